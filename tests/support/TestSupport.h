@@ -1,0 +1,57 @@
+#pragma once
+// Shared helpers of the test suites: where the oracles and the corpus are,
+// and running an outside program (python3 with xlrd/openpyxl, the tools).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace xls::test {
+
+// ../shared next to the source tree (the corpus and the oracle tools).
+std::filesystem::path SharedDir();
+std::filesystem::path CorpusDir();
+std::filesystem::path ToolsDir();
+std::filesystem::path SourceDir();
+// A fresh, empty folder under the build tree for one test's files.
+std::filesystem::path MakeTempDir(const std::string& ATag);
+
+bool HaveCorpus();
+// The interpreter that has the Debian oracle packages (the python3 on PATH
+// may be another one without them).
+std::string SystemPython();
+bool HavePythonModule(const std::string& AModule);
+
+struct TCommandResult {
+  int ExitCode = -1;
+  std::string Output;  // stdout only
+};
+// Runs a shell command line; stdin is empty.
+TCommandResult RunCommand(const std::string& ACommandLine);
+// Runs python code (given as a script text) with the system interpreter,
+// passing AArgs as sys.argv[1:].
+TCommandResult RunPython(const std::string& AScript, const std::vector<std::string>& AArgs = {});
+
+std::string ShellQuote(const std::string& AText);
+std::vector<std::string> SplitLines(const std::string& AText);
+std::string ReadFileBytes(const std::filesystem::path& APath);
+void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
+
+}  // namespace xls::test
+
+// Skips the current test with a clear message when the corpus is absent.
+#define XLS_REQUIRE_CORPUS()                                                           \
+  do {                                                                                 \
+    if (!::xls::test::HaveCorpus())                                                    \
+      GTEST_SKIP() << "corpus folder " << ::xls::test::CorpusDir() << " is absent";   \
+  } while (0)
+
+// Skips the current test when the system python lacks an oracle module.
+#define XLS_REQUIRE_PYTHON_MODULE(mod)                                                 \
+  do {                                                                                 \
+    if (!::xls::test::HavePythonModule(mod))                                           \
+      GTEST_SKIP() << "/usr/bin/python3 has no module " << (mod)                      \
+                   << " (install python3-" << (mod) << ")";                           \
+  } while (0)
