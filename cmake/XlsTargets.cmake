@@ -31,3 +31,21 @@ function(xls_add_test_suite name)
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     PROPERTIES LABELS "${labels}")
 endfunction()
+
+# xls_add_test_folder(<label> DEPENDS ...): the suites of one test folder.
+# Files named *CorpusTest.cpp read the shared corpus and form a second suite
+# with the extra label "corpus"; every other *Test.cpp goes into the first.
+function(xls_add_test_folder label)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
+  file(GLOB corpus_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*CorpusTest.cpp")
+  if(corpus_tests)
+    list(REMOVE_ITEM all_tests ${corpus_tests})
+  endif()
+  if(all_tests)
+    xls_add_test_suite(test_${label} LABEL ${label} SOURCES ${all_tests} DEPENDS ${ARG_DEPENDS})
+  endif()
+  if(corpus_tests)
+    xls_add_test_suite(test_${label}_corpus LABEL ${label} CORPUS SOURCES ${corpus_tests} DEPENDS ${ARG_DEPENDS})
+  endif()
+endfunction()
