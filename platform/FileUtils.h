@@ -21,11 +21,14 @@ std::u16string PathToText(const std::filesystem::path& APath);
 // permission bits. A target that exists but is read-only is refused (the
 // rename alone would replace it). Any failure (including an exception from
 // AWriter) removes the temporary file, leaves the target as it was, and
-// raises EStreamError naming the file.
+// raises EStreamError naming the file. A symbolic link is followed: the file
+// it points at is replaced and the link stays. The owner of an existing
+// target is kept where the process may set it.
 void AtomicSaveFile(const std::filesystem::path& APath, const std::function<void(TStream&)>& AWriter);
 void AtomicSaveFile(const std::filesystem::path& APath, std::string_view ABytes);
 
-// Reads a whole file; a file larger than AMaxBytes raises EStreamError.
+// Reads a whole file (to its end, whatever size the system reports); a file
+// larger than AMaxBytes raises EStreamError.
 std::string ReadWholeFile(const std::filesystem::path& APath, int64_t AMaxBytes = INT64_MAX);
 
 }  // namespace xls

@@ -48,6 +48,11 @@ struct TFormatSettings {
   static TFormatSettings French();
   // Read from the user's locale (LANG/LC_*) without changing the process
   // locale; the invariant settings when the locale is C/POSIX or unknown.
+  // Each category set to C keeps the invariant values it covers: LC_NUMERIC
+  // the separators, LC_MONETARY the currency, LC_TIME the names and the
+  // short date format (where its pattern is simple), LC_PAPER the paper size
+  // (A4 or Letter). The list separator is ";" with a "," decimal separator,
+  // else ",".
   static TFormatSettings FromSystemLocale();
 };
 

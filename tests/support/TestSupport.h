@@ -36,6 +36,18 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
 
 std::string ShellQuote(const std::string& AText);
 std::vector<std::string> SplitLines(const std::string& AText);
+// The message of the exception of type E that the call raises ("" when it
+// raises none; any other exception passes through).
+template <class E, class TCall>
+std::string MessageOf(TCall ACall) {
+  try {
+    ACall();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "";
+}
+
 std::string ReadFileBytes(const std::filesystem::path& APath);
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
 
