@@ -35,6 +35,8 @@ endfunction()
 # xls_add_test_folder(<label> DEPENDS ...): the suites of one test folder.
 # Files named *CorpusTest.cpp read the shared corpus and form a second suite
 # with the extra label "corpus"; every other *Test.cpp goes into the first.
+# Each *Fuzz.cpp is a fuzz target: XmlReaderFuzz.cpp becomes fuzz_xml_reader
+# with its seed files in seeds/xml_reader/.
 function(xls_add_test_folder label)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
@@ -48,4 +50,45 @@ function(xls_add_test_folder label)
   if(corpus_tests)
     xls_add_test_suite(test_${label}_corpus LABEL ${label} CORPUS SOURCES ${corpus_tests} DEPENDS ${ARG_DEPENDS})
   endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Fuzz.cpp")
+  foreach(src IN LISTS fuzzers)
+    get_filename_component(base "${src}" NAME_WE)
+    string(REGEX REPLACE "Fuzz$" "" base "${base}")
+    string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" base "${base}")
+    string(TOLOWER "${base}" base)
+    xls_add_fuzzer(fuzz_${base} LABEL ${label} SEEDS "${CMAKE_CURRENT_SOURCE_DIR}/seeds/${base}"
+      SOURCES "${src}" DEPENDS ${ARG_DEPENDS})
+  endforeach()
+endfunction()
+
+# xls_add_fuzzer(<name> LABEL <folder> SOURCES ... [DEPENDS ...])
+# A fuzz target defines LLVMFuzzerTestOneInput. With XLS_FUZZ (a clang build,
+# see scripts/run-fuzz) it is a real libFuzzer program run for a short time
+# by ctest; in the normal build it is linked with our replay driver, which
+# feeds it its seed inputs and a fixed number of pseudo-random mutations of
+# them, so every test run exercises the target too. Seed inputs, if any, are
+# the files of the folder SEEDS.
+option(XLS_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
+set(XLS_FUZZ_SECONDS 10 CACHE STRING "How long each libFuzzer target runs under ctest")
+function(xls_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "LABEL;SEEDS" "SOURCES;DEPENDS" ${ARGN})
+  set(seeds "${ARG_SEEDS}")
+  if(XLS_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    set(corpus_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus")
+    file(MAKE_DIRECTORY "${corpus_dir}")
+    set(args "-max_total_time=${XLS_FUZZ_SECONDS}" "-rss_limit_mb=2048" "-timeout=10" "${corpus_dir}")
+    if(seeds AND EXISTS "${seeds}")
+      list(APPEND args "${seeds}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${args})
+  else()
+    add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/FuzzReplay.cpp")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    add_test(NAME ${name} COMMAND ${name} "${seeds}")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz")
 endfunction()

@@ -1,0 +1,96 @@
+// Replay driver for fuzz targets in the normal (g++) build: feeds the target
+// every seed file of the folder given as the first argument, then a fixed
+// number of deterministic mutations of them (bytes flipped, cut, repeated,
+// spliced), so that every test run exercises the target without libFuzzer.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize);
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+void Run(const TBytes& AInput) {
+  // A copy of exactly the input's size, so that a read past the end shows
+  // up under AddressSanitizer.
+  std::vector<uint8_t> exact(AInput);
+  LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+}
+
+TBytes Mutate(const TBytes& ASeed, const TBytes& AOther, std::mt19937& ARng) {
+  TBytes out = ASeed;
+  const int steps = 1 + static_cast<int>(ARng() % 4);
+  for (int s = 0; s < steps; ++s) {
+    switch (ARng() % 6) {
+      case 0:  // flip bytes
+        for (int i = 0; i < 4 && !out.empty(); ++i) out[ARng() % out.size()] ^= static_cast<uint8_t>(1u << (ARng() % 8));
+        break;
+      case 1:  // random byte values
+        for (int i = 0; i < 4 && !out.empty(); ++i) out[ARng() % out.size()] = static_cast<uint8_t>(ARng());
+        break;
+      case 2:  // cut
+        if (!out.empty()) out.resize(ARng() % out.size());
+        break;
+      case 3:  // repeat a slice
+        if (!out.empty() && out.size() < (1u << 20)) {
+          const size_t from = ARng() % out.size(), len = 1 + ARng() % std::min<size_t>(64, out.size() - from);
+          out.insert(out.begin() + static_cast<long>(ARng() % out.size()), out.begin() + static_cast<long>(from),
+                     out.begin() + static_cast<long>(from + len));
+        }
+        break;
+      case 4:  // splice with another seed
+        if (!AOther.empty() && !out.empty()) {
+          out.resize(ARng() % out.size());
+          out.insert(out.end(), AOther.begin() + static_cast<long>(ARng() % AOther.size()), AOther.end());
+        }
+        break;
+      default:  // extreme values in a 32-bit field
+        if (out.size() >= 4) {
+          const uint32_t v[] = {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFu};
+          const uint32_t x = v[ARng() % 5];
+          const size_t at = ARng() % (out.size() - 3);
+          for (int b = 0; b < 4; ++b) out[at + static_cast<size_t>(b)] = static_cast<uint8_t>(x >> (8 * b));
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<TBytes> seeds;
+  if (argc > 1 && std::filesystem::is_directory(argv[1])) {
+    for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  seeds.push_back({});
+  std::mt19937 rng(20261212);
+  for (int i = 0; i < 256; ++i) {  // pure noise
+    TBytes noise(rng() % 512);
+    for (auto& b : noise) b = static_cast<uint8_t>(rng());
+    seeds.push_back(noise);
+  }
+  for (const auto& seed : seeds) Run(seed);
+  const int rounds = 4000;
+  for (int i = 0; i < rounds; ++i) {
+    const TBytes& a = seeds[rng() % seeds.size()];
+    const TBytes& b = seeds[rng() % seeds.size()];
+    Run(Mutate(a, b, rng));
+  }
+  std::printf("replayed %zu seeds and %d mutations\n", seeds.size(), rounds);
+  return 0;
+}
