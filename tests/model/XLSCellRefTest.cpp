@@ -16,7 +16,9 @@ namespace xls {
 namespace {
 
 struct TArea {
-  int32_t C1, R1, C2, R2;
+  TArea() = default;
+  TArea(int32_t AC1, int32_t AR1, int32_t AC2, int32_t AR2) : C1(AC1), R1(AR1), C2(AC2), R2(AR2) {}
+  int32_t C1 = 0, R1 = 0, C2 = 0, R2 = 0;
   bool operator==(const TArea&) const = default;
 };
 
@@ -238,23 +240,23 @@ struct TOddCase {
 };
 
 const TOddCase kOddCases[] = {
-    {u"A1", TArea{0, 0, 0, 0}, TArea{0, 0, 0, 0}},
+    {u"A1", TArea(0, 0, 0, 0), TArea(0, 0, 0, 0)},
     {u"XFE1", std::nullopt, std::nullopt},
     {u"A0", std::nullopt, std::nullopt},
     {u"!A1", std::nullopt, std::nullopt},  // the "!" in the first place is kept
     {u"b3", std::nullopt, std::nullopt},
     {u"C:A", std::nullopt, std::nullopt},
-    {u"A:C", TArea{0, 0, 2, XLS_MAXROW}, TArea{0, 0, 2, XLS_MAXROW97}},
-    {u"$A:$C", TArea{0, 0, 2, XLS_MAXROW}, TArea{0, 0, 2, XLS_MAXROW97}},
-    {u"3:5", TArea{0, 2, XLS_MAXCOL, 4}, TArea{0, 2, XLS_MAXCOL97, 4}},
+    {u"A:C", TArea(0, 0, 2, XLS_MAXROW), TArea(0, 0, 2, XLS_MAXROW97)},
+    {u"$A:$C", TArea(0, 0, 2, XLS_MAXROW), TArea(0, 0, 2, XLS_MAXROW97)},
+    {u"3:5", TArea(0, 2, XLS_MAXCOL, 4), TArea(0, 2, XLS_MAXCOL97, 4)},
     {u"5:3", std::nullopt, std::nullopt},
-    {u"$A$1:$B$2", TArea{0, 0, 1, 1}, TArea{0, 0, 1, 1}},
-    {u"B2:A1", TArea{1, 1, 0, 0}, TArea{1, 1, 0, 0}},  // kept as given
-    {u"A70000", TArea{0, 69999, 0, 69999}, std::nullopt},
-    {u"IV65536", TArea{255, 65535, 255, 65535}, TArea{255, 65535, 255, 65535}},
-    {u"IW1", TArea{256, 0, 256, 0}, std::nullopt},
-    {u"Sheet1!B2:C5", TArea{1, 1, 2, 4}, std::nullopt},
-    {u"'My !Sheet'!B2", TArea{1, 1, 1, 1}, std::nullopt},
+    {u"$A$1:$B$2", TArea(0, 0, 1, 1), TArea(0, 0, 1, 1)},
+    {u"B2:A1", TArea(1, 1, 0, 0), TArea(1, 1, 0, 0)},  // kept as given
+    {u"A70000", TArea(0, 69999, 0, 69999), std::nullopt},
+    {u"IV65536", TArea(255, 65535, 255, 65535), TArea(255, 65535, 255, 65535)},
+    {u"IW1", TArea(256, 0, 256, 0), std::nullopt},
+    {u"Sheet1!B2:C5", TArea(1, 1, 2, 4), std::nullopt},
+    {u"'My !Sheet'!B2", TArea(1, 1, 1, 1), std::nullopt},
     {u"Sheet1!", std::nullopt, std::nullopt},
     {u"", std::nullopt, std::nullopt},
     {u"A", std::nullopt, std::nullopt},
@@ -266,10 +268,10 @@ const TOddCase kOddCases[] = {
     {u"A:3", std::nullopt, std::nullopt},
     {u"AAAA1", std::nullopt, std::nullopt},
     {u"A1048577", std::nullopt, std::nullopt},
-    {u"XFD1048576", TArea{16383, 1048575, 16383, 1048575}, std::nullopt},
-    {u"A1:XFD1048576", TArea{0, 0, 16383, 1048575}, std::nullopt},
-    {u"1:1048576", TArea{0, 0, XLS_MAXCOL, XLS_MAXROW}, std::nullopt},
-    {u"A:XFD", TArea{0, 0, XLS_MAXCOL, XLS_MAXROW}, std::nullopt},
+    {u"XFD1048576", TArea(16383, 1048575, 16383, 1048575), std::nullopt},
+    {u"A1:XFD1048576", TArea(0, 0, 16383, 1048575), std::nullopt},
+    {u"1:1048576", TArea(0, 0, XLS_MAXCOL, XLS_MAXROW), std::nullopt},
+    {u"A:XFD", TArea(0, 0, XLS_MAXCOL, XLS_MAXROW), std::nullopt},
 };
 
 TEST(XLSCellRef, A1TextToAreaCases) {

@@ -14,7 +14,7 @@
 
 // glibc's newlocale does not free its copy of LOCPATH, which the tests of
 // compiled locales set; a sanitizer build would report that as our leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\nleak:__argz_create_sep\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\nleak:argz_create_sep\n"; }
 
 namespace xls {
 namespace {
