@@ -111,6 +111,7 @@ public:
   // Reads a whole file; ECompoundFileError when it is not a valid compound
   // file.
   static std::unique_ptr<TCompoundFile> FromBytes(std::string_view ABytes);
+  // The whole stream from its start; the stream is left at position 0.
   static std::unique_ptr<TCompoundFile> FromStream(TStream& AStream);
   static std::unique_ptr<TCompoundFile> FromFile(const std::filesystem::path& APath);
 
@@ -128,6 +129,8 @@ public:
   void SaveToFile(const std::filesystem::path& APath) const;
 
 private:
+  class TReader;  // the parser of FromBytes (CompoundFile.cpp)
+
   std::unique_ptr<TCompoundEntry> FRoot;
   uint16_t FMajorVersion = 3;
 };

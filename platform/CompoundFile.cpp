@@ -1,0 +1,906 @@
+#include "platform/CompoundFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <unordered_map>
+
+#include "platform/FileUtils.h"
+#include "platform/Stream.h"
+#include "platform/Unicode.h"
+
+namespace xls {
+
+namespace {
+
+constexpr char kSignature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+constexpr uint32_t kMaxRegSect = 0xFFFFFFFA;  // sector ids from here on are markers
+constexpr uint32_t kDifSect = 0xFFFFFFFC;
+constexpr uint32_t kFatSect = 0xFFFFFFFD;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kFreeSect = 0xFFFFFFFF;
+constexpr uint32_t kNoStream = 0xFFFFFFFF;
+constexpr uint64_t kMiniCutoff = 4096;
+constexpr uint32_t kMiniSectorSize = 64;
+constexpr uint32_t kEntrySize = 128;
+constexpr uint32_t kHeaderDifatCount = 109;
+constexpr size_t kMaxNameLength = 31;
+// Version 3 keeps only 32 bits of a size, and the format limits its streams
+// to 2 GiB.
+constexpr uint64_t kMaxStreamSizeV3 = 0x80000000;
+// Storages nested deeper than this are refused on read: no real file comes
+// near it, and it bounds the recursion of everything that walks the tree.
+constexpr int kMaxDepth = 1000;
+// Writing: 512-byte sectors.
+constexpr uint32_t kWriteSectorSize = 512;
+constexpr uint32_t kIdsPerSector = kWriteSectorSize / 4;
+
+[[noreturn]] void Fail(const std::string& AText) { throw ECompoundFileError("Compound file: " + AText); }
+
+std::string Quote(std::u16string_view AName) { return "\"" + Utf16ToUtf8(AName) + "\""; }
+
+uint16_t Get16(const char* P) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(P[0]) | static_cast<uint8_t>(P[1]) << 8);
+}
+uint32_t Get32(const char* P) { return Get16(P) | static_cast<uint32_t>(Get16(P + 2)) << 16; }
+uint64_t Get64(const char* P) { return Get32(P) | static_cast<uint64_t>(Get32(P + 4)) << 32; }
+void Put16(char* P, uint16_t V) {
+  P[0] = static_cast<char>(V & 0xFF);
+  P[1] = static_cast<char>(V >> 8);
+}
+void Put32(char* P, uint32_t V) {
+  Put16(P, static_cast<uint16_t>(V & 0xFFFF));
+  Put16(P + 2, static_cast<uint16_t>(V >> 16));
+}
+void Put64(char* P, uint64_t V) {
+  Put32(P, static_cast<uint32_t>(V & 0xFFFFFFFF));
+  Put32(P + 4, static_cast<uint32_t>(V >> 32));
+}
+
+// Simple (one code unit to one code unit) upper-casing of the Basic
+// Multilingual Plane, the folding the format applies to names, from the
+// Unicode 14 case mappings: runs of code units that map by the same offset,
+// every unit of the run (step 1) or every second one (step 2).
+struct TUpperRange {
+  char16_t First, Last;
+  int32_t Delta;
+  uint8_t Step;
+};
+constexpr TUpperRange kUpperRanges[] = {
+  {0x0061, 0x007A, -32, 1}, {0x00B5, 0x00B5, 743, 1}, {0x00E0, 0x00F6, -32, 1}, {0x00F8, 0x00FE, -32, 1},
+  {0x00FF, 0x00FF, 121, 1}, {0x0101, 0x012F, -1, 2}, {0x0131, 0x0131, -232, 1}, {0x0133, 0x0137, -1, 2},
+  {0x013A, 0x0148, -1, 2}, {0x014B, 0x0177, -1, 2}, {0x017A, 0x017E, -1, 2}, {0x017F, 0x017F, -300, 1},
+  {0x0180, 0x0180, 195, 1}, {0x0183, 0x0185, -1, 2}, {0x0188, 0x0188, -1, 1}, {0x018C, 0x018C, -1, 1},
+  {0x0192, 0x0192, -1, 1}, {0x0195, 0x0195, 97, 1}, {0x0199, 0x0199, -1, 1}, {0x019A, 0x019A, 163, 1},
+  {0x019E, 0x019E, 130, 1}, {0x01A1, 0x01A5, -1, 2}, {0x01A8, 0x01A8, -1, 1}, {0x01AD, 0x01AD, -1, 1},
+  {0x01B0, 0x01B0, -1, 1}, {0x01B4, 0x01B6, -1, 2}, {0x01B9, 0x01B9, -1, 1}, {0x01BD, 0x01BD, -1, 1},
+  {0x01BF, 0x01BF, 56, 1}, {0x01C5, 0x01C5, -1, 1}, {0x01C6, 0x01C6, -2, 1}, {0x01C8, 0x01C8, -1, 1},
+  {0x01C9, 0x01C9, -2, 1}, {0x01CB, 0x01CB, -1, 1}, {0x01CC, 0x01CC, -2, 1}, {0x01CE, 0x01DC, -1, 2},
+  {0x01DD, 0x01DD, -79, 1}, {0x01DF, 0x01EF, -1, 2}, {0x01F2, 0x01F2, -1, 1}, {0x01F3, 0x01F3, -2, 1},
+  {0x01F5, 0x01F5, -1, 1}, {0x01F9, 0x021F, -1, 2}, {0x0223, 0x0233, -1, 2}, {0x023C, 0x023C, -1, 1},
+  {0x023F, 0x0240, 10815, 1}, {0x0242, 0x0242, -1, 1}, {0x0247, 0x024F, -1, 2}, {0x0250, 0x0250, 10783, 1},
+  {0x0251, 0x0251, 10780, 1}, {0x0252, 0x0252, 10782, 1}, {0x0253, 0x0253, -210, 1},
+  {0x0254, 0x0254, -206, 1}, {0x0256, 0x0257, -205, 1}, {0x0259, 0x0259, -202, 1}, {0x025B, 0x025B, -203, 1},
+  {0x025C, 0x025C, 42319, 1}, {0x0260, 0x0260, -205, 1}, {0x0261, 0x0261, 42315, 1},
+  {0x0263, 0x0263, -207, 1}, {0x0265, 0x0265, 42280, 1}, {0x0266, 0x0266, 42308, 1},
+  {0x0268, 0x0268, -209, 1}, {0x0269, 0x0269, -211, 1}, {0x026A, 0x026A, 42308, 1},
+  {0x026B, 0x026B, 10743, 1}, {0x026C, 0x026C, 42305, 1}, {0x026F, 0x026F, -211, 1},
+  {0x0271, 0x0271, 10749, 1}, {0x0272, 0x0272, -213, 1}, {0x0275, 0x0275, -214, 1},
+  {0x027D, 0x027D, 10727, 1}, {0x0280, 0x0280, -218, 1}, {0x0282, 0x0282, 42307, 1},
+  {0x0283, 0x0283, -218, 1}, {0x0287, 0x0287, 42282, 1}, {0x0288, 0x0288, -218, 1}, {0x0289, 0x0289, -69, 1},
+  {0x028A, 0x028B, -217, 1}, {0x028C, 0x028C, -71, 1}, {0x0292, 0x0292, -219, 1}, {0x029D, 0x029D, 42261, 1},
+  {0x029E, 0x029E, 42258, 1}, {0x0345, 0x0345, 84, 1}, {0x0371, 0x0373, -1, 2}, {0x0377, 0x0377, -1, 1},
+  {0x037B, 0x037D, 130, 1}, {0x03AC, 0x03AC, -38, 1}, {0x03AD, 0x03AF, -37, 1}, {0x03B1, 0x03C1, -32, 1},
+  {0x03C2, 0x03C2, -31, 1}, {0x03C3, 0x03CB, -32, 1}, {0x03CC, 0x03CC, -64, 1}, {0x03CD, 0x03CE, -63, 1},
+  {0x03D0, 0x03D0, -62, 1}, {0x03D1, 0x03D1, -57, 1}, {0x03D5, 0x03D5, -47, 1}, {0x03D6, 0x03D6, -54, 1},
+  {0x03D7, 0x03D7, -8, 1}, {0x03D9, 0x03EF, -1, 2}, {0x03F0, 0x03F0, -86, 1}, {0x03F1, 0x03F1, -80, 1},
+  {0x03F2, 0x03F2, 7, 1}, {0x03F3, 0x03F3, -116, 1}, {0x03F5, 0x03F5, -96, 1}, {0x03F8, 0x03F8, -1, 1},
+  {0x03FB, 0x03FB, -1, 1}, {0x0430, 0x044F, -32, 1}, {0x0450, 0x045F, -80, 1}, {0x0461, 0x0481, -1, 2},
+  {0x048B, 0x04BF, -1, 2}, {0x04C2, 0x04CE, -1, 2}, {0x04CF, 0x04CF, -15, 1}, {0x04D1, 0x052F, -1, 2},
+  {0x0561, 0x0586, -48, 1}, {0x10D0, 0x10FA, 3008, 1}, {0x10FD, 0x10FF, 3008, 1}, {0x13F8, 0x13FD, -8, 1},
+  {0x1C80, 0x1C80, -6254, 1}, {0x1C81, 0x1C81, -6253, 1}, {0x1C82, 0x1C82, -6244, 1},
+  {0x1C83, 0x1C84, -6242, 1}, {0x1C85, 0x1C85, -6243, 1}, {0x1C86, 0x1C86, -6236, 1},
+  {0x1C87, 0x1C87, -6181, 1}, {0x1C88, 0x1C88, 35266, 1}, {0x1D79, 0x1D79, 35332, 1},
+  {0x1D7D, 0x1D7D, 3814, 1}, {0x1D8E, 0x1D8E, 35384, 1}, {0x1E01, 0x1E95, -1, 2}, {0x1E9B, 0x1E9B, -59, 1},
+  {0x1EA1, 0x1EFF, -1, 2}, {0x1F00, 0x1F07, 8, 1}, {0x1F10, 0x1F15, 8, 1}, {0x1F20, 0x1F27, 8, 1},
+  {0x1F30, 0x1F37, 8, 1}, {0x1F40, 0x1F45, 8, 1}, {0x1F51, 0x1F57, 8, 2}, {0x1F60, 0x1F67, 8, 1},
+  {0x1F70, 0x1F71, 74, 1}, {0x1F72, 0x1F75, 86, 1}, {0x1F76, 0x1F77, 100, 1}, {0x1F78, 0x1F79, 128, 1},
+  {0x1F7A, 0x1F7B, 112, 1}, {0x1F7C, 0x1F7D, 126, 1}, {0x1F80, 0x1F87, 8, 1}, {0x1F90, 0x1F97, 8, 1},
+  {0x1FA0, 0x1FA7, 8, 1}, {0x1FB0, 0x1FB1, 8, 1}, {0x1FB3, 0x1FB3, 9, 1}, {0x1FBE, 0x1FBE, -7205, 1},
+  {0x1FC3, 0x1FC3, 9, 1}, {0x1FD0, 0x1FD1, 8, 1}, {0x1FE0, 0x1FE1, 8, 1}, {0x1FE5, 0x1FE5, 7, 1},
+  {0x1FF3, 0x1FF3, 9, 1}, {0x214E, 0x214E, -28, 1}, {0x2170, 0x217F, -16, 1}, {0x2184, 0x2184, -1, 1},
+  {0x24D0, 0x24E9, -26, 1}, {0x2C30, 0x2C5F, -48, 1}, {0x2C61, 0x2C61, -1, 1}, {0x2C65, 0x2C65, -10795, 1},
+  {0x2C66, 0x2C66, -10792, 1}, {0x2C68, 0x2C6C, -1, 2}, {0x2C73, 0x2C73, -1, 1}, {0x2C76, 0x2C76, -1, 1},
+  {0x2C81, 0x2CE3, -1, 2}, {0x2CEC, 0x2CEE, -1, 2}, {0x2CF3, 0x2CF3, -1, 1}, {0x2D00, 0x2D25, -7264, 1},
+  {0x2D27, 0x2D27, -7264, 1}, {0x2D2D, 0x2D2D, -7264, 1}, {0xA641, 0xA66D, -1, 2}, {0xA681, 0xA69B, -1, 2},
+  {0xA723, 0xA72F, -1, 2}, {0xA733, 0xA76F, -1, 2}, {0xA77A, 0xA77C, -1, 2}, {0xA77F, 0xA787, -1, 2},
+  {0xA78C, 0xA78C, -1, 1}, {0xA791, 0xA793, -1, 2}, {0xA794, 0xA794, 48, 1}, {0xA797, 0xA7A9, -1, 2},
+  {0xA7B5, 0xA7C3, -1, 2}, {0xA7C8, 0xA7CA, -1, 2}, {0xA7D1, 0xA7D1, -1, 1}, {0xA7D7, 0xA7D9, -1, 2},
+  {0xA7F6, 0xA7F6, -1, 1}, {0xAB53, 0xAB53, -928, 1}, {0xAB70, 0xABBF, -38864, 1}, {0xFF41, 0xFF5A, -32, 1},
+};
+
+char16_t UpperUnit(char16_t C) {
+  if (C < 0x80) return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - 32) : C;
+  const auto* it = std::upper_bound(std::begin(kUpperRanges), std::end(kUpperRanges), C,
+                                    [](char16_t c, const TUpperRange& r) { return c < r.First; });
+  if (it == std::begin(kUpperRanges)) return C;
+  --it;
+  if (C > it->Last || (C - it->First) % it->Step != 0) return C;
+  return static_cast<char16_t>(C + it->Delta);
+}
+
+std::u16string UpperName(std::u16string_view AName) {
+  std::u16string out(AName);
+  for (auto& c : out) c = UpperUnit(c);
+  return out;
+}
+
+bool SameName(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i] && UpperUnit(A[i]) != UpperUnit(B[i])) return false;
+  return true;
+}
+
+// The order of the directory tree: a shorter name first, names of one
+// length by their upper-cased code units.
+int CompareNames(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return A.size() < B.size() ? -1 : 1;
+  for (size_t i = 0; i < A.size(); ++i) {
+    const char16_t a = UpperUnit(A[i]), b = UpperUnit(B[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+void CheckNewName(std::u16string_view AName) {
+  if (AName.empty()) Fail("an entry name cannot be empty");
+  if (AName.size() > kMaxNameLength)
+    Fail("the name " + Quote(AName) + " is longer than 31 characters");
+  for (char16_t c : AName)
+    if (c == u'/' || c == u'\\' || c == u':' || c == u'!' || c == 0)
+      Fail("the name " + Quote(AName) + " contains a character that names cannot hold ('/', '\\', ':', '!' or U+0000)");
+}
+
+std::unique_ptr<TCompoundEntry> Clone(const TCompoundEntry& ASource) {
+  auto copy = std::make_unique<TCompoundEntry>(ASource.Name(), ASource.EntryType());
+  copy->SetClsid(ASource.Clsid());
+  copy->SetStateBits(ASource.StateBits());
+  copy->SetTimes(ASource.CreationTime(), ASource.ModifiedTime());
+  copy->SetData(ASource.Data());
+  if (ASource.Count() > 0) ASource.CopyTo(*copy);
+  return copy;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TCompoundEntry
+
+TCompoundEntry::TCompoundEntry(std::u16string AName, TCompoundEntryType AType)
+    : FName(std::move(AName)), FType(AType) {}
+
+TCompoundEntry* TCompoundEntry::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FChildren[static_cast<size_t>(AIndex)].get();
+}
+
+TCompoundEntry* TCompoundEntry::Find(std::u16string_view AName) const {
+  for (const auto& child : FChildren)
+    if (SameName(child->FName, AName)) return child.get();
+  return nullptr;
+}
+
+TCompoundEntry* TCompoundEntry::OpenStream(std::u16string_view AName) const {
+  TCompoundEntry* entry = Find(AName);
+  return entry && entry->IsStream() ? entry : nullptr;
+}
+
+TCompoundEntry* TCompoundEntry::OpenStorage(std::u16string_view AName) const {
+  TCompoundEntry* entry = Find(AName);
+  return entry && entry->IsStorage() ? entry : nullptr;
+}
+
+TCompoundEntry* TCompoundEntry::CreateStream(std::u16string_view AName) {
+  CheckNewName(AName);
+  return AddChild(std::make_unique<TCompoundEntry>(std::u16string(AName), cetStream));
+}
+
+TCompoundEntry* TCompoundEntry::CreateStorage(std::u16string_view AName) {
+  CheckNewName(AName);
+  return AddChild(std::make_unique<TCompoundEntry>(std::u16string(AName), cetStorage));
+}
+
+bool TCompoundEntry::Remove(std::u16string_view AName) {
+  for (auto it = FChildren.begin(); it != FChildren.end(); ++it)
+    if (SameName((*it)->FName, AName)) {
+      FChildren.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// A child of the same name is replaced in its place; a new one goes last.
+TCompoundEntry* TCompoundEntry::AddChild(std::unique_ptr<TCompoundEntry> AChild) {
+  if (IsStream()) Fail("the stream " + Quote(FName) + " cannot hold entries");
+  TCompoundEntry* result = AChild.get();
+  for (auto& child : FChildren)
+    if (SameName(child->FName, result->FName)) {
+      child = std::move(AChild);
+      return result;
+    }
+  FChildren.push_back(std::move(AChild));
+  return result;
+}
+
+void TCompoundEntry::CopyTo(TCompoundEntry& ADest, const std::vector<std::u16string>& AExclude) const {
+  if (ADest.IsStream()) Fail("cannot copy entries into the stream " + Quote(ADest.FName));
+  // Every copy is made before the target changes, so that copying into
+  // this entry itself or into one of its descendants sees the old tree.
+  std::vector<std::unique_ptr<TCompoundEntry>> copies;
+  for (const auto& child : FChildren) {
+    const bool excluded = std::any_of(AExclude.begin(), AExclude.end(),
+                                      [&](const std::u16string& name) { return SameName(name, child->FName); });
+    if (!excluded) copies.push_back(Clone(*child));
+  }
+  ADest.FClsid = FClsid;
+  ADest.FStateBits = FStateBits;
+  // Names already in the target, by their folded form (a storage read from a
+  // file may hold many thousands).
+  std::unordered_map<std::u16string, size_t> index;
+  for (size_t i = 0; i < ADest.FChildren.size(); ++i) index.emplace(UpperName(ADest.FChildren[i]->FName), i);
+  for (auto& copy : copies) {
+    auto [it, added] = index.emplace(UpperName(copy->FName), ADest.FChildren.size());
+    if (added)
+      ADest.FChildren.push_back(std::move(copy));
+    else
+      ADest.FChildren[it->second] = std::move(copy);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+class TCompoundFile::TReader {
+public:
+  explicit TReader(std::string_view ABytes) : FBytes(ABytes) {}
+
+  void Load(TCompoundFile& AFile) {
+    ReadHeader();
+    ReadFat();
+    ReadDirectory();
+    BuildTree(AFile);
+    AFile.FMajorVersion = FMajor;
+  }
+
+private:
+  // One directory entry as stored.
+  struct TRawEntry {
+    std::u16string Name;
+    uint8_t Type = 0;
+    uint32_t Left = kNoStream, Right = kNoStream, Child = kNoStream;
+    TClsid Clsid{};
+    uint32_t StateBits = 0;
+    uint64_t CreationTime = 0, ModifiedTime = 0;
+    uint32_t Start = kEndOfChain;
+    uint64_t Size = 0;
+  };
+
+  // Sectors and mini sectors belong to one owner each: a chain that comes
+  // back to a sector of its own loops; one that enters a sector of another
+  // owner is cross-linked. Both are errors, and checking them bounds every
+  // walk by the size of the file (and the memory by the file's bytes).
+  uint32_t NewOwner(std::string AWhat) {
+    FOwnerNames.push_back(std::move(AWhat));
+    return static_cast<uint32_t>(FOwnerNames.size() - 1);
+  }
+  void Claim(std::vector<uint32_t>& AOwners, uint32_t AId, uint32_t AOwner, const std::string& AChain,
+             const char* AUnit) {
+    const uint32_t owner = AOwners[AId];
+    if (owner == AOwner) Fail(AChain + " loops at " + AUnit + " " + std::to_string(AId));
+    if (owner != 0)
+      Fail(std::string(AUnit) + " " + std::to_string(AId) + " of " + FOwnerNames[AOwner] + " is also used by " +
+           FOwnerNames[owner]);
+    AOwners[AId] = AOwner;
+  }
+
+  // The bytes of a sector that the file holds: a whole sector, or less for
+  // the last sector of a file that ends inside it.
+  std::string_view SectorBytes(uint32_t AId) const {
+    const uint64_t offset = (static_cast<uint64_t>(AId) + 1) * FSectorSize;
+    return FBytes.substr(offset, std::min<uint64_t>(FSectorSize, FBytes.size() - offset));
+  }
+
+  void ReadHeader() {
+    if (FBytes.size() < 512)
+      Fail("the file is too short for a header (" + std::to_string(FBytes.size()) + " bytes)");
+    const char* h = FBytes.data();
+    if (std::memcmp(h, kSignature, 8) != 0) Fail("not a compound file (wrong signature)");
+    FMajor = Get16(h + 26);
+    if (FMajor != 3 && FMajor != 4) Fail("unsupported version " + std::to_string(FMajor));
+    if (Get16(h + 28) != 0xFFFE) Fail("wrong byte order mark (" + std::to_string(Get16(h + 28)) + ", not 65534)");
+    const uint16_t shift = Get16(h + 30);
+    if (shift != 9 && shift != 12) Fail("unsupported sector size (shift " + std::to_string(shift) + ")");
+    if (Get16(h + 32) != 6) Fail("unsupported mini sector size (shift " + std::to_string(Get16(h + 32)) + ")");
+    // A version that does not match its sector size is read by the sector
+    // size, which alone fixes the layout (olefile does the same). Only the
+    // low 32 bits of a size count in version 3 files; writers leave garbage
+    // in the high ones.
+    FSectorSize = 1u << shift;
+    FSize32 = FMajor == 3 || FSectorSize == 512;
+    // The header's count of directory sectors, its transaction signature and
+    // its mini-stream cutoff are not used: the directory is its chain, and
+    // the cutoff is fixed at 4,096 bytes whatever a writer puts there.
+    FFatCount = Get32(h + 44);
+    FDirStart = Get32(h + 48);
+    FMiniFatStart = Get32(h + 60);
+    FMiniFatCount = Get32(h + 64);
+    FDifatStart = Get32(h + 68);
+    // The sectors the file holds, the last one possibly cut short: writers
+    // that end the file with the last byte of data instead of padding the
+    // final sector exist, and olefile reads them.
+    const uint64_t sectors = FBytes.size() > FSectorSize ? (FBytes.size() - 1) / FSectorSize : 0;
+    FSectorCount = static_cast<uint32_t>(std::min<uint64_t>(sectors, kMaxRegSect));
+    FSectorOwners.assign(FSectorCount, 0);
+    FOwnerNames.assign(1, "");
+  }
+
+  void ReadFat() {
+    // The ids of the FAT sectors: the first 109 in the header, the rest in
+    // the DIFAT chain. The header's count is only an upper bound (real files
+    // carry garbage in its high bits), and so is the number of sectors the
+    // file holds; a list that ends early (a free or end marker) ends the FAT
+    // there, as olefile reads it. A chain that needs the missing part fails
+    // with its own message.
+    const uint32_t fatCount = std::min(FFatCount, FSectorCount);
+    std::vector<uint32_t> ids;
+    bool ended = false;
+    auto take = [&](uint32_t AId) {
+      if (AId == kFreeSect || AId == kEndOfChain) {
+        ended = true;
+        return;
+      }
+      ids.push_back(AId);
+    };
+    for (uint32_t i = 0; i < std::min(fatCount, kHeaderDifatCount) && !ended; ++i) take(Get32(FBytes.data() + 76 + 4 * i));
+    const uint32_t difatOwner = NewOwner("the DIFAT");
+    uint32_t difat = FDifatStart;
+    const uint32_t perDifat = FSectorSize / 4 - 1;
+    while (!ended && ids.size() < fatCount) {
+      if (difat == kEndOfChain || difat == kFreeSect) break;
+      if (difat >= FSectorCount)
+        Fail("DIFAT sector " + std::to_string(difat) + " lies outside the file (" + std::to_string(FSectorCount) +
+             " sectors)");
+      Claim(FSectorOwners, difat, difatOwner, "DIFAT chain", "sector");
+      std::string sector(SectorBytes(difat));
+      sector.resize(FSectorSize, '\xFF');
+      for (uint32_t i = 0; i < perDifat && !ended && ids.size() < fatCount; ++i) take(Get32(sector.data() + 4 * i));
+      difat = Get32(sector.data() + 4 * perDifat);
+    }
+    const uint32_t fatOwner = NewOwner("the FAT");
+    const uint32_t perFat = FSectorSize / 4;
+    FFat.reserve(std::min<uint64_t>(static_cast<uint64_t>(ids.size()) * perFat, FSectorCount));
+    for (uint32_t id : ids) {
+      if (id >= FSectorCount)
+        Fail("FAT sector " + std::to_string(id) + " lies outside the file (" + std::to_string(FSectorCount) +
+             " sectors)");
+      if (FSectorOwners[id] == fatOwner) Fail("FAT sector " + std::to_string(id) + " is listed twice");
+      Claim(FSectorOwners, id, fatOwner, "", "sector");
+      // A FAT sector cut short by the end of the file describes sectors
+      // beyond it: the missing entries read as free.
+      std::string sector(SectorBytes(id));
+      sector.resize(FSectorSize, '\xFF');
+      for (uint32_t i = 0; i < perFat && FFat.size() < FSectorCount; ++i) FFat.push_back(Get32(sector.data() + 4 * i));
+    }
+  }
+
+  // Follows a FAT chain from AStart: ACount sectors (for a stream of ASize
+  // bytes), or to its end marker when ACount is kToEnd.
+  static constexpr uint64_t kToEnd = UINT64_MAX;
+  std::vector<uint32_t> FatChain(uint32_t AStart, uint64_t ACount, uint32_t AOwner, uint64_t ASize = 0) {
+    const std::string chain = "FAT chain of " + FOwnerNames[AOwner];
+    std::vector<uint32_t> ids;
+    uint32_t id = AStart;
+    for (uint64_t i = 0; ACount == kToEnd ? id != kEndOfChain : i < ACount; ++i) {
+      if (id >= FSectorCount) {
+        if (id == kEndOfChain)
+          Fail(FOwnerNames[AOwner] + " is " + std::to_string(ASize) + " bytes, but its chain ends after " +
+               std::to_string(i) + " sectors");
+        Fail(chain + " points at sector " + std::to_string(id) + ", outside the file (" +
+             std::to_string(FSectorCount) + " sectors)");
+      }
+      Claim(FSectorOwners, id, AOwner, chain, "sector");
+      ids.push_back(id);
+      if (ACount != kToEnd && i + 1 == ACount) break;  // an over-long chain is left unread, as olefile does
+      if (id >= FFat.size()) Fail(chain + " reaches sector " + std::to_string(id) + ", which the FAT does not cover");
+      id = FFat[id];
+    }
+    return ids;
+  }
+
+  // The bytes of a chain's sectors, ASize at most. Only the last sector may
+  // be cut short by the end of the file; the data then ends with the file.
+  std::string Gather(const std::vector<uint32_t>& AIds, uint64_t ASize, uint32_t AOwner) {
+    std::string data;
+    data.reserve(std::min<uint64_t>(ASize, static_cast<uint64_t>(AIds.size()) * FSectorSize));
+    for (size_t i = 0; i < AIds.size(); ++i) {
+      const std::string_view sector = SectorBytes(AIds[i]);
+      const uint64_t wanted = std::min<uint64_t>(FSectorSize, ASize - data.size());
+      if (sector.size() < wanted && i + 1 < AIds.size())
+        Fail("sector " + std::to_string(AIds[i]) + " of " + FOwnerNames[AOwner] +
+             " is cut short by the end of the file");
+      data.append(sector.substr(0, wanted));
+    }
+    return data;
+  }
+
+  // A stream in the regular sectors. A file cut inside the stream's last
+  // sector gives the bytes it still holds: real files end that way (a
+  // writer that stopped at its last byte of data), and olefile reads them
+  // so. Every other shortfall is an error.
+  std::string ReadFatStream(uint32_t AStart, uint64_t ASize, uint32_t AOwner) {
+    const uint64_t sectors = ASize / FSectorSize + (ASize % FSectorSize != 0);
+    if (sectors > FSectorCount)
+      Fail(FOwnerNames[AOwner] + " declares " + std::to_string(ASize) + " bytes, more than the file holds");
+    return Gather(FatChain(AStart, sectors, AOwner, ASize), ASize, AOwner);
+  }
+
+  void ReadDirectory() {
+    if (FDirStart >= FSectorCount)
+      Fail("the directory starts at sector " + std::to_string(FDirStart) + ", outside the file (" +
+           std::to_string(FSectorCount) + " sectors)");
+    const uint32_t owner = NewOwner("the directory");
+    const auto ids = FatChain(FDirStart, kToEnd, owner);
+    FDirectory = Gather(ids, UINT64_MAX, owner);
+    FEntryCount = static_cast<uint32_t>(FDirectory.size() / kEntrySize);
+    if (FEntryCount == 0) Fail("the directory holds no entries");
+  }
+
+  TRawEntry Entry(uint32_t AId) const {
+    const char* p = FDirectory.data() + static_cast<size_t>(AId) * kEntrySize;
+    TRawEntry e;
+    const uint16_t nameBytes = Get16(p + 64);
+    if (nameBytes > 64 || nameBytes % 2 != 0)
+      Fail("directory entry " + std::to_string(AId) + " has a bad name length (" + std::to_string(nameBytes) +
+           " bytes)");
+    // The length counts the terminating U+0000.
+    for (int i = 0; i + 1 < nameBytes / 2; ++i) e.Name.push_back(static_cast<char16_t>(Get16(p + 2 * i)));
+    e.Type = static_cast<uint8_t>(p[66]);
+    e.Left = Get32(p + 68);
+    e.Right = Get32(p + 72);
+    e.Child = Get32(p + 76);
+    std::memcpy(e.Clsid.data(), p + 80, 16);
+    e.StateBits = Get32(p + 96);
+    e.CreationTime = Get64(p + 100);
+    e.ModifiedTime = Get64(p + 108);
+    e.Start = Get32(p + 116);
+    e.Size = FSize32 ? Get32(p + 120) : Get64(p + 120);
+    return e;
+  }
+
+  // The mini FAT and the mini stream (the root entry's chain), read when
+  // the first small stream needs them: a file without small streams may
+  // carry garbage there.
+  void LoadMini() {
+    if (FMiniLoaded) return;
+    FMiniLoaded = true;
+    FMiniStream = ReadFatStream(FRootStart, FRootSize, NewOwner("the mini stream"));
+    const uint32_t owner = NewOwner("the mini FAT");
+    // As olefile: the declared number of sectors at most, fewer when the
+    // chain ends first (the entries that matter are checked when used). A
+    // chain longer than the file loops or leaves it, and fails.
+    std::vector<uint32_t> ids;
+    const std::string chain = "FAT chain of the mini FAT";
+    for (uint32_t id = FMiniFatStart, i = 0; i < FMiniFatCount && id != kEndOfChain; ++i) {
+      if (id >= FSectorCount)
+        Fail(chain + " points at sector " + std::to_string(id) + ", outside the file (" +
+             std::to_string(FSectorCount) + " sectors)");
+      Claim(FSectorOwners, id, owner, chain, "sector");
+      ids.push_back(id);
+      if (id >= FFat.size()) break;
+      id = FFat[id];
+    }
+    const std::string bytes = Gather(ids, UINT64_MAX, owner);
+    const uint64_t miniSectors = FRootSize / kMiniSectorSize + (FRootSize % kMiniSectorSize != 0);
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(bytes.size() / 4, miniSectors));
+    FMiniFat.resize(count);
+    for (size_t i = 0; i < count; ++i) FMiniFat[i] = Get32(bytes.data() + 4 * i);
+    FMiniOwners.assign(count, 0);
+  }
+
+  std::string ReadMiniStream(uint32_t AStart, uint64_t ASize, uint32_t AOwner) {
+    LoadMini();
+    const std::string chain = "mini FAT chain of " + FOwnerNames[AOwner];
+    const uint64_t count = ASize / kMiniSectorSize + (ASize % kMiniSectorSize != 0);
+    std::string data;
+    data.reserve(ASize);
+    uint32_t id = AStart;
+    for (uint64_t i = 0; i < count; ++i) {
+      if (id >= FMiniFat.size()) {
+        if (id == kEndOfChain)
+          Fail(FOwnerNames[AOwner] + " is " + std::to_string(ASize) + " bytes, but its chain ends after " +
+               std::to_string(i) + " mini sectors");
+        Fail(chain + " points at mini sector " + std::to_string(id) + ", outside the mini stream (" +
+             std::to_string(FMiniFat.size()) + " mini sectors)");
+      }
+      Claim(FMiniOwners, id, AOwner, chain, "mini sector");
+      const uint64_t offset = static_cast<uint64_t>(id) * kMiniSectorSize;
+      const uint64_t wanted = std::min<uint64_t>(kMiniSectorSize, ASize - data.size());
+      const uint64_t held = offset < FMiniStream.size() ? std::min<uint64_t>(wanted, FMiniStream.size() - offset) : 0;
+      // Short only when the mini stream itself ends with a file cut inside
+      // its last sector (see ReadFatStream).
+      if (held < wanted && i + 1 < count)
+        Fail("mini sector " + std::to_string(id) + " of " + FOwnerNames[AOwner] +
+             " is cut short by the end of the file");
+      if (held > 0) data.append(FMiniStream, static_cast<size_t>(offset), static_cast<size_t>(held));
+      id = FMiniFat[id];
+    }
+    return data;
+  }
+
+  // Walks the red-black tree of every storage, in order, into the children
+  // of the storage's entry. Only entries reachable from the root are read:
+  // unused slots, which some writers leave filled with garbage, are never
+  // looked at (olefile does the same).
+  void BuildTree(TCompoundFile& AFile) {
+    std::vector<uint8_t> seen(FEntryCount, 0);
+    const TRawEntry root = Entry(0);
+    if (root.Type != cetRoot) Fail("the first directory entry is not the root (type " + std::to_string(root.Type) + ")");
+    seen[0] = 1;
+    FRootStart = root.Start;
+    FRootSize = root.Size;
+    AFile.FRoot = MakeEntry(root, cetRoot);
+
+    struct TPending {
+      TCompoundEntry* Storage;
+      uint32_t Child;
+      std::string Path;
+      int Depth;
+    };
+    std::vector<TPending> work{{AFile.FRoot.get(), root.Child, "", 0}};
+    std::vector<uint32_t> stack;
+    while (!work.empty()) {
+      const TPending pending = std::move(work.back());
+      work.pop_back();
+      auto check = [&](uint32_t AId) {
+        if (AId >= FEntryCount)
+          Fail("directory entry " + std::to_string(AId) + " (in " + Where(pending.Path) +
+               ") is out of range (" + std::to_string(FEntryCount) + " entries)");
+        if (seen[AId])
+          Fail("directory entry " + std::to_string(AId) + " (in " + Where(pending.Path) +
+               ") is reached twice: the directory is not a tree");
+        seen[AId] = 1;
+      };
+      uint32_t id = pending.Child;
+      while (id != kNoStream || !stack.empty()) {
+        while (id != kNoStream) {
+          check(id);
+          stack.push_back(id);
+          id = Entry(id).Left;
+        }
+        const TRawEntry raw = Entry(stack.back());
+        const uint32_t rawId = stack.back();
+        stack.pop_back();
+        id = raw.Right;
+        const std::string path = pending.Path.empty() ? Utf16ToUtf8(raw.Name) : pending.Path + "/" + Utf16ToUtf8(raw.Name);
+        if (raw.Type == cetStream) {
+          auto entry = MakeEntry(raw, cetStream);
+          // A stream's child link has no meaning and is ignored.
+          const uint32_t owner = NewOwner("stream \"" + path + "\"");
+          if (raw.Size >= kMiniCutoff)
+            entry->FData = ReadFatStream(raw.Start, raw.Size, owner);
+          else if (raw.Size > 0)
+            entry->FData = ReadMiniStream(raw.Start, raw.Size, owner);
+          pending.Storage->FChildren.push_back(std::move(entry));
+        } else if (raw.Type == cetStorage) {
+          if (pending.Depth + 1 > kMaxDepth)
+            Fail("storages nested deeper than " + std::to_string(kMaxDepth) + " levels");
+          pending.Storage->FChildren.push_back(MakeEntry(raw, cetStorage));
+          work.push_back({pending.Storage->FChildren.back().get(), raw.Child, path, pending.Depth + 1});
+        } else {
+          Fail("directory entry " + std::to_string(rawId) + " (" + Where(path) + ") has type " +
+               std::to_string(raw.Type) + ", neither a stream nor a storage");
+        }
+      }
+      CheckUnique(*pending.Storage, pending.Path);
+    }
+  }
+
+  static std::string Where(const std::string& APath) {
+    return APath.empty() ? std::string("the root") : "\"" + APath + "\"";
+  }
+
+  static std::unique_ptr<TCompoundEntry> MakeEntry(const TRawEntry& ARaw, TCompoundEntryType AType) {
+    auto entry = std::make_unique<TCompoundEntry>(ARaw.Name, AType);
+    entry->FClsid = ARaw.Clsid;
+    entry->FStateBits = ARaw.StateBits;
+    entry->FCreationTime = ARaw.CreationTime;
+    entry->FModifiedTime = ARaw.ModifiedTime;
+    return entry;
+  }
+
+  // Two children of one name cannot be told apart by a name lookup and
+  // could not be written back into a valid tree.
+  static void CheckUnique(const TCompoundEntry& AStorage, const std::string& APath) {
+    std::vector<const std::u16string*> names;
+    for (const auto& child : AStorage.FChildren) names.push_back(&child->FName);
+    std::sort(names.begin(), names.end(),
+              [](const std::u16string* a, const std::u16string* b) { return CompareNames(*a, *b) < 0; });
+    for (size_t i = 1; i < names.size(); ++i)
+      if (CompareNames(*names[i - 1], *names[i]) == 0)
+        Fail(Where(APath) + " holds two entries named " + Quote(*names[i]));
+  }
+
+  std::string_view FBytes;
+  uint16_t FMajor = 3;
+  uint32_t FSectorSize = 512;
+  bool FSize32 = true;
+  uint32_t FSectorCount = 0;
+  uint32_t FFatCount = 0, FDirStart = 0, FMiniFatStart = 0, FMiniFatCount = 0, FDifatStart = 0;
+  std::vector<uint32_t> FFat;
+  std::vector<uint32_t> FSectorOwners;
+  std::vector<std::string> FOwnerNames;
+  std::string FDirectory;
+  uint32_t FEntryCount = 0;
+  uint32_t FRootStart = kEndOfChain;
+  uint64_t FRootSize = 0;
+  bool FMiniLoaded = false;
+  std::string FMiniStream;
+  std::vector<uint32_t> FMiniFat;
+  std::vector<uint32_t> FMiniOwners;
+};
+
+// ---------------------------------------------------------------------------
+// TCompoundFile
+
+TCompoundFile::TCompoundFile() : FRoot(std::make_unique<TCompoundEntry>(u"Root Entry", cetRoot)) {}
+
+TCompoundFile::~TCompoundFile() = default;
+
+bool TCompoundFile::HasSignature(std::string_view ABytes) {
+  return ABytes.size() >= 8 && std::memcmp(ABytes.data(), kSignature, 8) == 0;
+}
+
+bool TCompoundFile::IsCompoundFile(const std::filesystem::path& APath) {
+  std::ifstream in(APath, std::ios::binary);
+  char head[8];
+  return in && in.read(head, 8) && HasSignature(std::string_view(head, 8));
+}
+
+std::unique_ptr<TCompoundFile> TCompoundFile::FromBytes(std::string_view ABytes) {
+  auto file = std::make_unique<TCompoundFile>();
+  TReader(ABytes).Load(*file);
+  return file;
+}
+
+std::unique_ptr<TCompoundFile> TCompoundFile::FromStream(TStream& AStream) {
+  AStream.SetPosition(0);
+  const std::string bytes = AStream.ReadRest();
+  AStream.SetPosition(0);
+  return FromBytes(bytes);
+}
+
+std::unique_ptr<TCompoundFile> TCompoundFile::FromFile(const std::filesystem::path& APath) {
+  return FromBytes(ReadWholeFile(APath));
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// One directory slot of the file being written.
+struct TDirSlot {
+  const TCompoundEntry* Entry;
+  uint32_t Left = kNoStream, Right = kNoStream, Child = kNoStream;
+  bool Red = false;
+  uint32_t Start = kEndOfChain;
+  uint64_t Size = 0;
+};
+
+// Links the children of one storage, already in the tree's order in
+// ASlots[ABase + ALow .. ABase + AHigh), into a balanced binary tree and
+// answers its root. Halving the range at its middle keeps every null link at
+// the last two depths, so colouring the nodes of the deepest level red (when
+// that level is not full) and every other node black gives the same number
+// of black nodes on every path and no red node with a red child: a valid
+// red-black tree.
+uint32_t LinkBalanced(std::vector<TDirSlot>& ASlots, uint32_t ABase, uint32_t ALow, uint32_t AHigh, int ADepth,
+                      int ARedDepth) {
+  if (ALow >= AHigh) return kNoStream;
+  const uint32_t middle = ALow + (AHigh - ALow) / 2;
+  TDirSlot& slot = ASlots[ABase + middle];
+  slot.Red = ADepth == ARedDepth;
+  slot.Left = LinkBalanced(ASlots, ABase, ALow, middle, ADepth + 1, ARedDepth);
+  slot.Right = LinkBalanced(ASlots, ABase, middle + 1, AHigh, ADepth + 1, ARedDepth);
+  return ABase + middle;
+}
+
+uint64_t CeilDiv(uint64_t A, uint64_t B) { return A / B + (A % B != 0); }
+
+std::string SlotPath(const std::vector<TDirSlot>& ASlots, const std::vector<uint32_t>& AParents, uint32_t AId) {
+  if (AId == 0) return "the root";
+  std::u16string path = ASlots[AId].Entry->Name();
+  for (uint32_t p = AParents[AId]; p != 0; p = AParents[p]) path = ASlots[p].Entry->Name() + u"/" + path;
+  return "\"" + Utf16ToUtf8(path) + "\"";
+}
+
+}  // namespace
+
+std::string TCompoundFile::SaveToBytes() const {
+  // The directory: the root, then the children of each storage together,
+  // storage after storage, each group sorted in the tree's order.
+  std::vector<TDirSlot> slots{{FRoot.get()}};
+  std::vector<uint32_t> parents{0};
+  for (uint32_t i = 0; i < slots.size(); ++i) {
+    const TCompoundEntry& storage = *slots[i].Entry;
+    if (!storage.IsStorage() || storage.Count() == 0) continue;
+    std::vector<const TCompoundEntry*> children;
+    for (int32_t c = 0; c < storage.Count(); ++c) children.push_back(storage.Items(c));
+    std::sort(children.begin(), children.end(),
+              [](const TCompoundEntry* a, const TCompoundEntry* b) { return CompareNames(a->Name(), b->Name()) < 0; });
+    const auto base = static_cast<uint32_t>(slots.size());
+    for (const TCompoundEntry* child : children) {
+      if (child->Name().size() > kMaxNameLength)
+        Fail("the name " + Quote(child->Name()) + " is longer than 31 characters");
+      if (slots.size() > base && CompareNames(slots.back().Entry->Name(), child->Name()) == 0)
+        Fail(SlotPath(slots, parents, i) + " holds two entries named " + Quote(child->Name()));
+      slots.push_back({child});
+      parents.push_back(i);
+    }
+    const auto count = static_cast<uint32_t>(children.size());
+    // The deepest level is red unless it is full (count = 2^h - 1).
+    const int redDepth = (count & (count + 1)) == 0 ? 0 : std::bit_width(count);
+    slots[i].Child = LinkBalanced(slots, base, 0, count, 1, redDepth);
+    if (slots.size() >= kMaxRegSect) Fail("too many entries to write");
+  }
+
+  // Streams below the cutoff go to the mini stream, the others to sectors
+  // of their own; empty streams take neither.
+  uint64_t miniSectors = 0, bigSectors = 0;
+  std::vector<uint32_t> big;
+  for (uint32_t i = 1; i < slots.size(); ++i) {
+    TDirSlot& slot = slots[i];
+    if (!slot.Entry->IsStream()) {
+      slot.Start = 0;
+      continue;
+    }
+    slot.Size = slot.Entry->Data().size();
+    if (slot.Size > kMaxStreamSizeV3)
+      Fail("the stream " + SlotPath(slots, parents, i) + " is too large for the file (" +
+           std::to_string(slot.Size) + " bytes)");
+    if (slot.Size == 0) continue;
+    if (slot.Size < kMiniCutoff) {
+      slot.Start = static_cast<uint32_t>(miniSectors);
+      miniSectors += CeilDiv(slot.Size, kMiniSectorSize);
+    } else {
+      big.push_back(i);
+      bigSectors += CeilDiv(slot.Size, kWriteSectorSize);
+    }
+  }
+  const uint64_t miniBytes = miniSectors * kMiniSectorSize;
+  if (miniBytes > kMaxStreamSizeV3) Fail("the small streams are too large for the file");
+  const uint64_t dirSectors = CeilDiv(slots.size(), kWriteSectorSize / kEntrySize);
+  const uint64_t miniFatSectors = CeilDiv(miniSectors, kIdsPerSector);
+  const uint64_t miniStreamSectors = CeilDiv(miniBytes, kWriteSectorSize);
+  const uint64_t payload = dirSectors + miniFatSectors + miniStreamSectors + bigSectors;
+  // The FAT covers itself and the DIFAT sectors as well: grow both until
+  // they fit.
+  uint64_t fatSectors = 0, difatSectors = 0;
+  for (;;) {
+    const uint64_t fat = CeilDiv(payload + fatSectors + difatSectors, kIdsPerSector);
+    const uint64_t difat = fat > kHeaderDifatCount ? CeilDiv(fat - kHeaderDifatCount, kIdsPerSector - 1) : 0;
+    if (fat == fatSectors && difat == difatSectors) break;
+    fatSectors = fat;
+    difatSectors = difat;
+  }
+  const uint64_t total = payload + fatSectors + difatSectors;
+  if (total >= kMaxRegSect) Fail("the file is too large to write");
+
+  // Layout: FAT, DIFAT, directory, mini FAT, mini stream, large streams.
+  const auto fatStart = static_cast<uint32_t>(0);
+  const auto difatStart = static_cast<uint32_t>(fatSectors);
+  const auto dirStart = static_cast<uint32_t>(difatStart + difatSectors);
+  const auto miniFatStart = static_cast<uint32_t>(dirStart + dirSectors);
+  const auto miniStreamStart = static_cast<uint32_t>(miniFatStart + miniFatSectors);
+  uint32_t next = static_cast<uint32_t>(miniStreamStart + miniStreamSectors);
+
+  std::string out(static_cast<size_t>((total + 1) * kWriteSectorSize), '\0');
+  auto sectorAt = [&](uint64_t AId) { return out.data() + (AId + 1) * kWriteSectorSize; };
+  std::vector<uint32_t> fat(static_cast<size_t>(fatSectors * kIdsPerSector), kFreeSect);
+  auto chain = [&](uint32_t AStart, uint64_t ACount) {
+    for (uint64_t i = 0; i < ACount; ++i) fat[AStart + i] = i + 1 < ACount ? static_cast<uint32_t>(AStart + i + 1) : kEndOfChain;
+  };
+  for (uint64_t i = 0; i < fatSectors; ++i) fat[fatStart + i] = kFatSect;
+  for (uint64_t i = 0; i < difatSectors; ++i) fat[difatStart + i] = kDifSect;
+  chain(dirStart, dirSectors);
+  chain(miniFatStart, miniFatSectors);
+  chain(miniStreamStart, miniStreamSectors);
+  for (uint32_t i : big) {
+    TDirSlot& slot = slots[i];
+    const uint64_t count = CeilDiv(slot.Size, kWriteSectorSize);
+    slot.Start = next;
+    chain(next, count);
+    std::memcpy(sectorAt(next), slot.Entry->Data().data(), slot.Size);
+    next += static_cast<uint32_t>(count);
+  }
+
+  // The mini stream and its FAT.
+  std::vector<uint32_t> miniFat(static_cast<size_t>(miniFatSectors * kIdsPerSector), kFreeSect);
+  for (uint32_t i = 1; i < slots.size(); ++i) {
+    const TDirSlot& slot = slots[i];
+    if (!slot.Entry->IsStream() || slot.Size == 0 || slot.Size >= kMiniCutoff) continue;
+    const uint64_t count = CeilDiv(slot.Size, kMiniSectorSize);
+    for (uint64_t k = 0; k < count; ++k)
+      miniFat[slot.Start + k] = k + 1 < count ? static_cast<uint32_t>(slot.Start + k + 1) : kEndOfChain;
+    std::memcpy(sectorAt(miniStreamStart) + static_cast<uint64_t>(slot.Start) * kMiniSectorSize,
+                slot.Entry->Data().data(), slot.Size);
+  }
+  for (size_t k = 0; k < miniFat.size(); ++k) Put32(sectorAt(miniFatStart) + 4 * k, miniFat[k]);
+  if (miniSectors > 0) {
+    slots[0].Start = miniStreamStart;
+    slots[0].Size = miniBytes;
+  }
+
+  // Directory entries, then empty ones up to the end of the last sector.
+  char* dir = sectorAt(dirStart);
+  const uint64_t slotCount = dirSectors * (kWriteSectorSize / kEntrySize);
+  for (uint64_t i = 0; i < slotCount; ++i) {
+    char* p = dir + i * kEntrySize;
+    Put32(p + 68, kNoStream);
+    Put32(p + 72, kNoStream);
+    Put32(p + 76, kNoStream);
+    if (i >= slots.size()) continue;
+    const TDirSlot& slot = slots[i];
+    const TCompoundEntry& e = *slot.Entry;
+    const std::u16string& name = e.Name();
+    for (size_t k = 0; k < name.size() && k < kMaxNameLength; ++k) Put16(p + 2 * k, name[k]);
+    Put16(p + 64, static_cast<uint16_t>((name.size() + 1) * 2));
+    p[66] = static_cast<char>(e.EntryType());
+    p[67] = slot.Red ? 0 : 1;
+    Put32(p + 68, slot.Left);
+    Put32(p + 72, slot.Right);
+    Put32(p + 76, slot.Child);
+    std::memcpy(p + 80, e.Clsid().data(), 16);
+    Put32(p + 96, e.StateBits());
+    Put64(p + 100, e.CreationTime());
+    Put64(p + 108, e.ModifiedTime());
+    Put32(p + 116, slot.Start);
+    Put64(p + 120, slot.Size);
+  }
+
+  // The FAT, the ids of its sectors (109 in the header, the rest in the
+  // DIFAT sectors), and the header.
+  for (size_t k = 0; k < fat.size(); ++k) Put32(sectorAt(fatStart) + 4 * k, fat[k]);
+  char* h = out.data();
+  std::memcpy(h, kSignature, 8);
+  Put16(h + 24, 0x003E);
+  Put16(h + 26, 3);
+  Put16(h + 28, 0xFFFE);
+  Put16(h + 30, 9);
+  Put16(h + 32, 6);
+  Put32(h + 44, static_cast<uint32_t>(fatSectors));
+  Put32(h + 48, dirStart);
+  Put32(h + 56, static_cast<uint32_t>(kMiniCutoff));
+  Put32(h + 60, miniFatSectors > 0 ? miniFatStart : kEndOfChain);
+  Put32(h + 64, static_cast<uint32_t>(miniFatSectors));
+  Put32(h + 68, difatSectors > 0 ? difatStart : kEndOfChain);
+  Put32(h + 72, static_cast<uint32_t>(difatSectors));
+  for (uint32_t k = 0; k < kHeaderDifatCount; ++k)
+    Put32(h + 76 + 4 * k, k < fatSectors ? fatStart + k : kFreeSect);
+  uint64_t listed = kHeaderDifatCount;
+  for (uint64_t d = 0; d < difatSectors; ++d) {
+    char* p = sectorAt(difatStart + d);
+    for (uint32_t k = 0; k < kIdsPerSector - 1; ++k, ++listed)
+      Put32(p + 4 * k, listed < fatSectors ? static_cast<uint32_t>(fatStart + listed) : kFreeSect);
+    Put32(p + 4 * (kIdsPerSector - 1), d + 1 < difatSectors ? static_cast<uint32_t>(difatStart + d + 1) : kEndOfChain);
+  }
+  return out;
+}
+
+void TCompoundFile::SaveToStream(TStream& AStream) const { AStream.WriteBytes(SaveToBytes()); }
+
+void TCompoundFile::SaveToFile(const std::filesystem::path& APath) const { AtomicSaveFile(APath, SaveToBytes()); }
+
+}  // namespace xls
