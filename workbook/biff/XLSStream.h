@@ -1,0 +1,322 @@
+#pragma once
+// The record stream under every BIFF reader and writer.
+//
+// TXLSStream opens an .xls workbook, either a compound file (its "Workbook"
+// or "Book" stream) or a plain BIFF2-4 record stream, tells which version it
+// holds, and reads and writes record headers and bodies. Everything is done
+// in memory: opening reads the whole file (through TCompoundFile) and
+// writing builds the whole file, which CloseStorage then saves atomically or
+// copies into a target stream.
+//
+// Reading. ReadHeader reads a record header and makes that record the
+// current one; Read then delivers its body. Every read is bounded by what
+// the record holds:
+// - without joining, reading past the end of the current record raises
+//   EXLSRecordError;
+// - with joining on (BeginCONTINUERead .. EndCONTINUERead) a read that runs
+//   past the record's real length goes on in the next record, which must be
+//   a continuation record (CONTINUE, MSODRAWINGGROUP, HFPicture, GelFrame),
+//   else "CONTINUE record is missing" is raised;
+// - a record whose body is cut short by the end of the stream raises
+//   EXLSRecordError with its offset when a read reaches the missing bytes.
+// Before the first header, and after a seek out of the current record, there
+// is no current record and Read reads plain bytes up to the end of the
+// stream (answering how many it got).
+// After SetReadDecrypt, bodies are decrypted as they are read, except those
+// of the records the format leaves in clear (see BIFFEncryption.h).
+//
+// Writing. Write, the string writers and WriteMSOHeader append body bytes;
+// between BeginCONTINUEWrite and EndCONTINUEWrite they are split into
+// CONTINUE records of at most the given size. WriteHeader, WriteBufHeader,
+// WriteWord, WLWord, WWord and WByte write directly, outside splitting.
+//
+// Closing. CloseStorage commits a write (the file or the target stream gets
+// the finished image) and releases everything. The destructor only releases:
+// an object destroyed without CloseStorage, for example while an exception
+// unwinds a failed save, leaves the target file as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "workbook/model/XLSCellRef.h"
+
+namespace xls {
+
+class TCompoundFile;
+class TCompoundEntry;
+class TBIFFRC4;
+struct TRecFILEPASS;
+// The VBA project holder. It comes with the VBA project storage; until then
+// the stream only keeps the pointer it is given and the calls it would make
+// on it are no-ops.
+class TXLSVBA;
+
+enum TExcelVersion : uint8_t {
+  xvNone,
+  xvExcelUnknown,
+  xvExcel21,
+  xvExcel30,
+  xvExcel40,
+  xvExcel50,
+  xvExcel97,
+  xvExcel2007,
+  xvOffice2007Encrypted
+};
+
+struct TBIFFHeader {
+  uint16_t RecID = 0;
+  uint16_t Length = 0;
+};
+
+// Largest record body of BIFF8, and of the versions before it.
+constexpr int32_t kMaxRecordSize97 = 8224;
+constexpr int32_t kMaxRecordSize50 = 2080;
+
+// A fault of the record stream, with the id and the stream offset of the
+// record header it concerns. The message is the text followed by
+// " (record 0xIIII at offset N)".
+class EXLSRecordError : public EXLSException {
+public:
+  EXLSRecordError(std::string_view AText, uint16_t ARecId, int64_t AOffset);
+  uint16_t RecId() const noexcept { return FRecId; }
+  int64_t Offset() const noexcept { return FOffset; }
+
+private:
+  uint16_t FRecId;
+  int64_t FOffset;
+};
+
+// The other streams and storages of the last compound file read (everything
+// but "Workbook" and "Book"), kept so that a write carries them over.
+class TExtraObjects {
+public:
+  TExtraObjects();
+  ~TExtraObjects();
+  TExtraObjects(const TExtraObjects&) = delete;
+  TExtraObjects& operator=(const TExtraObjects&) = delete;
+
+  void Clear();
+  // nullptr when nothing is kept.
+  TCompoundFile* SavedStorage() const { return FSavedStorage.get(); }
+  void SetSavedStorage(std::unique_ptr<TCompoundFile> AValue);
+
+private:
+  std::unique_ptr<TCompoundFile> FSavedStorage;
+};
+
+class TXLSStream;
+
+// An object that reads and writes itself on a record stream.
+class TXLSStreamObj {
+public:
+  virtual ~TXLSStreamObj() = default;
+  virtual void Read(TXLSStream& AStream, uint8_t* AData) = 0;
+  virtual void Write(TXLSStream& AStream, uint8_t* AData) = 0;
+};
+
+class TXLSStream {
+public:
+  explicit TXLSStream(TXLSVBA* AVBA = nullptr);
+  ~TXLSStream();
+  TXLSStream(const TXLSStream&) = delete;
+  TXLSStream& operator=(const TXLSStream&) = delete;
+
+  // ---- Opening and closing -------------------------------------------------
+
+  // Opens a workbook for reading, from SourceStream when one is set (always
+  // as a compound file) or else from the file. A compound file gives
+  // xvExcel97 for a "Workbook" stream, xvExcel50 for "Book", and
+  // xvOffice2007Encrypted for "EncryptionInfo" (an encrypted package of the
+  // later format, whose stream is then the one opened); without any of
+  // them: EXLSException "The file is not an Excel workbook". ExtraObjects,
+  // when set, receives a copy of every other element. Any other file is a
+  // plain record stream whose first word gives xvExcel21 (09 00), xvExcel30
+  // (09 02), xvExcel40 (09 04) or xvNone. The stream is left at position 0.
+  TExcelVersion OpenStorageRead(const std::filesystem::path& AFileName);
+  // Starts a write: below xvExcel50 a plain record stream, else a compound
+  // file with the stream "Book" (xvExcel50) or "Workbook", holding first a
+  // copy of ExtraObjects' kept elements. Without a target stream a file name
+  // is needed: EXLSException "Filename is missing".
+  void OpenStorageWrite(const std::filesystem::path& AFileName, TExcelVersion AVersion);
+  // Plain record streams on a file or in memory (version xvExcel97).
+  void OpenRawFileStreamRead(const std::filesystem::path& AFileName);
+  void OpenRawFileStreamWrite(const std::filesystem::path& AFileName);
+  // A memory stream holding a copy of ABytes, read from position 0.
+  void OpenRawMemStreamRead(std::string_view ABytes = {});
+  void OpenRawMemStreamWrite();
+  // Commits a write (a compound file saved atomically to the file or copied
+  // to the target stream at its position; a plain stream likewise) and
+  // releases everything. A commit that fails still releases, then raises.
+  void CloseStorage();
+  void CloseStream() {}
+
+  // ---- Reading ---------------------------------------------------------------
+
+  // Reads ACount body bytes (see the top of this file); answers ACount, or
+  // fewer only outside a record at the end of the stream.
+  int32_t Read(void* ABuffer, int32_t ACount);
+  // Reads a 4-byte record header, never decrypted, and makes its record the
+  // current one. Answers the bytes read: 4, or less at the end.
+  int32_t ReadHeader(TBIFFHeader& AHeader);
+  // The same; joining is not touched either way.
+  int32_t ReadOtherHeader(TBIFFHeader& AHeader);
+  // Reads body bytes without decrypting them.
+  int32_t ReadUnencrypted(void* ABuffer, int32_t ACount);
+  // The same: the cipher positions itself by stream offsets, so nothing is
+  // left to keep in step.
+  int32_t ReadUnencryptedSync(void* ABuffer, int32_t ACount);
+  // The id of the next record without consuming it; 0 when fewer than 4
+  // bytes remain.
+  uint16_t PeekHeader();
+  // The record type (second word) of the next 8-byte Escher header in the
+  // current record (joined, decrypted) without consuming it; 0 when fewer
+  // than 8 bytes are left.
+  uint16_t PeekMSOHeader();
+  // An option byte, then ALength UTF-16LE characters when it is 1, else
+  // ALength 8-bit characters widened one by one. Answers the bytes consumed.
+  int32_t ReadWideString(int32_t ALength, std::u16string& AValue);
+
+  // Origins 0 beginning, 1 current, 2 end; any other origin seeks nothing
+  // and answers 0. Answers the new position.
+  int64_t Seek(int64_t AOffset, int32_t AOrigin);
+  int64_t Pos() { return Seek(0, 1); }
+
+  // Joining of continuation records. BeginCONTINUERead raises EXLSException
+  // "CONTINUE read active" when joining is already on.
+  void BeginCONTINUERead();
+  void EndCONTINUERead();
+  void ResetCONTINUERead();
+
+  // ---- Writing ---------------------------------------------------------------
+
+  // Appends body bytes (split in a split write); answers ACount.
+  int32_t Write(const void* ABuffer, int32_t ACount);
+  void WriteHeader(uint16_t ARecId, uint16_t ALength);
+  void WriteBufHeader(const void* ABuffer, uint16_t ARecId, uint16_t ALength);
+  // A record of length 2 holding AValue.
+  void WriteWord(uint16_t ARecId, uint16_t AValue);
+  void WLWord(uint32_t AValue);
+  void WWord(uint16_t AValue);
+  void WByte(uint8_t AValue);
+  // AValue is a byte string whose first byte is the option byte (1: UTF-16LE
+  // characters follow, else 8-bit). A length word (byte) with the character
+  // count, then all of AValue; an empty value writes only a zero length.
+  void WriteUnicodeStr16(std::string_view AValue);
+  void WriteUnicodeStr8(std::string_view AValue);
+  // With AWriteLen a length word first; then, for a non-empty value, option
+  // byte 1 and the UTF-16LE characters. Over 65,535 characters: EXLSException.
+  void WriteWideString(std::u16string_view AValue, bool AWriteLen);
+  // Four words Row1, Row2, Col1, Col2; EXLSException "Unhandled Excel
+  // version" for a version above xvExcel97.
+  void WriteCellArea(const TXLSCellArea& AArea);
+  void WriteCellAreaI(const TXLSCellArea& AArea);
+  // An 8-byte Escher record header.
+  void WriteMSOHeader(uint16_t AVersion, uint16_t AInstance, uint16_t ARecType, uint32_t ALength);
+  // A whole logical record: up to 8,224 bytes in one record, more as a
+  // record of 8,224 bytes followed by CONTINUE records of at most 8,224.
+  void WriteCONTINUE(uint16_t ARecId, const void* ABuffer, int32_t ACount);
+  // A split write: the caller writes the record header (WriteHeader, any
+  // length) right after BeginCONTINUEWrite; body bytes beyond AMaxRecSize
+  // (1..8,224; 0 or less: no splitting) go into CONTINUE records, and the
+  // length words are patched. A record filled exactly is not followed by an
+  // empty CONTINUE.
+  void BeginCONTINUEWrite(int32_t AMaxRecSize);
+  void EndCONTINUEWrite();
+  // The VBA project storage "_VBA_PROJECT_CUR". Nothing yet: the VBA
+  // project holder is not part of the engine so far.
+  void WriteVBA();
+  // A record header, then ALength body bytes from a text file of
+  // three-character groups (two hexadecimal digits and a separator; a
+  // character that is no hexadecimal digit counts as 0). A file with fewer
+  // groups raises EXLSException.
+  void WriteFile(uint16_t ARecId, uint16_t ALength, const std::filesystem::path& AFileName);
+
+  // ---- Encryption ------------------------------------------------------------
+
+  // Checks the password against a FILEPASS body. RC4: answers whether the
+  // password is right; when it is, bodies read from now on are decrypted.
+  // Any other scheme raises EBIFFEncryptionUnsupported; an RC4 FILEPASS
+  // shorter than 54 bytes raises EXLSRecordError.
+  bool SetReadDecrypt(const uint8_t* AFilePass, int32_t ALength, std::u16string_view APassword);
+  // Decrypts in place the ACount bytes that end at the current position.
+  void Decrypt(void* ABuffer, int32_t ACount);
+  // Fills FILEPASS for the password with a fresh random salt and verifier
+  // and keeps the derived key for EncryptFile.
+  void CreatePassword(TRecFILEPASS& AFilePass, std::u16string_view APassword);
+  // Encrypts the workbook stream written so far in place (it must start
+  // with BOF and FILEPASS); EXLSException when no password was created or
+  // the stream is not a BIFF8 one.
+  void EncryptFile();
+
+  // ---- Properties --------------------------------------------------------------
+
+  int32_t Size() const { return FStreamSize; }
+  int32_t WrittenBytes() const { return FWrittenBytes; }
+  void SetWrittenBytes(int32_t AValue) { FWrittenBytes = AValue; }
+  TStream* TargetStream() const { return FTargetStream; }
+  void SetTargetStream(TStream* AValue) { FTargetStream = AValue; }
+  TStream* SourceStream() const { return FSourceStream; }
+  void SetSourceStream(TStream* AValue) { FSourceStream = AValue; }
+  TExtraObjects* ExtraObjects() const { return FExtraObjects; }
+  void SetExtraObjects(TExtraObjects* AValue) { FExtraObjects = AValue; }
+  bool SaveVBA() const { return FSaveVBA; }
+  void SetSaveVBA(bool AValue) { FSaveVBA = AValue; }
+  // Files are read whole into memory, so the sharing mode this asks for
+  // makes no difference; kept for the callers that set it.
+  bool ISAPIRead() const { return FISAPIRead; }
+  void SetISAPIRead(bool AValue) { FISAPIRead = AValue; }
+  bool IsEncrypted() const { return FIsEncrypted; }
+  TExcelVersion FileVersion() const { return FFileVersion; }
+  bool ReadCONTINUEActive() const { return FReadCONTINUEActive; }
+  // The bytes of the record stream in use (being read or written so far);
+  // empty when nothing is open.
+  std::string_view Memory() const;
+
+private:
+  void Release() noexcept;
+  void RequireOpen() const;
+  void RequireWriting() const;
+  // The body read behind Read and its kin.
+  int32_t ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt);
+  int32_t DoReadHeader(TBIFFHeader& AHeader);
+  // Moves into the next continuation record of the current one.
+  void NextContinuation();
+  void CryptBody(uint8_t* AData, int32_t ACount, int64_t AStreamPos);
+  void CheckCONTINUEWrite(const uint8_t* ABuffer, int32_t ACount);
+  void PatchLength(int64_t AHeaderPos, uint16_t ALength);
+  void WriteRaw(const void* ABuffer, int64_t ACount);
+
+  std::unique_ptr<TCompoundFile> FStorage;  // the compound file read or being written
+  TCompoundEntry* FWorkbookEntry = nullptr;  // its workbook stream
+  TStream* FTargetStream = nullptr;
+  TStream* FSourceStream = nullptr;
+  TExtraObjects* FExtraObjects = nullptr;
+  TXLSVBA* FVBA = nullptr;
+  TExcelVersion FFileVersion = xvNone;
+  std::unique_ptr<TStream> FStream;  // the record stream in use
+  std::string FOwnedBytes;           // the bytes of a plain stream being read
+  std::filesystem::path FFileName;   // target of a write without target stream
+  bool FWriting = false;
+  bool FCompound = false;
+  int32_t FStreamSize = 0;
+  int32_t FWrittenBytes = 0;
+  int64_t FWriteCONTINUEPos = -1;
+  int32_t FReadCONTINUEPos = 0;  // body bytes consumed from the current record
+  bool FReadCONTINUEActive = false;
+  int32_t FMaxBytesWrite = -1;
+  bool FSaveVBA = false;
+  bool FISAPIRead = false;
+  bool FIsEncrypted = false;
+  std::unique_ptr<TBIFFRC4> FCipher;
+  // The current record: offset of its header (-1: none), id and length.
+  int64_t FRecStart = -1;
+  uint16_t FRecId = 0;
+  uint16_t FRecLength = 0;
+};
+
+}  // namespace xls
