@@ -1,0 +1,98 @@
+#pragma once
+// Writes XML as UTF-8 straight to a stream, tag by tag, without building a
+// tree. The output has a fixed shape: a standalone declaration, no
+// indentation, one carriage return (byte 13) after every tag, and each
+// attribute as name="value" followed by one blank.
+//
+// Escaping, for attribute values and element text alike: & < > " ' as the
+// five entities; a '_' that starts "_xHHHH" as "_x005F_", so that a text
+// holding a literal escape reads back as written; the characters XML cannot
+// hold (controls, lone surrogates, U+FFFE, U+FFFF) as "_xHHHH_". A carriage
+// return is written "&#13;" (a reader would turn a raw one into a line
+// feed); in attribute values tab and line feed are "&#9;" and "&#10;" too,
+// since readers turn raw ones into blanks. Text passes a line feed as it is
+// and writes a tab as "_x0009_". So reading what is written gives back every
+// text of UTF-16 code units exactly.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Stream.h"
+
+namespace xls {
+
+// Appends AText escaped for element content (AAttribute false) or for an
+// attribute value, as UTF-8.
+void XmlEscapeToUtf8(std::u16string_view AText, bool AAttribute, std::string& AOut);
+// The same escaping, as UTF-16 text.
+std::u16string XmlEscapeText(std::u16string_view AText, bool AAttribute);
+
+// The names of the open elements (kept as their UTF-8 bytes).
+class TXpgStrStack {
+public:
+  void Push(std::string AValue) { FValues.push_back(std::move(AValue)); }
+  // Raises "Empty stack" when empty.
+  std::string Pop();
+  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
+
+private:
+  std::vector<std::string> FValues;
+};
+
+class TXpgWriteXML {
+public:
+  TXpgWriteXML() = default;
+  TXpgWriteXML(const TXpgWriteXML&) = delete;
+  TXpgWriteXML& operator=(const TXpgWriteXML&) = delete;
+  ~TXpgWriteXML();
+
+  // Sets the target and writes the declaration.
+  void SaveToStream(TStream& AStream);
+  // When no stream is set yet: creates the file (owned by the writer) and
+  // calls SaveToStream.
+  void SaveToFile(const std::filesystem::path& AFileName);
+
+  // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> and CR.
+  void Declaration();
+  // Queues AName="escaped value" and a blank for the next tag.
+  void AddAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // "<name>" or "<name " + queued attributes + ">", CR; pushes the name.
+  void BeginTag(std::u16string_view AName);
+  // The pending Text (escaped) when not empty, then "</name>" CR for the name
+  // popped from the stack ("Empty stack" without an open element).
+  void EndTag();
+  // With a pending Text: SimpleTextTag(AName, Text) and Text is emptied;
+  // else "<name/>" or "<name " + queued attributes + "/>", CR.
+  void SimpleTag(std::u16string_view AName);
+  // Start tag (with the queued attributes), escaped text, end tag, CR.
+  void SimpleTextTag(std::u16string_view AName, std::u16string_view AText);
+  // "<name/>" CR; queued attributes stay for the next tag.
+  void EmptyTag(std::u16string_view AName);
+
+  // The text of the next SimpleTag or EndTag.
+  const std::u16string& Text() const { return FText; }
+  void SetText(std::u16string AValue) { FText = std::move(AValue); }
+  // Appends ready-made attribute text to the queue unchanged (as UTF-8).
+  void SetAttributes(std::u16string_view AText);
+  // Kept for the models; no indentation is ever written.
+  bool WriteIndent() const { return FWriteIndent; }
+  void SetWriteIndent(bool AValue) { FWriteIndent = AValue; }
+
+private:
+  void OpenTag(std::u16string_view AName);  // "<name" and the queued attributes
+  void Flush();
+
+  TStream* FStream = nullptr;
+  std::unique_ptr<TStream> FOwnedStream;
+  std::u16string FText;
+  std::string FAttributes;  // queued attribute text, UTF-8
+  std::string FOut;         // the tag being written
+  TXpgStrStack FStack;
+  bool FWriteIndent = true;
+};
+
+}  // namespace xls
