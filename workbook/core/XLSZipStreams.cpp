@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kZlibErrorText = "ZLib decompress error";
 constexpr const char* kInvalidOperationText = "Invalid stream operation";
-constexpr const char* kInflateLimitText = "Inflated data exceeds the allowed size";
+constexpr const char* kInflatedTooLargeText = "Inflated data exceeds the allowed size";
 // zlib counts in 32-bit units; larger requests are fed in pieces.
 constexpr int64_t kMaxZlibChunk = int64_t(1) << 30;
 
@@ -384,7 +384,7 @@ void InflateBuffer(const void* AData, int32_t ADataSize, int32_t AExpectedSize, 
         continue;
       }
       const auto used = static_cast<int64_t>(out.size());
-      if (used >= limit) throw EDecompressionError(kInflateLimitText);
+      if (used >= limit) throw EDecompressionError(kInflatedTooLargeText);
       const int64_t grown = std::min(used + step, limit);
       out.resize(static_cast<size_t>(grown));
       z.next_out = out.data() + used;

@@ -1,0 +1,34 @@
+# The schema object models are generated at build time from their
+# descriptions (*.xpg) by tools/xpggen/xpggen.py; the generated sources live
+# in the build tree only.
+
+set(XLS_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python 3 that runs the build-time generators")
+set(XLS_XPGGEN "${PROJECT_SOURCE_DIR}/tools/xpggen/xpggen.py")
+# Generated headers are included as "<folder>/Xpg<Model>.h" from here.
+set(XLS_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+
+# xls_generate_models(<out_var> FOLDER <folder> MODELS <file.xpg>...
+#                     [DEPENDS <file.xpg>...])
+# Generates Xpg<stem>.h and Xpg<stem>.cpp for every model into
+# ${XLS_GENERATED_DIR}/<folder> and sets <out_var> to them. DEPENDS names the
+# descriptions the models use ("use" lines), so that they regenerate when
+# those change.
+function(xls_generate_models out_var)
+  cmake_parse_arguments(ARG "" "FOLDER" "MODELS;DEPENDS" ${ARGN})
+  set(outdir "${XLS_GENERATED_DIR}/${ARG_FOLDER}")
+  set(outputs)
+  foreach(model IN LISTS ARG_MODELS)
+    get_filename_component(abs "${model}" ABSOLUTE)
+    get_filename_component(stem "${model}" NAME_WE)
+    set(header "${outdir}/Xpg${stem}.h")
+    set(source "${outdir}/Xpg${stem}.cpp")
+    add_custom_command(
+      OUTPUT "${header}" "${source}"
+      COMMAND "${XLS_PYTHON}" "${XLS_XPGGEN}" --out-dir "${outdir}" "${abs}"
+      DEPENDS "${XLS_XPGGEN}" "${abs}" ${ARG_DEPENDS}
+      COMMENT "Generating schema model ${stem}"
+      VERBATIM)
+    list(APPEND outputs "${header}" "${source}")
+  endforeach()
+  set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,134 @@
+// The package layer and the package part models on packages that openpyxl
+// and LibreOffice write here and now, checked against Python's zipfile and
+// XML parser, openpyxl and LibreOffice.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PackageTestSupport.h"
+
+namespace xls {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xls::test;
+
+// A workbook with what a package of a workbook holds: two sheets, shared
+// strings, a hyperlink, a comment (VML drawing), a chart (drawing), styles,
+// document properties and non-ASCII names.
+constexpr const char* kMakeWorkbook = R"(
+import datetime, sys
+import openpyxl
+from openpyxl.chart import BarChart, Reference
+from openpyxl.comments import Comment
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Donn\u00e9es"
+ws.append(["Code", "Quantit\u00e9", "Date"])
+for i in range(1, 30):
+    ws.append(["FR%04d" % i, i * 3, datetime.date(2020, 1, i % 28 + 1)])
+ws["A2"].hyperlink = "https://example.org/a?b=1&c=2"
+ws["B2"].comment = Comment("Note & <ok>", "Auteur")
+ws2 = wb.create_sheet("Sheet 2")
+ws2["A1"] = 1.5
+ws2["A2"] = "texte"
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=30), titles_from_data=True)
+ws2.add_chart(chart, "D2")
+wb.properties.creator = "Norvane"
+wb.save(sys.argv[1])
+)";
+
+class OPCRealPackages : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = MakeTempDir("opc-real");
+    if (!HavePythonModule("openpyxl")) return;
+    const fs::path made = Dir / "openpyxl.xlsx";
+    RunPython(kMakeWorkbook, {made.string()});
+    if (fs::exists(made)) Openpyxl = made.string();
+    if (Openpyxl.empty() || !HaveSoffice()) return;
+    RunCommand("timeout 300 soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+               " --headless --convert-to xlsx --outdir " + ShellQuote((Dir / "lo").string()) + " " +
+               ShellQuote(Openpyxl) + " >/dev/null 2>&1");
+    if (!fs::exists(Dir / "lo" / "openpyxl.xlsx")) return;
+    fs::rename(Dir / "lo" / "openpyxl.xlsx", Dir / "libreoffice.xlsx");  // names of their own for the CSV
+    Libre = (Dir / "libreoffice.xlsx").string();
+  }
+
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+
+  // The packages available here: openpyxl's, and LibreOffice's where it is
+  // installed.
+  static std::vector<std::string> Packages() {
+    std::vector<std::string> out;
+    if (!Openpyxl.empty()) out.push_back(Openpyxl);
+    if (!Libre.empty()) out.push_back(Libre);
+    return out;
+  }
+
+  void SetUp() override {
+    XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+    ASSERT_FALSE(Openpyxl.empty()) << "openpyxl wrote no workbook";
+    if (Libre.empty()) std::cout << "soffice is not installed: LibreOffice's package is not checked\n";
+  }
+
+  static inline fs::path Dir;
+  static inline std::string Openpyxl;
+  static inline std::string Libre;
+};
+
+TEST_F(OPCRealPackages, PartsResaveToTheExpectedBytes) {
+  EXPECT_GE(CheckModelParts(Packages()), 6 * static_cast<int32_t>(Packages().size()));
+}
+
+TEST_F(OPCRealPackages, OpenIntoTheFullPartTree) {
+  const std::map<std::string, std::vector<std::string>> oracle = TreeOracle(Packages());
+  for (const std::string& path : Packages()) {
+    SCOPED_TRACE(path);
+    TFileStream in(path, fmOpenRead);
+    TOPC_XLSX package;
+    package.OpenRead(in);
+    EXPECT_GE(ExpectSameTree(package, oracle.at(path)), 8);
+    // The hyperlink is an external relationship of the first sheet.
+    TOPCItemList links;
+    ASSERT_TRUE(package.Workbook()->FindByType(kOPCRelWorksheet, links, true));
+    TOPCItemList hyperlinks;
+    ASSERT_TRUE(links[0]->FindByType(kOPCRelHyperlink, hyperlinks, true));
+    EXPECT_EQ(hyperlinks[0]->TargetMode(), otmExternal);
+    EXPECT_EQ(hyperlinks[0]->Name(), u"https://example.org/a?b=1&c=2");
+  }
+}
+
+TEST_F(OPCRealPackages, UntouchedCopiesReadTheSame) {
+  std::vector<std::string> all, copies;
+  for (const std::string& path : Packages()) {
+    const std::string copy = (Dir / ("copy-" + std::to_string(copies.size()) + ".xlsx")).string();
+    CopyPackage(path, copy);
+    copies.push_back(copy);
+    all.push_back(path);
+  }
+  all.insert(all.end(), copies.begin(), copies.end());
+  std::map<std::string, std::string> values = CellValues(all);
+  const std::vector<std::string> packages = Packages();
+  for (size_t i = 0; i < packages.size(); ++i) {
+    ASSERT_FALSE(values[packages[i]].starts_with("ERROR")) << packages[i];
+    EXPECT_NE(values[packages[i]].find("FR0029"), std::string::npos);
+    EXPECT_EQ(values[copies[i]], values[packages[i]]) << packages[i];
+  }
+  if (!HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the LibreOffice comparison is skipped";
+  const auto before = SofficeCsv(Dir, "csv-before", packages);
+  const auto after = SofficeCsv(Dir, "csv-after", copies);
+  ASSERT_EQ(before.size(), packages.size());
+  ASSERT_EQ(after.size(), copies.size());
+  for (size_t i = 0; i < packages.size(); ++i) EXPECT_EQ(after.at(copies[i]), before.at(packages[i])) << packages[i];
+}
+
+}  // namespace
+}  // namespace xls

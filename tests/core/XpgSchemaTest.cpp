@@ -1,0 +1,424 @@
+// The schema runtime on two synthetic models (tests/core/schema): every
+// read, count and write rule as XML-in/XML-out cases, the profiles, the API
+// of the generated classes, the hooks and the bounds.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "tests/core/XpgSchemaTest.h"
+#include "tests/core/XpgSchemaTestAlt.h"
+
+namespace xls {
+namespace {
+
+using namespace xls::xpgtest;
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
+
+// The document's warnings, one per line.
+struct TWarnings {
+  std::string Text;
+  void Attach(TXPGDocBase& ADoc) {
+    ADoc.Errors()->SetOnError([this](TXpgPErrors* AErrors) {
+      Text += U8(AErrors->LastErrorText());
+      Text += "\n";
+    });
+  }
+};
+
+void Load(TXPGDocument& ADoc, std::string_view AXml) {
+  TMemoryStream stream(AXml);
+  ADoc.LoadFromStream(stream);
+}
+
+std::string Save(TXPGDocument& ADoc) {
+  TMemoryStream stream;
+  ADoc.SaveToStream(stream);
+  return std::string(stream.Bytes());
+}
+
+// The written part after the declaration, with each CR (and CR LF) as one
+// line feed, for readable expectations.
+std::string Body(const std::string& ABytes) {
+  EXPECT_TRUE(ABytes.starts_with(kDeclaration)) << ABytes;
+  std::string out;
+  for (size_t i = kDeclaration.size(); i < ABytes.size(); ++i) {
+    if (ABytes[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < ABytes.size() && ABytes[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(ABytes[i]);
+    }
+  }
+  return out;
+}
+
+struct TCase {
+  const char* Name;
+  const char* In;
+  const char* Out;
+  const char* Warnings;
+};
+
+// Reading a part and writing it back.
+const TCase kCases[] = {
+    {"defaults are not written", R"(<sheet name="a" title="Untitled" count="0" index="2147483632" visible="true"
+       locked="false" scale="NaN" shape="circle" ratio="0"/>)",
+     "<sheet name=\"a\" />\n", ""},
+    {"a required attribute is written even when empty", "<sheet/>", "<sheet name=\"\" />\n", ""},
+    {"values are written in schema order whatever the order read",
+     R"(<sheet size="4294967295" count="-5" name="n" big="-9000000000000000000" huge="18446744073709551615"
+       visible="0" locked="1" ratio="0.25" scale="1" when="2020-03-01T08:05:09Z" colour="darkBlue"
+       shape="square" rgb="ff00ff" r:id="rId7" index="0" title=""/>)",
+     "<sheet name=\"n\" title=\"\" count=\"-5\" index=\"0\" size=\"4294967295\" big=\"-9000000000000000000\" "
+     "huge=\"18446744073709551615\" visible=\"0\" locked=\"1\" ratio=\"0.25\" scale=\"1\" "
+     "when=\"2020-03-01T08:05:09Z\" colour=\"darkBlue\" shape=\"square\" rgb=\"00FF00FF\" r:id=\"rId7\" />\n",
+     ""},
+    {"enumeration texts are matched ignoring case and written as the schema spells them",
+     R"(<sheet colour="DARKBLUE" shape="Two-Cell"/>)", "<sheet name=\"\" colour=\"darkBlue\" shape=\"two-cell\" />\n",
+     ""},
+    {"an unknown enumeration text leaves the value unset with a warning",
+     R"(<sheet name="a" colour="purple" shape="hexagon"/>)", "<sheet name=\"a\" />\n",
+     "Row 0: Unknown Attribute colour \"purple\"\nRow 0: Unknown Attribute shape \"hexagon\"\n"},
+    {"numbers that do not convert read as 0, booleans as their default",
+     R"(<sheet name="a" count="x" size="-1" big="1e3" visible="maybe" locked="yes" ratio="1,5"/>)",
+     "<sheet name=\"a\" size=\"4294967295\" />\n", ""},
+    {"an unknown attribute is reported; namespace declarations are kept, not reported",
+     R"(<sheet xmlns:foo="urn:foo" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"
+       mc:Ignorable="foo" name="a" foo:bar="1" width="2"/>)",
+     "<sheet xmlns:foo=\"urn:foo\"\n"
+     "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"\n"
+     "mc:Ignorable=\"foo\"\nfoo:bar=\"1\"\nwidth=\"2\"\nname=\"a\" />\n",
+     "Row 0: Unknown Attribute foo:bar\nRow 0: Unknown Attribute width\n"},
+    {"an unknown element is reported once and skipped whole",
+     R"(<sheet name="a"><bogus name="b" count="3"><header>x</header><bogus/></bogus><note>n</note></sheet>)",
+     "<sheet name=\"a\" >\n<note>n</note>\n</sheet>\n", "Row 0: Unknown Element bogus\n"},
+    {"an unknown attribute of a child is reported and skipped",
+     R"(<sheet name="a"><frame width="3" height="4"/></sheet>)",
+     "<sheet name=\"a\" >\n<frame width=\"3\" />\n</sheet>\n", "Row 0: Unknown Attribute height\n"},
+    {"simple children: read from their text, written when not at their default, in schema order",
+     R"(<sheet name="a"><weight>1.5</weight><stamp>2020-03-01T08:05:09Z</stamp><level>0</level>
+       <flag>TRUE</flag><tint>green</tint><note>hi &amp; bye</note></sheet>)",
+     "<sheet name=\"a\" >\n<note>hi &amp; bye</note>\n<flag>1</flag>\n<tint>green</tint>\n"
+     "<stamp>2020-03-01T08:05:09Z</stamp>\n</sheet>\n",
+     ""},
+    {"a simple child takes no attributes or children",
+     R"(<sheet name="a"><note xml:space="preserve" lang="fr">x<b>y</b></note></sheet>)",
+     "<sheet name=\"a\" >\n<note>x</note>\n</sheet>\n", "Row 0: Unknown Attribute lang\nRow 0: Unknown Element b\n"},
+    {"an unknown enumeration text of a simple child is reported as the element",
+     R"(<sheet name="a"><tint>pink</tint></sheet>)", "<sheet name=\"a\" />\n", "Row 0: Unknown Element tint \"pink\"\n"},
+    {"single children: content and attributes; read but empty means not written",
+     R"(<sheet name="a"><header align="square">Top</header><footer/></sheet>)",
+     "<sheet name=\"a\" >\n<header align=\"square\" >Top</header>\n</sheet>\n", ""},
+    {"white space is the content of an element without children", R"(<sheet name="a"><header>  </header></sheet>)",
+     "<sheet name=\"a\" >\n<header>  </header>\n</sheet>\n", ""},
+    {"a required child is written even when absent, a marker whenever present",
+     R"(<sheet name="a"><col><c/></col><frame/><empty/></sheet>)",
+     "<sheet name=\"a\" >\n<empty/>\n<col>\n<c/>\n<frame/>\n</col>\n</sheet>\n", ""},
+    {"values tracked by presence are written whatever they hold",
+     R"(<sheet name="a"><choice><i>0</i><b>false</b><s></s></choice></sheet>)",
+     "<sheet name=\"a\" >\n<choice>\n<i>0</i>\n<b>0</b>\n<s></s>\n</choice>\n</sheet>\n", ""},
+    {"list items are all written, an empty one as an empty tag",
+     R"(<sheet name="a"><row r="1"><c ref="A1">x</c><c/></row><row/><col/><col min="2" max="3"/></sheet>)",
+     "<sheet name=\"a\" >\n<row r=\"1\" >\n<c ref=\"A1\" >x</c>\n<c/>\n</row>\n<row r=\"0\" />\n<col/>\n"
+     "<col min=\"2\" max=\"3\" />\n</sheet>\n",
+     ""},
+    {"value lists keep their items in order; items that do not convert are skipped with a warning",
+     R"(<sheet name="a"><num>-9000000000000000000</num><tag>b</tag><num>x</num><unum>18446744073709551615</unum>
+       <yes>t</yes><yes>maybe</yes><real>0.5</real><real>z</real><day>2021-12-31T23:59:59Z</day>
+       <word>4294967295</word><word>4294967296</word><tag>a</tag></sheet>)",
+     "<sheet name=\"a\" >\n<tag>b</tag>\n<tag>a</tag>\n<num>-9000000000000000000</num>\n"
+     "<unum>18446744073709551615</unum>\n<yes>true</yes>\n<real>0.5</real>\n<day>2021-12-31T23:59:59Z</day>\n"
+     "<word>4294967295</word>\n</sheet>\n",
+     "Row 0: Unknown Element num \"x\"\nRow 0: Unknown Element yes \"maybe\"\nRow 0: Unknown Element real \"z\"\n"
+     "Row 0: Unknown Element word \"4294967296\"\n"},
+    {"a group's children are read and written at the group's place",
+     R"(<sheet name="a"><hint>h</hint><memo>m</memo><row r="1"/></sheet>)",
+     "<sheet name=\"a\" >\n<row r=\"1\" />\n<memo>m</memo>\n<hint>h</hint>\n</sheet>\n", ""},
+    {"an extension list is kept as it was read",
+     R"(<sheet name="a" xmlns:x14="urn:x14"><extLst><ext uri="{A}" xmlns:p="urn:p"><x14:id a="1&lt;2">t</x14:id>
+       <p:empty/></ext><ext uri="{B}"/></extLst></sheet>)",
+     "<sheet xmlns:x14=\"urn:x14\"\nname=\"a\" >\n<extLst>\n<ext uri=\"{A}\" xmlns:p=\"urn:p\" >\n"
+     "<x14:id a=\"1&lt;2\" >t</x14:id>\n<p:empty/>\n</ext>\n<ext uri=\"{B}\" />\n</extLst>\n</sheet>\n",
+     ""},
+    {"alternate content is kept at the place it was read",
+     R"(<sheet name="a"><row r="1"/><mc:AlternateContent xmlns:mc="urn:mc"><mc:Choice Requires="x"><row r="9"/>
+       </mc:Choice><mc:Fallback><row r="8"/></mc:Fallback></mc:AlternateContent><row r="2"/><note>n</note>
+       <mc:AlternateContent><mc:Choice/></mc:AlternateContent></sheet>)",
+     "<sheet name=\"a\" >\n<note>n</note>\n<mc:AlternateContent>\n<mc:Choice/>\n</mc:AlternateContent>\n"
+     "<row r=\"1\" />\n<mc:AlternateContent xmlns:mc=\"urn:mc\" >\n<mc:Choice Requires=\"x\" >\n<row r=\"9\" />\n"
+     "</mc:Choice>\n<mc:Fallback>\n<row r=\"8\" />\n</mc:Fallback>\n</mc:AlternateContent>\n<row r=\"2\" />\n"
+     "</sheet>\n",
+     ""},
+    {"a wildcard keeps every element the class does not know", R"(<any id="q"><foo a="1"><bar/></foo><baz>t</baz></any>)",
+     "<any id=\"q\" >\n<foo a=\"1\" >\n<bar/>\n</foo>\n<baz>t</baz>\n</any>\n", ""},
+    {"an unknown document element is skipped; the primary one is written empty", R"(<book><sheet name="x"/></book>)",
+     "<sheet name=\"\" />\n", "Row 0: Unknown Element book\n"},
+    {"layout white space between elements is not content",
+     "<sheet name=\"a\">\n  <header align=\"square\">\n    </header>\n  <row r=\"1\">\n  </row>\n</sheet>\n",
+     "<sheet name=\"a\" >\n<header align=\"square\" >\n    </header>\n<row r=\"1\" />\n</sheet>\n", ""},
+};
+
+class XpgSchemaCase : public testing::TestWithParam<TCase> {};
+
+TEST_P(XpgSchemaCase, ReadsAndWritesBack) {
+  const TCase& c = GetParam();
+  TXPGDocTest doc;
+  TWarnings warnings;
+  warnings.Attach(doc);
+  Load(doc, c.In);
+  const std::string first = Save(doc);
+  EXPECT_EQ(Body(first), c.Out) << c.Name;
+  EXPECT_EQ(warnings.Text, c.Warnings) << c.Name;
+  // What is written reads back to the same thing.
+  TXPGDocTest again;
+  Load(again, first);
+  EXPECT_EQ(Save(again), first) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XpgSchemaCase, testing::ValuesIn(kCases), [](const auto& AInfo) {
+  std::string name;
+  for (const char* p = AInfo.param.Name; *p; ++p) name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  return name;
+});
+
+TEST(XpgSchema, ConstructionSetsDefaultsAndEagerChildren) {
+  TXPGDocTest doc;
+  TCT_Sheet* sheet = doc.Sheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->Title(), u"Untitled");
+  EXPECT_EQ(sheet->Index(), 2147483632);
+  EXPECT_TRUE(sheet->Visible());
+  EXPECT_TRUE(std::isnan(sheet->Scale()));
+  EXPECT_EQ(sheet->Shape(), stsCircle);
+  EXPECT_EQ(static_cast<int>(sheet->Colour()), 255);
+  EXPECT_EQ(sheet->Weight(), 1.5);
+  EXPECT_NE(sheet->Header(), nullptr);
+  EXPECT_EQ(sheet->Footer(), nullptr);
+  EXPECT_NE(sheet->RowXpgList(), nullptr);
+  EXPECT_EQ(sheet->ColXpgList(), nullptr);
+  EXPECT_NE(sheet->Extra(), nullptr);
+  EXPECT_EQ(sheet->Extra()->Memo(), nullptr);
+  EXPECT_EQ(sheet->ElementCount(), 23);
+  EXPECT_EQ(sheet->AttributeCount(), 16);
+  EXPECT_FALSE(sheet->Assigned());
+}
+
+TEST(XpgSchema, OnDemandChildrenAreMadeOrReplaced) {
+  TXPGDocTest doc;
+  TCT_Sheet* sheet = doc.Sheet();
+  TCT_Header* footer = sheet->Create_Footer();
+  EXPECT_EQ(sheet->Create_Footer(), footer);
+  footer->SetContent(u"old");
+  TCT_Header* fresh = sheet->CreateTCT_Header();  // 1.105 form: a new one in place of the one held
+  EXPECT_EQ(sheet->Footer(), fresh);
+  EXPECT_TRUE(fresh->Content().empty());
+  TCT_ColXpgList* cols = sheet->Create_ColXpgList();
+  cols->Add()->SetMin(3);
+  EXPECT_EQ(sheet->ColXpgList()->Items(0)->Min(), 3);
+  EXPECT_EQ(sheet->CreateTCT_ColXpgList()->Count(), 0);
+}
+
+TEST(XpgSchema, BuiltTreesWrite) {
+  TXPGDocTest doc;
+  doc.Root()->RootAttributes()->AddNameValue(u"xmlns", u"urn:t");
+  TCT_Sheet* sheet = doc.Sheet();
+  sheet->SetName(u"s<1>");
+  sheet->SetHuge(UINT64_MAX);
+  sheet->SetRgb(static_cast<int32_t>(0xFF102030));
+  sheet->Header()->SetContent(u"H");
+  TCT_Row* row = sheet->RowXpgList()->Add();
+  row->SetR(2);
+  row->CXpgList()->Add()->SetText(u"v");
+  sheet->Create_Choice()->SetB(false);
+  sheet->TagXpgList()->Add(u"t");
+  sheet->NumXpgList()->Add(int64_t{-1});
+  sheet->ExtLst()->Add(u"extLst")->Add(u"ext")->AddAttribute(u"uri", u"{U}");
+  EXPECT_EQ(Body(Save(doc)),
+            "<sheet xmlns=\"urn:t\" \nname=\"s&lt;1&gt;\" huge=\"18446744073709551615\" rgb=\"FF102030\" >\n"
+            "<header>H</header>\n<choice>\n<b>0</b>\n</choice>\n<row r=\"2\" >\n<c>v</c>\n</row>\n<tag>t</tag>\n"
+            "<num>-1</num>\n<extLst>\n<ext uri=\"{U}\" />\n</extLst>\n</sheet>\n");
+}
+
+TEST(XpgSchema, CheckAssignedCountsWhatHoldsData) {
+  TXPGDocTest doc;
+  Load(doc, R"(<sheet name="a" count="2"><header/><row/><row r="1"><c/></row><tag>x</tag><empty/></sheet>)");
+  TCT_Sheet* sheet = doc.Sheet();
+  EXPECT_TRUE(sheet->Available());
+  EXPECT_TRUE(sheet->Header()->Available());
+  // 2 attributes; rows: the empty one counts 1, the other its r and its
+  // item; one tag; the marker.
+  EXPECT_EQ(sheet->CheckAssigned(), 2 + 1 + 2 + 1 + 1);
+  EXPECT_FALSE(sheet->Available());
+  EXPECT_TRUE(sheet->Assigneds().Contains(xaAttributes));
+  EXPECT_TRUE(sheet->Assigneds().Contains(xaElements));
+  EXPECT_FALSE(sheet->Header()->Assigned());
+  EXPECT_TRUE(sheet->RowXpgList()->Assigned());
+  sheet->Header()->SetContent(u"c");
+  EXPECT_EQ(sheet->Header()->CheckAssigned(), 1);
+  EXPECT_TRUE(sheet->Header()->Assigneds().Contains(xaContent));
+}
+
+TEST(XpgSchema, ClearReturnsToTheCreatedState) {
+  TXPGDocTest doc;
+  Load(doc, R"(<sheet xmlns:a="urn:a" name="a" title="t" colour="red"><footer>f</footer><row r="1"/><col/>
+    <tag>x</tag><extLst><ext/></extLst><choice><i>1</i></choice><hint>h</hint><memo/>
+    <mc:AlternateContent/></sheet>)");
+  doc.Root()->Clear();
+  TCT_Sheet* sheet = doc.Sheet();
+  EXPECT_TRUE(sheet->Name().empty());
+  EXPECT_EQ(sheet->Title(), u"Untitled");
+  EXPECT_EQ(static_cast<int>(sheet->Colour()), 255);
+  EXPECT_EQ(sheet->Footer(), nullptr);
+  EXPECT_EQ(sheet->ColXpgList(), nullptr);
+  EXPECT_EQ(sheet->Choice(), nullptr);
+  EXPECT_EQ(sheet->RowXpgList()->Count(), 0);
+  EXPECT_EQ(sheet->TagXpgList()->Count(), 0);
+  EXPECT_EQ(sheet->ExtLst()->Count(), 0);
+  EXPECT_EQ(sheet->KeptElementCount(), 0);
+  EXPECT_TRUE(sheet->Extra()->Hint().empty());
+  EXPECT_EQ(sheet->Extra()->Memo(), nullptr);
+  EXPECT_EQ(doc.Root()->RootAttributes()->Count(), 0);
+  EXPECT_FALSE(sheet->Assigned());
+  EXPECT_EQ(Body(Save(doc)), "<sheet name=\"\" />\n");
+
+  // Presence goes with Clear too.
+  TCT_Choice* choice = sheet->Create_Choice();
+  choice->SetI(0);
+  EXPECT_TRUE(choice->HasI());
+  choice->Clear();
+  EXPECT_FALSE(choice->HasI());
+}
+
+TEST(XpgSchema, LoadingAddsToWhatTheDocumentHolds) {
+  TXPGDocTest doc;
+  const char* xml = R"(<sheet xmlns:a="urn:a" name="a"><row r="1"/></sheet>)";
+  Load(doc, xml);
+  Load(doc, xml);
+  EXPECT_EQ(doc.Sheet()->RowXpgList()->Count(), 2);
+  EXPECT_EQ(doc.Root()->RootAttributes()->Count(), 1);  // not declared twice
+}
+
+TEST(XpgSchema, EnumerationRegistry) {
+  EXPECT_EQ(FindEnumOrdinalDef(u"stcDarkBlue"), 3);
+  EXPECT_EQ(FindEnumOrdinalDef(u"STCDARKBLUE"), 3);
+  EXPECT_EQ(FindEnumOrdinalDef(u"stsTwoCell"), 2);
+  EXPECT_EQ(FindEnumOrdinalDef(u"stcPurple", -1), -1);
+  EXPECT_EQ(XpgEnumText(kTST_Shape, 2), u"two-cell");
+  EXPECT_TRUE(XpgEnumText(kTST_Shape, 3).empty());
+  EXPECT_TRUE(XpgEnumText(kTST_Shape, 255).empty());
+}
+
+TEST(XpgSchema, HooksSeeEveryEndedChild) {
+  TXPGDocTest doc;
+  Load(doc, R"(<sheet name="a"><row r="1"><c/><c/><bogus/></row><note/><row r="2"/></sheet>)");
+  EXPECT_EQ(doc.Sheet()->RowsEnded, 2);
+  EXPECT_EQ(doc.Sheet()->RowXpgList()->Items(0)->ChildrenEnded, 3);
+  EXPECT_TRUE(doc.Reader()->EndOfDocument());
+}
+
+TEST(XpgSchema, AStoppedLoadResumesWhereItStopped) {
+  const std::string xml = R"(<sheet name="a"><row r="1"/><row r="2"><c>x</c></row><row r="3"/><note>n</note></sheet>)";
+  TXPGDocTest doc;
+  doc.Sheet()->StopAfterRow = true;
+  TMemoryStream stream(xml);
+  std::vector<int32_t> rowsSeen;
+  doc.LoadFromStream(stream);
+  while (!doc.Reader()->EndOfDocument()) {
+    rowsSeen.push_back(doc.Sheet()->RowsEnded);
+    doc.LoadFromStream(stream, true);
+  }
+  EXPECT_EQ(rowsSeen, (std::vector<int32_t>{1, 2, 3}));
+  TXPGDocTest whole;
+  Load(whole, xml);
+  EXPECT_EQ(Save(doc), Save(whole));
+}
+
+TEST(XpgSchema, DeepNestingIsBounded) {
+  // The model's own recursion ends the load with an error instead of
+  // exhausting the stack.
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "<self>";
+  for (int i = 0; i < 3000; ++i) deep += "</self>";
+  TXPGDocTest doc;
+  const std::string message = test::MessageOf<EXLSException>([&] { Load(doc, "<sheet>" + deep + "</sheet>"); });
+  EXPECT_NE(message.find("nested deeper"), std::string::npos) << message;
+  // A load after the failure starts afresh.
+  Load(doc, R"(<sheet name="b"><self name="c"/></sheet>)");
+  EXPECT_EQ(doc.Sheet()->Self()->Name(), u"c");
+
+  // Kept XML may nest as deep as the reader allows; it is written and freed
+  // without recursion.
+  std::string kept;
+  for (int i = 0; i < 9000; ++i) kept += "<k>";
+  for (int i = 0; i < 9000; ++i) kept += "</k>";
+  TXPGDocTest raw;
+  Load(raw, "<sheet name=\"a\"><extLst>" + kept + "</extLst></sheet>");
+  const std::string out = Save(raw);
+  TXPGDocTest again;
+  Load(again, out);
+  EXPECT_EQ(Save(again), out);
+  EXPECT_NE(out.find("<k/>"), std::string::npos);
+}
+
+TEST(XpgSchema, ReaderFailuresPropagate) {
+  const char* bad[] = {"<sheet><row></sheet>", "<sheet name=\"a>", "<sheet>", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sheet/>"};
+  for (const char* xml : bad) {
+    TXPGDocTest doc;
+    EXPECT_THROW(Load(doc, xml), EXLSException) << xml;
+  }
+}
+
+// --- the second profile -----------------------------------------------------
+
+TEST(XpgSchemaProfile, PrefixedNamesAndFallbackContent) {
+  using namespace xls::xpgtestalt;
+  TXPGDocTestAlt doc;
+  TWarnings warnings;
+  warnings.Attach(doc);
+  Load(doc, R"(<t:box xmlns:t="urn:t" xmlns:mc="urn:mc" id="4">
+      <mc:AlternateContent><mc:Choice Requires="a"><t:item v="choice"/></mc:Choice>
+        <mc:Fallback><t:item v="fallback"/>
+          <mc:AlternateContent><mc:Choice><t:item v="inner choice"/></mc:Choice>
+            <mc:Fallback><t:item v="inner fallback"/></mc:Fallback></mc:AlternateContent>
+        </mc:Fallback></mc:AlternateContent>
+      <t:item v="after"/><plain v="p"/><item v="no prefix"/></t:box>)");
+  TCT_Box* box = doc.Box();
+  ASSERT_EQ(box->ItemXpgList()->Count(), 3);
+  EXPECT_EQ(box->ItemXpgList()->Items(0)->V(), u"fallback");
+  EXPECT_EQ(box->ItemXpgList()->Items(1)->V(), u"inner fallback");
+  EXPECT_EQ(box->ItemXpgList()->Items(2)->V(), u"after");
+  EXPECT_EQ(box->Plain()->V(), u"p");
+  EXPECT_EQ(warnings.Text, "Row 0: Unknown Element item\n");
+  EXPECT_EQ(Body(Save(doc)),
+            "<t:box xmlns:t=\"urn:t\"\nxmlns:mc=\"urn:mc\"\nid=\"4\" >\n<t:item v=\"fallback\" />\n"
+            "<t:item v=\"inner fallback\" />\n<t:item v=\"after\" />\n<plain v=\"p\" />\n</t:box>\n");
+}
+
+TEST(XpgSchemaProfile, RequiredAttributesMakeTheElementCount) {
+  using namespace xls::xpgtestalt;
+  TXPGDocTestAlt doc;
+  Load(doc, R"(<t:box xmlns:t="urn:t" id="0"><t:item/></t:box>)");
+  EXPECT_EQ(doc.Box()->CheckAssigned(), 1 + 1);
+  EXPECT_TRUE(doc.Box()->Assigneds().Contains(xaAttributes));
+  EXPECT_EQ(Body(Save(doc)), "<t:box xmlns:t=\"urn:t\"\nid=\"0\" >\n<t:item/>\n</t:box>\n");
+}
+
+TEST(XpgSchemaProfile, ExactEnumerationsRaiseOnUnknownText) {
+  using namespace xls::xpgtestalt;
+  TXPGDocTestAlt doc;
+  Load(doc, R"(<t:box xmlns:t="urn:t" mode="off"/>)");
+  EXPECT_EQ(doc.Box()->Mode(), stmOff);
+  TXPGDocTestAlt bad;
+  EXPECT_EQ(test::MessageOf<EXLSException>([&] { Load(bad, R"(<t:box xmlns:t="urn:t" mode="OFF"/>)"); }),
+            "Can not find enum \"stmOFF\"");
+}
+
+}  // namespace
+}  // namespace xls

@@ -1,0 +1,824 @@
+#!/usr/bin/python3
+"""Generator of the schema object models.
+
+Reads one model description (a .xpg file, see README.md beside this script)
+and writes the model's C++ header and source: the enumerations with their
+value texts, one class per schema type with typed one-line accessors, and the
+descriptor tables that the shared runtime (workbook/core/XpgBase.h) reads,
+checks, writes and clears the model with.
+
+    xpggen.py --out-dir DIR MODEL.xpg
+
+writes DIR/Xpg<model>.h and DIR/Xpg<model>.cpp. Standard library only.
+"""
+
+import argparse
+import os
+import shlex
+import struct
+import sys
+
+VALUE_TYPES = {
+    # type: (value kind, C++ type, default creation text)
+    "string": ("xvkString", "std::u16string", None),
+    "int": ("xvkInt32", "int32_t", "0"),
+    "uint": ("xvkUInt32", "uint32_t", "0"),
+    "long": ("xvkInt64", "int64_t", "0"),
+    "ulong": ("xvkUInt64", "uint64_t", "0"),
+    "bool": ("xvkBool", "bool", "false"),
+    "double": ("xvkDouble", "double", "0"),
+    "datetime": ("xvkDateTime", "double", "0"),
+    "hex": ("xvkHex", "int32_t", "0"),
+}
+
+VALUE_LIST_CLASSES = {
+    "string": "TStringXpgList",
+    "uint": "TLongwordXpgList",
+    "long": "TInt64XpgList",
+    "ulong": "TUInt64XpgList",
+    "double": "TExtendedXpgList",
+    "datetime": "TTDateTimeXpgList",
+    "bool": "TBooleanXpgList",
+}
+
+HOOKS = {
+    "CheckAssigned": "int32_t CheckAssigned() override;",
+    "HandleElement": "TXPGBase* HandleElement(TXPGReader& AReader) override;",
+    "AssignAttributes": "void AssignAttributes(TXpgXMLAttributeList& AAttributes) override;",
+    "EndChild": "void EndChild(TXPGReader& AReader) override;",
+    "Clear": "void Clear() override;",
+    "Write": "void Write(TXpgWriteXML& AWriter) override;",
+    "WriteAttributes": "void WriteAttributes(TXpgWriteXML& AWriter) override;",
+}
+
+# Property names that would clash with the element base or with reserved
+# words of the design get a trailing underscore.
+RESERVED = {
+    "And", "Array", "As", "Asm", "Begin", "Case", "Class", "Const", "Constructor", "Destructor", "Div", "Do",
+    "Downto", "Else", "End", "Except", "Exports", "File", "Finally", "For", "Function", "Goto", "If",
+    "Implementation", "In", "Inherited", "Initialization", "Inline", "Interface", "Is", "Label", "Library",
+    "Mod", "Nil", "Not", "Object", "Of", "Or", "Packed", "Procedure", "Program", "Property", "Published",
+    "Raise", "Record", "Repeat", "Set", "Shl", "Shr", "String", "Then", "To", "Try", "Type", "Unit", "Until",
+    "Uses", "Var", "While", "With", "Xor", "Operator", "Count",
+    # members of TXPGBase
+    "Owner", "Desc", "ElementCount", "AttributeCount", "Assigneds", "SetAssigneds", "Available", "Assigned",
+    "Tag", "SetTag", "CheckAssigned", "HandleElement", "AssignAttributes", "EndChild", "Clear", "Write",
+    "WriteAttributes", "KeptElementCount", "KeptElement", "HandleChild", "RootAttributes", "Root",
+    "RootElement", "Reader", "Writer", "Errors",
+}
+
+PROFILE_KEYS = {
+    "enums": {"warn": "xepUnsetWarn", "raise": "xepRaise"},
+    "enumcase": {"ignore": "true", "exact": "false"},
+    "altcontent": {"raw": "xacKeepRaw", "fallback": "xacFallback", "unknown": "xacUnknown"},
+    "required": {"value": "false", "always": "true"},
+}
+
+
+class ModelError(Exception):
+    pass
+
+
+def rs_hash(name):
+    """XmlNameHashB of the runtime: the RS hash over the name's UTF-8 bytes."""
+    h, a = 0, 63689
+    for c in name.encode("utf-8"):
+        h = (h * a + c) & 0xFFFFFFFF
+        a = (a * 378551) & 0xFFFFFFFF
+    return h
+
+
+def prop_name(name, suffix=""):
+    """"vt:lpstr" -> "Vt_Lpstr", "baseType" -> "BaseType"."""
+    parts = [p for p in name.lstrip(":").replace("-", "_").split(":")]
+    out = "_".join(p[:1].upper() + p[1:] for p in parts) + suffix
+    out = "".join(c if (c.isalnum() or c == "_") else "_" for c in out)
+    if out in RESERVED:
+        out += "_"
+    return out
+
+
+def cpp_identifier(text):
+    out = "".join(c if (c.isalnum() or c == "_") else "_" for c in text)
+    if not out or out[0].isdigit():
+        out = "_" + out
+    return out
+
+
+def u16(text):
+    """A C++ UTF-16 literal."""
+    out = []
+    for c in text:
+        if c in '"\\':
+            out.append("\\" + c)
+        elif 0x20 <= ord(c) < 0x7F:
+            out.append(c)
+        else:
+            out.append("\\u%04X" % ord(c) if ord(c) <= 0xFFFF else "\\U%08X" % ord(c))
+    return 'u"' + "".join(out) + '"'
+
+
+def u8(text):
+    out = []
+    for b in text.encode("utf-8"):
+        c = chr(b)
+        if c in '"\\':
+            out.append("\\" + c)
+        elif 0x20 <= b < 0x7F:
+            out.append(c)
+        else:
+            out.append("\\%03o" % b)
+    return '"' + "".join(out) + '"'
+
+
+class Enum:
+    def __init__(self, name, prefix, where):
+        self.name, self.prefix, self.where = name, prefix, where
+        self.texts, self.ids = [], []
+
+
+class Field:
+    def __init__(self, node, name, type_name, opts, where):
+        self.node = node          # attr, value, child, list, values, raw, group
+        self.name = name          # qualified element or attribute name ("*" for a wildcard)
+        self.type_name = type_name
+        self.opts = opts
+        self.where = where
+        self.slot = 0
+        self.prop = ""
+
+
+class Class:
+    def __init__(self, name, opts, where):
+        self.name, self.opts, self.where = name, opts, where
+        self.attrs, self.children = [], []
+        self.is_root = False
+        self.model = None
+
+
+class Model:
+    def __init__(self, path):
+        self.path = path
+        self.name = None
+        self.namespace = None
+        self.header = None
+        self.document = None
+        self.exports = []
+        self.uses = []           # other Models
+        self.includes = []
+        self.prefix = ""
+        self.profile = {"enums": "xepUnsetWarn", "enumcase": "true", "altcontent": "xacKeepRaw",
+                        "required": "false"}
+        self.defaults = {"int": "0", "uint": "0", "long": "0", "ulong": "0", "bool": "false", "double": "0",
+                         "datetime": "0", "hex": "0", "enum": "255"}
+        self.enums = []
+        self.classes = []
+        self.root = None
+
+
+def parse_options(tokens, where):
+    opts = {}
+    for t in tokens:
+        if "=" in t:
+            k, v = t.split("=", 1)
+            opts[k] = v
+        else:
+            opts[t] = True
+    return opts
+
+
+def parse(path, loaded=None):
+    if loaded is None:
+        loaded = {}
+    path = os.path.abspath(path)
+    if path in loaded:
+        return loaded[path]
+    model = Model(path)
+    loaded[path] = model
+    section = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.readlines()
+    for number, raw in enumerate(lines, 1):
+        where = "%s:%d" % (os.path.basename(path), number)
+        line = raw.rstrip("\n")
+        stripped = line.strip()
+        if not stripped or stripped.startswith("#"):
+            continue
+        try:
+            tokens = shlex.split(stripped, comments=True)
+        except ValueError as e:
+            raise ModelError("%s: %s" % (where, e))
+        if not tokens:
+            continue
+        indented = line[:1] in (" ", "\t")
+        head, args = tokens[0], tokens[1:]
+        if not indented:
+            section = None
+            if head == "model":
+                model.name = args[0]
+            elif head == "namespace":
+                model.namespace = args[0]
+            elif head == "header":
+                model.header = args[0]
+            elif head == "document":
+                model.document = args[0]
+            elif head == "export":
+                model.exports.extend(args)
+            elif head == "use":
+                other = os.path.join(os.path.dirname(path), args[0])
+                model.uses.append(parse(other, loaded))
+            elif head == "include":
+                model.includes.append(args[0])
+            elif head == "prefix":
+                model.prefix = args[0] if args else ""
+            elif head == "profile":
+                for k, v in parse_options(args, where).items():
+                    if k not in PROFILE_KEYS or v not in PROFILE_KEYS[k]:
+                        raise ModelError("%s: unknown profile setting %s=%s" % (where, k, v))
+                    model.profile[k] = PROFILE_KEYS[k][v]
+            elif head == "defaults":
+                for k, v in parse_options(args, where).items():
+                    if k not in model.defaults:
+                        raise ModelError("%s: unknown default %s" % (where, k))
+                    model.defaults[k] = v
+            elif head == "enum":
+                if len(args) != 2:
+                    raise ModelError("%s: enum <TST_Name> <prefix>" % where)
+                section = Enum(args[0], args[1], where)
+                model.enums.append(section)
+            elif head == "class":
+                section = Class(args[0], parse_options(args[1:], where), where)
+                model.classes.append(section)
+            elif head == "root":
+                if model.root:
+                    raise ModelError("%s: second root" % where)
+                section = Class("T__ROOT__", parse_options(args, where), where)
+                section.is_root = True
+                model.root = section
+                model.classes.append(section)
+            else:
+                raise ModelError("%s: unknown directive %s" % (where, head))
+            continue
+        if isinstance(section, Enum):
+            opts = parse_options(args, where)
+            section.texts.append(head)
+            text = head
+            section.ids.append(opts.get("id", section.prefix + text[:1].upper() + text[1:]))
+            continue
+        if not isinstance(section, Class):
+            raise ModelError("%s: indented line outside a class or enum" % where)
+        if head == "attr":
+            section.attrs.append(Field("attr", args[0], args[1], parse_options(args[2:], where), where))
+        elif head in ("value", "child", "list", "values"):
+            if len(args) < 2:
+                raise ModelError("%s: %s <name> <type>" % (where, head))
+            section.children.append(Field(head, args[0], args[1], parse_options(args[2:], where), where))
+        elif head == "raw":
+            section.children.append(Field("raw", args[0], None, parse_options(args[1:], where), where))
+        elif head == "group":
+            section.children.append(Field("group", "", args[0], parse_options(args[1:], where), where))
+        else:
+            raise ModelError("%s: unknown field kind %s" % (where, head))
+    for key in ("name", "namespace", "header"):
+        if not getattr(model, key):
+            raise ModelError("%s: no '%s' line" % (os.path.basename(path), key))
+    for c in model.classes:
+        c.model = model
+    return model
+
+
+def element_name(model, name):
+    """Element names take the model's prefix unless they carry one; ":x" has none."""
+    if name.startswith(":"):
+        return name[1:]
+    if ":" in name or not model.prefix or name == "*":
+        return name
+    return model.prefix + ":" + name
+
+
+def scalar_default(model, f, kind_type, enum):
+    """The creation value of a scalar as a C++ int64_t expression."""
+    text = f.opts.get("default")
+    if enum is not None:
+        if text is None:
+            text = model.defaults["enum"]
+        if text in enum.texts:
+            return str(enum.texts.index(text))
+        try:
+            return str(int(text, 0))
+        except ValueError:
+            raise ModelError("%s: %s is no value of %s" % (f.where, text, enum.name))
+    if text is None:
+        text = model.defaults[kind_type]
+    if kind_type == "bool":
+        if text.lower() in ("true", "1"):
+            return "1"
+        if text.lower() in ("false", "0"):
+            return "0"
+        raise ModelError("%s: bad boolean default %s" % (f.where, text))
+    if kind_type in ("double", "datetime"):
+        if text.lower() == "nan":
+            return "XpgFloatBits(std::numeric_limits<double>::quiet_NaN())"
+        value = float(text)
+        bits = struct.unpack("<q", struct.pack("<d", value))[0]
+        return "XpgFloatBits(%r)" % value if bits != 0 else "0"
+    try:
+        value = int(text, 0)
+    except ValueError:
+        raise ModelError("%s: bad default %s" % (f.where, text))
+    if kind_type == "ulong" and value >= 1 << 63:
+        value -= 1 << 64
+    if value == -(1 << 63):
+        return "INT64_MIN"
+    return "INT64_C(%d)" % value
+
+
+class Resolver:
+    def __init__(self, model):
+        self.model = model
+        self.classes = {}
+        self.enums = {}
+        for m in [model] + all_uses(model):
+            for c in m.classes:
+                if not c.is_root:
+                    self.classes.setdefault(c.name, c)
+            for e in m.enums:
+                self.enums.setdefault(e.name, e)
+
+    def qualified(self, name, kind="class"):
+        item = (self.classes if kind == "class" else self.enums)[name]
+        owner = item.model if kind == "class" else enum_model(self.model, item)
+        if owner is self.model:
+            return name
+        return "::xls::%s::%s" % (owner.namespace, name)
+
+
+def all_uses(model, seen=None):
+    if seen is None:
+        seen = set()
+    out = []
+    for u in model.uses:
+        if id(u) in seen:
+            continue
+        seen.add(id(u))
+        out.append(u)
+        out.extend(all_uses(u, seen))
+    return out
+
+
+def enum_model(model, enum):
+    for m in [model] + all_uses(model):
+        if enum in m.enums:
+            return m
+    return model
+
+
+def analyse(model):
+    r = Resolver(model)
+    names = set()
+    for e in model.enums:
+        if e.name in names:
+            raise ModelError("%s: %s defined twice" % (e.where, e.name))
+        names.add(e.name)
+        if not e.texts:
+            raise ModelError("%s: enum without values" % e.where)
+        if len(set(e.ids)) != len(e.ids):
+            raise ModelError("%s: repeated identifier in %s" % (e.where, e.name))
+    for c in model.classes:
+        if c.name in names:
+            raise ModelError("%s: %s defined twice" % (c.where, c.name))
+        names.add(c.name)
+    for c in model.classes:
+        analyse_class(model, r, c)
+    check_eager_cycles(model, r)
+    return r
+
+
+def analyse_class(model, r, c):
+    strings = scalars = elements = lists = value_lists = raws = 0
+    props = {}
+    presence_all = bool(c.opts.get("presence"))
+    c.has_presence = False
+    allowed = {"content", "marker", "base", "hooks", "presence", "group"} if not c.is_root else {"base"}
+    for k in c.opts:
+        if k not in allowed:
+            raise ModelError("%s: unknown class option %s" % (c.where, k))
+    for h in str(c.opts.get("hooks", "")).split(","):
+        if h and h not in HOOKS:
+            raise ModelError("%s: unknown hook %s" % (c.where, h))
+
+    def claim(prop, f):
+        if prop in props:
+            raise ModelError("%s: property %s of %s twice (use prop=)" % (f.where, prop, c.name))
+        props[prop] = f
+
+    seen = set()
+    for f in c.attrs:
+        if f.name in seen:
+            raise ModelError("%s: attribute %s twice" % (f.where, f.name))
+        seen.add(f.name)
+        setup_value(model, r, c, f)
+        f.written_name = f.name
+        if f.kind == "xvkString":
+            f.slot, strings = strings, strings + 1
+        else:
+            f.slot, scalars = scalars, scalars + 1
+        f.prop = f.opts.get("prop", prop_name(f.name))
+        claim(f.prop, f)
+    seen = set()
+    for f in c.children:
+        if f.node != "group":
+            f.written_name = element_name(model, f.name)
+            if f.written_name in seen:
+                raise ModelError("%s: child %s twice" % (f.where, f.name))
+            seen.add(f.written_name)
+        else:
+            f.written_name = ""
+        if f.node in ("value", "values"):
+            setup_value(model, r, c, f)
+            if f.node == "values":
+                if f.type_name not in VALUE_LIST_CLASSES:
+                    raise ModelError("%s: no value list of %s" % (f.where, f.type_name))
+                f.slot, value_lists = value_lists, value_lists + 1
+                f.prop = f.opts.get("prop", prop_name(f.name, "XpgList"))
+            else:
+                if presence_all or f.opts.get("presence"):
+                    f.presence = True
+                    c.has_presence = True
+                if f.kind == "xvkString":
+                    f.slot, strings = strings, strings + 1
+                else:
+                    f.slot, scalars = scalars, scalars + 1
+                f.prop = f.opts.get("prop", prop_name(f.name))
+        elif f.node in ("child", "list", "group"):
+            if f.type_name not in r.classes:
+                raise ModelError("%s: unknown class %s" % (f.where, f.type_name))
+            f.cls = r.classes[f.type_name]
+            if f.node == "list":
+                f.slot, lists = lists, lists + 1
+                f.prop = f.opts.get("prop", prop_name(f.name, "XpgList"))
+            else:
+                f.slot, elements = elements, elements + 1
+                f.prop = f.opts.get("prop", prop_name(f.name) if f.node == "child" else f.type_name.split("_", 1)[-1])
+            if f.node == "group" and not f.cls.opts.get("group"):
+                raise ModelError("%s: %s is not a group class" % (f.where, f.type_name))
+            if f.node != "group" and f.cls.opts.get("group"):
+                raise ModelError("%s: group %s used as an element" % (f.where, f.type_name))
+        elif f.node == "raw":
+            f.slot, raws = raws, raws + 1
+            f.prop = f.opts.get("prop", "AnyXpgList" if f.name == "*" else prop_name(f.name))
+        if f.node in ("child", "list", "group", "raw"):
+            for k in f.opts:
+                if k not in {"ondemand", "always", "primary", "prop"}:
+                    raise ModelError("%s: unknown option %s" % (f.where, k))
+        claim(f.prop, f)
+    if c.opts.get("content"):
+        c.content_prop = c.opts["content"] if c.opts["content"] is not True else "Content"
+        claim(c.content_prop, c)
+        strings += 1
+    c.slots = (strings, scalars, elements, lists, value_lists, raws)
+    if c.is_root:
+        for f in c.children:
+            if f.node != "child":
+                raise ModelError("%s: the root holds document elements only" % f.where)
+
+
+def setup_value(model, r, c, f):
+    t = f.type_name
+    f.presence = False
+    if t in VALUE_TYPES:
+        f.kind, f.ctype, _ = VALUE_TYPES[t]
+        f.enum = None
+    elif t in r.enums:
+        f.kind, f.ctype = "xvkEnum", r.qualified(t, "enum")
+        f.enum = r.enums[t]
+        if f.node == "values":
+            raise ModelError("%s: no value list of enumerations" % f.where)
+    else:
+        raise ModelError("%s: unknown type %s" % (f.where, t))
+    if f.kind == "xvkString":
+        f.default_text = f.opts.get("default", "")
+        f.default = "0"
+    else:
+        f.default_text = ""
+        f.default = scalar_default(model, f, t, f.enum)
+    known = {"default", "required", "prop", "presence", "digits"}
+    for k in f.opts:
+        if k not in known:
+            raise ModelError("%s: unknown option %s" % (f.where, k))
+
+
+def check_eager_cycles(model, r):
+    """A class may not hold itself, directly or not, through children that its
+    constructor creates."""
+    state = {}
+
+    def visit(c, path):
+        if state.get(c.name) == 2:
+            return
+        if state.get(c.name) == 1:
+            raise ModelError("%s: %s holds itself through eager children (%s); make one on demand"
+                             % (c.where, c.name, " > ".join(path)))
+        state[c.name] = 1
+        for f in c.children:
+            if f.node in ("child", "group") and not f.opts.get("ondemand"):
+                visit(f.cls, path + [f.cls.name])
+        state[c.name] = 2
+
+    for c in model.classes:
+        visit(c, [c.name])
+
+
+# ---------------------------------------------------------------------------
+# Output
+
+def field_flags(f):
+    flags = []
+    if f.opts.get("required"):
+        flags.append("xffRequired")
+    if getattr(f, "presence", False):
+        flags.append("xffPresence")
+    if f.opts.get("ondemand"):
+        flags.append("xffOnDemand")
+    if f.opts.get("always"):
+        flags.append("xffAlways")
+    if f.opts.get("primary"):
+        flags.append("xffPrimary")
+    return " | ".join(flags) if flags else "0"
+
+
+NODE_KINDS = {"attr": "xnkValue", "value": "xnkValue", "child": "xnkElement", "list": "xnkList",
+              "values": "xnkValueList", "raw": "xnkRaw", "group": "xnkGroup"}
+
+
+def field_row(r, f):
+    name = f.written_name
+    enum = "&%s" % enum_desc_name(r, f.enum) if getattr(f, "enum", None) else "nullptr"
+    cls = "&%s::kDesc" % r.qualified(f.cls.name) if getattr(f, "cls", None) else "nullptr"
+    kind = getattr(f, "kind", "xvkString")
+    default = getattr(f, "default", "0")
+    default_text = u16(f.default_text) if getattr(f, "default_text", "") else "{}"
+    digits = int(f.opts.get("digits", 6)) if kind == "xvkHex" else 0
+    hash_value = 0 if name == "*" else rs_hash(name)
+    return "    {%s, %s, 0x%08Xu, %s, %s, %s, %d, %s, %s, %s, %s, %d}," % (
+        u8(name), u16(name), hash_value, NODE_KINDS[f.node], kind, field_flags(f), f.slot, enum, cls, default,
+        default_text, digits)
+
+
+def enum_desc_name(r, enum):
+    owner = enum_model(r.model, enum)
+    base = "k" + enum.name
+    if owner is r.model:
+        return base
+    return "::xls::%s::%s" % (owner.namespace, base)
+
+
+def value_accessors(c, f, out):
+    p, slot = f.prop, f.slot
+    k = f.kind
+    if k == "xvkString":
+        out.append("  const std::u16string& %s() const { return GetStr(%d); }" % (p, slot))
+        out.append("  void Set%s(std::u16string AValue) { SetStr(%d, std::move(AValue)); }" % (p, slot))
+        if f.presence:
+            out.append("  bool Has%s() const { return StrPresent(%d); }" % (p, slot))
+        return
+    ct = f.ctype
+    if k == "xvkBool":
+        get, put = "GetInt(%d) != 0" % slot, "AValue ? 1 : 0"
+    elif k in ("xvkDouble", "xvkDateTime"):
+        out.append("  double %s() const { return GetFloat(%d); }" % (p, slot))
+        out.append("  void Set%s(double AValue) { SetFloat(%d, AValue); }" % (p, slot))
+        if f.presence:
+            out.append("  bool Has%s() const { return IntPresent(%d); }" % (p, slot))
+        return
+    elif k == "xvkHex":
+        get = "static_cast<int32_t>(static_cast<uint32_t>(GetInt(%d)))" % slot
+        put = "static_cast<uint32_t>(AValue)"
+    elif k == "xvkUInt64":
+        get, put = "static_cast<uint64_t>(GetInt(%d))" % slot, "static_cast<int64_t>(AValue)"
+    elif k == "xvkInt64":
+        get, put = "GetInt(%d)" % slot, "AValue"
+    else:
+        get, put = "static_cast<%s>(GetInt(%d))" % (ct, slot), "AValue"
+    out.append("  %s %s() const { return %s; }" % (ct, p, get))
+    out.append("  void Set%s(%s AValue) { SetInt(%d, %s); }" % (p, ct, slot, put))
+    if f.presence:
+        out.append("  bool Has%s() const { return IntPresent(%d); }" % (p, slot))
+
+
+def child_type(r, f):
+    if f.node == "list":
+        return r.qualified(f.cls.name) + "XpgList"
+    if f.node == "values":
+        return VALUE_LIST_CLASSES[f.type_name]
+    if f.node == "raw":
+        return "TXPGAnyElements"
+    return r.qualified(f.cls.name)
+
+
+def emit_header(model, r):
+    out = []
+    rel = os.path.basename(model.path)
+    out.append("// Generated by tools/xpggen/xpggen.py from %s; do not edit." % rel)
+    out.append("#pragma once")
+    out.append("")
+    out.append("#include <cstdint>")
+    out.append("#include <string>")
+    out.append("")
+    out.append('#include "workbook/core/XpgBase.h"')
+    for u in model.uses:
+        out.append('#include "%s"' % u.header)
+    for inc in model.includes:
+        out.append('#include "%s"' % inc)
+    out.append("")
+    out.append("namespace xls::%s {" % model.namespace)
+    out.append("")
+    out.append("extern const TXpgModelDesc kModel;")
+    out.append("")
+    for e in model.enums:
+        out.append("enum %s : uint16_t {" % e.name)
+        for i, ident in enumerate(e.ids):
+            out.append("  %s%s" % (cpp_identifier(ident), "," if i + 1 < len(e.ids) else ""))
+        out.append("};")
+        out.append("extern const TXpgEnumDesc k%s;" % e.name)
+    if model.enums:
+        out.append("")
+        out.append("// The registry: the ordinal of an identifier (\"%s\"), ignoring case."
+                   % model.enums[0].ids[0])
+        out.append("inline int32_t FindEnumOrdinalDef(std::u16string_view AIdentifier, int32_t ADefault = 0) {")
+        out.append("  return XpgFindEnumOrdinalDef(kModel, AIdentifier, ADefault);")
+        out.append("}")
+        out.append("")
+    for c in model.classes:
+        out.append("class %s;" % c.name)
+    for c in model.classes:
+        if not c.is_root and not c.opts.get("group"):
+            out.append("using %sXpgList = TXpgListOf<%s>;" % (c.name, c.name))
+    out.append("")
+    deferred = []
+    for c in model.classes:
+        base = c.opts.get("base") or ("TXPGRootBase" if c.is_root else "TXPGBase")
+        out.append("class %s : public %s {" % (c.name, base))
+        out.append("public:")
+        out.append("  static const TXpgClassDesc kDesc;")
+        out.append("  explicit %s(TXPGDocBase* AOwner) : %s(AOwner, kDesc) {}" % (c.name, base))
+        for h in str(c.opts.get("hooks", "")).split(","):
+            if h:
+                out.append("  " + HOOKS[h])
+        for f in c.attrs:
+            value_accessors(c, f, out)
+        creators = {}
+        for f in c.children:
+            if f.node in ("list", "child") and f.opts.get("ondemand"):
+                creators.setdefault(child_type(r, f), []).append(f)
+        for index, f in enumerate(c.children):
+            if f.node == "value":
+                value_accessors(c, f, out)
+                continue
+            t = child_type(r, f)
+            if f.node == "list":
+                getter = "static_cast<%s*>(ChildList(%d))" % (t, index)
+            elif f.node == "values":
+                getter = "static_cast<%s*>(ChildValueList(%d))" % (t, index)
+            elif f.node == "raw":
+                getter = "ChildRaw(%d)" % index
+            else:
+                getter = "static_cast<%s*>(ChildElement(%d))" % (t, index)
+            out.append("  %s* %s() const;" % (t, f.prop))
+            deferred.append("inline %s* %s::%s() const { return %s; }" % (t, c.name, f.prop, getter))
+            if f.node in ("list", "child") and f.opts.get("ondemand"):
+                make = "CreateChildList" if f.node == "list" else "CreateChildElement"
+                out.append("  %s* Create_%s();" % (t, f.prop))
+                deferred.append("inline %s* %s::Create_%s() { return static_cast<%s*>(%s(%d, false)); }"
+                                % (t, c.name, f.prop, t, make, index))
+                if len(creators[t]) == 1:
+                    short = t.split("::")[-1]
+                    out.append("  %s* Create%s();" % (t, short))
+                    deferred.append("inline %s* %s::Create%s() { return static_cast<%s*>(%s(%d, true)); }"
+                                    % (t, c.name, short, t, make, index))
+        if c.opts.get("content"):
+            slot = c.slots[0] - 1
+            out.append("  const std::u16string& %s() const { return GetStr(%d); }" % (c.content_prop, slot))
+            out.append("  void Set%s(std::u16string AValue) { SetStr(%d, std::move(AValue)); }"
+                       % (c.content_prop, slot))
+        out.append("};")
+        out.append("")
+    if model.document:
+        root = model.root
+        if root is None:
+            raise ModelError("%s: a document needs a root" % model.name)
+        out.append("class %s : public TXPGDocument {" % model.document)
+        out.append("public:")
+        out.append("  %s() : TXPGDocument(T__ROOT__::kDesc) {}" % model.document)
+        out.append("  T__ROOT__* Root() const { return static_cast<T__ROOT__*>(RootElement()); }")
+        for f in root.children:
+            t = child_type(r, f)
+            out.append("  %s* %s() const { return Root()->%s(); }" % (t, f.prop, f.prop))
+        out.append("};")
+        out.append("")
+    out.extend(deferred)
+    out.append("")
+    out.append("}  // namespace xls::%s" % model.namespace)
+    if model.exports:
+        out.append("")
+        out.append("namespace xls {")
+        for name in model.exports:
+            out.append("using %s::%s;" % (model.namespace, name))
+        out.append("}  // namespace xls")
+    out.append("")
+    return "\n".join(out)
+
+
+def emit_source(model, r):
+    out = []
+    rel = os.path.basename(model.path)
+    out.append("// Generated by tools/xpggen/xpggen.py from %s; do not edit." % rel)
+    out.append('#include "%s"' % model.header)
+    out.append("")
+    out.append("#include <limits>")
+    out.append("")
+    out.append("namespace xls::%s {" % model.namespace)
+    out.append("")
+    out.append("namespace {")
+    for e in model.enums:
+        out.append("constexpr std::u16string_view kTexts_%s[] = {%s};"
+                   % (e.name, ", ".join(u16(t) for t in e.texts)))
+        out.append("constexpr std::u16string_view kIds_%s[] = {%s};"
+                   % (e.name, ", ".join(u16(t) for t in e.ids)))
+    out.append("}  // namespace")
+    out.append("")
+    for e in model.enums:
+        out.append("constinit const TXpgEnumDesc k%s{%s, %s, kTexts_%s, kIds_%s};"
+                   % (e.name, u8(e.name), u16(e.prefix), e.name, e.name))
+    out.append("")
+    out.append("namespace {")
+    if model.enums:
+        out.append("constexpr const TXpgEnumDesc* kEnums[] = {%s};" % ", ".join("&k" + e.name for e in model.enums))
+    for c in model.classes:
+        if c.attrs:
+            out.append("constexpr TXpgFieldDesc kAttrs_%s[] = {" % c.name)
+            out.extend(field_row(r, f) for f in c.attrs)
+            out.append("};")
+        if c.children:
+            out.append("constexpr TXpgFieldDesc kChildren_%s[] = {" % c.name)
+            out.extend(field_row(r, f) for f in c.children)
+            out.append("};")
+    out.append("}  // namespace")
+    out.append("")
+    p = model.profile
+    out.append("constinit const TXpgModelDesc kModel{%s, {%s, %s, %s, %s}, %s};"
+               % (u8(model.name), p["enums"], p["enumcase"], p["altcontent"], p["required"],
+                  "kEnums" if model.enums else "{}"))
+    out.append("")
+    for c in model.classes:
+        flags = []
+        if c.opts.get("content"):
+            flags.append("xcfContent")
+        if c.opts.get("marker"):
+            flags.append("xcfMarker")
+        if c.is_root:
+            flags.append("xcfRoot")
+        strings, scalars, elements, lists, value_lists, raws = c.slots
+        new_list = "nullptr" if c.is_root or c.opts.get("group") else "&XpgNewList<%s>" % c.name
+        out.append("constinit const TXpgClassDesc %s::kDesc{%s, &kModel, %s, %s, %s, %d, %d, %d, %d, %d, %d, %s, "
+                   "&XpgNewElement<%s>, %s};"
+                   % (c.name, u8(c.name), " | ".join(flags) if flags else "0",
+                      "kAttrs_" + c.name if c.attrs else "{}", "kChildren_" + c.name if c.children else "{}",
+                      strings, scalars, elements, lists, value_lists, raws,
+                      "true" if c.has_presence else "false", c.name, new_list))
+    out.append("")
+    out.append("}  // namespace xls::%s" % model.namespace)
+    out.append("")
+    return "\n".join(out)
+
+
+def write_file(path, text):
+    # Always written: the build compares times, and an output older than its
+    # inputs would make every build run the generator and what follows it.
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--out-dir", required=True)
+    parser.add_argument("model")
+    args = parser.parse_args(argv)
+    try:
+        model = parse(args.model)
+        r = analyse(model)
+        base = os.path.splitext(os.path.basename(model.header))[0]
+        header, source = emit_header(model, r), emit_source(model, r)
+    except ModelError as e:
+        sys.stderr.write("xpggen: %s\n" % e)
+        return 1
+    os.makedirs(args.out_dir, exist_ok=True)
+    write_file(os.path.join(args.out_dir, base + ".h"), header)
+    write_file(os.path.join(args.out_dir, base + ".cpp"), source)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

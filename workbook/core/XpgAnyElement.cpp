@@ -1,0 +1,88 @@
+#include "workbook/core/XpgAnyElement.h"
+
+#include "platform/Exception.h"
+#include "workbook/core/XpgWriteXML.h"
+
+namespace xls {
+
+TXPGAnyElement::~TXPGAnyElement() {
+  // Unlink the subtree first, so that freeing never recurses.
+  std::vector<std::unique_ptr<TXPGAnyElement>> pending = std::move(FChilds);
+  while (!pending.empty()) {
+    std::unique_ptr<TXPGAnyElement> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->FChilds) pending.push_back(std::move(child));
+    node->FChilds.clear();
+  }
+}
+
+const std::u16string& TXPGAnyElement::AttributeName(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= AttributeCount()) RaiseListIndexError(AIndex);
+  return FAttributes[static_cast<size_t>(AIndex)].first;
+}
+
+const std::u16string& TXPGAnyElement::AttributeValue(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= AttributeCount()) RaiseListIndexError(AIndex);
+  return FAttributes[static_cast<size_t>(AIndex)].second;
+}
+
+void TXPGAnyElement::AddAttribute(std::u16string AName, std::u16string AValue) {
+  FAttributes.emplace_back(std::move(AName), std::move(AValue));
+}
+
+TXPGAnyElement* TXPGAnyElement::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FChilds[static_cast<size_t>(AIndex)].get();
+}
+
+TXPGAnyElement* TXPGAnyElement::Add(std::u16string AElementName, std::u16string AContent) {
+  FChilds.push_back(std::make_unique<TXPGAnyElement>(std::move(AElementName), std::move(AContent)));
+  return FChilds.back().get();
+}
+
+void TXPGAnyElement::Write(TXpgWriteXML& AWriter) const {
+  struct TStep {
+    const TXPGAnyElement* Node;
+    size_t Next;  // the next child to write
+  };
+  std::vector<TStep> stack;
+  const auto open = [&](const TXPGAnyElement* ANode) {
+    for (const auto& a : ANode->FAttributes) AWriter.AddAttribute(a.first, a.second);
+    if (ANode->FChilds.empty()) {
+      AWriter.SetText(ANode->FContent);
+      AWriter.SimpleTag(ANode->FElementName);
+      return;
+    }
+    AWriter.BeginTag(ANode->FElementName);
+    stack.push_back({ANode, 0});
+  };
+  open(this);
+  while (!stack.empty()) {
+    TStep& top = stack.back();
+    if (top.Next < top.Node->FChilds.size()) {
+      open(top.Node->FChilds[top.Next++].get());
+      continue;
+    }
+    // The reader gives only the text in front of the first child; it goes
+    // in front of the end tag, the one place the writer can put it.
+    AWriter.SetText(top.Node->FContent);
+    AWriter.EndTag();
+    stack.pop_back();
+  }
+}
+
+TXPGAnyElement* TXPGAnyElements::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FItems[static_cast<size_t>(AIndex)].get();
+}
+
+TXPGAnyElement* TXPGAnyElements::Add(std::u16string AElementName, std::u16string AContent) {
+  FItems.push_back(std::make_unique<TXPGAnyElement>(std::move(AElementName), std::move(AContent)));
+  return FItems.back().get();
+}
+
+void TXPGAnyElements::Write(TXpgWriteXML& AWriter) const {
+  for (const auto& item : FItems) item->Write(AWriter);
+}
+
+}  // namespace xls

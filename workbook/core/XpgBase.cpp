@@ -1,0 +1,859 @@
+#include "workbook/core/XpgBase.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+
+namespace xls {
+
+namespace {
+
+bool IsSpaceChar(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool IsBlank(std::u16string_view AText) {
+  for (const char16_t c : AText)
+    if (!IsSpaceChar(c)) return false;
+  return true;
+}
+
+std::u16string_view Trimmed(std::u16string_view S) {
+  size_t b = 0, e = S.size();
+  while (b < e && IsSpaceChar(S[b])) ++b;
+  while (e > b && IsSpaceChar(S[e - 1])) --e;
+  return S.substr(b, e - b);
+}
+
+// Namespace declarations, markup-compatibility and xml: attributes belong to
+// XML itself, not to any schema type; no model reports them.
+bool IsInfrastructure(std::u16string_view AName) {
+  return AName == u"xmlns" || AName.starts_with(u"xmlns:") || AName.starts_with(u"mc:") ||
+         AName.starts_with(u"xml:");
+}
+
+std::u16string UInt64Text(uint64_t AValue) {
+  std::u16string text;
+  do {
+    text.insert(text.begin(), static_cast<char16_t>(u'0' + AValue % 10));
+    AValue /= 10;
+  } while (AValue != 0);
+  return text;
+}
+
+// "true", "1", "t" / "false", "0", "f" in any case.
+bool TryBool(std::u16string_view S, bool& AValue) {
+  const std::u16string_view t = Trimmed(S);
+  if (t.size() > 5) return false;
+  std::u16string lower(t);
+  for (auto& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  if (lower == u"true" || lower == u"1" || lower == u"t") {
+    AValue = true;
+    return true;
+  }
+  if (lower == u"false" || lower == u"0" || lower == u"f") {
+    AValue = false;
+    return true;
+  }
+  return false;
+}
+
+// A scalar from its text; false when the text is no value of the kind.
+bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue) {
+  switch (AKind) {
+    case xvkInt32: {
+      int32_t v;
+      if (!TryXmlStrToInt(AText, v)) return false;
+      AValue = v;
+      return true;
+    }
+    case xvkUInt32: {
+      int64_t v;
+      if (!XmlTryStrToInt64(AText, v) || v < INT32_MIN || v > static_cast<int64_t>(UINT32_MAX)) return false;
+      AValue = static_cast<uint32_t>(v);  // a negative text wraps, as 32-bit conversions do
+      return true;
+    }
+    case xvkInt64: return XmlTryStrToInt64(AText, AValue);
+    case xvkUInt64: {
+      uint64_t v;
+      if (!XmlTryStrToUInt64(AText, v)) return false;
+      AValue = static_cast<int64_t>(v);
+      return true;
+    }
+    case xvkBool: {
+      bool v;
+      if (!TryBool(AText, v)) return false;
+      AValue = v ? 1 : 0;
+      return true;
+    }
+    case xvkDouble: {
+      double v;
+      if (!TryXmlStrToFloat(AText, v)) return false;
+      AValue = XpgFloatBits(v);
+      return true;
+    }
+    case xvkDateTime: AValue = XpgFloatBits(XmlStrToDateTime(AText)); return true;
+    case xvkHex: {
+      int32_t v;
+      if (!TryXmlStrToInt(u"$" + std::u16string(Trimmed(AText)), v)) return false;
+      AValue = static_cast<uint32_t>(v);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool SameScalar(TXpgValueKind AKind, int64_t A, int64_t B) {
+  if (AKind == xvkDouble || AKind == xvkDateTime) {
+    const double a = XpgBitsFloat(A), b = XpgBitsFloat(B);
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return a == b;
+  }
+  return A == B;
+}
+
+std::unique_ptr<TBaseXpgList> NewValueList(TXpgValueKind AKind) {
+  switch (AKind) {
+    case xvkString: return std::make_unique<TStringXpgList>();
+    case xvkUInt32: return std::make_unique<TLongwordXpgList>();
+    case xvkUInt64: return std::make_unique<TUInt64XpgList>();
+    case xvkDouble: return std::make_unique<TExtendedXpgList>();
+    case xvkDateTime: return std::make_unique<TTDateTimeXpgList>();
+    case xvkBool: return std::make_unique<TBooleanXpgList>();
+    default: return std::make_unique<TInt64XpgList>();
+  }
+}
+
+void ReportValue(TXpgPErrors* AErrors, bool AAttribute, std::u16string_view AName, std::u16string_view AText) {
+  if (!AErrors) return;
+  std::u16string args(AName);
+  args += u" \"";
+  args += AText;
+  args += u"\"";
+  AErrors->Error(AAttribute ? xemUnknownAttribute : xemUnknownElement, args, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TXPGDocBase
+
+TXPGDocBase::TXPGDocBase() : FErrors(std::make_unique<TXpgPErrors>()) {}
+
+TXPGDocBase::~TXPGDocBase() = default;
+
+// ---------------------------------------------------------------------------
+// TXPGBase: construction, defaults, slots
+
+TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOwner), FDesc(&ADesc) {
+  if (ADesc.StringSlots) FStrings = std::make_unique<std::u16string[]>(ADesc.StringSlots);
+  if (ADesc.ScalarSlots) FScalars = std::make_unique<int64_t[]>(ADesc.ScalarSlots);
+  if (ADesc.HasPresence) FPresent = std::make_unique<uint8_t[]>(ADesc.StringSlots + ADesc.ScalarSlots);
+  if (ADesc.ElementSlots) FElements = std::make_unique<std::unique_ptr<TXPGBase>[]>(ADesc.ElementSlots);
+  if (ADesc.ListSlots) FLists = std::make_unique<std::unique_ptr<TXPGBaseObjectList>[]>(ADesc.ListSlots);
+  if (ADesc.ValueListSlots)
+    FValueLists = std::make_unique<std::unique_ptr<TBaseXpgList>[]>(ADesc.ValueListSlots);
+  if (ADesc.RawSlots) FRaws = std::make_unique<std::unique_ptr<TXPGAnyElements>[]>(ADesc.RawSlots);
+  SetDefaults();
+  CreateChildren();
+}
+
+TXPGBase::~TXPGBase() = default;
+
+void TXPGBase::SetDefaults() {
+  const auto set = [this](const TXpgFieldDesc& f) {
+    if (f.Node != xnkValue) return;
+    if (f.Kind == xvkString)
+      FStrings[f.Slot].assign(f.DefaultText);
+    else
+      FScalars[f.Slot] = f.Default;
+  };
+  for (const auto& f : FDesc->Attributes) set(f);
+  for (const auto& f : FDesc->Children) set(f);
+  if (FDesc->Flags & xcfContent) FStrings[FDesc->StringSlots - 1].clear();
+  if (FPresent)
+    for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i) FPresent[i] = 0;
+}
+
+void TXPGBase::CreateChildren() {
+  for (const auto& f : FDesc->Children) {
+    switch (f.Node) {
+      case xnkElement:
+      case xnkGroup:
+        if (!(f.Flags & xffOnDemand)) FElements[f.Slot].reset(f.Class->New(FOwner));
+        break;
+      case xnkList:
+        if (!(f.Flags & xffOnDemand)) FLists[f.Slot].reset(f.Class->NewList(FOwner));
+        break;
+      case xnkValueList: FValueLists[f.Slot] = NewValueList(f.Kind); break;
+      case xnkRaw: FRaws[f.Slot] = std::make_unique<TXPGAnyElements>(); break;
+      default: break;
+    }
+  }
+}
+
+void TXPGBase::SetStr(uint16_t ASlot, std::u16string AValue) {
+  FStrings[ASlot] = std::move(AValue);
+  if (FPresent) FPresent[ASlot] = 1;
+}
+
+void TXPGBase::SetInt(uint16_t ASlot, int64_t AValue) {
+  FScalars[ASlot] = AValue;
+  if (FPresent) FPresent[FDesc->StringSlots + ASlot] = 1;
+}
+
+TXPGBase* TXPGBase::ChildElement(uint16_t AField) const {
+  return FElements[FDesc->Children[AField].Slot].get();
+}
+
+TXPGBase* TXPGBase::CreateChildElement(uint16_t AField, bool AReplace) {
+  const TXpgFieldDesc& f = FDesc->Children[AField];
+  std::unique_ptr<TXPGBase>& slot = FElements[f.Slot];
+  if (!slot || AReplace) slot.reset(f.Class->New(FOwner));
+  return slot.get();
+}
+
+TXPGBaseObjectList* TXPGBase::ChildList(uint16_t AField) const {
+  return FLists[FDesc->Children[AField].Slot].get();
+}
+
+TXPGBaseObjectList* TXPGBase::CreateChildList(uint16_t AField, bool AReplace) {
+  const TXpgFieldDesc& f = FDesc->Children[AField];
+  std::unique_ptr<TXPGBaseObjectList>& slot = FLists[f.Slot];
+  if (!slot || AReplace) slot.reset(f.Class->NewList(FOwner));
+  return slot.get();
+}
+
+TBaseXpgList* TXPGBase::ChildValueList(uint16_t AField) const {
+  return FValueLists[FDesc->Children[AField].Slot].get();
+}
+
+TXPGAnyElements* TXPGBase::ChildRaw(uint16_t AField) const {
+  return FRaws[FDesc->Children[AField].Slot].get();
+}
+
+int32_t TXPGBase::KeptElementCount() const {
+  return FKept ? static_cast<int32_t>(FKept->size()) : 0;
+}
+
+TXPGAnyElement* TXPGBase::KeptElement(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= KeptElementCount()) RaiseListIndexError(AIndex);
+  return (*FKept)[static_cast<size_t>(AIndex)].Node.get();
+}
+
+void TXPGBase::Clear() {
+  FAssigneds = {};
+  FReadField = -1;
+  FKept.reset();
+  SetDefaults();
+  for (const auto& f : FDesc->Children) {
+    switch (f.Node) {
+      case xnkElement:
+      case xnkGroup:
+        if (f.Flags & xffOnDemand)
+          FElements[f.Slot].reset();
+        else
+          FElements[f.Slot]->Clear();
+        break;
+      case xnkList:
+        if (f.Flags & xffOnDemand)
+          FLists[f.Slot].reset();
+        else
+          FLists[f.Slot]->Clear();
+        break;
+      case xnkValueList: FValueLists[f.Slot]->Clear(); break;
+      case xnkRaw: FRaws[f.Slot]->Clear(); break;
+      default: break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder,
+                                         int32_t& ATopField) {
+  const auto& children = FDesc->Children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const TXpgFieldDesc& f = children[i];
+    if (f.Hash == AHash && f.Node != xnkGroup && AReader.QNameIs(f.Name)) {
+      AHolder = this;
+      ATopField = static_cast<int32_t>(i);
+      return &f;
+    }
+  }
+  // Names a class does not know are offered to its groups, in field order.
+  for (size_t i = 0; i < children.size(); ++i) {
+    const TXpgFieldDesc& f = children[i];
+    if (f.Node != xnkGroup) continue;
+    int32_t inner;
+    TXPGBase* group = FElements[f.Slot].get();
+    if (const TXpgFieldDesc* found = group->FindChild(AHash, AReader, AHolder, inner)) {
+      ATopField = static_cast<int32_t>(i);
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+const TXpgFieldDesc* TXPGBase::FindAttribute(uint32_t AHash, const TXpgXMLAttributeList& AAttributes,
+                                             int32_t AIndex) const {
+  for (const auto& f : FDesc->Attributes)
+    if (f.Hash == AHash && AAttributes.NameIs(AIndex, f.Name)) return &f;
+  return nullptr;
+}
+
+void TXPGBase::NoteRead(int32_t AField) {
+  FReadField = AField;
+}
+
+TXPGBase* TXPGBase::HandleElement(TXPGReader& AReader) {
+  return HandleChild(AReader);
+}
+
+TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
+  TXPGBase* holder = this;
+  int32_t top = -1;
+  const TXpgFieldDesc* f = FindChild(AReader.QNameHashB(), AReader, holder, top);
+  if (!f) {
+    for (size_t i = 0; i < FDesc->Children.size(); ++i) {
+      const TXpgFieldDesc& w = FDesc->Children[i];
+      if (w.Node == xnkRaw && w.Name == "*") {
+        NoteRead(static_cast<int32_t>(i));
+        AReader.CaptureElement(*FRaws[w.Slot]->Add(std::u16string()));
+        return nullptr;
+      }
+    }
+    if (FDesc->Model->Profile.AltContent == xacKeepRaw && AReader.CmpTag(u"AlternateContent")) {
+      Keep(AReader);
+      return nullptr;
+    }
+    if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr)
+      errors->Error(xemUnknownElement, AReader.QName(), 0);
+    AReader.SkipElement();
+    return nullptr;
+  }
+  NoteRead(top);
+  switch (f->Node) {
+    case xnkValue: holder->ReadValue(*f, AReader.Text(), false); return this;
+    case xnkValueList: holder->ReadListValue(*f, AReader.Text()); return this;
+    case xnkRaw: {
+      TXPGAnyElement* node = holder->FRaws[f->Slot]->Add(std::u16string());
+      AReader.CaptureElement(*node);
+      return nullptr;
+    }
+    case xnkList: {
+      std::unique_ptr<TXPGBaseObjectList>& list = holder->FLists[f->Slot];
+      if (!list) list.reset(f->Class->NewList(FOwner));
+      TXPGBase* item = list->AddItem();
+      item->FAssigneds = {xaRead};
+      item->TakeContent(AReader);
+      return item;
+    }
+    default: {
+      std::unique_ptr<TXPGBase>& child = holder->FElements[f->Slot];
+      if (!child) child.reset(f->Class->New(FOwner));
+      child->FAssigneds = {xaRead};
+      child->TakeContent(AReader);
+      return child.get();
+    }
+  }
+}
+
+void TXPGBase::TakeContent(TXPGReader& AReader) {
+  if (!(FDesc->Flags & xcfContent) || !AReader.HasText()) return;
+  const std::u16string& text = AReader.Text();
+  // In front of child elements, white space is layout, not content.
+  if (!FDesc->Children.empty() && IsBlank(text)) return;
+  FStrings[FDesc->StringSlots - 1] = text;
+}
+
+void TXPGBase::Keep(TXPGReader& AReader) {
+  if (!FKept) FKept = std::make_unique<std::vector<TKept>>();
+  int32_t count = 0;
+  if (FReadField >= 0) {
+    const TXpgFieldDesc& f = FDesc->Children[static_cast<size_t>(FReadField)];
+    if (f.Node == xnkList && FLists[f.Slot]) count = FLists[f.Slot]->Count();
+  }
+  FKept->push_back({FReadField, count, std::make_unique<TXPGAnyElement>()});
+  AReader.CaptureElement(*FKept->back().Node);
+}
+
+void TXPGBase::ReadValue(const TXpgFieldDesc& AField, const std::u16string& AText, bool AAttribute) {
+  if (FPresent) FPresent[AField.Kind == xvkString ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
+  if (AField.Kind == xvkString) {
+    FStrings[AField.Slot] = AText;
+    return;
+  }
+  int64_t& slot = FScalars[AField.Slot];
+  if (AField.Kind == xvkEnum) {
+    const TXpgModelProfile& profile = FDesc->Model->Profile;
+    const int32_t ordinal = XpgFindEnumText(*AField.Enum, Trimmed(AText), profile.EnumIgnoreCase);
+    if (ordinal >= 0) {
+      slot = ordinal;
+      return;
+    }
+    if (profile.EnumPolicy == xepRaise)
+      throw EXLSException(u"Can not find enum \"" + std::u16string(AField.Enum->Prefix) + AText + u"\"");
+    slot = AField.Default;
+    if (FPresent) FPresent[FDesc->StringSlots + AField.Slot] = 0;
+    ReportValue(FOwner ? FOwner->Errors() : nullptr, AAttribute, AField.WName, AText);
+    return;
+  }
+  int64_t value;
+  if (ParseScalar(AField.Kind, AText, value))
+    slot = value;
+  else  // a text that does not convert: booleans take their default, numbers 0
+    slot = AField.Kind == xvkBool ? AField.Default : (AField.Kind == xvkDouble ? XpgFloatBits(0) : 0);
+}
+
+void TXPGBase::ReadListValue(const TXpgFieldDesc& AField, const std::u16string& AText) {
+  TBaseXpgList* list = FValueLists[AField.Slot].get();
+  bool ok = true;
+  switch (AField.Kind) {
+    case xvkString: static_cast<TStringXpgList*>(list)->Add(AText); break;
+    case xvkUInt64: ok = static_cast<TUInt64XpgList*>(list)->TryAdd(AText); break;
+    case xvkDateTime: static_cast<TTDateTimeXpgList*>(list)->Add(std::u16string_view(AText)); break;
+    case xvkDouble: {
+      double v;
+      ok = TryXmlStrToFloat(AText, v);
+      if (ok) static_cast<TExtendedXpgList*>(list)->Add(v);
+      break;
+    }
+    case xvkBool: {
+      bool v;
+      ok = TryBool(AText, v);
+      if (ok) static_cast<TBooleanXpgList*>(list)->Add(v);
+      break;
+    }
+    case xvkUInt32: {
+      int64_t v;
+      ok = ParseScalar(xvkUInt32, AText, v);
+      if (ok) static_cast<TLongwordXpgList*>(list)->Add(static_cast<uint32_t>(v));
+      break;
+    }
+    default: ok = static_cast<TInt64XpgList*>(list)->TryAdd(AText); break;
+  }
+  if (!ok) ReportValue(FOwner ? FOwner->Errors() : nullptr, false, AField.WName, AText);
+}
+
+void TXPGBase::AssignAttributes(TXpgXMLAttributeList& AAttributes) {
+  AssignKnownAttributes(AAttributes);
+}
+
+void TXPGBase::AssignKnownAttributes(TXpgXMLAttributeList& AAttributes) {
+  for (int32_t i = 0; i < AAttributes.Count(); ++i) {
+    if (const TXpgFieldDesc* f = FindAttribute(AAttributes.GetHashB(i), AAttributes, i)) {
+      ReadValue(*f, AAttributes.Values(i), true);
+      continue;
+    }
+    const std::u16string& name = AAttributes.Attributes(i);
+    if (IsInfrastructure(name)) continue;
+    if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr) errors->Error(xemUnknownAttribute, name, 0);
+  }
+}
+
+void TXPGBase::EndChild(TXPGReader& /*AReader*/) {}
+
+// ---------------------------------------------------------------------------
+// Assignment check
+
+bool TXPGBase::ValueCounts(const TXpgFieldDesc& AField) const {
+  if (AField.Flags & xffPresence)
+    return FPresent && FPresent[AField.Kind == xvkString ? AField.Slot : FDesc->StringSlots + AField.Slot];
+  if (AField.Kind == xvkString) return FStrings[AField.Slot] != AField.DefaultText;
+  return !SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
+}
+
+int32_t TXPGBase::CheckAssigned() {
+  FAssigneds = {};
+  if (FDesc->Flags & xcfMarker) return 1;
+  int32_t attributes = 0;
+  bool requiredCounts = false;
+  if (FDesc->Model->Profile.RequiredAlwaysCounts)
+    for (const auto& f : FDesc->Attributes)
+      if (f.Flags & xffRequired) requiredCounts = true;
+  if (requiredCounts) {
+    attributes = 1;
+  } else {
+    for (const auto& f : FDesc->Attributes)
+      if (ValueCounts(f)) ++attributes;
+  }
+  int32_t elements = 0;
+  for (const auto& f : FDesc->Children) {
+    switch (f.Node) {
+      case xnkValue:
+        if (ValueCounts(f)) ++elements;
+        break;
+      case xnkElement:
+      case xnkGroup:
+        if (TXPGBase* child = FElements[f.Slot].get()) elements += child->CheckAssigned();
+        break;
+      case xnkList:
+        if (TXPGBaseObjectList* list = FLists[f.Slot].get()) elements += list->CheckAssigned();
+        break;
+      case xnkValueList: elements += FValueLists[f.Slot]->Count(); break;
+      case xnkRaw: elements += FRaws[f.Slot]->Count(); break;
+    }
+  }
+  elements += KeptElementCount();
+  int32_t content = 0;
+  if ((FDesc->Flags & xcfContent) && !FStrings[FDesc->StringSlots - 1].empty()) {
+    content = 1;
+    FAssigneds.Include(xaContent);
+  }
+  if (attributes > 0) FAssigneds.Include(xaAttributes);
+  if (elements > 0) FAssigneds.Include(xaElements);
+  return attributes + elements + content;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const {
+  if (AField.Kind == xvkString) {
+    AText = FStrings[AField.Slot];
+    return true;
+  }
+  const int64_t v = FScalars[AField.Slot];
+  switch (AField.Kind) {
+    case xvkInt32: AText = IntToText(static_cast<int32_t>(v)); return true;
+    case xvkUInt32: AText = IntToText(static_cast<uint32_t>(v)); return true;
+    case xvkInt64: AText = IntToText(v); return true;
+    case xvkUInt64: AText = UInt64Text(static_cast<uint64_t>(v)); return true;
+    case xvkBool: AText = XmlBoolToStr(v != 0); return true;
+    case xvkDouble: AText = XmlFloatToStr(XpgBitsFloat(v)); return true;
+    case xvkDateTime: AText = XmlDateTimeToStr(XpgBitsFloat(v)); return true;
+    case xvkHex: AText = XmlIntToHex(static_cast<int32_t>(static_cast<uint32_t>(v)), AField.HexDigits); return true;
+    case xvkEnum: {
+      const std::u16string_view text = XpgEnumText(*AField.Enum, v);
+      if (text.empty()) return false;  // unset, or no ordinal of the type
+      AText.assign(text);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void TXPGBase::WriteAttributes(TXpgWriteXML& AWriter) {
+  std::u16string text;
+  for (const auto& f : FDesc->Attributes)
+    if (((f.Flags & xffRequired) || ValueCounts(f)) && ValueText(f, text)) AWriter.AddAttribute(f.WName, text);
+}
+
+void TXPGBase::WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
+  std::u16string text;
+  if (ValueCounts(AField) && ValueText(AField, text)) AWriter.SimpleTextTag(AField.WName, text);
+}
+
+void TXPGBase::WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u16string_view AName, bool AAlways) {
+  if (!AChild) {
+    if (AAlways) AWriter.SimpleTag(AName);  // the schema requires it: an empty tag
+    return;
+  }
+  const bool marker = AChild->FDesc->Flags & xcfMarker;
+  if (!marker && !AChild->Assigned() && !AAlways) return;
+  AChild->WriteAttributes(AWriter);
+  const bool content = AChild->FAssigneds.Contains(xaContent);
+  if (AChild->FAssigneds.Contains(xaElements)) {
+    AWriter.BeginTag(AName);
+    AChild->Write(AWriter);
+    if (content) AWriter.SetText(AChild->FStrings[AChild->FDesc->StringSlots - 1]);
+    AWriter.EndTag();
+  } else {
+    if (content) AWriter.SetText(AChild->FStrings[AChild->FDesc->StringSlots - 1]);
+    AWriter.SimpleTag(AName);
+  }
+}
+
+void TXPGBase::WriteKept(TXpgWriteXML& AWriter, int32_t AField, int32_t ACount, bool ARest) const {
+  for (const auto& k : *FKept)
+    if (k.Field == AField && (ARest ? (k.Count == 0 || k.Count >= ACount) : k.Count == ACount))
+      k.Node->Write(AWriter);
+}
+
+void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
+  const TXpgFieldDesc& f = FDesc->Children[static_cast<size_t>(AField)];
+  switch (f.Node) {
+    case xnkValue: WriteValue(AWriter, f); break;
+    case xnkElement: WriteChildElement(AWriter, FElements[f.Slot].get(), f.WName, f.Flags & xffAlways); break;
+    case xnkGroup: FElements[f.Slot]->Write(AWriter); break;
+    case xnkList: {
+      TXPGBaseObjectList* list = FLists[f.Slot].get();
+      if (!list) break;
+      for (int32_t i = 0; i < list->Count(); ++i) {
+        if (i > 0 && FKept) WriteKept(AWriter, AField, i, false);
+        WriteChildElement(AWriter, list->GetItems(i), f.WName, true);
+      }
+      if (FKept) WriteKept(AWriter, AField, list->Count(), true);
+      return;
+    }
+    case xnkValueList: FValueLists[f.Slot]->WriteElements(AWriter, f.WName); break;
+    case xnkRaw: FRaws[f.Slot]->Write(AWriter); break;
+  }
+  if (FKept) WriteKept(AWriter, AField, 0, true);
+}
+
+void TXPGBase::Write(TXpgWriteXML& AWriter) {
+  if (FKept) WriteKept(AWriter, -1, 0, true);
+  for (size_t i = 0; i < FDesc->Children.size(); ++i) WriteField(AWriter, static_cast<int32_t>(i));
+}
+
+// ---------------------------------------------------------------------------
+// TXPGBaseObjectList
+
+TXPGBaseObjectList::TXPGBaseObjectList(TXPGDocBase* AOwner, const TXpgClassDesc& AItemDesc)
+    : FOwner(AOwner), FItemDesc(&AItemDesc) {}
+
+TXPGBaseObjectList::~TXPGBaseObjectList() = default;
+
+TXPGBase* TXPGBaseObjectList::GetItems(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FItems[static_cast<size_t>(AIndex)].get();
+}
+
+TXPGBase* TXPGBaseObjectList::AddItem() {
+  FItems.emplace_back(FItemDesc->New(FOwner));
+  return FItems.back().get();
+}
+
+void TXPGBaseObjectList::Delete(int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+int32_t TXPGBaseObjectList::CheckAssigned() {
+  int32_t sum = 0;
+  for (const auto& item : FItems) sum += std::max(1, item->CheckAssigned());
+  FAssigned = sum > 0;
+  return sum;
+}
+
+void TXPGBaseObjectList::Write(TXpgWriteXML& AWriter, std::u16string_view AName) {
+  for (const auto& item : FItems) TXPGBase::WriteChildElement(AWriter, item.get(), AName, true);
+}
+
+// ---------------------------------------------------------------------------
+// TXPGRootBase
+
+TXPGBase* TXPGRootBase::HandleElement(TXPGReader& AReader) {
+  TXPGBase* holder = this;
+  int32_t top = -1;
+  const TXpgFieldDesc* f = FindChild(AReader.QNameHashB(), AReader, holder, top);
+  if (!f || f->Node != xnkElement) {
+    if (TXpgPErrors* errors = Owner() ? Owner()->Errors() : nullptr)
+      errors->Error(xemUnknownElement, AReader.QName(), 0);
+    AReader.SkipElement();
+    return nullptr;
+  }
+  std::unique_ptr<TXPGBase>& slot = FElements[f->Slot];
+  if (!slot) slot.reset(f->Class->New(Owner()));
+  TXPGBase* element = slot.get();
+  element->FAssigneds = {xaRead};
+  // What the element's class does not model is written back as it was read.
+  TXpgXMLAttributeList& attributes = AReader.Attributes();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    if (element->FindAttribute(attributes.GetHashB(i), attributes, i)) continue;
+    std::u16string text = attributes.AsXmlText2(i);
+    if (FRootAttributes.IndexOf(text) < 0) FRootAttributes.Add(std::move(text));
+  }
+  element->TakeContent(AReader);
+  return element;
+}
+
+void TXPGRootBase::Clear() {
+  TXPGBase::Clear();
+  FRootAttributes.Clear();
+}
+
+void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
+  std::u16string attributes;
+  for (int32_t i = 0; i < FRootAttributes.Count(); ++i) {
+    attributes += FRootAttributes.Items(i);
+    attributes += u"\r\n";
+  }
+  AWriter.SetAttributes(attributes);
+  const TXpgFieldDesc* primary = nullptr;
+  bool written = false;
+  for (const auto& f : Desc().Children) {
+    if (f.Node != xnkElement) continue;
+    if (f.Flags & xffPrimary) primary = &f;
+    TXPGBase* element = FElements[f.Slot].get();
+    if (element && element->Assigned()) {
+      WriteChildElement(AWriter, element, f.WName, false);
+      written = true;
+    }
+  }
+  if (!written && primary) {
+    std::unique_ptr<TXPGBase>& slot = FElements[primary->Slot];
+    if (!slot) slot.reset(primary->Class->New(Owner()));
+    WriteChildElement(AWriter, slot.get(), primary->WName, true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TXPGReader
+
+TXPGReader::TXPGReader(TXpgPErrors* AErrors, TXPGBase* ARoot) : FErrors(AErrors), FRoot(ARoot) {
+  if (FErrors) FErrors->SetNoDuplicates(true);
+  Reset();
+}
+
+void TXPGReader::Reset() {
+  FStack.clear();
+  FStack.push_back({FRoot, fkElement});
+  FSkipDepth = 0;
+  FCapture.clear();
+  FEndOfDocument = false;
+  FSuspended = false;
+}
+
+int64_t TXPGReader::LoadFromStream(TStream& AStream, bool ARestore) {
+  if (!(ARestore && FSuspended)) Reset();
+  try {
+    const int64_t result = TXpgReadXML::LoadFromStream(AStream, ARestore && FSuspended);
+    FSuspended = FStack.size() > 1 || FSkipDepth > 0 || !FCapture.empty();
+    return result;
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+void TXPGReader::SkipElement() {
+  FSkipDepth = 1;
+  FHandled = true;
+}
+
+void TXPGReader::FillNode(TXPGAnyElement& ANode) {
+  ANode.SetElementName(QName());
+  TXpgXMLAttributeList& attributes = Attributes();
+  for (int32_t i = 0; i < attributes.Count(); ++i) ANode.AddAttribute(attributes.Attributes(i), attributes.Values(i));
+  if (HasText()) ANode.SetContent(Text());
+}
+
+void TXPGReader::CaptureElement(TXPGAnyElement& ANode) {
+  FillNode(ANode);
+  FCapture.push_back(&ANode);
+  FHandled = true;
+}
+
+void TXPGReader::ReportAttributes() {
+  if (!FErrors) return;
+  TXpgXMLAttributeList& attributes = Attributes();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& name = attributes.Attributes(i);
+    if (!IsInfrastructure(name)) FErrors->Error(xemUnknownAttribute, name, 0);
+  }
+}
+
+void TXPGReader::BeginTag() {
+  if (FSkipDepth > 0) {
+    ++FSkipDepth;
+    return;
+  }
+  if (!FCapture.empty()) {
+    TXPGAnyElement* node = FCapture.back()->Add(std::u16string());
+    FillNode(*node);
+    FCapture.push_back(node);
+    return;
+  }
+  const TFrame top = FStack.back();
+  if (top.Kind == fkValue) {  // a simple-typed element has no children
+    if (FErrors) FErrors->Error(xemUnknownElement, QName(), 0);
+    FSkipDepth = 1;
+    return;
+  }
+  if (top.Kind == fkAltContent) {  // the choices are dropped, the fallback is read in place
+    if (CmpTag(u"Fallback"))
+      FStack.push_back({top.Obj, fkFallback});
+    else
+      FSkipDepth = 1;
+    return;
+  }
+  TXPGBase* current = top.Obj;
+  if (current->Desc().Model->Profile.AltContent == xacFallback && CmpTag(u"AlternateContent")) {
+    FStack.push_back({current, fkAltContent});
+    return;
+  }
+  if (static_cast<int32_t>(FStack.size()) > kMaxModelDepth)
+    throw EXLSException("XML error: schema elements nested deeper than " + std::to_string(kMaxModelDepth));
+  FHandled = false;
+  TXPGBase* next = current->HandleElement(*this);
+  if (!next) {
+    if (!FHandled) FSkipDepth = 1;
+    return;
+  }
+  if (next == current) {
+    FStack.push_back({current, fkValue});
+    ReportAttributes();
+    return;
+  }
+  FStack.push_back({next, fkElement});
+  if (Attributes().Count() > 0) next->AssignAttributes(Attributes());
+}
+
+void TXPGReader::ChildEnded() {
+  FStack.back().Obj->EndChild(*this);
+}
+
+void TXPGReader::EndTag() {
+  if (FSkipDepth > 0) {
+    if (--FSkipDepth == 0) ChildEnded();
+    return;
+  }
+  if (!FCapture.empty()) {
+    TXPGAnyElement* node = FCapture.back();
+    if (node->Count() > 0 && IsBlank(node->Content())) node->SetContent(std::u16string());
+    FCapture.pop_back();
+    if (FCapture.empty()) ChildEnded();
+    return;
+  }
+  if (FStack.size() <= 1) {
+    FEndOfDocument = true;
+    return;
+  }
+  const TFrameKind kind = FStack.back().Kind;
+  FStack.pop_back();
+  if (FStack.size() == 1) FEndOfDocument = true;
+  if (kind == fkElement || kind == fkValue) ChildEnded();
+}
+
+// ---------------------------------------------------------------------------
+// TXPGDocument
+
+TXPGDocument::TXPGDocument(const TXpgClassDesc& ARootDesc) {
+  FRoot.reset(static_cast<TXPGRootBase*>(ARootDesc.New(this)));
+  FReader = std::make_unique<TXPGReader>(Errors(), FRoot.get());
+  FWriter = std::make_unique<TXpgWriteXML>();
+}
+
+TXPGDocument::~TXPGDocument() = default;
+
+int64_t TXPGDocument::LoadFromStream(TStream& AStream, bool ARestore) {
+  return FReader->LoadFromStream(AStream, ARestore);
+}
+
+int64_t TXPGDocument::LoadFromFile(const std::filesystem::path& AFileName) {
+  TFileStream stream(AFileName, fmOpenRead);
+  return LoadFromStream(stream, false);
+}
+
+void TXPGDocument::SaveToStream(TStream& AStream) {
+  // A fresh writer, so that nothing of an earlier failed save is left queued.
+  FWriter = std::make_unique<TXpgWriteXML>();
+  FWriter->SaveToStream(AStream);
+  FRoot->CheckAssigned();
+  FRoot->Write(*FWriter);
+}
+
+void TXPGDocument::SaveToFile(const std::filesystem::path& AFileName) {
+  TMemoryStream stream;
+  SaveToStream(stream);
+  stream.SaveToFile(AFileName);
+}
+
+}  // namespace xls

@@ -1,0 +1,325 @@
+#pragma once
+// The one runtime of every generated schema object model: the element base
+// TXPGBase, the element list TXPGBaseObjectList, the model reader TXPGReader,
+// the pseudo-element above the document element TXPGRootBase and the
+// document TXPGDocument. The generated classes (tools/xpggen) add only
+// descriptor tables (XpgSchema.h) and typed one-line accessors; everything
+// below works from the tables.
+//
+// Reading: each start tag asks the current element for the object of the
+// child (HandleElement), each end tag returns to the parent and tells it
+// (EndChild). A known child is found by the RS hash of its qualified name and
+// confirmed by comparing the name. A simple-typed child is stored in its
+// parent at once. An element or attribute the class does not know is
+// reported once to the document's collector ("Unknown Element %s",
+// "Unknown Attribute %s") and skipped with everything inside it. Extension lists declared as raw children, schema wildcards and
+// mc:AlternateContent blocks (as the model's profile says) are kept as raw
+// XML (XpgAnyElement.h) and written back at the place they were read.
+//
+// Writing: CheckAssigned recomputes from the data which objects hold
+// something; Write then writes the children in schema order, each value only
+// when it differs from its default (or was read or set, for values that the
+// class tracks by presence), required attributes always.
+//
+// Hand-written behaviour: a generated class may derive from a hand-written
+// subclass of TXPGBase and override the virtual operations; the generic
+// behaviour stays available to it as HandleChild and the other protected
+// members.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/EnumSet.h"
+#include "platform/Stream.h"
+#include "workbook/core/XpgAnyElement.h"
+#include "workbook/core/XpgInt64Lists.h"
+#include "workbook/core/XpgReadXML.h"
+#include "workbook/core/XpgSchema.h"
+#include "workbook/core/XpgValues.h"
+#include "workbook/core/XpgWriteXML.h"
+
+namespace xls {
+
+// Flags of an element object: bit values 1, 2, 4, 8.
+enum TXpgAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead };
+using TXpgAssigneds = TEnumSet<TXpgAssigned>;
+
+class TXPGReader;
+
+// The base of a model's document: the collector of unknown names.
+class TXPGDocBase {
+public:
+  TXPGDocBase();
+  virtual ~TXPGDocBase();
+  TXPGDocBase(const TXPGDocBase&) = delete;
+  TXPGDocBase& operator=(const TXPGDocBase&) = delete;
+
+  TXpgPErrors* Errors() const { return FErrors.get(); }
+
+private:
+  std::unique_ptr<TXpgPErrors> FErrors;
+};
+
+class TXPGBase {
+public:
+  TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc);
+  virtual ~TXPGBase();
+  TXPGBase(const TXPGBase&) = delete;
+  TXPGBase& operator=(const TXPGBase&) = delete;
+
+  TXPGDocBase* Owner() const { return FOwner; }
+  const TXpgClassDesc& Desc() const { return *FDesc; }
+  // The child element kinds and the attributes the schema type declares.
+  int32_t ElementCount() const { return static_cast<int32_t>(FDesc->Children.size()); }
+  int32_t AttributeCount() const { return static_cast<int32_t>(FDesc->Attributes.size()); }
+  TXpgAssigneds Assigneds() const { return FAssigneds; }
+  void SetAssigneds(TXpgAssigneds AValue) { FAssigneds = AValue; }
+  // Read from a file, and nothing recomputed the flags since.
+  bool Available() const { return FAssigneds.Contains(xaRead); }
+  bool Assigned() const { return !FAssigneds.Empty(); }
+  int32_t Tag() const { return FTag; }
+  void SetTag(int32_t AValue) { FTag = AValue; }
+
+  // Recomputes the flags of this element and everything below it from the
+  // data; answers the number of items that hold data.
+  virtual int32_t CheckAssigned();
+  // The object that takes the child element the reader is on: a child
+  // object, this element for a simple-typed child that it stored at once, or
+  // nullptr after asking the reader to skip or keep the child.
+  virtual TXPGBase* HandleElement(TXPGReader& AReader);
+  // The attributes of the element's own start tag.
+  virtual void AssignAttributes(TXpgXMLAttributeList& AAttributes);
+  // A child element (of any kind) has ended.
+  virtual void EndChild(TXPGReader& AReader);
+  // Back to the state after construction.
+  virtual void Clear();
+  // The child elements in schema order (not the element's own tag).
+  virtual void Write(TXpgWriteXML& AWriter);
+  // Queues the attributes for the element's tag, in schema order.
+  virtual void WriteAttributes(TXpgWriteXML& AWriter);
+
+  // Elements kept raw that stood among the children where the schema has no
+  // field for them (alternate content, unknown elements kept by a wildcard
+  // of another field are not among them).
+  int32_t KeptElementCount() const;
+  TXPGAnyElement* KeptElement(int32_t AIndex) const;
+
+protected:
+  // The generic reading, for overrides that add to it.
+  TXPGBase* HandleChild(TXPGReader& AReader);
+  void AssignKnownAttributes(TXpgXMLAttributeList& AAttributes);
+
+  // Slot access for the generated accessors: values by slot, children by
+  // their index in the class's Children table. Setting a value also marks
+  // it present.
+  const std::u16string& GetStr(uint16_t ASlot) const { return FStrings[ASlot]; }
+  void SetStr(uint16_t ASlot, std::u16string AValue);
+  int64_t GetInt(uint16_t ASlot) const { return FScalars[ASlot]; }
+  void SetInt(uint16_t ASlot, int64_t AValue);
+  double GetFloat(uint16_t ASlot) const { return XpgBitsFloat(FScalars[ASlot]); }
+  void SetFloat(uint16_t ASlot, double AValue) { SetInt(ASlot, XpgFloatBits(AValue)); }
+  bool StrPresent(uint16_t ASlot) const { return FPresent && FPresent[ASlot]; }
+  bool IntPresent(uint16_t ASlot) const { return FPresent && FPresent[FDesc->StringSlots + ASlot]; }
+
+  TXPGBase* ChildElement(uint16_t AField) const;
+  // An on-demand child: the one held (created when absent) or, with
+  // AReplace, a new one in place of the one held.
+  TXPGBase* CreateChildElement(uint16_t AField, bool AReplace);
+  TXPGBaseObjectList* ChildList(uint16_t AField) const;
+  TXPGBaseObjectList* CreateChildList(uint16_t AField, bool AReplace);
+  TBaseXpgList* ChildValueList(uint16_t AField) const;
+  TXPGAnyElements* ChildRaw(uint16_t AField) const;
+
+private:
+  friend class TXPGReader;
+  friend class TXPGBaseObjectList;
+  friend class TXPGRootBase;
+
+  struct TKept {
+    int32_t Field;  // the child field read last before it, -1 for none
+    int32_t Count;  // items of that field (a list) at that time
+    std::unique_ptr<TXPGAnyElement> Node;
+  };
+
+  void SetDefaults();
+  void CreateChildren();
+  const TXpgFieldDesc* FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder, int32_t& ATopField);
+  const TXpgFieldDesc* FindAttribute(uint32_t AHash, const TXpgXMLAttributeList& AAttributes, int32_t AIndex) const;
+  void ReadValue(const TXpgFieldDesc& AField, const std::u16string& AText, bool AAttribute);
+  void ReadListValue(const TXpgFieldDesc& AField, const std::u16string& AText);
+  void TakeContent(TXPGReader& AReader);
+  void NoteRead(int32_t AField);
+  void Keep(TXPGReader& AReader);
+  bool ValueCounts(const TXpgFieldDesc& AField) const;
+  void WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
+  bool ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const;
+  void WriteField(TXpgWriteXML& AWriter, int32_t AField);
+  void WriteKept(TXpgWriteXML& AWriter, int32_t AField, int32_t ACount, bool ARest) const;
+  static void WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u16string_view AName, bool AAlways);
+
+  TXPGDocBase* FOwner;
+  const TXpgClassDesc* FDesc;
+  TXpgAssigneds FAssigneds;
+  int32_t FTag = 0;
+  int32_t FReadField = -1;  // the child field read last (for the place of kept elements)
+  std::unique_ptr<std::u16string[]> FStrings;
+  std::unique_ptr<int64_t[]> FScalars;
+  std::unique_ptr<uint8_t[]> FPresent;  // per value slot: strings, then scalars
+  std::unique_ptr<std::unique_ptr<TXPGBase>[]> FElements;
+  std::unique_ptr<std::unique_ptr<TXPGBaseObjectList>[]> FLists;
+  std::unique_ptr<std::unique_ptr<TBaseXpgList>[]> FValueLists;
+  std::unique_ptr<std::unique_ptr<TXPGAnyElements>[]> FRaws;
+  std::unique_ptr<std::vector<TKept>> FKept;
+};
+
+// A list of elements of one class that owns its items.
+class TXPGBaseObjectList {
+public:
+  TXPGBaseObjectList(TXPGDocBase* AOwner, const TXpgClassDesc& AItemDesc);
+  virtual ~TXPGBaseObjectList();
+  TXPGBaseObjectList(const TXPGBaseObjectList&) = delete;
+  TXPGBaseObjectList& operator=(const TXPGBaseObjectList&) = delete;
+
+  TXPGDocBase* Owner() const { return FOwner; }
+  const TXpgClassDesc& ItemDesc() const { return *FItemDesc; }
+  // The last CheckAssigned found items.
+  bool Assigned() const { return FAssigned; }
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  TXPGBase* GetItems(int32_t AIndex) const;
+  // A new last item with the list's owner.
+  TXPGBase* AddItem();
+  void Delete(int32_t AIndex);
+  void Clear() { FItems.clear(); }
+  // The sum over the items; every item counts at least 1, since every item
+  // is written.
+  int32_t CheckAssigned();
+  // Every item, also one that holds nothing (an empty tag).
+  void Write(TXpgWriteXML& AWriter, std::u16string_view AName);
+
+private:
+  TXPGDocBase* FOwner;
+  const TXpgClassDesc* FItemDesc;
+  bool FAssigned = false;
+  std::vector<std::unique_ptr<TXPGBase>> FItems;
+};
+
+// The typed face of a list; the generated TCT_<Type>XpgList names are these.
+template <class T>
+class TXpgListOf : public TXPGBaseObjectList {
+public:
+  explicit TXpgListOf(TXPGDocBase* AOwner) : TXPGBaseObjectList(AOwner, T::kDesc) {}
+  T* Items(int32_t AIndex) const { return static_cast<T*>(GetItems(AIndex)); }
+  T* operator[](int32_t AIndex) const { return Items(AIndex); }
+  T* Add() { return static_cast<T*>(AddItem()); }
+};
+
+// The factories the descriptor tables point to.
+template <class T>
+TXPGBase* XpgNewElement(TXPGDocBase* AOwner) {
+  return new T(AOwner);
+}
+template <class T>
+TXPGBaseObjectList* XpgNewList(TXPGDocBase* AOwner) {
+  return new TXpgListOf<T>(AOwner);
+}
+
+// The pseudo-element above the document element: its children are the
+// elements the schema allows as document element. It keeps the document
+// element's attributes that the element's class does not model (namespace
+// declarations above all) as ready attribute texts, and writes them back
+// first, each followed by CR LF.
+class TXPGRootBase : public TXPGBase {
+public:
+  using TXPGBase::TXPGBase;
+
+  TStringXpgList* RootAttributes() { return &FRootAttributes; }
+  TXPGBase* HandleElement(TXPGReader& AReader) override;
+  void Clear() override;
+  // The document elements that hold data; the primary one (as an empty
+  // element) when none does, so that the part is never empty.
+  void Write(TXpgWriteXML& AWriter) override;
+
+private:
+  TStringXpgList FRootAttributes;
+};
+
+// The model reader: a TXpgReadXML whose events drive the element objects.
+class TXPGReader : public TXpgReadXML {
+public:
+  // Elements of the model nested deeper than this end the load with an
+  // error (the model's recursive types would otherwise exhaust the stack).
+  static constexpr int32_t kMaxModelDepth = 1000;
+
+  TXPGReader(TXpgPErrors* AErrors, TXPGBase* ARoot);
+
+  TXPGBase* Current() const { return FStack.back().Obj; }
+  TXpgPErrors* Errors() const { return FErrors; }
+  // The document element has ended.
+  bool EndOfDocument() const { return FEndOfDocument; }
+  // Back to the root, as before a load.
+  void Reset();
+
+  // Called from HandleElement for the current start tag: skip the element
+  // with its attributes and everything inside it, or keep it whole as raw
+  // XML in ANode.
+  void SkipElement();
+  void CaptureElement(TXPGAnyElement& ANode);
+
+  // Starts at the root unless ARestore resumes a load that a stop request
+  // ended.
+  int64_t LoadFromStream(TStream& AStream, bool ARestore = false) override;
+
+protected:
+  void BeginTag() override;
+  void EndTag() override;
+
+private:
+  enum TFrameKind : uint8_t { fkElement, fkValue, fkAltContent, fkFallback };
+  struct TFrame {
+    TXPGBase* Obj;
+    TFrameKind Kind;
+  };
+
+  void FillNode(TXPGAnyElement& ANode);
+  void ReportAttributes();
+  void ChildEnded();
+
+  TXpgPErrors* FErrors;
+  TXPGBase* FRoot;
+  std::vector<TFrame> FStack;
+  int32_t FSkipDepth = 0;
+  std::vector<TXPGAnyElement*> FCapture;
+  bool FHandled = false;  // the handler asked to skip or keep the current tag
+  bool FEndOfDocument = false;
+  bool FSuspended = false;
+};
+
+// A model's document: the root, the reader and the writer. The generated
+// TXPGDoc<Name> classes add typed accessors.
+class TXPGDocument : public TXPGDocBase {
+public:
+  explicit TXPGDocument(const TXpgClassDesc& ARootDesc);
+  ~TXPGDocument() override;
+
+  TXPGRootBase* RootElement() const { return FRoot.get(); }
+  TXPGReader* Reader() const { return FReader.get(); }
+  TXpgWriteXML* Writer() const { return FWriter.get(); }
+
+  // Reads a part into the tree (adding to what it holds).
+  int64_t LoadFromStream(TStream& AStream, bool ARestore = false);
+  int64_t LoadFromFile(const std::filesystem::path& AFileName);
+  // The declaration, then the tree after CheckAssigned.
+  void SaveToStream(TStream& AStream);
+  void SaveToFile(const std::filesystem::path& AFileName);
+
+private:
+  std::unique_ptr<TXPGRootBase> FRoot;
+  std::unique_ptr<TXPGReader> FReader;
+  std::unique_ptr<TXpgWriteXML> FWriter;
+};
+
+}  // namespace xls

@@ -1,0 +1,157 @@
+#pragma once
+// The descriptor tables of the generated schema object models. The model
+// generator (tools/xpggen) turns each model description into element classes
+// that hold their values in slots and describe them with the tables below;
+// one runtime (XpgBase.h) reads, checks, writes and clears every model by
+// walking these tables, so the generated code is tables and one-line
+// accessors.
+//
+// A class describes its attributes and its children in schema order. A
+// value (an attribute or a simple-typed child element) lives in a string slot
+// or in a 64-bit scalar slot of its element; a child object (an element, an
+// element list, a value list, kept raw XML or a group) lives in an object
+// slot of its kind. Names are stored as the model writes them, with the
+// prefix the reader reports for their namespace, and with their RS hash
+// (XmlNameHashB) so that reading dispatches on integers and confirms with one
+// byte comparison.
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace xls {
+
+class TXPGBase;
+class TXPGBaseObjectList;
+class TXPGDocBase;
+
+// What a value holds. Every scalar is kept in an int64_t slot; doubles and
+// date-times as their bit pattern.
+enum TXpgValueKind : uint8_t {
+  xvkString,
+  xvkInt32,     // signed 32-bit
+  xvkUInt32,    // unsigned 32-bit
+  xvkInt64,     // signed 64-bit
+  xvkUInt64,    // unsigned 64-bit (kept as its bit pattern)
+  xvkBool,      // 0 or 1
+  xvkDouble,    // 64-bit float
+  xvkDateTime,  // days since 1899-12-30, W3C text
+  xvkEnum,      // ordinal of a TST_ type
+  xvkHex        // 32-bit value written in hexadecimal (colours)
+};
+
+// What a field of a class is.
+enum TXpgNodeKind : uint8_t {
+  xnkValue,      // attribute or simple-typed child element
+  xnkElement,    // single child element (an object)
+  xnkList,       // repeated child element (a TXPGBaseObjectList)
+  xnkValueList,  // repeated simple-typed child element (a TBaseXpgList)
+  xnkRaw,        // child element kept as raw XML (extension lists); name "*" takes any unknown element
+  xnkGroup       // schema group: an object without a tag whose children are this class's too
+};
+
+// Field flags.
+enum : uint8_t {
+  xffRequired = 1,  // attribute: written even when it equals its default
+  xffPresence = 2,  // value: counts and is written when read or set, whatever its value
+  xffOnDemand = 4,  // element or list: created when read or asked for, not by the constructor
+  xffAlways = 8,    // element: written even when it holds nothing (as an empty tag)
+  xffPrimary = 16   // document element written (empty) when no document element holds data
+};
+
+// Class flags.
+enum : uint8_t {
+  xcfContent = 1,  // the element has simple content (text), in the last string slot
+  xcfMarker = 2,   // an element type without data: present means written
+  xcfRoot = 4      // the pseudo-element above the document element
+};
+
+// How an enumeration text that the type does not know is read.
+enum TXpgEnumPolicy : uint8_t {
+  xepUnsetWarn,  // the value stays at its default and the collector gets a warning
+  xepRaise       // EXLSException "Can not find enum "<identifier>""
+};
+
+// What happens to an mc:AlternateContent block that the class does not model.
+enum TXpgAltContentMode : uint8_t {
+  xacKeepRaw,    // kept as raw XML at its place and written back unchanged
+  xacFallback,   // the content of mc:Fallback is read as if it stood in place of the block
+  xacUnknown     // an unknown element like any other
+};
+
+// The settings in which the models of the different schema families differ.
+struct TXpgModelProfile {
+  TXpgEnumPolicy EnumPolicy = xepUnsetWarn;
+  bool EnumIgnoreCase = true;  // enumeration texts are matched ignoring ASCII case
+  TXpgAltContentMode AltContent = xacKeepRaw;
+  // true: a class with a required attribute counts its attributes as set,
+  // whatever their values; false: required attributes count like the others
+  // (they are written anyway).
+  bool RequiredAlwaysCounts = false;
+};
+
+struct TXpgEnumDesc {
+  std::string_view Name;     // "TST_TargetMode"
+  std::u16string_view Prefix;  // "sttm"
+  std::span<const std::u16string_view> Texts;        // schema texts by ordinal ("External")
+  std::span<const std::u16string_view> Identifiers;  // value names by ordinal ("sttmExternal")
+};
+
+struct TXpgClassDesc;
+
+struct TXpgModelDesc {
+  std::string_view Name;
+  TXpgModelProfile Profile;
+  std::span<const TXpgEnumDesc* const> Enums;  // in registry order
+};
+
+struct TXpgFieldDesc {
+  std::string_view Name;      // qualified name as written ("vt:lpstr"), UTF-8
+  std::u16string_view WName;  // the same for the writer
+  uint32_t Hash;              // XmlNameHashB of Name; "*" for a raw wildcard has 0
+  TXpgNodeKind Node;
+  TXpgValueKind Kind;         // values and the items of value lists
+  uint8_t Flags;
+  uint16_t Slot;              // string or scalar slot (values), object slot of its kind (others)
+  const TXpgEnumDesc* Enum;   // enumerations
+  const TXpgClassDesc* Class; // elements, lists, groups
+  int64_t Default;            // scalars: the value at creation, not written while unchanged
+  std::u16string_view DefaultText;  // strings: the same
+  uint8_t HexDigits;          // xvkHex: least number of digits written
+};
+
+using TXpgNewElement = TXPGBase* (*)(TXPGDocBase* AOwner);
+using TXpgNewList = TXPGBaseObjectList* (*)(TXPGDocBase* AOwner);
+
+struct TXpgClassDesc {
+  std::string_view Name;  // "TCT_Relationship"
+  const TXpgModelDesc* Model;
+  uint8_t Flags;
+  std::span<const TXpgFieldDesc> Attributes;  // schema order
+  std::span<const TXpgFieldDesc> Children;    // schema order
+  uint16_t StringSlots;   // the content slot included
+  uint16_t ScalarSlots;
+  uint16_t ElementSlots;  // single elements and groups
+  uint16_t ListSlots;
+  uint16_t ValueListSlots;
+  uint16_t RawSlots;
+  bool HasPresence;       // some value has xffPresence
+  TXpgNewElement New;     // creates an element of the class
+  TXpgNewList NewList;    // creates a list of elements of the class
+};
+
+// A double's bit pattern for the scalar slots and the default column.
+constexpr int64_t XpgFloatBits(double AValue) { return std::bit_cast<int64_t>(AValue); }
+constexpr double XpgBitsFloat(int64_t ABits) { return std::bit_cast<double>(ABits); }
+
+// The enumeration registry of a model: the ordinal stored for an identifier
+// ("sttmInternal"), matched ignoring ASCII case; ADefault when unknown.
+int32_t XpgFindEnumOrdinalDef(const TXpgModelDesc& AModel, std::u16string_view AIdentifier, int32_t ADefault);
+// The ordinal of a schema text of one type (case as the profile says), -1
+// when the type has no such text.
+int32_t XpgFindEnumText(const TXpgEnumDesc& AEnum, std::u16string_view AText, bool AIgnoreCase);
+// The schema text of an ordinal; empty outside the type.
+std::u16string_view XpgEnumText(const TXpgEnumDesc& AEnum, int64_t AOrdinal);
+
+}  // namespace xls
