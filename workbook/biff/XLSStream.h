@@ -41,6 +41,7 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/model/ExcelVersion.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "workbook/model/XLSCellRef.h"
@@ -55,18 +56,6 @@ struct TRecFILEPASS;
 // the stream only keeps the pointer it is given and the calls it would make
 // on it are no-ops.
 class TXLSVBA;
-
-enum TExcelVersion : uint8_t {
-  xvNone,
-  xvExcelUnknown,
-  xvExcel21,
-  xvExcel30,
-  xvExcel40,
-  xvExcel50,
-  xvExcel97,
-  xvExcel2007,
-  xvOffice2007Encrypted
-};
 
 struct TBIFFHeader {
   uint16_t RecID = 0;

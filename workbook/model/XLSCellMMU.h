@@ -257,12 +257,16 @@ public:
   void Clear();
 
   int32_t SheetIndex() const { return FSheetIndex; }
+  // The owning sheet's position changes when sheets are inserted or moved.
+  void SetSheetIndex(int32_t AValue) { FSheetIndex = AValue; }
   TXLSFormulaHelper& FormulaHelper() { return *FFormulaHelper; }
   TXc12DataSST* SST() const { return FSST; }
   TXc12DataStyleSheet* Styles() const { return FStyles; }
   // The layout generation that found items carry.
   uint32_t Generation() const { return FBlockManager->Generation(); }
   const TXLSCellArea& Dimension() const { return FDimension; }
+  // The used area as a file recorded it; CalcDimensions recomputes it.
+  void SetDimension(const TXLSCellArea& AValue) { FDimension = AValue; }
   // The number text of a stored number is exact: a compact code is chosen
   // only when decoding it gives back exactly the same bits. Writes the value
   // bytes (up to 8) and answers the code (2..8). NaN and infinities are kept

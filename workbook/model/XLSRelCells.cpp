@@ -1,0 +1,248 @@
+#include "workbook/model/XLSRelCells.h"
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+
+namespace xls {
+
+TXLSRelCells::TXLSRelCells() = default;
+
+TXLSRelCells::TXLSRelCells(int32_t ACol, int32_t ARow) : FCol1(ACol), FRow1(ARow), FCol2(ACol), FRow2(ARow) {}
+
+TXLSRelCells::TXLSRelCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2)
+    : FCol1(ACol1), FRow1(ARow1), FCol2(ACol2), FRow2(ARow2) {}
+
+TXLSRelCells::~TXLSRelCells() {
+  if (FList) FList->Forget(this);
+}
+
+void TXLSRelCells::SetArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  FCol1 = ACol1;
+  FRow1 = ARow1;
+  FCol2 = ACol2;
+  FRow2 = ARow2;
+}
+
+void TXLSRelCells::IncludeCell(int32_t ACol, int32_t ARow) {
+  FCol1 = std::min(FCol1, ACol);
+  FRow1 = std::min(FRow1, ARow);
+  FCol2 = std::max(FCol2, ACol);
+  FRow2 = std::max(FRow2, ARow);
+}
+
+bool TXLSRelCells::Hit(int32_t ACol, int32_t ARow) const {
+  return ACol >= FCol1 && ACol <= FCol2 && ARow >= FRow1 && ARow <= FRow2;
+}
+
+bool TXLSRelCells::IsList() const {
+  return !FRawRef.empty() && FRawRef.front() == u'(' && FRawRef.back() == u')';
+}
+
+bool TXLSRelCells::Valid() const {
+  return FCol1 >= 0 && FRow1 >= 0 && FCol2 >= FCol1 && FRow2 >= FRow1 && FCol2 <= XLS_MAXCOL && FRow2 <= XLS_MAXROW;
+}
+
+void TXLSRelCells::SettCurrent(int32_t ACol, int32_t ARow) {
+  FCurrCol = ACol < 0 ? FCol1 : FCol1 + ACol;
+  FCurrRow = ARow < 0 ? FRow1 : FRow1 + ARow;
+}
+
+std::unique_ptr<TXLSRelCells> TXLSRelCells::CloneRow(int32_t ARow) const {
+  std::unique_ptr<TXLSRelCells> range = CreateNew();
+  if (range) range->SetArea(FCol1, ARow, FCol2, ARow);
+  return range;
+}
+
+std::unique_ptr<TXLSRelCells> TXLSRelCells::CloneCol(int32_t ACol) const {
+  std::unique_ptr<TXLSRelCells> range = CreateNew();
+  if (range) range->SetArea(ACol, FRow1, ACol, FRow2);
+  return range;
+}
+
+// ---- Reference texts -------------------------------------------------------------------------
+
+std::u16string TXLSRelCells::SheetPart() const {
+  std::u16string name = SheetName();
+  if (name.size() >= 2 && name.front() == u'\'' && name.back() == u'\'') {
+    // A name given in its quoted form: drop the quotes, undo the doubling.
+    std::u16string inner;
+    for (size_t i = 1; i + 1 < name.size(); ++i) {
+      inner.push_back(name[i]);
+      if (name[i] == u'\'' && i + 2 < name.size() && name[i + 1] == u'\'') ++i;
+    }
+    name = std::move(inner);
+  }
+  std::u16string part = u"'";
+  for (char16_t c : name) {
+    part.push_back(c);
+    if (c == u'\'') part.push_back(u'\'');
+  }
+  part.push_back(u'\'');
+  return part;
+}
+
+std::u16string TXLSRelCells::ShortRef() const {
+  if (!IsArea()) return CellToA1Text(FCol1, FRow1);
+  return AreaToA1Text(FCol1, FRow1, FCol2, FRow2);
+}
+
+std::u16string TXLSRelCells::Ref() const { return SheetPart() + u"!" + ShortRef(); }
+
+std::u16string TXLSRelCells::RefAbs() const {
+  if (IsList()) return FRawRef;
+  std::u16string area = IsArea() ? AreaToA1TextAbs(FCol1, FRow1, FCol2, FRow2, true, true, true, true)
+                                 : CellToA1TextAbs(FCol1, FRow1, true, true);
+  return SheetPart() + u"!" + area;
+}
+
+std::u16string TXLSRelCells::RefTopRow() const {
+  std::u16string area = IsArea() ? AreaToA1TextAbs(FCol1, FRow1, FCol2, FRow1, true, true, true, true)
+                                 : CellToA1TextAbs(FCol1, FRow1, true, true);
+  return SheetPart() + u"!" + area;
+}
+
+bool TXLSRelCells::SetRef(std::u16string_view AValue) {
+  int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  if (!A1TextToArea(AValue, c1, r1, c2, r2)) return false;
+  SetArea(c1, r1, c2, r2);
+  return true;
+}
+
+// ---- Values ----------------------------------------------------------------------------------
+
+int32_t TXLSRelCells::MapColOffset(int32_t ACol) const {
+  if (ACol == -1) return 0;
+  if (ACol == -2) return FCol2 - FCol1;
+  return ACol;
+}
+
+int32_t TXLSRelCells::MapRowOffset(int32_t ARow) const {
+  if (ARow == -1) return 0;
+  if (ARow == -2) return FRow2 - FRow1;
+  return ARow;
+}
+
+void TXLSRelCells::SetAsStringRel(int32_t ACol, int32_t ARow, const std::u16string& AValue) {
+  SetAsString(FCol1 + MapColOffset(ACol), FRow1 + MapRowOffset(ARow), AValue);
+}
+
+bool TXLSRelCells::Equal(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) const {
+  const TXLSSharedItemsValueType type = AValue.Type_();
+  switch (GetCellType(ACol, ARow)) {
+    case xctNone: return false;
+    case xctBlank: return type == xsivtBlank;
+    case xctBoolean:
+    case xctBooleanFormula: return type == xsivtBoolean && AValue.AsBoolean() == GetAsBoolean(ACol, ARow);
+    case xctError:
+    case xctErrorFormula: return type == xsivtError && AValue.AsError() == GetAsError(ACol, ARow);
+    case xctString:
+    case xctStringFormula: return type == xsivtString && AValue.AsString() == GetAsString(ACol, ARow);
+    case xctFloat:
+    case xctFloatFormula:
+      if (type == xsivtNumeric) return AValue.AsNumeric() == GetAsFloat(ACol, ARow);
+      if (type == xsivtDate) return AValue.AsDate() == GetAsFloat(ACol, ARow);
+      return false;
+  }
+  return false;
+}
+
+int32_t TXLSRelCells::GetFloatArray(std::vector<float>& AArray, int32_t AMaxSize) const {
+  AArray.clear();
+  const bool alongRow = Rows() < Cols();
+  const int32_t count = std::max(0, std::min(alongRow ? Cols() : Rows(), AMaxSize));
+  AArray.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+    AArray.push_back(static_cast<float>(alongRow ? GetAsFloat(FCol1 + i, FRow1) : GetAsFloat(FCol1, FRow1 + i)));
+  return count;
+}
+
+int32_t TXLSRelCells::GetStrArray(std::vector<std::u16string>& AArray, int32_t AMaxSize) const {
+  AArray.clear();
+  const bool alongRow = Rows() < Cols();
+  const int32_t count = std::max(0, std::min(alongRow ? Cols() : Rows(), AMaxSize));
+  AArray.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+    AArray.push_back(alongRow ? GetAsFmtString(FCol1 + i, FRow1) : GetAsFmtString(FCol1, FRow1 + i));
+  return count;
+}
+
+std::u16string TXLSRelCells::AsText() const {
+  std::u16string text;
+  for (int32_t r = FRow1; r <= FRow2; ++r)
+    for (int32_t c = FCol1; c <= FCol2; ++c) {
+      text += GetAsFmtString(c, r);
+      text.push_back(u' ');
+    }
+  size_t first = 0;
+  while (first < text.size() && text[first] <= u' ') ++first;
+  size_t last = text.size();
+  while (last > first && text[last - 1] <= u' ') --last;
+  return text.substr(first, last - first);
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+void TXLSRelCells::ApplyCommandRel(int32_t ACol, int32_t ARow) {
+  ApplyCommand(FCol1 + MapColOffset(ACol), FRow1 + MapRowOffset(ARow));
+}
+
+void TXLSRelCells::ApplyCommandRel(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  ApplyCommand(FCol1 + MapColOffset(ACol1), FRow1 + MapRowOffset(ARow1), FCol1 + MapColOffset(ACol2),
+               FRow1 + MapRowOffset(ARow2));
+}
+
+void TXLSRelCells::AutoWidthCols() {
+  for (int32_t c = FCol1; c <= FCol2; ++c) AutoWidthCol(c);
+}
+
+// ---- The owning list -------------------------------------------------------------------------
+
+TXLSRelCellsList::~TXLSRelCellsList() { Clear(); }
+
+TXLSRelCells* TXLSRelCellsList::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FItems[static_cast<size_t>(AIndex)];
+}
+
+TXLSRelCells* TXLSRelCellsList::Add(std::unique_ptr<TXLSRelCells> AItem) {
+  if (!AItem) throw EListError("List item is nil");
+  if (AItem->FList) AItem->FList->Forget(AItem.get());
+  FItems.push_back(AItem.get());
+  AItem->FList = this;
+  return AItem.release();
+}
+
+int32_t TXLSRelCellsList::IndexOf(const TXLSRelCells* AItem) const {
+  const auto at = std::find(FItems.begin(), FItems.end(), AItem);
+  return at == FItems.end() ? -1 : static_cast<int32_t>(at - FItems.begin());
+}
+
+void TXLSRelCellsList::Delete(TXLSRelCells* AItem) { Extract(AItem).reset(); }
+
+std::unique_ptr<TXLSRelCells> TXLSRelCellsList::Extract(TXLSRelCells* AItem) {
+  const int32_t at = IndexOf(AItem);
+  if (at < 0) return nullptr;
+  FItems.erase(FItems.begin() + at);
+  AItem->FList = nullptr;
+  return std::unique_ptr<TXLSRelCells>(AItem);
+}
+
+void TXLSRelCellsList::Clear() {
+  // Detached before they are freed, so that no destructor calls back into
+  // a list that is being emptied.
+  std::vector<TXLSRelCells*> items;
+  items.swap(FItems);
+  for (TXLSRelCells* item : items) {
+    item->FList = nullptr;
+    delete item;
+  }
+}
+
+void TXLSRelCellsList::Forget(TXLSRelCells* AItem) {
+  const int32_t at = IndexOf(AItem);
+  if (at >= 0) FItems.erase(FItems.begin() + at);
+  AItem->FList = nullptr;
+}
+
+}  // namespace xls

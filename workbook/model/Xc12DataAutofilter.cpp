@@ -1,0 +1,235 @@
+#include "workbook/model/Xc12DataAutofilter.h"
+
+#include <array>
+
+namespace xls {
+
+namespace {
+
+constexpr std::array<std::u16string_view, 6> kOperatorTexts{u"=", u"<", u"<=", u"<>", u">=", u">"};
+
+}  // namespace
+
+void TXc12IconFilter::Clear() {
+  FIconSet = x12ist3Arrows;
+  FIconId = -1;
+}
+
+void TXc12IconFilter::Assign(const TXc12IconFilter& ASource) {
+  FIconSet = ASource.FIconSet;
+  FIconId = ASource.FIconId;
+}
+
+void TXc12ColorFilter::Clear() {
+  FDXF = nullptr;
+  FCellColor = true;
+}
+
+void TXc12ColorFilter::Assign(const TXc12ColorFilter& ASource) {
+  if (&ASource == this) return;
+  FCellColor = ASource.FCellColor;
+  FDXF = Xc12CopyDXFRef(FDXF, ASource.FDXF);
+}
+
+void TXc12DynamicFilter::Clear() {
+  FType_ = static_cast<TXc12DynamicFilterType>(Xc12NotGiven);
+  FVal = 0;
+  FMaxVal = 0;
+}
+
+void TXc12DynamicFilter::Assign(const TXc12DynamicFilter& ASource) {
+  FType_ = ASource.FType_;
+  FVal = ASource.FVal;
+  FMaxVal = ASource.FMaxVal;
+}
+
+void TXc12CustomFilter::Clear() {
+  FOperator = x12foEqual;
+  FVal.clear();
+}
+
+void TXc12CustomFilter::Assign(const TXc12CustomFilter& ASource) {
+  FOperator = ASource.FOperator;
+  FVal = ASource.FVal;
+}
+
+std::u16string TXc12CustomFilter::OperatorAsString() const {
+  return FOperator < kOperatorTexts.size() ? std::u16string(kOperatorTexts[FOperator]) : std::u16string();
+}
+
+void TXc12CustomFilter::SetOperatorAsString(std::u16string_view AValue) {
+  for (size_t i = 0; i < kOperatorTexts.size(); ++i)
+    if (kOperatorTexts[i] == AValue) {
+      FOperator = static_cast<TXc12FilterOperator>(i);
+      return;
+    }
+}
+
+void TXc12CustomFilters::Clear() {
+  FAssigned = false;
+  FFilter1.Clear();
+  FFilter2.Clear();
+  FAnd = false;
+}
+
+void TXc12CustomFilters::Assign(const TXc12CustomFilters& ASource) {
+  FAssigned = ASource.FAssigned;
+  FFilter1.Assign(ASource.FFilter1);
+  FFilter2.Assign(ASource.FFilter2);
+  FAnd = ASource.FAnd;
+}
+
+void TXc12Top10::Clear() {
+  FAssigned = false;
+  FTop = true;
+  FPercent = false;
+  FVal = 0;
+  FFilterVal = 0;
+}
+
+void TXc12Top10::Assign(const TXc12Top10& ASource) {
+  FAssigned = ASource.FAssigned;
+  FTop = ASource.FTop;
+  FPercent = ASource.FPercent;
+  FVal = ASource.FVal;
+  FFilterVal = ASource.FFilterVal;
+}
+
+void TXc12DateGroupItem::Clear() {
+  FYear = FMonth = FDay = FHour = FMinute = FSecond = 0;
+  FDateTimeGrouping = x12dtgYear;
+}
+
+void TXc12DateGroupItem::Assign(const TXc12DateGroupItem& ASource) {
+  FYear = ASource.FYear;
+  FMonth = ASource.FMonth;
+  FDay = ASource.FDay;
+  FHour = ASource.FHour;
+  FMinute = ASource.FMinute;
+  FSecond = ASource.FSecond;
+  FDateTimeGrouping = ASource.FDateTimeGrouping;
+}
+
+void TXc12Filters::Clear() {
+  FBlank = false;
+  FCalendarType = x12ctNone;
+  FFilter.Clear();
+  FDateGroupItems.Clear();
+}
+
+void TXc12Filters::Assign(const TXc12Filters& ASource) {
+  if (&ASource == this) return;
+  FBlank = ASource.FBlank;
+  FCalendarType = ASource.FCalendarType;
+  FFilter = ASource.FFilter;
+  FDateGroupItems.Assign(ASource.FDateGroupItems);
+}
+
+void TXc12FilterColumn::Clear() {
+  FColId = 0;
+  FHiddenButton = false;
+  FShowButton = true;
+  FFilters.Clear();
+  FTop10.Clear();
+  FCustomFilters.Clear();
+  FDynamicFilter.Clear();
+  FColorFilter.Clear();
+  FIconFilter.Clear();
+}
+
+void TXc12FilterColumn::Assign(const TXc12FilterColumn& ASource) {
+  if (&ASource == this) return;
+  FColId = ASource.FColId;
+  FHiddenButton = ASource.FHiddenButton;
+  FShowButton = ASource.FShowButton;
+  FFilters.Assign(ASource.FFilters);
+  FTop10.Assign(ASource.FTop10);
+  FCustomFilters.Assign(ASource.FCustomFilters);
+  FDynamicFilter.Assign(ASource.FDynamicFilter);
+  FColorFilter.Assign(ASource.FColorFilter);
+  FIconFilter.Assign(ASource.FIconFilter);
+}
+
+TXc12FilterColumn* TXc12FilterColumns::Add() {
+  return Append(RequireFactoryObject(
+      RequireClassFactory(FClassFactory, xcftAutofilterColumn).CreateAutofilterColumn(), xcftAutofilterColumn));
+}
+
+TXc12FilterColumn* TXc12FilterColumns::Find(int32_t ACol) const {
+  for (const auto& item : FItems)
+    if (item->ColId() == ACol) return item.get();
+  return nullptr;
+}
+
+bool TXc12FilterColumns::Remove(int32_t ACol) {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->ColId() == ACol) {
+      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  return false;
+}
+
+void TXc12FilterColumns::Assign(const TXc12FilterColumns& ASource) {
+  if (&ASource == this) return;
+  Clear();
+  for (const auto& item : ASource.FItems) Add()->Assign(*item);
+}
+
+void TXc12SortCondition::Clear() {
+  FDescending = false;
+  FSortBy = x12sbValue;
+  FRef = MakeCellArea(0, 0, 0, 0);
+  FCustomList.clear();
+  FDxfId = -1;
+  FIconSet = x12ist3Arrows;
+  FIconId = 0;
+}
+
+void TXc12SortCondition::Assign(const TXc12SortCondition& ASource) {
+  FDescending = ASource.FDescending;
+  FSortBy = ASource.FSortBy;
+  FRef = ASource.FRef;
+  FCustomList = ASource.FCustomList;
+  FDxfId = ASource.FDxfId;
+  FIconSet = ASource.FIconSet;
+  FIconId = ASource.FIconId;
+}
+
+void TXc12SortState::Clear() {
+  FColumnSort = false;
+  FCaseSensitive = false;
+  FSortMethod = x12smNone;
+  ClearCellArea(FRef);
+  FSortConditions.Clear();
+}
+
+void TXc12SortState::Assign(const TXc12SortState& ASource) {
+  if (&ASource == this) return;
+  FColumnSort = ASource.FColumnSort;
+  FCaseSensitive = ASource.FCaseSensitive;
+  FSortMethod = ASource.FSortMethod;
+  FRef = ASource.FRef;
+  FSortConditions.Assign(ASource.FSortConditions);
+}
+
+TXc12AutoFilter::TXc12AutoFilter(TXLSClassFactory* AClassFactory)
+    : FClassFactory(AClassFactory), FFilterColumns(AClassFactory) {
+  Clear();
+}
+
+void TXc12AutoFilter::Clear() {
+  FFilterColumns.Clear();
+  FSortState.Clear();
+  ClearCellArea(FRef);
+}
+
+void TXc12AutoFilter::Assign(const TXc12AutoFilter& AAutoFilter) {
+  if (&AAutoFilter == this) return;
+  Clear();
+  FFilterColumns.Assign(AAutoFilter.FFilterColumns);
+  FSortState.Assign(AAutoFilter.FSortState);
+  FRef = AAutoFilter.FRef;
+}
+
+}  // namespace xls

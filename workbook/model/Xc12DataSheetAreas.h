@@ -1,0 +1,129 @@
+#pragma once
+// Areas of a sheet that are tied to its cells and follow them when cells
+// move: the merged cells (never split) and the hyperlinks. Both lists get
+// their items from the class factory, so that the API's classes live in
+// them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "workbook/model/CellAreas.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSClassFactory.h"
+#include "workbook/model/Xc12DataList.h"
+
+namespace xls {
+
+enum TXLSHyperlinkType : uint8_t { xhltUnknown, xhltURL, xhltFile, xhltUNC, xhltWorkbook };
+
+// One merged area; a new one has all four bounds 0.
+class TXc12MergedCell : public TCellArea {
+public:
+  int32_t GetCol1() const override { return FRef.Col1; }
+  int32_t GetRow1() const override { return FRef.Row1; }
+  int32_t GetCol2() const override { return FRef.Col2; }
+  int32_t GetRow2() const override { return FRef.Row2; }
+  void SetCol1(int32_t AValue) override { FRef.Col1 = AValue; }
+  void SetRow1(int32_t AValue) override { FRef.Row1 = AValue; }
+  void SetCol2(int32_t AValue) override { FRef.Col2 = AValue; }
+  void SetRow2(int32_t AValue) override { FRef.Row2 = AValue; }
+  XC12_PROPERTY(TXLSCellArea, Ref)
+
+private:
+  TXLSCellArea FRef{0, 0, 0, 0};
+};
+
+class TXc12MergedCells : public TSolidCellAreas {
+public:
+  using TSolidCellAreas::Add;
+
+  explicit TXc12MergedCells(TXLSClassFactory* AClassFactory) : FClassFactory(AClassFactory) {}
+
+  // A merged area from the class factory (xcftMergedCellsMember) with the
+  // area ARef, appended.
+  TXc12MergedCell* Add(const TXLSCellArea& ARef);
+  // The pieces the area operations make are plain merged cells.
+  std::unique_ptr<TCellArea> CreateMember() override;
+  TXc12MergedCell* Items(int32_t AIndex) const {
+    return static_cast<TXc12MergedCell*>(TSolidCellAreas::Items(AIndex));
+  }
+  TXc12MergedCell* operator[](int32_t AIndex) const { return Items(AIndex); }
+  TXLSClassFactory* ClassFactory() const { return FClassFactory; }
+
+private:
+  TXLSClassFactory* FClassFactory;
+};
+
+class TXc12Hyperlink : public TCellArea {
+public:
+  TXc12Hyperlink() { Clear(); }
+
+  // Type unknown; display, address, location and tooltip empty; area
+  // unset. Target frame, screen tip and encoded type stay.
+  void Clear();
+  // Every field (and the bounds); a source that is no hyperlink gives only
+  // its bounds.
+  void Assign(const TCellArea& ASource) override;
+
+  int32_t GetCol1() const override { return FRef.Col1; }
+  int32_t GetRow1() const override { return FRef.Row1; }
+  int32_t GetCol2() const override { return FRef.Col2; }
+  int32_t GetRow2() const override { return FRef.Row2; }
+  void SetCol1(int32_t AValue) override { FRef.Col1 = AValue; }
+  void SetRow1(int32_t AValue) override { FRef.Row1 = AValue; }
+  void SetCol2(int32_t AValue) override { FRef.Col2 = AValue; }
+  void SetRow2(int32_t AValue) override { FRef.Row2 = AValue; }
+
+  XC12_PROPERTY(TXLSHyperlinkType, HyperlinkType)
+  XC12_PROPERTY_STR(Display)
+  // The address as stored. Writing it calls AddressChanged.
+  const std::u16string& RawAddress() const { return FAddress; }
+  void SetRawAddress(std::u16string AValue);
+  XC12_PROPERTY_STR(Location)
+  XC12_PROPERTY(TXLSCellArea, Ref)
+  XC12_PROPERTY_STR(Tooltip)
+  XC12_PROPERTY_STR(TargetFrame)
+  XC12_PROPERTY_STR(ScreenTip)
+  XC12_PROPERTY(TXLSHyperlinkType, HyperlinkEnc)
+
+protected:
+  // Called after the address was written; the API's hyperlink reads the
+  // address again here.
+  virtual void AddressChanged() {}
+
+private:
+  TXLSHyperlinkType FHyperlinkType = xhltUnknown;
+  std::u16string FDisplay;
+  std::u16string FAddress;
+  std::u16string FLocation;
+  TXLSCellArea FRef;
+  std::u16string FTooltip;
+  std::u16string FTargetFrame;
+  std::u16string FScreenTip;
+  TXLSHyperlinkType FHyperlinkEnc = xhltUnknown;
+};
+
+class TXc12Hyperlinks : public TCellAreas {
+public:
+  using TCellAreas::Add;
+
+  explicit TXc12Hyperlinks(TXLSClassFactory* AClassFactory) : FClassFactory(AClassFactory) {}
+
+  // A cleared hyperlink from the class factory (xcftHyperlinksMember, with
+  // this list as owner), appended.
+  TXc12Hyperlink* Add() { return static_cast<TXc12Hyperlink*>(TCellAreas::Add()); }
+  // Every new item, also the pieces the area operations make, comes from the
+  // class factory.
+  std::unique_ptr<TCellArea> CreateMember() override;
+  // Empties the list, then appends a copy of every hyperlink of AHLinks.
+  void Assign(const TXc12Hyperlinks& AHLinks);
+  TXc12Hyperlink* Items(int32_t AIndex) const { return static_cast<TXc12Hyperlink*>(TCellAreas::Items(AIndex)); }
+  TXc12Hyperlink* operator[](int32_t AIndex) const { return Items(AIndex); }
+  TXLSClassFactory* ClassFactory() const { return FClassFactory; }
+
+private:
+  TXLSClassFactory* FClassFactory;
+};
+
+}  // namespace xls

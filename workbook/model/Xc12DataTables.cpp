@@ -1,0 +1,96 @@
+#include "workbook/model/Xc12DataTables.h"
+
+#include "workbook/model/Xc12StyleItems.h"
+
+namespace xls {
+
+void TXc12XmlColumnPr::Clear() {
+  FMapId = 0;
+  FXpath.clear();
+  FDenormalized = false;
+  FXmlDataType = x12xdtString;
+}
+
+void TXc12TableStyleInfo::Clear() {
+  FName.clear();
+  FShowFirstColumn = false;
+  FShowLastColumn = false;
+  FShowRowStripes = false;
+  FShowColumnStripes = false;
+}
+
+void TXc12TableColumn::Clear() {
+  FId = 0;
+  FUniqueName.clear();
+  FName.clear();
+  FTotalsRowFunction = x12trfNone;
+  FTotalsRowLabel.clear();
+  FQueryTableFieldId = 0;
+  FHeaderRowDxfId.clear();
+  FDataDxfId.clear();
+  FTotalsRowDxfId.clear();
+  FHeaderRowCellStyle.clear();
+  FDataCellStyle.clear();
+  FTotalsRowCellStyle.clear();
+  FCalculatedColumnFormula.Clear();
+  FTotalsRowFormula.Clear();
+  FXmlColumnPr.Clear();
+}
+
+TXc12Table::TXc12Table(TXLSClassFactory* AClassFactory)
+    : FClassFactory(AClassFactory), FAutoFilter(AClassFactory) {
+  Clear();
+}
+
+void TXc12Table::Clear() {
+  FHeaderRowCount = 1;
+  FInsertRow = false;
+  FInsertRowShift = false;
+  FTotalsRowCount = 0;
+  FTotalsRowShown = true;
+  FPublished = false;
+  FTableType = x12ttWorksheet;
+  FAutoFilter.Clear();
+  FSortState.Clear();
+  FTableColumns.Clear();
+  FTableStyleInfo.Clear();
+  FQueryTable.Clear();
+}
+
+bool TXc12Table::Hit(int32_t ACol, int32_t ARow) const {
+  return ACol >= FRef.Col1 && ACol <= FRef.Col2 && ARow >= FRef.Row1 && ARow <= FRef.Row2;
+}
+
+int32_t TXc12Tables::Find(std::u16string_view AName) const {
+  const std::u16string name = Xc12UpperCase(AName);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Xc12UpperCase(Items(i)->Name()) == name) return i;
+  return -1;
+}
+
+int32_t TXc12Tables::Find(int32_t ACol, int32_t ARow) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Items(i)->Hit(ACol, ARow)) return i;
+  return -1;
+}
+
+int32_t TXc12Tables::FindCol(std::u16string_view AName) const {
+  std::u16string name;
+  for (size_t i = 0; i < AName.size(); ++i) {
+    if (AName[i] != u'\'') {
+      name += AName[i];
+    } else if (i + 1 < AName.size() && AName[i + 1] == u'\'') {
+      name += u'\'';
+      ++i;
+    }
+  }
+  name = Xc12UpperCase(name);
+  for (int32_t t = 0; t < Count(); ++t) {
+    const TXc12TableColumns& columns = Items(t)->TableColumns();
+    for (int32_t c = 0; c < columns.Count(); ++c)
+      if (Xc12UpperCase(columns[c]->Name()) == name) return c;
+  }
+  return -1;
+}
+
+}  // namespace xls
