@@ -175,22 +175,16 @@ std::string NormaliseText(const std::string& AText) {
 TEST(BiffFormulaCorpus, DecodedTextMatchesLibreOffice) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (test::RunCommand("command -v soffice").ExitCode != 0) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+  if (!test::HaveLibreOffice()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
   const std::filesystem::path dir = test::MakeTempDir("biff_formula_lo");
   const std::vector<std::filesystem::path> files = Biff8Files();
-  std::string list;
+  std::vector<std::string> links;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::filesystem::path link = dir / ("f" + std::to_string(i) + ".xls");
     std::filesystem::create_symlink(files[i], link);
-    list += " " + test::ShellQuote(link.string());
+    links.push_back(link.string());
   }
-  const std::string profile = (dir / "profile").string();
-  const test::TCommandResult conv =
-      test::RunCommand("cd " + test::ShellQuote(dir.string()) + " && HOME=" + test::ShellQuote(profile) +
-                       " timeout 900 soffice -env:UserInstallation=file://" + profile +
-                       " --headless --convert-to xlsx --outdir " + test::ShellQuote(dir.string()) + list +
-                       " >/dev/null 2>&1");
-  ASSERT_EQ(conv.ExitCode, 0) << "soffice failed";
+  ASSERT_TRUE(test::ConvertWithLibreOffice(links, "xlsx", dir, 900)) << "soffice failed";
   const std::string script =
       "import sys, os, openpyxl\n"
       "for fn in sys.argv[1:]:\n"

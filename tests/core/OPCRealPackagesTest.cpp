@@ -51,9 +51,7 @@ protected:
     RunPython(kMakeWorkbook, {made.string()});
     if (fs::exists(made)) Openpyxl = made.string();
     if (Openpyxl.empty() || !HaveSoffice()) return;
-    RunCommand("timeout 300 soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-               " --headless --convert-to xlsx --outdir " + ShellQuote((Dir / "lo").string()) + " " +
-               ShellQuote(Openpyxl) + " >/dev/null 2>&1");
+    ConvertWithLibreOffice({Openpyxl}, "xlsx", Dir / "lo", 300);
     if (!fs::exists(Dir / "lo" / "openpyxl.xlsx")) return;
     fs::rename(Dir / "lo" / "openpyxl.xlsx", Dir / "libreoffice.xlsx");  // names of their own for the CSV
     Libre = (Dir / "libreoffice.xlsx").string();

@@ -213,19 +213,14 @@ inline std::map<std::string, std::string> CellValues(const std::vector<std::stri
   return values;
 }
 
-inline bool HaveSoffice() {
-  return RunCommand("command -v soffice >/dev/null 2>&1").ExitCode == 0;
-}
+inline bool HaveSoffice() { return HaveLibreOffice(); }
 
 // The first sheet of each workbook as LibreOffice writes it to CSV, for the
 // workbooks it converted (in one run, with a profile of its own).
 inline std::map<std::string, std::string> SofficeCsv(const std::filesystem::path& AWorkDir, const std::string& ATag,
                                                      const std::vector<std::string>& APaths) {
   const std::filesystem::path out = AWorkDir / ATag;
-  std::string files;
-  for (const std::string& p : APaths) files += " " + ShellQuote(p);
-  RunCommand("timeout 600 soffice -env:UserInstallation=file://" + (AWorkDir / "lo-profile").string() +
-             " --headless --convert-to csv --outdir " + ShellQuote(out.string()) + files + " >/dev/null 2>&1");
+  ConvertWithLibreOffice(APaths, "csv", out);
   std::map<std::string, std::string> csv;
   for (const std::string& p : APaths) {
     const std::filesystem::path file = out / (std::filesystem::path(p).stem().string() + ".csv");

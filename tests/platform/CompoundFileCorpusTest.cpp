@@ -191,8 +191,7 @@ TEST_F(CompoundFileCorpus, ReadAndRewriteMatchOlefile) {
 
 // LibreOffice, when installed, opens our rewritten files.
 TEST_F(CompoundFileCorpus, RewrittenFilesOpenInLibreOffice) {
-  if (test::RunCommand("command -v soffice >/dev/null 2>&1").ExitCode != 0)
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (!test::HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
   int converted = 0;
   for (const auto& f : CompoundFilesOfCorpus()) {
     if (f.Format != "xls-biff8" || converted >= 5) continue;
@@ -204,10 +203,7 @@ TEST_F(CompoundFileCorpus, RewrittenFilesOpenInLibreOffice) {
     }
     const fs::path out = FDir / ("lo-" + std::to_string(converted) + ".xls");
     file->SaveToFile(out);
-    const auto r = test::RunCommand("cd " + test::ShellQuote(FDir.string()) +
-                                    " && soffice --headless --convert-to csv " + test::ShellQuote(out.string()) +
-                                    " >/dev/null 2>&1");
-    EXPECT_EQ(r.ExitCode, 0) << f.Path;
+    EXPECT_TRUE(test::ConvertWithLibreOffice({out.string()}, "csv", FDir)) << f.Path;
     EXPECT_TRUE(fs::exists(fs::path(out).replace_extension(".csv"))) << f.Path;
     ++converted;
   }

@@ -77,6 +77,23 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
   return result;
 }
 
+bool HaveLibreOffice() {
+  static const bool have = RunCommand("command -v soffice >/dev/null 2>&1").ExitCode == 0;
+  return have;
+}
+
+bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                            const fs::path& AOutDir, int ATimeoutSeconds) {
+  fs::create_directories(AOutDir);
+  const fs::path profile = AOutDir / ".lo-profile";
+  std::string cmd = "cd " + ShellQuote(AOutDir.string()) + " && HOME=" + ShellQuote(profile.string()) +
+                    " timeout " + std::to_string(ATimeoutSeconds) + " soffice -env:UserInstallation=file://" +
+                    profile.string() + " --headless --norestore --convert-to " + ShellQuote(AFormat) +
+                    " --outdir " + ShellQuote(AOutDir.string());
+  for (const auto& f : AFiles) cmd += " " + ShellQuote(f);
+  return RunCommand(cmd + " >/dev/null 2>&1").ExitCode == 0;
+}
+
 std::vector<std::string> SplitLines(const std::string& AText) {
   std::vector<std::string> lines;
   std::istringstream in(AText);

@@ -35,6 +35,15 @@ TCommandResult RunCommand(const std::string& ACommandLine);
 TCommandResult RunPython(const std::string& AScript, const std::vector<std::string>& AArgs = {});
 
 std::string ShellQuote(const std::string& AText);
+
+// LibreOffice headless, where installed. Each call runs with a user profile
+// of its own under AOutDir, so conversions of parallel tests never share one
+// (a shared profile makes concurrent instances fail). Converts every file to
+// AFormat ("csv", "xlsx", "xls:MS Excel 95", ...) into AOutDir; answers
+// whether soffice exited normally.
+bool HaveLibreOffice();
+bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                            const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
 std::vector<std::string> SplitLines(const std::string& AText);
 // The message of the exception of type E that the call raises ("" when it
 // raises none; any other exception passes through).
