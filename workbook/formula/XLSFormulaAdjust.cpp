@@ -1,0 +1,399 @@
+// Reference adjustment of the formula service: the references inside byte
+// code follow copied cells and inserted or deleted rows, columns and sheets.
+// The code keeps its size; a reference that cannot be kept becomes the error
+// token of the same size (0x84 -> 0x87, 0x86 -> 0x88, 0xA2 -> 0xB0, ...).
+// Tokens of wrapped 97 formulas are adjusted within that format's limits.
+
+#include "workbook/formula/XLSFormulaHandler.h"
+
+namespace xls {
+
+namespace {
+
+bool InRange(int64_t AValue, int64_t AMax) { return AValue >= 0 && AValue <= AMax; }
+
+// The error form of a reference token; a lost sheet or cell reads #REF!.
+void MakeError(TXLSPtgs* T) {
+  switch (T[0]) {
+    case xptgRef: T[0] = xptgRefErr; break;
+    case xptgArea: T[0] = xptgAreaErr; break;
+    case xptgRef3d: T[0] = xptgRef3dErr; T[7] = errRef; break;
+    case xptgRef3dRange: T[0] = xptgRef3dRangeErr; T[7] = T[8] = errRef; break;
+    case xptgArea3d: T[0] = xptgArea3dErr; T[13] = errRef; break;
+    case xptgArea3dRange: T[0] = xptgArea3dRangeErr; T[13] = T[14] = errRef; break;
+    default: break;
+  }
+}
+
+void Make97Error(TXLSPtgs* T) {
+  const uint8_t cls = T[0] & 0x60;
+  switch (NormalizePtgClass(T[0])) {
+    case xptg97Ref: T[0] = cls | (xptg97RefErr & 0x1F); break;
+    case xptg97Area: T[0] = cls | (xptg97AreaErr & 0x1F); break;
+    case xptg97Ref3d: T[0] = cls | (xptg97RefErr3d & 0x1F); break;
+    case xptg97Area3d: T[0] = cls | (xptg97AreaErr3d & 0x1F); break;
+    default: break;
+  }
+}
+
+// ---- Copying --------------------------------------------------------------------
+
+bool MoveOwnCell(TXLSPtgs* ARow, TXLSPtgs* ACol, int32_t ADeltaCol, int32_t ADeltaRow, bool ALockRow) {
+  const uint32_t rf = PtgsGetU32(ARow);
+  const uint16_t cf = PtgsGetU16(ACol);
+  int64_t row = rf & XLS_PTGS_ROWMASK;
+  int64_t col = cf & XLS_PTGS_COLMASK;
+  if (!(rf & XLS_PTGS_ROWABS) && !ALockRow) {
+    row += ADeltaRow;
+    if (!InRange(row, XLS_MAXROW)) return false;
+  }
+  if (!(cf & XLS_PTGS_COLABS)) {
+    col += ADeltaCol;
+    if (!InRange(col, XLS_MAXCOL)) return false;
+  }
+  PtgsSetU32(ARow, static_cast<uint32_t>(row) | (rf & XLS_PTGS_ROWABS));
+  PtgsSetU16(ACol, static_cast<uint16_t>(col | (cf & XLS_PTGS_COLABS)));
+  return true;
+}
+
+// An own area field (rows at 0 and 4, columns at 8 and 10). Whole columns
+// keep their rows and whole rows their columns.
+bool MoveOwnArea(TXLSPtgs* AField, int32_t ADeltaCol, int32_t ADeltaRow, bool ALockRow) {
+  uint32_t rf[2] = {PtgsGetU32(AField), PtgsGetU32(AField + 4)};
+  uint16_t cf[2] = {PtgsGetU16(AField + 8), PtgsGetU16(AField + 10)};
+  int64_t row[2] = {rf[0] & XLS_PTGS_ROWMASK, rf[1] & XLS_PTGS_ROWMASK};
+  int64_t col[2] = {cf[0] & XLS_PTGS_COLMASK, cf[1] & XLS_PTGS_COLMASK};
+  const bool allRows = row[0] == 0 && row[1] == XLS_MAXROW;
+  const bool allCols = col[0] == 0 && col[1] == XLS_MAXCOL;
+  for (int i = 0; i < 2; ++i) {
+    if (!allRows && !(rf[i] & XLS_PTGS_ROWABS) && !(i == 0 && ALockRow)) {
+      row[i] += ADeltaRow;
+      if (!InRange(row[i], XLS_MAXROW)) return false;
+    }
+    if (!allCols && !(cf[i] & XLS_PTGS_COLABS)) {
+      col[i] += ADeltaCol;
+      if (!InRange(col[i], XLS_MAXCOL)) return false;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    PtgsSetU32(AField + 4 * i, static_cast<uint32_t>(row[i]) | (rf[i] & XLS_PTGS_ROWABS));
+    PtgsSetU16(AField + 8 + 2 * i, static_cast<uint16_t>(col[i] | (cf[i] & XLS_PTGS_COLABS)));
+  }
+  return true;
+}
+
+// A 97 row (16 bits) and its column field (bits 0..13 the column, bit 14
+// column relative, bit 15 row relative).
+bool Move97Cell(TXLSPtgs* ARow, TXLSPtgs* ACol, int32_t ADeltaCol, int32_t ADeltaRow, bool ALockRow) {
+  int64_t row = PtgsGetU16(ARow);
+  const uint16_t cf = PtgsGetU16(ACol);
+  int64_t col = cf & XLS_PTGS97_COLMASK;
+  if ((cf & XLS_PTGS97_ROWREL) && !ALockRow) {
+    row += ADeltaRow;
+    if (!InRange(row, XLS_MAXROW97)) return false;
+  }
+  if (cf & XLS_PTGS97_COLREL) {
+    col += ADeltaCol;
+    if (!InRange(col, XLS_MAXCOL97)) return false;
+  }
+  PtgsSetU16(ARow, static_cast<uint16_t>(row));
+  PtgsSetU16(ACol, static_cast<uint16_t>(col | (cf & ~XLS_PTGS97_COLMASK)));
+  return true;
+}
+
+// A 97 area: rows at 0 and 2, column fields at 4 and 6.
+bool Move97Area(TXLSPtgs* AField, int32_t ADeltaCol, int32_t ADeltaRow, bool ALockRow) {
+  int64_t row[2] = {PtgsGetU16(AField), PtgsGetU16(AField + 2)};
+  const uint16_t cf[2] = {PtgsGetU16(AField + 4), PtgsGetU16(AField + 6)};
+  int64_t col[2] = {cf[0] & XLS_PTGS97_COLMASK, cf[1] & XLS_PTGS97_COLMASK};
+  const bool allRows = row[0] == 0 && row[1] == XLS_MAXROW97;
+  const bool allCols = col[0] == 0 && col[1] == XLS_MAXCOL97;
+  for (int i = 0; i < 2; ++i) {
+    if (!allRows && (cf[i] & XLS_PTGS97_ROWREL) && !(i == 0 && ALockRow)) {
+      row[i] += ADeltaRow;
+      if (!InRange(row[i], XLS_MAXROW97)) return false;
+    }
+    if (!allCols && (cf[i] & XLS_PTGS97_COLREL)) {
+      col[i] += ADeltaCol;
+      if (!InRange(col[i], XLS_MAXCOL97)) return false;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    PtgsSetU16(AField + 2 * i, static_cast<uint16_t>(row[i]));
+    PtgsSetU16(AField + 4 + 2 * i, static_cast<uint16_t>(col[i] | (cf[i] & ~XLS_PTGS97_COLMASK)));
+  }
+  return true;
+}
+
+// ---- Inserted and deleted rows or columns ---------------------------------------
+
+// Rows (or columns) A.. inserted (D > 0) or A..A-D-1 deleted (D < 0).
+struct TLineChange {
+  int64_t A;
+  int64_t D;
+  int64_t Max;
+  int64_t Last() const { return A - D - 1; }
+  bool Deleted(int64_t V) const { return D < 0 && V >= A && V <= Last(); }
+  // A cell: false when it was deleted or leaves the sheet.
+  bool MapCell(int64_t& V) const {
+    if (Deleted(V)) return false;
+    if (V >= A) V += D;
+    return InRange(V, Max);
+  }
+  // The bounds of an area; AFirstAtA moves a first bound equal to A too.
+  bool MapArea(int64_t& F, int64_t& L, bool AFirstAtA) const {
+    if (F == 0 && L == Max) return true;  // every row (column): unchanged
+    if (D < 0 && F >= A && L <= Last()) return false;
+    if (F > A || (AFirstAtA && F >= A)) F = Deleted(F) ? A : F + D;
+    if (L >= A) L = Deleted(L) ? A - 1 : L + D;
+    // An area pushed partly past the sheet's end keeps the part inside.
+    if (D > 0 && L > Max && F <= Max) L = Max;
+    return InRange(F, Max) && InRange(L, Max) && F <= L;
+  }
+};
+
+bool LinesOwnCell(TXLSPtgs* T, const TLineChange& AChange, bool ARows) {
+  if (ARows) {
+    const uint32_t rf = PtgsGetU32(T + 1);
+    int64_t v = rf & XLS_PTGS_ROWMASK;
+    if (!AChange.MapCell(v)) return false;
+    PtgsSetU32(T + 1, static_cast<uint32_t>(v) | (rf & XLS_PTGS_ROWABS));
+  } else {
+    const uint16_t cf = PtgsGetU16(T + 5);
+    int64_t v = cf & XLS_PTGS_COLMASK;
+    if (!AChange.MapCell(v)) return false;
+    PtgsSetU16(T + 5, static_cast<uint16_t>(v | (cf & XLS_PTGS_COLABS)));
+  }
+  return true;
+}
+
+bool LinesOwnArea(TXLSPtgs* T, const TLineChange& AChange, bool ARows) {
+  if (ARows) {
+    const uint32_t f1 = PtgsGetU32(T + 1);
+    const uint32_t f2 = PtgsGetU32(T + 5);
+    int64_t first = f1 & XLS_PTGS_ROWMASK;
+    int64_t last = f2 & XLS_PTGS_ROWMASK;
+    if (!AChange.MapArea(first, last, false)) return false;
+    PtgsSetU32(T + 1, static_cast<uint32_t>(first) | (f1 & XLS_PTGS_ROWABS));
+    PtgsSetU32(T + 5, static_cast<uint32_t>(last) | (f2 & XLS_PTGS_ROWABS));
+  } else {
+    const uint16_t f1 = PtgsGetU16(T + 9);
+    const uint16_t f2 = PtgsGetU16(T + 11);
+    int64_t first = f1 & XLS_PTGS_COLMASK;
+    int64_t last = f2 & XLS_PTGS_COLMASK;
+    if (!AChange.MapArea(first, last, false)) return false;
+    PtgsSetU16(T + 9, static_cast<uint16_t>(first | (f1 & XLS_PTGS_COLABS)));
+    PtgsSetU16(T + 11, static_cast<uint16_t>(last | (f2 & XLS_PTGS_COLABS)));
+  }
+  return true;
+}
+
+// A 97 cell: row at ARow, column field at ACol.
+bool Lines97Cell(TXLSPtgs* ARow, TXLSPtgs* ACol, const TLineChange& AChange, bool ARows) {
+  if (ARows) {
+    int64_t v = PtgsGetU16(ARow);
+    if (!AChange.MapCell(v)) return false;
+    PtgsSetU16(ARow, static_cast<uint16_t>(v));
+  } else {
+    const uint16_t cf = PtgsGetU16(ACol);
+    int64_t v = cf & XLS_PTGS97_COLMASK;
+    if (!AChange.MapCell(v)) return false;
+    PtgsSetU16(ACol, static_cast<uint16_t>(v | (cf & ~XLS_PTGS97_COLMASK)));
+  }
+  return true;
+}
+
+// A 97 area field: rows at 0 and 2, column fields at 4 and 6.
+bool Lines97Area(TXLSPtgs* AField, const TLineChange& AChange, bool ARows, bool AFirstAtA) {
+  if (ARows) {
+    int64_t first = PtgsGetU16(AField);
+    int64_t last = PtgsGetU16(AField + 2);
+    if (!AChange.MapArea(first, last, AFirstAtA)) return false;
+    PtgsSetU16(AField, static_cast<uint16_t>(first));
+    PtgsSetU16(AField + 2, static_cast<uint16_t>(last));
+  } else {
+    const uint16_t f1 = PtgsGetU16(AField + 4);
+    const uint16_t f2 = PtgsGetU16(AField + 6);
+    int64_t first = f1 & XLS_PTGS97_COLMASK;
+    int64_t last = f2 & XLS_PTGS97_COLMASK;
+    if (!AChange.MapArea(first, last, AFirstAtA)) return false;
+    PtgsSetU16(AField + 4, static_cast<uint16_t>(first | (f1 & ~XLS_PTGS97_COLMASK)));
+    PtgsSetU16(AField + 6, static_cast<uint16_t>(last | (f2 & ~XLS_PTGS97_COLMASK)));
+  }
+  return true;
+}
+
+}  // namespace
+
+void TXLSFormulaHandler::AdjustCell(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ADeltaCol, int32_t ADeltaRow,
+                                    bool ALockStartRow) const {
+  TXLSIteratePtgs walk(APtgs, APtgsSize);
+  while (walk.Next()) {
+    TXLSPtgs* t = APtgs + walk.CurrOffset();
+    if (walk.In97()) {
+      bool ok = true;
+      switch (NormalizePtgClass(t[0])) {
+        case xptg97Ref: ok = Move97Cell(t + 1, t + 3, ADeltaCol, ADeltaRow, ALockStartRow); break;
+        case xptg97Area: ok = Move97Area(t + 1, ADeltaCol, ADeltaRow, ALockStartRow); break;
+        case xptg97Ref3d: ok = Move97Cell(t + 3, t + 5, ADeltaCol, ADeltaRow, ALockStartRow); break;
+        case xptg97Area3d: ok = Move97Area(t + 3, ADeltaCol, ADeltaRow, ALockStartRow); break;
+        default: break;
+      }
+      if (!ok) Make97Error(t);
+      continue;
+    }
+    switch (t[0]) {
+      case xptgRef:
+      case xptgRef3d:
+      case xptgRef3dRange:
+        if (!MoveOwnCell(t + 1, t + 5, ADeltaCol, ADeltaRow, ALockStartRow)) MakeError(t);
+        break;
+      case xptgArea:
+      case xptgArea3d:
+      case xptgArea3dRange:
+        if (!MoveOwnArea(t + 1, ADeltaCol, ADeltaRow, ALockStartRow)) MakeError(t);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TXLSFormulaHandler::AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t AAt,
+                                     int32_t ADelta, bool ARows, bool AOtherSheet) const {
+  if (ADelta == 0) return;
+  const TLineChange own{AAt, ADelta, ARows ? XLS_MAXROW : XLS_MAXCOL};
+  const TLineChange biff{AAt, ADelta, ARows ? XLS_MAXROW97 : XLS_MAXCOL97};
+  // 97 3-D references name their sheets through the external-sheet list:
+  // they follow only when they name exactly the changed sheet.
+  auto namesSheet = [&](const TXLSPtgs* T) {
+    int32_t first = -1, last = -1;
+    return FContext->Get3dSheets(PtgsGetU16(T + 1), first, last) && first == ASheetIndex && last == ASheetIndex;
+  };
+  TXLSIteratePtgs walk(APtgs, APtgsSize);
+  while (walk.Next()) {
+    TXLSPtgs* t = APtgs + walk.CurrOffset();
+    if (walk.In97()) {
+      bool ok = true;
+      switch (NormalizePtgClass(t[0])) {
+        case xptg97Ref:
+          if (!AOtherSheet) ok = Lines97Cell(t + 1, t + 3, biff, ARows);
+          break;
+        case xptg97Area:
+          if (!AOtherSheet) ok = Lines97Area(t + 1, biff, ARows, ARows);
+          break;
+        case xptg97Ref3d:
+          if (namesSheet(t)) ok = Lines97Cell(t + 3, t + 5, biff, ARows);
+          break;
+        case xptg97Area3d:
+          if (namesSheet(t)) ok = Lines97Area(t + 3, biff, ARows, true);
+          break;
+        default:
+          break;
+      }
+      if (!ok) Make97Error(t);
+      continue;
+    }
+    bool ok = true;
+    switch (t[0]) {
+      case xptgRef:
+        if (!AOtherSheet) ok = LinesOwnCell(t, own, ARows);
+        break;
+      case xptgRef3d:
+        if (t[7] == ASheetIndex) ok = LinesOwnCell(t, own, ARows);
+        break;
+      case xptgArea:
+        if (!AOtherSheet) ok = LinesOwnArea(t, own, ARows);
+        break;
+      case xptgArea3d:
+        if (t[13] == ASheetIndex) ok = LinesOwnArea(t, own, ARows);
+        break;
+      default:
+        break;
+    }
+    if (!ok) MakeError(t);
+  }
+}
+
+void TXLSFormulaHandler::AdjustCellColsChanged(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ACol,
+                                               int32_t ADeltaCol) const {
+  AdjustLines(APtgs, APtgsSize, ASheetIndex, ACol, ADeltaCol, false, false);
+}
+
+void TXLSFormulaHandler::AdjustCellColsChanged1d(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                                 int32_t ACol, int32_t ADeltaCol) const {
+  AdjustLines(APtgs, APtgsSize, ASheetIndex, ACol, ADeltaCol, false, true);
+}
+
+void TXLSFormulaHandler::AdjustCellRowsChanged(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ARow,
+                                               int32_t ADeltaRow) const {
+  AdjustLines(APtgs, APtgsSize, ASheetIndex, ARow, ADeltaRow, true, false);
+}
+
+void TXLSFormulaHandler::AdjustCellRowsChanged1d(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                                 int32_t ARow, int32_t ADeltaRow) const {
+  AdjustLines(APtgs, APtgsSize, ASheetIndex, ARow, ADeltaRow, true, true);
+}
+
+void TXLSFormulaHandler::AdjustSheetIndex(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                          int32_t ACount) const {
+  if (ACount == 0) return;
+  // The new index of sheet S, or -1 when it was deleted.
+  auto map = [&](int64_t S) -> int64_t {
+    if (ACount > 0) return S >= ASheetIndex ? S + ACount : S;
+    if (S < ASheetIndex) return S;
+    if (S <= int64_t(ASheetIndex) - ACount - 1) return -1;
+    return S + ACount;
+  };
+  TXLSIteratePtgs walk(APtgs, APtgsSize);
+  while (walk.Next()) {
+    if (walk.In97()) continue;  // the 97 side adjusts its external-sheet list
+    TXLSPtgs* t = APtgs + walk.CurrOffset();
+    switch (t[0]) {
+      case xptgRef3d:
+      case xptgArea3d: {
+        uint8_t& sheet = t[t[0] == xptgRef3d ? 7 : 13];
+        const int64_t s = map(sheet);
+        // A sheet byte holds 0..255; a sheet pushed past it is lost.
+        if (s < 0 || s > 0xFF)
+          MakeError(t);
+        else
+          sheet = static_cast<uint8_t>(s);
+        break;
+      }
+      case xptgRef3dRange:
+      case xptgArea3dRange: {
+        const int32_t at = t[0] == xptgRef3dRange ? 7 : 13;
+        int64_t first = map(t[at]);
+        int64_t last = map(t[at + 1]);
+        if (first < 0 && last < 0) {
+          MakeError(t);
+          break;
+        }
+        // One end deleted: the range keeps its surviving sheets.
+        if (first < 0) first = ASheetIndex;
+        if (last < 0) last = int64_t(ASheetIndex) - 1;
+        if (first > 0xFF || last > 0xFF || first > last) {
+          MakeError(t);
+          break;
+        }
+        t[at] = static_cast<uint8_t>(first);
+        t[at + 1] = static_cast<uint8_t>(last);
+        break;
+      }
+      case xptgTable: {
+        // A table on another sheet is named by that sheet's index; 0xFFFE
+        // marks a table whose sheet was deleted.
+        const uint16_t field = PtgsGetU16(t + 3);
+        if (field >= 0xFFFE) break;
+        const int64_t s = map(field);
+        PtgsSetU16(t + 3, static_cast<uint16_t>(s < 0 || s >= 0xFFFE ? 0xFFFE : s));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace xls

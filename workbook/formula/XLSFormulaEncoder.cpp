@@ -1,0 +1,1099 @@
+#include "workbook/formula/XLSFormulaEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Exception.h"
+#include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/model/Xc12StyleItems.h"
+
+namespace xls {
+
+namespace {
+
+[[noreturn]] void RaiseCode(const char* AFormat, unsigned AValue) {
+  char text[64];
+  std::snprintf(text, sizeof(text), AFormat, AValue);
+  throw EXLSException(text);
+}
+
+bool IsBracket(uint8_t ACode) {
+  return ACode == xptgParen || ACode == xptgArray || ACode == xptgFunc || ACode == xptgFuncVar ||
+         ACode == xptgFuncName;
+}
+
+bool IsFunctionOrArray(uint8_t ACode) {
+  return ACode == xptgArray || ACode == xptgFunc || ACode == xptgFuncVar || ACode == xptgFuncName;
+}
+
+int32_t Priority(uint8_t ACode) {
+  switch (ACode) {
+    case xptgIsect: case xptgUnion: case xptgRange: return 38;
+    case xptgUPlus: case xptgUMinus: return 37;
+    case xptgPercent: return 36;
+    case xptgPower: return 35;
+    case xptgMul: case xptgDiv: return 34;
+    case xptgAdd: case xptgSub: return 33;
+    case xptgConcat: return 32;
+    case xptgLT: case xptgLE: case xptgGE: case xptgGT: return 31;
+    case xptgEQ: case xptgNE: return 30;
+    case xptgComma: return 6;
+    case xptgTable: return 5;
+    case xptgFuncVar: return 4;
+    case xptgFunc: case xptgFuncName: return 3;
+    case xptgParen: return 2;
+    case xptgArray: return 1;
+    default: RaiseCode("Unknown operator %.2X", ACode);
+  }
+}
+
+bool IsReferenceCode(uint8_t ACode) {
+  return ACode == xptgIsect || ACode == xptgUnion || ACode == xptgRange || ACode == xptgParen ||
+         ACode == xptgRef || ACode == xptgArea || ACode == xptgRefErr || ACode == xptgAreaErr ||
+         (ACode >= xptgRef3d && ACode <= xptgAreaXRange) || (ACode >= xptgRef3dErr && ACode <= xptgArea3dRangeErr) ||
+         ACode == xptgTable;
+}
+
+uint8_t OperatorCode(TXLSTokenType AType) {
+  switch (AType) {
+    case xttOpHat: return xptgPower;
+    case xttOpMult: return xptgMul;
+    case xttOpDiv: return xptgDiv;
+    case xttOpPlus: return xptgAdd;
+    case xttOpMinus: return xptgSub;
+    case xttOpUMinus: return xptgUMinus;
+    case xttOpUPlus: return xptgUPlus;
+    case xttOpAmp: return xptgConcat;
+    case xttOpEqual: return xptgEQ;
+    case xttOpNotEqual: return xptgNE;
+    case xttOpLess: return xptgLT;
+    case xttOpLessEqual: return xptgLE;
+    case xttOpGreater: return xptgGT;
+    case xttOpGreaterEqual: return xptgGE;
+    case xttOpPercent: return xptgPercent;
+    default: return xptgRange;
+  }
+}
+
+bool IsCol(TXLSTokenType T) { return T == xttRelCol || T == xttAbsCol; }
+bool IsRow(TXLSTokenType T) { return T == xttRelRow || T == xttAbsRow; }
+bool IsR1C1(TXLSTokenType T) { return T >= xttR1C1RelCol && T <= xttR1C1AbsRow; }
+bool IsErrorConst(TXLSTokenType T) { return T >= xttConstErrNull && T <= xttConstErrGettingData; }
+
+// Removes the apostrophe escapes of a table column name: a pair gives one
+// apostrophe, a lone one is dropped.
+std::u16string UnescapeTableColumn(std::u16string_view AName) {
+  std::u16string s;
+  for (size_t i = 0; i < AName.size(); ++i) {
+    if (AName[i] == u'\'') {
+      if (i + 1 < AName.size() && AName[i + 1] == u'\'') {
+        s += u'\'';
+        ++i;
+      }
+      continue;
+    }
+    s += AName[i];
+  }
+  return s;
+}
+
+bool StripPrefix(std::u16string_view& AText, std::u16string_view APrefix) {
+  if (AText.size() < APrefix.size()) return false;
+  for (size_t i = 0; i < APrefix.size(); ++i) {
+    char16_t c = AText[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != APrefix[i]) return false;
+  }
+  AText.remove_prefix(APrefix.size());
+  return true;
+}
+
+}  // namespace
+
+TXLSFormulaEncoder::TXLSFormulaEncoder(TXLSFormulaContext& AContext, TXLSErrorManager& AErrors)
+    : FContext(AContext), FErrors(AErrors) {
+  FWork.reserve(WorkAreaSize);
+}
+
+void TXLSFormulaEncoder::Error(const std::u16string& AText, int32_t ANumber) {
+  FErrorReported = true;
+  FErrors.Error(AText, ANumber);
+}
+
+uint8_t* TXLSFormulaEncoder::Build(uint8_t ACode, int32_t ALength) {
+  // Room is kept for one more header, so a formula never fills the area.
+  const size_t used = FWork.size();
+  if (ALength < 1 || used + 4 + static_cast<size_t>(ALength) + 4 > static_cast<size_t>(WorkAreaSize))
+    throw EXLSException("Out of memory in Encode Formula");
+  FWork.resize(used + 4 + static_cast<size_t>(ALength), 0);
+  uint8_t* header = FWork.data() + used;
+  if (FPendingSpaces > 0) {
+    PtgsSetU16(header, xptgAttrSpace);
+    PtgsSetU16(header + 2, static_cast<uint16_t>(std::min(FPendingSpaces, 255)));
+    FPendingSpaces = 0;
+  }
+  header[4] = ACode;
+  return header + 4;
+}
+
+bool TXLSFormulaEncoder::IsReferenceOutput(size_t AFromEnd) const {
+  return FPostfix.size() >= AFromEnd && IsReferenceCode(CodeAt(FPostfix[FPostfix.size() - AFromEnd]));
+}
+
+void TXLSFormulaEncoder::HandleOperator(const uint8_t* AToken) {
+  const uint8_t code = AToken[0];
+  if (!FStack.empty() && code != xptgUPlus && code != xptgUMinus) {
+    const int32_t priority = (IsBracket(code) || code == xptgTable) ? 100 : Priority(code);
+    while (!FStack.empty() && Priority(CodeAt(FStack.back())) >= priority) MoveTopToOutput();
+  }
+  FStack.push_back(Offset(AToken));
+  if (IsBracket(code)) FPStack.push_back({Offset(AToken), 0, 0, 0, -1});
+}
+
+void TXLSFormulaEncoder::MoveTopToOutput() {
+  const int32_t offs = FStack.back();
+  FStack.pop_back();
+  const uint8_t code = CodeAt(offs);
+  if (IsBracket(code) && !FPStack.empty() && FPStack.back().Offs == offs) FPStack.pop_back();
+  if (code != xptgComma) {
+    FPostfix.push_back(offs);
+    return;
+  }
+  // A list separator between arguments or elements disappears; anywhere
+  // else it joins two references into a union.
+  if (!FPStack.empty() && IsFunctionOrArray(CodeAt(FPStack.back().Offs))) return;
+  if (IsReferenceOutput(1) && IsReferenceOutput(2)) {
+    FWork[static_cast<size_t>(offs)] = xptgUnion;
+    FPostfix.push_back(offs);
+    return;
+  }
+  Error(u"", 4018);
+}
+
+bool TXLSFormulaEncoder::CountRowItems(TBracket& AArray) {
+  if (AArray.FirstRow < 0) {
+    AArray.FirstRow = AArray.RowItems;
+  } else if (AArray.RowItems != AArray.FirstRow) {
+    Error(u"", 4022);
+    return false;
+  }
+  AArray.RowItems = 1;
+  return true;
+}
+
+void TXLSFormulaEncoder::CloseBracket() {
+  while (!FStack.empty() && !IsBracket(CodeAt(FStack.back()))) MoveTopToOutput();
+  if (FStack.empty() || FPStack.empty()) return;
+  const int32_t offs = FStack.back();
+  FStack.pop_back();
+  TBracket bracket = FPStack.back();
+  FPStack.pop_back();
+  uint8_t* token = FWork.data() + offs;
+  const auto& names = XLSExcelFuncNames();
+  switch (token[0]) {
+    case xptgFunc: {
+      const int32_t id = PtgsGetU16(token + 1);
+      const int32_t wanted = names.ArgCount(id);
+      if (bracket.Count < wanted) Error(names.FindName(id), 4020);
+      if (bracket.Count > wanted) Error(names.FindName(id), 4021);
+      break;
+    }
+    case xptgFuncVar:
+      if (bracket.Count > 255) Error(names.FindName(PtgsGetU16(token + 2)), 4021);
+      token[1] = static_cast<uint8_t>(std::min(bracket.Count, 255));
+      break;
+    case xptgFuncName:
+      if (bracket.Count > 255) {
+        std::u16string name;
+        for (int32_t k = 0; k < PtgsGetU16(token + 2); ++k) name += static_cast<char16_t>(PtgsGetU16(token + 4 + 2 * k));
+        Error(name, 4021);
+      }
+      token[1] = static_cast<uint8_t>(std::min(bracket.Count, 255));
+      break;
+    case xptgArray: {
+      int32_t cols = 0;
+      int32_t rows = 0;
+      if (bracket.Count > 0) {
+        if (!CountRowItems(bracket)) break;
+        rows = bracket.Rows;
+        cols = bracket.FirstRow;
+        if (cols > 0xFFFF) Error(u"", 4005);
+      }
+      PtgsSetU16(token + 1, static_cast<uint16_t>(cols));
+      PtgsSetU32(token + 3, static_cast<uint32_t>(rows));
+      break;
+    }
+    default:
+      break;
+  }
+  FPostfix.push_back(offs);
+}
+
+int32_t TXLSFormulaEncoder::CheckExpression() const {
+  // Replays the output on a stack of operands: every operator must find its
+  // operands, one value must remain (so that two operands side by side,
+  // "1A", never pass as a formula), and the reference operators (range,
+  // union, intersection) must join operands that can be references.
+  std::vector<bool> stack;  // per operand: may it be a reference?
+  stack.reserve(FPostfix.size());
+  for (const int32_t offs : FPostfix) {
+    const uint8_t* t = FWork.data() + offs;
+    int64_t pops = 0;
+    bool reference = false;
+    switch (t[0]) {
+      case xptgIsect: case xptgUnion: case xptgRange:
+        if (stack.size() < 2) return 4006;
+        if (!stack[stack.size() - 1] || !stack[stack.size() - 2]) return 4018;
+        pops = 2;
+        reference = true;
+        break;
+      case xptgAdd: case xptgSub: case xptgMul: case xptgDiv: case xptgPower: case xptgConcat: case xptgLT:
+      case xptgLE: case xptgEQ: case xptgGE: case xptgGT: case xptgNE:
+        pops = 2;
+        break;
+      case xptgParen:
+        if (stack.empty()) return 4006;
+        pops = 1;
+        reference = stack.back();
+        break;
+      case xptgUPlus: case xptgUMinus: case xptgPercent:
+        pops = 1;
+        break;
+      case xptgFunc:
+        pops = XLSExcelFuncNames().ArgCount(PtgsGetU16(t + 1));
+        reference = true;
+        break;
+      case xptgFuncVar: case xptgFuncName:
+        pops = t[1];
+        reference = true;
+        break;
+      case xptgArray:
+        pops = int64_t(PtgsGetU16(t + 1)) * PtgsGetU32(t + 3);
+        break;
+      case xptgTable:
+        pops = t[5];
+        reference = true;
+        break;
+      case xptgBool: case xptgNum: case xptgInt: case xptgStr: case xptgMissArg:
+        break;
+      default:
+        // References, names, table items and error constants.
+        reference = true;
+        break;
+    }
+    if (static_cast<int64_t>(stack.size()) < pops) return 4006;
+    stack.resize(stack.size() - static_cast<size_t>(pops));
+    stack.push_back(reference);
+  }
+  return stack.size() == 1 ? 0 : 4006;
+}
+
+void TXLSFormulaEncoder::CheckOrder(TXLSTokenType AType) {
+  // Operands and operators must alternate as formula text reads: an
+  // operator needs its left operand, two operands need an operator between
+  // them, and a list separator or ")" may follow a separator or a function's
+  // "(" only where an argument may be missing.
+  const bool inFunction = !FPStack.empty() && CodeAt(FPStack.back().Offs) != xptgParen &&
+                          CodeAt(FPStack.back().Offs) != xptgArray;
+  switch (AType) {
+    case xttWhitespace: case xttSpace: case xttExclamation: case xttLSqBracket: case xttRSqBracket:
+    case xttAphostrophe: case xttNone: case xttSpaceOp:
+      return;
+    case xttComma:
+    case xttSemicolon:
+      if (FExpectOperand &&
+          !(AType == xttComma && inFunction && (FPrevToken == xttComma || FPrevToken == xttFuncName)))
+        Error(u"", 4006);
+      FExpectOperand = true;
+      return;
+    case xttColon: case xttOpRange: case xttOpISect: case xttOpHat: case xttOpMult: case xttOpDiv:
+    case xttOpPlus: case xttOpMinus: case xttOpAmp: case xttOpEqual: case xttOpNotEqual: case xttOpLess:
+    case xttOpLessEqual: case xttOpGreater: case xttOpGreaterEqual:
+      if (FExpectOperand) Error(u"", 4018);
+      FExpectOperand = true;
+      return;
+    case xttOpUMinus:
+    case xttOpUPlus:
+      if (!FExpectOperand) Error(u"", 4018);
+      return;
+    case xttOpPercent:
+      if (FExpectOperand) Error(u"", 4018);
+      return;
+    case xttLPar:
+    case xttFuncName:
+    case xttConstArrayBegin:
+      if (!FExpectOperand) Error(u"", 4006);
+      FExpectOperand = true;
+      return;
+    case xttRPar:
+      if (FExpectOperand && !(FPrevToken == xttFuncName || (FPrevToken == xttComma && inFunction)))
+        Error(u"", 4006);
+      FExpectOperand = false;
+      return;
+    case xttConstArrayEnd:
+      if (FExpectOperand) Error(u"", 4006);
+      FExpectOperand = false;
+      return;
+    default:  // an operand: a constant, a reference, a name or a table
+      if (!FExpectOperand) Error(u"", 4006);
+      FExpectOperand = false;
+      return;
+  }
+}
+
+void TXLSFormulaEncoder::WriteErrorRef() {
+  uint8_t* t = Build(xptgErr, 2);
+  t[1] = errRef;
+  Output(t);
+}
+
+int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
+                                   int32_t ACol, int32_t ARow) {
+  FTokens = &ATokens;
+  FSheetId = ASheetId;
+  FCol = ACol;
+  FRow = ARow;
+  FWork.clear();
+  FStack.clear();
+  FPStack.clear();
+  FPostfix.clear();
+  FStack.reserve(static_cast<size_t>(ATokens.Count()));
+  FPostfix.reserve(static_cast<size_t>(ATokens.Count()) + 1);
+  FPendingSpaces = 0;
+  FPrevToken = xttNone;
+  FDone = false;
+  FErrorReported = false;
+
+  const int32_t count = ATokens.Count();
+  FExpectOperand = true;
+  for (int32_t i = 0; i < count && !FDone; ++i) {
+    const TXLSToken& tok = ATokens[i];
+    const TXLSTokenType type = tok.TokenType;
+    CheckOrder(type);
+    switch (type) {
+      case xttWhitespace:
+      case xttSpace:
+        // Spaces go in front of the next token built, whose text they
+        // precede; before ")", "}" or a list separator they are dropped.
+        FPendingSpaces = std::min(FPendingSpaces + std::max(tok.vInteger, 0), 255);
+        continue;  // spaces do not count as the previous token
+      case xttComma:
+      case xttSemicolon: {
+        const bool comma = type == xttComma;
+        if (!FPStack.empty()) {
+          TBracket& top = FPStack.back();
+          const uint8_t code = CodeAt(top.Offs);
+          if (code == xptgArray) {
+            ++top.Count;
+            if (comma) {
+              ++top.RowItems;
+            } else {
+              ++top.Rows;
+              CountRowItems(top);
+            }
+          } else if (comma && IsFunctionOrArray(code)) {
+            ++top.Count;
+          }
+        }
+        // A missing argument (between two separators, or first) takes the
+        // spaces before the separator; other spaces there are dropped.
+        if ((comma && (FPrevToken == xttComma || FPrevToken == xttFuncName)) ||
+            (!comma && FPrevToken == xttSemicolon))
+          Output(Build(xptgMissArg, 1));
+        FPendingSpaces = 0;
+        HandleOperator(Build(xptgComma, 1));
+        break;
+      }
+      case xttColon:
+      case xttOpRange:
+        HandleOperator(Build(xptgRange, 1));
+        break;
+      case xttLPar:
+        HandleOperator(Build(xptgParen, 1));
+        break;
+      case xttRPar:
+        if (FPrevToken == xttComma) Output(Build(xptgMissArg, 1));
+        FPendingSpaces = 0;
+        CloseBracket();
+        break;
+      case xttConstErrNull:
+      case xttConstErrDiv0:
+      case xttConstErrValue:
+      case xttConstErrRef:
+      case xttConstErrName:
+      case xttConstErrNum:
+      case xttConstErrNA:
+      case xttConstErrGettingData: {
+        uint8_t* t = Build(xptgErr, 2);
+        t[1] = static_cast<uint8_t>(errNull + (type - xttConstErrNull));
+        Output(t);
+        break;
+      }
+      case xttConstLogicalTrue:
+      case xttConstLogicalFalse: {
+        uint8_t* t = Build(xptgBool, 2);
+        t[1] = type == xttConstLogicalTrue ? 1 : 0;
+        Output(t);
+        break;
+      }
+      case xttConstString: {
+        const size_t n = tok.vStr.size();
+        if (n > 0xFFFF) throw EXLSException("Out of memory in Encode Formula");
+        uint8_t* t = Build(xptgStr, 3 + 2 * static_cast<int32_t>(n));
+        PtgsSetU16(t + 1, static_cast<uint16_t>(n));
+        for (size_t k = 0; k < n; ++k) PtgsSetU16(t + 3 + 2 * k, tok.vStr[k]);
+        Output(t);
+        break;
+      }
+      case xttConstNumber: {
+        const double v = tok.vFloat;
+        if (std::floor(v) == v && v >= -2147483646.0 && v <= 2147483647.0) {
+          uint8_t* t = Build(xptgInt, 5);
+          PtgsSetU32(t + 1, static_cast<uint32_t>(static_cast<int32_t>(v)));
+          Output(t);
+        } else {
+          uint8_t* t = Build(xptgNum, 9);
+          PtgsSetDouble(t + 1, v);
+          Output(t);
+        }
+        break;
+      }
+      case xttConstArrayBegin: {
+        const bool empty = ATokens.NextTokenType(i) == xttConstArrayEnd;
+        uint8_t* t = Build(xptgArray, 7);
+        PtgsSetU16(t + 1, empty ? 0 : 1);
+        PtgsSetU32(t + 3, empty ? 0 : 1);
+        HandleOperator(t);
+        TBracket& b = FPStack.back();
+        b.Count = empty ? 0 : 1;
+        b.Rows = empty ? 0 : 1;
+        b.RowItems = empty ? 0 : 1;
+        break;
+      }
+      case xttConstArrayEnd:
+        FPendingSpaces = 0;
+        if (!FPStack.empty() && CodeAt(FPStack.back().Offs) == xptgArray) CloseBracket();
+        break;
+      case xttOpHat:
+      case xttOpMult:
+      case xttOpDiv:
+      case xttOpPlus:
+      case xttOpMinus:
+      case xttOpUMinus:
+      case xttOpUPlus:
+      case xttOpAmp:
+      case xttOpEqual:
+      case xttOpNotEqual:
+      case xttOpLess:
+      case xttOpLessEqual:
+      case xttOpGreater:
+      case xttOpGreaterEqual:
+        HandleOperator(Build(OperatorCode(type), 1));
+        break;
+      case xttOpPercent: {
+        // A postfix operator applies to the operand just read: it goes out
+        // at once, after the operators that bind tighter.
+        const uint8_t* t = Build(xptgPercent, 1);
+        while (!FStack.empty() && Priority(CodeAt(FStack.back())) >= Priority(xptgPercent)) MoveTopToOutput();
+        Output(t);
+        break;
+      }
+      case xttOpISect: {
+        uint8_t* t = Build(xptgIsect, 2);
+        t[1] = static_cast<uint8_t>(std::clamp(tok.vInteger, 1, 255));
+        HandleOperator(t);
+        break;
+      }
+      case xttRelCol:
+      case xttAbsCol:
+      case xttRelRow:
+      case xttAbsRow:
+      case xttR1C1RelCol:
+      case xttR1C1AbsCol:
+      case xttR1C1RelRow:
+      case xttR1C1AbsRow:
+      case xttSheetName:
+      case xttWorkbookName:
+        i = Reference(i);
+        break;
+      case xttName:
+        DefinedName(tok.vStr, 0, -1);
+        break;
+      case xttFuncName:
+        Function(i);
+        break;
+      case xttTable:
+      case xttTableCol:
+      case xttTableSpecial:
+        i = Table(i);
+        break;
+      case xttExclamation:
+      case xttLSqBracket:
+      case xttRSqBracket:
+      case xttAphostrophe:
+        break;
+      case xttNone:
+      case xttSpaceOp:
+        if (!FStopOnError) RaiseCode("Invalid xtt token %u", type);
+        FDone = true;
+        break;
+    }
+    FPrevToken = ATokens[i].TokenType;
+  }
+  if (!FDone) {
+    if (FExpectOperand && !FErrorReported) Error(u"", 4006);
+    while (!FStack.empty()) MoveTopToOutput();
+  }
+
+  APtgs.clear();
+  if (!FErrorReported && !FDone) {
+    const int32_t problem = CheckExpression();
+    if (problem != 0) Error(u"", problem);
+  }
+  if (FErrorReported) return 0;
+  for (const int32_t offs : FPostfix) {
+    const uint8_t* t = FWork.data() + offs;
+    if (PtgsGetU16(t - 4) == xptgAttrSpace && PtgsGetU16(t - 2) > 0) {
+      APtgs.push_back(xptgAttrSpace);
+      APtgs.push_back(static_cast<uint8_t>(PtgsGetU16(t - 2)));
+    }
+    int32_t len;
+    if (t[0] == xptgStr)
+      len = 3 + 2 * PtgsGetU16(t + 1);
+    else if (t[0] == xptgFuncName)
+      len = 4 + 2 * PtgsGetU16(t + 2);
+    else
+      len = PtgsTokenLength(t[0]);
+    if (len <= 0 || t[0] == xptgComma || t[0] == xptgRPar) RaiseCode("Unknown ptgs \"%.2X\"", t[0]);
+    APtgs.insert(APtgs.end(), t, t + len);
+  }
+  return static_cast<int32_t>(APtgs.size());
+}
+
+// ---- References ----------------------------------------------------------------
+
+int32_t TXLSFormulaEncoder::Reference(int32_t AIndex) {
+  const TXLSTokenList& tokens = *FTokens;
+  const int32_t count = tokens.Count();
+  auto typeAt = [&](int32_t k) { return k < count ? tokens[k].TokenType : xttNone; };
+  int32_t j = AIndex;
+  std::u16string book;
+  std::u16string sheet1;
+  std::u16string sheet2;
+  bool hasBook = false;
+  bool hasSheet = false;
+  bool hasRange = false;
+  if (typeAt(j) == xttWorkbookName) {
+    book = tokens[j].vStr;
+    hasBook = true;
+    ++j;
+  }
+  if (typeAt(j) == xttSheetName) {
+    sheet1 = tokens[j].vStr;
+    hasSheet = true;
+    ++j;
+    if (typeAt(j) == xttColon && typeAt(j + 1) == xttSheetName) {
+      sheet2 = tokens[j + 1].vStr;
+      hasRange = true;
+      j += 2;
+    }
+  }
+  const bool prefix = hasBook || hasSheet;
+  if (prefix && typeAt(j) == xttExclamation) ++j;
+
+  // Resolve the prefix.
+  int32_t s1 = -1;
+  int32_t s2 = -1;
+  int32_t xbook = -1;
+  bool resolved = true;
+  auto sheetIndex = [&](const std::u16string& AName) {
+    const int32_t s = FContext.FindSheet(AName);
+    if (s < 0) {
+      Error(AName, 4016);
+      resolved = false;
+    } else if (s > 0xFF) {
+      // The sheet byte of the byte code holds the first 256 sheets only.
+      Error(u"", 4011);
+      resolved = false;
+    }
+    return s;
+  };
+  auto xsheetIndex = [&](const std::u16string& AName) {
+    const int32_t s = resolved ? FContext.FindXSheet(xbook, AName) : -1;
+    if (resolved && s < 0) {
+      Error(AName, 4016);
+      resolved = false;
+    } else if (s > 0xFF) {
+      Error(u"", 4011);
+      resolved = false;
+    }
+    return s;
+  };
+
+  const TXLSTokenType what = typeAt(j);
+  if (what == xttName) {
+    if (hasRange) throw EXLSException("Unknown name reference");
+    if (hasBook) {
+      DefinedName(tokens[j].vStr, 2, -1);
+    } else {
+      const int32_t s = sheetIndex(sheet1);
+      if (resolved) DefinedName(tokens[j].vStr, 1, s);
+      else WriteErrorRef();
+    }
+    return j;
+  }
+  if (IsR1C1(what)) {
+    // R1C1 references are read but not compiled.
+    while (IsR1C1(typeAt(j + 1)) || (typeAt(j + 1) == xttColon && IsR1C1(typeAt(j + 2)))) ++j;
+    return j;
+  }
+
+  if (hasBook) {
+    xbook = FContext.FindXBook(book);
+    if (xbook < 0) {
+      Error(book, 4012);
+      resolved = false;
+    }
+    s1 = xsheetIndex(sheet1);
+    if (hasRange) s2 = xsheetIndex(sheet2);
+  } else if (hasSheet) {
+    s1 = sheetIndex(sheet1);
+    if (hasRange && resolved) s2 = sheetIndex(sheet2);
+  }
+
+  if (prefix && IsErrorConst(what)) {
+    // A reference whose cell was lost (Sheet1!#REF!) is that error: the
+    // byte code has no place for its sheet, and its text is the error alone.
+    if (!resolved) {
+      WriteErrorRef();
+      return j;
+    }
+    uint8_t* t = Build(xptgErr, 2);
+    t[1] = static_cast<uint8_t>(errNull + (what - xttConstErrNull));
+    Output(t);
+    return j;
+  }
+
+  bool area = false;
+  uint32_t r1 = 0, r2 = 0;
+  uint16_t c1 = 0, c2 = 0;
+  auto colField = [&](int32_t k) {
+    return static_cast<uint16_t>((tokens[k].vInteger & XLS_PTGS_COLMASK) |
+                                 (tokens[k].TokenType == xttAbsCol ? XLS_PTGS_COLABS : 0));
+  };
+  auto rowField = [&](int32_t k) {
+    return (static_cast<uint32_t>(tokens[k].vInteger) & XLS_PTGS_ROWMASK) |
+           (tokens[k].TokenType == xttAbsRow ? XLS_PTGS_ROWABS : 0);
+  };
+  int32_t last = j;
+  if (IsCol(what) && typeAt(j + 1) == xttColon && IsCol(typeAt(j + 2))) {
+    area = true;
+    c1 = colField(j);
+    c2 = colField(j + 2);
+    r1 = 0;
+    r2 = XLS_MAXROW;
+    last = j + 2;
+  } else if (IsCol(what) && IsRow(typeAt(j + 1))) {
+    c1 = colField(j);
+    r1 = rowField(j + 1);
+    last = j + 1;
+    if (typeAt(j + 2) == xttColon && IsCol(typeAt(j + 3)) && IsRow(typeAt(j + 4))) {
+      area = true;
+      c2 = colField(j + 3);
+      r2 = rowField(j + 4);
+      last = j + 4;
+    }
+  } else if (IsRow(what) && typeAt(j + 1) == xttColon && IsRow(typeAt(j + 2))) {
+    area = true;
+    r1 = rowField(j);
+    r2 = rowField(j + 2);
+    c1 = 0;
+    c2 = XLS_MAXCOL;
+    last = j + 2;
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof(text), "Unknown sheet reference type: \"%.2X\"", static_cast<unsigned>(what));
+    throw EXLSException(text);
+  }
+  if (!resolved) {
+    WriteErrorRef();
+    return last;
+  }
+
+  static constexpr uint8_t kCell[] = {xptgRef, xptgRef3d, xptgRef3dRange, xptgRefX, xptgRefXRange};
+  static constexpr uint8_t kArea[] = {xptgArea, xptgArea3d, xptgArea3dRange, xptgAreaX, xptgAreaXRange};
+  const int kind = hasBook ? (hasRange ? 4 : 3) : (hasSheet ? (hasRange ? 2 : 1) : 0);
+  const uint8_t code = area ? kArea[kind] : kCell[kind];
+  const int32_t head = area ? 13 : 7;
+  static constexpr int32_t kExtra[] = {0, 1, 2, 3, 4};
+  uint8_t* t = Build(code, head + kExtra[kind]);
+  if (area) {
+    PtgsSetU32(t + 1, r1);
+    PtgsSetU32(t + 5, r2);
+    PtgsSetU16(t + 9, c1);
+    PtgsSetU16(t + 11, c2);
+  } else {
+    PtgsSetU32(t + 1, r1);
+    PtgsSetU16(t + 5, c1);
+  }
+  uint8_t* extra = t + head;
+  switch (kind) {
+    case 1:
+      extra[0] = static_cast<uint8_t>(s1);
+      break;
+    case 2:
+      extra[0] = static_cast<uint8_t>(s1);
+      extra[1] = static_cast<uint8_t>(s2);
+      break;
+    case 3:
+      PtgsSetU16(extra, static_cast<uint16_t>(xbook));
+      extra[2] = static_cast<uint8_t>(s1);
+      break;
+    case 4:
+      PtgsSetU16(extra, static_cast<uint16_t>(xbook));
+      extra[2] = static_cast<uint8_t>(s1);
+      extra[3] = static_cast<uint8_t>(s2);
+      break;
+    default:
+      break;
+  }
+  Output(t);
+  return last;
+}
+
+void TXLSFormulaEncoder::DefinedName(const std::u16string& AName, int32_t APrefix, int32_t ASheet) {
+  // APrefix: 0 none, 1 a sheet of this workbook (ASheet), 2 a workbook.
+  if (AName == u"TRUE" || AName == u"FALSE") {
+    // Text that reads as a Boolean is no name (Sheet1!TRUE).
+    Error(AName, 4019);
+    WriteErrorRef();
+    return;
+  }
+  int32_t index = -1;
+  if (APrefix == 0) {
+    index = FContext.FindName(AName, FSheetId);
+    if (index < 0) {
+      // A table named without brackets stands for its data.
+      int32_t sheet = -1, table = -1;
+      if (FContext.FindTableAnywhere(FSheetId, AName, sheet, table)) {
+        TableAlone(AName);
+        return;
+      }
+    }
+    // A name the workbook does not define yet is added without a
+    // definition, so that the formula keeps its text.
+    if (index < 0) index = FContext.AddName(AName, -1);
+  } else if (APrefix == 1) {
+    index = FContext.FindNameInSheet(AName, ASheet);
+    if (index < 0) index = FContext.FindName(AName, -1);
+    if (index < 0) index = FContext.AddName(AName, ASheet);
+  } else {
+    index = FContext.FindName(AName, -1);
+    if (index < 0) index = FContext.AddName(AName, -1);
+  }
+  if (index < 0 || index > 0xFFFE) {
+    if (APrefix == 0) {
+      uint8_t* t = Build(xptgErr, 2);
+      t[1] = errName;
+      Output(t);
+      return;
+    }
+    index = 0xFFFF;
+  }
+  uint8_t* t = Build(xptgName, 3);
+  PtgsSetU16(t + 1, static_cast<uint16_t>(index));
+  Output(t);
+}
+
+void TXLSFormulaEncoder::Function(int32_t AIndex) {
+  const std::u16string& name = (*FTokens)[AIndex].vStr;
+  std::u16string_view lookup = name;
+  StripPrefix(lookup, XLS_XLFN_PREFIX);
+  const auto& names = XLSExcelFuncNames();
+  const int32_t id = names.FindId(lookup);
+  const int32_t args = FTokens->NextTokenType(AIndex) == xttRPar ? 0 : 1;
+  uint8_t* t;
+  if (id >= 0 && names.FixedArgs(id)) {
+    t = Build(xptgFunc, 3);
+    PtgsSetU16(t + 1, static_cast<uint16_t>(id));
+  } else if (id >= 0) {
+    t = Build(xptgFuncVar, 4);
+    t[1] = static_cast<uint8_t>(args);
+    PtgsSetU16(t + 2, static_cast<uint16_t>(id));
+  } else {
+    if (name.size() > 0xFFFF) throw EXLSException("Out of memory in Encode Formula");
+    t = Build(xptgFuncName, 4 + 2 * static_cast<int32_t>(name.size()));
+    t[1] = static_cast<uint8_t>(args);
+    PtgsSetU16(t + 2, static_cast<uint16_t>(name.size()));
+    for (size_t k = 0; k < name.size(); ++k) PtgsSetU16(t + 4 + 2 * k, name[k]);
+  }
+  HandleOperator(t);
+  FPStack.back().Count = args;
+}
+
+// ---- Tables ----------------------------------------------------------------------
+
+bool TXLSFormulaEncoder::FindTable(const std::u16string& AName, int32_t& ASheet, int32_t& ATable,
+                                   TXLSFormulaTable& AInfo) {
+  if (!FContext.FindTableAnywhere(FSheetId, AName, ASheet, ATable) || !FContext.GetTable(ASheet, ATable, AInfo)) {
+    Error(AName, 4024);
+    return false;
+  }
+  return true;
+}
+
+void TXLSFormulaEncoder::WriteTableArea(uint8_t* AField, const TXLSFormulaTable&, int32_t ARow1, int32_t ARow2,
+                                        int32_t ACol1, int32_t ACol2) {
+  AField[0] = xptgArea;
+  PtgsSetU32(AField + 1, static_cast<uint32_t>(std::max(ARow1, 0)) & XLS_PTGS_ROWMASK);
+  PtgsSetU32(AField + 5, static_cast<uint32_t>(std::max(ARow2, 0)) & XLS_PTGS_ROWMASK);
+  PtgsSetU16(AField + 9, static_cast<uint16_t>(std::max(ACol1, 0) & XLS_PTGS_COLMASK));
+  PtgsSetU16(AField + 11, static_cast<uint16_t>(std::max(ACol2, 0) & XLS_PTGS_COLMASK));
+}
+
+void TXLSFormulaEncoder::TableAlone(const std::u16string& AName) {
+  // A table named alone: its data area, an operand.
+  int32_t sheet = -1, table = -1;
+  TXLSFormulaTable info;
+  if (!FindTable(AName, sheet, table, info)) return;
+  uint8_t* t = Build(xptgTable, 19);
+  PtgsSetU16(t + 1, static_cast<uint16_t>(table));
+  PtgsSetU16(t + 3, static_cast<uint16_t>(sheet == FSheetId ? 0xFFFF : sheet));
+  t[5] = 0;
+  WriteTableArea(t + 6, info, info.Ref.Row1 + info.HeaderRowCount, info.Ref.Row2 - info.TotalsRowCount,
+                 info.Ref.Col1, info.Ref.Col2);
+  Output(t);
+}
+
+int32_t TXLSFormulaEncoder::Table(int32_t AIndex) {
+  const TXLSTokenList& tokens = *FTokens;
+  const int32_t count = tokens.Count();
+  const bool named = tokens[AIndex].TokenType == xttTable;
+  const std::u16string tableName = named ? tokens[AIndex].vStr : std::u16string();
+  auto typeAt = [&](int32_t k) { return k < count ? tokens[k].TokenType : xttNone; };
+  auto sheetField = [&](int32_t ASheet) {
+    return static_cast<uint16_t>(ASheet == FSheetId ? 0xFFFF : ASheet);
+  };
+
+  if (named && typeAt(AIndex + 1) != xttTableCol && typeAt(AIndex + 1) != xttTableSpecial) {
+    TableAlone(tableName);
+    return AIndex;
+  }
+
+  // Collect and check the items.
+  struct TItem {
+    int32_t Token;
+    int32_t Special;  // 0 for a column
+  };
+  std::vector<TItem> items;
+  const int32_t first = named ? AIndex + 1 : AIndex;
+  int32_t k = first;
+  TXLSTokenType prev = xttNone;
+  bool valid = true;
+  for (; k < count; ++k) {
+    const TXLSTokenType t = tokens[k].TokenType;
+    if (t == xttTableCol || t == xttTableSpecial) {
+      int32_t special = 0;
+      if (t == xttTableSpecial) {
+        const std::u16string upper = Xc12UpperCase(tokens[k].vStr);
+        static constexpr std::u16string_view kSpecials[] = {u"ALL", u"DATA", u"HEADERS", u"TOTALS", u"THIS ROW"};
+        for (int32_t s = 0; s < 5; ++s)
+          if (upper == kSpecials[s]) special = s + 1;
+        if (special == 0 && valid) {
+          Error(upper, 4026);
+          valid = false;
+        }
+      }
+      items.push_back({k, special});
+    } else if (t == xttComma || t == xttColon || t == xttSemicolon) {
+      const bool afterSpecial = prev == xttTableSpecial;
+      if (valid && (t == xttSemicolon || (t == xttColon && afterSpecial) ||
+                    (prev != xttTableCol && prev != xttTableSpecial))) {
+        Error(u"", 4028);
+        valid = false;
+      }
+    } else {
+      break;
+    }
+    prev = t;
+  }
+  const int32_t lastItem = k - 1;
+  if (valid && items.size() >= 2) {
+    std::vector<TItem> specials;
+    for (const TItem& item : items)
+      if (item.Special > 0) specials.push_back(item);
+    std::sort(specials.begin(), specials.end(), [](const TItem& a, const TItem& b) { return a.Special < b.Special; });
+    if (!specials.empty() && items.front().Special == 0) {
+      Error(u"", 4030);
+      valid = false;
+    } else if (specials.size() >= 3 ||
+               (specials.size() == 2 &&
+                !(specials[0].Special == xtssData &&
+                  (specials[1].Special == xtssHeaders || specials[1].Special == xtssTotals)))) {
+      Error(Xc12UpperCase(tokens[specials.back().Token].vStr), 4026);
+      valid = false;
+    }
+  }
+  if (!valid) {
+    FDone = true;
+    return lastItem;
+  }
+
+  // The table: named, or the one that holds the formula's cell.
+  int32_t sheet = -1, table = -1;
+  TXLSFormulaTable info;
+  if (named) {
+    if (!FindTable(tableName, sheet, table, info)) return lastItem;
+  } else {
+    sheet = FSheetId;
+    table = (FSheetId >= 0 && FCol >= 0 && FRow >= 0) ? FContext.FindTableAt(FSheetId, FCol, FRow) : -1;
+    if (table < 0 || !FContext.GetTable(sheet, table, info)) {
+      std::u16string at = u"at ";
+      if (FCol >= 0 && FRow >= 0 && CellInSheetLimits(FCol, FRow)) at += CellToA1Text(FCol, FRow);
+      Error(at, 4024);
+      return lastItem;
+    }
+  }
+  uint8_t* bc = Build(xptgTable, 19);
+  const int32_t bcOffs = Offset(bc);
+  PtgsSetU16(bc + 1, static_cast<uint16_t>(table));
+  PtgsSetU16(bc + 3, sheetField(sheet));
+  bc[5] = 1;
+  const int32_t dataRow1 = info.Ref.Row1 + info.HeaderRowCount;
+  const int32_t dataRow2 = info.Ref.Row2 - info.TotalsRowCount;
+  WriteTableArea(bc + 6, info, dataRow1, dataRow2, info.Ref.Col1, info.Ref.Col2);
+  // The table token waits under its items and goes out right after them.
+  FStack.push_back(bcOffs);
+  auto flushItems = [&]() {
+    while (!FStack.empty() && FStack.back() != bcOffs) MoveTopToOutput();
+  };
+  for (int32_t i = first; i <= lastItem; ++i) {
+    const TXLSToken& tok = tokens[i];
+    if (tok.TokenType == xttTableCol) {
+      const int32_t col = FContext.FindTableColumn(sheet, table, UnescapeTableColumn(tok.vStr));
+      int32_t id = 0;
+      std::u16string colName;
+      if (col < 0 || !FContext.GetTableColumn(sheet, table, col, id, colName)) {
+        Error(tok.vStr, 4025);
+        break;
+      }
+      uint8_t* t = Build(xptgTableCol, 18);
+      PtgsSetU16(t + 1, static_cast<uint16_t>(table));
+      PtgsSetU16(t + 3, static_cast<uint16_t>(col));
+      const int32_t c = info.Ref.Col1 + id - 1;
+      WriteTableArea(t + 5, info, dataRow1, dataRow2, c, c);
+      Output(t);
+    } else if (tok.TokenType == xttTableSpecial) {
+      const int32_t special = std::find_if(items.begin(), items.end(), [i](const TItem& it) {
+                                return it.Token == i;
+                              })->Special;
+      int32_t r1 = dataRow1, r2 = dataRow2;
+      uint8_t flag = 0;
+      switch (special) {
+        case xtssAll:
+          r1 = info.Ref.Row1;
+          r2 = info.Ref.Row2;
+          break;
+        case xtssHeaders:
+          if (info.HeaderRowCount > 0) {
+            r1 = info.Ref.Row1;
+            r2 = info.Ref.Row1 + info.HeaderRowCount - 1;
+          } else {
+            flag = 4;
+            r1 = r2 = 0;
+          }
+          break;
+        case xtssTotals:
+          if (info.TotalsRowCount > 0) {
+            r1 = info.Ref.Row2 - info.TotalsRowCount + 1;
+            r2 = info.Ref.Row2;
+          } else {
+            flag = 4;
+            r1 = r2 = 0;
+          }
+          break;
+        case xtssThisRow:
+          r1 = r2 = 0;
+          break;
+        default:
+          break;
+      }
+      uint8_t* t = Build(xptgTableSpecial, 16);
+      t[1] = static_cast<uint8_t>(special);
+      t[2] = flag;
+      WriteTableArea(t + 3, info, r1, r2, info.Ref.Col1, info.Ref.Col2);
+      Output(t);
+    } else if (tok.TokenType == xttComma) {
+      flushItems();
+      uint8_t& n = FWork[static_cast<size_t>(bcOffs) + 5];
+      if (n < 255) ++n;
+    } else if (tok.TokenType == xttColon) {
+      HandleOperator(Build(xptgRange, 1));
+    }
+  }
+  flushItems();
+  if (!FStack.empty() && FStack.back() == bcOffs) {
+    FStack.pop_back();
+    FPostfix.push_back(bcOffs);
+  }
+  if (named) {
+    if (typeAt(lastItem + 1) != xttRSqBracket) {
+      Error(tableName, 4027);
+      return lastItem;
+    }
+    return lastItem + 1;
+  }
+  return lastItem;
+}
+
+// ---- Simple names ------------------------------------------------------------------
+
+TXc12SimpleNameType PtgsToSimpleName(const TXLSFormulaContext& AContext, const TXLSPtgs* APtgs,
+                                     int32_t APtgsSize, TXLS3dCellArea& AArea) {
+  if (!APtgs || APtgsSize <= 0) return xsntNone;
+  if (APtgsSize == 14 && APtgs[0] == xptgArea3d) {
+    AArea.SheetIndex = APtgs[13];
+    AArea.Row1 = PtgsGetI32(APtgs + 1);
+    AArea.Row2 = PtgsGetI32(APtgs + 5);
+    AArea.Col1 = PtgsGetU16(APtgs + 9);
+    AArea.Col2 = PtgsGetU16(APtgs + 11);
+    return xsntArea;
+  }
+  if (APtgsSize == 8 && APtgs[0] == xptgRef3d) {
+    AArea.SheetIndex = APtgs[7];
+    AArea.Row1 = AArea.Row2 = PtgsGetI32(APtgs + 1);
+    AArea.Col1 = AArea.Col2 = PtgsGetU16(APtgs + 5);
+    return xsntRef;
+  }
+  const TXLSPtgs* p = nullptr;
+  int32_t size = 0;
+  if (APtgs[0] == xptgBIFF8) {
+    p = APtgs + 1;
+    size = APtgsSize - 1;
+  } else if (APtgs[0] == xptgBIFF8ArrayConsts && APtgsSize >= 3) {
+    p = APtgs + 3;
+    size = APtgsSize - 3 - PtgsGetU16(APtgs + 1);
+  }
+  if (!p || size <= 0) return xsntNone;
+  const uint8_t code = NormalizePtgClass(p[0]);
+  const bool ref = code == xptg97Ref3d && size >= 7;
+  const bool area = code == xptg97Area3d && size >= 11;
+  if (!ref && !area) return xsntNone;
+  int32_t first = 0, last = 0;
+  if (!AContext.Get3dSheets(PtgsGetU16(p + 1), first, last) || first != last) return xsntNone;
+  AArea.SheetIndex = first;
+  if (ref) {
+    AArea.Row1 = AArea.Row2 = PtgsGetU16(p + 3);
+    AArea.Col1 = AArea.Col2 = PtgsGetU16(p + 5);
+  } else {
+    AArea.Row1 = PtgsGetU16(p + 3);
+    AArea.Row2 = PtgsGetU16(p + 5);
+    AArea.Col1 = PtgsGetU16(p + 7);
+    AArea.Col2 = PtgsGetU16(p + 9);
+  }
+  if (first >= 255) return xsntError;
+  return ref ? xsntRef : xsntArea;
+}
+
+}  // namespace xls

@@ -1,0 +1,150 @@
+#include "workbook/formula/XLSFormulaHandler.h"
+
+#include "platform/Exception.h"
+#include "workbook/formula/XLSFormulaEncoder.h"
+#include "workbook/formula/XLSManagerFormulaContext.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+
+TXLSFormulaHandler::TXLSFormulaHandler(TXLSFormulaContext& AContext, const TFormatSettings& ALocale)
+    : FContext(&AContext), FLocaleSyntax(TXLSFormulaSyntax::Locale(ALocale)) {
+  Init();
+}
+
+TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager& AManager)
+    : FOwnedContext(std::make_unique<TXLSManagerFormulaContext>(AManager)),
+      FContext(FOwnedContext.get()),
+      FLocaleSyntax(TXLSFormulaSyntax::Locale(AManager.FormatSettings())) {
+  FLocaleSyntax.ArrayColSep = AManager.ColSeparator();
+  FLocaleSyntax.ArrayRowSep = AManager.RowSeparator();
+  Init();
+}
+
+void TXLSFormulaHandler::Init() {
+  FTokenizer = std::make_unique<TXLSTokenizer>(FContext->Errors());
+  FTokenizer->SetLocaleSyntax(FLocaleSyntax);
+  FDecoder = std::make_unique<TXLSPtgsDecoder>(*FContext);
+  FDecoder->SetOnDecodeWrapped([this](const TXLSPtgs* APtgs, int32_t ASize, int32_t ASheet, char16_t AListSep) {
+    if (!FOnDecodeBIFFFormula) throw EXLSException("No decoder for formulas of the 97 format");
+    return FOnDecodeBIFFFormula(APtgs, ASize, ASheet, AListSep);
+  });
+}
+
+TXLSFormulaHandler::~TXLSFormulaHandler() = default;
+
+TXLSManagerFormulaContext* TXLSFormulaHandler::ManagerContext() const {
+  return dynamic_cast<TXLSManagerFormulaContext*>(FOwnedContext.get());
+}
+
+int32_t TXLSFormulaHandler::Encode(TXLSTokenizer& ATokenizer, TXLSErrorManager& AErrors,
+                                   const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
+                                   int32_t ACol, int32_t ARow) {
+  APtgs.clear();
+  ATokenizer.SetFormula(AFormula);
+  const std::unique_ptr<TXLSTokenList> tokens = ATokenizer.Parse();
+  if (!tokens || ATokenizer.ErrorReported()) return 0;
+  TXLSFormulaEncoder encoder(*FContext, AErrors);
+  const int32_t size = encoder.Encode(*tokens, APtgs, ASheetId, ACol, ARow);
+  if (encoder.ErrorReported()) {
+    APtgs.clear();
+    return 0;
+  }
+  return size;
+}
+
+int32_t TXLSFormulaHandler::EncodeFormula(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                                          int32_t ASheetId) {
+  return Encode(*FTokenizer, FContext->Errors(), AFormula, APtgs, ASheetId, -1, -1);
+}
+
+int32_t TXLSFormulaHandler::EncodeFormula(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                                          int32_t ASheetId, int32_t ACol, int32_t ARow, bool AStrictMode) {
+  FTokenizer->SetStrictMode(AStrictMode);
+  return Encode(*FTokenizer, FContext->Errors(), AFormula, APtgs, ASheetId, ACol, ARow);
+}
+
+bool TXLSFormulaHandler::EncodeFormulaOnRead(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                                             int32_t ASheetId, int32_t ACol, int32_t ARow) {
+  // A private manager turns every problem into an exception that ends this
+  // formula only; the workbook's manager gets one warning for it.
+  TXLSErrorManager quiet;
+  TXLSTokenizer tokenizer(quiet);
+  try {
+    return Encode(tokenizer, quiet, AFormula, APtgs, ASheetId, ACol, ARow) > 0;
+  } catch (const EXLSException& e) {
+    APtgs.clear();
+    std::u16string cell;
+    if (ASheetId >= 0 && ASheetId < FContext->SheetCount()) cell = QuoteSheetName(FContext->SheetName(ASheetId)) + u"!";
+    if (CellInSheetLimits(ACol, ARow)) cell += CellToA1Text(ACol, ARow);
+    FContext->Errors().Warning(u"Formula \"" + AFormula + u"\" in cell " + cell + u" is kept as text: " + e.Message(),
+                               4000);
+    return false;
+  }
+}
+
+std::u16string TXLSFormulaHandler::DecodeFormula(TXLSCellMMU* ACells, int32_t ASheetIndex, const TXLSPtgs* APtgs,
+                                                 int32_t APtgsSize, bool ASaveToFile) {
+  if (!APtgs || APtgsSize <= 0) return u"???";
+  const TXLSFormulaSyntax syntax = ASaveToFile ? TXLSFormulaSyntax::Strict() : FLocaleSyntax;
+  if (APtgs[0] == xptgArrayChild97) {
+    // A cell inside an array formula read from a 97 file: the text of the
+    // array formula's first cell.
+    if (!ACells) throw EXLSException("Decode formula with ACells = Nil");
+    if (APtgsSize < XLS_FMLA_CHILD_LEN) throw EXLSException("Truncated ptgs");
+    const int32_t col = PtgsGetU16(APtgs + 1);
+    const int32_t row = PtgsGetI32(APtgs + 3);
+    TXLSCellItem cell;
+    if (!CellInSheetLimits(col, row) || !ACells->FindCell(col, row, cell) || !ACells->IsFormula(cell)) return u"???";
+    if (!ACells->IsFormulaCompiled(cell)) return ACells->GetFormula(cell);
+    APtgsSize = ACells->GetFormulaPtgs(cell, APtgs);
+    if (!APtgs || APtgsSize <= 0 || APtgs[0] == xptgArrayChild97) return u"???";
+  }
+  if (APtgs[0] < xptgBIFF8ArrayConsts)
+    return FDecoder->Decode(ACells, ASheetIndex, APtgs, nullptr, APtgsSize, ASaveToFile, syntax);
+  if (!FOnDecodeBIFFFormula) throw EXLSException("No decoder for formulas of the 97 format");
+  return FOnDecodeBIFFFormula(APtgs, APtgsSize, ASheetIndex, syntax.ListSep);
+}
+
+void TXLSFormulaHandler::DecodeFormulaText(TXLSCellMMU& ACells, int32_t ASheetIndex, std::u16string& AText,
+                                           int32_t APtgsSize, const TXLSPtgs* APtgs) {
+  AText = DecodeFormula(&ACells, ASheetIndex, APtgs, APtgsSize, false);
+}
+
+bool TXLSFormulaHandler::CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const {
+  TXLSIteratePtgs walk(APtgs, APtgsSize);
+  while (walk.Next())
+    if (!walk.In97() && walk.CurrPtgs()[0] == xptgName) ANames.push_back(PtgsGetU16(walk.CurrPtgs() + 1));
+  return !ANames.empty();
+}
+
+int32_t EncodeFormulaText(TXLSFormulaContext& AContext, const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                          int32_t ASheetId) {
+  APtgs.clear();
+  TXLSTokenizer tokenizer(AContext.Errors());
+  tokenizer.SetFormula(AFormula);
+  const std::unique_ptr<TXLSTokenList> tokens = tokenizer.Parse();
+  if (!tokens || tokenizer.ErrorReported()) return 0;
+  TXLSFormulaEncoder encoder(AContext, AContext.Errors());
+  const int32_t size = encoder.Encode(*tokens, APtgs, ASheetId, -1, -1);
+  if (encoder.ErrorReported()) {
+    APtgs.clear();
+    return 0;
+  }
+  return size;
+}
+
+int32_t EncodeFormulaText(TXc12Manager& AManager, const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                          int32_t ASheetId) {
+  TXLSManagerFormulaContext context(AManager);
+  return EncodeFormulaText(context, AFormula, APtgs, ASheetId);
+}
+
+std::u16string DecodeFormulaText(TXc12Manager& AManager, TXLSCellMMU* ACells, int32_t ASheetIndex,
+                                 const TXLSPtgs* APtgs, int32_t APtgsSize) {
+  TXLSFormulaHandler handler(AManager);
+  return handler.DecodeFormula(ACells, ASheetIndex, APtgs, APtgsSize, false);
+}
+
+}  // namespace xls

@@ -1,0 +1,137 @@
+#pragma once
+// The formula service of one workbook: the one door through which the rest
+// of the engine turns formula text into byte code and back, and keeps the
+// references inside byte code right when cells are copied or rows, columns
+// or sheets are inserted or deleted. It is also the decoder the workbook's
+// cell stores call for the text of a compiled formula.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FormatSettings.h"
+#include "workbook/formula/XLSFormulaContext.h"
+#include "workbook/formula/XLSFormulaSyntax.h"
+#include "workbook/formula/XLSPtgs.h"
+#include "workbook/formula/XLSPtgsDecoder.h"
+#include "workbook/formula/XLSTokenizer.h"
+#include "workbook/model/XLSFormulaHelper.h"
+
+namespace xls {
+
+class TXc12Manager;
+class TXLSManagerFormulaContext;
+
+class TXLSFormulaHandler : public TXLSFormulaDecoder {
+public:
+  // Decodes a wrapped 97 formula (first byte 0xFE or 0xFF) with the list
+  // separator given; the 97-format side installs it.
+  using TBIFFDecodeEvent = std::function<std::u16string(const TXLSPtgs* APtgs, int32_t APtgsSize,
+                                                        int32_t ASheetIndex, char16_t AListSep)>;
+
+  // A service over any formula context; ALocale gives the separators of
+  // locale (non-strict) text.
+  explicit TXLSFormulaHandler(TXLSFormulaContext& AContext,
+                              const TFormatSettings& ALocale = TFormatSettings::Invariant());
+  // The service of a workbook model; its context is made and owned here,
+  // and the locale separators are the manager's.
+  explicit TXLSFormulaHandler(TXc12Manager& AManager);
+  ~TXLSFormulaHandler() override;
+  TXLSFormulaHandler(const TXLSFormulaHandler&) = delete;
+  TXLSFormulaHandler& operator=(const TXLSFormulaHandler&) = delete;
+
+  TXLSFormulaContext& Context() const { return *FContext; }
+  // The model context when the service was made for a manager, else nullptr.
+  TXLSManagerFormulaContext* ManagerContext() const;
+  const TXLSFormulaSyntax& LocaleSyntax() const { return FLocaleSyntax; }
+  TXLSTokenizer& Tokenizer() { return *FTokenizer; }
+  bool FormulasUncalced() const { return FFormulasUncalced; }
+  void SetFormulasUncalced(bool AValue) { FFormulasUncalced = AValue; }
+  const TBIFFDecodeEvent& OnDecodeBIFFFormula() const { return FOnDecodeBIFFFormula; }
+  void SetOnDecodeBIFFFormula(TBIFFDecodeEvent AValue) { FOnDecodeBIFFFormula = std::move(AValue); }
+
+  // ---- Encoding. Each answers the size of the byte code written to APtgs,
+  // 0 (APtgs empty) when the text is empty or a problem was reported and
+  // the error manager did not raise; with no handler installed the manager
+  // raises the numbered error.
+  // With the tokenizer's present strict mode and no cell.
+  int32_t EncodeFormula(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId);
+  // Sets the tokenizer's strict mode first (it stays set); ACol and ARow
+  // are the formula's cell, which table items of the current row need.
+  int32_t EncodeFormula(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
+                        int32_t ACol, int32_t ARow, bool AStrictMode);
+  // For file readers: strict text that cannot be compiled never raises; it
+  // is reported as warning 4000 with the cell, the text and the reason, and
+  // the answer is false (the reader keeps the text and its cached value).
+  bool EncodeFormulaOnRead(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
+                           int32_t ACol, int32_t ARow);
+
+  // ---- Decoding: the text of a compiled formula. A cell of an array
+  // formula read from a 97 file gives the text of the array's first cell;
+  // wrapped 97 formulas go to OnDecodeBIFFFormula. ASaveToFile gives the
+  // strict file form, otherwise the locale form.
+  std::u16string DecodeFormula(TXLSCellMMU* ACells, int32_t ASheetIndex, const TXLSPtgs* APtgs, int32_t APtgsSize,
+                               bool ASaveToFile);
+  // The cell stores' decoder: the display form.
+  void DecodeFormulaText(TXLSCellMMU& ACells, int32_t ASheetIndex, std::u16string& AText, int32_t APtgsSize,
+                         const TXLSPtgs* APtgs) override;
+
+  // Appends the index of every defined-name token to ANames, in order;
+  // true when ANames holds at least one entry afterwards.
+  bool CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const;
+
+  // ---- Reference adjustment, in place; the size of the code never
+  // changes: a reference that cannot be kept becomes the error token of the
+  // same size.
+  // A formula copied or moved by ADeltaCol columns and ADeltaRow rows: its
+  // relative coordinates move; ALockStartRow keeps the row of a cell
+  // reference and the first row of an area.
+  void AdjustCell(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ADeltaCol, int32_t ADeltaRow, bool ALockStartRow) const;
+  // Columns inserted before ACol (ADeltaCol > 0) or ACol..ACol-ADeltaCol-1
+  // deleted (ADeltaCol < 0) on sheet ASheetIndex; the code belongs to that
+  // sheet or is a defined name.
+  void AdjustCellColsChanged(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ACol,
+                             int32_t ADeltaCol) const;
+  // The same change seen from another sheet: only 3-D references to
+  // ASheetIndex move.
+  void AdjustCellColsChanged1d(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ACol,
+                               int32_t ADeltaCol) const;
+  void AdjustCellRowsChanged(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ARow,
+                             int32_t ADeltaRow) const;
+  void AdjustCellRowsChanged1d(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ARow,
+                               int32_t ADeltaRow) const;
+  // ACount sheets inserted at ASheetIndex (ACount > 0) or -ACount sheets
+  // deleted from ASheetIndex on (ACount < 0).
+  void AdjustSheetIndex(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ACount) const;
+
+private:
+  void Init();
+  int32_t Encode(TXLSTokenizer& ATokenizer, TXLSErrorManager& AErrors, const std::u16string& AFormula,
+                 std::vector<TXLSPtgs>& APtgs, int32_t ASheetId, int32_t ACol, int32_t ARow);
+  void AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t AAt, int32_t ADelta, bool ARows,
+                   bool AOtherSheet) const;
+
+  std::unique_ptr<TXLSFormulaContext> FOwnedContext;
+  TXLSFormulaContext* FContext;
+  TXLSFormulaSyntax FLocaleSyntax;
+  std::unique_ptr<TXLSTokenizer> FTokenizer;
+  std::unique_ptr<TXLSPtgsDecoder> FDecoder;
+  bool FFormulasUncalced = false;
+  TBIFFDecodeEvent FOnDecodeBIFFFormula;
+};
+
+// Encodes strict text with a tokenizer and encoder of its own, no table
+// list and no cell; the result as EncodeFormula's.
+int32_t EncodeFormulaText(TXLSFormulaContext& AContext, const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                          int32_t ASheetId);
+int32_t EncodeFormulaText(TXc12Manager& AManager, const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                          int32_t ASheetId);
+// The display text of a compiled formula of a workbook model, with the
+// separators of its format settings (what the 97-format writer encodes
+// again in its own form).
+std::u16string DecodeFormulaText(TXc12Manager& AManager, TXLSCellMMU* ACells, int32_t ASheetIndex,
+                                 const TXLSPtgs* APtgs, int32_t APtgsSize);
+
+}  // namespace xls

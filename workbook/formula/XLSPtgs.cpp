@@ -1,0 +1,140 @@
+#include "workbook/formula/XLSPtgs.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/Exception.h"
+#include "workbook/model/XLSCellRef.h"
+
+namespace xls {
+
+namespace {
+
+constexpr std::array<int8_t, 256> MakeLengths() {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  auto set = [&t](std::initializer_list<int> ACodes, int ALength) {
+    for (int c : ACodes) t[c] = static_cast<int8_t>(ALength);
+  };
+  for (int c = 0x03; c <= 0x0E; ++c) t[c] = 1;
+  for (int c = 0x10; c <= 0x16; ++c) t[c] = 1;
+  set({0x0F, 0x18, 0x1C, 0x1D}, 2);
+  set({0x1E}, 3);
+  set({0x1F}, 9);
+  set({0x20, 0x40, 0x60}, 8);
+  set({0x21, 0x41, 0x61}, 3);
+  set({0x22, 0x42, 0x62}, 4);
+  set({0x23, 0x43, 0x63, 0x24, 0x44, 0x64, 0x2A, 0x4A, 0x6A, 0x2C, 0x4C, 0x6C}, 5);
+  set({0x25, 0x45, 0x65, 0x2B, 0x4B, 0x6B, 0x2D, 0x4D, 0x6D}, 9);
+  set({0x39, 0x59, 0x79, 0x3A, 0x5A, 0x7A, 0x3C, 0x5C, 0x7C}, 7);
+  set({0x3B, 0x5B, 0x7B, 0x3D, 0x5D, 0x7D}, 11);
+  set({0x80, 0x84, 0x87, 0xB8, 0xB9, 0xBB}, 7);
+  set({0x81, 0x83}, 3);
+  set({0x82}, 4);
+  set({0x86, 0x88}, 13);
+  set({0x89, 0xFD}, 5);
+  set({0xA0}, 2);
+  set({0xA2, 0xB0}, 8);
+  set({0xA3, 0xB1}, 9);
+  set({0xA4}, 10);
+  set({0xA5}, 11);
+  set({0xA6, 0xB2, 0xBA}, 14);
+  set({0xA7, 0xB3}, 15);
+  set({0xA8, 0xBE}, 16);
+  set({0xA9}, 17);
+  set({0xBC}, 19);
+  set({0xBD}, 18);
+  set({0xF0, 0xF1, 0xFE, 0xFF}, 1);
+  return t;
+}
+
+constexpr std::array<int8_t, 256> kLengths = MakeLengths();
+
+[[noreturn]] void RaiseUnknown(uint8_t ACode) {
+  if (ACode == 0) throw EXLSException("Illegal ptgs");
+  char text[32];
+  std::snprintf(text, sizeof(text), "Unknown ptgs %.2X", ACode);
+  throw EXLSException(text);
+}
+
+}  // namespace
+
+int32_t PtgsTokenLength(uint8_t ACode) { return kLengths[ACode]; }
+
+TXLSIteratePtgs::TXLSIteratePtgs(const TXLSPtgs* APtgs, int32_t APtgsSz)
+    : FStart(APtgs), FPtgs(APtgs), FPtgsSz(APtgs ? APtgsSz : 0) {}
+
+bool TXLSIteratePtgs::Next() {
+  if (FPtgsSz <= 0) return false;
+  const TXLSPtgs* p = FPtgs;
+  const uint8_t code = p[0];
+  int32_t len = -1;
+  int32_t extra = 0;  // trailing bytes of a 0xFE wrapper, never walked
+  if (p == FStart && (code == xptgBIFF8 || code == xptgBIFF8ArrayConsts)) {
+    FIn97 = true;
+    len = 1;
+    if (code == xptgBIFF8ArrayConsts) {
+      if (FPtgsSz < 3) throw EXLSException("Truncated ptgs");
+      len = 3;
+      extra = PtgsGetU16(p + 1);
+      if (extra > FPtgsSz - 3) throw EXLSException("Truncated ptgs");
+    }
+  } else if (FIn97) {
+    if (code >= 0x80) RaiseUnknown(code);
+    const uint8_t folded = NormalizePtgClass(code);
+    auto need = [&](int32_t ABytes) {
+      if (FPtgsSz < ABytes) throw EXLSException("Truncated ptgs");
+    };
+    switch (folded) {
+      case 0x0F:
+        len = 1;  // the 97 intersection has no count
+        break;
+      case xptg97Str:
+        need(3);
+        len = 3 + (p[2] != 0 ? 2 * p[1] : p[1]);
+        break;
+      case xptg97Attr:
+        need(4);
+        len = (p[1] & 0x04) ? 6 + 2 * PtgsGetU16(p + 2) : 4;
+        break;
+      case xptg97MemArea:
+      case xptg97MemErr:
+      case xptg97MemNoMem:
+        len = 7;  // the sub-expression follows and is walked
+        break;
+      case xptg97MemFunc:
+        len = 3;
+        break;
+      default:
+        len = kLengths[code];
+        break;
+    }
+  } else {
+    switch (code) {
+      case xptgStr:
+        if (FPtgsSz < 3) throw EXLSException("Truncated ptgs");
+        len = 3 + 2 * PtgsGetU16(p + 1);
+        break;
+      case xptgFuncName:
+        if (FPtgsSz < 4) throw EXLSException("Truncated ptgs");
+        len = 4 + 2 * PtgsGetU16(p + 2);
+        break;
+      case xptgBIFF8:
+      case xptgBIFF8ArrayConsts:
+        len = -1;  // a wrapper only starts a code
+        break;
+      default:
+        len = kLengths[code];
+        break;
+    }
+  }
+  if (len <= 0) RaiseUnknown(code);
+  if (len > FPtgsSz) throw EXLSException("Truncated ptgs");
+  FCurrPtgs = p;
+  FCurrSize = len;
+  FPtgs += len;
+  FPtgsSz -= len + extra;
+  return true;
+}
+
+}  // namespace xls

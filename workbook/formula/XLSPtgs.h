@@ -1,0 +1,172 @@
+#pragma once
+// The engine's formula byte code: a postfix stream of tokens, operands first
+// and each operator or function after its operands. Operators and the error,
+// Boolean and number constants use the numbering of the 97 file format; all
+// other operands have codes of their own from 0x80 up, with 32-bit rows,
+// 16-bit columns, sheets by index and tokens for functions, names and table
+// references. Multi-byte fields are little-endian; a coordinate's top bit is
+// its absolute flag ("$"). A formula read from a 97 file may instead be held
+// as that format's tokens behind the wrapper code 0xFF or 0xFE.
+//
+// Byte code is one contiguous buffer whose size its holder keeps beside it
+// (no header, no terminator); the cell store, defined names and conditional
+// formats hold it as opaque bytes.
+
+#include <cstdint>
+#include <cstring>
+
+#include "workbook/model/XLSFormulaHelper.h"
+
+namespace xls {
+
+// ---- Token codes -----------------------------------------------------------
+// Operators (one byte; the intersection carries its count of spaces).
+constexpr uint8_t xptgAdd = 0x03;
+constexpr uint8_t xptgSub = 0x04;
+constexpr uint8_t xptgMul = 0x05;
+constexpr uint8_t xptgDiv = 0x06;
+constexpr uint8_t xptgPower = 0x07;
+constexpr uint8_t xptgConcat = 0x08;
+constexpr uint8_t xptgLT = 0x09;
+constexpr uint8_t xptgLE = 0x0A;
+constexpr uint8_t xptgEQ = 0x0B;
+constexpr uint8_t xptgGE = 0x0C;
+constexpr uint8_t xptgGT = 0x0D;
+constexpr uint8_t xptgNE = 0x0E;
+constexpr uint8_t xptgIsect = 0x0F;
+constexpr uint8_t xptgUnion = 0x10;
+constexpr uint8_t xptgRange = 0x11;
+constexpr uint8_t xptgUPlus = 0x12;
+constexpr uint8_t xptgUMinus = 0x13;
+constexpr uint8_t xptgPercent = 0x14;
+constexpr uint8_t xptgParen = 0x15;
+// Constants.
+constexpr uint8_t xptgErr = 0x1C;
+constexpr uint8_t xptgBool = 0x1D;
+constexpr uint8_t xptgNum = 0x1F;
+constexpr uint8_t xptgInt = 0x89;
+constexpr uint8_t xptgStr = 0x8A;
+constexpr uint8_t xptgMissArg = 0xF1;
+constexpr uint8_t xptgArray = 0x80;
+// Functions and names.
+constexpr uint8_t xptgFunc = 0x81;
+constexpr uint8_t xptgFuncVar = 0x82;
+constexpr uint8_t xptgFuncName = 0xF2;
+constexpr uint8_t xptgName = 0x83;
+// References.
+constexpr uint8_t xptgRef = 0x84;
+constexpr uint8_t xptgArea = 0x86;
+constexpr uint8_t xptgRefErr = 0x87;
+constexpr uint8_t xptgAreaErr = 0x88;
+constexpr uint8_t xptgRef3d = 0xA2;
+constexpr uint8_t xptgRef3dRange = 0xA3;
+constexpr uint8_t xptgRefX = 0xA4;
+constexpr uint8_t xptgRefXRange = 0xA5;
+constexpr uint8_t xptgArea3d = 0xA6;
+constexpr uint8_t xptgArea3dRange = 0xA7;
+constexpr uint8_t xptgAreaX = 0xA8;
+constexpr uint8_t xptgAreaXRange = 0xA9;
+constexpr uint8_t xptgRef3dErr = 0xB0;
+constexpr uint8_t xptgRef3dRangeErr = 0xB1;
+constexpr uint8_t xptgArea3dErr = 0xB2;
+constexpr uint8_t xptgArea3dRangeErr = 0xB3;
+// Structured table references.
+constexpr uint8_t xptgTable = 0xBC;
+constexpr uint8_t xptgTableCol = 0xBD;
+constexpr uint8_t xptgTableSpecial = 0xBE;
+// Attributes and the rest.
+constexpr uint8_t xptgAttrSpace = 0xA0;
+constexpr uint8_t xptgExtValue = 0xFD;
+// Codes that live only inside the encoder.
+constexpr uint8_t xptgRPar = 0xA1;
+constexpr uint8_t xptgComma = 0xF0;
+// The whole-formula codes of array children and data tables and the 97
+// wrappers are defined by the cell store (XLSFormulaHelper.h).
+
+// Tokens of the 97 format that the walker and the adjustment read inside a
+// wrapped formula (reference class folded to 0x20..0x3F).
+constexpr uint8_t xptg97Str = 0x17;
+constexpr uint8_t xptg97Attr = 0x19;
+constexpr uint8_t xptg97Ref = 0x24;
+constexpr uint8_t xptg97Area = 0x25;
+constexpr uint8_t xptg97MemArea = 0x26;
+constexpr uint8_t xptg97MemErr = 0x27;
+constexpr uint8_t xptg97MemNoMem = 0x28;
+constexpr uint8_t xptg97MemFunc = 0x29;
+constexpr uint8_t xptg97RefErr = 0x2A;
+constexpr uint8_t xptg97AreaErr = 0x2B;
+constexpr uint8_t xptg97Ref3d = 0x3A;
+constexpr uint8_t xptg97Area3d = 0x3B;
+constexpr uint8_t xptg97RefErr3d = 0x3C;
+constexpr uint8_t xptg97AreaErr3d = 0x3D;
+
+// Specifiers of a table special item (the byte after 0xBE).
+enum TXLSTableSpecialSpecifier : uint8_t { xtssNone, xtssAll, xtssData, xtssHeaders, xtssTotals, xtssThisRow };
+
+// ---- Fields ------------------------------------------------------------------
+constexpr uint32_t XLS_PTGS_ROWABS = 0x80000000u;
+constexpr uint16_t XLS_PTGS_COLABS = 0x8000u;
+constexpr uint32_t XLS_PTGS_ROWMASK = 0x7FFFFFFFu;
+constexpr uint16_t XLS_PTGS_COLMASK = 0x7FFFu;
+// Relative flags of 97 column fields (a set bit means relative).
+constexpr uint16_t XLS_PTGS97_COLREL = 0x4000u;
+constexpr uint16_t XLS_PTGS97_ROWREL = 0x8000u;
+constexpr uint16_t XLS_PTGS97_COLMASK = 0x3FFFu;
+
+inline uint16_t PtgsGetU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
+inline uint32_t PtgsGetU32(const uint8_t* P) {
+  return static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) | (static_cast<uint32_t>(P[2]) << 16) |
+         (static_cast<uint32_t>(P[3]) << 24);
+}
+inline int32_t PtgsGetI32(const uint8_t* P) { return static_cast<int32_t>(PtgsGetU32(P)); }
+inline double PtgsGetDouble(const uint8_t* P) {
+  double v;
+  std::memcpy(&v, P, 8);  // the byte code is little-endian, as the host
+  return v;
+}
+inline void PtgsSetU16(uint8_t* P, uint16_t AValue) {
+  P[0] = static_cast<uint8_t>(AValue);
+  P[1] = static_cast<uint8_t>(AValue >> 8);
+}
+inline void PtgsSetU32(uint8_t* P, uint32_t AValue) {
+  for (int i = 0; i < 4; ++i) P[i] = static_cast<uint8_t>(AValue >> (8 * i));
+}
+inline void PtgsSetDouble(uint8_t* P, double AValue) { std::memcpy(P, &AValue, 8); }
+
+// ---- Token lengths -------------------------------------------------------------
+// The fixed length of the token with code ACode (own codes and 97 codes
+// together, unfolded), or -1 when the length depends on the content (strings,
+// named functions, 97 strings, attributes and memory tokens) or the code is no
+// token. 0x0F answers 2, its length in own code.
+int32_t PtgsTokenLength(uint8_t ACode);
+
+// Walks the tokens of a byte code without reading their meaning. Every length
+// is bounded by the bytes that remain: a token that does not fit, code 0 and
+// a code that is no token raise EXLSException. Inside a wrapped 97 formula
+// the walker reads 97 tokens (0x0F is one byte there); the constant data of
+// a 0xFE wrapper is left out of the walk; the 97 memory tokens are stepped
+// over with their own fields, so that the tokens of their sub-expression are
+// walked as well.
+class TXLSIteratePtgs {
+public:
+  TXLSIteratePtgs(const TXLSPtgs* APtgs, int32_t APtgsSz);
+  // False when no bytes are left; otherwise makes the next token current.
+  bool Next();
+  // The current token and its size.
+  const TXLSPtgs* CurrPtgs() const { return FCurrPtgs; }
+  int32_t CurrSize() const { return FCurrSize; }
+  // Offset of the current token from the start of the code.
+  int32_t CurrOffset() const { return static_cast<int32_t>(FCurrPtgs - FStart); }
+  // True while the walk is inside a wrapped 97 formula.
+  bool In97() const { return FIn97; }
+
+private:
+  const TXLSPtgs* FStart;
+  const TXLSPtgs* FPtgs;
+  int32_t FPtgsSz;
+  const TXLSPtgs* FCurrPtgs = nullptr;
+  int32_t FCurrSize = 0;
+  bool FIn97 = false;
+};
+
+}  // namespace xls
