@@ -163,8 +163,25 @@ TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOw
 
 TXPGBase::~TXPGBase() = default;
 
+// A list-typed attribute: its items are separated by runs of white space.
+static void SetListAttribute(TBaseXpgList& AList, std::u16string_view AText) {
+  auto& list = static_cast<TStringXpgList&>(AList);
+  list.Clear();
+  size_t i = 0;
+  while (i < AText.size()) {
+    while (i < AText.size() && IsSpaceChar(AText[i])) ++i;
+    const size_t start = i;
+    while (i < AText.size() && !IsSpaceChar(AText[i])) ++i;
+    if (i > start) list.Add(std::u16string(AText.substr(start, i - start)));
+  }
+}
+
 void TXPGBase::SetDefaults() {
   const auto set = [this](const TXpgFieldDesc& f) {
+    if (f.Node == xnkValueList) {  // a list-typed attribute (the lists of children are emptied by Clear)
+      if (FValueLists && FValueLists[f.Slot]) SetListAttribute(*FValueLists[f.Slot], f.DefaultText);
+      return;
+    }
     if (f.Node != xnkValue) return;
     if (f.Kind == xvkString)
       FStrings[f.Slot].assign(f.DefaultText);
@@ -172,13 +189,21 @@ void TXPGBase::SetDefaults() {
       FScalars[f.Slot] = f.Default;
   };
   for (const auto& f : FDesc->Attributes) set(f);
-  for (const auto& f : FDesc->Children) set(f);
+  // Lists of repeated child elements hold items of their own value kind and
+  // have no default text; Clear empties them.
+  for (const auto& f : FDesc->Children)
+    if (f.Node != xnkValueList) set(f);
   if (FDesc->Flags & xcfContent) FStrings[FDesc->StringSlots - 1].clear();
   if (FPresent)
     for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i) FPresent[i] = 0;
 }
 
 void TXPGBase::CreateChildren() {
+  for (const auto& f : FDesc->Attributes) {
+    if (f.Node != xnkValueList) continue;
+    FValueLists[f.Slot] = std::make_unique<TStringXpgList>();
+    SetListAttribute(*FValueLists[f.Slot], f.DefaultText);
+  }
   for (const auto& f : FDesc->Children) {
     switch (f.Node) {
       case xnkElement:
@@ -383,6 +408,10 @@ void TXPGBase::Keep(TXPGReader& AReader) {
 }
 
 void TXPGBase::ReadValue(const TXpgFieldDesc& AField, const std::u16string& AText, bool AAttribute) {
+  if (AField.Node == xnkValueList) {
+    SetListAttribute(*FValueLists[AField.Slot], AText);
+    return;
+  }
   if (FPresent) FPresent[AField.Kind == xvkString ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
   if (AField.Kind == xvkString) {
     FStrings[AField.Slot] = AText;
@@ -462,6 +491,7 @@ void TXPGBase::EndChild(TXPGReader& /*AReader*/) {}
 // Assignment check
 
 bool TXPGBase::ValueCounts(const TXpgFieldDesc& AField) const {
+  if (AField.Node == xnkValueList) return FValueLists[AField.Slot]->Count() > 0;
   if (AField.Flags & xffPresence)
     return FPresent && FPresent[AField.Kind == xvkString ? AField.Slot : FDesc->StringSlots + AField.Slot];
   if (AField.Kind == xvkString) return FStrings[AField.Slot] != AField.DefaultText;
@@ -514,6 +544,10 @@ int32_t TXPGBase::CheckAssigned() {
 // Writing
 
 bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const {
+  if (AField.Node == xnkValueList) {  // an empty list is not written, even where the schema requires it
+    AText = FValueLists[AField.Slot]->GetDelimitedText();
+    return !AText.empty();
+  }
   if (AField.Kind == xvkString) {
     AText = FStrings[AField.Slot];
     return true;
