@@ -1,0 +1,69 @@
+#include "workbook/biff/BIFFPieceReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Exception.h"
+
+namespace xls {
+
+TBIFFPieceReader::TBIFFPieceReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText)
+    : FPieces(APieces), FMissingText(std::move(AMissingText)) {}
+
+size_t TBIFFPieceReader::PieceLeft() const { return FPiece < FPieces.size() ? FPieces[FPiece].size() - FPos : 0; }
+
+void TBIFFPieceReader::NextPiece() {
+  do {
+    if (FPiece + 1 >= FPieces.size()) throw EXLSException(FMissingText);
+    ++FPiece;
+    FPos = 0;
+  } while (FPieces[FPiece].empty());
+}
+
+void TBIFFPieceReader::Need() {
+  if (PieceLeft() == 0) NextPiece();
+}
+
+bool TBIFFPieceReader::AtEnd() const {
+  if (PieceLeft() > 0) return false;
+  for (size_t i = FPiece + 1; i < FPieces.size(); ++i)
+    if (!FPieces[i].empty()) return false;
+  return true;
+}
+
+uint8_t TBIFFPieceReader::Byte() {
+  Need();
+  return FPieces[FPiece][FPos++];
+}
+
+uint16_t TBIFFPieceReader::Word() {
+  const uint8_t lo = Byte();
+  return static_cast<uint16_t>(lo | (Byte() << 8));
+}
+
+uint32_t TBIFFPieceReader::LongWord() {
+  const uint32_t lo = Word();
+  return lo | (static_cast<uint32_t>(Word()) << 16);
+}
+
+void TBIFFPieceReader::Read(uint8_t* ABuffer, size_t ACount) {
+  while (ACount > 0) {
+    Need();
+    const size_t take = std::min(ACount, PieceLeft());
+    std::memcpy(ABuffer, FPieces[FPiece].data() + FPos, take);
+    FPos += take;
+    ABuffer += take;
+    ACount -= take;
+  }
+}
+
+void TBIFFPieceReader::Skip(uint64_t ACount) {
+  while (ACount > 0) {
+    Need();
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(ACount, PieceLeft()));
+    FPos += take;
+    ACount -= take;
+  }
+}
+
+}  // namespace xls

@@ -1,0 +1,45 @@
+#pragma once
+// A checked reader over a record body and the bodies of the CONTINUE
+// records that follow it, read as one run of bytes. Records that carry long
+// strings (SST, STRING) are split into such pieces, and a string's
+// characters then go on in the next piece after an option byte of its own,
+// so a reader of strings asks where a piece ends (PieceLeft) and moves into
+// the next one itself (NextPiece); the other reads cross pieces silently.
+// Every read is bounded: reading beyond the last piece raises EXLSException
+// with the text given at construction.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace xls {
+
+class TBIFFPieceReader {
+public:
+  TBIFFPieceReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText);
+
+  uint8_t Byte();
+  uint16_t Word();
+  uint32_t LongWord();
+  void Read(uint8_t* ABuffer, size_t ACount);
+  void Skip(uint64_t ACount);
+  // Bytes left in the current piece.
+  size_t PieceLeft() const;
+  // Moves to the start of the next piece that holds bytes; raises when
+  // there is none.
+  void NextPiece();
+  // No byte is left in any piece.
+  bool AtEnd() const;
+
+private:
+  // Makes the current piece one with bytes left; raises when there is none.
+  void Need();
+
+  const std::vector<std::vector<uint8_t>>& FPieces;
+  std::string FMissingText;
+  size_t FPiece = 0;
+  size_t FPos = 0;
+};
+
+}  // namespace xls
