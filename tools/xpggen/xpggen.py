@@ -163,6 +163,8 @@ class Model:
         self.namespace = None
         self.header = None
         self.document = None
+        self.document_base = "TXPGDocument"
+        self.part = False        # one file of a model split over several files
         self.exports = []
         self.uses = []           # other Models
         self.includes = []
@@ -222,6 +224,14 @@ def parse(path, loaded=None):
                 model.header = args[0]
             elif head == "document":
                 model.document = args[0]
+                for k, v in parse_options(args[1:], where).items():
+                    if k != "base" or v is True:
+                        raise ModelError("%s: unknown document option %s" % (where, k))
+                    model.document_base = v
+            elif head == "part":
+                if args:
+                    raise ModelError("%s: part takes no arguments" % where)
+                model.part = True
             elif head == "export":
                 model.exports.extend(args)
             elif head == "use":
@@ -388,10 +398,66 @@ def analyse(model):
         if c.name in names:
             raise ModelError("%s: %s defined twice" % (c.where, c.name))
         names.add(c.name)
+    check_parts(model)
     for c in model.classes:
         analyse_class(model, r, c)
     check_eager_cycles(model, r)
     return r
+
+
+def siblings(model):
+    """The files of the same model (same namespace) that this file uses."""
+    return [m for m in all_uses(model) if m.namespace == model.namespace]
+
+
+def model_desc_name(model):
+    """The model descriptor: kModel, or one per file of a split model."""
+    if not model.part:
+        return "kModel"
+    return "kModel_" + cpp_identifier(os.path.splitext(os.path.basename(model.header))[0])
+
+
+def registry_enums(model):
+    """The enumerations of the registry: those of every part the main file
+    uses, then its own."""
+    out = []
+    for m in siblings(model):
+        out.extend(m.enums)
+    return out + model.enums
+
+
+def check_parts(model):
+    """A model split over several files: the parts share one namespace, one
+    profile and unique names; the one file that is no part (the main file)
+    holds the root, the document and the registry of all enumerations."""
+    sibs = siblings(model)
+    for m in [model] + sibs:
+        if m.part and (m.root or m.document):
+            raise ModelError("%s: the root and the document belong to the main file, not to a part" %
+                             os.path.basename(m.path))
+    for m in sibs:
+        if not m.part:
+            raise ModelError("%s: uses %s of the same namespace, which is no part" % (
+                os.path.basename(model.path), os.path.basename(m.path)))
+        if m.profile != model.profile:
+            raise ModelError("%s: profile differs from %s of the same model" % (
+                os.path.basename(model.path), os.path.basename(m.path)))
+    if not sibs:
+        return
+    seen = {}
+    for m in sibs + [model]:
+        for item in m.enums + [c for c in m.classes if not c.is_root]:
+            if item.name in seen and seen[item.name] is not item:
+                raise ModelError("%s: %s defined twice (also %s)" % (item.where, item.name, seen[item.name].where))
+            seen[item.name] = item
+    idents = {}
+    for m in sibs + [model]:
+        for e in m.enums:
+            for ident in e.ids:
+                if ident in idents and idents[ident] is not e:
+                    raise ModelError("%s: identifier %s of %s also in %s" % (e.where, ident, e.name,
+                                                                        idents[ident].name))
+                idents[ident] = e
 
 
 def analyse_class(model, r, c):
@@ -417,8 +483,21 @@ def analyse_class(model, r, c):
         if f.name in seen:
             raise ModelError("%s: attribute %s twice" % (f.where, f.name))
         seen.add(f.name)
-        setup_value(model, r, c, f)
         f.written_name = f.name
+        if f.type_name == "strings":  # a list-typed attribute: blank-separated texts in a string list
+            for k in f.opts:
+                if k not in {"default", "required", "prop"}:
+                    raise ModelError("%s: unknown option %s" % (f.where, k))
+            f.kind, f.enum, f.presence, f.list_attr = "xvkString", None, False, True
+            f.default_text, f.default = f.opts.get("default", ""), "0"
+            f.slot, value_lists = value_lists, value_lists + 1
+            f.prop = f.opts.get("prop", prop_name(f.name, "XpgList"))
+            claim(f.prop, f)
+            continue
+        setup_value(model, r, c, f)
+        if f.opts.get("presence"):
+            f.presence = True
+            c.has_presence = True
         if f.kind == "xvkString":
             f.slot, strings = strings, strings + 1
         else:
@@ -520,7 +599,9 @@ def check_eager_cycles(model, r):
             raise ModelError("%s: %s holds itself through eager children (%s); make one on demand"
                              % (c.where, c.name, " > ".join(path)))
         state[c.name] = 1
-        for f in c.children:
+        # The classes of another file were checked when that file was
+        # generated (its fields are not resolved here).
+        for f in (c.children if c.model is model else []):
             if f.node in ("child", "group") and not f.opts.get("ondemand"):
                 visit(f.cls, path + [f.cls.name])
         state[c.name] = 2
@@ -560,8 +641,9 @@ def field_row(r, f):
     default_text = u16(f.default_text) if getattr(f, "default_text", "") else "{}"
     digits = int(f.opts.get("digits", 6)) if kind == "xvkHex" else 0
     hash_value = 0 if name == "*" else rs_hash(name)
+    node = "xnkValueList" if getattr(f, "list_attr", False) else NODE_KINDS[f.node]
     return "    {%s, %s, 0x%08Xu, %s, %s, %s, %d, %s, %s, %s, %s, %d}," % (
-        u8(name), u16(name), hash_value, NODE_KINDS[f.node], kind, field_flags(f), f.slot, enum, cls, default,
+        u8(name), u16(name), hash_value, node, kind, field_flags(f), f.slot, enum, cls, default,
         default_text, digits)
 
 
@@ -576,6 +658,9 @@ def enum_desc_name(r, enum):
 def value_accessors(c, f, out):
     p, slot = f.prop, f.slot
     k = f.kind
+    if getattr(f, "list_attr", False):
+        out.append("  TStringXpgList* %s() const { return AttributeList(%d); }" % (p, slot))
+        return
     if k == "xvkString":
         out.append("  const std::u16string& %s() const { return GetStr(%d); }" % (p, slot))
         out.append("  void Set%s(std::u16string AValue) { SetStr(%d, std::move(AValue)); }" % (p, slot))
@@ -633,7 +718,7 @@ def emit_header(model, r):
     out.append("")
     out.append("namespace xls::%s {" % model.namespace)
     out.append("")
-    out.append("extern const TXpgModelDesc kModel;")
+    out.append("extern const TXpgModelDesc %s;" % model_desc_name(model))
     out.append("")
     for e in model.enums:
         out.append("enum %s : uint16_t {" % e.name)
@@ -641,10 +726,11 @@ def emit_header(model, r):
             out.append("  %s%s" % (cpp_identifier(ident), "," if i + 1 < len(e.ids) else ""))
         out.append("};")
         out.append("extern const TXpgEnumDesc k%s;" % e.name)
-    if model.enums:
+    registry = registry_enums(model)
+    if registry and not model.part:
         out.append("")
         out.append("// The registry: the ordinal of an identifier (\"%s\"), ignoring case."
-                   % model.enums[0].ids[0])
+                   % registry[0].ids[0])
         out.append("inline int32_t FindEnumOrdinalDef(std::u16string_view AIdentifier, int32_t ADefault = 0) {")
         out.append("  return XpgFindEnumOrdinalDef(kModel, AIdentifier, ADefault);")
         out.append("}")
@@ -707,9 +793,9 @@ def emit_header(model, r):
         root = model.root
         if root is None:
             raise ModelError("%s: a document needs a root" % model.name)
-        out.append("class %s : public TXPGDocument {" % model.document)
+        out.append("class %s : public %s {" % (model.document, model.document_base))
         out.append("public:")
-        out.append("  %s() : TXPGDocument(T__ROOT__::kDesc) {}" % model.document)
+        out.append("  %s() : %s(T__ROOT__::kDesc) {}" % (model.document, model.document_base))
         out.append("  T__ROOT__* Root() const { return static_cast<T__ROOT__*>(RootElement()); }")
         for f in root.children:
             t = child_type(r, f)
@@ -752,8 +838,10 @@ def emit_source(model, r):
                    % (e.name, u8(e.name), u16(e.prefix), e.name, e.name))
     out.append("")
     out.append("namespace {")
-    if model.enums:
-        out.append("constexpr const TXpgEnumDesc* kEnums[] = {%s};" % ", ".join("&k" + e.name for e in model.enums))
+    enums = model.enums if model.part else registry_enums(model)
+    if enums:
+        out.append("constexpr const TXpgEnumDesc* kEnums[] = {%s};" % ", ".join(
+            "&" + enum_desc_name(r, e) for e in enums))
     for c in model.classes:
         if c.attrs:
             out.append("constexpr TXpgFieldDesc kAttrs_%s[] = {" % c.name)
@@ -766,9 +854,9 @@ def emit_source(model, r):
     out.append("}  // namespace")
     out.append("")
     p = model.profile
-    out.append("constinit const TXpgModelDesc kModel{%s, {%s, %s, %s, %s}, %s};"
-               % (u8(model.name), p["enums"], p["enumcase"], p["altcontent"], p["required"],
-                  "kEnums" if model.enums else "{}"))
+    out.append("constinit const TXpgModelDesc %s{%s, {%s, %s, %s, %s}, %s};"
+               % (model_desc_name(model), u8(model.name), p["enums"], p["enumcase"], p["altcontent"],
+                  p["required"], "kEnums" if enums else "{}"))
     out.append("")
     for c in model.classes:
         flags = []
@@ -780,9 +868,9 @@ def emit_source(model, r):
             flags.append("xcfRoot")
         strings, scalars, elements, lists, value_lists, raws = c.slots
         new_list = "nullptr" if c.is_root or c.opts.get("group") else "&XpgNewList<%s>" % c.name
-        out.append("constinit const TXpgClassDesc %s::kDesc{%s, &kModel, %s, %s, %s, %d, %d, %d, %d, %d, %d, %s, "
+        out.append("constinit const TXpgClassDesc %s::kDesc{%s, &%s, %s, %s, %s, %d, %d, %d, %d, %d, %d, %s, "
                    "&XpgNewElement<%s>, %s};"
-                   % (c.name, u8(c.name), " | ".join(flags) if flags else "0",
+                   % (c.name, u8(c.name), model_desc_name(model), " | ".join(flags) if flags else "0",
                       "kAttrs_" + c.name if c.attrs else "{}", "kChildren_" + c.name if c.children else "{}",
                       strings, scalars, elements, lists, value_lists, raws,
                       "true" if c.has_presence else "false", c.name, new_list))

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,8 +50,18 @@ enum TXpgAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead };
 using TXpgAssigneds = TEnumSet<TXpgAssigned>;
 
 class TXPGReader;
+class TXPGBase;
 
-// The base of a model's document: the collector of unknown names.
+// The hooks through which a model streams large repeated content through one
+// reused element: a read event gets the element when it has ended; a write
+// event fills it and sets AWriteElement to have it written, and is asked
+// again until it leaves AWriteElement false (it is reset before every call).
+using TXpgNotifyEvent = std::function<void(TXPGBase* ASender)>;
+using TXpgWriteElementEvent = std::function<void(TXPGBase* ASender, bool& AWriteElement)>;
+
+// The base of a model's document: the collector of unknown names, and the
+// column events of the worksheet model (the columns of every cols element
+// stream through them, so they belong to the document, not to one element).
 class TXPGDocBase {
 public:
   TXPGDocBase();
@@ -60,8 +71,15 @@ public:
 
   TXpgPErrors* Errors() const { return FErrors.get(); }
 
+  const TXpgNotifyEvent& OnReadWorksheetColsCol() const { return FOnReadWorksheetColsCol; }
+  void SetOnReadWorksheetColsCol(TXpgNotifyEvent AValue) { FOnReadWorksheetColsCol = std::move(AValue); }
+  const TXpgWriteElementEvent& OnWriteWorksheetColsCol() const { return FOnWriteWorksheetColsCol; }
+  void SetOnWriteWorksheetColsCol(TXpgWriteElementEvent AValue) { FOnWriteWorksheetColsCol = std::move(AValue); }
+
 private:
   std::unique_ptr<TXpgPErrors> FErrors;
+  TXpgNotifyEvent FOnReadWorksheetColsCol;
+  TXpgWriteElementEvent FOnWriteWorksheetColsCol;
 };
 
 class TXPGBase {
@@ -132,7 +150,22 @@ protected:
   TXPGBaseObjectList* ChildList(uint16_t AField) const;
   TXPGBaseObjectList* CreateChildList(uint16_t AField, bool AReplace);
   TBaseXpgList* ChildValueList(uint16_t AField) const;
+  // A list-typed attribute by its value-list slot.
+  TStringXpgList* AttributeList(uint16_t ASlot) const { return static_cast<TStringXpgList*>(FValueLists[ASlot].get()); }
   TXPGAnyElements* ChildRaw(uint16_t AField) const;
+
+  // The generic writing of one child field (AField: index in the class's
+  // Children table), for Write overrides that change the writing of others.
+  void WriteField(TXpgWriteXML& AWriter, int32_t AField);
+  // A child element as its parent writes it: nothing when it holds nothing
+  // (unless AAlways), else its attributes and its children or an empty tag.
+  static void WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u16string_view AName, bool AAlways);
+  // The elements kept raw (alternate content) that were read after child
+  // field AField (-1: before any child), for Write overrides that write
+  // that field themselves.
+  void WriteKeptAfter(TXpgWriteXML& AWriter, int32_t AField) const {
+    if (FKept) WriteKept(AWriter, AField, 0, true);
+  }
 
 private:
   friend class TXPGReader;
@@ -157,9 +190,7 @@ private:
   bool ValueCounts(const TXpgFieldDesc& AField) const;
   void WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
   bool ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const;
-  void WriteField(TXpgWriteXML& AWriter, int32_t AField);
   void WriteKept(TXpgWriteXML& AWriter, int32_t AField, int32_t ACount, bool ARest) const;
-  static void WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u16string_view AName, bool AAlways);
 
   TXPGDocBase* FOwner;
   const TXpgClassDesc* FDesc;

@@ -46,7 +46,7 @@ enum TXpgNodeKind : uint8_t {
   xnkValue,      // attribute or simple-typed child element
   xnkElement,    // single child element (an object)
   xnkList,       // repeated child element (a TXPGBaseObjectList)
-  xnkValueList,  // repeated simple-typed child element (a TBaseXpgList)
+  xnkValueList,  // repeated simple-typed child element (a TBaseXpgList), or a list-typed attribute (a TStringXpgList)
   xnkRaw,        // child element kept as raw XML (extension lists); name "*" takes any unknown element
   xnkGroup       // schema group: an object without a tag whose children are this class's too
 };
