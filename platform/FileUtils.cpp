@@ -187,16 +187,25 @@ std::string ReadWholeFile(const std::filesystem::path& APath, int64_t AMaxBytes)
   const int64_t size = file.Size();
   if (size > AMaxBytes) throw tooLarge();
   // Read to the end rather than trust the size: special files report 0 and
-  // a file may grow while it is read.
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(size));
-  char buffer[65536];
+  // a file may grow while it is read. The bytes go straight into the result
+  // (no intermediate buffer: workbooks are read whole, and each extra pass
+  // over tens of megabytes shows).
+  std::string bytes(static_cast<size_t>(size), '\0');
+  size_t used = 0;
   for (;;) {
-    const int64_t n = file.Read(buffer, sizeof(buffer));
+    if (used == bytes.size()) {
+      if (static_cast<int64_t>(used) >= AMaxBytes) {
+        char probe;
+        if (file.Read(&probe, 1) > 0) throw tooLarge();
+        break;
+      }
+      bytes.resize(std::min<size_t>(std::max<size_t>(used * 2, 65536), static_cast<size_t>(AMaxBytes)));
+    }
+    const int64_t n = file.Read(bytes.data() + used, static_cast<int64_t>(bytes.size() - used));
     if (n <= 0) break;
-    if (n > AMaxBytes - static_cast<int64_t>(bytes.size())) throw tooLarge();
-    bytes.append(buffer, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
+  bytes.resize(used);
   return bytes;
 }
 
