@@ -1,0 +1,89 @@
+// Workbooks written by python3-xlsxwriter and openpyxl, and their LibreOffice
+// conversions: the styles, shared-strings, comments, workbook and table
+// parts give the same model after read, write and read again, the second
+// write equals the first, and a package whose parts are replaced by ours
+// reads in openpyxl exactly as the original does.
+
+#include "tests/xlsx/XLSXPartTestSupport.h"
+
+namespace xls {
+namespace {
+
+using namespace xls::test;
+
+// A copy of the package ASource in which the entries named in AReplace hold
+// the given bytes.
+void RewritePackage(const std::filesystem::path& ASource, const std::filesystem::path& ATarget,
+                    const std::map<std::string, std::string>& AReplace) {
+  TFileStream in(ASource, fmOpenRead);
+  TXLSZipArchive source;
+  source.OpenRead(in);
+  TMemoryStream out;
+  TXLSZipArchive target;
+  target.OpenWrite(out);
+  for (int32_t i = 0; i < source.Count(); ++i) {
+    const std::u16string name = source.Items(i).Name();
+    const auto replaced = AReplace.find(U8(name));
+    TMemoryStream data(replaced != AReplace.end() ? replaced->second : ZipEntryBytes(source, i));
+    target.AddStream(name, data);
+  }
+  target.Close();
+  out.SaveToFile(ATarget);
+}
+
+std::string Fingerprint(const std::filesystem::path& APath) {
+  const TCommandResult r = RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/openpyxl_fingerprint.py"),
+                                     {APath.string()});
+  EXPECT_EQ(r.ExitCode, 0) << APath;
+  return r.Output;
+}
+
+TEST(PartModelsWriters, RoundTripsReadTheSameInOpenpyxl) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  if (!HavePythonModule("xlsxwriter")) std::printf("python3-xlsxwriter is absent: only openpyxl writes\n");
+  const auto dir = MakeTempDir("part-writers");
+  const TCommandResult made =
+      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/make_part_workbooks.py"), {dir.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  std::vector<std::filesystem::path> files;
+  for (const std::string& line : SplitLines(made.Output))
+    if (!line.empty()) files.emplace_back(line);
+  ASSERT_FALSE(files.empty());
+  if (HaveLibreOffice()) {
+    std::vector<std::string> sources;
+    for (const auto& f : files) sources.push_back(f.string());
+    ASSERT_TRUE(ConvertWithLibreOffice(sources, "xlsx", dir / "lo"));
+    for (const auto& f : std::vector<std::filesystem::path>(files)) {
+      ASSERT_TRUE(std::filesystem::exists(dir / "lo" / f.filename())) << f;
+      files.push_back(dir / "lo" / f.filename());
+    }
+  } else {
+    std::printf("LibreOffice is absent: its conversions are not checked\n");
+  }
+
+  std::map<std::string, int> kinds;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    std::map<std::string, std::string> replace;
+    for (const TPackagePart& part : PackageParts(file)) {
+      SCOPED_TRACE(part.Name);
+      const TRoundTrip r = RoundTripPart(part.Kind, part.Bytes);
+      EXPECT_EQ(r.Dump1, r.Dump2);
+      EXPECT_EQ(r.Write1, r.Write2);
+      replace[part.Name] = r.Write1;
+      ++kinds[PartKindName(part.Kind)];
+    }
+    EXPECT_GE(replace.size(), 4u);
+    const auto rewritten = file.parent_path() / ("ours-" + file.filename().string());
+    RewritePackage(file, rewritten, replace);
+    const std::string theirs = Fingerprint(file);
+    EXPECT_GT(theirs.size(), 1000u);
+    EXPECT_EQ(Fingerprint(rewritten), theirs);
+  }
+  for (const char* kind : {"styles", "sharedStrings", "workbook", "comments", "table"})
+    EXPECT_GE(kinds[kind], 2) << kind;
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace xls
