@@ -27,15 +27,21 @@ function(xls_add_test_suite name)
   cmake_parse_arguments(ARG "CORPUS" "LABEL" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE xls_test_support ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
-  set(labels ${ARG_LABEL})
-  if(ARG_CORPUS)
-    list(APPEND labels corpus)
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS "${ARG_LABEL}")
+  if(ARG_CORPUS)
+    # The discovery script flattens a property list, so a second label given
+    # there would become a property name: label the discovered tests after it.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${script}"
+      "if(DEFINED ${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL};corpus\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()
 
 # xls_add_test_folder(<label> DEPENDS ...): the suites of one test folder.

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/FileUtils.h"
+#include "platform/Unicode.h"
 #include "workbook/biff/XLSReadII.h"
+#include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -68,9 +70,89 @@ void TBIFF5::InstallCallbacks() {
           AText.clear();
         }
       });
+  // Formulas refer to the workbook's defined names by their position in
+  // the model's list, the order in which the NAME records are written.
+  FFormulaHandler->Set_OnName([this](std::u16string_view AName, int32_t& AIndex) { FindModelName(AName, AIndex); });
+  FFormulaHandler->SetOnNameText([this](int32_t AIndex, std::u16string& AText) { return ModelNameText(AIndex, AText); });
   FFormulaHandler->InternalNames().SetOnNameDeleted([this](TInternalNames&, int32_t, int32_t ADelta) {
     for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->GetSheet(i).NameIndexChanged(ADelta);
   });
+}
+
+namespace {
+
+// The built-in names by their code in the file.
+constexpr std::u16string_view kBuiltInNames[] = {
+    u"Consolidate_Area", u"Auto_Open",      u"Auto_Close",      u"Extract",     u"Database",
+    u"Criteria",         u"Print_Area",     u"Print_Titles",    u"Recorder",    u"Data_Form",
+    u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",    u"_FilterDatabase"};
+
+// A name's own text: a built-in name with the "_xlnm." prefix; a deleted
+// one as the writer keeps its place.
+std::u16string OwnNameText(const TXc12DefinedName& AName, int32_t AIndex) {
+  if (AName.Deleted()) return u"_DeletedName" + U16(std::to_string(AIndex + 1));
+  if (AName.Unused97() != 0) {
+    if (AName.Unused97() < std::size(kBuiltInNames)) return u"_xlnm." + std::u16string(kBuiltInNames[AName.Unused97()]);
+    return u"_xlnm.#" + U16(std::to_string(AName.Unused97()));
+  }
+  if (AName.BuiltIn() != bnNone) return BuiltInNameText(AName.BuiltIn());
+  return AName.Name();
+}
+
+}  // namespace
+
+bool TBIFF5::ModelNameText(int32_t AIndex, std::u16string& AText) const {
+  const TXc12DefinedNames& names = FManager->Workbook().DefinedNames();
+  if (AIndex < 0 || AIndex >= names.Count()) return false;
+  const TXc12DefinedName& name = *names.Items(AIndex);
+  AText = OwnNameText(name, AIndex);
+  if (name.LocalSheetId() < 0 || name.Deleted()) return true;
+  // A name of one sheet is qualified with its sheet when its text alone
+  // would find another name.
+  const std::u16string upper = UpperText(AText);
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    if (i != AIndex && UpperText(OwnNameText(*names.Items(i), i)) == upper) {
+      const TXc12DataWorksheets& sheets = FManager->Worksheets();
+      if (name.LocalSheetId() < sheets.Count())
+        AText = QuoteSheetName(sheets.Items(name.LocalSheetId())->Name()) + u"!" + AText;
+      break;
+    }
+  }
+  return true;
+}
+
+void TBIFF5::FindModelName(std::u16string_view AName, int32_t& AIndex) const {
+  AIndex = -1;
+  const TXc12DefinedNames& names = FManager->Workbook().DefinedNames();
+  auto matches = [&](int32_t AAt, const std::u16string& AUpper) {
+    const std::u16string own = UpperText(OwnNameText(*names.Items(AAt), AAt));
+    return own == AUpper || (own.size() > 6 && own.compare(0, 6, u"_XLNM.") == 0 && own.substr(6) == AUpper);
+  };
+  const size_t bang = AName.rfind(u'!');
+  if (bang != std::u16string_view::npos && bang > 0) {
+    // "Sheet!Name": the name of that sheet.
+    std::u16string sheetName;
+    if (!UnquoteSheetName(AName.substr(0, bang), sheetName)) return;
+    const TSheet* sheet = FSheets->SheetByName(sheetName);
+    if (!sheet) return;
+    const std::u16string upper = UpperText(AName.substr(bang + 1));
+    for (int32_t i = 0; i < names.Count(); ++i)
+      if (names.Items(i)->LocalSheetId() == sheet->Index() && !names.Items(i)->Deleted() && matches(i, upper)) {
+        AIndex = i;
+        return;
+      }
+    return;
+  }
+  // A name of the workbook before the names of single sheets.
+  const std::u16string upper = UpperText(AName);
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    if (names.Items(i)->Deleted() || !matches(i, upper)) continue;
+    if (names.Items(i)->LocalSheetId() < 0) {
+      AIndex = i;
+      return;
+    }
+    if (AIndex < 0) AIndex = i;
+  }
 }
 
 void TBIFF5::SetVersion(TExcelVersion AValue) {
@@ -91,6 +173,9 @@ void TBIFF5::Clear() {
   FFILESHARING.clear();
   FAborted = false;
   FOrigVersion = xvNone;
+  FReadVersion = xvNone;
+  FPlaceholderFont = -1;
+  FOriginals.Clear();
 }
 
 void TBIFF5::Read() {
@@ -109,12 +194,25 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
   FManager->BeforeRead();
   struct TFinish {
     TBIFF5* Self;
+    bool Read = false;
     ~TFinish() {
       if (Self->FSheets->Count() == 0) {
         Self->Clear();
         Self->FSheets->Add(wtSheet);
+        Read = false;
       }
       Self->FManager->AfterRead();
+      if (!Read) {
+        Self->FOriginals.Clear();
+        return;
+      }
+      // What the writer makes of the model now tells it at a save which
+      // parts were changed since.
+      try {
+        TXLSWriteII(Self).MakeSnapshot();
+      } catch (const std::exception&) {
+        Self->FOriginals.Clear();
+      }
     }
   } finish{this};
   {
@@ -130,6 +228,25 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
   if (FAfterLoad) FAfterLoad(this);
   FRecords.PostCheck();
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->GetSheet(i).AfterFileRead(FVersion);
+  FReadVersion = FVersion;
+  // The reader puts a placeholder where the format's font index 4 would be
+  // once the file has four fonts.
+  FPlaceholderFont = FManager->StyleSheet().Fonts().Count() >= 6 ? 5 : -1;
+  finish.Read = true;
+}
+
+void TBIFF5::Write() { WriteToStream(nullptr); }
+
+void TBIFF5::WriteToStream(TStream* AStream) {
+  if (FVersion != xvExcel97 && FVersion != FReadVersion) {
+    if (FVersion == xvExcel21 || FVersion == xvExcel30) throw EXLSException("Can not write Excel 2.1/3.0 files");
+    throw EXLSException("Workbooks are written as BIFF8 only (Excel 97-2003): BIFF5 and older can not be written");
+  }
+  FAborted = false;
+  if (FProgressEvent) FProgressEvent(0);
+  TXLSWriteII writer(this);
+  writer.WriteToStream(AStream);
+  if (FProgressEvent) FProgressEvent(100);
 }
 
 void TBIFF5::Abort() {

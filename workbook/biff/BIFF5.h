@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFOriginals.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/Sheets.h"
@@ -86,6 +87,18 @@ public:
   // has closed the stream; what was read before stays.
   void LoadFromStream(TStream* AStream);
 
+  // Writes Filename.
+  void Write();
+  // Writes the workbook (nullptr: to the file Filename) as BIFF8, with the
+  // streams and storages of the file read, encrypted with Password when
+  // there is one; the target changes only when the whole write succeeded.
+  // A workbook read from a BIFF5 or older file is written as a complete
+  // BIFF8 workbook made from the model. Asking for another version (setting
+  // Version to one that was not read) raises: "Can not write Excel 2.1/3.0
+  // files" for those two, "Workbooks are written as BIFF8 only (Excel
+  // 97-2003): BIFF5 and older can not be written" for the others.
+  void WriteToStream(TStream* AStream);
+
   void Abort();
   bool Aborted() const { return FAborted; }
   static constexpr int32_t MaxRowCount() { return 65535; }
@@ -107,6 +120,14 @@ public:
   // Also sets MaxBuffSize: 2080 below xvExcel97, else 8224.
   void SetVersion(TExcelVersion AValue);
   TExcelVersion OrigVersion() const { return FOrigVersion; }
+  // The version of the file the records kept were read from; xvNone for a
+  // workbook made in memory.
+  TExcelVersion ReadVersion() const { return FReadVersion; }
+  // The model font the reader put where the format's font index 4 would be
+  // (never written); -1 when there is none.
+  int32_t PlaceholderFont() const { return FPlaceholderFont; }
+  // The file's bytes of the parts the writer makes from the model.
+  TBIFFOriginals& Originals() { return FOriginals; }
   int32_t MaxBuffSize() const { return FMaxBuffsize; }
   TSheets& Sheets() const { return *FSheets; }
   TXc12Fonts& Fonts() const;
@@ -183,11 +204,18 @@ public:
 
 private:
   void InstallCallbacks();
+  // The workbook's defined names for the formula service: the position of a
+  // name text ("Name" or "Sheet!Name"), and the text of a position.
+  void FindModelName(std::u16string_view AName, int32_t& AIndex) const;
+  bool ModelNameText(int32_t AIndex, std::u16string& AText) const;
 
   TXc12Manager* FManager;
   std::u16string FFilename;
   TExcelVersion FVersion = xvExcel97;
   TExcelVersion FOrigVersion = xvNone;
+  TExcelVersion FReadVersion = xvNone;
+  int32_t FPlaceholderFont = -1;
+  TBIFFOriginals FOriginals;
   std::unique_ptr<TSheets> FSheets;
   int32_t FMaxBuffsize = kMaxRecordSize97;
   bool FIsMac = false;

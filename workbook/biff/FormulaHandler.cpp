@@ -57,6 +57,12 @@ int32_t TFormulaHandler::SheetIndex(std::u16string_view AName, int32_t& ASheetCo
 }
 
 std::u16string TFormulaHandler::NameText(int32_t AIndex) {
+  if (FNameTextEvent) {
+    std::u16string text;
+    if (!FNameTextEvent(AIndex, text))
+      throw EBIFFFormulaError("Name index " + std::to_string(AIndex + 1) + " in formula is out of range");
+    return text;
+  }
   if (AIndex < 0 || AIndex >= FInternalNames.Count())
     throw EBIFFFormulaError("Name index " + std::to_string(AIndex + 1) + " in formula is out of range");
   const TInternalName& name = FInternalNames[AIndex];

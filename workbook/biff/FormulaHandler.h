@@ -30,6 +30,10 @@ using TSheetNameEvent = std::function<void(std::u16string_view AName, int32_t& A
 using TSheetDataEvent =
     std::function<void(int32_t AKind, int32_t AIndex, std::u16string& AText, int32_t ARow, int32_t ACol)>;
 
+// (Index, Text): the text of defined name Index (0-based) as a formula
+// writes it; false when there is no such name.
+using TNameTextEvent = std::function<bool(int32_t AIndex, std::u16string& AText)>;
+
 class TFormulaHandler {
 public:
   explicit TFormulaHandler(void* AOwner = nullptr);
@@ -82,6 +86,11 @@ public:
   // The encoder's lookup of defined names; by default the names of this handler.
   const TUnknownNameEvent& _OnName() const { return FFormulaEncoder._OnUnknownName(); }
   void Set_OnName(TUnknownNameEvent AValue) { FFormulaEncoder.Set_OnUnknownName(std::move(AValue)); }
+  // The texts of name tokens when decoding; by default the names of this
+  // handler. A workbook whose names live elsewhere installs both this and
+  // _OnName, so that decoding and encoding agree on the numbers.
+  const TNameTextEvent& OnNameText() const { return FNameTextEvent; }
+  void SetOnNameText(TNameTextEvent AValue) { FNameTextEvent = std::move(AValue); }
 
 private:
   void ExternName(std::u16string_view AFilePath, std::u16string_view AFileName, int32_t& ANameIndex,
@@ -99,6 +108,7 @@ private:
   void* FOwner;
   TSheetNameEvent FSheetNameEvent;
   TSheetDataEvent FSheetDataEvent;
+  TNameTextEvent FNameTextEvent;
   TEncodeFormula FFormulaEncoder;
   TExternalNames FExternalNames;
   TInternalNames FInternalNames;

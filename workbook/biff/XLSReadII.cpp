@@ -218,6 +218,13 @@ bool TXLSReadII::ReadRecord() {
         if (id == kRecUSERSVIEWBEGIN) FInCustomView = true;
         FCurrRule = FindBIFFReadRule(id);
         Dispatch(BIFFReadAction(FCurrRule, FBIFF, FInSheet));
+        // The bytes of what went into the model (with the records its
+        // reading took along), for writing it back unchanged.
+        if (!InsertRecord && FBIFF >= 8 && BIFFOriginalPartOf(id, FInSheet) != bopNone) {
+          const int64_t end = FXLSStream->Pos();
+          if (FRecOffset >= 0 && end > FRecOffset)
+            FXLS->Originals().Capture(FInSheet ? FCurrSheet : -1, id, FXLSStream->PlainBytes(FRecOffset, end - FRecOffset));
+        }
       }
     }
   } catch (const EXLSReadError&) {
@@ -487,6 +494,13 @@ void TXLSReadII::DoGlobalsValue(uint16_t AId) {
       break;
     case 0x000E: wb.CalcPr().SetFullPrecision(word == 1); break;
     case 0x000F: wb.CalcPr().SetRefMode(word == 0 ? x12rmR1C1 : x12rmA1); break;
+    case 0x0012:
+      if (FInSheet) {
+        if (FCurrXc12Sheet) FCurrXc12Sheet->SheetProtection().SetSheet(word == 1);
+      } else {
+        wb.WorkbookProtection().SetLockStructure(word == 1);
+      }
+      break;
     case 0x0010:
       if (body.size() >= 8) {
         double delta;
@@ -551,6 +565,8 @@ void TXLSReadII::DoFILEPASS() {
   }
   if (!FXLSStream->SetReadDecrypt(body.data(), static_cast<int32_t>(body.size()), password))
     FManager->Errors()->Error(u"", 1004);
+  else
+    FXLS->SetPassword(password);  // saved with the password it was opened with
 }
 
 void TXLSReadII::AddFontPlaceholder() {

@@ -615,6 +615,29 @@ void TXLSStream::Decrypt(void* ABuffer, int32_t ACount) {
   FCipher->Crypt(static_cast<uint8_t*>(ABuffer), ACount, FStream->Position() - ACount);
 }
 
+std::vector<uint8_t> TXLSStream::PlainBytes(int64_t AOffset, int64_t ACount) {
+  const std::string_view memory = Memory();
+  const int64_t size = static_cast<int64_t>(memory.size());
+  if (AOffset < 0 || AOffset >= size || ACount <= 0) return {};
+  const int64_t count = std::min(ACount, size - AOffset);
+  std::vector<uint8_t> bytes(memory.begin() + AOffset, memory.begin() + AOffset + count);
+  if (!FIsEncrypted || !FCipher) return bytes;
+  int64_t pos = 0;
+  while (pos + 4 <= count) {
+    const uint16_t id = static_cast<uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    const int64_t length = bytes[pos + 2] | (bytes[pos + 3] << 8);
+    const int64_t body = pos + 4;
+    const int64_t n = std::min(length, count - body);
+    if (!IsUnencryptedRecord(id) && n > 0) {
+      // The substream offset of a BOUNDSHEET is stored in clear.
+      const int64_t clear = id == kRecBOUNDSHEET ? std::min<int64_t>(4, n) : 0;
+      FCipher->Crypt(bytes.data() + body + clear, n - clear, AOffset + body + clear);
+    }
+    pos = body + length;
+  }
+  return bytes;
+}
+
 void TXLSStream::CreatePassword(TRecFILEPASS& AFilePass, std::u16string_view APassword) {
   std::array<uint8_t, 16> salt{}, verifier{};
   FillRandomBytes(salt.data(), salt.size());

@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/model/ExcelVersion.h"
 #include "platform/Exception.h"
@@ -234,6 +235,11 @@ public:
   bool SetReadDecrypt(const uint8_t* AFilePass, int32_t ALength, std::u16string_view APassword);
   // Decrypts in place the ACount bytes that end at the current position.
   void Decrypt(void* ABuffer, int32_t ACount);
+  // A copy of ACount bytes of the stream from AOffset, which must start a
+  // record: whole records as they read in clear (bodies decrypted when the
+  // stream is; headers and the records the format leaves in clear as they
+  // are). Bounded by the end of the stream.
+  std::vector<uint8_t> PlainBytes(int64_t AOffset, int64_t ACount);
   // Fills FILEPASS for the password with a fresh random salt and verifier
   // and keeps the derived key for EncryptFile.
   void CreatePassword(TRecFILEPASS& AFilePass, std::u16string_view APassword);

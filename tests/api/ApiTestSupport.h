@@ -1,0 +1,43 @@
+#pragma once
+// Helpers of the workbook API's tests: workbooks written by python3-xlwt,
+// the oracle dump of ../shared/tools/cellsdump and the wbtool program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace xls::test {
+
+inline std::filesystem::path WbtoolPath() { return XLS_WBTOOL; }
+
+// Runs a script with an xlwt workbook `wb` (xlwt imported), then saves it
+// to the path given; fails the test when python fails.
+inline void WriteXlwtBook(const std::filesystem::path& APath, const std::string& ABody) {
+  const TCommandResult r = RunPython("import sys, xlwt\nwb = xlwt.Workbook()\n" + ABody + "\nwb.save(sys.argv[1])\n",
+                                     {APath.string()});
+  ASSERT_EQ(r.ExitCode, 0) << "xlwt failed on " << APath;
+}
+
+// The cell lines of cellsdump (its warnings left out).
+inline std::vector<std::string> CellsDump(const std::filesystem::path& AFile, bool AFormats) {
+  const TCommandResult r = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "cellsdump").string()) +
+                                      (AFormats ? " --formats " : " ") + ShellQuote(AFile.string()) + " 2>/dev/null");
+  std::vector<std::string> lines;
+  if (r.ExitCode != 0) return lines;
+  for (const std::string& line : SplitLines(r.Output))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines.push_back(line);
+  return lines;
+}
+
+// wbtool with the arguments (each quoted); stderr joins stdout when asked.
+inline TCommandResult Wbtool(const std::vector<std::string>& AArgs, bool AWithErrors = false) {
+  std::string cmd = ShellQuote(WbtoolPath().string());
+  for (const std::string& a : AArgs) cmd += " " + ShellQuote(a);
+  return RunCommand(cmd + (AWithErrors ? " 2>&1" : " 2>/dev/null"));
+}
+
+}  // namespace xls::test

@@ -1,0 +1,121 @@
+// The wbtool program against ../shared/tools/cellsdump on workbooks written
+// by python3-xlwt: the same lines for values of every kind (numbers that
+// Python prints in every form, texts with characters that are escaped,
+// Booleans, errors, formulas as their cached values) and, with --formats,
+// for fonts and number formats; its command-line errors; and the copy
+// command (once the BIFF writer exists).
+
+#include <gtest/gtest.h>
+
+#include "ApiTestSupport.h"
+
+namespace xls {
+namespace {
+
+using namespace test;
+
+class TWbtool : public ::testing::Test {
+protected:
+  void SetUp() override {
+    XLS_REQUIRE_PYTHON_MODULE("xlwt");
+    XLS_REQUIRE_PYTHON_MODULE("xlrd");
+    Dir = MakeTempDir("api_wbtool");
+    Book = Dir / "values.xls";
+    WriteXlwtBook(Book,
+                  "ws = wb.add_sheet('Values')\n"
+                  "nums = [0.0, -0.0, 1.0, 0.1, 1e16, 1e15, 123456789012345678.0, 1e-5, 0.0001, -2.5e-7, 5e-324,\n"
+                  "        1.7976931348623157e308, 3700123456789, -42, 2**53 + 2, 1/3.0]\n"
+                  "for i, v in enumerate(nums): ws.write(i, 0, v)\n"
+                  "texts = ['plain', 'tab\\there', 'line\\nbreak', 'back\\\\slash', 'cr\\rlf', '', 'accents \\u00e9\\u00e8 \\u4e2d']\n"
+                  "for i, t in enumerate(texts): ws.write(i, 1, t)\n"
+                  "ws.write(0, 2, True)\nws.write(1, 2, False)\n"
+                  "for i, e in enumerate([0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A]):\n"
+                  "    ws.row(i).set_cell_error(3, e)\n"
+                  "ws.write(0, 4, xlwt.Formula('A3*2'))\n"
+                  "ws2 = wb.add_sheet('Tab\\u00e9')\n"
+                  "ws2.write(3, 5, 'F4')\n"
+                  "st = xlwt.easyxf('font: name Courier New, height 260, bold on, italic on, colour red; align: horiz center',\n"
+                  "                 num_format_str='0.00%')\n"
+                  "ws2.write(0, 0, 0.25, st)\n"
+                  "ws2.write(1, 1, 'x', xlwt.easyxf('font: colour blue'))\n"
+                  "ws2.write(2, 2, 45000, xlwt.easyxf(num_format_str='yyyy-mm-dd'))\n"
+                  "ws2.write(5, 5, None, xlwt.easyxf('font: bold on'))\n");
+  }
+  std::filesystem::path Dir, Book;
+};
+
+TEST_F(TWbtool, CellsPrintsWhatCellsdumpPrints) {
+  const TCommandResult ours = Wbtool({"cells", Book.string()});
+  ASSERT_EQ(ours.ExitCode, 0);
+  const std::vector<std::string> oracle = CellsDump(Book, false);
+  ASSERT_FALSE(oracle.empty());
+  EXPECT_EQ(SplitLines(ours.Output), oracle);
+}
+
+TEST_F(TWbtool, FormatsPrintWhatCellsdumpPrints) {
+  const TCommandResult ours = Wbtool({"cells", "--formats", Book.string()});
+  ASSERT_EQ(ours.ExitCode, 0);
+  const std::vector<std::string> lines = SplitLines(ours.Output);
+  EXPECT_EQ(lines, CellsDump(Book, true));
+  // The styled blank cell is listed with the formats only.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "1\tTab\xc3\xa9\tF6\t-\t\tfont=Arial,10,B,auto\tnumfmt=General"),
+            lines.end());
+}
+
+TEST_F(TWbtool, CommandLineErrors) {
+  EXPECT_EQ(Wbtool({}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"cells"}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"cells", "a.xls", "b.xls"}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"copy", Book.string()}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"copy", Book.string(), (Dir / "o.xls").string(), "--set", "Nowhere!A1=1"}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"copy", Book.string(), (Dir / "o.xls").string(), "--red", "Values!1A"}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"copy", Book.string(), (Dir / "o.xls").string(), "--bold", "Values!A1"}).ExitCode, 2);
+  const TCommandResult missing = Wbtool({"cells", (Dir / "missing.xls").string()}, true);
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Output.find("wbtool: "), std::string::npos);
+  WriteFileBytes(Dir / "rtf.xlsx", "{\\rtf1 x}");
+  const TCommandResult rtf = Wbtool({"cells", (Dir / "rtf.xlsx").string()}, true);
+  EXPECT_EQ(rtf.ExitCode, 1);
+  EXPECT_EQ(rtf.Output, "wbtool: XLSX File read error.\n");
+  EXPECT_FALSE(std::filesystem::exists(Dir / "o.xls"));
+}
+
+// Runs wbtool copy; skips the test while the BIFF writer does not exist.
+#define XLS_COPY_OR_SKIP(AArgs)                                                                   \
+  do {                                                                                            \
+    const TCommandResult copied = Wbtool(AArgs, true);                                            \
+    if (copied.Output.find("Writing .xls files is not available yet") != std::string::npos)       \
+      GTEST_SKIP() << "the BIFF writer is not available yet";                                     \
+    ASSERT_EQ(copied.ExitCode, 0) << copied.Output;                                               \
+  } while (0)
+
+TEST_F(TWbtool, CopyChangesExactlyTheCellsItIsTold) {
+  const std::filesystem::path out = Dir / "copy.xls";
+  XLS_COPY_OR_SKIP((std::vector<std::string>{"copy", Book.string(), out.string(), "--set", "Values!A1=1234567",
+                                             "--set", "Values!B2=text=with=signs", "--set", "'Tab\xc3\xa9'!H9=-3",
+                                             "--red", "Values!B1"}));
+  std::vector<std::string> before = CellsDump(Book, true);
+  std::vector<std::string> after = CellsDump(out, true);
+  auto without = [](std::vector<std::string> ALines, const std::vector<std::string>& ACells) {
+    std::erase_if(ALines, [&](const std::string& ALine) {
+      for (const std::string& c : ACells)
+        if (ALine.find(c) != std::string::npos) return true;
+      return false;
+    });
+    return ALines;
+  };
+  const std::vector<std::string> changed = {"\tValues\tA1\t", "\tValues\tB2\t", "\tValues\tB1\t", "\tH9\t"};
+  EXPECT_EQ(without(before, changed), without(after, changed));
+  auto line = [&](const std::string& ACell) {
+    for (const std::string& l : after)
+      if (l.find(ACell) != std::string::npos) return l;
+    return std::string();
+  };
+  EXPECT_NE(line("\tValues\tA1\t").find("\tn\t1234567.0\t"), std::string::npos);
+  EXPECT_NE(line("\tValues\tB2\t").find("\ts\ttext=with=signs\t"), std::string::npos);
+  EXPECT_NE(line("\tH9\t").find("\tn\t-3.0\t"), std::string::npos);
+  EXPECT_NE(line("\tValues\tB1\t").find(",#FF0000\t"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace xls

@@ -1,0 +1,397 @@
+// Typed cell access of a worksheet: what each getter answers for every kind
+// of cell, the formats written cells take, dates and formulas, access by
+// reference text, variants, the used area, the sheet name and properties.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12XFEditor.h"
+
+namespace xls {
+namespace {
+
+using test::MessageOf;
+
+class TWorksheet : public ::testing::Test {
+protected:
+  TWorksheet() { Book.Errors().SetSaveToList(true); }
+  TXLSWorksheet& Sheet() { return *Book[0]; }
+  TXc12DataStyleSheet& Styles() { return Book.Manager()->StyleSheet(); }
+  // A format like the default one with the changes made by AEdit.
+  int32_t MakeFormat(const std::function<void(TXc12XFEditor&)>& AEdit) {
+    TXc12XFEditor& editor = Styles().XFEditor();
+    editor.BeginEdit(nullptr);
+    AEdit(editor);
+    return editor.EndEdit()->Index();
+  }
+  const TXc12XF& FormatOf(int32_t ACol, int32_t ARow) { return *Styles().XFs().Items(Sheet().CellFormatIndex(ACol, ARow)); }
+  std::vector<std::string> Recorded() {
+    std::vector<std::string> lines;
+    TStringList* list = Book.Errors().ErrorList();
+    for (int32_t i = 0; i < list->Count(); ++i) lines.push_back(U8(list->Strings(i)));
+    list->Clear();
+    return lines;
+  }
+  TXLSSpreadsheet Book;
+};
+
+TEST_F(TWorksheet, AsStringWritesNumbersInTheGeneralFormWithTheSettingsSeparator) {
+  const std::pair<double, const char*> cases[] = {
+      {1234.5, "1234.5"},
+      {3700123456789.0, "3700123456789"},    // a 13-digit code, exact
+      {123456789012345.0, "123456789012345"},  // 15 digits still fixed
+      {1234567890123456.0, "1.23456789012346E+15"},
+      {0.1 + 0.2, "0.3"},
+      {-2.5e-7, "-2.5E-07"},
+      {0.0, "0"},
+  };
+  for (const auto& [value, text] : cases) {
+    Sheet().SetAsFloat(0, 0, value);
+    EXPECT_EQ(U8(Sheet().AsString(0, 0)), text) << value;
+  }
+  // Whatever number format the cell has.
+  Sheet().SetAsFloat(1, 0, 1234.5);
+  Sheet().MMUCells().SetStyle(1, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
+  EXPECT_EQ(U8(Sheet().AsString(1, 0)), "1234.5");
+  // French settings write a comma, and read one back.
+  TXLSSpreadsheet french(TFormatSettings::French());
+  french[0]->SetAsFloat(0, 0, 1234.5);
+  EXPECT_EQ(U8(french[0]->AsString(0, 0)), "1234,5");
+  french[0]->SetAsString(0, 1, u"2,5");
+  EXPECT_EQ(french[0]->AsFloat(0, 1), 2.5);
+}
+
+TEST_F(TWorksheet, AsStringOfTheOtherKinds) {
+  Sheet().SetAsBoolean(0, 0, true);
+  Sheet().SetAsError(1, 0, errDiv0);
+  Sheet().SetAsString(2, 0, u"text");
+  Sheet().SetAsBlank(3, 0);
+  EXPECT_EQ(U8(Sheet().AsString(0, 0)), "TRUE");
+  EXPECT_EQ(U8(Sheet().AsString(1, 0)), "#DIV/0!");
+  EXPECT_EQ(U8(Sheet().AsString(2, 0)), "text");
+  EXPECT_EQ(U8(Sheet().AsString(3, 0)), "");
+  EXPECT_EQ(U8(Sheet().AsString(4, 0)), "");
+  Book.SetStrTRUE(u"VRAI");
+  EXPECT_EQ(U8(Sheet().AsString(0, 0)), "VRAI");
+  EXPECT_EQ(U8(CellErrorText(static_cast<TXc12CellError>(200))), "Undefined");
+}
+
+TEST_F(TWorksheet, NumbersFromEveryKindOfCell) {
+  Sheet().SetAsFloat(0, 0, 2.5);
+  Sheet().SetAsFloat(0, 1, 3.5);
+  Sheet().SetAsFloat(0, 2, -2.5);
+  Sheet().SetAsString(0, 3, u"12");
+  Sheet().SetAsString(0, 4, u"abc");
+  Sheet().SetAsBoolean(0, 5, true);
+  Sheet().SetAsString(0, 6, u" 7.25 ");
+  Sheet().SetAsFloat(0, 7, 1e12);
+  Sheet().SetAsError(0, 8, errNA);
+  const std::pair<int32_t, int32_t> integers[] = {{0, 2}, {1, 4}, {2, -2}, {3, 12}, {4, 0}, {5, 0}, {6, 7}, {9, 0}};
+  for (const auto& [row, value] : integers) EXPECT_EQ(Sheet().AsInteger(0, row), value) << "row " << row;
+  // Beyond the 32-bit range the limit, not a wrapped value.
+  EXPECT_EQ(Sheet().AsInteger(0, 7), 2147483647);
+  EXPECT_EQ(Sheet().AsFloat(0, 6), 7.25);
+  EXPECT_EQ(Sheet().AsFloat(0, 8), 0);
+  EXPECT_EQ(Sheet().AsFloat(0, 9), 0);
+}
+
+TEST_F(TWorksheet, BooleansErrorsAndFormulasRaiseOnOtherCells) {
+  Sheet().SetAsString(0, 0, u"true");
+  Sheet().SetAsString(0, 1, u"False");
+  Sheet().SetAsString(0, 2, u"yes");
+  Sheet().SetAsFloat(0, 3, 1);
+  EXPECT_TRUE(Sheet().AsBoolean(0, 0));
+  EXPECT_FALSE(Sheet().AsBoolean(0, 1));
+  for (int32_t row : {2, 3, 4}) {
+    EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().AsBoolean(0, row); }), "Cell is missing/is of wrong type");
+    EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().AsError(0, row); }), "Cell is missing/is of wrong type");
+    EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().AsFormula(0, row); }), "Cell is missing/is of wrong type");
+  }
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().GetFormulaType(0, 3); }), "Cell is not formula");
+  EXPECT_EQ(Sheet().GetFormulaType(0, 4), xcftNormal);
+  Sheet().SetAsError(1, 0, errRef);
+  EXPECT_EQ(Sheet().AsError(1, 0), errRef);
+}
+
+TEST_F(TWorksheet, AValueWrittenOverAFormattedCellKeepsTheFormat) {
+  const int32_t bold = MakeFormat([](TXc12XFEditor& E) { E.SetFontStyle(TXc12FontStyles{xfsBold}); });
+  Sheet().MMUCells().StoreString(0, 0, bold, u"to be replaced");
+  TXc12DataSST& sst = Book.Manager()->SST();
+  const int32_t text = Sheet().MMUCells().GetStringSST(Sheet().MMUCells().FindCell(0, 0));
+  ASSERT_NE(sst.Items(text), nullptr);
+  Sheet().SetAsInteger(0, 0, 42);
+  EXPECT_EQ(Sheet().CellType(0, 0), xctFloat);
+  EXPECT_EQ(Sheet().AsInteger(0, 0), 42);
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 0), bold);
+  // The text is released (its slot freed, or dropped as the last one).
+  EXPECT_TRUE(text >= sst.TotalCount() || sst.Items(text) == nullptr);
+  // Every setter keeps it, a formula's too.
+  Sheet().SetAsString(0, 0, u"again");
+  Sheet().SetAsBoolean(0, 0, false);
+  Sheet().SetAsFormula(0, 0, u"=1+1");
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 0), bold);
+  Sheet().SetAsBlank(0, 0);
+  EXPECT_EQ(Sheet().CellType(0, 0), xctBlank);
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 0), bold);
+}
+
+TEST_F(TWorksheet, ANewCellTakesTheColumnsFormatElseTheRowsElseTheDefault) {
+  const int32_t red = MakeFormat([](TXc12XFEditor& E) { E.SetFontColorRGB(0xFF0000); });
+  const int32_t blue = MakeFormat([](TXc12XFEditor& E) { E.SetFontColorRGB(0x0000FF); });
+  TXc12XF* redXF = Styles().XFs().Items(red);
+  Styles().XFEditor().UseStyle(redXF);
+  TXc12Column* column = Sheet().Xc12Sheet()->Columns().Add(redXF);
+  column->SetMin(2);
+  column->SetMax(3);
+  Sheet().MMUCells().SetRowStyle(5, blue);
+  Sheet().SetAsString(2, 0, u"column");
+  Sheet().SetAsString(3, 5, u"column wins");
+  Sheet().SetAsString(0, 5, u"row");
+  Sheet().SetAsString(0, 6, u"neither");
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(2, 0), red);
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(3, 5), red);
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 5), blue);
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 6), 0);
+}
+
+TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
+  const std::pair<double, int32_t> cases[] = {{45000.5, 22}, {45000, 14}, {0.25, 20}, {-3.5, 22}};
+  int32_t row = 0;
+  for (const auto& [value, format] : cases) {
+    Sheet().SetAsDateTime(0, row, value);
+    EXPECT_EQ(Sheet().AsDateTime(0, row), value);
+    EXPECT_EQ(FormatOf(0, row).NumFmt()->Index(), format) << value;
+    EXPECT_TRUE(Sheet().GetIsDateTime(0, row));
+    ++row;
+  }
+  // Platform forms of the three built-in date formats.
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "03/15/2023 12:00:00");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 1)), "03/15/2023");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "06:00:00");
+  // A bold cell stays bold: only the number format changes, and a second
+  // date of the same kind adds no format.
+  const int32_t bold = MakeFormat([](TXc12XFEditor& E) { E.SetFontStyle(TXc12FontStyles{xfsBold}); });
+  Sheet().MMUCells().StoreString(1, 0, bold, u"x");
+  Sheet().SetAsDateTime(1, 0, 45000);
+  EXPECT_TRUE(FormatOf(1, 0).Font()->Style().Contains(xfsBold));
+  EXPECT_EQ(FormatOf(1, 0).NumFmt()->Index(), 14);
+  const int32_t formats = Styles().XFs().Count();
+  Sheet().MMUCells().StoreString(1, 1, bold, u"y");
+  Sheet().SetAsDateTime(1, 1, 45001);
+  EXPECT_EQ(Styles().XFs().Count(), formats);
+  EXPECT_EQ(Sheet().CellFormatIndex(1, 1), Sheet().CellFormatIndex(1, 0));
+  EXPECT_FALSE(Sheet().GetIsDateTime(2, 0));
+}
+
+TEST_F(TWorksheet, FormattedTextNeedsTheMasksBeyondTheGeneralAndDateForms) {
+  Sheet().SetAsFloat(0, 0, 1234.5);
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "1234.5");
+  Sheet().SetDefDecimals(2);
+  Sheet().SetAsFloat(0, 1, -1234567.125);
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 1)), "-1,234,567.13");
+  Sheet().SetDefDecimals(-1);
+  Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().AsFmtString(0, 0); }),
+            "Number format masks are not supported yet (format \"#,##0.00\")");
+  uint32_t color = 0;
+  Sheet().SetAsString(0, 2, u"text");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2, &color)), "text");
+  EXPECT_EQ(color, 0xFF000000u);
+}
+
+TEST_F(TWorksheet, FormulasCompileAndDecode) {
+  Sheet().SetAsInteger(0, 0, 2);
+  Sheet().SetAsFormula(1, 0, u"=SUM(A1:A2)*2");
+  EXPECT_EQ(Sheet().CellType(1, 0), xctFloatFormula);
+  EXPECT_EQ(U8(Sheet().AsFormula(1, 0)), "SUM(A1:A2)*2");
+  EXPECT_EQ(U8(Sheet().AsFormulaRef(u"B1")), "SUM(A1:A2)*2");
+  Sheet().SetAsNumFormulaValue(1, 0, 4);
+  EXPECT_EQ(Sheet().AsFloat(1, 0), 4);
+  EXPECT_EQ(U8(Sheet().AsString(1, 0)), "4");
+  Book.SetShowFormulas(true);
+  EXPECT_EQ(U8(Sheet().AsString(1, 0)), "SUM(A1:A2)*2");
+  Book.SetShowFormulas(false);
+  // Text that does not compile is reported and stores nothing.
+  Sheet().SetAsFormula(2, 0, u"SUM(1");
+  EXPECT_TRUE(Sheet().AsEmpty(2, 0));
+  const std::vector<std::string> reported = Recorded();
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported[0], "E4007: Missing right parenthesis \"SUM(1\"");
+  // Without a list the error raises.
+  Book.Errors().SetSaveToList(false);
+  EXPECT_EQ(MessageOf<EXLSErrorReport>([&] { Sheet().SetAsFormula(2, 0, u"Nowhere!A1"); }),
+            "E4016: Unknown sheet name \"Nowhere\"");
+  EXPECT_TRUE(Sheet().AsEmpty(2, 0));
+  // Cached values of a cell that is no formula cannot be set.
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().SetAsNumFormulaValue(0, 0, 1); }), "Cell is not formula");
+}
+
+TEST_F(TWorksheet, ReferenceTexts) {
+  Sheet().SetAsStringRef(u"B3", u"b3");
+  Sheet().SetAsIntegerRef(u"$C$4", 7);
+  EXPECT_EQ(U8(Sheet().AsString(1, 2)), "b3");
+  EXPECT_EQ(Sheet().AsIntegerRef(u"C4"), 7);
+  EXPECT_EQ(Sheet().CellTypeRef(u"C$4"), xctFloat);
+  EXPECT_TRUE(Recorded().empty());
+  // A reference that does not parse writes nothing and records 3004...
+  for (const char16_t* bad : {u"", u"3B", u"A0", u"XFE1", u"A1048577", u"Sheet1!A1"}) {
+    Sheet().SetAsStringRef(bad, u"lost");
+    EXPECT_EQ(Recorded(), std::vector<std::string>{"W3004: Invalid cell reference \"" + U8(bad) + "\""});
+    // ...and reads as a missing cell.
+    EXPECT_EQ(U8(Sheet().AsStringRef(bad)), "");
+    EXPECT_TRUE(Sheet().AsEmptyRef(bad));
+  }
+  EXPECT_EQ(Sheet().LastRow(), 3);
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().AsBooleanRef(u"?"); }), "Cell is missing/is of wrong type");
+}
+
+TEST_F(TWorksheet, Variants) {
+  EXPECT_EQ(Sheet().AsVariant(0, 0), TXLSVariant::Integer(0));
+  Sheet().SetAsVariant(0, 0, TXLSVariant::Boolean(true));
+  Sheet().SetAsVariant(1, 0, TXLSVariant::Integer(-5));
+  Sheet().SetAsVariant(2, 0, TXLSVariant::Date(45000));
+  Sheet().SetAsVariant(3, 0, TXLSVariant::String(u"s"));
+  // A 64-bit value keeps its size (no 32-bit cut).
+  Sheet().SetAsVariant(4, 0, TXLSVariant::Integer(9000000000LL, xvtInt64));
+  Sheet().SetAsError(5, 0, errNum);
+  EXPECT_EQ(Sheet().AsVariant(0, 0), TXLSVariant::Boolean(true));
+  EXPECT_EQ(Sheet().AsVariant(1, 0), TXLSVariant::Float(-5));
+  EXPECT_EQ(FormatOf(2, 0).NumFmt()->Index(), 14);
+  EXPECT_EQ(Sheet().AsVariant(3, 0), TXLSVariant::String(u"s"));
+  EXPECT_EQ(Sheet().AsFloat(4, 0), 9e9);
+  EXPECT_EQ(Sheet().AsVariant(5, 0), TXLSVariant::String(u"#NUM!"));
+  // One dimension goes down, two go over columns and rows.
+  TXLSVariant column = TXLSVariant::Array({{1, 3}});
+  for (int32_t i = 1; i <= 3; ++i) column.Item({i}) = TXLSVariant::Integer(i * 10);
+  Sheet().SetAsVariant(0, 10, column);
+  EXPECT_EQ(Sheet().AsInteger(0, 12), 30);
+  TXLSVariant grid = TXLSVariant::Array({{0, 2}, {5, 3}});
+  grid.Item({1, 7}) = TXLSVariant::String(u"corner");
+  Sheet().SetAsVariant(3, 20, grid);
+  EXPECT_EQ(U8(Sheet().AsString(4, 22)), "corner");
+  EXPECT_TRUE(Sheet().AsEmpty(3, 20));
+  EXPECT_TRUE(Recorded().empty());
+  Sheet().SetAsVariant(0, 30, TXLSVariant::Array({{0, 1}, {0, 1}, {0, 1}}));
+  EXPECT_EQ(Recorded(), std::vector<std::string>{"W3005: Invalid cell value"});
+  EXPECT_TRUE(Sheet().AsEmpty(0, 30));
+}
+
+TEST_F(TWorksheet, HyperlinksAndArrays) {
+  Sheet().SetAsHyperlink(1, 1, u"www.example.com");
+  Sheet().SetAsHyperlink(2, 1, u"mailto:a@b.c");
+  EXPECT_EQ(U8(Sheet().AsHyperlink(1, 1)), "http://www.example.com");
+  EXPECT_EQ(U8(Sheet().AsHyperlinkRef(u"C2")), "mailto:a@b.c");
+  Sheet().SetAsHyperlink(1, 1, u"WWW.other.org");
+  EXPECT_EQ(U8(Sheet().AsHyperlink(1, 1)), "http://WWW.other.org");
+  EXPECT_EQ(Sheet().Xc12Sheet()->Hyperlinks().Count(), 2);
+  EXPECT_EQ(U8(Sheet().AsHyperlink(0, 0)), "");
+  // Columns and rows apart by the manager's separators (French: "\\" and ";").
+  TXLSSpreadsheet french(TFormatSettings::French());
+  TXLSWorksheet& fr = *french[0];
+  fr.SetAsInteger(0, 0, 1);
+  fr.SetAsString(1, 0, u"b");
+  fr.SetAsBoolean(0, 1, false);
+  EXPECT_EQ(U8(fr.GetAsArray(0, 0, 1, 1, 100)), "{\"1\"\\\"b\";\"FALSE\"\\\"\"}");
+  // No cell is added once the text is longer than the limit.
+  EXPECT_EQ(U8(fr.GetAsArray(0, 0, 1, 1, 4)), "{\"1\"\\\"b\"}");
+}
+
+TEST_F(TWorksheet, SheetNames) {
+  Book.Add();
+  const std::u16string forty(40, u'x');
+  Sheet().SetName(forty);
+  EXPECT_EQ(Sheet().Name(), forty.substr(0, 31));
+  Sheet().SetName(u"SHEET2");
+  EXPECT_EQ(Recorded(), std::vector<std::string>{"W3003: There is already a sheet with name \"SHEET2\""});
+  EXPECT_EQ(Sheet().Name(), forty.substr(0, 31));
+  // A change of letter case of its own name is no clash.
+  Book[1]->SetName(u"SHEET2");
+  EXPECT_EQ(U8(Book[1]->Name()), "SHEET2");
+  for (const char16_t* bad : {u"", u"a:b", u"a/b", u"a?", u"[x]", u"'quoted'"}) {
+    Book[1]->SetName(bad);
+    EXPECT_EQ(Recorded(), std::vector<std::string>{"E4011: Invalid sheet name"});
+    EXPECT_EQ(U8(Book[1]->Name()), "SHEET2");
+  }
+  EXPECT_EQ(Book.SheetByName(u"sheet2"), Book[1]);
+  EXPECT_EQ(Book.SheetByName(u"Sheet3"), nullptr);
+}
+
+TEST_F(TWorksheet, TheUsedAreaNeverHidesACell) {
+  EXPECT_EQ(Sheet().LastRow(), -1);
+  EXPECT_EQ(Sheet().FirstCol(), -1);
+  Sheet().SetAsString(3, 5, u"x");
+  EXPECT_EQ(Sheet().FirstCol(), 3);
+  EXPECT_EQ(Sheet().LastCol(), 3);
+  EXPECT_EQ(Sheet().FirstRow(), 5);
+  EXPECT_EQ(Sheet().LastRow(), 5);
+  // A recorded area smaller than the cells: the cells win; a larger one stays.
+  Sheet().Xc12Sheet()->SetDimension(MakeCellArea(4, 0, 4, 2));
+  EXPECT_EQ(Sheet().FirstRow(), 0);
+  EXPECT_EQ(Sheet().LastRow(), 5);
+  EXPECT_EQ(Sheet().FirstCol(), 3);
+  EXPECT_EQ(Sheet().LastCol(), 4);
+  // Reading the used area leaves the recorded one alone.
+  EXPECT_EQ(Sheet().Xc12Sheet()->Dimension(), MakeCellArea(4, 0, 4, 2));
+  Sheet().SetAsString(9, 40, u"further");
+  EXPECT_EQ(Sheet().LastRow(), 40);
+  EXPECT_EQ(Sheet().LastCol(), 9);
+  Sheet().MMUCells().DeleteCell(3, 5);
+  Sheet().MMUCells().DeleteCell(9, 40);
+  EXPECT_TRUE(Sheet().IsEmpty());
+  EXPECT_EQ(Sheet().LastRow(), 0);
+  EXPECT_EQ(Sheet().LastCol(), 0);
+  // The extended form leaves blanks out.
+  Sheet().SetAsBlank(0, 0);
+  Sheet().SetAsInteger(2, 3, 1);
+  Sheet().SetAsBlank(8, 8);
+  Sheet().CalcDimensionsEx();
+  EXPECT_EQ(Sheet().Xc12Sheet()->Dimension(), MakeCellArea(2, 3, 2, 3));
+  Sheet().CalcDimensions();
+  EXPECT_EQ(Sheet().Xc12Sheet()->Dimension(), MakeCellArea(0, 0, 8, 8));
+}
+
+TEST_F(TWorksheet, PlainProperties) {
+  EXPECT_EQ(Sheet().Zoom(), 100);
+  Sheet().SetZoom(150);
+  EXPECT_EQ(Sheet().Zoom(), 150);
+  EXPECT_EQ(Sheet().ZoomPreview(), 100);
+  EXPECT_EQ(Sheet().DefaultRowHeight(), 300);
+  Sheet().SetDefaultRowHeight(255);
+  EXPECT_EQ(Sheet().DefaultRowHeight(), 255);
+  Sheet().SetTopRow(10);
+  Sheet().SetLeftCol(3);
+  EXPECT_EQ(Sheet().TopRow(), 10);
+  EXPECT_EQ(Sheet().LeftCol(), 3);
+  Sheet().SetOptions(xsoGridLines | xsoShowZeros);
+  EXPECT_EQ(Sheet().Options(), xsoGridLines | xsoShowZeros);
+  Sheet().SetWorkspaceOptions(xwoFitToPage | xwoRowSumsBelow);
+  EXPECT_EQ(Sheet().WorkspaceOptions(), xwoFitToPage | xwoRowSumsBelow);
+  EXPECT_EQ(Sheet().TabColor(), 0xFFFFFFFFu);
+  Sheet().SetTabColor(0x00FF00);
+  EXPECT_EQ(Sheet().TabColor(), 0x00FF00u);
+  Sheet().SetVisibility(x12vHidden);
+  EXPECT_EQ(Sheet().Visibility(), x12vHidden);
+  Sheet().SetIgnoreErrorNumbersAsText(true);
+  ASSERT_EQ(Sheet().Xc12Sheet()->IgnoredErrors().Count(), 1);
+  const TXc12IgnoredError& ignored = *Sheet().Xc12Sheet()->IgnoredErrors()[0];
+  EXPECT_TRUE(ignored.NumberStoredAsText());
+  EXPECT_EQ(ignored.Sqref()[0]->Row2(), 1048575);
+  EXPECT_EQ(ignored.Sqref()[0]->Col2(), 16383);
+  // Protection: locked cells count only in a protected sheet.
+  Sheet().SetAsInteger(0, 0, 1);
+  EXPECT_FALSE(Sheet().IsCellLocked(0, 0));
+  Sheet().Xc12Sheet()->SheetProtection().SetPasswordAsString(u"pw");
+  Sheet().Xc12Sheet()->SheetProtection().SetSheet(true);
+  EXPECT_TRUE(Sheet().IsCellLocked(0, 0));
+  Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetProtectionLocked(false); }));
+  EXPECT_FALSE(Sheet().IsCellLocked(0, 0));
+}
+
+}  // namespace
+}  // namespace xls

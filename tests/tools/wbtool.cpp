@@ -1,0 +1,331 @@
+// wbtool: the workbook facade driven from the command line, for the
+// project's end-to-end tests.
+//
+//   wbtool cells [--formats] FILE
+//     Reads FILE through the facade and prints every non-empty cell of
+//     every worksheet in the form of ../shared/tools/cellsdump:
+//       SHEETINDEX<TAB>SHEETNAME<TAB>A1<TAB>TYPE<TAB>VALUE[<TAB>font=...<TAB>numfmt=...]
+//     TYPE n, s, b, e (a formula of a BIFF file shows its cached value; one
+//     of another file f with "=" and its text); with --formats blank cells
+//     that carry a format are listed too (type "-").
+//
+//   wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...
+//     Reads IN, sets the cells (an integer with SetAsInteger, anything else
+//     with SetAsString), gives the --red cells a red font and writes OUT.
+//
+// Exit status 0 on success, 1 when the workbook cannot be read or written
+// (the reason on stderr), 2 for a wrong command line.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "platform/Unicode.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12StyleItems.h"
+#include "workbook/model/Xc12XFEditor.h"
+
+using namespace xls;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: wbtool cells [--formats] FILE\n"
+    "       wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n";
+
+// A double as Python's repr() writes it: the shortest digits that read
+// back to the same value, ".0" on integral values, and scientific notation
+// below 1e-4 and from 1e16 on with a signed exponent of two digits or more.
+std::string PyRepr(double AValue) {
+  if (std::isnan(AValue)) return "nan";
+  if (std::isinf(AValue)) return AValue < 0 ? "-inf" : "inf";
+  if (AValue == 0) return std::signbit(AValue) ? "-0.0" : "0.0";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  std::string sign;
+  if (sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  const size_t e = sci.find('e');
+  std::string digits = sci.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exp = std::stoi(sci.substr(e + 1));
+  const int decpt = exp + 1;
+  std::string out;
+  if (decpt <= -4 || decpt > 16) {
+    out = digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char ebuf[16];
+    std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
+    out += ebuf;
+  } else if (decpt <= 0) {
+    out = "0." + std::string(static_cast<size_t>(-decpt), '0') + digits;
+  } else if (static_cast<size_t>(decpt) >= digits.size()) {
+    out = digits + std::string(static_cast<size_t>(decpt) - digits.size(), '0') + ".0";
+  } else {
+    out = digits.substr(0, static_cast<size_t>(decpt)) + "." + digits.substr(static_cast<size_t>(decpt));
+  }
+  return sign + out;
+}
+
+// Backslash, tab, line feed and carriage return escaped.
+std::string Esc(std::u16string_view AText) {
+  std::string out;
+  for (const char c : U8(AText)) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Python's "%g".
+std::string PyG(double AValue) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", AValue);
+  return buf;
+}
+
+// The standard codes of the built-in number formats, by id.
+std::string BuiltInFormatCode(int32_t AId) {
+  static const char* const kCodes[50] = {
+      "General", "0", "0.00", "#,##0", "#,##0.00", "$#,##0_);($#,##0)", "$#,##0_);[Red]($#,##0)",
+      "$#,##0.00_);($#,##0.00)", "$#,##0.00_);[Red]($#,##0.00)", "0%", "0.00%", "0.00E+00", "# ?/?", "# ?\?/??",
+      "m/d/yy", "d-mmm-yy", "d-mmm", "mmm-yy", "h:mm AM/PM", "h:mm:ss AM/PM", "h:mm", "h:mm:ss", "m/d/yy h:mm",
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+      nullptr, nullptr, "#,##0_);(#,##0)", "#,##0_);[Red](#,##0)", "#,##0.00_);(#,##0.00)",
+      "#,##0.00_);[Red](#,##0.00)", "_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)",
+      "_($* #,##0_);_($* (#,##0);_($* \"-\"_);_(@_)", "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)",
+      "_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", "mm:ss", "[h]:mm:ss", "mm:ss.0", "##0.0E+0", "@"};
+  if (AId >= 0 && AId < 50 && kCodes[AId]) return kCodes[AId];
+  // Ids the format reserves for locale formats have no standard code.
+  if ((AId >= 27 && AId <= 36) || (AId >= 50 && AId <= 62) || (AId >= 67 && AId <= 81)) return "None";
+  return "?";
+}
+
+std::string NumFmtText(const TXc12NumberFormat* AFormat) {
+  if (!AFormat) return "General";
+  const int32_t id = AFormat->Index();
+  if (id < TXc12NumberFormats::BuiltInCount && !AFormat->StdRedefined()) return BuiltInFormatCode(id);
+  if (AFormat->Value().empty() && !AFormat->StdRedefined()) return BuiltInFormatCode(id);
+  return Esc(AFormat->Value());
+}
+
+std::string ColorText(const TXc12Manager& AManager, const TXc12Color& AColor) {
+  char buf[16];
+  switch (AColor.ColorType) {
+    case exctIndexed:
+      if (AColor.Indexed >= 64) return "auto";
+      std::snprintf(buf, sizeof buf, "#%06X",
+                    static_cast<unsigned>(const_cast<TXc12Manager&>(AManager).Palette().PaletteRGB[AColor.Indexed] &
+                                          0xFFFFFF));
+      return buf;
+    case exctRgb:
+      std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(AColor.OrigRGB & 0xFFFFFF));
+      return buf;
+    default: return "auto";
+  }
+}
+
+std::string FormatText(const TXc12Manager& AManager, int32_t AXF) {
+  TXc12XFs& xfs = AManager.StyleSheet().XFs();
+  const TXc12XF* xf = AXF >= 0 && AXF < xfs.Count() && xfs.Items(AXF) ? xfs.Items(AXF) : xfs.DefaultXF();
+  std::string text = "\tfont=";
+  if (const TXc12Font* font = xf->Font()) {
+    text += U8(font->Name()) + "," + PyG(font->Size()) + "," + (font->Style().Contains(xfsBold) ? "B" : "") +
+            (font->Style().Contains(xfsItalic) ? "I" : "") + "," + ColorText(AManager, font->Color());
+  }
+  return text + "\tnumfmt=" + NumFmtText(xf->NumFmt());
+}
+
+std::string ErrorText(TXc12CellError AError) {
+  return AError >= errNull && AError <= errNA ? U8(CellErrorNames[AError]) : "#ERR?";
+}
+
+int Cells(const std::string& AFile, bool AFormats) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AFile));
+  TBIFF5* biff = book.BIFF();
+  int32_t index = 0;
+  for (int32_t s = 0; s < book.Count(); ++s) {
+    // Macro sheets are no worksheets.
+    if (biff && s < biff->Sheets().Count() && biff->Sheets().GetSheet(s).WorksheetType() == wtExcel4Macro) continue;
+    TXLSWorksheet& sheet = *book.Items(s);
+    struct TCell {
+      int32_t Row, Col;
+    };
+    std::vector<TCell> cells;
+    sheet.BeginIterate();
+    while (sheet.IterateNext()) {
+      TCell c;
+      sheet.IteratePos(c.Col, c.Row);
+      cells.push_back(c);
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const TCell& A, const TCell& B) { return A.Row != B.Row ? A.Row < B.Row : A.Col < B.Col; });
+    const std::string prefix = std::to_string(index) + "\t" + U8(sheet.Name()) + "\t";
+    for (const TCell& c : cells) {
+      std::string kind, value;
+      switch (sheet.CellType(c.Col, c.Row)) {
+        case xctBlank:
+          if (!AFormats) continue;
+          kind = "-";
+          break;
+        case xctFloat: kind = "n", value = PyRepr(sheet.AsFloat(c.Col, c.Row)); break;
+        case xctString: kind = "s", value = Esc(sheet.AsString(c.Col, c.Row)); break;
+        case xctBoolean: kind = "b", value = sheet.AsBoolean(c.Col, c.Row) ? "TRUE" : "FALSE"; break;
+        case xctError: kind = "e", value = ErrorText(sheet.AsError(c.Col, c.Row)); break;
+        case xctFloatFormula: case xctStringFormula: case xctBooleanFormula: case xctErrorFormula:
+          if (!biff) {
+            kind = "f", value = Esc(u"=" + sheet.AsFormula(c.Col, c.Row));
+            break;
+          }
+          switch (sheet.CellType(c.Col, c.Row)) {
+            case xctFloatFormula: kind = "n", value = PyRepr(sheet.AsFloat(c.Col, c.Row)); break;
+            case xctStringFormula: kind = "s", value = Esc(sheet.AsString(c.Col, c.Row)); break;
+            case xctBooleanFormula: kind = "b", value = sheet.AsBoolean(c.Col, c.Row) ? "TRUE" : "FALSE"; break;
+            default: kind = "e", value = ErrorText(sheet.AsError(c.Col, c.Row)); break;
+          }
+          break;
+        default: continue;
+      }
+      std::string line = prefix + U8(CellToA1Text(c.Col, c.Row)) + "\t" + kind + "\t" + value;
+      if (AFormats) {
+        TXLSCellItem item;
+        sheet.FindCell(c.Col, c.Row, item);
+        line += FormatText(*book.Manager(), sheet.MMUCells().GetStyle(item));
+      }
+      std::cout << line << '\n';
+    }
+    ++index;
+  }
+  return 0;
+}
+
+// "SHEET!A1" (the sheet name may be quoted): the sheet and the cell.
+bool ParseCellRef(TXLSSpreadsheet& ABook, std::u16string_view ARef, TXLSWorksheet*& ASheet, int32_t& ACol,
+                  int32_t& ARow) {
+  const size_t bang = ARef.rfind(u'!');
+  if (bang == std::u16string_view::npos || bang == 0) return false;
+  std::u16string name(ARef.substr(0, bang));
+  if (name.size() >= 2 && name.front() == u'\'' && name.back() == u'\'') {
+    std::u16string unquoted;
+    if (!UnquoteSheetName(name, unquoted)) return false;
+    name = unquoted;
+  }
+  ASheet = ABook.SheetByName(name);
+  return ASheet && A1TextToCell(ARef.substr(bang + 1), ACol, ARow);
+}
+
+// "SHEET!A1=VALUE": the "=" is the first one after a cell reference.
+bool ParseSet(TXLSSpreadsheet& ABook, std::u16string_view AArg, TXLSWorksheet*& ASheet, int32_t& ACol, int32_t& ARow,
+              std::u16string& AValue) {
+  for (size_t eq = AArg.find(u'='); eq != std::u16string_view::npos; eq = AArg.find(u'=', eq + 1)) {
+    if (ParseCellRef(ABook, AArg.substr(0, eq), ASheet, ACol, ARow)) {
+      AValue = std::u16string(AArg.substr(eq + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsInteger(const std::string& AText, int32_t& AValue) {
+  if (AText.empty()) return false;
+  const char* end = AText.data() + AText.size();
+  const auto [ptr, ec] = std::from_chars(AText.data(), end, AValue);
+  return ec == std::errc() && ptr == end && AText[0] != '+';
+}
+
+// A red font for the cell through the cell-format editor: the cell's format
+// with only the font colour changed (the formatting command will do this).
+void MakeRed(TXLSWorksheet& ASheet, int32_t ACol, int32_t ARow) {
+  TXc12DataStyleSheet& styles = ASheet.Manager()->StyleSheet();
+  const int32_t index = ASheet.CellFormatIndex(ACol, ARow);
+  TXc12XF* xf = index >= 0 && index < styles.XFs().Count() ? styles.XFs().Items(index) : nullptr;
+  TXc12XFEditor& editor = styles.XFEditor();
+  editor.BeginEdit(xf ? xf : styles.XFs().DefaultXF());
+  editor.SetFontColorRGB(0xFF0000);
+  TXc12XF* red = editor.EndEdit();
+  // The store counts the new format's use and releases the old one's.
+  ASheet.MMUCells().SetStyle(ACol, ARow, red->Index());
+}
+
+int Copy(const std::vector<std::string>& AArgs) {
+  if (AArgs.size() < 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AArgs[0]));
+  for (size_t i = 2; i < AArgs.size(); ++i) {
+    const bool set = AArgs[i] == "--set";
+    if ((!set && AArgs[i] != "--red") || i + 1 >= AArgs.size()) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    const std::u16string arg = U16(AArgs[++i]);
+    TXLSWorksheet* sheet = nullptr;
+    int32_t col = 0, row = 0;
+    if (set) {
+      std::u16string value;
+      if (!ParseSet(book, arg, sheet, col, row, value)) {
+        std::cerr << "wbtool: no such cell in \"" << U8(arg) << "\"\n";
+        return 2;
+      }
+      int32_t number;
+      if (IsInteger(U8(value), number))
+        sheet->SetAsInteger(col, row, number);
+      else
+        sheet->SetAsString(col, row, value);
+    } else {
+      if (!ParseCellRef(book, arg, sheet, col, row)) {
+        std::cerr << "wbtool: no such cell \"" << U8(arg) << "\"\n";
+        return 2;
+      }
+      MakeRed(*sheet, col, row);
+    }
+  }
+  book.SaveToFile(PathToText(AArgs[1]));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (!args.empty() && args[0] == "cells") {
+      const bool formats = std::find(args.begin() + 1, args.end(), "--formats") != args.end();
+      std::vector<std::string> files;
+      for (size_t i = 1; i < args.size(); ++i)
+        if (args[i] != "--formats") files.push_back(args[i]);
+      if (files.size() != 1) {
+        std::cerr << kUsage;
+        return 2;
+      }
+      return Cells(files[0], formats);
+    }
+    if (!args.empty() && args[0] == "copy") return Copy(std::vector<std::string>(args.begin() + 1, args.end()));
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "wbtool: " << e.what() << '\n';
+    return 1;
+  }
+  std::cerr << kUsage;
+  return 2;
+}

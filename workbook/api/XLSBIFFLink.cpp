@@ -1,0 +1,111 @@
+#include "workbook/api/XLSBIFFLink.h"
+
+#include <span>
+
+#include "platform/Exception.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/DecodeBIFFFormula.h"
+#include "workbook/biff/XLSReadII.h"
+
+namespace xls {
+
+namespace {
+
+// The BIFF writer is built beside the API; its entry points are used as
+// soon as TBIFF5 has them.
+template <class TBIFF>
+void WriteFile(TBIFF& ABIFF) {
+  if constexpr (requires { ABIFF.Write(); })
+    ABIFF.Write();
+  else
+    throw EXLSException("Writing .xls files is not available yet");
+}
+
+template <class TBIFF>
+void WriteStream(TBIFF& ABIFF, TStream& AStream) {
+  if constexpr (requires { ABIFF.WriteToStream(&AStream); })
+    ABIFF.WriteToStream(&AStream);
+  else
+    throw EXLSException("Writing .xls files is not available yet");
+}
+
+}  // namespace
+
+void TBIFF5Deleter::operator()(TBIFF5* ABIFF) const { delete ABIFF; }
+
+TBIFF5Ptr BIFFCreate(TXc12Manager* AManager) { return TBIFF5Ptr(new TBIFF5(AManager)); }
+
+void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename) { ABIFF.SetFilename(AFilename); }
+
+void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue) { ABIFF.SetSkipDrawing(AValue); }
+
+void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse) {
+  ABIFF.SetStrTRUE(ATrue);
+  ABIFF.SetStrFALSE(AFalse);
+}
+
+void BIFFRead(TBIFF5& ABIFF) { ABIFF.Read(); }
+
+void BIFFLoadFromStream(TBIFF5& ABIFF, TStream& AStream) { ABIFF.LoadFromStream(&AStream); }
+
+void BIFFSheetNames(TStream& AStream, std::vector<std::u16string>& AList) {
+  TXLSReadII reader(nullptr);
+  reader.LoadSheetNamesFromStream(&AStream, AList);
+}
+
+void BIFFWriteFile(TBIFF5& ABIFF) { WriteFile(ABIFF); }
+
+void BIFFWriteStream(TBIFF5& ABIFF, TStream& AStream) { WriteStream(ABIFF, AStream); }
+
+std::u16string BIFFDecodeFormula(TBIFF5& ABIFF, const uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                 char16_t AListSep) {
+  TFormatSettings settings = ABIFF.FormulaHandler().FormatSettings();
+  settings.ListSeparator = AListSep;
+  std::u16string text;
+  DecodeBIFFFormula(std::span<const uint8_t>(APtgs, static_cast<size_t>(std::max(APtgsSize, 0))), ASheetIndex, text,
+                    settings, ABIFF.InternalNames().GetNameMethod());
+  return text;
+}
+
+bool BIFF3dSheets(TBIFF5& ABIFF, int32_t AIndex, int32_t& AFirstSheet, int32_t& ALastSheet) {
+  const TExternalNames& names = ABIFF.FormulaHandler().ExternalNames();
+  if (names.IsSelf(AIndex) < 0) return false;
+  names.Get3dSheets(AIndex, AFirstSheet, ALastSheet);
+  return true;
+}
+
+int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t* ABuffer, int32_t ABufSize,
+                          int32_t& AArraySize) {
+  TFormulaHandler& handler = ABIFF.FormulaHandler();
+  const int32_t size = handler.EncodeFormula(AFormula, 0, ABufSize, ABuffer);
+  AArraySize = size > 0 ? handler.Encoder().ArrayDataSize() : 0;
+  return size;
+}
+
+bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF) { return ABIFF.SaveFormulasAs2007(); }
+
+int32_t BIFFSheetCount(const TBIFF5& ABIFF) { return ABIFF.Sheets().Count(); }
+
+void BIFFAddSheet(TBIFF5& ABIFF, const std::u16string& AName) {
+  ABIFF.Sheets().Add(wtSheet)->SetName(AName);
+  ABIFF.FormulaHandler().InsertSheet(ABIFF.Sheets().Count() - 1);
+}
+
+void BIFFInsertSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName) {
+  ABIFF.Sheets().Insert(AIndex)->SetName(AName);
+}
+
+void BIFFDeleteSheet(TBIFF5& ABIFF, int32_t AIndex) {
+  if (AIndex >= 0 && AIndex < ABIFF.Sheets().Count()) ABIFF.Sheets().Delete(AIndex, false);
+}
+
+void BIFFRenameSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName) {
+  if (AIndex >= 0 && AIndex < ABIFF.Sheets().Count()) ABIFF.Sheets().GetSheet(AIndex).SetName(AName);
+}
+
+bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex) {
+  return AIndex >= 0 && AIndex < ABIFF.Sheets().Count() &&
+         ABIFF.Sheets().GetSheet(AIndex).WorksheetType() == wtExcel4Macro;
+}
+
+}  // namespace xls

@@ -1,0 +1,60 @@
+#pragma once
+// The one unit through which the API reaches the BIFF workbook object.
+// The BIFF side and the formula engine each have a class TXLSTokenizer of
+// their own, so no unit may see the headers of both: the API's units use
+// the formula engine directly and the BIFF side only through these calls.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xls {
+
+class TBIFF5;
+class TStream;
+class TXc12Manager;
+
+struct TBIFF5Deleter {
+  void operator()(TBIFF5* ABIFF) const;
+};
+using TBIFF5Ptr = std::unique_ptr<TBIFF5, TBIFF5Deleter>;
+
+// A new BIFF object over the manager (one worksheet, default records).
+TBIFF5Ptr BIFFCreate(TXc12Manager* AManager);
+void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename);
+void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue);
+void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
+
+// Reading the file named by the object, or a stream.
+void BIFFRead(TBIFF5& ABIFF);
+void BIFFLoadFromStream(TBIFF5& ABIFF, TStream& AStream);
+// The sheet names of a BIFF workbook stream.
+void BIFFSheetNames(TStream& AStream, std::vector<std::u16string>& AList);
+// Writing the file named by the object, or into a stream; "Writing .xls
+// files is not available yet" until the BIFF writer exists.
+void BIFFWriteFile(TBIFF5& ABIFF);
+void BIFFWriteStream(TBIFF5& ABIFF, TStream& AStream);
+
+// The text of a formula held in the BIFF form (0xFF or 0xFE first).
+std::u16string BIFFDecodeFormula(TBIFF5& ABIFF, const uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                 char16_t AListSep);
+// The sheets of an external-sheet entry that points into this workbook;
+// false for another workbook or no such entry.
+bool BIFF3dSheets(TBIFF5& ABIFF, int32_t AIndex, int32_t& AFirstSheet, int32_t& ALastSheet);
+// Formula text to BIFF8 tokens in ABuffer: the token bytes (answered) and
+// after them AArraySize bytes of array-constant data.
+int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t* ABuffer, int32_t ABufSize,
+                          int32_t& AArraySize);
+bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF);
+
+// The BIFF sheet list, which follows the workbook's sheet list.
+int32_t BIFFSheetCount(const TBIFF5& ABIFF);
+void BIFFAddSheet(TBIFF5& ABIFF, const std::u16string& AName);
+void BIFFInsertSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName);
+void BIFFDeleteSheet(TBIFF5& ABIFF, int32_t AIndex);
+void BIFFRenameSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName);
+// A 4.0 macro sheet (not a worksheet).
+bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
+
+}  // namespace xls

@@ -1,0 +1,345 @@
+#include "workbook/api/XLSSpreadsheet.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/CompoundFile.h"
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "platform/Unicode.h"
+#include "workbook/api/XLSClassFactoryImpl.h"
+#include "workbook/api/XLSNames.h"
+#include "workbook/api/XLSRelCellsImpl.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSManagerFormulaContext.h"
+#include "workbook/model/XLSUtils.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12XFEditor.h"
+
+namespace xls {
+
+namespace {
+
+// The extension of a file name, lower-cased, with its dot ("" when none).
+std::u16string LowerExtension(const std::u16string& AFilename) {
+  const size_t dot = AFilename.find_last_of(u'.');
+  const size_t slash = AFilename.find_last_of(u"/\\");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string ext = AFilename.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return ext;
+}
+
+// What a file holds, by its first bytes.
+int32_t FileSignature(const std::u16string& AFilename) {
+  TFileStream stream(PathFromText(AFilename), fmOpenRead);
+  return DetectStreamFormat(stream);
+}
+
+// The streams of a compound file that tell what it holds.
+bool IsEncryptedPackage(const TCompoundFile& AFile) {
+  return AFile.Root().OpenStream(u"EncryptedPackage") != nullptr;
+}
+
+bool IsBIFFWorkbook(const TCompoundFile& AFile) {
+  return AFile.Root().OpenStream(u"Workbook") != nullptr || AFile.Root().OpenStream(u"Book") != nullptr;
+}
+
+[[noreturn]] void RaiseEncryptedPackage() { throw EXLSException("Encrypted XLSX files are not supported yet"); }
+
+}  // namespace
+
+TXLSSpreadsheet::TXLSSpreadsheet(const TFormatSettings& AFormatSettings) : TXLSWorkbook(AFormatSettings) {
+  FClassFactory = std::make_unique<TXLSClassFactoryImpl>(this);
+  FManagerObj = std::make_unique<TXc12Manager>(FClassFactory.get(), &FErrors, AFormatSettings);
+  FFormulasObj = std::make_unique<TXLSFormulaHandler>(*FManagerObj);
+  Setup(FClassFactory.get(), FManagerObj.get(), FFormulasObj.get());
+  FManagerObj->CreateMembers();
+  FManagerObj->SetDefaultPaperSz(DefaultPaperSize());
+  FManagerObj->SetOnPassword([this](void*, const std::u16string& AProposed) {
+    if (!FPasswordEvent) return;
+    std::u16string password = AProposed;
+    FPasswordEvent(this, password);
+    FManagerObj->SetPassword(password);
+  });
+  Clear(1);
+}
+
+TXLSSpreadsheet::~TXLSSpreadsheet() {
+  // The sheet objects and the BIFF side refer to the manager: they go first.
+  FreeBIFF();
+  TXLSWorkbook::Clear();
+  FFormulasObj.reset();
+  FManagerObj.reset();
+}
+
+void TXLSSpreadsheet::FreeBIFF() {
+  SetBIFF(nullptr);
+  FFormulasObj->SetOnDecodeBIFFFormula(nullptr);
+  if (TXLSManagerFormulaContext* context = FFormulasObj->ManagerContext()) context->SetOn3dSheets(nullptr);
+  FBIFFObj.reset();
+}
+
+void TXLSSpreadsheet::CreateBIFF() {
+  FreeBIFF();
+  FBIFFObj = BIFFCreate(FManagerObj.get());
+  TBIFF5* biff = FBIFFObj.get();
+  BIFFSetSkipDrawing(*biff, FSkipExcel97Drw);
+  // Formulas held in the BIFF form are decoded and resolved by the BIFF side.
+  FFormulasObj->SetOnDecodeBIFFFormula(
+      [biff](const TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, char16_t AListSep) {
+        return BIFFDecodeFormula(*biff, APtgs, APtgsSize, ASheetIndex, AListSep);
+      });
+  if (TXLSManagerFormulaContext* context = FFormulasObj->ManagerContext()) {
+    context->SetOn3dSheets([biff](int32_t AIndex, int32_t& AFirst, int32_t& ALast) {
+      return BIFF3dSheets(*biff, AIndex, AFirst, ALast);
+    });
+  }
+  SetBIFF(biff);
+}
+
+void TXLSSpreadsheet::Clear(int32_t ACount) {
+  FreeBIFF();
+  TXLSWorkbook::Clear();
+  FManagerObj->Clear();
+  FManagerObj->SetDefaultPaperSz(DefaultPaperSize());
+  ACount = std::clamp(ACount, 0, 255);
+  for (int32_t i = 0; i < ACount; ++i) Add();
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------
+
+void TXLSSpreadsheet::PrepareRead() { FManagerObj->BeforeRead(); }
+
+void TXLSSpreadsheet::FinishRead() {
+  AfterRead();
+  // Ranges that charts and pivot tables named by text while reading are
+  // bound to their sheets.
+  TXLSRelCellsList& ranges = FManagerObj->VirtualCells();
+  for (int32_t i = 0; i < ranges.Count(); ++i) {
+    auto* range = dynamic_cast<TXLSRelCellsImpl*>(ranges[i]);
+    if (!range) continue;
+    const std::u16string& ref = range->RawRef();
+    const size_t bang = ref.find(u'!');
+    if (bang == std::u16string::npos || bang + 1 >= ref.size()) continue;
+    std::u16string sheet = ref.substr(0, bang);
+    // "[1]Sheet": a sheet of another workbook.
+    if (!sheet.empty() && sheet[0] == u'[') {
+      const size_t close = sheet.find(u']');
+      if (close != std::u16string::npos && close > 1) continue;
+    }
+    UnquoteText(sheet);
+    TXLSWorksheet* ws = SheetByName(sheet);
+    if (!ws) continue;
+    int32_t c1, r1, c2, r2;
+    if (!A1TextToArea(std::u16string_view(ref).substr(bang + 1), c1, r1, c2, r2)) continue;
+    range->SetSheet(ws);
+    range->SetArea(c1, r1, c2, r2);
+  }
+}
+
+void TXLSSpreadsheet::KeepWhatWasRead() noexcept {
+  // A read that failed halfway keeps what it read: the sheet objects follow
+  // the data model's sheets, so that the workbook stays usable.
+  try {
+    AfterRead();
+  } catch (...) {
+    FreeBIFF();
+    TXLSWorkbook::Clear();
+  }
+}
+
+void TXLSSpreadsheet::ReadBIFFFile(const std::u16string& AFilename) {
+  FManagerObj->SetVersion(xvExcel97);
+  Clear(0);
+  PrepareRead();
+  CreateBIFF();
+  BIFFSetFilename(*FBIFFObj, AFilename);
+  // The BIFF read refills the data manager and runs its after-read steps.
+  try {
+    BIFFRead(*FBIFFObj);
+  } catch (...) {
+    KeepWhatWasRead();
+    throw;
+  }
+  FinishRead();
+}
+
+void TXLSSpreadsheet::ReadBIFFStream(TStream& AStream) {
+  FManagerObj->SetVersion(xvExcel97);
+  Clear(0);
+  PrepareRead();
+  CreateBIFF();
+  try {
+    BIFFLoadFromStream(*FBIFFObj, AStream);
+  } catch (...) {
+    KeepWhatWasRead();
+    throw;
+  }
+  FinishRead();
+}
+
+void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
+  SetFilename(AFilename);
+  const std::u16string ext = LowerExtension(AFilename);
+  // The file is opened before anything changes: a file that cannot be read
+  // leaves the workbook as it was.
+  const int32_t signature = FileSignature(AFilename);
+  if (signature == 2) RaiseXLSXNotSupported();
+  if (ext == u".xls" || ext == u".xlm") {
+    try {
+      ReadBIFFFile(AFilename);
+    } catch (const EXLSException&) {
+      // An encrypted package under a BIFF name says so instead.
+      if (signature == 1) {
+        std::unique_ptr<TCompoundFile> file;
+        try {
+          file = TCompoundFile::FromFile(PathFromText(AFilename));
+        } catch (const EXLSException&) {
+        }
+        if (file && IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file)) RaiseEncryptedPackage();
+      }
+      throw;
+    }
+    return;
+  }
+  FManagerObj->SetVersion(xvExcel2007);
+  if (signature != 1) throw EXLSException("XLSX File read error.");
+  const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(PathFromText(AFilename));
+  // A compound file is read by what it holds, whatever its extension.
+  if (IsBIFFWorkbook(*file)) {
+    ReadBIFFFile(AFilename);
+    return;
+  }
+  if (IsEncryptedPackage(*file)) RaiseEncryptedPackage();
+  throw EXLSException("XLSX File read error.");
+}
+
+void TXLSSpreadsheet::LoadFromStream(TStream& AStream) {
+  switch (DetectStreamFormat(AStream)) {
+    case 1: LoadFromStream97(AStream); break;
+    case 2: RaiseXLSXNotSupported();
+    default: break;
+  }
+}
+
+void TXLSSpreadsheet::LoadFromStream97(TStream& AStream) { ReadBIFFStream(AStream); }
+
+int32_t TXLSSpreadsheet::GetSheetNames(const std::u16string& AFilename, std::vector<std::u16string>& AList) const {
+  const std::u16string ext = LowerExtension(AFilename);
+  if (ext == u".xls" || ext == u".xlm" || ext == u".xlt") {
+    TFileStream stream(PathFromText(AFilename), fmOpenRead);
+    BIFFSheetNames(stream, AList);
+  } else if (ext == u".xlsx" || ext == u".xlsm" || ext == u".xlst") {
+    RaiseXLSXNotSupported();
+  }
+  return static_cast<int32_t>(AList.size());
+}
+
+// ---- Writing ---------------------------------------------------------------------------------------
+
+void TXLSSpreadsheet::PrepareWrite() { BeforeWrite(); }
+
+void TXLSSpreadsheet::RaiseXLSXNotSupported() const { throw EXLSException("XLSX files are not supported yet"); }
+
+void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename) {
+  SetFilename(AFilename);
+  if (FBIFFObj) {
+    PrepareWrite();
+    BIFFSetFilename(*FBIFFObj, AFilename);
+    BIFFWriteFile(*FBIFFObj);
+    return;
+  }
+  SaveToFile(AFilename, xvNone);
+}
+
+void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename, TExcelVersion AVersion) {
+  if (AVersion == xvNone) AVersion = Version();
+  if (AVersion == xvExcel97 && !FBIFFObj) throw EXLSException("Can not convert XLSX to XLS");
+  if (AVersion == xvExcel2007) RaiseXLSXNotSupported();
+  if (AVersion != xvExcel97) return;
+  AtomicSaveFile(PathFromText(AFilename), [&](TStream& AStream) { SaveToStream(AStream, AVersion); });
+}
+
+void TXLSSpreadsheet::SaveToStream(TStream& AStream, TExcelVersion AVersion) {
+  if (AVersion == xvNone) AVersion = Version();
+  switch (AVersion) {
+    case xvExcel97:
+      if (!FBIFFObj) throw EXLSException("Can not convert XLSX to XLS");
+      PrepareWrite();
+      BIFFWriteStream(*FBIFFObj, AStream);
+      break;
+    case xvExcel2007:
+      // Nothing is prepared for a write that cannot happen.
+      RaiseXLSXNotSupported();
+    default:
+      break;
+  }
+}
+
+// ---- Properties --------------------------------------------------------------------------------------
+
+TExcelVersion TXLSSpreadsheet::Version() const { return FBIFFObj ? xvExcel97 : xvExcel2007; }
+
+void TXLSSpreadsheet::SetVersion(TExcelVersion AValue) {
+  if (AValue == Version()) return;
+  if (AValue == xvExcel97) {
+    if (Count() > 1 || (Count() == 1 && !Items(0)->IsEmpty())) FErrors.Warning(u"", 6003);
+    Clear(1);
+    FManagerObj->SetVersion(xvExcel97);
+    // A new BIFF object is an empty BIFF8 workbook with one sheet; the
+    // writer makes its default records.
+    CreateBIFF();
+    BIFFRenameSheet(*FBIFFObj, 0, Items(0)->Name());
+    FManagerObj->StyleSheet().XFEditor().LockAll();
+    return;
+  }
+  FreeBIFF();
+  FManagerObj->SetVersion(xvExcel2007);
+}
+
+const std::u16string& TXLSSpreadsheet::Filename() const { return FManagerObj->Filename(); }
+
+void TXLSSpreadsheet::SetFilename(const std::u16string& AValue) { FManagerObj->SetFilename(AValue); }
+
+const std::u16string& TXLSSpreadsheet::Password() const { return FManagerObj->Password(); }
+
+void TXLSSpreadsheet::SetPassword(const std::u16string& AValue) { FManagerObj->SetPassword(AValue); }
+
+bool TXLSSpreadsheet::DirectRead() const { return FManagerObj->DirectRead(); }
+
+void TXLSSpreadsheet::SetDirectRead(bool AValue) { FManagerObj->SetDirectRead(AValue); }
+
+bool TXLSSpreadsheet::DirectWrite() const { return FManagerObj->DirectWrite(); }
+
+void TXLSSpreadsheet::SetDirectWrite(bool AValue) { FManagerObj->SetDirectWrite(AValue); }
+
+void TXLSSpreadsheet::SetOnReadCell(std::function<void(TXLSEventCell&)> AValue) {
+  FManagerObj->SetOnReadCell(std::move(AValue));
+}
+
+void TXLSSpreadsheet::SetOnWriteCell(std::function<void(TXLSEventCell&)> AValue) {
+  FManagerObj->SetOnWriteCell(std::move(AValue));
+}
+
+void TXLSSpreadsheet::SetOnProgress(TXLSProgressEvent AValue) { FManagerObj->SetOnProgress(std::move(AValue)); }
+
+bool TXLSSpreadsheet::UseAlternateZip() const { return FManagerObj->UseAlternateZip(); }
+
+void TXLSSpreadsheet::SetUseAlternateZip(bool AValue) { FManagerObj->SetUseAlternateZip(AValue); }
+
+bool TXLSSpreadsheet::CompressStrings() const { return FManagerObj->SST().CompressStrings(); }
+
+void TXLSSpreadsheet::SetCompressStrings(bool AValue) { FManagerObj->SST().SetCompressStrings(AValue); }
+
+void TXLSSpreadsheet::SetMonitorFile(bool AValue) {
+  if (AValue) throw EXLSException("Monitoring the workbook file is not supported yet");
+}
+
+void TXLSSpreadsheet::SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                         int32_t ARow2) {
+  FManagerObj->EventCell().SetTargetArea(ASheetIndex, ACol1, ARow1, ACol2, ARow2);
+}
+
+}  // namespace xls

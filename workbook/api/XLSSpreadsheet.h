@@ -1,0 +1,153 @@
+#pragma once
+// The facade: the one object through which a program opens, inspects,
+// changes and saves a workbook file. It owns the whole in-memory workbook
+// (error manager, class factory, data manager, formula service) and chooses
+// the file format on every read and write.
+//
+// Reading: the extensions ".xls" and ".xlm" (compared lower-cased) go to
+// the BIFF reader; any other file is read by its signature: a compound file
+// with a "Workbook" or "Book" stream goes to the BIFF reader too, one with
+// an encrypted package to the decryptor, a ZIP package to the .xlsx reader,
+// anything else raises "XLSX File read error.". A workbook read from a
+// BIFF file stays BIFF-backed: its TBIFF5 with the file's raw records lives
+// until the next Clear or load, and every save of it is a BIFF8 write that
+// replays those records. Any other workbook is saved as an .xlsx package.
+// Writing a file is atomic: the file is written beside the target and put
+// in its place only when complete.
+//
+// Not available yet, each with a clear error instead of a silent success:
+// the .xlsx reader and writer ("XLSX files are not supported yet"),
+// encrypted packages, macro projects, the file monitor; the BIFF writer
+// until it is built ("Writing .xls files is not available yet").
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FormatSettings.h"
+#include "platform/Stream.h"
+#include "workbook/api/XLSBIFFLink.h"
+#include "workbook/api/XLSWorkbook.h"
+#include "workbook/model/ExcelVersion.h"
+#include "workbook/model/XLSErrorManager.h"
+
+namespace xls {
+
+class TXLSClassFactoryImpl;
+class TXc12Manager;
+class TXLSFormulaHandler;
+class TXLSEventCell;
+
+// (Sender, Password): asked for the password of an encrypted file; may set it.
+using TXLSPasswordEvent = std::function<void(void* ASender, std::u16string& APassword)>;
+
+class TXLSSpreadsheet : public TXLSWorkbook {
+public:
+  // A new facade holds one empty sheet "Sheet1" and is not BIFF-backed.
+  // AFormatSettings are the number, date and Boolean texts of the workbook
+  // and the source of the default paper size.
+  explicit TXLSSpreadsheet(const TFormatSettings& AFormatSettings = TFormatSettings::Invariant());
+  ~TXLSSpreadsheet() override;
+
+  // Empties the workbook and adds ACount sheets (clamped to 0..255).
+  void Clear(int32_t ACount);
+  void Clear() override { Clear(1); }
+
+  // ---- Reading ---------------------------------------------------------------------------------
+  void Read() { LoadFromFile(Filename()); }
+  // On the BIFF path the workbook is cleared before the file is opened (a
+  // file that cannot be opened leaves no sheet); on the other path the
+  // file is opened first and an unreadable file leaves the old content.
+  void LoadFromFile(const std::u16string& AFilename);
+  // A compound file goes to the BIFF reader, a ZIP package to the .xlsx
+  // reader; any other stream reads nothing and raises nothing.
+  void LoadFromStream(TStream& AStream);
+  // A BIFF workbook from a stream (a compound file or a plain record stream).
+  void LoadFromStream97(TStream& AStream);
+  // Adds the sheet names of a workbook file to AList without reading it
+  // (".xls", ".xlm", ".xlt" by the BIFF reader; the .xlsx forms raise
+  // "XLSX files are not supported yet"; other extensions add nothing);
+  // answers AList's size.
+  int32_t GetSheetNames(const std::u16string& AFilename, std::vector<std::u16string>& AList) const;
+
+  // ---- Writing ---------------------------------------------------------------------------------
+  void Write() { SaveToFile(Filename()); }
+  // Sets Filename; a BIFF-backed book is written as BIFF8 (carrying the
+  // streams of the file it was read from), any other as an .xlsx package.
+  void SaveToFile(const std::u16string& AFilename);
+  // In the given version (xvNone: the current one); Filename stays.
+  void SaveToFile(const std::u16string& AFilename, TExcelVersion AVersion);
+  // xvExcel97 needs a BIFF-backed book ("Can not convert XLSX to XLS");
+  // xvExcel2007 writes an .xlsx package; other versions write nothing.
+  void SaveToStream(TStream& AStream, TExcelVersion AVersion);
+
+  // ---- Properties ------------------------------------------------------------------------------
+  static std::u16string ComponentVersion() { return u"6.01.10"; }
+  // xvExcel97 when BIFF-backed, else xvExcel2007.
+  TExcelVersion Version() const;
+  // xvExcel97 on a book holding data records warning 6003 and leaves one
+  // empty BIFF8 sheet "Sheet1"; any other version drops the BIFF side.
+  void SetVersion(TExcelVersion AValue);
+  const std::u16string& Filename() const;
+  void SetFilename(const std::u16string& AValue);
+  TXLSErrorManager& Errors() { return FErrors; }
+  const std::u16string& Password() const;
+  // The password tried on encrypted reads.
+  void SetPassword(const std::u16string& AValue);
+  const TXLSPasswordEvent& OnPassword() const { return FPasswordEvent; }
+  void SetOnPassword(TXLSPasswordEvent AValue) { FPasswordEvent = std::move(AValue); }
+  bool SkipExcel97Drawing() const { return FSkipExcel97Drw; }
+  void SetSkipExcel97Drawing(bool AValue) { FSkipExcel97Drw = AValue; }
+  bool ReadVBA() const { return FReadVBA; }
+  void SetReadVBA(bool AValue) { FReadVBA = AValue; }
+  bool DoNotReadSheets() const { return FDoNotReadSheets; }
+  void SetDoNotReadSheets(bool AValue) { FDoNotReadSheets = AValue; }
+  bool DirectRead() const;
+  void SetDirectRead(bool AValue);
+  bool DirectWrite() const;
+  void SetDirectWrite(bool AValue);
+  void SetOnReadCell(std::function<void(TXLSEventCell&)> AValue);
+  void SetOnWriteCell(std::function<void(TXLSEventCell&)> AValue);
+  void SetOnProgress(TXLSProgressEvent AValue);
+  bool UseAlternateZip() const;
+  void SetUseAlternateZip(bool AValue);
+  bool CompressStrings() const;
+  void SetCompressStrings(bool AValue);
+  // The file monitor is not available yet: reading answers false, setting
+  // true raises.
+  bool MonitorFile() const { return false; }
+  void SetMonitorFile(bool AValue);
+  // The direct-write target area of the data manager's event cell.
+  void SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
+  TXLSClassFactoryImpl& ClassFactoryImpl() const { return *FClassFactory; }
+
+private:
+  void PrepareRead();
+  // The last step of every load.
+  void FinishRead();
+  void KeepWhatWasRead() noexcept;
+  void PrepareWrite();
+  // A new BIFF object over the manager, its formulas joined to the
+  // workbook's formula service.
+  void CreateBIFF();
+  void FreeBIFF();
+  void ReadBIFFFile(const std::u16string& AFilename);
+  void ReadBIFFStream(TStream& AStream);
+  [[noreturn]] void RaiseXLSXNotSupported() const;
+
+  TXLSErrorManager FErrors;
+  std::unique_ptr<TXLSClassFactoryImpl> FClassFactory;
+  std::unique_ptr<TXc12Manager> FManagerObj;
+  std::unique_ptr<TXLSFormulaHandler> FFormulasObj;
+  TBIFF5Ptr FBIFFObj;
+  TXLSPasswordEvent FPasswordEvent;
+  bool FSkipExcel97Drw = false;
+  bool FReadVBA = false;
+  bool FDoNotReadSheets = false;
+};
+
+}  // namespace xls

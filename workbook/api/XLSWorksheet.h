@@ -1,0 +1,323 @@
+#pragma once
+// The API object of one sheet: typed reading and writing of cells by
+// zero-based column and row, or by an A1 reference text (the ...Ref
+// forms), over the sheet's data-model object and its cell store; the format
+// a newly written cell takes; the used area; the sheet's name and its plain
+// properties.
+//
+// Reading never fails on a missing cell or a cell of another kind: the
+// getters answer 0, false or empty text, except AsBoolean, AsError and
+// AsFormula, which raise "Cell is missing/is of wrong type", and
+// GetFormulaType, which raises "Cell is not formula". A reference text that
+// does not parse reads as a missing cell; writing through one records
+// warning 3004 and writes nothing.
+//
+// A value written into a cell that already carries a format (other than the
+// default format 0) keeps that format, whatever the cell held before; a new
+// cell takes the column's format, else the row's, else format 0.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "workbook/api/XLSVariant.h"
+#include "workbook/model/IndexObjectList.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSCellTypes.h"
+
+namespace xls {
+
+class TXc12DataWorksheet;
+class TXc12Manager;
+class TXc12SheetView;
+class TXLSClassFactory;
+class TXLSWorkbook;
+class TXLSRelCellsImpl;
+class TXLSMergedCells;
+class TXLSHyperlinks;
+class TXLSDataValidations;
+class TXLSConditionalFormats;
+class TXLSAutofilter;
+
+// Bits of the sheet options: grid lines, row and column headers, formulas
+// shown, zero values shown.
+constexpr int32_t xsoGridLines = 1;
+constexpr int32_t xsoRowColHeaders = 2;
+constexpr int32_t xsoShowFormulas = 4;
+constexpr int32_t xsoShowZeros = 8;
+// Bits of the workspace options.
+constexpr int32_t xwoAutoBreaks = 1;
+constexpr int32_t xwoApplyStyles = 2;
+constexpr int32_t xwoRowSumsBelow = 4;
+constexpr int32_t xwoColSumsRight = 8;
+constexpr int32_t xwoFitToPage = 16;
+constexpr int32_t xwoOutlineSymbols = 32;
+
+// The texts of cell error values, in the order of TXc12CellError, and the
+// text after them for anything else.
+std::u16string CellErrorText(TXc12CellError AError);
+
+class TXLSWorksheet : public TIndexObject {
+public:
+  // The sheet object of ASheet in the workbook AOwner. The sheet's cell
+  // store decodes its compiled formulas through the workbook's formula
+  // service from now on.
+  TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwner, TXc12Manager* AManager,
+                TXc12DataWorksheet* ASheet);
+  ~TXLSWorksheet() override;
+  TXLSWorksheet(const TXLSWorksheet&) = delete;
+  TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
+
+  // The data sheet for TXc12DataWorksheet, else nullptr.
+  void* RequestObject(std::type_index AClass) override;
+
+  TXLSWorkbook* Owner() const { return FOwner; }
+  TXc12Manager* Manager() const { return FManager; }
+  TXc12DataWorksheet* Xc12Sheet() const { return FXc12Sheet; }
+  TXLSCellMMU& MMUCells() const { return *FCells; }
+  // The data sheet's collections, as the API classes the class factory made.
+  TXLSMergedCells& MergedCells() const;
+  TXLSHyperlinks& Hyperlinks() const;
+  TXLSDataValidations& Validations() const;
+  TXLSConditionalFormats& ConditionalFormats() const;
+  TXLSAutofilter& Autofilter() const;
+
+  // ---- Reading -------------------------------------------------------------------------------
+  TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
+  // A blank cell (a cell with a format and no value).
+  bool AsBlank(int32_t ACol, int32_t ARow) const;
+  // No cell at all.
+  bool AsEmpty(int32_t ACol, int32_t ARow) const;
+  // A Boolean cell, a Boolean formula's cached value, or a text cell that
+  // reads "TRUE" or "FALSE" in any case.
+  bool AsBoolean(int32_t ACol, int32_t ARow) const;
+  bool AsBoolFormulaValue(int32_t ACol, int32_t ARow) const { return AsBoolean(ACol, ARow); }
+  TXc12CellError AsError(int32_t ACol, int32_t ARow) const;
+  // A number or a number formula's cached value; a text (or a text
+  // formula's cached text) that reads as a number with the settings'
+  // decimal separator; 0 otherwise.
+  double AsFloat(int32_t ACol, int32_t ARow) const;
+  double AsNumFormulaValue(int32_t ACol, int32_t ARow) const { return AsFloat(ACol, ARow); }
+  double AsDateTime(int32_t ACol, int32_t ARow) const { return AsFloat(ACol, ARow); }
+  // AsFloat rounded to the nearest integer, halves to the even one; values
+  // beyond the 32-bit range give its limits, not-a-number 0.
+  int32_t AsInteger(int32_t ACol, int32_t ARow) const;
+  // The value as text: numbers in the general form with 15 significant
+  // digits and the settings' decimal separator (never the cell's number
+  // format), Booleans as the settings' TRUE and FALSE texts, errors by
+  // name; a formula cell its cached value, or its formula text when the
+  // workbook shows formulas.
+  std::u16string AsString(int32_t ACol, int32_t ARow) const;
+  std::u16string AsStrFormulaValue(int32_t ACol, int32_t ARow) const { return AsString(ACol, ARow); }
+  // The value formatted as the cell's number format shows it. AColor, when
+  // given, receives 0xFF000000 (no colour). Number formats other than the
+  // general format and the platform date (14), time (20) and date-time (22)
+  // forms need the number-format masks, which are not available yet: they
+  // raise an EXLSException saying so.
+  std::u16string AsFmtString(int32_t ACol, int32_t ARow, uint32_t* AColor = nullptr) const;
+  // The formula text (no leading "="); a reference into an external
+  // workbook carries the workbook's file name in brackets.
+  std::u16string AsFormula(int32_t ACol, int32_t ARow) const;
+  // A Boolean, an error's text, a text or a number; the integer 0 for an
+  // empty or absent cell.
+  TXLSVariant AsVariant(int32_t ACol, int32_t ARow) const;
+  // The address of the hyperlink anchored at the cell, else empty.
+  std::u16string AsHyperlink(int32_t ACol, int32_t ARow) const;
+  // "{" and each cell's AsString in double quotes, columns separated by the
+  // manager's column separator and rows by its row separator, "}"; no
+  // further cell is added once the text is longer than AMaxLength.
+  std::u16string GetAsArray(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t AMaxLength) const;
+  // The kind of a formula cell; xcftNormal (0) for no cell; "Cell is not
+  // formula" for another cell.
+  TXLSCellFormulaType GetFormulaType(int32_t ACol, int32_t ARow) const;
+  // The cell's number format shows a date or a time; false for no cell and
+  // for a blank.
+  bool GetIsDateTime(int32_t ACol, int32_t ARow) const;
+
+  TXLSCellType CellTypeRef(std::u16string_view ARef) const;
+  bool AsBlankRef(std::u16string_view ARef) const;
+  bool AsEmptyRef(std::u16string_view ARef) const;
+  bool AsBooleanRef(std::u16string_view ARef) const;
+  TXc12CellError AsErrorRef(std::u16string_view ARef) const;
+  double AsFloatRef(std::u16string_view ARef) const;
+  double AsDateTimeRef(std::u16string_view ARef) const { return AsFloatRef(ARef); }
+  int32_t AsIntegerRef(std::u16string_view ARef) const;
+  std::u16string AsStringRef(std::u16string_view ARef) const;
+  std::u16string AsFmtStringRef(std::u16string_view ARef) const;
+  std::u16string AsFormulaRef(std::u16string_view ARef) const;
+  TXLSVariant AsVariantRef(std::u16string_view ARef) const;
+  std::u16string AsHyperlinkRef(std::u16string_view ARef) const;
+
+  // ---- Writing -------------------------------------------------------------------------------
+  void SetAsBlank(int32_t ACol, int32_t ARow);
+  void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue);
+  void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue);
+  void SetAsFloat(int32_t ACol, int32_t ARow, double AValue);
+  void SetAsInteger(int32_t ACol, int32_t ARow, int32_t AValue) { SetAsFloat(ACol, ARow, AValue); }
+  void SetAsString(int32_t ACol, int32_t ARow, const std::u16string& AValue);
+  // A number with a date format: date and time (22) when the value has an
+  // integral part and a fraction, date (14) without a fraction, time (20)
+  // without an integral part. A cell whose format shows another number
+  // format gets a format that differs from its own in the number format
+  // only.
+  void SetAsDateTime(int32_t ACol, int32_t ARow, double AValue);
+  // Compiles the text (a leading "=" is allowed) and stores the formula; a
+  // text that does not compile is reported through the error manager and
+  // nothing is stored.
+  void SetAsFormula(int32_t ACol, int32_t ARow, const std::u16string& AFormula);
+  // The cached result of an existing formula cell; nothing when there is
+  // no cell; "Cell is not formula" for another cell.
+  void SetAsNumFormulaValue(int32_t ACol, int32_t ARow, double AValue);
+  void SetAsStrFormulaValue(int32_t ACol, int32_t ARow, const std::u16string& AValue);
+  void SetAsBoolFormulaValue(int32_t ACol, int32_t ARow, bool AValue);
+  // The hyperlink at the cell (found or added) gets the address; one that
+  // starts with "www" (any case) gets "http://" in front.
+  void SetAsHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress);
+  // By the value's kind: an array is written downward (one dimension) or
+  // over columns and rows (two dimensions; more record warning 3005);
+  // numbers through SetAsFloat, dates through SetAsDateTime, Booleans
+  // through SetAsBoolean, unsigned and 64-bit integers as numbers of their
+  // exact value, texts through SetAsString. An empty value writes nothing.
+  void SetAsVariant(int32_t ACol, int32_t ARow, const TXLSVariant& AValue);
+
+  void SetAsBlankRef(std::u16string_view ARef);
+  void SetAsBooleanRef(std::u16string_view ARef, bool AValue);
+  void SetAsErrorRef(std::u16string_view ARef, TXc12CellError AValue);
+  void SetAsFloatRef(std::u16string_view ARef, double AValue);
+  void SetAsIntegerRef(std::u16string_view ARef, int32_t AValue);
+  void SetAsStringRef(std::u16string_view ARef, const std::u16string& AValue);
+  void SetAsDateTimeRef(std::u16string_view ARef, double AValue);
+  void SetAsFormulaRef(std::u16string_view ARef, const std::u16string& AFormula);
+  void SetAsHyperlinkRef(std::u16string_view ARef, const std::u16string& AAddress);
+  void SetAsVariantRef(std::u16string_view ARef, const TXLSVariant& AValue);
+
+  // The format index a value written at the cell would take when the cell
+  // has no format of its own: the column's format, else the row's, else 0.
+  int32_t InheritedFormat(int32_t ACol, int32_t ARow) const;
+  // The cell's format index: its own, else the inherited one.
+  int32_t CellFormatIndex(int32_t ACol, int32_t ARow) const;
+
+  // ---- Used area -----------------------------------------------------------------------------
+  // The recorded used area (the file's dimension or the last one computed)
+  // widened to every cell the store holds, so that no cell lies outside it:
+  // a loop from FirstRow to LastRow sees every row that holds a cell. -1 in
+  // every bound for a sheet that never held a cell.
+  int32_t FirstCol() const;
+  int32_t FirstRow() const;
+  int32_t LastCol() const;
+  int32_t LastRow() const;
+  // Recomputes the used area from the cell store and records it (0 in every
+  // bound when every cell was removed).
+  void CalcDimensions();
+  // Recomputes it from the cells that hold a value (blanks left out).
+  void CalcDimensionsEx();
+  // Recomputes the used area; true when the sheet holds no cell.
+  bool IsEmpty();
+
+  // ---- Formulas ------------------------------------------------------------------------------
+  // Compiles every formula cell still held as text.
+  void CompileFormulas();
+  // Compiles one formula cell when it is still text.
+  void CompileFormula(int32_t ACol, int32_t ARow);
+
+  // ---- Name and properties -------------------------------------------------------------------
+  const std::u16string& Name() const;
+  // Cut to 31 characters. A name another sheet already has records warning
+  // 3003 and changes nothing; an empty name, or one with any of : \ / ? * [ ]
+  // or an apostrophe at either end, is error 4011 "Invalid sheet name".
+  void SetName(const std::u16string& AValue);
+  // Whether a protected sheet keeps the cell from being edited.
+  bool IsCellLocked(int32_t ACol, int32_t ARow) const;
+
+  // Default column width (characters) and row height (twips: 300 when the
+  // sheet gives none), rounded.
+  int32_t DefaultColWidth() const;
+  void SetDefaultColWidth(int32_t AValue);
+  int32_t DefaultRowHeight() const;
+  void SetDefaultRowHeight(int32_t AValue);
+  // The top-left cell of the sheet view.
+  int32_t LeftCol() const;
+  void SetLeftCol(int32_t AValue);
+  int32_t TopRow() const;
+  void SetTopRow(int32_t AValue);
+  // xso... bits.
+  int32_t Options() const;
+  void SetOptions(int32_t AValue);
+  // xwo... bits.
+  int32_t WorkspaceOptions() const;
+  void SetWorkspaceOptions(int32_t AValue);
+  bool RecalcFormulas() const;
+  void SetRecalcFormulas(bool AValue);
+  // $RRGGBB; an automatic colour reads as 0xFFFFFFFF.
+  uint32_t TabColor() const;
+  void SetTabColor(uint32_t AValue);
+  bool TabSelected() const;
+  void SetTabSelected(bool AValue);
+  TXc12Visibility Visibility() const;
+  void SetVisibility(TXc12Visibility AValue);
+  int32_t Zoom() const;
+  void SetZoom(int32_t AValue);
+  int32_t ZoomPreview() const;
+  void SetZoomPreview(int32_t AValue);
+  // Replaces the ignored errors by one entry over the whole sheet that
+  // ignores numbers stored as text (or removes them all with false).
+  void SetIgnoreErrorNumbersAsText(bool AValue);
+  // The number of decimals of AsFmtString's fixed form; -1: general form.
+  int32_t DefDecimals() const { return FDefDecimals; }
+  void SetDefDecimals(int32_t AValue) { FDefDecimals = AValue; }
+
+  // ---- Iteration over the stored cells, row by row ---------------------------------------------
+  void BeginIterate() { FCells->BeginIterate(0); }
+  bool IterateNext() { return FCells->IterateNext(); }
+  void IteratePos(int32_t& ACol, int32_t& ARow) const {
+    ACol = FCells->IterCellCol();
+    ARow = FCells->IterCellRow();
+  }
+  bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const;
+
+  // A new range bound to this sheet: one cell (0, 0), one given cell, or
+  // the area of an absolute reference text (a text that does not parse
+  // leaves the one cell (0, 0)).
+  std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells() const;
+  std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(int32_t ACol, int32_t ARow) const;
+  std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(std::u16string_view ARef) const;
+
+  // Renumbering by the sheet list.
+  void SetIndex(int32_t AIndex) { FIndex = AIndex; }
+
+private:
+  friend class TXLSWorkbook;
+
+  // Parses a reference; false (with warning 3004 when AWarn) when it does not.
+  bool RefToCell(std::u16string_view ARef, int32_t& ACol, int32_t& ARow, bool AWarn) const;
+  TXLSCellItem Find(int32_t ACol, int32_t ARow) const;
+  // The format for a value written at the cell.
+  int32_t NewCellFormat(int32_t ACol, int32_t ARow) const;
+  // The formula cell's text as held or decoded.
+  std::u16string FormulaText(const TXLSCellItem& ACell) const;
+  std::u16string NumberText(double AValue) const;
+  TXc12SheetView* View() const;
+  void StoreVariant(int32_t ACol, int32_t ARow, const TXLSVariant& AValue);
+  // The used area of the store's cells, worked out again only after the
+  // store changed its layout; false when it holds no cell.
+  bool StoreExtent(TXLSCellArea& AArea) const;
+  TXLSCellArea UsedArea() const;
+
+  TXLSClassFactory* FClassFactory;
+  TXLSWorkbook* FOwner;
+  TXc12Manager* FManager;
+  TXc12DataWorksheet* FXc12Sheet;
+  TXLSCellMMU* FCells;
+  std::unique_ptr<TXc12SheetView> FOwnedSheetView;
+  int32_t FDefDecimals = -1;
+  uint32_t FTabColor = 0xF0000000;
+  mutable uint32_t FExtentGeneration = 0;
+  mutable bool FExtentValid = false;
+  mutable bool FExtentEmpty = true;
+  mutable TXLSCellArea FExtent;
+};
+
+}  // namespace xls

@@ -1,0 +1,119 @@
+#include "workbook/biff/BIFFOriginals.h"
+
+#include <algorithm>
+
+namespace xls {
+
+TBIFFOriginalPart BIFFOriginalPartOf(uint16_t AId, bool AInSheet) {
+  if (!AInSheet) {
+    switch (AId) {
+      case 0x0031: return bopFont;
+      case 0x041E: return bopFormat;
+      case 0x00E0: return bopXF;
+      case 0x0018: return bopName;
+      case 0x0085: return bopBoundsheet;
+      case 0x0092: return bopPalette;
+      case 0x01AE:  // SUPBOOK
+      case 0x0023:  // EXTERNNAME
+      case 0x0059:  // XCT with its CRN records
+      case 0x0017:  // EXTERNSHEET
+        return bopExtRefs;
+      default: return bopNone;
+    }
+  }
+  switch (AId) {
+    case 0x001A:
+    case 0x001B: return bopPageBreaks;
+    case 0x0014:
+    case 0x0015: return bopHeaderFooter;
+    case 0x0026:
+    case 0x0027:
+    case 0x0028:
+    case 0x0029: return bopMargins;
+    case 0x007D: return bopColInfo;
+    case 0x009B:
+    case 0x009D: return bopAutofilter;
+    case 0x0041: return bopPane;
+    case 0x001D: return bopSelection;
+    case 0x00E5: return bopMergedCells;
+    case 0x01B0: return bopCondFmt;
+    case 0x01B8: return bopHyperlinks;
+    case 0x01B2: return bopValidations;
+    case 0x0867: return bopProtection;
+    default: return bopNone;
+  }
+}
+
+void TBIFFOriginals::Clear() {
+  FParts.clear();
+  FFormatOrder.clear();
+  FGlobalItems.clear();
+  FSheetGroups.clear();
+  FHasCaptured = false;
+}
+
+void TBIFFOriginals::Capture(int32_t ASheet, uint16_t AId, std::span<const uint8_t> ABytes) {
+  const TBIFFOriginalPart part = BIFFOriginalPartOf(AId, ASheet >= 0);
+  if (part == bopNone) return;
+  FHasCaptured = true;
+  if (ASheet < 0 && part <= bopBoundsheet) {
+    if (FGlobalItems.size() <= part) FGlobalItems.resize(part + 1);
+    FGlobalItems[part].emplace_back(ABytes.begin(), ABytes.end());
+    return;
+  }
+  TBytes& group = FSheetGroups[{ASheet, static_cast<uint8_t>(part)}];
+  group.insert(group.end(), ABytes.begin(), ABytes.end());
+}
+
+const std::vector<TBIFFOriginals::TBytes>& TBIFFOriginals::CapturedItems(TBIFFOriginalPart APart) const {
+  static const std::vector<TBytes> kNone;
+  return APart < FGlobalItems.size() ? FGlobalItems[APart] : kNone;
+}
+
+const TBIFFOriginals::TBytes* TBIFFOriginals::CapturedGroup(int32_t ASheet, TBIFFOriginalPart APart) const {
+  const auto found = FSheetGroups.find({ASheet, static_cast<uint8_t>(APart)});
+  return found == FSheetGroups.end() ? nullptr : &found->second;
+}
+
+uint64_t TBIFFOriginals::Key(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem) {
+  return (uint64_t{static_cast<uint32_t>(AOwner + 1)} << 32) | (uint64_t{APart} << 24) |
+         (static_cast<uint32_t>(AItem) & 0xFFFFFF);
+}
+
+void TBIFFOriginals::SetOriginal(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,
+                                 std::span<const uint8_t> ABytes) {
+  TPart& part = FParts[Key(AOwner, APart, AItem)];
+  part.Original.assign(ABytes.begin(), ABytes.end());
+  part.HasOriginal = true;
+}
+
+void TBIFFOriginals::SetMade(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,
+                             std::span<const uint8_t> ABytes) {
+  TPart& part = FParts[Key(AOwner, APart, AItem)];
+  part.Made.assign(ABytes.begin(), ABytes.end());
+  part.HasMade = true;
+}
+
+void TBIFFOriginals::DropCaptured() {
+  FGlobalItems.clear();
+  FSheetGroups.clear();
+}
+
+const TBIFFOriginals::TBytes* TBIFFOriginals::Unchanged(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,
+                                                        std::span<const uint8_t> AMade) const {
+  const auto found = FParts.find(Key(AOwner, APart, AItem));
+  if (found == FParts.end() || !found->second.HasOriginal || !found->second.HasMade) return nullptr;
+  const TBytes& made = found->second.Made;
+  if (made.size() != AMade.size() || !std::equal(made.begin(), made.end(), AMade.begin())) return nullptr;
+  return &found->second.Original;
+}
+
+bool TBIFFOriginals::SameAsRead(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,
+                                std::span<const uint8_t> AMade) const {
+  const auto found = FParts.find(Key(AOwner, APart, AItem));
+  if (found == FParts.end() || !found->second.HasMade) return false;
+  const TBytes& made = found->second.Made;
+  return made.size() == AMade.size() && std::equal(made.begin(), made.end(), AMade.begin());
+}
+
+}  // namespace xls

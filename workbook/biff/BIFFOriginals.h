@@ -1,0 +1,113 @@
+#pragma once
+// What a workbook read from a BIFF8 file needs so that the parts nobody
+// changed are written back byte for byte although the writer makes them
+// from the model: the bytes of the records the reader turned into model
+// data (fonts, formats, cell formats, names, sheet entries, external
+// references, and per sheet the page breaks, header and footer, margins,
+// column widths, autofilter, pane, selections, merged cells, conditional
+// formats, hyperlinks, validations and protection options), and what the
+// writer made of the model right after the read. At a save, a part the
+// writer makes exactly as it did then is unchanged: the file's own bytes
+// are written, with every detail the model does not hold. A changed part
+// is made anew from the model.
+//
+// Records the reader keeps raw or merges into the default records need
+// nothing here: the record storages hold them.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace xls {
+
+// The parts, each a group of records the writer makes from the model.
+enum TBIFFOriginalPart : uint8_t {
+  bopNone,
+  // Globals, one item per record.
+  bopFont,
+  bopFormat,
+  bopXF,
+  bopName,
+  bopBoundsheet,
+  // Globals, one group.
+  bopPalette,
+  bopExtRefs,
+  // Sheets, one group each.
+  bopPageBreaks,
+  bopHeaderFooter,
+  bopMargins,
+  bopColInfo,
+  bopAutofilter,
+  bopPane,
+  bopSelection,
+  bopMergedCells,
+  bopCondFmt,
+  bopHyperlinks,
+  bopValidations,
+  bopProtection,
+  // A default record of a storage (the item is the record id); only what
+  // the writer made is kept, the bytes are in the storage.
+  bopDefault,
+};
+
+// The part a record read into the model belongs to; bopNone for records
+// the writer does not need the bytes of.
+TBIFFOriginalPart BIFFOriginalPartOf(uint16_t AId, bool AInSheet);
+
+class TBIFFOriginals {
+public:
+  using TBytes = std::vector<uint8_t>;
+
+  void Clear();
+
+  // ---- Capture, while the file is read ----
+  // A record read into the model, as it stood in the workbook stream:
+  // header, body and the records its reading took along. ASheet is the
+  // sheet's position, -1 in the globals. Records of no part are ignored.
+  void Capture(int32_t ASheet, uint16_t AId, std::span<const uint8_t> ABytes);
+  // The records captured of a globals part, one entry per record in file
+  // order, and those of a sheet part (all of them, in file order).
+  const std::vector<TBytes>& CapturedItems(TBIFFOriginalPart APart) const;
+  const TBytes* CapturedGroup(int32_t ASheet, TBIFFOriginalPart APart) const;
+  bool HasCaptured() const { return FHasCaptured; }
+
+  // ---- After the read: the parts keyed by what they belong to ----
+  // AOwner: -1 for the workbook, else the identity of a sheet (TSheet::ID)
+  // or of a chart sheet (its position among the chart sheets + 1,000,000).
+  // AItem: the model index of an item (font, cell format, name), the
+  // number-format index, 0 for a group, the record id of a default record.
+  void SetOriginal(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem, std::span<const uint8_t> ABytes);
+  void SetMade(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem, std::span<const uint8_t> ABytes);
+  // Ends the snapshot: the captured records are no longer needed.
+  void DropCaptured();
+
+  // The file's bytes of a part when AMade is what the writer made of it
+  // right after the read; nullptr otherwise (or when the part has no bytes
+  // of the file).
+  const TBytes* Unchanged(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem, std::span<const uint8_t> AMade) const;
+  // Whether AMade is what the writer made of the part right after the read
+  // (default records, whose bytes are kept in the storages).
+  bool SameAsRead(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem, std::span<const uint8_t> AMade) const;
+  bool Empty() const { return FParts.empty(); }
+  // The number formats of the file in the order it held them.
+  const std::vector<int32_t>& FormatOrder() const { return FFormatOrder; }
+  void SetFormatOrder(std::vector<int32_t> AValue) { FFormatOrder = std::move(AValue); }
+
+private:
+  struct TPart {
+    TBytes Original;
+    TBytes Made;
+    bool HasOriginal = false;
+    bool HasMade = false;
+  };
+  static uint64_t Key(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem);
+
+  std::map<uint64_t, TPart> FParts;
+  std::vector<int32_t> FFormatOrder;
+  std::vector<std::vector<TBytes>> FGlobalItems;                 // by part
+  std::map<std::pair<int32_t, uint8_t>, TBytes> FSheetGroups;  // (sheet position, part)
+  bool FHasCaptured = false;
+};
+
+}  // namespace xls

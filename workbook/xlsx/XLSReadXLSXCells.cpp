@@ -1,0 +1,595 @@
+// Cell data, rows and columns of a worksheet part into the sheet's cell
+// store, one element at a time as the model hands them over; shared
+// formulas are expanded into one formula per cell.
+
+#include <cmath>
+
+#include "workbook/core/XpgValues.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XpgXLSXDocument.h"
+
+namespace xls {
+
+namespace {
+namespace readcells {
+
+std::u16string CellName(int32_t ACol, int32_t ARow) {
+  return CellInSheetLimits(ACol, ARow) ? CellToA1Text(ACol, ARow) : u"?";
+}
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t AYear, int64_t AMonth, int64_t ADay) {
+  AYear -= AMonth <= 2;
+  const int64_t era = (AYear >= 0 ? AYear : AYear - 399) / 400;
+  const int64_t yoe = AYear - era * 400;
+  const int64_t doy = (153 * (AMonth + (AMonth > 2 ? -3 : 9)) + 2) / 5 + ADay - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// Reads ADigits decimal digits at APos.
+bool Digits(std::u16string_view AText, size_t& APos, size_t ADigits, int32_t& AValue) {
+  if (APos + ADigits > AText.size()) return false;
+  AValue = 0;
+  for (size_t i = 0; i < ADigits; ++i) {
+    const char16_t c = AText[APos + i];
+    if (c < u'0' || c > u'9') return false;
+    AValue = AValue * 10 + (c - u'0');
+  }
+  APos += ADigits;
+  return true;
+}
+
+// "HH:MM[:SS[.fff]]" at APos as a fraction of a day.
+bool ParseTime(std::u16string_view AText, size_t& APos, double& AFraction) {
+  int32_t h = 0, m = 0, s = 0;
+  if (!Digits(AText, APos, 2, h) || APos >= AText.size() || AText[APos] != u':') return false;
+  ++APos;
+  if (!Digits(AText, APos, 2, m)) return false;
+  double seconds = 0;
+  if (APos < AText.size() && AText[APos] == u':') {
+    ++APos;
+    if (!Digits(AText, APos, 2, s)) return false;
+    seconds = s;
+    if (APos < AText.size() && AText[APos] == u'.') {
+      double scale = 0.1;
+      ++APos;
+      while (APos < AText.size() && AText[APos] >= u'0' && AText[APos] <= u'9') {
+        seconds += (AText[APos] - u'0') * scale;
+        scale /= 10;
+        ++APos;
+      }
+    }
+  }
+  if (h > 24 || m > 59 || seconds >= 61) return false;
+  AFraction = (h * 3600.0 + m * 60.0 + seconds) / 86400.0;
+  return true;
+}
+
+// An ISO 8601 date, date and time, or time as days since 1899-12-30; a zone
+// designator at the end is accepted and ignored (the text is taken as it
+// stands, as the cell's date is meant).
+bool ParseISODate(std::u16string_view AText, double& AValue) {
+  while (!AText.empty() && (AText.back() == u' ' || AText.back() == u'\n' || AText.back() == u'\r'))
+    AText.remove_suffix(1);
+  while (!AText.empty() && (AText.front() == u' ' || AText.front() == u'\n' || AText.front() == u'\r'))
+    AText.remove_prefix(1);
+  size_t pos = 0;
+  double days = 0, fraction = 0;
+  bool haveDate = false;
+  int32_t y = 0, mo = 0, d = 0;
+  if (Digits(AText, pos, 4, y) && pos < AText.size() && AText[pos] == u'-') {
+    ++pos;
+    if (!Digits(AText, pos, 2, mo) || pos >= AText.size() || AText[pos] != u'-') return false;
+    ++pos;
+    if (!Digits(AText, pos, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+    days = static_cast<double>(DaysFromCivil(y, mo, d)) + kUnixEpochDateTime;
+    haveDate = true;
+    if (pos < AText.size() && (AText[pos] == u'T' || AText[pos] == u' ')) {
+      ++pos;
+      if (!ParseTime(AText, pos, fraction)) return false;
+    }
+  } else {
+    pos = 0;
+    if (!ParseTime(AText, pos, fraction)) return false;
+  }
+  if (pos < AText.size()) {
+    const char16_t z = AText[pos];
+    if (z == u'Z' && pos + 1 == AText.size()) {
+      ++pos;
+    } else if (z == u'+' || z == u'-') {
+      int32_t zh = 0, zm = 0;
+      ++pos;
+      if (!Digits(AText, pos, 2, zh)) return false;
+      if (pos < AText.size() && AText[pos] == u':') ++pos;
+      if (pos < AText.size() && !Digits(AText, pos, 2, zm)) return false;
+    }
+  }
+  if (pos != AText.size()) return false;
+  AValue = (haveDate ? days : 0) + fraction;
+  return true;
+}
+
+}  // namespace readcells
+}  // namespace
+
+void TXLSReadXLSX::BeginSheetCells() {
+  FSharedFormulas.Clear();
+  FArrayFormulas.Clear();
+  FLastCol = -1;
+  FLastRow = -1;
+  FRowOfCells = -1;
+}
+
+bool TXLSReadXLSX::ReadDateValue(std::u16string_view AText, double& AValue) const {
+  double v = 0;
+  if (!readcells::ParseISODate(AText, v)) return false;
+  // Serial numbers of the 1900 date system count a 29 February 1900 that
+  // never was, so the days before March 1900 are one lower than the
+  // calendar gives; the 1904 system counts from 1904-01-01.
+  if (FDate1904)
+    v -= 1462;
+  else if (v < 61 && v >= 1)
+    v -= 1;
+  AValue = v;
+  return true;
+}
+
+TXc12CellError TXLSReadXLSX::ReadErrorValue(std::u16string_view AText, int32_t ACol, int32_t ARow) {
+  const TXc12CellError e = XLSXErrorTextToCellError(AText);
+  if (e != errUnknown) return e;
+  Warn(kWarnCellValue, u"Cell " + readcells::CellName(ACol, ARow) + u": error value \"" + std::u16string(AText) +
+                           u"\" is unknown and reads as #VALUE!");
+  return errValue;
+}
+
+bool TXLSReadXLSX::EncodeFormula(const std::u16string& AText, int32_t ACol, int32_t ARow,
+                                 std::vector<TXLSPtgs>& APtgs) {
+  APtgs.clear();
+  if (!FFormulas || AText.empty()) return false;
+  return FFormulas->EncodeFormulaOnRead(AText, APtgs, FCurrSheet->Index(), ACol, ARow) && !APtgs.empty();
+}
+
+bool TXLSReadXLSX::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow) {
+  if (!ACell.R().empty()) {
+    if (A1TextToCell(ACell.R(), ACol, ARow)) {
+      FLastCol = ACol;
+      FLastRow = ARow;
+      FRowOfCells = ARow;
+      return true;
+    }
+    Warn(kWarnCellPosition, u"Cell reference \"" + ACell.R() + u"\" is no cell of the sheet; the cell is skipped");
+    return false;
+  }
+  // No reference: the next cell of the row, or the first cell of the row
+  // that follows the last one read.
+  if (FRowOfCells < 0) {
+    const uint32_t r = FRowElement ? FRowElement->R() : 0;
+    FRowOfCells = r >= 1 && r <= static_cast<uint32_t>(XLS_MAXROW) + 1 ? static_cast<int32_t>(r) - 1 : FLastRow + 1;
+    FLastCol = -1;
+  }
+  ARow = FRowOfCells;
+  ACol = FLastCol + 1;
+  if (!CellInSheetLimits(ACol, ARow)) {
+    Warn(kWarnCellPosition, u"A cell without reference lies beyond the sheet; it is skipped");
+    return false;
+  }
+  FLastCol = ACol;
+  FLastRow = ARow;
+  return true;
+}
+
+int32_t TXLSReadXLSX::CheckXF(uint32_t AIndex, std::u16string_view AWhere) {
+  TXc12XFs& xfs = FManager->StyleSheet().XFs();
+  if (AIndex < static_cast<uint32_t>(xfs.Count()) && xfs.Items(static_cast<int32_t>(AIndex))) return static_cast<int32_t>(AIndex);
+  Warn(kWarnStyleIndex, std::u16string(AWhere) + u": cell format " + XmlIntToStr(AIndex) +
+                            u" does not exist; the default format is used");
+  return 0;
+}
+
+void TXLSReadXLSX::ReadCell(const xlsx::TCT_Cell& ACell) {
+  ++FTotCells;
+  int32_t col = 0, row = 0;
+  if (!CellPosition(ACell, col, row)) return;
+  const int32_t style = ACell.S() == 0 ? 0 : CheckXF(ACell.S(), u"Cell " + CellToA1Text(col, row));
+  const xlsx::TCT_CellFormula& f = *ACell.F();
+  // An f without text is nothing but for a shared-formula child or a data
+  // table (some writers put an empty f on every cell).
+  bool hasFormula = f.Available();
+  if (hasFormula && f.Content().empty() && f.T() != xlsx::stcftShared && f.T() != xlsx::stcftDataTable)
+    hasFormula = false;
+  if (hasFormula) {
+    StoreFormulaCell(ACell, col, row, style);
+    return;
+  }
+  if (!FArrayFormulas.Empty())
+    if (const TXLSArrayFormulaAreas::TItem* area = FArrayFormulas.Find(col, row)) {
+      StoreArrayChild(ACell, col, row, style, *area);
+      return;
+    }
+  StoreValueCell(ACell, col, row, style);
+}
+
+void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  const std::u16string& v = ACell.V();
+  const xlsx::TST_CellType t = ACell.T();
+  const auto storeText = [&](const std::u16string& AText) { cells.StoreString(ACol, ARow, AStyle, AText); };
+  if (t == xlsx::stctInlineStr && ACell.Is_()->Available()) {
+    std::u16string text;
+    TXc12DynFontRunArray runs;
+    ReadRichText(*ACell.Is_(), text, runs, false);
+    if (runs.empty())
+      storeText(text);
+    else
+      cells.StoreString(ACol, ARow, AStyle, FManager->SST().AddFormattedString(text, runs));
+    return;
+  }
+  if (v.empty()) {
+    // A str or inline cell with an empty value is an empty text; anything
+    // else without a value is a formatted blank.
+    if (t == xlsx::stctStr || (t == xlsx::stctInlineStr && ACell.Is_()->Available()))
+      storeText(std::u16string());
+    else
+      cells.StoreBlank(ACol, ARow, AStyle);
+    return;
+  }
+  switch (t) {
+    case xlsx::stctB: cells.StoreBoolean(ACol, ARow, AStyle, XmlStrToBoolDef(v, false)); break;
+    case xlsx::stctE: cells.StoreError(ACol, ARow, AStyle, ReadErrorValue(v, ACol, ARow)); break;
+    case xlsx::stctS: {
+      const int32_t index = XmlStrToIntDef(v, -1);
+      TXc12DataSST& sst = FManager->SST();
+      if (index < 0 || index >= sst.TotalCount() || !sst.Items(index)) {
+        Warn(kWarnStringIndex, u"Cell " + CellToA1Text(ACol, ARow) + u": shared string " + v +
+                                   u" does not exist; the cell is left blank");
+        cells.StoreBlank(ACol, ARow, AStyle);
+      } else {
+        cells.StoreString(ACol, ARow, AStyle, index);
+      }
+      break;
+    }
+    case xlsx::stctStr:
+    case xlsx::stctInlineStr: storeText(v); break;
+    case xlsx::stctD: {
+      double value = 0;
+      if (ReadDateValue(v, value)) {
+        cells.StoreFloat(ACol, ARow, AStyle, value);
+      } else {
+        Warn(kWarnCellValue, u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + v + u"\" is no date; it is kept as text");
+        storeText(v);
+      }
+      break;
+    }
+    default: {
+      double value = 0;
+      if (TryXmlStrToFloat(v, value)) {
+        cells.StoreFloat(ACol, ARow, AStyle, value);
+      } else {
+        Warn(kWarnCellValue,
+             u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + v + u"\" is no number; it is kept as text");
+        storeText(v);
+      }
+      break;
+    }
+  }
+}
+
+void TXLSReadXLSX::TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow) {
+  TXLSFormulaHelper& h = FCurrSheet->Cells().FormulaHelper();
+  const std::u16string& v = ACell.V();
+  switch (ACell.T()) {
+    case xlsx::stctB: h.SetAsBoolean(XmlStrToBoolDef(v, false)); break;
+    case xlsx::stctE: h.SetAsError(v.empty() ? errValue : ReadErrorValue(v, ACol, ARow)); break;
+    case xlsx::stctStr: h.SetAsString(v); break;
+    case xlsx::stctInlineStr:
+      h.SetAsString(ACell.Is_()->Available() ? RichPlainText(*ACell.Is_()) : v);
+      break;
+    case xlsx::stctS: {
+      // A result given as a shared string: its text.
+      const int32_t index = XmlStrToIntDef(v, -1);
+      TXc12DataSST& sst = FManager->SST();
+      h.SetAsString(index >= 0 && index < sst.TotalCount() ? sst.ItemText(index) : std::u16string());
+      break;
+    }
+    case xlsx::stctD: {
+      double value = 0;
+      if (!v.empty() && !ReadDateValue(v, value))
+        Warn(kWarnCellValue, u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + v + u"\" is no date; the result reads as 0");
+      h.SetAsFloat(value);
+      break;
+    }
+    default: {
+      double value = 0;
+      if (!v.empty() && !TryXmlStrToFloat(v, value))
+        Warn(kWarnCellValue,
+             u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + v + u"\" is no number; the result reads as 0");
+      h.SetAsFloat(value);
+      break;
+    }
+  }
+}
+
+void TXLSReadXLSX::StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  const xlsx::TCT_CellFormula& f = *ACell.F();
+  TXLSFormulaHelper& h = cells.FormulaHelper();
+  h.Clear();
+  h.SetCol(ACol);
+  h.SetRow(ARow);
+  h.SetStyle(AStyle);
+  h.SetTableOptions(0);
+  h.SetParentCol(0);
+  h.SetParentRow(0);
+  uint8_t options = 0;
+  std::vector<TXLSPtgs> ptgs;
+  const auto takeText = [&](const std::u16string& AText) {
+    if (EncodeFormula(AText, ACol, ARow, ptgs))
+      h.AllocPtgs(ptgs.data(), static_cast<int32_t>(ptgs.size()));
+    else
+      h.SetFormula(AText);
+  };
+  // The area of an array formula or data table; false when it is no area
+  // around its master or overlaps another one (the formula then stands for
+  // its own cell only).
+  const auto takeArea = [&](int32_t AKind) {
+    TXLSCellArea area;
+    if (A1TextToCellArea(f.Ref(), area) && CellAreaAssigned(area) && FArrayFormulas.Add(area, ACol, ARow, AKind)) {
+      h.SetTargetRef(area.Col1, area.Row1, area.Col2, area.Row2);
+      h.SetHasApply(true);
+      return true;
+    }
+    Warn(kWarnFormula, u"Cell " + CellToA1Text(ACol, ARow) + u": the formula area \"" + f.Ref() +
+                           u"\" is not usable; the formula applies to its own cell");
+    return false;
+  };
+
+  switch (f.T()) {
+    case xlsx::stcftArray:
+      h.SetFormulaType(xcftArray);
+      takeArea(1);
+      takeText(f.Content());
+      if (f.Aca()) options |= 1;
+      break;
+    case xlsx::stcftDataTable: {
+      h.SetFormulaType(xcftDataTable);
+      h.SetIsTABLE(true);
+      takeArea(0);
+      uint8_t table = 0;
+      if (f.Dt2D()) table |= 4;
+      if (f.Dtr()) table |= 8;
+      if (f.Del1()) table |= 1;
+      if (f.Del2()) table |= 2;
+      h.SetTableOptions(table);
+      int32_t c = 0, r = 0;
+      if (A1TextToCell(f.R1(), c, r)) {
+        h.SetR1(c, r);
+        if (A1TextToCell(f.R2(), c, r)) h.SetR2(c, r);
+      }
+      break;
+    }
+    case xlsx::stcftShared: {
+      h.SetFormulaType(xcftNormal);
+      if (!f.Content().empty()) {
+        takeText(f.Content());
+        TXLSCellArea area;
+        if (!A1TextToCellArea(f.Ref(), area) || !CellAreaAssigned(area)) area = CellAreaOfCell(ACol, ARow);
+        if (h.IsCompiled()) FSharedFormulas.Insert(f.Si(), ACol, ARow, h.Ptgs(), h.PtgsSize(), area);
+        break;
+      }
+      const TXLSSharedFormula* master = FSharedFormulas.Items(f.Si());
+      const bool inside = master && master->PtgsSize() > 0 && FFormulas && ACol >= master->FApplyArea.Col1 &&
+                          ACol <= master->FApplyArea.Col2 && ARow >= master->FApplyArea.Row1 &&
+                          ARow <= master->FApplyArea.Row2;
+      if (!inside) {
+        Warn(kWarnFormula, u"Cell " + CellToA1Text(ACol, ARow) + u": shared formula " + XmlIntToStr(f.Si()) +
+                               u" has no master for this cell; its cached value is kept");
+        StoreValueCell(ACell, ACol, ARow, AStyle);
+        return;
+      }
+      ptgs = master->CopyPtgs();
+      FFormulas->AdjustCell(ptgs.data(), static_cast<int32_t>(ptgs.size()), ACol - master->FCol, ARow - master->FRow,
+                            false);
+      h.AllocPtgs(ptgs.data(), static_cast<int32_t>(ptgs.size()));
+      break;
+    }
+    default:
+      h.SetFormulaType(xcftNormal);
+      takeText(f.Content());
+      break;
+  }
+  if (f.Ca()) options |= 4;
+  if (f.Bx()) options |= 2;
+  h.SetOptions(options);
+  TakeFormulaValue(ACell, ACol, ARow);
+  cells.StoreFormula();
+}
+
+void TXLSReadXLSX::StoreArrayChild(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle,
+                                   const TXLSArrayFormulaAreas::TItem& AArea) {
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  TXLSFormulaHelper& h = cells.FormulaHelper();
+  h.Clear();
+  h.SetCol(ACol);
+  h.SetRow(ARow);
+  h.SetStyle(AStyle);
+  h.SetTableOptions(0);
+  h.SetParentCol(AArea.MasterCol);
+  h.SetParentRow(AArea.MasterRow);
+  h.SetFormulaType(AArea.Kind == 1 ? xcftArrayChild : xcftDataTableChild);
+  TakeFormulaValue(ACell, ACol, ARow);
+  cells.StoreFormula();
+}
+
+void TXLSReadXLSX::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
+  ++FTotCells;
+  TXLSEventCell& event = FManager->EventCell();
+  event.ClearValues();
+  event.SetSheetIndex(FCurrSheet->Index());
+  int32_t col = 0, row = 0;
+  if (!CellPosition(ACell, col, row)) return;
+  event.SetCol(col);
+  event.SetRow(row);
+  const std::u16string& v = ACell.V();
+  const xlsx::TCT_CellFormula& f = *ACell.F();
+  bool hasFormula = f.Available();
+  if (hasFormula && f.Content().empty() && f.T() != xlsx::stcftShared && f.T() != xlsx::stcftDataTable)
+    hasFormula = false;
+
+  // The cached value (of a formula or a plain cell) into the event cell;
+  // false when there is none.
+  const auto takeValue = [&]() -> bool {
+    if (ACell.T() == xlsx::stctInlineStr && ACell.Is_()->Available()) {
+      event.SetAsString(RichPlainText(*ACell.Is_()));
+      return true;
+    }
+    if (v.empty()) {
+      if (ACell.T() != xlsx::stctStr) return false;
+      event.SetAsString(std::u16string());
+      return true;
+    }
+    switch (ACell.T()) {
+      case xlsx::stctB: event.SetAsBoolean(XmlStrToBoolDef(v, false)); break;
+      case xlsx::stctE: event.SetAsError(ReadErrorValue(v, col, row)); break;
+      case xlsx::stctS: {
+        const int32_t index = XmlStrToIntDef(v, -1);
+        if (index < 0 || index >= FManager->SST().TotalCount()) {
+          Warn(kWarnStringIndex, u"Cell " + CellToA1Text(col, row) + u": shared string " + v + u" does not exist");
+          return false;
+        }
+        event.SetAsString(FManager->SST().ItemText(index));
+        break;
+      }
+      case xlsx::stctStr:
+      case xlsx::stctInlineStr: event.SetAsString(v); break;
+      case xlsx::stctD: {
+        double value = 0;
+        if (ReadDateValue(v, value))
+          event.SetAsFloat(value);
+        else
+          event.SetAsString(v);
+        break;
+      }
+      default: {
+        double value = 0;
+        if (TryXmlStrToFloat(v, value))
+          event.SetAsFloat(value);
+        else
+          event.SetAsString(v);
+        break;
+      }
+    }
+    return true;
+  };
+
+  if (hasFormula) {
+    if (f.T() == xlsx::stcftArray || f.T() == xlsx::stcftDataTable) {
+      TXLSCellArea area;
+      if (A1TextToCellArea(f.Ref(), area) && CellAreaAssigned(area))
+        FArrayFormulas.Add(area, col, row, f.T() == xlsx::stcftArray ? 1 : 0);
+      return;
+    }
+    std::u16string text;
+    if (f.T() == xlsx::stcftShared && f.Content().empty()) {
+      const TXLSSharedFormula* master = FSharedFormulas.Items(f.Si());
+      if (master && master->PtgsSize() > 0 && FFormulas && col >= master->FApplyArea.Col1 &&
+          col <= master->FApplyArea.Col2 && row >= master->FApplyArea.Row1 && row <= master->FApplyArea.Row2) {
+        std::vector<TXLSPtgs> ptgs = master->CopyPtgs();
+        FFormulas->AdjustCell(ptgs.data(), static_cast<int32_t>(ptgs.size()), col - master->FCol, row - master->FRow,
+                              false);
+        text = FFormulas->DecodeFormula(&FCurrSheet->Cells(), FCurrSheet->Index(), ptgs.data(),
+                                        static_cast<int32_t>(ptgs.size()), false);
+      }
+    } else {
+      text = f.Content();
+      if (f.T() == xlsx::stcftShared) {
+        std::vector<TXLSPtgs> ptgs;
+        TXLSCellArea area;
+        if (EncodeFormula(text, col, row, ptgs)) {
+          if (!A1TextToCellArea(f.Ref(), area) || !CellAreaAssigned(area)) area = CellAreaOfCell(col, row);
+          FSharedFormulas.Insert(f.Si(), col, row, ptgs.data(), static_cast<int32_t>(ptgs.size()), area);
+        }
+      }
+    }
+    if (!text.empty()) event.SetAsFormula(text);
+    if (!takeValue()) event.SetAsFloat(0);
+    FManager->FireReadCellEvent();
+    return;
+  }
+  if (!FArrayFormulas.Empty() && FArrayFormulas.Find(col, row)) return;
+  if (takeValue()) FManager->FireReadCellEvent();
+}
+
+void TXLSReadXLSX::ReadRow(const xlsx::TCT_Row& ARow) {
+  ++FTotRows;
+  int32_t index;
+  if (ARow.R() >= 1 && ARow.R() <= static_cast<uint32_t>(XLS_MAXROW) + 1)
+    index = static_cast<int32_t>(ARow.R()) - 1;
+  else if (FRowOfCells >= 0)
+    index = FRowOfCells;
+  else
+    index = FLastRow + 1;
+  FRowOfCells = -1;
+  if (index > XLS_MAXROW) {
+    Warn(kWarnCellPosition, u"A row beyond the sheet's last row is skipped");
+    return;
+  }
+  FLastRow = index;
+  FLastCol = -1;
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  // The row format counts only when customFormat says so, as the format
+  // defines it.
+  const int32_t style = ARow.CustomFormat() && ARow.S() != 0 ? CheckXF(ARow.S(), u"Row " + XmlIntToStr(index + 1)) : 0;
+  // The header the row's cells made is rewritten in place when its format
+  // stays; AddRow moves the format's use otherwise.
+  TXLSMMURowHeader* header = cells.FindRow(index);
+  if (!header || header->Style() != style) header = cells.AddRow(index, style);
+  uint16_t height = 0xFFFF;
+  if (ARow.HasHt()) {
+    const double twips = ARow.Ht() * 20;
+    height = std::isfinite(twips) && twips > 0 ? static_cast<uint16_t>(std::min(std::nearbyint(twips), 65534.0)) : 0;
+  }
+  header->SetHeight(height);
+  uint8_t options = 0;
+  if (ARow.Hidden()) options |= 1 << xroHidden;
+  if (ARow.CustomHeight()) options |= 1 << xroCustomHeight;
+  if (ARow.Collapsed()) options |= 1 << xroCollapsed;
+  if (ARow.ThickTop()) options |= 1 << xroThickTop;
+  if (ARow.ThickBot()) options |= 1 << xroThickBottom;
+  if (ARow.Ph()) options |= 1 << xroPhonetic;
+  header->SetOptions(options);
+  header->SetOutlineLevel(static_cast<uint8_t>(std::clamp(ARow.OutlineLevel(), 0, 7)));
+}
+
+void TXLSReadXLSX::ReadColumn(const xlsx::TCT_Col& ACol) {
+  const uint32_t kLast = static_cast<uint32_t>(XLS_MAXCOL) + 1;
+  uint32_t first = ACol.Min(), last = ACol.Max();
+  if (first < 1) first = 1;
+  if (last > kLast) last = kLast;
+  if (first > last || first > kLast) {
+    Warn(kWarnCellPosition, u"Columns " + XmlIntToStr(ACol.Min()) + u" to " + XmlIntToStr(ACol.Max()) +
+                                u" lie outside the sheet; they are skipped");
+    return;
+  }
+  const int32_t style = ACol.Style() == 0 ? 0 : CheckXF(ACol.Style(), u"Column " + XmlIntToStr(first));
+  TXc12DataStyleSheet& styles = FManager->StyleSheet();
+  TXc12Column* column = FCurrSheet->Columns().Add(styles.XFs().Items(style));
+  styles.XFEditor().UseStyle(style);
+  column->SetMin(static_cast<int32_t>(first) - 1);
+  column->SetMax(static_cast<int32_t>(last) - 1);
+  const double width = ACol.Width();
+  column->SetWidth(std::isfinite(width) ? std::clamp(width, 0.0, 255.0) : 0);
+  column->SetOutlineLevel(std::clamp(ACol.OutlineLevel(), 0, 7));
+  TXc12ColumnOptions options;
+  if (ACol.Hidden()) options.Include(xcoHidden);
+  if (ACol.BestFit()) options.Include(xcoBestFit);
+  if (ACol.CustomWidth()) options.Include(xcoCustomWidth);
+  if (ACol.Phonetic()) options.Include(xcoPhonetic);
+  if (ACol.Collapsed()) options.Include(xcoCollapsed);
+  column->SetOptions(options);
+}
+
+}  // namespace xls

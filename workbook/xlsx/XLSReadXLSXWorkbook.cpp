@@ -1,0 +1,377 @@
+// The workbook part into the workbook data: properties, views, defined
+// names, calculation settings, external links and the list of sheets.
+// Pivot caches stay parts of the package (kept unread, with their
+// relationships) until the pivot model reads them.
+
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XpgXLSXDocument.h"
+#include "workbook/xlsx/XpgXLink.h"
+
+namespace xls {
+
+void TXLSReadXLSX::ReadWorkbook() {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  std::unique_ptr<TStream> stream = opc.ReadWorkbook();
+  if (!stream) return;
+  TXc12DataWorkbook& wb = FManager->Workbook();
+  auto doc = std::make_unique<TXPGDocXLSX>();
+  HookErrors(*doc);
+  const xlsx::TCT_Workbook& src = *doc->Workbook();
+  src.DefinedNames()->SetOnReadDefinedName([this, &wb](TXPGBase* AItem) {
+    const auto& name = *static_cast<const xlsx::TCT_DefinedName*>(AItem);
+    if (name.Name() == u"LOCAL_MYSQL_DATE_FORMAT") return;
+    const int32_t local = name.LocalSheetId();
+    TXc12DefinedName& target = *wb.DefinedNames().Add(name.Name(), local >= 0 ? local : -1);
+    target.SetContent(name.Content());
+    target.SetComment(name.Comment());
+    target.SetCustomMenu(name.CustomMenu());
+    target.SetDescription(name.Description());
+    target.SetHelp(name.Help());
+    target.SetStatusBar(name.StatusBar());
+    target.SetFunctionGroupId(name.FunctionGroupId());
+    target.SetShortcutKey(name.ShortcutKey());
+    target.SetHidden(name.Hidden());
+    target.SetFunction_(name.Function_());
+    target.SetVbProcedure(name.VbProcedure());
+    target.SetXlm(name.Xlm());
+    target.SetPublishToServer(name.PublishToServer());
+    target.SetWorkbookParameter(name.WorkbookParameter());
+  });
+  doc->LoadFromStream(*stream);
+  stream.reset();
+
+  if (src.FileVersion()->Available()) {
+    const xlsx::TCT_FileVersion& v = *src.FileVersion();
+    TXc12FileVersion& t = wb.FileVersion();
+    t.SetAppName(v.AppName());
+    t.SetLastEdited(v.LastEdited());
+    t.SetLowestEdited(v.LowestEdited());
+    t.SetRupBuild(v.RupBuild());
+    t.SetCodeName(v.CodeName());
+  }
+  if (src.FileSharing()->Available()) {
+    const xlsx::TCT_FileSharing& s = *src.FileSharing();
+    wb.FileSharing().SetReadOnlyReccomended(s.ReadOnlyRecommended());
+    wb.FileSharing().SetUsername(s.UserName());
+    wb.FileSharing().SetReservationPassword(s.ReservationPassword());
+  }
+  {
+    const xlsx::TCT_WorkbookPr& p = *src.WorkbookPr();
+    TXc12WorkbookPr& t = wb.WorkbookPr();
+    t.SetDate1904(p.Date1904());
+    t.SetShowObjects(XLSXToModel(p.ShowObjects()));
+    t.SetShowBorderUnselectedTables(p.ShowBorderUnselectedTables());
+    t.SetFilterPrivacy(p.FilterPrivacy());
+    t.SetPromptedSolutions(p.PromptedSolutions());
+    t.SetShowInkAnnotation(p.ShowInkAnnotation());
+    t.SetBackupFile(p.BackupFile());
+    t.SetSaveExternalLinkValues(p.SaveExternalLinkValues());
+    t.SetUpdateLinks(XLSXToModel(p.UpdateLinks()));
+    t.SetCodeName(p.CodeName());
+    t.SetHidePivotFieldList(p.HidePivotFieldList());
+    t.SetShowPivotChartFilter(p.ShowPivotChartFilter());
+    t.SetAllowRefreshQuery(p.AllowRefreshQuery());
+    t.SetPublishItems(p.PublishItems());
+    t.SetCheckCompatibility(p.CheckCompatibility());
+    t.SetAutoCompressPictures(p.AutoCompressPictures());
+    t.SetRefreshAllConnections(p.RefreshAllConnections());
+    t.SetDefaultThemeVersion(p.DefaultThemeVersion());
+    FDate1904 = p.Date1904();
+  }
+  if (src.WorkbookProtection()->Available()) {
+    const xlsx::TCT_WorkbookProtection& p = *src.WorkbookProtection();
+    TXc12WorkbookProtection& t = wb.WorkbookProtection();
+    t.SetWorkbookPassword(p.WorkbookPassword());
+    t.SetRevisionPassword(p.RevisionsPassword());
+    t.SetLockStructure(p.LockStructure());
+    t.SetLockWindows(p.LockWindows());
+    t.SetLockRevision(p.LockRevision());
+  }
+  {
+    const auto& views = *src.BookViews()->WorkbookViewXpgList();
+    if (views.Count() > 0) wb.BookViews().Clear(false);
+    for (int32_t i = 0; i < views.Count(); ++i) {
+      const xlsx::TCT_BookView& v = *views.Items(i);
+      TXc12BookView& t = *wb.BookViews().Add();
+      t.SetVisibility(XLSXToModel(v.Visibility()));
+      t.SetMinimized(v.Minimized());
+      t.SetShowHorizontalScroll(v.ShowHorizontalScroll());
+      t.SetShowVerticalScroll(v.ShowVerticalScroll());
+      t.SetShowSheetTabs(v.ShowSheetTabs());
+      t.SetXWindow(v.XWindow());
+      t.SetYWindow(v.YWindow());
+      t.SetWindowWidth(v.WindowWidth());
+      t.SetWindowHeight(v.WindowHeight());
+      t.SetTabRatio(v.TabRatio());
+      t.SetFirstSheet(v.FirstSheet());
+      t.SetActiveTab(v.ActiveTab());
+      t.SetAutoFilterDateGrouping(v.AutoFilterDateGrouping());
+    }
+  }
+  if (src.FunctionGroups()->Available()) {
+    wb.FunctionGroups().SetBuiltInGroupCount(src.FunctionGroups()->BuiltInGroupCount());
+    const auto& groups = *src.FunctionGroups()->FunctionGroupXpgList();
+    for (int32_t i = 0; i < groups.Count(); ++i) wb.FunctionGroups().Add(groups.Items(i)->Name());
+  }
+  {
+    const auto& refs = *src.ExternalReferences()->ExternalReferenceXpgList();
+    for (int32_t i = 0; i < refs.Count(); ++i) ReadExternalLink(refs.Items(i)->R_Id());
+  }
+  if (src.CalcPr()->Available()) {
+    const xlsx::TCT_CalcPr& c = *src.CalcPr();
+    TXc12CalcPr& t = wb.CalcPr();
+    t.SetCalcId(c.CalcId());
+    t.SetCalcMode(XLSXToModel(c.CalcMode()));
+    t.SetFullCalcOnLoad(c.FullCalcOnLoad());
+    t.SetRefMode(XLSXToModel(c.RefMode()));
+    t.SetIterate(c.Iterate());
+    t.SetIterateCount(c.IterateCount());
+    t.SetIterateDelta(c.IterateDelta());
+    t.SetFullPrecision(c.FullPrecision());
+    t.SetCalcCompleted(c.CalcCompleted());
+    t.SetCalcOnSave(c.CalcOnSave());
+    t.SetConcurrentCalc(c.ConcurrentCalc());
+    t.SetConcurrentManualCount(c.ConcurrentManualCount());
+    t.SetForceFullCalc(c.ForceFullCalc());
+  }
+  {
+    TXLSCellArea area;
+    A1TextToCellArea(src.OleSize()->Ref(), area);
+    wb.OleSize() = area;
+  }
+  {
+    const auto& views = *src.CustomWorkbookViews()->CustomWorkbookViewXpgList();
+    for (int32_t i = 0; i < views.Count(); ++i) {
+      const xlsx::TCT_CustomWorkbookView& v = *views.Items(i);
+      TXc12CustomWorkbookView& t = *wb.CustomWorkbookViews().Add();
+      t.SetName(v.Name());
+      t.SetGuid(v.Guid());
+      t.SetAutoUpdate(v.AutoUpdate());
+      t.SetMergeInterval(v.MergeInterval());
+      t.SetChangesSavedWin(v.ChangesSavedWin());
+      t.SetOnlySync(v.OnlySync());
+      t.SetPersonalView(v.PersonalView());
+      t.SetIncludePrintSettings(v.IncludePrintSettings());
+      t.SetIncludeHiddenRowCol(v.IncludeHiddenRowCol());
+      t.SetMaximized(v.Maximized());
+      t.SetMinimized(v.Minimized());
+      t.SetShowHorizontalScroll(v.ShowHorizontalScroll());
+      t.SetShowVerticalScroll(v.ShowVerticalScroll());
+      t.SetShowSheetTabs(v.ShowSheetTabs());
+      t.SetXWindow(v.XWindow());
+      t.SetYWindow(v.YWindow());
+      t.SetWindowWidth(v.WindowWidth());
+      t.SetWindowHeight(v.WindowHeight());
+      t.SetTabRatio(v.TabRatio());
+      t.SetActiveSheetId(v.ActiveSheetId());
+      t.SetShowFormulaBar(v.ShowFormulaBar());
+      t.SetShowStatusbar(v.ShowStatusbar());
+      t.SetShowComments(XLSXToModel(v.ShowComments()));
+      t.SetShowObjects(XLSXToModel(v.ShowObjects()));
+    }
+  }
+  if (src.SmartTagPr()->Available()) {
+    wb.SmartTagPr().SetEmbed(src.SmartTagPr()->Embed());
+    wb.SmartTagPr().SetShow(XLSXToModel(src.SmartTagPr()->Show()));
+  }
+  {
+    const auto& types = *src.SmartTagTypes()->SmartTagTypeXpgList();
+    for (int32_t i = 0; i < types.Count(); ++i) {
+      TXc12SmartTagType& t = *wb.SmartTagTypes().Add();
+      t.SetNamespaceUri(types.Items(i)->NamespaceUri());
+      t.SetName(types.Items(i)->Name());
+      t.SetUrl(types.Items(i)->Url());
+    }
+  }
+  if (src.WebPublishing()->Available()) {
+    const xlsx::TCT_WebPublishing& w = *src.WebPublishing();
+    TXc12WebPublishing& t = wb.WebPublishing();
+    t.SetCss(w.Css());
+    t.SetThicket(w.Thicket());
+    t.SetLongFileNames(w.LongFileNames());
+    t.SetVml(w.Vml());
+    t.SetAllowPng(w.AllowPng());
+    t.SetTargetScreenSize(XLSXToModel(w.TargetScreenSize()));
+    t.SetDpi(w.Dpi());
+    t.SetCodePage(w.CodePage());
+  }
+  {
+    const auto& recovery = *src.FileRecoveryPrXpgList();
+    for (int32_t i = 0; i < recovery.Count(); ++i) {
+      TXc12FileRecoveryPr& t = *wb.FileRecoveryPrs().Add();
+      t.SetAutoRecover(recovery.Items(i)->AutoRecover());
+      t.SetCrashSave(recovery.Items(i)->CrashSave());
+      t.SetDataExtractLoad(recovery.Items(i)->DataExtractLoad());
+      t.SetRepairLoad(recovery.Items(i)->RepairLoad());
+    }
+  }
+  {
+    const auto& objects = *src.WebPublishObjects()->WebPublishObjectXpgList();
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+      const xlsx::TCT_WebPublishObject& o = *objects.Items(i);
+      TXc12WebPublishObject& t = *wb.WebPublishObjects().Add();
+      t.SetId(o.Id());
+      t.SetDivId(o.DivId());
+      t.SetSourceObject(o.SourceObject());
+      t.SetDestinationFile(o.DestinationFile());
+      t.SetTitle(o.Title());
+      t.SetAutoRepublish(o.AutoRepublish());
+    }
+  }
+  // The sheets: an entry without relationship id names no part and gets no
+  // sheet. The one exception: when the workbook relates sheet parts that
+  // no entry names (the id was written under a prefix declared on the
+  // entry itself, which the reader does not see), the entries without id
+  // take those parts in order.
+  {
+    const auto& sheets = *src.Sheets()->SheetXpgList();
+    std::vector<std::u16string> unclaimed;
+    if (TOPCItem* workbook = opc.Workbook()) {
+      for (int32_t i = 0; i < workbook->Count(); ++i) {
+        const TOPCItem* item = workbook->GetItems(i);
+        if (item->Type_() != kOPCRelWorksheet && item->Type_() != kOPCRelChartsheet) continue;
+        bool named = false;
+        for (int32_t s = 0; s < sheets.Count() && !named; ++s)
+          named = !sheets.Items(s)->R_Id().empty() && workbook->Find(sheets.Items(s)->R_Id()) == item;
+        if (!named) unclaimed.push_back(item->Id());
+      }
+    }
+    size_t nextUnclaimed = 0;
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+      const xlsx::TCT_Sheet& s = *sheets.Items(i);
+      std::u16string id = s.R_Id();
+      if (id.empty()) {
+        if (nextUnclaimed >= unclaimed.size()) {
+          Warn(kWarnPart, u"Sheet \"" + s.Name() + u"\" names no part; it is skipped");
+          continue;
+        }
+        id = unclaimed[nextUnclaimed++];
+        Warn(kWarnPart, u"Sheet \"" + s.Name() + u"\" names no part; it takes the unnamed sheet part " + id);
+      }
+      TXc12Sheet& t = *wb.Sheets().Add();
+      t.SetName(s.Name());
+      t.SetSheetId(s.SheetId());
+      t.SetState(XLSXToModelSheetVisibility(s.State()));
+      t.SetRId(id);
+    }
+  }
+}
+
+void TXLSReadXLSX::ReadExternalLink(const std::u16string& AId) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  std::unique_ptr<TStream> stream = opc.ReadXLink(AId);
+  TOPCItem* linkItem = opc.Workbook() ? opc.Workbook()->Find(AId) : nullptr;
+  auto doc = std::make_unique<TXPGDocXLink>();
+  HookErrors(*doc);
+  doc->LoadFromStream(*stream);
+  stream.reset();
+  TXc12ExternalLink& link = *FManager->XLinks().Add();
+  const xlink::TCT_ExternalLink& src = *doc->ExternalLink();
+
+  if (src.ExternalBook()->Available()) {
+    const xlink::TCT_ExternalBook& book = *src.ExternalBook();
+    TXc12XExternalBook& t = link.ExternalBook();
+    if (linkItem && !book.R_Id().empty()) t.SetFilename(linkItem->FindTarget(book.R_Id()));
+    const auto& names = *book.SheetNames()->SheetNameXpgList();
+    for (int32_t i = 0; i < names.Count(); ++i) t.SheetNames().Add(names.Items(i)->Val());
+    const auto& defined = *book.DefinedNames()->DefinedNameXpgList();
+    for (int32_t i = 0; i < defined.Count(); ++i) {
+      TXc12XDefinedName& n = *t.DefinedNames().Add();
+      n.SetName(defined.Items(i)->Name());
+      n.SetRefersTo(defined.Items(i)->RefersTo());
+      n.SetSheetId(defined.Items(i)->HasSheetId() ? defined.Items(i)->SheetId() : -1);
+    }
+    const auto& sets = *book.SheetDataSet()->SheetDataXpgList();
+    for (int32_t i = 0; i < sets.Count(); ++i) {
+      const xlink::TCT_ExternalSheetData& sd = *sets.Items(i);
+      TXc12XSheetData& data = *t.SheetDataSet().Add();
+      data.SetSheetId(sd.SheetId());
+      data.SetRefreshError(sd.RefreshError());
+      for (int32_t r = 0; r < sd.RowXpgList()->Count(); ++r) {
+        const xlink::TCT_ExternalRow& row = *sd.RowXpgList()->Items(r);
+        TXc12XRow& xrow = *data.Add();
+        xrow.SetRow(row.R() - 1);
+        for (int32_t c = 0; c < row.CellXpgList()->Count(); ++c) {
+          const xlink::TCT_ExternalCell& cell = *row.CellXpgList()->Items(c);
+          TXc12XCell& xcell = *xrow.Add();
+          xcell.SetCellRef(cell.R());
+          xcell.SetValueMetadata(cell.Vm());
+          // A cached value that does not convert is left without a value
+          // (it is only a cache of the other workbook).
+          switch (cell.T()) {
+            case xlink::stectB: {
+              const bool value = XmlStrToBoolDef(cell.V(), false);
+              if (value == XmlStrToBoolDef(cell.V(), true)) xcell.SetAsBoolean(value);
+              break;
+            }
+            case xlink::stectE: {
+              const TXc12CellError e = XLSXErrorTextToCellError(cell.V());
+              xcell.SetAsError(e == errUnknown ? errValue : e);
+              break;
+            }
+            case xlink::stectStr: xcell.SetAsString(cell.V()); break;
+            case xlink::stectS:
+            case xlink::stectInlineStr: break;
+            default: {
+              double value = 0;
+              if (TryXmlStrToFloat(cell.V(), value)) xcell.SetAsFloat(value);
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+  if (src.DdeLink()->Available()) {
+    const xlink::TCT_DdeLink& dde = *src.DdeLink();
+    TXc12DdeLink& t = link.DdeLink();
+    t.SetDdeService(dde.DdeService());
+    t.SetDdeTopic(dde.DdeTopic());
+    const auto& items = *dde.DdeItems()->DdeItemXpgList();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+      const xlink::TCT_DdeItem& item = *items.Items(i);
+      TXc12DdeItem& ti = *t.Add();
+      ti.SetName(item.Name());
+      ti.SetOle(item.Ole());
+      ti.SetAdvise(item.Advise());
+      ti.SetPreferPic(item.PreferPic());
+      ti.Values().SetCols(item.Values()->Cols());
+      ti.Values().SetRows(item.Values()->Rows());
+      for (int32_t v = 0; v < item.Values()->ValueXpgList()->Count(); ++v) {
+        const xlink::TCT_DdeValue& value = *item.Values()->ValueXpgList()->Items(v);
+        TXc12DdeValue& tv = *ti.Values().Add();
+        switch (value.T()) {
+          case xlink::stdvtNil: tv.SetAsNil(true); break;
+          case xlink::stdvtB: tv.SetAsBoolean(XmlStrToBoolDef(value.Val(), false)); break;
+          case xlink::stdvtE: {
+            const TXc12CellError e = XLSXErrorTextToCellError(value.Val());
+            tv.SetAsError(e == errUnknown ? errValue : e);
+            break;
+          }
+          case xlink::stdvtStr: tv.SetAsString(value.Val()); break;
+          default: tv.SetAsFloat(XmlStrToFloatDef(value.Val(), 0)); break;
+        }
+      }
+    }
+  }
+  if (src.OleLink()->Available()) {
+    const xlink::TCT_OleLink& ole = *src.OleLink();
+    TXc12OleLink& t = link.OleLink();
+    if (linkItem && !ole.R_Id().empty()) t.SetFilename(linkItem->FindTarget(ole.R_Id()));
+    t.SetProgId(ole.ProgId());
+    const auto& items = *ole.OleItems()->OleItemXpgList();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+      TXc12OleItem& ti = *t.Add();
+      ti.SetName(items.Items(i)->Name());
+      ti.SetIcon(items.Items(i)->Icon());
+      ti.SetAdvice(items.Items(i)->Advise());
+      ti.SetPreferPic(items.Items(i)->PreferPic());
+    }
+  }
+}
+
+}  // namespace xls

@@ -1,0 +1,364 @@
+// The objects of a sheet: merged cells, hyperlinks, comments with their VML
+// note shapes, table parts and the chart-sheet element.
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSXConvert.h"
+
+namespace xls {
+
+namespace {
+
+constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// The VML of a sheet that has notes but no VML of its own: the shape layout
+// and the note shape type the note shapes refer to.
+constexpr std::u16string_view kDefaultVml =
+    u"<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+    u"xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\t"
+    u"<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>\t"
+    u"<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+    u"<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>\t</xml>";
+
+// Some part of the package (a kept part of another sheet, say) may have the
+// name already.
+bool PartNameTaken(const TOPCItem* ARoot, std::u16string_view AName) {
+  std::vector<const TOPCItem*> stack{ARoot};
+  while (!stack.empty()) {
+    const TOPCItem* item = stack.back();
+    stack.pop_back();
+    for (int32_t i = 0; i < item->Count(); ++i) {
+      const TOPCItem* child = item->Items(i);
+      if (child->TargetMode() != otmInternal) continue;
+      if (child->AbsoluteTarget() == AName) return true;
+      stack.push_back(child);
+    }
+  }
+  return false;
+}
+
+// A relative target resolved against the folder of the part it is related
+// from ("xl/drawings" and "../media/image1.png" give "xl/media/image1.png").
+std::u16string ResolveTarget(std::u16string_view AFolder, std::u16string_view ATarget) {
+  if (!ATarget.empty() && ATarget.front() == u'/') return std::u16string(ATarget.substr(1));
+  std::vector<std::u16string> parts;
+  auto split = [&parts](std::u16string_view AText) {
+    size_t start = 0;
+    while (start <= AText.size()) {
+      const size_t end = std::min(AText.find(u'/', start), AText.size());
+      const std::u16string_view piece = AText.substr(start, end - start);
+      if (piece == u"..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!piece.empty() && piece != u".") {
+        parts.emplace_back(piece);
+      }
+      start = end + 1;
+    }
+  };
+  split(AFolder);
+  split(ATarget);
+  std::u16string out;
+  for (const std::u16string& part : parts) {
+    if (!out.empty()) out += u'/';
+    out += part;
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Merged cells and hyperlinks (asked once without an element whether there
+// are any)
+
+void TXLSWriteXLSX::WriteMergedCell(TXPGBase* AElement, bool& AWriteElement) {
+  const TXc12MergedCells& merged = FCurrSheet->MergedCells();
+  if (!AElement) {
+    AWriteElement = merged.Count() > 0;
+    return;
+  }
+  while (FCurrMergeCell < merged.Count()) {
+    const TXc12MergedCell* cell = merged.Items(FCurrMergeCell++);
+    const std::u16string ref = CellAreaToA1Text(cell->Ref());
+    if (ref.empty()) continue;
+    static_cast<xlsx::TCT_MergeCell*>(AElement)->SetRef(ref);
+    AWriteElement = true;
+    return;
+  }
+  AWriteElement = false;
+}
+
+void TXLSWriteXLSX::WriteHyperlink(TXPGBase* AElement, bool& AWriteElement) {
+  const TXc12Hyperlinks& links = FCurrSheet->Hyperlinks();
+  if (!AElement) {
+    AWriteElement = links.Count() > 0;
+    return;
+  }
+  while (FCurrHyperlink < links.Count()) {
+    const TXc12Hyperlink* link = links.Items(FCurrHyperlink++);
+    const std::u16string ref = CellAreaToA1Text(link->Ref());
+    if (ref.empty()) continue;
+    auto* out = static_cast<xlsx::TCT_Hyperlink*>(AElement);
+    out->SetRef(ref);
+    out->SetTooltip(link->Tooltip());
+    out->SetDisplay(link->Display());
+    if (link->HyperlinkType() == xhltWorkbook) {
+      out->SetLocation(link->RawAddress());
+    } else {
+      out->SetLocation(link->Location());
+      // A link without an address leads nowhere outside; its location (if
+      // any) is all it has.
+      if (!link->RawAddress().empty())
+        out->SetR_Id(FManager->FileData().OPC().CreateHyperlink(FOPCSheet, link->RawAddress())->Id());
+    }
+    AWriteElement = true;
+    return;
+  }
+  AWriteElement = false;
+}
+
+// ---------------------------------------------------------------------------
+// Comments
+
+void TXLSWriteSheetData::WriteComments(xlsx::TXPGDocXLSX& AXML, TOPCItem* AOPCSheet) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* item = opc.CreateComment(AOPCSheet, FCurrSheet->Index() + 1);
+  TStringXpgList* attributes = AXML.Root()->RootAttributes();
+  attributes->Clear();
+  attributes->AddNameValue(u"xmlns", kMainNamespace);
+  FCurrIndex = 0;
+  // The authors of the part; the list stays for the following sheets of the
+  // save, so their parts list these authors too.
+  TStringXpgList* authors = FComments->Authors()->AuthorXpgList();
+  TXc12Comments& comments = FCurrSheet->Comments();
+  for (int32_t i = 0; i < comments.Count(); ++i) {
+    TXc12Comment* comment = comments.Items(i);
+    const std::u16string name = comment->Author() ? comment->Author()->Name() : std::u16string();
+    int32_t id = authors->IndexOf(name);
+    if (id < 0) id = authors->Add(name);
+    comment->SetAuthorId(id);
+  }
+  xlsx::TCT_CommentList* list = FComments->CommentList();
+  list->SetOnWriteComment([this](TXPGBase* AComment, bool& AWrite) {
+    WriteComment(*static_cast<xlsx::TCT_Comment*>(AComment), AWrite);
+  });
+  TMemoryStream stream;
+  try {
+    AXML.SaveToStream(stream, xlsx::TCT_Comments::kDesc);
+  } catch (...) {
+    list->SetOnWriteComment(nullptr);
+    throw;
+  }
+  list->SetOnWriteComment(nullptr);
+  opc.ItemWrite(item, stream);
+  opc.ItemClose(item);
+  attributes->Clear();
+}
+
+void TXLSWriteSheetData::WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteElement) {
+  const TXc12Comments& comments = FCurrSheet->Comments();
+  while (FCurrIndex < comments.Count()) {
+    const TXc12Comment* comment = comments.Items(FCurrIndex++);
+    if (!CellInSheetLimits(comment->Col(), comment->Row())) continue;
+    AComment.SetRef(CellToA1Text(comment->Col(), comment->Row()));
+    AComment.SetAuthorId(comment->AuthorId());
+    AComment.SetGuid(comment->GUID());
+    // Text before the first run is a run of its own without properties.
+    std::vector<TXc12FontRun> runs = comment->FontRuns();
+    if (!runs.empty() && runs[0].Index > 0) runs.insert(runs.begin(), TXc12FontRun{0, nullptr});
+    TXLSWriteXLSX::WriteRichText(comment->Text(), runs, *AComment.Text());
+    AWriteElement = true;
+    return;
+  }
+  AWriteElement = false;
+}
+
+// ---------------------------------------------------------------------------
+// VML drawing
+
+std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
+  TXpgSimpleDOM& vml = ASheet.VmlDrawing();
+  TXc12Comments& comments = ASheet.Comments();
+  if (vml.Empty() && comments.Count() == 0) return {};
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  int32_t n = ASheet.Index() + 1;
+  // A kept part of another sheet may carry the name.
+  while (PartNameTaken(opc.Root(), u"xl/drawings/vmlDrawing" + IntToText(n) + u".vml"))
+    n += FManager->Worksheets().Count();
+  TOPCItem* item = opc.CreateVmlDrawing(FOPCSheet, n);
+  if (vml.Empty()) vml.LoadFromString(kDefaultVml);
+
+  // The sheet's tree stays as it is; the part is a copy with the note
+  // shapes of the comments as they stand now. A tree that is not a VML
+  // drawing gives way to the default one, never to an empty part.
+  TXpgSimpleDOM out;
+  const TXpgDOMNode* first = vml.Root()->Count() > 0 ? vml.Root()->Items(0) : nullptr;
+  if (first && first->QName() == u"xml") {
+    out.Root()->Insert(first->Clone());
+  } else {
+    out.LoadFromString(kDefaultVml);
+  }
+  TXpgDOMNode* xml = out.Root()->Items(0);
+  for (int32_t i = 0; i < comments.Count(); ++i) {
+    TXc12Comment* comment = comments.Items(i);
+    if (!comment->VML()) comment->SetDefault();
+    comment->UpdateVML();
+    xml->Insert(comment->VML()->Clone());
+  }
+  TMemoryStream stream;
+  out.SaveToStream(stream);
+  opc.ItemWrite(item, stream);
+  opc.ItemClose(item);
+
+  // The relationships of the VML part, to parts kept elsewhere; one whose
+  // part is not in the package would lead nowhere and is left out.
+  const std::u16string folder = item->AbsolutePath();
+  const TStringList& rels = ASheet.VmlDrawingRels();
+  for (int32_t i = 0; i < rels.Count(); ++i) {
+    const std::u16string& line = rels.Strings(i);
+    const size_t at = line.find(u'&');
+    if (at == std::u16string::npos) continue;
+    const std::u16string target = line.substr(at + 1);
+    if (!PartNameTaken(opc.Root(), ResolveTarget(folder, target))) continue;
+    item->AddNew(line.substr(0, at), target)->Close();
+  }
+  return item->Id();
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+void TXLSWriteXLSX::WriteTable(TXc12Table& ATable, xlsx::TCT_TableParts& AParts) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* item = opc.CreateTable(FOPCSheet);
+  AParts.TablePartXpgList()->Add()->SetR_Id(item->Id());
+  AParts.SetCount_(static_cast<uint32_t>(AParts.TablePartXpgList()->Count()));
+
+  xlsx::TCT_Table* out = FXML->Table();
+  out->Clear();
+  TStringXpgList* attributes = FXML->Root()->RootAttributes();
+  attributes->Clear();
+  attributes->AddNameValue(u"xmlns", kMainNamespace);
+  out->SetId(ATable.Id());
+  out->SetName(ATable.Name());
+  out->SetDisplayName(ATable.DisplayName());
+  out->SetComment(ATable.Comment());
+  out->SetRef(CellAreaToA1Text(ATable.Ref()));
+  out->SetTableType(ModelToXLSX(ATable.TableType()));
+  out->SetHeaderRowCount(ATable.HeaderRowCount());
+  out->SetInsertRow(ATable.InsertRow());
+  out->SetInsertRowShift(ATable.InsertRowShift());
+  out->SetTotalsRowCount(ATable.TotalsRowCount());
+  out->SetTotalsRowShown(ATable.TotalsRowShown());
+  out->SetPublished_(ATable.Published());
+  out->SetHeaderRowDxfId(ATable.HeaderRowDxfId());
+  out->SetDataDxfId(ATable.DataDxfId());
+  out->SetTotalsRowDxfId(ATable.TotalsRowDxfId());
+  out->SetHeaderRowBorderDxfId(ATable.HeaderRowBorderDxfId());
+  out->SetTableBorderDxfId(ATable.TableBorderDxfId());
+  out->SetTotalsRowBorderDxfId(ATable.TotalsRowBorderDxfId());
+  out->SetHeaderRowCellStyle(ATable.HeaderRowCellStyle());
+  out->SetDataCellStyle(ATable.DataCellStyle());
+  out->SetTotalsRowCellStyle(ATable.TotalsRowCellStyle());
+  out->SetConnectionId(ATable.ConnectionId());
+  if (CellAreaAssigned(ATable.AutoFilter().Ref())) WriteAutoFilter(ATable.AutoFilter(), *out->AutoFilter());
+  if (ATable.SortState().SortConditions().Count() > 0) WriteSortState(ATable.SortState(), *out->SortState());
+  const TXc12TableColumns& columns = ATable.TableColumns();
+  out->TableColumns()->SetCount_(columns.Count());
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    const TXc12TableColumn* column = columns.Items(i);
+    xlsx::TCT_TableColumn* co = out->TableColumns()->TableColumnXpgList()->Add();
+    co->SetId(column->Id());
+    co->SetUniqueName(column->UniqueName());
+    co->SetName(column->Name());
+    co->SetTotalsRowFunction(ModelToXLSX(column->TotalsRowFunction()));
+    co->SetTotalsRowLabel(column->TotalsRowLabel());
+    co->SetQueryTableFieldId(column->QueryTableFieldId());
+    co->SetHeaderRowDxfId(column->HeaderRowDxfId());
+    co->SetDataDxfId(column->DataDxfId());
+    co->SetTotalsRowDxfId(column->TotalsRowDxfId());
+    co->SetHeaderRowCellStyle(column->HeaderRowCellStyle());
+    co->SetDataCellStyle(column->DataCellStyle());
+    co->SetTotalsRowCellStyle(column->TotalsRowCellStyle());
+    if (!column->CalculatedColumnFormula().Content().empty()) {
+      co->CalculatedColumnFormula()->SetArray_(column->CalculatedColumnFormula().Array());
+      co->CalculatedColumnFormula()->SetContent(column->CalculatedColumnFormula().Content());
+    }
+    if (!column->TotalsRowFormula().Content().empty()) {
+      co->TotalsRowFormula()->SetArray_(column->TotalsRowFormula().Array());
+      co->TotalsRowFormula()->SetContent(column->TotalsRowFormula().Content());
+    }
+    const TXc12XmlColumnPr& xmlPr = column->XmlColumnPr();
+    if (!xmlPr.Xpath().empty()) {
+      co->XmlColumnPr()->SetMapId(xmlPr.MapId());
+      co->XmlColumnPr()->SetXpath(xmlPr.Xpath());
+      co->XmlColumnPr()->SetDenormalized(xmlPr.Denormalized());
+      co->XmlColumnPr()->SetXmlDataType(ModelToXLSX(xmlPr.XmlDataType()));
+    }
+  }
+  const TXc12TableStyleInfo& style = ATable.TableStyleInfo();
+  out->TableStyleInfo()->SetName(style.Name());
+  out->TableStyleInfo()->SetShowFirstColumn(style.ShowFirstColumn());
+  out->TableStyleInfo()->SetShowLastColumn(style.ShowLastColumn());
+  out->TableStyleInfo()->SetShowRowStripes(style.ShowRowStripes());
+  out->TableStyleInfo()->SetShowColumnStripes(style.ShowColumnStripes());
+
+  TMemoryStream stream;
+  FXML->SaveToStream(stream, xlsx::TCT_Table::kDesc);
+  opc.ItemWrite(item, stream);
+  opc.ItemClose(item);
+  out->Clear();
+  attributes->Clear();
+
+  if (!ATable.QueryTable().Empty()) {
+    TOPCItem* query = opc.CreateQueryTable(item);
+    TMemoryStream queryStream;
+    ATable.QueryTable().SaveToStream(queryStream);
+    opc.ItemWrite(query, queryStream);
+    opc.ItemClose(query);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Chart sheets
+
+void TXLSWriteXLSX::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT_Chartsheet& AElement) {
+  const TXc12SheetPr& sheetPr = ASheet.SheetPr();
+  AElement.SheetPr()->SetPublished_(sheetPr.Published_());
+  AElement.SheetPr()->SetCodeName(sheetPr.CodeName());
+  if (sheetPr.TabColor().ColorType != exctUnassigned) WriteColor(sheetPr.TabColor(), *AElement.SheetPr()->TabColor());
+  for (int32_t i = 0; i < ASheet.SheetViews().Count(); ++i) {
+    const TXc12SheetView* view = ASheet.SheetViews().Items(i);
+    xlsx::TCT_ChartsheetView* out = AElement.SheetViews()->SheetViewXpgList()->Add();
+    out->SetZoomScale(static_cast<uint32_t>(view->ZoomScale()));
+    out->SetWorkbookViewId(static_cast<uint32_t>(std::max(view->WorkbookViewId(), 0)));
+    out->SetZoomToFit(view->ZoomToFit());
+  }
+  // A chart sheet has at least one view.
+  if (ASheet.SheetViews().Count() == 0) AElement.SheetViews()->SheetViewXpgList()->Add()->SetWorkbookViewId(0);
+  AElement.SheetProtection()->SetPassword(ASheet.SheetProtection().Password());
+  AElement.SheetProtection()->SetObjects(ASheet.SheetProtection().Objects());
+  WritePageMargins(ASheet.PageMargins(), *AElement.PageMargins());
+  WriteHeaderFooter(ASheet.HeaderFooter(), *AElement.HeaderFooter());
+  for (int32_t i = 0; i < ASheet.WebPublishItems().Count(); ++i) {
+    const TXc12WebPublishItem* item = ASheet.WebPublishItems().Items(i);
+    xlsx::TCT_WebPublishItem* out = AElement.WebPublishItems()->WebPublishItemXpgList()->Add();
+    out->SetId(static_cast<uint32_t>(std::max(item->Id(), 0)));
+    out->SetDivId(item->DivId());
+    out->SetSourceType(ModelToXLSX(item->SourceType()));
+    out->SetSourceRef(item->SourceRef().AsString());
+    out->SetSourceObject(item->SourceObject());
+    out->SetDestinationFile(item->DestinationFile());
+    out->SetTitle(item->Title());
+    out->SetAutoRepublish(item->AutoRepublish());
+  }
+  if (ASheet.WebPublishItems().Count() > 0)
+    AElement.WebPublishItems()->SetCount_(static_cast<uint32_t>(ASheet.WebPublishItems().Count()));
+}
+
+}  // namespace xls

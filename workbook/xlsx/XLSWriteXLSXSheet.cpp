@@ -1,0 +1,658 @@
+// The settings of a worksheet part, everything but its cell data and its
+// objects, filled into the worksheet element in the order of the part.
+
+#include <cmath>
+
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSXConvert.h"
+
+namespace xls {
+
+namespace {
+
+std::u16string CellText(const TXLSCellArea& AArea) {
+  return CellAreaAssigned(AArea) ? CellToA1Text(AArea.Col1, AArea.Row1) : std::u16string();
+}
+
+std::u16string CellText(const TCellRef& ARef) { return ARef.AsString(); }
+
+}  // namespace
+
+void TXLSWriteXLSX::WriteSqref(const TBaseCellAreas& AAreas, TStringXpgList& AList) {
+  AList.Clear();
+  for (int32_t i = 0; i < AAreas.Count(); ++i) {
+    const TCellArea* area = AAreas.Items(i);
+    const TXLSCellArea bounds{area->GetCol1(), area->GetRow1(), area->GetCol2(), area->GetRow2()};
+    const std::u16string text = CellAreaToA1Text(bounds);
+    if (!text.empty()) AList.Add(text);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+void TXLSWriteXLSX::WritePane(const TXc12Pane& APane, xlsx::TCT_Pane& AElement) {
+  AElement.SetXSplit(APane.XSplit());
+  AElement.SetYSplit(APane.YSplit());
+  AElement.SetTopLeftCell(CellText(APane.TopLeftCell()));
+  AElement.SetActivePane(ModelToXLSX(APane.ActivePane()));
+  AElement.SetState(ModelToXLSX(APane.State()));
+}
+
+void TXLSWriteXLSX::WriteSelection(const TXc12Selection& ASelection, xlsx::TCT_Selection& AElement) {
+  AElement.SetPane(ModelToXLSX(ASelection.Pane()));
+  AElement.SetActiveCell(CellText(ASelection.ActiveCell()));
+  AElement.SetActiveCellId(static_cast<uint32_t>(std::max(ASelection.ActiveCellId(), 0)));
+  if (ASelection.SQRef().Count() > 0) WriteSqref(ASelection.SQRef(), *AElement.SqrefXpgList());
+}
+
+void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetViews& AElement) {
+  for (int32_t i = 0; i < ASheet.SheetViews().Count(); ++i) {
+    const TXc12SheetView* view = ASheet.SheetViews().Items(i);
+    xlsx::TCT_SheetView* out = AElement.SheetViewXpgList()->Add();
+    out->SetWindowProtection(view->WindowProtection());
+    out->SetShowFormulas(view->ShowFormulas());
+    out->SetShowGridLines(view->ShowGridLines());
+    out->SetShowRowColHeaders(view->ShowRowColHeaders());
+    out->SetShowZeros(view->ShowZeros());
+    out->SetRightToLeft(view->RightToLeft());
+    out->SetTabSelected(view->TabSelected());
+    out->SetShowRuler(view->ShowRuler());
+    out->SetShowOutlineSymbols(view->ShowOutlineSymbols());
+    out->SetDefaultGridColor(view->DefaultGridColor());
+    out->SetShowWhiteSpace(view->ShowWhiteSpace());
+    out->SetView(ModelToXLSX(view->View()));
+    out->SetTopLeftCell(CellText(view->TopLeftCell()));
+    out->SetColorId(static_cast<uint32_t>(view->ColorId()));
+    out->SetZoomScale(static_cast<uint32_t>(view->ZoomScale()));
+    out->SetZoomScaleNormal(static_cast<uint32_t>(view->ZoomScaleNormal()));
+    out->SetZoomScaleSheetLayoutView(static_cast<uint32_t>(view->ZoomScaleSheetLayoutView()));
+    out->SetZoomScalePageLayoutView(static_cast<uint32_t>(view->ZoomScalePageLayoutView()));
+    out->SetWorkbookViewId(static_cast<uint32_t>(std::max(view->WorkbookViewId(), 0)));
+    WritePane(view->Pane(), *out->Pane());
+    for (int32_t s = 0; s < view->Selection().Count(); ++s)
+      WriteSelection(*view->Selection().Items(s), *out->SelectionXpgList()->Add());
+    for (int32_t s = 0; s < view->PivotSelection().Count(); ++s) {
+      const TXc12PivotSelection* ps = view->PivotSelection().Items(s);
+      xlsx::TCT_PivotSelection* po = out->PivotSelectionXpgList()->Add();
+      po->SetPane(ModelToXLSX(ps->Pane()));
+      po->SetShowHeader(ps->ShowHeader());
+      po->SetLabel_(ps->Label_());
+      po->SetData(ps->Data());
+      po->SetExtendable(ps->Extendable());
+      if (ps->Axis() < x12aUnknown) po->SetAxis(ModelToXLSX(ps->Axis()));
+      po->SetDimension(static_cast<uint32_t>(ps->Dimension()));
+      po->SetStart(static_cast<uint32_t>(ps->Start()));
+      po->SetMin(static_cast<uint32_t>(ps->Min()));
+      po->SetMax(static_cast<uint32_t>(ps->Max()));
+      po->SetActiveRow(static_cast<uint32_t>(ps->ActiveRow()));
+      po->SetActiveCol(static_cast<uint32_t>(ps->ActiveCol()));
+      po->SetPreviousRow(static_cast<uint32_t>(ps->PreviousRow()));
+      po->SetPreviousCol(static_cast<uint32_t>(ps->PreviousCol()));
+      po->SetClick(static_cast<uint32_t>(ps->Click()));
+      po->SetR_Id(ps->RId());
+      const TXc12PivotArea& area = ps->PivotArea();
+      xlsx::TCT_PivotArea* ao = po->PivotArea();
+      ao->SetField(area.Field());
+      ao->SetType_(ModelToXLSX(area.Type_()));
+      ao->SetDataOnly(area.DataOnly());
+      ao->SetLabelOnly(area.LabelOnly());
+      ao->SetGrandRow(area.GrandRow());
+      ao->SetGrandCol(area.GrandCol());
+      ao->SetCacheIndex(area.CacheIndex());
+      ao->SetOutline(area.Outline());
+      ao->SetOffset(CellAreaToA1Text(area.Offset()));
+      ao->SetCollapsedLevelsAreSubtotals(area.CollapsedLevelsAreSubtotals());
+      if (area.Axis() < x12aUnknown) ao->SetAxis(ModelToXLSX(area.Axis()));
+      ao->SetFieldPosition(static_cast<uint32_t>(area.FieldPosition()));
+      for (int32_t r = 0; r < area.References().Count(); ++r) {
+        const TXc12PivotAreaReference* ref = area.References().Items(r);
+        xlsx::TCT_PivotAreaReference* ro = ao->References()->ReferenceXpgList()->Add();
+        ro->SetField(static_cast<uint32_t>(ref->Field()));
+        ro->SetSelected(ref->Selected());
+        ro->SetByPosition(ref->ByPosition());
+        ro->SetRelative(ref->Relative());
+        ro->SetDefaultSubtotal(ref->DefaultSubtotal());
+        ro->SetSumSubtotal(ref->SumSubtotal());
+        ro->SetCountASubtotal(ref->CountASubtotal());
+        ro->SetAvgSubtotal(ref->AvgSubtotal());
+        ro->SetMaxSubtotal(ref->MaxSubtotal());
+        ro->SetMinSubtotal(ref->MinSubtotal());
+        ro->SetProductSubtotal(ref->ProductSubtotal());
+        ro->SetCountSubtotal(ref->CountSubtotal());
+        ro->SetStdDevSubtotal(ref->StdDevSubtotal());
+        ro->SetStdDevPSubtotal(ref->StdDevPSubtotal());
+        ro->SetVarSubtotal(ref->VarSubtotal());
+        ro->SetVarPSubtotal(ref->VarPSubtotal());
+        ro->SetCount_(static_cast<uint32_t>(ref->Values().Count()));
+        for (int32_t v = 0; v < ref->Values().Count(); ++v)
+          ro->XXpgList()->Add()->SetV(static_cast<uint32_t>(ref->Values().Items(v)));
+      }
+      if (area.References().Count() > 0)
+        ao->References()->SetCount_(static_cast<uint32_t>(area.References().Count()));
+    }
+  }
+}
+
+void TXLSWriteXLSX::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_CustomSheetViews& AElement) {
+  for (int32_t i = 0; i < ASheet.CustomSheetViews().Count(); ++i) {
+    const TXc12CustomSheetView* view = ASheet.CustomSheetViews().Items(i);
+    xlsx::TCT_CustomSheetView* out = AElement.CustomSheetViewXpgList()->Add();
+    out->SetGuid(view->GUID());
+    out->SetScale(static_cast<uint32_t>(view->Scale()));
+    out->SetColorId(static_cast<uint32_t>(view->ColorId()));
+    out->SetShowPageBreaks(view->ShowPageBreaks());
+    out->SetShowFormulas(view->ShowFormulas());
+    out->SetShowGridLines(view->ShowGridLines());
+    out->SetShowRowCol(view->ShowRowCol());
+    out->SetOutlineSymbols(view->OutlineSymbols());
+    out->SetZeroValues(view->ZeroValues());
+    out->SetFitToPage(view->FitToPage());
+    out->SetPrintArea(view->PrintArea());
+    out->SetFilter(view->Filter());
+    out->SetShowAutoFilter(view->ShowAutoFilter());
+    out->SetHiddenRows(view->HiddenRows());
+    out->SetHiddenColumns(view->HiddenColumns());
+    out->SetState(ModelToXLSX(view->State()));
+    out->SetFilterUnique(view->FilterUnique());
+    out->SetView(ModelToXLSX(view->View()));
+    out->SetShowRuler(view->ShowRuler());
+    out->SetTopLeftCell(CellText(view->TopLeftCell()));
+    WritePane(view->Pane(), *out->Pane());
+    WriteSelection(view->Selection(), *out->Selection());
+    if (view->RowBreaks().Count() > 0) WritePageBreaks(view->RowBreaks(), *out->RowBreaks());
+    if (view->ColBreaks().Count() > 0) WritePageBreaks(view->ColBreaks(), *out->ColBreaks());
+    WritePageMargins(view->PageMargins(), *out->PageMargins());
+    WritePrintOptions(view->PrintOptions(), *out->PrintOptions());
+    WritePageSetup(view->PageSetup(), *out->PageSetup());
+    WriteHeaderFooter(view->HeaderFooter(), *out->HeaderFooter());
+    WriteAutoFilter(view->AutoFilter(), *out->AutoFilter());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Autofilter and sort state
+
+void TXLSWriteXLSX::WriteSortState(const TXc12SortState& AState, xlsx::TCT_SortState& AElement) {
+  AElement.SetColumnSort(AState.ColumnSort());
+  AElement.SetCaseSensitive(AState.CaseSensitive());
+  if (AState.SortMethod() != x12smNone && AState.SortMethod() <= x12smNone)
+    AElement.SetSortMethod(ModelToXLSX(AState.SortMethod()));
+  AElement.SetRef(CellAreaToA1Text(AState.Ref()));
+  for (int32_t i = 0; i < AState.SortConditions().Count(); ++i) {
+    const TXc12SortCondition* condition = AState.SortConditions().Items(i);
+    xlsx::TCT_SortCondition* out = AElement.SortConditionXpgList()->Add();
+    out->SetDescending(condition->Descending());
+    out->SetSortBy(ModelToXLSX(condition->SortBy()));
+    out->SetRef(CellAreaToA1Text(condition->Ref()));
+    out->SetCustomList(condition->CustomList());
+    if (condition->DxfId() >= 0) out->SetDxfId(condition->DxfId());
+    if (condition->SortBy() == x12sbIcon) {
+      out->SetIconSet(ModelToXLSX(condition->IconSet()));
+      out->SetIconId(condition->IconId());
+    }
+  }
+}
+
+void TXLSWriteXLSX::WriteAutoFilter(const TXc12AutoFilter& AFilter, xlsx::TCT_AutoFilter& AElement) {
+  AElement.SetRef(CellAreaToA1Text(AFilter.Ref()));
+  for (int32_t i = 0; i < AFilter.FilterColumns().Count(); ++i) {
+    const TXc12FilterColumn* column = AFilter.FilterColumns().Items(i);
+    xlsx::TCT_FilterColumn* out = AElement.FilterColumnXpgList()->Add();
+    out->SetColId(column->ColId());
+    out->SetHiddenButton(column->HiddenButton());
+    out->SetShowButton(column->ShowButton());
+    // A filter column holds one kind of filter; the kinds that hold
+    // nothing are left out.
+    const TXc12Filters& filters = column->Filters();
+    out->Filters()->SetBlank(filters.Blank());
+    if (filters.CalendarType() != x12ctNone)
+      out->Filters()->SetCalendarType(ModelToXLSX(filters.CalendarType()));
+    for (int32_t f = 0; f < filters.Filter().Count(); ++f)
+      out->Filters()->FilterXpgList()->Add()->SetVal(filters.Filter().Strings(f));
+    for (int32_t g = 0; g < filters.DateGroupItems().Count(); ++g) {
+      const TXc12DateGroupItem* item = filters.DateGroupItems().Items(g);
+      xlsx::TCT_DateGroupItem* go = out->Filters()->DateGroupItemXpgList()->Add();
+      go->SetYear(item->Year());
+      go->SetMonth(item->Month());
+      go->SetDay(item->Day());
+      go->SetHour(item->Hour());
+      go->SetMinute(item->Minute());
+      go->SetSecond(item->Second());
+      go->SetDateTimeGrouping(ModelToXLSX(item->DateTimeGrouping()));
+    }
+    const TXc12Top10& top10 = column->Top10();
+    if (top10.Assigned()) {
+      out->Top10()->SetTop(top10.Top());
+      out->Top10()->SetPercent(top10.Percent());
+      out->Top10()->SetVal(top10.Val());
+      out->Top10()->SetFilterVal(top10.FilterVal());
+    }
+    const TXc12CustomFilters& custom = column->CustomFilters();
+    if (!custom.Filter1().Val().empty()) {
+      out->CustomFilters()->SetAnd_(custom.And_());
+      xlsx::TCT_CustomFilter* first = out->CustomFilters()->CustomFilterXpgList()->Add();
+      first->SetOperator_(ModelToXLSX(custom.Filter1().Operator()));
+      first->SetVal(custom.Filter1().Val());
+      if (!custom.Filter2().Val().empty()) {
+        xlsx::TCT_CustomFilter* second = out->CustomFilters()->CustomFilterXpgList()->Add();
+        second->SetOperator_(ModelToXLSX(custom.Filter2().Operator()));
+        second->SetVal(custom.Filter2().Val());
+      }
+    }
+    const TXc12DynamicFilter& dynamic = column->DynamicFilter();
+    if (dynamic.Type_() <= x12dftM12) {
+      out->DynamicFilter()->SetType_(ModelToXLSX(dynamic.Type_()));
+      out->DynamicFilter()->SetVal(dynamic.Val());
+      out->DynamicFilter()->SetMaxVal(dynamic.MaxVal());
+    }
+    if (const TXc12DXF* dxf = column->ColorFilter().DXF()) {
+      out->ColorFilter()->SetDxfId(dxf->Index());
+      out->ColorFilter()->SetCellColor(column->ColorFilter().CellColor());
+    }
+    if (column->IconFilter().IconId() >= 0) {
+      out->IconFilter()->SetIconSet(ModelToXLSX(column->IconFilter().IconSet()));
+      out->IconFilter()->SetIconId(column->IconFilter().IconId());
+    }
+  }
+  if (AFilter.SortState().SortConditions().Count() > 0) WriteSortState(AFilter.SortState(), *AElement.SortState());
+}
+
+// ---------------------------------------------------------------------------
+// Conditional formats
+
+void TXLSWriteXLSX::WriteCfvo(const TXc12Cfvo& ACfvo, xlsx::TCT_Cfvo& AElement) {
+  AElement.SetType_(ModelToXLSX(ACfvo.Type_()));
+  AElement.SetVal(ACfvo.Val());
+  AElement.SetGte(ACfvo.Gte());
+}
+
+void TXLSWriteXLSX::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
+  const TXc12ConditionalFormattings& formats = ASheet.ConditionalFormatting();
+  for (int32_t i = 0; i < formats.Count(); ++i) {
+    const TXc12ConditionalFormatting* format = formats.Items(i);
+    if (format->SQRef().Count() == 0 || format->CfRules().Count() == 0) continue;  // applies to nothing
+    xlsx::TCT_ConditionalFormatting* out = AElement.ConditionalFormattingXpgList()->Add();
+    out->SetPivot(format->Pivot());
+    WriteSqref(format->SQRef(), *out->SqrefXpgList());
+    for (int32_t r = 0; r < format->CfRules().Count(); ++r) {
+      const TXc12CfRule* rule = format->CfRules().Items(r);
+      xlsx::TCT_CfRule* ro = out->CfRuleXpgList()->Add();
+      if (rule->Type_() <= x12ctAboveAverage) ro->SetType_(ModelToXLSX(rule->Type_()));
+      if (rule->DXF()) ro->SetDxfId(rule->DXF()->Index());
+      ro->SetPriority(rule->Priority());
+      ro->SetStopIfTrue(rule->StopIfTrue());
+      ro->SetAboveAverage(rule->AboveAverage());
+      ro->SetPercent(rule->Percent());
+      ro->SetBottom(rule->Bottom());
+      if (rule->Operator() <= x12cfoEndsWith)
+        ro->SetOperator_(ModelToXLSX(rule->Operator()));
+      ro->SetText(rule->Text());
+      if (rule->TimePeriod() <= x12tpNextWeek) ro->SetTimePeriod(ModelToXLSX(rule->TimePeriod()));
+      ro->SetRank(static_cast<uint32_t>(std::max(rule->Rank(), 0)));
+      ro->SetStdDev(rule->StdDev());
+      ro->SetEqualAverage(rule->EqualAverage());
+      for (int32_t f = 0; f < rule->FormulaMaxCount(); ++f)
+        if (!rule->Formulas(f).empty()) ro->FormulaXpgList()->Add(rule->Formulas(f));
+      switch (rule->Type_()) {
+        case x12ctColorScale: {
+          const TXc12ColorScale& scale = rule->ColorScale();
+          for (int32_t c = 0; c < scale.Cfvos().Count(); ++c)
+            WriteCfvo(*scale.Cfvos().Items(c), *ro->ColorScale()->CfvoXpgList()->Add());
+          for (int32_t c = 0; c < scale.Colors().Count(); ++c)
+            WriteColor(scale.Colors().Items(c), *ro->ColorScale()->ColorXpgList()->Add());
+          break;
+        }
+        case x12ctDataBar: {
+          const TXc12DataBar& bar = rule->DataBar();
+          ro->DataBar()->SetMinLength(static_cast<uint32_t>(std::max(bar.MinLength(), 0)));
+          ro->DataBar()->SetMaxLength(static_cast<uint32_t>(std::max(bar.MaxLength(), 0)));
+          ro->DataBar()->SetShowValue(bar.ShowValue());
+          if (!bar.Cfvo1().Val().empty() || bar.Cfvo1().Type_() == x12ctMin || bar.Cfvo1().Type_() == x12ctMax)
+            WriteCfvo(bar.Cfvo1(), *ro->DataBar()->CfvoXpgList()->Add());
+          if (!bar.Cfvo2().Val().empty() || bar.Cfvo2().Type_() == x12ctMin || bar.Cfvo2().Type_() == x12ctMax)
+            WriteCfvo(bar.Cfvo2(), *ro->DataBar()->CfvoXpgList()->Add());
+          WriteColor(bar.Color(), *ro->DataBar()->Color());
+          break;
+        }
+        case x12ctIconSet: {
+          const TXc12IconSet& icons = rule->IconSet();
+          ro->IconSet()->SetIconSet(ModelToXLSX(icons.IconSet()));
+          ro->IconSet()->SetShowValue(icons.ShowValue());
+          ro->IconSet()->SetPercent(icons.Percent());
+          ro->IconSet()->SetReverse(icons.Reverse());
+          for (int32_t c = 0; c < icons.Cfvos().Count(); ++c)
+            WriteCfvo(*icons.Cfvos().Items(c), *ro->IconSet()->CfvoXpgList()->Add());
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+void TXLSWriteXLSX::WritePageSetup(const TXc12PageSetup& ASetup, xlsx::TCT_PageSetup& AElement) {
+  // Paper 0 is no paper: the element's default (letter) stands.
+  if (ASetup.PaperSize() > 0) AElement.SetPaperSize(static_cast<uint32_t>(ASetup.PaperSize()));
+  if (ASetup.Scale() > 0) AElement.SetScale(static_cast<uint32_t>(ASetup.Scale()));
+  AElement.SetFirstPageNumber(static_cast<uint32_t>(ASetup.FirstPageNumber()));
+  AElement.SetFitToWidth(static_cast<uint32_t>(std::max(ASetup.FitToWidth(), 0)));
+  AElement.SetFitToHeight(static_cast<uint32_t>(std::max(ASetup.FitToHeight(), 0)));
+  AElement.SetPageOrder(ModelToXLSX(ASetup.PageOrder()));
+  AElement.SetOrientation(ModelToXLSX(ASetup.Orientation()));
+  AElement.SetUsePrinterDefaults(ASetup.UsePrinterDefaults());
+  AElement.SetBlackAndWhite(ASetup.BlackAndWhite());
+  AElement.SetDraft(ASetup.Draft());
+  AElement.SetCellComments(ModelToXLSX(ASetup.CellComments()));
+  AElement.SetUseFirstPageNumber(ASetup.UseFirstPageNumber());
+  AElement.SetErrors_(ModelToXLSX(ASetup.Errors()));
+  if (ASetup.HorizontalDpi() > 0) AElement.SetHorizontalDpi(static_cast<uint32_t>(ASetup.HorizontalDpi()));
+  if (ASetup.VerticalDpi() > 0) AElement.SetVerticalDpi(static_cast<uint32_t>(ASetup.VerticalDpi()));
+  if (ASetup.Copies() > 0) AElement.SetCopies(static_cast<uint32_t>(ASetup.Copies()));
+}
+
+void TXLSWriteXLSX::WritePageMargins(const TXc12PageMargins& AMargins, xlsx::TCT_PageMargins& AElement) {
+  AElement.SetLeft(AMargins.Left());
+  AElement.SetRight(AMargins.Right());
+  AElement.SetTop(AMargins.Top());
+  AElement.SetBottom(AMargins.Bottom());
+  AElement.SetHeader(AMargins.Header());
+  AElement.SetFooter(AMargins.Footer());
+}
+
+void TXLSWriteXLSX::WritePrintOptions(const TXc12PrintOptions& AOptions, xlsx::TCT_PrintOptions& AElement) {
+  AElement.SetHorizontalCentered(AOptions.HorizontalCentered());
+  AElement.SetVerticalCentered(AOptions.VerticalCentered());
+  AElement.SetHeadings(AOptions.Headings());
+  AElement.SetGridLines(AOptions.GridLines());
+  AElement.SetGridLinesSet(AOptions.GridLinesSet());
+}
+
+void TXLSWriteXLSX::WriteHeaderFooter(const TXc12HeaderFooter& AHeaderFooter, xlsx::TCT_HeaderFooter& AElement) {
+  AElement.SetDifferentOddEven(AHeaderFooter.DifferentOddEven());
+  AElement.SetDifferentFirst(AHeaderFooter.DifferentFirst());
+  AElement.SetScaleWithDoc(AHeaderFooter.ScaleWithDoc());
+  AElement.SetAlignWithMargins(AHeaderFooter.AlignWithMargins());
+  AElement.SetOddHeader(AHeaderFooter.OddHeader());
+  AElement.SetOddFooter(AHeaderFooter.OddFooter());
+  AElement.SetEvenHeader(AHeaderFooter.EvenHeader());
+  AElement.SetEvenFooter(AHeaderFooter.EvenFooter());
+  AElement.SetFirstHeader(AHeaderFooter.FirstHeader());
+  AElement.SetFirstFooter(AHeaderFooter.FirstFooter());
+}
+
+void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& ABreaks, xlsx::TCT_PageBreak& AElement) {
+  uint32_t manual = 0;
+  for (int32_t i = 0; i < ABreaks.Count(); ++i) {
+    const TXc12Break* brk = ABreaks.Items(i);
+    xlsx::TCT_Break* out = AElement.BrkXpgList()->Add();
+    out->SetId(static_cast<uint32_t>(std::max(brk->Id(), 0)));
+    out->SetMin(static_cast<uint32_t>(std::max(brk->Min(), 0)));
+    out->SetMax(static_cast<uint32_t>(std::max(brk->Max(), 0)));
+    out->SetMan(brk->Man());
+    out->SetPt(brk->Pt());
+    if (brk->Man()) ++manual;
+  }
+  AElement.SetManualBreakCount(manual);
+}
+
+// ---------------------------------------------------------------------------
+// The worksheet element
+
+void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
+  const TXc12SheetPr& sheetPr = ASheet.SheetPr();
+  xlsx::TCT_SheetPr* pr = AElement.SheetPr();
+  pr->SetSyncHorizontal(sheetPr.SyncHorizontal());
+  pr->SetSyncVertical(sheetPr.SyncVertical());
+  pr->SetSyncRef(CellAreaToA1Text(sheetPr.SyncRef()));
+  pr->SetTransitionEvaluation(sheetPr.TransitionEvaluation());
+  pr->SetTransitionEntry(sheetPr.TransitionEntry());
+  pr->SetPublished_(sheetPr.Published_());
+  pr->SetCodeName(sheetPr.CodeName());
+  pr->SetFilterMode(sheetPr.FilterMode());
+  pr->SetEnableFormatConditionsCalculation(sheetPr.EnableFormatConditionsCalculation());
+  if (sheetPr.TabColor().ColorType != exctUnassigned) WriteColor(sheetPr.TabColor(), *pr->TabColor());
+  pr->OutlinePr()->SetApplyStyles(sheetPr.OutlinePr().ApplyStyles());
+  pr->OutlinePr()->SetSummaryBelow(sheetPr.OutlinePr().SummaryBelow());
+  pr->OutlinePr()->SetSummaryRight(sheetPr.OutlinePr().SummaryRight());
+  pr->OutlinePr()->SetShowOutlineSymbols(sheetPr.OutlinePr().ShowOutlineSymbols());
+  pr->PageSetUpPr()->SetAutoPageBreaks(sheetPr.PageSetupPr().AutoPageBreaks());
+  pr->PageSetUpPr()->SetFitToPage(sheetPr.PageSetupPr().FitToPage());
+
+  // A sheet whose used area was never worked out (or is empty) is A1.
+  const std::u16string dimension = CellAreaToA1Text(ASheet.Dimension());
+  AElement.Dimension()->SetRef(dimension.empty() ? u"A1" : dimension);
+
+  if (ASheet.SheetViews().Count() > 0) WriteSheetViews(ASheet, *AElement.SheetViews());
+
+  const TXc12SheetFormatPr& format = ASheet.SheetFormatPr();
+  xlsx::TCT_SheetFormatPr* fpr = AElement.SheetFormatPr();
+  fpr->SetBaseColWidth(static_cast<uint32_t>(std::max(format.BaseColWidth(), 0)));
+  const double listWidth = ASheet.Columns().DefColWidth();
+  if (std::isfinite(listWidth) && listWidth > 0)
+    fpr->SetDefaultColWidth(listWidth);
+  else if (std::isfinite(format.DefaultColWidth()) && format.DefaultColWidth() > 0)
+    fpr->SetDefaultColWidth(format.DefaultColWidth());
+  // Twips in the model; a sheet that never got a default height has the
+  // standard one (rows of height 0 would vanish).
+  const double rowHeight = format.DefaultRowHeight();
+  fpr->SetDefaultRowHeight(std::isfinite(rowHeight) && rowHeight > 0 ? rowHeight / 20 : 15);
+  fpr->SetCustomHeight(format.CustomHeight());
+  fpr->SetZeroHeight(format.ZeroHeight());
+  fpr->SetThickTop(format.ThickTop());
+  fpr->SetThickBottom(format.ThickBottom());
+  fpr->SetOutlineLevelRow(format.OutlineLevelRow());
+  fpr->SetOutlineLevelCol(format.OutlineLevelCol());
+
+  AElement.SheetCalcPr()->SetFullCalcOnLoad(ASheet.SheetCalcPr().FullCalcOnLoad());
+
+  const TXc12SheetProtection& protection = ASheet.SheetProtection();
+  xlsx::TCT_SheetProtection* po = AElement.SheetProtection();
+  po->SetPassword(protection.Password());
+  po->SetSheet(protection.Sheet());
+  po->SetObjects(protection.Objects());
+  po->SetScenarios(protection.Scenarios());
+  po->SetFormatCells(protection.FormatCells());
+  po->SetFormatColumns(protection.FormatColumns());
+  po->SetFormatRows(protection.FormatRows());
+  po->SetInsertColumns(protection.InsertColumns());
+  po->SetInsertRows(protection.InsertRows());
+  po->SetInsertHyperlinks(protection.InsertHyperlinks());
+  po->SetDeleteColumns(protection.DeleteColumns());
+  po->SetDeleteRows(protection.DeleteRows());
+  po->SetSelectLockedCells(protection.SelectLockedCells());
+  po->SetSort(protection.Sort());
+  po->SetAutoFilter(protection.AutoFilter());
+  po->SetPivotTables(protection.PivotTables());
+  po->SetSelectUnlockedCells(protection.SelectUnlockedCells());
+
+  for (int32_t i = 0; i < ASheet.ProtectedRanges().Count(); ++i) {
+    const TXc12ProtectedRange* range = ASheet.ProtectedRanges().Items(i);
+    xlsx::TCT_ProtectedRange* out = AElement.ProtectedRanges()->ProtectedRangeXpgList()->Add();
+    out->SetPassword(range->Password());
+    WriteSqref(range->Sqref(), *out->SqrefXpgList());
+    out->SetName(range->Name());
+    out->SetSecurityDescriptor(range->SecurityDescriptor());
+  }
+
+  const TXc12Scenarios& scenarios = ASheet.Scenarios();
+  if (scenarios.Count() > 0) {
+    xlsx::TCT_Scenarios* out = AElement.Scenarios();
+    out->SetCurrent(static_cast<uint32_t>(std::max(scenarios.Current(), 0)));
+    out->SetShow(static_cast<uint32_t>(std::max(scenarios.Show(), 0)));
+    WriteSqref(scenarios.Sqref(), *out->SqrefXpgList());
+    for (int32_t i = 0; i < scenarios.Count(); ++i) {
+      const TXc12Scenario* scenario = scenarios.Items(i);
+      xlsx::TCT_Scenario* so = out->ScenarioXpgList()->Add();
+      so->SetName(scenario->Name());
+      so->SetLocked(scenario->Locked());
+      so->SetHidden(scenario->Hidden());
+      so->SetCount_(static_cast<uint32_t>(scenario->InputCells().Count()));
+      so->SetUser(scenario->User());
+      so->SetComment(scenario->Comment());
+      for (int32_t c = 0; c < scenario->InputCells().Count(); ++c) {
+        const TXc12InputCell* cell = scenario->InputCells().Items(c);
+        xlsx::TCT_InputCells* co = so->InputCellsXpgList()->Add();
+        co->SetR(CellInSheetLimits(cell->Col(), cell->Row()) ? CellToA1Text(cell->Col(), cell->Row()) : u"A1");
+        co->SetDeleted(cell->Deleted());
+        co->SetUndone(cell->Undone());
+        co->SetVal(cell->Val());
+        if (cell->NumFmtId() != 0) co->SetNumFmtId(static_cast<uint32_t>(cell->NumFmtId()));
+      }
+    }
+  }
+
+  const TXc12AutoFilter& filter = ASheet.Autofilter();
+  if (filter.FilterColumns().Count() > 0 || filter.Active()) WriteAutoFilter(filter, *AElement.AutoFilter());
+  if (ASheet.SortState().SortConditions().Count() > 0) WriteSortState(ASheet.SortState(), *AElement.SortState());
+
+  const TXc12DataConsolidate& consolidate = ASheet.DataConsolidate();
+  if (consolidate.DataRefs().Count() > 0) {
+    xlsx::TCT_DataConsolidate* out = AElement.DataConsolidate();
+    out->SetFunction_(ModelToXLSX(consolidate.Function()));
+    out->SetLeftLabels(consolidate.LeftLabels());
+    out->SetTopLabels(consolidate.TopLabels());
+    out->SetLink(consolidate.Link());
+    out->DataRefs()->SetCount_(static_cast<uint32_t>(consolidate.DataRefs().Count()));
+    for (int32_t i = 0; i < consolidate.DataRefs().Count(); ++i) {
+      const TXc12DataRef* ref = consolidate.DataRefs().Items(i);
+      xlsx::TCT_DataRef* ro = out->DataRefs()->DataRefXpgList()->Add();
+      ro->SetRef(CellAreaToA1Text(ref->Ref()));
+      ro->SetName(ref->Name());
+      ro->SetSheet(ref->Sheet());
+      if (SheetHasRelationship(ref->RId())) ro->SetR_Id(ref->RId());
+    }
+  }
+
+  if (ASheet.CustomSheetViews().Count() > 0) WriteCustomSheetViews(ASheet, *AElement.CustomSheetViews());
+
+  if (ASheet.PhoneticPr().FontId() != 0) {
+    AElement.PhoneticPr()->SetFontId(ASheet.PhoneticPr().FontId());
+    AElement.PhoneticPr()->SetType_(ModelToXLSX(ASheet.PhoneticPr().Type()));
+    AElement.PhoneticPr()->SetAlignment(ModelToXLSX(ASheet.PhoneticPr().Alignment()));
+  }
+
+  WriteConditionalFormatting(ASheet, AElement);
+
+  const TXc12DataValidations& validations = ASheet.DataValidations();
+  if (validations.Count() > 0) {
+    xlsx::TCT_DataValidations* out = AElement.DataValidations();
+    out->SetDisablePrompts(validations.DisablePrompts());
+    out->SetXWindow(static_cast<uint32_t>(std::max(validations.XWindow(), 0)));
+    out->SetYWindow(static_cast<uint32_t>(std::max(validations.YWindow(), 0)));
+    out->SetCount_(static_cast<uint32_t>(validations.Count()));
+    for (int32_t i = 0; i < validations.Count(); ++i) {
+      const TXc12DataValidation* dv = validations.Items(i);
+      xlsx::TCT_DataValidation* vo = out->DataValidationXpgList()->Add();
+      vo->SetType_(ModelToXLSX(dv->Type_()));
+      vo->SetErrorStyle(ModelToXLSX(dv->ErrorStyle()));
+      vo->SetImeMode(ModelToXLSX(dv->ImeMode()));
+      vo->SetOperator_(ModelToXLSX(dv->Operator_()));
+      vo->SetAllowBlank(dv->AllowBlank());
+      vo->SetShowDropDown(dv->ShowDropDown());
+      vo->SetShowInputMessage(dv->ShowInputMessage());
+      vo->SetShowErrorMessage(dv->ShowErrorMessage());
+      vo->SetErrorTitle(dv->ErrorTitle());
+      vo->SetError(dv->Error());
+      vo->SetPromptTitle(dv->PromptTitle());
+      vo->SetPrompt(dv->Prompt());
+      WriteSqref(dv->Sqref(), *vo->SqrefXpgList());
+      vo->SetFormula1(dv->Formula1());
+      vo->SetFormula2(dv->Formula2());
+    }
+  }
+
+  WritePrintOptions(ASheet.PrintOptions(), *AElement.PrintOptions());
+  WritePageMargins(ASheet.PageMargins(), *AElement.PageMargins());
+  WritePageSetup(ASheet.PageSetup(), *AElement.PageSetup());
+  WriteHeaderFooter(ASheet.HeaderFooter(), *AElement.HeaderFooter());
+  if (ASheet.RowBreaks().Count() > 0) WritePageBreaks(ASheet.RowBreaks(), *AElement.RowBreaks());
+  if (ASheet.ColBreaks().Count() > 0) WritePageBreaks(ASheet.ColBreaks(), *AElement.ColBreaks());
+
+  // Parts named by relationship id are written only when the part is
+  // there: OLE objects are not carried through, and an id that names
+  // nothing would make the package unreadable.
+  for (int32_t i = 0; i < ASheet.CustomProperties().Count(); ++i) {
+    const TXc12CustomProperty* property = ASheet.CustomProperties().Items(i);
+    if (!SheetHasRelationship(property->RId())) continue;
+    xlsx::TCT_CustomProperty* out = AElement.CustomProperties()->CustomPrXpgList()->Add();
+    out->SetName(property->Name());
+    out->SetR_Id(property->RId());
+  }
+
+  for (int32_t i = 0; i < ASheet.IgnoredErrors().Count(); ++i) {
+    const TXc12IgnoredError* ignored = ASheet.IgnoredErrors().Items(i);
+    xlsx::TCT_IgnoredError* out = AElement.IgnoredErrors()->IgnoredErrorXpgList()->Add();
+    WriteSqref(ignored->Sqref(), *out->SqrefXpgList());
+    out->SetEvalError(ignored->EvalError());
+    out->SetTwoDigitTextYear(ignored->TwoDigitTextYear());
+    out->SetNumberStoredAsText(ignored->NumberStoredAsText());
+    out->SetFormula(ignored->Formula());
+    out->SetFormulaRange(ignored->FormulaRange());
+    out->SetUnlockedFormula(ignored->UnlockedFormula());
+    out->SetEmptyCellReference(ignored->EmptyCellReference());
+    out->SetListDataValidation(ignored->ListDataValidation());
+    out->SetCalculatedColumn(ignored->CalculatedColumn());
+  }
+
+  for (int32_t i = 0; i < ASheet.SmartTags().Count(); ++i) {
+    const TXc12CellSmartTags* tags = ASheet.SmartTags().Items(i);
+    xlsx::TCT_CellSmartTags* out = AElement.SmartTags()->CellSmartTagsXpgList()->Add();
+    out->SetR(CellText(tags->Ref()));
+    for (int32_t t = 0; t < tags->Count(); ++t) {
+      const TXc12CellSmartTag* tag = tags->Items(t);
+      xlsx::TCT_CellSmartTag* to = out->CellSmartTagXpgList()->Add();
+      to->SetType_(static_cast<uint32_t>(std::max(tag->Type_(), 0)));
+      to->SetDeleted(tag->Deleted());
+      to->SetXmlBased(tag->XmlBased());
+      for (int32_t p = 0; p < tag->Count(); ++p) {
+        xlsx::TCT_CellSmartTagPr* prop = to->CellSmartTagPrXpgList()->Add();
+        prop->SetKey(tag->Items(p)->Key());
+        prop->SetVal(tag->Items(p)->Val());
+      }
+    }
+  }
+
+  for (int32_t i = 0; i < ASheet.OleObjects().Count(); ++i) {
+    const TXc12OleObject* object = ASheet.OleObjects().Items(i);
+    if (!SheetHasRelationship(object->RId())) continue;
+    xlsx::TCT_OleObject* out = AElement.OleObjects()->OleObjectXpgList()->Add();
+    out->SetProgId(object->ProgId());
+    out->SetDvAspect(ModelToXLSX(object->DvAspect()));
+    out->SetLink(object->Link());
+    out->SetOleUpdate(ModelToXLSX(object->OleUpdate()));
+    out->SetAutoLoad(object->AutoLoad());
+    out->SetShapeId(static_cast<uint32_t>(std::max(object->ShapeId(), 0)));
+    out->SetR_Id(object->RId());
+  }
+
+  for (int32_t i = 0; i < ASheet.Controls().Count(); ++i) {
+    const TXc12Control* control = ASheet.Controls().Items(i);
+    if (!SheetHasRelationship(control->RId())) continue;
+    xlsx::TCT_Control* out = AElement.Controls()->ControlXpgList()->Add();
+    out->SetShapeId(static_cast<uint32_t>(std::max(control->ShapeId(), 0)));
+    out->SetR_Id(control->RId());
+    out->SetName(control->Name());
+  }
+
+  for (int32_t i = 0; i < ASheet.WebPublishItems().Count(); ++i) {
+    const TXc12WebPublishItem* item = ASheet.WebPublishItems().Items(i);
+    xlsx::TCT_WebPublishItem* out = AElement.WebPublishItems()->WebPublishItemXpgList()->Add();
+    out->SetId(static_cast<uint32_t>(std::max(item->Id(), 0)));
+    out->SetDivId(item->DivId());
+    out->SetSourceType(ModelToXLSX(item->SourceType()));
+    out->SetSourceRef(CellText(item->SourceRef()));
+    out->SetSourceObject(item->SourceObject());
+    out->SetDestinationFile(item->DestinationFile());
+    out->SetTitle(item->Title());
+    out->SetAutoRepublish(item->AutoRepublish());
+  }
+  if (ASheet.WebPublishItems().Count() > 0)
+    AElement.WebPublishItems()->SetCount_(static_cast<uint32_t>(ASheet.WebPublishItems().Count()));
+}
+
+}  // namespace xls

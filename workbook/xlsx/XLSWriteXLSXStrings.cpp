@@ -1,0 +1,82 @@
+// The shared-strings part and rich text (shared strings and comment texts).
+
+#include <algorithm>
+
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
+
+namespace xls {
+
+namespace {
+
+constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+}  // namespace
+
+void TXLSWriteXLSX::WriteRichText(const std::u16string& AText, const std::vector<TXc12FontRun>& ARuns,
+                                  xlsx::TCT_Rst& AElement) {
+  if (ARuns.empty()) {
+    AElement.SetT(AText);
+    return;
+  }
+  // Run starts from a file or an edit are not trusted: each piece runs from
+  // its start to the next one's, within the text and never backwards.
+  const int32_t length = static_cast<int32_t>(AText.size());
+  int32_t start = std::clamp(ARuns[0].Index, 0, length);
+  for (size_t i = 0; i < ARuns.size(); ++i) {
+    int32_t end = length;
+    if (i + 1 < ARuns.size()) end = std::clamp(ARuns[i + 1].Index, start, length);
+    xlsx::TCT_RElt* run = AElement.RXpgList()->Add();
+    if (ARuns[i].Font) WriteRunFont(*ARuns[i].Font, *run->RPr());
+    run->SetT(AText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    start = end;
+  }
+}
+
+void TXLSWriteXLSX::WriteSharedStrings() {
+  TXc12DataSST& sst = FManager->SST();
+  if (sst.TotalCount() <= 0) return;
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* item = opc.CreateSST();
+  TStringXpgList* attributes = FXML->Root()->RootAttributes();
+  attributes->Clear();
+  attributes->AddNameValue(u"xmlns", kMainNamespace);
+  xlsx::TCT_Sst* element = FXML->Sst();
+  element->Clear();
+  element->SetCount_(sst.TotalCount());
+  FCurrCount = sst.TotalCount();
+  FCurrIndex = 0;
+  element->SetOnWriteSi([this](TXPGBase* AItem, bool& AWrite) { WriteStringItem(*static_cast<xlsx::TCT_Rst*>(AItem), AWrite); });
+  try {
+    TStream* stream = opc.ItemCreateStream(item);
+    FXML->SaveToStream(*stream, xlsx::TCT_Sst::kDesc);
+    opc.ItemCloseStream(item, stream);
+  } catch (...) {
+    element->SetOnWriteSi(nullptr);
+    throw;
+  }
+  element->SetOnWriteSi(nullptr);
+  opc.ItemClose(item);
+  element->Clear();
+  attributes->Clear();
+}
+
+void TXLSWriteXLSX::WriteStringItem(xlsx::TCT_Rst& AItem, bool& AWriteElement) {
+  AWriteElement = FCurrIndex < FCurrCount;
+  if (!AWriteElement) return;
+  const TXLSString* entry = FManager->SST().Items(FCurrIndex++);
+  if (!entry) return;  // a freed slot: an empty string keeps the positions
+  // 8-bit text is Latin-1: GetText widens each byte to the unit of the same
+  // value.
+  const std::u16string text = TXc12DataSST::GetText(entry);
+  if ((entry->Options & kXLSStringFormatted) == 0) {
+    AItem.SetT(text);
+    return;
+  }
+  std::vector<TXc12FontRun> runs = TXc12DataSST::GetFontRuns(entry);
+  if (runs.empty() || runs[0].Index > 0) runs.insert(runs.begin(), TXc12FontRun{0, nullptr});
+  WriteRichText(text, runs, AItem);
+}
+
+}  // namespace xls

@@ -1,0 +1,390 @@
+// The workbook part, written last: it lists the sheet parts by the
+// relationship ids they received, and it creates the external-link parts.
+
+#include <cmath>
+
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgValues.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XpgXLink.h"
+
+namespace xls {
+
+namespace {
+
+constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::u16string_view kRelationshipsNamespace =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A cached value as the package writes it: Booleans as 1 and 0, numbers in
+// their shortest exact form.
+std::u16string CachedValueText(const TXc12XCellValue& AValue) {
+  switch (AValue.Type_()) {
+    case x12ctBoolean: return AValue.AsBoolean() ? u"1" : u"0";
+    case x12ctError: return CellErrorToErrorText(AValue.AsError());
+    case x12ctFloat: return XmlFloatToStr(AValue.AsFloat());
+    case x12ctString: return AValue.AsString();
+    default: return {};
+  }
+}
+
+void AddRootNamespaces(TStringXpgList& AAttributes, bool ARelationships) {
+  AAttributes.Clear();
+  AAttributes.AddNameValue(u"xmlns", kMainNamespace);
+  if (ARelationships) AAttributes.AddNameValue(u"xmlns:r", kRelationshipsNamespace);
+}
+
+}  // namespace
+
+void TXLSWriteXLSX::WriteWorkbook() {
+  TXc12DataWorkbook& data = FManager->Workbook();
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  xlsx::TCT_Workbook* element = FXML->Workbook();
+  element->Clear();
+
+  // Sheets: ids are renumbered on every save.
+  const TXc12DataWorksheets& sheets = FManager->Worksheets();
+  for (int32_t i = 0; i < sheets.Count() && i < static_cast<int32_t>(FSheetIds.size()); ++i) {
+    const TXc12DataWorksheet* sheet = sheets.Items(i);
+    xlsx::TCT_Sheet* item = element->Sheets()->SheetXpgList()->Add();
+    item->SetName(sheet->Name());
+    item->SetSheetId(i + 1);
+    item->SetState(ModelToXLSXSheetState(sheet->State()));
+    item->SetR_Id(FSheetIds[static_cast<size_t>(i)]);
+  }
+
+  const TXc12FileVersion& version = data.FileVersion();
+  element->FileVersion()->SetAppName(version.AppName());
+  element->FileVersion()->SetLastEdited(version.LastEdited());
+  element->FileVersion()->SetLowestEdited(version.LowestEdited());
+  element->FileVersion()->SetRupBuild(version.RupBuild());
+  element->FileVersion()->SetCodeName(version.CodeName());
+
+  const TXc12FileSharing& sharing = data.FileSharing();
+  element->FileSharing()->SetReadOnlyRecommended(sharing.ReadOnlyReccomended());
+  element->FileSharing()->SetUserName(sharing.Username());
+  element->FileSharing()->SetReservationPassword(sharing.ReservationPassword());
+
+  const TXc12WorkbookPr& pr = data.WorkbookPr();
+  xlsx::TCT_WorkbookPr* wpr = element->WorkbookPr();
+  wpr->SetDate1904(pr.Date1904());
+  wpr->SetShowObjects(ModelToXLSX(pr.ShowObjects()));
+  wpr->SetShowBorderUnselectedTables(pr.ShowBorderUnselectedTables());
+  wpr->SetFilterPrivacy(pr.FilterPrivacy());
+  wpr->SetPromptedSolutions(pr.PromptedSolutions());
+  wpr->SetShowInkAnnotation(pr.ShowInkAnnotation());
+  wpr->SetBackupFile(pr.BackupFile());
+  wpr->SetSaveExternalLinkValues(pr.SaveExternalLinkValues());
+  wpr->SetUpdateLinks(ModelToXLSX(pr.UpdateLinks()));
+  wpr->SetCodeName(pr.CodeName());
+  wpr->SetHidePivotFieldList(pr.HidePivotFieldList());
+  wpr->SetShowPivotChartFilter(pr.ShowPivotChartFilter());
+  wpr->SetAllowRefreshQuery(pr.AllowRefreshQuery());
+  wpr->SetPublishItems(pr.PublishItems());
+  wpr->SetCheckCompatibility(pr.CheckCompatibility());
+  wpr->SetAutoCompressPictures(pr.AutoCompressPictures());
+  wpr->SetRefreshAllConnections(pr.RefreshAllConnections());
+  wpr->SetDefaultThemeVersion(pr.DefaultThemeVersion());
+
+  const TXc12WorkbookProtection& protection = data.WorkbookProtection();
+  element->WorkbookProtection()->SetWorkbookPassword(protection.WorkbookPassword());
+  element->WorkbookProtection()->SetRevisionsPassword(protection.RevisionPassword());
+  element->WorkbookProtection()->SetLockStructure(protection.LockStructure());
+  element->WorkbookProtection()->SetLockWindows(protection.LockWindows());
+  element->WorkbookProtection()->SetLockRevision(protection.LockRevision());
+
+  // A workbook always has a window.
+  if (data.BookViews().Count() == 0) data.BookViews().Clear(true);
+  for (int32_t i = 0; i < data.BookViews().Count(); ++i) {
+    const TXc12BookView* view = data.BookViews().Items(i);
+    xlsx::TCT_BookView* out = element->BookViews()->WorkbookViewXpgList()->Add();
+    out->SetVisibility(ModelToXLSXVisibility(view->Visibility()));
+    out->SetMinimized(view->Minimized());
+    out->SetShowHorizontalScroll(view->ShowHorizontalScroll());
+    out->SetShowVerticalScroll(view->ShowVerticalScroll());
+    out->SetShowSheetTabs(view->ShowSheetTabs());
+    out->SetXWindow(view->XWindow());
+    out->SetYWindow(view->YWindow());
+    out->SetWindowWidth(view->WindowWidth());
+    out->SetWindowHeight(view->WindowHeight());
+    out->SetTabRatio(view->TabRatio());
+    out->SetFirstSheet(view->FirstSheet());
+    // The active sheet must be one of the sheets.
+    out->SetActiveTab(view->ActiveTab() >= 0 && view->ActiveTab() < sheets.Count() ? view->ActiveTab() : 0);
+    out->SetAutoFilterDateGrouping(view->AutoFilterDateGrouping());
+  }
+
+  const TXc12FunctionGroups& groups = data.FunctionGroups();
+  element->FunctionGroups()->SetBuiltInGroupCount(groups.BuiltInGroupCount());
+  for (int32_t i = 0; i < groups.Count(); ++i)
+    element->FunctionGroups()->FunctionGroupXpgList()->Add()->SetName(groups.Items(i));
+
+  for (int32_t i = 0; i < FManager->XLinks().Count(); ++i) {
+    const std::u16string id = WriteExternalLink(i + 1);
+    element->ExternalReferences()->ExternalReferenceXpgList()->Add()->SetR_Id(id);
+  }
+
+  const TXc12CalcPr& calc = data.CalcPr();
+  xlsx::TCT_CalcPr* cpr = element->CalcPr();
+  cpr->SetCalcId(0);
+  cpr->SetCalcMode(ModelToXLSX(calc.CalcMode() <= cmAutoExTables ? calc.CalcMode() : cmAutomatic));
+  cpr->SetFullCalcOnLoad(calc.FullCalcOnLoad());
+  cpr->SetRefMode(ModelToXLSX(calc.RefMode()));
+  cpr->SetIterate(calc.Iterate());
+  cpr->SetIterateCount(calc.IterateCount());
+  // The package's default is the single-precision 0.001; the model's
+  // double 0.001 is the same setting.
+  if (std::fabs(calc.IterateDelta() - 0.001) > 1e-12) cpr->SetIterateDelta(calc.IterateDelta());
+  cpr->SetFullPrecision(calc.FullPrecision());
+  cpr->SetCalcCompleted(calc.CalcCompleted());
+  cpr->SetCalcOnSave(calc.CalcOnSave());
+  cpr->SetConcurrentCalc(calc.ConcurrentCalc());
+  cpr->SetConcurrentManualCount(calc.ConcurrentManualCount());
+  cpr->SetForceFullCalc(calc.ForceFullCalc());
+
+  // Defined names stream through the events; without a live name there is
+  // no definedNames element.
+  TXc12DefinedNames& names = data.DefinedNames();
+  bool anyName = false;
+  for (int32_t i = 0; i < names.Count() && !anyName; ++i) anyName = !names.Items(i)->Deleted();
+  FCurrCount = names.Count();
+  FCurrIndex = 0;
+  if (anyName) {
+    element->SetOnWriteDefinedNames([this](TXPGBase*, bool& AWrite) { AWrite = FCurrIndex == 0; });
+    element->DefinedNames()->SetOnWriteDefinedName([this](TXPGBase* AName, bool& AWrite) {
+      WriteDefinedName(*static_cast<xlsx::TCT_DefinedName*>(AName), AWrite);
+    });
+  }
+
+  // A new workbook's OLE area (all bounds 0) is no area it was given.
+  const TXLSCellArea& ole = data.OleSize();
+  if (CellAreaAssigned(ole) && !(ole.Col1 == 0 && ole.Row1 == 0 && ole.Col2 == 0 && ole.Row2 == 0))
+    element->OleSize()->SetRef(CellAreaToA1Text(ole));
+
+  for (int32_t i = 0; i < data.CustomWorkbookViews().Count(); ++i) {
+    const TXc12CustomWorkbookView* view = data.CustomWorkbookViews().Items(i);
+    xlsx::TCT_CustomWorkbookView* out = element->CustomWorkbookViews()->CustomWorkbookViewXpgList()->Add();
+    out->SetName(view->Name());
+    out->SetGuid(view->Guid());
+    out->SetAutoUpdate(view->AutoUpdate());
+    out->SetMergeInterval(view->MergeInterval());
+    out->SetChangesSavedWin(view->ChangesSavedWin());
+    out->SetOnlySync(view->OnlySync());
+    out->SetPersonalView(view->PersonalView());
+    out->SetIncludePrintSettings(view->IncludePrintSettings());
+    out->SetIncludeHiddenRowCol(view->IncludeHiddenRowCol());
+    out->SetMaximized(view->Maximized());
+    out->SetMinimized(view->Minimized());
+    out->SetShowHorizontalScroll(view->ShowHorizontalScroll());
+    out->SetShowVerticalScroll(view->ShowVerticalScroll());
+    out->SetShowSheetTabs(view->ShowSheetTabs());
+    out->SetXWindow(view->XWindow());
+    out->SetYWindow(view->YWindow());
+    out->SetWindowWidth(view->WindowWidth());
+    out->SetWindowHeight(view->WindowHeight());
+    out->SetTabRatio(view->TabRatio());
+    out->SetActiveSheetId(view->ActiveSheetId());
+    out->SetShowFormulaBar(view->ShowFormulaBar());
+    out->SetShowStatusbar(view->ShowStatusbar());
+    out->SetShowComments(ModelToXLSX(view->ShowComments()));
+    out->SetShowObjects(ModelToXLSX(view->ShowObjects()));
+  }
+
+  element->SmartTagPr()->SetEmbed(data.SmartTagPr().Embed());
+  element->SmartTagPr()->SetShow(ModelToXLSX(data.SmartTagPr().Show()));
+  for (int32_t i = 0; i < data.SmartTagTypes().Count(); ++i) {
+    const TXc12SmartTagType* type = data.SmartTagTypes().Items(i);
+    xlsx::TCT_SmartTagType* out = element->SmartTagTypes()->SmartTagTypeXpgList()->Add();
+    out->SetNamespaceUri(type->NamespaceUri());
+    out->SetName(type->Name());
+    out->SetUrl(type->Url());
+  }
+  const TXc12WebPublishing& web = data.WebPublishing();
+  xlsx::TCT_WebPublishing* wout = element->WebPublishing();
+  wout->SetCss(web.Css());
+  wout->SetThicket(web.Thicket());
+  wout->SetLongFileNames(web.LongFileNames());
+  wout->SetVml(web.Vml());
+  wout->SetAllowPng(web.AllowPng());
+  wout->SetTargetScreenSize(ModelToXLSX(web.TargetScreenSize()));
+  wout->SetDpi(web.Dpi());
+  wout->SetCodePage(web.CodePage());
+  for (int32_t i = 0; i < data.FileRecoveryPrs().Count(); ++i) {
+    const TXc12FileRecoveryPr* recovery = data.FileRecoveryPrs().Items(i);
+    xlsx::TCT_FileRecoveryPr* out = element->FileRecoveryPrXpgList()->Add();
+    out->SetAutoRecover(recovery->AutoRecover());
+    out->SetCrashSave(recovery->CrashSave());
+    out->SetDataExtractLoad(recovery->DataExtractLoad());
+    out->SetRepairLoad(recovery->RepairLoad());
+  }
+  for (int32_t i = 0; i < data.WebPublishObjects().Count(); ++i) {
+    const TXc12WebPublishObject* object = data.WebPublishObjects().Items(i);
+    xlsx::TCT_WebPublishObject* out = element->WebPublishObjects()->WebPublishObjectXpgList()->Add();
+    out->SetId(object->Id());
+    out->SetDivId(object->DivId());
+    out->SetSourceObject(object->SourceObject());
+    out->SetDestinationFile(object->DestinationFile());
+    out->SetTitle(object->Title());
+    out->SetAutoRepublish(object->AutoRepublish());
+  }
+  if (data.WebPublishObjects().Count() > 0) element->WebPublishObjects()->SetCount_(data.WebPublishObjects().Count());
+
+  AddRootNamespaces(*FXML->Root()->RootAttributes(), true);
+  TMemoryStream stream;
+  try {
+    FXML->SaveToStream(stream, xlsx::TCT_Workbook::kDesc);
+  } catch (...) {
+    element->SetOnWriteDefinedNames(nullptr);
+    element->DefinedNames()->SetOnWriteDefinedName(nullptr);
+    throw;
+  }
+  element->SetOnWriteDefinedNames(nullptr);
+  element->DefinedNames()->SetOnWriteDefinedName(nullptr);
+  opc.ItemWrite(opc.Workbook(), stream);
+  opc.ItemClose(opc.Workbook());
+  element->Clear();
+  FXML->Root()->RootAttributes()->Clear();
+}
+
+void TXLSWriteXLSX::WriteDefinedName(xlsx::TCT_DefinedName& AName, bool& AWriteElement) {
+  const TXc12DefinedNames& names = FManager->Workbook().DefinedNames();
+  while (FCurrIndex < FCurrCount) {
+    const TXc12DefinedName* name = names.Items(FCurrIndex++);
+    if (name->Deleted()) continue;
+    AName.SetName(name->BuiltIn() == bnNone ? name->Name() : BuiltInNameText(name->BuiltIn()));
+    AName.SetHidden(name->Hidden());
+    AName.SetFunction_(name->Function_());
+    AName.SetVbProcedure(name->VbProcedure());
+    AName.SetXlm(name->Xlm());
+    AName.SetPublishToServer(name->PublishToServer());
+    AName.SetWorkbookParameter(name->WorkbookParameter());
+    AName.SetComment(name->Comment());
+    AName.SetCustomMenu(name->CustomMenu());
+    AName.SetDescription(name->Description());
+    AName.SetHelp(name->Help());
+    AName.SetStatusBar(name->StatusBar());
+    if (name->LocalSheetId() >= 0 && name->LocalSheetId() <= 65534) AName.SetLocalSheetId(name->LocalSheetId());
+    // The definition in its file form: a compiled formula decoded with the
+    // package's separators and function prefixes, else the text it holds.
+    std::u16string content;
+    if (name->Ptgs() && FFormulas && name->SimpleName() != xsntRef && name->SimpleName() != xsntArea) {
+      try {
+        content = FFormulas->DecodeFormula(nullptr, name->LocalSheetId(), name->Ptgs(), name->PtgsSz(), true);
+      } catch (const EXLSException&) {
+        content.clear();
+      }
+      if (content == u"???") content.clear();
+    }
+    if (content.empty()) content = name->Content();
+    AName.SetContent(std::move(content));
+    AWriteElement = true;
+    return;
+  }
+  AWriteElement = false;
+}
+
+std::u16string TXLSWriteXLSX::WriteExternalLink(int32_t ANumber) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  const TXc12ExternalLink& link = *FManager->XLinks().Items(ANumber - 1);
+  TOPCItem* item = opc.CreateXLink(ANumber);
+  xlink::TXPGDocXLink doc;
+  xlink::TCT_ExternalLink* out = doc.ExternalLink();
+  TStringXpgList* attributes = doc.Root()->RootAttributes();
+
+  const TXc12XExternalBook& book = link.ExternalBook();
+  const TXc12DdeLink& dde = link.DdeLink();
+  const TXc12OleLink& ole = link.OleLink();
+  if (dde.Count() > 0 || !dde.DdeService().empty()) {
+    AddRootNamespaces(*attributes, false);
+    xlink::TCT_DdeLink* d = out->DdeLink();
+    d->SetDdeService(dde.DdeService());
+    d->SetDdeTopic(dde.DdeTopic());
+    for (int32_t i = 0; i < dde.Count(); ++i) {
+      const TXc12DdeItem* ddeItem = dde.Items(i);
+      xlink::TCT_DdeItem* di = d->DdeItems()->DdeItemXpgList()->Add();
+      di->SetName(ddeItem->Name());
+      di->SetOle(ddeItem->Ole());
+      di->SetAdvise(ddeItem->Advise());
+      di->SetPreferPic(ddeItem->PreferPic());
+      const TXc12DdeValues& values = ddeItem->Values();
+      if (values.Count() == 0) continue;
+      di->Values()->SetRows(values.Rows());
+      di->Values()->SetCols(values.Cols());
+      for (int32_t v = 0; v < values.Count(); ++v) {
+        const TXc12DdeValue* value = values.Items(v);
+        xlink::TCT_DdeValue* dv = di->Values()->ValueXpgList()->Add();
+        switch (value->Type_()) {
+          case x12ctNil: dv->SetT(xlink::stdvtNil); break;
+          case x12ctBoolean: dv->SetT(xlink::stdvtB); break;
+          case x12ctError: dv->SetT(xlink::stdvtE); break;
+          case x12ctString: dv->SetT(xlink::stdvtStr); break;
+          default: dv->SetT(xlink::stdvtN); break;
+        }
+        dv->SetVal(CachedValueText(*value));
+      }
+    }
+  } else if (ole.Count() > 0 || !ole.Filename().empty()) {
+    AddRootNamespaces(*attributes, true);
+    xlink::TCT_OleLink* o = out->OleLink();
+    o->SetR_Id(opc.CreateXLinkPath(item, ole.Filename())->Id());
+    o->SetProgId(ole.ProgId());
+    for (int32_t i = 0; i < ole.Count(); ++i) {
+      const TXc12OleItem* oleItem = ole.Items(i);
+      xlink::TCT_OleItem* oi = o->OleItems()->OleItemXpgList()->Add();
+      oi->SetName(oleItem->Name());
+      oi->SetIcon(oleItem->Icon());
+      oi->SetAdvise(oleItem->Advice());
+      oi->SetPreferPic(oleItem->PreferPic());
+    }
+  } else {
+    AddRootNamespaces(*attributes, true);
+    xlink::TCT_ExternalBook* b = out->ExternalBook();
+    b->SetR_Id(opc.CreateXLinkPath(item, book.Filename())->Id());
+    for (int32_t i = 0; i < book.SheetNames().Count(); ++i)
+      b->SheetNames()->SheetNameXpgList()->Add()->SetVal(book.SheetNames().Strings(i));
+    for (int32_t i = 0; i < book.DefinedNames().Count(); ++i) {
+      const TXc12XDefinedName* name = book.DefinedNames().Items(i);
+      xlink::TCT_ExternalDefinedName* dn = b->DefinedNames()->DefinedNameXpgList()->Add();
+      dn->SetName(name->Name());
+      dn->SetRefersTo(name->RefersTo());
+      dn->SetSheetId(name->SheetId());
+    }
+    for (int32_t s = 0; s < book.SheetDataSet().Count(); ++s) {
+      const TXc12XSheetData* sheetData = book.SheetDataSet().SheetData(s);
+      xlink::TCT_ExternalSheetData* sd = b->SheetDataSet()->SheetDataXpgList()->Add();
+      sd->SetSheetId(sheetData->SheetId());
+      sd->SetRefreshError(sheetData->RefreshError());
+      for (int32_t r = 0; r < sheetData->Count(); ++r) {
+        const TXc12XRow* row = sheetData->Rows(r);
+        xlink::TCT_ExternalRow* er = sd->RowXpgList()->Add();
+        er->SetR(row->Row() + 1);
+        for (int32_t c = 0; c < row->Count(); ++c) {
+          const TXc12XCell* cell = row->Cells(c);
+          xlink::TCT_ExternalCell* ec = er->CellXpgList()->Add();
+          ec->SetR(cell->CellRef());
+          ec->SetVm(cell->ValueMetadata());
+          switch (cell->Type_()) {
+            case x12ctNil: continue;
+            case x12ctBoolean: ec->SetT(xlink::stectB); break;
+            case x12ctError: ec->SetT(xlink::stectE); break;
+            case x12ctString: ec->SetT(xlink::stectStr); break;
+            default: ec->SetT(xlink::stectN); break;
+          }
+          ec->SetV(CachedValueText(*cell));
+        }
+      }
+    }
+  }
+  TMemoryStream stream;
+  doc.SaveToStream(stream);
+  opc.ItemWrite(item, stream);
+  opc.ItemClose(item);
+  return item->Id();
+}
+
+}  // namespace xls
