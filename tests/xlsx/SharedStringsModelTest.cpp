@@ -58,6 +58,11 @@ TEST(SharedStringsModel, StringItems) {
       {"preserved", "<si><t xml:space=\"preserve\"> a </t></si>", u" a ",
        "<si>\r<t xml:space=\"preserve\" > a </t>\r</si>\r"},
       {"line feeds trimmed", "<si><t>\n\nb\r\n</t></si>", u"b", "<si>\r<t>b</t>\r</si>\r"},
+      // An escaped blank or line end is content, even at the ends.
+      {"escaped carriage return", "<si><t>_x000D_</t></si>", u"\r",
+       "<si>\r<t xml:space=\"preserve\" >&#13;</t>\r</si>\r"},
+      {"escapes inside layout", "<si><t>\r\n _x000A_b&#32; \n</t></si>", u"\nb ",
+       "<si>\r<t xml:space=\"preserve\" >\nb </t>\r</si>\r"},
       // A text that ends in a line feed needs xml:space on writing; a tab at
       // its ends does not (the writer escapes it).
       {"line feed kept", "<si><t xml:space=\"preserve\">x\n</t></si>", u"x\n",

@@ -214,6 +214,8 @@ public:
   // meaning during EndTag.
   const std::u16string& Text();
   bool HasText() const { return FHasText; }
+  // The current text as it stands in the file, before any decoding.
+  std::string_view RawText() const { return FHasText ? FTextSpan : std::string_view(); }
   // The text of the current comment.
   std::u16string CommentText() const;
   // Line feeds before the current token, from 0.

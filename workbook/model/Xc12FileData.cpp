@@ -197,7 +197,7 @@ void TXc12FileData::ReadUnusedData() {
     std::u16string partTarget = item->Target();
     if (const auto at = kept.find(parent); at != kept.end()) {
       target = at->second->AddChilds();
-    } else if (parent->Type_() == kOPCRelWorksheet) {
+    } else if (parent->Type_() == kOPCRelWorksheet || parent->Type_() == kOPCRelChartsheet) {
       const std::u16string id = parent->Id();
       TSavedSheet* sheet = nullptr;
       for (TSavedSheet& s : FSavedSheets)

@@ -68,13 +68,39 @@ TXPGBase* TCT_RPrElt::HandleElement(TXPGReader& AReader) {
 // ---------------------------------------------------------------------------
 // Rich text
 
+namespace {
+
+// Trims the blanks and line ends written around AText in the file (ARaw) and
+// keeps those that were escaped ("_x000D_", "&#10;"): an escape is content.
+// Escapes never end in a blank, so the literal ones are the outermost, and a
+// CR LF pair of the file is one line end of the decoded text.
+std::u16string TrimLayoutBlanks(const std::u16string& AText, std::string_view ARaw) {
+  const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+  size_t lead = 0, trail = 0;
+  size_t i = 0;
+  while (i < ARaw.size() && blank(ARaw[i])) {
+    i += ARaw[i] == '\r' && i + 1 < ARaw.size() && ARaw[i + 1] == '\n' ? 2 : 1;
+    ++lead;
+  }
+  size_t j = ARaw.size();
+  while (j > i && blank(ARaw[j - 1])) {
+    j -= ARaw[j - 1] == '\n' && j >= 2 + i && ARaw[j - 2] == '\r' ? 2 : 1;
+    ++trail;
+  }
+  size_t from = std::min(lead, AText.size());
+  size_t to = AText.size() - std::min(trail, AText.size() - from);
+  return AText.substr(from, to - from);
+}
+
+}  // namespace
+
 TXPGBase* TCT_Rst::HandleElement(TXPGReader& AReader) {
   if (!AReader.QNameIs("t")) return HandleChild(AReader);
   // Without xml:space the blanks and line ends around the text are layout.
   if (AReader.Attributes().Find(u"xml:space") >= 0)
     SetT(AReader.Text());
   else
-    SetT(TrimSpaceCrLf(AReader.Text()));
+    SetT(TrimLayoutBlanks(AReader.Text(), AReader.RawText()));
   return this;
 }
 
