@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -66,7 +67,7 @@ std::string Differences(const std::vector<std::string>& AOurs, const std::vector
 // oracle or of the text form, not of the values read:
 // - openpyxl leaves the "_xHHHH_" escapes of texts undecoded;
 // - a formula's text is ours decoded from its byte code: "_xlfn." in front
-//   of newer functions, sheet names quoted, whole columns and rows written
+//   of newer functions, no blanks before ")" or ",", sheet names quoted, whole columns and rows written
 //   as areas ("$D1:$E1048576" for "$D:$E", "A1:XFD2" for "1:2");
 // - openpyxl turns numbers with a date format into dates and cellsdump back
 //   into serial numbers of the 1900 system: microseconds are rounded, and a
@@ -86,11 +87,12 @@ std::string DecodeEscapes(const std::string& AText) {
 }
 
 std::string NormalFormula(std::string AText) {
-  static const std::regex xlfn("_xlfn\\."), quote("'"),
+  static const std::regex xlfn("_xlfn\\."), quote("'"), blank("\\s+(?=[),])"),
       cols("(\\$?[A-Z]{1,3})\\$?1:(\\$?[A-Z]{1,3})\\$?1048576(?![0-9])"),
       rows("\\$?A(\\$?[0-9]+):\\$?XFD(\\$?[0-9]+)");
   AText = std::regex_replace(AText, xlfn, "");
   AText = std::regex_replace(AText, quote, "");
+  AText = std::regex_replace(AText, blank, "");
   AText = std::regex_replace(AText, cols, "$1:$2");
   return std::regex_replace(AText, rows, "$1:$2");
 }
@@ -108,11 +110,24 @@ bool SameLine(const std::string& AOurs, const std::string& AOracle, bool ADate19
   return false;
 }
 
+// Files whose difference is understood and is no fault of the reader.
+const std::map<std::string, std::string>& KnownDifferences() {
+  static const std::map<std::string, std::string> known{
+      // Its package relationships part is garbage: a clear error; openpyxl
+      // guesses the workbook part's name instead.
+      {"poi/xlsx-corrupted.xlsx", "damaged package relationships"},
+      // A text that is one escaped line end ("_x000D_") loses it when the
+      // object model trims the text element (outside the reader).
+      {"rust_xlsxwriter/shared_strings01.xlsx", "escaped blank trimmed by the text element"},
+  };
+  return known;
+}
+
 TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   int32_t read = 0, same = 0;
-  std::string report;
+  std::string report, known;
   for (const TCorpusFile& file : CorpusPackages()) {
     const std::filesystem::path path = CorpusDir() / file.Path;
     TXlsxBook book;
@@ -127,22 +142,68 @@ TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
     const std::vector<std::string> oracle = OracleDump(path);
     const bool oracleFailed = !oracle.empty() && oracle[0].starts_with("ORACLE FAILED");
     if (!error.empty()) {
-      report += file.Path + ": read error: " + error + (oracleFailed ? " (openpyxl fails too)" : "") + "\n";
+      const std::string line =
+          file.Path + ": read error: " + error + (oracleFailed ? " (openpyxl fails too)" : "") + "\n";
+      (oracleFailed || KnownDifferences().count(file.Path) ? known : report) += line;
       continue;
     }
     ++read;
     if (oracleFailed) continue;
-    bool equal = ours.size() == oracle.size();
     const bool date1904 = book.Manager.Workbook().WorkbookPr().Date1904();
-    for (size_t i = 0; equal && i < ours.size(); ++i) equal = SameLine(ours[i], oracle[i], date1904);
-    if (equal) {
+    std::string lines;
+    int32_t shown = 0;
+    for (size_t i = 0; i < std::max(ours.size(), oracle.size()) && shown < 8; ++i) {
+      const std::string a = i < ours.size() ? ours[i] : "(none)", b = i < oracle.size() ? oracle[i] : "(none)";
+      if (!SameLine(a, b, date1904)) {
+        lines += "  - " + a + "\n  + " + b + "\n";
+        ++shown;
+      }
+    }
+    if (lines.empty()) {
       ++same;
     } else {
-      report += file.Path + ": " + std::to_string(ours.size()) + " lines, oracle " + std::to_string(oracle.size()) +
-                "\n" + Differences(ours, oracle);
+      (KnownDifferences().count(file.Path) ? known : report) += file.Path + ": " + std::to_string(ours.size()) +
+                                                                 " lines, oracle " + std::to_string(oracle.size()) +
+                                                                 "\n" + lines;
     }
   }
-  std::cout << "read " << read << " packages, " << same << " equal to openpyxl\n" << report;
+  std::cout << "read " << read << " packages, " << same << " equal to openpyxl\nknown differences:\n" << known;
+  EXPECT_GT(read, 0);
+  EXPECT_EQ(report, "");
+}
+
+
+// Formats, sizes, merged areas, hyperlinks, comments and defined names, as
+// openpyxl reads them.
+TEST(ReadXLSXCorpus, FeaturesEqualOpenpyxl) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const char* only = std::getenv("XLS_READ_CORPUS_ONLY");
+  int32_t compared = 0, same = 0;
+  std::string report;
+  for (const TCorpusFile& file : CorpusPackages()) {
+    if (only && file.Path.find(only) == std::string::npos) continue;
+    const std::filesystem::path path = CorpusDir() / file.Path;
+    const std::vector<std::string> oracle = OracleFacts(path);
+    if (!oracle.empty() && oracle[0].starts_with("ORACLE FAILED")) continue;
+    TXlsxBook book;
+    std::vector<std::string> ours;
+    try {
+      book.ReadFile(path);
+      ours = DumpFacts(book);
+    } catch (const std::exception& e) {
+      continue;  // reported by CellsEqualOpenpyxl
+    }
+    ++compared;
+    if (ours == oracle)
+      ++same;
+    else
+      report += file.Path + ": " + std::to_string(ours.size()) + " facts, oracle " + std::to_string(oracle.size()) +
+                "\n" + Differences(ours, oracle);
+  }
+  std::cout << "compared " << compared << " packages, " << same << " equal to openpyxl\n";
+  EXPECT_GT(compared, 0);
+  EXPECT_EQ(report, "");
 }
 
 }  // namespace

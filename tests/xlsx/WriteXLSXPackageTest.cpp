@@ -139,6 +139,12 @@ TEST(WriteXLSXPackage, ErrorExportHasTheMembersIdsAndContentTypesOfTheLayout) {
   EXPECT_NE(sheet1.find("<c r=\"A1\" t=\"s\" >\r<v>0</v>"), std::string::npos) << sheet1;
   EXPECT_EQ(CountOf(sheet1, "<col "), 2);
   EXPECT_EQ(CountOf(ZipMember(bytes, "xl/sharedStrings.xml"), "<si>"), book.Manager.SST().TotalCount());
+  // The default font and the gray125 fill have no colour of their own:
+  // none is written (an automatic colour would be one to a reader).
+  std::string styles = ZipMember(bytes, "xl/styles.xml");
+  std::erase(styles, '\r');
+  EXPECT_EQ(CountOf(styles, "auto="), 0) << styles;
+  EXPECT_NE(styles.find("<fill><patternFill patternType=\"gray125\" /></fill>"), std::string::npos) << styles;
 
   const std::filesystem::path file = MakeTempDir("write_error_export") / "Erreurs.xlsx";
   WriteFileBytes(file, bytes);
@@ -182,6 +188,23 @@ TEST(WriteXLSXPackage, LibreOfficeReadsTheErrorExport) {
   const std::string csv = ReadFileBytes(dir / "out" / "Erreurs.csv");
   EXPECT_NE(csv.find("ISRC,Titre,Artiste"), std::string::npos) << csv;
   EXPECT_NE(csv.find("FRX202400001,Chanson d'été,Zoé & Co"), std::string::npos) << csv;
+
+  // Both sheets, their texts (the UPC still a text) and their column
+  // widths, as LibreOffice saves them again.
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "xlsx:Calc MS Excel 2007 XML", dir / "again"));
+  const TCommandResult r = RunPython(
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "for ws in wb.worksheets:\n"
+      "    widths = sorted((d.min, d.max, round(d.width)) for d in ws.column_dimensions.values() if d.min <= 3)\n"
+      "    print(ws.title, widths, [[(c.data_type, c.value) for c in row] for row in ws.iter_rows()][-1])\n",
+      {(dir / "again" / "Erreurs.xlsx").string()});
+  EXPECT_EQ(SplitLines(r.Output),
+            (std::vector<std::string>{
+                "Titres [(1, 1, 16), (2, 3, 31)] [('s', 'FRX202400002'), ('s', 'Nuit <bleue>'), ('s', 'Anaïs')]",
+                "Supports [(1, 1, 16), (2, 3, 31)] [('s', '0123456789012'), ('s', 'Album \"Un\"'), ('s', 'Zoé & Co')]"}))
+      << r.Output;
 }
 
 TEST(WriteXLSXPackage, WithoutStringsThereIsNoSharedStringsPart) {

@@ -49,6 +49,10 @@ void TBIFFOriginals::Clear() {
   FFormatOrder.clear();
   FGlobalItems.clear();
   FSheetGroups.clear();
+  FNoted.clear();
+  FReadPlaces.clear();
+  FReadSeq = 0;
+  FCellsNoted = -2;
   FHasCaptured = false;
 }
 
@@ -75,6 +79,21 @@ const TBIFFOriginals::TBytes* TBIFFOriginals::CapturedGroup(int32_t ASheet, TBIF
   return found == FSheetGroups.end() ? nullptr : &found->second;
 }
 
+void TBIFFOriginals::NoteRead(int32_t ASheet, uint16_t AId, int32_t AAnchor) {
+  if (AAnchor < 0) return;
+  if (FNoted.try_emplace({ASheet, AId}, TReadPlace{AAnchor, FReadSeq}).second) ++FReadSeq;
+}
+
+void TBIFFOriginals::OwnReadPlaces(int32_t ASheet, int32_t AOwner) {
+  for (auto it = FNoted.lower_bound({ASheet, 0}); it != FNoted.end() && it->first.first == ASheet; ++it)
+    FReadPlaces[{AOwner, it->first.second}] = it->second;
+}
+
+const TBIFFOriginals::TReadPlace* TBIFFOriginals::ReadPlace(int32_t AOwner, uint16_t AId) const {
+  const auto found = FReadPlaces.find({AOwner, AId});
+  return found == FReadPlaces.end() ? nullptr : &found->second;
+}
+
 uint64_t TBIFFOriginals::Key(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem) {
   return (uint64_t{static_cast<uint32_t>(AOwner + 1)} << 32) | (uint64_t{APart} << 24) |
          (static_cast<uint32_t>(AItem) & 0xFFFFFF);
@@ -97,6 +116,7 @@ void TBIFFOriginals::SetMade(int32_t AOwner, TBIFFOriginalPart APart, int32_t AI
 void TBIFFOriginals::DropCaptured() {
   FGlobalItems.clear();
   FSheetGroups.clear();
+  FNoted.clear();
 }
 
 const TBIFFOriginals::TBytes* TBIFFOriginals::Unchanged(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,

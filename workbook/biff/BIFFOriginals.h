@@ -66,6 +66,19 @@ public:
   // header, body and the records its reading took along. ASheet is the
   // sheet's position, -1 in the globals. Records of no part are ignored.
   void Capture(int32_t ASheet, uint16_t AId, std::span<const uint8_t> ABytes);
+  // Where the first record of id AId of a substream (ASheet: the sheet's
+  // position, -1 for the globals) came: AAnchor is how many records its
+  // storage held then, before the record was merged or stored. Default
+  // records and the records of the model's groups are written back there,
+  // in the file's order, even where the storage holds them elsewhere.
+  void NoteRead(int32_t ASheet, uint16_t AId, int32_t AAnchor);
+  // The same for the first cell or row record of a sheet (noted as id
+  // 0x8105, the placeholder of the cells).
+  void NoteCells(int32_t ASheet, int32_t AAnchor) {
+    if (ASheet == FCellsNoted) return;
+    FCellsNoted = ASheet;
+    NoteRead(ASheet, 0x8105, AAnchor);
+  }
   // The records captured of a globals part, one entry per record in file
   // order, and those of a sheet part (all of them, in file order).
   const std::vector<TBytes>& CapturedItems(TBIFFOriginalPart APart) const;
@@ -79,6 +92,16 @@ public:
   // number-format index, 0 for a group, the record id of a default record.
   void SetOriginal(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem, std::span<const uint8_t> ABytes);
   void SetMade(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem, std::span<const uint8_t> ABytes);
+  // The places noted of the substream at position ASheet become those of
+  // the owner AOwner (the identities of SetOriginal).
+  void OwnReadPlaces(int32_t ASheet, int32_t AOwner);
+  // Where the first record of that id came, among the records of the
+  // storage, and its place in the file among all records noted.
+  struct TReadPlace {
+    int32_t Anchor;
+    int32_t Seq;
+  };
+  const TReadPlace* ReadPlace(int32_t AOwner, uint16_t AId) const;
   // Ends the snapshot: the captured records are no longer needed.
   void DropCaptured();
 
@@ -107,6 +130,10 @@ private:
   std::vector<int32_t> FFormatOrder;
   std::vector<std::vector<TBytes>> FGlobalItems;                 // by part
   std::map<std::pair<int32_t, uint8_t>, TBytes> FSheetGroups;  // (sheet position, part)
+  std::map<std::pair<int32_t, uint16_t>, TReadPlace> FNoted;      // (sheet position, id)
+  std::map<std::pair<int32_t, uint16_t>, TReadPlace> FReadPlaces;  // (owner, id)
+  int32_t FReadSeq = 0;
+  int32_t FCellsNoted = -2;
   bool FHasCaptured = false;
 };
 

@@ -61,6 +61,16 @@ TExcelVersion VersionOfBIFF(int32_t ABIFF) {
   }
 }
 
+// The records of cells and rows, which the writer makes in its own order.
+bool IsCellRecord(uint16_t AId) {
+  switch (AId) {
+    case 0x0201: case 0x0203: case 0x0204: case 0x0205: case 0x0006: case 0x0206: case 0x0406: case 0x0208:
+    case 0x027E: case 0x00BD: case 0x00BE: case 0x00FD: case 0x00D6: case 0x0207: case 0x0221: case 0x04BC:
+    case 0x0236: case 0x00D7: case 0x003C: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // ---- Construction --------------------------------------------------------------------------
@@ -217,7 +227,17 @@ bool TXLSReadII::ReadRecord() {
       } else {
         if (id == kRecUSERSVIEWBEGIN) FInCustomView = true;
         FCurrRule = FindBIFFReadRule(id);
-        Dispatch(BIFFReadAction(FCurrRule, FBIFF, FInSheet));
+        const TBIFFReadAction action = BIFFReadAction(FCurrRule, FBIFF, FInSheet);
+        // Where the record stands among those its storage keeps, before its
+        // reading merges anything into them: the writer puts what it makes
+        // of it back there. Cells are written where their group is.
+        if (FBIFF >= 8 && CurrRecs && action != braDrop && (action != braRaw || (FCurrRule && FCurrRule->Scope == brsBody))) {
+          if (!IsCellRecord(id))
+            FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, CurrRecs->Count());
+          else if (FInSheet && id != 0x003C)
+            FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
+        }
+        Dispatch(action);
         // The bytes of what went into the model (with the records its
         // reading took along), for writing it back unchanged.
         if (!InsertRecord && FBIFF >= 8 && BIFFOriginalPartOf(id, FInSheet) != bopNone) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -103,7 +104,7 @@ int32_t GlobalsRank(uint16_t AId) {
     case 0x0866: return 82;                                 // HFPICTURE
     case 0x00EB: return 85;                                 // MSODRAWINGGROUP
     case 0x000A: return kRankEOF;
-    default: return AId >= 0x0800 && AId < 0x1000 ? 95 : kRankUnknown;
+    default: return kRankUnknown;  // stays with the record before it
   }
 }
 
@@ -176,7 +177,7 @@ int32_t SheetRank(uint16_t AId) {
     case 0x0868: return 161;                                // FEAT
     case 0x0871: case 0x0872: return 162;                   // FEATHEADR11, FEAT11
     case 0x000A: return kRankEOF;
-    default: return AId >= 0x0800 && AId < 0x1000 ? 170 : kRankUnknown;
+    default: return kRankUnknown;  // stays with the record before it
   }
 }
 
@@ -219,7 +220,11 @@ public:
     if (ASub == 0) FPrevRank = ARank;
     Add(ARank, APos, ASub, AKind, APos);
   }
+  // A default record that is not written: what follows it still belongs after it.
+  void Skip(int32_t ARank) { FPrevRank = ARank; }
   void Add(int32_t ARank, int32_t APos, int32_t ASub, uint8_t AKind, int32_t AIndex) {
+    // What follows a group in the storage follows all of the group.
+    if (ASub > 0 && AIndex == APos) FPrevRank = std::max(FPrevRank, ARank);
     Out->push_back({ARank, APos, ASub, AKind, AIndex});
     FKinds.insert(AKind);
   }
@@ -504,7 +509,7 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRec
         b.Add(kRankFileSharing, i, 1, skFileSharing, i);
         break;
       case kRecTABID: b.Default(GlobalsRank(r.RecId), i, 0, r.Data.empty() ? skTabId : skTabIdStored); break;
-      case kRecRECALCID: break;  // a full recalculation on load: the cached results may be old
+      case kRecRECALCID: b.Skip(GlobalsRank(r.RecId)); break;  // a full recalculation on load: the cached results may be old
       case kRecINT_FORMATS:
         b.Default(kRankFonts, i, 0, skFonts);
         b.Add(kRankFormats, i, 1, skFormats, i);
@@ -517,7 +522,7 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRec
         b.Default(kRankExtRefs, i, 0, skExtRefs);
         b.Add(kRankNames, i, 1, skNames, i);
         break;
-      case kRecINT_MSODRWGRP: break;  // the drawing group is kept raw
+      case kRecINT_MSODRWGRP: b.Skip(GlobalsRank(0x00EB)); break;  // the drawing group is kept raw
       case kRecINT_SST: b.Default(kRankSST, i, 0, skSST); break;
       default: {
         const int32_t rank = GlobalsRank(r.RecId);
@@ -534,11 +539,14 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRec
                                                 {skSST, kRankSST}};
   for (const auto& [kind, rank] : needed)
     if (!b.Has(kind)) b.Add(rank, end, 0, kind, -1);
-  SortSteps(steps);
+  if (FFileLayout)
+    FileOrder(steps, ARecs, -1);
+  else
+    SortSteps(steps);
   return steps;
 }
 
-std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRef>& ARecs) {
+std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRef>& ARecs, int32_t AOwner) {
   std::vector<TStep> steps;
   TStepBuilder b(SheetRank);
   b.Out = &steps;
@@ -576,7 +584,7 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRe
         break;
       case kRecDIMENSIONS: b.Default(kRankDimensions, i, 0, skDimensions); break;
       case kRecPROTECT: b.Default(SheetRank(r.RecId), i, 0, skProtect); break;
-      case 0x020B: break;  // INDEX: its offsets would be wrong
+      case 0x020B: b.Skip(kRankDimensions); break;  // INDEX: its offsets would be wrong
       default: {
         const int32_t rank = SheetRank(r.RecId);
         b.Default(rank == kRankUnknown ? 0 : rank, i, 0, skDefault);
@@ -592,8 +600,100 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRe
       {skValidations, kRankValidations}, {skFeature, kRankFeature}};
   for (const auto& [kind, rank] : needed)
     if (!b.Has(kind)) b.Add(rank, end, 0, kind, -1);
-  SortSteps(steps);
+  if (FFileLayout)
+    FileOrder(steps, ARecs, AOwner);
+  else
+    SortSteps(steps);
   return steps;
+}
+
+namespace {
+
+// The ids of the records a group made from the model stands for.
+std::vector<uint16_t> IdsOfStep(uint8_t AKind) {
+  switch (AKind) {
+    case skFonts: return {0x0031};
+    case skFormats: return {0x041E};
+    case skXFs: return {0x00E0};
+    case skStyles: return {0x0293};
+    case skPalette: return {0x0092};
+    case skBoundsheets: return {0x0085};
+    case skExtRefs: return {0x01AE, 0x0017};
+    case skNames: return {0x0018};
+    case skSST: return {0x00FC};
+    case skProtect: return {0x0012};
+    case skDimensions: return {0x0200};
+    case skPageBreaks: return {0x001B, 0x001A};
+    case skHeaderFooter: return {0x0014, 0x0015};
+    case skMargins: return {0x0026, 0x0027, 0x0028, 0x0029};
+    case skColInfo: return {0x007D};
+    case skAutofilter: return {0x009D, 0x009B};
+    case skPane: return {0x0041};
+    case skSelection: return {0x001D};
+    case skMerged: return {0x00E5};
+    case skCondFmt: return {0x01B0};
+    case skHyperlinks: return {0x01B8};
+    case skValidations: return {0x01B2};
+    case skFeature: return {0x0867};
+    case skCells: return {0x8105};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void TXLSWriteII::FileOrder(std::vector<TStep>& ASteps, const std::vector<TRecRef>& ARecs, int32_t AOwner) const {
+  // The key of a step: (storage position, 1, sub) where the storage holds
+  // it; (anchor, 0, file order) for what the file had elsewhere.
+  struct TKey {
+    int64_t K, T, S1, S2;
+    auto operator<=>(const TKey&) const = default;
+  };
+  const int32_t count = static_cast<int32_t>(ARecs.size());
+  std::vector<TKey> keys(ASteps.size());
+  std::vector<bool> own(ASteps.size(), false);
+  std::map<int32_t, size_t> parentAt;  // storage position -> step of sub 0
+  size_t eof = SIZE_MAX;
+  for (size_t n = 0; n < ASteps.size(); ++n) {
+    const TStep& step = ASteps[n];
+    keys[n] = {step.Pos, 1, step.Sub, 0};
+    if (step.Index < 0 || step.Index >= count) continue;
+    const TRecRef& ref = ARecs[static_cast<size_t>(step.Index)];
+    if (step.Sub == 0) parentAt.emplace(step.Pos, n);
+    if (!ref.Default) {
+      own[n] = true;  // kept raw: where it is
+      continue;
+    }
+    if (ref.Rec->RecId == kRecEOF) eof = n;
+    std::vector<uint16_t> ids = IdsOfStep(step.Kind);
+    if (ids.empty() && step.Sub == 0 && ref.Rec->RecId < 0x8000) ids = {ref.Rec->RecId};
+    if (ids.empty()) continue;
+    own[n] = true;
+    const TBIFFOriginals::TReadPlace* first = nullptr;
+    for (uint16_t id : ids)
+      if (const TBIFFOriginals::TReadPlace* place = FOriginals.ReadPlace(AOwner, id); place && (!first || place->Seq < first->Seq))
+        first = place;
+    if (first) keys[n] = {first->Anchor, 0, first->Seq, 0};
+  }
+  for (size_t n = 0; n < ASteps.size(); ++n) {
+    const TStep& step = ASteps[n];
+    if (step.Index < 0 || step.Index >= count) {
+      // A group the storage has no place for: before EOF.
+      if (eof != SIZE_MAX) keys[n] = {keys[eof].K, keys[eof].T, keys[eof].S1, step.Rank - 100000};
+      else keys[n] = {count, 2, step.Rank, 0};
+    } else if (!own[n] && step.Sub > 0) {
+      // Made with the record it belongs to (FILEPASS after BOF): right after it.
+      const auto parent = parentAt.find(step.Pos);
+      if (parent != parentAt.end()) keys[n] = {keys[parent->second].K, keys[parent->second].T, keys[parent->second].S1, step.Sub};
+    }
+  }
+  std::vector<size_t> order(ASteps.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return keys[A] < keys[B]; });
+  std::vector<TStep> sorted;
+  sorted.reserve(ASteps.size());
+  for (size_t n : order) sorted.push_back(ASteps[n]);
+  ASteps = std::move(sorted);
 }
 
 // ---- The whole stream -----------------------------------------------------------------------
@@ -952,7 +1052,7 @@ void TXLSWriteII::WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut) {
     ctx.HasScenProtect |= r.Rec->RecId == 0x00DD;
     ctx.HasObjProtect |= r.Rec->RecId == 0x0063;
   }
-  const std::vector<TStep> steps = SheetSteps(recs);
+  const std::vector<TStep> steps = SheetSteps(recs, ctx.Owner);
   for (const TStep& step : steps)
     if (step.Kind == skSheetPassword) ctx.HasPassword = true;
   for (const TStep& step : steps) WriteSheetStep(ctx, step, AOut);
@@ -1020,7 +1120,13 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
       break;
     }
     case skProtect:
-      if (!protection.Sheet()) break;
+      if (!protection.Sheet()) {
+        // An unprotected sheet whose file said so keeps its record.
+        if (FUseOriginals && rec && FOriginals.ReadPlace(ACtx.Owner, kRecPROTECT) && rec->Data.size() >= 2 &&
+            rec->Data[0] == 0 && rec->Data[1] == 0)
+          PutStored(AOut, *rec);
+        break;
+      }
       EmitDefault(AOut, ACtx.Owner, *rec, MakeSheetProtect(ws));
       // A sheet protected in memory gets the rest of the protection block.
       if (!ACtx.HasScenProtect) AOut.WordRecord(0x00DD, protection.Scenarios() ? 1 : 0);
@@ -1028,7 +1134,11 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
       if (!ACtx.HasPassword && protection.Password() != 0) AOut.WordRecord(kRecPASSWORD, protection.Password());
       break;
     case skSheetPassword:
-      if (protection.Sheet()) AOut.WordRecord(kRecPASSWORD, protection.Password());
+      // The record as the file had it while the model's protection agrees.
+      if (protection.Sheet() && (!rec || rec->Data.size() != 2 || Word16(*rec, 0) != protection.Password()))
+        AOut.WordRecord(kRecPASSWORD, protection.Password());
+      else if (rec && (protection.Sheet() || Word16(*rec, 0) == 0))
+        PutStored(AOut, *rec);
       break;
     case skPageBreaks: EmitPart(AOut, ACtx.Owner, bopPageBreaks, 0, MakeSheetPart(ACtx, bopPageBreaks)); break;
     case skHeaderFooter: EmitPart(AOut, ACtx.Owner, bopHeaderFooter, 0, MakeSheetPart(ACtx, bopHeaderFooter)); break;
@@ -1565,8 +1675,13 @@ void TXLSWriteII::MakeSnapshot() {
         part == bopPalette ? (PaletteWanted() ? MakePalette() : TBIFFRecordBuffer()) : MakeExtRefs();
     FOriginals.SetMade(-1, part, 0, made.Span());
   }
+  FOriginals.OwnReadPlaces(-1, -1);
   TRecordStorageGlobals& globals = FXLS->Records();
+  // Only the default records themselves: a record of the same id kept raw
+  // (a second WINDOW1, say) is written as it is and must not stand for it.
+  const std::set<const TRecordData*> typedGlobals = TypedRecords(globals);
   for (int32_t i = 0; i < globals.Count(); ++i) {
+    if (!typedGlobals.count(globals.Items(i))) continue;
     if (const std::optional<TBIFFRecordBuffer> made = MakeGlobalDefault(*globals.Items(i)))
       FOriginals.SetMade(-1, bopDefault, globals.Items(i)->RecId, made->Span());
   }
@@ -1586,9 +1701,12 @@ void TXLSWriteII::MakeSnapshot() {
       FOriginals.SetOriginal(ctx.Owner, part, 0, group ? std::span<const uint8_t>(*group) : std::span<const uint8_t>());
       FOriginals.SetMade(ctx.Owner, part, 0, MakeSheetPart(ctx, part).Span());
     }
+    FOriginals.OwnReadPlaces(s, ctx.Owner);
     TRecordStorageSheet& records = ctx.Sheet->Records();
+    const std::set<const TRecordData*> typedSheet = TypedRecords(records);
     for (int32_t i = 0; i < records.Count(); ++i) {
       const TRecordData& rec = *records.Items(i);
+      if (!typedSheet.count(&rec)) continue;
       if (rec.RecId == kRecPROTECT && &rec == records.PPROTECT) {
         FOriginals.SetMade(ctx.Owner, bopDefault, rec.RecId, MakeSheetProtect(*ctx.Ws).Span());
         continue;

@@ -13,7 +13,12 @@
 // anew where the storage has a placeholder or a default record for them.
 // Records are put in the order the format's grammar asks for: a record
 // kept raw never moves relative to another one, the records made from the
-// model take their place among them.
+// model take their place among them. A workbook read from a BIFF8 file
+// keeps the file's order instead: default records and the groups made from
+// the model go back where the file had them among the records kept raw
+// (the reader notes where), so that a file whose order strays from the
+// grammar comes back in its own order; what the file did not have goes
+// where the format puts it.
 //
 // A workbook read from a BIFF8 file keeps its numbering: file cell format
 // i is model format i + 1 (model format 0 is written as 15, the default
@@ -197,7 +202,13 @@ private:
 
   // ---- The walks ----
   std::vector<TStep> GlobalsSteps(const std::vector<TRecRef>& ARecs);
-  std::vector<TStep> SheetSteps(const std::vector<TRecRef>& ARecs);
+  // AOwner: the sheet's identity in the originals.
+  std::vector<TStep> SheetSteps(const std::vector<TRecRef>& ARecs, int32_t AOwner);
+  // A file read: the records in the file's order. What the storage keeps
+  // raw stays where it is; default records and the groups made from the
+  // model go where the file had them (before the record kept after them);
+  // what the file did not have goes where the storage holds it.
+  void FileOrder(std::vector<TStep>& ASteps, const std::vector<TRecRef>& ARecs, int32_t AOwner) const;
   void WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFilePass);
   void WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut);
   void WriteChartSheet(const TRawChartSheet& AChart, TBIFFRecordBuffer& AOut);

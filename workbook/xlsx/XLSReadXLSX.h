@@ -13,6 +13,9 @@
 // sheet (cells, settings, tables, VML, comments), then every part no step
 // consumed is kept for writing back.
 //
+// The used area of a sheet is what its cells cover, whatever the part
+// records (files with too small a recorded area exist).
+//
 // Recoveries (each reported as a warning of the error manager, never
 // silent): an error text no reader knows ("#SPILL!") reads as #VALUE!; a
 // cell or row without "r" takes the next position; a style index beyond
@@ -20,7 +23,9 @@
 // leaves a formatted blank; a shared-formula child without its master and
 // a formula that does not compile keep their cached value (the latter also
 // its text); "t=d" cells become date serial numbers in the workbook's date
-// system. Faults that leave no sensible reading (no workbook part, a
+// system; a comment naming an author the part does not list keeps
+// its text without author; a hyperlink whose relationship is missing keeps
+// its location. Faults that leave no sensible reading (no workbook part, a
 // malformed or truncated part, a damaged archive) end the load with an
 // exception; the cells read so far stay in the workbook.
 
@@ -213,6 +218,7 @@ private:
   // A cell format index of the file that names a format; 0 (with a
   // warning) otherwise.
   int32_t CheckXF(uint32_t AIndex, std::u16string_view AWhere);
+  bool XFExists(uint32_t AIndex) const;
   // A differential format by position, nullptr for a negative or unknown one.
   class TXc12DXF* DXFAt(int64_t AIndex);
 

@@ -182,9 +182,13 @@ bool TXLSReadXLSX::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int3
   return true;
 }
 
+bool TXLSReadXLSX::XFExists(uint32_t AIndex) const {
+  const TXc12XFs& xfs = FManager->StyleSheet().XFs();
+  return AIndex < static_cast<uint32_t>(xfs.Count()) && xfs.Items(static_cast<int32_t>(AIndex));
+}
+
 int32_t TXLSReadXLSX::CheckXF(uint32_t AIndex, std::u16string_view AWhere) {
-  TXc12XFs& xfs = FManager->StyleSheet().XFs();
-  if (AIndex < static_cast<uint32_t>(xfs.Count()) && xfs.Items(static_cast<int32_t>(AIndex))) return static_cast<int32_t>(AIndex);
+  if (XFExists(AIndex)) return static_cast<int32_t>(AIndex);
   Warn(kWarnStyleIndex, std::u16string(AWhere) + u": cell format " + XmlIntToStr(AIndex) +
                             u" does not exist; the default format is used");
   return 0;
@@ -194,7 +198,10 @@ void TXLSReadXLSX::ReadCell(const xlsx::TCT_Cell& ACell) {
   ++FTotCells;
   int32_t col = 0, row = 0;
   if (!CellPosition(ACell, col, row)) return;
-  const int32_t style = ACell.S() == 0 ? 0 : CheckXF(ACell.S(), u"Cell " + CellToA1Text(col, row));
+  // The cell's name is only spelled out for a warning.
+  const uint32_t s = ACell.S();
+  const int32_t style =
+      s == 0 ? 0 : XFExists(s) ? static_cast<int32_t>(s) : CheckXF(s, u"Cell " + CellToA1Text(col, row));
   const xlsx::TCT_CellFormula& f = *ACell.F();
   // An f without text is nothing but for a shared-formula child or a data
   // table (some writers put an empty f on every cell).

@@ -1,6 +1,10 @@
 // Merged cells, hyperlinks, comments and their VML shapes, tables and chart
 // sheets.
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
@@ -10,11 +14,310 @@
 
 namespace xls {
 
-void TXLSReadXLSX::ReadMergedCell(const TXPGBase&) {}
-void TXLSReadXLSX::ReadHyperlink(const TXPGBase&) {}
-void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet&, TXc12DataWorksheet&) {}
-void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing&, TXc12DataWorksheet&) {}
-void TXLSReadXLSX::ReadComments(TXc12DataWorksheet&) {}
-void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet&) {}
+namespace {
+
+// The kind of a hyperlink's target as its text shows it.
+TXLSHyperlinkType HyperlinkTypeOf(std::u16string_view ATarget) {
+  if (ATarget.starts_with(u"\\\\")) return xhltUNC;
+  if (ATarget.find(u"://") != std::u16string_view::npos || ATarget.starts_with(u"mailto:") ||
+      ATarget.starts_with(u"news:"))
+    return xhltURL;
+  return xhltFile;
+}
+
+// The integer content of a child, -1 when absent or not a whole number.
+int32_t IntOfChild(const TXpgDOMNode& ANode, std::u16string_view APath) {
+  const TXpgDOMNode* child = ANode.Find(APath);
+  if (!child) return -1;
+  std::u16string text = child->Content();
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
+    text.pop_back();
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\n'))
+    text.erase(0, 1);
+  if (text.empty() || text.size() > 9) return -1;
+  int32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
+void TXLSReadXLSX::ReadMergedCell(const TXPGBase& AMergeCell) {
+  const auto& merge = static_cast<const xlsx::TCT_MergeCell&>(AMergeCell);
+  TXLSCellArea area;
+  if (!A1TextToCellArea(merge.Ref(), area)) {
+    Warn(kWarnPart, u"A merged area \"" + merge.Ref() + u"\" is no cell area; it is left out");
+    return;
+  }
+  FCurrSheet->MergedCells().Add(area);
+}
+
+void TXLSReadXLSX::ReadHyperlink(const TXPGBase& AHyperlink) {
+  const auto& source = static_cast<const xlsx::TCT_Hyperlink&>(AHyperlink);
+  TXLSCellArea area;
+  if (!A1TextToCellArea(source.Ref(), area)) {
+    Warn(kWarnPart, u"A hyperlink's area \"" + source.Ref() + u"\" is no cell area; the link is left out");
+    return;
+  }
+  TXc12Hyperlink* link = FCurrSheet->Hyperlinks().Add();
+  link->SetRef(area);
+  const std::u16string target =
+      source.R_Id().empty() ? std::u16string()
+                            : FManager->FileData().OPC().FindSheetItemTarget(FCurrSheet->RId(), source.R_Id());
+  if (!target.empty()) {
+    link->SetHyperlinkType(HyperlinkTypeOf(target));
+    link->SetRawAddress(target);
+  } else {
+    if (!source.R_Id().empty())
+      Warn(kWarnPart, u"Hyperlink " + source.Ref() + u" names relationship " + source.R_Id() +
+                          u", which the sheet does not have; only its location is kept");
+    link->SetHyperlinkType(xhltWorkbook);
+    link->SetRawAddress(source.Location());
+  }
+  link->SetLocation(source.Location());
+  link->SetDisplay(source.Display());
+  link->SetTooltip(source.Tooltip());
+}
+
+// ---------------------------------------------------------------------------
+// Comments
+
+void TXLSReadXLSX::ReadComment(const xlsx::TCT_Comment& AComment, TXc12DataWorksheet& ASheet) {
+  int32_t col = 0, row = 0;
+  if (!A1TextToCell(AComment.Ref(), col, row)) {
+    Warn(kWarnPart, u"A comment's cell \"" + AComment.Ref() + u"\" is no cell; the comment is left out");
+    return;
+  }
+  TXc12Comment* comment = ASheet.Comments().Add();
+  comment->SetCol(col);
+  comment->SetRow(row);
+  std::u16string text;
+  TXc12DynFontRunArray runs;
+  ReadRichText(*AComment.Text(), text, runs, true);
+  comment->SetText(std::move(text));
+  comment->AssignFontRuns(runs);
+  comment->SetGUID(AComment.Guid());
+  comment->SetTempAuthorId(AComment.AuthorId());
+}
+
+void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ASheet) {
+  TXc12Comments& comments = ASheet.Comments();
+  if (std::unique_ptr<TStream> stream = FManager->FileData().OPC().ReadComments(ASheet.RId())) {
+    auto doc = std::make_unique<TXPGDocXLSX>();
+    HookErrors(*doc);
+    xlsx::TCT_Comments* part = doc->Comments();
+    part->CommentList()->SetOnReadComment(
+        [&](TXPGBase* AItem) { ReadComment(*static_cast<const xlsx::TCT_Comment*>(AItem), ASheet); });
+    doc->LoadFromStream(*stream);
+    const TStringXpgList& names = *part->Authors()->AuthorXpgList();
+    const int32_t first = comments.Authors().Count();
+    for (int32_t i = 0; i < names.Count(); ++i) comments.Authors().Add(names.Items(i));
+    for (int32_t i = 0; i < comments.Count(); ++i) {
+      TXc12Comment* comment = comments.Items(i);
+      const int32_t id = comment->TempAuthorId();
+      if (id < 0) continue;  // read before, by another part
+      if (id < names.Count()) {
+        comment->SetAuthor(comments.Authors().Items(first + id));
+      } else {
+        // A note without a known author is still a note: it keeps its text.
+        Warn(kWarnPart, u"Comment at " + CellToA1Text(comment->Col(), comment->Row()) + u" names author " +
+                            XmlIntToStr(id) + u", which the part does not list; it has no author");
+        comment->SetAuthor(nullptr);
+      }
+    }
+  }
+  TakeCommentShapes(ASheet);
+}
+
+void TXLSReadXLSX::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
+  TXpgSimpleDOM& vml = ASheet.VmlDrawing();
+  if (vml.Empty() || ASheet.Comments().Count() == 0) return;
+  TXpgDOMNode* xml = vml.Root()->Items(0);
+  for (int32_t i = 0; i < xml->Count();) {
+    TXpgDOMNode* shape = xml->Items(i);
+    if (shape->QName() != u"v:shape") {
+      ++i;
+      continue;
+    }
+    const int32_t col = IntOfChild(*shape, u"x:ClientData/x:Column");
+    const int32_t row = IntOfChild(*shape, u"x:ClientData/x:Row");
+    TXc12Comment* comment = col >= 0 && row >= 0 ? ASheet.Comments().Find(col, row) : nullptr;
+    if (!comment || comment->VML()) {
+      ++i;
+      continue;
+    }
+    const std::u16string fill = shape->Attributes().FindValue(u"fillcolor");
+    // "#rrggbb" is a colour; a named or system colour keeps the default.
+    if (!fill.empty()) comment->SetColor(static_cast<uint32_t>(XmlHexStrToIntDef(fill, 0xFFFFE1)));
+    // The anchor's eight values; each missing one takes the default place
+    // of a new note next to its cell.
+    const int32_t defaults[8] = {col + 1, 15, std::max(row - 1, 0), 10, col + 3, 31, row + 3, 9};
+    int32_t values[8];
+    std::copy(std::begin(defaults), std::end(defaults), values);
+    if (const TXpgDOMNode* anchor = shape->Find(u"x:ClientData/x:Anchor")) {
+      const std::u16string& text = anchor->Content();
+      size_t at = 0;
+      for (int32_t n = 0; n < 8 && at <= text.size(); ++n) {
+        const size_t comma = text.find(u',', at);
+        std::u16string item = text.substr(at, comma == std::u16string::npos ? std::u16string::npos : comma - at);
+        std::erase_if(item, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+        values[n] = XmlStrToIntDef(item, defaults[n]);
+        if (comma == std::u16string::npos) break;
+        at = comma + 1;
+      }
+    }
+    comment->SetCol1(values[0]);
+    comment->SetCol1Offs(values[1]);
+    comment->SetRow1(values[2]);
+    comment->SetRow1Offs(values[3]);
+    comment->SetCol2(values[4]);
+    comment->SetCol2Offs(values[5]);
+    comment->SetRow2(values[6]);
+    comment->SetRow2Offs(values[7]);
+    // The shape leaves the sheet's tree for its comment; the next child
+    // takes its place.
+    comment->SetVML(xml->Detach(i));
+  }
+}
+
+void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet) {
+  std::unique_ptr<TStream> stream =
+      FManager->FileData().OPC().ReadVmlDrawing(ALegacy.R_Id(), ASheet.VmlDrawingRels());
+  if (stream) ASheet.VmlDrawing().LoadFromStream(*stream);
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  const auto& parts = *AWs.TableParts()->TablePartXpgList();
+  for (int32_t p = 0; p < parts.Count(); ++p) {
+    std::unique_ptr<TStream> stream = opc.ReadTable(parts.Items(p)->R_Id());
+    auto doc = std::make_unique<TXPGDocXLSX>();
+    HookErrors(*doc);
+    try {
+      doc->LoadFromStream(*stream);
+      stream.reset();
+      const xlsx::TCT_Table& source = *doc->Table();
+      TXc12Table& table = *ASheet.Tables().Add();
+      table.SetId(source.Id());
+      table.SetName(source.Name());
+      table.SetDisplayName(source.DisplayName());
+      table.SetComment(source.Comment());
+      TXLSCellArea ref;
+      A1TextToCellArea(source.Ref(), ref);
+      table.SetRef(ref);
+      table.SetTableType(XLSXToModel(source.TableType()));
+      table.SetHeaderRowCount(source.HeaderRowCount());
+      table.SetInsertRow(source.InsertRow());
+      table.SetInsertRowShift(source.InsertRowShift());
+      table.SetTotalsRowCount(source.TotalsRowCount());
+      table.SetTotalsRowShown(source.TotalsRowShown());
+      table.SetPublished(source.Published_());
+      table.SetHeaderRowDxfId(source.HeaderRowDxfId());
+      table.SetDataDxfId(source.DataDxfId());
+      table.SetTotalsRowDxfId(source.TotalsRowDxfId());
+      table.SetHeaderRowBorderDxfId(source.HeaderRowBorderDxfId());
+      table.SetTableBorderDxfId(source.TableBorderDxfId());
+      table.SetTotalsRowBorderDxfId(source.TotalsRowBorderDxfId());
+      table.SetHeaderRowCellStyle(source.HeaderRowCellStyle());
+      table.SetDataCellStyle(source.DataCellStyle());
+      table.SetTotalsRowCellStyle(source.TotalsRowCellStyle());
+      table.SetConnectionId(source.ConnectionId());
+      if (source.AutoFilter()->Available()) ReadAutoFilter(*source.AutoFilter(), table.AutoFilter());
+      if (source.SortState()->Available()) ReadSortState(*source.SortState(), table.SortState());
+      const auto& columns = *source.TableColumns()->TableColumnXpgList();
+      for (int32_t i = 0; i < columns.Count(); ++i) {
+        const xlsx::TCT_TableColumn& c = *columns.Items(i);
+        TXc12TableColumn& column = *table.TableColumns().Append(std::make_unique<TXc12TableColumn>());
+        column.SetId(c.Id());
+        column.SetUniqueName(c.UniqueName());
+        column.SetName(c.Name());
+        column.SetTotalsRowFunction(XLSXToModel(c.TotalsRowFunction()));
+        column.SetTotalsRowLabel(c.TotalsRowLabel());
+        column.SetQueryTableFieldId(c.QueryTableFieldId());
+        column.SetHeaderRowDxfId(c.HeaderRowDxfId());
+        column.SetDataDxfId(c.DataDxfId());
+        column.SetTotalsRowDxfId(c.TotalsRowDxfId());
+        column.SetHeaderRowCellStyle(c.HeaderRowCellStyle());
+        column.SetDataCellStyle(c.DataCellStyle());
+        column.SetTotalsRowCellStyle(c.TotalsRowCellStyle());
+        if (c.CalculatedColumnFormula()->Available()) {
+          column.CalculatedColumnFormula().SetArray(c.CalculatedColumnFormula()->Array_());
+          column.CalculatedColumnFormula().SetContent(c.CalculatedColumnFormula()->Content());
+        }
+        if (c.TotalsRowFormula()->Available()) {
+          column.TotalsRowFormula().SetArray(c.TotalsRowFormula()->Array_());
+          column.TotalsRowFormula().SetContent(c.TotalsRowFormula()->Content());
+        }
+        if (c.XmlColumnPr()->Available()) {
+          column.XmlColumnPr().SetMapId(c.XmlColumnPr()->MapId());
+          column.XmlColumnPr().SetXpath(c.XmlColumnPr()->Xpath());
+          column.XmlColumnPr().SetDenormalized(c.XmlColumnPr()->Denormalized());
+          column.XmlColumnPr().SetXmlDataType(XLSXToModel(c.XmlColumnPr()->XmlDataType()));
+        }
+      }
+      if (source.TableStyleInfo()->Available()) {
+        const xlsx::TCT_TableStyleInfo& s = *source.TableStyleInfo();
+        TXc12TableStyleInfo& style = table.TableStyleInfo();
+        style.SetName(s.Name());
+        style.SetShowFirstColumn(s.ShowFirstColumn());
+        style.SetShowLastColumn(s.ShowLastColumn());
+        style.SetShowRowStripes(s.ShowRowStripes());
+        style.SetShowColumnStripes(s.ShowColumnStripes());
+      }
+      if (std::unique_ptr<TStream> query = opc.ReadQueryTable()) table.QueryTable().LoadFromStream(*query);
+    } catch (...) {
+      opc.CloseTable();
+      throw;
+    }
+    opc.CloseTable();
+  }
+}
+
+void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
+  // Opening the part checks it out: it is written from the sheet, and the
+  // parts below it (drawing, chart) stay kept with the sheet.
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  std::unique_ptr<TStream> stream = opc.OpenAndReadChartSheet(ASheet.RId());
+  try {
+    auto doc = std::make_unique<TXPGDocXLSX>();
+    HookErrors(*doc);
+    doc->LoadFromStream(*stream);
+    stream.reset();
+    const xlsx::TCT_Chartsheet& cs = *doc->Chartsheet();
+    if (cs.SheetPr()->Available()) {
+      ASheet.SheetPr().SetCodeName(cs.SheetPr()->CodeName());
+      ASheet.SheetPr().SetPublished_(cs.SheetPr()->Published_());
+      if (cs.SheetPr()->TabColor()->Available()) ASheet.SheetPr().SetTabColor(ReadColor(*cs.SheetPr()->TabColor()));
+    }
+    const auto& views = *cs.SheetViews()->SheetViewXpgList();
+    if (views.Count() > 0) {
+      ASheet.SheetViews().Clear();
+      for (int32_t i = 0; i < views.Count(); ++i) {
+        const xlsx::TCT_ChartsheetView& v = *views.Items(i);
+        TXc12SheetView& view = *ASheet.SheetViews().Add();
+        view.SetTabSelected(v.TabSelected());
+        view.SetZoomScale(static_cast<int32_t>(std::min<uint32_t>(v.ZoomScale(), 400)));
+        view.SetWorkbookViewId(static_cast<int32_t>(std::min<uint32_t>(v.WorkbookViewId(), INT32_MAX)));
+        view.SetZoomToFit(v.ZoomToFit());
+      }
+    }
+    if (cs.SheetProtection()->Available()) {
+      ASheet.SheetProtection().SetPassword(cs.SheetProtection()->Password());
+      ASheet.SheetProtection().SetObjects(cs.SheetProtection()->Objects());
+    }
+    if (cs.PageMargins()->Available()) ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
+    if (cs.LegacyDrawing()->Available()) ReadVmlDrawing(*cs.LegacyDrawing(), ASheet);
+  } catch (...) {
+    opc.CloseSheet();
+    throw;
+  }
+  opc.CloseSheet();
+}
 
 }  // namespace xls

@@ -4,12 +4,17 @@
 
 #include "workbook/xlsx/XLSWriteXLSX.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <unordered_set>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgContentTypes.h"
 #include "workbook/core/XpgDocPropsApp.h"
+#include "workbook/model/Xc12DefaultTheme.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -19,6 +24,26 @@ namespace {
 constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::u16string_view kRelationshipsNamespace =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The cacheId of a pivot table part (an attribute of its root element), or
+// -1. Only the start of the part is looked at.
+int32_t PivotTableCacheId(TStream& AData) {
+  std::string head(static_cast<size_t>(std::min<int64_t>(AData.Size(), 4096)), '\0');
+  const int64_t position = AData.Position();
+  AData.SetPosition(0);
+  head.resize(static_cast<size_t>(AData.Read(head.data(), static_cast<int64_t>(head.size()))));
+  AData.SetPosition(position);
+  const size_t at = head.find(" cacheId=\"");
+  if (at == std::string::npos) return -1;
+  int64_t value = 0;
+  size_t i = at + 10;
+  for (; i < head.size() && head[i] >= '0' && head[i] <= '9' && value <= INT32_MAX; ++i)
+    value = value * 10 + (head[i] - '0');
+  if (i == at + 10 || i >= head.size() || head[i] != '"' || value > INT32_MAX) return -1;
+  return static_cast<int32_t>(value);
+}
+
+bool IsSheetPartType(std::u16string_view AType) { return AType == kOPCRelWorksheet || AType == kOPCRelChartsheet; }
 
 }  // namespace
 
@@ -37,6 +62,9 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
   TOPC_XLSX& opc = data.OPC();
   FSheetIds.clear();
   FWrittenSheetIds.clear();
+  FKeptPivotTables.clear();
+  FKeptPivotCaches.clear();
+  FKeptNames.clear();
   data.BeginSaveToStream(AStream);
   try {
     opc.CreateWorkbook(data.HasMacros());
@@ -58,8 +86,10 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
       opc.ItemWrite(item, stream);
       opc.ItemClose(item);
     }
+    WriteKeptWorkbookParts(true);
     WriteWorkbook();
-    data.CommitSaveToStream();
+    WriteKeptWorkbookParts(false);
+    opc.Close();
   } catch (...) {
     // The package is left closed and empty, so that the workbook can be
     // read or written again; the stream holds an unfinished archive.
@@ -100,6 +130,118 @@ void TXLSWriteXLSX::WriteAppProperties() {
   FManager->FileData().OPC().AddDocPropsApp(stream);
 }
 
+void TXLSWriteXLSX::WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner) {
+  for (int32_t i = 0; i < AList.Count(); ++i) WriteKeptPart(*AList[i], AOwner);
+}
+
+void TXLSWriteXLSX::WriteKeptWorkbookParts(bool APivotCaches) {
+  TXc12FileData& data = FManager->FileData();
+  TOPC_XLSX& opc = data.OPC();
+  TXLSSavedFileDataList& workbook = data.SavedWorkbook();
+  for (int32_t i = 0; i < workbook.Count(); ++i) {
+    // Every sheet is written from the model; a sheet part kept besides
+    // would be a second copy that no sheet of the workbook names (its own
+    // kept parts went with the sheet).
+    if (IsSheetPartType(workbook[i]->Type_())) continue;
+    if ((workbook[i]->Type_() == kOPCRelPivotCacheDefinition) == APivotCaches)
+      WriteKeptPart(*workbook[i], opc.Workbook());
+  }
+  if (APivotCaches) return;
+  if (!workbook.FindByType(kOPCRelTheme)) {
+    TMemoryStream theme{std::string(Xc12DefaultThemeText())};
+    opc.AddTheme(theme, 1);
+  }
+  // Theme overrides belong to the charts that the drawing model writes
+  // anew.
+  TXLSSavedFileDataList& root = data.SavedRoot();
+  for (int32_t i = 0; i < root.Count(); ++i)
+    if (!root[i]->Target().starts_with(u"../theme/themeOverride")) WriteKeptPart(*root[i], opc.Root());
+}
+
+void TXLSWriteXLSX::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner) {
+  // A part the writer made itself under the same name wins.
+  if (AOwner->FindByTarget(APart.Target())) return;
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  std::u16string id = APart.Id();
+  if (!id.empty() && AOwner->Find(id)) id.clear();  // taken: the next free id
+  TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), APart.Target(), APart.Content(), id);
+  std::u16string name = item->AbsoluteTarget();
+  const auto isStored = [&] { return opc.Zip() && opc.Zip()->Find(name) >= 0; };
+  bool stored = isStored();
+  if (stored && !FKeptNames.count(name)) {
+    // The writer stored a part of its own under that name (the notes'
+    // VML of an earlier sheet, say): the kept part takes a free name beside
+    // it; its source names it by relationship id, never by name.
+    const std::u16string target = APart.Target();
+    const size_t slash = target.rfind(u'/');
+    size_t dot = target.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
+    for (int32_t n = 2; stored; ++n) {
+      item->SetTarget(target.substr(0, dot) + u"_" + IntToText(n) + target.substr(dot));
+      name = item->AbsoluteTarget();
+      stored = isStored();
+    }
+    if (!APart.Content().empty()) opc.ContentTypes()->AddOverride(u"/" + name, APart.Content());
+  }
+  if (!stored) {
+    FKeptNames.insert(name);
+    if (APart.Content().empty()) AddKeptDefaultType(name);
+    if (APart.Data()) opc.ItemWrite(item, *APart.Data());
+  }
+  opc.ItemClose(item);
+  if (!stored && APart.Childs()) WriteKeptList(*APart.Childs(), item);
+  if (APart.Type_() == kOPCRelPivotCacheDefinition && AOwner == opc.Workbook()) {
+    FKeptPivotCaches.emplace_back(name, item->Id());
+  } else if (APart.Type_() == kOPCRelPivotTable && !stored && APart.Data()) {
+    TOPCItemList caches;
+    const int32_t cacheId = PivotTableCacheId(*APart.Data());
+    if (cacheId >= 0 && item->FindByType(kOPCRelPivotCacheDefinition, caches, true))
+      FKeptPivotTables.emplace_back(cacheId, caches[0]->AbsoluteTarget());
+  }
+}
+
+void TXLSWriteXLSX::AddKeptDefaultType(const std::u16string& AName) {
+  const size_t dot = AName.rfind(u'.');
+  if (dot == std::u16string::npos || AName.find(u'/', dot) != std::u16string::npos) return;
+  const std::u16string extension = AName.substr(dot + 1);
+  TOPC_ContentTypes& types = *FManager->FileData().OPC().ContentTypes();
+  if (types.FindDefault(extension) >= 0) return;
+  // The type the package read gave the extension; extensions compare
+  // without regard to letter case.
+  const auto lower = [](std::u16string AText) {
+    for (char16_t& c : AText)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return AText;
+  };
+  std::u16string type = u"application/octet-stream";
+  const contenttypes::TCT_DefaultXpgList* defaults = FManager->FileData().ContentType().Types()->DefaultXpgList();
+  for (int32_t i = 0; i < defaults->Count(); ++i)
+    if (lower(defaults->Items(i)->Extension()) == lower(extension)) {
+      type = defaults->Items(i)->ContentType();
+      break;
+    }
+  types.AddDefault(extension, type);
+}
+
+void TXLSWriteXLSX::WritePivotCaches(xlsx::TCT_Workbook& AElement) {
+  std::vector<std::pair<int32_t, std::u16string>> caches;
+  for (const auto& [cacheId, name] : FKeptPivotTables) {
+    const auto definition = std::find_if(FKeptPivotCaches.begin(), FKeptPivotCaches.end(),
+                                         [&](const auto& AItem) { return AItem.first == name; });
+    if (definition == FKeptPivotCaches.end()) continue;
+    // One entry per cache, however many pivot tables use it; a cache id
+    // names one cache only.
+    if (std::none_of(caches.begin(), caches.end(), [&](const auto& AItem) { return AItem.first == cacheId; }))
+      caches.emplace_back(cacheId, definition->second);
+  }
+  std::sort(caches.begin(), caches.end());
+  for (const auto& [cacheId, id] : caches) {
+    xlsx::TCT_PivotCache* cache = AElement.PivotCaches()->PivotCacheXpgList()->Add();
+    cache->SetCacheId(cacheId);
+    cache->SetR_Id(id);
+  }
+}
+
 bool TXLSWriteXLSX::SheetHasRelationship(const std::u16string& AId) const {
   return !AId.empty() && FOPCSheet && FOPCSheet->Find(AId) != nullptr;
 }
@@ -111,8 +253,18 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
   // The parts kept for this sheet go with it wherever it now stands, by the
   // relationship id it was read with; they are created first, so they keep
   // their ids.
-  if (!ASheet.RId().empty() && FWrittenSheetIds.insert(ASheet.RId()).second)
-    data.WriteUnusedDataSheet(ASheet.RId(), FOPCSheet);
+  if (!ASheet.RId().empty() && FWrittenSheetIds.insert(ASheet.RId()).second) {
+    if (TXLSSavedFileDataSheet* kept = data.SavedSheet(ASheet.RId())) {
+      WriteKeptList(kept->SheetData(), FOPCSheet);
+      WriteKeptList(kept->TableData(), FOPCSheet);
+    }
+    // A sheet part itself kept as a workbook part (a chart sheet's) holds
+    // the parts of the sheet below it.
+    TXLSSavedFileDataList& workbook = data.SavedWorkbook();
+    for (int32_t i = 0; i < workbook.Count(); ++i)
+      if (IsSheetPartType(workbook[i]->Type_()) && workbook[i]->Id() == ASheet.RId() && workbook[i]->Childs())
+        WriteKeptList(*workbook[i]->Childs(), FOPCSheet);
+  }
   // A kept drawing is the sheet's drawing, a kept VML drawing the one of its
   // headers and footers (the notes' VML is read into the sheet's tree), a
   // kept picture its background.

@@ -15,6 +15,11 @@
 // default one, and the VML tree of a sheet with comments is made from the
 // default VML text when the sheet has none.
 //
+// The parts a reader kept unread (drawings, charts, pictures, pivot tables
+// and caches, the macro project, ...) are written back below the part they
+// belong to, with the relationship ids and content types they were read
+// with; a part that several parts relate to is stored once.
+//
 // The writing is split by subject over XLSWriteXLSX*.cpp: the package
 // (XLSWriteXLSX.cpp), styles, cells, shared strings and rich text, the
 // workbook part, the worksheet settings and the sheet objects.
@@ -34,6 +39,8 @@ class TOPCItem;
 class TXc12Manager;
 class TXc12DataWorksheet;
 class TXc12DataSST;
+class TXLSSavedFileData;
+class TXLSSavedFileDataList;
 class TXLSFormulaHandler;
 class TXc12Font;
 class TXc12Fill;
@@ -109,6 +116,24 @@ private:
   void WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& ADrawingId, std::u16string& AVmlId,
                        std::u16string& APrinterSettingsId);
   bool SheetHasRelationship(const std::u16string& AId) const;
+  // Kept parts below AOwner, with the parts kept below them. A part that
+  // several parts relate to (a pivot cache of the workbook and of its pivot
+  // tables, an image of two drawings) is stored once; the later sources
+  // only get their relationship to it.
+  void WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner);
+  // The kept pivot cache definitions of the workbook (written before the
+  // workbook part, which names them), or after it the other kept workbook
+  // parts, the default theme unless one is kept, and the kept parts of the
+  // package root.
+  void WriteKeptWorkbookParts(bool APivotCaches);
+  void WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner);
+  // A kept part whose type came from a default of its extension needs that
+  // default in the package written too.
+  void AddKeptDefaultType(const std::u16string& AName);
+  // The pivot caches of the workbook element: the kept pivot tables name
+  // their cache by id and relate to its definition part, the kept
+  // definitions hang from the workbook.
+  void WritePivotCaches(xlsx::TCT_Workbook& AElement);
 
   // Styles.
   void WriteStyles();
@@ -163,6 +188,13 @@ private:
   // Kept parts of the current sheet that its element names.
   std::u16string FKeptVmlId;
   std::u16string FKeptPictureId;
+  // Kept pivot tables written: their cache id and the name of the cache
+  // definition part they relate to; kept cache definitions below the
+  // workbook: part name and relationship id.
+  std::vector<std::pair<int32_t, std::u16string>> FKeptPivotTables;
+  std::vector<std::pair<std::u16string, std::u16string>> FKeptPivotCaches;
+  // The names of the kept parts stored by this save.
+  std::unordered_set<std::u16string> FKeptNames;
 };
 
 // The streaming of one worksheet's rows, cells, columns and comments; made

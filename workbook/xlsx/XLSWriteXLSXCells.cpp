@@ -2,6 +2,7 @@
 // store one at a time, and the direct write mode in which the manager's
 // event hands out every cell.
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/Exception.h"
@@ -22,9 +23,18 @@ std::u16string ErrorText(TXc12CellError ACode) { return std::u16string(XLSXCellE
 
 // A number as the package holds it. A value that is no finite number has no
 // number text a reader accepts: the cell becomes the error #NUM!.
+// A whole number of up to 17 digits is written with all its digits when
+// that is no longer than the exponent form (readers then take it for the
+// whole number it is).
 void SetNumber(xlsx::TCT_Cell& ACell, double AValue) {
   if (std::isfinite(AValue)) {
-    ACell.SetV(XmlFloatToStr(AValue));
+    std::u16string text = XmlFloatToStr(AValue);
+    if (AValue == std::trunc(AValue) && std::fabs(AValue) >= 1e15 && std::fabs(AValue) < 1e17) {
+      char buffer[32];
+      const auto r = std::to_chars(buffer, buffer + sizeof(buffer), AValue, std::chars_format::fixed);
+      if (static_cast<size_t>(r.ptr - buffer) <= text.size()) text.assign(buffer, r.ptr);
+    }
+    ACell.SetV(std::move(text));
   } else {
     ACell.SetT(xlsx::stctE);
     ACell.SetV(std::u16string(CellErrorNames[errNum]));

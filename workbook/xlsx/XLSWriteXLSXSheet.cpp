@@ -23,7 +23,11 @@ void TXLSWriteXLSX::WriteSqref(const TBaseCellAreas& AAreas, TStringXpgList& ALi
   AList.Clear();
   for (int32_t i = 0; i < AAreas.Count(); ++i) {
     const TCellArea* area = AAreas.Items(i);
-    const TXLSCellArea bounds{area->GetCol1(), area->GetRow1(), area->GetCol2(), area->GetRow2()};
+    TXLSCellArea bounds;
+    bounds.Col1 = area->GetCol1();
+    bounds.Row1 = area->GetRow1();
+    bounds.Col2 = area->GetCol2();
+    bounds.Row2 = area->GetRow2();
     const std::u16string text = CellAreaToA1Text(bounds);
     if (!text.empty()) AList.Add(text);
   }

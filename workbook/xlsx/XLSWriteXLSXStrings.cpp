@@ -27,6 +27,9 @@ void TXLSWriteXLSX::WriteRichText(const std::u16string& AText, const std::vector
   for (size_t i = 0; i < ARuns.size(); ++i) {
     int32_t end = length;
     if (i + 1 < ARuns.size()) end = std::clamp(ARuns[i + 1].Index, start, length);
+    // A run left without characters is not written (unless the text is
+    // empty and it is the only one).
+    if (end == start && (i > 0 || length > 0)) continue;
     xlsx::TCT_RElt* run = AElement.RXpgList()->Add();
     if (ARuns[i].Font) WriteRunFont(*ARuns[i].Font, *run->RPr());
     run->SetT(AText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
@@ -47,7 +50,8 @@ void TXLSWriteXLSX::WriteSharedStrings() {
   element->SetCount_(sst.TotalCount());
   FCurrCount = sst.TotalCount();
   FCurrIndex = 0;
-  element->SetOnWriteSi([this](TXPGBase* AItem, bool& AWrite) { WriteStringItem(*static_cast<xlsx::TCT_Rst*>(AItem), AWrite); });
+  element->SetOnWriteSi(
+      [this](TXPGBase* AItem, bool& AWrite) { WriteStringItem(*static_cast<xlsx::TCT_Rst*>(AItem), AWrite); });
   try {
     TStream* stream = opc.ItemCreateStream(item);
     FXML->SaveToStream(*stream, xlsx::TCT_Sst::kDesc);

@@ -55,7 +55,9 @@ void TXLSWriteXLSX::WriteColor(const TXc12Color& AColor, xlsx::TCT_Color& AEleme
 void TXLSWriteXLSX::WriteStyleFont(const TXc12Font& AFont, xlsx::TCT_Font& AElement) {
   const TXc12FontStyles style = AFont.Style();
   if (AFont.Charset() != 0) AElement.Charset()->SetVal(AFont.Charset());
-  WriteColor(AFont.Color(), *AElement.Color());
+  // The model has no "no colour" for a font: automatic is the colour a
+  // font without one has, so it is left out.
+  WriteColor(AFont.Color(), *AElement.Color(), false);
   if (style.Contains(xfsCondense)) AElement.Condense()->SetVal(true);
   if (style.Contains(xfsExtend)) AElement.Extend()->SetVal(true);
   if (AFont.Family() != 0) AElement.Family()->SetVal(AFont.Family());
@@ -76,7 +78,9 @@ void TXLSWriteXLSX::WriteStyleFont(const TXc12Font& AFont, xlsx::TCT_Font& AElem
 void TXLSWriteXLSX::WriteRunFont(const TXc12Font& AFont, xlsx::TCT_RPrElt& AElement) {
   const TXc12FontStyles style = AFont.Style();
   if (AFont.Charset() != 0) AElement.Charset()->SetVal(AFont.Charset());
-  WriteColor(AFont.Color(), *AElement.Color());
+  // The model has no "no colour" for a font: automatic is the colour a
+  // font without one has, so it is left out.
+  WriteColor(AFont.Color(), *AElement.Color(), false);
   if (style.Contains(xfsCondense)) AElement.Condense()->SetVal(true);
   if (style.Contains(xfsExtend)) AElement.Extend()->SetVal(true);
   if (AFont.Family() != 0) AElement.Family()->SetVal(AFont.Family());
@@ -114,9 +118,11 @@ void TXLSWriteXLSX::WriteFill(const TXc12Fill& AFill, xlsx::TCT_Fill& AElement) 
   xlsx::TCT_PatternFill* p = AElement.PatternFill();
   const bool pattern = AFill.PatternType() != efpNone && AFill.PatternType() <= efpGray0625;
   if (pattern) p->SetPatternType(ModelToXLSX(AFill.PatternType()));
-  // Without a pattern an automatic colour shows nothing and is left out.
-  WriteColor(AFill.FgColor(), *p->FgColor(), pattern);
-  WriteColor(AFill.BgColor(), *p->BgColor(), pattern);
+  // An automatic colour is what a pattern without a colour has (and
+  // without a pattern it shows nothing); the model does not tell the two
+  // apart, so it is left out.
+  WriteColor(AFill.FgColor(), *p->FgColor(), false);
+  WriteColor(AFill.BgColor(), *p->BgColor(), false);
   // A fill is never written empty: some readers refuse <fill/>.
   AElement.SetEmptyPatternRead(true);
 }

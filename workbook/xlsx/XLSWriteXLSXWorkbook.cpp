@@ -128,6 +128,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
     const std::u16string id = WriteExternalLink(i + 1);
     element->ExternalReferences()->ExternalReferenceXpgList()->Add()->SetR_Id(id);
   }
+  WritePivotCaches(*element);
 
   const TXc12CalcPr& calc = data.CalcPr();
   xlsx::TCT_CalcPr* cpr = element->CalcPr();

@@ -2,7 +2,9 @@
 command line; prints one line per fault ("<file>: <fault>") and nothing for
 a sound package.
 
-- every member is well-formed XML (binary members left out by extension);
+- every XML member is well-formed (a member is XML by its content type,
+  or by its extension when it has none: embedded documents, images and
+  other binary members are not parsed);
 - every member has a content type, by override or by a default of its
   extension, and every override names a member;
 - every relationship part belongs to a member (or to the package root) and
@@ -20,7 +22,7 @@ REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG_REL_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
 CT_NS = "http://schemas.openxmlformats.org/package/2006/content-types"
 OFFICE_NS = "urn:schemas-microsoft-com:office:office"
-BINARY = (".bin", ".png", ".jpeg", ".jpg", ".gif", ".emf", ".wmf", ".tif", ".tiff", ".bmp")
+XML_EXTENSIONS = ("xml", "rels", "vml")
 
 
 def rels_name(member):
@@ -38,20 +40,41 @@ def check(path):
         members = set(names)
         lower = {n.lower() for n in members}
         trees = {}
+        types = None
+        try:
+            types = ET.fromstring(z.read("[Content_Types].xml"))
+            trees["[Content_Types].xml"] = types
+        except KeyError:
+            faults.append("no [Content_Types].xml")
+        except ET.ParseError as e:
+            faults.append("[Content_Types].xml is not well-formed: %s" % e)
+        type_of = {}
+        if types is not None:
+            defaults = {d.get("Extension", "").lower(): d.get("ContentType", "")
+                        for d in types.findall("{%s}Default" % CT_NS)}
+            overrides = [o.get("PartName", "") for o in types.findall("{%s}Override" % CT_NS)]
+            for o in types.findall("{%s}Override" % CT_NS):
+                type_of[o.get("PartName", "").lstrip("/").lower()] = o.get("ContentType", "")
+            for name in names:
+                ext = name.rsplit(".", 1)[-1].lower() if "." in name else ""
+                if name.lower() not in type_of and ext in defaults:
+                    type_of[name.lower()] = defaults[ext]
+
+        def is_xml(name):
+            content = type_of.get(name.lower())
+            if content:
+                return content.endswith("xml") or content == "application/vnd.openxmlformats-officedocument.vmlDrawing"
+            return name.rsplit(".", 1)[-1].lower() in XML_EXTENSIONS
+
         for name in names:
-            if name.endswith("/") or name.lower().endswith(BINARY):
+            if name.endswith("/") or name == "[Content_Types].xml" or not is_xml(name):
                 continue
             try:
                 trees[name] = ET.fromstring(z.read(name))
             except ET.ParseError as e:
                 faults.append("%s is not well-formed: %s" % (name, e))
 
-        types = trees.get("[Content_Types].xml")
-        if types is None:
-            faults.append("no [Content_Types].xml")
-        else:
-            defaults = {d.get("Extension", "").lower() for d in types.findall("{%s}Default" % CT_NS)}
-            overrides = [o.get("PartName", "") for o in types.findall("{%s}Override" % CT_NS)]
+        if types is not None:
             for part in overrides:
                 if part.lstrip("/").lower() not in lower:
                     faults.append("content-type override %s has no member" % part)

@@ -8,7 +8,11 @@ Formats are compared by content, not by index, so that a writer may number
 them as it likes. A cell without a value whose format is the default one is
 left out (such cells may come and go with the formats that are no longer
 used). Formula texts are compared without blanks, letter case and the
-"_xlfn." prefixes, which writers spell differently.
+"_xlfn." prefixes, which writers spell differently. Texts (cell values,
+cached values of formulas, comments) are compared with the _xHHHH_
+escapes of the format decoded, since openpyxl leaves some of them as they
+stand and a writer may write a character either way; numbers are compared
+as floats.
 
 Usage: xlsx_roundtrip_facts.py FILE -> one fact per line, or "ERROR ..."."""
 import re
@@ -50,6 +54,14 @@ def unescape(value):
     return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
 
 
+def number(value):
+    """A number as a float: openpyxl reads "1" as an int and "1.0" as a
+    float, and a writer may spell a whole number either way."""
+    if isinstance(value, int) and not isinstance(value, bool):
+        return float(value)
+    return value
+
+
 def formula_text(text):
     text = text.replace("_xlfn.", "").replace("_xlws.", "").replace("'", "")
     return re.sub(r"\s+", "", text).upper()
@@ -77,10 +89,10 @@ def facts(path):
                 default = "%s\t%s\t%s" % ("General", font(wb._fonts[0]), fill(wb._fills[0]))
             if c.value is None and style == default:
                 continue
-            value = unescape(c.value)
+            value = number(unescape(c.value))
             if c.data_type == "f":
                 value = formula_text(str(value)) if isinstance(value, str) else type(value).__name__
-                out.append("cached\t%s\t%s\t%r" % (t, c.coordinate, cached.cell(row, col).value))
+                out.append("cached\t%s\t%s\t%r" % (t, c.coordinate, number(unescape(cached.cell(row, col).value))))
             out.append("cell\t%s\t%s\t%s\t%r\t%s" % (t, c.coordinate, c.data_type, value, style))
             if c.hyperlink is not None:
                 h = c.hyperlink

@@ -1,0 +1,167 @@
+// Reading an .xlsx workbook of 200,000 rows x 10 columns (numbers and
+// shared strings), compared in the same run with python3-openpyxl reading
+// the same file in read-only mode (every value visited). The file is written
+// once with python3-xlsxwriter into the build tree. Counters: our time and
+// openpyxl's (seconds), their ratio, the file size and the peak memory the
+// read added (MB).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/Stream.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/XLSClassFactory.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSRelCells.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
+
+namespace {
+
+using namespace xls;
+
+class TBenchFactory : public TXLSClassFactory {
+  class TDrawing : public TXLSSheetDrawingIntf {
+  public:
+    void ClearWsDr() override {}
+  };
+  class TPivotTables : public TXLSPivotTablesIntf {
+  public:
+    void Clear() override {}
+    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
+  };
+  class TPivotCaches : public TXLSPivotCachesIntf {
+  public:
+    void Clear() override {}
+  };
+
+public:
+  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
+  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
+  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
+  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
+};
+
+constexpr int kRows = 200000;
+constexpr int kCols = 10;
+
+const char* const kGenerator = R"PY(
+import sys, xlsxwriter
+# Not in constant-memory mode: that one writes inline strings.
+wb = xlsxwriter.Workbook(sys.argv[1])
+ws = wb.add_worksheet('Data')
+words = ['ISRC%07d' % i for i in range(20000)]
+for r in range(200000):
+    for c in range(10):
+        if c % 2 == 0:
+            ws.write_number(r, c, r * 10.25 + c * 0.5)
+        else:
+            ws.write_string(r, c, words[(r * 7 + c * 13) % len(words)])
+wb.close()
+)PY";
+
+const char* const kOpenpyxlTimer = R"PY(
+import sys, time, openpyxl
+t = time.perf_counter()
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = 0
+for ws in wb.worksheets:
+    for row in ws.iter_rows(values_only=True):
+        cells += len(row)
+wb.close()
+print(time.perf_counter() - t, cells)
+)PY";
+
+std::filesystem::path ExeDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string RunScript(const char* AScript, const std::string& AArg) {
+  const std::filesystem::path script = std::filesystem::temp_directory_path() / "xls_xlsx_read_bench.py";
+  std::ofstream(script) << AScript;
+  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + AArg + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) out += buf;
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+// The file, written once; empty when python3-xlsxwriter is missing.
+std::filesystem::path BenchFile() {
+  static const std::filesystem::path path = [] {
+    std::filesystem::path p = ExeDir().parent_path() / "bench-data" / "XlsxReadBench.xlsx";
+    if (!std::filesystem::exists(p)) {
+      std::filesystem::create_directories(p.parent_path());
+      RunScript(kGenerator, p.string());
+    }
+    return std::filesystem::exists(p) ? p : std::filesystem::path();
+  }();
+  return path;
+}
+
+// Resident memory and its peak, in bytes (VmRSS, VmHWM); writing 5 to
+// clear_refs starts a new peak.
+int64_t StatusBytes(const char* AKey) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(AKey, 0) == 0) return std::atoll(line.c_str() + std::strlen(AKey)) * 1024;
+  return 0;
+}
+
+void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
+  const std::filesystem::path file = BenchFile();
+  if (file.empty()) {
+    AState.SkipWithError("python3-xlsxwriter is needed to write the benchmark file");
+    return;
+  }
+  const double fileMB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+  double seconds = 0, peakMB = 0;
+  int64_t runs = 0, cells = 0;
+  for (auto _ : AState) {
+    TXLSErrorManager errors;
+    TBenchFactory factory;
+    TXc12Manager manager(&factory, &errors);
+    manager.CreateMembers();
+    TXLSFormulaHandler formulas(manager);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = StatusBytes("VmRSS:");
+    const auto t0 = std::chrono::steady_clock::now();
+    TFileStream stream(file, fmOpenRead);
+    manager.Clear();
+    manager.SetVersion(xvExcel2007);
+    manager.BeforeRead();
+    TXLSReadXLSX reader(&manager, &formulas);
+    reader.LoadFromStream(stream, true);
+    manager.AfterRead();
+    const auto t1 = std::chrono::steady_clock::now();
+    peakMB = std::max(peakMB, static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0));
+    seconds += std::chrono::duration<double>(t1 - t0).count();
+    cells = reader.TotCells();
+    ++runs;
+    benchmark::DoNotOptimize(manager.Worksheets().Count());
+  }
+  const double ours = seconds / static_cast<double>(runs);
+  const std::string openpyxl = RunScript(kOpenpyxlTimer, file.string());
+  const double openpyxlSeconds = openpyxl.empty() ? 0 : std::atof(openpyxl.c_str());
+  AState.counters["ours_s"] = ours;
+  AState.counters["openpyxl_ro_s"] = openpyxlSeconds;
+  AState.counters["openpyxl_over_ours"] = ours > 0 ? openpyxlSeconds / ours : 0;
+  AState.counters["file_MB"] = fileMB;
+  AState.counters["peak_MB"] = peakMB;
+  AState.counters["cells"] = static_cast<double>(cells);
+  AState.counters["cells_per_s"] =
+      benchmark::Counter(static_cast<double>(kRows) * kCols * static_cast<double>(runs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_XlsxReadVsOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

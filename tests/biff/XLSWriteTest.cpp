@@ -1,0 +1,647 @@
+// The BIFF writer on workbooks made in the test by other programs
+// (python3-xlwt, openpyxl converted by LibreOffice to BIFF8 and BIFF5) and
+// on workbooks changed through the model: a copy keeps every record the
+// reader kept raw, gives xlrd the same cells and formats and LibreOffice the
+// same values, and writes the same bytes again; a declaration-like workbook
+// changed in three cells changes exactly there; merged areas past one
+// record's worth, a failure halfway through, a password, a protected sheet
+// without password, a BIFF5 input and a request for BIFF5 output, and the
+// shared-string index over CONTINUE records.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "XLSWriteTestSupport.h"
+#include "workbook/model/Xc12DataSST.h"
+#include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12XFEditor.h"
+
+namespace xls {
+namespace {
+
+using namespace test;
+
+const char* const kXlwtWorkbook = R"PY(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('Donn\u00e9es')
+styles = []
+for i, (name, colour, fmt) in enumerate([('Arial', 0x7FFF, 'General'), ('Times New Roman', 2, '0.00'),
+                                         ('Courier New', 12, 'dd/mm/yyyy'), ('Verdana', 17, '0.000%')]):
+    st = xlwt.XFStyle()
+    f = xlwt.Font(); f.name = name; f.colour_index = colour; f.bold = i % 2 == 1
+    st.font = f
+    st.num_format_str = fmt
+    b = xlwt.Borders(); b.left = i; b.bottom = (i + 1) % 4
+    st.borders = b
+    styles.append(st)
+for r in range(60):
+    for c in range(6):
+        v = [r * 1.5 + c, 'text %d/%d' % (r, c), r % 2 == 0, -r * 1000.25, datetime.date(2020, 1, 1 + r % 28),
+             '\u00e9 \u00e0 \u00fc %d' % (r % 7)][c]
+        ws.write(r, c, v, styles[(r + c) % len(styles)])
+ws.write(61, 0, xlwt.Formula('A1*2'))
+ws.write(61, 1, xlwt.Formula('"ab"&"cd"'))
+ws.write_merge(63, 64, 0, 2, 'merged', styles[1])
+ws.col(0).width = 5000
+ws.row(2).height_mismatch = True
+ws.row(2).height = 600
+ws2 = wb.add_sheet('Hidden')
+ws2.visibility = 1
+ws2.write(0, 0, 'secret')
+wb.add_sheet('Empty')
+wb.save(sys.argv[1])
+)PY";
+
+const char* const kOpenpyxlWorkbook = R"PY(
+import sys, openpyxl
+from openpyxl.styles import Font, PatternFill, Border, Side, Alignment
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Links'
+ws['A1'] = 'web'; ws['A1'].hyperlink = 'https://example.com/page'
+ws['A2'] = 'local'; ws['A2'].hyperlink = '#Other!B2'
+ws['B1'] = 1.25; ws['B1'].font = Font(name='Arial', size=12, bold=True, color='FF0000')
+ws['B2'] = '\u00dcn\u00efc\u00f6d\u00e9 \u2713'; ws['B2'].fill = PatternFill('solid', fgColor='FFFF00')
+ws['B3'] = True; ws['B3'].border = Border(left=Side('thin', color='0000FF'), bottom=Side('double'))
+ws['B4'] = '=1/0'
+ws['B5'] = '=B1*2'
+ws['B6'] = 'wrap me'; ws['B6'].alignment = Alignment(wrap_text=True, horizontal='center')
+ws.merge_cells('C1:D3')
+ws.column_dimensions['B'].width = 25
+o = wb.create_sheet('Other')
+for r in range(1, 30):
+    for c in range(1, 6):
+        o.cell(r, c, r * c if c % 2 else 's%d' % (r * c))
+wb.save(sys.argv[1])
+)PY";
+
+// A declaration form as a user fills it in: a banner, merged cells, notes,
+// a validation list, a picture, frozen panes, a protected sheet with
+// unlocked input cells, and a sheet of codes.
+const char* const kDeclarationWorkbook = R"PY(
+import sys, zlib, struct, openpyxl
+from openpyxl.styles import Font, Alignment, PatternFill, Protection
+from openpyxl.comments import Comment
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.drawing.image import Image
+
+def png(w, h):
+    raw = b''.join(b'\x00' + b'\xff\x00\x00' * w for _ in range(h))
+    def chunk(t, d):
+        c = struct.pack('>I', len(d)) + t + d
+        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+class Picture(Image):  # a PNG of our own, without PIL
+    def __init__(self, data, w, h):
+        self.ref = data; self.width = w; self.height = h; self.format = 'png'
+    def _data(self):
+        return self.ref
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Declaration'
+ws['A1'] = 'CUSTOMS DECLARATION'
+ws['A1'].font = Font(name='Arial', size=16, bold=True, color='1F3864')
+ws['A1'].alignment = Alignment(horizontal='center')
+ws['A1'].fill = PatternFill('solid', fgColor='D9E1F2')
+ws.merge_cells('A1:F1')
+ws['A3'] = 'Declarant'; ws['B3'] = 'ACME Trading Ltd'
+ws.merge_cells('B3:D3')
+ws['A4'] = 'Procedure'; ws['B4'] = '4000'
+dv = DataValidation(type='list', formula1='"4000,4071,5100"', allow_blank=True)
+ws.add_data_validation(dv); dv.add('B4')
+for c, t in zip('ABCDE', ['Item', 'Description', 'Quantity', 'Value', 'Origin']):
+    ws[c + '6'] = t; ws[c + '6'].font = Font(bold=True)
+for i in range(1, 21):
+    r = 6 + i
+    ws.cell(r, 1, i); ws.cell(r, 2, 'Goods line %d' % i); ws.cell(r, 3, i * 3)
+    ws.cell(r, 4, round(i * 12.35, 2)).number_format = '#,##0.00'
+    ws.cell(r, 5, ['CN', 'DE', 'US', 'FR'][i % 4])
+    for c in (3, 4, 5):
+        ws.cell(r, c).protection = Protection(locked=False)
+ws['D27'] = '=SUM(D7:D26)'
+ws['A3'].comment = Comment('Name and address of the declarant', 'Customs')
+ws['C6'].comment = Comment('Net quantity in the supplementary unit', 'Customs')
+ws.freeze_panes = 'A7'
+ws.protection.sheet = True
+ws.column_dimensions['B'].width = 30
+img = Picture(png(16, 8), 64, 32)
+img.anchor = 'H2'
+ws.add_image(img)
+codes = wb.create_sheet('Codes')
+for i, (code, text) in enumerate([('4000', 'Release for free circulation'), ('4071', 'Warehouse')], 1):
+    codes.cell(i, 1, code); codes.cell(i, 2, text)
+wb.save(sys.argv[1])
+)PY";
+
+// A chart sheet between two worksheets.
+const char* const kChartSheetWorkbook = R"PY(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook()
+ws = wb.active; ws.title = 'Data'
+for r in range(1, 6):
+    ws.cell(r, 1, 'k%d' % r); ws.cell(r, 2, r * 10)
+cs = wb.create_chartsheet('Chart')
+ch = BarChart(); ch.add_data(Reference(ws, min_col=2, min_row=1, max_row=5)); cs.add_chart(ch)
+ws2 = wb.create_sheet('After'); ws2['A1'] = 'after the chart'
+wb.save(sys.argv[1])
+)PY";
+
+// xlrd's view of every cell with its font (name, colour index, the
+// palette's colour of that index) and number format.
+const char* const kXlrdFonts = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for si, s in enumerate(b.sheets()):
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            cell = s.cell(r, c)
+            xf = b.xf_list[cell.xf_index]
+            f = b.font_list[xf.font_index]
+            fmt = b.format_map[xf.format_key].format_str
+            print('%d\t%d\t%d\t%s\t%r\t%s\t%d\t%s\t%s' % (si, r, c, cell.ctype, cell.value, f.name, f.colour_index,
+                  b.colour_map.get(f.colour_index), fmt))
+)PY";
+
+
+std::filesystem::path MakeWith(const char* AScript, const std::filesystem::path& AFile) {
+  std::filesystem::create_directories(AFile.parent_path());
+  EXPECT_EQ(RunPython(AScript, {AFile.string()}).ExitCode, 0);
+  return AFile;
+}
+
+std::filesystem::path ConvertTo(const std::filesystem::path& AFile, const std::string& AFilter,
+                                const std::filesystem::path& AOutDir) {
+  if (!ConvertWithLibreOffice({AFile.string()}, AFilter, AOutDir)) return {};
+  const std::filesystem::path out = AOutDir / (AFile.stem().string() + ".xls");
+  return std::filesystem::exists(out) ? out : std::filesystem::path();
+}
+
+// The copy of AOriginal comes back whole: its kept records, xlrd's cells
+// and formats, the same bytes at a second save and from a copy of the copy.
+// AVerdict: biffdiff's, AAlsoMade: records the copy may make anew besides
+// the cells and their kind.
+void ExpectWholeCopy(const std::filesystem::path& AOriginal, bool ABIFF8,
+                     const std::string& AVerdict = "kept records identical", const std::string& AAlsoMade = "") {
+  SCOPED_TRACE(AOriginal.string());
+  const std::filesystem::path dir = AOriginal.parent_path();
+  const std::filesystem::path copy = dir / (AOriginal.stem().string() + "_copy.xls"),
+                              again = dir / (AOriginal.stem().string() + "_again.xls");
+  TReadWorkbook wb;
+  wb.ReadFile(AOriginal);
+  wb.XLS->SetFilename(PathToText(copy));
+  wb.XLS->Write();
+  const std::string first = ReadFileBytes(copy);
+  wb.XLS->Write();
+  EXPECT_TRUE(ReadFileBytes(copy) == first) << "a second save gives other bytes";
+  ReadAndWrite(copy, again);
+  EXPECT_TRUE(ReadFileBytes(again) == first) << "the copy of the copy differs";
+  if (ABIFF8) {
+    EXPECT_EQ(FirstKeptDifference(KeptRawRecords(WorkbookStreamOf(copy)), KeptRawRecords(WorkbookStreamOf(AOriginal))),
+              "");
+    std::string all;
+    EXPECT_EQ(BiffDiff(AOriginal, copy, std::string(kWriterRegenerated) + ",BOF,RECALCID,BOOKEXT" + AAlsoMade, &all),
+              AVerdict)
+        << all;
+  } else {
+    // Written whole as BIFF8, in a stream named Workbook.
+    const std::string stream = WorkbookStreamOf(copy);
+    ASSERT_GE(stream.size(), 8u);
+    EXPECT_EQ(stream.substr(0, 6), std::string("\x09\x08\x10\x00\x00\x06", 6));
+  }
+  const std::vector<std::string> before = CellsDumpLines(AOriginal, true);
+  ASSERT_FALSE(before.empty());
+  const std::vector<std::string> after = CellsDumpLines(copy, true);
+  EXPECT_TRUE(after == before) << LineDifferences(after, before);
+  EXPECT_EQ(OtherStreams(copy), OtherStreams(AOriginal));
+}
+
+TEST(XLSWrite, WorkbooksOfOtherProgramsComeBackWhole) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  XLS_REQUIRE_PYTHON_MODULE("xlwt");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_others");
+  // xlwt writes WINDOWPROTECT into the sheets too, where the reader does
+  // not keep it, and pads the stream after the last EOF with zeros, which
+  // biffdiff takes for one empty record.
+  ExpectWholeCopy(MakeWith(kXlwtWorkbook, dir / "xlwt.xls"), true, "1 kept records differ", ",WINDOWPROTECT");
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path links = MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx");
+  for (const std::filesystem::path& input : {links, dir / "xlwt.xls"}) {
+    const std::filesystem::path out = ConvertTo(input, "xls", dir / "lo8");
+    ASSERT_FALSE(out.empty()) << input;
+    ExpectWholeCopy(out, true);
+  }
+}
+
+// The chart sheet's substream comes back byte for byte, between the two
+// worksheets, with the sheet directory pointing at each substream.
+TEST(XLSWrite, AChartSheetBetweenWorksheetsStaysInPlace) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const std::filesystem::path dir = MakeTempDir("xlswrite_chartsheet");
+  const std::filesystem::path original = ConvertTo(MakeWith(kChartSheetWorkbook, dir / "chart.xlsx"), "xls", dir);
+  ASSERT_FALSE(original.empty());
+  ExpectWholeCopy(original, true);
+  const TCommandResult names = RunPython(
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1])\n"
+      "print(b.sheet_names())\n",
+      {(dir / "chart_copy.xls").string()});
+  EXPECT_EQ(names.Output, "['Data', 'Chart', 'After']\n");
+  // Every BOUNDSHEET points at a BOF, of the kind the original's points at.
+  auto kinds = [](const std::string& AStream) {
+    std::vector<uint16_t> list;
+    for (const auto& [id, body] : Records(AStream)) {
+      if (id != 0x0085 || body.size() < 6) continue;
+      const uint32_t pos = static_cast<uint32_t>(Word(body, 0)) | static_cast<uint32_t>(Word(body, 2)) << 16;
+      if (pos + 8 > AStream.size() || Word(AStream, pos) != 0x0809) return std::vector<uint16_t>{};
+      list.push_back(Word(AStream, pos + 6));
+    }
+    return list;
+  };
+  const std::vector<uint16_t> before = kinds(WorkbookStreamOf(original));
+  EXPECT_EQ(before.size(), 3u);
+  EXPECT_EQ(kinds(WorkbookStreamOf(dir / "chart_copy.xls")), before);
+}
+
+// A BIFF5 workbook built record by record (two sheets, numbers, text, a
+// formula with its cached result) comes back as a complete BIFF8 workbook
+// with xlrd's values: the formula as its value.
+TEST(XLSWrite, ABIFF5StreamComesBackAsBIFF8WithItsValues) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  auto boundsheet = [](const std::string& AName) {
+    TRecordBytes b;
+    b.W32(0).W8(0).W8(0).W8(static_cast<uint32_t>(AName.size())).Raw(AName);
+    return b;
+  };
+  auto label = [](uint32_t ARow, uint32_t ACol, const std::string& AText) {
+    TRecordBytes b;
+    b.W16(ARow).W16(ACol).W16(15).W16(static_cast<uint32_t>(AText.size())).Raw(AText);
+    return b;
+  };
+  auto number = [](uint32_t ARow, uint32_t ACol, double AValue) {
+    TRecordBytes b;
+    b.W16(ARow).W16(ACol).W16(15).Double(AValue);
+    return b;
+  };
+  TStreamBuilder s;
+  s.BOF(0x0005, false).Rec(0x0042, TRecordBytes().W16(1252));
+  const size_t first = s.Bytes.size();
+  s.Rec(0x0085, boundsheet("Numbers"));
+  const size_t second = s.Bytes.size();
+  s.Rec(0x0085, boundsheet("Texte \xe9t\xe9")).EOF_();
+  auto patch = [&](size_t ARecord) {
+    const uint32_t pos = static_cast<uint32_t>(s.Bytes.size());
+    for (int i = 0; i < 4; ++i) s.Bytes[ARecord + 4 + i] = static_cast<char>(pos >> (8 * i));
+  };
+  patch(first);
+  s.BOF(0x0010, false).Rec(0x0203, number(0, 0, 1.5)).Rec(0x0203, number(1, 0, -2e10)).Rec(0x0203, number(2, 3, 1.0 / 3));
+  // B1 = A1*2 with its cached result 3: ptgRef A1, ptgInt 2, ptgMul.
+  TRecordBytes formula;
+  formula.W16(0).W16(1).W16(15).Double(3).W16(0).W32(0).W16(7).W8(0x24).W16(0xC000).W8(0).W8(0x1E).W16(2).W8(0x05);
+  s.Rec(0x0006, formula).EOF_();
+  patch(second);
+  s.BOF(0x0010, false).Rec(0x0204, label(0, 0, "caf\xe9")).Rec(0x0204, label(4, 2, "end")).EOF_();
+  const std::filesystem::path dir = MakeTempDir("xlswrite_biff5stream");
+  WriteFileBytes(dir / "biff5.xls", CompoundOf(s.Bytes, u"Book"));
+  ReadAndWrite(dir / "biff5.xls", dir / "copy.xls");
+  const std::string stream = WorkbookStreamOf(dir / "copy.xls");
+  ASSERT_GE(stream.size(), 8u);
+  EXPECT_EQ(stream.substr(0, 6), std::string("\x09\x08\x10\x00\x00\x06", 6)) << "a BIFF8 globals BOF";
+  // xlrd does not open the original (it has no cell formats); the copy has
+  // the cells with their values.
+  const std::vector<std::string> expected = {
+      "0\tNumbers\tA1\tn\t1.5", "0\tNumbers\tB1\tn\t3.0", "0\tNumbers\tA2\tn\t-20000000000.0",
+      "0\tNumbers\tD3\tn\t0.3333333333333333", "1\tTexte \xc3\xa9t\xc3\xa9\tA1\ts\tcaf\xc3\xa9",
+      "1\tTexte \xc3\xa9t\xc3\xa9\tC5\ts\tend"};
+  EXPECT_EQ(CellsDumpLines(dir / "copy.xls", false), expected);
+  // The copy reads back, and writing it again gives the same bytes.
+  ReadAndWrite(dir / "copy.xls", dir / "again.xls");
+  EXPECT_TRUE(ReadFileBytes(dir / "again.xls") == ReadFileBytes(dir / "copy.xls"));
+}
+
+// A BIFF5 input is written whole as BIFF8 from the model (the corpus test
+// does the same with the BIFF5 files of the corpus).
+TEST(XLSWrite, ABIFF5WorkbookComesBackAsBIFF8) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const std::filesystem::path dir = MakeTempDir("xlswrite_biff5in");
+  const std::filesystem::path biff5 = ConvertTo(MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx"), "xls:MS Excel 95", dir);
+  if (biff5.empty()) GTEST_SKIP() << "this LibreOffice does not write BIFF5 (MS Excel 95)";
+  ExpectWholeCopy(biff5, false);
+}
+
+TEST(XLSWrite, LibreOfficeOpensTheCopiesWithTheOriginalsValues) {
+  XLS_REQUIRE_PYTHON_MODULE("xlwt");
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const std::filesystem::path dir = MakeTempDir("xlswrite_lo_values");
+  const std::filesystem::path original = MakeWith(kXlwtWorkbook, dir / "orig" / "book.xls");
+  std::filesystem::create_directories(dir / "copy");
+  ReadAndWrite(original, dir / "copy" / "book.xls");
+  ASSERT_TRUE(ConvertWithLibreOffice({original.string()}, "csv", dir / "csv_orig"));
+  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "copy" / "book.xls").string()}, "csv", dir / "csv_copy"));
+  const std::string csv = ReadFileBytes(dir / "csv_orig" / "book.csv");
+  EXPECT_FALSE(csv.empty());
+  EXPECT_EQ(ReadFileBytes(dir / "csv_copy" / "book.csv"), csv);
+}
+
+// ---- The declaration scenario -------------------------------------------------------------------
+
+// Gives the cell a red font through the format editor.
+void MakeRed(TReadWorkbook& AWb, int32_t ASheet, int32_t ACol, int32_t ARow) {
+  TXLSCellMMU& cells = AWb.Cells(ASheet);
+  TXc12DataStyleSheet& styles = AWb.Manager.StyleSheet();
+  TXc12XFEditor& editor = styles.XFEditor();
+  editor.BeginEdit(styles.XFs().Items(cells.GetStyle(ACol, ARow)));
+  editor.SetFontColorRGB(0xFF0000);
+  TXc12XF* red = editor.EndEdit();
+  cells.SetStyle(ACol, ARow, red->Index());  // counts the new format's use, frees the old one's
+}
+
+std::map<std::string, std::string> XlrdCells(const std::filesystem::path& AFile) {
+  const TCommandResult r = RunPython(kXlrdFonts, {AFile.string()});
+  EXPECT_EQ(r.ExitCode, 0);
+  std::map<std::string, std::string> cells;
+  for (const std::string& line : SplitLines(r.Output)) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.size() >= 9) cells[f[0] + ":" + f[1] + ":" + f[2]] = line;
+  }
+  return cells;
+}
+
+TEST(XLSWrite, ADeclarationChangedInThreeCellsChangesExactlyThere) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const std::filesystem::path dir = MakeTempDir("xlswrite_declaration");
+  const std::filesystem::path original = ConvertTo(MakeWith(kDeclarationWorkbook, dir / "declaration.xlsx"), "xls", dir);
+  ASSERT_FALSE(original.empty());
+  const std::filesystem::path saved = dir / "saved.xls";
+  {
+    TReadWorkbook wb;
+    wb.ReadFile(original);
+    TXLSCellMMU& cells = wb.Cells(0);
+    cells.UpdateFloat(2, 7, 4242, 0);                         // C8: a quantity
+    cells.UpdateString(1, 2, u"Globex Corporation", 0);       // B3: the declarant
+    MakeRed(wb, 0, 1, 2);
+    wb.XLS->SetFilename(PathToText(saved));
+    wb.XLS->Write();
+  }
+  std::map<std::string, std::string> before = XlrdCells(original), after = XlrdCells(saved);
+  ASSERT_FALSE(before.empty());
+  const std::vector<std::string> b3 = Fields(after["0:2:1"]), c8 = Fields(after["0:7:2"]);
+  ASSERT_EQ(b3.size(), 9u);
+  ASSERT_EQ(c8.size(), 9u);
+  EXPECT_EQ(b3[4], "'Globex Corporation'");
+  EXPECT_EQ(b3[7], "(255, 0, 0)") << "the red font points at the palette's red";
+  const std::vector<std::string> oldB3 = Fields(before["0:2:1"]);
+  EXPECT_EQ(b3[5], oldB3[5]) << "the font name stays";
+  EXPECT_EQ(c8[4], "4242.0");
+  EXPECT_EQ(Fields(before["0:7:2"])[8], c8[8]) << "the number format stays";
+  for (const char* key : {"0:2:1", "0:7:2"}) {
+    before.erase(key);
+    after.erase(key);
+  }
+  EXPECT_EQ(after, before) << "only the changed cells differ";
+  // The records: only cells, shared strings, cell formats and fonts change.
+  std::string all;
+  EXPECT_EQ(BiffDiff(original, saved, std::string(kWriterRegenerated) + ",BOF,RECALCID,BOOKEXT,XF,FONT", &all),
+            "kept records identical")
+      << all;
+  EXPECT_EQ(FirstKeptDifference(KeptRawRecords(WorkbookStreamOf(saved)), KeptRawRecords(WorkbookStreamOf(original))), "");
+  // No string slot moves: each keeps its text, but for the one replaced.
+  const std::vector<std::string> stringsBefore = SharedStrings(original), stringsAfter = SharedStrings(saved);
+  ASSERT_GE(stringsAfter.size(), stringsBefore.size());
+  for (size_t i = 0; i < stringsBefore.size(); ++i)
+    if (stringsBefore[i] != "'ACME Trading Ltd'") {
+      EXPECT_EQ(stringsAfter[i], stringsBefore[i]) << "slot " << i;
+    }
+}
+
+// ---- Edge cases ---------------------------------------------------------------------------------
+
+// A workbook made in memory: its one sheet.
+TXc12DataWorksheet& NewSheet(TReadWorkbook& AWb) {
+  TXc12DataWorksheet* ws = AWb.Manager.Worksheets().Add(-1);
+  ws->SetName(u"Sheet1");
+  return *ws;
+}
+
+
+TEST(XLSWrite, MergedAreasGo1026ToARecord) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_merged");
+  TReadWorkbook wb;
+  TXc12DataWorksheet& ws = NewSheet(wb);
+  for (int32_t i = 0; i < 1028; ++i) {
+    TXLSCellArea area;
+    area.Row1 = area.Row2 = i;
+    area.Col1 = 0;
+    area.Col2 = 1 + i % 3;
+    ws.MergedCells().Add(area);
+    ws.Cells().UpdateFloat(0, i, i, 0);
+  }
+  wb.XLS->SetFilename(PathToText(dir / "merged.xls"));
+  wb.XLS->Write();
+  std::vector<int32_t> counts;
+  for (const auto& [id, body] : Records(WorkbookStreamOf(dir / "merged.xls")))
+    if (id == 0x00E5) counts.push_back(Word(body, 0));
+  EXPECT_EQ(counts, (std::vector<int32_t>{1026, 2}));
+  const TCommandResult r = RunPython(
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+      "m = sorted(s.merged_cells)\n"
+      "print(len(m), m[0], m[-1])\n",
+      {(dir / "merged.xls").string()});
+  EXPECT_EQ(r.Output, "1028 (0, 1, 0, 2) (1027, 1028, 0, 3)\n");
+}
+
+TEST(XLSWrite, AFailureHalfwayLeavesTheFileAsItWas) {
+  XLS_REQUIRE_PYTHON_MODULE("xlwt");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_failure");
+  const std::filesystem::path file = MakeWith(kXlwtWorkbook, dir / "book.xls");
+  const std::string bytes = ReadFileBytes(file);
+  TReadWorkbook wb;
+  wb.ReadFile(file);
+  wb.Cells(0).UpdateFloat(0, 0, 99, 0);
+  // A cell the writer can not write, on the second sheet: the globals and
+  // the first sheet are written when it fails.
+  wb.Cells(1).UpdateError(3, 3, errUnknown, 0);
+  const std::string message = MessageOf<EXLSException>([&] { wb.XLS->Write(); });
+  EXPECT_NE(message.find("Invalid error value in cell"), std::string::npos) << message;
+  EXPECT_TRUE(ReadFileBytes(file) == bytes) << "the file changed";
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+TEST(XLSWrite, AWorkbookWithAPasswordIsSavedEncryptedWithIt) {
+  XLS_REQUIRE_PYTHON_MODULE("xlwt");
+  XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_password");
+  const std::filesystem::path plain = MakeWith(kXlwtWorkbook, dir / "plain.xls");
+  {
+    TReadWorkbook wb;
+    wb.ReadFile(plain);
+    wb.XLS->SetPassword(u"s3cr\u00e9t");
+    wb.XLS->SetFilename(PathToText(dir / "locked.xls"));
+    wb.XLS->Write();
+  }
+  TReadWorkbook without;
+  EXPECT_THROW(without.ReadFile(dir / "locked.xls"), EXLSException);
+  // Opened with the password and saved: encrypted again with it, with a new salt.
+  TReadWorkbook opened;
+  opened.Manager.SetPassword(u"s3cr\u00e9t");
+  opened.ReadFile(dir / "locked.xls");
+  opened.XLS->SetFilename(PathToText(dir / "again.xls"));
+  opened.XLS->Write();
+  EXPECT_FALSE(ReadFileBytes(dir / "again.xls") == ReadFileBytes(dir / "locked.xls"));
+  for (const char* name : {"locked.xls", "again.xls"}) {
+    SCOPED_TRACE(name);
+    const TCommandResult r = RunPython(
+        "import sys, msoffcrypto\n"
+        "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\n"
+        "f.load_key(password=sys.argv[2])\n"
+        "f.decrypt(open(sys.argv[3], 'wb'))\n",
+        {(dir / name).string(), "s3cr\xc3\xa9t", (dir / "decrypted.xls").string()});
+    ASSERT_EQ(r.ExitCode, 0);
+    const std::vector<std::string> before = CellsDumpLines(plain, true), after = CellsDumpLines(dir / "decrypted.xls", true);
+    EXPECT_TRUE(after == before) << LineDifferences(after, before);
+  }
+}
+
+TEST(XLSWrite, BIFF5OutputIsRefusedWithAClearError) {
+  const std::filesystem::path dir = MakeTempDir("xlswrite_biff5");
+  const std::pair<TExcelVersion, const char*> cases[] = {
+      {xvExcel50, "BIFF5 and older can not be written"},
+      {xvExcel40, "BIFF5 and older can not be written"},
+      {xvExcel30, "Can not write Excel 2.1/3.0 files"},
+      {xvExcel21, "Can not write Excel 2.1/3.0 files"}};
+  for (const auto& [version, text] : cases) {
+    TReadWorkbook wb;
+    NewSheet(wb).Cells().UpdateFloat(0, 0, 1, 0);
+    wb.XLS->SetVersion(version);
+    wb.XLS->SetFilename(PathToText(dir / "old.xls"));
+    const std::string message = MessageOf<EXLSException>([&] { wb.XLS->Write(); });
+    EXPECT_NE(message.find(text), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "old.xls"));
+  }
+}
+
+TEST(XLSWrite, AProtectedSheetGetsOnePROTECTWithOrWithoutPassword) {
+  XLS_REQUIRE_PYTHON_MODULE("xlwt");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_protect");
+  // xlwt writes PROTECT 0 and PASSWORD 0 into every sheet; a workbook made
+  // in memory has neither.
+  const std::filesystem::path file = MakeWith(kXlwtWorkbook, dir / "book.xls");
+  struct TCase {
+    bool FromFile;
+    uint16_t Password;
+    int32_t Passwords;  // PASSWORD records expected in the sheet
+  };
+  const TCase cases[] = {{false, 0, 0}, {false, 0xCC3D, 1}, {true, 0, 1}, {true, 0xCC3D, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FromFile) + " " + std::to_string(c.Password));
+    TReadWorkbook wb;
+    if (c.FromFile)
+      wb.ReadFile(file);
+    else
+      NewSheet(wb).Cells().UpdateFloat(0, 0, 1, 0);
+    TXc12SheetProtection& protection = wb.Sheet(0).SheetProtection();
+    protection.SetSheet(true);
+    protection.SetPassword(c.Password);
+    wb.XLS->SetFilename(PathToText(dir / "protected.xls"));
+    wb.XLS->Write();
+    // The first sheet's records: one PROTECT of 1, the password once where there is one.
+    int32_t sheet = -1, protects = 0, passwords = 0;
+    for (const auto& [id, body] : Records(WorkbookStreamOf(dir / "protected.xls"))) {
+      if (id == 0x0809) ++sheet;
+      if (sheet != 1) continue;
+      if (id == 0x0012) {
+        ++protects;
+        EXPECT_EQ(Word(body, 0), 1);
+      }
+      if (id == 0x0013) {
+        ++passwords;
+        EXPECT_EQ(Word(body, 0), c.Password);
+      }
+    }
+    EXPECT_EQ(protects, 1);
+    EXPECT_EQ(passwords, c.Passwords);
+    // Read back: protected, with that password.
+    TReadWorkbook back;
+    back.ReadFile(dir / "protected.xls");
+    EXPECT_TRUE(back.Sheet(0).SheetProtection().Sheet());
+    EXPECT_EQ(back.Sheet(0).SheetProtection().Password(), c.Password);
+  }
+}
+
+// Every EXTSST entry points at the start of a string inside an SST or
+// CONTINUE body (never at a CONTINUE's header), and the string there is
+// the one of its bucket.
+TEST(XLSWrite, TheSharedStringIndexPointsAtStrings) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_extsst");
+  TReadWorkbook wb;
+  NewSheet(wb);
+  std::vector<std::u16string> texts;
+  for (int32_t i = 0; i < 3000; ++i) {
+    // Lengths that put string starts at every offset, also right at a
+    // record's end; some with characters beyond Latin-1.
+    std::u16string text = U16("s" + std::to_string(i) + std::string(static_cast<size_t>(i * 7 % 41), 'x'));
+    if (i % 5 == 0) text += u"\u0416";
+    texts.push_back(text);
+    wb.Cells(0).UpdateString(i % 4, i / 4, text, 0);
+  }
+  wb.XLS->SetFilename(PathToText(dir / "strings.xls"));
+  wb.XLS->Write();
+  const std::string stream = WorkbookStreamOf(dir / "strings.xls");
+  std::map<size_t, uint16_t> starts;  // record start -> id
+  std::string extsst;
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + Word(stream, at + 2)) {
+    starts[at] = Word(stream, at);
+    if (Word(stream, at) == 0x00FF) extsst = stream.substr(at + 4, Word(stream, at + 2));
+  }
+  ASSERT_GE(extsst.size(), 2u);
+  const uint16_t bucket = Word(extsst, 0);
+  const TCommandResult sst = RunPython(
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+      "print(s.cell_value(749, 3))\n",
+      {(dir / "strings.xls").string()});
+  EXPECT_EQ(sst.Output, U8(texts[2999]) + "\n") << "xlrd reads the strings";
+  const size_t entries = (extsst.size() - 2) / 8;
+  ASSERT_GT(entries, 100u);
+  for (size_t e = 0; e < entries; ++e) {
+    const uint32_t pos = static_cast<uint32_t>(Word(extsst, 2 + e * 8)) | static_cast<uint32_t>(Word(extsst, 4 + e * 8)) << 16;
+    const uint16_t offs = Word(extsst, 6 + e * 8);
+    SCOPED_TRACE(e);
+    ASSERT_GE(offs, 4) << "points at a record header";
+    const auto rec = starts.find(pos - offs);
+    ASSERT_NE(rec, starts.end()) << "no record starts where the entry says";
+    EXPECT_TRUE(rec->second == 0x00FC || rec->second == 0x003C);
+    ASSERT_LT(pos + 3, stream.size());
+    // The string there: character count and option byte.
+    const uint16_t count = Word(stream, pos);
+    const uint8_t options = static_cast<uint8_t>(stream[pos + 2]);
+    EXPECT_LE(options & 0xF2, 0) << "not a string's header";
+    // The strings are in the table in the order they were added.
+    EXPECT_EQ(count, texts[e * bucket].size());
+  }
+  EXPECT_GE(bucket, 8);
+}
+
+}  // namespace
+}  // namespace xls

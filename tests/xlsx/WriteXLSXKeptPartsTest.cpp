@@ -1,0 +1,241 @@
+// Parts carried through unread (drawings, images, pivot tables and their
+// caches), read from a small package and written again: a part that two
+// parts relate to is stored once, a kept image keeps the content type its
+// extension had, and the workbook still names the pivot caches its pivot
+// tables use.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "WriteXLSXTestSupport.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
+
+namespace xls::test {
+namespace {
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kTypes = "application/vnd.openxmlformats-officedocument.";
+
+std::string Rels(const std::vector<std::vector<std::string>>& AItems) {
+  std::string out = kHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const auto& r : AItems)
+    out += "<Relationship Id=\"" + r[0] + "\" Type=\"" + kRelTypes + r[1] + "\" Target=\"" + r[2] + "\"/>";
+  return out + "</Relationships>";
+}
+
+std::string Drawing() {
+  return kHead +
+         "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" +
+         kRelNs + "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"9525\" cy=\"9525\"/><xdr:pic>"
+                  "<xdr:blipFill><a:blip r:embed=\"rId1\"/></xdr:blipFill></xdr:pic><xdr:clientData/>"
+                  "</xdr:absoluteAnchor></xdr:wsDr>";
+}
+
+// Two sheets whose drawings show the same JPEG (extension "jpg", typed by a
+// default only), and a pivot table on the second sheet whose cache (id 3)
+// hangs from the workbook under rId9 and from the pivot table.
+std::string SharedPartsPackage() {
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml",
+       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Default Extension=\"JPG\" ContentType=\"image/jpeg\"/>"
+               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.sheet.main+xml\"/>"
+                    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.worksheet+xml\"/>"
+                    "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.worksheet+xml\"/>"
+                    "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"" +
+           kTypes + "drawing+xml\"/>"
+                    "<Override PartName=\"/xl/drawings/drawing2.xml\" ContentType=\"" +
+           kTypes + "drawing+xml\"/>"
+                    "<Override PartName=\"/xl/pivotTables/pivotTable1.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.pivotTable+xml\"/>"
+                    "<Override PartName=\"/xl/pivotCache/pivotCacheDefinition1.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.pivotCacheDefinition+xml\"/></Types>"},
+      {"_rels/.rels", Rels({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                              "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                              "<pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId9\"/></pivotCaches></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       Rels({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+             {"rId2", "worksheet", "worksheets/sheet2.xml"},
+             {"rId9", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}})},
+      {"xl/worksheets/sheet1.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                                       "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                                       "<drawing r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels", Rels({{"rId1", "drawing", "../drawings/drawing1.xml"}})},
+      {"xl/worksheets/sheet2.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                                       "\"><sheetData/><drawing r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet2.xml.rels",
+       Rels({{"rId1", "drawing", "../drawings/drawing2.xml"},
+             {"rId2", "pivotTable", "../pivotTables/pivotTable1.xml"}})},
+      {"xl/drawings/drawing1.xml", Drawing()},
+      {"xl/drawings/_rels/drawing1.xml.rels", Rels({{"rId1", "image", "../media/image1.jpg"}})},
+      {"xl/drawings/drawing2.xml", Drawing()},
+      {"xl/drawings/_rels/drawing2.xml.rels", Rels({{"rId1", "image", "../media/image1.jpg"}})},
+      {"xl/media/image1.jpg", std::string("\xFF\xD8\xFF\xE0 not really a picture", 26)},
+      {"xl/pivotTables/pivotTable1.xml", kHead + "<pivotTableDefinition xmlns=\"" + kMainNs +
+                                             "\" name=\"P\" cacheId=\"3\" dataCaption=\"Values\">"
+                                             "<location ref=\"A3:B5\" firstHeaderRow=\"1\" firstDataRow=\"1\" "
+                                             "firstDataCol=\"1\"/></pivotTableDefinition>"},
+      {"xl/pivotTables/_rels/pivotTable1.xml.rels",
+       Rels({{"rId1", "pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"}})},
+      {"xl/pivotCache/pivotCacheDefinition1.xml",
+       kHead + "<pivotCacheDefinition xmlns=\"" + kMainNs + "\" recordCount=\"0\"><cacheSource type=\"worksheet\">"
+                                                            "<worksheetSource ref=\"A1:A2\" sheet=\"A\"/></cacheSource>"
+                                                            "<cacheFields count=\"0\"/></pivotCacheDefinition>"},
+  };
+  TMemoryStream out;
+  TXLSZipArchive zip;
+  zip.OpenWrite(out);
+  for (const auto& [name, bytes] : parts) {
+    TMemoryStream data(bytes);
+    zip.AddStream(U16(name), data);
+  }
+  zip.Close();
+  return std::string(out.Bytes());
+}
+
+// Sheet 1 has a note, whose VML part the writer makes anew as
+// xl/drawings/vmlDrawing1.vml; sheet 2 has a header picture whose VML part,
+// kept unread, was called xl/drawings/vmlDrawing1.vml in the package read.
+std::string CollidingNamesPackage() {
+  const std::string vmlNs = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml",
+       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Default Extension=\"vml\" ContentType=\"" +
+           kTypes + "vmlDrawing\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"" + kTypes +
+           "spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" +
+           kTypes + "spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/comments1.xml\" ContentType=\"" + kTypes +
+           "spreadsheetml.comments+xml\"/></Types>"},
+      {"_rels/.rels", Rels({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                              "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       Rels({{"rId1", "worksheet", "worksheets/sheet1.xml"}, {"rId2", "worksheet", "worksheets/sheet2.xml"}})},
+      {"xl/worksheets/sheet1.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                                       "\"><sheetData/><legacyDrawing r:id=\"rId2\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       Rels({{"rId1", "comments", "../comments1.xml"}, {"rId2", "vmlDrawing", "../drawings/vmlDrawing2.vml"}})},
+      {"xl/comments1.xml", kHead + "<comments xmlns=\"" + kMainNs +
+                               "\"><authors><author>Me</author></authors><commentList><comment ref=\"A1\" "
+                               "authorId=\"0\"><text><t>Note</t></text></comment></commentList></comments>"},
+      {"xl/drawings/vmlDrawing2.vml", "<xml " + vmlNs +
+                                          "><v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\"><x:ClientData "
+                                          "ObjectType=\"Note\"><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData>"
+                                          "</v:shape></xml>"},
+      {"xl/worksheets/sheet2.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                                       "\"><sheetData/><legacyDrawingHF r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet2.xml.rels", Rels({{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"}})},
+      {"xl/drawings/vmlDrawing1.vml", "<xml " + vmlNs + "><v:shape id=\"LH\"/></xml>"},
+  };
+  TMemoryStream out;
+  TXLSZipArchive zip;
+  zip.OpenWrite(out);
+  for (const auto& [name, bytes] : parts) {
+    TMemoryStream data(bytes);
+    zip.AddStream(U16(name), data);
+  }
+  zip.Close();
+  return std::string(out.Bytes());
+}
+
+std::string ReadAndWrite(const std::string& APackage) {
+  TXlsxWriteBook book;
+  TMemoryStream stream(APackage);
+  book.Manager.Clear();
+  book.Manager.BeforeRead();
+  TXLSReadXLSX reader(&book.Manager, book.Formulas.get());
+  reader.LoadFromStream(stream, true);
+  book.Manager.AfterRead();
+  return book.SaveBytes();
+}
+
+TEST(WriteXLSXKeptParts, SharedPartsAreStoredOnceAndCachesStayNamed) {
+  const std::string bytes = ReadAndWrite(SharedPartsPackage());
+  const std::vector<std::string> names = ZipNames(bytes);
+  for (const char* name : {"xl/media/image1.jpg", "xl/pivotCache/pivotCacheDefinition1.xml",
+                           "xl/pivotTables/pivotTable1.xml", "xl/drawings/drawing1.xml", "xl/drawings/drawing2.xml"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+  EXPECT_EQ(ZipMember(bytes, "xl/media/image1.jpg"), std::string("\xFF\xD8\xFF\xE0 not really a picture", 26));
+  // Both drawings still lead to the one image.
+  for (const char* rels : {"xl/drawings/_rels/drawing1.xml.rels", "xl/drawings/_rels/drawing2.xml.rels"})
+    EXPECT_NE(ZipMember(bytes, rels).find("Target=\"../media/image1.jpg\""), std::string::npos) << rels;
+
+  // The image keeps the type the package gave its extension.
+  const std::string types = ZipMember(bytes, "[Content_Types].xml");
+  EXPECT_TRUE(std::regex_search(types, std::regex("<Default Extension=\"(jpg|JPG)\" ContentType=\"image/jpeg\"")))
+      << types;
+
+  // The workbook names the cache under the id of its relationship, and the
+  // pivot table still relates to the same part.
+  const std::string workbook = ZipMember(bytes, "xl/workbook.xml");
+  std::smatch cache;
+  ASSERT_TRUE(std::regex_search(workbook, cache, std::regex("<pivotCache cacheId=\"3\" r:id=\"(rId[0-9]+)\"")))
+      << workbook;
+  const std::string workbookRels = ZipMember(bytes, "xl/_rels/workbook.xml.rels");
+  EXPECT_TRUE(std::regex_search(workbookRels, std::regex("Target=\"pivotCache/pivotCacheDefinition1.xml\"[^>]*Id=\"" +
+                                                         cache[1].str() + "\"")))
+      << workbookRels;
+  EXPECT_NE(ZipMember(bytes, "xl/pivotTables/_rels/pivotTable1.xml.rels")
+                .find("Target=\"../pivotCache/pivotCacheDefinition1.xml\""),
+            std::string::npos);
+
+  const std::filesystem::path file = MakeTempDir("write_kept_parts") / "kept.xlsx";
+  WriteFileBytes(file, bytes);
+  EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+}
+
+TEST(WriteXLSXKeptParts, OpenpyxlReadsThePivotTableBack) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path file = MakeTempDir("write_kept_pivot") / "kept.xlsx";
+  WriteFileBytes(file, ReadAndWrite(SharedPartsPackage()));
+  // openpyxl joins every pivot table to its cache through the workbook's
+  // list and fails when the cache is missing there.
+  const TCommandResult r = RunPython(
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "print(wb.sheetnames, [(p.name, p.cacheId) for p in wb['B']._pivots], wb['A']['A1'].value)\n",
+      {file.string()});
+  EXPECT_EQ(r.Output, "['A', 'B'] [('P', 3)] 1\n");
+}
+
+TEST(WriteXLSXKeptParts, AKeptPartGivesWayToAPartOfTheWriter) {
+  const std::string bytes = ReadAndWrite(CollidingNamesPackage());
+  // The header picture's VML is stored once, under a name of its own, and
+  // sheet 2 still leads to it; the notes' VML of sheet 1 is the writer's.
+  std::string header;
+  for (const std::string& name : ZipNames(bytes))
+    if (ZipMember(bytes, name).find("id=\"LH\"") != std::string::npos) {
+      EXPECT_EQ(header, "") << "stored twice: " << name;
+      header = name;
+    }
+  ASSERT_NE(header, "");
+  EXPECT_NE(header, "xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(ZipMember(bytes, "xl/drawings/vmlDrawing1.vml").find("ObjectType=\"Note\""), std::string::npos);
+  const std::string rels = ZipMember(bytes, "xl/worksheets/_rels/sheet2.xml.rels");
+  EXPECT_NE(rels.find("Target=\"../drawings/" + header.substr(header.rfind('/') + 1) + "\""), std::string::npos)
+      << rels;
+  EXPECT_NE(ZipMember(bytes, "xl/worksheets/sheet2.xml").find("<legacyDrawingHF r:id="), std::string::npos);
+  const std::filesystem::path file = MakeTempDir("write_kept_names") / "names.xlsx";
+  WriteFileBytes(file, bytes);
+  EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace xls::test
