@@ -1,8 +1,13 @@
-// The declaration wizard. Its pages are not built yet: the engine beneath it
-// comes first.
-#include <cstdio>
+// The declaration wizard "Norvane 2 Kelm".
+#include <QApplication>
 
-int main() {
-  std::puts("Norvane 2 Kelm: the wizard is not built yet; the engine beneath it comes first.");
-  return 0;
+#include "app/FMain.h"
+#include "app/WizardServices.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  xls::TQtWizardServices services;
+  xls::TFMain form(services);
+  form.show();
+  return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +13,11 @@
 
 namespace xls::test {
 
-inline std::filesystem::path WbtoolPath() { return XLS_WBTOOL; }
+// The wbtool of this build, or the one named by XLS_WBTOOL_PATH.
+inline std::filesystem::path WbtoolPath() {
+  const char* path = std::getenv("XLS_WBTOOL_PATH");
+  return path && *path ? std::filesystem::path(path) : std::filesystem::path(XLS_WBTOOL);
+}
 
 // Runs a script with an xlwt workbook `wb` (xlwt imported), then saves it
 // to the path given; fails the test when python fails.

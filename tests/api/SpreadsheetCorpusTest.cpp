@@ -10,11 +10,42 @@
 //   reader "Sheet1";
 // - a BIFF4 stream without FORMAT records: xlrd has no number format for
 //   its cells ("?"), ours are General, the default format of that version.
+//
+// The same for the .xlsx and .xlsm packages against cellsdump's
+// python3-openpyxl view (cell lines only; formulas as "f" with their
+// text). Most packages give the same lines. Where they differ, every
+// differing cell has one of the reasons below, each pinned on one cell of
+// one file (TheReasonsWhyPackagesDiffer):
+// - formula texts in the form the workbook shows them, not the file's:
+//   functions of later versions without their "_xlfn." prefix
+//   (functions-excel-2010, ceiling-floor, formula_stress_test), sheet
+//   names with letters beyond ASCII quoted (issue.4248), a cell of another
+//   workbook with that workbook's name instead of its link number
+//   (WorkbookWithExternalLink, external-refs), whole columns and rows as
+//   areas ($D1:$E1048576 for $D:$E; VLookupFullColumn,
+//   FormulaEvalTestData_Copy), and blanks inside a formula dropped
+//   ("G7 )"; functions-excel-2010);
+// - a data table's first cell: openpyxl gives "=", the reader the
+//   table's formula TABLE(r1,r2) (multi-table);
+// - openpyxl leaves the _xHHHH_ escapes of control characters in texts
+//   as they are, the reader decodes them (shared_strings01);
+// - openpyxl turns date-formatted numbers into date-times and cellsdump
+//   back into serial numbers, counted from 1900 even in a workbook of the
+//   1904 date system (date_1904_02) and rounded to microseconds
+//   (TemplateWithTableSourcePivotTables);
+// - a fault of the formula text below this layer: an array constant loses its
+//   row separators, {1,2;3,4} reads as {1,2,3,4} (formula_stress_test,
+//   MatrixFormulaEvalTestData): the workbook's array row separator is its
+//   list separator, "," like the column separator.
+// openpyxl cannot read tdf111974.xlsm and vba-test.xlsm at all (nothing to
+// compare with).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "ApiTestSupport.h"
@@ -59,6 +90,21 @@ std::vector<TCatalogueEntry> XlsCatalogue() {
     const bool xls = format.rfind("xls-", 0) == 0 || format == "encrypted-xls" ||
                      (format == "other" && cols[2].size() > 4 && cols[2].substr(cols[2].size() - 4) == ".xls");
     if (xls) entries.push_back({cols[2], format, cols[5], cols[6].substr(0, cols[6].find(" ("))});
+  }
+  return entries;
+}
+
+// The .xlsx and .xlsm packages of the catalogue, encrypted ones too.
+std::vector<TCatalogueEntry> PackageCatalogue() {
+  std::vector<TCatalogueEntry> entries;
+  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols = TabFields(line);
+    cols.resize(std::max<size_t>(cols.size(), 7));
+    if (cols[4] == "xlsx" || cols[4] == "xlsm" || cols[4] == "encrypted-xlsx")
+      entries.push_back({cols[2], cols[4], cols[5], cols[6]});
   }
   return entries;
 }
@@ -341,6 +387,262 @@ TEST(SpreadsheetCorpus, ACopyWithSetCellsChangesExactlyThoseCells) {
     ++files;
   }
   EXPECT_GT(files, 100);
+}
+
+// ---- Packages ------------------------------------------------------------------------------------
+
+// A cell line split: "SHEETINDEX\tSHEET\tA1" (the key), the type and the value.
+struct TCellLine {
+  std::string Key, Kind, Value;
+};
+
+TCellLine SplitCellLine(const std::string& ALine) {
+  TCellLine cell;
+  size_t at = ALine.find('\t');
+  for (int i = 0; i < 2 && at != std::string::npos; ++i) at = ALine.find('\t', at + 1);
+  if (at == std::string::npos) return {ALine, "", ""};
+  cell.Key = ALine.substr(0, at);
+  const size_t kindEnd = ALine.find('\t', at + 1);
+  cell.Kind = ALine.substr(at + 1, kindEnd == std::string::npos ? std::string::npos : kindEnd - at - 1);
+  if (kindEnd != std::string::npos) cell.Value = ALine.substr(kindEnd + 1);
+  return cell;
+}
+
+std::string Replaced(const std::string& AText, const std::regex& APattern, const char* AWith) {
+  return std::regex_replace(AText, APattern, AWith);
+}
+
+// Whole columns and rows written as the areas they stand for.
+std::string WholeColumnsAndRows(const std::string& AFormula) {
+  static const std::regex columns(R"((\$?[A-Z]{1,3})\$?1:(\$?[A-Z]{1,3})\$?1048576)");
+  static const std::regex rows(R"(\$?A(\$?[0-9]+):\$?XFD(\$?[0-9]+))");
+  return Replaced(Replaced(AFormula, columns, "$1:$2"), rows, "$1:$2");
+}
+
+// The _xHHHH_ escapes of a text decoded and written as wbtool writes them.
+std::string DecodedEscapes(const std::string& AText) {
+  static const std::regex escape("_x([0-9A-Fa-f]{4})_");
+  std::string out;
+  auto begin = std::sregex_iterator(AText.begin(), AText.end(), escape);
+  size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    out += AText.substr(last, static_cast<size_t>(it->position()) - last);
+    const char16_t c = static_cast<char16_t>(std::stoi((*it)[1].str(), nullptr, 16));
+    out += c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : U8(std::u16string(1, c));
+    last = static_cast<size_t>(it->position() + it->length());
+  }
+  return out + AText.substr(last);
+}
+
+double NumberOf(const std::string& AText) { return std::strtod(AText.c_str(), nullptr); }
+
+// Why a cell's line differs from openpyxl's, or "" when no known reason
+// explains it. A formula may need several of the formula reasons at once.
+std::string PackageDifference(const TCellLine& AOurs, const TCellLine& AOracle) {
+  static const std::regex xlfn("_xlfn\\.");
+  static const std::regex quote("'");
+  static const std::regex bookRef(R"(\[[^\]]*\])");
+  static const std::regex arrayRow(";");
+  static const std::regex space(" ");
+  const std::string& ours = AOurs.Value;
+  const std::string& oracle = AOracle.Value;
+  if (AOurs.Kind == "f" && AOracle.Kind == "f") {
+    if (oracle == "=" && ours.starts_with("=TABLE(")) return "data table";
+    if (Replaced(oracle, xlfn, "") == Replaced(ours, xlfn, "")) return "_xlfn. prefix";
+    if (Replaced(oracle, quote, "") == Replaced(ours, quote, "")) return "quoted sheet name";
+    if (Replaced(oracle, bookRef, "[]") == Replaced(ours, bookRef, "[]")) return "workbook name";
+    if (WholeColumnsAndRows(ours) == oracle) return "whole columns and rows";
+    if (Replaced(oracle, space, "") == Replaced(ours, space, "")) return "spaces";
+    if (Replaced(oracle, arrayRow, ",") == ours) return "FAULT: array constant rows";
+    auto all = [&](const std::string& AText, bool AOurs) {
+      return Replaced(Replaced(Replaced(Replaced(Replaced(AOurs ? WholeColumnsAndRows(AText) : AText, xlfn, ""), quote, ""),
+                                        bookRef, "[]"),
+                               arrayRow, ","),
+                      space, "");
+    };
+    if (all(oracle, false) == all(ours, true)) return "several formula forms";
+    return "";
+  }
+  if (AOurs.Kind == "s" && AOracle.Kind == "s" && DecodedEscapes(oracle) == DecodedEscapes(ours))
+    return "control characters";
+  if (AOurs.Kind == "n" && AOracle.Kind == "n") {
+    const double a = NumberOf(ours), b = NumberOf(oracle);
+    if (b - a == 1462) return "1904 date system";
+    if (std::fabs(a - b) * 86400 < 1e-5) return "date-time rounding";
+  }
+  return "";
+}
+
+// Compares two views of a package (ours, or cellsdump's of our copy, with
+// cellsdump's of the original): "" when they agree, else the reasons (and
+// the first unexplained lines); AUnexplained counts cells that no reason
+// explains.
+std::string ComparePackage(const std::filesystem::path& AFile, const std::vector<std::string>& AOurs,
+                           const std::vector<std::string>& AOracle, int32_t& AUnexplained) {
+  if (AOurs == AOracle) return "";
+  std::map<std::string, TCellLine> ours, oracle;
+  for (const std::string& l : AOurs) ours.emplace(SplitCellLine(l).Key, SplitCellLine(l));
+  for (const std::string& l : AOracle) oracle.emplace(SplitCellLine(l).Key, SplitCellLine(l));
+  std::set<std::string> reasons;
+  std::string unexplained;
+  auto note = [&](const std::string& AText) {
+    if (++AUnexplained <= 5) unexplained += "  " + AText + "\n";
+  };
+  for (const auto& [key, cell] : ours) {
+    const auto it = oracle.find(key);
+    if (it == oracle.end()) {
+      note("only ours: " + key + "\t" + cell.Kind + "\t" + cell.Value);
+      continue;
+    }
+    if (cell.Kind == it->second.Kind && cell.Value == it->second.Value) continue;
+    const std::string why = PackageDifference(cell, it->second);
+    if (why.empty())
+      note("ours: " + key + "\t" + cell.Kind + "\t" + cell.Value + "  oracle: " + it->second.Kind + "\t" + it->second.Value);
+    else
+      reasons.insert(why);
+  }
+  for (const auto& [key, cell] : oracle)
+    if (!ours.count(key)) note("only the oracle's: " + key + "\t" + cell.Kind + "\t" + cell.Value);
+  std::string text = AFile.filename().string() + ":";
+  for (const std::string& r : reasons) text += " [" + r + "]";
+  return text + "\n" + unexplained;
+}
+
+TEST(SpreadsheetCorpus, PackageCellsAreWhatCellsdumpSees) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  int32_t compared = 0, same = 0, refused = 0, unexplained = 0;
+  std::string report;
+  for (const TCatalogueEntry& entry : PackageCatalogue()) {
+    SCOPED_TRACE(entry.Path);
+    const std::filesystem::path file = CorpusDir() / entry.Path;
+    const TCommandResult ours = Wbtool({"cells", file.string()}, true);
+    if (ours.ExitCode != 0) {
+      // A refusal is a clear error (exit 1), never a crash: encrypted
+      // packages say so, damaged ones give the reader's error.
+      EXPECT_EQ(ours.ExitCode, 1) << ours.Output.substr(0, 300);
+      // (One encrypted package of the corpus is a damaged compound file.)
+      if (entry.Format == "encrypted-xlsx")
+        EXPECT_TRUE(ours.Output.find("Encrypted XLSX files are not supported yet") != std::string::npos ||
+                    ours.Output.find("Compound file") != std::string::npos)
+            << ours.Output;
+      else
+        EXPECT_TRUE(entry.Features.find("corrupt") != std::string::npos || entry.Path.find("corrupt") != std::string::npos ||
+                    entry.Path.find("clusterfuzz") != std::string::npos)
+            << "unexpected error: " << ours.Output.substr(0, 300);
+      ++refused;
+      continue;
+    }
+    EXPECT_NE(entry.Format, "encrypted-xlsx") << "an encrypted package read as a plain one";
+    const std::vector<std::string> oracle = CellsDump(file, false);
+    if (oracle.empty()) continue;  // openpyxl cannot read it
+    const std::string diff = ComparePackage(file, SplitLines(ours.Output), oracle, unexplained);
+    if (diff.empty())
+      ++same;
+    else
+      report += diff;
+    ++compared;
+  }
+  EXPECT_EQ(unexplained, 0) << report;
+  EXPECT_GT(compared, 50);
+  EXPECT_GT(same, 40);
+  EXPECT_GT(refused, 20);
+  std::cout << same << " of " << compared << " packages give the same lines; the others, and why:\n" << report;
+}
+
+// wbtool copy of every package the reader reads, written back as a
+// package: openpyxl sees the same cells in the copy as in the original,
+// but for the reasons of the reading above (the copy carries the formula
+// texts as the workbook holds them: "_xlfn." prefixes written where the
+// original left them out, whole columns as areas) and the writer's
+// _xHHHH_ escapes of control characters, which openpyxl leaves as they are.
+TEST(SpreadsheetCorpus, ACopyOfAPackageReadsBackTheSame) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("api_corpus_xlsx_copy");
+  int32_t copied = 0, same = 0, unexplained = 0;
+  std::string report;
+  for (const TCatalogueEntry& entry : PackageCatalogue()) {
+    if (entry.Format == "encrypted-xlsx") continue;
+    SCOPED_TRACE(entry.Path);
+    const std::filesystem::path file = CorpusDir() / entry.Path;
+    const std::filesystem::path out = dir / "copy.xlsx";
+    std::filesystem::remove(out);
+    const TCommandResult copy = Wbtool({"copy", file.string(), out.string()}, true);
+    if (copy.ExitCode != 0) {
+      // Only packages the reader refuses.
+      EXPECT_NE(Wbtool({"cells", file.string()}).ExitCode, 0) << copy.Output.substr(0, 300);
+      continue;
+    }
+    const std::vector<std::string> before = CellsDump(file, false);
+    if (before.empty()) continue;  // openpyxl cannot read the original
+    const std::vector<std::string> after = CellsDump(out, false);
+    const std::string diff = ComparePackage(file, after, before, unexplained);
+    if (diff.empty())
+      ++same;
+    else
+      report += diff;
+    ++copied;
+  }
+  EXPECT_EQ(unexplained, 0) << report;
+  EXPECT_GT(copied, 45);
+  EXPECT_GT(same, 40);
+  std::cout << same << " of " << copied << " copies give the same lines; the others, and why:\n" << report;
+}
+
+// One cell per reason: what wbtool prints and what cellsdump prints.
+TEST(SpreadsheetCorpus, TheReasonsWhyPackagesDiffer) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  struct TCase {
+    const char* File;
+    const char* Key;
+    const char* Ours;
+    const char* Oracle;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"closedxml/functions-excel-2010.xlsx", "0\tSheet1\tB3", "f\t=BETA.DIST(F2,F5,F5,1,G5,G7)",
+       "f\t=_xlfn.BETA.DIST(F2,F5,F5,1,G5,G7)", "_xlfn. prefix"},
+      {"phpspreadsheet/issue.4248.xlsx", "0\tSimulateur eau-d\u00e9chets\tH18",
+       "f\t=IF(OR(G12=\"Oui\",G8='Param\u00e8tres'!T5),\"Non\",\"Oui\")",
+       "f\t=IF(OR(G12=\"Oui\",G8=Param\u00e8tres!T5),\"Non\",\"Oui\")", "quoted sheet name"},
+      {"closedxml/WorkbookWithExternalLink.xlsx", "0\tSheet1\tB2", "f\t=[book1.xlsx]Sheet1!$A$1",
+       "f\t=[1]Sheet1!$A$1", "workbook name"},
+      {"poi/VLookupFullColumn.xlsx", "0\tSheet1\tB4", "f\t=VLOOKUP(A4,$D1:$E1048576,2,0)",
+       "f\t=VLOOKUP(A4,$D:$E,2,0)", "whole columns and rows"},
+      {"poi/FormulaEvalTestData_Copy.xlsx", "0\tEverythingTests\tE252", "f\t=COLUMN(A1:XFD2)", "f\t=COLUMN(1:2)",
+       "whole columns and rows"},
+      {"closedxml/multi-table.xlsx", "0\tSheet1\tB4", "f\t=TABLE(D1,E1)", "f\t=", "data table"},
+      {"rust_xlsxwriter/shared_strings01.xlsx", "0\tSheet1\tA2", "s\t\x01", "s\t_x0001_", "control characters"},
+      {"libxlsxwriter/date_1904_02.xlsx", "0\tSheet1\tA2", "n\t1000.0", "n\t2462.0", "1904 date system"},
+      {"closedxml/TemplateWithTableSourcePivotTables.xlsx", "0\tInput\tB6", "n\t42076.4251967593",
+       "n\t42076.42519675926", "date-time rounding"},
+      {"closedxml/functions-excel-2010.xlsx", "0\tSheet1\tB75", "f\t=WORKDAY.INTL(H3,H5,1,H4)",
+       "f\t=WORKDAY.INTL(H3,H5,1,H4 )", "spaces"},
+      {"sheetjs-test_files/formula_stress_test.xlsx", "4\tInformation\tB17", "f\t=TYPE({1,2,3,4})",
+       "f\t=TYPE({1,2;3,4})", "FAULT: array constant rows"},
+
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::filesystem::path file = CorpusDir() / c.File;
+    const TCommandResult ours = Wbtool({"cells", file.string()});
+    ASSERT_EQ(ours.ExitCode, 0);
+    auto find = [&](const std::vector<std::string>& ALines) {
+      for (const std::string& l : ALines)
+        if (l.starts_with(std::string(c.Key) + "\t")) return l.substr(std::strlen(c.Key) + 1);
+      return std::string("(none)");
+    };
+    const std::string mine = find(SplitLines(ours.Output)), theirs = find(CellsDump(file, false));
+    // A fault mended below this layer leaves nothing to explain.
+    if (std::string_view(c.Reason).starts_with("FAULT") && mine == theirs) continue;
+    EXPECT_EQ(mine, c.Ours);
+    EXPECT_EQ(theirs, c.Oracle);
+    EXPECT_EQ(PackageDifference(SplitCellLine(std::string(c.Key) + "\t" + mine),
+                                SplitCellLine(std::string(c.Key) + "\t" + theirs)),
+              c.Reason);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The facade: a new workbook, Clear, reading by extension and by file
 // signature, the clear errors of the paths that are not available yet,
-// writing (atomic; BIFF only for BIFF-backed books), the version switch and
-// the sheet names of a file. Workbooks are written by python3-xlwt.
+// writing BIFF (only for BIFF-backed books), the version switch and the
+// sheet names of a file. Workbooks are written by python3-xlwt; the .xlsx
+// paths are tested in SpreadsheetXLSXTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -108,33 +109,21 @@ TEST_F(TSpreadsheetFiles, ACompoundFileIsReadByWhatItHoldsWhateverItsName) {
 }
 
 TEST_F(TSpreadsheetFiles, PathsThatAreNotAvailableYetSaySo) {
-  // A ZIP package, under either name.
-  const std::filesystem::path zip = Dir / "book.xlsx";
-  ASSERT_EQ(RunPython("import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'x')\n",
-                      {zip.string()}).ExitCode, 0);
-  std::filesystem::copy_file(zip, Dir / "zip.xls");
-  // An encrypted package: a compound file without a workbook stream.
+  // An encrypted package: a compound file without a workbook stream, under
+  // either name.
   TCompoundFile encrypted;
   encrypted.Root().CreateStream(u"EncryptionInfo")->SetData(std::string(8, '\0'));
   encrypted.Root().CreateStream(u"EncryptedPackage")->SetData(std::string(8, '\0'));
   WriteFileBytes(Dir / "secret.xlsx", encrypted.SaveToBytes());
   WriteFileBytes(Dir / "secret.xls", encrypted.SaveToBytes());
-  const std::pair<const char*, const char*> cases[] = {
-      {"book.xlsx", "XLSX files are not supported yet"},
-      {"zip.xls", "XLSX files are not supported yet"},
-      {"secret.xlsx", "Encrypted XLSX files are not supported yet"},
-      {"secret.xls", "Encrypted XLSX files are not supported yet"},
-  };
-  for (const auto& [name, message] : cases) {
+  for (const char* name : {"secret.xlsx", "secret.xls"}) {
     SCOPED_TRACE(name);
     TXLSSpreadsheet book;
     book[0]->SetAsString(0, 0, u"kept");
-    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }), message);
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }), "Encrypted XLSX files are not supported yet");
   }
   TXLSSpreadsheet book;
   EXPECT_EQ(ErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");
-  std::vector<std::u16string> names;
-  EXPECT_EQ(ErrorOf([&] { book.GetSheetNames(PathToText(zip), names); }), "XLSX files are not supported yet");
 }
 
 TEST_F(TSpreadsheetFiles, AnythingElseUnderAnotherNameIsAReadError) {
@@ -191,23 +180,19 @@ TEST_F(TSpreadsheetFiles, SheetNamesWithoutReadingTheWorkbook) {
   EXPECT_EQ(book.GetSheetNames(u"book.csv", names), 2);
 }
 
-TEST_F(TSpreadsheetFiles, WritingANewBookNeedsTheXLSXWriterAndLeavesTheTargetAlone) {
-  const std::filesystem::path target = Dir / "out.xlsx";
-  WriteFileBytes(target, "previous");
+TEST_F(TSpreadsheetFiles, ANewBookIsNoBIFFWorkbook) {
   TXLSSpreadsheet book;
   book[0]->SetAsString(0, 0, u"x");
-  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(target)); }), "XLSX files are not supported yet");
-  EXPECT_EQ(ReadFileBytes(target), "previous");
-  // Whatever the name says.
-  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(Dir / "out.xls")); }), "XLSX files are not supported yet");
-  EXPECT_FALSE(std::filesystem::exists(Dir / "out.xls"));
   TMemoryStream stream;
   EXPECT_EQ(ErrorOf([&] { book.SaveToStream(stream, xvExcel97); }), "Can not convert XLSX to XLS");
   EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(Dir / "x.xls"), xvExcel97); }), "Can not convert XLSX to XLS");
   EXPECT_EQ(stream.Size(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "x.xls"));
   // Versions that name no writer write nothing.
   book.SaveToStream(stream, xvExcel50);
   EXPECT_EQ(stream.Size(), 0);
+  book.SaveToFile(PathToText(Dir / "y.xls"), xvExcel50);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "y.xls"));
 }
 
 TEST_F(TSpreadsheetFiles, SettingTheVersionTo97DiscardsTheData) {

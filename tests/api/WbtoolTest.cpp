@@ -3,7 +3,7 @@
 // Python prints in every form, texts with characters that are escaped,
 // Booleans, errors, formulas as their cached values) and, with --formats,
 // for fonts and number formats; its command-line errors; and the copy
-// command (once the BIFF writer exists).
+// command. And wbtool on a package written by python3-openpyxl.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +115,59 @@ TEST_F(TWbtool, CopyChangesExactlyTheCellsItIsTold) {
   EXPECT_NE(line("\tValues\tB2\t").find("\ts\ttext=with=signs\t"), std::string::npos);
   EXPECT_NE(line("\tH9\t").find("\tn\t-3.0\t"), std::string::npos);
   EXPECT_NE(line("\tValues\tB1\t").find(",#FF0000\t"), std::string::npos);
+}
+
+// A package: formulas print as "f" with their text, the cells of an array
+// formula after the first as the values the package holds for them, and
+// chart sheets are no worksheets (the sheet after one keeps its index
+// among worksheets). openpyxl writes the package; the array's second cell
+// and cached value are put into the sheet part afterwards.
+TEST(WbtoolPackages, CellsPrintWhatCellsdumpPrints) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("api_wbtool_xlsx");
+  const std::filesystem::path plain = dir / "plain.xlsx", charts = dir / "charts.xlsx";
+  const TCommandResult made = RunPython(
+      "import re, sys, zipfile, openpyxl\n"
+      "def book(chart):\n"
+      "    wb = openpyxl.Workbook()\n"
+      "    ws = wb.active\n    ws.title = 'Data'\n"
+      "    ws['B1'] = 1\n    ws['B2'] = 2\n    ws['C1'] = 3\n    ws['C2'] = 4\n"
+      "    ws['A1'] = '=B1:B2*C1:C2'\n"
+      "    ws.formula_attributes['A1'] = {'t': 'array', 'ref': 'A1:A2'}\n"
+      "    ws['D1'] = '=SUM(B1:C2)&\"\\t\"'\n    ws['E1'] = 'tab\\there'\n    ws['E3'] = 2.5e-07\n"
+      "    if chart: wb.create_chartsheet('Chart')\n"
+      "    wb.create_sheet('Last')['A1'] = True\n"
+      "    return wb\n"
+      "book(False).save(sys.argv[1])\n"
+      "book(True).save(sys.argv[2])\n"
+      "src = zipfile.ZipFile(sys.argv[1])\n"
+      "parts = {i.filename: src.read(i.filename) for i in src.infolist()}\n"
+      "src.close()\n"
+      "sheet = parts['xl/worksheets/sheet1.xml'].decode()\n"
+      "sheet = re.sub(r'(<c r=\"A1\"[^>]*>\\s*<f[^>]*>[^<]*</f>)(<v\\s*/>|<v>[^<]*</v>)?', r'\\1<v>3</v>', sheet)\n"
+      "sheet = re.sub(r'(<row r=\"2\"[^>]*>)', r'\\1<c r=\"A2\"><v>8</v></c>', sheet)\n"
+      "parts['xl/worksheets/sheet1.xml'] = sheet.encode()\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as dst:\n"
+      "    for name, data in parts.items(): dst.writestr(name, data)\n",
+      {plain.string(), charts.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  const std::vector<std::string> expected = {
+      "0\tData\tA1\tf\t=B1:B2*C1:C2",       "0\tData\tB1\tn\t1.0",
+      "0\tData\tC1\tn\t3.0",                "0\tData\tD1\tf\t=SUM(B1:C2)&\"\\t\"",
+      "0\tData\tE1\ts\ttab\\there",          "0\tData\tA2\tn\t8.0",
+      "0\tData\tB2\tn\t2.0",                "0\tData\tC2\tn\t4.0",
+      "0\tData\tE3\tn\t2.5e-07",            "1\tLast\tA1\tb\tTRUE"};
+  const TCommandResult ours = Wbtool({"cells", plain.string()});
+  ASSERT_EQ(ours.ExitCode, 0);
+  EXPECT_EQ(SplitLines(ours.Output), expected);
+  EXPECT_EQ(CellsDump(plain, false), expected);
+  // (openpyxl cannot read back a chart sheet without a chart.)
+  const TCommandResult withChart = Wbtool({"cells", charts.string()});
+  ASSERT_EQ(withChart.ExitCode, 0);
+  std::vector<std::string> chartExpected = expected;
+  chartExpected[5] = "0\tData\tB2\tn\t2.0";
+  chartExpected.erase(chartExpected.begin() + 6);
+  EXPECT_EQ(SplitLines(withChart.Output), chartExpected);
 }
 
 }  // namespace

@@ -217,6 +217,9 @@ TEST_F(TWorksheet, FormulasCompileAndDecode) {
   Book.SetShowFormulas(true);
   EXPECT_EQ(U8(Sheet().AsString(1, 0)), "SUM(A1:A2)*2");
   Book.SetShowFormulas(false);
+  // The rows of an array constant stay rows.
+  Sheet().SetAsFormula(3, 0, u"=SUM({1,2;3,4})");
+  EXPECT_EQ(U8(Sheet().AsFormula(3, 0)), "SUM({1,2;3,4})");
   // Text that does not compile is reported and stores nothing.
   Sheet().SetAsFormula(2, 0, u"SUM(1");
   EXPECT_TRUE(Sheet().AsEmpty(2, 0));

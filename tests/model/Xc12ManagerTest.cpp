@@ -49,10 +49,12 @@ TEST(Xc12Manager, CreateTakesSeparatorsAndPaperFromTheSettings) {
     char16_t Col, Row;
     TXc12PaperSize Size;
   };
+  // A comma list separator would make array rows look like columns: the
+  // rows take the semicolon then.
   const TCase cases[] = {
-      {u'.', u',', 1, u',', u',', psLetter}, {u',', u';', 5, u'\\', u';', psLegal},
+      {u'.', u',', 1, u',', u';', psLetter}, {u',', u';', 5, u'\\', u';', psLegal},
       {u',', u';', 8, u'\\', u';', psA3},    {u'.', u';', 9, u',', u';', psA4},
-      {u'.', u'|', 7, u',', u'|', psA4},     {u'.', u',', 0, u',', u',', psNone},
+      {u'.', u'|', 7, u',', u'|', psA4},     {u'.', u',', 0, u',', u';', psNone},
   };
   for (const TCase& c : cases) {
     TFormatSettings fs;

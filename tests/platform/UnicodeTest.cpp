@@ -66,7 +66,9 @@ TEST(Unicode, RandomBytesNeverFailAndConvertToValidUtf8) {
     const std::u16string text = Utf8ToUtf16(bytes);
     const std::string back = Utf16ToUtf8(text);
     EXPECT_TRUE(IsValidUtf8(back));
-    if (IsValidUtf8(bytes)) EXPECT_EQ(back, bytes);
+    if (IsValidUtf8(bytes)) {
+      EXPECT_EQ(back, bytes);
+    }
   }
 }
 

@@ -6,8 +6,10 @@
 //     every worksheet in the form of ../shared/tools/cellsdump:
 //       SHEETINDEX<TAB>SHEETNAME<TAB>A1<TAB>TYPE<TAB>VALUE[<TAB>font=...<TAB>numfmt=...]
 //     TYPE n, s, b, e (a formula of a BIFF file shows its cached value; one
-//     of another file f with "=" and its text); with --formats blank cells
-//     that carry a format are listed too (type "-").
+//     of another file f with "=" and its text, except the cells of an array
+//     formula or a data table after the first, which the package holds as
+//     values); with --formats blank cells that carry a format are listed
+//     too (type "-"). Chart sheets and macro sheets are left out.
 //
 //   wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...
 //     Reads IN, sets the cells (an integer with SetAsInteger, anything else
@@ -28,11 +30,12 @@
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
-#include "workbook/model/Xc12XFEditor.h"
 
 using namespace xls;
 
@@ -163,9 +166,10 @@ int Cells(const std::string& AFile, bool AFormats) {
   TBIFF5* biff = book.BIFF();
   int32_t index = 0;
   for (int32_t s = 0; s < book.Count(); ++s) {
-    // Macro sheets are no worksheets.
+    // Macro sheets and chart sheets are no worksheets.
     if (biff && s < biff->Sheets().Count() && biff->Sheets().GetSheet(s).WorksheetType() == wtExcel4Macro) continue;
     TXLSWorksheet& sheet = *book.Items(s);
+    if (sheet.Xc12Sheet()->IsChartSheet()) continue;
     struct TCell {
       int32_t Row, Col;
     };
@@ -190,8 +194,11 @@ int Cells(const std::string& AFile, bool AFormats) {
         case xctString: kind = "s", value = Esc(sheet.AsString(c.Col, c.Row)); break;
         case xctBoolean: kind = "b", value = sheet.AsBoolean(c.Col, c.Row) ? "TRUE" : "FALSE"; break;
         case xctError: kind = "e", value = ErrorText(sheet.AsError(c.Col, c.Row)); break;
-        case xctFloatFormula: case xctStringFormula: case xctBooleanFormula: case xctErrorFormula:
-          if (!biff) {
+        case xctFloatFormula: case xctStringFormula: case xctBooleanFormula: case xctErrorFormula: {
+          // A package holds the cells of an array formula or a data table
+          // other than the first as plain values.
+          const TXLSCellFormulaType type = sheet.GetFormulaType(c.Col, c.Row);
+          if (!biff && type != xcftArrayChild && type != xcftArrayChild97 && type != xcftDataTableChild) {
             kind = "f", value = Esc(u"=" + sheet.AsFormula(c.Col, c.Row));
             break;
           }
@@ -202,6 +209,7 @@ int Cells(const std::string& AFile, bool AFormats) {
             default: kind = "e", value = ErrorText(sheet.AsError(c.Col, c.Row)); break;
           }
           break;
+        }
         default: continue;
       }
       std::string line = prefix + U8(CellToA1Text(c.Col, c.Row)) + "\t" + kind + "\t" + value;
@@ -251,18 +259,13 @@ bool IsInteger(const std::string& AText, int32_t& AValue) {
   return ec == std::errc() && ptr == end && AText[0] != '+';
 }
 
-// A red font for the cell through the cell-format editor: the cell's format
-// with only the font colour changed (the formatting command will do this).
+// A red font for the cell through the formatting command: the cell keeps
+// everything else of its format.
 void MakeRed(TXLSWorksheet& ASheet, int32_t ACol, int32_t ARow) {
-  TXc12DataStyleSheet& styles = ASheet.Manager()->StyleSheet();
-  const int32_t index = ASheet.CellFormatIndex(ACol, ARow);
-  TXc12XF* xf = index >= 0 && index < styles.XFs().Count() ? styles.XFs().Items(index) : nullptr;
-  TXc12XFEditor& editor = styles.XFEditor();
-  editor.BeginEdit(xf ? xf : styles.XFs().DefaultXF());
-  editor.SetFontColorRGB(0xFF0000);
-  TXc12XF* red = editor.EndEdit();
-  // The store counts the new format's use and releases the old one's.
-  ASheet.MMUCells().SetStyle(ACol, ARow, red->Index());
+  TXLSCmdFormat cmd(ASheet.Manager());
+  cmd.BeginEdit(&ASheet);
+  cmd.Font().Color().SetRGB(0xFF0000);
+  cmd.Apply(ACol, ARow);
 }
 
 int Copy(const std::vector<std::string>& AArgs) {

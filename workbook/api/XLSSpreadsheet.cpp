@@ -15,6 +15,8 @@
 #include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12XFEditor.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
 
 namespace xls {
 
@@ -29,12 +31,6 @@ std::u16string LowerExtension(const std::u16string& AFilename) {
   for (char16_t& c : ext)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   return ext;
-}
-
-// What a file holds, by its first bytes.
-int32_t FileSignature(const std::u16string& AFilename) {
-  TFileStream stream(PathFromText(AFilename), fmOpenRead);
-  return DetectStreamFormat(stream);
 }
 
 // The streams of a compound file that tell what it holds.
@@ -180,13 +176,40 @@ void TXLSSpreadsheet::ReadBIFFStream(TStream& AStream) {
   FinishRead();
 }
 
+void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
+  FManagerObj->SetVersion(xvExcel2007);
+  Clear(0);
+  PrepareRead();
+  // The macro project stays a kept part of the package and is written back.
+  TXLSReadXLSX reader(FManagerObj.get(), FFormulasObj.get());
+  try {
+    reader.LoadFromStream(AStream, !FDoNotReadSheets);
+    FManagerObj->AfterRead();
+  } catch (...) {
+    // The reader leaves what it read in the data model; the manager ends
+    // its reading state so that the workbook stays usable.
+    try {
+      FManagerObj->AfterRead();
+    } catch (...) {
+    }
+    KeepWhatWasRead();
+    throw;
+  }
+  FinishRead();
+}
+
 void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
   SetFilename(AFilename);
   const std::u16string ext = LowerExtension(AFilename);
   // The file is opened before anything changes: a file that cannot be read
   // leaves the workbook as it was.
-  const int32_t signature = FileSignature(AFilename);
-  if (signature == 2) RaiseXLSXNotSupported();
+  TFileStream stream(PathFromText(AFilename), fmOpenRead);
+  const int32_t signature = DetectStreamFormat(stream);
+  // A package is read as one whatever its name says.
+  if (signature == 2) {
+    ReadXLSXStream(stream);
+    return;
+  }
   if (ext == u".xls" || ext == u".xlm") {
     try {
       ReadBIFFFile(AFilename);
@@ -204,7 +227,6 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
     }
     return;
   }
-  FManagerObj->SetVersion(xvExcel2007);
   if (signature != 1) throw EXLSException("XLSX File read error.");
   const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(PathFromText(AFilename));
   // A compound file is read by what it holds, whatever its extension.
@@ -219,7 +241,7 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
 void TXLSSpreadsheet::LoadFromStream(TStream& AStream) {
   switch (DetectStreamFormat(AStream)) {
     case 1: LoadFromStream97(AStream); break;
-    case 2: RaiseXLSXNotSupported();
+    case 2: ReadXLSXStream(AStream); break;
     default: break;
   }
 }
@@ -232,7 +254,12 @@ int32_t TXLSSpreadsheet::GetSheetNames(const std::u16string& AFilename, std::vec
     TFileStream stream(PathFromText(AFilename), fmOpenRead);
     BIFFSheetNames(stream, AList);
   } else if (ext == u".xlsx" || ext == u".xlsm" || ext == u".xlst") {
-    RaiseXLSXNotSupported();
+    TFileStream stream(PathFromText(AFilename), fmOpenRead);
+    // The reader fills a data model: a scratch workbook's, so that this
+    // one is not touched.
+    TXLSSpreadsheet scratch;
+    TXLSReadXLSX reader(scratch.Manager(), nullptr);
+    reader.LoadSheetNamesFromStream(stream, AList);
   }
   return static_cast<int32_t>(AList.size());
 }
@@ -241,7 +268,9 @@ int32_t TXLSSpreadsheet::GetSheetNames(const std::u16string& AFilename, std::vec
 
 void TXLSSpreadsheet::PrepareWrite() { BeforeWrite(); }
 
-void TXLSSpreadsheet::RaiseXLSXNotSupported() const { throw EXLSException("XLSX files are not supported yet"); }
+[[noreturn]] void TXLSSpreadsheet::RaiseEncryptedWrite() const {
+  throw EXLSException("Encrypted XLSX files are not supported yet");
+}
 
 void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename) {
   SetFilename(AFilename);
@@ -256,9 +285,10 @@ void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename) {
 
 void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename, TExcelVersion AVersion) {
   if (AVersion == xvNone) AVersion = Version();
+  // What cannot be written is refused before the target is touched.
   if (AVersion == xvExcel97 && !FBIFFObj) throw EXLSException("Can not convert XLSX to XLS");
-  if (AVersion == xvExcel2007) RaiseXLSXNotSupported();
-  if (AVersion != xvExcel97) return;
+  if (AVersion == xvExcel2007 && !Password().empty()) RaiseEncryptedWrite();
+  if (AVersion != xvExcel97 && AVersion != xvExcel2007) return;
   AtomicSaveFile(PathFromText(AFilename), [&](TStream& AStream) { SaveToStream(AStream, AVersion); });
 }
 
@@ -270,9 +300,16 @@ void TXLSSpreadsheet::SaveToStream(TStream& AStream, TExcelVersion AVersion) {
       PrepareWrite();
       BIFFWriteStream(*FBIFFObj, AStream);
       break;
-    case xvExcel2007:
-      // Nothing is prepared for a write that cannot happen.
-      RaiseXLSXNotSupported();
+    case xvExcel2007: {
+      // A password would encrypt the package, which cannot be done yet: the
+      // package is not written in the clear instead.
+      if (!Password().empty()) RaiseEncryptedWrite();
+      PrepareWrite();
+      FManagerObj->BeforeWrite();
+      TXLSWriteXLSX writer(FManagerObj.get(), FFormulasObj.get());
+      writer.SaveToStream(AStream);
+      break;
+    }
     default:
       break;
   }
@@ -332,6 +369,11 @@ void TXLSSpreadsheet::SetUseAlternateZip(bool AValue) { FManagerObj->SetUseAlter
 bool TXLSSpreadsheet::CompressStrings() const { return FManagerObj->SST().CompressStrings(); }
 
 void TXLSSpreadsheet::SetCompressStrings(bool AValue) { FManagerObj->SST().SetCompressStrings(AValue); }
+
+void TXLSSpreadsheet::SetReadVBA(bool AValue) {
+  if (AValue) throw EXLSException("Reading macro projects is not supported yet");
+  FReadVBA = false;
+}
 
 void TXLSSpreadsheet::SetMonitorFile(bool AValue) {
   if (AValue) throw EXLSException("Monitoring the workbook file is not supported yet");

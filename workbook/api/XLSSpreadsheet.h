@@ -4,21 +4,21 @@
 // (error manager, class factory, data manager, formula service) and chooses
 // the file format on every read and write.
 //
-// Reading: the extensions ".xls" and ".xlm" (compared lower-cased) go to
-// the BIFF reader; any other file is read by its signature: a compound file
-// with a "Workbook" or "Book" stream goes to the BIFF reader too, one with
-// an encrypted package to the decryptor, a ZIP package to the .xlsx reader,
-// anything else raises "XLSX File read error.". A workbook read from a
-// BIFF file stays BIFF-backed: its TBIFF5 with the file's raw records lives
-// until the next Clear or load, and every save of it is a BIFF8 write that
-// replays those records. Any other workbook is saved as an .xlsx package.
-// Writing a file is atomic: the file is written beside the target and put
-// in its place only when complete.
+// Reading: a ZIP package goes to the .xlsx reader whatever its name; the
+// extensions ".xls" and ".xlm" (compared lower-cased) go to the BIFF
+// reader; any other file is read by its signature: a compound file with a
+// "Workbook" or "Book" stream goes to the BIFF reader too, one with an
+// encrypted package would go to the decryptor, anything else raises "XLSX
+// File read error.". A workbook read from a BIFF file stays BIFF-backed: its TBIFF5
+// with the file's raw records lives until the next Clear or load, and every
+// save of it is a BIFF8 write that replays those records. Any other
+// workbook is saved as an .xlsx package. Writing a file is atomic: the file
+// is written beside the target and put in its place only when complete.
 //
 // Not available yet, each with a clear error instead of a silent success:
-// the .xlsx reader and writer ("XLSX files are not supported yet"),
-// encrypted packages, macro projects, the file monitor; the BIFF writer
-// until it is built ("Writing .xls files is not available yet").
+// encrypted packages (reading them, and writing with a Password), reading
+// macro projects (a package's macro project is kept and written back
+// as it was read), the file monitor.
 
 #include <cstdint>
 #include <filesystem>
@@ -58,19 +58,20 @@ public:
 
   // ---- Reading ---------------------------------------------------------------------------------
   void Read() { LoadFromFile(Filename()); }
-  // On the BIFF path the workbook is cleared before the file is opened (a
-  // file that cannot be opened leaves no sheet); on the other path the
-  // file is opened first and an unreadable file leaves the old content.
+  // The file is opened first: a file that cannot be opened, or one that is
+  // no workbook, leaves the old content; a workbook that fails halfway
+  // keeps what was read and raises the reader's error.
   void LoadFromFile(const std::u16string& AFilename);
   // A compound file goes to the BIFF reader, a ZIP package to the .xlsx
-  // reader; any other stream reads nothing and raises nothing.
+  // reader; any other stream reads nothing and raises nothing. A package
+  // that fails halfway keeps what was read and raises the reader's error.
   void LoadFromStream(TStream& AStream);
   // A BIFF workbook from a stream (a compound file or a plain record stream).
   void LoadFromStream97(TStream& AStream);
   // Adds the sheet names of a workbook file to AList without reading it
-  // (".xls", ".xlm", ".xlt" by the BIFF reader; the .xlsx forms raise
-  // "XLSX files are not supported yet"; other extensions add nothing);
-  // answers AList's size.
+  // (".xls", ".xlm", ".xlt" by the BIFF reader, ".xlsx", ".xlsm", ".xlst"
+  // by the .xlsx reader; other extensions add nothing); answers AList's
+  // size.
   int32_t GetSheetNames(const std::u16string& AFilename, std::vector<std::u16string>& AList) const;
 
   // ---- Writing ---------------------------------------------------------------------------------
@@ -81,7 +82,8 @@ public:
   // In the given version (xvNone: the current one); Filename stays.
   void SaveToFile(const std::u16string& AFilename, TExcelVersion AVersion);
   // xvExcel97 needs a BIFF-backed book ("Can not convert XLSX to XLS");
-  // xvExcel2007 writes an .xlsx package; other versions write nothing.
+  // xvExcel2007 writes an .xlsx package (with a Password: "Encrypted XLSX
+  // files are not supported yet"); other versions write nothing.
   void SaveToStream(TStream& AStream, TExcelVersion AVersion);
 
   // ---- Properties ------------------------------------------------------------------------------
@@ -95,14 +97,16 @@ public:
   void SetFilename(const std::u16string& AValue);
   TXLSErrorManager& Errors() { return FErrors; }
   const std::u16string& Password() const;
-  // The password tried on encrypted reads.
+  // The password tried on encrypted reads (and, once encrypted packages
+  // can be written, the password of an .xlsx write).
   void SetPassword(const std::u16string& AValue);
   const TXLSPasswordEvent& OnPassword() const { return FPasswordEvent; }
   void SetOnPassword(TXLSPasswordEvent AValue) { FPasswordEvent = std::move(AValue); }
   bool SkipExcel97Drawing() const { return FSkipExcel97Drw; }
   void SetSkipExcel97Drawing(bool AValue) { FSkipExcel97Drw = AValue; }
+  // Reading macro projects is not available yet: setting true raises.
   bool ReadVBA() const { return FReadVBA; }
-  void SetReadVBA(bool AValue) { FReadVBA = AValue; }
+  void SetReadVBA(bool AValue);
   bool DoNotReadSheets() const { return FDoNotReadSheets; }
   void SetDoNotReadSheets(bool AValue) { FDoNotReadSheets = AValue; }
   bool DirectRead() const;
@@ -137,7 +141,8 @@ private:
   void FreeBIFF();
   void ReadBIFFFile(const std::u16string& AFilename);
   void ReadBIFFStream(TStream& AStream);
-  [[noreturn]] void RaiseXLSXNotSupported() const;
+  void ReadXLSXStream(TStream& AStream);
+  [[noreturn]] void RaiseEncryptedWrite() const;
 
   TXLSErrorManager FErrors;
   std::unique_ptr<TXLSClassFactoryImpl> FClassFactory;

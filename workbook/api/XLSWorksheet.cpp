@@ -805,4 +805,43 @@ std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(std::u16str
   return cells;
 }
 
+// ---- Columns, rows and cell formats ----------------------------------------------------------------
+
+}  // namespace xls
+
+#include "workbook/api/XLSColumns.h"
+#include "workbook/api/XLSFormattedCells.h"
+#include "workbook/api/XLSSelection.h"
+#include "workbook/api/XLSWorkbookOptions.h"
+
+namespace xls {
+
+TXLSColumns& TXLSWorksheet::Columns() {
+  if (!FColumns)
+    FColumns = {new TXLSColumns(FXc12Sheet->Columns(), &FManager->StyleSheet()), [](TXLSColumns* P) { delete P; }};
+  return *FColumns;
+}
+
+TXLSRows& TXLSWorksheet::Rows() {
+  if (!FRows) FRows = {new TXLSRows(FCells, &FManager->StyleSheet()), [](TXLSRows* P) { delete P; }};
+  return *FRows;
+}
+
+TXLSCell* TXLSWorksheet::Cell(int32_t ACol, int32_t ARow) {
+  if (!FCell) FCell = {new TXLSCell(&FManager->StyleSheet(), FCells), [](TXLSCell* P) { delete P; }};
+  return FCell->GetItems(ACol, ARow);
+}
+
+TXLSFormattedCell& TXLSWorksheet::CellFormat(int32_t ACol, int32_t ARow) {
+  if (!FCellFormat)
+    FCellFormat = {new TXLSFormattedCell(&FManager->StyleSheet()), [](TXLSFormattedCell* P) { delete P; }};
+  TXLSCellItem cell = FCells->FindCell(ACol, ARow);
+  FCellFormat->SetXF(cell.Data != nullptr ? FManager->StyleSheet().XFs().Items(FCells->GetStyle(cell)) : nullptr);
+  return *FCellFormat;
+}
+
+TXLSPane TXLSWorksheet::Pane() { return TXLSPane(View()->Pane()); }
+
+TXLSSheetProtection TXLSWorksheet::Protection() { return TXLSSheetProtection(FXc12Sheet->SheetProtection()); }
+
 }  // namespace xls

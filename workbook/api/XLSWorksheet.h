@@ -318,6 +318,30 @@ private:
   mutable bool FExtentValid = false;
   mutable bool FExtentEmpty = true;
   mutable TXLSCellArea FExtent;
+
+  // ---- Columns, rows and cell formats --------------------------------------------------------------
+public:
+  // The column list of the sheet: widths, formats, hiding and outline
+  // levels (created on first use).
+  class TXLSColumns& Columns();
+  // The row list: heights, hiding, outline groups and row formats.
+  class TXLSRows& Rows();
+  // The shared accessor positioned on a stored cell; nullptr for a missing
+  // one. Use it at once.
+  class TXLSCell* Cell(int32_t ACol, int32_t ARow);
+  // A read-only view of the cell's format (the default format for a
+  // missing cell).
+  class TXLSFormattedCell& CellFormat(int32_t ACol, int32_t ARow);
+  // The pane of the first sheet view and the sheet's protection, as views
+  // over the sheet's data made at each call.
+  class TXLSPane Pane();
+  class TXLSSheetProtection Protection();
+
+private:
+  std::unique_ptr<class TXLSColumns, void (*)(class TXLSColumns*)> FColumns{nullptr, nullptr};
+  std::unique_ptr<class TXLSRows, void (*)(class TXLSRows*)> FRows{nullptr, nullptr};
+  std::unique_ptr<class TXLSCell, void (*)(class TXLSCell*)> FCell{nullptr, nullptr};
+  std::unique_ptr<class TXLSFormattedCell, void (*)(class TXLSFormattedCell*)> FCellFormat{nullptr, nullptr};
 };
 
 }  // namespace xls

@@ -233,6 +233,9 @@ TXc12Manager::TXc12Manager(TXLSClassFactory* AClassFactory, TXLSErrorManager* AE
   }
   FColSeparator = FFormatSettings.DecimalSeparator == u',' ? u'\\' : u',';
   FRowSeparator = FFormatSettings.ListSeparator;
+  // Where the list separator is the comma, rows of an array constant
+  // cannot be told from its columns: they take the semicolon then.
+  if (FRowSeparator == FColSeparator) FRowSeparator = u';';
   FStrSERIES = u"Series";
   FEventCell = std::make_unique<TXLSEventCell>();
 }

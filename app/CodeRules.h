@@ -1,0 +1,35 @@
+#pragma once
+// The text rules of the matching: cleaning a code, testing a header cell
+// against a pattern, and the folder form of the program's path.
+
+#include <memory>
+#include <string>
+
+namespace xls {
+
+// Keeps only "0".."9" and "A".."Z", in order.
+std::u16string CleanCode(std::u16string_view AText);
+
+// A compiled header pattern: case-sensitive, unanchored unless the pattern
+// anchors itself, never matching an empty text; Unicode-aware.
+class THeaderPattern {
+ public:
+  explicit THeaderPattern(std::u16string APattern);
+  ~THeaderPattern();
+  THeaderPattern(const THeaderPattern&) = delete;
+  THeaderPattern& operator=(const THeaderPattern&) = delete;
+
+  const std::u16string& Pattern() const { return FPattern; }
+  bool Matches(std::u16string_view AText) const;
+
+ private:
+  struct TImpl;
+  std::u16string FPattern;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+// The folder made to end in a separator: "" gives "./", a path ending in a
+// separator is returned as it is.
+std::u16string PathWithSeparator(const std::u16string& APath);
+
+}  // namespace xls

@@ -1,0 +1,279 @@
+#include "app/DeclarationWork.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "app/EngineBridge.h"
+#include "platform/Exception.h"
+#include "platform/Unicode.h"
+#include "workbook/api/XLSWorksheet.h"
+
+namespace xls {
+
+namespace {
+
+constexpr const char16_t* KSupportsPatterns[scCount] = {u"^REFER1$", u"^CEAN13$", u"^(QTEVN2|QTAVN2)$",
+                                                        u"^TSUPPO$", u"^NBTISU$", u"^ISUPPO$"};
+// Fixed places of the titles declaration (zero-based).
+constexpr int32_t KTitresHeaderRow = 2;
+constexpr int32_t KTitresFirstRow = 3;
+constexpr int32_t KTitresIsrcCol = 19;
+constexpr int32_t KTitresQteCol = 26;
+constexpr int32_t KSupportsHeaderRow = 2;
+constexpr int32_t KSupportsFirstRow = 3;
+
+std::u16string ErrorText(const std::exception& AError) {
+  if (auto e = dynamic_cast<const EXLSException*>(&AError)) return e->Message();
+  return U16(AError.what());
+}
+
+int32_t AddClamped(int32_t A, int32_t B) {
+  const int64_t sum = int64_t{A} + B;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// A declaration is saved in place; a file the user made read-only is
+// refused before anything is written (an atomic save would replace it).
+void CheckWritable(const std::u16string& AFile) {
+  namespace fs = std::filesystem;
+  const std::string name = U8(AFile);
+  std::error_code ec;
+  const fs::file_status status = fs::status(fs::u8path(name), ec);
+  if (ec || !fs::exists(status)) return;  // the save reports what is wrong
+  // The file's own read-only flag counts even for a user the system lets
+  // write anyway.
+  const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((status.permissions() & write) == fs::perms::none || ::access(name.c_str(), W_OK) != 0)
+    throw EXLSException(u"Le fichier " + AFile + u" est protégé en écriture : il n'a pas été modifié.");
+}
+
+}  // namespace
+
+TDeclarationWork::TDeclarationWork(TKelmTables& ATables, TDeclarationEvents AEvents)
+    : FTables(ATables),
+      FEvents(std::move(AEvents)),
+      FXls(std::make_unique<TXLSSpreadsheet>()),
+      FXlsS(std::make_unique<TXLSSpreadsheet>()),
+      FXlsT(std::make_unique<TXLSSpreadsheet>()),
+      FXerr(std::make_unique<TXLSSpreadsheet>()),
+      FQuantityPattern(u"QUANTITÉ|QUANTITY"),
+      FTitresQtePattern(u"Q2DTVN|QTAVN2") {
+  FSupportsCols.fill(-1);
+  for (int32_t e = 0; e < scCount; ++e) FSupportsPatterns[e] = std::make_unique<THeaderPattern>(KSupportsPatterns[e]);
+}
+
+TDeclarationWork::~TDeclarationWork() = default;
+
+void TDeclarationWork::Progress(int32_t AMax, int32_t APos) {
+  if (APos < 0 && FEvents.ProgressMax) FEvents.ProgressMax(AMax);
+  if (APos >= 0 && FEvents.Progress) FEvents.Progress(APos);
+}
+
+void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const std::u16string& ASupportsFile,
+                                    const std::u16string& ATitresFile) {
+  FSupportsComplete = false;
+  FTitresComplete = false;
+  FReadFailure = u"Les fichiers KELM n'ont pas été lus.";
+  FTables.Reset();
+  FSupportsCols.fill(-1);
+  try {
+    ReadExport(ANorvaneFile);
+    ReadSupports(ASupportsFile);
+    ReadTitres(ATitresFile);
+  } catch (const std::exception& e) {
+    // Finish must not save a declaration this reading did not finish.
+    FReadFailure = ErrorText(e);
+    throw;
+  }
+}
+
+void TDeclarationWork::ReadExport(const std::u16string& AFile) {
+  FXls->SetFilename(AFile);
+  FXls->Read();
+  for (int32_t i = 0; i < FXls->Count(); ++i) {
+    TXLSWorksheet& sheet = *FXls->Items(i);
+    const std::u16string kind = sheet.AsString(2, 0);
+    const bool titles = kind == u"ISRC";
+    if (!titles && kind != u"UPC") continue;
+    int32_t qteCol = -1;
+    if (FQuantityPattern.Matches(sheet.AsString(4, 0)))
+      qteCol = 4;
+    else if (!titles && FQuantityPattern.Matches(sheet.AsString(5, 0)))
+      qteCol = 5;
+    if (qteCol < 0) {
+      FEvents.Message(u"Onglet " + sheet.Name() + u": colonne quantité introuvable");
+      continue;
+    }
+    FEvents.Check(titles ? rcTitresNorvane : rcSupportsNorvane);
+    TMemTable& table = titles ? FTables.mdtitres : FTables.mdSupports;
+    ReadExportRows(sheet, table, qteCol, titles ? u"Titres Norvane - Ligne " : u"Supports Norvane - Ligne ");
+    FEvents.Count(titles ? cbTitresNorvane : cbSupportsNorvane, table.RecordCount());
+  }
+}
+
+void TDeclarationWork::ReadExportRows(TXLSWorksheet& ASheet, TMemTable& ATable, int32_t AQteCol,
+                                      const std::u16string& ALinePrefix) {
+  const int32_t last = ASheet.LastRow();
+  Progress(last, -1);
+  for (int32_t r = 1; r <= last; ++r) {
+    Progress(last, r);
+    try {
+      const std::u16string code = CleanCode(ASheet.AsString(2, r));
+      if (code.empty()) continue;
+      const int32_t found = ATable.Locate(sfKey, code);
+      if (found >= 0) {
+        ATable.SetAsInteger(found, sfQte, AddClamped(ATable.AsInteger(found, sfQte), ASheet.AsInteger(AQteCol, r)));
+      } else {
+        const int32_t rec = ATable.Append();
+        ATable.SetAsString(rec, sfKey, code);
+        ATable.SetAsInteger(rec, sfQte, ASheet.AsInteger(AQteCol, r));
+        ATable.SetAsBoolean(rec, sfDone, false);
+        ATable.SetAsString(rec, sfTitre, ASheet.AsString(1, r));
+        ATable.SetAsString(rec, sfArtiste, ASheet.AsString(0, r));
+      }
+    } catch (const std::exception& e) {
+      FEvents.Message(ALinePrefix + U16(std::to_string(r)) + u": " + ErrorText(e));
+    }
+  }
+}
+
+void TDeclarationWork::ReadSupports(const std::u16string& AFile) {
+  FXlsS->SetFilename(AFile);
+  FXlsS->Read();
+  TXLSWorksheet& sheet = *FXlsS->Items(0);
+  const int32_t lastCol = sheet.LastCol();
+  for (int32_t c = 0; c <= lastCol; ++c) {
+    const std::u16string header = sheet.AsString(c, KSupportsHeaderRow);
+    for (int32_t e = 0; e < scCount; ++e)
+      if (FSupportsPatterns[e]->Matches(header)) FSupportsCols[e] = c;
+  }
+  bool complete = true;
+  for (int32_t e = 0; e < scCount; ++e)
+    if (FSupportsCols[e] < 0) {
+      FEvents.Message(u"Supports KELM : il manque la colonne " + FSupportsPatterns[e]->Pattern());
+      complete = false;
+    }
+  if (complete) {
+    TMemTable& kelm = FTables.mdSupKelm;
+    TMemTable& sales = FTables.mdSupports;
+    const int32_t last = sheet.LastRow();
+    Progress(last, -1);
+    for (int32_t r = KSupportsFirstRow; r <= last; ++r) {
+      Progress(last, r);
+      const int32_t rec = kelm.Append();
+      kelm.SetAsString(rec, skTitre, sheet.AsString(FSupportsCols[scTitre], r));
+      kelm.SetAsInteger(rec, skNumLigne, r);
+      kelm.SetAsString(rec, skRef, sheet.AsString(FSupportsCols[scRef], r));
+      kelm.SetAsString(rec, skTypeSdrm, sheet.AsString(FSupportsCols[scType], r));
+      kelm.SetAsInteger(rec, skNbTitres, sheet.AsInteger(FSupportsCols[scNbTitres], r));
+      const std::u16string code = CleanCode(sheet.AsString(FSupportsCols[scCode], r));
+      if (code.empty() || code == u"0") continue;
+      const int32_t sale = sales.Locate(sfKey, code);
+      if (sale < 0) continue;
+      sheet.SetAsInteger(FSupportsCols[scQte], r, sales.AsInteger(sale, sfQte));
+      sales.SetAsBoolean(sale, sfDone, true);
+    }
+    const int32_t ok = TKelmTables::DoneCount(sales);
+    FEvents.MemoLine(u"Supports : " + U16(std::to_string(ok)) + u" ok, " +
+                     U16(std::to_string(sales.RecordCount() - ok)) + u" non identifiés");
+  }
+  FEvents.Count(cbSupportsKELM, FTables.mdSupKelm.RecordCount());
+  FSupportsComplete = true;
+}
+
+void TDeclarationWork::ReadTitres(const std::u16string& AFile) {
+  FXlsT->SetFilename(AFile);
+  FXlsT->Read();
+  TXLSWorksheet& sheet = *FXlsT->Items(0);
+  if (sheet.AsString(KTitresIsrcCol, KTitresHeaderRow) != u"EXISRC") {
+    FEvents.Message(u"Titres KELM : colonne Code ISRC non trouvée");
+  } else if (!FTitresQtePattern.Matches(sheet.AsString(KTitresQteCol, KTitresHeaderRow))) {
+    FEvents.Message(u"Titres KELM : colonne quantité non trouvée");
+  } else {
+    TMemTable& kelm = FTables.mdTitKelm;
+    TMemTable& sales = FTables.mdtitres;
+    const int32_t last = sheet.LastRow();
+    Progress(last, -1);
+    for (int32_t r = KTitresFirstRow; r <= last; ++r) {
+      Progress(last, r);
+      const std::u16string code = CleanCode(sheet.AsString(KTitresIsrcCol, r));
+      const int32_t rec = kelm.Append();
+      kelm.SetAsString(rec, tkTitre, sheet.AsString(0, r));
+      kelm.SetAsString(rec, tkArtiste, sheet.AsString(7, r) + u" / " + sheet.AsString(9, r));
+      kelm.SetAsInteger(rec, tkNumLigne, r);
+      if (code.empty() || code == u"0") continue;
+      const int32_t sale = sales.Locate(sfKey, code);
+      if (sale < 0) continue;
+      sheet.SetAsInteger(KTitresQteCol, r, sales.AsInteger(sale, sfQte));
+      sales.SetAsBoolean(sale, sfDone, true);
+    }
+    const int32_t ok = TKelmTables::DoneCount(sales);
+    FEvents.MemoLine(u"Titres : " + U16(std::to_string(ok)) + u" ok, " + U16(std::to_string(sales.RecordCount() - ok)) +
+                     u" non identifiés");
+    FEvents.Count(cbTitresKELM, kelm.RecordCount());
+  }
+  FTitresComplete = true;
+}
+
+void TDeclarationWork::WriteDeclarations(bool AFixIsrc) {
+  if (!FSupportsComplete || !FTitresComplete) throw EXLSException(FReadFailure);
+  if (FSupportsCols[scQte] < 0) {
+    FEvents.Message(u"La colonne QTENV2 n'a pas été trouvée dans le fichier Supports KELM");
+    return;
+  }
+  CheckWritable(FXlsT->Filename());
+  CheckWritable(FXlsS->Filename());
+  TMemTable& titres = FTables.mdtitres;
+  TXLSWorksheet& sheetT = *FXlsT->Items(0);
+  for (int32_t r = 0; r < titres.RecordCount(); ++r) {
+    if (!TKelmTables::IsMatchedByHand(titres, r)) continue;
+    const int32_t n = titres.AsInteger(r, sfNumLigneKelm);
+    sheetT.SetAsInteger(KTitresQteCol, n, titres.AsInteger(r, sfQte));
+    if (AFixIsrc) {
+      sheetT.SetAsString(KTitresIsrcCol, n, titres.AsString(r, sfKey));
+      SetCellFontRed(sheetT, KTitresIsrcCol, n);
+    }
+  }
+  FXlsT->Write();
+  TMemTable& supports = FTables.mdSupports;
+  TXLSWorksheet& sheetS = *FXlsS->Items(0);
+  for (int32_t r = 0; r < supports.RecordCount(); ++r)
+    if (TKelmTables::IsMatchedByHand(supports, r))
+      sheetS.SetAsInteger(FSupportsCols[scQte], supports.AsInteger(r, sfNumLigneKelm), supports.AsInteger(r, sfQte));
+  FXlsS->Write();
+  FEvents.Message(u"Mise à jour des fichiers KELM terminée. A l'année prochaine !");
+}
+
+std::u16string TDeclarationWork::ExportErrors(const std::u16string& AProgramFolder) {
+  FXerr->Clear(1);
+  FXerr->SetFilename(PathWithSeparator(AProgramFolder) + u"Erreurs.xlsx");
+  auto fill = [](TXLSWorksheet& ASheet, const std::u16string& AName, const std::u16string& AKeyHeader,
+                 const TMemTable& ATable) {
+    ASheet.SetName(AName);
+    SetColumnWidth(ASheet, 0, 4000);
+    SetColumnWidth(ASheet, 1, 8000);
+    SetColumnWidth(ASheet, 2, 8000);
+    ASheet.SetAsString(0, 0, AKeyHeader);
+    ASheet.SetAsString(1, 0, u"Titre");
+    ASheet.SetAsString(2, 0, u"Artiste");
+    int32_t row = 1;
+    for (int32_t r = 0; r < ATable.RecordCount(); ++r) {
+      if (!TKelmTables::IsUnmatched(ATable, r)) continue;
+      ASheet.SetAsString(0, row, ATable.AsString(r, sfKey));
+      ASheet.SetAsString(1, row, ATable.AsString(r, sfTitre));
+      ASheet.SetAsString(2, row, ATable.AsString(r, sfArtiste));
+      ++row;
+    }
+  };
+  fill(*FXerr->Items(0), u"Titres", u"ISRC", FTables.mdtitres);
+  fill(*FXerr->Add(), u"Supports", u"UPC", FTables.mdSupports);
+  FXerr->Write();
+  FEvents.Message(u"Les erreurs ont été exportées dans : " + FXerr->Filename());
+  return FXerr->Filename();
+}
+
+}  // namespace xls

@@ -1,0 +1,83 @@
+#pragma once
+// The work behind the wizard's pages: reading the three workbooks and
+// matching them by code, writing the declarations on Finish and exporting
+// the unmatched lines. It knows nothing of widgets; what it shows goes out
+// through TDeclarationEvents.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/CodeRules.h"
+#include "app/KelmTables.h"
+#include "workbook/api/XLSSpreadsheet.h"
+
+namespace xls {
+
+// The count boxes of the reading page.
+enum TCountBox : uint8_t { cbTitresNorvane, cbSupportsNorvane, cbTitresKELM, cbSupportsKELM };
+// Its two check boxes.
+enum TReadCheck : uint8_t { rcTitresNorvane, rcSupportsNorvane };
+
+struct TDeclarationEvents {
+  std::function<void(const std::u16string&)> Message;   // a modal message box
+  std::function<void(const std::u16string&)> MemoLine;  // one more memo line
+  std::function<void(int32_t)> ProgressMax;
+  std::function<void(int32_t)> Progress;  // position; the window gets to repaint
+  std::function<void(TCountBox, int32_t)> Count;
+  std::function<void(TReadCheck)> Check;
+};
+
+// Entries of the products declaration's column table.
+enum TSupportsColumn : int32_t { scRef, scCode, scQte, scTitre, scNbTitres, scType, scCount };
+
+class TDeclarationWork {
+ public:
+  TDeclarationWork(TKelmTables& ATables, TDeclarationEvents AEvents);
+  ~TDeclarationWork();
+
+  // Reads the export and both declarations and matches them by code; the
+  // quantities found go into the declarations in memory. A workbook that
+  // cannot be read raises; what was read before stays.
+  void ReadAndMatch(const std::u16string& ANorvaneFile, const std::u16string& ASupportsFile,
+                    const std::u16string& ATitresFile);
+  // Writes the hand-matched quantities (and, with AFixIsrc, the distributor's
+  // ISRC in red) and saves both declarations. Raises, before writing
+  // anything, when a declaration was not read completely by the last reading
+  // or when its file cannot be written.
+  void WriteDeclarations(bool AFixIsrc);
+  // Writes the unmatched lines to "Erreurs.xlsx" in AProgramFolder and
+  // answers the file name.
+  std::u16string ExportErrors(const std::u16string& AProgramFolder);
+
+  int32_t SupportsColumn(TSupportsColumn AEntry) const { return FSupportsCols[AEntry]; }
+  bool SupportsReadComplete() const { return FSupportsComplete; }
+  bool TitresReadComplete() const { return FTitresComplete; }
+
+  TXLSSpreadsheet& Export() { return *FXls; }
+  TXLSSpreadsheet& Supports() { return *FXlsS; }
+  TXLSSpreadsheet& Titres() { return *FXlsT; }
+  TXLSSpreadsheet& Errors() { return *FXerr; }
+
+ private:
+  void ReadExport(const std::u16string& AFile);
+  void ReadExportRows(TXLSWorksheet& ASheet, TMemTable& ATable, int32_t AQteCol, const std::u16string& ALinePrefix);
+  void ReadSupports(const std::u16string& AFile);
+  void ReadTitres(const std::u16string& AFile);
+  void Progress(int32_t AMax, int32_t APos);
+
+  TKelmTables& FTables;
+  TDeclarationEvents FEvents;
+  std::unique_ptr<TXLSSpreadsheet> FXls, FXlsS, FXlsT, FXerr;
+  std::array<int32_t, scCount> FSupportsCols{};
+  std::array<std::unique_ptr<THeaderPattern>, scCount> FSupportsPatterns;
+  THeaderPattern FQuantityPattern;
+  THeaderPattern FTitresQtePattern;
+  bool FSupportsComplete = false;
+  bool FTitresComplete = false;
+  std::u16string FReadFailure;  // why the last reading stopped
+};
+
+}  // namespace xls

@@ -1,0 +1,312 @@
+#include "app/MatchGrids.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace xls {
+
+namespace {
+
+QString Q(const std::u16string& AText) { return QString::fromStdU16String(AText); }
+
+constexpr int KKeyRole = Qt::UserRole + 1;
+
+}  // namespace
+
+TSaleTableModel::TSaleTableModel(TKelmTables& ATables, bool ATitles, QObject* AParent)
+    : QAbstractTableModel(AParent), FTables(ATables), FTitles(ATitles) {}
+
+void TSaleTableModel::SetBound(bool AValue) {
+  beginResetModel();
+  FBound = AValue;
+  FRows = AValue ? Table().VisibleRecords() : std::vector<int32_t>();
+  endResetModel();
+}
+
+int TSaleTableModel::rowCount(const QModelIndex& AParent) const {
+  return AParent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TSaleTableModel::columnCount(const QModelIndex& AParent) const { return AParent.isValid() ? 0 : scolCount; }
+
+QVariant TSaleTableModel::data(const QModelIndex& AIndex, int ARole) const {
+  if (!AIndex.isValid() || (ARole != Qt::DisplayRole && ARole != Qt::EditRole)) return {};
+  const TMemTable& t = Table();
+  const int32_t rec = Record(AIndex.row());
+  switch (AIndex.column()) {
+    case scolRecord:
+      return rec;
+    case scolKey:
+      return Q(t.AsString(rec, sfKey));
+    case scolQte:
+      return t.AsInteger(rec, sfQte);
+    case scolTitre:
+      return Q(t.AsString(rec, sfTitre));
+    case scolArtiste:
+      return Q(t.AsString(rec, sfArtiste));
+    case scolDone:
+      return t.AsBoolean(rec, sfDone);
+    case scolKelm: {
+      if (t.IsNull(rec, sfNumLigneKelm)) return {};
+      const int32_t n = t.AsInteger(rec, sfNumLigneKelm);
+      if (ARole == Qt::EditRole) return n;
+      const TMemTable& k = KelmTable();
+      const int32_t line = k.Locate(FTitles ? int32_t{tkNumLigne} : int32_t{skNumLigne}, n);
+      return line < 0 ? QVariant() : QVariant(Q(k.AsString(line, FTitles ? int32_t{tkTitre} : int32_t{skTitre})));
+    }
+  }
+  return {};
+}
+
+bool TSaleTableModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
+  if (!AIndex.isValid() || ARole != Qt::EditRole || !(flags(AIndex) & Qt::ItemIsEditable)) return false;
+  TMemTable& t = Table();
+  const int32_t rec = Record(AIndex.row());
+  switch (AIndex.column()) {
+    case scolKey:
+      t.SetAsString(rec, sfKey, AValue.toString().toStdU16String());
+      break;
+    case scolQte: {
+      bool ok = false;
+      const int value = AValue.toInt(&ok);
+      if (!ok) return false;
+      t.SetAsInteger(rec, sfQte, value);
+      break;
+    }
+    case scolTitre:
+      t.SetAsString(rec, sfTitre, AValue.toString().toStdU16String());
+      break;
+    case scolArtiste:
+      t.SetAsString(rec, sfArtiste, AValue.toString().toStdU16String());
+      break;
+    case scolKelm:
+      if (AValue.isNull() || !AValue.isValid())
+        t.SetNull(rec, sfNumLigneKelm);
+      else
+        t.SetAsInteger(rec, sfNumLigneKelm, AValue.toInt());
+      break;
+    default:
+      return false;
+  }
+  emit dataChanged(AIndex, AIndex);
+  return true;
+}
+
+Qt::ItemFlags TSaleTableModel::flags(const QModelIndex& AIndex) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(AIndex);
+  const int c = AIndex.column();
+  if (c == scolKelm || (FTitles && (c == scolKey || c == scolQte || c == scolTitre || c == scolArtiste)))
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+QVariant TSaleTableModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
+  if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole) return {};
+  switch (ASection) {
+    case scolRecord:
+      return QStringLiteral("RecId");
+    case scolKey:
+      return FTitles ? QStringLiteral("ISRC") : QStringLiteral("UPC");
+    case scolQte:
+      return QStringLiteral("Quantité");
+    case scolTitre:
+      return QStringLiteral("Titre");
+    case scolArtiste:
+      return QStringLiteral("Artiste");
+    case scolDone:
+      return QStringLiteral("done");
+    case scolKelm:
+      return QStringLiteral("Correspondance KELM");
+  }
+  return {};
+}
+
+TKelmLookupEdit::TKelmLookupEdit(const TKelmTables& ATables, bool ATitles, QWidget* AParent)
+    : QWidget(AParent), FTitles(ATitles) {
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FDisplay = new QLineEdit(this);
+  FDisplay->setReadOnly(true);
+  auto* button = new QToolButton(this);
+  button->setArrowType(Qt::DownArrow);
+  layout->addWidget(FDisplay, 1);
+  layout->addWidget(button);
+  connect(button, &QToolButton::clicked, this, [this] { ShowPopup(); });
+
+  FSource = new QStandardItemModel(this);
+  const TMemTable& k = ATitles ? ATables.mdTitKelm : ATables.mdSupKelm;
+  std::vector<int32_t> order(static_cast<size_t>(k.RecordCount()));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  const int32_t titleField = ATitles ? int32_t{tkTitre} : int32_t{skTitre};
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return QString::compare(Q(k.AsString(a, titleField)), Q(k.AsString(b, titleField)), Qt::CaseInsensitive) < 0;
+  });
+  if (ATitles)
+    FSource->setHorizontalHeaderLabels({QStringLiteral("Titre"), QStringLiteral("Artiste")});
+  else
+    FSource->setHorizontalHeaderLabels({QStringLiteral("Titre"), QStringLiteral("Type Sdrm"), QStringLiteral("Libellé"),
+                                        QStringLiteral("Nb titres"), QStringLiteral("Référence")});
+  for (int32_t r : order) {
+    QList<QStandardItem*> row;
+    auto* title = new QStandardItem(Q(k.AsString(r, titleField)));
+    title->setData(k.AsInteger(r, ATitles ? int32_t{tkNumLigne} : int32_t{skNumLigne}), KKeyRole);
+    row << title;
+    if (ATitles) {
+      row << new QStandardItem(Q(k.AsString(r, tkArtiste)));
+    } else {
+      row << new QStandardItem(Q(k.AsString(r, skTypeSdrm))) << new QStandardItem(Q(ATables.LibelleType(r)))
+          << new QStandardItem(QString::number(k.AsInteger(r, skNbTitres)))
+          << new QStandardItem(Q(k.AsString(r, skRef)));
+    }
+    for (QStandardItem* item : row) item->setEditable(false);
+    FSource->appendRow(row);
+  }
+  FProxy = new QSortFilterProxyModel(this);
+  FProxy->setSourceModel(FSource);
+  FProxy->setFilterKeyColumn(-1);
+
+  FPopup = new QFrame(this, Qt::Popup);
+  FPopup->setFrameShape(QFrame::StyledPanel);
+  auto* popupLayout = new QVBoxLayout(FPopup);
+  popupLayout->setContentsMargins(1, 1, 1, 1);
+  popupLayout->setSpacing(1);
+  if (!ATitles) {
+    FFilter = new QLineEdit(FPopup);
+    FFilter->setPlaceholderText(QStringLiteral("Cliquez ici pour rechercher"));
+    FFilter->setClearButtonEnabled(true);
+    popupLayout->addWidget(FFilter);
+    connect(FFilter, &QLineEdit::textChanged, this, [this](const QString& t) { SetFilterText(t); });
+    connect(FFilter, &QLineEdit::returnPressed, this, [this] {
+      if (Count() > 0) SelectIndex(FView->currentIndex().isValid() ? FView->currentIndex().row() : 0);
+    });
+  }
+  FView = new QTableView(FPopup);
+  FView->setModel(FProxy);
+  FView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FView->setSelectionMode(QAbstractItemView::SingleSelection);
+  FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FView->verticalHeader()->hide();
+  FView->verticalHeader()->setDefaultSectionSize(20);
+  FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  FView->horizontalHeader()->setStretchLastSection(true);
+  FView->resizeColumnsToContents();
+  popupLayout->addWidget(FView);
+  connect(FView, &QTableView::clicked, this, [this](const QModelIndex& i) { SelectIndex(i.row()); });
+  connect(FView, &QTableView::activated, this, [this](const QModelIndex& i) { SelectIndex(i.row()); });
+}
+
+void TKelmLookupEdit::ShowPopup() {
+  // Twenty rows high; the products' grid 500 pixels wide; the user may
+  // resize the columns.
+  const int rows = 20;
+  const int width = FTitles ? std::max(this->width(), 360) : 500;
+  const int height = rows * FView->verticalHeader()->defaultSectionSize() +
+                     FView->horizontalHeader()->sizeHint().height() + (FFilter ? FFilter->sizeHint().height() : 0) + 6;
+  FPopup->resize(width, height);
+  // Below the box, kept on the screen: a list wider than the room to the
+  // right ends at the box's right edge.
+  QPoint at = mapToGlobal(QPoint(0, this->height()));
+  if (const QScreen* screen = this->screen()) {
+    const QRect room = screen->availableGeometry();
+    if (at.x() + width > room.right())
+      at.setX(std::max(room.left(), mapToGlobal(QPoint(this->width(), 0)).x() - width));
+    if (at.y() + height > room.bottom()) at.setY(std::max(room.top(), mapToGlobal(QPoint(0, 0)).y() - height));
+  }
+  FPopup->move(at);
+  FPopup->show();
+  if (FFilter) FFilter->setFocus();
+}
+
+void TKelmLookupEdit::HidePopup() { FPopup->hide(); }
+
+void TKelmLookupEdit::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_F4 || (AEvent->key() == Qt::Key_Down && (AEvent->modifiers() & Qt::AltModifier))) {
+    ShowPopup();
+    AEvent->accept();
+    return;
+  }
+  QWidget::keyPressEvent(AEvent);
+}
+
+void TKelmLookupEdit::SetFilterText(const QString& AText) {
+  if (FFilter && FFilter->text() != AText) {
+    FFilter->setText(AText);  // comes back here through textChanged
+    return;
+  }
+  if (AText.isEmpty()) {
+    FProxy->setFilterRegularExpression(QRegularExpression());
+    return;
+  }
+  const QString pattern = AText.contains(u'*') ? AText : u'*' + AText + u'*';
+  FProxy->setFilterRegularExpression(
+      QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::wildcardToRegularExpression(
+                             pattern, QRegularExpression::UnanchoredWildcardConversion)),
+                         QRegularExpression::CaseInsensitiveOption));
+}
+
+int TKelmLookupEdit::Count() const { return FProxy->rowCount(); }
+
+QString TKelmLookupEdit::ItemTitle(int AIndex) const { return FProxy->index(AIndex, 0).data().toString(); }
+
+void TKelmLookupEdit::SelectIndex(int AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) return;
+  const QModelIndex index = FProxy->index(AIndex, 0);
+  FKey = index.data(KKeyRole).toInt();
+  FDisplay->setText(index.data().toString());
+  HidePopup();
+  if (OnPicked) OnPicked();
+}
+
+void TKelmLookupEdit::SelectKey(std::optional<int32_t> AKey) {
+  FKey = std::nullopt;
+  FDisplay->clear();
+  if (!AKey) return;
+  for (int i = 0; i < FSource->rowCount(); ++i) {
+    const QModelIndex index = FSource->index(i, 0);
+    if (index.data(KKeyRole).toInt() == *AKey) {
+      FKey = AKey;
+      FDisplay->setText(index.data().toString());
+      return;
+    }
+  }
+}
+
+TKelmLookupDelegate::TKelmLookupDelegate(const TKelmTables& ATables, bool ATitles, QObject* AParent)
+    : QStyledItemDelegate(AParent), FTables(ATables), FTitles(ATitles) {}
+
+QWidget* TKelmLookupDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* editor = new TKelmLookupEdit(FTables, FTitles, AParent);
+  // A choice is stored at once and ends the edit.
+  auto* self = const_cast<TKelmLookupDelegate*>(this);
+  editor->OnPicked = [self, editor] {
+    emit self->commitData(editor);
+    emit self->closeEditor(editor);
+  };
+  return editor;
+}
+
+void TKelmLookupDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const {
+  const QVariant v = AIndex.data(Qt::EditRole);
+  static_cast<TKelmLookupEdit*>(AEditor)->SelectKey(v.isValid() ? std::optional<int32_t>(v.toInt()) : std::nullopt);
+}
+
+void TKelmLookupDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const {
+  const std::optional<int32_t> key = static_cast<TKelmLookupEdit*>(AEditor)->CurrentKey();
+  AModel->setData(AIndex, key ? QVariant(*key) : QVariant(), Qt::EditRole);
+}
+
+}  // namespace xls

@@ -1,0 +1,58 @@
+#pragma once
+// Drives the real wizard form headless: an offscreen application, settings
+// in a temporary folder, services that record every box instead of showing
+// it, and the generated fixture workbooks.
+
+#include <QApplication>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FMain.h"
+#include "app/WizardServices.h"
+
+namespace xls::test {
+
+// Every message and error box, in order ("message: ..." / "error: ...").
+class TRecordingServices : public TWizardServices {
+ public:
+  void ShowMessage(QWidget*, const QString& AText) override { Log.push_back("message: " + AText.toStdString()); }
+  void ShowError(QWidget*, const QString& AText) override { Log.push_back("error: " + AText.toStdString()); }
+  std::optional<QString> OpenFile(QWidget*, const QString& ATitle, const QString& AFileName) override {
+    DialogTitles.push_back(ATitle.toStdString());
+    DialogStarts.push_back(AFileName.toStdString());
+    return NextFile;
+  }
+  QString ProgramFolder() const override { return Folder; }
+
+  std::vector<std::string> Log;
+  std::vector<std::string> DialogTitles;
+  std::vector<std::string> DialogStarts;
+  std::optional<QString> NextFile;
+  QString Folder;
+};
+
+// The application object and the settings folder, made once per process.
+void EnsureApplication();
+// The fixture workbooks, generated once per process; empty when the
+// generator could not run (the caller skips).
+std::filesystem::path FixtureDir();
+// A copy of the named fixtures in a fresh folder.
+std::filesystem::path CopyFixtures(const std::string& ATag, const std::vector<std::string>& ANames);
+
+// Texts of a wizard form, for short assertions.
+std::string Text(const QString& AText);
+// Sets the three paths and clicks Next from the welcome page up to the
+// reading page.
+void GoToReading(TFMain& AForm, const std::filesystem::path& AExport, const std::filesystem::path& ASupports,
+                 const std::filesystem::path& ATitres);
+void ClickNext(TFMain& AForm);
+void ClickBack(TFMain& AForm);
+void ClickFinish(TFMain& AForm);
+// The engine cannot yet do what the step needs (a clear "not ... yet" error).
+bool IsNotAvailableYet(const std::vector<std::string>& ALog);
+
+}  // namespace xls::test

@@ -1,0 +1,201 @@
+// Reading and automatic matching, driven through the real form on generated
+// exports and declarations.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "WizardHarness.h"
+#include "app/WizardHost.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSWorksheet.h"
+
+namespace xls::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WizardReadingTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    if (FixtureDir().empty()) GTEST_SKIP() << "the fixture generator could not run (python3-xlwt, python3-openpyxl)";
+  }
+};
+
+struct TSale {
+  std::u16string Key;
+  int32_t Qte;
+  bool Done;
+  bool operator==(const TSale&) const = default;
+};
+
+void PrintTo(const TSale& ASale, std::ostream* AOut) {
+  *AOut << U8(ASale.Key) << "=" << ASale.Qte << (ASale.Done ? " done" : "");
+}
+
+std::vector<TSale> Sales(const TMemTable& ATable) {
+  std::vector<TSale> result;
+  for (int32_t r = 0; r < ATable.RecordCount(); ++r)
+    result.push_back({ATable.AsString(r, sfKey), ATable.AsInteger(r, sfQte), ATable.AsBoolean(r, sfDone)});
+  return result;
+}
+
+TEST_P(WizardReadingTest, ReadsTheExportAndMatchesBothDeclarationsByCode) {
+  const std::string exportName = GetParam();
+  // A folder name with an accent and a space, as users have them.
+  const fs::path dir = CopyFixtures("app_read", {exportName, "supports.xls", "titres.xls"}) / "Déclarations 2026";
+  fs::create_directory(dir);
+  for (const std::string& name : {exportName, std::string("supports.xls"), std::string("titres.xls")})
+    fs::rename(dir.parent_path() / name, dir / name);
+  TRecordingServices services;
+  TFMain form(services);
+  GoToReading(form, dir / exportName, dir / "supports.xls", dir / "titres.xls");
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pTraitement) << ::testing::PrintToString(services.Log);
+  if (IsNotAvailableYet(services.Log)) GTEST_SKIP() << "engine: " << services.Log.back();
+
+  // Messages in order: the products sheet without a quantity header only.
+  EXPECT_EQ(services.Log, (std::vector<std::string>{"message: Onglet Supports 3: colonne quantité introuvable"}));
+  EXPECT_TRUE(form.ckTitresNorvane->isChecked());
+  EXPECT_TRUE(form.ckSupportsNorvane->isChecked());
+  EXPECT_EQ(Text(form.ENbTitresNorvane->text()), "6");
+  EXPECT_EQ(Text(form.ENbSupportsNorvane->text()), "4");
+  EXPECT_EQ(Text(form.ENbTitresKELM->text()), "7");
+  EXPECT_EQ(Text(form.ENbSupportsKELM->text()), "7");
+  EXPECT_EQ(Text(form.m->toPlainText()), "Supports : 2 ok, 2 non identifiés\nTitres : 2 ok, 4 non identifiés");
+  EXPECT_TRUE(form.Wizard().NextButton()->isEnabled());
+
+  // One row per cleaned code, summed over rows and sheets; lower case loses
+  // its letters; text counts 0 and 2.5 counts 2.
+  const auto& t = form.Tables();
+  EXPECT_EQ(Sales(t.mdtitres), (std::vector<TSale>{{u"FRAB12400001", 15, true},
+                                                   {u"12400002", 1, false},
+                                                   {u"FRAB12400003", 0, false},
+                                                   {u"FRAB12400004", 2, true},
+                                                   {u"JPXX02400005", 7, false},
+                                                   {u"GBZZZ2400006", 4, false}}));
+  EXPECT_EQ(Sales(t.mdSupports), (std::vector<TSale>{{u"123456789012", 4, true},
+                                                     {u"3700000000017", 11, true},
+                                                     {u"0471100000001", 1, false},
+                                                     {u"5000000000009", 8, false}}));
+  // Titles cut at 50 characters, accents and CJK kept; no hand match yet.
+  const int32_t jp = t.mdtitres.Locate(sfKey, u"JPXX02400005");
+  EXPECT_EQ(t.mdtitres.AsString(jp, sfTitre), u"Une chanson dont le titre est bien plus long que c");
+  EXPECT_EQ(t.mdtitres.AsString(jp, sfArtiste), u"東京バンド");
+  EXPECT_EQ(t.mdtitres.AsString(0, sfArtiste), u"Zoé Lumière");
+  for (int32_t r = 0; r < t.mdtitres.RecordCount(); ++r) EXPECT_TRUE(t.mdtitres.IsNull(r, sfNumLigneKelm));
+
+  // Declared lines: every line from the fourth row on, with its row index.
+  ASSERT_EQ(t.mdTitKelm.RecordCount(), 7);
+  EXPECT_EQ(t.mdTitKelm.AsString(0, tkTitre), u"Première");
+  EXPECT_EQ(t.mdTitKelm.AsString(0, tkArtiste), u"Zoé Lumière / Invité");
+  EXPECT_EQ(t.mdTitKelm.AsString(1, tkArtiste), u"Zoé Lumière / ");
+  EXPECT_EQ(t.mdTitKelm.AsInteger(0, tkNumLigne), 3);
+  EXPECT_EQ(t.mdTitKelm.AsInteger(6, tkNumLigne), 9);
+  ASSERT_EQ(t.mdSupKelm.RecordCount(), 7);
+  // REFER1 appears twice: the rightmost column wins.
+  EXPECT_EQ(t.mdSupKelm.AsString(0, skRef), u"REF-A");
+  EXPECT_EQ(t.mdSupKelm.AsString(0, skTypeSdrm), u"302");
+  EXPECT_EQ(t.LibelleType(0), u"CD LP (CD normal)");
+  EXPECT_EQ(t.mdSupKelm.AsInteger(4, skNbTitres), 20);
+  EXPECT_EQ(t.mdSupKelm.AsInteger(4, skNumLigne), 7);
+  EXPECT_EQ(form.Work().SupportsColumn(scQte), 5);
+  EXPECT_EQ(form.Work().SupportsColumn(scRef), 7);
+
+  // The quantities are in the declarations (in memory), both lines of a
+  // repeated ISRC included; code "0" lines are never matched.
+  TXLSWorksheet& titres = *form.Work().Titres().Items(0);
+  EXPECT_EQ(titres.AsInteger(26, 3), 15);
+  EXPECT_EQ(titres.AsInteger(26, 4), 15);
+  EXPECT_EQ(titres.AsInteger(26, 5), 2);
+  EXPECT_EQ(titres.AsInteger(26, 6), 9);
+  TXLSWorksheet& supports = *form.Work().Supports().Items(0);
+  EXPECT_EQ(supports.AsInteger(5, 3), 11);
+  EXPECT_EQ(supports.AsInteger(5, 4), 7);
+  EXPECT_EQ(supports.AsInteger(5, 6), 4);
+  EXPECT_TRUE(supports.AsEmpty(5, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, WizardReadingTest,
+                         ::testing::Values("export.xls", "export.xlsx", "export-office.xls"), [](const auto& info) {
+                           return info.param == "export.xls"    ? "Xls"
+                                  : info.param == "export.xlsx" ? "Xlsx"
+                                                                : "OfficeXls";
+                         });
+
+class WizardReadingMessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    if (FixtureDir().empty()) GTEST_SKIP() << "the fixture generator could not run";
+  }
+};
+
+TEST_F(WizardReadingMessagesTest, MissingDeclarationColumnsAreReportedInOrderAndLoadNothing) {
+  const fs::path dir = CopyFixtures("app_missing", {"export.xls", "supports_missing.xls", "titres_missing.xls"});
+  TRecordingServices services;
+  TFMain form(services);
+  GoToReading(form, dir / "export.xls", dir / "supports_missing.xls", dir / "titres_missing.xls");
+  EXPECT_EQ(services.Log, (std::vector<std::string>{
+                              "message: Onglet Supports 3: colonne quantité introuvable",
+                              "message: Supports KELM : il manque la colonne ^NBTISU$",
+                              "message: Supports KELM : il manque la colonne ^ISUPPO$",
+                              "message: Titres KELM : colonne quantité non trouvée",
+                          }));
+  EXPECT_EQ(form.Tables().mdSupKelm.RecordCount(), 0);
+  EXPECT_EQ(form.Tables().mdTitKelm.RecordCount(), 0);
+  EXPECT_EQ(Text(form.ENbSupportsKELM->text()), "0");
+  EXPECT_EQ(Text(form.m->toPlainText()), "");
+  // The export was matched against nothing.
+  EXPECT_EQ(TKelmTables::DoneCount(form.Tables().mdtitres), 0);
+
+  // Back to the files, the complete declarations, Next: read again, and the
+  // column found now is no longer reported missing.
+  services.Log.clear();
+  ClickBack(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.dxWizardControlPage2);
+  fs::copy_file(FixtureDir() / "supports.xls", dir / "supports.xls");
+  fs::copy_file(FixtureDir() / "titres.xls", dir / "titres.xls");
+  GoToReading(form, dir / "export.xls", dir / "supports.xls", dir / "titres.xls");
+  EXPECT_EQ(services.Log, (std::vector<std::string>{"message: Onglet Supports 3: colonne quantité introuvable"}));
+  EXPECT_EQ(form.Tables().mdSupKelm.RecordCount(), 7);
+  // And the other way: a missing column of the second file is reported
+  // although the first file had it.
+  services.Log.clear();
+  ClickBack(form);
+  GoToReading(form, dir / "export.xls", dir / "supports_missing.xls", dir / "titres.xls");
+  EXPECT_EQ(services.Log[1], "message: Supports KELM : il manque la colonne ^NBTISU$");
+}
+
+TEST_F(WizardReadingMessagesTest, AnUnreadableWorkbookShowsTheErrorBoxAndStaysOnTheReadingPage) {
+  const fs::path dir = CopyFixtures("app_broken", {"export.xls", "titres.xls"});
+  WriteFileBytes(dir / "supports.xls", "this is not a workbook");
+  const std::string titresBefore = ReadFileBytes(dir / "titres.xls");
+  TRecordingServices services;
+  TFMain form(services);
+  GoToReading(form, dir / "export.xls", dir / "supports.xls", dir / "titres.xls");
+  EXPECT_EQ(form.Wizard().ActivePage(), form.pTraitement);
+  ASSERT_EQ(services.Log.size(), 2u);
+  EXPECT_EQ(services.Log[1].rfind("error: ", 0), 0u) << services.Log[1];
+  // What was read before stays.
+  EXPECT_EQ(form.Tables().mdtitres.RecordCount(), 6);
+  EXPECT_TRUE(form.Wizard().NextButton()->isEnabled());
+  EXPECT_FALSE(form.Wizard().Busy());
+  // Finish refuses to save declarations the reading did not finish.
+  const std::string failure = services.Log[1];
+  ClickNext(form);
+  ClickNext(form);
+  ClickNext(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pValidation);
+  services.Log.clear();
+  ClickFinish(form);
+  EXPECT_EQ(services.Log, (std::vector<std::string>{failure}));
+  EXPECT_EQ(ReadFileBytes(dir / "titres.xls"), titresBefore);
+}
+
+}  // namespace
+}  // namespace xls::test

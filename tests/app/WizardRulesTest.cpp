@@ -1,0 +1,109 @@
+// The text rules and the in-memory tables beneath the wizard.
+#include <gtest/gtest.h>
+
+#include "app/CodeRules.h"
+#include "app/KelmTables.h"
+#include "app/MemTable.h"
+#include "platform/Exception.h"
+
+namespace xls {
+namespace {
+
+TEST(WizardRulesTest, CleanCodeKeepsDigitsAndCapitalsOnly) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"", u""},
+      {u"FR-AB1-24-00001", u"FRAB12400001"},
+      {u" FR AB1 24 00001 ", u"FRAB12400001"},
+      {u"frab12400002", u"12400002"},
+      {u"ÉCOLE.1", u"COLE1"},
+      {u"3,70E+12", u"370E12"},
+      {u"東京 12", u"12"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(CleanCode(in), out);
+}
+
+TEST(WizardRulesTest, HeaderPatternsAreCaseSensitiveUnanchoredAndNeverMatchEmptyText) {
+  THeaderPattern quantity(u"QUANTITÉ|QUANTITY");
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"QUANTITY", true},  {u"QUANTITÉ", true},  {u"QUANTITÉS VENDUES", true}, {u"Total QUANTITY", true},
+      {u"Quantity", false}, {u"QUANTITE", false}, {u"quantité", false},         {u"", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(quantity.Matches(text), expected) << "text";
+  THeaderPattern anchored(u"^(QTEVN2|QTAVN2)$");
+  EXPECT_TRUE(anchored.Matches(u"QTAVN2"));
+  EXPECT_FALSE(anchored.Matches(u"QTAVN2 "));
+  // A pattern that could only match an empty text never matches.
+  THeaderPattern empty(u"x*");
+  EXPECT_FALSE(empty.Matches(u""));
+  EXPECT_FALSE(empty.Matches(u"abc"));
+  EXPECT_TRUE(empty.Matches(u"axc"));
+  // Broken UTF-16 in a cell is no match, not a crash.
+  EXPECT_FALSE(quantity.Matches(std::u16string(u"QUANTITY") + char16_t(0xD800)));
+  EXPECT_THROW(THeaderPattern(u"(unclosed"), EXLSException);
+}
+
+TEST(WizardRulesTest, PathWithSeparator) {
+  EXPECT_EQ(PathWithSeparator(u""), u"./");
+  EXPECT_EQ(PathWithSeparator(u"/opt/kelm"), u"/opt/kelm/");
+  EXPECT_EQ(PathWithSeparator(u"/opt/kelm/"), u"/opt/kelm/");
+}
+
+TEST(WizardRulesTest, TableCutsTextsLocatesExactlyAndKeepsInsertionOrder) {
+  TMemTable t(u"t", {{u"k", mftString, 5}, {u"n", mftInteger, 0}, {u"b", mftBoolean, 0}});
+  t.AddIndex(0);
+  const int32_t a = t.Append();
+  t.SetAsString(a, 0, u"ABCDEFG");
+  const int32_t b = t.Append();
+  t.SetAsString(b, 0, u"abcde");
+  const int32_t c = t.Append();
+  t.SetAsString(c, 0, u"ABCD\U0001F600");  // the pair would be cut in half
+  EXPECT_EQ(t.AsString(a, 0), u"ABCDE");
+  EXPECT_EQ(t.AsString(c, 0), u"ABCD");
+  EXPECT_EQ(t.Locate(0, u"ABCDE"), a);
+  EXPECT_EQ(t.Locate(0, u"ABCDEXX"), a);  // searched as it would be stored
+  EXPECT_EQ(t.Locate(0, u"abcde"), b);
+  EXPECT_EQ(t.Locate(0, u"Abcde"), -1);
+  EXPECT_EQ(t.Locate(0, u"ABCD"), c);
+  // Changing a key moves it in the index.
+  t.SetAsString(a, 0, u"ZZ");
+  EXPECT_EQ(t.Locate(0, u"ABCDE"), -1);
+  EXPECT_EQ(t.Locate(0, u"ZZ"), a);
+  // Null integers, Booleans and wrong types.
+  EXPECT_TRUE(t.IsNull(a, 1));
+  EXPECT_EQ(t.AsInteger(a, 1), 0);
+  t.SetAsInteger(a, 1, 7);
+  EXPECT_EQ(t.Locate(1, int32_t{7}), a);
+  t.SetNull(a, 1);
+  EXPECT_TRUE(t.IsNull(a, 1));
+  EXPECT_THROW(t.SetAsString(a, 1, u"7"), EXLSException);
+  EXPECT_THROW(t.AsString(3, 0), EListError);
+  // The filter only counts while it is on.
+  t.SetAsBoolean(b, 2, true);
+  t.SetOnFilterRecord([](const TMemTable& T, int32_t R) { return !T.AsBoolean(R, 2); });
+  EXPECT_EQ(t.VisibleRecords(), (std::vector<int32_t>{a, b, c}));
+  t.SetFiltered(true);
+  EXPECT_EQ(t.VisibleRecords(), (std::vector<int32_t>{a, c}));
+  t.Close();
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 0);
+  EXPECT_EQ(t.Locate(0, u"ZZ"), -1);
+}
+
+TEST(WizardRulesTest, ProductTypeCodesAndTheirLabels) {
+  TKelmTables tables;
+  ASSERT_EQ(tables.TTypesSDRM.RecordCount(), 44);
+  EXPECT_EQ(tables.TTypesSDRM.AsString(0, tyCode), u"103");
+  EXPECT_EQ(tables.TTypesSDRM.AsString(22, tyCode), u"314");
+  EXPECT_EQ(tables.TTypesSDRM.AsString(43, tyCode), u"DM");
+  for (int32_t r = 0; r < 44; ++r) EXPECT_LE(tables.TTypesSDRM.AsString(r, tyLibelle).size(), 30u);
+  const int32_t line = tables.mdSupKelm.Append();
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"404", u"K7 DD (K7 double durée)"}, {u"DL", u"Downloading LP"}, {u"999", u""}, {u"", u""}};
+  for (const auto& [code, label] : cases) {
+    tables.mdSupKelm.SetAsString(line, skTypeSdrm, code);
+    EXPECT_EQ(tables.LibelleType(line), label);
+  }
+}
+
+}  // namespace
+}  // namespace xls
