@@ -49,6 +49,18 @@ TEST(Options, RightToLeftReachesEverySheetViewOnlyOnceWritten) {
     EXPECT_TRUE(m.Worksheets().Items(s)->SheetViews().Items(0)->RightToLeft()) << s;
 }
 
+TEST(Options, TheWorkbooksOwnOptionsApplyOnEverySave) {
+  TXLSSpreadsheet book;
+  book.Add();
+  book.OptionsDialog().SetRightToLeft(true);
+  book.WorkbookData().SetSelectedTab(1);
+  TXc12Manager& m = *book.Manager();
+  book.BeforeWrite();
+  for (int32_t s = 0; s < m.Worksheets().Count(); ++s)
+    EXPECT_TRUE(m.Worksheets().Items(s)->SheetViews().Items(0)->RightToLeft()) << s;
+  EXPECT_EQ(m.Workbook().BookViews().Items(0)->ActiveTab(), 1);
+}
+
 TEST(Options, WindowOptionsMapToTheBookView) {
   TXc12BookViews views;
   TXLSWorkbookData d(views);

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSBIFFLink.h"
+#include "workbook/api/XLSWorkbookOptions.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/model/Xc12Manager.h"
@@ -65,6 +67,22 @@ void TXLSWorkbook::Setup(TXLSClassFactory* AClassFactory, TXc12Manager* AManager
   FClassFactory = AClassFactory;
   FManager = AManager;
   FFormulas = AFormulas;
+}
+
+TXLSCmdFormat& TXLSWorkbook::CmdFormat() {
+  if (!FCmdFormat) FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager);
+  return *FCmdFormat;
+}
+
+TXLSOptionsDialog& TXLSWorkbook::OptionsDialog() {
+  if (!FOptionsDialog)
+    FOptionsDialog = std::make_unique<TXLSOptionsDialog>(FManager->Workbook().CalcPr(), FManager->Workbook().WorkbookPr());
+  return *FOptionsDialog;
+}
+
+TXLSWorkbookData& TXLSWorkbook::WorkbookData() {
+  if (!FWorkbookData) FWorkbookData = std::make_unique<TXLSWorkbookData>(FManager->Workbook().BookViews());
+  return *FWorkbookData;
 }
 
 void TXLSWorkbook::SetBIFF(TBIFF5* AValue) {
@@ -239,7 +257,10 @@ void TXLSWorkbook::CalcDimensions() {
   for (int32_t i = 0; i < Count(); ++i) Items(i)->CalcDimensions();
 }
 
-void TXLSWorkbook::BeforeWrite() { CalcDimensions(); }
+void TXLSWorkbook::BeforeWrite() {
+  CalcDimensions();
+  if (FOptionsDialog) FOptionsDialog->PrepareWrite(FManager->Worksheets());
+}
 
 void TXLSWorkbook::CompileFormulas() {
   FManager->BeginProgress(xptCompileFormulas, Count());

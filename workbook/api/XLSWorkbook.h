@@ -24,7 +24,10 @@ class TCellAreas;
 class TXc12Font;
 class TXc12Manager;
 class TXLSClassFactory;
+class TXLSCmdFormat;
 class TXLSFormulaHandler;
+class TXLSOptionsDialog;
+class TXLSWorkbookData;
 class TXLSNames;
 class TXLSName;
 
@@ -126,12 +129,18 @@ public:
   // The BIFF workbook object of a book read from an .xls file; nullptr
   // otherwise.
   TBIFF5* BIFF() const { return FBIFF; }
+  // The workbook's formatting command, calculation and workbook options and
+  // the window data of its first book view, made on first use.
+  TXLSCmdFormat& CmdFormat();
+  TXLSOptionsDialog& OptionsDialog();
+  TXLSWorkbookData& WorkbookData();
 
   // ---- Life ------------------------------------------------------------------------------------
   // After a load: formulas count as not compiled, one sheet object per
   // data-model sheet, the names' simple kinds worked out.
   void AfterRead();
-  // Before a save: every sheet's used area recomputed.
+  // Before a save: every sheet's used area recomputed; a right-to-left
+  // setting of the options given to every sheet view.
   void BeforeWrite();
   void CalcDimensions();
 
@@ -228,6 +237,9 @@ private:
   TXc12Manager* FManager = nullptr;
   TXLSFormulaHandler* FFormulas = nullptr;
   TBIFF5* FBIFF = nullptr;
+  std::unique_ptr<TXLSCmdFormat> FCmdFormat;
+  std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
+  std::unique_ptr<TXLSWorkbookData> FWorkbookData;
   std::u16string FDefaultName = u"Sheet";
   TFormatSettings FFormatSettings;
   TXc12PaperSize FDefaultPaperSize = psA4;
