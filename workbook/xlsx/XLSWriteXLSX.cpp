@@ -225,7 +225,9 @@ void TXLSWriteXLSX::AddKeptDefaultType(const std::u16string& AName) {
 
 void TXLSWriteXLSX::WritePivotCaches(xlsx::TCT_Workbook& AElement) {
   std::vector<std::pair<int32_t, std::u16string>> caches;
-  for (const auto& [cacheId, name] : FKeptPivotTables) {
+  for (const auto& table : FKeptPivotTables) {
+    const int32_t cacheId = table.first;
+    const std::u16string& name = table.second;
     const auto definition = std::find_if(FKeptPivotCaches.begin(), FKeptPivotCaches.end(),
                                          [&](const auto& AItem) { return AItem.first == name; });
     if (definition == FKeptPivotCaches.end()) continue;
