@@ -314,7 +314,7 @@ TEST_F(WizardFinishFailureTest, FinishKeepsEveryRecordByteForByte) {
   // Every record of the original is still there, byte for byte, apart from
   // those a writer rebuilds (cell values, strings, formats, offsets, indexes).
   const std::string regen =
-      " --regen BOF,BOUNDSHEET,SST,EXTSST,LABELSST,NUMBER,RK,MULRK,BLANK,MULBLANK,XF,FONT,INDEX,DBCELL,DIMENSIONS,ROW";
+      " --regen BOF,RECALCID,BOUNDSHEET,SST,EXTSST,LABELSST,NUMBER,RK,MULRK,BLANK,MULBLANK,XF,FONT,INDEX,DBCELL,DIMENSIONS,ROW";
   std::string differences;
   for (const char* name : {"titres.xls", "supports.xls"}) {
     const TCommandResult diff =
@@ -322,8 +322,7 @@ TEST_F(WizardFinishFailureTest, FinishKeepsEveryRecordByteForByte) {
                    ShellQuote((dir / name).string()) + regen);
     if (diff.ExitCode != 0) differences += std::string(name) + "\n" + diff.Output;
   }
-  if (!differences.empty())
-    GTEST_SKIP() << "the engine's .xls writer does not keep every record of the declaration yet:\n" << differences;
+  EXPECT_EQ(differences, "") << "records of the declarations were dropped or added";
 }
 
 // The error workbook, read back by openpyxl: sheet names, headers, column

@@ -53,6 +53,10 @@ TEST(BIFFReadRules, ScopesResolveByVersionAndSubstream) {
       {0x0013, 8, false, braDefault},      // PASSWORD: default in the globals,
       {0x0013, 8, true, braModelKeep},     // read and kept in a sheet
       {0x0012, 3, true, braDefault},       // PROTECT: merged in every version
+      {0x0019, 8, false, braDefault},      // WINDOWPROTECT: the workbook's in the globals,
+      {0x0019, 8, true, braRaw},           // a sheet's own kept as it is
+      {0x0019, 4, true, braModel},
+      {0x0863, 8, false, braRaw},          // BOOKEXT: kept
       {0x0000, 8, true, braDefault},       // DIMENSIONS under its old id
       {0x0000, 5, true, braDrop},
       {0x01B2, 8, true, braModel},         // DVAL: read in every drawing mode

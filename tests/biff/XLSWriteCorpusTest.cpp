@@ -92,11 +92,10 @@ std::vector<TCopied> CopyCorpus(const std::filesystem::path& ADir) {
 
 // The records a copy of a BIFF8 file may legitimately differ in for
 // biffdiff: those made anew, those the reader drops (the writer makes its
-// own: a fresh BOF build number, no RECALCID so that the workbook is
-// recalculated on load; the custom views and the records that carry
-// extended formatting and themes are not kept).
+// own BOF with a fresh build number; the custom views and the records that
+// carry extended formatting and themes are not kept).
 const std::string kCopyRegenerated = std::string(kWriterRegenerated) +
-    ",BOF,RECALCID,USERBVIEW,USERSVIEWBEGIN,USERSVIEWEND,BOOKEXT,XFCRC,XFEXT,COMPAT12,TABLESTYLES,STYLEEXT,THEME,"
+    ",BOF,RECALCID,USERBVIEW,USERSVIEWBEGIN,USERSVIEWEND,XFCRC,XFEXT,COMPAT12,TABLESTYLES,STYLEEXT,THEME,"
     "MTRSETTINGS,COMPRESSPICTURES,FORCEFULLCALCULATION";
 
 // The files whose copy keeps every record kept raw, in order, but where
@@ -107,10 +106,7 @@ const std::map<std::string, std::string> kBiffDiffExceptions = {
     {"poi/50939.xls", "custom views, which the reader drops (biffdump has no name for some of their records)"},
     {"poi/ContinueRecordProblem.xls", "custom views, which the reader drops"},
     {"sheetjs-test_files/defined_names_simple.xls", "name comments (NAMECMT) come after all the names, not each after its own"},
-    {"exceldatareader/Test_git_issue_477_sst_zero_count.xls", "an empty record after the last EOF"},
-    {"exceldatareader/Test_git_issue_477_sst_wrong_count.xls", "an empty record after the last EOF"},
-    // Default records (every substream has each of them once) that the
-    // file lacks: the copy has all of them.
+    // A TABID the file lacks is made, and the sheet's stray WINDOW1 is not kept.
     {"calamine/biff5-rich-text-string.xls", "default records missing"},
     {"calamine/capitalized_wbook_stream.xls", "the workbook stream is named WorkBook; the copy's is Workbook"},
     {"poi/WrongFormulaRecordType.xls", "BIFF4 FORMULA records written as BIFF8 ones"},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "XLSWriteTestSupport.h"
@@ -205,7 +206,7 @@ void ExpectWholeCopy(const std::filesystem::path& AOriginal, bool ABIFF8,
     EXPECT_EQ(FirstKeptDifference(KeptRawRecords(WorkbookStreamOf(copy)), KeptRawRecords(WorkbookStreamOf(AOriginal))),
               "");
     std::string all;
-    EXPECT_EQ(BiffDiff(AOriginal, copy, std::string(kWriterRegenerated) + ",BOF,RECALCID,BOOKEXT" + AAlsoMade, &all),
+    EXPECT_EQ(BiffDiff(AOriginal, copy, std::string(kWriterRegenerated) + ",BOF,RECALCID" + AAlsoMade, &all),
               AVerdict)
         << all;
   } else {
@@ -226,10 +227,10 @@ TEST(XLSWrite, WorkbooksOfOtherProgramsComeBackWhole) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   const std::filesystem::path dir = MakeTempDir("xlswrite_others");
-  // xlwt writes WINDOWPROTECT into the sheets too, where the reader does
-  // not keep it, and pads the stream after the last EOF with zeros, which
-  // biffdiff takes for one empty record.
-  ExpectWholeCopy(MakeWith(kXlwtWorkbook, dir / "xlwt.xls"), true, "1 kept records differ", ",WINDOWPROTECT");
+  // xlwt writes WINDOWPROTECT into the sheets too and pads the stream after
+  // the last EOF with zeros (which biffdiff takes for one empty record):
+  // both come back as they were.
+  ExpectWholeCopy(MakeWith(kXlwtWorkbook, dir / "xlwt.xls"), true);
   if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path links = MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx");
@@ -416,7 +417,7 @@ TEST(XLSWrite, ADeclarationChangedInThreeCellsChangesExactlyThere) {
   EXPECT_EQ(after, before) << "only the changed cells differ";
   // The records: only cells, shared strings, cell formats and fonts change.
   std::string all;
-  EXPECT_EQ(BiffDiff(original, saved, std::string(kWriterRegenerated) + ",BOF,RECALCID,BOOKEXT,XF,FONT", &all),
+  EXPECT_EQ(BiffDiff(original, saved, std::string(kWriterRegenerated) + ",BOF,RECALCID,XF,FONT", &all),
             "kept records identical")
       << all;
   EXPECT_EQ(FirstKeptDifference(KeptRawRecords(WorkbookStreamOf(saved)), KeptRawRecords(WorkbookStreamOf(original))), "");
@@ -586,6 +587,81 @@ TEST(XLSWrite, AProtectedSheetGetsOnePROTECTWithOrWithoutPassword) {
     EXPECT_TRUE(back.Sheet(0).SheetProtection().Sheet());
     EXPECT_EQ(back.Sheet(0).SheetProtection().Password(), c.Password);
   }
+}
+
+// A protected sheet as xlwt writes it: its own WINDOWPROTECT of 1 in the
+// sheet's protection block, none of COUNTRY and DEFCOLWIDTH, and the stream
+// padded with zeros after the last EOF.
+const char* const kXlwtProtectedSheet = R"PY(
+import sys, xlwt
+wb = xlwt.Workbook()
+for name in ('Open', 'Locked'):
+    ws = wb.add_sheet(name)
+    ws.write(0, 0, name)
+ws.protect = True
+ws.wnd_protect = 1
+ws.password = 'secret'
+wb.save(sys.argv[1])
+)PY";
+
+// The records of each substream by id, in order (0 for the globals).
+std::vector<std::vector<uint16_t>> RecordIds(const std::filesystem::path& AFile) {
+  std::vector<std::vector<uint16_t>> ids;
+  for (const auto& [id, body] : Records(WorkbookStreamOf(AFile))) {
+    if (id == 0x0809) ids.emplace_back();
+    if (!ids.empty()) ids.back().push_back(id);
+  }
+  return ids;
+}
+
+int32_t CountOf(const std::vector<uint16_t>& AIds, uint16_t AId) {
+  return static_cast<int32_t>(std::count(AIds.begin(), AIds.end(), AId));
+}
+
+TEST(XLSWrite, AWorkbookReadKeepsItsRecordsAndGainsOnlyWhatChanged) {
+  XLS_REQUIRE_PYTHON_MODULE("xlwt");
+  const std::filesystem::path dir = MakeTempDir("xlswrite_asread");
+  const std::filesystem::path file = MakeWith(kXlwtProtectedSheet, dir / "book.xls");
+  {
+    // The sheet's WINDOWPROTECT is the sheet's: the workbook's windows stay free.
+    TReadWorkbook wb;
+    wb.ReadFile(file);
+    EXPECT_FALSE(wb.Manager.Workbook().WorkbookProtection().LockWindows());
+    EXPECT_TRUE(wb.Sheet(1).SheetProtection().Sheet());
+  }
+  // Unchanged: every record as it was, the padding too (biffdiff sees it as
+  // one empty record), and nothing more.
+  ReadAndWrite(file, dir / "copy.xls");
+  std::string all;
+  EXPECT_EQ(BiffDiff(file, dir / "copy.xls", std::string(kWriterRegenerated) + ",BOF,RECALCID", &all), "kept records identical")
+      << all;
+  // A default record the file lacked comes when the model says otherwise
+  // than its default, in that sheet only.
+  {
+    TReadWorkbook wb;
+    wb.ReadFile(file);
+    wb.Sheet(0).SheetFormatPr().SetDefaultColWidth(12);
+    wb.XLS->SetFilename(PathToText(dir / "wide.xls"));
+    wb.XLS->Write();
+    const auto ids = RecordIds(dir / "wide.xls");
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(CountOf(ids[1], 0x0055), 1);
+    EXPECT_EQ(CountOf(ids[2], 0x0055), 0);
+    EXPECT_EQ(CountOf(ids[0], 0x008C), 0);
+  }
+  // The locked sheet keeps its whole protection block.
+  const auto ids = RecordIds(dir / "copy.xls");
+  ASSERT_EQ(ids.size(), 3u);
+  for (uint16_t id : {0x0012, 0x0013, 0x0019, 0x0063, 0x00DD}) EXPECT_EQ(CountOf(ids[2], id), 1) << id;
+  // A workbook made in memory gets the complete set.
+  TReadWorkbook fresh;
+  NewSheet(fresh).Cells().UpdateFloat(0, 0, 1, 0);
+  fresh.XLS->SetFilename(PathToText(dir / "fresh.xls"));
+  fresh.XLS->Write();
+  const auto made = RecordIds(dir / "fresh.xls");
+  ASSERT_EQ(made.size(), 2u);
+  for (uint16_t id : {0x008C, 0x0019, 0x0012, 0x0013}) EXPECT_EQ(CountOf(made[0], id), 1) << id;
+  for (uint16_t id : {0x000D, 0x0055}) EXPECT_EQ(CountOf(made[1], id), 1) << id;
 }
 
 // Every EXTSST entry points at the start of a string inside an SST or

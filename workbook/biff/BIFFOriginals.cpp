@@ -53,6 +53,7 @@ void TBIFFOriginals::Clear() {
   FReadPlaces.clear();
   FReadSeq = 0;
   FCellsNoted = -2;
+  FTrailingZeros = 0;
   FHasCaptured = false;
 }
 

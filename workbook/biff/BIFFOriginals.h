@@ -115,6 +115,11 @@ public:
   bool Empty() const { return FParts.empty(); }
   // The number formats of the file in the order it held them.
   const std::vector<int32_t>& FormatOrder() const { return FFormatOrder; }
+  // The zeros some writers pad the workbook stream with after its last EOF
+  // (to keep it out of the container's small-stream area): written back
+  // the same, so that the stream keeps its length.
+  int32_t TrailingZeros() const { return FTrailingZeros; }
+  void SetTrailingZeros(int32_t AValue) { FTrailingZeros = AValue; }
   void SetFormatOrder(std::vector<int32_t> AValue) { FFormatOrder = std::move(AValue); }
 
 private:
@@ -134,6 +139,7 @@ private:
   std::map<std::pair<int32_t, uint16_t>, TReadPlace> FReadPlaces;  // (owner, id)
   int32_t FReadSeq = 0;
   int32_t FCellsNoted = -2;
+  int32_t FTrailingZeros = 0;
   bool FHasCaptured = false;
 };
 

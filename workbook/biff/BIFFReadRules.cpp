@@ -34,7 +34,9 @@ constexpr TBIFFReadRule kRules[] = {
     {0x0015, "FOOTER", braPlaceholder, brsBIFF5},
     {0x0017, "EXTERNSHEET", braPlaceholder, brsBIFF8},
     {0x0018, "NAME", braModel, brsBIFF8Drop},
-    {0x0019, "WINDOWPROTECT", braDefault, brsBIFF5},
+    // A sheet's own WINDOWPROTECT belongs to its protection block; only the
+    // one in the globals says whether the workbook's windows are locked.
+    {0x0019, "WINDOWPROTECT", braDefault, brsSheetRaw5},
     {0x001A, "VERTICALPAGEBREAKS", braPlaceholder, brsAll},
     {0x001B, "HORIZONTALPAGEBREAKS", braPlaceholder, brsAll},
     // Drawing and note records stay raw until their models come.
@@ -152,7 +154,7 @@ constexpr TBIFFReadRule kRules[] = {
     {0x0800, "HLINKTOOLTIP", braRaw, brsAll},
     {0x0809, "BOF", braModel, brsAll},
     {0x0862, "SHEETEXT", braModelKeep, brsAll},
-    {0x0863, "BOOKEXT", braDrop, brsAll},
+    {0x0863, "BOOKEXT", braRaw, brsAll},
     {0x0866, "HFPICTURE", braRaw, brsAll},
     // Sheet protection options are read into the model; other features stay raw.
     {0x0867, "FEATHEADR", braRaw, brsBody},
@@ -207,6 +209,7 @@ TBIFFReadAction BIFFReadAction(const TBIFFReadRule* rule, int32_t ABIFF, bool AI
     case brsGlobals8: return ABIFF >= 8 && !AInSheet ? rule->Action : braDrop;
     case brsSheet5: return ABIFF >= 5 && AInSheet ? rule->Action : braModelKeep;
     case brsSheetKeep: return AInSheet ? braModelKeep : rule->Action;
+    case brsSheetRaw5: return ABIFF < 5 ? braModel : AInSheet ? braRaw : rule->Action;
   }
   return braRaw;
 }

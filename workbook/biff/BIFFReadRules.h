@@ -35,6 +35,7 @@ enum TBIFFReadScope : uint8_t {
   brsGlobals8,   // the globals of a BIFF8 file; anywhere else dropped
   brsSheet5,     // a sheet from BIFF5 on; anywhere else read into the model and kept raw
   brsSheetKeep,  // as the action in the globals; in a sheet read into the model and kept raw
+  brsSheetRaw5,  // from BIFF5 on as the action in the globals, in a sheet kept raw; in older files read into the model only
   brsBody,       // as the action, but the reader looks at the body and may decide otherwise
 };
 

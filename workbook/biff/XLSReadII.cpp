@@ -158,7 +158,23 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
     Header = {0, 0};
     RaiseWrapped(EXLSException("The workbook stream ends before the EOF record of its last substream"), FRecOffset);
   }
+  NoteTrailingZeros();
   if (FXLS->OnProgress()) FXLS->OnProgress()(100);
+}
+
+void TXLSReadII::NoteTrailingZeros() {
+  // Only zero padding of a modest size is kept; anything else after the
+  // last EOF is no part of the workbook.
+  constexpr int64_t kMaxPadding = 65536;
+  if (FBIFF < 8) return;
+  const int64_t at = FXLSStream->Pos();
+  const int64_t rest = static_cast<int64_t>(FXLSStream->Size()) - at;
+  if (rest <= 0 || rest > kMaxPadding) return;
+  const std::vector<uint8_t> tail = FXLSStream->PlainBytes(at, rest);
+  if (static_cast<int64_t>(tail.size()) != rest) return;
+  for (uint8_t b : tail)
+    if (b != 0) return;
+  FXLS->Originals().SetTrailingZeros(static_cast<int32_t>(rest));
 }
 
 void TXLSReadII::ReadBody() {

@@ -108,6 +108,8 @@ private:
   void TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody);
   // Reads the current record's body into PBuf.
   void ReadBody();
+  // Notes the zero padding after the last EOF, for the writer.
+  void NoteTrailingZeros();
   std::span<const uint8_t> Body() const { return {PBuf.data(), Header.Length}; }
   // Handles one record; false when reading ends after it.
   bool ReadRecord();

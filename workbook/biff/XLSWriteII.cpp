@@ -391,10 +391,19 @@ void TXLSWriteII::EmitDefault(TBIFFRecordBuffer& AOut, int32_t AOwner, const TRe
                               const TBIFFRecordBuffer& AMade) {
   if (AMade.Empty()) return;
   if (FUseOriginals && FOriginals.SameAsRead(AOwner, bopDefault, AStored.RecId, AMade.Span())) {
+    // A default record the file did not have, which nothing has changed
+    // since: the file goes back without it, as it came. (BOF and EOF are
+    // read before any record is noted; they are always there.)
+    if (AStored.RecId != kRecBOF && AStored.RecId != kRecEOF && !FOriginals.ReadPlace(AOwner, AStored.RecId)) return;
     PutStored(AOut, AStored);
     return;
   }
   AOut.Append(AMade);
+}
+
+bool TXLSWriteII::NotInFile(int32_t AOwner, const TRecordData& ARec) const {
+  return FUseOriginals && ARec.RecId != kRecBOF && ARec.RecId != kRecEOF && !FOriginals.ReadPlace(AOwner, ARec.RecId) &&
+         FOriginals.SameAsRead(AOwner, bopDefault, ARec.RecId, ARec.Data);
 }
 
 namespace {
@@ -509,7 +518,10 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRec
         b.Add(kRankFileSharing, i, 1, skFileSharing, i);
         break;
       case kRecTABID: b.Default(GlobalsRank(r.RecId), i, 0, r.Data.empty() ? skTabId : skTabIdStored); break;
-      case kRecRECALCID: b.Skip(GlobalsRank(r.RecId)); break;  // a full recalculation on load: the cached results may be old
+      // Left out: without it a spreadsheet program recalculates the whole
+      // workbook on load, so formulas over cells changed here never show
+      // stale cached results.
+      case kRecRECALCID: b.Skip(GlobalsRank(r.RecId)); break;
       case kRecINT_FORMATS:
         b.Default(kRankFonts, i, 0, skFonts);
         b.Add(kRankFormats, i, 1, skFormats, i);
@@ -772,7 +784,10 @@ void TXLSWriteII::WriteToStream(TStream* AStream) {
   }
   std::string bytes = MakeWorkbookStream(encrypt ? &filePass : nullptr);
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw EXLSException("The workbook is too large for the format");
-  if (encrypt) cipher.EncryptRecords(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+  if (encrypt)
+    cipher.EncryptRecords(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+  else if (FUseOriginals)
+    bytes.append(static_cast<size_t>(FOriginals.TrailingZeros()), '\0');
   // The other streams and storages of the file read go along unchanged.
   TCompoundFile file;
   if (const TCompoundFile* kept = FXLS->ExtraObjects().SavedStorage()) kept->Root().CopyTo(file.Root());
@@ -804,7 +819,7 @@ void TXLSWriteII::WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFil
           const std::optional<TBIFFRecordBuffer> made = MakeGlobalDefault(*rec);
           if (made)
             EmitDefault(AOut, -1, *rec, *made);
-          else
+          else if (!NotInFile(-1, *rec))
             PutStored(AOut, *rec);
           break;
         }
@@ -1106,7 +1121,7 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
       const std::optional<TBIFFRecordBuffer> made = MakeSheetDefault(ACtx, *rec);
       if (made)
         EmitDefault(AOut, ACtx.Owner, *rec, *made);
-      else
+      else if (!NotInFile(ACtx.Owner, *rec))
         PutStored(AOut, *rec);
       break;
     }
@@ -1684,6 +1699,8 @@ void TXLSWriteII::MakeSnapshot() {
     if (!typedGlobals.count(globals.Items(i))) continue;
     if (const std::optional<TBIFFRecordBuffer> made = MakeGlobalDefault(*globals.Items(i)))
       FOriginals.SetMade(-1, bopDefault, globals.Items(i)->RecId, made->Span());
+    else
+      FOriginals.SetMade(-1, bopDefault, globals.Items(i)->RecId, globals.Items(i)->Data);
   }
   // Sheets.
   const TBIFFOriginalPart sheetParts[] = {bopPageBreaks, bopHeaderFooter, bopMargins,   bopColInfo,
@@ -1713,6 +1730,8 @@ void TXLSWriteII::MakeSnapshot() {
       }
       if (const std::optional<TBIFFRecordBuffer> made = MakeSheetDefault(ctx, rec))
         FOriginals.SetMade(ctx.Owner, bopDefault, rec.RecId, made->Span());
+      else
+        FOriginals.SetMade(ctx.Owner, bopDefault, rec.RecId, rec.Data);
     }
   }
   FOriginals.DropCaptured();

@@ -218,9 +218,13 @@ private:
   void EmitPart(TBIFFRecordBuffer& AOut, int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,
                 const TBIFFRecordBuffer& AMade);
   // A default record: nothing when AMade is empty, the stored record when
-  // AMade is what was made right after the read, else AMade.
+  // AMade is what was made right after the read (nothing when the file read
+  // did not have it), else AMade.
   void EmitDefault(TBIFFRecordBuffer& AOut, int32_t AOwner, const TRecordData& AStored, const TBIFFRecordBuffer& AMade);
   static void PutStored(TBIFFRecordBuffer& AOut, const TRecordData& ARec);
+  // A default record the model does not hold that the file read did not
+  // have either, still as it was right after the read: it is left out.
+  bool NotInFile(int32_t AOwner, const TRecordData& ARec) const;
 
   // ---- Globals made from the model ----
   // std::nullopt: the record is written as stored.
