@@ -15,7 +15,7 @@
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
-#include "workbook/biff/BIFFPieceReader.h"
+#include "workbook/biff/BIFFContinueReader.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
 
@@ -1069,7 +1069,7 @@ void TXLSReadII::DoSST() {
   pieces[0].resize(Header.Length);
   if (Header.Length) FXLSStream->Read(pieces[0].data(), Header.Length);
   ReadContinues(pieces);
-  TBIFFPieceReader R(pieces, "CONTINUE record is missing in SST");
+  TBIFFContinueReader R(pieces, "CONTINUE record is missing in SST");
   TXc12DataSST& sst = FManager->SST();
   R.LongWord();  // total count
   const uint32_t unique = R.LongWord();

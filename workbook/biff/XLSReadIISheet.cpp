@@ -12,7 +12,7 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFCodecs.h"
-#include "workbook/biff/BIFFPieceReader.h"
+#include "workbook/biff/BIFFContinueReader.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/XLSReadII.h"
@@ -329,7 +329,7 @@ bool TXLSReadII::ReadStringResult(std::u16string& AText) {
   if (FBIFF >= 8) {
     // A long result goes on in CONTINUE records, each after an option byte.
     ReadContinues(pieces);
-    TBIFFPieceReader R(pieces, "STRING record cut short");
+    TBIFFContinueReader R(pieces, "STRING record cut short");
     uint32_t left = R.Word();
     bool wide = R.Byte() & 1;
     AText.clear();

@@ -15,9 +15,9 @@
 
 namespace xls {
 
-class TBIFFPieceReader {
+class TBIFFContinueReader {
 public:
-  TBIFFPieceReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText);
+  TBIFFContinueReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText);
 
   uint8_t Byte();
   uint16_t Word();

@@ -1,4 +1,4 @@
-#include "workbook/biff/BIFFPieceReader.h"
+#include "workbook/biff/BIFFContinueReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,12 +7,12 @@
 
 namespace xls {
 
-TBIFFPieceReader::TBIFFPieceReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText)
+TBIFFContinueReader::TBIFFContinueReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText)
     : FPieces(APieces), FMissingText(std::move(AMissingText)) {}
 
-size_t TBIFFPieceReader::PieceLeft() const { return FPiece < FPieces.size() ? FPieces[FPiece].size() - FPos : 0; }
+size_t TBIFFContinueReader::PieceLeft() const { return FPiece < FPieces.size() ? FPieces[FPiece].size() - FPos : 0; }
 
-void TBIFFPieceReader::NextPiece() {
+void TBIFFContinueReader::NextPiece() {
   do {
     if (FPiece + 1 >= FPieces.size()) throw EXLSException(FMissingText);
     ++FPiece;
@@ -20,33 +20,33 @@ void TBIFFPieceReader::NextPiece() {
   } while (FPieces[FPiece].empty());
 }
 
-void TBIFFPieceReader::Need() {
+void TBIFFContinueReader::Need() {
   if (PieceLeft() == 0) NextPiece();
 }
 
-bool TBIFFPieceReader::AtEnd() const {
+bool TBIFFContinueReader::AtEnd() const {
   if (PieceLeft() > 0) return false;
   for (size_t i = FPiece + 1; i < FPieces.size(); ++i)
     if (!FPieces[i].empty()) return false;
   return true;
 }
 
-uint8_t TBIFFPieceReader::Byte() {
+uint8_t TBIFFContinueReader::Byte() {
   Need();
   return FPieces[FPiece][FPos++];
 }
 
-uint16_t TBIFFPieceReader::Word() {
+uint16_t TBIFFContinueReader::Word() {
   const uint8_t lo = Byte();
   return static_cast<uint16_t>(lo | (Byte() << 8));
 }
 
-uint32_t TBIFFPieceReader::LongWord() {
+uint32_t TBIFFContinueReader::LongWord() {
   const uint32_t lo = Word();
   return lo | (static_cast<uint32_t>(Word()) << 16);
 }
 
-void TBIFFPieceReader::Read(uint8_t* ABuffer, size_t ACount) {
+void TBIFFContinueReader::Read(uint8_t* ABuffer, size_t ACount) {
   while (ACount > 0) {
     Need();
     const size_t take = std::min(ACount, PieceLeft());
@@ -57,7 +57,7 @@ void TBIFFPieceReader::Read(uint8_t* ABuffer, size_t ACount) {
   }
 }
 
-void TBIFFPieceReader::Skip(uint64_t ACount) {
+void TBIFFContinueReader::Skip(uint64_t ACount) {
   while (ACount > 0) {
     Need();
     const size_t take = static_cast<size_t>(std::min<uint64_t>(ACount, PieceLeft()));
