@@ -728,7 +728,7 @@ std::string SlotPath(const std::vector<TDirSlot>& ASlots, const std::vector<uint
 
 }  // namespace
 
-std::string TCompoundFile::SaveToBytes() const {
+void TCompoundFile::Save(const std::function<void(std::string_view)>& AOut) const {
   // The directory: the root, then the children of each storage together,
   // storage after storage, each group sorted in the tree's order.
   std::vector<TDirSlot> slots{{FRoot.get()}};
@@ -806,7 +806,9 @@ std::string TCompoundFile::SaveToBytes() const {
   const auto miniStreamStart = static_cast<uint32_t>(miniFatStart + miniFatSectors);
   uint32_t next = static_cast<uint32_t>(miniStreamStart + miniStreamSectors);
 
-  std::string out(static_cast<size_t>((total + 1) * kWriteSectorSize), '\0');
+  // The header and every sector before the large streams; the streams
+  // follow from their own buffers.
+  std::string out(static_cast<size_t>((next + 1) * kWriteSectorSize), '\0');
   auto sectorAt = [&](uint64_t AId) { return out.data() + (AId + 1) * kWriteSectorSize; };
   std::vector<uint32_t> fat(static_cast<size_t>(fatSectors * kIdsPerSector), kFreeSect);
   auto chain = [&](uint32_t AStart, uint64_t ACount) {
@@ -822,7 +824,6 @@ std::string TCompoundFile::SaveToBytes() const {
     const uint64_t count = CeilDiv(slot.Size, kWriteSectorSize);
     slot.Start = next;
     chain(next, count);
-    std::memcpy(sectorAt(next), slot.Entry->Data().data(), slot.Size);
     next += static_cast<uint32_t>(count);
   }
 
@@ -896,11 +897,27 @@ std::string TCompoundFile::SaveToBytes() const {
       Put32(p + 4 * k, listed < fatSectors ? static_cast<uint32_t>(fatStart + listed) : kFreeSect);
     Put32(p + 4 * (kIdsPerSector - 1), d + 1 < difatSectors ? static_cast<uint32_t>(difatStart + d + 1) : kEndOfChain);
   }
-  return out;
+  AOut(out);
+  static const char kPadding[kWriteSectorSize] = {};
+  for (uint32_t i : big) {
+    const std::string& data = slots[i].Entry->Data();
+    AOut(data);
+    if (const size_t tail = data.size() % kWriteSectorSize) AOut(std::string_view(kPadding, kWriteSectorSize - tail));
+  }
 }
 
-void TCompoundFile::SaveToStream(TStream& AStream) const { AStream.WriteBytes(SaveToBytes()); }
+std::string TCompoundFile::SaveToBytes() const {
+  std::string bytes;
+  Save([&bytes](std::string_view APiece) { bytes.append(APiece); });
+  return bytes;
+}
 
-void TCompoundFile::SaveToFile(const std::filesystem::path& APath) const { AtomicSaveFile(APath, SaveToBytes()); }
+void TCompoundFile::SaveToStream(TStream& AStream) const {
+  Save([&AStream](std::string_view APiece) { AStream.WriteBytes(APiece); });
+}
+
+void TCompoundFile::SaveToFile(const std::filesystem::path& APath) const {
+  AtomicSaveFile(APath, [this](TStream& AStream) { SaveToStream(AStream); });
+}
 
 }  // namespace xls

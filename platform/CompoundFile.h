@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -130,6 +131,11 @@ public:
 
 private:
   class TReader;  // the parser of FromBytes (CompoundFile.cpp)
+
+  // Hands the file to AOut piece by piece: the sectors up to the large
+  // streams, then each large stream from its own buffer with its padding,
+  // so that saving does not copy the streams into a second image.
+  void Save(const std::function<void(std::string_view)>& AOut) const;
 
   std::unique_ptr<TCompoundEntry> FRoot;
   uint16_t FMajorVersion = 3;
