@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/OracleText.h"
 #include "support/TestSupport.h"
 #include "platform/CompoundFile.h"
 #include "platform/FileUtils.h"
@@ -143,66 +144,6 @@ inline std::string CompoundOf(const std::string& AStream, const char16_t* AName 
 }
 
 // ---- Canonical text ------------------------------------------------------------------------------
-
-// A double as Python's repr() writes it.
-inline std::string PyRepr(double AValue) {
-  if (std::isnan(AValue)) return "nan";
-  if (std::isinf(AValue)) return AValue < 0 ? "-inf" : "inf";
-  if (AValue == 0) return std::signbit(AValue) ? "-0.0" : "0.0";
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  const size_t e = sci.find('e');
-  std::string digits = sci.substr(0, e);
-  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-  const int exp = std::stoi(sci.substr(e + 1));
-  const int decpt = exp + 1;
-  std::string out;
-  if (decpt <= -4 || decpt > 16) {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char ebuf[16];
-    std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
-    out += ebuf;
-  } else if (decpt <= 0) {
-    out = "0." + std::string(static_cast<size_t>(-decpt), '0') + digits;
-  } else if (static_cast<size_t>(decpt) >= digits.size()) {
-    out = digits + std::string(static_cast<size_t>(decpt) - digits.size(), '0') + ".0";
-  } else {
-    out = digits.substr(0, static_cast<size_t>(decpt)) + "." + digits.substr(static_cast<size_t>(decpt));
-  }
-  return sign + out;
-}
-
-inline std::string Esc(std::u16string_view AText) {
-  std::string out;
-  for (char c : U8(AText)) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
-inline std::string ColLetters(int32_t ACol) {
-  std::string s;
-  ++ACol;
-  while (ACol > 0) {
-    const int32_t r = (ACol - 1) % 26;
-    s.insert(s.begin(), static_cast<char>('A' + r));
-    ACol = (ACol - 1) / 26;
-  }
-  return s;
-}
 
 // The sheets that xlrd lists: worksheets, not macro sheets.
 inline std::vector<int32_t> OracleSheets(TReadWorkbook& AWb) {

@@ -30,6 +30,7 @@
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "support/OracleText.h"
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
@@ -38,64 +39,14 @@
 #include "workbook/model/Xc12StyleItems.h"
 
 using namespace xls;
+using xls::test::Esc;
+using xls::test::PyRepr;
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: wbtool cells [--formats] FILE\n"
     "       wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n";
-
-// A double as Python's repr() writes it: the shortest digits that read
-// back to the same value, ".0" on integral values, and scientific notation
-// below 1e-4 and from 1e16 on with a signed exponent of two digits or more.
-std::string PyRepr(double AValue) {
-  if (std::isnan(AValue)) return "nan";
-  if (std::isinf(AValue)) return AValue < 0 ? "-inf" : "inf";
-  if (AValue == 0) return std::signbit(AValue) ? "-0.0" : "0.0";
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  const size_t e = sci.find('e');
-  std::string digits = sci.substr(0, e);
-  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-  const int exp = std::stoi(sci.substr(e + 1));
-  const int decpt = exp + 1;
-  std::string out;
-  if (decpt <= -4 || decpt > 16) {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char ebuf[16];
-    std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
-    out += ebuf;
-  } else if (decpt <= 0) {
-    out = "0." + std::string(static_cast<size_t>(-decpt), '0') + digits;
-  } else if (static_cast<size_t>(decpt) >= digits.size()) {
-    out = digits + std::string(static_cast<size_t>(decpt) - digits.size(), '0') + ".0";
-  } else {
-    out = digits.substr(0, static_cast<size_t>(decpt)) + "." + digits.substr(static_cast<size_t>(decpt));
-  }
-  return sign + out;
-}
-
-// Backslash, tab, line feed and carriage return escaped.
-std::string Esc(std::u16string_view AText) {
-  std::string out;
-  for (const char c : U8(AText)) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
 
 // Python's "%g".
 std::string PyG(double AValue) {
