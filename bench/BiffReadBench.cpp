@@ -7,66 +7,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "platform/FileUtils.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace {
 
 using namespace xls;
-
-class TBenchFactory : public TXLSClassFactory {
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-
-public:
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
-
-const char* const kGenerator = R"PY(
-import sys, xlwt
-wb = xlwt.Workbook()
-words = ['ISRC%07d' % i for i in range(20000)]
-for s in range(4):
-    ws = wb.add_sheet('Sheet%d' % (s + 1))
-    for r in range(50000):
-        row = ws.row(r)
-        for c in range(10):
-            if c % 2 == 0:
-                row.set_cell_number(c, r * 10.25 + c * 0.5 + s)
-            else:
-                row.set_cell_text(c, words[(r * 7 + c * 13 + s) % len(words)])
-    ws.flush_row_data()
-wb.save(sys.argv[1])
-)PY";
+using namespace xls::bench;
 
 const char* const kXlrdTimer = R"PY(
 import sys, time, xlrd
@@ -76,46 +32,8 @@ cells = sum(book.sheet_by_index(i).nrows * book.sheet_by_index(i).ncols for i in
 print(time.perf_counter() - t, cells)
 )PY";
 
-std::filesystem::path ExeDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
-std::string RunScript(const char* AScript, const std::string& AArg) {
-  const std::filesystem::path script = std::filesystem::temp_directory_path() / "xls_biff_read_bench.py";
-  std::ofstream(script) << AScript;
-  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + AArg + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe)) out += buf;
-    if (pclose(pipe) != 0) out.clear();
-  }
-  return out;
-}
-
-// The file, written once; empty when python3-xlwt is missing.
-std::filesystem::path BenchFile() {
-  static const std::filesystem::path path = [] {
-    std::filesystem::path p = ExeDir().parent_path() / "bench-data" / "BiffReadBench.xls";
-    if (!std::filesystem::exists(p)) {
-      std::filesystem::create_directories(p.parent_path());
-      RunScript(kGenerator, p.string());
-    }
-    return std::filesystem::exists(p) ? p : std::filesystem::path();
-  }();
-  return path;
-}
-
-// Resident memory and its peak, in bytes (VmRSS, VmHWM); writing 5 to
-// clear_refs starts a new peak.
-int64_t StatusBytes(const char* AKey) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(AKey, 0) == 0) return std::atoll(line.c_str() + std::strlen(AKey)) * 1024;
-  return 0;
-}
-
 void BM_BiffReadVsXlrd(benchmark::State& AState) {
-  const std::filesystem::path file = BenchFile();
+  const std::filesystem::path file = XlwtWorkbook();
   if (file.empty()) {
     AState.SkipWithError("python3-xlwt is needed to write the benchmark file");
     return;
@@ -130,7 +48,7 @@ void BM_BiffReadVsXlrd(benchmark::State& AState) {
     manager.CreateMembers();
     TBIFF5 xls(&manager);
     xls.SetFilename(PathToText(file));
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeak();
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
     xls.Read();

@@ -1,0 +1,125 @@
+#pragma once
+// What the engine benchmarks share: a class factory without drawings or
+// pivot tables, the folder their data files go to, running a Python script
+// of the peer library they are compared with, and the process's memory.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "workbook/model/XLSClassFactory.h"
+#include "workbook/model/XLSRelCells.h"
+
+namespace xls::bench {
+
+class TBenchFactory : public TXLSClassFactory {
+  class TDrawing : public TXLSSheetDrawingIntf {
+  public:
+    void ClearWsDr() override {}
+  };
+  class TPivotTables : public TXLSPivotTablesIntf {
+  public:
+    void Clear() override {}
+    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
+  };
+  class TPivotCaches : public TXLSPivotCachesIntf {
+  public:
+    void Clear() override {}
+  };
+
+public:
+  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
+  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
+  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
+  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
+};
+
+// bench-data/ beside the build tree's bin/: files made once and kept.
+inline std::filesystem::path DataDir() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench-data";
+}
+
+inline std::string ShellQuoted(const std::string& AText) {
+  std::string out = "'";
+  for (const char c : AText) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs AScript with the system's Python and the arguments (quoted here);
+// its standard output, empty when it failed.
+inline std::string RunScript(const char* AScript, const std::string& AArg1, const std::string& AArg2 = "") {
+  const std::filesystem::path script =
+      std::filesystem::temp_directory_path() / ("xls_bench_" + std::to_string(::getpid()) + ".py");
+  std::ofstream(script) << AScript;
+  std::string cmd = "/usr/bin/python3 " + ShellQuoted(script.string()) + " " + ShellQuoted(AArg1);
+  if (!AArg2.empty()) cmd += " " + ShellQuoted(AArg2);
+  cmd += " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) out += buf;
+    if (pclose(pipe) != 0) out.clear();
+  }
+  std::filesystem::remove(script);
+  return out;
+}
+
+// Resident memory and its peak, in bytes (AKey "VmRSS:" or "VmHWM:");
+// ResetPeak starts a new peak.
+inline int64_t StatusBytes(const char* AKey) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(AKey, 0) == 0) return std::atoll(line.c_str() + std::strlen(AKey)) * 1024;
+  return 0;
+}
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The 2,000,000 cells of the .xls benchmarks (four sheets of 50,000 rows x
+// 10 columns, numbers and shared strings) written by python3-xlwt into the
+// file named by the first argument; with a second argument it prints the
+// seconds of the save and of the whole script.
+inline const char* const kXlwtWorkbook = R"PY(
+import sys, time, xlwt
+t0 = time.perf_counter()
+wb = xlwt.Workbook()
+words = ['ISRC%07d' % i for i in range(20000)]
+for s in range(4):
+    ws = wb.add_sheet('Sheet%d' % (s + 1))
+    for r in range(50000):
+        row = ws.row(r)
+        for c in range(10):
+            if c % 2 == 0:
+                row.set_cell_number(c, r * 10.25 + c * 0.5 + s)
+            else:
+                row.set_cell_text(c, words[(r * 7 + c * 13 + s) % len(words)])
+    ws.flush_row_data()
+t1 = time.perf_counter()
+wb.save(sys.argv[1])
+t2 = time.perf_counter()
+if len(sys.argv) > 2:
+    print(t2 - t1, t2 - t0)
+)PY";
+
+// The .xls benchmarks' workbook, written once; empty when python3-xlwt is
+// missing.
+inline std::filesystem::path XlwtWorkbook() {
+  static const std::filesystem::path path = [] {
+    std::filesystem::path p = DataDir() / "BiffReadBench.xls";
+    if (!std::filesystem::exists(p)) {
+      std::filesystem::create_directories(p.parent_path());
+      RunScript(kXlwtWorkbook, p.string());
+    }
+    return std::filesystem::exists(p) ? p : std::filesystem::path();
+  }();
+  return path;
+}
+
+}  // namespace xls::bench
