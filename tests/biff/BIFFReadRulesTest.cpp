@@ -45,7 +45,8 @@ TEST(BIFFReadRules, ScopesResolveByVersionAndSubstream) {
       {0x023E, 5, true, braDefault},       // WINDOW2: dropped before BIFF5
       {0x023E, 4, true, braDrop},
       {0x003D, 8, false, braDefault},      // WINDOW1: the BIFF8 globals only
-      {0x003D, 8, true, braDrop},
+      {0x003D, 8, true, braRaw},           // a stray one in a sheet kept,
+      {0x003D, 5, true, braRaw},
       {0x003D, 5, false, braDrop},
       {0x0081, 8, true, braDefault},       // WSBOOL: a sheet from BIFF5,
       {0x0081, 8, false, braModelKeep},    // elsewhere read and kept
@@ -63,7 +64,9 @@ TEST(BIFFReadRules, ScopesResolveByVersionAndSubstream) {
       {0x00EC, 8, true, braRaw},           // drawings stay raw
       {0x0862, 8, true, braModelKeep},     // SHEETEXT: read and kept
       {0x00D3, 8, false, braRaw},          // OBPROJ is kept
-      {0x0896, 8, false, braDrop},         // THEME is dropped
+      {0x0896, 8, false, braRaw},          // THEME is kept
+      {0x0293, 8, false, braModelKeep},    // STYLE: read and kept with its STYLEEXT
+      {0x01AA, 8, true, braRaw},           // custom views are kept
   };
   for (const TCase& c : cases)
     EXPECT_EQ(BIFFReadAction(c.Id, c.BIFF, c.InSheet), c.Expected)
@@ -78,9 +81,9 @@ TEST(BIFFReadRules, TheReaderKeepsAndDropsWhatTheTableSays) {
   std::vector<uint16_t> raw, drop;
   for (const TBIFFReadRule& rule : BIFFReadRules()) {
     if (rule.Scope != brsAll && rule.Scope != brsBIFF8) continue;
-    if (rule.Action == braRaw && rule.Id != 0x003C) raw.push_back(rule.Id);
-    // The custom-view records drop everything between them; tested apart.
-    if (rule.Action == braDrop && rule.Id != 0x01AA && rule.Id != 0x01AB) drop.push_back(rule.Id);
+    // The custom-view records keep everything between them; tested apart.
+    if (rule.Action == braRaw && rule.Id != 0x003C && rule.Id != 0x01AA && rule.Id != 0x01AB) raw.push_back(rule.Id);
+    if (rule.Action == braDrop) drop.push_back(rule.Id);
   }
   TStreamBuilder s;
   s.BOF(0x0005).BoundSheet("S").EOF_().BOF(0x0010);

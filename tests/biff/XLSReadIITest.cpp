@@ -94,21 +94,53 @@ TEST(XLSReadII, ReadingEndsAtTheLastSheetsEOF) {
   EXPECT_EQ(wb.Cells().GetFloat(1, 0), 2.5);
 }
 
-TEST(XLSReadII, CustomViewsAreDroppedWhole) {
-  TStreamBuilder sheet;
-  sheet.Rec(0x01AA, std::string(10, '\0')).Rec(0x0099, std::string(2, '\0')).Rec(0x00E5, TRecordBytes().W16(1).W16(0).W16(1).W16(0).W16(1));
-  sheet.Rec(0x01AB).Rec(0x0099, std::string(2, '\1'));
+// A custom view's records are the view's: every record from USERSVIEWBEGIN
+// to USERSVIEWEND (its selection, header, printer settings with their
+// CONTINUE) is kept raw in order with its bytes and none reaches the sheet.
+// A view that never ends ends with its substream, and the next sheet reads
+// as usual.
+TEST(XLSReadII, CustomViewsAreKeptWholeAndNotRead) {
+  auto selection = [](uint32_t ARow, uint32_t ACol) {
+    return TRecordBytes().W8(3).W16(ARow).W16(ACol).W16(0).W16(1).W16(ARow).W16(ARow).W8(ACol).W8(ACol);
+  };
+  TStreamBuilder view;
+  view.Rec(0x01AA, std::string(16, '\x5A') + std::string(48, '\0'))
+      .Rec(0x001D, selection(4, 2))
+      .Rec(0x0014, TRecordBytes().Str16("the view's header"))
+      .Rec(0x00E5, TRecordBytes().W16(1).W16(0).W16(1).W16(0).W16(1))
+      .Rec(0x004D, std::string(10, '\1'))
+      .Rec(0x003C, std::string(5, '\2'))
+      .Rec(0x01AB, std::string(2, '\0'))
+      // A second view that never ends.
+      .Rec(0x01AA, std::string(64, '\3'))
+      .Rec(0x001D, selection(7, 3));
+  TStreamBuilder s;
+  s.BOF(0x0005).BoundSheet("A").BoundSheet("B").EOF_();
+  s.BOF(0x0010).Rec(0x001D, selection(1, 1));
+  s.Bytes += view.Bytes;
+  s.EOF_().BOF(0x0010).Rec(0x001D, selection(2, 4)).EOF_();
   TReadWorkbook wb;
-  Read(wb, Book8("", sheet.Bytes));
+  Read(wb, s.Bytes);
+  // The views' records, as they were.
+  std::string kept;
   const TRecordStorageSheet& records = wb.XLS->Sheets().GetSheet(0).Records();
-  int32_t standardWidth = 0;
   for (int32_t i = 0; i < records.Count(); ++i) {
-    EXPECT_NE(records.Items(i)->RecId, 0x01AA);
-    EXPECT_NE(records.Items(i)->RecId, 0x01AB);
-    if (records.Items(i)->RecId == 0x0099) ++standardWidth;
+    const TRecordData& rec = *records.Items(i);
+    if (!std::set<uint16_t>{0x01AA, 0x001D, 0x0014, 0x00E5, 0x004D, 0x003C, 0x01AB}.count(rec.RecId)) continue;
+    kept += TStreamBuilder().Rec(rec.RecId, std::string(rec.Data.begin(), rec.Data.end())).Bytes;
   }
-  EXPECT_EQ(standardWidth, 1);  // only the one after the view
+  EXPECT_TRUE(kept == view.Bytes) << "the custom views are not kept as they were";
+  // The sheet has its own selection only, no header and no merged cells.
+  ASSERT_EQ(wb.Sheet(0).SheetViews().Count(), 1);
+  ASSERT_EQ(wb.Sheet(0).SheetViews().Items(0)->Selection().Count(), 1);
+  EXPECT_EQ(wb.Sheet(0).SheetViews().Items(0)->Selection()[0]->ActiveCell().Row1, 1);
+  EXPECT_EQ(wb.Sheet(0).HeaderFooter().FirstHeader(), u"");
+  EXPECT_EQ(wb.Sheet(0).HeaderFooter().OddHeader(), u"");
   EXPECT_EQ(wb.Sheet(0).MergedCells().Count(), 0);
+  ASSERT_EQ(wb.Manager.Worksheets().Count(), 2);
+  ASSERT_EQ(wb.Sheet(1).SheetViews().Count(), 1);
+  ASSERT_EQ(wb.Sheet(1).SheetViews().Items(0)->Selection().Count(), 1);
+  EXPECT_EQ(wb.Sheet(1).SheetViews().Items(0)->Selection()[0]->ActiveCell().Col1, 4);
 }
 
 TEST(XLSReadII, ErrorsAreWrappedWithTheRecordNumberIdAndOffset) {

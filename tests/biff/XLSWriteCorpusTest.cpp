@@ -91,28 +91,56 @@ std::vector<TCopied> CopyCorpus(const std::filesystem::path& ADir) {
 }
 
 // The records a copy of a BIFF8 file may legitimately differ in for
-// biffdiff: those made anew, those the reader drops (the writer makes its
-// own BOF with a fresh build number; the custom views and the records that
-// carry extended formatting and themes are not kept).
-const std::string kCopyRegenerated = std::string(kWriterRegenerated) +
-    ",BOF,RECALCID,USERBVIEW,USERSVIEWBEGIN,USERSVIEWEND,XFCRC,XFEXT,COMPAT12,TABLESTYLES,STYLEEXT,THEME,"
-    "MTRSETTINGS,COMPRESSPICTURES,FORCEFULLCALCULATION";
+// biffdiff: those made anew (the writer makes its own BOF with a fresh
+// build number) and RECALCID, which is left out on purpose so that a
+// program opening the copy recalculates every formula.
+const std::string kCopyRegenerated = std::string(kWriterRegenerated) + ",BOF,RECALCID";
 
 // The files whose copy keeps every record kept raw, in order, but where
 // biffdiff still sees records moved or left out, and why.
 const std::map<std::string, std::string> kBiffDiffExceptions = {
-    {"poi/12843-1.xls", "two workbook windows: the reader keeps one WINDOW1 and one WINDOW2 per sheet"},
-    {"poi/29982.xls", "custom views, which the reader drops (biffdump has no name for some of their records)"},
-    {"poi/50939.xls", "custom views, which the reader drops (biffdump has no name for some of their records)"},
-    {"poi/ContinueRecordProblem.xls", "custom views, which the reader drops"},
-    {"sheetjs-test_files/defined_names_simple.xls", "name comments (NAMECMT) come after all the names, not each after its own"},
-    // A TABID the file lacks is made, and the sheet's stray WINDOW1 is not kept.
-    {"calamine/biff5-rich-text-string.xls", "default records missing"},
-    {"calamine/capitalized_wbook_stream.xls", "the workbook stream is named WorkBook; the copy's is Workbook"},
-    {"poi/WrongFormulaRecordType.xls", "BIFF4 FORMULA records written as BIFF8 ones"},
-    // Not mended yet.
-    {"poi/NewStyleConditionalFormattings.xls", "conditional formats the file has in two places come back together at the first"},
 };
+
+// Records of a file that its copy rightly has in another form, counted
+// like the records made anew. A BIFF8 stream whose formulas carry the BIFF4
+// record id (0x0406, with the BIFF8 layout) gets BIFF8 FORMULA records
+// (0x0006): a BIFF8 file must hold BIFF8 records, and readers that go by
+// the id alone would miss those cells.
+const std::map<std::string, std::string> kCopyRegeneratedFor = {
+    {"poi/WrongFormulaRecordType.xls", "FORMULA4"},
+};
+
+// The entry holding the workbook stream, found as readers find it: a
+// "Workbook" stream in any spelling, else a "Book" stream.
+const TCompoundEntry* WorkbookEntry(const TCompoundFile& AFile) {
+  for (const char16_t* name : {u"Workbook", u"Book"})
+    if (const TCompoundEntry* entry = AFile.Root().OpenStream(name)) return entry;
+  return nullptr;
+}
+
+std::u16string WorkbookStreamName(const std::filesystem::path& AFile) {
+  const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(AFile);
+  const TCompoundEntry* entry = WorkbookEntry(*file);
+  return entry ? entry->Name() : u"";
+}
+
+// biffdiff finds the workbook stream in any spelling of its name, but it
+// compares every stream not named exactly "Workbook" or "Book" as one of
+// the other streams, by its hash. For a file that spells it otherwise
+// ("WorkBook", or BIFF8 records in "BOOK") it gets a copy of the file with
+// the stream named "Workbook" (that the copy keeps the spelling is checked
+// apart); any other file is used as it is.
+std::filesystem::path ForBiffDiff(const std::filesystem::path& AFile, const std::filesystem::path& AScratch) {
+  const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(AFile);
+  const TCompoundEntry* entry = WorkbookEntry(*file);
+  if (!entry || entry->Name() == u"Workbook" || entry->Name() == u"Book") return AFile;
+  const std::u16string name = entry->Name();
+  std::string data = entry->Data();
+  file->Root().Remove(name);
+  file->Root().CreateStream(u"Workbook")->SetData(std::move(data));
+  file->SaveToFile(AScratch);
+  return AScratch;
+}
 
 // Files whose shared-string table xlrd reads otherwise than the cells use
 // it (a wrong count, CONTINUE records cut short); the copies hold the
@@ -148,8 +176,17 @@ TEST(XLSWriteCorpus, EveryCopyKeepsItsRecordsCellsFormatsAndStreams) {
       if (!kDamagedStrings.count(c.Entry.Path)) {
         EXPECT_EQ(SharedStrings(c.Copy), SharedStrings(c.Original));
       }
+      // The workbook stream keeps its name.
+      EXPECT_EQ(U8(WorkbookStreamName(c.Copy)), U8(WorkbookStreamName(c.Original)));
+      std::string regenerated = kCopyRegenerated;
+      if (const auto extra = kCopyRegeneratedFor.find(c.Entry.Path); extra != kCopyRegeneratedFor.end()) {
+        regenerated += "," + extra->second;
+        // Rewritten with the BIFF8 id only.
+        for (const auto& [id, body] : Records(WorkbookStreamOf(c.Copy))) EXPECT_NE(id, 0x0406);
+      }
       std::string all;
-      const std::string verdict = BiffDiff(c.Original, c.Copy, kCopyRegenerated, &all);
+      const std::string verdict = BiffDiff(ForBiffDiff(c.Original, dir / "original_renamed.xls"),
+                                           ForBiffDiff(c.Copy, dir / "copy_renamed.xls"), regenerated, &all);
       const auto exception = kBiffDiffExceptions.find(c.Entry.Path);
       if (verdict == "kept records identical") {
         ++identical;

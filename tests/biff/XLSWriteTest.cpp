@@ -14,7 +14,9 @@
 #include <map>
 
 #include "XLSWriteTestSupport.h"
+#include "workbook/biff/ConditionalFormats.h"
 #include "workbook/model/Xc12DataSST.h"
+#include "workbook/model/Xc12DataSheetViews.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -664,6 +666,129 @@ TEST(XLSWrite, AWorkbookReadKeepsItsRecordsAndGainsOnlyWhatChanged) {
   for (uint16_t id : {0x000D, 0x0055}) EXPECT_EQ(CountOf(made[1], id), 1) << id;
 }
 
+// A BIFF8 workbook, record by record, with what later versions add: a
+// workbook custom view, extended cell formats with their checksum, a STYLEEXT
+// after each STYLE, table styles, a theme with a CONTINUE record, later
+// settings; a sheet with a stray WINDOW1 and a custom view with its own
+// selection, header, printer settings and page setup. No TABID. AStreamName:
+// the name of the workbook stream.
+std::string LaterVersionRecordsWorkbook(const char16_t* AStreamName) {
+  auto pattern = [](size_t ASize, char AFirst) {
+    std::string bytes(ASize, '\0');
+    for (size_t i = 0; i < ASize; ++i) bytes[i] = static_cast<char>(AFirst + i * 7);
+    return bytes;
+  };
+  auto selection = [](uint32_t ARow, uint32_t ACol) {
+    return TRecordBytes().W8(3).W16(ARow).W16(ACol).W16(0).W16(1).W16(ARow).W16(ARow).W8(ACol).W8(ACol);
+  };
+  const std::string window1 = TRecordBytes().W16(0).W16(0).W16(9000).W16(6000).W16(0x38).W16(0).W16(0).W16(1).W16(600).Bytes;
+  TStreamBuilder s;
+  s.BOF(0x0005).Rec(0x0042, TRecordBytes().W16(1200)).Rec(0x003D, window1).Rec(0x01A9, pattern(40, 'a'));
+  for (int32_t i = 0; i < 5; ++i) s.Rec(0x0031, TRecordBytes().W16(200).W16(0).W16(0x7FFF).W16(400).W16(0).W8(0).W8(0).W8(0).W8(0).Str8("Arial"));
+  for (int32_t i = 0; i < 17; ++i) s.Rec(0x00E0, TRecordBytes().W16(0).W16(0).W16(i < 15 ? 0xFFF5 : 0x0001).W8(0x20).W8(0).W8(0).W8(0).W32(0).W32(0).W16(0x20C0));
+  s.Rec(0x087C, TRecordBytes().W16(0x087C).Raw(std::string(10, '\0')).W16(0).W16(17).W32(0x12345678));
+  s.Rec(0x087D, pattern(36, 'x')).Rec(0x087D, pattern(44, 'y'));
+  s.Rec(0x0293, TRecordBytes().W16(0x8000).W8(0).W8(0xFF)).Rec(0x0892, pattern(30, 'n'));
+  s.Rec(0x0293, TRecordBytes().W16(0x0010).W16(4).W8(0).Raw("Mine")).Rec(0x0892, pattern(34, 'm'));
+  s.Rec(0x088E, pattern(20, 't'));
+  s.BoundSheet("A").BoundSheet("B").Rec(0x008C, TRecordBytes().W16(1).W16(1));
+  s.Rec(0x0896, pattern(200, 'T')).Rec(0x003C, pattern(50, 'C'));
+  s.Rec(0x089B, pattern(16, 'p')).Rec(0x088C, pattern(16, 'c')).Rec(0x089A, pattern(20, 'r')).Rec(0x08A3, pattern(16, 'f'));
+  s.EOF_();
+  s.BOF(0x0010).Rec(0x0200, TRecordBytes().W32(0).W32(2).W16(0).W16(2).W16(0));
+  s.Rec(0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(1.5)).Rec(0x0203, TRecordBytes().W16(1).W16(1).W16(16).Double(2.5));
+  s.Rec(0x023E, TRecordBytes().W16(0x06B6).W16(0).W16(0).W16(64).W16(0).W16(0).W16(0).W32(0));
+  s.Rec(0x003D, window1);  // stray
+  s.Rec(0x001D, selection(0, 0));
+  s.Rec(0x01AA, pattern(64, 'V')).Rec(0x001D, selection(5, 3)).Rec(0x0014, TRecordBytes().Str16("view"));
+  s.Rec(0x004D, pattern(30, 'P')).Rec(0x003C, pattern(12, 'Q')).Rec(0x00A1, pattern(34, 'S')).Rec(0x01AB, std::string(2, '\0'));
+  s.EOF_();
+  s.BOF(0x0010).Rec(0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(7)).EOF_();
+  return CompoundOf(s.Bytes, AStreamName);
+}
+
+// The records of later versions come back where they were, byte for byte:
+// each STYLEEXT right after its STYLE, the custom views whole and without
+// touching the sheet, the stray WINDOW1 in place, no TABID the file did not
+// have (until the sheet list changes), the workbook stream under its name.
+// A changed cell leaves all of them as they were.
+TEST(XLSWrite, RecordsOfLaterVersionsComeBackWhereTheyWere) {
+  const std::filesystem::path dir = MakeTempDir("xlswrite_later");
+  const std::filesystem::path original = dir / "later.xls";
+  {
+    std::ofstream out(original, std::ios::binary);
+    out << LaterVersionRecordsWorkbook(u"WorkBook");
+  }
+  auto names = [](const std::filesystem::path& AFile) {
+    std::vector<std::u16string> list;
+    const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(AFile);
+    for (int32_t i = 0; i < file->Root().Count(); ++i) list.push_back(file->Root().Items(i)->Name());
+    return list;
+  };
+  auto pairs = [](const std::string& AStream) {
+    // Every STYLEEXT with the record before it.
+    std::vector<std::string> list;
+    const auto recs = Records(AStream);
+    for (size_t i = 1; i < recs.size(); ++i)
+      if (recs[i].first == 0x0892) list.push_back(std::to_string(recs[i - 1].first) + recs[i - 1].second + recs[i].second);
+    return list;
+  };
+  const std::string stream = WorkbookStreamOf(original);
+  const std::vector<std::vector<std::string>> kept = KeptRawRecords(stream);
+  ASSERT_EQ(kept.size(), 3u);
+  for (int32_t round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::filesystem::path copy = dir / ("copy" + std::to_string(round) + ".xls");
+    TReadWorkbook wb;
+    wb.ReadFile(original);
+    if (round == 1) {
+      // A changed cell, and one given a cell format the file did not have:
+      // XFCRC stays as read (17 cell formats), so that a reader sees the
+      // list changed and leaves the XFEXT records aside.
+      wb.Cells(0).UpdateFloat(0, 0, 99, 0);
+      MakeRed(wb, 0, 1, 1);
+    }
+    if (round == 2) {
+      wb.XLS->Sheets().Add();
+      wb.Manager.Worksheets().Add(-1)->SetName(u"C");
+    }
+    wb.XLS->SetFilename(PathToText(copy));
+    wb.XLS->Write();
+    EXPECT_EQ(names(copy), std::vector<std::u16string>{u"WorkBook"});
+    const std::string written = WorkbookStreamOf(copy);
+    std::vector<std::vector<std::string>> copyKept = KeptRawRecords(written);
+    ASSERT_EQ(copyKept.size(), round == 2 ? 4u : 3u);
+    if (round == 2) copyKept.pop_back();
+    EXPECT_EQ(FirstKeptDifference(copyKept, kept), "");
+    EXPECT_EQ(pairs(written), pairs(stream));
+    EXPECT_EQ(pairs(stream).size(), 2u);
+    const auto ids = RecordIds(copy);
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(CountOf(ids[0], 0x013D), round == 2 ? 1 : 0) << "TABID";
+    EXPECT_EQ(CountOf(ids[1], 0x003D), 1) << "the sheet's stray WINDOW1";
+    EXPECT_EQ(CountOf(ids[0], 0x00E0), round == 1 ? 18 : 17);
+    if (round == 0) {
+      // The view's selection, header and page setup are not the sheet's.
+      TReadWorkbook again;
+      again.ReadFile(copy);
+      ASSERT_EQ(again.Sheet(0).SheetViews().Count(), 1);
+      ASSERT_EQ(again.Sheet(0).SheetViews().Items(0)->Selection().Count(), 1);
+      EXPECT_EQ(again.Sheet(0).SheetViews().Items(0)->Selection()[0]->ActiveCell().Row1, 0);
+      EXPECT_EQ(again.Sheet(0).HeaderFooter().FirstHeader(), u"");
+      EXPECT_EQ(again.Sheet(0).HeaderFooter().OddHeader(), u"");
+      again.XLS->SetFilename(PathToText(dir / "again.xls"));
+      again.XLS->Write();
+      EXPECT_TRUE(ReadFileBytes(dir / "again.xls") == ReadFileBytes(copy)) << "the copy of the copy differs";
+    }
+  }
+  // A workbook made in memory names its stream Workbook.
+  TReadWorkbook fresh;
+  NewSheet(fresh).Cells().UpdateFloat(0, 0, 1, 0);
+  fresh.XLS->SetFilename(PathToText(dir / "fresh.xls"));
+  fresh.XLS->Write();
+  EXPECT_EQ(names(dir / "fresh.xls"), std::vector<std::u16string>{u"Workbook"});
+}
+
 // Every EXTSST entry points at the start of a string inside an SST or
 // CONTINUE body (never at a CONTINUE's header), and the string there is
 // the one of its bucket.
@@ -717,6 +842,214 @@ TEST(XLSWrite, TheSharedStringIndexPointsAtStrings) {
     EXPECT_EQ(count, texts[e * bucket].size());
   }
   EXPECT_GE(bucket, 8);
+}
+
+// ---- Records a file has apart -------------------------------------------------------------
+
+// A BIFF8 workbook of one sheet, record by record: the globals (a BOF, a
+// small style block, then AGlobals, where a BOUNDSHEET with an empty body
+// stands for the sheet's entry) and the sheet's records between its BOF and
+// EOF.
+using TRecordList = std::vector<std::pair<uint16_t, std::string>>;
+
+std::string OneSheetBook(const TRecordList& AGlobals, const TRecordList& ASheet) {
+  TStreamBuilder s;
+  s.BOF(0x0005);
+  for (int32_t i = 0; i < 5; ++i)
+    s.Rec(0x0031, TRecordBytes().W16(200).W16(0).W16(0x7FFF).W16(400).W16(0).W8(0).W8(0).W8(0).W8(0).Str8("Arial"));
+  for (int32_t i = 0; i < 16; ++i)
+    s.Rec(0x00E0, TRecordBytes().W16(0).W16(0).W16(i < 15 ? 0xFFF5 : 0x0001).W8(0x20).W8(0).W8(0).W8(0).W32(0).W32(0).W16(0x20C0));
+  size_t entry = std::string::npos;
+  for (const auto& [id, body] : AGlobals) {
+    if (id == 0x0085 && body.empty()) {
+      entry = s.Bytes.size();
+      s.BoundSheet("Sheet1");
+    } else {
+      s.Rec(id, body);
+    }
+  }
+  s.EOF_();
+  const uint32_t pos = static_cast<uint32_t>(s.Bytes.size());
+  for (int i = 0; entry != std::string::npos && i < 4; ++i) s.Bytes[entry + 4 + i] = static_cast<char>(pos >> (8 * i));
+  s.BOF(0x0010);
+  for (const auto& [id, body] : ASheet) s.Rec(id, body);
+  s.EOF_();
+  return CompoundOf(s.Bytes);
+}
+
+// The records of a file with one of these ids, in order.
+TRecordList RecordsWithIds(const std::filesystem::path& AFile, const std::set<uint16_t>& AIds) {
+  TRecordList list;
+  for (auto& rec : Records(WorkbookStreamOf(AFile)))
+    if (AIds.count(rec.first)) list.push_back(std::move(rec));
+  return list;
+}
+
+std::vector<uint16_t> IdsOf(const TRecordList& AList) {
+  std::vector<uint16_t> ids;
+  for (const auto& rec : AList) ids.push_back(rec.first);
+  return ids;
+}
+
+// A name for the constant AValue; its comment (NAMECMT).
+std::string NameRecord(std::string_view AName, uint16_t AValue) {
+  return TRecordBytes().W16(0).W8(0).W8(static_cast<uint32_t>(AName.size())).W16(3).W16(0).W16(0).W32(0)
+      .W8(0).Raw(AName).W8(0x1E).W16(AValue).Bytes;
+}
+
+std::string NameComment(std::string_view AName, std::string_view AComment) {
+  return TRecordBytes().W16(0x0894).W16(0).W32(0).W32(0).W16(static_cast<uint32_t>(AName.size()))
+      .W16(static_cast<uint32_t>(AComment.size())).W8(0).Raw(AName).W8(0).Raw(AComment).Bytes;
+}
+
+// Every comment of a name comes back right after its own name (not all of
+// them after the last name); a name added goes after the last name's comment.
+TEST(XLSWrite, ANameCommentStaysAfterItsName) {
+  const std::filesystem::path dir = MakeTempDir("xlswrite_namecmt");
+  const std::filesystem::path file = dir / "names.xls";
+  WriteFileBytes(file, OneSheetBook({{0x0085, ""},
+                                     {0x0018, NameRecord("Alpha", 5)},
+                                     {0x0894, NameComment("Alpha", "first")},
+                                     {0x0018, NameRecord("Beta", 6)},
+                                     {0x0894, NameComment("Beta", "second")}},
+                                    {{0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(1).Bytes}}));
+  const std::set<uint16_t> ids = {0x0018, 0x0894};
+  const TRecordList original = RecordsWithIds(file, ids);
+  ASSERT_EQ(IdsOf(original), (std::vector<uint16_t>{0x0018, 0x0894, 0x0018, 0x0894}));
+  ReadAndWrite(file, dir / "copy.xls");
+  EXPECT_EQ(RecordsWithIds(dir / "copy.xls", ids), original);
+  EXPECT_EQ(BiffDiff(file, dir / "copy.xls", std::string(kWriterRegenerated) + ",BOF"), "kept records identical");
+  // A name added and a cell changed.
+  TReadWorkbook wb;
+  wb.ReadFile(file);
+  ASSERT_EQ(wb.Manager.Workbook().DefinedNames().Count(), 2);
+  wb.Manager.Workbook().DefinedNames().Add(u"Gamma", -1)->SetContent(u"7");
+  wb.Cells(0).UpdateFloat(1, 1, 2, 0);
+  wb.XLS->SetFilename(PathToText(dir / "added.xls"));
+  wb.XLS->Write();
+  const TRecordList added = RecordsWithIds(dir / "added.xls", ids);
+  ASSERT_EQ(IdsOf(added), (std::vector<uint16_t>{0x0018, 0x0894, 0x0018, 0x0894, 0x0018}));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(added[i], original[i]) << i;
+  TReadWorkbook back;
+  back.ReadFile(dir / "added.xls");
+  ASSERT_EQ(back.Manager.Workbook().DefinedNames().Count(), 3);
+  EXPECT_EQ(U8(back.Manager.Workbook().DefinedNames().Items(2)->Name()), "Gamma");
+  // Written again, the copy is the same.
+  ReadAndWrite(dir / "added.xls", dir / "again.xls");
+  EXPECT_TRUE(ReadFileBytes(dir / "again.xls") == ReadFileBytes(dir / "added.xls"));
+}
+
+// A CONDFMT block for one cell with one CF record: the cell's value equals
+// AValue gives it a pattern.
+TRecordList CondFmtBlock(uint16_t ARow, uint16_t ACol, uint16_t AValue) {
+  const std::string condfmt =
+      TRecordBytes().W16(1).W16(1).W16(ARow).W16(ARow).W16(ACol).W16(ACol).W16(1).W16(ARow).W16(ARow).W16(ACol).W16(ACol).Bytes;
+  const std::string cf = TRecordBytes().W8(1).W8(3).W16(3).W16(0).W32(0x003AFFFFu | (1u << 29)).W16(0)
+      .W16(1 << 10).W16(0x2A).W8(0x1E).W16(AValue).Bytes;
+  return {{0x01B0, condfmt}, {0x01B1, cf}};
+}
+
+// Conditional formats the file has in two places, with records kept raw
+// between them (a later version's CONDFMT12 and CF12 records), go back each
+// block to its place: unchanged, and also when the blocks were changed.
+TEST(XLSWrite, ConditionalFormatsGoBackWhereTheFileHadThem) {
+  const std::filesystem::path dir = MakeTempDir("xlswrite_condfmt");
+  const std::filesystem::path file = dir / "cf.xls";
+  TRecordList sheet = {{0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(1).Bytes},
+                       {0x023E, TRecordBytes().W16(0x06B6).W16(0).W16(0).W16(64).W16(0).W16(0).W16(0).W32(0).Bytes}};
+  for (const auto& rec : CondFmtBlock(0, 0, 1)) sheet.push_back(rec);
+  sheet.push_back({0x0879, std::string(34, '\x12')});
+  sheet.push_back({0x087A, std::string(40, '\x34')});
+  for (const auto& rec : CondFmtBlock(3, 2, 2)) sheet.push_back(rec);
+  sheet.push_back({0x087B, std::string(18, '\x56')});
+  WriteFileBytes(file, OneSheetBook({{0x0085, ""}}, sheet));
+  const std::set<uint16_t> ids = {0x01B0, 0x01B1, 0x0879, 0x087A, 0x087B};
+  const TRecordList original = RecordsWithIds(file, ids);
+  const std::vector<uint16_t> order = {0x01B0, 0x01B1, 0x0879, 0x087A, 0x01B0, 0x01B1, 0x087B};
+  ASSERT_EQ(IdsOf(original), order);
+  ReadAndWrite(file, dir / "copy.xls");
+  EXPECT_EQ(RecordsWithIds(dir / "copy.xls", ids), original);
+  EXPECT_EQ(BiffDiff(file, dir / "copy.xls", std::string(kWriterRegenerated) + ",BOF"), "kept records identical");
+  // Each block changed (one more cell): made anew, each still in its place.
+  TReadWorkbook wb;
+  wb.ReadFile(file);
+  TConditionalFormats& formats = wb.XLS->Sheets().GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(formats.Count(), 2);
+  formats.Items(0).Areas().Add(5, 5, 5, 5);
+  formats.Items(1).Areas().Add(6, 6, 6, 6);
+  wb.XLS->SetFilename(PathToText(dir / "changed.xls"));
+  wb.XLS->Write();
+  const TRecordList changed = RecordsWithIds(dir / "changed.xls", ids);
+  EXPECT_EQ(IdsOf(changed), order);
+  if (IdsOf(changed) == order) {
+    EXPECT_NE(changed[0], original[0]);
+    EXPECT_NE(changed[4], original[4]);
+    for (size_t i : {size_t{2}, size_t{3}, size_t{6}}) EXPECT_EQ(changed[i], original[i]) << i;
+  }
+  TReadWorkbook back;
+  back.ReadFile(dir / "changed.xls");
+  TConditionalFormats& read = back.XLS->Sheets().GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_EQ(read.Items(0).Areas().Count(), 2);
+  EXPECT_EQ(read.Items(1).Areas().Count(), 2);
+}
+
+// A workbook saved with two windows: a WINDOW1 for each, and in the sheet a
+// WINDOW2 with its PANE and SELECTION records for each. The model holds the
+// first window (its frozen panes too); the second window's records come back
+// as they were, also when the first window was changed.
+TEST(XLSWrite, ASecondWorkbookWindowIsKept) {
+  const std::filesystem::path dir = MakeTempDir("xlswrite_windows");
+  const std::filesystem::path file = dir / "windows.xls";
+  auto window1 = [](uint32_t AX) { return TRecordBytes().W16(AX).W16(120).W16(9000).W16(6000).W16(0x38).W16(0).W16(0).W16(1).W16(600).Bytes; };
+  auto window2 = [](uint32_t AOptions, uint32_t ATopRow) {
+    return TRecordBytes().W16(AOptions).W16(ATopRow).W16(0).W16(64).W16(0).W16(0).W16(0).W32(0).Bytes;
+  };
+  auto selection = [](uint32_t APane, uint32_t ARow, uint32_t ACol) {
+    return TRecordBytes().W8(APane).W16(ARow).W16(ACol).W16(0).W16(1).W16(ARow).W16(ARow).W8(ACol).W8(ACol).Bytes;
+  };
+  const uint16_t frozen = 0x06B6 | 0x0008 | 0x0100;
+  WriteFileBytes(file, OneSheetBook({{0x003D, window1(100)}, {0x003D, window1(2500)}, {0x0085, ""}},
+                                    {{0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(1).Bytes},
+                                     {0x023E, window2(frozen, 0)},
+                                     {0x0041, TRecordBytes().W16(1).W16(2).W16(2).W16(1).W8(0).W8(0).Bytes},
+                                     {0x001D, selection(3, 0, 0)},
+                                     {0x001D, selection(0, 4, 3)},
+                                     {0x023E, window2(0x04B6, 10)},
+                                     {0x001D, selection(3, 12, 2)}}));
+  const std::set<uint16_t> ids = {0x003D, 0x023E, 0x0041, 0x001D};
+  const TRecordList original = RecordsWithIds(file, ids);
+  ASSERT_EQ(original.size(), 8u);
+  {
+    TReadWorkbook wb;
+    wb.ReadFile(file);
+    ASSERT_EQ(wb.Manager.Workbook().BookViews().Count(), 1);
+    EXPECT_EQ(wb.Manager.Workbook().BookViews().Items(0)->XWindow(), 100);
+    const TXc12SheetView& view = *wb.Sheet(0).SheetViews().Items(0);
+    EXPECT_EQ(view.Pane().State(), x12psFrozen);
+    EXPECT_EQ(view.Pane().XSplit(), 1);
+    EXPECT_EQ(view.Pane().YSplit(), 2);
+    EXPECT_EQ(view.TopLeftCell().Row1, 0);
+    EXPECT_EQ(view.Selection().Count(), 2);
+  }
+  ReadAndWrite(file, dir / "copy.xls");
+  EXPECT_EQ(RecordsWithIds(dir / "copy.xls", ids), original);
+  EXPECT_EQ(BiffDiff(file, dir / "copy.xls", std::string(kWriterRegenerated) + ",BOF"), "kept records identical");
+  // The first window moved: its records change, the second's stay.
+  TReadWorkbook wb;
+  wb.ReadFile(file);
+  wb.Manager.Workbook().BookViews().Items(0)->SetXWindow(300);
+  wb.XLS->SetFilename(PathToText(dir / "moved.xls"));
+  wb.XLS->Write();
+  const TRecordList moved = RecordsWithIds(dir / "moved.xls", ids);
+  ASSERT_EQ(IdsOf(moved), IdsOf(original));
+  EXPECT_EQ(Word(moved[0].second, 0), 300);
+  EXPECT_EQ(moved[1], original[1]);
+  for (size_t i = 2; i < moved.size(); ++i) EXPECT_EQ(moved[i], original[i]) << i;
+  TReadWorkbook back;
+  back.ReadFile(dir / "moved.xls");
+  EXPECT_EQ(back.Manager.Workbook().BookViews().Items(0)->XWindow(), 300);
+  EXPECT_EQ(back.Sheet(0).SheetViews().Items(0)->Pane().State(), x12psFrozen);
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ inline uint16_t Word(const std::string& ABytes, size_t AOffs) {
 // The records of a BIFF8 stream that the reader keeps raw, substream by
 // substream, each as "id:hex body" (its CONTINUE records as records of
 // their own). What the reader reads into the model, what the writer makes
-// anew (cells, shared formulas, cell tables, their index), the custom views
-// the reader drops and records whose body decides are left out; embedded
-// and chart substreams are kept raw in whole.
+// anew (cells, shared formulas, cell tables, their index) and records whose
+// body decides are left out; custom views (USERSVIEWBEGIN to USERSVIEWEND),
+// embedded and chart substreams are kept raw in whole.
 inline std::vector<std::vector<std::string>> KeptRawRecords(const std::string& AStream) {
   std::vector<std::vector<std::string>> subs;
   size_t at = 0;
@@ -141,7 +141,7 @@ inline std::vector<std::vector<std::string>> KeptRawRecords(const std::string& A
       subs.emplace_back();
       keepAll = len >= 4 && word(at - len + 2) == 0x0020;  // a chart sheet
       depth = 1;
-      keepPrev = false;
+      keepPrev = inView = false;
       if (!keepAll) continue;
     }
     bool keep;
@@ -158,19 +158,20 @@ inline std::vector<std::vector<std::string>> KeptRawRecords(const std::string& A
       keep = true;
     } else if (id == 0x003C) {
       keep = keepPrev;
+    } else if (inView || id == 0x01AA) {
+      keep = true;  // a custom view, whole
+      inView = id != 0x01AB;
     } else if (follower != 0 && id == follower) {
       keep = false;  // read with the record that opens its group
     } else {
       const bool inSheet = subs.size() > 1;
-      if (id == 0x01AA) inView = true;
       const TBIFFReadRule* rule = FindBIFFReadRule(id);
       const TBIFFReadAction action = BIFFReadAction(rule, 8, inSheet);
       const bool madeAnew = id == 0x0207 || id == 0x0221 || id == 0x04BC || id == 0x00BC || id == 0x0236 ||
                             id == 0x00D7 || id == 0x020B;
       // TABID is one of the globals' default records: written once, made anew.
-      keep = !inView && !madeAnew && !(id == 0x013D && !inSheet) && (!rule || rule->Scope != brsBody) &&
+      keep = !madeAnew && !(id == 0x013D && !inSheet) && (!rule || rule->Scope != brsBody) &&
              (action == braRaw || action == braModelKeep);
-      if (id == 0x01AB) inView = false;
     }
     if (id != 0x003C && id != follower) {
       // Groups whose opening record takes the records of one id after it.

@@ -51,6 +51,8 @@ void TBIFFOriginals::Clear() {
   FSheetGroups.clear();
   FNoted.clear();
   FReadPlaces.clear();
+  FNotedItems.clear();
+  FItemPlaces.clear();
   FReadSeq = 0;
   FCellsNoted = -2;
   FTrailingZeros = 0;
@@ -82,12 +84,25 @@ const TBIFFOriginals::TBytes* TBIFFOriginals::CapturedGroup(int32_t ASheet, TBIF
 
 void TBIFFOriginals::NoteRead(int32_t ASheet, uint16_t AId, int32_t AAnchor) {
   if (AAnchor < 0) return;
-  if (FNoted.try_emplace({ASheet, AId}, TReadPlace{AAnchor, FReadSeq}).second) ++FReadSeq;
+  const TReadPlace place{AAnchor, FReadSeq};
+  bool used = FNoted.try_emplace({ASheet, AId}, place).second;
+  if (ItemsPlaced(AId)) {
+    FNotedItems[{ASheet, AId}].push_back(place);
+    used = true;
+  }
+  if (used) ++FReadSeq;
 }
 
 void TBIFFOriginals::OwnReadPlaces(int32_t ASheet, int32_t AOwner) {
   for (auto it = FNoted.lower_bound({ASheet, 0}); it != FNoted.end() && it->first.first == ASheet; ++it)
     FReadPlaces[{AOwner, it->first.second}] = it->second;
+  for (auto it = FNotedItems.lower_bound({ASheet, 0}); it != FNotedItems.end() && it->first.first == ASheet; ++it)
+    FItemPlaces[{AOwner, it->first.second}] = it->second;
+}
+
+const std::vector<TBIFFOriginals::TReadPlace>* TBIFFOriginals::ItemPlaces(int32_t AOwner, uint16_t AId) const {
+  const auto found = FItemPlaces.find({AOwner, AId});
+  return found == FItemPlaces.end() ? nullptr : &found->second;
 }
 
 const TBIFFOriginals::TReadPlace* TBIFFOriginals::ReadPlace(int32_t AOwner, uint16_t AId) const {
@@ -118,6 +133,7 @@ void TBIFFOriginals::DropCaptured() {
   FGlobalItems.clear();
   FSheetGroups.clear();
   FNoted.clear();
+  FNotedItems.clear();
 }
 
 const TBIFFOriginals::TBytes* TBIFFOriginals::Unchanged(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,

@@ -71,7 +71,14 @@ public:
   // storage held then, before the record was merged or stored. Default
   // records and the records of the model's groups are written back there,
   // in the file's order, even where the storage holds them elsewhere.
+  // Of the records a group is written in pieces for (ItemsPlaced), every
+  // one's place is kept as well: the pieces go back each where its record
+  // was, around the records kept raw between them.
   void NoteRead(int32_t ASheet, uint16_t AId, int32_t AAnchor);
+  // The records whose group goes back in pieces: NAME (a name's comment,
+  // kept raw, follows its own name) and CONDFMT (blocks of conditional
+  // formats in several places of a sheet).
+  static bool ItemsPlaced(uint16_t AId) { return AId == 0x0018 || AId == 0x01B0; }
   // The same for the first cell or row record of a sheet (noted as id
   // 0x8105, the placeholder of the cells).
   void NoteCells(int32_t ASheet, int32_t AAnchor) {
@@ -102,6 +109,8 @@ public:
     int32_t Seq;
   };
   const TReadPlace* ReadPlace(int32_t AOwner, uint16_t AId) const;
+  // The places of every record of that id (ItemsPlaced ids only), in file order.
+  const std::vector<TReadPlace>* ItemPlaces(int32_t AOwner, uint16_t AId) const;
   // Ends the snapshot: the captured records are no longer needed.
   void DropCaptured();
 
@@ -137,6 +146,8 @@ private:
   std::map<std::pair<int32_t, uint8_t>, TBytes> FSheetGroups;  // (sheet position, part)
   std::map<std::pair<int32_t, uint16_t>, TReadPlace> FNoted;      // (sheet position, id)
   std::map<std::pair<int32_t, uint16_t>, TReadPlace> FReadPlaces;  // (owner, id)
+  std::map<std::pair<int32_t, uint16_t>, std::vector<TReadPlace>> FNotedItems;  // (sheet position, id)
+  std::map<std::pair<int32_t, uint16_t>, std::vector<TReadPlace>> FItemPlaces;  // (owner, id)
   int32_t FReadSeq = 0;
   int32_t FCellsNoted = -2;
   int32_t FTrailingZeros = 0;

@@ -59,6 +59,7 @@ constexpr TBIFFReadRule kRules[] = {
     // table there has no formula to stay with.
     {0x0036, "TABLE", braModel, brsBIFF5Drop},
     {0x003C, "CONTINUE", braRaw, brsAll},
+    // A stray one in a sheet is kept where it stands.
     {0x003D, "WINDOW1", braDefault, brsGlobals8},
     {0x0040, "BACKUP", braDefault, brsBIFF5},
     {0x0041, "PANE", braModel, brsAll},
@@ -111,10 +112,12 @@ constexpr TBIFFReadRule kRules[] = {
     {0x00FD, "LABELSST", braModel, brsAll},
     {0x00FF, "EXTSST", braDrop, brsAll},
     {0x0161, "DSF", braDefault, brsBIFF5},
-    {0x01A9, "USERBVIEW", braDrop, brsAll},
-    // Custom views: these records and everything between them are dropped.
-    {0x01AA, "USERSVIEWBEGIN", braDrop, brsAll},
-    {0x01AB, "USERSVIEWEND", braDrop, brsAll},
+    {0x01A9, "USERBVIEW", braRaw, brsAll},
+    // A sheet's custom view: these records and every record between them
+    // (the view's own window, selections and page setup, which are not the
+    // sheet's) are kept raw, in file order.
+    {0x01AA, "USERSVIEWBEGIN", braRaw, brsAll},
+    {0x01AB, "USERSVIEWEND", braRaw, brsAll},
     {0x01AE, "SUPBOOK", braPlaceholder, brsBIFF8},
     {0x01AF, "PROT4REV", braDefault, brsBIFF5},
     {0x01B0, "CONDFMT", braModel, brsBIFF8},
@@ -145,7 +148,8 @@ constexpr TBIFFReadRule kRules[] = {
     {0x023E, "WINDOW2", braDefault, brsBIFF5Drop},
     {0x0243, "XF", braModel, brsAll},
     {0x027E, "RK", braModel, brsAll},
-    {0x0293, "STYLE", braModel, brsAll},
+    // Read, and kept raw where it stands with the STYLEEXT that follows it.
+    {0x0293, "STYLE", braModelKeep, brsAll},
     {0x0406, "FORMULA", braModel, brsAll},
     {0x0409, "BOF", braModel, brsAll},
     {0x041E, "FORMAT", braModel, brsAll},
@@ -158,15 +162,21 @@ constexpr TBIFFReadRule kRules[] = {
     {0x0866, "HFPICTURE", braRaw, brsAll},
     // Sheet protection options are read into the model; other features stay raw.
     {0x0867, "FEATHEADR", braRaw, brsBody},
-    {0x087C, "XFCRC", braDrop, brsAll},
-    {0x087D, "XFEXT", braDrop, brsAll},
-    {0x088C, "COMPAT12", braDrop, brsAll},
-    {0x088E, "TABLESTYLES", braDrop, brsAll},
-    {0x0892, "STYLEEXT", braDrop, brsAll},
-    {0x0896, "THEME", braDrop, brsAll},
-    {0x089A, "MTRSETTINGS", braDrop, brsAll},
-    {0x089B, "COMPRESSPICTURES", braDrop, brsAll},
-    {0x08A3, "FORCEFULLCALCULATION", braDrop, brsAll},
+    // Extended formatting, themes and later settings stay raw. XFCRC is
+    // kept as read: a consumer that finds the cell formats changed since it
+    // was written ignores the XFEXT records, so a save that adds a cell
+    // format stays sound; XFEXT names its cell format by index, which no
+    // save renumbers.
+    {0x087C, "XFCRC", braRaw, brsAll},
+    {0x087D, "XFEXT", braRaw, brsAll},
+    {0x088C, "COMPAT12", braRaw, brsAll},
+    {0x088E, "TABLESTYLES", braRaw, brsAll},
+    // Follows its STYLE, which is kept raw as well, so that it stays there.
+    {0x0892, "STYLEEXT", braRaw, brsAll},
+    {0x0896, "THEME", braRaw, brsAll},
+    {0x089A, "MTRSETTINGS", braRaw, brsAll},
+    {0x089B, "COMPRESSPICTURES", braRaw, brsAll},
+    {0x08A3, "FORCEFULLCALCULATION", braRaw, brsAll},
 };
 
 constexpr bool SortedAndUnique() {
@@ -206,7 +216,7 @@ TBIFFReadAction BIFFReadAction(const TBIFFReadRule* rule, int32_t ABIFF, bool AI
     case brsBIFF8Drop: return ABIFF >= 8 ? rule->Action : braDrop;
     case brsBIFF5: return ABIFF >= 5 ? rule->Action : braModel;
     case brsBIFF5Drop: return ABIFF >= 5 ? rule->Action : braDrop;
-    case brsGlobals8: return ABIFF >= 8 && !AInSheet ? rule->Action : braDrop;
+    case brsGlobals8: return AInSheet ? braRaw : ABIFF >= 8 ? rule->Action : braDrop;
     case brsSheet5: return ABIFF >= 5 && AInSheet ? rule->Action : braModelKeep;
     case brsSheetKeep: return AInSheet ? braModelKeep : rule->Action;
     case brsSheetRaw5: return ABIFF < 5 ? braModel : AInSheet ? braRaw : rule->Action;

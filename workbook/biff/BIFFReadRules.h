@@ -32,7 +32,7 @@ enum TBIFFReadScope : uint8_t {
   brsBIFF8Drop,  // BIFF8; in older files dropped
   brsBIFF5,      // from BIFF5 on; in older files read into the model only
   brsBIFF5Drop,  // from BIFF5 on; in older files dropped
-  brsGlobals8,   // the globals of a BIFF8 file; anywhere else dropped
+  brsGlobals8,   // the globals of a BIFF8 file; in a sheet kept raw; older globals dropped
   brsSheet5,     // a sheet from BIFF5 on; anywhere else read into the model and kept raw
   brsSheetKeep,  // as the action in the globals; in a sheet read into the model and kept raw
   brsSheetRaw5,  // from BIFF5 on as the action in the globals, in a sheet kept raw; in older files read into the model only

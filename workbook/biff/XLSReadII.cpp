@@ -230,10 +230,16 @@ bool TXLSReadII::ReadRecord() {
         FXLS->OnProgress()(percent);
       }
     }
+    // A custom view that never ends ends with its substream.
+    if (FInCustomView && (IsBOFId(id) || id == kRecEOF)) FInCustomView = false;
     if (FInCustomView) {
-      // A custom view is dropped whole.
+      // Every record of a custom view is the view's, not the sheet's (its
+      // window, selections, page setup): all are kept raw, in file order,
+      // and none is read.
       ReadBody();
       if (id == kRecUSERSVIEWEND) FInCustomView = false;
+      InsertRecord = true;
+      KeepRaw();
     } else if (IsBOFId(id)) {
       goOn = DoBOF();
     } else {
@@ -456,6 +462,8 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
   if (Header.Length >= 16)
     FBIFFVer = static_cast<uint32_t>(PBuf[12] | (PBuf[13] << 8) | (PBuf[14] << 16) | (PBuf[15] << 24));
   FInSheet = true;
+  FWindow2Read = false;
+  FLaterWindow = false;
   FMergedSeen.clear();
   FLastARRAY.clear();
 }
@@ -1182,6 +1190,12 @@ void TXLSReadII::DoWRITEACCESS() {
 }
 
 void TXLSReadII::DoWINDOW1() {
+  if (FWindow1Read) {
+    // Another workbook window: kept as it is, where it is.
+    InsertRecord = true;
+    return;
+  }
+  FWindow1Read = true;
   MergeDefault(kRecWINDOW1, Body());
   TBIFFByteReader R(Body());
   TXc12BookViews& views = FManager->Workbook().BookViews();

@@ -254,6 +254,12 @@ private:
   int32_t FIXFE = 0;             // BIFF2: the XF of cells whose attribute says 63
   uint16_t FPrevRecId = 0;       // the record before the current one
   bool FInCustomView = false;    // between USERSVIEWBEGIN and USERSVIEWEND
+  // A workbook saved with several windows has a WINDOW1 for each, and in
+  // every sheet a WINDOW2 with its PANE and SELECTION records for each. The
+  // model holds the first window; the others' records are kept raw.
+  bool FWindow1Read = false;     // the globals' first WINDOW1 is read
+  bool FWindow2Read = false;     // the sheet's first WINDOW2 is read
+  bool FLaterWindow = false;     // a later WINDOW2 of the sheet has come
   int32_t FLastProgress = -1;
   struct TCellPos {
     int32_t Col;

@@ -827,6 +827,14 @@ void TXLSReadII::DoWINDOW2() {
     InsertRecord = FCurrAction == braDefault;
     return;
   }
+  if (FWindow2Read) {
+    // The sheet's view in another workbook window: this record and the
+    // PANE and SELECTION records after it are kept as they are.
+    FLaterWindow = true;
+    InsertRecord = true;
+    return;
+  }
+  FWindow2Read = true;
   // A BIFF5 WINDOW2 is 10 bytes; it replaces the BIFF8 template as it is.
   const std::span<const uint8_t> body = Body();
   MergeDefault(kRecWINDOW2, body);
@@ -855,7 +863,7 @@ void TXLSReadII::DoWINDOW2() {
 }
 
 void TXLSReadII::DoPANE() {
-  if (!FCurrXc12Sheet || !FInSheet) {
+  if (!FCurrXc12Sheet || !FInSheet || FLaterWindow) {
     InsertRecord = true;
     return;
   }
@@ -879,7 +887,7 @@ void TXLSReadII::DoPANE() {
 }
 
 void TXLSReadII::DoSELECTION() {
-  if (!FCurrXc12Sheet || !FInSheet) {
+  if (!FCurrXc12Sheet || !FInSheet || FLaterWindow) {
     InsertRecord = true;
     return;
   }

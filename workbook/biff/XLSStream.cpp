@@ -46,7 +46,10 @@ EXLSRecordError::EXLSRecordError(std::string_view AText, uint16_t ARecId, int64_
 TExtraObjects::TExtraObjects() = default;
 TExtraObjects::~TExtraObjects() = default;
 
-void TExtraObjects::Clear() { FSavedStorage.reset(); }
+void TExtraObjects::Clear() {
+  FSavedStorage.reset();
+  FWorkbookStreamName = u"Workbook";
+}
 
 void TExtraObjects::SetSavedStorage(std::unique_ptr<TCompoundFile> AValue) { FSavedStorage = std::move(AValue); }
 
@@ -114,6 +117,7 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
       auto kept = std::make_unique<TCompoundFile>();
       root.CopyTo(kept->Root(), {u"Workbook", u"Book"});
       FExtraObjects->SetSavedStorage(std::move(kept));
+      FExtraObjects->SetWorkbookStreamName(entry->Name());
     }
     FWorkbookEntry = entry;
     FCompound = true;

@@ -82,7 +82,9 @@ private:
 };
 
 // The other streams and storages of the last compound file read (everything
-// but "Workbook" and "Book"), kept so that a write carries them over.
+// but "Workbook" and "Book"), kept so that a write carries them over, and
+// the name of the workbook stream read (names compare without case: some
+// writers spell it "WorkBook", some put BIFF8 records into "BOOK").
 class TExtraObjects {
 public:
   TExtraObjects();
@@ -94,9 +96,13 @@ public:
   // nullptr when nothing is kept.
   TCompoundFile* SavedStorage() const { return FSavedStorage.get(); }
   void SetSavedStorage(std::unique_ptr<TCompoundFile> AValue);
+  // "Workbook" until a compound file is read.
+  const std::u16string& WorkbookStreamName() const { return FWorkbookStreamName; }
+  void SetWorkbookStreamName(std::u16string AValue) { FWorkbookStreamName = std::move(AValue); }
 
 private:
   std::unique_ptr<TCompoundFile> FSavedStorage;
+  std::u16string FWorkbookStreamName = u"Workbook";
 };
 
 class TXLSStream;

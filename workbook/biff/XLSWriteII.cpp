@@ -251,6 +251,33 @@ uint16_t Word16(const TRecordData& ARec, size_t AOffs) {
   return AOffs + 2 <= ARec.Data.size() ? static_cast<uint16_t>(ARec.Data[AOffs] | (ARec.Data[AOffs + 1] << 8)) : 0;
 }
 
+// The make-up of a sheet directory: the identity of every entry in order
+// (a sheet's ID, a chart sheet's position among the chart sheets). What it
+// was right after the read is kept with the originals under the workbook's
+// owner, as the sheet-entry item kSheetListItem (sheet entries themselves
+// are kept under their sheets).
+constexpr int32_t kSheetListItem = 1;
+
+std::vector<uint8_t> SheetListKey(const TBoundsheetList& AList, const TSheets& ASheets) {
+  std::vector<uint8_t> key;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TBoundsheetData& entry = AList.Items(i);
+    const uint32_t id = static_cast<uint32_t>(entry.BoundsheetType() == btChart ? -1 - entry.Index()
+                                                                                : ASheets.GetSheet(entry.Index()).ID());
+    for (int k = 0; k < 4; ++k) key.push_back(static_cast<uint8_t>(id >> (8 * k)));
+  }
+  return key;
+}
+
+// Whether a record kept raw belongs to a sheet's custom view (the records
+// from USERSVIEWBEGIN to USERSVIEWEND): those are the view's and are
+// written as they are. AInView carries the state from record to record.
+bool InCustomView(uint16_t AId, bool& AInView) {
+  const bool in = AInView || AId == 0x01AA;
+  AInView = in && AId != 0x01AB;
+  return in;
+}
+
 TBIFFRecordBuffer WordRecord(uint16_t AId, uint16_t AValue) {
   TBIFFRecordBuffer b;
   b.WordRecord(AId, AValue);
@@ -368,6 +395,17 @@ void TXLSWriteII::BuildDirectory() {
 int32_t TXLSWriteII::BoundsheetOwner(const TBoundsheetData& AEntry) const {
   return AEntry.BoundsheetType() == btChart ? ChartOwner(AEntry.Index())
                                             : FXLS->Sheets().GetSheet(AEntry.Index()).ID();
+}
+
+std::vector<size_t> TXLSWriteII::BlockStarts(std::span<const uint8_t> ARecords, uint16_t AFirstId) {
+  std::vector<size_t> starts = {0};
+  for (size_t at = 0; at + 4 <= ARecords.size();) {
+    const uint16_t id = static_cast<uint16_t>(ARecords[at] | (ARecords[at + 1] << 8));
+    if (id == AFirstId && at > 0) starts.push_back(at);
+    at += 4 + static_cast<size_t>(ARecords[at + 2] | (ARecords[at + 3] << 8));
+  }
+  starts.push_back(ARecords.size());
+  return starts;
 }
 
 void TXLSWriteII::PutStored(TBIFFRecordBuffer& AOut, const TRecordData& ARec) {
@@ -562,10 +600,12 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRe
   std::vector<TStep> steps;
   TStepBuilder b(SheetRank);
   b.Out = &steps;
+  bool inView = false;
   for (int32_t i = 0; i < static_cast<int32_t>(ARecs.size()); ++i) {
     const TRecordData& r = *ARecs[static_cast<size_t>(i)].Rec;
     if (!ARecs[static_cast<size_t>(i)].Default) {
-      b.Raw(r, i, r.RecId == kRecPASSWORD ? skSheetPassword : skStored);
+      const bool viewRecord = InCustomView(r.RecId, inView);
+      b.Raw(r, i, r.RecId == kRecPASSWORD && !viewRecord ? skSheetPassword : skStored);
       continue;
     }
     switch (r.RecId) {
@@ -652,6 +692,12 @@ std::vector<uint16_t> IdsOfStep(uint8_t AKind) {
   }
 }
 
+// Records kept raw that belong to the item of a group before them: a
+// name's comment, publishing and function-group records.
+bool BelongsToItem(uint16_t AItemId, uint16_t AId) {
+  return AItemId == 0x0018 && (AId == 0x0894 || AId == 0x0893 || AId == 0x0898);
+}
+
 }  // namespace
 
 void TXLSWriteII::FileOrder(std::vector<TStep>& ASteps, const std::vector<TRecRef>& ARecs, int32_t AOwner) const {
@@ -665,6 +711,8 @@ void TXLSWriteII::FileOrder(std::vector<TStep>& ASteps, const std::vector<TRecRe
   std::vector<TKey> keys(ASteps.size());
   std::vector<bool> own(ASteps.size(), false);
   std::map<int32_t, size_t> parentAt;  // storage position -> step of sub 0
+  std::vector<TStep> pieces;
+  std::vector<TKey> pieceKeys;
   size_t eof = SIZE_MAX;
   for (size_t n = 0; n < ASteps.size(); ++n) {
     const TStep& step = ASteps[n];
@@ -686,6 +734,36 @@ void TXLSWriteII::FileOrder(std::vector<TStep>& ASteps, const std::vector<TRecRe
       if (const TBIFFOriginals::TReadPlace* place = FOriginals.ReadPlace(AOwner, id); place && (!first || place->Seq < first->Seq))
         first = place;
     if (first) keys[n] = {first->Anchor, 0, first->Seq, 0};
+    // A group whose records the file had apart, with records kept raw
+    // between them: each piece where its record was.
+    const std::vector<TBIFFOriginals::TReadPlace>* items =
+        first && ids.size() == 1 && TBIFFOriginals::ItemsPlaced(ids[0]) ? FOriginals.ItemPlaces(AOwner, ids[0]) : nullptr;
+    if (items && !items->empty()) {
+      ASteps[n].Last = 1;
+      for (size_t k = 1; k <= items->size(); ++k) {
+        TStep piece = ASteps[n];
+        piece.First = static_cast<int32_t>(k);
+        piece.Last = k < items->size() ? static_cast<int32_t>(k + 1) : INT32_MAX;
+        pieces.push_back(piece);
+        if (k < items->size()) {
+          pieceKeys.push_back({(*items)[k].Anchor, 0, (*items)[k].Seq, 0});
+          continue;
+        }
+        // Items the file did not have: after the last one with the records
+        // kept raw that belong to it.
+        const TBIFFOriginals::TReadPlace& last = items->back();
+        int32_t after = last.Anchor;
+        while (after < count && !ARecs[static_cast<size_t>(after)].Default &&
+               BelongsToItem(ids[0], ARecs[static_cast<size_t>(after)].Rec->RecId))
+          ++after;
+        pieceKeys.push_back({after, 0, last.Seq, 1});
+      }
+    }
+  }
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    ASteps.push_back(pieces[k]);
+    keys.push_back(pieceKeys[k]);
+    own.push_back(true);
   }
   for (size_t n = 0; n < ASteps.size(); ++n) {
     const TStep& step = ASteps[n];
@@ -732,13 +810,15 @@ std::string TXLSWriteII::MakeWorkbookStream(const TRecFILEPASS* AFilePass) {
   MakeStyleMaps();
   const auto extBefore = ExtRefsState(extNames);
   TBIFFRecordBuffer stream;
-  // Room for the cells the sheets' used ranges hold, about 16 bytes each,
-  // so that the buffer is not copied again and again while it grows.
+  // Room for the cells the sheets' used ranges hold, 16 bytes or so each
+  // plus their rows and index records: a buffer that has to grow once more
+  // at the end is copied whole into fresh memory, which costs about as much
+  // as writing the cells. Memory reserved and never written is not touched.
   double estimate = 65536;
   for (int32_t i = 0; i < FManager->Worksheets().Count(); ++i) {
     const TXLSCellArea& used = FManager->Worksheets().Items(i)->Dimension();
     if (used.Col1 >= 0 && used.Row1 >= 0 && used.Col2 >= used.Col1 && used.Row2 >= used.Row1)
-      estimate += 16.0 * (std::min(used.Col2, 255) - used.Col1 + 1.0) * (std::min(used.Row2, 65535) - used.Row1 + 1.0);
+      estimate += 24.0 * (std::min(used.Col2, 255) - used.Col1 + 1.0) * (std::min(used.Row2, 65535) - used.Row1 + 1.0);
   }
   stream.Reserve(static_cast<size_t>(std::min(estimate, 256.0 * 1024 * 1024)));
   WriteGlobals(stream, AFilePass);
@@ -791,7 +871,10 @@ void TXLSWriteII::WriteToStream(TStream* AStream) {
   // The other streams and storages of the file read go along unchanged.
   TCompoundFile file;
   if (const TCompoundFile* kept = FXLS->ExtraObjects().SavedStorage()) kept->Root().CopyTo(file.Root());
-  file.Root().CreateStream(u"Workbook")->SetData(std::move(bytes));
+  // A BIFF8 file's workbook stream keeps its name; the BIFF8 stream made
+  // from an older file's is "Workbook".
+  file.Root().CreateStream(FFileLayout ? FXLS->ExtraObjects().WorkbookStreamName() : u"Workbook")
+      ->SetData(std::move(bytes));
   if (AStream)
     file.SaveToStream(*AStream);
   else
@@ -808,6 +891,9 @@ void TXLSWriteII::WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFil
   const TXc12DefinedNames& definedNames = FManager->Workbook().DefinedNames();
   std::vector<TBIFFRecordBuffer> names;
   for (int32_t i = 0; i < definedNames.Count(); ++i) names.push_back(MakeName(i));
+  const bool fileTabId = std::any_of(recs.begin(), recs.end(), [](const TRecRef& ARef) {
+    return !ARef.Default && ARef.Rec->RecId == kRecTABID;
+  });
   for (const TStep& step : steps) {
     const TRecordData* rec = step.Index >= 0 && step.Index < static_cast<int32_t>(recs.size())
                                  ? recs[static_cast<size_t>(step.Index)].Rec
@@ -846,6 +932,11 @@ void TXLSWriteII::WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFil
           }
           break;
         case skTabId:
+          // A file read without sheet ids gets none while its sheets are
+          // those it had; a new workbook or a changed sheet list gets them.
+          if (FUseOriginals && !fileTabId &&
+              FOriginals.SameAsRead(-1, bopBoundsheet, kSheetListItem, SheetListKey(FBoundsheetList, FXLS->Sheets())))
+            break;
           if (!FTabIdWritten) {
             const size_t at = AOut.Begin(kRecTABID);
             for (int32_t i = 0; i < FBoundsheetList.Count(); ++i) AOut.Put16(static_cast<uint16_t>(i + 1));
@@ -867,7 +958,7 @@ void TXLSWriteII::WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFil
           break;
         case skExtRefs: EmitPart(AOut, -1, bopExtRefs, 0, MakeExtRefs()); break;
         case skNames:
-          for (int32_t i = 0; i < static_cast<int32_t>(names.size()); ++i)
+          for (int32_t i = std::max(step.First, 0); i < std::min(step.Last, static_cast<int32_t>(names.size())); ++i)
             EmitPart(AOut, -1, bopName, i, names[static_cast<size_t>(i)]);
           break;
         case skSST: {
@@ -1043,6 +1134,9 @@ struct TXLSWriteII::TSheetContext {
   const std::vector<TRecRef>* Recs = nullptr;
   uint32_t Dim[4] = {0, 0, 0, 0};
   bool HasScl = false, HasScenProtect = false, HasObjProtect = false, HasPassword = false;
+  // The conditional formats as written (the file's bytes or made anew).
+  std::optional<TBIFFRecordBuffer> CondFmt;
+  std::vector<size_t> CondFmtStarts;  // where each of its blocks starts, and its end
   // Where DIMENSIONS went (its bounds are known once the cells are written).
   size_t DimensionsAt = std::string::npos;
   const TRecordData* DimensionsRec = nullptr;
@@ -1061,8 +1155,9 @@ void TXLSWriteII::WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut) {
   std::vector<std::unique_ptr<TRecordData>> owned;
   const std::vector<TRecRef> recs = SheetRecords(*ctx.Sheet, owned);
   ctx.Recs = &recs;
+  bool inView = false;
   for (const TRecRef& r : recs) {
-    if (r.Default) continue;
+    if (r.Default || InCustomView(r.Rec->RecId, inView)) continue;
     ctx.HasScl |= r.Rec->RecId == 0x00A0;
     ctx.HasScenProtect |= r.Rec->RecId == 0x00DD;
     ctx.HasObjProtect |= r.Rec->RecId == 0x0063;
@@ -1180,7 +1275,20 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
     case skPane: EmitPart(AOut, ACtx.Owner, bopPane, 0, MakeSheetPart(ACtx, bopPane)); break;
     case skSelection: EmitPart(AOut, ACtx.Owner, bopSelection, 0, MakeSheetPart(ACtx, bopSelection)); break;
     case skMerged: EmitPart(AOut, ACtx.Owner, bopMergedCells, 0, MakeSheetPart(ACtx, bopMergedCells)); break;
-    case skCondFmt: EmitPart(AOut, ACtx.Owner, bopCondFmt, 0, MakeSheetPart(ACtx, bopCondFmt)); break;
+    case skCondFmt: {
+      // Made once per sheet; a step may write some of its blocks only.
+      if (!ACtx.CondFmt) {
+        ACtx.CondFmt.emplace();
+        EmitPart(*ACtx.CondFmt, ACtx.Owner, bopCondFmt, 0, MakeSheetPart(ACtx, bopCondFmt));
+        ACtx.CondFmtStarts = BlockStarts(ACtx.CondFmt->Span(), 0x01B0);
+      }
+      const std::vector<size_t>& starts = ACtx.CondFmtStarts;
+      const size_t blocks = starts.size() - 1;
+      const size_t first = std::min<size_t>(static_cast<size_t>(std::max(AStep.First, 0)), blocks);
+      const size_t last = std::clamp<size_t>(static_cast<size_t>(std::max(AStep.Last, 0)), first, blocks);
+      AOut.PutBytes(ACtx.CondFmt->Span().subspan(starts[first], starts[last] - starts[first]));
+      break;
+    }
     case skHyperlinks: EmitPart(AOut, ACtx.Owner, bopHyperlinks, 0, MakeSheetPart(ACtx, bopHyperlinks)); break;
     case skValidations: EmitPart(AOut, ACtx.Owner, bopValidations, 0, MakeSheetPart(ACtx, bopValidations)); break;
     case skFeature: EmitPart(AOut, ACtx.Owner, bopProtection, 0, MakeSheetPart(ACtx, bopProtection)); break;
@@ -1681,6 +1789,7 @@ void TXLSWriteII::MakeSnapshot() {
     FOriginals.SetOriginal(BoundsheetOwner(entry), bopBoundsheet, 0, boundsheets[static_cast<size_t>(filePos)]);
     FOriginals.SetMade(BoundsheetOwner(entry), bopBoundsheet, 0, MakeBoundsheet(entry).Span());
   }
+  FOriginals.SetMade(-1, bopBoundsheet, kSheetListItem, SheetListKey(FBoundsheetList, FXLS->Sheets()));
   // Groups of the globals; a part the file did not have is "no records".
   const TBIFFOriginalPart globalGroups[] = {bopPalette, bopExtRefs};
   for (TBIFFOriginalPart part : globalGroups) {

@@ -152,6 +152,11 @@ struct TXLSWriteStep {
   int32_t Sub;
   uint8_t Kind;
   int32_t Index;
+  // The items of a group this step writes, [First, Last): a group the file
+  // had in several places (names with a comment after each, conditional
+  // formats) is written in pieces, each where the file had it.
+  int32_t First = 0;
+  int32_t Last = INT32_MAX;
 };
 
 class TXLSWriteII {
@@ -222,6 +227,10 @@ private:
   // did not have it), else AMade.
   void EmitDefault(TBIFFRecordBuffer& AOut, int32_t AOwner, const TRecordData& AStored, const TBIFFRecordBuffer& AMade);
   static void PutStored(TBIFFRecordBuffer& AOut, const TRecordData& ARec);
+  // Where the blocks of a run of records start, each at a record of id
+  // AFirstId (what comes before the first such record is block 0), and,
+  // last, the run's end.
+  static std::vector<size_t> BlockStarts(std::span<const uint8_t> ARecords, uint16_t AFirstId);
   // A default record the model does not hold that the file read did not
   // have either, still as it was right after the read: it is left out.
   bool NotInFile(int32_t AOwner, const TRecordData& ARec) const;

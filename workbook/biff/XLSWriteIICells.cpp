@@ -361,11 +361,9 @@ void TXLSWriteII::WriteFormatting(TBIFFRecordBuffer& AOut, TBIFFOriginalPart APa
 }
 
 void TXLSWriteII::WriteStyles(TBIFFRecordBuffer& AOut) {
-  if (FFileLayout) {
-    const TStyles& styles = FXLS->Styles();
-    for (int32_t i = 0; i < styles.Count(); ++i) AOut.Record(kRecSTYLE, styles.Items(i));
-    return;
-  }
+  // A BIFF8 file's STYLE records are kept raw where they stand, each with
+  // the STYLEEXT that follows it; their cell formats keep their numbers.
+  if (FFileLayout) return;
   // Normal, on the first style format.
   static constexpr uint8_t kNormal[] = {0x00, 0x80, 0x00, 0xFF};
   AOut.Record(kRecSTYLE, kNormal);
