@@ -1,17 +1,22 @@
 // Conditional formats: CONDFMT with its CF records read and written back,
 // the font, border and pattern blocks, the blocks kept as read, formulas
-// through the handler, and bodies that are cut short or garbage.
+// through the handler, conditions without formatting, and bodies that are
+// cut short or garbage.
 
 #include "workbook/biff/ConditionalFormats.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include "BiffFormulaTestSupport.h"
+#include "BiffReadTestSupport.h"
 #include "SheetStateTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/Sheets.h"
 
 namespace xls {
 namespace {
@@ -232,6 +237,180 @@ TEST(ConditionalFormats, NewFormatsAreWrittenFromTheirProperties) {
   EXPECT_TRUE(back.Tokens1().empty());
   EXPECT_EQ(MessageOf<EXLSException>([&] { back.SetFormulaRel1(u"1", 0, 0, 0); }), "SetFormulaRel1 not implemented");
   EXPECT_EQ(MessageOf<EXLSException>([&] { back.SetFormulaRel2(u"1", 0, 0, 0); }), "SetFormulaRel2 not implemented");
+}
+
+// A condition whose CF record has no formatting block (valid: it may only
+// stop the evaluation of later rules, or its format was cleared) stays part
+// of its format: it is written back with no blocks, between conditions
+// that have formatting, and a format whose only condition has none is
+// written too.
+TEST(ConditionalFormats, ConditionsWithoutFormattingAreKept) {
+  test::TTestBook book;
+  const TBytes pattern = TBody().Word(1 << 10).Word(10);  // solid, back colour red
+  const uint32_t patternFlags = 0x003AFFFFu | (1u << 29);
+  const std::vector<TBytes> cfs = {
+      CF(1, coGreater, patternFlags, pattern, book.Encode(u"10"), {}),
+      CF(2, coNoComparision, 0x003FFFFF, {}, book.Encode(u"$A1>5"), {}),
+      CF(1, coBetween, 0x003FFFFF | (1u << 26), FontBlock(), book.Encode(u"1"), book.Encode(u"2")),
+      CF(1, coNotEqual, 0x003FFFFF, {}, book.Encode(u"\"x\""), {})};
+  const TBytes condfmt1 = CondFmt(3, {{1, 1, 3, 3}}, {1, 1, 3, 3});
+  const TBytes condfmt2 = CondFmt(1, {{4, 0, 4, 0}}, {4, 0, 4, 0});
+  TXLSStream s;
+  TBytes first;
+  test::OpenAfterFirst(s, {{kCONDFMT, condfmt1}, {kCF, cfs[0]}, {kCF, cfs[1]}, {kCF, cfs[2]}}, first);
+  TConditionalFormats read(nullptr, &book.Handler);
+  read.LoadFromStream(s, first);
+  test::OpenAfterFirst(s, {{kCONDFMT, condfmt2}, {kCF, cfs[3]}}, first);
+  read.LoadFromStream(s, first);
+  ASSERT_EQ(read.Count(), 2);
+  // "Assigned" still means "has formatting"; "in use" means "is written".
+  EXPECT_FALSE(read[0].Condition2().Assigned());
+  EXPECT_TRUE(read[0].Condition2().InUse());
+  EXPECT_FALSE(read[1].Condition1().Assigned());
+  EXPECT_TRUE(read[1].Condition1().InUse());
+  EXPECT_FALSE(read[1].Condition2().InUse());
+
+  // Written from the model (one more area each): every condition, byte for
+  // byte, and nothing for the slots no record filled.
+  read[0].Areas().Add(5, 5, 5, 5);
+  read[1].Areas().Add(6, 6, 6, 6);
+  const auto out = test::Written([&](TXLSStream& AStream) { read.SaveToStream(AStream); });
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[0], (TRecord{kCONDFMT, CondFmt(3, {{1, 1, 3, 3}, {5, 5, 5, 5}}, {1, 1, 5, 5})}));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(out[1 + i], (TRecord{kCF, cfs[i]})) << i;
+  EXPECT_EQ(out[4], (TRecord{kCONDFMT, CondFmt(1, {{4, 0, 4, 0}, {6, 6, 6, 6}}, {4, 0, 6, 6})}));
+  EXPECT_EQ(out[5], (TRecord{kCF, cfs[3]}));
+  EXPECT_EQ(out[2].Body.size(), 12 + book.Encode(u"$A1>5").size());
+
+  // Read back: the conditions with their types, operators and formulas, the
+  // others with their formatting.
+  TConditionalFormats back(nullptr, &book.Handler);
+  test::OpenAfterFirst(s, {out[0], out[1], out[2], out[3]}, first);
+  back.LoadFromStream(s, first);
+  test::OpenAfterFirst(s, {out[4], out[5]}, first);
+  back.LoadFromStream(s, first);
+  ASSERT_EQ(back.Count(), 2);
+  const TCondFmtData& plain = back[0].Condition2();
+  EXPECT_FALSE(plain.CompareCell());
+  EXPECT_EQ(plain.CompOperator(), coNoComparision);
+  EXPECT_EQ(plain.Formula1(), u"$A1>5");
+  EXPECT_FALSE(plain.Assigned());
+  EXPECT_EQ(back[0].Condition1().FmtPattern().BackColor(), xcRed);
+  EXPECT_EQ(back[0].Condition3().FmtFont().Color(), xcRed);
+  EXPECT_EQ(back[0].Condition3().Formula2(), u"2");
+  EXPECT_EQ(back[1].Condition1().CompOperator(), coNotEqual);
+  EXPECT_EQ(back[1].Condition1().Formula1(), u"\"x\"");
+}
+
+// A condition given a type, an operator or a formula through the model is
+// written without formatting; a slot never used is not, nor one reset by
+// assigning a new condition.
+TEST(ConditionalFormats, ConditionsSetThroughTheModelAreWritten) {
+  test::TTestBook book;
+  struct TCase {
+    const char* Name;
+    std::function<void(TCondFmtData&)> Set;
+    bool Written;
+  };
+  const TCase cases[] = {
+      {"nothing", [](TCondFmtData&) {}, false},
+      {"operator", [](TCondFmtData& C) { C.SetCompOperator(coLess); }, true},
+      {"type", [](TCondFmtData& C) { C.SetCompareCell(false); }, true},
+      {"formula", [](TCondFmtData& C) { C.SetFormula1(u"A1=1"); }, true},
+      {"font", [](TCondFmtData& C) { C.FmtFont().SetColor(xcBlue); }, true},
+      {"reset", [&book](TCondFmtData& C) {
+         C.SetFormula1(u"A1=1");
+         C.Assign(TCondFmtData(&book.Handler));
+       }, false},
+  };
+  for (const TCase& c : cases) {
+    TConditionalFormats cfs(nullptr, &book.Handler);
+    TConditionalFormat* f = cfs.Add();
+    f->Areas().Add(0, 0, 2, 2);
+    c.Set(f->Condition2());
+    EXPECT_EQ(f->Condition2().InUse(), c.Written) << c.Name;
+    const auto out = test::Written([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
+    ASSERT_EQ(out.size(), c.Written ? 2u : 0u) << c.Name;
+    if (!c.Written) continue;
+    EXPECT_EQ(out[0].Body[0], 1) << c.Name;  // one CF: the unused slots 1 and 3 are left out
+    TCondFmtData back(&book.Handler);
+    back.ReadRecord(out[1].Body);
+    TCondFmtData expected(&book.Handler);
+    expected.Assign(f->Condition2());
+    EXPECT_EQ(back.RecordBody(), expected.RecordBody()) << c.Name;
+  }
+  // An encoding that fails leaves the condition unused.
+  TCondFmtData d(&book.Handler);
+  EXPECT_THROW(d.SetFormula1(u"SUM({1,2})"), EXLSException);
+  EXPECT_FALSE(d.InUse());
+}
+
+// Through a whole file: a sheet whose CONDFMT holds a CF without formatting
+// between two with formatting, and a CONDFMT whose only CF has none, read,
+// changed so that the sheet's conditional formats are written from the
+// model, written and read back; xlrd opens the copy.
+TEST(ConditionalFormats, ConditionsWithoutFormattingSurviveAWorkbookCopy) {
+  test::TTestBook book;
+  const std::filesystem::path dir = test::MakeTempDir("condfmt_plain");
+  const auto bytes = [](const TBytes& AB) { return std::string(AB.begin(), AB.end()); };
+  const TBytes plain = CF(2, coNoComparision, 0x003FFFFF, {}, book.Encode(u"MOD(ROW(),2)=0"), {});
+  const TBytes alone = CF(1, coBetween, 0x003FFFFF, {}, book.Encode(u"1"), book.Encode(u"2"));
+  test::TStreamBuilder s;
+  s.BOF(0x0005);
+  for (int32_t i = 0; i < 5; ++i)
+    s.Rec(0x0031, test::TRecordBytes().W16(200).W16(0).W16(0x7FFF).W16(400).W16(0).W8(0).W8(0).W8(0).W8(0).Str8("Arial"));
+  for (int32_t i = 0; i < 16; ++i)
+    s.Rec(0x00E0, test::TRecordBytes().W16(0).W16(0).W16(i < 15 ? 0xFFF5 : 0x0001).W8(0x20).W8(0).W8(0).W8(0).W32(0).W32(0).W16(0x20C0));
+  const size_t entry = s.Bytes.size();
+  s.BoundSheet("Sheet1");
+  s.EOF_();
+  const uint32_t pos = uint32_t(s.Bytes.size());
+  for (int i = 0; i < 4; ++i) s.Bytes[entry + 4 + i] = char(pos >> (8 * i));
+  s.BOF(0x0010);
+  s.Rec(0x0203, test::TRecordBytes().W16(0).W16(0).W16(15).Double(1));
+  s.Rec(0x023E, test::TRecordBytes().W16(0x06B6).W16(0).W16(0).W16(64).W16(0).W16(0).W16(0).W32(0));
+  s.Rec(kCONDFMT, bytes(CondFmt(3, {{0, 0, 0, 9}}, {0, 0, 0, 9})));
+  s.Rec(kCF, bytes(CF(1, coGreater, 0x003AFFFFu | (1u << 29), TBody().Word(1 << 10).Word(10), book.Encode(u"10"), {})));
+  s.Rec(kCF, bytes(plain));
+  s.Rec(kCF, bytes(CF(1, coLess, 0x003FFFFF | (1u << 26), FontBlock(), book.Encode(u"0"), {})));
+  s.Rec(kCONDFMT, bytes(CondFmt(1, {{1, 0, 1, 0}}, {1, 0, 1, 0})));
+  s.Rec(kCF, bytes(alone));
+  s.EOF_();
+  test::WriteFileBytes(dir / "plain.xls", test::CompoundOf(s.Bytes));
+
+  test::TReadWorkbook wb;
+  wb.ReadFile(dir / "plain.xls");
+  TConditionalFormats& formats = wb.XLS->Sheets().GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(formats.Count(), 2);
+  formats[0].Areas().Add(3, 3, 3, 3);
+  formats[1].Areas().Add(4, 4, 4, 4);
+  wb.XLS->SetFilename(PathToText(dir / "copy.xls"));
+  wb.XLS->Write();
+
+  test::TReadWorkbook back;
+  back.ReadFile(dir / "copy.xls");
+  TConditionalFormats& read = back.XLS->Sheets().GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_EQ(read[0].Areas().Count(), 2);
+  EXPECT_TRUE(read[0].Condition3().InUse());
+  EXPECT_EQ(read[0].Condition1().FmtPattern().BackColor(), xcRed);
+  EXPECT_EQ(read[0].Condition2().RecordBody(), plain);
+  EXPECT_EQ(read[0].Condition2().Formula1(), u"MOD(ROW(),2)=0");
+  EXPECT_EQ(read[0].Condition3().FmtFont().Color(), xcRed);
+  EXPECT_EQ(read[0].Condition3().CompOperator(), coLess);
+  EXPECT_EQ(read[1].Areas().Count(), 2);
+  EXPECT_EQ(read[1].Condition1().RecordBody(), alone);
+  EXPECT_EQ(read[1].Condition1().Formula2(), u"2");
+
+  if (!test::HavePythonModule("xlrd")) return;  // the oracle is a plus here
+  const auto xlrd = test::RunPython(R"(
+import sys, xlrd
+bk = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+print(bk.nsheets, bk.sheet_by_index(0).cell_value(0, 0))
+)",
+                                    {(dir / "copy.xls").string()});
+  EXPECT_EQ(xlrd.ExitCode, 0) << xlrd.Output;
+  EXPECT_EQ(xlrd.Output, "1 1.0\n");
 }
 
 TEST(ConditionalFormats, BadRecords) {

@@ -101,7 +101,7 @@ inline std::vector<std::string> OurLines(const TSheetState& ASheet, bool AAll) {
     const TConditionalFormat& f = ASheet.CondFmts[i];
     for (int32_t k = 0; k < 3; ++k) {
       const TCondFmtData& c = f.Condition(k);
-      if (!c.Assigned()) continue;
+      if (!c.InUse()) continue;
       const int op = std::min<int>(c.CompOperator(), 8);
       // Relative references are relative to the top-left cell of the areas.
       const TRecCellAreaI bound = f.Areas().TotExtent();

@@ -281,6 +281,7 @@ std::u16string TCondFmtData::Decode(const TRecPTGS& AFormula) const {
 void TCondFmtData::Encode(std::u16string_view AText, TRecPTGS& AFormula) {
   if (AText.empty()) {
     AFormula.clear();
+    FInUse = true;
     return;
   }
   if (!FFormulaHandler) throw EXLSException("No formula handler for the conditional format");
@@ -290,6 +291,7 @@ void TCondFmtData::Encode(std::u16string_view AText, TRecPTGS& AFormula) {
   if (FFormulaHandler->Encoder().ArrayDataSize() > 0)
     throw EXLSException("Array constants can not be used in a conditional format");
   AFormula.assign(buf.begin(), buf.begin() + size);
+  FInUse = true;
 }
 
 std::u16string TCondFmtData::GetFormulaRel1(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const {
@@ -327,6 +329,7 @@ void TCondFmtData::Assign(const TCondFmtData& ASource) {
   FNumFmtBlock = ASource.FNumFmtBlock;
   FAlignBlock = ASource.FAlignBlock;
   FProtBlock = ASource.FProtBlock;
+  FInUse = ASource.FInUse;
 }
 
 void TCondFmtData::ReadRecord(std::span<const uint8_t> ABody) {
@@ -381,6 +384,8 @@ void TCondFmtData::ReadRecord(std::span<const uint8_t> ABody) {
   FProtBlock = std::move(prot);
   FFormula1 = std::move(f1);
   FFormula2 = std::move(f2);
+  // Read from a record, the condition is kept even without formatting.
+  FInUse = true;
 }
 
 std::vector<uint8_t> TCondFmtData::RecordBody() const {
@@ -535,7 +540,7 @@ void TConditionalFormats::SaveToStream(TXLSStream& AStream) const {
     const TConditionalFormat& f = Items(i);
     std::vector<const TCondFmtData*> conds;
     for (int32_t k = 0; k < 3; ++k)
-      if (f.Condition(k).Assigned()) conds.push_back(&f.Condition(k));
+      if (f.Condition(k).InUse()) conds.push_back(&f.Condition(k));
     // Only what lies on the grid can be written, with its corners in order.
     std::vector<TRecCellAreaI> areas;
     TRecCellAreaI bound = MakeCellArea(INT32_MAX, INT32_MAX, 0, 0);

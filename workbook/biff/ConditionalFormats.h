@@ -200,16 +200,29 @@ public:
   explicit TCondFmtData(TFormulaHandler* AFormulaHandler = nullptr);
 
   const TRecCF& RecCF() const { return FRecCF; }
-  // Any block assigned (the kept blocks count as assigned).
+  // Any block assigned (the kept blocks count as assigned): the condition
+  // carries formatting.
   bool Assigned() const;
+  // The condition is part of its format and is written: it was read from a
+  // CF record, its type, operator or a formula was set, or it carries
+  // formatting. A condition without formatting is valid (it may only stop
+  // the evaluation of later rules, or its format was cleared) and is kept.
+  bool InUse() const { return FInUse || Assigned(); }
   // CFType 1 (true) or 2 (a formula).
   bool CompareCell() const { return FRecCF.CFType == 1; }
-  void SetCompareCell(bool AValue) { FRecCF.CFType = AValue ? 1 : 2; }
+  void SetCompareCell(bool AValue) {
+    FRecCF.CFType = AValue ? 1 : 2;
+    FInUse = true;
+  }
   TConditionOperator CompOperator() const { return static_cast<TConditionOperator>(FRecCF.Operator_); }
-  void SetCompOperator(TConditionOperator AValue) { FRecCF.Operator_ = AValue; }
+  void SetCompOperator(TConditionOperator AValue) {
+    FRecCF.Operator_ = AValue;
+    FInUse = true;
+  }
 
   // The formulas as text (empty for none). Setting encodes the text into at
   // most 1024 bytes of BIFF8 tokens; an empty text clears the formula.
+  // Setting either puts the condition in use.
   std::u16string Formula1() const { return Decode(FFormula1); }
   void SetFormula1(std::u16string_view AValue) { Encode(AValue, FFormula1); }
   std::u16string Formula2() const { return Decode(FFormula2); }
@@ -230,10 +243,11 @@ public:
   TCondFmtPattern& FmtPattern() { return FFmtPattern; }
   const TCondFmtPattern& FmtPattern() const { return FFmtPattern; }
 
+  // Everything, the in-use state too: assigning a new condition clears one.
   void Assign(const TCondFmtData& ASource);
 
   // Reads a CF record body (EBIFFDataError when it is shorter than it
-  // announces).
+  // announces); the condition is then in use.
   void ReadRecord(std::span<const uint8_t> ABody);
   // The CF record body: the flags say which blocks follow, the head gives
   // the formula sizes.
@@ -251,6 +265,7 @@ private:
   // The blocks kept as read: number format, alignment, protection.
   std::vector<uint8_t> FNumFmtBlock, FAlignBlock, FProtBlock;
   TFormulaHandler* FFormulaHandler;
+  bool FInUse = false;
 };
 
 // One CONDFMT record with its up to three conditions and its areas.
@@ -307,8 +322,9 @@ public:
   // stream. A count outside 1..3 raises "Bad number of CF records.", a
   // record other than CF where one is due "Excpected record missing: CF".
   void LoadFromStream(TXLSStream& AStream, std::span<const uint8_t> ABody);
-  // Every format with an assigned condition and an area: CONDFMT (areas
-  // normalised, clipped to the grid) and one CF per assigned condition.
+  // Every format with a condition in use and an area: CONDFMT (areas
+  // normalised, clipped to the grid) and one CF per condition in use, in
+  // order; a condition without formatting is written with no blocks.
   void SaveToStream(TXLSStream& AStream) const;
 
   TSheet* Owner() const { return FOwner; }
