@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/Exception.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 
@@ -190,7 +191,9 @@ std::string ReadWholeFile(const std::filesystem::path& APath, int64_t AMaxBytes)
   // a file may grow while it is read. The bytes go straight into the result
   // (no intermediate buffer: workbooks are read whole, and each extra pass
   // over tens of megabytes shows).
-  std::string bytes(static_cast<size_t>(size), '\0');
+  std::string bytes;
+  ReserveLarge(bytes, static_cast<size_t>(size));
+  bytes.resize(static_cast<size_t>(size));
   size_t used = 0;
   for (;;) {
     if (used == bytes.size()) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LargeBuffer.h"
+
 namespace xls {
 
 class TBIFFRecordBuffer {
@@ -28,7 +30,7 @@ public:
   // Hands the bytes over and leaves the buffer empty.
   std::string Release() { return std::move(FBytes); }
   void Clear() { FBytes.clear(); }
-  void Reserve(size_t ACount) { FBytes.reserve(ACount); }
+  void Reserve(size_t ACount) { ReserveLarge(FBytes, ACount); }
 
   void Put8(uint8_t AValue) { FBytes.push_back(static_cast<char>(AValue)); }
   void Put16(uint16_t AValue) {
