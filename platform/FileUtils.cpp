@@ -197,12 +197,15 @@ std::string ReadWholeFile(const std::filesystem::path& APath, int64_t AMaxBytes)
   size_t used = 0;
   for (;;) {
     if (used == bytes.size()) {
-      if (static_cast<int64_t>(used) >= AMaxBytes) {
-        char probe;
-        if (file.Read(&probe, 1) > 0) throw tooLarge();
-        break;
-      }
+      // Full: one byte tells whether there is more, before the buffer
+      // grows (growing first would copy and zero twice the file for
+      // nothing in the usual case, a file of the size it reported).
+      char probe;
+      if (file.Read(&probe, 1) <= 0) break;
+      if (static_cast<int64_t>(used) >= AMaxBytes) throw tooLarge();
       bytes.resize(std::min<size_t>(std::max<size_t>(used * 2, 65536), static_cast<size_t>(AMaxBytes)));
+      bytes[used++] = probe;
+      continue;
     }
     const int64_t n = file.Read(bytes.data() + used, static_cast<int64_t>(bytes.size() - used));
     if (n <= 0) break;
