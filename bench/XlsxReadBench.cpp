@@ -3,7 +3,8 @@
 // the same file in read-only mode (every value visited). The file is written
 // once with python3-xlsxwriter into the build tree. Counters: our time and
 // openpyxl's (seconds), their ratio, the file size and the peak memory the
-// read added (MB).
+// read added (MB). Times are wall-clock seconds; the _cpu_ counters are the
+// processor time of the reading process, which a busy machine disturbs less.
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/Stream.h"
@@ -70,14 +73,14 @@ wb.close()
 
 const char* const kOpenpyxlTimer = R"PY(
 import sys, time, openpyxl
-t = time.perf_counter()
+t, cpu = time.perf_counter(), time.process_time()
 wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
 cells = 0
 for ws in wb.worksheets:
     for row in ws.iter_rows(values_only=True):
         cells += len(row)
 wb.close()
-print(time.perf_counter() - t, cells)
+print(time.perf_counter() - t, cells, time.process_time() - cpu)
 )PY";
 
 std::filesystem::path ExeDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
@@ -108,6 +111,12 @@ std::filesystem::path BenchFile() {
   return path;
 }
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Resident memory and its peak, in bytes (VmRSS, VmHWM); writing 5 to
 // clear_refs starts a new peak.
 int64_t StatusBytes(const char* AKey) {
@@ -125,7 +134,7 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
     return;
   }
   const double fileMB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
-  double seconds = 0, peakMB = 0;
+  double seconds = 0, cpuSeconds = 0, peakMB = 0;
   int64_t runs = 0, cells = 0;
   for (auto _ : AState) {
     TXLSErrorManager errors;
@@ -136,6 +145,7 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds();
     TFileStream stream(file, fmOpenRead);
     manager.Clear();
     manager.SetVersion(xvExcel2007);
@@ -144,6 +154,7 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
     reader.LoadFromStream(stream, true);
     manager.AfterRead();
     const auto t1 = std::chrono::steady_clock::now();
+    cpuSeconds += CpuSeconds() - cpu0;
     peakMB = std::max(peakMB, static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0));
     seconds += std::chrono::duration<double>(t1 - t0).count();
     cells = reader.TotCells();
@@ -152,10 +163,15 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
   }
   const double ours = seconds / static_cast<double>(runs);
   const std::string openpyxl = RunScript(kOpenpyxlTimer, file.string());
-  const double openpyxlSeconds = openpyxl.empty() ? 0 : std::atof(openpyxl.c_str());
+  double openpyxlSeconds = 0, openpyxlCells = 0, openpyxlCpu = 0;
+  std::istringstream(openpyxl) >> openpyxlSeconds >> openpyxlCells >> openpyxlCpu;
+  const double oursCpu = cpuSeconds / static_cast<double>(runs);
   AState.counters["ours_s"] = ours;
+  AState.counters["ours_cpu_s"] = oursCpu;
   AState.counters["openpyxl_ro_s"] = openpyxlSeconds;
+  AState.counters["openpyxl_ro_cpu_s"] = openpyxlCpu;
   AState.counters["openpyxl_over_ours"] = ours > 0 ? openpyxlSeconds / ours : 0;
+  AState.counters["openpyxl_over_ours_cpu"] = oursCpu > 0 ? openpyxlCpu / oursCpu : 0;
   AState.counters["file_MB"] = fileMB;
   AState.counters["peak_MB"] = peakMB;
   AState.counters["cells"] = static_cast<double>(cells);

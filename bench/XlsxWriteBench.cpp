@@ -1,13 +1,16 @@
 // Writing an .xlsx workbook of 200,000 rows x 10 columns (numbers in the
 // even columns, shared strings out of 20,000 words in the odd ones), compared
-// in the same run with python3-openpyxl's write-only mode and
-// python3-xlsxwriter's constant-memory mode writing the same cells
-// (libxlsxwriter is not installed here). The workbook is built in memory
-// once; only the save is timed, and the Python writers are timed inside
-// their scripts, without the interpreter's start. Counters: the times
-// (seconds; ours_fill_s is the building of the workbook in memory, which the
-// Python times include), the ratios, the file size and the peak memory each
-// save added (MB; for Python the peak of the whole process).
+// in the same run with libxlsxwriter (when pkg-config found it at configure
+// time: its default settings, and its constant-memory mode), python3-openpyxl's
+// write-only mode and python3-xlsxwriter's constant-memory mode writing the
+// same cells. The workbook is built in memory once; only the save is timed
+// (ours_fill_s is the building, which the other writers' times include, since
+// they build and write in one go). The Python writers are timed inside their
+// scripts, without the interpreter's start. Counters: the times (seconds),
+// the ratios (their time over our fill and save), the file size and the peak
+// memory each write added (MB; for Python the peak of the whole process).
+// The _cpu_ counters are processor time, which a busy machine disturbs less
+// than wall-clock time.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,6 +33,11 @@
 #include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
+
+#ifdef XLS_HAVE_LIBXLSXWRITER
+#include <malloc.h>
+#include <xlsxwriter.h>
+#endif
 
 namespace {
 
@@ -66,8 +75,10 @@ import resource, sys, time
 words = ['ISRC%07d' % i for i in range(20000)]
 def number(r, c): return r * 10.25 + c * 0.5
 def word(r, c): return words[(r * 7 + c * 13) % len(words)]
+cpu = time.process_time()
 def report(t):
-    print(time.perf_counter() - t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0)
+    print(time.perf_counter() - t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0,
+          time.process_time() - cpu)
 )PY";
 
 const char* const kOpenpyxlWriter = R"PY(
@@ -103,9 +114,22 @@ std::filesystem::path DataDir() {
   return dir;
 }
 
-// Runs a Python writer on AFile; its seconds and peak MB, both 0 when it
+// What one writer took: seconds, processor seconds, peak MB; all 0 when it
 // could not run.
-std::pair<double, double> RunPythonWriter(const char* AWriter, const std::filesystem::path& AFile) {
+struct TWriterRun {
+  double Seconds = 0;
+  double CpuSeconds = 0;
+  double PeakMB = 0;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs a Python writer on AFile.
+TWriterRun RunPythonWriter(const char* AWriter, const std::filesystem::path& AFile) {
   const std::filesystem::path script = std::filesystem::temp_directory_path() / "xls_xlsx_write_bench.py";
   std::ofstream(script) << kPythonCells << AWriter;
   const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + AFile.string() + "' 2>/dev/null";
@@ -115,9 +139,9 @@ std::pair<double, double> RunPythonWriter(const char* AWriter, const std::filesy
     while (fgets(buf, sizeof buf, pipe)) out += buf;
     if (pclose(pipe) != 0) out.clear();
   }
-  double seconds = 0, peak = 0;
-  std::istringstream(out) >> seconds >> peak;
-  return {seconds, peak};
+  TWriterRun run;
+  std::istringstream(out) >> run.Seconds >> run.PeakMB >> run.CpuSeconds;
+  return run;
 }
 
 int64_t StatusBytes(const char* AKey) {
@@ -128,7 +152,44 @@ int64_t StatusBytes(const char* AKey) {
   return 0;
 }
 
-void BM_XlsxWriteVsPython(benchmark::State& AState) {
+#ifdef XLS_HAVE_LIBXLSXWRITER
+// libxlsxwriter writing the same cells, building and saving in one go; the
+// peak is the memory it added.
+TWriterRun RunLibxlsxwriter(const std::filesystem::path& AFile, bool AConstantMemory) {
+  std::vector<std::string> words;
+  for (int i = 0; i < kWords; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "ISRC%07d", i);
+    words.emplace_back(text);
+  }
+  malloc_trim(0);  // what an earlier writer freed is not counted as ours
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const int64_t before = StatusBytes("VmRSS:");
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = CpuSeconds();
+  lxw_workbook_options options{};
+  options.constant_memory = AConstantMemory ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* workbook = workbook_new_opt(AFile.c_str(), &options);
+  if (!workbook) return {};
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Data");
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (c % 2 == 0)
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), r * 10.25 + c * 0.5,
+                               nullptr);
+      else
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                               words[static_cast<size_t>((r * 7 + c * 13) % kWords)].c_str(), nullptr);
+  if (workbook_close(workbook) != LXW_NO_ERROR) return {};
+  TWriterRun run;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  run.CpuSeconds = CpuSeconds() - cpu0;
+  run.PeakMB = static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+  return run;
+}
+#endif
+
+void BM_XlsxWriteVsOthers(benchmark::State& AState) {
   TXLSErrorManager errors;
   TBenchFactory factory;
   TXc12Manager manager(&factory, &errors);
@@ -138,6 +199,7 @@ void BM_XlsxWriteVsPython(benchmark::State& AState) {
   TXc12DataWorksheet* sheet = manager.Worksheets().Add(-1);
   sheet->SetName(u"Data");
   const auto fill0 = std::chrono::steady_clock::now();
+  const double fillCpu0 = CpuSeconds();
   std::vector<std::u16string> words;
   for (int i = 0; i < kWords; ++i) {
     char text[16];
@@ -154,41 +216,52 @@ void BM_XlsxWriteVsPython(benchmark::State& AState) {
   cells.CalcDimensions();
   manager.BeforeWrite();
   const double fillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fill0).count();
+  const double fillCpu = CpuSeconds() - fillCpu0;
 
   const std::filesystem::path ours = DataDir() / "XlsxWriteBench.xlsx";
-  double seconds = 0, peakMB = 0;
+  double seconds = 0, cpuSeconds = 0, peakMB = 0;
   int64_t runs = 0;
   for (auto _ : AState) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds();
     {
       TFileStream stream(ours, fmCreate);
       TXLSWriteXLSX writer(&manager, &formulas);
       writer.SaveToStream(stream);
     }
     const auto t1 = std::chrono::steady_clock::now();
+    cpuSeconds += CpuSeconds() - cpu0;
     peakMB = std::max(peakMB, static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0));
     seconds += std::chrono::duration<double>(t1 - t0).count();
     ++runs;
   }
   const double oursSeconds = seconds / static_cast<double>(runs);
-  const auto [openpyxl, openpyxlPeak] = RunPythonWriter(kOpenpyxlWriter, DataDir() / "XlsxWriteBench-openpyxl.xlsx");
-  const auto [xlsxwriter, xlsxwriterPeak] =
-      RunPythonWriter(kXlsxwriterWriter, DataDir() / "XlsxWriteBench-xlsxwriter.xlsx");
+  const double oursCpu = cpuSeconds / static_cast<double>(runs);
   AState.counters["ours_s"] = oursSeconds;
+  AState.counters["ours_cpu_s"] = oursCpu;
   AState.counters["ours_fill_s"] = fillSeconds;
+  AState.counters["ours_fill_cpu_s"] = fillCpu;
   AState.counters["ours_peak_MB"] = peakMB;
   AState.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / (1024.0 * 1024.0);
-  AState.counters["openpyxl_wo_s"] = openpyxl;
-  AState.counters["openpyxl_peak_MB"] = openpyxlPeak;
-  AState.counters["openpyxl_over_ours"] = oursSeconds > 0 ? openpyxl / oursSeconds : 0;
-  AState.counters["xlsxwriter_cm_s"] = xlsxwriter;
-  AState.counters["xlsxwriter_peak_MB"] = xlsxwriterPeak;
-  AState.counters["xlsxwriter_over_ours"] = oursSeconds > 0 ? xlsxwriter / oursSeconds : 0;
+  // The others build and write in one go: their times over our fill and save.
+  const auto report = [&](const std::string& AName, const TWriterRun& ARun) {
+    AState.counters[AName + "_s"] = ARun.Seconds;
+    AState.counters[AName + "_cpu_s"] = ARun.CpuSeconds;
+    AState.counters[AName + "_peak_MB"] = ARun.PeakMB;
+    AState.counters[AName + "_over_ours"] = ARun.Seconds / (oursSeconds + fillSeconds);
+    AState.counters[AName + "_over_ours_cpu"] = ARun.CpuSeconds / (oursCpu + fillCpu);
+  };
+#ifdef XLS_HAVE_LIBXLSXWRITER
+  report("libxlsxwriter_cm", RunLibxlsxwriter(DataDir() / "XlsxWriteBench-libxlsxwriter-cm.xlsx", true));
+  report("libxlsxwriter", RunLibxlsxwriter(DataDir() / "XlsxWriteBench-libxlsxwriter.xlsx", false));
+#endif
+  report("openpyxl_wo", RunPythonWriter(kOpenpyxlWriter, DataDir() / "XlsxWriteBench-openpyxl.xlsx"));
+  report("xlsxwriter_cm", RunPythonWriter(kXlsxwriterWriter, DataDir() / "XlsxWriteBench-xlsxwriter.xlsx"));
   AState.counters["cells_per_s"] =
       benchmark::Counter(static_cast<double>(kRows) * kCols * static_cast<double>(runs), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_XlsxWriteVsPython)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlsxWriteVsOthers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -151,42 +151,47 @@ bool TryTextToFloat(std::string_view AText, double& AValue, char ADecimal) {
   size_t i = 0;
   bool negative = false;
   if (i < n && (AText[i] == '+' || AText[i] == '-')) negative = AText[i++] == '-';
-  std::string plain = negative ? "-" : "";
-  plain.reserve(n + 1);
   const size_t intStart = i;
   while (i < n && IsDigit(AText[i])) ++i;
   const std::string_view intPart = AText.substr(intStart, i - intStart);
   std::string_view fracPart;
+  bool separator = false;
   if (i < n && AText[i] == ADecimal) {
+    separator = true;
     const size_t fracStart = ++i;
     while (i < n && IsDigit(AText[i])) ++i;
     fracPart = AText.substr(fracStart, i - fracStart);
   }
   if (intPart.empty() && fracPart.empty()) return false;
-  plain.append(intPart);
-  if (!fracPart.empty()) plain.append(".").append(fracPart);
+  const size_t expAt = i;
   int64_t exponent = 0;  // saturated; only its sign matters when out of range
   if (i < n && (AText[i] == 'e' || AText[i] == 'E')) {
-    plain.push_back('e');
     ++i;
     bool negativeExp = false;
-    if (i < n && (AText[i] == '+' || AText[i] == '-')) {
-      negativeExp = AText[i] == '-';
-      plain.push_back(AText[i++]);
-    }
+    if (i < n && (AText[i] == '+' || AText[i] == '-')) negativeExp = AText[i++] == '-';
     const size_t expStart = i;
-    for (; i < n && IsDigit(AText[i]); ++i) {
-      plain.push_back(AText[i]);
+    for (; i < n && IsDigit(AText[i]); ++i)
       if (exponent < 1000000000) exponent = exponent * 10 + (AText[i] - '0');
-    }
     if (i == expStart) return false;
     if (negativeExp) exponent = -exponent;
   }
   if (i != n) return false;
 
+  // from_chars reads the text as it stands unless it has a "+" sign, another
+  // decimal separator or a separator without digits after it; otherwise the
+  // number is spelled out again in its form.
+  std::string plain;
+  std::string_view number = AText;
+  if (AText[0] == '+' || (separator && (ADecimal != '.' || fracPart.empty()))) {
+    plain = negative ? "-" : "";
+    plain.append(intPart);
+    if (!fracPart.empty()) plain.append(".").append(fracPart);
+    plain.append(AText.substr(expAt));
+    number = plain;
+  }
   double value = 0;
-  const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (r.ptr != plain.data() + plain.size()) return false;
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (r.ptr != number.data() + number.size()) return false;
   if (r.ec == std::errc::result_out_of_range) {
     // Too large fails; too small for a double reads as zero. The decimal
     // exponent of the first significant digit tells which it is.

@@ -296,6 +296,54 @@ TEST(XpgSchema, ClearReturnsToTheCreatedState) {
   EXPECT_FALSE(choice->HasI());
 }
 
+// Values with nothing to decode are taken as they stand, the others decoded;
+// both give the same values. A Clear after a second load, or after setting
+// values, still returns every value to its default.
+TEST(XpgSchema, PlainAndEscapedValuesReadAlikeAndClearAfterEveryChange) {
+  TXPGDocTest plain, escaped;
+  Load(plain, R"(<sheet name="ab" count="007" size="4294967295" big="123456789" colour="BLUE" visible="0"
+    ratio="1.5"><note>n1</note><level>42</level><flag>1</flag></sheet>)");
+  Load(escaped, R"(<sheet name="&#97;b" count="&#48;07" size="429496729&#53;" big="_x0031_23456789"
+    colour="BL&#85;E" visible="&#48;" ratio="1&#46;5"><note>n&#49;</note><level>4&#50;</level>
+    <flag>&#49;</flag></sheet>)");
+  for (TXPGDocTest* doc : {&plain, &escaped}) {
+    const TCT_Sheet& sheet = *doc->Sheet();
+    EXPECT_EQ(sheet.Name(), u"ab");
+    EXPECT_EQ(sheet.Count_(), 7);
+    EXPECT_EQ(sheet.Size(), 4294967295u);
+    EXPECT_EQ(sheet.Big(), 123456789);
+    EXPECT_EQ(sheet.Colour(), stcBlue);
+    EXPECT_FALSE(sheet.Visible());
+    EXPECT_EQ(sheet.Ratio(), 1.5);
+    EXPECT_EQ(sheet.Note(), u"n1");
+    EXPECT_EQ(sheet.Level(), 42);
+    EXPECT_TRUE(sheet.Flag());
+  }
+  TCT_Sheet* sheet = plain.Sheet();
+  for (int round = 0; round < 2; ++round) {
+    sheet->Clear();
+    EXPECT_TRUE(sheet->Name().empty());
+    EXPECT_EQ(sheet->Count_(), 0);
+    EXPECT_EQ(sheet->Index(), 2147483632);
+    EXPECT_TRUE(sheet->Visible());
+    EXPECT_EQ(sheet->Colour(), static_cast<TST_Colour>(255));
+    EXPECT_TRUE(sheet->Note().empty());
+    EXPECT_EQ(sheet->Level(), 0);
+    EXPECT_FALSE(sheet->Flag());
+    EXPECT_EQ(sheet->Header()->Align(), TCT_Header(nullptr).Align());
+    // Cleared twice without a change between, then changed by setters.
+    sheet->Clear();
+    EXPECT_EQ(sheet->Index(), 2147483632);
+    sheet->SetIndex(5);
+    sheet->SetNote(u"x");
+    sheet->Header()->SetAlign(stsSquare);
+  }
+  sheet->Clear();
+  EXPECT_EQ(sheet->Index(), 2147483632);
+  EXPECT_TRUE(sheet->Note().empty());
+  EXPECT_EQ(sheet->Header()->Align(), TCT_Header(nullptr).Align());
+}
+
 TEST(XpgSchema, LoadingAddsToWhatTheDocumentHolds) {
   TXPGDocTest doc;
   const char* xml = R"(<sheet xmlns:a="urn:a" name="a"><row r="1"/></sheet>)";

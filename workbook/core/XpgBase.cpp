@@ -1,5 +1,6 @@
 #include "workbook/core/XpgBase.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,14 @@
 namespace xls {
 
 namespace {
+
+// Bytes that XML decoding leaves as they are.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = true;
+  t['&'] = t['<'] = t['_'] = false;
+  return t;
+}();
 
 bool IsSpaceChar(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -183,10 +192,12 @@ void TXPGBase::SetDefaults() {
       return;
     }
     if (f.Node != xnkValue) return;
-    if (f.Kind == xvkString)
-      FStrings[f.Slot].assign(f.DefaultText);
-    else
+    if (f.Kind != xvkString)
       FScalars[f.Slot] = f.Default;
+    else if (f.DefaultText.empty())
+      FStrings[f.Slot].clear();
+    else
+      FStrings[f.Slot].assign(f.DefaultText);
   };
   for (const auto& f : FDesc->Attributes) set(f);
   // Lists of repeated child elements hold items of their own value kind and
@@ -196,6 +207,7 @@ void TXPGBase::SetDefaults() {
   if (FDesc->Flags & xcfContent) FStrings[FDesc->StringSlots - 1].clear();
   if (FPresent)
     for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i) FPresent[i] = 0;
+  FChanged = false;
 }
 
 void TXPGBase::CreateChildren() {
@@ -221,11 +233,13 @@ void TXPGBase::CreateChildren() {
 }
 
 void TXPGBase::SetStr(uint16_t ASlot, std::u16string AValue) {
+  FChanged = true;
   FStrings[ASlot] = std::move(AValue);
   if (FPresent) FPresent[ASlot] = 1;
 }
 
 void TXPGBase::SetInt(uint16_t ASlot, int64_t AValue) {
+  FChanged = true;
   FScalars[ASlot] = AValue;
   if (FPresent) FPresent[FDesc->StringSlots + ASlot] = 1;
 }
@@ -273,7 +287,7 @@ void TXPGBase::Clear() {
   FAssigneds = {};
   FReadField = -1;
   FKept.reset();
-  SetDefaults();
+  if (FChanged) SetDefaults();
   for (const auto& f : FDesc->Children) {
     switch (f.Node) {
       case xnkElement:
@@ -363,7 +377,9 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
   }
   NoteRead(top);
   switch (f->Node) {
-    case xnkValue: holder->ReadValue(*f, AReader.Text(), false); return this;
+    case xnkValue:
+      if (!holder->ReadPlainValue(*f, AReader.RawText(), false)) holder->ReadValue(*f, AReader.Text(), false);
+      return this;
     case xnkValueList: holder->ReadListValue(*f, AReader.Text()); return this;
     case xnkRaw: {
       TXPGAnyElement* node = holder->FRaws[f->Slot]->Add(std::u16string());
@@ -393,6 +409,7 @@ void TXPGBase::TakeContent(TXPGReader& AReader) {
   const std::u16string& text = AReader.Text();
   // In front of child elements, white space is layout, not content.
   if (!FDesc->Children.empty() && IsBlank(text)) return;
+  FChanged = true;
   FStrings[FDesc->StringSlots - 1] = text;
 }
 
@@ -407,7 +424,40 @@ void TXPGBase::Keep(TXPGReader& AReader) {
   AReader.CaptureElement(*FKept->back().Node);
 }
 
-void TXPGBase::ReadValue(const TXpgFieldDesc& AField, const std::u16string& AText, bool AAttribute) {
+bool TXPGBase::ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw, bool AAttribute) {
+  constexpr size_t kLongest = 64;
+  const size_t n = ARaw.size();
+  if (n > kLongest) return false;
+  char16_t wide[kLongest];
+  bool digits = n > 0 && n <= 9;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<uint8_t>(ARaw[i]);
+    if (!kPlainBytes[c]) return false;
+    wide[i] = c;
+    digits &= static_cast<unsigned>(c - '0') < 10u;
+  }
+  if (AField.Node == xnkValue && AField.Kind == xvkString) {
+    FChanged = true;
+    if (FPresent) FPresent[AField.Slot] = 1;
+    FStrings[AField.Slot].assign(wide, n);
+    return true;
+  }
+  // Up to nine digits are a number of every integer kind.
+  if (digits && AField.Node == xnkValue &&
+      (AField.Kind == xvkInt32 || AField.Kind == xvkUInt32 || AField.Kind == xvkInt64 || AField.Kind == xvkUInt64)) {
+    int64_t value = 0;
+    for (size_t i = 0; i < n; ++i) value = value * 10 + (ARaw[i] - '0');
+    FChanged = true;
+    if (FPresent) FPresent[FDesc->StringSlots + AField.Slot] = 1;
+    FScalars[AField.Slot] = value;
+    return true;
+  }
+  ReadValue(AField, std::u16string_view(wide, n), AAttribute);
+  return true;
+}
+
+void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText, bool AAttribute) {
+  FChanged = true;
   if (AField.Node == xnkValueList) {
     SetListAttribute(*FValueLists[AField.Slot], AText);
     return;
@@ -426,7 +476,8 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, const std::u16string& ATex
       return;
     }
     if (profile.EnumPolicy == xepRaise)
-      throw EXLSException(u"Can not find enum \"" + std::u16string(AField.Enum->Prefix) + AText + u"\"");
+      throw EXLSException(u"Can not find enum \"" + std::u16string(AField.Enum->Prefix) + std::u16string(AText) +
+                          u"\"");
     slot = AField.Default;
     if (FPresent) FPresent[FDesc->StringSlots + AField.Slot] = 0;
     ReportValue(FOwner ? FOwner->Errors() : nullptr, AAttribute, AField.WName, AText);
@@ -476,7 +527,8 @@ void TXPGBase::AssignAttributes(TXpgXMLAttributeList& AAttributes) {
 void TXPGBase::AssignKnownAttributes(TXpgXMLAttributeList& AAttributes) {
   for (int32_t i = 0; i < AAttributes.Count(); ++i) {
     if (const TXpgFieldDesc* f = FindAttribute(AAttributes.GetHashB(i), AAttributes, i)) {
-      ReadValue(*f, AAttributes.Values(i), true);
+      if (!AAttributes.HasRawValue(i) || !ReadPlainValue(*f, AAttributes.RawValue(i), true))
+        ReadValue(*f, AAttributes.Values(i), true);
       continue;
     }
     const std::u16string& name = AAttributes.Attributes(i);

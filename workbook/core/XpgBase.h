@@ -150,8 +150,12 @@ protected:
   TXPGBaseObjectList* ChildList(uint16_t AField) const;
   TXPGBaseObjectList* CreateChildList(uint16_t AField, bool AReplace);
   TBaseXpgList* ChildValueList(uint16_t AField) const;
-  // A list-typed attribute by its value-list slot.
-  TStringXpgList* AttributeList(uint16_t ASlot) const { return static_cast<TStringXpgList*>(FValueLists[ASlot].get()); }
+  // A list-typed attribute by its value-list slot (handed out to be
+  // changed, so the values no longer count as their defaults).
+  TStringXpgList* AttributeList(uint16_t ASlot) const {
+    FChanged = true;
+    return static_cast<TStringXpgList*>(FValueLists[ASlot].get());
+  }
   TXPGAnyElements* ChildRaw(uint16_t AField) const;
 
   // The generic writing of one child field (AField: index in the class's
@@ -182,7 +186,11 @@ private:
   void CreateChildren();
   const TXpgFieldDesc* FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder, int32_t& ATopField);
   const TXpgFieldDesc* FindAttribute(uint32_t AHash, const TXpgXMLAttributeList& AAttributes, int32_t AIndex) const;
-  void ReadValue(const TXpgFieldDesc& AField, const std::u16string& AText, bool AAttribute);
+  void ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText, bool AAttribute);
+  // ReadValue for a value as the file holds it, when it has nothing to
+  // decode (short printable ASCII without '&', '<' and '_', which decoding
+  // leaves as it is); false, with nothing read, otherwise.
+  bool ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw, bool AAttribute);
   void ReadListValue(const TXpgFieldDesc& AField, const std::u16string& AText);
   void TakeContent(TXPGReader& AReader);
   void NoteRead(int32_t AField);
@@ -195,6 +203,10 @@ private:
   TXPGDocBase* FOwner;
   const TXpgClassDesc* FDesc;
   TXpgAssigneds FAssigneds;
+  // A value changed since the defaults were set: Clear sets them again only
+  // then (a streamed cell is cleared once per cell, and its formula and
+  // inline-string children mostly hold nothing to reset).
+  mutable bool FChanged = false;
   int32_t FTag = 0;
   int32_t FReadField = -1;  // the child field read last (for the place of kept elements)
   std::unique_ptr<std::u16string[]> FStrings;

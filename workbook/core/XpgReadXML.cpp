@@ -431,7 +431,9 @@ TXpgXMLAttributeList::TEntry& TXpgXMLAttributeList::NewEntry() {
   TEntry& e = FItems[static_cast<size_t>(FCount++)];
   e.RawName = e.RawValue = nullptr;
   e.RawNameLen = e.RawValueLen = 0;
-  e.Prefix = e.Local = {};
+  // Each view set on its own: copying one just stored stalls the processor.
+  e.Prefix = {};
+  e.Local = {};
   e.NameDone = e.ValueDone = false;
   e.Flag = 0;
   return e;
@@ -899,8 +901,12 @@ TXpgReadXML::TScan TXpgReadXML::ScanStartTag(size_t AAt) {
     return scMore;
   }
   const size_t nameEnd = p;
-  if (nameEnd == AAt + 1 || std::memchr(b + AAt + 1, '<', nameEnd - AAt - 1)) SyntaxError("invalid tag", AAt);
-  if (!FHtml && !IsXmlName(View(b + AAt + 1, nameEnd - AAt - 1)))
+  // A well-formed name holds no '<': only a name that is not, or one the
+  // HTML variant does not check, needs the search.
+  const bool wellFormed = !FHtml && IsXmlName(View(b + AAt + 1, nameEnd - AAt - 1));
+  if (nameEnd == AAt + 1 || (!wellFormed && std::memchr(b + AAt + 1, '<', nameEnd - AAt - 1)))
+    SyntaxError("invalid tag", AAt);
+  if (!FHtml && !wellFormed)
     SyntaxError("invalid name \"" + std::string(View(b + AAt + 1, nameEnd - AAt - 1)) + "\"", AAt);
   bool empty = false;
   const size_t after = ScanAttributes(nameEnd, FLen, false, empty);
@@ -1115,16 +1121,19 @@ TXpgReadXML::TScan TXpgReadXML::ScanInstruction(size_t AAt) {
 }
 
 void TXpgReadXML::SetName(const uint8_t* AName, size_t ALength) {
-  FName = View(AName, ALength);
+  // The parts are cut from the local view, not from FName read back (a
+  // read of the view just stored stalls the processor, once per tag).
+  const std::string_view name = View(AName, ALength);
+  FName = name;
   size_t c = 1;  // a leading ':' starts no prefix
   while (c < ALength && AName[c] != ':') ++c;
   if (c < ALength) {
-    FPrefix = FName.substr(0, c);
-    FLocal = FName.substr(c + 1);
+    FPrefix = name.substr(0, c);
+    FLocal = name.substr(c + 1);
     FHasPrefix = true;
   } else {
     FPrefix = {};
-    FLocal = FName;
+    FLocal = name;
     FHasPrefix = false;
   }
   if (!FAliases.empty()) MapPrefix();

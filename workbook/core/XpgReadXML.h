@@ -69,6 +69,9 @@ public:
   // The name and the value between the quotes as written in the file.
   std::string_view RawName(int32_t AIndex) const;
   std::string_view RawValue(int32_t AIndex) const;
+  // The entry was read from the file (not added as text), so RawValue holds
+  // its value.
+  bool HasRawValue(int32_t AIndex) const { return Entry(AIndex).RawValue != nullptr; }
   // True when entry AIndex's name (as reported) is exactly AName: the
   // confirmation of a hash match.
   bool NameIs(int32_t AIndex, std::string_view AName) const;

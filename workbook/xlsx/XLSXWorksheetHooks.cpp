@@ -102,7 +102,10 @@ void TCT_SheetData::Write(TXpgWriteXML& AWriter) {
 }
 
 TXPGBase* TCT_Row::HandleElement(TXPGReader& AReader) {
-  if (AReader.QNameIs("c")) C()->Clear();
+  if (AReader.QNameIs("c")) {
+    if (!FCellCleared) C()->Clear();
+    FCellCleared = false;
+  }
   return HandleChild(AReader);
 }
 
@@ -112,6 +115,7 @@ void TCT_Row::EndChild(TXPGReader& /*AReader*/) {
   if (OnReadC()) {
     OnReadC()(cell);
     cell->Clear();
+    FCellCleared = true;
   } else {
     DropRead(cell);
   }

@@ -53,6 +53,11 @@ public:
   bool TableMode() const { return FTableMode; }
   void SetTableMode(bool AValue) { FTableMode = AValue; }
 
+protected:
+  // The reused cell was cleared when the last c element ended, so the next
+  // one need not clear it again.
+  bool FCellCleared = false;
+
 private:
   TXpgNotifyEvent FOnReadC;
   TXpgWriteElementEvent FOnWriteC;
