@@ -21,6 +21,7 @@
 
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
+#include "PackageTestSupport.h"
 #include "support/OracleText.h"
 #include "support/TestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
@@ -94,21 +95,6 @@ struct TXlsxBook {
 };
 
 // ---- Packages ----------------------------------------------------------------------------------
-
-using TPartList = std::vector<std::pair<std::string, std::string>>;
-
-inline std::string ZipOf(const TPartList& AParts) {
-  TMemoryStream out;
-  TXLSZipArchive zip;
-  zip.OpenWrite(out);
-  for (const auto& [name, bytes] : AParts) {
-    TMemoryStream data(bytes);
-    zip.AddStream(U16(name), data);
-  }
-  zip.Close();
-  out.SetPosition(0);
-  return out.ReadRest();
-}
 
 constexpr const char* kXlsxNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

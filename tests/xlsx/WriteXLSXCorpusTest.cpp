@@ -57,12 +57,6 @@ const TPinnedDifference kPinnedDifferences[] = {
      "a whole-column reference of a shared formula comes back as rows 1 to 1048576"},
     {"poi/FormulaEvalTestData_Copy.xlsx", R"(^cell\tEverythingTests\t(E252|F1192)\tf\t)",
      "a whole-row area (1:2) is written as A1:XFD2 by the formula decoder"},
-    {"excelize/Book1.xlsx", R"(^cached\tSheet2\t[E-I]11\t)",
-     "a formula without a cached value gets the cached value 0: the cell store has no formula without a value"},
-    {"poi/ExcelWithAttachments.xlsm", R"(vmlDrawing\d+\.vml: relid=rId\d+ names no relationship)",
-     "the images of a VML drawing (OLE object icons) are not kept, nor the ids of its relationships"},
-    {"closedxml/tdf111974.xlsm", R"(vmlDrawing\d+\.vml: relid=rId\d+ names no relationship)",
-     "as poi/ExcelWithAttachments.xlsm"},
 };
 
 // The lines of AFacts that no pin of AFile matches; AUsed collects the pins

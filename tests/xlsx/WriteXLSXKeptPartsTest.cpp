@@ -94,15 +94,7 @@ std::string SharedPartsPackage() {
                                                             "<worksheetSource ref=\"A1:A2\" sheet=\"A\"/></cacheSource>"
                                                             "<cacheFields count=\"0\"/></pivotCacheDefinition>"},
   };
-  TMemoryStream out;
-  TXLSZipArchive zip;
-  zip.OpenWrite(out);
-  for (const auto& [name, bytes] : parts) {
-    TMemoryStream data(bytes);
-    zip.AddStream(U16(name), data);
-  }
-  zip.Close();
-  return std::string(out.Bytes());
+  return ZipOf(parts);
 }
 
 // Sheet 1 has a note, whose VML part the writer makes anew as
@@ -144,15 +136,7 @@ std::string CollidingNamesPackage() {
       {"xl/worksheets/_rels/sheet2.xml.rels", Rels({{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"}})},
       {"xl/drawings/vmlDrawing1.vml", "<xml " + vmlNs + "><v:shape id=\"LH\"/></xml>"},
   };
-  TMemoryStream out;
-  TXLSZipArchive zip;
-  zip.OpenWrite(out);
-  for (const auto& [name, bytes] : parts) {
-    TMemoryStream data(bytes);
-    zip.AddStream(U16(name), data);
-  }
-  zip.Close();
-  return std::string(out.Bytes());
+  return ZipOf(parts);
 }
 
 std::string ReadAndWrite(const std::string& APackage) {

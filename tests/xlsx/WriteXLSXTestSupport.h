@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PackageTestSupport.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"

@@ -438,7 +438,8 @@ void TXLSWorksheet::SetAsFormula(int32_t ACol, int32_t ARow, const std::u16strin
     const int32_t size =
         FOwner->Formulas()->EncodeFormula(text, ptgs, Index(), ACol, ARow, !FOwner->LocalizedFormulas());
     if (size <= 0) return;
-    FCells->AddFormula(ACol, ARow, style, ptgs.data(), size, 0.0);
+    // Not calculated: a file written holds no result for it.
+    FCells->AddFormula(ACol, ARow, style, ptgs.data(), size);
     return;
   }
   // The BIFF form: tokens and the data of their array constants.
@@ -457,6 +458,7 @@ void TXLSWorksheet::SetAsFormula(int32_t ACol, int32_t ARow, const std::u16strin
   else
     helper.AllocPtgs97(buffer, size);
   helper.SetAsFloat(0);
+  helper.SetHasResult(false);
   FCells->StoreFormula();
 }
 

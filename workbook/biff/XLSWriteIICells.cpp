@@ -698,7 +698,9 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
   if (tokens.size() + extra.size() > static_cast<size_t>(kFormulaBufSize) ||
       arrayTokens.size() + arrayExtra.size() > 8224 - 14)
     throw EXLSException(u"The formula of " + where + u" is too long");
-  const uint16_t flags = FManager->Workbook().CalcPr().FullCalcOnLoad() ? 0x0002 : 0;
+  // A formula never calculated has no value to show: it is calculated when
+  // the file is opened, like every formula of a workbook that asks for it.
+  const uint16_t flags = FManager->Workbook().CalcPr().FullCalcOnLoad() || !h.HasResult() ? 0x0002 : 0;
   size_t at = AOut.Begin(kRecFORMULA);
   putRowCol(AOut, ARow, ACol);
   AOut.Put16(AXF);

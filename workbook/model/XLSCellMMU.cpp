@@ -94,6 +94,7 @@ double TXLSCellItemView::FormulaFloat() const {
 void TXLSCellItemView::SetFormulaFloat(double AValue) {
   Need(ResultOffset() + 8);
   std::memcpy(FData + ResultOffset(), &AValue, 8);
+  FData[2] &= static_cast<uint8_t>(~XLS_FMLA_NORESULT);
 }
 
 uint8_t TXLSCellItemView::FormulaByte() const {
@@ -104,6 +105,7 @@ uint8_t TXLSCellItemView::FormulaByte() const {
 void TXLSCellItemView::SetFormulaByte(uint8_t AValue) {
   Need(ResultOffset() + 1);
   FData[ResultOffset()] = AValue;
+  FData[2] &= static_cast<uint8_t>(~XLS_FMLA_NORESULT);
 }
 
 std::u16string TXLSCellItemView::FormulaText() const {

@@ -168,11 +168,13 @@ public:
   // damaged item raises "Invalid stored formula".
   int32_t ExSize() const { return Get16(0); }
   uint8_t FormulaFlags() const { return FData[2]; }
+  bool HasResult() const { return !(FData[2] & XLS_FMLA_NORESULT); }
   size_t ResultOffset() const { return 3 + (HasXF() ? 2 : 0); }
   size_t ResultSize() const;
   double FormulaFloat() const;
   uint8_t FormulaByte() const;
   std::u16string FormulaText() const;
+  // Storing a result also marks the formula as having one.
   void SetFormulaFloat(double AValue);
   void SetFormulaByte(uint8_t AValue);
   size_t FormulaPartOffset() const { return ResultOffset() + ResultSize(); }
@@ -404,6 +406,8 @@ public:
                   const std::u16string& AValue);
   void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const TXLSPtgs* APtgs, int32_t APtgsSize,
                   TXc12CellError AValue);
+  // A formula not calculated yet: no cached result (reads as 0).
+  void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const TXLSPtgs* APtgs, int32_t APtgsSize);
   void AddFormula97(int32_t ACol, int32_t ARow, const TXLSPtgs* APtgs, int32_t APtgsSz, int32_t AStyle);
   // The cached result of a formula cell; "Cell is not formula" otherwise.
   void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow, bool AValue);

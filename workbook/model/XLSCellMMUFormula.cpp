@@ -70,6 +70,7 @@ void TXLSCellMMU::StoreFormula() {
   uint8_t flags = static_cast<uint8_t>(h.FormulaType() & XLS_XLATE_CODE);
   if (h.HasApply()) flags |= XLS_FMLA_HASAPPLY;
   if (h.IsTABLE()) flags |= XLS_FMLA_ISTABLE;
+  if (!h.HasResult()) flags |= XLS_FMLA_NORESULT;
   w.Put8(flags);
   if (v.HasXF()) w.Skip(2);  // written by PutItem
   switch (h.CellType()) {
@@ -156,6 +157,7 @@ void TXLSCellMMU::RetriveFormula(const TXLSCellItem& ACell) {
     case xccBooleanFormula: h.SetResultBits(v.FormulaByte() != 0 ? 1 : 0); break;
     default: h.SetResultBits(v.FormulaByte()); break;
   }
+  h.SetHasResult(!(flags & XLS_FMLA_NORESULT));
   const uint8_t form = v.FormulaForm();
   const uint16_t len = v.FormulaLen();
   const uint8_t* data = v.FormulaData();
@@ -263,6 +265,16 @@ void TXLSCellMMU::AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const T
   StoreFormula();
 }
 
+void TXLSCellMMU::AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const TXLSPtgs* APtgs,
+                             int32_t APtgsSize) {
+  FormulaAdd(ACol, ARow, AStyle);
+  FFormulaHelper->SetPtgs(APtgs);
+  FFormulaHelper->SetPtgsSize(APtgsSize);
+  FFormulaHelper->SetAsFloat(0);
+  FFormulaHelper->SetHasResult(false);
+  StoreFormula();
+}
+
 void TXLSCellMMU::AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const TXLSPtgs* APtgs, int32_t APtgsSize,
                              bool AValue) {
   FormulaAdd(ACol, ARow, AStyle);
@@ -337,7 +349,7 @@ void TXLSCellMMU::AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t
 void TXLSCellMMU::AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow, const std::u16string& AValue) {
   const TXLSCellItemView v = View(ACell);
   if (!v.Exists() || !v.IsExtended()) throw EXLSMMUError("Cell is not formula");
-  if (v.Code() == xccStringFormula && v.FormulaText() == AValue) return;
+  if (v.Code() == xccStringFormula && v.HasResult() && v.FormulaText() == AValue) return;
   RestoreFormula(ACell, ACol, ARow);
   FFormulaHelper->SetAsString(AValue);
   StoreFormula();

@@ -42,6 +42,7 @@ void TXLSFormulaHelper::Clear() {
   FFormulaType = xcftNormal;
   FHasApply = false;
   FResult = 0;
+  FHasResult = true;
   FStrResult.clear();
   FR1.Col = 0xFFFF;
   FR2.Col = 0xFFFF;
@@ -121,22 +122,26 @@ double TXLSFormulaHelper::AsFloat() const { return std::bit_cast<double>(FResult
 void TXLSFormulaHelper::SetAsFloat(double AValue) {
   FResult = std::bit_cast<uint64_t>(AValue);
   FCellType = xctFloatFormula;
+  FHasResult = true;
 }
 
 void TXLSFormulaHelper::SetAsString(std::u16string AValue) {
   FStrResult = std::move(AValue);
   FCellType = xctStringFormula;
+  FHasResult = true;
 }
 
 void TXLSFormulaHelper::SetAsBoolean(bool AValue) {
   FResult = AValue ? 1 : 0;
   FCellType = xctBooleanFormula;
+  FHasResult = true;
 }
 
 void TXLSFormulaHelper::SetAsError(TXc12CellError AValue) {
   if (AValue == errUnknown || AValue > errGettingData) throw EXLSException("Invalid error value");
   FResult = AValue;
   FCellType = xctErrorFormula;
+  FHasResult = true;
 }
 
 std::u16string TXLSFormulaHelper::AsErrorStr() const { return CellErrorToErrorText(AsError()); }

@@ -65,6 +65,9 @@ struct TXLSFormulaRef {
 };
 
 // Flag bits of a stored formula item (bits 0..4: the formula type).
+// NORESULT: the formula has no cached result (read without one, or entered
+// and not calculated since); its stored result is 0 and means nothing.
+constexpr uint8_t XLS_FMLA_NORESULT = 0x20;
 constexpr uint8_t XLS_FMLA_HASAPPLY = 0x40;
 constexpr uint8_t XLS_FMLA_ISTABLE = 0x80;
 // Forms of the stored formula part.
@@ -85,7 +88,8 @@ public:
 
   // Frees owned byte code and resets the record: no cell (-1, -1), Style 64,
   // no formula, no byte code, xctNone, xcftNormal, no target area, result 0
-  // and empty text, both input cells unset, no table block, Options 0.
+  // and empty text (a result), both input cells unset, no table block,
+  // Options 0.
   // ParentCol, ParentRow, TargetRef, TableOptions and the rows of R1 and R2
   // keep their values. Every caller sets Style afterwards.
   void Clear();
@@ -141,7 +145,8 @@ public:
   bool HasApply() const { return FHasApply; }
   void SetHasApply(bool AValue) { FHasApply = AValue; }
 
-  // The cached result; each setter also sets the result kind.
+  // The cached result; each setter also sets the result kind and marks the
+  // formula as having a result.
   double AsFloat() const;
   void SetAsFloat(double AValue);
   const std::u16string& AsString() const { return FStrResult; }
@@ -154,6 +159,11 @@ public:
   void SetAsError(TXc12CellError AValue);
   std::u16string AsErrorStr() const;
   void SetAsErrorStr(std::u16string_view AValue);
+  // False for a formula without a cached result: a file writes it without
+  // one, so that the reading application calculates it. Set false after
+  // the result setters (the result kept is 0).
+  bool HasResult() const { return FHasResult; }
+  void SetHasResult(bool AValue) { FHasResult = AValue; }
 
   const TXLSFormulaRef& R1() const { return FR1; }
   const TXLSFormulaRef& R2() const { return FR2; }
@@ -198,6 +208,7 @@ private:
   TXLSFormulaArea FTargetRef;
   bool FHasApply = false;
   uint64_t FResult = 0;
+  bool FHasResult = true;
   std::u16string FStrResult;
   TXLSFormulaRef FR1;
   TXLSFormulaRef FR2;

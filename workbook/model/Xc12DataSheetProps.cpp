@@ -20,13 +20,23 @@ void TXc12SheetPr::Clear() {
   FPageSetupPr.Clear();
 }
 
-void TXc12SheetProtection::SetPasswordAsString(std::u16string_view AValue) { FPassword = PasswordHash16(AValue); }
+void TXc12SheetProtection::SetPasswordAsString(std::u16string_view AValue) {
+  FPassword = PasswordHash16(AValue);
+  FAlgorithmName.clear();
+  FHashValue.clear();
+  FSaltValue.clear();
+  FSpinCount = 0;
+}
 
 void TXc12ProtectedRange::Clear() {
   FPassword = 0;
   FSqref.Clear();
   FName.clear();
   FSecurityDescriptor.clear();
+  FAlgorithmName.clear();
+  FHashValue.clear();
+  FSaltValue.clear();
+  FSpinCount = 0;
 }
 
 TXc12InputCell* Tx12InputCells::Add(std::u16string_view ACellRef) {

@@ -138,8 +138,16 @@ public:
   void Clear() { *this = TXc12SheetProtection(); }
   // The 16-bit password hash.
   XC12_PROPERTY(uint16_t, Password)
-  // Stores the hash of the password text (in the 8-bit code page).
+  // Stores the hash of the password text (in the 8-bit code page) and drops
+  // the hash of a newer scheme, which would otherwise still hold the old
+  // password.
   void SetPasswordAsString(std::u16string_view AValue);
+  // The hash of a newer password scheme (algorithm name, base64 hash and
+  // salt, iterations), kept as read so that the password survives a copy.
+  XC12_PROPERTY_STR(AlgorithmName)
+  XC12_PROPERTY_STR(HashValue)
+  XC12_PROPERTY_STR(SaltValue)
+  XC12_PROPERTY(uint32_t, SpinCount)
   XC12_PROPERTY(bool, Sheet)
   XC12_PROPERTY(bool, Objects)
   XC12_PROPERTY(bool, Scenarios)
@@ -159,6 +167,8 @@ public:
 
 private:
   uint16_t FPassword = 0;
+  std::u16string FAlgorithmName, FHashValue, FSaltValue;
+  uint32_t FSpinCount = 0;
   bool FSheet = false, FObjects = false, FScenarios = false;
   bool FFormatCells = true, FFormatColumns = true, FFormatRows = true;
   bool FInsertColumns = true, FInsertRows = true, FInsertHyperlinks = true;
@@ -175,12 +185,19 @@ public:
   XC12_MEMBER(TCellAreas, Sqref)
   XC12_PROPERTY_STR(Name)
   XC12_PROPERTY_STR(SecurityDescriptor)
+  // The hash of a newer password scheme, as for the sheet.
+  XC12_PROPERTY_STR(AlgorithmName)
+  XC12_PROPERTY_STR(HashValue)
+  XC12_PROPERTY_STR(SaltValue)
+  XC12_PROPERTY(uint32_t, SpinCount)
 
 private:
   int32_t FPassword = 0;
   TCellAreas FSqref;
   std::u16string FName;
   std::u16string FSecurityDescriptor;
+  std::u16string FAlgorithmName, FHashValue, FSaltValue;
+  uint32_t FSpinCount = 0;
 };
 
 class TXc12ProtectedRanges : public TXc12ObjectList<TXc12ProtectedRange> {};
@@ -413,7 +430,9 @@ public:
   XC12_PROPERTY(int32_t, Id)
   XC12_PROPERTY_STR(DivId)
   XC12_PROPERTY(TXc12WebSourceType, SourceType)
-  XC12_MEMBER(TCellRef, SourceRef)
+  // The published range; unset for an item that publishes no range (a
+  // chart, a whole sheet).
+  XC12_PROPERTY(TXLSCellArea, SourceRef)
   XC12_PROPERTY_STR(SourceObject)
   XC12_PROPERTY_STR(DestinationFile)
   XC12_PROPERTY_STR(Title)
@@ -423,7 +442,7 @@ private:
   int32_t FId = 0;
   std::u16string FDivId;
   TXc12WebSourceType FSourceType = x12wstSheet;
-  TCellRef FSourceRef;
+  TXLSCellArea FSourceRef;
   std::u16string FSourceObject;
   std::u16string FDestinationFile;
   std::u16string FTitle;

@@ -43,6 +43,14 @@ void TXc12WorkbookProtection::Clear() {
   FLockStructure = false;
   FLockWindows = false;
   FLockRevision = false;
+  FWorkbookAlgorithmName.clear();
+  FWorkbookHashValue.clear();
+  FWorkbookSaltValue.clear();
+  FWorkbookSpinCount = 0;
+  FRevisionsAlgorithmName.clear();
+  FRevisionsHashValue.clear();
+  FRevisionsSaltValue.clear();
+  FRevisionsSpinCount = 0;
 }
 
 void TXc12BookView::Clear() {

@@ -141,6 +141,17 @@ public:
   XC12_PROPERTY(bool, LockStructure)
   XC12_PROPERTY(bool, LockWindows)
   XC12_PROPERTY(bool, LockRevision)
+  // The hashes of a newer password scheme for the structure and for the
+  // revisions (algorithm name, base64 hash and salt, iterations), kept as
+  // read so that the passwords survive a copy.
+  XC12_PROPERTY_STR(WorkbookAlgorithmName)
+  XC12_PROPERTY_STR(WorkbookHashValue)
+  XC12_PROPERTY_STR(WorkbookSaltValue)
+  XC12_PROPERTY(uint32_t, WorkbookSpinCount)
+  XC12_PROPERTY_STR(RevisionsAlgorithmName)
+  XC12_PROPERTY_STR(RevisionsHashValue)
+  XC12_PROPERTY_STR(RevisionsSaltValue)
+  XC12_PROPERTY(uint32_t, RevisionsSpinCount)
 
 private:
   int32_t FWorkbookPassword = 0;
@@ -148,6 +159,10 @@ private:
   bool FLockStructure = false;
   bool FLockWindows = false;
   bool FLockRevision = false;
+  std::u16string FWorkbookAlgorithmName, FWorkbookHashValue, FWorkbookSaltValue;
+  uint32_t FWorkbookSpinCount = 0;
+  std::u16string FRevisionsAlgorithmName, FRevisionsHashValue, FRevisionsSaltValue;
+  uint32_t FRevisionsSpinCount = 0;
 };
 
 // A workbook window.

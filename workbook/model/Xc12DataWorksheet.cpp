@@ -1,6 +1,7 @@
 #include "workbook/model/Xc12DataWorksheet.h"
 
 #include "workbook/model/Xc12DataSST.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12StyleItems.h"
 
@@ -14,7 +15,8 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
       FCells(AIndex, nullptr, ASST, AStyles),
       FComments(AStyles),
       FCustomSheetViews(AClassFactory),
-      FTables(AClassFactory) {
+      FTables(AClassFactory),
+      FVmlDrawingParts(std::make_unique<TXLSSavedFileDataList>()) {
   FIndex = AIndex;
   TXLSClassFactory& factory = RequireClassFactory(AClassFactory, xcftDrawing);
   FDrawing = RequireFactoryObject(factory.CreateDrawing(), xcftDrawing);
@@ -40,6 +42,7 @@ void TXc12DataWorksheet::Clear() {
   FDrawing->ClearWsDr();
   FVmlDrawing.Clear();
   FVmlDrawingRels.Clear();
+  FVmlDrawingParts->Clear();
   FHyperlinks->Clear();
   FMergedCells->Clear();
   FAutofilter->Clear();

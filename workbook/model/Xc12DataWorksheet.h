@@ -32,6 +32,7 @@ namespace xls {
 
 class TXc12DataSST;
 class TXc12DataStyleSheet;
+class TXLSSavedFileDataList;
 
 class TXc12DataWorksheet : public TIndexObject {
 public:
@@ -91,6 +92,10 @@ public:
   // The legacy VML drawing part, kept as a tree, and its relationship lines.
   XC12_MEMBER(TXpgSimpleDOM, VmlDrawing)
   XC12_MEMBER(TStringList, VmlDrawingRels)
+  // The relationships of the VML part as read, each with its id (the
+  // shapes name their pictures by it, o:relid) and the bytes of the part
+  // it leads to; external ones without bytes.
+  TXLSSavedFileDataList& VmlDrawingParts() const { return *FVmlDrawingParts; }
 
   XC12_PROPERTY_STR(Name)
   int32_t _SheetId() const { return FSheetId; }
@@ -152,6 +157,7 @@ private:
   std::unique_ptr<TXLSSheetDrawingIntf> FDrawing;
   TXpgSimpleDOM FVmlDrawing;
   TStringList FVmlDrawingRels;
+  std::unique_ptr<TXLSSavedFileDataList> FVmlDrawingParts;
   std::u16string FName;
   int32_t FSheetId = 0;
   TXc12Visibility FState = x12vVisible;

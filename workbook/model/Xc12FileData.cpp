@@ -253,6 +253,10 @@ void TXc12FileData::WriteSaved(TXLSSavedFileData& APart, TOPCItem* AOwner) {
   if (AOwner->FindByTarget(APart.Target())) return;
   std::u16string id = APart.Id();
   if (!id.empty() && AOwner->Find(id)) id.clear();  // taken: the next free id
+  if (APart.External()) {
+    FOPC.ItemClose(FOPC.ItemCreateExternal(AOwner, APart.Type_(), APart.Target(), id));
+    return;
+  }
   TOPCItem* item = FOPC.ItemCreate(AOwner, APart.Type_(), APart.Target(), APart.Content(), id);
   if (APart.Data()) FOPC.ItemWrite(item, *APart.Data());
   FOPC.ItemClose(item);

@@ -41,6 +41,9 @@ public:
   const std::u16string& Content() const { return FContent; }
   const std::u16string& Id() const { return FId; }
   TStream* Data() const { return FData.get(); }
+  // A relationship to a target outside the package (no bytes).
+  bool External() const { return FExternal; }
+  void SetExternal(bool AValue) { FExternal = AValue; }
   // The kept parts related from this one; nullptr until AddChilds.
   TXLSSavedFileDataList* Childs() const { return FChilds.get(); }
   // Makes the children list when there is none; answers it.
@@ -51,6 +54,7 @@ private:
   std::u16string FTarget;
   std::u16string FContent;
   std::u16string FId;
+  bool FExternal = false;
   std::unique_ptr<TStream> FData;
   std::unique_ptr<TXLSSavedFileDataList> FChilds;
 };

@@ -275,6 +275,11 @@ private:
   void ReadHeaderFooter(const xlsx::TCT_HeaderFooter& AHF, TXc12HeaderFooter& ATarget);
   void ReadPageBreaks(const xlsx::TCT_PageBreak& ABreaks, TXc12PageBreaks& ATarget);
   void ReadSmartTags(const xlsx::TCT_SmartTags& ATags, TXc12SmartTags& ATarget);
+  void ReadProtectedRanges(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
+  void ReadScenarios(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
+  // Custom properties, cell watches, ignored errors, smart tags, OLE
+  // objects, controls and web publish items.
+  void ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
 
   // ---- Sheet objects and parts (XLSReadXLSXObjects.cpp)
   void ReadMergedCell(const TXPGBase& AMergeCell);

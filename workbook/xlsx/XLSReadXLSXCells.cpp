@@ -288,6 +288,13 @@ void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int
 void TXLSReadXLSX::TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow) {
   TXLSFormulaHelper& h = FCurrSheet->Cells().FormulaHelper();
   const std::u16string& v = ACell.V();
+  // A formula written without a result (by a program that does not
+  // calculate) keeps having none; an empty text is a result of its own.
+  if (v.empty() && ACell.T() != xlsx::stctStr && ACell.T() != xlsx::stctInlineStr) {
+    h.SetAsFloat(0);
+    h.SetHasResult(false);
+    return;
+  }
   switch (ACell.T()) {
     case xlsx::stctB: h.SetAsBoolean(XmlStrToBoolDef(v, false)); break;
     case xlsx::stctE: h.SetAsError(v.empty() ? errValue : ReadErrorValue(v, ACol, ARow)); break;

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
@@ -184,9 +186,36 @@ void TXLSReadXLSX::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
 }
 
 void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet) {
-  std::unique_ptr<TStream> stream =
-      FManager->FileData().OPC().ReadVmlDrawing(ALegacy.R_Id(), ASheet.VmlDrawingRels());
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  std::unique_ptr<TStream> stream = opc.ReadVmlDrawing(ALegacy.R_Id(), ASheet.VmlDrawingRels());
   if (stream) ASheet.VmlDrawing().LoadFromStream(*stream);
+  stream.reset();
+
+  // The pictures of the shapes (the icons of OLE objects, the fills of
+  // notes and controls) go with the sheet's VML under the ids the shapes
+  // name them by. Reading them checks them out; a part missing from the
+  // archive or unreadable leads nowhere and is left out.
+  const TOPCItem* vml = opc.CurrSheet() ? opc.CurrSheet()->Find(ALegacy.R_Id()) : nullptr;
+  if (!vml) return;
+  TXLSSavedFileDataList& parts = ASheet.VmlDrawingParts();
+  for (int32_t i = 0; i < vml->Count(); ++i) {
+    TOPCItem* rel = vml->Items(i);
+    if (rel->TargetMode() != otmInternal) {
+      parts.Add(rel->Type_(), rel->Target(), {}, nullptr, rel->Id())->SetExternal(true);
+      continue;
+    }
+    auto data = std::make_unique<TMemoryStream>();
+    try {
+      std::unique_ptr<TStream> source = opc.ItemOpenStream(rel);
+      data->CopyFrom(*source, 0);
+    } catch (const std::exception&) {
+      Warn(kWarnPart, u"The VML drawing's part \"" + rel->Target() + u"\" cannot be read; it is left out");
+      continue;
+    }
+    data->SetPosition(0);
+    parts.Add(rel->Type_(), rel->Target(), opc.ContentTypes()->ReadContentTypeOf(rel->AbsoluteTarget()),
+              std::move(data), rel->Id());
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -310,6 +339,10 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
     if (cs.SheetProtection()->Available()) {
       ASheet.SheetProtection().SetPassword(cs.SheetProtection()->Password());
       ASheet.SheetProtection().SetObjects(cs.SheetProtection()->Objects());
+      ASheet.SheetProtection().SetAlgorithmName(cs.SheetProtection()->AlgorithmName());
+      ASheet.SheetProtection().SetHashValue(cs.SheetProtection()->HashValue());
+      ASheet.SheetProtection().SetSaltValue(cs.SheetProtection()->SaltValue());
+      ASheet.SheetProtection().SetSpinCount(cs.SheetProtection()->SpinCount());
     }
     if (cs.PageMargins()->Available()) ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
     if (cs.LegacyDrawing()->Available()) ReadVmlDrawing(*cs.LegacyDrawing(), ASheet);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
@@ -35,6 +36,69 @@ int32_t ClampInt(int64_t AValue, int32_t ALow, int32_t AHigh) {
 }
 
 double FiniteOr(double AValue, double ADefault) { return std::isfinite(AValue) ? AValue : ADefault; }
+
+// The areas of an sqref list; texts that are no area are skipped.
+void ReadSqref(const TStringXpgList& AList, TBaseCellAreas& ATarget) {
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TXLSCellArea area = AreaOfText(AList.Items(i));
+    if (area.Col1 >= 0) ATarget.Add(area);
+  }
+}
+
+std::u16string_view LocalName(std::u16string_view AName) {
+  const size_t colon = AName.find(u':');
+  return colon == std::u16string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+// The value of the attribute of that local name ("" when there is none).
+std::u16string AttributeOf(const TXPGAnyElement& AElement, std::u16string_view ALocal) {
+  for (int32_t i = 0; i < AElement.AttributeCount(); ++i)
+    if (LocalName(AElement.AttributeName(i)) == ALocal) return AElement.AttributeValue(i);
+  return {};
+}
+
+bool BoolOf(const std::u16string& AText) { return AText == u"1" || AText == u"true"; }
+
+// A non-negative decimal number, clamped to the int32_t range; 0 for text
+// that is none.
+int32_t NumberOf(std::u16string_view AText) {
+  int64_t value = 0;
+  for (const char16_t c : AText) {
+    if (c < u'0' || c > u'9') return 0;
+    value = std::min<int64_t>(value * 10 + (c - u'0'), INT32_MAX);
+  }
+  return static_cast<int32_t>(value);
+}
+
+// Writers wrap controls and OLE objects in alternate content (a choice
+// that adds the object's anchor, and a plain fallback); the model keeps
+// such a block raw among the list's children. Calls ATake with each
+// element named ALocal of the block's fallback, else of its choice.
+template <class TTake>
+void ReadWrapped(const TXPGBase& AList, std::u16string_view ALocal, const TTake& ATake) {
+  for (int32_t i = 0; i < AList.KeptElementCount(); ++i) {
+    const TXPGAnyElement& block = *AList.KeptElement(i);
+    if (LocalName(block.ElementName()) != u"AlternateContent") continue;
+    const TXPGAnyElement* branch = nullptr;
+    for (int32_t b = 0; b < block.Count(); ++b) {
+      const std::u16string_view name = LocalName(block.Items(b)->ElementName());
+      if (name == u"Fallback" || (name == u"Choice" && !branch)) branch = block.Items(b);
+    }
+    for (int32_t c = 0; branch && c < branch->Count(); ++c)
+      if (LocalName(branch->Items(c)->ElementName()) == ALocal) ATake(*branch->Items(c));
+  }
+}
+
+// An object read already (the same shape naming the same part): a package
+// may carry an object both plainly and wrapped in alternate content.
+template <class TList, class TItem>
+bool HasShape(const TList& AList, int32_t AShapeId, const std::u16string& ARId) {
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TItem* item = AList.Items(i);
+    if (item->ShapeId() == AShapeId && item->RId() == ARId) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -91,6 +155,8 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
     format.SetOutlineLevelCol(std::clamp(fpr.OutlineLevelCol(), 0, 7));
   }
 
+  if (AWs.SheetCalcPr()->Available()) ASheet.SheetCalcPr().SetFullCalcOnLoad(AWs.SheetCalcPr()->FullCalcOnLoad());
+
   if (AWs.SheetProtection()->Available()) {
     const xlsx::TCT_SheetProtection& p = *AWs.SheetProtection();
     TXc12SheetProtection& protection = ASheet.SheetProtection();
@@ -111,10 +177,42 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
     protection.SetAutoFilter(p.AutoFilter());
     protection.SetPivotTables(p.PivotTables());
     protection.SetSelectUnlockedCells(p.SelectUnlockedCells());
+    protection.SetAlgorithmName(p.AlgorithmName());
+    protection.SetHashValue(p.HashValue());
+    protection.SetSaltValue(p.SaltValue());
+    protection.SetSpinCount(p.SpinCount());
   }
+
+  ReadProtectedRanges(AWs, ASheet);
+  ReadScenarios(AWs, ASheet);
 
   if (AWs.AutoFilter()->Available()) ReadAutoFilter(*AWs.AutoFilter(), ASheet.Autofilter());
   if (AWs.SortState()->Available()) ReadSortState(*AWs.SortState(), ASheet.SortState());
+
+  if (AWs.DataConsolidate()->Available()) {
+    const xlsx::TCT_DataConsolidate& dc = *AWs.DataConsolidate();
+    TXc12DataConsolidate& target = ASheet.DataConsolidate();
+    target.SetFunction(XLSXToModel(dc.Function_()));
+    target.SetLeftLabels(dc.LeftLabels());
+    target.SetTopLabels(dc.TopLabels());
+    target.SetLink(dc.Link());
+    const auto& refs = *dc.DataRefs()->DataRefXpgList();
+    for (int32_t i = 0; i < refs.Count(); ++i) {
+      const xlsx::TCT_DataRef& r = *refs.Items(i);
+      TXc12DataRef& ref = *target.DataRefs().Add();
+      ref.SetRef(AreaOfText(r.Ref()));
+      ref.SetName(r.Name());
+      ref.SetSheet(r.Sheet());
+      ref.SetRId(r.R_Id());
+    }
+  }
+  if (AWs.CustomSheetViews()->Available()) ReadCustomSheetViews(*AWs.CustomSheetViews(), ASheet.CustomSheetViews());
+  if (AWs.PhoneticPr()->Available()) {
+    const xlsx::TCT_PhoneticPr& ph = *AWs.PhoneticPr();
+    ASheet.PhoneticPr().SetFontId(ClampInt(ph.FontId(), 0, INT32_MAX));
+    ASheet.PhoneticPr().SetType(XLSXToModel(ph.Type_()));
+    ASheet.PhoneticPr().SetAlignment(XLSXToModel(ph.Alignment()));
+  }
   const auto& formats = *AWs.ConditionalFormattingXpgList();
   for (int32_t i = 0; i < formats.Count(); ++i) ReadConditionalFormatting(*formats.Items(i), ASheet);
 
@@ -156,6 +254,170 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
   if (AWs.HeaderFooter()->Available()) ReadHeaderFooter(*AWs.HeaderFooter(), ASheet.HeaderFooter());
   if (AWs.RowBreaks()->Available()) ReadPageBreaks(*AWs.RowBreaks(), ASheet.RowBreaks());
   if (AWs.ColBreaks()->Available()) ReadPageBreaks(*AWs.ColBreaks(), ASheet.ColBreaks());
+  ReadSheetObjectSettings(AWs, ASheet);
+}
+
+void TXLSReadXLSX::ReadProtectedRanges(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+  const auto& ranges = *AWs.ProtectedRanges()->ProtectedRangeXpgList();
+  for (int32_t i = 0; i < ranges.Count(); ++i) {
+    const xlsx::TCT_ProtectedRange& r = *ranges.Items(i);
+    TXc12ProtectedRange& range = *ASheet.ProtectedRanges().Add();
+    range.SetPassword(r.Password());
+    ReadSqref(*r.SqrefXpgList(), range.Sqref());
+    range.SetName(r.Name());
+    range.SetSecurityDescriptor(r.SecurityDescriptor());
+    range.SetAlgorithmName(r.AlgorithmName());
+    range.SetHashValue(r.HashValue());
+    range.SetSaltValue(r.SaltValue());
+    range.SetSpinCount(r.SpinCount());
+  }
+}
+
+void TXLSReadXLSX::ReadScenarios(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+  const xlsx::TCT_Scenarios& sc = *AWs.Scenarios();
+  const auto& list = *sc.ScenarioXpgList();
+  if (list.Count() == 0) return;
+  TXc12Scenarios& target = ASheet.Scenarios();
+  target.SetCurrent(ClampInt(sc.Current(), 0, INT32_MAX));
+  target.SetShow(ClampInt(sc.Show(), 0, INT32_MAX));
+  ReadSqref(*sc.SqrefXpgList(), target.Sqref());
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const xlsx::TCT_Scenario& s = *list.Items(i);
+    TXc12Scenario& scenario = *target.Add();
+    scenario.SetName(s.Name());
+    scenario.SetLocked(s.Locked());
+    scenario.SetHidden(s.Hidden());
+    scenario.SetUser(s.User());
+    scenario.SetComment(s.Comment());
+    const auto& cells = *s.InputCellsXpgList();
+    for (int32_t c = 0; c < cells.Count(); ++c) {
+      const xlsx::TCT_InputCells& ic = *cells.Items(c);
+      TXc12InputCell& cell = *scenario.InputCells().Add(ic.R());
+      cell.SetDeleted(ic.Deleted());
+      cell.SetUndone(ic.Undone());
+      cell.SetVal(ic.Val());
+      cell.SetNumFmtId(ClampInt(ic.NumFmtId(), 0, INT32_MAX));
+    }
+    scenario.SetCount(scenario.InputCells().Count());
+  }
+}
+
+void TXLSReadXLSX::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+  const auto& properties = *AWs.CustomProperties()->CustomPrXpgList();
+  for (int32_t i = 0; i < properties.Count(); ++i) {
+    TXc12CustomProperty& property = *ASheet.CustomProperties().Add();
+    property.SetName(properties.Items(i)->Name());
+    property.SetRId(properties.Items(i)->R_Id());
+  }
+
+  // Read only: a saved sheet has no cell watches.
+  const auto& watches = *AWs.CellWatches()->CellWatchXpgList();
+  for (int32_t i = 0; i < watches.Count(); ++i) ASheet.CellWatches().Add(watches.Items(i)->R());
+
+  const auto& ignored = *AWs.IgnoredErrors()->IgnoredErrorXpgList();
+  for (int32_t i = 0; i < ignored.Count(); ++i) {
+    const xlsx::TCT_IgnoredError& e = *ignored.Items(i);
+    TXc12IgnoredError& error = *ASheet.IgnoredErrors().Add();
+    ReadSqref(*e.SqrefXpgList(), error.Sqref());
+    error.SetEvalError(e.EvalError());
+    error.SetTwoDigitTextYear(e.TwoDigitTextYear());
+    error.SetNumberStoredAsText(e.NumberStoredAsText());
+    error.SetFormula(e.Formula());
+    error.SetFormulaRange(e.FormulaRange());
+    error.SetUnlockedFormula(e.UnlockedFormula());
+    error.SetEmptyCellReference(e.EmptyCellReference());
+    error.SetListDataValidation(e.ListDataValidation());
+    error.SetCalculatedColumn(e.CalculatedColumn());
+  }
+
+  if (AWs.SmartTags()->CellSmartTagsXpgList()->Count() > 0) ReadSmartTags(*AWs.SmartTags(), ASheet.SmartTags());
+
+  const auto& objects = *AWs.OleObjects()->OleObjectXpgList();
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    const xlsx::TCT_OleObject& o = *objects.Items(i);
+    const int32_t shapeId = ClampInt(o.ShapeId(), 0, INT32_MAX);
+    if (HasShape<TXc12OleObjects, TXc12OleObject>(ASheet.OleObjects(), shapeId, o.R_Id())) continue;
+    TXc12OleObject& object = *ASheet.OleObjects().Add();
+    object.SetProgId(o.ProgId());
+    object.SetDvAspect(XLSXToModel(o.DvAspect()));
+    object.SetLink(o.Link());
+    object.SetOleUpdate(XLSXToModel(o.OleUpdate()));
+    object.SetAutoLoad(o.AutoLoad());
+    object.SetShapeId(shapeId);
+    object.SetRId(o.R_Id());
+  }
+
+  ReadWrapped(*AWs.OleObjects(), u"oleObject", [&](const TXPGAnyElement& AObject) {
+    const int32_t shapeId = NumberOf(AttributeOf(AObject, u"shapeId"));
+    const std::u16string id = AttributeOf(AObject, u"id");
+    if (HasShape<TXc12OleObjects, TXc12OleObject>(ASheet.OleObjects(), shapeId, id)) return;
+    TXc12OleObject& object = *ASheet.OleObjects().Add();
+    object.SetProgId(AttributeOf(AObject, u"progId"));
+    if (AttributeOf(AObject, u"dvAspect") == u"DVASPECT_ICON") object.SetDvAspect(x12daDVASPECT_ICON);
+    object.SetLink(AttributeOf(AObject, u"link"));
+    if (AttributeOf(AObject, u"oleUpdate") == u"OLEUPDATE_ONCALL") object.SetOleUpdate(x12ouOLEUPDATE_ONCALL);
+    object.SetAutoLoad(BoolOf(AttributeOf(AObject, u"autoLoad")));
+    object.SetShapeId(shapeId);
+    object.SetRId(id);
+  });
+
+  const auto& controls = *AWs.Controls()->ControlXpgList();
+  for (int32_t i = 0; i < controls.Count(); ++i) {
+    const xlsx::TCT_Control& c = *controls.Items(i);
+    const int32_t shapeId = ClampInt(c.ShapeId(), 0, INT32_MAX);
+    if (HasShape<TXc12Controls, TXc12Control>(ASheet.Controls(), shapeId, c.R_Id())) continue;
+    TXc12Control& control = *ASheet.Controls().Add();
+    control.SetShapeId(shapeId);
+    control.SetRId(c.R_Id());
+    control.SetName(c.Name());
+  }
+
+  ReadWrapped(*AWs.Controls(), u"control", [&](const TXPGAnyElement& AControl) {
+    const int32_t shapeId = NumberOf(AttributeOf(AControl, u"shapeId"));
+    const std::u16string id = AttributeOf(AControl, u"id");
+    if (HasShape<TXc12Controls, TXc12Control>(ASheet.Controls(), shapeId, id)) return;
+    TXc12Control& control = *ASheet.Controls().Add();
+    control.SetShapeId(shapeId);
+    control.SetRId(id);
+    control.SetName(AttributeOf(AControl, u"name"));
+  });
+
+  const auto& items = *AWs.WebPublishItems()->WebPublishItemXpgList();
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    const xlsx::TCT_WebPublishItem& w = *items.Items(i);
+    TXc12WebPublishItem& item = *ASheet.WebPublishItems().Add();
+    item.SetId(ClampInt(w.Id(), 0, INT32_MAX));
+    item.SetDivId(w.DivId());
+    item.SetSourceType(XLSXToModel(w.SourceType()));
+    item.SetSourceRef(AreaOfText(w.SourceRef()));
+    item.SetSourceObject(w.SourceObject());
+    item.SetDestinationFile(w.DestinationFile());
+    item.SetTitle(w.Title());
+    item.SetAutoRepublish(w.AutoRepublish());
+  }
+}
+
+void TXLSReadXLSX::ReadSmartTags(const xlsx::TCT_SmartTags& ATags, TXc12SmartTags& ATarget) {
+  const auto& cells = *ATags.CellSmartTagsXpgList();
+  for (int32_t i = 0; i < cells.Count(); ++i) {
+    const xlsx::TCT_CellSmartTags& c = *cells.Items(i);
+    TXc12CellSmartTags& tags = *ATarget.Add();
+    tags.Ref().SetAsString(c.R());
+    const auto& list = *c.CellSmartTagXpgList();
+    for (int32_t t = 0; t < list.Count(); ++t) {
+      const xlsx::TCT_CellSmartTag& s = *list.Items(t);
+      TXc12CellSmartTag& tag = *tags.Add();
+      tag.SetType_(ClampInt(s.Type_(), 0, INT32_MAX));
+      tag.SetDeleted(s.Deleted());
+      tag.SetXmlBased(s.XmlBased());
+      const auto& properties = *s.CellSmartTagPrXpgList();
+      for (int32_t p = 0; p < properties.Count(); ++p) {
+        TXc12CellSmartTagPr& property = *tag.Add();
+        property.SetKey(properties.Items(p)->Key());
+        property.SetVal(properties.Items(p)->Val());
+      }
+    }
+  }
 }
 
 void TXLSReadXLSX::ReadSheetViews(const xlsx::TCT_SheetViews& AViews, TXc12SheetViews& ATarget) {
@@ -202,10 +464,54 @@ void TXLSReadXLSX::ReadSelection(const xlsx::TCT_Selection& ASelection, TXc12Sel
   ATarget.SetPane(XLSXToModel(ASelection.Pane()));
   ATarget.SetActiveCell(CellOfText(ASelection.ActiveCell()));
   ATarget.SetActiveCellId(ClampInt(ASelection.ActiveCellId(), 0, INT32_MAX));
+  // A new selection holds A1, the value of a missing sqref; areas read
+  // replace it rather than join it.
   const TStringXpgList& sqref = *ASelection.SqrefXpgList();
+  if (sqref.Count() > 0) ATarget.SQRef().Clear();
   for (int32_t i = 0; i < sqref.Count(); ++i) {
     const TXLSCellArea area = AreaOfText(sqref.Items(i));
     if (area.Col1 >= 0) ATarget.SQRef().Add(area);
+  }
+}
+
+void TXLSReadXLSX::ReadCustomSheetViews(const xlsx::TCT_CustomSheetViews& AViews, TXc12CustomSheetViews& ATarget) {
+  const auto& list = *AViews.CustomSheetViewXpgList();
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const xlsx::TCT_CustomSheetView& v = *list.Items(i);
+    TXc12CustomSheetView& view = *ATarget.Add();
+    view.SetGUID(v.Guid());
+    view.SetScale(ClampInt(v.Scale(), 0, 400));
+    view.SetColorId(ClampInt(v.ColorId(), 0, 64));
+    view.SetShowPageBreaks(v.ShowPageBreaks());
+    view.SetShowFormulas(v.ShowFormulas());
+    view.SetShowGridLines(v.ShowGridLines());
+    view.SetShowRowCol(v.ShowRowCol());
+    view.SetOutlineSymbols(v.OutlineSymbols());
+    view.SetZeroValues(v.ZeroValues());
+    view.SetFitToPage(v.FitToPage());
+    view.SetPrintArea(v.PrintArea());
+    view.SetFilter(v.Filter());
+    view.SetShowAutoFilter(v.ShowAutoFilter());
+    view.SetHiddenRows(v.HiddenRows());
+    view.SetHiddenColumns(v.HiddenColumns());
+    view.SetState(XLSXToModel(v.State()));
+    view.SetFilterUnique(v.FilterUnique());
+    view.SetView(XLSXToModel(v.View()));
+    view.SetShowRuler(v.ShowRuler());
+    view.SetTopLeftCell(CellOfText(v.TopLeftCell()));
+    if (v.Pane()->Available()) ReadPane(*v.Pane(), view.Pane());
+    if (v.Selection()->Available()) ReadSelection(*v.Selection(), view.Selection());
+    if (v.RowBreaks()->Available()) ReadPageBreaks(*v.RowBreaks(), view.RowBreaks());
+    if (v.ColBreaks()->Available()) ReadPageBreaks(*v.ColBreaks(), view.ColBreaks());
+    if (v.PageMargins()->Available()) ReadPageMargins(*v.PageMargins(), view.PageMargins());
+    if (v.PrintOptions()->Available()) ReadPrintOptions(*v.PrintOptions(), view.PrintOptions());
+    // A view's printer settings are not written back: none are read.
+    if (v.PageSetup()->Available())
+      ReadPageSetup(*v.PageSetup(), view.PageSetup(), false);
+    else
+      view.PageSetup().SetOrientation(x12oDefault);  // no page setup: no orientation either
+    if (v.HeaderFooter()->Available()) ReadHeaderFooter(*v.HeaderFooter(), view.HeaderFooter());
+    if (v.AutoFilter()->Available()) ReadAutoFilter(*v.AutoFilter(), view.AutoFilter());
   }
 }
 
@@ -219,9 +525,57 @@ void TXLSReadXLSX::ReadAutoFilter(const xlsx::TCT_AutoFilter& AFilter, TXc12Auto
     column.SetHiddenButton(c.HiddenButton());
     column.SetShowButton(c.ShowButton());
     if (c.Filters()->Available()) {
-      column.Filters().SetBlank(c.Filters()->Blank());
+      TXc12Filters& filters = column.Filters();
+      filters.SetBlank(c.Filters()->Blank());
+      filters.SetCalendarType(XLSXToModel(c.Filters()->CalendarType()));
       const auto& values = *c.Filters()->FilterXpgList();
-      for (int32_t f = 0; f < values.Count(); ++f) column.Filters().Filter().Add(values.Items(f)->Val());
+      for (int32_t f = 0; f < values.Count(); ++f) filters.Filter().Add(values.Items(f)->Val());
+      const auto& groups = *c.Filters()->DateGroupItemXpgList();
+      for (int32_t g = 0; g < groups.Count(); ++g) {
+        const xlsx::TCT_DateGroupItem& d = *groups.Items(g);
+        TXc12DateGroupItem& item = *filters.DateGroupItems().Add();
+        item.SetYear(std::clamp(d.Year(), 0, 9999));
+        item.SetMonth(std::clamp(d.Month(), 0, 12));
+        item.SetDay(std::clamp(d.Day(), 0, 31));
+        item.SetHour(std::clamp(d.Hour(), 0, 23));
+        item.SetMinute(std::clamp(d.Minute(), 0, 59));
+        item.SetSecond(std::clamp(d.Second(), 0, 59));
+        item.SetDateTimeGrouping(XLSXToModel(d.DateTimeGrouping()));
+      }
+    }
+    if (c.Top10()->Available()) {
+      TXc12Top10& top10 = column.Top10();
+      top10.SetAssigned(true);
+      top10.SetTop(c.Top10()->Top());
+      top10.SetPercent(c.Top10()->Percent());
+      top10.SetVal(FiniteOr(c.Top10()->Val(), 0));
+      top10.SetFilterVal(FiniteOr(c.Top10()->FilterVal(), 0));
+    }
+    const auto& custom = *c.CustomFilters()->CustomFilterXpgList();
+    if (custom.Count() > 0) {
+      TXc12CustomFilters& target = column.CustomFilters();
+      target.SetAssigned(true);
+      target.SetAnd_(c.CustomFilters()->And_());
+      target.Filter1().SetOperator(XLSXToModel(custom.Items(0)->Operator_()));
+      target.Filter1().SetVal(custom.Items(0)->Val());
+      if (custom.Count() > 1) {
+        target.Filter2().SetOperator(XLSXToModel(custom.Items(1)->Operator_()));
+        target.Filter2().SetVal(custom.Items(1)->Val());
+      }
+    }
+    if (c.DynamicFilter()->Available()) {
+      column.DynamicFilter().SetType_(XLSXToModel(c.DynamicFilter()->Type_()));
+      column.DynamicFilter().SetVal(FiniteOr(c.DynamicFilter()->Val(), 0));
+      column.DynamicFilter().SetMaxVal(FiniteOr(c.DynamicFilter()->MaxVal(), 0));
+    }
+    if (c.ColorFilter()->Available()) {
+      column.ColorFilter().SetDXF(DXFAt(c.ColorFilter()->DxfId()));
+      column.ColorFilter().SetCellColor(c.ColorFilter()->CellColor());
+    }
+    if (c.IconFilter()->Available()) {
+      if (const TXc12IconSetType icons = XLSXToModel(c.IconFilter()->IconSet()); icons <= x12ist5Quarters)
+        column.IconFilter().SetIconSet(icons);
+      column.IconFilter().SetIconId(c.IconFilter()->HasIconId() ? std::max(c.IconFilter()->IconId(), 0) : -1);
     }
   }
   if (AFilter.SortState()->Available()) ReadSortState(*AFilter.SortState(), ATarget.SortState());
@@ -230,6 +584,7 @@ void TXLSReadXLSX::ReadAutoFilter(const xlsx::TCT_AutoFilter& AFilter, TXc12Auto
 void TXLSReadXLSX::ReadSortState(const xlsx::TCT_SortState& ASort, TXc12SortState& ATarget) {
   ATarget.SetColumnSort(ASort.ColumnSort());
   ATarget.SetCaseSensitive(ASort.CaseSensitive());
+  if (const TXc12SortMethod method = XLSXToModel(ASort.SortMethod()); method <= x12smNone) ATarget.SetSortMethod(method);
   ATarget.SetRef(AreaOfText(ASort.Ref()));
   const auto& conditions = *ASort.SortConditionXpgList();
   for (int32_t i = 0; i < conditions.Count(); ++i) {
@@ -239,6 +594,9 @@ void TXLSReadXLSX::ReadSortState(const xlsx::TCT_SortState& ASort, TXc12SortStat
     condition.SetSortBy(XLSXToModel(c.SortBy()));
     condition.SetRef(AreaOfText(c.Ref()));
     condition.SetCustomList(c.CustomList());
+    condition.SetDxfId(c.DxfId() >= 0 && DXFAt(c.DxfId()) ? c.DxfId() : -1);
+    if (const TXc12IconSetType icons = XLSXToModel(c.IconSet()); icons <= x12ist5Quarters) condition.SetIconSet(icons);
+    if (c.HasIconId()) condition.SetIconId(std::max(c.IconId(), 0));
   }
 }
 

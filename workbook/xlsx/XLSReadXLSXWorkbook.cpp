@@ -90,6 +90,14 @@ void TXLSReadXLSX::ReadWorkbook() {
     t.SetLockStructure(p.LockStructure());
     t.SetLockWindows(p.LockWindows());
     t.SetLockRevision(p.LockRevision());
+    t.SetWorkbookAlgorithmName(p.WorkbookAlgorithmName());
+    t.SetWorkbookHashValue(p.WorkbookHashValue());
+    t.SetWorkbookSaltValue(p.WorkbookSaltValue());
+    t.SetWorkbookSpinCount(p.WorkbookSpinCount());
+    t.SetRevisionsAlgorithmName(p.RevisionsAlgorithmName());
+    t.SetRevisionsHashValue(p.RevisionsHashValue());
+    t.SetRevisionsSaltValue(p.RevisionsSaltValue());
+    t.SetRevisionsSpinCount(p.RevisionsSpinCount());
   }
   {
     const auto& views = *src.BookViews()->WorkbookViewXpgList();

@@ -164,6 +164,10 @@ void TXLSWriteXLSX::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   std::u16string id = APart.Id();
   if (!id.empty() && AOwner->Find(id)) id.clear();  // taken: the next free id
+  if (APart.External()) {
+    opc.ItemClose(opc.ItemCreateExternal(AOwner, APart.Type_(), APart.Target(), id));
+    return;
+  }
   TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), APart.Target(), APart.Content(), id);
   std::u16string name = item->AbsoluteTarget();
   const auto isStored = [&] { return opc.Zip() && opc.Zip()->Find(name) >= 0; };
@@ -269,11 +273,14 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
   }
   // A kept drawing is the sheet's drawing, a kept VML drawing the one of its
   // headers and footers (the notes' VML is read into the sheet's tree), a
-  // kept picture its background.
+  // kept picture its background, unless the sheet has OLE objects or
+  // controls: the kept pictures are then their previews.
   TOPCItemList list;
   if (FOPCSheet->FindByType(kOPCRelDrawing, list, true)) ADrawingId = list[0]->Id();
   if (FOPCSheet->FindByType(kOPCRelVmlDrawing, list, true)) FKeptVmlId = list[0]->Id();
-  if (FOPCSheet->FindByType(kOPCRelImage, list, true)) FKeptPictureId = list[0]->Id();
+  if (ASheet.OleObjects().Count() == 0 && ASheet.Controls().Count() == 0 &&
+      FOPCSheet->FindByType(kOPCRelImage, list, true))
+    FKeptPictureId = list[0]->Id();
   AVmlId = WriteVmlDrawing(ASheet);
   if (TMemoryStream* settings = ASheet.PageSetup().PrinterSettings(); settings && settings->Size() > 0)
     opc.WritePrinterSettings(FOPCSheet, *settings, APrinterSettingsId);

@@ -143,7 +143,10 @@ void TXLSWriteSheetData::WriteCell(xlsx::TCT_Cell& ACell, bool& AWriteElement) {
     case xctErrorFormula: {
       cells.IterGetFormula();
       const TXLSFormulaHelper& formula = cells.FormulaHelper();
-      switch (formula.CellType()) {
+      // A formula without a result is written without one (no <v>), for
+      // the reading application to calculate.
+      switch (formula.HasResult() ? formula.CellType() : xctNone) {
+        case xctNone: break;
         case xctStringFormula:
           ACell.SetT(xlsx::stctStr);
           ACell.SetV(formula.AsString());

@@ -215,8 +215,16 @@ std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
   opc.ItemWrite(item, stream);
   opc.ItemClose(item);
 
-  // The relationships of the VML part, to parts kept elsewhere; one whose
-  // part is not in the package would lead nowhere and is left out.
+  // The relationships of the VML part under the ids its shapes name them
+  // by, with the parts they lead to.
+  TXLSSavedFileDataList& parts = ASheet.VmlDrawingParts();
+  if (parts.Count() > 0) {
+    WriteKeptList(parts, item);
+    return item->Id();
+  }
+  // Relationship lines alone (a tree not read from a package) lead to parts
+  // kept elsewhere; one whose part is not in the package would lead nowhere
+  // and is left out.
   const std::u16string folder = item->AbsolutePath();
   const TStringList& rels = ASheet.VmlDrawingRels();
   for (int32_t i = 0; i < rels.Count(); ++i) {
@@ -343,6 +351,14 @@ void TXLSWriteXLSX::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT
   if (ASheet.SheetViews().Count() == 0) AElement.SheetViews()->SheetViewXpgList()->Add()->SetWorkbookViewId(0);
   AElement.SheetProtection()->SetPassword(ASheet.SheetProtection().Password());
   AElement.SheetProtection()->SetObjects(ASheet.SheetProtection().Objects());
+  {
+    const TXc12SheetProtection& protection = ASheet.SheetProtection();
+    AElement.SheetProtection()->SetAlgorithmName(protection.AlgorithmName());
+    AElement.SheetProtection()->SetHashValue(protection.HashValue());
+    AElement.SheetProtection()->SetSaltValue(protection.SaltValue());
+    if (!protection.HashValue().empty() || protection.SpinCount() != 0)
+      AElement.SheetProtection()->SetSpinCount(protection.SpinCount());
+  }
   WritePageMargins(ASheet.PageMargins(), *AElement.PageMargins());
   WriteHeaderFooter(ASheet.HeaderFooter(), *AElement.HeaderFooter());
   for (int32_t i = 0; i < ASheet.WebPublishItems().Count(); ++i) {
@@ -351,7 +367,7 @@ void TXLSWriteXLSX::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT
     out->SetId(static_cast<uint32_t>(std::max(item->Id(), 0)));
     out->SetDivId(item->DivId());
     out->SetSourceType(ModelToXLSX(item->SourceType()));
-    out->SetSourceRef(item->SourceRef().AsString());
+    out->SetSourceRef(CellAreaToA1Text(item->SourceRef()));
     out->SetSourceObject(item->SourceObject());
     out->SetDestinationFile(item->DestinationFile());
     out->SetTitle(item->Title());

@@ -1,8 +1,12 @@
 // The settings of a worksheet part, everything but its cell data and its
 // objects, filled into the worksheet element in the order of the part.
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
+#include "workbook/core/OPCPackage.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
@@ -16,6 +20,20 @@ std::u16string CellText(const TXLSCellArea& AArea) {
 }
 
 std::u16string CellText(const TCellRef& ARef) { return ARef.AsString(); }
+
+// The sheet relates to the part by that id, and the part is of one of the
+// kinds (the last segment of the relationship type, the same in both
+// namespaces): an id read with a part that was not kept may since have
+// gone to a part the writer made (comments, VML), which the element must
+// not name.
+bool RelatesTo(const TOPCItem* ASheet, const std::u16string& AId, std::initializer_list<std::u16string_view> AKinds) {
+  if (AId.empty() || !ASheet) return false;
+  const TOPCItem* item = ASheet->Find(AId);
+  if (!item) return false;
+  const std::u16string_view type = item->Type_();
+  const std::u16string_view kind = type.substr(type.rfind(u'/') + 1);
+  return std::find(AKinds.begin(), AKinds.end(), kind) != AKinds.end();
+}
 
 }  // namespace
 
@@ -164,7 +182,18 @@ void TXLSWriteXLSX::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_
     out->SetShowRuler(view->ShowRuler());
     out->SetTopLeftCell(CellText(view->TopLeftCell()));
     WritePane(view->Pane(), *out->Pane());
-    WriteSelection(view->Selection(), *out->Selection());
+    // A view read without a selection has the default one (A1), which it
+    // does not need to name (the element's own default sqref, A1, would
+    // make it written: that is cleared).
+    const TXc12Selection& selection = view->Selection();
+    const bool cellA1 = selection.SQRef().Count() == 1 && selection.SQRef().Items(0)->Col1() == 0 &&
+                        selection.SQRef().Items(0)->Row1() == 0 && selection.SQRef().Items(0)->Col2() == 0 &&
+                        selection.SQRef().Items(0)->Row2() == 0;
+    if (!cellA1 || selection.Pane() != TXc12Selection().Pane() || selection.ActiveCellId() != 0 ||
+        CellText(selection.ActiveCell()) != u"A1")
+      WriteSelection(selection, *out->Selection());
+    else
+      out->Selection()->SqrefXpgList()->Clear();
     if (view->RowBreaks().Count() > 0) WritePageBreaks(view->RowBreaks(), *out->RowBreaks());
     if (view->ColBreaks().Count() > 0) WritePageBreaks(view->ColBreaks(), *out->ColBreaks());
     WritePageMargins(view->PageMargins(), *out->PageMargins());
@@ -381,12 +410,24 @@ void TXLSWriteXLSX::WriteHeaderFooter(const TXc12HeaderFooter& AHeaderFooter, xl
   AElement.SetDifferentFirst(AHeaderFooter.DifferentFirst());
   AElement.SetScaleWithDoc(AHeaderFooter.ScaleWithDoc());
   AElement.SetAlignWithMargins(AHeaderFooter.AlignWithMargins());
-  AElement.SetOddHeader(AHeaderFooter.OddHeader());
-  AElement.SetOddFooter(AHeaderFooter.OddFooter());
   AElement.SetEvenHeader(AHeaderFooter.EvenHeader());
   AElement.SetEvenFooter(AHeaderFooter.EvenFooter());
-  AElement.SetFirstHeader(AHeaderFooter.FirstHeader());
-  AElement.SetFirstFooter(AHeaderFooter.FirstFooter());
+  if (AHeaderFooter.DifferentFirst()) {
+    AElement.SetOddHeader(AHeaderFooter.OddHeader());
+    AElement.SetOddFooter(AHeaderFooter.OddFooter());
+    AElement.SetFirstHeader(AHeaderFooter.FirstHeader());
+    AElement.SetFirstFooter(AHeaderFooter.FirstFooter());
+    return;
+  }
+  // Without a different first page the first-page texts are no first-page
+  // texts: a .xls has one header and one footer for every page and keeps
+  // them there. They are the sheet's header and footer where it has no
+  // other; written as first-page texts they would show on no page.
+  const auto everyPage = [](const std::u16string& AOdd, const std::u16string& AFirst) {
+    return AOdd.empty() ? AFirst : AOdd;
+  };
+  AElement.SetOddHeader(everyPage(AHeaderFooter.OddHeader(), AHeaderFooter.FirstHeader()));
+  AElement.SetOddFooter(everyPage(AHeaderFooter.OddFooter(), AHeaderFooter.FirstFooter()));
 }
 
 void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& ABreaks, xlsx::TCT_PageBreak& AElement) {
@@ -473,6 +514,11 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
   po->SetAutoFilter(protection.AutoFilter());
   po->SetPivotTables(protection.PivotTables());
   po->SetSelectUnlockedCells(protection.SelectUnlockedCells());
+  po->SetAlgorithmName(protection.AlgorithmName());
+  po->SetHashValue(protection.HashValue());
+  po->SetSaltValue(protection.SaltValue());
+  // spinCount 0 is a count of its own beside a hash (no iterations).
+  if (!protection.HashValue().empty() || protection.SpinCount() != 0) po->SetSpinCount(protection.SpinCount());
 
   for (int32_t i = 0; i < ASheet.ProtectedRanges().Count(); ++i) {
     const TXc12ProtectedRange* range = ASheet.ProtectedRanges().Items(i);
@@ -481,6 +527,10 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
     WriteSqref(range->Sqref(), *out->SqrefXpgList());
     out->SetName(range->Name());
     out->SetSecurityDescriptor(range->SecurityDescriptor());
+    out->SetAlgorithmName(range->AlgorithmName());
+    out->SetHashValue(range->HashValue());
+    out->SetSaltValue(range->SaltValue());
+    if (!range->HashValue().empty() || range->SpinCount() != 0) out->SetSpinCount(range->SpinCount());
   }
 
   const TXc12Scenarios& scenarios = ASheet.Scenarios();
@@ -528,7 +578,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
       ro->SetRef(CellAreaToA1Text(ref->Ref()));
       ro->SetName(ref->Name());
       ro->SetSheet(ref->Sheet());
-      if (SheetHasRelationship(ref->RId())) ro->SetR_Id(ref->RId());
+      if (RelatesTo(FOPCSheet, ref->RId(), {u"externalLinkPath"})) ro->SetR_Id(ref->RId());
     }
   }
 
@@ -577,12 +627,13 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
   if (ASheet.RowBreaks().Count() > 0) WritePageBreaks(ASheet.RowBreaks(), *AElement.RowBreaks());
   if (ASheet.ColBreaks().Count() > 0) WritePageBreaks(ASheet.ColBreaks(), *AElement.ColBreaks());
 
-  // Parts named by relationship id are written only when the part is
-  // there: OLE objects are not carried through, and an id that names
-  // nothing would make the package unreadable.
+  // Items naming a part by relationship id are written only when that part
+  // was kept under its id: the binary OLE-object parts (oleObject*.bin)
+  // are not carried through, and an id that names nothing, or names
+  // another part, would make the package unreadable.
   for (int32_t i = 0; i < ASheet.CustomProperties().Count(); ++i) {
     const TXc12CustomProperty* property = ASheet.CustomProperties().Items(i);
-    if (!SheetHasRelationship(property->RId())) continue;
+    if (!RelatesTo(FOPCSheet, property->RId(), {u"customProperty"})) continue;
     xlsx::TCT_CustomProperty* out = AElement.CustomProperties()->CustomPrXpgList()->Add();
     out->SetName(property->Name());
     out->SetR_Id(property->RId());
@@ -623,7 +674,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
 
   for (int32_t i = 0; i < ASheet.OleObjects().Count(); ++i) {
     const TXc12OleObject* object = ASheet.OleObjects().Items(i);
-    if (!SheetHasRelationship(object->RId())) continue;
+    if (!RelatesTo(FOPCSheet, object->RId(), {u"oleObject", u"package"})) continue;
     xlsx::TCT_OleObject* out = AElement.OleObjects()->OleObjectXpgList()->Add();
     out->SetProgId(object->ProgId());
     out->SetDvAspect(ModelToXLSX(object->DvAspect()));
@@ -636,7 +687,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
 
   for (int32_t i = 0; i < ASheet.Controls().Count(); ++i) {
     const TXc12Control* control = ASheet.Controls().Items(i);
-    if (!SheetHasRelationship(control->RId())) continue;
+    if (!RelatesTo(FOPCSheet, control->RId(), {u"control"})) continue;
     xlsx::TCT_Control* out = AElement.Controls()->ControlXpgList()->Add();
     out->SetShapeId(static_cast<uint32_t>(std::max(control->ShapeId(), 0)));
     out->SetR_Id(control->RId());
@@ -649,7 +700,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
     out->SetId(static_cast<uint32_t>(std::max(item->Id(), 0)));
     out->SetDivId(item->DivId());
     out->SetSourceType(ModelToXLSX(item->SourceType()));
-    out->SetSourceRef(CellText(item->SourceRef()));
+    out->SetSourceRef(CellAreaToA1Text(item->SourceRef()));  // unset: not written
     out->SetSourceObject(item->SourceObject());
     out->SetDestinationFile(item->DestinationFile());
     out->SetTitle(item->Title());

@@ -92,11 +92,20 @@ void TXLSWriteXLSX::WriteWorkbook() {
   wpr->SetDefaultThemeVersion(pr.DefaultThemeVersion());
 
   const TXc12WorkbookProtection& protection = data.WorkbookProtection();
-  element->WorkbookProtection()->SetWorkbookPassword(protection.WorkbookPassword());
-  element->WorkbookProtection()->SetRevisionsPassword(protection.RevisionPassword());
-  element->WorkbookProtection()->SetLockStructure(protection.LockStructure());
-  element->WorkbookProtection()->SetLockWindows(protection.LockWindows());
-  element->WorkbookProtection()->SetLockRevision(protection.LockRevision());
+  xlsx::TCT_WorkbookProtection* po = element->WorkbookProtection();
+  po->SetWorkbookPassword(protection.WorkbookPassword());
+  po->SetRevisionsPassword(protection.RevisionPassword());
+  po->SetLockStructure(protection.LockStructure());
+  po->SetLockWindows(protection.LockWindows());
+  po->SetLockRevision(protection.LockRevision());
+  po->SetWorkbookAlgorithmName(protection.WorkbookAlgorithmName());
+  po->SetWorkbookHashValue(protection.WorkbookHashValue());
+  po->SetWorkbookSaltValue(protection.WorkbookSaltValue());
+  po->SetWorkbookSpinCount(protection.WorkbookSpinCount());
+  po->SetRevisionsAlgorithmName(protection.RevisionsAlgorithmName());
+  po->SetRevisionsHashValue(protection.RevisionsHashValue());
+  po->SetRevisionsSaltValue(protection.RevisionsSaltValue());
+  po->SetRevisionsSpinCount(protection.RevisionsSpinCount());
 
   // A workbook always has a window.
   if (data.BookViews().Count() == 0) data.BookViews().Clear(true);

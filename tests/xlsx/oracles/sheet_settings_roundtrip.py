@@ -1,0 +1,305 @@
+# The sheet settings of a worksheet part through a read -> write copy.
+#
+#   build OUT            writes a package whose first sheet carries every
+#                        sheet setting below with values other than the
+#                        defaults, and the parts they name
+#   compare ORIG COPY TAG...
+#                        prints for a TAG "workbook:NAME" the line
+#                        "workbook\tNAME\t..." for that element of the
+#                        workbook part, and for each worksheet (paired in workbook
+#                        order) one line per element tag that either holds:
+#                        "SHEET\tTAG\tsame", or "SHEET\tTAG\t" and what
+#                        differs between the original and the copy
+#                        (namespace-aware: tags and attribute names with
+#                        their namespace URIs, attributes, text and children
+#                        in order); then one line per r:id of the copy's
+#                        sheet: "rid\tSHEET\tTAG\tID\tsame" when the id
+#                        names the part it named in the original
+#
+# What the copy is expected to hold differs from the original where the
+# writer does so by design (see expected()).
+
+import posixpath
+import sys
+import xml.etree.ElementTree as ET
+import zipfile
+
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+RT = REL + "/"
+CT = "application/vnd.openxmlformats-officedocument."
+
+SHEET_SETTINGS = """
+<sheetCalcPr fullCalcOnLoad="1"/>
+<sheetProtection algorithmName="SHA-512"
+  hashValue="e2UbJ9yU3/4pTTNZ1yS0I2yWXe1bZlgYv7n0mLtS1QKzHq6nJkEzkOQvJ7ZdF2X8wq0X5tmPzKU0gTlmZ0Vw8A=="
+  saltValue="Jl2bQ7yJ0xNQm3J4Zr1Xlw==" spinCount="100000" password="CC1A" sheet="1" objects="1" scenarios="1"
+  formatRows="0"/>
+<protectedRanges>
+ <protectedRange password="CC1A" sqref="A1:B2 D4" name="Range1" securityDescriptor="O:WDG:WDD:(A;;CC;;;WD)"/>
+ <protectedRange sqref="C3" name="Range2" algorithmName="SHA-512"
+   hashValue="Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6cXV4Zm9vYg=="
+   saltValue="c2FsdHNhbHRzYWx0c2FsdA==" spinCount="0"/>
+</protectedRanges>
+<scenarios current="1" show="1" sqref="A1:A2">
+ <scenario name="Best" locked="1" count="2" user="Ann" comment="best case">
+  <inputCells r="A1" val="10"/><inputCells r="A2" val="0.5" numFmtId="9"/>
+ </scenario>
+ <scenario name="Worst" hidden="1" count="1"><inputCells r="A1" deleted="1" undone="1" val="1"/></scenario>
+</scenarios>
+<autoFilter ref="A1:F20">
+ <filterColumn colId="0">
+  <filters blank="1" calendarType="japan"><filter val="1"/><dateGroupItem year="2024" month="3" dateTimeGrouping="month"/></filters>
+ </filterColumn>
+ <filterColumn colId="1"><top10 top="0" percent="1" val="5" filterVal="3"/></filterColumn>
+ <filterColumn colId="2">
+  <customFilters and="1"><customFilter operator="greaterThan" val="2"/><customFilter operator="lessThan" val="9"/></customFilters>
+ </filterColumn>
+ <filterColumn colId="3" hiddenButton="1"><dynamicFilter type="aboveAverage" val="4.5"/></filterColumn>
+ <filterColumn colId="4"><iconFilter iconSet="3Flags" iconId="2"/></filterColumn>
+ <filterColumn colId="5"><customFilters><customFilter val="x*"/></customFilters></filterColumn>
+ <sortState caseSensitive="1" ref="A2:F20"><sortCondition descending="1" ref="B2:B20"/></sortState>
+</autoFilter>
+<sortState columnSort="1" sortMethod="stroke" ref="A1:F20">
+ <sortCondition sortBy="icon" ref="C1:C20" iconSet="3Flags" iconId="1"/>
+ <sortCondition ref="D1:D20" customList="a,b"/>
+</sortState>
+<dataConsolidate function="average" leftLabels="1" topLabels="1" link="1">
+ <dataRefs count="2"><dataRef ref="A1:B2" sheet="Data"/><dataRef name="Named"/></dataRefs>
+</dataConsolidate>
+<customSheetViews>
+ <customSheetView guid="{7E5B1F43-2C4E-4B7A-9E0C-3B8A1D2F6C11}" scale="85" colorId="12" showPageBreaks="1"
+   showFormulas="1" showGridLines="0" showRowCol="0" outlineSymbols="0" zeroValues="0" fitToPage="1" printArea="1"
+   filter="1" showAutoFilter="1" hiddenRows="1" hiddenColumns="1" state="hidden" filterUnique="1" view="pageLayout"
+   showRuler="0" topLeftCell="B3">
+  <pane xSplit="2" ySplit="3" topLeftCell="C4" activePane="bottomRight" state="frozen"/>
+  <selection pane="bottomRight" activeCell="D5" sqref="D5:E6"/>
+  <rowBreaks count="1" manualBreakCount="1"><brk id="10" max="16383" man="1"/></rowBreaks>
+  <colBreaks count="1" manualBreakCount="1"><brk id="3" max="1048575" man="1"/></colBreaks>
+  <pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.4" footer="0.4"/>
+  <printOptions horizontalCentered="1" gridLines="1"/>
+  <pageSetup paperSize="9" scale="80" orientation="landscape"/>
+  <headerFooter differentFirst="1"><oddHeader>&amp;CView</oddHeader><firstFooter xml:space="preserve">&amp;R  First  </firstFooter></headerFooter>
+  <autoFilter ref="A1:B2"><filterColumn colId="1"><filters><filter val="2"/></filters></filterColumn></autoFilter>
+ </customSheetView>
+ <customSheetView guid="{0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9}" showGridLines="0">
+  <pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>
+ </customSheetView>
+</customSheetViews>
+<phoneticPr fontId="1" type="Hiragana" alignment="center"/>
+<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>
+<pageSetup paperSize="9" orientation="portrait" r:id="rId5"/>
+<headerFooter differentOddEven="1"><oddHeader xml:space="preserve">  &amp;LIndented</oddHeader><oddFooter>&amp;CPage &amp;P</oddFooter>
+ <evenHeader xml:space="preserve">&amp;RTrailing&#10;</evenHeader><evenFooter xml:space="preserve"> </evenFooter></headerFooter>
+<customProperties><customPr name="Prop1" r:id="rId1"/></customProperties>
+<cellWatches><cellWatch r="B2"/><cellWatch r="A1"/></cellWatches>
+<ignoredErrors>
+ <ignoredError sqref="A1:B2 D4" evalError="1" numberStoredAsText="1"/>
+ <ignoredError sqref="C3" twoDigitTextYear="1" formula="1" formulaRange="1" unlockedFormula="1"
+   emptyCellReference="1" listDataValidation="1" calculatedColumn="1"/>
+</ignoredErrors>
+<smartTags>
+ <cellSmartTags r="A1">
+  <cellSmartTag type="0" deleted="1"><cellSmartTagPr key="k1" val="v1"/><cellSmartTagPr key="k2" val="v2"/></cellSmartTag>
+  <cellSmartTag type="1" xmlBased="1"/>
+ </cellSmartTags>
+ <cellSmartTags r="B2"><cellSmartTag type="2"/></cellSmartTags>
+</smartTags>
+<oleObjects>
+ <oleObject progId="Word.Document.12" dvAspect="DVASPECT_ICON" shapeId="1025" r:id="rId3"/>
+ <oleObject progId="Package" link="[1]!'Doc'" oleUpdate="OLEUPDATE_ONCALL" autoLoad="1" shapeId="1027" r:id="rId4"/>
+</oleObjects>
+<controls><control shapeId="1026" r:id="rId2" name="CommandButton1"/></controls>
+<webPublishItems count="2">
+ <webPublishItem id="1234" divId="Book_1234" sourceType="range" sourceRef="B2:D9" destinationFile="C:\\pub\\page.htm"
+   title="Published" autoRepublish="1"/>
+ <webPublishItem id="99" divId="Book_99" sourceType="chart" sourceObject="Chart 1" destinationFile="C:\\pub\\chart.htm"/>
+</webPublishItems>
+"""
+
+
+def sheet_xml():
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<worksheet xmlns="%s" xmlns:r="%s"><dimension ref="A1:B2"/>'
+            '<sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>'
+            '<sheetFormatPr defaultRowHeight="15"/>'
+            '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>'
+            '<row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row></sheetData>%s</worksheet>'
+            % (MAIN, REL, SHEET_SETTINGS))
+
+
+def build(out):
+    sheet_rels = [("rId1", "customProperty", "../customProperty1.bin"),
+                  ("rId2", "control", "../activeX/activeX1.xml"),
+                  ("rId3", "package", "../embeddings/Document1.docx"),
+                  # Not carried through; its id falls to a part the writer makes.
+                  ("rId4", "oleObject", "../embeddings/oleObject1.bin"),
+                  ("rId5", "printerSettings", "../printerSettings/printerSettings1.bin")]
+    types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+             '<Default Extension="xml" ContentType="application/xml"/>'
+             '<Default Extension="docx" ContentType="' + CT + 'wordprocessingml.document"/>'
+             '<Default Extension="bin" ContentType="' + CT + 'oleObject"/>'
+             '<Override PartName="/xl/workbook.xml" ContentType="' + CT + 'spreadsheetml.sheet.main+xml"/>'
+             '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + CT + 'spreadsheetml.worksheet+xml"/>'
+             '<Override PartName="/xl/customProperty1.bin" ContentType="' + CT + 'spreadsheetml.customProperty"/>'
+             '<Override PartName="/xl/printerSettings/printerSettings1.bin" ContentType="' + CT +
+             'spreadsheetml.printerSettings"/>'
+             '<Override PartName="/xl/activeX/activeX1.xml" ContentType="application/vnd.ms-office.activeX+xml"/>'
+             '</Types>')
+    rels = lambda items: ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="%s">%s'
+                          '</Relationships>' % (PKG, "".join('<Relationship Id="%s" Type="%s%s" Target="%s"/>'
+                                                             % (i, RT, t, g) for i, t, g in items)))
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", types)
+        z.writestr("_rels/.rels", rels([("rId1", "officeDocument", "xl/workbook.xml")]))
+        z.writestr("xl/workbook.xml",
+                   '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<workbook xmlns="%s" xmlns:r="%s">'
+                   '<workbookProtection workbookAlgorithmName="SHA-512" workbookHashValue="%s" '
+                   'workbookSaltValue="d29ya2Jvb2tzYWx0MTIzNA==" workbookSpinCount="100000" '
+                   'revisionsAlgorithmName="SHA-256" revisionsHashValue="cmV2aXNpb25zaGFzaHZhbHVlMTIzNDU2Nzg5MDEyMzQ=" '
+                   'revisionsSaltValue="cmV2aXNpb25zc2FsdDEyMw==" revisionsSpinCount="50000" lockStructure="1" '
+                   'lockRevision="1"/>'
+                   '<sheets><sheet name="Settings" sheetId="1" r:id="rId1"/></sheets></workbook>'
+                   % (MAIN, REL, "V2JIYXNoVmFsdWVCeXRlc0Zvck9uZUJvb2tQcm90ZWN0aW9uVGVzdE9ubHkxMjM0NTY3ODkwYWJjZGVmZ2g="))
+        z.writestr("xl/_rels/workbook.xml.rels", rels([("rId1", "worksheet", "worksheets/sheet1.xml")]))
+        z.writestr("xl/worksheets/sheet1.xml", sheet_xml())
+        z.writestr("xl/worksheets/_rels/sheet1.xml.rels", rels(sheet_rels))
+        z.writestr("xl/customProperty1.bin", b"custom property bytes")
+        z.writestr("xl/activeX/activeX1.xml",
+                   '<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n<ax:ocx '
+                   'xmlns:ax="http://schemas.microsoft.com/office/2006/activeX" '
+                   'ax:classid="{D7053240-CE69-11CD-A777-00DD01143C57}" ax:persistence="persistPropertyBag"/>')
+        z.writestr("xl/embeddings/Document1.docx", b"PK\x05\x06" + b"\0" * 18)
+        z.writestr("xl/embeddings/oleObject1.bin", b"\xd0\xcf\x11\xe0 ole bytes")
+        z.writestr("xl/printerSettings/printerSettings1.bin", b"printer settings bytes")
+
+
+def sheets(z):
+    """The (name, part) of each worksheet, in workbook order."""
+    rels = {r.get("Id"): r for r in ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))}
+    out = []
+    for s in ET.fromstring(z.read("xl/workbook.xml")).find("{%s}sheets" % MAIN):
+        r = rels.get(s.get("{%s}id" % REL))
+        if r is None or not r.get("Type").endswith("/worksheet"):
+            continue
+        target = r.get("Target")
+        out.append((s.get("name"), target[1:] if target.startswith("/") else posixpath.normpath("xl/" + target)))
+    return out
+
+
+def sheet_rels(z, name):
+    path = posixpath.join(posixpath.dirname(name), "_rels", posixpath.basename(name) + ".rels")
+    out = {}
+    if path in z.namelist():
+        for r in ET.fromstring(z.read(path)):
+            target = r.get("Target")
+            if r.get("TargetMode") != "External":
+                target = posixpath.normpath(posixpath.join(posixpath.dirname(name), target))
+            out[r.get("Id")] = (r.get("Type").rsplit("/", 1)[-1], target)
+    return out
+
+
+SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+
+
+def canon(e, copy=False):
+    # The text of an element with children is layout. A leaf keeps its text
+    # exactly; the copy must mark one that begins or ends with a blank with
+    # xml:space "preserve" (an original may mark more than it needs).
+    attrib = sorted((k, v) for k, v in e.attrib.items() if k != SPACE)
+    text = e.text or ""
+    if len(e) or not text.strip():
+        text = text.strip()
+    elif copy and text != text.strip(" \r\n") and e.get(SPACE) != "preserve":
+        attrib.append((SPACE, "missing"))
+    return (e.tag, attrib, text, [canon(c, copy) for c in e])
+
+
+def diff(a, b, path):
+    if a is None or b is None:
+        return ["%s: %s" % (path, "missing in the copy" if b is None else "not in the original")]
+    if a[0] != b[0]:
+        return ["%s: tag %s became %s" % (path, a[0], b[0])]
+    out = []
+    if a[1] != b[1]:
+        out.append("%s: attributes %s became %s" % (path, a[1], b[1]))
+    if a[2] != b[2]:
+        out.append("%s: text %r became %r" % (path, a[2], b[2]))
+    for i in range(max(len(a[3]), len(b[3]))):
+        out += diff(a[3][i] if i < len(a[3]) else None, b[3][i] if i < len(b[3]) else None,
+                    "%s/%s[%d]" % (path, (a[3][i] if i < len(a[3]) else b[3][i])[0].split("}")[-1], i))
+    return out
+
+
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+
+
+def expected(e, rels):
+    """What the copy should hold of an element of the original: controls and
+    OLE objects wrapped in alternate content are written in their fallback
+    form, OLE objects of binary OLE parts and the printer settings of custom
+    views are not carried through."""
+    for parent in e.iter():
+        for i, child in enumerate(list(parent)):
+            if child.tag == "{%s}AlternateContent" % MC:
+                fallback = child.find("{%s}Fallback" % MC)
+                parent.remove(child)
+                for n, item in enumerate(list(fallback) if fallback is not None else []):
+                    parent.insert(i + n, item)
+    rid = "{%s}id" % REL
+    if e.tag == "{%s}oleObjects" % MAIN:
+        for o in list(e):
+            if posixpath.basename(rels.get(o.get(rid), ("", ""))[1]).startswith("oleObject"):
+                e.remove(o)
+    if e.tag == "{%s}customSheetViews" % MAIN:
+        for setup in e.iter("{%s}pageSetup" % MAIN):
+            setup.attrib.pop(rid, None)
+    return e if len(e) or e.attrib else None
+
+
+def compare(orig, copy, tags):
+    zo, zc = zipfile.ZipFile(orig), zipfile.ZipFile(copy)
+    rid = "{%s}id" % REL
+    # Elements of the workbook part, on a line of the sheet "workbook".
+    wo, wc = ET.fromstring(zo.read("xl/workbook.xml")), ET.fromstring(zc.read("xl/workbook.xml"))
+    for tag in [t[len("workbook:"):] for t in tags if t.startswith("workbook:")]:
+        a, b = wo.find("{%s}%s" % (MAIN, tag)), wc.find("{%s}%s" % (MAIN, tag))
+        if a is None and b is None:
+            continue
+        faults = diff(canon(a) if a is not None else None, canon(b, True) if b is not None else None, tag)
+        print("workbook\t%s\t%s" % (tag, "same" if not faults else "; ".join(faults[:4])))
+    tags = [t for t in tags if not t.startswith("workbook:")]
+    for (name, so), (_, sc) in zip(sheets(zo), sheets(zc)):
+        ro, rc = sheet_rels(zo, so), sheet_rels(zc, sc)
+        eo, ec = ET.fromstring(zo.read(so)), ET.fromstring(zc.read(sc))
+        for tag in tags:
+            a, b = eo.find("{%s}%s" % (MAIN, tag)), ec.find("{%s}%s" % (MAIN, tag))
+            if a is not None:
+                a = expected(a, ro)
+            if a is None and b is None:
+                continue
+            faults = diff(canon(a) if a is not None else None, canon(b, True) if b is not None else None, tag)
+            print("%s\t%s\t%s" % (name, tag, "same" if not faults else "; ".join(faults[:4])))
+        for e in ec.iter():
+            if e.get(rid) is None:
+                continue
+            tag, i = e.tag.split("}")[-1], e.get(rid)
+            if tag in ("pageSetup", "legacyDrawing", "hyperlink", "tablePart"):
+                continue  # parts the writer makes anew
+            if not any(True for _ in eo.iter(e.tag)):
+                result = "not in the original"
+            elif i in rc and ro.get(i) == rc[i]:
+                result = "same"
+            else:
+                result = "names %s, was %s" % (rc.get(i), ro.get(i))
+            print("rid\t%s\t%s\t%s\t%s" % (name, tag, i, result))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "build":
+        build(sys.argv[2])
+    else:
+        compare(sys.argv[2], sys.argv[3], sys.argv[4:])
