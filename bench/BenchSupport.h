@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -41,9 +43,13 @@ public:
   std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
 };
 
-// bench-data/ beside the build tree's bin/: files made once and kept.
+// bench-data/ beside the build tree's bin/ (made when missing): files made
+// once and kept.
 inline std::filesystem::path DataDir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench-data";
+  const std::filesystem::path dir =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench-data";
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 inline std::string ShellQuoted(const std::string& AText) {
@@ -54,7 +60,7 @@ inline std::string ShellQuoted(const std::string& AText) {
 
 // Runs AScript with the system's Python and the arguments (quoted here);
 // its standard output, empty when it failed.
-inline std::string RunScript(const char* AScript, const std::string& AArg1, const std::string& AArg2 = "") {
+inline std::string RunScript(std::string_view AScript, const std::string& AArg1, const std::string& AArg2 = "") {
   const std::filesystem::path script =
       std::filesystem::temp_directory_path() / ("xls_bench_" + std::to_string(::getpid()) + ".py");
   std::ofstream(script) << AScript;
@@ -81,6 +87,14 @@ inline int64_t StatusBytes(const char* AKey) {
   return 0;
 }
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Processor time of this process, in seconds (a busy machine disturbs it
+// less than wall-clock time).
+inline double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The 2,000,000 cells of the .xls benchmarks (four sheets of 50,000 rows x
 // 10 columns, numbers and shared strings) written by python3-xlwt into the
@@ -112,11 +126,8 @@ if len(sys.argv) > 2:
 // missing.
 inline std::filesystem::path XlwtWorkbook() {
   static const std::filesystem::path path = [] {
-    std::filesystem::path p = DataDir() / "BiffReadBench.xls";
-    if (!std::filesystem::exists(p)) {
-      std::filesystem::create_directories(p.parent_path());
-      RunScript(kXlwtWorkbook, p.string());
-    }
+    const std::filesystem::path p = DataDir() / "BiffReadBench.xls";
+    if (!std::filesystem::exists(p)) RunScript(kXlwtWorkbook, p.string());
     return std::filesystem::exists(p) ? p : std::filesystem::path();
   }();
   return path;

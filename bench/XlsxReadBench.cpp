@@ -19,39 +19,17 @@
 #include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "platform/Stream.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace {
 
 using namespace xls;
-
-class TBenchFactory : public TXLSClassFactory {
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-
-public:
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
+using namespace xls::bench;
 
 constexpr int kRows = 200000;
 constexpr int kCols = 10;
@@ -83,48 +61,14 @@ wb.close()
 print(time.perf_counter() - t, cells, time.process_time() - cpu)
 )PY";
 
-std::filesystem::path ExeDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
-std::string RunScript(const char* AScript, const std::string& AArg) {
-  const std::filesystem::path script = std::filesystem::temp_directory_path() / "xls_xlsx_read_bench.py";
-  std::ofstream(script) << AScript;
-  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + AArg + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe)) out += buf;
-    if (pclose(pipe) != 0) out.clear();
-  }
-  return out;
-}
-
 // The file, written once; empty when python3-xlsxwriter is missing.
 std::filesystem::path BenchFile() {
   static const std::filesystem::path path = [] {
-    std::filesystem::path p = ExeDir().parent_path() / "bench-data" / "XlsxReadBench.xlsx";
-    if (!std::filesystem::exists(p)) {
-      std::filesystem::create_directories(p.parent_path());
-      RunScript(kGenerator, p.string());
-    }
+    const std::filesystem::path p = DataDir() / "XlsxReadBench.xlsx";
+    if (!std::filesystem::exists(p)) RunScript(kGenerator, p.string());
     return std::filesystem::exists(p) ? p : std::filesystem::path();
   }();
   return path;
-}
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Resident memory and its peak, in bytes (VmRSS, VmHWM); writing 5 to
-// clear_refs starts a new peak.
-int64_t StatusBytes(const char* AKey) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(AKey, 0) == 0) return std::atoll(line.c_str() + std::strlen(AKey)) * 1024;
-  return 0;
 }
 
 void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
@@ -142,7 +86,7 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
     TXc12Manager manager(&factory, &errors);
     manager.CreateMembers();
     TXLSFormulaHandler formulas(manager);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeak();
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = CpuSeconds();

@@ -26,11 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Stream.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 
@@ -42,28 +41,7 @@
 namespace {
 
 using namespace xls;
-
-class TBenchFactory : public TXLSClassFactory {
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-
-public:
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
+using namespace xls::bench;
 
 constexpr int kRows = 200000;
 constexpr int kCols = 10;
@@ -107,13 +85,6 @@ wb.close()
 report(t)
 )PY";
 
-std::filesystem::path DataDir() {
-  std::filesystem::path dir =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench-data";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // What one writer took: seconds, processor seconds, peak MB; all 0 when it
 // could not run.
 struct TWriterRun {
@@ -122,34 +93,12 @@ struct TWriterRun {
   double PeakMB = 0;
 };
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Runs a Python writer on AFile.
 TWriterRun RunPythonWriter(const char* AWriter, const std::filesystem::path& AFile) {
-  const std::filesystem::path script = std::filesystem::temp_directory_path() / "xls_xlsx_write_bench.py";
-  std::ofstream(script) << kPythonCells << AWriter;
-  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + AFile.string() + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe)) out += buf;
-    if (pclose(pipe) != 0) out.clear();
-  }
+  const std::string out = RunScript(std::string(kPythonCells) + AWriter, AFile.string());
   TWriterRun run;
   std::istringstream(out) >> run.Seconds >> run.PeakMB >> run.CpuSeconds;
   return run;
-}
-
-int64_t StatusBytes(const char* AKey) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(AKey, 0) == 0) return std::atoll(line.c_str() + std::strlen(AKey)) * 1024;
-  return 0;
 }
 
 #ifdef XLS_HAVE_LIBXLSXWRITER
@@ -163,7 +112,7 @@ TWriterRun RunLibxlsxwriter(const std::filesystem::path& AFile, bool AConstantMe
     words.emplace_back(text);
   }
   malloc_trim(0);  // what an earlier writer freed is not counted as ours
-  std::ofstream("/proc/self/clear_refs") << "5";
+  ResetPeak();
   const int64_t before = StatusBytes("VmRSS:");
   const auto t0 = std::chrono::steady_clock::now();
   const double cpu0 = CpuSeconds();
@@ -222,7 +171,7 @@ void BM_XlsxWriteVsOthers(benchmark::State& AState) {
   double seconds = 0, cpuSeconds = 0, peakMB = 0;
   int64_t runs = 0;
   for (auto _ : AState) {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeak();
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = CpuSeconds();
