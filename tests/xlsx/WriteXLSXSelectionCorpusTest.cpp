@@ -1,7 +1,8 @@
 // The sheet views' selections of the packages of ../shared/corpus, read and
-// written again: openpyxl reads the same selections (pane, active cell,
-// areas) from the package written as from the original. A pane left out
-// is the default one, topLeft.
+// written again: the package written holds the same selections (pane,
+// active cell, areas) as the original, each worksheet found through the
+// workbook's relationships. A pane left out is the default one, topLeft; an area
+// left out, A1.
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,34 @@ namespace {
 // One line per selection of every sheet view, "<label>\t<sheet>\t<pane>
 // \t<active cell>\t<sqref>", for each pair of label and file given.
 const char* kSelectionsScript = R"PY(
-import sys, openpyxl
+import posixpath, sys, zipfile
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
+P = '{http://schemas.openxmlformats.org/package/2006/relationships}'
 args = sys.argv[1:]
 for label, path in zip(args[0::2], args[1::2]):
     try:
-        wb = openpyxl.load_workbook(path)
-    except Exception as e:
+        z = zipfile.ZipFile(path)
+        names = {n.lower(): n for n in z.namelist()}
+        rels = {r.get('Id'): r.get('Target') for r in ET.fromstring(z.read(names['xl/_rels/workbook.xml.rels'])).iter(P + 'Relationship')}
+        sheets = [(s.get('name'), rels[s.get(R)]) for s in ET.fromstring(z.read(names['xl/workbook.xml'])).iter(M + 'sheet')]
+    except Exception:
         print('%s\tERROR' % label)
         continue
-    for ws in wb.worksheets:
-        for view in ws.views.sheetView:
-            for s in view.selection:
-                # topLeft is the pane of a selection that names none
-                print('%s\t%s\t%s\t%s\t%s' % (label, ws.title, s.pane or 'topLeft', s.activeCell, s.sqref))
+    for title, target in sheets:
+        part = target.lstrip('/') if target.startswith('/') else posixpath.normpath(posixpath.join('xl', target))
+        if part.lower() not in names or 'worksheets/' not in part:
+            continue
+        # The views come before the cells: stop at the cells.
+        for event, el in ET.iterparse(z.open(names[part.lower()]), events=('start',)):
+            if el.tag == M + 'sheetData':
+                break
+            if el.tag == M + 'selection':
+                # topLeft is the pane of a selection that names none, A1 its
+                # area
+                print('%s\t%s\t%s\t%s\t%s' % (label, title, el.get('pane') or 'topLeft', el.get('activeCell'),
+                                              el.get('sqref') or 'A1'))
 )PY";
 
 std::vector<std::string> CorpusPackages() {
@@ -50,7 +66,6 @@ std::vector<std::string> CorpusPackages() {
 
 TEST(WriteXLSXSelectionCorpus, SelectionsComeBackAsTheyWereRead) {
   XLS_REQUIRE_CORPUS();
-  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("write_selection_corpus");
   std::vector<std::string> originals, written;
   for (const std::string& name : CorpusPackages()) {
@@ -79,7 +94,7 @@ TEST(WriteXLSXSelectionCorpus, SelectionsComeBackAsTheyWereRead) {
   // The file that showed an extra A1 area is among them.
   EXPECT_TRUE(std::any_of(before.begin(), before.end(),
                           [](const std::string& ALine) { return ALine.starts_with("closedxml/DrawingSizeInPx.xlsx\t"); }));
-  // Files openpyxl cannot read give nothing to compare.
+  // Files that cannot be opened give nothing to compare.
   std::vector<std::string> a, b;
   for (const std::string& line : before)
     if (!line.ends_with("\tERROR")) a.push_back(line);
