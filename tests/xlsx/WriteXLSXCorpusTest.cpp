@@ -20,21 +20,6 @@
 namespace xls::test {
 namespace {
 
-std::vector<std::string> CorpusPackages() {
-  std::vector<std::string> files;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) f.push_back(field);
-    if (f.size() >= 6 && (f[4] == "xlsx" || f[4] == "xlsm")) files.push_back(f[2]);
-  }
-  return files;
-}
-
 std::vector<std::string> Facts(const std::filesystem::path& APath) {
   const TCommandResult r =
       RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_roundtrip_facts.py"), {APath.string()});

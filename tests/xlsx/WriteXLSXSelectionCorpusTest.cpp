@@ -49,21 +49,6 @@ for label, path in zip(args[0::2], args[1::2]):
                                               el.get('sqref') or 'A1'))
 )PY";
 
-std::vector<std::string> CorpusPackages() {
-  std::vector<std::string> files;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) f.push_back(field);
-    if (f.size() >= 6 && (f[4] == "xlsx" || f[4] == "xlsm")) files.push_back(f[2]);
-  }
-  return files;
-}
-
 TEST(WriteXLSXSelectionCorpus, SelectionsComeBackAsTheyWereRead) {
   XLS_REQUIRE_CORPUS();
   const std::filesystem::path dir = MakeTempDir("write_selection_corpus");

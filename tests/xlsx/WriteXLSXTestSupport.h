@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,22 @@
 #include "workbook/xlsx/XLSWriteXLSX.h"
 
 namespace xls::test {
+
+// The corpus packages (.xlsx and .xlsm), by their path below the corpus.
+inline std::vector<std::string> CorpusPackages() {
+  std::vector<std::string> files;
+  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) f.push_back(field);
+    if (f.size() >= 6 && (f[4] == "xlsx" || f[4] == "xlsm")) files.push_back(f[2]);
+  }
+  return files;
+}
 
 class TXlsxWriteClassFactory : public TXLSClassFactory {
 public:
