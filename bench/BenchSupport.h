@@ -1,7 +1,7 @@
 #pragma once
-// What the engine benchmarks share: a class factory without drawings or
-// pivot tables, the folder their data files go to, running a Python script
-// of the peer library they are compared with, and the process's memory.
+// What the engine benchmarks share: the class factory of the tests, the
+// folder their data files go to, running a Python script of the peer
+// library they are compared with, and the process's memory.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,32 +16,9 @@
 
 #include <unistd.h>
 
-#include "workbook/model/XLSClassFactory.h"
-#include "workbook/model/XLSRelCells.h"
+#include "tests/support/PlainClassFactory.h"
 
 namespace xls::bench {
-
-class TBenchFactory : public TXLSClassFactory {
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-
-public:
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
 
 // bench-data/ beside the build tree's bin/ (made when missing): files made
 // once and kept.

@@ -43,7 +43,7 @@ void BM_BiffReadVsXlrd(benchmark::State& AState) {
   int64_t runs = 0;
   for (auto _ : AState) {
     TXLSErrorManager errors;
-    TBenchFactory factory;
+    test::TPlainClassFactory factory;
     TXc12Manager manager(&factory, &errors);
     manager.CreateMembers();
     TBIFF5 xls(&manager);

@@ -32,7 +32,7 @@ void BM_BiffWriteVsXlwt(benchmark::State& AState) {
     return;
   }
   TXLSErrorManager errors;
-  TBenchFactory factory;
+  test::TPlainClassFactory factory;
   TXc12Manager manager(&factory, &errors);
   manager.CreateMembers();
   TBIFF5 xls(&manager);

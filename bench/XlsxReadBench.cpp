@@ -82,7 +82,7 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
   int64_t runs = 0, cells = 0;
   for (auto _ : AState) {
     TXLSErrorManager errors;
-    TBenchFactory factory;
+    test::TPlainClassFactory factory;
     TXc12Manager manager(&factory, &errors);
     manager.CreateMembers();
     TXLSFormulaHandler formulas(manager);

@@ -140,7 +140,7 @@ TWriterRun RunLibxlsxwriter(const std::filesystem::path& AFile, bool AConstantMe
 
 void BM_XlsxWriteVsOthers(benchmark::State& AState) {
   TXLSErrorManager errors;
-  TBenchFactory factory;
+  test::TPlainClassFactory factory;
   TXc12Manager manager(&factory, &errors);
   manager.CreateMembers();
   manager.SetVersion(xvExcel2007);

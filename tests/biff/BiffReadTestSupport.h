@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/OracleText.h"
+#include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "platform/CompoundFile.h"
 #include "platform/FileUtils.h"
@@ -26,9 +27,7 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/XLSReadII.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
 
@@ -36,30 +35,9 @@ namespace xls::test {
 
 // ---- A workbook to read into -------------------------------------------------------------------
 
-class TReadClassFactory : public TXLSClassFactory {
-public:
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
-
 struct TReadWorkbook {
   TXLSErrorManager Errors;
-  TReadClassFactory Factory;
+  TPlainClassFactory Factory;
   TXc12Manager Manager{&Factory, &Errors};
   std::unique_ptr<TBIFF5> XLS;
 

@@ -10,42 +10,19 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "tests/support/PlainClassFactory.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/XLSReadII.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace {
 
 using namespace xls;
 
-class TFuzzFactory : public TXLSClassFactory {
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-
-public:
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
-
 void ReadOnce(const std::string& ABytes, bool ADirect) {
   TXLSErrorManager errors;
-  TFuzzFactory factory;
+  test::TPlainClassFactory factory;
   TXc12Manager manager(&factory, &errors);
   manager.CreateMembers();
   manager.SetPassword(u"fuzz");

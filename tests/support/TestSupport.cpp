@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +28,26 @@ fs::path MakeTempDir(const std::string& ATag) {
 }
 
 bool HaveCorpus() { return fs::is_regular_file(CorpusDir() / "CATALOGUE.tsv"); }
+
+std::vector<std::string> CatalogueFiles(const std::vector<std::string>& AFormats) {
+  // Columns: source, original path, path below the corpus, bytes, format, ...
+  std::vector<std::string> files;
+  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    if (fields.size() > 4 && std::find(AFormats.begin(), AFormats.end(), fields[4]) != AFormats.end())
+      files.push_back(fields[2]);
+  }
+  return files;
+}
 
 std::string SystemPython() { return "/usr/bin/python3"; }
 

@@ -19,6 +19,12 @@ std::filesystem::path SourceDir();
 std::filesystem::path MakeTempDir(const std::string& ATag);
 
 bool HaveCorpus();
+// The files of the corpus catalogue (CATALOGUE.tsv) whose format (its
+// column "format") is one of AFormats, by their path below the corpus
+// folder, in the catalogue's order; none when the corpus is absent.
+std::vector<std::string> CatalogueFiles(const std::vector<std::string>& AFormats);
+// The corpus packages (.xlsx and .xlsm).
+inline std::vector<std::string> CorpusPackages() { return CatalogueFiles({"xlsx", "xlsm"}); }
 // The interpreter that has the Debian oracle packages (the python3 on PATH
 // may be another one without them).
 std::string SystemPython();

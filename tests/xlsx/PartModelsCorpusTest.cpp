@@ -3,30 +3,12 @@
 // read, write and read again, and the second write is byte-identical to the
 // first.
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/xlsx/XLSXPartTestSupport.h"
 
 namespace xls {
 namespace {
 
 using namespace xls::test;
-
-std::vector<std::string> CorpusPackages() {
-  std::vector<std::string> paths;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() >= 5 && (cols[4] == "xlsx" || cols[4] == "xlsm")) paths.push_back(cols[2]);
-  }
-  return paths;
-}
 
 TEST(PartModelsCorpus, RoundTripsAreStable) {
   XLS_REQUIRE_CORPUS();

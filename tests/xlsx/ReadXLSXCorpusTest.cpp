@@ -17,12 +17,6 @@
 namespace xls::test {
 namespace {
 
-struct TCorpusFile {
-  std::string Path;
-  std::string Format;
-  std::string Features;
-};
-
 std::vector<std::string> SplitTabs(const std::string& ALine) {
   std::vector<std::string> fields;
   size_t start = 0;
@@ -32,22 +26,6 @@ std::vector<std::string> SplitTabs(const std::string& ALine) {
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
-}
-
-std::vector<TCorpusFile> CorpusPackages() {
-  std::vector<TCorpusFile> files;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) f.push_back(field);
-    if (f.size() < 6) continue;
-    if (f[4] == "xlsx" || f[4] == "xlsm") files.push_back({f[2], f[4], f[5]});
-  }
-  return files;
 }
 
 // The lines that differ, as a short report ("- ours" / "+ oracle").
@@ -128,8 +106,8 @@ TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   int32_t read = 0, same = 0;
   std::string report, known;
-  for (const TCorpusFile& file : CorpusPackages()) {
-    const std::filesystem::path path = CorpusDir() / file.Path;
+  for (const std::string& name : CorpusPackages()) {
+    const std::filesystem::path path = CorpusDir() / name;
     TXlsxBook book;
     std::vector<std::string> ours;
     std::string error;
@@ -143,8 +121,8 @@ TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
     const bool oracleFailed = !oracle.empty() && oracle[0].starts_with("ORACLE FAILED");
     if (!error.empty()) {
       const std::string line =
-          file.Path + ": read error: " + error + (oracleFailed ? " (openpyxl fails too)" : "") + "\n";
-      (oracleFailed || KnownDifferences().count(file.Path) ? known : report) += line;
+          name + ": read error: " + error + (oracleFailed ? " (openpyxl fails too)" : "") + "\n";
+      (oracleFailed || KnownDifferences().count(name) ? known : report) += line;
       continue;
     }
     ++read;
@@ -162,7 +140,7 @@ TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
     if (lines.empty()) {
       ++same;
     } else {
-      (KnownDifferences().count(file.Path) ? known : report) += file.Path + ": " + std::to_string(ours.size()) +
+      (KnownDifferences().count(name) ? known : report) += name + ": " + std::to_string(ours.size()) +
                                                                  " lines, oracle " + std::to_string(oracle.size()) +
                                                                  "\n" + lines;
     }
@@ -181,9 +159,9 @@ TEST(ReadXLSXCorpus, FeaturesEqualOpenpyxl) {
   const char* only = std::getenv("XLS_READ_CORPUS_ONLY");
   int32_t compared = 0, same = 0;
   std::string report;
-  for (const TCorpusFile& file : CorpusPackages()) {
-    if (only && file.Path.find(only) == std::string::npos) continue;
-    const std::filesystem::path path = CorpusDir() / file.Path;
+  for (const std::string& name : CorpusPackages()) {
+    if (only && name.find(only) == std::string::npos) continue;
+    const std::filesystem::path path = CorpusDir() / name;
     const std::vector<std::string> oracle = OracleFacts(path);
     if (!oracle.empty() && oracle[0].starts_with("ORACLE FAILED")) continue;
     TXlsxBook book;
@@ -198,7 +176,7 @@ TEST(ReadXLSXCorpus, FeaturesEqualOpenpyxl) {
     if (ours == oracle)
       ++same;
     else
-      report += file.Path + ": " + std::to_string(ours.size()) + " facts, oracle " + std::to_string(oracle.size()) +
+      report += name + ": " + std::to_string(ours.size()) + " facts, oracle " + std::to_string(oracle.size()) +
                 "\n" + Differences(ours, oracle);
   }
   std::cout << "compared " << compared << " packages, " << same << " equal to openpyxl\n";

@@ -23,12 +23,11 @@
 #include "platform/Unicode.h"
 #include "PackageTestSupport.h"
 #include "support/OracleText.h"
+#include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 
@@ -36,34 +35,17 @@ namespace xls::test {
 
 // ---- A workbook to read into -------------------------------------------------------------------
 
-class TXlsxReadClassFactory : public TXLSClassFactory {
-public:
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
-
 struct TXlsxBook {
   TXLSErrorManager Errors;
-  TXlsxReadClassFactory Factory;
+  TPlainClassFactory Factory;
   TXc12Manager Manager{&Factory, &Errors};
   std::unique_ptr<TXLSFormulaHandler> Formulas;
   // The warnings of the last read ("W2002: ...").
   TStringList Messages;
+  // Rows of plain values read straight from the bytes (false: every row
+  // through the model), and how many rows the last read took that way.
+  bool RawRows = true;
+  int64_t RawRowsTaken = 0;
 
   TXlsxBook() {
     Manager.CreateMembers();
@@ -77,7 +59,9 @@ struct TXlsxBook {
     Manager.SetVersion(xvExcel2007);
     Manager.BeforeRead();
     TXLSReadXLSX reader(&Manager, Formulas.get());
+    reader.SetRawRows(RawRows);
     reader.LoadFromStream(AStream, AReadSheets);
+    RawRowsTaken = reader.RawRowsTaken();
     Manager.AfterRead();
   }
   void ReadBytes(const std::string& ABytes, bool AReadSheets = true) {

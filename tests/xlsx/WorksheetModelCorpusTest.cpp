@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
 #include <set>
 
@@ -14,22 +13,10 @@
 namespace xls::test {
 namespace {
 
-std::vector<std::filesystem::path> CorpusPackages() {
+// The corpus packages, by their full path.
+std::vector<std::filesystem::path> PackagePaths() {
   std::vector<std::filesystem::path> out;
-  std::ifstream catalogue(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(catalogue, line);
-  while (std::getline(catalogue, line)) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-      const size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    if (fields.size() > 4 && (fields[4] == "xlsx" || fields[4] == "xlsm")) out.push_back(CorpusDir() / fields[2]);
-  }
+  for (const std::string& name : CorpusPackages()) out.push_back(CorpusDir() / name);
   return out;
 }
 
@@ -38,7 +25,7 @@ TEST(WorksheetModelCorpus, SheetPartsRoundTrip) {
   int32_t parts = 0;
   int64_t cells = 0;
   std::map<std::string, int32_t> warnings;
-  for (const auto& package : CorpusPackages()) {
+  for (const auto& package : PackagePaths()) {
     std::map<std::string, std::string> sheets;
     try {
       sheets = SheetParts(package);
@@ -77,7 +64,7 @@ TEST(WorksheetModelCorpus, OpenpyxlReadsTheSameSheets) {
   std::string warnings;
   // An autoFilter inside sheetData, where the schema has none: reported as an
   // unknown element and left out; openpyxl takes it anyway.
-  const int32_t compared = CompareSheetsWithOpenpyxl(CorpusPackages(), dir, {"openpyxl/bug304.xlsx"}, parts, warnings);
+  const int32_t compared = CompareSheetsWithOpenpyxl(PackagePaths(), dir, {"openpyxl/bug304.xlsx"}, parts, warnings);
   std::cout << compared << " workbooks compared\n";
   EXPECT_GT(compared, 40);
   if (!HasFailure()) std::filesystem::remove_all(dir);

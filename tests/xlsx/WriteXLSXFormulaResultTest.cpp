@@ -10,52 +10,28 @@
 #include <fstream>
 
 #include "WriteXLSXTestSupport.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
-
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // A1 2; B1 =A1*3 without a result; C1 =A1+1 with the result 3; D1 a text
 // formula whose result is the empty text; E1 =B1+1 without a result, as an
 // error cell would have it; F1 =A1>1 with a Boolean result.
 std::string FormulasPackage() {
-  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  const std::vector<std::pair<std::string, std::string>> parts = {
+  return ZipOf({
       {"[Content_Types].xml",
-       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
-               "spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\""
-               "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
-      {"_rels/.rels", kHead + rels + "<Relationship Id=\"rId1\" Type=\"" + kRelTypes +
-                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels", kHead + rels + "<Relationship Id=\"rId1\" Type=\"" + kRelTypes +
-                                         "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       ContentTypesXml(OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                       OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml"))},
+      {"_rels/.rels", RelsXml({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", WorkbookXml({"S"})},
+      {"xl/_rels/workbook.xml.rels", RelsXml({{"rId1", "worksheet", "worksheets/sheet1.xml"}})},
       {"xl/worksheets/sheet1.xml",
        kHead + "<worksheet xmlns=\"" + kMainNs +
            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*3</f></c>"
            "<c r=\"C1\"><f>A1+1</f><v>3</v></c><c r=\"D1\" t=\"str\"><f>\"\"&amp;\"\"</f><v></v></c>"
            "<c r=\"E1\" t=\"e\"><f>B1+1</f></c><c r=\"F1\" t=\"b\"><f>A1&gt;1</f><v>1</v></c></row>"
            "</sheetData></worksheet>"},
-  };
-  return ZipOf(parts);
-}
-
-void Read(TXlsxWriteBook& ABook, const std::string& APackage) {
-  TMemoryStream stream(APackage);
-  ABook.Manager.Clear();
-  ABook.Manager.BeforeRead();
-  TXLSReadXLSX reader(&ABook.Manager, ABook.Formulas.get());
-  reader.LoadFromStream(stream, true);
-  ABook.Manager.AfterRead();
+  });
 }
 
 // The <c> element of a cell in a sheet part.
@@ -78,7 +54,7 @@ bool StoredHasResult(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow) {
 
 TEST(WriteXLSXFormulaResult, TheCellStoreKnowsAFormulaWithoutAResult) {
   TXlsxWriteBook book;
-  Read(book, FormulasPackage());
+  book.Read(FormulasPackage());
   TXLSCellMMU& cells = book.Cells();
   EXPECT_FALSE(StoredHasResult(cells, 1, 0));
   EXPECT_TRUE(StoredHasResult(cells, 2, 0));
@@ -107,7 +83,7 @@ TEST(WriteXLSXFormulaResult, TheCellStoreKnowsAFormulaWithoutAResult) {
 
 TEST(WriteXLSXFormulaResult, AFormulaWithoutAResultIsWrittenWithoutOne) {
   TXlsxWriteBook book;
-  Read(book, FormulasPackage());
+  book.Read(FormulasPackage());
   const std::string bytes = book.SaveBytes();
   const std::string sheet = ZipMember(bytes, "xl/worksheets/sheet1.xml");
   for (const char* ref : {"B1", "E1"}) {

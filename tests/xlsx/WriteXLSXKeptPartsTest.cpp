@@ -9,23 +9,9 @@
 #include <regex>
 
 #include "WriteXLSXTestSupport.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
-
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const std::string kTypes = "application/vnd.openxmlformats-officedocument.";
-
-std::string Rels(const std::vector<std::vector<std::string>>& AItems) {
-  std::string out = kHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  for (const auto& r : AItems)
-    out += "<Relationship Id=\"" + r[0] + "\" Type=\"" + kRelTypes + r[1] + "\" Target=\"" + r[2] + "\"/>";
-  return out + "</Relationships>";
-}
 
 std::string Drawing() {
   return kHead +
@@ -40,61 +26,49 @@ std::string Drawing() {
 // default only), and a pivot table on the second sheet whose cache (id 3)
 // hangs from the workbook under rId9 and from the pivot table.
 std::string SharedPartsPackage() {
-  const std::vector<std::pair<std::string, std::string>> parts = {
+  return ZipOf({
       {"[Content_Types].xml",
-       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Default Extension=\"JPG\" ContentType=\"image/jpeg\"/>"
-               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.sheet.main+xml\"/>"
-                    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.worksheet+xml\"/>"
-                    "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.worksheet+xml\"/>"
-                    "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"" +
-           kTypes + "drawing+xml\"/>"
-                    "<Override PartName=\"/xl/drawings/drawing2.xml\" ContentType=\"" +
-           kTypes + "drawing+xml\"/>"
-                    "<Override PartName=\"/xl/pivotTables/pivotTable1.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.pivotTable+xml\"/>"
-                    "<Override PartName=\"/xl/pivotCache/pivotCacheDefinition1.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.pivotCacheDefinition+xml\"/></Types>"},
-      {"_rels/.rels", Rels({{"rId1", "officeDocument", "xl/workbook.xml"}})},
-      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                              "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
-                              "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
-                              "<pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId9\"/></pivotCaches></workbook>"},
+       ContentTypesXml("<Default Extension=\"JPG\" ContentType=\"image/jpeg\"/>" +
+                       OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                       OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/worksheets/sheet2.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/drawings/drawing1.xml", "drawing+xml") +
+                       OverrideXml("/xl/drawings/drawing2.xml", "drawing+xml") +
+                       OverrideXml("/xl/pivotTables/pivotTable1.xml", "spreadsheetml.pivotTable+xml") +
+                       OverrideXml("/xl/pivotCache/pivotCacheDefinition1.xml",
+                                   "spreadsheetml.pivotCacheDefinition+xml"))},
+      {"_rels/.rels", RelsXml({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml",
+       WorkbookXml({"A", "B"}, "<pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId9\"/></pivotCaches>")},
       {"xl/_rels/workbook.xml.rels",
-       Rels({{"rId1", "worksheet", "worksheets/sheet1.xml"},
-             {"rId2", "worksheet", "worksheets/sheet2.xml"},
-             {"rId9", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}})},
+       RelsXml({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                {"rId2", "worksheet", "worksheets/sheet2.xml"},
+                {"rId9", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}})},
       {"xl/worksheets/sheet1.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                                        "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
                                        "<drawing r:id=\"rId1\"/></worksheet>"},
-      {"xl/worksheets/_rels/sheet1.xml.rels", Rels({{"rId1", "drawing", "../drawings/drawing1.xml"}})},
+      {"xl/worksheets/_rels/sheet1.xml.rels", RelsXml({{"rId1", "drawing", "../drawings/drawing1.xml"}})},
       {"xl/worksheets/sheet2.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                                        "\"><sheetData/><drawing r:id=\"rId1\"/></worksheet>"},
       {"xl/worksheets/_rels/sheet2.xml.rels",
-       Rels({{"rId1", "drawing", "../drawings/drawing2.xml"},
-             {"rId2", "pivotTable", "../pivotTables/pivotTable1.xml"}})},
+       RelsXml({{"rId1", "drawing", "../drawings/drawing2.xml"},
+                {"rId2", "pivotTable", "../pivotTables/pivotTable1.xml"}})},
       {"xl/drawings/drawing1.xml", Drawing()},
-      {"xl/drawings/_rels/drawing1.xml.rels", Rels({{"rId1", "image", "../media/image1.jpg"}})},
+      {"xl/drawings/_rels/drawing1.xml.rels", RelsXml({{"rId1", "image", "../media/image1.jpg"}})},
       {"xl/drawings/drawing2.xml", Drawing()},
-      {"xl/drawings/_rels/drawing2.xml.rels", Rels({{"rId1", "image", "../media/image1.jpg"}})},
+      {"xl/drawings/_rels/drawing2.xml.rels", RelsXml({{"rId1", "image", "../media/image1.jpg"}})},
       {"xl/media/image1.jpg", std::string("\xFF\xD8\xFF\xE0 not really a picture", 26)},
       {"xl/pivotTables/pivotTable1.xml", kHead + "<pivotTableDefinition xmlns=\"" + kMainNs +
                                              "\" name=\"P\" cacheId=\"3\" dataCaption=\"Values\">"
                                              "<location ref=\"A3:B5\" firstHeaderRow=\"1\" firstDataRow=\"1\" "
                                              "firstDataCol=\"1\"/></pivotTableDefinition>"},
       {"xl/pivotTables/_rels/pivotTable1.xml.rels",
-       Rels({{"rId1", "pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"}})},
+       RelsXml({{"rId1", "pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"}})},
       {"xl/pivotCache/pivotCacheDefinition1.xml",
        kHead + "<pivotCacheDefinition xmlns=\"" + kMainNs + "\" recordCount=\"0\"><cacheSource type=\"worksheet\">"
                                                             "<worksheetSource ref=\"A1:A2\" sheet=\"A\"/></cacheSource>"
                                                             "<cacheFields count=\"0\"/></pivotCacheDefinition>"},
-  };
-  return ZipOf(parts);
+  });
 }
 
 // Sheet 1 has a note, whose VML part the writer makes anew as
@@ -103,27 +77,21 @@ std::string SharedPartsPackage() {
 std::string CollidingNamesPackage() {
   const std::string vmlNs = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
                             "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"";
-  const std::vector<std::pair<std::string, std::string>> parts = {
+  return ZipOf({
       {"[Content_Types].xml",
-       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Default Extension=\"vml\" ContentType=\"" +
-           kTypes + "vmlDrawing\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"" + kTypes +
-           "spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/comments1.xml\" ContentType=\"" + kTypes +
-           "spreadsheetml.comments+xml\"/></Types>"},
-      {"_rels/.rels", Rels({{"rId1", "officeDocument", "xl/workbook.xml"}})},
-      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                              "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
-                              "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+       ContentTypesXml("<Default Extension=\"vml\" ContentType=\"" + kTypes + "vmlDrawing\"/>" +
+                       OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                       OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/worksheets/sheet2.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/comments1.xml", "spreadsheetml.comments+xml"))},
+      {"_rels/.rels", RelsXml({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", WorkbookXml({"A", "B"})},
       {"xl/_rels/workbook.xml.rels",
-       Rels({{"rId1", "worksheet", "worksheets/sheet1.xml"}, {"rId2", "worksheet", "worksheets/sheet2.xml"}})},
+       RelsXml({{"rId1", "worksheet", "worksheets/sheet1.xml"}, {"rId2", "worksheet", "worksheets/sheet2.xml"}})},
       {"xl/worksheets/sheet1.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                                        "\"><sheetData/><legacyDrawing r:id=\"rId2\"/></worksheet>"},
       {"xl/worksheets/_rels/sheet1.xml.rels",
-       Rels({{"rId1", "comments", "../comments1.xml"}, {"rId2", "vmlDrawing", "../drawings/vmlDrawing2.vml"}})},
+       RelsXml({{"rId1", "comments", "../comments1.xml"}, {"rId2", "vmlDrawing", "../drawings/vmlDrawing2.vml"}})},
       {"xl/comments1.xml", kHead + "<comments xmlns=\"" + kMainNs +
                                "\"><authors><author>Me</author></authors><commentList><comment ref=\"A1\" "
                                "authorId=\"0\"><text><t>Note</t></text></comment></commentList></comments>"},
@@ -133,25 +101,13 @@ std::string CollidingNamesPackage() {
                                           "</v:shape></xml>"},
       {"xl/worksheets/sheet2.xml", kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                                        "\"><sheetData/><legacyDrawingHF r:id=\"rId1\"/></worksheet>"},
-      {"xl/worksheets/_rels/sheet2.xml.rels", Rels({{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"}})},
+      {"xl/worksheets/_rels/sheet2.xml.rels", RelsXml({{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"}})},
       {"xl/drawings/vmlDrawing1.vml", "<xml " + vmlNs + "><v:shape id=\"LH\"/></xml>"},
-  };
-  return ZipOf(parts);
-}
-
-std::string ReadAndWrite(const std::string& APackage) {
-  TXlsxWriteBook book;
-  TMemoryStream stream(APackage);
-  book.Manager.Clear();
-  book.Manager.BeforeRead();
-  TXLSReadXLSX reader(&book.Manager, book.Formulas.get());
-  reader.LoadFromStream(stream, true);
-  book.Manager.AfterRead();
-  return book.SaveBytes();
+  });
 }
 
 TEST(WriteXLSXKeptParts, SharedPartsAreStoredOnceAndCachesStayNamed) {
-  const std::string bytes = ReadAndWrite(SharedPartsPackage());
+  const std::string bytes = TXlsxWriteBook().ReadAndWrite(SharedPartsPackage());
   const std::vector<std::string> names = ZipNames(bytes);
   for (const char* name : {"xl/media/image1.jpg", "xl/pivotCache/pivotCacheDefinition1.xml",
                            "xl/pivotTables/pivotTable1.xml", "xl/drawings/drawing1.xml", "xl/drawings/drawing2.xml"})
@@ -188,7 +144,7 @@ TEST(WriteXLSXKeptParts, SharedPartsAreStoredOnceAndCachesStayNamed) {
 TEST(WriteXLSXKeptParts, OpenpyxlReadsThePivotTableBack) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path file = MakeTempDir("write_kept_pivot") / "kept.xlsx";
-  WriteFileBytes(file, ReadAndWrite(SharedPartsPackage()));
+  WriteFileBytes(file, TXlsxWriteBook().ReadAndWrite(SharedPartsPackage()));
   // openpyxl joins every pivot table to its cache through the workbook's
   // list and fails when the cache is missing there.
   const TCommandResult r = RunPython(
@@ -200,7 +156,7 @@ TEST(WriteXLSXKeptParts, OpenpyxlReadsThePivotTableBack) {
 }
 
 TEST(WriteXLSXKeptParts, AKeptPartGivesWayToAPartOfTheWriter) {
-  const std::string bytes = ReadAndWrite(CollidingNamesPackage());
+  const std::string bytes = TXlsxWriteBook().ReadAndWrite(CollidingNamesPackage());
   // The header picture's VML is stored once, under a name of its own, and
   // sheet 2 still leads to it; the notes' VML of sheet 1 is the writer's.
   std::string header;

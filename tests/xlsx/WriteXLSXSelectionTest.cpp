@@ -8,61 +8,33 @@
 #include <regex>
 
 #include "WriteXLSXTestSupport.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
 // Sheet F is frozen at B2 with a selection per pane; sheet P has one
 // selection without sqref.
 std::string SelectionsPackage() {
-  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  const std::string sheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
   const auto sheet = [&](const std::string& AViews) {
     return kHead + "<worksheet xmlns=\"" + kMainNs + "\"><sheetViews>" + AViews +
            "</sheetViews><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>";
   };
-  const std::vector<std::pair<std::string, std::string>> parts = {
+  return ZipOf({
       {"[Content_Types].xml",
-       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
-               "spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
-           sheetType + "\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + sheetType +
-           "\"/></Types>"},
-      {"_rels/.rels", kHead + rels + "<Relationship Id=\"rId1\" Type=\"" + kRelTypes +
-                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                              "\"><sheets><sheet name=\"F\" sheetId=\"1\" r:id=\"rId1\"/>"
-                              "<sheet name=\"P\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+       ContentTypesXml(OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                       OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/worksheets/sheet2.xml", "spreadsheetml.worksheet+xml"))},
+      {"_rels/.rels", RelsXml({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", WorkbookXml({"F", "P"})},
       {"xl/_rels/workbook.xml.rels",
-       kHead + rels + "<Relationship Id=\"rId1\" Type=\"" + kRelTypes +
-           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelTypes +
-           "worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+       RelsXml({{"rId1", "worksheet", "worksheets/sheet1.xml"}, {"rId2", "worksheet", "worksheets/sheet2.xml"}})},
       {"xl/worksheets/sheet1.xml",
        sheet("<sheetView tabSelected=\"1\" workbookViewId=\"0\"><pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" "
              "activePane=\"bottomRight\" state=\"frozen\"/><selection pane=\"topRight\" activeCell=\"C1\" "
              "sqref=\"C1\"/><selection pane=\"bottomLeft\" activeCell=\"A3\" sqref=\"A3\"/><selection "
              "pane=\"bottomRight\" activeCell=\"D4\" sqref=\"D4:E6 G8\"/></sheetView>")},
       {"xl/worksheets/sheet2.xml", sheet("<sheetView workbookViewId=\"0\"><selection activeCell=\"B2\"/></sheetView>")},
-  };
-  return ZipOf(parts);
-}
-
-std::string ReadAndWrite(const std::string& APackage, TXlsxWriteBook& ABook) {
-  TMemoryStream stream(APackage);
-  ABook.Manager.Clear();
-  ABook.Manager.BeforeRead();
-  TXLSReadXLSX reader(&ABook.Manager, ABook.Formulas.get());
-  reader.LoadFromStream(stream, true);
-  ABook.Manager.AfterRead();
-  return ABook.SaveBytes();
+  });
 }
 
 // What openpyxl reads of the selections of every sheet.
@@ -78,7 +50,7 @@ std::string OpenpyxlSelections(const std::filesystem::path& AFile) {
 
 TEST(WriteXLSXSelection, SelectionsComeBackAsTheyWereRead) {
   TXlsxWriteBook book;
-  const std::string bytes = ReadAndWrite(SelectionsPackage(), book);
+  const std::string bytes = book.ReadAndWrite(SelectionsPackage());
   const TXc12Selections& frozen = book.Sheet(0).SheetViews()[0]->Selection();
   ASSERT_EQ(frozen.Count(), 3);
   EXPECT_EQ(frozen.Items(2)->SQRef().Count(), 2) << "D4:E6 and G8, without A1";

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the .xlsx writer's tests: a workbook built in the data model
-// and written as the facade writes it, the members of the package written,
-// and the outside checks (the package-consistency checker, xmllint,
-// openpyxl).
+// or read from a small package and written as the facade writes it, the
+// parts of such packages, the members of the package written, and the
+// outside checks (the package-consistency checker, xmllint, openpyxl).
 
 #include <gtest/gtest.h>
 
@@ -16,59 +16,22 @@
 #include "PackageTestSupport.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
+#include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 
 namespace xls::test {
-
-// The corpus packages (.xlsx and .xlsm), by their path below the corpus.
-inline std::vector<std::string> CorpusPackages() {
-  std::vector<std::string> files;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) f.push_back(field);
-    if (f.size() >= 6 && (f[4] == "xlsx" || f[4] == "xlsm")) files.push_back(f[2]);
-  }
-  return files;
-}
-
-class TXlsxWriteClassFactory : public TXLSClassFactory {
-public:
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
 
 // A workbook in memory, written as the facade writes one: the used areas
 // worked out and the formats compacted first.
 struct TXlsxWriteBook {
   TXLSErrorManager Errors;
-  TXlsxWriteClassFactory Factory;
+  TPlainClassFactory Factory;
   TXc12Manager Manager{&Factory, &Errors};
   std::unique_ptr<TXLSFormulaHandler> Formulas;
   TStringList Messages;
@@ -98,7 +61,67 @@ struct TXlsxWriteBook {
     WriteFileBytes(APath, SaveBytes());
     return APath;
   }
+  // Reads a package in place of what the workbook holds, as the facade
+  // reads one.
+  void Read(const std::string& APackage) {
+    TMemoryStream stream(APackage);
+    Manager.Clear();
+    Manager.BeforeRead();
+    TXLSReadXLSX reader(&Manager, Formulas.get());
+    reader.LoadFromStream(stream, true);
+    Manager.AfterRead();
+  }
+  // The package read and written again.
+  std::string ReadAndWrite(const std::string& APackage) {
+    Read(APackage);
+    return SaveBytes();
+  }
 };
+
+// ---- Small packages to read -------------------------------------------------------------------
+
+inline const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+inline const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// What the types of relationships and the content types of parts begin with.
+inline const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+inline const std::string kTypes = "application/vnd.openxmlformats-officedocument.";
+
+// A relationships part; each item is an id, a type (after kRelTypes), a
+// target and, for an external target, its mode ("External").
+inline std::string RelsXml(const std::vector<std::vector<std::string>>& AItems) {
+  std::string out = kHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const auto& r : AItems)
+    out += "<Relationship Id=\"" + r[0] + "\" Type=\"" + kRelTypes + r[1] + "\" Target=\"" + r[2] + "\"" +
+           (r.size() > 3 ? " TargetMode=\"" + r[3] + "\"" : "") + "/>";
+  return out + "</Relationships>";
+}
+
+// The content type of one part; AType follows kTypes.
+inline std::string OverrideXml(const std::string& APart, const std::string& AType) {
+  return "<Override PartName=\"" + APart + "\" ContentType=\"" + kTypes + AType + "\"/>";
+}
+
+// The workbook part: a sheet per name (the i-th named by rIdi), then
+// AAfter, the elements that follow the sheets.
+inline std::string WorkbookXml(const std::vector<std::string>& ASheets, const std::string& AAfter = "") {
+  std::string out = kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>";
+  for (size_t i = 0; i < ASheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    out += "<sheet name=\"" + ASheets[i] + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+  }
+  return out + "</sheets>" + AAfter + "</workbook>";
+}
+
+// The content types part: the defaults of relationships and XML parts,
+// then AEntries (further <Default> and <Override> elements).
+inline std::string ContentTypesXml(const std::string& AEntries) {
+  return kHead +
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+         AEntries + "</Types>";
+}
 
 // The member names of a package in archive order.
 inline std::vector<std::string> ZipNames(const std::string& ABytes) {
@@ -122,6 +145,20 @@ inline std::string ZipMember(const std::string& ABytes, const std::string& AName
     return std::string(out.Bytes());
   }
   return {};
+}
+
+// Every member of a package (name and bytes) in archive order.
+inline TPartList ZipParts(const std::string& ABytes) {
+  TMemoryStream stream(ABytes);
+  TXLSZipArchive zip;
+  zip.OpenRead(stream);
+  TPartList parts;
+  for (int32_t i = 0; i < zip.Count(); ++i) {
+    TMemoryStream out;
+    zip.Items(i).SaveToStream(out);
+    parts.emplace_back(U8(zip.Items(i).Name()), std::string(out.Bytes()));
+  }
+  return parts;
 }
 
 inline int CountOf(const std::string& AText, const std::string& APart) {

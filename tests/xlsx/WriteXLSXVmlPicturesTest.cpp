@@ -12,32 +12,12 @@
 
 #include "WriteXLSXTestSupport.h"
 #include "workbook/model/Xc12FileData.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const std::string kTypes = "application/vnd.openxmlformats-officedocument.";
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n not really a picture", 29);
 const std::string kEmf = std::string("\x01\x00\x00\x00 EMF bytes", 15);
-
-// Relationship lines: id, type (after the common prefix), target and, for
-// an external target, "External".
-std::string Rels(const std::vector<std::vector<std::string>>& AItems) {
-  std::string out = kHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  for (const auto& r : AItems)
-    out += "<Relationship Id=\"" + r[0] + "\" Type=\"" + kRelTypes + r[1] + "\" Target=\"" + r[2] + "\"" +
-           (r.size() > 3 ? " TargetMode=\"" + r[3] + "\"" : "") + "/>";
-  return out + "</Relationships>";
-}
-
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& AParts) {
-  return ZipOf(AParts);
-}
 
 // One sheet with a note on A1 and a VML drawing that also holds two
 // picture shapes: one shows xl/media/image1.png (also the sheet's
@@ -59,38 +39,33 @@ std::string VmlPicturesPackage() {
       "<x:ClientData ObjectType=\"Pict\"><x:Anchor>5, 0, 2, 0, 7, 0, 6, 0</x:Anchor></x:ClientData></v:shape>"
       "<v:shape id=\"_x0000_s1028\" type=\"#_x0000_t201\"><v:fill o:relid=\"rId9\" type=\"frame\"/>"
       "<x:ClientData ObjectType=\"Button\"><x:Anchor>8, 0, 2, 0, 9, 0, 3, 0</x:Anchor></x:ClientData></v:shape></xml>";
-  return Zip({
+  return ZipOf({
       {"[Content_Types].xml",
-       kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-               "<Default Extension=\"vml\" ContentType=\"" +
-           kTypes + "vmlDrawing\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"" + kTypes +
-           "spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
-           kTypes + "spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/comments1.xml\" ContentType=\"" + kTypes +
-           "spreadsheetml.comments+xml\"/><Override PartName=\"/xl/media/image2.emf\" ContentType=\"image/x-emf\"/>"
-           "</Types>"},
-      {"_rels/.rels", Rels({{"rId1", "officeDocument", "xl/workbook.xml"}})},
-      {"xl/workbook.xml", kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                              "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels", Rels({{"rId1", "worksheet", "worksheets/sheet1.xml"}})},
+       ContentTypesXml("<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                       "<Default Extension=\"vml\" ContentType=\"" + kTypes + "vmlDrawing\"/>" +
+                       OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                       OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/comments1.xml", "spreadsheetml.comments+xml") +
+                       "<Override PartName=\"/xl/media/image2.emf\" ContentType=\"image/x-emf\"/>")},
+      {"_rels/.rels", RelsXml({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", WorkbookXml({"A"})},
+      {"xl/_rels/workbook.xml.rels", RelsXml({{"rId1", "worksheet", "worksheets/sheet1.xml"}})},
       {"xl/worksheets/sheet1.xml",
        kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
            "<legacyDrawing r:id=\"rId2\"/><picture r:id=\"rId3\"/></worksheet>"},
       {"xl/worksheets/_rels/sheet1.xml.rels",
-       Rels({{"rId1", "comments", "../comments1.xml"},
-             {"rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
-             {"rId3", "image", "../media/image1.png"}})},
+       RelsXml({{"rId1", "comments", "../comments1.xml"},
+                {"rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+                {"rId3", "image", "../media/image1.png"}})},
       {"xl/comments1.xml", kHead + "<comments xmlns=\"" + kMainNs +
                                "\"><authors><author>Me</author></authors><commentList><comment ref=\"A1\" "
                                "authorId=\"0\"><text><t>Note</t></text></comment></commentList></comments>"},
       {"xl/drawings/vmlDrawing1.vml", vml},
       {"xl/drawings/_rels/vmlDrawing1.vml.rels",
-       Rels({{"rId7", "image", "../media/image1.png"},
-             {"rId8", "image", "file:///C:/pictures/logo.png", "External"},
-             {"rId9", "image", "../media/image2.emf"}})},
+       RelsXml({{"rId7", "image", "../media/image1.png"},
+                {"rId8", "image", "file:///C:/pictures/logo.png", "External"},
+                {"rId9", "image", "../media/image2.emf"}})},
       {"xl/media/image1.png", kPng},
       {"xl/media/image2.emf", kEmf},
   });
@@ -110,19 +85,9 @@ std::map<std::string, std::map<std::string, std::string>> RelsById(const std::st
   return out;
 }
 
-std::string ReadAndWrite(const std::string& APackage, TXlsxWriteBook& ABook) {
-  TMemoryStream stream(APackage);
-  ABook.Manager.Clear();
-  ABook.Manager.BeforeRead();
-  TXLSReadXLSX reader(&ABook.Manager, ABook.Formulas.get());
-  reader.LoadFromStream(stream, true);
-  ABook.Manager.AfterRead();
-  return ABook.SaveBytes();
-}
-
 TEST(WriteXLSXVmlPictures, TheShapesKeepTheirPicturesUnderTheirIds) {
   TXlsxWriteBook book;
-  const std::string bytes = ReadAndWrite(VmlPicturesPackage(), book);
+  const std::string bytes = book.ReadAndWrite(VmlPicturesPackage());
 
   // The sheet holds the VML's relationships with their ids.
   const TXLSSavedFileDataList& parts = book.Sheet(0).VmlDrawingParts();
@@ -191,20 +156,10 @@ TEST(WriteXLSXVmlPictures, TheShapesKeepTheirPicturesUnderTheirIds) {
 TEST(WriteXLSXVmlPictures, AMissingPictureIsLeftOutWithAWarning) {
   // The VML names a picture the archive does not hold: the workbook still
   // loads, and the relationship that would lead nowhere is not written.
-  std::string package = VmlPicturesPackage();
-  TMemoryStream in(package);
-  TXLSZipArchive zip;
-  zip.OpenRead(in);
-  std::vector<std::pair<std::string, std::string>> parts;
-  for (int32_t i = 0; i < zip.Count(); ++i) {
-    const std::string name = U8(zip.Items(i).Name());
-    if (name == "xl/media/image2.emf") continue;
-    TMemoryStream out;
-    zip.Items(i).SaveToStream(out);
-    parts.emplace_back(name, std::string(out.Bytes()));
-  }
+  TPartList parts = ZipParts(VmlPicturesPackage());
+  std::erase_if(parts, [](const auto& APart) { return APart.first == "xl/media/image2.emf"; });
   TXlsxWriteBook book;
-  const std::string bytes = ReadAndWrite(Zip(parts), book);
+  const std::string bytes = book.ReadAndWrite(ZipOf(parts));
   EXPECT_EQ(book.Sheet(0).VmlDrawingParts().Count(), 2);
   EXPECT_NE(U8(book.Messages.Text()).find("image2.emf"), std::string::npos) << U8(book.Messages.Text());
   const std::filesystem::path file = MakeTempDir("write_vml_missing") / "missing.xlsx";

@@ -3,21 +3,22 @@
 // styles, a comments part and a second sheet, so that string and style
 // indexes, formulas across sheets and comments meet real tables), or a
 // whole package (odd). Any outcome but a clear exception or a loaded
-// workbook is a fault.
+// workbook is a fault; so is a worksheet part whose rows read differently
+// straight from the bytes than through the model.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Stream.h"
-#include "platform/Unicode.h"
-#include "workbook/core/XLSZipArchive.h"
+#include "tests/support/PlainClassFactory.h"
+#include "tests/xlsx/PackageTestSupport.h"
+#include "tests/xlsx/RowsDump.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 
@@ -25,34 +26,13 @@ namespace {
 
 using namespace xls;
 
-class TFactory : public TXLSClassFactory {
-public:
-  class TDrawing : public TXLSSheetDrawingIntf {
-  public:
-    void ClearWsDr() override {}
-  };
-  class TPivotTables : public TXLSPivotTablesIntf {
-  public:
-    void Clear() override {}
-    TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-  };
-  class TPivotCaches : public TXLSPivotCachesIntf {
-  public:
-    void Clear() override {}
-  };
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override { return std::make_unique<TDrawing>(); }
-  std::unique_ptr<TXLSRelCells> CreateVirtualCells() override { return nullptr; }
-  std::unique_ptr<TXLSPivotTablesIntf> CreatePivotTables() override { return std::make_unique<TPivotTables>(); }
-  std::unique_ptr<TXLSPivotCachesIntf> CreatePivotCaches() override { return std::make_unique<TPivotCaches>(); }
-};
-
 const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string PackageAround(const std::string& ASheet) {
   const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  const std::vector<std::pair<std::string, std::string>> parts = {
+  return test::ZipOf({
       {"[Content_Types].xml",
        std::string(kHead) +
            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -89,17 +69,7 @@ std::string PackageAround(const std::string& ASheet) {
                             "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts><fonts>"
                             "<font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills><fill><patternFill/>"
                             "</fill></fills><borders><border/></borders><cellXfs><xf numFmtId=\"0\"/><xf "
-                            "numFmtId=\"164\" fontId=\"0\"/></cellXfs></styleSheet>"}};
-  TMemoryStream out;
-  TXLSZipArchive zip;
-  zip.OpenWrite(out);
-  for (const auto& [name, bytes] : parts) {
-    TMemoryStream data(bytes);
-    zip.AddStream(U16(name), data);
-  }
-  zip.Close();
-  out.SetPosition(0);
-  return out.ReadRest();
+                            "numFmtId=\"164\" fontId=\"0\"/></cellXfs></styleSheet>"}});
 }
 
 }  // namespace
@@ -109,29 +79,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   const std::string rest(reinterpret_cast<const char*>(AData) + 1, ASize - 1);
   const std::string package = (AData[0] & 1) ? rest : PackageAround(rest);
 
-  TXLSErrorManager errors;
-  TStringList messages;
-  errors.SetErrorList(&messages);
-  TFactory factory;
-  TXc12Manager manager(&factory, &errors);
-  manager.CreateMembers();
-  TXLSFormulaHandler formulas(manager);
-  manager.Clear();
-  manager.SetVersion(xvExcel2007);
-  manager.BeforeRead();
-  try {
-    TMemoryStream stream(package);
-    TXLSReadXLSX reader(&manager, &formulas);
-    reader.LoadFromStream(stream, true);
-    manager.AfterRead();
-  } catch (const EXLSException&) {
-    return 0;
+  // A worksheet part is read both ways the reader takes rows: straight
+  // from the bytes and through the model must leave the same.
+  std::vector<std::string> dumps[2];
+  for (const bool raw : {true, false}) {
+    TXLSErrorManager errors;
+    TStringList messages;
+    errors.SetErrorList(&messages);
+    errors.SetIgnoreXMLWarnings(false);
+    test::TPlainClassFactory factory;
+    TXc12Manager manager(&factory, &errors);
+    manager.CreateMembers();
+    TXLSFormulaHandler formulas(manager);
+    manager.Clear();
+    manager.SetVersion(xvExcel2007);
+    manager.BeforeRead();
+    std::vector<std::string>& dump = dumps[raw ? 0 : 1];
+    try {
+      TMemoryStream stream(package);
+      TXLSReadXLSX reader(&manager, &formulas);
+      reader.SetRawRows(raw);
+      reader.LoadFromStream(stream, true);
+      manager.AfterRead();
+      dump = test::RowsDump(manager, messages);
+    } catch (const EXLSException& e) {
+      dump = {std::string("error ") + e.what()};
+    }
+    if (AData[0] & 1) break;  // whole packages: the reading alone
   }
-  // What was read is usable: every cell can be visited.
-  for (int32_t s = 0; s < manager.Worksheets().Count(); ++s) {
-    TXLSCellMMU& cells = manager.Worksheets().Items(s)->Cells();
-    cells.BeginIterate(0);
-    while (cells.IterateNext()) (void)cells.CellType(cells.IterCell());
+  if (!(AData[0] & 1) && dumps[0] != dumps[1]) {
+    size_t i = 0;
+    while (i < dumps[0].size() && i < dumps[1].size() && dumps[0][i] == dumps[1][i]) ++i;
+    std::fprintf(stderr, "rows read differently at line %zu:\n  bytes: %s\n  model: %s\n", i,
+                 i < dumps[0].size() ? dumps[0][i].c_str() : "(end)", i < dumps[1].size() ? dumps[1][i].c_str() : "(end)");
+    __builtin_trap();
   }
   return 0;
 }
