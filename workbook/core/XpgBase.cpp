@@ -11,13 +11,7 @@ namespace xls {
 
 namespace {
 
-// Bytes that XML decoding leaves as they are.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = true;
-  t['&'] = t['<'] = t['_'] = false;
-  return t;
-}();
+constexpr const std::array<bool, 256>& kPlainBytes = kXmlPlainBytes;
 
 bool IsSpaceChar(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -36,12 +30,6 @@ std::u16string_view Trimmed(std::u16string_view S) {
   return S.substr(b, e - b);
 }
 
-// Namespace declarations, markup-compatibility and xml: attributes belong to
-// XML itself, not to any schema type; no model reports them.
-bool IsInfrastructure(std::u16string_view AName) {
-  return AName == u"xmlns" || AName.starts_with(u"xmlns:") || AName.starts_with(u"mc:") ||
-         AName.starts_with(u"xml:");
-}
 
 std::u16string UInt64Text(uint64_t AValue) {
   std::u16string text;
@@ -532,7 +520,7 @@ void TXPGBase::AssignKnownAttributes(TXpgXMLAttributeList& AAttributes) {
       continue;
     }
     const std::u16string& name = AAttributes.Attributes(i);
-    if (IsInfrastructure(name)) continue;
+    if (XpgIsInfrastructureName(name)) continue;
     if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr) errors->Error(xemUnknownAttribute, name, 0);
   }
 }
@@ -780,6 +768,11 @@ void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
   }
 }
 
+bool XpgIsInfrastructureName(std::u16string_view AName) {
+  return AName == u"xmlns" || AName.starts_with(u"xmlns:") || AName.starts_with(u"mc:") ||
+         AName.starts_with(u"xml:");
+}
+
 // ---------------------------------------------------------------------------
 // TXPGReader
 
@@ -832,7 +825,7 @@ void TXPGReader::ReportAttributes() {
   TXpgXMLAttributeList& attributes = Attributes();
   for (int32_t i = 0; i < attributes.Count(); ++i) {
     const std::u16string& name = attributes.Attributes(i);
-    if (!IsInfrastructure(name)) FErrors->Error(xemUnknownAttribute, name, 0);
+    if (!XpgIsInfrastructureName(name)) FErrors->Error(xemUnknownAttribute, name, 0);
   }
 }
 
@@ -880,6 +873,7 @@ void TXPGReader::BeginTag() {
   }
   FStack.push_back({next, fkElement});
   if (Attributes().Count() > 0) next->AssignAttributes(Attributes());
+  if (next == FRawElement) SetRawContentReader(FRawContent);
 }
 
 void TXPGReader::ChildEnded() {

@@ -59,6 +59,11 @@ class TXPGBase;
 using TXpgNotifyEvent = std::function<void(TXPGBase* ASender)>;
 using TXpgWriteElementEvent = std::function<void(TXPGBase* ASender, bool& AWriteElement)>;
 
+// Namespace declarations and attributes of the xml: and markup-compatibility
+// namespaces: the model reads them as part of the markup, never as data, and
+// reports none of them as unknown.
+bool XpgIsInfrastructureName(std::u16string_view AName);
+
 // The base of a model's document: the collector of unknown names, and the
 // column events of the worksheet model (the columns of every cols element
 // stream through them, so they belong to the document, not to one element).
@@ -311,6 +316,12 @@ public:
   // XML in ANode.
   void SkipElement();
   void CaptureElement(TXPGAnyElement& ANode);
+  // The content of AElement, wherever it starts in the part, is offered to
+  // AReader first (see TXpgRawContentReader); nullptr ends that.
+  void SetRawContent(TXPGBase* AElement, TXpgRawContentReader* AReader) {
+    FRawElement = AReader ? AElement : nullptr;
+    FRawContent = AReader;
+  }
 
   // Starts at the root unless ARestore resumes a load that a stop request
   // ended.
@@ -336,6 +347,8 @@ private:
   std::vector<TFrame> FStack;
   int32_t FSkipDepth = 0;
   std::vector<TXPGAnyElement*> FCapture;
+  TXPGBase* FRawElement = nullptr;
+  TXpgRawContentReader* FRawContent = nullptr;
   bool FHandled = false;  // the handler asked to skip or keep the current tag
   bool FEndOfDocument = false;
   bool FSuspended = false;

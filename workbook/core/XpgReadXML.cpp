@@ -50,13 +50,7 @@ inline bool IsWs(uint8_t c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// Bytes that text decoding copies as they are.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = true;
-  t['&'] = t['<'] = t['_'] = false;
-  return t;
-}();
+constexpr const std::array<bool, 256>& kPlainBytes = kXmlPlainBytes;
 
 // XML names: the bytes a name may begin with, and the bytes it may hold
 // (every byte of a multi-byte character is let through).
@@ -74,16 +68,6 @@ constexpr std::array<bool, 256> kNameChar = [] {
   return t;
 }();
 
-// A well-formed name, whose local part (after a prefix) is a name too.
-bool IsXmlName(std::string_view AName) {
-  if (AName.empty() || !kNameStart[static_cast<uint8_t>(AName[0])]) return false;
-  for (size_t i = 1; i < AName.size(); ++i) {
-    const uint8_t c = static_cast<uint8_t>(AName[i]);
-    if (!kNameChar[c]) return false;
-    if (c == ':' && (i + 1 == AName.size() || !kNameStart[static_cast<uint8_t>(AName[i + 1])])) return false;
-  }
-  return true;
-}
 
 size_t FindSeq(const uint8_t* ABuf, size_t AFrom, size_t AEnd, std::string_view ASeq) {
   if (AFrom >= AEnd || AEnd - AFrom < ASeq.size()) return std::string::npos;
@@ -411,6 +395,17 @@ void SplitName(std::string_view AName, std::string_view& APrefix, std::string_vi
 
 }  // namespace
 
+// A well-formed name, whose local part (after a prefix) is a name too.
+bool XmlIsName(std::string_view AName) {
+  if (AName.empty() || !kNameStart[static_cast<uint8_t>(AName[0])]) return false;
+  for (size_t i = 1; i < AName.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(AName[i]);
+    if (!kNameChar[c]) return false;
+    if (c == ':' && (i + 1 == AName.size() || !kNameStart[static_cast<uint8_t>(AName[i + 1])])) return false;
+  }
+  return true;
+}
+
 // ===========================================================================
 // TXpgXMLAttributeList
 
@@ -665,6 +660,8 @@ void TXpgReadXML::StartLoad(TStream& AStream, bool AHtml) {
   FOpenLengths.clear();
   FAliases.clear();
   FAttrList.Clear();
+  FRawReader = nullptr;
+  FRawDeclined = false;
   FHasText = false;
   FName = FPrefix = FLocal = {};
   FHasPrefix = false;
@@ -739,8 +736,16 @@ int64_t TXpgReadXML::Run() {
   } guard{*this};
   for (;;) {
     if (FAborted) return FBytesRead;
+    if (FRawReader && FDepth == FRawDepth && !FRawDeclined) {
+      bool more = false;
+      const uint8_t* b = FBuf.get();
+      FPos += FRawReader->ReadRaw(reinterpret_cast<const char*>(b + FPos), reinterpret_cast<const char*>(b + FLen),
+                                  more);
+      if (more && Refill()) continue;
+      FRawDeclined = true;
+    }
     switch (ScanToken()) {
-      case scDone: break;
+      case scDone: FRawDeclined = false; break;
       case scStop: FStopped = true; return FBytesRead;
       case scMore: Refill(); break;
       default:  // the end of the data
@@ -855,7 +860,7 @@ size_t TXpgReadXML::ScanAttributes(size_t APos, size_t AEnd, bool AInstruction, 
       continue;
     }
     const size_t nameEnd = p;
-    if (!lenient && !IsXmlName(View(b + nameStart, nameEnd - nameStart)))
+    if (!lenient && !XmlIsName(View(b + nameStart, nameEnd - nameStart)))
       SyntaxError("invalid attribute name \"" + std::string(View(b + nameStart, nameEnd - nameStart)) + "\"", p);
     while (p < AEnd && IsWs(b[p])) ++p;
     if (p >= AEnd) return AInstruction ? AEnd : 0;
@@ -903,7 +908,7 @@ TXpgReadXML::TScan TXpgReadXML::ScanStartTag(size_t AAt) {
   const size_t nameEnd = p;
   // A well-formed name holds no '<': only a name that is not, or one the
   // HTML variant does not check, needs the search.
-  const bool wellFormed = !FHtml && IsXmlName(View(b + AAt + 1, nameEnd - AAt - 1));
+  const bool wellFormed = !FHtml && XmlIsName(View(b + AAt + 1, nameEnd - AAt - 1));
   if (nameEnd == AAt + 1 || (!wellFormed && std::memchr(b + AAt + 1, '<', nameEnd - AAt - 1)))
     SyntaxError("invalid tag", AAt);
   if (!FHtml && !wellFormed)
@@ -992,6 +997,7 @@ TXpgReadXML::TScan TXpgReadXML::ScanStartTag(size_t AAt) {
   FHasText = textEnd > textStart;
   FTextDone = false;
   FPos = markup ? after : textEnd;
+  FTagEmpty = empty;
   BeginTag();
   if (empty) {
     FireEndTag();
@@ -1025,6 +1031,7 @@ TXpgReadXML::TScan TXpgReadXML::ScanEndTag(size_t AAt) {
     FOpenLengths.pop_back();
   }
   if (FDepth > 0) --FDepth;
+  if (FRawReader && FDepth < FRawDepth) FRawReader = nullptr;
   SetName(b + AAt + 2, name.size());
   FAttrList.FCount = 0;
   FPos = end + 1;
@@ -1215,6 +1222,23 @@ void TXpgReadXML::BindRootNamespaces() {
     MapAttributeName(e);
     e.NameDone = false;
   }
+}
+
+void TXpgReadXML::SetRawContentReader(TXpgRawContentReader* AReader) {
+  if (FTagEmpty || FHtml) return;
+  FRawReader = AReader;
+  FRawDepth = FDepth;
+  FRawName.assign(FName);
+  FRawDeclined = false;
+}
+
+std::u16string TXpgReadXML::ReportedAttributeName(std::string_view ARawName) const {
+  TXpgXMLAttributeList::TEntry entry;
+  SplitName(ARawName, entry.Prefix, entry.Local);
+  if (!FAliases.empty()) MapAttributeName(entry);
+  std::u16string name;
+  AppendName(entry.Prefix, entry.Local, name);
+  return name;
 }
 
 void TXpgReadXML::FireEndTag() {

@@ -33,9 +33,14 @@
 //   first tag are skipped; text after the last tag raises "Syntax error in
 //   XML: can not find \"<\"".
 //
+// - Raw content: a consumer may have one element's content offered to a
+//   reader of its own (SetRawContentReader) before the tokenizer looks at
+//   it; what that reader takes produces no events.
+//
 // The current tag, its text and attributes are valid only during the event
 // that reports them.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -51,6 +56,34 @@
 namespace xls {
 
 class TXpgReadXML;
+
+// Bytes that text and attribute decoding copy as they stand: printable
+// ASCII but '&', '<' and '_'. A value made only of them needs no decoding.
+inline constexpr std::array<bool, 256> kXmlPlainBytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = true;
+  t['&'] = t['<'] = t['_'] = false;
+  return t;
+}();
+
+// A well-formed XML name (a prefix, if any, and a local part that is a name
+// too), as the tokenizer requires of tag and attribute names.
+bool XmlIsName(std::string_view AName);
+
+// A reader of one element's content straight from the file's bytes, for
+// content so large and regular that the events would cost more than the
+// reading (the rows of a worksheet). It takes whole child elements; a child
+// it does not take, and everything else, reaches the events as usual.
+class TXpgRawContentReader {
+public:
+  virtual ~TXpgRawContentReader() = default;
+  // [ABegin, AEnd): the bytes that follow, inside the element and outside
+  // any of its children. Answers how many it took: whole child elements and
+  // the blanks between them. ANeedMore: it stopped in a child that does not
+  // end before AEnd and would go on with more bytes; otherwise the next
+  // token goes to the events (the reader is asked again after it).
+  virtual size_t ReadRaw(const char* ABegin, const char* AEnd, bool& ANeedMore) = 0;
+};
 
 // The attributes of the current tag. Names and values are decoded on first
 // use; the raw bytes stay available.
@@ -241,6 +274,15 @@ public:
   bool Stop() const { return F_Stop; }
   void SetStop(bool AValue) { F_Stop = AValue; }
 
+  // Called during the BeginTag event of an element: AReader is offered the
+  // element's content until its end tag. Nothing for an empty element.
+  void SetRawContentReader(TXpgRawContentReader* AReader);
+  // The name, as written, of the element whose content is offered.
+  std::string_view RawContentName() const { return FRawName; }
+  // The name an attribute written as ARawName is reported under (its prefix
+  // mapped as the document element bound it), decoded.
+  std::u16string ReportedAttributeName(std::string_view ARawName) const;
+
   // Deepest element nesting accepted.
   static constexpr int32_t kMaxDepth = 10000;
   // Longest single token (a tag with its text) accepted.
@@ -320,6 +362,12 @@ private:
   int32_t FDepth = 0;
 
   std::vector<TPrefixAlias> FAliases;
+
+  bool FTagEmpty = false;  // the current start tag is an empty-element tag
+  TXpgRawContentReader* FRawReader = nullptr;
+  int32_t FRawDepth = 0;
+  std::string FRawName;
+  bool FRawDeclined = false;  // the next token goes to the events
 
   bool FPreserveSpaces = false;
   bool FSkipNamespace = false;

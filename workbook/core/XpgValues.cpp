@@ -143,21 +143,39 @@ bool ParseDateTime(std::u16string_view S, TDateTime& AValue) {
 // ---------------------------------------------------------------------------
 // Conversions
 
-bool TryXmlStrToFloat(std::u16string_view S, double& AValue) {
-  S = TrimXml(S);
-  if (S == u"INF" || S == u"+INF") {
+bool TryXmlStrToFloat(std::string_view S, double& AValue) {
+  while (!S.empty() && IsXmlSpace(static_cast<unsigned char>(S.front()))) S.remove_prefix(1);
+  while (!S.empty() && IsXmlSpace(static_cast<unsigned char>(S.back()))) S.remove_suffix(1);
+  if (S == "INF" || S == "+INF") {
     AValue = HUGE_VAL;
     return true;
   }
-  if (S == u"-INF") {
+  if (S == "-INF") {
     AValue = -HUGE_VAL;
     return true;
   }
-  if (S == u"NaN") {
+  if (S == "NaN") {
     AValue = std::nan("");
     return true;
   }
-  return TryTextToFloat(S, AValue, u'.');
+  return TryTextToFloat(S, AValue, '.');
+}
+
+bool TryXmlStrToFloat(std::u16string_view S, double& AValue) {
+  // Anything beyond ASCII is no number: the text is narrowed as it stands.
+  constexpr size_t kShort = 64;
+  char buffer[kShort];
+  std::string longText;
+  char* out = buffer;
+  if (S.size() > kShort) {
+    longText.resize(S.size());
+    out = longText.data();
+  }
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] >= 0x80) return false;
+    out[i] = static_cast<char>(S[i]);
+  }
+  return TryXmlStrToFloat(std::string_view(out, S.size()), AValue);
 }
 
 double XmlStrToFloatDef(std::u16string_view S, double ADefault) {
@@ -448,6 +466,13 @@ uint32_t XmlStrHashB(std::u16string_view S) {
 // TXpgPErrors
 
 void TXpgPErrors::Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t ARow) {
+  // The names remembered are bounded: past that, every report goes through.
+  constexpr size_t kRemembered = 4096;
+  if (FNoDuplicates && FReported.size() < kRemembered) {
+    std::u16string key(1, AMsg == xemUnknownAttribute ? u'A' : u'E');
+    key += AArgs;
+    if (!FReported.insert(std::move(key)).second) return;
+  }
   FErrorText = u"Row " + IntToText(ARow) + u": " +
                (AMsg == xemUnknownAttribute ? u"Unknown Attribute " : u"Unknown Element ") + std::u16string(AArgs);
   if (FErrorEvent) FErrorEvent(this);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -27,6 +28,8 @@ class TXpgWriteXML;
 double XmlStrToFloat(std::u16string_view S);
 double XmlStrToFloatDef(std::u16string_view S, double ADefault);
 bool TryXmlStrToFloat(std::u16string_view S, double& AValue);
+// The same for the bytes of a UTF-8 text.
+bool TryXmlStrToFloat(std::string_view S, double& AValue);
 // S as a 32-bit integer: decimal digits with an optional sign, or "$" and up
 // to eight hexadecimal digits; ADefault when it does not convert.
 int32_t XmlStrToIntDef(std::u16string_view S, int32_t ADefault);
@@ -97,7 +100,9 @@ using TXpgPErrorEvent = std::function<void(TXpgPErrors* ASender)>;
 class TXpgPErrors {
 public:
   // LastErrorText := "Row %d: Unknown Attribute %s" (or "Unknown Element"),
-  // then OnError when set.
+  // then OnError when set. With NoDuplicates a name already reported as
+  // that kind is not reported again (a sheet can hold the same unknown
+  // attribute on every one of a million rows).
   void Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t ARow = 0);
   int32_t Count() const { return 0; }
   void GetDuplicates(TStringList& /*AStrings*/) const {}
@@ -110,6 +115,7 @@ public:
 
 private:
   bool FNoDuplicates = false;
+  std::unordered_set<std::u16string> FReported;
   std::u16string FErrorText;
   TXpgPErrorEvent FErrorEvent;
 };

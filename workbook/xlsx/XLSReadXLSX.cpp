@@ -8,6 +8,7 @@
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSXSheetDataReader.h"
 #include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
@@ -104,6 +105,7 @@ std::unique_ptr<TStream> CopyOfStream(TStream& ASource) {
 void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
   FTotCells = 0;
   FTotRows = 0;
+  FRawRowsTaken = 0;
   FWarnCounts.clear();
   FVBA.reset();
   TXc12FileData& data = FManager->FileData();
@@ -195,6 +197,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
   BeginSheetCells();
   std::unique_ptr<TStream> stream = opc.OpenAndReadSheet(ASheet.RId());
   try {
+    std::unique_ptr<TXLSXSheetDataReader> raw;  // outlives the document that points at it
     auto doc = std::make_unique<TXPGDocXLSX>();
     HookErrors(*doc);
     xlsx::TCT_Worksheet* ws = doc->Worksheet();
@@ -212,6 +215,10 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
         FRowOfCells = -1;
       });
     } else {
+      if (FRawRows) {
+        raw = std::make_unique<TXLSXSheetDataReader>(*this, *doc->Reader(), doc->Errors());
+        doc->Reader()->SetRawContent(sheetData, raw.get());
+      }
       sheetData->Row()->SetOnReadC([this](TXPGBase* ACell) { ReadCell(*static_cast<xlsx::TCT_Cell*>(ACell)); });
       sheetData->SetOnReadRow([this](TXPGBase* ARow) { ReadRow(*static_cast<xlsx::TCT_Row*>(ARow)); });
       doc->SetOnReadWorksheetColsCol([this](TXPGBase* ACol) { ReadColumn(*static_cast<xlsx::TCT_Col*>(ACol)); });
@@ -220,6 +227,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     ws->Hyperlinks()->SetOnReadHyperlink([this](TXPGBase* AItem) { ReadHyperlink(*AItem); });
     doc->LoadFromStream(*stream);
     stream.reset();
+    if (raw) FRawRowsTaken += raw->RowsTaken();
 
     ReadSheetSettings(*ws, ASheet);
     ReadTables(*ws, ASheet);

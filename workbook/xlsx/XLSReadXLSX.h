@@ -164,6 +164,33 @@ private:
   int32_t FMinRow2 = INT32_MAX;
 };
 
+// The values of a row element, whichever way it was read.
+struct TXLSXRowValues {
+  uint32_t R = 0;  // 1-based; 0 when the element has none
+  uint32_t S = 0;
+  bool CustomFormat = false;
+  bool HasHt = false;
+  double Ht = 0;
+  bool Hidden = false;
+  bool CustomHeight = false;
+  bool Collapsed = false;
+  bool ThickTop = false;
+  bool ThickBot = false;
+  bool Ph = false;
+  int32_t OutlineLevel = 0;
+};
+
+// A value cell read straight from the part's bytes: reference, style, type
+// (a TST_CellType) and value text, each as written and needing no decoding.
+struct TXLSXRawCell {
+  std::string_view Ref;
+  uint32_t S = 0;
+  int32_t Type = 0;
+  std::string_view V;
+};
+
+class TXLSXSheetDataReader;
+
 class TXLSReadXLSX {
 public:
   // Warning numbers of the reader's recoveries (their texts say what was
@@ -196,9 +223,16 @@ public:
   void SetExtractVBA(bool AValue) { FExtractVBA = AValue; }
   // The macro project after a load with ExtractVBA, or nullptr; owned here.
   TStream* VBA() const { return FVBA.get(); }
+  // Rows of plain values are read straight from the part's bytes (the
+  // default); false reads every row through the model, the same cells
+  // either way.
+  bool RawRows() const { return FRawRows; }
+  void SetRawRows(bool AValue) { FRawRows = AValue; }
   // Cell and row elements read by the last load.
   int64_t TotCells() const { return FTotCells; }
   int64_t TotRows() const { return FTotRows; }
+  // Of those rows, the ones read straight from the bytes.
+  int64_t RawRowsTaken() const { return FRawRowsTaken; }
 
 private:
   // ---- Package and sheets (XLSReadXLSX.cpp)
@@ -238,9 +272,16 @@ private:
   // ---- Cells, rows and columns (XLSReadXLSXCells.cpp)
   void BeginSheetCells();
   bool CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow);
+  bool CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow);
+  // The cell format index s of a cell, checked.
+  int32_t CellStyle(uint32_t AS, int32_t ACol, int32_t ARow);
   void ReadCell(const xlsx::TCT_Cell& ACell);
   void ReadCellDirect(const xlsx::TCT_Cell& ACell);
   void ReadRow(const xlsx::TCT_Row& ARow);
+  void StoreRow(const TXLSXRowValues& ARow);
+  // A row read straight from the bytes, its cells first; false (nothing
+  // stored) when it must go through the model instead.
+  bool TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLSXRawCell>& ACells);
   void ReadColumn(const xlsx::TCT_Col& ACol);
   void StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle);
   void StoreArrayChild(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle,
@@ -248,6 +289,8 @@ private:
   // The cached value of a formula cell into the formula buffer.
   void TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow);
   void StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle);
+  // A cell of type AType (a TST_CellType) with value text AV, no inline text.
+  void StoreValue(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AType, std::u16string_view AV);
   TXc12CellError ReadErrorValue(std::u16string_view AText, int32_t ACol, int32_t ARow);
   // ISO 8601 text of a "d" cell as a serial number of the workbook's date
   // system; false when it is no date.
@@ -291,6 +334,8 @@ private:
   void TakeCommentShapes(TXc12DataWorksheet& ASheet);
   void ReadChartsheet(TXc12DataWorksheet& ASheet);
 
+  friend class TXLSXSheetDataReader;
+
   TXc12Manager* FManager;
   TXLSFormulaHandler* FFormulas;
   TXLSSharedFormulaList FSharedFormulas;
@@ -298,9 +343,11 @@ private:
   TXc12DataWorksheet* FCurrSheet = nullptr;
   bool FNonStandard = false;
   bool FExtractVBA = false;
+  bool FRawRows = true;
   std::unique_ptr<TStream> FVBA;
   int64_t FTotCells = 0;
   int64_t FTotRows = 0;
+  int64_t FRawRowsTaken = 0;
   // The position of the last cell and row read (for elements without "r").
   int32_t FLastCol = -1;
   int32_t FLastRow = -1;

@@ -9,6 +9,7 @@
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XLSXSheetDataReader.h"
 #include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
@@ -113,6 +114,24 @@ bool ParseISODate(std::u16string_view AText, double& AValue) {
   return true;
 }
 
+// "B12": one to three capital letters and a row number without leading
+// zeros, inside the sheet — the form nearly every writer uses.
+bool PlainCellRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
+  size_t i = 0;
+  int32_t col = 0;
+  while (i < ARef.size() && i < 3 && ARef[i] >= 'A' && ARef[i] <= 'Z') col = col * 26 + (ARef[i++] - 'A' + 1);
+  if (i == 0 || i == ARef.size() || ARef[i] < '1' || ARef[i] > '9' || ARef.size() - i > 7) return false;
+  int32_t row = 0;
+  for (; i < ARef.size(); ++i) {
+    if (ARef[i] < '0' || ARef[i] > '9') return false;
+    row = row * 10 + (ARef[i] - '0');
+  }
+  if (col - 1 > XLS_MAXCOL || row - 1 > XLS_MAXROW) return false;
+  ACol = col - 1;
+  ARow = row - 1;
+  return true;
+}
+
 }  // namespace readcells
 }  // namespace
 
@@ -154,14 +173,19 @@ bool TXLSReadXLSX::EncodeFormula(const std::u16string& AText, int32_t ACol, int3
 }
 
 bool TXLSReadXLSX::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow) {
-  if (!ACell.R().empty()) {
-    if (A1TextToCell(ACell.R(), ACol, ARow)) {
+  return CellPosition(ACell.R(), ACol, ARow);
+}
+
+bool TXLSReadXLSX::CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow) {
+  if (!ARef.empty()) {
+    if (A1TextToCell(ARef, ACol, ARow)) {
       FLastCol = ACol;
       FLastRow = ARow;
       FRowOfCells = ARow;
       return true;
     }
-    Warn(kWarnCellPosition, u"Cell reference \"" + ACell.R() + u"\" is no cell of the sheet; the cell is skipped");
+    Warn(kWarnCellPosition,
+         u"Cell reference \"" + std::u16string(ARef) + u"\" is no cell of the sheet; the cell is skipped");
     return false;
   }
   // No reference: the next cell of the row, or the first cell of the row
@@ -187,6 +211,11 @@ bool TXLSReadXLSX::XFExists(uint32_t AIndex) const {
   return AIndex < static_cast<uint32_t>(xfs.Count()) && xfs.Items(static_cast<int32_t>(AIndex));
 }
 
+int32_t TXLSReadXLSX::CellStyle(uint32_t AS, int32_t ACol, int32_t ARow) {
+  // The cell's name is only spelled out for a warning.
+  return AS == 0 ? 0 : XFExists(AS) ? static_cast<int32_t>(AS) : CheckXF(AS, u"Cell " + CellToA1Text(ACol, ARow));
+}
+
 int32_t TXLSReadXLSX::CheckXF(uint32_t AIndex, std::u16string_view AWhere) {
   if (XFExists(AIndex)) return static_cast<int32_t>(AIndex);
   Warn(kWarnStyleIndex, std::u16string(AWhere) + u": cell format " + XmlIntToStr(AIndex) +
@@ -198,10 +227,7 @@ void TXLSReadXLSX::ReadCell(const xlsx::TCT_Cell& ACell) {
   ++FTotCells;
   int32_t col = 0, row = 0;
   if (!CellPosition(ACell, col, row)) return;
-  // The cell's name is only spelled out for a warning.
-  const uint32_t s = ACell.S();
-  const int32_t style =
-      s == 0 ? 0 : XFExists(s) ? static_cast<int32_t>(s) : CheckXF(s, u"Cell " + CellToA1Text(col, row));
+  const int32_t style = CellStyle(ACell.S(), col, row);
   const xlsx::TCT_CellFormula& f = *ACell.F();
   // An f without text is nothing but for a shared-formula child or a data
   // table (some writers put an empty f on every cell).
@@ -221,24 +247,29 @@ void TXLSReadXLSX::ReadCell(const xlsx::TCT_Cell& ACell) {
 }
 
 void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
-  TXLSCellMMU& cells = FCurrSheet->Cells();
-  const std::u16string& v = ACell.V();
-  const xlsx::TST_CellType t = ACell.T();
-  const auto storeText = [&](const std::u16string& AText) { cells.StoreString(ACol, ARow, AStyle, AText); };
-  if (t == xlsx::stctInlineStr && ACell.Is_()->Available()) {
+  if (ACell.T() == xlsx::stctInlineStr && ACell.Is_()->Available()) {
+    TXLSCellMMU& cells = FCurrSheet->Cells();
     std::u16string text;
     TXc12DynFontRunArray runs;
     ReadRichText(*ACell.Is_(), text, runs, false);
     if (runs.empty())
-      storeText(text);
+      cells.StoreString(ACol, ARow, AStyle, text);
     else
       cells.StoreString(ACol, ARow, AStyle, FManager->SST().AddFormattedString(text, runs));
     return;
   }
+  StoreValue(ACol, ARow, AStyle, ACell.T(), ACell.V());
+}
+
+void TXLSReadXLSX::StoreValue(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AType, std::u16string_view AV) {
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  const std::u16string_view v = AV;
+  const auto t = static_cast<xlsx::TST_CellType>(AType);
+  const auto storeText = [&](std::u16string_view AText) { cells.StoreString(ACol, ARow, AStyle, std::u16string(AText)); };
   if (v.empty()) {
-    // A str or inline cell with an empty value is an empty text; anything
-    // else without a value is a formatted blank.
-    if (t == xlsx::stctStr || (t == xlsx::stctInlineStr && ACell.Is_()->Available()))
+    // A str cell with an empty value is an empty text; anything else
+    // without a value is a formatted blank.
+    if (t == xlsx::stctStr)
       storeText(std::u16string());
     else
       cells.StoreBlank(ACol, ARow, AStyle);
@@ -251,7 +282,7 @@ void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int
       const int32_t index = XmlStrToIntDef(v, -1);
       TXc12DataSST& sst = FManager->SST();
       if (index < 0 || index >= sst.TotalCount() || !sst.Items(index)) {
-        Warn(kWarnStringIndex, u"Cell " + CellToA1Text(ACol, ARow) + u": shared string " + v +
+        Warn(kWarnStringIndex, u"Cell " + CellToA1Text(ACol, ARow) + u": shared string " + std::u16string(v) +
                                    u" does not exist; the cell is left blank");
         cells.StoreBlank(ACol, ARow, AStyle);
       } else {
@@ -266,7 +297,7 @@ void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int
       if (ReadDateValue(v, value)) {
         cells.StoreFloat(ACol, ARow, AStyle, value);
       } else {
-        Warn(kWarnCellValue, u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + v + u"\" is no date; it is kept as text");
+        Warn(kWarnCellValue, u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + std::u16string(v) + u"\" is no date; it is kept as text");
         storeText(v);
       }
       break;
@@ -277,7 +308,7 @@ void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int
         cells.StoreFloat(ACol, ARow, AStyle, value);
       } else {
         Warn(kWarnCellValue,
-             u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + v + u"\" is no number; it is kept as text");
+             u"Cell " + CellToA1Text(ACol, ARow) + u": \"" + std::u16string(v) + u"\" is no number; it is kept as text");
         storeText(v);
       }
       break;
@@ -538,10 +569,27 @@ void TXLSReadXLSX::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
 }
 
 void TXLSReadXLSX::ReadRow(const xlsx::TCT_Row& ARow) {
+  TXLSXRowValues row;
+  row.R = ARow.R();
+  row.S = ARow.S();
+  row.CustomFormat = ARow.CustomFormat();
+  row.HasHt = ARow.HasHt();
+  row.Ht = ARow.Ht();
+  row.Hidden = ARow.Hidden();
+  row.CustomHeight = ARow.CustomHeight();
+  row.Collapsed = ARow.Collapsed();
+  row.ThickTop = ARow.ThickTop();
+  row.ThickBot = ARow.ThickBot();
+  row.Ph = ARow.Ph();
+  row.OutlineLevel = ARow.OutlineLevel();
+  StoreRow(row);
+}
+
+void TXLSReadXLSX::StoreRow(const TXLSXRowValues& ARow) {
   ++FTotRows;
   int32_t index;
-  if (ARow.R() >= 1 && ARow.R() <= static_cast<uint32_t>(XLS_MAXROW) + 1)
-    index = static_cast<int32_t>(ARow.R()) - 1;
+  if (ARow.R >= 1 && ARow.R <= static_cast<uint32_t>(XLS_MAXROW) + 1)
+    index = static_cast<int32_t>(ARow.R) - 1;
   else if (FRowOfCells >= 0)
     index = FRowOfCells;
   else
@@ -556,26 +604,77 @@ void TXLSReadXLSX::ReadRow(const xlsx::TCT_Row& ARow) {
   TXLSCellMMU& cells = FCurrSheet->Cells();
   // The row format counts only when customFormat says so, as the format
   // defines it.
-  const int32_t style = ARow.CustomFormat() && ARow.S() != 0 ? CheckXF(ARow.S(), u"Row " + XmlIntToStr(index + 1)) : 0;
+  const int32_t style = ARow.CustomFormat && ARow.S != 0 ? CheckXF(ARow.S, u"Row " + XmlIntToStr(index + 1)) : 0;
   // The header the row's cells made is rewritten in place when its format
   // stays; AddRow moves the format's use otherwise.
   TXLSMMURowHeader* header = cells.FindRow(index);
   if (!header || header->Style() != style) header = cells.AddRow(index, style);
   uint16_t height = 0xFFFF;
-  if (ARow.HasHt()) {
-    const double twips = ARow.Ht() * 20;
+  if (ARow.HasHt) {
+    const double twips = ARow.Ht * 20;
     height = std::isfinite(twips) && twips > 0 ? static_cast<uint16_t>(std::min(std::nearbyint(twips), 65534.0)) : 0;
   }
   header->SetHeight(height);
   uint8_t options = 0;
-  if (ARow.Hidden()) options |= 1 << xroHidden;
-  if (ARow.CustomHeight()) options |= 1 << xroCustomHeight;
-  if (ARow.Collapsed()) options |= 1 << xroCollapsed;
-  if (ARow.ThickTop()) options |= 1 << xroThickTop;
-  if (ARow.ThickBot()) options |= 1 << xroThickBottom;
-  if (ARow.Ph()) options |= 1 << xroPhonetic;
+  if (ARow.Hidden) options |= 1 << xroHidden;
+  if (ARow.CustomHeight) options |= 1 << xroCustomHeight;
+  if (ARow.Collapsed) options |= 1 << xroCollapsed;
+  if (ARow.ThickTop) options |= 1 << xroThickTop;
+  if (ARow.ThickBot) options |= 1 << xroThickBottom;
+  if (ARow.Ph) options |= 1 << xroPhonetic;
   header->SetOptions(options);
-  header->SetOutlineLevel(static_cast<uint8_t>(std::clamp(ARow.OutlineLevel(), 0, 7)));
+  header->SetOutlineLevel(static_cast<uint8_t>(std::clamp(ARow.OutlineLevel, 0, 7)));
+}
+
+bool TXLSReadXLSX::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLSXRawCell>& ACells) {
+  // Children of array formulas and data tables carry only a cached value;
+  // while such an area may still reach the rows being read, the rows go
+  // through the model.
+  if (!FArrayFormulas.Empty()) return false;
+  // The texts are short and plain ASCII, widened as they stand where the
+  // common forms below do not settle them.
+  constexpr size_t kShort = 64;
+  char16_t wide[kShort];
+  const auto widen = [&](std::string_view AText) {
+    AText = AText.substr(0, kShort);
+    for (size_t i = 0; i < AText.size(); ++i) wide[i] = static_cast<uint8_t>(AText[i]);
+    return std::u16string_view(wide, AText.size());
+  };
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  TXc12DataSST& sst = FManager->SST();
+  for (const TXLSXRawCell& cell : ACells) {
+    ++FTotCells;
+    int32_t col = 0, row = 0;
+    if (readcells::PlainCellRef(cell.Ref, col, row)) {
+      FLastCol = col;
+      FLastRow = row;
+      FRowOfCells = row;
+    } else if (!CellPosition(widen(cell.Ref), col, row)) {
+      continue;
+    }
+    const int32_t style = CellStyle(cell.S, col, row);
+    if (!cell.V.empty()) {
+      // Numbers and shared strings, the bulk of a sheet, straight from the
+      // bytes; anything unusual (and every warning) the common way.
+      if (cell.Type == xlsx::stctN) {
+        double value = 0;
+        if (TryXmlStrToFloat(cell.V, value)) {
+          cells.StoreFloat(col, row, style, value);
+          continue;
+        }
+      } else if (cell.Type == xlsx::stctS) {
+        uint32_t index = 0;
+        if (TXLSXSheetDataReader::Digits(cell.V, index) && index < static_cast<uint32_t>(sst.TotalCount()) &&
+            sst.Items(static_cast<int32_t>(index))) {
+          cells.StoreString(col, row, style, static_cast<int32_t>(index));
+          continue;
+        }
+      }
+    }
+    StoreValue(col, row, style, cell.Type, cell.V.size() <= kShort ? widen(cell.V) : std::u16string(cell.V.begin(), cell.V.end()));
+  }
+  StoreRow(ARow);
+  return true;
 }
 
 void TXLSReadXLSX::ReadColumn(const xlsx::TCT_Col& ACol) {

@@ -1,0 +1,74 @@
+#pragma once
+// The rows of a worksheet part read straight from the part's bytes. A sheet
+// of a million cells spends most of its reading time in the generic
+// machinery (tokens, element objects, their resets) for elements that are
+// all alike; this reader takes the common row whole — row attributes, value
+// cells with r, s and t, one v each — and hands it to the workbook reader.
+// A row holding anything else (formulas, inline or rich text, dates,
+// entities, comments, extensions, cells without r, attributes it does not
+// know how to take) is left to the model untouched, so every row reads
+// exactly as the model would read it: same cells, same warnings.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "workbook/core/XpgReadXML.h"
+#include "workbook/xlsx/XLSReadXLSX.h"
+
+namespace xls {
+
+class TXpgPErrors;
+
+class TXLSXSheetDataReader final : public TXpgRawContentReader {
+public:
+  // AXml is the tokenizer reading the part (for the names attributes are
+  // reported under); unknown attributes go to AErrors as the model reports
+  // them.
+  TXLSXSheetDataReader(TXLSReadXLSX& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors);
+
+  size_t ReadRaw(const char* ABegin, const char* AEnd, bool& ANeedMore) override;
+
+  // One to nine digits (a number every integer attribute takes as it
+  // stands); false for anything else.
+  static bool Digits(std::string_view AText, uint32_t& AValue);
+
+  // Rows taken here; the rest went through the model.
+  int64_t RowsTaken() const { return FRowsTaken; }
+
+  // A row longer than this goes through the model rather than have the
+  // reading window grow for it.
+  static constexpr size_t kLongestRow = size_t(256) << 10;
+
+private:
+  enum TStatus { rsOk, rsMore, rsDecline };
+  enum TElement { elRow, elCell };
+
+  void Prepare();
+  TStatus ReadRow(const char*& AP, const char* AEnd);
+  TStatus ReadCell(const char*& AP, const char* AEnd);
+  // The next attribute of a start tag, its value needing no decoding; or
+  // the tag's end ("/>" sets AEmpty).
+  TStatus NextAttribute(const char*& AP, const char* AEnd, std::string_view& AName, std::string_view& AValue,
+                        bool& AEnd_, bool& AEmpty);
+  // An attribute the element has no field for: reported as the model
+  // reports it (once), ignored; or declined when its name as reported is
+  // one the model reads.
+  TStatus OtherAttribute(TElement AElement, std::string_view AName);
+
+  TXLSReadXLSX& FReader;
+  const TXpgReadXML& FXml;
+  TXpgPErrors* FErrors;
+  bool FPrepared = false;
+  // The tags with the prefix the sheetData element was written with.
+  std::string FRowOpen, FRowClose, FCellOpen, FCellClose, FValueOpen, FValueClose;
+  // Attribute names met that the elements do not declare, and what was
+  // decided for them.
+  std::vector<std::pair<std::string, TStatus>> FOthers[2];
+  TXLSXRowValues FRow;
+  std::vector<TXLSXRawCell> FCells;
+  int64_t FRowsTaken = 0;
+};
+
+}  // namespace xls
