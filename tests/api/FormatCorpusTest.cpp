@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "ApiTestSupport.h"
 #include "FormatTestSupport.h"
 #include "platform/Unicode.h"
@@ -63,19 +61,8 @@ TEST(FormatCorpus, RedFontOnALibreOfficeDeclarationChangesOnlyThatCellsFontColou
 // The unprotected BIFF8 workbooks of the catalogue.
 std::vector<std::string> Biff8Corpus() {
   std::vector<std::string> paths;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    for (size_t at = 0;;) {
-      const size_t tab = line.find('\t', at);
-      cols.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-      if (tab == std::string::npos) break;
-      at = tab + 1;
-    }
-    if (cols.size() > 6 && cols[4] == "xls-biff8" && cols[6].empty()) paths.push_back(cols[2]);
-  }
+  for (const TCatalogueEntry& entry : Catalogue({"xls-biff8"}))
+    if (entry.PasswordNote.empty()) paths.push_back(entry.Path);
   return paths;
 }
 

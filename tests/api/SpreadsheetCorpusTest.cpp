@@ -43,7 +43,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -59,55 +58,6 @@ namespace xls {
 namespace {
 
 using namespace test;
-
-struct TCatalogueEntry {
-  std::string Path;
-  std::string Format;
-  std::string Features;
-  std::string Password;
-};
-
-std::vector<std::string> TabFields(const std::string& ALine) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t tab = ALine.find('\t', at);
-    out.push_back(ALine.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
-}
-
-std::vector<TCatalogueEntry> XlsCatalogue() {
-  std::vector<TCatalogueEntry> entries;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols = TabFields(line);
-    cols.resize(std::max<size_t>(cols.size(), 7));
-    const std::string& format = cols[4];
-    const bool xls = format.rfind("xls-", 0) == 0 || format == "encrypted-xls" ||
-                     (format == "other" && cols[2].size() > 4 && cols[2].substr(cols[2].size() - 4) == ".xls");
-    if (xls) entries.push_back({cols[2], format, cols[5], cols[6].substr(0, cols[6].find(" ("))});
-  }
-  return entries;
-}
-
-// The .xlsx and .xlsm packages of the catalogue, encrypted ones too.
-std::vector<TCatalogueEntry> PackageCatalogue() {
-  std::vector<TCatalogueEntry> entries;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols = TabFields(line);
-    cols.resize(std::max<size_t>(cols.size(), 7));
-    if (cols[4] == "xlsx" || cols[4] == "xlsm" || cols[4] == "encrypted-xlsx")
-      entries.push_back({cols[2], cols[4], cols[5], cols[6]});
-  }
-  return entries;
-}
 
 bool OldStream(const TCatalogueEntry& AEntry) {
   return AEntry.Format == "xls-biff2" || AEntry.Format == "xls-biff3" || AEntry.Format == "xls-biff4";
@@ -128,18 +78,6 @@ std::vector<std::string> Oracle(const std::filesystem::path& AFile, bool AFormat
     for (std::string& line : lines)
       if (const size_t at = line.find("\tSheet 1\t"); at != std::string::npos && at < 4) line.replace(at, 9, "\tSheet1\t");
   return lines;
-}
-
-std::string FirstDifferences(const std::vector<std::string>& AOurs, const std::vector<std::string>& AOracle) {
-  std::multiset<std::string> ours(AOurs.begin(), AOurs.end()), oracle(AOracle.begin(), AOracle.end());
-  std::string text;
-  int n = 0;
-  for (const std::string& l : AOurs)
-    if (!oracle.count(l) && n++ < 4) text += "  ours:   " + l + "\n";
-  n = 0;
-  for (const std::string& l : AOracle)
-    if (!ours.count(l) && n++ < 4) text += "  oracle: " + l + "\n";
-  return text;
 }
 
 const char* const kNoFormatRecords = "xlrd/biff4_no_format_no_window2.xls";
@@ -165,7 +103,7 @@ int32_t CompareCorpus(bool AFormats) {
     const std::vector<std::string> oracle = Oracle(file, AFormats, OldStream(entry));
     if (oracle.empty()) continue;  // xlrd cannot read it
     const std::vector<std::string> lines = SplitLines(ours.Output);
-    EXPECT_TRUE(lines == oracle) << FirstDifferences(lines, oracle);
+    EXPECT_TRUE(lines == oracle) << Differences(lines, oracle, "ours", "oracle");
     ++compared;
   }
   EXPECT_GT(refused, 10);
@@ -320,7 +258,7 @@ TEST(SpreadsheetCorpus, ACopyReadsBackTheSameAndKeepsItsRecords) {
     if (r.Entry.Path == kNoFormatRecords)
       for (std::string& line : before) line.replace(line.size() - 1, 1, "General");  // pinned above
     const std::vector<std::string> after = CellsDump(out, true);
-    EXPECT_TRUE(after == before) << FirstDifferences(after, before);
+    EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
     ++copied;
     if (r.Entry.Format != "xls-biff8") continue;  // older files are written whole as BIFF8
     // The copy through the facade keeps the records exactly as the BIFF
@@ -383,7 +321,7 @@ TEST(SpreadsheetCorpus, ACopyWithSetCellsChangesExactlyThoseCells) {
     take(before, c7);
     EXPECT_EQ(take(after, a1), a1 + "n\t4242.0");
     EXPECT_EQ(take(after, c7), c7 + "s\tset by wbtool");
-    EXPECT_TRUE(after == before) << FirstDifferences(after, before);
+    EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
     ++files;
   }
   EXPECT_GT(files, 100);
@@ -513,7 +451,7 @@ TEST(SpreadsheetCorpus, PackageCellsAreWhatCellsdumpSees) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   int32_t compared = 0, same = 0, refused = 0, unexplained = 0;
   std::string report;
-  for (const TCatalogueEntry& entry : PackageCatalogue()) {
+  for (const TCatalogueEntry& entry : Catalogue({"xlsx", "xlsm", "encrypted-xlsx"})) {
     SCOPED_TRACE(entry.Path);
     const std::filesystem::path file = CorpusDir() / entry.Path;
     const TCommandResult ours = Wbtool({"cells", file.string()}, true);
@@ -562,7 +500,7 @@ TEST(SpreadsheetCorpus, ACopyOfAPackageReadsBackTheSame) {
   const std::filesystem::path dir = MakeTempDir("api_corpus_xlsx_copy");
   int32_t copied = 0, same = 0, unexplained = 0;
   std::string report;
-  for (const TCatalogueEntry& entry : PackageCatalogue()) {
+  for (const TCatalogueEntry& entry : Catalogue({"xlsx", "xlsm", "encrypted-xlsx"})) {
     if (entry.Format == "encrypted-xlsx") continue;
     SCOPED_TRACE(entry.Path);
     const std::filesystem::path file = CorpusDir() / entry.Path;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -25,16 +24,7 @@ namespace {
 
 std::vector<std::filesystem::path> Biff8Files() {
   std::vector<std::filesystem::path> files;
-  std::ifstream in(test::CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() > 4 && cols[4] == "xls-biff8") files.push_back(test::CorpusDir() / cols[2]);
-  }
+  for (const std::string& path : test::CatalogueFiles({"xls-biff8"})) files.push_back(test::CorpusDir() / path);
   return files;
 }
 

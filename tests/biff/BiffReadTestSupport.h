@@ -370,18 +370,6 @@ for si in range(book.nsheets):
                   'border=' + border, 'fill=' + fill, sep='\t')
 )PY";
 
-// Splits a line at tabs.
-inline std::vector<std::string> Fields(const std::string& ALine) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t tab = ALine.find('\t', at);
-    out.push_back(ALine.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
-}
-
 // xlrd leaves the up-level count of a file link out of a UTF-16 path (and
 // keeps it for an 8-bit one), so the "..\\" at the front of a file link's
 // address is not compared.
@@ -453,7 +441,7 @@ inline void CompareWithOracles(const std::filesystem::path& AFile, TReadWorkbook
       case 'S': case 'M': xlrdLines.push_back(canonical(line)); break;
       case 'H': xlrdLines.push_back(UpLevelsLeftOut(line)); break;
       case 'X': {
-        std::vector<std::string> f = Fields(line);
+        std::vector<std::string> f = SplitTabs(line);
         // Before BIFF5 a format the file did not define is one of the 34
         // default formats of that version for us, and format 0 for xlrd.
         if (old && f[4].rfind("numfmt=builtin", 0) == 0) f[4] = "numfmt=*";
@@ -469,12 +457,12 @@ inline void CompareWithOracles(const std::filesystem::path& AFile, TReadWorkbook
   // Fields the oracle leaves open ("font=*", "numfmt=*") are not compared.
   std::map<std::string, std::vector<std::string>> wild;
   for (const std::string& line : xlrdLines)
-    if (line[0] == 'X' && line.find("=*") != std::string::npos) wild[line.substr(0, line.find("\tfont="))] = Fields(line);
+    if (line[0] == 'X' && line.find("=*") != std::string::npos) wild[line.substr(0, line.find("\tfont="))] = SplitTabs(line);
   for (std::string& line : ours) {
     if (line[0] != 'X') continue;
     const auto it = wild.find(line.substr(0, line.find("\tfont=")));
     if (it == wild.end()) continue;
-    std::vector<std::string> f = Fields(line);
+    std::vector<std::string> f = SplitTabs(line);
     for (size_t i = 0; i < f.size() && i < it->second.size(); ++i)
       if (it->second[i].size() >= 2 && it->second[i].substr(it->second[i].size() - 2) == "=*") f[i] = it->second[i];
     line = Joined(f);
@@ -483,7 +471,7 @@ inline void CompareWithOracles(const std::filesystem::path& AFile, TReadWorkbook
 
   const std::vector<int32_t> sheets = OracleSheets(AWb);
   for (const std::string& line : checks) {
-    const std::vector<std::string> f = Fields(line);
+    const std::vector<std::string> f = SplitTabs(line);
     if (f[0] == "F") {
       // xlrd's font i is our font i + 1 (our own default font comes first),
       // with the placeholder of the font index 4 that files never write.

@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "SheetStateOracle.h"
 #include "SheetStateTestSupport.h"
@@ -25,22 +23,6 @@ namespace {
 using test::TRecord;
 using test::TSheetState;
 
-// The BIFF8 workbooks of the catalogue.
-std::vector<std::string> Biff8Files() {
-  std::vector<std::string> files;
-  std::ifstream in(test::CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() > 4 && cols[4] == "xls-biff8") files.push_back(cols[2]);
-  }
-  return files;
-}
-
 struct TFileStates {
   std::string Path;
   test::TTestBook Book{{}};
@@ -50,7 +32,7 @@ struct TFileStates {
 // Every readable BIFF8 file of the corpus with its sheet states.
 std::vector<std::unique_ptr<TFileStates>> ReadCorpus() {
   std::vector<std::unique_ptr<TFileStates>> out;
-  for (const std::string& path : Biff8Files()) {
+  for (const std::string& path : test::CatalogueFiles({"xls-biff8"})) {
     auto f = std::make_unique<TFileStates>();
     f->Path = path;
     std::string why;

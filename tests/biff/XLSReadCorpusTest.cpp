@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "BiffReadTestSupport.h"
 #include "workbook/biff/BIFFEncryption.h"
@@ -21,29 +19,6 @@ namespace xls {
 namespace {
 
 using namespace test;
-
-struct TCatalogueEntry {
-  std::string Path;
-  std::string Format;
-  std::string Features;
-  std::string Password;
-};
-
-std::vector<TCatalogueEntry> XlsCatalogue() {
-  std::vector<TCatalogueEntry> entries;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols = Fields(line);
-    cols.resize(std::max<size_t>(cols.size(), 7));
-    const std::string& format = cols[4];
-    const bool xls = format.rfind("xls-", 0) == 0 || format == "encrypted-xls" ||
-                     (format == "other" && cols[2].size() > 4 && cols[2].substr(cols[2].size() - 4) == ".xls");
-    if (xls) entries.push_back({cols[2], format, cols[5], cols[6].substr(0, cols[6].find(" ("))});
-  }
-  return entries;
-}
 
 // The clear errors the kinds of files the reader does not open give.
 bool ExpectedRefusal(const TCatalogueEntry& AEntry, const std::string& AMessage) {

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,36 +19,11 @@
 namespace xls {
 namespace {
 
-struct TCatalogueEntry {
-  std::string Path;  // local path in the corpus
-  std::string Format;
-  std::string Features;
-  std::string Password;  // first word of the password column
-  bool Verified = false;
-};
+using test::TCatalogueEntry;
 
-std::vector<TCatalogueEntry> ReadCatalogue() {
-  std::vector<TCatalogueEntry> entries;
-  std::ifstream in(test::CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 7) cols.resize(7);
-    TCatalogueEntry e{cols[2], cols[4], cols[5], cols[6].substr(0, cols[6].find(" (")), false};
-    e.Verified = cols[6].find("(verified: msoffcrypto-decrypt)") != std::string::npos;
-    entries.push_back(e);
-  }
-  return entries;
-}
-
-bool IsRecordStreamFile(const TCatalogueEntry& AEntry) {
-  static const char* formats[] = {"xls-biff2", "xls-biff3", "xls-biff4", "xls-biff5", "xls-biff8", "encrypted-xls"};
-  return std::find_if(std::begin(formats), std::end(formats), [&](const char* f) { return AEntry.Format == f; }) !=
-         std::end(formats);
+// The password of an encrypted file is known to decrypt it.
+bool Verified(const TCatalogueEntry& AEntry) {
+  return AEntry.PasswordNote.find("(verified: msoffcrypto-decrypt)") != std::string::npos;
 }
 
 struct TRecord {
@@ -118,9 +91,7 @@ for p in sys.argv[2:]:
 TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("olefile");
-  std::vector<TCatalogueEntry> files;
-  for (const auto& e : ReadCatalogue())
-    if (IsRecordStreamFile(e) || (e.Format == "other" && e.Path.ends_with(".xls"))) files.push_back(e);
+  const std::vector<TCatalogueEntry> files = test::XlsCatalogue();
   ASSERT_GT(files.size(), 100u);
   std::vector<std::string> args{(test::ToolsDir() / "biffdump").string()};
   for (const auto& f : files) args.push_back((test::CorpusDir() / f.Path).string());
@@ -131,10 +102,7 @@ TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
   std::map<std::string, bool> dumpOk;
   std::string current;
   for (const auto& line : test::SplitLines(r.Output)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    const std::vector<std::string> cols = test::SplitTabs(line);
     if (cols.size() >= 3 && cols[0] == "F") {
       current = cols[1];
       dumpOk[current] = cols[2] == "OK";
@@ -242,9 +210,9 @@ TEST(XLSStreamCorpus, RC4DecryptionMatchesTheReference) {
   const auto dir = test::MakeTempDir("rc4_corpus");
   std::vector<TCatalogueEntry> files;
   std::vector<std::string> args;
-  for (const auto& e : ReadCatalogue()) {
-    if (e.Format != "encrypted-xls" || e.Features.find("enc=xls-rc4") == std::string::npos ||
-        e.Features.find("enc=xls-rc4-cryptoapi") != std::string::npos || !e.Verified)
+  for (const auto& e : test::Catalogue({"encrypted-xls"})) {
+    if (e.Features.find("enc=xls-rc4") == std::string::npos ||
+        e.Features.find("enc=xls-rc4-cryptoapi") != std::string::npos || !Verified(e))
       continue;
     files.push_back(e);
     args.push_back((test::CorpusDir() / e.Path).string());
@@ -297,8 +265,7 @@ std::string FilePassOf(const std::filesystem::path& APath, TExcelVersion& AVersi
 TEST(XLSStreamCorpus, OtherSchemesAreUnsupported) {
   XLS_REQUIRE_CORPUS();
   int seen = 0;
-  for (const auto& e : ReadCatalogue()) {
-    if (e.Format != "encrypted-xls") continue;
+  for (const auto& e : test::Catalogue({"encrypted-xls"})) {
     TBIFFEncryption want;
     if (e.Features.find("enc=xls-rc4-cryptoapi") != std::string::npos)
       want = beRC4CryptoAPI;

@@ -20,28 +20,6 @@ namespace {
 
 using namespace test;
 
-struct TCatalogueEntry {
-  std::string Path;
-  std::string Format;
-  std::string Features;
-  std::string Password;
-};
-
-std::vector<TCatalogueEntry> XlsCatalogue() {
-  std::vector<TCatalogueEntry> entries;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols = Fields(line);
-    cols.resize(std::max<size_t>(cols.size(), 7));
-    const std::string& format = cols[4];
-    if (format.rfind("xls-", 0) == 0 || format == "encrypted-xls")
-      entries.push_back({cols[2], format, cols[5], cols[6].substr(0, cols[6].find(" ("))});
-  }
-  return entries;
-}
-
 bool OldStream(const TCatalogueEntry& AEntry) {
   return AEntry.Format == "xls-biff2" || AEntry.Format == "xls-biff3" || AEntry.Format == "xls-biff4";
 }
@@ -68,7 +46,7 @@ struct TCopied {
 // Reads and writes every readable plain workbook of the corpus into ADir.
 std::vector<TCopied> CopyCorpus(const std::filesystem::path& ADir) {
   std::vector<TCopied> copies;
-  for (const TCatalogueEntry& entry : XlsCatalogue()) {
+  for (const TCatalogueEntry& entry : Catalogue(kCatalogueXlsFormats)) {
     if (entry.Format == "encrypted-xls") continue;
     const std::filesystem::path file = CorpusDir() / entry.Path;
     const std::filesystem::path out = ADir / ("copy" + std::to_string(copies.size()) + ".xls");
@@ -207,7 +185,7 @@ TEST(XLSWriteCorpus, EveryCopyKeepsItsRecordsCellsFormatsAndStreams) {
     if (!before.empty()) {
       if (formats && c.Entry.Path == kNoFormatRecords)
         for (std::string& line : before) line.replace(line.size() - 1, 1, "General");
-      EXPECT_TRUE(after == before) << LineDifferences(after, before);
+      EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
       ++compared;
     }
     if (c.Entry.Format != "xls-biff8") {
@@ -309,7 +287,7 @@ TEST(XLSWriteCorpus, EncryptedWorkbooksComeBackWithTheSamePassword) {
                .ExitCode == 0;
   };
   int32_t compared = 0;
-  for (const TCatalogueEntry& entry : XlsCatalogue()) {
+  for (const TCatalogueEntry& entry : Catalogue(kCatalogueXlsFormats)) {
     if (entry.Format != "encrypted-xls" || entry.Features.find("enc=xls-rc4") == std::string::npos ||
         entry.Features.find("cryptoapi") != std::string::npos || entry.Password.empty() || entry.Password == "unknown" ||
         entry.Password == "n/a")
@@ -332,7 +310,7 @@ TEST(XLSWriteCorpus, EncryptedWorkbooksComeBackWithTheSamePassword) {
     const std::vector<std::string> before = CellsDumpLines(dir / "plain_orig.xls", true);
     if (before.empty()) continue;
     const std::vector<std::string> after = CellsDumpLines(dir / "plain_copy.xls", true);
-    EXPECT_TRUE(after == before) << LineDifferences(after, before);
+    EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
     ++compared;
   }
   EXPECT_GE(compared, 3);

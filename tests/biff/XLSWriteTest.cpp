@@ -220,7 +220,7 @@ void ExpectWholeCopy(const std::filesystem::path& AOriginal, bool ABIFF8,
   const std::vector<std::string> before = CellsDumpLines(AOriginal, true);
   ASSERT_FALSE(before.empty());
   const std::vector<std::string> after = CellsDumpLines(copy, true);
-  EXPECT_TRUE(after == before) << LineDifferences(after, before);
+  EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
   EXPECT_EQ(OtherStreams(copy), OtherStreams(AOriginal));
 }
 
@@ -377,7 +377,7 @@ std::map<std::string, std::string> XlrdCells(const std::filesystem::path& AFile)
   EXPECT_EQ(r.ExitCode, 0);
   std::map<std::string, std::string> cells;
   for (const std::string& line : SplitLines(r.Output)) {
-    const std::vector<std::string> f = Fields(line);
+    const std::vector<std::string> f = SplitTabs(line);
     if (f.size() >= 9) cells[f[0] + ":" + f[1] + ":" + f[2]] = line;
   }
   return cells;
@@ -403,15 +403,15 @@ TEST(XLSWrite, ADeclarationChangedInThreeCellsChangesExactlyThere) {
   }
   std::map<std::string, std::string> before = XlrdCells(original), after = XlrdCells(saved);
   ASSERT_FALSE(before.empty());
-  const std::vector<std::string> b3 = Fields(after["0:2:1"]), c8 = Fields(after["0:7:2"]);
+  const std::vector<std::string> b3 = SplitTabs(after["0:2:1"]), c8 = SplitTabs(after["0:7:2"]);
   ASSERT_EQ(b3.size(), 9u);
   ASSERT_EQ(c8.size(), 9u);
   EXPECT_EQ(b3[4], "'Globex Corporation'");
   EXPECT_EQ(b3[7], "(255, 0, 0)") << "the red font points at the palette's red";
-  const std::vector<std::string> oldB3 = Fields(before["0:2:1"]);
+  const std::vector<std::string> oldB3 = SplitTabs(before["0:2:1"]);
   EXPECT_EQ(b3[5], oldB3[5]) << "the font name stays";
   EXPECT_EQ(c8[4], "4242.0");
-  EXPECT_EQ(Fields(before["0:7:2"])[8], c8[8]) << "the number format stays";
+  EXPECT_EQ(SplitTabs(before["0:7:2"])[8], c8[8]) << "the number format stays";
   for (const char* key : {"0:2:1", "0:7:2"}) {
     before.erase(key);
     after.erase(key);
@@ -521,7 +521,7 @@ TEST(XLSWrite, AWorkbookWithAPasswordIsSavedEncryptedWithIt) {
         {(dir / name).string(), "s3cr\xc3\xa9t", (dir / "decrypted.xls").string()});
     ASSERT_EQ(r.ExitCode, 0);
     const std::vector<std::string> before = CellsDumpLines(plain, true), after = CellsDumpLines(dir / "decrypted.xls", true);
-    EXPECT_TRUE(after == before) << LineDifferences(after, before);
+    EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -54,19 +53,6 @@ inline std::vector<std::string> CellsDumpLines(const std::filesystem::path& AFil
   for (const std::string& line : SplitLines(r.Output))
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) lines.push_back(line);
   return lines;
-}
-
-// The first lines that only one side has.
-inline std::string LineDifferences(const std::vector<std::string>& ACopy, const std::vector<std::string>& AOriginal) {
-  std::multiset<std::string> copy(ACopy.begin(), ACopy.end()), original(AOriginal.begin(), AOriginal.end());
-  std::string text;
-  int n = 0;
-  for (const std::string& l : ACopy)
-    if (!original.count(l) && n++ < 4) text += "  copy:     " + l + "\n";
-  n = 0;
-  for (const std::string& l : AOriginal)
-    if (!copy.count(l) && n++ < 4) text += "  original: " + l + "\n";
-  return text;
 }
 
 // Every entry of the container but the workbook stream: path, kind, CLSID

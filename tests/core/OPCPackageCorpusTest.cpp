@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,17 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace xls::test;
 
-// The corpus files of the given formats (the catalogue's column "format").
+// The corpus files of the given formats (the catalogue's column "format"),
+// by their full paths.
 std::vector<std::string> CorpusFiles(const std::vector<std::string>& AFormats) {
   std::vector<std::string> files;
-  std::ifstream catalogue(CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(catalogue, line);
-  while (std::getline(catalogue, line)) {
-    const std::vector<std::string> f = SplitTabs(line);
-    if (f.size() > 4 && std::find(AFormats.begin(), AFormats.end(), f[4]) != AFormats.end())
-      files.push_back((CorpusDir() / f[2]).string());
-  }
+  for (const std::string& path : CatalogueFiles(AFormats)) files.push_back((CorpusDir() / path).string());
   return files;
 }
 

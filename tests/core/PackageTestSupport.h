@@ -39,17 +39,6 @@ inline TCommandResult RunOracle(const std::string& AScript, const std::vector<st
   return RunPython(ReadFileBytes(SourceDir() / "tests" / "core" / "oracles" / AScript), AArgs);
 }
 
-inline std::vector<std::string> SplitTabs(const std::string& ALine) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = ALine.find('\t', start);
-    fields.push_back(ALine.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
-
 inline std::string DecodeBase64(const std::string& AText) {
   static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;

@@ -6,9 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,25 +16,16 @@
 namespace xls {
 namespace {
 
-struct TCatalogueEntry {
-  std::string Path;
-  std::string Format;
-};
+using test::TCatalogueEntry;
 
+// The catalogue's files named .xlsx or .xlsm (in any letter case), whatever
+// their format.
 std::vector<TCatalogueEntry> Packages() {
   std::vector<TCatalogueEntry> entries;
-  std::ifstream in(test::CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 5) continue;
-    std::string lower = cols[2];
+  for (TCatalogueEntry& entry : test::Catalogue()) {
+    std::string lower = entry.Path;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.ends_with(".xlsx") || lower.ends_with(".xlsm")) entries.push_back({cols[2], cols[4]});
+    if (lower.ends_with(".xlsx") || lower.ends_with(".xlsm")) entries.push_back(std::move(entry));
   }
   return entries;
 }

@@ -16,10 +16,10 @@
 #include <map>
 #include <sstream>
 
-#include "FormulaModelSupport.h"
 #include "FormulaTestContext.h"
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
+#include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/Xc12DataWorkbook.h"
@@ -284,7 +284,7 @@ TEST(FormulaCorpus, EveryFormulaEncodesAndDecodesAgain) {
   std::map<std::string, int32_t> failures;
   std::unique_ptr<test::TTestFormulaContext> context;
   std::unique_ptr<TXLSFormulaHandler> handler;
-  test::TFormulaClassFactory factory;
+  test::TPlainClassFactory factory;
   TXLSErrorManager errors;
   std::unique_ptr<TXc12Manager> model;
   std::unique_ptr<TXLSFormulaHandler> modelHandler;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FormulaModelSupport.h"
 #include "FormulaTestContext.h"
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
+#include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "workbook/formula/XLSFormulaEncoder.h"
 #include "workbook/formula/XLSFormulaHandler.h"
@@ -20,7 +20,7 @@ namespace {
 using test::HexOf;
 
 struct TModelFixture : ::testing::Test {
-  test::TFormulaClassFactory Factory;
+  test::TPlainClassFactory Factory;
   TXLSErrorManager Errors;
   TXc12Manager Manager{&Factory, &Errors, TFormatSettings::French()};
   std::unique_ptr<TXLSFormulaHandler> Handler;

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,26 +11,6 @@
 
 namespace xls {
 namespace {
-
-struct TCatalogueEntry {
-  std::string Path;
-  std::string Format;
-};
-
-std::vector<TCatalogueEntry> ReadCatalogue() {
-  std::vector<TCatalogueEntry> entries;
-  std::ifstream in(test::CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() >= 5) entries.push_back({cols[2], cols[4]});
-  }
-  return entries;
-}
 
 int32_t DetectFile(const std::filesystem::path& APath) {
   TFileStream stream(APath, fmOpenRead);
@@ -43,7 +21,7 @@ int32_t DetectFile(const std::filesystem::path& APath) {
 
 TEST(DetectStreamFormatCorpus, RealWorkbooks) {
   XLS_REQUIRE_CORPUS();
-  const auto entries = ReadCatalogue();
+  const auto entries = test::Catalogue();
   ASSERT_FALSE(entries.empty());
   // BIFF5 files exist both inside compound files and as bare record streams:
   // ask an independent reader which ones are compound files.

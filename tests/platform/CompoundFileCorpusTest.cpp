@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,19 +27,9 @@ struct TCorpusFile {
 // malformed files that start with the signature.
 std::vector<TCorpusFile> CompoundFilesOfCorpus() {
   std::vector<TCorpusFile> files;
-  std::ifstream in(test::CorpusDir() / "CATALOGUE.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 5) continue;
-    const std::string& format = cols[4];
-    if (format != "xls-biff5" && format != "xls-biff8" && format != "encrypted-xls" && format != "other") continue;
-    const fs::path path = test::CorpusDir() / cols[2];
-    if (TCompoundFile::IsCompoundFile(path)) files.push_back({path, format});
+  for (const test::TCatalogueEntry& entry : test::Catalogue({"xls-biff5", "xls-biff8", "encrypted-xls", "other"})) {
+    const fs::path path = test::CorpusDir() / entry.Path;
+    if (TCompoundFile::IsCompoundFile(path)) files.push_back({path, entry.Format});
   }
   return files;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -29,24 +30,36 @@ fs::path MakeTempDir(const std::string& ATag) {
 
 bool HaveCorpus() { return fs::is_regular_file(CorpusDir() / "CATALOGUE.tsv"); }
 
-std::vector<std::string> CatalogueFiles(const std::vector<std::string>& AFormats) {
-  // Columns: source, original path, path below the corpus, bytes, format, ...
-  std::vector<std::string> files;
+std::vector<TCatalogueEntry> Catalogue(const std::vector<std::string>& AFormats) {
+  // Columns: source, original path, path below the corpus, bytes, format,
+  // features, password, ...
+  std::vector<TCatalogueEntry> entries;
   std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
   std::string line;
   std::getline(in, line);  // the header
   while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    for (size_t start = 0;;) {
-      const size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    if (fields.size() > 4 && std::find(AFormats.begin(), AFormats.end(), fields[4]) != AFormats.end())
-      files.push_back(fields[2]);
+    std::vector<std::string> fields = SplitTabs(line);
+    if (fields.size() < 5) continue;
+    if (!AFormats.empty() && std::find(AFormats.begin(), AFormats.end(), fields[4]) == AFormats.end()) continue;
+    fields.resize(std::max<size_t>(fields.size(), 7));
+    entries.push_back({fields[2], fields[4], fields[5], fields[6].substr(0, fields[6].find(" (")), fields[6]});
   }
+  return entries;
+}
+
+std::vector<std::string> CatalogueFiles(const std::vector<std::string>& AFormats) {
+  std::vector<std::string> files;
+  for (const TCatalogueEntry& entry : Catalogue(AFormats)) files.push_back(entry.Path);
   return files;
+}
+
+std::vector<TCatalogueEntry> XlsCatalogue() {
+  std::vector<std::string> formats = kCatalogueXlsFormats;
+  formats.push_back("other");
+  std::vector<TCatalogueEntry> entries;
+  for (TCatalogueEntry& entry : Catalogue(formats))
+    if (entry.Format != "other" || entry.Path.ends_with(".xls")) entries.push_back(std::move(entry));
+  return entries;
 }
 
 std::string SystemPython() { return "/usr/bin/python3"; }
@@ -121,6 +134,37 @@ std::vector<std::string> SplitLines(const std::string& AText) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+std::string Differences(const std::vector<std::string>& AFirst, const std::vector<std::string>& ASecond,
+                        const std::string& AFirstLabel, const std::string& ASecondLabel, size_t AMax) {
+  const size_t width = std::max(AFirstLabel.size(), ASecondLabel.size()) + 2;
+  std::string out;
+  auto side = [&](const std::vector<std::string>& AThis, const std::vector<std::string>& AOther,
+                  const std::string& ALabel) {
+    std::multiset<std::string> other(AOther.begin(), AOther.end());
+    size_t n = 0;
+    for (const std::string& l : AThis) {
+      if (const auto it = other.find(l); it != other.end()) {
+        other.erase(it);
+        continue;
+      }
+      if (n++ < AMax) out += "  " + ALabel + ":" + std::string(width - ALabel.size() - 1, ' ') + l + "\n";
+    }
+  };
+  side(AFirst, ASecond, AFirstLabel);
+  side(ASecond, AFirst, ASecondLabel);
+  return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& ALine) {
+  std::vector<std::string> fields;
+  for (size_t start = 0;;) {
+    const size_t tab = ALine.find('\t', start);
+    fields.push_back(ALine.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
 }
 
 std::string ReadFileBytes(const fs::path& APath) {

@@ -19,10 +19,26 @@ std::filesystem::path SourceDir();
 std::filesystem::path MakeTempDir(const std::string& ATag);
 
 bool HaveCorpus();
-// The files of the corpus catalogue (CATALOGUE.tsv) whose format (its
-// column "format") is one of AFormats, by their path below the corpus
-// folder, in the catalogue's order; none when the corpus is absent.
+// One row of the corpus catalogue (CATALOGUE.tsv).
+struct TCatalogueEntry {
+  std::string Path;  // below the corpus folder
+  std::string Format;
+  std::string Features;
+  std::string Password;      // the password alone, without the column's note in brackets
+  std::string PasswordNote;  // the password column as it stands
+};
+// The rows of the corpus catalogue whose format (its column "format") is one
+// of AFormats, every row for no formats, in the catalogue's order; none when
+// the corpus is absent.
+std::vector<TCatalogueEntry> Catalogue(const std::vector<std::string>& AFormats = {});
+// Their paths below the corpus folder.
 std::vector<std::string> CatalogueFiles(const std::vector<std::string>& AFormats);
+// The formats of the corpus's .xls workbooks: every BIFF version, and the
+// encrypted ones.
+inline const std::vector<std::string> kCatalogueXlsFormats = {"xls-biff2", "xls-biff3", "xls-biff4",
+                                                              "xls-biff5", "xls-biff8", "encrypted-xls"};
+// Those workbooks, with the files of format "other" named .xls.
+std::vector<TCatalogueEntry> XlsCatalogue();
 // The corpus packages (.xlsx and .xlsm).
 inline std::vector<std::string> CorpusPackages() { return CatalogueFiles({"xlsx", "xlsm"}); }
 // The interpreter that has the Debian oracle packages (the python3 on PATH
@@ -51,6 +67,13 @@ bool HaveLibreOffice();
 bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
                             const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
 std::vector<std::string> SplitLines(const std::string& AText);
+// The lines that only one side has (as many times as it has them more), as
+// a short report of at most AMax lines a side, each behind its side's
+// label.
+std::string Differences(const std::vector<std::string>& AFirst, const std::vector<std::string>& ASecond,
+                        const std::string& AFirstLabel, const std::string& ASecondLabel, size_t AMax = 4);
+// The fields of a line between its tabs (an empty last field included).
+std::vector<std::string> SplitTabs(const std::string& ALine);
 // The message of the exception of type E that the call raises ("" when it
 // raises none; any other exception passes through).
 template <class E, class TCall>

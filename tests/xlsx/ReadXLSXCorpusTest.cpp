@@ -9,37 +9,12 @@
 #include <regex>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "tests/xlsx/ReadXLSXTestSupport.h"
 
 namespace xls::test {
 namespace {
-
-std::vector<std::string> SplitTabs(const std::string& ALine) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = ALine.find('\t', start);
-    fields.push_back(ALine.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
-
-// The lines that differ, as a short report ("- ours" / "+ oracle").
-std::string Differences(const std::vector<std::string>& AOurs, const std::vector<std::string>& AOracle,
-                        size_t AMax = 8) {
-  const std::set<std::string> ours(AOurs.begin(), AOurs.end()), oracle(AOracle.begin(), AOracle.end());
-  std::string out;
-  size_t n = 0;
-  for (const std::string& l : AOurs)
-    if (!oracle.count(l) && n++ < AMax) out += "  - " + l + "\n";
-  for (const std::string& l : AOracle)
-    if (!ours.count(l) && n++ < AMax) out += "  + " + l + "\n";
-  return out;
-}
 
 // What may differ between our dump and openpyxl's, each for a reason of the
 // oracle or of the text form, not of the values read:
@@ -177,7 +152,7 @@ TEST(ReadXLSXCorpus, FeaturesEqualOpenpyxl) {
       ++same;
     else
       report += name + ": " + std::to_string(ours.size()) + " facts, oracle " + std::to_string(oracle.size()) +
-                "\n" + Differences(ours, oracle);
+                "\n" + Differences(ours, oracle, "ours", "oracle", 8);
   }
   std::cout << "compared " << compared << " packages, " << same << " equal to openpyxl\n";
   EXPECT_GT(compared, 0);

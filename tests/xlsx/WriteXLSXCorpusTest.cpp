@@ -9,13 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "WriteXLSXTestSupport.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
@@ -61,19 +58,6 @@ std::vector<std::string> Unpinned(const std::string& AFile, const std::vector<st
   return out;
 }
 
-std::string Differences(const std::vector<std::string>& AOriginal, const std::vector<std::string>& AWritten,
-                        size_t AMax = 6) {
-  const std::set<std::string> original(AOriginal.begin(), AOriginal.end());
-  const std::set<std::string> written(AWritten.begin(), AWritten.end());
-  std::string out;
-  size_t n = 0;
-  for (const std::string& l : AOriginal)
-    if (!written.count(l) && n++ < AMax) out += "  - " + l + "\n";
-  for (const std::string& l : AWritten)
-    if (!original.count(l) && n++ < AMax) out += "  + " + l + "\n";
-  return out;
-}
-
 TEST(WriteXLSXCorpus, ReadWriteKeepsWhatOpenpyxlSees) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
@@ -92,12 +76,7 @@ TEST(WriteXLSXCorpus, ReadWriteKeepsWhatOpenpyxlSees) {
     TXlsxWriteBook book;
     std::string bytes;
     try {
-      TMemoryStream stream(ReadFileBytes(original));
-      book.Manager.Clear();
-      book.Manager.BeforeRead();
-      TXLSReadXLSX reader(&book.Manager, book.Formulas.get());
-      reader.LoadFromStream(stream, true);
-      book.Manager.AfterRead();
+      book.Read(ReadFileBytes(original));
     } catch (const std::exception& e) {
       ++skipped;  // the reader's business, not the writer's
       if (only) std::cout << name << ": read error: " << e.what() << "\n";
@@ -126,7 +105,7 @@ TEST(WriteXLSXCorpus, ReadWriteKeepsWhatOpenpyxlSees) {
     if (after == Unpinned(name, before, used))
       ++same;
     else
-      report += name + ": openpyxl sees a difference:\n" + Differences(Unpinned(name, before, used), after);
+      report += name + ": openpyxl sees a difference:\n" + Differences(Unpinned(name, before, used), after, "original", "copy", 6);
   }
   std::cout << written << " packages written, " << same << " read alike, " << skipped
             << " not compared (unreadable to openpyxl or to the reader)\n";

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "WriteXLSXTestSupport.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
@@ -57,13 +54,7 @@ TEST(WriteXLSXSelectionCorpus, SelectionsComeBackAsTheyWereRead) {
     TXlsxWriteBook book;
     std::string bytes;
     try {
-      TMemoryStream stream(ReadFileBytes(CorpusDir() / name));
-      book.Manager.Clear();
-      book.Manager.BeforeRead();
-      TXLSReadXLSX reader(&book.Manager, book.Formulas.get());
-      reader.LoadFromStream(stream, true);
-      book.Manager.AfterRead();
-      bytes = book.SaveBytes();
+      bytes = book.ReadAndWrite(ReadFileBytes(CorpusDir() / name));
     } catch (const std::exception&) {
       continue;  // what cannot be read or written is the business of other tests
     }
@@ -86,12 +77,7 @@ TEST(WriteXLSXSelectionCorpus, SelectionsComeBackAsTheyWereRead) {
   for (const std::string& line : after)
     if (std::find(before.begin(), before.end(), line.substr(0, line.find('\t')) + "\tERROR") == before.end())
       b.push_back(line);
-  std::string report;
-  for (const std::string& line : a)
-    if (std::find(b.begin(), b.end(), line) == b.end()) report += "  - " + line + "\n";
-  for (const std::string& line : b)
-    if (std::find(a.begin(), a.end(), line) == a.end()) report += "  + " + line + "\n";
-  EXPECT_EQ(report, "");
+  EXPECT_EQ(Differences(a, b, "original", "copy", a.size() + b.size()), "");
   EXPECT_EQ(b.size(), a.size());
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "WriteXLSXTestSupport.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 
 namespace xls::test {
 namespace {
@@ -26,16 +25,10 @@ TEST(WriteXLSXVmlPicturesCorpus, OleObjectIconsComeBackUnderTheirIds) {
     SCOPED_TRACE(name);
     const std::filesystem::path original = CorpusDir() / name;
     TXlsxWriteBook book;
-    TMemoryStream stream(ReadFileBytes(original));
-    book.Manager.Clear();
-    book.Manager.BeforeRead();
-    TXLSReadXLSX reader(&book.Manager, book.Formulas.get());
-    reader.LoadFromStream(stream, true);
-    book.Manager.AfterRead();
     std::string stem = name;
     std::replace(stem.begin(), stem.end(), '/', '_');
     const std::filesystem::path file = dir / stem;
-    WriteFileBytes(file, book.SaveBytes());
+    WriteFileBytes(file, book.ReadAndWrite(ReadFileBytes(original)));
 
     const std::string before = VmlPictures(original);
     EXPECT_GE(CountOf(before, "sha1:"), 4) << before;
