@@ -1,10 +1,14 @@
 // The sheet settings of a package through the facade: a package whose
-// sheet carries sheet protection and protected ranges (with the hashes of
+// sheet carries pivot selections in its view (with fields given as 0 and
+// fields not given), sheet protection and protected ranges (with the hashes of
 // the newer password schemes, as the workbook protection does), header and
 // footer texts with blanks at their ends, scenarios, auto filter and sort state,
 // data consolidation, custom
-// views, phonetic properties, custom properties, cell watches, ignored
-// errors, smart tags, OLE objects, controls and web publish items is read
+// views (with printer settings of their own), phonetic properties, custom properties, cell watches, ignored
+// errors, smart tags, a background picture, OLE objects and controls (form
+// controls and objects in alternate content among them, whose preview
+// pictures are images of the sheet too) and web publish items, in a
+// workbook whose write reservation has a newer password hash, is read
 // and written again, and each element of the copy is compared with the
 // original by Python's xml.etree (tests/xlsx/oracles/sheet_settings_roundtrip.py).
 
@@ -41,14 +45,16 @@ protected:
 };
 
 // Each element: "same" when the copy holds it as the original does (less
-// the OLE object whose binary part is not carried through); cell watches
-// are read but never written.
+// the OLE object whose binary part is not carried through; a pageSetup's
+// printer settings by their content type and bytes); cell watches are read
+// but never written.
 TEST_F(TSheetSettingsXLSX, EveryElementComesBackAsItWas) {
   struct TCase {
     const char* Tag;
     const char* Expected;
   };
   const TCase cases[] = {
+      {"sheetViews", "same"},
       {"sheetCalcPr", "same"},
       {"sheetProtection", "same"},
       {"protectedRanges", "same"},
@@ -57,16 +63,19 @@ TEST_F(TSheetSettingsXLSX, EveryElementComesBackAsItWas) {
       {"sortState", "same"},
       {"dataConsolidate", "same"},
       {"customSheetViews", "same"},
+      {"pageSetup", "same"},
       {"phoneticPr", "same"},
       {"customProperties", "same"},
       {"cellWatches", "cellWatches: missing in the copy"},
       {"ignoredErrors", "same"},
       {"smartTags", "same"},
+      {"picture", "same"},
       {"oleObjects", "same"},
       {"controls", "same"},
       {"webPublishItems", "same"},
       {"headerFooter", "same"},
       {"workbook:workbookProtection", "same"},
+      {"workbook:fileSharing", "same"},
   };
   std::vector<std::string> args = {"compare", Original.string(), Copy.string()};
   for (const TCase& c : cases) args.push_back(c.Tag);
@@ -83,21 +92,33 @@ TEST_F(TSheetSettingsXLSX, EveryElementComesBackAsItWas) {
 }
 
 // Every r:id of the copy's sheet names the part it named in the original:
-// kept parts keep their ids, and the OLE object whose binary part is not
-// carried through is left out rather than naming the part (the printer
-// settings) that took its id.
+// kept parts keep their ids (the previews in alternate content included),
+// and the OLE object whose binary part is not carried through is left out
+// rather than naming the part (the printer settings) that took its id. The
+// copy is a sound package that openpyxl opens.
 TEST_F(TSheetSettingsXLSX, RelationshipIdsNameTheirOriginalParts) {
   const TCommandResult r = RunPython(ReadFileBytes(Script()), {"compare", Original.string(), Copy.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> ids;
   for (const std::string& line : SplitLines(r.Output))
     if (line.starts_with("rid\tSettings\t")) ids.push_back(line.substr(13));
-  EXPECT_EQ(ids, (std::vector<std::string>{"customPr\trId1\tsame", "oleObject\trId3\tsame", "control\trId2\tsame"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"customPr\trId1\tsame", "picture\trId6\tsame", "oleObject\trId3\tsame",
+                                           "objectPr\trId8\tsame", "oleObject\trId3\tsame", "control\trId2\tsame",
+                                           "control\trId7\tsame", "control\trId10\tsame", "controlPr\trId9\tsame",
+                                           "control\trId10\tsame"}));
 
   const TCommandResult check = RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"),
                                          {Copy.string()});
   EXPECT_EQ(check.ExitCode, 0);
   EXPECT_EQ(check.Output, "");
+
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const TCommandResult opened = RunPython(
+      "import sys, warnings, openpyxl\nwarnings.simplefilter('ignore')\n"
+      "ws = openpyxl.load_workbook(sys.argv[1])['Settings']\nprint(ws['A1'].value, ws['B2'].value)\n",
+      {Copy.string()});
+  EXPECT_EQ(opened.ExitCode, 0) << opened.Output;
+  EXPECT_EQ(opened.Output, "1 4\n");
 }
 
 // The hash of a newer password scheme lives beside the 16-bit one: a .xls

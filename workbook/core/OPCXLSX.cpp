@@ -340,6 +340,13 @@ std::unique_ptr<TStream> TOPC_XLSX::ReadComments(std::u16string_view ASheetId) {
 }
 
 std::unique_ptr<TStream> TOPC_XLSX::ReadPrinterSettings(std::u16string_view AId) {
+  // Printer settings are a convenience: an id that names some other part
+  // (a stale one), an external target or a member the package lacks reads
+  // as none instead of failing the sheet.
+  const TOPCItem* named = FCurrSheet ? FCurrSheet->Find(AId) : nullptr;
+  if (!named || named->Type_() != kOPCRelPrinterSettings || named->TargetMode() != otmInternal || !Zip() ||
+      Zip()->Find(named->AbsoluteTarget()) < 0)
+    return nullptr;
   TOPCItem* item = ItemOpenRead(FCurrSheet, kOPCRelPrinterSettings, AId);
   if (!item) return nullptr;
   std::unique_ptr<TStream> stream = ItemOpenStream(item);

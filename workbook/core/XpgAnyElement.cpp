@@ -30,6 +30,19 @@ void TXPGAnyElement::AddAttribute(std::u16string AName, std::u16string AValue) {
   FAttributes.emplace_back(std::move(AName), std::move(AValue));
 }
 
+const std::u16string& TXPGAnyElement::AttributeByLocalName(std::u16string_view ALocal) const {
+  static const std::u16string kNone;
+  for (const auto& [name, value] : FAttributes)
+    if (XpgLocalName(name) == ALocal) return value;
+  return kNone;
+}
+
+const TXPGAnyElement* TXPGAnyElement::ChildByLocalName(std::u16string_view ALocal) const {
+  for (const auto& child : FChilds)
+    if (child->LocalName() == ALocal) return child.get();
+  return nullptr;
+}
+
 TXPGAnyElement* TXPGAnyElement::Items(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FChilds[static_cast<size_t>(AIndex)].get();

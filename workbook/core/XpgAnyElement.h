@@ -21,6 +21,18 @@ namespace xls {
 
 class TXpgWriteXML;
 
+// A qualified name without its namespace prefix.
+inline std::u16string_view XpgLocalName(std::u16string_view AName) {
+  const size_t colon = AName.find(u':');
+  return colon == std::u16string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+// A qualified name's namespace prefix ("" for none).
+inline std::u16string_view XpgPrefix(std::u16string_view AName) {
+  const size_t colon = AName.find(u':');
+  return colon == std::u16string_view::npos ? std::u16string_view() : AName.substr(0, colon);
+}
+
 class TXPGAnyElement {
 public:
   TXPGAnyElement() = default;
@@ -39,6 +51,12 @@ public:
   const std::u16string& AttributeName(int32_t AIndex) const;
   const std::u16string& AttributeValue(int32_t AIndex) const;
   void AddAttribute(std::u16string AName, std::u16string AValue);
+  // Kept XML is looked into by local name, whatever prefix the file gave.
+  std::u16string_view LocalName() const { return XpgLocalName(FElementName); }
+  // The value of the first attribute of that local name ("" when none).
+  const std::u16string& AttributeByLocalName(std::u16string_view ALocal) const;
+  // The first child of that local name, nullptr when none.
+  const TXPGAnyElement* ChildByLocalName(std::u16string_view ALocal) const;
 
   int32_t Count() const { return static_cast<int32_t>(FChilds.size()); }
   TXPGAnyElement* Items(int32_t AIndex) const;

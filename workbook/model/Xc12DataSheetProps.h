@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12Color.h"
@@ -396,6 +397,12 @@ public:
   XC12_PROPERTY(bool, AutoLoad)
   XC12_PROPERTY(int32_t, ShapeId)
   XC12_PROPERTY_STR(RId)
+  // The object as read in a block of alternate content (a choice that adds
+  // the object's properties, anchor and preview picture, and a plain
+  // fallback), kept whole so that a copy holds what the original held;
+  // nullptr for an object read plainly.
+  const TXPGAnyElement* AlternateContent() const { return FAlternateContent.get(); }
+  void SetAlternateContent(std::unique_ptr<TXPGAnyElement> AValue) { FAlternateContent = std::move(AValue); }
 
 private:
   std::u16string FProgId;
@@ -405,6 +412,7 @@ private:
   bool FAutoLoad = false;
   int32_t FShapeId = 0;
   std::u16string FRId;
+  std::unique_ptr<TXPGAnyElement> FAlternateContent;
 };
 
 class TXc12OleObjects : public TXc12ObjectList<TXc12OleObject> {};
@@ -415,11 +423,17 @@ public:
   XC12_PROPERTY(int32_t, ShapeId)
   XC12_PROPERTY_STR(RId)
   XC12_PROPERTY_STR(Name)
+  // The control as read in a block of alternate content (a choice that adds
+  // the control's properties and anchor, and a plain fallback), kept whole
+  // as for an OLE object; nullptr for a control read plainly.
+  const TXPGAnyElement* AlternateContent() const { return FAlternateContent.get(); }
+  void SetAlternateContent(std::unique_ptr<TXPGAnyElement> AValue) { FAlternateContent = std::move(AValue); }
 
 private:
   int32_t FShapeId = 0;
   std::u16string FRId;
   std::u16string FName;
+  std::unique_ptr<TXPGAnyElement> FAlternateContent;
 };
 
 class TXc12Controls : public TXc12ObjectList<TXc12Control> {};

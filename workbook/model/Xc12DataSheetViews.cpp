@@ -20,7 +20,7 @@ void TXc12Selection::Clear() {
 }
 
 void TXc12PivotAreaReference::Clear() {
-  FField = 0;
+  FField = -1;
   FSelected = true;
   FByPosition = FRelative = FDefaultSubtotal = FSumSubtotal = FCountASubtotal = FAvgSubtotal = false;
   FMaxSubtotal = FMinSubtotal = FProductSubtotal = FCountSubtotal = FStdDevSubtotal = FStdDevPSubtotal = false;
@@ -29,7 +29,7 @@ void TXc12PivotAreaReference::Clear() {
 }
 
 void TXc12PivotArea::Clear() {
-  FField = 0;
+  FField = -1;
   FType_ = x12patNormal;
   FDataOnly = true;
   FLabelOnly = FGrandRow = FGrandCol = FCacheIndex = false;
@@ -37,7 +37,7 @@ void TXc12PivotArea::Clear() {
   ClearCellArea(FOffset);
   FCollapsedLevelsAreSubtotals = false;
   FAxis = x12aUnknown;
-  FFieldPosition = 0;
+  FFieldPosition = -1;
   FReferences.Clear();
 }
 

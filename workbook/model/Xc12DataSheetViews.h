@@ -68,8 +68,10 @@ class TXc12Selections : public TXc12ObjectList<TXc12Selection> {};
 class TXc12PivotAreaReference {
 public:
   TXc12PivotAreaReference() { Clear(); }
-  // Field 0, selected, every other flag false, no values.
+  // No field, selected, every other flag false, no values.
   void Clear();
+  // The field's index, -1 when none is given (0 is the first field). The
+  // file holds it unsigned: the data field, -2, stands there as 4294967294.
   XC12_PROPERTY(int32_t, Field)
   XC12_PROPERTY(bool, Selected)
   XC12_PROPERTY(bool, ByPosition)
@@ -101,9 +103,11 @@ class TXc12PivotAreaReferences : public TXc12ObjectList<TXc12PivotAreaReference>
 class TXc12PivotArea {
 public:
   TXc12PivotArea() { Clear(); }
-  // Field 0, a normal area of data only with outline, offset unset, axis
-  // unknown, no references; the other flags false.
+  // No field, a normal area of data only with outline, offset unset, axis
+  // unknown, no field position, no references; the other flags false.
   void Clear();
+  // The field's index (-2 the data field), -1 when none is given: 0 is the
+  // first field, not the absence of one.
   XC12_PROPERTY(int32_t, Field)
   XC12_PROPERTY(TXc12PivotAreaType, Type_)
   XC12_PROPERTY(bool, DataOnly)
@@ -115,6 +119,7 @@ public:
   XC12_PROPERTY(TXLSCellArea, Offset)
   XC12_PROPERTY(bool, CollapsedLevelsAreSubtotals)
   XC12_PROPERTY(TXc12Axis, Axis)
+  // -1 when none is given, as for Field.
   XC12_PROPERTY(int32_t, FieldPosition)
   XC12_MEMBER(TXc12PivotAreaReferences, References)
 

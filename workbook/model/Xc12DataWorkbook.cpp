@@ -16,6 +16,10 @@ void TXc12FileSharing::Clear() {
   FReadOnlyReccomended = false;
   FUsername.clear();
   FReservationPassword = 0;
+  FAlgorithmName.clear();
+  FHashValue.clear();
+  FSaltValue.clear();
+  FSpinCount = 0;
 }
 
 void TXc12WorkbookPr::Clear() {

@@ -79,11 +79,20 @@ public:
   XC12_PROPERTY(bool, ReadOnlyReccomended)
   XC12_PROPERTY_STR(Username)
   XC12_PROPERTY(int32_t, ReservationPassword)
+  // The hash of a newer password scheme for the write reservation
+  // (algorithm name, base64 hash and salt, iterations), kept as read so that
+  // the reservation survives a copy.
+  XC12_PROPERTY_STR(AlgorithmName)
+  XC12_PROPERTY_STR(HashValue)
+  XC12_PROPERTY_STR(SaltValue)
+  XC12_PROPERTY(uint32_t, SpinCount)
 
 private:
   bool FReadOnlyReccomended = false;
   std::u16string FUsername;
   int32_t FReservationPassword = 0;
+  std::u16string FAlgorithmName, FHashValue, FSaltValue;
+  uint32_t FSpinCount = 0;
 };
 
 class TXc12WorkbookPr {

@@ -103,6 +103,10 @@ public:
   XC12_PROPERTY(TXc12Visibility, State)
   XC12_PROPERTY_STR(RId)
   XC12_PROPERTY(bool, IsChartSheet)
+  // The relationship id of the sheet's background picture as read (one of
+  // its kept image parts); empty for none. The other kept images of a
+  // sheet are previews of its controls and OLE objects.
+  XC12_PROPERTY_STR(BackgroundRId)
 
   // The cell store's used area (all -1 while never computed).
   const TXLSCellArea& Dimension() const { return FCells.Dimension(); }
@@ -163,6 +167,7 @@ private:
   TXc12Visibility FState = x12vVisible;
   std::u16string FRId;
   bool FIsChartSheet = false;
+  std::u16string FBackgroundRId;
 };
 
 class TXc12DataWorksheets : public TIndexObjectListOf<TXc12DataWorksheet> {

@@ -327,6 +327,9 @@ private:
   // ---- Sheet objects and parts (XLSReadXLSXObjects.cpp)
   void ReadMergedCell(const TXPGBase& AMergeCell);
   void ReadHyperlink(const TXPGBase& AHyperlink);
+  // The background picture's relationship, and the blocks of alternate
+  // content OLE objects and controls were read from.
+  void ReadWrappedObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet);
   void ReadComments(TXc12DataWorksheet& ASheet);

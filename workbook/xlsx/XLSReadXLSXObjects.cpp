@@ -1,12 +1,18 @@
-// Merged cells, hyperlinks, comments and their VML shapes, tables and chart
-// sheets.
+// Merged cells, hyperlinks, comments and their VML shapes, tables, chart
+// sheets, the background picture, and OLE objects and controls kept whole
+// in alternate content.
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
@@ -43,6 +49,167 @@ int32_t IntOfChild(const TXpgDOMNode& ANode, std::u16string_view APath) {
     value = value * 10 + (c - u'0');
   }
   return value;
+}
+
+constexpr std::u16string_view kRelationshipsNamespace =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+using TNamespaces = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// The prefixed namespace declarations of the part's document element
+// (prefix, URI), which the reader keeps as attribute texts; one whose text
+// it cannot take apart is left out.
+TNamespaces RootNamespaces(const TXPGBase& AElement) {
+  TNamespaces out;
+  auto* doc = dynamic_cast<TXPGDocument*>(AElement.Owner());
+  if (!doc) return out;
+  const TStringXpgList& attributes = *doc->RootElement()->RootAttributes();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& text = attributes.Items(i);
+    const size_t equals = text.find(u"=\"");
+    if (!text.starts_with(u"xmlns:") || equals == std::u16string::npos || !text.ends_with(u'"')) continue;
+    std::u16string uri;
+    bool plain = true;
+    for (size_t at = equals + 2; at + 1 < text.size(); ++at) {
+      if (text[at] != u'&') {
+        uri += text[at];
+        continue;
+      }
+      static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
+          {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+      const std::u16string_view rest = std::u16string_view(text).substr(at);
+      const auto* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                        [&](const auto& AEntity) { return rest.starts_with(AEntity.first); });
+      if (entity == std::end(kEntities)) {
+        plain = false;
+        break;
+      }
+      uri += entity->second;
+      at += entity->first.size() - 1;
+    }
+    if (plain) out.emplace_back(text.substr(6, equals - 6), std::move(uri));
+  }
+  return out;
+}
+
+// A copy of a block of alternate content that stands on its own: the
+// prefixes it uses (in names, and in the Requires of its choices) but
+// declares nowhere above their use are declared on it from the document
+// element, which the writer does not copy. nullptr, with AMissing set to
+// the prefix, when the document element does not declare one either. The
+// relationship prefix "r" is declared by the writer. Trees of any depth are
+// copied without recursion.
+std::unique_ptr<TXPGAnyElement> StandAloneCopy(const TXPGAnyElement& ABlock, const TNamespaces& ARoot,
+                                               std::u16string& AMissing) {
+  auto copy = std::make_unique<TXPGAnyElement>(ABlock.ElementName(), ABlock.Content());
+  struct TFrame {
+    const TXPGAnyElement* Source;
+    TXPGAnyElement* Target;
+    int32_t Next;
+    size_t Declared;  // size of the declared list before this element's own
+  };
+  std::vector<std::u16string> declared, missing;
+  auto use = [&](std::u16string_view APrefix) {
+    if (APrefix.empty() || APrefix == u"xml" || APrefix == u"xmlns") return;
+    if (std::find(declared.begin(), declared.end(), APrefix) != declared.end()) return;
+    if (std::find(missing.begin(), missing.end(), APrefix) == missing.end()) missing.emplace_back(APrefix);
+  };
+  // Takes the attributes and names of ASource into ATarget (whose name is
+  // set); answers the frame for its children.
+  auto enter = [&](const TXPGAnyElement& ASource, TXPGAnyElement& ATarget) {
+    const size_t before = declared.size();
+    for (int32_t i = 0; i < ASource.AttributeCount(); ++i) {
+      const std::u16string& name = ASource.AttributeName(i);
+      ATarget.AddAttribute(name, ASource.AttributeValue(i));
+      if (name.starts_with(u"xmlns:")) declared.push_back(name.substr(6));
+    }
+    use(XpgPrefix(ASource.ElementName()));
+    for (int32_t i = 0; i < ASource.AttributeCount(); ++i) {
+      const std::u16string& name = ASource.AttributeName(i);
+      if (name != u"xmlns" && !name.starts_with(u"xmlns:")) use(XpgPrefix(name));
+    }
+    if (ASource.LocalName() == u"Choice") {
+      const std::u16string_view needs = ASource.AttributeByLocalName(u"Requires");
+      for (size_t at = 0; at < needs.size();) {
+        const size_t end = std::min(needs.find(u' ', at), needs.size());
+        use(needs.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    return TFrame{&ASource, &ATarget, 0, before};
+  };
+  std::vector<TFrame> stack{enter(ABlock, *copy)};
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next >= top.Source->Count()) {
+      declared.resize(top.Declared);
+      stack.pop_back();
+      continue;
+    }
+    const TXPGAnyElement& child = *top.Source->Items(top.Next++);
+    TXPGAnyElement* target = top.Target->Add(child.ElementName(), child.Content());
+    stack.push_back(enter(child, *target));
+  }
+  for (const std::u16string& prefix : missing) {
+    const auto root = std::find_if(ARoot.begin(), ARoot.end(), [&](const auto& AItem) { return AItem.first == prefix; });
+    if (root != ARoot.end()) {
+      if (prefix != u"r" || root->second != kRelationshipsNamespace) copy->AddAttribute(u"xmlns:" + prefix, root->second);
+    } else if (prefix != u"r") {
+      AMissing = prefix;
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
+// Gives each object of AObjects that the settings read from a block of
+// alternate content among AElement's children (an element named ALocal in
+// one of its branches, with the same shape and relationship ids) a copy of
+// the whole block. AWarn hears of a block that cannot stand on its own.
+template <class TList, class TWarn>
+void KeepWrapped(const TXPGBase& AElement, TList& AObjects, std::u16string_view ALocal, const TNamespaces& ARoot,
+                 const TWarn& AWarn) {
+  for (int32_t i = 0; i < AElement.KeptElementCount(); ++i) {
+    const TXPGAnyElement& block = *AElement.KeptElement(i);
+    if (block.LocalName() != u"AlternateContent") continue;
+    decltype(AObjects.Items(0)) object = nullptr;
+    for (int32_t b = 0; b < block.Count() && !object; ++b) {
+      const TXPGAnyElement& branch = *block.Items(b);
+      for (int32_t c = 0; c < branch.Count() && !object; ++c) {
+        const TXPGAnyElement& item = *branch.Items(c);
+        if (item.LocalName() != ALocal) continue;
+        const int32_t shapeId = XLSXShapeIdOfText(item.AttributeByLocalName(u"shapeId"));
+        const std::u16string_view id = item.AttributeByLocalName(u"id");
+        for (int32_t n = 0; n < AObjects.Count() && !object; ++n) {
+          auto* candidate = AObjects.Items(n);
+          if (candidate->ShapeId() == shapeId && candidate->RId() == id && !candidate->AlternateContent())
+            object = candidate;
+        }
+      }
+    }
+    if (!object) continue;
+    std::u16string missing;
+    if (std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(block, ARoot, missing))
+      object->SetAlternateContent(std::move(copy));
+    else
+      AWarn(u"The alternate content of " + std::u16string(ALocal) + u" " + object->RId() +
+            u" uses the namespace prefix \"" + missing + u"\", which the part does not declare; it is written plainly");
+  }
+}
+
+// Appends to AParent a copy of ASource with everything below it, without
+// recursion.
+void AppendCopy(TXPGAnyElement& AParent, const TXPGAnyElement& ASource) {
+  std::vector<std::pair<const TXPGAnyElement*, TXPGAnyElement*>> stack{{&ASource, &AParent}};
+  while (!stack.empty()) {
+    const auto [source, parent] = stack.back();
+    stack.pop_back();
+    TXPGAnyElement* target = parent->Add(source->ElementName(), source->Content());
+    for (int32_t i = 0; i < source->AttributeCount(); ++i)
+      target->AddAttribute(source->AttributeName(i), source->AttributeValue(i));
+    // Children are taken from the stack in reverse, so they go on in order.
+    for (int32_t i = source->Count() - 1; i >= 0; --i) stack.emplace_back(source->Items(i), target);
+  }
 }
 
 }  // namespace
@@ -221,6 +388,85 @@ void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12D
 // ---------------------------------------------------------------------------
 // Tables
 
+void TXLSReadXLSX::ReadWrappedObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+  // What the settings leave of the sheet's objects: the relationship of the
+  // background picture, and the blocks of alternate content that OLE
+  // objects and controls were read from in their plain form (a form
+  // control's properties and anchor are only there).
+  if (AWs.Picture()->Available()) ASheet.SetBackgroundRId(AWs.Picture()->R_Id());
+  if (AWs.OleObjects()->KeptElementCount() > 0 || AWs.Controls()->KeptElementCount() > 0) {
+    const TNamespaces root = RootNamespaces(AWs);
+    auto warn = [this](const std::u16string& AText) { Warn(kWarnPart, AText); };
+    KeepWrapped(*AWs.OleObjects(), ASheet.OleObjects(), u"oleObject", root, warn);
+    KeepWrapped(*AWs.Controls(), ASheet.Controls(), u"control", root, warn);
+  }
+  // A sheet whose controls are all form controls may hold its whole
+  // controls element in alternate content. Each control of the choice
+  // becomes a control of the sheet in a block of its own (the block it
+  // stands in, or one made of it and its fallback form), as a sheet that
+  // mixes controls holds them.
+  for (int32_t i = 0; i < AWs.KeptElementCount(); ++i) {
+    const TXPGAnyElement& block = *AWs.KeptElement(i);
+    if (block.LocalName() != u"AlternateContent") continue;
+    const TXPGAnyElement* choice = block.ChildByLocalName(u"Choice");
+    const TXPGAnyElement* list = choice ? choice->ChildByLocalName(u"controls") : nullptr;
+    if (!list) continue;
+    const TXPGAnyElement* fallback = block.ChildByLocalName(u"Fallback");
+    const TXPGAnyElement* plainList = fallback ? fallback->ChildByLocalName(u"controls") : nullptr;
+    // What the block and its choice declare holds inside them too.
+    TNamespaces scope = RootNamespaces(AWs);
+    for (const TXPGAnyElement* e : {&block, choice})
+      for (int32_t a = 0; a < e->AttributeCount(); ++a)
+        if (e->AttributeName(a).starts_with(u"xmlns:"))
+          scope.insert(scope.begin(), {e->AttributeName(a).substr(6), e->AttributeValue(a)});
+    for (int32_t c = 0; c < list->Count(); ++c) {
+      const TXPGAnyElement& item = *list->Items(c);
+      const bool wrapped = item.LocalName() == u"AlternateContent";
+      // A wrapped control: the one of its choice, else of its fallback.
+      const TXPGAnyElement* control = &item;
+      if (wrapped) {
+        control = nullptr;
+        for (const std::u16string_view branch : {u"Choice", u"Fallback"})
+          if (const TXPGAnyElement* b = item.ChildByLocalName(branch); b && !control)
+            control = b->ChildByLocalName(u"control");
+      }
+      if (!control || control->LocalName() != u"control") continue;
+      const int32_t shapeId = XLSXShapeIdOfText(control->AttributeByLocalName(u"shapeId"));
+      const std::u16string id(control->AttributeByLocalName(u"id"));
+      bool known = false;
+      for (int32_t n = 0; n < ASheet.Controls().Count(); ++n)
+        known = known || (ASheet.Controls().Items(n)->ShapeId() == shapeId && ASheet.Controls().Items(n)->RId() == id);
+      if (known) continue;
+      TXPGAnyElement own(block.ElementName(), {});
+      if (!wrapped) {
+        TXPGAnyElement* ownChoice = own.Add(choice->ElementName());
+        for (int32_t a = 0; a < choice->AttributeCount(); ++a)
+          ownChoice->AddAttribute(choice->AttributeName(a), choice->AttributeValue(a));
+        AppendCopy(*ownChoice, item);
+        for (int32_t f = 0; plainList && f < plainList->Count(); ++f) {
+          const TXPGAnyElement& plain = *plainList->Items(f);
+          if (plain.LocalName() != u"control" || XLSXShapeIdOfText(plain.AttributeByLocalName(u"shapeId")) != shapeId)
+            continue;
+          AppendCopy(*own.Add(fallback->ElementName()), plain);
+          break;
+        }
+      }
+      std::u16string missing;
+      std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(wrapped ? item : own, scope, missing);
+      if (!copy) {
+        Warn(kWarnPart, u"The alternate content of control " + id + u" uses the namespace prefix \"" + missing +
+                            u"\", which the part does not declare; it is left out");
+        continue;
+      }
+      TXc12Control& target = *ASheet.Controls().Add();
+      target.SetShapeId(shapeId);
+      target.SetRId(id);
+      target.SetName(control->AttributeByLocalName(u"name"));
+      target.SetAlternateContent(std::move(copy));
+    }
+  }
+}
+
 void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   const auto& parts = *AWs.TableParts()->TablePartXpgList();
@@ -345,6 +591,7 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
       ASheet.SheetProtection().SetSpinCount(cs.SheetProtection()->SpinCount());
     }
     if (cs.PageMargins()->Available()) ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
+    if (cs.Picture()->Available()) ASheet.SetBackgroundRId(cs.Picture()->R_Id());
     if (cs.LegacyDrawing()->Available()) ReadVmlDrawing(*cs.LegacyDrawing(), ASheet);
   } catch (...) {
     opc.CloseSheet();

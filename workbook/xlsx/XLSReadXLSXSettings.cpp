@@ -45,30 +45,7 @@ void ReadSqref(const TStringXpgList& AList, TBaseCellAreas& ATarget) {
   }
 }
 
-std::u16string_view LocalName(std::u16string_view AName) {
-  const size_t colon = AName.find(u':');
-  return colon == std::u16string_view::npos ? AName : AName.substr(colon + 1);
-}
-
-// The value of the attribute of that local name ("" when there is none).
-std::u16string AttributeOf(const TXPGAnyElement& AElement, std::u16string_view ALocal) {
-  for (int32_t i = 0; i < AElement.AttributeCount(); ++i)
-    if (LocalName(AElement.AttributeName(i)) == ALocal) return AElement.AttributeValue(i);
-  return {};
-}
-
 bool BoolOf(const std::u16string& AText) { return AText == u"1" || AText == u"true"; }
-
-// A non-negative decimal number, clamped to the int32_t range; 0 for text
-// that is none.
-int32_t NumberOf(std::u16string_view AText) {
-  int64_t value = 0;
-  for (const char16_t c : AText) {
-    if (c < u'0' || c > u'9') return 0;
-    value = std::min<int64_t>(value * 10 + (c - u'0'), INT32_MAX);
-  }
-  return static_cast<int32_t>(value);
-}
 
 // Writers wrap controls and OLE objects in alternate content (a choice
 // that adds the object's anchor, and a plain fallback); the model keeps
@@ -78,14 +55,14 @@ template <class TTake>
 void ReadWrapped(const TXPGBase& AList, std::u16string_view ALocal, const TTake& ATake) {
   for (int32_t i = 0; i < AList.KeptElementCount(); ++i) {
     const TXPGAnyElement& block = *AList.KeptElement(i);
-    if (LocalName(block.ElementName()) != u"AlternateContent") continue;
+    if (block.LocalName() != u"AlternateContent") continue;
     const TXPGAnyElement* branch = nullptr;
     for (int32_t b = 0; b < block.Count(); ++b) {
-      const std::u16string_view name = LocalName(block.Items(b)->ElementName());
+      const std::u16string_view name = block.Items(b)->LocalName();
       if (name == u"Fallback" || (name == u"Choice" && !branch)) branch = block.Items(b);
     }
     for (int32_t c = 0; branch && c < branch->Count(); ++c)
-      if (LocalName(branch->Items(c)->ElementName()) == ALocal) ATake(*branch->Items(c));
+      if (branch->Items(c)->LocalName() == ALocal) ATake(*branch->Items(c));
   }
 }
 
@@ -348,15 +325,15 @@ void TXLSReadXLSX::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12
   }
 
   ReadWrapped(*AWs.OleObjects(), u"oleObject", [&](const TXPGAnyElement& AObject) {
-    const int32_t shapeId = NumberOf(AttributeOf(AObject, u"shapeId"));
-    const std::u16string id = AttributeOf(AObject, u"id");
+    const int32_t shapeId = XLSXShapeIdOfText(AObject.AttributeByLocalName(u"shapeId"));
+    const std::u16string id = AObject.AttributeByLocalName(u"id");
     if (HasShape<TXc12OleObjects, TXc12OleObject>(ASheet.OleObjects(), shapeId, id)) return;
     TXc12OleObject& object = *ASheet.OleObjects().Add();
-    object.SetProgId(AttributeOf(AObject, u"progId"));
-    if (AttributeOf(AObject, u"dvAspect") == u"DVASPECT_ICON") object.SetDvAspect(x12daDVASPECT_ICON);
-    object.SetLink(AttributeOf(AObject, u"link"));
-    if (AttributeOf(AObject, u"oleUpdate") == u"OLEUPDATE_ONCALL") object.SetOleUpdate(x12ouOLEUPDATE_ONCALL);
-    object.SetAutoLoad(BoolOf(AttributeOf(AObject, u"autoLoad")));
+    object.SetProgId(AObject.AttributeByLocalName(u"progId"));
+    if (AObject.AttributeByLocalName(u"dvAspect") == u"DVASPECT_ICON") object.SetDvAspect(x12daDVASPECT_ICON);
+    object.SetLink(AObject.AttributeByLocalName(u"link"));
+    if (AObject.AttributeByLocalName(u"oleUpdate") == u"OLEUPDATE_ONCALL") object.SetOleUpdate(x12ouOLEUPDATE_ONCALL);
+    object.SetAutoLoad(BoolOf(AObject.AttributeByLocalName(u"autoLoad")));
     object.SetShapeId(shapeId);
     object.SetRId(id);
   });
@@ -373,13 +350,13 @@ void TXLSReadXLSX::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12
   }
 
   ReadWrapped(*AWs.Controls(), u"control", [&](const TXPGAnyElement& AControl) {
-    const int32_t shapeId = NumberOf(AttributeOf(AControl, u"shapeId"));
-    const std::u16string id = AttributeOf(AControl, u"id");
+    const int32_t shapeId = XLSXShapeIdOfText(AControl.AttributeByLocalName(u"shapeId"));
+    const std::u16string id = AControl.AttributeByLocalName(u"id");
     if (HasShape<TXc12Controls, TXc12Control>(ASheet.Controls(), shapeId, id)) return;
     TXc12Control& control = *ASheet.Controls().Add();
     control.SetShapeId(shapeId);
     control.SetRId(id);
-    control.SetName(AttributeOf(AControl, u"name"));
+    control.SetName(AControl.AttributeByLocalName(u"name"));
   });
 
   const auto& items = *AWs.WebPublishItems()->WebPublishItemXpgList();
@@ -420,6 +397,72 @@ void TXLSReadXLSX::ReadSmartTags(const xlsx::TCT_SmartTags& ATags, TXc12SmartTag
   }
 }
 
+namespace {
+
+// A pivot selection with its pivot area. Fields and positions the element
+// does not give stay -1 (0 is the first field); the references' fields are
+// unsigned in the file, the data field (-2) among them as 4294967294, and
+// are held bit for bit, as the indices of their items are.
+void ReadPivotSelection(const xlsx::TCT_PivotSelection& AElement, TXc12PivotSelection& ATarget) {
+  ATarget.SetPane(XLSXToModel(AElement.Pane()));
+  ATarget.SetShowHeader(AElement.ShowHeader());
+  ATarget.SetLabel_(AElement.Label_());
+  ATarget.SetData(AElement.Data());
+  ATarget.SetExtendable(AElement.Extendable());
+  ATarget.SetCount(ClampInt(AElement.Count_(), 0, INT32_MAX));
+  ATarget.SetAxis(XLSXToModel(AElement.Axis()));
+  ATarget.SetDimension(ClampInt(AElement.Dimension(), 0, INT32_MAX));
+  ATarget.SetStart(ClampInt(AElement.Start(), 0, INT32_MAX));
+  ATarget.SetMin(ClampInt(AElement.Min(), 0, INT32_MAX));
+  ATarget.SetMax(ClampInt(AElement.Max(), 0, INT32_MAX));
+  ATarget.SetActiveRow(ClampInt(AElement.ActiveRow(), 0, INT32_MAX));
+  ATarget.SetActiveCol(ClampInt(AElement.ActiveCol(), 0, INT32_MAX));
+  ATarget.SetPreviousRow(ClampInt(AElement.PreviousRow(), 0, INT32_MAX));
+  ATarget.SetPreviousCol(ClampInt(AElement.PreviousCol(), 0, INT32_MAX));
+  ATarget.SetClick(ClampInt(AElement.Click(), 0, INT32_MAX));
+  ATarget.SetRId(AElement.R_Id());
+  const xlsx::TCT_PivotArea& a = *AElement.PivotArea();
+  if (!a.Available()) return;
+  TXc12PivotArea& area = ATarget.PivotArea();
+  area.SetField(a.HasField() ? a.Field() : -1);
+  area.SetType_(XLSXToModel(a.Type_()));
+  area.SetDataOnly(a.DataOnly());
+  area.SetLabelOnly(a.LabelOnly());
+  area.SetGrandRow(a.GrandRow());
+  area.SetGrandCol(a.GrandCol());
+  area.SetCacheIndex(a.CacheIndex());
+  area.SetOutline(a.Outline());
+  area.SetOffset(AreaOfText(a.Offset()));
+  area.SetCollapsedLevelsAreSubtotals(a.CollapsedLevelsAreSubtotals());
+  area.SetAxis(XLSXToModel(a.Axis()));
+  area.SetFieldPosition(a.HasFieldPosition() ? ClampInt(a.FieldPosition(), 0, INT32_MAX) : -1);
+  const auto& references = *a.References()->ReferenceXpgList();
+  for (int32_t i = 0; i < references.Count(); ++i) {
+    const xlsx::TCT_PivotAreaReference& r = *references.Items(i);
+    TXc12PivotAreaReference& reference = *area.References().Add();
+    reference.SetField(r.HasField() ? static_cast<int32_t>(r.Field()) : -1);
+    reference.SetSelected(r.Selected());
+    reference.SetByPosition(r.ByPosition());
+    reference.SetRelative(r.Relative());
+    reference.SetDefaultSubtotal(r.DefaultSubtotal());
+    reference.SetSumSubtotal(r.SumSubtotal());
+    reference.SetCountASubtotal(r.CountASubtotal());
+    reference.SetAvgSubtotal(r.AvgSubtotal());
+    reference.SetMaxSubtotal(r.MaxSubtotal());
+    reference.SetMinSubtotal(r.MinSubtotal());
+    reference.SetProductSubtotal(r.ProductSubtotal());
+    reference.SetCountSubtotal(r.CountSubtotal());
+    reference.SetStdDevSubtotal(r.StdDevSubtotal());
+    reference.SetStdDevPSubtotal(r.StdDevPSubtotal());
+    reference.SetVarSubtotal(r.VarSubtotal());
+    reference.SetVarPSubtotal(r.VarPSubtotal());
+    const auto& items = *r.XXpgList();
+    for (int32_t x = 0; x < items.Count(); ++x) reference.Values().Add(static_cast<int32_t>(items.Items(x)->V()));
+  }
+}
+
+}  // namespace
+
 void TXLSReadXLSX::ReadSheetViews(const xlsx::TCT_SheetViews& AViews, TXc12SheetViews& ATarget) {
   const auto& list = *AViews.SheetViewXpgList();
   if (list.Count() == 0) return;
@@ -449,6 +492,8 @@ void TXLSReadXLSX::ReadSheetViews(const xlsx::TCT_SheetViews& AViews, TXc12Sheet
     if (v.Pane()->Available()) ReadPane(*v.Pane(), view.Pane());
     const auto& selections = *v.SelectionXpgList();
     for (int32_t s = 0; s < selections.Count(); ++s) ReadSelection(*selections.Items(s), *view.Selection().Add());
+    const auto& pivots = *v.PivotSelectionXpgList();
+    for (int32_t s = 0; s < pivots.Count(); ++s) ReadPivotSelection(*pivots.Items(s), *view.PivotSelection().Add());
   }
 }
 
@@ -505,9 +550,9 @@ void TXLSReadXLSX::ReadCustomSheetViews(const xlsx::TCT_CustomSheetViews& AViews
     if (v.ColBreaks()->Available()) ReadPageBreaks(*v.ColBreaks(), view.ColBreaks());
     if (v.PageMargins()->Available()) ReadPageMargins(*v.PageMargins(), view.PageMargins());
     if (v.PrintOptions()->Available()) ReadPrintOptions(*v.PrintOptions(), view.PrintOptions());
-    // A view's printer settings are not written back: none are read.
+    // A view keeps its own printer settings, as the sheet does.
     if (v.PageSetup()->Available())
-      ReadPageSetup(*v.PageSetup(), view.PageSetup(), false);
+      ReadPageSetup(*v.PageSetup(), view.PageSetup(), true);
     else
       view.PageSetup().SetOrientation(x12oDefault);  // no page setup: no orientation either
     if (v.HeaderFooter()->Available()) ReadHeaderFooter(*v.HeaderFooter(), view.HeaderFooter());
@@ -699,9 +744,13 @@ void TXLSReadXLSX::ReadPageSetup(const xlsx::TCT_PageSetup& ASetup, TXc12PageSet
   ATarget.SetCopies(ClampInt(ASetup.Copies(), 0, 32767));
   // The printer's own settings part is kept with the page setup (the
   // package does not keep it by itself).
-  if (APrinterSettings && !ASetup.R_Id().empty())
+  if (APrinterSettings && !ASetup.R_Id().empty()) {
     if (std::unique_ptr<TStream> settings = FManager->FileData().OPC().ReadPrinterSettings(ASetup.R_Id()))
       ATarget.SetPrinterSettings(std::move(settings));
+    else
+      Warn(kWarnPart, u"A page setup names relationship " + ASetup.R_Id() +
+                          u", which is no printer settings part of the package; the printer settings are left out");
+  }
 }
 
 void TXLSReadXLSX::ReadHeaderFooter(const xlsx::TCT_HeaderFooter& AHF, TXc12HeaderFooter& ATarget) {

@@ -58,6 +58,10 @@ void TXLSReadXLSX::ReadWorkbook() {
     wb.FileSharing().SetReadOnlyReccomended(s.ReadOnlyRecommended());
     wb.FileSharing().SetUsername(s.UserName());
     wb.FileSharing().SetReservationPassword(s.ReservationPassword());
+    wb.FileSharing().SetAlgorithmName(s.AlgorithmName());
+    wb.FileSharing().SetHashValue(s.HashValue());
+    wb.FileSharing().SetSaltValue(s.SaltValue());
+    wb.FileSharing().SetSpinCount(s.SpinCount());
   }
   {
     const xlsx::TCT_WorkbookPr& p = *src.WorkbookPr();

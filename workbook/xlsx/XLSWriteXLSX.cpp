@@ -272,15 +272,12 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
         WriteKeptList(*workbook[i]->Childs(), FOPCSheet);
   }
   // A kept drawing is the sheet's drawing, a kept VML drawing the one of its
-  // headers and footers (the notes' VML is read into the sheet's tree), a
-  // kept picture its background, unless the sheet has OLE objects or
-  // controls: the kept pictures are then their previews.
+  // headers and footers (the notes' VML is read into the sheet's tree); the
+  // background picture is the one the sheet recorded (the settings take
+  // it).
   TOPCItemList list;
   if (FOPCSheet->FindByType(kOPCRelDrawing, list, true)) ADrawingId = list[0]->Id();
   if (FOPCSheet->FindByType(kOPCRelVmlDrawing, list, true)) FKeptVmlId = list[0]->Id();
-  if (ASheet.OleObjects().Count() == 0 && ASheet.Controls().Count() == 0 &&
-      FOPCSheet->FindByType(kOPCRelImage, list, true))
-    FKeptPictureId = list[0]->Id();
   AVmlId = WriteVmlDrawing(ASheet);
   if (TMemoryStream* settings = ASheet.PageSetup().PrinterSettings(); settings && settings->Size() > 0)
     opc.WritePrinterSettings(FOPCSheet, *settings, APrinterSettingsId);

@@ -151,6 +151,10 @@ private:
 
   // Worksheet settings.
   void WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement);
+  // The relationship id of the sheet's background picture as it was read,
+  // when it still names an image of the sheet; empty otherwise (the other
+  // kept images are previews of OLE objects and controls).
+  std::u16string BackgroundId(const TXc12DataWorksheet& ASheet) const;
   void WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetViews& AElement);
   void WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_CustomSheetViews& AElement);
   void WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement);

@@ -361,6 +361,7 @@ void TXLSWriteXLSX::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT
   }
   WritePageMargins(ASheet.PageMargins(), *AElement.PageMargins());
   WriteHeaderFooter(ASheet.HeaderFooter(), *AElement.HeaderFooter());
+  FKeptPictureId = BackgroundId(ASheet);
   for (int32_t i = 0; i < ASheet.WebPublishItems().Count(); ++i) {
     const TXc12WebPublishItem* item = ASheet.WebPublishItems().Items(i);
     xlsx::TCT_WebPublishItem* out = AElement.WebPublishItems()->WebPublishItemXpgList()->Add();

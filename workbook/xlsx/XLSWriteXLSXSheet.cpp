@@ -5,8 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "workbook/core/OPCPackage.h"
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
@@ -33,6 +35,34 @@ bool RelatesTo(const TOPCItem* ASheet, const std::u16string& AId, std::initializ
   const std::u16string_view type = item->Type_();
   const std::u16string_view kind = type.substr(type.rfind(u'/') + 1);
   return std::find(AKinds.begin(), AKinds.end(), kind) != AKinds.end();
+}
+
+// A block of alternate content kept with an OLE object or control is
+// written when it still holds that object (each element named ALocal has
+// its shape and relationship ids) and every relationship id in it (the
+// object's part, a preview picture) names a relationship of the sheet.
+bool WrappedFits(const TXPGAnyElement& ABlock, const TOPCItem* ASheet, std::u16string_view ALocal, int32_t AShapeId,
+                 const std::u16string& ARId) {
+  bool found = false;
+  std::vector<const TXPGAnyElement*> stack{&ABlock};
+  while (!stack.empty()) {
+    const TXPGAnyElement& e = *stack.back();
+    stack.pop_back();
+    const bool object = e.LocalName() == ALocal;
+    found = found || object;
+    for (int32_t i = 0; i < e.AttributeCount(); ++i) {
+      const std::u16string& attribute = e.AttributeName(i);
+      const std::u16string& value = e.AttributeValue(i);
+      // A prefixed id (r:id) names a relationship of the sheet.
+      const bool relationship =
+          !XpgPrefix(attribute).empty() && XpgLocalName(attribute) == u"id" && !attribute.starts_with(u"xmlns:");
+      if (relationship && !ASheet->Find(value)) return false;
+      if (object && attribute == u"shapeId" && XLSXShapeIdOfText(value) != AShapeId) return false;
+      if (object && relationship && value != ARId) return false;
+    }
+    for (int32_t i = 0; i < e.Count(); ++i) stack.push_back(e.Items(i));
+  }
+  return found;
 }
 
 }  // namespace
@@ -103,6 +133,7 @@ void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetV
       po->SetLabel_(ps->Label_());
       po->SetData(ps->Data());
       po->SetExtendable(ps->Extendable());
+      if (ps->Count() > 0) po->SetCount_(static_cast<uint32_t>(ps->Count()));
       if (ps->Axis() < x12aUnknown) po->SetAxis(ModelToXLSX(ps->Axis()));
       po->SetDimension(static_cast<uint32_t>(ps->Dimension()));
       po->SetStart(static_cast<uint32_t>(ps->Start()));
@@ -113,10 +144,12 @@ void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetV
       po->SetPreviousRow(static_cast<uint32_t>(ps->PreviousRow()));
       po->SetPreviousCol(static_cast<uint32_t>(ps->PreviousCol()));
       po->SetClick(static_cast<uint32_t>(ps->Click()));
-      po->SetR_Id(ps->RId());
+      // The selection names its pivot table, a part kept with the sheet.
+      if (RelatesTo(FOPCSheet, ps->RId(), {u"pivotTable"})) po->SetR_Id(ps->RId());
       const TXc12PivotArea& area = ps->PivotArea();
       xlsx::TCT_PivotArea* ao = po->PivotArea();
-      ao->SetField(area.Field());
+      // -1: no field given; any other value, 0 the first field, is written.
+      if (area.Field() != -1) ao->SetField(area.Field());
       ao->SetType_(ModelToXLSX(area.Type_()));
       ao->SetDataOnly(area.DataOnly());
       ao->SetLabelOnly(area.LabelOnly());
@@ -127,11 +160,11 @@ void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetV
       ao->SetOffset(CellAreaToA1Text(area.Offset()));
       ao->SetCollapsedLevelsAreSubtotals(area.CollapsedLevelsAreSubtotals());
       if (area.Axis() < x12aUnknown) ao->SetAxis(ModelToXLSX(area.Axis()));
-      ao->SetFieldPosition(static_cast<uint32_t>(area.FieldPosition()));
+      if (area.FieldPosition() >= 0) ao->SetFieldPosition(static_cast<uint32_t>(area.FieldPosition()));
       for (int32_t r = 0; r < area.References().Count(); ++r) {
         const TXc12PivotAreaReference* ref = area.References().Items(r);
         xlsx::TCT_PivotAreaReference* ro = ao->References()->ReferenceXpgList()->Add();
-        ro->SetField(static_cast<uint32_t>(ref->Field()));
+        if (ref->Field() != -1) ro->SetField(static_cast<uint32_t>(ref->Field()));
         ro->SetSelected(ref->Selected());
         ro->SetByPosition(ref->ByPosition());
         ro->SetRelative(ref->Relative());
@@ -199,6 +232,13 @@ void TXLSWriteXLSX::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_
     WritePageMargins(view->PageMargins(), *out->PageMargins());
     WritePrintOptions(view->PrintOptions(), *out->PrintOptions());
     WritePageSetup(view->PageSetup(), *out->PageSetup());
+    // The view's printer settings get a part of their own below the sheet,
+    // as the sheet's own do.
+    if (TMemoryStream* settings = view->PageSetup().PrinterSettings(); settings && settings->Size() > 0) {
+      std::u16string id;
+      FManager->FileData().OPC().WritePrinterSettings(FOPCSheet, *settings, id);
+      out->PageSetup()->SetR_Id(id);
+    }
     WriteHeaderFooter(view->HeaderFooter(), *out->HeaderFooter());
     WriteAutoFilter(view->AutoFilter(), *out->AutoFilter());
   }
@@ -448,6 +488,10 @@ void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& ABreaks, xlsx::TCT_Pa
 // ---------------------------------------------------------------------------
 // The worksheet element
 
+std::u16string TXLSWriteXLSX::BackgroundId(const TXc12DataWorksheet& ASheet) const {
+  return RelatesTo(FOPCSheet, ASheet.BackgroundRId(), {u"image"}) ? ASheet.BackgroundRId() : std::u16string();
+}
+
 void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
   const TXc12SheetPr& sheetPr = ASheet.SheetPr();
   xlsx::TCT_SheetPr* pr = AElement.SheetPr();
@@ -672,10 +716,20 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
     }
   }
 
+  FKeptPictureId = BackgroundId(ASheet);
+
+  // An object read in alternate content is written back in it whole, with
+  // its properties and anchor; else in its plain form.
   for (int32_t i = 0; i < ASheet.OleObjects().Count(); ++i) {
     const TXc12OleObject* object = ASheet.OleObjects().Items(i);
     if (!RelatesTo(FOPCSheet, object->RId(), {u"oleObject", u"package"})) continue;
-    xlsx::TCT_OleObject* out = AElement.OleObjects()->OleObjectXpgList()->Add();
+    xlsx::TCT_OleObjects* list = AElement.OleObjects();
+    if (const TXPGAnyElement* block = object->AlternateContent();
+        block && WrappedFits(*block, FOPCSheet, u"oleObject", object->ShapeId(), object->RId())) {
+      list->AddWrapped(list->OleObjectXpgList()->Count(), block);
+      continue;
+    }
+    xlsx::TCT_OleObject* out = list->OleObjectXpgList()->Add();
     out->SetProgId(object->ProgId());
     out->SetDvAspect(ModelToXLSX(object->DvAspect()));
     out->SetLink(object->Link());
@@ -685,10 +739,19 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
     out->SetR_Id(object->RId());
   }
 
+  // A form control (its part holds its properties) exists only in
+  // alternate content; an ActiveX control may stand plainly.
   for (int32_t i = 0; i < ASheet.Controls().Count(); ++i) {
     const TXc12Control* control = ASheet.Controls().Items(i);
+    xlsx::TCT_Controls* list = AElement.Controls();
+    if (const TXPGAnyElement* block = control->AlternateContent();
+        block && RelatesTo(FOPCSheet, control->RId(), {u"control", u"ctrlProp"}) &&
+        WrappedFits(*block, FOPCSheet, u"control", control->ShapeId(), control->RId())) {
+      list->AddWrapped(list->ControlXpgList()->Count(), block);
+      continue;
+    }
     if (!RelatesTo(FOPCSheet, control->RId(), {u"control"})) continue;
-    xlsx::TCT_Control* out = AElement.Controls()->ControlXpgList()->Add();
+    xlsx::TCT_Control* out = list->ControlXpgList()->Add();
     out->SetShapeId(static_cast<uint32_t>(std::max(control->ShapeId(), 0)));
     out->SetR_Id(control->RId());
     out->SetName(control->Name());

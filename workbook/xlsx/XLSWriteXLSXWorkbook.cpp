@@ -66,9 +66,14 @@ void TXLSWriteXLSX::WriteWorkbook() {
   element->FileVersion()->SetCodeName(version.CodeName());
 
   const TXc12FileSharing& sharing = data.FileSharing();
-  element->FileSharing()->SetReadOnlyRecommended(sharing.ReadOnlyReccomended());
-  element->FileSharing()->SetUserName(sharing.Username());
-  element->FileSharing()->SetReservationPassword(sharing.ReservationPassword());
+  xlsx::TCT_FileSharing* fs = element->FileSharing();
+  fs->SetReadOnlyRecommended(sharing.ReadOnlyReccomended());
+  fs->SetUserName(sharing.Username());
+  fs->SetReservationPassword(sharing.ReservationPassword());
+  fs->SetAlgorithmName(sharing.AlgorithmName());
+  fs->SetHashValue(sharing.HashValue());
+  fs->SetSaltValue(sharing.SaltValue());
+  fs->SetSpinCount(sharing.SpinCount());
 
   const TXc12WorkbookPr& pr = data.WorkbookPr();
   xlsx::TCT_WorkbookPr* wpr = element->WorkbookPr();

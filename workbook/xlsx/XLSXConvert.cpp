@@ -1,5 +1,6 @@
 #include "workbook/xlsx/XLSXConvert.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -298,6 +299,15 @@ TXc12XmlDataType XLSXToModel(xlsx::TST_XmlDataType AValue) {
 }
 xlsx::TST_XmlDataType ModelToXLSX(TXc12XmlDataType AValue) {
   return ConvertOrdinal(AValue, xlsx::stxdtAnyType);
+}
+
+int32_t XLSXShapeIdOfText(std::u16string_view AText) {
+  int64_t value = 0;
+  for (const char16_t c : AText) {
+    if (c < u'0' || c > u'9') return 0;
+    value = std::min<int64_t>(value * 10 + (c - u'0'), INT32_MAX);
+  }
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace xls

@@ -172,6 +172,9 @@ TXc12PhoneticType XLSXToModel(xlsx::TST_PhoneticType AValue);
 xlsx::TST_PhoneticType ModelToXLSX(TXc12PhoneticType AValue);
 TXc12PhoneticAlignment XLSXToModel(xlsx::TST_PhoneticAlignment AValue);
 xlsx::TST_PhoneticAlignment ModelToXLSX(TXc12PhoneticAlignment AValue);
+// The shape id of an OLE object or control kept as raw XML: decimal digits,
+// clamped to the model's int32_t; 0 for text that is none.
+int32_t XLSXShapeIdOfText(std::u16string_view AText);
 TXc12DvAspect XLSXToModel(xlsx::TST_DvAspect AValue);
 xlsx::TST_DvAspect ModelToXLSX(TXc12DvAspect AValue);
 TXc12OleUpdate XLSXToModel(xlsx::TST_OleUpdate AValue);

@@ -17,8 +17,11 @@
 #                        names the part it named in the original
 #
 # What the copy is expected to hold differs from the original where the
-# writer does so by design (see expected()).
+# writer does so by design (see expected()). The writer makes printer
+# settings anew under ids of its own: the r:id of a pageSetup is compared as
+# the content type and bytes of the part it names (see parts_named()).
 
+import hashlib
 import posixpath
 import sys
 import xml.etree.ElementTree as ET
@@ -79,12 +82,13 @@ SHEET_SETTINGS = """
   <colBreaks count="1" manualBreakCount="1"><brk id="3" max="1048575" man="1"/></colBreaks>
   <pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.4" footer="0.4"/>
   <printOptions horizontalCentered="1" gridLines="1"/>
-  <pageSetup paperSize="9" scale="80" orientation="landscape"/>
+  <pageSetup paperSize="9" scale="80" orientation="landscape" r:id="rId11"/>
   <headerFooter differentFirst="1"><oddHeader>&amp;CView</oddHeader><firstFooter xml:space="preserve">&amp;R  First  </firstFooter></headerFooter>
   <autoFilter ref="A1:B2"><filterColumn colId="1"><filters><filter val="2"/></filters></filterColumn></autoFilter>
  </customSheetView>
  <customSheetView guid="{0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9}" showGridLines="0">
   <pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>
+  <pageSetup orientation="portrait" r:id="rId5"/>
  </customSheetView>
 </customSheetViews>
 <phoneticPr fontId="1" type="Hiragana" alignment="center"/>
@@ -106,27 +110,72 @@ SHEET_SETTINGS = """
  </cellSmartTags>
  <cellSmartTags r="B2"><cellSmartTag type="2"/></cellSmartTags>
 </smartTags>
+<picture r:id="rId6"/>
 <oleObjects>
- <oleObject progId="Word.Document.12" dvAspect="DVASPECT_ICON" shapeId="1025" r:id="rId3"/>
+ <mc:AlternateContent><mc:Choice Requires="x14">
+  <oleObject progId="Word.Document.12" dvAspect="DVASPECT_ICON" shapeId="1025" r:id="rId3">
+   <objectPr defaultSize="0" r:id="rId8">%(anchor1)s</objectPr>
+  </oleObject></mc:Choice>
+  <mc:Fallback><oleObject progId="Word.Document.12" dvAspect="DVASPECT_ICON" shapeId="1025" r:id="rId3"/></mc:Fallback>
+ </mc:AlternateContent>
  <oleObject progId="Package" link="[1]!'Doc'" oleUpdate="OLEUPDATE_ONCALL" autoLoad="1" shapeId="1027" r:id="rId4"/>
 </oleObjects>
-<controls><control shapeId="1026" r:id="rId2" name="CommandButton1"/></controls>
+<controls>
+ <control shapeId="1026" r:id="rId2" name="CommandButton1"/>
+ <mc:AlternateContent><mc:Choice Requires="x14">
+  <control shapeId="1028" r:id="rId7" name="Button 1">
+   <controlPr defaultSize="0" print="0" autoFill="0" autoPict="0" macro="[0]!Button1_Click">%(anchor2)s</controlPr>
+  </control></mc:Choice>
+ </mc:AlternateContent>
+ <mc:AlternateContent><mc:Choice Requires="x14">
+  <control shapeId="1029" r:id="rId10" name="Label1">
+   <controlPr defaultSize="0" autoLine="0" r:id="rId9">%(anchor3)s</controlPr>
+  </control></mc:Choice>
+  <mc:Fallback><control shapeId="1029" r:id="rId10" name="Label1"/></mc:Fallback>
+ </mc:AlternateContent>
+</controls>
 <webPublishItems count="2">
  <webPublishItem id="1234" divId="Book_1234" sourceType="range" sourceRef="B2:D9" destinationFile="C:\\pub\\page.htm"
    title="Published" autoRepublish="1"/>
  <webPublishItem id="99" divId="Book_99" sourceType="chart" sourceObject="Chart 1" destinationFile="C:\\pub\\chart.htm"/>
 </webPublishItems>
+""" % {"anchor%d" % n: '<anchor moveWithCells="1"><from><xdr:col>%d</xdr:col><xdr:colOff>0</xdr:colOff>'
+       '<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></from><to><xdr:col>%d</xdr:col><xdr:colOff>9525</xdr:colOff>'
+       '<xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></to></anchor>' % (n * 3, n * 3 + 2) for n in (1, 2, 3)}
+
+# Controls and OLE objects in alternate content use prefixes that only the
+# document element declares.
+ROOT_NAMESPACES = ('xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
+                   'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" '
+                   'xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"')
+
+
+# Field 0 (the first field) given and fields not given at all; the data
+# field, -2, which a reference holds unsigned.
+PIVOT_SELECTIONS = """
+<pivotSelection pane="bottomRight" showHeader="1" extendable="1" count="2" axis="axisRow" dimension="1" start="1"
+  max="7" activeRow="13" activeCol="2" previousRow="12" previousCol="1" click="1">
+ <pivotArea field="0" dataOnly="0" labelOnly="1" offset="B2:C3" axis="axisRow" fieldPosition="0">
+  <references count="2">
+   <reference field="0" count="1"><x v="0"/></reference>
+   <reference field="4294967294" count="2" selected="0" byPosition="1" sumSubtotal="1"><x v="1"/><x v="3"/></reference>
+  </references>
+ </pivotArea>
+</pivotSelection>
+<pivotSelection label="1" data="1" min="2"><pivotArea type="all" dataOnly="0" outline="0" grandRow="1"/></pivotSelection>
+<pivotSelection pane="topRight"><pivotArea field="-2" type="button" dataOnly="0" cacheIndex="1">
+ <references count="1"><reference relative="1" varPSubtotal="1"/></references></pivotArea></pivotSelection>
 """
 
 
 def sheet_xml():
     return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-            '<worksheet xmlns="%s" xmlns:r="%s"><dimension ref="A1:B2"/>'
-            '<sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>'
+            '<worksheet xmlns="%s" xmlns:r="%s" %s><dimension ref="A1:B2"/>'
+            '<sheetViews><sheetView tabSelected="1" workbookViewId="0">%s</sheetView></sheetViews>'
             '<sheetFormatPr defaultRowHeight="15"/>'
             '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>'
             '<row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row></sheetData>%s</worksheet>'
-            % (MAIN, REL, SHEET_SETTINGS))
+            % (MAIN, REL, ROOT_NAMESPACES, PIVOT_SELECTIONS, SHEET_SETTINGS))
 
 
 def build(out):
@@ -135,17 +184,32 @@ def build(out):
                   ("rId3", "package", "../embeddings/Document1.docx"),
                   # Not carried through; its id falls to a part the writer makes.
                   ("rId4", "oleObject", "../embeddings/oleObject1.bin"),
-                  ("rId5", "printerSettings", "../printerSettings/printerSettings1.bin")]
+                  ("rId5", "printerSettings", "../printerSettings/printerSettings1.bin"),
+                  # The background picture, and the previews of an OLE
+                  # object and a control, all images of the sheet.
+                  ("rId6", "image", "../media/image1.png"),
+                  ("rId7", "ctrlProp", "../ctrlProps/ctrlProp1.xml"),
+                  ("rId8", "image", "../media/image2.emf"),
+                  ("rId9", "image", "../media/image3.emf"),
+                  ("rId10", "control", "../activeX/activeX2.xml"),
+                  # A custom view's own printer settings.
+                  ("rId11", "printerSettings", "../printerSettings/printerSettings2.bin")]
     types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
              '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
              '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
              '<Default Extension="xml" ContentType="application/xml"/>'
              '<Default Extension="docx" ContentType="' + CT + 'wordprocessingml.document"/>'
              '<Default Extension="bin" ContentType="' + CT + 'oleObject"/>'
+             '<Default Extension="png" ContentType="image/png"/>'
+             '<Default Extension="emf" ContentType="image/x-emf"/>'
+             '<Override PartName="/xl/ctrlProps/ctrlProp1.xml" ContentType="application/vnd.ms-excel.controlproperties+xml"/>'
+             '<Override PartName="/xl/activeX/activeX2.xml" ContentType="application/vnd.ms-office.activeX+xml"/>'
              '<Override PartName="/xl/workbook.xml" ContentType="' + CT + 'spreadsheetml.sheet.main+xml"/>'
              '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + CT + 'spreadsheetml.worksheet+xml"/>'
              '<Override PartName="/xl/customProperty1.bin" ContentType="' + CT + 'spreadsheetml.customProperty"/>'
              '<Override PartName="/xl/printerSettings/printerSettings1.bin" ContentType="' + CT +
+             'spreadsheetml.printerSettings"/>'
+             '<Override PartName="/xl/printerSettings/printerSettings2.bin" ContentType="' + CT +
              'spreadsheetml.printerSettings"/>'
              '<Override PartName="/xl/activeX/activeX1.xml" ContentType="application/vnd.ms-office.activeX+xml"/>'
              '</Types>')
@@ -157,6 +221,9 @@ def build(out):
         z.writestr("_rels/.rels", rels([("rId1", "officeDocument", "xl/workbook.xml")]))
         z.writestr("xl/workbook.xml",
                    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<workbook xmlns="%s" xmlns:r="%s">'
+                   '<fileSharing readOnlyRecommended="1" userName="Ann Author" reservationPassword="CC1A" '
+                   'algorithmName="SHA-512" hashValue="cmVzZXJ2YXRpb25oYXNodmFsdWVmb3J0aGVjb3B5dGVzdDEyMzQ1Njc4OTA=" '
+                   'saltValue="c2hhcmluZ3NhbHQxMjM0NQ==" spinCount="100000"/>'
                    '<workbookProtection workbookAlgorithmName="SHA-512" workbookHashValue="%s" '
                    'workbookSaltValue="d29ya2Jvb2tzYWx0MTIzNA==" workbookSpinCount="100000" '
                    'revisionsAlgorithmName="SHA-256" revisionsHashValue="cmV2aXNpb25zaGFzaHZhbHVlMTIzNDU2Nzg5MDEyMzQ=" '
@@ -175,6 +242,18 @@ def build(out):
         z.writestr("xl/embeddings/Document1.docx", b"PK\x05\x06" + b"\0" * 18)
         z.writestr("xl/embeddings/oleObject1.bin", b"\xd0\xcf\x11\xe0 ole bytes")
         z.writestr("xl/printerSettings/printerSettings1.bin", b"printer settings bytes")
+        z.writestr("xl/printerSettings/printerSettings2.bin", b"\x00view printer settings\xff")
+        z.writestr("xl/media/image1.png", b"\x89PNG\r\n\x1a\n background picture")
+        z.writestr("xl/media/image2.emf", b"\x01\0\0\0 object preview")
+        z.writestr("xl/media/image3.emf", b"\x01\0\0\0 control preview")
+        z.writestr("xl/ctrlProps/ctrlProp1.xml",
+                   '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<formControlPr '
+                   'xmlns="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" objectType="Button" '
+                   'lockText="1"/>')
+        z.writestr("xl/activeX/activeX2.xml",
+                   '<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n<ax:ocx '
+                   'xmlns:ax="http://schemas.microsoft.com/office/2006/activeX" '
+                   'ax:classid="{978C9E23-D4B0-11CE-BF2D-00AA003F40D0}" ax:persistence="persistPropertyBag"/>')
 
 
 def sheets(z):
@@ -239,25 +318,71 @@ MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 
 def expected(e, rels):
     """What the copy should hold of an element of the original: controls and
-    OLE objects wrapped in alternate content are written in their fallback
-    form, OLE objects of binary OLE parts and the printer settings of custom
-    views are not carried through."""
-    for parent in e.iter():
-        for i, child in enumerate(list(parent)):
-            if child.tag == "{%s}AlternateContent" % MC:
-                fallback = child.find("{%s}Fallback" % MC)
-                parent.remove(child)
-                for n, item in enumerate(list(fallback) if fallback is not None else []):
-                    parent.insert(i + n, item)
+    OLE objects wrapped in alternate content come back in it whole; OLE
+    objects of binary OLE parts are not carried through."""
     rid = "{%s}id" % REL
     if e.tag == "{%s}oleObjects" % MAIN:
         for o in list(e):
-            if posixpath.basename(rels.get(o.get(rid), ("", ""))[1]).startswith("oleObject"):
+            item = next(o.iter("{%s}oleObject" % MAIN), o)
+            if posixpath.basename(rels.get(item.get(rid), ("", ""))[1]).startswith("oleObject"):
                 e.remove(o)
-    if e.tag == "{%s}customSheetViews" % MAIN:
-        for setup in e.iter("{%s}pageSetup" % MAIN):
-            setup.attrib.pop(rid, None)
     return e if len(e) or e.attrib else None
+
+
+def content_type(z, name):
+    types = ET.fromstring(z.read("[Content_Types].xml"))
+    CTNS = "{http://schemas.openxmlformats.org/package/2006/content-types}"
+    for o in types.iter(CTNS + "Override"):
+        if o.get("PartName").lstrip("/").lower() == name.lower():
+            return o.get("ContentType")
+    for d in types.iter(CTNS + "Default"):
+        if name.lower().endswith("." + d.get("Extension").lower()):
+            return d.get("ContentType")
+    return "no content type"
+
+
+def parts_named(e, z, rels):
+    """The r:id of each pageSetup in e replaced by the content type and the
+    bytes (a digest) of the printer settings it names."""
+    rid = "{%s}id" % REL
+    for setup in e.iter("{%s}pageSetup" % MAIN):
+        i = setup.get(rid)
+        if i is None:
+            continue
+        kind, target = rels.get(i, ("", ""))
+        if kind != "printerSettings" or target not in z.namelist():
+            setup.set(rid, "%s names no printer settings" % i)
+        else:
+            setup.set(rid, "%s %s" % (content_type(z, target), hashlib.sha1(z.read(target)).hexdigest()[:12]))
+    return e
+
+
+def wrapped_controls(sheet):
+    """A controls element held whole in alternate content (a sheet of form
+    controls only) as the writer holds it: the controls element, each
+    control of the choice in a block of its own, with the fallback's form
+    of it where the fallback has one."""
+    ac, choice, fallback = "{%s}AlternateContent" % MC, "{%s}Choice" % MC, "{%s}Fallback" % MC
+    controls = "{%s}controls" % MAIN
+    if sheet.find(controls) is not None:
+        return
+    for i, block in enumerate(list(sheet)):
+        inner = block.find("%s/%s" % (choice, controls)) if block.tag == ac else None
+        if inner is None:
+            continue
+        plain = {c.get("shapeId"): c for c in block.findall("%s/%s/{%s}control" % (fallback, controls, MAIN))}
+        out = ET.Element(controls)
+        for item in inner:
+            if item.tag != ac:
+                own = ET.SubElement(out, ac)
+                ET.SubElement(own, choice, block.find(choice).attrib).append(item)
+                if item.get("shapeId") in plain:
+                    ET.SubElement(own, fallback).append(plain[item.get("shapeId")])
+            else:
+                out.append(item)
+        sheet.remove(block)
+        sheet.insert(i, out)
+        return
 
 
 def compare(orig, copy, tags):
@@ -275,10 +400,13 @@ def compare(orig, copy, tags):
     for (name, so), (_, sc) in zip(sheets(zo), sheets(zc)):
         ro, rc = sheet_rels(zo, so), sheet_rels(zc, sc)
         eo, ec = ET.fromstring(zo.read(so)), ET.fromstring(zc.read(sc))
+        wrapped_controls(eo)
         for tag in tags:
             a, b = eo.find("{%s}%s" % (MAIN, tag)), ec.find("{%s}%s" % (MAIN, tag))
             if a is not None:
-                a = expected(a, ro)
+                a = expected(parts_named(a, zo, ro), ro)
+            if b is not None:
+                b = parts_named(b, zc, rc)
             if a is None and b is None:
                 continue
             faults = diff(canon(a) if a is not None else None, canon(b, True) if b is not None else None, tag)
