@@ -122,8 +122,6 @@ bool Convert(const std::filesystem::path& AInput, const std::string& AFilter, co
          std::filesystem::exists(AOutDir / (AInput.stem().string() + ".xls"));
 }
 
-bool HaveLibreOffice() { return RunCommand("command -v soffice >/dev/null").ExitCode == 0; }
-
 TEST(XLSReadWriters, LibreOfficeBIFF8) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
@@ -152,14 +150,8 @@ TEST(XLSReadWriters, LibreOfficeBIFF5) {
 
 TEST(XLSReadWriters, SheetJS) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
-  if (RunCommand("command -v node >/dev/null && command -v npm >/dev/null").ExitCode != 0)
-    GTEST_SKIP() << "node and npm are needed for SheetJS";
   const std::filesystem::path dir = MakeTempDir("xlsread_sheetjs");
-  // The package goes into the temporary folder, never into the project.
-  if (RunCommand("cd " + ShellQuote(dir.string()) +
-                 " && timeout 180 npm install --no-save --no-audit --no-fund --silent xlsx >/dev/null 2>&1")
-          .ExitCode != 0)
-    GTEST_SKIP() << "the npm package xlsx (SheetJS) could not be installed";
+  if (const std::string why = InstallSheetJS(dir); !why.empty()) GTEST_SKIP() << why;
   WriteFileBytes(dir / "gen.js", kSheetJSWorkbook);
   ASSERT_EQ(RunCommand("cd " + ShellQuote(dir.string()) + " && node gen.js . >/dev/null 2>&1").ExitCode, 0);
   const std::pair<const char*, TExcelVersion> files[] = {

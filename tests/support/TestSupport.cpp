@@ -111,6 +111,17 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
   return result;
 }
 
+std::string InstallSheetJS(const fs::path& ADir) {
+  if (RunCommand("command -v node >/dev/null && command -v npm >/dev/null").ExitCode != 0)
+    return "node and npm are needed for SheetJS";
+  fs::create_directories(ADir);
+  if (RunCommand("cd " + ShellQuote(ADir.string()) +
+                 " && timeout 180 npm install --no-save --no-audit --no-fund --silent xlsx >/dev/null 2>&1")
+          .ExitCode != 0)
+    return "the npm package xlsx (SheetJS) could not be installed";
+  return "";
+}
+
 bool HaveLibreOffice() {
   static const bool have = RunCommand("command -v soffice >/dev/null 2>&1").ExitCode == 0;
   return have;

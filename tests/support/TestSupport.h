@@ -58,6 +58,11 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
 
 std::string ShellQuote(const std::string& AText);
 
+// SheetJS (the npm package "xlsx"), installed into ADir for the test
+// alone, never into the project: "" when it is there, else why it is not
+// (no node or npm, or the registry cannot be reached).
+std::string InstallSheetJS(const std::filesystem::path& ADir);
+
 // LibreOffice headless, where installed. Each call runs with a user profile
 // of its own under AOutDir, so conversions of parallel tests never share one
 // (a shared profile makes concurrent instances fail). Converts every file to
