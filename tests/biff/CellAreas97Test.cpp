@@ -259,6 +259,9 @@ TEST(SolidCellAreas97, NeverSplitsAndMovesWithInsertedCells) {
       {2, 10, 8, 20, 5, 0, 3, 3, 5, 4, true, 3, 3, 5, 4},
       // Its right end pulled left of its start: it ends reversed and is removed.
       {5, 0, 255, 65535, -3, 0, 3, 3, 5, 4, false, 0, 0, 0, 0},
+      // The block right of it moved one column left onto its right end: that
+      // end is no bound the move takes along, so the area stays as it was.
+      {4, 0, 255, 65535, -1, 0, 0, 3, 3, 4, true, 0, 3, 3, 4},
       // Pushed past the last column: clipped.
       {3, 0, 255, 65535, 252, 0, 3, 3, 5, 4, true, 255, 3, 255, 4},
   };

@@ -141,6 +141,10 @@ protected:
   TCellArea97* Append(std::unique_ptr<TCellArea97> AArea);
   // A new area (CreateMember, not appended, no Id yet) with these bounds.
   std::unique_ptr<TCellArea97> NewArea(int64_t ACol1, int64_t ARow1, int64_t ACol2, int64_t ARow2);
+  // The copy, move and delete edits on this list and the 97 grid
+  // (workbook/model/CellAreaEdits.h); the areas they make come from NewArea
+  // and are numbered by Append.
+  TAreaListEditor<TCellArea97> Editor();
 
   std::vector<std::unique_ptr<TCellArea97>> FItems;
 
@@ -170,14 +174,6 @@ public:
   // moved by the delta.
   void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
             int32_t ADeltaRow) override;
-
-private:
-  // Adds the area: nothing when an area holds it already; an area with the
-  // same columns (rows) that it overlaps or touches above or below (left or
-  // right) grows to take it in; otherwise it is appended. Either way the
-  // rest of the list no longer overlaps it.
-  void Place(int64_t ACol1, int64_t ARow1, int64_t ACol2, int64_t ARow2);
-  void DeleteRect(int64_t ACol1, int64_t ARow1, int64_t ACol2, int64_t ARow2, const TCellArea97* AExcept);
 };
 
 // Areas that are never split (merged cells). Copy and Include do nothing.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "workbook/model/MoveCopyList.h"
+
 namespace xls {
 
 class TCollectionMoveCopy;
@@ -48,50 +50,22 @@ private:
   int32_t FID = 0;
 };
 
-// An owning collection of move/copy items.
-class TCollectionMoveCopy {
+// An owning collection of move/copy items; the edits it hands its items are
+// those of TMoveCopyItemList, and Add stays for the concrete collection.
+class TCollectionMoveCopy : public TMoveCopyItemList<TCollectionItemMoveCopy> {
 public:
-  TCollectionMoveCopy() = default;
-  TCollectionMoveCopy(const TCollectionMoveCopy&) = delete;
-  TCollectionMoveCopy& operator=(const TCollectionMoveCopy&) = delete;
-  virtual ~TCollectionMoveCopy() = default;
-
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // Raises EListError for an index outside the collection.
-  TCollectionItemMoveCopy* GetItems(int32_t AIndex) const;
+  TCollectionItemMoveCopy* GetItems(int32_t AIndex) const { return ItemAt(AIndex); }
   virtual void Clear() { FItems.clear(); }
-  // Removes and frees the item at an index.
-  void Delete(int32_t AIndex);
   int32_t IndexOf(const TCollectionItemMoveCopy* AItem) const;
-
-  // Makes and appends an item of the concrete collection.
-  virtual TCollectionItemMoveCopy* Add() = 0;
 
   // Every item's Move of the rectangle with the delta that takes its
   // top-left cell to (ADestCol, ADestRow).
   void MoveLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow);
-  void DeleteLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  // Every item's Copy with the delta that takes (ACol1, ARow1) to (ADestCol, ADestRow).
-  void CopyLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow);
-  // For copying to another sheet: appends to AList every item that
-  // intersects the rectangle.
-  void CopyList(std::vector<TCollectionItemMoveCopy*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                int32_t ARow2) const;
-  // For every item of AList: a new item (Add) takes over the source
-  // (Assign), keeps only the rectangle (Include) and moves by the delta that
-  // takes (ACol1, ARow1) to (ADestCol, ADestRow). A new item whose Assign or
-  // edits raise is removed again.
-  void InsertList(const std::vector<TCollectionItemMoveCopy*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                  int32_t ARow2, int32_t ADestCol, int32_t ADestRow);
-  // Every item of AList that belongs to this collection gets Delete of the rectangle.
-  void DeleteList(const std::vector<TCollectionItemMoveCopy*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                  int32_t ARow2);
 
 protected:
   // Gives the item its collection and ID and appends it.
   TCollectionItemMoveCopy* AddItem(std::unique_ptr<TCollectionItemMoveCopy> AItem);
-
-  std::vector<std::unique_ptr<TCollectionItemMoveCopy>> FItems;
 
 private:
   int32_t FNextID = 0;

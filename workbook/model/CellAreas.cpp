@@ -4,67 +4,18 @@
 #include <climits>
 
 #include "platform/Exception.h"
+#include "workbook/model/CellAreaEdits.h"
 #include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
-namespace {
-
-constexpr const char* kMergedCellText = "Can not change part of a merged cell";
-
-// Bounds in 64-bit, so that a delta added to them can never wrap around.
-struct TRect {
-  int64_t C1, R1, C2, R2;
-};
-
-TRect RectOf(const TCellArea& A) { return {A.Col1(), A.Row1(), A.Col2(), A.Row2()}; }
-
-bool Intersect(const TRect& A, const TRect& B, TRect& AResult) {
-  AResult = {std::max(A.C1, B.C1), std::max(A.R1, B.R1), std::min(A.C2, B.C2), std::min(A.R2, B.R2)};
-  return AResult.C2 >= AResult.C1 && AResult.R2 >= AResult.R1;
-}
-
-bool Intersects(const TRect& A, const TRect& B) {
-  TRect r;
-  return Intersect(A, B, r);
-}
-
-bool Inside(const TRect& A, const TRect& AOuter) {
-  return A.C1 >= AOuter.C1 && A.C2 <= AOuter.C2 && A.R1 >= AOuter.R1 && A.R2 <= AOuter.R2;
-}
-
-TRect Shifted(const TRect& A, int64_t ADeltaCol, int64_t ADeltaRow) {
-  return {A.C1 + ADeltaCol, A.R1 + ADeltaRow, A.C2 + ADeltaCol, A.R2 + ADeltaRow};
-}
-
-// False when nothing of the rectangle lies on the sheet; otherwise cuts off
-// what lies outside.
-bool ClipToSheet(TRect& A) {
-  if (A.C1 > XLS_MAXCOL || A.R1 > XLS_MAXROW || A.C2 < 0 || A.R2 < 0) return false;
-  A.C1 = std::max<int64_t>(A.C1, 0);
-  A.R1 = std::max<int64_t>(A.R1, 0);
-  A.C2 = std::min<int64_t>(A.C2, XLS_MAXCOL);
-  A.R2 = std::min<int64_t>(A.R2, XLS_MAXROW);
-  return true;
-}
-
-// The parts of A outside R (which intersects A): top, bottom, left, right.
-int Split(const TRect& A, const TRect& R, TRect AParts[4]) {
-  int n = 0;
-  const bool top = A.R1 < R.R1, bottom = R.R2 < A.R2;
-  const int64_t t = top ? R.R1 : A.R1, b = bottom ? R.R2 : A.R2;
-  if (top) AParts[n++] = {A.C1, A.R1, A.C2, R.R1 - 1};
-  if (bottom) AParts[n++] = {A.C1, R.R2 + 1, A.C2, A.R2};
-  if (A.C1 < R.C1) AParts[n++] = {A.C1, t, R.C1 - 1, b};
-  if (R.C2 < A.C2) AParts[n++] = {R.C2 + 1, t, A.C2, b};
-  return n;
-}
-
-void SetBounds(TCellArea& A, const TRect& R) {
-  A.SetSize(int32_t(R.C1), int32_t(R.R1), int32_t(R.C2), int32_t(R.R2));
-}
-
-}  // namespace
+using areas::Inside;
+using areas::Intersect;
+using areas::Intersects;
+using areas::RectOf;
+using areas::SetBounds;
+using areas::Shifted;
+using areas::TRect;
 
 // ---- TCellArea ------------------------------------------------------------------
 
@@ -135,15 +86,7 @@ void TCellArea::Normalize() {
   SetSize(c1, r1, c2, r2);
 }
 
-TCellEdges TCellArea::GetEdges(int32_t ACol, int32_t ARow) const {
-  TCellEdges e;
-  if (!CellInArea(ACol, ARow)) return e;
-  if (ACol == Col1()) e.Include(ceLeft);
-  if (ARow == Row1()) e.Include(ceTop);
-  if (ACol == Col2()) e.Include(ceRight);
-  if (ARow == Row2()) e.Include(ceBottom);
-  return e;
-}
+TCellEdges TCellArea::GetEdges(int32_t ACol, int32_t ARow) const { return areas::EdgesOf(*this, ACol, ARow); }
 
 // ---- TBaseCellAreas -------------------------------------------------------------
 
@@ -242,10 +185,7 @@ bool TBaseCellAreas::AreaInAreas(const TCellArea& AArea) const {
 }
 
 bool TBaseCellAreas::AreaInAreas(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const {
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  for (const auto& a : FItems)
-    if (Intersects(RectOf(*a), r)) return true;
-  return false;
+  return areas::AnyIntersects(FItems, {ACol1, ARow1, ACol2, ARow2});
 }
 
 bool TBaseCellAreas::FillHitList(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
@@ -285,7 +225,7 @@ bool TBaseCellAreas::FillAndClipHitList(int32_t ACol1, int32_t ARow1, int32_t AC
     TRect x;
     if (!Intersect(RectOf(*FItems[i]), r, x)) continue;
     x = Shifted(x, dc, dr);
-    if (ClipToSheet(x)) AList.Append(AList.NewArea(nullptr, x.C1, x.R1, x.C2, x.R2));
+    if (areas::ClipToGrid(x, kSheetGrid)) AList.Append(AList.NewArea(nullptr, x.C1, x.R1, x.C2, x.R2));
   }
   return AList.Count() > 0;
 }
@@ -296,16 +236,7 @@ int64_t TBaseCellAreas::CellCount() const {
   return n;
 }
 
-TXLSCellArea TBaseCellAreas::TotExtent() const {
-  TXLSCellArea e = MakeCellArea(INT32_MAX, INT32_MAX, 0, 0);
-  for (const auto& a : FItems) {
-    e.Col1 = std::min(e.Col1, a->Col1());
-    e.Row1 = std::min(e.Row1, a->Row1());
-    e.Col2 = std::max(e.Col2, a->Col2());
-    e.Row2 = std::max(e.Row2, a->Row2());
-  }
-  return e;
-}
+TXLSCellArea TBaseCellAreas::TotExtent() const { return areas::TotExtent(FItems); }
 
 void TBaseCellAreas::NormalizeAll() {
   for (auto& a : FItems) a->Normalize();
@@ -324,6 +255,13 @@ int32_t TBaseCellAreas::MaxHeight() const {
 }
 
 std::unique_ptr<TCellArea> TBaseCellAreas::CreateMember() { return std::make_unique<TCellAreaImpl>(); }
+
+TAreaListEditor<TCellArea> TBaseCellAreas::Editor() {
+  return TAreaListEditor<TCellArea>(
+      FItems, kSheetGrid,
+      [this](const TCellArea* ASource, const TRect& R) { return NewArea(ASource, R.C1, R.R1, R.C2, R.R2); },
+      [this](std::unique_ptr<TCellArea> AArea) { Append(std::move(AArea)); });
+}
 
 void TBaseCellAreas::Copy(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
@@ -375,68 +313,13 @@ TCellArea* TCellAreas::Last() const {
   return FItems.back().get();
 }
 
-void TCellAreas::DeleteRect(int64_t ACol1, int64_t ARow1, int64_t ACol2, int64_t ARow2, const TCellArea* AExcept) {
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  // Make every piece before the list changes, so that a failing CreateMember
-  // leaves the list as it was.
-  std::vector<bool> cut(FItems.size(), false);
-  std::vector<std::unique_ptr<TCellArea>> pieces;
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    const TCellArea* a = FItems[i].get();
-    const TRect ar = RectOf(*a);
-    if (a == AExcept || !Intersects(ar, r)) continue;
-    cut[i] = true;
-    TRect parts[4];
-    const int n = Split(ar, r, parts);
-    for (int k = 0; k < n; ++k) pieces.push_back(NewArea(a, parts[k].C1, parts[k].R1, parts[k].C2, parts[k].R2));
-  }
-  if (pieces.empty() && std::find(cut.begin(), cut.end(), true) == cut.end()) return;
-  std::vector<std::unique_ptr<TCellArea>> items;
-  items.reserve(FItems.size() + pieces.size());
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (!cut[i]) items.push_back(std::move(FItems[i]));
-  for (auto& p : pieces) items.push_back(std::move(p));
-  FItems.swap(items);
-}
-
-void TCellAreas::Place(std::unique_ptr<TCellArea> AArea) {
-  const TRect n = RectOf(*AArea);
-  for (const auto& a : FItems)
-    if (Inside(n, RectOf(*a))) return;
-  for (const auto& item : FItems) {
-    TCellArea* a = item.get();
-    const TRect ar = RectOf(*a);
-    const bool tall = ar.C1 == n.C1 && ar.C2 == n.C2 &&
-                      ((ar.R1 - 1 <= n.R2 && n.R2 <= ar.R2) || (ar.R1 <= n.R1 && n.R1 <= ar.R2 + 1));
-    const bool wide = ar.R1 == n.R1 && ar.R2 == n.R2 &&
-                      ((ar.C1 - 1 <= n.C2 && n.C2 <= ar.C2) || (ar.C1 <= n.C1 && n.C1 <= ar.C2 + 1));
-    if (!tall && !wide) continue;
-    // The area grows over the new one; whatever else lay there gives way.
-    DeleteRect(n.C1, n.R1, n.C2, n.R2, a);
-    SetBounds(*a, {std::min(ar.C1, n.C1), std::min(ar.R1, n.R1), std::max(ar.C2, n.C2), std::max(ar.R2, n.R2)});
-    return;
-  }
-  DeleteRect(n.C1, n.R1, n.C2, n.R2, nullptr);
-  Append(std::move(AArea));
-}
-
 void TCellAreas::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
                       int32_t ADeltaRow) {
-  // Every copy is taken from the list as it was before the first one is
-  // placed: a placed copy may cut areas that still have to be copied.
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  std::vector<std::unique_ptr<TCellArea>> copies;
-  for (const auto& a : FItems) {
-    TRect x;
-    if (!Intersect(RectOf(*a), r, x)) continue;
-    x = Shifted(x, ADeltaCol, ADeltaRow);
-    if (ClipToSheet(x)) copies.push_back(NewArea(a.get(), x.C1, x.R1, x.C2, x.R2));
-  }
-  for (auto& c : copies) Place(std::move(c));
+  Editor().Copy({ACol1, ARow1, ACol2, ARow2}, ADeltaCol, ADeltaRow);
 }
 
 void TCellAreas::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  DeleteRect(ACol1, ARow1, ACol2, ARow2, nullptr);
+  Editor().Delete({ACol1, ARow1, ACol2, ARow2});
 }
 
 void TCellAreas::DeleteAndAdjust(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -444,45 +327,14 @@ void TCellAreas::DeleteAndAdjust(int32_t ACol1, int32_t ARow1, int32_t ACol2, in
 }
 
 TCellArea* TCellAreas::Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  TCellArea* last = nullptr;
-  std::vector<std::unique_ptr<TCellArea>> items;
-  for (auto& a : FItems) {
-    TRect x;
-    if (!Intersect(RectOf(*a), r, x)) continue;
-    SetBounds(*a, x);
-    last = a.get();
-    items.push_back(std::move(a));
-  }
-  FItems.swap(items);
-  return last;
+  return Editor().Include({ACol1, ARow1, ACol2, ARow2});
 }
 
-void TCellAreas::Move(int32_t ADeltaCol, int32_t ADeltaRow) {
-  std::vector<std::unique_ptr<TCellArea>> items;
-  for (auto& a : FItems) {
-    TRect x = Shifted(RectOf(*a), ADeltaCol, ADeltaRow);
-    if (!ClipToSheet(x)) continue;
-    SetBounds(*a, x);
-    items.push_back(std::move(a));
-  }
-  FItems.swap(items);
-}
+void TCellAreas::Move(int32_t ADeltaCol, int32_t ADeltaRow) { Editor().Move(ADeltaCol, ADeltaRow); }
 
 void TCellAreas::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
                       int32_t ADeltaRow) {
-  // As Copy, the moved parts are all taken before the list changes; then the
-  // source parts are cut out and the moved parts placed.
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  std::vector<std::unique_ptr<TCellArea>> moved;
-  for (const auto& a : FItems) {
-    TRect x;
-    if (!Intersect(RectOf(*a), r, x)) continue;
-    x = Shifted(x, ADeltaCol, ADeltaRow);
-    if (ClipToSheet(x)) moved.push_back(NewArea(a.get(), x.C1, x.R1, x.C2, x.R2));
-  }
-  DeleteRect(ACol1, ARow1, ACol2, ARow2, nullptr);
-  for (auto& m : moved) Place(std::move(m));
+  Editor().Move({ACol1, ARow1, ACol2, ARow2}, ADeltaCol, ADeltaRow);
 }
 
 // ---- TSolidCellAreas ---------------------------------------------------------------
@@ -516,29 +368,7 @@ void TSolidCellAreas::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t 
 }
 
 void TSolidCellAreas::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  // Check every area before changing any, so that a refused delete changes nothing.
-  std::vector<int> action(FItems.size(), 0);  // 0 keep, 1 remove, 2 cut
-  std::vector<TRect> rest(FItems.size());
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    const TRect ar = RectOf(*FItems[i]);
-    if (!Intersects(ar, r)) continue;
-    if (Inside(ar, r)) {
-      action[i] = 1;
-      continue;
-    }
-    TRect parts[4];
-    if (Split(ar, r, parts) != 1) throw EXLSException(kMergedCellText);
-    action[i] = 2;
-    rest[i] = parts[0];
-  }
-  std::vector<std::unique_ptr<TCellArea>> items;
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    if (action[i] == 1) continue;
-    if (action[i] == 2) SetBounds(*FItems[i], rest[i]);
-    items.push_back(std::move(FItems[i]));
-  }
-  FItems.swap(items);
+  Editor().DeleteWhole({ACol1, ARow1, ACol2, ARow2});
 }
 
 void TSolidCellAreas::DeleteAndAdjust(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -574,38 +404,15 @@ void TSolidCellAreas::Move(int32_t, int32_t) { throw EXLSException("TSolidCellAr
 
 void TSolidCellAreas::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
                            int32_t ADeltaRow) {
-  const TRect r{ACol1, ARow1, ACol2, ARow2};
-  const int64_t corners[4][2] = {{r.C1, r.R1}, {r.C2, r.R1}, {r.C1, r.R2}, {r.C2, r.R2}};
-  for (const auto& a : FItems) {
-    const TRect ar = RectOf(*a);
-    for (const auto& c : corners)
-      if (c[0] > ar.C1 && c[0] < ar.C2 && c[1] > ar.R1 && c[1] < ar.R2) throw EXLSException(kMergedCellText);
-  }
-  // A bound moves with the cells of its line only when the area lies within
-  // the rectangle on the other axis: an area beside or below a moved block
-  // stays where its cells stay.
+  // This list's rule for a bound (see the header): the last bound also
+  // moves when it lies where the rectangle's first line lands, so that an
+  // area ending on the line a one-line deletion removes gives that line up.
   const auto shiftSpan = [](int64_t& AFirst, int64_t& ALast, int64_t AFrom, int64_t ATo, int64_t ADelta) {
     const int64_t first = AFirst, last = ALast;
     if (first >= AFrom && first <= ATo) AFirst += ADelta;
     if ((last >= AFrom && last <= ATo) || (last == AFrom + ADelta && last <= ATo)) ALast += ADelta;
   };
-  std::vector<bool> keep(FItems.size(), false);
-  std::vector<TRect> moved(FItems.size());
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    TRect m = RectOf(*FItems[i]);
-    const TRect ar = m;
-    if (ar.R1 >= r.R1 && ar.R2 <= r.R2) shiftSpan(m.C1, m.C2, r.C1, r.C2, ADeltaCol);
-    if (ar.C1 >= r.C1 && ar.C2 <= r.C2) shiftSpan(m.R1, m.R2, r.R1, r.R2, ADeltaRow);
-    keep[i] = m.C1 <= m.C2 && m.R1 <= m.R2 && ClipToSheet(m);
-    moved[i] = m;
-  }
-  std::vector<std::unique_ptr<TCellArea>> items;
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    if (!keep[i]) continue;
-    SetBounds(*FItems[i], moved[i]);
-    items.push_back(std::move(FItems[i]));
-  }
-  FItems.swap(items);
+  Editor().MoveWhole({ACol1, ARow1, ACol2, ARow2}, ADeltaCol, ADeltaRow, shiftSpan);
 }
 
 // ---- TCellRef, TCellRefs ------------------------------------------------------------
@@ -665,16 +472,6 @@ void TXLSMoveCopyItem::Assign(const TXLSMoveCopyItem&) {
   throw EAbstractError("Abstract error: TXLSMoveCopyItem.Assign");
 }
 
-TXLSMoveCopyItem* TXLSMoveCopyList::Items(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
-  return FItems[size_t(AIndex)].get();
-}
-
-void TXLSMoveCopyList::Delete(int32_t AIndex) {
-  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
-  FItems.erase(FItems.begin() + AIndex);
-}
-
 TXLSMoveCopyItem* TXLSMoveCopyList::Add() { throw EAbstractError("Abstract error: TXLSMoveCopyList.Add"); }
 
 TXLSMoveCopyItem* TXLSMoveCopyList::AddItem(std::unique_ptr<TXLSMoveCopyItem> AItem) {
@@ -684,63 +481,7 @@ TXLSMoveCopyItem* TXLSMoveCopyList::AddItem(std::unique_ptr<TXLSMoveCopyItem> AI
 
 void TXLSMoveCopyList::MoveLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
                                  int32_t ADeltaRow) {
-  for (auto& item : FItems) item->Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
-void TXLSMoveCopyList::DeleteLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  for (auto& item : FItems) item->Delete(ACol1, ARow1, ACol2, ARow2);
-}
-
-namespace {
-
-// A delta between two 32-bit positions, held to the 32-bit range; any delta
-// that large moves every area off the sheet anyway.
-int32_t DeltaOf(int32_t AFrom, int32_t ATo) {
-  return int32_t(std::clamp<int64_t>(int64_t(ATo) - AFrom, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
-
-void TXLSMoveCopyList::CopyLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
-                                 int32_t ADestRow) {
-  const int32_t dc = DeltaOf(ACol1, ADestCol), dr = DeltaOf(ARow1, ADestRow);
-  for (auto& item : FItems) item->Copy(ACol1, ARow1, ACol2, ARow2, dc, dr);
-}
-
-void TXLSMoveCopyList::CopyList(std::vector<TXLSMoveCopyItem*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                                int32_t ARow2) const {
-  for (const auto& item : FItems)
-    if (item->Intersect(ACol1, ARow1, ACol2, ARow2)) AList.push_back(item.get());
-}
-
-void TXLSMoveCopyList::InsertList(const std::vector<TXLSMoveCopyItem*>& AList, int32_t ACol1, int32_t ARow1,
-                                  int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow) {
-  const int32_t dc = DeltaOf(ACol1, ADestCol), dr = DeltaOf(ARow1, ADestRow);
-  for (TXLSMoveCopyItem* source : AList) {
-    TXLSMoveCopyItem* item = Add();
-    try {
-      item->Assign(*source);
-      item->Include(ACol1, ARow1, ACol2, ARow2);
-      item->Move(dc, dr);
-    } catch (...) {
-      for (size_t i = FItems.size(); i-- > 0;)
-        if (FItems[i].get() == item) {
-          FItems.erase(FItems.begin() + std::ptrdiff_t(i));
-          break;
-        }
-      throw;
-    }
-  }
-}
-
-void TXLSMoveCopyList::DeleteList(const std::vector<TXLSMoveCopyItem*>& AList, int32_t ACol1, int32_t ARow1,
-                                  int32_t ACol2, int32_t ARow2) {
-  for (TXLSMoveCopyItem* item : AList)
-    for (auto& own : FItems)
-      if (own.get() == item) {
-        item->Delete(ACol1, ARow1, ACol2, ARow2);
-        break;
-      }
+  MoveItems(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
 }
 
 }  // namespace xls

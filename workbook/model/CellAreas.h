@@ -19,9 +19,13 @@
 #include <vector>
 
 #include "platform/EnumSet.h"
+#include "workbook/model/MoveCopyList.h"
 #include "workbook/model/XLSCellRef.h"
 
 namespace xls {
+
+template <class TArea>
+class TAreaListEditor;
 
 enum TCellEdge : uint8_t { ceLeft, ceTop, ceRight, ceBottom };
 using TCellEdges = TEnumSet<TCellEdge>;
@@ -201,6 +205,9 @@ protected:
   // back; an area deleted whole on either axis is removed. A reversed span
   // deletes nothing on its axis.
   void AdjustForDelete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // The copy, move and delete edits on this list and the sheet's grid
+  // (CellAreaEdits.h); the areas they make come from NewArea.
+  TAreaListEditor<TCellArea> Editor();
 
   std::vector<std::unique_ptr<TCellArea>> FItems;
 
@@ -231,14 +238,6 @@ public:
   // moved by the delta.
   void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
             int32_t ADeltaRow) override;
-
-private:
-  // Adds the area: nothing when an area holds it already; an area with the
-  // same columns (rows) that it overlaps or touches above or below (left or
-  // right) grows to take it in; otherwise it is appended. Either way the
-  // rest of the list no longer overlaps it.
-  void Place(std::unique_ptr<TCellArea> AArea);
-  void DeleteRect(int64_t ACol1, int64_t ARow1, int64_t ACol2, int64_t ARow2, const TCellArea* AExcept);
 };
 
 // Merged cells: an area is never split. An edit that would cut one raises
@@ -337,48 +336,24 @@ public:
   virtual void Assign(const TXLSMoveCopyItem& ASource);
 };
 
-// An owning list of move/copy items; each edit goes to every item.
-class TXLSMoveCopyList {
+// An owning list of move/copy items; each edit goes to every item (the
+// edits themselves are those of TMoveCopyItemList).
+class TXLSMoveCopyList : public TMoveCopyItemList<TXLSMoveCopyItem> {
 public:
-  TXLSMoveCopyList() = default;
-  TXLSMoveCopyList(const TXLSMoveCopyList&) = delete;
-  TXLSMoveCopyList& operator=(const TXLSMoveCopyList&) = delete;
-  virtual ~TXLSMoveCopyList() = default;
-
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TXLSMoveCopyItem* Items(int32_t AIndex) const;
+  // Raises EListError for an index outside the list.
+  TXLSMoveCopyItem* Items(int32_t AIndex) const { return ItemAt(AIndex); }
   TXLSMoveCopyItem* operator[](int32_t AIndex) const { return Items(AIndex); }
   void Clear() { FItems.clear(); }
-  void Delete(int32_t AIndex);
 
   // Makes and appends an item of the concrete list; EAbstractError here.
-  virtual TXLSMoveCopyItem* Add();
+  TXLSMoveCopyItem* Add() override;
 
+  // Every item's Move of the rectangle by the delta.
   void MoveLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
                  int32_t ADeltaRow);
-  void DeleteLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  // Every item's Copy with the delta that takes (ACol1, ARow1) to (ADestCol, ADestRow).
-  void CopyLocal(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow);
-
-  // For copying to another sheet: appends to AList every item that
-  // intersects the rectangle.
-  void CopyList(std::vector<TXLSMoveCopyItem*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                int32_t ARow2) const;
-  // For every item of AList: a new item (Add) takes over the source
-  // (Assign), keeps only the rectangle (Include) and moves by the delta
-  // that takes (ACol1, ARow1) to (ADestCol, ADestRow). A new item whose
-  // Assign or edits raise is removed again.
-  void InsertList(const std::vector<TXLSMoveCopyItem*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                  int32_t ARow2, int32_t ADestCol, int32_t ADestRow);
-  // Every item of AList that belongs to this list gets Delete of the rectangle.
-  void DeleteList(const std::vector<TXLSMoveCopyItem*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                  int32_t ARow2);
 
 protected:
   TXLSMoveCopyItem* AddItem(std::unique_ptr<TXLSMoveCopyItem> AItem);
-
-private:
-  std::vector<std::unique_ptr<TXLSMoveCopyItem>> FItems;
 };
 
 }  // namespace xls
