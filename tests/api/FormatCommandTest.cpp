@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "platform/Exception.h"
@@ -244,6 +246,68 @@ TEST_F(TFormatCommand, ACellSharingItsFormatLeavesTheOthersAlone) {
   EXPECT_NE(Cells().GetStyle(0, 1), shared);
   EXPECT_EQ(XFOf(0, 1).NumFmt()->Value(), u"0.000");
   EXPECT_EQ(FontRGB(XFOf(0, 0)), 0u);
+  ExpectUsesFollowReferences();
+}
+
+// A part the command sets is found or added in its list and flagged as
+// applied on top of the base's flags; every other part is the base's own
+// item. Setting the protection flags the alignment too.
+TEST_F(TFormatCommand, SetPartsAreFlaggedAndTheOthersStayTheBasesItems) {
+  TXc12XF* base = Styles().XFs().AddOrGetFree();
+  TXc12Font* baseFont = Styles().Fonts().Add();
+  baseFont->SetSize(9);
+  TXc12Border* baseBorder = Styles().Borders().Add();
+  baseBorder->Left().SetStyle(cbsThin);
+  base->SetFont(baseFont);
+  base->SetBorder(baseBorder);
+  base->SetFill(Styles().Fills()[1]);
+  base->SetNumFmt(Styles().NumFmts()[10]);
+  base->SetApply({eafFont});
+  struct TCase {
+    const char* Name;
+    std::function<void(TXLSCmdFormat&)> Set;
+    TXc12ApplyFormats Flags;
+  };
+  const TCase cases[] = {
+      {"number format", [](TXLSCmdFormat& c) { c.Number().SetFormat(u"0.000"); }, {eafNumberFormat}},
+      {"font", [](TXLSCmdFormat& c) { c.Font().Color().SetRGB(0xFF0000); }, {eafFont}},
+      {"fill", [](TXLSCmdFormat& c) { c.Fill().BackgroundColor().SetRGB(0xFFFF00); }, {eafFill}},
+      {"border", [](TXLSCmdFormat& c) { c.Border().SetStyle(cbsThick); c.Border().SetSide(cbsBottom, true); },
+       {eafBorder}},
+      {"alignment", [](TXLSCmdFormat& c) { c.Alignment().SetIndent(2); }, {eafAlignment}},
+      {"protection", [](TXLSCmdFormat& c) { c.Protection().SetHidden(true); }, {eafAlignment, eafProtection}},
+  };
+  const int32_t rows = static_cast<int32_t>(std::size(cases));
+  for (int32_t r = 0; r < rows; ++r) Cells().StoreFloat(0, r, base->Index(), r);
+  Snapshot();
+  for (int32_t r = 0; r < rows; ++r) {
+    const TCase& c = cases[r];
+    SCOPED_TRACE(c.Name);
+    Cmd.BeginEdit(&Sheet());
+    c.Set(Cmd);
+    Cmd.Apply(0, r);
+    const TXc12XF& xf = XFOf(0, r);
+    ASSERT_NE(&xf, base);
+    TXc12ApplyFormats expected = c.Flags;
+    expected.Include(eafFont);
+    EXPECT_EQ(xf.Apply(), expected);
+    const auto expectPart = [&](const auto* APart, const auto* ABasePart, const auto& AList, TXc12ApplyFormat AFlag) {
+      if (!c.Flags.Contains(AFlag)) {
+        EXPECT_EQ(APart, ABasePart) << "unchanged part " << int(AFlag);
+        return;
+      }
+      EXPECT_NE(APart, ABasePart) << "changed part " << int(AFlag);
+      ASSERT_GE(APart->Index(), 0);
+      ASSERT_LT(APart->Index(), AList.Count());
+      EXPECT_EQ(AList.Items(APart->Index()), APart);
+    };
+    expectPart(xf.NumFmt(), base->NumFmt(), Styles().NumFmts(), eafNumberFormat);
+    expectPart(xf.Font(), baseFont, Styles().Fonts(), eafFont);
+    expectPart(xf.Fill(), base->Fill(), Styles().Fills(), eafFill);
+    expectPart(xf.Border(), baseBorder, Styles().Borders(), eafBorder);
+  }
+  EXPECT_EQ(XFOf(0, 3).Border()->Left().Style(), cbsThin);
+  EXPECT_EQ(XFOf(0, 3).Border()->Bottom().Style(), cbsThick);
   ExpectUsesFollowReferences();
 }
 

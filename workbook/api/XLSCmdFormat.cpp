@@ -14,19 +14,11 @@
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12XFEditor.h"
+#include "workbook/model/Xc12XFParts.h"
 
 namespace xls {
 
 namespace {
-
-// This sheet's first item equal to APart, or a copy of APart appended.
-template <typename TList, typename T>
-T* FindOrAddPart(TList& AList, const T& APart) {
-  if (T* found = AList.Find(APart)) return found;
-  T* added = AList.Add();
-  added->Assign(APart);
-  return added;
-}
 
 std::u16string UpperKey(const std::u16string& AName) { return Xc12UpperCase(AName); }
 
@@ -238,12 +230,7 @@ TXc12XF* TXLSCmdFormat::XFAt(int32_t AIndex) const {
 
 TXc12XF* TXLSCmdFormat::MakeXF(TXc12XF* ABase, TCmdBorderEdges AEdges) {
   TXc12XF* base = ABase != nullptr ? ABase : FStyles->XFs().DefaultXF();
-  // The base's parts, captured now: the slot a new format takes may be the
-  // base itself when nothing uses it, and it is reset.
-  TXc12NumberFormat* baseNumFmt = base->NumFmt() ? base->NumFmt() : FStyles->NumFmts().DefaultNumFmt();
-  TXc12Font* baseFont = base->Font() ? base->Font() : FStyles->Fonts().DefaultFont();
-  TXc12Fill* baseFill = base->Fill() ? base->Fill() : FStyles->Fills().DefaultFill();
-  TXc12Border* baseBorder = base->Border() ? base->Border() : FStyles->Borders().DefaultBorder();
+  TXc12XFParts parts(FStyles, *base);
   const bool numAssigned = FAssigneds[xcfpNumber] && FNumFmt->Assigned();
   const bool alignAssigned = FAssigneds[xcfpAlignment];
   const bool protAssigned = FAssigneds[xcfpProtection];
@@ -257,21 +244,26 @@ TXc12XF* TXLSCmdFormat::MakeXF(TXc12XF* ABase, TCmdBorderEdges AEdges) {
   if (alignAssigned) FAlignment->MergeInto(s.Alignment(), base->Alignment());
   if (protAssigned) s.SetProtection(FProtect->Merge(base->Protection()));
   if (numAssigned) {
-    FSearchNumFmt->SetValue(baseNumFmt->Value());
+    FSearchNumFmt->SetValue(parts.BaseNumFmt()->Value());
     FNumFmt->MergeInto(*FSearchNumFmt);
+    parts.Change(FSearchNumFmt.get());
   }
-  s.SetNumFmt(numAssigned ? FSearchNumFmt.get() : baseNumFmt);
   if (fillAssigned) {
     if (FFill->NoColor())
       FSearchFill->Assign(*FStyles->Fills().DefaultFill());
     else
-      FFill->MergeInto(*FSearchFill, *baseFill);
+      FFill->MergeInto(*FSearchFill, *parts.BaseFill());
+    parts.Change(FSearchFill.get());
   }
-  s.SetFill(fillAssigned ? FSearchFill.get() : baseFill);
-  if (fontAssigned) FFont->MergeInto(*FSearchFont, *baseFont);
-  s.SetFont(fontAssigned ? FSearchFont.get() : baseFont);
-  if (borderAssigned) FBorder->MergeInto(*FSearchBorder, *baseBorder, AEdges);
-  s.SetBorder(borderAssigned ? FSearchBorder.get() : baseBorder);
+  if (fontAssigned) {
+    FFont->MergeInto(*FSearchFont, *parts.BaseFont());
+    parts.Change(FSearchFont.get());
+  }
+  if (borderAssigned) {
+    FBorder->MergeInto(*FSearchBorder, *parts.BaseBorder(), AEdges);
+    parts.Change(FSearchBorder.get());
+  }
+  parts.SetWanted(s);
 
   TXc12XF* result = FStyles->XFs().Find(s);
   if (result == nullptr) {
@@ -283,31 +275,7 @@ TXc12XF* TXLSCmdFormat::MakeXF(TXc12XF* ABase, TCmdBorderEdges AEdges) {
     TXc12ApplyFormats apply = baseApply;
     if (alignAssigned || protAssigned) apply.Include(eafAlignment);
     if (protAssigned) apply.Include(eafProtection);
-    if (numAssigned) {
-      // A code equal to a built-in one finds that position.
-      result->SetNumFmt(FindOrAddPart(FStyles->NumFmts(), *FSearchNumFmt));
-      apply.Include(eafNumberFormat);
-    } else {
-      result->SetNumFmt(baseNumFmt);
-    }
-    if (fillAssigned) {
-      result->SetFill(FindOrAddPart(FStyles->Fills(), *FSearchFill));
-      apply.Include(eafFill);
-    } else {
-      result->SetFill(baseFill);
-    }
-    if (fontAssigned) {
-      result->SetFont(FindOrAddPart(FStyles->Fonts(), *FSearchFont));
-      apply.Include(eafFont);
-    } else {
-      result->SetFont(baseFont);
-    }
-    if (borderAssigned) {
-      result->SetBorder(FindOrAddPart(FStyles->Borders(), *FSearchBorder));
-      apply.Include(eafBorder);
-    } else {
-      result->SetBorder(baseBorder);
-    }
+    parts.Assemble(*result, apply);
     result->SetApply(apply);
   }
   if (fontAssigned && FSetRowHeight && result->Font() != nullptr &&

@@ -231,11 +231,7 @@ namespace {
 // default item for a missing part.
 template <typename TList, typename T>
 T* PartByValue(TList& AList, const T* APart) {
-  if (APart == nullptr) return AList.Items(0);
-  if (T* found = AList.Find(*APart)) return found;
-  T* added = AList.Add();
-  added->Assign(*APart);
-  return added;
+  return APart == nullptr ? AList.Items(0) : FindOrAddPart(AList, *APart);
 }
 
 // This sheet's default item when it equals APart, else a copy of APart.

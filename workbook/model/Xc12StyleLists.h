@@ -26,6 +26,16 @@ extern const std::array<std::u16string_view, 34> Ex40NumberFormats;
 // sheet. It is never changed.
 const TXc12Palette& Xc12DefaultPalette();
 
+// The list's first item equal to APart, or a copy of APart appended: parts
+// are shared by value.
+template <typename TList, typename T>
+T* FindOrAddPart(TList& AList, const T& APart) {
+  if (T* found = AList.Find(APart)) return found;
+  T* added = AList.Add();
+  added->Assign(APart);
+  return added;
+}
+
 class TXc12NumberFormats : public TXLSStyleObjectListOf<TXc12NumberFormat> {
 public:
   static constexpr int32_t BuiltInCount = 50;

@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12XFParts.h"
 
 namespace xls {
 
@@ -45,15 +46,6 @@ void CompactParts(TXLSStyleObjectList& AList, const TPartSet& AReferenced) {
     else
       ++pos;
   }
-}
-
-// This sheet's first item equal to APart, or a copy of APart appended.
-template <typename TList, typename T>
-T* FindOrAddPart(TList& AList, const T& APart) {
-  if (T* found = AList.Find(APart)) return found;
-  T* added = AList.Add();
-  added->Assign(APart);
-  return added;
 }
 
 }  // namespace
@@ -102,31 +94,27 @@ void TXc12XFEditor::BeginEdit(TXc12XF* AXF) {
   }
   FOrigXF = AXF;
   FCmpXF->AssignProps(*AXF);
-  FCmpNumFmt->Assign(AXF->NumFmt() ? *AXF->NumFmt() : *FStyles->NumFmts().DefaultNumFmt());
-  FCmpFont->Assign(AXF->Font() ? *AXF->Font() : *FStyles->Fonts().DefaultFont());
-  FCmpFill->Assign(AXF->Fill() ? *AXF->Fill() : *FStyles->Fills().DefaultFill());
-  FCmpBorder->Assign(AXF->Border() ? *AXF->Border() : *FStyles->Borders().DefaultBorder());
+  const TXc12XFParts base(FStyles, *AXF);
+  FCmpNumFmt->Assign(*base.BaseNumFmt());
+  FCmpFont->Assign(*base.BaseFont());
+  FCmpFill->Assign(*base.BaseFill());
+  FCmpBorder->Assign(*base.BaseBorder());
   FProtectChanged = FAlignChanged = FNumFmtChanged = FFontChanged = FFillChanged = FBorderChanged = false;
 }
 
 TXc12XF* TXc12XFEditor::EndEdit() {
   TXc12XF* orig = FOrigXF != nullptr ? FOrigXF : FStyles->XFs().DefaultXF();
-  // The unchanged parts are those of the edited format, captured now: the
-  // slot for a new format may be the edited format itself when nothing uses
-  // it, and it gets the default parts.
-  TXc12NumberFormat* origNumFmt = orig->NumFmt() ? orig->NumFmt() : FStyles->NumFmts().DefaultNumFmt();
-  TXc12Font* origFont = orig->Font() ? orig->Font() : FStyles->Fonts().DefaultFont();
-  TXc12Fill* origFill = orig->Fill() ? orig->Fill() : FStyles->Fills().DefaultFill();
-  TXc12Border* origBorder = orig->Border() ? orig->Border() : FStyles->Borders().DefaultBorder();
+  TXc12XFParts parts(FStyles, *orig);
+  if (FNumFmtChanged) parts.Change(FCmpNumFmt);
+  if (FFontChanged) parts.Change(FCmpFont);
+  if (FFillChanged) parts.Change(FCmpFill);
+  if (FBorderChanged) parts.Change(FCmpBorder);
 
   // The format the edit describes: the search must look for exactly what a
   // new format would hold, or a repeated edit would add a duplicate.
   TXc12XF wanted;
   wanted.AssignProps(*FCmpXF);
-  wanted.SetNumFmt(FNumFmtChanged ? FCmpNumFmt : origNumFmt);
-  wanted.SetFont(FFontChanged ? FCmpFont : origFont);
-  wanted.SetFill(FFillChanged ? FCmpFill : origFill);
-  wanted.SetBorder(FBorderChanged ? FCmpBorder : origBorder);
+  parts.SetWanted(wanted);
   if (TXc12XF* found = FStyles->XFs().Find(wanted)) return found;
 
   TXc12XF* xf = FStyles->XFs().AddOrGetFree();
@@ -137,30 +125,7 @@ TXc12XF* TXc12XFEditor::EndEdit() {
     xf->Alignment().Assign(FCmpXF->Alignment());
     apply.Include(eafAlignment);
   }
-  if (FNumFmtChanged) {
-    xf->SetNumFmt(FindOrAddPart(FStyles->NumFmts(), *FCmpNumFmt));
-    apply.Include(eafNumberFormat);
-  } else {
-    xf->SetNumFmt(origNumFmt);
-  }
-  if (FFontChanged) {
-    xf->SetFont(FindOrAddPart(FStyles->Fonts(), *FCmpFont));
-    apply.Include(eafFont);
-  } else {
-    xf->SetFont(origFont);
-  }
-  if (FFillChanged) {
-    xf->SetFill(FindOrAddPart(FStyles->Fills(), *FCmpFill));
-    apply.Include(eafFill);
-  } else {
-    xf->SetFill(origFill);
-  }
-  if (FBorderChanged) {
-    xf->SetBorder(FindOrAddPart(FStyles->Borders(), *FCmpBorder));
-    apply.Include(eafBorder);
-  } else {
-    xf->SetBorder(origBorder);
-  }
+  parts.Assemble(*xf, apply);
   xf->SetApply(apply);
   return xf;
 }
