@@ -230,7 +230,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     if (raw) FRawRowsTaken += raw->RowsTaken();
 
     ReadSheetSettings(*ws, ASheet);
-    ReadWrappedObjects(*ws, ASheet);
+    ReadSheetObjects(*ws, ASheet);
     ReadTables(*ws, ASheet);
     if (ws->LegacyDrawing()->Available()) ReadVmlDrawing(*ws->LegacyDrawing(), ASheet);
   } catch (...) {

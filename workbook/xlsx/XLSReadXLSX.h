@@ -273,6 +273,9 @@ private:
   void BeginSheetCells();
   bool CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow);
   bool CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow);
+  // The same for a reference read straight from the part's bytes (no
+  // longer than the raw reader lets through).
+  bool CellPosition(std::string_view ARef, int32_t& ACol, int32_t& ARow);
   // The cell format index s of a cell, checked.
   int32_t CellStyle(uint32_t AS, int32_t ACol, int32_t ARow);
   void ReadCell(const xlsx::TCT_Cell& ACell);
@@ -320,16 +323,16 @@ private:
   void ReadSmartTags(const xlsx::TCT_SmartTags& ATags, TXc12SmartTags& ATarget);
   void ReadProtectedRanges(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadScenarios(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
-  // Custom properties, cell watches, ignored errors, smart tags, OLE
-  // objects, controls and web publish items.
+  // Custom properties, cell watches, ignored errors, smart tags and web
+  // publish items.
   void ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
 
   // ---- Sheet objects and parts (XLSReadXLSXObjects.cpp)
   void ReadMergedCell(const TXPGBase& AMergeCell);
   void ReadHyperlink(const TXPGBase& AHyperlink);
-  // The background picture's relationship, and the blocks of alternate
-  // content OLE objects and controls were read from.
-  void ReadWrappedObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
+  // The background picture's relationship, the OLE objects and the
+  // controls, plain and in alternate content.
+  void ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet);
   void ReadComments(TXc12DataWorksheet& ASheet);

@@ -176,6 +176,18 @@ bool TXLSReadXLSX::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int3
   return CellPosition(ACell.R(), ACol, ARow);
 }
 
+bool TXLSReadXLSX::CellPosition(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
+  if (readcells::PlainCellRef(ARef, ACol, ARow)) {
+    FLastCol = ACol;
+    FLastRow = ARow;
+    FRowOfCells = ARow;
+    return true;
+  }
+  // Rarer forms ("$A$1", lower case, leading zeros) and faults the common way.
+  const std::u16string wide(ARef.begin(), ARef.end());
+  return CellPosition(std::u16string_view(wide), ACol, ARow);
+}
+
 bool TXLSReadXLSX::CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow) {
   if (!ARef.empty()) {
     if (A1TextToCell(ARef, ACol, ARow)) {
@@ -631,12 +643,11 @@ bool TXLSReadXLSX::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLS
   // while such an area may still reach the rows being read, the rows go
   // through the model.
   if (!FArrayFormulas.Empty()) return false;
-  // The texts are short and plain ASCII, widened as they stand where the
-  // common forms below do not settle them.
+  // The values are plain ASCII, widened as they stand where the common
+  // forms below do not settle them.
   constexpr size_t kShort = 64;
   char16_t wide[kShort];
   const auto widen = [&](std::string_view AText) {
-    AText = AText.substr(0, kShort);
     for (size_t i = 0; i < AText.size(); ++i) wide[i] = static_cast<uint8_t>(AText[i]);
     return std::u16string_view(wide, AText.size());
   };
@@ -645,13 +656,7 @@ bool TXLSReadXLSX::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLS
   for (const TXLSXRawCell& cell : ACells) {
     ++FTotCells;
     int32_t col = 0, row = 0;
-    if (readcells::PlainCellRef(cell.Ref, col, row)) {
-      FLastCol = col;
-      FLastRow = row;
-      FRowOfCells = row;
-    } else if (!CellPosition(widen(cell.Ref), col, row)) {
-      continue;
-    }
+    if (!CellPosition(cell.Ref, col, row)) continue;
     const int32_t style = CellStyle(cell.S, col, row);
     if (!cell.V.empty()) {
       // Numbers and shared strings, the bulk of a sheet, straight from the

@@ -162,38 +162,33 @@ std::unique_ptr<TXPGAnyElement> StandAloneCopy(const TXPGAnyElement& ABlock, con
   return copy;
 }
 
-// Gives each object of AObjects that the settings read from a block of
-// alternate content among AElement's children (an element named ALocal in
-// one of its branches, with the same shape and relationship ids) a copy of
-// the whole block. AWarn hears of a block that cannot stand on its own.
-template <class TList, class TWarn>
-void KeepWrapped(const TXPGBase& AElement, TList& AObjects, std::u16string_view ALocal, const TNamespaces& ARoot,
-                 const TWarn& AWarn) {
-  for (int32_t i = 0; i < AElement.KeptElementCount(); ++i) {
-    const TXPGAnyElement& block = *AElement.KeptElement(i);
+// The object of AList with that shape naming that part, nullptr for none: a
+// package may carry an object both plainly and wrapped in alternate
+// content.
+template <class TList>
+auto FindShape(TList& AList, int32_t AShapeId, std::u16string_view ARId) -> decltype(AList.Items(0)) {
+  for (int32_t i = 0; i < AList.Count(); ++i)
+    if (AList.Items(i)->ShapeId() == AShapeId && AList.Items(i)->RId() == ARId) return AList.Items(i);
+  return nullptr;
+}
+
+// Writers wrap OLE objects and controls in alternate content (a choice that
+// adds the object's properties, anchor and preview, and a plain fallback);
+// the model keeps such a block raw among the list's children. Calls
+// ATake(block, element) for each element named ALocal of a block's
+// fallback, else of its choice.
+template <class TTake>
+void ForEachWrapped(const TXPGBase& AList, std::u16string_view ALocal, const TTake& ATake) {
+  for (int32_t i = 0; i < AList.KeptElementCount(); ++i) {
+    const TXPGAnyElement& block = *AList.KeptElement(i);
     if (block.LocalName() != u"AlternateContent") continue;
-    decltype(AObjects.Items(0)) object = nullptr;
-    for (int32_t b = 0; b < block.Count() && !object; ++b) {
-      const TXPGAnyElement& branch = *block.Items(b);
-      for (int32_t c = 0; c < branch.Count() && !object; ++c) {
-        const TXPGAnyElement& item = *branch.Items(c);
-        if (item.LocalName() != ALocal) continue;
-        const int32_t shapeId = XLSXShapeIdOfText(item.AttributeByLocalName(u"shapeId"));
-        const std::u16string_view id = item.AttributeByLocalName(u"id");
-        for (int32_t n = 0; n < AObjects.Count() && !object; ++n) {
-          auto* candidate = AObjects.Items(n);
-          if (candidate->ShapeId() == shapeId && candidate->RId() == id && !candidate->AlternateContent())
-            object = candidate;
-        }
-      }
+    const TXPGAnyElement* branch = nullptr;
+    for (int32_t b = 0; b < block.Count(); ++b) {
+      const std::u16string_view name = block.Items(b)->LocalName();
+      if (name == u"Fallback" || (name == u"Choice" && !branch)) branch = block.Items(b);
     }
-    if (!object) continue;
-    std::u16string missing;
-    if (std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(block, ARoot, missing))
-      object->SetAlternateContent(std::move(copy));
-    else
-      AWarn(u"The alternate content of " + std::u16string(ALocal) + u" " + object->RId() +
-            u" uses the namespace prefix \"" + missing + u"\", which the part does not declare; it is written plainly");
+    for (int32_t c = 0; branch && c < branch->Count(); ++c)
+      if (branch->Items(c)->LocalName() == ALocal) ATake(block, *branch->Items(c));
   }
 }
 
@@ -388,18 +383,84 @@ void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12D
 // ---------------------------------------------------------------------------
 // Tables
 
-void TXLSReadXLSX::ReadWrappedObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
-  // What the settings leave of the sheet's objects: the relationship of the
-  // background picture, and the blocks of alternate content that OLE
-  // objects and controls were read from in their plain form (a form
-  // control's properties and anchor are only there).
+void TXLSReadXLSX::ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   if (AWs.Picture()->Available()) ASheet.SetBackgroundRId(AWs.Picture()->R_Id());
-  if (AWs.OleObjects()->KeptElementCount() > 0 || AWs.Controls()->KeptElementCount() > 0) {
-    const TNamespaces root = RootNamespaces(AWs);
-    auto warn = [this](const std::u16string& AText) { Warn(kWarnPart, AText); };
-    KeepWrapped(*AWs.OleObjects(), ASheet.OleObjects(), u"oleObject", root, warn);
-    KeepWrapped(*AWs.Controls(), ASheet.Controls(), u"control", root, warn);
+
+  const auto& objects = *AWs.OleObjects()->OleObjectXpgList();
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    const xlsx::TCT_OleObject& o = *objects.Items(i);
+    const int32_t shapeId = static_cast<int32_t>(std::min<uint32_t>(o.ShapeId(), INT32_MAX));
+    if (FindShape(ASheet.OleObjects(), shapeId, o.R_Id())) continue;
+    TXc12OleObject& object = *ASheet.OleObjects().Add();
+    object.SetProgId(o.ProgId());
+    object.SetDvAspect(XLSXToModel(o.DvAspect()));
+    object.SetLink(o.Link());
+    object.SetOleUpdate(XLSXToModel(o.OleUpdate()));
+    object.SetAutoLoad(o.AutoLoad());
+    object.SetShapeId(shapeId);
+    object.SetRId(o.R_Id());
   }
+  const auto& controls = *AWs.Controls()->ControlXpgList();
+  for (int32_t i = 0; i < controls.Count(); ++i) {
+    const xlsx::TCT_Control& c = *controls.Items(i);
+    const int32_t shapeId = static_cast<int32_t>(std::min<uint32_t>(c.ShapeId(), INT32_MAX));
+    if (FindShape(ASheet.Controls(), shapeId, c.R_Id())) continue;
+    TXc12Control& control = *ASheet.Controls().Add();
+    control.SetShapeId(shapeId);
+    control.SetRId(c.R_Id());
+    control.SetName(c.Name());
+  }
+
+  // A wrapped object is read from its plain form, and the whole block is
+  // kept with the first object read from it, so that it is written back
+  // with what only the choice holds (a form control's properties and
+  // anchor are only there).
+  const TNamespaces root = AWs.OleObjects()->KeptElementCount() > 0 || AWs.Controls()->KeptElementCount() > 0
+                               ? RootNamespaces(AWs)
+                               : TNamespaces();
+  const TXPGAnyElement* kept = nullptr;
+  auto keep = [&](auto& AObject, const TXPGAnyElement& ABlock, std::u16string_view ALocal) {
+    if (&ABlock == kept || AObject.AlternateContent()) return;
+    kept = &ABlock;
+    std::u16string missing;
+    if (std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(ABlock, root, missing))
+      AObject.SetAlternateContent(std::move(copy));
+    else
+      Warn(kWarnPart, u"The alternate content of " + std::u16string(ALocal) + u" " + AObject.RId() +
+                          u" uses the namespace prefix \"" + missing +
+                          u"\", which the part does not declare; it is written plainly");
+  };
+  ForEachWrapped(*AWs.OleObjects(), u"oleObject", [&](const TXPGAnyElement& ABlock, const TXPGAnyElement& AObject) {
+    const int32_t shapeId = XLSXShapeIdOfText(AObject.AttributeByLocalName(u"shapeId"));
+    const std::u16string& id = AObject.AttributeByLocalName(u"id");
+    TXc12OleObject* object = FindShape(ASheet.OleObjects(), shapeId, id);
+    if (!object) {
+      object = ASheet.OleObjects().Add();
+      object->SetProgId(AObject.AttributeByLocalName(u"progId"));
+      if (AObject.AttributeByLocalName(u"dvAspect") == u"DVASPECT_ICON") object->SetDvAspect(x12daDVASPECT_ICON);
+      object->SetLink(AObject.AttributeByLocalName(u"link"));
+      if (AObject.AttributeByLocalName(u"oleUpdate") == u"OLEUPDATE_ONCALL")
+        object->SetOleUpdate(x12ouOLEUPDATE_ONCALL);
+      const std::u16string& autoLoad = AObject.AttributeByLocalName(u"autoLoad");
+      object->SetAutoLoad(autoLoad == u"1" || autoLoad == u"true");
+      object->SetShapeId(shapeId);
+      object->SetRId(id);
+    }
+    keep(*object, ABlock, u"oleObject");
+  });
+  ForEachWrapped(*AWs.Controls(), u"control", [&](const TXPGAnyElement& ABlock, const TXPGAnyElement& AControl) {
+    const int32_t shapeId = XLSXShapeIdOfText(AControl.AttributeByLocalName(u"shapeId"));
+    const std::u16string& id = AControl.AttributeByLocalName(u"id");
+    TXc12Control* control = FindShape(ASheet.Controls(), shapeId, id);
+    if (!control) {
+      control = ASheet.Controls().Add();
+      control->SetShapeId(shapeId);
+      control->SetRId(id);
+      control->SetName(AControl.AttributeByLocalName(u"name"));
+    }
+    keep(*control, ABlock, u"control");
+  });
+
   // A sheet whose controls are all form controls may hold its whole
   // controls element in alternate content. Each control of the choice
   // becomes a control of the sheet in a block of its own (the block it

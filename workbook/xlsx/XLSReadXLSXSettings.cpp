@@ -45,38 +45,6 @@ void ReadSqref(const TStringXpgList& AList, TBaseCellAreas& ATarget) {
   }
 }
 
-bool BoolOf(const std::u16string& AText) { return AText == u"1" || AText == u"true"; }
-
-// Writers wrap controls and OLE objects in alternate content (a choice
-// that adds the object's anchor, and a plain fallback); the model keeps
-// such a block raw among the list's children. Calls ATake with each
-// element named ALocal of the block's fallback, else of its choice.
-template <class TTake>
-void ReadWrapped(const TXPGBase& AList, std::u16string_view ALocal, const TTake& ATake) {
-  for (int32_t i = 0; i < AList.KeptElementCount(); ++i) {
-    const TXPGAnyElement& block = *AList.KeptElement(i);
-    if (block.LocalName() != u"AlternateContent") continue;
-    const TXPGAnyElement* branch = nullptr;
-    for (int32_t b = 0; b < block.Count(); ++b) {
-      const std::u16string_view name = block.Items(b)->LocalName();
-      if (name == u"Fallback" || (name == u"Choice" && !branch)) branch = block.Items(b);
-    }
-    for (int32_t c = 0; branch && c < branch->Count(); ++c)
-      if (branch->Items(c)->LocalName() == ALocal) ATake(*branch->Items(c));
-  }
-}
-
-// An object read already (the same shape naming the same part): a package
-// may carry an object both plainly and wrapped in alternate content.
-template <class TList, class TItem>
-bool HasShape(const TList& AList, int32_t AShapeId, const std::u16string& ARId) {
-  for (int32_t i = 0; i < AList.Count(); ++i) {
-    const TItem* item = AList.Items(i);
-    if (item->ShapeId() == AShapeId && item->RId() == ARId) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
@@ -308,56 +276,6 @@ void TXLSReadXLSX::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12
   }
 
   if (AWs.SmartTags()->CellSmartTagsXpgList()->Count() > 0) ReadSmartTags(*AWs.SmartTags(), ASheet.SmartTags());
-
-  const auto& objects = *AWs.OleObjects()->OleObjectXpgList();
-  for (int32_t i = 0; i < objects.Count(); ++i) {
-    const xlsx::TCT_OleObject& o = *objects.Items(i);
-    const int32_t shapeId = ClampInt(o.ShapeId(), 0, INT32_MAX);
-    if (HasShape<TXc12OleObjects, TXc12OleObject>(ASheet.OleObjects(), shapeId, o.R_Id())) continue;
-    TXc12OleObject& object = *ASheet.OleObjects().Add();
-    object.SetProgId(o.ProgId());
-    object.SetDvAspect(XLSXToModel(o.DvAspect()));
-    object.SetLink(o.Link());
-    object.SetOleUpdate(XLSXToModel(o.OleUpdate()));
-    object.SetAutoLoad(o.AutoLoad());
-    object.SetShapeId(shapeId);
-    object.SetRId(o.R_Id());
-  }
-
-  ReadWrapped(*AWs.OleObjects(), u"oleObject", [&](const TXPGAnyElement& AObject) {
-    const int32_t shapeId = XLSXShapeIdOfText(AObject.AttributeByLocalName(u"shapeId"));
-    const std::u16string id = AObject.AttributeByLocalName(u"id");
-    if (HasShape<TXc12OleObjects, TXc12OleObject>(ASheet.OleObjects(), shapeId, id)) return;
-    TXc12OleObject& object = *ASheet.OleObjects().Add();
-    object.SetProgId(AObject.AttributeByLocalName(u"progId"));
-    if (AObject.AttributeByLocalName(u"dvAspect") == u"DVASPECT_ICON") object.SetDvAspect(x12daDVASPECT_ICON);
-    object.SetLink(AObject.AttributeByLocalName(u"link"));
-    if (AObject.AttributeByLocalName(u"oleUpdate") == u"OLEUPDATE_ONCALL") object.SetOleUpdate(x12ouOLEUPDATE_ONCALL);
-    object.SetAutoLoad(BoolOf(AObject.AttributeByLocalName(u"autoLoad")));
-    object.SetShapeId(shapeId);
-    object.SetRId(id);
-  });
-
-  const auto& controls = *AWs.Controls()->ControlXpgList();
-  for (int32_t i = 0; i < controls.Count(); ++i) {
-    const xlsx::TCT_Control& c = *controls.Items(i);
-    const int32_t shapeId = ClampInt(c.ShapeId(), 0, INT32_MAX);
-    if (HasShape<TXc12Controls, TXc12Control>(ASheet.Controls(), shapeId, c.R_Id())) continue;
-    TXc12Control& control = *ASheet.Controls().Add();
-    control.SetShapeId(shapeId);
-    control.SetRId(c.R_Id());
-    control.SetName(c.Name());
-  }
-
-  ReadWrapped(*AWs.Controls(), u"control", [&](const TXPGAnyElement& AControl) {
-    const int32_t shapeId = XLSXShapeIdOfText(AControl.AttributeByLocalName(u"shapeId"));
-    const std::u16string id = AControl.AttributeByLocalName(u"id");
-    if (HasShape<TXc12Controls, TXc12Control>(ASheet.Controls(), shapeId, id)) return;
-    TXc12Control& control = *ASheet.Controls().Add();
-    control.SetShapeId(shapeId);
-    control.SetRId(id);
-    control.SetName(AControl.AttributeByLocalName(u"name"));
-  });
 
   const auto& items = *AWs.WebPublishItems()->WebPublishItemXpgList();
   for (int32_t i = 0; i < items.Count(); ++i) {
