@@ -43,7 +43,7 @@ TEST(XmlWriter, ExactOutput) {
        },
        "<Relationship Id=\"rId1\" Target=\"a&amp;b\" />\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"x<y"); }, "<t>x&lt;y</t>\r"},
-      {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"a\tb\nc\rd"); }, "<t>a_x0009_b\nc&#13;d</t>\r"},
+      {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"a\tb\nc\rd"); }, "<t>a\tb\nc&#13;d</t>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"\"'>&"); }, "<t>&quot;&apos;&gt;&amp;</t>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u""); }, "<t></t>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTag(u"t"); }, "<t/>\r"},

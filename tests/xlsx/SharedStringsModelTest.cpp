@@ -63,11 +63,12 @@ TEST(SharedStringsModel, StringItems) {
        "<si>\r<t xml:space=\"preserve\" >&#13;</t>\r</si>\r"},
       {"escapes inside layout", "<si><t>\r\n _x000A_b&#32; \n</t></si>", u"\nb ",
        "<si>\r<t xml:space=\"preserve\" >\nb </t>\r</si>\r"},
-      // A text that ends in a line feed needs xml:space on writing; a tab at
-      // its ends does not (the writer escapes it).
+      // A text that ends in a line feed or a tab needs xml:space on writing
+      // (the tab is written as it is, not escaped).
       {"line feed kept", "<si><t xml:space=\"preserve\">x\n</t></si>", u"x\n",
        "<si>\r<t xml:space=\"preserve\" >x\n</t>\r</si>\r"},
-      {"tabs", "<si><t xml:space=\"preserve\">\tx\t</t></si>", u"\tx\t", "<si>\r<t>_x0009_x_x0009_</t>\r</si>\r"},
+      {"tabs", "<si><t xml:space=\"preserve\">\tx\t</t></si>", u"\tx\t",
+       "<si>\r<t xml:space=\"preserve\" >\tx\t</t>\r</si>\r"},
       // An empty string, and an si without t, are an si holding an empty t.
       {"empty", "<si><t></t></si>", u"", "<si>\r<t/>\r</si>\r"},
       {"no t", "<si/>", u"", "<si>\r<t/>\r</si>\r"},

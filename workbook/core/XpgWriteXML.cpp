@@ -66,8 +66,7 @@ void XmlEscapeToUtf8(std::u16string_view AText, bool AAttribute, std::string& AO
             AOut += "&#9;";
             continue;
           }
-          AppendHexEscape(c, AOut);
-          continue;
+          break;
         default:
           if (c < 0x20) {
             AppendHexEscape(c, AOut);

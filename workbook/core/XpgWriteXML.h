@@ -10,8 +10,9 @@
 // hold (controls, lone surrogates, U+FFFE, U+FFFF) as "_xHHHH_". A carriage
 // return is written "&#13;" (a reader would turn a raw one into a line
 // feed); in attribute values tab and line feed are "&#9;" and "&#10;" too,
-// since readers turn raw ones into blanks. Text passes a line feed as it is
-// and writes a tab as "_x0009_". So reading what is written gives back every
+// since readers turn raw ones into blanks. Text passes tab and line feed as
+// they are: they are XML characters, and other readers would show an escape
+// of them literally. So reading what is written gives back every
 // text of UTF-16 code units exactly.
 
 #include <cstdint>

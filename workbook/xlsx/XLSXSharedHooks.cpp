@@ -14,7 +14,7 @@ namespace xls::xlsx {
 namespace {
 
 bool IsEdgeBlank(char16_t c) {
-  return c == u' ' || c == u'\r' || c == u'\n';
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ def esc(s, attribute):
         elif c == "\n":
             out.append("&#10;" if attribute else "\n")
         elif c == "\t":
-            out.append("&#9;" if attribute else "_x0009_")
+            out.append("&#9;" if attribute else "\t")
         elif o < 0x20 or o in (0xFFFE, 0xFFFF) or 0xD800 <= o <= 0xDFFF:
             out.append("_x%04X_" % o)
         else:
