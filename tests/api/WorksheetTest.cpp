@@ -235,6 +235,21 @@ TEST_F(TWorksheet, FormulasCompileAndDecode) {
   EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().SetAsNumFormulaValue(0, 0, 1); }), "Cell is not formula");
 }
 
+// This program links the BIFF encoder and the formula engine together: text
+// that stops halfway through is reported by the formula engine's own
+// tokenizer (once two classes shared one name there, and the linker kept one
+// destructor for both, so these crashed).
+TEST_F(TWorksheet, UnfinishedFormulasAreReportedAndStoreNothing) {
+  for (const char16_t* text : {u"SUM(1,", u"SUM(", u"1+", u"(", u"=IF(A1,", u"{1,2", u"\"open", u"A1:"}) {
+    SCOPED_TRACE(U8(text));
+    Sheet().SetAsFormula(4, 4, text);
+    EXPECT_TRUE(Sheet().AsEmpty(4, 4));
+    EXPECT_FALSE(Recorded().empty());
+  }
+  Sheet().SetAsFormula(4, 4, u"SUM(1,2)");
+  EXPECT_EQ(U8(Sheet().AsFormula(4, 4)), "SUM(1,2)");
+}
+
 TEST_F(TWorksheet, ReferenceTexts) {
   Sheet().SetAsStringRef(u"B3", u"b3");
   Sheet().SetAsIntegerRef(u"$C$4", 7);

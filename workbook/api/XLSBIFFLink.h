@@ -1,8 +1,8 @@
 #pragma once
 // The one unit through which the API reaches the BIFF workbook object.
-// The BIFF side and the formula engine each have a class TXLSTokenizer of
-// their own, so no unit may see the headers of both: the API's units use
-// the formula engine directly and the BIFF side only through these calls.
+// Some names of the BIFF side would clash with the API's own in one unit
+// (the pane kinds' ptNone, ptFrozen, ptSplit), so the API's units reach the
+// BIFF side only through these calls.
 
 #include <cstdint>
 #include <memory>

@@ -85,9 +85,9 @@ std::u16string UpperOutsideQuotes(std::u16string_view AText) {
 
 }  // namespace
 
-// ---- TXLSTokenizer -------------------------------------------------------------
+// ---- TXLSBIFFTokenizer -------------------------------------------------------------
 
-std::u16string_view TXLSTokenizer::GetName(TTokenType AType) {
+std::u16string_view TXLSBIFFTokenizer::GetName(TTokenType AType) {
   static constexpr std::u16string_view kNames[] = {
       u"ttNone",     u"ttAdd",      u"ttConcat",  u"ttSub",    u"ttMul",     u"ttDiv",        u"ttPercent",
       u"ttPower",    u"ttGT",       u"ttGE",      u"ttLT",     u"ttLE",      u"ttEQ",         u"ttNE",
@@ -98,21 +98,21 @@ std::u16string_view TXLSTokenizer::GetName(TTokenType AType) {
   return AType <= ttError ? kNames[AType] : u"";
 }
 
-void TXLSTokenizer::Add(std::u16string AToken, TTokenType AType) { FTokens.push_back({std::move(AToken), AType}); }
+void TXLSBIFFTokenizer::Add(std::u16string AToken, TTokenType AType) { FTokens.push_back({std::move(AToken), AType}); }
 
-void TXLSTokenizer::Clear() {
+void TXLSBIFFTokenizer::Clear() {
   FTokens.clear();
   FError = 0;
   FArrayDepth = 0;
 }
 
-TTokenType TXLSTokenizer::NextToken(int32_t AIndex) const {
+TTokenType TXLSBIFFTokenizer::NextToken(int32_t AIndex) const {
   for (size_t i = AIndex < 0 ? 0 : static_cast<size_t>(AIndex); i < FTokens.size(); ++i)
     if (FTokens[i].TokenType != ttSpace) return FTokens[i].TokenType;
   return ttNone;
 }
 
-void TXLSTokenizer::Error(int32_t ACode, std::u16string_view AText) {
+void TXLSBIFFTokenizer::Error(int32_t ACode, std::u16string_view AText) {
   if (FError == 0) FError = ACode;
   if (FTokenErrorEvent)
     FTokenErrorEvent(ACode, std::u16string(AText));
@@ -120,7 +120,7 @@ void TXLSTokenizer::Error(int32_t ACode, std::u16string_view AText) {
     throw EEncodeFormulaError(ACode, ErrorText(ACode, AText));
 }
 
-size_t TXLSTokenizer::ScanCell(size_t APos) const {
+size_t TXLSBIFFTokenizer::ScanCell(size_t APos) const {
   size_t p = APos;
   const size_t n = FValue.size();
   if (p < n && FValue[p] == u'$') ++p;
@@ -138,14 +138,14 @@ size_t TXLSTokenizer::ScanCell(size_t APos) const {
   return p - APos;
 }
 
-bool TXLSTokenizer::IsReferenceEnd(size_t APos) const {
+bool TXLSBIFFTokenizer::IsReferenceEnd(size_t APos) const {
   if (APos >= FValue.size()) return true;
   const char16_t c = FValue[APos];
   if (IsBlank(c) || c == FSettings.ListSeparator || EndsReference(c)) return true;
   return FArrayDepth > 0 && (c == kArrayRowSeparator || c == ArrayColSeparator(FSettings));
 }
 
-void TXLSTokenizer::AddReference(std::u16string AText, bool AArea) {
+void TXLSBIFFTokenizer::AddReference(std::u16string AText, bool AArea) {
   const TTokenType last = LastType();
   TTokenType type = AArea ? ttArea : ttRef;
   if (last == ttSheetName) type = AArea ? ttArea3d : ttRef3d;
@@ -153,7 +153,7 @@ void TXLSTokenizer::AddReference(std::u16string AText, bool AArea) {
   Add(std::move(AText), type);
 }
 
-void TXLSTokenizer::ScanQuoted(size_t& APos) {
+void TXLSBIFFTokenizer::ScanQuoted(size_t& APos) {
   // A quote directly after a name belongs to it and is left out.
   if (APos > 0 && LastType() == ttName && !IsBlank(FValue[APos - 1]) && FValue[APos - 1] != u'\'') {
     ++APos;
@@ -198,7 +198,7 @@ void TXLSTokenizer::ScanQuoted(size_t& APos) {
   Add(std::move(text), ttName);
 }
 
-void TXLSTokenizer::ScanNumber(size_t& APos) {
+void TXLSBIFFTokenizer::ScanNumber(size_t& APos) {
   const size_t start = APos;
   const size_t n = FValue.size();
   const char16_t dec = FSettings.DecimalSeparator;
@@ -228,7 +228,7 @@ void TXLSTokenizer::ScanNumber(size_t& APos) {
   Add(text, ttNumber);
 }
 
-void TXLSTokenizer::ScanNameOrReference(size_t& APos) {
+void TXLSBIFFTokenizer::ScanNameOrReference(size_t& APos) {
   const size_t n = FValue.size();
   const size_t cell = ScanCell(APos);
   if (cell > 0) {
@@ -261,7 +261,7 @@ void TXLSTokenizer::ScanNameOrReference(size_t& APos) {
   APos = p;
 }
 
-void TXLSTokenizer::Tokenize(std::u16string_view AValue) {
+void TXLSBIFFTokenizer::Tokenize(std::u16string_view AValue) {
   Clear();
   FOrigValue.assign(AValue);
   FValue = UpperOutsideQuotes(AValue);

@@ -117,7 +117,7 @@ private:
 // (ErrorCode, Text): the offending text of a tokenizer error.
 using TTokenErrorEvent = std::function<void(int32_t AErrorCode, const std::u16string& AText)>;
 
-class TXLSTokenizer {
+class TXLSBIFFTokenizer {
 public:
   // Splits AValue into tokens. Errors go to OnTokenError and set LastError;
   // without an event they raise EEncodeFormulaError.
@@ -261,7 +261,7 @@ private:
   void External(int32_t ASpaces);
   void Reference(const std::u16string& AText, bool AArea, int32_t AExtSheet, int32_t ASpaces);
 
-  TXLSTokenizer FTokenizer;
+  TXLSBIFFTokenizer FTokenizer;
   TExcelVersion FExcelVersion = xvExcel97;
   TFormulaVersion FFormulaVersion = fvExcel97;
   std::u16string FStrTRUE;

@@ -8,7 +8,7 @@
 
 namespace xls {
 
-enum TPaneType : uint8_t { ptNone, ptFrozen, ptSplit };
+enum TBIFFPaneType : uint8_t { ptNone, ptFrozen, ptSplit };
 
 // The sheet's pane: frozen panes count columns and rows, split panes give
 // their position in twips, as the file gave them.
@@ -21,8 +21,8 @@ public:
   // No pane, split and left/top 0, active pane 3, no selections.
   void Clear();
 
-  TPaneType PaneType() const { return FPaneType; }
-  void SetPaneType(TPaneType AValue) { FPaneType = AValue; }
+  TBIFFPaneType PaneType() const { return FPaneType; }
+  void SetPaneType(TBIFFPaneType AValue) { FPaneType = AValue; }
   int32_t SplitColX() const { return FSplitColX; }
   void SetSplitColX(int32_t AValue) { FSplitColX = AValue; }
   int32_t SplitRowY() const { return FSplitRowY; }
@@ -39,7 +39,7 @@ public:
   const TBaseRecordStorage& Selections() const { return FSelections; }
 
 private:
-  TPaneType FPaneType = ptNone;
+  TBIFFPaneType FPaneType = ptNone;
   int32_t FSplitColX = 0;
   int32_t FSplitRowY = 0;
   int32_t FLeftCol = 0;
