@@ -233,7 +233,7 @@ TEST(XLSWrite, WorkbooksOfOtherProgramsComeBackWhole) {
   // the last EOF with zeros (which biffdiff takes for one empty record):
   // both come back as they were.
   ExpectWholeCopy(MakeWith(kXlwtWorkbook, dir / "xlwt.xls"), true);
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path links = MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx");
   for (const std::filesystem::path& input : {links, dir / "xlwt.xls"}) {
@@ -249,7 +249,7 @@ TEST(XLSWrite, AChartSheetBetweenWorksheetsStaysInPlace) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("olefile");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_chartsheet");
   const std::filesystem::path original = ConvertTo(MakeWith(kChartSheetWorkbook, dir / "chart.xlsx"), "xls", dir);
   ASSERT_FALSE(original.empty());
@@ -338,16 +338,16 @@ TEST(XLSWrite, ABIFF5WorkbookComesBackAsBIFF8) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("olefile");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_GNUMERIC();
   const std::filesystem::path dir = MakeTempDir("xlswrite_biff5in");
-  const std::filesystem::path biff5 = ConvertTo(MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx"), "xls:MS Excel 95", dir);
-  if (biff5.empty()) GTEST_SKIP() << "this LibreOffice does not write BIFF5 (MS Excel 95)";
+  const std::filesystem::path biff5 = dir / "links5.xls";
+  ASSERT_TRUE(ConvertWithGnumeric(MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx"), "Gnumeric_Excel:excel_biff7", biff5));
   ExpectWholeCopy(biff5, false);
 }
 
 TEST(XLSWrite, LibreOfficeOpensTheCopiesWithTheOriginalsValues) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_lo_values");
   const std::filesystem::path original = MakeWith(kXlwtWorkbook, dir / "orig" / "book.xls");
   std::filesystem::create_directories(dir / "copy");
@@ -386,7 +386,7 @@ std::map<std::string, std::string> XlrdCells(const std::filesystem::path& AFile)
 TEST(XLSWrite, ADeclarationChangedInThreeCellsChangesExactlyThere) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_declaration");
   const std::filesystem::path original = ConvertTo(MakeWith(kDeclarationWorkbook, dir / "declaration.xlsx"), "xls", dir);
   ASSERT_FALSE(original.empty());
@@ -992,6 +992,62 @@ TEST(XLSWrite, ConditionalFormatsGoBackWhereTheFileHadThem) {
   ASSERT_EQ(read.Count(), 2);
   EXPECT_EQ(read.Items(0).Areas().Count(), 2);
   EXPECT_EQ(read.Items(1).Areas().Count(), 2);
+}
+
+// A data table's TABLE record as some writers make it: 18 bytes, two past
+// the fields the model holds, and a high flag byte. Written back unchanged
+// as long as the table is, also when other cells changed; made anew from
+// the model (16 bytes) once the table itself changed.
+TEST(XLSWrite, ADataTableKeepsTheBytesOfItsTableRecord) {
+  const std::filesystem::path dir = MakeTempDir("xlswrite_table");
+  const std::filesystem::path file = dir / "table.xls";
+  // B2:C3 computed from the formula in A1 with the row input A2 and the
+  // column input A3; each cell of the table refers to its first cell.
+  const auto tableCell = [](uint16_t ARow, uint16_t ACol) {
+    return TRecordBytes().W16(ARow).W16(ACol).W16(15).Double(ARow + ACol).W16(0).W32(0).W16(5)
+        .W8(0x02).W16(1).W16(1).Bytes;
+  };
+  const std::string table = TRecordBytes().W16(1).W16(2).W8(1).W8(2).W16(0x020C).W16(1).W16(0).W16(2).W16(0)
+      .W8(0xAB).W8(0xCD).Bytes;
+  ASSERT_EQ(table.size(), 18u);
+  WriteFileBytes(file, OneSheetBook({{0x0085, ""}},
+                                    {{0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(1).Bytes},
+                                     {0x0006, tableCell(1, 1)},
+                                     {0x0236, table},
+                                     {0x0006, tableCell(1, 2)},
+                                     {0x0006, tableCell(2, 1)},
+                                     {0x0006, tableCell(2, 2)}}));
+  const std::set<uint16_t> ids = {0x0236};
+  const TRecordList original = RecordsWithIds(file, ids);
+  ASSERT_EQ(original.size(), 1u);
+  ReadAndWrite(file, dir / "copy.xls");
+  EXPECT_EQ(RecordsWithIds(dir / "copy.xls", ids), original);
+  // Another cell changed: the table's record is still the file's.
+  TReadWorkbook wb;
+  wb.ReadFile(file);
+  wb.Cells(0).UpdateFloat(5, 5, 2, 0);
+  wb.XLS->SetFilename(PathToText(dir / "other.xls"));
+  wb.XLS->Write();
+  EXPECT_EQ(RecordsWithIds(dir / "other.xls", ids), original);
+  // The table's input cells changed: the record is made from the model.
+  TReadWorkbook moved;
+  moved.ReadFile(file);
+  TXLSCellMMU& cells = moved.Cells(0);
+  const TXLSCellItem cell = cells.FindCell(1, 1);
+  ASSERT_NE(cell.Data, nullptr);
+  cells.RetriveFormula(cell);
+  TXLSFormulaHelper& h = cells.FormulaHelper();
+  ASSERT_TRUE(h.IsTABLE());
+  h.SetR1(0, 4);
+  h.SetCol(1);
+  h.SetRow(1);
+  cells.StoreFormula();
+  moved.XLS->SetFilename(PathToText(dir / "moved.xls"));
+  moved.XLS->Write();
+  const TRecordList made = RecordsWithIds(dir / "moved.xls", ids);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].second.size(), 16u);
+  EXPECT_EQ(made[0].second.substr(8, 2), std::string("\x04\x00", 2));
 }
 
 // A workbook saved with two windows: a WINDOW1 for each, and in the sheet a

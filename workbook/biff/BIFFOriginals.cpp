@@ -53,6 +53,8 @@ void TBIFFOriginals::Clear() {
   FReadPlaces.clear();
   FNotedItems.clear();
   FItemPlaces.clear();
+  FNotedTables.clear();
+  FTables.clear();
   FReadSeq = 0;
   FCellsNoted = -2;
   FTrailingZeros = 0;
@@ -70,6 +72,16 @@ void TBIFFOriginals::Capture(int32_t ASheet, uint16_t AId, std::span<const uint8
   }
   TBytes& group = FSheetGroups[{ASheet, static_cast<uint8_t>(part)}];
   group.insert(group.end(), ABytes.begin(), ABytes.end());
+}
+
+void TBIFFOriginals::CaptureTable(int32_t ASheet, int32_t ARow, int32_t ACol, std::span<const uint8_t> ABody) {
+  FHasCaptured = true;
+  FNotedTables[{ASheet, ARow, ACol}].assign(ABody.begin(), ABody.end());
+}
+
+const TBIFFOriginals::TBytes* TBIFFOriginals::OriginalTable(int32_t AOwner, int32_t ARow, int32_t ACol) const {
+  const auto found = FTables.find({AOwner, ARow, ACol});
+  return found == FTables.end() ? nullptr : &found->second;
 }
 
 const std::vector<TBIFFOriginals::TBytes>& TBIFFOriginals::CapturedItems(TBIFFOriginalPart APart) const {
@@ -98,6 +110,9 @@ void TBIFFOriginals::OwnReadPlaces(int32_t ASheet, int32_t AOwner) {
     FReadPlaces[{AOwner, it->first.second}] = it->second;
   for (auto it = FNotedItems.lower_bound({ASheet, 0}); it != FNotedItems.end() && it->first.first == ASheet; ++it)
     FItemPlaces[{AOwner, it->first.second}] = it->second;
+  for (auto it = FNotedTables.lower_bound({ASheet, 0, 0});
+       it != FNotedTables.end() && std::get<0>(it->first) == ASheet; ++it)
+    FTables[{AOwner, std::get<1>(it->first), std::get<2>(it->first)}] = it->second;
 }
 
 const std::vector<TBIFFOriginals::TReadPlace>* TBIFFOriginals::ItemPlaces(int32_t AOwner, uint16_t AId) const {
@@ -134,6 +149,7 @@ void TBIFFOriginals::DropCaptured() {
   FSheetGroups.clear();
   FNoted.clear();
   FNotedItems.clear();
+  FNotedTables.clear();
 }
 
 const TBIFFOriginals::TBytes* TBIFFOriginals::Unchanged(int32_t AOwner, TBIFFOriginalPart APart, int32_t AItem,

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace xls {
@@ -86,6 +87,11 @@ public:
     FCellsNoted = ASheet;
     NoteRead(ASheet, 0x8105, AAnchor);
   }
+  // The body of a data table's TABLE record, which goes with the formula
+  // cell at ARow, ACol of the substream at position ASheet. The model holds
+  // its areas, input cells and the low flag byte; some writers add bytes
+  // the model has no place for, and a rewrite keeps them.
+  void CaptureTable(int32_t ASheet, int32_t ARow, int32_t ACol, std::span<const uint8_t> ABody);
   // The records captured of a globals part, one entry per record in file
   // order, and those of a sheet part (all of them, in file order).
   const std::vector<TBytes>& CapturedItems(TBIFFOriginalPart APart) const;
@@ -111,6 +117,9 @@ public:
   const TReadPlace* ReadPlace(int32_t AOwner, uint16_t AId) const;
   // The places of every record of that id (ItemsPlaced ids only), in file order.
   const std::vector<TReadPlace>* ItemPlaces(int32_t AOwner, uint16_t AId) const;
+  // The TABLE body the file had for the cell of the owner (see OwnReadPlaces);
+  // nullptr when none.
+  const TBytes* OriginalTable(int32_t AOwner, int32_t ARow, int32_t ACol) const;
   // Ends the snapshot: the captured records are no longer needed.
   void DropCaptured();
 
@@ -148,6 +157,8 @@ private:
   std::map<std::pair<int32_t, uint16_t>, TReadPlace> FReadPlaces;  // (owner, id)
   std::map<std::pair<int32_t, uint16_t>, std::vector<TReadPlace>> FNotedItems;  // (sheet position, id)
   std::map<std::pair<int32_t, uint16_t>, std::vector<TReadPlace>> FItemPlaces;  // (owner, id)
+  std::map<std::tuple<int32_t, int32_t, int32_t>, TBytes> FNotedTables;  // (sheet position, row, col)
+  std::map<std::tuple<int32_t, int32_t, int32_t>, TBytes> FTables;       // (owner, row, col)
   int32_t FReadSeq = 0;
   int32_t FCellsNoted = -2;
   int32_t FTrailingZeros = 0;

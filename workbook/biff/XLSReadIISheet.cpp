@@ -539,6 +539,7 @@ void TXLSReadII::DoFORMULA() {
     const int32_t inRow1 = T.Word(), inCol1 = T.Word(), inRow2 = T.Word(), inCol2 = T.Word();
     helper.SetIsTABLE(true);
     helper.SetTableOptions(static_cast<uint8_t>(flags));
+    FXLS->Originals().CaptureTable(FCurrSheet, row, col, table);
     if (ValidCell(inCol1, inRow1)) helper.SetR1(inCol1, inRow1);
     if (ValidCell(inCol2, inRow2)) helper.SetR2(inCol2, inRow2);
     if (!hasTarget) {

@@ -604,6 +604,21 @@ std::vector<uint8_t> TXLSWriteII::EncodeFormulaText(const std::u16string& AText,
   return buf;
 }
 
+namespace {
+
+// The body of a regenerated TABLE record: the file's own bytes when they say
+// what the model says (its areas, input cells and low flag byte), so that
+// the high flag byte and bytes past the record's known fields survive;
+// else what the model makes.
+std::span<const uint8_t> UnmodelledKept(const std::vector<uint8_t>* AOriginal, std::span<const uint8_t> AMade) {
+  if (!AOriginal || AOriginal->size() < AMade.size()) return AMade;
+  for (size_t i = 0; i < AMade.size(); ++i)
+    if (i != 7 && (*AOriginal)[i] != AMade[i]) return AMade;
+  return *AOriginal;
+}
+
+}  // namespace
+
 void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t ACol, int32_t ARow, uint16_t AXF,
                                TBIFFRecordBuffer& AOut) {
   const TXLSCellItem cell = ACells.IterCell();
@@ -727,16 +742,19 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
   }
   if (h.IsTABLE() && h.HasApply()) {
     // A data table stays with its first formula cell.
-    at = AOut.Begin(kRecTABLE);
-    AOut.Put16(static_cast<uint16_t>(std::clamp(target.Row1, 0, 65535)));
-    AOut.Put16(static_cast<uint16_t>(std::clamp(target.Row2, 0, 65535)));
-    AOut.Put8(static_cast<uint8_t>(std::min<int32_t>(target.Col1, 255)));
-    AOut.Put8(static_cast<uint8_t>(std::min<int32_t>(target.Col2, 255)));
-    AOut.Put16(h.TableOptions());
+    TBIFFRecordBuffer table;
+    table.Put16(static_cast<uint16_t>(std::clamp(target.Row1, 0, 65535)));
+    table.Put16(static_cast<uint16_t>(std::clamp(target.Row2, 0, 65535)));
+    table.Put8(static_cast<uint8_t>(std::min<int32_t>(target.Col1, 255)));
+    table.Put8(static_cast<uint8_t>(std::min<int32_t>(target.Col2, 255)));
+    table.Put16(h.TableOptions());
     for (const TXLSFormulaRef* input : {&h.R1(), &h.R2()}) {
-      AOut.Put16(static_cast<uint16_t>(input->Row));
-      AOut.Put16(input->Col);
+      table.Put16(static_cast<uint16_t>(input->Row));
+      table.Put16(input->Col);
     }
+    at = AOut.Begin(kRecTABLE);
+    AOut.PutBytes(UnmodelledKept(FOriginals.OriginalTable(FXLS->Sheets().GetSheet(ASheetIndex).ID(), ARow, ACol),
+                                 table.Span()));
     AOut.End(at);
   }
   if (cellType == xctStringFormula && !h.AsString().empty()) {
