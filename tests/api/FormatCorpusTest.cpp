@@ -49,7 +49,7 @@ wb.save(sys.argv[1])
 TEST(FormatCorpus, RedFontOnALibreOfficeDeclarationChangesOnlyThatCellsFontColour) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("format_libreoffice");
   const std::filesystem::path xlsx = dir / "declaration.xlsx";
   ASSERT_EQ(RunPython(kDeclaration, {xlsx.string()}).ExitCode, 0) << "openpyxl failed";

@@ -61,7 +61,8 @@ std::vector<std::string> Facts(const std::filesystem::path& AFile) {
 TEST(SheetJSPackages, ReadAsOpenpyxlSeesThemAndCopiedWithoutLoss) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("api_sheetjs");
-  if (const std::string why = InstallSheetJS(dir); !why.empty()) GTEST_SKIP() << why;
+  const std::string why = InstallSheetJS(dir);
+  XLS_REQUIRE_TOOL(why.empty(), why);
   WriteFileBytes(dir / "gen.js", kSheetJSExport);
   ASSERT_EQ(RunCommand("cd " + ShellQuote(dir.string()) + " && node gen.js . 2>&1").ExitCode, 0);
 

@@ -227,10 +227,6 @@ std::vector<TReadable> ReadableFiles() {
   return files;
 }
 
-bool WriterMissing(const TCommandResult& ACopy) {
-  return ACopy.Output.find("Writing .xls files is not available yet") != std::string::npos;
-}
-
 // The verdict of biffdiff on a copy: its last line.
 std::string BiffDiffVerdict(const std::filesystem::path& AOriginal, const std::filesystem::path& ACopy) {
   const TCommandResult diff =
@@ -251,7 +247,6 @@ TEST(SpreadsheetCorpus, ACopyReadsBackTheSameAndKeepsItsRecords) {
     const std::filesystem::path out = dir / "copy.xls";
     std::filesystem::remove(out);
     const TCommandResult copy = Wbtool({"copy", r.File.string(), out.string()}, true);
-    if (WriterMissing(copy)) GTEST_SKIP() << "the BIFF writer is not available yet";
     ASSERT_EQ(copy.ExitCode, 0) << copy.Output.substr(0, 300);
     std::vector<std::string> before = Oracle(r.File, true, OldStream(r.Entry));
     if (before.empty()) continue;
@@ -302,7 +297,6 @@ TEST(SpreadsheetCorpus, ACopyWithSetCellsChangesExactlyThoseCells) {
     const TCommandResult copy = Wbtool({"copy", r.File.string(), out.string(), "--set", sheet + "!A1=4242", "--set",
                                         sheet + "!C7=set by wbtool", "--red", sheet + "!C7"},
                                        true);
-    if (WriterMissing(copy)) GTEST_SKIP() << "the BIFF writer is not available yet";
     ASSERT_EQ(copy.ExitCode, 0) << copy.Output.substr(0, 300);
     std::vector<std::string> before = Oracle(r.File, false, OldStream(r.Entry));
     std::vector<std::string> after = CellsDump(out, false);

@@ -226,12 +226,7 @@ TEST_F(TSpreadsheetFiles, ABIFFBackedBookWritesBIFF) {
   book.LoadFromFile(PathToText(Xls));
   book[0]->SetAsInteger(2, 2, 42);
   const std::filesystem::path out = Dir / "written.xls";
-  try {
-    book.SaveToFile(PathToText(out));
-  } catch (const EXLSException& e) {
-    if (std::string(e.what()) == "Writing .xls files is not available yet") GTEST_SKIP() << e.what();
-    throw;
-  }
+  book.SaveToFile(PathToText(out));
   EXPECT_EQ(U8(book.Filename()), U8(PathToText(out)));
   TXLSSpreadsheet again;
   again.LoadFromFile(PathToText(out));

@@ -80,18 +80,16 @@ TEST_F(TWbtool, CommandLineErrors) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "o.xls"));
 }
 
-// Runs wbtool copy; skips the test while the BIFF writer does not exist.
-#define XLS_COPY_OR_SKIP(AArgs)                                                                   \
+// Runs wbtool copy, which must succeed.
+#define XLS_COPY(AArgs)                                                                           \
   do {                                                                                            \
     const TCommandResult copied = Wbtool(AArgs, true);                                            \
-    if (copied.Output.find("Writing .xls files is not available yet") != std::string::npos)       \
-      GTEST_SKIP() << "the BIFF writer is not available yet";                                     \
     ASSERT_EQ(copied.ExitCode, 0) << copied.Output;                                               \
   } while (0)
 
 TEST_F(TWbtool, CopyChangesExactlyTheCellsItIsTold) {
   const std::filesystem::path out = Dir / "copy.xls";
-  XLS_COPY_OR_SKIP((std::vector<std::string>{"copy", Book.string(), out.string(), "--set", "Values!A1=1234567",
+  XLS_COPY((std::vector<std::string>{"copy", Book.string(), out.string(), "--set", "Values!A1=1234567",
                                              "--set", "Values!B2=text=with=signs", "--set", "'Tab\xc3\xa9'!H9=-3",
                                              "--red", "Values!B1"}));
   std::vector<std::string> before = CellsDump(Book, true);

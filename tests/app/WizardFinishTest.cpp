@@ -90,7 +90,7 @@ class WizardFinishTest : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     EnsureApplication();
     XLS_REQUIRE_PYTHON_MODULE("xlrd");
-    if (FixtureDir().empty()) GTEST_SKIP() << "the fixture generator could not run";
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
   }
 };
 
@@ -184,7 +184,6 @@ TEST_P(WizardFinishTest, HandMatchesAndAutomaticQuantitiesAreWrittenAndEverythin
   form.ckFixIsrc->setChecked(fixIsrc);
   services.Log.clear();
   ClickFinish(form);
-  if (IsNotAvailableYet(services.Log)) GTEST_SKIP() << "engine: " << services.Log.back();
   EXPECT_EQ(services.Log,
             (std::vector<std::string>{"message: Mise à jour des fichiers KELM terminée. A l'année prochaine !"}));
   EXPECT_FALSE(form.isVisible());
@@ -205,7 +204,7 @@ class WizardFinishFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    if (FixtureDir().empty()) GTEST_SKIP() << "the fixture generator could not run";
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
   }
 };
 
@@ -280,7 +279,7 @@ fs::path FinishedDeclarations(const std::string& ATag) {
 }
 
 TEST_F(WizardFinishFailureTest, FinishKeepsPicturesNotesValidationsAndFormulas) {
-  if (!fs::exists(ToolsDir() / "biffdump")) GTEST_SKIP() << "no biffdump in " << ToolsDir();
+  XLS_REQUIRE_TOOL(fs::exists(ToolsDir() / "biffdump"), "no biffdump in " << ToolsDir());
   const fs::path dir = FinishedDeclarations("app_kept");
   // The records of what the user put in the declarations beside the cells
   // (pictures, notes, validations, merged and frozen areas, formulas) are
@@ -309,7 +308,7 @@ print('\n'.join('%s %d' % kv for kv in sorted(n.items())))
 }
 
 TEST_F(WizardFinishFailureTest, FinishKeepsEveryRecordByteForByte) {
-  if (!fs::exists(ToolsDir() / "biffdiff")) GTEST_SKIP() << "no biffdiff in " << ToolsDir();
+  XLS_REQUIRE_TOOL(fs::exists(ToolsDir() / "biffdiff"), "no biffdiff in " << ToolsDir());
   const fs::path dir = FinishedDeclarations("app_records");
   // Every record of the original is still there, byte for byte, apart from
   // those a writer rebuilds (cell values, strings, formats, offsets, indexes).
@@ -351,7 +350,6 @@ TEST_F(WizardFinishFailureTest, TheErrorExportHoldsOnlyTheUnmatchedLinesEveryTim
   ClickNext(form);
   services.Log.clear();
   form.Wizard().CustomButton()->click();
-  if (IsNotAvailableYet(services.Log)) GTEST_SKIP() << "engine: " << services.Log.back();
   const fs::path errors = dir / "Erreurs.xlsx";
   EXPECT_EQ(services.Log, std::vector<std::string>{"message: Les erreurs ont été exportées dans : " + errors.string()});
   const std::string widths = " 15.62 31.25 31.25";

@@ -74,12 +74,4 @@ void GoToReading(TFMain& AForm, const fs::path& AExport, const fs::path& ASuppor
   }
 }
 
-bool IsNotAvailableYet(const std::vector<std::string>& ALog) {
-  for (const auto& l : ALog)
-    if (l.rfind("error: ", 0) == 0 &&
-        (l.find("not available yet") != std::string::npos || l.find("not supported yet") != std::string::npos))
-      return true;
-  return false;
-}
-
 }  // namespace xls::test

@@ -52,7 +52,5 @@ void GoToReading(TFMain& AForm, const std::filesystem::path& AExport, const std:
 void ClickNext(TFMain& AForm);
 void ClickBack(TFMain& AForm);
 void ClickFinish(TFMain& AForm);
-// The engine cannot yet do what the step needs (a clear "not ... yet" error).
-bool IsNotAvailableYet(const std::vector<std::string>& ALog);
 
 }  // namespace xls::test

@@ -23,7 +23,7 @@ class WizardReadingTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     EnsureApplication();
-    if (FixtureDir().empty()) GTEST_SKIP() << "the fixture generator could not run (python3-xlwt, python3-openpyxl)";
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run (python3-xlwt, python3-openpyxl)");
   }
 };
 
@@ -56,7 +56,6 @@ TEST_P(WizardReadingTest, ReadsTheExportAndMatchesBothDeclarationsByCode) {
   TFMain form(services);
   GoToReading(form, dir / exportName, dir / "supports.xls", dir / "titres.xls");
   ASSERT_EQ(form.Wizard().ActivePage(), form.pTraitement) << ::testing::PrintToString(services.Log);
-  if (IsNotAvailableYet(services.Log)) GTEST_SKIP() << "engine: " << services.Log.back();
 
   // Messages in order: the products sheet without a quantity header only.
   EXPECT_EQ(services.Log, (std::vector<std::string>{"message: Onglet Supports 3: colonne quantité introuvable"}));
@@ -131,7 +130,7 @@ class WizardReadingMessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    if (FixtureDir().empty()) GTEST_SKIP() << "the fixture generator could not run";
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
   }
 };
 

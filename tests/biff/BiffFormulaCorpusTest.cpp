@@ -165,7 +165,7 @@ std::string NormaliseText(const std::string& AText) {
 TEST(BiffFormulaCorpus, DecodedTextMatchesLibreOffice) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (!test::HaveLibreOffice()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = test::MakeTempDir("biff_formula_lo");
   const std::vector<std::filesystem::path> files = Biff8Files();
   std::vector<std::string> links;

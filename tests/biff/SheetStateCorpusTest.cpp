@@ -157,7 +157,7 @@ for path in sys.argv[1:]:
 TEST(SheetStateCorpus, ValidationsAndConditionalFormatsEqualLibreOffices) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (test::RunCommand("command -v soffice >/dev/null").ExitCode != 0) GTEST_SKIP() << "soffice is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const auto files = ReadCorpus();
   const std::filesystem::path dir = test::MakeTempDir("sheetstate_lo");
   std::vector<const TFileStates*> picked;

@@ -18,8 +18,6 @@ namespace {
 
 using test::TSheetState;
 
-bool HaveSoffice() { return test::RunCommand("command -v soffice >/dev/null").ExitCode == 0; }
-
 // The merged cells of every sheet as "sheet rlo rhi clo chi" (upper bounds
 // exclusive), as xlrd prints them.
 std::set<std::string> MergedLines(const std::vector<std::unique_ptr<TSheetState>>& ASheets) {
@@ -52,7 +50,7 @@ for sh in bk.sheets():
 TEST(SheetStateFiles, LibreOfficeKeepsWhatTheSourceHolds) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
-  if (!HaveSoffice()) GTEST_SKIP() << "soffice is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = test::MakeTempDir("sheetstate_files");
   const auto made = test::RunPython(R"(
 import sys, openpyxl

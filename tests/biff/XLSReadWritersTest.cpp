@@ -116,9 +116,7 @@ TEST(XLSReadWriters, Xlwt) {
 }
 
 bool Convert(const std::filesystem::path& AInput, const std::string& AFilter, const std::filesystem::path& AOutDir) {
-  return RunCommand("soffice --headless --convert-to " + ShellQuote(AFilter) + " --outdir " + ShellQuote(AOutDir.string()) +
-                    " " + ShellQuote(AInput.string()) + " >/dev/null 2>&1")
-                 .ExitCode == 0 &&
+  return ConvertWithLibreOffice({AInput.string()}, AFilter, AOutDir) &&
          std::filesystem::exists(AOutDir / (AInput.stem().string() + ".xls"));
 }
 
@@ -126,7 +124,7 @@ TEST(XLSReadWriters, LibreOfficeBIFF8) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlsread_libreoffice8");
   ASSERT_EQ(RunPython(kOpenpyxlWorkbook, {(dir / "links.xlsx").string()}).ExitCode, 0);
   ASSERT_EQ(RunPython(kXlwtWorkbook, {(dir / "styles.xls").string()}).ExitCode, 0);
@@ -136,22 +134,21 @@ TEST(XLSReadWriters, LibreOfficeBIFF8) {
   }
 }
 
-TEST(XLSReadWriters, LibreOfficeBIFF5) {
+TEST(XLSReadWriters, GnumericBIFF5) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  const std::filesystem::path dir = MakeTempDir("xlsread_libreoffice5");
+  XLS_REQUIRE_GNUMERIC();
+  const std::filesystem::path dir = MakeTempDir("xlsread_gnumeric5");
   ASSERT_EQ(RunPython(kOpenpyxlWorkbook, {(dir / "links.xlsx").string()}).ExitCode, 0);
-  // LibreOffice 7 no longer writes BIFF5 ("MS Excel 95"); older ones do.
-  if (!Convert(dir / "links.xlsx", "xls:MS Excel 95", dir / "out"))
-    GTEST_SKIP() << "this LibreOffice does not write BIFF5 (MS Excel 95)";
-  ReadAndCompare(dir / "out" / "links.xls", xvExcel50);
+  ASSERT_TRUE(ConvertWithGnumeric(dir / "links.xlsx", "Gnumeric_Excel:excel_biff7", dir / "links.xls"));
+  ReadAndCompare(dir / "links.xls", xvExcel50);
 }
 
 TEST(XLSReadWriters, SheetJS) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   const std::filesystem::path dir = MakeTempDir("xlsread_sheetjs");
-  if (const std::string why = InstallSheetJS(dir); !why.empty()) GTEST_SKIP() << why;
+  const std::string why = InstallSheetJS(dir);
+  XLS_REQUIRE_TOOL(why.empty(), why);
   WriteFileBytes(dir / "gen.js", kSheetJSWorkbook);
   ASSERT_EQ(RunCommand("cd " + ShellQuote(dir.string()) + " && node gen.js . >/dev/null 2>&1").ExitCode, 0);
   const std::pair<const char*, TExcelVersion> files[] = {

@@ -237,7 +237,7 @@ const std::set<std::string> kDamagedForLibreOffice = {
 // change from one conversion to the next (NOW(), RAND()) are left out.
 TEST(XLSWriteCorpus, LibreOfficeOpensTheCopiesWithTheOriginalsValues) {
   XLS_REQUIRE_CORPUS();
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_libreoffice");
   std::filesystem::create_directories(dir / "orig");
   std::vector<TCopied> copies;

@@ -173,7 +173,7 @@ TEST(OPCPackageCorpus, UntouchedPackagesWriteBackWithTheSameCells) {
   EXPECT_GT(compared, 40);
 
   // LibreOffice reads a few of them to the same first sheet.
-  if (!HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the LibreOffice comparison is skipped";
+  XLS_REQUIRE_LIBREOFFICE();
   std::vector<std::string> pickedOriginals, pickedCopies;
   for (size_t i = 0; i < originals.size(); i += originals.size() / 6 + 1) {
     pickedOriginals.push_back(originals[i]);

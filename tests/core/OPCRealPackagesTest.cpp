@@ -50,7 +50,7 @@ protected:
     const fs::path made = Dir / "openpyxl.xlsx";
     RunPython(kMakeWorkbook, {made.string()});
     if (fs::exists(made)) Openpyxl = made.string();
-    if (Openpyxl.empty() || !HaveSoffice()) return;
+    if (Openpyxl.empty() || !HaveLibreOffice()) return;
     ConvertWithLibreOffice({Openpyxl}, "xlsx", Dir / "lo", 300);
     if (!fs::exists(Dir / "lo" / "openpyxl.xlsx")) return;
     fs::rename(Dir / "lo" / "openpyxl.xlsx", Dir / "libreoffice.xlsx");  // names of their own for the CSV
@@ -120,7 +120,7 @@ TEST_F(OPCRealPackages, UntouchedCopiesReadTheSame) {
     EXPECT_NE(values[packages[i]].find("FR0029"), std::string::npos);
     EXPECT_EQ(values[copies[i]], values[packages[i]]) << packages[i];
   }
-  if (!HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the LibreOffice comparison is skipped";
+  XLS_REQUIRE_LIBREOFFICE();
   const auto before = SofficeCsv(Dir, "csv-before", packages);
   const auto after = SofficeCsv(Dir, "csv-after", copies);
   ASSERT_EQ(before.size(), packages.size());

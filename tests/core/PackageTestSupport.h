@@ -202,8 +202,6 @@ inline std::map<std::string, std::string> CellValues(const std::vector<std::stri
   return values;
 }
 
-inline bool HaveSoffice() { return HaveLibreOffice(); }
-
 // The first sheet of each workbook as LibreOffice writes it to CSV, for the
 // workbooks it converted (in one run, with a profile of its own).
 inline std::map<std::string, std::string> SofficeCsv(const std::filesystem::path& AWorkDir, const std::string& ATag,

@@ -498,7 +498,7 @@ TEST(ZipArchiveRead, PythonArchivesOfEveryKind) {
 }
 
 TEST(ZipArchiveRead, InfoZipArchives) {
-  if (test::RunCommand("command -v zip").ExitCode != 0) GTEST_SKIP() << "the zip command is not installed";
+  XLS_REQUIRE_TOOL(test::RunCommand("command -v zip").ExitCode == 0, "the zip command is not installed");
   XLS_REQUIRE_PYTHON_MODULE("zipfile");
   const fs::path dir = test::MakeTempDir("zip_infozip");
   fs::create_directories(dir / "src/xl/worksheets");

@@ -287,10 +287,7 @@ bool HaveImageMagick() {
   return have;
 }
 
-#define REQUIRE_IMAGEMAGICK()                                                                   \
-  do {                                                                                          \
-    if (!HaveImageMagick()) GTEST_SKIP() << "/usr/bin/convert (ImageMagick) is not installed"; \
-  } while (0)
+#define REQUIRE_IMAGEMAGICK() XLS_REQUIRE_TOOL(HaveImageMagick(), "/usr/bin/convert (ImageMagick) is not installed")
 
 // Runs ImageMagick with AArgs writing ADir/AName; AArgs may end with a
 // format prefix such as "BMP3:", which then stands right before the name.

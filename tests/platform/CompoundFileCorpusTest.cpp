@@ -80,7 +80,7 @@ class CompoundFileCorpus : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!test::HaveCorpus()) GTEST_SKIP() << "corpus folder " << test::CorpusDir() << " is absent";
-    if (!test::HavePythonModule("olefile")) GTEST_SKIP() << "/usr/bin/python3 has no module olefile";
+    XLS_REQUIRE_PYTHON_MODULE("olefile");
     FDir = test::MakeTempDir("cfb-corpus");
   }
   void TearDown() override {
@@ -179,7 +179,7 @@ TEST_F(CompoundFileCorpus, ReadAndRewriteMatchOlefile) {
 
 // LibreOffice, when installed, opens our rewritten files.
 TEST_F(CompoundFileCorpus, RewrittenFilesOpenInLibreOffice) {
-  if (!test::HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   int converted = 0;
   for (const auto& f : CompoundFilesOfCorpus()) {
     if (f.Format != "xls-biff8" || converted >= 5) continue;

@@ -136,7 +136,7 @@ TEST(FormatSettings, CAndUnknownLocalesGiveTheInvariantSettings) {
 }
 
 TEST(FormatSettings, FrenchSystemLocale) {
-  if (!LocaleAvailable("fr_FR.UTF-8")) GTEST_SKIP() << "no fr_FR.UTF-8 locale on this machine (see locale -a)";
+  XLS_REQUIRE_TOOL(LocaleAvailable("fr_FR.UTF-8"), "no fr_FR.UTF-8 locale on this machine (see locale -a)");
   TEnvironmentGuard env;
   env.SetLocale("fr_FR.UTF-8");
   const TFormatSettings s = TFormatSettings::FromSystemLocale();
@@ -187,7 +187,7 @@ std::filesystem::path* FormatSettingsCompiledLocale::FDir = nullptr;
 
 TEST_F(FormatSettingsCompiledLocale, French) {
   TFormatSettings s;
-  if (!Read("fr_FR", "UTF-8", "fr_FR.UTF-8", s)) GTEST_SKIP() << "localedef or the locale sources are missing";
+  XLS_REQUIRE_TOOL(Read("fr_FR", "UTF-8", "fr_FR.UTF-8", s), "localedef or the locale sources are missing");
   EXPECT_EQ(s.DecimalSeparator, u',');
   EXPECT_EQ(s.ListSeparator, u';');
   // glibc groups French digits with a (narrow) no-break space.
@@ -205,7 +205,7 @@ TEST_F(FormatSettingsCompiledLocale, French) {
 
 TEST_F(FormatSettingsCompiledLocale, AmericanEnglish) {
   TFormatSettings s;
-  if (!Read("en_US", "UTF-8", "en_US.UTF-8", s)) GTEST_SKIP() << "localedef or the locale sources are missing";
+  XLS_REQUIRE_TOOL(Read("en_US", "UTF-8", "en_US.UTF-8", s), "localedef or the locale sources are missing");
   EXPECT_EQ(s.DecimalSeparator, u'.');
   EXPECT_EQ(s.ThousandSeparator, u',');
   EXPECT_EQ(s.ListSeparator, u',');
@@ -219,7 +219,7 @@ TEST_F(FormatSettingsCompiledLocale, AmericanEnglish) {
 
 TEST_F(FormatSettingsCompiledLocale, GermanInAnEightBitCodeSet) {
   TFormatSettings s;
-  if (!Read("de_DE@euro", "ISO-8859-15", "de_DE.ISO-8859-15@euro", s)) GTEST_SKIP() << "localedef or the locale sources are missing";
+  XLS_REQUIRE_TOOL(Read("de_DE@euro", "ISO-8859-15", "de_DE.ISO-8859-15@euro", s), "localedef or the locale sources are missing");
   EXPECT_EQ(s.DecimalSeparator, u',');
   EXPECT_EQ(s.ThousandSeparator, u'.');
   EXPECT_EQ(s.ListSeparator, u';');

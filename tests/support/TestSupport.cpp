@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,11 @@ fs::path MakeTempDir(const std::string& ATag) {
   std::string pattern = (base / (ATag + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
   return fs::path(pattern);
+}
+
+bool InCI() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string_view(ci) == "true";
 }
 
 bool HaveCorpus() { return fs::is_regular_file(CorpusDir() / "CATALOGUE.tsv"); }
@@ -137,6 +144,19 @@ bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::s
                     " --outdir " + ShellQuote(AOutDir.string());
   for (const auto& f : AFiles) cmd += " " + ShellQuote(f);
   return RunCommand(cmd + " >/dev/null 2>&1").ExitCode == 0;
+}
+
+bool HaveGnumeric() {
+  static const bool have = RunCommand("command -v ssconvert >/dev/null 2>&1").ExitCode == 0;
+  return have;
+}
+
+bool ConvertWithGnumeric(const fs::path& AFile, const std::string& AExportType, const fs::path& AOut) {
+  fs::create_directories(AOut.parent_path());
+  fs::remove(AOut);
+  const std::string cmd = "timeout 300 ssconvert --export-type=" + ShellQuote(AExportType) + " " +
+                          ShellQuote(AFile.string()) + " " + ShellQuote(AOut.string()) + " >/dev/null 2>&1";
+  return RunCommand(cmd).ExitCode == 0 && fs::exists(AOut);
 }
 
 std::vector<std::string> SplitLines(const std::string& AText) {

@@ -71,6 +71,12 @@ std::string InstallSheetJS(const std::filesystem::path& ADir);
 bool HaveLibreOffice();
 bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
                             const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
+// Gnumeric's converter (ssconvert), where installed; it still writes BIFF5,
+// which LibreOffice 7 no longer does. Writes AFile to AOut with the exporter
+// AExportType ("Gnumeric_Excel:excel_biff7", ...); answers whether it did.
+bool HaveGnumeric();
+bool ConvertWithGnumeric(const std::filesystem::path& AFile, const std::string& AExportType,
+                         const std::filesystem::path& AOut);
 std::vector<std::string> SplitLines(const std::string& AText);
 // The lines that only one side has (as many times as it has them more), as
 // a short report of at most AMax lines a side, each behind its side's
@@ -91,6 +97,10 @@ std::string MessageOf(TCall ACall) {
   return "";
 }
 
+// Whether the tests run in CI (the environment variable CI is "true"),
+// where the test command has installed every oracle the tests use.
+bool InCI();
+
 std::string ReadFileBytes(const std::filesystem::path& APath);
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
 
@@ -103,10 +113,27 @@ void WriteFileBytes(const std::filesystem::path& APath, const std::string& AByte
       GTEST_SKIP() << "corpus folder " << ::xls::test::CorpusDir() << " is absent";   \
   } while (0)
 
-// Skips the current test when the system python lacks an oracle module.
-#define XLS_REQUIRE_PYTHON_MODULE(mod)                                                 \
+// An outside tool the test needs (an oracle, a locale, a fixture
+// generator): without it the test skips with the message, and fails in CI,
+// where its absence means the test command did not install what it should.
+#define XLS_REQUIRE_TOOL(cond, message)                                                \
   do {                                                                                 \
-    if (!::xls::test::HavePythonModule(mod))                                           \
-      GTEST_SKIP() << "/usr/bin/python3 has no module " << (mod)                      \
-                   << " (install python3-" << (mod) << ")";                           \
+    if (!(cond)) {                                                                     \
+      if (::xls::test::InCI())                                                         \
+        GTEST_FAIL() << message << " (CI must have it: see scripts/install-deps)";     \
+      else                                                                             \
+        GTEST_SKIP() << message;                                                       \
+    }                                                                                  \
   } while (0)
+
+// The system python must have an oracle module.
+#define XLS_REQUIRE_PYTHON_MODULE(mod)                                                 \
+  XLS_REQUIRE_TOOL(::xls::test::HavePythonModule(mod),                                 \
+                   "/usr/bin/python3 has no module " << (mod) << " (install python3-" << (mod) << ")")
+
+// Gnumeric (ssconvert) must be installed.
+#define XLS_REQUIRE_GNUMERIC() XLS_REQUIRE_TOOL(::xls::test::HaveGnumeric(), "Gnumeric (ssconvert) is not installed")
+
+// LibreOffice (soffice) must be installed.
+#define XLS_REQUIRE_LIBREOFFICE() \
+  XLS_REQUIRE_TOOL(::xls::test::HaveLibreOffice(), "LibreOffice (soffice) is not installed")

@@ -48,7 +48,7 @@ TEST(WorksheetWriters, XlsxwriterAndOpenpyxlSheets) {
 
 TEST(WorksheetWriters, LibreOfficeSheets) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("worksheet_libreoffice");
   std::vector<std::string> sources;
   for (const auto& p : WriteSamples(dir))

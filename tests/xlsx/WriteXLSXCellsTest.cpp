@@ -107,6 +107,29 @@ TEST(WriteXLSXCells, ValuesComeBackThroughOpenpyxl) {
   EXPECT_EQ(SplitLines(r.Output), expected);
 }
 
+// Tab and line feed are XML characters: written as themselves, openpyxl
+// (which decodes no _xHHHH_ escape of shared strings) reads them as they
+// were, at the ends of a text too.
+TEST(WriteXLSXCells, TabsAndLineFeedsReadAsThemselvesByOpenpyxl) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::vector<std::u16string> texts = {u"a\tb", u"\tlead", u"trail\t", u"\t", u"line\nfeed\n", u"\t\n\t"};
+  TXlsxWriteBook book;
+  TXLSCellMMU& cells = book.AddSheet(u"Tabs").Cells();
+  for (size_t i = 0; i < texts.size(); ++i) cells.StoreString(0, static_cast<int32_t>(i), 0, texts[i]);
+  const std::filesystem::path file = book.SaveFile(MakeTempDir("write_tabs") / "tabs.xlsx");
+  EXPECT_EQ(ZipMember(ReadFileBytes(file), "xl/sharedStrings.xml").find("_x0009_"), std::string::npos);
+  const TCommandResult r = RunPython(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows():
+    print(repr(row[0].value))
+)PY",
+                                     {file.string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_EQ(SplitLines(r.Output), (std::vector<std::string>{"'a\\tb'", "'\\tlead'", "'trail\\t'", "'\\t'",
+                                                            "'line\\nfeed\\n'", "'\\t\\n\\t'"}));
+}
+
 TEST(WriteXLSXCells, DatesOf1904KeepTheirSerialNumbers) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   TXlsxWriteBook book;

@@ -179,7 +179,7 @@ TEST(WriteXLSXPackage, OpenpyxlReadsTheErrorExport) {
 }
 
 TEST(WriteXLSXPackage, LibreOfficeReadsTheErrorExport) {
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  XLS_REQUIRE_LIBREOFFICE();
   TXlsxWriteBook book;
   FillErrorExport(book);
   const std::filesystem::path dir = MakeTempDir("write_libreoffice");
