@@ -5,8 +5,9 @@
 // same values, and writes the same bytes again; a declaration-like workbook
 // changed in three cells changes exactly there; merged areas past one
 // record's worth, a failure halfway through, a password, a protected sheet
-// without password, a BIFF5 input and a request for BIFF5 output, and the
-// shared-string index over CONTINUE records.
+// without password, a BIFF5 input and a request for BIFF5 output, the
+// shared-string index over CONTINUE records, and record groups the reader
+// cannot read (kept raw where the file had them).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "XLSWriteTestSupport.h"
 #include "workbook/biff/ConditionalFormats.h"
+#include "workbook/biff/DataValidations.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataSheetViews.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
@@ -1048,6 +1050,146 @@ TEST(XLSWrite, ADataTableKeepsTheBytesOfItsTableRecord) {
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].second.size(), 16u);
   EXPECT_EQ(made[0].second.substr(8, 2), std::string("\x04\x00", 2));
+}
+
+// A record group the reader cannot read: a CONDFMT without its CF records
+// (as LibreOffice writes a colour scale or data bar, with a record of id
+// 0xFFFF after it), with fewer than it announces, or with a broken one, and
+// a DVAL with fewer DV records than it announces. The workbook opens with a
+// warning that names the sheet; the cells after the group and the
+// conditional formats around it are read; a copy has every record of the
+// group, and of the groups around it, byte for byte where the file had it.
+TEST(XLSWrite, ARecordGroupTheReaderCannotReadIsKeptRawAndTheSheetReadsOn) {
+  const std::string number = TRecordBytes().W16(4).W16(1).W16(15).Double(42).Bytes;
+  const std::string cf = TRecordBytes().W8(1).W8(3).W16(3).W16(0).W32(0x003AFFFFu | (1u << 29)).W16(0)
+      .W16(1 << 10).W16(0x2A).W8(0x1E).W16(7).Bytes;
+  auto condfmt = [](uint16_t ACount) {
+    return TRecordBytes().W16(ACount).W16(1).W16(1).W16(1).W16(0).W16(0).W16(1).W16(1).W16(1).W16(0).W16(0).Bytes;
+  };
+  // The font block announced, the record ending before it.
+  const std::string brokenCF = TRecordBytes().W8(1).W8(3).W16(0).W16(0).W32(0x003FFFFFu | (1u << 26)).W16(0).Bytes;
+  const std::string dval = TRecordBytes().W16(0).W32(0).W32(0).W32(0xFFFFFFFF).W32(2).Bytes;
+  TRecordBytes dv;
+  dv.W32(0x00000101);
+  for (int32_t i = 0; i < 4; ++i) dv.W16(1).W8(0).W8(0);
+  dv.W16(0).W16(0).W16(0).W16(0).W16(1).W16(1).W16(1).W16(0).W16(0);
+  struct TCase {
+    const char* Name;
+    TRecordList Group;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"no CF, then a record of id 0xFFFF", {{0x01B0, condfmt(1)}, {0xFFFF, ""}}, "Excpected record missing: CF"},
+      {"two CF of three", {{0x01B0, condfmt(3)}, {0x01B1, cf}, {0x01B1, cf}}, "Excpected record missing: CF"},
+      {"a CF cut short", {{0x01B0, condfmt(1)}, {0x01B1, brokenCF}}, "Record data too short"},
+      {"one DV of two", {{0x01B2, dval}, {0x01BE, dv.Bytes}}, "Excpected record missing: DV"},
+  };
+  const std::filesystem::path dir = MakeTempDir("xlswrite_rawgroup");
+  const std::set<uint16_t> ids = {0x01B0, 0x01B1, 0x01B2, 0x01BE, 0xFFFF};
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordList sheet = {{0x0203, TRecordBytes().W16(0).W16(0).W16(15).Double(1).Bytes},
+                         {0x023E, TRecordBytes().W16(0x06B6).W16(0).W16(0).W16(64).W16(0).W16(0).W16(0).W32(0).Bytes}};
+    for (const auto& rec : CondFmtBlock(0, 0, 1)) sheet.push_back(rec);
+    sheet.insert(sheet.end(), c.Group.begin(), c.Group.end());
+    sheet.push_back({0x0203, number});
+    for (const auto& rec : CondFmtBlock(3, 2, 2)) sheet.push_back(rec);
+    const std::filesystem::path file = dir / ("group" + std::to_string(++n) + ".xls"),
+                                copy = dir / ("copy" + std::to_string(n) + ".xls"),
+                                again = dir / ("again" + std::to_string(n) + ".xls");
+    WriteFileBytes(file, OneSheetBook({{0x0085, ""}}, sheet));
+    TReadWorkbook wb;
+    wb.Errors.SetSaveToList(true);
+    ASSERT_NO_THROW(wb.ReadFile(file));
+    EXPECT_EQ(wb.Cells().GetFloat(0, 0), 1);
+    EXPECT_EQ(wb.Cells().GetFloat(1, 4), 42);
+    ASSERT_EQ(wb.Errors.ErrorList()->Count(), 1);
+    EXPECT_EQ(wb.Errors.ErrorList()->Objects(0), TXLSReadII::kWarnGroupKeptRaw);
+    const std::string warning = U8(wb.Errors.ErrorList()->Strings(0));
+    EXPECT_NE(warning.find("Sheet \"Sheet1\""), std::string::npos) << warning;
+    EXPECT_NE(warning.find(c.Reason), std::string::npos) << warning;
+    // The groups around it are in the model, the broken one is not.
+    TSheet& read = wb.XLS->Sheets().GetSheet(0);
+    ASSERT_EQ(read.ConditionalFormats().Count(), 2);
+    EXPECT_EQ(read.ConditionalFormats().Items(0).Areas()[0]->AsRecArea(), MakeCellArea(0, 0, 0, 0));
+    EXPECT_EQ(read.ConditionalFormats().Items(1).Areas()[0]->AsRecArea(), MakeCellArea(2, 3, 2, 3));
+    EXPECT_EQ(read.Validations().Count(), 0);
+    wb.XLS->SetFilename(PathToText(copy));
+    wb.XLS->Write();
+    EXPECT_EQ(RecordsWithIds(copy, ids), RecordsWithIds(file, ids));
+    EXPECT_EQ(BiffDiff(file, copy, std::string(kWriterRegenerated) + ",BOF"), "kept records identical");
+    // The copy reads the same way and comes back the same.
+    ReadAndWrite(copy, again);
+    EXPECT_TRUE(ReadFileBytes(again) == ReadFileBytes(copy));
+  }
+}
+
+// LibreOffice saves a colour scale and a data bar, which BIFF8 cannot hold,
+// as a CONDFMT with no CF record (and a record of id 0xFFFF after it). Such
+// a file opens: its cells are xlrd's, the conditional format it can hold is
+// read, and a copy keeps every record, the CONDFMT, CF and 0xFFFF records
+// among them, where the file had it.
+TEST(XLSWrite, ColourScalesAndDataBarsSavedByLibreOfficeComeBack) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  XLS_REQUIRE_LIBREOFFICE();
+  const std::filesystem::path dir = MakeTempDir("xlswrite_colourscale");
+  const std::filesystem::path original = ConvertTo(MakeWith(R"PY(
+import sys, openpyxl
+from openpyxl.formatting.rule import ColorScaleRule, DataBarRule, CellIsRule
+from openpyxl.styles import Font, PatternFill
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Scores'
+for r in range(1, 7):
+    ws.cell(r, 1, r * 10); ws.cell(r, 2, r * 1.5); ws.cell(r, 3, 'item %d' % r)
+ws['E1'] = 'after the rules'
+ws.conditional_formatting.add('A1:A6', ColorScaleRule(start_type='min', start_color='FF0000',
+                                                      end_type='max', end_color='00FF00'))
+ws.conditional_formatting.add('B1:B6', DataBarRule(start_type='min', end_type='max', color='638EC6'))
+ws.conditional_formatting.add('C1:C6', CellIsRule(operator='equal', formula=['"item 3"'], font=Font(bold=True),
+                                                  fill=PatternFill('solid', start_color='FFFF00', end_color='FFFF00')))
+wb.save(sys.argv[1])
+)PY", dir / "scales.xlsx"), "xls:MS Excel 97", dir);
+  ASSERT_FALSE(original.empty());
+  // The file shows the fault: biffdump finds a CONDFMT with no CF after it.
+  const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " +
+                                         ShellQuote((ToolsDir() / "biffdump").string()) + " " +
+                                         ShellQuote(original.string()));
+  ASSERT_EQ(dump.ExitCode, 0);
+  int32_t withoutCF = 0;
+  const std::vector<std::string> lines = SplitLines(dump.Output);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::vector<std::string> f = SplitTabs(lines[i]), next = SplitTabs(lines[i + 1]);
+    if (f.size() > 3 && f[3] == "CONDFMT" && (next.size() <= 3 || next[3] != "CF")) ++withoutCF;
+  }
+  ASSERT_GT(withoutCF, 0) << "LibreOffice wrote every CONDFMT with its CF records:\n" << dump.Output;
+
+  TReadWorkbook wb;
+  wb.Errors.SetSaveToList(true);
+  ASSERT_NO_THROW(wb.ReadFile(original));
+  ASSERT_EQ(wb.Errors.ErrorList()->Count(), withoutCF);
+  for (int32_t i = 0; i < wb.Errors.ErrorList()->Count(); ++i) {
+    EXPECT_EQ(wb.Errors.ErrorList()->Objects(i), TXLSReadII::kWarnGroupKeptRaw);
+    EXPECT_NE(U8(wb.Errors.ErrorList()->Strings(i)).find("Sheet \"Scores\""), std::string::npos);
+  }
+  const TConditionalFormats& formats = wb.XLS->Sheets().GetSheet(0).ConditionalFormats();
+  ASSERT_EQ(formats.Count(), 1);
+  EXPECT_EQ(formats[0].Condition1().CompOperator(), coEqual);
+  EXPECT_EQ(formats[0].Areas()[0]->AsRecArea(), MakeCellArea(2, 0, 2, 5));
+  std::vector<std::string> xlrd = CellsDumpLines(original, false), ours = DumpValues(wb);
+  EXPECT_EQ(xlrd.size(), 19u);
+  std::sort(xlrd.begin(), xlrd.end());
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ(ours, xlrd);
+
+  // The copy (scales_copy.xls) keeps what a copy of a file of another
+  // program must keep, and these records in the file's order.
+  ExpectWholeCopy(original, true);
+  const std::set<uint16_t> ids = {0x01B0, 0x01B1, 0xFFFF};
+  EXPECT_EQ(RecordsWithIds(dir / "scales_copy.xls", ids), RecordsWithIds(original, ids));
 }
 
 // A workbook saved with two windows: a WINDOW1 for each, and in the sheet a

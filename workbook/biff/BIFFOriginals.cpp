@@ -105,6 +105,18 @@ void TBIFFOriginals::NoteRead(int32_t ASheet, uint16_t AId, int32_t AAnchor) {
   if (used) ++FReadSeq;
 }
 
+void TBIFFOriginals::ForgetRead(int32_t ASheet, uint16_t AId) {
+  // Only the last note can be taken back: it has the last number given.
+  const int32_t last = FReadSeq - 1;
+  const auto first = FNoted.find({ASheet, AId});
+  if (first != FNoted.end() && first->second.Seq == last) FNoted.erase(first);
+  const auto items = FNotedItems.find({ASheet, AId});
+  if (items != FNotedItems.end() && !items->second.empty() && items->second.back().Seq == last) {
+    items->second.pop_back();
+    if (items->second.empty()) FNotedItems.erase(items);
+  }
+}
+
 void TBIFFOriginals::OwnReadPlaces(int32_t ASheet, int32_t AOwner) {
   for (auto it = FNoted.lower_bound({ASheet, 0}); it != FNoted.end() && it->first.first == ASheet; ++it)
     FReadPlaces[{AOwner, it->first.second}] = it->second;

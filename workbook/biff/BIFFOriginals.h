@@ -76,6 +76,10 @@ public:
   // one's place is kept as well: the pieces go back each where its record
   // was, around the records kept raw between them.
   void NoteRead(int32_t ASheet, uint16_t AId, int32_t AAnchor);
+  // The record just noted was kept raw after all (its group could not be
+  // read into the model): its place is taken back, so that the groups the
+  // model holds go back to their own places and not to that record's.
+  void ForgetRead(int32_t ASheet, uint16_t AId);
   // The records whose group goes back in pieces: NAME (a name's comment,
   // kept raw, follows its own name) and CONDFMT (blocks of conditional
   // formats in several places of a sheet).

@@ -1,6 +1,7 @@
 #include "workbook/biff/DataValidations.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFCodecs.h"
@@ -312,21 +313,28 @@ void TDataValidations::Clear() {
 void TDataValidations::LoadFromStream(TXLSStream& AStream, std::span<const uint8_t> ADVAL) {
   TBIFFByteReader r(ADVAL);
   r.Require(kDVALSize);
-  FRecDVAL.Options = r.Word();
-  FRecDVAL.X = r.LongWord();
-  FRecDVAL.Y = r.LongWord();
-  FRecDVAL.DropDownId = r.Integer();
-  FRecDVAL.DVCount = r.LongWord();
+  TRecDVAL dval;
+  dval.Options = r.Word();
+  dval.X = r.LongWord();
+  dval.Y = r.LongWord();
+  dval.DropDownId = r.Integer();
+  dval.DVCount = r.LongWord();
+  // Everything is read before anything changes, so that a broken group
+  // leaves no half-read rules behind.
+  std::vector<std::unique_ptr<TDataValidation>> rules;
   std::vector<uint8_t> body;
-  for (uint32_t i = 0; i < FRecDVAL.DVCount; ++i) {
+  for (uint32_t i = 0; i < dval.DVCount; ++i) {
     TBIFFHeader header;
     if (AStream.ReadHeader(header) != 4 || header.RecID != kIdDV)
       throw EXLSException("Excpected record missing: DV");
     body.resize(header.Length);
     if (header.Length && AStream.Read(body.data(), header.Length) != header.Length)
       throw EBIFFDataError("DV record is cut short");
-    Add()->ReadRecord(body);
+    rules.push_back(std::make_unique<TDataValidation>(FFormulaHandler));
+    rules.back()->ReadRecord(body);
   }
+  FRecDVAL = dval;
+  for (auto& rule : rules) AddItem(std::move(rule));
 }
 
 void TDataValidations::SaveToStream(TXLSStream& AStream) const {

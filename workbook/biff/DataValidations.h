@@ -156,7 +156,8 @@ public:
 
   // With the DVAL body in ADVAL (read by the caller): keeps its fields, then
   // reads the DV records it announces from the stream into new rules. A
-  // record other than DV where one is due raises "Excpected record missing: DV".
+  // record other than DV where one is due raises "Excpected record missing: DV";
+  // a group that raises leaves the validations as they were.
   void LoadFromStream(TXLSStream& AStream, std::span<const uint8_t> ADVAL);
   // Nothing when there are no rules; else DVAL (its count set to the rules)
   // and one DV record per rule in collection order.

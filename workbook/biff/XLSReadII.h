@@ -17,12 +17,18 @@
 //
 // Any error raised while a record is handled is raised again as
 // EXLSReadError, whose text puts the record's number, id and stream offset
-// in front of the first error's text.
+// in front of the first error's text. Not so in the record groups of a
+// sheet that the model holds whole (a conditional format with its CF
+// records, the validations with their DV records): a group that cannot be
+// read is kept raw as the file has it, with a warning, and the sheet reads
+// on.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -100,6 +106,10 @@ public:
 
   // The BIFF version read: 2, 3, 4, 5 or 8.
   int32_t BIFFVersion() const { return FBIFF; }
+
+  // The warning of a record group that could not be read and is kept raw;
+  // its text names the sheet and says what was wrong.
+  static constexpr int32_t kWarnGroupKeptRaw = 2101;
 
 private:
   // ---- The loop ----------------------------------------------------------
@@ -203,6 +213,10 @@ private:
   void DoFEATHEADR();
   void DoMERGEDCELLS();
   void DoHLINK();
+  // Reads the group the current record opens with ARead; a group ARead
+  // cannot read is kept raw (see the top of this file). AWhat names the
+  // group in the warning.
+  void ReadGroupOrKeepRaw(std::u16string_view AWhat, const std::function<void()>& ARead);
   void DoCONDFMT();
   void DoDVAL();
   void DoAutofilter();

@@ -1059,6 +1059,27 @@ void TXLSReadII::DoHLINK() {
 
 // ---- Objects other parts read -----------------------------------------------------------------
 
+void TXLSReadII::ReadGroupOrKeepRaw(std::u16string_view AWhat, const std::function<void()>& ARead) {
+  const int64_t after = FXLSStream->Pos();
+  try {
+    ARead();
+  } catch (const EXLSException& e) {
+    // Some writers leave a group short: LibreOffice saves a colour scale or
+    // a data bar as a CONDFMT without its CF records. The groups' readers
+    // add nothing to the model when they fail, so the group goes back as it
+    // came: the current record is kept raw, and the records after it are
+    // read again from the stream, each kept raw as a record of its own.
+    FXLSStream->Seek(after, 0);
+    FXLS->Originals().ForgetRead(FCurrSheet, Header.RecID);
+    InsertRecord = true;
+    const TSheet* sheet = CurrSheet();
+    FManager->Errors()->Warning(u"Sheet \"" + (sheet ? sheet->Name() : std::u16string()) + u"\": the records of " +
+                                    std::u16string(AWhat) + u" cannot be read; they are kept as they are (" +
+                                    e.Message() + u")",
+                                kWarnGroupKeptRaw);
+  }
+}
+
 void TXLSReadII::DoCONDFMT() {
   TSheet* sheet = CurrSheet();
   if (!sheet || !FInSheet) {
@@ -1066,7 +1087,8 @@ void TXLSReadII::DoCONDFMT() {
     return;
   }
   std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
-  sheet->ConditionalFormats().LoadFromStream(*FXLSStream, body);
+  ReadGroupOrKeepRaw(u"a conditional format",
+                     [&] { sheet->ConditionalFormats().LoadFromStream(*FXLSStream, body); });
 }
 
 void TXLSReadII::DoDVAL() {
@@ -1076,7 +1098,7 @@ void TXLSReadII::DoDVAL() {
     return;
   }
   std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
-  sheet->Validations().LoadFromStream(*FXLSStream, body);
+  ReadGroupOrKeepRaw(u"the data validations", [&] { sheet->Validations().LoadFromStream(*FXLSStream, body); });
 }
 
 void TXLSReadII::DoAutofilter() {
