@@ -2,15 +2,19 @@
 // back by python3-openpyxl and by the facade, packages read by their
 // signature whatever their name, the sheet names of a package, atomic
 // writes, and what is refused with a clear error (encrypted packages,
-// macro projects). Packages are also written by openpyxl.
+// macro projects), and the dialog and macro sheets of a package kept in
+// their places. Packages are also written by openpyxl.
 
 #include <gtest/gtest.h>
 
 #include "ApiTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "tests/xlsx/UnusualPartsTestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/model/Xc12DataWorkbook.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -159,6 +163,37 @@ TEST_F(TSpreadsheetXLSX, SheetNamesOfAPackageLeaveTheWorkbookAlone) {
   EXPECT_EQ(U8(book[0]->Name()), "Sheet1");
   EXPECT_EQ(U8(book[0]->AsString(0, 0)), "kept");
   EXPECT_EQ(book.Manager()->Worksheets().Count(), 1);
+}
+
+// A dialog sheet and a macro sheet are sheets of the facade's list like any
+// other, in the places the workbook part gives them; deleting one through
+// the facade leaves the other kept sheet as it was read.
+TEST_F(TSpreadsheetXLSX, SheetsOfKindsNotReadKeepTheirPlaces) {
+  const std::filesystem::path source = Dir / "kinds.xlsx", out = Dir / "kinds-out.xlsx";
+  MakeUnusualPackage(source, "kinds");
+  const std::vector<std::u16string> names = {u"Data", u"Chart1", u"Dialog1", u"Macro1", u"Tail"};
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(source));
+  ASSERT_EQ(book.Count(), 5);
+  std::vector<std::u16string> listed;
+  for (int32_t i = 0; i < book.Count(); ++i) listed.push_back(book[i]->Name());
+  EXPECT_EQ(listed, names);
+  std::vector<std::u16string> fromFile;
+  book.GetSheetNames(PathToText(source), fromFile);
+  EXPECT_EQ(fromFile, names);
+  ASSERT_NE(book[2]->Xc12Sheet()->KeptPart(), nullptr);
+  EXPECT_EQ(U8(book[2]->Xc12Sheet()->KeptPart()->Type_()),
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet");
+  EXPECT_EQ(book[3]->Visibility(), x12vHidden);
+  EXPECT_EQ(U8(book[4]->AsString(0, 0)), "last");
+
+  book.Delete(3, 1);
+  book.SaveToFile(PathToText(out));
+  std::vector<std::string> expected;
+  for (const std::string& line : UnusualPartFacts(source))
+    if (line.find("\tMacro1\t") == std::string::npos) expected.push_back(line);
+  EXPECT_EQ(UnusualPartFacts(out), expected);
+  EXPECT_NE(OpenpyxlCells(out).find("Tail!A1='last'"), std::string::npos);
 }
 
 TEST_F(TSpreadsheetXLSX, WriteOnANewBookWritesAPackageWhateverTheName) {

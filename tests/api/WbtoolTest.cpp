@@ -3,11 +3,13 @@
 // Python prints in every form, texts with characters that are escaped,
 // Booleans, errors, formulas as their cached values) and, with --formats,
 // for fonts and number formats; its command-line errors; and the copy
-// command. And wbtool on a package written by python3-openpyxl.
+// command. And wbtool on packages written by python3-openpyxl, some with
+// parts that other readers rarely write.
 
 #include <gtest/gtest.h>
 
 #include "ApiTestSupport.h"
+#include "tests/xlsx/UnusualPartsTestSupport.h"
 
 namespace xls {
 namespace {
@@ -166,6 +168,36 @@ TEST(WbtoolPackages, CellsPrintWhatCellsdumpPrints) {
   chartExpected[5] = "0\tData\tB2\tn\t2.0";
   chartExpected.erase(chartExpected.begin() + 6);
   EXPECT_EQ(SplitLines(withChart.Output), chartExpected);
+}
+
+// Packages with parts other readers rarely write (tests/xlsx/oracles/
+// unusual_parts.py): a legacy VML drawing that is no well-formed XML, and a
+// dialog sheet and an XLM macro sheet between a chart sheet and a
+// worksheet. wbtool prints their cells as cellsdump does (openpyxl reads a
+// macro sheet's formulas as cells of a worksheet; the facade keeps the
+// sheet unread, so those lines are left out) and copies them with those
+// parts kept: the VML drawing byte for byte, the other sheets in their
+// places with their parts, relationship types and content types.
+TEST(WbtoolPackages, UnusualPartsAreReadAndCopied) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("api_wbtool_unusual");
+  for (const auto& [kind, variant] : std::vector<std::pair<std::string, std::string>>{{"vml", "lenient"},
+                                                                                      {"kinds", ""}}) {
+    SCOPED_TRACE(kind);
+    const std::filesystem::path source = dir / (kind + ".xlsx"), copy = dir / (kind + "-copy.xlsx");
+    MakeUnusualPackage(source, kind, variant);
+    std::vector<std::string> cells = CellsDump(source, false);
+    ASSERT_FALSE(cells.empty());
+    std::erase_if(cells, [](const std::string& ALine) { return ALine.find("\tMacro1\t") != std::string::npos; });
+    const TCommandResult ours = Wbtool({"cells", source.string()});
+    ASSERT_EQ(ours.ExitCode, 0);
+    EXPECT_EQ(SplitLines(ours.Output), cells);
+
+    const TCommandResult copied = Wbtool({"copy", source.string(), copy.string()}, true);
+    ASSERT_EQ(copied.ExitCode, 0) << copied.Output;
+    EXPECT_EQ(UnusualPartFacts(copy), UnusualPartFacts(source));
+    EXPECT_EQ(CellsDump(copy, false), CellsDump(source, false));
+  }
 }
 
 }  // namespace

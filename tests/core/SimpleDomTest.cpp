@@ -269,5 +269,28 @@ TEST(SimpleDom, FilesAndStreams) {
   std::filesystem::remove_all(dir);
 }
 
+// Lenient markup nests by its end tags: an element never closed (a <br>)
+// ends with its parent, an end tag in other letter case closes its element
+// and a stray one is dropped; elements left open are bounded in number.
+TEST(SimpleDom, LenientMarkupNestsByItsEndTags) {
+  TXpgSimpleDOM dom;
+  TPointerMemoryStream html(
+      "<xml><shape><div><font>a<br>b</FONT></div></zzz><data/></shape><shape id=\"2\"/></xml>");
+  dom.LoadFromStreamHtml(html);
+  const TXpgDOMNode* xml = dom.Root()->Find(u"xml");
+  ASSERT_NE(xml, nullptr);
+  ASSERT_EQ(xml->Count(), 2);
+  EXPECT_EQ(xml->Items(1)->Attributes().FindValue(u"id"), u"2");
+  EXPECT_NE(xml->Find(u"shape/div/font/br"), nullptr);
+  EXPECT_NE(xml->Find(u"shape/data"), nullptr);
+  std::string open;
+  for (int i = 0; i < 20000; ++i) open += "<a></b>";
+  TPointerMemoryStream deep(open);
+  EXPECT_THROW(dom.LoadFromStreamHtml(deep), EXLSException);
+  // A strict load after a lenient one nests as the XML says.
+  dom.LoadFromString(u"<a><b/></a>");
+  EXPECT_NE(dom.Root()->Find(u"a/b"), nullptr);
+}
+
 }  // namespace
 }  // namespace xls::test

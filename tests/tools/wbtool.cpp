@@ -9,7 +9,10 @@
 //     of another file f with "=" and its text, except the cells of an array
 //     formula or a data table after the first, which the package holds as
 //     values); with --formats blank cells that carry a format are listed
-//     too (type "-"). Chart sheets and macro sheets are left out.
+//     too (type "-"). Chart sheets and the macro sheets of a BIFF file are
+//     left out; the sheets of a package that are kept unread (dialog and
+//     macro sheets) show no cells but count among the worksheets, as
+//     openpyxl counts them.
 //
 //   wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...
 //     Reads IN, sets the cells (an integer with SetAsInteger, anything else

@@ -30,6 +30,7 @@
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
 
 namespace xls::test {
 
@@ -69,6 +70,16 @@ struct TXlsxBook {
     Read(stream, AReadSheets);
   }
   void ReadFile(const std::filesystem::path& APath) { ReadBytes(ReadFileBytes(APath)); }
+  // The workbook written as the facade writes it: the used areas worked
+  // out first.
+  std::string WriteBytes() {
+    for (int32_t i = 0; i < Manager.Worksheets().Count(); ++i) Cells(i).CalcDimensions();
+    Manager.BeforeWrite();
+    TMemoryStream stream;
+    TXLSWriteXLSX writer(&Manager, Formulas.get());
+    writer.SaveToStream(stream);
+    return std::string(stream.Bytes());
+  }
   TXc12DataWorksheet& Sheet(int32_t AIndex) { return *Manager.Worksheets().Items(AIndex); }
   TXLSCellMMU& Cells(int32_t AIndex = 0) { return Sheet(AIndex).Cells(); }
   bool HasMessage(const std::string& APart) const {
@@ -101,6 +112,7 @@ struct TBookParts {
   std::string Styles;
   std::string WorkbookExtra;  // inside <workbook> after <sheets>
   std::string WorkbookPr;     // inside <workbook> before <sheets>
+  std::string ExtraSheets;    // further <sheet> entries after those of Sheets
   TPartList Extra;            // further members
   std::string ExtraWorkbookRels;
   std::string ExtraContentTypes;
@@ -143,8 +155,8 @@ struct TBookParts {
                                         "</Relationships>"});
     parts.push_back({"xl/_rels/workbook.xml.rels", rels});
     parts.push_back({"xl/workbook.xml", XmlHead() + "<workbook xmlns=\"" + kXlsxNs + "\" xmlns:r=\"" + kRelNs + "\">" +
-                                            WorkbookPr + "<sheets>" + sheets + "</sheets>" + WorkbookExtra +
-                                            "</workbook>"});
+                                            WorkbookPr + "<sheets>" + sheets + ExtraSheets + "</sheets>" +
+                                            WorkbookExtra + "</workbook>"});
     for (const auto& p : Extra) parts.push_back(p);
     return ZipOf(parts);
   }

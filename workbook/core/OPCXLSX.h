@@ -32,6 +32,19 @@ inline constexpr std::u16string_view kOPCRelCalcChain =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
 inline constexpr std::u16string_view kOPCRelChartsheet =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
+// Sheet kinds the workbook model does not hold: their parts are kept.
+inline constexpr std::u16string_view kOPCRelDialogsheet =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet";
+inline constexpr std::u16string_view kOPCRelMacrosheet =
+    u"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet";
+inline constexpr std::u16string_view kOPCRelIntlMacrosheet =
+    u"http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet";
+// The sheet kinds a workbook's relationships name (its sheet entries may
+// name still others).
+inline bool IsOPCSheetType(std::u16string_view AType) {
+  return AType == kOPCRelWorksheet || AType == kOPCRelChartsheet || AType == kOPCRelDialogsheet ||
+         AType == kOPCRelMacrosheet || AType == kOPCRelIntlMacrosheet;
+}
 inline constexpr std::u16string_view kOPCRelStyles =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 inline constexpr std::u16string_view kOPCRelSharedStrings =

@@ -26,6 +26,12 @@ std::u16string Lower(std::u16string_view S) {
   return r;
 }
 
+bool SameNameIgnoringCase(std::u16string_view A, std::u16string_view B) {
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
+                                            [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -422,6 +428,7 @@ void TXpgSimpleDOM::Clear() {
 
 int64_t TXpgSimpleDOM::LoadFromStream(TStream& AStream, bool /*ARestore*/) {
   Clear();
+  FLenient = false;
   FStack.push_back(Root());
   try {
     const int64_t result = TXpgReadXML::LoadFromStream(AStream, false);
@@ -435,6 +442,7 @@ int64_t TXpgSimpleDOM::LoadFromStream(TStream& AStream, bool /*ARestore*/) {
 
 int64_t TXpgSimpleDOM::LoadFromStreamHtml(TStream& AStream) {
   Clear();
+  FLenient = true;
   FStack.push_back(Root());
   try {
     const int64_t result = TXpgReadXML::LoadFromStreamHtml(AStream);
@@ -464,6 +472,10 @@ int32_t TXpgSimpleDOM::LoadFromBuffer(const void* ABuf, int32_t AMaxSize) {
 }
 
 void TXpgSimpleDOM::BeginTag() {
+  // The reader bounds the nesting of well-formed XML; lenient markup may
+  // leave any number of elements open.
+  if (FStack.size() > static_cast<size_t>(kMaxDepth))
+    throw EXLSException("XML error: elements nested deeper than " + std::to_string(kMaxDepth));
   TXpgDOMNode* parent = FStack.back();
   TXpgDOMNode* node = parent->AddChild(QName());
   if (HasText()) node->FContent = PreserveSpaces() ? Text() : TrimBlanks(Text());
@@ -477,7 +489,22 @@ void TXpgSimpleDOM::BeginTag() {
 }
 
 void TXpgSimpleDOM::EndTag() {
-  if (FStack.size() > 1) FStack.pop_back();
+  if (!FLenient) {
+    if (FStack.size() > 1) FStack.pop_back();
+    return;
+  }
+  // Lenient markup leaves elements open (a <br>) and closes some that were
+  // never opened: an end tag closes the innermost open element of its name
+  // (letter case ignored) with everything still open inside it, and one
+  // that matches none of the innermost open elements is dropped. Looking no
+  // deeper keeps a run of stray end tags in a deep tree linear.
+  constexpr size_t kSearched = 64;
+  const std::u16string& name = QName();
+  for (size_t i = FStack.size(), n = 0; i-- > 1 && n < kSearched; ++n)
+    if (SameNameIgnoringCase(FStack[i]->QName(), name)) {
+      FStack.resize(i);
+      return;
+    }
 }
 
 void TXpgSimpleDOM::SaveToStream(TStream& AStream) const {

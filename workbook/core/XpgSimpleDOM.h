@@ -217,6 +217,9 @@ public:
   void Clear() override;
   // Clear, then read the stream into the tree (ARestore is not used).
   int64_t LoadFromStream(TStream& AStream, bool ARestore = false) override;
+  // The lenient reading; an end tag closes the open element of its name
+  // and those opened inside it, so that an element never closed (<br>)
+  // does not take in what follows its parent.
   int64_t LoadFromStreamHtml(TStream& AStream) override;
   // The text is read as its UTF-8 bytes.
   int64_t LoadFromString(std::u16string_view AStr);
@@ -240,6 +243,7 @@ protected:
 
 private:
   std::vector<TXpgDOMNode*> FStack;
+  bool FLenient = false;
   mutable std::unique_ptr<TXpgDOMNode> FRoot;
 };
 

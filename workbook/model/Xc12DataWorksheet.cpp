@@ -43,6 +43,8 @@ void TXc12DataWorksheet::Clear() {
   FVmlDrawing.Clear();
   FVmlDrawingRels.Clear();
   FVmlDrawingParts->Clear();
+  FVmlDrawingBytes.clear();
+  FVmlDrawingMade.clear();
   FHyperlinks->Clear();
   FMergedCells->Clear();
   FAutofilter->Clear();
@@ -75,6 +77,8 @@ void TXc12DataWorksheet::Clear() {
   FWebPublishItems.Clear();
   SetDefaultValues();
 }
+
+void TXc12DataWorksheet::SetKeptPart(std::unique_ptr<TXLSSavedFileData> AValue) { FKeptPart = std::move(AValue); }
 
 std::u16string TXc12DataWorksheet::QuotedName() const { return QuoteSheetName(FName); }
 

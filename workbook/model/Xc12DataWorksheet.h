@@ -32,6 +32,7 @@ namespace xls {
 
 class TXc12DataSST;
 class TXc12DataStyleSheet;
+class TXLSSavedFileData;
 class TXLSSavedFileDataList;
 
 class TXc12DataWorksheet : public TIndexObject {
@@ -48,7 +49,7 @@ public:
   TXc12DataWorksheet& operator=(const TXc12DataWorksheet&) = delete;
 
   // Empties every member and adds the default sheet view again. Name, sheet
-  // id, state, relationship id and the chart-sheet flag stay.
+  // id, state, relationship id, the chart-sheet flag and a kept part stay.
   void Clear();
   // Adds one sheet view with its defaults.
   void SetDefaultValues();
@@ -96,6 +97,13 @@ public:
   // shapes name their pictures by it, o:relid) and the bytes of the part
   // it leads to; external ones without bytes.
   TXLSSavedFileDataList& VmlDrawingParts() const { return *FVmlDrawingParts; }
+  // The VML part's bytes as read, and the part the writer made of the tree
+  // and the comments right after reading. While the writer would still make
+  // that very part, the bytes as read go out instead: the tree keeps no
+  // text that follows a child element, and a part that is no well-formed
+  // XML is read leniently or not at all.
+  XC12_MEMBER(std::string, VmlDrawingBytes)
+  XC12_MEMBER(std::string, VmlDrawingMade)
 
   XC12_PROPERTY_STR(Name)
   int32_t _SheetId() const { return FSheetId; }
@@ -103,6 +111,12 @@ public:
   XC12_PROPERTY(TXc12Visibility, State)
   XC12_PROPERTY_STR(RId)
   XC12_PROPERTY(bool, IsChartSheet)
+  // A sheet of a kind the model does not hold (a macro sheet, a dialog
+  // sheet): its part as read, with the parts below it, which the writer
+  // puts back as they are; the part's relationship type is the sheet's
+  // kind. nullptr for worksheets and chart sheets.
+  TXLSSavedFileData* KeptPart() const { return FKeptPart.get(); }
+  void SetKeptPart(std::unique_ptr<TXLSSavedFileData> AValue);
   // The relationship id of the sheet's background picture as read (one of
   // its kept image parts); empty for none. The other kept images of a
   // sheet are previews of its controls and OLE objects.
@@ -162,11 +176,14 @@ private:
   TXpgSimpleDOM FVmlDrawing;
   TStringList FVmlDrawingRels;
   std::unique_ptr<TXLSSavedFileDataList> FVmlDrawingParts;
+  std::string FVmlDrawingBytes;
+  std::string FVmlDrawingMade;
   std::u16string FName;
   int32_t FSheetId = 0;
   TXc12Visibility FState = x12vVisible;
   std::u16string FRId;
   bool FIsChartSheet = false;
+  std::unique_ptr<TXLSSavedFileData> FKeptPart;
   std::u16string FBackgroundRId;
 };
 

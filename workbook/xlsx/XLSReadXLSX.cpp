@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "platform/Exception.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
 #include "workbook/xlsx/XpgXLSXDocument.h"
@@ -153,17 +155,77 @@ void TXLSReadXLSX::LoadSheetNamesFromStream(TStream& AZIPStream, std::vector<std
 
 void TXLSReadXLSX::SkipUnreadSheets() {
   // The parts of sheets that are not read are not kept either: a kept part
-  // needs its sheet to be written below.
+  // needs its sheet to be written below. A sheet entry may name a kind of
+  // sheet of its own.
   TOPCItem* workbook = FManager->FileData().OPC().Workbook();
   if (!workbook) return;
   for (int32_t i = 0; i < workbook->Count(); ++i) {
     TOPCItem* item = workbook->GetItems(i);
-    if (item->Type_() == kOPCRelWorksheet || item->Type_() == kOPCRelChartsheet ||
-        item->Type_() == u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet" ||
-        item->Type_() == u"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet" ||
-        item->Type_() == u"http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet")
-      item->CheckoutAll();
+    if (IsOPCSheetType(item->Type_())) item->CheckoutAll();
   }
+  const TXc12Sheets& entries = FManager->Workbook().Sheets();
+  for (int32_t i = 0; i < entries.Count(); ++i)
+    if (TOPCItem* item = workbook->Find(entries.Items(i)->RId()); item && !item->CheckedOut()) item->CheckoutAll();
+}
+
+TOPCItem* TXLSReadXLSX::UnmodelledSheetPart(const std::u16string& ARId) const {
+  TOPCItem* workbook = FManager->FileData().OPC().Workbook();
+  TOPCItem* item = workbook ? workbook->Find(ARId) : nullptr;
+  if (!item || item->Type_() == kOPCRelWorksheet || item->Type_() == kOPCRelChartsheet) return nullptr;
+  return item;
+}
+
+std::unique_ptr<TStream> TXLSReadXLSX::ReadKeptPart(TOPCItem& AItem) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  auto data = std::make_unique<TMemoryStream>();
+  try {
+    std::unique_ptr<TStream> source = opc.ItemOpenStream(&AItem);
+    data->CopyFrom(*source, 0);
+  } catch (const EXLSException& e) {
+    Warn(kWarnPart,
+         u"The part \"" + AItem.AbsoluteTarget() + u"\" cannot be read (" + e.Message() + u"); it is left out");
+    AItem.Checkout();
+    return nullptr;
+  }
+  data->SetPosition(0);
+  return data;
+}
+
+std::unique_ptr<TXLSSavedFileData> TXLSReadXLSX::KeepSheetPart(TOPCItem& APart) {
+  TOPC_ContentTypes& types = *FManager->FileData().OPC().ContentTypes();
+  std::unique_ptr<TStream> data = ReadKeptPart(APart);
+  if (!data) return nullptr;
+  auto root = std::make_unique<TXLSSavedFileData>(APart.Type_(), APart.Target(),
+                                                  types.ReadContentTypeOf(APart.AbsoluteTarget()), std::move(data),
+                                                  APart.Id());
+  // The part's own bytes name its relationships by id, so all of them go
+  // with it, whatever they lead to. The package's tree is finite and
+  // bounded in depth and size (a cycle is not followed again).
+  struct TPending {
+    TOPCItem* Item;
+    TXLSSavedFileData* Kept;
+  };
+  std::vector<TPending> pending{{&APart, root.get()}};
+  while (!pending.empty()) {
+    const TPending at = pending.back();
+    pending.pop_back();
+    for (int32_t i = 0; i < at.Item->Count(); ++i) {
+      TOPCItem* child = at.Item->GetItems(i);
+      child->Checkout();
+      TXLSSavedFileDataList& list = *at.Kept->AddChilds();
+      if (child->TargetMode() != otmInternal) {
+        list.Add(child->Type_(), child->Target(), {}, nullptr, child->Id())->SetExternal(true);
+        continue;
+      }
+      std::unique_ptr<TStream> bytes = ReadKeptPart(*child);
+      if (!bytes) continue;
+      const std::u16string content = types.ReadContentTypeOf(child->AbsoluteTarget());
+      TXLSSavedFileData* kept = list.Add(child->Type_(), child->Target(), content, std::move(bytes), child->Id());
+      pending.push_back({child, kept});
+    }
+  }
+  APart.CheckoutAll();
+  return root;
 }
 
 void TXLSReadXLSX::ReadSheets() {
@@ -173,15 +235,32 @@ void TXLSReadXLSX::ReadSheets() {
   const int32_t first = sheets.Count();
   for (int32_t i = 0; i < entries.Count(); ++i) {
     const TXc12Sheet& entry = *entries.Items(i);
+    // A sheet of another kind is kept as its part. An entry that names a
+    // part some reader took already (no sheet at all), an external target
+    // or a part that cannot be read has nothing to keep.
+    std::unique_ptr<TXLSSavedFileData> kept;
+    if (TOPCItem* part = UnmodelledSheetPart(entry.RId())) {
+      if (!part->CheckedOut() && part->TargetMode() == otmInternal) kept = KeepSheetPart(*part);
+      if (!kept) {
+        Warn(kWarnPart, u"Sheet \"" + entry.Name() + u"\" names the part \"" + part->Target() +
+                            u"\", which is no sheet part the package holds; the sheet is left out");
+        continue;
+      }
+      FManager->Errors()->Hint(u"Sheet \"" + entry.Name() + u"\" is of a kind that is not read (" + part->Type_() +
+                                   u"); its part is kept as it is",
+                               kWarnPart);
+    }
     TXc12DataWorksheet* sheet = sheets.Add(entry.SheetId() > 0 ? entry.SheetId() : -1);
     sheet->SetName(entry.Name());
     sheet->SetState(entry.State());
     sheet->SetRId(entry.RId());
+    sheet->SetKeptPart(std::move(kept));
   }
   for (int32_t i = first; i < sheets.Count(); ++i) {
     TXc12DataWorksheet& sheet = *sheets.Items(i);
     FCurrSheet = &sheet;
     FManager->FileData().AddSaveSheet(sheet.RId());
+    if (sheet.KeptPart()) continue;
     sheet.SetIsChartSheet(opc.SheetIsChartSheet(sheet.RId()));
     if (sheet.IsChartSheet())
       ReadChartsheet(sheet);
@@ -241,6 +320,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
   FRowElement = nullptr;
   opc.CloseSheet();
   ReadComments(ASheet);
+  NoteVmlDrawingMade(ASheet);
 }
 
 }  // namespace xls

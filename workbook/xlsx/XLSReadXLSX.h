@@ -11,7 +11,9 @@
 // styles, the shared strings, the connections, the workbook part (names,
 // views, calculation settings, external links, the sheet list), then each
 // sheet (cells, settings, tables, VML, comments), then every part no step
-// consumed is kept for writing back.
+// consumed is kept for writing back. A sheet of a kind the model does not
+// hold (a macro sheet, a dialog sheet) keeps its place and name in the
+// sheet list, and its part with the parts below it is kept whole.
 //
 // The used area of a sheet is what its cells cover, whatever the part
 // records (files with too small a recorded area exist).
@@ -25,7 +27,11 @@
 // its text); "t=d" cells become date serial numbers in the workbook's date
 // system; a comment naming an author the part does not list keeps
 // its text without author; a hyperlink whose relationship is missing keeps
-// its location. Faults that leave no sensible reading (no workbook part, a
+// its location; a VML drawing that is no well-formed XML is read the lenient
+// way, or kept unread when even that fails, and one that cannot be opened
+// is left out; a sheet entry that names no part a sheet can be kept from
+// (a part read as something else, an external or a missing one) is left
+// out. Faults that leave no sensible reading (no workbook part, a
 // malformed or truncated part, a damaged archive) end the load with an
 // exception; the cells read so far stay in the workbook.
 
@@ -67,6 +73,8 @@ class TXc12SheetViews;
 class TXc12CustomSheetViews;
 class TXc12SmartTags;
 class TXLSFormulaHandler;
+class TXLSSavedFileData;
+class TOPCItem;
 class TXpgPErrors;
 class TXPGBase;
 class TXPGDocBase;
@@ -241,6 +249,15 @@ private:
   void ReadSheets();
   void SkipUnreadSheets();
   void ReadWorksheet(TXc12DataWorksheet& ASheet);
+  // The part a sheet entry names when it is of a kind the model does not
+  // hold (neither worksheet nor chart sheet); nullptr otherwise.
+  TOPCItem* UnmodelledSheetPart(const std::u16string& ARId) const;
+  // Such a part with every part below it and their relationships, all
+  // checked out; nullptr (with a warning) when its bytes cannot be read.
+  std::unique_ptr<TXLSSavedFileData> KeepSheetPart(TOPCItem& APart);
+  // The bytes of a part, checked out; nullptr with a warning when they
+  // cannot be read.
+  std::unique_ptr<TStream> ReadKeptPart(TOPCItem& AItem);
 
   // ---- Styles (XLSReadXLSXStyles.cpp)
   void ReadStyles();
@@ -338,6 +355,9 @@ private:
   void ReadComments(TXc12DataWorksheet& ASheet);
   void ReadComment(const xlsx::TCT_Comment& AComment, TXc12DataWorksheet& ASheet);
   void TakeCommentShapes(TXc12DataWorksheet& ASheet);
+  // The VML part the writer makes of the sheet as read, so that it can
+  // tell whether anything of it changed.
+  void NoteVmlDrawingMade(TXc12DataWorksheet& ASheet);
   void ReadChartsheet(TXc12DataWorksheet& ASheet);
 
   friend class TXLSXSheetDataReader;

@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
 #include "workbook/xlsx/XpgXLSXDocument.h"
 
@@ -296,6 +298,11 @@ void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ASheet) {
   TakeCommentShapes(ASheet);
 }
 
+void TXLSReadXLSX::NoteVmlDrawingMade(TXc12DataWorksheet& ASheet) {
+  if (ASheet.VmlDrawingBytes().empty()) return;
+  ASheet.VmlDrawingMade() = TXLSWriteXLSX::MakeVmlDrawing(ASheet);
+}
+
 void TXLSReadXLSX::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
   TXpgSimpleDOM& vml = ASheet.VmlDrawing();
   if (vml.Empty() || ASheet.Comments().Count() == 0) return;
@@ -349,9 +356,40 @@ void TXLSReadXLSX::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
 
 void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
-  std::unique_ptr<TStream> stream = opc.ReadVmlDrawing(ALegacy.R_Id(), ASheet.VmlDrawingRels());
-  if (stream) ASheet.VmlDrawing().LoadFromStream(*stream);
-  stream.reset();
+  // A VML drawing is a convenience of the sheet: one that cannot be opened
+  // leaves the sheet without it.
+  std::string& bytes = ASheet.VmlDrawingBytes();
+  try {
+    std::unique_ptr<TStream> stream = opc.ReadVmlDrawing(ALegacy.R_Id(), ASheet.VmlDrawingRels());
+    TMemoryStream data;
+    data.CopyFrom(*stream, 0);
+    bytes.assign(data.Bytes());
+  } catch (const EXLSException& e) {
+    Warn(kWarnPart, u"The VML drawing " + ALegacy.R_Id() + u" cannot be read (" + e.Message() + u"); it is left out");
+    ASheet.VmlDrawingRels().Clear();
+    bytes.clear();
+    return;
+  }
+  // The text boxes of controls hold HTML-like markup that is often no
+  // well-formed XML (a <br> never closed). Such a part is read the lenient
+  // way, or not at all; either way its bytes are written back while the
+  // sheet's notes stay as they were read.
+  TXpgSimpleDOM& tree = ASheet.VmlDrawing();
+  try {
+    TPointerMemoryStream strict(bytes);
+    tree.LoadFromStream(strict);
+  } catch (const EXLSException& e) {
+    try {
+      TPointerMemoryStream lenient(bytes);
+      tree.LoadFromStreamHtml(lenient);
+      Warn(kWarnPart, u"The VML drawing " + ALegacy.R_Id() + u" is no well-formed XML (" + e.Message() +
+                          u"); it is read leniently and written back as read while the sheet's notes do not change");
+    } catch (const EXLSException& again) {
+      tree.Clear();
+      Warn(kWarnPart, u"The VML drawing " + ALegacy.R_Id() + u" cannot be read (" + again.Message() +
+                          u"); it is written back as read while the sheet's notes do not change");
+    }
+  }
 
   // The pictures of the shapes (the icons of OLE objects, the fills of
   // notes and controls) go with the sheet's VML under the ids the shapes
@@ -659,6 +697,7 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
     throw;
   }
   opc.CloseSheet();
+  NoteVmlDrawingMade(ASheet);
 }
 
 }  // namespace xls

@@ -245,7 +245,7 @@ void TXLSReadXLSX::ReadWorkbook() {
     if (TOPCItem* workbook = opc.Workbook()) {
       for (int32_t i = 0; i < workbook->Count(); ++i) {
         const TOPCItem* item = workbook->GetItems(i);
-        if (item->Type_() != kOPCRelWorksheet && item->Type_() != kOPCRelChartsheet) continue;
+        if (!IsOPCSheetType(item->Type_())) continue;
         bool named = false;
         for (int32_t s = 0; s < sheets.Count() && !named; ++s)
           named = !sheets.Items(s)->R_Id().empty() && workbook->Find(sheets.Items(s)->R_Id()) == item;

@@ -14,7 +14,9 @@
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgContentTypes.h"
 #include "workbook/core/XpgDocPropsApp.h"
+#include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DefaultTheme.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -71,13 +73,21 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
     WriteAppProperties();
     WriteStyles();
     TXc12DataWorksheets& sheets = FManager->Worksheets();
+    std::vector<int32_t> kept;
     for (int32_t i = 0; i < sheets.Count(); ++i) {
       TXc12DataWorksheet& sheet = *sheets.Items(i);
-      if (sheet.IsChartSheet())
+      if (sheet.KeptPart()) {
+        FSheetIds.emplace_back();
+        kept.push_back(i);
+      } else if (sheet.IsChartSheet()) {
         WriteChartsheet(sheet);
-      else
+      } else {
         WriteWorksheet(sheet);
+      }
     }
+    // Kept sheets come after the sheets the writer makes, whose part names
+    // are fixed: a kept part whose name one of those took goes beside it.
+    for (const int32_t i : kept) FSheetIds[static_cast<size_t>(i)] = WriteKeptSheet(*sheets.Items(i));
     WriteSharedStrings();
     if (!FManager->Workbook().Connections().Empty()) {
       TOPCItem* item = opc.CreateConnections();
@@ -327,6 +337,45 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {
   opc.CloseSheet();
   element->Clear();
   FXML->Root()->RootAttributes()->Clear();
+}
+
+std::u16string TXLSWriteXLSX::WriteKeptSheet(TXc12DataWorksheet& ASheet) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* workbook = opc.Workbook();
+  const TXLSSavedFileData& part = *ASheet.KeptPart();
+  if (!ASheet.Cells().IsEmpty())
+    FManager->Errors()->Warning(u"Sheet \"" + ASheet.Name() + u"\" is of a kind that is written back as it was read; " +
+                                    u"the cells set in it are not written",
+                                kWarnKeptSheetCells);
+  std::u16string id = part.Id();
+  if (!id.empty() && workbook->Find(id)) id.clear();  // taken: the next free id
+  // The part keeps its name unless a part of the writer's took it; then it
+  // takes a free one beside it (the workbook names it by relationship id).
+  const std::u16string& target = part.Target();
+  const size_t slash = target.rfind(u'/');
+  size_t dot = target.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
+  const auto nameOf = [&](int32_t ANumber) {
+    return ANumber < 2 ? target : target.substr(0, dot) + u"_" + IntToText(ANumber) + target.substr(dot);
+  };
+  int32_t number = 1;
+  while (workbook->FindByTarget(nameOf(number))) ++number;
+  TOPCItem* item = opc.ItemCreate(workbook, part.Type_(), nameOf(number), {}, id);
+  const auto taken = [&] {
+    return (opc.Zip() && opc.Zip()->Find(item->AbsoluteTarget()) >= 0) ||
+           workbook->FindByTarget(item->Target()) != item;
+  };
+  while (taken()) item->SetTarget(nameOf(++number));
+  const std::u16string name = item->AbsoluteTarget();
+  FKeptNames.insert(name);
+  if (part.Content().empty())
+    AddKeptDefaultType(name);
+  else
+    opc.ContentTypes()->AddOverride(u"/" + name, part.Content());
+  if (part.Data()) opc.ItemWrite(item, *part.Data());
+  opc.ItemClose(item);
+  if (part.Childs()) WriteKeptList(*part.Childs(), item);
+  return item->Id();
 }
 
 void TXLSWriteXLSX::WriteChartsheet(TXc12DataWorksheet& ASheet) {

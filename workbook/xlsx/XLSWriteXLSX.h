@@ -18,7 +18,10 @@
 // The parts a reader kept unread (drawings, charts, pictures, pivot tables
 // and caches, the macro project, ...) are written back below the part they
 // belong to, with the relationship ids and content types they were read
-// with; a part that several parts relate to is stored once.
+// with; a part that several parts relate to is stored once. So are the
+// sheets of kinds the model does not hold, each in its place in the sheet
+// list, and a sheet's VML drawing goes back as it was read while the part
+// made of the model is the one made right after reading.
 //
 // The writing is split by subject over XLSWriteXLSX*.cpp: the package
 // (XLSWriteXLSX.cpp), styles, cells, shared strings and rich text, the
@@ -70,6 +73,10 @@ struct TXc12FontRun;
 
 class TXLSWriteXLSX {
 public:
+  // The warning of cells set in a sheet whose kept part is written back
+  // instead (a macro sheet, a dialog sheet): they are not written.
+  static constexpr int32_t kWarnKeptSheetCells = 2008;
+
   // Neither is owned; AFormulas may be nullptr when the workbook holds no
   // compiled formula (a compiled formula then raises on writing).
   TXLSWriteXLSX(TXc12Manager* AManager, TXLSFormulaHandler* AFormulas);
@@ -103,6 +110,11 @@ public:
                             xlsx::TCT_Rst& AElement);
   // Areas as the blank-separated list of an sqref.
   static void WriteSqref(const TBaseCellAreas& AAreas, TStringXpgList& AList);
+  // The VML drawing part of a sheet as the writer makes it: the sheet's
+  // tree with the note shapes of its comments as they stand. Like a save, it
+  // gives a sheet without a tree the default one and a comment without a
+  // note shape the default shape.
+  static std::string MakeVmlDrawing(TXc12DataWorksheet& ASheet);
 
 private:
   friend class TXLSWriteSheetData;
@@ -111,6 +123,9 @@ private:
   void WriteAppProperties();
   void WriteWorksheet(TXc12DataWorksheet& ASheet);
   void WriteChartsheet(TXc12DataWorksheet& ASheet);
+  // A sheet of a kind the model does not hold, its kept part with the parts
+  // below it: the relationship id of the part.
+  std::u16string WriteKeptSheet(TXc12DataWorksheet& ASheet);
   // The kept parts of the sheet, its VML, printer settings: the ids that
   // the sheet element names them with.
   void WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& ADrawingId, std::u16string& AVmlId,

@@ -181,18 +181,10 @@ void TXLSWriteSheetData::WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteE
 // ---------------------------------------------------------------------------
 // VML drawing
 
-std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
+std::string TXLSWriteXLSX::MakeVmlDrawing(TXc12DataWorksheet& ASheet) {
   TXpgSimpleDOM& vml = ASheet.VmlDrawing();
   TXc12Comments& comments = ASheet.Comments();
-  if (vml.Empty() && comments.Count() == 0) return {};
-  TOPC_XLSX& opc = FManager->FileData().OPC();
-  int32_t n = ASheet.Index() + 1;
-  // A kept part of another sheet may carry the name.
-  while (PartNameTaken(opc.Root(), u"xl/drawings/vmlDrawing" + IntToText(n) + u".vml"))
-    n += FManager->Worksheets().Count();
-  TOPCItem* item = opc.CreateVmlDrawing(FOPCSheet, n);
   if (vml.Empty()) vml.LoadFromString(kDefaultVml);
-
   // The sheet's tree stays as it is; the part is a copy with the note
   // shapes of the comments as they stand now. A tree that is not a VML
   // drawing gives way to the default one, never to an empty part.
@@ -212,6 +204,23 @@ std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
   }
   TMemoryStream stream;
   out.SaveToStream(stream);
+  return std::string(stream.Bytes());
+}
+
+std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
+  const std::string& read = ASheet.VmlDrawingBytes();
+  if (ASheet.VmlDrawing().Empty() && ASheet.Comments().Count() == 0 && read.empty()) return {};
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  int32_t n = ASheet.Index() + 1;
+  // A kept part of another sheet may carry the name.
+  while (PartNameTaken(opc.Root(), u"xl/drawings/vmlDrawing" + IntToText(n) + u".vml"))
+    n += FManager->Worksheets().Count();
+  TOPCItem* item = opc.CreateVmlDrawing(FOPCSheet, n);
+  // The part as read while the model would make the part it made right
+  // after reading.
+  const std::string made = MakeVmlDrawing(ASheet);
+  TPointerMemoryStream stream(!read.empty() && made == ASheet.VmlDrawingMade() ? std::string_view(read)
+                                                                              : std::string_view(made));
   opc.ItemWrite(item, stream);
   opc.ItemClose(item);
 
