@@ -94,7 +94,24 @@ std::string ShellQuote(const std::string& AText) {
   return out;
 }
 
+namespace {
+
+// Every python the tests start finds tests/support/python first on its
+// path: its sitecustomize spares openpyxl minutes of work on workbooks with
+// merged whole columns (see there).
+void UseTestPythonPath() {
+  static const bool done = [] {
+    std::string path = (SourceDir() / "tests/support/python").string();
+    if (const char* old = std::getenv("PYTHONPATH"); old && *old) path += ":" + std::string(old);
+    return setenv("PYTHONPATH", path.c_str(), 1) == 0;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 TCommandResult RunCommand(const std::string& ACommandLine) {
+  UseTestPythonPath();
   TCommandResult result;
   FILE* pipe = popen((ACommandLine + " </dev/null").c_str(), "r");
   if (!pipe) return result;
