@@ -27,17 +27,6 @@ inline void WriteXlwtBook(const std::filesystem::path& APath, const std::string&
   ASSERT_EQ(r.ExitCode, 0) << "xlwt failed on " << APath;
 }
 
-// The cell lines of cellsdump (its warnings left out).
-inline std::vector<std::string> CellsDump(const std::filesystem::path& AFile, bool AFormats) {
-  const TCommandResult r = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "cellsdump").string()) +
-                                      (AFormats ? " --formats " : " ") + ShellQuote(AFile.string()) + " 2>/dev/null");
-  std::vector<std::string> lines;
-  if (r.ExitCode != 0) return lines;
-  for (const std::string& line : SplitLines(r.Output))
-    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines.push_back(line);
-  return lines;
-}
-
 // wbtool with the arguments (each quoted); stderr joins stdout when asked.
 inline TCommandResult Wbtool(const std::vector<std::string>& AArgs, bool AWithErrors = false) {
   std::string cmd = ShellQuote(WbtoolPath().string());

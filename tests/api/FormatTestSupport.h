@@ -146,7 +146,7 @@ inline void CheckRedRoundTrip(const std::filesystem::path& AXls, const std::file
   }
 
   // cellsdump's view agrees: the same lines but for the target's colour.
-  const std::vector<std::string> dumpBefore = CellsDump(AXls, true), dumpAfter = CellsDump(once, true);
+  const std::vector<std::string> dumpBefore = CellsDumpLines(AXls, true), dumpAfter = CellsDumpLines(once, true);
   ASSERT_EQ(dumpAfter.size(), dumpBefore.size());
   const std::string targetTab = "\t" + name(ACol1, ARow1).substr(2) + "\t";
   for (size_t i = 0; i < dumpBefore.size(); ++i) {

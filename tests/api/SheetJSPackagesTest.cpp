@@ -69,7 +69,7 @@ TEST(SheetJSPackages, ReadAsOpenpyxlSeesThemAndCopiedWithoutLoss) {
   for (const char* name : {"inline.xlsx", "shared.xlsx"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = dir / name;
-    const std::vector<std::string> oracle = CellsDump(file, false);
+    const std::vector<std::string> oracle = CellsDumpLines(file, false);
     ASSERT_GT(oracle.size(), 250u);
     const std::vector<std::string> ours = SplitLines(Wbtool({"cells", file.string()}).Output);
     EXPECT_EQ(Differences(ours, oracle, "ours", "oracle"), "");

@@ -73,7 +73,7 @@ bool ExpectedRefusal(const TCatalogueEntry& AEntry, const std::string& AMessage)
 
 // xlrd's view: the cell lines, the sheet name of an old stream as ours.
 std::vector<std::string> Oracle(const std::filesystem::path& AFile, bool AFormats, bool AOld) {
-  std::vector<std::string> lines = CellsDump(AFile, AFormats);
+  std::vector<std::string> lines = CellsDumpLines(AFile, AFormats);
   if (AOld)
     for (std::string& line : lines)
       if (const size_t at = line.find("\tSheet 1\t"); at != std::string::npos && at < 4) line.replace(at, 9, "\tSheet1\t");
@@ -132,7 +132,7 @@ TEST(SpreadsheetCorpus, TheSheetOfAnOldStreamIsSheet1) {
     if (!OldStream(entry)) continue;
     SCOPED_TRACE(entry.Path);
     const std::filesystem::path file = CorpusDir() / entry.Path;
-    const std::vector<std::string> oracle = CellsDump(file, false);
+    const std::vector<std::string> oracle = CellsDumpLines(file, false);
     TXLSSpreadsheet book;
     try {
       book.LoadFromFile(PathToText(file));
@@ -252,7 +252,7 @@ TEST(SpreadsheetCorpus, ACopyReadsBackTheSameAndKeepsItsRecords) {
     if (before.empty()) continue;
     if (r.Entry.Path == kNoFormatRecords)
       for (std::string& line : before) line.replace(line.size() - 1, 1, "General");  // pinned above
-    const std::vector<std::string> after = CellsDump(out, true);
+    const std::vector<std::string> after = CellsDumpLines(out, true);
     EXPECT_TRUE(after == before) << Differences(after, before, "copy", "original");
     ++copied;
     if (r.Entry.Format != "xls-biff8") continue;  // older files are written whole as BIFF8
@@ -299,7 +299,7 @@ TEST(SpreadsheetCorpus, ACopyWithSetCellsChangesExactlyThoseCells) {
                                        true);
     ASSERT_EQ(copy.ExitCode, 0) << copy.Output.substr(0, 300);
     std::vector<std::string> before = Oracle(r.File, false, OldStream(r.Entry));
-    std::vector<std::string> after = CellsDump(out, false);
+    std::vector<std::string> after = CellsDumpLines(out, false);
     if (before.empty()) continue;
     const std::string a1 = "0\t" + r.FirstSheet + "\tA1\t", c7 = "0\t" + r.FirstSheet + "\tC7\t";
     auto take = [&](std::vector<std::string>& ALines, const std::string& APrefix) {
@@ -466,7 +466,7 @@ TEST(SpreadsheetCorpus, PackageCellsAreWhatCellsdumpSees) {
       continue;
     }
     EXPECT_NE(entry.Format, "encrypted-xlsx") << "an encrypted package read as a plain one";
-    const std::vector<std::string> oracle = CellsDump(file, false);
+    const std::vector<std::string> oracle = CellsDumpLines(file, false);
     if (oracle.empty()) continue;  // openpyxl cannot read it
     const std::string diff = ComparePackage(file, SplitLines(ours.Output), oracle, unexplained);
     if (diff.empty())
@@ -506,9 +506,9 @@ TEST(SpreadsheetCorpus, ACopyOfAPackageReadsBackTheSame) {
       EXPECT_NE(Wbtool({"cells", file.string()}).ExitCode, 0) << copy.Output.substr(0, 300);
       continue;
     }
-    const std::vector<std::string> before = CellsDump(file, false);
+    const std::vector<std::string> before = CellsDumpLines(file, false);
     if (before.empty()) continue;  // openpyxl cannot read the original
-    const std::vector<std::string> after = CellsDump(out, false);
+    const std::vector<std::string> after = CellsDumpLines(out, false);
     const std::string diff = ComparePackage(file, after, before, unexplained);
     if (diff.empty())
       ++same;
@@ -566,7 +566,7 @@ TEST(SpreadsheetCorpus, TheReasonsWhyPackagesDiffer) {
         if (l.starts_with(std::string(c.Key) + "\t")) return l.substr(std::strlen(c.Key) + 1);
       return std::string("(none)");
     };
-    const std::string mine = find(SplitLines(ours.Output)), theirs = find(CellsDump(file, false));
+    const std::string mine = find(SplitLines(ours.Output)), theirs = find(CellsDumpLines(file, false));
     // A fault mended below this layer leaves nothing to explain.
     if (std::string_view(c.Reason).starts_with("FAULT") && mine == theirs) continue;
     EXPECT_EQ(mine, c.Ours);

@@ -236,7 +236,7 @@ TEST_F(TSpreadsheetXLSX, WriteRewritesTheFileABookWasReadFrom) {
   book.Write();
   // Still a BIFF workbook, now with the new cell.
   EXPECT_EQ(ReadFileBytes(xls).substr(0, 4), std::string("\xD0\xCF\x11\xE0", 4));
-  const std::vector<std::string> lines = CellsDump(xls, false);
+  const std::vector<std::string> lines = CellsDumpLines(xls, false);
   EXPECT_EQ(lines, (std::vector<std::string>{"0\tData\tA1\ts\tCode", "0\tData\tB2\tn\t42.0"}));
   // A load of another kind ends the BIFF side.
   const std::filesystem::path xlsx = Dir / "book.xlsx";

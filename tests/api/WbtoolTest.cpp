@@ -49,7 +49,7 @@ protected:
 TEST_F(TWbtool, CellsPrintsWhatCellsdumpPrints) {
   const TCommandResult ours = Wbtool({"cells", Book.string()});
   ASSERT_EQ(ours.ExitCode, 0);
-  const std::vector<std::string> oracle = CellsDump(Book, false);
+  const std::vector<std::string> oracle = CellsDumpLines(Book, false);
   ASSERT_FALSE(oracle.empty());
   EXPECT_EQ(SplitLines(ours.Output), oracle);
 }
@@ -58,7 +58,7 @@ TEST_F(TWbtool, FormatsPrintWhatCellsdumpPrints) {
   const TCommandResult ours = Wbtool({"cells", "--formats", Book.string()});
   ASSERT_EQ(ours.ExitCode, 0);
   const std::vector<std::string> lines = SplitLines(ours.Output);
-  EXPECT_EQ(lines, CellsDump(Book, true));
+  EXPECT_EQ(lines, CellsDumpLines(Book, true));
   // The styled blank cell is listed with the formats only.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "1\tTab\xc3\xa9\tF6\t-\t\tfont=Arial,10,B,auto\tnumfmt=General"),
             lines.end());
@@ -94,8 +94,8 @@ TEST_F(TWbtool, CopyChangesExactlyTheCellsItIsTold) {
   XLS_COPY((std::vector<std::string>{"copy", Book.string(), out.string(), "--set", "Values!A1=1234567",
                                              "--set", "Values!B2=text=with=signs", "--set", "'Tab\xc3\xa9'!H9=-3",
                                              "--red", "Values!B1"}));
-  std::vector<std::string> before = CellsDump(Book, true);
-  std::vector<std::string> after = CellsDump(out, true);
+  std::vector<std::string> before = CellsDumpLines(Book, true);
+  std::vector<std::string> after = CellsDumpLines(out, true);
   auto without = [](std::vector<std::string> ALines, const std::vector<std::string>& ACells) {
     std::erase_if(ALines, [&](const std::string& ALine) {
       for (const std::string& c : ACells)
@@ -160,7 +160,7 @@ TEST(WbtoolPackages, CellsPrintWhatCellsdumpPrints) {
   const TCommandResult ours = Wbtool({"cells", plain.string()});
   ASSERT_EQ(ours.ExitCode, 0);
   EXPECT_EQ(SplitLines(ours.Output), expected);
-  EXPECT_EQ(CellsDump(plain, false), expected);
+  EXPECT_EQ(CellsDumpLines(plain, false), expected);
   // (openpyxl cannot read back a chart sheet without a chart.)
   const TCommandResult withChart = Wbtool({"cells", charts.string()});
   ASSERT_EQ(withChart.ExitCode, 0);
@@ -186,7 +186,7 @@ TEST(WbtoolPackages, UnusualPartsAreReadAndCopied) {
     SCOPED_TRACE(kind);
     const std::filesystem::path source = dir / (kind + ".xlsx"), copy = dir / (kind + "-copy.xlsx");
     MakeUnusualPackage(source, kind, variant);
-    std::vector<std::string> cells = CellsDump(source, false);
+    std::vector<std::string> cells = CellsDumpLines(source, false);
     ASSERT_FALSE(cells.empty());
     std::erase_if(cells, [](const std::string& ALine) { return ALine.find("\tMacro1\t") != std::string::npos; });
     const TCommandResult ours = Wbtool({"cells", source.string()});
@@ -196,7 +196,7 @@ TEST(WbtoolPackages, UnusualPartsAreReadAndCopied) {
     const TCommandResult copied = Wbtool({"copy", source.string(), copy.string()}, true);
     ASSERT_EQ(copied.ExitCode, 0) << copied.Output;
     EXPECT_EQ(UnusualPartFacts(copy), UnusualPartFacts(source));
-    EXPECT_EQ(CellsDump(copy, false), CellsDump(source, false));
+    EXPECT_EQ(CellsDumpLines(copy, false), CellsDumpLines(source, false));
   }
 }
 

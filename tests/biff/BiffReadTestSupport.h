@@ -424,8 +424,7 @@ inline void CompareWithOracles(const std::filesystem::path& AFile, TReadWorkbook
     }
     return ALine;
   };
-  const TCommandResult values = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "cellsdump").string()) +
-                                           " " + ShellQuote(AFile.string()) + " 2>/dev/null");
+  const TCommandResult values = RunCellsDump(AFile);
   ASSERT_EQ(values.ExitCode, 0) << "cellsdump failed on " << AFile;
   std::vector<std::string> oracle;
   for (const std::string& line : SplitLines(values.Output))

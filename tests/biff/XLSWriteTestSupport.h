@@ -44,17 +44,6 @@ inline std::string BiffDiff(const std::filesystem::path& AOriginal, const std::f
   return "biffdiff failed";
 }
 
-// cellsdump's cell lines (xlrd); empty when xlrd can not read the file.
-inline std::vector<std::string> CellsDumpLines(const std::filesystem::path& AFile, bool AFormats) {
-  const TCommandResult r = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "cellsdump").string()) +
-                                      " " + ShellQuote(AFile.string()) + (AFormats ? " --formats" : "") + " 2>/dev/null");
-  std::vector<std::string> lines;
-  if (r.ExitCode != 0) return lines;
-  for (const std::string& line : SplitLines(r.Output))
-    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) lines.push_back(line);
-  return lines;
-}
-
 // Every entry of the container but the workbook stream: path, kind, CLSID
 // and a hash of the data, one line each, sorted; the root's CLSID too.
 inline std::vector<std::string> OtherStreams(const std::filesystem::path& AFile) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -121,6 +122,65 @@ TCommandResult RunCommand(const std::string& ACommandLine) {
   const int status = pclose(pipe);
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+namespace {
+
+// FNV-1a of the text, as 16 hexadecimal digits.
+std::string HashText(const std::string& AText) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : AText) h = (h ^ c) * 1099511628211ull;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+// What identifies a file's content well enough for a cache of dumps of files
+// nobody writes: its path, size and time of change.
+std::string FileStamp(const fs::path& AFile) {
+  std::error_code ec;
+  const auto size = fs::file_size(AFile, ec);
+  const auto time = fs::last_write_time(AFile, ec).time_since_epoch().count();
+  return AFile.string() + "|" + std::to_string(ec ? 0 : size) + "|" + std::to_string(ec ? 0 : time);
+}
+
+bool InCorpus(const fs::path& AFile) {
+  const fs::path relative = AFile.lexically_normal().lexically_relative(CorpusDir().lexically_normal());
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+TCommandResult RunCellsDump(const fs::path& AFile, const std::string& AOptions) {
+  const fs::path tool = ToolsDir() / "cellsdump";
+  const std::string cmd = ShellQuote(SystemPython()) + " " + ShellQuote(tool.string()) +
+                          (AOptions.empty() ? "" : " " + AOptions) + " " + ShellQuote(AFile.string()) + " 2>/dev/null";
+  if (!InCorpus(AFile)) return RunCommand(cmd);
+  const fs::path dir = fs::path(XLS_BINARY_DIR) / "oracle-cache";
+  const fs::path entry = dir / (HashText(cmd + "\n" + FileStamp(AFile) + "\n" + FileStamp(tool)) + ".dump");
+  if (fs::exists(entry)) {
+    const std::string kept = ReadFileBytes(entry);
+    const size_t eol = kept.find('\n');
+    if (eol != std::string::npos) return {std::atoi(kept.substr(0, eol).c_str()), kept.substr(eol + 1)};
+  }
+  const TCommandResult result = RunCommand(cmd);
+  // Written aside and renamed, so that a suite running beside never reads
+  // half an entry.
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path part = entry.string() + "." + std::to_string(getpid());
+  WriteFileBytes(part, std::to_string(result.ExitCode) + "\n" + result.Output);
+  fs::rename(part, entry, ec);
+  return result;
+}
+
+std::vector<std::string> CellsDumpLines(const fs::path& AFile, bool AFormats) {
+  const TCommandResult r = RunCellsDump(AFile, AFormats ? "--formats" : "");
+  std::vector<std::string> lines;
+  if (r.ExitCode != 0) return lines;
+  for (const std::string& line : SplitLines(r.Output))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines.push_back(line);
+  return lines;
 }
 
 TCommandResult RunPython(const std::string& AScript, const std::vector<std::string>& AArgs) {

@@ -58,6 +58,15 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
 
 std::string ShellQuote(const std::string& AText);
 
+// ../shared/tools/cellsdump on AFile with AOptions ("", "--formats", ...),
+// its warnings left out. The dumps of the corpus's own files, which never
+// change, are kept in the build tree and shared by every suite that asks
+// for the same dump (a few oracles are slow on large workbooks).
+TCommandResult RunCellsDump(const std::filesystem::path& AFile, const std::string& AOptions = "");
+// Its cell lines (those that start with the sheet's number); none when it
+// failed.
+std::vector<std::string> CellsDumpLines(const std::filesystem::path& AFile, bool AFormats);
+
 // SheetJS (the npm package "xlsx"), installed into ADir for the test
 // alone, never into the project: "" when it is there, else why it is not
 // (no node or npm, or the registry cannot be reached).

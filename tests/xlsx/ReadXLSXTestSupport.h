@@ -245,9 +245,7 @@ inline std::vector<std::string> DumpBook(TXlsxBook& ABook) {
 
 // cellsdump's lines for a file, in row-major order per sheet.
 inline std::vector<std::string> OracleDump(const std::filesystem::path& APath) {
-  const TCommandResult r =
-      RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "cellsdump").string()) + " " +
-                 ShellQuote(APath.string()) + " 2>/dev/null");
+  const TCommandResult r = RunCellsDump(APath);
   std::vector<std::string> lines = SplitLines(r.Output);
   if (r.ExitCode != 0) lines.insert(lines.begin(), "ORACLE FAILED " + std::to_string(r.ExitCode));
   return lines;
