@@ -11,8 +11,10 @@ namespace xls {
 std::u16string CleanCode(std::u16string_view AText) {
   std::u16string result;
   result.reserve(AText.size());
-  for (char16_t c : AText)
+  for (char16_t c : AText) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')) result.push_back(c);
+  }
   return result;
 }
 

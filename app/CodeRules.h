@@ -7,7 +7,10 @@
 
 namespace xls {
 
-// Keeps only "0".."9" and "A".."Z", in order.
+// Keeps only "0".."9" and "A".."Z", in order, after folding "a".."z" to
+// upper case: distributors write some codes in lower case, and a code that
+// lost its letters would match nothing (or, corrected by hand, overwrite a
+// valid ISRC with the mangled one).
 std::u16string CleanCode(std::u16string_view AText);
 
 // A compiled header pattern: case-sensitive, unanchored unless the pattern

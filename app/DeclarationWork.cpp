@@ -51,6 +51,28 @@ void CheckWritable(const std::u16string& AFile) {
     throw EXLSException(u"Le fichier " + AFile + u" est protégé en écriture : il n'a pas été modifié.");
 }
 
+// Rows of a declaration's first sheet from its first line on.
+int64_t DeclarationRows(TXLSSpreadsheet& AXls, int32_t AFirstRow) {
+  if (AXls.Count() < 1) return 0;
+  return std::max(0, AXls.Items(0)->LastRow() - AFirstRow + 1);
+}
+
+// The quantity of each declaration line matched by hand: what the automatic
+// matching of this reading wrote there (nothing when it wrote nothing) plus
+// every sale matched to it by hand. What the file held before the reading is
+// not counted.
+std::map<int32_t, int32_t> HandTotals(const TMemTable& ASales, const std::map<int32_t, int32_t>& AAuto) {
+  std::map<int32_t, int32_t> totals;
+  for (int32_t r = 0; r < ASales.RecordCount(); ++r) {
+    if (!TKelmTables::IsMatchedByHand(ASales, r)) continue;
+    const int32_t n = ASales.AsInteger(r, sfNumLigneKelm);
+    const auto automatic = AAuto.find(n);
+    const auto total = totals.try_emplace(n, automatic == AAuto.end() ? 0 : automatic->second).first;
+    total->second = AddClamped(total->second, ASales.AsInteger(r, sfQte));
+  }
+  return totals;
+}
+
 }  // namespace
 
 TDeclarationWork::TDeclarationWork(TKelmTables& ATables, TDeclarationEvents AEvents)
@@ -68,9 +90,24 @@ TDeclarationWork::TDeclarationWork(TKelmTables& ATables, TDeclarationEvents AEve
 
 TDeclarationWork::~TDeclarationWork() = default;
 
-void TDeclarationWork::Progress(int32_t AMax, int32_t APos) {
-  if (APos < 0 && FEvents.ProgressMax) FEvents.ProgressMax(AMax);
-  if (APos >= 0 && FEvents.Progress) FEvents.Progress(APos);
+void TDeclarationWork::StartProgress(int64_t ARows) {
+  FProgressTotal = std::max<int64_t>(ARows, 0);
+  FProgressPos = 0;
+  // The bar counts in 32 bits: absurd row totals are shown in coarser steps.
+  FProgressScale = FProgressTotal / std::numeric_limits<int32_t>::max() + 1;
+  if (FEvents.ProgressMax) FEvents.ProgressMax(ProgressSteps());
+}
+
+void TDeclarationWork::ProgressTo(int64_t APos) {
+  APos = std::min(APos, FProgressTotal);
+  if (APos <= FProgressPos) return;
+  FProgressPos = APos;
+  if (FEvents.Progress) FEvents.Progress(static_cast<int32_t>(FProgressPos / FProgressScale));
+}
+
+void TDeclarationWork::FinishProgress() {
+  FProgressPos = FProgressTotal;
+  if (FEvents.Progress) FEvents.Progress(ProgressSteps());
 }
 
 void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const std::u16string& ASupportsFile,
@@ -80,10 +117,24 @@ void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const st
   FReadFailure = u"Les fichiers KELM n'ont pas été lus.";
   FTables.Reset();
   FSupportsCols.fill(-1);
+  FSupportsAuto.clear();
+  FTitresAuto.clear();
   try {
-    ReadExport(ANorvaneFile);
-    ReadSupports(ASupportsFile);
-    ReadTitres(ATitresFile);
+    // All three are opened first: the progress then covers the rows of all
+    // of them from the start.
+    FXls->SetFilename(ANorvaneFile);
+    FXls->Read();
+    FXlsS->SetFilename(ASupportsFile);
+    FXlsS->Read();
+    FXlsT->SetFilename(ATitresFile);
+    FXlsT->Read();
+    int64_t rows = DeclarationRows(*FXlsS, KSupportsFirstRow) + DeclarationRows(*FXlsT, KTitresFirstRow);
+    for (int32_t i = 0; i < FXls->Count(); ++i) rows += std::max(0, FXls->Items(i)->LastRow());
+    StartProgress(rows);
+    ReadExport();
+    ReadSupports();
+    ReadTitres();
+    FinishProgress();
   } catch (const std::exception& e) {
     // Finish must not save a declaration this reading did not finish.
     FReadFailure = ErrorText(e);
@@ -91,14 +142,17 @@ void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const st
   }
 }
 
-void TDeclarationWork::ReadExport(const std::u16string& AFile) {
-  FXls->SetFilename(AFile);
-  FXls->Read();
+void TDeclarationWork::ReadExport() {
   for (int32_t i = 0; i < FXls->Count(); ++i) {
     TXLSWorksheet& sheet = *FXls->Items(i);
+    // A skipped sheet's rows count as passed.
+    const int64_t sheetEnd = FProgressPos + std::max(0, sheet.LastRow());
     const std::u16string kind = sheet.AsString(2, 0);
     const bool titles = kind == u"ISRC";
-    if (!titles && kind != u"UPC") continue;
+    if (!titles && kind != u"UPC") {
+      ProgressTo(sheetEnd);
+      continue;
+    }
     int32_t qteCol = -1;
     if (FQuantityPattern.Matches(sheet.AsString(4, 0)))
       qteCol = 4;
@@ -106,6 +160,7 @@ void TDeclarationWork::ReadExport(const std::u16string& AFile) {
       qteCol = 5;
     if (qteCol < 0) {
       FEvents.Message(u"Onglet " + sheet.Name() + u": colonne quantité introuvable");
+      ProgressTo(sheetEnd);
       continue;
     }
     FEvents.Check(titles ? rcTitresNorvane : rcSupportsNorvane);
@@ -118,9 +173,8 @@ void TDeclarationWork::ReadExport(const std::u16string& AFile) {
 void TDeclarationWork::ReadExportRows(TXLSWorksheet& ASheet, TMemTable& ATable, int32_t AQteCol,
                                       const std::u16string& ALinePrefix) {
   const int32_t last = ASheet.LastRow();
-  Progress(last, -1);
   for (int32_t r = 1; r <= last; ++r) {
-    Progress(last, r);
+    ProgressStep();
     try {
       const std::u16string code = CleanCode(ASheet.AsString(2, r));
       if (code.empty()) continue;
@@ -141,9 +195,8 @@ void TDeclarationWork::ReadExportRows(TXLSWorksheet& ASheet, TMemTable& ATable, 
   }
 }
 
-void TDeclarationWork::ReadSupports(const std::u16string& AFile) {
-  FXlsS->SetFilename(AFile);
-  FXlsS->Read();
+void TDeclarationWork::ReadSupports() {
+  const int64_t end = FProgressPos + DeclarationRows(*FXlsS, KSupportsFirstRow);
   TXLSWorksheet& sheet = *FXlsS->Items(0);
   const int32_t lastCol = sheet.LastCol();
   for (int32_t c = 0; c <= lastCol; ++c) {
@@ -161,9 +214,8 @@ void TDeclarationWork::ReadSupports(const std::u16string& AFile) {
     TMemTable& kelm = FTables.mdSupKelm;
     TMemTable& sales = FTables.mdSupports;
     const int32_t last = sheet.LastRow();
-    Progress(last, -1);
     for (int32_t r = KSupportsFirstRow; r <= last; ++r) {
-      Progress(last, r);
+      ProgressStep();
       const int32_t rec = kelm.Append();
       kelm.SetAsString(rec, skTitre, sheet.AsString(FSupportsCols[scTitre], r));
       kelm.SetAsInteger(rec, skNumLigne, r);
@@ -175,19 +227,20 @@ void TDeclarationWork::ReadSupports(const std::u16string& AFile) {
       const int32_t sale = sales.Locate(sfKey, code);
       if (sale < 0) continue;
       sheet.SetAsInteger(FSupportsCols[scQte], r, sales.AsInteger(sale, sfQte));
+      FSupportsAuto[r] = sales.AsInteger(sale, sfQte);
       sales.SetAsBoolean(sale, sfDone, true);
     }
     const int32_t ok = TKelmTables::DoneCount(sales);
     FEvents.MemoLine(u"Supports : " + U16(std::to_string(ok)) + u" ok, " +
                      U16(std::to_string(sales.RecordCount() - ok)) + u" non identifiés");
   }
+  ProgressTo(end);
   FEvents.Count(cbSupportsKELM, FTables.mdSupKelm.RecordCount());
   FSupportsComplete = true;
 }
 
-void TDeclarationWork::ReadTitres(const std::u16string& AFile) {
-  FXlsT->SetFilename(AFile);
-  FXlsT->Read();
+void TDeclarationWork::ReadTitres() {
+  const int64_t end = FProgressPos + DeclarationRows(*FXlsT, KTitresFirstRow);
   TXLSWorksheet& sheet = *FXlsT->Items(0);
   if (sheet.AsString(KTitresIsrcCol, KTitresHeaderRow) != u"EXISRC") {
     FEvents.Message(u"Titres KELM : colonne Code ISRC non trouvée");
@@ -197,9 +250,8 @@ void TDeclarationWork::ReadTitres(const std::u16string& AFile) {
     TMemTable& kelm = FTables.mdTitKelm;
     TMemTable& sales = FTables.mdtitres;
     const int32_t last = sheet.LastRow();
-    Progress(last, -1);
     for (int32_t r = KTitresFirstRow; r <= last; ++r) {
-      Progress(last, r);
+      ProgressStep();
       const std::u16string code = CleanCode(sheet.AsString(KTitresIsrcCol, r));
       const int32_t rec = kelm.Append();
       kelm.SetAsString(rec, tkTitre, sheet.AsString(0, r));
@@ -209,6 +261,7 @@ void TDeclarationWork::ReadTitres(const std::u16string& AFile) {
       const int32_t sale = sales.Locate(sfKey, code);
       if (sale < 0) continue;
       sheet.SetAsInteger(KTitresQteCol, r, sales.AsInteger(sale, sfQte));
+      FTitresAuto[r] = sales.AsInteger(sale, sfQte);
       sales.SetAsBoolean(sale, sfDone, true);
     }
     const int32_t ok = TKelmTables::DoneCount(sales);
@@ -216,6 +269,7 @@ void TDeclarationWork::ReadTitres(const std::u16string& AFile) {
                      u" non identifiés");
     FEvents.Count(cbTitresKELM, kelm.RecordCount());
   }
+  ProgressTo(end);
   FTitresComplete = true;
 }
 
@@ -229,21 +283,18 @@ void TDeclarationWork::WriteDeclarations(bool AFixIsrc) {
   CheckWritable(FXlsS->Filename());
   TMemTable& titres = FTables.mdtitres;
   TXLSWorksheet& sheetT = *FXlsT->Items(0);
-  for (int32_t r = 0; r < titres.RecordCount(); ++r) {
-    if (!TKelmTables::IsMatchedByHand(titres, r)) continue;
-    const int32_t n = titres.AsInteger(r, sfNumLigneKelm);
-    sheetT.SetAsInteger(KTitresQteCol, n, titres.AsInteger(r, sfQte));
-    if (AFixIsrc) {
+  for (const auto& [n, qte] : HandTotals(titres, FTitresAuto)) sheetT.SetAsInteger(KTitresQteCol, n, qte);
+  if (AFixIsrc)
+    for (int32_t r = 0; r < titres.RecordCount(); ++r) {
+      if (!TKelmTables::IsMatchedByHand(titres, r)) continue;
+      const int32_t n = titres.AsInteger(r, sfNumLigneKelm);
       sheetT.SetAsString(KTitresIsrcCol, n, titres.AsString(r, sfKey));
       SetCellFontRed(sheetT, KTitresIsrcCol, n);
     }
-  }
   FXlsT->Write();
-  TMemTable& supports = FTables.mdSupports;
   TXLSWorksheet& sheetS = *FXlsS->Items(0);
-  for (int32_t r = 0; r < supports.RecordCount(); ++r)
-    if (TKelmTables::IsMatchedByHand(supports, r))
-      sheetS.SetAsInteger(FSupportsCols[scQte], supports.AsInteger(r, sfNumLigneKelm), supports.AsInteger(r, sfQte));
+  for (const auto& [n, qte] : HandTotals(FTables.mdSupports, FSupportsAuto))
+    sheetS.SetAsInteger(FSupportsCols[scQte], n, qte);
   FXlsS->Write();
   FEvents.Message(u"Mise à jour des fichiers KELM terminée. A l'année prochaine !");
 }

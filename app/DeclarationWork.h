@@ -4,9 +4,11 @@
 // the unmatched lines. It knows nothing of widgets; what it shows goes out
 // through TDeclarationEvents.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,14 +41,17 @@ class TDeclarationWork {
   ~TDeclarationWork();
 
   // Reads the export and both declarations and matches them by code; the
-  // quantities found go into the declarations in memory. A workbook that
-  // cannot be read raises; what was read before stays.
+  // quantities found go into the declarations in memory. The three
+  // workbooks are opened before any row is matched, so one progress covers
+  // the rows of all three; a workbook that cannot be read raises and
+  // nothing is matched.
   void ReadAndMatch(const std::u16string& ANorvaneFile, const std::u16string& ASupportsFile,
                     const std::u16string& ATitresFile);
   // Writes the hand-matched quantities (and, with AFixIsrc, the distributor's
-  // ISRC in red) and saves both declarations. Raises, before writing
-  // anything, when a declaration was not read completely by the last reading
-  // or when its file cannot be written.
+  // ISRC in red) and saves both declarations. A declaration line receives
+  // the sum of every sale matched to it by this reading, automatically or by
+  // hand. Raises, before writing anything, when a declaration was not read
+  // completely by the last reading or when its file cannot be written.
   void WriteDeclarations(bool AFixIsrc);
   // Writes the unmatched lines to "Erreurs.xlsx" in AProgramFolder and
   // answers the file name.
@@ -55,6 +60,9 @@ class TDeclarationWork {
   int32_t SupportsColumn(TSupportsColumn AEntry) const { return FSupportsCols[AEntry]; }
   bool SupportsReadComplete() const { return FSupportsComplete; }
   bool TitresReadComplete() const { return FTitresComplete; }
+  // Why the last reading stopped (meaningful while a declaration is not
+  // read completely).
+  const std::u16string& ReadFailure() const { return FReadFailure; }
 
   TXLSSpreadsheet& Export() { return *FXls; }
   TXLSSpreadsheet& Supports() { return *FXlsS; }
@@ -62,11 +70,21 @@ class TDeclarationWork {
   TXLSSpreadsheet& Errors() { return *FXerr; }
 
  private:
-  void ReadExport(const std::u16string& AFile);
+  void ReadExport();
   void ReadExportRows(TXLSWorksheet& ASheet, TMemTable& ATable, int32_t AQteCol, const std::u16string& ALinePrefix);
-  void ReadSupports(const std::u16string& AFile);
-  void ReadTitres(const std::u16string& AFile);
-  void Progress(int32_t AMax, int32_t APos);
+  void ReadSupports();
+  void ReadTitres();
+  // The reading's one progress: rows passed over the rows of all three
+  // workbooks; it only moves forward.
+  void StartProgress(int64_t ARows);
+  void ProgressTo(int64_t APos);
+  void ProgressStep() { ProgressTo(FProgressPos + 1); }
+  void FinishProgress();
+  // The steps of the shown progress: at least one, so that a reading of no
+  // rows still ends full.
+  int32_t ProgressSteps() const {
+    return static_cast<int32_t>(std::max(FProgressTotal, FProgressScale) / FProgressScale);
+  }
 
   TKelmTables& FTables;
   TDeclarationEvents FEvents;
@@ -78,6 +96,12 @@ class TDeclarationWork {
   bool FSupportsComplete = false;
   bool FTitresComplete = false;
   std::u16string FReadFailure;  // why the last reading stopped
+  // Quantity the automatic matching of the last reading wrote, per
+  // declaration row (zero-based).
+  std::map<int32_t, int32_t> FSupportsAuto, FTitresAuto;
+  int64_t FProgressTotal = 0;
+  int64_t FProgressPos = 0;
+  int64_t FProgressScale = 1;  // rows per step of the shown progress
 };
 
 }  // namespace xls

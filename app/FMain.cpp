@@ -301,6 +301,14 @@ void TFMain::wizButtonClick(int AButton) {
 
 void TFMain::wizPageChanging(QWidget* ANewPage, bool& AAllow) {
   try {
+    // After a reading that failed, the matching pages would offer nothing
+    // and the validation page would count "0" unmatched as if all went well.
+    if (FWiz->ActivePage() == pTraitement && ANewPage == pMatchTitres &&
+        !(FWork->SupportsReadComplete() && FWork->TitresReadComplete())) {
+      FServices.ShowMessage(this, Q(ReadFailureText()));
+      AAllow = false;
+      return;
+    }
     if (ANewPage == pTraitement) {
       const std::pair<QLineEdit*, const char*> checks[] = {{ENorvaneFile, "Fichier Norvane introuvable"},
                                                            {EKelmSupports, "Fichier supports KELM introuvable"},
@@ -347,10 +355,14 @@ void TFMain::ReadAndMatch() {
                         EKelmTitres->text().toStdU16String());
   } catch (...) {
     FWiz->SetBusy(false);
+    // Kept on the page once the error box is closed.
+    m->appendPlainText(Q(ReadFailureText()));
     throw;
   }
   FWiz->SetBusy(false);
 }
+
+std::u16string TFMain::ReadFailureText() const { return u"Lecture interrompue : " + FWork->ReadFailure(); }
 
 void TFMain::ExportErrorsClick() {
   Guarded([this] { FWork->ExportErrors(FServices.ProgramFolder().toStdU16String()); });

@@ -80,6 +80,7 @@ class TFMain : public QWidget {
   void wizPageChanging(QWidget* ANewPage, bool& AAllow);
   void wizPageChanged();
   void ReadAndMatch();
+  std::u16string ReadFailureText() const;
   void ExportErrorsClick();
   // Runs a handler; a failure goes to the standard error box.
   template <class TCall>

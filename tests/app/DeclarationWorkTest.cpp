@@ -60,7 +60,7 @@ TEST(DeclarationWorkTest, EdgeCasesOfTheExportAndOfTheProductsHeader) {
                  {4, 1, 2e9},
                  {2, 2, u"3 700000 000017"},
                  {4, 2, 2e9},
-                 {2, 3, u"x"},
+                 {2, 3, u"é-"},
                  {4, 3, 1.0},  // no code left: skipped
                  {2, 10, u"1111"},
                  {4, 10, 3.0}}},  // far below the others

@@ -94,6 +94,15 @@ class WizardFinishTest : public ::testing::TestWithParam<bool> {
   }
 };
 
+class WizardFinishHandSumTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    XLS_REQUIRE_PYTHON_MODULE("xlrd");
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+  }
+};
+
 int RowOf(TSaleTableModel& AModel, const QString& AKey) {
   for (int r = 0; r < AModel.rowCount(); ++r)
     if (AModel.index(r, scolKey).data().toString() == AKey) return r;
@@ -146,8 +155,8 @@ TEST_P(WizardFinishTest, HandMatchesAndAutomaticQuantitiesAreWrittenAndEverythin
     emit form.VTitres->itemDelegateForColumn(scolKelm)->closeEditor(editor);
   }
   PickInGrid(*form.VTitres, *form.TitresModel(), "GBZZZ2400006", "", "Chanson à rattacher");
-  // Two sales on one line: the later one in table order wins.
-  PickInGrid(*form.VTitres, *form.TitresModel(), "12400002", "", "Seconde chanson");
+  // Two sales on one line: it receives both (the later one's ISRC).
+  PickInGrid(*form.VTitres, *form.TitresModel(), "FRAB12400002", "", "Seconde chanson");
   PickInGrid(*form.VTitres, *form.TitresModel(), "JPXX02400005", "", "Seconde chanson");
   // In the titles grid the other columns stay editable.
   EXPECT_TRUE(form.TitresModel()->flags(form.TitresModel()->index(0, scolQte)) & Qt::ItemIsEditable);
@@ -188,13 +197,44 @@ TEST_P(WizardFinishTest, HandMatchesAndAutomaticQuantitiesAreWrittenAndEverythin
             (std::vector<std::string>{"message: Mise à jour des fichiers KELM terminée. A l'année prochaine !"}));
   EXPECT_FALSE(form.isVisible());
 
-  std::vector<std::string> titres{"set:0:3:26:15", "set:0:4:26:15", "set:0:5:26:2", "set:0:7:26:4", "set:0:8:26:7"};
+  std::vector<std::string> titres{"set:0:3:26:15", "set:0:4:26:15", "set:0:5:26:2", "set:0:7:26:4", "set:0:8:26:8"};
   if (fixIsrc)
     titres.insert(titres.end(), {"set:0:7:19:GBZZZ2400006", "set:0:8:19:JPXX02400005", "red:0:7:19", "red:0:8:19"});
   EXPECT_EQ(CompareXls(FixtureDir() / "titres.xls", dir / "titres.xls", titres), "OK\n");
   EXPECT_EQ(
       CompareXls(FixtureDir() / "supports.xls", dir / "supports.xls", {"set:0:3:5:11", "set:0:6:5:4", "set:0:7:5:8"}),
       "OK\n");
+}
+
+TEST_F(WizardFinishHandSumTest, HandMatchesAddToWhatThisReadingMatchedButNotToWhatTheFileHeld) {
+  const fs::path dir = CopyFixtures("app_finish_sum", {"export.xlsx", "supports.xls", "titres.xls"});
+  TRecordingServices services;
+  TFMain form(services);
+  form.show();
+  GoToReading(form, dir / "export.xlsx", dir / "supports.xls", dir / "titres.xls");
+  ClickNext(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pMatchTitres);
+  // "Première (radio)" received 15 automatically, "Deux et demi" 2; "Ligne
+  // zéro" (code "0", never matched) holds 9 in the file.
+  PickInGrid(*form.VTitres, *form.TitresModel(), "GBZZZ2400006", "", "Première (radio)");
+  PickInGrid(*form.VTitres, *form.TitresModel(), "JPXX02400005", "", "Deux et demi");
+  PickInGrid(*form.VTitres, *form.TitresModel(), "FRAB12400002", "", "Deux et demi");
+  PickInGrid(*form.VTitres, *form.TitresModel(), "FRAB12400003", "", "Ligne zéro");
+  ClickNext(form);
+  // "Album CD" received 11 automatically; "Album zéro" holds 7 in the file.
+  PickInGrid(*form.VSupports, *form.SupportsModel(), "0471100000001", "", "Album CD");
+  PickInGrid(*form.VSupports, *form.SupportsModel(), "5000000000009", "", "Album zéro");
+  ClickNext(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pValidation);
+  form.ckFixIsrc->setChecked(false);
+  ClickFinish(form);
+  EXPECT_FALSE(form.isVisible()) << ::testing::PrintToString(services.Log);
+  EXPECT_EQ(CompareXls(FixtureDir() / "titres.xls", dir / "titres.xls",
+                       {"set:0:3:26:15", "set:0:4:26:19", "set:0:5:26:10", "set:0:6:26:0"}),
+            "OK\n");
+  EXPECT_EQ(CompareXls(FixtureDir() / "supports.xls", dir / "supports.xls",
+                       {"set:0:3:5:12", "set:0:4:5:8", "set:0:6:5:4"}),
+            "OK\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(FixIsrc, WizardFinishTest, ::testing::Bool(),
@@ -359,7 +399,7 @@ TEST_F(WizardFinishFailureTest, TheErrorExportHoldsOnlyTheUnmatchedLinesEveryTim
   };
   const std::string allSupports = "0471100000001|Album tirets|Groupe\n5000000000009|Sans déclaration|Autre\n";
   EXPECT_EQ(RunPython(KErrorsScript, {errors.string()}).Output,
-            expected("12400002|petites lettres|Minuscule\nFRAB12400003|Quantité en texte|Texte\n"
+            expected("FRAB12400002|petites lettres|Minuscule\nFRAB12400003|Quantité en texte|Texte\n"
                      "JPXX02400005|Une chanson dont le titre est bien plus long que c|東京バンド\n"
                      "GBZZZ2400006|Orpheline|Sans Match\n",
                      allSupports));

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "WizardHarness.h"
 #include "app/WizardHost.h"
+#include "platform/Exception.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSWorksheet.h"
@@ -68,11 +71,11 @@ TEST_P(WizardReadingTest, ReadsTheExportAndMatchesBothDeclarationsByCode) {
   EXPECT_EQ(Text(form.m->toPlainText()), "Supports : 2 ok, 2 non identifiés\nTitres : 2 ok, 4 non identifiés");
   EXPECT_TRUE(form.Wizard().NextButton()->isEnabled());
 
-  // One row per cleaned code, summed over rows and sheets; lower case loses
-  // its letters; text counts 0 and 2.5 counts 2.
+  // One row per cleaned code, summed over rows and sheets; lower case is
+  // folded to capitals; text counts 0 and 2.5 counts 2.
   const auto& t = form.Tables();
   EXPECT_EQ(Sales(t.mdtitres), (std::vector<TSale>{{u"FRAB12400001", 15, true},
-                                                   {u"12400002", 1, false},
+                                                   {u"FRAB12400002", 1, false},
                                                    {u"FRAB12400003", 0, false},
                                                    {u"FRAB12400004", 2, true},
                                                    {u"JPXX02400005", 7, false},
@@ -170,7 +173,7 @@ TEST_F(WizardReadingMessagesTest, MissingDeclarationColumnsAreReportedInOrderAnd
   EXPECT_EQ(services.Log[1], "message: Supports KELM : il manque la colonne ^NBTISU$");
 }
 
-TEST_F(WizardReadingMessagesTest, AnUnreadableWorkbookShowsTheErrorBoxAndStaysOnTheReadingPage) {
+TEST_F(WizardReadingMessagesTest, AfterAFailedReadingSuiteIsRefusedUntilAReadingSucceeds) {
   const fs::path dir = CopyFixtures("app_broken", {"export.xls", "titres.xls"});
   WriteFileBytes(dir / "supports.xls", "this is not a workbook");
   const std::string titresBefore = ReadFileBytes(dir / "titres.xls");
@@ -178,22 +181,116 @@ TEST_F(WizardReadingMessagesTest, AnUnreadableWorkbookShowsTheErrorBoxAndStaysOn
   TFMain form(services);
   GoToReading(form, dir / "export.xls", dir / "supports.xls", dir / "titres.xls");
   EXPECT_EQ(form.Wizard().ActivePage(), form.pTraitement);
-  ASSERT_EQ(services.Log.size(), 2u);
-  EXPECT_EQ(services.Log[1].rfind("error: ", 0), 0u) << services.Log[1];
-  // What was read before stays.
-  EXPECT_EQ(form.Tables().mdtitres.RecordCount(), 6);
-  EXPECT_TRUE(form.Wizard().NextButton()->isEnabled());
+  // The three workbooks are opened before anything is matched: the error
+  // box alone, and nothing in the tables.
+  ASSERT_EQ(services.Log.size(), 1u) << ::testing::PrintToString(services.Log);
+  EXPECT_EQ(services.Log[0].rfind("error: ", 0), 0u) << services.Log[0];
+  const std::string failure = Text(QString::fromStdU16String(form.Work().ReadFailure()));
+  EXPECT_NE(failure, "");
+  EXPECT_NE(services.Log[0].find(failure), std::string::npos) << services.Log[0];
+  EXPECT_EQ(form.Tables().mdtitres.RecordCount(), 0);
   EXPECT_FALSE(form.Wizard().Busy());
-  // Finish refuses to save declarations the reading did not finish.
-  const std::string failure = services.Log[1];
-  ClickNext(form);
-  ClickNext(form);
-  ClickNext(form);
-  ASSERT_EQ(form.Wizard().ActivePage(), form.pValidation);
+  // The failure stays shown on the page once the error box is closed, and
+  // Suite does not lead on to pages that would look like a success.
+  // (The memo shows the engine's line break as a new line.)
+  const std::string memo =
+      "Lecture interrompue : " + Text(QString::fromStdString(failure).replace(QChar(u'\r'), QChar(u'\n')));
+  EXPECT_EQ(Text(form.m->toPlainText()), memo);
   services.Log.clear();
-  ClickFinish(form);
-  EXPECT_EQ(services.Log, (std::vector<std::string>{failure}));
+  for (int i = 0; i < 2; ++i) {
+    ClickNext(form);
+    EXPECT_EQ(form.Wizard().ActivePage(), form.pTraitement);
+  }
+  EXPECT_EQ(services.Log, (std::vector<std::string>(2, "message: Lecture interrompue : " + failure)));
+  EXPECT_EQ(Text(form.m->toPlainText()), memo);
+  // Finish refuses, beneath the form, to save declarations the reading did
+  // not finish.
+  EXPECT_THROW(form.Work().WriteDeclarations(true), EXLSException);
   EXPECT_EQ(ReadFileBytes(dir / "titres.xls"), titresBefore);
+
+  // Back, the file mended, Suite: read again, and on to the titles.
+  ClickBack(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.dxWizardControlPage2);
+  fs::remove(dir / "supports.xls");
+  fs::copy_file(FixtureDir() / "supports.xls", dir / "supports.xls");
+  services.Log.clear();
+  GoToReading(form, dir / "export.xls", dir / "supports.xls", dir / "titres.xls");
+  EXPECT_EQ(services.Log, (std::vector<std::string>{"message: Onglet Supports 3: colonne quantité introuvable"}));
+  EXPECT_EQ(Text(form.m->toPlainText()), "Supports : 2 ok, 2 non identifiés\nTitres : 2 ok, 4 non identifiés");
+  ClickNext(form);
+  EXPECT_EQ(form.Wizard().ActivePage(), form.pMatchTitres);
+}
+
+// The three-sheet export with codes in lower and mixed case.
+class WizardLowerCaseExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+    Dir = CopyFixtures("app_lower", {"export-lower.xlsx", "supports.xls", "titres.xls"});
+  }
+  fs::path Dir;
+};
+
+TEST_F(WizardLowerCaseExportTest, CodesInLowerCaseAreMatchedAutomatically) {
+  TRecordingServices services;
+  TFMain form(services);
+  GoToReading(form, Dir / "export-lower.xlsx", Dir / "supports.xls", Dir / "titres.xls");
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pTraitement);
+  EXPECT_EQ(services.Log, std::vector<std::string>{});
+  EXPECT_EQ(Text(form.m->toPlainText()), "Supports : 1 ok, 30 non identifiés\nTitres : 2 ok, 120 non identifiés");
+  const TMemTable& titresSales = form.Tables().mdtitres;
+  // "fr-ab1-24-00001" and "fRaB12400001" on two sheets are one code.
+  const std::pair<std::u16string, TSale> expected[] = {{u"FRAB12400001", {u"FRAB12400001", 7, true}},
+                                                       {u"FRAB12400004", {u"FRAB12400004", 2, true}},
+                                                       {u"GBZZ92400001", {u"GBZZ92400001", 1, false}}};
+  for (const auto& [key, sale] : expected) {
+    const int32_t r = titresSales.Locate(sfKey, key);
+    ASSERT_GE(r, 0) << U8(key);
+    EXPECT_EQ(Sales(titresSales)[static_cast<size_t>(r)], sale);
+  }
+  TXLSWorksheet& titres = *form.Work().Titres().Items(0);
+  EXPECT_EQ(titres.AsInteger(26, 3), 7);
+  EXPECT_EQ(titres.AsInteger(26, 4), 7);
+  EXPECT_EQ(titres.AsInteger(26, 5), 2);
+  EXPECT_EQ(form.Work().Supports().Items(0)->AsInteger(5, 3), 6);
+}
+
+TEST_F(WizardLowerCaseExportTest, OneProgressCoversTheRowsOfAllThreeWorkbooksAndNeverGoesBack) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  // The rows of all three workbooks as other readers count them: every
+  // export sheet below its header row, the declarations from their fourth
+  // row on.
+  const TCommandResult counted = RunPython(R"PY(
+import sys, openpyxl, xlrd
+rows = sum(max(ws.max_row - 1, 0) for ws in openpyxl.load_workbook(sys.argv[1]).worksheets)
+for name in sys.argv[2:]:
+    rows += max(xlrd.open_workbook(name).sheet_by_index(0).nrows - 3, 0)
+print(rows)
+)PY",
+                                           {(Dir / "export-lower.xlsx").string(), (Dir / "supports.xls").string(),
+                                            (Dir / "titres.xls").string()});
+  ASSERT_EQ(counted.ExitCode, 0) << counted.Output;
+  const int total = std::stoi(counted.Output);
+  ASSERT_GT(total, 150);
+
+  TRecordingServices services;
+  TFMain form(services);
+  std::vector<std::pair<int, int>> seen;  // (value, maximum) at every change
+  QObject::connect(form.pb, &QProgressBar::valueChanged,
+                   [&](int AValue) { seen.push_back({AValue, form.pb->maximum()}); });
+  GoToReading(form, Dir / "export-lower.xlsx", Dir / "supports.xls", Dir / "titres.xls");
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pTraitement);
+  ASSERT_GT(seen.size(), 100u);
+  std::vector<int> values;
+  for (const auto& [value, maximum] : seen) {
+    EXPECT_EQ(maximum, total) << "at value " << value;
+    values.push_back(value);
+  }
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << ::testing::PrintToString(values);
+  EXPECT_EQ(values.back(), total);
+  EXPECT_EQ(form.pb->value(), form.pb->maximum());
 }
 
 }  // namespace

@@ -9,13 +9,19 @@
 namespace xls {
 namespace {
 
-TEST(WizardRulesTest, CleanCodeKeepsDigitsAndCapitalsOnly) {
+TEST(WizardRulesTest, CleanCodeFoldsAsciiLettersAndKeepsDigitsAndCapitalsOnly) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"", u""},
       {u"FR-AB1-24-00001", u"FRAB12400001"},
       {u" FR AB1 24 00001 ", u"FRAB12400001"},
-      {u"frab12400002", u"12400002"},
+      {u"frab12400002", u"FRAB12400002"},
+      {u"fR-aB1 24.00001", u"FRAB12400001"},
+      {u"azAZ", u"AZAZ"},
+      {u"`{@[", u""},  // the neighbours of the letters in ASCII
+      // Only ASCII letters are folded: accented ones are still dropped.
       {u"ÉCOLE.1", u"COLE1"},
+      {u"école.1", u"COLE1"},
+      {u"ｆｒ１", u""},  // full-width forms
       {u"3,70E+12", u"370E12"},
       {u"東京 12", u"12"},
   };
