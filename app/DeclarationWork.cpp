@@ -36,6 +36,29 @@ int32_t AddClamped(int32_t A, int32_t B) {
       std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// The engine's failures are in English and do not say which workbook they
+// concern: the user sees the file named in French before the engine's text.
+std::u16string FileFailure(const std::u16string& AWhat, const std::u16string& AFile, const std::exception& AError) {
+  return AWhat + u" « " + AFile.substr(AFile.find_last_of(u'/') + 1) + u" » : " + ErrorText(AError);
+}
+
+void ReadWorkbook(TXLSSpreadsheet& AXls, const std::u16string& AFile) {
+  AXls.SetFilename(AFile);
+  try {
+    AXls.Read();
+  } catch (const std::exception& e) {
+    throw EXLSException(FileFailure(u"Impossible de lire le fichier", AFile, e));
+  }
+}
+
+void WriteWorkbook(TXLSSpreadsheet& AXls) {
+  try {
+    AXls.Write();
+  } catch (const std::exception& e) {
+    throw EXLSException(FileFailure(u"Impossible d'enregistrer le fichier", AXls.Filename(), e));
+  }
+}
+
 // A declaration is saved in place; a file the user made read-only is
 // refused before anything is written (an atomic save would replace it).
 void CheckWritable(const std::u16string& AFile) {
@@ -122,12 +145,9 @@ void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const st
   try {
     // All three are opened first: the progress then covers the rows of all
     // of them from the start.
-    FXls->SetFilename(ANorvaneFile);
-    FXls->Read();
-    FXlsS->SetFilename(ASupportsFile);
-    FXlsS->Read();
-    FXlsT->SetFilename(ATitresFile);
-    FXlsT->Read();
+    ReadWorkbook(*FXls, ANorvaneFile);
+    ReadWorkbook(*FXlsS, ASupportsFile);
+    ReadWorkbook(*FXlsT, ATitresFile);
     int64_t rows = DeclarationRows(*FXlsS, KSupportsFirstRow) + DeclarationRows(*FXlsT, KTitresFirstRow);
     for (int32_t i = 0; i < FXls->Count(); ++i) rows += std::max(0, FXls->Items(i)->LastRow());
     StartProgress(rows);
@@ -223,6 +243,7 @@ void TDeclarationWork::ReadSupports() {
       kelm.SetAsString(rec, skTypeSdrm, sheet.AsString(FSupportsCols[scType], r));
       kelm.SetAsInteger(rec, skNbTitres, sheet.AsInteger(FSupportsCols[scNbTitres], r));
       const std::u16string code = CleanCode(sheet.AsString(FSupportsCols[scCode], r));
+      kelm.SetAsString(rec, skCode, code);
       if (code.empty() || code == u"0") continue;
       const int32_t sale = sales.Locate(sfKey, code);
       if (sale < 0) continue;
@@ -257,6 +278,7 @@ void TDeclarationWork::ReadTitres() {
       kelm.SetAsString(rec, tkTitre, sheet.AsString(0, r));
       kelm.SetAsString(rec, tkArtiste, sheet.AsString(7, r) + u" / " + sheet.AsString(9, r));
       kelm.SetAsInteger(rec, tkNumLigne, r);
+      kelm.SetAsString(rec, tkCode, code);
       if (code.empty() || code == u"0") continue;
       const int32_t sale = sales.Locate(sfKey, code);
       if (sale < 0) continue;
@@ -291,11 +313,11 @@ void TDeclarationWork::WriteDeclarations(bool AFixIsrc) {
       sheetT.SetAsString(KTitresIsrcCol, n, titres.AsString(r, sfKey));
       SetCellFontRed(sheetT, KTitresIsrcCol, n);
     }
-  FXlsT->Write();
+  WriteWorkbook(*FXlsT);
   TXLSWorksheet& sheetS = *FXlsS->Items(0);
   for (const auto& [n, qte] : HandTotals(FTables.mdSupports, FSupportsAuto))
     sheetS.SetAsInteger(FSupportsCols[scQte], n, qte);
-  FXlsS->Write();
+  WriteWorkbook(*FXlsS);
   FEvents.Message(u"Mise à jour des fichiers KELM terminée. A l'année prochaine !");
 }
 
@@ -322,7 +344,7 @@ std::u16string TDeclarationWork::ExportErrors(const std::u16string& AProgramFold
   };
   fill(*FXerr->Items(0), u"Titres", u"ISRC", FTables.mdtitres);
   fill(*FXerr->Add(), u"Supports", u"UPC", FTables.mdSupports);
-  FXerr->Write();
+  WriteWorkbook(*FXerr);
   FEvents.Message(u"Les erreurs ont été exportées dans : " + FXerr->Filename());
   return FXerr->Filename();
 }

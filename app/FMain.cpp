@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -151,6 +152,7 @@ QWidget* TFMain::BuildFilePage() {
     ABox = new QLineEdit(AParent);
     AButton = new QPushButton(QStringLiteral("..."), AParent);
     AButton->setFixedWidth(28);
+    AButton->setAutoDefault(true);  // Return on the focused button opens its dialog
     AGrid->addWidget(ABox, ARow + 1, 1);
     AGrid->addWidget(AButton, ARow + 1, 2);
     QLineEdit* box = ABox;
@@ -365,7 +367,16 @@ void TFMain::ReadAndMatch() {
 std::u16string TFMain::ReadFailureText() const { return u"Lecture interrompue : " + FWork->ReadFailure(); }
 
 void TFMain::ExportErrorsClick() {
-  Guarded([this] { FWork->ExportErrors(FServices.ProgramFolder().toStdU16String()); });
+  Guarded([this] {
+    QString folder = FServices.ProgramFolder();
+    // An installed program sits where the user cannot write (/usr/bin,
+    // /opt): the export then goes to the user's documents.
+    if (!FServices.CanWriteIn(folder)) {
+      folder = FServices.DocumentsFolder();
+      QDir().mkpath(folder);  // a failure shows when the file is written
+    }
+    FWork->ExportErrors(folder.toStdU16String());
+  });
 }
 
 }  // namespace xls

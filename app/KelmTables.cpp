@@ -62,12 +62,16 @@ constexpr const char16_t* KTypes[][2] = {
 TKelmTables::TKelmTables()
     : mdtitres(u"mdtitres", SaleFields(u"isrc", 15)),
       mdSupports(u"mdSupports", SaleFields(u"upc", 20)),
-      mdTitKelm(u"mdTitKelm", {{u"titre", mftString, 50}, {u"artiste", mftString, 50}, {u"numligne", mftInteger, 0}}),
+      mdTitKelm(u"mdTitKelm", {{u"titre", mftString, 50},
+                               {u"artiste", mftString, 50},
+                               {u"numligne", mftInteger, 0},
+                               {u"code", mftString, 15}}),
       mdSupKelm(u"mdSupKelm", {{u"titre", mftString, 50},
                                {u"numligne", mftInteger, 0},
                                {u"ref", mftString, 20},
                                {u"TypeSdrm", mftString, 3},
-                               {u"NbTitres", mftInteger, 0}}),
+                               {u"NbTitres", mftInteger, 0},
+                               {u"code", mftString, 20}}),
       TTypesSDRM(u"TTypesSDRM", {{u"code", mftString, 3}, {u"libelle", mftString, 30}}) {
   mdtitres.AddIndex(sfKey);
   mdSupports.AddIndex(sfKey);

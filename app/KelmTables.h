@@ -12,10 +12,11 @@ namespace xls {
 
 // Fields of mdtitres and mdSupports (same layout; the key is isrc or upc).
 enum TSaleField : int32_t { sfKey, sfQte, sfDone, sfTitre, sfArtiste, sfNumLigneKelm };
-// Fields of mdTitKelm.
-enum TTitKelmField : int32_t { tkTitre, tkArtiste, tkNumLigne };
-// Fields of mdSupKelm (LibelleType is looked up, not stored).
-enum TSupKelmField : int32_t { skTitre, skNumLigne, skRef, skTypeSdrm, skNbTitres };
+// Fields of mdTitKelm (code: the line's cleaned ISRC).
+enum TTitKelmField : int32_t { tkTitre, tkArtiste, tkNumLigne, tkCode };
+// Fields of mdSupKelm (LibelleType is looked up, not stored; code: the
+// line's cleaned EAN/UPC).
+enum TSupKelmField : int32_t { skTitre, skNumLigne, skRef, skTypeSdrm, skNbTitres, skCode };
 // Fields of TTypesSDRM.
 enum TTypeSdrmField : int32_t { tyCode, tyLibelle };
 

@@ -1,5 +1,6 @@
 #include "app/MatchGrids.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -147,22 +148,41 @@ TKelmLookupEdit::TKelmLookupEdit(const TKelmTables& ATables, bool ATitles, QWidg
   layout->addWidget(button);
   connect(button, &QToolButton::clicked, this, [this] { ShowPopup(); });
 
+  FDisplay->setFocusPolicy(Qt::NoFocus);  // the keys go to the lookup itself
+  button->setFocusPolicy(Qt::NoFocus);
+
   FSource = new QStandardItemModel(this);
   const TMemTable& k = ATitles ? ATables.mdTitKelm : ATables.mdSupKelm;
-  std::vector<int32_t> order(static_cast<size_t>(k.RecordCount()));
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
   const int32_t titleField = ATitles ? int32_t{tkTitre} : int32_t{skTitre};
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return QString::compare(Q(k.AsString(a, titleField)), Q(k.AsString(b, titleField)), Qt::CaseInsensitive) < 0;
+  const int32_t codeField = ATitles ? int32_t{tkCode} : int32_t{skCode};
+  struct TLine {
+    int32_t Record;
+    bool HasCode;
+    QString Title;
+  };
+  std::vector<TLine> lines;
+  for (int32_t r = 0; r < k.RecordCount(); ++r) {
+    const std::u16string code = k.AsString(r, codeField);
+    const bool hasCode = !code.empty() && code != u"0";  // "0" is never matched either
+    const QString title = Q(k.AsString(r, titleField));
+    const QString trimmed = title.trimmed();
+    if (!hasCode && (trimmed.isEmpty() || trimmed.compare(QStringLiteral("TOTAL"), Qt::CaseInsensitive) == 0))
+      continue;
+    lines.push_back({r, hasCode, title});
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) {
+    if (a.HasCode != b.HasCode) return a.HasCode;
+    return QString::compare(a.Title, b.Title, Qt::CaseInsensitive) < 0;
   });
   if (ATitles)
     FSource->setHorizontalHeaderLabels({QStringLiteral("Titre"), QStringLiteral("Artiste")});
   else
     FSource->setHorizontalHeaderLabels({QStringLiteral("Titre"), QStringLiteral("Type Sdrm"), QStringLiteral("Libellé"),
                                         QStringLiteral("Nb titres"), QStringLiteral("Référence")});
-  for (int32_t r : order) {
+  for (const TLine& line : lines) {
+    const int32_t r = line.Record;
     QList<QStandardItem*> row;
-    auto* title = new QStandardItem(Q(k.AsString(r, titleField)));
+    auto* title = new QStandardItem(line.Title);
     title->setData(k.AsInteger(r, ATitles ? int32_t{tkNumLigne} : int32_t{skNumLigne}), KKeyRole);
     row << title;
     if (ATitles) {
@@ -205,6 +225,8 @@ TKelmLookupEdit::TKelmLookupEdit(const TKelmTables& ATables, bool ATitles, QWidg
   FView->horizontalHeader()->setStretchLastSection(true);
   FView->resizeColumnsToContents();
   popupLayout->addWidget(FView);
+  FView->installEventFilter(this);
+  if (FFilter) FFilter->installEventFilter(this);
   connect(FView, &QTableView::clicked, this, [this](const QModelIndex& i) { SelectIndex(i.row()); });
   connect(FView, &QTableView::activated, this, [this](const QModelIndex& i) { SelectIndex(i.row()); });
 }
@@ -228,18 +250,108 @@ void TKelmLookupEdit::ShowPopup() {
   }
   FPopup->move(at);
   FPopup->show();
-  if (FFilter) FFilter->setFocus();
+  // The keyboard starts on the chosen line, else on the first one; the
+  // filter box is a click away.
+  int current = Count() > 0 ? 0 : -1;
+  for (int i = 0; FKey && i < Count(); ++i)
+    if (FProxy->index(i, 0).data(KKeyRole).toInt() == *FKey) current = i;
+  SetCurrentIndex(current);
+  FTyped.clear();
+  FView->setFocus();
 }
 
 void TKelmLookupEdit::HidePopup() { FPopup->hide(); }
 
+namespace {
+
+// A key that types text into a search (no command modifier held).
+bool IsTyping(const QKeyEvent& AEvent) {
+  const QString text = AEvent.text();
+  return !text.isEmpty() && text.at(0).isPrint() &&
+         !(AEvent.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
 void TKelmLookupEdit::keyPressEvent(QKeyEvent* AEvent) {
-  if (AEvent->key() == Qt::Key_F4 || (AEvent->key() == Qt::Key_Down && (AEvent->modifiers() & Qt::AltModifier))) {
+  const int key = AEvent->key();
+  if (key == Qt::Key_F4 || key == Qt::Key_Down || key == Qt::Key_Up) {
     ShowPopup();
     AEvent->accept();
     return;
   }
+  if (IsTyping(*AEvent)) {
+    if (!FPopup->isVisible()) ShowPopup();
+    TypeAhead(AEvent->text());
+    AEvent->accept();
+    return;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // The grid's delegate ends the edit with it; it must not go on to the
+    // wizard, where Return clicks "Suite".
+    AEvent->accept();
+    return;
+  }
   QWidget::keyPressEvent(AEvent);
+}
+
+bool TKelmLookupEdit::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AEvent->type() != QEvent::KeyPress || (AWatched != FView && AWatched != FFilter))
+    return QWidget::eventFilter(AWatched, AEvent);
+  auto* event = static_cast<QKeyEvent*>(AEvent);
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      HidePopup();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (AWatched == FView) {
+        if (FView->currentIndex().isValid()) SelectIndex(FView->currentIndex().row());
+        return true;
+      }
+      return false;  // the filter box chooses through returnPressed
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      if (AWatched == FFilter) {  // the arrows move in the list below
+        QCoreApplication::sendEvent(FView, event);
+        return true;
+      }
+      return false;
+    default:
+      if (AWatched == FView && IsTyping(*event)) {
+        TypeAhead(event->text());
+        return true;
+      }
+      return false;
+  }
+}
+
+void TKelmLookupEdit::TypeAhead(const QString& AText) {
+  if (!FTypedTimer.isValid() || FTypedTimer.elapsed() > QApplication::keyboardInputInterval()) FTyped.clear();
+  FTypedTimer.start();
+  FTyped += AText;
+  for (int i = 0; i < Count(); ++i)
+    if (ItemTitle(i).startsWith(FTyped, Qt::CaseInsensitive)) {
+      SetCurrentIndex(i);
+      return;
+    }
+}
+
+void TKelmLookupEdit::SetCurrentIndex(int AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) {
+    FView->setCurrentIndex(QModelIndex());
+    return;
+  }
+  const QModelIndex index = FProxy->index(AIndex, 0);
+  FView->setCurrentIndex(index);
+  FView->scrollTo(index);
+}
+
+int TKelmLookupEdit::CurrentIndex() const {
+  const QModelIndex index = FView->currentIndex();
+  return index.isValid() ? index.row() : -1;
 }
 
 void TKelmLookupEdit::SetFilterText(const QString& AText) {

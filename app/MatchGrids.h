@@ -5,6 +5,7 @@
 // box that takes "*" as a wildcard).
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -55,8 +56,14 @@ class TSaleTableModel : public QAbstractTableModel {
 };
 
 // The drop-down of declared lines, keyed by their row number: a box showing
-// the chosen line and a button opening a list of every line sorted by title
-// (products: a 500-pixel grid with a filter box above it).
+// the chosen line and a button opening a list of the lines sorted by title,
+// those with a code first (products: a 500-pixel grid with a filter box
+// above it). Blank rows and the totals row are not offered: a choice of one
+// would put sales into a line that declares nothing.
+//
+// From the keyboard: F4, Alt+Down, Up or Down open the list, and so does
+// typing, which moves to the first title starting with what was typed; in
+// the list the arrows move, Return chooses and Escape closes.
 class TKelmLookupEdit : public QWidget {
  public:
   TKelmLookupEdit(const TKelmTables& ATables, bool ATitles, QWidget* AParent = nullptr);
@@ -72,6 +79,8 @@ class TKelmLookupEdit : public QWidget {
   // Lines offered now (after the filter), in the order shown.
   int Count() const;
   QString ItemTitle(int AIndex) const;
+  // The listed line the keyboard is on (-1: none).
+  int CurrentIndex() const;
   // Chooses a listed line, closes the list and reports the choice.
   void SelectIndex(int AIndex);
   void SelectKey(std::optional<int32_t> AKey);
@@ -82,8 +91,16 @@ class TKelmLookupEdit : public QWidget {
  protected:
   // F4 or Alt+Down opens the list, as in a combo box.
   void keyPressEvent(QKeyEvent* AEvent) override;
+  // The list's and the filter box's keys.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  // Adds the typed text to the search and moves to the first line whose
+  // title starts with it; a pause longer than the keyboard's input interval
+  // starts a new search.
+  void TypeAhead(const QString& AText);
+  void SetCurrentIndex(int AIndex);
+
   QLineEdit* FDisplay;
   QFrame* FPopup;
   QLineEdit* FFilter = nullptr;
@@ -92,6 +109,8 @@ class TKelmLookupEdit : public QWidget {
   QSortFilterProxyModel* FProxy;
   std::optional<int32_t> FKey;
   bool FTitles;
+  QString FTyped;
+  QElapsedTimer FTypedTimer;
 };
 
 class TKelmLookupDelegate : public QStyledItemDelegate {

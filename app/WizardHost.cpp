@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -37,6 +38,8 @@ TWizardHost::TWizardHost(QWidget* AParent) : QWidget(AParent) {
   FBack = new QPushButton(QStringLiteral("Retour"), this);
   FNext = new QPushButton(QStringLiteral("Suite"), this);
   FFinish = new QPushButton(QStringLiteral("Terminer"), this);
+  // A focused button takes Return itself; any other Return goes to "Suite".
+  for (QPushButton* b : {FCustom, FBack, FNext, FFinish}) b->setAutoDefault(true);
   buttons->addWidget(FCustom);
   buttons->addStretch(1);
   buttons->addWidget(FBack);
@@ -93,7 +96,17 @@ void TWizardHost::UpdateButtons() {
   FBack->setEnabled(!FBusy && FActive > 0);
   FNext->setEnabled(!FBusy && FActive + 1 < PageCount());
   FFinish->setEnabled(!FBusy && FActive == PageCount() - 1);
+  FNext->setDefault(FNext->isEnabled());
   FCustom->setEnabled(!FBusy);
+}
+
+void TWizardHost::keyPressEvent(QKeyEvent* AEvent) {
+  if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && FNext->isEnabled()) {
+    AEvent->accept();
+    FNext->click();
+    return;
+  }
+  QWidget::keyPressEvent(AEvent);
 }
 
 }  // namespace xls

@@ -49,6 +49,11 @@ class TWizardHost : public QWidget {
   std::function<void(QWidget*, bool&)> OnPageChanging;
   std::function<void()> OnPageChanged;
 
+ protected:
+  // Return or Enter that no control of the page took clicks "Suite" when
+  // it is enabled: it is the default button.
+  void keyPressEvent(QKeyEvent* AEvent) override;
+
  private:
   struct TPage {
     QWidget* Widget;

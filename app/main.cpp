@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The wizard speaks French, and so do Qt's own dialogs and buttons.
+  xls::InstallQtFrench(app);
   xls::TQtWizardServices services;
   xls::TFMain form(services);
   form.show();

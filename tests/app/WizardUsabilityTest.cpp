@@ -1,0 +1,377 @@
+// The wizard as a French user meets it: the keyboard in the lookups and on
+// every page, the lookups' lines, Qt's own texts in French, engine errors
+// naming their file, and the error export of an installed program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTranslator>
+
+#include "WizardHarness.h"
+#include "app/MatchGrids.h"
+#include "app/WizardHost.h"
+#include "platform/Exception.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
+
+namespace xls::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WizardUsabilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run (python3-xlwt, python3-openpyxl)");
+  }
+};
+
+int RowOf(TSaleTableModel& AModel, const QString& AKey) {
+  for (int r = 0; r < AModel.rowCount(); ++r)
+    if (AModel.index(r, scolKey).data().toString() == AKey) return r;
+  return -1;
+}
+
+TKelmLookupEdit* EditorAt(QTableView& AView, const QModelIndex& AIndex) {
+  return dynamic_cast<TKelmLookupEdit*>(AView.indexWidget(AIndex));
+}
+
+std::string CurrentTitle(const TKelmLookupEdit& AEditor) {
+  return AEditor.CurrentIndex() < 0 ? "(none)" : Text(AEditor.ItemTitle(AEditor.CurrentIndex()));
+}
+
+TEST_F(WizardUsabilityTest, BothLookupsWorkFromTheKeyboard) {
+  const fs::path dir = CopyFixtures("app_keys", {"export.xlsx", "supports.xls", "titres.xls"});
+  TRecordingServices services;
+  TFMain form(services);
+  form.show();
+  GoToReading(form, dir / "export.xlsx", dir / "supports.xls", dir / "titres.xls");
+  ClickNext(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pMatchTitres);
+
+  // Typing on a grid cell opens its list on the first title starting with
+  // what was typed; more typing narrows, the arrows move, Return chooses.
+  TSaleTableModel& titres = *form.TitresModel();
+  const QModelIndex gb = titres.index(RowOf(titres, QStringLiteral("GBZZZ2400006")), scolKelm);
+  ASSERT_TRUE(gb.isValid());
+  form.VTitres->setCurrentIndex(gb);
+  QTest::keyClick(form.VTitres, Qt::Key_D);
+  TKelmLookupEdit* editor = EditorAt(*form.VTitres, gb);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->Popup()->isVisible());
+  EXPECT_EQ(CurrentTitle(*editor), "Deux et demi");
+  QTest::keyClicks(editor->ListView(), "eux");
+  EXPECT_EQ(CurrentTitle(*editor), "Deux et demi");
+  QTest::keyClicks(editor->ListView(), "zzz");  // nothing starts so: the list stays
+  EXPECT_EQ(CurrentTitle(*editor), "Deux et demi");
+  QTest::keyClick(editor->ListView(), Qt::Key_Down);
+  EXPECT_EQ(CurrentTitle(*editor), "Première");
+  QTest::keyClick(editor->ListView(), Qt::Key_Down);
+  QTest::keyClick(editor->ListView(), Qt::Key_Up);
+  EXPECT_EQ(CurrentTitle(*editor), "Première");
+  QTest::keyClick(editor->ListView(), Qt::Key_Return);
+  EXPECT_FALSE(EditorAt(*form.VTitres, gb));
+  EXPECT_EQ(Text(gb.data().toString()), "Première");
+  EXPECT_EQ(form.Wizard().ActivePage(), form.pMatchTitres);  // Return chose; it did not advance
+
+  // Down opens the list on the line already chosen; Escape closes it and
+  // changes nothing; Return on the closed box ends the edit.
+  form.VTitres->edit(gb);
+  editor = EditorAt(*form.VTitres, gb);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Down);
+  ASSERT_TRUE(editor->Popup()->isVisible());
+  EXPECT_EQ(CurrentTitle(*editor), "Première");
+  QTest::keyClick(editor->ListView(), Qt::Key_Down);
+  QTest::keyClick(editor->ListView(), Qt::Key_Escape);
+  EXPECT_FALSE(editor->Popup()->isVisible());
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the grid ends the edit once the key is handled
+  EXPECT_FALSE(EditorAt(*form.VTitres, gb));
+  EXPECT_EQ(Text(gb.data().toString()), "Première");
+  EXPECT_EQ(form.Wizard().ActivePage(), form.pMatchTitres);
+  // Typing in the closed box opens the list too; the line without a code
+  // is found although it is listed last.
+  form.VTitres->edit(gb);
+  editor = EditorAt(*form.VTitres, gb);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "li");
+  EXPECT_EQ(CurrentTitle(*editor), "Ligne zéro");
+  QTest::keyClick(editor->ListView(), Qt::Key_Enter);
+  EXPECT_EQ(Text(gb.data().toString()), "Ligne zéro");
+
+  // Return that ends the edit of a text cell of the grid stays there too.
+  const QModelIndex title = titres.index(gb.row(), scolTitre);
+  form.VTitres->setCurrentIndex(title);
+  form.VTitres->edit(title);
+  auto* box = dynamic_cast<QLineEdit*>(form.VTitres->indexWidget(title));
+  ASSERT_NE(box, nullptr);
+  box->setText(QStringLiteral("Orpheline (remix)"));
+  QTest::keyClick(box, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Text(title.data().toString()), "Orpheline (remix)");
+  EXPECT_EQ(form.Wizard().ActivePage(), form.pMatchTitres);
+
+  ClickNext(form);
+  ASSERT_EQ(form.Wizard().ActivePage(), form.pMatchSupports);
+  // The products' list: the same keys, and the arrows also work from its
+  // filter box, whose Return chooses the line the arrows reached.
+  TSaleTableModel& supports = *form.SupportsModel();
+  const QModelIndex sale = supports.index(RowOf(supports, QStringLiteral("5000000000009")), scolKelm);
+  ASSERT_TRUE(sale.isValid());
+  form.VSupports->setCurrentIndex(sale);
+  QTest::keyClick(form.VSupports, Qt::Key_F2);
+  editor = EditorAt(*form.VSupports, sale);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_F4);
+  ASSERT_TRUE(editor->Popup()->isVisible());
+  QTest::keyClicks(editor->ListView(), "AUT");
+  EXPECT_EQ(CurrentTitle(*editor), "Autre album");
+  QTest::keyClick(editor->ListView(), Qt::Key_Escape);
+  EXPECT_FALSE(editor->Popup()->isVisible());
+  QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(editor->Popup()->isVisible());
+  QTest::keyClicks(editor->FilterBox(), "album");
+  ASSERT_EQ(editor->Count(), 6);
+  editor->ListView()->setCurrentIndex(editor->ListView()->model()->index(0, 0));
+  QTest::keyClick(editor->FilterBox(), Qt::Key_Down);
+  QTest::keyClick(editor->FilterBox(), Qt::Key_Down);
+  ASSERT_EQ(editor->CurrentIndex(), 2);
+  const std::string third = CurrentTitle(*editor);
+  QTest::keyClick(editor->FilterBox(), Qt::Key_Return);
+  EXPECT_FALSE(EditorAt(*form.VSupports, sale));
+  EXPECT_EQ(Text(sale.data().toString()), third);
+}
+
+TEST_F(WizardUsabilityTest, ReturnClicksSuiteWhereverItIsEnabled) {
+  const fs::path dir = CopyFixtures("app_return", {"export.xlsx", "supports.xls", "titres.xls"});
+  const std::string titresBefore = ReadFileBytes(dir / "titres.xls");
+  TRecordingServices services;
+  TFMain form(services);
+  form.show();
+  TWizardHost& wiz = form.Wizard();
+  form.ENorvaneFile->setText(QString::fromStdString((dir / "export.xlsx").string()));
+  form.EKelmSupports->setText(QString::fromStdString((dir / "supports.xls").string()));
+  form.EKelmTitres->setText(QString::fromStdString((dir / "titres.xls").string()));
+  // Return in a control of the page that does not take it itself.
+  const std::pair<QWidget*, QWidget*> steps[] = {{form.dxWizardControlPage1, form.dxWizardControlPage2},
+                                                 {form.ENorvaneFile, form.pTraitement},
+                                                 {form.ENbTitresNorvane, form.pMatchTitres},
+                                                 {form.VTitres, form.pMatchSupports},
+                                                 {form.VSupports, form.pValidation}};
+  for (const auto& [target, next] : steps) {
+    EXPECT_TRUE(wiz.NextButton()->isDefault());
+    QTest::keyClick(target, Qt::Key_Return);
+    ASSERT_EQ(wiz.ActivePage(), next) << Text(wiz.PageTitle(wiz.ActivePageIndex()));
+  }
+  // On the last page "Suite" is disabled: Return neither advances nor
+  // finishes.
+  EXPECT_FALSE(wiz.NextButton()->isDefault());
+  services.Log.clear();
+  QTest::keyClick(form.ckFixIsrc, Qt::Key_Return);
+  EXPECT_EQ(wiz.ActivePage(), form.pValidation);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(services.Log.empty()) << ::testing::PrintToString(services.Log);
+  EXPECT_EQ(ReadFileBytes(dir / "titres.xls"), titresBefore);
+  // A focused wizard button takes Return itself.
+  QTest::keyClick(wiz.BackButton(), Qt::Key_Return);
+  EXPECT_EQ(wiz.ActivePage(), form.pMatchSupports);
+}
+
+// A declared line for the lookup test: title, code (as cleaned).
+struct TDeclaredLine {
+  const char16_t* Title;
+  const char16_t* Code;
+};
+
+std::vector<std::string> OfferedTitles(TKelmTables& ATables, bool ATitles) {
+  TKelmLookupEdit lookup(ATables, ATitles);
+  std::vector<std::string> titles;
+  for (int i = 0; i < lookup.Count(); ++i) titles.push_back(Text(lookup.ItemTitle(i)));
+  return titles;
+}
+
+TEST_F(WizardUsabilityTest, TheLookupsOfferOnlyRealLinesThoseWithoutACodeLast) {
+  const TDeclaredLine lines[] = {
+      {u"", u""},                      // a blank row
+      {u"Zèbre", u"FRAB12400001"},     //
+      {u"  ", u""},                    // spaces only
+      {u"TOTAL", u""},                 // the totals row
+      {u"Total ", u""},                //
+      {u"sans code", u""},             // a real line the distributor's codes cannot reach
+      {u"Avec zéro", u"0"},            // "0" is no code either
+      {u"", u"FRAB12400009"},          // a coded line without a title is still a line
+      {u"TOTAL GÉNÉRAL", u""},         // only a title that is exactly the totals' is left out
+      {u"abricot", u"3700000000017"},  //
+  };
+  for (const bool titles : {true, false}) {
+    SCOPED_TRACE(titles ? "titles" : "products");
+    TKelmTables tables;
+    TMemTable& k = titles ? tables.mdTitKelm : tables.mdSupKelm;
+    int32_t row = 3;
+    for (const auto& line : lines) {
+      const int32_t r = k.Append();
+      k.SetAsString(r, titles ? int32_t{tkTitre} : int32_t{skTitre}, line.Title);
+      k.SetAsString(r, titles ? int32_t{tkCode} : int32_t{skCode}, line.Code);
+      k.SetAsInteger(r, titles ? int32_t{tkNumLigne} : int32_t{skNumLigne}, row++);
+    }
+    EXPECT_EQ(OfferedTitles(tables, titles),
+              (std::vector<std::string>{"", "abricot", "Zèbre", "Avec zéro", "sans code", "TOTAL GÉNÉRAL"}));
+  }
+}
+
+TEST_F(WizardUsabilityTest, TheReadingKeepsTheCodesTheLookupsOrderBy) {
+  const fs::path dir = CopyFixtures("app_lines", {"export.xls", "supports.xls", "titres.xls"});
+  TRecordingServices services;
+  TFMain form(services);
+  GoToReading(form, dir / "export.xls", dir / "supports.xls", dir / "titres.xls");
+  // The declarations' TOTAL rows (a title, no code) and their lines coded
+  // "0" or not at all: the first are gone, the others come last.
+  EXPECT_EQ(OfferedTitles(form.Tables(), true),
+            (std::vector<std::string>{"Chanson à rattacher", "Deux et demi", "Première", "Première (radio)",
+                                      "Seconde chanson", "Ligne zéro"}));
+  EXPECT_EQ(OfferedTitles(form.Tables(), false),
+            (std::vector<std::string>{"Album CD", "Album numérique", "Album à rattacher", "Autre album",
+                                      "Album sans code", "Album zéro"}));
+}
+
+TEST_F(WizardUsabilityTest, TheFileDialogOffersWorkbooksAndSpeaksFrench) {
+  const fs::path dir = MakeTempDir("app_dialog");
+  WriteFileBytes(dir / "titres.xls", "x");
+  const std::unique_ptr<QFileDialog> dialog =
+      MakeOpenFileDialog(nullptr, QStringLiteral("Sélection du fichier KELM des titres"),
+                         QString::fromStdString((dir / "titres.xls").string()));
+  EXPECT_EQ(dialog->nameFilters(),
+            (QStringList{QStringLiteral("Classeurs (*.xls *.xlsx)"), QStringLiteral("Tous les fichiers (*)")}));
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(Text(dialog->windowTitle()), "Sélection du fichier KELM des titres");
+  EXPECT_EQ(Text(dialog->directory().absolutePath()), dir.string());
+
+  const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_fr.qm");
+  XLS_REQUIRE_TOOL(QFile::exists(qm), "Qt's French translation " << Text(qm) << " is absent (qt6-translations-l10n)");
+  QTranslator* french = InstallQtFrench(*qApp);
+  ASSERT_NE(french, nullptr);
+  auto plain = [](QString AText) { return Text(AText.remove(u'&')); };
+  QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No |
+                           QDialogButtonBox::Close);
+  EXPECT_EQ(plain(buttons.button(QDialogButtonBox::Cancel)->text()), "Annuler");
+  EXPECT_EQ(plain(buttons.button(QDialogButtonBox::Yes)->text()), "Oui");
+  EXPECT_EQ(plain(buttons.button(QDialogButtonBox::No)->text()), "Non");
+  EXPECT_EQ(plain(buttons.button(QDialogButtonBox::Close)->text()), "Fermer");
+  // Qt's own file dialog, as the offscreen platform shows it.
+  const std::unique_ptr<QFileDialog> french_dialog = MakeOpenFileDialog(nullptr, QStringLiteral("t"), QString());
+  french_dialog->setOption(QFileDialog::DontUseNativeDialog);
+  EXPECT_EQ(plain(french_dialog->labelText(QFileDialog::Reject)), "Annuler");
+  EXPECT_EQ(plain(french_dialog->labelText(QFileDialog::Accept)), "Ouvrir");
+  QCoreApplication::removeTranslator(french);
+  delete french;
+}
+
+// The message of an engine failure while reading: the file's name in French
+// before the engine's own text, which is the text the engine gives alone.
+TEST_F(WizardUsabilityTest, AnEngineErrorNamesItsFileBeforeTheEnginesText) {
+  for (const std::string broken : {"export.xlsx", "supports.xls", "titres.xls"}) {
+    SCOPED_TRACE(broken);
+    const fs::path dir = CopyFixtures("app_named_" + broken, {"export.xlsx", "supports.xls", "titres.xls"});
+    WriteFileBytes(dir / broken, "PK\x03\x04 this is not a workbook");
+    std::string engine;
+    try {
+      TXLSSpreadsheet xls;
+      xls.SetFilename(U16((dir / broken).string()));
+      xls.Read();
+    } catch (const EXLSException& e) {
+      engine = U8(e.Message());
+    }
+    ASSERT_FALSE(engine.empty()) << "the engine read a broken file";
+    TRecordingServices services;
+    TFMain form(services);
+    GoToReading(form, dir / "export.xlsx", dir / "supports.xls", dir / "titres.xls");
+    ASSERT_FALSE(services.Log.empty());
+    EXPECT_EQ(services.Log.back(), "error: Impossible de lire le fichier « " + broken + " » : " + engine);
+  }
+}
+
+// Services whose program folder is refused as a user's would be: the folder's
+// write permission decides, which a test running as root cannot get from
+// the system.
+class TInstalledServices : public TRecordingServices {
+ public:
+  bool CanWriteIn(const QString& AFolder) const override {
+    std::error_code ec;
+    const fs::perms p = fs::status(AFolder.toStdString(), ec).permissions();
+    return !ec && (p & fs::perms::owner_write) != fs::perms::none;
+  }
+  QString DocumentsFolder() const override { return Documents; }
+  QString Documents;
+};
+
+int32_t FirstUnmatched(const TMemTable& ATable) {
+  for (int32_t r = 0; r < ATable.RecordCount(); ++r)
+    if (TKelmTables::IsUnmatched(ATable, r)) return r;
+  return -1;
+}
+
+TEST_F(WizardUsabilityTest, TheErrorExportGoesToTheDocumentsWhenTheProgramFolderIsReadOnly) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const fs::path dir = CopyFixtures("app_installed", {"export.xls", "supports.xls", "titres.xls"});
+  const fs::path program = MakeTempDir("app_program");
+  const fs::path documents = MakeTempDir("app_home") / "Documents" / "Norvane";  // not there yet
+  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+  TInstalledServices services;
+  services.Folder = QString::fromStdString(program.string());
+  services.Documents = QString::fromStdString(documents.string());
+  TFMain form(services);
+  GoToReading(form, dir / "export.xls", dir / "supports.xls", dir / "titres.xls");
+  ClickNext(form);
+  services.Log.clear();
+  form.Wizard().CustomButton()->click();
+  const fs::path errors = documents / "Erreurs.xlsx";
+  EXPECT_EQ(services.Log, std::vector<std::string>{"message: Les erreurs ont été exportées dans : " + errors.string()});
+  EXPECT_FALSE(fs::exists(program / "Erreurs.xlsx"));
+  EXPECT_EQ(RunPython("import sys, openpyxl\n"
+                      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                      "print([(ws.title, ws['A1'].value, ws['B2'].value) for ws in wb.worksheets])\n",
+                      {errors.string()})
+                .Output,
+            "[('Titres', 'ISRC', '" +
+                Text(QString::fromStdU16String(
+                    form.Tables().mdtitres.AsString(FirstUnmatched(form.Tables().mdtitres), sfTitre))) +
+                "'), ('Supports', 'UPC', 'Album tirets')]\n");
+
+  // A documents folder that cannot be made: the error names the file.
+  WriteFileBytes(documents.parent_path() / "plain", "x");
+  services.Documents = QString::fromStdString((documents.parent_path() / "plain" / "Documents").string());
+  services.Log.clear();
+  form.Wizard().CustomButton()->click();
+  ASSERT_EQ(services.Log.size(), 1u);
+  EXPECT_EQ(services.Log[0].rfind("error: Impossible d'enregistrer le fichier « Erreurs.xlsx » : ", 0), 0u)
+      << services.Log[0];
+  fs::permissions(program, fs::perms::owner_all);
+}
+
+TEST_F(WizardUsabilityTest, TheSystemDecidesWhetherAFolderIsWritable) {
+  TRecordingServices services;
+  const fs::path dir = MakeTempDir("app_writable");
+  EXPECT_TRUE(services.CanWriteIn(QString::fromStdString(dir.string())));
+  EXPECT_FALSE(services.CanWriteIn(QString::fromStdString((dir / "missing").string())));
+  EXPECT_FALSE(services.CanWriteIn(QString()));
+  if (::geteuid() != 0) {  // root may write anywhere
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(services.CanWriteIn(QString::fromStdString(dir.string())));
+    fs::permissions(dir, fs::perms::owner_all);
+  }
+}
+
+}  // namespace
+}  // namespace xls::test
