@@ -31,6 +31,7 @@ class TTourServices : public xls::TWizardServices {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  xls::InstallQtFrench(app);  // as the program does
   if (argc != 5) {
     std::fprintf(stderr, "usage: %s OUTDIR EXPORT SUPPORTS TITRES\n", argv[0]);
     return 2;
