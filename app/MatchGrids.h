@@ -89,7 +89,7 @@ class TKelmLookupEdit : public QWidget {
   std::function<void()> OnPicked;
 
  protected:
-  // F4 or Alt+Down opens the list, as in a combo box.
+  // F4, Alt+Down, Up, Down or typing open the list, as in a combo box.
   void keyPressEvent(QKeyEvent* AEvent) override;
   // The list's and the filter box's keys.
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
