@@ -1,0 +1,233 @@
+#pragma once
+// The values the evaluator handles: constants of the byte code, cell
+// contents, references to cells and areas, unions of areas, arrays and the
+// results of operators and functions; the array element, the array, the
+// rectangular number source over a sheet or an array, the reading of one
+// cell, and the criteria (">=10", "a*", "<>") of the conditional functions.
+//
+// Values point into the cell store of a sheet and at arrays and area lists
+// owned by the value stack's garbage list; a value owns nothing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FormatSettings.h"
+#include "workbook/model/XLSCellRef.h"
+
+namespace xls {
+
+class TXLSCellMMU;
+class TCellAreas;
+class TXLSArrayItem;
+
+// What a value refers to.
+enum TXLSFormulaRefType : uint8_t {
+  xfrtNone,      // a plain value
+  xfrtRef,       // one cell; its content was read when it was pushed
+  xfrtArea,      // a rectangle on one sheet, read only when needed
+  xfrtXArea,     // a three-dimensional area (nothing creates it yet)
+  xfrtAreaList,  // a list of areas, each with the cell store of its sheet
+  xfrtArray,     // an array
+  xfrtArrayArg,  // an argument made an array for an element-by-element call
+};
+
+// The kind of the scalar payload.
+enum TXLSFormulaValueType : uint8_t {
+  xfvtUnknown,  // no value: a missing or blank cell, an area not read, an unset element
+  xfvtFloat,
+  xfvtBoolean,
+  xfvtError,
+  xfvtString,
+  xfvtAreaList,
+  xfvtTableSpecial,  // a part of a structured table: vSpec and the four bounds
+};
+
+// Comparison of a criterion.
+enum TXLSDbCondOperator : uint8_t { xdcoNone, xdcoLT, xdcoLE, xdcoEQ, xdcoGE, xdcoGT, xdcoNE, xdcoError };
+
+// The text of an error value ("#N/A"); errUnknown is "_ERROR_ERROR_".
+std::u16string_view XLSErrorText(TXc12CellError AError);
+
+// One array element or one criterion value.
+struct TXLSVarValue {
+  bool Empty = false;
+  std::u16string vStr;
+  TXLSFormulaValueType ValType = xfvtUnknown;
+  union {
+    double vFloat;
+    bool vBool;
+    TXc12CellError vErr;
+  };
+  TXLSVarValue() : vFloat(0.0) {}
+};
+
+struct TXLSFormulaValue {
+  bool Empty = false;  // read from a cell that does not exist
+  TXLSFormulaRefType RefType = xfrtNone;
+  TXLSCellMMU* Cells = nullptr;  // sheet of a reference or area
+  int32_t Col1 = 0;
+  int32_t Col2 = 0;
+  int32_t Row1 = 0;
+  int32_t Row2 = 0;
+  std::u16string vStr;
+  TXLSFormulaValueType ValType = xfvtUnknown;
+  union {
+    double vFloat;
+    bool vBool;
+    TXc12CellError vErr;
+    int32_t vSpec;    // TXLSTableSpecialSpecifier of xfvtTableSpecial
+    void* vSource;    // TXLSArrayItem* (xfrtArray, xfrtArrayArg) or TCellAreas* (xfrtAreaList)
+  };
+  TXLSFormulaValue() : vSource(nullptr) { vFloat = 0.0; }
+
+  TXLSArrayItem* Array() const { return static_cast<TXLSArrayItem*>(vSource); }
+  TCellAreas* AreaList() const { return static_cast<TCellAreas*>(vSource); }
+
+  // Plain values.
+  static TXLSFormulaValue Float(double AValue);
+  static TXLSFormulaValue Boolean(bool AValue);
+  static TXLSFormulaValue Error(TXc12CellError AValue);
+  static TXLSFormulaValue String(std::u16string AValue);
+};
+
+// A two-dimensional array of elements, indexed column first.
+class TXLSArrayItem {
+public:
+  // AWidth columns of AHeight rows, every element unset (Empty false,
+  // xfvtUnknown).
+  TXLSArrayItem(int32_t AWidth, int32_t AHeight);
+  // Sized for the value (1x1 for a plain value or a reference, the area's
+  // or array's size); elements unset. Raises "Invalid value" for any other
+  // kind.
+  static TXLSArrayItem* CreateFV(const TXLSFormulaValue& AValue);
+
+  int32_t Width() const { return static_cast<int32_t>(FValues.size()); }
+  int32_t Height() const { return FValues.empty() ? 0 : static_cast<int32_t>(FValues[0].size()); }
+  bool VectorMode() const { return FVectorMode; }
+  void SetVectorMode(bool AValue) { FVectorMode = AValue; }
+  int32_t Tag() const { return FTag; }
+  void SetTag(int32_t AValue) { FTag = AValue; }
+
+  // Stores a float, Boolean, error or string value and answers true; any
+  // other kind stores nothing and answers false. Empty becomes false.
+  bool Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AValue);
+  void Add(int32_t ACol, int32_t ARow, double AValue) { SetAsFloat(ACol, ARow, AValue); }
+  void Add(int32_t ACol, int32_t ARow, const std::u16string& AValue) { SetAsString(ACol, ARow, AValue); }
+  void Add(int32_t ACol, int32_t ARow, bool AValue) { SetAsBoolean(ACol, ARow, AValue); }
+  void Add(int32_t ACol, int32_t ARow, TXc12CellError AValue) { SetAsError(ACol, ARow, AValue); }
+  void SetAsFloat(int32_t ACol, int32_t ARow, double AValue);
+  void SetAsString(int32_t ACol, int32_t ARow, const std::u16string& AValue);
+  void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue);
+  void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue);
+
+  // Getters apply the vector wrap (VectorMode and a vector: an index past
+  // the width or height reads index 0); a position outside answers the
+  // default (0.0, false, errUnknown, "").
+  double GetAsFloat(int32_t ACol, int32_t ARow) const;
+  bool GetAsBoolean(int32_t ACol, int32_t ARow) const;
+  TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const;
+  std::u16string GetAsString(int32_t ACol, int32_t ARow) const;
+  // A plain value of the element's kind (its Empty not carried).
+  TXLSFormulaValue GetAsFormulaValue(int32_t ACol, int32_t ARow) const;
+  // The element itself; raises "Index out of range" outside the array.
+  TXLSVarValue& Items(int32_t ACol, int32_t ARow);
+  const TXLSVarValue& Items(int32_t ACol, int32_t ARow) const;
+  // True when the position, after the vector wrap, lies inside.
+  bool GetHit(int32_t ACol, int32_t ARow) const;
+  bool IsVector() const { return Width() == 1 || Height() == 1; }
+
+  // Sets Empty on every element.
+  void Clear();
+  // Copies the overlapping part of AValue.
+  void Assign(const TXLSArrayItem& AValue);
+  // Both arrays take the larger width and height; new elements unset.
+  void MakeEqualSize(TXLSArrayItem& AValue);
+  void SetSize(int32_t AWidth, int32_t AHeight);
+  // Every element becomes #N/A.
+  void FillError();
+
+private:
+  bool Wrap(int32_t& ACol, int32_t& ARow) const;
+
+  std::vector<std::vector<TXLSVarValue>> FValues;
+  bool FVectorMode = false;
+  int32_t FTag = 0;
+};
+
+// A rectangle of numbers read from a sheet or from an array.
+class TXLSCellsSource {
+public:
+  // Creates and owns a new array.
+  TXLSCellsSource(int32_t AWidth, int32_t AHeight);
+  // Reads an array it does not own.
+  explicit TXLSCellsSource(TXLSArrayItem* AArray);
+  // Reads a rectangle of a sheet (sheet coordinates).
+  TXLSCellsSource(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  ~TXLSCellsSource();
+  TXLSCellsSource(const TXLSCellsSource&) = delete;
+  TXLSCellsSource& operator=(const TXLSCellsSource&) = delete;
+
+  int32_t Col1() const { return FCol1; }
+  int32_t Col2() const { return FCol2; }
+  int32_t Row1() const { return FRow1; }
+  int32_t Row2() const { return FRow2; }
+  int32_t Width() const { return FCol2 - FCol1 + 1; }
+  int32_t Height() const { return FRow2 - FRow1 + 1; }
+  int32_t IterCol() const { return FIterCol; }
+  int32_t IterRow() const { return FIterRow; }
+  bool LastWasEmpty() const { return FEmpty; }
+  TXc12CellError LastError() const { return FError; }
+  TXLSCellMMU* Cells() const { return FCells; }
+  TXLSArrayItem* Array() const { return FArray; }
+
+  // Row by row, left to right.
+  void BeginIterate();
+  bool IterateNext();
+  double IterAsFloat() { return GetAsFloat(FIterCol, FIterRow); }
+
+  // Every read sets LastWasEmpty and LastError anew.
+  double GetAsFloat(int32_t ACol, int32_t ARow);
+  void SetAsFloat(int32_t ACol, int32_t ARow, double AValue);
+
+private:
+  int32_t FCol1 = 0, FCol2 = -1, FRow1 = 0, FRow2 = -1;
+  int32_t FIterCol = 0, FIterRow = 0;
+  TXLSCellMMU* FCells = nullptr;
+  TXLSArrayItem* FArray = nullptr;
+  bool FEmpty = false;
+  TXc12CellError FError = errUnknown;
+  bool FOwnsArray = false;
+};
+
+// Reads one cell into AValue. A missing cell sets Empty and xfvtUnknown and
+// leaves RefType; an existing one clears Empty, sets RefType xfrtNone and its
+// content (a formula's cached result).
+void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaValue& AValue);
+
+// ---- Criteria.
+// Plain values and references of a scalar kind convert; anything else makes
+// AVar #VALUE! and answers false.
+bool FormulaValueToVarValue(const TXLSFormulaValue& AValue, TXLSVarValue& AVar);
+// An optional comparison prefix ("<", "<=", "<>", "=", ">=", ">") and the
+// value; AOp is left as the caller set it when there is no prefix.
+bool ParseCriterion(std::u16string_view AText, TXLSDbCondOperator& AOp, TXLSVarValue& AValue,
+                    const TFormatSettings& AFormat);
+// A number, a date/time (serial), "TRUE"/"FALSE", an error text or a string.
+bool ParseCriterionValue(std::u16string_view AText, TXLSVarValue& AValue, const TFormatSettings& AFormat);
+bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, TXLSDbCondOperator AOp);
+bool CompareFormulaValues(const TXLSFormulaValue& A, const TXLSFormulaValue& B, TXLSDbCondOperator AOp);
+// The whole text matches the mask: "*" any run, "?" one code unit, "~"
+// escapes the next character, letters compared ignoring case.
+bool MatchWildcard(std::u16string_view AText, std::u16string_view AMask);
+// Compares texts folding a-z only, then by UTF-16 code unit: <0, 0, >0.
+int32_t CompareTextNoCase(std::u16string_view A, std::u16string_view B);
+
+struct TCriteriaData {
+  TXLSVarValue CritVal;
+  TXLSDbCondOperator Op = xdcoEQ;
+};
+using TDynCriteriaDataArray = std::vector<TCriteriaData>;
+
+}  // namespace xls

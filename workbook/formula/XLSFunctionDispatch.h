@@ -1,0 +1,46 @@
+#pragma once
+// Which implementation each worksheet-function id reaches. Two tables, one
+// for functions compiled with a fixed argument count and one for those with
+// a variable count; an id the function table knows but no family
+// implements answers #N/A. Each family of functions registers its entries.
+
+#include <array>
+#include <cstdint>
+
+#include "workbook/formula/XLSExcelFuncNames.h"
+
+namespace xls {
+
+class TValueStack;
+class TXLSFormulaEvaluator;
+
+// One call: the stack has had SetResult(ArgCount); the implementation reads
+// its arguments and pushes exactly one result.
+struct TXLSFuncCall {
+  TValueStack& Stack;
+  TXLSFormulaEvaluator& Evaluator;
+  int32_t FuncId;
+  int32_t ArgCount;
+};
+using TXLSFuncImpl = void (*)(TXLSFuncCall& ACall);
+
+class TXLSFuncTable {
+public:
+  void AddFixed(int32_t AFuncId, TXLSFuncImpl AImpl);
+  void AddVar(int32_t AFuncId, TXLSFuncImpl AImpl);
+  // The implementation of the id in the fixed or the variable table; null
+  // when none.
+  TXLSFuncImpl Find(int32_t AFuncId, bool AFixed) const;
+
+private:
+  std::array<TXLSFuncImpl, XLS_FUNC_MAXID + 1> FFixed{};
+  std::array<TXLSFuncImpl, XLS_FUNC_MAXID + 1> FVar{};
+};
+
+// The one table, filled by the families on first use (thread-safe).
+const TXLSFuncTable& XLSFuncTable();
+
+// Registration of each family (one file pair per family).
+void RegisterLogicalFunctions(TXLSFuncTable& ATable);
+
+}  // namespace xls

@@ -1,0 +1,226 @@
+#pragma once
+// The operand stack of one evaluator, with every conversion between kinds
+// of values (text to number, Boolean to number, empty to 0, a reference or
+// an area to one cell), the readers with which worksheet functions take
+// their arguments, the operators, and the iterator that walks arguments
+// cell by cell.
+//
+// The function call protocol: the dispatcher calls SetResult(count); the
+// function reads its arguments from the last to the first (PopRes and the
+// typed readers) and pushes exactly one result, which lands in the slot of
+// the first argument. A typed reader that fails has already pushed the
+// error as the result and answers false: the function returns at once.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FormatSettings.h"
+#include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSPtgs.h"
+#include "workbook/model/XLSCellRef.h"
+
+namespace xls {
+
+class TXc12Manager;
+class TXLSCellMMU;
+class TXLSMatrix;
+class TValueStack;
+
+// Walks a value element by element: a plain value or reference once, an
+// area row by row over its part inside the sheet's used area, an area list
+// area by area, an array row by row. A linked iterator walks a second value
+// in step.
+class TValStackIterator {
+public:
+  explicit TValStackIterator(TValueStack& AOwner);
+  ~TValStackIterator();
+  TValStackIterator(const TValStackIterator&) = delete;
+  TValStackIterator& operator=(const TValStackIterator&) = delete;
+
+  void BeginIterate(const TXLSFormulaValue& AValue, bool AHaltOnError);
+  void BeginIterate(const TXLSFormulaValue& AValue1, const TXLSFormulaValue& AValue2, bool AHaltOnError);
+  bool Next();
+  // Next until every current element (linked ones included) is a float.
+  bool NextFloat();
+  // Next until every current element is a float, a Boolean or a string.
+  bool NextFloatA();
+  // Next until this element is not empty and a linked one is a float.
+  bool NextNotEmpty();
+  // A float its value, a Boolean 1 or 0, anything else 0.
+  double AsFloatA() const;
+  // True when this element, or else one of the linked chain, is an error.
+  bool HasError(TXc12CellError& AError) const;
+  void Clear();
+
+  const TXLSFormulaValue& Result() const { return FResult; }
+  int32_t Col() const { return FCol; }
+  int32_t Row() const { return FRow; }
+  bool IgnoreHidden() const { return FIgnoreHidden; }
+  void SetIgnoreHidden(bool AValue) { FIgnoreHidden = AValue; }
+  bool IgnoreError() const { return FIgnoreError; }
+  void SetIgnoreError(bool AValue) { FIgnoreError = AValue; }
+  TValStackIterator* Linked() const { return FLinked.get(); }
+
+private:
+  TValStackIterator* AddLinked();
+  bool Step();
+  bool RowHidden(int32_t ARow) const;
+
+  TValueStack& FOwner;
+  TXLSCellArea FDimension;  // used area of the sheet being walked
+  bool FIgnoreHidden = false;
+  bool FIgnoreError = false;
+  TXLSFormulaValue FFV;
+  int32_t FCol = 0;
+  int32_t FRow = 0;
+  int32_t FIndex = 0;
+  TXLSFormulaValue FResult;
+  bool FDone = true;
+  bool FHaltOnError = false;
+  bool FStarted = false;
+  std::unique_ptr<TValStackIterator> FLinked;
+};
+
+class TValueStack {
+public:
+  // AFormat: the number, date and Boolean texts conversions use; the
+  // manager's settings when null.
+  explicit TValueStack(TXc12Manager& AManager, const TFormatSettings* AFormat = nullptr);
+  ~TValueStack();
+  TValueStack(const TValueStack&) = delete;
+  TValueStack& operator=(const TValueStack&) = delete;
+
+  // Prepares the stack for one formula and frees the garbage of the last.
+  void Clear(bool AIsArrayRes, int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+
+  TXc12Manager& Manager() const { return FManager; }
+  const TFormatSettings& Format() const { return *FFormat; }
+  void SetFormat(const TFormatSettings* AFormat);
+  bool IsArrayRes() const { return FIsArrayRes; }
+  void SetIsArrayRes(bool AValue) { FIsArrayRes = AValue; }
+  int32_t Col() const { return FCol; }
+  int32_t Row() const { return FRow; }
+  void SetCell(int32_t ACol, int32_t ARow) { FCol = ACol; FRow = ARow; }
+  TXLSCellMMU* Cells() const { return FCells; }
+  int32_t SheetIndex() const { return FSheetIndex; }
+  // The cell store of a sheet of the workbook; nullptr outside.
+  TXLSCellMMU* SheetCells(int32_t ASheetIndex) const;
+  int32_t Count() const { return FTop + 1; }
+  TValStackIterator& Iterator() { return *FIterator; }
+
+  // ---- Push.
+  void Push();  // an empty value
+  void Push(double AValue);
+  void Push(bool AValue);
+  void Push(TXc12CellError AValue);
+  void Push(const std::u16string& AValue);
+  void Push(const char16_t* AValue) { Push(std::u16string(AValue)); }
+  void Push(const TXLSFormulaValue& AValue);
+  // AFVValue's own error when it is a plain error, otherwise AValue.
+  void Push(TXc12CellError AValue, const TXLSFormulaValue& AFVValue);
+  void PushRef(int32_t ACol, int32_t ARow);
+  void PushRef(int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+  void PushRef(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow);
+  void PushArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void PushArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void PushArea(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // The rectangle once on every sheet of the range, as an area list.
+  void PushArea(int32_t ASheetIndex1, int32_t ASheetIndex2, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                int32_t ARow2);
+  // Takes ownership (garbage list).
+  void Push(std::unique_ptr<TXLSArrayItem> AArray);
+  void Push(const TXLSMatrix& AMatrix);
+  void PushTableSpecial(TXLSTableSpecialSpecifier ASpec, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                        int32_t ARow2);
+
+  // Objects made during this evaluation, freed by the next Clear.
+  TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);
+  TCellAreas* AddGarbage(std::unique_ptr<TCellAreas> AAreas);
+  TXLSCellsSource* AddGarbage(std::unique_ptr<TXLSCellsSource> ASource);
+
+  // ---- Pop and peek; "Empty stack" past the bottom.
+  TXLSFormulaValue Pop();
+  TXLSFormulaValue& Peek(int32_t ALevel);
+  TXLSFormulaValue& PeekRes(int32_t ALevel);
+  bool PeekFloat(int32_t ALevel, double& AValue);
+  // The formula's final result: an area outside an array formula becomes
+  // the cell seen from the formula cell; an empty result the float 0. True
+  // when the result is a plain value.
+  bool PopResult(TXLSFormulaValue& AValue);
+  void SetTopError(TXc12CellError AError);
+
+  // ---- The function call protocol.
+  void SetResult(int32_t ACount);
+  // Arguments not read yet (between the argument index and the top).
+  int32_t ArgsLeft() const { return FArgIndex - FTop; }
+  TXLSFormulaValue PopRes();
+  bool PopResFloat(double& AValue);
+  bool PopResInt(int32_t& AValue);
+  bool PopResPosInt(int32_t& AValue, int32_t AOkNum);
+  bool PopResBoolean(bool& AValue);
+  bool PopResStr(std::u16string& AValue, bool AEmptyOk);
+  bool PopResDateTime(double& AValue);
+  bool PopResCellsSource(TXLSCellsSource*& ASource);
+  // The caller owns the array(s).
+  std::unique_ptr<TXLSArrayItem> PopResArray(bool AFloat);
+  void PopResArrays(std::unique_ptr<TXLSArrayItem>& A1, std::unique_ptr<TXLSArrayItem>& A2, bool AFloat);
+  // As the readers, from the top of the stack (operators).
+  std::unique_ptr<TXLSArrayItem> PopArray(bool AFloat);
+  void PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1, std::unique_ptr<TXLSArrayItem>& AArr2, bool AFloat);
+
+  // ---- Conversions.
+  // True when the value is not empty.
+  bool ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
+  TXc12CellError ValueAsBoolean(const TXLSFormulaValue& AValue, bool& ABool) const;
+  TXc12CellError ValueAsString(const TXLSFormulaValue& AValue, std::u16string& AText) const;
+  TXc12CellError ValueError(const TXLSFormulaValue& AValue) const;
+  TXc12CellError ValueKind(const TXLSFormulaValue& AValue, TXLSFormulaValueType& AKind) const;
+  bool ArgAsNumber(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
+  bool IntersectArea(const TXLSFormulaValue& AValue, int32_t& ACol, int32_t& ARow) const;
+  bool AreaToRef(TXLSFormulaValue& AValue) const;
+  TXc12CellError CellAsFloat(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, bool AIncludeText, bool& AEmpty,
+                             double& ANumber) const;
+  bool CellIsBlank(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const;
+  void FillArray(TXLSArrayItem& AArray, const TXLSFormulaValue& AValue) const;
+  void FillArrayFloat(TXLSArrayItem& AArray, const TXLSFormulaValue& AValue) const;
+  bool PopulateMatrix(TXLSMatrix& AMatrix, const TXLSFormulaValue& AValue);
+  // Locale text to number, then date/time; false when neither.
+  bool TextToFloat(std::u16string_view AText, double& AValue, bool ADates) const;
+  // General format, 15 significant digits, the locale's decimal separator.
+  std::u16string FloatToText(double AValue) const;
+
+  // ---- Operators (operator codes of the byte code).
+  void OpFloat(uint8_t AOperator);
+  void OpConcat();
+  void OpBoolean(uint8_t AOperator);
+  void OpArea(uint8_t AOperator);
+  void OpUnary(uint8_t AOperator);
+  void OpArrayFloat(uint8_t AOperator);
+  void OpArrayConcat();
+  void OpArrayBoolean(uint8_t AOperator);
+  void OpArrayUnary(uint8_t AOperator);
+
+private:
+  void Grow();
+  TXLSFormulaValue& PushSlot();
+  void CheckOperands(int32_t ACount) const;
+
+  int32_t FTop = -1;
+  int32_t FArgIndex = -1;
+  TXc12Manager& FManager;
+  const TFormatSettings* FFormat;
+  bool FIsArrayRes = false;
+  int32_t FCol = 0;
+  int32_t FRow = 0;
+  TXLSCellMMU* FCells = nullptr;
+  int32_t FSheetIndex = 0;
+  std::vector<std::unique_ptr<TXLSArrayItem>> FGarbageArrays;
+  std::vector<std::unique_ptr<TCellAreas>> FGarbageAreas;
+  std::vector<std::unique_ptr<TXLSCellsSource>> FGarbageSources;
+  std::vector<TXLSFormulaValue> FStack;
+  std::unique_ptr<TValStackIterator> FIterator;
+};
+
+}  // namespace xls
