@@ -10,7 +10,7 @@ namespace xls {
 
 class TXLSMatrix {
 public:
-  // ACols x ARows elements, all 0.0.
+  // ACols x ARows elements, all 0.0; a negative count raises EXLSException.
   TXLSMatrix(int32_t ACols, int32_t ARows);
   TXLSMatrix(const TXLSMatrix& AMatrix) = default;
   TXLSMatrix& operator=(const TXLSMatrix&) = default;
@@ -27,9 +27,11 @@ public:
   void SwapItems(int32_t ACol, int32_t ARow, int32_t ARow2, int32_t ACol2);
   // Without column ACol and row ARow; null when either lies outside.
   std::unique_ptr<TXLSMatrix> Minor(int32_t ACol, int32_t ARow) const;
-  // False when not square (ARes untouched).
+  // False when not square or when the determinant is not finite (ARes
+  // untouched). Elimination with partial pivoting from size 3 on.
   bool Determ(double& ARes) const;
-  // Null when not square or singular.
+  // Null when not square, empty, singular (an exactly zero pivot), or when an
+  // element of the inverse would not be finite.
   std::unique_ptr<TXLSMatrix> Inverse() const;
   // The product AValue . Self in row-by-column terms (MMULT(x, y) is
   // y.Mult(x)); null when AValue.Cols() != Rows().
