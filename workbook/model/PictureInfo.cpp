@@ -355,10 +355,10 @@ void DecodeUncompressed(std::string_view d, const TBitmap& bmp, TPixels& px, boo
 
 void DecodeRLE(std::string_view d, const TBitmap& bmp, TPixels& px) {
   // Pixels a run does not reach keep palette colour 0, as viewers show them.
-  for (int32_t y = 0; y < bmp.Height; ++y) {
-    uint8_t* out = px.Row(y);
-    for (int32_t x = 0; x < bmp.Width; ++x) px.SetIndex(out + 4 * static_cast<size_t>(x), 0);
-  }
+  uint8_t background[4];
+  px.SetIndex(background, 0);
+  std::vector<uint8_t>& rgba = px.RGBA();
+  for (size_t at = 0; at < rgba.size(); at += 4) std::memcpy(rgba.data() + at, background, 4);
   const bool four = bmp.Compression == BI_RLE4;
   size_t pos = bmp.DataOffset;
   int64_t x = 0;
@@ -417,12 +417,25 @@ void PutChunk(std::string& AOut, const char* AType, const std::string& AData) {
 std::string EncodePNG(int32_t AWidth, int32_t AHeight, const std::vector<uint8_t>& ARGBA, bool AAlpha) {
   const size_t channels = AAlpha ? 4 : 3;
   const size_t w = static_cast<size_t>(AWidth);
-  std::vector<uint8_t> raw;
-  raw.reserve((1 + w * channels) * static_cast<size_t>(AHeight));
+  // Written through a pointer into a buffer sized once: a picture of tens
+  // of millions of pixels (a few bytes of run-length data can describe one)
+  // must not cost a vector insertion per pixel.
+  const size_t rowBytes = 1 + w * channels;
+  std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(AHeight));
+  uint8_t* out = raw.data();
   for (int32_t y = 0; y < AHeight; ++y) {
-    raw.push_back(0);  // no filter
+    *out++ = 0;  // no filter
     const uint8_t* p = ARGBA.data() + static_cast<size_t>(y) * w * 4;
-    for (size_t x = 0; x < w; ++x, p += 4) raw.insert(raw.end(), p, p + channels);
+    if (AAlpha) {
+      std::memcpy(out, p, w * 4);
+      out += w * 4;
+    } else {
+      for (size_t x = 0; x < w; ++x, p += 4, out += 3) {
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+      }
+    }
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
