@@ -88,7 +88,8 @@ public:
 
   // Hides a zero-based row (its header is made when missing).
   void HideRow(int32_t ARow, int32_t ASheet = 0) {
-    TXLSMMURowHeader* header = Cells(ASheet).AddRow(ARow, 0);
+    TXLSMMURowHeader* header = Cells(ASheet).FindRow(ARow);
+    if (!header) header = Cells(ASheet).AddRow(ARow, 0);  // AddRow would reset a header
     TXLSRowOptions options = header->RowOptions();
     options.Include(xroHidden);
     header->SetRowOptions(options);
