@@ -210,7 +210,7 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     if (t.Col1 > t.Col2 || t.Row1 > t.Row2 || !AreaInSheetLimits(t.Col1, t.Row1, t.Col2, t.Row2))
       return TXLSFormulaValue::Error(errRef);
     // An area no array could fill is refused before anything runs.
-    if (int64_t{TargetWidth()} * TargetHeight() > XLS_EVAL_MAXCELLS) return TXLSFormulaValue::Error(errNum);
+    if (int64_t{TargetWidth()} * TargetHeight() > XLS_ARRAY_MAXITEMS) return TXLSFormulaValue::Error(errNum);
   }
 
   TRun run = MakeRun(APtgs, APtgsSize, ATargetArea != nullptr, false);

@@ -34,10 +34,6 @@ using TAxGDIFormulaValueEvent = std::function<double(uint32_t AItemId)>;
 // Nested evaluation (names within names, INDIRECT of names, the formulas of
 // a data table) stops with #REF! past this depth.
 constexpr int32_t XLS_EVAL_MAXDEPTH = 64;
-// The most cells an array formula or data table may cover, and the most
-// elements an argument taken element by element may give; a larger target
-// area gives #NUM! without evaluating anything.
-constexpr int64_t XLS_EVAL_MAXCELLS = int64_t{1} << 21;
 // Warnings through the error manager: a worksheet function that failed (its
 // cell gets an error value), and a stored formula that could not be
 // evaluated at all.
