@@ -28,6 +28,10 @@ class TXLSCellMMU;
 class TXLSMatrix;
 class TValueStack;
 
+// The longest text a formula makes (that a cell holds); a longer result of
+// a concatenation is #VALUE!.
+constexpr size_t XLS_MAXTEXTLEN = 32767;
+
 // Walks a value element by element: a plain value or reference once, an
 // area row by row over its part inside the sheet's used area, an area list
 // area by area, an array row by row. A linked iterator walks a second value
@@ -63,13 +67,24 @@ public:
   void SetIgnoreError(bool AValue) { FIgnoreError = AValue; }
   TValStackIterator* Linked() const { return FLinked.get(); }
 
-private:
+  // The next iterator of the chain, made when there is none.
   TValStackIterator* AddLinked();
-  bool Step();
-  bool RowHidden(int32_t ARow) const;
+
+private:
+  void Start(const TXLSFormulaValue& AValue, bool AHaltOnError);
+  // Moves this iterator alone to its next element; false at the end.
+  bool Advance();
+  // Walks a rectangle clipped to the used area of ACells; false when
+  // nothing of it is left.
+  bool SetRect(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  bool NextInRect();
+  bool InHiddenRow() const;
 
   TValueStack& FOwner;
-  TXLSCellArea FDimension;  // used area of the sheet being walked
+  TXLSCellArea FWalk;  // the rectangle being walked, inside the used area
+  TXLSCellMMU* FWalkCells = nullptr;
+  bool FInRect = false;
+  bool FHaveRect = false;
   bool FIgnoreHidden = false;
   bool FIgnoreError = false;
   TXLSFormulaValue FFV;
@@ -206,6 +221,20 @@ private:
   void Grow();
   TXLSFormulaValue& PushSlot();
   void CheckOperands(int32_t ACount) const;
+  // The one value a reference, an area or an array stands for where one
+  // value is needed: an area its intersection cell, an array its first
+  // element; false with the error (#VALUE!) when there is none.
+  bool ScalarOf(const TXLSFormulaValue& AValue, TXLSFormulaValue& AScalar, TXc12CellError& AError) const;
+  // The final result of an area outside an array formula.
+  TXLSFormulaValue AreaResult(const TXLSFormulaValue& AValue) const;
+  // The results of the operators on two values.
+  TXLSFormulaValue ConcatValues(const TXLSFormulaValue& ALeft, const TXLSFormulaValue& ARight) const;
+  TXLSFormulaValue CompareValues(uint8_t AOperator, const TXLSFormulaValue& ALeft,
+                                 const TXLSFormulaValue& ARight) const;
+  TXLSFormulaValue UnaryValue(uint8_t AOperator, const TXLSFormulaValue& AValue) const;
+  // A cell, an array element or a plain value as a matrix number: texts that
+  // read as numbers count, other texts and empty values are 0.
+  TXc12CellError MatrixNumber(const TXLSFormulaValue& AValue, double& ANumber) const;
 
   int32_t FTop = -1;
   int32_t FArgIndex = -1;
