@@ -170,6 +170,23 @@ TEST_F(TEvaluatorTest, NamesAbsoluteRelativeAndComputed) {
   EXPECT_EQ(Eval(u"DIMS(WholeCol)", u"C5"), "\"C1:C1048576\"");
 }
 
+TEST_F(TEvaluatorTest, NamesHeldAsTextAreCompiledWhenUsed) {
+  // Packages give a name its text only.
+  Book.Num(u"D3", 6, 1);
+  Book.Manager.Workbook().DefinedNames().Add(u"Range", -1)->SetContent(u"Sheet2!$D$2:$D$4");
+  Book.Manager.Workbook().DefinedNames().Add(u"Rel", -1)->SetContent(u"B1*2");
+  Book.Manager.Workbook().DefinedNames().Add(u"Broken", -1)->SetContent(u"SUM(");
+  Book.Num(u"C5", 4);
+  InstallDims();
+  EXPECT_EQ(Eval(u"DIMS(Range)"), "\"D2:D4\"");
+  EXPECT_EQ(Eval(u"Range", u"A3"), "D3:6");
+  EXPECT_EQ(Eval(u"Rel", u"B5"), "8");
+  EXPECT_EQ(Eval(u"Broken"), "#NAME?");
+  // A changed text is compiled again.
+  Book.Manager.Workbook().DefinedNames().Items(1)->SetContent(u"B1*3");
+  EXPECT_EQ(Eval(u"Rel", u"B5"), "12");
+}
+
 TEST_F(TEvaluatorTest, NamesThatRecurseStopAtTheDepthBound) {
   DefineName(u"Loop", u"");
   DefineName(u"Loop", u"Loop+1");
@@ -206,6 +223,10 @@ TEST_F(TEvaluatorTest, Indirect) {
   EXPECT_EQ(Eval(u"INDIRECT(\"'[Book.xlsx]My ''Sheet'!A1\")"), "A1:11");
   EXPECT_EQ(Eval(u"INDIRECT(\"R[1]C\",FALSE)", u"B2"), "B3:6");
   EXPECT_EQ(Eval(u"INDIRECT(\"Nowhere!A1\")"), "#REF!");
+  // A quoted sheet name may hold "!".
+  Book.Manager.Worksheets().Items(2)->SetName(u"My!Sheet");
+  Book.Num(u"C1", 12, 2);
+  EXPECT_EQ(Eval(u"INDIRECT(\"'My!Sheet'!C1\")"), "C1:12");
   InstallDims();
   EXPECT_EQ(Eval(u"DIMS(INDIRECT(\"A1:B2\"))"), "\"A1:B2\"");
 }
@@ -285,6 +306,12 @@ TEST_F(TEvaluatorTest, FunctionsCalledElementByElementInArrayFormulas) {
   });
   EXPECT_EQ(ArrayFormula(u"MYFUNC({1;2;3})", u"E1:E3"), "2 | empty / 3 / 4");
   EXPECT_EQ(calls, (std::vector<std::string>{"1:0", "1:0", "1:0"}));
+  // A call whose arguments are all taken whole runs once, and its result
+  // spreads over the area.
+  Book.Num(u"G1", 1);
+  Book.Err(u"G2", errDiv0);
+  Book.Num(u"G3", 3);
+  EXPECT_EQ(ArrayFormula(u"IFERROR(G1:G3,0)", u"H1:H3"), "1 | empty / #DIV/0! / 3");
   // A function without argument classes is not called in an array formula.
   EXPECT_EQ(ArrayFormula(u"EDATE(1,2)", u"F1:F2"), "#N/A | empty / #N/A");
 }
