@@ -121,7 +121,7 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"information/isna Sheet2!C11 Sheet2!C12", "logical values as numbers"},
     {"information/isnumber Sheet2!A7 Sheet2!C12 Sheet2!C13 Sheet2!C14 Sheet2!C15 Sheet2!C16",
      "logical values as numbers: ISNUMBER(TRUE) is TRUE there"},
-    {"information/n Sheet2!A3", "logical values as numbers: N(TRUE)"},
+    {"information/n Sheet2!A3", "N(TRUE) gives 0 here, 1 in both other programs: a fault of the logical functions"},
     {"information/type Sheet2!A2", "logical values as numbers: TYPE(TRUE) is 1 there"},
     {"text/lower Sheet2!C10", "logical values as numbers: EXACT(...) = 1"},
     {"information/isblank Sheet2!A10", "LibreOffice looks into an area that does not meet the formula's row"},

@@ -370,6 +370,16 @@ TEST_F(TEvaluatorTest, AFailingUserFunctionGivesAnErrorAndAWarning) {
   EXPECT_EQ(Eval(u"BOOM(1)"), "#VALUE!");
   ASSERT_GE(Book.Errors.ErrorList()->Count(), 1);
   EXPECT_EQ(U8((*Book.Errors.ErrorList())[0]), "W4040: Function BOOM failed: Index out of range");
+  // A handler that evaluates again fails the same way; the formula that
+  // called it is not disturbed.
+  Handler.SetOnUserFunction([&](const std::u16string&, TXLSUserFuncData& AData) {
+    AData.SetResultAsFloat(1);
+    Eval(u"1+1");
+  });
+  EXPECT_EQ(Eval(u"10+AGAIN(2)*3"), "#VALUE!");
+  EXPECT_EQ(U8(Book.Errors.ErrorList()->Strings(Book.Errors.ErrorList()->Count() - 1)),
+            "W4040: Function AGAIN failed: A formula is evaluated while another one is");
+  EXPECT_EQ(Eval(u"10+2*3"), "16");
 }
 
 // ---- Dispatch ---------------------------------------------------------------------------------------

@@ -197,6 +197,13 @@ TXLSFormulaEvaluator::TRun TXLSFormulaEvaluator::MakeRun(const TXLSPtgs* APtgs, 
 TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                                                 const TXLSPtgs* APtgs, int32_t APtgsSize,
                                                 const TXLSFormulaArea* ATargetArea) {
+  // A handler of a function called by name that evaluates again would
+  // clear the stack under the formula that called it.
+  if (FRunning) throw EXLSException("A formula is evaluated while another one is");
+  struct TRunning {
+    bool& Flag;
+    ~TRunning() { Flag = false; }
+  } running{FRunning = true};
   FVolatile = false;
   FIsExcel97 = false;
   FDepth = 0;

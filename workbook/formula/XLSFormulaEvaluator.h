@@ -195,6 +195,7 @@ private:
   bool FVolatile = false;
   bool FIsExcel97 = false;
   int32_t FDepth = 0;
+  bool FRunning = false;
   TAxGDIFormulaValueEvent FEvGDIValue;
   // Names compiled from their text: the text and sheet they were compiled
   // for, and the code.
