@@ -17,32 +17,8 @@ using test::ValueText;
 using V = TXLSFormulaValue;
 
 // A workbook with a stack whose formula sits at a given cell of sheet 1.
-struct TStackTest : ::testing::Test {
-  test::TEvalTestWorkbook Book;
-  TValueStack Stack{Book.Manager};
+struct TStackTest : ::testing::Test, test::TEvalStackFixture {
   TFormatSettings French = TFormatSettings::French();
-
-  void At(std::u16string_view ARef, bool AArray = false) {
-    int32_t col = 0, row = 0;
-    test::TEvalTestWorkbook::Pos(ARef, col, row);
-    Stack.Clear(AArray, 0, col, row);
-  }
-  V Area(std::u16string_view ARef, int32_t ASheet = 0) {
-    V v;
-    EXPECT_TRUE(A1TextToArea(ARef, v.Col1, v.Row1, v.Col2, v.Row2)) << U8(ARef);
-    v.RefType = xfrtArea;
-    v.Cells = &Book.Cells(ASheet);
-    return v;
-  }
-  V Ref(std::u16string_view ARef, int32_t ASheet = 0) {
-    int32_t col = 0, row = 0;
-    test::TEvalTestWorkbook::Pos(ARef, col, row);
-    return CellRefValue(&Book.Cells(ASheet), col, row);
-  }
-  V Array(const std::vector<std::vector<V>>& ARows) {
-    Stack.Push(ArrayOf(ARows));
-    return Stack.Pop();
-  }
   // Every element the main iterator yields, as "A1:5" or "5".
   std::string Walk(const V& AValue, bool AHaltOnError = false) {
     TValStackIterator& it = Stack.Iterator();

@@ -178,7 +178,10 @@ public:
   bool PopResStr(std::u16string& AValue, bool AEmptyOk);
   bool PopResDateTime(double& AValue);
   bool PopResCellsSource(TXLSCellsSource*& ASource);
-  // The caller owns the array(s).
+  // An array sized by CreateFV, in VectorMode, filled by FillArrayFloat
+  // (AFloat) or FillArray. The caller owns it.
+  std::unique_ptr<TXLSArrayItem> ValueToArray(const TXLSFormulaValue& AValue, bool AFloat) const;
+  // ValueToArray of the next argument(s). The caller owns the array(s).
   std::unique_ptr<TXLSArrayItem> PopResArray(bool AFloat);
   void PopResArrays(std::unique_ptr<TXLSArrayItem>& A1, std::unique_ptr<TXLSArrayItem>& A2, bool AFloat);
   // As the readers, from the top of the stack (operators).
@@ -225,6 +228,9 @@ private:
   // value is needed: an area its intersection cell, an array its first
   // element; false with the error (#VALUE!) when there is none.
   bool ScalarOf(const TXLSFormulaValue& AValue, TXLSFormulaValue& AScalar, TXc12CellError& AError) const;
+  // A plain value as a number: ValueAsFloat's table, texts read as dates
+  // too when ADates is set.
+  bool ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, double& ANumber, TXc12CellError& AError) const;
   // The final result of an area outside an array formula.
   TXLSFormulaValue AreaResult(const TXLSFormulaValue& AValue) const;
   // The results of the operators on two values.
