@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "EvalTestWorkbook.h"
@@ -51,6 +52,8 @@ TEST_F(TStackTest, PushPopPeekAndGrowth) {
   EXPECT_EQ(ValueText(Stack.Pop()), "\"t\"");
   EXPECT_EQ(ValueText(Stack.Pop()), "#N/A");
   EXPECT_EQ(ValueText(Stack.Pop()), "#DIV/0!");
+  Stack.Push(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ValueText(Stack.Pop()), "#NUM!");
   Stack.SetTopError(errRef);
   EXPECT_EQ(ValueText(Stack.Peek(0)), "#REF!");
   // Clear starts over.
@@ -294,6 +297,9 @@ TEST_F(TStackTest, KindsErrorsAndCells) {
   EXPECT_EQ(cell(u"B4", true), "3");
   EXPECT_EQ(cell(u"A2", true), "#NUM!");
   EXPECT_EQ(cell(u"Z1", true), "e0");
+  Book.Num(u"C1", -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(cell(u"C1", false), "#NUM!");
+  EXPECT_EQ(cell(u"C1", true), "#NUM!");
   EXPECT_TRUE(Stack.CellIsBlank(&Book.Cells(), 1, 4));
   EXPECT_TRUE(Stack.CellIsBlank(&Book.Cells(), 1, 9));
   EXPECT_FALSE(Stack.CellIsBlank(&Book.Cells(), 1, 3));

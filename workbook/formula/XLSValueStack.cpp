@@ -289,7 +289,10 @@ TXLSFormulaValue& TValueStack::PushSlot() {
 }
 
 void TValueStack::Push() { PushSlot(); }
-void TValueStack::Push(double AValue) { PushSlot() = TXLSFormulaValue::Float(AValue); }
+// An infinity or a NaN never becomes a value: it is #NUM!.
+void TValueStack::Push(double AValue) {
+  PushSlot() = std::isfinite(AValue) ? TXLSFormulaValue::Float(AValue) : TXLSFormulaValue::Error(errNum);
+}
 void TValueStack::Push(bool AValue) { PushSlot() = TXLSFormulaValue::Boolean(AValue); }
 void TValueStack::Push(TXc12CellError AValue) { PushSlot() = TXLSFormulaValue::Error(AValue); }
 void TValueStack::Push(const std::u16string& AValue) { PushSlot() = TXLSFormulaValue::String(AValue); }
@@ -737,7 +740,12 @@ TXc12CellError TValueStack::CellAsFloat(TXLSCellMMU* ACells, int32_t ACol, int32
   ANumber = 0.0;
   AEmpty = true;
   if (!ACells || !CellInSheetLimits(ACol, ARow)) return errUnknown;
-  if (!AIncludeText) return ACells->AsFloat(ACol, ARow, ANumber, AEmpty);
+  if (!AIncludeText) {
+    const TXc12CellError error = ACells->AsFloat(ACol, ARow, ANumber, AEmpty);
+    if (error != errUnknown || std::isfinite(ANumber)) return error;
+    ANumber = 0.0;
+    return errNum;
+  }
   TXLSFormulaValue v;
   ReadCellValue(ACells, ACol, ARow, v);
   AEmpty = v.ValType == xfvtUnknown ||

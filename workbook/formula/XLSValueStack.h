@@ -127,7 +127,7 @@ public:
 
   // ---- Push.
   void Push();  // an empty value
-  void Push(double AValue);
+  void Push(double AValue);  // #NUM! for an infinity or a NaN
   void Push(bool AValue);
   void Push(TXc12CellError AValue);
   void Push(const std::u16string& AValue);
