@@ -107,6 +107,18 @@ TEST_F(TStackTest, TheFunctionCallProtocol) {
   EXPECT_EQ(ValueText(Stack.Peek(0)), "42");
   EXPECT_EQ(ValueText(Stack.Peek(1)), "99");
   EXPECT_EQ(test::MessageOf<EXLSException>([&] { Stack.SetResult(3); }), "Empty stack");
+  // PeekFloat reads in place and pushes what fails.
+  double number = 0;
+  Stack.Push(u"2");
+  EXPECT_TRUE(Stack.PeekFloat(0, number));
+  EXPECT_EQ(number, 2.0);
+  Stack.Push(u"abc");
+  EXPECT_FALSE(Stack.PeekFloat(0, number));
+  EXPECT_EQ(ValueText(Stack.Pop()), "#VALUE!");
+  Stack.Push();
+  EXPECT_FALSE(Stack.PeekFloat(0, number));
+  EXPECT_EQ(ValueText(Stack.Pop()), "#VALUE!");
+  EXPECT_EQ(Stack.Count(), 5);
   Stack.SetResult(0);
   EXPECT_THROW(Stack.PopRes(), EXLSException);
 }
@@ -425,6 +437,11 @@ TEST_F(TStackTest, CellsSources) {
   ASSERT_TRUE(Stack.PopResCellsSource(source));
   EXPECT_EQ(source->Width(), 2);
   EXPECT_EQ(source->GetAsFloat(1, 1), 7.0);
+  V xarea = Area(u"B2:C3");
+  xarea.RefType = xfrtXArea;
+  Stack.Push(xarea);
+  Stack.SetResult(1);
+  EXPECT_EQ(test::MessageOf<EXLSException>([&] { Stack.PopResCellsSource(source); }), "TODO XArea");
 }
 
 // ---- The iterator ----------------------------------------------------------------------------
