@@ -34,8 +34,13 @@ constexpr size_t XLS_MAXTEXTLEN = 32767;
 
 // Walks a value element by element: a plain value or reference once, an
 // area row by row over its part inside the sheet's used area, an area list
-// area by area, an array row by row. A linked iterator walks a second value
-// in step.
+// area by area (each clipped to its own sheet's used area), an array row by
+// row. A cell of an area comes as a reference to that cell (xfrtRef, with
+// its coordinates and content), so functions can tell it from a value typed
+// into the formula; array elements come as plain values. A linked iterator
+// walks a second value in step; Next moves the whole chain, and skipping
+// (hidden rows of the walked sheet, errors with IgnoreError) skips the whole
+// step so that the chain stays in step.
 class TValStackIterator {
 public:
   explicit TValStackIterator(TValueStack& AOwner);
@@ -188,13 +193,18 @@ public:
   std::unique_ptr<TXLSArrayItem> PopArray(bool AFloat);
   void PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1, std::unique_ptr<TXLSArrayItem>& AArr2, bool AFloat);
 
-  // ---- Conversions.
+  // ---- Conversions. Where one value is needed, an area stands for its
+  // intersection cell with the formula cell (a one-cell area for its cell
+  // wherever the formula is; #VALUE! without one), an array for its first
+  // element, an area list for #VALUE!.
   // True when the value is not empty.
   bool ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
   TXc12CellError ValueAsBoolean(const TXLSFormulaValue& AValue, bool& ABool) const;
   TXc12CellError ValueAsString(const TXLSFormulaValue& AValue, std::u16string& AText) const;
   TXc12CellError ValueError(const TXLSFormulaValue& AValue) const;
   TXc12CellError ValueKind(const TXLSFormulaValue& AValue, TXLSFormulaValueType& AKind) const;
+  // The strict conversion of integer arguments: of a cell only a number or
+  // an error counts (answer false otherwise); typed texts are numbers only.
   bool ArgAsNumber(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
   bool IntersectArea(const TXLSFormulaValue& AValue, int32_t& ACol, int32_t& ARow) const;
   bool AreaToRef(TXLSFormulaValue& AValue) const;
