@@ -165,9 +165,10 @@ public:
   TXLSFormulaValue& Peek(int32_t ALevel);
   TXLSFormulaValue& PeekRes(int32_t ALevel);
   bool PeekFloat(int32_t ALevel, double& AValue);
-  // The formula's final result: an area outside an array formula becomes
-  // the cell seen from the formula cell; an empty result the float 0. True
-  // when the result is a plain value.
+  // The formula's final result. Outside an array formula an area becomes
+  // its intersection cell with the formula cell (#VALUE! without one, #REF!
+  // when the formula cell lies inside it) and an area list #VALUE!; an empty
+  // plain result becomes the float 0. True when the result is a plain value.
   bool PopResult(TXLSFormulaValue& AValue);
   void SetTopError(TXc12CellError AError);
 
