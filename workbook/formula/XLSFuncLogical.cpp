@@ -63,7 +63,17 @@ struct TBooleanScan {
 
   void Add(const TValueStack& AStack, const TXLSFormulaValue& AValue) {
     bool value = false;
-    const TXc12CellError error = AStack.ValueAsBoolean(AValue, value);
+    TXc12CellError error = errUnknown;
+    if (AValue.ValType == xfvtString) {
+      // Only the words TRUE and FALSE count; a text holding a number does
+      // not (AND("1", 1) is #VALUE!).
+      if (SameText(AValue.vStr, AStack.Format().StrTRUE))
+        value = true;
+      else if (!SameText(AValue.vStr, AStack.Format().StrFALSE))
+        error = errValue;
+    } else {
+      error = AStack.ValueAsBoolean(AValue, value);
+    }
     if (error != errUnknown) {
       Error = error;
       return;
@@ -75,10 +85,10 @@ struct TBooleanScan {
 };
 
 // Takes every argument, the last first, into the scan. A value written into
-// the formula (or computed) is converted whatever it is; the cells of a
-// reference and the elements of an array that hold nothing or a text are
-// passed over, as the files' own results show (AND(TRUE(), A1) with A1
-// empty is TRUE, AND(A1) alone #VALUE!).
+// the formula (or computed) counts whatever it is; the cells of a reference
+// and the elements of an array that hold nothing or a text are passed over,
+// as the results stored in workbook files show (AND(TRUE(), A1) with A1
+// empty or holding "TRUE" is TRUE, AND(A1) alone #VALUE!).
 void ScanBooleans(TXLSFuncCall& ACall, TBooleanScan& AScan) {
   TValueStack& stack = ACall.Stack;
   for (int32_t i = 0; i < ACall.ArgCount && !AScan.Done(); ++i) {
@@ -183,8 +193,7 @@ void DoIsFunction(TXLSFuncCall& ACall) {
   switch (ACall.FuncId) {
     case kFuncIsNA: result = stack.ValueError(value) == errNA; break;
     case kFuncIsError: result = stack.ValueError(value) != errUnknown; break;
-    // Every error but #N/A, which ISNA is for: the files' results and the
-    // other spreadsheet programs agree on that.
+    // Every error but #N/A, which ISNA is for.
     case kFuncIsErr: result = value.ValType == xfvtError && value.vErr != errNA; break;
     case kFuncIsText: result = value.ValType == xfvtString; break;
     case kFuncIsNumber: result = value.ValType == xfvtFloat; break;
@@ -196,7 +205,9 @@ void DoIsFunction(TXLSFuncCall& ACall) {
       break;
     }
     case kFuncIsBlank:
-      if (value.RefType == xfrtArea && !stack.AreaToRef(value)) value.RefType = xfrtRef;  // the top-left cell
+      // An area without a cell in the formula's row or column is no blank
+      // cell.
+      if (value.RefType == xfrtArea) stack.AreaToRef(value);
       result = value.RefType == xfrtRef && stack.CellIsBlank(value.Cells, value.Col1, value.Row1);
       break;
     case kFuncIsRef:
@@ -213,7 +224,7 @@ void DoN(TXLSFuncCall& ACall) {
   if (IsScalar(value) && value.ValType == xfvtFloat)
     stack.Push(value.vFloat);
   else if (IsScalar(value) && value.ValType == xfvtError)
-    stack.Push(value.vErr);  // an error stays one, as the files' results show
+    stack.Push(value.vErr);  // an error stays the error
   else
     stack.Push(0.0);
 }
@@ -226,6 +237,7 @@ void DoType(TXLSFuncCall& ACall) {
     code = 64;
   } else if (IsScalar(value) || (value.RefType == xfrtArea && stack.AreaToRef(value))) {
     switch (value.ValType) {
+      case xfvtUnknown:  // an empty cell reads as the number 0
       case xfvtFloat: code = 1; break;
       case xfvtString: code = 2; break;
       case xfvtBoolean: code = 4; break;
