@@ -6,15 +6,19 @@
 // reading a file does, so that walks over whole columns see it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "support/PlainClassFactory.h"
+#include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSPtgs.h"
+#include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -84,7 +88,8 @@ public:
 
   // Hides a zero-based row (its header is made when missing).
   void HideRow(int32_t ARow, int32_t ASheet = 0) {
-    TXLSMMURowHeader* header = Cells(ASheet).AddRow(ARow, 0);
+    TXLSMMURowHeader* header = Cells(ASheet).FindRow(ARow);
+    if (!header) header = Cells(ASheet).AddRow(ARow, 0);  // AddRow would reset a header
     TXLSRowOptions options = header->RowOptions();
     options.Include(xroHidden);
     header->SetRowOptions(options);
@@ -100,5 +105,54 @@ private:
     cells.CalcDimensions();
   }
 };
+
+// An array from rows of plain values ({{1, 2}, {3, 4}} is two rows);
+// values of no scalar kind leave their element unset.
+inline std::unique_ptr<TXLSArrayItem> ArrayOf(const std::vector<std::vector<TXLSFormulaValue>>& ARows) {
+  const int32_t height = static_cast<int32_t>(ARows.size());
+  const int32_t width = height ? static_cast<int32_t>(ARows[0].size()) : 0;
+  auto array = std::make_unique<TXLSArrayItem>(width, height);
+  for (int32_t r = 0; r < height; ++r)
+    for (int32_t c = 0; c < width && c < static_cast<int32_t>(ARows[static_cast<size_t>(r)].size()); ++c)
+      array->Add(c, r, ARows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+  return array;
+}
+
+// A value as short text for comparisons: 5, "abc", TRUE, #N/A, empty; a
+// reference with its content (B2:5), an area (A1:B3), an area list
+// ((A1:B2,C3)), an array row by row ({1,2;3,4}).
+inline std::string ValueText(const TXLSFormulaValue& AValue) {
+  const auto scalar = [](const TXLSFormulaValue& v) -> std::string {
+    switch (v.ValType) {
+      case xfvtFloat: return U8(FloatToShortestText(v.vFloat));
+      case xfvtBoolean: return v.vBool ? "TRUE" : "FALSE";
+      case xfvtError: return U8(XLSErrorText(v.vErr));
+      case xfvtString: return "\"" + U8(v.vStr) + "\"";
+      case xfvtUnknown: return "empty";
+      default: return "kind" + std::to_string(v.ValType);
+    }
+  };
+  switch (AValue.RefType) {
+    case xfrtNone: return scalar(AValue);
+    case xfrtRef: return U8(CellToA1Text(AValue.Col1, AValue.Row1)) + ":" + scalar(AValue);
+    case xfrtArea: return U8(AreaToA1Text(AValue.Col1, AValue.Row1, AValue.Col2, AValue.Row2));
+    case xfrtAreaList: {
+      std::string text = "(";
+      for (int32_t i = 0; i < AValue.AreaList()->Count(); ++i)
+        text += (i ? "," : "") + U8(AValue.AreaList()->Items(i)->AsString());
+      return text + ")";
+    }
+    case xfrtArray:
+    case xfrtArrayArg: {
+      const TXLSArrayItem& a = *AValue.Array();
+      std::string text = "{";
+      for (int32_t r = 0; r < a.Height(); ++r)
+        for (int32_t c = 0; c < a.Width(); ++c)
+          text += (c ? "," : r ? ";" : "") + scalar(a.GetAsFormulaValue(c, r));
+      return text + "}";
+    }
+    default: return "reftype" + std::to_string(AValue.RefType);
+  }
+}
 
 }  // namespace xls::test

@@ -180,9 +180,11 @@ void TXLSArrayItem::SetSize(int32_t AWidth, int32_t AHeight) {
 }
 
 bool TXLSArrayItem::Wrap(int32_t& ACol, int32_t& ARow) const {
-  if (FVectorMode && IsVector()) {
-    if (ACol >= Width()) ACol = 0;
-    if (ARow >= Height()) ARow = 0;
+  // A vector repeats along the axis on which it has one element only: a
+  // column across columns, a row down rows, a single element everywhere.
+  if (FVectorMode) {
+    if (Width() == 1 && ACol >= 1) ACol = 0;
+    if (Height() == 1 && ARow >= 1) ARow = 0;
   }
   return ACol >= 0 && ARow >= 0 && ACol < Width() && ARow < Height();
 }
@@ -424,6 +426,8 @@ bool FormulaValueToVarValue(const TXLSFormulaValue& AValue, TXLSVarValue& AVar) 
 
 bool ParseCriterion(std::u16string_view AText, TXLSDbCondOperator& AOp, TXLSVarValue& AValue,
                     const TFormatSettings& AFormat) {
+  // A text without a comparison is a value as any other: "10" matches the
+  // number 10 as "5" matches 5 and ">=10" the numbers from 10 on.
   if (AText.size() < 2) return ParseCriterionValue(AText, AValue, AFormat);
   size_t length = 1;
   TXLSDbCondOperator op;
@@ -437,7 +441,7 @@ bool ParseCriterion(std::u16string_view AText, TXLSDbCondOperator& AOp, TXLSVarV
       op = AText[1] == u'=' ? xdcoGE : xdcoGT;
       length = op == xdcoGE ? 2 : 1;
       break;
-    default: return false;
+    default: return ParseCriterionValue(AText, AValue, AFormat);
   }
   AOp = op;
   return ParseCriterionValue(AText.substr(length), AValue, AFormat);

@@ -138,9 +138,9 @@ public:
   void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue);
   void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue);
 
-  // Getters apply the vector wrap (VectorMode and a vector: an index past
-  // the width or height reads index 0); a position outside answers the
-  // default (0.0, false, errUnknown, "").
+  // Getters apply the vector wrap (in VectorMode an array one column wide
+  // reads column 0 for every column, one row high row 0 for every row); a
+  // position outside answers the default (0.0, false, errUnknown, "").
   double GetAsFloat(int32_t ACol, int32_t ARow) const;
   bool GetAsBoolean(int32_t ACol, int32_t ARow) const;
   TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const;
@@ -231,7 +231,8 @@ void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaV
 // AVar #VALUE! and answers false.
 bool FormulaValueToVarValue(const TXLSFormulaValue& AValue, TXLSVarValue& AVar);
 // An optional comparison prefix ("<", "<=", "<>", "=", ">=", ">") and the
-// value; AOp is left as the caller set it when there is no prefix.
+// value behind it, read by ParseCriterionValue whether or not there is a
+// prefix; AOp is left as the caller set it when there is none. True.
 bool ParseCriterion(std::u16string_view AText, TXLSDbCondOperator& AOp, TXLSVarValue& AValue,
                     const TFormatSettings& AFormat);
 // A number, a date/time (serial), "TRUE"/"FALSE", an error text or a string.
