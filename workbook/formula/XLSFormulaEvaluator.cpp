@@ -1313,6 +1313,16 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     if ((kind == xefatRef || kind == xefatValue) && TakesElements(args[static_cast<size_t>(i)]))
       elements[static_cast<size_t>(i)] = ValueToArray(args[static_cast<size_t>(i)], width, height);
   }
+  if (std::all_of(elements.begin(), elements.end(), [](const TXLSArrayItem* e) { return e == nullptr; })) {
+    // Every argument is taken whole: one call answers for every position
+    // (a function that takes an area whole may answer an array for it).
+    for (const TXLSFormulaValue& arg : args) s.Push(arg);
+    if (ARow)
+      RunFunction(*ARow, AArgCount, AFixed);
+    else
+      CallUserFunction(AUserName, AArgCount);
+    return;
+  }
   auto result = std::make_unique<TXLSArrayItem>(width, height);
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
