@@ -18,6 +18,7 @@
 #include "support/PlainClassFactory.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSPtgs.h"
+#include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
@@ -117,6 +118,43 @@ inline std::unique_ptr<TXLSArrayItem> ArrayOf(const std::vector<std::vector<TXLS
       array->Add(c, r, ARows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
   return array;
 }
+
+// A workbook and a value stack working on it, with values made from A1
+// text. Arrays made here belong to the fixture and outlive the stack's Clear.
+struct TEvalStackFixture {
+  TEvalTestWorkbook Book;
+  TValueStack Stack{Book.Manager};
+  std::vector<std::unique_ptr<TXLSArrayItem>> Arrays;
+
+  // Prepares the stack for a formula at a cell of the first sheet.
+  void At(std::u16string_view ARef, bool AArrayFormula = false) {
+    int32_t col = 0, row = 0;
+    TEvalTestWorkbook::Pos(ARef, col, row);
+    Stack.Clear(AArrayFormula, 0, col, row);
+  }
+  // An area ("A1:B3", "A:A") of a sheet.
+  TXLSFormulaValue Area(std::u16string_view ARef, int32_t ASheet = 0) {
+    TXLSFormulaValue v;
+    if (!A1TextToArea(ARef, v.Col1, v.Row1, v.Col2, v.Row2))
+      throw EXLSException("Bad area reference in test: " + U8(ARef));
+    v.RefType = xfrtArea;
+    v.Cells = &Book.Cells(ASheet);
+    return v;
+  }
+  // A reference to one cell with its content.
+  TXLSFormulaValue Ref(std::u16string_view ARef, int32_t ASheet = 0) {
+    int32_t col = 0, row = 0;
+    TEvalTestWorkbook::Pos(ARef, col, row);
+    return CellRefValue(&Book.Cells(ASheet), col, row);
+  }
+  TXLSFormulaValue Array(const std::vector<std::vector<TXLSFormulaValue>>& ARows) {
+    Arrays.push_back(ArrayOf(ARows));
+    TXLSFormulaValue v;
+    v.RefType = xfrtArray;
+    v.vSource = Arrays.back().get();
+    return v;
+  }
+};
 
 // A value as short text for comparisons: 5, "abc", TRUE, #N/A, empty; a
 // reference with its content (B2:5), an area (A1:B3), an area list

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "EvalTestWorkbook.h"
@@ -192,6 +193,14 @@ TEST(FormulaReadCell, EveryKindOfCell) {
     EXPECT_EQ(v.Empty, row == 9);
     EXPECT_EQ(v.RefType, row == 9 ? xfrtArea : xfrtNone);
   }
+  // Numbers a formula cannot hold read as #NUM!.
+  wb.Num(u"B1", std::numeric_limits<double>::infinity());
+  wb.FormulaNum(u"B2", std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(ValueText(CellRefValue(&wb.Cells(), 1, 0)), "B1:#NUM!");
+  EXPECT_EQ(ValueText(CellRefValue(&wb.Cells(), 1, 1)), "B2:#NUM!");
+  TXLSCellsSource source(&wb.Cells(), 1, 0, 1, 1);
+  EXPECT_EQ(source.GetAsFloat(1, 0), 0.0);
+  EXPECT_EQ(source.LastError(), errNum);
   V outside;
   ReadCellValue(&wb.Cells(), XLS_MAXCOL + 1, 0, outside);
   EXPECT_TRUE(outside.Empty);

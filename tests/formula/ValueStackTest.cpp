@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "EvalTestWorkbook.h"
@@ -17,32 +18,8 @@ using test::ValueText;
 using V = TXLSFormulaValue;
 
 // A workbook with a stack whose formula sits at a given cell of sheet 1.
-struct TStackTest : ::testing::Test {
-  test::TEvalTestWorkbook Book;
-  TValueStack Stack{Book.Manager};
+struct TStackTest : ::testing::Test, test::TEvalStackFixture {
   TFormatSettings French = TFormatSettings::French();
-
-  void At(std::u16string_view ARef, bool AArray = false) {
-    int32_t col = 0, row = 0;
-    test::TEvalTestWorkbook::Pos(ARef, col, row);
-    Stack.Clear(AArray, 0, col, row);
-  }
-  V Area(std::u16string_view ARef, int32_t ASheet = 0) {
-    V v;
-    EXPECT_TRUE(A1TextToArea(ARef, v.Col1, v.Row1, v.Col2, v.Row2)) << U8(ARef);
-    v.RefType = xfrtArea;
-    v.Cells = &Book.Cells(ASheet);
-    return v;
-  }
-  V Ref(std::u16string_view ARef, int32_t ASheet = 0) {
-    int32_t col = 0, row = 0;
-    test::TEvalTestWorkbook::Pos(ARef, col, row);
-    return CellRefValue(&Book.Cells(ASheet), col, row);
-  }
-  V Array(const std::vector<std::vector<V>>& ARows) {
-    Stack.Push(ArrayOf(ARows));
-    return Stack.Pop();
-  }
   // Every element the main iterator yields, as "A1:5" or "5".
   std::string Walk(const V& AValue, bool AHaltOnError = false) {
     TValStackIterator& it = Stack.Iterator();
@@ -75,6 +52,8 @@ TEST_F(TStackTest, PushPopPeekAndGrowth) {
   EXPECT_EQ(ValueText(Stack.Pop()), "\"t\"");
   EXPECT_EQ(ValueText(Stack.Pop()), "#N/A");
   EXPECT_EQ(ValueText(Stack.Pop()), "#DIV/0!");
+  Stack.Push(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ValueText(Stack.Pop()), "#NUM!");
   Stack.SetTopError(errRef);
   EXPECT_EQ(ValueText(Stack.Peek(0)), "#REF!");
   // Clear starts over.
@@ -128,6 +107,18 @@ TEST_F(TStackTest, TheFunctionCallProtocol) {
   EXPECT_EQ(ValueText(Stack.Peek(0)), "42");
   EXPECT_EQ(ValueText(Stack.Peek(1)), "99");
   EXPECT_EQ(test::MessageOf<EXLSException>([&] { Stack.SetResult(3); }), "Empty stack");
+  // PeekFloat reads in place and pushes what fails.
+  double number = 0;
+  Stack.Push(u"2");
+  EXPECT_TRUE(Stack.PeekFloat(0, number));
+  EXPECT_EQ(number, 2.0);
+  Stack.Push(u"abc");
+  EXPECT_FALSE(Stack.PeekFloat(0, number));
+  EXPECT_EQ(ValueText(Stack.Pop()), "#VALUE!");
+  Stack.Push();
+  EXPECT_FALSE(Stack.PeekFloat(0, number));
+  EXPECT_EQ(ValueText(Stack.Pop()), "#VALUE!");
+  EXPECT_EQ(Stack.Count(), 5);
   Stack.SetResult(0);
   EXPECT_THROW(Stack.PopRes(), EXLSException);
 }
@@ -318,6 +309,9 @@ TEST_F(TStackTest, KindsErrorsAndCells) {
   EXPECT_EQ(cell(u"B4", true), "3");
   EXPECT_EQ(cell(u"A2", true), "#NUM!");
   EXPECT_EQ(cell(u"Z1", true), "e0");
+  Book.Num(u"C1", -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(cell(u"C1", false), "#NUM!");
+  EXPECT_EQ(cell(u"C1", true), "#NUM!");
   EXPECT_TRUE(Stack.CellIsBlank(&Book.Cells(), 1, 4));
   EXPECT_TRUE(Stack.CellIsBlank(&Book.Cells(), 1, 9));
   EXPECT_FALSE(Stack.CellIsBlank(&Book.Cells(), 1, 3));
@@ -443,6 +437,11 @@ TEST_F(TStackTest, CellsSources) {
   ASSERT_TRUE(Stack.PopResCellsSource(source));
   EXPECT_EQ(source->Width(), 2);
   EXPECT_EQ(source->GetAsFloat(1, 1), 7.0);
+  V xarea = Area(u"B2:C3");
+  xarea.RefType = xfrtXArea;
+  Stack.Push(xarea);
+  Stack.SetResult(1);
+  EXPECT_EQ(test::MessageOf<EXLSException>([&] { Stack.PopResCellsSource(source); }), "TODO XArea");
 }
 
 // ---- The iterator ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "workbook/formula/XLSFormulaValue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/DateText.h"
@@ -330,6 +331,7 @@ double TXLSCellsSource::GetAsFloat(int32_t ACol, int32_t ARow) {
       return 0.0;
     }
     FError = FCells->AsFloat(ACol, ARow, value, FEmpty);
+    if (FError == errUnknown && !std::isfinite(value)) FError = errNum;
     return FError != errUnknown ? 0.0 : value;
   }
   if (!FArray || ACol < 0 || ARow < 0 || ACol >= FArray->Width() || ARow >= FArray->Height()) {
@@ -398,6 +400,11 @@ void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaV
       AValue.vErr = ACells->GetFormulaValError(cell);
       break;
     default: AValue.ValType = xfvtUnknown; break;
+  }
+  // A file may store an infinity or a NaN; formulas see #NUM! instead.
+  if (AValue.ValType == xfvtFloat && !std::isfinite(AValue.vFloat)) {
+    AValue.ValType = xfvtError;
+    AValue.vErr = errNum;
   }
 }
 

@@ -223,7 +223,7 @@ TXLSFormulaValue CellRefValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow);
 
 // Reads one cell into AValue. A missing cell sets Empty and xfvtUnknown and
 // leaves RefType; an existing one clears Empty, sets RefType xfrtNone and its
-// content (a formula's cached result).
+// content (a formula's cached result); a stored infinity or NaN reads #NUM!.
 void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaValue& AValue);
 
 // ---- Criteria.

@@ -144,6 +144,21 @@ void AppendAreas(TCellAreas& AList, const TCellAreas& ASource) {
   }
 }
 
+// A result of AWidth x AHeight whose element at each position both operands
+// cover is AElement(column, row), a plain value; elsewhere #N/A.
+template <class TElement>
+std::unique_ptr<TXLSArrayItem> CombineArrays(const TXLSArrayItem& A, const TXLSArrayItem& B, int32_t AWidth,
+                                             int32_t AHeight, TElement AElement) {
+  auto result = std::make_unique<TXLSArrayItem>(AWidth, AHeight);
+  for (int32_t c = 0; c < AWidth; ++c)
+    for (int32_t r = 0; r < AHeight; ++r)
+      if (A.GetHit(c, r) && B.GetHit(c, r))
+        result->Add(c, r, AElement(c, r));
+      else
+        result->SetAsError(c, r, errNA);
+  return result;
+}
+
 // The extent of an element-by-element result along one axis: an operand of
 // extent 1 repeats along the other's, otherwise the shorter one decides.
 int32_t BroadcastExtent(int32_t A, int32_t B) {
@@ -314,25 +329,13 @@ void TValueStack::OpArrayFloat(uint8_t AOperator) {
   PopArrays(a, b, true);
   const int32_t width = BroadcastExtent(a->Width(), b->Width());
   const int32_t height = BroadcastExtent(a->Height(), b->Height());
-  auto result = std::make_unique<TXLSArrayItem>(width, height);
-  for (int32_t c = 0; c < width; ++c)
-    for (int32_t r = 0; r < height; ++r) {
-      if (!a->GetHit(c, r) || !b->GetHit(c, r)) {
-        result->SetAsError(c, r, errNA);
-        continue;
-      }
-      const TXLSVarValue& x = a->Items(c, r);
-      const TXLSVarValue& y = b->Items(c, r);
-      if (x.ValType == xfvtFloat && y.ValType == xfvtFloat)
-        result->Add(c, r, FloatResult(AOperator, x.vFloat, y.vFloat));
-      else if (x.ValType == xfvtError)
-        result->SetAsError(c, r, x.vErr);
-      else if (y.ValType == xfvtError)
-        result->SetAsError(c, r, y.vErr);
-      else
-        result->SetAsError(c, r, errValue);
-    }
-  Push(std::move(result));
+  Push(CombineArrays(*a, *b, width, height, [&](int32_t c, int32_t r) {
+    const TXLSVarValue& x = a->Items(c, r);
+    const TXLSVarValue& y = b->Items(c, r);
+    if (x.ValType == xfvtFloat && y.ValType == xfvtFloat) return FloatResult(AOperator, x.vFloat, y.vFloat);
+    if (x.ValType == xfvtError) return TXLSFormulaValue::Error(x.vErr);
+    return TXLSFormulaValue::Error(y.ValType == xfvtError ? y.vErr : errValue);
+  }));
 }
 
 // Concatenation and comparison share the walk over the larger size.
@@ -344,17 +347,10 @@ void TValueStack::OpArrayBoolean(uint8_t AOperator) {
   PopArrays(a, b, false);
   const int32_t width = std::max(a->Width(), b->Width());
   const int32_t height = std::max(a->Height(), b->Height());
-  auto result = std::make_unique<TXLSArrayItem>(width, height);
-  for (int32_t c = 0; c < width; ++c)
-    for (int32_t r = 0; r < height; ++r) {
-      if (!a->GetHit(c, r) || !b->GetHit(c, r)) {
-        result->SetAsError(c, r, errNA);
-        continue;
-      }
-      const TXLSFormulaValue x = a->GetAsFormulaValue(c, r), y = b->GetAsFormulaValue(c, r);
-      result->Add(c, r, AOperator == kOpConcat ? ConcatValues(x, y) : CompareValues(AOperator, x, y));
-    }
-  Push(std::move(result));
+  Push(CombineArrays(*a, *b, width, height, [&](int32_t c, int32_t r) {
+    const TXLSFormulaValue x = a->GetAsFormulaValue(c, r), y = b->GetAsFormulaValue(c, r);
+    return AOperator == kOpConcat ? ConcatValues(x, y) : CompareValues(AOperator, x, y);
+  }));
 }
 
 void TValueStack::OpArrayUnary(uint8_t AOperator) {

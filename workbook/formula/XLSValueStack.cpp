@@ -289,7 +289,10 @@ TXLSFormulaValue& TValueStack::PushSlot() {
 }
 
 void TValueStack::Push() { PushSlot(); }
-void TValueStack::Push(double AValue) { PushSlot() = TXLSFormulaValue::Float(AValue); }
+// An infinity or a NaN never becomes a value: it is #NUM!.
+void TValueStack::Push(double AValue) {
+  PushSlot() = std::isfinite(AValue) ? TXLSFormulaValue::Float(AValue) : TXLSFormulaValue::Error(errNum);
+}
 void TValueStack::Push(bool AValue) { PushSlot() = TXLSFormulaValue::Boolean(AValue); }
 void TValueStack::Push(TXc12CellError AValue) { PushSlot() = TXLSFormulaValue::Error(AValue); }
 void TValueStack::Push(const std::u16string& AValue) { PushSlot() = TXLSFormulaValue::String(AValue); }
@@ -541,32 +544,24 @@ bool TValueStack::PopResCellsSource(TXLSCellsSource*& ASource) {
   return true;
 }
 
-std::unique_ptr<TXLSArrayItem> TValueStack::PopResArray(bool AFloat) {
-  const TXLSFormulaValue v = PopRes();
-  std::unique_ptr<TXLSArrayItem> array = TXLSArrayItem::CreateFV(v);
+std::unique_ptr<TXLSArrayItem> TValueStack::ValueToArray(const TXLSFormulaValue& AValue, bool AFloat) const {
+  std::unique_ptr<TXLSArrayItem> array = TXLSArrayItem::CreateFV(AValue);
   array->SetVectorMode(true);
   if (AFloat)
-    FillArrayFloat(*array, v);
+    FillArrayFloat(*array, AValue);
   else
-    FillArray(*array, v);
+    FillArray(*array, AValue);
   return array;
 }
+
+std::unique_ptr<TXLSArrayItem> TValueStack::PopResArray(bool AFloat) { return ValueToArray(PopRes(), AFloat); }
 
 void TValueStack::PopResArrays(std::unique_ptr<TXLSArrayItem>& A1, std::unique_ptr<TXLSArrayItem>& A2, bool AFloat) {
   A2 = PopResArray(AFloat);
   A1 = PopResArray(AFloat);
 }
 
-std::unique_ptr<TXLSArrayItem> TValueStack::PopArray(bool AFloat) {
-  const TXLSFormulaValue v = Pop();
-  std::unique_ptr<TXLSArrayItem> array = TXLSArrayItem::CreateFV(v);
-  array->SetVectorMode(true);
-  if (AFloat)
-    FillArrayFloat(*array, v);
-  else
-    FillArray(*array, v);
-  return array;
-}
+std::unique_ptr<TXLSArrayItem> TValueStack::PopArray(bool AFloat) { return ValueToArray(Pop(), AFloat); }
 
 void TValueStack::PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1, std::unique_ptr<TXLSArrayItem>& AArr2,
                             bool AFloat) {
@@ -625,24 +620,29 @@ bool TValueStack::ScalarOf(const TXLSFormulaValue& AValue, TXLSFormulaValue& ASc
   return false;
 }
 
+bool TValueStack::ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, double& ANumber,
+                                TXc12CellError& AError) const {
+  switch (AValue.ValType) {
+    case xfvtFloat: ANumber = AValue.vFloat; return true;
+    case xfvtBoolean: ANumber = AValue.vBool ? 1.0 : 0.0; return true;
+    case xfvtString:
+      if (!TextToFloat(AValue.vStr, ANumber, ADates)) {
+        ANumber = 0.0;
+        AError = errValue;
+      }
+      return true;
+    case xfvtError: AError = AValue.vErr; return true;
+    case xfvtUnknown: return false;
+    default: AError = errValue; return true;
+  }
+}
+
 bool TValueStack::ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const {
   ANumber = 0.0;
   AError = errUnknown;
   TXLSFormulaValue v;
   if (!ScalarOf(AValue, v, AError)) return true;
-  switch (v.ValType) {
-    case xfvtFloat: ANumber = v.vFloat; return true;
-    case xfvtBoolean: ANumber = v.vBool ? 1.0 : 0.0; return true;
-    case xfvtString:
-      if (!TextToFloat(v.vStr, ANumber, true)) {
-        ANumber = 0.0;
-        AError = errValue;
-      }
-      return true;
-    case xfvtError: AError = v.vErr; return true;
-    case xfvtUnknown: return false;
-    default: AError = errValue; return true;
-  }
+  return ScalarAsFloat(v, true, ANumber, AError);
 }
 
 TXc12CellError TValueStack::ValueAsBoolean(const TXLSFormulaValue& AValue, bool& ABool) const {
@@ -715,29 +715,10 @@ bool TValueStack::ArgAsNumber(const TXLSFormulaValue& AValue, double& ANumber, T
   AError = errUnknown;
   TXLSFormulaValue v;
   if (!ScalarOf(AValue, v, AError)) return true;
-  if (v.RefType == xfrtRef) {
-    // Only numbers and errors of cells count.
-    if (v.ValType == xfvtFloat)
-      ANumber = v.vFloat;
-    else if (v.ValType == xfvtError)
-      AError = v.vErr;
-    else
-      return false;
-    return true;
-  }
-  switch (v.ValType) {
-    case xfvtFloat: ANumber = v.vFloat; return true;
-    case xfvtBoolean: ANumber = v.vBool ? 1.0 : 0.0; return true;
-    case xfvtString:
-      if (!TextToFloat(v.vStr, ANumber, false)) {
-        ANumber = 0.0;
-        AError = errValue;
-      }
-      return true;
-    case xfvtError: AError = v.vErr; return true;
-    case xfvtUnknown: return false;
-    default: AError = errValue; return true;
-  }
+  // Of a cell only a number or an error counts; Booleans and texts typed
+  // into the formula convert, without dates.
+  if (v.RefType == xfrtRef && v.ValType != xfvtFloat && v.ValType != xfvtError) return false;
+  return ScalarAsFloat(v, false, ANumber, AError);
 }
 
 TXc12CellError TValueStack::MatrixNumber(const TXLSFormulaValue& AValue, double& ANumber) const {
@@ -759,7 +740,12 @@ TXc12CellError TValueStack::CellAsFloat(TXLSCellMMU* ACells, int32_t ACol, int32
   ANumber = 0.0;
   AEmpty = true;
   if (!ACells || !CellInSheetLimits(ACol, ARow)) return errUnknown;
-  if (!AIncludeText) return ACells->AsFloat(ACol, ARow, ANumber, AEmpty);
+  if (!AIncludeText) {
+    const TXc12CellError error = ACells->AsFloat(ACol, ARow, ANumber, AEmpty);
+    if (error != errUnknown || std::isfinite(ANumber)) return error;
+    ANumber = 0.0;
+    return errNum;
+  }
   TXLSFormulaValue v;
   ReadCellValue(ACells, ACol, ARow, v);
   AEmpty = v.ValType == xfvtUnknown ||
