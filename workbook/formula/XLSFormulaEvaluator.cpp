@@ -10,6 +10,8 @@
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
 #include "workbook/formula/XLSFormulaContext.h"
+#include "workbook/formula/XLSFormulaEncoder.h"
+#include "workbook/formula/XLSTokenizer.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/formula/XLSUserFuncData.h"
 #include "workbook/model/CellAreas.h"
@@ -228,11 +230,13 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
   } else {
     // Whatever an array formula gives (an array, an area, one value) is
     // spread over its target area.
-    const TXLSFormulaValue top = FStack->Pop();
-    const TXLSArrayItem* array = ValueToArray(top, TargetWidth(), TargetHeight());
-    FillTargetArea(*array, APtgs[0] == xptgDataTable);
-    result = array->Width() > 0 && array->Height() > 0 ? array->GetAsFormulaValue(0, 0)
-                                                       : TXLSFormulaValue::Error(errNA);
+    // The result is read into an array first: filling the area must not
+    // change what it reads.
+    TXLSFormulaValue array;
+    array.RefType = xfrtArray;
+    array.vSource = ValueToArray(FStack->Pop(), TargetWidth(), TargetHeight());
+    FillTargetArea(array, APtgs[0] == xptgDataTable);
+    result = ElementAt(array, 0, 0);
   }
   if (result.RefType != xfrtNone && result.RefType != xfrtRef) return TXLSFormulaValue::Error(errValue);
   if (result.ValType == xfvtUnknown) {
@@ -994,10 +998,39 @@ void TXLSFormulaEvaluator::PushDefinedName(int32_t AIndex, bool AArrayMode, bool
       break;
   }
   if (!ptgs || size <= 0) {
-    s.Push(errName);
+    // A name read from a package holds only its text.
+    const std::u16string text = name.Content();
+    const std::vector<TXLSPtgs>* code = text.empty() ? nullptr : &NameCode(AIndex, text, name.LocalSheetId());
+    if (code && !code->empty())
+      ExecuteNested(code->data(), static_cast<int32_t>(code->size()), AArrayMode, true);
+    else
+      s.Push(errName);
     return;
   }
   ExecuteNested(ptgs, size, AArrayMode, true);
+}
+
+const std::vector<TXLSPtgs>& TXLSFormulaEvaluator::NameCode(int32_t AIndex, const std::u16string& AText,
+                                                              int32_t ALocalSheet) {
+  TNameCode& entry = FNameCodes[AIndex];
+  if (entry.Text == AText && entry.LocalSheet == ALocalSheet) return entry.Code;
+  entry = TNameCode{AText, ALocalSheet, {}};
+  if (!FContext) return entry.Code;
+  // Text that does not compile leaves the name without code (#NAME?); the
+  // problem belongs to the name, not to the formula that uses it.
+  TXLSErrorManager quiet;
+  try {
+    TXLSTokenizer tokenizer(quiet);
+    tokenizer.SetFormula(AText);
+    const std::unique_ptr<TXLSTokenList> tokens = tokenizer.Parse();
+    if (!tokens || tokenizer.ErrorReported()) return entry.Code;
+    TXLSFormulaEncoder encoder(*FContext, quiet);
+    encoder.Encode(*tokens, entry.Code, ALocalSheet, -1, -1);
+    if (encoder.ErrorReported()) entry.Code.clear();
+  } catch (const EXLSException&) {
+    entry.Code.clear();
+  }
+  return entry.Code;
 }
 
 void TXLSFormulaEvaluator::PushArrayConstant(const TXLSPtgs* AToken) {
@@ -1319,14 +1352,17 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     if ((kind == xefatRef || kind == xefatValue) && TakesElements(args[static_cast<size_t>(i)]))
       elements[static_cast<size_t>(i)] = ValueToArray(args[static_cast<size_t>(i)], width, height);
   }
-  if (std::all_of(elements.begin(), elements.end(), [](const TXLSArrayItem* e) { return e == nullptr; })) {
-    // Every argument is taken whole: one call answers for every position
-    // (a function that takes an area whole may answer an array for it).
-    for (const TXLSFormulaValue& arg : args) s.Push(arg);
+  auto call = [&] {
     if (ARow)
       RunFunction(*ARow, AArgCount, AFixed);
     else
       CallUserFunction(AUserName, AArgCount);
+  };
+  if (std::none_of(elements.begin(), elements.end(), [](const TXLSArrayItem* e) { return e != nullptr; })) {
+    // Every argument is taken whole: one call gives what every cell would
+    // get, and its result (an array, an area) spreads over the area.
+    for (const TXLSFormulaValue& arg : args) s.Push(arg);
+    call();
     return;
   }
   auto result = std::make_unique<TXLSArrayItem>(width, height);
@@ -1338,14 +1374,33 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
         else
           s.Push(args[static_cast<size_t>(i)]);
       }
-      if (ARow)
-        RunFunction(*ARow, AArgCount, AFixed);
-      else
-        CallUserFunction(AUserName, AArgCount);
-      result->Add(c, r, StorableValue(s.Pop()));
+      call();
+      // A call that gives an array or an area gives this cell its element.
+      const TXLSFormulaValue v = s.Pop();
+      result->Add(c, r, StorableValue(ElementAt(v, c, r)));
     }
   }
   s.Push(std::move(result));
+}
+
+TXLSFormulaValue TXLSFormulaEvaluator::ElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow) {
+  if (!TakesElements(AValue)) return AValue;  // one value stands for every cell
+  // A single row or column stands for every row or column.
+  const TXLSArrayItem* array = AValue.RefType == xfrtArea || AValue.RefType == xfrtXArea ? nullptr : AValue.Array();
+  int64_t width = 0, height = 0;
+  if (array) {
+    width = array->Width();
+    height = array->Height();
+  } else if (AValue.RefType == xfrtArea) {
+    width = int64_t{AValue.Col2} - AValue.Col1 + 1;
+    height = int64_t{AValue.Row2} - AValue.Row1 + 1;
+  }
+  const int64_t col = width == 1 ? 0 : ACol, row = height == 1 ? 0 : ARow;
+  if (col >= width || row >= height) return TXLSFormulaValue::Error(errNA);
+  if (array) return array->GetAsFormulaValue(static_cast<int32_t>(col), static_cast<int32_t>(row));
+  TXLSFormulaValue cell;
+  ReadCellValue(AValue.Cells, AValue.Col1 + static_cast<int32_t>(col), AValue.Row1 + static_cast<int32_t>(row), cell);
+  return cell;
 }
 
 // ---- INDIRECT and names given as text ------------------------------------------------------------
@@ -1359,18 +1414,25 @@ void TXLSFormulaEvaluator::DoIndirect(int32_t AArgCount) {
 
   int32_t sheet = FSheetIndex;
   std::u16string ref = text;
-  const size_t bang = text.find(u'!');
+  // A quoted sheet name may hold "!" itself: the sheet part ends at the
+  // first "!" after its closing quote.
+  size_t bang = text.find(u'!');
+  if (!text.empty() && (text[0] == u'\'' || text[0] == u'"')) {
+    size_t close = 1;
+    while (close < text.size() && !(text[close] == text[0] && (close + 1 >= text.size() || text[close + 1] != text[0])))
+      close += text[close] == text[0] ? 2 : 1;
+    if (close < text.size()) bang = text.find(u'!', close);
+  }
   if (bang != std::u16string::npos && bang >= 1) {
     std::u16string sheetName = text.substr(0, bang);
     ref = text.substr(bang + 1);
     if (sheetName[0] == u'\'' || sheetName[0] == u'"') {
       const char16_t quote = sheetName[0];
       sheetName = sheetName.size() >= 2 ? sheetName.substr(1, sheetName.size() - 2) : std::u16string();
-      if (quote == u'\'') {
-        // Apostrophes inside a quoted sheet name are doubled.
-        for (size_t at = sheetName.find(u"''"); at != std::u16string::npos; at = sheetName.find(u"''", at + 1))
-          sheetName.erase(at, 1);
-      }
+      // Quotes inside a quoted sheet name are doubled.
+      const std::u16string twice(2, quote);
+      for (size_t at = sheetName.find(twice); at != std::u16string::npos; at = sheetName.find(twice, at + 1))
+        sheetName.erase(at, 1);
       const size_t close = sheetName.find(u']');
       if (close != std::u16string::npos && close >= 1) sheetName.erase(0, close + 1);  // a workbook name
     }
@@ -1486,21 +1548,16 @@ TXLSFormulaValue TXLSFormulaEvaluator::StorableValue(const TXLSFormulaValue& AVa
   }
 }
 
-void TXLSFormulaEvaluator::FillTargetArea(const TXLSArrayItem& AArray, bool AWriteFirst) {
+void TXLSFormulaEvaluator::FillTargetArea(const TXLSFormulaValue& AResult, bool AWriteFirst) {
   TXLSCellMMU* cells = FStack->SheetCells(FSheetIndex);
   if (!cells) return;
   const TXLSFormulaArea& t = *FTargetArea;
   const int32_t width = TargetWidth(), height = TargetHeight();
-  const int32_t aw = AArray.Width(), ah = AArray.Height();
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
       // The formula's own cell takes the result as its value.
       if (!AWriteFirst && c == 0 && r == 0) continue;
-      // A single row or column repeats over the area; cells past the
-      // array's other dimension show #N/A.
-      const int32_t ec = aw == 1 ? 0 : c, er = ah == 1 ? 0 : r;
-      const TXLSFormulaValue v = (ec < aw && er < ah) ? StorableValue(AArray.GetAsFormulaValue(ec, er))
-                                                      : TXLSFormulaValue::Error(errNA);
+      const TXLSFormulaValue v = StorableValue(ElementAt(AResult, c, r));
       const int32_t col = t.Col1 + c, row = t.Row1 + r;
       switch (v.ValType) {
         case xfvtFloat: cells->UpdateFloat(col, row, v.vFloat, 0); break;
