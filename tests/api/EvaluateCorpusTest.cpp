@@ -88,9 +88,6 @@ const TKnownDifference kKnownDifferences[] = {
     {"libreoffice/information/isnumber", "Sheet2!C14", kComparesBooleanAsNumber},
     {"libreoffice/information/isnumber", "Sheet2!C15", kComparesBooleanAsNumber},
     {"libreoffice/information/isnumber", "Sheet2!C16", kComparesBooleanAsNumber},
-    {"libreoffice/information/isref", "Sheet2!A8",
-     "the defined names of a package stay text after the read (the names are not compiled then), so the name "
-     "\"range\" has no value and ISREF is FALSE"},
     {"libreoffice/information/n", "Sheet2!A3", kBooleanIsNumber},
     {"libreoffice/information/n", "Sheet2!A7",
      "N of an area is 0 (an area carries no number); LibreOffice takes the area's cell in the formula's row, and "
