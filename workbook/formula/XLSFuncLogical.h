@@ -26,8 +26,11 @@ void DoFalse(TXLSFuncCall& ACall);
 void DoNa(TXLSFuncCall& ACall);
 // IFERROR(value, value_if_error): value_if_error when value is an error
 // (a plain one or a one-cell reference to one), else value; either as given.
+// In an array formula an area or an array is answered cell by cell.
 void DoIferror(TXLSFuncCall& ACall);
-// The IS functions, one per id (the call's FuncId tells them apart).
+// The IS functions, one per id (the call's FuncId tells them apart). In an
+// array formula those that look at a value's kind (all but ISBLANK and
+// ISREF) answer an area or an array cell by cell.
 void DoIsFunction(TXLSFuncCall& ACall);
 // N(value): a number as itself, an error as itself, anything else 0.
 void DoN(TXLSFuncCall& ACall);
