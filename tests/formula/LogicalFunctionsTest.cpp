@@ -62,10 +62,12 @@ struct TLogicalFunctions : ::testing::Test {
   }
 
   void Check(const std::vector<TCase>& ACases) {
-    for (const TCase& c : ACases) EXPECT_EQ(Eval(c.Formula, c.Cell), c.Expected) << U8(c.Formula) << " in " << U8(c.Cell);
+    for (const TCase& c : ACases)
+      EXPECT_EQ(Eval(c.Formula, c.Cell), c.Expected) << U8(c.Formula) << " in " << U8(c.Cell);
   }
 
-  // An array formula over ARange (one column): the values of its cells.
+  // An array formula over rows ARow1..ARow2 of column ACol: the values of its
+  // cells.
   std::vector<std::string> EvalArray(const char16_t* AFormula, int32_t ACol, int32_t ARow1, int32_t ARow2) {
     const std::vector<TXLSPtgs> code = Compile(AFormula, ACol, ARow1);
     const TXLSFormulaArea area{static_cast<uint16_t>(ACol), ARow1, static_cast<uint16_t>(ACol), ARow2};

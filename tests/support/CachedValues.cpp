@@ -167,8 +167,8 @@ std::string TCachedValueReport::Text() const {
   out << ", " << Differences.size() << " different; not comparable: " << NotComparable
       << " calling functions without implementation";
   for (const auto& [name, count] : MissingFunctions) out << " " << name << "x" << count;
-  out << ", " << NotSelected << " not selected, " << NotCompiled << " not compiled, " << NoCachedValue << " without cached value, " << DataTables
-      << " in data tables\n";
+  out << ", " << NotSelected << " not selected, " << NotCompiled << " not compiled, " << NoCachedValue
+      << " without cached value, " << DataTables << " in data tables\n";
   for (const TCachedValueDifference& d : Differences) out << "  " << d.Text() << "\n";
   return out.str();
 }
