@@ -3,10 +3,11 @@
 //
 // - Apache POI's test workbooks for IF, AND, OR, NOT, the IS functions and
 //   IFNA (../shared/corpus/poi), whose cached values the desktop
-//   spreadsheet program computed; the .xls files are evaluated from the
-//   97-format tokens the reader keeps, and the formulas of the logical and
-//   information functions in FormulaEvalTestData_Copy.xlsx from the byte
-//   code the .xlsx reader compiles;
+//   spreadsheet program computed, evaluated from the 97-format tokens the
+//   reader keeps;
+// - the formulas that call these functions in other workbooks of the
+//   corpus, most of them saved by the desktop program (.xlsx files from the
+//   byte code the reader compiles);
 // - LibreOffice's per-function sheets of the logical and information
 //   functions and of ERROR.TYPE (../shared/formula-cases/libreoffice), once
 //   as .xls and once as .xlsx, whose cached values LibreOffice computed.
@@ -57,8 +58,8 @@ constexpr const char* kComparesBooleanAsNumber =
     "compares an array cell that LibreOffice stores as the number 1 or 0 with a Boolean; a number never equals a "
     "Boolean, and LibreOffice's TRUE is the number 1";
 constexpr const char* kBooleanIsNumber =
-    "TRUE is a Boolean, as in the desktop program (ISNUMBER(TRUE) is FALSE, N(TRUE) 0, TYPE(TRUE) 4); LibreOffice's "
-    "TRUE is the number 1";
+    "TRUE is a Boolean, as in the desktop program (ISNUMBER(TRUE) is FALSE, TYPE(TRUE) 4); LibreOffice's TRUE is the "
+    "number 1";
 // LibreOffice's .xls export writes some formulas (error constants as
 // arguments, a wrong argument count) as the constant #N/A alone.
 constexpr const char* kFormulaWrittenAsNA =
@@ -69,6 +70,8 @@ constexpr const char* kInfoOfTheMachine =
 
 // The differences that remain, each with its reason.
 const TKnownDifference kKnownDifferences[] = {
+    {"sheetjs-test_files/formula_stress_test", "Information!B3", kInfoOfTheMachine},
+    {"phpspreadsheet/formulas", "Sheet1!A80", kInfoOfTheMachine},
     {"libreoffice/information/info", "Sheet2!A2", kInfoOfTheMachine},
     {"libreoffice/information/info", "Sheet2!A3", kInfoOfTheMachine},
     {"libreoffice/information/info", "Sheet2!A4", kInfoOfTheMachine},
@@ -88,7 +91,6 @@ const TKnownDifference kKnownDifferences[] = {
     {"libreoffice/information/isnumber", "Sheet2!C14", kComparesBooleanAsNumber},
     {"libreoffice/information/isnumber", "Sheet2!C15", kComparesBooleanAsNumber},
     {"libreoffice/information/isnumber", "Sheet2!C16", kComparesBooleanAsNumber},
-    {"libreoffice/information/n", "Sheet2!A3", kBooleanIsNumber},
     {"libreoffice/information/n", "Sheet2!A7",
      "N of an area is 0 (an area carries no number); LibreOffice takes the area's cell in the formula's row, and "
      "there is none"},
@@ -188,11 +190,21 @@ TEST(EvaluateCorpus, PoiLogicalWorkbooks) {
   CheckFiles(CorpusDir(), files, {});
 }
 
-TEST(EvaluateCorpus, PoiEvaluationDataOfTheLogicalFunctions) {
+// Workbooks of the corpus that use the logical and information functions
+// among others: the formulas that call them are evaluated.
+TEST(EvaluateCorpus, FormulasOfTheLogicalFunctionsInOtherWorkbooks) {
   XLS_REQUIRE_CORPUS();
+  std::vector<fs::path> files;
+  for (const char* name : {"poi/FormulaEvalTestData_Copy.xlsx", "sheetjs-test_files/formula_stress_test.xlsx",
+                           "sheetjs-test_files/ErrorTypes.xls", "sheetjs-test_files/ErrorTypes.xlsx",
+                           "poi/12843-1.xls", "poi/15228.xls", "poi/44891.xls", "poi/MatchFunctionTestCaseData.xls",
+                           "poi/Trend.xls", "exceldatareader/Test_LotsOfSheets.xls",
+                           "exceldatareader/Test_Issue_11642_ValuesNotLoaded.xls", "phpspreadsheet/formulas.xls",
+                           "phpspreadsheet/issue.4248.xlsx", "closedxml/ceiling-floor.xlsx"})
+    files.push_back(CorpusDir() / name);
   TCachedValueOptions options;
   options.Functions = LogicalFunctionIds();
-  CheckFiles(CorpusDir(), {CorpusDir() / "poi" / "FormulaEvalTestData_Copy.xlsx"}, options);
+  CheckFiles(CorpusDir(), files, options);
 }
 
 TEST(EvaluateCorpus, LibreOfficeLogicalAndInformationSheets) {

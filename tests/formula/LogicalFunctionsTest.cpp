@@ -207,7 +207,9 @@ TEST_F(TLogicalFunctions, NTypeErrorType) {
   Check({
       {u"N(B1)", u"F1", "7"},
       {u"N(\"5\")", u"F1", "0"},
-      {u"N(TRUE)", u"F1", "0"},
+      {u"N(TRUE)", u"F1", "1"},
+      {u"N(B3)", u"F1", "1"},
+      {u"N(D1)", u"F1", "0"},
       {u"N(B2)", u"F1", "0"},
       {u"N(B6)", u"F1", "0"},
       {u"N(B4)", u"F1", "#DIV/0!"},

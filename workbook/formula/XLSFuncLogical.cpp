@@ -307,6 +307,8 @@ void DoN(TXLSFuncCall& ACall) {
   const TXLSFormulaValue value = stack.PopRes();
   if (IsScalar(value) && value.ValType == xfvtFloat)
     stack.Push(value.vFloat);
+  else if (IsScalar(value) && value.ValType == xfvtBoolean)
+    stack.Push(value.vBool ? 1.0 : 0.0);
   else if (IsScalar(value) && value.ValType == xfvtError)
     stack.Push(value.vErr);  // an error stays the error
   else

@@ -32,7 +32,8 @@ void DoIferror(TXLSFuncCall& ACall);
 // array formula those that look at a value's kind (all but ISBLANK and
 // ISREF) answer an area or an array cell by cell.
 void DoIsFunction(TXLSFuncCall& ACall);
-// N(value): a number as itself, an error as itself, anything else 0.
+// N(value): a number as itself, TRUE 1 and FALSE 0, an error as itself,
+// anything else (a text, an area) 0.
 void DoN(TXLSFuncCall& ACall);
 // TYPE(value): 1 number (an empty cell too), 2 text, 4 Boolean, 16 error,
 // 64 array.
