@@ -53,19 +53,20 @@ TXc12CellError OwnError(uint8_t AByte) {
   return (AByte >= errNull && AByte <= errGettingData) ? static_cast<TXc12CellError>(AByte) : errValue;
 }
 
-// The error codes of the 97 format.
+// An error code of the 97 format; one that names no error reads as
+// #VALUE!.
 TXc12CellError Error97(uint8_t ACode) {
-  switch (ACode) {
-    case 0x00: return errNull;
-    case 0x07: return errDiv0;
-    case 0x0F: return errValue;
-    case 0x17: return errRef;
-    case 0x1D: return errName;
-    case 0x24: return errNum;
-    case 0x2A: return errNA;
-    case 0x2B: return errGettingData;
-    default: return errValue;
-  }
+  const TXc12CellError error = ErrorCode97ToCellError(ACode);
+  return error == errUnknown ? errValue : error;
+}
+
+// ACount characters of code: UTF-16 code units, or 8-bit characters of the
+// 97 format when not AWide.
+std::u16string CodeText(const TXLSPtgs* AData, int32_t ACount, bool AWide) {
+  std::u16string text(static_cast<size_t>(ACount), u'\0');
+  for (int32_t i = 0; i < ACount; ++i)
+    text[static_cast<size_t>(i)] = AWide ? static_cast<char16_t>(PtgsGetU16(AData + 2 * i)) : AData[i];
+  return text;
 }
 
 TXLSFormulaValue FloatOrNum(double AValue) {
@@ -308,64 +309,68 @@ void TXLSFormulaEvaluator::UnaryOperator(uint8_t ACode, bool AArrayMode) {
     s.OpUnary(ACode);
 }
 
-void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
+bool TXLSFormulaEvaluator::ExecuteShared(TRun& ARun, uint8_t ACode) {
   TValueStack& s = *FStack;
   const TXLSPtgs* t = ARun.Token();
-  const uint8_t code = t[0];
-  int32_t size = 1;
-  switch (code) {
+  switch (ACode) {
     case xptgAdd:
     case xptgSub:
     case xptgMul:
     case xptgDiv:
     case xptgPower:
-      ARun.ArrayMode ? s.OpArrayFloat(code) : s.OpFloat(code);
-      break;
+      ARun.ArrayMode ? s.OpArrayFloat(ACode) : s.OpFloat(ACode);
+      return true;
     case xptgConcat:
       ARun.ArrayMode ? s.OpArrayConcat() : s.OpConcat();
-      break;
+      return true;
     case xptgLT:
     case xptgLE:
     case xptgEQ:
     case xptgGE:
     case xptgGT:
     case xptgNE:
-      ARun.ArrayMode ? s.OpArrayBoolean(code) : s.OpBoolean(code);
-      break;
+      ARun.ArrayMode ? s.OpArrayBoolean(ACode) : s.OpBoolean(ACode);
+      return true;
     case xptgIsect:
-      size = 2;
-      ARun.Need(size);
-      s.OpArea(code);
-      break;
     case xptgUnion:
     case xptgRange:
-      s.OpArea(code);
-      break;
+      s.OpArea(ACode);
+      return true;
     case xptgUPlus:
     case xptgParen:
-      break;
+      return true;
     case xptgUMinus:
     case xptgPercent:
-      UnaryOperator(code, ARun.ArrayMode);
-      break;
+      UnaryOperator(ACode, ARun.ArrayMode);
+      return true;
     case xptgErr:
-      size = 2;
-      ARun.Need(size);
-      s.Push(OwnError(t[1]));
-      break;
+      s.Push(ARun.Is97 ? Error97(t[1]) : OwnError(t[1]));
+      return true;
     case xptgBool:
-      size = 2;
-      ARun.Need(size);
       s.Push(t[1] != 0);
-      break;
+      return true;
     case xptgNum:
-      size = 9;
-      ARun.Need(size);
       s.Push(FloatOrNum(PtgsGetDouble(t + 1)));
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
+  TValueStack& s = *FStack;
+  const TXLSPtgs* t = ARun.Token();
+  const uint8_t code = t[0];
+  // Tokens of a fixed size are checked against the bytes left here; the
+  // others where their size is read.
+  int32_t size = PtgsTokenLength(code);
+  if (size > 0) ARun.Need(size);
+  if (ExecuteShared(ARun, code)) {
+    ARun.Pos += size;
+    return;
+  }
+  switch (code) {
     case xptgInt:
-      size = 5;
-      ARun.Need(size);
       s.Push(static_cast<double>(PtgsGetI32(t + 1)));
       break;
     case xptgStr: {
@@ -373,28 +378,20 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       const int32_t count = PtgsGetU16(t + 1);
       size = 3 + 2 * count;
       ARun.Need(size);
-      std::u16string text(static_cast<size_t>(count), u'\0');
-      for (int32_t i = 0; i < count; ++i) text[static_cast<size_t>(i)] = static_cast<char16_t>(PtgsGetU16(t + 3 + 2 * i));
-      s.Push(text);
+      s.Push(CodeText(t + 3, count, true));
       break;
     }
     case xptgMissArg:
       s.Push();
       break;
     case xptgArray:
-      size = 7;
-      ARun.Need(size);
       PushArrayConstant(t);
       break;
     case xptgFunc:
-      size = 3;
-      ARun.Need(size);
       ARun.Pos += size;  // the call may run nested code; the cursor is past it
       CallFunction(ARun, PtgsGetU16(t + 1), 0, true);
       return;
     case xptgFuncVar:
-      size = 4;
-      ARun.Need(size);
       ARun.Pos += size;
       CallFunction(ARun, PtgsGetU16(t + 2), t[1], false);
       return;
@@ -403,8 +400,7 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       const int32_t count = PtgsGetU16(t + 2);
       size = 4 + 2 * count;
       ARun.Need(size);
-      std::u16string name(static_cast<size_t>(count), u'\0');
-      for (int32_t i = 0; i < count; ++i) name[static_cast<size_t>(i)] = static_cast<char16_t>(PtgsGetU16(t + 4 + 2 * i));
+      const std::u16string name = CodeText(t + 4, count, true);
       const int32_t argCount = t[1];
       ARun.Pos += size;
       if (ARun.ArrayMode)
@@ -414,8 +410,6 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       return;
     }
     case xptgName: {
-      size = 3;
-      ARun.Need(size);
       const uint16_t index = PtgsGetU16(t + 1);
       ARun.Pos += size;
       if (index == 0xFFFF)
@@ -425,128 +419,71 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       return;
     }
     case xptgRef:
-      size = 7;
-      ARun.Need(size);
       PushCell(FSheetIndex, ResolveCol(PtgsGetU16(t + 5), ARun.NameMode), ResolveRow(PtgsGetU32(t + 1), ARun.NameMode));
       break;
     case xptgArea:
-      size = 13;
-      ARun.Need(size);
       PushOwnArea(t + 1, FSheetIndex, FSheetIndex, ARun.NameMode);
       break;
     case xptgRefErr:
-      size = 7;
-      ARun.Need(size);
+    case xptgAreaErr:
+    case xptgRef3dRangeErr:
+    case xptgArea3dErr:
+    case xptgArea3dRangeErr:
       s.Push(errRef);
       break;
-    case xptgAreaErr:
-      size = 13;
-      ARun.Need(size);
-      s.Push(errRef);
+    case xptgRef3dErr:
+      s.Push(OwnError(t[7]));
       break;
     case xptgAttrSpace:
-      size = 2;
-      ARun.Need(size);
       break;
     case xptgRef3d:
-      size = 8;
-      ARun.Need(size);
       PushCell(t[7], ResolveCol(PtgsGetU16(t + 5), ARun.NameMode), ResolveRow(PtgsGetU32(t + 1), ARun.NameMode));
       break;
     case xptgRef3dRange: {
-      size = 9;
-      ARun.Need(size);
       const int32_t col = ResolveCol(PtgsGetU16(t + 5), ARun.NameMode);
       const int32_t row = ResolveRow(PtgsGetU32(t + 1), ARun.NameMode);
       PushAreaChecked(t[7], t[8], col, row, col, row);
       break;
     }
     case xptgRefX:
-      size = 10;
-      ARun.Need(size);
       PushExternalCell(t);
       break;
     case xptgRefXRange:
-      size = 11;
-      ARun.Need(size);
+    case xptgAreaX:
+    case xptgAreaXRange:
       PushExternalText(t);
       break;
     case xptgArea3d:
-      size = 14;
-      ARun.Need(size);
       PushOwnArea(t + 1, t[13], t[13], ARun.NameMode);
       break;
     case xptgArea3dRange:
-      size = 15;
-      ARun.Need(size);
       PushOwnArea(t + 1, t[13], t[14], ARun.NameMode);
       break;
-    case xptgAreaX:
-      size = 16;
-      ARun.Need(size);
-      PushExternalText(t);
-      break;
-    case xptgAreaXRange:
-      size = 17;
-      ARun.Need(size);
-      PushExternalText(t);
-      break;
-    case xptgRef3dErr:
-      size = 8;
-      ARun.Need(size);
-      s.Push(OwnError(t[7]));
-      break;
-    case xptgRef3dRangeErr:
-      size = 9;
-      ARun.Need(size);
-      s.Push(errRef);
-      break;
-    case xptgArea3dErr:
-      size = 14;
-      ARun.Need(size);
-      s.Push(errRef);
-      break;
-    case xptgArea3dRangeErr:
-      size = 15;
-      ARun.Need(size);
-      s.Push(errRef);
-      break;
     case xptgTable:
-      size = 19;
-      ARun.Need(size);
       PushTable(t);
       break;
     case xptgTableCol:
       // Only the data cells of the column count; the embedded area is not
       // a reference of the formula (it never moves with a name's cell).
-      size = 18;
-      ARun.Need(size);
       if (t[5] != xptgArea) RaiseInvalid(code);
       PushOwnArea(t + 6, FSheetIndex, FSheetIndex, false);
       break;
     case xptgTableSpecial:
-      size = 16;
-      ARun.Need(size);
       PushTableSpecial(t);
       break;
     case xptgDataTable:
-      size = XLS_FMLA_DATATABLE_LEN;
-      ARun.Need(size);
       ARun.Pos += size;
       EvaluateDataTable(t);
       return;
     case xptgArrayChild:
     case xptgDataTableChild:
       throw EXLSException("This ptgs shall not be calculated");
-    case xptgExtValue: {
-      size = 5;
-      ARun.Need(size);
+    case xptgExtValue:
       if (FEvGDIValue)
         s.Push(FloatOrNum(FEvGDIValue(PtgsGetU32(t + 1))));
       else
         s.Push(errNA);
       break;
-    }
     default:
       RaiseInvalid(code);
   }
@@ -559,42 +496,18 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
   const uint8_t raw = t[0];
   if (raw >= 0x80) RaiseInvalid(raw);
   const uint8_t code = NormalizePtgClass(raw);
-  int32_t size = 1;
+  // The intersection is one byte in this format.
+  int32_t size = code == xptgIsect ? 1 : PtgsTokenLength(raw);
+  if (size > 0) ARun.Need(size);
+  if (ExecuteShared(ARun, code)) {
+    ARun.Pos += size;
+    return;
+  }
   switch (code) {
     case 0x00:
       // Padding after the formula.
       ARun.Pos = ARun.End;
       return;
-    case xptgAdd:
-    case xptgSub:
-    case xptgMul:
-    case xptgDiv:
-    case xptgPower:
-      ARun.ArrayMode ? s.OpArrayFloat(code) : s.OpFloat(code);
-      break;
-    case xptgConcat:
-      ARun.ArrayMode ? s.OpArrayConcat() : s.OpConcat();
-      break;
-    case xptgLT:
-    case xptgLE:
-    case xptgEQ:
-    case xptgGE:
-    case xptgGT:
-    case xptgNE:
-      ARun.ArrayMode ? s.OpArrayBoolean(code) : s.OpBoolean(code);
-      break;
-    case xptgIsect:  // one byte in the 97 format
-    case xptgUnion:
-    case xptgRange:
-      s.OpArea(code);
-      break;
-    case xptgUPlus:
-    case xptgParen:
-      break;
-    case xptgUMinus:
-    case xptgPercent:
-      UnaryOperator(code, ARun.ArrayMode);
-      break;
     case 0x16:
       // A missing argument is an empty one.
       s.Push();
@@ -605,10 +518,7 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       const bool wide = (t[2] & 0x01) != 0;
       size = 3 + count * (wide ? 2 : 1);
       ARun.Need(size);
-      std::u16string text(static_cast<size_t>(count), u'\0');
-      for (int32_t i = 0; i < count; ++i)
-        text[static_cast<size_t>(i)] = wide ? static_cast<char16_t>(PtgsGetU16(t + 3 + 2 * i)) : t[3 + i];
-      s.Push(text);
+      s.Push(CodeText(t + 3, count, wide));
       break;
     }
     case xptg97Attr: {
@@ -625,34 +535,13 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       }
       break;  // IF and CHOOSE evaluate every argument; the jumps are not taken
     }
-    case xptgErr:
-      size = 2;
-      ARun.Need(size);
-      s.Push(Error97(t[1]));
-      break;
-    case xptgBool:
-      size = 2;
-      ARun.Need(size);
-      s.Push(t[1] != 0);
-      break;
     case 0x1E:
-      size = 3;
-      ARun.Need(size);
       s.Push(static_cast<double>(PtgsGetU16(t + 1)));
       break;
-    case xptgNum:
-      size = 9;
-      ARun.Need(size);
-      s.Push(FloatOrNum(PtgsGetDouble(t + 1)));
-      break;
     case 0x20:
-      size = 8;
-      ARun.Need(size);
       PushArray97(ARun);
       break;
     case 0x21: {
-      size = 3;
-      ARun.Need(size);
       const int32_t id = PtgsGetU16(t + 1);
       const TXc12FuncData& row = FuncRow(id);
       // The token names a function of a fixed count; one whose count may
@@ -663,58 +552,27 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       return;
     }
     case 0x22: {
-      size = 4;
-      ARun.Need(size);
       const uint16_t id = PtgsGetU16(t + 2);
       if (id & 0x8000) RaiseInvalid(raw);  // a macro command
       ARun.Pos += size;
       CallFunction(ARun, id, t[1] & 0x7F, false);
       return;
     }
-    case 0x23: {
-      size = 5;
-      ARun.Need(size);
+    case 0x23:
       ARun.Pos += size;
-      const int32_t index = PtgsGetU16(t + 1) - 1;
-      PushDefinedName(index, ARun.ArrayMode, true);
-      const TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
-      if (index >= 0 && index < names.Count()) {
-        const int32_t id = FunctionOfName(names.Items(index)->Name());
-        if (id >= 0) ARun.FuncNames.push_back({s.Count() - 1, id});
-      }
+      PushName97(ARun, PtgsGetU16(t + 1));
       return;
-    }
-    case xptg97Ref: {
-      size = 5;
-      ARun.Need(size);
+    case xptg97Ref:
+    case 0x2C: {  // 0x2C: a reference relative to the formula's cell
       int32_t col = 0, row = 0;
-      Resolve97(PtgsGetU16(t + 1), PtgsGetU16(t + 3), ARun.NameMode, col, row);
-      PushCell(FSheetIndex, col, row);
-      break;
-    }
-    case 0x2C: {  // a reference relative to the formula's cell
-      size = 5;
-      ARun.Need(size);
-      int32_t col = 0, row = 0;
-      Resolve97(PtgsGetU16(t + 1), PtgsGetU16(t + 3), true, col, row);
+      Resolve97(PtgsGetU16(t + 1), PtgsGetU16(t + 3), ARun.NameMode || code == 0x2C, col, row);
       PushCell(FSheetIndex, col, row);
       break;
     }
     case xptg97Area:
-    case 0x2D: {
-      size = 9;
-      ARun.Need(size);
-      const bool offsets = ARun.NameMode || code == 0x2D;
-      const uint16_t r1 = PtgsGetU16(t + 1), r2 = PtgsGetU16(t + 3), c1 = PtgsGetU16(t + 5), c2 = PtgsGetU16(t + 7);
-      int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-      Resolve97(r1, c1, offsets, col1, row1);
-      Resolve97(r2, c2, offsets, col2, row2);
-      // Whole columns and rows stay whole wherever the formula stands.
-      if (r1 == 0 && r2 == XLS_MAXROW97) row1 = 0, row2 = XLS_MAXROW97;
-      if ((c1 & XLS_PTGS97_COLMASK) == 0 && (c2 & XLS_PTGS97_COLMASK) == XLS_MAXCOL97) col1 = 0, col2 = XLS_MAXCOL97;
-      PushAreaChecked(FSheetIndex, FSheetIndex, col1, row1, col2, row2);
+    case 0x2D:
+      PushArea97(t + 1, FSheetIndex, FSheetIndex, ARun.NameMode || code == 0x2D);
       break;
-    }
     case xptg97MemArea:
     case xptg97MemErr:
     case xptg97MemNoMem:
@@ -737,44 +595,27 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       ARun.Need(size);
       break;
     case xptg97RefErr:
-      size = 5;
-      ARun.Need(size);
-      s.Push(errRef);
-      break;
     case xptg97AreaErr:
-      size = 9;
-      ARun.Need(size);
+    case xptg97RefErr3d:
+    case xptg97AreaErr3d:
       s.Push(errRef);
       break;
     case 0x39: {
-      size = 7;
-      ARun.Need(size);
       ARun.Pos += size;
       const int32_t xti = PtgsGetU16(t + 1);
       const int32_t nameIndex = PtgsGetU16(t + 3);
       int32_t first = 0, last = 0;
       if (FContext && FContext->Get3dSheets(xti, first, last) && first == 0xFFFE) {
-        // A name of this workbook.
-        PushDefinedName(nameIndex - 1, ARun.ArrayMode, true);
-        const TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
-        if (nameIndex >= 1 && nameIndex <= names.Count()) {
-          const int32_t id = FunctionOfName(names.Items(nameIndex - 1)->Name());
-          if (id >= 0) ARun.FuncNames.push_back({s.Count() - 1, id});
-        }
+        PushName97(ARun, nameIndex);  // a name of this workbook
         return;
       }
       s.Push(errRef);
       std::u16string name;
-      if (FContext && FContext->ExternName97(xti, nameIndex, name)) {
-        const int32_t id = FunctionOfName(name);
-        if (id >= 0) ARun.FuncNames.push_back({s.Count() - 1, id});
-      }
+      if (FContext && FContext->ExternName97(xti, nameIndex, name)) NoteFunctionName(ARun, name);
       return;
     }
     case xptg97Ref3d:
     case xptg97Area3d: {
-      size = code == xptg97Ref3d ? 7 : 11;
-      ARun.Need(size);
       int32_t first = 0, last = 0;
       if (!FContext || !FContext->Get3dSheets(PtgsGetU16(t + 1), first, last) || first < 0 || last < 0 ||
           first >= 0xFFFE || last >= 0xFFFE) {
@@ -786,30 +627,37 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
         Resolve97(PtgsGetU16(t + 3), PtgsGetU16(t + 5), ARun.NameMode, col, row);
         PushAreaOrCell(first, last, col, row, col, row);
       } else {
-        const uint16_t r1 = PtgsGetU16(t + 3), r2 = PtgsGetU16(t + 5), c1 = PtgsGetU16(t + 7), c2 = PtgsGetU16(t + 9);
-        int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-        Resolve97(r1, c1, ARun.NameMode, col1, row1);
-        Resolve97(r2, c2, ARun.NameMode, col2, row2);
-        if (r1 == 0 && r2 == XLS_MAXROW97) row1 = 0, row2 = XLS_MAXROW97;
-        if ((c1 & XLS_PTGS97_COLMASK) == 0 && (c2 & XLS_PTGS97_COLMASK) == XLS_MAXCOL97) col1 = 0, col2 = XLS_MAXCOL97;
-        PushAreaChecked(first, last, col1, row1, col2, row2);
+        PushArea97(t + 3, first, last, ARun.NameMode);
       }
       break;
     }
-    case xptg97RefErr3d:
-      size = 7;
-      ARun.Need(size);
-      s.Push(errRef);
-      break;
-    case xptg97AreaErr3d:
-      size = 11;
-      ARun.Need(size);
-      s.Push(errRef);
-      break;
     default:
       RaiseInvalid(raw);
   }
   ARun.Pos += size;
+}
+
+void TXLSFormulaEvaluator::PushName97(TRun& ARun, int32_t AIndex) {
+  PushDefinedName(AIndex - 1, ARun.ArrayMode, true);
+  const TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+  if (AIndex >= 1 && AIndex <= names.Count()) NoteFunctionName(ARun, names.Items(AIndex - 1)->Name());
+}
+
+void TXLSFormulaEvaluator::NoteFunctionName(TRun& ARun, const std::u16string& AName) {
+  const int32_t id = FunctionOfName(AName);
+  if (id >= 0) ARun.FuncNames.push_back({FStack->Count() - 1, id});
+}
+
+void TXLSFormulaEvaluator::PushArea97(const TXLSPtgs* AField, int32_t ASheet1, int32_t ASheet2, bool AOffsets) {
+  const uint16_t r1 = PtgsGetU16(AField), r2 = PtgsGetU16(AField + 2);
+  const uint16_t c1 = PtgsGetU16(AField + 4), c2 = PtgsGetU16(AField + 6);
+  int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+  Resolve97(r1, c1, AOffsets, col1, row1);
+  Resolve97(r2, c2, AOffsets, col2, row2);
+  // Whole columns and rows stay whole wherever the formula stands.
+  if (r1 == 0 && r2 == XLS_MAXROW97) row1 = 0, row2 = XLS_MAXROW97;
+  if ((c1 & XLS_PTGS97_COLMASK) == 0 && (c2 & XLS_PTGS97_COLMASK) == XLS_MAXCOL97) col1 = 0, col2 = XLS_MAXCOL97;
+  PushAreaChecked(ASheet1, ASheet2, col1, row1, col2, row2);
 }
 
 // ---- Operands -----------------------------------------------------------------------------------
@@ -1092,12 +940,8 @@ void TXLSFormulaEvaluator::PushArray97(TRun& ARun) {
           const bool wide = (p[ARun.ConstPos + 2] & 0x01) != 0;
           ARun.ConstPos += 3;
           ARun.NeedConst(count * (wide ? 2 : 1));
-          std::u16string text(static_cast<size_t>(count), u'\0');
-          for (int32_t i = 0; i < count; ++i)
-            text[static_cast<size_t>(i)] =
-                wide ? static_cast<char16_t>(PtgsGetU16(p + ARun.ConstPos + 2 * i)) : p[ARun.ConstPos + i];
+          array->SetAsString(c, r, CodeText(p + ARun.ConstPos, count, wide));
           ARun.ConstPos += count * (wide ? 2 : 1);
-          array->SetAsString(c, r, text);
           break;
         }
         case 0x04:

@@ -102,6 +102,9 @@ private:
   // ---- Running byte code.
   void Execute(TRun& ARun);
   void ExecuteToken(TRun& ARun);
+  // The operators and the constants both forms share; false for any other
+  // code.
+  bool ExecuteShared(TRun& ARun, uint8_t ACode);
   void ExecuteToken97(TRun& ARun);
   // Runs a name's or a data-table cell's code on the stack, leaving exactly
   // one value; #REF! past the depth bound.
@@ -126,6 +129,12 @@ private:
   void PushOwnArea(uint32_t ARow1, uint32_t ARow2, uint16_t ACol1, uint16_t ACol2, int32_t ASheet1, int32_t ASheet2,
                    bool ANameMode);
   void PushOwnArea(const TXLSPtgs* AField, int32_t ASheet1, int32_t ASheet2, bool ANameMode);
+  // An area of the 97 format from its 8-byte field.
+  void PushArea97(const TXLSPtgs* AField, int32_t ASheet1, int32_t ASheet2, bool AOffsets);
+  // A name of the 97 format's code (1-based), and the function it names,
+  // noted for a call of function 255.
+  void PushName97(TRun& ARun, int32_t AIndex);
+  void NoteFunctionName(TRun& ARun, const std::u16string& AName);
   void PushExternalCell(const TXLSPtgs* AToken);
   void PushExternalText(const TXLSPtgs* AToken);
   // A defined name by its position (0-based); AIs97: met in the 97 format's code.

@@ -96,26 +96,16 @@ const TXLSArrayItem* TXLSUserFuncData::ArrayOf(int32_t AIndex) const {
   return v.RefType == xfrtArray ? v.Array() : nullptr;
 }
 
-int32_t TXLSUserFuncData::GetCols(int32_t AIndex) const {
+int32_t TXLSUserFuncData::Extent(int32_t AIndex, bool ACols) const {
   const TXLSFormulaValue& v = Arg(AIndex);
   switch (v.RefType) {
     case xfrtNone:
     case xfrtRef: return 1;
     case xfrtArea:
-    case xfrtXArea: return v.Col2 - v.Col1 + 1;
-    case xfrtArray: return v.Array() ? v.Array()->Width() : 0;
-    default: return 0;
-  }
-}
-
-int32_t TXLSUserFuncData::GetRows(int32_t AIndex) const {
-  const TXLSFormulaValue& v = Arg(AIndex);
-  switch (v.RefType) {
-    case xfrtNone:
-    case xfrtRef: return 1;
-    case xfrtArea:
-    case xfrtXArea: return v.Row2 - v.Row1 + 1;
-    case xfrtArray: return v.Array() ? v.Array()->Height() : 0;
+    case xfrtXArea: return ACols ? v.Col2 - v.Col1 + 1 : v.Row2 - v.Row1 + 1;
+    case xfrtArray:
+      if (!v.Array()) return 0;
+      return ACols ? v.Array()->Width() : v.Array()->Height();
     default: return 0;
   }
 }

@@ -36,8 +36,8 @@ public:
   TXLSFormulaRefType GetRefType(int32_t AIndex) const;
   // 1 for a plain value or a reference; the size of an area, a 3-D area or
   // an array; 0 for anything else.
-  int32_t GetCols(int32_t AIndex) const;
-  int32_t GetRows(int32_t AIndex) const;
+  int32_t GetCols(int32_t AIndex) const { return Extent(AIndex, true); }
+  int32_t GetRows(int32_t AIndex) const { return Extent(AIndex, false); }
   // An area's bounds in sheet coordinates; 0, 0, Width-1, Height-1 for an
   // array; zeros for a plain value or a reference. A list of areas raises
   // "Argument is N/A".
@@ -70,6 +70,7 @@ public:
 
 private:
   const TXLSFormulaValue& Arg(int32_t AIndex) const;
+  int32_t Extent(int32_t AIndex, bool ACols) const;
   // The argument as one value: the plain value itself, or a reference (its
   // cell, on the store given); raises for anything else.
   const TXLSFormulaValue& Single(int32_t AIndex) const;
