@@ -307,11 +307,11 @@ TEST_F(TEvaluatorTest, FunctionsCalledElementByElementInArrayFormulas) {
   EXPECT_EQ(ArrayFormula(u"MYFUNC({1;2;3})", u"E1:E3"), "2 | empty / 3 / 4");
   EXPECT_EQ(calls, (std::vector<std::string>{"1:0", "1:0", "1:0"}));
   // A call whose arguments are all taken whole runs once, and its result
-  // spreads over the area.
+  // spreads over the area (IFERROR answers the area cell by cell).
   Book.Num(u"G1", 1);
   Book.Err(u"G2", errDiv0);
   Book.Num(u"G3", 3);
-  EXPECT_EQ(ArrayFormula(u"IFERROR(G1:G3,0)", u"H1:H3"), "1 | empty / #DIV/0! / 3");
+  EXPECT_EQ(ArrayFormula(u"IFERROR(G1:G3,0)", u"H1:H3"), "1 | empty / 0 / 3");
   // A function without argument classes is not called in an array formula.
   EXPECT_EQ(ArrayFormula(u"EDATE(1,2)", u"F1:F2"), "#N/A | empty / #N/A");
 }

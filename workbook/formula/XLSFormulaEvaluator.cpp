@@ -291,7 +291,13 @@ void TXLSFormulaEvaluator::ExecuteNested(const TXLSPtgs* APtgs, int32_t APtgsSiz
   TRun run = MakeRun(APtgs, APtgsSize, AArrayMode, ANameMode);
   FIsExcel97 = run.Is97;
   Execute(run);
-  if (s.Count() <= base) throw EXLSException("Empty stack");
+  if (s.Count() <= base) {
+    // A name without a formula (a 97 file keeps it as the wrapper code
+    // alone) has no value.
+    if (!ANameMode) throw EXLSException("Empty stack");
+    s.Push(errName);
+    return;
+  }
   if (s.Count() > base + 1) {
     // Code that leaves more than its value: the top is its value.
     const TXLSFormulaValue top = s.Pop();

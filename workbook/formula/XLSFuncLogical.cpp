@@ -2,6 +2,9 @@
 
 #include "workbook/formula/XLSFuncLogical.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "workbook/formula/XLSExcelFuncNames.h"
@@ -47,6 +50,69 @@ bool IsScalar(const TXLSFormulaValue& AValue) {
 
 bool SameText(std::u16string_view A, std::u16string_view B) { return CompareTextNoCase(A, B) == 0; }
 
+// ---- Array formulas ----------------------------------------------------------------
+
+bool HasElements(const TXLSFormulaValue& AValue) {
+  return AValue.RefType == xfrtArea || ((AValue.RefType == xfrtArray || AValue.RefType == xfrtArrayArg) &&
+                                        AValue.Array());
+}
+
+void ElementsSize(const TXLSFormulaValue& AValue, int64_t& AWidth, int64_t& AHeight) {
+  if (AValue.RefType == xfrtArea) {
+    AWidth = int64_t{AValue.Col2} - AValue.Col1 + 1;
+    AHeight = int64_t{AValue.Row2} - AValue.Row1 + 1;
+  } else if (HasElements(AValue)) {
+    AWidth = AValue.Array()->Width();
+    AHeight = AValue.Array()->Height();
+  } else {
+    AWidth = AHeight = 1;
+  }
+}
+
+// The element of an argument at a position of the result: a cell of an
+// area (as a reference to it), an element of an array, a single value
+// itself. An argument of one column or one row repeats it; a position
+// beyond the argument is #N/A.
+TXLSFormulaValue ElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow) {
+  if (!HasElements(AValue)) return AValue;
+  int64_t width = 0, height = 0;
+  ElementsSize(AValue, width, height);
+  const int32_t col = width == 1 ? 0 : ACol, row = height == 1 ? 0 : ARow;
+  if (col >= width || row >= height) return TXLSFormulaValue::Error(errNA);
+  if (AValue.RefType == xfrtArea) return CellRefValue(AValue.Cells, AValue.Col1 + col, AValue.Row1 + row);
+  return AValue.Array()->GetAsFormulaValue(col, row);
+}
+
+// In an array formula a function that takes its arguments whole (IFERROR,
+// and the IS functions that look at a value's kind) answers, for an area or
+// an array, an array of its results for each cell or element, as the
+// results stored in workbook files show (ISERROR(E4:E9) entered over six
+// cells tests each of E4 to E9). False, with nothing pushed, outside an
+// array formula and when no argument has elements.
+template <class TEach>
+bool PushElementwise(TValueStack& AStack, std::initializer_list<const TXLSFormulaValue*> AArgs, TEach AEach) {
+  if (!AStack.IsArrayRes()) return false;
+  int64_t width = 0, height = 0;
+  bool any = false;
+  for (const TXLSFormulaValue* arg : AArgs) {
+    int64_t w = 0, h = 0;
+    ElementsSize(*arg, w, h);
+    any = any || HasElements(*arg);
+    width = std::max(width, w);
+    height = std::max(height, h);
+  }
+  if (!any) return false;
+  if (!TXLSArrayItem::SizeAllowed(width, height)) {
+    AStack.Push(errNum);  // refused rather than allocated, as arrays are
+    return true;
+  }
+  auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  for (int32_t row = 0; row < height; ++row)
+    for (int32_t col = 0; col < width; ++col) result->Add(col, row, AEach(col, row));
+  AStack.Push(std::move(result));
+  return true;
+}
+
 // ---- AND and OR --------------------------------------------------------------------
 
 // The Booleans AND or OR found so far and the first error met; once there
@@ -63,7 +129,17 @@ struct TBooleanScan {
 
   void Add(const TValueStack& AStack, const TXLSFormulaValue& AValue) {
     bool value = false;
-    const TXc12CellError error = AStack.ValueAsBoolean(AValue, value);
+    TXc12CellError error = errUnknown;
+    if (AValue.ValType == xfvtString) {
+      // Only the words TRUE and FALSE count; a text holding a number does
+      // not (AND("1", 1) is #VALUE!).
+      if (SameText(AValue.vStr, AStack.Format().StrTRUE))
+        value = true;
+      else if (!SameText(AValue.vStr, AStack.Format().StrFALSE))
+        error = errValue;
+    } else {
+      error = AStack.ValueAsBoolean(AValue, value);
+    }
     if (error != errUnknown) {
       Error = error;
       return;
@@ -75,10 +151,10 @@ struct TBooleanScan {
 };
 
 // Takes every argument, the last first, into the scan. A value written into
-// the formula (or computed) is converted whatever it is; the cells of a
-// reference and the elements of an array that hold nothing or a text are
-// passed over, as the files' own results show (AND(TRUE(), A1) with A1
-// empty is TRUE, AND(A1) alone #VALUE!).
+// the formula (or computed) counts whatever it is; the cells of a reference
+// and the elements of an array that hold nothing or a text are passed over,
+// as the results stored in workbook files show (AND(TRUE(), A1) with A1
+// empty or holding "TRUE" is TRUE, AND(A1) alone #VALUE!).
 void ScanBooleans(TXLSFuncCall& ACall, TBooleanScan& AScan) {
   TValueStack& stack = ACall.Stack;
   for (int32_t i = 0; i < ACall.ArgCount && !AScan.Done(); ++i) {
@@ -96,6 +172,41 @@ void ScanBooleans(TXLSFuncCall& ACall, TBooleanScan& AScan) {
     }
     iter.Clear();
   }
+}
+
+// ---- The IS functions ------------------------------------------------------------
+
+// The result of the IS function AFuncId for one value.
+bool IsFunctionResult(const TValueStack& AStack, int32_t AFuncId, TXLSFormulaValue AValue) {
+  bool result = false;
+  switch (AFuncId) {
+    case kFuncIsNA: result = AStack.ValueError(AValue) == errNA; break;
+    case kFuncIsError: result = AStack.ValueError(AValue) != errUnknown; break;
+    // Every error but #N/A, which ISNA is for.
+    case kFuncIsErr: result = AValue.ValType == xfvtError && AValue.vErr != errNA; break;
+    case kFuncIsText: result = AValue.ValType == xfvtString; break;
+    case kFuncIsNumber: result = AValue.ValType == xfvtFloat; break;
+    case kFuncIsLogical: result = AValue.ValType == xfvtBoolean; break;
+    case kFuncIsNonText: {
+      // An area without a cell in the formula's row or column is no text.
+      TXLSFormulaValueType kind = xfvtUnknown;
+      result = AStack.ValueKind(AValue, kind) != errUnknown || kind != xfvtString;
+      break;
+    }
+    case kFuncIsBlank:
+      // An area without a cell in the formula's row or column is no blank
+      // cell. An empty value stands for a blank cell: an array formula
+      // hands the cells of an area over one by one as values.
+      if (AValue.RefType == xfrtArea) AStack.AreaToRef(AValue);
+      result = AValue.RefType == xfrtRef ? AStack.CellIsBlank(AValue.Cells, AValue.Col1, AValue.Row1)
+                                         : AValue.RefType == xfrtNone && AValue.ValType == xfvtUnknown;
+      break;
+    case kFuncIsRef:
+      result = AValue.RefType == xfrtRef || AValue.RefType == xfrtArea || AValue.RefType == xfrtXArea;
+      break;
+    default: break;
+  }
+  return result;
 }
 
 // ---- CELL ------------------------------------------------------------------------
@@ -173,38 +284,22 @@ void DoIferror(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   const TXLSFormulaValue ifError = stack.PopRes();
   const TXLSFormulaValue value = stack.PopRes();
-  stack.Push(value.ValType == xfvtError ? ifError : value);
+  const auto each = [&](int32_t ACol, int32_t ARow) {
+    const TXLSFormulaValue item = ElementAt(value, ACol, ARow);
+    return item.ValType == xfvtError ? ElementAt(ifError, ACol, ARow) : item;
+  };
+  if (!PushElementwise(stack, {&value, &ifError}, each)) stack.Push(value.ValType == xfvtError ? ifError : value);
 }
 
 void DoIsFunction(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
-  TXLSFormulaValue value = stack.PopRes();
-  bool result = false;
-  switch (ACall.FuncId) {
-    case kFuncIsNA: result = stack.ValueError(value) == errNA; break;
-    case kFuncIsError: result = stack.ValueError(value) != errUnknown; break;
-    // Every error but #N/A, which ISNA is for: the files' results and the
-    // other spreadsheet programs agree on that.
-    case kFuncIsErr: result = value.ValType == xfvtError && value.vErr != errNA; break;
-    case kFuncIsText: result = value.ValType == xfvtString; break;
-    case kFuncIsNumber: result = value.ValType == xfvtFloat; break;
-    case kFuncIsLogical: result = value.ValType == xfvtBoolean; break;
-    case kFuncIsNonText: {
-      // An area without a cell in the formula's row or column is no text.
-      TXLSFormulaValueType kind = xfvtUnknown;
-      result = stack.ValueKind(value, kind) != errUnknown || kind != xfvtString;
-      break;
-    }
-    case kFuncIsBlank:
-      if (value.RefType == xfrtArea && !stack.AreaToRef(value)) value.RefType = xfrtRef;  // the top-left cell
-      result = value.RefType == xfrtRef && stack.CellIsBlank(value.Cells, value.Col1, value.Row1);
-      break;
-    case kFuncIsRef:
-      result = value.RefType == xfrtRef || value.RefType == xfrtArea || value.RefType == xfrtXArea;
-      break;
-    default: break;
-  }
-  stack.Push(result);
+  const TXLSFormulaValue value = stack.PopRes();
+  // ISBLANK and ISREF take references: their areas are not walked.
+  const bool whole = ACall.FuncId != kFuncIsBlank && ACall.FuncId != kFuncIsRef;
+  const auto each = [&](int32_t ACol, int32_t ARow) {
+    return TXLSFormulaValue::Boolean(IsFunctionResult(stack, ACall.FuncId, ElementAt(value, ACol, ARow)));
+  };
+  if (!whole || !PushElementwise(stack, {&value}, each)) stack.Push(IsFunctionResult(stack, ACall.FuncId, value));
 }
 
 void DoN(TXLSFuncCall& ACall) {
@@ -212,8 +307,10 @@ void DoN(TXLSFuncCall& ACall) {
   const TXLSFormulaValue value = stack.PopRes();
   if (IsScalar(value) && value.ValType == xfvtFloat)
     stack.Push(value.vFloat);
+  else if (IsScalar(value) && value.ValType == xfvtBoolean)
+    stack.Push(value.vBool ? 1.0 : 0.0);
   else if (IsScalar(value) && value.ValType == xfvtError)
-    stack.Push(value.vErr);  // an error stays one, as the files' results show
+    stack.Push(value.vErr);  // an error stays the error
   else
     stack.Push(0.0);
 }
@@ -226,6 +323,7 @@ void DoType(TXLSFuncCall& ACall) {
     code = 64;
   } else if (IsScalar(value) || (value.RefType == xfrtArea && stack.AreaToRef(value))) {
     switch (value.ValType) {
+      case xfvtUnknown:  // an empty cell reads as the number 0
       case xfvtFloat: code = 1; break;
       case xfvtString: code = 2; break;
       case xfvtBoolean: code = 4; break;
