@@ -17,12 +17,11 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
 #include "platform/Unicode.h"
+#include "support/CachedValues.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12DataWorksheet.h"
@@ -32,7 +31,9 @@
 namespace xls {
 namespace {
 
-std::filesystem::path CasesDir() { return test::SharedDir() / "formula-cases" / "libreoffice"; }
+using namespace test;
+
+std::filesystem::path CasesDir() { return FormulaCasesDir() / "libreoffice"; }
 
 std::vector<std::filesystem::path> CaseFiles(const std::string& AExtension) {
   std::vector<std::filesystem::path> files;
@@ -42,71 +43,13 @@ std::vector<std::filesystem::path> CaseFiles(const std::string& AExtension) {
   return files;
 }
 
-std::string Text(const TXLSFormulaValue& AValue) {
-  switch (AValue.ValType) {
-    case xfvtFloat: return U8(FloatToShortestText(AValue.vFloat));
-    case xfvtBoolean: return AValue.vBool ? "TRUE" : "FALSE";
-    case xfvtError: return U8(XLSErrorText(AValue.vErr));
-    case xfvtString: return "\"" + U8(AValue.vStr) + "\"";
-    default: return "empty";
-  }
-}
-
-bool SameValue(const TXLSFormulaValue& A, const TXLSFormulaValue& B) {
-  // LibreOffice keeps logical results as the numbers 1 and 0 and writes
-  // them so.
-  if (A.ValType == xfvtBoolean && B.ValType == xfvtFloat) return B.vFloat == (A.vBool ? 1.0 : 0.0);
-  if (A.ValType != B.ValType) return false;
-  switch (A.ValType) {
-    case xfvtFloat: return std::fabs(A.vFloat - B.vFloat) <= 1e-9 * std::max(1.0, std::fabs(B.vFloat));
-    case xfvtBoolean: return A.vBool == B.vBool;
-    case xfvtError: return A.vErr == B.vErr;
-    case xfvtString: return A.vStr == B.vStr;
-    default: return true;
-  }
-}
-
-// The function a name token names ("_xlfn." stripped), -1 for none.
-int32_t FunctionOfName(std::u16string AName) {
-  if (AName.rfind(u"_xlfn.", 0) == 0) AName.erase(0, 6);
-  return XLSExcelFuncNames().FindId(AName);
-}
-
-// True when every function the code calls has an implementation (a call
-// by name or of an unknown function has none).
-bool OnlyImplementedFunctions(TXLSFormulaHandler& AHandler, const TXc12DefinedNames& ANames, const TXLSPtgs* APtgs,
-                              int32_t ASize) {
-  auto implemented = [](int32_t AId, bool AFixed) {
-    const TXc12FuncData* row = AId >= 0 && AId <= XLS_FUNC_MAXID ? XLSExcelFuncNames().Items(AId) : nullptr;
-    return row && XLSFuncTable().Find(AId, AFixed) != nullptr;
-  };
-  TXLSIteratePtgs walk(APtgs, ASize);
-  while (walk.Next()) {
-    const TXLSPtgs* t = walk.CurrPtgs();
-    if (!walk.In97()) {
-      if (t[0] == 0x81 && !implemented(PtgsGetU16(t + 1), true)) return false;
-      if (t[0] == 0x82 && !implemented(PtgsGetU16(t + 2), false)) return false;
-      if (t[0] == 0xF2) return false;
-      continue;
-    }
-    const uint8_t code = NormalizePtgClass(t[0]);
-    if (code == 0x21 && !implemented(PtgsGetU16(t + 1), true)) return false;
-    if (code == 0x22 && PtgsGetU16(t + 2) != 255 && !implemented(PtgsGetU16(t + 2), false)) return false;
-    if (code == 0x19 && (t[1] & 0x10) && !implemented(4, false)) return false;  // SUM of one operand
-    // A function called by name (function 255) is named by a name of the
-    // workbook ("_xlfn." and the function) or an add-in's external name.
-    std::u16string name;
-    if (code == 0x23 && PtgsGetU16(t + 1) >= 1 && PtgsGetU16(t + 1) <= ANames.Count()) {
-      const TXc12DefinedName& defined = *ANames.Items(PtgsGetU16(t + 1) - 1);
-      if (defined.Function_() || defined.Name().rfind(u"_xlfn.", 0) == 0) name = defined.Name();
-    }
-    if (code == 0x39) AHandler.Context().ExternName97(PtgsGetU16(t + 1), PtgsGetU16(t + 3), name);
-    if (!name.empty()) {
-      const int32_t id = FunctionOfName(name);
-      if (id < 0 || !implemented(id, XLSExcelFuncNames().FixedArgs(id))) return false;
-    }
-  }
-  return true;
+// LibreOffice keeps logical results as the numbers 1 and 0 and writes
+// them so.
+bool SameValue(const TXLSFormulaValue& AExpected, const TXLSFormulaValue& AGot) {
+  TCachedValueOptions options;
+  options.BooleanAsNumber = true;
+  bool asNumber = false;
+  return SameCachedValue(AExpected, AGot, options, asNumber);
 }
 
 // Cells whose stored value another program would not give, each with its
@@ -121,15 +64,10 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"information/isna Sheet2!C11 Sheet2!C12", "logical values as numbers"},
     {"information/isnumber Sheet2!A7 Sheet2!C12 Sheet2!C13 Sheet2!C14 Sheet2!C15 Sheet2!C16",
      "logical values as numbers: ISNUMBER(TRUE) is TRUE there"},
-    {"information/n Sheet2!A3", "N(TRUE) gives 0 here, 1 in both other programs: a fault of the logical functions"},
     {"information/type Sheet2!A2", "logical values as numbers: TYPE(TRUE) is 1 there"},
     {"text/lower Sheet2!C10", "logical values as numbers: EXACT(...) = 1"},
-    {"information/isblank Sheet2!A10", "LibreOffice looks into an area that does not meet the formula's row"},
-    {"information/isnumber Sheet2!A11", "an area that does not meet the formula's row"},
-    {"information/n Sheet2!A7", "an area that does not meet the formula's row"},
+    {"information/n Sheet2!A7", "LibreOffice looks into an area that does not meet the formula's row"},
     {"information/type Sheet2!A15", "TYPE of a reference to a formula cell is 8 in LibreOffice"},
-    {"information/type Sheet2!A8",
-     "TYPE of an empty cell gives 16 here, 1 in both other programs: a fault of the logical functions"},
     {"information/info Sheet2!A2 Sheet2!A3 Sheet2!A4 Sheet2!A5 Sheet2!A6", "INFO answers for the system it runs on"},
     {"logical/iferror Sheet2!A19", "IFERROR of a missing argument is #N/A in LibreOffice"},
     {"mathematical/mod tdf113211!D2 tdf113211!D3 tdf113211!D4 tdf113211!D5 tdf113211!D6",
@@ -140,6 +78,8 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"spreadsheet/row Sheet2!A14", "CELL(\"ROW\") without a reference: the formula's row in LibreOffice"},
     {"statistical/t.test Sheet2!C2 Sheet2!C6", "an error result LibreOffice stored as 0"},
     {"mathematical/exp Sheet2!C2", "LibreOffice compares numbers that differ in their last digits as equal"},
+    {"financial/irr bug40460!F251",
+     "the difference of two nearly equal cached values, which the files keep to 15 significant digits"},
     {"text/clean Sheet2!J3 Sheet2!J4 Sheet2!J5 Sheet2!J6 Sheet2!J7 Sheet2!J8 Sheet2!J9 Sheet2!J10 Sheet2!J13 "
      "Sheet2!J14 Sheet2!J16 Sheet2!J17 Sheet2!J18 Sheet2!J19 Sheet2!J20 Sheet2!J21 Sheet2!J22 Sheet2!J23 Sheet2!J24 "
      "Sheet2!J25 Sheet2!J26 Sheet2!J27 Sheet2!J28 Sheet2!J29 Sheet2!J30 Sheet2!J31 Sheet2!J32 Sheet2!J33 Sheet2!J41 "
@@ -147,12 +87,13 @@ constexpr TKnownDifference kKnownDifferences[] = {
      "LibreOffice drops the control and non-characters of a text result when it writes it"},
 };
 
-bool KnownDifference(const std::string& AWorkbook, const std::string& ACell) {
+// The known difference of the cell, nullptr when none.
+const TKnownDifference* KnownDifference(const std::string& AWorkbook, const std::string& ACell) {
   for (const TKnownDifference& known : kKnownDifferences) {
     const std::string cells = std::string(" ") + known.Cells + " ";
-    if (cells.find(" " + AWorkbook + " ") == 0 && cells.find(" " + ACell + " ") != std::string::npos) return true;
+    if (cells.find(" " + AWorkbook + " ") == 0 && cells.find(" " + ACell + " ") != std::string::npos) return &known;
   }
-  return false;
+  return nullptr;
 }
 
 struct TFormulaCell {
@@ -215,7 +156,7 @@ void StoreResult(TXLSCellMMU& AStore, int32_t ACol, int32_t ARow, const TXLSForm
 // results are what the cells are compared with, and they replace the .xls
 // copy's cached results before anything is evaluated.
 int32_t CompareWorkbook(const std::filesystem::path& AFile, TXc12Manager* AReference,
-                        std::vector<std::string>& AFailures) {
+                        std::vector<std::string>& AFailures, std::set<std::string>& AKnownSeen) {
   TXLSSpreadsheet book;
   book.LoadFromFile(Utf8ToUtf16(AFile.string()));
   TXc12Manager& manager = *book.Manager();
@@ -242,13 +183,14 @@ int32_t CompareWorkbook(const std::filesystem::path& AFile, TXc12Manager* ARefer
       const TXLSPtgs* ptgs = nullptr;
       const int32_t size = store.GetFormulaPtgs(item, ptgs);
       if (size <= 0 || (ptgs[0] >= 0xB8 && ptgs[0] <= 0xBB)) continue;  // parts of arrays, data tables
-      bool wanted = false;
+      std::u16string missing;
       try {
-        wanted = OnlyImplementedFunctions(handler, manager.Workbook().DefinedNames(), ptgs, size);
+        missing = MissingFunction(ptgs, size);
       } catch (const EXLSException& e) {
         AFailures.push_back(Where(AFile, manager, cell) + ": unreadable code: " + e.what());
+        continue;
       }
-      if (!wanted) continue;
+      if (!missing.empty()) continue;  // a function still to come
       TXLSFormulaArea area;
       cell.Array = store.GetFormulaTargetArea(item, area);
       cells.push_back(cell);
@@ -264,42 +206,56 @@ int32_t CompareWorkbook(const std::filesystem::path& AFile, TXc12Manager* ARefer
     std::filesystem::path workbook = AFile.lexically_relative(CasesDir());
     workbook.replace_extension();
     const std::string cell = U8(manager.Worksheets().Items(c.Sheet)->Name()) + "!" + U8(CellToA1Text(c.Col, c.Row));
-    if (!SameValue(value, c.Expected) && !KnownDifference(workbook.generic_string(), cell)) {
+    if (SameValue(c.Expected, value)) continue;
+    if (KnownDifference(workbook.generic_string(), cell)) {
+      AKnownSeen.insert(workbook.generic_string() + " " + cell);
+    } else {
       TXLSCellMMU& store = manager.Worksheets().Items(c.Sheet)->Cells();
       AFailures.push_back(Where(AFile, manager, c) + " " + U8(store.DecodeFormulaText(store.FindCell(c.Col, c.Row))) +
-                          ": " + Text(value) + ", stored " + Text(c.Expected));
+                          ": " + CachedValueText(value) + ", stored " + CachedValueText(c.Expected));
     }
   }
   return compared;
 }
 
-void CompareAll(const std::string& AExtension) {
-  if (!std::filesystem::is_directory(CasesDir()))
-    GTEST_SKIP() << "formula cases folder " << CasesDir() << " is absent";
+// Both copies of every workbook; a difference not known fails, and so does
+// a known one that no longer occurs in either copy.
+TEST(FormulaEvalCorpus, CellsGiveTheStoredValues) {
+  XLS_REQUIRE_FORMULA_CASES();
   std::vector<std::string> failures;
-  int32_t compared = 0;
-  for (const std::filesystem::path& file : CaseFiles(AExtension)) {
-    SCOPED_TRACE(file.string());
-    std::unique_ptr<TXLSSpreadsheet> reference;
-    if (AExtension == ".xls") {
-      std::filesystem::path package = file;
-      package.replace_extension(".xlsx");
-      if (!std::filesystem::exists(package)) continue;
-      reference = std::make_unique<TXLSSpreadsheet>();
-      reference->LoadFromFile(Utf8ToUtf16(package.string()));
+  std::set<std::string> knownSeen;
+  for (const std::string extension : {".xlsx", ".xls"}) {
+    int32_t compared = 0;
+    for (const std::filesystem::path& file : CaseFiles(extension)) {
+      SCOPED_TRACE(file.string());
+      std::unique_ptr<TXLSSpreadsheet> reference;
+      if (extension == ".xls") {
+        std::filesystem::path package = file;
+        package.replace_extension(".xlsx");
+        if (!std::filesystem::exists(package)) continue;
+        reference = std::make_unique<TXLSSpreadsheet>();
+        reference->LoadFromFile(Utf8ToUtf16(package.string()));
+      }
+      compared += CompareWorkbook(file, reference ? reference->Manager() : nullptr, failures, knownSeen);
     }
-    compared += CompareWorkbook(file, reference ? reference->Manager() : nullptr, failures);
+    // The logical and information sheets alone hold hundreds of such cells.
+    EXPECT_GT(compared, 500) << extension;
   }
-  // The logical and information sheets alone hold hundreds of such cells.
-  EXPECT_GT(compared, 500);
   std::string report;
-  for (size_t i = 0; i < failures.size() && i < 4000; ++i) report += failures[i] + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << compared << " cells differ:\n" << report;
+  for (size_t i = 0; i < failures.size() && i < 200; ++i) report += failures[i] + "\n";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " cells differ:\n" << report;
+  for (const TKnownDifference& known : kKnownDifferences) {
+    const std::string cells = known.Cells;
+    const std::string workbook = cells.substr(0, cells.find(' '));
+    for (size_t at = cells.find(' '); at != std::string::npos;) {
+      const size_t next = cells.find(' ', at + 1);
+      const std::string cell = cells.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      EXPECT_TRUE(knownSeen.count(workbook + " " + cell)) << "known difference no longer occurs: " << workbook << " "
+                                                           << cell << " (" << known.Reason << ")";
+      at = next;
+    }
+  }
 }
-
-TEST(FormulaEvalCorpus, CellsOf97FormulasGiveTheStoredValues) { CompareAll(".xls"); }
-
-TEST(FormulaEvalCorpus, CellsOfPackagesGiveTheStoredValues) { CompareAll(".xlsx"); }
 
 }  // namespace
 }  // namespace xls
