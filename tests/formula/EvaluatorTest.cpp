@@ -195,6 +195,15 @@ TEST_F(TEvaluatorTest, NamesThatRecurseStopAtTheDepthBound) {
   DefineName(u"Ping", u"Pong+1");
   EXPECT_EQ(Eval(u"Loop"), "#REF!");
   EXPECT_EQ(Eval(u"Ping+Pong"), "#REF!");
+  // Names that use the name below twice: 2^40 uses without a bound on
+  // their count.
+  DefineName(u"Twice_0", u"1");
+  for (int i = 1; i <= 40; ++i) {
+    const std::u16string below = u"Twice_" + U16(std::to_string(i - 1));
+    DefineName(u"Twice_" + U16(std::to_string(i)), below + u"+" + below);
+  }
+  EXPECT_EQ(Eval(u"Twice_10"), "1024");
+  EXPECT_EQ(Eval(u"Twice_40"), "#REF!");
   // A name a formula refers to without a definition, and no name at all.
   EXPECT_EQ(Eval(u"Missing+1"), "#NAME?");
   EXPECT_EQ(RunHex("83 FF FF"), "#NAME?");
@@ -600,6 +609,31 @@ TEST_F(TEvaluatorTest, DeepCodeHugeAreasAndExternalValues) {
   EXPECT_EQ(ArrayFormula(u"A1:XFD1048576", u"D1:E1"), "TRUE | empty 0");
   TXLSFormulaArea sheet{0, 0, XLS_MAXCOL, XLS_MAXROW};
   EXPECT_EQ(ValueText(Run(Encode(u"1"), u"A1", 0, &sheet)), "#NUM!");
+  // Work without end: a data table of 360,000 cells whose formula runs
+  // fifty tokens. The stored cell gets an error value.
+  std::u16string formula = u"$Z$1*2";
+  for (int i = 0; i < 24; ++i) formula += u"+1";
+  Book.FormulaPtgs(u"A1", Encode(formula, u"A1", 1), 0, 1);
+  TXLSCellMMU& cells = Book.Cells(1);
+  TXLSFormulaHelper& h = cells.FormulaHelper();
+  h.Clear();
+  h.SetCol(1);
+  h.SetRow(1);
+  h.SetStyle(0);
+  h.SetFormulaType(xcftDataTable);
+  h.SetIsTABLE(true);
+  h.SetTableOptions(0x04);
+  h.SetR1(25, 0);
+  h.SetR2(25, 1);
+  h.SetTargetRef(1, 1, 600, 600);
+  h.SetHasApply(true);
+  h.SetAsFloat(0);
+  cells.StoreFormula();
+  Book.Errors.SetSaveToList(true);
+  EXPECT_EQ(ValueText(Handler.EvaluateCell(1, 1, 1)), "#VALUE!");
+  ASSERT_GT(Book.Errors.ErrorList()->Count(), 0);
+  EXPECT_EQ(U8(Book.Errors.ErrorList()->Strings(Book.Errors.ErrorList()->Count() - 1)),
+            "W4041: Sheet2!B2: Formula needs too many steps");
   // An external value without its handler, and with one.
   EXPECT_EQ(RunHex("FD 07 00 00 00"), "#N/A");
   Handler.Evaluator().SetOnGDIValue(

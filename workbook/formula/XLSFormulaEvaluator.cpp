@@ -207,6 +207,8 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
   FVolatile = false;
   FIsExcel97 = false;
   FDepth = 0;
+  FNamesRun = 0;
+  FSteps = 0;
   if (ASheetIndex < 0 || ASheetIndex >= FManager.Worksheets().Count())
     throw EXLSException("Formula evaluated on sheet " + std::to_string(ASheetIndex) + " that does not exist");
   FSheetIndex = ASheetIndex;
@@ -270,8 +272,14 @@ std::u16string TXLSFormulaEvaluator::EvaluateStr(int32_t ASheetIndex, int32_t AC
   return text;
 }
 
+void TXLSFormulaEvaluator::Step(int64_t ACount) {
+  FSteps += ACount;
+  if (FSteps > XLS_EVAL_MAXSTEPS) throw EXLSException("Formula needs too many steps");
+}
+
 void TXLSFormulaEvaluator::Execute(TRun& ARun) {
   while (ARun.Pos < ARun.End) {
+    Step();
     if (ARun.Is97)
       ExecuteToken97(ARun);
     else
@@ -281,8 +289,8 @@ void TXLSFormulaEvaluator::Execute(TRun& ARun) {
 
 void TXLSFormulaEvaluator::ExecuteNested(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode) {
   TValueStack& s = *FStack;
-  if (FDepth >= XLS_EVAL_MAXDEPTH) {
-    // Names that refer to themselves, directly or through others.
+  // Names that refer to themselves, directly or through others.
+  if (FDepth >= XLS_EVAL_MAXDEPTH || (ANameMode && ++FNamesRun > XLS_EVAL_MAXNAMES)) {
     s.Push(errRef);
     return;
   }
@@ -1216,9 +1224,11 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     call();
     return;
   }
+  Step(int64_t{width} * height);  // the result's elements
   auto result = std::make_unique<TXLSArrayItem>(width, height);
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
+      Step();
       for (int32_t i = 0; i < AArgCount; ++i) {
         if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)])
           e->GetHit(c, r) ? s.Push(e->GetAsFormulaValue(c, r)) : s.Push(errNA);
@@ -1358,6 +1368,7 @@ TXLSArrayItem* TXLSFormulaEvaluator::ValueToArray(const TXLSFormulaValue& AValue
       if (w < 1 || h < 1) break;
       TXLSFormulaValue part = AValue;
       const int32_t cw = clip(w, AWidth), ch = clip(h, AHeight);
+      Step(int64_t{cw} * ch);
       part.Col2 = part.Col1 + cw - 1;
       part.Row2 = part.Row1 + ch - 1;
       array = std::make_unique<TXLSArrayItem>(cw, ch);
@@ -1368,7 +1379,9 @@ TXLSArrayItem* TXLSFormulaEvaluator::ValueToArray(const TXLSFormulaValue& AValue
     case xfrtArrayArg: {
       const TXLSArrayItem* source = AValue.Array();
       if (!source || source->Width() < 1 || source->Height() < 1) break;
-      array = std::make_unique<TXLSArrayItem>(clip(source->Width(), AWidth), clip(source->Height(), AHeight));
+      const int32_t cw = clip(source->Width(), AWidth), ch = clip(source->Height(), AHeight);
+      Step(int64_t{cw} * ch);
+      array = std::make_unique<TXLSArrayItem>(cw, ch);
       array->Assign(*source);
       break;
     }
@@ -1494,9 +1507,12 @@ void TXLSFormulaEvaluator::EvaluateDataTable(const TXLSPtgs* AToken) {
     }
   } guard{*this, FCol, FRow};
 
+  Step(int64_t{width} * height);  // the result's elements
+  Step(int64_t{width} * height);  // the result's elements
   auto result = std::make_unique<TXLSArrayItem>(width, height);
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
+      Step();
       int32_t fcol, frow;
       if (twoInputs) {
         fcol = c1 - 1, frow = r1 - 1;
@@ -1519,6 +1535,7 @@ void TXLSFormulaEvaluator::EvaluateDataTable(const TXLSPtgs* AToken) {
       }
       FCol = fcol;
       FRow = frow;
+      FNamesRun = 0;
       s.SetCell(fcol, frow);
       ExecuteNested(code.data(), static_cast<int32_t>(code.size()), false, false);
       result->Add(c, r, StorableValue(s.Pop()));

@@ -35,6 +35,15 @@ using TAxGDIFormulaValueEvent = std::function<double(uint32_t AItemId)>;
 // Nested evaluation (names within names, INDIRECT of names, the formulas of
 // a data table) stops with #REF! past this depth.
 constexpr int32_t XLS_EVAL_MAXDEPTH = 64;
+// Names met while one formula runs (each cell of a data table counts as a
+// formula of its own); past this, a name gives #REF!. Names that use other
+// names twice would otherwise double the work at every level.
+constexpr int32_t XLS_EVAL_MAXNAMES = 1 << 16;
+// Tokens run, calls made and array elements made for one formula, nested
+// code and every cell of an array formula or data table included; past
+// this the evaluation raises "Formula needs too many steps" (a stored cell
+// gets an error value).
+constexpr int64_t XLS_EVAL_MAXSTEPS = int64_t{1} << 24;
 // Warnings through the error manager: a worksheet function that failed (its
 // cell gets an error value), and a stored formula that could not be
 // evaluated at all.
@@ -101,13 +110,16 @@ private:
 
   // ---- Running byte code.
   void Execute(TRun& ARun);
+  // Counts steps; raises past XLS_EVAL_MAXSTEPS.
+  void Step(int64_t ACount = 1);
   void ExecuteToken(TRun& ARun);
   // The operators and the constants both forms share; false for any other
   // code.
   bool ExecuteShared(TRun& ARun, uint8_t ACode);
   void ExecuteToken97(TRun& ARun);
   // Runs a name's or a data-table cell's code on the stack, leaving exactly
-  // one value; #REF! past the depth bound.
+  // one value; #REF! past the depth bound, and for a name past the count
+  // bound.
   void ExecuteNested(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode);
   TRun MakeRun(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode) const;
 
@@ -195,6 +207,8 @@ private:
   bool FVolatile = false;
   bool FIsExcel97 = false;
   int32_t FDepth = 0;
+  int32_t FNamesRun = 0;
+  int64_t FSteps = 0;
   bool FRunning = false;
   TAxGDIFormulaValueEvent FEvGDIValue;
   // Names compiled from their text: the text and sheet they were compiled
