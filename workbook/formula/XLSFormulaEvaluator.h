@@ -63,8 +63,11 @@ public:
   // array formula (or a data table when the code is one): every result is
   // spread over the area (a single row or column repeated, #N/A where the
   // result has no element), the other cells receive their elements and the
-  // answer is the first element. Never answers NaN or an infinity, an
-  // array or a list of areas. Malformed byte code raises EXLSException.
+  // answer is the first element; an area of more than XLS_ARRAY_MAXITEMS
+  // cells gives #NUM! and one outside the sheet #REF!, before anything
+  // runs. Never answers NaN or an infinity, an array or a list of areas.
+  // Malformed byte code raises EXLSException, and so does an evaluation
+  // started while another runs (from a user function's handler).
   TXLSFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const TXLSPtgs* APtgs,
                             int32_t APtgsSize, const TXLSFormulaArea* ATargetArea);
   // The same as text (an error as its text).
