@@ -462,7 +462,8 @@ TEST(XLSReadII, FormulaResults) {
 
 TEST(XLSReadII, SharedArrayAndTableFormulas) {
   // B2:B3 share =A2*2 (tRefN row offset 0, column offset -1); C1:C2 is an
-  // array formula; D5 is a data table's formula with its TABLE.
+  // array formula, and D1 (=5) comes between its two cells, as a row's cells
+  // do; D5 is a data table's formula with its TABLE.
   const std::string exp = std::string("\x01\x01\x00\x01\x00", 5);  // tExp B2
   TRecordBytes shr;
   shr.W16(1).W16(2).W8(1).W8(1).W8(0).W8(2).W16(9).Raw(std::string("\x2C\x00\x00\xFF\xC0\x1E\x02\x00\x05", 9));
@@ -476,6 +477,7 @@ TEST(XLSReadII, SharedArrayAndTableFormulas) {
   sheet.Bytes += Formula8(2, 1, DoubleBytes(4), 0x0008, exp);
   sheet.Bytes += Formula8(0, 2, DoubleBytes(7), 0, std::string("\x01\x00\x00\x02\x00", 5));
   sheet.Rec(0x0221, array);
+  sheet.Bytes += Formula8(0, 3, DoubleBytes(5), 0, std::string("\x1E\x05\x00", 3));
   sheet.Bytes += Formula8(1, 2, DoubleBytes(7), 0, std::string("\x01\x00\x00\x02\x00", 5));
   sheet.Bytes += Formula8(4, 3, DoubleBytes(1), 0, std::string("\x02\x04\x00\x03\x00", 5));
   sheet.Rec(0x0236, table);
@@ -492,6 +494,7 @@ TEST(XLSReadII, SharedArrayAndTableFormulas) {
   TXLSFormulaArea area;
   EXPECT_TRUE(cells.GetFormulaTargetArea(cells.FindCell(2, 0), area));
   EXPECT_EQ(area, (TXLSFormulaArea{2, 0, 2, 1}));
+  EXPECT_EQ(cells.FormulaType(cells.FindCell(3, 0)), xcftNormal);
   EXPECT_EQ(cells.FormulaType(cells.FindCell(2, 1)), xcftArrayChild97);
   cells.RetriveFormula(cells.FindCell(3, 4));
   EXPECT_TRUE(cells.FormulaHelper().IsTABLE());

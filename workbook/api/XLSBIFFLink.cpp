@@ -74,6 +74,17 @@ bool BIFF3dSheets(TBIFF5& ABIFF, int32_t AIndex, int32_t& AFirstSheet, int32_t& 
   return true;
 }
 
+bool BIFFExternName(TBIFF5& ABIFF, int32_t AIndex, int32_t ANameIndex, std::u16string& AName) {
+  const TExternalNames& names = ABIFF.FormulaHandler().ExternalNames();
+  if (AIndex < 0 || AIndex >= names.ExtSheetCount()) return false;
+  const int32_t book = names.ExtSheets(AIndex).SupBook;
+  if (book < 0 || book >= names.SupBookCount()) return false;
+  const TSupBook& supBook = names.SupBooks(book);
+  if (ANameIndex < 1 || ANameIndex > supBook.ExtNameCount()) return false;
+  AName = supBook.ExtNames(ANameIndex - 1).Name();
+  return true;
+}
+
 int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t* ABuffer, int32_t ABufSize,
                           int32_t& AArraySize) {
   TFormulaHandler& handler = ABIFF.FormulaHandler();

@@ -42,6 +42,9 @@ std::u16string BIFFDecodeFormula(TBIFF5& ABIFF, const uint8_t* APtgs, int32_t AP
 // The sheets of an external-sheet entry that points into this workbook;
 // false for another workbook or no such entry.
 bool BIFF3dSheets(TBIFF5& ABIFF, int32_t AIndex, int32_t& AFirstSheet, int32_t& ALastSheet);
+// The text of external name ANameIndex (1-based) of the book an
+// external-sheet entry points at; false when there is no such name.
+bool BIFFExternName(TBIFF5& ABIFF, int32_t AIndex, int32_t ANameIndex, std::u16string& AName);
 // Formula text to BIFF8 tokens in ABuffer: the token bytes (answered) and
 // after them AArraySize bytes of array-constant data.
 int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t* ABuffer, int32_t ABufSize,

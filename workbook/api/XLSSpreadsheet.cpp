@@ -73,7 +73,10 @@ TXLSSpreadsheet::~TXLSSpreadsheet() {
 void TXLSSpreadsheet::FreeBIFF() {
   SetBIFF(nullptr);
   FFormulasObj->SetOnDecodeBIFFFormula(nullptr);
-  if (TXLSManagerFormulaContext* context = FFormulasObj->ManagerContext()) context->SetOn3dSheets(nullptr);
+  if (TXLSManagerFormulaContext* context = FFormulasObj->ManagerContext()) {
+    context->SetOn3dSheets(nullptr);
+    context->SetOnExternName97(nullptr);
+  }
   FBIFFObj.reset();
 }
 
@@ -90,6 +93,9 @@ void TXLSSpreadsheet::CreateBIFF() {
   if (TXLSManagerFormulaContext* context = FFormulasObj->ManagerContext()) {
     context->SetOn3dSheets([biff](int32_t AIndex, int32_t& AFirst, int32_t& ALast) {
       return BIFF3dSheets(*biff, AIndex, AFirst, ALast);
+    });
+    context->SetOnExternName97([biff](int32_t AIndex, int32_t ANameIndex, std::u16string& AName) {
+      return BIFFExternName(*biff, AIndex, ANameIndex, AName);
     });
   }
   SetBIFF(biff);

@@ -162,18 +162,7 @@ bool EncodeRK(double AValue, uint32_t& ARK) {
   return false;
 }
 
-TXc12CellError ErrorCodeToCellError(uint8_t ACode) {
-  switch (ACode) {
-    case 0x00: return errNull;
-    case 0x07: return errDiv0;
-    case 0x0F: return errValue;
-    case 0x17: return errRef;
-    case 0x1D: return errName;
-    case 0x24: return errNum;
-    case 0x2A: return errNA;
-    default: return errUnknown;
-  }
-}
+TXc12CellError ErrorCodeToCellError(uint8_t ACode) { return ErrorCode97ToCellError(ACode); }
 
 uint8_t CellErrorToErrorCode(int32_t AError) {
   switch (AError & 0x7F) {

@@ -465,14 +465,14 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
   FWindow2Read = false;
   FLaterWindow = false;
   FMergedSeen.clear();
-  FLastARRAY.clear();
+  FArrays.clear();
 }
 
 bool TXLSReadII::DoEOF() {
   FCurrAction = braDefault;
   MergeDefault(kRecEOF, {});
   FSharedFormulas.clear();
-  FLastARRAY.clear();
+  FArrays.clear();
   FInSheet = false;
   FInGlobals = false;
   return !FBoundsheets.empty() && FBoundsheetIndex < static_cast<int32_t>(FBoundsheets.size()) - 1;

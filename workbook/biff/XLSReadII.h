@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -245,7 +246,8 @@ private:
   int32_t FBoundsheetIndex = -1;
   std::vector<TSharedFormula> FSharedFormulas;
   uint32_t FBIFFVer = 0;
-  std::vector<uint8_t> FLastARRAY;
+  // The ARRAY records of the sheet by their first cell (row, column).
+  std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> FArrays;
   int32_t FMaxFormat = 0;
   int32_t FFormatCnt = 0;
   std::vector<std::u16string> FEx40NumFmts;

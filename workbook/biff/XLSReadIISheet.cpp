@@ -399,7 +399,7 @@ void TXLSReadII::DoFORMULA() {
         FSharedFormulas.push_back(std::move(shared));
       } else if (id == kRecARRAY) {
         ReadNextRecord(h, next);
-        FLastARRAY = next;
+        if (next.size() >= 14) FArrays[{next[0] | (next[1] << 8), next[4]}] = next;  // by its first cell
       } else if (id == kRecTABLE) {
         ReadNextRecord(h, table);
       } else {
@@ -414,8 +414,11 @@ void TXLSReadII::DoFORMULA() {
     const int32_t baseRow = tokens[1] | (tokens[2] << 8);
     const int32_t baseCol = tokens[3] | (tokens[4] << 8);
     bool done = false;
-    if (!FLastARRAY.empty() && FLastARRAY.size() >= 14) {
-      TBIFFByteReader A(FLastARRAY);
+    // The cells of an array formula follow its first cell row by row, mixed
+    // with the other cells of those rows: every array of the sheet is kept.
+    const auto array = FArrays.find({baseRow, baseCol});
+    if (array != FArrays.end()) {
+      TBIFFByteReader A(array->second);
       const int32_t r1 = A.Word(), r2 = A.Word(), c1 = A.Byte(), c2 = A.Byte();
       const uint16_t aoptions = A.Word();
       A.Skip(4);
@@ -437,7 +440,6 @@ void TXLSReadII::DoFORMULA() {
       }
     }
     if (!done) {
-      FLastARRAY.clear();
       for (const TSharedFormula& shared : FSharedFormulas) {
         if (baseRow >= shared.Row1 && baseRow <= shared.Row2 && baseCol >= shared.Col1 && baseCol <= shared.Col2) {
           owned = shared.Formula;
@@ -451,8 +453,6 @@ void TXLSReadII::DoFORMULA() {
         throw EXLSException(FormatText("Fixup error in shared formula at C=%d,R=%d (%s)", col, row,
                                        U8(CellToA1Text(col, row)).c_str()));
     }
-  } else {
-    FLastARRAY.clear();
   }
 
   // The cached result.

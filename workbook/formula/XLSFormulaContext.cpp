@@ -85,4 +85,6 @@ int32_t TXLSFormulaContext::FindXSheet(int32_t ABook, std::u16string_view AName)
 
 bool TXLSFormulaContext::Get3dSheets(int32_t, int32_t&, int32_t&) const { return false; }
 
+bool TXLSFormulaContext::ExternName97(int32_t, int32_t, std::u16string&) const { return false; }
+
 }  // namespace xls

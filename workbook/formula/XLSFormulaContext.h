@@ -80,6 +80,10 @@ public:
   // ---- The external-sheet list of formulas read from 97 files: the first
   // and last sheet of entry AIndex; false when there is no such entry.
   virtual bool Get3dSheets(int32_t AIndex, int32_t& AFirstSheet, int32_t& ALastSheet) const;
+  // The text of external name ANameIndex (1-based) of the external-sheet
+  // entry AIndex (an add-in function's name, or a name of another
+  // workbook, without its file); false when there is none.
+  virtual bool ExternName97(int32_t AIndex, int32_t ANameIndex, std::u16string& AName) const;
 };
 
 }  // namespace xls

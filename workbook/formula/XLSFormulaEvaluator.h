@@ -12,7 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/formula/XLSValueStack.h"
@@ -29,20 +32,42 @@ using TUserFunctionEvent = std::function<void(const std::u16string& AName, TXLSU
 // The value of an external-value token (its item id).
 using TAxGDIFormulaValueEvent = std::function<double(uint32_t AItemId)>;
 
-// Nested evaluation (names within names, INDIRECT of names) stops with an
-// error value past this depth.
+// Nested evaluation (names within names, INDIRECT of names, the formulas of
+// a data table) stops with #REF! past this depth.
 constexpr int32_t XLS_EVAL_MAXDEPTH = 64;
+// Names met while one formula runs (each cell of a data table counts as a
+// formula of its own); past this, a name gives #REF!. Names that use other
+// names twice would otherwise double the work at every level.
+constexpr int32_t XLS_EVAL_MAXNAMES = 1 << 16;
+// Tokens run, calls made and array elements made for one formula, nested
+// code and every cell of an array formula or data table included; past
+// this the evaluation raises "Formula needs too many steps" (a stored cell
+// gets an error value).
+constexpr int64_t XLS_EVAL_MAXSTEPS = int64_t{1} << 24;
+// Warnings through the error manager: a worksheet function that failed (its
+// cell gets an error value), and a stored formula that could not be
+// evaluated at all.
+constexpr int32_t XLS_WARN_FUNCTION_FAILED = 4040;
+constexpr int32_t XLS_WARN_CELL_NOT_EVALUATED = 4041;
 
 class TXLSFormulaEvaluator {
 public:
-  // AContext answers the 97 format's external-sheet list; may be null.
+  // AContext answers the 97 format's external-sheet list and external
+  // names; may be null.
   TXLSFormulaEvaluator(TXc12Manager& AManager, TXLSFormulaContext* AContext = nullptr);
   ~TXLSFormulaEvaluator();
   TXLSFormulaEvaluator(const TXLSFormulaEvaluator&) = delete;
   TXLSFormulaEvaluator& operator=(const TXLSFormulaEvaluator&) = delete;
 
-  // The value of the code at the cell; an array result fills ATargetArea
-  // (when given) and answers its first element.
+  // The value of the code at the cell. With ATargetArea the formula is an
+  // array formula (or a data table when the code is one): every result is
+  // spread over the area (a single row or column repeated, #N/A where the
+  // result has no element), the other cells receive their elements and the
+  // answer is the first element; an area of more than XLS_ARRAY_MAXITEMS
+  // cells gives #NUM! and one outside the sheet #REF!, before anything
+  // runs. Never answers NaN or an infinity, an array or a list of areas.
+  // Malformed byte code raises EXLSException, and so does an evaluation
+  // started while another runs (from a user function's handler).
   TXLSFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const TXLSPtgs* APtgs,
                             int32_t APtgsSize, const TXLSFormulaArea* ATargetArea);
   // The same as text (an error as its text).
@@ -54,21 +79,125 @@ public:
   bool Volatile() const { return FVolatile; }
   void SetVolatile() { FVolatile = true; }
   int32_t SheetIndex() const { return FSheetIndex; }
+  int32_t Col() const { return FCol; }
+  int32_t Row() const { return FRow; }
+  // True while the code being run holds the 97 format's tokens.
+  bool IsExcel97() const { return FIsExcel97; }
   const TUserFunctionEvent& OnUserFunction() const { return FUserFuncEvent; }
   void SetOnUserFunction(TUserFunctionEvent AValue) { FUserFuncEvent = std::move(AValue); }
   const TAxGDIFormulaValueEvent& OnGDIValue() const { return FEvGDIValue; }
   void SetOnGDIValue(TAxGDIFormulaValueEvent AValue) { FEvGDIValue = std::move(AValue); }
 
   // ---- Services of the function dispatch and the functions.
+  // The arguments stand on the stack, the last on top; each call replaces
+  // them with exactly one value. An id outside the function table raises
+  // "Unknown function id "<id>""; a registered function that raises
+  // becomes an error value plus a warning.
   void DoFunctionFixed(int32_t AFuncId);
+  // A count outside the function's range is reported as error 4020 or 4021
+  // (which raises with the default error manager; otherwise the call gives
+  // #VALUE!).
   void DoFunctionVar(int32_t AFuncId, int32_t AArgCount);
+  // INDIRECT(text [, a1]).
   void DoIndirect(int32_t AArgCount);
-  // Pushes the value of a defined name given as text (errRef when none).
+  // Pushes the value of a defined name given as text, seen from sheet
+  // ASheetIndex (#REF! when there is none).
   void EvaluateNameText(const std::u16string& AName, int32_t ASheetIndex);
+  // A function called by name: its handler's answer, #NAME? when the
+  // handler sets none, #N/A without a handler.
   void CallUserFunction(const std::u16string& AName, int32_t AArgCount);
 
 private:
-  class TExecution;
+  struct TRun;
+  class TDepthGuard;
+
+  // ---- Running byte code.
+  void Execute(TRun& ARun);
+  // Counts steps; raises past XLS_EVAL_MAXSTEPS.
+  void Step(int64_t ACount = 1);
+  void ExecuteToken(TRun& ARun);
+  // The operators and the constants both forms share; false for any other
+  // code.
+  bool ExecuteShared(TRun& ARun, uint8_t ACode);
+  void ExecuteToken97(TRun& ARun);
+  // Runs a name's or a data-table cell's code on the stack, leaving exactly
+  // one value; #REF! past the depth bound, and for a name past the count
+  // bound.
+  void ExecuteNested(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode);
+  TRun MakeRun(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode) const;
+
+  // ---- Operands.
+  // A coordinate of own byte code: flags removed, or in name mode a
+  // relative one taken from the formula's cell.
+  int32_t ResolveCol(uint16_t AField, bool ANameMode) const;
+  int32_t ResolveRow(uint32_t AField, bool ANameMode) const;
+  // The same for the 97 format (relative flags in the column field;
+  // AOffsets: relative parts are offsets from the formula's cell).
+  void Resolve97(uint16_t ARowField, uint16_t AColField, bool AOffsets, int32_t& ACol, int32_t& ARow) const;
+  void PushCell(int32_t ASheet, int32_t ACol, int32_t ARow);
+  // #REF! for a sheet or an area outside the workbook; a sheet range gives
+  // a list of areas.
+  void PushAreaChecked(int32_t ASheet1, int32_t ASheet2, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // One cell of one sheet as a reference, anything else as an area.
+  void PushAreaOrCell(int32_t ASheet1, int32_t ASheet2, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // An area of own byte code from its four fields (flags included).
+  void PushOwnArea(uint32_t ARow1, uint32_t ARow2, uint16_t ACol1, uint16_t ACol2, int32_t ASheet1, int32_t ASheet2,
+                   bool ANameMode);
+  void PushOwnArea(const TXLSPtgs* AField, int32_t ASheet1, int32_t ASheet2, bool ANameMode);
+  // An area of the 97 format from its 8-byte field.
+  void PushArea97(const TXLSPtgs* AField, int32_t ASheet1, int32_t ASheet2, bool AOffsets);
+  // A name of the 97 format's code (1-based), and the function it names,
+  // noted for a call of function 255.
+  void PushName97(TRun& ARun, int32_t AIndex);
+  void NoteFunctionName(TRun& ARun, const std::u16string& AName);
+  void PushExternalCell(const TXLSPtgs* AToken);
+  void PushExternalText(const TXLSPtgs* AToken);
+  // A defined name by its position (0-based); AIs97: met in the 97 format's code.
+  void PushDefinedName(int32_t AIndex, bool AArrayMode, bool AIs97);
+  // The byte code of a name that holds only its text (as packages give
+  // names), compiled once; empty when the text does not compile.
+  const std::vector<TXLSPtgs>& NameCode(int32_t AIndex, const std::u16string& AText, int32_t ALocalSheet);
+  void PushArrayConstant(const TXLSPtgs* AToken);
+  void PushArray97(TRun& ARun);
+  void PushTable(const TXLSPtgs* AToken);
+  void PushTableSpecial(const TXLSPtgs* AToken);
+  void CombineTableItems(int32_t ACount, int32_t ASheet);
+  // Sheet of a table token's sheet field: below 256 that sheet, otherwise
+  // the formula's own.
+  int32_t TableSheet(uint16_t AField) const;
+  void UnaryOperator(uint8_t ACode, bool AArrayMode);
+
+  // ---- Calls.
+  void CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed);
+  void CallAddInFunction(TRun& ARun, int32_t AArgCount);
+  const TXc12FuncData& FuncRow(int32_t AFuncId) const;
+  bool CheckArgCount(const TXc12FuncData& ARow, int32_t AArgCount);
+  // Runs the registered implementation on the arguments on top of the
+  // stack (no count check).
+  void RunFunction(const TXc12FuncData& ARow, int32_t AArgCount, bool AFixed);
+  // One call per cell of the target area, each with that cell's elements of
+  // the arguments taken element by element (ARow null: a function called by
+  // name).
+  void EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName, int32_t AArgCount,
+                           bool AFixed);
+
+  // ---- Arrays and results.
+  int32_t TargetWidth() const;
+  int32_t TargetHeight() const;
+  // An array for an area, array or single value, covering at most the part
+  // a target of AWidth x AHeight can use; owned by the stack's garbage.
+  TXLSArrayItem* ValueToArray(const TXLSFormulaValue& AValue, int32_t AWidth, int32_t AHeight);
+  // The element of an array or an area for the cell (ACol, ARow) of an
+  // area it spreads over (a single row or column repeated, #N/A past it);
+  // any other value stands for every cell.
+  static TXLSFormulaValue ElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow);
+  // A value a cell or array element can hold (plain; an empty value is 0,
+  // an area, array or list #VALUE!, a non-finite number #NUM!).
+  static TXLSFormulaValue StorableValue(const TXLSFormulaValue& AValue);
+  // Writes the elements of AResult into the target area (ElementAt); the
+  // formula's own cell only with AWriteFirst (a data table).
+  void FillTargetArea(const TXLSFormulaValue& AResult, bool AWriteFirst);
+  void EvaluateDataTable(const TXLSPtgs* AToken);
 
   TXc12Manager& FManager;
   TXLSFormulaContext* FContext;
@@ -81,7 +210,18 @@ private:
   bool FVolatile = false;
   bool FIsExcel97 = false;
   int32_t FDepth = 0;
+  int32_t FNamesRun = 0;
+  int64_t FSteps = 0;
+  bool FRunning = false;
   TAxGDIFormulaValueEvent FEvGDIValue;
+  // Names compiled from their text: the text and sheet they were compiled
+  // for, and the code.
+  struct TNameCode {
+    std::u16string Text;
+    int32_t LocalSheet;
+    std::vector<TXLSPtgs> Code;
+  };
+  std::unordered_map<int32_t, TNameCode> FNameCodes;
 };
 
 }  // namespace xls

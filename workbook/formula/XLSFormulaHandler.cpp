@@ -1,9 +1,13 @@
 #include "workbook/formula/XLSFormulaHandler.h"
 
+#include <algorithm>
+
 #include "platform/Exception.h"
+#include "platform/Unicode.h"
 #include "workbook/formula/XLSFormulaEncoder.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -20,6 +24,7 @@ TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager& AManager)
   FLocaleSyntax.ArrayColSep = AManager.ColSeparator();
   FLocaleSyntax.ArrayRowSep = AManager.RowSeparator();
   Init();
+  FEvaluator = std::make_unique<TXLSFormulaEvaluator>(AManager, FOwnedContext.get());
 }
 
 void TXLSFormulaHandler::Init() {
@@ -110,6 +115,66 @@ std::u16string TXLSFormulaHandler::DecodeFormula(TXLSCellMMU* ACells, int32_t AS
 void TXLSFormulaHandler::DecodeFormulaText(TXLSCellMMU& ACells, int32_t ASheetIndex, std::u16string& AText,
                                            int32_t APtgsSize, const TXLSPtgs* APtgs) {
   AText = DecodeFormula(&ACells, ASheetIndex, APtgs, APtgsSize, false);
+}
+
+// ---- Evaluation --------------------------------------------------------------------------------------
+
+TXLSFormulaEvaluator& TXLSFormulaHandler::Evaluator() {
+  if (!FEvaluator) throw EXLSException("Formulas can only be evaluated in a workbook");
+  return *FEvaluator;
+}
+
+void TXLSFormulaHandler::SetOnUserFunction(TUserFunctionEvent AValue) {
+  FUserFunction = std::move(AValue);
+  if (FEvaluator) FEvaluator->SetOnUserFunction(FUserFunction);
+}
+
+TXLSFormulaValue TXLSFormulaHandler::EvaluateFormula(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                                     const TXLSPtgs* APtgs, int32_t APtgsSize,
+                                                     const TXLSFormulaArea* ATargetArea) {
+  return Evaluator().Evaluate(ASheetIndex, ACol, ARow, APtgs, APtgsSize, ATargetArea);
+}
+
+std::u16string TXLSFormulaHandler::EvaluateFormulaStr(TXLSCellMMU* ACells, int32_t ASheetIndex, int32_t ACol,
+                                                      int32_t ARow, const TXLSPtgs* APtgs, int32_t APtgsSize) {
+  TXLSFormulaEvaluator& evaluator = Evaluator();
+  TXLSFormulaArea area;
+  TXLSCellItem cell;
+  const bool hasArea = ACells && CellInSheetLimits(ACol, ARow) && ACells->FindCell(ACol, ARow, cell) &&
+                       ACells->IsFormula(cell) && ACells->GetFormulaTargetArea(cell, area);
+  return evaluator.EvaluateStr(ASheetIndex, ACol, ARow, APtgs, APtgsSize, hasArea ? &area : nullptr);
+}
+
+TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
+  TXLSFormulaEvaluator& evaluator = Evaluator();
+  TXc12Manager& manager = evaluator.Manager();
+  if (ASheetIndex < 0 || ASheetIndex >= manager.Worksheets().Count() || !CellInSheetLimits(ACol, ARow))
+    throw EXLSException("Cell is not formula");
+  TXLSCellMMU& cells = manager.Worksheets().Items(ASheetIndex)->Cells();
+  TXLSCellItem cell;
+  if (!cells.FindCell(ACol, ARow, cell) || !cells.IsFormula(cell)) throw EXLSException("Cell is not formula");
+  auto notEvaluated = [&](const std::u16string& AReason, TXc12CellError AError) {
+    FContext->Errors().Warning(QuoteSheetName(FContext->SheetName(ASheetIndex)) + u"!" + CellToA1Text(ACol, ARow) +
+                                   u": " + AReason,
+                               XLS_WARN_CELL_NOT_EVALUATED);
+    return TXLSFormulaValue::Error(AError);
+  };
+  if (!cells.IsFormulaCompiled(cell)) return notEvaluated(u"the formula is kept as text", errName);
+  // The store's addresses change when the evaluation writes cells: the code
+  // and the area are copied first.
+  const TXLSPtgs* ptgs = nullptr;
+  const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
+  const std::vector<TXLSPtgs> code(ptgs, ptgs + std::max(size, 0));
+  TXLSFormulaArea area;
+  const bool hasArea = cells.GetFormulaTargetArea(cell, area);
+  try {
+    return evaluator.Evaluate(ASheetIndex, ACol, ARow, code.data(), static_cast<int32_t>(code.size()),
+                              hasArea ? &area : nullptr);
+  } catch (const std::exception& e) {
+    // One bad cell never ends a calculation.
+    const auto* engine = dynamic_cast<const EXLSException*>(&e);
+    return notEvaluated(engine ? engine->Message() : Utf8ToUtf16(e.what()), errValue);
+  }
 }
 
 bool TXLSFormulaHandler::CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const {

@@ -2,8 +2,9 @@
 // The formula service of one workbook: the one door through which the rest
 // of the engine turns formula text into byte code and back, and keeps the
 // references inside byte code right when cells are copied or rows, columns
-// or sheets are inserted or deleted. It is also the decoder the workbook's
-// cell stores call for the text of a compiled formula.
+// or sheets are inserted or deleted, and evaluates byte code at a cell. It is
+// also the decoder the workbook's cell stores call for the text of a
+// compiled formula.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@
 
 #include "platform/FormatSettings.h"
 #include "workbook/formula/XLSFormulaContext.h"
+#include "workbook/formula/XLSFormulaEvaluator.h"
+#include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSFormulaSyntax.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/formula/XLSPtgsDecoder.h"
@@ -78,6 +81,29 @@ public:
   void DecodeFormulaText(TXLSCellMMU& ACells, int32_t ASheetIndex, std::u16string& AText, int32_t APtgsSize,
                          const TXLSPtgs* APtgs) override;
 
+  // ---- Evaluation (a service made for a workbook model only; with any
+  // other context these raise EXLSException).
+  // The value of the code as if it stood in the cell; ATargetArea makes it
+  // an array formula (or a data table) that fills that area. Malformed byte
+  // code raises EXLSException.
+  TXLSFormulaValue EvaluateFormula(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const TXLSPtgs* APtgs,
+                                   int32_t APtgsSize, const TXLSFormulaArea* ATargetArea = nullptr);
+  // The value as text; the cell's array target area, when it has one, is
+  // taken from ACells.
+  std::u16string EvaluateFormulaStr(TXLSCellMMU* ACells, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                    const TXLSPtgs* APtgs, int32_t APtgsSize);
+  // The value of the formula stored in a cell, with its target area when it
+  // is an array formula or a data table. A formula that cannot be evaluated
+  // (malformed byte code, a formula kept as text, a part of an array) gives
+  // an error value and warning 4041; nothing raises but a cell that is no
+  // formula ("Cell is not formula").
+  TXLSFormulaValue EvaluateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+  // The evaluator (the same restriction).
+  TXLSFormulaEvaluator& Evaluator();
+  // Functions called by a name outside the function table.
+  const TUserFunctionEvent& OnUserFunction() const { return FUserFunction; }
+  void SetOnUserFunction(TUserFunctionEvent AValue);
+
   // Appends the index of every defined-name token to ANames, in order;
   // true when ANames holds at least one entry afterwards.
   bool CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const;
@@ -118,6 +144,8 @@ private:
   TXLSFormulaSyntax FLocaleSyntax;
   std::unique_ptr<TXLSTokenizer> FTokenizer;
   std::unique_ptr<TXLSPtgsDecoder> FDecoder;
+  std::unique_ptr<TXLSFormulaEvaluator> FEvaluator;  // only for a workbook model
+  TUserFunctionEvent FUserFunction;
   bool FFormulasUncalced = false;
   TBIFFDecodeEvent FOnDecodeBIFFFormula;
 };

@@ -9,6 +9,7 @@
 // owned by the value stack's garbage list; a value owns nothing.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,18 @@ enum TXLSDbCondOperator : uint8_t { xdcoNone, xdcoLT, xdcoLE, xdcoEQ, xdcoGE, xd
 
 // The text of an error value ("#N/A"); errUnknown is "_ERROR_ERROR_".
 std::u16string_view XLSErrorText(TXc12CellError AError);
+
+// The most elements one array may hold (4,194,304: four whole columns).
+// An array value larger than this (an area of whole rows or a whole sheet
+// in an array formula) is refused as the error #NUM! instead of being
+// allocated: each element takes some fifty bytes.
+constexpr int64_t XLS_ARRAY_MAXITEMS = int64_t(1) << 22;
+
+// Text to number as formulas convert it: blanks around the text are
+// allowed, then a number with AFormat's decimal separator ("1,5" in French)
+// and, when ADates is set and that fails, a date, a time or both in
+// AFormat's formats (the date serial). False, AValue unchanged, otherwise.
+bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat, bool ADates);
 
 // One array element or one criterion value.
 struct TXLSVarValue {
@@ -96,12 +109,15 @@ struct TXLSFormulaValue {
 class TXLSArrayItem {
 public:
   // AWidth columns of AHeight rows, every element unset (Empty false,
-  // xfvtUnknown).
+  // xfvtUnknown). Raises "Array too large" when SizeAllowed is false.
   TXLSArrayItem(int32_t AWidth, int32_t AHeight);
+  // Both sizes at least 0 and their product at most XLS_ARRAY_MAXITEMS.
+  static bool SizeAllowed(int64_t AWidth, int64_t AHeight);
   // Sized for the value (1x1 for a plain value or a reference, the area's
   // or array's size); elements unset. Raises "Invalid value" for any other
-  // kind.
-  static TXLSArrayItem* CreateFV(const TXLSFormulaValue& AValue);
+  // kind. An area beyond XLS_ARRAY_MAXITEMS gives a 1x1 array holding
+  // #NUM! (the fillers leave it so).
+  static std::unique_ptr<TXLSArrayItem> CreateFV(const TXLSFormulaValue& AValue);
 
   int32_t Width() const { return static_cast<int32_t>(FValues.size()); }
   int32_t Height() const { return FValues.empty() ? 0 : static_cast<int32_t>(FValues[0].size()); }
@@ -122,9 +138,9 @@ public:
   void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue);
   void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue);
 
-  // Getters apply the vector wrap (VectorMode and a vector: an index past
-  // the width or height reads index 0); a position outside answers the
-  // default (0.0, false, errUnknown, "").
+  // Getters apply the vector wrap (in VectorMode an array one column wide
+  // reads column 0 for every column, one row high row 0 for every row); a
+  // position outside answers the default (0.0, false, errUnknown, "").
   double GetAsFloat(int32_t ACol, int32_t ARow) const;
   bool GetAsBoolean(int32_t ACol, int32_t ARow) const;
   TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const;
@@ -198,12 +214,16 @@ private:
   TXLSArrayItem* FArray = nullptr;
   bool FEmpty = false;
   TXc12CellError FError = errUnknown;
-  bool FOwnsArray = false;
+  std::unique_ptr<TXLSArrayItem> FOwnedArray;  // the array when the source made it
 };
+
+// A reference to one cell (xfrtRef) holding the cell's content; a missing
+// cell gives Empty set and xfvtUnknown.
+TXLSFormulaValue CellRefValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow);
 
 // Reads one cell into AValue. A missing cell sets Empty and xfvtUnknown and
 // leaves RefType; an existing one clears Empty, sets RefType xfrtNone and its
-// content (a formula's cached result).
+// content (a formula's cached result); a stored infinity or NaN reads #NUM!.
 void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaValue& AValue);
 
 // ---- Criteria.
@@ -211,18 +231,30 @@ void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaV
 // AVar #VALUE! and answers false.
 bool FormulaValueToVarValue(const TXLSFormulaValue& AValue, TXLSVarValue& AVar);
 // An optional comparison prefix ("<", "<=", "<>", "=", ">=", ">") and the
-// value; AOp is left as the caller set it when there is no prefix.
+// value behind it, read by ParseCriterionValue whether or not there is a
+// prefix; AOp is left as the caller set it when there is none. True.
 bool ParseCriterion(std::u16string_view AText, TXLSDbCondOperator& AOp, TXLSVarValue& AValue,
                     const TFormatSettings& AFormat);
 // A number, a date/time (serial), "TRUE"/"FALSE", an error text or a string.
 bool ParseCriterionValue(std::u16string_view AText, TXLSVarValue& AValue, const TFormatSettings& AFormat);
+// Values of different kinds never match, except under "<>", which is the
+// negation of "=" ("<>5" matches every text); "<>" with the empty text
+// matches every value that is neither empty nor the empty text. "=" on
+// texts is a wildcard match (MatchWildcard), the orderings compare with
+// CompareTextNoCase, numbers with CompareNumbers.
 bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, TXLSDbCondOperator AOp);
 bool CompareFormulaValues(const TXLSFormulaValue& A, const TXLSFormulaValue& B, TXLSDbCondOperator AOp);
-// The whole text matches the mask: "*" any run, "?" one code unit, "~"
-// escapes the next character, letters compared ignoring case.
+// The whole text matches the mask: "*" any run, "?" one code unit, "~*",
+// "~?" and "~~" a literal star, question mark and tilde (another "~" is
+// itself); brackets are literal. Letters compared ignoring case as
+// CompareTextNoCase does. Time at most text length x mask length.
 bool MatchWildcard(std::u16string_view AText, std::u16string_view AMask);
-// Compares texts folding a-z only, then by UTF-16 code unit: <0, 0, >0.
+// Compares texts by UTF-16 code unit after folding the letters a-z and the
+// Latin-1 letters to upper case: <0, 0, >0.
 int32_t CompareTextNoCase(std::u16string_view A, std::u16string_view B);
+// Compares numbers as formulas do: values within the last few bits of each
+// other (0.1 + 0.2 and 0.3) are equal. <0, 0, >0.
+int32_t CompareNumbers(double A, double B);
 
 struct TCriteriaData {
   TXLSVarValue CritVal;

@@ -26,6 +26,9 @@ using TXLSFuncImpl = void (*)(TXLSFuncCall& ACall);
 
 class TXLSFuncTable {
 public:
+  // A fixed-count function (Min = Max in the function table) or one whose
+  // count varies; an id outside the table, a form that does not match it
+  // or an id given twice raises EXLSException.
   void AddFixed(int32_t AFuncId, TXLSFuncImpl AImpl);
   void AddVar(int32_t AFuncId, TXLSFuncImpl AImpl);
   // The implementation of the id in the fixed or the variable table; null
@@ -37,7 +40,8 @@ private:
   std::array<TXLSFuncImpl, XLS_FUNC_MAXID + 1> FVar{};
 };
 
-// The one table, filled by the families on first use (thread-safe).
+// The one table, filled by the families on first use (thread-safe). INDIRECT
+// (148) is the evaluator's own routine and is registered with the table.
 const TXLSFuncTable& XLSFuncTable();
 
 // Registration of each family (one file pair per family).

@@ -116,4 +116,8 @@ bool TXLSManagerFormulaContext::Get3dSheets(int32_t AIndex, int32_t& AFirstSheet
   return FOn3dSheets && FOn3dSheets(AIndex, AFirstSheet, ALastSheet);
 }
 
+bool TXLSManagerFormulaContext::ExternName97(int32_t AIndex, int32_t ANameIndex, std::u16string& AName) const {
+  return FOnExternName97 && FOnExternName97(AIndex, ANameIndex, AName);
+}
+
 }  // namespace xls

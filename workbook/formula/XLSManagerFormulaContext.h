@@ -16,11 +16,16 @@ public:
   // list; the 97-format side installs it with the workbook it reads.
   using T3dSheetsEvent = std::function<bool(int32_t AIndex, int32_t& AFirstSheet, int32_t& ALastSheet)>;
 
+  // The text of an external name of the 97 format; installed with it.
+  using TExternNameEvent = std::function<bool(int32_t AIndex, int32_t ANameIndex, std::u16string& AName)>;
+
   explicit TXLSManagerFormulaContext(TXc12Manager& AManager) : FManager(AManager) {}
 
   TXc12Manager& Manager() const { return FManager; }
   const T3dSheetsEvent& On3dSheets() const { return FOn3dSheets; }
   void SetOn3dSheets(T3dSheetsEvent AValue) { FOn3dSheets = std::move(AValue); }
+  const TExternNameEvent& OnExternName97() const { return FOnExternName97; }
+  void SetOnExternName97(TExternNameEvent AValue) { FOnExternName97 = std::move(AValue); }
 
   TXLSErrorManager& Errors() override;
   int32_t SheetCount() const override;
@@ -42,12 +47,14 @@ public:
   int32_t FindXBook(std::u16string_view AName) const override;
   int32_t FindXSheet(int32_t ABook, std::u16string_view AName) const override;
   bool Get3dSheets(int32_t AIndex, int32_t& AFirstSheet, int32_t& ALastSheet) const override;
+  bool ExternName97(int32_t AIndex, int32_t ANameIndex, std::u16string& AName) const override;
 
 private:
   int32_t FindBuiltIn(std::u16string_view AName, int32_t ASheetId) const;
 
   TXc12Manager& FManager;
   T3dSheetsEvent FOn3dSheets;
+  TExternNameEvent FOnExternName97;
 };
 
 }  // namespace xls

@@ -28,10 +28,19 @@ class TXLSCellMMU;
 class TXLSMatrix;
 class TValueStack;
 
+// The longest text a formula makes (that a cell holds); a longer result of
+// a concatenation is #VALUE!.
+constexpr size_t XLS_MAXTEXTLEN = 32767;
+
 // Walks a value element by element: a plain value or reference once, an
 // area row by row over its part inside the sheet's used area, an area list
-// area by area, an array row by row. A linked iterator walks a second value
-// in step.
+// area by area (each clipped to its own sheet's used area), an array row by
+// row. A cell of an area comes as a reference to that cell (xfrtRef, with
+// its coordinates and content), so functions can tell it from a value typed
+// into the formula; array elements come as plain values. A linked iterator
+// walks a second value in step; Next moves the whole chain, and skipping
+// (hidden rows of the walked sheet, errors with IgnoreError) skips the whole
+// step so that the chain stays in step.
 class TValStackIterator {
 public:
   explicit TValStackIterator(TValueStack& AOwner);
@@ -63,13 +72,24 @@ public:
   void SetIgnoreError(bool AValue) { FIgnoreError = AValue; }
   TValStackIterator* Linked() const { return FLinked.get(); }
 
-private:
+  // The next iterator of the chain, made when there is none.
   TValStackIterator* AddLinked();
-  bool Step();
-  bool RowHidden(int32_t ARow) const;
+
+private:
+  void Start(const TXLSFormulaValue& AValue, bool AHaltOnError);
+  // Moves this iterator alone to its next element; false at the end.
+  bool Advance();
+  // Walks a rectangle clipped to the used area of ACells; false when
+  // nothing of it is left.
+  bool SetRect(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  bool NextInRect();
+  bool InHiddenRow() const;
 
   TValueStack& FOwner;
-  TXLSCellArea FDimension;  // used area of the sheet being walked
+  TXLSCellArea FWalk;  // the rectangle being walked, inside the used area
+  TXLSCellMMU* FWalkCells = nullptr;
+  bool FInRect = false;
+  bool FHaveRect = false;
   bool FIgnoreHidden = false;
   bool FIgnoreError = false;
   TXLSFormulaValue FFV;
@@ -112,7 +132,7 @@ public:
 
   // ---- Push.
   void Push();  // an empty value
-  void Push(double AValue);
+  void Push(double AValue);  // #NUM! for an infinity or a NaN
   void Push(bool AValue);
   void Push(TXc12CellError AValue);
   void Push(const std::u16string& AValue);
@@ -145,9 +165,10 @@ public:
   TXLSFormulaValue& Peek(int32_t ALevel);
   TXLSFormulaValue& PeekRes(int32_t ALevel);
   bool PeekFloat(int32_t ALevel, double& AValue);
-  // The formula's final result: an area outside an array formula becomes
-  // the cell seen from the formula cell; an empty result the float 0. True
-  // when the result is a plain value.
+  // The formula's final result. Outside an array formula an area becomes
+  // its intersection cell with the formula cell (#VALUE! without one, #REF!
+  // when the formula cell lies inside it) and an area list #VALUE!; an empty
+  // plain result becomes the float 0. True when the result is a plain value.
   bool PopResult(TXLSFormulaValue& AValue);
   void SetTopError(TXc12CellError AError);
 
@@ -163,20 +184,28 @@ public:
   bool PopResStr(std::u16string& AValue, bool AEmptyOk);
   bool PopResDateTime(double& AValue);
   bool PopResCellsSource(TXLSCellsSource*& ASource);
-  // The caller owns the array(s).
+  // An array sized by CreateFV, in VectorMode, filled by FillArrayFloat
+  // (AFloat) or FillArray. The caller owns it.
+  std::unique_ptr<TXLSArrayItem> ValueToArray(const TXLSFormulaValue& AValue, bool AFloat) const;
+  // ValueToArray of the next argument(s). The caller owns the array(s).
   std::unique_ptr<TXLSArrayItem> PopResArray(bool AFloat);
   void PopResArrays(std::unique_ptr<TXLSArrayItem>& A1, std::unique_ptr<TXLSArrayItem>& A2, bool AFloat);
   // As the readers, from the top of the stack (operators).
   std::unique_ptr<TXLSArrayItem> PopArray(bool AFloat);
   void PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1, std::unique_ptr<TXLSArrayItem>& AArr2, bool AFloat);
 
-  // ---- Conversions.
+  // ---- Conversions. Where one value is needed, an area stands for its
+  // intersection cell with the formula cell (a one-cell area for its cell
+  // wherever the formula is; #VALUE! without one), an array for its first
+  // element, an area list for #VALUE!.
   // True when the value is not empty.
   bool ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
   TXc12CellError ValueAsBoolean(const TXLSFormulaValue& AValue, bool& ABool) const;
   TXc12CellError ValueAsString(const TXLSFormulaValue& AValue, std::u16string& AText) const;
   TXc12CellError ValueError(const TXLSFormulaValue& AValue) const;
   TXc12CellError ValueKind(const TXLSFormulaValue& AValue, TXLSFormulaValueType& AKind) const;
+  // The strict conversion of integer arguments: of a cell only a number or
+  // an error counts (answer false otherwise); typed texts are numbers only.
   bool ArgAsNumber(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
   bool IntersectArea(const TXLSFormulaValue& AValue, int32_t& ACol, int32_t& ARow) const;
   bool AreaToRef(TXLSFormulaValue& AValue) const;
@@ -206,6 +235,23 @@ private:
   void Grow();
   TXLSFormulaValue& PushSlot();
   void CheckOperands(int32_t ACount) const;
+  // The one value a reference, an area or an array stands for where one
+  // value is needed: an area its intersection cell, an array its first
+  // element; false with the error (#VALUE!) when there is none.
+  bool ScalarOf(const TXLSFormulaValue& AValue, TXLSFormulaValue& AScalar, TXc12CellError& AError) const;
+  // A plain value as a number: ValueAsFloat's table, texts read as dates
+  // too when ADates is set.
+  bool ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, double& ANumber, TXc12CellError& AError) const;
+  // The final result of an area outside an array formula.
+  TXLSFormulaValue AreaResult(const TXLSFormulaValue& AValue) const;
+  // The results of the operators on two values.
+  TXLSFormulaValue ConcatValues(const TXLSFormulaValue& ALeft, const TXLSFormulaValue& ARight) const;
+  TXLSFormulaValue CompareValues(uint8_t AOperator, const TXLSFormulaValue& ALeft,
+                                 const TXLSFormulaValue& ARight) const;
+  TXLSFormulaValue UnaryValue(uint8_t AOperator, const TXLSFormulaValue& AValue) const;
+  // A cell, an array element or a plain value as a matrix number: texts that
+  // read as numbers count, other texts and empty values are 0.
+  TXc12CellError MatrixNumber(const TXLSFormulaValue& AValue, double& ANumber) const;
 
   int32_t FTop = -1;
   int32_t FArgIndex = -1;

@@ -509,6 +509,19 @@ TXc12CellError ErrorTextToCellError(std::u16string_view AText) {
   return errUnknown;
 }
 
+TXc12CellError ErrorCode97ToCellError(uint8_t ACode) {
+  switch (ACode) {
+    case 0x00: return errNull;
+    case 0x07: return errDiv0;
+    case 0x0F: return errValue;
+    case 0x17: return errRef;
+    case 0x1D: return errName;
+    case 0x24: return errNum;
+    case 0x2A: return errNA;
+    default: return errUnknown;
+  }
+}
+
 std::u16string CellErrorToErrorText(int32_t AError) {
   const int32_t v = AError & ~0x80;
   if (v < 0 || v >= int32_t(CellErrorNames.size())) return std::u16string(CellErrorNames[errUnknown]);

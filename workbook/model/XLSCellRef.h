@@ -248,6 +248,10 @@ bool UnquoteSheetName(std::u16string_view AText, std::u16string& AName);
 TXc12CellError ErrorTextToCellError(std::u16string_view AText);
 // The text of an error value; bit 7 is ignored, unknown values give "_ERROR_ERROR_".
 std::u16string CellErrorToErrorText(int32_t AError);
+// The error of an error code of the 97 format's files and formulas (0x00
+// #NULL!, 0x07 #DIV/0!, 0x0F #VALUE!, 0x17 #REF!, 0x1D #NAME?, 0x24 #NUM!,
+// 0x2A #N/A); errUnknown for any other code.
+TXc12CellError ErrorCode97ToCellError(uint8_t ACode);
 // Folds the class bits of a formula token id so that ids can be compared
 // whatever their reference or value class: ids from 0x80 on are returned as
 // they are, ids with bit 6 set give (id and 0x3F) or 0x20, others id and 0x3F.

@@ -1,0 +1,33 @@
+#pragma once
+// Text a user types as a date, a time or both, read with explicit format
+// settings (never the process locale). The result is a date serial: days
+// since 30 December 1899, the time of day as the fraction.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/FormatSettings.h"
+
+namespace xls {
+
+// Accepted, with blanks allowed around the whole text:
+// - a date in the order of AFormat.ShortDateFormat with its DateSeparator,
+//   day and month of one or two digits, the year of four digits (1900..9999)
+//   or of two (00..29 are 2000..2029, 30..99 are 1930..1999): "1/2/2024";
+// - an ISO date "2024-01-02" (four-digit year first, whatever the settings);
+// - a time "13:45", "13:45:30" with AFormat.TimeSeparator, hours 0..23, or
+//   hours 1..12 followed by AFormat's AM or PM string, with or without a
+//   blank before it ("1:45 PM", any letter case);
+// - a date, one or more blanks and a time.
+// Anything else (a day that the month lacks, a lone number, "1/2") answers
+// false and leaves ASerial unchanged.
+bool TryTextToDateTime(std::u16string_view AText, double& ASerial, const TFormatSettings& AFormat);
+
+// The serial of a calendar date (proleptic Gregorian; month 1..12, day
+// 1..31 unchecked): 1 January 1900 is 2, 1 March 1900 is 61.
+int64_t DateToSerial(int32_t AYear, int32_t AMonth, int32_t ADay);
+
+// True for a valid date of years 1..9999.
+bool IsValidDate(int32_t AYear, int32_t AMonth, int32_t ADay);
+
+}  // namespace xls

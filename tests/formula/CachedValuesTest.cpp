@@ -1,0 +1,141 @@
+// The check of evaluation against cached values (tests/support/CachedValues.h)
+// on a small workbook whose cached values are set by hand.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EvalTestWorkbook.h"
+#include "platform/Unicode.h"
+#include "support/CachedValues.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+
+namespace xls {
+namespace {
+
+struct TCachedValues : ::testing::Test {
+  test::TEvalTestWorkbook Book{1};
+  TXLSFormulaHandler Handler{Book.Manager};
+
+  std::vector<TXLSPtgs> Code(const char16_t* AFormula) {
+    std::vector<TXLSPtgs> code;
+    Handler.EncodeFormula(AFormula, code, 0, -1, -1, true);
+    return code;
+  }
+
+  void Formula(const char16_t* ACell, const char16_t* AFormula, double ACached) {
+    Book.FormulaPtgs(ACell, Code(AFormula), ACached);
+  }
+
+  // An array formula over ACol, rows ARow1..ARow1 + size - 1, each cell
+  // with its cached Boolean.
+  void ArrayFormula(int32_t ACol, int32_t ARow1, const char16_t* AFormula, const std::vector<bool>& ACached) {
+    TXLSCellMMU& cells = Book.Cells();
+    const std::vector<TXLSPtgs> code = Code(AFormula);
+    const int32_t row2 = ARow1 + static_cast<int32_t>(ACached.size()) - 1;
+    for (int32_t row = ARow1; row <= row2; ++row) {
+      TXLSFormulaHelper& h = cells.FormulaHelper();
+      h.Clear();
+      h.SetCol(ACol);
+      h.SetRow(row);
+      h.SetStyle(0);
+      if (row == ARow1) {
+        h.SetFormulaType(xcftArray);
+        h.AllocPtgs(code.data(), static_cast<int32_t>(code.size()));
+        h.SetTargetRef(ACol, ARow1, ACol, row2);
+        h.SetHasApply(true);
+      } else {
+        h.SetFormulaType(xcftArrayChild);
+        h.SetParentCol(ACol);
+        h.SetParentRow(ARow1);
+      }
+      h.SetAsBoolean(ACached[static_cast<size_t>(row - ARow1)]);
+      cells.StoreFormula();
+    }
+    cells.CalcDimensions();
+  }
+};
+
+TEST_F(TCachedValues, CountsComparesAndReportsEachCell) {
+  Book.Num(u"B1", 7);
+  Formula(u"C1", u"B1*2", 14);
+  Formula(u"C2", u"B1+1", 9);               // the cached value is wrong
+  Formula(u"C3", u"BAHTTEXT(B1)", 0);       // no implementation
+  Book.FormulaNum(u"C4", 3);                // kept as text
+  // B1 is a number, B2 empty: the cached D2 is wrong.
+  ArrayFormula(3, 0, u"ISNUMBER(B1:B2)", {true, true});
+  // C5 reads D2: it sees the file's value, not the array's new result.
+  Formula(u"C5", u"IF(D2,1,0)", 1);
+
+  const test::TCachedValueReport report = test::CompareCachedValues(Book.Manager, Handler);
+  EXPECT_EQ(report.Formulas, 7);
+  EXPECT_EQ(report.Compared, 5);
+  EXPECT_EQ(report.Equal, 3);
+  EXPECT_EQ(report.NotComparable, 1);
+  EXPECT_EQ(report.NotCompiled, 1);
+  EXPECT_EQ(report.MissingFunctions.at("BAHTTEXT"), 1);
+  // Row by row; the cells of an array with its first cell.
+  ASSERT_EQ(report.Differences.size(), 2u) << report.Text();
+  EXPECT_EQ(report.Differences[0].Text(), "Sheet1!D2: ISNUMBER(B1:B2) expected TRUE, got FALSE");
+  EXPECT_EQ(report.Differences[1].Text(), "Sheet1!C2: B1+1 expected 9, got 8");
+
+  // The cached values are as they were.
+  bool cached = false;
+  ASSERT_TRUE(Book.Cells().GetFormulaValBoolean(3, 1, cached));
+  EXPECT_TRUE(cached);
+
+  // Only the formulas that call one of the functions asked for.
+  test::TCachedValueOptions options;
+  options.Functions = {XLSExcelFuncNames().FindId(u"IF")};
+  const test::TCachedValueReport selected = test::CompareCachedValues(Book.Manager, Handler, options);
+  EXPECT_EQ(selected.Compared, 1);
+  EXPECT_EQ(selected.NotSelected, 4);
+}
+
+TEST(CachedValueComparison, NumbersWithinToleranceTextsExactly) {
+  const test::TCachedValueOptions exact;
+  test::TCachedValueOptions lenient;
+  lenient.BooleanAsNumber = true;
+  bool asNumber = false;
+  const auto same = [&](const TXLSFormulaValue& A, const TXLSFormulaValue& B, const test::TCachedValueOptions& O) {
+    return test::SameCachedValue(A, B, O, asNumber);
+  };
+  EXPECT_TRUE(same(TXLSFormulaValue::Float(1e6), TXLSFormulaValue::Float(1e6 * (1 + 5e-10)), exact));
+  EXPECT_FALSE(same(TXLSFormulaValue::Float(1e6), TXLSFormulaValue::Float(1e6 * (1 + 5e-9)), exact));
+  EXPECT_TRUE(same(TXLSFormulaValue::Float(0), TXLSFormulaValue::Float(1e-13), exact));
+  EXPECT_FALSE(same(TXLSFormulaValue::Float(0), TXLSFormulaValue::Float(1e-11), exact));
+  EXPECT_FALSE(same(TXLSFormulaValue::String(u"a"), TXLSFormulaValue::String(u"A"), exact));
+  EXPECT_FALSE(same(TXLSFormulaValue::Error(errNA), TXLSFormulaValue::Error(errValue), exact));
+  EXPECT_FALSE(same(TXLSFormulaValue::Float(1), TXLSFormulaValue::Boolean(true), exact));
+  EXPECT_TRUE(same(TXLSFormulaValue::Float(1), TXLSFormulaValue::Boolean(true), lenient));
+  EXPECT_TRUE(asNumber);
+  EXPECT_FALSE(same(TXLSFormulaValue::Float(2), TXLSFormulaValue::Boolean(true), lenient));
+  EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::Float(0.1)), "0.1");
+  EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::String(u"x")), "\"x\"");
+  EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::Error(errDiv0)), "#DIV/0!");
+}
+
+// Function calls are found in own byte code and in 97 tokens alike.
+TEST(CachedValueComparison, MissingFunctionsInBothCodes) {
+  // Own code: NA() (10, implemented) and BAHTTEXT (368, none).
+  const std::vector<TXLSPtgs> own = {xptgFunc, 10, 0, xptgInt, 1, 0, 0, 0, xptgFunc, 0x70, 0x01};
+  EXPECT_EQ(U8(test::MissingFunction(own.data(), static_cast<int32_t>(own.size()))), "BAHTTEXT");
+  // 97 tokens: tFuncV NA (0x41 0x0A 0x00), the sum attribute (SUM has no
+  // implementation here), and a function called by name (tFuncVar 255).
+  const std::vector<TXLSPtgs> na97 = {xptgBIFF8, 0x41, 0x0A, 0x00};
+  EXPECT_EQ(test::MissingFunction(na97.data(), static_cast<int32_t>(na97.size())), u"");
+  const std::vector<TXLSPtgs> byName = {xptgBIFF8, 0x1E, 0x01, 0x00, 0x22, 0x01, 0xFF, 0x00};
+  EXPECT_EQ(U8(test::MissingFunction(byName.data(), static_cast<int32_t>(byName.size()))),
+            "(function called by name)");
+  std::vector<int32_t> ids;
+  const std::vector<TXLSPtgs> sum97 = {xptgBIFF8, 0x1E, 0x01, 0x00, 0x19, 0x10, 0x00, 0x00};
+  test::ForEachFunctionCall(sum97.data(), static_cast<int32_t>(sum97.size()), [&](int32_t AId, std::u16string_view) {
+    ids.push_back(AId);
+    return true;
+  });
+  EXPECT_EQ(ids, std::vector<int32_t>{4});
+}
+
+}  // namespace
+}  // namespace xls

@@ -1,0 +1,355 @@
+#include "support/CachedValues.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSFunctionDispatch.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls::test {
+
+namespace {
+
+constexpr int32_t kFuncSum = 4;
+// Larger array areas are not compared cell by cell (no workbook of the
+// corpus comes near; a hostile one must not make the check run away).
+constexpr int64_t kMaxArrayCells = 1 << 20;
+
+// One formula cell as the file stored it.
+struct TStoredFormula {
+  int32_t Col = 0;
+  int32_t Row = 0;
+  TXLSCellFormulaType Type = xcftNormal;
+  bool HasResult = false;
+  bool HasArea = false;
+  TXLSFormulaArea Area;
+  std::vector<TXLSPtgs> Ptgs;
+};
+
+// A cell's value before evaluation, to compare with and to put back.
+struct TSavedCell {
+  int32_t Col = 0;
+  int32_t Row = 0;
+  bool Exists = false;
+  bool HasResult = true;
+  TXLSFormulaValue Value;
+};
+
+TXLSFormulaValue CellValue(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow) {
+  TXLSFormulaValue value;
+  ReadCellValue(&ACells, ACol, ARow, value);
+  return value;
+}
+
+TSavedCell SaveCell(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow) {
+  TSavedCell saved;
+  saved.Col = ACol;
+  saved.Row = ARow;
+  const TXLSCellItem item = ACells.FindCell(ACol, ARow);
+  saved.Exists = item.Data != nullptr;
+  if (saved.Exists && ACells.IsFormula(item)) {
+    ACells.RetriveFormula(item);
+    saved.HasResult = ACells.FormulaHelper().HasResult();
+  }
+  saved.Value = CellValue(ACells, ACol, ARow);
+  return saved;
+}
+
+// Puts a saved value back: a formula cell gets it as its cached result,
+// any other cell is stored again with its format.
+void RestoreCell(TXLSCellMMU& ACells, const TSavedCell& ASaved) {
+  const TXLSFormulaValue& v = ASaved.Value;
+  const int32_t col = ASaved.Col, row = ASaved.Row;
+  if (!ASaved.Exists) {
+    ACells.DeleteCell(col, row);
+    return;
+  }
+  if (ACells.IsFormula(col, row)) {
+    switch (v.ValType) {
+      case xfvtBoolean: ACells.AddFormulaVal(col, row, v.vBool); break;
+      case xfvtError: ACells.AddFormulaVal(col, row, v.vErr); break;
+      case xfvtString: ACells.AddFormulaVal(col, row, v.vStr); break;
+      case xfvtFloat: ACells.AddFormulaVal(col, row, v.vFloat); break;
+      default: break;
+    }
+    return;
+  }
+  switch (v.ValType) {
+    case xfvtBoolean: ACells.UpdateBooleanOF(col, row, v.vBool, 0); break;
+    case xfvtError: ACells.UpdateErrorOF(col, row, v.vErr, 0); break;
+    case xfvtString: ACells.UpdateStringOF(col, row, v.vStr, 0); break;
+    case xfvtFloat: ACells.UpdateFloatOF(col, row, v.vFloat, 0); break;
+    default: ACells.UpdateBlankOF(col, row, 0); break;
+  }
+}
+
+// A result as a cell would keep it: a reference stands for its content,
+// nothing for 0.
+TXLSFormulaValue AsCellResult(const TXLSFormulaValue& AValue) {
+  TXLSFormulaValue value = AValue;
+  value.RefType = xfrtNone;
+  value.Cells = nullptr;
+  value.Empty = false;
+  if (value.ValType != xfvtFloat && value.ValType != xfvtBoolean && value.ValType != xfvtError &&
+      value.ValType != xfvtString)
+    value = TXLSFormulaValue::Float(0);
+  return value;
+}
+
+std::vector<TStoredFormula> FormulasOf(TXLSCellMMU& ACells) {
+  std::vector<std::pair<int32_t, int32_t>> positions;
+  ACells.BeginIterate(0);
+  while (ACells.IterateNext())
+    if (ACells.IsFormula(ACells.IterCell())) positions.emplace_back(ACells.IterCellCol(), ACells.IterCellRow());
+  std::vector<TStoredFormula> formulas;
+  for (const auto& [col, row] : positions) {
+    ACells.RetriveFormula(ACells.FindCell(col, row));
+    const TXLSFormulaHelper& h = ACells.FormulaHelper();
+    TStoredFormula f;
+    f.Col = col;
+    f.Row = row;
+    f.Type = h.FormulaType();
+    f.HasResult = h.HasResult();
+    f.HasArea = h.HasApply();
+    f.Area = h.TargetRef();
+    if (h.IsCompiled()) f.Ptgs.assign(h.Ptgs(), h.Ptgs() + h.PtgsSize());
+    formulas.push_back(std::move(f));
+  }
+  return formulas;
+}
+
+std::string FormulaText(TXLSFormulaHandler& AHandler, TXLSCellMMU& ACells, int32_t ASheet,
+                        const std::vector<TXLSPtgs>& APtgs) {
+  try {
+    return U8(AHandler.DecodeFormula(&ACells, ASheet, APtgs.data(), static_cast<int32_t>(APtgs.size()), false));
+  } catch (const std::exception& e) {
+    return std::string("(no text: ") + e.what() + ")";
+  }
+}
+
+std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
+
+bool CallsOneOf(const std::vector<TXLSPtgs>& APtgs, const std::vector<int32_t>& AIds) {
+  bool found = false;
+  ForEachFunctionCall(APtgs.data(), static_cast<int32_t>(APtgs.size()), [&](int32_t AId, std::u16string_view) {
+    found = std::find(AIds.begin(), AIds.end(), AId) != AIds.end();
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
+std::filesystem::path FormulaCasesDir() { return SharedDir() / "formula-cases"; }
+
+bool HaveFormulaCases() { return std::filesystem::is_regular_file(FormulaCasesDir() / "CATALOGUE.tsv"); }
+
+std::string TCachedValueDifference::Text() const {
+  return Sheet + "!" + Cell + ": " + Formula + " expected " + Expected + ", got " + Got;
+}
+
+std::string TCachedValueReport::Text() const {
+  std::ostringstream out;
+  out << Formulas << " formula cells: " << Compared << " compared, " << Equal << " equal";
+  if (BooleanAsNumber) out << " (" << BooleanAsNumber << " as Boolean and number)";
+  out << ", " << Differences.size() << " different; not comparable: " << NotComparable
+      << " calling functions without implementation";
+  for (const auto& [name, count] : MissingFunctions) out << " " << name << "x" << count;
+  out << ", " << NotSelected << " not selected, " << NotCompiled << " not compiled, " << NoCachedValue
+      << " without cached value, " << DataTables << " in data tables\n";
+  for (const TCachedValueDifference& d : Differences) out << "  " << d.Text() << "\n";
+  return out.str();
+}
+
+std::string CachedValueText(const TXLSFormulaValue& AValue) {
+  switch (AValue.ValType) {
+    case xfvtFloat: {
+      char buf[64];
+      const auto r = std::to_chars(buf, buf + sizeof buf, AValue.vFloat);
+      return std::string(buf, r.ptr);
+    }
+    case xfvtString: return Quoted(U8(AValue.vStr));
+    case xfvtBoolean: return AValue.vBool ? "TRUE" : "FALSE";
+    case xfvtError:
+      return AValue.vErr < CellErrorNames.size() ? U8(CellErrorNames[AValue.vErr]) : "(bad error value)";
+    default: return "(empty)";
+  }
+}
+
+bool SameCachedValue(const TXLSFormulaValue& AExpected, const TXLSFormulaValue& AGot,
+                     const TCachedValueOptions& AOptions, bool& ABooleanAsNumber) {
+  ABooleanAsNumber = false;
+  const auto sameNumber = [&AOptions](double A, double B) {
+    if (A == B) return true;
+    const double diff = std::fabs(A - B);
+    return diff <= AOptions.AbsTolerance || diff <= AOptions.RelTolerance * std::max(std::fabs(A), std::fabs(B));
+  };
+  if (AExpected.ValType != AGot.ValType) {
+    if (!AOptions.BooleanAsNumber) return false;
+    const TXLSFormulaValue* number = AExpected.ValType == xfvtFloat ? &AExpected : &AGot;
+    const TXLSFormulaValue* boolean = AExpected.ValType == xfvtBoolean ? &AExpected : &AGot;
+    if (number->ValType != xfvtFloat || boolean->ValType != xfvtBoolean) return false;
+    ABooleanAsNumber = number->vFloat == (boolean->vBool ? 1.0 : 0.0);
+    return ABooleanAsNumber;
+  }
+  switch (AExpected.ValType) {
+    case xfvtFloat: return sameNumber(AExpected.vFloat, AGot.vFloat);
+    case xfvtString: return AExpected.vStr == AGot.vStr;
+    case xfvtBoolean: return AExpected.vBool == AGot.vBool;
+    case xfvtError: return AExpected.vErr == AGot.vErr;
+    default: return true;
+  }
+}
+
+void ForEachFunctionCall(const TXLSPtgs* APtgs, int32_t APtgsSize,
+                         const std::function<bool(int32_t AId, std::u16string_view AName)>& ACall) {
+  TXLSIteratePtgs iter(APtgs, APtgsSize);
+  while (iter.Next()) {
+    const TXLSPtgs* p = iter.CurrPtgs();
+    const int32_t size = iter.CurrSize();
+    int32_t id = -2;
+    std::u16string name;
+    if (iter.In97()) {
+      switch (NormalizePtgClass(p[0])) {
+        case 0x21:  // a function with a fixed argument count
+          if (size >= 3) id = PtgsGetU16(p + 1);
+          break;
+        case 0x22:  // with a variable count; 255 calls a function by name
+          if (size >= 4) id = PtgsGetU16(p + 2) & 0x7FFF;
+          if (id == 255) id = -1;
+          break;
+        case xptg97Attr:  // the sum attribute sums its one argument
+          if (size >= 2 && (p[1] & 0x10)) id = kFuncSum;
+          break;
+        default: break;
+      }
+    } else if (p[0] == xptgFunc && size >= 3) {
+      id = PtgsGetU16(p + 1);
+    } else if (p[0] == xptgFuncVar && size >= 4) {
+      id = PtgsGetU16(p + 2);
+    } else if (p[0] == xptgFuncName && size >= 4) {
+      id = -1;
+      const int32_t len = std::min<int32_t>(PtgsGetU16(p + 2), (size - 4) / 2);
+      for (int32_t i = 0; i < len; ++i) name.push_back(static_cast<char16_t>(PtgsGetU16(p + 4 + 2 * i)));
+    }
+    if (id != -2 && !ACall(id, name)) return;
+  }
+}
+
+std::u16string MissingFunction(const TXLSPtgs* APtgs, int32_t APtgsSize) {
+  const TXLSFuncTable& table = XLSFuncTable();
+  const TXLSExcelFuncNames& names = XLSExcelFuncNames();
+  std::u16string missing;
+  ForEachFunctionCall(APtgs, APtgsSize, [&](int32_t AId, std::u16string_view AName) {
+    if (AId < 0)
+      missing = AName.empty() ? std::u16string(u"(function called by name)") : std::u16string(AName);
+    else if (AId > XLS_FUNC_MAXID || !names.Items(AId))
+      missing = u"(function " + U16(std::to_string(AId)) + u")";
+    else if (!table.Find(AId, true) && !table.Find(AId, false))
+      missing = names.FindName(AId);
+    return missing.empty();
+  });
+  return missing;
+}
+
+TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandler& AHandler,
+                                       const TCachedValueOptions& AOptions) {
+  TCachedValueReport report;
+  for (int32_t sheet = 0; sheet < AManager.Worksheets().Count(); ++sheet) {
+    TXc12DataWorksheet& ws = *AManager.Worksheets().Items(sheet);
+    TXLSCellMMU& cells = ws.Cells();
+    const std::string sheetName = U8(ws.Name());
+    for (const TStoredFormula& f : FormulasOf(cells)) {
+      ++report.Formulas;
+      if (f.Type == xcftArrayChild || f.Type == xcftArrayChild97) continue;  // compared with their array
+      const bool isArray = f.Type == xcftArray && f.HasArea;
+      const int64_t cellCount =
+          isArray ? int64_t{f.Area.Col2 - f.Area.Col1 + 1} * (int64_t{f.Area.Row2} - f.Area.Row1 + 1) : 1;
+      const auto fail = [&](int32_t ACol, int32_t ARow, const std::string& AExpected, const std::string& AGot) {
+        report.Differences.push_back({sheetName, U8(CellToA1Text(ACol, ARow)),
+                                      FormulaText(AHandler, cells, sheet, f.Ptgs), AExpected, AGot});
+      };
+      if (f.Type == xcftDataTable || f.Type == xcftDataTableChild) {
+        ++report.DataTables;
+        continue;
+      }
+      if (f.Ptgs.empty()) {
+        ++report.NotCompiled;
+        continue;
+      }
+      if (!f.HasResult) {
+        ++report.NoCachedValue;
+        continue;
+      }
+      std::u16string missing;
+      try {
+        if (!AOptions.Functions.empty() && !CallsOneOf(f.Ptgs, AOptions.Functions)) {
+          ++report.NotSelected;
+          continue;
+        }
+        missing = MissingFunction(f.Ptgs.data(), static_cast<int32_t>(f.Ptgs.size()));
+      } catch (const std::exception& e) {
+        fail(f.Col, f.Row, "a formula", std::string("malformed byte code: ") + e.what());
+        continue;
+      }
+      if (!missing.empty() || cellCount > kMaxArrayCells) {
+        report.NotComparable += static_cast<int32_t>(std::min<int64_t>(cellCount, kMaxArrayCells));
+        ++report.MissingFunctions[missing.empty() ? "(array too large)" : U8(missing)];
+        continue;
+      }
+
+      // The cached values of the formula's cells, taken before anything is
+      // written.
+      std::vector<TSavedCell> saved;
+      if (isArray) {
+        for (int32_t row = f.Area.Row1; row <= f.Area.Row2; ++row)
+          for (int32_t col = f.Area.Col1; col <= f.Area.Col2; ++col) saved.push_back(SaveCell(cells, col, row));
+      } else {
+        saved.push_back(SaveCell(cells, f.Col, f.Row));
+      }
+
+      TXLSFormulaValue first;
+      std::string error;
+      try {
+        first = AHandler.EvaluateFormula(sheet, f.Col, f.Row, f.Ptgs.data(), static_cast<int32_t>(f.Ptgs.size()),
+                                         isArray ? &f.Area : nullptr);
+      } catch (const std::exception& e) {
+        error = std::string("exception: ") + e.what();
+      }
+      for (const TSavedCell& s : saved) {
+        if (!s.Exists || !s.HasResult) continue;  // nothing cached to compare with
+        ++report.Compared;
+        if (!error.empty()) {
+          fail(s.Col, s.Row, CachedValueText(s.Value), error);
+          continue;
+        }
+        const bool own = s.Col == f.Col && s.Row == f.Row;
+        const TXLSFormulaValue got = AsCellResult(own ? first : CellValue(cells, s.Col, s.Row));
+        bool asNumber = false;
+        if (SameCachedValue(s.Value, got, AOptions, asNumber)) {
+          ++report.Equal;
+          if (asNumber) ++report.BooleanAsNumber;
+        } else {
+          fail(s.Col, s.Row, CachedValueText(s.Value), CachedValueText(got));
+        }
+      }
+      if (isArray)
+        for (const TSavedCell& s : saved) RestoreCell(cells, s);
+    }
+  }
+  return report;
+}
+
+}  // namespace xls::test
