@@ -1,38 +1,47 @@
-// The logical and information functions evaluated on real workbooks and
-// compared with the values those files store (tests/support/CachedValues.h):
+// The evaluator on real workbooks, compared with the values those files
+// store (tests/support/CachedValues.h):
 //
 // - Apache POI's test workbooks for IF, AND, OR, NOT, the IS functions and
 //   IFNA (../shared/corpus/poi), whose cached values the desktop
 //   spreadsheet program computed, evaluated from the 97-format tokens the
 //   reader keeps;
-// - the formulas that call these functions in other workbooks of the
-//   corpus, most of them saved by the desktop program (.xlsx files from the
-//   byte code the reader compiles);
-// - LibreOffice's per-function sheets of the logical and information
-//   functions and of ERROR.TYPE (../shared/formula-cases/libreoffice), once
-//   as .xls and once as .xlsx, whose cached values LibreOffice computed.
-//   LibreOffice keeps the Boolean results of some formulas as the numbers
-//   1 and 0; those count as equal to our Booleans (and are counted apart).
+// - the formulas that call the logical and information functions in other
+//   workbooks of the corpus, most of them saved by the desktop program
+//   (.xlsx files from the byte code the reader compiles);
+// - LibreOffice's per-function test sheets (../shared/formula-cases), every
+//   cell whose functions all have an implementation, once as .xlsx and once
+//   as .xls. LibreOffice's .xls export stores the text result of a formula
+//   as 0 and writes some formulas it cannot express as something else, so
+//   an .xls copy is compared with the values of its .xlsx copy, cell by
+//   cell where both hold the same formula. LibreOffice keeps the Boolean
+//   results of some formulas as the numbers 1 and 0; those count as equal
+//   to our Booleans (and are counted apart). Cells calling functions still
+//   to come are counted as not comparable, so the comparison grows as the
+//   families land.
 //
-// Every difference that remains is in kKnownDifferences below with its
-// reason; a difference not listed fails, and so does an entry whose
-// difference no longer occurs.
+// Every difference that remains is in evaluation-known-differences.tsv next
+// to this file, with its reason; a difference not listed fails, and so does
+// a listed one that no longer occurs.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "support/CachedValues.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/model/XLSCellRef.h"
 
 namespace xls {
 namespace {
@@ -40,135 +49,203 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-struct TKnownDifference {
-  const char* File;  // below its folder, without the extension: both forms
-  const char* Cell;  // Sheet!A1
-  const char* Reason;
-};
+// Longer lines and lists than these are not a list someone wrote.
+constexpr size_t kMaxListLine = 2000;
+constexpr size_t kMaxListEntries = 5000;
 
-// Reasons shared by several cells.
-// LibreOffice's .xls export writes 0 as the cached value of a formula whose
-// result is a text (the .xlsx copy has the text).
-constexpr const char* kTextStoredAsZero = "the .xls file stores 0 for the formula's text result";
-constexpr const char* kComparesTextStoredAsZero =
-    "compares a cell whose text result the .xls file stores as 0 (the comparison was true with the text)";
-// LibreOffice has no Boolean type: its TRUE is the number 1, and it stores
-// the cells of an array formula with Boolean results as numbers.
-constexpr const char* kComparesBooleanAsNumber =
-    "compares an array cell that LibreOffice stores as the number 1 or 0 with a Boolean; a number never equals a "
-    "Boolean, and LibreOffice's TRUE is the number 1";
-constexpr const char* kBooleanIsNumber =
-    "TRUE is a Boolean, as in the desktop program (ISNUMBER(TRUE) is FALSE, TYPE(TRUE) 4); LibreOffice's TRUE is the "
-    "number 1";
-// LibreOffice's .xls export writes some formulas (error constants as
-// arguments, a wrong argument count) as the constant #N/A alone.
-constexpr const char* kFormulaWrittenAsNA =
-    "the .xls file holds the formula as the constant #N/A; the cached value is LibreOffice's result for the formula "
-    "it could not write";
-constexpr const char* kInfoOfTheMachine =
-    "INFO answers only \"pig\"; the other types describe the program and the machine that calculated the file";
-
-// The differences that remain, each with its reason.
-const TKnownDifference kKnownDifferences[] = {
-    {"sheetjs-test_files/formula_stress_test", "Information!B3", kInfoOfTheMachine},
-    {"phpspreadsheet/formulas", "Sheet1!A80", kInfoOfTheMachine},
-    {"libreoffice/information/info", "Sheet2!A2", kInfoOfTheMachine},
-    {"libreoffice/information/info", "Sheet2!A3", kInfoOfTheMachine},
-    {"libreoffice/information/info", "Sheet2!A4", kInfoOfTheMachine},
-    {"libreoffice/information/info", "Sheet2!A5", kInfoOfTheMachine},
-    {"libreoffice/information/info", "Sheet2!A6", kInfoOfTheMachine},
-    {"libreoffice/information/isblank", "Sheet2!C11", kComparesBooleanAsNumber},
-    {"libreoffice/information/isblank", "Sheet2!C12", kComparesBooleanAsNumber},
-    {"libreoffice/information/iserr", "Sheet2!A2",
-     "the .xls file writes the undefined name as a text constant; the cached value is the result for the name"},
-    {"libreoffice/information/iserror", "Sheet2!A2",
-     "the .xls file writes the undefined name as a text constant; the cached value is the result for the name"},
-    {"libreoffice/information/isna", "Sheet2!C11", kComparesBooleanAsNumber},
-    {"libreoffice/information/isna", "Sheet2!C12", kComparesBooleanAsNumber},
-    {"libreoffice/information/isnumber", "Sheet2!A7", kBooleanIsNumber},
-    {"libreoffice/information/isnumber", "Sheet2!C12", kComparesBooleanAsNumber},
-    {"libreoffice/information/isnumber", "Sheet2!C13", kComparesBooleanAsNumber},
-    {"libreoffice/information/isnumber", "Sheet2!C14", kComparesBooleanAsNumber},
-    {"libreoffice/information/isnumber", "Sheet2!C15", kComparesBooleanAsNumber},
-    {"libreoffice/information/isnumber", "Sheet2!C16", kComparesBooleanAsNumber},
-    {"libreoffice/information/n", "Sheet2!A7",
-     "N of an area is 0 (an area carries no number); LibreOffice takes the area's cell in the formula's row, and "
-     "there is none"},
-    {"libreoffice/information/na", "Sheet2!A3", kFormulaWrittenAsNA},
-    {"libreoffice/information/type", "Sheet2!A2", kBooleanIsNumber},
-    {"libreoffice/information/type", "Sheet2!F5", kTextStoredAsZero},
-    {"libreoffice/information/type", "Sheet2!A7", kFormulaWrittenAsNA},
-    {"libreoffice/information/type", "Sheet2!A15",
-     "LibreOffice's TYPE of a reference to a formula cell is 8; TYPE here is that of the cell's value"},
-    {"libreoffice/logical/and", "Sheet2!F5", kTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!A6", kTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!G6", kTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!C6", kComparesTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!C13", kComparesTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!C14", kComparesTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!C15", kComparesTextStoredAsZero},
-    {"libreoffice/logical/if", "Sheet2!C16", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!C2", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!C10", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!C12", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!C13", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!C14", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!C15", kComparesTextStoredAsZero},
-    {"libreoffice/logical/iferror", "Sheet2!A16", kFormulaWrittenAsNA},
-    {"libreoffice/logical/iferror", "Sheet2!A17", kFormulaWrittenAsNA},
-    {"libreoffice/logical/iferror", "Sheet2!A18", kFormulaWrittenAsNA},
-    {"libreoffice/logical/iferror", "Sheet2!A19",
-     "a missing argument is an empty value, which the cell shows as 0; LibreOffice answers #N/A"},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A4", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A6", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!F7", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A8", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A9", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A10", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A17", kFormulaWrittenAsNA},
-    {"libreoffice/spreadsheet/error.type", "Sheet2!A13",
-     "A9 holds an error of LibreOffice's own (of ERROR.TYPE(#getting_data)), written as #VALUE!; LibreOffice's "
-     "ERROR.TYPE of it is #N/A"},
-};
-
-// The file's key below its folder, without the extension.
-std::string FileKey(const fs::path& AFolder, const fs::path& AFile) {
-  return (fs::relative(AFile, AFolder).parent_path() / AFile.stem()).generic_string();
+// A workbook's name without its extension (.xls, .xlsx, .xlsm): the name of
+// every copy of it. Another name is one already ("spreadsheet/error.type").
+std::string StemOf(const std::string& AName) {
+  const fs::path path(AName);
+  const std::string extension = path.extension().string();
+  if (extension != ".xls" && extension != ".xlsx" && extension != ".xlsm") return AName;
+  return (path.parent_path() / path.stem()).generic_string();
 }
 
-// Evaluates the files and checks their differences against the known list
-// (the entries of the files given only).
-void CheckFiles(const fs::path& AFolder, const std::vector<fs::path>& AFiles, const TCachedValueOptions& AOptions) {
-  std::set<std::string> keys, seen;
-  std::string unexpected;
-  for (const fs::path& file : AFiles) {
-    const std::string key = FileKey(AFolder, file);
-    keys.insert(key);
-    TXLSSpreadsheet book;
+// A workbook file as the list names it.
+struct TWorkbookKey {
+  std::string File;  // below its folder, with the extension
+  std::string Stem;  // the same without the extension: every copy
+};
+
+TWorkbookKey KeyOf(const fs::path& AFolder, const fs::path& AFile) {
+  const std::string relative = fs::relative(AFile, AFolder).generic_string();
+  return {relative, StemOf(relative)};
+}
+
+struct TKnownDifference {
+  std::string Workbook;  // a stem for every copy, a file for that copy alone
+  std::string Cell;      // Sheet!A1
+  std::string Reason;    // the sentence, a tag resolved
+  int32_t Line = 0;
+  bool Matches(const TWorkbookKey& AKey) const { return Workbook == AKey.File || Workbook == AKey.Stem; }
+  std::string Text() const {
+    return Workbook + " " + Cell + " (line " + std::to_string(Line) + ": " + Reason + ")";
+  }
+};
+
+// The committed list of known differences. A line it cannot take fails the
+// test that reads it.
+class TKnownDifferenceList {
+public:
+  TKnownDifferenceList() {
+    const fs::path path = SourceDir() / "tests/api/evaluation-known-differences.tsv";
+    std::istringstream in(ReadFileBytes(path));
+    std::map<std::string, std::string> reasons;
+    std::set<std::string> usedTags, cells;
+    std::string line;
+    for (int32_t number = 1; std::getline(in, line); ++number) {
+      const auto fault = [&](const std::string& AWhat) {
+        Faults += path.filename().string() + ":" + std::to_string(number) + ": " + AWhat + "\n";
+      };
+      if (line.size() > kMaxListLine) {
+        fault("line too long");
+        continue;
+      }
+      if (line.empty() || line[0] == '#') continue;
+      const std::vector<std::string> fields = SplitTabs(line);
+      if (line[0] == '@') {
+        if (fields.size() != 2 || fields[0].size() < 2 || fields[1].empty())
+          fault("a reason is \"@tag<TAB>sentence\"");
+        else if (!reasons.emplace(fields[0], fields[1]).second)
+          fault("reason " + fields[0] + " given twice");
+        continue;
+      }
+      if (fields.size() != 3 || fields[0].empty() || fields[2].empty()) {
+        fault("a difference is \"workbook<TAB>Sheet!A1<TAB>reason\"");
+        continue;
+      }
+      TKnownDifference known{fields[0], fields[1], fields[2], number};
+      const size_t bang = known.Cell.rfind('!');
+      int32_t col = 0, row = 0;
+      if (bang == 0 || bang == std::string::npos || !A1TextToCell(U16(known.Cell.substr(bang + 1)), col, row) ||
+          known.Cell.substr(bang + 1) != U8(CellToA1Text(col, row))) {
+        fault("\"" + known.Cell + "\" is not a cell as Sheet!A1");
+        continue;
+      }
+      if (known.Reason[0] == '@') {
+        const auto reason = reasons.find(known.Reason);
+        if (reason == reasons.end()) {
+          fault("reason " + known.Reason + " is not given above the line");
+          continue;
+        }
+        usedTags.insert(known.Reason);
+        known.Reason = reason->second;
+      }
+      // One cell of one workbook once, whether named for every copy or for one.
+      if (!cells.insert(StemOf(known.Workbook) + " " + known.Cell).second) {
+        fault(known.Workbook + " " + known.Cell + " is listed twice");
+        continue;
+      }
+      if (Entries.size() >= kMaxListEntries) {
+        fault("more than " + std::to_string(kMaxListEntries) + " entries");
+        break;
+      }
+      Entries.push_back(std::move(known));
+    }
+    for (const auto& [tag, sentence] : reasons)
+      if (!usedTags.count(tag)) Faults += "reason " + tag + " is given but no cell uses it\n";
+  }
+
+  std::vector<TKnownDifference> Entries;
+  std::string Faults;  // a line each
+};
+
+const TKnownDifferenceList& KnownDifferences() {
+  static const TKnownDifferenceList list;
+  return list;
+}
+
+// One workbook file to evaluate, with the copy whose cached values are
+// compared with, when not its own.
+struct TCheckedFile {
+  fs::path Folder;  // what the list's names are below
+  fs::path File;
+  fs::path Reference;
+};
+
+// Evaluates the files and checks their differences against the known list:
+// a difference not listed fails, and so does an entry of a workbook checked
+// here that did not occur in every copy it names. Answers the report of
+// each file read, by its name below its folder.
+std::map<std::string, TCachedValueReport> CheckFiles(const std::vector<TCheckedFile>& AFiles,
+                                                     const TCachedValueOptions& AOptions) {
+  const TKnownDifferenceList& list = KnownDifferences();
+  EXPECT_TRUE(list.Faults.empty()) << "the list of known differences cannot be read whole:\n" << list.Faults;
+  std::map<std::string, TCachedValueReport> reports;
+  std::vector<std::pair<TWorkbookKey, std::set<std::string>>> checked;  // the cells that differed in each file
+  std::vector<std::string> unexpected;
+  for (const TCheckedFile& file : AFiles) {
+    const TWorkbookKey key = KeyOf(file.Folder, file.File);
+    TXLSSpreadsheet book, reference;
     try {
-      book.LoadFromFile(PathToText(file));
+      book.LoadFromFile(U16(file.File.string()));
+      if (!file.Reference.empty()) reference.LoadFromFile(U16(file.Reference.string()));
     } catch (const std::exception& e) {
-      ADD_FAILURE() << file << " cannot be read: " << e.what();
+      ADD_FAILURE() << key.File << " cannot be read: " << e.what();
       continue;
     }
-    const TCachedValueReport report = CompareCachedValues(*book.Manager(), *book.Formulas(), AOptions);
-    std::cout << fs::relative(file, AFolder).generic_string() << ": " << report.Text();
-    EXPECT_GT(report.Equal, 0) << file;
+    TCachedValueOptions options = AOptions;
+    if (!file.Reference.empty()) options.Reference = reference.Manager();
+    const TCachedValueReport report = CompareCachedValues(*book.Manager(), *book.Formulas(), options);
+    std::cout << key.File << (file.Reference.empty() ? "" : " (the values of " + file.Reference.filename().string() +
+                                                                ")")
+              << ": " << report.Text();
+    std::set<std::string>& differed = checked.emplace_back(key, std::set<std::string>()).second;
     for (const TCachedValueDifference& d : report.Differences) {
       const std::string cell = d.Sheet + "!" + d.Cell;
-      bool known = false;
-      for (const TKnownDifference& k : kKnownDifferences)
-        if (key == k.File && cell == k.Cell) {
-          known = true;
-          seen.insert(key + " " + cell);
-        }
-      if (!known) unexpected += fs::relative(file, AFolder).generic_string() + " " + d.Text() + "\n";
+      differed.insert(cell);
+      const bool known = std::any_of(list.Entries.begin(), list.Entries.end(), [&](const TKnownDifference& k) {
+        return k.Matches(key) && k.Cell == cell;
+      });
+      if (!known) unexpected.push_back(key.File + " " + d.Text());
     }
+    reports.emplace(key.File, report);
   }
-  EXPECT_EQ(unexpected, "") << "differences from the cached values that are not known";
-  for (const TKnownDifference& k : kKnownDifferences)
-    if (keys.count(k.File) && !seen.count(std::string(k.File) + " " + k.Cell))
-      ADD_FAILURE() << "known difference no longer occurs: " << k.File << " " << k.Cell << " (" << k.Reason << ")";
+  std::string shown;
+  for (size_t i = 0; i < unexpected.size() && i < 200; ++i) shown += unexpected[i] + "\n";
+  EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " differences from the cached values are not known:\n"
+                                  << shown;
+  for (const TKnownDifference& k : list.Entries) {
+    std::vector<std::string> occurred, gone;
+    for (const auto& [key, differed] : checked)
+      if (k.Matches(key)) (differed.count(k.Cell) ? occurred : gone).push_back(key.File);
+    if (gone.empty()) continue;  // occurred in every copy, or not a workbook of this test
+    if (occurred.empty())
+      ADD_FAILURE() << "known difference no longer occurs: " << k.Text();
+    else
+      ADD_FAILURE() << "known difference occurs only in " << occurred[0] << " (not in " << gone[0]
+                    << "): list it with that copy's extension: " << k.Text();
+  }
+  return reports;
+}
+
+// What the reports of one extension's files come to, in a line: the cells
+// compared and not comparable, and the functions without implementation
+// that the most cells call.
+std::string Summary(const std::map<std::string, TCachedValueReport>& AReports, const std::string& AExtension,
+                    int32_t& ACompared) {
+  int32_t files = 0, notComparable = 0, notInReference = 0;
+  std::map<std::string, int32_t> missing;
+  ACompared = 0;
+  for (const auto& [name, report] : AReports) {
+    if (fs::path(name).extension() != AExtension) continue;
+    ++files;
+    ACompared += report.Compared;
+    notComparable += report.NotComparable;
+    notInReference += report.NotInReference;
+    for (const auto& [function, count] : report.MissingFunctions) missing[function] += count;
+  }
+  std::vector<std::pair<int32_t, std::string>> byCount;
+  for (const auto& [function, count] : missing) byCount.emplace_back(-count, function);
+  std::sort(byCount.begin(), byCount.end());
+  std::string text = AExtension + ": " + std::to_string(files) + " workbooks, " + std::to_string(ACompared) +
+                     " cells compared, " + std::to_string(notComparable) + " not comparable, " +
+                     std::to_string(notInReference) + " formulas held differently by the reference copy; the " +
+                     "functions without implementation most called:";
+  for (size_t i = 0; i < byCount.size() && i < 20; ++i)
+    text += " " + byCount[i].second + "x" + std::to_string(-byCount[i].first);
+  return text;
 }
 
 std::vector<int32_t> LogicalFunctionIds() {
@@ -180,46 +257,98 @@ std::vector<int32_t> LogicalFunctionIds() {
   return ids;
 }
 
-TEST(EvaluateCorpus, PoiLogicalWorkbooks) {
-  XLS_REQUIRE_CORPUS();
-  const fs::path poi = CorpusDir() / "poi";
-  std::vector<fs::path> files;
-  for (const char* name : {"IfFunctionTestCaseData.xls", "LogicalFunctionsTestCaseData.xls",
-                           "BooleanFunctionsTestCaseData.xls", "IfNaTestCaseData.xls"})
-    files.push_back(poi / name);
-  CheckFiles(CorpusDir(), files, {});
-}
+const std::vector<std::string> kPoiLogicalWorkbooks = {
+    "poi/IfFunctionTestCaseData.xls", "poi/LogicalFunctionsTestCaseData.xls", "poi/BooleanFunctionsTestCaseData.xls",
+    "poi/IfNaTestCaseData.xls"};
 
 // Workbooks of the corpus that use the logical and information functions
 // among others: the formulas that call them are evaluated.
-TEST(EvaluateCorpus, FormulasOfTheLogicalFunctionsInOtherWorkbooks) {
-  XLS_REQUIRE_CORPUS();
-  std::vector<fs::path> files;
-  for (const char* name : {"poi/FormulaEvalTestData_Copy.xlsx", "sheetjs-test_files/formula_stress_test.xlsx",
-                           "sheetjs-test_files/ErrorTypes.xls", "sheetjs-test_files/ErrorTypes.xlsx",
-                           "poi/12843-1.xls", "poi/15228.xls", "poi/44891.xls", "poi/MatchFunctionTestCaseData.xls",
-                           "poi/Trend.xls", "exceldatareader/Test_LotsOfSheets.xls",
-                           "exceldatareader/Test_Issue_11642_ValuesNotLoaded.xls", "phpspreadsheet/formulas.xls",
-                           "phpspreadsheet/issue.4248.xlsx", "closedxml/ceiling-floor.xlsx"})
-    files.push_back(CorpusDir() / name);
-  TCachedValueOptions options;
-  options.Functions = LogicalFunctionIds();
-  CheckFiles(CorpusDir(), files, options);
+const std::vector<std::string> kOtherWorkbooks = {
+    "poi/FormulaEvalTestData_Copy.xlsx", "sheetjs-test_files/formula_stress_test.xlsx",
+    "sheetjs-test_files/ErrorTypes.xls", "sheetjs-test_files/ErrorTypes.xlsx", "poi/12843-1.xls", "poi/15228.xls",
+    "poi/44891.xls", "poi/MatchFunctionTestCaseData.xls", "poi/Trend.xls", "exceldatareader/Test_LotsOfSheets.xls",
+    "exceldatareader/Test_Issue_11642_ValuesNotLoaded.xls", "phpspreadsheet/formulas.xls",
+    "phpspreadsheet/issue.4248.xlsx", "closedxml/ceiling-floor.xlsx"};
+
+std::vector<TCheckedFile> CorpusFiles(const std::vector<std::string>& ANames) {
+  std::vector<TCheckedFile> files;
+  for (const std::string& name : ANames) files.push_back({CorpusDir(), CorpusDir() / name, {}});
+  return files;
 }
 
-TEST(EvaluateCorpus, LibreOfficeLogicalAndInformationSheets) {
+// Every LibreOffice sheet of one extension; an .xls copy with the .xlsx
+// copy whose values it is compared with.
+std::vector<TCheckedFile> LibreOfficeFiles(const std::string& AExtension) {
+  std::vector<TCheckedFile> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(FormulaCasesDir() / "libreoffice"))
+    if (e.is_regular_file() && e.path().extension() == AExtension) {
+      fs::path package;
+      if (AExtension == ".xls") package = fs::path(e.path()).replace_extension(".xlsx");
+      files.push_back({FormulaCasesDir(), e.path(), package});
+    }
+  std::sort(files.begin(), files.end(), [](const TCheckedFile& A, const TCheckedFile& B) { return A.File < B.File; });
+  return files;
+}
+
+TEST(EvaluateCorpus, PoiLogicalWorkbooks) {
+  XLS_REQUIRE_CORPUS();
+  const auto reports = CheckFiles(CorpusFiles(kPoiLogicalWorkbooks), {});
+  for (const auto& [name, report] : reports) EXPECT_GT(report.Equal, 0) << name;
+  EXPECT_EQ(reports.size(), kPoiLogicalWorkbooks.size());
+}
+
+TEST(EvaluateCorpus, FormulasOfTheLogicalFunctionsInOtherWorkbooks) {
+  XLS_REQUIRE_CORPUS();
+  TCachedValueOptions options;
+  options.Functions = LogicalFunctionIds();
+  const auto reports = CheckFiles(CorpusFiles(kOtherWorkbooks), options);
+  for (const auto& [name, report] : reports) EXPECT_GT(report.Equal, 0) << name;
+  EXPECT_EQ(reports.size(), kOtherWorkbooks.size());
+}
+
+// Both copies in one pass, so that an entry for every copy is checked to
+// occur in each.
+TEST(EvaluateCorpus, LibreOfficeSheets) {
   XLS_REQUIRE_FORMULA_CASES();
-  const fs::path root = FormulaCasesDir() / "libreoffice";
-  std::vector<fs::path> files;
-  for (const char* folder : {"logical", "information"})
-    for (const fs::directory_entry& e : fs::directory_iterator(root / folder))
-      if (e.path().extension() == ".xls" || e.path().extension() == ".xlsx") files.push_back(e.path());
-  for (const char* name : {"error.type.xls", "error.type.xlsx"}) files.push_back(root / "spreadsheet" / name);
-  std::sort(files.begin(), files.end());
-  ASSERT_GE(files.size(), 30u);
+  std::vector<TCheckedFile> files = LibreOfficeFiles(".xlsx");
+  const std::vector<TCheckedFile> xls = LibreOfficeFiles(".xls");
+  for (const TCheckedFile& file : xls)
+    if (!fs::exists(file.Reference)) ADD_FAILURE() << file.File << " has no .xlsx copy to take the values from";
+  files.insert(files.end(), xls.begin(), xls.end());
   TCachedValueOptions options;
   options.BooleanAsNumber = true;
-  CheckFiles(FormulaCasesDir(), files, options);
+  const auto reports = CheckFiles(files, options);
+  for (const std::string extension : {".xlsx", ".xls"}) {
+    int32_t compared = 0;
+    std::cout << "libreoffice " << Summary(reports, extension, compared) << "\n";
+    // The logical and information sheets alone hold hundreds of such cells.
+    EXPECT_GT(compared, 500) << extension;
+  }
+  // Those sheets are covered in full: each compares cells.
+  size_t logical = 0;
+  for (const auto& [name, report] : reports)
+    if (name.rfind("libreoffice/logical/", 0) == 0 || name.rfind("libreoffice/information/", 0) == 0) {
+      ++logical;
+      EXPECT_GT(report.Equal, 0) << name;
+    }
+  EXPECT_GE(logical, 30u);
+}
+
+// Every entry of the list names a workbook one of the tests above checks.
+TEST(EvaluateCorpus, KnownDifferencesNameCheckedWorkbooks) {
+  const TKnownDifferenceList& list = KnownDifferences();
+  EXPECT_TRUE(list.Faults.empty()) << "the list of known differences cannot be read whole:\n" << list.Faults;
+  EXPECT_FALSE(list.Entries.empty());
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_FORMULA_CASES();
+  std::vector<TWorkbookKey> keys;
+  for (const std::vector<std::string>* names : {&kPoiLogicalWorkbooks, &kOtherWorkbooks})
+    for (const TCheckedFile& file : CorpusFiles(*names)) keys.push_back(KeyOf(file.Folder, file.File));
+  for (const std::string extension : {".xlsx", ".xls"})
+    for (const TCheckedFile& file : LibreOfficeFiles(extension)) keys.push_back(KeyOf(file.Folder, file.File));
+  for (const TKnownDifference& k : list.Entries)
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const TWorkbookKey& AKey) { return k.Matches(AKey); }))
+        << "no test checks the workbook of " << k.Text();
 }
 
 }  // namespace

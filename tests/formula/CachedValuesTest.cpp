@@ -93,6 +93,61 @@ TEST_F(TCachedValues, CountsComparesAndReportsEachCell) {
   EXPECT_EQ(selected.NotSelected, 4);
 }
 
+// A copy whose cached values are to be trusted, as the .xlsx copy of an
+// .xls file whose writer stored text results as 0.
+TEST_F(TCachedValues, ReferenceCopyGivesTheValuesAndItsOwnFormulasOnly) {
+  test::TEvalTestWorkbook copy{1};
+  TXLSFormulaHandler copyHandler{copy.Manager};
+  // The formulas' texts are compared, as a workbook read from a file has them.
+  Book.Cells().SetFormulaDecoder(&Handler);
+  copy.Cells().SetFormulaDecoder(&copyHandler);
+  const auto put = [](test::TEvalTestWorkbook& ABook, TXLSFormulaHandler& AHandler, const char16_t* ACell,
+                      const char16_t* AFormula, const TXLSFormulaValue& ACached) {
+    std::vector<TXLSPtgs> code;
+    AHandler.EncodeFormula(AFormula, code, 0, -1, -1, true);
+    ABook.FormulaPtgs(ACell, code, 0);
+    int32_t col = 0, row = 0;
+    test::TEvalTestWorkbook::Pos(ACell, col, row);
+    if (ACached.ValType == xfvtString) ABook.Cells().AddFormulaVal(col, row, ACached.vStr);
+    if (ACached.ValType == xfvtError) ABook.Cells().AddFormulaVal(col, row, ACached.vErr);
+    if (ACached.ValType == xfvtFloat) ABook.Cells().AddFormulaVal(col, row, ACached.vFloat);
+  };
+  const auto text = [](const char16_t* AText) { return TXLSFormulaValue::String(AText); };
+  Book.Num(u"B1", 3);
+  copy.Num(u"B1", 3);
+  // Texts stored as 0 here; C2 reads C1 and must see the copy's text.
+  put(Book, Handler, u"C1", u"IF(B1>2,\"big\",\"small\")", TXLSFormulaValue::Float(0));
+  put(copy, copyHandler, u"C1", u"IF(B1>2,\"big\",\"small\")", text(u"big"));
+  put(Book, Handler, u"C2", u"C1&\"!\"", TXLSFormulaValue::Float(0));
+  put(copy, copyHandler, u"C2", u"C1&\"!\"", text(u"big!"));
+  // Another formula in the copy, none there, a text that differs in a
+  // blank: not compared.
+  put(Book, Handler, u"C3", u"NA()", TXLSFormulaValue::Error(errNA));
+  put(copy, copyHandler, u"C3", u"1/0", TXLSFormulaValue::Error(errDiv0));
+  put(Book, Handler, u"C4", u"B1+1", TXLSFormulaValue::Float(4));
+  copy.Num(u"C4", 4);
+  put(Book, Handler, u"C5", u"IF(TRUE,\"a b\")", text(u"a b"));
+  put(copy, copyHandler, u"C5", u"IF(TRUE,\"ab\")", text(u"ab"));
+  // Blanks outside quotes do not count.
+  put(Book, Handler, u"C6", u"B1+2", TXLSFormulaValue::Float(5));
+  put(copy, copyHandler, u"C6", u"B1 + 2", TXLSFormulaValue::Float(5));
+
+  const test::TCachedValueReport own = test::CompareCachedValues(Book.Manager, Handler);
+  EXPECT_EQ(own.Compared, 6);
+  ASSERT_EQ(own.Differences.size(), 2u) << own.Text();
+  EXPECT_EQ(own.Differences[0].Text(), "Sheet1!C1: IF(B1>2,\"big\",\"small\") expected 0, got \"big\"");
+  EXPECT_EQ(own.Differences[1].Text(), "Sheet1!C2: C1&\"!\" expected 0, got \"0!\"");
+
+  test::TCachedValueOptions options;
+  options.Reference = &copy.Manager;
+  const test::TCachedValueReport report = test::CompareCachedValues(Book.Manager, Handler, options);
+  EXPECT_EQ(report.Formulas, 6);
+  EXPECT_EQ(report.Compared, 3);
+  EXPECT_EQ(report.Equal, 3) << report.Text();
+  EXPECT_EQ(report.NotInReference, 3);
+  EXPECT_NE(report.Text().find("3 held differently by the reference"), std::string::npos) << report.Text();
+}
+
 TEST(CachedValueComparison, NumbersWithinToleranceTextsExactly) {
   const test::TCachedValueOptions exact;
   test::TCachedValueOptions lenient;
@@ -113,6 +168,7 @@ TEST(CachedValueComparison, NumbersWithinToleranceTextsExactly) {
   EXPECT_FALSE(same(TXLSFormulaValue::Float(2), TXLSFormulaValue::Boolean(true), lenient));
   EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::Float(0.1)), "0.1");
   EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::String(u"x")), "\"x\"");
+  EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::String(u"\x01" u"a\tb\xFFFF")), "\"\\u0001a\\u0009b\\uFFFF\"");
   EXPECT_EQ(test::CachedValueText(TXLSFormulaValue::Error(errDiv0)), "#DIV/0!");
 }
 

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "platform/Unicode.h"
@@ -139,7 +142,82 @@ std::string FormulaText(TXLSFormulaHandler& AHandler, TXLSCellMMU& ACells, int32
   }
 }
 
-std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
+// A text in double quotes, its control characters and non-characters as
+// \uXXXX: a message that compares two texts shows where they differ.
+std::string Quoted(const std::u16string& AText) {
+  std::u16string shown;
+  for (const char16_t c : AText) {
+    if (c >= 0x20 && c != 0x7F && c != 0xFFFE && c != 0xFFFF) {
+      shown.push_back(c);
+      continue;
+    }
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    shown += u"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) shown.push_back(kHex[(c >> shift) & 0xF]);
+  }
+  return "\"" + U8(shown) + "\"";
+}
+
+// A formula's text as two files of one workbook can be compared: without
+// the prefixes of later functions, with TRUE and FALSE as constants (an
+// .xls file holds them as calls) and without the blanks and line breaks
+// outside quotes (the files keep different ones). Nothing when the text
+// cannot be made (the cells have no decoder, the code is malformed).
+std::optional<std::u16string> ComparableFormulaText(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow) {
+  std::u16string text;
+  try {
+    text = ACells.DecodeFormulaText(ACells.FindCell(ACol, ARow));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::u16string plain;
+  char16_t quote = 0;  // the quote the text is inside of, if any
+  for (const char16_t c : text) {
+    if (quote ? c == quote : c == u'"' || c == u'\'')
+      quote = quote ? 0 : c;  // a doubled quote leaves and enters again
+    else if (!quote && (c == u' ' || c == u'\n' || c == u'\r' || c == u'\t'))
+      continue;
+    plain.push_back(c);
+  }
+  for (const std::u16string_view drop : {u"_xlfn.", u"TRUE()", u"FALSE()"}) {
+    const std::u16string keep = drop.back() == u')' ? std::u16string(drop.substr(0, drop.size() - 2)) : u"";
+    for (size_t at = plain.find(drop); at != std::u16string::npos; at = plain.find(drop, at + keep.size()))
+      plain.replace(at, drop.size(), keep);
+  }
+  return plain;
+}
+
+// A formula cell's place: its sheet's position, its column and row.
+using TFormulaPlace = std::tuple<int32_t, int32_t, int32_t>;
+
+// Puts the cached value of every formula cell of the reference into the
+// formula cell at the same place of the workbook, and answers the places
+// of the formulas the reference holds the same (the cells of an array
+// formula's area other than its first are compared with their formula).
+std::set<TFormulaPlace> TakeReferenceValues(TXc12Manager& AManager, TXc12Manager& AReference) {
+  std::set<TFormulaPlace> same;
+  const int32_t sheets = std::min(AManager.Worksheets().Count(), AReference.Worksheets().Count());
+  for (int32_t sheet = 0; sheet < sheets; ++sheet) {
+    TXLSCellMMU& cells = AManager.Worksheets().Items(sheet)->Cells();
+    TXLSCellMMU& reference = AReference.Worksheets().Items(sheet)->Cells();
+    for (const TStoredFormula& f : FormulasOf(cells)) {
+      const TXLSCellItem item = reference.FindCell(f.Col, f.Row);
+      if (!item.Data || !reference.IsFormula(item)) continue;
+      reference.RetriveFormula(item);
+      if (!reference.FormulaHelper().HasResult()) continue;
+      TSavedCell value;
+      value.Col = f.Col;
+      value.Row = f.Row;
+      value.Exists = true;
+      value.Value = CellValue(reference, f.Col, f.Row);
+      RestoreCell(cells, value);
+      if (f.Type == xcftArrayChild || f.Type == xcftArrayChild97) continue;
+      const std::optional<std::u16string> text = ComparableFormulaText(cells, f.Col, f.Row);
+      if (text && text == ComparableFormulaText(reference, f.Col, f.Row)) same.emplace(sheet, f.Col, f.Row);
+    }
+  }
+  return same;
+}
 
 bool CallsOneOf(const std::vector<TXLSPtgs>& APtgs, const std::vector<int32_t>& AIds) {
   bool found = false;
@@ -168,7 +246,9 @@ std::string TCachedValueReport::Text() const {
       << " calling functions without implementation";
   for (const auto& [name, count] : MissingFunctions) out << " " << name << "x" << count;
   out << ", " << NotSelected << " not selected, " << NotCompiled << " not compiled, " << NoCachedValue
-      << " without cached value, " << DataTables << " in data tables\n";
+      << " without cached value, " << DataTables << " in data tables";
+  if (NotInReference) out << ", " << NotInReference << " held differently by the reference";
+  out << "\n";
   for (const TCachedValueDifference& d : Differences) out << "  " << d.Text() << "\n";
   return out.str();
 }
@@ -180,7 +260,7 @@ std::string CachedValueText(const TXLSFormulaValue& AValue) {
       const auto r = std::to_chars(buf, buf + sizeof buf, AValue.vFloat);
       return std::string(buf, r.ptr);
     }
-    case xfvtString: return Quoted(U8(AValue.vStr));
+    case xfvtString: return Quoted(AValue.vStr);
     case xfvtBoolean: return AValue.vBool ? "TRUE" : "FALSE";
     case xfvtError:
       return AValue.vErr < CellErrorNames.size() ? U8(CellErrorNames[AValue.vErr]) : "(bad error value)";
@@ -267,6 +347,8 @@ std::u16string MissingFunction(const TXLSPtgs* APtgs, int32_t APtgsSize) {
 TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandler& AHandler,
                                        const TCachedValueOptions& AOptions) {
   TCachedValueReport report;
+  const std::set<TFormulaPlace> sameInReference =
+      AOptions.Reference ? TakeReferenceValues(AManager, *AOptions.Reference) : std::set<TFormulaPlace>();
   for (int32_t sheet = 0; sheet < AManager.Worksheets().Count(); ++sheet) {
     TXc12DataWorksheet& ws = *AManager.Worksheets().Items(sheet);
     TXLSCellMMU& cells = ws.Cells();
@@ -291,6 +373,10 @@ TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandle
       }
       if (!f.HasResult) {
         ++report.NoCachedValue;
+        continue;
+      }
+      if (AOptions.Reference && !sameInReference.count({sheet, f.Col, f.Row})) {
+        ++report.NotInReference;
         continue;
       }
       std::u16string missing;

@@ -16,8 +16,9 @@
 // of its area, so the cached values of the whole area are taken before,
 // the written cells compared right after, and the cached values put back
 // before the next formula: every formula is evaluated against the file's
-// own values, never against another formula's result of this run, so one
-// wrong result does not make its dependents look wrong too.
+// own values (or those of a reference copy, see TCachedValueOptions), never
+// against another formula's result of this run, so one wrong result does
+// not make its dependents look wrong too.
 
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,16 @@ struct TCachedValueOptions {
   // When not empty, only the formulas that call one of these function ids
   // are evaluated; the others count as not selected.
   std::vector<int32_t> Functions;
+  // The same workbook as another file the same program wrote (the .xlsx
+  // copy of an .xls one), when the workbook's own cached values cannot be
+  // trusted: LibreOffice's .xls export stores the text result of a formula
+  // as 0 and writes a formula it cannot express in the 97 format as
+  // something else (an error constant, a name as a text). The reference's
+  // cached value of every formula cell it holds a formula in (sheets by
+  // position) replaces the workbook's own before anything is evaluated, and
+  // a formula the reference holds differently, or not at all, is not
+  // compared.
+  TXc12Manager* Reference = nullptr;
 };
 
 struct TCachedValueDifference {
@@ -74,6 +85,7 @@ struct TCachedValueReport {
   int32_t NotCompiled = 0;    // formulas kept as text
   int32_t NoCachedValue = 0;  // formulas stored without a result
   int32_t DataTables = 0;     // cells of data tables
+  int32_t NotInReference = 0;  // formulas TCachedValueOptions::Reference holds differently or not at all
   // Functions without implementation and how many formulas call them.
   std::map<std::string, int32_t> MissingFunctions;
   std::vector<TCachedValueDifference> Differences;
@@ -82,8 +94,9 @@ struct TCachedValueReport {
 };
 
 // The value a cell shows, as the report writes it: a number in the
-// shortest form that reads back the same, a text in double quotes, TRUE or
-// FALSE, an error's text, "(empty)".
+// shortest form that reads back the same, a text in double quotes (its
+// control characters and non-characters as \uXXXX), TRUE or FALSE, an
+// error's text, "(empty)".
 std::string CachedValueText(const TXLSFormulaValue& AValue);
 // Whether AGot (a result) equals AExpected (a cached value) under the
 // options; ABooleanAsNumber tells when only that rule made them equal.
