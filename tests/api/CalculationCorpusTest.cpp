@@ -41,6 +41,12 @@
 #include "support/CachedValues.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 namespace {
@@ -111,15 +117,17 @@ bool WithinSpecialTolerance(const std::string& AExpected, const std::string& AGo
 constexpr const char* kLaterFamily = "later-family";           // calls a function without implementation yet
 constexpr const char* kBooleanAsNumber = "boolean-as-number";  // the file stores a Boolean result as 1 or 0
 constexpr const char* kTextAsZero = "text-as-zero";            // an .xls file stores a text result as 0
+constexpr const char* kFollows = "follows";  // diverges only with its precedents' calculated values
 
 const std::set<std::string>& CountedKinds() {
-  static const std::set<std::string> kinds = {kLaterFamily, kBooleanAsNumber, kTextAsZero};
+  static const std::set<std::string> kinds = {kLaterFamily, kBooleanAsNumber, kTextAsZero, kFollows};
   return kinds;
 }
 
 // What the list says of one file.
 struct TExpectedFile {
   std::string Skip;  // why the file is not compared, when it is not
+  std::string CalcError;  // why the workbook's calculation raises, when it does
   std::map<std::string, int32_t> Counts;  // counted kind -> cells
   std::string LaterFunctions;
   std::map<std::string, std::string> Cells;  // Sheet!A1 -> reason (an @tag or a sentence)
@@ -162,6 +170,8 @@ TExpectedList ReadExpectedList() {
     TExpectedFile& file = list.Files[f[0]];
     if (f[1] == "skip") {
       file.Skip = f[2];
+    } else if (f[1] == "calculation-raises") {
+      file.CalcError = f[2];
     } else if (CountedKinds().count(f[1])) {
       int32_t count = 0;
       const auto r = std::from_chars(f[2].data(), f[2].data() + f[2].size(), count);
@@ -213,30 +223,102 @@ std::string TestName(const testing::TestParamInfo<TCalcFile>& AInfo) {
 // ---- The comparison of one file.
 
 struct TFileOutcome {
-  TCachedValueReport Report;
-  int32_t Equal = 0;  // with the special functions' tolerance
-  std::vector<TCachedValueDifference> Divergent;
+  TCachedValueReport Report;  // of the formulas evaluated one by one against the file's values
+  int32_t Equal = 0;          // cells equal after the workbook's calculation
+  std::vector<TCachedValueDifference> Divergent;  // divergent one by one
+  int32_t Follows = 0;  // equal one by one, divergent after the calculation
+  std::string CalcError;  // why the workbook's calculation raised, when it did
   std::string LaterFunctions;  // the names, blank separated
 };
 
-// Calculates the workbook and compares every formula cell with its cached
-// value. Until the workbook calculation exists each formula is evaluated
-// against the file's own values, without writing any result.
+// A formula cell's stored value, taken before the calculation.
+struct TSnapshotCell {
+  int32_t Sheet, Col, Row;
+  std::string Key;  // Sheet!A1
+  TXLSFormulaValue Value;
+  bool Special;  // the formula calls a special function
+  bool Later;    // the formula calls a function without implementation
+};
+
+bool CallsSpecialFunction(const TXLSPtgs* APtgs, int32_t ASize) {
+  bool found = false;
+  ForEachFunctionCall(APtgs, ASize, [&](int32_t AId, std::u16string_view) {
+    found = AId >= 0 && AId <= XLS_FUNC_MAXID && SpecialFunctions().count(U8(XLSExcelFuncNames().FindName(AId)));
+    return !found;
+  });
+  return found;
+}
+
+std::vector<TSnapshotCell> Snapshot(TXc12Manager& AManager) {
+  std::vector<TSnapshotCell> cells;
+  for (int32_t sheet = 0; sheet < AManager.Worksheets().Count(); ++sheet) {
+    TXc12DataWorksheet& ws = *AManager.Worksheets().Items(sheet);
+    TXLSCellMMU& store = ws.Cells();
+    store.BeginIterate(0);
+    while (store.IterateNext()) {
+      const TXLSCellItem& item = store.IterCell();
+      if (!store.IsFormula(item)) continue;
+      store.RetriveFormula(item);
+      if (!store.FormulaHelper().HasResult()) continue;
+      TSnapshotCell c{sheet, store.IterCellCol(), store.IterCellRow(), "", {}, false, false};
+      c.Key = U8(ws.Name()) + "!" + U8(CellToA1Text(c.Col, c.Row));
+      ReadCellValue(&store, c.Col, c.Row, c.Value);
+      const TXLSPtgs* ptgs = nullptr;
+      const int32_t size = store.IsFormulaCompiled(item) ? store.GetFormulaPtgs(item, ptgs) : 0;
+      if (size <= 0) continue;  // kept as text: not compared
+      try {
+        c.Special = CallsSpecialFunction(ptgs, size);
+        c.Later = !MissingFunction(ptgs, size).empty();
+      } catch (const std::exception&) {
+        continue;  // malformed code: the one-by-one pass reports it
+      }
+      cells.push_back(std::move(c));
+    }
+  }
+  return cells;
+}
+
+// Compares every formula cell with its cached value twice: each formula
+// evaluated against the file's own values (a divergence there is the
+// formula's own), then the workbook calculated, where a formula also gets
+// its precedents' new values (a cell that diverges only there follows a
+// divergent or later-family precedent).
 TFileOutcome CalculateAndCompare(TXLSSpreadsheet& ABook) {
   TCachedValueOptions options;
   options.RelTolerance = kArithmeticTolerance;
   options.AbsTolerance = 0;
   TFileOutcome out;
   out.Report = CompareCachedValues(*ABook.Manager(), *ABook.Formulas(), options);
-  out.Equal = out.Report.Equal;
+  std::set<std::string> ownDivergence;
   for (const TCachedValueDifference& d : out.Report.Differences) {
-    if (CallsSpecialFunction(d.Formula) && WithinSpecialTolerance(d.Expected, d.Got))
-      ++out.Equal;
-    else
-      out.Divergent.push_back(d);
+    if (CallsSpecialFunction(d.Formula) && WithinSpecialTolerance(d.Expected, d.Got)) continue;
+    out.Divergent.push_back(d);
+    ownDivergence.insert(d.Sheet + "!" + d.Cell);
   }
   for (const auto& [name, count] : out.Report.MissingFunctions)
     out.LaterFunctions += (out.LaterFunctions.empty() ? "" : " ") + name;
+
+  const std::vector<TSnapshotCell> before = Snapshot(*ABook.Manager());
+  try {
+    ABook.Calculate();
+  } catch (const std::exception& e) {
+    // Only the one-by-one comparison counts then.
+    out.CalcError = e.what();
+    out.Equal = out.Report.Compared - static_cast<int32_t>(out.Divergent.size());
+    return out;
+  }
+  for (const TSnapshotCell& c : before) {
+    if (c.Later || ownDivergence.count(c.Key)) continue;
+    TXLSFormulaValue now;
+    ReadCellValue(&ABook.Manager()->Worksheets().Items(c.Sheet)->Cells(), c.Col, c.Row, now);
+    TCachedValueOptions tolerance = options;
+    if (c.Special) tolerance.RelTolerance = kSpecialTolerance;
+    bool asNumber = false;
+    if (SameCachedValue(c.Value, now, tolerance, asNumber))
+      ++out.Equal;
+    else
+      ++out.Follows;
+  }
   return out;
 }
 
@@ -289,6 +371,7 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
   // Divergences of the counted kinds, then the cells listed one by one.
   std::map<std::string, int32_t> counts;  // counted kind -> cells
   if (r.NotComparable) counts[kLaterFamily] = r.NotComparable;
+  if (out.Follows) counts[kFollows] = out.Follows;
   std::map<std::string, int32_t> reasons;  // the listed cells' reasons (an @tag or "other") -> cells
   std::set<std::string> divergent;
   std::string unlisted;
@@ -308,7 +391,7 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
     }
   }
   std::cout << "calc-counts\t" << file.Key << "\t" << r.Formulas << " formula cells\t" << r.Compared << " compared\t"
-            << out.Equal << " equal\t" << out.Divergent.size() << " divergent\t" << r.NotComparable
+            << out.Equal << " equal\t" << out.Divergent.size() + out.Follows << " divergent\t" << r.NotComparable
             << " later-family (" << out.LaterFunctions << ")\t" << r.NotCompiled + r.NoCachedValue + r.DataTables
             << " without a value to compare (" << r.NotCompiled << " not compiled, " << r.NoCachedValue
             << " without cached value, " << r.DataTables << " in data tables)\n";
@@ -317,6 +400,11 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
   for (const auto& [reason, count] : reasons)
     std::cout << "calc-reason\t" << file.Key << "\t" << reason << "\t" << count << "\n";
 
+  if (!out.CalcError.empty()) std::cout << "calc-reason\t" << file.Key << "\tcalculation raises\t0\n";
+  if (out.CalcError.empty() != expected.CalcError.empty())
+    ADD_FAILURE() << file.Key << ": the workbook's calculation "
+                  << (out.CalcError.empty() ? "no longer raises: remove the line from the list"
+                                            : "raises (list it as calculation-raises): " + out.CalcError);
   if (!unlisted.empty())
     ADD_FAILURE() << file.Key << ": divergent cells not in " << ExpectedListPath().filename() << ":\n" << unlisted;
   for (const auto& [cell, reason] : expected.Cells)
