@@ -44,6 +44,22 @@ function(xls_add_test_suite name)
   endif()
 endfunction()
 
+# xls_add_test_labels(<suite> MATCHING <regex> LABELS ...): the labels of the
+# discovered tests of a suite whose names match, in place of the suite's own
+# (ctest's scripts cannot read a test's properties: give them all).
+function(xls_add_test_labels suite)
+  cmake_parse_arguments(ARG "" "MATCHING" "LABELS" ${ARGN})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${suite}_extra_labels_${ARG_LABELS}.cmake")
+  string(REPLACE ";" "_" script "${script}")
+  file(WRITE "${script}"
+    "foreach(test IN LISTS ${suite}_TESTS)\n"
+    "  if(test MATCHES \"${ARG_MATCHING}\")\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
 # xls_add_test_folder(<label> DEPENDS ...): the suites of one test folder.
 # Files named *CorpusTest.cpp read the shared corpus and form a second suite
 # with the extra label "corpus"; every other *Test.cpp goes into the first.

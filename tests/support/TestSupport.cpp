@@ -39,18 +39,23 @@ bool InCI() {
 bool HaveCorpus() { return fs::is_regular_file(CorpusDir() / "CATALOGUE.tsv"); }
 
 std::vector<TCatalogueEntry> Catalogue(const std::vector<std::string>& AFormats) {
-  // Columns: source, original path, path below the corpus, bytes, format,
-  // features, password, ...
+  return CatalogueOf(CorpusDir(), AFormats);
+}
+
+std::vector<TCatalogueEntry> CatalogueOf(const fs::path& AFolder, const std::vector<std::string>& AFormats) {
+  // Columns: source, original path, path below the folder, bytes, format,
+  // features, password, cached formula values, ...
   std::vector<TCatalogueEntry> entries;
-  std::ifstream in(CorpusDir() / "CATALOGUE.tsv");
+  std::ifstream in(AFolder / "CATALOGUE.tsv");
   std::string line;
   std::getline(in, line);  // the header
   while (std::getline(in, line)) {
     std::vector<std::string> fields = SplitTabs(line);
     if (fields.size() < 5) continue;
     if (!AFormats.empty() && std::find(AFormats.begin(), AFormats.end(), fields[4]) == AFormats.end()) continue;
-    fields.resize(std::max<size_t>(fields.size(), 7));
-    entries.push_back({fields[2], fields[4], fields[5], fields[6].substr(0, fields[6].find(" (")), fields[6]});
+    fields.resize(std::max<size_t>(fields.size(), 8));
+    entries.push_back(
+        {fields[2], fields[4], fields[5], fields[6].substr(0, fields[6].find(" (")), fields[6], fields[7]});
   }
   return entries;
 }

@@ -26,11 +26,16 @@ struct TCatalogueEntry {
   std::string Features;
   std::string Password;      // the password alone, without the column's note in brackets
   std::string PasswordNote;  // the password column as it stands
+  std::string CachedValues;  // whether its formulas carry cached values: "yes", "no", "unknown", ...
 };
 // The rows of the corpus catalogue whose format (its column "format") is one
 // of AFormats, every row for no formats, in the catalogue's order; none when
 // the corpus is absent.
 std::vector<TCatalogueEntry> Catalogue(const std::vector<std::string>& AFormats = {});
+// The same for the catalogue of another folder in the corpus's columns
+// (../shared/formula-cases).
+std::vector<TCatalogueEntry> CatalogueOf(const std::filesystem::path& AFolder,
+                                         const std::vector<std::string>& AFormats = {});
 // Their paths below the corpus folder.
 std::vector<std::string> CatalogueFiles(const std::vector<std::string>& AFormats);
 // The formats of the corpus's .xls workbooks: every BIFF version, and the
