@@ -282,6 +282,25 @@ TEST_F(CalcChainFixture, CalculateFinishesAroundALoop) {
   EXPECT_EQ(progress.back().first, xpsEnd);
 }
 
+// A formula calling a function the engine cannot compute keeps the value
+// the file stored, and its dependents are calculated from that value.
+TEST_F(CalcChainFixture, FormulasCallingMissingFunctionsKeepTheirStoredValues) {
+  Book.FormulaPtgs(u"A1", Code(u"BAHTTEXT(1)"), 5);
+  Book.FormulaPtgs(u"A2", Code(u"MYADDIN(1)"), 7);  // called by name, no handler
+  F(u"B1", u"A1+A2");
+  Handler->Calculate();
+  EXPECT_EQ(Num(u"A1"), 5);
+  EXPECT_EQ(Num(u"A2"), 7);
+  EXPECT_EQ(Num(u"B1"), 12);
+  EXPECT_EQ(Warnings, (std::vector<std::string>{
+                          "W4042: 2 formulas call functions that cannot be calculated yet: they keep their stored "
+                          "values"}));
+  // Evaluated alone, the call still answers #N/A.
+  const TXLSFormulaValue v = Handler->EvaluateCell(0, 0, 0);
+  EXPECT_EQ(v.ValType, xfvtError);
+  EXPECT_EQ(v.vErr, errNA);
+}
+
 // Formulas whose code cannot be read, or kept as text, are calculated with
 // an error value and a warning; the others go on.
 TEST_F(CalcChainFixture, UnreadableFormulasGetAnErrorValue) {

@@ -625,9 +625,11 @@ void TXLSWorksheet::CompileFormula(int32_t ACol, int32_t ARow) {
   if (!cell.Data || !FCells->IsFormula(cell) || FCells->IsFormulaCompiled(cell)) return;
   const std::u16string text = FCells->GetFormula(cell);
   std::vector<TXLSPtgs> ptgs;
-  const int32_t size = FOwner->Formulas()->EncodeFormula(text, ptgs, Index(), ACol, ARow, true);
-  if (size <= 0) return;
-  FCells->SetFormulaPtgs(ACol, ARow, Find(ACol, ARow), ptgs.data(), size);
+  // A formula still held as text came from a file that the reader could
+  // not compile either: it stays text with a warning, so that compiling the
+  // workbook (before a calculation, a sheet insertion) never stops at it.
+  if (!FOwner->Formulas()->EncodeFormulaOnRead(text, ptgs, Index(), ACol, ARow)) return;
+  FCells->SetFormulaPtgs(ACol, ARow, Find(ACol, ARow), ptgs.data(), static_cast<int32_t>(ptgs.size()));
 }
 
 std::u16string TXLSWorksheet::CalculateAsString(int32_t ACol, int32_t ARow) {

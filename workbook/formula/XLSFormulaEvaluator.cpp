@@ -205,6 +205,7 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     ~TRunning() { Flag = false; }
   } running{FRunning = true};
   FVolatile = false;
+  FUnimplemented = false;
   FIsExcel97 = false;
   FDepth = 0;
   FNamesRun = 0;
@@ -494,10 +495,12 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
     case xptgDataTableChild:
       throw EXLSException("This ptgs shall not be calculated");
     case xptgExtValue:
-      if (FEvGDIValue)
+      if (FEvGDIValue) {
         s.Push(FloatOrNum(FEvGDIValue(PtgsGetU32(t + 1))));
-      else
+      } else {
+        FUnimplemented = true;
         s.Push(errNA);
+      }
       break;
     default:
       RaiseInvalid(code);
@@ -1130,6 +1133,7 @@ void TXLSFormulaEvaluator::RunFunction(const TXc12FuncData& ARow, int32_t AArgCo
       TXLSFuncCall call{s, *this, ARow.Id, AArgCount};
       impl(call);
     } else {
+      FUnimplemented = true;
       s.Push(errNA);  // no implementation
     }
   } catch (const std::exception& e) {
@@ -1159,6 +1163,7 @@ void TXLSFormulaEvaluator::RunFunction(const TXc12FuncData& ARow, int32_t AArgCo
 void TXLSFormulaEvaluator::CallUserFunction(const std::u16string& AName, int32_t AArgCount) {
   TValueStack& s = *FStack;
   if (!FUserFuncEvent) {
+    FUnimplemented = true;
     s.SetResult(AArgCount);
     s.Push(errNA);
     return;
@@ -1187,6 +1192,7 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     if (!ARow->Args) {
       // Without argument classes the function is not called in an array
       // formula.
+      FUnimplemented = true;
       s.SetResult(AArgCount);
       s.Push(errNA);
       return;

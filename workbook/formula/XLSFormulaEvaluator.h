@@ -49,6 +49,8 @@ constexpr int64_t XLS_EVAL_MAXSTEPS = int64_t{1} << 24;
 // evaluated at all.
 constexpr int32_t XLS_WARN_FUNCTION_FAILED = 4040;
 constexpr int32_t XLS_WARN_CELL_NOT_EVALUATED = 4041;
+// Formulas a calculation left with their stored values (functions missing).
+constexpr int32_t XLS_WARN_KEPT_UNCOMPUTED = 4042;
 
 class TXLSFormulaEvaluator {
 public:
@@ -78,6 +80,11 @@ public:
   TXc12Manager& Manager() const { return FManager; }
   bool Volatile() const { return FVolatile; }
   void SetVolatile() { FVolatile = true; }
+  // True when the last evaluation called a function this engine cannot
+  // compute (no implementation yet, a function called by name without a
+  // handler, an external value without one): its #N/A says nothing about
+  // the formula, so a calculation keeps the value the file stored.
+  bool Unimplemented() const { return FUnimplemented; }
   int32_t SheetIndex() const { return FSheetIndex; }
   int32_t Col() const { return FCol; }
   int32_t Row() const { return FRow; }
@@ -208,6 +215,7 @@ private:
   TUserFunctionEvent FUserFuncEvent;
   std::unique_ptr<TValueStack> FStack;
   bool FVolatile = false;
+  bool FUnimplemented = false;
   bool FIsExcel97 = false;
   int32_t FDepth = 0;
   int32_t FNamesRun = 0;

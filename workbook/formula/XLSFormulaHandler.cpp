@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/formula/XLSFormulaEncoder.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"
@@ -185,6 +186,12 @@ void TXLSFormulaHandler::CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_
   } catch (const EXLSException&) {
     return;  // the cell holds no formula any more
   }
+  // A formula that calls a function this engine cannot compute yet keeps
+  // the value the file stored rather than #N/A.
+  if (Evaluator().Unimplemented()) {
+    FKeptUncomputed.insert(TXLS3dCompactRef{static_cast<uint16_t>(ASheetIndex), static_cast<uint16_t>(ACol), ARow});
+    return;
+  }
   // The evaluation may have moved the cell in its store: it is found again.
   TXLSCellMMU& cells = Evaluator().Manager().Worksheets().Items(ASheetIndex)->Cells();
   switch (value.ValType) {
@@ -202,12 +209,17 @@ void TXLSFormulaHandler::Calculate() {
   const int32_t count = FCalcChain.Count();
   manager.BeginProgress(xptCalculateFormulas, count);
   const int32_t step = std::max(count / 25, 1);
+  FKeptUncomputed.clear();
   for (int32_t i = 0; i < count; ++i) {
     if (i % step == 0) manager.WorkProgress(i);
     const TXLS3dCompactRef& ref = FCalcChain.Items(i);
     CalculateCell(ref.SheetId, ref.Col, ref.Row);
   }
   manager.EndProgress();
+  if (!FKeptUncomputed.empty())
+    FContext->Errors().Warning(IntToText(static_cast<int64_t>(FKeptUncomputed.size())) +
+                                   u" formulas call functions that cannot be calculated yet: they keep their stored values",
+                               XLS_WARN_KEPT_UNCOMPUTED);
 }
 
 bool TXLSFormulaHandler::CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,7 @@ private:
   std::unique_ptr<TXLSFormulaEvaluator> FEvaluator;  // only for a workbook model
   std::unique_ptr<TXLSCalcChainBuilder> FCCBuilder;  // only for a workbook model
   TXLSCalcChain FCalcChain;
+  std::set<TXLS3dCompactRef> FKeptUncomputed;  // formulas the last Calculate left as stored
   TUserFunctionEvent FUserFunction;
   bool FFormulasUncalced = false;
   TBIFFDecodeEvent FOnDecodeBIFFFormula;
