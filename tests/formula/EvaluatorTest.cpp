@@ -519,8 +519,10 @@ TEST_F(TEvaluator97Test, ConstantsOperatorsAndReferences) {
   EXPECT_EQ(RunHex("FF 3A 09 00 02 00 02 00"), "#REF!");  // no such entry
   EXPECT_EQ(RunHex("FF 2A 00 00 00 00 1E 01 00 03"), "#REF!");
   InstallDims();
-  // SUM is not here yet: a sheet range reaches the function as a list.
-  EXPECT_EQ(RunHex("FF 3B 01 00 00 00 02 00 00 00 02 00 19 10 00 00"), "#N/A");
+  // The sum attribute sums the value before it: A1:C3 over a sheet range
+  // reaches SUM as a list of the rectangle on every sheet (B2, and C3 of
+  // the second and third sheet).
+  EXPECT_EQ(RunHex("FF 3B 01 00 00 00 02 00 00 00 02 00 19 10 00 00"), "15");
   // IF with its jump attributes: every argument is evaluated, the jumps
   // are not taken; a missing argument is empty.
   EXPECT_EQ(RunHex("FF 1E 01 00 19 02 05 00 1E 02 00 19 08 03 00 1E 03 00 19 08 03 00 22 03 01 00"), "2");
