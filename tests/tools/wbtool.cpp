@@ -14,6 +14,12 @@
 //     macro sheets) show no cells but count among the worksheets, as
 //     openpyxl counts them.
 //
+//   wbtool calc FILE
+//     Reads FILE, calculates every formula of the workbook and prints its
+//     cells as "cells" does, a formula cell with its new value (type n, s,
+//     b or e). Warnings of the calculation (circular references, formulas
+//     that could not be evaluated) go to stderr.
+//
 //   wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...
 //     Reads IN, sets the cells (an integer with SetAsInteger, anything else
 //     with SetAsString), gives the --red cells a red font and writes OUT.
@@ -49,6 +55,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: wbtool cells [--formats] FILE\n"
+    "       wbtool calc FILE\n"
     "       wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n";
 
 // Python's "%g".
@@ -114,9 +121,9 @@ std::string ErrorText(TXc12CellError AError) {
   return AError >= errNull && AError <= errNA ? U8(CellErrorNames[AError]) : "#ERR?";
 }
 
-int Cells(const std::string& AFile, bool AFormats) {
-  TXLSSpreadsheet book;
-  book.LoadFromFile(PathToText(AFile));
+// Prints the cells of a loaded book; AValues shows every formula cell with
+// its cached value.
+int PrintCells(TXLSSpreadsheet& book, bool AFormats, bool AValues) {
   TBIFF5* biff = book.BIFF();
   int32_t index = 0;
   for (int32_t s = 0; s < book.Count(); ++s) {
@@ -152,7 +159,7 @@ int Cells(const std::string& AFile, bool AFormats) {
           // A package holds the cells of an array formula or a data table
           // other than the first as plain values.
           const TXLSCellFormulaType type = sheet.GetFormulaType(c.Col, c.Row);
-          if (!biff && type != xcftArrayChild && type != xcftArrayChild97 && type != xcftDataTableChild) {
+          if (!AValues && !biff && type != xcftArrayChild && type != xcftArrayChild97 && type != xcftDataTableChild) {
             kind = "f", value = Esc(u"=" + sheet.AsFormula(c.Col, c.Row));
             break;
           }
@@ -177,6 +184,22 @@ int Cells(const std::string& AFile, bool AFormats) {
     ++index;
   }
   return 0;
+}
+
+int Cells(const std::string& AFile, bool AFormats) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AFile));
+  return PrintCells(book, AFormats, false);
+}
+
+int Calc(const std::string& AFile) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AFile));
+  book.Errors().SetOnError([](TXLSErrorManager*, TXLSErrorLevel, const std::u16string& AText) {
+    std::cerr << U8(AText) << '\n';
+  });
+  book.Calculate();
+  return PrintCells(book, false, true);
 }
 
 // "SHEET!A1" (the sheet name may be quoted): the sheet and the cell.
@@ -277,6 +300,7 @@ int main(int argc, char** argv) {
       }
       return Cells(files[0], formats);
     }
+    if (args.size() == 2 && args[0] == "calc") return Calc(args[1]);
     if (!args.empty() && args[0] == "copy") return Copy(std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const std::exception& e) {
     std::cout.flush();

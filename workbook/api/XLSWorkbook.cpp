@@ -273,6 +273,13 @@ void TXLSWorkbook::CompileFormulas() {
   FCompiled = true;
 }
 
+void TXLSWorkbook::Calculate() {
+  CalcDimensions();
+  if (!FCompiled) CompileFormulas();
+  FFormulas->Calculate();
+  FFormulas->SetFormulasUncalced(false);
+}
+
 // ---- Cells through defined names -------------------------------------------------------------------
 
 TXLSWorksheet* TXLSWorkbook::NameCell(std::u16string_view AName, int32_t& ACol, int32_t& ARow) const {

@@ -148,6 +148,10 @@ public:
   // Every formula of every sheet held in compiled form.
   void CompileFormulas();
   bool Compiled() const { return FCompiled; }
+  // Recomputes the used areas, compiles the formulas when they are not,
+  // then calculates every formula of the workbook and stores the results
+  // as their cached values; afterwards the formulas count as calculated.
+  void Calculate();
 
   // ---- Cells through defined names -------------------------------------------------------------
   // A name that is one cell or area of a sheet reaches the first cell of

@@ -177,6 +177,43 @@ TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t A
   }
 }
 
+void TXLSFormulaHandler::CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
+  const TXLSFormulaValue value = EvaluateCell(ASheetIndex, ACol, ARow);
+  // The evaluation may have moved the cell in its store: it is found again.
+  TXLSCellMMU& cells = Evaluator().Manager().Worksheets().Items(ASheetIndex)->Cells();
+  switch (value.ValType) {
+    case xfvtFloat: cells.AddFormulaVal(ACol, ARow, value.vFloat); break;
+    case xfvtBoolean: cells.AddFormulaVal(ACol, ARow, value.vBool); break;
+    case xfvtError: cells.AddFormulaVal(ACol, ARow, value.vErr == errUnknown ? errValue : value.vErr); break;
+    case xfvtString: cells.AddFormulaVal(ACol, ARow, value.vStr); break;
+    default: break;  // nothing a cell can hold: the cell keeps its value
+  }
+}
+
+void TXLSFormulaHandler::Calculate() {
+  TXc12Manager& manager = Evaluator().Manager();
+  std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> chain;
+  for (int32_t s = 0; s < manager.Worksheets().Count(); ++s) {
+    TXLSCellMMU& cells = manager.Worksheets().Items(s)->Cells();
+    cells.BeginIterate(0);
+    while (cells.IterateNext()) {
+      const TXLSCellItem& cell = cells.IterCell();
+      if (!cells.IsFormula(cell)) continue;
+      const TXLSCellFormulaType type = cells.FormulaType(cell);
+      if (type == xcftArrayChild || type == xcftArrayChild97 || type == xcftDataTableChild) continue;
+      chain.push_back({s, {cells.IterCellCol(), cells.IterCellRow()}});
+    }
+  }
+  const int32_t count = static_cast<int32_t>(chain.size());
+  manager.BeginProgress(xptCalculateFormulas, count);
+  const int32_t step = std::max(count / 25, 1);
+  for (int32_t i = 0; i < count; ++i) {
+    if (i % step == 0) manager.WorkProgress(i);
+    CalculateCell(chain[i].first, chain[i].second.first, chain[i].second.second);
+  }
+  manager.EndProgress();
+}
+
 bool TXLSFormulaHandler::CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const {
   TXLSIteratePtgs walk(APtgs, APtgsSize);
   while (walk.Next())

@@ -98,6 +98,13 @@ public:
   // an error value and warning 4041; nothing raises but a cell that is no
   // formula ("Cell is not formula").
   TXLSFormulaValue EvaluateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+  // Calculates every formula of the workbook in dependency order and
+  // stores each result as the formula's cached value (an array formula
+  // also fills the other cells of its area). Always finishes: a formula
+  // that cannot be evaluated gets an error value and warning 4041, and the
+  // formulas on a circular reference and those depending on them keep
+  // their old values (warning 3002 per loop).
+  void Calculate();
   // The evaluator (the same restriction).
   TXLSFormulaEvaluator& Evaluator();
   // Functions called by a name outside the function table.
@@ -134,6 +141,9 @@ public:
 
 private:
   void Init();
+  // Evaluates the formula at the cell and stores its result as the cached
+  // value; nothing raises.
+  void CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow);
   int32_t Encode(TXLSTokenizer& ATokenizer, TXLSErrorManager& AErrors, const std::u16string& AFormula,
                  std::vector<TXLSPtgs>& APtgs, int32_t ASheetId, int32_t ACol, int32_t ARow);
   void AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t AAt, int32_t ADelta, bool ARows,
