@@ -630,6 +630,29 @@ void TXLSWorksheet::CompileFormula(int32_t ACol, int32_t ARow) {
   FCells->SetFormulaPtgs(ACol, ARow, Find(ACol, ARow), ptgs.data(), size);
 }
 
+std::u16string TXLSWorksheet::CalculateAsString(int32_t ACol, int32_t ARow) {
+  if (!FOwner->Compiled()) FOwner->CompileFormulas();
+  CompileFormula(ACol, ARow);
+  TXLSCellItem cell = Find(ACol, ARow);
+  if (!cell.Data || !FCells->IsFormula(cell) || !FCells->IsFormulaCompiled(cell)) return {};
+  const TXLSPtgs* ptgs = nullptr;
+  int32_t size = FCells->GetFormulaPtgs(cell, ptgs);
+  if (size >= XLS_FMLA_CHILD_LEN && (ptgs[0] == xptgArrayChild || ptgs[0] == xptgArrayChild97)) {
+    // A cell of an array formula: the formula is at its first cell.
+    ACol = PtgsGetU16(ptgs + 1);
+    ARow = PtgsGetI32(ptgs + 3);
+    cell = CellInSheetLimits(ACol, ARow) ? Find(ACol, ARow) : TXLSCellItem();
+    if (!cell.Data || !FCells->IsFormula(cell) || !FCells->IsFormulaCompiled(cell)) return {};
+    size = FCells->GetFormulaPtgs(cell, ptgs);
+  }
+  // The evaluation may write into the store: the code is copied first.
+  const std::vector<TXLSPtgs> code(ptgs, ptgs + std::max(size, 0));
+  return FOwner->Formulas()->EvaluateFormulaStr(FCells, Index(), ACol, ARow, code.data(),
+                                                static_cast<int32_t>(code.size()));
+}
+
+void TXLSWorksheet::CalculateSheet() { FOwner->Calculate(); }
+
 void TXLSWorksheet::CompileFormulas() {
   // The positions first: compiling changes the store under an iteration.
   std::vector<std::pair<int32_t, int32_t>> pending;

@@ -222,6 +222,17 @@ public:
   void CompileFormulas();
   // Compiles one formula cell when it is still text.
   void CompileFormula(int32_t ACol, int32_t ARow);
+  // The evaluated value of a formula cell as text, the cached value left
+  // as it is (the workbook's formulas are compiled first when they are
+  // not); empty for a cell that holds no formula. A cell inside an array
+  // formula gives the value of the array formula's first cell.
+  std::u16string CalculateAsString(int32_t ACol, int32_t ARow);
+  TXLSVariant Calculate(int32_t ACol, int32_t ARow) { return TXLSVariant::String(CalculateAsString(ACol, ARow)); }
+  TXLSVariant CalculateEx(int32_t ACol, int32_t ARow, int32_t /*AOptions*/) { return Calculate(ACol, ARow); }
+  // Calculates the whole workbook.
+  void CalculateSheet();
+  // Kept for callers that mark a sheet calculated; it does nothing.
+  void Calculated(bool /*AValue*/) {}
 
   // ---- Name and properties -------------------------------------------------------------------
   const std::u16string& Name() const;

@@ -25,6 +25,7 @@ TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager& AManager)
   FLocaleSyntax.ArrayRowSep = AManager.RowSeparator();
   Init();
   FEvaluator = std::make_unique<TXLSFormulaEvaluator>(AManager, FOwnedContext.get());
+  FCCBuilder = std::make_unique<TXLSCalcChainBuilder>(AManager, FOwnedContext.get());
 }
 
 void TXLSFormulaHandler::Init() {
@@ -178,7 +179,12 @@ TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t A
 }
 
 void TXLSFormulaHandler::CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
-  const TXLSFormulaValue value = EvaluateCell(ASheetIndex, ACol, ARow);
+  TXLSFormulaValue value;
+  try {
+    value = EvaluateCell(ASheetIndex, ACol, ARow);
+  } catch (const EXLSException&) {
+    return;  // the cell holds no formula any more
+  }
   // The evaluation may have moved the cell in its store: it is found again.
   TXLSCellMMU& cells = Evaluator().Manager().Worksheets().Items(ASheetIndex)->Cells();
   switch (value.ValType) {
@@ -192,24 +198,14 @@ void TXLSFormulaHandler::CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_
 
 void TXLSFormulaHandler::Calculate() {
   TXc12Manager& manager = Evaluator().Manager();
-  std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> chain;
-  for (int32_t s = 0; s < manager.Worksheets().Count(); ++s) {
-    TXLSCellMMU& cells = manager.Worksheets().Items(s)->Cells();
-    cells.BeginIterate(0);
-    while (cells.IterateNext()) {
-      const TXLSCellItem& cell = cells.IterCell();
-      if (!cells.IsFormula(cell)) continue;
-      const TXLSCellFormulaType type = cells.FormulaType(cell);
-      if (type == xcftArrayChild || type == xcftArrayChild97 || type == xcftDataTableChild) continue;
-      chain.push_back({s, {cells.IterCellCol(), cells.IterCellRow()}});
-    }
-  }
-  const int32_t count = static_cast<int32_t>(chain.size());
+  FCCBuilder->Build(FCalcChain);
+  const int32_t count = FCalcChain.Count();
   manager.BeginProgress(xptCalculateFormulas, count);
   const int32_t step = std::max(count / 25, 1);
   for (int32_t i = 0; i < count; ++i) {
     if (i % step == 0) manager.WorkProgress(i);
-    CalculateCell(chain[i].first, chain[i].second.first, chain[i].second.second);
+    const TXLS3dCompactRef& ref = FCalcChain.Items(i);
+    CalculateCell(ref.SheetId, ref.Col, ref.Row);
   }
   manager.EndProgress();
 }

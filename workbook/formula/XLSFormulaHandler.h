@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
+#include "workbook/formula/XLSCalcChain.h"
 #include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
@@ -105,6 +106,8 @@ public:
   // formulas on a circular reference and those depending on them keep
   // their old values (warning 3002 per loop).
   void Calculate();
+  // The chain of the last Calculate.
+  const TXLSCalcChain& CalcChain() const { return FCalcChain; }
   // The evaluator (the same restriction).
   TXLSFormulaEvaluator& Evaluator();
   // Functions called by a name outside the function table.
@@ -155,6 +158,8 @@ private:
   std::unique_ptr<TXLSTokenizer> FTokenizer;
   std::unique_ptr<TXLSPtgsDecoder> FDecoder;
   std::unique_ptr<TXLSFormulaEvaluator> FEvaluator;  // only for a workbook model
+  std::unique_ptr<TXLSCalcChainBuilder> FCCBuilder;  // only for a workbook model
+  TXLSCalcChain FCalcChain;
   TUserFunctionEvent FUserFunction;
   bool FFormulasUncalced = false;
   TBIFFDecodeEvent FOnDecodeBIFFFormula;

@@ -12,6 +12,7 @@
 // StrFALSE), which is passed to whatever converts Booleans.
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,20 @@ enum TXc12BuiltInName : uint8_t {
 };
 
 enum TXc12SimpleNameType : uint8_t { xsntNone, xsntRef, xsntArea, xsntError };
+
+// The identity of one cell of the workbook: sheet index, column and row,
+// ordered by sheet, then row, then column.
+struct TXLS3dCompactRef {
+  uint16_t SheetId = 0;
+  uint16_t Col = 0;
+  int32_t Row = 0;
+  bool operator==(const TXLS3dCompactRef&) const = default;
+  auto operator<=>(const TXLS3dCompactRef& AOther) const {
+    if (SheetId != AOther.SheetId) return SheetId <=> AOther.SheetId;
+    if (Row != AOther.Row) return Row <=> AOther.Row;
+    return Col <=> AOther.Col;
+  }
+};
 
 // Called with a cell's column and row.
 using TXc12RefEvent = std::function<void(int32_t ACol, int32_t ARow)>;

@@ -1,0 +1,124 @@
+// Calculating a workbook through the API: an input cell changed and the
+// workbook calculated, then saved as .xls and .xlsx; xlrd, openpyxl (cached
+// values) and LibreOffice read the new values back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/FileUtils.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+
+namespace xls {
+namespace {
+
+// A1 is the input; the formulas of row 1 depend on it, B2:B3 is an array
+// formula, row 4 a loop and a formula depending on it.
+constexpr const char* kMakeBook =
+    "import sys, openpyxl\n"
+    "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Data'\n"
+    "ws['A1'] = 5; ws['A2'] = 1; ws['A3'] = 0\n"
+    "ws['B1'] = '=A1*2'\n"
+    "ws['C1'] = '=IF(B1>5,\"big\",\"small\")'\n"
+    "ws['D1'] = '=AND(B1>5,NOT(ISNUMBER(C1)))'\n"
+    "ws['E1'] = '=A1/0'\n"
+    "ws['F1'] = '=N(C1)+A1&\"!\"'\n"
+    "ws['B2'] = '=NOT(A2:A3)'; ws.formula_attributes['B2'] = {'t': 'array', 'ref': 'B2:B3'}\n"
+    "ws['A4'] = '=B4+1'; ws['B4'] = '=A4+1'; ws['C4'] = '=A4*2'; ws['D4'] = '=B1+1'\n"
+    "wb.save(sys.argv[1])\n";
+
+// The values of A1:F1, B2:B3 and D4 as "B1=14 C1=big ...".
+constexpr const char* kReadXlrd =
+    "import sys, xlrd\n"
+    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+    "def v(r, c):\n"
+    "  cell = s.cell(r, c)\n"
+    "  if cell.ctype == xlrd.XL_CELL_BOOLEAN: return 'TRUE' if cell.value else 'FALSE'\n"
+    "  if cell.ctype == xlrd.XL_CELL_ERROR: return xlrd.error_text_from_code[cell.value]\n"
+    "  if cell.ctype == xlrd.XL_CELL_NUMBER: return '%g' % cell.value\n"
+    "  return str(cell.value)\n"
+    "print(' '.join(v(r, c) for r, c in ((0,1),(0,2),(0,3),(0,4),(0,5),(1,1),(2,1),(3,3))))\n";
+constexpr const char* kReadOpenpyxl =
+    "import sys, openpyxl\n"
+    "ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+    "def v(ref):\n"
+    "  x = ws[ref].value\n"
+    "  if isinstance(x, bool): return 'TRUE' if x else 'FALSE'\n"
+    "  if isinstance(x, (int, float)): return '%g' % x\n"
+    "  return str(x)\n"
+    "print(' '.join(v(r) for r in ('B1','C1','D1','E1','F1','B2','B3','D4')))\n";
+constexpr const char* kExpected = "14 big TRUE #DIV/0! 7! FALSE TRUE 15";
+
+struct CalculateFiles : ::testing::Test {
+  std::filesystem::path Dir = test::MakeTempDir("calculate_files");
+
+  void SetUp() override {
+    XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+    XLS_REQUIRE_PYTHON_MODULE("xlrd");
+    const test::TCommandResult made = test::RunPython(kMakeBook, {(Dir / "in.xlsx").string()});
+    ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  }
+
+  // Loads AIn, sets A1 to 7, calculates and saves AOut; the warnings of the
+  // calculation in AWarnings.
+  void Recalculate(const std::filesystem::path& AIn, const std::filesystem::path& AOut, TExcelVersion AVersion,
+                   std::vector<std::string>& AWarnings) {
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(AIn));
+    book.Errors().SetOnError([&](TXLSErrorManager*, TXLSErrorLevel, const std::u16string& AText) {
+      AWarnings.push_back(U8(AText));
+    });
+    book[0]->SetAsFloat(0, 0, 7);
+    book.Calculate();
+    EXPECT_FALSE(book.FormulasUncalced());
+    EXPECT_EQ(U8(book[0]->CalculateAsString(2, 0)), "big");
+    book.SaveToFile(PathToText(AOut), AVersion);
+  }
+};
+
+TEST_F(CalculateFiles, NewValuesReachXlsAndXlsxReaders) {
+  std::vector<std::string> warnings;
+  Recalculate(Dir / "in.xlsx", Dir / "out.xlsx", xvExcel2007, warnings);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"W3002: Circular formula \"0!A4->0!B4\""}));
+  const test::TCommandResult opx = test::RunPython(kReadOpenpyxl, {(Dir / "out.xlsx").string()});
+  ASSERT_EQ(opx.ExitCode, 0) << opx.Output;
+  EXPECT_EQ(test::SplitLines(opx.Output).at(0), kExpected);
+
+}
+
+// An .xls whose formulas are held as the 97 format's tokens (LibreOffice
+// writes it): the FORMULA records carry the new values, not the ones read.
+TEST_F(CalculateFiles, NewValuesReplaceTheCachedOnesOfAnXls) {
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({(Dir / "in.xlsx").string()}, "xls:MS Excel 97", Dir / "lo"));
+  const test::TCommandResult before = test::RunPython(kReadXlrd, {(Dir / "lo" / "in.xls").string()});
+  ASSERT_EQ(before.ExitCode, 0) << before.Output;
+  EXPECT_EQ(test::SplitLines(before.Output).at(0).substr(0, 18), "10 big TRUE #DIV/0");
+  std::vector<std::string> warnings;
+  Recalculate(Dir / "lo" / "in.xls", Dir / "out.xls", xvExcel97, warnings);
+  const test::TCommandResult xlrd = test::RunPython(kReadXlrd, {(Dir / "out.xls").string()});
+  ASSERT_EQ(xlrd.ExitCode, 0) << xlrd.Output;
+  EXPECT_EQ(test::SplitLines(xlrd.Output).at(0), kExpected);
+}
+
+// LibreOffice recalculates what it reads; its values agree with ours.
+TEST_F(CalculateFiles, LibreOfficeAgrees) {
+  XLS_REQUIRE_LIBREOFFICE();
+  std::vector<std::string> warnings;
+  Recalculate(Dir / "in.xlsx", Dir / "out.xlsx", xvExcel2007, warnings);
+  ASSERT_TRUE(test::ConvertWithLibreOffice({(Dir / "out.xlsx").string()}, "csv", Dir / "lo"));
+  const std::vector<std::string> lines = test::SplitLines(test::ReadFileBytes(Dir / "lo" / "out.csv"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "7,14,big,TRUE,#DIV/0!,7!");
+  // LibreOffice shows the Booleans of an array result as 0 and 1.
+  EXPECT_EQ(lines[1].substr(0, 4), "1,0,");
+  EXPECT_EQ(lines[2].substr(0, 4), "0,1,");
+}
+
+}  // namespace
+}  // namespace xls

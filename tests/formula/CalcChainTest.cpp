@@ -1,0 +1,354 @@
+// The order in which a workbook's formulas are calculated: the topological
+// sort with its loop texts, the calculation chain over small in-memory
+// workbooks (lookups, names, tables, arrays, other sheets), and a
+// calculation that finishes around a circular reference.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EvalTestWorkbook.h"
+#include "platform/Unicode.h"
+#include "workbook/formula/XLSCalcChain.h"
+#include "workbook/formula/XLSCircPtgsStack.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSTopoSort.h"
+#include "workbook/model/Xc12DataWorkbook.h"
+#include "workbook/model/Xc12DefinedNames.h"
+#include "workbook/model/Xc12DataTables.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+
+namespace xls {
+namespace {
+
+TXLS3dCompactRef Ref(std::u16string_view AText, uint16_t ASheet = 0) {
+  int32_t col = 0, row = 0;
+  test::TEvalTestWorkbook::Pos(AText, col, row);
+  return {ASheet, static_cast<uint16_t>(col), row};
+}
+
+// Lists from "A1 B1 C1" texts (sheet 0): the first cell depends on the others.
+TDepRefsItems Lists(std::initializer_list<std::vector<std::u16string_view>> ALists) {
+  TDepRefsItems items;
+  for (const auto& list : ALists) {
+    items.Add(Ref(list[0]));
+    for (size_t i = 1; i < list.size(); ++i) items.AddRef(Ref(list[i]));
+  }
+  return items;
+}
+
+std::string OutputText(const TTopoSort& ASort) {
+  std::string text;
+  for (int32_t i = 0; i < ASort.OutputCount(); ++i)
+    text += (i ? " " : "") + U8(CellToA1Text(ASort.Output(i).Col, ASort.Output(i).Row));
+  return text;
+}
+
+TEST(TopoSort, OrdersCellsBeforeWhatTheyDependOn) {
+  struct TCase {
+    const char* Name;
+    TDepRefsItems Input;
+    bool Acyclic;
+    std::string Output;
+    std::string Loops;
+  };
+  const std::vector<TCase> cases = {
+      {"no lists", Lists({}), true, "", ""},
+      {"lists of one cell", Lists({{u"A1"}, {u"B1"}}), true, "", ""},
+      {"a chain", Lists({{u"A1", u"B1"}, {u"B1", u"C1"}}), true, "A1 B1 C1", ""},
+      {"a cell referring to itself", Lists({{u"A1", u"A1"}}), true, "A1", ""},
+      {"a loop of two", Lists({{u"A1", u"B1"}, {u"B1", u"A1"}}), false, "", "0!A1->0!B1\r\n"},
+      {"two loops", Lists({{u"A1", u"B1"}, {u"B1", u"A1"}, {u"C5", u"D5"}, {u"D5", u"E5"}, {u"E5", u"C5"}}), false,
+       "", "0!A1->0!B1\r\n0!C5->0!D5->0!E5\r\n"},
+      // The cells outside the loop that do not depend on it stay in order.
+      {"a loop beside a chain", Lists({{u"A1", u"B1"}, {u"B1", u"A1"}, {u"C1", u"D1"}, {u"E1", u"A1"}}), false,
+       "C1 D1", "0!A1->0!B1\r\n"},
+  };
+  for (const TCase& c : cases) {
+    TTopoSort sort;
+    EXPECT_EQ(sort.Sort(c.Input), c.Acyclic) << c.Name;
+    EXPECT_EQ(OutputText(sort), c.Output) << c.Name;
+    EXPECT_EQ(U8(sort.Circular().AsText()), c.Loops) << c.Name;
+  }
+}
+
+// A million cells in a chain and a loop through 100,000 cells: no recursion
+// grows with them, and the loop's text stays short.
+TEST(TopoSort, LongChainsAndLongLoops) {
+  TDepRefsItems chain;
+  const int32_t n = 1000000;
+  for (int32_t r = 0; r < n; ++r) {
+    chain.Add(TXLS3dCompactRef{0, 0, r});
+    chain.AddRef(TXLS3dCompactRef{0, 0, r + 1});
+  }
+  TTopoSort sort;
+  ASSERT_TRUE(sort.Sort(chain));
+  ASSERT_EQ(sort.OutputCount(), n + 1);
+  EXPECT_EQ(sort.Output(0).Row, 0);
+  EXPECT_EQ(sort.Output(n).Row, n);
+
+  TDepRefsItems loop;
+  const int32_t m = 100000;
+  for (int32_t r = 0; r < m; ++r) {
+    loop.Add(TXLS3dCompactRef{0, 1, r});
+    loop.AddRef(TXLS3dCompactRef{0, 1, (r + 1) % m});
+  }
+  ASSERT_FALSE(sort.Sort(loop));
+  ASSERT_EQ(sort.Circular().Count(), 1);
+  EXPECT_EQ(sort.CircularLength(0), m);
+  EXPECT_EQ(static_cast<int32_t>(sort.Circular().Items(0).size()), XLS_LOOP_MAXCELLS);
+  EXPECT_EQ(sort.OutputCount(), 0);
+}
+
+TEST(CircPtgsStack, LookupsHandTheirTableArgument) {
+  std::vector<int32_t> found;
+  TCircPtgsStack stack;
+  stack.SetOnFoundIgnoreCircular([&](const TCircPtgsItem& AItem) {
+    for (int32_t i = 0; i < AItem.Count(); ++i) found.push_back(AItem.Items(i));
+  });
+  // VLOOKUP(ref0, ref1:ref2, 2): the area (both tokens) is the table.
+  stack.Push(0);
+  stack.Push(1);
+  stack.Push(2);
+  stack.Op();
+  stack.PushIgnore();
+  stack.Func(XLS_FUNCID_VLOOKUP, 3);
+  EXPECT_EQ(found, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(stack.Count(), 1);
+  EXPECT_EQ(stack.Items(0), nullptr);
+  // LOOKUP(ref3, ref4, ref5): both vectors.
+  found.clear();
+  stack.Clear();
+  for (int32_t s : {3, 4, 5}) stack.Push(s);
+  stack.Func(XLS_FUNCID_LOOKUP, 3);
+  EXPECT_EQ(found, (std::vector<int32_t>{4, 5}));
+  // Fewer entries than arguments.
+  stack.Clear();
+  EXPECT_THROW(stack.Func(XLS_FUNCID_VLOOKUP, 3), EXLSException);
+}
+
+struct CalcChainFixture : ::testing::Test {
+  test::TEvalTestWorkbook Book;
+  std::unique_ptr<TXLSFormulaHandler> Handler;
+  std::vector<std::string> Warnings;
+
+  CalcChainFixture() {
+    Handler = std::make_unique<TXLSFormulaHandler>(Book.Manager);
+    Book.Errors.SetOnError([this](TXLSErrorManager*, TXLSErrorLevel, const std::u16string& AText) {
+      Warnings.push_back(U8(AText));
+    });
+  }
+
+  std::vector<TXLSPtgs> Code(std::u16string_view AText, int32_t ASheet = 0) {
+    std::vector<TXLSPtgs> code;
+    EXPECT_GT(Handler->EncodeFormula(std::u16string(AText), code, ASheet, -1, -1, true), 0) << U8(AText);
+    return code;
+  }
+  void F(std::u16string_view ARef, std::u16string_view AText, int32_t ASheet = 0) {
+    Book.FormulaPtgs(ARef, Code(AText, ASheet), 0, ASheet);
+  }
+
+  // The chain as "A1 Sheet2!B2 ...".
+  std::string Chain(bool* AAcyclic = nullptr) {
+    TXLSCalcChainBuilder builder(Book.Manager, &Handler->Context());
+    TXLSCalcChain chain;
+    const bool acyclic = builder.Build(chain);
+    if (AAcyclic) *AAcyclic = acyclic;
+    std::string text;
+    for (int32_t i = 0; i < chain.Count(); ++i) {
+      const TXLS3dCompactRef& r = chain.Items(i);
+      text += (i ? " " : "") + (r.SheetId ? "Sheet" + std::to_string(r.SheetId + 1) + "!" : std::string()) +
+              U8(CellToA1Text(r.Col, r.Row));
+    }
+    return text;
+  }
+
+  double Num(std::u16string_view ARef, int32_t ASheet = 0) {
+    int32_t col, row;
+    test::TEvalTestWorkbook::Pos(ARef, col, row);
+    double v = -1;
+    EXPECT_TRUE(Book.Cells(ASheet).GetFormulaValFloat(col, row, v)) << U8(ARef);
+    return v;
+  }
+};
+
+TEST_F(CalcChainFixture, FormulasWithoutPrecedentsFirstThenTheSortedOnes) {
+  F(u"A1", u"1");
+  F(u"B1", u"A1+1");
+  F(u"C1", u"B1*2");
+  bool acyclic = false;
+  EXPECT_EQ(Chain(&acyclic), "A1 A1 B1 C1");
+  EXPECT_TRUE(acyclic);
+  EXPECT_TRUE(Warnings.empty());
+}
+
+TEST_F(CalcChainFixture, LoopsAndSelfReferences) {
+  F(u"A1", u"B1");
+  F(u"B1", u"A1");
+  bool acyclic = true;
+  EXPECT_EQ(Chain(&acyclic), "");
+  EXPECT_FALSE(acyclic);
+  EXPECT_EQ(Warnings, (std::vector<std::string>{"W3002: Circular formula \"0!A1->0!B1\""}));
+
+  test::TEvalTestWorkbook other;
+  TXLSFormulaHandler handler(other.Manager);
+  std::vector<TXLSPtgs> code;
+  handler.EncodeFormula(u"A1+1", code, 0, -1, -1, true);
+  other.FormulaPtgs(u"A1", code, 0);
+  TXLSCalcChainBuilder builder(other.Manager, nullptr);
+  TXLSCalcChain chain;
+  EXPECT_TRUE(builder.Build(chain));
+  ASSERT_EQ(chain.Count(), 1);
+  EXPECT_EQ(chain.Items(0), Ref(u"A1"));
+}
+
+TEST_F(CalcChainFixture, AreasOnOtherSheetsAndNames) {
+  F(u"A1", u"NOT(AND(Sheet2!B1:B3))");
+  F(u"B2", u"1", 1);
+  F(u"C2", u"A1", 1);  // outside the area: no precedent of A1
+  TXc12DefinedName* name = Book.Manager.Workbook().DefinedNames().Add(u"Rate", -1);
+  const std::vector<TXLSPtgs> def = Code(u"Sheet1!$D$4");
+  name->SetPtgs(def.data(), static_cast<int32_t>(def.size()));
+  name->SetSimpleName(xsntRef);
+  F(u"D4", u"5");
+  F(u"E4", u"Rate*2");
+  EXPECT_EQ(Chain(), "D4 Sheet2!B2 Sheet2!C2 D4 Sheet2!B2 E4 A1");
+}
+
+// The table of a lookup is read without depending on it, so a table that
+// holds the formula is no loop; the lookup value and the index still count,
+// with three arguments as with four; and the exception belongs to the
+// formula with the lookup alone.
+TEST_F(CalcChainFixture, LookupTablesAreNoPrecedents) {
+  F(u"B1", u"C1*2");
+  F(u"C1", u"VLOOKUP(5,A1:B9,2,FALSE)");
+  F(u"D1", u"HLOOKUP(5,A1:C1,2)");
+  F(u"E1", u"B1");
+  F(u"F1", u"E1");
+  bool acyclic = false;
+  EXPECT_EQ(Chain(&acyclic), "C1 D1 C1 B1 E1 F1");
+  EXPECT_TRUE(acyclic);
+  F(u"G1", u"VLOOKUP(G1,A1:B9,2)");  // its own value: a self reference
+  F(u"H1", u"VLOOKUP(I1,A1:B9,2)");
+  F(u"I1", u"H1");
+  EXPECT_EQ(Chain(&acyclic), "C1 D1 C1 B1 E1 G1 F1");
+  EXPECT_FALSE(acyclic);
+  EXPECT_EQ(Warnings.back(), "W3002: Circular formula \"0!H1->0!I1\"");
+}
+
+TEST_F(CalcChainFixture, TableReferencesArePrecedents) {
+  TXc12Table* table = Book.Manager.Worksheets().Items(0)->Tables().Add();
+  table->SetName(u"Sales");
+  table->SetRef(MakeCellArea(0, 0, 1, 4));  // A1:B5, a header row
+  for (const char16_t* title : {u"Item", u"Qty"}) {
+    TXc12TableColumn* col = table->TableColumns().Add();
+    col->SetId(table->TableColumns().Count());
+    col->SetName(title);
+  }
+  F(u"B3", u"1");
+  F(u"D1", u"AND(Sales[Qty])");
+  F(u"D2", u"AND(Sales)");
+  EXPECT_EQ(Chain(), "B3 B3 D2 D1");
+}
+
+// A circular workbook still calculates everything outside the loop.
+TEST_F(CalcChainFixture, CalculateFinishesAroundALoop) {
+  Book.Num(u"A1", 4);
+  F(u"B1", u"A1*2");
+  F(u"C1", u"IF(B1>5,B1+1,0)");
+  F(u"A2", u"B2+1");
+  F(u"B2", u"A2+1");
+  F(u"C2", u"B2+C1");  // depends on the loop: left alone
+  F(u"D2", u"N(C1)+1");
+  F(u"E2", u"1/0");
+  std::vector<std::pair<TXLSProgressState, double>> progress;
+  Book.Manager.SetOnProgress([&](TXLSProgressType AType, TXLSProgressState AState, double AValue) {
+    EXPECT_EQ(AType, xptCalculateFormulas);
+    progress.emplace_back(AState, AValue);
+  });
+  Handler->Calculate();
+  EXPECT_EQ(Num(u"B1"), 8);
+  EXPECT_EQ(Num(u"C1"), 9);
+  EXPECT_EQ(Num(u"D2"), 10);
+  EXPECT_EQ(Num(u"A2"), 0);
+  EXPECT_EQ(Num(u"C2"), 0);
+  TXc12CellError error;
+  ASSERT_TRUE(Book.Cells().GetFormulaValError(4, 1, error));
+  EXPECT_EQ(error, errDiv0);
+  EXPECT_EQ(Warnings, (std::vector<std::string>{"W3002: Circular formula \"0!A2->0!B2\""}));
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress.front().first, xpsBegin);
+  EXPECT_EQ(progress.back().first, xpsEnd);
+}
+
+// Formulas whose code cannot be read, or kept as text, are calculated with
+// an error value and a warning; the others go on.
+TEST_F(CalcChainFixture, UnreadableFormulasGetAnErrorValue) {
+  Book.FormulaPtgs(u"A1", {0x84, 0x01}, 3);  // a truncated reference
+  Book.FormulaNum(u"A2", 7);                 // held as text
+  F(u"A3", u"A1+1");
+  Handler->Calculate();
+  TXc12CellError error;
+  ASSERT_TRUE(Book.Cells().GetFormulaValError(0, 0, error));
+  EXPECT_EQ(error, errValue);
+  ASSERT_TRUE(Book.Cells().GetFormulaValError(0, 2, error));
+  EXPECT_EQ(error, errValue);
+  // A1 is calculated as a formula without precedents and again before A3.
+  EXPECT_EQ(Warnings, (std::vector<std::string>{"W4041: Sheet1!A1: Truncated ptgs: 84",
+                                                "W4041: Sheet1!A2: the formula is kept as text",
+                                                "W4041: Sheet1!A1: Truncated ptgs: 84"}));
+}
+
+// Array formulas: the first cell is in the chain and fills the others.
+TEST_F(CalcChainFixture, ArrayFormulasFillTheirArea) {
+  Book.Num(u"A1", 1);
+  Book.Num(u"A2", 0);
+  const std::vector<TXLSPtgs> code = Code(u"NOT(A1:A2)");
+  TXLSCellMMU& cells = Book.Cells();
+  for (int32_t row = 0; row < 2; ++row) {
+    TXLSFormulaHelper& h = cells.FormulaHelper();
+    h.Clear();
+    h.SetCol(1);
+    h.SetRow(row);
+    h.SetStyle(0);
+    if (row == 0) {
+      h.SetFormulaType(xcftArray);
+      h.SetTargetRef(1, 0, 1, 1);
+      h.SetHasApply(true);
+      h.AllocPtgs(code.data(), static_cast<int32_t>(code.size()));
+    } else {
+      h.SetFormulaType(xcftArrayChild);
+      h.SetParentCol(1);
+      h.SetParentRow(0);
+    }
+    h.SetAsFloat(0);
+    cells.StoreFormula();
+  }
+  EXPECT_EQ(Chain(), "B1");
+  Handler->Calculate();
+  bool b1 = true, b2 = false;
+  ASSERT_TRUE(Book.Cells().GetFormulaValBoolean(1, 0, b1));
+  EXPECT_FALSE(b1);
+  TXLSCellItem cell;
+  ASSERT_TRUE(Book.Cells().FindCell(1, 1, cell));
+  EXPECT_EQ(Book.Cells().CellType(cell), xctBooleanFormula);
+  ASSERT_TRUE(Book.Cells().GetFormulaValBoolean(1, 1, b2));
+  EXPECT_TRUE(b2);
+}
+
+// A chain of 200,000 formulas, each one step after the one below it, is
+// calculated through.
+TEST_F(CalcChainFixture, LongChainsAreCalculatedThrough) {
+  const int32_t n = 200000;
+  std::vector<TXLSPtgs> code = Code(u"A2+1");
+  for (int32_t r = n - 1; r >= 0; --r) {
+    PtgsSetU32(code.data() + 1, static_cast<uint32_t>(r + 1));
+    Book.Cells().AddFormula(0, r, 0, code.data(), static_cast<int32_t>(code.size()), 0.0);
+  }
+  Handler->Calculate();
+  EXPECT_EQ(Num(u"A1"), n);
+}
+
+}  // namespace
+}  // namespace xls

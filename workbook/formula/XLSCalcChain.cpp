@@ -1,0 +1,312 @@
+#include "workbook/formula/XLSCalcChain.h"
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+#include "workbook/formula/XLSCircPtgsStack.h"
+#include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/formula/XLSFormulaContext.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/Xc12DataWorkbook.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12DefinedNames.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+
+namespace {
+
+// Names whose definition is itself a name are followed this deep at most.
+constexpr int32_t kMaxNameDepth = 16;
+
+// The fields of an own area (12 bytes: rows, then columns), flags removed.
+void OwnArea(const TXLSPtgs* AField, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) {
+  ARow1 = static_cast<int32_t>(PtgsGetU32(AField) & XLS_PTGS_ROWMASK);
+  ARow2 = static_cast<int32_t>(PtgsGetU32(AField + 4) & XLS_PTGS_ROWMASK);
+  ACol1 = PtgsGetU16(AField + 8) & XLS_PTGS_COLMASK;
+  ACol2 = PtgsGetU16(AField + 10) & XLS_PTGS_COLMASK;
+}
+
+bool IsLookup(int32_t AFuncId) {
+  return AFuncId == XLS_FUNCID_LOOKUP || AFuncId == XLS_FUNCID_HLOOKUP || AFuncId == XLS_FUNCID_VLOOKUP;
+}
+
+}  // namespace
+
+TXLSCalcChainBuilder::TXLSCalcChainBuilder(TXc12Manager& AManager, const TXLSFormulaContext* AContext)
+    : FManager(AManager), FContext(AContext) {}
+
+void TXLSCalcChainBuilder::Clear() {
+  FFormulas = {};
+  FPtgsList = {};
+  FDepList.Clear();
+}
+
+template <class TEach>
+void TXLSCalcChainBuilder::ForEachFormula(TEach AEach) {
+  TXc12DataWorksheets& sheets = FManager.Worksheets();
+  const int32_t count = std::min(sheets.Count(), 0x10000);
+  for (int32_t s = 0; s < count; ++s) {
+    TXLSCellMMU& cells = sheets.Items(s)->Cells();
+    cells.BeginIterate(0);
+    while (cells.IterateNext()) {
+      const TXLSCellItem& cell = cells.IterCell();
+      if (!cells.IsFormula(cell)) continue;
+      const TXLSCellFormulaType type = cells.FormulaType(cell);
+      if (type == xcftArrayChild || type == xcftArrayChild97 || type == xcftDataTableChild) continue;
+      const int32_t col = cells.IterCellCol(), row = cells.IterCellRow();
+      if (!CellInSheetLimits(col, row)) continue;
+      const TXLSPtgs* ptgs = nullptr;
+      int32_t size = 0;
+      if (cells.IsFormulaCompiled(cell)) size = cells.GetFormulaPtgs(cell, ptgs);
+      AEach(TXLS3dCompactRef{static_cast<uint16_t>(s), static_cast<uint16_t>(col), row}, ptgs, size);
+    }
+  }
+}
+
+bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
+  AChain.Clear();
+  Clear();
+  ForEachFormula([this](const TXLS3dCompactRef& ARef, const TXLSPtgs*, int32_t) { FFormulas.push_back(ARef); });
+  FFormulas.shrink_to_fit();
+
+  ForEachFormula([this, &AChain](const TXLS3dCompactRef& ARef, const TXLSPtgs* APtgs, int32_t APtgsSize) {
+    FDepList.Add(ARef);
+    FPtgsList.clear();
+    // The lookups of one formula decide which of its references count.
+    FHasIgnoreCircularFunc = false;
+    try {
+      CollectPtgs(APtgs, APtgsSize, 0);
+    } catch (const EXLSException&) {
+      // Unreadable byte code refers to nothing here; its evaluation
+      // reports it.
+      FPtgsList.clear();
+    }
+    if (FHasIgnoreCircularFunc) IgnoreLookupArguments();
+    ResolvePrecedents(ARef);
+    if (FDepList.Last().size() == 1) {
+      FDepList.DeleteLast();
+      AChain.Add(ARef);
+    }
+  });
+  FDepList.EndAddRefs();
+  FPtgsList = {};
+
+  TTopoSort sort;
+  const bool acyclic = sort.Sort(FDepList);
+  for (int32_t i = sort.OutputCount() - 1; i >= 0; --i) AChain.Add(sort.Output(i));
+  const TDepRefsItems& loops = sort.Circular();
+  for (int32_t i = 0; i < loops.Count(); ++i) {
+    std::u16string text = CompactRefsAsText(loops.Items(i));
+    const int32_t length = sort.CircularLength(i);
+    if (length > static_cast<int32_t>(loops.Items(i).size()))
+      for (char c : "->... (" + std::to_string(length) + " cells)") text += static_cast<char16_t>(c);
+    if (TXLSErrorManager* errors = FManager.Errors()) errors->Warning(text, XLS_WARN_CIRCULAR);
+  }
+  AChain.Done();
+  return acyclic;
+}
+
+void TXLSCalcChainBuilder::CollectPtgs(const TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ADepth) {
+  if (!APtgs || APtgsSize <= 0) return;
+  TXLSIteratePtgs walk(APtgs, APtgsSize);
+  while (walk.Next()) {
+    const TXLSPtgs* t = walk.CurrPtgs();
+    const uint8_t code = NormalizePtgClass(t[0]);
+    if (walk.CurrOffset() == 0 && (t[0] == xptgBIFF8 || t[0] == xptgBIFF8ArrayConsts)) continue;
+    if (code == xptgName || code == 0x23) {
+      const int32_t index = code == xptgName ? (PtgsGetU16(t + 1) == 0xFFFF ? -1 : PtgsGetU16(t + 1))
+                                             : PtgsGetU16(t + 1) - 1;
+      const TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+      if (index >= 0 && index < names.Count() && ADepth < kMaxNameDepth) {
+        const TXc12DefinedName* name = names.Items(index);
+        if (name && name->SimpleName() != xsntNone) {
+          CollectPtgs(name->Ptgs(), name->PtgsSz(), ADepth + 1);
+          continue;
+        }
+      }
+    } else if (code == xptgFuncVar && IsLookup(PtgsGetU16(t + 2))) {
+      FHasIgnoreCircularFunc = true;
+    } else if (code == 0x22 && IsLookup(PtgsGetU16(t + 2) & 0x7FFF)) {
+      FHasIgnoreCircularFunc = true;
+    }
+    FPtgsList.push_back(t);
+  }
+}
+
+void TXLSCalcChainBuilder::IgnoreLookupArguments() {
+  std::vector<int32_t> ignored;
+  TCircPtgsStack stack;
+  stack.SetOnFoundIgnoreCircular([&ignored](const TCircPtgsItem& AItem) {
+    for (int32_t i = 0; i < AItem.Count(); ++i) ignored.push_back(AItem.Items(i));
+  });
+  try {
+    for (int32_t slot = 0; slot < static_cast<int32_t>(FPtgsList.size()); ++slot) {
+      const TXLSPtgs* t = FPtgsList[static_cast<size_t>(slot)];
+      const uint8_t code = NormalizePtgClass(t[0]);
+      switch (code) {
+        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
+        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
+          stack.OpIgnore();
+          break;
+        case xptgIsect: case xptgUnion: case xptgRange:
+          stack.Op();
+          break;
+        // Unary operators, parentheses, spaces and the 97 format's
+        // attributes and memory tokens (whose sub-expression follows) leave
+        // the stack as it is.
+        case xptgUPlus: case xptgUMinus: case xptgPercent: case xptgParen: case xptgAttrSpace:
+        case xptg97Attr: case xptg97MemArea: case xptg97MemErr: case xptg97MemNoMem: case xptg97MemFunc:
+        case 0x2E: case 0x2F:
+          break;
+        case xptg97Ref: case xptg97Area: case xptg97Ref3d: case xptg97Area3d:
+        case xptgRef: case xptgArea: case xptgRefErr: case xptgAreaErr:
+        case xptgRef3d: case xptgRef3dRange: case xptgArea3d: case xptgArea3dRange:
+        case xptgTableCol: case xptgTableSpecial:
+          stack.Push(slot);
+          break;
+        case xptgTable:
+          // A table written with items is one operand with them.
+          if (t[5] == 0) {
+            stack.Push(slot);
+          } else {
+            stack.Merge(t[5]);
+            stack.Push(slot);
+            stack.Op();
+          }
+          break;
+        case 0x21: case xptgFunc: {
+          const int32_t id = PtgsGetU16(t + 1);
+          const TXc12FuncData* row = id <= XLS_FUNC_MAXID ? XLSExcelFuncNames().Items(id) : nullptr;
+          if (!row || row->Min != row->Max) return;  // no count known: every reference counts
+          stack.Func(id, row->Max);
+          break;
+        }
+        case 0x22:
+          stack.Func(PtgsGetU16(t + 2) & 0x7FFF, t[1] & 0x7F);
+          break;
+        case xptgFuncVar:
+          stack.Func(PtgsGetU16(t + 2), t[1]);
+          break;
+        case xptgFuncName:
+          stack.FuncIgnore(t[1]);
+          break;
+        default:
+          // Constants, names, arrays and any token not known here: an
+          // operand without references.
+          stack.PushIgnore();
+          break;
+      }
+    }
+  } catch (const EXLSException&) {
+    return;  // tokens that make no formula: every reference counts
+  }
+  for (int32_t slot : ignored) FPtgsList[static_cast<size_t>(slot)] = nullptr;
+}
+
+void TXLSCalcChainBuilder::AddCell(int32_t ASheet, int32_t ACol, int32_t ARow) {
+  if (ASheet < 0 || ASheet > 0xFFFF || !CellInSheetLimits(ACol, ARow)) return;
+  const TXLS3dCompactRef ref{static_cast<uint16_t>(ASheet), static_cast<uint16_t>(ACol), ARow};
+  if (std::binary_search(FFormulas.begin(), FFormulas.end(), ref)) FDepList.AddRef(ref);
+}
+
+void TXLSCalcChainBuilder::AddArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  if (ASheet < 0 || ASheet > 0xFFFF) return;
+  NormalizeArea(ACol1, ARow1, ACol2, ARow2);
+  const uint16_t sheet = static_cast<uint16_t>(ASheet);
+  auto it = std::lower_bound(FFormulas.begin(), FFormulas.end(), TXLS3dCompactRef{sheet, 0, ARow1});
+  for (; it != FFormulas.end() && it->SheetId == sheet && it->Row <= ARow2; ++it)
+    if (it->Col >= ACol1 && it->Col <= ACol2) FDepList.AddRef(*it);
+}
+
+void TXLSCalcChainBuilder::AddSheets(int32_t AFirst, int32_t ALast, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                     int32_t ARow2) {
+  ALast = std::min(ALast, FManager.Worksheets().Count() - 1);
+  for (int32_t s = std::max(AFirst, 0); s <= ALast; ++s) AddArea(s, ACol1, ARow1, ACol2, ARow2);
+}
+
+void TXLSCalcChainBuilder::ResolvePrecedents(const TXLS3dCompactRef& AFormula) {
+  const int32_t sheet = AFormula.SheetId;
+  int32_t c1, r1, c2, r2;
+  // The items of a table belong to the sheet of the table token after them.
+  auto sheetOfTable = [sheet](const TXLSPtgs* ATable) {
+    const uint16_t field = PtgsGetU16(ATable + 3);
+    return field < 0x100 ? static_cast<int32_t>(field) : sheet;
+  };
+  auto itemSheet = [&](size_t AFrom) {
+    for (size_t j = AFrom + 1; j < FPtgsList.size(); ++j)
+      if (FPtgsList[j] && FPtgsList[j][0] == xptgTable) return sheetOfTable(FPtgsList[j]);
+    return sheet;
+  };
+  for (size_t i = 0; i < FPtgsList.size(); ++i) {
+    const TXLSPtgs* t = FPtgsList[i];
+    if (!t) continue;
+    switch (NormalizePtgClass(t[0])) {
+      case xptgRef:
+        AddCell(sheet, PtgsGetU16(t + 5) & XLS_PTGS_COLMASK, static_cast<int32_t>(PtgsGetU32(t + 1) & XLS_PTGS_ROWMASK));
+        break;
+      case xptgRef3d:
+      case xptgRef3dRange: {
+        c1 = PtgsGetU16(t + 5) & XLS_PTGS_COLMASK;
+        r1 = static_cast<int32_t>(PtgsGetU32(t + 1) & XLS_PTGS_ROWMASK);
+        AddSheets(t[7], t[0] == xptgRef3d ? t[7] : t[8], c1, r1, c1, r1);
+        break;
+      }
+      case xptgArea:
+        OwnArea(t + 1, c1, r1, c2, r2);
+        AddArea(sheet, c1, r1, c2, r2);
+        break;
+      case xptgArea3d:
+      case xptgArea3dRange:
+        OwnArea(t + 1, c1, r1, c2, r2);
+        AddSheets(t[13], t[0] == xptgArea3d ? t[13] : t[14], c1, r1, c2, r2);
+        break;
+      case xptg97Ref:
+        AddCell(sheet, PtgsGetU16(t + 3) & XLS_PTGS97_COLMASK, PtgsGetU16(t + 1));
+        break;
+      case xptg97Area:
+        AddArea(sheet, PtgsGetU16(t + 5) & XLS_PTGS97_COLMASK, PtgsGetU16(t + 1), PtgsGetU16(t + 7) & XLS_PTGS97_COLMASK,
+                PtgsGetU16(t + 3));
+        break;
+      case xptg97Ref3d:
+      case xptg97Area3d: {
+        int32_t first = -1, last = -1;
+        if (!FContext || !FContext->Get3dSheets(PtgsGetU16(t + 1), first, last) || last < first) break;
+        if (NormalizePtgClass(t[0]) == xptg97Ref3d) {
+          c1 = c2 = PtgsGetU16(t + 5) & XLS_PTGS97_COLMASK;
+          r1 = r2 = PtgsGetU16(t + 3);
+        } else {
+          r1 = PtgsGetU16(t + 3);
+          r2 = PtgsGetU16(t + 5);
+          c1 = PtgsGetU16(t + 7) & XLS_PTGS97_COLMASK;
+          c2 = PtgsGetU16(t + 9) & XLS_PTGS97_COLMASK;
+        }
+        AddSheets(first, last, c1, r1, c2, r2);
+        break;
+      }
+      case xptgTable:
+        if (t[6] == xptgArea) {
+          OwnArea(t + 7, c1, r1, c2, r2);
+          AddArea(sheetOfTable(t), c1, r1, c2, r2);
+        }
+        break;
+      case xptgTableCol:
+        if (t[5] == xptgArea) {
+          OwnArea(t + 6, c1, r1, c2, r2);
+          AddArea(itemSheet(i), c1, r1, c2, r2);
+        }
+        break;
+      case xptgTableSpecial:
+        if (t[3] == xptgArea && t[2] == 0 && t[1] >= xtssAll && t[1] <= xtssThisRow) {
+          OwnArea(t + 4, c1, r1, c2, r2);
+          if (t[1] == xtssThisRow) r1 = r2 = AFormula.Row;
+          AddArea(itemSheet(i), c1, r1, c2, r2);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace xls

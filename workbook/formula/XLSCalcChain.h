@@ -1,0 +1,77 @@
+#pragma once
+// The calculation chain of a workbook: every formula cell in the order in
+// which it is to be calculated, first the formulas that refer to no other
+// formula, then the others so that each follows the formula cells it
+// depends on. A circular reference is reported as warning 3002 per loop;
+// the formulas on a loop and those depending on them stay out of the chain,
+// everything else is in it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "workbook/formula/XLSPtgs.h"
+#include "workbook/formula/XLSTopoSort.h"
+#include "workbook/model/XLSCellRef.h"
+
+namespace xls {
+
+class TXc12Manager;
+class TXLSFormulaContext;
+
+constexpr int32_t XLS_WARN_CIRCULAR = 3002;
+
+class TXLSCalcChain {
+public:
+  void Add(const TXLS3dCompactRef& ARef) { FItems.push_back(ARef); }
+  void Append(const TXLSCalcChain& AChain) { FItems.insert(FItems.end(), AChain.FItems.begin(), AChain.FItems.end()); }
+  void Clear() { FItems = {}; }
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Gives back the room not used.
+  void Done() { FItems.shrink_to_fit(); }
+  const TXLS3dCompactRef& Items(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
+
+private:
+  std::vector<TXLS3dCompactRef> FItems;
+};
+
+class TXLSCalcChainBuilder {
+public:
+  // AContext answers the sheets of the 97 format's 3-D references (may be
+  // null: such references then give no precedents).
+  TXLSCalcChainBuilder(TXc12Manager& AManager, const TXLSFormulaContext* AContext);
+
+  // Fills AChain; false when a circular reference was found. Never raises
+  // for a formula: one whose byte code cannot be read counts as referring
+  // to nothing (its evaluation reports it).
+  bool Build(TXLSCalcChain& AChain);
+  void Clear();
+  // The dependency lists of the last build, one a line.
+  std::u16string DepListAsText() const { return FDepList.AsText(); }
+
+private:
+  // Calls AEach(sheet, col, row, code, size) for every formula cell that is
+  // calculated by itself (the other cells of an array formula or a data
+  // table are filled by their first cell), sheet by sheet, row by row.
+  template <class TEach>
+  void ForEachFormula(TEach AEach);
+  // Appends the tokens of a code to FPtgsList; defined names with a simple
+  // definition are replaced by the tokens of their definition.
+  void CollectPtgs(const TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ADepth);
+  // Empties the slots of FPtgsList whose references a lookup reads as its
+  // table; nothing when the tokens do not make a well-formed formula.
+  void IgnoreLookupArguments();
+  void ResolvePrecedents(const TXLS3dCompactRef& AFormula);
+  void AddCell(int32_t ASheet, int32_t ACol, int32_t ARow);
+  void AddArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void AddSheets(int32_t AFirst, int32_t ALast, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
+  TXc12Manager& FManager;
+  const TXLSFormulaContext* FContext;
+  std::vector<TXLS3dCompactRef> FFormulas;  // sorted: filled in sheet, row, column order
+  std::vector<const TXLSPtgs*> FPtgsList;   // tokens of the formula being resolved; null: ignored
+  TDepRefsItems FDepList;
+  bool FHasIgnoreCircularFunc = false;
+};
+
+}  // namespace xls

@@ -1,0 +1,374 @@
+#include "workbook/formula/XLSTopoSort.h"
+
+#include <deque>
+#include <limits>
+
+#include "platform/Exception.h"
+
+namespace xls {
+
+std::u16string CompactRefsAsText(std::span<const TXLS3dCompactRef> ARefs) {
+  std::u16string text;
+  for (size_t i = 0; i < ARefs.size(); ++i) {
+    if (i > 0) text += u"->";
+    for (char c : std::to_string(ARefs[i].SheetId)) text += static_cast<char16_t>(c);
+    text += u'!';
+    text += CellToA1Text(ARefs[i].Col, ARefs[i].Row);
+  }
+  return text;
+}
+
+// ---- TDepRefsItems ---------------------------------------------------------------------------------
+
+void TDepRefsItems::Add(const TXLS3dCompactRef& ADep) {
+  if (FRefs.size() >= std::numeric_limits<uint32_t>::max()) throw EXLSException("Too many formula references");
+  FStarts.push_back(static_cast<uint32_t>(FRefs.size()));
+  FRefs.push_back(ADep);
+}
+
+void TDepRefsItems::Add(const TDepRefsItem& AList) {
+  if (AList.Count() == 0) return;
+  Add(AList.Items(0));
+  for (int32_t i = 1; i < AList.Count(); ++i) AddRef(AList.Items(i));
+}
+
+void TDepRefsItems::AddRef(const TXLS3dCompactRef& ARef) {
+  if (FStarts.empty()) throw EXLSException("No dependency list to add to");
+  if (FRefs.size() >= std::numeric_limits<uint32_t>::max()) throw EXLSException("Too many formula references");
+  FRefs.push_back(ARef);
+}
+
+void TDepRefsItems::DeleteLast() {
+  if (FStarts.empty()) return;
+  FRefs.resize(FStarts.back());
+  FStarts.pop_back();
+}
+
+void TDepRefsItems::EndAddRefs() {
+  FRefs.shrink_to_fit();
+  FStarts.shrink_to_fit();
+}
+
+void TDepRefsItems::Clear() {
+  FRefs = {};
+  FStarts = {};
+}
+
+std::span<const TXLS3dCompactRef> TDepRefsItems::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EXLSException("List index out of bounds (" + std::to_string(AIndex) + ")");
+  const size_t first = FStarts[static_cast<size_t>(AIndex)];
+  const size_t last = AIndex + 1 < Count() ? FStarts[static_cast<size_t>(AIndex) + 1] : FRefs.size();
+  return std::span<const TXLS3dCompactRef>(FRefs.data() + first, last - first);
+}
+
+std::u16string TDepRefsItems::AsText() const {
+  std::u16string text;
+  for (int32_t i = 0; i < Count(); ++i) text += CompactRefsAsText(Items(i)) + u"\r\n";
+  return text;
+}
+
+// ---- TTopoSort ------------------------------------------------------------------------------------------
+
+void TTopoSort::Clear() {
+  FItems = {};
+  FSuccs = {};
+  FOutput = {};
+  FCircular.Clear();
+  FCircularLengths = {};
+}
+
+const TXLS3dCompactRef& TTopoSort::Output(int32_t AIndex) const {
+  return FItems.at(static_cast<size_t>(FOutput.at(static_cast<size_t>(AIndex)))).Dep;
+}
+
+std::u16string TTopoSort::AsText() const {
+  std::u16string text;
+  for (int32_t i = OutputCount() - 1; i >= 0; --i) {
+    text += CellToA1Text(Output(i).Col, Output(i).Row);
+    if (i > 0) text += u"->";
+  }
+  return text;
+}
+
+// Height-balanced insertion in one pass down the tree (the classic
+// algorithm): the deepest unbalanced node on the path is the only one that
+// may need a rotation.
+int32_t TTopoSort::FindOrInsert(const TXLS3dCompactRef& ARef) {
+  if (FItems.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw EXLSException("Too many formula cells");
+  auto link = [this](int32_t ADir, int32_t ANode) -> int32_t& {
+    return ADir < 0 ? FItems[static_cast<size_t>(ANode)].Left : FItems[static_cast<size_t>(ANode)].Right;
+  };
+  auto make = [this, &ARef]() {
+    TTopoItem item;
+    item.Dep = ARef;
+    FItems.push_back(item);
+    return static_cast<int32_t>(FItems.size() - 1);
+  };
+  if (FItems[0].Right < 0) {
+    const int32_t q = make();
+    FItems[0].Right = q;
+    return q;
+  }
+  int32_t t = 0, s = FItems[0].Right, p = s, q = -1;
+  for (;;) {
+    const auto cmp = ARef <=> FItems[static_cast<size_t>(p)].Dep;
+    if (cmp == 0) return p;
+    const int32_t dir = cmp < 0 ? -1 : 1;
+    q = link(dir, p);
+    if (q < 0) {
+      q = make();
+      link(dir, p) = q;
+      break;
+    }
+    if (FItems[static_cast<size_t>(q)].Balance != 0) {
+      t = p;
+      s = q;
+    }
+    p = q;
+  }
+  const int32_t newItem = q;
+  const int32_t a = ARef < FItems[static_cast<size_t>(s)].Dep ? -1 : 1;
+  const int32_t r = link(a, s);
+  p = r;
+  while (p != newItem) {
+    TTopoItem& item = FItems[static_cast<size_t>(p)];
+    if (ARef < item.Dep) {
+      item.Balance = -1;
+      p = item.Left;
+    } else {
+      item.Balance = 1;
+      p = item.Right;
+    }
+  }
+  TTopoItem& sItem = FItems[static_cast<size_t>(s)];
+  if (sItem.Balance == 0) {
+    sItem.Balance = static_cast<int8_t>(a);
+    return newItem;
+  }
+  if (sItem.Balance == -a) {
+    sItem.Balance = 0;
+    return newItem;
+  }
+  TTopoItem& rItem = FItems[static_cast<size_t>(r)];
+  if (rItem.Balance == a) {
+    // Single rotation.
+    p = r;
+    link(a, s) = link(-a, r);
+    link(-a, r) = s;
+    FItems[static_cast<size_t>(s)].Balance = 0;
+    FItems[static_cast<size_t>(r)].Balance = 0;
+  } else {
+    // Double rotation.
+    p = link(-a, r);
+    link(-a, r) = link(a, p);
+    link(a, p) = r;
+    link(a, s) = link(-a, p);
+    link(-a, p) = s;
+    const int8_t bp = FItems[static_cast<size_t>(p)].Balance;
+    FItems[static_cast<size_t>(s)].Balance = static_cast<int8_t>(bp == a ? -a : 0);
+    FItems[static_cast<size_t>(r)].Balance = static_cast<int8_t>(bp == -a ? a : 0);
+    FItems[static_cast<size_t>(p)].Balance = 0;
+  }
+  if (s == FItems[static_cast<size_t>(t)].Right)
+    FItems[static_cast<size_t>(t)].Right = p;
+  else
+    FItems[static_cast<size_t>(t)].Left = p;
+  return newItem;
+}
+
+std::vector<int32_t> TTopoSort::InOrder() const {
+  std::vector<int32_t> order;
+  order.reserve(FItems.size() - 1);
+  std::vector<int32_t> stack;  // the tree is balanced: its depth is logarithmic
+  int32_t p = FItems[0].Right;
+  while (p >= 0 || !stack.empty()) {
+    while (p >= 0) {
+      stack.push_back(p);
+      p = FItems[static_cast<size_t>(p)].Left;
+    }
+    p = stack.back();
+    stack.pop_back();
+    order.push_back(p);
+    p = FItems[static_cast<size_t>(p)].Right;
+  }
+  return order;
+}
+
+void TTopoSort::Enqueue(int32_t AItem, int32_t& AHead, int32_t& ATail) {
+  FItems[static_cast<size_t>(AItem)].QLink = -1;
+  if (ATail < 0)
+    AHead = AItem;
+  else
+    FItems[static_cast<size_t>(ATail)].QLink = AItem;
+  ATail = AItem;
+}
+
+void TTopoSort::RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining) {
+  while (AHead >= 0) {
+    const int32_t x = AHead;
+    TTopoItem& item = FItems[static_cast<size_t>(x)];
+    AHead = item.QLink;
+    if (AHead < 0) ATail = -1;
+    item.QLink = -1;
+    item.Output = true;
+    FOutput.push_back(x);
+    --ARemaining;
+    for (int32_t r = item.Top; r >= 0; r = FSuccs[static_cast<size_t>(r)].Next) {
+      const int32_t suc = FSuccs[static_cast<size_t>(r)].Suc;
+      if (suc >= 0 && --FItems[static_cast<size_t>(suc)].Count == 0) Enqueue(suc, AHead, ATail);
+    }
+  }
+}
+
+bool TTopoSort::Sort(const TDepRefsItems& AList) {
+  Clear();
+  FItems.emplace_back();  // the sentinel
+  for (int32_t l = 0; l < AList.Count(); ++l) {
+    const std::span<const TXLS3dCompactRef> refs = AList.Items(l);
+    int32_t j = -1;
+    for (size_t e = 1; e < refs.size(); ++e) {
+      if (j < 0) j = FindOrInsert(refs[0]);
+      const int32_t k = FindOrInsert(refs[e]);
+      if (j == k) continue;  // a formula that refers to itself is no loop
+      if (FSuccs.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw EXLSException("Too many formula references");
+      ++FItems[static_cast<size_t>(k)].Count;
+      FSuccs.push_back({k, FItems[static_cast<size_t>(j)].Top});
+      FItems[static_cast<size_t>(j)].Top = static_cast<int32_t>(FSuccs.size() - 1);
+    }
+  }
+  int32_t remaining = static_cast<int32_t>(FItems.size() - 1);
+  const std::vector<int32_t> order = InOrder();
+  FOutput.reserve(order.size());
+  int32_t head = -1, tail = -1;
+  for (int32_t x : order)
+    if (FItems[static_cast<size_t>(x)].Count == 0) Enqueue(x, head, tail);
+  RunQueue(head, tail, remaining);
+  if (remaining == 0) return true;
+  BreakLoops(order, remaining);
+  return false;
+}
+
+// Every item left has a dependent left. Starting at the first item left in
+// tree order, the search follows dependents (each item on the path depends
+// on the one before it) until it meets an item already on the path: a loop.
+// It removes one relation of the loop, outputs what that frees, and goes on
+// from the path that remains, so every item and relation is passed a
+// bounded number of times.
+void TTopoSort::BreakLoops(const std::vector<int32_t>& AOrder, int32_t& ARemaining) {
+  const size_t n = FItems.size();
+  // The dependents of each item, in tree order: the successor records that
+  // point to it, and whose record each one is.
+  std::vector<int32_t> owner(FSuccs.size());
+  std::vector<int32_t> depStart(n + 1, 0);
+  for (int32_t x : AOrder)
+    for (int32_t r = FItems[static_cast<size_t>(x)].Top; r >= 0; r = FSuccs[static_cast<size_t>(r)].Next) {
+      owner[static_cast<size_t>(r)] = x;
+      ++depStart[static_cast<size_t>(FSuccs[static_cast<size_t>(r)].Suc) + 1];
+    }
+  for (size_t i = 1; i <= n; ++i) depStart[i] += depStart[i - 1];
+  std::vector<int32_t> depList(FSuccs.size());
+  std::vector<int32_t> depPos(depStart.begin(), depStart.end() - 1);
+  for (int32_t x : AOrder)
+    for (int32_t r = FItems[static_cast<size_t>(x)].Top; r >= 0; r = FSuccs[static_cast<size_t>(r)].Next)
+      depList[static_cast<size_t>(depPos[static_cast<size_t>(FSuccs[static_cast<size_t>(r)].Suc)]++)] = r;
+  depPos.assign(depStart.begin(), depStart.end() - 1);
+
+  std::deque<int32_t> path;
+  std::vector<int64_t> seq(n, -1);  // position on the path plus base, -1 off it
+  int64_t base = 0;
+  std::vector<int32_t> seeds;
+  size_t cursor = 0;
+  int32_t head = -1, tail = -1;
+  while (ARemaining > 0) {
+    if (path.empty()) {
+      while (FItems[static_cast<size_t>(AOrder[cursor])].Output) ++cursor;
+      seq[static_cast<size_t>(AOrder[cursor])] = base;
+      path.push_back(AOrder[cursor]);
+    }
+    const int32_t x = path.back();
+    int32_t r = -1;
+    for (int32_t& pos = depPos[static_cast<size_t>(x)]; pos < depStart[static_cast<size_t>(x) + 1]; ++pos) {
+      const int32_t rr = depList[static_cast<size_t>(pos)];
+      if (FSuccs[static_cast<size_t>(rr)].Suc >= 0 && !FItems[static_cast<size_t>(owner[static_cast<size_t>(rr)])].Output) {
+        r = rr;
+        break;
+      }
+    }
+    if (r < 0) throw EXLSException("The search for circular references lost a relation");
+    const int32_t k = owner[static_cast<size_t>(r)];
+    if (seq[static_cast<size_t>(k)] < 0) {
+      seq[static_cast<size_t>(k)] = base + static_cast<int64_t>(path.size());
+      path.push_back(k);
+      continue;
+    }
+    const size_t i = static_cast<size_t>(seq[static_cast<size_t>(k)] - base);
+    const size_t m = path.size() - 1;
+    TDepRefsItem loop;
+    int32_t removed, target;
+    int32_t length;
+    if (i == 0) {
+      // The loop closes at its start: it reads from the start, and the
+      // relation from the second item to the first is removed.
+      const int32_t p0 = path.front();
+      length = static_cast<int32_t>(m + 1);
+      loop.AddRef(FItems[static_cast<size_t>(p0)].Dep);
+      for (size_t j = m; j >= 1 && loop.Count() < XLS_LOOP_MAXCELLS; --j)
+        loop.AddRef(FItems[static_cast<size_t>(path[j])].Dep);
+      removed = depList[static_cast<size_t>(depPos[static_cast<size_t>(p0)])];
+      target = p0;
+      // The path without that relation: the start moves to the end, after
+      // the item it depends on.
+      path.pop_front();
+      ++base;
+      seq[static_cast<size_t>(p0)] = base + static_cast<int64_t>(path.size());
+      path.push_back(p0);
+    } else {
+      length = static_cast<int32_t>(m - i + 1);
+      for (size_t j = m; j >= i && loop.Count() < XLS_LOOP_MAXCELLS; --j)
+        loop.AddRef(FItems[static_cast<size_t>(path[j])].Dep);
+      removed = r;
+      target = path.back();
+    }
+    FCircular.Add(loop);
+    FCircularLengths.push_back(length);
+    seeds.push_back(target);
+    FSuccs[static_cast<size_t>(removed)].Suc = -1;
+    if (--FItems[static_cast<size_t>(target)].Count == 0) {
+      Enqueue(target, head, tail);
+      RunQueue(head, tail, ARemaining);
+    }
+    // What was output leaves the end of the path (an item is output only
+    // after the items that depend on it).
+    while (!path.empty() && FItems[static_cast<size_t>(path.back())].Output) {
+      seq[static_cast<size_t>(path.back())] = -1;
+      path.pop_back();
+    }
+  }
+
+  // The cells on a loop and every cell depending on one are left out of the
+  // output; the order of the rest holds, since none of their relations was
+  // removed.
+  std::vector<bool> tainted(n, false);
+  std::vector<int32_t> work;
+  for (int32_t s : seeds)
+    if (!tainted[static_cast<size_t>(s)]) {
+      tainted[static_cast<size_t>(s)] = true;
+      work.push_back(s);
+    }
+  while (!work.empty()) {
+    const int32_t x = work.back();
+    work.pop_back();
+    for (int32_t pos = depStart[static_cast<size_t>(x)]; pos < depStart[static_cast<size_t>(x) + 1]; ++pos) {
+      const int32_t d = owner[static_cast<size_t>(depList[static_cast<size_t>(pos)])];
+      if (!tainted[static_cast<size_t>(d)]) {
+        tainted[static_cast<size_t>(d)] = true;
+        work.push_back(d);
+      }
+    }
+  }
+  std::erase_if(FOutput, [&](int32_t AItem) { return tainted[static_cast<size_t>(AItem)]; });
+}
+
+}  // namespace xls
