@@ -1,5 +1,6 @@
-// Workbook calculation: how long entering and compiling formulas takes and
-// how long calculating them takes, reported apart.
+// Workbook calculation: how long entering and compiling formulas takes, how
+// long ordering them (the calculation chain) takes, and how long the whole
+// calculation takes (ordering included), reported apart.
 // - Chain: A1 holds 1, A2 =A1+1 ... A100000 =A99999+1, each formula
 //   depending on the one above it.
 // - Independent: 200,000 formulas =B(n)*C(n)+D(n) over rows of numbers.
@@ -24,6 +25,7 @@
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
+#include "workbook/formula/XLSCalcChain.h"
 
 namespace {
 
@@ -88,8 +90,25 @@ void Calculate(benchmark::State& AState, TXLSSpreadsheet& ABook, int32_t AFormul
   AState.counters["calc_bytes/formula"] = static_cast<double>(extra) / AFormulas;
 }
 
+// Ordering alone: the calculation chain of the built workbook, as the
+// calculation makes it before it evaluates anything.
+void Order(benchmark::State& AState, TXLSSpreadsheet& ABook, int32_t AFormulas) {
+  ABook.CompileFormulas();
+  TXLSCalcChainBuilder builder(*ABook.Manager(), nullptr);
+  TXLSCalcChain chain;
+  for (auto _ : AState) {
+    if (!builder.Build(chain)) AState.SkipWithError("a loop was reported");
+    benchmark::DoNotOptimize(chain.Count());
+  }
+  if (chain.Count() < AFormulas) AState.SkipWithError("formulas missing from the chain");
+  AState.counters["formulas/s"] = benchmark::Counter(AFormulas, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_CalcChainBuild(benchmark::State& AState) { Build(AState, ChainBook, kChainLength - 1); }
 BENCHMARK(BM_CalcChainBuild)->Unit(benchmark::kMillisecond);
+
+void BM_CalcChainOrder(benchmark::State& AState) { Order(AState, *ChainBook(), kChainLength - 1); }
+BENCHMARK(BM_CalcChainOrder)->Unit(benchmark::kMillisecond);
 
 void BM_CalcChainCalculate(benchmark::State& AState) {
   const std::unique_ptr<TXLSSpreadsheet> book = ChainBook();
@@ -100,6 +119,9 @@ BENCHMARK(BM_CalcChainCalculate)->Unit(benchmark::kMillisecond);
 
 void BM_CalcIndependentBuild(benchmark::State& AState) { Build(AState, IndependentBook, kIndependent); }
 BENCHMARK(BM_CalcIndependentBuild)->Unit(benchmark::kMillisecond);
+
+void BM_CalcIndependentOrder(benchmark::State& AState) { Order(AState, *IndependentBook(), kIndependent); }
+BENCHMARK(BM_CalcIndependentOrder)->Unit(benchmark::kMillisecond);
 
 void BM_CalcIndependentCalculate(benchmark::State& AState) {
   const std::unique_ptr<TXLSSpreadsheet> book = IndependentBook();

@@ -273,12 +273,12 @@ def main():
         for name, rows, bench in workbooks:
             path = os.path.join(tmp, name + ".xlsx")
             write_xlsx(path, rows)
-            results.append((name, path, {"Sheet1": rows}, bench + "Build", bench + "Calculate"))
+            results.append((name, path, {"Sheet1": rows}, bench + "Build", bench + "Calculate", bench + "Order"))
         if os.path.exists(CORPUS):
-            results.append(("corpus", CORPUS, corpus_sheets(CORPUS), None, "BM_CalcCorpusWorkbook"))
+            results.append(("corpus", CORPUS, corpus_sheets(CORPUS), None, "BM_CalcCorpusWorkbook", None))
         else:
             print("corpus workbook absent (%s); left out" % CORPUS)
-        for name, path, sheets, build, calc in results:
+        for name, path, sheets, build, calc, order in results:
             e_build = engine[build][0] if build and build in engine else 0.0
             e_calc = engine[calc][0] if calc in engine else None
             lo = libreoffice_calc_time(tmp, name, path, runs, office)
@@ -286,8 +286,9 @@ def main():
             print("%s:" % name)
             if e_calc is not None:
                 extra = engine[calc][1].get("calc_bytes/formula")
-                print("  engine: build %.2f ms, calculate %.2f ms%s" %
-                      (e_build * 1e3, e_calc * 1e3, "" if extra is None else ", %.0f bytes/formula while calculating" % extra))
+                e_order = engine[order][0] if order and order in engine else None
+                print("  engine: build %.2f ms,%s calculate %.2f ms%s" %
+                      (e_build * 1e3, "" if e_order is None else " order alone %.2f ms," % (e_order * 1e3), e_calc * 1e3, "" if extra is None else ", %.0f bytes/formula while calculating" % extra))
             if lo is not None:
                 print("  LibreOffice: calculation %.2f ms (%s)" %
                       (lo * 1e3, "calculateAll" if office else "forced recalculation less plain conversion"))
