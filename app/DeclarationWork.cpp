@@ -51,8 +51,12 @@ void ReadWorkbook(TXLSSpreadsheet& AXls, const std::u16string& AFile) {
   }
 }
 
-void WriteWorkbook(TXLSSpreadsheet& AXls) {
+// A declaration is calculated before it is saved: the totals it stores (a
+// SUM under the quantity column) are what programs that show stored
+// results display, so they must follow the quantities just written.
+void WriteWorkbook(TXLSSpreadsheet& AXls, bool ACalculate = false) {
   try {
+    if (ACalculate) AXls.Calculate();
     AXls.Write();
   } catch (const std::exception& e) {
     throw EXLSException(FileFailure(u"Impossible d'enregistrer le fichier", AXls.Filename(), e));
@@ -313,11 +317,11 @@ void TDeclarationWork::WriteDeclarations(bool AFixIsrc) {
       sheetT.SetAsString(KTitresIsrcCol, n, titres.AsString(r, sfKey));
       SetCellFontRed(sheetT, KTitresIsrcCol, n);
     }
-  WriteWorkbook(*FXlsT);
+  WriteWorkbook(*FXlsT, true);
   TXLSWorksheet& sheetS = *FXlsS->Items(0);
   for (const auto& [n, qte] : HandTotals(FTables.mdSupports, FSupportsAuto))
     sheetS.SetAsInteger(FSupportsCols[scQte], n, qte);
-  WriteWorkbook(*FXlsS);
+  WriteWorkbook(*FXlsS, true);
   FEvents.Message(u"Mise à jour des fichiers KELM terminée. A l'année prochaine !");
 }
 

@@ -48,7 +48,8 @@ class TDeclarationWork {
   void ReadAndMatch(const std::u16string& ANorvaneFile, const std::u16string& ASupportsFile,
                     const std::u16string& ATitresFile);
   // Writes the hand-matched quantities (and, with AFixIsrc, the distributor's
-  // ISRC in red) and saves both declarations. A declaration line receives
+  // ISRC in red), calculates both declarations (their stored totals follow
+  // the new quantities) and saves them. A declaration line receives
   // the sum of every sale matched to it by this reading, automatically or by
   // hand. Raises, before writing anything, when a declaration was not read
   // completely by the last reading or when its file cannot be written.

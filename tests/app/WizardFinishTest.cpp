@@ -198,13 +198,17 @@ TEST_P(WizardFinishTest, HandMatchesAndAutomaticQuantitiesAreWrittenAndEverythin
             (std::vector<std::string>{"message: Mise à jour des fichiers KELM terminée. A l'année prochaine !"}));
   EXPECT_FALSE(form.isVisible());
 
-  std::vector<std::string> titres{"set:0:3:26:15", "set:0:4:26:15", "set:0:5:26:2", "set:0:7:26:4", "set:0:8:26:8"};
+  // The declarations were calculated before they were saved: the TOTAL row
+  // under each quantity column (a SUM) stores the new total, as xlrd reads
+  // it (15 + 15 + 2 + 9 + 4 + 8 and 11 + 7 + 4 + 8).
+  std::vector<std::string> titres{"set:0:3:26:15", "set:0:4:26:15", "set:0:5:26:2",
+                                  "set:0:7:26:4",  "set:0:8:26:8",  "set:0:9:26:53"};
   if (fixIsrc)
     titres.insert(titres.end(), {"set:0:7:19:GBZZZ2400006", "set:0:8:19:JPXX02400005", "red:0:7:19", "red:0:8:19"});
   EXPECT_EQ(CompareXls(FixtureDir() / "titres.xls", dir / "titres.xls", titres), "OK\n");
-  EXPECT_EQ(
-      CompareXls(FixtureDir() / "supports.xls", dir / "supports.xls", {"set:0:3:5:11", "set:0:6:5:4", "set:0:7:5:8"}),
-      "OK\n");
+  EXPECT_EQ(CompareXls(FixtureDir() / "supports.xls", dir / "supports.xls",
+                       {"set:0:3:5:11", "set:0:6:5:4", "set:0:7:5:8", "set:0:9:5:30"}),
+            "OK\n");
 }
 
 TEST_F(WizardFinishHandSumTest, HandMatchesAddToWhatThisReadingMatchedButNotToWhatTheFileHeld) {
@@ -231,10 +235,10 @@ TEST_F(WizardFinishHandSumTest, HandMatchesAddToWhatThisReadingMatchedButNotToWh
   ClickFinish(form);
   EXPECT_FALSE(form.isVisible()) << ::testing::PrintToString(services.Log);
   EXPECT_EQ(CompareXls(FixtureDir() / "titres.xls", dir / "titres.xls",
-                       {"set:0:3:26:15", "set:0:4:26:19", "set:0:5:26:10", "set:0:6:26:0"}),
+                       {"set:0:3:26:15", "set:0:4:26:19", "set:0:5:26:10", "set:0:6:26:0", "set:0:9:26:45"}),
             "OK\n");
   EXPECT_EQ(CompareXls(FixtureDir() / "supports.xls", dir / "supports.xls",
-                       {"set:0:3:5:12", "set:0:4:5:8", "set:0:6:5:4"}),
+                       {"set:0:3:5:12", "set:0:4:5:8", "set:0:6:5:4", "set:0:9:5:24"}),
             "OK\n");
 }
 
@@ -348,19 +352,43 @@ print('\n'.join('%s %d' % kv for kv in sorted(n.items())))
   }
 }
 
+// The formula records of every sheet of an .xls file, one line each: the
+// cell, its format and the formula's tokens (everything but the stored
+// result and its flags, which a calculation rewrites), in file order.
+const char* const KFormulaRecordsScript = R"PY(
+import struct, sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+data = ole.openstream('Workbook').read()
+pos = 0
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, pos)
+    body = data[pos + 4:pos + 4 + size]
+    if rid == 0x0006:
+        row, col, xf = struct.unpack_from('<HHH', body, 0)
+        print(row, col, xf, body[20:].hex())
+    pos += 4 + size
+)PY";
+
 TEST_F(WizardFinishFailureTest, FinishKeepsEveryRecordByteForByte) {
   XLS_REQUIRE_TOOL(fs::exists(ToolsDir() / "biffdiff"), "no biffdiff in " << ToolsDir());
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
   const fs::path dir = FinishedDeclarations("app_records");
   // Every record of the original is still there, byte for byte, apart from
-  // those a writer rebuilds (cell values, strings, formats, offsets, indexes).
+  // those a writer rebuilds (cell values, strings, formats, offsets, indexes)
+  // and the formulas, whose stored results the calculation before the save
+  // renews: of those the cell, the format and the tokens are kept.
   const std::string regen =
-      " --regen BOF,RECALCID,BOUNDSHEET,SST,EXTSST,LABELSST,NUMBER,RK,MULRK,BLANK,MULBLANK,XF,FONT,INDEX,DBCELL,DIMENSIONS,ROW";
+      " --regen BOF,RECALCID,BOUNDSHEET,SST,EXTSST,LABELSST,NUMBER,RK,MULRK,BLANK,MULBLANK,XF,FONT,INDEX,DBCELL,DIMENSIONS,"
+      "ROW,FORMULA";
   std::string differences;
   for (const char* name : {"titres.xls", "supports.xls"}) {
     const TCommandResult diff =
         RunCommand((ToolsDir() / "biffdiff").string() + " " + ShellQuote((FixtureDir() / name).string()) + " " +
                    ShellQuote((dir / name).string()) + regen);
     if (diff.ExitCode != 0) differences += std::string(name) + "\n" + diff.Output;
+    const std::string before = RunPython(KFormulaRecordsScript, {(FixtureDir() / name).string()}).Output;
+    EXPECT_NE(before, "") << name;
+    EXPECT_EQ(RunPython(KFormulaRecordsScript, {(dir / name).string()}).Output, before) << name;
   }
   EXPECT_EQ(differences, "") << "records of the declarations were dropped or added";
 }

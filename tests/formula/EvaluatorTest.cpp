@@ -323,6 +323,14 @@ TEST_F(TEvaluatorTest, FunctionsCalledElementByElementInArrayFormulas) {
   EXPECT_EQ(ArrayFormula(u"IFERROR(G1:G3,0)", u"H1:H3"), "1 | empty / 0 / 3");
   // A function without argument classes is not called in an array formula.
   EXPECT_EQ(ArrayFormula(u"EDATE(1,2)", u"F1:F2"), "#N/A | empty / #N/A");
+  // The calls follow the arguments' extent, not the area the formula
+  // fills: in one cell SUM adds every result of IF; over a larger area the
+  // cells past the result get #N/A.
+  Book.Num(u"J1", 5);
+  Book.Num(u"J2", -2);
+  Book.Num(u"J3", 7);
+  EXPECT_EQ(ArrayFormula(u"SUM(IF(J1:J3>0,J1:J3))", u"K1:K1"), "12 | empty");
+  EXPECT_EQ(ArrayFormula(u"NOT(J1:J2)", u"L1:L3"), "FALSE | empty / FALSE / #N/A");
 }
 
 // ---- User functions --------------------------------------------------------------------------------
@@ -519,8 +527,10 @@ TEST_F(TEvaluator97Test, ConstantsOperatorsAndReferences) {
   EXPECT_EQ(RunHex("FF 3A 09 00 02 00 02 00"), "#REF!");  // no such entry
   EXPECT_EQ(RunHex("FF 2A 00 00 00 00 1E 01 00 03"), "#REF!");
   InstallDims();
-  // SUM is not here yet: a sheet range reaches the function as a list.
-  EXPECT_EQ(RunHex("FF 3B 01 00 00 00 02 00 00 00 02 00 19 10 00 00"), "#N/A");
+  // The sum attribute sums the value before it: A1:C3 over a sheet range
+  // reaches SUM as a list of the rectangle on every sheet (B2, and C3 of
+  // the second and third sheet).
+  EXPECT_EQ(RunHex("FF 3B 01 00 00 00 02 00 00 00 02 00 19 10 00 00"), "15");
   // IF with its jump attributes: every argument is evaluated, the jumps
   // are not taken; a missing argument is empty.
   EXPECT_EQ(RunHex("FF 1E 01 00 19 02 05 00 1E 02 00 19 08 03 00 1E 03 00 19 08 03 00 22 03 01 00"), "2");

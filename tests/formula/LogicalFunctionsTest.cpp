@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestWorkbook.h"
+#include "FormulaCaseFixture.h"
 #include "platform/Unicode.h"
 #include "support/CachedValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
@@ -14,20 +14,13 @@
 namespace xls {
 namespace {
 
-struct TCase {
-  const char16_t* Formula;
-  const char16_t* Cell;  // where the formula stands
-  const char* Expected;  // as test::CachedValueText writes it
-};
+using TCase = test::TFormulaCase;
 
 // Sheet1: B1 7, B2 "text", B3 TRUE, B4 #DIV/0!, B5 blank (formatted), B6
 // missing, B7 #N/A, B8 a formula whose result is "", B9 the text "TRUE",
 // B10 #GETTING_DATA; C1 TRUE, C2 missing, C3 TRUE; D1 FALSE, D2 "x", D3
 // FALSE. Sheet2: A1 5.
-struct TLogicalFunctions : ::testing::Test {
-  test::TEvalTestWorkbook Book{2};
-  TXLSFormulaHandler Handler{Book.Manager};
-
+struct TLogicalFunctions : test::TFormulaCaseFixture {
   TLogicalFunctions() {
     Book.Num(u"B1", 7);
     Book.Str(u"B2", u"text");
@@ -44,26 +37,6 @@ struct TLogicalFunctions : ::testing::Test {
     Book.Str(u"D2", u"x");
     Book.Bool(u"D3", false);
     Book.Num(u"A1", 5, 1);
-  }
-
-  std::vector<TXLSPtgs> Compile(const char16_t* AFormula, int32_t ACol, int32_t ARow) {
-    std::vector<TXLSPtgs> code;
-    Handler.EncodeFormula(AFormula, code, 0, ACol, ARow, true);
-    return code;
-  }
-
-  std::string Eval(const char16_t* AFormula, const char16_t* ACell = u"F1") {
-    int32_t col = 0, row = 0;
-    test::TEvalTestWorkbook::Pos(ACell, col, row);
-    const std::vector<TXLSPtgs> code = Compile(AFormula, col, row);
-    if (code.empty()) return "(not compiled)";
-    return test::CachedValueText(
-        Handler.EvaluateFormula(0, col, row, code.data(), static_cast<int32_t>(code.size())));
-  }
-
-  void Check(const std::vector<TCase>& ACases) {
-    for (const TCase& c : ACases)
-      EXPECT_EQ(Eval(c.Formula, c.Cell), c.Expected) << U8(c.Formula) << " in " << U8(c.Cell);
   }
 
   // An array formula over rows ARow1..ARow2 of column ACol: the values of its

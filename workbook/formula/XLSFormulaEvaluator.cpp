@@ -1198,11 +1198,14 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
       return;
     }
   }
-  const int32_t width = TargetWidth(), height = TargetHeight();
   if (AArgCount > s.Count()) throw EXLSException("Empty stack");
   std::vector<TXLSFormulaValue> args(static_cast<size_t>(AArgCount));
   for (int32_t i = AArgCount - 1; i >= 0; --i) args[static_cast<size_t>(i)] = s.Pop();
-  std::vector<const TXLSArrayItem*> elements(static_cast<size_t>(AArgCount), nullptr);
+  std::vector<bool> byElement(static_cast<size_t>(AArgCount), false);
+  // The call is made once per element of its largest arguments, whatever
+  // the area the formula fills: SUM(IF(A1:A5>0,B1:B5)) in one cell adds the
+  // five results. Filling the area repeats or cuts the result afterwards.
+  int64_t width = 0, height = 0;
   for (int32_t i = 0; i < AArgCount; ++i) {
     TXLSExcelFuncArgType kind = xefatRef;  // a function called by name takes every argument by element
     if (ARow) {
@@ -1214,9 +1217,32 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
       else
         kind = classes.Args[static_cast<size_t>(i)];
     }
-    if ((kind == xefatRef || kind == xefatValue) && TakesElements(args[static_cast<size_t>(i)]))
-      elements[static_cast<size_t>(i)] = ValueToArray(args[static_cast<size_t>(i)], width, height);
+    const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+    if ((kind == xefatRef || kind == xefatValue) && TakesElements(arg)) {
+      byElement[static_cast<size_t>(i)] = true;
+      int64_t w = 1, h = 1;
+      if (arg.RefType == xfrtArea || arg.RefType == xfrtXArea) {
+        w = int64_t{arg.Col2} - arg.Col1 + 1;
+        h = int64_t{arg.Row2} - arg.Row1 + 1;
+      } else if (const TXLSArrayItem* array = arg.Array()) {
+        w = array->Width();
+        h = array->Height();
+      }
+      width = std::max(width, w);
+      height = std::max(height, h);
+    }
   }
+  std::vector<const TXLSArrayItem*> elements(static_cast<size_t>(AArgCount), nullptr);
+  if (width * height > XLS_ARRAY_MAXITEMS) {
+    // More calls than any array may hold (a whole sheet): only the part the
+    // formula's area shows is computed.
+    width = std::min<int64_t>(width, std::max(TargetWidth(), 2));
+    height = std::min<int64_t>(height, std::max(TargetHeight(), 2));
+  }
+  for (int32_t i = 0; i < AArgCount; ++i)
+    if (byElement[static_cast<size_t>(i)])
+      elements[static_cast<size_t>(i)] =
+          ValueToArray(args[static_cast<size_t>(i)], static_cast<int32_t>(width), static_cast<int32_t>(height));
   auto call = [&] {
     if (ARow)
       RunFunction(*ARow, AArgCount, AFixed);
@@ -1230,8 +1256,8 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     call();
     return;
   }
-  Step(int64_t{width} * height);  // the result's elements
-  auto result = std::make_unique<TXLSArrayItem>(width, height);
+  Step(width * height);  // the result's elements
+  auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(width), static_cast<int32_t>(height));
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
       Step();
@@ -1514,8 +1540,8 @@ void TXLSFormulaEvaluator::EvaluateDataTable(const TXLSPtgs* AToken) {
   } guard{*this, FCol, FRow};
 
   Step(int64_t{width} * height);  // the result's elements
-  Step(int64_t{width} * height);  // the result's elements
-  auto result = std::make_unique<TXLSArrayItem>(width, height);
+  Step(width * height);  // the result's elements
+  auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(width), static_cast<int32_t>(height));
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
       Step();

@@ -390,30 +390,22 @@ void DoInfo(TXLSFuncCall& ACall) {
 }
 
 void RegisterLogicalFunctions(TXLSFuncTable& ATable) {
-  // A function whose argument count cannot vary is compiled as a
-  // fixed-count call and is looked up in the fixed table.
-  const auto add = [&ATable](int32_t AId, TXLSFuncImpl AImpl) {
-    if (XLSExcelFuncNames().FixedArgs(AId))
-      ATable.AddFixed(AId, AImpl);
-    else
-      ATable.AddVar(AId, AImpl);
-  };
-  add(kFuncIf, DoIf);
-  add(kFuncAnd, DoAnd);
-  add(kFuncOr, DoOr);
-  add(kFuncNot, DoNot);
-  add(kFuncTrue, DoTrue);
-  add(kFuncFalse, DoFalse);
-  add(kFuncNA, DoNa);
-  add(kFuncIfError, DoIferror);
+  ATable.Add(kFuncIf, DoIf);
+  ATable.Add(kFuncAnd, DoAnd);
+  ATable.Add(kFuncOr, DoOr);
+  ATable.Add(kFuncNot, DoNot);
+  ATable.Add(kFuncTrue, DoTrue);
+  ATable.Add(kFuncFalse, DoFalse);
+  ATable.Add(kFuncNA, DoNa);
+  ATable.Add(kFuncIfError, DoIferror);
   for (const int32_t id : {kFuncIsNA, kFuncIsError, kFuncIsErr, kFuncIsText, kFuncIsNumber, kFuncIsLogical,
                            kFuncIsNonText, kFuncIsBlank, kFuncIsRef})
-    add(id, DoIsFunction);
-  add(kFuncN, DoN);
-  add(kFuncType, DoType);
-  add(kFuncErrorType, DoErrorType);
-  add(kFuncCell, DoCell);
-  add(kFuncInfo, DoInfo);
+    ATable.Add(id, DoIsFunction);
+  ATable.Add(kFuncN, DoN);
+  ATable.Add(kFuncType, DoType);
+  ATable.Add(kFuncErrorType, DoErrorType);
+  ATable.Add(kFuncCell, DoCell);
+  ATable.Add(kFuncInfo, DoInfo);
 }
 
 }  // namespace xls

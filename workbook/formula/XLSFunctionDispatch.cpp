@@ -33,6 +33,7 @@ TXLSFuncTable MakeTable() {
   // INDIRECT resolves reference text with the evaluator's own state.
   table.AddVar(kFuncIndirect, Indirect);
   RegisterLogicalFunctions(table);
+  RegisterMathFunctions(table);
   return table;
 }
 
@@ -46,6 +47,13 @@ void TXLSFuncTable::AddFixed(int32_t AFuncId, TXLSFuncImpl AImpl) {
 void TXLSFuncTable::AddVar(int32_t AFuncId, TXLSFuncImpl AImpl) {
   CheckRegistration(AFuncId, false, FFixed.data(), FVar.data(), AImpl);
   FVar[static_cast<size_t>(AFuncId)] = AImpl;
+}
+
+void TXLSFuncTable::Add(int32_t AFuncId, TXLSFuncImpl AImpl) {
+  if (XLSExcelFuncNames().FixedArgs(AFuncId))
+    AddFixed(AFuncId, AImpl);
+  else
+    AddVar(AFuncId, AImpl);
 }
 
 TXLSFuncImpl TXLSFuncTable::Find(int32_t AFuncId, bool AFixed) const {

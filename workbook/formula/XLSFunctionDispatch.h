@@ -31,6 +31,9 @@ public:
   // or an id given twice raises EXLSException.
   void AddFixed(int32_t AFuncId, TXLSFuncImpl AImpl);
   void AddVar(int32_t AFuncId, TXLSFuncImpl AImpl);
+  // In the table the function's form calls for: a function whose argument
+  // count cannot vary is compiled as a fixed-count call.
+  void Add(int32_t AFuncId, TXLSFuncImpl AImpl);
   // The implementation of the id in the fixed or the variable table; null
   // when none.
   TXLSFuncImpl Find(int32_t AFuncId, bool AFixed) const;
@@ -46,5 +49,6 @@ const TXLSFuncTable& XLSFuncTable();
 
 // Registration of each family (one file pair per family).
 void RegisterLogicalFunctions(TXLSFuncTable& ATable);
+void RegisterMathFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls

@@ -1,0 +1,50 @@
+#pragma once
+// Tables of worksheet-function cases: formula text compiled and evaluated
+// through the formula service over a small workbook, at a chosen cell, and
+// compared with the expected value as test::CachedValueText writes it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EvalTestWorkbook.h"
+#include "platform/Unicode.h"
+#include "support/CachedValues.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+
+namespace xls::test {
+
+struct TFormulaCase {
+  const char16_t* Formula;
+  const char16_t* Cell;  // where the formula stands
+  const char* Expected;  // as test::CachedValueText writes it
+};
+
+struct TFormulaCaseFixture : ::testing::Test {
+  explicit TFormulaCaseFixture(int32_t ASheetCount = 2) : Book(ASheetCount) {}
+
+  TEvalTestWorkbook Book;
+  TXLSFormulaHandler Handler{Book.Manager};
+
+  std::vector<TXLSPtgs> Compile(const char16_t* AFormula, int32_t ACol, int32_t ARow) {
+    std::vector<TXLSPtgs> code;
+    Handler.EncodeFormula(AFormula, code, 0, ACol, ARow, true);
+    return code;
+  }
+
+  std::string Eval(const char16_t* AFormula, const char16_t* ACell = u"F1") {
+    int32_t col = 0, row = 0;
+    TEvalTestWorkbook::Pos(ACell, col, row);
+    const std::vector<TXLSPtgs> code = Compile(AFormula, col, row);
+    if (code.empty()) return "(not compiled)";
+    return CachedValueText(Handler.EvaluateFormula(0, col, row, code.data(), static_cast<int32_t>(code.size())));
+  }
+
+  void Check(const std::vector<TFormulaCase>& ACases) {
+    for (const TFormulaCase& c : ACases)
+      EXPECT_EQ(Eval(c.Formula, c.Cell), c.Expected) << U8(c.Formula) << " in " << U8(c.Cell);
+  }
+};
+
+}  // namespace xls::test
