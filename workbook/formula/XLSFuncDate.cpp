@@ -194,6 +194,11 @@ bool PopWeekend(TXLSFuncCall& ACall, TWeekend& AWeekend) {
   TXLSFormulaValueType kind = xfvtUnknown;
   TXc12CellError error = ACall.Stack.ValueKind(arg, kind);
   if (error == errUnknown && kind == xfvtUnknown) {
+    // An empty cell names no weekend.
+    if (arg.RefType != xfrtNone) {
+      ACall.Stack.Push(errValue);
+      return false;
+    }
     // Missing: Saturday and Sunday.
     AWeekend[0] = AWeekend[6] = true;
     return true;
@@ -260,6 +265,15 @@ bool PopHolidays(TXLSFuncCall& ACall, std::vector<int64_t>& AHolidays) {
         case xfvtUnknown: break;  // an empty cell
         case xfvtFloat: add(v.vFloat); break;
         case xfvtError: error = v.vErr; break;
+        case xfvtString: {
+          // A date text in an array, never in a cell.
+          double serial = 0.0;
+          if (v.RefType == xfrtNone && TextToSerial(ACall, v.vStr, serial))
+            add(serial);
+          else
+            error = errValue;
+          break;
+        }
         default: error = errValue; break;
       }
     }
@@ -477,9 +491,10 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
   double value = 0.0;
   if (!PopDateTime(ACall, value)) return;
   const int64_t serial = static_cast<int64_t>(value);
-  // The time of day to the nearest second; a time within half a second of
-  // midnight counts as 0:00.
-  const int64_t seconds = std::llround((value - static_cast<double>(serial)) * kSecondsPerDay) % kSecondsPerDay;
+  // The time of day to the nearest millisecond (a time within half a
+  // millisecond of midnight counts as 0:00), then whole seconds.
+  const int64_t seconds =
+      std::llround((value - static_cast<double>(serial)) * kSecondsPerDay * 1000) / 1000 % kSecondsPerDay;
   int32_t y = 0, m = 0, d = 0;
   double result = 0.0;
   switch (ACall.FuncId) {

@@ -27,7 +27,8 @@ void DoDate(TXLSFuncCall& ACall);
 // days are dropped.
 void DoTime(TXLSFuncCall& ACall);
 // DAY, MONTH, YEAR, HOUR, MINUTE, SECOND and WEEKDAY(serial [, return type])
-// by the call's id. The time of day is rounded to the nearest second.
+// by the call's id. The time of day is rounded to the nearest millisecond,
+// SECOND gives its whole seconds.
 // WEEKDAY's return types: 1 Sunday 1 .. Saturday 7, 2 Monday 1 .. Sunday 7,
 // 3 Monday 0 .. Sunday 6, 11 .. 17 the week starting on Monday .. Sunday
 // numbered from 1; any other type is #NUM!.
@@ -61,10 +62,10 @@ void DoYearfrac(TXLSFuncCall& ACall);
 // working day that lies so many working days after (or before) start.
 // The weekend is a number (1 Saturday and Sunday .. 7 Friday and Saturday,
 // 11 Sunday alone .. 17 Saturday alone) or a text of seven 0 and 1 from
-// Monday to Sunday, 1 marking a day off; any other is #NUM!, a text of
-// another shape or one that leaves no working day #VALUE!. Holidays are
-// numbers (empty cells are passed over; a text or Boolean in a cell is
-// #VALUE!); each counts once. Both are computed week by week: the time
+// Monday to Sunday, 1 marking a day off; any other number is #NUM!, a text
+// of another shape, one that leaves no working day or an empty cell
+// #VALUE!. Holidays are numbers, or date texts in an array (empty cells are
+// passed over; a text or Boolean in a cell is #VALUE!); each counts once. Both are computed week by week: the time
 // does not grow with the distance between the dates.
 void DoNetWorkdays(TXLSFuncCall& ACall);
 void DoWorkday(TXLSFuncCall& ACall);
