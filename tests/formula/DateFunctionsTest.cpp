@@ -112,11 +112,15 @@ TEST_F(TDateFunctions, PartsOfASerial) {
       {u"MONTH(B1)", u"F1", "5"},
       {u"YEAR(\"abc\")", u"F1", "#VALUE!"},
       {u"DAY(C2)", u"F1", "#N/A"},
-      // The time of day to the nearest millisecond, then whole seconds.
+      // The time of day to the nearest millisecond; hours and minutes are
+      // whole, seconds rounded within their minute.
       {u"HOUR(0.75)", u"F1", "18"},
       {u"MINUTE(0.5+1/1440)", u"F1", "1"},
       {u"SECOND(59.4/86400)", u"F1", "59"},
-      {u"SECOND(59.6/86400)", u"F1", "59"},
+      {u"SECOND(59.6/86400)", u"F1", "0"},
+      {u"SECOND(8.999/86400)", u"F1", "9"},
+      {u"HOUR(TIME(10,59,59)+0.6/86400)", u"F1", "10"},
+      {u"MINUTE(59.6/86400)", u"F1", "0"},
       {u"MINUTE(59.9996/86400)", u"F1", "1"},
       {u"HOUR(0.9999999)", u"F1", "23"},
       {u"HOUR(0.999999999)", u"F1", "0"},

@@ -492,9 +492,12 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
   if (!PopDateTime(ACall, value)) return;
   const int64_t serial = static_cast<int64_t>(value);
   // The time of day to the nearest millisecond (a time within half a
-  // millisecond of midnight counts as 0:00), then whole seconds.
-  const int64_t seconds =
-      std::llround((value - static_cast<double>(serial)) * kSecondsPerDay * 1000) / 1000 % kSecondsPerDay;
+  // millisecond of midnight counts as 0:00). HOUR and MINUTE count whole
+  // minutes of it; SECOND rounds to the nearest second within its minute
+  // (59.6 seconds are second 0 of the same minute).
+  const int64_t millis =
+      std::llround((value - static_cast<double>(serial)) * kSecondsPerDay * 1000) % (kSecondsPerDay * 1000);
+  const int64_t seconds = millis / 1000;
   int32_t y = 0, m = 0, d = 0;
   double result = 0.0;
   switch (ACall.FuncId) {
@@ -506,7 +509,7 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
       break;
     case kFuncHour: result = static_cast<double>(seconds / 3600); break;
     case kFuncMinute: result = static_cast<double>(seconds / 60 % 60); break;
-    case kFuncSecond: result = static_cast<double>(seconds % 60); break;
+    case kFuncSecond: result = static_cast<double>((millis % 60000 + 500) / 1000 % 60); break;
     case kFuncWeekday: {
       const int32_t dow = DayOfWeek(serial, date1904);  // 0 Sunday
       int32_t first = 0;  // the day numbered 1 (0 for type 3)

@@ -27,8 +27,9 @@ void DoDate(TXLSFuncCall& ACall);
 // days are dropped.
 void DoTime(TXLSFuncCall& ACall);
 // DAY, MONTH, YEAR, HOUR, MINUTE, SECOND and WEEKDAY(serial [, return type])
-// by the call's id. The time of day is rounded to the nearest millisecond,
-// SECOND gives its whole seconds.
+// by the call's id. The time of day is rounded to the nearest millisecond;
+// HOUR and MINUTE truncate it, SECOND rounds to the nearest second within
+// the minute (a 60th second is 0).
 // WEEKDAY's return types: 1 Sunday 1 .. Saturday 7, 2 Monday 1 .. Sunday 7,
 // 3 Monday 0 .. Sunday 6, 11 .. 17 the week starting on Monday .. Sunday
 // numbered from 1; any other type is #NUM!.
