@@ -301,6 +301,8 @@ TEST_F(TConditionalFunctions, BadInputStaysBounded) {
   // whole sheet: more work than one formula may do is #NUM!.
   EXPECT_EQ(EvalArray(u"COUNTIF(Sheet3!A1:XFD1048576,Sheet2!A1:A100000)", col, 0, 1),
             (std::vector<std::string>{"#NUM!", "#NUM!"}));
+  // Criteria from an area larger than any array: #NUM!, nothing allocated.
+  EXPECT_EQ(EvalArray(u"COUNTIF(A1:A8,Sheet2!A:Z)", col, 0, 0), (std::vector<std::string>{"#NUM!"}));
 }
 
 }  // namespace

@@ -215,7 +215,11 @@ TCriterionArg ReadCriterionArg(TValueStack& AStack, const TXLSFormulaValue& AArg
       // without one the criterion is the error #VALUE! (which finds the
       // cells holding it).
       if (AStack.IsArrayRes() && (AArg.Col1 != AArg.Col2 || AArg.Row1 != AArg.Row2)) {
-        arg.Array = AStack.AddGarbage(AStack.ValueToArray(AArg, false));
+        // An area larger than any array is refused, not allocated.
+        if (TXLSArrayItem::SizeAllowed(int64_t{AArg.Col2} - AArg.Col1 + 1, int64_t{AArg.Row2} - AArg.Row1 + 1))
+          arg.Array = AStack.AddGarbage(AStack.ValueToArray(AArg, false));
+        else
+          arg.Error = errNum;
         break;
       }
       TXLSFormulaValue cell = AArg;
