@@ -496,7 +496,7 @@ bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, 
     // A number criterion written as text equals the texts that are that
     // text, as spreadsheets count "10" both as the number and as the text.
     return AOp == xdcoEQ && AValue.ValType == xfvtString && ACriterion.ValType == xfvtFloat &&
-           !ACriterion.vStr.empty() && MatchWildcard(AValue.vStr, ACriterion.vStr);
+           !ACriterion.vStr.empty() && CompareTextNoCase(AValue.vStr, ACriterion.vStr) == 0;
   }
   switch (AValue.ValType) {
     case xfvtFloat: return CompareOrdered(CompareNumbers(AValue.vFloat, ACriterion.vFloat), 0, AOp);
