@@ -277,7 +277,14 @@ TEST(FormulaCriteria, MatchTable) {
       {V::Float(9.5), u">=10", false},
       {V::Float(3), u"<>3", false},
       {V::Float(3), u"<>4", true},
-      {V::String(u"3"), u"3", false},  // a text never equals a number
+      // A number written as text also finds that text, but never under an
+      // ordering, and a text that only reads as the number is another text.
+      {V::String(u"3"), u"3", true},
+      {V::String(u"3"), u"=3", true},
+      {V::String(u"03"), u"3", false},
+      {V::String(u"3"), u">2", false},
+      {V::String(u"3"), u"<>3", false},
+      {V::String(u"1/2/2024"), u"1/2/2024", true},
       {V::String(u"x"), u"<>3", true},  // but it is different from one
       {V::String(u"apple"), u"=A*", true},
       {V::String(u"Axe"), u"=A*", true},

@@ -460,6 +460,9 @@ bool ParseCriterionValue(std::u16string_view AText, TXLSVarValue& AValue, const 
   if (FormulaTextToFloat(AText, number, AFormat, true)) {
     AValue.ValType = xfvtFloat;
     AValue.vFloat = number;
+    // The text itself too: "10" and "1/2/2024" also find the cells that
+    // hold that text (MatchCriterion).
+    AValue.vStr = std::u16string(AText);
     return true;
   }
   if (AText == AFormat.StrTRUE || AText == AFormat.StrFALSE) {
@@ -489,7 +492,12 @@ bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, 
       return AValue.ValType != xfvtUnknown && !(AValue.ValType == xfvtString && AValue.vStr.empty());
     return !MatchCriterion(AValue, ACriterion, xdcoEQ);
   }
-  if (AValue.ValType != ACriterion.ValType) return false;
+  if (AValue.ValType != ACriterion.ValType) {
+    // A number criterion written as text equals the texts that are that
+    // text, as spreadsheets count "10" both as the number and as the text.
+    return AOp == xdcoEQ && AValue.ValType == xfvtString && ACriterion.ValType == xfvtFloat &&
+           !ACriterion.vStr.empty() && CompareTextNoCase(AValue.vStr, ACriterion.vStr) == 0;
+  }
   switch (AValue.ValType) {
     case xfvtFloat: return CompareOrdered(CompareNumbers(AValue.vFloat, ACriterion.vFloat), 0, AOp);
     case xfvtBoolean: return CompareOrdered(int(AValue.vBool), int(ACriterion.vBool), AOp);

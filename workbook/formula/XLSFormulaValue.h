@@ -237,11 +237,12 @@ bool ParseCriterion(std::u16string_view AText, TXLSDbCondOperator& AOp, TXLSVarV
                     const TFormatSettings& AFormat);
 // A number, a date/time (serial), "TRUE"/"FALSE", an error text or a string.
 bool ParseCriterionValue(std::u16string_view AText, TXLSVarValue& AValue, const TFormatSettings& AFormat);
-// Values of different kinds never match, except under "<>", which is the
-// negation of "=" ("<>5" matches every text); "<>" with the empty text
-// matches every value that is neither empty nor the empty text. "=" on
-// texts is a wildcard match (MatchWildcard), the orderings compare with
-// CompareTextNoCase, numbers with CompareNumbers.
+// Values of different kinds never match, with two exceptions: a text equal
+// to the text a number criterion was read from ("10" finds the text "10" as
+// well as the number), and "<>", which is the negation of "=" ("<>5" matches
+// every text). "<>" with the empty text matches every value that is neither
+// empty nor the empty text. "=" on texts is a wildcard match (MatchWildcard),
+// the orderings compare with CompareTextNoCase, numbers with CompareNumbers.
 bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, TXLSDbCondOperator AOp);
 bool CompareFormulaValues(const TXLSFormulaValue& A, const TXLSFormulaValue& B, TXLSDbCondOperator AOp);
 // The whole text matches the mask: "*" any run, "?" one code unit, "~*",

@@ -35,6 +35,7 @@ TXLSFuncTable MakeTable() {
   RegisterLogicalFunctions(table);
   RegisterMathFunctions(table);
   RegisterDateFunctions(table);
+  RegisterConditionalFunctions(table);
   return table;
 }
 

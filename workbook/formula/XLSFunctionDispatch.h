@@ -51,5 +51,6 @@ const TXLSFuncTable& XLSFuncTable();
 void RegisterLogicalFunctions(TXLSFuncTable& ATable);
 void RegisterMathFunctions(TXLSFuncTable& ATable);
 void RegisterDateFunctions(TXLSFuncTable& ATable);
+void RegisterConditionalFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls

@@ -1,0 +1,309 @@
+// The conditional aggregates COUNTIF(S), SUMIF(S) and AVERAGEIF(S): formula
+// text compiled and evaluated through the formula service over a small
+// workbook. The expected values of the tables are those LibreOffice
+// calculates for the same cells, unless a comment says otherwise (where the
+// cached values of the desktop program's own files differ, they decide).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FormulaCaseFixture.h"
+#include "support/CachedValues.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+
+namespace xls {
+namespace {
+
+using TCase = test::TFormulaCase;
+
+// Sheet1: A1 10, A2 the text "10", A3 missing, A4 a formula whose result is
+// "", A5 "apple", A6 #N/A, A7 45293 (2 January 2024), A8 the text
+// "1/2/2024"; B1:B8 1 to 8. D1 1, D2 2, D3 "x", D4 #DIV/0!; E1:E4 "x", "x",
+// "y", "x". Criteria cells: G1 ">5", G2 10, G3 missing, G4 "=apple"; H1 0;
+// L2 #VALUE!.
+// Sheet2: A1 3, A500000 "b", A1000000 4. Sheet3: A1 1 and XFD1048576 2, so
+// that its used area is the whole sheet.
+struct TConditionalFunctions : test::TFormulaCaseFixture {
+  TConditionalFunctions() : test::TFormulaCaseFixture(3) {
+    Book.Num(u"A1", 10);
+    Book.Str(u"A2", u"10");
+    Book.FormulaStr(u"A4", u"");
+    Book.Str(u"A5", u"apple");
+    Book.Err(u"A6", errNA);
+    Book.Num(u"A7", 45293);
+    Book.Str(u"A8", u"1/2/2024");
+    for (int i = 1; i <= 8; ++i) Book.Num(u"B" + U16(std::to_string(i)), i);
+    Book.Num(u"D1", 1);
+    Book.Num(u"D2", 2);
+    Book.Str(u"D3", u"x");
+    Book.Err(u"D4", errDiv0);
+    Book.Str(u"E1", u"x");
+    Book.Str(u"E2", u"x");
+    Book.Str(u"E3", u"y");
+    Book.Str(u"E4", u"x");
+    Book.Str(u"G1", u">5");
+    Book.Num(u"G2", 10);
+    Book.Str(u"G4", u"=apple");
+    Book.Num(u"H1", 0);
+    Book.Err(u"L2", errValue);
+    Book.Num(u"A1", 3, 1);
+    Book.Str(u"A500000", u"b", 1);
+    Book.Num(u"A1000000", 4, 1);
+    Book.Num(u"A1", 1, 2);
+    Book.Num(u"XFD1048576", 2, 2);
+  }
+
+  // An array formula over rows ARow1..ARow2 of column ACol: the values of
+  // its cells.
+  std::vector<std::string> EvalArray(const char16_t* AFormula, int32_t ACol, int32_t ARow1, int32_t ARow2) {
+    const std::vector<TXLSPtgs> code = Compile(AFormula, ACol, ARow1);
+    const TXLSFormulaArea area{static_cast<uint16_t>(ACol), ARow1, static_cast<uint16_t>(ACol), ARow2};
+    std::vector<std::string> values{test::CachedValueText(
+        Handler.EvaluateFormula(0, ACol, ARow1, code.data(), static_cast<int32_t>(code.size()), &area))};
+    for (int32_t row = ARow1 + 1; row <= ARow2; ++row) {
+      TXLSFormulaValue v;
+      ReadCellValue(&Book.Cells(), ACol, row, v);
+      values.push_back(test::CachedValueText(v));
+    }
+    return values;
+  }
+};
+
+TEST_F(TConditionalFunctions, CountifOperatorsNumbersAndDatesAsText) {
+  Check({
+      // A number, or a number written as text, finds the numbers equal to it
+      // and the texts that are its text (LibreOffice finds no text for the
+      // number 10: 1).
+      {u"COUNTIF(A1:A8,10)", u"J1", "2"},
+      {u"COUNTIF(B1:B8,\"2\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"10\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\"=10\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\"<>10\")", u"J1", "6"},
+      {u"COUNTIF(A1:A8,\" 10\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"5\")", u"J1", "0"},
+      // The orderings compare numbers with numbers and texts with texts.
+      {u"COUNTIF(A1:A8,\">5\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\">=10\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\"<b\")", u"J1", "4"},
+      {u"COUNTIF(B1:B4,\">2\")", u"J1", "2"},
+      {u"COUNTIF(B1:B8,\"<=3\")", u"J1", "3"},
+      // A date written as text is its serial, and finds that text too.
+      {u"COUNTIF(A1:A8,\"1/2/2024\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\"=1/2/2024\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\">=1/2/2024\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,45293)", u"J1", "1"},
+      {u"COUNTIF(A1:A8,10.0)", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\"45293\")", u"J1", "1"},
+      // Errors are found by their text, with or without "=".
+      {u"COUNTIF(A1:A8,\"#N/A\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"=#N/A\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"<>#N/A\")", u"J1", "7"},
+      {u"COUNTIF(A1:A8,\"=#VALUE!\")", u"J1", "0"},
+      {u"COUNTIF(A1:A8,NA())", u"J1", "1"},
+      {u"COUNTIF(D1:D4,\"#DIV/0!\")", u"J1", "1"},
+      // Booleans only match Booleans.
+      {u"COUNTIF(A1:A8,TRUE)", u"J1", "0"},
+      {u"COUNTIF(A1:A8,\"TRUE\")", u"J1", "0"},
+  });
+}
+
+TEST_F(TConditionalFunctions, CountifWildcardsAndEmptyCriteria) {
+  Check({
+      {u"COUNTIF(A1:A8,\"a*\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"=a*\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"A?P*\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"?\")", u"J1", "0"},
+      {u"COUNTIF(A1:A8,\"?????\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"<>a*\")", u"J1", "7"},
+      {u"COUNTIF(A1:A8,\"a\")", u"J1", "0"},
+      {u"COUNTIF(A1:A8,\"=apple\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"a~*\")", u"J1", "0"},
+      // "*" finds every text, the empty one included, and no number
+      // (LibreOffice also matches numbers by their text: 7).
+      {u"COUNTIF(A1:A8,\"*\")", u"J1", "4"},
+      {u"COUNTIF(A1:A8,\"*/*\")", u"J1", "1"},
+      // "" finds the empty cells and the empty text, "=" the empty cells
+      // alone, "<>" every cell that is not empty (the empty text too).
+      {u"COUNTIF(A1:A8,\"\")", u"J1", "2"},
+      {u"COUNTIF(A1:A8,\"=\")", u"J1", "1"},
+      {u"COUNTIF(A1:A8,\"<>\")", u"J1", "7"},
+      {u"COUNTIF(A1:A10,\"\")", u"J1", "4"},
+      {u"COUNTIF(A1:A10,\"<>10\")", u"J1", "8"},
+      // An operator alone compares with nothing: ">" and ">=" find the texts
+      // that are not empty, "<" and "<=" nothing.
+      {u"COUNTIF(A1:A8,\">\")", u"J1", "3"},
+      {u"COUNTIF(A1:A8,\">=\")", u"J1", "3"},
+      {u"COUNTIF(A1:A8,\"<\")", u"J1", "0"},
+      {u"COUNTIF(A1:A8,\"<=\")", u"J1", "0"},
+      // An empty cell never equals a number.
+      {u"COUNTIF(A1:A10,0)", u"J1", "0"},
+      {u"COUNTIF(A1:A10,\"<1\")", u"J1", "0"},
+  });
+}
+
+TEST_F(TConditionalFunctions, WildcardCharactersInData) {
+  Book.Str(u"K1", u"a*c");
+  Book.Str(u"K2", u"abc");
+  Book.Str(u"K3", u"what?");
+  Book.Str(u"K4", u"a~b");
+  Check({
+      {u"COUNTIF(K1:K4,\"a*c\")", u"J1", "2"},
+      {u"COUNTIF(K1:K4,\"a~*c\")", u"J1", "1"},
+      {u"COUNTIF(K1:K4,\"*~?\")", u"J1", "1"},
+      {u"COUNTIF(K1:K4,\"a~~b\")", u"J1", "1"},
+      {u"COUNTIF(K1:K4,\"<>*~?\")", u"J1", "3"},
+  });
+}
+
+TEST_F(TConditionalFunctions, CriteriaFromCellsAreasAndArrays) {
+  Check({
+      // A criterion in a cell behaves as the same criterion written in.
+      {u"COUNTIF(A1:A8,G1)", u"J1", "2"},
+      {u"COUNTIF(A1:A8,G2)", u"J1", "2"},
+      {u"COUNTIF(A1:A8,G4)", u"J1", "1"},
+      // An empty criterion cell, or a missing criterion, looks for 0.
+      {u"COUNTIF(H1:H3,G3)", u"J1", "1"},
+      {u"COUNTIF(H1:H3,)", u"J1", "1"},
+      // An area stands for its cell in the formula's row; without one the
+      // criterion is #VALUE!, which finds the cells holding that error
+      // (LibreOffice gives #VALUE! as the result).
+      {u"COUNTIF(A1:A8,G1:G4)", u"J2", "2"},
+      {u"COUNTIF(A1:A8,G1:G4)", u"J4", "1"},
+      {u"COUNTIF(A1:A8,G1:G4)", u"J9", "0"},
+      {u"COUNTIF(A1:A8,G2:H2)", u"J9", "0"},
+      {u"SUMIF(L1:L3,G2:H2,B1:B3)", u"J9", "2"},
+      {u"COUNTIF(A1:A8,(G1,G2))", u"J1", "#VALUE!"},
+      // An array of criteria gives an array of counts.
+      {u"SUM(COUNTIF(A1:A8,{\"10\";\"apple\"}))", u"J1", "3"},
+      {u"SUM(COUNTIF(A1:A8,{\">5\",\"<>\",\"=\"}))", u"J1", "10"},
+      {u"SUM(SUMIF(D1:D4,{1,2,\"x\"}))", u"J1", "3"},
+      // Arrays of criteria in several pairs combine element by element: a
+      // row against a column gives a table.
+      {u"SUM(COUNTIFS(D1:D4,{\">0\",\">1\"},E1:E4,{\"x\";\"y\"}))", u"J1", "3"},
+      {u"SUM(COUNTIFS(D1:D4,{\">0\",\">1\",\">5\"},E1:E4,{\"x\",\"x\"}))", u"J1", "#N/A"},
+  });
+  // In an array formula every cell of an area is a criterion.
+  const int32_t col = 9;  // J
+  EXPECT_EQ(EvalArray(u"COUNTIF(A1:A8,G1:G4)", col, 0, 3), (std::vector<std::string>{"2", "2", "0", "1"}));
+  EXPECT_EQ(EvalArray(u"COUNTIF(A1:A8,{\"10\";\"a*\";\"\"})", col, 0, 2),
+            (std::vector<std::string>{"2", "1", "2"}));
+  EXPECT_EQ(EvalArray(u"SUMIF(E1:E4,{\"x\";\"y\"},D1:D4)", col, 0, 1), (std::vector<std::string>{"#DIV/0!", "0"}));
+  EXPECT_EQ(EvalArray(u"AVERAGEIFS(B1:B8,A1:A8,{\"10\";\">0\"})", col, 0, 1),
+            (std::vector<std::string>{"1.5", "4"}));
+}
+
+TEST_F(TConditionalFunctions, SumifAndAverageif) {
+  Check({
+      {u"SUMIF(A1:A8,\">0\")", u"J1", "45303"},
+      {u"SUMIF(A1:A8,\"10\",B1:B8)", u"J1", "3"},
+      {u"SUMIF(D1:D4,\">1\")", u"J1", "2"},
+      {u"SUMIF(E1:E4,\"y\",D1:D4)", u"J1", "0"},
+      {u"SUMIF(B1:B8,\"<0\")", u"J1", "0"},
+      {u"AVERAGEIF(D1:D4,\">0\")", u"J1", "1.5"},
+      {u"AVERAGEIF(B1:B8,\">4\")", u"J1", "6.5"},
+      {u"AVERAGEIF(A1:A8,\"apple\",B1:B8)", u"J1", "5"},
+      // Texts at the matching positions are neither added nor counted:
+      // without a number the average is #DIV/0!.
+      {u"AVERAGEIF(E1:E4,\"y\",D1:D4)", u"J1", "#DIV/0!"},
+      {u"AVERAGEIF(A1:A8,\"*\")", u"J1", "#DIV/0!"},
+      {u"AVERAGEIF(B1:B8,\">8\")", u"J1", "#DIV/0!"},
+  });
+}
+
+TEST_F(TConditionalFunctions, SumRangeTakesTheShapeOfTheCriteriaRange) {
+  Check({
+      // The top-left cell of the sum range with the criteria range's shape:
+      // B1 stands for B1:B8, B3:B4 for B3:B10, B1:C1 for B1:B4.
+      {u"AVERAGEIF(A1:A8,\">0\",B1)", u"J1", "4"},
+      {u"SUMIF(A1:A8,\">0\",B1:B2)", u"J1", "8"},
+      {u"SUMIF(A1:A8,\">0\",B3:B4)", u"J1", "3"},
+      {u"SUMIF(D1:D4,\"x\",B1:C1)", u"J1", "3"},
+      {u"SUMIF(E1:E2,\"x\",D2)", u"J1", "2"},
+      // Beyond the last row of the sheet the cells are empty.
+      {u"SUMIF(A1:A1048576,\">0\",B5)", u"J1", "5"},
+      {u"SUMIF(A:A,\">0\",B5)", u"J1", "5"},
+      // A value that is no range is refused.
+      {u"SUMIF(A1:A8,\">0\",5)", u"J1", "#VALUE!"},
+      {u"AVERAGEIF(A1:A8,\">0\",(B1,B2))", u"J1", "#VALUE!"},
+  });
+}
+
+TEST_F(TConditionalFunctions, ErrorsInsideRanges) {
+  Check({
+      // An error to add or average at a matching position is the result;
+      // elsewhere it only answers an error criterion.
+      {u"SUMIF(E1:E4,\"x\",D1:D4)", u"J1", "#DIV/0!"},
+      {u"SUMIF(E1:E4,\"x\",D3:D6)", u"J1", "#DIV/0!"},
+      {u"AVERAGEIF(E1:E4,\"*\",D1:D4)", u"J1", "#DIV/0!"},
+      {u"SUMIF(D1:D4,\"#DIV/0!\")", u"J1", "#DIV/0!"},
+      {u"SUMIF(A1:A8,\"#N/A\",B1:B8)", u"J1", "6"},
+      {u"AVERAGEIFS(D1:D4,E1:E4,\"x\")", u"J1", "#DIV/0!"},
+      {u"SUMIFS(D1:D4,E1:E4,\"x\",D1:D4,\"<3\")", u"J1", "3"},
+      {u"COUNTIF(D1:D4,\"<>x\")", u"J1", "3"},
+      {u"COUNTIF(A1:A8,\">0\")", u"J1", "2"},
+      // A range that is an error (a reference gone bad) is that error.
+      {u"COUNTIF(#REF!,1)", u"J1", "#REF!"},
+      {u"SUMIFS(B1:B8,#NULL!,1)", u"J1", "#NULL!"},
+  });
+}
+
+TEST_F(TConditionalFunctions, MultipleCriteria) {
+  Check({
+      {u"COUNTIFS(D1:D4,\">1\",E1:E4,\"x\")", u"J1", "1"},
+      {u"COUNTIFS(A1:A8,\"10\",B1:B8,\">1\")", u"J1", "1"},
+      {u"COUNTIFS(A1:A8,\"\",A1:A8,\"<>1\")", u"J1", "2"},
+      {u"SUMIFS(D1:D4,E1:E4,\"x\",D1:D4,\">1\")", u"J1", "2"},
+      {u"SUMIFS(B1:B8,A1:A8,\"<>\",A1:A8,\"<>*\")", u"J1", "14"},
+      {u"AVERAGEIFS(B1:B8,A1:A8,\"10\")", u"J1", "1.5"},
+      {u"AVERAGEIFS(B1:B8,A1:A8,\"*\",B1:B8,\">4\")", u"J1", "6.5"},
+      {u"AVERAGEIFS(B1:B8,A1:A8,\"none\")", u"J1", "#DIV/0!"},
+      // Ranges of other shapes, even of the same cell count, are refused.
+      {u"COUNTIFS(D1:D3,\">0\",E1:E2,\"x\")", u"J1", "#VALUE!"},
+      {u"COUNTIFS(D1:D4,\">0\",D1:G1,\">0\")", u"J1", "#VALUE!"},
+      {u"SUMIFS(D1:D3,E1:E4,\"x\")", u"J1", "#VALUE!"},
+      {u"AVERAGEIFS(B1:B4,A1:A8,\">0\")", u"J1", "#VALUE!"},
+      // A criterion without its range.
+      {u"COUNTIFS(D1:D4,\">0\",E1:E4)", u"J1", "#VALUE!"},
+      {u"AVERAGEIFS(B1:B8,A1:A8)", u"J1", "#VALUE!"},
+      {u"SUMIFS(B1:B8,A1:A8,1,A1:A8)", u"J1", "#VALUE!"},
+  });
+}
+
+TEST_F(TConditionalFunctions, WholeColumnsOverASparseSheet) {
+  Check({
+      // The empty cells beyond the used area count without being walked.
+      {u"COUNTIF(A:A,\"\")", u"J1", "1048570"},
+      {u"COUNTIF(A:A,\"<>10\")", u"J1", "1048574"},
+      {u"COUNTIF(A:A,\"<>\")", u"J1", "7"},
+      {u"SUMIF(A:A,\">0\",B:B)", u"J1", "8"},
+      {u"COUNTIFS(A:A,\"\",B:B,\"\")", u"J1", "1048568"},
+      {u"COUNTIF(Sheet2!A:A,\">0\")", u"J1", "2"},
+      {u"COUNTIF(Sheet2!A:A,\"\")", u"J1", "1048573"},
+      {u"SUMIFS(Sheet2!A:A,Sheet2!A:A,\">3\")", u"J1", "4"},
+      {u"AVERAGEIF(Sheet2!A:A,\"<>b\")", u"J1", "3.5"},
+      {u"COUNTIF(Sheet2!A1:XFD1048576,\"<>\")", u"J1", "3"},
+      // The whole sheet as a range: 17,179,869,184 cells, of which the
+      // stored rows are read.
+      {u"COUNTIF(Sheet3!A1:XFD1048576,\">0\")", u"J1", "2"},
+      {u"COUNTIF(Sheet3!A1:XFD1048576,\"\")", u"J1", "17179869182"},
+      {u"SUMIFS(Sheet3!A1:XFD1048576,Sheet3!A1:XFD1048576,\"<>\")", u"J1", "3"},
+  });
+}
+
+TEST_F(TConditionalFunctions, BadInputStaysBounded) {
+  const int32_t col = 9;
+  // A hundred thousand criteria over a column whose stored rows reach the
+  // millionth: only the three stored rows are read for each.
+  EXPECT_EQ(EvalArray(u"SUM(COUNTIF(Sheet2!A:A,Sheet2!A1:A100000))", col, 0, 0), (std::vector<std::string>{"1"}));
+  // The same criteria over the whole of a sheet whose used area is the
+  // whole sheet: more work than one formula may do is #NUM!.
+  EXPECT_EQ(EvalArray(u"COUNTIF(Sheet3!A1:XFD1048576,Sheet2!A1:A100000)", col, 0, 1),
+            (std::vector<std::string>{"#NUM!", "#NUM!"}));
+  // Criteria from an area larger than any array: #NUM!, nothing allocated.
+  EXPECT_EQ(EvalArray(u"COUNTIF(A1:A8,Sheet2!A:Z)", col, 0, 0), (std::vector<std::string>{"#NUM!"}));
+}
+
+}  // namespace
+}  // namespace xls

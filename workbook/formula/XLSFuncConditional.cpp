@@ -1,0 +1,485 @@
+// The conditional aggregates: COUNTIF(S), SUMIF(S), AVERAGEIF(S).
+
+#include "workbook/formula/XLSFuncConditional.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/NumberText.h"
+#include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSCellMMU.h"
+
+namespace xls {
+
+namespace {
+
+constexpr int32_t kFuncSumif = 345;
+constexpr int32_t kFuncCountif = 346;
+constexpr int32_t kFuncAverageIf = 828;
+constexpr int32_t kFuncAverageIfs = 829;
+constexpr int32_t kFuncCountIfs = 833;
+constexpr int32_t kFuncSumifs = 844;
+
+// The most cells one call reads, counted once per range walked and per
+// criterion of an array of criteria: a used area as large as the whole sheet
+// walked for a huge array of criteria gives #NUM! rather than hours of
+// walking.
+constexpr int64_t kMaxReads = int64_t{1} << 28;
+
+// ---- Ranges ------------------------------------------------------------------------------
+
+// A rectangle of values read by offset from its top-left corner: cells of a
+// sheet, the elements of an array, or one plain value. Offsets beyond the
+// sheet or the array read as empty.
+struct TIfRange {
+  TXLSCellMMU* Cells = nullptr;
+  int32_t Col = 0;
+  int32_t Row = 0;
+  const TXLSArrayItem* Array = nullptr;
+  TXLSFormulaValue Single;
+  int64_t Width = 1;
+  int64_t Height = 1;
+
+  bool SameShape(const TIfRange& AOther) const { return Width == AOther.Width && Height == AOther.Height; }
+
+  // A plain value; an empty cell or element is xfvtUnknown.
+  TXLSFormulaValue At(int64_t ACol, int64_t ARow) const {
+    TXLSFormulaValue v;
+    if (Cells) {
+      const int64_t col = Col + ACol, row = Row + ARow;
+      if (col <= XLS_MAXCOL && row <= XLS_MAXROW) ReadCellValue(Cells, int32_t(col), int32_t(row), v);
+    } else if (Array) {
+      if (ACol < Array->Width() && ARow < Array->Height())
+        v = Array->GetAsFormulaValue(int32_t(ACol), int32_t(ARow));
+    } else if (ACol == 0 && ARow == 0) {
+      v = Single;
+    }
+    v.RefType = xfrtNone;
+    return v;
+  }
+
+  // False when the row of the offset holds nothing: a row the sheet does
+  // not store.
+  bool MayHoldRow(int64_t ARow) const {
+    if (!Cells) return true;
+    const int64_t row = Row + ARow;
+    return row <= XLS_MAXROW && Cells->FindRow(static_cast<int32_t>(row)) != nullptr;
+  }
+
+  // The offsets that may hold a value: for cells the part inside the sheet's
+  // used area. False when there are none.
+  bool Occupied(int64_t& ACol1, int64_t& ARow1, int64_t& ACol2, int64_t& ARow2) const {
+    ACol1 = ARow1 = 0;
+    ACol2 = Width - 1;
+    ARow2 = Height - 1;
+    if (Cells) {
+      if (Cells->IsEmpty()) return false;
+      const TXLSCellArea& used = Cells->Dimension();
+      ACol1 = std::max<int64_t>(0, used.Col1 - int64_t{Col});
+      ARow1 = std::max<int64_t>(0, used.Row1 - int64_t{Row});
+      ACol2 = std::min<int64_t>(ACol2, used.Col2 - int64_t{Col});
+      ARow2 = std::min<int64_t>(ARow2, used.Row2 - int64_t{Row});
+    } else if (Array) {
+      ACol2 = std::min<int64_t>(ACol2, Array->Width() - 1);
+      ARow2 = std::min<int64_t>(ARow2, Array->Height() - 1);
+    }
+    return ACol1 <= ACol2 && ARow1 <= ARow2;
+  }
+};
+
+// A range argument: a reference, an area or an array; a plain value stands
+// for itself, and a plain error (a reference gone bad) is the result.
+bool MakeRange(const TXLSFormulaValue& AArg, TIfRange& ARange, TXc12CellError& AError) {
+  switch (AArg.RefType) {
+    case xfrtRef:
+    case xfrtArea:
+      if (!AArg.Cells) break;
+      ARange.Cells = AArg.Cells;
+      ARange.Col = AArg.Col1;
+      ARange.Row = AArg.Row1;
+      ARange.Width = int64_t{AArg.Col2} - AArg.Col1 + 1;
+      ARange.Height = int64_t{AArg.Row2} - AArg.Row1 + 1;
+      return true;
+    case xfrtArray:
+    case xfrtArrayArg:
+      if (!AArg.Array() || AArg.Array()->Width() < 1 || AArg.Array()->Height() < 1) break;
+      ARange.Array = AArg.Array();
+      ARange.Width = AArg.Array()->Width();
+      ARange.Height = AArg.Array()->Height();
+      return true;
+    case xfrtNone:
+      if (AArg.ValType == xfvtError) {
+        AError = AArg.vErr;
+        return false;
+      }
+      ARange.Single = AArg;
+      return true;
+    default: break;
+  }
+  AError = errValue;
+  return false;
+}
+
+// The sum or average range of SUMIF and AVERAGEIF: its top-left cell with
+// the shape of the criteria range, whatever its own size.
+bool MakeStretchedRange(const TXLSFormulaValue& AArg, const TIfRange& AShape, TIfRange& ARange,
+                        TXc12CellError& AError) {
+  if (AArg.RefType == xfrtNone && AArg.ValType != xfvtError) {
+    AError = errValue;
+    return false;
+  }
+  if (!MakeRange(AArg, ARange, AError)) return false;
+  ARange.Width = AShape.Width;
+  ARange.Height = AShape.Height;
+  return true;
+}
+
+// ---- Criteria ----------------------------------------------------------------------------
+
+struct TIfCriterion {
+  TCriteriaData Data;
+  bool Blank = false;      // an empty cell satisfies it
+  bool NotBlank = false;   // "<>" alone: every value but an empty cell
+  bool EmptyText = true;   // the empty text may satisfy it ("" does, "=" and ">" do not)
+};
+
+TIfCriterion MakeCriterion(const TXLSFormulaValue& AValue, const TFormatSettings& AFormat) {
+  TIfCriterion crit;
+  TXLSVarValue& value = crit.Data.CritVal;
+  crit.Data.Op = xdcoEQ;
+  if (AValue.ValType == xfvtUnknown) {
+    // An empty criterion cell (or a missing argument) looks for 0.
+    value.ValType = xfvtFloat;
+    value.vFloat = 0.0;
+    return crit;
+  }
+  FormulaValueToVarValue(AValue, value);
+  if (value.ValType == xfvtFloat) {
+    // A number finds the texts that are its text too, as "1" does.
+    value.vStr = FloatToGeneralText(value.vFloat, 15, AFormat.DecimalSeparator);
+    return crit;
+  }
+  if (value.ValType != xfvtString) return crit;
+  const std::u16string text = value.vStr;
+  if (text.size() == 1 && (text[0] == u'=' || text[0] == u'<' || text[0] == u'>')) {
+    // An operator alone compares with nothing: "=" finds the empty cells,
+    // ">" every text that is not empty, "<" nothing.
+    crit.Data.Op = text[0] == u'=' ? xdcoEQ : text[0] == u'<' ? xdcoLT : xdcoGT;
+    value.vStr.clear();
+  } else {
+    ParseCriterion(text, crit.Data.Op, value, AFormat);
+  }
+  const bool emptyValue = value.ValType == xfvtString && value.vStr.empty();
+  if (crit.Data.Op == xdcoNE) {
+    crit.NotBlank = emptyValue;
+    crit.Blank = !emptyValue;
+  } else if (crit.Data.Op == xdcoEQ) {
+    crit.Blank = emptyValue;
+    crit.EmptyText = text.empty() || !emptyValue;
+  } else {
+    // Orderings: neither an empty cell nor the empty text is before or
+    // after nothing.
+    crit.EmptyText = !emptyValue;
+  }
+  return crit;
+}
+
+bool Matches(const TIfCriterion& ACrit, const TXLSFormulaValue& AValue) {
+  if (AValue.ValType == xfvtUnknown) return ACrit.Blank;
+  if (ACrit.NotBlank) return true;
+  TXLSVarValue value;
+  if (!FormulaValueToVarValue(AValue, value)) return false;
+  if (!ACrit.EmptyText && value.ValType == xfvtString && value.vStr.empty()) return false;
+  return MatchCriterion(value, ACrit.Data.CritVal, ACrit.Data.Op);
+}
+
+// A criterion argument: one value, or an array of them giving an array of
+// results.
+struct TCriterionArg {
+  TXLSFormulaValue Scalar;
+  const TXLSArrayItem* Array = nullptr;
+  TXc12CellError Error = errUnknown;
+};
+
+TCriterionArg ReadCriterionArg(TValueStack& AStack, const TXLSFormulaValue& AArg) {
+  TCriterionArg arg;
+  switch (AArg.RefType) {
+    case xfrtNone:
+    case xfrtRef: arg.Scalar = AArg; break;
+    case xfrtArea: {
+      // In an array formula every cell of the area is a criterion; elsewhere
+      // the area stands for its cell in the formula's row or column, and
+      // without one the criterion is the error #VALUE! (which finds the
+      // cells holding it).
+      if (AStack.IsArrayRes() && (AArg.Col1 != AArg.Col2 || AArg.Row1 != AArg.Row2)) {
+        // An area larger than any array is refused, not allocated.
+        if (TXLSArrayItem::SizeAllowed(int64_t{AArg.Col2} - AArg.Col1 + 1, int64_t{AArg.Row2} - AArg.Row1 + 1))
+          arg.Array = AStack.AddGarbage(AStack.ValueToArray(AArg, false));
+        else
+          arg.Error = errNum;
+        break;
+      }
+      TXLSFormulaValue cell = AArg;
+      arg.Scalar = AStack.AreaToRef(cell) ? cell : TXLSFormulaValue::Error(errValue);
+      break;
+    }
+    case xfrtArray:
+    case xfrtArrayArg: {
+      const TXLSArrayItem* array = AArg.Array();
+      if (!array || array->Width() < 1 || array->Height() < 1)
+        arg.Error = errValue;
+      else if (array->Width() == 1 && array->Height() == 1)
+        arg.Scalar = array->GetAsFormulaValue(0, 0);
+      else
+        arg.Array = array;
+      break;
+    }
+    default: arg.Error = errValue; break;
+  }
+  return arg;
+}
+
+// ---- The walk ----------------------------------------------------------------------------
+
+enum TIfKind { ikCount, ikSum, ikAverage };
+
+struct TIfTotals {
+  double Count = 0.0;
+  double Sum = 0.0;
+  int64_t Numbers = 0;
+  TXc12CellError Error = errUnknown;
+};
+
+// The criteria ranges walked in step, position by position, with the range
+// whose values are summed or averaged (the first criteria range when there
+// is none).
+class TIfsWalk {
+public:
+  std::vector<TIfRange> Ranges;
+  TIfRange Values;
+  bool HasValues = false;
+
+  // The cells one walk reads.
+  int64_t Cost(TIfKind AKind) {
+    if (!FLaidOut) LayOut(AKind);
+    return static_cast<int64_t>(FRows.size()) * (FCol2 - FCol1 + 1) * static_cast<int64_t>(Ranges.size() + 1);
+  }
+
+  void Run(const std::vector<TIfCriterion>& ACriteria, TIfKind AKind, TIfTotals& ATotals) {
+    const TIfRange& first = Ranges.front();
+    const TIfRange& values = HasValues ? Values : first;
+    if (!FLaidOut) LayOut(AKind);
+    int64_t visited = 0;
+    for (const int64_t r : FRows) {
+      visited += FCol2 - FCol1 + 1;
+      for (int64_t c = FCol1; c <= FCol2; ++c) {
+        bool all = true;
+        for (size_t i = 0; i < Ranges.size() && all; ++i) all = Matches(ACriteria[i], Ranges[i].At(c, r));
+        if (!all) continue;
+        ATotals.Count += 1.0;
+        if (AKind == ikCount) continue;
+        const TXLSFormulaValue v = values.At(c, r);
+        if (v.ValType == xfvtError) {
+          ATotals.Error = v.vErr;
+          return;
+        }
+        if (v.ValType == xfvtFloat) {
+          ATotals.Sum += v.vFloat;
+          ++ATotals.Numbers;
+        }
+      }
+    }
+    // The empty positions left: they hold nothing to sum or average.
+    const int64_t rest = first.Width * first.Height - visited;
+    if (rest > 0 && std::all_of(ACriteria.begin(), ACriteria.end(), [](const TIfCriterion& c) { return c.Blank; }))
+      ATotals.Count += static_cast<double>(rest);
+  }
+
+private:
+  // The positions read, the same for every criterion: the columns and the
+  // rows where some range may hold a value. Rows that no range's sheet
+  // stores are left out, so that a whole column costs the rows that exist;
+  // every position left out is empty in all the ranges.
+  void LayOut(TIfKind AKind) {
+    FLaidOut = true;
+    const TIfRange& first = Ranges.front();
+    int64_t c1 = first.Width, r1 = first.Height, c2 = -1, r2 = -1;
+    auto include = [&](const TIfRange& ARange) {
+      int64_t a = 0, b = 0, c = 0, d = 0;
+      if (!ARange.Occupied(a, b, c, d)) return;
+      c1 = std::min(c1, a);
+      r1 = std::min(r1, b);
+      c2 = std::max(c2, c);
+      r2 = std::max(r2, d);
+    };
+    for (const TIfRange& range : Ranges) include(range);
+    if (AKind != ikCount && HasValues) include(Values);
+    FCol1 = c1;
+    FCol2 = std::min(c2, first.Width - 1);
+    if (FCol1 > FCol2) return;
+    r2 = std::min(r2, first.Height - 1);
+    for (int64_t r = r1; r <= r2; ++r) {
+      bool stored = AKind != ikCount && HasValues && Values.MayHoldRow(r);
+      for (size_t i = 0; i < Ranges.size() && !stored; ++i) stored = Ranges[i].MayHoldRow(r);
+      if (stored) FRows.push_back(r);
+    }
+  }
+
+  bool FLaidOut = false;
+  int64_t FCol1 = 0;
+  int64_t FCol2 = -1;
+  std::vector<int64_t> FRows;
+};
+
+TXLSFormulaValue ResultOf(const TIfTotals& ATotals, TIfKind AKind) {
+  if (AKind == ikCount) return TXLSFormulaValue::Float(ATotals.Count);
+  if (ATotals.Error != errUnknown) return TXLSFormulaValue::Error(ATotals.Error);
+  if (AKind == ikSum)
+    return std::isfinite(ATotals.Sum) ? TXLSFormulaValue::Float(ATotals.Sum) : TXLSFormulaValue::Error(errNum);
+  if (ATotals.Numbers == 0) return TXLSFormulaValue::Error(errDiv0);
+  const double average = ATotals.Sum / static_cast<double>(ATotals.Numbers);
+  return std::isfinite(average) ? TXLSFormulaValue::Float(average) : TXLSFormulaValue::Error(errNum);
+}
+
+// Walks once per criterion, or once per element when criteria are arrays
+// (a one-row or one-column array repeats over the others; positions beyond
+// a larger one's size are #N/A), and pushes the result.
+void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriterionArg>& AArgs, TIfKind AKind) {
+  // The last criterion that cannot be read decides the error.
+  for (auto it = AArgs.rbegin(); it != AArgs.rend(); ++it)
+    if (it->Error != errUnknown) {
+      AStack.Push(it->Error);
+      return;
+    }
+  int32_t width = 1, height = 1;
+  bool anyArray = false;
+  for (const TCriterionArg& arg : AArgs)
+    if (arg.Array) {
+      anyArray = true;
+      width = std::max(width, arg.Array->Width());
+      height = std::max(height, arg.Array->Height());
+    }
+  // Bounded work: more than any sheet needs (a used area as large as the
+  // whole sheet walked for many criteria) is #NUM!.
+  const int64_t cost = AWalk.Cost(AKind);
+  if (cost > 0 && int64_t{width} * height > kMaxReads / cost) {
+    AStack.Push(errNum);
+    return;
+  }
+  std::vector<TIfCriterion> criteria(AArgs.size());
+  auto one = [&](int32_t ACol, int32_t ARow) {
+    for (size_t i = 0; i < AArgs.size(); ++i) {
+      const TXLSArrayItem* array = AArgs[i].Array;
+      if (!array) {
+        criteria[i] = MakeCriterion(AArgs[i].Scalar, AStack.Format());
+        continue;
+      }
+      const int32_t col = array->Width() == 1 ? 0 : ACol, row = array->Height() == 1 ? 0 : ARow;
+      if (col >= array->Width() || row >= array->Height()) return TXLSFormulaValue::Error(errNA);
+      criteria[i] = MakeCriterion(array->GetAsFormulaValue(col, row), AStack.Format());
+    }
+    TIfTotals totals;
+    AWalk.Run(criteria, AKind, totals);
+    return ResultOf(totals, AKind);
+  };
+  if (!anyArray) {
+    AStack.Push(one(0, 0));
+    return;
+  }
+  auto result = std::make_unique<TXLSArrayItem>(width, height);
+  for (int32_t r = 0; r < height; ++r)
+    for (int32_t c = 0; c < width; ++c) result->Add(c, r, one(c, r));
+  AStack.Push(std::move(result));
+}
+
+// Every argument of the call, in written order.
+std::vector<TXLSFormulaValue> PopArguments(TXLSFuncCall& ACall) {
+  std::vector<TXLSFormulaValue> args(static_cast<size_t>(std::max(ACall.ArgCount, 0)));
+  for (auto it = args.rbegin(); it != args.rend(); ++it) *it = ACall.Stack.PopRes();
+  return args;
+}
+
+// COUNTIF, SUMIF and AVERAGEIF: range, criteria [, sum or average range].
+void SingleCriterion(TXLSFuncCall& ACall, TIfKind AKind) {
+  TValueStack& stack = ACall.Stack;
+  const std::vector<TXLSFormulaValue> args = PopArguments(ACall);
+  if (args.size() < 2) {
+    stack.Push(errValue);
+    return;
+  }
+  TIfsWalk walk;
+  walk.Ranges.resize(1);
+  TXc12CellError error = errUnknown;
+  if (!MakeRange(args[0], walk.Ranges[0], error) ||
+      (args.size() > 2 && !MakeStretchedRange(args[2], walk.Ranges[0], walk.Values, error))) {
+    stack.Push(error);
+    return;
+  }
+  walk.HasValues = args.size() > 2;
+  WalkAndPush(stack, walk, {ReadCriterionArg(stack, args[1])}, AKind);
+}
+
+// COUNTIFS: pairs of criteria range and criterion. SUMIFS and AVERAGEIFS:
+// the sum or average range, then the pairs. Every range has one shape.
+void MultiCriteria(TXLSFuncCall& ACall, TIfKind AKind) {
+  TValueStack& stack = ACall.Stack;
+  const std::vector<TXLSFormulaValue> args = PopArguments(ACall);
+  const size_t first = AKind == ikCount ? 0 : 1;
+  if (args.size() < first + 2 || (args.size() - first) % 2 != 0) {
+    stack.Push(errValue);
+    return;
+  }
+  TIfsWalk walk;
+  TXc12CellError error = errUnknown;
+  std::vector<TCriterionArg> criteria;
+  for (size_t i = first; i < args.size(); i += 2) {
+    TIfRange range;
+    if (!MakeRange(args[i], range, error)) {
+      stack.Push(error);
+      return;
+    }
+    if (!walk.Ranges.empty() && !range.SameShape(walk.Ranges.front())) {
+      stack.Push(errValue);
+      return;
+    }
+    walk.Ranges.push_back(range);
+    criteria.push_back(ReadCriterionArg(stack, args[i + 1]));
+  }
+  if (first == 1) {
+    if (!MakeRange(args[0], walk.Values, error)) {
+      stack.Push(error);
+      return;
+    }
+    if (!walk.Values.SameShape(walk.Ranges.front())) {
+      stack.Push(errValue);
+      return;
+    }
+    walk.HasValues = true;
+  }
+  WalkAndPush(stack, walk, criteria, AKind);
+}
+
+}  // namespace
+
+// ---- The functions -----------------------------------------------------------------------
+
+void DoCountif(TXLSFuncCall& ACall) { SingleCriterion(ACall, ikCount); }
+void DoSumif(TXLSFuncCall& ACall) { SingleCriterion(ACall, ikSum); }
+void DoAverageIf(TXLSFuncCall& ACall) { SingleCriterion(ACall, ikAverage); }
+void DoCountIfs(TXLSFuncCall& ACall) { MultiCriteria(ACall, ikCount); }
+void DoSumifs(TXLSFuncCall& ACall) { MultiCriteria(ACall, ikSum); }
+void DoAverageIfs(TXLSFuncCall& ACall) { MultiCriteria(ACall, ikAverage); }
+
+void RegisterConditionalFunctions(TXLSFuncTable& ATable) {
+  ATable.Add(kFuncCountif, DoCountif);
+  ATable.Add(kFuncSumif, DoSumif);
+  ATable.Add(kFuncAverageIf, DoAverageIf);
+  ATable.Add(kFuncCountIfs, DoCountIfs);
+  ATable.Add(kFuncSumifs, DoSumifs);
+  ATable.Add(kFuncAverageIfs, DoAverageIfs);
+}
+
+}  // namespace xls
