@@ -19,4 +19,8 @@ namespace xls {
 // with the one value before it.
 void DoSum(TXLSFuncCall& ACall);
 
+// PRODUCT(number1, ...): the product of the numbers under SUM's rules; 0
+// when there is no number at all.
+void DoProduct(TXLSFuncCall& ACall);
+
 }  // namespace xls
