@@ -242,10 +242,17 @@ double Odd(double AValue) {
 double Ln(double AValue) { return std::log(AValue); }
 double Log10(double AValue) { return std::log10(AValue); }
 
+// Beyond 2^27 radians the angle has lost its fraction of a turn: #NUM!.
+constexpr double kMaxAngle = 134217728.0;
+
+double Sin(double AValue) { return std::fabs(AValue) >= kMaxAngle ? NAN : std::sin(AValue); }
+double Cos(double AValue) { return std::fabs(AValue) >= kMaxAngle ? NAN : std::cos(AValue); }
+double Tan(double AValue) { return std::fabs(AValue) >= kMaxAngle ? NAN : std::tan(AValue); }
+
 constexpr TUnaryMath kUnaryMath[] = {
-    {kFuncSin, [](double x) { return std::sin(x); }},
-    {kFuncCos, [](double x) { return std::cos(x); }},
-    {kFuncTan, [](double x) { return std::tan(x); }},
+    {kFuncSin, Sin},
+    {kFuncCos, Cos},
+    {kFuncTan, Tan},
     {kFuncAtan, [](double x) { return std::atan(x); }},
     {kFuncSqrt, [](double x) { return std::sqrt(x); }},
     {kFuncExp, [](double x) { return std::exp(x); }},
@@ -315,7 +322,8 @@ void DoRound(TXLSFuncCall& ACall) {
 }
 
 // MOD takes the sign of the divisor: number - divisor x INT(number / divisor).
-// A remainder lost in the last digits of a large number is 0.
+// Whole numbers below 2^53 divide exactly; otherwise a remainder lost in
+// the last digits of the quotient (MOD(0.3, 0.1), MOD(26^15, 77)) is 0.
 void DoMod(TXLSFuncCall& ACall) {
   double number = 0.0, divisor = 0.0;
   if (!PopTwoFloats(ACall.Stack, number, divisor)) return;
@@ -323,10 +331,16 @@ void DoMod(TXLSFuncCall& ACall) {
     ACall.Stack.Push(errDiv0);
     return;
   }
-  const double times = ShownFloor(number / divisor) * divisor;
-  double res = CompareNumbers(number, times) == 0 ? 0.0 : number - times;
-  // The quotient shown a little above the exact one leaves a remainder of
-  // the other sign: one divisor more belongs to it.
+  double res = 0.0;
+  constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+  if (number == std::trunc(number) && divisor == std::trunc(divisor) && std::fabs(number) < kExactWhole) {
+    res = std::fmod(number, divisor);
+  } else {
+    const double times = ShownFloor(number / divisor) * divisor;
+    res = CompareNumbers(number, times) == 0 ? 0.0 : number - times;
+  }
+  // A remainder of the number's sign (or of the other sign when the shown
+  // quotient was a little above the exact one) needs one divisor more.
   if (res != 0.0 && (res < 0) != (divisor < 0)) res += divisor;
   ACall.Stack.Push(res);
 }
@@ -340,10 +354,19 @@ void DoQuotient(TXLSFuncCall& ACall) {
     ACall.Stack.Push(std::trunc(ShownValue(numerator / denominator)));
 }
 
-// The angle of the point (x, y); the origin has none.
+// The angle of the point (x, y); the origin has none. Unlike most
+// functions, an error of x comes before an error of y.
 void DoAtan2(TXLSFuncCall& ACall) {
+  TValueStack& stack = ACall.Stack;
+  const TXLSFormulaValue yArg = stack.PopRes(), xArg = stack.PopRes();
   double x = 0.0, y = 0.0;
-  if (!PopTwoFloats(ACall.Stack, x, y)) return;
+  TXc12CellError error = errUnknown;
+  stack.ValueAsFloat(xArg, x, error);
+  if (error == errUnknown) stack.ValueAsFloat(yArg, y, error);
+  if (error != errUnknown) {
+    stack.Push(error);
+    return;
+  }
   if (x == 0.0 && y == 0.0)
     ACall.Stack.Push(errDiv0);
   else
@@ -587,7 +610,8 @@ void ElementRange(const TLists& ALists, int64_t& ABegin, int64_t& AEnd) {
 
 // SUMPRODUCT: the sum of the products of the elements at each position of
 // arguments of equal size. An element that is not a number counts as 0; an
-// error is the result.
+// error is the result. When every argument is a single value, a text among
+// them is #VALUE! (SUMPRODUCT(A1, B1) with A1 holding "4").
 void DoSumProduct(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   std::vector<TElementList> lists(static_cast<size_t>(ACall.ArgCount));
@@ -602,6 +626,7 @@ void DoSumProduct(TXLSFuncCall& ACall) {
       stack.Push(errValue);
       return;
     }
+  const bool single = lists[0].Count() == 1;
   int64_t begin = 0, end = 0;
   ElementRange(lists, begin, end);
   double sum = 0.0;
@@ -609,8 +634,8 @@ void DoSumProduct(TXLSFuncCall& ACall) {
     double product = 1.0;
     for (const TElementList& list : lists) {
       const TXLSFormulaValue v = list.At(i);
-      if (v.ValType == xfvtError) {
-        stack.Push(v.vErr);
+      if (v.ValType == xfvtError || (single && v.ValType == xfvtString)) {
+        stack.Push(v.ValType == xfvtError ? v.vErr : errValue);
         return;
       }
       product *= v.ValType == xfvtFloat ? v.vFloat : 0.0;
