@@ -434,5 +434,41 @@ TEST_F(TMathFunctions, MatrixFunctions) {
   });
 }
 
+// What each function of lists answers when its lists hold no number (E1:E5
+// is empty, B2:B3 holds a text and a Boolean).
+TEST_F(TMathFunctions, AnswersWithoutAnyNumber) {
+  Check({
+      {u"SUM(E1:E5)", u"F1", "0"},
+      {u"PRODUCT(E1:E5)", u"F1", "0"},
+      {u"PRODUCT(B2:B3)", u"F1", "0"},
+      {u"SUMSQ(E1:E5)", u"F1", "0"},
+      {u"SUMPRODUCT(E1:E5)", u"F1", "0"},
+      {u"SUMPRODUCT(E1:E2,B2:B3)", u"F1", "0"},
+      {u"SUMX2MY2(E1:E2,B2:B3)", u"F1", "#DIV/0!"},
+      {u"SUMX2PY2(E1:E2,H1:H2)", u"F1", "#DIV/0!"},
+      {u"SUMXMY2(E1:E5,E1:E5)", u"F1", "#DIV/0!"},
+      {u"MDETERM(E1:F2)", u"F1", "#VALUE!"},
+      {u"MINVERSE(E1:F2)", u"F1", "#VALUE!"},
+      {u"MMULT(E1:F2,E1:F2)", u"F1", "#VALUE!"},
+  });
+}
+
+// Whole sheets (17 billion cells) and whole columns give an answer at once,
+// walking only the cells that exist, or are refused as #NUM!.
+TEST_F(TMathFunctions, WholeSheetsAreBounded) {
+  Check({
+      {u"PRODUCT(A:XFD)", u"F1", "#DIV/0!"},
+      {u"PRODUCT(Sheet2!A:XFD)", u"F1", "-5"},
+      {u"SUMSQ(Sheet2!A:XFD)", u"F1", "26"},
+      {u"SUMPRODUCT(Sheet2!A:XFD,Sheet2!A:XFD)", u"F1", "26"},
+      {u"SUMX2PY2(Sheet2!A:XFD,Sheet2!A:XFD)", u"F1", "52"},
+      {u"SUMXMY2(Sheet2!A:A,Sheet2!B:B)", u"F1", "#DIV/0!"},
+      {u"TRANSPOSE(A:XFD)", u"F1", "#NUM!"},
+      {u"MINVERSE(A:XFD)", u"F1", "#NUM!"},
+      {u"MMULT(A:XFD,A:XFD)", u"F1", "#NUM!"},
+      {u"MMULT(Sheet2!A1:A3,Sheet2!A:XFD)", u"F1", "#NUM!"},
+  });
+}
+
 }  // namespace
 }  // namespace xls
