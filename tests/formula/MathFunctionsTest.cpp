@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FormulaCaseFixture.h"
+#include "support/CachedValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 
 namespace xls {
@@ -334,6 +335,17 @@ TEST_F(TMathFunctions, RandomNumbersStayWithinZeroAndOne) {
     ASSERT_LE(r, 1.0) << text;
   }
   EXPECT_NE(Eval(u"RAND()"), Eval(u"RAND()"));
+}
+
+TEST_F(TMathFunctions, RandFillsALargeArrayFormula) {
+  // RAND entered as one array formula over 100,000 cells of column F.
+  const std::vector<TXLSPtgs> code = Compile(u"RAND()", 5, 0);
+  const TXLSFormulaArea area{5, 0, 5, 99999};
+  const std::string first = test::CachedValueText(
+      Handler.EvaluateFormula(0, 5, 0, code.data(), static_cast<int32_t>(code.size()), &area));
+  const double r = std::stod(first);
+  EXPECT_GE(r, 0.0);
+  EXPECT_LE(r, 1.0);
 }
 
 TEST_F(TMathFunctions, ProductAndSumOfSquares) {
