@@ -300,7 +300,8 @@ TEST_F(TMathFunctions, FactorialsCombinationsAndRomanNumerals) {
   Check({
       {u"FACT(0)", u"F1", "1"},
       {u"FACT(5.9)", u"F1", "120"},
-      {u"FACT(170)/FACT(169)", u"F1", "170"},
+      {u"FACT(170)", u"F1", "7.257415615307999e+306"},
+      {u"FACT(50)", u"F1", "3.0414093201713376e+64"},
       {u"FACT(171)", u"F1", "#NUM!"},
       {u"FACT(-1)", u"F1", "#NUM!"},
       {u"FACT(\"x\")", u"F1", "#VALUE!"},

@@ -3,6 +3,7 @@
 #include "workbook/formula/XLSFuncMath.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +12,6 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <boost/math/special_functions/factorials.hpp>
 
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
@@ -435,13 +434,27 @@ void DoCeilingFloorPrecise(TXLSFuncCall& ACall) {
 
 constexpr int32_t kMaxFactorial = 170;  // 171! overflows
 
+// 0! to 170!, each product formed in extended precision and rounded once.
+double Factorial(int32_t AValue) {
+  static const std::array<double, kMaxFactorial + 1> table = [] {
+    std::array<double, kMaxFactorial + 1> t{};
+    long double f = 1.0L;
+    for (int32_t i = 0; i <= kMaxFactorial; ++i) {
+      if (i > 0) f *= i;
+      t[static_cast<size_t>(i)] = static_cast<double>(f);
+    }
+    return t;
+  }();
+  return table[static_cast<size_t>(AValue)];
+}
+
 void DoFact(TXLSFuncCall& ACall) {
   double x = 0.0;
   if (!ACall.Stack.PopResFloat(x)) return;
   if (x < 0.0 || x >= kMaxFactorial + 1)
     ACall.Stack.Push(errNum);
   else
-    ACall.Stack.Push(boost::math::unchecked_factorial<double>(static_cast<unsigned>(x)));
+    ACall.Stack.Push(Factorial(static_cast<int32_t>(x)));
 }
 
 // The number of ways of choosing k of n, both truncated. A negative
@@ -456,8 +469,7 @@ void DoCombin(TXLSFuncCall& ACall) {
     return;
   }
   if (n <= kMaxFactorial) {
-    using boost::math::unchecked_factorial;
-    const auto fact = [](double v) { return static_cast<long double>(unchecked_factorial<double>(static_cast<unsigned>(v))); };
+    const auto fact = [](double v) { return static_cast<long double>(Factorial(static_cast<int32_t>(v))); };
     ACall.Stack.Push(static_cast<double>(std::round(fact(n) / (fact(n - k) * fact(k)))));
     return;
   }
