@@ -320,6 +320,8 @@ TEST_F(TMathFunctions, FactorialsCombinationsAndRomanNumerals) {
       {u"ROMAN(499,1)", u"F1", "\"LDVLIV\""},
       {u"ROMAN(499,2)", u"F1", "\"XDIX\""},
       {u"ROMAN(499,4)", u"F1", "\"ID\""},
+      {u"ROMAN(499,TRUE)", u"F1", "\"CDXCIX\""},
+      {u"ROMAN(499,FALSE)", u"F1", "\"ID\""},
       {u"ROMAN(3999)", u"F1", "\"MMMCMXCIX\""},
       {u"ROMAN(0)", u"F1", "\"\""},
       {u"ROMAN(4000)", u"F1", "#VALUE!"},

@@ -515,10 +515,16 @@ std::u16string RomanText(int32_t ANumber, int32_t AForm) {
   return text;
 }
 
+// A form written as a Boolean is TRUE for the classic text, FALSE for the
+// most concise.
 void DoRoman(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   double form = 0.0, number = 0.0;
-  if (!PopOptionalFloat(ACall, 2, 0.0, form) || !stack.PopResFloat(number)) return;
+  if (ACall.ArgCount > 1 && stack.PeekRes(0).RefType == xfrtNone && stack.PeekRes(0).ValType == xfvtBoolean)
+    form = stack.PopRes().vBool ? 0.0 : 4.0;
+  else if (!PopOptionalFloat(ACall, 2, 0.0, form))
+    return;
+  if (!stack.PopResFloat(number)) return;
   form = std::trunc(form);
   number = std::trunc(number);
   if (form < 0.0 || form > 4.0 || number < 0.0 || number >= 4000.0)
