@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FormulaCaseFixture.h"
+#include "support/CachedValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 
 namespace xls {
@@ -14,7 +15,9 @@ namespace {
 
 // Sheet1: B1 7, B2 "text", B3 TRUE, B4 the text "3", B5 blank (formatted),
 // B6 missing, B7 2.5, B8 a formula whose result is 4, B9 a formula whose
-// result is TRUE; C1 #DIV/0!, C2 1, C3 #N/A. Sheet2: A1 5, A2 "9", A3 -1.
+// result is TRUE; C1 #DIV/0!, C2 1, C3 #N/A; the matrix H1:I2 {1,2;3,4},
+// J1:J2 {5;6}, H3 missing, I3 "x", K1:L2 the singular {1,2;2,4}. Sheet2:
+// A1 5, A2 "9", A3 -1.
 struct TMathFunctions : test::TFormulaCaseFixture {
   TMathFunctions() {
     Book.Num(u"B1", 7);
@@ -28,6 +31,17 @@ struct TMathFunctions : test::TFormulaCaseFixture {
     Book.Err(u"C1", errDiv0);
     Book.Num(u"C2", 1);
     Book.Err(u"C3", errNA);
+    Book.Num(u"H1", 1);
+    Book.Num(u"I1", 2);
+    Book.Num(u"H2", 3);
+    Book.Num(u"I2", 4);
+    Book.Num(u"J1", 5);
+    Book.Num(u"J2", 6);
+    Book.Str(u"I3", u"x");
+    Book.Num(u"K1", 1);
+    Book.Num(u"L1", 2);
+    Book.Num(u"K2", 2);
+    Book.Num(u"L2", 4);
     Book.Num(u"A1", 5, 1);
     Book.Str(u"A2", u"9", 1);
     Book.Num(u"A3", -1, 1);
@@ -97,6 +111,377 @@ TEST_F(TMathFunctions, SumWithinOtherFormulas) {
       {u"IF(SUM(C2,B1)>5,\"big\",\"small\")", u"F1", "\"big\""},
       {u"SUM(SUM(B1),SUM(B7))", u"F1", "9.5"},
       {u"IFERROR(SUM(C1:C3),-1)", u"F1", "-1"},
+  });
+}
+
+TEST_F(TMathFunctions, FunctionsOfOneNumber) {
+  Check({
+      {u"SIN(PI()/2)", u"F1", "1"},
+      {u"COS(0)", u"F1", "1"},
+      {u"TAN(0)", u"F1", "0"},
+      {u"ATAN(1)*4", u"F1", "3.141592653589793"},
+      {u"SQRT(B1*B1)", u"F1", "7"},
+      {u"EXP(0)", u"F1", "1"},
+      {u"LN(EXP(2))", u"F1", "2"},
+      {u"LOG10(1000)", u"F1", "3"},
+      {u"ABS(-2.5)", u"F1", "2.5"},
+      {u"SIGN(-0.1)", u"F1", "-1"},
+      {u"SIGN(0)", u"F1", "0"},
+      {u"ASIN(1)*2", u"F1", "3.141592653589793"},
+      {u"ACOS(1)", u"F1", "0"},
+      {u"SINH(0)", u"F1", "0"},
+      {u"COSH(0)", u"F1", "1"},
+      {u"TANH(30)", u"F1", "1"},
+      {u"ASINH(0)", u"F1", "0"},
+      {u"ACOSH(1)", u"F1", "0"},
+      {u"ATANH(0)", u"F1", "0"},
+      {u"RADIANS(180)", u"F1", "3.141592653589793"},
+      {u"DEGREES(PI())", u"F1", "180"},
+      {u"PI()", u"F1", "3.141592653589793"},
+      // Arguments read as numbers: a text that is one, a Boolean, a
+      // reference through its cell, an empty cell as 0.
+      {u"ABS(\"-3\")", u"F1", "3"},
+      {u"ABS(B4)", u"F1", "3"},
+      {u"ABS(B3)", u"F1", "1"},
+      {u"COS(B6)", u"F1", "1"},
+      {u"ABS(B2)", u"F1", "#VALUE!"},
+      {u"ABS(C3)", u"F1", "#N/A"},
+      // An area stands for its cell in the formula's row.
+      {u"ABS(B1:B9)", u"F7", "2.5"},
+      {u"ABS(B1:B9)", u"F20", "#VALUE!"},
+  });
+}
+
+TEST_F(TMathFunctions, DomainErrorsAreErrorValues) {
+  Check({
+      {u"SQRT(-4)", u"F1", "#NUM!"},
+      {u"LN(0)", u"F1", "#NUM!"},
+      {u"LN(-1)", u"F1", "#NUM!"},
+      {u"LOG10(0)", u"F1", "#NUM!"},
+      {u"ASIN(2)", u"F1", "#NUM!"},
+      {u"ACOS(-1.5)", u"F1", "#NUM!"},
+      {u"ACOSH(0.5)", u"F1", "#NUM!"},
+      {u"ATANH(1)", u"F1", "#NUM!"},
+      {u"ATANH(-1)", u"F1", "#NUM!"},
+      {u"EXP(1000)", u"F1", "#NUM!"},
+      {u"SINH(1000)", u"F1", "#NUM!"},
+      {u"COSH(-1000)", u"F1", "#NUM!"},
+      {u"LOG(8,2)", u"F1", "3"},
+      {u"LOG(100)", u"F1", "2"},
+      {u"LOG(0,2)", u"F1", "#NUM!"},
+      {u"LOG(8,-2)", u"F1", "#NUM!"},
+      {u"LOG(8,1)", u"F1", "#DIV/0!"},
+      {u"POWER(2,10)", u"F1", "1024"},
+      {u"POWER(2,-2)", u"F1", "0.25"},
+      {u"POWER(4,0.5)", u"F1", "2"},
+      {u"POWER(0,0)", u"F1", "1"},
+      {u"POWER(0,-1)", u"F1", "#NUM!"},
+      {u"POWER(-8,1/3)", u"F1", "#NUM!"},
+      {u"POWER(10,400)", u"F1", "#NUM!"},
+      {u"ATAN2(1,1)*4", u"F1", "3.141592653589793"},
+      {u"ATAN2(-1,0)", u"F1", "3.141592653589793"},
+      {u"ATAN2(0,0)", u"F1", "#DIV/0!"},
+      // The last argument is read first: its error wins.
+      // Unlike other functions, the first argument's error comes first.
+      {u"ATAN2(#N/A,#NULL!)", u"F1", "#N/A"},
+      {u"ATAN2(1,#NULL!)", u"F1", "#NULL!"},
+      // Angles past 2^27 radians have lost their fraction of a turn.
+      {u"SIN(1.4E+154)", u"F1", "#NUM!"},
+      {u"COS(-2^27)", u"F1", "#NUM!"},
+      {u"TAN(2^27-1)", u"F1", "3.258456425636783"},
+  });
+}
+
+TEST_F(TMathFunctions, IntegerDivision) {
+  Check({
+      // INT rounds down, MOD takes the divisor's sign.
+      {u"INT(2.7)", u"F1", "2"},
+      {u"INT(-2.5)", u"F1", "-3"},
+      {u"INT(-2)", u"F1", "-2"},
+      {u"MOD(5,3)", u"F1", "2"},
+      {u"MOD(-3,2)", u"F1", "1"},
+      {u"MOD(3,-2)", u"F1", "-1"},
+      {u"MOD(-3,-2)", u"F1", "-1"},
+      {u"MOD(11.25,2.5)", u"F1", "1.25"},
+      {u"MOD(5,0)", u"F1", "#DIV/0!"},
+      // A remainder lost in the last digits of the quotient is 0, never a
+      // near-divisor.
+      {u"MOD(0.3,0.1)", u"F1", "0"},
+      {u"MOD(26^15,77)", u"F1", "0"},
+      // Whole numbers divide exactly, however close to the last digit.
+      {u"MOD(3^31-1,14)", u"F1", "2"},
+      {u"MOD(2035101521297910,2)", u"F1", "0"},
+      {u"MOD(-508775380324475,2)", u"F1", "1"},
+      {u"QUOTIENT(7,2)", u"F1", "3"},
+      {u"QUOTIENT(-10,3)", u"F1", "-3"},
+      {u"QUOTIENT(7,0)", u"F1", "#DIV/0!"},
+      {u"QUOTIENT(\"a\",1)", u"F1", "#VALUE!"},
+  });
+}
+
+TEST_F(TMathFunctions, RoundingOnTheShownDecimals) {
+  Check({
+      // Ties round away from zero on the decimal number shown, not on the
+      // binary value a little below it.
+      {u"ROUND(2.5,0)", u"F1", "3"},
+      {u"ROUND(-2.5,0)", u"F1", "-3"},
+      {u"ROUND(0.125,2)", u"F1", "0.13"},
+      {u"ROUND(2.675,2)", u"F1", "2.68"},
+      {u"ROUND(-1.475,2)", u"F1", "-1.48"},
+      {u"ROUND(1234.5678,2)", u"F1", "1234.57"},
+      {u"ROUND(1250,-2)", u"F1", "1300"},
+      {u"ROUND(626.3,-3)", u"F1", "1000"},
+      {u"ROUND(1.98,-1)", u"F1", "0"},
+      {u"ROUND(2.348,)", u"F1", "2"},
+      // Digit counts are truncated and may be any size.
+      {u"ROUND(2.567,1.9)", u"F1", "2.6"},
+      {u"ROUND(1,21)", u"F1", "1"},
+      {u"ROUND(6E-27,30)", u"F1", "6e-27"},
+      {u"ROUND(123,-400)", u"F1", "0"},
+      {u"ROUND(1E308,2)", u"F1", "1e+308"},
+      {u"TRUNC(1.9E-8,8)", u"F1", "1e-08"},
+      {u"TRUNC(123,16)", u"F1", "123"},
+      {u"TRUNC(-8.9)", u"F1", "-8"},
+      {u"TRUNC(987.65,-2)", u"F1", "900"},
+      {u"ROUNDDOWN(-1.99,1)", u"F1", "-1.9"},
+      {u"ROUNDDOWN(8.94-8,2)", u"F1", "0.94"},
+      {u"ROUNDUP(1.01,1)", u"F1", "1.1"},
+      {u"ROUNDUP(-1.01,0)", u"F1", "-2"},
+      {u"ROUNDUP(0.1+0.2,1)", u"F1", "0.3"},
+      {u"ROUNDUP(0.001,-2)", u"F1", "100"},
+      {u"ROUNDUP(3E9,-9)", u"F1", "3e+09"},
+      {u"ROUNDUP(3.2E9,-9)", u"F1", "4e+09"},
+      {u"ROUND(\"x\",1)", u"F1", "#VALUE!"},
+      {u"ROUND(1,C1)", u"F1", "#DIV/0!"},
+  });
+}
+
+TEST_F(TMathFunctions, CeilingFloorEvenOdd) {
+  Check({
+      {u"CEILING(2.5,1)", u"F1", "3"},
+      {u"CEILING(2.0625,1)", u"F1", "3"},
+      {u"CEILING(-2.5,1)", u"F1", "-2"},
+      {u"CEILING(-2.5,-2)", u"F1", "-4"},
+      {u"CEILING(1.5,0.1)", u"F1", "1.5"},
+      {u"CEILING(0.234,0.01)", u"F1", "0.24"},
+      {u"CEILING(5,0)", u"F1", "0"},
+      {u"CEILING(5,-1)", u"F1", "#NUM!"},
+      {u"FLOOR(2.5,1)", u"F1", "2"},
+      {u"FLOOR(2.9375,1)", u"F1", "2"},
+      {u"FLOOR(-2.5,1)", u"F1", "-3"},
+      {u"FLOOR(-2.5,-2)", u"F1", "-2"},
+      {u"FLOOR(5,-1)", u"F1", "#NUM!"},
+      {u"FLOOR(5,0)", u"F1", "#DIV/0!"},
+      {u"FLOOR(0,0)", u"F1", "0"},
+      {u"CEILING.PRECISE(4.3)", u"F1", "5"},
+      {u"CEILING.PRECISE(-4.3,-2)", u"F1", "-4"},
+      {u"CEILING.PRECISE(5,0)", u"F1", "0"},
+      {u"ISO.CEILING(-2.5,2)", u"F1", "-2"},
+      {u"FLOOR.PRECISE(-4.3)", u"F1", "-5"},
+      {u"FLOOR.PRECISE(4.3,-2)", u"F1", "4"},
+      {u"EVEN(1.5)", u"F1", "2"},
+      {u"EVEN(3)", u"F1", "4"},
+      {u"EVEN(-1)", u"F1", "-2"},
+      {u"EVEN(0)", u"F1", "0"},
+      {u"ODD(1.5)", u"F1", "3"},
+      {u"ODD(2)", u"F1", "3"},
+      {u"ODD(2.5)", u"F1", "3"},
+      {u"ODD(3)", u"F1", "3"},
+      {u"ODD(0)", u"F1", "1"},
+      {u"ODD(-0.5)", u"F1", "-1"},
+      {u"ODD(-2)", u"F1", "-3"},
+      // Beyond the 32-bit integers.
+      {u"ODD(5E9)", u"F1", "5000000001"},
+      {u"EVEN(-5E9-1)", u"F1", "-5000000002"},
+  });
+}
+
+TEST_F(TMathFunctions, FactorialsCombinationsAndRomanNumerals) {
+  Check({
+      {u"FACT(0)", u"F1", "1"},
+      {u"FACT(5.9)", u"F1", "120"},
+      {u"FACT(170)", u"F1", "7.257415615307999e+306"},
+      {u"FACT(50)", u"F1", "3.0414093201713376e+64"},
+      {u"FACT(171)", u"F1", "#NUM!"},
+      {u"FACT(-1)", u"F1", "#NUM!"},
+      {u"FACT(\"x\")", u"F1", "#VALUE!"},
+      {u"FACT(#N/A)", u"F1", "#N/A"},
+      {u"FACT(B6)", u"F1", "1"},
+      {u"COMBIN(4,2)", u"F1", "6"},
+      {u"COMBIN(12.5,2)", u"F1", "66"},
+      {u"COMBIN(12,0)", u"F1", "1"},
+      {u"COMBIN(200,2)", u"F1", "19900"},
+      {u"COMBIN(1030,515)", u"F1", "#NUM!"},
+      {u"COMBIN(1E15,1E14)", u"F1", "#NUM!"},
+      {u"COMBIN(2,4)", u"F1", "#NUM!"},
+      {u"COMBIN(-8,2)", u"F1", "#NUM!"},
+      {u"ROMAN(1999)", u"F1", "\"MCMXCIX\""},
+      {u"ROMAN(499)", u"F1", "\"CDXCIX\""},
+      {u"ROMAN(499,1)", u"F1", "\"LDVLIV\""},
+      {u"ROMAN(499,2)", u"F1", "\"XDIX\""},
+      {u"ROMAN(499,4)", u"F1", "\"ID\""},
+      {u"ROMAN(499,TRUE)", u"F1", "\"CDXCIX\""},
+      {u"ROMAN(499,FALSE)", u"F1", "\"ID\""},
+      {u"ROMAN(3999)", u"F1", "\"MMMCMXCIX\""},
+      {u"ROMAN(0)", u"F1", "\"\""},
+      {u"ROMAN(4000)", u"F1", "#VALUE!"},
+      {u"ROMAN(-1)", u"F1", "#VALUE!"},
+      {u"ROMAN(10,5)", u"F1", "#VALUE!"},
+  });
+}
+
+TEST_F(TMathFunctions, RandomNumbersStayWithinZeroAndOne) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string text = Eval(u"RAND()");
+    const double r = std::stod(text);
+    ASSERT_GE(r, 0.0) << text;
+    ASSERT_LE(r, 1.0) << text;
+  }
+  EXPECT_NE(Eval(u"RAND()"), Eval(u"RAND()"));
+}
+
+TEST_F(TMathFunctions, RandFillsALargeArrayFormula) {
+  // RAND entered as one array formula over 100,000 cells of column F.
+  const std::vector<TXLSPtgs> code = Compile(u"RAND()", 5, 0);
+  const TXLSFormulaArea area{5, 0, 5, 99999};
+  const std::string first = test::CachedValueText(
+      Handler.EvaluateFormula(0, 5, 0, code.data(), static_cast<int32_t>(code.size()), &area));
+  const double r = std::stod(first);
+  EXPECT_GE(r, 0.0);
+  EXPECT_LE(r, 1.0);
+}
+
+TEST_F(TMathFunctions, ProductAndSumOfSquares) {
+  Check({
+      {u"PRODUCT(2,3,4)", u"F1", "24"},
+      {u"PRODUCT(2,{2,3})", u"F1", "12"},
+      // SUM's rules: typed values convert, cells count only as numbers.
+      {u"PRODUCT(\"2\",TRUE,B1)", u"F1", "14"},
+      {u"PRODUCT(B1:B9)", u"F1", "70"},
+      {u"PRODUCT(B1:B9,C1)", u"F1", "#DIV/0!"},
+      {u"PRODUCT(\"x\")", u"F1", "#VALUE!"},
+      // Without any number the product is 0, not 1.
+      {u"PRODUCT(E1:E5)", u"F1", "0"},
+      {u"PRODUCT(B2:B3)", u"F1", "0"},
+      {u"SUMSQ(3,4)", u"F1", "25"},
+      {u"SUMSQ(B1:B9,{1,2})", u"F1", "76.25"},
+      {u"SUMSQ(TRUE,\"2\")", u"F1", "5"},
+      {u"SUMSQ(E1:E5)", u"F1", "0"},
+      {u"SUMSQ(C1:C3)", u"F1", "#DIV/0!"},
+      {u"SUMSQ(B:B)", u"F1", "71.25"},
+  });
+}
+
+TEST_F(TMathFunctions, SumProduct) {
+  Check({
+      {u"SUMPRODUCT(H1:I2,H1:I2)", u"F1", "30"},
+      {u"SUMPRODUCT(H1:H2,J1:J2)", u"F1", "23"},
+      {u"SUMPRODUCT(H1:H2,J1:J2,{2;10})", u"F1", "190"},
+      {u"SUMPRODUCT(H1:I2)", u"F1", "10"},
+      // Arrays and single values take part; elements that are not numbers
+      // count as 0.
+      {u"SUMPRODUCT({1,2,3},{4,5,6})", u"F1", "32"},
+      {u"SUMPRODUCT(3,B1)", u"F1", "21"},
+      // Single values that are texts do not count as 0.
+      {u"SUMPRODUCT(B4,B1)", u"F1", "#VALUE!"},
+      {u"SUMPRODUCT(B3,B1)", u"F1", "0"},
+      {u"SUMPRODUCT(B1:B4,B1:B4)", u"F1", "49"},
+      {u"SUMPRODUCT(B1:B2,C1:C2)", u"F1", "#DIV/0!"},
+      // Sizes must match, shape included.
+      {u"SUMPRODUCT(H1:H2,H1:I1)", u"F1", "#VALUE!"},
+      {u"SUMPRODUCT(H1:I2,J1:J2)", u"F1", "#VALUE!"},
+      {u"SUMPRODUCT((B1,B7))", u"F1", "#VALUE!"},
+      // Whole columns walk only the cells that exist.
+      {u"SUMPRODUCT(H:H,J:J)", u"F1", "23"},
+      {u"SUMPRODUCT(A:XFD,A:XFD)", u"F1", "#DIV/0!"},
+  });
+}
+
+TEST_F(TMathFunctions, PairedSumsOfSquares) {
+  Check({
+      {u"SUMX2MY2(H1:H2,J1:J2)", u"F1", "-51"},
+      {u"SUMX2PY2(H1:H2,J1:J2)", u"F1", "71"},
+      {u"SUMXMY2(H1:H2,J1:J2)", u"F1", "25"},
+      {u"SUMXMY2({1,2},{2,4})", u"F1", "5"},
+      // Paired in reading order whatever the shapes.
+      {u"SUMXMY2(H1:I1,J1:J2)", u"F1", "32"},
+      {u"SUMXMY2(2,4)", u"F1", "4"},
+      // Only positions where both are numbers count.
+      {u"SUMX2PY2(B1:B3,H1:H3)", u"F1", "50"},
+      {u"SUMX2MY2(B2:B3,H1:H2)", u"F1", "#DIV/0!"},
+      {u"SUMX2MY2(H1:H3,J1:J2)", u"F1", "#N/A"},
+      {u"SUMX2MY2(C1:C2,H1:H2)", u"F1", "#DIV/0!"},
+      {u"SUMX2MY2((H1,H2),J1:J2)", u"F1", "#VALUE!"},
+      {u"SUMXMY2(H:H,J:J)", u"F1", "25"},
+  });
+}
+
+TEST_F(TMathFunctions, MatrixFunctions) {
+  Check({
+      {u"MDETERM(H1:I2)", u"F1", "-2"},
+      {u"ROUND(MDETERM({3,6,1;1,1,0;3,10,2}),12)", u"F1", "1"},
+      {u"MDETERM({3,6;1,1})", u"F1", "-3"},
+      {u"MDETERM(5)", u"F1", "5"},
+      {u"MDETERM(K1:L2)", u"F1", "0"},
+      {u"MDETERM(H1:J2)", u"F1", "#VALUE!"},
+      // Every element must be a number.
+      {u"MDETERM(H2:I3)", u"F1", "#VALUE!"},
+      {u"MDETERM({1,\"a\";2,3})", u"F1", "#VALUE!"},
+      {u"MDETERM(B1:C2)", u"F1", "#VALUE!"},
+      {u"MDETERM((H1,H2))", u"F1", "#VALUE!"},
+      // Too large to eliminate: refused, not computed.
+      {u"MDETERM(A1:BXX2000)", u"F1", "#NUM!"},
+      {u"MDETERM(A:XFD)", u"F1", "#NUM!"},
+      // The elements weighed by powers of ten show them all.
+      {u"SUMPRODUCT(MINVERSE(H1:I2),{1,10;100,1000})", u"F1", "-342"},
+      {u"SUMPRODUCT(MINVERSE({2}),1)", u"F1", "0.5"},
+      {u"MINVERSE(K1:L2)", u"F1", "#NUM!"},
+      {u"MINVERSE(H1:J2)", u"F1", "#VALUE!"},
+      {u"SUMPRODUCT(MMULT(H1:I2,J1:J2),{1;10})", u"F1", "407"},
+      {u"SUMPRODUCT(MMULT(H1:I2,H1:I2),{1,10;100,1000})", u"F1", "23607"},
+      {u"SUMPRODUCT(MMULT({1,2,3},{1;2;3}),1)", u"F1", "14"},
+      {u"MMULT(J1:J2,H1:I2)", u"F1", "#VALUE!"},
+      {u"MMULT(H1:I2,B1:B2)", u"F1", "#VALUE!"},
+      {u"SUMPRODUCT(TRANSPOSE(H1:I2),{1,10;100,1000})", u"F1", "4231"},
+      {u"SUMPRODUCT(TRANSPOSE({1,2,3}),{1;10;100})", u"F1", "321"},
+      {u"SUMPRODUCT(TRANSPOSE(J1:J2),{1,10})", u"F1", "65"},
+      {u"TRANSPOSE((H1,H2))", u"F1", "#VALUE!"},
+  });
+}
+
+// What each function of lists answers when its lists hold no number (E1:E5
+// is empty, B2:B3 holds a text and a Boolean).
+TEST_F(TMathFunctions, AnswersWithoutAnyNumber) {
+  Check({
+      {u"SUM(E1:E5)", u"F1", "0"},
+      {u"PRODUCT(E1:E5)", u"F1", "0"},
+      {u"PRODUCT(B2:B3)", u"F1", "0"},
+      {u"SUMSQ(E1:E5)", u"F1", "0"},
+      {u"SUMPRODUCT(E1:E5)", u"F1", "0"},
+      {u"SUMPRODUCT(E1:E2,B2:B3)", u"F1", "0"},
+      {u"SUMX2MY2(E1:E2,B2:B3)", u"F1", "#DIV/0!"},
+      {u"SUMX2PY2(E1:E2,H1:H2)", u"F1", "#DIV/0!"},
+      {u"SUMXMY2(E1:E5,E1:E5)", u"F1", "#DIV/0!"},
+      {u"MDETERM(E1:F2)", u"F1", "#VALUE!"},
+      {u"MINVERSE(E1:F2)", u"F1", "#VALUE!"},
+      {u"MMULT(E1:F2,E1:F2)", u"F1", "#VALUE!"},
+  });
+}
+
+// Whole sheets (17 billion cells) and whole columns give an answer at once,
+// walking only the cells that exist, or are refused as #NUM!.
+TEST_F(TMathFunctions, WholeSheetsAreBounded) {
+  Check({
+      {u"PRODUCT(A:XFD)", u"F1", "#DIV/0!"},
+      {u"PRODUCT(Sheet2!A:XFD)", u"F1", "-5"},
+      {u"SUMSQ(Sheet2!A:XFD)", u"F1", "26"},
+      {u"SUMPRODUCT(Sheet2!A:XFD,Sheet2!A:XFD)", u"F1", "26"},
+      {u"SUMX2PY2(Sheet2!A:XFD,Sheet2!A:XFD)", u"F1", "52"},
+      {u"SUMXMY2(Sheet2!A:A,Sheet2!B:B)", u"F1", "#DIV/0!"},
+      {u"TRANSPOSE(A:XFD)", u"F1", "#NUM!"},
+      {u"MINVERSE(A:XFD)", u"F1", "#NUM!"},
+      {u"MMULT(A:XFD,A:XFD)", u"F1", "#NUM!"},
+      {u"MMULT(Sheet2!A1:A3,Sheet2!A:XFD)", u"F1", "#NUM!"},
   });
 }
 

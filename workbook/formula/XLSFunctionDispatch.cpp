@@ -36,6 +36,7 @@ TXLSFuncTable MakeTable() {
   RegisterMathFunctions(table);
   RegisterDateFunctions(table);
   RegisterConditionalFunctions(table);
+  RegisterMatrixFunctions(table);
   return table;
 }
 

@@ -52,5 +52,6 @@ void RegisterLogicalFunctions(TXLSFuncTable& ATable);
 void RegisterMathFunctions(TXLSFuncTable& ATable);
 void RegisterDateFunctions(TXLSFuncTable& ATable);
 void RegisterConditionalFunctions(TXLSFuncTable& ATable);
+void RegisterMatrixFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
