@@ -34,6 +34,9 @@ TXLSFuncTable MakeTable() {
   table.AddVar(kFuncIndirect, Indirect);
   RegisterLogicalFunctions(table);
   RegisterMathFunctions(table);
+  RegisterStatisticsFunctions(table);
+  RegisterOrderStatsFunctions(table);
+  RegisterAggregateFunctions(table);
   return table;
 }
 

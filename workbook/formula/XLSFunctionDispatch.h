@@ -50,5 +50,8 @@ const TXLSFuncTable& XLSFuncTable();
 // Registration of each family (one file pair per family).
 void RegisterLogicalFunctions(TXLSFuncTable& ATable);
 void RegisterMathFunctions(TXLSFuncTable& ATable);
+void RegisterStatisticsFunctions(TXLSFuncTable& ATable);
+void RegisterOrderStatsFunctions(TXLSFuncTable& ATable);
+void RegisterAggregateFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
