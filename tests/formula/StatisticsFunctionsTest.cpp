@@ -114,10 +114,10 @@ TEST_F(TStatisticsFunctions, SpreadShapeAndMeans) {
       {u"STDEVPA(A6,3)", u"F1", "1"},
       {u"AVEDEV(1,2,3,4)", u"F1", "1"},
       {u"DEVSQ(1,2,3,4)", u"F1", "5"},
-      {u"KURT(1,2,3,4)", u"F1", "-1.2"},
+      {u"KURT(1,2,3,4)", u"F1", "-1.1999999999999975"},
       {u"KURT(1,2,3)", u"F1", "#DIV/0!"},
       {u"KURT(2,2,2,2)", u"F1", "#DIV/0!"},
-      {u"SKEW(1,2,3,10)", u"F1", "1.7636326148038883"},
+      {u"SKEW(1,2,3,10)", u"F1", "1.7636326148038879"},
       {u"SKEW(1,2)", u"F1", "#DIV/0!"},
       {u"GEOMEAN(1,2,4)", u"F1", "2"},
       {u"GEOMEAN(2,0)", u"F1", "#NUM!"},
@@ -146,12 +146,13 @@ TEST_F(TStatisticsFunctions, ScalarFunctions) {
   });
 }
 
-TEST_F(TStatisticsFunctions, ErrorsInsideArgumentsComeFromTheLastArgumentFirst) {
+TEST_F(TStatisticsFunctions, TheFirstErrorInTheWrittenOrderIsTheAnswer) {
   Check({
       {u"AVERAGE(B1:B4)", u"F1", "#DIV/0!"},
       {u"MIN(#N/A,1)", u"F1", "#N/A"},
-      {u"MAX(B3:B4,B1:B2)", u"F1", "#DIV/0!"},
-      {u"STDEV(B1:B2,B4)", u"F1", "#N/A"},
+      {u"MAX(B3:B4,B1:B2)", u"F1", "#N/A"},
+      {u"STDEV(B1:B2,B4)", u"F1", "#DIV/0!"},
+      {u"MODE(\"1\",1,#DIV/0!,2,3)", u"F1", "#VALUE!"},
       {u"MEDIAN(B1:B4)", u"F1", "#DIV/0!"},
       {u"LARGE(B1:B4,1)", u"F1", "#DIV/0!"},
       {u"RANK(5,B1:B4)", u"F1", "#DIV/0!"},
@@ -168,11 +169,17 @@ TEST_F(TStatisticsFunctions, MediansModesAndRanks) {
       {u"MEDIAN(4,1,3,2)", u"F1", "2.5"},
       {u"MEDIAN(A1:A10)", u"F1", "3"},
       {u"MODE(1,2,3,3)", u"F1", "3"},
-      {u"MODE(2,2,1,1)", u"F1", "1"},
+      {u"MODE(2,2,1,1)", u"F1", "2"},
+      {u"MODE(1,1,2,2)", u"F1", "1"},
+      // Written in, or in a single cell, a value must be a number.
+      {u"MODE(A1,A1,\"1\")", u"F1", "#VALUE!"},
+      {u"MODE(A1,A1,A6)", u"F1", "#VALUE!"},
+      {u"MODE(A1,A1,A9)", u"F1", "#VALUE!"},
+      {u"MODE(A1:A10,A1)", u"F1", "1"},
       {u"MODE(1,2,3)", u"F1", "#N/A"},
       {u"MODE.SNGL(A1:A4,4)", u"F1", "4"},
       // MODE.MULT: a column of n div 2 rows, the modes first, #N/A after.
-      {u"MODE.MULT(1,1,2,2,3)", u"F1", "1"},
+      {u"MODE.MULT(2,2,1,1,3)", u"F1", "2"},
       {u"SUM(MODE.MULT(1,1,2,2,3))", u"F1", "3"},
       {u"COUNT(MODE.MULT(3,3,1,2,4,5))", u"F1", "1"},
       {u"SUM(MODE.MULT(3,3,1,2,4,5))", u"F1", "#N/A"},
@@ -231,11 +238,13 @@ TEST_F(TStatisticsFunctions, Frequency) {
       {u"SUM(FREQUENCY({1,2,3,4},{2,3}))", u"F1", "4"},
       {u"MAX(FREQUENCY({1,2,3,4,9,9},{2,3,8}))", u"F1", "2"},
       {u"COUNT(FREQUENCY({1,2,3,4},{2,2.5,3}))", u"F1", "4"},
-      // Bins out of order: the first bin in reading order at or above a
-      // number takes it; rows no number reaches are #N/A.
-      {u"FREQUENCY({1,2,3,4},{3,2})", u"F1", "3"},
-      {u"COUNT(FREQUENCY({1,2,3,4},{3,2}))", u"F1", "2"},
-      {u"SUM(FREQUENCY({1,2,3,4},{3,2}))", u"F1", "#N/A"},
+      // Bins out of order: a number counts for the smallest bin at or above
+      // it, in that bin's row.
+      {u"FREQUENCY({1,2,3,4},{3,2})", u"F1", "1"},
+      {u"SUM(FREQUENCY({1,2,3,4},{3,2}))", u"F1", "4"},
+      {u"MAX(FREQUENCY({1,2,3,4},{3,2}))", u"F1", "2"},
+      {u"FREQUENCY({1,2,3,4},{2,3,2})", u"F1", "2"},
+      {u"COUNT(FREQUENCY({1,2,3,4},{2,3,2}))", u"F1", "4"},
   });
 }
 
@@ -294,11 +303,13 @@ TEST_F(TStatisticsFunctions, AggregateOptions) {
       {u"AGGREGATE(17,0,{1,2,3,4,5},1)", u"F1", "2"},
       {u"AGGREGATE(18,0,{1,2,3,4},0.5)", u"F1", "2.5"},
       {u"AGGREGATE(19,0,{1,2,3,4,5,6,7,8,9,10,11},1)", u"F1", "3"},
-      {u"AGGREGATE(9,6,FREQUENCY({1,2,3,4},{3,2}))", u"F1", "4"},
+      {u"AGGREGATE(9,6,{1,#N/A,3})", u"F1", "4"},
       {u"AGGREGATE(20,0,A1)", u"F1", "#VALUE!"},
       {u"AGGREGATE(9,99,A1)", u"F1", "#VALUE!"},
       {u"AGGREGATE(9,-1,A1)", u"F1", "#VALUE!"},
-      {u"AGGREGATE(9,,A1)", u"F1", "#VALUE!"},
+      // An empty option is 0.
+      {u"AGGREGATE(9,,A1)", u"F1", "1"},
+      {u"AGGREGATE(9,Z1,A1)", u"F1", "1"},
   });
 }
 
@@ -306,20 +317,20 @@ TEST_F(TStatisticsFunctions, AggregateOptions) {
 TEST_F(TStatisticsFunctions, AnswersForAListWithoutNumbers) {
   Check({
       {u"AVERAGE(Z1:Z5)", u"F1", "#DIV/0!"},   {u"AVERAGEA(Z1:Z5)", u"F1", "#DIV/0!"},
-      {u"DEVSQ(Z1:Z5)", u"F1", "#DIV/0!"},     {u"STDEV(Z1:Z5)", u"F1", "#DIV/0!"},
+      {u"DEVSQ(Z1:Z5)", u"F1", "#NUM!"},     {u"STDEV(Z1:Z5)", u"F1", "#DIV/0!"},
       {u"STDEVA(Z1:Z5)", u"F1", "#DIV/0!"},    {u"STDEVP(Z1:Z5)", u"F1", "#DIV/0!"},
       {u"STDEVPA(Z1:Z5)", u"F1", "#DIV/0!"},   {u"STDEV.S(Z1:Z5)", u"F1", "#DIV/0!"},
       {u"STDEV.P(Z1:Z5)", u"F1", "#DIV/0!"},   {u"VAR(Z1:Z5)", u"F1", "#DIV/0!"},
       {u"VARA(Z1:Z5)", u"F1", "#DIV/0!"},      {u"VARP(Z1:Z5)", u"F1", "#DIV/0!"},
       {u"VARPA(Z1:Z5)", u"F1", "#DIV/0!"},     {u"VAR.S(Z1:Z5)", u"F1", "#DIV/0!"},
-      {u"VAR.P(Z1:Z5)", u"F1", "#DIV/0!"},     {u"AVEDEV(Z1:Z5)", u"F1", "#VALUE!"},
-      {u"GEOMEAN(Z1:Z5)", u"F1", "#NUM!"},     {u"HARMEAN(Z1:Z5)", u"F1", "#N/A"},
-      {u"KURT(Z1:Z5)", u"F1", "#N/A"},         {u"SKEW(Z1:Z5)", u"F1", "#N/A"},
+      {u"VAR.P(Z1:Z5)", u"F1", "#DIV/0!"},     {u"AVEDEV(Z1:Z5)", u"F1", "#NUM!"},
+      {u"GEOMEAN(Z1:Z5)", u"F1", "#NUM!"},     {u"HARMEAN(Z1:Z5)", u"F1", "#NUM!"},
+      {u"KURT(Z1:Z5)", u"F1", "#DIV/0!"},         {u"SKEW(Z1:Z5)", u"F1", "#DIV/0!"},
       {u"MIN(Z1:Z5)", u"F1", "0"},             {u"MINA(Z1:Z5)", u"F1", "0"},
       {u"MAX(Z1:Z5)", u"F1", "0"},             {u"MAXA(Z1:Z5)", u"F1", "0"},
       {u"COUNT(Z1:Z5)", u"F1", "0"},           {u"COUNTA(Z1:Z5)", u"F1", "0"},
       {u"COUNTBLANK(Z1:Z5)", u"F1", "5"},      {u"MEDIAN(Z1:Z5)", u"F1", "#NUM!"},
-      {u"MODE(Z1:Z5)", u"F1", "#NUM!"},        {u"MODE.SNGL(Z1:Z5)", u"F1", "#NUM!"},
+      {u"MODE(Z1:Z5)", u"F1", "#N/A"},        {u"MODE.SNGL(Z1:Z5)", u"F1", "#N/A"},
       {u"MODE.MULT(Z1:Z5)", u"F1", "#N/A"},    {u"LARGE(Z1:Z5,1)", u"F1", "#NUM!"},
       {u"SMALL(Z1:Z5,1)", u"F1", "#NUM!"},     {u"PERCENTILE(Z1:Z5,0.5)", u"F1", "#NUM!"},
       {u"PERCENTILE.EXC(Z1:Z5,0.5)", u"F1", "#NUM!"}, {u"QUARTILE(Z1:Z5,1)", u"F1", "#NUM!"},

@@ -39,32 +39,34 @@ class TWalkSettings {
 public:
   TWalkSettings(TValStackIterator& AIterator, bool AHidden, bool AErrors, bool ASubtotals)
       : FIterator(AIterator), FHidden(AIterator.IgnoreHidden()), FErrors(AIterator.IgnoreError()),
-        FSubtotals(AIterator.IgnoreSubtotals()) {
+        FSubtotals(AIterator.IgnoreSubtotals()), FFiltered(AIterator.IgnoreFiltered()) {
     FIterator.SetIgnoreHidden(AHidden);
     FIterator.SetIgnoreError(AErrors);
     FIterator.SetIgnoreSubtotals(ASubtotals);
+    FIterator.SetIgnoreFiltered(true);  // rows a filter hides never count
   }
   ~TWalkSettings() {
     FIterator.SetIgnoreHidden(FHidden);
     FIterator.SetIgnoreError(FErrors);
     FIterator.SetIgnoreSubtotals(FSubtotals);
+    FIterator.SetIgnoreFiltered(FFiltered);
   }
   TWalkSettings(const TWalkSettings&) = delete;
   TWalkSettings& operator=(const TWalkSettings&) = delete;
 
 private:
   TValStackIterator& FIterator;
-  bool FHidden, FErrors, FSubtotals;
+  bool FHidden, FErrors, FSubtotals, FFiltered;
 };
 
 // Argument AIndex (0 the first) read as a whole number by truncation, left
-// on the stack; false after pushing the error (#VALUE! for an empty value).
+// on the stack (an empty cell or argument is 0); false after pushing the
+// error.
 bool PeekWholeNumber(TXLSFuncCall& ACall, int32_t AIndex, double& ANumber) {
   TValueStack& stack = ACall.Stack;
   double number = 0.0;
   TXc12CellError error = errUnknown;
-  const bool notEmpty = stack.ValueAsFloat(stack.PeekRes(ACall.ArgCount - 1 - AIndex), number, error);
-  if (error == errUnknown && !notEmpty) error = errValue;
+  stack.ValueAsFloat(stack.PeekRes(ACall.ArgCount - 1 - AIndex), number, error);
   if (error != errUnknown) {
     stack.Push(error);
     return false;

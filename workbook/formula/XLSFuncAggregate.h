@@ -11,7 +11,8 @@ namespace xls {
 // SUBTOTAL(function_num, ref1, ...): 1 AVERAGE, 2 COUNT, 3 COUNTA, 4 MAX,
 // 5 MIN, 6 PRODUCT, 7 STDEV, 8 STDEVP, 9 SUM, 10 VAR, 11 VARP; 101 … 111
 // the same without the cells of hidden rows. Cells whose formula calls
-// SUBTOTAL or AGGREGATE are always left out. Another number is #VALUE!.
+// SUBTOTAL or AGGREGATE, and the rows a sheet's filter hides, are always
+// left out. Another number is #VALUE!; an empty one is 0.
 void DoSubtotal(TXLSFuncCall& ACall);
 // AGGREGATE(function_num, options, ref1, ...): functions 1 … 13 as
 // SUBTOTAL's and MEDIAN, MODE.SNGL; 14 … 19 LARGE, SMALL, PERCENTILE.INC,

@@ -64,31 +64,83 @@ void PushOr(TValueStack& AStack, bool AOk, double AValue, TXc12CellError AError)
     AStack.Push(AError);
 }
 
-// The runs of equal numbers of a sorted list: the longest length.
-size_t LongestRun(const TDynDoubleArray& ASorted) {
+// The most frequent numbers of a list, each once, in the order in which
+// they first occur; nothing when no number occurs twice.
+TDynDoubleArray Modes(const TDynDoubleArray& AList) {
+  TDynDoubleArray sorted(AList);
+  std::sort(sorted.begin(), sorted.end());
   size_t best = 0;
-  for (size_t i = 0; i < ASorted.size();) {
+  for (size_t i = 0; i < sorted.size();) {
     size_t j = i;
-    while (j < ASorted.size() && ASorted[j] == ASorted[i]) ++j;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
     best = std::max(best, j - i);
     i = j;
   }
-  return best;
+  TDynDoubleArray modes;
+  if (best < 2) return modes;
+  for (double x : AList) {
+    const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), x);
+    if (static_cast<size_t>(last - first) == best && std::find(modes.begin(), modes.end(), x) == modes.end())
+      modes.push_back(x);
+  }
+  return modes;
 }
 
-void LargeSmall(TXLSFuncCall& ACall, bool ALarge) {
-  TValueStack& stack = ACall.Stack;
-  double k = 0.0;
-  if (!stack.PopResFloat(k)) return;
-  TDynDoubleArray list;
-  if (!CollectSorted(ACall, false, list)) return;
-  k = ApproxCeil(k);
-  if (!(k >= 1.0) || k > static_cast<double>(list.size())) {
-    stack.Push(errNum);
+// MODE's arguments: numbers only where one value is given (written in, or
+// one cell), the numbers of areas and arrays, in the written order.
+bool CollectForMode(TXLSFuncCall& ACall, TDynDoubleArray& AList) {
+  if (CollectAllArguments(ACall.Stack, ACall.ArgCount, TCollectRules{false, true}, AList)) return true;
+  if (ACall.ArgCount <= 0) ACall.Stack.Push(errValue);
+  return false;
+}
+
+// The k-th largest or smallest number; k rounded up, from 1 to the count.
+void KthOf(const TDynDoubleArray& ASorted, double AK, bool ALarge, TXLSFormulaValue& AResult) {
+  const double k = ApproxCeil(AK);
+  if (!(k >= 1.0) || k > static_cast<double>(ASorted.size())) {
+    AResult = TXLSFormulaValue::Error(errNum);
     return;
   }
   const size_t i = static_cast<size_t>(k) - 1;
-  stack.Push(ALarge ? list[list.size() - 1 - i] : list[i]);
+  AResult = TXLSFormulaValue::Float(ALarge ? ASorted[ASorted.size() - 1 - i] : ASorted[i]);
+}
+
+// An array of k gives an array of the same shape, one answer per element.
+void LargeSmall(TXLSFuncCall& ACall, bool ALarge) {
+  TValueStack& stack = ACall.Stack;
+  const TXLSFormulaValue kArg = stack.PeekRes(0);
+  std::unique_ptr<TXLSArrayItem> ks;
+  double k = 0.0;
+  if (kArg.RefType == xfrtArray && kArg.Array()) {
+    ks = stack.PopResArray(false);
+  } else if (!stack.PopResFloat(k)) {
+    return;
+  }
+  TDynDoubleArray list;
+  if (!CollectSorted(ACall, false, list)) return;
+  TXLSFormulaValue one;
+  if (!ks) {
+    KthOf(list, k, ALarge, one);
+    stack.Push(one);
+    return;
+  }
+  auto result = std::make_unique<TXLSArrayItem>(ks->Width(), ks->Height());
+  TXc12CellError error = errUnknown;
+  for (int32_t r = 0; r < ks->Height(); ++r)
+    for (int32_t c = 0; c < ks->Width(); ++c) {
+      const TXLSFormulaValue element = ks->GetAsFormulaValue(c, r);
+      if (stack.ValueAsFloat(element, k, error) || error != errUnknown) {
+        if (error != errUnknown)
+          one = TXLSFormulaValue::Error(error);
+        else
+          KthOf(list, k, ALarge, one);
+      } else {
+        one = TXLSFormulaValue::Error(errValue);
+      }
+      error = errUnknown;
+      result->Add(c, r, one);
+    }
+  stack.Push(std::move(result));
 }
 
 // The position of x among the sorted numbers, counted from 0 and
@@ -117,7 +169,7 @@ void PercentRank(TXLSFuncCall& ACall, bool AExclusive) {
   TDynDoubleArray list;
   if (!CollectSorted(ACall, false, list)) return;
   significance = std::trunc(significance);
-  if (list.empty() || significance < 1.0 || significance > 15.0) {
+  if (list.empty() || significance < 1.0) {
     stack.Push(errNum);
     return;
   }
@@ -132,6 +184,11 @@ void PercentRank(TXLSFuncCall& ACall, bool AExclusive) {
     rank = (position + 1.0) / (n + 1.0);
   else if (list.size() > 1)
     rank = position / (n - 1.0);
+  // Beyond 15 digits a double has nothing left to cut.
+  if (significance > 15.0) {
+    stack.Push(rank);
+    return;
+  }
   const double scale = std::pow(10.0, significance);
   stack.Push(ApproxFloor(rank * scale) / scale);
 }
@@ -183,43 +240,24 @@ void DoMedian(TXLSFuncCall& ACall) {
 void DoMode(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   TDynDoubleArray list;
-  if (!CollectSorted(ACall, true, list)) return;
-  if (list.empty()) {
-    stack.Push(errNum);
-    return;
-  }
-  const size_t best = LongestRun(list);
-  if (best < 2) {
-    stack.Push(errNA);
-    return;
-  }
-  // The first run of the best length is the smallest value.
-  for (size_t i = 0; i + best <= list.size(); ++i)
-    if (list[i] == list[i + best - 1]) {
-      stack.Push(list[i]);
-      return;
-    }
+  if (!CollectForMode(ACall, list)) return;
+  const TDynDoubleArray modes = Modes(list);
+  PushOr(stack, !modes.empty(), modes.empty() ? 0.0 : modes.front(), errNA);
 }
 
 void DoModeMult(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   TDynDoubleArray list;
-  if (!CollectSorted(ACall, true, list)) return;
-  const size_t best = LongestRun(list);
+  if (!CollectForMode(ACall, list)) return;
+  const TDynDoubleArray modes = Modes(list);
   const int64_t rows = static_cast<int64_t>(list.size() / 2);
-  if (best < 2 || !TXLSArrayItem::SizeAllowed(1, rows)) {
-    stack.Push(best < 2 ? errNA : errNum);
+  if (modes.empty() || !TXLSArrayItem::SizeAllowed(1, rows)) {
+    stack.Push(modes.empty() ? errNA : errNum);
     return;
   }
   auto result = std::make_unique<TXLSArrayItem>(1, static_cast<int32_t>(rows));
   result->FillError();
-  int32_t row = 0;
-  for (size_t i = 0; i < list.size();) {
-    size_t j = i;
-    while (j < list.size() && list[j] == list[i]) ++j;
-    if (j - i == best) result->SetAsFloat(0, row++, list[i]);
-    i = j;
-  }
+  for (size_t i = 0; i < modes.size(); ++i) result->SetAsFloat(0, static_cast<int32_t>(i), modes[i]);
   stack.Push(std::move(result));
 }
 
@@ -234,7 +272,7 @@ void DoRankEq(TXLSFuncCall& ACall) {
   double number = 0.0;
   if (!stack.PopResFloat(number)) return;
   TDynDoubleArray list;
-  const TXc12CellError error = CollectArgument(stack, ref, false, list);
+  const TXc12CellError error = CollectArgument(stack, ref, TCollectRules{}, list);
   if (error != errUnknown) {
     stack.Push(error);
     return;
@@ -309,7 +347,7 @@ void DoTrimMean(TXLSFuncCall& ACall) {
 void DoFrequency(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   TDynDoubleArray bins;
-  if (CollectArgument(stack, stack.PopRes(), false, bins) != errUnknown) {
+  if (CollectArgument(stack, stack.PopRes(), TCollectRules{}, bins) != errUnknown) {
     stack.Push(errNA);
     return;
   }
@@ -319,21 +357,21 @@ void DoFrequency(TXLSFuncCall& ACall) {
     stack.Push(errNum);
     return;
   }
-  // The first bin in reading order at or above a number is the first whose
-  // running maximum reaches it: a binary search over the running maxima.
-  TDynDoubleArray reach(bins.size());
-  for (size_t i = 0; i < bins.size(); ++i) reach[i] = i == 0 ? bins[0] : std::max(reach[i - 1], bins[i]);
+  // A number counts for the smallest bin at or above it, wherever that bin
+  // stands; of equal bins the first written. The bins in ascending order
+  // (their written positions kept) make it a binary search.
+  std::vector<size_t> order(bins.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&bins](size_t A, size_t B) { return bins[A] < bins[B]; });
+  TDynDoubleArray sorted(bins.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = bins[order[i]];
   std::vector<double> counts(bins.size() + 1, 0.0);
-  for (double d : data)
-    counts[static_cast<size_t>(std::lower_bound(reach.begin(), reach.end(), d) - reach.begin())] += 1.0;
-  const bool sorted = std::is_sorted(bins.begin(), bins.end());
-  auto result = std::make_unique<TXLSArrayItem>(1, static_cast<int32_t>(counts.size()));
-  for (size_t i = 0; i < counts.size(); ++i) {
-    if (sorted || counts[i] > 0.0)
-      result->SetAsFloat(0, static_cast<int32_t>(i), counts[i]);
-    else
-      result->SetAsError(0, static_cast<int32_t>(i), errNA);
+  for (double d : data) {
+    const size_t at = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), d) - sorted.begin());
+    counts[at < order.size() ? order[at] : bins.size()] += 1.0;
   }
+  auto result = std::make_unique<TXLSArrayItem>(1, static_cast<int32_t>(counts.size()));
+  for (size_t i = 0; i < counts.size(); ++i) result->SetAsFloat(0, static_cast<int32_t>(i), counts[i]);
   stack.Push(std::move(result));
 }
 

@@ -24,14 +24,16 @@ bool PercentileExc(const TDynDoubleArray& ASorted, double APercent, double& ARes
 
 // An empty list is #NUM!.
 void DoMedian(TXLSFuncCall& ACall);
-// The most frequent number, the smallest among equally frequent ones; #N/A
-// when none occurs twice, #NUM! without numbers.
+// The most frequent number, of equally frequent ones the first written; #N/A
+// when none occurs twice (or there is no number). A value written into the
+// formula or the cell of a single-cell reference must be a number
+// (#VALUE! otherwise).
 void DoMode(TXLSFuncCall& ACall);
-// A column of n div 2 rows: the most frequent numbers ascending, the other
-// rows #N/A; #N/A when none occurs twice.
+// A column of n div 2 rows: the most frequent numbers in the order they
+// first occur, the other rows #N/A; #N/A when none occurs twice.
 void DoModeMult(TXLSFuncCall& ACall);
 // LARGE(array, k), SMALL(array, k): k rounded up; below 1 or above the
-// count of numbers #NUM!.
+// count of numbers #NUM!. An array of k gives an array of answers.
 void DoLarge(TXLSFuncCall& ACall);
 void DoSmall(TXLSFuncCall& ACall);
 // RANK(number, ref, [order]): the numbers of ref greater (order 0 or
@@ -55,10 +57,9 @@ void DoPercentrankExc(TXLSFuncCall& ACall);
 // outside 0 … <1 #NUM!.
 void DoTrimMean(TXLSFuncCall& ACall);
 // FREQUENCY(data, bins): a column with one row per number of bins and one
-// more: each data number counts in the row of the first bin, in reading
-// order, at or above it, or in the last row. With bins in ascending order
-// every row is a count; with bins out of order the rows no number reaches
-// are #N/A. An error in data is the result; one in bins #N/A.
+// more: each data number counts in the row of the smallest bin at or above
+// it, wherever that bin is written, or in the last row. An error in data is
+// the result; one in bins #N/A.
 void DoFrequency(TXLSFuncCall& ACall);
 
 }  // namespace xls

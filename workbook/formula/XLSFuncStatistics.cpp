@@ -52,24 +52,28 @@ struct TStat {
 
 using TListStat = TStat (*)(const TDynDoubleArray& AList);
 
-// Sums in the extended precision of the floating-point unit.
-long double Mean(const TDynDoubleArray& AList) {
-  long double sum = 0.0L;
+// Sums in double, in the order the numbers were written: the last bits of a
+// sum that should be 0 are those of the files' stored results.
+double Mean(const TDynDoubleArray& AList) {
+  double sum = 0.0;
   for (double x : AList) sum += x;
-  return sum / static_cast<long double>(AList.size());
+  return sum / static_cast<double>(AList.size());
 }
 
-// The sum of the squared deviations from the mean, the mean taken first.
-long double SquaredDeviations(const TDynDoubleArray& AList) {
-  const long double mean = Mean(AList);
+// The sum of the squared deviations from the mean, the mean taken first,
+// in extended precision: equal numbers, however large, deviate by 0.
+double SquaredDeviations(const TDynDoubleArray& AList) {
+  long double mean = 0.0L;
+  for (double x : AList) mean += x;
+  mean /= static_cast<long double>(AList.size());
   long double sum = 0.0L;
   for (double x : AList) sum += (x - mean) * (x - mean);
-  return sum;
+  return static_cast<double>(sum);
 }
 
 TStat Average(const TDynDoubleArray& AList) {
   if (AList.empty()) return TStat::Fail(errDiv0);
-  return TStat::Of(static_cast<double>(Mean(AList)));
+  return TStat::Of(Mean(AList));
 }
 
 TStat Min(const TDynDoubleArray& AList) {
@@ -82,12 +86,12 @@ TStat Max(const TDynDoubleArray& AList) {
 
 TStat VarSample(const TDynDoubleArray& AList) {
   if (AList.size() < 2) return TStat::Fail(errDiv0);
-  return TStat::Of(static_cast<double>(SquaredDeviations(AList) / static_cast<long double>(AList.size() - 1)));
+  return TStat::Of(SquaredDeviations(AList) / static_cast<double>(AList.size() - 1));
 }
 
 TStat VarPopulation(const TDynDoubleArray& AList) {
   if (AList.empty()) return TStat::Fail(errDiv0);
-  return TStat::Of(static_cast<double>(SquaredDeviations(AList) / static_cast<long double>(AList.size())));
+  return TStat::Of(SquaredDeviations(AList) / static_cast<double>(AList.size()));
 }
 
 TStat SquareRoot(TStat AStat) {
@@ -99,68 +103,65 @@ TStat StdevSample(const TDynDoubleArray& AList) { return SquareRoot(VarSample(AL
 TStat StdevPopulation(const TDynDoubleArray& AList) { return SquareRoot(VarPopulation(AList)); }
 
 TStat AveDev(const TDynDoubleArray& AList) {
-  if (AList.empty()) return TStat::Fail(errValue);
-  const long double mean = Mean(AList);
-  long double sum = 0.0L;
+  if (AList.empty()) return TStat::Fail(errNum);
+  const double mean = Mean(AList);
+  double sum = 0.0;
   for (double x : AList) sum += std::fabs(x - mean);
-  return TStat::Of(static_cast<double>(sum / static_cast<long double>(AList.size())));
+  return TStat::Of(sum / static_cast<double>(AList.size()));
 }
 
 TStat DevSq(const TDynDoubleArray& AList) {
-  if (AList.empty()) return TStat::Fail(errDiv0);
-  return TStat::Of(static_cast<double>(SquaredDeviations(AList)));
+  if (AList.empty()) return TStat::Fail(errNum);
+  return TStat::Of(SquaredDeviations(AList));
 }
 
 // The sum of the standardised deviations raised to APower, with the sample
 // standard deviation; false when that deviation is 0.
-bool StandardisedPowerSum(const TDynDoubleArray& AList, int APower, long double& ASum) {
-  const long double n = static_cast<long double>(AList.size());
-  const long double mean = Mean(AList);
-  const long double s = std::sqrt(SquaredDeviations(AList) / (n - 1));
-  if (s == 0.0L) return false;
-  ASum = 0.0L;
+bool StandardisedPowerSum(const TDynDoubleArray& AList, int APower, double& ASum) {
+  const double n = static_cast<double>(AList.size());
+  const double mean = Mean(AList);
+  const double s = std::sqrt(SquaredDeviations(AList) / (n - 1));
+  if (s == 0.0) return false;
+  ASum = 0.0;
   for (double x : AList) {
-    const long double z = (x - mean) / s;
+    const double z = (x - mean) / s;
     ASum += APower == 3 ? z * z * z : z * z * z * z;
   }
   return true;
 }
 
 TStat Kurt(const TDynDoubleArray& AList) {
-  if (AList.empty()) return TStat::Fail(errNA);
-  long double sum = 0.0L;
+  double sum = 0.0;
   if (AList.size() < 4 || !StandardisedPowerSum(AList, 4, sum)) return TStat::Fail(errDiv0);
-  const long double n = static_cast<long double>(AList.size());
-  const long double k = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * sum - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
-  return TStat::Of(static_cast<double>(k));
+  const double n = static_cast<double>(AList.size());
+  return TStat::Of(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * sum - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
 }
 
 TStat Skew(const TDynDoubleArray& AList) {
-  if (AList.empty()) return TStat::Fail(errNA);
-  long double sum = 0.0L;
+  double sum = 0.0;
   if (AList.size() < 3 || !StandardisedPowerSum(AList, 3, sum)) return TStat::Fail(errDiv0);
-  const long double n = static_cast<long double>(AList.size());
-  return TStat::Of(static_cast<double>(n * sum / (n - 1) / (n - 2)));
+  const double n = static_cast<double>(AList.size());
+  return TStat::Of(n * sum / (n - 1) / (n - 2));
 }
 
 TStat Geomean(const TDynDoubleArray& AList) {
   if (AList.empty()) return TStat::Fail(errNum);
-  long double logs = 0.0L;
+  double logs = 0.0;
   for (double x : AList) {
     if (x <= 0.0) return TStat::Fail(errNum);
-    logs += std::log(static_cast<long double>(x));
+    logs += std::log(x);
   }
-  return TStat::Of(static_cast<double>(std::exp(logs / static_cast<long double>(AList.size()))));
+  return TStat::Of(std::exp(logs / static_cast<double>(AList.size())));
 }
 
 TStat Harmean(const TDynDoubleArray& AList) {
-  if (AList.empty()) return TStat::Fail(errNA);
-  long double inverses = 0.0L;
+  if (AList.empty()) return TStat::Fail(errNum);
+  double inverses = 0.0;
   for (double x : AList) {
     if (x <= 0.0) return TStat::Fail(errNum);
-    inverses += 1.0L / x;
+    inverses += 1.0 / x;
   }
-  return TStat::Of(static_cast<double>(static_cast<long double>(AList.size()) / inverses));
+  return TStat::Of(static_cast<double>(AList.size()) / inverses);
 }
 
 // Gathers every argument (the A rules when AARules) and applies AStat.

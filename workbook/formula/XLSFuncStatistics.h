@@ -5,13 +5,13 @@
 // the value stack, last argument first, and leaves exactly one result (see
 // XLSFunctionDispatch.h); the numbers are gathered by the rules of
 // XLSValueCollection.h (the A forms by its A rules). The first error met,
-// the last argument first, is the result, except for the counting
-// functions, which never answer an error of their arguments.
+// in the order the arguments are written, is the result, except for the
+// counting functions, which never answer an error of their arguments.
 //
 // What a list without numbers gives differs by function: AVERAGE, AVERAGEA,
-// DEVSQ, STDEV, STDEVA, STDEVP, STDEVPA, STDEV.S, STDEV.P, VAR, VARA, VARP,
-// VARPA, VAR.S and VAR.P #DIV/0!; AVEDEV #VALUE!; GEOMEAN #NUM!; HARMEAN,
-// KURT and SKEW #N/A; MIN, MINA, MAX and MAXA 0.
+// STDEV, STDEVA, STDEVP, STDEVPA, STDEV.S, STDEV.P, VAR, VARA, VARP, VARPA,
+// VAR.S, VAR.P, KURT and SKEW #DIV/0!; AVEDEV, DEVSQ, GEOMEAN and HARMEAN
+// #NUM!; MIN, MINA, MAX and MAXA 0.
 
 #include <cstdint>
 

@@ -18,45 +18,64 @@ void Append(TDynDoubleArray& AResult, double AValue) {
 }
 
 bool CollectOne(TValueStack& AStack, TDynDoubleArray& AResult, bool AARules) {
-  const TXc12CellError error = CollectArgument(AStack, AStack.PopRes(), AARules, AResult);
+  const TXc12CellError error = CollectArgument(AStack, AStack.PopRes(), TCollectRules{AARules, false}, AResult);
   if (error == errUnknown) return true;
   AStack.Push(error);
   return false;
 }
 
-bool CollectAll(TValueStack& AStack, int32_t AArgCount, TDynDoubleArray& AResult, bool AARules) {
+}  // namespace
+
+bool CollectAllArguments(TValueStack& AStack, int32_t AArgCount, TCollectRules ARules, TDynDoubleArray& AResult) {
   if (AArgCount <= 0) return false;
-  for (int32_t i = 0; i < AArgCount; ++i)
-    if (!CollectOne(AStack, AResult, AARules)) return false;
+  // The stack gives the arguments from the last; the list and the error
+  // that answers follow the order in which they are written.
+  std::vector<TDynDoubleArray> parts(static_cast<size_t>(AArgCount));
+  std::vector<TXc12CellError> errors(static_cast<size_t>(AArgCount), errUnknown);
+  for (int32_t i = AArgCount - 1; i >= 0; --i)
+    errors[static_cast<size_t>(i)] =
+        CollectArgument(AStack, AStack.PopRes(), ARules, parts[static_cast<size_t>(i)]);
+  for (TXc12CellError error : errors)
+    if (error != errUnknown) {
+      AStack.Push(error);
+      return false;
+    }
+  size_t total = AResult.size();
+  for (const TDynDoubleArray& part : parts) total += part.size();
+  AResult.reserve(total);
+  for (const TDynDoubleArray& part : parts) AResult.insert(AResult.end(), part.begin(), part.end());
   return true;
 }
 
-}  // namespace
-
-TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg, bool AARules,
+TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg, TCollectRules ARules,
                                TDynDoubleArray& AResult) {
   TXc12CellError error = errUnknown;
   if (AArg.RefType == xfrtNone) {
     // Written into the formula: whatever reads as a number counts, a
-    // missing argument as 0.
+    // missing argument as 0; under the strict rules numbers only.
     double number = 0.0;
-    AStack.ValueAsFloat(AArg, number, error);
+    if (ARules.StrictScalars && AArg.ValType != xfvtFloat)
+      error = AArg.ValType == xfvtError ? AArg.vErr : errValue;
+    else
+      AStack.ValueAsFloat(AArg, number, error);
     if (error == errUnknown) Append(AResult, number);
     return error;
   }
+  const bool strictCell = ARules.StrictScalars && AArg.RefType == xfrtRef;
   WalkArgumentValues(AStack, AArg, [&](const TXLSFormulaValue& AValue) {
     switch (AValue.ValType) {
-      case xfvtFloat: Append(AResult, AValue.vFloat); break;
+      case xfvtFloat: Append(AResult, AValue.vFloat); return true;
       case xfvtError: error = AValue.vErr; return false;
       case xfvtBoolean:
-        if (AARules) Append(AResult, AValue.vBool ? 1.0 : 0.0);
+        if (ARules.A) Append(AResult, AValue.vBool ? 1.0 : 0.0);
         break;
       case xfvtString:
-        if (AARules) Append(AResult, 0.0);
+        if (ARules.A) Append(AResult, 0.0);
         break;
       default: break;
     }
-    return true;
+    if (strictCell) error = errValue;
+    return !strictCell;
   });
   return error;
 }
@@ -66,11 +85,11 @@ bool DoCollectValues(TValueStack& AStack, TDynDoubleArray& AResult) { return Col
 bool DoCollectValuesA(TValueStack& AStack, TDynDoubleArray& AResult) { return CollectOne(AStack, AResult, true); }
 
 bool DoCollectAllValues(TValueStack& AStack, int32_t AArgCount, TDynDoubleArray& AResult) {
-  return CollectAll(AStack, AArgCount, AResult, false);
+  return CollectAllArguments(AStack, AArgCount, TCollectRules{}, AResult);
 }
 
 bool DoCollectAllValuesA(TValueStack& AStack, int32_t AArgCount, TDynDoubleArray& AResult) {
-  return CollectAll(AStack, AArgCount, AResult, true);
+  return CollectAllArguments(AStack, AArgCount, TCollectRules{true, false}, AResult);
 }
 
 int64_t ValueCellCount(const TXLSFormulaValue& AValue) {

@@ -25,19 +25,30 @@ class TXLSCellMMU;
 
 using TDynDoubleArray = std::vector<double>;
 
+// Which values count: AARules the A rules instead of the plain ones;
+// StrictScalars makes a value written into the formula, or the cell of a
+// single-cell reference, #VALUE! unless it is a number (MODE's rule).
+struct TCollectRules {
+  bool A = false;
+  bool StrictScalars = false;
+};
+
 // Reads the next argument (PopRes) and appends its numbers to AResult by the
 // plain rules (DoCollectValues) or the A rules (DoCollectValuesA). False when
 // an error was met: the error has been pushed as the function's result.
 bool DoCollectValues(TValueStack& AStack, TDynDoubleArray& AResult);
 bool DoCollectValuesA(TValueStack& AStack, TDynDoubleArray& AResult);
-// AArgCount arguments, the last first, stopping at the first error (the
-// arguments before it are not read). False for an error or AArgCount 0.
+// AArgCount arguments: the numbers in the order the arguments are written
+// (the stack gives the last first); the error of the first argument, in
+// that order, that holds one is the result. False for an error or
+// AArgCount 0 (nothing pushed then).
 bool DoCollectAllValues(TValueStack& AStack, int32_t AArgCount, TDynDoubleArray& AResult);
 bool DoCollectAllValuesA(TValueStack& AStack, int32_t AArgCount, TDynDoubleArray& AResult);
+bool CollectAllArguments(TValueStack& AStack, int32_t AArgCount, TCollectRules ARules, TDynDoubleArray& AResult);
 
-// The same for a value already taken off the stack; answers the error met
+// One value already taken off the stack; answers the first error met
 // (errUnknown for none) without pushing it.
-TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg, bool AARules,
+TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg, TCollectRules ARules,
                                TDynDoubleArray& AResult);
 
 // The number of cells a value stands for: 1 for a plain value or a

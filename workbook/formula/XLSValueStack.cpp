@@ -221,17 +221,32 @@ bool TValStackIterator::Advance(bool AExistingOnly) {
   }
 }
 
+TXLSCellMMU* TValStackIterator::VisitedCells() const {
+  if (FFV.RefType == xfrtRef) return FFV.Cells;
+  if (FFV.RefType == xfrtArea || FFV.RefType == xfrtAreaList) return FWalkCells;
+  return nullptr;
+}
+
 bool TValStackIterator::InHiddenRow() const {
-  TXLSCellMMU* cells = nullptr;
-  int32_t row = FRow;
-  if (FFV.RefType == xfrtRef)
-    cells = FFV.Cells;
-  else if (FFV.RefType == xfrtArea || FFV.RefType == xfrtAreaList)
-    cells = FWalkCells;
+  TXLSCellMMU* cells = VisitedCells();
   if (!cells) return false;
   // A row the store has no header for is a visible row of default height.
-  const TXLSMMURowHeader* header = cells->FindRow(row);
+  const TXLSMMURowHeader* header = cells->FindRow(FRow);
   return header && header->RowOptions().Contains(xroHidden);
+}
+
+bool TValStackIterator::InFilteredRow() const {
+  TXLSCellMMU* cells = VisitedCells();
+  if (!cells || !InHiddenRow()) return false;
+  TXc12DataWorksheets& sheets = FOwner.Manager().Worksheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TXc12DataWorksheet* sheet = sheets.Items(i);
+    if (&sheet->Cells() != cells) continue;
+    const TXc12AutoFilter& filter = sheet->Autofilter();
+    // The filter's first row holds its headings.
+    return filter.Active() && FRow > filter.Ref().Row1 && FRow <= filter.Ref().Row2;
+  }
+  return false;
 }
 
 bool TValStackIterator::InSubtotalCell() const {
@@ -258,7 +273,7 @@ bool TValStackIterator::Step(bool AExistingOnly) {
     // walks stay in step.
     bool skip = false, halt = false;
     for (const TValStackIterator* it = this; it; it = it->FLinked.get()) {
-      if (FIgnoreHidden && it->InHiddenRow()) skip = true;
+      if (FIgnoreHidden ? it->InHiddenRow() : FIgnoreFiltered && it->InFilteredRow()) skip = true;
       if (FIgnoreSubtotals && it->InSubtotalCell()) skip = true;
       if (it->FResult.ValType == xfvtError) {
         if (FIgnoreError)

@@ -74,6 +74,10 @@ public:
   // those functions do not count the subtotals of the ranges they cover.
   bool IgnoreSubtotals() const { return FIgnoreSubtotals; }
   void SetIgnoreSubtotals(bool AValue) { FIgnoreSubtotals = AValue; }
+  // Leaves out the hidden rows inside the area of the walked sheet's
+  // filter: the rows the filter hides, which subtotals never count.
+  bool IgnoreFiltered() const { return FIgnoreFiltered; }
+  void SetIgnoreFiltered(bool AValue) { FIgnoreFiltered = AValue; }
   // An area is walked over the cells that exist only: missing cells are not
   // visited, and a walk costs the cells of the range, not its positions.
   // Cleared by BeginIterate; NextFloat and NextFloatA of an iterator without
@@ -95,6 +99,9 @@ private:
   bool NextInRect(bool AExistingOnly);
   bool InHiddenRow() const;
   bool InSubtotalCell() const;
+  bool InFilteredRow() const;
+  // The store of the cell being visited (of a reference or an area).
+  TXLSCellMMU* VisitedCells() const;
 
   TValueStack& FOwner;
   TXLSCellArea FWalk;  // the rectangle being walked, inside the used area
@@ -104,6 +111,7 @@ private:
   bool FIgnoreHidden = false;
   bool FIgnoreError = false;
   bool FIgnoreSubtotals = false;
+  bool FIgnoreFiltered = false;
   bool FExistingOnly = false;
   TXLSFormulaValue FFV;
   int32_t FCol = 0;
