@@ -80,6 +80,10 @@ TEST_F(TStatisticsFunctions, AveragesAndBounds) {
       // The A forms take a cell's Boolean as 1 and any text as 0.
       {u"AVERAGEA(A1:A10)", u"F1", "2.625"},
       {u"AVERAGEA({2,\"4\",TRUE})", u"F1", "1"},
+      // Written in, a text that is no number is #VALUE! in the A forms too.
+      {u"AVERAGEA(\"TRUE\",1)", u"F1", "#VALUE!"},
+      {u"STDEVA(\"red\",1,2)", u"F1", "#VALUE!"},
+      {u"AVERAGEA(\"3\",1)", u"F1", "2"},
       {u"MIN(A1:A10)", u"F1", "1"},
       {u"MAX(A1:A10)", u"F1", "10"},
       {u"MAX(-5,-3)", u"F1", "-3"},
@@ -191,6 +195,10 @@ TEST_F(TStatisticsFunctions, MediansModesAndRanks) {
       {u"SMALL({5,1,3},4)", u"F1", "#NUM!"},
       {u"SMALL({5,1,3},0)", u"F1", "#NUM!"},
       {u"SMALL(A1:A10,5)", u"F1", "10"},
+      // An array of k: one answer per element.
+      {u"LARGE(A1:A10,{2,1})", u"F1", "4"},
+      {u"SUM(LARGE(A1:A10,{1,2,3}))", u"F1", "17"},
+      {u"COUNT(SMALL(A1:A10,{1,9,\"x\"}))", u"F1", "1"},
       // Tied numbers share the best rank; texts and blanks of the range are
       // passed over.
       {u"RANK(2,{1,2,2,3})", u"F1", "2"},
@@ -223,6 +231,8 @@ TEST_F(TStatisticsFunctions, PercentilesQuartilesAndTrimmedMeans) {
       {u"PERCENTRANK({1,2,3},0)", u"F1", "#N/A"},
       {u"PERCENTRANK({1,2,3},2,0)", u"F1", "#NUM!"},
       {u"PERCENTRANK({5},5)", u"F1", "1"},
+      // Beyond the digits a number holds nothing is cut.
+      {u"PERCENTRANK({1,2,3,4},2,20)", u"F1", "0.3333333333333333"},
       {u"PERCENTRANK.EXC({1,2,3,4},2)", u"F1", "0.4"},
       {u"PERCENTRANK.EXC({1,2,3,4},2.5)", u"F1", "0.5"},
       {u"TRIMMEAN({1,2,3,4,100},0.4)", u"F1", "3"},
@@ -310,6 +320,30 @@ TEST_F(TStatisticsFunctions, AggregateOptions) {
       // An empty option is 0.
       {u"AGGREGATE(9,,A1)", u"F1", "1"},
       {u"AGGREGATE(9,Z1,A1)", u"F1", "1"},
+  });
+}
+
+// Sheet2: a filter over A1:A6 (headings in row 1) hides row 3; row 8,
+// outside it, is hidden by hand. A2:A8 hold 1 … 7.
+struct TSubtotalsUnderAFilter : test::TFormulaCaseFixture {
+  TSubtotalsUnderAFilter() {
+    for (int i = 2; i <= 8; ++i) Book.Num(u"A" + std::u16string(1, static_cast<char16_t>(u'0' + i)), i - 1, 1);
+    Book.HideRow(2, 1);
+    Book.HideRow(7, 1);
+    Book.Manager.Worksheets().Items(1)->Autofilter().SetRef(MakeCellArea(0, 0, 0, 5));
+  }
+};
+
+TEST_F(TSubtotalsUnderAFilter, RowsTheFilterHidesNeverCount) {
+  Check({
+      // 1 … 7 less 2 (filtered); 7 hidden by hand counts for 9, not for 109.
+      {u"SUBTOTAL(9,Sheet2!A1:A8)", u"F1", "26"},
+      {u"SUBTOTAL(109,Sheet2!A1:A8)", u"F1", "19"},
+      {u"SUBTOTAL(2,Sheet2!A1:A8)", u"F1", "6"},
+      // AGGREGATE leaves hidden rows out by its options only.
+      {u"AGGREGATE(9,4,Sheet2!A1:A8)", u"F1", "28"},
+      {u"AGGREGATE(9,5,Sheet2!A1:A8)", u"F1", "19"},
+      {u"SUM(Sheet2!A1:A8)", u"F1", "28"},
   });
 }
 

@@ -37,13 +37,13 @@ constexpr TXLSFuncImpl kFunctions[] = {
 // ones come back also when the call raises.
 class TWalkSettings {
 public:
-  TWalkSettings(TValStackIterator& AIterator, bool AHidden, bool AErrors, bool ASubtotals)
+  TWalkSettings(TValStackIterator& AIterator, bool AHidden, bool AFiltered, bool AErrors, bool ASubtotals)
       : FIterator(AIterator), FHidden(AIterator.IgnoreHidden()), FErrors(AIterator.IgnoreError()),
         FSubtotals(AIterator.IgnoreSubtotals()), FFiltered(AIterator.IgnoreFiltered()) {
     FIterator.SetIgnoreHidden(AHidden);
     FIterator.SetIgnoreError(AErrors);
     FIterator.SetIgnoreSubtotals(ASubtotals);
-    FIterator.SetIgnoreFiltered(true);  // rows a filter hides never count
+    FIterator.SetIgnoreFiltered(AFiltered);
   }
   ~TWalkSettings() {
     FIterator.SetIgnoreHidden(FHidden);
@@ -92,7 +92,8 @@ void DoSubtotal(TXLSFuncCall& ACall) {
     ACall.Stack.Push(errValue);
     return;
   }
-  TWalkSettings settings(ACall.Stack.Iterator(), hidden, false, true);
+  // The rows a filter hides never count in a subtotal, whatever the number.
+  TWalkSettings settings(ACall.Stack.Iterator(), hidden, true, false, true);
   RunNumbered(ACall, static_cast<int32_t>(function), ACall.ArgCount - 1);
 }
 
@@ -108,7 +109,7 @@ void DoAggregate(TXLSFuncCall& ACall) {
     return;
   }
   const int32_t option = static_cast<int32_t>(options);
-  TWalkSettings settings(ACall.Stack.Iterator(), option % 2 == 1, option == 2 || option == 3 || option >= 6,
+  TWalkSettings settings(ACall.Stack.Iterator(), option % 2 == 1, false, option == 2 || option == 3 || option >= 6,
                          option <= 3);
   RunNumbered(ACall, static_cast<int32_t>(function), function >= 14.0 ? 2 : ACall.ArgCount - 2);
 }

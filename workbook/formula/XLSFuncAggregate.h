@@ -18,7 +18,7 @@ void DoSubtotal(TXLSFuncCall& ACall);
 // SUBTOTAL's and MEDIAN, MODE.SNGL; 14 … 19 LARGE, SMALL, PERCENTILE.INC,
 // QUARTILE.INC, PERCENTILE.EXC and QUARTILE.EXC on the last two arguments
 // (array, k). Options 0 … 3 leave out the cells of other subtotals; 1, 3,
-// 5 and 7 hidden rows; 2, 3, 6 and 7 error values. A number or an option
+// 5 and 7 hidden rows (a filter's among them); 2, 3, 6 and 7 error values. A number or an option
 // outside these, or functions 14 … 19 without k, are #VALUE!.
 void DoAggregate(TXLSFuncCall& ACall);
 
