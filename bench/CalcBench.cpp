@@ -6,6 +6,9 @@
 // - Independent: 200,000 formulas =B(n)*C(n)+D(n) over rows of numbers.
 // - Corpus: a full calculation of poi/FormulaEvalTestData_Copy.xlsx from
 //   ../shared/corpus, read once (skipped when the file is absent).
+// - Whole columns: 1,000 numbers spread down column A of a sheet whose
+//   used area is the whole sheet, and 300 formulas over A:A (MEDIAN,
+//   SUBTOTAL, COUNTBLANK): the walks cost the cells that exist.
 // Exact-match lookups over a table (10,000 VLOOKUPs) come with VLOOKUP.
 // Counters: formulas per second, and the memory a calculation takes beyond
 // the workbook it calculates (the peak resident size during Calculate less
@@ -57,6 +60,21 @@ std::unique_ptr<TXLSSpreadsheet> IndependentBook() {
     const std::u16string n = Row1(row);
     sheet.SetAsFormula(0, row, u"B" + n + u"*C" + n + u"+D" + n);
   }
+  return book;
+}
+
+constexpr int32_t kSparseNumbers = 1000;
+constexpr int32_t kWholeColumnFormulas = 300;
+
+// Column A a number every 1,000 rows, XFD1048576 a number (the used area is
+// the whole sheet), column C the formulas.
+std::unique_ptr<TXLSSpreadsheet> WholeColumnBook() {
+  auto book = std::make_unique<TXLSSpreadsheet>();
+  TXLSWorksheet& sheet = *book->Items(0);
+  for (int32_t i = 0; i < kSparseNumbers; ++i) sheet.SetAsFloat(0, i * 1000 + 1, i % 37);
+  sheet.SetAsFloat(16383, 1048575, 1);
+  const std::u16string formulas[] = {u"MEDIAN(A:A)", u"SUBTOTAL(109,A:A)", u"COUNTBLANK(A:A)"};
+  for (int32_t row = 0; row < kWholeColumnFormulas; ++row) sheet.SetAsFormula(2, row, formulas[row % 3]);
   return book;
 }
 
@@ -130,6 +148,13 @@ void BM_CalcIndependentCalculate(benchmark::State& AState) {
   if (book->Items(0)->AsFloat(0, 999) != 29 * 1.5 + 999) AState.SkipWithError("wrong result");
 }
 BENCHMARK(BM_CalcIndependentCalculate)->Unit(benchmark::kMillisecond);
+
+void BM_CalcWholeColumnsCalculate(benchmark::State& AState) {
+  const std::unique_ptr<TXLSSpreadsheet> book = WholeColumnBook();
+  Calculate(AState, *book, kWholeColumnFormulas);
+  if (book->Items(0)->AsFloat(2, 2) != 1048576.0 - kSparseNumbers) AState.SkipWithError("wrong result");
+}
+BENCHMARK(BM_CalcWholeColumnsCalculate)->Unit(benchmark::kMillisecond);
 
 // ../shared/corpus beside the worktree this file belongs to.
 fs::path CorpusFile(const char* AName) {

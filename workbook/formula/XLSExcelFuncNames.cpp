@@ -349,7 +349,7 @@ constexpr TXLSExcelFuncArgType G = xefatRange;
 
 // Argument classes: how an array formula hands each argument to the
 // function (element by element for R and V, whole for A and G).
-constexpr std::array<TXLSExcelFuncArgs, 261> kFuncArgs{{
+constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {0, 255, V, {}},  // COUNT
     {1, 3, V, {V, R, R}},  // IF
     {2, 1, V, {A}},  // ISNA
@@ -603,11 +603,25 @@ constexpr std::array<TXLSExcelFuncArgs, 261> kFuncArgs{{
     {379, 255, A, {}},  // RTD
     {380, 1, V, {V}},  // ISHYPERLINK
     {816, 1, V, {A}},  // ERFC
+    {818, 255, V, {}},  // AGGREGATE
+    {819, 255, V, {}},  // STDEV.S
+    {820, 255, V, {}},  // STDEV.P
+    {821, 255, V, {}},  // VAR.S
+    {822, 255, V, {}},  // VAR.P
+    {823, 255, V, {}},  // MODE.SNGL
+    {824, 2, V, {A, V}},  // PERCENTILE.INC
+    {825, 2, V, {A, V}},  // QUARTILE.INC
+    {826, 2, V, {A, V}},  // PERCENTILE.EXC
+    {827, 2, V, {A, V}},  // QUARTILE.EXC
     {828, 3, V, {G, A, A}},  // AVERAGEIF
     {829, 255, V, {}},  // AVERAGEIFS
     {833, 255, V, {}},  // COUNTIFS
     {839, 2, A, {A, A}},  // IFERROR
+    {841, 255, A, {}},  // MODE.MULT
+    {843, 3, V, {A, V, V}},  // PERCENTRANK.EXC
     {844, 255, V, {}},  // SUMIFS
+    {860, 3, V, {A, V, V}},  // PERCENTRANK.INC
+    {862, 3, V, {V, G, A}},  // RANK.EQ
     {866, 3, V, {A, A, A}},  // WORKDAY
     {867, 3, V, {A, A, A}},  // NETWORKDAYS
     {868, 7, V, {A, A, A, A, A, A, A}},  // ACCRINT

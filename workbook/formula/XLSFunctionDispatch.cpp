@@ -37,6 +37,9 @@ TXLSFuncTable MakeTable() {
   RegisterDateFunctions(table);
   RegisterConditionalFunctions(table);
   RegisterMatrixFunctions(table);
+  RegisterStatisticsFunctions(table);
+  RegisterOrderStatsFunctions(table);
+  RegisterAggregateFunctions(table);
   return table;
 }
 

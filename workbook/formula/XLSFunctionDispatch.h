@@ -53,5 +53,8 @@ void RegisterMathFunctions(TXLSFuncTable& ATable);
 void RegisterDateFunctions(TXLSFuncTable& ATable);
 void RegisterConditionalFunctions(TXLSFuncTable& ATable);
 void RegisterMatrixFunctions(TXLSFuncTable& ATable);
+void RegisterStatisticsFunctions(TXLSFuncTable& ATable);
+void RegisterOrderStatsFunctions(TXLSFuncTable& ATable);
+void RegisterAggregateFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls

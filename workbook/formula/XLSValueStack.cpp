@@ -38,6 +38,46 @@ bool TruncToInt(double AValue, int32_t& AResult) {
   return true;
 }
 
+// True when the formula of the cell calls SUBTOTAL or AGGREGATE, in the
+// engine's own code or in a wrapped 97 formula. A formula that cannot be
+// walked counts as not calling them.
+bool CellCallsSubtotal(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
+  constexpr int32_t kFuncSubtotal = 344;
+  constexpr int32_t kFuncAggregate = 818;
+  TXLSCellItem cell;
+  if (!ACells->FindCell(ACol, ARow, cell) || !ACells->IsFormula(cell)) return false;
+  try {
+    if (!ACells->IsFormulaCompiled(cell)) {
+      // A formula kept as its text: the names of the functions it calls.
+      std::u16string text = ACells->GetFormula(cell);
+      for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+      return text.find(u"SUBTOTAL(") != std::u16string::npos || text.find(u"AGGREGATE(") != std::u16string::npos;
+    }
+    const TXLSPtgs* ptgs = nullptr;
+    const int32_t size = ACells->GetFormulaPtgs(cell, ptgs);
+    if (!ptgs || size <= 0) return false;
+    TXLSIteratePtgs walk(ptgs, size);
+    while (walk.Next()) {
+      const uint8_t* t = walk.CurrPtgs();
+      int32_t id = -1;
+      if (walk.In97()) {
+        const uint8_t code = t[0] >= 0x20 ? static_cast<uint8_t>((t[0] & 0x1F) | 0x20) : t[0];
+        if (code == 0x21 && walk.CurrSize() >= 3) id = PtgsGetU16(t + 1);
+        if (code == 0x22 && walk.CurrSize() >= 4) id = PtgsGetU16(t + 2) & 0x7FFF;
+      } else if (t[0] == xptgFunc && walk.CurrSize() >= 3) {
+        id = PtgsGetU16(t + 1);
+      } else if (t[0] == xptgFuncVar && walk.CurrSize() >= 4) {
+        id = PtgsGetU16(t + 2);
+      }
+      if (id == kFuncSubtotal || id == kFuncAggregate) return true;
+    }
+  } catch (const EXLSException&) {
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- TValStackIterator ---------------------------------------------------------------
@@ -68,6 +108,7 @@ void TValStackIterator::Clear() { FLinked.reset(); }
 void TValStackIterator::Start(const TXLSFormulaValue& AValue, bool AHaltOnError) {
   FFV = AValue;
   FHaltOnError = AHaltOnError;
+  FExistingOnly = false;
   FResult = TXLSFormulaValue();
   FDone = false;
   FStarted = false;
@@ -95,21 +136,46 @@ bool TValStackIterator::SetRect(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow
   return FWalk.Col1 <= FWalk.Col2 && FWalk.Row1 <= FWalk.Row2;
 }
 
-bool TValStackIterator::NextInRect() {
-  if (!FInRect) {
-    FInRect = true;
-    FCol = FWalk.Col1;
-    FRow = FWalk.Row1;
+bool TValStackIterator::NextInRect(bool AExistingOnly) {
+  if (!AExistingOnly) {
+    if (!FInRect) {
+      FInRect = true;
+      FCol = FWalk.Col1;
+      FRow = FWalk.Row1;
+      return true;
+    }
+    if (++FCol > FWalk.Col2) {
+      FCol = FWalk.Col1;
+      if (++FRow > FWalk.Row2) return false;
+    }
     return true;
   }
-  if (++FCol > FWalk.Col2) {
-    FCol = FWalk.Col1;
-    if (++FRow > FWalk.Row2) return false;
+  // From the position after the current one to the next cell that exists,
+  // row by row over the rows that have cells.
+  int32_t row = FRow;
+  int32_t col = FCol + 1;
+  if (!FInRect) {
+    FInRect = true;
+    row = FWalkCells->NextRowWithVector(FWalk.Row1);
+    col = FWalk.Col1;
   }
-  return true;
+  while (row >= 0 && row <= FWalk.Row2) {
+    const int32_t found = col <= FWalk.Col2 ? FWalkCells->NextCellInRow(row, col) : -1;
+    if (found >= 0 && found <= FWalk.Col2) {
+      FCol = found;
+      FRow = row;
+      return true;
+    }
+    if (row >= FWalk.Row2) break;
+    row = FWalkCells->NextRowWithVector(row + 1);
+    col = FWalk.Col1;
+  }
+  FCol = FWalk.Col2;
+  FRow = FWalk.Row2;
+  return false;
 }
 
-bool TValStackIterator::Advance() {
+bool TValStackIterator::Advance(bool AExistingOnly) {
   switch (FFV.RefType) {
     case xfrtNone:
     case xfrtRef:
@@ -120,13 +186,13 @@ bool TValStackIterator::Advance() {
       FRow = FFV.Row1;
       return true;
     case xfrtArea:
-      if (!FHaveRect || !NextInRect()) return false;
+      if (!FHaveRect || !NextInRect(AExistingOnly)) return false;
       FResult = CellRefValue(FWalkCells, FCol, FRow);
       return true;
     case xfrtAreaList: {
       const TCellAreas& list = *FFV.AreaList();
       for (;;) {
-        if (FHaveRect && NextInRect()) {
+        if (FHaveRect && NextInRect(AExistingOnly)) {
           FResult = CellRefValue(FWalkCells, FCol, FRow);
           return true;
         }
@@ -155,20 +221,42 @@ bool TValStackIterator::Advance() {
   }
 }
 
+TXLSCellMMU* TValStackIterator::VisitedCells() const {
+  if (FFV.RefType == xfrtRef) return FFV.Cells;
+  if (FFV.RefType == xfrtArea || FFV.RefType == xfrtAreaList) return FWalkCells;
+  return nullptr;
+}
+
 bool TValStackIterator::InHiddenRow() const {
-  TXLSCellMMU* cells = nullptr;
-  int32_t row = FRow;
-  if (FFV.RefType == xfrtRef)
-    cells = FFV.Cells;
-  else if (FFV.RefType == xfrtArea || FFV.RefType == xfrtAreaList)
-    cells = FWalkCells;
+  TXLSCellMMU* cells = VisitedCells();
   if (!cells) return false;
   // A row the store has no header for is a visible row of default height.
-  const TXLSMMURowHeader* header = cells->FindRow(row);
+  const TXLSMMURowHeader* header = cells->FindRow(FRow);
   return header && header->RowOptions().Contains(xroHidden);
 }
 
-bool TValStackIterator::Next() {
+bool TValStackIterator::InFilteredRow() const {
+  TXLSCellMMU* cells = VisitedCells();
+  if (!cells || !InHiddenRow()) return false;
+  TXc12DataWorksheets& sheets = FOwner.Manager().Worksheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TXc12DataWorksheet* sheet = sheets.Items(i);
+    if (&sheet->Cells() != cells) continue;
+    const TXc12AutoFilter& filter = sheet->Autofilter();
+    // The filter's first row holds its headings.
+    return filter.Active() && FRow > filter.Ref().Row1 && FRow <= filter.Ref().Row2;
+  }
+  return false;
+}
+
+bool TValStackIterator::InSubtotalCell() const {
+  if (FResult.RefType != xfrtRef || !FResult.Cells) return false;
+  return CellCallsSubtotal(FResult.Cells, FResult.Col1, FResult.Row1);
+}
+
+bool TValStackIterator::Next() { return Step(FExistingOnly); }
+
+bool TValStackIterator::Step(bool AExistingOnly) {
   for (;;) {
     for (TValStackIterator* it = this; it; it = it->FLinked.get()) {
       if (!it->FIgnoreError && !it->FHaltOnError) it->FResult.ValType = xfvtUnknown;
@@ -177,7 +265,7 @@ bool TValStackIterator::Next() {
     // Every iterator of the chain moves; the walk ends with the first that
     // has no element left (those after it are not moved).
     for (TValStackIterator* it = this; it; it = it->FLinked.get())
-      if (it->FDone || !it->Advance()) {
+      if (it->FDone || !it->Advance(AExistingOnly)) {
         it->FDone = true;
         return false;
       }
@@ -185,7 +273,8 @@ bool TValStackIterator::Next() {
     // walks stay in step.
     bool skip = false, halt = false;
     for (const TValStackIterator* it = this; it; it = it->FLinked.get()) {
-      if (FIgnoreHidden && it->InHiddenRow()) skip = true;
+      if (FIgnoreHidden ? it->InHiddenRow() : FIgnoreFiltered && it->InFilteredRow()) skip = true;
+      if (FIgnoreSubtotals && it->InSubtotalCell()) skip = true;
       if (it->FResult.ValType == xfvtError) {
         if (FIgnoreError)
           skip = true;
@@ -193,14 +282,21 @@ bool TValStackIterator::Next() {
           halt = true;
       }
     }
-    if (skip) continue;
+    if (skip) {
+      // A walk that ends after a skipped element must not leave it current:
+      // an error left out would still be seen as the walk's error.
+      for (TValStackIterator* it = this; it; it = it->FLinked.get()) it->FResult.ValType = xfvtUnknown;
+      continue;
+    }
     if (halt) FDone = true;
     return true;
   }
 }
 
 bool TValStackIterator::NextFloat() {
-  while (Next()) {
+  // Alone, a walk for numbers need not visit missing cells.
+  const bool existingOnly = FExistingOnly || !FLinked;
+  while (Step(existingOnly)) {
     bool all = true;
     for (const TValStackIterator* it = this; it && all; it = it->FLinked.get())
       all = it->FResult.ValType == xfvtFloat;
@@ -210,7 +306,8 @@ bool TValStackIterator::NextFloat() {
 }
 
 bool TValStackIterator::NextFloatA() {
-  while (Next()) {
+  const bool existingOnly = FExistingOnly || !FLinked;
+  while (Step(existingOnly)) {
     bool all = true;
     for (const TValStackIterator* it = this; it && all; it = it->FLinked.get()) {
       const TXLSFormulaValueType k = it->FResult.ValType;

@@ -70,6 +70,19 @@ public:
   void SetIgnoreHidden(bool AValue) { FIgnoreHidden = AValue; }
   bool IgnoreError() const { return FIgnoreError; }
   void SetIgnoreError(bool AValue) { FIgnoreError = AValue; }
+  // Leaves out cells whose formula calls SUBTOTAL or AGGREGATE, so that
+  // those functions do not count the subtotals of the ranges they cover.
+  bool IgnoreSubtotals() const { return FIgnoreSubtotals; }
+  void SetIgnoreSubtotals(bool AValue) { FIgnoreSubtotals = AValue; }
+  // Leaves out the hidden rows inside the area of the walked sheet's
+  // filter: the rows the filter hides, which subtotals never count.
+  bool IgnoreFiltered() const { return FIgnoreFiltered; }
+  void SetIgnoreFiltered(bool AValue) { FIgnoreFiltered = AValue; }
+  // An area is walked over the cells that exist only: missing cells are not
+  // visited, and a walk costs the cells of the range, not its positions.
+  // Cleared by BeginIterate; NextFloat and NextFloatA of an iterator without
+  // a linked chain walk this way anyway, missing cells being no numbers.
+  void SetExistingOnly(bool AValue) { FExistingOnly = AValue; }
   TValStackIterator* Linked() const { return FLinked.get(); }
 
   // The next iterator of the chain, made when there is none.
@@ -78,12 +91,17 @@ public:
 private:
   void Start(const TXLSFormulaValue& AValue, bool AHaltOnError);
   // Moves this iterator alone to its next element; false at the end.
-  bool Advance();
+  bool Advance(bool AExistingOnly);
+  bool Step(bool AExistingOnly);
   // Walks a rectangle clipped to the used area of ACells; false when
   // nothing of it is left.
   bool SetRect(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  bool NextInRect();
+  bool NextInRect(bool AExistingOnly);
   bool InHiddenRow() const;
+  bool InSubtotalCell() const;
+  bool InFilteredRow() const;
+  // The store of the cell being visited (of a reference or an area).
+  TXLSCellMMU* VisitedCells() const;
 
   TValueStack& FOwner;
   TXLSCellArea FWalk;  // the rectangle being walked, inside the used area
@@ -92,6 +110,9 @@ private:
   bool FHaveRect = false;
   bool FIgnoreHidden = false;
   bool FIgnoreError = false;
+  bool FIgnoreSubtotals = false;
+  bool FIgnoreFiltered = false;
+  bool FExistingOnly = false;
   TXLSFormulaValue FFV;
   int32_t FCol = 0;
   int32_t FRow = 0;

@@ -921,6 +921,27 @@ void TXLSCellMMU::MoveRowVector(int32_t ASrcRow, int32_t ADestRow) {
   FBlockManager->FreeVector(ASrcRow & 0xFF);
 }
 
+int32_t TXLSCellMMU::NextRowWithVector(int32_t ARow) {
+  for (int64_t r = std::max(ARow, 0); r <= XLS_MAXROW;) {
+    const size_t b = static_cast<size_t>(r >> kBlockShift);
+    if (b >= FBlocks.size()) break;
+    const TXLSMMUBlock* block = FBlocks[b].get();
+    if (block && block->MemSize > 0)
+      for (int32_t v = static_cast<int32_t>(r & 0xFF); v < XLS_MMU_BLOCKROWS; ++v)
+        if (block->VectorsOffs[static_cast<size_t>(v)] >= 0) return static_cast<int32_t>(b) * XLS_MMU_BLOCKROWS + v;
+    r = static_cast<int64_t>(b + 1) * XLS_MMU_BLOCKROWS;
+  }
+  return -1;
+}
+
+int32_t TXLSCellMMU::NextCellInRow(int32_t ARow, int32_t ACol) {
+  if (ACol < 0 || ACol > XLS_MAXCOL || !SelectBlock(ARow) || !FBlockManager->GetVector(ARow & 0xFF)) return -1;
+  int32_t col = ACol;
+  uint8_t xl = 0;
+  if (!FBlockManager->GetNextItem(col, xl)) return -1;
+  return col;
+}
+
 int32_t TXLSCellMMU::LastRowWithVector() {
   for (size_t b = FBlocks.size(); b-- > 0;) {
     const TXLSMMUBlock* block = FBlocks[b].get();

@@ -346,6 +346,13 @@ public:
   // Lowest first and highest last column over ARow's block; -1, -1 when the
   // block holds nothing.
   void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2);
+  // Lookups that leave the one-at-a-time iteration below alone, so that a
+  // walk over a range costs the cells that exist, not its positions: the
+  // first row at or after ARow that has a row vector (cells or a header),
+  // and the first column at or after ACol of ARow that holds a cell; -1
+  // when there is none.
+  int32_t NextRowWithVector(int32_t ARow);
+  int32_t NextCellInRow(int32_t ARow, int32_t ACol);
 
   // ---- Sheet-wide edits.
   void DeleteCell(int32_t ACol, int32_t ARow);
