@@ -34,6 +34,7 @@ TXLSFuncTable MakeTable() {
   table.AddVar(kFuncIndirect, Indirect);
   RegisterLogicalFunctions(table);
   RegisterMathFunctions(table);
+  RegisterLookupFunctions(table);
   return table;
 }
 

@@ -50,5 +50,6 @@ const TXLSFuncTable& XLSFuncTable();
 // Registration of each family (one file pair per family).
 void RegisterLogicalFunctions(TXLSFuncTable& ATable);
 void RegisterMathFunctions(TXLSFuncTable& ATable);
+void RegisterLookupFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
