@@ -105,6 +105,8 @@ TEST_F(TLookupFunctions, ChooseHyperlinkAddress) {
       {u"ADDRESS(2,3,3)", u"F1", "\"$C2\""},
       {u"ADDRESS(2,3,2,TRUE,\"Data\")", u"F1", "\"Data!C$2\""},
       {u"ADDRESS(1,1,1,TRUE,\"My Sheet\")", u"F1", "\"'My Sheet'!$A$1\""},
+      {u"ADDRESS(2,3,3,TRUE,\"[Book1]Sheet1\")", u"F1", "\"[Book1]Sheet1!$C2\""},
+      {u"ADDRESS(2,3,3,TRUE,\"[Book1]My Sheet\")", u"F1", "\"'[Book1]My Sheet'!$C2\""},
       {u"ADDRESS(2,3,1,FALSE)", u"F1", "\"R2C3\""},
       {u"ADDRESS(2,3,4,FALSE)", u"F1", "\"R[2]C[3]\""},
       {u"ADDRESS(1048576,16384)", u"F1", "\"$XFD$1048576\""},
@@ -151,8 +153,10 @@ TEST_F(TLookupFunctions, Index) {
       {u"INDEX(A1:A10,3)", u"F1", "5"},
       {u"INDEX(A10:E10,4)", u"F1", "40"},
       {u"INDEX(A1:A10,3,0)", u"F1", "5"},
-      // Without a column number a two-dimensional range gives the row.
-      {u"COLUMNS(INDEX(A1:C3,2))", u"F1", "3"},
+      // A two-dimensional range needs both numbers; an empty cell is 0.
+      {u"INDEX(A1:C3,2)", u"F1", "#REF!"},
+      {u"SUM(INDEX(A1:A5,G1))", u"F1", "25"},
+      {u"INDEX(A1:A5,B1)", u"F1", "#VALUE!"},
       {u"INDEX(A1:C3,4,1)", u"F1", "#REF!"},
       {u"INDEX(A1:C3,1,4)", u"F1", "#REF!"},
       {u"INDEX(A1:C3,-1,1)", u"F1", "#VALUE!"},
@@ -185,6 +189,9 @@ TEST_F(TLookupFunctions, Match) {
       {u"MATCH(\"x~*y\",E1:E5,0)", u"F1", "4"},
       {u"MATCH(\"x?y\",E1:E5,0)", u"F1", "4"},
       {u"MATCH(\"c\",E1:E5)", u"F1", "3"},
+      // A mask is matched exactly whatever the match type.
+      {u"MATCH(\"*rr*\",C1:C3,1)", u"F1", "3"},
+      {u"MATCH(\"a*\",C1:C3,-1)", u"F1", "1"},
       // Only values of the lookup value's kind take part.
       {u"MATCH(\"3\",A1:A5,0)", u"F1", "#N/A"},
       {u"MATCH(4,{1,\"x\",3,\"y\",5})", u"F1", "3"},
@@ -214,6 +221,11 @@ TEST_F(TLookupFunctions, LookupVlookupHlookup) {
       {u"VLOOKUP(\"b*\",C1:C3,1,FALSE)", u"F1", "\"Banana\""},
       {u"VLOOKUP(7,A:B,2,FALSE)", u"F1", "\"seven\""},
       {u"VLOOKUP(2,{1,\"a\";2,\"b\"},2,FALSE)", u"F1", "\"b\""},
+      // Sorted searches halve between the first and last elements and stop
+      // at an equal one (on unsorted data too), at the last of a run.
+      {u"VLOOKUP(5,{1,\"a\";5,\"b\";1,\"c\"},2)", u"F1", "\"b\""},
+      {u"MATCH(2,{1,2,2,2,3})", u"F1", "4"},
+      {u"LOOKUP(\"b\",{\"b\",\"a\",\"c\",\"d\",\"e\"},{1,2,3,4,5})", u"F1", "1"},
       {u"VLOOKUP(1,A1:B5,3)", u"F1", "#REF!"},
       {u"VLOOKUP(1,A1:B5,0)", u"F1", "#VALUE!"},
       {u"VLOOKUP(#N/A,A1:B5,2)", u"F1", "#N/A"},

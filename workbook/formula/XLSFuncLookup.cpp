@@ -65,7 +65,11 @@ bool PopIndex(TValueStack& AStack, int32_t ADefault, int32_t& AValue) {
   double number = 0.0;
   TXc12CellError error = errUnknown;
   const bool ok = AStack.ArgAsNumber(v, number, error);
-  if (error == errUnknown && (!ok || std::isnan(number))) error = errValue;
+  // An empty cell counts as 0; a cell holding a text or a Boolean does not
+  // count.
+  TXLSFormulaValueType kind = xfvtUnknown;
+  if (error == errUnknown && !ok && (AStack.ValueKind(v, kind) != errUnknown || kind != xfvtUnknown)) error = errValue;
+  if (error == errUnknown && std::isnan(number)) error = errValue;
   if (error != errUnknown) {
     AStack.Push(error);
     return false;
@@ -201,27 +205,41 @@ int32_t FindExact(const TLookupVector& AVector, const TXLSFormulaValue& AValue) 
 }
 
 // Sorted data: the last element of the lookup value's kind that is not
-// above it (ADescending: not below it), found by halving; -1 for none.
+// above it (ADescending: not below it), found by halving the range between
+// its first and last elements; -1 for none. An element equal to the lookup
+// value ends the search at the last of the equal elements that follow it.
 // An element of another kind met at the middle is stepped over to the next
-// one of the right kind; when there is none the upper half is dropped.
+// one of the right kind; when there is none the upper half is dropped. On
+// unsorted data the answer is whatever the halving meets, as files show.
 int32_t FindSorted(const TLookupVector& AVector, const TXLSFormulaValue& AValue, bool ADescending) {
   if (AValue.ValType != xfvtFloat && AValue.ValType != xfvtString && AValue.ValType != xfvtBoolean) return -1;
-  int32_t low = -1, high = AVector.Used;
-  while (high - low > 1) {
+  const auto compare = [&](int32_t AIndex, int32_t& ACmp) {
+    if (!CompareSameKind(AVector.At(AIndex), AValue, ACmp)) return false;
+    if (ADescending) ACmp = -ACmp;
+    return true;
+  };
+  int32_t low = 0, high = AVector.Used - 1, best = -1;
+  while (low <= high) {
     const int32_t mid = low + (high - low) / 2;
     int32_t at = mid, cmp = 0;
-    while (at < high && !CompareSameKind(AVector.At(at), AValue, cmp)) ++at;
-    if (at >= high) {
-      high = mid;
+    while (at <= high && !compare(at, cmp)) ++at;
+    if (at > high) {
+      high = mid - 1;
       continue;
     }
-    if (ADescending) cmp = -cmp;
-    if (cmp <= 0)
-      low = at;
-    else
-      high = mid;
+    if (cmp == 0) {
+      int32_t next = 0;
+      while (at + 1 < AVector.Used && compare(at + 1, next) && next == 0) ++at;
+      return at;
+    }
+    if (cmp < 0) {
+      best = at;
+      low = at + 1;
+    } else {
+      high = mid - 1;
+    }
   }
-  return low;
+  return best;
 }
 
 // A search in a vector: type 0 exact, 1 sorted ascending, -1 sorted
@@ -347,6 +365,19 @@ std::u16string R1C1Part(char16_t ALetter, int32_t ANumber, bool AAbsolute) {
   else
     text += u"[" + NumberText(ANumber) + u"]";
   return text;
+}
+
+// The sheet part of ADDRESS: quoted where a reference needs it. A workbook
+// name in brackets in front ("[Book1]Sheet1") is kept as it is and quoted
+// with the sheet name only when the sheet name needs quotes.
+std::u16string AddressSheet(const std::u16string& ASheet) {
+  const size_t close = ASheet.find(u']');
+  if (ASheet[0] != u'[' || close == std::u16string::npos) return QuoteSheetName(ASheet);
+  const std::u16string name = ASheet.substr(close + 1);
+  if (name.empty() || QuoteSheetName(name) == name) return ASheet;
+  std::u16string quoted = u"'";
+  for (char16_t c : ASheet) quoted += c == u'\'' ? u"''" : std::u16string(1, c);
+  return quoted + u"'";
 }
 
 }  // namespace
@@ -495,7 +526,7 @@ void DoAddress(TXLSFuncCall& ACall) {
     text = CellToA1TextAbs(col - 1, row - 1, colAbs, rowAbs);
   else
     text = R1C1Part(u'R', row, rowAbs) + R1C1Part(u'C', col, colAbs);
-  if (!sheet.empty()) text = QuoteSheetName(sheet) + u"!" + text;
+  if (!sheet.empty()) text = AddressSheet(sheet) + u"!" + text;
   s.Push(text);
 }
 
@@ -587,13 +618,16 @@ void DoIndex(TXLSFuncCall& ACall) {
   ValueOrigin(ref, col1, row1);
   if (!colGiven) {
     // Without a column number a one-row range takes the number as its
-    // column, a one-column range as its row, and any other range gives
-    // the whole row.
+    // column and a one-column range as its row; a two-dimensional range
+    // needs both.
     if (height == 1 && width > 1) {
       col = row;
       row = 0;
+    } else if (width == 1) {
+      col = 1;
     } else {
-      col = width == 1 ? 1 : 0;
+      s.Push(errRef);
+      return;
     }
   }
   IndexRect(s, ref, col1, row1, width, height, row, col);
@@ -643,6 +677,8 @@ void DoMatch(TXLSFuncCall& ACall) {
     s.Push(errNA);
     return;
   }
+  // A text with wildcards is looked for as a mask whatever the match type.
+  if (value.ValType == xfvtString && value.vStr.find_first_of(u"*?") != std::u16string::npos) type = 0;
   const bool across = height == 1 && width > 1;
   const int32_t found = FindInVector(MakeVector(array, col, row, across, across ? width : height), value, type);
   if (found < 0)

@@ -50,7 +50,9 @@ void DoOffset(TXLSFuncCall& ACall);
 // the bounds, #VALUE! for a negative index.
 void DoIndex(TXLSFuncCall& ACall);
 // MATCH(lookup_value, lookup_array [, match_type]): the position in a row
-// or column; #N/A when nothing matches or the array is two-dimensional.
+// or column; #N/A when nothing matches or the array is two-dimensional. A
+// lookup text holding "*" or "?" is matched as a mask for every match type
+// (on unsorted data too).
 void DoMatch(TXLSFuncCall& ACall);
 // LOOKUP(lookup_value, lookup_vector [, result_vector]): approximate
 // search; a two-dimensional area or array searches its first row (when
