@@ -72,6 +72,7 @@ TEST_F(TLookupFunctions, RowColumnRowsColumnsAreas) {
       {u"COLUMN(B2:D9)", u"F1", "2"},
       {u"ROW(Sheet1!K7)", u"F1", "7"},
       {u"ROW((B4:C5,A1))", u"F1", "4"},
+      {u"ROW({1,2;3,4})", u"F1", "#VALUE!"},
       {u"ROWS({1,2,3;4,5,6})", u"F1", "2"},
       {u"COLUMNS({1,2,3;4,5,6})", u"F1", "3"},
       {u"ROWS(A1:C7)", u"F1", "7"},
@@ -86,6 +87,7 @@ TEST_F(TLookupFunctions, RowColumnRowsColumnsAreas) {
   // In an array formula each row of the area has its number.
   EXPECT_EQ(EvalArray(u"ROW(A3:A5)", 5, 0, 2), (std::vector<std::string>{"3", "4", "5"}));
   EXPECT_EQ(EvalArray(u"ROWS(A3:B5)", 5, 0, 1), (std::vector<std::string>{"3", "3"}));
+  EXPECT_EQ(EvalArray(u"ROW()", 5, 3, 5), (std::vector<std::string>{"4", "5", "6"}));
 }
 
 TEST_F(TLookupFunctions, ChooseHyperlinkAddress) {
@@ -211,6 +213,9 @@ TEST_F(TLookupFunctions, LookupVlookupHlookup) {
       {u"LOOKUP(6,A1:B5)", u"F1", "\"five\""},
       {u"LOOKUP(25,A10:E11)", u"F1", "\"x20\""},
       {u"LOOKUP(8,A1:A5,B1:B5)", u"F1", "\"seven\""},
+      {u"LOOKUP(1,1)", u"F1", "1"},
+      {u"LOOKUP(1,1,3)", u"F1", "3"},
+      {u"LOOKUP(8,A1:A5,A1:B5)", u"F1", "#VALUE!"},
       {u"LOOKUP(\"bz\",E1:E3,A1:A3)", u"F1", "3"},
       // Exact: the first matching row.
       {u"VLOOKUP(2,D1:E3,2,FALSE)", u"F1", "\"a\""},

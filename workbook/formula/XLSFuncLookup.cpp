@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Unicode.h"
+#include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/CellAreas.h"
@@ -387,29 +388,34 @@ std::u16string AddressSheet(const std::u16string& ASheet) {
 void DoRowColumn(TXLSFuncCall& ACall) {
   TValueStack& s = ACall.Stack;
   const bool row = ACall.FuncId == kFuncRow;
-  if (ACall.ArgCount == 0) {
-    s.Push(static_cast<double>((row ? s.Row() : s.Col()) + 1));
-    return;
-  }
-  const TXLSFormulaValue v = s.PopRes();
-  TXc12CellError error = errUnknown;
-  if (PlainError(v, error)) {
-    s.Push(error);
-    return;
-  }
   int32_t first = 0, last = 0;
-  if (v.RefType == xfrtRef || v.RefType == xfrtArea || v.RefType == xfrtXArea) {
-    first = row ? v.Row1 : v.Col1;
-    last = row ? v.Row2 : v.Col2;
-  } else if (v.RefType == xfrtAreaList && v.AreaList() && v.AreaList()->Count() > 0) {
-    const TCellArea* area = v.AreaList()->Items(0);
-    first = last = row ? area->Row1() : area->Col1();
+  if (ACall.ArgCount == 0) {
+    // The formula's cell, or in an array formula each cell it fills.
+    first = last = row ? s.Row() : s.Col();
+    if (const TXLSFormulaArea* target = ACall.Evaluator.TargetArea()) {
+      first = row ? target->Row1 : target->Col1;
+      last = row ? target->Row2 : target->Col2;
+    }
   } else {
-    s.Push(errRef);
-    return;
+    const TXLSFormulaValue v = s.PopRes();
+    TXc12CellError error = errUnknown;
+    if (PlainError(v, error)) {
+      s.Push(error);
+      return;
+    }
+    if (v.RefType == xfrtRef || v.RefType == xfrtArea || v.RefType == xfrtXArea) {
+      first = row ? v.Row1 : v.Col1;
+      last = row ? v.Row2 : v.Col2;
+    } else if (v.RefType == xfrtAreaList && v.AreaList() && v.AreaList()->Count() > 0) {
+      const TCellArea* area = v.AreaList()->Items(0);
+      first = last = row ? area->Row1() : area->Col1();
+    } else {
+      s.Push(IsArray(v) ? errValue : errRef);
+      return;
+    }
   }
-  // In an array formula every row (column) of the area has its number.
-  if (!s.IsArrayRes() || last <= first || v.RefType != xfrtArea) {
+  // In an array formula every row (column) has its number.
+  if (!s.IsArrayRes() || last <= first) {
     s.Push(static_cast<double>(first + 1));
     return;
   }
@@ -691,13 +697,25 @@ void DoLookup(TXLSFuncCall& ACall) {
   TValueStack& s = ACall.Stack;
   TXLSFormulaValue result;
   if (ACall.ArgCount >= 3) result = s.PopRes();
-  const TXLSFormulaValue keys = s.PopRes();
+  TXLSFormulaValue keys = s.PopRes();
   TXLSFormulaValue value = s.PopRes();
   TXc12CellError error = errUnknown;
   if (PlainError(value, error) || PlainError(keys, error) || PlainError(result, error)) {
     s.Push(error);
     return;
   }
+  // A single value is a vector of one element.
+  const auto single = [&](TXLSFormulaValue& AValue) {
+    if (AValue.RefType != xfrtNone || IsMissing(AValue)) return;
+    auto array = std::make_unique<TXLSArrayItem>(1, 1);
+    array->Add(0, 0, AValue);
+    TXLSFormulaValue wrapped;
+    wrapped.RefType = xfrtArray;
+    wrapped.vSource = s.AddGarbage(std::move(array));
+    AValue = wrapped;
+  };
+  single(keys);
+  if (ACall.ArgCount >= 3) single(result);
   if (!LookupScalar(s, value)) {
     s.Push(errNA);
     return;
@@ -740,7 +758,7 @@ void DoLookup(TXLSFuncCall& ACall) {
   ValueSize(result, rw, rh);
   ValueOrigin(result, rc, rr);
   if (rw > 1 && rh > 1) {
-    s.Push(errNA);
+    s.Push(errValue);
     return;
   }
   // A result vector shorter than the searched one goes on past its end, in

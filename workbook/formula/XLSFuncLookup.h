@@ -21,8 +21,9 @@ namespace xls {
 
 // ROW([reference]), COLUMN([reference]): the first row or column of the
 // reference counted from 1, of the formula's cell without one; in an array
-// formula an area of several rows (columns) gives each of them. A value that
-// is no reference is #REF!.
+// formula an area of several rows (columns), or without a reference the
+// cells the formula fills, give each of theirs. An array is #VALUE!, any
+// other value that is no reference #REF!.
 void DoRowColumn(TXLSFuncCall& ACall);
 // ROWS(array), COLUMNS(array): the height or width of a reference, an area
 // or an array; #REF! for anything else.
@@ -56,7 +57,9 @@ void DoIndex(TXLSFuncCall& ACall);
 void DoMatch(TXLSFuncCall& ACall);
 // LOOKUP(lookup_value, lookup_vector [, result_vector]): approximate
 // search; a two-dimensional area or array searches its first row (when
-// wider than high) or first column and answers from its last one.
+// wider than high) or first column and answers from its last one. A single
+// value is a vector of one element; a two-dimensional result vector is
+// #VALUE!.
 void DoLookup(TXLSFuncCall& ACall);
 // VLOOKUP / HLOOKUP(lookup_value, table, index [, range_lookup]): search the
 // first column (row) and answer from the index-th one.
