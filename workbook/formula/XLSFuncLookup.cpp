@@ -113,6 +113,21 @@ bool LookupScalar(const TValueStack& AStack, TXLSFormulaValue& AValue) {
   return true;
 }
 
+// The lookup value of a search reduced to one value; false, with the result
+// pushed (#N/A, or the value's own error), when there is nothing to search
+// for.
+bool SearchValue(TValueStack& AStack, TXLSFormulaValue& AValue) {
+  if (!LookupScalar(AStack, AValue)) {
+    AStack.Push(errNA);
+    return false;
+  }
+  if (AValue.ValType == xfvtError) {
+    AStack.Push(AValue.vErr);
+    return false;
+  }
+  return true;
+}
+
 // One row or one column of an area or of an array, read element by element.
 struct TLookupVector {
   TXLSCellMMU* Cells = nullptr;
@@ -176,6 +191,19 @@ void ValueOrigin(const TXLSFormulaValue& AValue, int32_t& ACol, int32_t& ARow) {
     ACol = AValue.Col1;
     ARow = AValue.Row1;
   }
+}
+
+// The range a search walks: an area, a cell or an array, with its size and
+// first element; false, with AWrongKind pushed, for anything else.
+bool SearchRange(TValueStack& AStack, const TXLSFormulaValue& ARange, TXc12CellError AWrongKind, int32_t& AWidth,
+                 int32_t& AHeight, int32_t& ACol, int32_t& ARow) {
+  if (!IsRefOrArea(ARange) && !IsArray(ARange)) {
+    AStack.Push(AWrongKind);
+    return false;
+  }
+  ValueSize(ARange, AWidth, AHeight);
+  ValueOrigin(ARange, ACol, ARow);
+  return true;
 }
 
 // Compares an element with the lookup value when both are of the same
@@ -289,25 +317,12 @@ void TableLookup(TXLSFuncCall& ACall, bool AVertical) {
     s.Push(error);
     return;
   }
-  if (!IsRefOrArea(table) && !IsArray(table)) {
-    s.Push(errValue);
-    return;
-  }
-  if (!LookupScalar(s, value)) {
-    s.Push(errNA);
-    return;
-  }
-  if (value.ValType == xfvtError) {
-    s.Push(value.vErr);
-    return;
-  }
+  int32_t width = 0, height = 0, col = 0, row = 0;
+  if (!SearchRange(s, table, errValue, width, height, col, row) || !SearchValue(s, value)) return;
   if (index < 1) {
     s.Push(errValue);
     return;
   }
-  int32_t width = 0, height = 0, col = 0, row = 0;
-  ValueSize(table, width, height);
-  ValueOrigin(table, col, row);
   if (index > (AVertical ? width : height)) {
     s.Push(errRef);
     return;
@@ -664,21 +679,8 @@ void DoMatch(TXLSFuncCall& ACall) {
     s.Push(error);
     return;
   }
-  if (!LookupScalar(s, value)) {
-    s.Push(errNA);
-    return;
-  }
-  if (value.ValType == xfvtError) {
-    s.Push(value.vErr);
-    return;
-  }
-  if (!IsRefOrArea(array) && !IsArray(array)) {
-    s.Push(errNA);
-    return;
-  }
   int32_t width = 0, height = 0, col = 0, row = 0;
-  ValueSize(array, width, height);
-  ValueOrigin(array, col, row);
+  if (!SearchValue(s, value) || !SearchRange(s, array, errNA, width, height, col, row)) return;
   if (width > 1 && height > 1) {
     s.Push(errNA);
     return;
@@ -716,21 +718,8 @@ void DoLookup(TXLSFuncCall& ACall) {
   };
   single(keys);
   if (ACall.ArgCount >= 3) single(result);
-  if (!LookupScalar(s, value)) {
-    s.Push(errNA);
-    return;
-  }
-  if (value.ValType == xfvtError) {
-    s.Push(value.vErr);
-    return;
-  }
-  if (!IsRefOrArea(keys) && !IsArray(keys)) {
-    s.Push(errNA);
-    return;
-  }
   int32_t width = 0, height = 0, col = 0, row = 0;
-  ValueSize(keys, width, height);
-  ValueOrigin(keys, col, row);
+  if (!SearchValue(s, value) || !SearchRange(s, keys, errNA, width, height, col, row)) return;
   // A wider than high range is searched in its first row, any other in its
   // first column.
   const bool across = width > height;
@@ -750,13 +739,8 @@ void DoLookup(TXLSFuncCall& ACall) {
     PushElement(s, answers, found);
     return;
   }
-  if (!IsRefOrArea(result) && !IsArray(result)) {
-    s.Push(errNA);
-    return;
-  }
   int32_t rw = 0, rh = 0, rc = 0, rr = 0;
-  ValueSize(result, rw, rh);
-  ValueOrigin(result, rc, rr);
+  if (!SearchRange(s, result, errNA, rw, rh, rc, rr)) return;
   if (rw > 1 && rh > 1) {
     s.Push(errValue);
     return;
