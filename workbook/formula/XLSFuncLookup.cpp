@@ -227,7 +227,19 @@ bool ExactMatch(const TXLSFormulaValue& AElement, const TXLSFormulaValue& AValue
 }
 
 // The first element that matches the lookup value exactly; -1 for none.
+// A number is looked for in sheet cells without reading each cell whole.
 int32_t FindExact(const TLookupVector& AVector, const TXLSFormulaValue& AValue) {
+  if (AValue.ValType == xfvtFloat && AVector.Cells) {
+    TXLSCellMMU& cells = *AVector.Cells;
+    for (int32_t i = 0; i < AVector.Used; ++i) {
+      TXLSCellItem cell;
+      if (!cells.FindCell(AVector.ColOf(i), AVector.RowOf(i), cell)) continue;
+      const TXLSCellType kind = cells.CellType(cell);
+      if (kind == xctFloat && CompareNumbers(cells.GetFloat(cell), AValue.vFloat) == 0) return i;
+      if (kind == xctFloatFormula && CompareNumbers(cells.GetFormulaValFloat(cell), AValue.vFloat) == 0) return i;
+    }
+    return -1;
+  }
   for (int32_t i = 0; i < AVector.Used; ++i)
     if (ExactMatch(AVector.At(i), AValue)) return i;
   return -1;
