@@ -267,6 +267,12 @@ TEST_F(TLookupFunctions, SearchesOverLongColumns) {
       {u"MATCH(20000,J:J,0)", u"F1", "10001"},
       {u"MATCH(1,J:J,0)", u"F1", "#N/A"},
       {u"INDEX(K:K,MATCH(30000,J:J,0))", u"F1", "150000"},
+      // Whole-sheet ranges: only the used cells of the searched row or
+      // column are read.
+      {u"VLOOKUP(7,A:XFD,11,FALSE)", u"F1", "30"},
+      {u"HLOOKUP(30,10:1048576,2,FALSE)", u"F1", "\"x30\""},
+      {u"MATCH(1,A:XFD,0)", u"F1", "#N/A"},
+      {u"ROWS(INDEX(A:XFD,0,3))", u"F1", "1048576"},
   });
 }
 
