@@ -9,11 +9,12 @@
 // Searches: an exact search (MATCH type 0, VLOOKUP/HLOOKUP with FALSE) walks
 // the cells in order and stops at the first match; a text lookup value is a
 // mask ("*", "?", "~" escapes, case ignored). An approximate search
-// (sorted data) is a binary search for the last element not above (MATCH
-// -1: not below) the lookup value, among the elements of the lookup value's
-// kind; elements of another kind are stepped over. Only the part of a range
-// inside its sheet's used area is read, so a whole column costs what its
-// cells cost.
+// (sorted data; LOOKUP, MATCH 1 and -1, VLOOKUP/HLOOKUP with TRUE) halves
+// the range for the last element not above (MATCH -1: not below) the lookup
+// value, among the elements of the lookup value's kind, and stops early at
+// an equal one; elements of another kind are stepped over. Only the part of
+// a range inside its sheet's used area is read, so a whole column costs
+// what its cells cost.
 
 #include "workbook/formula/XLSFunctionDispatch.h"
 
@@ -47,8 +48,10 @@ void DoAddress(TXLSFuncCall& ACall);
 // or an area leaving the sheet is #REF!.
 void DoOffset(TXLSFuncCall& ACall);
 // INDEX(array, row_num [, column_num [, area_num]]): the cell, row or column
-// (0 stands for all) of an area, a list of areas or an array; #REF! past
-// the bounds, #VALUE! for a negative index.
+// (0 stands for all) of an area, a list of areas or an array; without a
+// column number a one-row range takes the number as its column, and a
+// two-dimensional one is #REF!. #REF! past the bounds, #VALUE! for a
+// negative index; an empty cell as an index counts as 0.
 void DoIndex(TXLSFuncCall& ACall);
 // MATCH(lookup_value, lookup_array [, match_type]): the position in a row
 // or column; #N/A when nothing matches or the array is two-dimensional. A
