@@ -9,7 +9,8 @@
 // - Whole columns: 1,000 numbers spread down column A of a sheet whose
 //   used area is the whole sheet, and 300 formulas over A:A (MEDIAN,
 //   SUBTOTAL, COUNTBLANK): the walks cost the cells that exist.
-// Exact-match lookups over a table (10,000 VLOOKUPs) come with VLOOKUP.
+// - Lookup: 10,000 exact-match VLOOKUPs into a 10,000-row table whose keys
+//   are in no order (each search walks half the table on average).
 // Counters: formulas per second, and the memory a calculation takes beyond
 // the workbook it calculates (the peak resident size during Calculate less
 // the size before it) per formula; the building benchmarks count the
@@ -37,6 +38,10 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kChainLength = 100000;
 constexpr int32_t kIndependent = 200000;
+constexpr int32_t kLookups = 10000;
+// The key of table row r is r * kKeyStep modulo kLookups: every key once,
+// out of order (the step is prime to kLookups).
+constexpr int32_t kKeyStep = 7919;
 
 std::u16string Row1(int32_t ARow) { return U16(std::to_string(ARow + 1)); }
 
@@ -75,6 +80,21 @@ std::unique_ptr<TXLSSpreadsheet> WholeColumnBook() {
   sheet.SetAsFloat(16383, 1048575, 1);
   const std::u16string formulas[] = {u"MEDIAN(A:A)", u"SUBTOTAL(109,A:A)", u"COUNTBLANK(A:A)"};
   for (int32_t row = 0; row < kWholeColumnFormulas; ++row) sheet.SetAsFormula(2, row, formulas[row % 3]);
+  return book;
+}
+
+// Columns A and B the table (key, row number), column C the keys looked
+// for (0 .. 9,999), column D =VLOOKUP(C(n),$A$1:$B$10000,2,FALSE).
+std::unique_ptr<TXLSSpreadsheet> LookupBook() {
+  auto book = std::make_unique<TXLSSpreadsheet>();
+  TXLSWorksheet& sheet = *book->Items(0);
+  const std::u16string table = u"$A$1:$B$" + Row1(kLookups - 1);
+  for (int32_t row = 0; row < kLookups; ++row) {
+    sheet.SetAsFloat(0, row, static_cast<double>(int64_t{row} * kKeyStep % kLookups));
+    sheet.SetAsFloat(1, row, row);
+    sheet.SetAsFloat(2, row, row);
+    sheet.SetAsFormula(3, row, u"VLOOKUP(C" + Row1(row) + u"," + table + u",2,FALSE)");
+  }
   return book;
 }
 
@@ -155,6 +175,22 @@ void BM_CalcWholeColumnsCalculate(benchmark::State& AState) {
   if (book->Items(0)->AsFloat(2, 2) != 1048576.0 - kSparseNumbers) AState.SkipWithError("wrong result");
 }
 BENCHMARK(BM_CalcWholeColumnsCalculate)->Unit(benchmark::kMillisecond);
+
+void BM_CalcLookupBuild(benchmark::State& AState) { Build(AState, LookupBook, kLookups); }
+BENCHMARK(BM_CalcLookupBuild)->Unit(benchmark::kMillisecond);
+
+void BM_CalcLookupOrder(benchmark::State& AState) { Order(AState, *LookupBook(), kLookups); }
+BENCHMARK(BM_CalcLookupOrder)->Unit(benchmark::kMillisecond);
+
+void BM_CalcLookupCalculate(benchmark::State& AState) {
+  const std::unique_ptr<TXLSSpreadsheet> book = LookupBook();
+  Calculate(AState, *book, kLookups);
+  // Key 1 stands in the row r with r * kKeyStep % kLookups == 1.
+  int32_t row = 0;
+  while (int64_t{row} * kKeyStep % kLookups != 1) ++row;
+  if (book->Items(0)->AsFloat(3, 1) != row) AState.SkipWithError("wrong lookup result");
+}
+BENCHMARK(BM_CalcLookupCalculate)->Unit(benchmark::kMillisecond);
 
 // ../shared/corpus beside the worktree this file belongs to.
 fs::path CorpusFile(const char* AName) {

@@ -5,9 +5,11 @@ on the same workbooks, and prints the ratios.
   bench/calc-peers.py [BUILD_DIR] [--runs N]
 
 The workbooks are those of bench/CalcBench.cpp: a chain of 100,000 formulas
-A(n)=A(n-1)+1, 200,000 independent formulas =B(n)*C(n)+D(n), and
-poi/FormulaEvalTestData_Copy.xlsx from ../shared/corpus (left out when
-absent). openpyxl writes the first two as .xlsx into a temporary folder.
+A(n)=A(n-1)+1, 200,000 independent formulas =B(n)*C(n)+D(n), 10,000
+exact-match lookups =VLOOKUP(C(n),$A$1:$B$10000,2,FALSE) into a table whose
+keys are in no order, and poi/FormulaEvalTestData_Copy.xlsx from
+../shared/corpus (left out when absent). openpyxl writes the first three as
+.xlsx into a temporary folder.
 
 - The engine: build/bin/bench_calc (Google Benchmark, JSON output).
 - LibreOffice (soffice headless, private profile): with its Python bridge
@@ -38,6 +40,8 @@ TOP = os.path.dirname(HERE)
 CORPUS = os.path.join(os.path.dirname(TOP), "shared", "corpus", "poi", "FormulaEvalTestData_Copy.xlsx")
 CHAIN = 100000
 INDEPENDENT = 200000
+LOOKUPS = 10000
+KEY_STEP = 7919
 
 RECALC_XCU = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
@@ -54,6 +58,11 @@ def chain_rows():
 
 def independent_rows():
     return [["=B%d*C%d+D%d" % (r, r, r), (r - 1) % 97, 1.5, r - 1] for r in range(1, INDEPENDENT + 1)]
+
+
+def lookup_rows():
+    table = "$A$1:$B$%d" % LOOKUPS
+    return [[r * KEY_STEP % LOOKUPS, r, r, "=VLOOKUP(C%d,%s,2,FALSE)" % (r + 1, table)] for r in range(LOOKUPS)]
 
 
 def write_xlsx(path, rows):
@@ -260,7 +269,8 @@ def main():
     office = None
     try:
         engine = engine_times(build_dir)
-        workbooks = [("chain", chain_rows(), "BM_CalcChain"), ("independent", independent_rows(), "BM_CalcIndependent")]
+        workbooks = [("chain", chain_rows(), "BM_CalcChain"), ("independent", independent_rows(), "BM_CalcIndependent"),
+                     ("lookup", lookup_rows(), "BM_CalcLookup")]
         hf = hyperformula_setup(tmp)
         if hf is None:
             print("HyperFormula: npm could not install it; left out")

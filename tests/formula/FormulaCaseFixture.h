@@ -41,6 +41,21 @@ struct TFormulaCaseFixture : ::testing::Test {
     return CachedValueText(Handler.EvaluateFormula(0, col, row, code.data(), static_cast<int32_t>(code.size())));
   }
 
+  // An array formula over rows ARow1..ARow2 of column ACol: the values of its
+  // cells.
+  std::vector<std::string> EvalArray(const char16_t* AFormula, int32_t ACol, int32_t ARow1, int32_t ARow2) {
+    const std::vector<TXLSPtgs> code = Compile(AFormula, ACol, ARow1);
+    const TXLSFormulaArea area{static_cast<uint16_t>(ACol), ARow1, static_cast<uint16_t>(ACol), ARow2};
+    std::vector<std::string> values{
+        CachedValueText(Handler.EvaluateFormula(0, ACol, ARow1, code.data(), static_cast<int32_t>(code.size()), &area))};
+    for (int32_t row = ARow1 + 1; row <= ARow2; ++row) {
+      TXLSFormulaValue v;
+      ReadCellValue(&Book.Cells(), ACol, row, v);
+      values.push_back(CachedValueText(v));
+    }
+    return values;
+  }
+
   void Check(const std::vector<TFormulaCase>& ACases) {
     for (const TFormulaCase& c : ACases)
       EXPECT_EQ(Eval(c.Formula, c.Cell), c.Expected) << U8(c.Formula) << " in " << U8(c.Cell);

@@ -358,8 +358,8 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {5, 255, V, {}},  // AVERAGE
     {6, 255, V, {}},  // MIN
     {7, 255, V, {}},  // MAX
-    {8, 1, V, {R}},  // ROW
-    {9, 1, V, {R}},  // COLUMN
+    {8, 1, V, {A}},  // ROW
+    {9, 1, V, {A}},  // COLUMN
     {10, 0, V, {}},  // NA
     {11, 255, V, {}},  // NPV
     {12, 255, V, {}},  // STDEV
@@ -378,8 +378,8 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {25, 1, V, {V}},  // INT
     {26, 1, V, {V}},  // SIGN
     {27, 2, V, {V, V}},  // ROUND
-    {28, 3, A, {A, A, A}},  // LOOKUP
-    {29, 4, A, {A, V, A, A}},  // INDEX
+    {28, 3, A, {V, A, A}},  // LOOKUP
+    {29, 4, A, {A, V, V, V}},  // INDEX
     {30, 2, V, {V, V}},  // REPT
     {31, 3, V, {V, V, V}},  // MID
     {32, 1, V, {V}},  // LEN
@@ -411,7 +411,7 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {61, 3, V, {A, V, V}},  // MIRR
     {62, 2, V, {A, A}},  // IRR
     {63, 0, V, {}},  // RAND
-    {64, 3, V, {A, A, A}},  // MATCH
+    {64, 3, V, {V, A, V}},  // MATCH
     {65, 3, V, {V, V, V}},  // DATE
     {66, 3, V, {V, V, V}},  // TIME
     {67, 1, V, {V}},  // DAY
@@ -422,10 +422,10 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {72, 1, V, {V}},  // MINUTE
     {73, 1, V, {V}},  // SECOND
     {74, 0, V, {}},  // NOW
-    {75, 1, V, {R}},  // AREAS
-    {76, 1, V, {R}},  // ROWS
-    {77, 1, V, {R}},  // COLUMNS
-    {78, 5, V, {R, V, V, V, V}},  // OFFSET
+    {75, 1, V, {A}},  // AREAS
+    {76, 1, V, {A}},  // ROWS
+    {77, 1, V, {A}},  // COLUMNS
+    {78, 5, V, {A, V, V, V, V}},  // OFFSET
     {82, 3, V, {V, V, A}},  // SEARCH
     {83, 1, A, {A}},  // TRANSPOSE
     {86, 1, V, {V}},  // TYPE
@@ -433,8 +433,8 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {98, 1, V, {V}},  // ASIN
     {99, 1, V, {V}},  // ACOS
     {100, 255, A, {}},  // CHOOSE
-    {101, 4, A, {A, A, A, A}},  // HLOOKUP
-    {102, 4, A, {A, A, A, A}},  // VLOOKUP
+    {101, 4, A, {V, A, V, V}},  // HLOOKUP
+    {102, 4, A, {V, A, V, V}},  // VLOOKUP
     {105, 1, V, {R}},  // ISREF
     {109, 2, V, {V, A}},  // LOG
     {111, 1, V, {V}},  // CHAR

@@ -86,6 +86,8 @@ public:
   // the formula, so a calculation keeps the value the file stored.
   bool Unimplemented() const { return FUnimplemented; }
   int32_t SheetIndex() const { return FSheetIndex; }
+  // The cells an array formula fills; null outside one.
+  const TXLSFormulaArea* TargetArea() const { return FTargetArea; }
   int32_t Col() const { return FCol; }
   int32_t Row() const { return FRow; }
   // True while the code being run holds the 97 format's tokens.

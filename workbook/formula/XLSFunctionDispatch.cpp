@@ -40,6 +40,7 @@ TXLSFuncTable MakeTable() {
   RegisterStatisticsFunctions(table);
   RegisterOrderStatsFunctions(table);
   RegisterAggregateFunctions(table);
+  RegisterLookupFunctions(table);
   return table;
 }
 

@@ -56,5 +56,6 @@ void RegisterMatrixFunctions(TXLSFuncTable& ATable);
 void RegisterStatisticsFunctions(TXLSFuncTable& ATable);
 void RegisterOrderStatsFunctions(TXLSFuncTable& ATable);
 void RegisterAggregateFunctions(TXLSFuncTable& ATable);
+void RegisterLookupFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
