@@ -227,10 +227,16 @@ bool TTopoSort::Sort(const TDepRefsItems& AList) {
   for (int32_t l = 0; l < AList.Count(); ++l) {
     const std::span<const TXLS3dCompactRef> refs = AList.Items(l);
     int32_t j = -1;
+    bool self = false;
     for (size_t e = 1; e < refs.size(); ++e) {
       if (j < 0) j = FindOrInsert(refs[0]);
       const int32_t k = FindOrInsert(refs[e]);
-      if (j == k) continue;  // a formula that refers to itself is no loop
+      // A formula that refers to itself is a loop of one cell; once is
+      // enough to report it.
+      if (j == k) {
+        if (self) continue;
+        self = true;
+      }
       if (FSuccs.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw EXLSException("Too many formula references");
       ++FItems[static_cast<size_t>(k)].Count;

@@ -77,7 +77,7 @@ public:
   // depends on the next, the last on the first; a loop is broken by
   // removing the relation from its last cell to its first), and Output holds
   // only the cells neither on a loop nor depending on one, in the same
-  // order. A cell that refers to itself is no loop.
+  // order. A cell that refers to itself is a loop of that one cell.
   bool Sort(const TDepRefsItems& AList);
   void Clear();
 
