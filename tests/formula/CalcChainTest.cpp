@@ -426,8 +426,9 @@ TEST_F(CalcChainFixture, DeeplyNestedNamesAreBounded) {
   EXPECT_EQ(Num(u"A2"), 11);
 }
 
-// References to whole rows or columns of a sparse sheet: the chain builder
-// looks at the formulas that exist, not at every cell the reference spans.
+// References to whole rows or columns of a sparse sheet whose used area is
+// the whole sheet: the chain builder and the sums look at the cells that
+// exist, not at every position the reference spans.
 TEST_F(CalcChainFixture, WholeSheetReferencesOverSparseSheets) {
   Book.Num(u"A1", 1, 1);
   Book.Num(u"XFD1048576", 2, 1);
@@ -438,6 +439,20 @@ TEST_F(CalcChainFixture, WholeSheetReferencesOverSparseSheets) {
   bool acyclic = false;
   EXPECT_EQ(Chain(&acyclic), "Sheet2!C3 Sheet2!C3 Sheet2!XFD1 A1 B1");
   EXPECT_TRUE(acyclic);
+  // Several cells in a row, text and Booleans between them, and cells
+  // outside the columns summed.
+  for (int32_t row = 0; row < 300; ++row) Book.Cells(2).StoreFloat(0, row, 0, 1);
+  for (const char16_t* ref : {u"B1", u"D1", u"E1", u"XFD2"}) Book.Num(ref, 2, 2);
+  Book.Str(u"C1", u"x", 2);
+  Book.Bool(u"F1", true, 2);
+  Book.Num(u"B301", 1000, 2);
+  F(u"C1", u"SUM(Sheet3!A1:XFD300)+SUM(Sheet3!B1:E2)");
+  Book.Cells(1).CalcDimensions();
+  Book.Cells(2).CalcDimensions();
+  Handler->Calculate();
+  EXPECT_EQ(Num(u"A1"), 33);
+  EXPECT_EQ(Num(u"B1"), 66);
+  EXPECT_EQ(Num(u"C1"), 308 + 6);
 }
 
 }  // namespace

@@ -100,12 +100,14 @@ bool TValStackIterator::NextInRect() {
     FInRect = true;
     FCol = FWalk.Col1;
     FRow = FWalk.Row1;
-    return true;
-  }
-  if (++FCol > FWalk.Col2) {
+  } else if (++FCol > FWalk.Col2) {
     FCol = FWalk.Col1;
     if (++FRow > FWalk.Row2) return false;
   }
+  const int64_t positions =
+      int64_t{FWalk.Col2 - FWalk.Col1 + 1} * (int64_t{FWalk.Row2} - FWalk.Row1 + 1);
+  if (FSkipEmpty && positions > kSparseWalk)
+    return FWalkCells->NextCellInArea(FCol, FRow, FWalk.Col1, FWalk.Col2, FWalk.Row2);
   return true;
 }
 
@@ -199,8 +201,15 @@ bool TValStackIterator::Next() {
   }
 }
 
+bool TValStackIterator::NextSkippingEmpty() {
+  FSkipEmpty = !FLinked;
+  const bool result = Next();
+  FSkipEmpty = false;
+  return result;
+}
+
 bool TValStackIterator::NextFloat() {
-  while (Next()) {
+  while (NextSkippingEmpty()) {
     bool all = true;
     for (const TValStackIterator* it = this; it && all; it = it->FLinked.get())
       all = it->FResult.ValType == xfvtFloat;
@@ -210,7 +219,7 @@ bool TValStackIterator::NextFloat() {
 }
 
 bool TValStackIterator::NextFloatA() {
-  while (Next()) {
+  while (NextSkippingEmpty()) {
     bool all = true;
     for (const TValStackIterator* it = this; it && all; it = it->FLinked.get()) {
       const TXLSFormulaValueType k = it->FResult.ValType;
@@ -222,7 +231,7 @@ bool TValStackIterator::NextFloatA() {
 }
 
 bool TValStackIterator::NextNotEmpty() {
-  while (Next())
+  while (NextSkippingEmpty())
     if (FResult.ValType != xfvtUnknown && (!FLinked || FLinked->FResult.ValType == xfvtFloat)) return true;
   return false;
 }

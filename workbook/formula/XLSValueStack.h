@@ -83,12 +83,19 @@ private:
   // nothing of it is left.
   bool SetRect(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   bool NextInRect();
+  // Walks of more positions than this go from cell to existing cell when
+  // empty cells do not matter to the caller (a whole sheet is 17 billion
+  // positions).
+  static constexpr int64_t kSparseWalk = 1 << 16;
+  // Next that passes over empty cells when nothing linked needs them in step.
+  bool NextSkippingEmpty();
   bool InHiddenRow() const;
 
   TValueStack& FOwner;
   TXLSCellArea FWalk;  // the rectangle being walked, inside the used area
   TXLSCellMMU* FWalkCells = nullptr;
   bool FInRect = false;
+  bool FSkipEmpty = false;  // empty cells of an area are of no use to the caller
   bool FHaveRect = false;
   bool FIgnoreHidden = false;
   bool FIgnoreError = false;

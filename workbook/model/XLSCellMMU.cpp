@@ -1145,6 +1145,22 @@ bool TXLSCellMMU::IterateNext() {
   }
 }
 
+bool TXLSCellMMU::NextCellInArea(int32_t& ACol, int32_t& ARow, int32_t ACol1, int32_t ACol2, int32_t ARow2) {
+  const TXLSCellMMUIterate saved = FIterate;
+  bool found = false;
+  BeginIterateRow(ARow - 1);
+  while (!found && IterateNextRow() && FIterate.Row <= ARow2) {
+    FIterate.Col = (FIterate.Row == ARow ? std::max(ACol, ACol1) : ACol1) - 1;
+    if (IterateNextCol() && FIterate.Col <= ACol2) {
+      found = true;
+      ACol = FIterate.Col;
+      ARow = FIterate.Row;
+    }
+  }
+  FIterate = saved;
+  return found;
+}
+
 bool TXLSCellMMU::IterGetBoolean() const { return View(FIterate.Cell).ByteValue() != 0; }
 
 TXc12CellError TXLSCellMMU::IterGetError() const {

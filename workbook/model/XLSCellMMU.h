@@ -368,6 +368,12 @@ public:
   void FreeCell(TXLSCellItem& ACell);
   void MoveCell(int32_t ASrcCol, int32_t ASrcRow, int32_t ADestCol, int32_t ADestRow);
 
+  // The first cell at or after ACol, ARow, row by row, whose column lies in
+  // ACol1..ACol2 and whose row is at most ARow2: its position in ACol and
+  // ARow; false when there is none. Costs the cells of the rows passed, not
+  // the positions, and leaves a running iteration as it was.
+  bool NextCellInArea(int32_t& ACol, int32_t& ARow, int32_t ACol1, int32_t ACol2, int32_t ARow2);
+
   // ---- Iteration (one at a time).
   void BeginIterate(int32_t ARow);
   void BeginIterateRow(int32_t ARow);
