@@ -54,6 +54,8 @@ public:
   void EndAddRefs();
   void Clear();
   int32_t Count() const { return static_cast<int32_t>(FStarts.size()); }
+  // The entries of all lists together.
+  size_t RefCount() const { return FRefs.size(); }
   std::span<const TXLS3dCompactRef> Items(int32_t AIndex) const;
   std::span<const TXLS3dCompactRef> Last() const { return Items(Count() - 1); }
   // Every list's text followed by a carriage return and line feed.
@@ -92,16 +94,19 @@ public:
   std::u16string AsText() const;
 
 private:
+  // 28 bytes: the queue link shares its field with the left child, since
+  // the queue is used only once the tree is complete and walked.
   struct TTopoItem {
     TXLS3dCompactRef Dep;
-    int32_t Left = -1;
+    int32_t Left = -1;   // the left child; once the tree is walked, the next in the output queue
     int32_t Right = -1;
     int32_t Count = 0;   // relations still pointing here (dependents not yet output)
-    int32_t QLink = -1;  // next in the output queue
     int32_t Top = -1;    // first successor record
     int8_t Balance = 0;
     bool Output = false;
+    int32_t& QLink() { return Left; }
   };
+  static_assert(sizeof(TTopoItem) <= 28);
   // "Owner depends on Suc"; Suc -1 once the relation was removed.
   struct TSuccessor {
     int32_t Suc;
