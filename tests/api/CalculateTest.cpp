@@ -1,6 +1,7 @@
 // Calculating a workbook through the API: an input cell changed and the
 // workbook calculated, then saved as .xls and .xlsx; xlrd, openpyxl (cached
-// values) and LibreOffice read the new values back.
+// values) and LibreOffice read the new values back. Formulas referring to
+// their own cells are loops that every calculation reports.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/api/XLSWorksheet.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 
 namespace xls {
@@ -118,6 +120,43 @@ TEST_F(CalculateFiles, LibreOfficeAgrees) {
   // LibreOffice shows the Booleans of an array result as 0 and 1.
   EXPECT_EQ(lines[1].substr(0, 4), "1,0,");
   EXPECT_EQ(lines[2].substr(0, 4), "0,1,");
+}
+
+// A formula that refers to its own cell is a loop: every calculation
+// reports it and leaves the value the cell holds, and calculates the rest.
+TEST(Calculate, SelfReferencesKeepTheirValuesAndAreReportedEachTime) {
+  TXLSSpreadsheet book;
+  std::vector<std::string> loops;
+  book.Errors().SetOnError([&](TXLSErrorManager*, TXLSErrorLevel, const std::u16string& AText) {
+    if (AText.starts_with(u"W3002")) loops.push_back(U8(AText));
+  });
+  TXLSWorksheet& sheet = *book[0];
+  sheet.SetAsFloat(0, 1, 4);             // A2
+  sheet.SetAsFloat(1, 1, 2);             // B2
+  sheet.SetAsFormula(0, 0, u"A1+1");     // A1
+  sheet.SetAsNumFormulaValue(0, 0, 5);
+  sheet.SetAsFormula(1, 0, u"SUM(B1:B3)");  // B1
+  sheet.SetAsNumFormulaValue(1, 0, 7);
+  sheet.SetAsFormula(2, 0, u"A2*2");     // C1
+  sheet.SetAsFormula(3, 0, u"A1*2");     // D1: depends on a loop
+  sheet.SetAsNumFormulaValue(3, 0, 11);
+  sheet.SetAsFormula(4, 0, u"C1+1");     // E1
+  sheet.SetAsFormula(6, 0, u"VLOOKUP(G1,A1:B9,2)");  // G1: looks up its own value
+  sheet.SetAsNumFormulaValue(6, 0, 3);
+  for (int pass = 1; pass <= 2; ++pass) {
+    book.Calculate();
+    EXPECT_EQ(sheet.AsFloat(0, 0), 5) << pass;
+    EXPECT_EQ(sheet.AsFloat(1, 0), 7) << pass;
+    EXPECT_EQ(sheet.AsFloat(2, 0), 8) << pass;
+    EXPECT_EQ(sheet.AsFloat(3, 0), 11) << pass;
+    EXPECT_EQ(sheet.AsFloat(4, 0), 9) << pass;
+    EXPECT_EQ(sheet.AsFloat(6, 0), 3) << pass;
+    EXPECT_EQ(loops, (std::vector<std::string>{"W3002: Circular formula \"0!A1\"",
+                                               "W3002: Circular formula \"0!B1\"",
+                                               "W3002: Circular formula \"0!G1\""}))
+        << pass;
+    loops.clear();
+  }
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ TEST(TopoSort, OrdersCellsBeforeWhatTheyDependOn) {
       {"no lists", Lists({}), true, "", ""},
       {"lists of one cell", Lists({{u"A1"}, {u"B1"}}), true, "", ""},
       {"a chain", Lists({{u"A1", u"B1"}, {u"B1", u"C1"}}), true, "A1 B1 C1", ""},
-      {"a cell referring to itself", Lists({{u"A1", u"A1"}}), true, "A1", ""},
+      // A cell referring to itself is a loop of one cell, reported once
+      // however often it refers to itself; what depends on it is left out.
+      {"a cell referring to itself", Lists({{u"A1", u"A1"}}), false, "", "0!A1\r\n"},
+      {"a self reference beside a chain", Lists({{u"A1", u"A1", u"B1", u"A1"}, {u"C1", u"A1"}, {u"D1", u"E1"}}),
+       false, "D1 E1 B1", "0!A1\r\n"},
       {"a loop of two", Lists({{u"A1", u"B1"}, {u"B1", u"A1"}}), false, "", "0!A1->0!B1\r\n"},
       {"two loops", Lists({{u"A1", u"B1"}, {u"B1", u"A1"}, {u"C5", u"D5"}, {u"D5", u"E5"}, {u"E5", u"C5"}}), false,
        "", "0!A1->0!B1\r\n0!C5->0!D5->0!E5\r\n"},
@@ -183,24 +187,31 @@ TEST_F(CalcChainFixture, FormulasWithoutPrecedentsFirstThenTheSortedOnes) {
   EXPECT_TRUE(Warnings.empty());
 }
 
-TEST_F(CalcChainFixture, LoopsAndSelfReferences) {
+TEST_F(CalcChainFixture, Loops) {
   F(u"A1", u"B1");
   F(u"B1", u"A1");
   bool acyclic = true;
   EXPECT_EQ(Chain(&acyclic), "");
   EXPECT_FALSE(acyclic);
   EXPECT_EQ(Warnings, (std::vector<std::string>{"W3002: Circular formula \"0!A1->0!B1\""}));
+}
 
-  test::TEvalTestWorkbook other;
-  TXLSFormulaHandler handler(other.Manager);
-  std::vector<TXLSPtgs> code;
-  handler.EncodeFormula(u"A1+1", code, 0, -1, -1, true);
-  other.FormulaPtgs(u"A1", code, 0);
-  TXLSCalcChainBuilder builder(other.Manager, nullptr);
-  TXLSCalcChain chain;
-  EXPECT_TRUE(builder.Build(chain));
-  ASSERT_EQ(chain.Count(), 1);
-  EXPECT_EQ(chain.Items(0), Ref(u"A1"));
+// A formula referring to its own cell, alone or through an area that holds
+// it, is a loop: it is reported and neither it nor what depends on it is
+// calculated; the rest is.
+TEST_F(CalcChainFixture, SelfReferencesAreLoops) {
+  F(u"A1", u"A1+1");
+  F(u"B1", u"SUM(B1:B3)");
+  F(u"B2", u"1");
+  F(u"C1", u"A1*2");
+  F(u"D1", u"B2+1");
+  F(u"A2", u"Sheet1!A2+Sheet1!A2");  // twice through 3-D references: one loop
+  bool acyclic = true;
+  EXPECT_EQ(Chain(&acyclic), "B2 B2 D1");
+  EXPECT_FALSE(acyclic);
+  EXPECT_EQ(Warnings, (std::vector<std::string>{"W3002: Circular formula \"0!A1\"",
+                                                "W3002: Circular formula \"0!B1\"",
+                                                "W3002: Circular formula \"0!A2\""}));
 }
 
 TEST_F(CalcChainFixture, AreasOnOtherSheetsAndNames) {
@@ -218,23 +229,26 @@ TEST_F(CalcChainFixture, AreasOnOtherSheetsAndNames) {
 
 // The table of a lookup is read without depending on it, so a table that
 // holds the formula is no loop; the lookup value and the index still count,
-// with three arguments as with four; and the exception belongs to the
-// formula with the lookup alone.
+// with three arguments as with four (a lookup of its own cell is a loop);
+// and the exception belongs to the formula with the lookup alone.
 TEST_F(CalcChainFixture, LookupTablesAreNoPrecedents) {
   F(u"B1", u"C1*2");
   F(u"C1", u"VLOOKUP(5,A1:B9,2,FALSE)");
   F(u"D1", u"HLOOKUP(5,A1:C1,2)");
   F(u"E1", u"B1");
   F(u"F1", u"E1");
+  F(u"B5", u"VLOOKUP(5,A1:B9,2)");  // its table holds it
   bool acyclic = false;
-  EXPECT_EQ(Chain(&acyclic), "C1 D1 C1 B1 E1 F1");
+  EXPECT_EQ(Chain(&acyclic), "C1 D1 B5 C1 B1 E1 F1");
   EXPECT_TRUE(acyclic);
-  F(u"G1", u"VLOOKUP(G1,A1:B9,2)");  // its own value: a self reference
+  EXPECT_TRUE(Warnings.empty());
+  F(u"G1", u"VLOOKUP(G1,A1:B9,2)");
   F(u"H1", u"VLOOKUP(I1,A1:B9,2)");
   F(u"I1", u"H1");
-  EXPECT_EQ(Chain(&acyclic), "C1 D1 C1 B1 E1 G1 F1");
+  EXPECT_EQ(Chain(&acyclic), "C1 D1 B5 C1 B1 E1 F1");
   EXPECT_FALSE(acyclic);
-  EXPECT_EQ(Warnings.back(), "W3002: Circular formula \"0!H1->0!I1\"");
+  EXPECT_EQ(Warnings, (std::vector<std::string>{"W3002: Circular formula \"0!G1\"",
+                                                "W3002: Circular formula \"0!H1->0!I1\""}));
 }
 
 TEST_F(CalcChainFixture, TableReferencesArePrecedents) {
@@ -356,10 +370,10 @@ TEST_F(CalcChainFixture, ArrayFormulasFillTheirArea) {
   EXPECT_TRUE(b2);
 }
 
-// A chain of 200,000 formulas, each one step after the one below it, is
-// calculated through.
+// A chain of a million formulas, each one step after the one below it, is
+// calculated through: nothing on the way recurses along the chain.
 TEST_F(CalcChainFixture, LongChainsAreCalculatedThrough) {
-  const int32_t n = 200000;
+  const int32_t n = 1000000;
   std::vector<TXLSPtgs> code = Code(u"A2+1");
   for (int32_t r = n - 1; r >= 0; --r) {
     PtgsSetU32(code.data() + 1, static_cast<uint32_t>(r + 1));
@@ -367,6 +381,78 @@ TEST_F(CalcChainFixture, LongChainsAreCalculatedThrough) {
   }
   Handler->Calculate();
   EXPECT_EQ(Num(u"A1"), n);
+}
+
+// A loop through 100,000 cells is one warning of bounded length; the
+// formulas beside it are calculated.
+TEST_F(CalcChainFixture, LongLoopsAreOneShortWarning) {
+  const int32_t n = 100000;
+  std::vector<TXLSPtgs> code = Code(u"A2+1");
+  for (int32_t r = n - 1; r >= 0; --r) {
+    PtgsSetU32(code.data() + 1, static_cast<uint32_t>((r + 1) % n));
+    Book.Cells().AddFormula(0, r, 0, code.data(), static_cast<int32_t>(code.size()), 2.0);
+  }
+  F(u"B1", u"1+1");
+  F(u"C1", u"B1*3");
+  Handler->Calculate();
+  ASSERT_EQ(Warnings.size(), 1u);
+  EXPECT_EQ(Warnings[0].substr(0, 43), "W3002: Circular formula \"0!A1->0!A2->0!A3->");
+  EXPECT_LT(Warnings[0].size(), 2000u);
+  EXPECT_NE(Warnings[0].find("(100000 cells)"), std::string::npos);
+  EXPECT_EQ(Num(u"A1"), 2);
+  EXPECT_EQ(Num(u"C1"), 6);
+}
+
+// 10,000 names each defined by the next (Name1 = Name2+1, ...): the
+// evaluator stops at its depth bound with #REF!, the chain builder does not
+// follow them, and nothing overflows the stack.
+TEST_F(CalcChainFixture, DeeplyNestedNamesAreBounded) {
+  const int32_t n = 10000;
+  TXc12DefinedNames& names = Book.Manager.Workbook().DefinedNames();
+  for (int32_t i = 1; i <= n; ++i) names.Add(u"Name" + U16(std::to_string(i)), -1);
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::vector<TXLSPtgs> def = Code(i < n ? u"Name" + U16(std::to_string(i + 1)) + u"+1" : u"1");
+    names.Items(i - 1)->SetPtgs(def.data(), static_cast<int32_t>(def.size()));
+  }
+  F(u"A1", u"Name1");
+  F(u"A2", u"Name9990");  // ten levels: within the bound
+  bool acyclic = false;
+  EXPECT_EQ(Chain(&acyclic), "A1 A2");
+  EXPECT_TRUE(acyclic);
+  Handler->Calculate();
+  TXc12CellError error;
+  ASSERT_TRUE(Book.Cells().GetFormulaValError(0, 0, error));
+  EXPECT_EQ(error, errRef);
+  EXPECT_EQ(Num(u"A2"), 11);
+}
+
+// References to whole rows or columns of a sparse sheet whose used area is
+// the whole sheet: the chain builder and the sums look at the cells that
+// exist, not at every position the reference spans.
+TEST_F(CalcChainFixture, WholeSheetReferencesOverSparseSheets) {
+  Book.Num(u"A1", 1, 1);
+  Book.Num(u"XFD1048576", 2, 1);
+  F(u"C3", u"10", 1);
+  F(u"XFD1", u"C3*2", 1);
+  F(u"A1", u"SUM(Sheet2!1:1048576)");
+  F(u"B1", u"SUM(Sheet2!A:XFD)+A1");
+  bool acyclic = false;
+  EXPECT_EQ(Chain(&acyclic), "Sheet2!C3 Sheet2!C3 Sheet2!XFD1 A1 B1");
+  EXPECT_TRUE(acyclic);
+  // Several cells in a row, text and Booleans between them, and cells
+  // outside the columns summed.
+  for (int32_t row = 0; row < 300; ++row) Book.Cells(2).StoreFloat(0, row, 0, 1);
+  for (const char16_t* ref : {u"B1", u"D1", u"E1", u"XFD2"}) Book.Num(ref, 2, 2);
+  Book.Str(u"C1", u"x", 2);
+  Book.Bool(u"F1", true, 2);
+  Book.Num(u"B301", 1000, 2);
+  F(u"C1", u"SUM(Sheet3!A1:XFD300)+SUM(Sheet3!B1:E2)");
+  Book.Cells(1).CalcDimensions();
+  Book.Cells(2).CalcDimensions();
+  Handler->Calculate();
+  EXPECT_EQ(Num(u"A1"), 33);
+  EXPECT_EQ(Num(u"B1"), 66);
+  EXPECT_EQ(Num(u"C1"), 308 + 6);
 }
 
 }  // namespace

@@ -91,9 +91,12 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
   });
   FDepList.EndAddRefs();
   FPtgsList = {};
+  // The searches are done: the sort needs the room more.
+  FFormulas = {};
 
   TTopoSort sort;
   const bool acyclic = sort.Sort(FDepList);
+  AChain.Reserve(AChain.Count() + sort.OutputCount());
   for (int32_t i = sort.OutputCount() - 1; i >= 0; --i) AChain.Add(sort.Output(i));
   const TDepRefsItems& loops = sort.Circular();
   for (int32_t i = 0; i < loops.Count(); ++i) {

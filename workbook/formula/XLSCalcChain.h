@@ -6,6 +6,7 @@
 // the formulas on a loop and those depending on them stay out of the chain,
 // everything else is in it.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
   void Add(const TXLS3dCompactRef& ARef) { FItems.push_back(ARef); }
   void Append(const TXLSCalcChain& AChain) { FItems.insert(FItems.end(), AChain.FItems.begin(), AChain.FItems.end()); }
   void Clear() { FItems = {}; }
+  void Reserve(int32_t ACount) { FItems.reserve(static_cast<size_t>(std::max(ACount, 0))); }
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // Gives back the room not used.
   void Done() { FItems.shrink_to_fit(); }

@@ -1,5 +1,6 @@
 #include "workbook/formula/XLSTopoSort.h"
 
+#include <algorithm>
 #include <deque>
 #include <limits>
 
@@ -196,11 +197,11 @@ std::vector<int32_t> TTopoSort::InOrder() const {
 }
 
 void TTopoSort::Enqueue(int32_t AItem, int32_t& AHead, int32_t& ATail) {
-  FItems[static_cast<size_t>(AItem)].QLink = -1;
+  FItems[static_cast<size_t>(AItem)].QLink() = -1;
   if (ATail < 0)
     AHead = AItem;
   else
-    FItems[static_cast<size_t>(ATail)].QLink = AItem;
+    FItems[static_cast<size_t>(ATail)].QLink() = AItem;
   ATail = AItem;
 }
 
@@ -208,9 +209,9 @@ void TTopoSort::RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining) {
   while (AHead >= 0) {
     const int32_t x = AHead;
     TTopoItem& item = FItems[static_cast<size_t>(x)];
-    AHead = item.QLink;
+    AHead = item.QLink();
     if (AHead < 0) ATail = -1;
-    item.QLink = -1;
+    item.QLink() = -1;
     item.Output = true;
     FOutput.push_back(x);
     --ARemaining;
@@ -223,14 +224,25 @@ void TTopoSort::RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining) {
 
 bool TTopoSort::Sort(const TDepRefsItems& AList) {
   Clear();
+  // Room for the most items and relations the lists can give, taken at
+  // once: growing by doubling would copy every item, and would hold the old
+  // and the new array at the same time. Pages not written cost nothing.
+  FItems.reserve(std::min<size_t>(AList.RefCount(), std::numeric_limits<int32_t>::max()) + 1);
+  FSuccs.reserve(AList.RefCount() - static_cast<size_t>(AList.Count()));
   FItems.emplace_back();  // the sentinel
   for (int32_t l = 0; l < AList.Count(); ++l) {
     const std::span<const TXLS3dCompactRef> refs = AList.Items(l);
     int32_t j = -1;
+    bool self = false;
     for (size_t e = 1; e < refs.size(); ++e) {
       if (j < 0) j = FindOrInsert(refs[0]);
       const int32_t k = FindOrInsert(refs[e]);
-      if (j == k) continue;  // a formula that refers to itself is no loop
+      // A formula that refers to itself is a loop of one cell; once is
+      // enough to report it.
+      if (j == k) {
+        if (self) continue;
+        self = true;
+      }
       if (FSuccs.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw EXLSException("Too many formula references");
       ++FItems[static_cast<size_t>(k)].Count;

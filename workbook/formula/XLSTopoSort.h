@@ -54,6 +54,8 @@ public:
   void EndAddRefs();
   void Clear();
   int32_t Count() const { return static_cast<int32_t>(FStarts.size()); }
+  // The entries of all lists together.
+  size_t RefCount() const { return FRefs.size(); }
   std::span<const TXLS3dCompactRef> Items(int32_t AIndex) const;
   std::span<const TXLS3dCompactRef> Last() const { return Items(Count() - 1); }
   // Every list's text followed by a carriage return and line feed.
@@ -77,7 +79,7 @@ public:
   // depends on the next, the last on the first; a loop is broken by
   // removing the relation from its last cell to its first), and Output holds
   // only the cells neither on a loop nor depending on one, in the same
-  // order. A cell that refers to itself is no loop.
+  // order. A cell that refers to itself is a loop of that one cell.
   bool Sort(const TDepRefsItems& AList);
   void Clear();
 
@@ -92,16 +94,19 @@ public:
   std::u16string AsText() const;
 
 private:
+  // 28 bytes: the queue link shares its field with the left child, since
+  // the queue is used only once the tree is complete and walked.
   struct TTopoItem {
     TXLS3dCompactRef Dep;
-    int32_t Left = -1;
+    int32_t Left = -1;   // the left child; once the tree is walked, the next in the output queue
     int32_t Right = -1;
     int32_t Count = 0;   // relations still pointing here (dependents not yet output)
-    int32_t QLink = -1;  // next in the output queue
     int32_t Top = -1;    // first successor record
     int8_t Balance = 0;
     bool Output = false;
+    int32_t& QLink() { return Left; }
   };
+  static_assert(sizeof(TTopoItem) <= 28);
   // "Owner depends on Suc"; Suc -1 once the relation was removed.
   struct TSuccessor {
     int32_t Suc;
