@@ -75,6 +75,10 @@ TEST(ExcelMask, FormatsNumbersDatesAndTimesAsTheCodeSays) {
       {u"[$\u20AC-40C] #,##0.00", 5, "\u20AC 5.00"},
       {u"#,##0.00 [$EUR]", 5, "5.00 EUR"},
       {u"*-0", 3, "3"},
+      {u".00", 1234.567, "1234.57"},
+      {u"\\ .00", 1234.567, "1234 .57"},
+      {u"#,##0.00_______)", 1, "1.00       "},
+      {u"\\(@\\)", 1.5, "1.5"},
       // Conditions.
       {u"[<100]\"small\";[>=100]\"big\"", 5, "small"},
       {u"[<100]\"small\";[>=100]\"big\"", 500, "big"},
@@ -111,7 +115,8 @@ TEST(ExcelMask, FormatsNumbersDatesAndTimesAsTheCodeSays) {
       {u"mm:ss", 15.0 / 1440, "15:00"},
       {u"hh:mm:ss.00", 0.5 + 1.234 / 86400, "12:00:01.23"},
       {u"ss.0", 0.96 / 86400, "01.0"},
-      {u"h:mm", 10.0 / 24 + 29.0 / 1440 + 59.6 / 86400, "10:30"},
+      {u"h:mm", 10.0 / 24 + 29.0 / 1440 + 59.6 / 86400, "10:29"},
+      {u"h:mm:ss", 1.0 / 3, "8:00:00"},
       {u"yyyy-mm-dd hh:mm", kMarch5th2024 + 0.25, "2024-03-05 06:00"},
       // Elapsed times, wherever their bracket stands.
       {u"[h]:mm:ss", 1.5, "36:00:00"},

@@ -171,9 +171,9 @@ TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
     ++row;
   }
   // Platform forms of the three built-in date formats.
-  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "03/15/2023 12:00:00");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "03/15/2023 12:00");
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 1)), "03/15/2023");
-  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "06:00:00");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "6:00");
   // A bold cell stays bold: only the number format changes, and a second
   // date of the same kind adds no format.
   const int32_t bold = MakeFormat([](TXc12XFEditor& E) { E.SetFontStyle(TXc12FontStyles{xfsBold}); });

@@ -217,8 +217,14 @@ std::u16string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow, uint32_t* 
   const int32_t id = format ? format->Index() : 0;
   const bool builtIn = !(format && format->StdRedefined());
   if (!isText && id == 14 && builtIn) return DateValueToText(value, settings);
-  if (!isText && id == 20 && builtIn) return TimeValueToText(value, settings);
-  if (!isText && id == 22 && builtIn) return DateTimeValueToText(value, settings);
+  // The built-in date and time shows the platform's date and the hours and
+  // minutes of its code; the built-in time (20) is its code, "h:mm".
+  if (!isText && id == 22 && builtIn) {
+    const std::u16string date = DateValueToText(value, settings);
+    TExcelMask time(settings);
+    time.SetMask(u"h:mm");
+    return date.empty() ? date : date + u" " + time.FormatNumber(value);
+  }
   std::u16string code = format ? format->Value() : std::u16string();
   // Built-in currency forms that files leave to the locale.
   if (code.empty() && builtIn) code = BuiltInMaskCode(id, settings);

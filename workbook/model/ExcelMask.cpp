@@ -46,6 +46,20 @@ bool IsHourEntity(TMaskEntity AEntity) { return AEntity >= meHourDig1 && AEntity
 bool IsSecondEntity(TMaskEntity AEntity) { return AEntity >= meSecondDig1 && AEntity <= meSecondElapsed; }
 bool IsMonthDigits(TMaskEntity AEntity) { return AEntity == meMonthDig1 || AEntity == meMonthDig2; }
 
+// The width of a character in blanks, for the room "_x" leaves: narrow
+// punctuation one, most characters two, wide capitals and symbols three.
+size_t PaddingWidth(char16_t AChar) {
+  static constexpr uint8_t kWidths[96] = {
+      1, 1, 1, 2, 2, 3, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1,  // space to /
+      2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2, 2, 2,  // 0 to ?
+      3, 2, 2, 2, 2, 2, 2, 3, 2, 1, 2, 2, 2, 3, 3, 3,  // @ to O
+      2, 3, 2, 2, 2, 2, 2, 3, 2, 2, 2, 1, 1, 1, 2, 2,  // P to _
+      1, 2, 2, 2, 2, 2, 1, 2, 2, 1, 1, 2, 1, 3, 2, 2,  // ` to o
+      2, 2, 1, 2, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1, 2, 1}; // p to DEL
+  if (AChar < 32) return 0;
+  return AChar < 128 ? kWidths[AChar - 32] : 2;
+}
+
 std::u16string Ascii(std::string_view AText) { return std::u16string(AText.begin(), AText.end()); }
 
 std::u16string Padded(int64_t AValue, size_t AWidth) {
@@ -267,8 +281,8 @@ private:
         FPos += 2;
         return;
       case u'_':
-        // Room for the next character's width: one blank in plain text.
-        Add(FSection, meLitteral, u' ');
+        // Room for the next character's width, in blanks.
+        Add(FSection, meString, 0, std::u16string(PaddingWidth(Next()), u' '));
         FPos += 2;
         return;
       case u'*':
@@ -416,10 +430,10 @@ private:
 
   bool AmPm() {
     if (StartsWithNoCase(FText, FPos, u"am/pm")) {
-      Add(FSection, FText[FPos] == u'a' ? meStrAmPmLow : meStrAmPmUpp);
+      Add(FSection, FText[FPos] == u'a' ? meStrAmPmLow : meStrAmPmUpp, 0, std::u16string(FText.substr(FPos, 5)));
       FPos += 5;
     } else if (StartsWithNoCase(FText, FPos, u"a/p")) {
-      Add(FSection, meStrap, FText[FPos]);
+      Add(FSection, meStrap, FText[FPos], std::u16string(FText.substr(FPos, 3)));
       FPos += 3;
     } else {
       return false;
@@ -431,6 +445,7 @@ private:
   void DatePart(char16_t ALetter) {
     size_t n = 0;
     while (FPos + n < FText.size() && Lower(FText[FPos + n]) == ALetter) ++n;
+    const std::u16string source(FText.substr(FPos, n));
     FPos += n;
     TMaskEntity e = meLitteral;
     switch (ALetter) {
@@ -442,7 +457,7 @@ private:
         e = n == 1 ? meMonthDig1 : n == 2 ? meMonthDig2 : n == 3 ? meMonthShort : n == 4 ? meMonthName : meMonthChar;
         break;
     }
-    Add(FSection, e);
+    Add(FSection, e, 0, source);
   }
 
   void Finish() {
@@ -458,6 +473,21 @@ private:
       return;
     }
     TMaskDataList& items = FSection.Items;
+    if (FSection.IsText) {
+      // A text section shows the text; everything else in it is literal.
+      for (TMaskData& item : items) {
+        static constexpr char16_t kSigns[] = u"#?0";
+        if (IsDigitPlace(item.Entity))
+          item = TMaskData{meLitteral, kSigns[item.Entity - mePlace], {}};
+        else if (item.Entity == meDecimalPos || item.Entity == mePercentPos)
+          item = TMaskData{meLitteral, item.Entity == meDecimalPos ? u'.' : u'%', {}};
+        else if (IsDateEntity(item.Entity))
+          item.Entity = meString;
+      }
+      FSection.HasDigits = FSection.HasExponent = FSection.HasFraction = FSection.Grouping = false;
+      FSection.Scale = FSection.Percent = 0;
+      return;
+    }
     // An m or mm is a minute after an hour or before a second.
     int lastTime = -1;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -559,6 +589,8 @@ private:
     const int places = CountPlaces(AFrom, ATo);
     const int len = static_cast<int>(ADigits.size());
     std::u16string out;
+    // Without an integer placeholder the integer digits still show, first.
+    if (places == 0 && !FSection.HasGeneral) out = Ascii(ADigits);
     int k = places;  // placeholders still to come, counting this one
     for (size_t i = AFrom; i < ATo; ++i) {
       const TMaskData& item = FItems[i];
@@ -803,7 +835,14 @@ std::u16string RenderDate(const TSection& ASection, double AValue, const TFormat
   int64_t unitsPerSecond = 1;
   for (int i = 0; i < ASection.SecondDecimals; ++i) unitsPerSecond *= 10;
   const int64_t unitsPerDay = 86400 * unitsPerSecond;
-  const int64_t total = static_cast<int64_t>(std::llround(AValue * static_cast<double>(unitsPerDay)));
+  // Whole milliseconds first (so that binary noise below them is no loss).
+  // A clock time then shows the whole seconds it has reached; shown
+  // fractions of a second and elapsed times are rounded to their unit.
+  const int64_t ms = static_cast<int64_t>(std::llround(AValue * 86400000.0));
+  const int64_t perUnit = 1000 / unitsPerSecond;
+  const int64_t total = ASection.SecondDecimals > 0 || elapsed
+                            ? (ms >= 0 ? ms + perUnit / 2 : ms - perUnit / 2) / perUnit
+                            : (ms >= 0 ? ms : ms - (perUnit - 1)) / perUnit;
   // Days count down, the time of day forwards, also before the epoch.
   int64_t days = total / unitsPerDay, ofDay = total % unitsPerDay;
   if (ofDay < 0) {
@@ -984,11 +1023,8 @@ std::u16string TExcelMask::FormatNumber(double AValue) {
     return RenderDate(*section, negate ? -AValue : AValue, FSettings);
   }
   const double magnitude = std::fabs(AValue);
-  if (section->IsText && !section->HasDigits) {
-    // A text form shows a number in general form where the text goes.
-    std::u16string general = FloatToGeneralText(negate ? magnitude : AValue, 15, FSettings.DecimalSeparator);
-    return RenderText(*section, general);
-  }
+  // A text section does not apply to numbers: they show in general form.
+  if (section->IsText) return FloatToGeneralText(AValue, 15, FSettings.DecimalSeparator);
   TNumberRenderer renderer(*section, FSettings);
   std::u16string text = renderer.Render(magnitude);
   if (AValue < 0 && !negate && !renderer.ShowedZero()) text.insert(0, 1, u'-');
@@ -1025,29 +1061,39 @@ std::u16string BuiltInMaskCode(int32_t AIndex, const TFormatSettings& ASettings)
   const bool symbol = AIndex <= 8 || AIndex == 42 || AIndex == 44;
   if (!((AIndex >= 5 && AIndex <= 8) || accounting)) return {};
   const std::u16string number = decimals ? u"#,##0.00" : u"#,##0";
-  const std::u16string cur = symbol ? u"\"" + ASettings.CurrencyString + u"\"" : std::u16string();
+  // Accounting forms align the currency to the cell's edge with a fill.
+  const std::u16string cur =
+      symbol ? u"\"" + ASettings.CurrencyString + u"\"" + (accounting ? u"* " : u"") : std::u16string(accounting ? u"* " : u"");
   // Where the currency goes: before or after, with or without a blank.
-  auto withSymbol = [&](const std::u16string& ANumber, uint8_t AFormat) -> std::u16string {
-    if (cur.empty()) return ANumber;
-    switch (AFormat) {
+  auto withSymbol = [&](const std::u16string& ANumber) -> std::u16string {
+    if (!symbol) return accounting ? cur + ANumber : ANumber;
+    switch (ASettings.CurrencyFormat) {
       case 1: return ANumber + cur;
       case 2: return cur + u" " + ANumber;
       case 3: return ANumber + u" " + cur;
       default: return cur + ANumber;
     }
   };
-  const std::u16string positive = withSymbol(number, ASettings.CurrencyFormat);
+  const uint8_t neg = ASettings.NegCurrFormat;
+  const bool parens = neg == 0 || neg == 4 || neg == 14 || neg == 15;
+  // Positive amounts leave room for the closing parenthesis of negative ones.
+  const std::u16string pad = parens ? u"_)" : u"_-";
   std::u16string negative;
-  switch (ASettings.NegCurrFormat) {
-    case 0: case 4: case 14: case 15: negative = u"(" + positive + u")"; break;
-    case 3: case 7: case 10: case 11: case 13: negative = positive + u"-"; break;
-    default: negative = u"-" + positive; break;
-  }
+  if (parens && accounting)
+    negative = withSymbol(u"\\(" + number + u"\\)");
+  else if (parens)
+    negative = u"\\(" + withSymbol(number) + u"\\)";
+  else if (neg == 3 || neg == 7 || neg == 10 || neg == 11 || neg == 13)
+    negative = withSymbol(number) + u"\\-";
+  else
+    negative = u"\\-" + withSymbol(number);
   if (accounting) {
-    const std::u16string zero = withSymbol(decimals ? u"\"-\"??" : u"\"-\"", ASettings.CurrencyFormat);
-    return u"_-" + positive + u"_-;" + negative + u"_-;_-" + zero + u"_-;_-@_-";
+    const std::u16string open = parens ? u"_(" : u"_-";
+    const std::u16string zero = withSymbol(decimals ? u"\"-\"??" : u"\"-\"");
+    return open + withSymbol(number) + pad + u";" + open + negative + (parens ? u"" : pad) + u";" + open + zero +
+           pad + u";" + open + u"@" + pad;
   }
-  return positive + u";" + (red ? u"[Red]" : u"") + negative;
+  return withSymbol(number) + (parens ? pad : u"") + u";" + (red ? u"[Red]" : u"") + negative;
 }
 
 }  // namespace xls
