@@ -161,7 +161,8 @@ TEST(ExcelMask, ColoursTextSectionsAndTheDateTest) {
   // Texts go through the text section: the fourth, or a lone "@" one.
   const std::pair<std::u16string_view, const char*> texts[] = {
       {u"0;-0;0;\"t:\"@", "t:ab"}, {u"@\" units\"", "ab units"}, {u"0.00", "ab"},
-      {u"0;-0;0;", ""},            {u"General", "ab"},            {u"0.00;@\"!\"", "ab!"}};
+      {u"0;-0;0;", ""},            {u"General", "ab"},            {u"0.00;@\"!\"", "ab!"},
+      {u"@ AM/PM_)", "ab AM/PM "}, {u"@ 0.0% dd", "ab 0.0% dd"}};
   for (const auto& [code, shown] : texts) {
     mask.SetMask(code);
     EXPECT_EQ(U8(mask.FormatText(u"ab")), shown) << U8(code);
