@@ -98,6 +98,11 @@ TEST(ExcelMask, FormatsNumbersDatesAndTimesAsTheCodeSays) {
       {u"# ?/?", 5, "5    "},
       {u"?/?", 0.75, "3/4"},
       {u"# ?/8", 2.375, "2 3/8"},
+      {u"# ?/10", 0.38, " 4/10"},
+      {u"# ?/10", 0.75, " 7/10"},
+      {u"# ?/4", 0.125, "0   "},
+      {u"# ?/?", 0, "0    "},
+      {u"?/?", 0, "0/1"},
       {u"# ?\?/??", 0.3333333333, "  1/3 "},
       // Dates, with the names of the format settings.
       {u"dd/mm/yyyy", kMarch5th2024, "05/03/2024"},

@@ -734,7 +734,9 @@ private:
       int32_t d = 1;
       TryTextToInt(fixed, d);
       den = std::max(d, 1);
-      num = static_cast<int64_t>(std::llround(part * static_cast<double>(den)));
+      // The nearest numerator; an exact half goes down, as the desktop
+      // spreadsheet shows it.
+      num = static_cast<int64_t>(std::ceil(part * static_cast<double>(den) - 0.5));
     } else {
       const int places = std::clamp(static_cast<int>(denEnd - bar - 1), 1, 7);
       int64_t maxDen = 1;
