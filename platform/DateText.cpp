@@ -167,6 +167,19 @@ int64_t DateToSerial(int32_t AYear, int32_t AMonth, int32_t ADay) {
   return era * 146097 + doe - 719468 + 25569;
 }
 
+void SerialToDate(int64_t ASerial, int32_t& AYear, int32_t& AMonth, int32_t& ADay) {
+  // Days of the proleptic Gregorian calendar counted from 0000-03-01.
+  const int64_t days = ASerial - 25569 + 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  ADay = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+  AMonth = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  AYear = static_cast<int32_t>(yoe + era * 400 + (AMonth <= 2 ? 1 : 0));
+}
+
 bool IsValidDate(int32_t AYear, int32_t AMonth, int32_t ADay) {
   static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (AYear < 1 || AYear > 9999 || AMonth < 1 || AMonth > 12 || ADay < 1) return false;

@@ -27,6 +27,9 @@ bool TryTextToDateTime(std::u16string_view AText, double& ASerial, const TFormat
 // 1..31 unchecked): 1 January 1900 is 2, 1 March 1900 is 61.
 int64_t DateToSerial(int32_t AYear, int32_t AMonth, int32_t ADay);
 
+// The calendar date of a serial day (the inverse of DateToSerial).
+void SerialToDate(int64_t ASerial, int32_t& AYear, int32_t& AMonth, int32_t& ADay);
+
 // True for a valid date of years 1..9999.
 bool IsValidDate(int32_t AYear, int32_t AMonth, int32_t ADay);
 

@@ -171,9 +171,9 @@ TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
     ++row;
   }
   // Platform forms of the three built-in date formats.
-  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "03/15/2023 12:00:00");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "03/15/2023 12:00");
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 1)), "03/15/2023");
-  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "06:00:00");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "6:00");
   // A bold cell stays bold: only the number format changes, and a second
   // date of the same kind adds no format.
   const int32_t bold = MakeFormat([](TXc12XFEditor& E) { E.SetFontStyle(TXc12FontStyles{xfsBold}); });
@@ -189,7 +189,7 @@ TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
   EXPECT_FALSE(Sheet().GetIsDateTime(2, 0));
 }
 
-TEST_F(TWorksheet, FormattedTextNeedsTheMasksBeyondTheGeneralAndDateForms) {
+TEST_F(TWorksheet, FormattedTextGoesThroughTheNumberFormatMask) {
   Sheet().SetAsFloat(0, 0, 1234.5);
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "1234.5");
   Sheet().SetDefDecimals(2);
@@ -197,12 +197,25 @@ TEST_F(TWorksheet, FormattedTextNeedsTheMasksBeyondTheGeneralAndDateForms) {
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 1)), "-1,234,567.13");
   Sheet().SetDefDecimals(-1);
   Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
-  EXPECT_EQ(MessageOf<EXLSException>([&] { Sheet().AsFmtString(0, 0); }),
-            "Number format masks are not supported yet (format \"#,##0.00\")");
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "1,234.50");
+  // The colour of the section used, as $RRGGBB; none for a section without.
+  Sheet().MMUCells().SetStyle(
+      0, 1, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"[Blue]0.0;[Red]-0.0;0;\"<\"@\">\""); }));
   uint32_t color = 0;
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 1, &color)), "-1234567.1");
+  EXPECT_EQ(color, 0xFF0000u);
+  EXPECT_TRUE(!Sheet().GetIsDateTime(0, 1));
   Sheet().SetAsString(0, 2, u"text");
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 2, &color)), "text");
   EXPECT_EQ(color, 0xFF000000u);
+  // A text shows through the fourth section; AsString is unchanged.
+  Sheet().MMUCells().SetStyle(0, 2, Sheet().CellFormatIndex(0, 1));
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "<text>");
+  EXPECT_EQ(U8(Sheet().AsString(0, 2)), "text");
+  // A custom date code is a date by the mask's own test.
+  Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"yyyy-mm-dd hh:mm"); }));
+  EXPECT_TRUE(Sheet().GetIsDateTime(0, 0));
+  EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "1903-05-18 12:00");
 }
 
 TEST_F(TWorksheet, FormulasCompileAndDecode) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/DateText.h"
+
 namespace xls {
 
 namespace {
@@ -11,19 +13,6 @@ struct TDateParts {
   int32_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;  // DayOfWeek 0 = Sunday
   int32_t Hour = 0, Minute = 0, Second = 0;
 };
-
-// Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
-void CivilFromDays(int64_t ADays, int32_t& AYear, int32_t& AMonth, int32_t& ADay) {
-  ADays += 719468;
-  const int64_t era = (ADays >= 0 ? ADays : ADays - 146096) / 146097;
-  const int64_t doe = ADays - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  ADay = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  AMonth = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  AYear = static_cast<int32_t>(yoe + era * 400 + (AMonth <= 2 ? 1 : 0));
-}
 
 bool SplitDate(double AValue, TDateParts& AParts) {
   if (!std::isfinite(AValue)) return false;
@@ -36,8 +25,7 @@ bool SplitDate(double AValue, TDateParts& AParts) {
   // Before 1899-12-30 the fraction still counts forward from midnight of
   // the day the integral part names (the convention of date values).
   if (msOfDay < 0) msOfDay = -msOfDay;
-  // 1899-12-30 is day -25569 of the 1970 epoch.
-  CivilFromDays(days - 25569, AParts.Year, AParts.Month, AParts.Day);
+  SerialToDate(days, AParts.Year, AParts.Month, AParts.Day);
   if (AParts.Year < 1 || AParts.Year > 9999) return false;
   AParts.DayOfWeek = static_cast<int32_t>(((days - 25569) % 7 + 7 + 4) % 7);
   const int64_t seconds = msOfDay / 1000;
@@ -124,37 +112,6 @@ std::u16string DateTimeValueToText(double AValue, const TFormatSettings& ASettin
   SplitDate(AValue, p);
   if (p.Hour != 0 || p.Minute != 0 || p.Second != 0) text += u" " + TimeValueToText(AValue, ASettings);
   return text;
-}
-
-bool NumberFormatCodeIsDateTime(std::u16string_view ACode) {
-  for (size_t i = 0; i < ACode.size(); ++i) {
-    const char16_t c = ACode[i];
-    switch (c) {
-      case u'"': {
-        const size_t end = ACode.find(u'"', i + 1);
-        if (end == std::u16string_view::npos) return false;
-        i = end;
-        break;
-      }
-      case u'\\': case u'*': case u'_': ++i; break;
-      case u'[': {
-        const size_t end = ACode.find(u']', i + 1);
-        if (end == std::u16string_view::npos) return false;
-        const std::u16string_view inside = ACode.substr(i + 1, end - i - 1);
-        // Elapsed hours, minutes or seconds: [h], [hh], [mm], [ss].
-        if (!inside.empty() && inside.find_first_not_of(inside[0]) == std::u16string_view::npos &&
-            (inside[0] == u'h' || inside[0] == u'H' || inside[0] == u'm' || inside[0] == u'M' || inside[0] == u's' ||
-             inside[0] == u'S'))
-          return true;
-        i = end;
-        break;
-      }
-      case u'y': case u'Y': case u'm': case u'M': case u'd': case u'D': case u'h': case u'H': case u's': case u'S':
-        return true;
-      default: break;
-    }
-  }
-  return false;
 }
 
 }  // namespace xls

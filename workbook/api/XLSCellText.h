@@ -1,8 +1,7 @@
 #pragma once
 // The texts the worksheet gives for cell values where no number-format
 // mask is involved: the platform's date and time forms of a date value
-// (the short date, the long time, and both), and the test whether a number
-// format code shows a date or a time.
+// (the short date, the long time, and both).
 
 #include <string>
 #include <string_view>
@@ -25,12 +24,5 @@ std::u16string DateTimeValueToText(double AValue, const TFormatSettings& ASettin
 // separators), text in single or double quotes; other characters stand as
 // they are.
 std::u16string FormatDateValue(std::u16string_view APattern, double AValue, const TFormatSettings& ASettings);
-
-// Whether a number format code shows a date or a time: a day, month, year,
-// hour or second letter (y m d h s, any case) in the code outside quoted
-// text, escaped characters, brackets other than elapsed times ([h] [mm]
-// [ss]) and the fill and padding characters (* and _ with the character
-// after them). "General" and text formats are no dates.
-bool NumberFormatCodeIsDateTime(std::u16string_view ACode);
 
 }  // namespace xls

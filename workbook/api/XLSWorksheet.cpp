@@ -15,6 +15,7 @@
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSBIFFLink.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/ExcelMask.h"
 #include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12XFEditor.h"
@@ -200,10 +201,12 @@ std::u16string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow, uint32_t* 
   const TXLSCellItem cell = Find(ACol, ARow);
   const TXLSCellType type = FCells->CellType(cell);
   if (FOwner->ShowFormulas() && type >= xctFloatFormula) return FormulaText(cell);
-  double value;
+  const bool isText = type == xctString || type == xctStringFormula;
+  double value = 0.0;
   switch (type) {
     case xctFloat: value = FCells->GetFloat(cell); break;
     case xctFloatFormula: value = FCells->GetFormulaValFloat(cell); break;
+    case xctString: case xctStringFormula: break;
     default: return AsString(ACol, ARow);
   }
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
@@ -212,11 +215,29 @@ std::u16string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow, uint32_t* 
   const TXc12NumberFormat* format = styles.XFs().Items(xfIndex)->NumFmt();
   const TFormatSettings& settings = FOwner->FormatSettings();
   const int32_t id = format ? format->Index() : 0;
-  if (id == 14 && !(format && format->StdRedefined())) return DateValueToText(value, settings);
-  if (id == 20 && !(format && format->StdRedefined())) return TimeValueToText(value, settings);
-  if (id == 22 && !(format && format->StdRedefined())) return DateTimeValueToText(value, settings);
-  const std::u16string code = format ? format->Value() : std::u16string();
+  const bool builtIn = !(format && format->StdRedefined());
+  if (!isText && id == 14 && builtIn) return DateValueToText(value, settings);
+  // The built-in date and time shows the platform's date and the hours and
+  // minutes of its code; the built-in time (20) is its code, "h:mm".
+  if (!isText && id == 22 && builtIn) {
+    const std::u16string date = DateValueToText(value, settings);
+    TExcelMask time(settings);
+    time.SetMask(u"h:mm");
+    return date.empty() ? date : date + u" " + time.FormatNumber(value);
+  }
+  std::u16string code = format ? format->Value() : std::u16string();
+  // Built-in currency forms that files leave to the locale.
+  if (code.empty() && builtIn) code = BuiltInMaskCode(id, settings);
   const std::u16string upper = UpperText(code);
+  if (isText) {
+    const std::u16string text = AsString(ACol, ARow);
+    if (code.empty() || upper == u"GENERAL" || code == u"@") return text;
+    TExcelMask mask(settings);
+    mask.SetMask(code);
+    std::u16string shown = mask.FormatText(text);
+    if (AColor && mask.Color()) *AColor = TColorToRGB(mask.Color());
+    return shown;
+  }
   if (code.empty() || upper == u"GENERAL" || code == u"@") {
     if (FDefDecimals < 0) return NumberText(value);
     // Fixed, with thousands separators, at most 15 significant digits.
@@ -232,7 +253,11 @@ std::u16string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow, uint32_t* 
     if (FDefDecimals > 0) text += settings.DecimalSeparator + frac;
     return text;
   }
-  throw EXLSException("Number format masks are not supported yet (format \"" + U8(code) + "\")");
+  TExcelMask mask(settings);
+  mask.SetMask(code);
+  std::u16string shown = mask.FormatNumber(value);
+  if (AColor && mask.Color()) *AColor = TColorToRGB(mask.Color());
+  return shown;
 }
 
 std::u16string TXLSWorksheet::AsFormula(int32_t ACol, int32_t ARow) const {
@@ -294,7 +319,9 @@ bool TXLSWorksheet::GetIsDateTime(int32_t ACol, int32_t ARow) const {
   const TXc12NumberFormat* format = styles.XFs().Items(xfIndex)->NumFmt();
   if (!format) return false;
   if (format->IsDateTime() && !format->StdRedefined()) return true;
-  return NumberFormatCodeIsDateTime(format->Value());
+  TExcelMask mask(FOwner->FormatSettings());
+  mask.SetMask(format->Value());
+  return mask.IsDateTime();
 }
 
 // ---- Reading by reference ----------------------------------------------------------------------

@@ -112,11 +112,11 @@ public:
   // workbook shows formulas.
   std::u16string AsString(int32_t ACol, int32_t ARow) const;
   std::u16string AsStrFormulaValue(int32_t ACol, int32_t ARow) const { return AsString(ACol, ARow); }
-  // The value formatted as the cell's number format shows it. AColor, when
-  // given, receives 0xFF000000 (no colour). Number formats other than the
-  // general format and the platform date (14), time (20) and date-time (22)
-  // forms need the number-format masks, which are not available yet: they
-  // raise an EXLSException saying so.
+  // The value formatted as the cell's number format shows it: the platform
+  // date (14), time (20) and date-time (22) forms, the general form, or the
+  // number-format mask; a text through the format's text section. AColor,
+  // when given, receives the colour ($RRGGBB) of the section used, else
+  // 0xFF000000 (no colour). A format code of more than 255 characters raises.
   std::u16string AsFmtString(int32_t ACol, int32_t ARow, uint32_t* AColor = nullptr) const;
   // The formula text (no leading "="); a reference into an external
   // workbook carries the workbook's file name in brackets.

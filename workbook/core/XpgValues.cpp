@@ -1,3 +1,4 @@
+#include "platform/DateText.h"
 #include "workbook/core/XpgValues.h"
 
 #include <charconv>
@@ -65,15 +66,11 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
 }
 
 void CivilFromDays(int64_t ADays, int64_t& y, int64_t& m, int64_t& d) {
-  const int64_t z = ADays - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = yoe + era * 400 + (m <= 2);
+  int32_t year = 0, month = 0, day = 0;
+  SerialToDate(ADays, year, month, day);
+  y = year;
+  m = month;
+  d = day;
 }
 
 int DaysInMonth(int64_t y, int64_t m) {
