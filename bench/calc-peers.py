@@ -2,7 +2,7 @@
 """Times workbook calculation in the engine, LibreOffice and HyperFormula
 on the same workbooks, and prints the ratios.
 
-  bench/calc-peers.py [BUILD_DIR] [--runs N]
+  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate]
 
 The workbooks are those of bench/CalcBench.cpp: a chain of 100,000 formulas
 A(n)=A(n-1)+1, 200,000 independent formulas =B(n)*C(n)+D(n), 10,000
@@ -10,6 +10,9 @@ exact-match lookups =VLOOKUP(C(n),$A$1:$B$10000,2,FALSE) into a table whose
 keys are in no order, and poi/FormulaEvalTestData_Copy.xlsx from
 ../shared/corpus (left out when absent). openpyxl writes the first three as
 .xlsx into a temporary folder.
+With --aggregate they are those of bench/AggregateBench.cpp instead
+(SUMIFS, COUNTIF, SUMPRODUCT and MEDIAN over large ranges), compared with
+LibreOffice only.
 
 - The engine: build/bin/bench_calc (Google Benchmark, JSON output).
 - LibreOffice (soffice headless, private profile): with its Python bridge
@@ -65,6 +68,38 @@ def lookup_rows():
     return [[r * KEY_STEP % LOOKUPS, r, r, "=VLOOKUP(C%d,%s,2,FALSE)" % (r + 1, table)] for r in range(LOOKUPS)]
 
 
+# The workbooks of bench/AggregateBench.cpp, row by row.
+MILLION = 1000000
+
+
+def sumifs_rows():
+    rows = [[r % 10, (r * 7) % 100, r % 1000] for r in range(MILLION)]
+    for k in range(10):
+        rows[k] += [None, '=SUMIFS(C1:C1000000,A1:A1000000,%d,B1:B1000000,">50")' % k]
+    return rows
+
+
+def countif_rows():
+    rows = [[(r * 7919) % 10000] for r in range(100000)]
+    for r in range(10000):
+        rows[r] += [r, "=COUNTIF(A$1:A$100000,B%d)" % (r + 1)]
+    return rows
+
+
+def sumproduct_rows():
+    rows = [[r % 100, 0.5] for r in range(MILLION)]
+    for k in range(10):
+        rows[k] += [None, "=SUMPRODUCT(A1:A1000000,B1:B1000000)"]
+    return rows
+
+
+def median_rows():
+    rows = [[(r * 7919) % MILLION] for r in range(MILLION)]
+    for k in range(10):
+        rows[k] += [None, "=MEDIAN(A1:A1000000)"]
+    return rows
+
+
 def write_xlsx(path, rows):
     import openpyxl
     wb = openpyxl.Workbook(write_only=True)
@@ -95,8 +130,8 @@ def corpus_sheets(path):
 
 # ---- The engine ---------------------------------------------------------------------------
 
-def engine_times(build_dir):
-    exe = os.path.join(build_dir, "bin", "bench_calc")
+def engine_times(build_dir, program="bench_calc"):
+    exe = os.path.join(build_dir, "bin", program)
     out = subprocess.run([exe, "--benchmark_format=json", "--benchmark_repetitions=3",
                           "--benchmark_report_aggregates_only=true"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True, text=True).stdout
@@ -259,6 +294,7 @@ def hyperformula_times(folder, tmp, name, sheets, runs):
 # ---- Main ------------------------------------------------------------------------------------
 
 def main():
+    aggregate = "--aggregate" in sys.argv
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     runs = 3
     if "--runs" in sys.argv:
@@ -268,11 +304,16 @@ def main():
     tmp = tempfile.mkdtemp(prefix="calc-peers-")
     office = None
     try:
-        engine = engine_times(build_dir)
-        workbooks = [("chain", chain_rows(), "BM_CalcChain"), ("independent", independent_rows(), "BM_CalcIndependent"),
-                     ("lookup", lookup_rows(), "BM_CalcLookup")]
-        hf = hyperformula_setup(tmp)
-        if hf is None:
+        engine = engine_times(build_dir, "bench_aggregate" if aggregate else "bench_calc")
+        if aggregate:
+            workbooks = [("sumifs", sumifs_rows(), "BM_AggregateSumifs"), ("countif", countif_rows(), "BM_AggregateCountif"),
+                         ("sumproduct", sumproduct_rows(), "BM_AggregateSumproduct"),
+                         ("median", median_rows(), "BM_AggregateMedian")]
+        else:
+            workbooks = [("chain", chain_rows(), "BM_CalcChain"), ("independent", independent_rows(), "BM_CalcIndependent"),
+                         ("lookup", lookup_rows(), "BM_CalcLookup")]
+        hf = None if aggregate else hyperformula_setup(tmp)
+        if hf is None and not aggregate:
             print("HyperFormula: npm could not install it; left out")
         if shutil.which("soffice"):
             try:
@@ -283,8 +324,13 @@ def main():
         for name, rows, bench in workbooks:
             path = os.path.join(tmp, name + ".xlsx")
             write_xlsx(path, rows)
-            results.append((name, path, {"Sheet1": rows}, bench + "Build", bench + "Calculate", bench + "Order"))
-        if os.path.exists(CORPUS):
+            if aggregate:
+                results.append((name, path, {"Sheet1": rows}, None, bench, None))
+            else:
+                results.append((name, path, {"Sheet1": rows}, bench + "Build", bench + "Calculate", bench + "Order"))
+        if aggregate:
+            pass
+        elif os.path.exists(CORPUS):
             results.append(("corpus", CORPUS, corpus_sheets(CORPUS), None, "BM_CalcCorpusWorkbook", None))
         else:
             print("corpus workbook absent (%s); left out" % CORPUS)
