@@ -47,12 +47,14 @@ double ApproxCeil(double AValue) {
 
 // Every argument (AAll) or the next one, sorted; false when an error was
 // met (already pushed as the result).
-bool CollectSorted(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
+bool Collect(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
   const bool ok = AAll ? DoCollectAllValues(ACall.Stack, ACall.ArgCount, AList) : DoCollectValues(ACall.Stack, AList);
-  if (!ok) {
-    if (AAll && ACall.ArgCount <= 0) ACall.Stack.Push(errValue);
-    return false;
-  }
+  if (!ok && AAll && ACall.ArgCount <= 0) ACall.Stack.Push(errValue);
+  return ok;
+}
+
+bool CollectSorted(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
+  if (!Collect(ACall, AAll, AList)) return false;
   std::sort(AList.begin(), AList.end());
   return true;
 }
@@ -231,9 +233,15 @@ bool PercentileExc(const TDynDoubleArray& ASorted, double APercent, double& ARes
 
 void DoMedian(TXLSFuncCall& ACall) {
   TDynDoubleArray list;
-  if (!CollectSorted(ACall, true, list)) return;
+  if (!Collect(ACall, true, list)) return;
   const size_t n = list.size();
-  const double median = n == 0 ? 0.0 : (n % 2 ? list[n / 2] : (list[n / 2 - 1] + list[n / 2]) / 2.0);
+  double median = 0.0;
+  if (n > 0) {
+    // Only the middle matters: a partial ordering instead of a sort.
+    const auto middle = list.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(list.begin(), middle, list.end());
+    median = n % 2 ? *middle : (*std::max_element(list.begin(), middle) + *middle) / 2.0;
+  }
   PushOr(ACall.Stack, n > 0, median, errNum);
 }
 

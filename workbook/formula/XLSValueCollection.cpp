@@ -9,13 +9,9 @@ namespace xls {
 
 namespace {
 
-// Lists grow by this many elements at a time.
-constexpr size_t kCollectStep = 64;
-
-void Append(TDynDoubleArray& AResult, double AValue) {
-  if (AResult.size() == AResult.capacity()) AResult.reserve(AResult.size() + kCollectStep);
-  AResult.push_back(AValue);
-}
+// Lists grow geometrically: a fixed step would copy a million numbers
+// thousands of times.
+void Append(TDynDoubleArray& AResult, double AValue) { AResult.push_back(AValue); }
 
 bool CollectOne(TValueStack& AStack, TDynDoubleArray& AResult, bool AARules) {
   const TXc12CellError error = CollectArgument(AStack, AStack.PopRes(), TCollectRules{AARules, false}, AResult);
