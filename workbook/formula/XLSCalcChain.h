@@ -46,6 +46,15 @@ public:
   // to nothing (its evaluation reports it).
   bool Build(TXLSCalcChain& AChain);
   void Clear();
+  // The formula cells of AFormula's sheet that stand between the input
+  // cells AInputs and the formula at AFormula: those AFormula depends on,
+  // directly or through others, that depend on an input cell, each after
+  // the cells it depends on (AFormula itself not included). Formulas of
+  // other sheets, data tables and a loop's closing relation are not
+  // followed: those cells keep their values. False when more than
+  // AMaxCells formula cells would have to be looked at.
+  bool InputChain(const TXLS3dCompactRef& AFormula, const std::vector<TXLS3dCompactRef>& AInputs, int32_t AMaxCells,
+                  std::vector<TXLS3dCompactRef>& AChain);
   // The dependency lists of the last build, one a line.
   std::u16string DepListAsText() const { return FDepList.AsText(); }
 
@@ -62,6 +71,9 @@ private:
   // table; nothing when the tokens do not make a well-formed formula.
   void IgnoreLookupArguments();
   void ResolvePrecedents(const TXLS3dCompactRef& AFormula);
+  // The formula cells (and any other cell FFormulas holds) the formula at
+  // ARef refers to, lookups' tables included; empty for a data table.
+  std::vector<TXLS3dCompactRef> PrecedentsOf(const TXLS3dCompactRef& ARef);
   void AddCell(int32_t ASheet, int32_t ACol, int32_t ARow);
   void AddArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   void AddSheets(int32_t AFirst, int32_t ALast, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
