@@ -563,7 +563,9 @@ void TXLSReadII::DoFORMULA() {
     helper.SetTableOptions(TableFlagsToOptions(flags));
     FXLS->Originals().CaptureTable(FCurrSheet, row, col, table);
     if (ValidCell(inCol1, inRow1)) helper.SetR1(inCol1, inRow1);
-    if (ValidCell(inCol2, inRow2)) helper.SetR2(inCol2, inRow2);
+    // The second input cell's fields mean something only in a table of two
+    // inputs.
+    if ((flags & 0x08) && ValidCell(inCol2, inRow2)) helper.SetR2(inCol2, inRow2);
     if (!hasTarget) {
       helper.SetTargetRef(c1, r1, c2, r2);
       helper.SetHasApply(true);

@@ -732,9 +732,15 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
     const std::vector<uint8_t>* original = FOriginals.OriginalTable(FXLS->Sheets().GetSheet(ASheetIndex).ID(), ARow, ACol);
     const uint16_t unmodelled = original && original->size() >= 8 ? ((*original)[6] & 0x03) : 0;
     table.Put16(static_cast<uint16_t>(TableOptionsToFlags(h.TableOptions()) | unmodelled));
-    for (const TXLSFormulaRef* input : {&h.R1(), &h.R2()}) {
-      table.Put16(static_cast<uint16_t>(input->Row));
-      table.Put16(input->Col);
+    table.Put16(static_cast<uint16_t>(h.R1().Row));
+    table.Put16(h.R1().Col);
+    if ((h.TableOptions() & 0x04) || !original || original->size() < 16) {
+      table.Put16(static_cast<uint16_t>(h.R2().Row));
+      table.Put16(h.R2().Col);
+    } else {
+      // A one-input table has no second input cell: the file's bytes there
+      // are kept.
+      table.PutBytes(original->data() + 12, 4);
     }
     at = AOut.Begin(kRecTABLE);
     AOut.PutBytes(UnmodelledKept(original, table.Span()));
