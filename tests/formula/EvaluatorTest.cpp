@@ -577,6 +577,10 @@ TEST_F(TEvaluator97Test, FunctionsNamedByTheirFirstOperand) {
   // A name of this workbook: a function newer than the format.
   DefineName(u"_xlfn.IFERROR", u"");
   EXPECT_EQ(RunHex("FF 23 01 00 00 00 1C 07 1E 05 00 22 03 FF 00 1E 01 00 03"), "6");
+  // A macro sheet's command (id with bit 15) acts only when its macro runs:
+  // its argument is dropped and the formula cannot be computed.
+  EXPECT_EQ(RunHex("FF 1E 01 00 22 01 05 80"), "#N/A");
+  EXPECT_TRUE(Handler.Evaluator().Unimplemented());
 }
 
 TEST_F(TEvaluator97Test, MalformedCodeRaises) {
@@ -586,7 +590,6 @@ TEST_F(TEvaluator97Test, MalformedCodeRaises) {
   EXPECT_EQ(RaisedBy("FF 86"), "Invalid ptgs: 86");
   EXPECT_EQ(RaisedBy("FE 09 00 1E 01 00"), "Truncated ptgs: FE");
   EXPECT_EQ(RaisedBy("FE 02 00 20 00 00 00 00 00 00 00 00 00"), "Truncated ptgs: 20");
-  EXPECT_EQ(RaisedBy("FF 22 01 05 80"), "Invalid ptgs: 22");  // a macro command
 }
 
 // ---- Bad input ---------------------------------------------------------------------------------------

@@ -575,8 +575,15 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
     }
     case 0x22: {
       const uint16_t id = PtgsGetU16(t + 2);
-      if (id & 0x8000) RaiseInvalid(raw);  // a macro command
       ARun.Pos += size;
+      if (id & 0x8000) {
+        // A command of a macro sheet acts only when its macro runs: a
+        // calculation cannot compute it and keeps the value it gave then.
+        for (int32_t i = t[1] & 0x7F; i > 0 && s.Count() > 0; --i) s.Pop();
+        FUnimplemented = true;
+        s.Push(errNA);
+        return;
+      }
       CallFunction(ARun, id, t[1] & 0x7F, false);
       return;
     }
