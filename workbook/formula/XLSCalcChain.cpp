@@ -40,6 +40,7 @@ TXLSCalcChainBuilder::TXLSCalcChainBuilder(TXc12Manager& AManager, const TXLSFor
 
 void TXLSCalcChainBuilder::Clear() {
   FFormulas = {};
+  FChainSheet = -1;
   FPtgsList = {};
   FDepList.Clear();
 }
@@ -136,10 +137,15 @@ std::vector<TXLS3dCompactRef> TXLSCalcChainBuilder::PrecedentsOf(const TXLS3dCom
 bool TXLSCalcChainBuilder::InputChain(const TXLS3dCompactRef& AFormula, const std::vector<TXLS3dCompactRef>& AInputs,
                                       int32_t AMaxCells, std::vector<TXLS3dCompactRef>& AChain) {
   AChain.clear();
-  Clear();
-  ForEachFormula([this, &AFormula](const TXLS3dCompactRef& ARef, const TXLSPtgs*, int32_t) {
-    if (ARef.SheetId == AFormula.SheetId) FFormulas.push_back(ARef);
-  });
+  // The formula cells of the sheet are found once for the margin formulas
+  // of one table.
+  if (FChainSheet != AFormula.SheetId) {
+    Clear();
+    ForEachFormula([this, &AFormula](const TXLS3dCompactRef& ARef, const TXLSPtgs*, int32_t) {
+      if (ARef.SheetId == AFormula.SheetId) FFormulas.push_back(ARef);
+    });
+    FChainSheet = AFormula.SheetId;
+  }
   // The input cells count as precedents wherever a formula refers to them.
   for (const TXLS3dCompactRef& input : AInputs) {
     const auto at = std::lower_bound(FFormulas.begin(), FFormulas.end(), input);
@@ -192,7 +198,7 @@ bool TXLSCalcChainBuilder::InputChain(const TXLS3dCompactRef& AFormula, const st
     if (!stack.empty()) stack.back().Depends = true;
     if (!(ref == AFormula)) AChain.push_back(ref);
   }
-  Clear();
+  FPtgsList.clear();
   if (!bounded) AChain.clear();
   return bounded;
 }

@@ -52,7 +52,9 @@ public:
   // the cells it depends on (AFormula itself not included). Formulas of
   // other sheets, data tables and a loop's closing relation are not
   // followed: those cells keep their values. False when more than
-  // AMaxCells formula cells would have to be looked at.
+  // AMaxCells formula cells would have to be looked at. The sheet's formula
+  // cells are collected on the first call for a sheet (the input cells
+  // joining them): the workbook must not change between calls.
   bool InputChain(const TXLS3dCompactRef& AFormula, const std::vector<TXLS3dCompactRef>& AInputs, int32_t AMaxCells,
                   std::vector<TXLS3dCompactRef>& AChain);
   // The dependency lists of the last build, one a line.
@@ -84,6 +86,7 @@ private:
   std::vector<const TXLSPtgs*> FPtgsList;   // tokens of the formula being resolved; null: ignored
   TDepRefsItems FDepList;
   bool FHasIgnoreCircularFunc = false;
+  int32_t FChainSheet = -1;  // the sheet whose formula cells FFormulas holds for InputChain
 };
 
 }  // namespace xls
