@@ -392,9 +392,9 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
   }
   std::cout << "calc-counts\t" << file.Key << "\t" << r.Formulas << " formula cells\t" << r.Compared << " compared\t"
             << out.Equal << " equal\t" << out.Divergent.size() + out.Follows << " divergent\t" << r.NotComparable
-            << " later-family (" << out.LaterFunctions << ")\t" << r.NotCompiled + r.NoCachedValue + r.DataTables
+            << " later-family (" << out.LaterFunctions << ")\t" << r.NotCompiled + r.NoCachedValue
             << " without a value to compare (" << r.NotCompiled << " not compiled, " << r.NoCachedValue
-            << " without cached value, " << r.DataTables << " in data tables)\n";
+            << " without cached value)\n";
   for (const auto& [kind, count] : counts)
     std::cout << "calc-reason\t" << file.Key << "\t" << kind << "\t" << count << "\n";
   for (const auto& [reason, count] : reasons)

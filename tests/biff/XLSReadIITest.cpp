@@ -463,7 +463,7 @@ TEST(XLSReadII, FormulaResults) {
 TEST(XLSReadII, SharedArrayAndTableFormulas) {
   // B2:B3 share =A2*2 (tRefN row offset 0, column offset -1); C1:C2 is an
   // array formula, and D1 (=5) comes between its two cells, as a row's cells
-  // do; D5 is a data table's formula with its TABLE.
+  // do; D5:D7 is a data table's body, D5 bringing its TABLE (row input A1).
   const std::string exp = std::string("\x01\x01\x00\x01\x00", 5);  // tExp B2
   TRecordBytes shr;
   shr.W16(1).W16(2).W8(1).W8(1).W8(0).W8(2).W16(9).Raw(std::string("\x2C\x00\x00\xFF\xC0\x1E\x02\x00\x05", 9));
@@ -481,6 +481,7 @@ TEST(XLSReadII, SharedArrayAndTableFormulas) {
   sheet.Bytes += Formula8(1, 2, DoubleBytes(7), 0, std::string("\x01\x00\x00\x02\x00", 5));
   sheet.Bytes += Formula8(4, 3, DoubleBytes(1), 0, std::string("\x02\x04\x00\x03\x00", 5));
   sheet.Rec(0x0236, table);
+  sheet.Bytes += Formula8(5, 3, DoubleBytes(2), 0, std::string("\x02\x04\x00\x03\x00", 5));
   TReadWorkbook wb;
   Read(wb, Book8("", sheet.Bytes));
   TXLSCellMMU& cells = wb.Cells();
@@ -496,9 +497,13 @@ TEST(XLSReadII, SharedArrayAndTableFormulas) {
   EXPECT_EQ(area, (TXLSFormulaArea{2, 0, 2, 1}));
   EXPECT_EQ(cells.FormulaType(cells.FindCell(3, 0)), xcftNormal);
   EXPECT_EQ(cells.FormulaType(cells.FindCell(2, 1)), xcftArrayChild97);
+  EXPECT_EQ(cells.FormulaType(cells.FindCell(3, 4)), xcftDataTable);
+  EXPECT_EQ(cells.FormulaType(cells.FindCell(3, 5)), xcftDataTableChild);
   cells.RetriveFormula(cells.FindCell(3, 4));
   EXPECT_TRUE(cells.FormulaHelper().IsTABLE());
-  EXPECT_EQ(cells.FormulaHelper().TableOptions(), 0x04);
+  EXPECT_EQ(cells.FormulaHelper().TableOptions(), 0x08);  // the record's "row input" bit as the model keeps it
+  EXPECT_TRUE(cells.GetFormulaTargetArea(cells.FindCell(3, 4), area));
+  EXPECT_EQ(area, (TXLSFormulaArea{3, 4, 3, 6}));
   EXPECT_EQ(cells.FormulaHelper().R1(), (TXLSFormulaRef{0, 0}));
   // A shared formula whose range is missing.
   const std::string message = ReadError(Book8("", Formula8(5, 4, DoubleBytes(0), 0x0008, exp)));

@@ -577,6 +577,10 @@ TEST_F(TEvaluator97Test, FunctionsNamedByTheirFirstOperand) {
   // A name of this workbook: a function newer than the format.
   DefineName(u"_xlfn.IFERROR", u"");
   EXPECT_EQ(RunHex("FF 23 01 00 00 00 1C 07 1E 05 00 22 03 FF 00 1E 01 00 03"), "6");
+  // A macro sheet's command (id with bit 15) acts only when its macro runs:
+  // its argument is dropped and the formula cannot be computed.
+  EXPECT_EQ(RunHex("FF 1E 01 00 22 01 05 80"), "#N/A");
+  EXPECT_TRUE(Handler.Evaluator().Unimplemented());
 }
 
 TEST_F(TEvaluator97Test, MalformedCodeRaises) {
@@ -586,7 +590,6 @@ TEST_F(TEvaluator97Test, MalformedCodeRaises) {
   EXPECT_EQ(RaisedBy("FF 86"), "Invalid ptgs: 86");
   EXPECT_EQ(RaisedBy("FE 09 00 1E 01 00"), "Truncated ptgs: FE");
   EXPECT_EQ(RaisedBy("FE 02 00 20 00 00 00 00 00 00 00 00 00"), "Truncated ptgs: 20");
-  EXPECT_EQ(RaisedBy("FF 22 01 05 80"), "Invalid ptgs: 22");  // a macro command
 }
 
 // ---- Bad input ---------------------------------------------------------------------------------------
@@ -726,6 +729,51 @@ TEST_F(TEvaluatorTest, DataTables) {
   EXPECT_EQ(Cells(u"H8:I9"), "11 12 / 21 22");
   // Without its body, a data table is #REF!.
   EXPECT_EQ(ValueText(Run(table, u"H8")), "#REF!");
+}
+
+TEST_F(TEvaluatorTest, DataTablesRunTheFormulasBetweenInputAndMargin) {
+  // The margin formula M1 reaches the input K1 only through K2 and K3 (a
+  // loan payment through the rate, say); K4 depends on K1 but not M1 reads it.
+  Book.Num(u"K1", 5);
+  Book.FormulaPtgs(u"K2", Encode(u"K1*3", u"K2"), 15);
+  Book.FormulaPtgs(u"K3", Encode(u"K2+$K$1", u"K3"), 20);
+  Book.FormulaPtgs(u"K4", Encode(u"1/(K1-2)", u"K4"), 1.0 / 3);
+  Book.FormulaPtgs(u"M1", Encode(u"K3-1+SUM(K2:K2)", u"M1"), 34);
+  Book.Num(u"L2", 1);
+  Book.Num(u"L3", 2);
+  Book.Str(u"L4", u"x");
+  TXLSFormulaArea body{12, 1, 12, 3};  // M2:M4
+  EXPECT_EQ(ValueText(Run(BytesOf("BA 00 0A 00 00 00 00 00 FF FF 00 00 00 00"), u"M2", 0, &body)), "6");
+  EXPECT_EQ(Cells(u"M2:M4"), "6 / 13 / #VALUE!");
+  // Every cell the table wrote holds its value again.
+  EXPECT_EQ(Cells(u"K1:K4"), "5 / 15 / 20 / 0.3333333333333333");
+
+  // Two inputs, the row input K5 and the column input K6, an empty cell.
+  Book.Num(u"K5", 7);
+  Book.FormulaPtgs(u"K7", Encode(u"K5*K6", u"K7"), 0);
+  Book.FormulaPtgs(u"O6", Encode(u"K7+1", u"O6"), 1);
+  Book.Num(u"P6", 1);
+  Book.Num(u"Q6", 2);
+  Book.Num(u"O7", 10);
+  Book.Num(u"O8", 20);
+  TXLSFormulaArea body2{15, 6, 16, 7};  // P7:Q8
+  EXPECT_EQ(ValueText(Run(BytesOf("BA 04 0A 00 04 00 00 00 0A 00 05 00 00 00"), u"P7", 0, &body2)), "11");
+  EXPECT_EQ(Cells(u"P7:Q8"), "11 21 / 21 41");
+  EXPECT_EQ(Cells(u"K5:K7"), "7 / empty / 0");
+  EXPECT_FALSE(Book.Cells(0).FindCell(10, 5).Data);
+
+  // A table whose cells would run too many formulas keeps its values.
+  Book.FormulaPtgs(u"AB1", Encode(u"AA1+1", u"AB1"), 0);
+  Book.FormulaPtgs(u"AC1", Encode(u"AB1+1", u"AC1"), 0);
+  Book.FormulaPtgs(u"AD1", Encode(u"AC1+1", u"AD1"), 0);
+  Book.FormulaPtgs(u"AF1", Encode(u"AD1", u"AF1"), 0);
+  Book.Num(u"AF2", 9);
+  TXLSFormulaArea large{31, 1, 31, 300000};  // AF2:AF300001
+  Book.Errors.SetSaveToList(true);
+  EXPECT_EQ(ValueText(Run(BytesOf("BA 00 1A 00 00 00 00 00 FF FF 00 00 00 00"), u"AF2", 0, &large)), "9");
+  ASSERT_GT(Book.Errors.ErrorList()->Count(), 0);
+  EXPECT_EQ(U8(Book.Errors.ErrorList()->Strings(Book.Errors.ErrorList()->Count() - 1)),
+            "W4043: Data table AF2 needs too many formula evaluations: its cells keep their values");
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ TEST_F(TLogicalFunctions, NTypeErrorType) {
       {u"N(B6)", u"F1", "0"},
       {u"N(B4)", u"F1", "#DIV/0!"},
       {u"N(NA())", u"F1", "#N/A"},
+      // An area gives its cell in the formula's row; none is #VALUE!.
+      {u"N(B1:B3)", u"F1", "7"},
+      {u"N(B1:B3)", u"F7", "#VALUE!"},
       {u"TYPE(B1)", u"F1", "1"},
       {u"TYPE(B6)", u"F1", "1"},
       {u"TYPE(\"a\")", u"F1", "2"},

@@ -149,7 +149,9 @@ TEST_F(TOperatorTest, ScalarOperatorsInBothLocales) {
       {V::Float(1), opEQ, V::Error(errNA), "#N/A", ""},
       {V::Error(errDiv0), opEQ, V::Error(errNA), "#DIV/0!", ""},
       {Area(u"A1:A4"), opEQ, V::Float(2), "TRUE", ""},
-      {Area(u"C1:D9"), opEQ, V::Float(2), "#VALUE!", ""},
+      // Rows and columns: the cell in the formula's place (C2, empty), or none.
+      {Area(u"B1:D9"), opEQ, V::Float(0), "TRUE", ""},
+      {Area(u"D1:E9"), opEQ, V::Float(2), "#VALUE!", ""},
       // Unary operators.
       {V::String(u"abc"), opMinus, V(), "#VALUE!", ""},
       {V::String(u"1,5"), opMinus, V(), "#VALUE!", "-1.5"},

@@ -323,6 +323,12 @@ TEST_F(TStackTest, KindsErrorsAndCells) {
   EXPECT_EQ(col * 100 + row, 201);
   EXPECT_FALSE(Stack.IntersectArea(Area(u"D3:H3"), col, row));
   EXPECT_FALSE(Stack.IntersectArea(Area(u"A3:A9"), col, row));
+  // Rows and columns: the cell in the formula's place, when inside.
+  col = row = -1;
+  EXPECT_TRUE(Stack.IntersectArea(Area(u"A1:D5"), col, row));
+  EXPECT_EQ(col * 100 + row, 201);
+  EXPECT_FALSE(Stack.IntersectArea(Area(u"A3:D5"), col, row));
+  EXPECT_FALSE(Stack.IntersectArea(Area(u"D1:F5"), col, row));
   V area = Area(u"B1:B3");
   EXPECT_TRUE(Stack.AreaToRef(area));
   EXPECT_EQ(ValueText(area), "B2:\"x\"");

@@ -128,6 +128,13 @@ std::vector<TStoredFormula> FormulasOf(TXLSCellMMU& ACells) {
     f.HasArea = h.HasApply();
     f.Area = h.TargetRef();
     if (h.IsCompiled()) f.Ptgs.assign(h.Ptgs(), h.Ptgs() + h.PtgsSize());
+    if (f.Type == xcftDataTable) {
+      // A data table's code is its input cells, which the store keeps
+      // beside the formula's text.
+      const TXLSPtgs* ptgs = nullptr;
+      const int32_t size = ACells.GetFormulaPtgs(ACells.FindCell(col, row), ptgs);
+      if (ptgs && size > 0) f.Ptgs.assign(ptgs, ptgs + size);
+    }
     formulas.push_back(std::move(f));
   }
   return formulas;
@@ -246,7 +253,7 @@ std::string TCachedValueReport::Text() const {
       << " calling functions without implementation";
   for (const auto& [name, count] : MissingFunctions) out << " " << name << "x" << count;
   out << ", " << NotSelected << " not selected, " << NotCompiled << " not compiled, " << NoCachedValue
-      << " without cached value, " << DataTables << " in data tables";
+      << " without cached value";
   if (NotInReference) out << ", " << NotInReference << " held differently by the reference";
   out << "\n";
   for (const TCachedValueDifference& d : Differences) out << "  " << d.Text() << "\n";
@@ -355,18 +362,16 @@ TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandle
     const std::string sheetName = U8(ws.Name());
     for (const TStoredFormula& f : FormulasOf(cells)) {
       ++report.Formulas;
-      if (f.Type == xcftArrayChild || f.Type == xcftArrayChild97) continue;  // compared with their array
-      const bool isArray = f.Type == xcftArray && f.HasArea;
+      // The other cells of an array formula or a data table are compared
+      // with their first cell.
+      if (f.Type == xcftArrayChild || f.Type == xcftArrayChild97 || f.Type == xcftDataTableChild) continue;
+      const bool isArray = (f.Type == xcftArray || f.Type == xcftDataTable) && f.HasArea;
       const int64_t cellCount =
           isArray ? int64_t{f.Area.Col2 - f.Area.Col1 + 1} * (int64_t{f.Area.Row2} - f.Area.Row1 + 1) : 1;
       const auto fail = [&](int32_t ACol, int32_t ARow, const std::string& AExpected, const std::string& AGot) {
         report.Differences.push_back({sheetName, U8(CellToA1Text(ACol, ARow)),
                                       FormulaText(AHandler, cells, sheet, f.Ptgs), AExpected, AGot});
       };
-      if (f.Type == xcftDataTable || f.Type == xcftDataTableChild) {
-        ++report.DataTables;
-        continue;
-      }
       if (f.Ptgs.empty()) {
         ++report.NotCompiled;
         continue;
@@ -413,6 +418,14 @@ TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandle
                                          isArray ? &f.Area : nullptr);
       } catch (const std::exception& e) {
         error = std::string("exception: ") + e.what();
+      }
+      // A data table runs other formulas: one of them may call a function
+      // without implementation, and the table then keeps its values.
+      if (f.Type == xcftDataTable && error.empty() && AHandler.Evaluator().Unimplemented()) {
+        report.NotComparable += static_cast<int32_t>(std::min<int64_t>(cellCount, kMaxArrayCells));
+        ++report.MissingFunctions["(data table over a function without implementation)"];
+        for (const TSavedCell& s : saved) RestoreCell(cells, s);
+        continue;
       }
       for (const TSavedCell& s : saved) {
         if (!s.Exists || !s.HasResult) continue;  // nothing cached to compare with

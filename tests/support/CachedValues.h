@@ -76,7 +76,7 @@ struct TCachedValueDifference {
 };
 
 struct TCachedValueReport {
-  int32_t Formulas = 0;       // formula cells met (array cells each)
+  int32_t Formulas = 0;       // formula cells met (array and data table cells each)
   int32_t Compared = 0;       // cells whose value was compared
   int32_t Equal = 0;          // of those, equal
   int32_t BooleanAsNumber = 0;  // of those, equal only as Boolean and number
@@ -84,7 +84,6 @@ struct TCachedValueReport {
   int32_t NotSelected = 0;    // formulas left out by TCachedValueOptions::Functions
   int32_t NotCompiled = 0;    // formulas kept as text
   int32_t NoCachedValue = 0;  // formulas stored without a result
-  int32_t DataTables = 0;     // cells of data tables
   int32_t NotInReference = 0;  // formulas TCachedValueOptions::Reference holds differently or not at all
   // Functions without implementation and how many formulas call them.
   std::map<std::string, int32_t> MissingFunctions;

@@ -666,8 +666,10 @@ std::u16string TXLSWorksheet::CalculateAsString(int32_t ACol, int32_t ARow) {
   if (!cell.Data || !FCells->IsFormula(cell) || !FCells->IsFormulaCompiled(cell)) return {};
   const TXLSPtgs* ptgs = nullptr;
   int32_t size = FCells->GetFormulaPtgs(cell, ptgs);
-  if (size >= XLS_FMLA_CHILD_LEN && (ptgs[0] == xptgArrayChild || ptgs[0] == xptgArrayChild97)) {
-    // A cell of an array formula: the formula is at its first cell.
+  if (size >= XLS_FMLA_CHILD_LEN &&
+      (ptgs[0] == xptgArrayChild || ptgs[0] == xptgArrayChild97 || ptgs[0] == xptgDataTableChild)) {
+    // A cell of an array formula or a data table: the formula is at its
+    // first cell.
     ACol = PtgsGetU16(ptgs + 1);
     ARow = PtgsGetI32(ptgs + 3);
     cell = CellInSheetLimits(ACol, ARow) ? Find(ACol, ARow) : TXLSCellItem();

@@ -225,7 +225,7 @@ public:
   // The evaluated value of a formula cell as text, the cached value left
   // as it is (the workbook's formulas are compiled first when they are
   // not); empty for a cell that holds no formula. A cell inside an array
-  // formula gives the value of the array formula's first cell.
+  // formula or a data table gives the value of its first cell.
   std::u16string CalculateAsString(int32_t ACol, int32_t ARow);
   TXLSVariant Calculate(int32_t ACol, int32_t ARow) { return TXLSVariant::String(CalculateAsString(ACol, ARow)); }
   TXLSVariant CalculateEx(int32_t ACol, int32_t ARow, int32_t /*AOptions*/) { return Calculate(ACol, ARow); }

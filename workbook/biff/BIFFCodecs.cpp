@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/NumberText.h"
 
@@ -179,6 +180,25 @@ uint8_t CellErrorToErrorCode(int32_t AError) {
 void ErrorCodeToText(uint8_t ACode, std::u16string& AText) {
   const TXc12CellError e = ErrorCodeToCellError(ACode);
   AText = e == errUnknown ? u"#???" : std::u16string(CellErrorNames[e]);
+}
+
+namespace {
+// (record bit, model bit) of a data table's options.
+constexpr std::pair<uint16_t, uint8_t> kTableBits[] = {{0x04, 0x08}, {0x08, 0x04}, {0x10, 0x01}, {0x20, 0x02}};
+}  // namespace
+
+uint8_t TableFlagsToOptions(uint16_t AFlags) {
+  uint8_t options = 0;
+  for (const auto& [flag, option] : kTableBits)
+    if (AFlags & flag) options |= option;
+  return options;
+}
+
+uint16_t TableOptionsToFlags(uint8_t AOptions) {
+  uint16_t flags = 0;
+  for (const auto& [flag, option] : kTableBits)
+    if (AOptions & option) flags |= flag;
+  return flags;
 }
 
 // ---- Palette colours -----------------------------------------------------------

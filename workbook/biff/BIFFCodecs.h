@@ -77,6 +77,16 @@ uint8_t CellErrorToErrorCode(int32_t AError);
 // The error's text; any other code gives "#???".
 void ErrorCodeToText(uint8_t ACode, std::u16string& AText);
 
+// ---- Data tables -------------------------------------------------------------
+
+// The option bits of a TABLE record (0x04 the input cell is the row input,
+// 0x08 two input cells, 0x10 and 0x20 the first and second input cell
+// deleted) as the cell store keeps them (0x04 two input cells, 0x08 row
+// input, 0x01 and 0x02 the input cells deleted), and back. The record's
+// other bits have no place in the model.
+uint8_t TableFlagsToOptions(uint16_t AFlags);
+uint16_t TableOptionsToFlags(uint8_t AOptions);
+
 // ---- Palette colours -----------------------------------------------------------
 
 // The index among the palette entries 8..63 of the file formats' palette

@@ -466,6 +466,7 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
   FLaterWindow = false;
   FMergedSeen.clear();
   FArrays.clear();
+  FDataTables.clear();
 }
 
 bool TXLSReadII::DoEOF() {
@@ -473,6 +474,7 @@ bool TXLSReadII::DoEOF() {
   MergeDefault(kRecEOF, {});
   FSharedFormulas.clear();
   FArrays.clear();
+  FDataTables.clear();
   FInSheet = false;
   FInGlobals = false;
   return !FBoundsheets.empty() && FBoundsheetIndex < static_cast<int32_t>(FBoundsheets.size()) - 1;

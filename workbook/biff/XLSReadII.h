@@ -38,6 +38,7 @@
 #include "platform/Stream.h"
 #include "workbook/biff/BIFFReadRules.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/XLSFormulaHelper.h"
 
 namespace xls {
 
@@ -248,6 +249,8 @@ private:
   uint32_t FBIFFVer = 0;
   // The ARRAY records of the sheet by their first cell (row, column).
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> FArrays;
+  // The data tables of the sheet: first cell (row, column) -> the body.
+  std::map<std::pair<int32_t, int32_t>, TXLSFormulaArea> FDataTables;
   int32_t FMaxFormat = 0;
   int32_t FFormatCnt = 0;
   std::vector<std::u16string> FEx40NumFmts;

@@ -455,6 +455,27 @@ void TXLSReadII::DoFORMULA() {
     }
   }
 
+  if (size >= 5 && tokens[0] == 0x02) {
+    // ptgTbl: a cell of a data table, named by the table's first cell, which
+    // brings the TABLE record along.
+    const int32_t baseRow = tokens[1] | (tokens[2] << 8);
+    const int32_t baseCol = tokens[3] | (tokens[4] << 8);
+    if (table.size() >= 16 && baseRow == row && baseCol == col) {
+      TBIFFByteReader T(table);
+      const int32_t r1 = T.Word(), r2 = T.Word(), c1 = T.Byte(), c2 = T.Byte();
+      if (r1 == row && c1 == col && r2 >= r1 && c2 >= c1) {
+        type = xcftDataTable;
+        FDataTables[{row, col}] = {static_cast<uint16_t>(c1), r1, static_cast<uint16_t>(c2), r2};
+      }
+    } else if (const auto body = FDataTables.find({baseRow, baseCol}); body != FDataTables.end()) {
+      const TXLSFormulaArea& a = body->second;
+      if (row >= a.Row1 && row <= a.Row2 && col >= a.Col1 && col <= a.Col2) {
+        type = xcftDataTableChild;
+        parent = {baseCol, baseRow};
+      }
+    }
+  }
+
   // The cached result.
   const bool special = result[6] == 0xFF && result[7] == 0xFF && result[0] < 4;
   TXLSCellType cellType = xctFloatFormula;
@@ -491,7 +512,8 @@ void TXLSReadII::DoFORMULA() {
   const std::span<const uint8_t> storeTokens = owned.empty() && type == xcftNormal ? tokens : std::span<const uint8_t>(owned);
   const std::span<const uint8_t> storeExtra = owned.empty() && type == xcftNormal ? extra : std::span<const uint8_t>(ownedExtra);
   TXLSCellMMU& cells = FCurrXc12Sheet->Cells();
-  if (storeTokens.empty() && type != xcftArrayChild97) {
+  const bool child = type == xcftArrayChild97 || type == xcftDataTableChild;
+  if (storeTokens.empty() && !child && type != xcftDataTable) {
     // A formula without tokens is no formula: its value is kept.
     switch (cellType) {
       case xctStringFormula: cells.StoreString(col, row, xf, text); break;
@@ -507,10 +529,10 @@ void TXLSReadII::DoFORMULA() {
   helper.SetRow(row);
   helper.SetStyle(xf);
   helper.SetFormulaType(type);
-  if (type == xcftArrayChild97) {
+  if (child) {
     helper.SetParentCol(parent.Col);
     helper.SetParentRow(parent.Row);
-  } else {
+  } else if (type != xcftDataTable) {
     // Array constants (and the area lists of memory tokens) follow the tokens.
     int32_t extraSize = 0;
     try {
@@ -538,10 +560,12 @@ void TXLSReadII::DoFORMULA() {
     const uint16_t flags = T.Word();
     const int32_t inRow1 = T.Word(), inCol1 = T.Word(), inRow2 = T.Word(), inCol2 = T.Word();
     helper.SetIsTABLE(true);
-    helper.SetTableOptions(static_cast<uint8_t>(flags));
+    helper.SetTableOptions(TableFlagsToOptions(flags));
     FXLS->Originals().CaptureTable(FCurrSheet, row, col, table);
     if (ValidCell(inCol1, inRow1)) helper.SetR1(inCol1, inRow1);
-    if (ValidCell(inCol2, inRow2)) helper.SetR2(inCol2, inRow2);
+    // The second input cell's fields mean something only in a table of two
+    // inputs.
+    if ((flags & 0x08) && ValidCell(inCol2, inRow2)) helper.SetR2(inCol2, inRow2);
     if (!hasTarget) {
       helper.SetTargetRef(c1, r1, c2, r2);
       helper.SetHasApply(true);

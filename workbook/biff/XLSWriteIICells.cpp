@@ -651,32 +651,6 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
     AB.Put16(static_cast<uint16_t>(ARowV));
     AB.Put16(static_cast<uint16_t>(AColV));
   };
-  if (type == xcftDataTable || type == xcftDataTableChild) {
-    // A data table of the later format has no BIFF8 form: its cells keep
-    // their values.
-    if (cellType == xctStringFormula) {
-      const std::u16string text = h.AsString().substr(0, 32767);
-      TBIFFRecordBuffer head;
-      putRowCol(head, ARow, ACol);
-      head.Put16(AXF);
-      head.Put16(static_cast<uint16_t>(text.size()));
-      AOut.TextRecord(kRecLABEL, head.Span(), text, !TBIFFRecordBuffer::IsCompressible(text));
-    } else if (cellType == xctFloatFormula) {
-      const size_t at = AOut.Begin(kRecNUMBER);
-      putRowCol(AOut, ARow, ACol);
-      AOut.Put16(AXF);
-      AOut.PutBytes(result, 8);
-      AOut.End(at);
-    } else {
-      const size_t at = AOut.Begin(kRecBOOLERR);
-      putRowCol(AOut, ARow, ACol);
-      AOut.Put16(AXF);
-      AOut.Put8(result[2]);
-      AOut.Put8(cellType == xctErrorFormula ? 1 : 0);
-      AOut.End(at);
-    }
-    return;
-  }
   // The tokens of the formula itself: BIFF8 tokens kept as read, anything
   // else through its text.
   auto tokensOf = [&](uint8_t AReturnClass, std::vector<uint8_t>& ATokens, std::vector<uint8_t>& AExtra) {
@@ -700,12 +674,19 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
     AExtra.assign(all.begin() + tokenSize, all.end());
   };
   std::vector<uint8_t> tokens, extra, arrayTokens, arrayExtra;
-  if (type == xcftArrayChild || type == xcftArrayChild97) {
-    tokens = {0x01, static_cast<uint8_t>(h.ParentRow()), static_cast<uint8_t>(h.ParentRow() >> 8),
-              static_cast<uint8_t>(h.ParentCol()), static_cast<uint8_t>(h.ParentCol() >> 8)};
+  const auto cellToken = [](uint8_t ACode, int32_t ARowV, int32_t AColV) {
+    return std::vector<uint8_t>{ACode, static_cast<uint8_t>(ARowV), static_cast<uint8_t>(ARowV >> 8),
+                                static_cast<uint8_t>(AColV), static_cast<uint8_t>(AColV >> 8)};
+  };
+  if (type == xcftDataTable) {
+    // ptgTbl: every cell of a data table names the table's first cell.
+    tokens = cellToken(0x02, ARow, ACol);
+  } else if (type == xcftDataTableChild) {
+    tokens = cellToken(0x02, h.ParentRow(), h.ParentCol());
+  } else if (type == xcftArrayChild || type == xcftArrayChild97) {
+    tokens = cellToken(0x01, h.ParentRow(), h.ParentCol());  // ptgExp
   } else if (type == xcftArray) {
-    tokens = {0x01, static_cast<uint8_t>(ARow), static_cast<uint8_t>(ARow >> 8), static_cast<uint8_t>(ACol),
-              static_cast<uint8_t>(ACol >> 8)};
+    tokens = cellToken(0x01, ARow, ACol);
     tokensOf(0x40, arrayTokens, arrayExtra);
   } else {
     tokensOf(0x00, tokens, extra);
@@ -747,14 +728,22 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
     table.Put16(static_cast<uint16_t>(std::clamp(target.Row2, 0, 65535)));
     table.Put8(static_cast<uint8_t>(std::min<int32_t>(target.Col1, 255)));
     table.Put8(static_cast<uint8_t>(std::min<int32_t>(target.Col2, 255)));
-    table.Put16(h.TableOptions());
-    for (const TXLSFormulaRef* input : {&h.R1(), &h.R2()}) {
-      table.Put16(static_cast<uint16_t>(input->Row));
-      table.Put16(input->Col);
+    // The record's bits the model does not hold come from the file read.
+    const std::vector<uint8_t>* original = FOriginals.OriginalTable(FXLS->Sheets().GetSheet(ASheetIndex).ID(), ARow, ACol);
+    const uint16_t unmodelled = original && original->size() >= 8 ? ((*original)[6] & 0x03) : 0;
+    table.Put16(static_cast<uint16_t>(TableOptionsToFlags(h.TableOptions()) | unmodelled));
+    table.Put16(static_cast<uint16_t>(h.R1().Row));
+    table.Put16(h.R1().Col);
+    if ((h.TableOptions() & 0x04) || !original || original->size() < 16) {
+      table.Put16(static_cast<uint16_t>(h.R2().Row));
+      table.Put16(h.R2().Col);
+    } else {
+      // A one-input table has no second input cell: the file's bytes there
+      // are kept.
+      table.PutBytes(original->data() + 12, 4);
     }
     at = AOut.Begin(kRecTABLE);
-    AOut.PutBytes(UnmodelledKept(FOriginals.OriginalTable(FXLS->Sheets().GetSheet(ASheetIndex).ID(), ARow, ACol),
-                                 table.Span()));
+    AOut.PutBytes(UnmodelledKept(original, table.Span()));
     AOut.End(at);
   }
   if (cellType == xctStringFormula && !h.AsString().empty()) {

@@ -1,6 +1,8 @@
 #include "workbook/formula/XLSCalcChain.h"
 
 #include <algorithm>
+#include <map>
+#include <span>
 
 #include "platform/Exception.h"
 #include "workbook/formula/XLSCircPtgsStack.h"
@@ -38,6 +40,7 @@ TXLSCalcChainBuilder::TXLSCalcChainBuilder(TXc12Manager& AManager, const TXLSFor
 
 void TXLSCalcChainBuilder::Clear() {
   FFormulas = {};
+  FChainSheet = -1;
   FPtgsList = {};
   FDepList.Clear();
 }
@@ -108,6 +111,99 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
   }
   AChain.Done();
   return acyclic;
+}
+
+std::vector<TXLS3dCompactRef> TXLSCalcChainBuilder::PrecedentsOf(const TXLS3dCompactRef& ARef) {
+  std::vector<TXLS3dCompactRef> found;
+  if (ARef.SheetId >= FManager.Worksheets().Count()) return found;
+  TXLSCellMMU& cells = FManager.Worksheets().Items(ARef.SheetId)->Cells();
+  TXLSCellItem cell;
+  if (!cells.FindCell(ARef.Col, ARef.Row, cell) || !cells.IsFormula(cell) || !cells.IsFormulaCompiled(cell))
+    return found;
+  const TXLSPtgs* ptgs = nullptr;
+  const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
+  if (!ptgs || size <= 0 || ptgs[0] == xptgDataTable) return found;
+  FDepList.Add(ARef);
+  FPtgsList.clear();
+  try {
+    CollectPtgs(ptgs, size, 0);
+  } catch (const EXLSException&) {
+    FPtgsList.clear();
+  }
+  ResolvePrecedents(ARef);
+  const std::span<const TXLS3dCompactRef> list = FDepList.Last();
+  found.assign(list.begin() + 1, list.end());
+  FDepList.DeleteLast();
+  return found;
+}
+
+bool TXLSCalcChainBuilder::InputChain(const TXLS3dCompactRef& AFormula, const std::vector<TXLS3dCompactRef>& AInputs,
+                                      int32_t AMaxCells, std::vector<TXLS3dCompactRef>& AChain) {
+  AChain.clear();
+  // The formula cells of the sheet are found once for the margin formulas
+  // of one table.
+  if (FChainSheet != AFormula.SheetId) {
+    Clear();
+    ForEachFormula([this, &AFormula](const TXLS3dCompactRef& ARef, const TXLSPtgs*, int32_t) {
+      if (ARef.SheetId == AFormula.SheetId) FFormulas.push_back(ARef);
+    });
+    FChainSheet = AFormula.SheetId;
+  }
+  // The input cells count as precedents wherever a formula refers to them.
+  for (const TXLS3dCompactRef& input : AInputs) {
+    const auto at = std::lower_bound(FFormulas.begin(), FFormulas.end(), input);
+    if (at == FFormulas.end() || !(*at == input)) FFormulas.insert(at, input);
+  }
+  auto isInput = [&](const TXLS3dCompactRef& ARef) {
+    return std::find(AInputs.begin(), AInputs.end(), ARef) != AInputs.end();
+  };
+
+  // Depth first from the formula; a cell is done once its precedents are,
+  // so the cells that depend on an input come out in calculation order.
+  enum : uint8_t { kOpen = 1, kDone = 2, kDependent = 3 };
+  std::map<TXLS3dCompactRef, uint8_t> state;
+  struct TFrame {
+    TXLS3dCompactRef Ref;
+    std::vector<TXLS3dCompactRef> Precedents;
+    size_t Next = 0;
+    bool Depends = false;
+  };
+  std::vector<TFrame> stack;
+  stack.push_back({AFormula, PrecedentsOf(AFormula)});
+  state[AFormula] = kOpen;
+  bool bounded = true;
+  while (!stack.empty() && bounded) {
+    TFrame& top = stack.back();
+    if (top.Next < top.Precedents.size()) {
+      const TXLS3dCompactRef p = top.Precedents[top.Next++];
+      if (isInput(p)) {
+        top.Depends = true;
+        continue;
+      }
+      const auto seen = state.find(p);
+      if (seen != state.end()) {
+        if (seen->second == kDependent) top.Depends = true;
+        continue;  // done, or open: a loop, whose closing relation is left out
+      }
+      if (static_cast<int32_t>(state.size()) >= AMaxCells) {
+        bounded = false;
+        break;
+      }
+      state[p] = kOpen;
+      stack.push_back({p, PrecedentsOf(p)});  // top is not used past this
+      continue;
+    }
+    const TXLS3dCompactRef ref = top.Ref;
+    const bool depends = top.Depends;
+    stack.pop_back();
+    state[ref] = depends ? kDependent : kDone;
+    if (!depends) continue;
+    if (!stack.empty()) stack.back().Depends = true;
+    if (!(ref == AFormula)) AChain.push_back(ref);
+  }
+  FPtgsList.clear();
+  if (!bounded) AChain.clear();
+  return bounded;
 }
 
 void TXLSCalcChainBuilder::CollectPtgs(const TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ADepth) {

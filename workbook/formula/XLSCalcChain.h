@@ -48,6 +48,17 @@ public:
   // to nothing (its evaluation reports it).
   bool Build(TXLSCalcChain& AChain);
   void Clear();
+  // The formula cells of AFormula's sheet that stand between the input
+  // cells AInputs and the formula at AFormula: those AFormula depends on,
+  // directly or through others, that depend on an input cell, each after
+  // the cells it depends on (AFormula itself not included). Formulas of
+  // other sheets, data tables and a loop's closing relation are not
+  // followed: those cells keep their values. False when more than
+  // AMaxCells formula cells would have to be looked at. The sheet's formula
+  // cells are collected on the first call for a sheet (the input cells
+  // joining them): the workbook must not change between calls.
+  bool InputChain(const TXLS3dCompactRef& AFormula, const std::vector<TXLS3dCompactRef>& AInputs, int32_t AMaxCells,
+                  std::vector<TXLS3dCompactRef>& AChain);
   // The dependency lists of the last build, one a line.
   std::u16string DepListAsText() const { return FDepList.AsText(); }
 
@@ -64,6 +75,9 @@ private:
   // table; nothing when the tokens do not make a well-formed formula.
   void IgnoreLookupArguments();
   void ResolvePrecedents(const TXLS3dCompactRef& AFormula);
+  // The formula cells (and any other cell FFormulas holds) the formula at
+  // ARef refers to, lookups' tables included; empty for a data table.
+  std::vector<TXLS3dCompactRef> PrecedentsOf(const TXLS3dCompactRef& ARef);
   void AddCell(int32_t ASheet, int32_t ACol, int32_t ARow);
   void AddArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   void AddSheets(int32_t AFirst, int32_t ALast, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
@@ -74,6 +88,7 @@ private:
   std::vector<const TXLSPtgs*> FPtgsList;   // tokens of the formula being resolved; null: ignored
   TDepRefsItems FDepList;
   bool FHasIgnoreCircularFunc = false;
+  int32_t FChainSheet = -1;  // the sheet whose formula cells FFormulas holds for InputChain
 };
 
 }  // namespace xls

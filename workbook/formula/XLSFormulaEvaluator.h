@@ -51,6 +51,14 @@ constexpr int32_t XLS_WARN_FUNCTION_FAILED = 4040;
 constexpr int32_t XLS_WARN_CELL_NOT_EVALUATED = 4041;
 // Formulas a calculation left with their stored values (functions missing).
 constexpr int32_t XLS_WARN_KEPT_UNCOMPUTED = 4042;
+// A data table calculates each cell of its body by putting its input values
+// into the input cells and running the formulas between them and the
+// margin formula again: at most this many formula cells are looked at to
+// find those formulas, and at most this many formulas run for one table.
+// Past either the table keeps its values, with this warning.
+constexpr int32_t XLS_DATATABLE_MAXCHAIN = 100000;
+constexpr int64_t XLS_DATATABLE_MAXWORK = int64_t{1} << 20;
+constexpr int32_t XLS_WARN_DATATABLE_TOO_LARGE = 4043;
 
 class TXLSFormulaEvaluator {
 public:
@@ -83,7 +91,8 @@ public:
   // True when the last evaluation called a function this engine cannot
   // compute (no implementation yet, a function called by name without a
   // handler, an external value without one): its #N/A says nothing about
-  // the formula, so a calculation keeps the value the file stored.
+  // the formula, so a calculation keeps the value the file stored. A data
+  // table too large to calculate counts as such too.
   bool Unimplemented() const { return FUnimplemented; }
   int32_t SheetIndex() const { return FSheetIndex; }
   // The cells an array formula fills; null outside one.

@@ -304,7 +304,13 @@ void DoIsFunction(TXLSFuncCall& ACall) {
 
 void DoN(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
-  const TXLSFormulaValue value = stack.PopRes();
+  TXLSFormulaValue value = stack.PopRes();
+  // An area stands for the cell in the formula's row or column; outside
+  // it there is no value to take.
+  if (value.RefType == xfrtArea && !stack.AreaToRef(value)) {
+    stack.Push(errValue);
+    return;
+  }
   if (IsScalar(value) && value.ValType == xfvtFloat)
     stack.Push(value.vFloat);
   else if (IsScalar(value) && value.ValType == xfvtBoolean)

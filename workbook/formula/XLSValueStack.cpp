@@ -687,7 +687,13 @@ bool TValueStack::IntersectArea(const TXLSFormulaValue& AValue, int32_t& ACol, i
     ARow = AValue.Row1;
     return true;
   }
-  return false;
+  // An area of several rows and columns meets the formula's row and column
+  // at the cell in the formula's place, when that lies inside it (an area
+  // of another sheet, or a cell outside the formula's own area).
+  if (FCol < AValue.Col1 || FCol > AValue.Col2 || FRow < AValue.Row1 || FRow > AValue.Row2) return false;
+  ACol = FCol;
+  ARow = FRow;
+  return true;
 }
 
 bool TValueStack::AreaToRef(TXLSFormulaValue& AValue) const {
