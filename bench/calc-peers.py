@@ -139,7 +139,7 @@ def engine_times(build_dir, program="bench_calc"):
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") != "median" or "error_occurred" in b:
             continue
-        name = b.get("run_name", b["name"][:-len("_median")])
+        name = b.get("run_name", b["name"][:-len("_median")]).split("/")[0]
         unit = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b.get("time_unit", "ns")]
         times[name] = (b["real_time"] * unit, b)
     return times
