@@ -212,6 +212,9 @@ TEST(ExcelMask, BadCodesAndValuesGiveATextOrAClearError) {
       {u"0", std::numeric_limits<double>::quiet_NaN(), "NAN"},
       {u"0.00", std::numeric_limits<double>::infinity(), "INF"},
       {u"# ?/?", 1e300, "1E+300"},
+      // No whole part: the numerator would not fit an integer.
+      {u"??/??", 6.6e179, "6.6E+179"},
+      {u"?/2000000000", 1e14, "100000000000000"},
   };
   for (const TCase& c : cases) EXPECT_EQ(Format(c.Mask, c.Value), c.Shown) << U8(c.Mask) << " with " << c.Value;
 

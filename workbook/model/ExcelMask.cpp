@@ -727,6 +727,9 @@ private:
     size_t denEnd = bar + 1;
     while (denEnd < end && IsDigitPlace(FItems[denEnd].Entity)) ++denEnd;
     const std::u16string& fixed = FItems[bar].S;
+    // A numerator or whole part beyond 15 digits shows nothing a fraction
+    // could: such numbers take the general form.
+    if (!std::isfinite(AValue) || AValue >= 1e15) return General(AValue);
     double whole = hasWhole ? std::floor(AValue) : 0.0;
     const double part = AValue - whole;
     int64_t num = 0, den = 1;
@@ -736,12 +739,16 @@ private:
       den = std::max(d, 1);
       // The nearest numerator; an exact half goes down, as the desktop
       // spreadsheet shows it.
-      num = static_cast<int64_t>(std::ceil(part * static_cast<double>(den) - 0.5));
+      const double nearest = std::ceil(part * static_cast<double>(den) - 0.5);
+      if (!(nearest < 1e15)) return General(AValue);
+      num = static_cast<int64_t>(nearest);
     } else {
       const int places = std::clamp(static_cast<int>(denEnd - bar - 1), 1, 7);
       int64_t maxDen = 1;
       for (int i = 0; i < places; ++i) maxDen *= 10;
       --maxDen;
+      // Numerators stay within 64 bits.
+      if (part * static_cast<double>(maxDen + 1) >= 1e18) return General(AValue);
       BestFraction(part, maxDen, num, den);
     }
     if (hasWhole && num == den) {
@@ -789,8 +796,8 @@ private:
       const double a = std::floor(x);
       if (a > 1e15) break;
       const int64_t ai = static_cast<int64_t>(a);
-      const int64_t q2 = q0 + ai * q1;
-      if (q2 > AMaxDen) {
+      // Compared before multiplying: ai * q1 alone may not fit.
+      if (static_cast<double>(q0) + a * static_cast<double>(q1) > static_cast<double>(AMaxDen)) {
         // The best semiconvergent within the limit, if closer.
         const int64_t k = q1 == 0 ? 0 : (AMaxDen - q0) / q1;
         const int64_t pk = p0 + k * p1, qk = q0 + k * q1;
@@ -802,6 +809,7 @@ private:
         }
         break;
       }
+      const int64_t q2 = q0 + ai * q1;
       const int64_t p2 = p0 + ai * p1;
       p0 = p1;
       q0 = q1;
