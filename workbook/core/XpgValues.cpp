@@ -57,12 +57,7 @@ std::u16string Ascii(std::string_view S) {
 
 // Days between 1899-12-30 and the given civil date (proleptic Gregorian).
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;  // 25569: 1970-01-01 as a date number
+  return DateToSerial(static_cast<int32_t>(y), static_cast<int32_t>(m), static_cast<int32_t>(d));
 }
 
 void CivilFromDays(int64_t ADays, int64_t& y, int64_t& m, int64_t& d) {

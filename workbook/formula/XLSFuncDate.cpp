@@ -59,16 +59,7 @@ int32_t DaysInMonth(int32_t AYear, int32_t AMonth, bool ADate1904) {
 
 // The calendar date of days since 30 December 1899 (any sign).
 void CalendarDate(int64_t ADays, int32_t& AYear, int32_t& AMonth, int32_t& ADay) {
-  // Days since 1 March of year 0 of the proleptic Gregorian calendar.
-  const int64_t z = ADays - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  ADay = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  AMonth = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  AYear = static_cast<int32_t>(yoe + era * 400 + (AMonth <= 2 ? 1 : 0));
+  ::xls::SerialToDate(ADays, AYear, AMonth, ADay);
 }
 
 bool Date1904(const TXLSFuncCall& ACall) { return ACall.Evaluator.Manager().Workbook().WorkbookPr().Date1904(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/DateText.h"
 #include "platform/Unicode.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/Xc12StyleItems.h"
@@ -15,24 +16,15 @@ namespace {
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back.
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return DateToSerial(static_cast<int32_t>(y), static_cast<int32_t>(m), static_cast<int32_t>(d)) - 25569;
 }
 
 void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp + (mp < 10 ? 3 : -9);
-  y = yoe + era * 400 + (m <= 2);
+  int32_t year = 0, month = 0, day = 0;
+  SerialToDate(z + 25569, year, month, day);
+  y = year;
+  m = month;
+  d = day;
 }
 
 int64_t DaysInMonth(int64_t y, int64_t m) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/DateText.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/Xc12Manager.h"
@@ -23,12 +24,7 @@ std::u16string CellName(int32_t ACol, int32_t ARow) {
 
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t AYear, int64_t AMonth, int64_t ADay) {
-  AYear -= AMonth <= 2;
-  const int64_t era = (AYear >= 0 ? AYear : AYear - 399) / 400;
-  const int64_t yoe = AYear - era * 400;
-  const int64_t doy = (153 * (AMonth + (AMonth > 2 ? -3 : 9)) + 2) / 5 + ADay - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return DateToSerial(static_cast<int32_t>(AYear), static_cast<int32_t>(AMonth), static_cast<int32_t>(ADay)) - 25569;
 }
 
 // Reads ADigits decimal digits at APos.
