@@ -69,7 +69,7 @@ constexpr std::array<TXc12FuncData, 328> kFuncRows{{
     {xeftNormal, nullptr, 57, 2, 5, u"FV"},
     {xeftNormal, nullptr, 58, 2, 5, u"NPER"},
     {xeftNormal, nullptr, 59, 3, 5, u"PMT"},
-    {xeftNormal, nullptr, 60, 3, 5, u"RATE"},
+    {xeftNormal, nullptr, 60, 3, 6, u"RATE"},
     {xeftNormal, nullptr, 61, 3, 3, u"MIRR"},
     {xeftNormal, nullptr, 62, 1, 2, u"IRR"},
     {xeftNormal, nullptr, 63, 0, 0, u"RAND"},

@@ -41,6 +41,8 @@ TXLSFuncTable MakeTable() {
   RegisterOrderStatsFunctions(table);
   RegisterAggregateFunctions(table);
   RegisterLookupFunctions(table);
+  RegisterFinancialFunctions(table);
+  RegisterDatabaseFunctions(table);
   return table;
 }
 

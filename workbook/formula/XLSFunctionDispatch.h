@@ -57,5 +57,7 @@ void RegisterStatisticsFunctions(TXLSFuncTable& ATable);
 void RegisterOrderStatsFunctions(TXLSFuncTable& ATable);
 void RegisterAggregateFunctions(TXLSFuncTable& ATable);
 void RegisterLookupFunctions(TXLSFuncTable& ATable);
+void RegisterFinancialFunctions(TXLSFuncTable& ATable);
+void RegisterDatabaseFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
