@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/NumberText.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 
@@ -81,55 +82,112 @@ const TXLSDbField* TXLSFmlaDatabase::Find(std::u16string_view AName) const {
   return nullptr;
 }
 
+namespace {
+
+// The name a header cell gives: its text (a number its general text), none
+// for an error, which names no field.
+bool HeaderName(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, const TFormatSettings& AFormat,
+                std::u16string& AName) {
+  AName.clear();
+  TXLSFormulaValue cell;
+  ReadCellValue(ACells, ACol, ARow, cell);
+  if (cell.ValType == xfvtError) return false;
+  return ACells->AsString(ACol, ARow, AName, AFormat);
+}
+
+// The criterion of a criteria cell that holds a value.
+void CellCriterion(const TXLSFormulaValue& ACell, const TFormatSettings& AFormat, TXLSDbCondOperator& AOp,
+                   TXLSVarValue& AValue) {
+  AOp = xdcoEQ;
+  if (ACell.ValType != xfvtString) {
+    FormulaValueToVarValue(ACell, AValue);
+    // A number finds the texts that are its text too.
+    if (AValue.ValType == xfvtFloat) AValue.vStr = FloatToGeneralText(AValue.vFloat, 15, AFormat.DecimalSeparator);
+    return;
+  }
+  const std::u16string& text = ACell.vStr;
+  const char16_t first = text[0];
+  const bool compares = first == u'<' || first == u'>' || first == u'=';
+  if (text.size() == 1 && compares) {
+    // An operator alone compares with the empty text.
+    AOp = first == u'=' ? xdcoEQ : first == u'<' ? xdcoLT : xdcoGT;
+    AValue.ValType = xfvtString;
+    return;
+  }
+  ParseCriterion(text, AOp, AValue, AFormat);
+  // A written TRUE or FALSE is a text here: it does not find Booleans.
+  if (AValue.ValType == xfvtBoolean) {
+    AValue.ValType = xfvtString;
+    AValue.vStr = AValue.vBool ? AFormat.StrTRUE : AFormat.StrFALSE;
+  }
+  // A plain text takes the texts that begin with it.
+  if (!compares && AValue.ValType == xfvtString) AValue.vStr += u'*';
+}
+
+}  // namespace
+
 void TXLSFmlaDatabase::BuildDb() {
   const TFormatSettings& format = FStack.Format();
   for (int32_t col = FDb.Col1; col <= FDb.Col2; ++col) {
     std::u16string name;
     // A blank header names the field with the empty text.
-    if (!FDb.Cells->AsString(col, FDb.Row1, name, format)) name.clear();
+    HeaderName(FDb.Cells, col, FDb.Row1, format, name);
     FFields.push_back(std::make_unique<TXLSDbField>(std::move(name), col - FDb.Col1));
   }
-  // The criteria columns that name a field; the others are passed over.
+  // The criteria columns that name a field. Another column with a value
+  // below its header asks for a condition the records cannot be read by
+  // (a formula of the record): a Boolean holds or fails for every record,
+  // any other value makes the criteria invalid.
   std::vector<std::pair<int32_t, TXLSDbField*>> columns;
+  std::vector<int32_t> unnamed;
   TXLSCellMMU* cells = FCriteria.Cells;
   const int32_t lastCol = cells->IsEmpty() ? FCriteria.Col1 - 1 : std::min(FCriteria.Col2, cells->Dimension().Col2);
   for (int32_t col = FCriteria.Col1; col <= lastCol; ++col) {
     std::u16string name;
-    if (!cells->AsString(col, FCriteria.Row1, name, format) || name.empty()) continue;
-    if (const TXLSDbField* field = Find(name)) columns.emplace_back(col, FFields[size_t(field->Index())].get());
+    const bool named = HeaderName(cells, col, FCriteria.Row1, format, name) && !name.empty();
+    const TXLSDbField* field = named ? Find(name) : nullptr;
+    if (field)
+      columns.emplace_back(col, FFields[size_t(field->Index())].get());
+    else
+      unnamed.push_back(col);
   }
   const int32_t lastRow = LastStoredRow(FCriteria, FCriteria.Row1 + 1);
+  bool anyCondition = false;
   for (int32_t row = FCriteria.Row1 + 1; row <= lastRow; ++row) {
-    TXLSDbConditionAnd& group = FConditions.Add();
-    for (const auto& [col, field] : columns) {
+    bool fails = false, decided = false;
+    for (int32_t col : unnamed) {
       TXLSFormulaValue cell;
       ReadCellValue(cells, col, row, cell);
       if (cell.Empty || cell.ValType == xfvtUnknown) continue;
-      TXLSVarValue value;
-      TXLSDbCondOperator op = xdcoEQ;
-      if (cell.ValType == xfvtString) {
-        if (cell.vStr.empty()) continue;
-        const char16_t first = cell.vStr[0];
-        const bool compares = first == u'<' || first == u'>' || first == u'=';
-        if (cell.vStr.size() == 1 && compares) {
-          // An operator alone compares with the empty text.
-          op = first == u'=' ? xdcoEQ : first == u'<' ? xdcoLT : xdcoGT;
-          value.ValType = xfvtString;
-        } else {
-          ParseCriterion(cell.vStr, op, value, FStack.Format());
-          // A plain text takes the texts that begin with it.
-          if (!compares && value.ValType == xfvtString) value.vStr += u'*';
-        }
-      } else {
-        FormulaValueToVarValue(cell, value);
+      if (cell.ValType != xfvtBoolean) {
+        FInvalid = true;
+        return;
       }
-      group.Add(field, op, std::move(value));
+      decided = true;
+      fails = fails || !cell.vBool;
+    }
+    std::vector<std::unique_ptr<TXLSDbCondition>> conditions;
+    for (const auto& [col, field] : columns) {
+      TXLSFormulaValue cell;
+      ReadCellValue(cells, col, row, cell);
+      // An empty cell, or a formula's empty text, sets no condition.
+      if (cell.Empty || cell.ValType == xfvtUnknown || (cell.ValType == xfvtString && cell.vStr.empty())) continue;
+      TXLSDbCondOperator op = xdcoEQ;
+      TXLSVarValue value;
+      CellCriterion(cell, format, op, value);
+      conditions.push_back(std::make_unique<TXLSDbCondition>(field, op, std::move(value)));
       field->SetUsed(true);
     }
+    // A row without any condition is passed over; one that fails for every
+    // record takes none.
+    if (conditions.empty() && !decided) continue;
+    anyCondition = true;
+    if (fails) continue;
+    TXLSDbConditionAnd& group = FConditions.Add();
+    for (auto& condition : conditions) group.Add(condition->Field(), condition->Op(), condition->Value());
   }
-  // Rows of the criteria area the sheet does not store are empty: each
-  // takes every record.
-  if (lastRow < FCriteria.Row2) FConditions.Add();
+  // Criteria without any condition take every record.
+  if (!anyCondition) FConditions.Add();
   for (const auto& field : FFields)
     if (field->Used()) FFieldXLate.push_back(field->Index());
 }
@@ -164,18 +222,17 @@ int32_t TXLSFmlaDatabase::FieldColumn(const TXLSFormulaValue& AField) const {
     return number >= 1.0 && number <= columns ? static_cast<int32_t>(number) - 1 : -1;
   }
   if (AField.ValType != xfvtString) return -1;
-  if (const TXLSDbField* field = Find(AField.vStr)) return field->Index();
-  // A text that is a whole number counts as the column's number.
-  double number = 0.0;
-  if (FormulaTextToFloat(AField.vStr, number, FStack.Format(), false) && number == std::trunc(number) &&
-      number >= 1.0 && number <= columns)
-    return static_cast<int32_t>(number) - 1;
-  return -1;
+  // A text is a name, also when it reads as a number.
+  const TXLSDbField* field = Find(AField.vStr);
+  return field ? field->Index() : -1;
 }
 
 TXLSFormulaValue TXLSFmlaDatabase::SearchDb(int32_t AFuncId, const TXLSFormulaValue& AField) {
+  if (FInvalid) return TXLSFormulaValue::Error(errValue);
+  // DCOUNT and DCOUNTA without a field, or with the field 0, count records.
   const bool counting = AFuncId == kFuncDCount || AFuncId == kFuncDCountA;
-  const bool wholeRecords = counting && AField.ValType == xfvtUnknown;
+  const bool wholeRecords = counting && (AField.ValType == xfvtUnknown ||
+                                         (AField.ValType == xfvtFloat && std::trunc(AField.vFloat) == 0.0));
   const int32_t column = wholeRecords ? -1 : FieldColumn(AField);
   if (!wholeRecords && column < 0) return TXLSFormulaValue::Error(errValue);
   int64_t conditions = 1;
@@ -192,8 +249,10 @@ TXLSFormulaValue TXLSFmlaDatabase::SearchDb(int32_t AFuncId, const TXLSFormulaVa
     TXLSFormulaValue cell;
     ReadCellValue(FDb.Cells, FDb.Col1 + column, ARow, cell);
     if (cell.Empty || cell.ValType == xfvtUnknown) return;
-    ++values;
     if (cell.ValType == xfvtFloat) numbers.push_back(cell.vFloat);
+    // DGET passes over the empty texts as it does empty cells.
+    if (AFuncId == kFuncDGet && cell.ValType == xfvtString && cell.vStr.empty()) return;
+    ++values;
     if (AFuncId == kFuncDGet) got = cell;
   });
   if (wholeRecords) return TXLSFormulaValue::Float(double(taken));
@@ -215,9 +274,9 @@ TXLSFormulaValue TXLSFmlaDatabase::SearchDb(int32_t AFuncId, const TXLSFormulaVa
       return TXLSFormulaValue::Float(product);
     }
     case kFuncDGet:
-      if (taken == 0) return TXLSFormulaValue::Error(errValue);
-      if (taken > 1) return TXLSFormulaValue::Error(errNum);
-      if (values == 0) return TXLSFormulaValue::Float(0.0);
+      // The one record that has a value in the field.
+      if (values == 0) return TXLSFormulaValue::Error(errValue);
+      if (values > 1) return TXLSFormulaValue::Error(errNum);
       return got;
     default: break;
   }

@@ -6,13 +6,17 @@
 // A database is an area whose first row names the fields and whose other
 // rows are the records. The criteria area names fields in its first row;
 // each further row is a group of conditions that must all hold, and a
-// record is taken when some group holds. A criteria cell that is empty sets
-// no condition, so an empty criteria row takes every record. A criteria
-// text with a comparison ("<5", ">=b", "<>x", "=abc") compares by it; a
-// text without one takes the texts that begin with it (wildcards "*" and
-// "?" allowed); a number, a Boolean or an error takes the cells equal to it.
-// Names of fields compare ignoring case; a criteria column whose name is no
-// field of the database is passed over.
+// record is taken when some group holds. An empty criteria cell (or a
+// formula's empty text) sets no condition; a criteria row without any is
+// passed over, and criteria without any condition take every record. A
+// criteria text with a comparison ("<5", ">=b", "<>x", "=abc") compares by
+// it; a text without one takes the texts that begin with it (wildcards "*"
+// and "?" allowed); a number takes the numbers equal to it and the texts
+// that are its text; an error the same error. Names of fields compare
+// ignoring case; a header that is an error names no field. A criteria
+// column whose header names no field stands for a condition the records
+// are computed by: a Boolean below it holds (TRUE) or fails (FALSE) for
+// every record, any other value makes the criteria #VALUE!.
 
 #include <cstdint>
 #include <memory>
@@ -111,13 +115,17 @@ private:
   std::vector<std::unique_ptr<TXLSDbField>> FFields;
   TXLSDbConditionOr FConditions;
   std::vector<int32_t> FFieldXLate;  // the used fields' indexes
+  bool FInvalid = false;             // criteria no record can be read by
 };
 
-// DCOUNT … DGET by the call's id: database, field, criteria. Arguments that
-// are not single areas give #VALUE!, as does a field that names no column.
+// DCOUNT … DGET by the call's id: database, field, criteria. The field is
+// a column number from 1 or a name; DCOUNT and DCOUNTA without one, or
+// with 0, count the records taken. Arguments that are not single areas give
+// #VALUE!, as does a field that names no column.
 // DAVERAGE, DSTDEV, DVAR, DSTDEVP and DVARP give #DIV/0! without enough
 // numbers; DMIN, DMAX and DPRODUCT give 0 without any; DGET gives the value
-// of the one record taken, #VALUE! when none is, #NUM! when several are.
+// of the one record taken that has one (neither empty nor the empty text),
+// #VALUE! when none has, #NUM! when several have.
 void DoDatabase(TXLSFuncCall& ACall);
 
 }  // namespace xls

@@ -68,8 +68,9 @@ double AnnuityPayment(double ARate, double ANper, double APv, double AFv, bool A
 double FutureValue(double ARate, double ANper, double APmt, double APv, bool AInAdvance) {
   if (ARate == 0.0) return -(APv + APmt * ANper);
   const double compound = std::pow(1.0 + ARate, ANper);
-  const double annuity = (compound - 1.0) / ARate * (AInAdvance ? 1.0 + ARate : 1.0);
-  return -(APv * compound + APmt * annuity);
+  // In this order the digits that survive the cancellation of the two
+  // terms of a long loan are those other programs keep.
+  return -(APv * compound + APmt * (compound - 1.0) / ARate * (AInAdvance ? 1.0 + ARate : 1.0));
 }
 
 double PresentValue(double ARate, double ANper, double APmt, double AFv, bool AInAdvance) {
@@ -268,6 +269,20 @@ double SwitchingDepreciation(double ACost, double ASalvage, double ALife, double
   return total;
 }
 
+// The series argument of IRR and MIRR; an omitted one is #VALUE!. False
+// after pushing the error.
+bool CollectSeries(TValueStack& AStack, TDynDoubleArray& AFlows) {
+  const TXLSFormulaValue arg = AStack.PopRes();
+  TXc12CellError error = errUnknown;
+  if (arg.RefType == xfrtNone && arg.ValType == xfvtUnknown)
+    error = errValue;
+  else
+    error = CollectArgument(AStack, arg, TCollectRules{}, AFlows);
+  if (error == errUnknown) return true;
+  AStack.Push(error);
+  return false;
+}
+
 bool IsLeap(int32_t AYear) { return (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0; }
 
 }  // namespace
@@ -344,10 +359,10 @@ void DoNpv(TXLSFuncCall& ACall) {
   }
   double rate = 0.0;
   if (!ACall.Stack.PopResFloat(rate)) return;
-  // Horner's scheme in 1 / (1 + rate), from the last flow.
-  const double discount = 1.0 / (1.0 + rate);
+  // Each flow discounted by its own power, summed in order, as other
+  // programs do: a sum near 0 (the value at the IRR) keeps their digits.
   double value = 0.0;
-  for (auto it = flows.rbegin(); it != flows.rend(); ++it) value = (value + *it) * discount;
+  for (size_t i = 0; i < flows.size(); ++i) value += flows[i] / std::pow(1.0 + rate, static_cast<double>(i + 1));
   ACall.Stack.Push(value);
 }
 
@@ -382,7 +397,7 @@ void DoIrr(TXLSFuncCall& ACall) {
   double guess = 0.1;
   if (ACall.ArgCount >= 2 && !ACall.Stack.PopResFloat(guess)) return;
   TDynDoubleArray flows;
-  if (!DoCollectValues(ACall.Stack, flows)) return;
+  if (!CollectSeries(ACall.Stack, flows)) return;
   double rate = 0.0;
   if (InternalRate(flows, guess, rate))
     ACall.Stack.Push(rate);
@@ -394,7 +409,7 @@ void DoMirr(TXLSFuncCall& ACall) {
   double reinvest = 0.0, finance = 0.0;
   if (!ACall.Stack.PopResFloat(reinvest) || !ACall.Stack.PopResFloat(finance)) return;
   TDynDoubleArray flows;
-  if (!DoCollectValues(ACall.Stack, flows)) return;
+  if (!CollectSeries(ACall.Stack, flows)) return;
   if (!HasBothSigns(flows)) {
     ACall.Stack.Push(errDiv0);
     return;
