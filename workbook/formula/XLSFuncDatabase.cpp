@@ -295,12 +295,11 @@ TXLSFormulaValue TXLSFmlaDatabase::SearchDb(int32_t AFuncId, const TXLSFormulaVa
 
 namespace {
 
-// A single area of a sheet (a one-cell reference counts as one), else false.
-bool AsArea(TValueStack& AStack, const TXLSFormulaValue& AValue, TXLSFormulaValue& AArea) {
-  if (AValue.RefType != xfrtArea && AValue.RefType != xfrtRef) return false;
+// A single area of a sheet, else false.
+bool AsArea(const TXLSFormulaValue& AValue, TXLSFormulaValue& AArea) {
+  if (AValue.RefType != xfrtArea || !AValue.Cells) return false;
   AArea = AValue;
-  if (!AArea.Cells && AValue.RefType == xfrtRef) AArea.Cells = AStack.Cells();
-  return AArea.Cells != nullptr && AArea.Col1 <= AArea.Col2 && AArea.Row1 <= AArea.Row2;
+  return AArea.Col1 <= AArea.Col2 && AArea.Row1 <= AArea.Row2;
 }
 
 }  // namespace
@@ -334,7 +333,7 @@ void DoDatabase(TXLSFuncCall& ACall) {
     return;
   }
   TXLSFormulaValue db, criteria;
-  if (!AsArea(stack, dbArg, db) || !AsArea(stack, criteriaArg, criteria)) {
+  if (!AsArea(dbArg, db) || !AsArea(criteriaArg, criteria)) {
     stack.Push(errValue);
     return;
   }
