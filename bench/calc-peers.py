@@ -2,7 +2,7 @@
 """Times workbook calculation in the engine, LibreOffice and HyperFormula
 on the same workbooks, and prints the ratios.
 
-  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate]
+  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate | --financial]
 
 The workbooks are those of bench/CalcBench.cpp: a chain of 100,000 formulas
 A(n)=A(n-1)+1, 200,000 independent formulas =B(n)*C(n)+D(n), 10,000
@@ -12,7 +12,8 @@ keys are in no order, and poi/FormulaEvalTestData_Copy.xlsx from
 .xlsx into a temporary folder.
 With --aggregate they are those of bench/AggregateBench.cpp instead
 (SUMIFS, COUNTIF, SUMPRODUCT and MEDIAN over large ranges), compared with
-LibreOffice only.
+LibreOffice only. With --financial it is that of bench/FinancialBench.cpp
+(ten IRR of 10,000 cash flows), compared with LibreOffice only.
 
 - The engine: build/bin/bench_calc (Google Benchmark, JSON output).
 - LibreOffice (soffice headless, private profile): with its Python bridge
@@ -97,6 +98,14 @@ def median_rows():
     rows = [[(r * 7919) % MILLION] for r in range(MILLION)]
     for k in range(10):
         rows[k] += [None, "=MEDIAN(A1:A1000000)"]
+    return rows
+
+
+# The workbook of bench/FinancialBench.cpp.
+def irr_rows():
+    rows = [[-1000000 if r == 0 else 100000 + (r * 37) % 1000] for r in range(10000)]
+    for k in range(10):
+        rows[k] += [None, "=IRR(A1:A10000)"]
     return rows
 
 
@@ -294,7 +303,9 @@ def hyperformula_times(folder, tmp, name, sheets, runs):
 # ---- Main ------------------------------------------------------------------------------------
 
 def main():
-    aggregate = "--aggregate" in sys.argv
+    financial = "--financial" in sys.argv
+    # Both peer-only sets compare with LibreOffice alone.
+    aggregate = "--aggregate" in sys.argv or financial
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     runs = 3
     if "--runs" in sys.argv:
@@ -304,8 +315,11 @@ def main():
     tmp = tempfile.mkdtemp(prefix="calc-peers-")
     office = None
     try:
-        engine = engine_times(build_dir, "bench_aggregate" if aggregate else "bench_calc")
-        if aggregate:
+        engine = engine_times(build_dir, "bench_financial" if financial else
+                              "bench_aggregate" if aggregate else "bench_calc")
+        if financial:
+            workbooks = [("irr", irr_rows(), "BM_FinancialIrr")]
+        elif aggregate:
             workbooks = [("sumifs", sumifs_rows(), "BM_AggregateSumifs"), ("countif", countif_rows(), "BM_AggregateCountif"),
                          ("sumproduct", sumproduct_rows(), "BM_AggregateSumproduct"),
                          ("median", median_rows(), "BM_AggregateMedian")]
