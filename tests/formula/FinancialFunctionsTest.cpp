@@ -42,6 +42,7 @@ TEST_F(TFinancialFunctions, AnnuityFamily) {
       {u"ROUND(PV(0.05,10,-100),2)", u"F1", "772.17"},
       {u"PV(0,10,-100)", u"F1", "1000"},
       // No periods: the present value is the future value's negation.
+      {u"PV(0.05,0,-100)", u"F1", "0"},
       {u"PV(0.05,0,-100,50)", u"F1", "-50"},
       {u"ROUND(PV(0.08/12,20*12,500,,0),2)", u"F1", "-59777.15"},
       {u"ROUND(FV(0.06/12,10,-200,-500,1),2)", u"F1", "2581.4"},

@@ -300,8 +300,9 @@ void DoAnnuity(TXLSFuncCall& ACall) {
   }
   const bool inAdvance = a[4] != 0.0;
   switch (ACall.FuncId) {
-    case kFuncPv: stack.Push(PresentValue(a[0], a[1], a[2], a[3], inAdvance)); break;
-    case kFuncFv: stack.Push(FutureValue(a[0], a[1], a[2], a[3], inAdvance)); break;
+    // A zero result is never the negative zero of a negated sum.
+    case kFuncPv: stack.Push(PresentValue(a[0], a[1], a[2], a[3], inAdvance) + 0.0); break;
+    case kFuncFv: stack.Push(FutureValue(a[0], a[1], a[2], a[3], inAdvance) + 0.0); break;
     // No periods, or no payment at no interest: an infinity, so #NUM!.
     case kFuncPmt: stack.Push(AnnuityPayment(a[0], a[1], a[2], a[3], inAdvance)); break;
     case kFuncNper: stack.Push(NumberOfPeriods(a[0], a[1], a[2], a[3], inAdvance)); break;
