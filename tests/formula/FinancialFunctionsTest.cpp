@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -173,6 +172,22 @@ TEST_F(TFinancialFunctions, AccruedInterest) {
       {u"ACCRINT(39508,39691,39569,0,1000,2,0)", u"F1", "#NUM!"},
       {u"ACCRINT(39569,39691,39508,0.1,1000,2,0)", u"F1", "#NUM!"},
       {u"ACCRINT(39508,39691,39569,0.1,1000,2,5)", u"F1", "#NUM!"},
+  });
+}
+
+// A million flows of one sign, and a million dates: the solvers answer
+// #NUM! after one pass over them, never an exception.
+TEST_F(TFinancialFunctions, MillionFlowsWithoutSignChange) {
+  TXLSCellMMU& cells = Book.Cells(1);
+  for (int32_t row = 0; row < 1000000; ++row) {
+    cells.StoreFloat(0, row, 0, 5.0);
+    cells.StoreFloat(1, row, 0, 40000.0 + row);
+  }
+  cells.CalcDimensions();
+  Check({
+      {u"IRR(Sheet2!A1:A1000000)", u"F1", "#NUM!"},
+      {u"XIRR(Sheet2!A1:A1000000,Sheet2!B1:B1000000)", u"F1", "#NUM!"},
+      {u"MIRR(Sheet2!A1:A1000000,0.1,0.1)", u"F1", "#DIV/0!"},
   });
 }
 
