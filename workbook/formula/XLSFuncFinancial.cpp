@@ -39,7 +39,7 @@ constexpr double kRateEpsilon = 1e-7;
 // The most periods VDB walks: a longer life would cost time, not precision.
 constexpr double kMaxVdbPeriods = 1e6;
 // XIRR's work: present values of single flows over all its attempts.
-constexpr double kMaxXirrTerms = 2e8;
+constexpr double kMaxXirrTerms = 5e7;
 
 // Reads the call's arguments as numbers, the last first, into AValues
 // (which holds the defaults of those not given); false after pushing the
