@@ -20,6 +20,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/crypto/MD5.h"
+#include "workbook/crypto/RandomBytes.h"
 #include "workbook/crypto/RC4.h"
 
 namespace xls {
@@ -60,9 +61,6 @@ private:
 
 // True for the records whose bodies are never encrypted.
 bool IsUnencryptedRecord(uint16_t ARecId);
-
-// Fills the buffer from the system's random source.
-void FillRandomBytes(void* ABuffer, size_t ACount);
 
 // The key derivation and the positioned key stream of one workbook stream.
 class TBIFFRC4 {
