@@ -12,12 +12,12 @@ namespace {
 
 TEST(FuncNames, CountsOfTheReviewedTable) {
   const auto rows = XLSFuncRows();
-  ASSERT_EQ(rows.size(), 328u);
-  EXPECT_EQ(XLSFuncArgRows().size(), 275u);
-  EXPECT_EQ(XLSExcelFuncNames().Count(), 874);
+  ASSERT_EQ(rows.size(), 329u);
+  EXPECT_EQ(XLSFuncArgRows().size(), 278u);
+  EXPECT_EQ(XLSExcelFuncNames().Count(), 875);
   int fixed = 0;
   for (const TXc12FuncData& row : rows) fixed += row.Min == row.Max;
-  EXPECT_EQ(fixed, 215);
+  EXPECT_EQ(fixed, 216);
   EXPECT_EQ(static_cast<int>(rows.size()) - fixed, 113);
   // Every argument-class row belongs to a function, and every id has at
   // most one.
@@ -40,7 +40,7 @@ TEST(FuncNames, LookupsByNameAndId) {
   EXPECT_EQ(names.FindName(4), u"SUM");
   EXPECT_EQ(names.FindName(55), u"");
   EXPECT_EQ(names.Items(55), nullptr);
-  EXPECT_THROW(names.FindName(874), EListError);
+  EXPECT_THROW(names.FindName(875), EListError);
   EXPECT_THROW(names.Items(-1), EListError);
 }
 
