@@ -1422,6 +1422,21 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     call();
     return;
   }
+  if (width == 1 && height == 1) {
+    // Arrays of one element are single values: the one call's result is
+    // kept whole, so that OFFSET(A1,{1},0,2) stays an area.
+    for (int32_t i = 0; i < AArgCount; ++i) {
+      const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+      if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)])
+        s.Push(e->GetAsFormulaValue(0, 0));
+      else if (byCell[static_cast<size_t>(i)])
+        s.Push(CellRefValue(arg.Cells, arg.Col1, arg.Row1));
+      else
+        s.Push(arg);
+    }
+    call();
+    return;
+  }
   Step(width * height);  // the result's elements
   auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(width), static_cast<int32_t>(height));
   for (int32_t r = 0; r < height; ++r) {
