@@ -69,6 +69,22 @@ TEST_F(TArrayArguments, OperatorsInsideArgumentsThatTakeArrays) {
   });
 }
 
+TEST_F(TArrayArguments, NamesAndReferencesInsideArrayArguments) {
+  // A name's formula runs element by element inside such an argument too.
+  Book.Manager.Workbook().DefinedNames().Add(u"Doubled", -1)->SetContent(u"Sheet1!$A$1:$A$5*2");
+  Book.Manager.Workbook().DefinedNames().Add(u"Column", -1)->SetContent(u"Sheet1!$B$1:$B$5");
+  Check({
+      {u"SUMPRODUCT(Doubled)", u"G9", "14"},
+      {u"SUMPRODUCT(Doubled,Column)", u"G9", "460"},
+      {u"SUMPRODUCT((Column>15)*Column)", u"G9", "140"},
+      // A function's reference stays whole where its values are single
+      // elements of arrays: OFFSET's row comes from -A1+1, an array of one
+      // element here.
+      {u"SUMPRODUCT(OFFSET(B1,-A1+1,0,3,1))", u"G9", "60"},
+      {u"SUMPRODUCT(OFFSET(B1,-A1+1,0,3,1),OFFSET(A1,-A1+1,0,3,1))", u"G9", "140"},
+  });
+}
+
 TEST_F(TArrayArguments, ErrorsAndSizes) {
   Check({
       // A text or an error element of the product gives its error.
