@@ -1422,18 +1422,26 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     call();
     return;
   }
+  // The arguments of the call for the position (ACol, ARow).
+  auto pushArgs = [&](int32_t ACol, int32_t ARow) {
+    for (int32_t i = 0; i < AArgCount; ++i) {
+      const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+      if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)]) {
+        e->GetHit(ACol, ARow) ? s.Push(e->GetAsFormulaValue(ACol, ARow)) : s.Push(errNA);
+      } else if (byCell[static_cast<size_t>(i)]) {
+        // A single row or column stands for every row or column.
+        const int32_t col = arg.Col1 == arg.Col2 ? arg.Col1 : arg.Col1 + ACol;
+        const int32_t row = arg.Row1 == arg.Row2 ? arg.Row1 : arg.Row1 + ARow;
+        col <= arg.Col2 && row <= arg.Row2 ? s.Push(CellRefValue(arg.Cells, col, row)) : s.Push(errNA);
+      } else {
+        s.Push(arg);
+      }
+    }
+  };
   if (width == 1 && height == 1) {
     // Arrays of one element are single values: the one call's result is
     // kept whole, so that OFFSET(A1,{1},0,2) stays an area.
-    for (int32_t i = 0; i < AArgCount; ++i) {
-      const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
-      if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)])
-        s.Push(e->GetAsFormulaValue(0, 0));
-      else if (byCell[static_cast<size_t>(i)])
-        s.Push(CellRefValue(arg.Cells, arg.Col1, arg.Row1));
-      else
-        s.Push(arg);
-    }
+    pushArgs(0, 0);
     call();
     return;
   }
@@ -1442,19 +1450,7 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
       Step();
-      for (int32_t i = 0; i < AArgCount; ++i) {
-        const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
-        if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)]) {
-          e->GetHit(c, r) ? s.Push(e->GetAsFormulaValue(c, r)) : s.Push(errNA);
-        } else if (byCell[static_cast<size_t>(i)]) {
-          // A single row or column stands for every row or column.
-          const int32_t col = arg.Col1 == arg.Col2 ? arg.Col1 : arg.Col1 + c;
-          const int32_t row = arg.Row1 == arg.Row2 ? arg.Row1 : arg.Row1 + r;
-          col <= arg.Col2 && row <= arg.Row2 ? s.Push(CellRefValue(arg.Cells, col, row)) : s.Push(errNA);
-        } else {
-          s.Push(arg);
-        }
-      }
+      pushArgs(c, r);
       call();
       // A call that gives an array or an area gives this cell its element.
       const TXLSFormulaValue v = s.Pop();
