@@ -101,5 +101,42 @@ TEST(FuncNames, FilePrefixOfNewerFunctions) {
     EXPECT_FALSE(names.NeedsFilePrefix(names.FindId(name))) << U8(name);
 }
 
+// Which arguments take arrays in any formula, and which value arguments
+// read one value even from an array: (function, argument, expected).
+TEST(FuncNames, ArgumentsThatTakeArrays) {
+  const auto& names = XLSExcelFuncNames();
+  struct TCase {
+    const char16_t* Name;
+    int32_t Index;
+    bool Array;
+  };
+  for (const TCase& c : std::vector<TCase>{{u"SUMPRODUCT", 0, true},
+                                           {u"SUMPRODUCT", 29, true},
+                                           {u"MODE", 7, true},
+                                           {u"LOOKUP", 0, false},
+                                           {u"LOOKUP", 1, true},
+                                           {u"LOOKUP", 2, true},
+                                           {u"LOOKUP", 3, false},
+                                           {u"INDEX", 0, true},
+                                           {u"INDEX", 1, false},
+                                           {u"FORECAST", 0, false},
+                                           {u"FORECAST", 2, true},
+                                           {u"TREND", 2, true},
+                                           {u"TREND", 3, false},
+                                           {u"FREQUENCY", 1, true},
+                                           {u"SUM", 0, false},
+                                           {u"MATCH", 1, false},
+                                           {u"SUMPRODUCT", -1, false}})
+    EXPECT_EQ(names.ArrayArg(names.FindId(c.Name), c.Index), c.Array) << U8(c.Name) << " " << c.Index;
+  EXPECT_TRUE(names.HasArrayArgs(names.FindId(u"MMULT")));
+  EXPECT_FALSE(names.HasArrayArgs(names.FindId(u"SUM")));
+  EXPECT_FALSE(names.ArrayArg(-1, 0));
+  EXPECT_FALSE(names.ArrayArg(XLS_FUNC_MAXID + 1, 0));
+  EXPECT_TRUE(names.SingleValueArg(names.FindId(u"TYPE"), 0));
+  EXPECT_TRUE(names.SingleValueArg(names.FindId(u"INDEX"), 3));
+  EXPECT_FALSE(names.SingleValueArg(names.FindId(u"INDEX"), 0));
+  EXPECT_FALSE(names.SingleValueArg(names.FindId(u"ABS"), 0));
+}
+
 }  // namespace
 }  // namespace xls
