@@ -12,12 +12,12 @@ namespace {
 
 TEST(FuncNames, CountsOfTheReviewedTable) {
   const auto rows = XLSFuncRows();
-  ASSERT_EQ(rows.size(), 328u);
-  EXPECT_EQ(XLSFuncArgRows().size(), 275u);
-  EXPECT_EQ(XLSExcelFuncNames().Count(), 874);
+  ASSERT_EQ(rows.size(), 329u);
+  EXPECT_EQ(XLSFuncArgRows().size(), 278u);
+  EXPECT_EQ(XLSExcelFuncNames().Count(), 875);
   int fixed = 0;
   for (const TXc12FuncData& row : rows) fixed += row.Min == row.Max;
-  EXPECT_EQ(fixed, 215);
+  EXPECT_EQ(fixed, 216);
   EXPECT_EQ(static_cast<int>(rows.size()) - fixed, 113);
   // Every argument-class row belongs to a function, and every id has at
   // most one.
@@ -40,7 +40,7 @@ TEST(FuncNames, LookupsByNameAndId) {
   EXPECT_EQ(names.FindName(4), u"SUM");
   EXPECT_EQ(names.FindName(55), u"");
   EXPECT_EQ(names.Items(55), nullptr);
-  EXPECT_THROW(names.FindName(874), EListError);
+  EXPECT_THROW(names.FindName(875), EListError);
   EXPECT_THROW(names.Items(-1), EListError);
 }
 
@@ -99,6 +99,43 @@ TEST(FuncNames, FilePrefixOfNewerFunctions) {
   for (const char16_t* name : {u"SUM", u"IFERROR", u"SUMIFS", u"COUNTIFS", u"AVERAGEIF", u"EDATE", u"ERFC",
                                u"WORKDAY", u"NETWORKDAYS", u"XNPV"})
     EXPECT_FALSE(names.NeedsFilePrefix(names.FindId(name))) << U8(name);
+}
+
+// Which arguments take arrays in any formula, and which value arguments
+// read one value even from an array: (function, argument, expected).
+TEST(FuncNames, ArgumentsThatTakeArrays) {
+  const auto& names = XLSExcelFuncNames();
+  struct TCase {
+    const char16_t* Name;
+    int32_t Index;
+    bool Array;
+  };
+  for (const TCase& c : std::vector<TCase>{{u"SUMPRODUCT", 0, true},
+                                           {u"SUMPRODUCT", 29, true},
+                                           {u"MODE", 7, true},
+                                           {u"LOOKUP", 0, false},
+                                           {u"LOOKUP", 1, true},
+                                           {u"LOOKUP", 2, true},
+                                           {u"LOOKUP", 3, false},
+                                           {u"INDEX", 0, true},
+                                           {u"INDEX", 1, false},
+                                           {u"FORECAST", 0, false},
+                                           {u"FORECAST", 2, true},
+                                           {u"TREND", 2, true},
+                                           {u"TREND", 3, false},
+                                           {u"FREQUENCY", 1, true},
+                                           {u"SUM", 0, false},
+                                           {u"MATCH", 1, false},
+                                           {u"SUMPRODUCT", -1, false}})
+    EXPECT_EQ(names.ArrayArg(names.FindId(c.Name), c.Index), c.Array) << U8(c.Name) << " " << c.Index;
+  EXPECT_TRUE(names.HasArrayArgs(names.FindId(u"MMULT")));
+  EXPECT_FALSE(names.HasArrayArgs(names.FindId(u"SUM")));
+  EXPECT_FALSE(names.ArrayArg(-1, 0));
+  EXPECT_FALSE(names.ArrayArg(XLS_FUNC_MAXID + 1, 0));
+  EXPECT_TRUE(names.SingleValueArg(names.FindId(u"TYPE"), 0));
+  EXPECT_TRUE(names.SingleValueArg(names.FindId(u"INDEX"), 3));
+  EXPECT_FALSE(names.SingleValueArg(names.FindId(u"INDEX"), 0));
+  EXPECT_FALSE(names.SingleValueArg(names.FindId(u"ABS"), 0));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // Every function the engine knows, by id. Argument counts are what the
 // evaluator accepts; 254 is an open list. T.DIST takes three arguments and
 // LOGNORM.DIST four (value, parameters and the cumulative flag).
-constexpr std::array<TXc12FuncData, 328> kFuncRows{{
+constexpr std::array<TXc12FuncData, 329> kFuncRows{{
     {xeftNormal, nullptr, 0, 1, 254, u"COUNT"},
     {xeftNormal, nullptr, 1, 2, 3, u"IF"},
     {xeftNormal, nullptr, 2, 1, 1, u"ISNA"},
@@ -340,6 +340,7 @@ constexpr std::array<TXc12FuncData, 328> kFuncRows{{
     {xeftNormal, nullptr, 871, 2, 3, u"XIRR"},
     {xeftNormal, nullptr, 872, 3, 3, u"XNPV"},
     {xeftNormal, nullptr, 873, 2, 2, u"EDATE"},
+    {xeftNormal, nullptr, 874, 1, 1, u"FACTDOUBLE"},
 }};
 
 constexpr TXLSExcelFuncArgType V = xefatValue;
@@ -349,7 +350,7 @@ constexpr TXLSExcelFuncArgType G = xefatRange;
 
 // Argument classes: how an array formula hands each argument to the
 // function (element by element for R and V, whole for A and G).
-constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
+constexpr std::array<TXLSExcelFuncArgs, 278> kFuncArgs{{
     {0, 255, V, {}},  // COUNT
     {1, 3, V, {V, R, R}},  // IF
     {2, 1, V, {A}},  // ISNA
@@ -581,6 +582,7 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {347, 1, V, {G}},  // COUNTBLANK
     {350, 4, V, {V, V, V, V}},  // ISPMT
     {354, 2, V, {V, A}},  // ROMAN
+    {359, 2, V, {V, V}},  // HYPERLINK
     {360, 1, V, {G}},  // PHONETIC
     {361, 255, V, {}},  // AVERAGEA
     {362, 255, V, {}},  // MAXA
@@ -602,6 +604,7 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {378, 1, V, {V}},  // THAIYEAR
     {379, 255, A, {}},  // RTD
     {380, 1, V, {V}},  // ISHYPERLINK
+    {381, 2, V, {V, V}},  // QUOTIENT
     {816, 1, V, {A}},  // ERFC
     {818, 255, V, {}},  // AGGREGATE
     {819, 255, V, {}},  // STDEV.S
@@ -625,7 +628,68 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {866, 3, V, {A, A, A}},  // WORKDAY
     {867, 3, V, {A, A, A}},  // NETWORKDAYS
     {868, 7, V, {A, A, A, A, A, A, A}},  // ACCRINT
+    {874, 1, V, {V}},  // FACTDOUBLE
 }};
+
+// The arguments that take arrays, as the 97 format's function list classes
+// them (array class), and the same for the later functions of those
+// families. Bit i: argument i; kEveryArg: every argument from the highest
+// listed one on.
+constexpr uint16_t kEveryArg = 0x8000;
+struct TArrayArgs {
+  int32_t FuncId;
+  uint16_t Mask;
+};
+constexpr TArrayArgs kArrayArgs[] = {
+    {28, 0x6},                 // LOOKUP: the lookup and result vectors
+    {29, 0x1},                 // INDEX: the array
+    {49, 0x3},                 // LINEST
+    {50, 0x7},                 // TREND
+    {51, 0x3},                 // LOGEST
+    {52, 0x7},                 // GROWTH
+    {61, 0x1},                 // MIRR
+    {62, 0x1},                 // IRR
+    {83, 0x1},                 // TRANSPOSE
+    {163, 0x1},                // MDETERM
+    {164, 0x1},                // MINVERSE
+    {165, 0x3},                // MMULT
+    {228, 0x1 | kEveryArg},    // SUMPRODUCT
+    {252, 0x3},                // FREQUENCY
+    {303, 0x3},                // SUMXMY2
+    {304, 0x3},                // SUMX2MY2
+    {305, 0x3},                // SUMX2PY2
+    {306, 0x3},                // CHITEST
+    {307, 0x3},                // CORREL
+    {308, 0x3},                // COVAR
+    {309, 0x6},                // FORECAST: the known values
+    {310, 0x3},                // FTEST
+    {311, 0x3},                // INTERCEPT
+    {312, 0x3},                // PEARSON
+    {313, 0x3},                // RSQ
+    {314, 0x3},                // STEYX
+    {315, 0x3},                // SLOPE
+    {316, 0x3},                // TTEST
+    {317, 0x3},                // PROB
+    {330, 0x1 | kEveryArg},    // MODE
+    {815, 0x3},                // F.TEST
+    {823, 0x1 | kEveryArg},    // MODE.SNGL
+    {834, 0x3},                // COVARIANCE.S
+    {841, 0x1 | kEveryArg},    // MODE.MULT
+    {850, 0x3},                // CHISQ.TEST
+    {852, 0x3},                // COVARIANCE.P
+    {863, 0x3},                // T.TEST
+};
+
+// The value arguments that read one value even from an array, where the
+// other value arguments outside array formulas take an array element by
+// element: TYPE tells an array's own type, INDEX's row and column, CELL's
+// kind of information and HYPERLINK's texts.
+constexpr TArrayArgs kSingleValueArgs[] = {
+    {29, 0xE},   // INDEX
+    {86, 0x1},   // TYPE
+    {125, 0x1},  // CELL
+    {359, 0x3},  // HYPERLINK
+};
 
 constexpr bool RowsAscending() {
   for (size_t i = 1; i < kFuncRows.size(); ++i)
@@ -661,6 +725,8 @@ TXLSExcelFuncNames::TXLSExcelFuncNames() : FRows(kFuncRows) {
   for (const TXLSExcelFuncArgs& args : kFuncArgs)
     if (args.FuncId >= 0 && args.FuncId <= XLS_FUNC_MAXID && FList[args.FuncId])
       FRows[FList[args.FuncId] - FRows.data()].Args = &args;
+  for (const TArrayArgs& args : kArrayArgs) FArrayArgs[args.FuncId] = args.Mask;
+  for (const TArrayArgs& args : kSingleValueArgs) FSingleValueArgs[args.FuncId] = args.Mask;
 }
 
 int32_t TXLSExcelFuncNames::FindId(std::u16string_view AName) const {
@@ -706,6 +772,33 @@ bool TXLSExcelFuncNames::NeedsFilePrefix(int32_t AId) const {
   if (AId < 800 || AId > XLS_FUNC_MAXID || !FList[AId]) return false;
   const std::u16string_view name = FList[AId]->Name;
   return name.find(u'.') != std::u16string_view::npos || name == u"AGGREGATE";
+}
+
+namespace {
+
+// Argument AIndex in a mask of kArrayArgs' form.
+bool InArgMask(uint16_t AMask, int32_t AIndex) {
+  if (AIndex < 0) return false;
+  if (AIndex < 15 && (AMask & (1u << AIndex))) return true;
+  if (!(AMask & kEveryArg)) return false;
+  // Every argument past the highest listed one.
+  int32_t highest = 14;
+  while (highest >= 0 && !(AMask & (1u << highest))) --highest;
+  return AIndex > highest;
+}
+
+}  // namespace
+
+bool TXLSExcelFuncNames::ArrayArg(int32_t AId, int32_t AIndex) const {
+  return AId >= 0 && AId <= XLS_FUNC_MAXID && InArgMask(FArrayArgs[AId], AIndex);
+}
+
+bool TXLSExcelFuncNames::SingleValueArg(int32_t AId, int32_t AIndex) const {
+  return AId >= 0 && AId <= XLS_FUNC_MAXID && InArgMask(FSingleValueArgs[AId], AIndex);
+}
+
+bool TXLSExcelFuncNames::HasArrayArgs(int32_t AId) const {
+  return AId >= 0 && AId <= XLS_FUNC_MAXID && FArrayArgs[AId] != 0;
 }
 
 const TXLSExcelFuncNames& XLSExcelFuncNames() {

@@ -40,7 +40,7 @@ struct TXc12FuncData {
 
 // Largest function id; ids 0..381 follow the numbering of the 97 format,
 // ids from 800 on number functions that format does not have.
-constexpr int32_t XLS_FUNC_MAXID = 873;
+constexpr int32_t XLS_FUNC_MAXID = 874;
 constexpr int32_t XLS_FUNC_OPENARGS = 254;
 
 // The constant rows, in ascending id order.
@@ -53,13 +53,13 @@ public:
   TXLSExcelFuncNames(const TXLSExcelFuncNames&) = delete;
   TXLSExcelFuncNames& operator=(const TXLSExcelFuncNames&) = delete;
 
-  // The number of ids, 874 (ids without a function included).
+  // The number of ids, 875 (ids without a function included).
   int32_t Count() const { return XLS_FUNC_MAXID + 1; }
   // The id whose name equals AName ignoring case; -1 when none. A "_xlfn."
   // prefix is part of the name here (callers strip it).
   int32_t FindId(std::u16string_view AName) const;
   // The name of the id, empty for an id without a function; an id outside
-  // 0..873 raises EListError.
+  // 0..874 raises EListError.
   std::u16string FindName(int32_t AId) const;
   // Min and Max of the function; true when they are equal. An id without a
   // function raises "Unknown function id "<id>"".
@@ -67,18 +67,33 @@ public:
   int32_t ArgCount(int32_t AId) const;
   bool FixedArgs(int32_t AId) const;
   // The row of the id, nullptr for an id without a function; an id outside
-  // 0..873 raises EListError.
+  // 0..874 raises EListError.
   const TXc12FuncData* Items(int32_t AIndex) const;
   // True for the functions that files store with the "_xlfn." prefix (the
   // ones the 97 format and its first successor did not have).
   bool NeedsFilePrefix(int32_t AId) const;
+  // True when argument AIndex (0-based) of the function takes an array:
+  // its whole expression is computed element by element in any formula,
+  // areas included (SUMPRODUCT(A1:A9*B1:B9), LOOKUP(4,K1:M1*2,K2:M2)),
+  // where other arguments outside array formulas take an area by implicit
+  // intersection. False for an id without a function.
+  bool ArrayArg(int32_t AId, int32_t AIndex) const;
+  bool HasArrayArgs(int32_t AId) const;
+  // True when value argument AIndex reads one value even from an array
+  // (TYPE({1,2}) is 64), where the other value arguments outside array
+  // formulas take an array element by element.
+  bool SingleValueArg(int32_t AId, int32_t AIndex) const;
 
 private:
   const TXc12FuncData& Known(int32_t AId) const;
 
-  std::array<TXc12FuncData, 328> FRows;
+  std::array<TXc12FuncData, 329> FRows;
   std::array<const TXc12FuncData*, XLS_FUNC_MAXID + 1> FList{};
   std::unordered_map<std::u16string, int32_t> FHash;  // upper-cased name -> id
+  // Per id: bit i for argument i; the top bit repeats the highest listed
+  // argument for every argument after it.
+  std::array<uint16_t, XLS_FUNC_MAXID + 1> FArrayArgs{};
+  std::array<uint16_t, XLS_FUNC_MAXID + 1> FSingleValueArgs{};  // the same form
 };
 
 // The one shared index, built on first use (thread-safe).

@@ -77,6 +77,10 @@ TXLSFormulaValue FloatOrNum(double AValue) {
   return std::isfinite(AValue) ? TXLSFormulaValue::Float(AValue) : TXLSFormulaValue::Error(errNum);
 }
 
+bool IsArrayResult(const TXLSFormulaValue& AValue) {
+  return AValue.RefType == xfrtArray || AValue.RefType == xfrtArrayArg;
+}
+
 bool TakesElements(const TXLSFormulaValue& AValue) {
   return AValue.RefType == xfrtArea || AValue.RefType == xfrtXArea || AValue.RefType == xfrtArray ||
          AValue.RefType == xfrtArrayArg;
@@ -136,6 +140,19 @@ struct TXLSFormulaEvaluator::TRun {
   bool ArrayMode = false;
   bool NameMode = false;
   bool Is97 = false;
+  // The stack height when the run began, and where the token being run
+  // starts.
+  int32_t Base = 0;
+  int32_t TokenPos = 0;
+  // For each value the run left on the stack (above Base): where the code
+  // that made it starts, the array-constant cursor there, and how many
+  // tokens made it. A function finds the code of each argument here.
+  struct TOperand {
+    int32_t Pos;
+    int32_t ConstPos;
+    int32_t Tokens;
+  };
+  std::vector<TOperand> Operands;
   // Stack slots that hold a name naming a worksheet function, for a call
   // of function 255 that follows: slot and function id.
   std::vector<std::pair<int32_t, int32_t>> FuncNames;
@@ -283,13 +300,45 @@ void TXLSFormulaEvaluator::Step(int64_t ACount) {
 }
 
 void TXLSFormulaEvaluator::Execute(TRun& ARun) {
+  TValueStack& s = *FStack;
+  ARun.Base = s.Count();
+  ARun.Operands.clear();
   while (ARun.Pos < ARun.End) {
     Step();
+    ARun.TokenPos = ARun.Pos;
+    const int32_t constPos = ARun.ConstPos;
+    const int32_t before = s.Count() - ARun.Base;
     if (ARun.Is97)
       ExecuteToken97(ARun);
     else
       ExecuteToken(ARun);
+    NoteOperands(ARun, before, constPos);
   }
+}
+
+void TXLSFormulaEvaluator::NoteOperands(TRun& ARun, int32_t ABefore, int32_t AConstPos) {
+  auto& operands = ARun.Operands;
+  const int32_t after = FStack->Count() - ARun.Base;
+  if (after < 0 || ABefore != static_cast<int32_t>(operands.size())) {
+    // Code that took values it did not push: nothing is known any more.
+    operands.assign(static_cast<size_t>(std::max(after, 0)), TRun::TOperand{-1, 0, 0});
+    return;
+  }
+  if (after > ABefore) {
+    // A token that pushed its value.
+    operands.resize(static_cast<size_t>(after), TRun::TOperand{ARun.TokenPos, AConstPos, 1});
+    return;
+  }
+  if (after == 0) {
+    operands.clear();
+    return;
+  }
+  // A token that took values and left one: that value's code starts with
+  // the first value it took.
+  int32_t tokens = 1;
+  for (int32_t i = after - 1; i < ABefore; ++i) tokens += operands[static_cast<size_t>(i)].Tokens;
+  operands.resize(static_cast<size_t>(after));
+  operands.back().Tokens = tokens;
 }
 
 void TXLSFormulaEvaluator::ExecuteNested(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode) {
@@ -329,6 +378,23 @@ void TXLSFormulaEvaluator::UnaryOperator(uint8_t ACode, bool AArrayMode) {
     s.OpUnary(ACode);
 }
 
+bool TXLSFormulaEvaluator::ArrayOperands(const TRun& ARun, int32_t ACount) {
+  TValueStack& s = *FStack;
+  if (ARun.ArrayMode) return true;
+  if (s.Count() < ACount) return false;  // the operator reports it
+  bool array = false;
+  for (int32_t i = 0; i < ACount; ++i) array = array || IsArrayResult(s.Peek(i));
+  if (!array) return false;
+  // An array (a constant or a function's result) is worked on element by
+  // element in any formula; an area beside it still stands for its cell in
+  // the formula's row or column.
+  for (int32_t i = 0; i < ACount; ++i) {
+    TXLSFormulaValue& v = s.Peek(i);
+    if (v.RefType == xfrtArea && !s.AreaToRef(v)) v = TXLSFormulaValue::Error(errValue);
+  }
+  return true;
+}
+
 bool TXLSFormulaEvaluator::ExecuteShared(TRun& ARun, uint8_t ACode) {
   TValueStack& s = *FStack;
   const TXLSPtgs* t = ARun.Token();
@@ -338,10 +404,10 @@ bool TXLSFormulaEvaluator::ExecuteShared(TRun& ARun, uint8_t ACode) {
     case xptgMul:
     case xptgDiv:
     case xptgPower:
-      ARun.ArrayMode ? s.OpArrayFloat(ACode) : s.OpFloat(ACode);
+      ArrayOperands(ARun, 2) ? s.OpArrayFloat(ACode) : s.OpFloat(ACode);
       return true;
     case xptgConcat:
-      ARun.ArrayMode ? s.OpArrayConcat() : s.OpConcat();
+      ArrayOperands(ARun, 2) ? s.OpArrayConcat() : s.OpConcat();
       return true;
     case xptgLT:
     case xptgLE:
@@ -349,7 +415,7 @@ bool TXLSFormulaEvaluator::ExecuteShared(TRun& ARun, uint8_t ACode) {
     case xptgGE:
     case xptgGT:
     case xptgNE:
-      ARun.ArrayMode ? s.OpArrayBoolean(ACode) : s.OpBoolean(ACode);
+      ArrayOperands(ARun, 2) ? s.OpArrayBoolean(ACode) : s.OpBoolean(ACode);
       return true;
     case xptgIsect:
     case xptgUnion:
@@ -361,7 +427,7 @@ bool TXLSFormulaEvaluator::ExecuteShared(TRun& ARun, uint8_t ACode) {
       return true;
     case xptgUMinus:
     case xptgPercent:
-      UnaryOperator(ACode, ARun.ArrayMode);
+      UnaryOperator(ACode, ArrayOperands(ARun, 1));
       return true;
     case xptgErr:
       s.Push(ARun.Is97 ? Error97(t[1]) : OwnError(t[1]));
@@ -1077,12 +1143,90 @@ void TXLSFormulaEvaluator::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AAr
     return;
   }
   const TXc12FuncData& row = FuncRow(AFuncId);
-  if (ARun.ArrayMode && row.Type_ != xeftArray)
-    EvaluateElementwise(&row, std::u16string(), AFixed ? row.Max : AArgCount, AFixed);
-  else if (AFixed)
+  const int32_t count = AFixed ? row.Max : AArgCount;
+  if (ARun.ArrayMode && row.Type_ != xeftArray) {
+    EvaluateElementwise(&row, std::u16string(), count, AFixed);
+    return;
+  }
+  if (!ARun.ArrayMode) {
+    if (XLSExcelFuncNames().HasArrayArgs(AFuncId)) ComputeArrayArgs(ARun, AFuncId, count);
+    if (row.Type_ != xeftArray && ValueArgHasArray(row, count)) {
+      EvaluateElementwise(&row, std::u16string(), count, AFixed, true);
+      return;
+    }
+  }
+  if (AFixed)
     DoFunctionFixed(AFuncId);
   else
     DoFunctionVar(AFuncId, AArgCount);
+}
+
+bool TXLSFormulaEvaluator::ValueArgHasArray(const TXc12FuncData& ARow, int32_t AArgCount) const {
+  if (!ARow.Args || ARow.Args->ArgCount == 255 || AArgCount > FStack->Count()) return false;
+  const int32_t listed = std::min(AArgCount, ARow.Args->ArgCount);
+  for (int32_t i = 0; i < listed; ++i)
+    if (ARow.Args->Args[static_cast<size_t>(i)] == xefatValue && !XLSExcelFuncNames().SingleValueArg(ARow.Id, i) &&
+        IsArrayResult(FStack->Peek(AArgCount - 1 - i)))
+      return true;
+  return false;
+}
+
+void TXLSFormulaEvaluator::ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t AArgCount) {
+  TValueStack& s = *FStack;
+  const auto& operands = ARun.Operands;
+  const int32_t first = static_cast<int32_t>(operands.size()) - AArgCount;
+  if (AArgCount <= 0 || first < 0 || s.Count() - ARun.Base != static_cast<int32_t>(operands.size())) return;
+  std::vector<bool> again(static_cast<size_t>(AArgCount), false);
+  bool any = false;
+  for (int32_t i = 0; i < AArgCount; ++i) {
+    const TRun::TOperand& op = operands[static_cast<size_t>(first + i)];
+    const TXLSFormulaValue& value = s.Peek(AArgCount - 1 - i);
+    // A reference alone is the same in both modes.
+    const bool plainReference = op.Tokens == 1 && (value.RefType == xfrtRef || value.RefType == xfrtArea ||
+                                                   value.RefType == xfrtAreaList);
+    again[static_cast<size_t>(i)] = XLSExcelFuncNames().ArrayArg(AFuncId, i) && op.Pos >= 0 && !plainReference;
+    any = any || again[static_cast<size_t>(i)];
+  }
+  if (!any) return;
+  std::vector<TXLSFormulaValue> args(static_cast<size_t>(AArgCount));
+  for (int32_t i = AArgCount - 1; i >= 0; --i) args[static_cast<size_t>(i)] = s.Pop();
+  // The argument's code runs again, element by element, as in an array
+  // formula: operators on areas and arrays give arrays, the functions in it
+  // are called per element and answer for areas with arrays.
+  struct TArrayContext {
+    TValueStack& Stack;
+    bool IsArrayRes, Clip;
+    ~TArrayContext() {
+      Stack.SetIsArrayRes(IsArrayRes);
+      Stack.SetClipAreas(Clip);
+    }
+  } context{s, s.IsArrayRes(), s.ClipAreas()};
+  s.SetIsArrayRes(true);
+  s.SetClipAreas(true);
+  for (int32_t i = 0; i < AArgCount; ++i) {
+    if (!again[static_cast<size_t>(i)]) {
+      s.Push(args[static_cast<size_t>(i)]);
+      continue;
+    }
+    const TRun::TOperand& op = operands[static_cast<size_t>(first + i)];
+    TRun part;
+    part.Ptgs = ARun.Ptgs;
+    part.Pos = op.Pos;
+    part.End = i + 1 < AArgCount ? operands[static_cast<size_t>(first + i + 1)].Pos : ARun.TokenPos;
+    part.ConstPos = op.ConstPos;
+    part.ConstEnd = ARun.ConstEnd;
+    part.ArrayMode = true;
+    part.NameMode = ARun.NameMode;
+    part.Is97 = ARun.Is97;
+    const int32_t base = s.Count();
+    if (part.Pos < part.End) Execute(part);
+    if (s.Count() != base + 1) {
+      // Code that does not make exactly one value by itself keeps the
+      // value it gave.
+      while (s.Count() > base) s.Pop();
+      s.Push(args[static_cast<size_t>(i)]);
+    }
+  }
 }
 
 void TXLSFormulaEvaluator::CallAddInFunction(TRun& ARun, int32_t AArgCount) {
@@ -1192,7 +1336,7 @@ void TXLSFormulaEvaluator::CallUserFunction(const std::u16string& AName, int32_t
 }
 
 void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName,
-                                               int32_t AArgCount, bool AFixed) {
+                                               int32_t AArgCount, bool AFixed, bool AArraysOnly) {
   TValueStack& s = *FStack;
   if (ARow) {
     if (!AFixed && !CheckArgCount(*ARow, AArgCount)) return;
@@ -1213,6 +1357,9 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
   std::vector<TXLSFormulaValue> args(static_cast<size_t>(AArgCount));
   for (int32_t i = AArgCount - 1; i >= 0; --i) args[static_cast<size_t>(i)] = s.Pop();
   std::vector<bool> byElement(static_cast<size_t>(AArgCount), false);
+  // A reference argument that is an area gives each call the reference to
+  // its cell (ROW(A1:A3) answers 1, 2 and 3).
+  std::vector<bool> byCell(static_cast<size_t>(AArgCount), false);
   // The call is made once per element of its largest arguments, whatever
   // the area the formula fills: SUM(IF(A1:A5>0,B1:B5)) in one cell adds the
   // five results. Filling the area repeats or cuts the result afterwards.
@@ -1223,14 +1370,22 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
       const TXLSExcelFuncArgs& classes = *ARow->Args;
       if (classes.ArgCount == 255)
         kind = xefatArea;
-      else if (i >= classes.ArgCount)
-        throw EXLSException("To many arguments in function");
-      else
+      else if (i < classes.ArgCount)
         kind = classes.Args[static_cast<size_t>(i)];
+      else if (AArraysOnly)
+        kind = xefatArea;
+      else
+        throw EXLSException("To many arguments in function");
     }
-    const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
-    if ((kind == xefatRef || kind == xefatValue) && TakesElements(arg)) {
+    TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+    // Outside array formulas only arrays given for values are taken apart.
+    const bool takes = AArraysOnly ? kind == xefatValue && IsArrayResult(arg) &&
+                                         !(ARow && XLSExcelFuncNames().SingleValueArg(ARow->Id, i))
+                                   : (kind == xefatRef || kind == xefatValue) && TakesElements(arg);
+    if (takes) {
       byElement[static_cast<size_t>(i)] = true;
+      arg = s.ClippedArea(arg);
+      byCell[static_cast<size_t>(i)] = kind == xefatRef && arg.RefType == xfrtArea && arg.Cells;
       int64_t w = 1, h = 1;
       if (arg.RefType == xfrtArea || arg.RefType == xfrtXArea) {
         w = int64_t{arg.Col2} - arg.Col1 + 1;
@@ -1251,7 +1406,7 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     height = std::min<int64_t>(height, std::max(TargetHeight(), 2));
   }
   for (int32_t i = 0; i < AArgCount; ++i)
-    if (byElement[static_cast<size_t>(i)])
+    if (byElement[static_cast<size_t>(i)] && !byCell[static_cast<size_t>(i)])
       elements[static_cast<size_t>(i)] =
           ValueToArray(args[static_cast<size_t>(i)], static_cast<int32_t>(width), static_cast<int32_t>(height));
   auto call = [&] {
@@ -1260,10 +1415,33 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     else
       CallUserFunction(AUserName, AArgCount);
   };
-  if (std::none_of(elements.begin(), elements.end(), [](const TXLSArrayItem* e) { return e != nullptr; })) {
+  if (std::none_of(byElement.begin(), byElement.end(), [](bool e) { return e; })) {
     // Every argument is taken whole: one call gives what every cell would
     // get, and its result (an array, an area) spreads over the area.
     for (const TXLSFormulaValue& arg : args) s.Push(arg);
+    call();
+    return;
+  }
+  // The arguments of the call for the position (ACol, ARow).
+  auto pushArgs = [&](int32_t ACol, int32_t ARow) {
+    for (int32_t i = 0; i < AArgCount; ++i) {
+      const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+      if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)]) {
+        e->GetHit(ACol, ARow) ? s.Push(e->GetAsFormulaValue(ACol, ARow)) : s.Push(errNA);
+      } else if (byCell[static_cast<size_t>(i)]) {
+        // A single row or column stands for every row or column.
+        const int32_t col = arg.Col1 == arg.Col2 ? arg.Col1 : arg.Col1 + ACol;
+        const int32_t row = arg.Row1 == arg.Row2 ? arg.Row1 : arg.Row1 + ARow;
+        col <= arg.Col2 && row <= arg.Row2 ? s.Push(CellRefValue(arg.Cells, col, row)) : s.Push(errNA);
+      } else {
+        s.Push(arg);
+      }
+    }
+  };
+  if (width == 1 && height == 1) {
+    // Arrays of one element are single values: the one call's result is
+    // kept whole, so that OFFSET(A1,{1},0,2) stays an area.
+    pushArgs(0, 0);
     call();
     return;
   }
@@ -1272,12 +1450,7 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
       Step();
-      for (int32_t i = 0; i < AArgCount; ++i) {
-        if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)])
-          e->GetHit(c, r) ? s.Push(e->GetAsFormulaValue(c, r)) : s.Push(errNA);
-        else
-          s.Push(args[static_cast<size_t>(i)]);
-      }
+      pushArgs(c, r);
       call();
       // A call that gives an array or an area gives this cell its element.
       const TXLSFormulaValue v = s.Pop();

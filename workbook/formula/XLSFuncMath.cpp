@@ -70,6 +70,7 @@ constexpr int32_t kFuncQuotient = 381;
 constexpr int32_t kFuncCeilingPrecise = 830;
 constexpr int32_t kFuncFloorPrecise = 837;
 constexpr int32_t kFuncIsoCeiling = 840;
+constexpr int32_t kFuncFactDouble = 874;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -457,6 +458,25 @@ void DoFact(TXLSFuncCall& ACall) {
     ACall.Stack.Push(Factorial(static_cast<int32_t>(x)));
 }
 
+// n(n-2)(n-4)... down to 1 or 2, n truncated; 0 and -1 give 1 (the empty
+// product), a number below -1 #NUM!. The product overflows before n reaches
+// kMaxDoubleFactorial, which bounds the loop.
+constexpr double kMaxDoubleFactorial = 400.0;
+
+void DoFactDouble(TXLSFuncCall& ACall) {
+  double x = 0.0;
+  if (!ACall.Stack.PopResFloat(x)) return;
+  x = std::trunc(x);
+  if (x < -1.0 || x > kMaxDoubleFactorial) {
+    ACall.Stack.Push(errNum);
+    return;
+  }
+  long double f = 1.0L;
+  for (double i = x; i > 1.0; i -= 2.0) f *= i;
+  const double result = static_cast<double>(f);
+  std::isfinite(result) ? ACall.Stack.Push(result) : ACall.Stack.Push(errNum);
+}
+
 // The number of ways of choosing k of n, both truncated. A negative
 // argument or k above n is #NUM!, a count beyond the largest number too.
 void DoCombin(TXLSFuncCall& ACall) {
@@ -734,6 +754,7 @@ void RegisterMathFunctions(TXLSFuncTable& ATable) {
   ATable.Add(kFuncFloor, DoCeilingFloor);
   for (int32_t id : {kFuncCeilingPrecise, kFuncFloorPrecise, kFuncIsoCeiling}) ATable.Add(id, DoCeilingFloorPrecise);
   ATable.Add(kFuncFact, DoFact);
+  ATable.Add(kFuncFactDouble, DoFactDouble);
   ATable.Add(kFuncCombin, DoCombin);
   ATable.Add(kFuncRoman, DoRoman);
   ATable.Add(kFuncProduct, DoProduct);

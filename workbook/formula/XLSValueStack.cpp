@@ -360,6 +360,8 @@ TXLSCellMMU* TValueStack::SheetCells(int32_t ASheetIndex) const {
 
 void TValueStack::Clear(bool AIsArrayRes, int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
   FIsArrayRes = AIsArrayRes;
+  FClipAreas = false;
+  FUsedCol2 = FUsedRow2 = -2;
   FSheetIndex = ASheetIndex;
   FCells = SheetCells(ASheetIndex);
   FCol = ACol;
@@ -641,13 +643,32 @@ bool TValueStack::PopResCellsSource(TXLSCellsSource*& ASource) {
   return true;
 }
 
+TXLSFormulaValue TValueStack::ClippedArea(const TXLSFormulaValue& AValue) const {
+  if (!FClipAreas || AValue.RefType != xfrtArea) return AValue;
+  if (FUsedRow2 == -2) {
+    FUsedCol2 = FUsedRow2 = -1;
+    for (int32_t i = 0; i < FManager.Worksheets().Count(); ++i) {
+      const TXLSCellMMU* cells = SheetCells(i);
+      if (!cells || cells->IsEmpty()) continue;
+      FUsedCol2 = std::max(FUsedCol2, cells->Dimension().Col2);
+      FUsedRow2 = std::max(FUsedRow2, cells->Dimension().Row2);
+    }
+  }
+  // At least one row and column stays; a smaller area keeps its size.
+  TXLSFormulaValue clipped = AValue;
+  clipped.Col2 = std::min(AValue.Col2, std::max(AValue.Col1, FUsedCol2));
+  clipped.Row2 = std::min(AValue.Row2, std::max(AValue.Row1, FUsedRow2));
+  return clipped;
+}
+
 std::unique_ptr<TXLSArrayItem> TValueStack::ValueToArray(const TXLSFormulaValue& AValue, bool AFloat) const {
-  std::unique_ptr<TXLSArrayItem> array = TXLSArrayItem::CreateFV(AValue);
+  const TXLSFormulaValue value = ClippedArea(AValue);
+  std::unique_ptr<TXLSArrayItem> array = TXLSArrayItem::CreateFV(value);
   array->SetVectorMode(true);
   if (AFloat)
-    FillArrayFloat(*array, AValue);
+    FillArrayFloat(*array, value);
   else
-    FillArray(*array, AValue);
+    FillArray(*array, value);
   return array;
 }
 

@@ -141,6 +141,15 @@ public:
   void SetFormat(const TFormatSettings* AFormat);
   bool IsArrayRes() const { return FIsArrayRes; }
   void SetIsArrayRes(bool AValue) { FIsArrayRes = AValue; }
+  // While an argument that takes arrays is computed in an ordinary formula:
+  // areas turned into arrays are cut at the last row and column any sheet
+  // of the workbook uses, so that SUMPRODUCT((A:A>0)*B:B) costs the used
+  // rows, not a million elements per column. The cells cut off are empty.
+  bool ClipAreas() const { return FClipAreas; }
+  void SetClipAreas(bool AValue) { FClipAreas = AValue; }
+  // The area cut as ClipAreas says (unchanged when it is not set, or for
+  // any other value).
+  TXLSFormulaValue ClippedArea(const TXLSFormulaValue& AValue) const;
   int32_t Col() const { return FCol; }
   int32_t Row() const { return FRow; }
   void SetCell(int32_t ACol, int32_t ARow) { FCol = ACol; FRow = ARow; }
@@ -279,6 +288,11 @@ private:
   TXc12Manager& FManager;
   const TFormatSettings* FFormat;
   bool FIsArrayRes = false;
+  bool FClipAreas = false;
+  // The last column and row used on any sheet; computed on first use after
+  // Clear (-2: not yet).
+  mutable int32_t FUsedCol2 = -2;
+  mutable int32_t FUsedRow2 = -2;
   int32_t FCol = 0;
   int32_t FRow = 0;
   TXLSCellMMU* FCells = nullptr;
