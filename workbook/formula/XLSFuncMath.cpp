@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 
@@ -76,36 +77,21 @@ constexpr double kPi = 3.141592653589793;
 // ---- Walking lists of numbers --------------------------------------------------------
 
 // A walk over the numbers of arguments, each handed to AEach; the first error
-// met stops it.
+// met stops it. A value written into the formula is converted as a number;
+// the elements of anything that holds several values (and the cell of a
+// reference) count only when they are numbers: the collection's plain rules.
 struct TNumberWalk {
   int64_t Count = 0;
   TXc12CellError Error = errUnknown;
 
   bool Done() const { return Error != errUnknown; }
 
-  // One argument. A value written into the formula is converted as a
-  // number; the elements of anything that holds several values (and the
-  // cell of a reference) count only when they are numbers.
   template <class TEach>
   void Add(TValueStack& AStack, const TXLSFormulaValue& AArg, TEach& AEach) {
-    if (AArg.RefType == xfrtNone) {
-      double number = 0.0;
-      AStack.ValueAsFloat(AArg, number, Error);
-      if (!Done()) {
-        AEach(number);
-        ++Count;
-      }
-      return;
-    }
-    TValStackIterator& iter = AStack.Iterator();
-    iter.BeginIterate(AArg, true);
-    while (iter.NextFloat()) {
-      AEach(iter.Result().vFloat);
+    Error = WalkArgumentNumbers(AStack, AArg, TCollectRules{}, [&](double AValue) {
+      AEach(AValue);
       ++Count;
-    }
-    // The walk halts on an error element and leaves it as the result.
-    iter.HasError(Error);
-    iter.Clear();
+    });
   }
 };
 

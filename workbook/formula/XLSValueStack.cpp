@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSMatrix.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -350,6 +351,37 @@ TValueStack::TValueStack(TXc12Manager& AManager, const TFormatSettings* AFormat)
 }
 
 TValueStack::~TValueStack() = default;
+
+bool TValueStack::ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                const std::function<bool(const TXLSFormulaValue&)>& AVisit) const {
+  if (!ACells || ACells->IsEmpty()) return true;
+  const TXLSCellArea& used = ACells->Dimension();
+  const int32_t col1 = std::max(ACol1, used.Col1), col2 = std::min(ACol2, used.Col2);
+  const int32_t row1 = std::max(ARow1, used.Row1), row2 = std::min(ARow2, used.Row2);
+  if (col1 > col2 || row1 > row2) return true;
+  // One value serves every cell: only a text's characters are copied.
+  TXLSFormulaValue value;
+  for (int32_t row = ACells->NextRowWithVector(row1); row >= 0 && row <= row2;
+       row = row < row2 ? ACells->NextRowWithVector(row + 1) : -1) {
+    for (int32_t col = ACells->NextCellInRow(row, col1); col >= 0 && col <= col2;
+         col = col < col2 ? ACells->NextCellInRow(row, col + 1) : -1) {
+      ReadCellValue(ACells, col, row, value);
+      value.RefType = xfrtRef;
+      value.Cells = ACells;
+      value.Col1 = value.Col2 = col;
+      value.Row1 = value.Row2 = row;
+      if (!AVisit(value)) return false;
+    }
+  }
+  return true;
+}
+
+void TValueStack::SetCriteriaCaching(bool AValue) {
+  if (!AValue)
+    FCriteriaCache.reset();
+  else if (!FCriteriaCache)
+    FCriteriaCache = std::make_unique<TXLSCriteriaCache>();
+}
 
 void TValueStack::SetFormat(const TFormatSettings* AFormat) { FFormat = AFormat ? AFormat : &FManager.FormatSettings(); }
 
