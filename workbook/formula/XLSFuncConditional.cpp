@@ -11,19 +11,13 @@
 #include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncSumif = 345;
-constexpr int32_t kFuncCountif = 346;
-constexpr int32_t kFuncAverageIf = 828;
-constexpr int32_t kFuncAverageIfs = 829;
-constexpr int32_t kFuncCountIfs = 833;
-constexpr int32_t kFuncSumifs = 844;
 
 // The most cells one call reads, counted once per range walked and per
 // criterion of an array of criteria: a used area as large as the whole sheet

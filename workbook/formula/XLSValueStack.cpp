@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/formula/XLSCriteriaCache.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSMatrix.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -43,8 +44,6 @@ bool TruncToInt(double AValue, int32_t& AResult) {
 // engine's own code or in a wrapped 97 formula. A formula that cannot be
 // walked counts as not calling them.
 bool CellCallsSubtotal(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
-  constexpr int32_t kFuncSubtotal = 344;
-  constexpr int32_t kFuncAggregate = 818;
   TXLSCellItem cell;
   if (!ACells->FindCell(ACol, ARow, cell) || !ACells->IsFormula(cell)) return false;
   try {
