@@ -362,9 +362,10 @@ bool TValueStack::ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow
   TXLSFormulaValue value;
   for (int32_t row = ACells->NextRowWithVector(row1); row >= 0 && row <= row2;
        row = row < row2 ? ACells->NextRowWithVector(row + 1) : -1) {
-    for (int32_t col = ACells->NextCellInRow(row, col1); col >= 0 && col <= col2;
-         col = col < col2 ? ACells->NextCellInRow(row, col + 1) : -1) {
-      ReadCellValue(ACells, col, row, value);
+    int32_t col = col1;
+    for (TXLSCellItem cell = ACells->NextCellItemInRow(row, col); cell.Data && col <= col2;
+         cell = col < col2 ? ACells->NextCellItemInRow(row, ++col) : TXLSCellItem()) {
+      ReadCellItemValue(*ACells, cell, value);
       value.RefType = xfrtRef;
       value.Cells = ACells;
       value.Col1 = value.Col2 = col;
