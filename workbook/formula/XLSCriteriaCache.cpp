@@ -69,7 +69,7 @@ const TXLSRangeIndex* TXLSCriteriaCache::Find(TXLSCellMMU* ACells, int32_t ACol1
   if (FRefused.count(key)) return nullptr;
   const auto found = FRanges.find(key);
   if (found == FRanges.end()) {
-    FRanges.emplace(key, nullptr);  // indexed when asked for again
+    if (FRanges.size() + FRefused.size() < kMaxRanges) FRanges.emplace(key, nullptr);  // indexed when asked for again
     return nullptr;
   }
   if (found->second) return found->second.get();

@@ -47,10 +47,13 @@ class TXLSCriteriaCache {
 public:
   // The most cells all the indexes hold together; ranges beyond are walked.
   static constexpr int64_t kMaxCells = int64_t{1} << 22;
+  // The most rectangles it remembers (formulas filled down search a new
+  // rectangle each); others are walked.
+  static constexpr size_t kMaxRanges = size_t{1} << 16;
 
   // The index of the rectangle ACol1..ACol2 x ARow1..ARow2 of ACells;
   // nullptr the first time the rectangle is asked for, when it holds a
-  // formula, or when the cache is full.
+  // formula, or when the cache is full (of cells or of rectangles).
   const TXLSRangeIndex* Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   void Clear();
 
