@@ -31,7 +31,7 @@ struct TXLSRangeIndex {
   struct TNoCaseLess {
     bool operator()(const std::u16string& A, const std::u16string& B) const { return CompareTextNoCase(A, B) < 0; }
   };
-  std::vector<double> Numbers;                        // ascending
+  std::vector<double> Numbers;  // ascending
   std::map<std::u16string, int64_t, TNoCaseLess> Texts;  // the texts that are not empty -> cells
   int64_t TextCount = 0;
   // Booleans, errors and empty texts: one value of each kind and its cells.
