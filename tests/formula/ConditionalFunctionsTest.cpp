@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FormulaCaseFixture.h"
 #include "support/CachedValues.h"
+#include "workbook/formula/XLSCriteriaCache.h"
+#include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
 namespace {
@@ -155,6 +159,57 @@ TEST_F(TConditionalFunctions, WildcardCharactersInData) {
       {u"COUNTIF(K1:K4,\"a~~b\")", u"J1", "1"},
       {u"COUNTIF(K1:K4,\"<>*~?\")", u"J1", "3"},
   });
+}
+
+// A calculation indexes a range of constants that COUNTIF searches again
+// and again: every criterion counts what the walk over the cells counts.
+// A range holding a formula is walked as before.
+TEST_F(TConditionalFunctions, IndexedRangesCountAsTheWalkDoes) {
+  const std::vector<std::pair<const char16_t*, std::u16string>> texts = {
+      {u"M1", u"10"}, {u"M2", u"Apple"}, {u"M3", u"apple"}, {u"M4", u""}, {u"M6", u"1/2/2024"},
+      {u"M7", u"a*c"}, {u"M8", u"abc"}, {u"M9", u"what?"}, {u"M10", u"TRUE"}};
+  for (const auto& [cell, text] : texts) Book.Str(cell, text);
+  Book.Num(u"M11", 10);
+  Book.Num(u"M12", 2.5);
+  Book.Num(u"M13", 45293);
+  Book.Num(u"M14", 10 + 1e-15);
+  Book.Num(u"M15", -3);
+  Book.Bool(u"M16", true);
+  Book.Bool(u"M17", false);
+  Book.Err(u"M18", errNA);
+  Book.Err(u"M19", errNA);  // M5 and M20 stay missing
+  const std::vector<const char16_t*> criteria = {
+      u"10", u"\"10\"", u"\"=10\"", u"\"<>10\"", u"\">5\"", u"\">=10\"", u"\"<10\"", u"\"<=2.5\"",
+      u"-3", u"\"1/2/2024\"", u"\">=1/2/2024\"", u"\"apple\"", u"\"APPLE\"", u"\"<>apple\"", u"\"<b\"",
+      u"\">A\"", u"\"a*\"", u"\"a*c\"", u"\"a~*c\"", u"\"*~?\"", u"\"<>a*\"", u"\"?????\"", u"\"*\"",
+      u"\"\"", u"\"=\"", u"\"<>\"", u"\">\"", u"\"<\"", u"0", u"\"<1\"", u"TRUE", u"FALSE", u"\"TRUE\"",
+      u"\"<>TRUE\"", u"\"#N/A\"", u"\"<>#N/A\"", u"NA()", u"M5", u"{10,\"apple\"}"};
+  TValueStack& stack = Handler.Evaluator().Stack();
+  for (const char16_t* range : {u"M1:M20", u"M1:M1048576", u"A1:A8"}) {
+    for (const char16_t* criterion : criteria) {
+      const std::u16string formula = u"COUNTIF(" + std::u16string(range) + u"," + criterion + u")";
+      stack.SetCriteriaCaching(false);
+      const std::string walked = Eval(formula.c_str(), u"J1");
+      stack.SetCriteriaCaching(true);
+      Eval(formula.c_str(), u"J1");  // the first search only notes the range
+      EXPECT_EQ(Eval(formula.c_str(), u"J1"), walked) << U8(formula);
+    }
+  }
+  // Each criterion above started a new cache: the range is indexed when
+  // asked for the second time, unless it holds a formula.
+  stack.SetCriteriaCaching(false);
+  stack.SetCriteriaCaching(true);
+  TXLSCriteriaCache& cache = *stack.CriteriaCache();
+  EXPECT_EQ(cache.Find(&Book.Cells(), 12, 0, 12, 19), nullptr);
+  const TXLSRangeIndex* index = cache.Find(&Book.Cells(), 12, 0, 12, 19);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->NonEmpty, 18);
+  EXPECT_EQ(index->Rows * index->Cols, 19);  // what a walk reads: the rows the sheet stores
+  EXPECT_EQ(index->Numbers, (std::vector<double>{-3, 2.5, 10, 10 + 1e-15, 45293}));
+  EXPECT_EQ(cache.Find(&Book.Cells(), 0, 0, 0, 7), nullptr);
+  EXPECT_EQ(cache.Find(&Book.Cells(), 0, 0, 0, 7), nullptr);  // A4 holds a formula
+  stack.SetCriteriaCaching(false);
+  EXPECT_EQ(stack.CriteriaCache(), nullptr);
 }
 
 TEST_F(TConditionalFunctions, CriteriaFromCellsAreasAndArrays) {

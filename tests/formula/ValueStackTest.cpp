@@ -468,6 +468,40 @@ TEST_F(TStackTest, WalksOnlyTheUsedArea) {
   EXPECT_EQ(Walk(Area(u"A1:C1", 1)), "");  // an empty sheet
 }
 
+// The direct walk over the store gives what the iterator's walk over the
+// existing cells gives: the same cells, in the same order, with the same
+// values (a styled blank cell exists and is empty).
+TEST_F(TStackTest, TheDirectWalkMatchesTheIteratorOverExistingCells) {
+  Book.Num(u"B2", 1.5);
+  Book.Str(u"D2", u"x");
+  Book.Bool(u"C4", true);
+  Book.Err(u"B5", errDiv0);
+  Book.Blank(u"C6");
+  Book.Num(u"E300", 7);
+  Book.Num(u"B70000", -2);
+  At(u"H1");
+  for (const char16_t* ref : {u"A1:E300", u"B2:D5", u"C1:C1048576", u"B3:B69999", u"F1:G9", u"A1:XFD1048576"}) {
+    const V area = Area(ref);
+    std::string iterated, direct;
+    TValStackIterator& it = Stack.Iterator();
+    it.BeginIterate(area, false);
+    it.SetExistingOnly(true);
+    while (it.Next()) iterated += " " + ValueText(it.Result());
+    Stack.ForEachCellIn(area.Cells, area.Col1, area.Row1, area.Col2, area.Row2, [&](const V& AValue) {
+      direct += " " + ValueText(AValue);
+      return true;
+    });
+    EXPECT_EQ(direct, iterated) << U8(ref);
+  }
+  // The visit ends the walk.
+  int visits = 0;
+  const V all = Area(u"A1:E300");
+  EXPECT_FALSE(Stack.ForEachCellIn(all.Cells, all.Col1, all.Row1, all.Col2, all.Row2, [&](const V&) {
+    return ++visits < 2;
+  }));
+  EXPECT_EQ(visits, 2);
+}
+
 TEST_F(TStackTest, ClipsColumnsToTheUsedArea) {
   Book.Num(u"B1", 1);
   Book.Num(u"C2", 2);

@@ -16,6 +16,7 @@
 #include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
@@ -29,7 +30,6 @@ namespace xls::test {
 
 namespace {
 
-constexpr int32_t kFuncSum = 4;
 // Larger array areas are not compared cell by cell (no workbook of the
 // corpus comes near; a hostile one must not make the check run away).
 constexpr int64_t kMaxArrayCells = 1 << 20;

@@ -16,6 +16,7 @@
 #include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaEncoder.h"
 #include "workbook/formula/XLSTokenizer.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/formula/XLSUserFuncData.h"
 #include "workbook/model/CellAreas.h"
@@ -32,8 +33,6 @@ namespace xls {
 
 namespace {
 
-constexpr int32_t kFuncSum = 4;
-constexpr int32_t kFuncTranspose = 83;
 // A call of function 255 names its function by its first operand (an add-in
 // or a function newer than the 97 format).
 constexpr int32_t kFunc97AddIn = 255;

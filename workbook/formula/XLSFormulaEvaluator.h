@@ -95,6 +95,9 @@ public:
   // table too large to calculate counts as such too.
   bool Unimplemented() const { return FUnimplemented; }
   int32_t SheetIndex() const { return FSheetIndex; }
+  // How many runs of byte code are nested now: 1 in a formula's own run,
+  // more inside a name, INDIRECT or a data table's evaluations.
+  int32_t Depth() const { return FDepth; }
   // The cells an array formula fills; null outside one.
   const TXLSFormulaArea* TargetArea() const { return FTargetArea; }
   int32_t Col() const { return FCol; }

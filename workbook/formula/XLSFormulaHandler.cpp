@@ -7,6 +7,7 @@
 #include "platform/Unicode.h"
 #include "workbook/formula/XLSFormulaEncoder.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"
+#include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -210,10 +211,20 @@ void TXLSFormulaHandler::Calculate() {
   manager.BeginProgress(xptCalculateFormulas, count);
   const int32_t step = std::max(count / 25, 1);
   FKeptUncomputed.clear();
-  for (int32_t i = 0; i < count; ++i) {
-    if (i % step == 0) manager.WorkProgress(i);
-    const TXLS3dCompactRef& ref = FCalcChain.Items(i);
-    CalculateCell(ref.SheetId, ref.Col, ref.Row);
+  {
+    // Ranges searched repeatedly are indexed for the calculation only: it
+    // writes formula cells alone, so ranges of constants stay as they are.
+    TValueStack& stack = Evaluator().Stack();
+    stack.SetCriteriaCaching(true);
+    struct TEndCaching {
+      TValueStack& Stack;
+      ~TEndCaching() { Stack.SetCriteriaCaching(false); }
+    } endCaching{stack};
+    for (int32_t i = 0; i < count; ++i) {
+      if (i % step == 0) manager.WorkProgress(i);
+      const TXLS3dCompactRef& ref = FCalcChain.Items(i);
+      CalculateCell(ref.SheetId, ref.Col, ref.Row);
+    }
   }
   manager.EndProgress();
   if (!FKeptUncomputed.empty())

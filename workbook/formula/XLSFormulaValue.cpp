@@ -364,40 +364,44 @@ void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaV
     AValue.ValType = xfvtUnknown;
     return;
   }
+  ReadCellItemValue(*ACells, cell, AValue);
+}
+
+void ReadCellItemValue(TXLSCellMMU& ACells, const TXLSCellItem& ACell, TXLSFormulaValue& AValue) {
   AValue.Empty = false;
   AValue.RefType = xfrtNone;
-  switch (ACells->CellType(cell)) {
+  switch (ACells.CellType(ACell)) {
     case xctBoolean:
       AValue.ValType = xfvtBoolean;
-      AValue.vBool = ACells->GetBoolean(cell);
+      AValue.vBool = ACells.GetBoolean(ACell);
       break;
     case xctError:
       AValue.ValType = xfvtError;
-      AValue.vErr = ACells->GetError(cell);
+      AValue.vErr = ACells.GetError(ACell);
       break;
     case xctString:
       AValue.ValType = xfvtString;
-      AValue.vStr = ACells->GetString(cell);
+      AValue.vStr = ACells.GetString(ACell);
       break;
     case xctFloat:
       AValue.ValType = xfvtFloat;
-      AValue.vFloat = ACells->GetFloat(cell);
+      AValue.vFloat = ACells.GetFloat(ACell);
       break;
     case xctFloatFormula:
       AValue.ValType = xfvtFloat;
-      AValue.vFloat = ACells->GetFormulaValFloat(cell);
+      AValue.vFloat = ACells.GetFormulaValFloat(ACell);
       break;
     case xctStringFormula:
       AValue.ValType = xfvtString;
-      AValue.vStr = ACells->GetFormulaValString(cell);
+      AValue.vStr = ACells.GetFormulaValString(ACell);
       break;
     case xctBooleanFormula:
       AValue.ValType = xfvtBoolean;
-      AValue.vBool = ACells->GetFormulaValBoolean(cell);
+      AValue.vBool = ACells.GetFormulaValBoolean(ACell);
       break;
     case xctErrorFormula:
       AValue.ValType = xfvtError;
-      AValue.vErr = ACells->GetFormulaValError(cell);
+      AValue.vErr = ACells.GetFormulaValError(ACell);
       break;
     default: AValue.ValType = xfvtUnknown; break;
   }

@@ -20,6 +20,7 @@
 namespace xls {
 
 class TXLSCellMMU;
+struct TXLSCellItem;
 class TCellAreas;
 class TXLSArrayItem;
 
@@ -225,6 +226,8 @@ TXLSFormulaValue CellRefValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow);
 // leaves RefType; an existing one clears Empty, sets RefType xfrtNone and its
 // content (a formula's cached result); a stored infinity or NaN reads #NUM!.
 void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaValue& AValue);
+// The same for a cell already found (its item must exist).
+void ReadCellItemValue(TXLSCellMMU& ACells, const TXLSCellItem& ACell, TXLSFormulaValue& AValue);
 
 // ---- Criteria.
 // Plain values and references of a scalar kind convert; anything else makes

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFuncMath.h"
 #include "workbook/formula/XLSFuncOrderStats.h"
 #include "workbook/formula/XLSFuncStatistics.h"
@@ -13,9 +14,6 @@
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncSubtotal = 344;
-constexpr int32_t kFuncAggregate = 818;
 
 // The product of the numbers (0 without any).
 void Product(TXLSFuncCall& ACall) {

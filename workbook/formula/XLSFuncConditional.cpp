@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "platform/NumberText.h"
+#include "workbook/formula/XLSCriteriaCache.h"
+#include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncSumif = 345;
-constexpr int32_t kFuncCountif = 346;
-constexpr int32_t kFuncAverageIf = 828;
-constexpr int32_t kFuncAverageIfs = 829;
-constexpr int32_t kFuncCountIfs = 833;
-constexpr int32_t kFuncSumifs = 844;
 
 // The most cells one call reads, counted once per range walked and per
 // criterion of an array of criteria: a used area as large as the whole sheet
@@ -196,6 +192,59 @@ bool Matches(const TIfCriterion& ACrit, const TXLSFormulaValue& AValue) {
   return MatchCriterion(value, ACrit.Data.CritVal, ACrit.Data.Op);
 }
 
+// The cells of an indexed range of APositions positions that satisfy the
+// criterion: as many as Matches finds walking them, without the walk.
+double CountIndexed(const TIfCriterion& ACrit, const TXLSRangeIndex& AIndex, int64_t APositions) {
+  if (ACrit.NotBlank) return static_cast<double>(AIndex.NonEmpty);
+  int64_t count = ACrit.Blank ? APositions - AIndex.NonEmpty : 0;
+  const TXLSDbCondOperator op = ACrit.Data.Op;
+  const TXLSVarValue& value = ACrit.Data.CritVal;
+  // Numbers compare with a number criterion only (a range of them, as
+  // CompareNumbers orders them); the other criteria find none but with "<>".
+  const std::vector<double>& numbers = AIndex.Numbers;
+  const int64_t numberCount = static_cast<int64_t>(numbers.size());
+  if (value.ValType == xfvtFloat) {
+    const double x = value.vFloat;
+    const int64_t below = std::partition_point(numbers.begin(), numbers.end(),
+                                               [x](double A) { return CompareNumbers(A, x) < 0; }) -
+                          numbers.begin();
+    const int64_t upTo = std::partition_point(numbers.begin() + below, numbers.end(),
+                                              [x](double A) { return CompareNumbers(A, x) <= 0; }) -
+                         numbers.begin();
+    switch (op) {
+      case xdcoLT: count += below; break;
+      case xdcoLE: count += upTo; break;
+      case xdcoEQ: count += upTo - below; break;
+      case xdcoGE: count += numberCount - below; break;
+      case xdcoGT: count += numberCount - upTo; break;
+      case xdcoNE: count += numberCount - (upTo - below); break;
+      default: count += numberCount; break;
+    }
+  } else if (op == xdcoNE || op == xdcoNone || op == xdcoError) {
+    count += numberCount;
+  }
+  // Texts: an equality without wildcards is one look-up (a number
+  // criterion finds its own text too); anything else asks each group.
+  const bool plainEquality = (op == xdcoEQ || op == xdcoNE) &&
+                             (value.ValType == xfvtFloat ||
+                              (value.ValType == xfvtString &&
+                               value.vStr.find_first_of(u"*?~") == std::u16string::npos));
+  if (plainEquality) {
+    int64_t equal = 0;
+    if (!value.vStr.empty()) {
+      const auto found = AIndex.Texts.find(value.vStr);
+      if (found != AIndex.Texts.end()) equal = found->second;
+    }
+    count += op == xdcoEQ ? equal : AIndex.TextCount - equal;
+  } else if (value.ValType == xfvtString || op == xdcoNE || op == xdcoNone || op == xdcoError) {
+    for (const auto& [text, cells] : AIndex.Texts)
+      if (Matches(ACrit, TXLSFormulaValue::String(text))) count += cells;
+  }
+  for (const auto& [other, cells] : AIndex.Others)
+    if (Matches(ACrit, other)) count += cells;
+  return static_cast<double>(count);
+}
+
 // A criterion argument: one value, or an array of them giving an array of
 // results.
 struct TCriterionArg {
@@ -347,7 +396,10 @@ TXLSFormulaValue ResultOf(const TIfTotals& ATotals, TIfKind AKind) {
 // Walks once per criterion, or once per element when criteria are arrays
 // (a one-row or one-column array repeats over the others; positions beyond
 // a larger one's size are #N/A), and pushes the result.
-void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriterionArg>& AArgs, TIfKind AKind) {
+// ADepth: the evaluator's nesting; inside a data table's evaluations the
+// cells change, and no index is used.
+void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriterionArg>& AArgs, TIfKind AKind,
+                 int32_t ADepth) {
   // The last criterion that cannot be read decides the error.
   for (auto it = AArgs.rbegin(); it != AArgs.rend(); ++it)
     if (it->Error != errUnknown) {
@@ -362,14 +414,23 @@ void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriter
       width = std::max(width, arg.Array->Width());
       height = std::max(height, arg.Array->Height());
     }
+  std::vector<TIfCriterion> criteria(AArgs.size());
+  // Counting in one range of cells that the calculation searches again
+  // and again: its index answers.
+  const TXLSRangeIndex* index = nullptr;
+  const TIfRange& range = AWalk.Ranges.front();
+  if (AKind == ikCount && AWalk.Ranges.size() == 1 && range.Cells && AStack.CriteriaCache() && ADepth <= 1)
+    index = AStack.CriteriaCache()->Find(range.Cells, range.Col, range.Row,
+                                         static_cast<int32_t>(std::min<int64_t>(range.Col + range.Width - 1, XLS_MAXCOL)),
+                                         static_cast<int32_t>(std::min<int64_t>(range.Row + range.Height - 1, XLS_MAXROW)));
   // Bounded work: more than any sheet needs (a used area as large as the
-  // whole sheet walked for many criteria) is #NUM!.
-  const int64_t cost = AWalk.Cost(AKind);
+  // whole sheet walked for many criteria) is #NUM!, whether or not an
+  // index answers (it knows what the walk would read).
+  const int64_t cost = index ? index->Rows * index->Cols * 2 : AWalk.Cost(AKind);
   if (cost > 0 && int64_t{width} * height > kMaxReads / cost) {
     AStack.Push(errNum);
     return;
   }
-  std::vector<TIfCriterion> criteria(AArgs.size());
   auto one = [&](int32_t ACol, int32_t ARow) {
     for (size_t i = 0; i < AArgs.size(); ++i) {
       const TXLSArrayItem* array = AArgs[i].Array;
@@ -381,6 +442,7 @@ void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriter
       if (col >= array->Width() || row >= array->Height()) return TXLSFormulaValue::Error(errNA);
       criteria[i] = MakeCriterion(array->GetAsFormulaValue(col, row), AStack.Format());
     }
+    if (index) return TXLSFormulaValue::Float(CountIndexed(criteria[0], *index, range.Width * range.Height));
     TIfTotals totals;
     AWalk.Run(criteria, AKind, totals);
     return ResultOf(totals, AKind);
@@ -419,7 +481,7 @@ void SingleCriterion(TXLSFuncCall& ACall, TIfKind AKind) {
     return;
   }
   walk.HasValues = args.size() > 2;
-  WalkAndPush(stack, walk, {ReadCriterionArg(stack, args[1])}, AKind);
+  WalkAndPush(stack, walk, {ReadCriterionArg(stack, args[1])}, AKind, ACall.Evaluator.Depth());
 }
 
 // COUNTIFS: pairs of criteria range and criterion. SUMIFS and AVERAGEIFS:
@@ -459,7 +521,7 @@ void MultiCriteria(TXLSFuncCall& ACall, TIfKind AKind) {
     }
     walk.HasValues = true;
   }
-  WalkAndPush(stack, walk, criteria, AKind);
+  WalkAndPush(stack, walk, criteria, AKind, ACall.Evaluator.Depth());
 }
 
 }  // namespace

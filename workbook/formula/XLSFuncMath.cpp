@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncIds.h"
+#include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 
@@ -21,92 +23,26 @@ namespace xls {
 
 namespace {
 
-constexpr int32_t kFuncSum = 4;
-constexpr int32_t kFuncSin = 15;
-constexpr int32_t kFuncCos = 16;
-constexpr int32_t kFuncTan = 17;
-constexpr int32_t kFuncAtan = 18;
-constexpr int32_t kFuncPi = 19;
-constexpr int32_t kFuncSqrt = 20;
-constexpr int32_t kFuncExp = 21;
-constexpr int32_t kFuncLn = 22;
-constexpr int32_t kFuncLog10 = 23;
-constexpr int32_t kFuncAbs = 24;
-constexpr int32_t kFuncInt = 25;
-constexpr int32_t kFuncSign = 26;
-constexpr int32_t kFuncRound = 27;
-constexpr int32_t kFuncMod = 39;
-constexpr int32_t kFuncRand = 63;
-constexpr int32_t kFuncAtan2 = 97;
-constexpr int32_t kFuncAsin = 98;
-constexpr int32_t kFuncAcos = 99;
-constexpr int32_t kFuncLog = 109;
-constexpr int32_t kFuncProduct = 183;
-constexpr int32_t kFuncFact = 184;
-constexpr int32_t kFuncTrunc = 197;
-constexpr int32_t kFuncRoundUp = 212;
-constexpr int32_t kFuncRoundDown = 213;
-constexpr int32_t kFuncSumProduct = 228;
-constexpr int32_t kFuncSinh = 229;
-constexpr int32_t kFuncCosh = 230;
-constexpr int32_t kFuncTanh = 231;
-constexpr int32_t kFuncAsinh = 232;
-constexpr int32_t kFuncAcosh = 233;
-constexpr int32_t kFuncAtanh = 234;
-constexpr int32_t kFuncCombin = 276;
-constexpr int32_t kFuncEven = 279;
-constexpr int32_t kFuncFloor = 285;
-constexpr int32_t kFuncCeiling = 288;
-constexpr int32_t kFuncOdd = 298;
-constexpr int32_t kFuncSumXmY2 = 303;
-constexpr int32_t kFuncSumX2mY2 = 304;
-constexpr int32_t kFuncSumX2pY2 = 305;
-constexpr int32_t kFuncSumSq = 321;
-constexpr int32_t kFuncPower = 337;
-constexpr int32_t kFuncRadians = 342;
-constexpr int32_t kFuncDegrees = 343;
-constexpr int32_t kFuncRoman = 354;
-constexpr int32_t kFuncQuotient = 381;
-constexpr int32_t kFuncCeilingPrecise = 830;
-constexpr int32_t kFuncFloorPrecise = 837;
-constexpr int32_t kFuncIsoCeiling = 840;
-constexpr int32_t kFuncFactDouble = 874;
-
 constexpr double kPi = 3.141592653589793;
 
 // ---- Walking lists of numbers --------------------------------------------------------
 
 // A walk over the numbers of arguments, each handed to AEach; the first error
-// met stops it.
+// met stops it. A value written into the formula is converted as a number;
+// the elements of anything that holds several values (and the cell of a
+// reference) count only when they are numbers: the collection's plain rules.
 struct TNumberWalk {
   int64_t Count = 0;
   TXc12CellError Error = errUnknown;
 
   bool Done() const { return Error != errUnknown; }
 
-  // One argument. A value written into the formula is converted as a
-  // number; the elements of anything that holds several values (and the
-  // cell of a reference) count only when they are numbers.
   template <class TEach>
   void Add(TValueStack& AStack, const TXLSFormulaValue& AArg, TEach& AEach) {
-    if (AArg.RefType == xfrtNone) {
-      double number = 0.0;
-      AStack.ValueAsFloat(AArg, number, Error);
-      if (!Done()) {
-        AEach(number);
-        ++Count;
-      }
-      return;
-    }
-    TValStackIterator& iter = AStack.Iterator();
-    iter.BeginIterate(AArg, true);
-    while (iter.NextFloat()) {
-      AEach(iter.Result().vFloat);
+    Error = WalkArgumentNumbers(AStack, AArg, TCollectRules{}, [&](double AValue) {
+      AEach(AValue);
       ++Count;
-    }
-    // The walk halts on an error element and leaves it as the result.
-    iter.HasError(Error);
-    iter.Clear();
+    });
   }
 };
 

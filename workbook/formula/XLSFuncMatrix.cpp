@@ -5,17 +5,13 @@
 #include <memory>
 
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSMatrix.h"
 #include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncTranspose = 83;
-constexpr int32_t kFuncMDeterm = 163;
-constexpr int32_t kFuncMInverse = 164;
-constexpr int32_t kFuncMMult = 165;
 
 // The most multiplications one matrix function may take: a few seconds at
 // most. A larger matrix is refused as #NUM!.

@@ -7,31 +7,12 @@
 #include <memory>
 
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncRank = 216;
-constexpr int32_t kFuncMedian = 227;
-constexpr int32_t kFuncFrequency = 252;
-constexpr int32_t kFuncLarge = 325;
-constexpr int32_t kFuncSmall = 326;
-constexpr int32_t kFuncQuartile = 327;
-constexpr int32_t kFuncPercentile = 328;
-constexpr int32_t kFuncPercentrank = 329;
-constexpr int32_t kFuncMode = 330;
-constexpr int32_t kFuncTrimmean = 331;
-constexpr int32_t kFuncModeSngl = 823;
-constexpr int32_t kFuncPercentileInc = 824;
-constexpr int32_t kFuncQuartileInc = 825;
-constexpr int32_t kFuncPercentileExc = 826;
-constexpr int32_t kFuncQuartileExc = 827;
-constexpr int32_t kFuncModeMult = 841;
-constexpr int32_t kFuncPercentrankExc = 843;
-constexpr int32_t kFuncPercentrankInc = 860;
-constexpr int32_t kFuncRankEq = 862;
 
 // Rounding down and up that ignore the last few bits of a product such as
 // 0.29 × 1000 (289.99999999999994), which stands for a whole number.

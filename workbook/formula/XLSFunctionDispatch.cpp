@@ -4,12 +4,11 @@
 
 #include "platform/Exception.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
+#include "workbook/formula/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncIndirect = 148;
 
 // A registration must match the function table: a fixed-count token
 // reaches functions whose Min equals Max, a variable-count token all others,

@@ -2,6 +2,8 @@
 
 #include "workbook/formula/XLSValueCollection.h"
 
+#include <algorithm>
+
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
 
@@ -12,6 +14,10 @@ namespace {
 // Lists grow geometrically: a fixed step would copy a million numbers
 // thousands of times.
 void Append(TDynDoubleArray& AResult, double AValue) { AResult.push_back(AValue); }
+
+// The most numbers reserved ahead for one area (32 MB): a sparse area
+// larger than that grows as it fills.
+constexpr int64_t kMaxReserved = int64_t{1} << 22;
 
 bool CollectOne(TValueStack& AStack, TDynDoubleArray& AResult, bool AARules) {
   const TXc12CellError error = CollectArgument(AStack, AStack.PopRes(), TCollectRules{AARules, false}, AResult);
@@ -24,6 +30,13 @@ bool CollectOne(TValueStack& AStack, TDynDoubleArray& AResult, bool AARules) {
 
 bool CollectAllArguments(TValueStack& AStack, int32_t AArgCount, TCollectRules ARules, TDynDoubleArray& AResult) {
   if (AArgCount <= 0) return false;
+  if (AArgCount == 1) {
+    // One argument goes straight into the list, without a copy.
+    const TXc12CellError error = CollectArgument(AStack, AStack.PopRes(), ARules, AResult);
+    if (error == errUnknown) return true;
+    AStack.Push(error);
+    return false;
+  }
   // The stack gives the arguments from the last; the list and the error
   // that answers follow the order in which they are written.
   std::vector<TDynDoubleArray> parts(static_cast<size_t>(AArgCount));
@@ -45,35 +58,16 @@ bool CollectAllArguments(TValueStack& AStack, int32_t AArgCount, TCollectRules A
 
 TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg, TCollectRules ARules,
                                TDynDoubleArray& AResult) {
-  TXc12CellError error = errUnknown;
-  if (AArg.RefType == xfrtNone) {
-    // Written into the formula: whatever reads as a number counts, a
-    // missing argument as 0; under the strict rules numbers only.
-    double number = 0.0;
-    if (ARules.StrictScalars && AArg.ValType != xfvtFloat)
-      error = AArg.ValType == xfvtError ? AArg.vErr : errValue;
-    else
-      AStack.ValueAsFloat(AArg, number, error);
-    if (error == errUnknown) Append(AResult, number);
-    return error;
+  // Room for the cells of an area within its sheet's used area, so that a
+  // large list is not copied as it grows.
+  if (AArg.RefType == xfrtArea && AArg.Cells && !AArg.Cells->IsEmpty()) {
+    const TXLSCellArea& used = AArg.Cells->Dimension();
+    const int64_t cols = int64_t{std::min(AArg.Col2, used.Col2)} - std::max(AArg.Col1, used.Col1) + 1;
+    const int64_t rows = int64_t{std::min(AArg.Row2, used.Row2)} - std::max(AArg.Row1, used.Row1) + 1;
+    if (cols > 0 && rows > 0 && cols * rows <= kMaxReserved)
+      AResult.reserve(AResult.size() + static_cast<size_t>(cols * rows));
   }
-  const bool strictCell = ARules.StrictScalars && AArg.RefType == xfrtRef;
-  WalkArgumentValues(AStack, AArg, [&](const TXLSFormulaValue& AValue) {
-    switch (AValue.ValType) {
-      case xfvtFloat: Append(AResult, AValue.vFloat); return true;
-      case xfvtError: error = AValue.vErr; return false;
-      case xfvtBoolean:
-        if (ARules.A) Append(AResult, AValue.vBool ? 1.0 : 0.0);
-        break;
-      case xfvtString:
-        if (ARules.A) Append(AResult, 0.0);
-        break;
-      default: break;
-    }
-    if (strictCell) error = errValue;
-    return !strictCell;
-  });
-  return error;
+  return WalkArgumentNumbers(AStack, AArg, ARules, [&AResult](double AValue) { Append(AResult, AValue); });
 }
 
 bool DoCollectValues(TValueStack& AStack, TDynDoubleArray& AResult) { return CollectOne(AStack, AResult, false); }

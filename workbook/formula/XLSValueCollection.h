@@ -50,6 +50,11 @@ bool CollectAllArguments(TValueStack& AStack, int32_t AArgCount, TCollectRules A
 // (errUnknown for none) without pushing it.
 TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg, TCollectRules ARules,
                                TDynDoubleArray& AResult);
+// The same walk handing each number to AEach(double) instead of a list:
+// the one rule of which values count, for the functions that need no list.
+template <class TEach>
+TXc12CellError WalkArgumentNumbers(TValueStack& AStack, const TXLSFormulaValue& AArg, TCollectRules ARules,
+                                   TEach&& AEach);
 
 // The number of cells a value stands for: 1 for a plain value or a
 // reference, the positions of an area or of the areas of a list, the
@@ -82,11 +87,52 @@ void WalkArgumentValues(TValueStack& AStack, const TXLSFormulaValue& AArg, TVisi
     return;
   }
   TValStackIterator& iter = AStack.Iterator();
+  if (iter.TakesEveryCell() && AArg.RefType == xfrtArea) {
+    // Straight over the store's cells: the iterator's work per cell is a
+    // large part of the cost of a function over a million cells.
+    AStack.ForEachCellIn(AArg.Cells, AArg.Col1, AArg.Row1, AArg.Col2, AArg.Row2,
+                         [&](const TXLSFormulaValue& AValue) { return AVisit(AValue); });
+    return;
+  }
   iter.BeginIterate(AArg, false);
   iter.SetExistingOnly(true);
   while (iter.Next())
     if (!AVisit(iter.Result())) break;
   iter.Clear();
+}
+
+template <class TEach>
+TXc12CellError WalkArgumentNumbers(TValueStack& AStack, const TXLSFormulaValue& AArg, TCollectRules ARules,
+                                   TEach&& AEach) {
+  TXc12CellError error = errUnknown;
+  if (AArg.RefType == xfrtNone) {
+    // Written into the formula: whatever reads as a number counts, a
+    // missing argument as 0; under the strict rules numbers only.
+    double number = 0.0;
+    if (ARules.StrictScalars && AArg.ValType != xfvtFloat)
+      error = AArg.ValType == xfvtError ? AArg.vErr : errValue;
+    else
+      AStack.ValueAsFloat(AArg, number, error);
+    if (error == errUnknown) AEach(number);
+    return error;
+  }
+  const bool strictCell = ARules.StrictScalars && AArg.RefType == xfrtRef;
+  WalkArgumentValues(AStack, AArg, [&](const TXLSFormulaValue& AValue) {
+    switch (AValue.ValType) {
+      case xfvtFloat: AEach(AValue.vFloat); return true;
+      case xfvtError: error = AValue.vErr; return false;
+      case xfvtBoolean:
+        if (ARules.A) AEach(AValue.vBool ? 1.0 : 0.0);
+        break;
+      case xfvtString:
+        if (ARules.A) AEach(0.0);
+        break;
+      default: break;
+    }
+    if (strictCell) error = errValue;
+    return !strictCell;
+  });
+  return error;
 }
 
 }  // namespace xls

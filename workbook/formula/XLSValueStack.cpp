@@ -5,6 +5,8 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "workbook/formula/XLSCriteriaCache.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSMatrix.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -42,8 +44,6 @@ bool TruncToInt(double AValue, int32_t& AResult) {
 // engine's own code or in a wrapped 97 formula. A formula that cannot be
 // walked counts as not calling them.
 bool CellCallsSubtotal(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
-  constexpr int32_t kFuncSubtotal = 344;
-  constexpr int32_t kFuncAggregate = 818;
   TXLSCellItem cell;
   if (!ACells->FindCell(ACol, ARow, cell) || !ACells->IsFormula(cell)) return false;
   try {
@@ -350,6 +350,38 @@ TValueStack::TValueStack(TXc12Manager& AManager, const TFormatSettings* AFormat)
 }
 
 TValueStack::~TValueStack() = default;
+
+bool TValueStack::ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                const std::function<bool(const TXLSFormulaValue&)>& AVisit) const {
+  if (!ACells || ACells->IsEmpty()) return true;
+  const TXLSCellArea& used = ACells->Dimension();
+  const int32_t col1 = std::max(ACol1, used.Col1), col2 = std::min(ACol2, used.Col2);
+  const int32_t row1 = std::max(ARow1, used.Row1), row2 = std::min(ARow2, used.Row2);
+  if (col1 > col2 || row1 > row2) return true;
+  // One value serves every cell: only a text's characters are copied.
+  TXLSFormulaValue value;
+  for (int32_t row = ACells->NextRowWithVector(row1); row >= 0 && row <= row2;
+       row = row < row2 ? ACells->NextRowWithVector(row + 1) : -1) {
+    int32_t col = col1;
+    for (TXLSCellItem cell = ACells->NextCellItemInRow(row, col); cell.Data && col <= col2;
+         cell = col < col2 ? ACells->NextCellItemInRow(row, ++col) : TXLSCellItem()) {
+      ReadCellItemValue(*ACells, cell, value);
+      value.RefType = xfrtRef;
+      value.Cells = ACells;
+      value.Col1 = value.Col2 = col;
+      value.Row1 = value.Row2 = row;
+      if (!AVisit(value)) return false;
+    }
+  }
+  return true;
+}
+
+void TValueStack::SetCriteriaCaching(bool AValue) {
+  if (!AValue)
+    FCriteriaCache.reset();
+  else if (!FCriteriaCache)
+    FCriteriaCache = std::make_unique<TXLSCriteriaCache>();
+}
 
 void TValueStack::SetFormat(const TFormatSettings* AFormat) { FFormat = AFormat ? AFormat : &FManager.FormatSettings(); }
 

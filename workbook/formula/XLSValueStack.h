@@ -12,6 +12,7 @@
 // error as the result and answers false: the function returns at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ namespace xls {
 
 class TXc12Manager;
 class TXLSCellMMU;
+class TXLSCriteriaCache;
 class TXLSMatrix;
 class TValueStack;
 
@@ -84,6 +86,9 @@ public:
   // a linked chain walk this way anyway, missing cells being no numbers.
   void SetExistingOnly(bool AValue) { FExistingOnly = AValue; }
   TValStackIterator* Linked() const { return FLinked.get(); }
+  // True when no setting leaves a cell out: a walk of an area may then go
+  // straight over the store's cells (TValueStack::ForEachCellIn).
+  bool TakesEveryCell() const { return !FIgnoreHidden && !FIgnoreError && !FIgnoreSubtotals && !FIgnoreFiltered; }
 
   // The next iterator of the chain, made when there is none.
   TValStackIterator* AddLinked();
@@ -157,8 +162,19 @@ public:
   int32_t SheetIndex() const { return FSheetIndex; }
   // The cell store of a sheet of the workbook; nullptr outside.
   TXLSCellMMU* SheetCells(int32_t ASheetIndex) const;
+  // Calls AVisit with each cell that exists in the rectangle of ACells
+  // (within its used area), row by row, as a reference to that cell
+  // (xfrtRef with its content), as an iterator's walk over the existing
+  // cells gives them but without its per-cell work. AVisit answers false
+  // to end the walk; false when it did.
+  bool ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                     const std::function<bool(const TXLSFormulaValue&)>& AVisit) const;
   int32_t Count() const { return FTop + 1; }
   TValStackIterator& Iterator() { return *FIterator; }
+  // The ranges conditional counting searches repeatedly, while a
+  // calculation keeps them (nullptr otherwise). Turning it off clears it.
+  TXLSCriteriaCache* CriteriaCache() const { return FCriteriaCache.get(); }
+  void SetCriteriaCaching(bool AValue);
 
   // ---- Push.
   void Push();  // an empty value
@@ -302,6 +318,7 @@ private:
   std::vector<std::unique_ptr<TXLSCellsSource>> FGarbageSources;
   std::vector<TXLSFormulaValue> FStack;
   std::unique_ptr<TValStackIterator> FIterator;
+  std::unique_ptr<TXLSCriteriaCache> FCriteriaCache;
 };
 
 }  // namespace xls

@@ -942,6 +942,18 @@ int32_t TXLSCellMMU::NextCellInRow(int32_t ARow, int32_t ACol) {
   return col;
 }
 
+TXLSCellItem TXLSCellMMU::NextCellItemInRow(int32_t ARow, int32_t& ACol) {
+  TXLSCellItem cell;
+  if (ACol < 0 || ACol > XLS_MAXCOL || !SelectBlock(ARow) || !FBlockManager->GetVector(ARow & 0xFF)) return cell;
+  uint8_t xl = 0;
+  cell.Data = FBlockManager->GetNextItem(ACol, xl);
+  if (cell.Data) {
+    cell.XLate = xl;
+    cell.Generation = Generation();
+  }
+  return cell;
+}
+
 int32_t TXLSCellMMU::LastRowWithVector() {
   for (size_t b = FBlocks.size(); b-- > 0;) {
     const TXLSMMUBlock* block = FBlocks[b].get();

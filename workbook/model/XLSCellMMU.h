@@ -353,6 +353,9 @@ public:
   // when there is none.
   int32_t NextRowWithVector(int32_t ARow);
   int32_t NextCellInRow(int32_t ARow, int32_t ACol);
+  // The same cell found as an item (Data nullptr when there is none), its
+  // column in ACol: a walk reads it without looking it up again.
+  TXLSCellItem NextCellItemInRow(int32_t ARow, int32_t& ACol);
 
   // ---- Sheet-wide edits.
   void DeleteCell(int32_t ACol, int32_t ARow);
