@@ -118,6 +118,10 @@ TEST_F(TFinancialFunctions, CashFlows) {
       {u"ROUND(XIRR(C1:C5,D1:D5,-0.5),6)", u"F1", "0.373363"},
       {u"XIRR({1,2},{39448,39508})", u"F1", "#NUM!"},
       {u"XIRR(C1:C5,D1:D5,-1)", u"F1", "#NUM!"},
+      // A union of areas is no list of flows in order.
+      {u"XIRR((C1:C4,C5),D1:D5)", u"F1", "#VALUE!"},
+      {u"XIRR(C1:C5,(D1:D4,D5),0.1)", u"F1", "#VALUE!"},
+      {u"XNPV(0.09,(C1:C4,C5),D1:D5)", u"F1", "#VALUE!"},
   });
 }
 

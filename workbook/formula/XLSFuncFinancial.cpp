@@ -431,7 +431,17 @@ void DoMirr(TXLSFuncCall& ACall) {
   ACall.Stack.Push(std::pow(ratio, 1.0 / (n - 1.0)) - 1.0);
 }
 
+// Dated flows are two lists of the same length: a union of areas has no
+// such order, and the reference refuses it (#VALUE!) before any step.
+bool DatedFlowsAreUnions(TXLSFuncCall& ACall, int32_t AValuesLevel, int32_t ADatesLevel) {
+  if (ACall.Stack.PeekRes(AValuesLevel).RefType != xfrtAreaList && ACall.Stack.PeekRes(ADatesLevel).RefType != xfrtAreaList)
+    return false;
+  ACall.Stack.Push(errValue);
+  return true;
+}
+
 void DoXnpv(TXLSFuncCall& ACall) {
+  if (DatedFlowsAreUnions(ACall, 1, 0)) return;
   TDynDoubleArray values, dates;
   if (!DoCollectValues(ACall.Stack, dates) || !DoCollectValues(ACall.Stack, values)) return;
   double rate = 0.0;
@@ -446,6 +456,8 @@ void DoXnpv(TXLSFuncCall& ACall) {
 }
 
 void DoXirr(TXLSFuncCall& ACall) {
+  const int32_t guesses = ACall.ArgCount >= 3 ? 1 : 0;
+  if (DatedFlowsAreUnions(ACall, guesses + 1, guesses)) return;
   double guess = 0.1;
   if (ACall.ArgCount >= 3 && !ACall.Stack.PopResFloat(guess)) return;
   TDynDoubleArray values, dates;
