@@ -57,5 +57,7 @@ void RegisterStatisticsFunctions(TXLSFuncTable& ATable);
 void RegisterOrderStatsFunctions(TXLSFuncTable& ATable);
 void RegisterAggregateFunctions(TXLSFuncTable& ATable);
 void RegisterLookupFunctions(TXLSFuncTable& ATable);
+// The distributions, with the paired-data, test and regression functions.
+void RegisterDistributionFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
