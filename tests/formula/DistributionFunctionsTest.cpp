@@ -211,7 +211,8 @@ TEST_F(TDistributionFunctions, DomainErrors) {
       {u"BETADIST(2,8,10,1,1)", u"Z1", "#NUM!"},
       {u"BETADIST(0.5,0,10)", u"Z1", "#NUM!"},
       {u"BETADIST(4,8,10,1,3)", u"Z1", "#NUM!"},
-      {u"BETAINV(0,8,10)", u"Z1", "#NUM!"},
+      {u"BETAINV(0,8,10,5,10)", u"Z1", "5"},
+      {u"BETAINV(-0.1,8,10)", u"Z1", "#NUM!"},
       {u"BETAINV(1,8,10,1,3)", u"Z1", "3"},
   });
 }
@@ -327,22 +328,33 @@ TEST_F(TDistributionFunctions, Regression) {
           {u"INDEX(TREND({2,4,6},{1,2,3},{4,5}),1,2)", 10},
           {u"TREND({5,5,5})", 5},
           {u"GROWTH({2,4,8},{1,2,3},{4})", 16},
+          // A variable that does not vary is left out: a level line through
+          // the mean, for a single point too.
+          {u"INDEX(LINEST({5,5,5}),1,1)", 0},
+          {u"INDEX(LINEST({5,5,5}),1,2)", 5},
+          {u"INDEX(LINEST({1,2,3},{4,4,4}),1,2)", 2},
+          {u"TREND({1,2,3},{4,4,4})", 2},
+          {u"TREND({7},{2},{9})", 7},
+          // x2 = 2·x1 repeats x1: its coefficient is 0.
+          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8}),1,1)", 0},
+          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8}),1,2)", 2},
+          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8},TRUE,TRUE),4,2)", 2},
       },
       1e-9);
   Check({
       {u"ROWS(LINEST({2,4,6}))", u"Z1", "1"},
       {u"COLUMNS(LINEST({6;11;12;17;21},{1,1;2,2;1,3;2,4;4,4},TRUE,TRUE))", u"Z1", "3"},
       {u"INDEX(LINEST({6;11;12;17;21},{1,1;2,2;1,3;2,4;4,4},TRUE,TRUE),3,3)", u"Z1", "#N/A"},
-      {u"LINEST({5,5,5})", u"Z1", "#NUM!"},
       {u"LINEST({1,2},{1,2,3})", u"Z1", "#REF!"},
-      {u"LINEST({1},{2})", u"Z1", "#NUM!"},
-      {u"LINEST({1,2,3},{4,4,4})", u"Z1", "#NUM!"},
+      {u"LINEST({1,2;3,4},{1,2,3,4})", u"Z1", "#REF!"},
+      {u"LINEST({1,2,3},{1,\"x\",3})", u"Z1", "#VALUE!"},
+      {u"LINEST(,{1,2,3})", u"Z1", "#VALUE!"},
       {u"LINEST(F1:F3)", u"Z1", "#N/A"},
       {u"TREND(F1:F3)", u"Z1", "#N/A"},
       {u"LOGEST(F1:F3)", u"Z1", "#N/A"},
       {u"GROWTH(F1:F3)", u"Z1", "#N/A"},
       {u"LOGEST({1,-2,3})", u"Z1", "#NUM!"},
-      {u"TREND({1,2,3},{4,4,4})", u"Z1", "#NUM!"},
+      {u"TREND({1,2,3},{4,4},{1})", u"Z1", "#REF!"},
   });
 }
 

@@ -13,7 +13,7 @@ namespace {
 TEST(FuncNames, CountsOfTheReviewedTable) {
   const auto rows = XLSFuncRows();
   ASSERT_EQ(rows.size(), 328u);
-  EXPECT_EQ(XLSFuncArgRows().size(), 275u);
+  EXPECT_EQ(XLSFuncArgRows().size(), 316u);
   EXPECT_EQ(XLSExcelFuncNames().Count(), 874);
   int fixed = 0;
   for (const TXc12FuncData& row : rows) fixed += row.Min == row.Max;

@@ -12,6 +12,8 @@
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/policies/error_handling.hpp>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "workbook/formula/XLSFormulaValue.h"
@@ -49,12 +51,13 @@ bool BoostCompute(TCompute&& ACompute, double& AResult) {
 }
 
 // Pushes the value ACompute answers; #NUM! for a library error, an infinity
-// or a NaN.
+// or a NaN. A probability below the smallest normal double is 0, as cells
+// hold no subnormal numbers.
 template <class TCompute>
 void PushBoost(TValueStack& AStack, TCompute&& ACompute) {
   double result = 0.0;
   if (BoostCompute(ACompute, result))
-    AStack.Push(result);
+    AStack.Push(std::fabs(result) < std::numeric_limits<double>::min() ? 0.0 : result);
   else
     AStack.Push(errNum);
 }

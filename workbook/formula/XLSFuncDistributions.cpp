@@ -172,7 +172,7 @@ void DoBeta_Inv(TXLSFuncCall& ACall) {
   if (ACall.ArgCount >= 5 && !PopNumber(stack, upper)) return;
   if (ACall.ArgCount >= 4 && !PopNumber(stack, lower)) return;
   if (!PopNumber(stack, beta) || !PopNumber(stack, alpha) || !PopNumber(stack, p)) return;
-  if (!Require(stack, p > 0.0 && p <= 1.0 && lower < upper && alpha > 0.0 && beta > 0.0)) return;
+  if (!Require(stack, IsProbability(p) && lower < upper && alpha > 0.0 && beta > 0.0)) return;
   PushBoost(stack, [&] { return lower + (upper - lower) * bm::ibeta_inv(alpha, beta, p, TPolicy()); });
 }
 

@@ -22,7 +22,7 @@ namespace xls {
 // 0 … 1; the density is divided by B - A.
 void DoBetaDist(TXLSFuncCall& ACall);
 // BETAINV and BETA.INV (p, alpha, beta, [A], [B]): the quantile mapped back
-// onto A … B; 0 < p <= 1.
+// onto A … B; 0 <= p <= 1.
 void DoBeta_Inv(TXLSFuncCall& ACall);
 void DoBinom_Dist(TXLSFuncCall& ACall);
 // CRITBINOM and BINOM.INV: the smallest number of successes whose

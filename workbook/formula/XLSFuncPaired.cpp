@@ -4,6 +4,7 @@
 
 #include <boost/math/special_functions/gamma.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "workbook/formula/XLSBoostPolicy.h"
@@ -276,10 +277,10 @@ void DoF_Test(TXLSFuncCall& ACall) {
     return;
   }
   const double df1 = static_cast<double>(list1.size() - 1), df2 = static_cast<double>(list2.size() - 1);
-  // Twice the upper tail of the larger variance over the smaller.
+  // Twice the smaller tail of the ratio of the variances.
   PushBoost(stack, [&] {
-    const double p = var1 >= var2 ? FDist(df1, df2, var1 / var2) : FDist(df2, df1, var2 / var1);
-    return std::min(1.0, 2.0 * p);
+    const double p = FDist(df1, df2, var1 / var2);
+    return 2.0 * std::min(p, 1.0 - p);
   });
 }
 

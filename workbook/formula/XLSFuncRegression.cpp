@@ -91,13 +91,16 @@ TXc12CellError BuildData(const TShapedList& AY, const TShapedList& AX, TRegressi
   if (!AX.Given) {
     AData.X.assign(1, TDynDoubleArray(n));
     for (size_t i = 0; i < n; ++i) AData.X[0][i] = static_cast<double>(i + 1);
-    return n <= 1 ? errNum : errUnknown;
+    return errUnknown;
   }
-  if (AX.Values.size() == n) {
+  const bool yBlock = AY.Width > 1 && AY.Height > 1;
+  if (yBlock) {
+    // A block of y takes a block of x of the same shape.
+    if (AX.Width != AY.Width || AX.Height != AY.Height) return errRef;
     ALayout.Variables = 1;
-  } else if (AY.Full() && AX.Full() && AY.Width == 1 && AX.Height == static_cast<int64_t>(n)) {
+  } else if (AY.Width == 1 && AX.Height == static_cast<int64_t>(n)) {
     ALayout.Variables = static_cast<size_t>(AX.Width);
-  } else if (AY.Full() && AX.Full() && AY.Height == 1 && AX.Width == static_cast<int64_t>(n)) {
+  } else if (AY.Height == 1 && AX.Width == static_cast<int64_t>(n)) {
     ALayout.Variables = static_cast<size_t>(AX.Height);
     ALayout.ByRows = true;
   } else {
@@ -105,25 +108,31 @@ TXc12CellError BuildData(const TShapedList& AY, const TShapedList& AX, TRegressi
   }
   ALayout.Width = AX.Width;
   if (ALayout.Variables > kMaxVariables) return errValue;
-  if (n <= 1) return errNum;
   AData.X.assign(ALayout.Variables, TDynDoubleArray(n));
   for (size_t j = 0; j < ALayout.Variables; ++j)
     for (size_t i = 0; i < n; ++i) AData.X[j][i] = AX.Values[ALayout.Index(i, j)];
   return errUnknown;
 }
 
-// Solves the symmetric positive definite system A·x = B in place by the
-// factorisation A = L·D·Lᵀ (no square roots, so that a system with a whole
-// solution solves exactly), and replaces A with its inverse when AInverse.
-// False when A is singular at the working precision.
-bool SolveSymmetric(std::vector<long double>& A, std::vector<long double>& B, size_t AK, bool AInverse) {
+// Solves the symmetric system A·x = B in place by the factorisation
+// A = L·D·Lᵀ (no square roots, so that a system with a whole solution solves
+// exactly), and replaces A with its inverse when AInverse. A variable whose
+// pivot vanishes (constant, or a combination of the variables before it)
+// is left out: its coefficient, and its row and column of the inverse, are
+// 0, and ADropped counts it.
+void SolveSymmetric(std::vector<long double>& A, std::vector<long double>& B, size_t AK, bool AInverse,
+                    size_t& ADropped) {
   std::vector<long double> L(AK * AK, 0.0L), D(AK, 0.0L);
+  ADropped = 0;
   for (size_t j = 0; j < AK; ++j) {
     long double d = A[j * AK + j];
     for (size_t m = 0; m < j; ++m) d -= L[j * AK + m] * L[j * AK + m] * D[m];
-    // A pivot lost to rounding: the variable repeats a combination of the
-    // others.
-    if (!(d > 1e-13L * A[j * AK + j])) return false;
+    // What is left of the variable's spread after the others explain it: a
+    // pivot lost to rounding means nothing is left.
+    if (!(d > 1e-13L * A[j * AK + j])) {
+      ++ADropped;
+      continue;
+    }
     D[j] = d;
     L[j * AK + j] = 1.0L;
     for (size_t i = j + 1; i < AK; ++i) {
@@ -135,7 +144,7 @@ bool SolveSymmetric(std::vector<long double>& A, std::vector<long double>& B, si
   const auto solve = [&](std::vector<long double>& v) {
     for (size_t i = 0; i < AK; ++i)
       for (size_t m = 0; m < i; ++m) v[i] -= L[i * AK + m] * v[m];
-    for (size_t i = 0; i < AK; ++i) v[i] /= D[i];
+    for (size_t i = 0; i < AK; ++i) v[i] = D[i] == 0.0L ? 0.0L : v[i] / D[i];
     for (size_t i = AK; i-- > 0;)
       for (size_t m = i + 1; m < AK; ++m) v[i] -= L[m * AK + i] * v[m];
   };
@@ -149,15 +158,14 @@ bool SolveSymmetric(std::vector<long double>& A, std::vector<long double>& B, si
       for (size_t i = 0; i < AK; ++i) A[i * AK + j] = column[i];
     }
   }
-  return true;
 }
 
 }  // namespace
 
-bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEstData& ALF, bool ARequireSpread) {
+bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEstData& ALF) {
   ALF = TLinEstData{};
   const size_t n = AData.Y.size(), k = AData.X.size();
-  if (n == 0 || k == 0 || n < k + (AConst ? 1 : 0)) return false;
+  if (n == 0 || k == 0) return false;
   // With an intercept the variables are centred on their means, which keeps
   // the normal equations well conditioned for data far from 0.
   std::vector<long double> means(k, 0.0L);
@@ -183,9 +191,8 @@ bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEst
   }
   for (size_t j = 0; j < k; ++j)
     for (size_t m = 0; m < j; ++m) A[m * k + j] = A[j * k + m];
-  // A constant y has nothing to explain.
-  if (AConst && ARequireSpread && total == 0.0L) return false;
-  if (!SolveSymmetric(A, B, k, AErrorStats)) return false;
+  size_t dropped = 0;
+  SolveSymmetric(A, B, k, AErrorStats, dropped);
   long double intercept = meanY;
   for (size_t j = 0; j < k; ++j) intercept -= B[j] * means[j];
   ALF.Slopes.assign(B.begin(), B.end());
@@ -200,12 +207,12 @@ bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEst
     const long double e = AData.Y[i] - fitted;
     residual += e * e;
   }
-  ALF.df = static_cast<int32_t>(n - k - (AConst ? 1 : 0));
+  ALF.df = static_cast<int32_t>(n) - static_cast<int32_t>(k - dropped) - (AConst ? 1 : 0);
   ALF.SSe = static_cast<double>(residual);
   ALF.SSr = static_cast<double>(total - residual);
-  ALF.R2 = total > 0.0L ? static_cast<double>((total - residual) / total) : 1.0;
+  ALF.R2 = total > 0.0L ? static_cast<double>((total - residual) / total) : NAN;
   ALF.sigma = ALF.df > 0 ? std::sqrt(ALF.SSe / ALF.df) : NAN;
-  ALF.F0 = ALF.SSe == 0.0 ? kPerfectF : ALF.SSr / static_cast<double>(k) / (ALF.SSe / ALF.df);
+  ALF.F0 = ALF.SSe == 0.0 ? kPerfectF : ALF.SSr / static_cast<double>(k - dropped) / (ALF.SSe / ALF.df);
   ALF.SeSlopes.resize(k);
   for (size_t j = 0; j < k; ++j) ALF.SeSlopes[j] = ALF.sigma * std::sqrt(static_cast<double>(A[j * k + j]));
   ALF.seB1 = ALF.SeSlopes[0];
@@ -229,24 +236,33 @@ struct TRegressionArgs {
 };
 
 // Reads the arguments; false when the function is to stop (its result
-// pushed). AForecast: TREND and GROWTH (new_x third, const fourth).
+// pushed). AForecast: TREND and GROWTH (new_x third, const fourth). An error
+// inside known_y decides first, then one inside known_x, then new_x; a
+// position that holds no number (empty, a text, a Boolean) is #VALUE!, as
+// is a known_y left out.
 bool PopRegressionArgs(TXLSFuncCall& ACall, bool AForecast, TRegressionArgs& AArgs) {
   TValueStack& stack = ACall.Stack;
   const int32_t count = ACall.ArgCount;
-  TXc12CellError error = errUnknown;
+  TXc12CellError newError = errUnknown, xError = errUnknown;
   if (AForecast) {
     if (count >= 4 && !PopFlag(stack, true, AArgs.Const)) return false;
-    if (count >= 3) error = PopShapedList(stack, AArgs.NewX);
+    if (count >= 3) newError = PopShapedList(stack, AArgs.NewX);
   } else {
     if (count >= 4 && !PopFlag(stack, false, AArgs.Stats)) return false;
     if (count >= 3 && !PopFlag(stack, true, AArgs.Const)) return false;
   }
-  if (count >= 2) {
-    const TXc12CellError e = PopShapedList(stack, AArgs.KnownX);
-    if (error == errUnknown) error = e;
-  }
-  const TXc12CellError e = PopShapedList(stack, AArgs.KnownY);
-  if (error == errUnknown) error = e;
+  if (count >= 2) xError = PopShapedList(stack, AArgs.KnownX);
+  TXc12CellError error = PopShapedList(stack, AArgs.KnownY);
+  const auto check = [&](TXc12CellError AListError, const TShapedList& AList) {
+    if (error != errUnknown) return;
+    if (AListError != errUnknown)
+      error = AListError;
+    else if (AList.Given && !AList.Full())
+      error = errValue;
+  };
+  if (error == errUnknown && (!AArgs.KnownY.Given || !AArgs.KnownY.Full())) error = errValue;
+  check(xError, AArgs.KnownX);
+  check(newError, AArgs.NewX);
   if (error != errUnknown) {
     stack.Push(error);
     return false;
@@ -319,7 +335,7 @@ void Forecast(TXLSFuncCall& ACall, bool AExponential) {
   TXc12CellError error = BuildData(args.KnownY, args.KnownX, data, layout);
   if (error == errUnknown && AExponential && !TakeLogs(data.Y)) error = errNum;
   TLinEstData fit;
-  if (error == errUnknown && !LinEst(data, args.Const, false, fit, AExponential)) error = errNum;
+  if (error == errUnknown && !LinEst(data, args.Const, false, fit)) error = errNum;
   // Without new_x the fit is evaluated at known_x (or at 1, 2, 3, …).
   const TShapedList& newX = args.NewX.Given ? args.NewX : args.KnownX.Given ? args.KnownX : args.KnownY;
   const size_t k = fit.Slopes.size();

@@ -8,9 +8,11 @@
 //
 // known_x holds one variable when it has as many numbers as known_y, and
 // otherwise one variable per column (known_y a column) or per row (known_y
-// a row). Without known_x the variable is 1, 2, 3, …. const FALSE fits
-// without intercept (b = 0). Lengths that do not match are #REF!; a single
-// point, or variables that do not vary independently, #NUM!.
+// a row); a block of y takes a block of x of its shape. Without known_x the
+// variable is 1, 2, 3, …. const FALSE fits without intercept (b = 0).
+// Shapes that do not match are #REF!; a position without a number #VALUE!.
+// A variable that does not vary, or varies with the others, is left out of
+// the fit, so that a single point gives a level line through it.
 
 #include <cstdint>
 #include <vector>
@@ -44,11 +46,10 @@ struct TRegressionData {
 };
 
 // Least squares of AData.Y on the variables AData.X, with an intercept when
-// AConst; the statistics when AErrorStats. False when the fit is refused:
-// fewer points than coefficients, variables that do not vary independently,
-// and with ARequireSpread and an intercept a y that does not vary.
-bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEstData& ALF,
-            bool ARequireSpread = true);
+// AConst; the statistics when AErrorStats. A variable that does not vary,
+// or repeats a combination of the others, is left out of the fit (its
+// coefficient and standard error 0). False without observations.
+bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEstData& ALF);
 
 void DoLinest(TXLSFuncCall& ACall);
 void DoLogEst(TXLSFuncCall& ACall);
