@@ -278,6 +278,8 @@ TEST_F(TDistributionFunctions, Tests) {
           {u"F.TEST({6,7,9,15,21},{20,28,31,38,40})", 0.64831785},
           // Samples of different sizes.
           {u"FTEST({6,7,9,15,21,4},{20,28,31,38,40})", 0.629080908936420},
+          // A tail far below the rounding of 1.
+          {u"FTEST({1,2,3,4,5,6,7,8,9,10},{1,1000,1,1000,1,1000,1,1000,1,1000})/1E-19", 9.102634236606392},
           {u"Z.TEST(A1:A10,4)", 0.090574197},
           {u"ZTEST(A1:A10,6)", 0.863043},
           // A given sigma is used, whatever its value.
@@ -335,10 +337,13 @@ TEST_F(TDistributionFunctions, Regression) {
           {u"INDEX(LINEST({1,2,3},{4,4,4}),1,2)", 2},
           {u"TREND({1,2,3},{4,4,4})", 2},
           {u"TREND({7},{2},{9})", 7},
-          // x2 = 2·x1 repeats x1: its coefficient is 0.
-          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8}),1,1)", 0},
-          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8}),1,2)", 2},
+          // x2 = 2·x1 repeats x1: the larger, x2, is kept and x1 left out.
+          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8}),1,1)", 1},
+          {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8}),1,2)", 0},
           {u"INDEX(LINEST({3;5;7;9},{1,2;2,4;3,6;4,8},TRUE,TRUE),4,2)", 2},
+          // One point and nine variables without intercept: the largest
+          // variable alone explains it (12 / 654 × 1).
+          {u"TREND({12},{24;24;654;234;567;57;324;234;234},{5;45;1;45;4;23;3;4;5},FALSE)", 0.018348623853211},
       },
       1e-9);
   Check({

@@ -2,6 +2,7 @@
 
 #include "workbook/formula/XLSFuncPaired.h"
 
+#include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
 #include <algorithm>
@@ -277,10 +278,12 @@ void DoF_Test(TXLSFuncCall& ACall) {
     return;
   }
   const double df1 = static_cast<double>(list1.size() - 1), df2 = static_cast<double>(list2.size() - 1);
-  // Twice the smaller tail of the ratio of the variances.
+  // Twice the smaller tail of the ratio of the variances, each tail
+  // computed on its own so that a tiny one keeps its digits.
   PushBoost(stack, [&] {
-    const double p = FDist(df1, df2, var1 / var2);
-    return 2.0 * std::min(p, 1.0 - p);
+    const boost::math::fisher_f_distribution<double, TXLSBoostPolicy> dist(df1, df2);
+    const double ratio = var1 / var2;
+    return 2.0 * std::min(boost::math::cdf(dist, ratio), boost::math::cdf(boost::math::complement(dist, ratio)));
   });
 }
 

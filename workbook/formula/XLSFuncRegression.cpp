@@ -160,6 +160,38 @@ void SolveSymmetric(std::vector<long double>& A, std::vector<long double>& B, si
   }
 }
 
+// The variables of the normal matrix A (AK × AK) that vary independently,
+// in pivot order: at each step the one with the largest spread the chosen
+// ones leave unexplained; a variable left with a negligible part of its own
+// spread is left out.
+std::vector<size_t> IndependentVariables(const std::vector<long double>& A, size_t AK) {
+  std::vector<long double> W = A;
+  std::vector<bool> done(AK, false);
+  std::vector<size_t> order;
+  for (;;) {
+    size_t pivot = AK;
+    for (size_t j = 0; j < AK; ++j) {
+      if (done[j]) continue;
+      if (!(W[j * AK + j] > 1e-13L * A[j * AK + j])) {
+        done[j] = true;
+        continue;
+      }
+      if (pivot == AK || W[j * AK + j] > W[pivot * AK + pivot]) pivot = j;
+    }
+    if (pivot == AK) break;
+    done[pivot] = true;
+    order.push_back(pivot);
+    const long double d = W[pivot * AK + pivot];
+    for (size_t i = 0; i < AK; ++i) {
+      if (done[i]) continue;
+      const long double f = W[i * AK + pivot] / d;
+      for (size_t m = 0; m < AK; ++m)
+        if (!done[m]) W[i * AK + m] -= f * W[pivot * AK + m];
+    }
+  }
+  return order;
+}
+
 }  // namespace
 
 bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEstData& ALF) {
@@ -191,8 +223,25 @@ bool LinEst(const TRegressionData& AData, bool AConst, bool AErrorStats, TLinEst
   }
   for (size_t j = 0; j < k; ++j)
     for (size_t m = 0; m < j; ++m) A[m * k + j] = A[j * k + m];
-  size_t dropped = 0;
-  SolveSymmetric(A, B, k, AErrorStats, dropped);
+  // The variables that take part, in the order of a pivoted elimination:
+  // the one with the most spread left first, so that of variables that
+  // repeat each other the largest is kept.
+  const std::vector<size_t> kept = IndependentVariables(A, k);
+  const size_t used = kept.size();
+  std::vector<long double> subA(used * used), subB(used);
+  for (size_t a = 0; a < used; ++a) {
+    subB[a] = B[kept[a]];
+    for (size_t b = 0; b < used; ++b) subA[a * used + b] = A[kept[a] * k + kept[b]];
+  }
+  size_t lost = 0;
+  SolveSymmetric(subA, subB, used, AErrorStats, lost);
+  const size_t dropped = k - used + lost;
+  std::fill(B.begin(), B.end(), 0.0L);
+  std::fill(A.begin(), A.end(), 0.0L);
+  for (size_t a = 0; a < used; ++a) {
+    B[kept[a]] = subB[a];
+    for (size_t b = 0; b < used; ++b) A[kept[a] * k + kept[b]] = subA[a * used + b];
+  }
   long double intercept = meanY;
   for (size_t j = 0; j < k; ++j) intercept -= B[j] * means[j];
   ALF.Slopes.assign(B.begin(), B.end());
