@@ -258,6 +258,9 @@ TEST_F(TDistributionFunctions, PairedData) {
       {u"CORREL({1,1,1},{1,2,3})", u"Z1", "#DIV/0!"},
       {u"CORREL(A1:A3,B1:B4)", u"Z1", "#N/A"},
       {u"CORREL(A1:A3,5)", u"Z1", "#N/A"},
+      // An error value in place of a range is the result.
+      {u"SLOPE(NA(),A1:A3)", u"Z1", "#N/A"},
+      {u"CORREL(A1:A3,1/0)", u"Z1", "#DIV/0!"},
       {u"RSQ(A1:A3,B1:B4)", u"Z1", "#N/A"},
       {u"STEYX({1,2},{1,2})", u"Z1", "#DIV/0!"},
       {u"SLOPE({1,2,3},{4,4,4})", u"Z1", "#DIV/0!"},
@@ -301,6 +304,7 @@ TEST_F(TDistributionFunctions, Tests) {
       {u"CHITEST({1;2;3},{2;0;2})", u"Z1", "#DIV/0!"},
       {u"CHITEST({1;2},{2;2;2})", u"Z1", "#N/A"},
       {u"ZTEST({1},1)", u"Z1", "#DIV/0!"},
+      {u"ZTEST({1},1,2)", u"Z1", "#DIV/0!"},
       {u"ZTEST(F1,1)", u"Z1", "#N/A"},
       {u"CONFIDENCE(0,1,10)", u"Z1", "#NUM!"},
       {u"CONFIDENCE(0.05,0,10)", u"Z1", "#NUM!"},

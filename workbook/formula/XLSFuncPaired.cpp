@@ -40,6 +40,14 @@ constexpr int32_t kFuncCovarianceP = 852;
 constexpr int32_t kFuncTTest = 863;
 constexpr int32_t kFuncZTest = 865;
 
+// An argument that is itself an error value (an undefined name, a failed
+// function) is the result, the first argument's first; errUnknown for none.
+TXc12CellError PlainError(const TXLSFormulaValue& AFirst, const TXLSFormulaValue& ASecond) {
+  for (const TXLSFormulaValue* v : {&AFirst, &ASecond})
+    if (v->RefType == xfrtNone && v->ValType == xfvtError) return v->vErr;
+  return errUnknown;
+}
+
 // The sums of a side-by-side walk: the means first, then the squared and
 // crossed deviations from them.
 struct TPairSums {
@@ -62,6 +70,8 @@ void WalkPairs(TValueStack& AStack, const TXLSFormulaValue& AX, const TXLSFormul
 // the function's error.
 TXc12CellError PairSums(TValueStack& AStack, const TXLSFormulaValue& AX, const TXLSFormulaValue& AY,
                         TPairSums& ASums) {
+  const TXc12CellError error = PlainError(AX, AY);
+  if (error != errUnknown) return error;
   if (!EqualCellCounts(AX, AY)) return errNA;
   if (ValueCellCount(AX) == 0) return errDiv0;
   double sumX = 0.0, sumY = 0.0;
@@ -88,7 +98,9 @@ TXc12CellError PairSums(TValueStack& AStack, const TXLSFormulaValue& AX, const T
 bool PopPairSums(TValueStack& AStack, bool ASwap, TPairSums& ASums) {
   const TXLSFormulaValue second = AStack.PopRes();
   const TXLSFormulaValue first = AStack.PopRes();
-  const TXc12CellError error = ASwap ? PairSums(AStack, second, first, ASums) : PairSums(AStack, first, second, ASums);
+  TXc12CellError error = PlainError(first, second);
+  if (error == errUnknown)
+    error = ASwap ? PairSums(AStack, second, first, ASums) : PairSums(AStack, first, second, ASums);
   if (error == errUnknown) return true;
   AStack.Push(error);
   return false;
@@ -186,7 +198,8 @@ void DoForecast(TXLSFuncCall& ACall) {
   double x = 0.0;
   if (!stack.PopResFloat(x)) return;
   TPairSums sums;
-  TXc12CellError error = PairSums(stack, knownX, knownY, sums);
+  TXc12CellError error = PlainError(knownY, knownX);
+  if (error == errUnknown) error = PairSums(stack, knownX, knownY, sums);
   if (error == errUnknown && sums.Sxx <= 0.0) error = errDiv0;
   const double slope = error == errUnknown ? sums.Sxy / sums.Sxx : 0.0;
   PushOrError(stack, error, sums.MeanY + (x - sums.MeanX) * slope);
@@ -212,8 +225,10 @@ void DoProb(TXLSFuncCall& ACall) {
   if (ACall.ArgCount < 4) upper = lower;
   const TXLSFormulaValue probs = stack.PopRes();
   const TXLSFormulaValue xs = stack.PopRes();
-  if (ValueCellCount(xs) != ValueCellCount(probs)) {
-    stack.Push(errNA);
+  TXc12CellError error = PlainError(xs, probs);
+  if (error == errUnknown && ValueCellCount(xs) != ValueCellCount(probs)) error = errNA;
+  if (error != errUnknown) {
+    stack.Push(error);
     return;
   }
   double sum = 0.0, total = 0.0;
@@ -237,12 +252,13 @@ void DoChisq_Test(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   const TXLSFormulaValue expected = stack.PopRes();
   const TXLSFormulaValue actual = stack.PopRes();
-  if (!EqualCellCounts(actual, expected) || ValueCellCount(expected) <= 1) {
-    stack.Push(errNA);
+  TXc12CellError error = PlainError(actual, expected);
+  if (error == errUnknown && (!EqualCellCounts(actual, expected) || ValueCellCount(expected) <= 1)) error = errNA;
+  if (error != errUnknown) {
+    stack.Push(error);
     return;
   }
   double chi = 0.0;
-  TXc12CellError error = errUnknown;
   WalkPairs(stack, expected, actual, [&](double e, double a) {
     if (error != errUnknown) return;
     if (e == 0.0) {
@@ -351,12 +367,13 @@ void DoZ_Test(TXLSFuncCall& ACall) {
     stack.Push(errNA);
     return;
   }
+  // One number has no spread, given or not.
+  if (list.size() < 2) {
+    stack.Push(errDiv0);
+    return;
+  }
   double mean = 0.0, variance = 0.0;
   if (!sigmaGiven) {
-    if (list.size() < 2) {
-      stack.Push(errDiv0);
-      return;
-    }
     MeanVariance(list, mean, variance);
     sigma = std::sqrt(variance);
   } else {
