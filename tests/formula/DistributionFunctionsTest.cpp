@@ -198,7 +198,7 @@ TEST_F(TDistributionFunctions, DomainErrors) {
       {u"TDIST(1,1,3)", u"Z1", "#NUM!"},
       {u"TDIST(-1,1,1)", u"Z1", "#NUM!"},
       {u"T.DIST.2T(-1,1)", u"Z1", "#NUM!"},
-      {u"T.DIST(0,0,FALSE)", u"Z1", "#DIV/0!"},
+      {u"T.DIST(0,0,FALSE)", u"Z1", "#NUM!"},
       {u"T.DIST(0,0,TRUE)", u"Z1", "#NUM!"},
       {u"T.INV(0,2)", u"Z1", "#NUM!"},
       {u"T.INV(1,2)", u"Z1", "#NUM!"},
@@ -301,6 +301,9 @@ TEST_F(TDistributionFunctions, Tests) {
       {u"TTEST({1,2,3},{2,3},2,1)", u"Z1", "#N/A"},
       {u"TTEST(A1:A3,F1,2,2)", u"Z1", "#N/A"},
       {u"FTEST({1,1,1},{1,2,3})", u"Z1", "#DIV/0!"},
+      // Paired samples whose differences do not vary: certain, unless all 0.
+      {u"TTEST({1,2,3},{2,3,4},2,1)", u"Z1", "0"},
+      {u"TTEST({1,2,3},{1,2,3},2,1)", u"Z1", "#DIV/0!"},
       {u"CHITEST({1;2;3},{2;0;2})", u"Z1", "#DIV/0!"},
       {u"CHITEST({1;2},{2;2;2})", u"Z1", "#N/A"},
       {u"ZTEST({1},1)", u"Z1", "#DIV/0!"},

@@ -487,8 +487,7 @@ void DoT_Dist(TXLSFuncCall& ACall) {
   bool cumulative = false;
   double x = 0.0, k = 0.0;
   if (!stack.PopResBoolean(cumulative) || !PopTArgs(stack, x, k)) return;
-  // The density with no degree of freedom divides by zero.
-  if (!Require(stack, TDegreesOk(k), cumulative ? errNum : errDiv0)) return;
+  if (!Require(stack, TDegreesOk(k))) return;
   PushBoost(stack, [&] {
     const bm::students_t_distribution<double, TPolicy> dist(k);
     return cumulative ? bm::cdf(dist, x) : bm::pdf(dist, x);

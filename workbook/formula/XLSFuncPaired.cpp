@@ -347,8 +347,13 @@ void DoT_Test(TXLSFuncCall& ACall) {
       degrees = (a + b) * (a + b) / (a * a / (n1 - 1.0) + b * b / (n2 - 1.0));
     }
   }
+  // Samples without spread: a difference of means is certain (0), none
+  // is no test at all.
   if (denominator == 0.0) {
-    stack.Push(errDiv0);
+    if (t == 0.0)
+      stack.Push(errDiv0);
+    else
+      stack.Push(0.0);
     return;
   }
   t = std::fabs(t / denominator);
