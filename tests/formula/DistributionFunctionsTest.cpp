@@ -301,11 +301,11 @@ TEST_F(TDistributionFunctions, Tests) {
       {u"TTEST({1,2,3},{2,3},2,1)", u"Z1", "#N/A"},
       {u"TTEST(A1:A3,F1,2,2)", u"Z1", "#N/A"},
       {u"FTEST({1,1,1},{1,2,3})", u"Z1", "#DIV/0!"},
-      // Paired samples whose differences do not vary: certain, unless all 0.
-      {u"TTEST({1,2,3},{2,3,4},2,1)", u"Z1", "0"},
-      {u"TTEST({1,2,3},{1,2,3},2,1)", u"Z1", "#DIV/0!"},
+      // Paired samples whose differences do not vary.
+      {u"TTEST({1,2,3},{2,3,4},2,1)", u"Z1", "#DIV/0!"},
       {u"CHITEST({1;2;3},{2;0;2})", u"Z1", "#DIV/0!"},
       {u"CHITEST({1;2},{2;2;2})", u"Z1", "#N/A"},
+      {u"CHITEST(Z1:Z3,Y1:Y3)", u"Z5", "#DIV/0!"},
       {u"ZTEST({1},1)", u"Z1", "#DIV/0!"},
       {u"ZTEST({1},1,2)", u"Z1", "#DIV/0!"},
       {u"ZTEST(F1,1)", u"Z1", "#N/A"},

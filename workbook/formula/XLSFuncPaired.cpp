@@ -259,7 +259,9 @@ void DoChisq_Test(TXLSFuncCall& ACall) {
     return;
   }
   double chi = 0.0;
+  int64_t pairs = 0;
   WalkPairs(stack, expected, actual, [&](double e, double a) {
+    ++pairs;
     if (error != errUnknown) return;
     if (e == 0.0) {
       error = errDiv0;
@@ -268,6 +270,8 @@ void DoChisq_Test(TXLSFuncCall& ACall) {
     chi += (a - e) * (a - e) / e;
     if (e < 0.0) error = errNum;
   });
+  // Ranges without a pair of numbers test nothing.
+  if (error == errUnknown && pairs == 0) error = errDiv0;
   if (error != errUnknown) {
     stack.Push(error);
     return;
@@ -347,13 +351,8 @@ void DoT_Test(TXLSFuncCall& ACall) {
       degrees = (a + b) * (a + b) / (a * a / (n1 - 1.0) + b * b / (n2 - 1.0));
     }
   }
-  // Samples without spread: a difference of means is certain (0), none
-  // is no test at all.
   if (denominator == 0.0) {
-    if (t == 0.0)
-      stack.Push(errDiv0);
-    else
-      stack.Push(0.0);
+    stack.Push(errDiv0);
     return;
   }
   t = std::fabs(t / denominator);
