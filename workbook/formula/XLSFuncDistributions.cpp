@@ -9,6 +9,7 @@
 #include <boost/math/distributions/negative_binomial.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <boost/math/special_functions/beta.hpp>
+#include <boost/math/special_functions/binomial.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/expm1.hpp>
 #include <boost/math/special_functions/gamma.hpp>
@@ -221,6 +222,13 @@ void DoNegbinom_Dist(TXLSFuncCall& ACall) {
     return;
   PushBoost(stack, [&] {
     if (cumulative) return bm::ibeta(successes, failures + 1.0, p, TPolicy());
+    // Within the table of factorials the product C(f + s - 1, f)·p^s·(1 -
+    // p)^f is exact to the last bits (p itself for no failure and one
+    // success); beyond, the derivative of the incomplete beta function.
+    if (successes + failures - 1.0 <= bm::max_factorial<double>::value)
+      return bm::binomial_coefficient<double>(static_cast<unsigned>(successes + failures - 1.0),
+                                              static_cast<unsigned>(failures), TPolicy()) *
+             std::pow(p, successes) * std::pow(1.0 - p, failures);
     return p / (successes + failures) * bm::ibeta_derivative(successes, failures + 1.0, p, TPolicy());
   });
 }
