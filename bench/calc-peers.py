@@ -2,7 +2,7 @@
 """Times workbook calculation in the engine, LibreOffice and HyperFormula
 on the same workbooks, and prints the ratios.
 
-  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate]
+  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate | --distributions]
 
 The workbooks are those of bench/CalcBench.cpp: a chain of 100,000 formulas
 A(n)=A(n-1)+1, 200,000 independent formulas =B(n)*C(n)+D(n), 10,000
@@ -11,7 +11,9 @@ keys are in no order, and poi/FormulaEvalTestData_Copy.xlsx from
 ../shared/corpus (left out when absent). openpyxl writes the first three as
 .xlsx into a temporary folder.
 With --aggregate they are those of bench/AggregateBench.cpp instead
-(SUMIFS, COUNTIF, SUMPRODUCT and MEDIAN over large ranges), compared with
+(SUMIFS, COUNTIF, SUMPRODUCT and MEDIAN over large ranges), and with
+--distributions those of bench/DistributionBench.cpp (NORM.INV, T.DIST and
+BINOM.DIST of 1,000,000 cells, LINEST of 100,000 x 5), both compared with
 LibreOffice only.
 
 - The engine: build/bin/bench_calc (Google Benchmark, JSON output).
@@ -97,6 +99,34 @@ def median_rows():
     rows = [[(r * 7919) % MILLION] for r in range(MILLION)]
     for k in range(10):
         rows[k] += [None, "=MEDIAN(A1:A1000000)"]
+    return rows
+
+
+# The workbooks of bench/DistributionBench.cpp, row by row.
+def column_rows(value, formula):
+    return [[value(r), formula % (r + 1)] for r in range(MILLION)]
+
+
+def norminv_rows():
+    return column_rows(lambda r: (r + 0.5) / MILLION, "=NORM.INV(A%d,0,1)")
+
+
+def tdist_rows():
+    return column_rows(lambda r: (r - MILLION // 2) / 50000.0, "=T.DIST(A%d,10,TRUE)")
+
+
+def binomdist_rows():
+    return column_rows(lambda r: r % 101, "=BINOM.DIST(A%d,100,0.3,TRUE)")
+
+
+def linest_rows():
+    slopes = [2, 3, -1, 0.5, 4]
+    rows = []
+    for r in range(100000):
+        xs = [((r + 1) * (7919 + 104729 * c)) % 1000 / 10.0 + c for c in range(5)]
+        rows.append(xs + [1 + sum(m * x for m, x in zip(slopes, xs))])
+    for k in range(10):
+        rows[k] += [None, "=INDEX(LINEST(F1:F100000,A1:E100000,TRUE,TRUE),1,1)"]
     return rows
 
 
@@ -294,7 +324,9 @@ def hyperformula_times(folder, tmp, name, sheets, runs):
 # ---- Main ------------------------------------------------------------------------------------
 
 def main():
-    aggregate = "--aggregate" in sys.argv
+    distributions = "--distributions" in sys.argv
+    # Both sets are compared with LibreOffice alone, by the same path.
+    aggregate = "--aggregate" in sys.argv or distributions
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     runs = 3
     if "--runs" in sys.argv:
@@ -304,8 +336,14 @@ def main():
     tmp = tempfile.mkdtemp(prefix="calc-peers-")
     office = None
     try:
-        engine = engine_times(build_dir, "bench_aggregate" if aggregate else "bench_calc")
-        if aggregate:
+        engine = engine_times(build_dir, "bench_distribution" if distributions else
+                              "bench_aggregate" if aggregate else "bench_calc")
+        if distributions:
+            workbooks = [("norminv", norminv_rows(), "BM_DistributionNormInv"),
+                         ("tdist", tdist_rows(), "BM_DistributionTDist"),
+                         ("binomdist", binomdist_rows(), "BM_DistributionBinomDist"),
+                         ("linest", linest_rows(), "BM_DistributionLinest")]
+        elif aggregate:
             workbooks = [("sumifs", sumifs_rows(), "BM_AggregateSumifs"), ("countif", countif_rows(), "BM_AggregateCountif"),
                          ("sumproduct", sumproduct_rows(), "BM_AggregateSumproduct"),
                          ("median", median_rows(), "BM_AggregateMedian")]
