@@ -120,18 +120,6 @@ void PushOrError(TValueStack& AStack, TXc12CellError AError, double AValue) {
     AStack.Push(AError);
 }
 
-// The rows and columns of a range or an array.
-void ValueShape(const TXLSFormulaValue& AValue, int64_t& AWidth, int64_t& AHeight) {
-  AWidth = AHeight = 1;
-  if (AValue.RefType == xfrtArea || AValue.RefType == xfrtXArea) {
-    AWidth = int64_t{AValue.Col2} - AValue.Col1 + 1;
-    AHeight = int64_t{AValue.Row2} - AValue.Row1 + 1;
-  } else if ((AValue.RefType == xfrtArray || AValue.RefType == xfrtArrayArg) && AValue.Array()) {
-    AWidth = AValue.Array()->Width();
-    AHeight = AValue.Array()->Height();
-  }
-}
-
 // Mean and sample variance of a list of at least two numbers.
 void MeanVariance(const TDynDoubleArray& AList, double& AMean, double& AVariance) {
   double sum = 0.0;
@@ -147,6 +135,17 @@ void MeanVariance(const TDynDoubleArray& AList, double& AMean, double& AVariance
 bool PopList(TValueStack& AStack, TDynDoubleArray& AList) { return DoCollectValues(AStack, AList); }
 
 }  // namespace
+
+void ValueShape(const TXLSFormulaValue& AValue, int64_t& AWidth, int64_t& AHeight) {
+  AWidth = AHeight = 1;
+  if (AValue.RefType == xfrtArea || AValue.RefType == xfrtXArea) {
+    AWidth = int64_t{AValue.Col2} - AValue.Col1 + 1;
+    AHeight = int64_t{AValue.Row2} - AValue.Row1 + 1;
+  } else if ((AValue.RefType == xfrtArray || AValue.RefType == xfrtArrayArg) && AValue.Array()) {
+    AWidth = AValue.Array()->Width();
+    AHeight = AValue.Array()->Height();
+  }
+}
 
 // ---- Paired functions -------------------------------------------------------------------
 

@@ -12,6 +12,9 @@
 // Boolean, an error, an empty cell) is left out with its partner. Ranges of
 // different cell counts, or a typed value in place of a range, are #N/A.
 
+#include <cstdint>
+
+#include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 
 namespace xls {
@@ -46,5 +49,10 @@ void DoConfidence_Norm(TXLSFuncCall& ACall);
 void DoConfidence_T(TXLSFuncCall& ACall);
 
 void RegisterPairedFunctions(TXLSFuncTable& ATable);
+
+// The columns and rows of a range or an array (1 by 1 for anything else),
+// which tell the degrees of freedom of CHITEST and the layout of the
+// variables of the regression functions.
+void ValueShape(const TXLSFormulaValue& AValue, int64_t& AWidth, int64_t& AHeight);
 
 }  // namespace xls

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncPaired.h"
 #include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
@@ -33,17 +34,6 @@ struct TShapedList {
   // Every position held a number: the list keeps the shape.
   bool Full() const { return static_cast<int64_t>(Values.size()) == Width * Height; }
 };
-
-void ValueShape(const TXLSFormulaValue& AValue, int64_t& AWidth, int64_t& AHeight) {
-  AWidth = AHeight = 1;
-  if (AValue.RefType == xfrtArea || AValue.RefType == xfrtXArea) {
-    AWidth = int64_t{AValue.Col2} - AValue.Col1 + 1;
-    AHeight = int64_t{AValue.Row2} - AValue.Row1 + 1;
-  } else if ((AValue.RefType == xfrtArray || AValue.RefType == xfrtArrayArg) && AValue.Array()) {
-    AWidth = AValue.Array()->Width();
-    AHeight = AValue.Array()->Height();
-  }
-}
 
 // An argument left out (nothing written between the commas).
 bool IsOmitted(const TXLSFormulaValue& AValue) {
@@ -335,21 +325,33 @@ void SetNumber(TXLSArrayItem& AArray, int32_t ACol, int32_t ARow, double AValue)
     AArray.SetAsError(ACol, ARow, errNum);
 }
 
+// One call's arguments, observations and fit.
+struct TRegressionCall {
+  TRegressionArgs Args;
+  TRegressionData Data;
+  TLayout Layout;
+  TLinEstData Fit;
+};
+
+// Reads the arguments and fits the line (of ln y when AExponential); false
+// when the function is to stop (its error pushed).
+bool FitArguments(TXLSFuncCall& ACall, bool AForecast, bool AExponential, TRegressionCall& AFit) {
+  if (!PopRegressionArgs(ACall, AForecast, AFit.Args)) return false;
+  TXc12CellError error = BuildData(AFit.Args.KnownY, AFit.Args.KnownX, AFit.Data, AFit.Layout);
+  if (error == errUnknown && AExponential && !TakeLogs(AFit.Data.Y)) error = errNum;
+  if (error == errUnknown && !LinEst(AFit.Data, AFit.Args.Const, AFit.Args.Stats, AFit.Fit)) error = errNum;
+  if (error == errUnknown) return true;
+  ACall.Stack.Push(error);
+  return false;
+}
+
 // LINEST and LOGEST.
 void Estimate(TXLSFuncCall& ACall, bool AExponential) {
   TValueStack& stack = ACall.Stack;
-  TRegressionArgs args;
-  if (!PopRegressionArgs(ACall, false, args)) return;
-  TRegressionData data;
-  TLayout layout;
-  TXc12CellError error = BuildData(args.KnownY, args.KnownX, data, layout);
-  if (error == errUnknown && AExponential && !TakeLogs(data.Y)) error = errNum;
-  TLinEstData fit;
-  if (error == errUnknown && !LinEst(data, args.Const, args.Stats, fit)) error = errNum;
-  if (error != errUnknown) {
-    stack.Push(error);
-    return;
-  }
+  TRegressionCall call;
+  if (!FitArguments(ACall, false, AExponential, call)) return;
+  const TRegressionArgs& args = call.Args;
+  const TLinEstData& fit = call.Fit;
   const size_t k = fit.Slopes.size();
   const auto coefficient = [&](double AValue) { return AExponential ? std::exp(AValue) : AValue; };
   auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(k + 1), args.Stats ? 5 : 1);
@@ -377,14 +379,12 @@ void Estimate(TXLSFuncCall& ACall, bool AExponential) {
 // TREND and GROWTH.
 void Forecast(TXLSFuncCall& ACall, bool AExponential) {
   TValueStack& stack = ACall.Stack;
-  TRegressionArgs args;
-  if (!PopRegressionArgs(ACall, true, args)) return;
-  TRegressionData data;
-  TLayout layout;
-  TXc12CellError error = BuildData(args.KnownY, args.KnownX, data, layout);
-  if (error == errUnknown && AExponential && !TakeLogs(data.Y)) error = errNum;
-  TLinEstData fit;
-  if (error == errUnknown && !LinEst(data, args.Const, false, fit)) error = errNum;
+  TRegressionCall call;
+  if (!FitArguments(ACall, true, AExponential, call)) return;
+  const TRegressionArgs& args = call.Args;
+  const TLayout& layout = call.Layout;
+  const TLinEstData& fit = call.Fit;
+  TXc12CellError error = errUnknown;
   // Without new_x the fit is evaluated at known_x (or at 1, 2, 3, …).
   const TShapedList& newX = args.NewX.Given ? args.NewX : args.KnownX.Given ? args.KnownX : args.KnownY;
   const size_t k = fit.Slopes.size();
@@ -423,7 +423,7 @@ void Forecast(TXLSFuncCall& ACall, bool AExponential) {
   auto result = std::make_unique<TXLSArrayItem>(width, height);
   for (size_t i = 0; i < points; ++i) {
     double y = fit.B0;
-    if (!data.Y.empty() && !args.NewX.Given && !args.KnownX.Given)
+    if (!args.NewX.Given && !args.KnownX.Given)
       y += fit.Slopes[0] * static_cast<double>(i + 1);
     else
       for (size_t j = 0; j < k; ++j) y += fit.Slopes[j] * newX.Values[at.Index(i, j)];
