@@ -84,6 +84,8 @@ TEST_F(TDistributionFunctions, PublishedExamples) {
           {u"CHISQ.DIST(2,3,FALSE)", 0.207553749},
           {u"CHIDIST(18.307,10)", 0.0500006},
           {u"CHIDIST(0,5)", 1},
+          // Degrees of freedom are truncated: 2.7 counts as 2.
+          {u"CHIDIST(3,2.7)", 0.22313016014843},
           {u"CHIINV(0.050001,10)", 18.306973},
           {u"CHISQ.INV(0.93,1)", 3.283020287},
           {u"EXPON.DIST(0.2,10,TRUE)", 0.864664717},
@@ -355,6 +357,8 @@ TEST_F(TDistributionFunctions, Regression) {
       1e-9);
   Check({
       {u"ROWS(LINEST({2,4,6}))", u"Z1", "1"},
+      {u"ROWS(LINEST({2,4,6},,TRUE,TRUE))", u"Z1", "5"},
+      {u"ROWS(LINEST({2,4,6},{1,2,3},FALSE,FALSE))", u"Z1", "1"},
       {u"COLUMNS(LINEST({6;11;12;17;21},{1,1;2,2;1,3;2,4;4,4},TRUE,TRUE))", u"Z1", "3"},
       {u"INDEX(LINEST({6;11;12;17;21},{1,1;2,2;1,3;2,4;4,4},TRUE,TRUE),3,3)", u"Z1", "#N/A"},
       {u"LINEST({1,2},{1,2,3})", u"Z1", "#REF!"},
