@@ -222,6 +222,31 @@ std::vector<TTwin> Grid() {
   same("CHITEST({58,35;11,25;10,23},{45.35,47.65;17.56,18.44;16.09,16.91})");
   same("CHITEST({1;2;3;7},{2;2;3;5})");
   same("PROB({1,2,3,4},{0.1,0.2,0.3,0.4},2,3)");
+
+  // The ends of the admitted ranges: a value or an error on both sides.
+  for (double p : {0.0, 1.0}) {
+    same(Call("NORMSINV", {Num(p)}));
+    same(Call("NORMINV", {Num(p), "0", "1"}));
+    same(Call("LOGINV", {Num(p), "0", "1"}));
+    same(Call("CHIINV", {Num(p), "3"}));
+    same(Call("FINV", {Num(p), "3", "4"}));
+    same(Call("TINV", {Num(p), "3"}));
+    same(Call("GAMMAINV", {Num(p), "2", "1"}));
+    same(Call("BETAINV", {Num(p), "2", "3"}));
+    same(Call("CRITBINOM", {"10", "0.5", Num(p)}));
+    twin(Call("T.INV", {Num(p), "3"}), Call("R.QT", {Num(p), "3"}));
+  }
+  for (double k : {1.0, 2.0, 3.0}) {
+    twin(Call("CHISQ.DIST", {"0", Num(k), "FALSE"}), Call("R.DCHISQ", {"0", Num(k)}));
+    twin(Call("F.DIST", {"0", Num(k), "4", "FALSE"}), Call("R.DF", {"0", Num(k), "4"}));
+    same(Call("GAMMADIST", {"0", Num(k), "2", "FALSE"}));
+    same(Call("WEIBULL", {"0", Num(k), "2", "FALSE"}));
+  }
+  for (const char* call : {"BINOMDIST(0,10,0,TRUE)", "BINOMDIST(10,10,1,FALSE)", "POISSON(0,0,FALSE)",
+                           "POISSON(3,0,TRUE)", "EXPONDIST(0,2,FALSE)", "BETADIST(0,2,3)", "BETADIST(1,2,3)",
+                           "NEGBINOMDIST(3,2,1)", "NEGBINOMDIST(3,2,0)", "GAMMALN(171.7)", "GAMMALN(0)",
+                           "FISHER(1)", "FISHERINV(400)", "CHIDIST(0,1)", "FDIST(0,1,1)", "TDIST(0,1,2)"})
+    same(call);
   return grid;
 }
 
