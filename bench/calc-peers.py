@@ -2,7 +2,7 @@
 """Times workbook calculation in the engine, LibreOffice and HyperFormula
 on the same workbooks, and prints the ratios.
 
-  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate | --financial]
+  bench/calc-peers.py [BUILD_DIR] [--runs N] [--aggregate | --financial | --distributions]
 
 The workbooks are those of bench/CalcBench.cpp: a chain of 100,000 formulas
 A(n)=A(n-1)+1, 200,000 independent formulas =B(n)*C(n)+D(n), 10,000
@@ -11,9 +11,11 @@ keys are in no order, and poi/FormulaEvalTestData_Copy.xlsx from
 ../shared/corpus (left out when absent). openpyxl writes the first three as
 .xlsx into a temporary folder.
 With --aggregate they are those of bench/AggregateBench.cpp instead
-(SUMIFS, COUNTIF, SUMPRODUCT and MEDIAN over large ranges), compared with
-LibreOffice only. With --financial it is that of bench/FinancialBench.cpp
-(ten IRR of 10,000 cash flows), compared with LibreOffice only.
+(SUMIFS, COUNTIF, SUMPRODUCT and MEDIAN over large ranges); with --financial
+that of bench/FinancialBench.cpp (ten IRR of 10,000 cash flows); with
+--distributions those of bench/DistributionBench.cpp (NORM.INV, T.DIST and
+BINOM.DIST of 1,000,000 cells, LINEST of 100,000 x 5). These sets are
+compared with LibreOffice only.
 
 - The engine: build/bin/bench_calc (Google Benchmark, JSON output).
 - LibreOffice (soffice headless, private profile): with its Python bridge
@@ -106,6 +108,34 @@ def irr_rows():
     rows = [[-1000000 if r == 0 else 100000 + (r * 37) % 1000] for r in range(10000)]
     for k in range(10):
         rows[k] += [None, "=IRR(A1:A10000)"]
+    return rows
+
+
+# The workbooks of bench/DistributionBench.cpp, row by row.
+def column_rows(value, formula):
+    return [[value(r), formula % (r + 1)] for r in range(MILLION)]
+
+
+def norminv_rows():
+    return column_rows(lambda r: (r + 0.5) / MILLION, "=NORM.INV(A%d,0,1)")
+
+
+def tdist_rows():
+    return column_rows(lambda r: (r - MILLION // 2) / 50000.0, "=T.DIST(A%d,10,TRUE)")
+
+
+def binomdist_rows():
+    return column_rows(lambda r: r % 101, "=BINOM.DIST(A%d,100,0.3,TRUE)")
+
+
+def linest_rows():
+    slopes = [2, 3, -1, 0.5, 4]
+    rows = []
+    for r in range(100000):
+        xs = [((r + 1) * (7919 + 104729 * c)) % 1000 / 10.0 + c for c in range(5)]
+        rows.append(xs + [1 + sum(m * x for m, x in zip(slopes, xs))])
+    for k in range(10):
+        rows[k] += [None, "=INDEX(LINEST(F1:F100000,A1:E100000,TRUE,TRUE),1,1)"]
     return rows
 
 
@@ -304,8 +334,9 @@ def hyperformula_times(folder, tmp, name, sheets, runs):
 
 def main():
     financial = "--financial" in sys.argv
-    # Both peer-only sets compare with LibreOffice alone.
-    aggregate = "--aggregate" in sys.argv or financial
+    distributions = "--distributions" in sys.argv
+    # The peer-only sets compare with LibreOffice alone, by the same path.
+    aggregate = "--aggregate" in sys.argv or financial or distributions
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     runs = 3
     if "--runs" in sys.argv:
@@ -316,9 +347,15 @@ def main():
     office = None
     try:
         engine = engine_times(build_dir, "bench_financial" if financial else
+                              "bench_distribution" if distributions else
                               "bench_aggregate" if aggregate else "bench_calc")
         if financial:
             workbooks = [("irr", irr_rows(), "BM_FinancialIrr")]
+        elif distributions:
+            workbooks = [("norminv", norminv_rows(), "BM_DistributionNormInv"),
+                         ("tdist", tdist_rows(), "BM_DistributionTDist"),
+                         ("binomdist", binomdist_rows(), "BM_DistributionBinomDist"),
+                         ("linest", linest_rows(), "BM_DistributionLinest")]
         elif aggregate:
             workbooks = [("sumifs", sumifs_rows(), "BM_AggregateSumifs"), ("countif", countif_rows(), "BM_AggregateCountif"),
                          ("sumproduct", sumproduct_rows(), "BM_AggregateSumproduct"),

@@ -13,7 +13,7 @@ namespace {
 TEST(FuncNames, CountsOfTheReviewedTable) {
   const auto rows = XLSFuncRows();
   ASSERT_EQ(rows.size(), 329u);
-  EXPECT_EQ(XLSFuncArgRows().size(), 278u);
+  EXPECT_EQ(XLSFuncArgRows().size(), 319u);
   EXPECT_EQ(XLSExcelFuncNames().Count(), 875);
   int fixed = 0;
   for (const TXc12FuncData& row : rows) fixed += row.Min == row.Max;

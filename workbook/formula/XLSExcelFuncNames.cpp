@@ -350,7 +350,7 @@ constexpr TXLSExcelFuncArgType G = xefatRange;
 
 // Argument classes: how an array formula hands each argument to the
 // function (element by element for R and V, whole for A and G).
-constexpr std::array<TXLSExcelFuncArgs, 278> kFuncArgs{{
+constexpr std::array<TXLSExcelFuncArgs, 319> kFuncArgs{{
     {0, 255, V, {}},  // COUNT
     {1, 3, V, {V, R, R}},  // IF
     {2, 1, V, {A}},  // ISNA
@@ -605,7 +605,24 @@ constexpr std::array<TXLSExcelFuncArgs, 278> kFuncArgs{{
     {379, 255, A, {}},  // RTD
     {380, 1, V, {V}},  // ISHYPERLINK
     {381, 2, V, {V, V}},  // QUOTIENT
+    {800, 2, V, {V, V}},  // T.DIST.2T
+    {801, 2, V, {V, V}},  // T.DIST.RT
+    {802, 3, V, {V, V, V}},  // T.DIST
+    {803, 2, V, {V, V}},  // T.INV
+    {804, 2, V, {V, V}},  // T.INV.2T
+    {805, 2, V, {V, V}},  // CHISQ.INV
+    {806, 2, V, {V, V}},  // CHI.INV.RT
+    {807, 3, V, {V, V, V}},  // GAMMA.INV
+    {808, 3, V, {V, V, V}},  // LOGNORM.INV
+    {809, 3, V, {V, V, V}},  // NORM.INV
+    {810, 1, V, {V}},  // NORM.S.INV
+    {811, 3, V, {V, V, V}},  // F.INV
+    {812, 3, V, {V, V, V}},  // F.INV.RT
+    {813, 3, V, {V, V, V}},  // BINOM.INV
+    {814, 4, V, {V, V, V, V}},  // LOGNORM.DIST
+    {815, 2, V, {A, A}},  // F.TEST
     {816, 1, V, {A}},  // ERFC
+    {817, 1, V, {V}},  // ERFC.PRECISE
     {818, 255, V, {}},  // AGGREGATE
     {819, 255, V, {}},  // STDEV.S
     {820, 255, V, {}},  // STDEV.P
@@ -618,13 +635,37 @@ constexpr std::array<TXLSExcelFuncArgs, 278> kFuncArgs{{
     {827, 2, V, {A, V}},  // QUARTILE.EXC
     {828, 3, V, {G, A, A}},  // AVERAGEIF
     {829, 255, V, {}},  // AVERAGEIFS
+    {831, 3, V, {V, V, V}},  // CHISQ.DIST
+    {832, 3, V, {V, V, V}},  // CONFIDENCE.T
     {833, 255, V, {}},  // COUNTIFS
+    {834, 2, V, {A, A}},  // COVARIANCE.S
+    {835, 1, V, {V}},  // ERF.PRECISE
+    {836, 4, V, {V, V, V, V}},  // F.DIST
+    {838, 1, V, {V}},  // GAMMALN.PRECISE
     {839, 2, A, {A, A}},  // IFERROR
     {841, 255, A, {}},  // MODE.MULT
     {843, 3, V, {A, V, V}},  // PERCENTRANK.EXC
     {844, 255, V, {}},  // SUMIFS
+    {846, 6, V, {V, V, V, V, V, V}},  // BETA.DIST
+    {847, 5, V, {V, V, V, V, V}},  // BETA.INV
+    {848, 4, V, {V, V, V, V}},  // BINOM.DIST
+    {849, 2, V, {V, V}},  // CHISQ.DIST.RT
+    {850, 2, V, {A, A}},  // CHISQ.TEST
+    {851, 3, V, {V, V, V}},  // CONFIDENCE.NORM
+    {852, 2, V, {A, A}},  // COVARIANCE.P
+    {853, 3, V, {V, V, V}},  // EXPON.DIST
+    {854, 3, V, {V, V, V}},  // F.DIST.RT
+    {855, 4, V, {V, V, V, V}},  // GAMMA.DIST
+    {856, 5, V, {V, V, V, V, V}},  // HYPGEOM.DIST
+    {857, 4, V, {V, V, V, V}},  // NEGBINOM.DIST
+    {858, 4, V, {V, V, V, V}},  // NORM.DIST
+    {859, 2, V, {V, V}},  // NORM.S.DIST
     {860, 3, V, {A, V, V}},  // PERCENTRANK.INC
+    {861, 3, V, {V, V, V}},  // POISSON.DIST
     {862, 3, V, {V, G, A}},  // RANK.EQ
+    {863, 4, V, {A, A, V, V}},  // T.TEST
+    {864, 4, V, {V, V, V, V}},  // WEIBULL.DIST
+    {865, 3, V, {A, V, V}},  // Z.TEST
     {866, 3, V, {A, A, A}},  // WORKDAY
     {867, 3, V, {A, A, A}},  // NETWORKDAYS
     {868, 7, V, {A, A, A, A, A, A, A}},  // ACCRINT

@@ -42,6 +42,7 @@ TXLSFuncTable MakeTable() {
   RegisterLookupFunctions(table);
   RegisterFinancialFunctions(table);
   RegisterDatabaseFunctions(table);
+  RegisterDistributionFunctions(table);
   return table;
 }
 

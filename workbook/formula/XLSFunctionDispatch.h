@@ -59,5 +59,7 @@ void RegisterAggregateFunctions(TXLSFuncTable& ATable);
 void RegisterLookupFunctions(TXLSFuncTable& ATable);
 void RegisterFinancialFunctions(TXLSFuncTable& ATable);
 void RegisterDatabaseFunctions(TXLSFuncTable& ATable);
+// The distributions, with the paired-data, test and regression functions.
+void RegisterDistributionFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
