@@ -42,9 +42,19 @@ constexpr int32_t kFuncZTest = 865;
 
 // An argument that is itself an error value (an undefined name, a failed
 // function) is the result, the first argument's first; errUnknown for none.
+// Arguments that take arrays are computed as arrays, so a scalar expression
+// such as 1/0 arrives as an array of one element: its error counts the same.
 TXc12CellError PlainError(const TXLSFormulaValue& AFirst, const TXLSFormulaValue& ASecond) {
-  for (const TXLSFormulaValue* v : {&AFirst, &ASecond})
+  for (const TXLSFormulaValue* v : {&AFirst, &ASecond}) {
     if (v->RefType == xfrtNone && v->ValType == xfvtError) return v->vErr;
+    if (v->RefType == xfrtArray) {
+      const TXLSArrayItem* array = v->Array();
+      if (array && array->Width() == 1 && array->Height() == 1 && array->GetHit(0, 0)) {
+        const TXLSFormulaValue element = array->GetAsFormulaValue(0, 0);
+        if (element.ValType == xfvtError) return element.vErr;
+      }
+    }
+  }
   return errUnknown;
 }
 
