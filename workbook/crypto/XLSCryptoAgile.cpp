@@ -290,6 +290,10 @@ bool TXLSCryptoAgile::DecryptDocument(TStream& APackage, TStream& AOut) {
   APackage.SetPosition(0);
   const int64_t size = ReadEncryptedPackageSize(APackage);
   TAESCBC aes(FKey.Bytes(), static_cast<uint32_t>(k.KeyBits));
+  // The whole package is made room for at once.
+  const int64_t start = AOut.Position();
+  AOut.SetSize(start + size);
+  AOut.SetPosition(start);
   std::vector<uint8_t> buffer(kSegment);
   uint32_t segment = 0;
   for (int64_t left = size; left > 0; ++segment) {

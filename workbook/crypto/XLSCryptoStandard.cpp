@@ -137,6 +137,10 @@ TXLSCryptoResult TXLSCryptoStandard::InitiateRead(const uint8_t* AInfo, int32_t 
 bool TXLSCryptoStandard::DecryptDocument(TStream& APackage, TStream& AOut) {
   const int64_t size = ReadEncryptedPackageSize(APackage);
   TAESECB aes(FKey.data(), static_cast<uint32_t>(FKey.size() * 8));
+  // The whole package is made room for at once.
+  const int64_t start = AOut.Position();
+  AOut.SetSize(start + size);
+  AOut.SetPosition(start);
   std::vector<uint8_t> buffer(kChunk);
   for (int64_t left = size; left > 0;) {
     const int64_t count = std::min<int64_t>(kChunk, WholeCipherBlocks(left));
