@@ -19,29 +19,6 @@ namespace {
 
 using namespace test;
 
-std::string ErrorOf(const std::function<void()>& ACall) {
-  try {
-    ACall();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-// The cells of a package as openpyxl reads them, SHEET!A1=ascii(value).
-std::string OpenpyxlCells(const std::filesystem::path& AFile) {
-  const TCommandResult r = RunPython(
-      "import io, sys, openpyxl\n"
-      "wb = openpyxl.load_workbook(io.BytesIO(open(sys.argv[1], 'rb').read()))\n"
-      "for ws in wb.worksheets:\n"
-      "    for key in sorted(ws._cells):\n"
-      "        c = ws._cells[key]\n"
-      "        if c.value is not None: print('%s!%s=%s' % (ws.title, c.coordinate, ascii(c.value)))\n",
-      {AFile.string()});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  return r.Output;
-}
-
 constexpr const char* kCells = "Data!A1='Code \\xe9'\nData!B1=3700123456789\nData!A2=2.5\nSecond!C3=True\n";
 
 class TSpreadsheetEncryption : public ::testing::Test {
@@ -124,11 +101,11 @@ TEST_F(TSpreadsheetEncryption, PasswordsTriedOnReadingAndTheErrors) {
   {
     TXLSSpreadsheet book;
     book[0]->SetAsString(0, 0, u"kept");
-    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(path); }), "Missing password");
+    EXPECT_EQ(MessageOf<std::exception>([&] { book.LoadFromFile(path); }), "Missing password");
     // The file was read before anything changed.
     EXPECT_EQ(U8(book[0]->AsString(0, 0)), "kept");
     book.SetPassword(u"wrong");
-    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(path); }), "Wrong password");
+    EXPECT_EQ(MessageOf<std::exception>([&] { book.LoadFromFile(path); }), "Wrong password");
   }
   {
     // The event is asked once, with the facade as sender, and its answer
@@ -149,7 +126,7 @@ TEST_F(TSpreadsheetEncryption, PasswordsTriedOnReadingAndTheErrors) {
     // An event that gives nothing.
     TXLSSpreadsheet book;
     book.SetOnPassword([](void*, std::u16string&) {});
-    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(path); }), "Missing password");
+    EXPECT_EQ(MessageOf<std::exception>([&] { book.LoadFromFile(path); }), "Missing password");
   }
   {
     // The same container under an .xls name and from a stream.
@@ -205,7 +182,7 @@ TEST_F(TSpreadsheetEncryption, ContainersThatCannotBeOpenedSaySo) {
     SCOPED_TRACE(c.Name);
     TXLSSpreadsheet book;
     book.SetPassword(u"pw");
-    const std::string error = ErrorOf([&] { book.LoadFromFile(PathToText(Dir / c.Name)); });
+    const std::string error = MessageOf<std::exception>([&] { book.LoadFromFile(PathToText(Dir / c.Name)); });
     EXPECT_NE(error.find(c.Error), std::string::npos) << error;
     // The workbook reads the next file as if nothing had failed.
     book.SetPassword(u"right");

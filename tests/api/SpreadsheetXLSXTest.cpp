@@ -31,21 +31,6 @@ std::string ErrorOf(const std::function<void()>& ACall) {
   return "";
 }
 
-// The cells openpyxl sees, one "SHEET!A1=ascii(value)" line each (openpyxl
-// goes by the extension: the file is read under an .xlsx name).
-std::string OpenpyxlCells(const std::filesystem::path& AFile) {
-  const TCommandResult r = RunPython(
-      "import io, sys, openpyxl\n"
-      "wb = openpyxl.load_workbook(io.BytesIO(open(sys.argv[1], 'rb').read()))\n"
-      "for ws in wb.worksheets:\n"
-      "    for key in sorted(ws._cells):\n"
-      "        c = ws._cells[key]\n"
-      "        if c.value is not None: print('%s!%s=%s' % (ws.title, c.coordinate, ascii(c.value)))\n",
-      {AFile.string()});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  return r.Output;
-}
-
 // A package written by openpyxl: sheets "Data" and "Other".
 void WriteOpenpyxlBook(const std::filesystem::path& APath) {
   const TCommandResult r = RunPython(

@@ -1,6 +1,7 @@
 #include "workbook/crypto/XLSCryptoAgile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -43,7 +44,8 @@ TXLSVector FitTo(const TXLSVector& AValue, int32_t ASize) {
   return result;
 }
 
-TXLSVector Hmac(TXLSCryptoHash AHash, const TXLSVector& AKey, std::string_view AData) {
+// The HMAC of the stream from its start to its end.
+TXLSVector Hmac(TXLSCryptoHash AHash, const TXLSVector& AKey, TStream& AData) {
   const int32_t block = AHash == xchSHA512 ? 128 : 64;
   TXLSVector key = AKey.Size() > block ? TXLSCryptoAgile::Hash(AHash, {View(AKey)}) : AKey;
   std::string inner(static_cast<size_t>(block), '\x36'), outer(static_cast<size_t>(block), '\x5C');
@@ -51,7 +53,13 @@ TXLSVector Hmac(TXLSCryptoHash AHash, const TXLSVector& AKey, std::string_view A
     inner[i] = static_cast<char>(inner[i] ^ key.Bytes()[i]);
     outer[i] = static_cast<char>(outer[i] ^ key.Bytes()[i]);
   }
-  const TXLSVector innerHash = TXLSCryptoAgile::Hash(AHash, {inner, AData});
+  const std::unique_ptr<TDCP_hash> hash = CreateHash(AHash);
+  hash->Init();
+  hash->Update(inner.data(), static_cast<uint32_t>(inner.size()));
+  AData.SetPosition(0);
+  hash->UpdateStream(AData, static_cast<uint32_t>(std::min<int64_t>(AData.Size(), UINT32_MAX)));
+  TXLSVector innerHash(DigestBytes(AHash), 0);
+  hash->Final(innerHash.Bytes());
   return TXLSCryptoAgile::Hash(AHash, {outer, View(innerHash)});
 }
 
@@ -273,8 +281,6 @@ bool TXLSCryptoAgile::DecryptDocument(TStream& APackage, TStream& AOut) {
   const TXLSAgileKeyParams& k = FKeyData;
   if (FEncryptedHmacKey.Size() > 0) {
     // The HMAC covers the whole stream, its size field included.
-    APackage.SetPosition(0);
-    const std::string whole = APackage.ReadRest();
     const TXLSVector hmacKey =
         DecryptValue(k, FKey, Hash(k.HashAlgorithm, {View(k.SaltValue), View(kBlockHmacKey, 8)}), FEncryptedHmacKey);
     const TXLSVector hmacValue = DecryptValue(
@@ -284,33 +290,21 @@ bool TXLSCryptoAgile::DecryptDocument(TStream& APackage, TStream& AOut) {
     TXLSVector key;
     key.Resize(k.HashSize);
     key.CopyFrom(hmacKey.Bytes(), k.HashSize, 0);
-    if (!Hmac(k.HashAlgorithm, key, whole).Equal(hmacValue, k.HashSize))
+    if (!Hmac(k.HashAlgorithm, key, APackage).Equal(hmacValue, k.HashSize))
       throw EXLSCryptoError("The encrypted package fails its integrity check: it was changed or damaged");
   }
   APackage.SetPosition(0);
-  const int64_t size = ReadEncryptedPackageSize(APackage);
   TAESCBC aes(FKey.Bytes(), static_cast<uint32_t>(k.KeyBits));
-  // The whole package is made room for at once.
-  const int64_t start = AOut.Position();
-  AOut.SetSize(start + size);
-  AOut.SetPosition(start);
-  std::vector<uint8_t> buffer(kSegment);
-  uint32_t segment = 0;
-  for (int64_t left = size; left > 0; ++segment) {
-    const int64_t count = std::min<int64_t>(kSegment, WholeCipherBlocks(left));
-    APackage.ReadBuffer(buffer.data(), count);
+  DecryptSegments(APackage, AOut, kSegment, [&](uint32_t ASegment, uint8_t* ABytes, uint32_t ACount) {
+    // Each segment's IV is the hash of the key salt and the segment number.
     uint8_t index[4];
-    for (int b = 0; b < 4; ++b) index[b] = static_cast<uint8_t>(segment >> (8 * b));
+    for (int b = 0; b < 4; ++b) index[b] = static_cast<uint8_t>(ASegment >> (8 * b));
     const TXLSVector iv = FitTo(Hash(k.HashAlgorithm, {View(k.SaltValue), View(index, 4)}), kAESBlock);
     TAESBlock block;
     std::memcpy(block.data(), iv.Bytes(), kAESBlock);
     aes.SetIV(block);
-    aes.Decrypt(buffer.data(), buffer.data(), static_cast<uint32_t>(count));
-    const int64_t plain = std::min(count, left);
-    AOut.WriteBuffer(buffer.data(), plain);
-    left -= plain;
-  }
-  AOut.SetPosition(0);
+    aes.Decrypt(ABytes, ABytes, ACount);
+  });
   return true;
 }
 

@@ -135,22 +135,9 @@ TXLSCryptoResult TXLSCryptoStandard::InitiateRead(const uint8_t* AInfo, int32_t 
 }
 
 bool TXLSCryptoStandard::DecryptDocument(TStream& APackage, TStream& AOut) {
-  const int64_t size = ReadEncryptedPackageSize(APackage);
   TAESECB aes(FKey.data(), static_cast<uint32_t>(FKey.size() * 8));
-  // The whole package is made room for at once.
-  const int64_t start = AOut.Position();
-  AOut.SetSize(start + size);
-  AOut.SetPosition(start);
-  std::vector<uint8_t> buffer(kChunk);
-  for (int64_t left = size; left > 0;) {
-    const int64_t count = std::min<int64_t>(kChunk, WholeCipherBlocks(left));
-    APackage.ReadBuffer(buffer.data(), count);
-    aes.Decrypt(buffer.data(), buffer.data(), static_cast<uint32_t>(count));
-    const int64_t plain = std::min(count, left);
-    AOut.WriteBuffer(buffer.data(), plain);
-    left -= plain;
-  }
-  AOut.SetPosition(0);
+  DecryptSegments(APackage, AOut, kChunk,
+                  [&aes](uint32_t, uint8_t* ABytes, uint32_t ACount) { aes.Decrypt(ABytes, ABytes, ACount); });
   return true;
 }
 

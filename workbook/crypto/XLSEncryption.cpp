@@ -1,7 +1,9 @@
 #include "workbook/crypto/XLSEncryption.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/CompoundFile.h"
 #include "platform/FileUtils.h"
@@ -60,6 +62,26 @@ int64_t ReadEncryptedPackageSize(TStream& APackage) {
     throw EXLSCryptoError("The encrypted package is damaged: it declares " + std::to_string(size) +
                           " bytes but holds only " + std::to_string(available));
   return static_cast<int64_t>(size);
+}
+
+void TXLSCrypto::DecryptSegments(TStream& APackage, TStream& AOut, int32_t ASegment,
+                                 const std::function<void(uint32_t, uint8_t*, uint32_t)>& ADecrypt) {
+  const int64_t size = ReadEncryptedPackageSize(APackage);
+  // The whole package is made room for at once.
+  const int64_t start = AOut.Position();
+  AOut.SetSize(start + size);
+  AOut.SetPosition(start);
+  std::vector<uint8_t> buffer(static_cast<size_t>(ASegment));
+  uint32_t segment = 0;
+  for (int64_t left = size; left > 0; ++segment) {
+    const int64_t count = std::min<int64_t>(ASegment, WholeCipherBlocks(left));
+    APackage.ReadBuffer(buffer.data(), count);
+    ADecrypt(segment, buffer.data(), static_cast<uint32_t>(count));
+    const int64_t plain = std::min(count, left);
+    AOut.WriteBuffer(buffer.data(), plain);
+    left -= plain;
+  }
+  AOut.SetPosition(start);
 }
 
 TXLSEncryption::TXLSEncryption() : FOutStream(std::make_unique<TMemoryStream>()) {}

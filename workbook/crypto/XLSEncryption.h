@@ -79,6 +79,14 @@ public:
   const std::u16string& Reason() const { return FReason; }
 
 protected:
+  // Reads the size field of "EncryptedPackage" (from its start), then its
+  // encrypted bytes in segments of ASegment bytes (a multiple of 16; the
+  // last one as many whole blocks as the size needs); ADecrypt (segment
+  // number, bytes, count) decrypts each in place, and the plain bytes up
+  // to the declared size go to AOut, which is left at its start.
+  static void DecryptSegments(TStream& APackage, TStream& AOut, int32_t ASegment,
+                              const std::function<void(uint32_t, uint8_t*, uint32_t)>& ADecrypt);
+
   TXLSCryptoResult Unsupported(std::u16string AReason) {
     FReason = std::move(AReason);
     return xcrUnsupportedEncryption;
