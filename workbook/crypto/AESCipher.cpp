@@ -91,8 +91,8 @@ bool TAESAbstract::EncryptPKCS7Buffer(const void* Input, void* Output, uint32_t 
 }
 
 std::string TAESAbstract::EncryptPKCS7(std::string_view Input, bool IVAtBeginning) {
-  const uint64_t length = static_cast<uint64_t>(Input.size()) + 32;
-  if (Input.size() > UINT32_MAX - 32 || length > UINT32_MAX)
+  // The padded length, IV included, must fit the 32-bit lengths.
+  if (Input.size() > UINT32_MAX - 32)
     throw ESynCrypto("%.EncryptPKCS7: Invalid InputLen=%", {ClassName(), std::to_string(Input.size())});
   const uint32_t inputLen = static_cast<uint32_t>(Input.size());
   std::string out(EncryptPKCS7Length(inputLen, IVAtBeginning), '\0');

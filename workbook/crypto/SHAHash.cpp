@@ -67,29 +67,37 @@ void SHA1Compress(uint32_t (&AHash)[5], const uint8_t* ABlocks, size_t ACount) {
   for (; ACount > 0; --ACount, ABlocks += 64) {
     for (int i = 0; i < 16; ++i) w[i] = Load32BE(ABlocks + 4 * i);
     uint32_t a = AHash[0], b = AHash[1], c = AHash[2], d = AHash[3], e = AHash[4];
-    for (int t = 0; t < 80; ++t) {
-      if (t >= 16) w[t & 15] = Rotl32(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
-      uint32_t f, k;
-      if (t < 20) {
-        f = (b & c) | (~b & d);
-        k = 0x5A827999;
-      } else if (t < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1;
-      } else if (t < 60) {
-        f = (b & c) | (b & d) | (c & d);
-        k = 0x8F1BBCDC;
-      } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6;
-      }
-      const uint32_t temp = Rotl32(a, 5) + f + e + k + w[t & 15];
-      e = d;
-      d = c;
-      c = Rotl32(b, 30);
-      b = a;
-      a = temp;
-    }
+    // Five steps per line with the roles of the working variables rotated
+    // through the macro's arguments; T is a constant once the loop over the
+    // four groups of 20 is unrolled.
+#define XLS_SHA1_STEP(A, B, C, D, E, F, K, T)                                                 \
+  do {                                                                                          \
+    if ((T) >= 16)                                                                              \
+      w[(T) & 15] = Rotl32(w[((T) + 13) & 15] ^ w[((T) + 8) & 15] ^ w[((T) + 2) & 15] ^ w[(T) & 15], 1); \
+    E += Rotl32(A, 5) + F(B, C, D) + (K) + w[(T) & 15];                                        \
+    B = Rotl32(B, 30);                                                                          \
+  } while (0)
+#define XLS_SHA1_FIVE(F, K, T)                \
+  XLS_SHA1_STEP(a, b, c, d, e, F, K, (T));     \
+  XLS_SHA1_STEP(e, a, b, c, d, F, K, (T) + 1); \
+  XLS_SHA1_STEP(d, e, a, b, c, F, K, (T) + 2); \
+  XLS_SHA1_STEP(c, d, e, a, b, F, K, (T) + 3); \
+  XLS_SHA1_STEP(b, c, d, e, a, F, K, (T) + 4)
+#define XLS_SHA1_TWENTY(F, K, T) \
+  XLS_SHA1_FIVE(F, K, (T));      \
+  XLS_SHA1_FIVE(F, K, (T) + 5);  \
+  XLS_SHA1_FIVE(F, K, (T) + 10); \
+  XLS_SHA1_FIVE(F, K, (T) + 15)
+    auto choose = [](uint32_t B, uint32_t C, uint32_t D) { return D ^ (B & (C ^ D)); };
+    auto parity = [](uint32_t B, uint32_t C, uint32_t D) { return B ^ C ^ D; };
+    auto majority = [](uint32_t B, uint32_t C, uint32_t D) { return (B & C) | (D & (B | C)); };
+    XLS_SHA1_TWENTY(choose, 0x5A827999u, 0);
+    XLS_SHA1_TWENTY(parity, 0x6ED9EBA1u, 20);
+    XLS_SHA1_TWENTY(majority, 0x8F1BBCDCu, 40);
+    XLS_SHA1_TWENTY(parity, 0xCA62C1D6u, 60);
+#undef XLS_SHA1_TWENTY
+#undef XLS_SHA1_FIVE
+#undef XLS_SHA1_STEP
     AHash[0] += a;
     AHash[1] += b;
     AHash[2] += c;
@@ -142,29 +150,38 @@ void SHA512Compress(uint64_t (&AHash)[8], const uint8_t* ABlocks, size_t ACount)
     for (int i = 0; i < 16; ++i) w[i] = Load64BE(ABlocks + 8 * i);
     uint64_t a = AHash[0], b = AHash[1], c = AHash[2], d = AHash[3];
     uint64_t e = AHash[4], f = AHash[5], g = AHash[6], h = AHash[7];
-    // Eight steps per pass with the roles of the working variables rotated
-    // by the macro's arguments instead of by moves.
-#define XLS_SHA512_STEP(A, B, C, D, E, F, G, H, T)                                                          \
-  do {                                                                                                        \
-    if ((T) >= 16) {                                                                                          \
-      const uint64_t w15 = w[((T) - 15) & 15], w2 = w[((T) - 2) & 15];                                        \
-      w[(T) & 15] += (Rotr64(w15, 1) ^ Rotr64(w15, 8) ^ (w15 >> 7)) + w[((T) - 7) & 15] +                     \
-                     (Rotr64(w2, 19) ^ Rotr64(w2, 61) ^ (w2 >> 6));                                           \
-    }                                                                                                         \
-    const uint64_t t1 =                                                                                       \
-        H + (Rotr64(E, 14) ^ Rotr64(E, 18) ^ Rotr64(E, 41)) + ((E & F) ^ (~E & G)) + kSHA512K[T] + w[(T) & 15]; \
-    D += t1;                                                                                                  \
-    H = t1 + (Rotr64(A, 28) ^ Rotr64(A, 34) ^ Rotr64(A, 39)) + ((A & B) ^ (A & C) ^ (B & C));                 \
+    // The steps are written out in groups of 16 so that every schedule index
+    // is a constant, and the roles of the working variables rotate through
+    // the macro's arguments instead of by moves.
+#define XLS_SHA512_STEP(A, B, C, D, E, F, G, H, I)                                                     \
+  do {                                                                                                   \
+    if (t >= 16) {                                                                                       \
+      const uint64_t w15 = w[((I) + 1) & 15], w2 = w[((I) + 14) & 15];                                   \
+      w[I] += (Rotr64(w15, 1) ^ Rotr64(w15, 8) ^ (w15 >> 7)) + w[((I) + 9) & 15] +                       \
+              (Rotr64(w2, 19) ^ Rotr64(w2, 61) ^ (w2 >> 6));                                             \
+    }                                                                                                    \
+    const uint64_t t1 =                                                                                  \
+        H + (Rotr64(E, 14) ^ Rotr64(E, 18) ^ Rotr64(E, 41)) + ((E & F) ^ (~E & G)) + kSHA512K[t + (I)] + w[I]; \
+    D += t1;                                                                                             \
+    H = t1 + (Rotr64(A, 28) ^ Rotr64(A, 34) ^ Rotr64(A, 39)) + ((A & B) ^ (A & C) ^ (B & C));            \
   } while (0)
-    for (int t = 0; t < 80; t += 8) {
-      XLS_SHA512_STEP(a, b, c, d, e, f, g, h, t);
-      XLS_SHA512_STEP(h, a, b, c, d, e, f, g, t + 1);
-      XLS_SHA512_STEP(g, h, a, b, c, d, e, f, t + 2);
-      XLS_SHA512_STEP(f, g, h, a, b, c, d, e, t + 3);
-      XLS_SHA512_STEP(e, f, g, h, a, b, c, d, t + 4);
-      XLS_SHA512_STEP(d, e, f, g, h, a, b, c, t + 5);
-      XLS_SHA512_STEP(c, d, e, f, g, h, a, b, t + 6);
-      XLS_SHA512_STEP(b, c, d, e, f, g, h, a, t + 7);
+    for (int t = 0; t < 80; t += 16) {
+      XLS_SHA512_STEP(a, b, c, d, e, f, g, h, 0);
+      XLS_SHA512_STEP(h, a, b, c, d, e, f, g, 1);
+      XLS_SHA512_STEP(g, h, a, b, c, d, e, f, 2);
+      XLS_SHA512_STEP(f, g, h, a, b, c, d, e, 3);
+      XLS_SHA512_STEP(e, f, g, h, a, b, c, d, 4);
+      XLS_SHA512_STEP(d, e, f, g, h, a, b, c, 5);
+      XLS_SHA512_STEP(c, d, e, f, g, h, a, b, 6);
+      XLS_SHA512_STEP(b, c, d, e, f, g, h, a, 7);
+      XLS_SHA512_STEP(a, b, c, d, e, f, g, h, 8);
+      XLS_SHA512_STEP(h, a, b, c, d, e, f, g, 9);
+      XLS_SHA512_STEP(g, h, a, b, c, d, e, f, 10);
+      XLS_SHA512_STEP(f, g, h, a, b, c, d, e, 11);
+      XLS_SHA512_STEP(e, f, g, h, a, b, c, d, 12);
+      XLS_SHA512_STEP(d, e, f, g, h, a, b, c, 13);
+      XLS_SHA512_STEP(c, d, e, f, g, h, a, b, 14);
+      XLS_SHA512_STEP(b, c, d, e, f, g, h, a, 15);
     }
 #undef XLS_SHA512_STEP
     AHash[0] += a;
