@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the workbook API's tests: workbooks written by python3-xlwt,
-// the oracle dump of ../shared/tools/cellsdump and the wbtool program.
+// the oracle dump of ../shared/tools/cellsdump, openpyxl's view of a
+// package and the wbtool program.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,21 @@ inline void WriteXlwtBook(const std::filesystem::path& APath, const std::string&
   const TCommandResult r = RunPython("import sys, xlwt\nwb = xlwt.Workbook()\n" + ABody + "\nwb.save(sys.argv[1])\n",
                                      {APath.string()});
   ASSERT_EQ(r.ExitCode, 0) << "xlwt failed on " << APath;
+}
+
+// The cells openpyxl sees, one "SHEET!A1=ascii(value)" line each (openpyxl
+// goes by the extension: the file is read under an .xlsx name).
+inline std::string OpenpyxlCells(const std::filesystem::path& AFile) {
+  const TCommandResult r = RunPython(
+      "import io, sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(io.BytesIO(open(sys.argv[1], 'rb').read()))\n"
+      "for ws in wb.worksheets:\n"
+      "    for key in sorted(ws._cells):\n"
+      "        c = ws._cells[key]\n"
+      "        if c.value is not None: print('%s!%s=%s' % (ws.title, c.coordinate, ascii(c.value)))\n",
+      {AFile.string()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return r.Output;
 }
 
 // wbtool with the arguments (each quoted); stderr joins stdout when asked.

@@ -48,6 +48,7 @@
 #include <set>
 
 #include "ApiTestSupport.h"
+#include "tests/crypto/EncryptionTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
@@ -445,27 +446,21 @@ TEST(SpreadsheetCorpus, PackageCellsAreWhatCellsdumpSees) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   int32_t compared = 0, same = 0, refused = 0, unexplained = 0;
   std::string report;
-  for (const TCatalogueEntry& entry : Catalogue({"xlsx", "xlsm", "encrypted-xlsx"})) {
+  // (The encrypted packages have a test of their own below.)
+  for (const TCatalogueEntry& entry : Catalogue({"xlsx", "xlsm"})) {
     SCOPED_TRACE(entry.Path);
     const std::filesystem::path file = CorpusDir() / entry.Path;
     const TCommandResult ours = Wbtool({"cells", file.string()}, true);
     if (ours.ExitCode != 0) {
-      // A refusal is a clear error (exit 1), never a crash: encrypted
-      // packages say so, damaged ones give the reader's error.
+      // A refusal is a clear error (exit 1), never a crash: damaged
+      // packages give the reader's error.
       EXPECT_EQ(ours.ExitCode, 1) << ours.Output.substr(0, 300);
-      // (One encrypted package of the corpus is a damaged compound file.)
-      if (entry.Format == "encrypted-xlsx")
-        EXPECT_TRUE(ours.Output.find("Encrypted XLSX files are not supported yet") != std::string::npos ||
-                    ours.Output.find("Compound file") != std::string::npos)
-            << ours.Output;
-      else
-        EXPECT_TRUE(entry.Features.find("corrupt") != std::string::npos || entry.Path.find("corrupt") != std::string::npos ||
-                    entry.Path.find("clusterfuzz") != std::string::npos)
-            << "unexpected error: " << ours.Output.substr(0, 300);
+      EXPECT_TRUE(entry.Features.find("corrupt") != std::string::npos || entry.Path.find("corrupt") != std::string::npos ||
+                  entry.Path.find("clusterfuzz") != std::string::npos)
+          << "unexpected error: " << ours.Output.substr(0, 300);
       ++refused;
       continue;
     }
-    EXPECT_NE(entry.Format, "encrypted-xlsx") << "an encrypted package read as a plain one";
     const std::vector<std::string> oracle = CellsDumpLines(file, false);
     if (oracle.empty()) continue;  // openpyxl cannot read it
     const std::string diff = ComparePackage(file, SplitLines(ours.Output), oracle, unexplained);
@@ -478,8 +473,68 @@ TEST(SpreadsheetCorpus, PackageCellsAreWhatCellsdumpSees) {
   EXPECT_EQ(unexplained, 0) << report;
   EXPECT_GT(compared, 50);
   EXPECT_GT(same, 40);
-  EXPECT_GT(refused, 20);
+  EXPECT_GE(refused, 3);
   std::cout << same << " of " << compared << " packages give the same lines; the others, and why:\n" << report;
+}
+
+// The encrypted packages whose password the catalogue gives as verified
+// open with it (wbtool cells --password) and show the cells cellsdump shows
+// of msoffcrypto-tool's decryption, compared as the plain packages are; a
+// wrong password gives "Wrong password". Those the engine cannot open are
+// listed in encrypted-package-known-differences.tsv with the error they
+// give. Without a verified password a package gives one of the clear
+// errors of the container.
+TEST(SpreadsheetCorpus, EncryptedPackagesOpenWithTheirPasswords) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
+  std::map<std::string, std::string> known;
+  for (const std::string& line : SplitLines(ReadFileBytes(SourceDir() / "tests/api/encrypted-package-known-differences.tsv"))) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> fields = SplitTabs(line);
+    ASSERT_EQ(fields.size(), 3u) << line;
+    known[fields[0]] = fields[1];
+  }
+  const std::filesystem::path dir = MakeTempDir("api_corpus_encrypted");
+  int32_t opened = 0, refused = 0, unexplained = 0;
+  std::string report;
+  for (const TCatalogueEntry& entry : Catalogue({"encrypted-xlsx"})) {
+    SCOPED_TRACE(entry.Path);
+    const std::filesystem::path file = CorpusDir() / entry.Path;
+    if (entry.PasswordNote.find("(verified") == std::string::npos) {
+      const TCommandResult ours = Wbtool({"cells", file.string()}, true);
+      EXPECT_EQ(ours.ExitCode, 1) << ours.Output.substr(0, 300);
+      bool clear = false;
+      for (const char* text : {"Missing password", "Wrong password", "Unsupported encryption: ", "Compound file"})
+        clear = clear || ours.Output.find(text) != std::string::npos;
+      EXPECT_TRUE(clear) << ours.Output.substr(0, 300);
+      ++refused;
+      continue;
+    }
+    const TCommandResult ours = Wbtool({"cells", "--password", entry.Password, file.string()}, true);
+    if (const auto it = known.find(entry.Path); it != known.end()) {
+      EXPECT_EQ(ours.ExitCode, 1);
+      EXPECT_NE(ours.Output.find(it->second), std::string::npos) << ours.Output.substr(0, 300);
+      known.erase(it);
+      continue;
+    }
+    ASSERT_EQ(ours.ExitCode, 0) << ours.Output.substr(0, 300);
+    const std::filesystem::path plain = dir / (file.stem().string() + ".xlsx");
+    ASSERT_TRUE(MsoffcryptoDecrypt(file, entry.Password, plain));
+    ++opened;
+    const std::vector<std::string> oracle = CellsDumpLines(plain, false);
+    // openpyxl reads no cells of a strict package.
+    if (!oracle.empty()) report += ComparePackage(file, SplitLines(ours.Output), oracle, unexplained);
+    if (entry.Password != "VelvetSweatshop") {
+      const TCommandResult wrong = Wbtool({"cells", "--password", entry.Password + "x", file.string()}, true);
+      EXPECT_EQ(wrong.ExitCode, 1);
+      EXPECT_EQ(wrong.Output, "wbtool: Wrong password\n");
+    }
+  }
+  EXPECT_EQ(unexplained, 0) << report;
+  EXPECT_TRUE(known.empty()) << "listed but not in the corpus: " << known.begin()->first;
+  EXPECT_GE(opened, 12);
+  EXPECT_GE(refused, 3);
 }
 
 // wbtool copy of every package the reader reads, written back as a

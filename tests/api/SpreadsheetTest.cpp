@@ -109,8 +109,8 @@ TEST_F(TSpreadsheetFiles, ACompoundFileIsReadByWhatItHoldsWhateverItsName) {
 }
 
 TEST_F(TSpreadsheetFiles, PathsThatAreNotAvailableYetSaySo) {
-  // An encrypted package: a compound file without a workbook stream, under
-  // either name.
+  // An encrypted package, under either name, goes to the decryptor: an
+  // empty "EncryptionInfo" is not a container it can read.
   TCompoundFile encrypted;
   encrypted.Root().CreateStream(u"EncryptionInfo")->SetData(std::string(8, '\0'));
   encrypted.Root().CreateStream(u"EncryptedPackage")->SetData(std::string(8, '\0'));
@@ -120,7 +120,8 @@ TEST_F(TSpreadsheetFiles, PathsThatAreNotAvailableYetSaySo) {
     SCOPED_TRACE(name);
     TXLSSpreadsheet book;
     book[0]->SetAsString(0, 0, u"kept");
-    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }), "Encrypted XLSX files are not supported yet");
+    EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }),
+              "Unsupported encryption: encryption version 0.0 is not supported");
   }
   TXLSSpreadsheet book;
   EXPECT_EQ(ErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");

@@ -31,21 +31,6 @@ std::string ErrorOf(const std::function<void()>& ACall) {
   return "";
 }
 
-// The cells openpyxl sees, one "SHEET!A1=ascii(value)" line each (openpyxl
-// goes by the extension: the file is read under an .xlsx name).
-std::string OpenpyxlCells(const std::filesystem::path& AFile) {
-  const TCommandResult r = RunPython(
-      "import io, sys, openpyxl\n"
-      "wb = openpyxl.load_workbook(io.BytesIO(open(sys.argv[1], 'rb').read()))\n"
-      "for ws in wb.worksheets:\n"
-      "    for key in sorted(ws._cells):\n"
-      "        c = ws._cells[key]\n"
-      "        if c.value is not None: print('%s!%s=%s' % (ws.title, c.coordinate, ascii(c.value)))\n",
-      {AFile.string()});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  return r.Output;
-}
-
 // A package written by openpyxl: sheets "Data" and "Other".
 void WriteOpenpyxlBook(const std::filesystem::path& APath) {
   const TCommandResult r = RunPython(
@@ -255,22 +240,19 @@ TEST_F(TSpreadsheetXLSX, AFailedWriteLeavesTheTargetAsItWas) {
   WriteFileBytes(target, "previous");
   TXLSSpreadsheet book;
   book[0]->SetAsString(0, 0, u"x");
-  // A password would encrypt the package, which is not available yet: the
-  // package is not written in the clear instead.
-  book.SetPassword(u"secret");
-  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(target)); }), "Encrypted XLSX files are not supported yet");
-  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(Dir / "new.xlsx"), xvExcel2007); }),
-            "Encrypted XLSX files are not supported yet");
+  // A book that is not BIFF-backed cannot be written as BIFF: refused
+  // before anything is written.
+  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(target), xvExcel97); }), "Can not convert XLSX to XLS");
+  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(Dir / "new.xls"), xvExcel97); }), "Can not convert XLSX to XLS");
   TMemoryStream stream;
-  EXPECT_EQ(ErrorOf([&] { book.SaveToStream(stream, xvExcel2007); }), "Encrypted XLSX files are not supported yet");
+  EXPECT_EQ(ErrorOf([&] { book.SaveToStream(stream, xvExcel97); }), "Can not convert XLSX to XLS");
   EXPECT_EQ(stream.Size(), 0);
   EXPECT_EQ(ReadFileBytes(target), "previous");
-  EXPECT_FALSE(std::filesystem::exists(Dir / "new.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(Dir / "new.xls"));
   // Nothing but the target in the folder: no temporary file is left behind.
   int32_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Dir)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
-  book.SetPassword(u"");
   book.SaveToFile(PathToText(target));
   EXPECT_EQ(OpenpyxlCells(target), "Sheet1!A1='x'\n");
 }

@@ -465,6 +465,12 @@ TEST(OPCContainer, DamagedPackages) {
       EXPECT_FALSE(message.empty()) << c.Name;
     else
       EXPECT_EQ(message, c.Error) << c.Name;
+    // A package that failed to open leaves the container closed: the same
+    // object opens the next package.
+    if (!message.empty()) {
+      TOpened good({{"[Content_Types].xml", Types()}, {"_rels/.rels", rels}, {"xl/workbook.xml", "<w/>"}});
+      EXPECT_EQ(MessageOf<EXLSException>([&] { package.OpenRead(good.Stream); }), "") << c.Name;
+    }
   }
   const std::string garbage = "PK\x03\x04 this is no archive";
   TMemoryStream stream(garbage);

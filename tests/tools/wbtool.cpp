@@ -1,9 +1,11 @@
 // wbtool: the workbook facade driven from the command line, for the
 // project's end-to-end tests.
 //
-//   wbtool cells [--formats] FILE
-//     Reads FILE through the facade and prints every non-empty cell of
-//     every worksheet in the form of ../shared/tools/cellsdump:
+//   wbtool cells [--formats] [--password P] FILE
+//     Reads FILE through the facade (an encrypted package with the password
+//     P, or without one with the default password) and prints every
+//     non-empty cell of every worksheet in the form of
+//     ../shared/tools/cellsdump:
 //       SHEETINDEX<TAB>SHEETNAME<TAB>A1<TAB>TYPE<TAB>VALUE[<TAB>font=...<TAB>numfmt=...]
 //     TYPE n, s, b, e (a formula of a BIFF file shows its cached value; one
 //     of another file f with "=" and its text, except the cells of an array
@@ -20,9 +22,12 @@
 //     b or e). Warnings of the calculation (circular references, formulas
 //     that could not be evaluated) go to stderr.
 //
-//   wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...
-//     Reads IN, sets the cells (an integer with SetAsInteger, anything else
+//   wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...
+//     Reads IN (an encrypted package with the password P, or the default
+//     one), sets the cells (an integer with SetAsInteger, anything else
 //     with SetAsString), gives the --red cells a red font and writes OUT.
+//     A package is written encrypted with the password that opened IN, or
+//     with P.
 //
 // Exit status 0 on success, 1 when the workbook cannot be read or written
 // (the reason on stderr), 2 for a wrong command line.
@@ -54,9 +59,9 @@ using xls::test::PyRepr;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wbtool cells [--formats] FILE\n"
+    "usage: wbtool cells [--formats] [--password P] FILE\n"
     "       wbtool calc FILE\n"
-    "       wbtool copy IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n";
+    "       wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n";
 
 // Python's "%g".
 std::string PyG(double AValue) {
@@ -186,8 +191,9 @@ int PrintCells(TXLSSpreadsheet& book, bool AFormats, bool AValues) {
   return 0;
 }
 
-int Cells(const std::string& AFile, bool AFormats) {
+int Cells(const std::string& AFile, bool AFormats, const std::string& APassword) {
   TXLSSpreadsheet book;
+  book.SetPassword(U16(APassword));
   book.LoadFromFile(PathToText(AFile));
   return PrintCells(book, AFormats, false);
 }
@@ -245,12 +251,18 @@ void MakeRed(TXLSWorksheet& ASheet, int32_t ACol, int32_t ARow) {
   cmd.Apply(ACol, ARow);
 }
 
-int Copy(const std::vector<std::string>& AArgs) {
+int Copy(std::vector<std::string> AArgs) {
+  std::string password;
+  if (AArgs.size() >= 2 && AArgs[0] == "--password") {
+    password = AArgs[1];
+    AArgs.erase(AArgs.begin(), AArgs.begin() + 2);
+  }
   if (AArgs.size() < 2) {
     std::cerr << kUsage;
     return 2;
   }
   TXLSSpreadsheet book;
+  book.SetPassword(U16(password));
   book.LoadFromFile(PathToText(AArgs[0]));
   for (size_t i = 2; i < AArgs.size(); ++i) {
     const bool set = AArgs[i] == "--set";
@@ -290,15 +302,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (!args.empty() && args[0] == "cells") {
-      const bool formats = std::find(args.begin() + 1, args.end(), "--formats") != args.end();
+      bool formats = false;
+      std::string password;
       std::vector<std::string> files;
-      for (size_t i = 1; i < args.size(); ++i)
-        if (args[i] != "--formats") files.push_back(args[i]);
+      for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--formats") {
+          formats = true;
+        } else if (args[i] == "--password" && i + 1 < args.size()) {
+          password = args[++i];
+        } else {
+          files.push_back(args[i]);
+        }
+      }
       if (files.size() != 1) {
         std::cerr << kUsage;
         return 2;
       }
-      return Cells(files[0], formats);
+      return Cells(files[0], formats, password);
     }
     if (args.size() == 2 && args[0] == "calc") return Calc(args[1]);
     if (!args.empty() && args[0] == "copy") return Copy(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -10,6 +10,7 @@
 #include "workbook/api/XLSClassFactoryImpl.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSRelCellsImpl.h"
+#include "workbook/crypto/XLSEncryption.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"
 #include "workbook/model/XLSUtils.h"
@@ -35,14 +36,12 @@ std::u16string LowerExtension(const std::u16string& AFilename) {
 
 // The streams of a compound file that tell what it holds.
 bool IsEncryptedPackage(const TCompoundFile& AFile) {
-  return AFile.Root().OpenStream(u"EncryptedPackage") != nullptr;
+  return AFile.Root().OpenStream(u"EncryptedPackage") != nullptr || AFile.Root().OpenStream(u"EncryptionInfo") != nullptr;
 }
 
 bool IsBIFFWorkbook(const TCompoundFile& AFile) {
   return AFile.Root().OpenStream(u"Workbook") != nullptr || AFile.Root().OpenStream(u"Book") != nullptr;
 }
-
-[[noreturn]] void RaiseEncryptedPackage() { throw EXLSException("Encrypted XLSX files are not supported yet"); }
 
 }  // namespace
 
@@ -204,6 +203,24 @@ void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
   FinishRead();
 }
 
+void TXLSSpreadsheet::ReadEncryptedPackage(const TCompoundFile& AFile) {
+  TXLSEncryption crypto;
+  crypto.SetPassword(Password());
+  if (FPasswordEvent) crypto.SetOnPassword([this](void*, std::u16string& APassword) { FPasswordEvent(this, APassword); });
+  crypto.LoadFromCompoundFile(AFile);
+  switch (crypto.CryptoResult()) {
+    case xcrOk: break;
+    case xcrMissingPassword: throw EXLSException("Missing password");
+    case xcrWrongPassword: throw EXLSException("Wrong password");
+    case xcrUnsupportedEncryption: throw EXLSException(u"Unsupported encryption: " + crypto.Reason());
+    default: throw EXLSException("Unknown crypto error");
+  }
+  ReadXLSXStream(crypto.OutStream());
+  // A later save encrypts the package again with the password that opened
+  // it (the default one too, as a BIFF workbook keeps it).
+  SetPassword(crypto.Password());
+}
+
 void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
   SetFilename(AFilename);
   const std::u16string ext = LowerExtension(AFilename);
@@ -220,14 +237,17 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
     try {
       ReadBIFFFile(AFilename);
     } catch (const EXLSException&) {
-      // An encrypted package under a BIFF name says so instead.
+      // An encrypted package under a BIFF name is read as one.
       if (signature == 1) {
         std::unique_ptr<TCompoundFile> file;
         try {
           file = TCompoundFile::FromFile(PathFromText(AFilename));
         } catch (const EXLSException&) {
         }
-        if (file && IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file)) RaiseEncryptedPackage();
+        if (file && IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file)) {
+          ReadEncryptedPackage(*file);
+          return;
+        }
       }
       throw;
     }
@@ -240,13 +260,31 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
     ReadBIFFFile(AFilename);
     return;
   }
-  if (IsEncryptedPackage(*file)) RaiseEncryptedPackage();
+  if (IsEncryptedPackage(*file)) {
+    ReadEncryptedPackage(*file);
+    return;
+  }
   throw EXLSException("XLSX File read error.");
 }
 
 void TXLSSpreadsheet::LoadFromStream(TStream& AStream) {
   switch (DetectStreamFormat(AStream)) {
-    case 1: LoadFromStream97(AStream); break;
+    case 1: {
+      // An encrypted package is decrypted; any other compound file (or one
+      // that does not parse) goes to the BIFF reader, which says what is
+      // wrong with it.
+      std::unique_ptr<TCompoundFile> file;
+      try {
+        file = TCompoundFile::FromStream(AStream);
+      } catch (const EXLSException&) {
+      }
+      AStream.SetPosition(0);
+      if (file && IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file))
+        ReadEncryptedPackage(*file);
+      else
+        LoadFromStream97(AStream);
+      break;
+    }
     case 2: ReadXLSXStream(AStream); break;
     default: break;
   }
@@ -274,10 +312,6 @@ int32_t TXLSSpreadsheet::GetSheetNames(const std::u16string& AFilename, std::vec
 
 void TXLSSpreadsheet::PrepareWrite() { BeforeWrite(); }
 
-[[noreturn]] void TXLSSpreadsheet::RaiseEncryptedWrite() const {
-  throw EXLSException("Encrypted XLSX files are not supported yet");
-}
-
 void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename) {
   SetFilename(AFilename);
   if (FBIFFObj) {
@@ -293,7 +327,6 @@ void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename, TExcelVersion 
   if (AVersion == xvNone) AVersion = Version();
   // What cannot be written is refused before the target is touched.
   if (AVersion == xvExcel97 && !FBIFFObj) throw EXLSException("Can not convert XLSX to XLS");
-  if (AVersion == xvExcel2007 && !Password().empty()) RaiseEncryptedWrite();
   if (AVersion != xvExcel97 && AVersion != xvExcel2007) return;
   AtomicSaveFile(PathFromText(AFilename), [&](TStream& AStream) { SaveToStream(AStream, AVersion); });
 }
@@ -307,13 +340,22 @@ void TXLSSpreadsheet::SaveToStream(TStream& AStream, TExcelVersion AVersion) {
       BIFFWriteStream(*FBIFFObj, AStream);
       break;
     case xvExcel2007: {
-      // A password would encrypt the package, which cannot be done yet: the
-      // package is not written in the clear instead.
-      if (!Password().empty()) RaiseEncryptedWrite();
       PrepareWrite();
       FManagerObj->BeforeWrite();
       TXLSWriteXLSX writer(FManagerObj.get(), FFormulasObj.get());
-      writer.SaveToStream(AStream);
+      if (Password().empty()) {
+        writer.SaveToStream(AStream);
+        break;
+      }
+      // With a password the package is written to memory and encrypted
+      // from there into the target.
+      TMemoryStream package;
+      writer.SaveToStream(package);
+      package.SetPosition(0);
+      TXLSEncryption crypto;
+      crypto.SetInStream(&package);
+      crypto.SetPassword(Password());
+      crypto.SaveToStream(AStream);
       break;
     }
     default:

@@ -8,16 +8,21 @@
 // extensions ".xls" and ".xlm" (compared lower-cased) go to the BIFF
 // reader; any other file is read by its signature: a compound file with a
 // "Workbook" or "Book" stream goes to the BIFF reader too, one with an
-// encrypted package would go to the decryptor, anything else raises "XLSX
-// File read error.". A workbook read from a BIFF file stays BIFF-backed: its TBIFF5
+// encrypted package (under any name) is decrypted and read as a package,
+// anything else raises "XLSX File read error.". A workbook read from a BIFF file stays BIFF-backed: its TBIFF5
 // with the file's raw records lives until the next Clear or load, and every
 // save of it is a BIFF8 write that replays those records. Any other
 // workbook is saved as an .xlsx package. Writing a file is atomic: the file
 // is written beside the target and put in its place only when complete.
 //
+// Encrypted packages are opened with Password, trying the default password
+// first and asking OnPassword when neither opens the file; the password
+// that opened one stays as Password. An .xlsx write is encrypted exactly
+// when Password is not empty. Failures raise "Missing password", "Wrong
+// password", "Unsupported encryption: <why>" or "Unknown crypto error".
+//
 // Not available yet, each with a clear error instead of a silent success:
-// encrypted packages (reading them, and writing with a Password), reading
-// macro projects (a package's macro project is kept and written back
+// reading macro projects (a package's macro project is kept and written back
 // as it was read), the file monitor.
 
 #include <cstdint>
@@ -31,6 +36,7 @@
 #include "platform/Stream.h"
 #include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSWorkbook.h"
+#include "workbook/crypto/XLSEncryption.h"
 #include "workbook/model/ExcelVersion.h"
 #include "workbook/model/XLSErrorManager.h"
 
@@ -40,9 +46,7 @@ class TXLSClassFactoryImpl;
 class TXc12Manager;
 class TXLSFormulaHandler;
 class TXLSEventCell;
-
-// (Sender, Password): asked for the password of an encrypted file; may set it.
-using TXLSPasswordEvent = std::function<void(void* ASender, std::u16string& APassword)>;
+class TCompoundFile;
 
 class TXLSSpreadsheet : public TXLSWorkbook {
 public:
@@ -82,8 +86,8 @@ public:
   // In the given version (xvNone: the current one); Filename stays.
   void SaveToFile(const std::u16string& AFilename, TExcelVersion AVersion);
   // xvExcel97 needs a BIFF-backed book ("Can not convert XLSX to XLS");
-  // xvExcel2007 writes an .xlsx package (with a Password: "Encrypted XLSX
-  // files are not supported yet"); other versions write nothing.
+  // xvExcel2007 writes an .xlsx package (encrypted with a Password); other
+  // versions write nothing.
   void SaveToStream(TStream& AStream, TExcelVersion AVersion);
 
   // ---- Properties ------------------------------------------------------------------------------
@@ -97,8 +101,8 @@ public:
   void SetFilename(const std::u16string& AValue);
   TXLSErrorManager& Errors() { return FErrors; }
   const std::u16string& Password() const;
-  // The password tried on encrypted reads (and, once encrypted packages
-  // can be written, the password of an .xlsx write).
+  // The password tried on encrypted reads, and the password of an
+  // encrypted .xlsx write.
   void SetPassword(const std::u16string& AValue);
   const TXLSPasswordEvent& OnPassword() const { return FPasswordEvent; }
   void SetOnPassword(TXLSPasswordEvent AValue) { FPasswordEvent = std::move(AValue); }
@@ -142,7 +146,10 @@ private:
   void ReadBIFFFile(const std::u16string& AFilename);
   void ReadBIFFStream(TStream& AStream);
   void ReadXLSXStream(TStream& AStream);
-  [[noreturn]] void RaiseEncryptedWrite() const;
+  // Decrypts an encrypted package with Password (the default password
+  // first, then OnPassword) and reads it; the result codes of the
+  // decryption become exceptions.
+  void ReadEncryptedPackage(const TCompoundFile& AFile);
 
   TXLSErrorManager FErrors;
   std::unique_ptr<TXLSClassFactoryImpl> FClassFactory;

@@ -349,10 +349,17 @@ void TOPCContainer::OpenRead(TStream& AStream, bool AUseAlternateZip) {
     FZIP = std::make_unique<TXLSZipArchiveIntfXLS>();
   Clear();
   FState = opcsRead;
-  FZIP->LoadFromStream(AStream);
-  CheckPartNames();
-  LoadContentTypes();
-  LoadRelationships();
+  // A package that fails to open leaves the container closed, so that the
+  // next one can be read.
+  try {
+    FZIP->LoadFromStream(AStream);
+    CheckPartNames();
+    LoadContentTypes();
+    LoadRelationships();
+  } catch (...) {
+    FState = opcsClosed;
+    throw;
+  }
 }
 
 void TOPCContainer::OpenWrite(TStream& AStream, bool AUseAlternateZip) {

@@ -82,8 +82,12 @@ void TOPC_XLSX::Clear() {
 void TOPC_XLSX::OpenRead(TStream& AStream, bool AUseAlternateZip) {
   TOPCContainer::OpenRead(AStream, AUseAlternateZip);
   Root()->FindByType(kOPCRelOfficeDocument, FResultList, true);
-  if (FResultList.Count() == 0) throw EXLSException("Can not find workbook in OPC");
-  if (FResultList.Count() > 1) throw EXLSException("More than one workbook in OPC");
+  // A package without its one workbook is closed again, so that the next
+  // one can be read.
+  if (FResultList.Count() != 1) {
+    Close();
+    throw EXLSException(FResultList.Count() == 0 ? "Can not find workbook in OPC" : "More than one workbook in OPC");
+  }
   FWorkbook = FResultList[0];
   if (Root()->FindByType(kOPCRelCalcChain, FResultList, true)) FResultList[0]->Checkout();
 }
