@@ -12,13 +12,13 @@ namespace {
 
 TEST(FuncNames, CountsOfTheReviewedTable) {
   const auto rows = XLSFuncRows();
-  ASSERT_EQ(rows.size(), 328u);
-  EXPECT_EQ(XLSFuncArgRows().size(), 275u);
-  EXPECT_EQ(XLSExcelFuncNames().Count(), 874);
+  ASSERT_EQ(rows.size(), 329u);
+  EXPECT_EQ(XLSFuncArgRows().size(), 276u);
+  EXPECT_EQ(XLSExcelFuncNames().Count(), 875);
   int fixed = 0;
   for (const TXc12FuncData& row : rows) fixed += row.Min == row.Max;
   EXPECT_EQ(fixed, 215);
-  EXPECT_EQ(static_cast<int>(rows.size()) - fixed, 113);
+  EXPECT_EQ(static_cast<int>(rows.size()) - fixed, 114);
   // Every argument-class row belongs to a function, and every id has at
   // most one.
   std::set<int32_t> ids;
@@ -40,7 +40,8 @@ TEST(FuncNames, LookupsByNameAndId) {
   EXPECT_EQ(names.FindName(4), u"SUM");
   EXPECT_EQ(names.FindName(55), u"");
   EXPECT_EQ(names.Items(55), nullptr);
-  EXPECT_THROW(names.FindName(874), EListError);
+  EXPECT_EQ(names.FindId(u"WEEKNUM"), 874);
+  EXPECT_THROW(names.FindName(875), EListError);
   EXPECT_THROW(names.Items(-1), EListError);
 }
 

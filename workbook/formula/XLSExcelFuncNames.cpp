@@ -11,7 +11,7 @@ namespace {
 // Every function the engine knows, by id. Argument counts are what the
 // evaluator accepts; 254 is an open list. T.DIST takes three arguments and
 // LOGNORM.DIST four (value, parameters and the cumulative flag).
-constexpr std::array<TXc12FuncData, 328> kFuncRows{{
+constexpr std::array<TXc12FuncData, 329> kFuncRows{{
     {xeftNormal, nullptr, 0, 1, 254, u"COUNT"},
     {xeftNormal, nullptr, 1, 2, 3, u"IF"},
     {xeftNormal, nullptr, 2, 1, 1, u"ISNA"},
@@ -340,6 +340,7 @@ constexpr std::array<TXc12FuncData, 328> kFuncRows{{
     {xeftNormal, nullptr, 871, 2, 3, u"XIRR"},
     {xeftNormal, nullptr, 872, 3, 3, u"XNPV"},
     {xeftNormal, nullptr, 873, 2, 2, u"EDATE"},
+    {xeftNormal, nullptr, 874, 1, 2, u"WEEKNUM"},
 }};
 
 constexpr TXLSExcelFuncArgType V = xefatValue;
@@ -349,7 +350,7 @@ constexpr TXLSExcelFuncArgType G = xefatRange;
 
 // Argument classes: how an array formula hands each argument to the
 // function (element by element for R and V, whole for A and G).
-constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
+constexpr std::array<TXLSExcelFuncArgs, 276> kFuncArgs{{
     {0, 255, V, {}},  // COUNT
     {1, 3, V, {V, R, R}},  // IF
     {2, 1, V, {A}},  // ISNA
@@ -625,6 +626,7 @@ constexpr std::array<TXLSExcelFuncArgs, 275> kFuncArgs{{
     {866, 3, V, {A, A, A}},  // WORKDAY
     {867, 3, V, {A, A, A}},  // NETWORKDAYS
     {868, 7, V, {A, A, A, A, A, A, A}},  // ACCRINT
+    {874, 2, V, {V, V}},  // WEEKNUM
 }};
 
 constexpr bool RowsAscending() {

@@ -40,7 +40,7 @@ struct TXc12FuncData {
 
 // Largest function id; ids 0..381 follow the numbering of the 97 format,
 // ids from 800 on number functions that format does not have.
-constexpr int32_t XLS_FUNC_MAXID = 873;
+constexpr int32_t XLS_FUNC_MAXID = 874;
 constexpr int32_t XLS_FUNC_OPENARGS = 254;
 
 // The constant rows, in ascending id order.
@@ -53,7 +53,7 @@ public:
   TXLSExcelFuncNames(const TXLSExcelFuncNames&) = delete;
   TXLSExcelFuncNames& operator=(const TXLSExcelFuncNames&) = delete;
 
-  // The number of ids, 874 (ids without a function included).
+  // The number of ids, 875 (ids without a function included).
   int32_t Count() const { return XLS_FUNC_MAXID + 1; }
   // The id whose name equals AName ignoring case; -1 when none. A "_xlfn."
   // prefix is part of the name here (callers strip it).
@@ -76,7 +76,7 @@ public:
 private:
   const TXc12FuncData& Known(int32_t AId) const;
 
-  std::array<TXc12FuncData, 328> FRows;
+  std::array<TXc12FuncData, 329> FRows;
   std::array<const TXc12FuncData*, XLS_FUNC_MAXID + 1> FList{};
   std::unordered_map<std::u16string, int32_t> FHash;  // upper-cased name -> id
 };

@@ -41,6 +41,7 @@ constexpr int32_t kFuncNetworkdays = 867;
 constexpr int32_t kFuncEOMonth = 869;
 constexpr int32_t kFuncYearfrac = 870;
 constexpr int32_t kFuncEDate = 873;
+constexpr int32_t kFuncWeekNum = 874;
 
 // Days from 30 December 1899 to 1 January 1904.
 constexpr int64_t kDays1904 = 1462;
@@ -131,16 +132,10 @@ bool PopText(TXLSFuncCall& ACall, std::u16string& AText) {
   return false;
 }
 
-// A text read as a date and time: the serial of the workbook's system.
+// A text read as a date and time: the serial of the workbook's system, as
+// any text coerced to a number reads it.
 bool TextToSerial(const TXLSFuncCall& ACall, const std::u16string& AText, double& ASerial) {
-  double calendar = 0.0;
-  if (!TryTextToDateTime(AText, calendar, ACall.Stack.Format())) return false;
-  const double days = std::floor(calendar);
-  // A time alone (day 0 of the reader) is a time of day 0.
-  const int64_t serial = days < 1 ? 0 : SystemSerial(static_cast<int64_t>(days), Date1904(ACall));
-  if (serial < 0) return false;
-  ASerial = static_cast<double>(serial) + (calendar - days);
-  return true;
+  return TextToDateSerial(AText, ASerial, ACall.Stack.Format(), Date1904(ACall));
 }
 
 // ---- Months ------------------------------------------------------------------------
@@ -520,6 +515,37 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
   ACall.Stack.Push(result);
 }
 
+void DoWeekNum(TXLSFuncCall& ACall) {
+  const bool date1904 = Date1904(ACall);
+  int64_t returnType = 1;
+  if (ACall.ArgCount > 1 && !PopWhole(ACall, 1e9, returnType)) return;
+  int64_t serial = 0;
+  if (!PopDate(ACall, serial)) return;
+  int32_t y = 0, m = 0, d = 0;
+  if (returnType == 21) {
+    // ISO weeks start on Monday; week 1 holds the year's first Thursday, so
+    // a week belongs to the year of its Thursday.
+    const int64_t monday = serial - (DayOfWeek(serial, date1904) + 6) % 7;
+    SerialToDate(monday + 3, date1904, y, m, d);
+    ACall.Stack.Push(static_cast<double>((monday + 3 - DateToSerialOf(y, 1, 1, date1904)) / 7 + 1));
+    return;
+  }
+  int32_t first = 0;  // the day weeks start on, 0 Sunday
+  if (returnType == 1 || returnType == 2)
+    first = returnType == 1 ? 0 : 1;
+  else if (returnType >= 11 && returnType <= 17)
+    first = static_cast<int32_t>(returnType - 10) % 7;
+  else {
+    ACall.Stack.Push(errNum);
+    return;
+  }
+  // Week 1 is the week of 1 January, whatever day it falls on.
+  SerialToDate(serial, date1904, y, m, d);
+  const int64_t january1 = DateToSerialOf(y, 1, 1, date1904);
+  const int64_t offset = (DayOfWeek(january1, date1904) - first + 7) % 7;
+  ACall.Stack.Push(static_cast<double>((serial - january1 + offset) / 7 + 1));
+}
+
 void DoNow(TXLSFuncCall& ACall) {
   const double now = NowLocal();
   ACall.Stack.Push(Date1904(ACall) ? now - kDays1904 : now);
@@ -644,6 +670,7 @@ void RegisterDateFunctions(TXLSFuncTable& ATable) {
   for (int32_t id : {kFuncDay, kFuncMonth, kFuncYear, kFuncWeekday, kFuncHour, kFuncMinute, kFuncSecond})
     ATable.Add(id, DoExtractDateTime);
   ATable.Add(kFuncNow, DoNow);
+  ATable.Add(kFuncWeekNum, DoWeekNum);
   ATable.Add(kFuncToday, DoToday);
   ATable.Add(kFuncDateValue, DoDateValue);
   ATable.Add(kFuncTimeValue, DoTimeValue);

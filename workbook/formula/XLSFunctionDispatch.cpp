@@ -41,6 +41,7 @@ TXLSFuncTable MakeTable() {
   RegisterOrderStatsFunctions(table);
   RegisterAggregateFunctions(table);
   RegisterLookupFunctions(table);
+  RegisterTextFunctions(table);
   return table;
 }
 

@@ -57,5 +57,6 @@ void RegisterStatisticsFunctions(TXLSFuncTable& ATable);
 void RegisterOrderStatsFunctions(TXLSFuncTable& ATable);
 void RegisterAggregateFunctions(TXLSFuncTable& ATable);
 void RegisterLookupFunctions(TXLSFuncTable& ATable);
+void RegisterTextFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls
