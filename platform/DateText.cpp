@@ -148,8 +148,8 @@ bool NameSeparator(TScanner& AScan) {
 }
 
 // A date with the month's name: "18-Jan-2019", "18 January 2019",
-// "Jan 18, 2019", "January 18 2019", and the month and a four-digit year
-// alone ("Jan 2019", the first of the month).
+// "Jan 18, 2019", "Jan18, 2019", "January 18 2019", and the month and a
+// four-digit year alone ("Jan 2019", the first of the month).
 bool ReadNamedDate(TScanner& AScan, int64_t& ADays, const TFormatSettings& AFormat) {
   const size_t start = AScan.Pos();
   int32_t y = 0, m = 0, d = 0;
@@ -157,11 +157,13 @@ bool ReadNamedDate(TScanner& AScan, int64_t& ADays, const TFormatSettings& AForm
   if (AScan.Number(d, 2)) {
     ok = NameSeparator(AScan) && (m = ReadMonthName(AScan, AFormat)) > 0 && NameSeparator(AScan) &&
          ReadYear(AScan, y);
-  } else if ((m = ReadMonthName(AScan, AFormat)) > 0 && NameSeparator(AScan)) {
+  } else if ((m = ReadMonthName(AScan, AFormat)) > 0) {
+    // The day may follow the name directly ("Jan1, 2015"), the year not.
+    const bool separated = NameSeparator(AScan);
     const size_t afterMonth = AScan.Pos();
     size_t digits = 0;
     int32_t first = 0;
-    if (AScan.Number(first, 4, &digits) && digits == 4 && first >= 1900) {
+    if (separated && AScan.Number(first, 4, &digits) && digits == 4 && first >= 1900) {
       y = first;
       d = 1;
       ok = true;

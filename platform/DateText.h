@@ -17,7 +17,7 @@ namespace xls {
 // - an ISO date "2024-01-02" (four-digit year first, whatever the settings);
 // - a date with the month's long or short name of AFormat (any letter
 //   case), the parts apart by "-", "/" or blanks: "18-Jan-2019",
-//   "18 January 19", "Jan 18, 2019", and "Jan 2019" (the first of the
+//   "18 January 19", "Jan 18, 2019", "Jan1, 2015", and "Jan 2019" (the first of the
 //   month, the year of four digits);
 // - a time "13:45", "13:45:30" with AFormat.TimeSeparator, hours 0..23, or
 //   hours 1..12 followed by AFormat's AM or PM string, with or without a

@@ -102,7 +102,7 @@ TEST_F(TTextFunctions, CharactersAndCase) {
       {u"UPPER(B3)", u"F1", "\"TRUE\""},
       {u"PROPER(\"this is a TITLE\")", u"F1", "\"This Is A Title\""},
       {u"PROPER(\"2-way street\")", u"F1", "\"2-Way Street\""},
-      {u"PROPER(\"76BudGet\")", u"F1", "\"76budget\""},
+      {u"PROPER(\"76BudGet\")", u"F1", "\"76Budget\""},
       {u"PROPER(\"don't \u00E9t\u00C9\")", u"F1", "\"Don'T \u00C9t\u00E9\""},
       {u"EXACT(\"a\",\"A\")", u"F1", "FALSE"},
       {u"EXACT(1,\"1\")", u"F1", "TRUE"},
@@ -110,13 +110,20 @@ TEST_F(TTextFunctions, CharactersAndCase) {
       {u"TRIM(\"  a   b  \")", u"F1", "\"a b\""},
       {u"TRIM(CHAR(9)&\" a \")", u"F1", "\"\\u0009 a\""},
       {u"CLEAN(CHAR(9)&\"a b\"&CHAR(10))", u"F1", "\"a b\""},
+      // C1 controls and noncharacters go too, a character beyond the first
+      // plane stays whole.
+      {u"CLEAN(\"a\u007F\u0085\uFDD0\uFFFEb\U0001FFFF\U0001F602\")", u"F1", "\"ab\U0001F602\""},
       {u"T(\"x\")", u"F1", "\"x\""},
       {u"T(B1)", u"F1", "\"abc\""},
       {u"T(5)", u"F1", "\"\""},
       {u"T(B3)", u"F1", "\"\""},
       {u"T(B4)", u"F1", "#DIV/0!"},
+      // Of an area, its first cell wherever the formula stands.
+      {u"T(B1:B3)", u"F3", "\"abc\""},
+      {u"T(B2:B7)", u"F7", "\"\""},
+      {u"T(B1:C1)", u"F9", "\"abc\""},
       {u"T(#N/A)", u"F1", "#N/A"},
-      {u"PHONETIC(B1)", u"F1", "\"abc\""},
+      {u"PHONETIC(B1)", u"F1", "#N/A"},
   });
 }
 

@@ -399,7 +399,7 @@ constexpr std::array<TXLSExcelFuncArgs, 276> kFuncArgs{{
     {45, 3, V, {G, A, A}},  // DSTDEV
     {46, 255, V, {}},  // VAR
     {47, 3, V, {G, A, A}},  // DVAR
-    {48, 2, V, {A, V}},  // TEXT
+    {48, 2, V, {V, V}},  // TEXT
     {49, 4, A, {A, A, A, A}},  // LINEST
     {50, 4, A, {A, A, A, A}},  // TREND
     {51, 4, A, {A, A, A, A}},  // LOGEST

@@ -90,11 +90,19 @@ char16_t ToLower(char16_t c) {
   return c;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 bool IsLetter(char16_t c) {
   return ToUpper(c) != c || ToLower(c) != c || c == 0xDF || c == 0xAA || c == 0xBA || c == 0x138 || c == 0x149;
 }
+
+// CLEAN keeps these: not a control character (C0, DEL or C1) and not one of
+// the code points Unicode reserves as noncharacters.
+bool IsPrintable(char16_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  return !(c >= 0xFDD0 && c <= 0xFDEF) && c != 0xFFFE && c != 0xFFFF;
+}
+
+// A character beyond the first plane whose code point ends in FFFE or FFFF.
+bool IsNonCharacterPair(char16_t AHigh, char16_t ALow) { return (AHigh & 0x3F) == 0x3F && ALow >= 0xDFFE; }
 
 // ---- Arguments and results ----------------------------------------------------
 
@@ -360,11 +368,11 @@ void DoLower(TXLSFuncCall& ACall) { MapText(ACall, ToLower); }
 void DoProper(TXLSFuncCall& ACall) {
   std::u16string text;
   if (!PopText(ACall, text)) return;
-  bool inWord = false;
+  bool afterLetter = false;
   for (char16_t& c : text) {
     const bool letter = IsLetter(c);
-    if (letter) c = inWord ? ToLower(c) : ToUpper(c);
-    inWord = letter || IsDigit(c);
+    if (letter) c = afterLetter ? ToLower(c) : ToUpper(c);
+    afterLetter = letter;
   }
   ACall.Stack.Push(text);
 }
@@ -397,13 +405,25 @@ void DoClean(TXLSFuncCall& ACall) {
   if (!PopText(ACall, text)) return;
   std::u16string result;
   result.reserve(text.size());
-  for (const char16_t c : text)
-    if (c >= 32) result += c;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // A pair of surrogates is one character, kept or dropped whole.
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    const bool keep = pair ? !IsNonCharacterPair(c, text[i + 1]) : IsPrintable(c);
+    if (keep) result.append(text, i, pair ? 2 : 1);
+    if (pair) ++i;
+  }
   ACall.Stack.Push(result);
 }
 
 void DoT(TXLSFuncCall& ACall) {
-  const TXLSFormulaValue arg = ACall.Stack.PopRes();
+  TXLSFormulaValue arg = ACall.Stack.PopRes();
+  // Of an area T reads the first cell, wherever the formula stands.
+  if (arg.RefType == xfrtArea) {
+    arg.Col2 = arg.Col1;
+    arg.Row2 = arg.Row1;
+  }
   TXLSFormulaValueType kind = xfvtUnknown;
   TXc12CellError error = ACall.Stack.ValueKind(arg, kind);
   if (error == errUnknown && kind == xfvtError) error = ACall.Stack.ValueError(arg);
@@ -581,8 +601,9 @@ void DoDollar(TXLSFuncCall& ACall) {
 }
 
 void DoPhonetic(TXLSFuncCall& ACall) {
-  std::u16string text;
-  if (PopText(ACall, text)) ACall.Stack.Push(text);
+  // Cells hold no phonetic readings here, so there is none to give.
+  ACall.Stack.PopRes();
+  ACall.Stack.Push(errNA);
 }
 
 void RegisterTextFunctions(TXLSFuncTable& ATable) {

@@ -35,18 +35,21 @@ void DoChar(TXLSFuncCall& ACall);
 void DoCode(TXLSFuncCall& ACall);
 // UPPER, LOWER(text): the letters in capitals or small letters (accented
 // Latin, Greek and Cyrillic letters included). PROPER(text): every letter
-// that follows a character which is neither a letter nor a digit in
-// capitals, every other letter small.
+// that does not follow a letter in capitals ("76Budget"), every other
+// letter small.
 void DoUpper(TXLSFuncCall& ACall);
 void DoLower(TXLSFuncCall& ACall);
 void DoProper(TXLSFuncCall& ACall);
 // EXACT(text1, text2): the texts are equal, case included.
 void DoExact(TXLSFuncCall& ACall);
 // TRIM(text): spaces removed from both ends and runs of spaces inside
-// reduced to one. CLEAN(text): the control characters 0..31 removed.
+// reduced to one. CLEAN(text): the control characters (0..31, 127..159)
+// and the noncharacters (U+FDD0..U+FDEF, U+FFFE, U+FFFF in every plane)
+// removed.
 void DoTrim(TXLSFuncCall& ACall);
 void DoClean(TXLSFuncCall& ACall);
-// T(value): a text itself, an error itself, any other value the empty text.
+// T(value): a text itself, an error itself, any other value the empty
+// text; of an area, its first cell.
 void DoT(TXLSFuncCall& ACall);
 // CONCATENATE(text, ...): the arguments' texts joined in order; the first
 // argument that is an error gives that error.
@@ -78,8 +81,7 @@ void DoText(TXLSFuncCall& ACall);
 // currency form.
 void DoFixed(TXLSFuncCall& ACall);
 void DoDollar(TXLSFuncCall& ACall);
-// PHONETIC(reference): the text of the cell (the engine keeps no phonetic
-// readings); any other value as text.
+// PHONETIC(reference): #N/A, as cells hold no phonetic readings.
 void DoPhonetic(TXLSFuncCall& ACall);
 
 // ---- Shared with the tests.
