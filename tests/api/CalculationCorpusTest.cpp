@@ -42,6 +42,7 @@
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
@@ -240,16 +241,20 @@ struct TSnapshotCell {
   bool Later;    // the formula calls a function without implementation
 };
 
-bool CallsSpecialFunction(const TXLSPtgs* APtgs, int32_t ASize) {
+bool CallsSpecialFunction(const TXLSPtgs* APtgs, int32_t ASize, const TCallNames& ANames) {
   bool found = false;
-  ForEachFunctionCall(APtgs, ASize, [&](int32_t AId, std::u16string_view) {
-    found = AId >= 0 && AId <= XLS_FUNC_MAXID && SpecialFunctions().count(U8(XLSExcelFuncNames().FindName(AId)));
-    return !found;
-  });
+  ForEachFunctionCall(
+      APtgs, ASize,
+      [&](int32_t AId, std::u16string_view) {
+        found = AId >= 0 && AId <= XLS_FUNC_MAXID && SpecialFunctions().count(U8(XLSExcelFuncNames().FindName(AId)));
+        return !found;
+      },
+      &ANames);
   return found;
 }
 
-std::vector<TSnapshotCell> Snapshot(TXc12Manager& AManager) {
+std::vector<TSnapshotCell> Snapshot(TXc12Manager& AManager, const TXLSFormulaContext& AContext) {
+  const TCallNames names{&AManager, &AContext};
   std::vector<TSnapshotCell> cells;
   for (int32_t sheet = 0; sheet < AManager.Worksheets().Count(); ++sheet) {
     TXc12DataWorksheet& ws = *AManager.Worksheets().Items(sheet);
@@ -267,8 +272,8 @@ std::vector<TSnapshotCell> Snapshot(TXc12Manager& AManager) {
       const int32_t size = store.IsFormulaCompiled(item) ? store.GetFormulaPtgs(item, ptgs) : 0;
       if (size <= 0) continue;  // kept as text: not compared
       try {
-        c.Special = CallsSpecialFunction(ptgs, size);
-        c.Later = !MissingFunction(ptgs, size).empty();
+        c.Special = CallsSpecialFunction(ptgs, size, names);
+        c.Later = !MissingFunction(ptgs, size, &names).empty();
       } catch (const std::exception&) {
         continue;  // malformed code: the one-by-one pass reports it
       }
@@ -298,7 +303,7 @@ TFileOutcome CalculateAndCompare(TXLSSpreadsheet& ABook) {
   for (const auto& [name, count] : out.Report.MissingFunctions)
     out.LaterFunctions += (out.LaterFunctions.empty() ? "" : " ") + name;
 
-  const std::vector<TSnapshotCell> before = Snapshot(*ABook.Manager());
+  const std::vector<TSnapshotCell> before = Snapshot(*ABook.Manager(), ABook.Formulas()->Context());
   try {
     ABook.Calculate();
   } catch (const std::exception& e) {

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "EvalTestWorkbook.h"
+#include "FormulaTestContext.h"
 #include "platform/Unicode.h"
 #include "support/CachedValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSManagerFormulaContext.h"
+#include "workbook/model/Xc12DataWorkbook.h"
+#include "workbook/model/Xc12DefinedNames.h"
 
 namespace xls {
 namespace {
@@ -191,6 +195,41 @@ TEST(CachedValueComparison, MissingFunctionsInBothCodes) {
     return true;
   });
   EXPECT_EQ(ids, std::vector<int32_t>{4});
+}
+
+// A call by name in the 97 format takes its function's name from its first
+// operand, a defined name or an external name, wherever the arguments
+// nest: the walk resolves it as the evaluator does.
+TEST_F(TCachedValues, FunctionsCalledByNameAreLookedUp) {
+  // External entry 3 is an add-in: 1 NOT, 2 NOSUCHFUNCTION, 3 BAHTTEXT
+  // (no implementation), named as a function newer than the format.
+  Handler.ManagerContext()->SetOn3dSheets([](int32_t, int32_t& AFirst, int32_t& ALast) {
+    AFirst = ALast = 0xFFFE;
+    return false;
+  });
+  Handler.ManagerContext()->SetOnExternName97([](int32_t AIndex, int32_t ANameIndex, std::u16string& AName) {
+    static const char16_t* const names[] = {u"NOT", u"NOSUCHFUNCTION", u"_xlfn.BAHTTEXT"};
+    if (AIndex != 3 || ANameIndex < 1 || ANameIndex > 3) return false;
+    AName = names[ANameIndex - 1];
+    return true;
+  });
+  Book.Manager.Workbook().DefinedNames().Add(u"_xlfn.IFERROR", -1);
+  const test::TCallNames names{&Book.Manager, &Handler.Context()};
+  const auto missing = [&](const std::string& AHex) {
+    const std::vector<TXLSPtgs> code = test::BytesOf(AHex);
+    return U8(test::MissingFunction(code.data(), static_cast<int32_t>(code.size()), &names));
+  };
+  const std::string notFalse = "39 03 00 01 00 00 00 1D 00 22 02 FF 00";  // NOT(FALSE)
+  EXPECT_EQ(missing("FF " + notFalse), "");
+  // IFERROR (a defined name) around 1+NOT(FALSE): the outer call finds
+  // its name below its two arguments, the inner one's name in between.
+  EXPECT_EQ(missing("FF 23 01 00 00 00 1E 01 00 " + notFalse + " 03 1E 05 00 22 03 FF 00"), "");
+  EXPECT_EQ(missing("FF 39 03 00 02 00 00 00 1D 00 22 02 FF 00"), "NOSUCHFUNCTION");
+  EXPECT_EQ(missing("FF 39 03 00 03 00 00 00 1E 01 00 22 02 FF 00"), "BAHTTEXT");
+  EXPECT_EQ(missing("FF 1D 00 22 01 FF 00"), "(function called by name)");
+  // Without the workbook's names the call cannot be resolved.
+  const std::vector<TXLSPtgs> plain = test::BytesOf("FF " + notFalse);
+  EXPECT_EQ(U8(test::MissingFunction(plain.data(), static_cast<int32_t>(plain.size()))), "(function called by name)");
 }
 
 }  // namespace

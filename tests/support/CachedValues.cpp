@@ -14,12 +14,16 @@
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
+#include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12DefinedNames.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12StyleItems.h"
 
 namespace xls::test {
 
@@ -226,12 +230,15 @@ std::set<TFormulaPlace> TakeReferenceValues(TXc12Manager& AManager, TXc12Manager
   return same;
 }
 
-bool CallsOneOf(const std::vector<TXLSPtgs>& APtgs, const std::vector<int32_t>& AIds) {
+bool CallsOneOf(const std::vector<TXLSPtgs>& APtgs, const std::vector<int32_t>& AIds, const TCallNames& ANames) {
   bool found = false;
-  ForEachFunctionCall(APtgs.data(), static_cast<int32_t>(APtgs.size()), [&](int32_t AId, std::u16string_view) {
-    found = std::find(AIds.begin(), AIds.end(), AId) != AIds.end();
-    return !found;
-  });
+  ForEachFunctionCall(
+      APtgs.data(), static_cast<int32_t>(APtgs.size()),
+      [&](int32_t AId, std::u16string_view) {
+        found = std::find(AIds.begin(), AIds.end(), AId) != AIds.end();
+        return !found;
+      },
+      &ANames);
   return found;
 }
 
@@ -300,27 +307,109 @@ bool SameCachedValue(const TXLSFormulaValue& AExpected, const TXLSFormulaValue& 
   }
 }
 
+namespace {
+
+// The text of a defined name of the workbook by its 1-based index; empty
+// when there is none.
+std::u16string DefinedNameText(TXc12Manager& AManager, int32_t AIndex) {
+  const TXc12DefinedNames& names = AManager.Workbook().DefinedNames();
+  return AIndex >= 1 && AIndex <= names.Count() ? names.Items(AIndex - 1)->Name() : std::u16string();
+}
+
+// The name a 97 name token pushes when it names a function: a defined name
+// (0x23) or an external name (0x39), which names a defined name of the
+// workbook itself when its reference is to no sheet.
+std::u16string NameOfToken97(const TXLSPtgs* AToken, uint8_t ACode, const TCallNames& ANames) {
+  if (!ANames.Manager) return u"";
+  if (ACode == 0x23) return DefinedNameText(*ANames.Manager, PtgsGetU16(AToken + 1));
+  int32_t first = 0, last = 0;
+  const int32_t xti = PtgsGetU16(AToken + 1), index = PtgsGetU16(AToken + 3);
+  if (!ANames.Context) return u"";
+  if (ANames.Context->Get3dSheets(xti, first, last) && first == 0xFFFE) return DefinedNameText(*ANames.Manager, index);
+  std::u16string name;
+  return ANames.Context->ExternName97(xti, index, name) ? name : u"";
+}
+
+// The function table's id of a name a function is called by ("_xlfn."
+// marks a function newer than the 97 format); -1 for any other name.
+int32_t FunctionIdOfName(std::u16string_view AName) {
+  if (AName.size() > XLS_XLFN_PREFIX.size() && Xc12SameText(AName.substr(0, XLS_XLFN_PREFIX.size()), XLS_XLFN_PREFIX))
+    AName.remove_prefix(XLS_XLFN_PREFIX.size());
+  return AName.empty() ? -1 : XLSExcelFuncNames().FindId(AName);
+}
+
+// How many values a 97 token takes from the evaluation stack and how many
+// it leaves there, for finding the name operand of a call by name.
+void StackEffect97(const TXLSPtgs* AToken, uint8_t ACode, int32_t& APops, int32_t& APushes) {
+  APops = 0;
+  APushes = 0;
+  if (ACode >= 0x03 && ACode <= 0x11) {  // the binary operators, ranges and unions included
+    APops = 2;
+    APushes = 1;
+  } else if (ACode >= 0x12 && ACode <= 0x15) {  // unary operators, parentheses
+    APops = 1;
+    APushes = 1;
+  } else if (ACode == xptg97Attr) {
+    APops = APushes = (AToken[1] & 0x10) ? 1 : 0;  // the sum attribute sums its one operand
+  } else if (ACode == 0x21) {
+    const int32_t id = PtgsGetU16(AToken + 1);
+    const TXc12FuncData* row = id <= XLS_FUNC_MAXID ? XLSExcelFuncNames().Items(id) : nullptr;
+    APops = row ? row->Max : 0;
+    APushes = 1;
+  } else if (ACode == 0x22) {
+    APops = AToken[1] & 0x7F;
+    APushes = 1;
+  } else if ((ACode >= 0x26 && ACode <= 0x29) || ACode == 0x2E || ACode == 0x2F || ACode == 0x18 ||
+             ACode == 0x1A || ACode == 0x1B) {
+    // memory tokens: the sub-expression after them gives the value
+  } else {
+    APushes = 1;  // an operand
+  }
+}
+
+}  // namespace
+
 void ForEachFunctionCall(const TXLSPtgs* APtgs, int32_t APtgsSize,
-                         const std::function<bool(int32_t AId, std::u16string_view AName)>& ACall) {
+                         const std::function<bool(int32_t AId, std::u16string_view AName)>& ACall,
+                         const TCallNames* ANames) {
   TXLSIteratePtgs iter(APtgs, APtgsSize);
+  // In the 97 format, what stands on the evaluation stack: the name a name
+  // token pushed, empty for any other value. A call of function 255 finds
+  // its function's name as its first operand.
+  std::vector<std::u16string> stack;
   while (iter.Next()) {
     const TXLSPtgs* p = iter.CurrPtgs();
     const int32_t size = iter.CurrSize();
     int32_t id = -2;
     std::u16string name;
     if (iter.In97()) {
-      switch (NormalizePtgClass(p[0])) {
+      if (iter.CurrOffset() == 0) continue;  // the wrapper
+      const uint8_t code = NormalizePtgClass(p[0]);
+      switch (code) {
         case 0x21:  // a function with a fixed argument count
           if (size >= 3) id = PtgsGetU16(p + 1);
           break;
         case 0x22:  // with a variable count; 255 calls a function by name
           if (size >= 4) id = PtgsGetU16(p + 2) & 0x7FFF;
-          if (id == 255) id = -1;
+          if (id == 255) {
+            id = -1;
+            const size_t count = p[1] & 0x7F;
+            if (ANames && count > 0 && count <= stack.size()) {
+              name = stack[stack.size() - count];
+              id = FunctionIdOfName(name);
+            }
+          }
           break;
         case xptg97Attr:  // the sum attribute sums its one argument
           if (size >= 2 && (p[1] & 0x10)) id = kFuncSum;
           break;
         default: break;
+      }
+      if (ANames) {
+        int32_t pops = 0, pushes = 0;
+        StackEffect97(p, code, pops, pushes);
+        stack.resize(stack.size() - std::min<size_t>(stack.size(), static_cast<size_t>(pops)));
+        if (pushes) stack.push_back(code == 0x23 || code == 0x39 ? NameOfToken97(p, code, *ANames) : u"");
       }
     } else if (p[0] == xptgFunc && size >= 3) {
       id = PtgsGetU16(p + 1);
@@ -335,25 +424,29 @@ void ForEachFunctionCall(const TXLSPtgs* APtgs, int32_t APtgsSize,
   }
 }
 
-std::u16string MissingFunction(const TXLSPtgs* APtgs, int32_t APtgsSize) {
+std::u16string MissingFunction(const TXLSPtgs* APtgs, int32_t APtgsSize, const TCallNames* ANames) {
   const TXLSFuncTable& table = XLSFuncTable();
   const TXLSExcelFuncNames& names = XLSExcelFuncNames();
   std::u16string missing;
-  ForEachFunctionCall(APtgs, APtgsSize, [&](int32_t AId, std::u16string_view AName) {
-    if (AId < 0)
-      missing = AName.empty() ? std::u16string(u"(function called by name)") : std::u16string(AName);
-    else if (AId > XLS_FUNC_MAXID || !names.Items(AId))
-      missing = u"(function " + U16(std::to_string(AId)) + u")";
-    else if (!table.Find(AId, true) && !table.Find(AId, false))
-      missing = names.FindName(AId);
-    return missing.empty();
-  });
+  ForEachFunctionCall(
+      APtgs, APtgsSize,
+      [&](int32_t AId, std::u16string_view AName) {
+        if (AId < 0)
+          missing = AName.empty() ? std::u16string(u"(function called by name)") : std::u16string(AName);
+        else if (AId > XLS_FUNC_MAXID || !names.Items(AId))
+          missing = u"(function " + U16(std::to_string(AId)) + u")";
+        else if (!table.Find(AId, true) && !table.Find(AId, false))
+          missing = names.FindName(AId);
+        return missing.empty();
+      },
+      ANames);
   return missing;
 }
 
 TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandler& AHandler,
                                        const TCachedValueOptions& AOptions) {
   TCachedValueReport report;
+  const TCallNames callNames{&AManager, &AHandler.Context()};
   const std::set<TFormulaPlace> sameInReference =
       AOptions.Reference ? TakeReferenceValues(AManager, *AOptions.Reference) : std::set<TFormulaPlace>();
   for (int32_t sheet = 0; sheet < AManager.Worksheets().Count(); ++sheet) {
@@ -386,11 +479,11 @@ TCachedValueReport CompareCachedValues(TXc12Manager& AManager, TXLSFormulaHandle
       }
       std::u16string missing;
       try {
-        if (!AOptions.Functions.empty() && !CallsOneOf(f.Ptgs, AOptions.Functions)) {
+        if (!AOptions.Functions.empty() && !CallsOneOf(f.Ptgs, AOptions.Functions, callNames)) {
           ++report.NotSelected;
           continue;
         }
-        missing = MissingFunction(f.Ptgs.data(), static_cast<int32_t>(f.Ptgs.size()));
+        missing = MissingFunction(f.Ptgs.data(), static_cast<int32_t>(f.Ptgs.size()), &callNames);
       } catch (const std::exception& e) {
         fail(f.Col, f.Row, "a formula", std::string("malformed byte code: ") + e.what());
         continue;

@@ -35,6 +35,7 @@ namespace xls {
 
 class TXc12Manager;
 class TXLSFormulaHandler;
+class TXLSFormulaContext;
 
 namespace test {
 
@@ -101,16 +102,27 @@ std::string CachedValueText(const TXLSFormulaValue& AValue);
 // options; ABooleanAsNumber tells when only that rule made them equal.
 bool SameCachedValue(const TXLSFormulaValue& AExpected, const TXLSFormulaValue& AGot,
                      const TCachedValueOptions& AOptions, bool& ABooleanAsNumber);
+// Where a call by name in the 97 format (function 255) finds its name: the
+// workbook's defined names and its external (add-in) names, as the
+// evaluator looks them up.
+struct TCallNames {
+  TXc12Manager* Manager = nullptr;
+  const TXLSFormulaContext* Context = nullptr;
+};
 // The name of the first function the code calls that has no implementation
 // (own byte code and wrapped 97 tokens alike); empty when every call has
-// one. A function called by name (an add-in or a later function) counts as
-// one without implementation.
-std::u16string MissingFunction(const TXLSPtgs* APtgs, int32_t APtgsSize);
+// one. A function called by name counts under its name when the name is
+// not one of an implemented function (an add-in, a later function), and as
+// "(function called by name)" when the name cannot be found (no ANames).
+std::u16string MissingFunction(const TXLSPtgs* APtgs, int32_t APtgsSize, const TCallNames* ANames = nullptr);
 // Calls ACall with the id of every function the code calls, in the order of
-// the code; a function called by name has the id -1 and its name when the
-// code holds it. ACall answers false to end the walk.
+// the code. A function called by name has the id its name has in the
+// function table (the name found through ANames in the 97 format), else -1;
+// its name comes along when it is known. ACall answers false to end the
+// walk.
 void ForEachFunctionCall(const TXLSPtgs* APtgs, int32_t APtgsSize,
-                         const std::function<bool(int32_t AId, std::u16string_view AName)>& ACall);
+                         const std::function<bool(int32_t AId, std::u16string_view AName)>& ACall,
+                         const TCallNames* ANames = nullptr);
 
 // Evaluates every formula cell of every sheet of the workbook and compares
 // it with its cached value.
