@@ -79,6 +79,19 @@ int32_t DayOfWeek(int64_t ASerial, bool ADate1904) {
   return static_cast<int32_t>(((days + 6) % 7 + 7) % 7);
 }
 
+// The day a week starts on (0 Sunday .. 6 Saturday) by the return types
+// WEEKDAY and WEEKNUM share: 1 Sunday, 2 Monday, 11 .. 17 Monday .. Sunday;
+// false for any other type.
+bool WeekStartOf(int64_t AReturnType, int32_t& AFirst) {
+  if (AReturnType == 1 || AReturnType == 2) {
+    AFirst = AReturnType == 1 ? 0 : 1;
+    return true;
+  }
+  if (AReturnType < 11 || AReturnType > 17) return false;
+  AFirst = static_cast<int32_t>(AReturnType - 10) % 7;
+  return true;
+}
+
 // ---- Reading arguments ------------------------------------------------------------
 
 // A number read as a date or a time: within the date system's range, else
@@ -498,12 +511,8 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
     case kFuncSecond: result = static_cast<double>((millis % 60000 + 500) / 1000 % 60); break;
     case kFuncWeekday: {
       const int32_t dow = DayOfWeek(serial, date1904);  // 0 Sunday
-      int32_t first = 0;  // the day numbered 1 (0 for type 3)
-      if (returnType == 1 || returnType == 2 || returnType == 3)
-        first = returnType == 1 ? 0 : 1;
-      else if (returnType >= 11 && returnType <= 17)
-        first = static_cast<int32_t>(returnType - 10) % 7;
-      else {
+      int32_t first = 1;  // the day numbered 1 (0 for type 3, Monday)
+      if (returnType != 3 && !WeekStartOf(returnType, first)) {
         ACall.Stack.Push(errNum);
         return;
       }
@@ -531,11 +540,7 @@ void DoWeekNum(TXLSFuncCall& ACall) {
     return;
   }
   int32_t first = 0;  // the day weeks start on, 0 Sunday
-  if (returnType == 1 || returnType == 2)
-    first = returnType == 1 ? 0 : 1;
-  else if (returnType >= 11 && returnType <= 17)
-    first = static_cast<int32_t>(returnType - 10) % 7;
-  else {
+  if (!WeekStartOf(returnType, first)) {
     ACall.Stack.Push(errNum);
     return;
   }
