@@ -271,6 +271,15 @@ TEST(TextHelpers, SearchTextMatchesAtTheFirstPossiblePosition) {
   EXPECT_EQ(SearchText(u"?", u"", 0), std::u16string_view::npos);
   EXPECT_EQ(SearchText(u"ABC", u"xabc", 0), 1u);
   EXPECT_EQ(SearchText(u"b", u"abc", 9), std::u16string_view::npos);
+  EXPECT_EQ(SearchText(u"b?d*f", u"abcdbxdyf", 0), 1u);
+  EXPECT_EQ(SearchText(u"b?d*g", u"abcdbxdyf", 0), std::u16string_view::npos);
+  EXPECT_EQ(SearchText(u"~?*", u"ab?c", 0), 2u);
+  EXPECT_EQ(SearchText(u"\uFFFF", u"a?\uFFFF", 0), 2u);
+  // A long text that matches nowhere is searched in one pass, not once per
+  // position.
+  const std::u16string as(32767, u'a');
+  EXPECT_EQ(SearchText(u"a*b", as, 0), std::u16string_view::npos);
+  EXPECT_EQ(SearchText(u"*a*b", as, 0), std::u16string_view::npos);
 }
 
 }  // namespace

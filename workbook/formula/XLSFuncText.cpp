@@ -283,12 +283,28 @@ size_t SearchText(std::u16string_view AFind, std::u16string_view AWithin, size_t
     for (char16_t& c : within) c = ToUpper(c);
     return within.find(find, AStart);
   }
+  // The pattern up to its first star is matched unit by unit; the rest
+  // starts with a star, so when it does not match after the first place
+  // where the head matches, it matches after no later place either: one
+  // wildcard match in all, whatever the length of the text.
   const std::u16string pattern = PrefixPattern(AFind);
-  for (size_t i = AStart; i < AWithin.size(); ++i)
-    if (MatchWildcard(AWithin.substr(i), pattern)) return i;
-  // Only a pattern that matches nothing at all ("*") matches at the end.
-  return AStart == AWithin.size() && MatchWildcard(std::u16string_view(), pattern) ? AStart
-                                                                                    : std::u16string_view::npos;
+  std::u16string head;     // folded units
+  std::vector<bool> anyUnit;  // where head stands for "?"
+  size_t at = 0;
+  for (; at < pattern.size() && pattern[at] != u'*'; ++at) {
+    const bool escaped = pattern[at] == u'~' && at + 1 < pattern.size();
+    if (escaped) ++at;
+    head += ToUpper(pattern[at]);
+    anyUnit.push_back(!escaped && pattern[at] == u'?');
+  }
+  const std::u16string_view rest = std::u16string_view(pattern).substr(at);
+  for (size_t i = AStart; i + head.size() <= AWithin.size(); ++i) {
+    size_t k = 0;
+    while (k < head.size() && (anyUnit[k] || head[k] == ToUpper(AWithin[i + k]))) ++k;
+    if (k < head.size()) continue;
+    return MatchWildcard(AWithin.substr(i + head.size()), rest) ? i : std::u16string_view::npos;
+  }
+  return std::u16string_view::npos;
 }
 
 // ---- The functions ----------------------------------------------------------------
