@@ -94,13 +94,6 @@ bool CompareOrdered(const T& A, const T& B, TXLSDbCondOperator AOp) {
   }
 }
 
-// The currency sign of amounts typed as text: the settings' own, or the
-// dollar where the settings name no currency (their generic sign).
-std::u16string_view AmountCurrency(const TFormatSettings& AFormat) {
-  if (AFormat.CurrencyString.empty() || AFormat.CurrencyString == u"\u00A4") return u"$";
-  return AFormat.CurrencyString;
-}
-
 // A grouping character typed as the settings' one: a plain space stands for
 // the no-break spaces that locales group digits with.
 bool IsThousands(char16_t c, const TFormatSettings& AFormat) {
@@ -112,7 +105,7 @@ bool IsThousands(char16_t c, const TFormatSettings& AFormat) {
 // off, the digits read as a plain number. At most one sign, one currency
 // sign, one "%" and one pair of parentheses.
 bool TextToAmount(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat) {
-  const std::u16string_view currency = AmountCurrency(AFormat);
+  const std::u16string_view currency = FormulaCurrencySign(AFormat);
   const size_t n = AText.size();
   size_t i = 0;
   bool parens = false, negative = false, signed_ = false, haveCurrency = false, percent = false;
@@ -202,6 +195,11 @@ bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormat
   if (TryTextToFloat(text, AValue, AFormat.DecimalSeparator)) return true;
   if (TextToAmount(text, AValue, AFormat)) return true;
   return ADates && TextToDateSerial(text, AValue, AFormat, ADate1904);
+}
+
+std::u16string_view FormulaCurrencySign(const TFormatSettings& AFormat) {
+  if (AFormat.CurrencyString.empty() || AFormat.CurrencyString == u"\u00A4") return u"$";
+  return AFormat.CurrencyString;
 }
 
 bool TextToDateSerial(std::u16string_view AText, double& ASerial, const TFormatSettings& AFormat, bool ADate1904) {

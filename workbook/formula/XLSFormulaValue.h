@@ -68,6 +68,10 @@ constexpr int64_t XLS_ARRAY_MAXITEMS = int64_t(1) << 22;
 // False, AValue unchanged, otherwise.
 bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat, bool ADates,
                         bool ADate1904 = false);
+// The currency sign of amounts that formulas read and write: AFormat's
+// own, or the dollar where AFormat names no currency (the generic sign of
+// the neutral settings).
+std::u16string_view FormulaCurrencySign(const TFormatSettings& AFormat);
 // A date, a time or a date and a time in AFormat's forms (platform
 // TryTextToDateTime), as a serial of the workbook's date system: in the
 // 1900 system the days before 1 March 1900 are one lower than the

@@ -161,13 +161,6 @@ std::u16string PrefixPattern(std::u16string_view AFind) {
   return pattern;
 }
 
-// The currency sign DOLLAR writes: the settings' own, or the dollar where
-// the settings name no currency (the generic sign of the neutral settings).
-std::u16string CurrencySign(const TFormatSettings& AFormat) {
-  return AFormat.CurrencyString == u"\u00A4" || AFormat.CurrencyString.empty() ? std::u16string(u"$")
-                                                                                 : AFormat.CurrencyString;
-}
-
 // An amount without its sign in one of the negative currency forms of the
 // settings (the Windows numbering 0..15).
 std::u16string NegativeCurrency(const std::u16string& AAmount, const std::u16string& ASign, uint8_t AForm) {
@@ -611,7 +604,7 @@ void DoDollar(TXLSFuncCall& ACall) {
   std::u16string amount = FixedText(value, decimals, format.DecimalSeparator, format.ThousandSeparator);
   const bool negative = !amount.empty() && amount[0] == u'-';
   if (negative) amount.erase(0, 1);
-  const std::u16string sign = CurrencySign(format);
+  const std::u16string sign(FormulaCurrencySign(format));
   ACall.Stack.Push(negative ? NegativeCurrency(amount, sign, format.NegCurrFormat)
                             : PositiveCurrency(amount, sign, format.CurrencyFormat));
 }
