@@ -254,6 +254,28 @@ TEST_F(TTextFunctions, FixedAndDollar) {
   });
 }
 
+// The same functions under French settings for the values: "," decimals,
+// no-break space thousands, the euro after the amount and "-1 €" for
+// negative amounts (the formulas are written in the neutral syntax).
+struct TFrenchTextFunctions : test::TFormulaCaseFixture {
+  TFrenchTextFunctions() : test::TFormulaCaseFixture(2, TFormatSettings::French()) {}
+};
+
+TEST_F(TFrenchTextFunctions, AmountsFollowTheSettings) {
+  Check({
+      {u"FIXED(1234.567,1)", u"F1", "\"1\u00A0234,6\""},
+      {u"FIXED(1234.567,1,TRUE)", u"F1", "\"1234,6\""},
+      {u"DOLLAR(1234.5)", u"F1", "\"1\u00A0234,50 \u20AC\""},
+      {u"DOLLAR(-1234.5)", u"F1", "\"-1\u00A0234,50 \u20AC\""},
+      {u"VALUE(\"1 234,5\")", u"F1", "1234.5"},
+      {u"VALUE(\"12,5 %\")", u"F1", "0.125"},
+      {u"VALUE(\"12 \u20AC\")", u"F1", "12"},
+      {u"VALUE(\"$12\")", u"F1", "#VALUE!"},
+      {u"VALUE(\"1,234.5\")", u"F1", "#VALUE!"},
+      {u"VALUE(\"18/01/2019\")", u"F1", "43483"},
+  });
+}
+
 TEST(TextHelpers, FixedTextRoundsTheFifteenDigitsHalfAwayFromZero) {
   EXPECT_EQ(FixedText(0.125, 2, u'.', u','), u"0.13");
   EXPECT_EQ(FixedText(-0.125, 2, u'.', 0), u"-0.13");
