@@ -510,9 +510,10 @@ void DoFind(TXLSFuncCall& ACall) {
   if (ACall.ArgCount >= 3 && !PopCount(ACall, 1.0, start)) return;
   std::u16string within, find;
   if (!PopText(ACall, within) || !PopText(ACall, find)) return;
-  const size_t from = ClampSize(start - 1, within.size() + 1);
+  const size_t from = ClampSize(start - 1, within.size());
   size_t at = std::u16string::npos;
-  if (from > within.size())
+  // A start beyond the text is refused even for an empty find text.
+  if (from >= within.size())
     at = std::u16string::npos;
   else if (find.empty())
     at = from;

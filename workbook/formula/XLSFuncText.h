@@ -65,7 +65,8 @@ void DoSubstitute(TXLSFuncCall& ACall);
 // occurrence of find at or after start, case included. SEARCH,
 // SEARCHB: the same ignoring case, with the wildcards "?" (one character),
 // "*" (any run) and "~" before either for itself. An empty find gives
-// start; a start below 1 or beyond the text, or no occurrence, is #VALUE!.
+// start; a start below 1 or beyond the text (the empty text has no start),
+// or no occurrence, is #VALUE!.
 void DoFind(TXLSFuncCall& ACall);
 // VALUE(text): the number, date or time the text names (as text coerced to
 // a number anywhere); #VALUE! when it names none.
