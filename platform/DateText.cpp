@@ -127,6 +127,63 @@ bool ReadLocaleDate(TScanner& AScan, int64_t& ADays, const TFormatSettings& AFor
   return false;
 }
 
+// The month a name stands for (long names before short ones, so that
+// "January" is not read as "Jan" and a rest); 0 when none.
+int32_t ReadMonthName(TScanner& AScan, const TFormatSettings& AFormat) {
+  for (size_t i = 0; i < 12; ++i)
+    if (AScan.Word(AFormat.LongMonthNames[i])) return static_cast<int32_t>(i) + 1;
+  for (size_t i = 0; i < 12; ++i)
+    if (AScan.Word(AFormat.ShortMonthNames[i])) return static_cast<int32_t>(i) + 1;
+  return 0;
+}
+
+// Between the parts of a date with a month name: a "-", a "/" or blanks.
+bool NameSeparator(TScanner& AScan) {
+  const bool blanks = AScan.Blanks();
+  if (AScan.Char(u'-') || AScan.Char(u'/')) {
+    AScan.Blanks();
+    return true;
+  }
+  return blanks;
+}
+
+// A date with the month's name: "18-Jan-2019", "18 January 2019",
+// "Jan 18, 2019", "Jan18, 2019", "January 18 2019", and the month and a
+// four-digit year alone ("Jan 2019", the first of the month).
+bool ReadNamedDate(TScanner& AScan, int64_t& ADays, const TFormatSettings& AFormat) {
+  const size_t start = AScan.Pos();
+  int32_t y = 0, m = 0, d = 0;
+  bool ok = false;
+  if (AScan.Number(d, 2)) {
+    ok = NameSeparator(AScan) && (m = ReadMonthName(AScan, AFormat)) > 0 && NameSeparator(AScan) &&
+         ReadYear(AScan, y);
+  } else if ((m = ReadMonthName(AScan, AFormat)) > 0) {
+    // The day may follow the name directly ("Jan1, 2015"), the year not.
+    const bool separated = NameSeparator(AScan);
+    const size_t afterMonth = AScan.Pos();
+    size_t digits = 0;
+    int32_t first = 0;
+    if (separated && AScan.Number(first, 4, &digits) && digits == 4 && first >= 1900) {
+      y = first;
+      d = 1;
+      ok = true;
+    } else {
+      AScan.SetPos(afterMonth);
+      ok = AScan.Number(d, 2);
+      if (ok) {
+        const bool comma = AScan.Char(u',');
+        ok = (AScan.Blanks() || comma || AScan.Char(u'-') || AScan.Char(u'/')) && ReadYear(AScan, y);
+      }
+    }
+  }
+  if (ok && IsValidDate(y, m, d)) {
+    ADays = DateToSerial(y, m, d);
+    return true;
+  }
+  AScan.SetPos(start);
+  return false;
+}
+
 bool ReadTime(TScanner& AScan, double& AFraction, const TFormatSettings& AFormat) {
   const size_t start = AScan.Pos();
   int32_t h = 0, m = 0, s = 0;
@@ -192,7 +249,8 @@ bool TryTextToDateTime(std::u16string_view AText, double& ASerial, const TFormat
   scan.Blanks();
   int64_t days = 0;
   double time = 0.0;
-  bool haveDate = ReadIsoDate(scan, days) || ReadLocaleDate(scan, days, AFormat);
+  bool haveDate =
+      ReadIsoDate(scan, days) || ReadLocaleDate(scan, days, AFormat) || ReadNamedDate(scan, days, AFormat);
   bool haveTime = false;
   if (haveDate) {
     const size_t afterDate = scan.Pos();

@@ -15,6 +15,10 @@ namespace xls {
 //   day and month of one or two digits, the year of four digits (1900..9999)
 //   or of two (00..29 are 2000..2029, 30..99 are 1930..1999): "1/2/2024";
 // - an ISO date "2024-01-02" (four-digit year first, whatever the settings);
+// - a date with the month's long or short name of AFormat (any letter
+//   case), the parts apart by "-", "/" or blanks: "18-Jan-2019",
+//   "18 January 19", "Jan 18, 2019", "Jan1, 2015", and "Jan 2019" (the first of the
+//   month, the year of four digits);
 // - a time "13:45", "13:45:30" with AFormat.TimeSeparator, hours 0..23, or
 //   hours 1..12 followed by AFormat's AM or PM string, with or without a
 //   blank before it ("1:45 PM", any letter case);

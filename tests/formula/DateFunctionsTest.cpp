@@ -154,6 +154,36 @@ TEST_F(TDateFunctions, WeekdayReturnTypes) {
   });
 }
 
+TEST_F(TDateFunctions, WeekNumCountsWeeksFromTheWeekOfJanuaryFirst) {
+  // 1 January 2024 (45292) is a Monday, 7 January (45298) a Sunday;
+  // 9 March 2012 is 40977; 1 January 2021 (44197) a Friday; 30 December
+  // 2024 (45656) a Monday.
+  Check({
+      {u"WEEKNUM(45292)", u"F1", "1"},
+      {u"WEEKNUM(45298)", u"F1", "2"},
+      {u"WEEKNUM(45298,2)", u"F1", "1"},
+      {u"WEEKNUM(45298,11)", u"F1", "1"},
+      {u"WEEKNUM(45298,12)", u"F1", "2"},
+      {u"WEEKNUM(45298,17)", u"F1", "2"},
+      {u"WEEKNUM(40977)", u"F1", "10"},
+      {u"WEEKNUM(40977,2)", u"F1", "11"},
+      {u"WEEKNUM(\"2024-01-07\")", u"F1", "2"},
+      // ISO weeks: the week of the year's first Thursday is week 1.
+      {u"WEEKNUM(44197,21)", u"F1", "53"},
+      {u"WEEKNUM(45292,21)", u"F1", "1"},
+      {u"WEEKNUM(45656,21)", u"F1", "1"},
+      {u"WEEKNUM(45656)", u"F1", "53"},
+      // Serial 1 is a Sunday in the 1900 system.
+      {u"WEEKNUM(7)", u"F1", "1"},
+      {u"WEEKNUM(8)", u"F1", "2"},
+      {u"WEEKNUM(45292,3)", u"F1", "#NUM!"},
+      {u"WEEKNUM(45292,22)", u"F1", "#NUM!"},
+      {u"WEEKNUM(-1)", u"F1", "#NUM!"},
+      {u"WEEKNUM(C1)", u"F1", "#VALUE!"},
+      {u"WEEKNUM(C2,2)", u"F1", "#N/A"},
+  });
+}
+
 TEST_F(TDateFunctions, DateValueAndTimeValue) {
   Check({
       {u"DATEVALUE(\"2024-05-17\")", u"F1", "45429"},
@@ -393,6 +423,8 @@ TEST_F(TDateFunctions, The1904DateSystem) {
       {u"DAY(43967)", u"F1", "17"},
       // 1 January 1904 was a Friday.
       {u"WEEKDAY(0)", u"F1", "6"},
+      {u"WEEKNUM(0)", u"F1", "1"},
+      {u"WEEKNUM(2,1)", u"F1", "2"},
       {u"DATEVALUE(\"2024-05-17\")", u"F1", "43967"},
       {u"YEAR(2957003)", u"F1", "9999"},
       {u"YEAR(2957004)", u"F1", "#NUM!"},

@@ -22,7 +22,8 @@ struct TFormulaCase {
 };
 
 struct TFormulaCaseFixture : ::testing::Test {
-  explicit TFormulaCaseFixture(int32_t ASheetCount = 2) : Book(ASheetCount) {}
+  explicit TFormulaCaseFixture(int32_t ASheetCount = 2, const TFormatSettings& AFormat = TFormatSettings::Invariant())
+      : Book(ASheetCount, AFormat) {}
 
   TEvalTestWorkbook Book;
   TXLSFormulaHandler Handler{Book.Manager};

@@ -12,13 +12,13 @@ namespace {
 
 TEST(FuncNames, CountsOfTheReviewedTable) {
   const auto rows = XLSFuncRows();
-  ASSERT_EQ(rows.size(), 329u);
-  EXPECT_EQ(XLSFuncArgRows().size(), 319u);
-  EXPECT_EQ(XLSExcelFuncNames().Count(), 875);
+  ASSERT_EQ(rows.size(), 330u);
+  EXPECT_EQ(XLSFuncArgRows().size(), 320u);
+  EXPECT_EQ(XLSExcelFuncNames().Count(), 876);
   int fixed = 0;
   for (const TXc12FuncData& row : rows) fixed += row.Min == row.Max;
   EXPECT_EQ(fixed, 216);
-  EXPECT_EQ(static_cast<int>(rows.size()) - fixed, 113);
+  EXPECT_EQ(static_cast<int>(rows.size()) - fixed, 114);
   // Every argument-class row belongs to a function, and every id has at
   // most one.
   std::set<int32_t> ids;

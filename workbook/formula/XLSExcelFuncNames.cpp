@@ -11,7 +11,7 @@ namespace {
 // Every function the engine knows, by id. Argument counts are what the
 // evaluator accepts; 254 is an open list. T.DIST takes three arguments and
 // LOGNORM.DIST four (value, parameters and the cumulative flag).
-constexpr std::array<TXc12FuncData, 329> kFuncRows{{
+constexpr std::array<TXc12FuncData, 330> kFuncRows{{
     {xeftNormal, nullptr, 0, 1, 254, u"COUNT"},
     {xeftNormal, nullptr, 1, 2, 3, u"IF"},
     {xeftNormal, nullptr, 2, 1, 1, u"ISNA"},
@@ -341,6 +341,7 @@ constexpr std::array<TXc12FuncData, 329> kFuncRows{{
     {xeftNormal, nullptr, 872, 3, 3, u"XNPV"},
     {xeftNormal, nullptr, 873, 2, 2, u"EDATE"},
     {xeftNormal, nullptr, 874, 1, 1, u"FACTDOUBLE"},
+    {xeftNormal, nullptr, 875, 1, 2, u"WEEKNUM"},
 }};
 
 constexpr TXLSExcelFuncArgType V = xefatValue;
@@ -350,7 +351,7 @@ constexpr TXLSExcelFuncArgType G = xefatRange;
 
 // Argument classes: how an array formula hands each argument to the
 // function (element by element for R and V, whole for A and G).
-constexpr std::array<TXLSExcelFuncArgs, 319> kFuncArgs{{
+constexpr std::array<TXLSExcelFuncArgs, 320> kFuncArgs{{
     {0, 255, V, {}},  // COUNT
     {1, 3, V, {V, R, R}},  // IF
     {2, 1, V, {A}},  // ISNA
@@ -399,7 +400,7 @@ constexpr std::array<TXLSExcelFuncArgs, 319> kFuncArgs{{
     {45, 3, V, {G, A, A}},  // DSTDEV
     {46, 255, V, {}},  // VAR
     {47, 3, V, {G, A, A}},  // DVAR
-    {48, 2, V, {A, V}},  // TEXT
+    {48, 2, V, {V, V}},  // TEXT
     {49, 4, A, {A, A, A, A}},  // LINEST
     {50, 4, A, {A, A, A, A}},  // TREND
     {51, 4, A, {A, A, A, A}},  // LOGEST
@@ -670,6 +671,7 @@ constexpr std::array<TXLSExcelFuncArgs, 319> kFuncArgs{{
     {867, 3, V, {A, A, A}},  // NETWORKDAYS
     {868, 7, V, {A, A, A, A, A, A, A}},  // ACCRINT
     {874, 1, V, {V}},  // FACTDOUBLE
+    {875, 2, V, {V, V}},  // WEEKNUM
 }};
 
 // The arguments that take arrays, as the 97 format's function list classes

@@ -40,7 +40,7 @@ struct TXc12FuncData {
 
 // Largest function id; ids 0..381 follow the numbering of the 97 format,
 // ids from 800 on number functions that format does not have.
-constexpr int32_t XLS_FUNC_MAXID = 874;
+constexpr int32_t XLS_FUNC_MAXID = 875;
 constexpr int32_t XLS_FUNC_OPENARGS = 254;
 
 // The constant rows, in ascending id order.
@@ -59,7 +59,7 @@ public:
   // prefix is part of the name here (callers strip it).
   int32_t FindId(std::u16string_view AName) const;
   // The name of the id, empty for an id without a function; an id outside
-  // 0..874 raises EListError.
+  // 0..875 raises EListError.
   std::u16string FindName(int32_t AId) const;
   // Min and Max of the function; true when they are equal. An id without a
   // function raises "Unknown function id "<id>"".
@@ -67,7 +67,7 @@ public:
   int32_t ArgCount(int32_t AId) const;
   bool FixedArgs(int32_t AId) const;
   // The row of the id, nullptr for an id without a function; an id outside
-  // 0..874 raises EListError.
+  // 0..875 raises EListError.
   const TXc12FuncData* Items(int32_t AIndex) const;
   // True for the functions that files store with the "_xlfn." prefix (the
   // ones the 97 format and its first successor did not have).

@@ -94,16 +94,127 @@ bool CompareOrdered(const T& A, const T& B, TXLSDbCondOperator AOp) {
   }
 }
 
+// A grouping character typed as the settings' one: a plain space stands for
+// the no-break spaces that locales group digits with.
+bool IsThousands(char16_t c, const TFormatSettings& AFormat) {
+  if (c == AFormat.ThousandSeparator) return true;
+  return c == u' ' && (AFormat.ThousandSeparator == 0xA0 || AFormat.ThousandSeparator == 0x202F);
+}
+
+// An amount (see FormulaTextToFloat): the parts around the digits are taken
+// off, the digits read as a plain number. At most one sign, one currency
+// sign, one "%" and one pair of parentheses.
+bool TextToAmount(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat) {
+  const std::u16string_view currency = FormulaCurrencySign(AFormat);
+  const size_t n = AText.size();
+  size_t i = 0;
+  bool parens = false, negative = false, signed_ = false, haveCurrency = false, percent = false;
+  auto blanks = [&] {
+    while (i < n && AText[i] == u' ') ++i;
+  };
+  auto takeCurrency = [&] {
+    if (haveCurrency || AText.substr(i, currency.size()) != currency) return;
+    haveCurrency = true;
+    i += currency.size();
+    blanks();
+  };
+  auto takeSign = [&] {
+    if (signed_ || i >= n || (AText[i] != u'-' && AText[i] != u'+')) return;
+    signed_ = true;
+    negative = AText[i++] == u'-';
+  };
+  if (i < n && AText[i] == u'(') {
+    parens = true;
+    ++i;
+    blanks();
+  }
+  takeCurrency();
+  takeSign();
+  takeCurrency();
+  // The digits, with grouping characters each followed by three digits.
+  std::u16string number;
+  auto digitAt = [&](size_t k) { return k < n && AText[k] >= u'0' && AText[k] <= u'9'; };
+  bool grouped = false;
+  while (i < n) {
+    const char16_t c = AText[i];
+    if (c >= u'0' && c <= u'9') {
+      number += c;
+      ++i;
+    } else if (IsThousands(c, AFormat) && !number.empty() && digitAt(i + 1) && digitAt(i + 2) && digitAt(i + 3) &&
+               !digitAt(i + 4)) {
+      grouped = true;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (number.empty()) return false;
+  // The decimals and an exponent as they stand.
+  if (i < n && AText[i] == AFormat.DecimalSeparator) {
+    number += u'.';
+    for (++i; i < n && AText[i] >= u'0' && AText[i] <= u'9'; ++i) number += AText[i];
+  }
+  if (i < n && (AText[i] == u'e' || AText[i] == u'E') && !grouped) {
+    size_t k = i + 1;
+    if (k < n && (AText[k] == u'+' || AText[k] == u'-')) ++k;
+    if (k < n && AText[k] >= u'0' && AText[k] <= u'9') {
+      number.append(AText.substr(i, k - i));
+      for (i = k; i < n && AText[i] >= u'0' && AText[i] <= u'9'; ++i) number += AText[i];
+    }
+  }
+  blanks();
+  if (i < n && AText[i] == u'%') {
+    percent = true;
+    ++i;
+    blanks();
+  }
+  takeCurrency();
+  if (parens) {
+    if (i >= n || AText[i] != u')' || signed_) return false;
+    ++i;
+    negative = true;
+  }
+  // Only the forms a plain number does not have.
+  if (i != n || !(grouped || haveCurrency || percent || parens)) return false;
+  double value = 0.0;
+  if (!TryTextToFloat(number, value)) return false;
+  if (percent) value /= 100;
+  AValue = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 std::u16string_view XLSErrorText(TXc12CellError AError) {
   return AError < CellErrorNames.size() ? CellErrorNames[AError] : CellErrorNames[errUnknown];
 }
 
-bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat, bool ADates) {
+bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat, bool ADates,
+                        bool ADate1904) {
   const std::u16string_view text = TrimBlanks(AText);
   if (TryTextToFloat(text, AValue, AFormat.DecimalSeparator)) return true;
-  return ADates && TryTextToDateTime(text, AValue, AFormat);
+  if (TextToAmount(text, AValue, AFormat)) return true;
+  return ADates && TextToDateSerial(text, AValue, AFormat, ADate1904);
+}
+
+std::u16string_view FormulaCurrencySign(const TFormatSettings& AFormat) {
+  if (AFormat.CurrencyString.empty() || AFormat.CurrencyString == u"\u00A4") return u"$";
+  return AFormat.CurrencyString;
+}
+
+bool TextToDateSerial(std::u16string_view AText, double& ASerial, const TFormatSettings& AFormat, bool ADate1904) {
+  // Days since 30 December 1899 from 1 March 1900 on.
+  constexpr double kFirstTrueSerial1900 = 61;
+  constexpr double kDays1904 = 1462;
+  double calendar = 0.0;
+  if (!TryTextToDateTime(AText, calendar, AFormat)) return false;
+  const double days = std::floor(calendar);
+  double serial = days;
+  // A time alone is read on day 0, which stays 0 in either system.
+  if (days >= 1) serial = ADate1904 ? days - kDays1904 : days < kFirstTrueSerial1900 ? days - 1 : days;
+  if (serial < 0) return false;
+  ASerial = serial + (calendar - days);
+  return true;
 }
 
 int32_t CompareNumbers(double A, double B) {

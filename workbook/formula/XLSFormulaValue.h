@@ -58,11 +58,27 @@ std::u16string_view XLSErrorText(TXc12CellError AError);
 // allocated: each element takes some fifty bytes.
 constexpr int64_t XLS_ARRAY_MAXITEMS = int64_t(1) << 22;
 
-// Text to number as formulas convert it: blanks around the text are
-// allowed, then a number with AFormat's decimal separator ("1,5" in French)
-// and, when ADates is set and that fails, a date, a time or both in
-// AFormat's formats (the date serial). False, AValue unchanged, otherwise.
-bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat, bool ADates);
+// Text to number as formulas convert it, blanks around the text allowed:
+// - a number with AFormat's decimal separator ("1,5" in French);
+// - an amount: the number with AFormat's thousands separator between
+//   groups of three digits ("1,234.5"), a currency sign before or after it
+//   (AFormat's, or "$" where AFormat names no currency), a "%" after it
+//   (a hundredth: "3%" is 0.03), a sign, or parentheses for a negative
+//   amount ("($1,234)");
+// - when ADates is set, a date, a time or both (TextToDateSerial).
+// False, AValue unchanged, otherwise.
+bool FormulaTextToFloat(std::u16string_view AText, double& AValue, const TFormatSettings& AFormat, bool ADates,
+                        bool ADate1904 = false);
+// The currency sign of amounts that formulas read and write: AFormat's
+// own, or the dollar where AFormat names no currency (the generic sign of
+// the neutral settings).
+std::u16string_view FormulaCurrencySign(const TFormatSettings& AFormat);
+// A date, a time or a date and a time in AFormat's forms (platform
+// TryTextToDateTime), as a serial of the workbook's date system: in the
+// 1900 system the days before 1 March 1900 are one lower than the
+// calendar's count (1 January 1900 is 1), in the 1904 system 0 is
+// 1 January 1904 (earlier dates fail). A time alone is a fraction of day 0.
+bool TextToDateSerial(std::u16string_view AText, double& ASerial, const TFormatSettings& AFormat, bool ADate1904);
 
 // One array element or one criterion value.
 struct TXLSVarValue {

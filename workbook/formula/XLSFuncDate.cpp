@@ -12,6 +12,7 @@
 #include "platform/DateText.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12Manager.h"
@@ -78,6 +79,19 @@ int32_t DayOfWeek(int64_t ASerial, bool ADate1904) {
   return static_cast<int32_t>(((days + 6) % 7 + 7) % 7);
 }
 
+// The day a week starts on (0 Sunday .. 6 Saturday) by the return types
+// WEEKDAY and WEEKNUM share: 1 Sunday, 2 Monday, 11 .. 17 Monday .. Sunday;
+// false for any other type.
+bool WeekStartOf(int64_t AReturnType, int32_t& AFirst) {
+  if (AReturnType == 1 || AReturnType == 2) {
+    AFirst = AReturnType == 1 ? 0 : 1;
+    return true;
+  }
+  if (AReturnType < 11 || AReturnType > 17) return false;
+  AFirst = static_cast<int32_t>(AReturnType - 10) % 7;
+  return true;
+}
+
 // ---- Reading arguments ------------------------------------------------------------
 
 // A number read as a date or a time: within the date system's range, else
@@ -131,16 +145,10 @@ bool PopText(TXLSFuncCall& ACall, std::u16string& AText) {
   return false;
 }
 
-// A text read as a date and time: the serial of the workbook's system.
+// A text read as a date and time: the serial of the workbook's system, as
+// any text coerced to a number reads it.
 bool TextToSerial(const TXLSFuncCall& ACall, const std::u16string& AText, double& ASerial) {
-  double calendar = 0.0;
-  if (!TryTextToDateTime(AText, calendar, ACall.Stack.Format())) return false;
-  const double days = std::floor(calendar);
-  // A time alone (day 0 of the reader) is a time of day 0.
-  const int64_t serial = days < 1 ? 0 : SystemSerial(static_cast<int64_t>(days), Date1904(ACall));
-  if (serial < 0) return false;
-  ASerial = static_cast<double>(serial) + (calendar - days);
-  return true;
+  return TextToDateSerial(AText, ASerial, ACall.Stack.Format(), Date1904(ACall));
 }
 
 // ---- Months ------------------------------------------------------------------------
@@ -503,12 +511,8 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
     case kFuncSecond: result = static_cast<double>((millis % 60000 + 500) / 1000 % 60); break;
     case kFuncWeekday: {
       const int32_t dow = DayOfWeek(serial, date1904);  // 0 Sunday
-      int32_t first = 0;  // the day numbered 1 (0 for type 3)
-      if (returnType == 1 || returnType == 2 || returnType == 3)
-        first = returnType == 1 ? 0 : 1;
-      else if (returnType >= 11 && returnType <= 17)
-        first = static_cast<int32_t>(returnType - 10) % 7;
-      else {
+      int32_t first = 1;  // the day numbered 1 (0 for type 3, Monday)
+      if (returnType != 3 && !WeekStartOf(returnType, first)) {
         ACall.Stack.Push(errNum);
         return;
       }
@@ -518,6 +522,33 @@ void DoExtractDateTime(TXLSFuncCall& ACall) {
     default: ACall.Stack.Push(errNA); return;
   }
   ACall.Stack.Push(result);
+}
+
+void DoWeekNum(TXLSFuncCall& ACall) {
+  const bool date1904 = Date1904(ACall);
+  int64_t returnType = 1;
+  if (ACall.ArgCount > 1 && !PopWhole(ACall, 1e9, returnType)) return;
+  int64_t serial = 0;
+  if (!PopDate(ACall, serial)) return;
+  int32_t y = 0, m = 0, d = 0;
+  if (returnType == 21) {
+    // ISO weeks start on Monday; week 1 holds the year's first Thursday, so
+    // a week belongs to the year of its Thursday.
+    const int64_t monday = serial - (DayOfWeek(serial, date1904) + 6) % 7;
+    SerialToDate(monday + 3, date1904, y, m, d);
+    ACall.Stack.Push(static_cast<double>((monday + 3 - DateToSerialOf(y, 1, 1, date1904)) / 7 + 1));
+    return;
+  }
+  int32_t first = 0;  // the day weeks start on, 0 Sunday
+  if (!WeekStartOf(returnType, first)) {
+    ACall.Stack.Push(errNum);
+    return;
+  }
+  // Week 1 is the week of 1 January, whatever day it falls on.
+  SerialToDate(serial, date1904, y, m, d);
+  const int64_t january1 = DateToSerialOf(y, 1, 1, date1904);
+  const int64_t offset = (DayOfWeek(january1, date1904) - first + 7) % 7;
+  ACall.Stack.Push(static_cast<double>((serial - january1 + offset) / 7 + 1));
 }
 
 void DoNow(TXLSFuncCall& ACall) {
@@ -644,6 +675,7 @@ void RegisterDateFunctions(TXLSFuncTable& ATable) {
   for (int32_t id : {kFuncDay, kFuncMonth, kFuncYear, kFuncWeekday, kFuncHour, kFuncMinute, kFuncSecond})
     ATable.Add(id, DoExtractDateTime);
   ATable.Add(kFuncNow, DoNow);
+  ATable.Add(kFuncWeekNum, DoWeekNum);
   ATable.Add(kFuncToday, DoToday);
   ATable.Add(kFuncDateValue, DoDateValue);
   ATable.Add(kFuncTimeValue, DoTimeValue);

@@ -34,6 +34,11 @@ void DoTime(TXLSFuncCall& ACall);
 // 3 Monday 0 .. Sunday 6, 11 .. 17 the week starting on Monday .. Sunday
 // numbered from 1; any other type is #NUM!.
 void DoExtractDateTime(TXLSFuncCall& ACall);
+// WEEKNUM(serial [, return type]): the week of the year, the week holding
+// 1 January being week 1; return type 1 weeks start on Sunday, 2 on Monday,
+// 11 .. 17 on Monday .. Sunday; 21 the ISO week (Monday to Sunday, week 1
+// holding the year's first Thursday). Any other type is #NUM!.
+void DoWeekNum(TXLSFuncCall& ACall);
 // NOW() and TODAY(): the local time of the system clock.
 void DoNow(TXLSFuncCall& ACall);
 void DoToday(TXLSFuncCall& ACall);

@@ -89,5 +89,6 @@ inline constexpr int32_t kFuncSumifs = 844;
 inline constexpr int32_t kFuncPercentrankInc = 860;
 inline constexpr int32_t kFuncRankEq = 862;
 inline constexpr int32_t kFuncFactDouble = 874;
+inline constexpr int32_t kFuncWeekNum = 875;
 
 }  // namespace xls

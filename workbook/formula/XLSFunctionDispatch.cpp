@@ -43,6 +43,7 @@ TXLSFuncTable MakeTable() {
   RegisterFinancialFunctions(table);
   RegisterDatabaseFunctions(table);
   RegisterDistributionFunctions(table);
+  RegisterTextFunctions(table);
   return table;
 }
 

@@ -61,5 +61,6 @@ void RegisterFinancialFunctions(TXLSFuncTable& ATable);
 void RegisterDatabaseFunctions(TXLSFuncTable& ATable);
 // The distributions, with the paired-data, test and regression functions.
 void RegisterDistributionFunctions(TXLSFuncTable& ATable);
+void RegisterTextFunctions(TXLSFuncTable& ATable);
 
 }  // namespace xls

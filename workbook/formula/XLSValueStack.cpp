@@ -10,6 +10,7 @@
 #include "workbook/formula/XLSMatrix.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -1000,7 +1001,7 @@ bool TValueStack::PopulateMatrix(TXLSMatrix& AMatrix, const TXLSFormulaValue& AV
 }
 
 bool TValueStack::TextToFloat(std::u16string_view AText, double& AValue, bool ADates) const {
-  return FormulaTextToFloat(AText, AValue, *FFormat, ADates);
+  return FormulaTextToFloat(AText, AValue, *FFormat, ADates, ADates && FManager.Workbook().WorkbookPr().Date1904());
 }
 
 std::u16string TValueStack::FloatToText(double AValue) const {
