@@ -161,3 +161,18 @@ TEST_F(TArrayArguments, DoubleFactorial) {
 
 }  // namespace
 }  // namespace xls
+
+namespace xls {
+namespace {
+// Text functions work element by element inside arguments that take arrays;
+// a comparison's Booleans are no numbers to SUMPRODUCT until converted.
+TEST_F(TArrayArguments, TextFunctionsInsideArgumentsThatTakeArrays) {
+  Check({
+      {u"SUMPRODUCT(LEFT(C1:C5,1)=\"x\",B1:B5)", u"G9", "0"},
+      {u"SUMPRODUCT(--(LEFT(C1:C5,1)=\"x\"),B1:B5)", u"G9", "80"},
+      {u"SUMPRODUCT((LEFT(C1:C5,1)=\"x\")*B1:B5)", u"G9", "80"},
+      {u"SUMPRODUCT(--(LEN(C1:C5)=1))", u"G9", "5"},
+  });
+}
+}  // namespace
+}  // namespace xls

@@ -40,7 +40,7 @@ TEST(FuncNames, LookupsByNameAndId) {
   EXPECT_EQ(names.FindName(4), u"SUM");
   EXPECT_EQ(names.FindName(55), u"");
   EXPECT_EQ(names.Items(55), nullptr);
-  EXPECT_THROW(names.FindName(875), EListError);
+  EXPECT_THROW(names.FindName(876), EListError);
   EXPECT_THROW(names.Items(-1), EListError);
 }
 

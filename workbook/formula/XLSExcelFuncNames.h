@@ -87,7 +87,7 @@ public:
 private:
   const TXc12FuncData& Known(int32_t AId) const;
 
-  std::array<TXc12FuncData, 329> FRows;
+  std::array<TXc12FuncData, 330> FRows;
   std::array<const TXc12FuncData*, XLS_FUNC_MAXID + 1> FList{};
   std::unordered_map<std::u16string, int32_t> FHash;  // upper-cased name -> id
   // Per id: bit i for argument i; the top bit repeats the highest listed
