@@ -64,7 +64,7 @@ const std::set<std::string>& SpecialFunctions() {
   static const std::set<std::string> names = {
       // distributions and special functions
       "BETADIST", "BETA.DIST", "BETAINV", "BETA.INV", "BINOMDIST", "BINOM.DIST", "CRITBINOM", "BINOM.INV",
-      "BINOM.DIST.RANGE", "CHIDIST", "CHISQ.DIST.RT", "CHISQ.DIST", "CHIINV", "CHI.INV.RT", "CHISQ.INV",
+      "BINOM.DIST.RANGE", "CHIDIST", "CHISQ.DIST.RT", "CHISQ.DIST", "CHIINV", "CHISQ.INV.RT", "CHISQ.INV",
       "CHISQ.INV.RT", "EXPONDIST", "EXPON.DIST", "FDIST", "F.DIST.RT", "F.DIST", "FINV", "F.INV.RT", "F.INV",
       "FISHER", "FISHERINV", "GAMMADIST", "GAMMA.DIST", "GAMMAINV", "GAMMA.INV", "GAMMALN", "GAMMALN.PRECISE",
       "GAMMA", "GAUSS", "PHI", "HYPGEOMDIST", "HYPGEOM.DIST", "LOGNORMDIST", "LOGNORM.DIST", "LOGINV",

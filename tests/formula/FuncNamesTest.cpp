@@ -35,7 +35,7 @@ TEST(FuncNames, LookupsByNameAndId) {
   for (const char16_t* sum : {u"SUM", u"sum", u"SuM"}) EXPECT_EQ(names.FindId(sum), 4);
   EXPECT_EQ(names.FindId(u"STDEV.S"), 819);
   EXPECT_EQ(names.FindId(u"_xlfn.STDEV.S"), -1);
-  EXPECT_EQ(names.FindId(u"CHI.INV.RT"), 806);
+  EXPECT_EQ(names.FindId(u"CHISQ.INV.RT"), 806);
   EXPECT_EQ(names.FindId(u"NOSUCHFUNCTION"), -1);
   EXPECT_EQ(names.FindName(4), u"SUM");
   EXPECT_EQ(names.FindName(55), u"");
@@ -94,7 +94,7 @@ TEST(FuncNames, FilePrefixOfNewerFunctions) {
   for (const TXc12FuncData& row : XLSFuncRows())
     if (names.NeedsFilePrefix(row.Id)) prefixed.emplace_back(row.Name);
   EXPECT_EQ(prefixed.size(), 60u);
-  for (const char16_t* name : {u"STDEV.S", u"AGGREGATE", u"T.DIST", u"CHI.INV.RT", u"NETWORKDAYS.INTL"})
+  for (const char16_t* name : {u"STDEV.S", u"AGGREGATE", u"T.DIST", u"CHISQ.INV.RT", u"NETWORKDAYS.INTL"})
     EXPECT_TRUE(names.NeedsFilePrefix(names.FindId(name))) << U8(name);
   for (const char16_t* name : {u"SUM", u"IFERROR", u"SUMIFS", u"COUNTIFS", u"AVERAGEIF", u"EDATE", u"ERFC",
                                u"WORKDAY", u"NETWORKDAYS", u"XNPV"})

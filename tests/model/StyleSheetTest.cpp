@@ -108,9 +108,9 @@ TEST(StyleSheet, BuiltInNumberFormatsAreThoseListed) {
   TXc12DataStyleSheet sheet;
   const std::pair<int, std::u16string> codes[] = {
       {0, u""},          {3, u"#,##0"},        {5, u""},         {12, u"# ?/?"},
-      {13, u"# ?\?/??"}, {15, u"d-mmm-y"},     {17, u"mmmm-yy"}, {21, u"h:mm:SS"},
+      {13, u"# ?\?/??"}, {15, u"d-mmm-yy"},    {17, u"mmmm-yy"}, {21, u"h:mm:SS"},
       {22, u"m/d/yy h:mm"}, {36, u""},         {37, u"_(#,##0_);(#,##0)"},
-      {40, u"_(#,##0.00_);[Red](#,##0.00)"},   {41, u""},        {48, u"# #0.0E+0"}, {49, u"@"}};
+      {40, u"_(#,##0.00_);[Red](#,##0.00)"},   {41, u""},        {48, u"##0.0E+0"}, {49, u"@"}};
   for (const auto& [pos, code] : codes) EXPECT_EQ(sheet.NumFmts()[pos]->Value(), code) << pos;
   for (int i = 0; i < 50; ++i) EXPECT_FALSE(sheet.NumFmts()[i]->StdRedefined());
 }
@@ -126,9 +126,9 @@ TEST(StyleSheet, BuiltInNumberFormatsAgainstOpenpyxl) {
   const std::vector<std::string> lines = test::SplitLines(r.Output);
   ASSERT_EQ(lines.size(), 50u);
   // Positions where our codes are not openpyxl's: general is empty here,
-  // 5-8 and 41-44 hold locale and accounting formats there, 14, 37-40, 47
-  // and 48 are written differently, and 15, 17 and 21 are our own variants.
-  const std::vector<int> differing = {0, 5, 6, 7, 8, 14, 15, 17, 21, 37, 38, 39, 40, 41, 42, 43, 44, 47, 48};
+  // 5-8 and 41-44 hold locale and accounting formats there, 14, 37-40 and
+  // 47 are written differently, and 17 and 21 are our own variants.
+  const std::vector<int> differing = {0, 5, 6, 7, 8, 14, 17, 21, 37, 38, 39, 40, 41, 42, 43, 44, 47};
   TXc12DataStyleSheet sheet;
   for (int i = 0; i < 50; ++i) {
     const std::string ours = "'" + U8(sheet.NumFmts()[i]->Value()) + "'";

@@ -272,7 +272,7 @@ constexpr std::array<TXc12FuncData, 330> kFuncRows{{
     {xeftNormal, nullptr, 803, 2, 2, u"T.INV"},
     {xeftNormal, nullptr, 804, 2, 2, u"T.INV.2T"},
     {xeftNormal, nullptr, 805, 2, 2, u"CHISQ.INV"},
-    {xeftNormal, nullptr, 806, 2, 2, u"CHI.INV.RT"},
+    {xeftNormal, nullptr, 806, 2, 2, u"CHISQ.INV.RT"},
     {xeftNormal, nullptr, 807, 3, 3, u"GAMMA.INV"},
     {xeftNormal, nullptr, 808, 3, 3, u"LOGNORM.INV"},
     {xeftNormal, nullptr, 809, 3, 3, u"NORM.INV"},
@@ -612,7 +612,7 @@ constexpr std::array<TXLSExcelFuncArgs, 320> kFuncArgs{{
     {803, 2, V, {V, V}},  // T.INV
     {804, 2, V, {V, V}},  // T.INV.2T
     {805, 2, V, {V, V}},  // CHISQ.INV
-    {806, 2, V, {V, V}},  // CHI.INV.RT
+    {806, 2, V, {V, V}},  // CHISQ.INV.RT
     {807, 3, V, {V, V, V}},  // GAMMA.INV
     {808, 3, V, {V, V, V}},  // LOGNORM.INV
     {809, 3, V, {V, V, V}},  // NORM.INV

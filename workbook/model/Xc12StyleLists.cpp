@@ -10,13 +10,13 @@ namespace xls {
 const std::array<std::u16string_view, 50> BuiltInNumberFormats{
     u"", u"0", u"0.00", u"#,##0", u"#,##0.00", u"", u"", u"", u"",
     u"0%", u"0.00%", u"0.00E+00", u"# ?/?", u"# ?\?/??",
-    u"m/d/yy", u"d-mmm-y", u"d-mmm", u"mmmm-yy",
+    u"m/d/yy", u"d-mmm-yy", u"d-mmm", u"mmmm-yy",
     u"h:mm AM/PM", u"h:mm:ss AM/PM", u"h:mm", u"h:mm:SS", u"m/d/yy h:mm",
     u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"", u"",
     u"_(#,##0_);(#,##0)", u"_(#,##0_);[Red](#,##0)",
     u"_(#,##0.00_);(#,##0.00)", u"_(#,##0.00_);[Red](#,##0.00)",
     u"", u"", u"", u"",
-    u"mm:ss", u"[h]:mm:ss", u"mm:ss.0", u"# #0.0E+0", u"@"};
+    u"mm:ss", u"[h]:mm:ss", u"mm:ss.0", u"##0.0E+0", u"@"};
 
 // Raw literals: every backslash belongs to the code.
 const std::array<std::u16string_view, 34> Ex40NumberFormats{
