@@ -1,5 +1,6 @@
 #include "workbook/crypto/AES.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -40,14 +41,6 @@ constexpr uint8_t GMul(uint8_t A, uint8_t B) {
   return r;
 }
 
-constexpr uint32_t Rotl(uint32_t AValue, int AShift) {
-  return AShift == 0 ? AValue : (AValue << AShift) | (AValue >> (32 - AShift));
-}
-
-constexpr uint8_t Rotl8(uint8_t AValue, int AShift) {
-  return static_cast<uint8_t>((AValue << AShift) | (AValue >> (8 - AShift)));
-}
-
 constexpr uint32_t Column(uint8_t A0, uint8_t A1, uint8_t A2, uint8_t A3) {
   return A0 | (static_cast<uint32_t>(A1) << 8) | (static_cast<uint32_t>(A2) << 16) | (static_cast<uint32_t>(A3) << 24);
 }
@@ -64,7 +57,7 @@ constexpr TAESTables MakeTables() {
   }
   for (int i = 0; i < 256; ++i) {
     const uint8_t inv = i == 0 ? 0 : pow[(255 - log[i]) % 255];
-    const uint8_t s = static_cast<uint8_t>(inv ^ Rotl8(inv, 1) ^ Rotl8(inv, 2) ^ Rotl8(inv, 3) ^ Rotl8(inv, 4) ^ 0x63);
+    const uint8_t s = static_cast<uint8_t>(inv ^ std::rotl(inv, 1) ^ std::rotl(inv, 2) ^ std::rotl(inv, 3) ^ std::rotl(inv, 4) ^ 0x63);
     t.SBox[i] = s;
     t.InvSBox[s] = static_cast<uint8_t>(i);
   }
@@ -73,8 +66,8 @@ constexpr TAESTables MakeTables() {
     const uint32_t te = Column(GMul(s, 2), s, s, GMul(s, 3));
     const uint32_t td = Column(GMul(si, 0x0E), GMul(si, 0x09), GMul(si, 0x0D), GMul(si, 0x0B));
     for (int k = 0; k < 4; ++k) {
-      t.Te[k][i] = Rotl(te, 8 * k);
-      t.Td[k][i] = Rotl(td, 8 * k);
+      t.Te[k][i] = std::rotl(te, 8 * k);
+      t.Td[k][i] = std::rotl(td, 8 * k);
     }
   }
   return t;

@@ -1,12 +1,13 @@
 #include "workbook/crypto/MD4.h"
 
+#include <bit>
+
 #include "platform/Exception.h"
 
 namespace xls {
 
 namespace {
 
-inline uint32_t Rotl(uint32_t AValue, int AShift) { return (AValue << AShift) | (AValue >> (32 - AShift)); }
 
 [[noreturn]] void RaiseNotInitialized() { throw EXLSException("Hash not initialized"); }
 
@@ -34,7 +35,7 @@ void TMD4Hash::Transform() {
            (static_cast<uint32_t>(HashBuffer[i * 4 + 2]) << 16) |
            (static_cast<uint32_t>(HashBuffer[i * 4 + 3]) << 24);
   uint32_t a = CurrentHash[0], b = CurrentHash[1], c = CurrentHash[2], d = CurrentHash[3];
-  auto step = [](uint32_t& A, uint32_t AF, uint32_t AX, uint32_t AK, int AS) { A = Rotl(A + AF + AX + AK, AS); };
+  auto step = [](uint32_t& A, uint32_t AF, uint32_t AX, uint32_t AK, int AS) { A = std::rotl(A + AF + AX + AK, AS); };
   static constexpr int kS1[4] = {3, 7, 11, 19}, kS2[4] = {3, 5, 9, 13}, kS3[4] = {3, 9, 11, 15};
   static constexpr int kOrder3[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
   for (int i = 0; i < 16; ++i) {

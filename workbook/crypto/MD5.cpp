@@ -1,10 +1,11 @@
 #include "workbook/crypto/MD5.h"
 
+#include <bit>
+
 namespace xls {
 
 namespace {
 
-inline uint32_t Rotl(uint32_t AValue, int AShift) { return (AValue << AShift) | (AValue >> (32 - AShift)); }
 
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -36,7 +37,7 @@ void Transform(std::array<uint32_t, 4>& ABuf, const std::array<uint8_t, 64>& ABl
     const uint32_t t = d;
     d = c;
     c = b;
-    b = b + Rotl(a + f + kSine[i] + x[g], kShift[i / 16][i % 4]);
+    b = b + std::rotl(a + f + kSine[i] + x[g], kShift[i / 16][i % 4]);
     a = t;
   }
   ABuf[0] += a;

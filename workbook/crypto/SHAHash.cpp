@@ -1,5 +1,7 @@
 #include "workbook/crypto/SHAHash.h"
 
+#include <bit>
+
 namespace xls {
 
 const uint32_t kSHA1Initial[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
@@ -11,7 +13,6 @@ const uint64_t kSHA512Initial[8] = {0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C
 
 namespace {
 
-inline uint32_t Rotl32(uint32_t AValue, int AShift) { return (AValue << AShift) | (AValue >> (32 - AShift)); }
 inline uint32_t Rotr32(uint32_t AValue, int AShift) { return (AValue >> AShift) | (AValue << (32 - AShift)); }
 inline uint64_t Rotr64(uint64_t AValue, int AShift) { return (AValue >> AShift) | (AValue << (64 - AShift)); }
 
@@ -73,9 +74,9 @@ void SHA1Compress(uint32_t (&AHash)[5], const uint8_t* ABlocks, size_t ACount) {
 #define XLS_SHA1_STEP(A, B, C, D, E, F, K, T)                                                 \
   do {                                                                                          \
     if ((T) >= 16)                                                                              \
-      w[(T) & 15] = Rotl32(w[((T) + 13) & 15] ^ w[((T) + 8) & 15] ^ w[((T) + 2) & 15] ^ w[(T) & 15], 1); \
-    E += Rotl32(A, 5) + F(B, C, D) + (K) + w[(T) & 15];                                        \
-    B = Rotl32(B, 30);                                                                          \
+      w[(T) & 15] = std::rotl(w[((T) + 13) & 15] ^ w[((T) + 8) & 15] ^ w[((T) + 2) & 15] ^ w[(T) & 15], 1); \
+    E += std::rotl(A, 5) + F(B, C, D) + (K) + w[(T) & 15];                                        \
+    B = std::rotl(B, 30);                                                                          \
   } while (0)
 #define XLS_SHA1_FIVE(F, K, T)                \
   XLS_SHA1_STEP(a, b, c, d, e, F, K, (T));     \
