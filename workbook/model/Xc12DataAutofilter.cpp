@@ -10,47 +10,10 @@ constexpr std::array<std::u16string_view, 6> kOperatorTexts{u"=", u"<", u"<=", u
 
 }  // namespace
 
-void TXc12IconFilter::Clear() {
-  FIconSet = x12ist3Arrows;
-  FIconId = -1;
-}
-
-void TXc12IconFilter::Assign(const TXc12IconFilter& ASource) {
-  FIconSet = ASource.FIconSet;
-  FIconId = ASource.FIconId;
-}
-
-void TXc12ColorFilter::Clear() {
-  FDXF = nullptr;
-  FCellColor = true;
-}
-
 void TXc12ColorFilter::Assign(const TXc12ColorFilter& ASource) {
   if (&ASource == this) return;
   FCellColor = ASource.FCellColor;
   FDXF = Xc12CopyDXFRef(FDXF, ASource.FDXF);
-}
-
-void TXc12DynamicFilter::Clear() {
-  FType_ = static_cast<TXc12DynamicFilterType>(Xc12NotGiven);
-  FVal = 0;
-  FMaxVal = 0;
-}
-
-void TXc12DynamicFilter::Assign(const TXc12DynamicFilter& ASource) {
-  FType_ = ASource.FType_;
-  FVal = ASource.FVal;
-  FMaxVal = ASource.FMaxVal;
-}
-
-void TXc12CustomFilter::Clear() {
-  FOperator = x12foEqual;
-  FVal.clear();
-}
-
-void TXc12CustomFilter::Assign(const TXc12CustomFilter& ASource) {
-  FOperator = ASource.FOperator;
-  FVal = ASource.FVal;
 }
 
 std::u16string TXc12CustomFilter::OperatorAsString() const {
@@ -77,37 +40,6 @@ void TXc12CustomFilters::Assign(const TXc12CustomFilters& ASource) {
   FFilter1.Assign(ASource.FFilter1);
   FFilter2.Assign(ASource.FFilter2);
   FAnd = ASource.FAnd;
-}
-
-void TXc12Top10::Clear() {
-  FAssigned = false;
-  FTop = true;
-  FPercent = false;
-  FVal = 0;
-  FFilterVal = 0;
-}
-
-void TXc12Top10::Assign(const TXc12Top10& ASource) {
-  FAssigned = ASource.FAssigned;
-  FTop = ASource.FTop;
-  FPercent = ASource.FPercent;
-  FVal = ASource.FVal;
-  FFilterVal = ASource.FFilterVal;
-}
-
-void TXc12DateGroupItem::Clear() {
-  FYear = FMonth = FDay = FHour = FMinute = FSecond = 0;
-  FDateTimeGrouping = x12dtgYear;
-}
-
-void TXc12DateGroupItem::Assign(const TXc12DateGroupItem& ASource) {
-  FYear = ASource.FYear;
-  FMonth = ASource.FMonth;
-  FDay = ASource.FDay;
-  FHour = ASource.FHour;
-  FMinute = ASource.FMinute;
-  FSecond = ASource.FSecond;
-  FDateTimeGrouping = ASource.FDateTimeGrouping;
 }
 
 void TXc12Filters::Clear() {
@@ -174,26 +106,6 @@ void TXc12FilterColumns::Assign(const TXc12FilterColumns& ASource) {
   if (&ASource == this) return;
   Clear();
   for (const auto& item : ASource.FItems) Add()->Assign(*item);
-}
-
-void TXc12SortCondition::Clear() {
-  FDescending = false;
-  FSortBy = x12sbValue;
-  FRef = MakeCellArea(0, 0, 0, 0);
-  FCustomList.clear();
-  FDxfId = -1;
-  FIconSet = x12ist3Arrows;
-  FIconId = 0;
-}
-
-void TXc12SortCondition::Assign(const TXc12SortCondition& ASource) {
-  FDescending = ASource.FDescending;
-  FSortBy = ASource.FSortBy;
-  FRef = ASource.FRef;
-  FCustomList = ASource.FCustomList;
-  FDxfId = ASource.FDxfId;
-  FIconSet = ASource.FIconSet;
-  FIconId = ASource.FIconId;
 }
 
 void TXc12SortState::Clear() {

@@ -40,21 +40,21 @@ enum TXc12SortMethod : uint8_t { x12smStroke, x12smPinYin, x12smNone };
 
 class TXc12IconFilter {
 public:
-  TXc12IconFilter() { Clear(); }
-  void Clear();
-  void Assign(const TXc12IconFilter& ASource);
+  TXc12IconFilter() = default;
+  void Clear() { *this = TXc12IconFilter(); }
+  void Assign(const TXc12IconFilter& ASource) { *this = ASource; }
   XC12_PROPERTY(TXc12IconSetType, IconSet)
   XC12_PROPERTY(int32_t, IconId)
 
 private:
-  TXc12IconSetType FIconSet;
-  int32_t FIconId;
+  TXc12IconSetType FIconSet = x12ist3Arrows;
+  int32_t FIconId = -1;
 };
 
 class TXc12ColorFilter {
 public:
-  TXc12ColorFilter() { Clear(); }
-  void Clear();
+  TXc12ColorFilter() = default;
+  void Clear() { *this = TXc12ColorFilter(); }
   // The cell-colour flag; a source DXF is taken as a conditional-format rule
   // takes it (Xc12CopyDXFRef).
   void Assign(const TXc12ColorFilter& ASource);
@@ -63,31 +63,31 @@ public:
   XC12_PROPERTY(bool, CellColor)
 
 private:
-  TXc12DXF* FDXF;
-  bool FCellColor;
+  TXc12DXF* FDXF = nullptr;
+  bool FCellColor = true;
 };
 
 class TXc12DynamicFilter {
 public:
-  TXc12DynamicFilter() { Clear(); }
+  TXc12DynamicFilter() = default;
   // No type (255), values 0.
-  void Clear();
-  void Assign(const TXc12DynamicFilter& ASource);
+  void Clear() { *this = TXc12DynamicFilter(); }
+  void Assign(const TXc12DynamicFilter& ASource) { *this = ASource; }
   XC12_PROPERTY(TXc12DynamicFilterType, Type_)
   XC12_PROPERTY(double, Val)
   XC12_PROPERTY(double, MaxVal)
 
 private:
-  TXc12DynamicFilterType FType_;
-  double FVal;
-  double FMaxVal;
+  TXc12DynamicFilterType FType_ = static_cast<TXc12DynamicFilterType>(Xc12NotGiven);
+  double FVal = 0;
+  double FMaxVal = 0;
 };
 
 class TXc12CustomFilter {
 public:
-  TXc12CustomFilter() { Clear(); }
-  void Clear();
-  void Assign(const TXc12CustomFilter& ASource);
+  TXc12CustomFilter() = default;
+  void Clear() { *this = TXc12CustomFilter(); }
+  void Assign(const TXc12CustomFilter& ASource) { *this = ASource; }
   XC12_PROPERTY(TXc12FilterOperator, Operator)
   XC12_PROPERTY_STR(Val)
   // "=", "<", "<=", "<>", ">=", ">"; writing any other text changes nothing.
@@ -95,7 +95,7 @@ public:
   void SetOperatorAsString(std::u16string_view AValue);
 
 private:
-  TXc12FilterOperator FOperator;
+  TXc12FilterOperator FOperator = x12foEqual;
   std::u16string FVal;
 };
 
@@ -118,9 +118,9 @@ private:
 
 class TXc12Top10 {
 public:
-  TXc12Top10() { Clear(); }
-  void Clear();
-  void Assign(const TXc12Top10& ASource);
+  TXc12Top10() = default;
+  void Clear() { *this = TXc12Top10(); }
+  void Assign(const TXc12Top10& ASource) { *this = ASource; }
   XC12_PROPERTY(bool, Assigned)
   XC12_PROPERTY(bool, Top)
   XC12_PROPERTY(bool, Percent)
@@ -128,18 +128,18 @@ public:
   XC12_PROPERTY(double, FilterVal)
 
 private:
-  bool FAssigned;
-  bool FTop;
-  bool FPercent;
-  double FVal;
-  double FFilterVal;
+  bool FAssigned = false;
+  bool FTop = true;
+  bool FPercent = false;
+  double FVal = 0;
+  double FFilterVal = 0;
 };
 
 class TXc12DateGroupItem {
 public:
-  TXc12DateGroupItem() { Clear(); }
-  void Clear();
-  void Assign(const TXc12DateGroupItem& ASource);
+  TXc12DateGroupItem() = default;
+  void Clear() { *this = TXc12DateGroupItem(); }
+  void Assign(const TXc12DateGroupItem& ASource) { *this = ASource; }
   XC12_PROPERTY(int32_t, Year)
   XC12_PROPERTY(int32_t, Month)
   XC12_PROPERTY(int32_t, Day)
@@ -149,8 +149,13 @@ public:
   XC12_PROPERTY(TXc12DateTimeGrouping, DateTimeGrouping)
 
 private:
-  int32_t FYear, FMonth, FDay, FHour, FMinute, FSecond;
-  TXc12DateTimeGrouping FDateTimeGrouping;
+  int32_t FYear = 0;
+  int32_t FMonth = 0;
+  int32_t FDay = 0;
+  int32_t FHour = 0;
+  int32_t FMinute = 0;
+  int32_t FSecond = 0;
+  TXc12DateTimeGrouping FDateTimeGrouping = x12dtgYear;
 };
 
 class TXc12DateGroupItems : public TXc12ObjectList<TXc12DateGroupItem> {
@@ -224,10 +229,10 @@ private:
 
 class TXc12SortCondition {
 public:
-  TXc12SortCondition() { Clear(); }
+  TXc12SortCondition() = default;
   // Ascending by value over A1, no custom list, DXF id -1, icon 3 arrows / 0.
-  void Clear();
-  void Assign(const TXc12SortCondition& ASource);
+  void Clear() { *this = TXc12SortCondition(); }
+  void Assign(const TXc12SortCondition& ASource) { *this = ASource; }
   XC12_PROPERTY(bool, Descending)
   XC12_PROPERTY(TXc12SortBy, SortBy)
   XC12_PROPERTY(TXLSCellArea, Ref)
@@ -237,13 +242,13 @@ public:
   XC12_PROPERTY(int32_t, IconId)
 
 private:
-  bool FDescending;
-  TXc12SortBy FSortBy;
-  TXLSCellArea FRef;
+  bool FDescending = false;
+  TXc12SortBy FSortBy = x12sbValue;
+  TXLSCellArea FRef = MakeCellArea(0, 0, 0, 0);
   std::u16string FCustomList;
-  int32_t FDxfId;
-  TXc12IconSetType FIconSet;
-  int32_t FIconId;
+  int32_t FDxfId = -1;
+  TXc12IconSetType FIconSet = x12ist3Arrows;
+  int32_t FIconId = 0;
 };
 
 class TXc12SortConditions : public TXc12ObjectList<TXc12SortCondition> {

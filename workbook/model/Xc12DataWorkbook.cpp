@@ -12,16 +12,6 @@ void TXc12FileVersion::Clear() {
   FCodeName.clear();
 }
 
-void TXc12FileSharing::Clear() {
-  FReadOnlyReccomended = false;
-  FUsername.clear();
-  FReservationPassword = 0;
-  FAlgorithmName.clear();
-  FHashValue.clear();
-  FSaltValue.clear();
-  FSpinCount = 0;
-}
-
 void TXc12WorkbookPr::Clear() {
   FShowBorderUnselectedTables = true;
   FFilterPrivacy = false;
@@ -41,38 +31,6 @@ void TXc12WorkbookPr::Clear() {
   FDefaultThemeVersion = 124226;
 }
 
-void TXc12WorkbookProtection::Clear() {
-  FWorkbookPassword = 0;
-  FRevisionPassword = 0;
-  FLockStructure = false;
-  FLockWindows = false;
-  FLockRevision = false;
-  FWorkbookAlgorithmName.clear();
-  FWorkbookHashValue.clear();
-  FWorkbookSaltValue.clear();
-  FWorkbookSpinCount = 0;
-  FRevisionsAlgorithmName.clear();
-  FRevisionsHashValue.clear();
-  FRevisionsSaltValue.clear();
-  FRevisionsSpinCount = 0;
-}
-
-void TXc12BookView::Clear() {
-  FVisibility = x12vVisible;
-  FMinimized = false;
-  FShowHorizontalScroll = true;
-  FShowVerticalScroll = true;
-  FShowSheetTabs = true;
-  FXWindow = 0;
-  FYWindow = 0;
-  FWindowWidth = 0;
-  FWindowHeight = 0;
-  FTabRatio = 600;
-  FFirstSheet = 0;
-  FActiveTab = 0;
-  FAutoFilterDateGrouping = true;
-}
-
 void TXc12BookViews::Clear(bool AAddDefault) {
   TXc12ObjectList<TXc12BookView>::Clear();
   if (!AAddDefault) return;
@@ -83,59 +41,9 @@ void TXc12BookViews::Clear(bool AAddDefault) {
   view->SetWindowHeight(15915);
 }
 
-void TXc12Sheet::Clear() {
-  FName.clear();
-  FSheetId = -1;
-  FState = x12vVisible;
-  FRId.clear();
-}
-
 void TXc12FunctionGroups::Clear() {
   FItems.Clear();
   FBuiltInGroupCount = 16;
-}
-
-void TXc12CalcPr::Clear() {
-  FCalcId = 125725;
-  FCalcMode = cmAutomatic;
-  FFullCalcOnLoad = false;
-  FRefMode = x12rmA1;
-  FIterate = false;
-  FIterateCount = 100;
-  FIterateDelta = 0.001;
-  FFullPrecision = true;
-  FCalcCompleted = true;
-  FCalcOnSave = true;
-  FConcurrentCalc = true;
-  FConcurrentManualCount = 0;
-  FForceFullCalc = false;
-}
-
-void TXc12CustomWorkbookView::Clear() {
-  FName.clear();
-  FGuid.clear();
-  FAutoUpdate = false;
-  FMergeInterval = 0;
-  FChangesSavedWin = false;
-  FOnlySync = false;
-  FPersonalView = false;
-  FIncludePrintSettings = true;
-  FIncludeHiddenRowCol = true;
-  FMaximized = false;
-  FMinimized = false;
-  FShowHorizontalScroll = true;
-  FShowVerticalScroll = true;
-  FShowSheetTabs = true;
-  FXWindow = 0;
-  FYWindow = 0;
-  FWindowWidth = 0;
-  FWindowHeight = 0;
-  FTabRatio = 600;
-  FActiveSheetId = 0;
-  FShowFormulaBar = true;
-  FShowStatusbar = true;
-  FShowComments = x12cCommIndicator;
-  FShowObjects = x12oAll;
 }
 
 void TXc12SmartTagPr::Clear() {
@@ -152,13 +60,6 @@ void TXc12WebPublishing::Clear() {
   FTargetScreenSize = x12tss800x600;
   FDpi = 96;
   FCodePage = 0;
-}
-
-void TXc12FileRecoveryPr::Clear() {
-  FAutoRecover = true;
-  FCrashSave = false;
-  FDataExtractLoad = false;
-  FRepairLoad = false;
 }
 
 // ---- The workbook ----------------------------------------------------------------------------

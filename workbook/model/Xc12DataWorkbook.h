@@ -74,8 +74,8 @@ private:
 
 class TXc12FileSharing {
 public:
-  TXc12FileSharing() { Clear(); }
-  void Clear();
+  TXc12FileSharing() = default;
+  void Clear() { *this = TXc12FileSharing(); }
   XC12_PROPERTY(bool, ReadOnlyReccomended)
   XC12_PROPERTY_STR(Username)
   XC12_PROPERTY(int32_t, ReservationPassword)
@@ -143,8 +143,8 @@ private:
 
 class TXc12WorkbookProtection {
 public:
-  TXc12WorkbookProtection() { Clear(); }
-  void Clear();
+  TXc12WorkbookProtection() = default;
+  void Clear() { *this = TXc12WorkbookProtection(); }
   XC12_PROPERTY(int32_t, WorkbookPassword)
   XC12_PROPERTY(int32_t, RevisionPassword)
   XC12_PROPERTY(bool, LockStructure)
@@ -177,8 +177,8 @@ private:
 // A workbook window.
 class TXc12BookView {
 public:
-  TXc12BookView() { Clear(); }
-  void Clear();
+  TXc12BookView() = default;
+  void Clear() { *this = TXc12BookView(); }
   XC12_PROPERTY(TXc12Visibility, Visibility)
   XC12_PROPERTY(bool, Minimized)
   XC12_PROPERTY(bool, ShowHorizontalScroll)
@@ -223,8 +223,8 @@ public:
 // A sheet entry of the workbook part.
 class TXc12Sheet {
 public:
-  TXc12Sheet() { Clear(); }
-  void Clear();
+  TXc12Sheet() = default;
+  void Clear() { *this = TXc12Sheet(); }
   XC12_PROPERTY_STR(Name)
   XC12_PROPERTY(int32_t, SheetId)
   XC12_PROPERTY(TXc12Visibility, State)
@@ -257,8 +257,8 @@ private:
 
 class TXc12CalcPr {
 public:
-  TXc12CalcPr() { Clear(); }
-  void Clear();
+  TXc12CalcPr() = default;
+  void Clear() { *this = TXc12CalcPr(); }
   XC12_PROPERTY(int32_t, CalcId)
   XC12_PROPERTY(TXc12CalcMode, CalcMode)
   XC12_PROPERTY(bool, FullCalcOnLoad)
@@ -291,8 +291,8 @@ private:
 
 class TXc12CustomWorkbookView {
 public:
-  TXc12CustomWorkbookView() { Clear(); }
-  void Clear();
+  TXc12CustomWorkbookView() = default;
+  void Clear() { *this = TXc12CustomWorkbookView(); }
   XC12_PROPERTY_STR(Name)
   XC12_PROPERTY_STR(Guid)
   XC12_PROPERTY(bool, AutoUpdate)
@@ -399,8 +399,8 @@ private:
 
 class TXc12FileRecoveryPr {
 public:
-  TXc12FileRecoveryPr() { Clear(); }
-  void Clear();
+  TXc12FileRecoveryPr() = default;
+  void Clear() { *this = TXc12FileRecoveryPr(); }
   XC12_PROPERTY(bool, AutoRecover)
   XC12_PROPERTY(bool, CrashSave)
   XC12_PROPERTY(bool, DataExtractLoad)

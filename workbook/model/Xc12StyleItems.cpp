@@ -89,11 +89,6 @@ void TXc12BorderPr::Clear() {
   FStyle = cbsNone;
 }
 
-void TXc12BorderPr::Assign(const TXc12BorderPr& ASource) {
-  FColor = ASource.FColor;
-  FStyle = ASource.FStyle;
-}
-
 bool TXc12BorderPr::Equal(const TXc12BorderPr& AItem) const {
   return FStyle == AItem.FStyle && Xc12ColorsEqual(FColor, AItem.FColor);
 }

@@ -88,7 +88,7 @@ public:
 
   // Automatic colour, no line.
   void Clear();
-  void Assign(const TXc12BorderPr& ASource);
+  void Assign(const TXc12BorderPr& ASource) { *this = ASource; }
   bool Equal(const TXc12BorderPr& AItem) const;
   uint32_t CalcHash() const;
 
