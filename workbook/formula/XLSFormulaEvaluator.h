@@ -12,11 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSNameCodeCache.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSFormulaHelper.h"
@@ -175,9 +175,6 @@ private:
   void PushExternalText(const TXLSPtgs* AToken);
   // A defined name by its position (0-based); AIs97: met in the 97 format's code.
   void PushDefinedName(int32_t AIndex, bool AArrayMode, bool AIs97);
-  // The byte code of a name that holds only its text (as packages give
-  // names), compiled once; empty when the text does not compile.
-  const std::vector<TXLSPtgs>& NameCode(int32_t AIndex, const std::u16string& AText, int32_t ALocalSheet);
   void PushArrayConstant(const TXLSPtgs* AToken);
   void PushArray97(TRun& ARun);
   void PushTable(const TXLSPtgs* AToken);
@@ -221,13 +218,6 @@ private:
   // An array for an area, array or single value, covering at most the part
   // a target of AWidth x AHeight can use; owned by the stack's garbage.
   TXLSArrayItem* ValueToArray(const TXLSFormulaValue& AValue, int32_t AWidth, int32_t AHeight);
-  // The element of an array or an area for the cell (ACol, ARow) of an
-  // area it spreads over (a single row or column repeated, #N/A past it);
-  // any other value stands for every cell.
-  static TXLSFormulaValue ElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow);
-  // A value a cell or array element can hold (plain; an empty value is 0,
-  // an area, array or list #VALUE!, a non-finite number #NUM!).
-  static TXLSFormulaValue StorableValue(const TXLSFormulaValue& AValue);
   // Writes the elements of AResult into the target area (ElementAt); the
   // formula's own cell only with AWriteFirst (a data table).
   void FillTargetArea(const TXLSFormulaValue& AResult, bool AWriteFirst);
@@ -249,14 +239,7 @@ private:
   int64_t FSteps = 0;
   bool FRunning = false;
   TAxGDIFormulaValueEvent FEvGDIValue;
-  // Names compiled from their text: the text and sheet they were compiled
-  // for, and the code.
-  struct TNameCode {
-    std::u16string Text;
-    int32_t LocalSheet;
-    std::vector<TXLSPtgs> Code;
-  };
-  std::unordered_map<int32_t, TNameCode> FNameCodes;
+  TXLSNameCodeCache FNameCodes;
 };
 
 }  // namespace xls
