@@ -10,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/formula/XLSFormulaEvaluatorRun.h"
+#include "workbook/formula/XLSFunctionCalls.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -279,6 +280,18 @@ bool TXLSFormulaEvaluator::ExecuteShared(TRun& ARun, uint8_t ACode) {
     default:
       return false;
   }
+}
+
+// ---- Services of the function dispatch ---------------------------------------------------------------
+
+void TXLSFormulaEvaluator::DoFunctionFixed(int32_t AFuncId) { TXLSFunctionCalls(*this).DoFunctionFixed(AFuncId); }
+
+void TXLSFormulaEvaluator::DoFunctionVar(int32_t AFuncId, int32_t AArgCount) {
+  TXLSFunctionCalls(*this).DoFunctionVar(AFuncId, AArgCount);
+}
+
+void TXLSFormulaEvaluator::CallUserFunction(const std::u16string& AName, int32_t AArgCount) {
+  TXLSFunctionCalls(*this).CallUserFunction(AName, AArgCount);
 }
 
 }  // namespace xls

@@ -131,6 +131,8 @@ public:
 private:
   struct TRun;
   class TDepthGuard;
+  // The function calls work on the evaluator's state.
+  friend class TXLSFunctionCalls;
 
   // ---- Running byte code.
   void Execute(TRun& ARun);
@@ -188,26 +190,6 @@ private:
   // element: in array mode, or when one of them is an array.
   bool ArrayOperands(const TRun& ARun, int32_t ACount);
 
-  // ---- Calls.
-  void CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed);
-  void CallAddInFunction(TRun& ARun, int32_t AArgCount);
-  const TXc12FuncData& FuncRow(int32_t AFuncId) const;
-  bool CheckArgCount(const TXc12FuncData& ARow, int32_t AArgCount);
-  // Runs the registered implementation on the arguments on top of the
-  // stack (no count check).
-  void RunFunction(const TXc12FuncData& ARow, int32_t AArgCount, bool AFixed);
-  // One call per cell of the target area, each with that cell's elements of
-  // the arguments taken element by element (ARow null: a function called by
-  // name).
-  // AArraysOnly (outside array formulas): only the arrays given for value
-  // arguments are taken element by element; areas are passed whole.
-  void EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName, int32_t AArgCount,
-                           bool AFixed, bool AArraysOnly = false);
-  // Outside array formulas, the arguments of AFuncId that take arrays are
-  // computed again from their code, element by element.
-  void ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t AArgCount);
-  // True when an array stands where the function takes a value.
-  bool ValueArgHasArray(const TXc12FuncData& ARow, int32_t AArgCount) const;
   // Notes where the value(s) the token just run left on the stack start
   // (ABefore: the run's values before the token).
   void NoteOperands(TRun& ARun, int32_t ABefore, int32_t AConstPos);

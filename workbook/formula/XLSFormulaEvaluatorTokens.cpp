@@ -8,6 +8,7 @@
 #include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaEvaluatorRun.h"
 #include "workbook/formula/XLSFuncIds.h"
+#include "workbook/formula/XLSFunctionCalls.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataWorkbook.h"
@@ -64,11 +65,11 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       break;
     case xptgFunc:
       ARun.Pos += size;  // the call may run nested code; the cursor is past it
-      CallFunction(ARun, PtgsGetU16(t + 1), 0, true);
+      TXLSFunctionCalls(*this).CallFunction(ARun, PtgsGetU16(t + 1), 0, true);
       return;
     case xptgFuncVar:
       ARun.Pos += size;
-      CallFunction(ARun, PtgsGetU16(t + 2), t[1], false);
+      TXLSFunctionCalls(*this).CallFunction(ARun, PtgsGetU16(t + 2), t[1], false);
       return;
     case xptgFuncName: {
       ARun.Need(4);
@@ -79,7 +80,7 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       const int32_t argCount = t[1];
       ARun.Pos += size;
       if (ARun.ArrayMode)
-        EvaluateElementwise(nullptr, name, argCount, false);
+        TXLSFunctionCalls(*this).EvaluateElementwise(nullptr, name, argCount, false);
       else
         CallUserFunction(name, argCount);
       return;
@@ -207,7 +208,7 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       if (flags & 0x10) {
         // SUM of the one operand before it.
         ARun.Pos += size;
-        CallFunction(ARun, kFuncSum, 1, false);
+        TXLSFunctionCalls(*this).CallFunction(ARun, kFuncSum, 1, false);
         return;
       }
       break;  // IF and CHOOSE evaluate every argument; the jumps are not taken
@@ -220,12 +221,12 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       break;
     case 0x21: {
       const int32_t id = PtgsGetU16(t + 1);
-      const TXc12FuncData& row = FuncRow(id);
+      const TXc12FuncData& row = TXLSFunctionCalls::FuncRow(id);
       // The token names a function of a fixed count; one whose count may
       // vary cannot stand here.
       if (row.Min != row.Max) RaiseInvalid(raw);
       ARun.Pos += size;
-      CallFunction(ARun, id, row.Max, true);
+      TXLSFunctionCalls(*this).CallFunction(ARun, id, row.Max, true);
       return;
     }
     case 0x22: {
@@ -239,7 +240,7 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
         s.Push(errNA);
         return;
       }
-      CallFunction(ARun, id, t[1] & 0x7F, false);
+      TXLSFunctionCalls(*this).CallFunction(ARun, id, t[1] & 0x7F, false);
       return;
     }
     case 0x23:

@@ -1,7 +1,4 @@
-// Function calls: the argument checks, the registered implementations, the
-// functions called by name and the calls taken element by element.
-
-#include "workbook/formula/XLSFormulaEvaluator.h"
+#include "workbook/formula/XLSFunctionCalls.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,7 +7,6 @@
 
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
-#include "workbook/formula/XLSFormulaEvaluatorRun.h"
 #include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/formula/XLSUserFuncData.h"
@@ -63,15 +59,13 @@ bool IsVolatileFunction(int32_t AFuncId) {
 
 }  // namespace
 
-// ---- Calls ------------------------------------------------------------------------------------------
-
-const TXc12FuncData& TXLSFormulaEvaluator::FuncRow(int32_t AFuncId) const {
+const TXc12FuncData& TXLSFunctionCalls::FuncRow(int32_t AFuncId) {
   const TXc12FuncData* row = (AFuncId >= 0 && AFuncId <= XLS_FUNC_MAXID) ? XLSExcelFuncNames().Items(AFuncId) : nullptr;
   if (!row) throw EXLSException("Unknown function id \"" + std::to_string(AFuncId) + "\"");
   return *row;
 }
 
-void TXLSFormulaEvaluator::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed) {
+void TXLSFunctionCalls::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed) {
   if (ARun.Is97 && !AFixed && AFuncId == kFunc97AddIn) {
     CallAddInFunction(ARun, AArgCount);
     return;
@@ -95,18 +89,18 @@ void TXLSFormulaEvaluator::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AAr
     DoFunctionVar(AFuncId, AArgCount);
 }
 
-bool TXLSFormulaEvaluator::ValueArgHasArray(const TXc12FuncData& ARow, int32_t AArgCount) const {
-  if (!ARow.Args || ARow.Args->ArgCount == 255 || AArgCount > FStack->Count()) return false;
+bool TXLSFunctionCalls::ValueArgHasArray(const TXc12FuncData& ARow, int32_t AArgCount) const {
+  if (!ARow.Args || ARow.Args->ArgCount == 255 || AArgCount > FEval.FStack->Count()) return false;
   const int32_t listed = std::min(AArgCount, ARow.Args->ArgCount);
   for (int32_t i = 0; i < listed; ++i)
     if (ARow.Args->Args[static_cast<size_t>(i)] == xefatValue && !XLSExcelFuncNames().SingleValueArg(ARow.Id, i) &&
-        IsArrayResult(FStack->Peek(AArgCount - 1 - i)))
+        IsArrayResult(FEval.FStack->Peek(AArgCount - 1 - i)))
       return true;
   return false;
 }
 
-void TXLSFormulaEvaluator::ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t AArgCount) {
-  TValueStack& s = *FStack;
+void TXLSFunctionCalls::ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t AArgCount) {
+  TValueStack& s = *FEval.FStack;
   const auto& operands = ARun.Operands;
   const int32_t first = static_cast<int32_t>(operands.size()) - AArgCount;
   if (AArgCount <= 0 || first < 0 || s.Count() - ARun.Base != static_cast<int32_t>(operands.size())) return;
@@ -153,7 +147,7 @@ void TXLSFormulaEvaluator::ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t
     part.NameMode = ARun.NameMode;
     part.Is97 = ARun.Is97;
     const int32_t base = s.Count();
-    if (part.Pos < part.End) Execute(part);
+    if (part.Pos < part.End) FEval.Execute(part);
     if (s.Count() != base + 1) {
       // Code that does not make exactly one value by itself keeps the
       // value it gave.
@@ -163,8 +157,8 @@ void TXLSFormulaEvaluator::ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t
   }
 }
 
-void TXLSFormulaEvaluator::CallAddInFunction(TRun& ARun, int32_t AArgCount) {
-  TValueStack& s = *FStack;
+void TXLSFunctionCalls::CallAddInFunction(TRun& ARun, int32_t AArgCount) {
+  TValueStack& s = *FEval.FStack;
   // The first operand is the name of the function; the rest are its
   // arguments.
   const int32_t nameSlot = s.Count() - AArgCount;
@@ -188,41 +182,41 @@ void TXLSFormulaEvaluator::CallAddInFunction(TRun& ARun, int32_t AArgCount) {
   s.Push(result);
 }
 
-bool TXLSFormulaEvaluator::CheckArgCount(const TXc12FuncData& ARow, int32_t AArgCount) {
+bool TXLSFunctionCalls::CheckArgCount(const TXc12FuncData& ARow, int32_t AArgCount) {
   if (AArgCount >= ARow.Min && AArgCount <= ARow.Max) return true;
   const bool tooFew = AArgCount < ARow.Min;
   const std::u16string text =
       std::u16string(ARow.Name) + u"(" + Utf8ToUtf16(std::to_string(tooFew ? ARow.Min : ARow.Max)) + u")";
-  if (TXLSErrorManager* errors = FManager.Errors()) errors->Error(text, tooFew ? 4020 : 4021);
+  if (TXLSErrorManager* errors = FEval.FManager.Errors()) errors->Error(text, tooFew ? 4020 : 4021);
   // The error manager did not raise: the call still takes its arguments.
-  FStack->SetResult(AArgCount);
-  FStack->Push(errValue);
+  FEval.FStack->SetResult(AArgCount);
+  FEval.FStack->Push(errValue);
   return false;
 }
 
-void TXLSFormulaEvaluator::DoFunctionFixed(int32_t AFuncId) {
+void TXLSFunctionCalls::DoFunctionFixed(int32_t AFuncId) {
   const TXc12FuncData& row = FuncRow(AFuncId);
   RunFunction(row, row.Max, true);
 }
 
-void TXLSFormulaEvaluator::DoFunctionVar(int32_t AFuncId, int32_t AArgCount) {
+void TXLSFunctionCalls::DoFunctionVar(int32_t AFuncId, int32_t AArgCount) {
   const TXc12FuncData& row = FuncRow(AFuncId);
   if (!CheckArgCount(row, AArgCount)) return;
   RunFunction(row, AArgCount, false);
 }
 
-void TXLSFormulaEvaluator::RunFunction(const TXc12FuncData& ARow, int32_t AArgCount, bool AFixed) {
-  TValueStack& s = *FStack;
-  if (AFixed && IsVolatileFunction(ARow.Id)) FVolatile = true;
+void TXLSFunctionCalls::RunFunction(const TXc12FuncData& ARow, int32_t AArgCount, bool AFixed) {
+  TValueStack& s = *FEval.FStack;
+  if (AFixed && IsVolatileFunction(ARow.Id)) FEval.FVolatile = true;
   s.SetResult(AArgCount);
   const int32_t base = s.Count();  // the slot of the first argument, where the result lands
   const TXLSFuncImpl impl = XLSFuncTable().Find(ARow.Id, AFixed);
   try {
     if (impl) {
-      TXLSFuncCall call{s, *this, ARow.Id, AArgCount};
+      TXLSFuncCall call{s, FEval, ARow.Id, AArgCount};
       impl(call);
     } else {
-      FUnimplemented = true;
+      FEval.FUnimplemented = true;
       s.Push(errNA);  // no implementation
     }
   } catch (const std::exception& e) {
@@ -230,9 +224,9 @@ void TXLSFormulaEvaluator::RunFunction(const TXc12FuncData& ARow, int32_t AArgCo
     while (s.Count() > base) s.Pop();
     while (s.Count() < base) s.Push(errValue);
     s.Push(FailureError(e));
-    if (TXLSErrorManager* errors = FManager.Errors()) {
+    if (TXLSErrorManager* errors = FEval.FManager.Errors()) {
       std::u16string cell;
-      if (CellInSheetLimits(FCol, FRow)) cell = u" in cell " + CellToA1Text(FCol, FRow);
+      if (CellInSheetLimits(FEval.FCol, FEval.FRow)) cell = u" in cell " + CellToA1Text(FEval.FCol, FEval.FRow);
       errors->Warning(u"Function " + std::u16string(ARow.Name) + u" failed" + cell + u": " + FailureText(e),
                       XLS_WARN_FUNCTION_FAILED);
     }
@@ -249,10 +243,10 @@ void TXLSFormulaEvaluator::RunFunction(const TXc12FuncData& ARow, int32_t AArgCo
     s.SetTopError(errNum);
 }
 
-void TXLSFormulaEvaluator::CallUserFunction(const std::u16string& AName, int32_t AArgCount) {
-  TValueStack& s = *FStack;
-  if (!FUserFuncEvent) {
-    FUnimplemented = true;
+void TXLSFunctionCalls::CallUserFunction(const std::u16string& AName, int32_t AArgCount) {
+  TValueStack& s = *FEval.FStack;
+  if (!FEval.FUserFuncEvent) {
+    FEval.FUnimplemented = true;
     s.SetResult(AArgCount);
     s.Push(errNA);
     return;
@@ -260,18 +254,18 @@ void TXLSFormulaEvaluator::CallUserFunction(const std::u16string& AName, int32_t
   TXLSUserFuncData data;
   data.TakeArgs(s, AArgCount);
   try {
-    FUserFuncEvent(AName, data);
+    FEval.FUserFuncEvent(AName, data);
   } catch (const std::exception& e) {
     data.SetResultAsError(FailureError(e));
-    if (TXLSErrorManager* errors = FManager.Errors())
+    if (TXLSErrorManager* errors = FEval.FManager.Errors())
       errors->Warning(u"Function " + AName + u" failed: " + FailureText(e), XLS_WARN_FUNCTION_FAILED);
   }
   s.Push(StorableValue(data.Result()));
 }
 
-void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName,
-                                               int32_t AArgCount, bool AFixed, bool AArraysOnly) {
-  TValueStack& s = *FStack;
+void TXLSFunctionCalls::EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName,
+                                            int32_t AArgCount, bool AFixed, bool AArraysOnly) {
+  TValueStack& s = *FEval.FStack;
   if (ARow) {
     if (!AFixed && !CheckArgCount(*ARow, AArgCount)) return;
     if (ARow->Id == kFuncTranspose) {
@@ -281,7 +275,7 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     if (!ARow->Args) {
       // Without argument classes the function is not called in an array
       // formula.
-      FUnimplemented = true;
+      FEval.FUnimplemented = true;
       s.SetResult(AArgCount);
       s.Push(errNA);
       return;
@@ -336,13 +330,13 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
   if (width * height > XLS_ARRAY_MAXITEMS) {
     // More calls than any array may hold (a whole sheet): only the part the
     // formula's area shows is computed.
-    width = std::min<int64_t>(width, std::max(TargetWidth(), 2));
-    height = std::min<int64_t>(height, std::max(TargetHeight(), 2));
+    width = std::min<int64_t>(width, std::max(FEval.TargetWidth(), 2));
+    height = std::min<int64_t>(height, std::max(FEval.TargetHeight(), 2));
   }
   for (int32_t i = 0; i < AArgCount; ++i)
     if (byElement[static_cast<size_t>(i)] && !byCell[static_cast<size_t>(i)])
       elements[static_cast<size_t>(i)] =
-          ValueToArray(args[static_cast<size_t>(i)], static_cast<int32_t>(width), static_cast<int32_t>(height));
+          FEval.ValueToArray(args[static_cast<size_t>(i)], static_cast<int32_t>(width), static_cast<int32_t>(height));
   auto call = [&] {
     if (ARow)
       RunFunction(*ARow, AArgCount, AFixed);
@@ -379,11 +373,11 @@ void TXLSFormulaEvaluator::EvaluateElementwise(const TXc12FuncData* ARow, const 
     call();
     return;
   }
-  Step(width * height);  // the result's elements
+  FEval.Step(width * height);  // the result's elements
   auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(width), static_cast<int32_t>(height));
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
-      Step();
+      FEval.Step();
       pushArgs(c, r);
       call();
       // A call that gives an array or an area gives this cell its element.
