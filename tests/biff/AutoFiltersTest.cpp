@@ -12,7 +12,7 @@
 #include "BiffFormulaTestSupport.h"
 #include "SheetStateTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/Sheets.h"
 

@@ -1,4 +1,9 @@
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFEscher.h"
+#include "workbook/biff/BIFFPalette.h"
+#include "workbook/biff/BIFFStrings.h"
+#include "workbook/biff/BIFFValues.h"
+#include "workbook/biff/XLSWideStringList.h"
 
 #include <gtest/gtest.h>
 

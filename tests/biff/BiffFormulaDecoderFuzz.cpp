@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/biff/FormulaHandler.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/FormulaHandler.h"
 
 namespace xls::test {

@@ -8,6 +8,7 @@
 #include "BiffFormulaTestSupport.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/ExternalNames.h"
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/XLSStream.h"

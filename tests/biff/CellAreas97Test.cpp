@@ -12,7 +12,8 @@
 
 #include "SheetStateTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/DataValidations.h"
 #include "workbook/biff/MergedCells.h"
 

@@ -15,7 +15,7 @@
 #include "BiffReadTestSupport.h"
 #include "SheetStateTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/Sheets.h"
 
 namespace xls {

@@ -11,7 +11,7 @@
 #include "BiffFormulaTestSupport.h"
 #include "SheetStateTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 
 namespace xls {
 namespace {

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/XLSStream.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/XLSStream.h"

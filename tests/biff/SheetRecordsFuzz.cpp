@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CellStoreSupport.h"
@@ -460,6 +461,24 @@ TEST_F(CellStore, ItemsCarryTheLayoutGeneration) {
   EXPECT_TRUE(ItemIsCurrent(copy, Cells.Generation()));
   TXLSCellItem c = copy;
   Cells.FreeCell(c);
+}
+
+// A move the destination refuses leaves everything as it was: the string use
+// taken for the destination and the copy made of the source are given back.
+TEST_F(CellStore, RefusedMoveKeepsTheSourceAndItsUses) {
+  Cells.StoreString(3, 5, 2, u"kept");
+  const int32_t index = Cells.GetStringSST(Cells.FindCell(3, 5));
+  const std::vector<int32_t> uses = XFUses();
+  const std::pair<int32_t, int32_t> outside[] = {{16384, 5}, {3, 1048576}, {-1, 5}, {3, -1}};
+  for (const auto& [col, row] : outside) {
+    EXPECT_THROW(Cells.MoveCell(3, 5, col, row), EXLSMMUError) << col << "," << row;
+    EXPECT_EQ(StringCount(index), 1);
+    EXPECT_EQ(XFUses(), uses);
+    std::u16string text;
+    EXPECT_TRUE(Cells.GetString(3, 5, text));
+    EXPECT_EQ(text, u"kept");
+  }
+  Check();
 }
 
 // ---- Diagnostics ------------------------------------------------------------------

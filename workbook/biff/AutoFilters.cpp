@@ -5,7 +5,9 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFStrings.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"

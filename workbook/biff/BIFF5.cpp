@@ -4,6 +4,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/XLSReadII.h"
 #include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12Manager.h"

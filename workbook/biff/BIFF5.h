@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFOriginals.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/RecordStorage.h"

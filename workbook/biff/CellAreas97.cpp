@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "platform/Exception.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/model/CellAreaEdits.h"
 
 namespace xls {

@@ -8,7 +8,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/Unicode.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/model/XLSCellRef.h"
 

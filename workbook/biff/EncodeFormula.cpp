@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/NumberText.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/model/XLSCellRef.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {

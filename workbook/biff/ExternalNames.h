@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFValues.h"
 
 namespace xls {
 

@@ -1,6 +1,7 @@
 #include "workbook/biff/FormulaHandler.h"
 
 #include "platform/NumberText.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/model/XLSCellRef.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/NumberText.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/EncodeFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/biff/XLSStream.h"

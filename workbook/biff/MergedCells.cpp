@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFValues.h"
 
 namespace xls {
 

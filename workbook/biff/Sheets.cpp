@@ -4,7 +4,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/FormulaHandler.h"
 
 namespace xls {

@@ -11,7 +11,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"

@@ -14,7 +14,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/model/Xc12Manager.h"

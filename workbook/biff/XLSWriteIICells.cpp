@@ -9,7 +9,8 @@
 
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFPalette.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EncodeFormula.h"
 #include "workbook/biff/XLSWriteII.h"

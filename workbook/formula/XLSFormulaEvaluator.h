@@ -12,11 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSNameCodeCache.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSFormulaHelper.h"
@@ -131,6 +131,8 @@ public:
 private:
   struct TRun;
   class TDepthGuard;
+  // The function calls work on the evaluator's state.
+  friend class TXLSFunctionCalls;
 
   // ---- Running byte code.
   void Execute(TRun& ARun);
@@ -175,9 +177,6 @@ private:
   void PushExternalText(const TXLSPtgs* AToken);
   // A defined name by its position (0-based); AIs97: met in the 97 format's code.
   void PushDefinedName(int32_t AIndex, bool AArrayMode, bool AIs97);
-  // The byte code of a name that holds only its text (as packages give
-  // names), compiled once; empty when the text does not compile.
-  const std::vector<TXLSPtgs>& NameCode(int32_t AIndex, const std::u16string& AText, int32_t ALocalSheet);
   void PushArrayConstant(const TXLSPtgs* AToken);
   void PushArray97(TRun& ARun);
   void PushTable(const TXLSPtgs* AToken);
@@ -191,26 +190,6 @@ private:
   // element: in array mode, or when one of them is an array.
   bool ArrayOperands(const TRun& ARun, int32_t ACount);
 
-  // ---- Calls.
-  void CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed);
-  void CallAddInFunction(TRun& ARun, int32_t AArgCount);
-  const TXc12FuncData& FuncRow(int32_t AFuncId) const;
-  bool CheckArgCount(const TXc12FuncData& ARow, int32_t AArgCount);
-  // Runs the registered implementation on the arguments on top of the
-  // stack (no count check).
-  void RunFunction(const TXc12FuncData& ARow, int32_t AArgCount, bool AFixed);
-  // One call per cell of the target area, each with that cell's elements of
-  // the arguments taken element by element (ARow null: a function called by
-  // name).
-  // AArraysOnly (outside array formulas): only the arrays given for value
-  // arguments are taken element by element; areas are passed whole.
-  void EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName, int32_t AArgCount,
-                           bool AFixed, bool AArraysOnly = false);
-  // Outside array formulas, the arguments of AFuncId that take arrays are
-  // computed again from their code, element by element.
-  void ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t AArgCount);
-  // True when an array stands where the function takes a value.
-  bool ValueArgHasArray(const TXc12FuncData& ARow, int32_t AArgCount) const;
   // Notes where the value(s) the token just run left on the stack start
   // (ABefore: the run's values before the token).
   void NoteOperands(TRun& ARun, int32_t ABefore, int32_t AConstPos);
@@ -221,13 +200,6 @@ private:
   // An array for an area, array or single value, covering at most the part
   // a target of AWidth x AHeight can use; owned by the stack's garbage.
   TXLSArrayItem* ValueToArray(const TXLSFormulaValue& AValue, int32_t AWidth, int32_t AHeight);
-  // The element of an array or an area for the cell (ACol, ARow) of an
-  // area it spreads over (a single row or column repeated, #N/A past it);
-  // any other value stands for every cell.
-  static TXLSFormulaValue ElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow);
-  // A value a cell or array element can hold (plain; an empty value is 0,
-  // an area, array or list #VALUE!, a non-finite number #NUM!).
-  static TXLSFormulaValue StorableValue(const TXLSFormulaValue& AValue);
   // Writes the elements of AResult into the target area (ElementAt); the
   // formula's own cell only with AWriteFirst (a data table).
   void FillTargetArea(const TXLSFormulaValue& AResult, bool AWriteFirst);
@@ -249,14 +221,7 @@ private:
   int64_t FSteps = 0;
   bool FRunning = false;
   TAxGDIFormulaValueEvent FEvGDIValue;
-  // Names compiled from their text: the text and sheet they were compiled
-  // for, and the code.
-  struct TNameCode {
-    std::u16string Text;
-    int32_t LocalSheet;
-    std::vector<TXLSPtgs> Code;
-  };
-  std::unordered_map<int32_t, TNameCode> FNameCodes;
+  TXLSNameCodeCache FNameCodes;
 };
 
 }  // namespace xls

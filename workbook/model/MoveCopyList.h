@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 
 namespace xls {
 
@@ -60,18 +61,16 @@ public:
     const int32_t dc = DeltaOf(ACol1, ADestCol), dr = DeltaOf(ARow1, ADestRow);
     for (TItem* source : AList) {
       TItem* item = Add();
-      try {
-        item->Assign(*source);
-        item->Include(ACol1, ARow1, ACol2, ARow2);
-        item->Move(dc, dr);
-      } catch (...) {
+      auto removeItem = OnScopeFailure([&] {
         for (size_t i = FItems.size(); i-- > 0;)
           if (FItems[i].get() == item) {
             FItems.erase(FItems.begin() + std::ptrdiff_t(i));
             break;
           }
-        throw;
-      }
+      });
+      item->Assign(*source);
+      item->Include(ACol1, ARow1, ACol2, ARow2);
+      item->Move(dc, dr);
     }
   }
   // Every item of AList that belongs to this list gets Delete of the

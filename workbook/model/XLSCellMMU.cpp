@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <utility>
 
-#include "platform/FileUtils.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
@@ -14,8 +15,6 @@
 namespace xls {
 
 namespace {
-
-constexpr int32_t kBlockShift = 8;
 
 // Item sizes by XLate code, XF word included.
 constexpr std::pair<uint8_t, int32_t> kItemSizes[] = {
@@ -30,156 +29,12 @@ constexpr int32_t NumberBytes(uint8_t ACode) {
 
 inline bool SameBits(double A, double B) { return std::bit_cast<uint64_t>(A) == std::bit_cast<uint64_t>(B); }
 
-std::string Fields(std::initializer_list<int64_t> AValues) {
-  std::string s;
-  for (int64_t v : AValues) {
-    if (!s.empty()) s += ':';
-    s += std::to_string(v);
-  }
-  return s;
-}
-
 TXc12DataStyleSheet* RequireStyles(TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles) {
   if (!ASST || !AStyles) throw EXLSMMUError("A cell store needs a style sheet and a shared-string table");
   return AStyles;
 }
 
 }  // namespace
-
-// ---- Item view ----------------------------------------------------------------------
-
-double TXLSCellItemView::Number() const {
-  const size_t o = ValueOffset();
-  switch (Code()) {
-    case xccInt8: return static_cast<int8_t>(FData[o]);
-    case xccInt16: return static_cast<int16_t>(Get16(o));
-    case xccInt32: return static_cast<int32_t>(Get32(o));
-    case xccCent: return static_cast<int32_t>(Get32(o)) / 100.0;
-    case xccTenThousandth: return static_cast<int32_t>(Get32(o)) / 10000.0;
-    case xccSingle: {
-      float f;
-      std::memcpy(&f, FData + o, 4);
-      return f;
-    }
-    case xccDouble: {
-      double d;
-      std::memcpy(&d, FData + o, 8);
-      return d;
-    }
-    default: return 0;
-  }
-}
-
-void TXLSCellItemView::Need(size_t AEnd) const {
-  if (AEnd > static_cast<size_t>(ExSize()) + 2) throw EXLSMMUError("Invalid stored formula");
-}
-
-size_t TXLSCellItemView::ResultSize() const {
-  switch (Code()) {
-    case xccFloatFormula: return 8;
-    case xccStringFormula: Need(ResultOffset() + 2); return 2 + 2 * size_t{Get16(ResultOffset())};
-    case xccBooleanFormula:
-    case xccErrorFormula: return 1;
-    default: throw EXLSMMUError("Invalid XLate code");
-  }
-}
-
-double TXLSCellItemView::FormulaFloat() const {
-  Need(ResultOffset() + 8);
-  double d;
-  std::memcpy(&d, FData + ResultOffset(), 8);
-  return d;
-}
-
-void TXLSCellItemView::SetFormulaFloat(double AValue) {
-  Need(ResultOffset() + 8);
-  std::memcpy(FData + ResultOffset(), &AValue, 8);
-  FData[2] &= static_cast<uint8_t>(~XLS_FMLA_NORESULT);
-}
-
-uint8_t TXLSCellItemView::FormulaByte() const {
-  Need(ResultOffset() + 1);
-  return FData[ResultOffset()];
-}
-
-void TXLSCellItemView::SetFormulaByte(uint8_t AValue) {
-  Need(ResultOffset() + 1);
-  FData[ResultOffset()] = AValue;
-  FData[2] &= static_cast<uint8_t>(~XLS_FMLA_NORESULT);
-}
-
-std::u16string TXLSCellItemView::FormulaText() const {
-  const size_t size = ResultSize();
-  Need(ResultOffset() + size);
-  std::u16string text((size - 2) / 2, u'\0');
-  if (!text.empty()) std::memcpy(text.data(), FData + ResultOffset() + 2, size - 2);
-  return text;
-}
-
-uint16_t TXLSCellItemView::FormulaLen() const {
-  Need(FormulaPartOffset() + 3);
-  return Get16(FormulaPartOffset());
-}
-
-uint8_t TXLSCellItemView::FormulaForm() const {
-  Need(FormulaPartOffset() + 3);
-  return FData[FormulaPartOffset() + 2];
-}
-
-size_t TXLSCellItemView::FormulaDataSize() const {
-  const size_t len = FormulaLen();
-  const size_t size = FormulaForm() == XLS_FMLA_UTF16 ? 2 * len : len;
-  Need(FormulaPartOffset() + 3 + size);
-  return size;
-}
-
-const uint8_t* TXLSCellItemView::FormulaData() const {
-  FormulaDataSize();
-  return FData + FormulaPartOffset() + 3;
-}
-
-bool TXLSCellItemView::TargetArea(TXLSFormulaArea& AArea) const {
-  if (!(FormulaFlags() & XLS_FMLA_HASAPPLY)) return false;
-  const size_t o = TailOffset();
-  Need(o + XLS_FMLA_AREA_SIZE);
-  AArea.Col1 = Get16(o);
-  AArea.Row1 = static_cast<int32_t>(Get32(o + 2));
-  AArea.Col2 = Get16(o + 6);
-  AArea.Row2 = static_cast<int32_t>(Get32(o + 8));
-  return true;
-}
-
-bool TXLSCellItemView::TableBlock(uint8_t& AOptions, TXLSFormulaRef& AR1, TXLSFormulaRef& AR2) const {
-  if (!(FormulaFlags() & XLS_FMLA_ISTABLE)) return false;
-  size_t o = TailOffset();
-  if (FormulaFlags() & XLS_FMLA_HASAPPLY) o += XLS_FMLA_AREA_SIZE;
-  Need(o + XLS_FMLA_TABLE_SIZE);
-  AOptions = FData[o];
-  AR1 = {Get16(o + 1), static_cast<int32_t>(Get32(o + 3))};
-  AR2 = {Get16(o + 7), static_cast<int32_t>(Get32(o + 9))};
-  return true;
-}
-
-bool TXLSCellItemView::ChildParent(int32_t& ACol, int32_t& ARow) const {
-  if (FormulaForm() != XLS_FMLA_COMPILED || FormulaLen() < XLS_FMLA_CHILD_LEN) return false;
-  FormulaDataSize();
-  const size_t o = FormulaPartOffset() + 3;
-  if (FData[o] != xptgArrayChild && FData[o] != xptgArrayChild97 && FData[o] != xptgDataTableChild) return false;
-  ACol = Get16(o + 1);
-  ARow = static_cast<int32_t>(Get32(o + 3));
-  return true;
-}
-
-bool TXLSCellItemView::DataTableRefs(uint8_t& AOptions, TXLSFormulaRef& AR1, TXLSFormulaRef& AR2) const {
-  if (FormulaForm() != XLS_FMLA_COMPILED || FormulaLen() < XLS_FMLA_DATATABLE_LEN) return false;
-  FormulaDataSize();
-  const size_t o = FormulaPartOffset() + 3;
-  if (FData[o] != xptgDataTable) return false;
-  AOptions = FData[o + 1];
-  AR1 = {Get16(o + 2), static_cast<int32_t>(Get32(o + 4))};
-  AR2 = {Get16(o + 8), static_cast<int32_t>(Get32(o + 10))};
-  return true;
-}
 
 // ---- Life cycle ----------------------------------------------------------------------------
 
@@ -192,7 +47,7 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TStringList* ADebugList, TXc12Data
       FBlockManager(std::make_unique<TXLSMMUBlockManager>()),
       FFormulaHelper(std::make_unique<TXLSFormulaHelper>()),
       FSheetIndex(ASheetIndex),
-      FDebugList(ADebugList) {
+      FDebug(*this, ADebugList) {
   for (const auto& [code, size] : kItemSizes) FBlockManager->SetXLate(code, size);
   uint8_t header[sizeof(TXLSMMURowHeader)];
   std::memcpy(header, &FDefaultRowHdr, sizeof header);
@@ -290,7 +145,8 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
   uint8_t* p;
   int32_t oldStyle = -1;
   int32_t oldString = -1;
-  try {
+  {
+    auto releaseStyle = OnScopeFailure([&] { FreeStyle(AStyle); });
     SelectBlockForWrite(ARow);
     const int32_t vec = ARow & 0xFF;
     const bool newRow = FBlockManager->GetItemsHeader(vec) == nullptr;
@@ -305,15 +161,10 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
     } else {
       UseStyle(0);
     }
-    try {
-      p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
-    } catch (...) {
+    auto releaseRowStyle = OnScopeFailure([&] {
       if (newRow) FreeStyle(0);
-      throw;
-    }
-  } catch (...) {
-    FreeStyle(AStyle);
-    throw;
+    });
+    p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
   }
   TXLSCellItemView v(TXLSCellItem{AExSize >= 0 ? xl | XLS_XLATE_EXTENDED : xl, p, 0}, 0);
   if (hasXF) v.SetStyle(static_cast<uint16_t>(AStyle));
@@ -325,13 +176,8 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
 
 void TXLSCellMMU::PutString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AIndex) {
   FSST->UsesString(AIndex);
-  uint8_t* p;
-  try {
-    p = PutItem(ACol, ARow, AIndex <= 0xFFFF ? xccSST16 : xccSST32, AStyle);
-  } catch (...) {
-    FSST->ReleaseString(AIndex);
-    throw;
-  }
+  auto releaseString = OnScopeFailure([&] { FSST->ReleaseString(AIndex); });
+  uint8_t* p = PutItem(ACol, ARow, AIndex <= 0xFFFF ? xccSST16 : xccSST32, AStyle);
   if (AIndex <= 0xFFFF) {
     const uint16_t v = static_cast<uint16_t>(AIndex);
     std::memcpy(p, &v, 2);
@@ -393,17 +239,17 @@ uint8_t TXLSCellMMU::PackFloat(double AValue, uint8_t* ABytes) {
 
 void TXLSCellMMU::StoreBlank(int32_t ACol, int32_t ARow, int32_t AStyle, bool /*AAcceptDefStyle*/) {
   PutItem(ACol, ARow, xccBlank, AStyle);
-  if (FDebugSave) Journal("Blank:" + Fields({ACol, ARow, AStyle}));
+  if (FDebug.DebugSave()) FDebug.Journal("Blank", {ACol, ARow, AStyle});
 }
 
 void TXLSCellMMU::StoreBoolean(int32_t ACol, int32_t ARow, int32_t AStyle, bool AValue) {
   *PutItem(ACol, ARow, xccBoolean, AStyle) = AValue ? 1 : 0;
-  if (FDebugSave) Journal("Boolean:" + Fields({ACol, ARow, AStyle}) + (AValue ? ":True" : ":False"));
+  if (FDebug.DebugSave()) FDebug.Journal("Boolean", {ACol, ARow, AStyle}, {AValue ? "True" : "False"});
 }
 
 void TXLSCellMMU::StoreError(int32_t ACol, int32_t ARow, int32_t AStyle, TXc12CellError AValue) {
   *PutItem(ACol, ARow, xccError, AStyle) = static_cast<uint8_t>(AValue);
-  if (FDebugSave) Journal("Error:" + Fields({ACol, ARow, AStyle, AValue}));
+  if (FDebug.DebugSave()) FDebug.Journal("Error", {ACol, ARow, AStyle, AValue});
 }
 
 void TXLSCellMMU::StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double AValue) {
@@ -417,12 +263,12 @@ void TXLSCellMMU::StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double 
     case 4: std::memcpy(p, bytes, 4); break;
     default: std::memcpy(p, bytes, 8); break;
   }
-  if (FDebugSave) Journal("Float:" + Fields({ACol, ARow, AStyle}) + ":" + U8(FloatToShortestText(AValue)));
+  if (FDebug.DebugSave()) FDebug.Journal("Float", {ACol, ARow, AStyle}, {U8(FloatToShortestText(AValue))});
 }
 
 void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AValue) {
   PutString(ACol, ARow, AStyle, AValue);
-  if (FDebugSave) Journal("String:" + Fields({ACol, ARow, AStyle, AValue}));
+  if (FDebug.DebugSave()) FDebug.Journal("String", {ACol, ARow, AStyle, AValue});
 }
 
 void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AValue) {
@@ -699,358 +545,6 @@ bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::u16string& AResult, 
   return true;
 }
 
-// ---- Rows ----------------------------------------------------------------------------------
-
-TXLSMMURowHeader* TXLSCellMMU::FindRow(int32_t ARow) {
-  if (!SelectBlock(ARow)) return nullptr;
-  return reinterpret_cast<TXLSMMURowHeader*>(FBlockManager->GetItemsHeader(ARow & 0xFF));
-}
-
-TXLSMMURowHeader* TXLSCellMMU::AddRow(int32_t ARow, int32_t AStyle) {
-  CheckCell(0, ARow);
-  UseStyle(AStyle);
-  uint8_t* p;
-  int32_t old = -1;
-  try {
-    SelectBlockForWrite(ARow);
-    p = FBlockManager->GetItemsHeader(ARow & 0xFF);
-    if (p)
-      old = reinterpret_cast<TXLSMMURowHeader*>(p)->Style();
-    else
-      p = FBlockManager->NewVector(ARow & 0xFF);
-  } catch (...) {
-    FreeStyle(AStyle);
-    throw;
-  }
-  auto* hdr = reinterpret_cast<TXLSMMURowHeader*>(p);
-  *hdr = FDefaultRowHdr;
-  hdr->SetStyle(static_cast<uint16_t>(AStyle));
-  if (old >= 0) FreeStyle(old);
-  if (FDebugSave) Journal("Row:" + Fields({ARow, AStyle}));
-  return hdr;
-}
-
-int32_t TXLSCellMMU::GetRowStyle(int32_t ARow) {
-  const TXLSMMURowHeader* hdr = FindRow(ARow);
-  return hdr ? hdr->Style() : 0;
-}
-
-void TXLSCellMMU::ClearRowHeaders(int32_t ARow1, int32_t ARow2) {
-  ARow1 = std::max(ARow1, 0);
-  ARow2 = std::min<int64_t>(ARow2, static_cast<int64_t>(FBlocks.size()) * XLS_MMU_BLOCKROWS - 1);
-  for (int32_t r = ARow1; r <= ARow2; ++r) {
-    TXLSMMURowHeader* hdr = FindRow(r);
-    if (!hdr) {
-      if (!FBlocks[static_cast<size_t>(r >> kBlockShift)]) r |= 0xFF;  // the whole block is empty
-      continue;
-    }
-    const int32_t old = hdr->Style();
-    if (FBlockManager->GetVector(r & 0xFF) && FBlockManager->_VectorItemsCount() == 0) {
-      FBlockManager->FreeVector(r & 0xFF);
-    } else {
-      UseStyle(0);
-      *hdr = FDefaultRowHdr;
-    }
-    FreeStyle(old);
-  }
-  DropEmptyTrailingBlocks();
-  if (FBlocks.empty()) FBlocks.resize(1);
-}
-
-void TXLSCellMMU::CopyRowHeaders(TXLSCellMMU& ASrcMMU, int32_t ARow1, int32_t ARow2, int32_t ADestRow) {
-  if (ARow2 < ARow1) return;
-  const int64_t delta = int64_t{ADestRow} - ARow1;
-  const auto copyOne = [&](int32_t r) {
-    const int64_t d = r + delta;
-    if (r < 0 || r > XLS_MAXROW || d < 0 || d > XLS_MAXROW) return;
-    const int32_t dest = static_cast<int32_t>(d);
-    TXLSMMURowHeader src{};
-    const TXLSMMURowHeader* s = ASrcMMU.FindRow(r);
-    if (s) src = *s;
-    TXLSMMURowHeader* dst = FindRow(dest);
-    if (s) {
-      UseStyle(src.Style());
-      if (!dst) {
-        try {
-          dst = AddRow(dest, 0);
-        } catch (...) {
-          FreeStyle(src.Style());
-          throw;
-        }
-      }
-      const int32_t old = dst->Style();
-      *dst = src;
-      FreeStyle(old);
-    } else if (dst) {
-      UseStyle(0);
-      const int32_t old = dst->Style();
-      *dst = FDefaultRowHdr;
-      FreeStyle(old);
-    }
-  };
-  // Overlapping ranges of one store copy from the far end first.
-  if (&ASrcMMU == this && delta > 0)
-    for (int32_t r = ARow2; r >= ARow1; --r) copyOne(r);
-  else
-    for (int32_t r = ARow1; r <= ARow2; ++r) copyOne(r);
-}
-
-void TXLSCellMMU::CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) {
-  ACol1 = ACol2 = -1;
-  if (!SelectBlock(ARow)) return;
-  int32_t minV, maxV, minI, maxI;
-  FBlockManager->CalcDimensions(minV, maxV, minI, maxI);
-  if (minI != 0x7FFFFFFF) ACol1 = minI;
-  if (maxI >= 0) ACol2 = maxI;
-}
-
-// ---- Sheet-wide edits --------------------------------------------------------------------
-
-void TXLSCellMMU::DeleteCell(int32_t ACol, int32_t ARow) {
-  const TXLSCellItem cell = FindCell(ACol, ARow);
-  if (!cell.Data) return;
-  const int32_t vec = ARow & 0xFF;
-  const int32_t header = reinterpret_cast<TXLSMMURowHeader*>(FBlockManager->GetItemsHeader(vec))->Style();
-  const TXLSCellItemView v = View(cell);
-  const int32_t style = v.Style();
-  const int32_t string =
-      !v.IsExtended() && (v.Code() == xccSST16 || v.Code() == xccSST32) ? static_cast<int32_t>(v.StringIndex()) : -1;
-  FBlockManager->FreeMem(vec, ACol);
-  FreeStyle(style);
-  if (string >= 0) FSST->ReleaseString(string);
-  if (!FBlockManager->GetItemsHeader(vec)) FreeStyle(header);
-  if (FDebugSave) Journal("Delete:" + Fields({ACol, ARow}));
-}
-
-void TXLSCellMMU::FreeColumnsOfBlock(int32_t ACol1, int32_t ACol2) {
-  struct TUses {
-    int32_t Style, String;
-  };
-  std::vector<TUses> uses;
-  for (int32_t vec = 0; vec < XLS_MMU_BLOCKROWS; ++vec) {
-    if (!FBlockManager->GetVector(vec)) continue;
-    uses.clear();
-    const int32_t header = reinterpret_cast<TXLSMMURowHeader*>(FBlockManager->GetItemsHeader(vec))->Style();
-    int32_t col = ACol1;
-    uint8_t xl = 0;
-    while (uint8_t* p = FBlockManager->GetNextItem(col, xl)) {
-      if (col > ACol2) break;
-      const TXLSCellItemView v(TXLSCellItem{xl, p, 0}, 0);
-      const bool str = !v.IsExtended() && (v.Code() == xccSST16 || v.Code() == xccSST32);
-      uses.push_back({v.Style(), str ? static_cast<int32_t>(v.StringIndex()) : -1});
-      ++col;
-    }
-    if (uses.empty()) continue;
-    FBlockManager->GetVector(vec);
-    FBlockManager->VectManager().FreeMem(ACol1, ACol2);
-    for (const TUses& u : uses) {
-      FreeStyle(u.Style);
-      if (u.String >= 0) FSST->ReleaseString(u.String);
-    }
-    if (!FBlockManager->GetItemsHeader(vec)) FreeStyle(header);
-  }
-}
-
-void TXLSCellMMU::InsertColumns(int32_t ACol, int32_t ACount) {
-  if (ACol < 0 || ACol > XLS_MAXCOL || ACount < 1) return;
-  const int32_t firstLost = static_cast<int32_t>(std::max<int64_t>(ACol, int64_t{XLS_MAXCOL} + 1 - ACount));
-  for (auto& block : FBlocks) {
-    if (!block || block->MemSize == 0) continue;
-    FBlockManager->SetBlock(block.get());
-    FreeColumnsOfBlock(firstLost, XLS_MAXCOL);
-    if (firstLost > ACol) FBlockManager->InsertEmptyAll(ACol, ACount);
-  }
-}
-
-void TXLSCellMMU::DeleteAndShiftColumns(int32_t ACol1, int32_t ACol2) {
-  if (ACol1 < 0 || ACol1 > XLS_MAXCOL || ACol2 < 0 || ACol2 > XLS_MAXCOL || ACol2 < ACol1) return;
-  for (auto& block : FBlocks) {
-    if (!block || block->MemSize == 0) continue;
-    FBlockManager->SetBlock(block.get());
-    FreeColumnsOfBlock(ACol1, ACol2);
-    if (ACol2 < XLS_MAXCOL) FBlockManager->MoveMemAll(ACol2 + 1, ACol1);
-  }
-}
-
-void TXLSCellMMU::DeleteRowVector(int32_t ARow) {
-  if (!SelectBlock(ARow)) return;
-  const int32_t vec = ARow & 0xFF;
-  uint8_t* hdr = FBlockManager->GetItemsHeader(vec);
-  if (!hdr) return;
-  std::vector<std::pair<int32_t, int32_t>> uses;
-  uses.emplace_back(reinterpret_cast<TXLSMMURowHeader*>(hdr)->Style(), -1);
-  FBlockManager->GetVector(vec);
-  int32_t col = 0;
-  uint8_t xl = 0;
-  while (uint8_t* p = FBlockManager->GetNextItem(col, xl)) {
-    const TXLSCellItemView v(TXLSCellItem{xl, p, 0}, 0);
-    const bool str = !v.IsExtended() && (v.Code() == xccSST16 || v.Code() == xccSST32);
-    uses.emplace_back(v.Style(), str ? static_cast<int32_t>(v.StringIndex()) : -1);
-    ++col;
-  }
-  FBlockManager->FreeVector(vec);
-  for (const auto& [style, string] : uses) {
-    FreeStyle(style);
-    if (string >= 0) FSST->ReleaseString(string);
-  }
-}
-
-void TXLSCellMMU::MoveRowVector(int32_t ASrcRow, int32_t ADestRow) {
-  const size_t sb = static_cast<size_t>(ASrcRow >> kBlockShift);
-  const size_t db = static_cast<size_t>(ADestRow >> kBlockShift);
-  TXLSMMUBlock* src = sb < FBlocks.size() ? FBlocks[sb].get() : nullptr;
-  TXLSMMUBlock* dst = db < FBlocks.size() ? FBlocks[db].get() : nullptr;
-  const bool srcHas = src && src->VectorsOffs[static_cast<size_t>(ASrcRow & 0xFF)] >= 0;
-  const bool dstHas = dst && dst->VectorsOffs[static_cast<size_t>(ADestRow & 0xFF)] >= 0;
-  if (!srcHas && !dstHas) return;
-  if (sb == db) {
-    FBlockManager->SetBlock(src);
-    FBlockManager->MoveVector(ASrcRow & 0xFF, ADestRow & 0xFF);
-    return;
-  }
-  if (!srcHas) {
-    FBlockManager->SetBlock(dst);
-    FBlockManager->FreeVector(ADestRow & 0xFF);
-    return;
-  }
-  FBlockManager->SetBlock(src);
-  const std::vector<uint8_t> copy = FBlockManager->CopyVector(ASrcRow & 0xFF);
-  SelectBlockForWrite(ADestRow);
-  FBlockManager->InsertVector(ADestRow & 0xFF, copy.data());
-  FBlockManager->SetBlock(src);
-  FBlockManager->FreeVector(ASrcRow & 0xFF);
-}
-
-int32_t TXLSCellMMU::NextRowWithVector(int32_t ARow) {
-  for (int64_t r = std::max(ARow, 0); r <= XLS_MAXROW;) {
-    const size_t b = static_cast<size_t>(r >> kBlockShift);
-    if (b >= FBlocks.size()) break;
-    const TXLSMMUBlock* block = FBlocks[b].get();
-    if (block && block->MemSize > 0)
-      for (int32_t v = static_cast<int32_t>(r & 0xFF); v < XLS_MMU_BLOCKROWS; ++v)
-        if (block->VectorsOffs[static_cast<size_t>(v)] >= 0) return static_cast<int32_t>(b) * XLS_MMU_BLOCKROWS + v;
-    r = static_cast<int64_t>(b + 1) * XLS_MMU_BLOCKROWS;
-  }
-  return -1;
-}
-
-int32_t TXLSCellMMU::NextCellInRow(int32_t ARow, int32_t ACol) {
-  if (ACol < 0 || ACol > XLS_MAXCOL || !SelectBlock(ARow) || !FBlockManager->GetVector(ARow & 0xFF)) return -1;
-  int32_t col = ACol;
-  uint8_t xl = 0;
-  if (!FBlockManager->GetNextItem(col, xl)) return -1;
-  return col;
-}
-
-TXLSCellItem TXLSCellMMU::NextCellItemInRow(int32_t ARow, int32_t& ACol) {
-  TXLSCellItem cell;
-  if (ACol < 0 || ACol > XLS_MAXCOL || !SelectBlock(ARow) || !FBlockManager->GetVector(ARow & 0xFF)) return cell;
-  uint8_t xl = 0;
-  cell.Data = FBlockManager->GetNextItem(ACol, xl);
-  if (cell.Data) {
-    cell.XLate = xl;
-    cell.Generation = Generation();
-  }
-  return cell;
-}
-
-int32_t TXLSCellMMU::LastRowWithVector() {
-  for (size_t b = FBlocks.size(); b-- > 0;) {
-    const TXLSMMUBlock* block = FBlocks[b].get();
-    if (!block || block->MemSize == 0) continue;
-    for (int32_t v = XLS_MMU_BLOCKROWS - 1; v >= 0; --v)
-      if (block->VectorsOffs[static_cast<size_t>(v)] >= 0) return static_cast<int32_t>(b) * XLS_MMU_BLOCKROWS + v;
-  }
-  return -1;
-}
-
-void TXLSCellMMU::InsertRows(int32_t ARow, int32_t ACount) {
-  if (ARow < 0 || ARow > XLS_MAXROW || ACount < 1) return;
-  const int32_t last = LastRowWithVector();
-  if (ARow > last) return;
-  // Rows pushed past the last row are deleted with what they hold.
-  const int32_t firstLost = static_cast<int32_t>(std::max<int64_t>(ARow, int64_t{XLS_MAXROW} + 1 - ACount));
-  for (int32_t r = firstLost; r <= last; ++r) {
-    if (!FBlocks[static_cast<size_t>(r >> kBlockShift)]) {
-      r |= 0xFF;
-      continue;
-    }
-    DeleteRowVector(r);
-  }
-  const int32_t lastKept = std::min(last, firstLost - 1);
-  if (lastKept < ARow) {
-    DropEmptyTrailingBlocks();
-    if (FBlocks.empty()) FBlocks.resize(1);
-    return;
-  }
-  EnsureBlocks(((lastKept + ACount) >> kBlockShift) + 1);
-  for (int32_t r = lastKept; r >= ARow; --r) {
-    const TXLSMMUBlock* block = FBlocks[static_cast<size_t>(r >> kBlockShift)].get();
-    if (!block)
-      r &= ~0xFF;  // on to the last row of the block before
-    else if (block->VectorsOffs[static_cast<size_t>(r & 0xFF)] >= 0)
-      MoveRowVector(r, r + ACount);
-  }
-  FBlockManager->SetBlock(nullptr);
-  for (auto& block : FBlocks)
-    if (block && block->MemSize == 0) block.reset();
-}
-
-void TXLSCellMMU::DeleteRows(int32_t ARow1, int32_t ARow2) {
-  if (ARow1 < 0 || ARow1 > XLS_MAXROW || ARow2 < 0 || ARow2 > XLS_MAXROW || ARow2 < ARow1 || FBlocks.empty()) return;
-  const int32_t last = std::min<int32_t>(ARow2, static_cast<int32_t>(FBlocks.size()) * XLS_MMU_BLOCKROWS - 1);
-  for (int32_t r = ARow1; r <= last; ++r) {
-    if (!FBlocks[static_cast<size_t>(r >> kBlockShift)]) {
-      r |= 0xFF;
-      continue;
-    }
-    DeleteRowVector(r);
-  }
-  DropEmptyTrailingBlocks();
-}
-
-void TXLSCellMMU::DeleteAndShiftRows(int32_t ARow1, int32_t ARow2) {
-  if (ARow1 < 0 || ARow1 > XLS_MAXROW || ARow2 < 0 || ARow2 > XLS_MAXROW || ARow2 < ARow1 || FBlocks.empty()) return;
-  DeleteRows(ARow1, ARow2);
-  const int32_t count = ARow2 - ARow1 + 1;
-  const int32_t last = static_cast<int32_t>(FBlocks.size()) * XLS_MMU_BLOCKROWS - 1;
-  for (int32_t r = ARow2 + 1; r <= last; ++r) {
-    if (!FBlocks[static_cast<size_t>(r >> kBlockShift)]) {
-      r |= 0xFF;
-      continue;
-    }
-    MoveRowVector(r, r - count);
-  }
-  DropEmptyTrailingBlocks();
-}
-
-bool TXLSCellMMU::CalcDimensions() {
-  FDimension = TXLSCellArea();
-  if (FBlocks.empty()) return true;
-  int64_t col1 = 0x7FFFFFFF, row1 = 0x7FFFFFFF;
-  int64_t col2 = static_cast<int32_t>(0x80000002u), row2 = static_cast<int32_t>(0x80000002u);
-  for (size_t b = 0; b < FBlocks.size(); ++b) {
-    if (!FBlocks[b] || FBlocks[b]->MemSize == 0) continue;
-    FBlockManager->SetBlock(FBlocks[b].get());
-    int32_t minV, maxV, minI, maxI;
-    FBlockManager->CalcDimensions(minV, maxV, minI, maxI);
-    const int64_t base = static_cast<int64_t>(b) * XLS_MMU_BLOCKROWS;
-    row1 = std::min(row1, base + minV);
-    row2 = std::max(row2, base + maxV);
-    if (minI >= 0) col1 = std::min<int64_t>(col1, minI);
-    col2 = std::max<int64_t>(col2, maxI);
-  }
-  if (col1 > XLS_MAXCOL + 1 || col2 > XLS_MAXCOL + 1 || row1 > XLS_MAXROW + 1 || row2 > XLS_MAXROW + 1 || col2 < 0) {
-    FDimension = {0, 0, 0, 0};
-    return true;
-  }
-  FDimension.Col1 = static_cast<int32_t>(col1);
-  FDimension.Row1 = static_cast<int32_t>(row1);
-  FDimension.Col2 = static_cast<int32_t>(col2);
-  FDimension.Row2 = static_cast<int32_t>(row2);
-  return false;
-}
-
 // ---- Copying and moving ------------------------------------------------------------------
 
 TXLSCellItem TXLSCellMMU::CopyCell(int32_t ACol, int32_t ARow) {
@@ -1064,16 +558,12 @@ TXLSCellItem TXLSCellMMU::CopyCell(int32_t ACol, int32_t ARow) {
     size = FBlockManager->XLateSize(v.XLate());
     if (size == 0) throw EXLSMMUError("Invalid XLate value \"" + std::to_string(v.XLate()) + "\"");
   }
-  TXLSCellItem copy{cell.XLate, new uint8_t[static_cast<size_t>(size)], 0};
-  std::memcpy(copy.Data, cell.Data, static_cast<size_t>(size));
-  if (const int32_t index = GetStringSST(copy); index >= 0) {
-    try {
-      FSST->UsesString(index);
-    } catch (...) {
-      delete[] copy.Data;
-      throw;
-    }
-  }
+  // The caller owns the copy's bytes until FreeCell.
+  auto bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
+  std::memcpy(bytes.get(), cell.Data, static_cast<size_t>(size));
+  TXLSCellItem copy{cell.XLate, bytes.get(), 0};
+  if (const int32_t index = GetStringSST(copy); index >= 0) FSST->UsesString(index);
+  bytes.release();
   return copy;
 }
 
@@ -1108,12 +598,9 @@ void TXLSCellMMU::MoveCell(int32_t ASrcCol, int32_t ASrcRow, int32_t ADestCol, i
   if (ASrcCol == ADestCol && ASrcRow == ADestRow) return;
   TXLSCellItem copy = CopyCell(ASrcCol, ASrcRow);
   if (!copy.Data) return;
-  try {
-    InsertCell(ADestCol, ADestRow, copy);
-  } catch (...) {
-    FreeCell(copy);
-    throw;
-  }
+  auto release = OnScopeFailure([&] { FreeCell(copy); });
+  InsertCell(ADestCol, ADestRow, copy);
+  release.Dismiss();
   FreeCell(copy);
   DeleteCell(ASrcCol, ASrcRow);
 }
@@ -1196,135 +683,6 @@ int32_t TXLSCellMMU::IterGetStringIndex() const {
   if (!v.Exists() || v.IsExtended() || (v.Code() != xccSST16 && v.Code() != xccSST32))
     throw EXLSMMUError("Invalid string XLate");
   return static_cast<int32_t>(v.StringIndex());
-}
-
-// ---- Diagnostics ---------------------------------------------------------------------------
-
-bool TXLSCellMMU::CheckIntegrity(TStringList* AList) {
-  bool ok = true;
-  for (size_t b = 0; b < FBlocks.size(); ++b) {
-    if (!FBlocks[b]) continue;
-    FBlockManager->SetBlock(FBlocks[b].get());
-    if (!FBlockManager->WalkVectors(AList, static_cast<int32_t>(b) * XLS_MMU_BLOCKROWS)) ok = false;
-  }
-  return ok;
-}
-
-void TXLSCellMMU::DebugTest(const std::u16string& ATest, TStringList* AList) {
-  std::u16string upper = ATest;
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  TStringList* list = AList ? AList : FDebugList;
-  if (upper == u"WALKVECTORS")
-    CheckIntegrity(list);
-  else if (list)
-    list->Add(u"Unkown debug test: " + ATest);
-}
-
-// ---- Journal -----------------------------------------------------------------------------
-
-void TXLSCellMMU::Journal(const std::string& ALine) { FDebugData.Add(Utf8ToUtf16(ALine)); }
-
-void TXLSCellMMU::SaveDebug(const std::filesystem::path& APath) const {
-  std::string text;
-  for (int32_t i = 0; i < FDebugData.Count(); ++i) text += U8(FDebugData[i]) + "\n";
-  AtomicSaveFile(APath, text);
-}
-
-void TXLSCellMMU::LoadDebug(const std::filesystem::path& APath) {
-  FDebugSave = false;
-  TStringList lines;
-  std::string line;
-  for (char c : ReadWholeFile(APath, int64_t{1} << 30)) {
-    if (c == '\n') {
-      lines.Add(Utf8ToUtf16(line));
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.Add(Utf8ToUtf16(line));
-  ReplayDebug(lines);
-}
-
-void TXLSCellMMU::ReplayDebug(const TStringList& ALines) {
-  for (int32_t i = 0; i < ALines.Count(); ++i) {
-    std::u16string_view line = ALines[i];
-    while (!line.empty() && line.front() <= u' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() <= u' ') line.remove_suffix(1);
-    if (line.empty() || line.front() == u';') continue;
-    // The word, then the fields; a formula's text is the rest of the line.
-    std::u16string word(line.substr(0, std::min(line.find(u':'), line.size())));
-    for (char16_t& c : word)
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    const size_t most = word == u"FORMULA" ? 5 : SIZE_MAX;
-    std::vector<std::u16string_view> fields;
-    size_t start = 0;
-    for (;;) {
-      const size_t colon = fields.size() + 1 == most ? std::u16string_view::npos : line.find(u':', start);
-      if (colon == std::u16string_view::npos) {
-        fields.push_back(line.substr(start));
-        break;
-      }
-      fields.push_back(line.substr(start, colon - start));
-      start = colon + 1;
-    }
-    const auto bad = [&]() { throw EXLSMMUError("Invalid debug data: " + U8(line)); };
-    const auto num = [&](size_t AIndex) {
-      int32_t v = 0;
-      if (AIndex >= fields.size() || !TryTextToInt(fields[AIndex], v)) bad();
-      return v;
-    };
-    const auto real = [&](size_t AIndex) {
-      double v = 0;
-      if (AIndex >= fields.size() || !TryTextToFloat(fields[AIndex], v)) bad();
-      return v;
-    };
-    const auto count = [&](size_t AWant) {
-      if (fields.size() != AWant) bad();
-    };
-    if (word == u"DELETE") {
-      count(3);
-      DeleteCell(num(1), num(2));
-    } else if (word == u"BLANK") {
-      count(4);
-      StoreBlank(num(1), num(2), num(3));
-    } else if (word == u"MULBLANK") {
-      count(5);
-      const int32_t col1 = num(1), col2 = num(2), row = num(3), style = num(4);
-      if (col1 < 0 || col2 > XLS_MAXCOL) bad();
-      for (int32_t c = col1; c <= col2; ++c) StoreBlank(c, row, style);
-    } else if (word == u"BOOLEAN") {
-      count(5);
-      std::u16string value(fields[4]);
-      for (char16_t& c : value)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-      UpdateBoolean(num(1), num(2), value == u"TRUE", num(3));
-    } else if (word == u"ERROR") {
-      count(5);
-      StoreError(num(1), num(2), num(3), static_cast<TXc12CellError>(num(4) & 0xFF));
-    } else if (word == u"FLOAT") {
-      count(5);
-      UpdateFloat(num(1), num(2), real(4), num(3));
-    } else if (word == u"STRING") {
-      count(5);
-      StoreString(num(1), num(2), num(3), num(4));
-    } else if (word == u"FORMULA") {
-      count(5);
-      AddFormula(num(1), num(2), num(3), std::u16string(fields[4]), 0.0);
-    } else if (word == u"FORMULAFLOAT") {
-      count(6);
-      const int32_t size = num(5);
-      if (size < 1 || size > XLS_MMU_MAXEXSIZE) bad();
-      const std::vector<TXLSPtgs> filler(static_cast<size_t>(size), 0);
-      AddFormula(num(1), num(2), num(3), filler.data(), size, real(4));
-    } else if (word == u"ROW") {
-      count(3);
-      AddRow(num(1), num(2));
-    } else {
-      throw EXLSMMUError("Invalid debug data: " + U8(word));
-    }
-  }
 }
 
 }  // namespace xls

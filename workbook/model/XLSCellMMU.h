@@ -28,6 +28,8 @@
 #include "platform/EnumSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/StringList.h"
+#include "workbook/model/XLSCellItem.h"
+#include "workbook/model/XLSCellMMUDebug.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
 #include "workbook/model/XLSFormulaHelper.h"
@@ -38,30 +40,6 @@ namespace xls {
 
 class TXc12DataSST;
 class TXc12DataStyleSheet;
-
-// Kind codes: bits 0..4 of an item's XLate byte.
-enum TXLSCellCode : uint8_t {
-  xccBlank = 1,
-  xccInt8 = 2,
-  xccInt16 = 3,
-  xccInt32 = 4,
-  xccCent = 5,             // 32-bit integer / 100
-  xccTenThousandth = 6,    // 32-bit integer / 10000
-  xccSingle = 7,           // read, never produced
-  xccDouble = 8,
-  xccSST16 = 9,
-  xccSST32 = 10,
-  xccBoolean = 11,
-  xccError = 12,
-  xccFloatFormula = 20,
-  xccStringFormula = 21,
-  xccBooleanFormula = 22,
-  xccErrorFormula = 23,
-};
-// Bits of the XLate byte besides the code.
-constexpr uint8_t XLS_XLATE_CODE = 0x1F;
-constexpr uint8_t XLS_XLATE_XF = 0x40;        // a 16-bit XF index leads the value
-constexpr uint8_t XLS_XLATE_EXTENDED = 0x80;  // an extended item (formulas)
 
 enum TXLSRowOption : uint8_t { xroHidden, xroCustomHeight, xroCollapsed, xroThickTop, xroThickBottom, xroPhonetic };
 using TXLSRowOptions = TEnumSet<TXLSRowOption>;
@@ -104,137 +82,6 @@ private:
   uint8_t FBytes[6] = {};
 };
 static_assert(sizeof(TXLSMMURowHeader) == 6 && alignof(TXLSMMURowHeader) == 1);
-
-// What a lookup answers: the item's XLate byte and its address (nullptr
-// when the cell does not exist). Generation is the store's layout generation
-// when it was found; 0 marks a detached copy (CopyCell).
-struct TXLSCellItem {
-  int32_t XLate = 0;
-  uint8_t* Data = nullptr;
-  uint32_t Generation = 0;
-};
-
-// True when the item's address may still be used in a store of generation
-// AGeneration.
-inline bool ItemIsCurrent(const TXLSCellItem& ACell, uint32_t AGeneration) {
-  return ACell.Data == nullptr || ACell.Generation == 0 || ACell.Generation == AGeneration;
-}
-
-// The one place that knows the byte layout of items. A normal item is
-// [XF 16-bit when XLS_XLATE_XF] value; a formula item (extended) is:
-//   S 16-bit (bytes that follow), flags (bits 0..4 the formula type, 0x40 a
-//   target area follows, 0x80 a table block follows), [XF 16-bit], result
-//   (number 8 bytes; text 16-bit n and n UTF-16 units; boolean or error one
-//   byte), L 16-bit, K (0 UTF-16 text of L units, 1 8-bit text of L bytes,
-//   255 L bytes of byte code), the formula, [target area 12], [table 13].
-// Values are read and written with memcpy: nothing here is aligned.
-class TXLSCellItemView {
-public:
-  TXLSCellItemView(const TXLSCellItem& ACell, uint32_t AGeneration)
-      : FData(ACell.Data), FXLate(static_cast<uint8_t>(ACell.XLate)) {
-    assert(ItemIsCurrent(ACell, AGeneration) && "cell item used after a change of its store");
-    (void)AGeneration;
-  }
-
-  bool Exists() const { return FData != nullptr; }
-  uint8_t XLate() const { return FXLate; }
-  uint8_t Code() const { return FXLate & XLS_XLATE_CODE; }
-  bool HasXF() const { return (FXLate & XLS_XLATE_XF) != 0; }
-  bool IsExtended() const { return (FXLate & XLS_XLATE_EXTENDED) != 0; }
-  bool IsFormula() const { return IsExtended() && Code() >= xccFloatFormula && Code() <= xccErrorFormula; }
-  uint8_t* Data() const { return FData; }
-
-  uint16_t Style() const { return HasXF() ? Get16(IsExtended() ? 3 : 0) : 0; }
-  // Only for items that have the XF word.
-  void SetStyle(uint16_t AValue) { Put16(IsExtended() ? 3 : 0, AValue); }
-  size_t ValueOffset() const { return (IsExtended() ? 3 : 0) + (HasXF() ? 2 : 0); }
-
-  // Normal items.
-  uint8_t ByteValue() const { return FData[ValueOffset()]; }
-  void SetByteValue(uint8_t AValue) { FData[ValueOffset()] = AValue; }
-  uint32_t StringIndex() const {
-    return Code() == xccSST16 ? Get16(ValueOffset()) : Get32(ValueOffset());
-  }
-  void SetStringIndex(uint32_t AValue) {
-    if (Code() == xccSST16)
-      Put16(ValueOffset(), static_cast<uint16_t>(AValue));
-    else
-      std::memcpy(FData + ValueOffset(), &AValue, 4);
-  }
-  // The number of codes 2..8.
-  double Number() const;
-
-  // Formula items. Every offset is checked against the item's size; a
-  // damaged item raises "Invalid stored formula".
-  int32_t ExSize() const { return Get16(0); }
-  uint8_t FormulaFlags() const { return FData[2]; }
-  bool HasResult() const { return !(FData[2] & XLS_FMLA_NORESULT); }
-  size_t ResultOffset() const { return 3 + (HasXF() ? 2 : 0); }
-  size_t ResultSize() const;
-  double FormulaFloat() const;
-  uint8_t FormulaByte() const;
-  std::u16string FormulaText() const;
-  // Storing a result also marks the formula as having one.
-  void SetFormulaFloat(double AValue);
-  void SetFormulaByte(uint8_t AValue);
-  size_t FormulaPartOffset() const { return ResultOffset() + ResultSize(); }
-  uint16_t FormulaLen() const;
-  uint8_t FormulaForm() const;
-  // L bytes of byte code or 8-bit text, 2L of UTF-16 text.
-  size_t FormulaDataSize() const;
-  const uint8_t* FormulaData() const;
-  // Offset of what follows the formula part (target area, table block).
-  size_t TailOffset() const { return FormulaPartOffset() + 3 + FormulaDataSize(); }
-  bool TargetArea(TXLSFormulaArea& AArea) const;
-  bool TableBlock(uint8_t& AOptions, TXLSFormulaRef& AR1, TXLSFormulaRef& AR2) const;
-  // The store's pseudo codes in the formula part: the top-left cell of an
-  // array or data table child, and a data table's options and input cells.
-  // False when the formula part holds no such code.
-  bool ChildParent(int32_t& ACol, int32_t& ARow) const;
-  bool DataTableRefs(uint8_t& AOptions, TXLSFormulaRef& AR1, TXLSFormulaRef& AR2) const;
-
-  // Little-endian reads and writes at an offset from the item's address.
-  uint16_t Get16(size_t AOffs) const {
-    uint16_t v;
-    std::memcpy(&v, FData + AOffs, 2);
-    return v;
-  }
-  uint32_t Get32(size_t AOffs) const {
-    uint32_t v;
-    std::memcpy(&v, FData + AOffs, 4);
-    return v;
-  }
-  void Put16(size_t AOffs, uint16_t AValue) { std::memcpy(FData + AOffs, &AValue, 2); }
-
-private:
-  void Need(size_t AEnd) const;
-
-  uint8_t* FData;
-  uint8_t FXLate;
-};
-
-// Writes the bytes of a new item in order; writing past its size raises.
-class TXLSCellItemWriter {
-public:
-  TXLSCellItemWriter(uint8_t* AData, size_t ASize) : FPos(AData), FEnd(AData + ASize) {}
-  void Skip(size_t ACount) { Need(ACount), FPos += ACount; }
-  void Put8(uint8_t AValue) { PutBytes(&AValue, 1); }
-  void Put16(uint16_t AValue) { PutBytes(&AValue, 2); }
-  void Put32(uint32_t AValue) { PutBytes(&AValue, 4); }
-  void PutBytes(const void* AData, size_t ACount) {
-    Need(ACount);
-    if (ACount) std::memcpy(FPos, AData, ACount);
-    FPos += ACount;
-  }
-  bool AtEnd() const { return FPos == FEnd; }
-
-private:
-  void Need(size_t ACount) const {
-    if (static_cast<size_t>(FEnd - FPos) < ACount) throw EXLSMMUError("Cell item overflow");
-  }
-  uint8_t* FPos;
-  uint8_t* FEnd;
-};
 
 // Iteration state.
 struct TXLSCellMMUIterate {
@@ -460,26 +307,23 @@ public:
   // through the registered decoder ("No formula decoder" without one).
   std::u16string DecodeFormulaText(const TXLSCellItem& ACell);
 
-  // ---- Diagnostics.
-  // Walks every block; false (with the faults in AList) or, without a list,
-  // EXLSMMUError on the first fault.
-  bool CheckIntegrity(TStringList* AList);
-  // "walkvectors" (any case) runs CheckIntegrity; anything else is reported
-  // to AList (or the store's debug list).
-  void DebugTest(const std::u16string& ATest, TStringList* AList);
-  // The journal: while DebugSave is on, every store, row header and delete
-  // adds a line ("Float:col:row:xf:value", "Blank:col:row:xf", ...). A saved
-  // journal replayed by LoadDebug (which turns DebugSave off first) repeats
-  // the edits; malformed lines raise "Invalid debug data: " and the word or
-  // line.
-  bool DebugSave() const { return FDebugSave; }
-  void SetDebugSave(bool AValue) { FDebugSave = AValue; }
-  TStringList& DebugData() { return FDebugData; }
-  void SaveDebug(const std::filesystem::path& APath) const;
-  void LoadDebug(const std::filesystem::path& APath);
-  void ReplayDebug(const TStringList& ALines);
+  // ---- Diagnostics and the journal of edits (XLSCellMMUDebug.h).
+  TXLSCellMMUDebug& Debug() { return FDebug; }
+  bool CheckIntegrity(TStringList* AList) { return FDebug.CheckIntegrity(AList); }
+  void DebugTest(const std::u16string& ATest, TStringList* AList) { FDebug.DebugTest(ATest, AList); }
+  bool DebugSave() const { return FDebug.DebugSave(); }
+  void SetDebugSave(bool AValue) { FDebug.SetDebugSave(AValue); }
+  TStringList& DebugData() { return FDebug.DebugData(); }
+  void SaveDebug(const std::filesystem::path& APath) const { FDebug.SaveDebug(APath); }
+  void LoadDebug(const std::filesystem::path& APath) { FDebug.LoadDebug(APath); }
+  void ReplayDebug(const TStringList& ALines) { FDebug.ReplayDebug(ALines); }
 
 private:
+  // The integrity walk reads the blocks.
+  friend class TXLSCellMMUDebug;
+  // Rows per block: 1 shl this.
+  static constexpr int32_t kBlockShift = 8;
+
   TXLSCellItemView View(const TXLSCellItem& ACell) const { return TXLSCellItemView(ACell, Generation()); }
   // Selects the block of ARow for reading; false when it holds nothing.
   bool SelectBlock(int32_t ARow);
@@ -508,7 +352,6 @@ private:
   // Moves a row's vector (freeing the destination's without releasing).
   void MoveRowVector(int32_t ASrcRow, int32_t ADestRow);
   void EnsureBlocks(int32_t ACount);
-  void Journal(const std::string& ALine);
   void DropEmptyTrailingBlocks();
   int32_t LastRowWithVector();
   // Clears the record for a new formula at a cell (keeping the cell's XF
@@ -526,9 +369,7 @@ private:
   std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
   TXLSCellMMUIterate FIterate;
   int32_t FSheetIndex;
-  TStringList* FDebugList;
-  bool FDebugSave = false;
-  TStringList FDebugData;
+  TXLSCellMMUDebug FDebug;
   TXLSFormulaDecoder* FFormulaDecoder = nullptr;
 };
 

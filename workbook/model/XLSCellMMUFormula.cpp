@@ -133,12 +133,12 @@ void TXLSCellMMU::StoreFormula() {
     w.Put32(static_cast<uint32_t>(h.R2().Row));
   }
   if (!w.AtEnd()) throw EXLSMMUError("Cell item overflow");
-  if (FDebugSave && h.FormulaType() == xcftNormal) {
-    const std::string at = std::to_string(h.Col()) + ":" + std::to_string(h.Row()) + ":" + std::to_string(h.Style());
+  if (FDebug.DebugSave() && h.FormulaType() == xcftNormal) {
     if (!h.IsCompiled())
-      Journal("Formula:" + at + ":" + U8(h.Formula()));
+      FDebug.Journal("Formula", {h.Col(), h.Row(), h.Style()}, {U8(h.Formula())});
     else if (h.CellType() == xctFloatFormula)
-      Journal("FormulaFloat:" + at + ":" + U8(FloatToShortestText(h.AsFloat())) + ":" + std::to_string(h.PtgsSize()));
+      FDebug.Journal("FormulaFloat", {h.Col(), h.Row(), h.Style()},
+                     {U8(FloatToShortestText(h.AsFloat())), std::to_string(h.PtgsSize())});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12XFParts.h"
 
@@ -84,13 +85,8 @@ void TXc12XFEditor::BeginEdit(TXc12XF* AXF) {
     // The edited format must survive the compaction.
     const bool wasLocked = AXF->Locked();
     AXF->SetLocked(true);
-    try {
-      CompactStyles();
-    } catch (...) {
-      AXF->SetLocked(wasLocked);
-      throw;
-    }
-    AXF->SetLocked(wasLocked);
+    auto unlock = OnScopeExit([&] { AXF->SetLocked(wasLocked); });
+    CompactStyles();
   }
   FOrigXF = AXF;
   FCmpXF->AssignProps(*AXF);

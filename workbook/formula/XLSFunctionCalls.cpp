@@ -1,0 +1,391 @@
+#include "workbook/formula/XLSFunctionCalls.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "platform/Exception.h"
+#include "platform/Unicode.h"
+#include "workbook/formula/XLSFuncIds.h"
+#include "workbook/formula/XLSFunctionDispatch.h"
+#include "workbook/formula/XLSUserFuncData.h"
+#include "workbook/model/CellAreas.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+
+using namespace evaluation;
+
+namespace {
+
+// A call of function 255 names its function by its first operand (an add-in
+// or a function newer than the 97 format).
+constexpr int32_t kFunc97AddIn = 255;
+
+// The error a failed worksheet function leaves: #VALUE! for the engine's
+// own exceptions (an argument of a kind it cannot read), #NUM! for what the
+// numeric libraries and the allocator raise.
+TXc12CellError FailureError(const std::exception& AError) {
+  return dynamic_cast<const EXLSException*>(&AError) ? errValue : errNum;
+}
+
+std::u16string FailureText(const std::exception& AError) {
+  if (const auto* e = dynamic_cast<const EXLSException*>(&AError)) return e->Message();
+  return Utf8ToUtf16(AError.what());
+}
+
+// The dispatch sets the volatile flag for these fixed-count functions.
+bool IsVolatileFunction(int32_t AFuncId) {
+  switch (AFuncId) {
+    case 63:   // RAND
+    case 65:   // DATE
+    case 66:   // TIME
+    case 67:   // DAY
+    case 68:   // MONTH
+    case 69:   // YEAR
+    case 71:   // HOUR
+    case 72:   // MINUTE
+    case 73:   // SECOND
+    case 74:   // NOW
+    case 221:  // TODAY
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const TXc12FuncData& TXLSFunctionCalls::FuncRow(int32_t AFuncId) {
+  const TXc12FuncData* row = (AFuncId >= 0 && AFuncId <= XLS_FUNC_MAXID) ? XLSExcelFuncNames().Items(AFuncId) : nullptr;
+  if (!row) throw EXLSException("Unknown function id \"" + std::to_string(AFuncId) + "\"");
+  return *row;
+}
+
+void TXLSFunctionCalls::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed) {
+  if (ARun.Is97 && !AFixed && AFuncId == kFunc97AddIn) {
+    CallAddInFunction(ARun, AArgCount);
+    return;
+  }
+  const TXc12FuncData& row = FuncRow(AFuncId);
+  const int32_t count = AFixed ? row.Max : AArgCount;
+  if (ARun.ArrayMode && row.Type_ != xeftArray) {
+    EvaluateElementwise(&row, std::u16string(), count, AFixed);
+    return;
+  }
+  if (!ARun.ArrayMode) {
+    if (XLSExcelFuncNames().HasArrayArgs(AFuncId)) ComputeArrayArgs(ARun, AFuncId, count);
+    if (row.Type_ != xeftArray && ValueArgHasArray(row, count)) {
+      EvaluateElementwise(&row, std::u16string(), count, AFixed, true);
+      return;
+    }
+  }
+  if (AFixed)
+    DoFunctionFixed(AFuncId);
+  else
+    DoFunctionVar(AFuncId, AArgCount);
+}
+
+bool TXLSFunctionCalls::ValueArgHasArray(const TXc12FuncData& ARow, int32_t AArgCount) const {
+  if (!ARow.Args || ARow.Args->ArgCount == 255 || AArgCount > FEval.FStack->Count()) return false;
+  const int32_t listed = std::min(AArgCount, ARow.Args->ArgCount);
+  for (int32_t i = 0; i < listed; ++i)
+    if (ARow.Args->Args[static_cast<size_t>(i)] == xefatValue && !XLSExcelFuncNames().SingleValueArg(ARow.Id, i) &&
+        IsArrayResult(FEval.FStack->Peek(AArgCount - 1 - i)))
+      return true;
+  return false;
+}
+
+void TXLSFunctionCalls::ComputeArrayArgs(TRun& ARun, int32_t AFuncId, int32_t AArgCount) {
+  TValueStack& s = *FEval.FStack;
+  const auto& operands = ARun.Operands;
+  const int32_t first = static_cast<int32_t>(operands.size()) - AArgCount;
+  if (AArgCount <= 0 || first < 0 || s.Count() - ARun.Base != static_cast<int32_t>(operands.size())) return;
+  std::vector<bool> again(static_cast<size_t>(AArgCount), false);
+  bool any = false;
+  for (int32_t i = 0; i < AArgCount; ++i) {
+    const TRun::TOperand& op = operands[static_cast<size_t>(first + i)];
+    const TXLSFormulaValue& value = s.Peek(AArgCount - 1 - i);
+    // A reference alone is the same in both modes.
+    const bool plainReference = op.Tokens == 1 && (value.RefType == xfrtRef || value.RefType == xfrtArea ||
+                                                   value.RefType == xfrtAreaList);
+    again[static_cast<size_t>(i)] = XLSExcelFuncNames().ArrayArg(AFuncId, i) && op.Pos >= 0 && !plainReference;
+    any = any || again[static_cast<size_t>(i)];
+  }
+  if (!any) return;
+  std::vector<TXLSFormulaValue> args(static_cast<size_t>(AArgCount));
+  for (int32_t i = AArgCount - 1; i >= 0; --i) args[static_cast<size_t>(i)] = s.Pop();
+  // The argument's code runs again, element by element, as in an array
+  // formula: operators on areas and arrays give arrays, the functions in it
+  // are called per element and answer for areas with arrays.
+  struct TArrayContext {
+    TValueStack& Stack;
+    bool IsArrayRes, Clip;
+    ~TArrayContext() {
+      Stack.SetIsArrayRes(IsArrayRes);
+      Stack.SetClipAreas(Clip);
+    }
+  } context{s, s.IsArrayRes(), s.ClipAreas()};
+  s.SetIsArrayRes(true);
+  s.SetClipAreas(true);
+  for (int32_t i = 0; i < AArgCount; ++i) {
+    if (!again[static_cast<size_t>(i)]) {
+      s.Push(args[static_cast<size_t>(i)]);
+      continue;
+    }
+    const TRun::TOperand& op = operands[static_cast<size_t>(first + i)];
+    TRun part;
+    part.Ptgs = ARun.Ptgs;
+    part.Pos = op.Pos;
+    part.End = i + 1 < AArgCount ? operands[static_cast<size_t>(first + i + 1)].Pos : ARun.TokenPos;
+    part.ConstPos = op.ConstPos;
+    part.ConstEnd = ARun.ConstEnd;
+    part.ArrayMode = true;
+    part.NameMode = ARun.NameMode;
+    part.Is97 = ARun.Is97;
+    const int32_t base = s.Count();
+    if (part.Pos < part.End) FEval.Execute(part);
+    if (s.Count() != base + 1) {
+      // Code that does not make exactly one value by itself keeps the
+      // value it gave.
+      while (s.Count() > base) s.Pop();
+      s.Push(args[static_cast<size_t>(i)]);
+    }
+  }
+}
+
+void TXLSFunctionCalls::CallAddInFunction(TRun& ARun, int32_t AArgCount) {
+  TValueStack& s = *FEval.FStack;
+  // The first operand is the name of the function; the rest are its
+  // arguments.
+  const int32_t nameSlot = s.Count() - AArgCount;
+  int32_t id = -1;
+  for (auto it = ARun.FuncNames.rbegin(); it != ARun.FuncNames.rend() && AArgCount > 0; ++it) {
+    if (it->first == nameSlot) {
+      id = it->second;
+      break;
+    }
+  }
+  const TXc12FuncData* row = id >= 0 ? XLSExcelFuncNames().Items(id) : nullptr;
+  const int32_t count = AArgCount - 1;
+  if (!row || count < row->Min || count > row->Max) {
+    s.SetResult(AArgCount);
+    s.Push(row ? errValue : errName);
+    return;
+  }
+  CallFunction(ARun, id, count, row->Min == row->Max);
+  const TXLSFormulaValue result = s.Pop();
+  s.Pop();  // the name
+  s.Push(result);
+}
+
+bool TXLSFunctionCalls::CheckArgCount(const TXc12FuncData& ARow, int32_t AArgCount) {
+  if (AArgCount >= ARow.Min && AArgCount <= ARow.Max) return true;
+  const bool tooFew = AArgCount < ARow.Min;
+  const std::u16string text =
+      std::u16string(ARow.Name) + u"(" + Utf8ToUtf16(std::to_string(tooFew ? ARow.Min : ARow.Max)) + u")";
+  if (TXLSErrorManager* errors = FEval.FManager.Errors()) errors->Error(text, tooFew ? 4020 : 4021);
+  // The error manager did not raise: the call still takes its arguments.
+  FEval.FStack->SetResult(AArgCount);
+  FEval.FStack->Push(errValue);
+  return false;
+}
+
+void TXLSFunctionCalls::DoFunctionFixed(int32_t AFuncId) {
+  const TXc12FuncData& row = FuncRow(AFuncId);
+  RunFunction(row, row.Max, true);
+}
+
+void TXLSFunctionCalls::DoFunctionVar(int32_t AFuncId, int32_t AArgCount) {
+  const TXc12FuncData& row = FuncRow(AFuncId);
+  if (!CheckArgCount(row, AArgCount)) return;
+  RunFunction(row, AArgCount, false);
+}
+
+void TXLSFunctionCalls::RunFunction(const TXc12FuncData& ARow, int32_t AArgCount, bool AFixed) {
+  TValueStack& s = *FEval.FStack;
+  if (AFixed && IsVolatileFunction(ARow.Id)) FEval.FVolatile = true;
+  s.SetResult(AArgCount);
+  const int32_t base = s.Count();  // the slot of the first argument, where the result lands
+  const TXLSFuncImpl impl = XLSFuncTable().Find(ARow.Id, AFixed);
+  try {
+    if (impl) {
+      TXLSFuncCall call{s, FEval, ARow.Id, AArgCount};
+      impl(call);
+    } else {
+      FEval.FUnimplemented = true;
+      s.Push(errNA);  // no implementation
+    }
+  } catch (const std::exception& e) {
+    // One failing function gives an error value, not a failed calculation.
+    while (s.Count() > base) s.Pop();
+    while (s.Count() < base) s.Push(errValue);
+    s.Push(FailureError(e));
+    if (TXLSErrorManager* errors = FEval.FManager.Errors()) {
+      std::u16string cell;
+      if (CellInSheetLimits(FEval.FCol, FEval.FRow)) cell = u" in cell " + CellToA1Text(FEval.FCol, FEval.FRow);
+      errors->Warning(u"Function " + std::u16string(ARow.Name) + u" failed" + cell + u": " + FailureText(e),
+                      XLS_WARN_FUNCTION_FAILED);
+    }
+  }
+  assert(s.Count() == base + 1 && "a worksheet function must leave exactly one value");
+  if (s.Count() != base + 1) {
+    const TXLSFormulaValue top = s.Count() > base ? s.Pop() : TXLSFormulaValue::Error(errValue);
+    while (s.Count() > base) s.Pop();
+    while (s.Count() < base) s.Push(errValue);
+    s.Push(top);
+  }
+  const TXLSFormulaValue& top = s.Peek(0);
+  if (top.ValType == xfvtFloat && (top.RefType == xfrtNone || top.RefType == xfrtRef) && !std::isfinite(top.vFloat))
+    s.SetTopError(errNum);
+}
+
+void TXLSFunctionCalls::CallUserFunction(const std::u16string& AName, int32_t AArgCount) {
+  TValueStack& s = *FEval.FStack;
+  if (!FEval.FUserFuncEvent) {
+    FEval.FUnimplemented = true;
+    s.SetResult(AArgCount);
+    s.Push(errNA);
+    return;
+  }
+  TXLSUserFuncData data;
+  data.TakeArgs(s, AArgCount);
+  try {
+    FEval.FUserFuncEvent(AName, data);
+  } catch (const std::exception& e) {
+    data.SetResultAsError(FailureError(e));
+    if (TXLSErrorManager* errors = FEval.FManager.Errors())
+      errors->Warning(u"Function " + AName + u" failed: " + FailureText(e), XLS_WARN_FUNCTION_FAILED);
+  }
+  s.Push(StorableValue(data.Result()));
+}
+
+void TXLSFunctionCalls::EvaluateElementwise(const TXc12FuncData* ARow, const std::u16string& AUserName,
+                                            int32_t AArgCount, bool AFixed, bool AArraysOnly) {
+  TValueStack& s = *FEval.FStack;
+  if (ARow) {
+    if (!AFixed && !CheckArgCount(*ARow, AArgCount)) return;
+    if (ARow->Id == kFuncTranspose) {
+      RunFunction(*ARow, AArgCount, AFixed);
+      return;
+    }
+    if (!ARow->Args) {
+      // Without argument classes the function is not called in an array
+      // formula.
+      FEval.FUnimplemented = true;
+      s.SetResult(AArgCount);
+      s.Push(errNA);
+      return;
+    }
+  }
+  if (AArgCount > s.Count()) throw EXLSException("Empty stack");
+  std::vector<TXLSFormulaValue> args(static_cast<size_t>(AArgCount));
+  for (int32_t i = AArgCount - 1; i >= 0; --i) args[static_cast<size_t>(i)] = s.Pop();
+  std::vector<bool> byElement(static_cast<size_t>(AArgCount), false);
+  // A reference argument that is an area gives each call the reference to
+  // its cell (ROW(A1:A3) answers 1, 2 and 3).
+  std::vector<bool> byCell(static_cast<size_t>(AArgCount), false);
+  // The call is made once per element of its largest arguments, whatever
+  // the area the formula fills: SUM(IF(A1:A5>0,B1:B5)) in one cell adds the
+  // five results. Filling the area repeats or cuts the result afterwards.
+  int64_t width = 0, height = 0;
+  for (int32_t i = 0; i < AArgCount; ++i) {
+    TXLSExcelFuncArgType kind = xefatRef;  // a function called by name takes every argument by element
+    if (ARow) {
+      const TXLSExcelFuncArgs& classes = *ARow->Args;
+      if (classes.ArgCount == 255)
+        kind = xefatArea;
+      else if (i < classes.ArgCount)
+        kind = classes.Args[static_cast<size_t>(i)];
+      else if (AArraysOnly)
+        kind = xefatArea;
+      else
+        throw EXLSException("To many arguments in function");
+    }
+    TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+    // Outside array formulas only arrays given for values are taken apart.
+    const bool takes = AArraysOnly ? kind == xefatValue && IsArrayResult(arg) &&
+                                         !(ARow && XLSExcelFuncNames().SingleValueArg(ARow->Id, i))
+                                   : (kind == xefatRef || kind == xefatValue) && TakesElements(arg);
+    if (takes) {
+      byElement[static_cast<size_t>(i)] = true;
+      arg = s.ClippedArea(arg);
+      byCell[static_cast<size_t>(i)] = kind == xefatRef && arg.RefType == xfrtArea && arg.Cells;
+      int64_t w = 1, h = 1;
+      if (arg.RefType == xfrtArea || arg.RefType == xfrtXArea) {
+        w = int64_t{arg.Col2} - arg.Col1 + 1;
+        h = int64_t{arg.Row2} - arg.Row1 + 1;
+      } else if (const TXLSArrayItem* array = arg.Array()) {
+        w = array->Width();
+        h = array->Height();
+      }
+      width = std::max(width, w);
+      height = std::max(height, h);
+    }
+  }
+  std::vector<const TXLSArrayItem*> elements(static_cast<size_t>(AArgCount), nullptr);
+  if (width * height > XLS_ARRAY_MAXITEMS) {
+    // More calls than any array may hold (a whole sheet): only the part the
+    // formula's area shows is computed.
+    width = std::min<int64_t>(width, std::max(FEval.TargetWidth(), 2));
+    height = std::min<int64_t>(height, std::max(FEval.TargetHeight(), 2));
+  }
+  for (int32_t i = 0; i < AArgCount; ++i)
+    if (byElement[static_cast<size_t>(i)] && !byCell[static_cast<size_t>(i)])
+      elements[static_cast<size_t>(i)] =
+          FEval.ValueToArray(args[static_cast<size_t>(i)], static_cast<int32_t>(width), static_cast<int32_t>(height));
+  auto call = [&] {
+    if (ARow)
+      RunFunction(*ARow, AArgCount, AFixed);
+    else
+      CallUserFunction(AUserName, AArgCount);
+  };
+  if (std::none_of(byElement.begin(), byElement.end(), [](bool e) { return e; })) {
+    // Every argument is taken whole: one call gives what every cell would
+    // get, and its result (an array, an area) spreads over the area.
+    for (const TXLSFormulaValue& arg : args) s.Push(arg);
+    call();
+    return;
+  }
+  // The arguments of the call for the position (ACol, ARow).
+  auto pushArgs = [&](int32_t ACol, int32_t ARow) {
+    for (int32_t i = 0; i < AArgCount; ++i) {
+      const TXLSFormulaValue& arg = args[static_cast<size_t>(i)];
+      if (const TXLSArrayItem* e = elements[static_cast<size_t>(i)]) {
+        e->GetHit(ACol, ARow) ? s.Push(e->GetAsFormulaValue(ACol, ARow)) : s.Push(errNA);
+      } else if (byCell[static_cast<size_t>(i)]) {
+        // A single row or column stands for every row or column.
+        const int32_t col = arg.Col1 == arg.Col2 ? arg.Col1 : arg.Col1 + ACol;
+        const int32_t row = arg.Row1 == arg.Row2 ? arg.Row1 : arg.Row1 + ARow;
+        col <= arg.Col2 && row <= arg.Row2 ? s.Push(CellRefValue(arg.Cells, col, row)) : s.Push(errNA);
+      } else {
+        s.Push(arg);
+      }
+    }
+  };
+  if (width == 1 && height == 1) {
+    // Arrays of one element are single values: the one call's result is
+    // kept whole, so that OFFSET(A1,{1},0,2) stays an area.
+    pushArgs(0, 0);
+    call();
+    return;
+  }
+  FEval.Step(width * height);  // the result's elements
+  auto result = std::make_unique<TXLSArrayItem>(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  for (int32_t r = 0; r < height; ++r) {
+    for (int32_t c = 0; c < width; ++c) {
+      FEval.Step();
+      pushArgs(c, r);
+      call();
+      // A call that gives an array or an area gives this cell its element.
+      const TXLSFormulaValue v = s.Pop();
+      result->Add(c, r, StorableValue(ElementAt(v, c, r)));
+    }
+  }
+  s.Push(std::move(result));
+}
+
+}  // namespace xls
