@@ -23,9 +23,6 @@ namespace xls {
 
 namespace {
 
-constexpr uint16_t kRecSST = 0x00FC;
-constexpr uint16_t kRecUSERSVIEWBEGIN = 0x01AA;
-constexpr uint16_t kRecUSERSVIEWEND = 0x01AB;
 constexpr char16_t kDefaultReadPassword[] = u"VelvetSweatshop";
 
 std::u16string FormatText(const char* AFormat, auto... AArgs) {
@@ -64,9 +61,10 @@ TExcelVersion VersionOfBIFF(int32_t ABIFF) {
 // The records of cells and rows, which the writer makes in its own order.
 bool IsCellRecord(uint16_t AId) {
   switch (AId) {
-    case 0x0201: case 0x0203: case 0x0204: case 0x0205: case 0x0006: case 0x0206: case 0x0406: case 0x0208:
-    case 0x027E: case 0x00BD: case 0x00BE: case 0x00FD: case 0x00D6: case 0x0207: case 0x0221: case 0x04BC:
-    case 0x0236: case 0x00D7: case 0x003C: return true;
+    case kRecBLANK: case kRecNUMBER: case kRecLABEL: case kRecBOOLERR: case kRecFORMULA: case kRecFORMULA3:
+    case kRecFORMULA4: case kRecROW: case kRecRK: case kRecMULRK: case kRecMULBLANK: case kRecLABELSST:
+    case kRecRSTRING: case kRecSTRING: case kRecARRAY: case kRecSHRFMLA: case kRecTABLE: case kRecDBCELL:
+    case kRecCONTINUE: return true;
     default: return false;
   }
 }
@@ -256,7 +254,7 @@ bool TXLSReadII::ReadRecord() {
         if (FBIFF >= 8 && CurrRecs && action != braDrop && (action != braRaw || (FCurrRule && FCurrRule->Scope == brsBody))) {
           if (!IsCellRecord(id))
             FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, CurrRecs->Count());
-          else if (FInSheet && id != 0x003C)
+          else if (FInSheet && id != kRecCONTINUE)
             FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
         }
         Dispatch(action);
@@ -320,37 +318,38 @@ void TXLSReadII::HandleRecord() {
   const uint16_t id = Header.RecID;
   switch (id) {
     // Workbook settings (most are merged as default records).
-    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011: case 0x0012:
-    case 0x0013: case 0x0019: case 0x0022: case 0x0040: case 0x0042: case 0x005F: case 0x008C:
-    case 0x008D: case 0x009C: case 0x00DA: case 0x0161: case 0x01AF: case 0x01B7: case 0x01C1:
+    case kRecCALCCOUNT: case kRecCALCMODE: case kRecPRECISION: case kRecREFMODE: case kRecDELTA: case kRecITERATION:
+    case kRecPROTECT: case kRecPASSWORD: case kRecWINDOWPROTECT: case kRec1904: case kRecBACKUP: case kRecCODEPAGE:
+    case kRecSAVERECALC: case kRecCOUNTRY: case kRecHIDEOBJ: case kRecFNGROUPCOUNT: case kRecBOOKBOOL: case kRecDSF:
+    case kRecPROT4REV: case kRecREFRESHALL: case kRecRECALCID:
       DoGlobalsValue(id);
       break;
     case kRecFILEPASS: DoFILEPASS(); break;
-    case 0x0031: case 0x0231: DoFONT(); break;
-    case 0x0045: DoEFONT(); break;
-    case 0x001E: case 0x041E: DoFORMAT(); break;
-    case 0x00E0: case 0x0043: case 0x0243: case 0x0443: DoXF(); break;
-    case 0x0044:
+    case kRecFONT: case kRecFONT3: DoFONT(); break;
+    case kRecEFONT: DoEFONT(); break;
+    case kRecFORMAT2: case kRecFORMAT: DoFORMAT(); break;
+    case kRecXF: case kRecXF2: case kRecXF3: case kRecXF4: DoXF(); break;
+    case kRecIXFE:
       if (Header.Length >= 2) FIXFE = PBuf[0] | (PBuf[1] << 8);
       break;
-    case 0x0293: DoSTYLE(); break;
-    case 0x0092: DoPALETTE(); break;
+    case kRecSTYLE: DoSTYLE(); break;
+    case kRecPALETTE: DoPALETTE(); break;
     case kRecBOUNDSHEET: DoBOUNDSHEET(); break;
-    case 0x0018: case 0x0218: DoNAME(); break;
+    case kRecNAME: case kRecNAME3: DoNAME(); break;
     case kRecSST: DoSST(); break;
-    case 0x0059: DoXCT(); break;
-    case 0x005B: FXLS->SetFILESHARING(Body()); break;
+    case kRecXCT: DoXCT(); break;
+    case kRecFILESHARING: FXLS->SetFILESHARING(Body()); break;
     case kRecWRITEACCESS: DoWRITEACCESS(); break;
     case kRecWINDOW1: DoWINDOW1(); break;
-    case 0x0017:
+    case kRecEXTERNSHEET:
       Placeholder(kRecINT_NAMES);
       FXLS->FormulaHandler().ExternalNames().SetEXTERNSHEET(Body());
       break;
-    case 0x0023: case 0x0223:
+    case kRecEXTERNNAME: case kRecEXTERNNAME3:
       Placeholder(kRecINT_NAMES);
       FXLS->FormulaHandler().ExternalNames().SetEXTERNNAME(Body());
       break;
-    case 0x01AE:
+    case kRecSUPBOOK:
       Placeholder(kRecINT_NAMES);
       FXLS->FormulaHandler().ExternalNames().SetSUPBOOK(Body());
       break;
@@ -531,57 +530,57 @@ void TXLSReadII::DoGlobalsValue(uint16_t AId) {
   const uint16_t word = body.size() >= 2 ? static_cast<uint16_t>(body[0] | (body[1] << 8)) : 0;
   TXc12DataWorkbook& wb = FManager->Workbook();
   switch (AId) {
-    case 0x000C: wb.CalcPr().SetIterateCount(word); break;
-    case 0x000D:
+    case kRecCALCCOUNT: wb.CalcPr().SetIterateCount(word); break;
+    case kRecCALCMODE:
       if (word == 0xFFFF)
         wb.CalcPr().SetCalcMode(cmAutoExTables);
       else if (word <= 1)
         wb.CalcPr().SetCalcMode(word == 0 ? cmManual : cmAutomatic);
       break;
-    case 0x000E: wb.CalcPr().SetFullPrecision(word == 1); break;
-    case 0x000F: wb.CalcPr().SetRefMode(word == 0 ? x12rmR1C1 : x12rmA1); break;
-    case 0x0012:
+    case kRecPRECISION: wb.CalcPr().SetFullPrecision(word == 1); break;
+    case kRecREFMODE: wb.CalcPr().SetRefMode(word == 0 ? x12rmR1C1 : x12rmA1); break;
+    case kRecPROTECT:
       if (FInSheet) {
         if (FCurrXc12Sheet) FCurrXc12Sheet->SheetProtection().SetSheet(word == 1);
       } else {
         wb.WorkbookProtection().SetLockStructure(word == 1);
       }
       break;
-    case 0x0010:
+    case kRecDELTA:
       if (body.size() >= 8) {
         double delta;
         std::memcpy(&delta, body.data(), 8);
         wb.CalcPr().SetIterateDelta(delta);
       }
       break;
-    case 0x0011: wb.CalcPr().SetIterate(word == 1); break;
-    case 0x0013:
+    case kRecITERATION: wb.CalcPr().SetIterate(word == 1); break;
+    case kRecPASSWORD:
       if (FInSheet) {
         if (FCurrXc12Sheet) FCurrXc12Sheet->SheetProtection().SetPassword(word);
       } else {
         wb.WorkbookProtection().SetWorkbookPassword(word);
       }
       break;
-    case 0x0019: wb.WorkbookProtection().SetLockWindows(word == 1); break;
-    case 0x0022: wb.WorkbookPr().SetDate1904(word == 1); break;
-    case 0x0040: wb.WorkbookPr().SetBackupFile(word == 1); break;
-    case 0x0042:
+    case kRecWINDOWPROTECT: wb.WorkbookProtection().SetLockWindows(word == 1); break;
+    case kRec1904: wb.WorkbookPr().SetDate1904(word == 1); break;
+    case kRecBACKUP: wb.WorkbookPr().SetBackupFile(word == 1); break;
+    case kRecCODEPAGE:
       // 8-bit text of the versions before BIFF8 is in this code page; 1200
       // (UTF-16) means nothing for 8-bit text.
       FCodePage = word != 0 && word != 1200 && CodePageSupported(word) ? word : kCodePageWindows1252;
       // Older files keep no default records, but the workbook keeps its code page.
       if (FCurrAction != braDefault) FXLS->Records().SetCODEPAGE(word);
       break;
-    case 0x005F: wb.CalcPr().SetCalcOnSave(word == 1); break;
-    case 0x00DA:
+    case kRecSAVERECALC: wb.CalcPr().SetCalcOnSave(word == 1); break;
+    case kRecBOOKBOOL:
       Placeholder(kRecINT_FORMATS);
       wb.WorkbookPr().SetSaveExternalLinkValues((word & 1) != 0);
       wb.WorkbookPr().SetUpdateLinks(static_cast<TXc12UpdateLinks>(std::min((word >> 5) & 3, 2)));
       break;
-    case 0x01B7: wb.WorkbookPr().SetRefreshAllConnections(word == 1); break;
+    case kRecREFRESHALL: wb.WorkbookPr().SetRefreshAllConnections(word == 1); break;
     default: break;
   }
-  if (AId == 0x0013 && FInSheet) return;  // a sheet's PASSWORD is kept raw
+  if (AId == kRecPASSWORD && FInSheet) return;  // a sheet's PASSWORD is kept raw
   MergeDefault(AId, body);
 }
 
@@ -631,7 +630,7 @@ void TXLSReadII::DoFONT() {
   const uint16_t height = R.Word();
   const uint16_t options = R.Word();
   TXc12FontStyles style;
-  if (Header.RecID == 0x0031 && FBIFF >= 5) {
+  if (Header.RecID == kRecFONT && FBIFF >= 5) {
     const uint16_t color = R.Word();
     const uint16_t weight = R.Word();
     const uint16_t escapement = R.Word();
@@ -656,7 +655,7 @@ void TXLSReadII::DoFONT() {
   } else {
     // BIFF2 keeps the colour in a following EFONT record; BIFF3 and BIFF4
     // colour indexes from 24 on are the system's colours.
-    if (Header.RecID == 0x0231) {
+    if (Header.RecID == kRecFONT3) {
       const uint16_t color = R.Word();
       font->SetColor(IndexToXc12Color(palette, color < 24 ? color : 0x7FFF));
     } else {
@@ -685,14 +684,14 @@ void TXLSReadII::DoEFONT() {
 
 void TXLSReadII::DoFORMAT() {
   TBIFFByteReader R(Body());
-  if (FBIFF >= 5 && Header.RecID == 0x041E) {
+  if (FBIFF >= 5 && Header.RecID == kRecFORMAT) {
     const uint16_t index = R.Word();
     const std::u16string code = ReadString(R, FBIFF >= 8 ? 2 : 1);
     FManager->StyleSheet().NumFmts().Add(code, index)->SetLocked(true);
     return;
   }
   // Before BIFF5 formats are numbered in file order.
-  if (Header.RecID == 0x041E) R.Skip(2);
+  if (Header.RecID == kRecFORMAT) R.Skip(2);
   const std::u16string code = ReadString(R, 1);
   if (FEx40NumFmts.empty()) FEx40NumFmts.assign(Ex40NumberFormats.begin(), Ex40NumberFormats.end());
   if (FFormatCnt >= static_cast<int32_t>(FEx40NumFmts.size())) FEx40NumFmts.resize(static_cast<size_t>(FFormatCnt) + 1);
@@ -747,13 +746,13 @@ void TXLSReadII::DoXF() {
   styles.SetXFDefaultValues(*xf);
   FCurrXF = xf;
   switch (Header.RecID) {
-    case 0x00E0:
+    case kRecXF:
       if (FBIFF >= 8)
         DoXF8(R);
       else
         DoXF5(R);
       break;
-    case 0x0043: DoXF2(R); break;
+    case kRecXF2: DoXF2(R); break;
     default: DoXF34(R); break;
   }
   styles.XFEditor().UseStyle(xf);
@@ -871,7 +870,7 @@ void TXLSReadII::DoXF34(TBIFFByteReader& R) {
   TXc12XF& xf = *FCurrXF;
   xf.SetFont(FileFont(R.Byte()));
   xf.SetNumFmt(FileNumFmt(R.Byte()));
-  const bool biff4 = Header.RecID == 0x0443;
+  const bool biff4 = Header.RecID == kRecXF4;
   uint8_t protect, alignByte;
   if (biff4) {
     protect = static_cast<uint8_t>(R.Word());
@@ -1163,7 +1162,7 @@ void TXLSReadII::DoXCT() {
   const int32_t sheet = ext.SetXCT(Body());
   TBIFFHeader h;
   std::vector<uint8_t> body;
-  while (NextRecId() == 0x005A) {
+  while (NextRecId() == kRecCRN) {
     if (!ReadNextRecord(h, body)) throw EXLSException("CRN record missing");
     ext.SetCRN(sheet, body);
   }
@@ -1258,7 +1257,7 @@ void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16
         seen = true;
       } else if (seen) {
         break;
-      } else if (Header.RecID == 0x0042 && Header.Length >= 2) {
+      } else if (Header.RecID == kRecCODEPAGE && Header.Length >= 2) {
         const uint16_t cp = PBuf[0] | (PBuf[1] << 8);
         FCodePage = cp != 0 && cp != 1200 && CodePageSupported(cp) ? cp : kCodePageWindows1252;
       } else if (Header.RecID == kRecFILEPASS) {

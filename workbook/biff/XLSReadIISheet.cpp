@@ -23,15 +23,6 @@ namespace xls {
 
 namespace {
 
-constexpr uint16_t kRecSHRFMLA = 0x04BC;
-constexpr uint16_t kRecSHRFMLA_OLD = 0x00BC;
-constexpr uint16_t kRecARRAY = 0x0221;
-constexpr uint16_t kRecSTRING = 0x0207;
-constexpr uint16_t kRecSTRING2 = 0x0007;
-constexpr uint16_t kRecTABLE = 0x0236;
-constexpr uint16_t kRecHLINKTOOLTIP = 0x0800;
-constexpr uint16_t kRecMSODRAWING = 0x00EC;
-
 // Class ids of the monikers of a hyperlink.
 constexpr uint8_t kURLMoniker[16] = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
                                      0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
@@ -73,37 +64,37 @@ std::u16string CountedText(TBIFFByteReader& R) {
 
 void TXLSReadII::HandleSheetRecord() {
   switch (Header.RecID) {
-    case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: DoBIFF2Cell(); break;
-    case 0x0201: case 0x0203: case 0x0204: case 0x0205: case 0x007E: case 0x027E: DoCell(); break;
-    case 0x00FD: DoLABELSST(); break;
-    case 0x00D6: DoRSTRING(); break;
-    case 0x00BD: DoMULRK(); break;
-    case 0x00BE: DoMULBLANK(); break;
-    case 0x0006: case 0x0206: case 0x0406: DoFORMULA(); break;
-    case 0x0036: case kRecTABLE: DoTABLE(); break;
-    case 0x0008: case 0x0208: DoROW(); break;
-    case 0x007D: DoCOLINFO(); break;
-    case 0x0024: DoCOLWIDTH(); break;
-    case 0x0000: case kRecDIMENSIONS: DoDIMENSIONS(); break;
+    case kRecBLANK2: case kRecINTEGER: case kRecNUMBER2: case kRecLABEL2: case kRecBOOLERR2: DoBIFF2Cell(); break;
+    case kRecBLANK: case kRecNUMBER: case kRecLABEL: case kRecBOOLERR: case kRecRK_OLD: case kRecRK: DoCell(); break;
+    case kRecLABELSST: DoLABELSST(); break;
+    case kRecRSTRING: DoRSTRING(); break;
+    case kRecMULRK: DoMULRK(); break;
+    case kRecMULBLANK: DoMULBLANK(); break;
+    case kRecFORMULA: case kRecFORMULA3: case kRecFORMULA4: DoFORMULA(); break;
+    case kRecTABLE2: case kRecTABLE: DoTABLE(); break;
+    case kRecROW2: case kRecROW: DoROW(); break;
+    case kRecCOLINFO: DoCOLINFO(); break;
+    case kRecCOLWIDTH: DoCOLWIDTH(); break;
+    case kRecDIMENSIONS2: case kRecDIMENSIONS: DoDIMENSIONS(); break;
     case kRecDEFAULTROWHEIGHT: case kRecDEFCOLWIDTH: case kRecGUTS: case kRecWSBOOL: case kRecPRINTHEADERS:
     case kRecPRINTGRIDLINES: case kRecGRIDSET: case kRecHCENTER: case kRecVCENTER:
       DoSheetValue(Header.RecID);
       break;
     case kRecSETUP: DoSETUP(); break;
-    case 0x0026: case 0x0027: case 0x0028: case 0x0029: DoMargin(); break;
-    case 0x0014: case 0x0015: DoHEADERFOOTER(); break;
-    case 0x001A: case 0x001B: DoPageBreaks(); break;
+    case kRecLEFTMARGIN: case kRecRIGHTMARGIN: case kRecTOPMARGIN: case kRecBOTTOMMARGIN: DoMargin(); break;
+    case kRecHEADER: case kRecFOOTER: DoHEADERFOOTER(); break;
+    case kRecVERTICALPAGEBREAKS: case kRecHORIZONTALPAGEBREAKS: DoPageBreaks(); break;
     case kRecWINDOW2: DoWINDOW2(); break;
-    case 0x0041: DoPANE(); break;
-    case 0x001D: DoSELECTION(); break;
-    case 0x0862: DoSHEETEXT(); break;
-    case 0x0867: DoFEATHEADR(); break;
-    case 0x00E5: DoMERGEDCELLS(); break;
-    case 0x01B8: DoHLINK(); break;
-    case 0x01B0: DoCONDFMT(); break;
-    case 0x01B2: DoDVAL(); break;
-    case 0x009B: case 0x009D: DoAutofilter(); break;
-    case 0x005D: DoOBJ(); break;
+    case kRecPANE: DoPANE(); break;
+    case kRecSELECTION: DoSELECTION(); break;
+    case kRecSHEETEXT: DoSHEETEXT(); break;
+    case kRecFEATHEADR: DoFEATHEADR(); break;
+    case kRecMERGEDCELLS: DoMERGEDCELLS(); break;
+    case kRecHLINK: DoHLINK(); break;
+    case kRecCONDFMT: DoCONDFMT(); break;
+    case kRecDVAL: DoDVAL(); break;
+    case kRecFILTERMODE: case kRecAUTOFILTERINFO: DoAutofilter(); break;
+    case kRecOBJ: DoOBJ(); break;
     default:
       // A rule without a handler (none should be left): keep the record.
       InsertRecord = true;
@@ -190,11 +181,11 @@ void TXLSReadII::DoBIFF2Cell() {
   const int32_t row = R.Word(), col = R.Word();
   const int32_t xf = BIFF2XF(R.Take(3));
   switch (Header.RecID) {
-    case 0x0001: CellBlank(col, row, xf); break;
-    case 0x0002: CellFloat(col, row, xf, R.Word()); break;
-    case 0x0003: CellFloat(col, row, xf, R.Double()); break;
-    case 0x0004: CellString(col, row, xf, ReadString(R, 1)); break;
-    case 0x0005: {
+    case kRecBLANK2: CellBlank(col, row, xf); break;
+    case kRecINTEGER: CellFloat(col, row, xf, R.Word()); break;
+    case kRecNUMBER2: CellFloat(col, row, xf, R.Double()); break;
+    case kRecLABEL2: CellString(col, row, xf, ReadString(R, 1)); break;
+    case kRecBOOLERR2: {
       const uint8_t value = R.Byte();
       CellBoolErr(col, row, xf, value, R.Byte() != 0);
       break;
@@ -220,25 +211,25 @@ void TXLSReadII::DoCell() {
   // straight from the body once its length is checked.
   const uint8_t* p = PBuf.data();
   const uint16_t id = Header.RecID;
-  const size_t need = id == 0x0203 ? 14 : id == 0x0201 ? 6 : id == 0x0205 || id == 0x0204 ? 8 : 10;
+  const size_t need = id == kRecNUMBER ? 14 : id == kRecBLANK ? 6 : id == kRecBOOLERR || id == kRecLABEL ? 8 : 10;
   if (Header.Length < need) throw EBIFFDataError("Cell record too short");
   const int32_t row = Get16(p), col = Get16(p + 2);
   const int32_t xf = CellXF(Get16(p + 4));
   switch (id) {
-    case 0x0201: CellBlank(col, row, xf); break;
-    case 0x0203: {
+    case kRecBLANK: CellBlank(col, row, xf); break;
+    case kRecNUMBER: {
       double value;
       std::memcpy(&value, p + 6, 8);
       CellFloat(col, row, xf, value);
       break;
     }
-    case 0x0204: {
+    case kRecLABEL: {
       TBIFFByteReader R(Body());
       R.Skip(6);
       CellString(col, row, xf, ReadString(R, 2));
       break;
     }
-    case 0x0205: CellBoolErr(col, row, xf, p[6], p[7] != 0); break;
+    case kRecBOOLERR: CellBoolErr(col, row, xf, p[6], p[7] != 0); break;
     default: CellFloat(col, row, xf, DecodeRK(Get32(p + 6))); break;
   }
 }
@@ -585,13 +576,13 @@ void TXLSReadII::DoFORMULAValue() {
   // cell keeps the value the formula cached.
   TBIFFByteReader R(Body());
   const int32_t row = R.Word(), col = R.Word();
-  const int32_t xf = Header.RecID == 0x0006 && FBIFF < 3 ? BIFF2XF(R.Take(3)) : CellXF(R.Word());
+  const int32_t xf = Header.RecID == kRecFORMULA && FBIFF < 3 ? BIFF2XF(R.Take(3)) : CellXF(R.Word());
   const std::span<const uint8_t> result = R.Take(8);
   // Records that belong to the formula (shared and array ranges, data tables).
   TBIFFHeader h;
   std::vector<uint8_t> skipped;
-  for (uint16_t id = NextRecId(); id == kRecSHRFMLA || id == kRecSHRFMLA_OLD || id == kRecARRAY || id == 0x0021 ||
-                                  id == kRecTABLE || id == 0x0036 || id == 0x0037;
+  for (uint16_t id = NextRecId(); id == kRecSHRFMLA || id == kRecSHRFMLA_OLD || id == kRecARRAY || id == kRecARRAY2 ||
+                                  id == kRecTABLE || id == kRecTABLE2 || id == kRecTABLE2_TWOINPUT;
        id = NextRecId())
     ReadNextRecord(h, skipped);
   if (result[6] == 0xFF && result[7] == 0xFF && result[0] < 4) {
@@ -629,7 +620,7 @@ void TXLSReadII::DoROW() {
   const uint16_t height = R.Word();
   int32_t xf = 0;
   uint16_t flags = 0;
-  if (Header.RecID == 0x0008) {
+  if (Header.RecID == kRecROW2) {
     // BIFF2: a flag byte at 10 says whether the row has a format.
     R.Skip(2);
     const uint8_t hasXF = R.Byte();
@@ -808,9 +799,9 @@ void TXLSReadII::DoMargin() {
   const double margin = R.Double();
   TXc12PageMargins& margins = FCurrXc12Sheet->PageMargins();
   switch (Header.RecID) {
-    case 0x0026: margins.SetLeft(margin); break;
-    case 0x0027: margins.SetRight(margin); break;
-    case 0x0028: margins.SetTop(margin); break;
+    case kRecLEFTMARGIN: margins.SetLeft(margin); break;
+    case kRecRIGHTMARGIN: margins.SetRight(margin); break;
+    case kRecTOPMARGIN: margins.SetTop(margin); break;
     default: margins.SetBottom(margin); break;
   }
 }
@@ -820,7 +811,7 @@ void TXLSReadII::DoHEADERFOOTER() {
   if (!FCurrXc12Sheet || !FInSheet || Header.Length == 0) return;
   TBIFFByteReader R(Body());
   const std::u16string text = ReadString(R, FBIFF >= 8 ? 2 : 1);
-  if (Header.RecID == 0x0014)
+  if (Header.RecID == kRecHEADER)
     FCurrXc12Sheet->HeaderFooter().SetFirstHeader(text);
   else
     FCurrXc12Sheet->HeaderFooter().SetFirstFooter(text);
@@ -830,7 +821,7 @@ void TXLSReadII::DoPageBreaks() {
   Placeholder(kRecINT_PAGEBREAKES);
   if (!FCurrXc12Sheet || !FInSheet) return;
   TBIFFByteReader R(Body());
-  TXc12PageBreaks& breaks = Header.RecID == 0x001B ? FCurrXc12Sheet->RowBreaks() : FCurrXc12Sheet->ColBreaks();
+  TXc12PageBreaks& breaks = Header.RecID == kRecHORIZONTALPAGEBREAKS ? FCurrXc12Sheet->RowBreaks() : FCurrXc12Sheet->ColBreaks();
   const uint16_t count = R.Word();
   for (uint32_t i = 0; i < count; ++i) {
     TXc12Break* item = breaks.Add();

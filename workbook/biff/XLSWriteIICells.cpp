@@ -21,27 +21,6 @@ namespace xls {
 
 namespace {
 
-constexpr uint16_t kRecFONT = 0x0031;
-constexpr uint16_t kRecFORMAT = 0x041E;
-constexpr uint16_t kRecXF = 0x00E0;
-constexpr uint16_t kRecSTYLE = 0x0293;
-constexpr uint16_t kRecPALETTE = 0x0092;
-constexpr uint16_t kRecSST = 0x00FC;
-constexpr uint16_t kRecEXTSST = 0x00FF;
-constexpr uint16_t kRecROW = 0x0208;
-constexpr uint16_t kRecBLANK = 0x0201;
-constexpr uint16_t kRecMULBLANK = 0x00BE;
-constexpr uint16_t kRecNUMBER = 0x0203;
-constexpr uint16_t kRecRK = 0x027E;
-constexpr uint16_t kRecMULRK = 0x00BD;
-constexpr uint16_t kRecLABEL = 0x0204;
-constexpr uint16_t kRecLABELSST = 0x00FD;
-constexpr uint16_t kRecBOOLERR = 0x0205;
-constexpr uint16_t kRecFORMULA = 0x0006;
-constexpr uint16_t kRecARRAY = 0x0221;
-constexpr uint16_t kRecTABLE = 0x0236;
-constexpr uint16_t kRecSTRING = 0x0207;
-
 // The largest formula token and constant data the FORMULA record takes
 // beside its fixed part.
 constexpr int32_t kFormulaBufSize = 8224 - 22;
@@ -398,7 +377,7 @@ void THelperWriteSST::Write(TBIFFRecordBuffer& AStream) {
   size_t left = kMax;
   auto nextRecord = [&] {
     AStream.End(recStart);
-    recStart = AStream.Begin(TBIFFRecordBuffer::kContinueId);
+    recStart = AStream.Begin(kRecCONTINUE);
     left = kMax;
   };
   auto put = [&](const void* AData, size_t ACount) {
