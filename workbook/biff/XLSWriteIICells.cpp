@@ -11,6 +11,7 @@
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFCodecs.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/CellFormatRecords.h"
 #include "workbook/biff/EncodeFormula.h"
 #include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12DataSST.h"
@@ -264,17 +265,19 @@ TBIFFRecordBuffer TXLSWriteII::MakeXF(int32_t AModelXF) const {
     data6 |= (static_cast<uint32_t>(fill->PatternType()) & 0x3F) << 26;
     data7 = static_cast<uint16_t>((ColorIndex(fill->FgColor(), 64) & 0x7F) | ((ColorIndex(fill->BgColor(), 65) & 0x7F) << 7));
   }
+  TRecXF8 rec;
+  rec.Font = FileFont(xf->Font() ? xf->Font()->Index() : 0);
+  rec.Format = static_cast<uint16_t>(xf->NumFmt() ? std::clamp(xf->NumFmt()->Index(), 0, 0xFFFF) : 0);
+  rec.TypeProt = data1;
+  rec.Align = data2;
+  rec.Indent = data3;
+  rec.BorderStyles = data4;
+  rec.BorderColors = data5;
+  rec.BorderColors2 = data6;
+  rec.FillColors = data7;
   TBIFFRecordBuffer b;
   const size_t at = b.Begin(kRecXF);
-  b.Put16(FileFont(xf->Font() ? xf->Font()->Index() : 0));
-  b.Put16(static_cast<uint16_t>(xf->NumFmt() ? std::clamp(xf->NumFmt()->Index(), 0, 0xFFFF) : 0));
-  b.Put16(data1);
-  b.Put16(data2);
-  b.Put16(data3);
-  b.Put16(data4);
-  b.Put16(data5);
-  b.Put32(data6);
-  b.Put16(data7);
+  rec.Put(b);
   b.End(at);
   return b;
 }
@@ -282,17 +285,14 @@ TBIFFRecordBuffer TXLSWriteII::MakeXF(int32_t AModelXF) const {
 void TXLSWriteII::MakeStyleXF(TBIFFRecordBuffer& AOut) const {
   // The 15 style formats a workbook begins with: Normal, then the outline
   // styles, which only state their font.
+  TRecXF8 rec;
+  rec.TypeProt = 0xFFF5;
+  rec.Align = 0x0020;
+  rec.FillColors = 0x20C0;
   for (int32_t i = 0; i < 15; ++i) {
+    rec.Indent = i == 0 ? 0 : 0xF400;
     const size_t at = AOut.Begin(kRecXF);
-    AOut.Put16(0);
-    AOut.Put16(0);
-    AOut.Put16(0xFFF5);
-    AOut.Put16(0x0020);
-    AOut.Put16(i == 0 ? 0 : 0xF400);
-    AOut.Put16(0);
-    AOut.Put16(0);
-    AOut.Put32(0);
-    AOut.Put16(0x20C0);
+    rec.Put(AOut);
     AOut.End(at);
   }
 }

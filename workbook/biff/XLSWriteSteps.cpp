@@ -38,27 +38,25 @@ constexpr bool RanksFitScopes() {
 }
 static_assert(RanksFitScopes(), "a record's ranks must fit its scope, and only EOF comes last");
 
+// The row of a record id, found in the table sorted by id (which the read
+// rules check); nullptr for an id the table does not name.
+const TOrderRow* FindRow(uint16_t AId) {
+  const auto row = std::lower_bound(std::begin(kOrder), std::end(kOrder), AId,
+                                    [](const TOrderRow& ARow, uint16_t AKey) { return ARow.Id < AKey; });
+  return row != std::end(kOrder) && row->Id == AId ? row : nullptr;
+}
+
+// A rank of the table: 0 is none, the record stays with the record before it.
+int32_t RankOf(uint16_t AId, int32_t TOrderRow::*ARank) {
+  const TOrderRow* row = FindRow(AId);
+  return row && row->*ARank != 0 ? row->*ARank : kRankUnknown;
+}
+
 }  // namespace
 
-int32_t GlobalsRank(uint16_t AId) {
-  switch (AId) {
-#define BIFF_RECORD(Const, Id, Name, Read, Scope, GlobalsRank, SheetRank, Step, Part) \
-  case Id: return GlobalsRank != 0 ? GlobalsRank : kRankUnknown;
-#include "workbook/biff/BIFFRecords.def"
-#undef BIFF_RECORD
-    default: return kRankUnknown;  // stays with the record before it
-  }
-}
+int32_t GlobalsRank(uint16_t AId) { return RankOf(AId, &TOrderRow::GlobalsRank); }
 
-int32_t SheetRank(uint16_t AId) {
-  switch (AId) {
-#define BIFF_RECORD(Const, Id, Name, Read, Scope, GlobalsRank, SheetRank, Step, Part) \
-  case Id: return SheetRank != 0 ? SheetRank : kRankUnknown;
-#include "workbook/biff/BIFFRecords.def"
-#undef BIFF_RECORD
-    default: return kRankUnknown;  // stays with the record before it
-  }
-}
+int32_t SheetRank(uint16_t AId) { return RankOf(AId, &TOrderRow::SheetRank); }
 
 void TStepBuilder::Raw(const TRecordData& ARec, int32_t APos, uint8_t AKind) {
   const uint16_t id = ARec.RecId;
