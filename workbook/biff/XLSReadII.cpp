@@ -18,6 +18,7 @@
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/BIFFContinueReader.h"
+#include "workbook/biff/XLSReadIIShared.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -25,12 +26,6 @@ namespace xls {
 namespace {
 
 constexpr char16_t kDefaultReadPassword[] = u"VelvetSweatshop";
-
-std::u16string FormatText(const char* AFormat, auto... AArgs) {
-  char text[160];
-  std::snprintf(text, sizeof text, AFormat, AArgs...);
-  return U16(text);
-}
 
 bool IsDBCSCodePage(uint16_t ACodePage) {
   return ACodePage == 932 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950 || ACodePage == 1361;
