@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/InternalNames.h"
@@ -15,10 +16,6 @@
 namespace xls {
 
 namespace {
-
-constexpr uint16_t kIdFILTERMODE = 0x009B;
-constexpr uint16_t kIdAUTOFILTERINFO = 0x009D;
-constexpr uint16_t kIdAUTOFILTER = 0x009E;
 
 constexpr int32_t kAutoFilterHeadSize = 24;  // index, options, two 10-byte conditions
 constexpr int32_t kMaxFilterColumn = XLS_MAXCOL97;
@@ -434,18 +431,18 @@ void TAutoFilters::LoadFromStream(TXLSStream& AStream, uint16_t ARecId, std::spa
     FItems[size_t(index)] = std::move(f);
   };
   switch (ARecId) {
-    case kIdFILTERMODE:
+    case kRecFILTERMODE:
       FFilterMode = true;
-      if (AStream.PeekHeader() == kIdAUTOFILTERINFO) {
+      if (AStream.PeekHeader() == kRecAUTOFILTERINFO) {
         readNext();
         readInfo(body);
       }
       break;
-    case kIdAUTOFILTERINFO: readInfo(ABody); break;
-    case kIdAUTOFILTER: readFilter(ABody); break;
+    case kRecAUTOFILTERINFO: readInfo(ABody); break;
+    case kRecAUTOFILTER: readFilter(ABody); break;
     default: return;
   }
-  while (AStream.PeekHeader() == kIdAUTOFILTER) {
+  while (AStream.PeekHeader() == kRecAUTOFILTER) {
     readNext();
     readFilter(body);
   }
@@ -453,16 +450,16 @@ void TAutoFilters::LoadFromStream(TXLSStream& AStream, uint16_t ARecId, std::spa
 
 void TAutoFilters::SaveToStream(TXLSStream& AStream) {
   const int32_t count = std::max(FDropDownCount, Count());
-  if (FFilterMode) AStream.WriteHeader(kIdFILTERMODE, 0);
+  if (FFilterMode) AStream.WriteHeader(kRecFILTERMODE, 0);
   if (count == 0) return;
-  AStream.WriteHeader(kIdAUTOFILTERINFO, 2);
+  AStream.WriteHeader(kRecAUTOFILTERINFO, 2);
   AStream.WWord(uint16_t(count));
   for (int32_t i = 0; i < Count(); ++i) {
     TAutoFilter* f = FItems[size_t(i)].get();
     if (!f) continue;
     f->SetIndex(i);
     const std::vector<uint8_t> b = f->RecordBody();
-    AStream.WriteHeader(kIdAUTOFILTER, uint16_t(b.size()));
+    AStream.WriteHeader(kRecAUTOFILTER, uint16_t(b.size()));
     AStream.Write(b.data(), int32_t(b.size()));
   }
 }

@@ -25,7 +25,7 @@
 
 namespace xls {
 
-// The FILEPASS record (0x002F) of RC4 encryption, 54 bytes.
+// The FILEPASS record of RC4 encryption, 54 bytes.
 struct TRecFILEPASS {
   uint16_t Options = 1;                                  // 1 = RC4
   std::array<uint8_t, 4> SillyPassword{1, 0, 1, 0};      // header version 1.1

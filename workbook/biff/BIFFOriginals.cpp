@@ -5,43 +5,17 @@
 namespace xls {
 
 TBIFFOriginalPart BIFFOriginalPartOf(uint16_t AId, bool AInSheet) {
-  if (!AInSheet) {
-    switch (AId) {
-      case 0x0031: return bopFont;
-      case 0x041E: return bopFormat;
-      case 0x00E0: return bopXF;
-      case 0x0018: return bopName;
-      case 0x0085: return bopBoundsheet;
-      case 0x0092: return bopPalette;
-      case 0x01AE:  // SUPBOOK
-      case 0x0023:  // EXTERNNAME
-      case 0x0059:  // XCT with its CRN records
-      case 0x0017:  // EXTERNSHEET
-        return bopExtRefs;
-      default: return bopNone;
-    }
-  }
+  TBIFFOriginalPart part = bopNone;
   switch (AId) {
-    case 0x001A:
-    case 0x001B: return bopPageBreaks;
-    case 0x0014:
-    case 0x0015: return bopHeaderFooter;
-    case 0x0026:
-    case 0x0027:
-    case 0x0028:
-    case 0x0029: return bopMargins;
-    case 0x007D: return bopColInfo;
-    case 0x009B:
-    case 0x009D: return bopAutofilter;
-    case 0x0041: return bopPane;
-    case 0x001D: return bopSelection;
-    case 0x00E5: return bopMergedCells;
-    case 0x01B0: return bopCondFmt;
-    case 0x01B8: return bopHyperlinks;
-    case 0x01B2: return bopValidations;
-    case 0x0867: return bopProtection;
-    default: return bopNone;
+#define BIFF_RECORD(Const, Id, Name, Read, Scope, GlobalsRank, SheetRank, Step, Part) \
+  case Id: part = Part; break;
+#include "workbook/biff/BIFFRecords.def"
+#undef BIFF_RECORD
+    default: break;
   }
+  // The parts up to bopExtRefs are the globals', the others a sheet's.
+  if (part == bopNone || (part <= bopExtRefs) == AInSheet) return bopNone;
+  return part;
 }
 
 void TBIFFOriginals::Clear() {

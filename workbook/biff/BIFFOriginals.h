@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "workbook/biff/BIFFRecordIds.h"
+
 namespace xls {
 
 // The parts, each a group of records the writer makes from the model.
@@ -83,13 +85,13 @@ public:
   // The records whose group goes back in pieces: NAME (a name's comment,
   // kept raw, follows its own name) and CONDFMT (blocks of conditional
   // formats in several places of a sheet).
-  static bool ItemsPlaced(uint16_t AId) { return AId == 0x0018 || AId == 0x01B0; }
-  // The same for the first cell or row record of a sheet (noted as id
-  // 0x8105, the placeholder of the cells).
+  static bool ItemsPlaced(uint16_t AId) { return AId == kRecNAME || AId == kRecCONDFMT; }
+  // The same for the first cell or row record of a sheet (noted as the
+  // placeholder of the cells).
   void NoteCells(int32_t ASheet, int32_t AAnchor) {
     if (ASheet == FCellsNoted) return;
     FCellsNoted = ASheet;
-    NoteRead(ASheet, 0x8105, AAnchor);
+    NoteRead(ASheet, kRecINT_CELLDATA, AAnchor);
   }
   // The body of a data table's TABLE record, which goes with the formula
   // cell at ARow, ACol of the substream at position ASheet. The model holds

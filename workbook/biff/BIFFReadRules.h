@@ -1,9 +1,9 @@
 #pragma once
-// What the record reader does with every record id: the one table that
-// decides, for each record of a workbook stream, whether it is read into
-// the model, merged into the default records of its storage, replaced by a
-// placeholder where the writer regenerates it, kept raw in file order, or
-// dropped. The reader consults this table for every record; a record that
+// What the record reader does with every record id: the rules of the
+// record table (BIFFRecords.def), which decide, for each record of a
+// workbook stream, whether it is read into the model, merged into the
+// default records of its storage, replaced by a placeholder where the
+// writer regenerates it, kept raw in file order, or dropped. The reader consults this table for every record; a record that
 // the table does not name is kept raw, so that a read-modify-write never
 // loses what the model does not hold yet.
 //

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "workbook/biff/BIFFRecordIds.h"
 
 namespace xls {
 
@@ -33,7 +34,7 @@ void TBIFFRecordBuffer::TextRecord(uint16_t AId, std::span<const uint8_t> AHead,
     done += count;
     End(at);
     if (done >= AText.size()) return;
-    at = Begin(kContinueId);
+    at = Begin(kRecCONTINUE);
     room = kMaxBody;
   }
 }

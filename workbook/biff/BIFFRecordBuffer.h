@@ -19,7 +19,6 @@ namespace xls {
 class TBIFFRecordBuffer {
 public:
   static constexpr size_t kMaxBody = 8224;
-  static constexpr uint16_t kContinueId = 0x003C;
 
   size_t Size() const { return FBytes.size(); }
   bool Empty() const { return FBytes.empty(); }

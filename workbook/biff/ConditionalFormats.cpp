@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFPalette.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/XLSStream.h"
@@ -14,9 +15,6 @@
 namespace xls {
 
 namespace {
-
-constexpr uint16_t kIdCONDFMT = 0x01B0;
-constexpr uint16_t kIdCF = 0x01B1;
 
 // Flag bits of a CF record.
 constexpr uint32_t kCFNumFmtBlock = 1u << 25;
@@ -527,7 +525,7 @@ void TConditionalFormats::LoadFromStream(TXLSStream& AStream, std::span<const ui
   std::vector<uint8_t> body;
   for (uint16_t i = 0; i < cfCount; ++i) {
     TBIFFHeader header;
-    if (AStream.ReadHeader(header) != 4 || header.RecID != kIdCF)
+    if (AStream.ReadHeader(header) != 4 || header.RecID != kRecCF)
       throw EXLSException("Excpected record missing: CF");
     body.resize(header.Length);
     if (header.Length && AStream.Read(body.data(), header.Length) != header.Length)
@@ -563,11 +561,11 @@ void TConditionalFormats::SaveToStream(TXLSStream& AStream) const {
     for (const auto& a : areas) AppendRecCellArea(b, a.Col1, a.Row1, a.Col2, a.Row2);
     if (b.size() > size_t(kMaxRecordSize97))
       throw EXLSException("Conditional format has too many areas for its record");
-    AStream.WriteHeader(kIdCONDFMT, uint16_t(b.size()));
+    AStream.WriteHeader(kRecCONDFMT, uint16_t(b.size()));
     AStream.Write(b.data(), int32_t(b.size()));
     for (const TCondFmtData* c : conds) {
       const std::vector<uint8_t> cf = c->RecordBody();
-      AStream.WriteHeader(kIdCF, uint16_t(cf.size()));
+      AStream.WriteHeader(kRecCF, uint16_t(cf.size()));
       AStream.Write(cf.data(), int32_t(cf.size()));
     }
   }

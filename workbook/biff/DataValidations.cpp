@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/XLSStream.h"
@@ -13,8 +14,6 @@ namespace xls {
 
 namespace {
 
-constexpr uint16_t kIdDVAL = 0x01B2;
-constexpr uint16_t kIdDV = 0x01BE;
 constexpr uint8_t kPtgStr = 0x17;
 constexpr int32_t kDVALSize = 18;
 // More areas than this make a count taken as none.
@@ -326,7 +325,7 @@ void TDataValidations::LoadFromStream(TXLSStream& AStream, std::span<const uint8
   std::vector<uint8_t> body;
   for (uint32_t i = 0; i < dval.DVCount; ++i) {
     TBIFFHeader header;
-    if (AStream.ReadHeader(header) != 4 || header.RecID != kIdDV)
+    if (AStream.ReadHeader(header) != 4 || header.RecID != kRecDV)
       throw EXLSException("Excpected record missing: DV");
     body.resize(header.Length);
     if (header.Length && AStream.Read(body.data(), header.Length) != header.Length)
@@ -352,10 +351,10 @@ void TDataValidations::SaveToStream(TXLSStream& AStream) const {
   PutLong(dval, FRecDVAL.Y);
   PutLong(dval, uint32_t(FRecDVAL.DropDownId));
   PutLong(dval, uint32_t(Count()));
-  AStream.WriteHeader(kIdDVAL, uint16_t(dval.size()));
+  AStream.WriteHeader(kRecDVAL, uint16_t(dval.size()));
   AStream.Write(dval.data(), int32_t(dval.size()));
   for (const auto& b : bodies) {
-    AStream.WriteHeader(kIdDV, uint16_t(b.size()));
+    AStream.WriteHeader(kRecDV, uint16_t(b.size()));
     if (!b.empty()) AStream.Write(b.data(), int32_t(b.size()));
   }
 }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
@@ -1109,40 +1110,39 @@ int32_t TEncodeFormula::Encode(std::u16string_view AFormula, uint8_t AReturnClas
   while (b < e && IsBlank(AFormula[b])) ++b;
   while (e > b && IsBlank(AFormula[e - 1])) --e;
   const std::u16string_view text = AFormula.substr(b, e - b);
-  const auto finish = [&]() {
-    FTokenizer.Clear();
-    FOperandStack.clear();
-    FOperands.clear();
-  };
-  try {
-    if (text.empty()) Fail(kFmlErrEmpty, {});
-    FTokenizer.Tokenize(text);
-    if (FTokenizer.LastError() != 0)
-      throw EEncodeFormulaError(FTokenizer.LastError(), u"Error in formula");
-    Expression(0, false);
-    SkipSpaces();
-    // Nothing may follow the expression: text left over is an error, never
-    // silently dropped.
-    if (Peek() != ttNone) Fail(kFmlErrInvalidSymbol, Current().Token);
-    RecalcClasses();
-    if (FVolatile) {
-      if (FTokens.size() >= 4 && FTokens[0] == 0x19 && FTokens[1] == 0x40) {
-        FTokens[1] |= 0x01;
-      } else {
-        const uint8_t attr[4] = {0x19, 0x01, 0x00, 0x00};
-        if (FTokens.size() + FArrayData.size() + 4 > static_cast<size_t>(FBufSize))
-          throw EEncodeFormulaError(0, u"Formula buffer overflow.");
-        FTokens.insert(FTokens.begin(), attr, attr + 4);
+  {
+    // The tokenizer and the operand stacks are emptied on every way out.
+    auto finish = OnScopeExit([&] {
+      FTokenizer.Clear();
+      FOperandStack.clear();
+      FOperands.clear();
+    });
+    try {
+      if (text.empty()) Fail(kFmlErrEmpty, {});
+      FTokenizer.Tokenize(text);
+      if (FTokenizer.LastError() != 0)
+        throw EEncodeFormulaError(FTokenizer.LastError(), u"Error in formula");
+      Expression(0, false);
+      SkipSpaces();
+      // Nothing may follow the expression: text left over is an error, never
+      // silently dropped.
+      if (Peek() != ttNone) Fail(kFmlErrInvalidSymbol, Current().Token);
+      RecalcClasses();
+      if (FVolatile) {
+        if (FTokens.size() >= 4 && FTokens[0] == 0x19 && FTokens[1] == 0x40) {
+          FTokens[1] |= 0x01;
+        } else {
+          const uint8_t attr[4] = {0x19, 0x01, 0x00, 0x00};
+          if (FTokens.size() + FArrayData.size() + 4 > static_cast<size_t>(FBufSize))
+            throw EEncodeFormulaError(0, u"Formula buffer overflow.");
+          FTokens.insert(FTokens.begin(), attr, attr + 4);
+        }
       }
+    } catch (const TFail&) {
+      // Reported to OnFormulaError: the buffer keeps the tokens written so far.
+      FArrayData.clear();
     }
-  } catch (const TFail&) {
-    // Reported to OnFormulaError: the buffer keeps the tokens written so far.
-    FArrayData.clear();
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
   if (!FTokens.empty()) std::memcpy(FBuffer, FTokens.data(), FTokens.size());
   if (!FArrayData.empty()) std::memcpy(FBuffer + FTokens.size(), FArrayData.data(), FArrayData.size());
   FCurrBufSize = static_cast<int32_t>(FTokens.size());

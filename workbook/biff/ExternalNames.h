@@ -19,17 +19,12 @@
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/BIFFValues.h"
 
 namespace xls {
 
 class TXLSStream;
-
-constexpr uint16_t kRecEXTERNSHEET = 0x0017;
-constexpr uint16_t kRecEXTERNNAME = 0x0023;
-constexpr uint16_t kRecXCT = 0x0059;
-constexpr uint16_t kRecCRN = 0x005A;
-constexpr uint16_t kRecSUPBOOK = 0x01AE;
 
 // Codes of the SUPBOOK records that name no file.
 constexpr uint16_t kSupBookSelf = 0x0401;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/EncodeFormula.h"
@@ -276,14 +277,11 @@ TInternalName* TInternalNames::Add() {
 
 TInternalName* TInternalNames::Add(std::u16string_view AName, std::u16string_view ADefinition) {
   TInternalName* name = Add();
-  try {
-    name->SetName(AName);
-    name->SetDefinition(ADefinition);
-  } catch (...) {
-    const int32_t at = IndexOf(name);
-    if (at >= 0) FItems.erase(FItems.begin() + at);
-    throw;
-  }
+  auto undo = OnScopeFailure([&] {
+    if (const int32_t at = IndexOf(name); at >= 0) FItems.erase(FItems.begin() + at);
+  });
+  name->SetName(AName);
+  name->SetDefinition(ADefinition);
   return name;
 }
 
@@ -293,21 +291,18 @@ TInternalName* TInternalNames::AddBuiltInName(TX97BuiltInName ABuiltInName, bool
   TInternalName* name = AUnique ? FindBuiltInName(ABuiltInName, ASheetIndex) : nullptr;
   const bool added = name == nullptr;
   if (added) name = Add();
-  try {
-    name->SetBuiltInName(ABuiltInName);
-    name->FSheetIndex = static_cast<uint16_t>(ASheetIndex + 1);
-    if (AHidden) name->FOptions |= kOptHidden;
-    std::u16string sheet = u"'";
-    for (char16_t c : ASheetName) {
-      if (c == u'\'') sheet += u'\'';
-      sheet += c;
-    }
-    name->SetDefinition(sheet + u"'!" + AreaToA1TextAbs(ACol1, ARow1, ACol2, ARow2, true, true, true, true));
-  } catch (...) {
-    const int32_t at = IndexOf(name);
-    if (added && at >= 0) FItems.erase(FItems.begin() + at);
-    throw;
+  auto undo = OnScopeFailure([&] {
+    if (const int32_t at = IndexOf(name); added && at >= 0) FItems.erase(FItems.begin() + at);
+  });
+  name->SetBuiltInName(ABuiltInName);
+  name->FSheetIndex = static_cast<uint16_t>(ASheetIndex + 1);
+  if (AHidden) name->FOptions |= kOptHidden;
+  std::u16string sheet = u"'";
+  for (char16_t c : ASheetName) {
+    if (c == u'\'') sheet += u'\'';
+    sheet += c;
   }
+  name->SetDefinition(sheet + u"'!" + AreaToA1TextAbs(ACol1, ARow1, ACol2, ARow2, true, true, true, true));
   return name;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/EnumSet.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 
 namespace xls {
@@ -23,8 +24,6 @@ namespace xls {
 class TXLSStream;
 class TEncodeFormula;
 class TInternalNames;
-
-constexpr uint16_t kRecNAME = 0x0018;
 
 enum TNameOption : uint8_t {
   noBuiltIn,

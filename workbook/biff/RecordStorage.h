@@ -204,7 +204,7 @@ public:
   void Clear() override;
   void SetDefaultData() override;
   void PostCheck() override {}
-  // Any id whose low byte is 0x09 is merged as it is, so only a BOF 0x0809
+  // Any id whose low byte is BOF's is merged as it is, so only a BIFF8 BOF
   // finds its template entry.
   void UpdateDefault(const TBIFFHeader& AHeader, const void* AData) override;
   void UpdateInternal(uint16_t AId) override;
@@ -276,7 +276,7 @@ public:
   void Clear() override;
   void SetDefaultData() override;
   void PostCheck() override {}
-  // Any id whose low byte is 0x09 is merged as a BOF 0x0809 of its own length.
+  // Any id whose low byte is BOF's is merged as a BIFF8 BOF of its own length.
   void UpdateDefault(const TBIFFHeader& AHeader, const void* AData) override;
   void UpdateInternal(uint16_t AId) override;
   void MoveDefault(const TRecordData& ARec, PRecordData ANewRec) override;

@@ -37,6 +37,7 @@
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "workbook/biff/BIFFReadRules.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/XLSStream.h"
 #include "workbook/model/XLSFormulaHelper.h"
 
@@ -72,10 +73,6 @@ private:
   uint16_t FRecId;
   int64_t FOffset;
 };
-
-// The BOF records of BIFF2, 3, 4 and 5/8. Chart records such as 0x1009
-// share their low byte, so the ids are compared whole.
-constexpr bool IsBOFId(uint16_t AId) { return AId == 0x0009 || AId == 0x0209 || AId == 0x0409 || AId == 0x0809; }
 
 // One SHRFMLA record of the current sheet.
 struct TSharedFormula {

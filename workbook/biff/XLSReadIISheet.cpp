@@ -1,8 +1,7 @@
-// The sheet half of TXLSReadII: cell records of every version, formulas
-// with their cached results (shared, array and data-table formulas), rows,
-// columns, dimensions, page setup, views, panes, selections, protection,
-// merged cells, hyperlinks and the records other objects of the sheet read
-// (conditional formats, validations, autofilter).
+// The sheet half of TXLSReadII: the dispatch of sheet records, cell
+// records of every version, formulas with their cached results (shared,
+// array and data-table formulas), rows, columns and dimensions. The sheet's
+// settings and views are in XLSReadIISheetViews.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,33 +16,13 @@
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/XLSReadII.h"
+#include "workbook/biff/XLSReadIIShared.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls {
 
 namespace {
-
-constexpr uint16_t kRecSHRFMLA = 0x04BC;
-constexpr uint16_t kRecSHRFMLA_OLD = 0x00BC;
-constexpr uint16_t kRecARRAY = 0x0221;
-constexpr uint16_t kRecSTRING = 0x0207;
-constexpr uint16_t kRecSTRING2 = 0x0007;
-constexpr uint16_t kRecTABLE = 0x0236;
-constexpr uint16_t kRecHLINKTOOLTIP = 0x0800;
-constexpr uint16_t kRecMSODRAWING = 0x00EC;
-
-// Class ids of the monikers of a hyperlink.
-constexpr uint8_t kURLMoniker[16] = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
-                                     0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
-constexpr uint8_t kFileMoniker[16] = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-
-std::u16string FormatText(const char* AFormat, auto... AArgs) {
-  char text[200];
-  std::snprintf(text, sizeof text, AFormat, AArgs...);
-  return U16(text);
-}
 
 // An error code of a cell; codes the format does not know read as #N/A
 // where the model needs a known error.
@@ -52,59 +31,43 @@ TXc12CellError KnownError(uint8_t ACode) {
   return error == errUnknown ? errNA : error;
 }
 
-// Counted UTF-16 text of a hyperlink: a 32-bit character count (the
-// closing zero included), then the characters; the text ends at the first
-// zero.
-std::u16string CountedText(TBIFFByteReader& R) {
-  const uint32_t count = R.LongWord();
-  if (count > R.Remaining() / 2) throw EBIFFDataError("Hyperlink text longer than its record");
-  std::u16string text;
-  const std::span<const uint8_t> bytes = R.Take(2 * size_t{count});
-  for (uint32_t i = 0; i < count; ++i) {
-    const char16_t c = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    if (c == 0) break;
-    text.push_back(c);
-  }
-  return text;
-}
-
 }  // namespace
 
 // ---- Dispatch of sheet records ----------------------------------------------------------------
 
 void TXLSReadII::HandleSheetRecord() {
   switch (Header.RecID) {
-    case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: DoBIFF2Cell(); break;
-    case 0x0201: case 0x0203: case 0x0204: case 0x0205: case 0x007E: case 0x027E: DoCell(); break;
-    case 0x00FD: DoLABELSST(); break;
-    case 0x00D6: DoRSTRING(); break;
-    case 0x00BD: DoMULRK(); break;
-    case 0x00BE: DoMULBLANK(); break;
-    case 0x0006: case 0x0206: case 0x0406: DoFORMULA(); break;
-    case 0x0036: case kRecTABLE: DoTABLE(); break;
-    case 0x0008: case 0x0208: DoROW(); break;
-    case 0x007D: DoCOLINFO(); break;
-    case 0x0024: DoCOLWIDTH(); break;
-    case 0x0000: case kRecDIMENSIONS: DoDIMENSIONS(); break;
+    case kRecBLANK2: case kRecINTEGER: case kRecNUMBER2: case kRecLABEL2: case kRecBOOLERR2: DoBIFF2Cell(); break;
+    case kRecBLANK: case kRecNUMBER: case kRecLABEL: case kRecBOOLERR: case kRecRK_OLD: case kRecRK: DoCell(); break;
+    case kRecLABELSST: DoLABELSST(); break;
+    case kRecRSTRING: DoRSTRING(); break;
+    case kRecMULRK: DoMULRK(); break;
+    case kRecMULBLANK: DoMULBLANK(); break;
+    case kRecFORMULA: case kRecFORMULA3: case kRecFORMULA4: DoFORMULA(); break;
+    case kRecTABLE2: case kRecTABLE: DoTABLE(); break;
+    case kRecROW2: case kRecROW: DoROW(); break;
+    case kRecCOLINFO: DoCOLINFO(); break;
+    case kRecCOLWIDTH: DoCOLWIDTH(); break;
+    case kRecDIMENSIONS2: case kRecDIMENSIONS: DoDIMENSIONS(); break;
     case kRecDEFAULTROWHEIGHT: case kRecDEFCOLWIDTH: case kRecGUTS: case kRecWSBOOL: case kRecPRINTHEADERS:
     case kRecPRINTGRIDLINES: case kRecGRIDSET: case kRecHCENTER: case kRecVCENTER:
       DoSheetValue(Header.RecID);
       break;
     case kRecSETUP: DoSETUP(); break;
-    case 0x0026: case 0x0027: case 0x0028: case 0x0029: DoMargin(); break;
-    case 0x0014: case 0x0015: DoHEADERFOOTER(); break;
-    case 0x001A: case 0x001B: DoPageBreaks(); break;
+    case kRecLEFTMARGIN: case kRecRIGHTMARGIN: case kRecTOPMARGIN: case kRecBOTTOMMARGIN: DoMargin(); break;
+    case kRecHEADER: case kRecFOOTER: DoHEADERFOOTER(); break;
+    case kRecVERTICALPAGEBREAKS: case kRecHORIZONTALPAGEBREAKS: DoPageBreaks(); break;
     case kRecWINDOW2: DoWINDOW2(); break;
-    case 0x0041: DoPANE(); break;
-    case 0x001D: DoSELECTION(); break;
-    case 0x0862: DoSHEETEXT(); break;
-    case 0x0867: DoFEATHEADR(); break;
-    case 0x00E5: DoMERGEDCELLS(); break;
-    case 0x01B8: DoHLINK(); break;
-    case 0x01B0: DoCONDFMT(); break;
-    case 0x01B2: DoDVAL(); break;
-    case 0x009B: case 0x009D: DoAutofilter(); break;
-    case 0x005D: DoOBJ(); break;
+    case kRecPANE: DoPANE(); break;
+    case kRecSELECTION: DoSELECTION(); break;
+    case kRecSHEETEXT: DoSHEETEXT(); break;
+    case kRecFEATHEADR: DoFEATHEADR(); break;
+    case kRecMERGEDCELLS: DoMERGEDCELLS(); break;
+    case kRecHLINK: DoHLINK(); break;
+    case kRecCONDFMT: DoCONDFMT(); break;
+    case kRecDVAL: DoDVAL(); break;
+    case kRecFILTERMODE: case kRecAUTOFILTERINFO: DoAutofilter(); break;
+    case kRecOBJ: DoOBJ(); break;
     default:
       // A rule without a handler (none should be left): keep the record.
       InsertRecord = true;
@@ -191,11 +154,11 @@ void TXLSReadII::DoBIFF2Cell() {
   const int32_t row = R.Word(), col = R.Word();
   const int32_t xf = BIFF2XF(R.Take(3));
   switch (Header.RecID) {
-    case 0x0001: CellBlank(col, row, xf); break;
-    case 0x0002: CellFloat(col, row, xf, R.Word()); break;
-    case 0x0003: CellFloat(col, row, xf, R.Double()); break;
-    case 0x0004: CellString(col, row, xf, ReadString(R, 1)); break;
-    case 0x0005: {
+    case kRecBLANK2: CellBlank(col, row, xf); break;
+    case kRecINTEGER: CellFloat(col, row, xf, R.Word()); break;
+    case kRecNUMBER2: CellFloat(col, row, xf, R.Double()); break;
+    case kRecLABEL2: CellString(col, row, xf, ReadString(R, 1)); break;
+    case kRecBOOLERR2: {
       const uint8_t value = R.Byte();
       CellBoolErr(col, row, xf, value, R.Byte() != 0);
       break;
@@ -221,25 +184,25 @@ void TXLSReadII::DoCell() {
   // straight from the body once its length is checked.
   const uint8_t* p = PBuf.data();
   const uint16_t id = Header.RecID;
-  const size_t need = id == 0x0203 ? 14 : id == 0x0201 ? 6 : id == 0x0205 || id == 0x0204 ? 8 : 10;
+  const size_t need = id == kRecNUMBER ? 14 : id == kRecBLANK ? 6 : id == kRecBOOLERR || id == kRecLABEL ? 8 : 10;
   if (Header.Length < need) throw EBIFFDataError("Cell record too short");
   const int32_t row = Get16(p), col = Get16(p + 2);
   const int32_t xf = CellXF(Get16(p + 4));
   switch (id) {
-    case 0x0201: CellBlank(col, row, xf); break;
-    case 0x0203: {
+    case kRecBLANK: CellBlank(col, row, xf); break;
+    case kRecNUMBER: {
       double value;
       std::memcpy(&value, p + 6, 8);
       CellFloat(col, row, xf, value);
       break;
     }
-    case 0x0204: {
+    case kRecLABEL: {
       TBIFFByteReader R(Body());
       R.Skip(6);
       CellString(col, row, xf, ReadString(R, 2));
       break;
     }
-    case 0x0205: CellBoolErr(col, row, xf, p[6], p[7] != 0); break;
+    case kRecBOOLERR: CellBoolErr(col, row, xf, p[6], p[7] != 0); break;
     default: CellFloat(col, row, xf, DecodeRK(Get32(p + 6))); break;
   }
 }
@@ -586,13 +549,13 @@ void TXLSReadII::DoFORMULAValue() {
   // cell keeps the value the formula cached.
   TBIFFByteReader R(Body());
   const int32_t row = R.Word(), col = R.Word();
-  const int32_t xf = Header.RecID == 0x0006 && FBIFF < 3 ? BIFF2XF(R.Take(3)) : CellXF(R.Word());
+  const int32_t xf = Header.RecID == kRecFORMULA && FBIFF < 3 ? BIFF2XF(R.Take(3)) : CellXF(R.Word());
   const std::span<const uint8_t> result = R.Take(8);
   // Records that belong to the formula (shared and array ranges, data tables).
   TBIFFHeader h;
   std::vector<uint8_t> skipped;
-  for (uint16_t id = NextRecId(); id == kRecSHRFMLA || id == kRecSHRFMLA_OLD || id == kRecARRAY || id == 0x0021 ||
-                                  id == kRecTABLE || id == 0x0036 || id == 0x0037;
+  for (uint16_t id = NextRecId(); id == kRecSHRFMLA || id == kRecSHRFMLA_OLD || id == kRecARRAY || id == kRecARRAY2 ||
+                                  id == kRecTABLE || id == kRecTABLE2 || id == kRecTABLE2_TWOINPUT;
        id = NextRecId())
     ReadNextRecord(h, skipped);
   if (result[6] == 0xFF && result[7] == 0xFF && result[0] < 4) {
@@ -630,7 +593,7 @@ void TXLSReadII::DoROW() {
   const uint16_t height = R.Word();
   int32_t xf = 0;
   uint16_t flags = 0;
-  if (Header.RecID == 0x0008) {
+  if (Header.RecID == kRecROW2) {
     // BIFF2: a flag byte at 10 says whether the row has a format.
     R.Skip(2);
     const uint8_t hasXF = R.Byte();
@@ -727,424 +690,6 @@ void TXLSReadII::DoDIMENSIONS() {
   area.Row2 = lastRow > 0 ? static_cast<int32_t>(std::min<uint32_t>(lastRow, 0x100000)) - 1 : -1;
   FCurrXc12Sheet->SetDimension(area);
   MergeDefault(kRecDIMENSIONS, body);
-}
-
-// ---- Sheet settings ---------------------------------------------------------------------------
-
-void TXLSReadII::DoSheetValue(uint16_t AId) {
-  const std::span<const uint8_t> body = Body();
-  const uint16_t word = body.size() >= 2 ? static_cast<uint16_t>(body[0] | (body[1] << 8)) : 0;
-  if (FCurrXc12Sheet && FInSheet) {
-    TXc12DataWorksheet& ws = *FCurrXc12Sheet;
-    switch (AId) {
-      case kRecDEFAULTROWHEIGHT:
-        if (FBIFF >= 5 && body.size() >= 4) ws.SheetFormatPr().SetDefaultRowHeight(body[2] | (body[3] << 8));
-        break;
-      case kRecDEFCOLWIDTH:
-        if (FBIFF >= 5) ws.SheetFormatPr().SetDefaultColWidth(word);
-        break;
-      case kRecWSBOOL: {
-        const uint8_t b0 = word & 0xFF, b1 = word >> 8;
-        ws.SheetPr().PageSetupPr().SetAutoPageBreaks(b0 & 0x01);
-        ws.SheetPr().PageSetupPr().SetFitToPage(b1 & 0x01);
-        ws.SheetPr().OutlinePr().SetApplyStyles((b0 & 0x20) != 0);
-        ws.SheetPr().OutlinePr().SetSummaryBelow((b0 & 0x40) != 0);
-        ws.SheetPr().OutlinePr().SetSummaryRight((b0 & 0x80) != 0);
-        break;
-      }
-      case kRecPRINTHEADERS: ws.PrintOptions().SetHeadings(word == 1); break;
-      case kRecPRINTGRIDLINES: ws.PrintOptions().SetGridLines(word == 1); break;
-      case kRecGRIDSET: ws.PrintOptions().SetGridLinesSet(word == 1); break;
-      case kRecHCENTER: ws.PrintOptions().SetHorizontalCentered(word == 1); break;
-      case kRecVCENTER: ws.PrintOptions().SetVerticalCentered(word == 1); break;
-      default: break;
-    }
-  }
-  MergeDefault(AId, body);
-}
-
-void TXLSReadII::DoSETUP() {
-  MergeDefault(kRecSETUP, Body());
-  if (!FCurrXc12Sheet || !FInSheet) return;
-  TBIFFByteReader R(Body());
-  TXc12PageSetup& setup = FCurrXc12Sheet->PageSetup();
-  auto word = [&](auto ASetter) {
-    if (R.Remaining() >= 2) ASetter(R.Word());
-  };
-  word([&](uint16_t v) { setup.SetPaperSize(v); });
-  word([&](uint16_t v) { setup.SetScale(v); });
-  word([&](uint16_t v) { setup.SetFirstPageNumber(v); });
-  word([&](uint16_t v) { setup.SetFitToWidth(v); });
-  word([&](uint16_t v) { setup.SetFitToHeight(v); });
-  uint16_t options = 0;
-  word([&](uint16_t v) { options = v; });
-  word([&](uint16_t v) { setup.SetHorizontalDpi(v); });
-  word([&](uint16_t v) { setup.SetVerticalDpi(v); });
-  if (R.Remaining() >= 16) {
-    FCurrXc12Sheet->PageMargins().SetHeader(R.Double());
-    FCurrXc12Sheet->PageMargins().SetFooter(R.Double());
-  }
-  word([&](uint16_t v) { setup.SetCopies(v); });
-  setup.SetPageOrder(options & 0x0001 ? x12poOverThenDown : x12poDownThenOver);
-  setup.SetOrientation(options & 0x0002 ? x12oPortrait : x12oLandscape);
-  setup.SetBlackAndWhite((options & 0x0008) != 0);
-  setup.SetDraft((options & 0x0010) != 0);
-  setup.SetCellComments(!(options & 0x0020) ? x12ccNone : options & 0x0200 ? x12ccAtEnd : x12ccAsDisplayed);
-  setup.SetErrors(static_cast<TXc12PrintError>((options >> 10) & 3));
-  if (options & 0x0004) {
-    // The printer's values are not given.
-    setup.SetPaperSize(9);
-    setup.SetScale(100);
-    setup.SetHorizontalDpi(600);
-    setup.SetVerticalDpi(600);
-    setup.SetCopies(1);
-    setup.SetOrientation(x12oPortrait);
-  }
-}
-
-void TXLSReadII::DoMargin() {
-  Placeholder(kRecINT_MARGINS);
-  if (!FCurrXc12Sheet || !FInSheet) return;
-  TBIFFByteReader R(Body());
-  const double margin = R.Double();
-  TXc12PageMargins& margins = FCurrXc12Sheet->PageMargins();
-  switch (Header.RecID) {
-    case 0x0026: margins.SetLeft(margin); break;
-    case 0x0027: margins.SetRight(margin); break;
-    case 0x0028: margins.SetTop(margin); break;
-    default: margins.SetBottom(margin); break;
-  }
-}
-
-void TXLSReadII::DoHEADERFOOTER() {
-  Placeholder(kRecINT_HEADER);
-  if (!FCurrXc12Sheet || !FInSheet || Header.Length == 0) return;
-  TBIFFByteReader R(Body());
-  const std::u16string text = ReadString(R, FBIFF >= 8 ? 2 : 1);
-  if (Header.RecID == 0x0014)
-    FCurrXc12Sheet->HeaderFooter().SetFirstHeader(text);
-  else
-    FCurrXc12Sheet->HeaderFooter().SetFirstFooter(text);
-}
-
-void TXLSReadII::DoPageBreaks() {
-  Placeholder(kRecINT_PAGEBREAKES);
-  if (!FCurrXc12Sheet || !FInSheet) return;
-  TBIFFByteReader R(Body());
-  TXc12PageBreaks& breaks = Header.RecID == 0x001B ? FCurrXc12Sheet->RowBreaks() : FCurrXc12Sheet->ColBreaks();
-  const uint16_t count = R.Word();
-  for (uint32_t i = 0; i < count; ++i) {
-    TXc12Break* item = breaks.Add();
-    item->SetId(R.Word());
-    if (FBIFF >= 8) {
-      item->SetMin(R.Word());
-      item->SetMax(R.Word());
-    } else {
-      item->SetMin(0);
-      item->SetMax(0xFFFF);
-    }
-  }
-}
-
-// ---- Views ------------------------------------------------------------------------------------
-
-void TXLSReadII::DoWINDOW2() {
-  if (!FCurrXc12Sheet || !FInSheet) {
-    InsertRecord = FCurrAction == braDefault;
-    return;
-  }
-  if (FWindow2Read) {
-    // The sheet's view in another workbook window: this record and the
-    // PANE and SELECTION records after it are kept as they are.
-    FLaterWindow = true;
-    InsertRecord = true;
-    return;
-  }
-  FWindow2Read = true;
-  // A BIFF5 WINDOW2 is 10 bytes; it replaces the BIFF8 template as it is.
-  const std::span<const uint8_t> body = Body();
-  MergeDefault(kRecWINDOW2, body);
-  TBIFFByteReader R(body);
-  const uint16_t options = R.Word();
-  const int32_t topRow = R.Word(), leftCol = R.Word();
-  const uint32_t color = R.Remaining() >= 4 ? R.LongWord() : 64;
-  const uint16_t zoomPreview = R.Remaining() >= 2 ? R.Word() : 0;
-  const uint16_t zoom = R.Remaining() >= 2 ? R.Word() : 0;
-  TXc12SheetViews& views = FCurrXc12Sheet->SheetViews();
-  TXc12SheetView* view = views.Count() > 0 ? views.Items(0) : views.Add();
-  view->SetTopLeftCell(CellAreaOfCell(leftCol, topRow));
-  view->SetColorId(static_cast<int32_t>(FBIFF >= 8 ? color & 0xFFFF : color));
-  view->SetZoomScaleNormal(zoom);
-  view->SetZoomScalePageLayoutView(zoomPreview);
-  view->SetShowFormulas(options & 0x0001);
-  view->SetShowGridLines((options & 0x0002) != 0);
-  view->SetShowRowColHeaders((options & 0x0004) != 0);
-  view->SetShowZeros((options & 0x0010) != 0);
-  view->SetDefaultGridColor((options & 0x0020) != 0);
-  view->SetRightToLeft((options & 0x0040) != 0);
-  view->SetShowOutlineSymbols((options & 0x0080) != 0);
-  view->SetTabSelected((options & 0x0200) != 0);
-  if (options & 0x0008) view->Pane().SetState(x12psFrozen);
-  if (options & 0x0800) view->SetView(x12svtPageBreakPreview);
-}
-
-void TXLSReadII::DoPANE() {
-  if (!FCurrXc12Sheet || !FInSheet || FLaterWindow) {
-    InsertRecord = true;
-    return;
-  }
-  TBIFFByteReader R(Body());
-  const uint16_t x = R.Word(), y = R.Word();
-  const int32_t topRow = R.Word(), leftCol = R.Word();
-  const uint8_t active = R.Remaining() >= 1 ? R.Byte() : 3;
-  TXc12SheetViews& views = FCurrXc12Sheet->SheetViews();
-  TXc12Pane& pane = (views.Count() > 0 ? views.Items(0) : views.Add())->Pane();
-  pane.SetExcel97(true);
-  pane.SetActivePane(active <= 3 ? static_cast<TXc12PaneEnum>(active) : x12pTopLeft);
-  // Frozen panes count columns and rows, split panes give twips.
-  if (pane.State() == x12psFrozen) {
-    pane.SetXSplit(x);
-    pane.SetYSplit(y);
-  } else {
-    pane.SetXSplit(x / 20.0);
-    pane.SetYSplit(y / 20.0);
-  }
-  pane.SetTopLeftCell(CellAreaOfCell(leftCol, topRow));
-}
-
-void TXLSReadII::DoSELECTION() {
-  if (!FCurrXc12Sheet || !FInSheet || FLaterWindow) {
-    InsertRecord = true;
-    return;
-  }
-  TBIFFByteReader R(Body());
-  const uint8_t pane = R.Byte();
-  const int32_t activeRow = R.Word(), activeCol = R.Word();
-  const uint16_t activeRef = R.Word();
-  const uint16_t count = R.Word();
-  TXc12SheetViews& views = FCurrXc12Sheet->SheetViews();
-  TXc12Selection* selection = (views.Count() > 0 ? views.Items(0) : views.Add())->Selection().Add();
-  selection->SetPane(pane <= 3 ? static_cast<TXc12PaneEnum>(pane) : x12pTopLeft);
-  selection->SetActiveCell(CellAreaOfCell(activeCol, activeRow));
-  selection->SetActiveCellId(activeRef);
-  for (uint32_t i = 0; i < count; ++i) {
-    const int32_t r1 = R.Word(), r2 = R.Word(), c1 = R.Byte(), c2 = R.Byte();
-    if (i == 0)
-      selection->SQRef().Items(0)->SetSize(c1, r1, c2, r2);
-    else
-      selection->SQRef().Add(c1, r1, c2, r2);
-  }
-}
-
-void TXLSReadII::DoSHEETEXT() {
-  if (!FCurrXc12Sheet || !FInSheet || Header.Length < 20) return;
-  const uint32_t color = static_cast<uint32_t>(PBuf[16] | (PBuf[17] << 8) | (PBuf[18] << 16) | (PBuf[19] << 24));
-  if (TSheet* sheet = CurrSheet())
-    sheet->SetTabColor(static_cast<TXc12IndexColor>(std::min<uint32_t>(PBuf[16], xcAutomatic)));
-  FCurrXc12Sheet->SheetPr().SetTabColor(IndexToXc12Color(FManager->Palette(), static_cast<int32_t>(color & 0x7F)));
-}
-
-void TXLSReadII::DoFEATHEADR() {
-  // Only the sheet protection feature is modelled; other features stay raw.
-  if (!FCurrXc12Sheet || !FInSheet || Header.Length < 21 || (PBuf[12] | (PBuf[13] << 8)) != 2) return;
-  InsertRecord = false;
-  const uint8_t b0 = PBuf[19], b1 = PBuf[20];
-  TXc12SheetProtection& p = FCurrXc12Sheet->SheetProtection();
-  p.SetObjects(b0 & 0x01);
-  p.SetScenarios((b0 & 0x02) != 0);
-  p.SetFormatCells((b0 & 0x04) != 0);
-  p.SetFormatColumns((b0 & 0x08) != 0);
-  p.SetFormatRows((b0 & 0x10) != 0);
-  p.SetInsertColumns((b0 & 0x20) != 0);
-  p.SetInsertRows((b0 & 0x40) != 0);
-  p.SetInsertHyperlinks((b0 & 0x80) != 0);
-  p.SetDeleteColumns(b1 & 0x01);
-  p.SetDeleteRows((b1 & 0x02) != 0);
-  p.SetSelectLockedCells((b1 & 0x04) != 0);
-  p.SetSort((b1 & 0x08) != 0);
-  p.SetAutoFilter((b1 & 0x10) != 0);
-  p.SetPivotTables((b1 & 0x20) != 0);
-  p.SetSelectUnlockedCells((b1 & 0x40) != 0);
-}
-
-void TXLSReadII::DoMERGEDCELLS() {
-  if (!FCurrXc12Sheet || !FInSheet) {
-    InsertRecord = true;
-    return;
-  }
-  Placeholder(kRecINT_SUFFIXDATA);
-  TBIFFByteReader R(Body());
-  const uint16_t count = R.Word();
-  TXc12MergedCells& merged = FCurrXc12Sheet->MergedCells();
-  for (uint32_t i = 0; i < count; ++i) {
-    const int32_t r1 = R.Word(), r2 = R.Word(), c1 = R.Word(), c2 = R.Word();
-    const uint64_t key = (uint64_t{static_cast<uint16_t>(r1)} << 48) | (uint64_t{static_cast<uint16_t>(r2)} << 32) |
-                         (uint64_t{static_cast<uint16_t>(c1)} << 16) | static_cast<uint16_t>(c2);
-    if (FMergedSeen.insert(key).second) merged.Add(MakeCellArea(c1, r1, c2, r2));
-  }
-}
-
-void TXLSReadII::DoHLINK() {
-  if (!FCurrXc12Sheet || !FInSheet) {
-    InsertRecord = true;
-    return;
-  }
-  TBIFFByteReader R(Body());
-  const int32_t r1 = R.Word(), r2 = R.Word(), c1 = R.Word(), c2 = R.Word();
-  R.Skip(20);  // class id and stream version
-  uint32_t options = R.LongWord();
-  TXc12Hyperlink* link = FCurrXc12Sheet->Hyperlinks().Add();
-  link->SetRef(MakeCellArea(c1, r1, c2, r2));
-  TXLSHyperlinkType type = xhltUnknown;
-  if ((options & 0x160) == 0 && (options & 3) == 3)
-    type = xhltURL;
-  else if ((options & 0x160) == 0 && (options & 1))
-    type = xhltFile;
-  else if ((options & 0x60) == 0 && (options & 0x103) == 0x103)
-    type = xhltUNC;
-  else if (options & 0x08)
-    type = xhltWorkbook;
-  link->SetHyperlinkType(type);
-  link->SetHyperlinkEnc(type);
-  // The tooltip, when one follows.
-  auto tooltip = [&] {
-    if (NextRecId() != kRecHLINKTOOLTIP) return;
-    TBIFFHeader h;
-    std::vector<uint8_t> body;
-    ReadNextRecord(h, body);
-    std::u16string text;
-    for (size_t i = 10; i + 1 < body.size(); i += 2) {
-      const char16_t c = static_cast<char16_t>(body[i] | (body[i + 1] << 8));
-      if (c == 0) break;
-      text.push_back(c);
-    }
-    link->SetTooltip(text);
-  };
-  if (type == xhltUnknown) {
-    tooltip();
-    return;
-  }
-  if (R.Remaining() >= 16) {
-    const std::span<const uint8_t> id = R.Rest().subspan(0, 16);
-    if (std::equal(id.begin(), id.end(), kURLMoniker) || std::equal(id.begin(), id.end(), kFileMoniker))
-      options &= ~uint32_t{0x94};
-  }
-  if (options & 0x10) link->SetDisplay(CountedText(R));
-  if (options & 0x80) link->SetTargetFrame(CountedText(R));
-  if (type == xhltURL || type == xhltFile) {
-    const std::span<const uint8_t> id = R.Take(16);
-    if (std::equal(id.begin(), id.end(), kURLMoniker)) {
-      link->SetHyperlinkEnc(xhltURL);
-      const uint32_t bytes = R.LongWord();
-      const std::span<const uint8_t> data = R.Take(bytes);
-      std::u16string address;
-      for (size_t i = 0; i + 1 < data.size(); i += 2) {
-        const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (c == 0) break;
-        address.push_back(c);
-      }
-      link->SetRawAddress(address);
-    } else if (std::equal(id.begin(), id.end(), kFileMoniker)) {
-      link->SetHyperlinkEnc(xhltFile);
-      const uint16_t upLevels = R.Word();
-      const uint32_t pathLength = R.LongWord();
-      std::span<const uint8_t> path = R.Take(pathLength);
-      if (!path.empty() && path.back() == 0) path = path.first(path.size() - 1);
-      R.Skip(24);
-      const uint32_t size = R.LongWord();
-      std::u16string address;
-      if (size > 0) {
-        TBIFFByteReader U(R.Take(size));
-        const uint32_t bytes = U.LongWord();
-        U.Skip(2);
-        const std::span<const uint8_t> data = U.Take(bytes);
-        for (size_t i = 0; i + 1 < data.size(); i += 2) address.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
-      } else {
-        address = path.empty() ? std::u16string() : Text8(path);
-      }
-      std::u16string prefix;
-      for (uint32_t i = 0; i < upLevels && i < 0x1000; ++i) prefix += u"..\\";
-      link->SetRawAddress(prefix + address);
-    } else {
-      // A moniker of another kind: nothing more can be read.
-      tooltip();
-      return;
-    }
-  } else if (type == xhltUNC) {
-    link->SetRawAddress(CountedText(R));
-  }
-  if (options & 0x08) {
-    const std::u16string location = CountedText(R);
-    link->SetLocation(location);
-    link->SetScreenTip(location);
-    if (type == xhltWorkbook) link->SetRawAddress(location);
-  }
-  tooltip();
-}
-
-// ---- Objects other parts read -----------------------------------------------------------------
-
-void TXLSReadII::ReadGroupOrKeepRaw(std::u16string_view AWhat, const std::function<void()>& ARead) {
-  const int64_t after = FXLSStream->Pos();
-  try {
-    ARead();
-  } catch (const EXLSException& e) {
-    // Some writers leave a group short: LibreOffice saves a colour scale or
-    // a data bar as a CONDFMT without its CF records. The groups' readers
-    // add nothing to the model when they fail, so the group goes back as it
-    // came: the current record is kept raw, and the records after it are
-    // read again from the stream, each kept raw as a record of its own.
-    FXLSStream->Seek(after, 0);
-    FXLS->Originals().ForgetRead(FCurrSheet, Header.RecID);
-    InsertRecord = true;
-    const TSheet* sheet = CurrSheet();
-    FManager->Errors()->Warning(u"Sheet \"" + (sheet ? sheet->Name() : std::u16string()) + u"\": the records of " +
-                                    std::u16string(AWhat) + u" cannot be read; they are kept as they are (" +
-                                    e.Message() + u")",
-                                kWarnGroupKeptRaw);
-  }
-}
-
-void TXLSReadII::DoCONDFMT() {
-  TSheet* sheet = CurrSheet();
-  if (!sheet || !FInSheet) {
-    InsertRecord = true;
-    return;
-  }
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
-  ReadGroupOrKeepRaw(u"a conditional format",
-                     [&] { sheet->ConditionalFormats().LoadFromStream(*FXLSStream, body); });
-}
-
-void TXLSReadII::DoDVAL() {
-  TSheet* sheet = CurrSheet();
-  if (!sheet || !FInSheet) {
-    InsertRecord = true;
-    return;
-  }
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
-  ReadGroupOrKeepRaw(u"the data validations", [&] { sheet->Validations().LoadFromStream(*FXLSStream, body); });
-}
-
-void TXLSReadII::DoAutofilter() {
-  TSheet* sheet = CurrSheet();
-  if (!sheet || !FInSheet) {
-    InsertRecord = true;
-    return;
-  }
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
-  sheet->Autofilters().LoadFromStream(*FXLSStream, Header.RecID, body);
-}
-
-void TXLSReadII::DoOBJ() {
-  // Kept raw; an embedded chart's OBJ (object type 5) right after its
-  // MSODRAWING takes the chart's substream along, raw, up to its EOF.
-  if (FPrevRecId != kRecMSODRAWING || Header.Length < 6 || (PBuf[4] | (PBuf[5] << 8)) != 5 ||
-      !IsBOFId(NextRecId()))
-    return;
-  KeepRaw();
-  InsertRecord = false;
-  KeepSubstreamRaw(*CurrRecs, false);
 }
 
 }  // namespace xls

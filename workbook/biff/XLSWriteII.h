@@ -45,6 +45,8 @@
 #include "workbook/biff/BIFFRecordBuffer.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/XLSSheetDirectory.h"
+#include "workbook/biff/XLSWriteSteps.h"
 
 namespace xls {
 
@@ -58,52 +60,6 @@ class TXLSCellMMU;
 struct TRawChartSheet;
 struct TRecFILEPASS;
 struct TXc12Color;
-
-enum TBoundsheetType : uint8_t { btSheet, btChart, btVBModule, btExcel4Macro };
-
-// One entry of the sheet directory of a save.
-class TBoundsheetData {
-public:
-  TBoundsheetData(TBoundsheetType AType, int32_t AIndex, std::u16string AName, THiddenState AHidden)
-      : FBoundsheetType(AType), FIndex(AIndex), FName(std::move(AName)), FHidden(AHidden) {}
-
-  TBoundsheetType BoundsheetType() const { return FBoundsheetType; }
-  // The sheet's index for sheets, the chart sheet's for charts.
-  int32_t Index() const { return FIndex; }
-  // Where the BOUNDSHEET's position field is in the stream; -1 before it is written.
-  int64_t FilePos() const { return FFilePos; }
-  void SetFilePos(int64_t AValue) { FFilePos = AValue; }
-  const std::u16string& Name() const { return FName; }
-  THiddenState Hidden() const { return FHidden; }
-  // Writes APos as the 32-bit position of this entry's BOUNDSHEET.
-  void WritePos(TBIFFRecordBuffer& AStream, uint32_t APos) const;
-
-private:
-  TBoundsheetType FBoundsheetType;
-  int32_t FIndex;
-  int64_t FFilePos = -1;
-  std::u16string FName;
-  THiddenState FHidden;
-};
-
-// The sheet directory of a save: worksheets and chart sheets in file order.
-class TBoundsheetList {
-public:
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TBoundsheetData& Items(int32_t AIndex) const { return *FItems.at(static_cast<size_t>(AIndex)); }
-  TBoundsheetData* AddChart(int32_t AIndex, std::u16string AName, THiddenState AHidden = hsVisible);
-  // Sheet types wtSheet, wtVBModule and wtExcel4Macro give btSheet,
-  // btVBModule and btExcel4Macro.
-  TBoundsheetData* AddSheet(int32_t AIndex, std::u16string AName, TWorksheetType ASheetType, THiddenState AHidden);
-  // The first entry of exactly that name, -1 when none.
-  int32_t Find(std::u16string_view AName) const;
-  TBoundsheetData* GetCharts(int32_t AIndex) const;
-  TBoundsheetData* GetSheets(int32_t AIndex) const;
-  void Clear() { FItems.clear(); }
-
-private:
-  std::vector<std::unique_ptr<TBoundsheetData>> FItems;
-};
 
 // The EXTSST index of the shared strings: every BucketSize-th string's
 // stream position and its offset in the record that holds it.
@@ -141,22 +97,6 @@ private:
   const TXc12DataSST& FSST;
   const std::vector<uint16_t>& FFontIndex;
   THelperWriteExtSST FExtSST;
-};
-
-// One step of a walk over a record storage: what to write (a stored record
-// or a group made from the model) and where it belongs (its rank in the
-// format's order, then its place in the storage).
-struct TXLSWriteStep {
-  int32_t Rank;
-  int32_t Pos;
-  int32_t Sub;
-  uint8_t Kind;
-  int32_t Index;
-  // The items of a group this step writes, [First, Last): a group the file
-  // had in several places (names with a comment after each, conditional
-  // formats) is written in pieces, each where the file had it.
-  int32_t First = 0;
-  int32_t Last = INT32_MAX;
 };
 
 class TXLSWriteII {

@@ -12,6 +12,7 @@
 #include "workbook/biff/BIFFPalette.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/CellFormatRecords.h"
 #include "workbook/biff/EncodeFormula.h"
 #include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12DataSST.h"
@@ -21,27 +22,6 @@
 namespace xls {
 
 namespace {
-
-constexpr uint16_t kRecFONT = 0x0031;
-constexpr uint16_t kRecFORMAT = 0x041E;
-constexpr uint16_t kRecXF = 0x00E0;
-constexpr uint16_t kRecSTYLE = 0x0293;
-constexpr uint16_t kRecPALETTE = 0x0092;
-constexpr uint16_t kRecSST = 0x00FC;
-constexpr uint16_t kRecEXTSST = 0x00FF;
-constexpr uint16_t kRecROW = 0x0208;
-constexpr uint16_t kRecBLANK = 0x0201;
-constexpr uint16_t kRecMULBLANK = 0x00BE;
-constexpr uint16_t kRecNUMBER = 0x0203;
-constexpr uint16_t kRecRK = 0x027E;
-constexpr uint16_t kRecMULRK = 0x00BD;
-constexpr uint16_t kRecLABEL = 0x0204;
-constexpr uint16_t kRecLABELSST = 0x00FD;
-constexpr uint16_t kRecBOOLERR = 0x0205;
-constexpr uint16_t kRecFORMULA = 0x0006;
-constexpr uint16_t kRecARRAY = 0x0221;
-constexpr uint16_t kRecTABLE = 0x0236;
-constexpr uint16_t kRecSTRING = 0x0207;
 
 // The largest formula token and constant data the FORMULA record takes
 // beside its fixed part.
@@ -286,17 +266,19 @@ TBIFFRecordBuffer TXLSWriteII::MakeXF(int32_t AModelXF) const {
     data6 |= (static_cast<uint32_t>(fill->PatternType()) & 0x3F) << 26;
     data7 = static_cast<uint16_t>((ColorIndex(fill->FgColor(), 64) & 0x7F) | ((ColorIndex(fill->BgColor(), 65) & 0x7F) << 7));
   }
+  TRecXF8 rec;
+  rec.Font = FileFont(xf->Font() ? xf->Font()->Index() : 0);
+  rec.Format = static_cast<uint16_t>(xf->NumFmt() ? std::clamp(xf->NumFmt()->Index(), 0, 0xFFFF) : 0);
+  rec.TypeProt = data1;
+  rec.Align = data2;
+  rec.Indent = data3;
+  rec.BorderStyles = data4;
+  rec.BorderColors = data5;
+  rec.BorderColors2 = data6;
+  rec.FillColors = data7;
   TBIFFRecordBuffer b;
   const size_t at = b.Begin(kRecXF);
-  b.Put16(FileFont(xf->Font() ? xf->Font()->Index() : 0));
-  b.Put16(static_cast<uint16_t>(xf->NumFmt() ? std::clamp(xf->NumFmt()->Index(), 0, 0xFFFF) : 0));
-  b.Put16(data1);
-  b.Put16(data2);
-  b.Put16(data3);
-  b.Put16(data4);
-  b.Put16(data5);
-  b.Put32(data6);
-  b.Put16(data7);
+  rec.Put(b);
   b.End(at);
   return b;
 }
@@ -304,17 +286,14 @@ TBIFFRecordBuffer TXLSWriteII::MakeXF(int32_t AModelXF) const {
 void TXLSWriteII::MakeStyleXF(TBIFFRecordBuffer& AOut) const {
   // The 15 style formats a workbook begins with: Normal, then the outline
   // styles, which only state their font.
+  TRecXF8 rec;
+  rec.TypeProt = 0xFFF5;
+  rec.Align = 0x0020;
+  rec.FillColors = 0x20C0;
   for (int32_t i = 0; i < 15; ++i) {
+    rec.Indent = i == 0 ? 0 : 0xF400;
     const size_t at = AOut.Begin(kRecXF);
-    AOut.Put16(0);
-    AOut.Put16(0);
-    AOut.Put16(0xFFF5);
-    AOut.Put16(0x0020);
-    AOut.Put16(i == 0 ? 0 : 0xF400);
-    AOut.Put16(0);
-    AOut.Put16(0);
-    AOut.Put32(0);
-    AOut.Put16(0x20C0);
+    rec.Put(AOut);
     AOut.End(at);
   }
 }
@@ -399,7 +378,7 @@ void THelperWriteSST::Write(TBIFFRecordBuffer& AStream) {
   size_t left = kMax;
   auto nextRecord = [&] {
     AStream.End(recStart);
-    recStart = AStream.Begin(TBIFFRecordBuffer::kContinueId);
+    recStart = AStream.Begin(kRecCONTINUE);
     left = kMax;
   };
   auto put = [&](const void* AData, size_t ACount) {

@@ -1,0 +1,41 @@
+#include "workbook/biff/CellFormatRecords.h"
+
+#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFRecordBuffer.h"
+
+namespace xls {
+
+void TRecXF8::Read(TBIFFByteReader& AReader) {
+  Font = AReader.Word();
+  Format = AReader.Word();
+  TypeProt = AReader.Word();
+  Align = AReader.Word();
+  Indent = AReader.Word();
+  BorderStyles = AReader.Word();
+  BorderColors = AReader.Word();
+  BorderColors2 = AReader.LongWord();
+  FillColors = AReader.Word();
+}
+
+void TRecXF8::Put(TBIFFRecordBuffer& AOut) const {
+  AOut.Put16(Font);
+  AOut.Put16(Format);
+  AOut.Put16(TypeProt);
+  AOut.Put16(Align);
+  AOut.Put16(Indent);
+  AOut.Put16(BorderStyles);
+  AOut.Put16(BorderColors);
+  AOut.Put32(BorderColors2);
+  AOut.Put16(FillColors);
+}
+
+void TRecXF5::Read(TBIFFByteReader& AReader) {
+  Font = AReader.Word();
+  Format = AReader.Word();
+  TypeProt = AReader.Word();
+  Align = AReader.Word();
+  Fill = AReader.LongWord();
+  Borders = AReader.LongWord();
+}
+
+}  // namespace xls

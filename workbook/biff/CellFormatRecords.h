@@ -1,0 +1,45 @@
+#pragma once
+// The fixed layouts of the cell format records (XF) of BIFF8 and BIFF5:
+// read through the bounded byte reader, written to a record buffer. What
+// the fields mean is the reader's and the writer's business; these structs
+// only say where each field stands.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace xls {
+
+class TBIFFByteReader;
+class TBIFFRecordBuffer;
+
+// A BIFF8 XF body, 20 bytes.
+struct TRecXF8 {
+  static constexpr size_t kSize = 20;
+  uint16_t Font = 0;
+  uint16_t Format = 0;
+  uint16_t TypeProt = 0;       // locked, hidden, style flag, parent style
+  uint16_t Align = 0;          // horizontal, wrap, vertical, justify last line, rotation
+  uint16_t Indent = 0;         // indent, shrink to fit, reading order, attributes that differ from the style
+  uint16_t BorderStyles = 0;   // left, right, top and bottom line styles
+  uint16_t BorderColors = 0;   // left and right colours, diagonal down and up
+  uint32_t BorderColors2 = 0;  // top, bottom and diagonal colours, diagonal style, fill pattern
+  uint16_t FillColors = 0;     // pattern and background colours
+
+  void Read(TBIFFByteReader& AReader);
+  // The body, to a record begun by the caller.
+  void Put(TBIFFRecordBuffer& AOut) const;
+};
+
+// A BIFF5 XF body, 16 bytes.
+struct TRecXF5 {
+  uint16_t Font = 0;
+  uint16_t Format = 0;
+  uint16_t TypeProt = 0;  // locked, hidden, style flag, parent style
+  uint16_t Align = 0;     // horizontal, wrap, vertical, orientation, attributes that differ
+  uint32_t Fill = 0;      // pattern colours, pattern, bottom line style and colour
+  uint32_t Borders = 0;   // top, left and right line styles and colours
+
+  void Read(TBIFFByteReader& AReader);
+};
+
+}  // namespace xls
