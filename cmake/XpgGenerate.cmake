@@ -4,18 +4,20 @@
 
 set(XLS_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python 3 that runs the build-time generators")
 set(XLS_XPGGEN "${PROJECT_SOURCE_DIR}/tools/xpggen/xpggen.py")
-# Generated headers are included as "<folder>/Xpg<Model>.h" from here.
+# The include root of the generated headers. They live under its "gen/"
+# folder and are included as "gen/<folder>/Xpg<stem>.h", so that an include
+# line shows at once that the header is generated.
 set(XLS_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 
 # xls_generate_models(<out_var> FOLDER <folder> MODELS <file.xpg>...
 #                     [DEPENDS <file.xpg>...])
 # Generates Xpg<stem>.h and Xpg<stem>.cpp for every model into
-# ${XLS_GENERATED_DIR}/<folder> and sets <out_var> to them. DEPENDS names the
+# ${XLS_GENERATED_DIR}/gen/<folder> and sets <out_var> to them. DEPENDS names the
 # descriptions the models use ("use" lines), so that they regenerate when
 # those change.
 function(xls_generate_models out_var)
   cmake_parse_arguments(ARG "" "FOLDER" "MODELS;DEPENDS" ${ARGN})
-  set(outdir "${XLS_GENERATED_DIR}/${ARG_FOLDER}")
+  set(outdir "${XLS_GENERATED_DIR}/gen/${ARG_FOLDER}")
   set(outputs)
   foreach(model IN LISTS ARG_MODELS)
     get_filename_component(abs "${model}" ABSOLUTE)

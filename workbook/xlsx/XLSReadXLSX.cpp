@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Exception.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Exception.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgAnyElement.h"
@@ -20,7 +21,6 @@
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 

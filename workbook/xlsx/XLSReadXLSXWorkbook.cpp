@@ -3,13 +3,13 @@
 // Pivot caches stay parts of the package (kept unread, with their
 // relationships) until the pivot model reads them.
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
+#include "gen/workbook/xlsx/XpgXLink.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
-#include "workbook/xlsx/XpgXLink.h"
 
 namespace xls {
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgDocPropsApp.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/core/OPCXLSX.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgDocPropsApp.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DefaultTheme.h"
 #include "workbook/model/Xc12FileData.h"

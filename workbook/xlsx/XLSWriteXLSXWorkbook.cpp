@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gen/workbook/xlsx/XpgXLink.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/core/OPCXLSX.h"
@@ -11,7 +12,6 @@
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLink.h"
 
 namespace xls {
 

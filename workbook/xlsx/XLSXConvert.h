@@ -1,6 +1,6 @@
 #pragma once
 // The value maps between the SpreadsheetML model (the TST_ enumerations and
-// TCT_Color of workbook/xlsx/XpgXLSX*.h) and the workbook data model (the
+// TCT_Color of gen/workbook/xlsx/XpgXLSX*.h) and the workbook data model (the
 // TXc12 enumerations and TXc12Color), shared by the .xlsx reader and writer.
 //
 // Most enumerations have the same value order on both sides; their maps
@@ -28,7 +28,7 @@
 #include "workbook/model/Xc12DataTables.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12StyleItems.h"
-#include "workbook/xlsx/XpgXLSXShared.h"
+#include "gen/workbook/xlsx/XpgXLSXShared.h"
 
 namespace xls {
 
