@@ -7,6 +7,7 @@
 #include "gen/workbook/xlsx/XpgXLink.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
@@ -141,12 +142,12 @@ void TXLSWriteXLSX::WriteWorkbook() {
 
   AddRootNamespaces(*FXML->Root()->RootAttributes(), true);
   TMemoryStream stream;
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] {
+      element->SetOnWriteDefinedNames(nullptr);
+      element->DefinedNames()->SetOnWriteDefinedName(nullptr);
+    });
     FXML->SaveToStream(stream, xlsx::TCT_Workbook::kDesc);
-  } catch (...) {
-    element->SetOnWriteDefinedNames(nullptr);
-    element->DefinedNames()->SetOnWriteDefinedName(nullptr);
-    throw;
   }
   element->SetOnWriteDefinedNames(nullptr);
   element->DefinedNames()->SetOnWriteDefinedName(nullptr);
