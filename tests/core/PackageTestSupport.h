@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgDocPropsApp.h"
+#include "gen/workbook/core/XpgOPCRelationships.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XLSZipArchive.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgDocPropsApp.h"
-#include "workbook/core/XpgOPCRelationships.h"
 
 namespace xls::test {
 

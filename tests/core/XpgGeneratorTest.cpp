@@ -52,5 +52,47 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
   EXPECT_EQ(Generate(head + "class TCT_A\n  attr x int\n").ExitCode, 0);
 }
 
+// The lines that ask for maps to the workbook model: each malformed one is
+// named by its line (a continued line by its first).
+TEST(XpgGenerator, RefusesMalformedMaps) {
+  const std::string head =
+      "model Bad\nnamespace bad\nheader tests/core/XpgBad.h\nenum TST_E ste\n  a\n  b\n  c\n"
+      "class TCT_A\n  attr e TST_E\n  attr n int\n  attr s strings\n";
+  const std::string maps = "maps read=ToModel write=ToSchema\n";
+  struct TCase {
+    const char* Body;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"ordinal TST_E TE last=teC\n", "Bad.xpg:12: ordinal without a maps line"},
+      {"maps read=ToModel\n", "Bad.xpg:12: maps needs read= and write="},
+      {"maps read=A write=B\nmaps read=A write=B\n", "Bad.xpg:13: second maps line"},
+      {"MAPS ordinal TST_E TE\n", "Bad.xpg:13: ordinal needs last="},
+      {"MAPS ordinal TST_E TE last=teC first=teA\n", "Bad.xpg:13: unknown ordinal option first"},
+      {"MAPS ordinal TST_X TE last=teC\n", "Bad.xpg:13: unknown enumeration TST_X"},
+      {"MAPS ordinal TST_E TE last=teC schema-unset=d\n", "Bad.xpg:13: d is no value of TST_E"},
+      {"MAPS map TST_E TE a=teA d=teD\n", "Bad.xpg:13: d is no value of TST_E"},
+      {"MAPS map TST_E TE a=teA b=teA\n", "Bad.xpg:13: model value teA mapped twice"},
+      {"MAPS map TST_E TE default=teA\n", "Bad.xpg:13: map without pairs"},
+      {"MAPS map TST_E TE a=teA \\\n    b\n", "Bad.xpg:13: map expects name=value, not b"},
+      {"MAPS ordinal TST_E TE last=teC\nmap TST_E TE a=teA\n", "Bad.xpg:14: ToModel(TST_E) twice"},
+      {"MAPS class TCT_B\n  attr x int\n  copy TM y\n", "Bad.xpg:15: TCT_B has no attribute or value y"},
+      {"MAPS class TCT_B\n  attr x int\n  copy TM x=\n", "Bad.xpg:15: bad copy item x="},
+      {"MAPS class TCT_B\n  attr x int\n  copy TM \"x?\"\n", "Bad.xpg:15: empty condition of x"},
+      {"MAPS class TCT_B\n  attr e TST_E\n  copy TM e\n", "Bad.xpg:15: e of TST_E has no map"},
+      {"MAPS class TCT_B\n  attr s strings\n  copy TM s\n", "Bad.xpg:15: s is a list; copy it by hand"},
+      {"MAPS map TST_E TE a=teA \\\n", "Bad.xpg:13: the description ends in a continued line"},
+  };
+  for (const TCase& c : cases) {
+    std::string body = c.Body;
+    if (body.starts_with("MAPS ")) body = maps + body.substr(5);
+    const TCommandResult r = Generate(head + body);
+    EXPECT_EQ(r.ExitCode, 1) << body;
+    EXPECT_NE(r.Output.find(c.Message), std::string::npos) << body << "\n" << r.Output;
+  }
+  EXPECT_EQ(Generate(head + maps + "ordinal TST_E TE last=teC\nclass TCT_B\n  attr e TST_E\n  copy TM e\n").ExitCode,
+            0);
+}
+
 }  // namespace
 }  // namespace xls

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgDocPropsApp.h"
+#include "gen/workbook/core/XpgOPCRelationships.h"
 #include "platform/Stream.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgDocPropsApp.h"
-#include "workbook/core/XpgOPCRelationships.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgDocPropsApp.h"
+#include "gen/workbook/core/XpgOPCRelationships.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgDocPropsApp.h"
-#include "workbook/core/XpgOPCRelationships.h"
 
 namespace xls {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "gen/tests/core/XpgSchemaTest.h"
+#include "gen/tests/core/XpgSchemaTestAlt.h"
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
-#include "tests/core/XpgSchemaTest.h"
-#include "tests/core/XpgSchemaTestAlt.h"
 
 namespace xls {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/core/XpgSchemaTest.h"
+#include "gen/tests/core/XpgSchemaTest.h"
 
 namespace xls::xpgtest {
 

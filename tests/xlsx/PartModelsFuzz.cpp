@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
+#include "gen/workbook/xlsx/XpgXLink.h"
 #include "platform/Stream.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
-#include "workbook/xlsx/XpgXLink.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <functional>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "tests/xlsx/ReadXLSXTestSupport.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls::test {
 namespace {

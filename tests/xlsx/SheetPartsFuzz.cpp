@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Stream.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace {
 

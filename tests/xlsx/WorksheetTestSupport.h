@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "tests/xlsx/XLSXPartTestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls::test {
 

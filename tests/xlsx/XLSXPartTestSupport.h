@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
+#include "gen/workbook/xlsx/XpgXLink.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
 #include "workbook/core/XpgSimpleDOM.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
-#include "workbook/xlsx/XpgXLink.h"
 
 namespace xls::test {
 

@@ -9,7 +9,8 @@ checks, writes and clears the model with.
 
     xpggen.py --out-dir DIR MODEL.xpg
 
-writes DIR/Xpg<model>.h and DIR/Xpg<model>.cpp. Standard library only.
+writes DIR/Xpg<model>.h and DIR/Xpg<model>.cpp, and for a description with a
+"maps" line DIR/Xpg<model>Maps.h and .cpp (xpgmaps.py). Standard library only.
 """
 
 import argparse
@@ -17,6 +18,9 @@ import os
 import shlex
 import struct
 import sys
+
+import xpgmaps
+from xpgmaps import ModelError
 
 VALUE_TYPES = {
     # type: (value kind, C++ type, default creation text)
@@ -73,10 +77,6 @@ PROFILE_KEYS = {
     "altcontent": {"raw": "xacKeepRaw", "fallback": "xacFallback", "unknown": "xacUnknown"},
     "required": {"value": "false", "always": "true"},
 }
-
-
-class ModelError(Exception):
-    pass
 
 
 def rs_hash(name):
@@ -154,6 +154,7 @@ class Class:
         self.attrs, self.children = [], []
         self.is_root = False
         self.model = None
+        self.copies = []
 
 
 class Model:
@@ -176,6 +177,8 @@ class Model:
         self.enums = []
         self.classes = []
         self.root = None
+        self.maps = None         # the "maps" line: function names and headers
+        self.enum_maps = []      # "ordinal" and "map" lines
 
 
 def parse_options(tokens, where):
@@ -200,9 +203,19 @@ def parse(path, loaded=None):
     section = None
     with open(path, encoding="utf-8") as f:
         lines = f.readlines()
+    pending = None  # a line ended by a backslash goes on in the next one
     for number, raw in enumerate(lines, 1):
-        where = "%s:%d" % (os.path.basename(path), number)
         line = raw.rstrip("\n")
+        if pending is not None:
+            start, first = pending
+            line = first + " " + line.strip()
+        else:
+            start = number
+        if line.endswith("\\"):
+            pending = (start, line[:-1].rstrip())
+            continue
+        pending = None
+        where = "%s:%d" % (os.path.basename(path), start)
         stripped = line.strip()
         if not stripped or stripped.startswith("#"):
             continue
@@ -259,6 +272,10 @@ def parse(path, loaded=None):
             elif head == "class":
                 section = Class(args[0], parse_options(args[1:], where), where)
                 model.classes.append(section)
+            elif head == "maps":
+                xpgmaps.parse_maps_line(model, args, where, parse_options)
+            elif head in ("ordinal", "map"):
+                xpgmaps.parse_enum_map(model, head, args, where)
             elif head == "root":
                 if model.root:
                     raise ModelError("%s: second root" % where)
@@ -285,10 +302,14 @@ def parse(path, loaded=None):
             section.children.append(Field(head, args[0], args[1], parse_options(args[2:], where), where))
         elif head == "raw":
             section.children.append(Field("raw", args[0], None, parse_options(args[1:], where), where))
+        elif head == "copy":
+            xpgmaps.parse_copy(section, args, where)
         elif head == "group":
             section.children.append(Field("group", "", args[0], parse_options(args[1:], where), where))
         else:
             raise ModelError("%s: unknown field kind %s" % (where, head))
+    if pending is not None:
+        raise ModelError("%s:%d: the description ends in a continued line" % (os.path.basename(path), pending[0]))
     for key in ("name", "namespace", "header"):
         if not getattr(model, key):
             raise ModelError("%s: no '%s' line" % (os.path.basename(path), key))
@@ -402,6 +423,7 @@ def analyse(model):
     for c in model.classes:
         analyse_class(model, r, c)
     check_eager_cycles(model, r)
+    xpgmaps.analyse(model, r, enum_model)
     return r
 
 
@@ -899,12 +921,16 @@ def main(argv):
         r = analyse(model)
         base = os.path.splitext(os.path.basename(model.header))[0]
         header, source = emit_header(model, r), emit_source(model, r)
+        maps = (xpgmaps.emit_header(model), xpgmaps.emit_source(model)) if xpgmaps.has_maps(model) else None
     except ModelError as e:
         sys.stderr.write("xpggen: %s\n" % e)
         return 1
     os.makedirs(args.out_dir, exist_ok=True)
     write_file(os.path.join(args.out_dir, base + ".h"), header)
     write_file(os.path.join(args.out_dir, base + ".cpp"), source)
+    if maps:
+        write_file(os.path.join(args.out_dir, base + "Maps.h"), maps[0])
+        write_file(os.path.join(args.out_dir, base + "Maps.cpp"), maps[1])
     return 0
 
 

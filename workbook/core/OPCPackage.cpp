@@ -2,10 +2,10 @@
 
 #include <unordered_set>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgOPCRelationships.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgOPCRelationships.h"
 
 namespace xls {
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgDocPropsApp.h"
 #include "platform/Stream.h"
 #include "workbook/core/OPCXLSX.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgDocPropsApp.h"
 #include "workbook/core/XpgSimpleDOM.h"
 
 namespace xls {

@@ -5,13 +5,14 @@
 
 #include <algorithm>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 
@@ -113,7 +114,8 @@ void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
   TXc12FileData& data = FManager->FileData();
   TOPC_XLSX& opc = data.OPC();
   data.LoadFromStream(AZIPStream);
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] { opc.Close(); });
     ReadStyles();
     ReadSharedStrings();
     if (std::unique_ptr<TStream> connections = opc.ReadConnections())
@@ -131,9 +133,6 @@ void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
         FManager->Errors()->Warning(u"XLSX read: " + std::u16string(u"further ") + XmlIntToStr(count - 100) +
                                         u" warnings of this kind were not listed",
                                     code);
-  } catch (...) {
-    opc.Close();
-    throw;
   }
   opc.Close();
 }
@@ -142,11 +141,9 @@ void TXLSReadXLSX::LoadSheetNamesFromStream(TStream& AZIPStream, std::vector<std
   TXc12FileData& data = FManager->FileData();
   TOPC_XLSX& opc = data.OPC();
   data.LoadFromStream(AZIPStream);
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] { opc.Close(); });
     ReadWorkbook();
-  } catch (...) {
-    opc.Close();
-    throw;
   }
   opc.Close();
   const TXc12Sheets& sheets = FManager->Workbook().Sheets();
@@ -275,7 +272,11 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   BeginSheetCells();
   std::unique_ptr<TStream> stream = opc.OpenAndReadSheet(ASheet.RId());
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] {
+      FRowElement = nullptr;
+      opc.CloseSheet();
+    });
     std::unique_ptr<TXLSXSheetDataReader> raw;  // outlives the document that points at it
     auto doc = std::make_unique<TXPGDocXLSX>();
     HookErrors(*doc);
@@ -312,10 +313,6 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     ReadSheetObjects(*ws, ASheet);
     ReadTables(*ws, ASheet);
     if (ws->LegacyDrawing()->Available()) ReadVmlDrawing(*ws->LegacyDrawing(), ASheet);
-  } catch (...) {
-    FRowElement = nullptr;
-    opc.CloseSheet();
-    throw;
   }
   FRowElement = nullptr;
   opc.CloseSheet();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/DateText.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
@@ -11,7 +12,6 @@
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
@@ -20,7 +22,6 @@
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 
@@ -573,7 +574,8 @@ void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet
     std::unique_ptr<TStream> stream = opc.ReadTable(parts.Items(p)->R_Id());
     auto doc = std::make_unique<TXPGDocXLSX>();
     HookErrors(*doc);
-    try {
+    {
+      const auto onFailure = OnScopeFailure([&] { opc.CloseTable(); });
       doc->LoadFromStream(*stream);
       stream.reset();
       const xlsx::TCT_Table& source = *doc->Table();
@@ -645,9 +647,6 @@ void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet
         style.SetShowColumnStripes(s.ShowColumnStripes());
       }
       if (std::unique_ptr<TStream> query = opc.ReadQueryTable()) table.QueryTable().LoadFromStream(*query);
-    } catch (...) {
-      opc.CloseTable();
-      throw;
     }
     opc.CloseTable();
   }
@@ -658,7 +657,8 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
   // parts below it (drawing, chart) stay kept with the sheet.
   TOPC_XLSX& opc = FManager->FileData().OPC();
   std::unique_ptr<TStream> stream = opc.OpenAndReadChartSheet(ASheet.RId());
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] { opc.CloseSheet(); });
     auto doc = std::make_unique<TXPGDocXLSX>();
     HookErrors(*doc);
     doc->LoadFromStream(*stream);
@@ -692,9 +692,6 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
     if (cs.PageMargins()->Available()) ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
     if (cs.Picture()->Available()) ASheet.SetBackgroundRId(cs.Picture()->R_Id());
     if (cs.LegacyDrawing()->Available()) ReadVmlDrawing(*cs.LegacyDrawing(), ASheet);
-  } catch (...) {
-    opc.CloseSheet();
-    throw;
   }
   opc.CloseSheet();
   NoteVmlDrawingMade(ASheet);

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
+#include "gen/workbook/xlsx/XpgXLSXWorksheetMaps.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 
@@ -56,25 +57,14 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
   if (AWs.SheetPr()->Available()) {
     const xlsx::TCT_SheetPr& pr = *AWs.SheetPr();
     TXc12SheetPr& target = ASheet.SheetPr();
-    target.SetSyncHorizontal(pr.SyncHorizontal());
-    target.SetSyncVertical(pr.SyncVertical());
+    CopyToModel(pr, target);
     target.SetSyncRef(AreaOfText(pr.SyncRef()));
-    target.SetTransitionEvaluation(pr.TransitionEvaluation());
-    target.SetTransitionEntry(pr.TransitionEntry());
-    target.SetPublished_(pr.Published_());
-    target.SetCodeName(pr.CodeName());
-    target.SetFilterMode(pr.FilterMode());
-    target.SetEnableFormatConditionsCalculation(pr.EnableFormatConditionsCalculation());
     if (pr.TabColor()->Available()) target.SetTabColor(ReadColor(*pr.TabColor()));
     if (pr.OutlinePr()->Available()) {
-      target.OutlinePr().SetApplyStyles(pr.OutlinePr()->ApplyStyles());
-      target.OutlinePr().SetSummaryBelow(pr.OutlinePr()->SummaryBelow());
-      target.OutlinePr().SetSummaryRight(pr.OutlinePr()->SummaryRight());
-      target.OutlinePr().SetShowOutlineSymbols(pr.OutlinePr()->ShowOutlineSymbols());
+      CopyToModel(*pr.OutlinePr(), target.OutlinePr());
     }
     if (pr.PageSetUpPr()->Available()) {
-      target.PageSetupPr().SetAutoPageBreaks(pr.PageSetUpPr()->AutoPageBreaks());
-      target.PageSetupPr().SetFitToPage(pr.PageSetUpPr()->FitToPage());
+      CopyToModel(*pr.PageSetUpPr(), target.PageSetupPr());
     }
   }
 
@@ -103,29 +93,7 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
   if (AWs.SheetCalcPr()->Available()) ASheet.SheetCalcPr().SetFullCalcOnLoad(AWs.SheetCalcPr()->FullCalcOnLoad());
 
   if (AWs.SheetProtection()->Available()) {
-    const xlsx::TCT_SheetProtection& p = *AWs.SheetProtection();
-    TXc12SheetProtection& protection = ASheet.SheetProtection();
-    protection.SetPassword(p.Password());
-    protection.SetSheet(p.Sheet());
-    protection.SetObjects(p.Objects());
-    protection.SetScenarios(p.Scenarios());
-    protection.SetFormatCells(p.FormatCells());
-    protection.SetFormatColumns(p.FormatColumns());
-    protection.SetFormatRows(p.FormatRows());
-    protection.SetInsertColumns(p.InsertColumns());
-    protection.SetInsertRows(p.InsertRows());
-    protection.SetInsertHyperlinks(p.InsertHyperlinks());
-    protection.SetDeleteColumns(p.DeleteColumns());
-    protection.SetDeleteRows(p.DeleteRows());
-    protection.SetSelectLockedCells(p.SelectLockedCells());
-    protection.SetSort(p.Sort());
-    protection.SetAutoFilter(p.AutoFilter());
-    protection.SetPivotTables(p.PivotTables());
-    protection.SetSelectUnlockedCells(p.SelectUnlockedCells());
-    protection.SetAlgorithmName(p.AlgorithmName());
-    protection.SetHashValue(p.HashValue());
-    protection.SetSaltValue(p.SaltValue());
-    protection.SetSpinCount(p.SpinCount());
+    CopyToModel(*AWs.SheetProtection(), ASheet.SheetProtection());
   }
 
   ReadProtectedRanges(AWs, ASheet);
@@ -636,11 +604,7 @@ void TXLSReadXLSX::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatti
 }
 
 void TXLSReadXLSX::ReadPrintOptions(const xlsx::TCT_PrintOptions& AOptions, TXc12PrintOptions& ATarget) {
-  ATarget.SetHorizontalCentered(AOptions.HorizontalCentered());
-  ATarget.SetVerticalCentered(AOptions.VerticalCentered());
-  ATarget.SetHeadings(AOptions.Headings());
-  ATarget.SetGridLines(AOptions.GridLines());
-  ATarget.SetGridLinesSet(AOptions.GridLinesSet());
+  CopyToModel(AOptions, ATarget);
 }
 
 void TXLSReadXLSX::ReadPageSetup(const xlsx::TCT_PageSetup& ASetup, TXc12PageSetup& ATarget, bool APrinterSettings) {

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 

@@ -3,13 +3,14 @@
 // Pivot caches stay parts of the package (kept unread, with their
 // relationships) until the pivot model reads them.
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
+#include "gen/workbook/xlsx/XpgXLSXWorkbookMaps.h"
+#include "gen/workbook/xlsx/XpgXLink.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
-#include "workbook/xlsx/XpgXLink.h"
 
 namespace xls {
 
@@ -45,63 +46,18 @@ void TXLSReadXLSX::ReadWorkbook() {
   stream.reset();
 
   if (src.FileVersion()->Available()) {
-    const xlsx::TCT_FileVersion& v = *src.FileVersion();
-    TXc12FileVersion& t = wb.FileVersion();
-    t.SetAppName(v.AppName());
-    t.SetLastEdited(v.LastEdited());
-    t.SetLowestEdited(v.LowestEdited());
-    t.SetRupBuild(v.RupBuild());
-    t.SetCodeName(v.CodeName());
+    CopyToModel(*src.FileVersion(), wb.FileVersion());
   }
   if (src.FileSharing()->Available()) {
-    const xlsx::TCT_FileSharing& s = *src.FileSharing();
-    wb.FileSharing().SetReadOnlyReccomended(s.ReadOnlyRecommended());
-    wb.FileSharing().SetUsername(s.UserName());
-    wb.FileSharing().SetReservationPassword(s.ReservationPassword());
-    wb.FileSharing().SetAlgorithmName(s.AlgorithmName());
-    wb.FileSharing().SetHashValue(s.HashValue());
-    wb.FileSharing().SetSaltValue(s.SaltValue());
-    wb.FileSharing().SetSpinCount(s.SpinCount());
+    CopyToModel(*src.FileSharing(), wb.FileSharing());
   }
   {
     const xlsx::TCT_WorkbookPr& p = *src.WorkbookPr();
-    TXc12WorkbookPr& t = wb.WorkbookPr();
-    t.SetDate1904(p.Date1904());
-    t.SetShowObjects(XLSXToModel(p.ShowObjects()));
-    t.SetShowBorderUnselectedTables(p.ShowBorderUnselectedTables());
-    t.SetFilterPrivacy(p.FilterPrivacy());
-    t.SetPromptedSolutions(p.PromptedSolutions());
-    t.SetShowInkAnnotation(p.ShowInkAnnotation());
-    t.SetBackupFile(p.BackupFile());
-    t.SetSaveExternalLinkValues(p.SaveExternalLinkValues());
-    t.SetUpdateLinks(XLSXToModel(p.UpdateLinks()));
-    t.SetCodeName(p.CodeName());
-    t.SetHidePivotFieldList(p.HidePivotFieldList());
-    t.SetShowPivotChartFilter(p.ShowPivotChartFilter());
-    t.SetAllowRefreshQuery(p.AllowRefreshQuery());
-    t.SetPublishItems(p.PublishItems());
-    t.SetCheckCompatibility(p.CheckCompatibility());
-    t.SetAutoCompressPictures(p.AutoCompressPictures());
-    t.SetRefreshAllConnections(p.RefreshAllConnections());
-    t.SetDefaultThemeVersion(p.DefaultThemeVersion());
+    CopyToModel(p, wb.WorkbookPr());
     FDate1904 = p.Date1904();
   }
   if (src.WorkbookProtection()->Available()) {
-    const xlsx::TCT_WorkbookProtection& p = *src.WorkbookProtection();
-    TXc12WorkbookProtection& t = wb.WorkbookProtection();
-    t.SetWorkbookPassword(p.WorkbookPassword());
-    t.SetRevisionPassword(p.RevisionsPassword());
-    t.SetLockStructure(p.LockStructure());
-    t.SetLockWindows(p.LockWindows());
-    t.SetLockRevision(p.LockRevision());
-    t.SetWorkbookAlgorithmName(p.WorkbookAlgorithmName());
-    t.SetWorkbookHashValue(p.WorkbookHashValue());
-    t.SetWorkbookSaltValue(p.WorkbookSaltValue());
-    t.SetWorkbookSpinCount(p.WorkbookSpinCount());
-    t.SetRevisionsAlgorithmName(p.RevisionsAlgorithmName());
-    t.SetRevisionsHashValue(p.RevisionsHashValue());
-    t.SetRevisionsSaltValue(p.RevisionsSaltValue());
-    t.SetRevisionsSpinCount(p.RevisionsSpinCount());
+    CopyToModel(*src.WorkbookProtection(), wb.WorkbookProtection());
   }
   {
     const auto& views = *src.BookViews()->WorkbookViewXpgList();
@@ -109,19 +65,8 @@ void TXLSReadXLSX::ReadWorkbook() {
     for (int32_t i = 0; i < views.Count(); ++i) {
       const xlsx::TCT_BookView& v = *views.Items(i);
       TXc12BookView& t = *wb.BookViews().Add();
-      t.SetVisibility(XLSXToModel(v.Visibility()));
-      t.SetMinimized(v.Minimized());
-      t.SetShowHorizontalScroll(v.ShowHorizontalScroll());
-      t.SetShowVerticalScroll(v.ShowVerticalScroll());
-      t.SetShowSheetTabs(v.ShowSheetTabs());
-      t.SetXWindow(v.XWindow());
-      t.SetYWindow(v.YWindow());
-      t.SetWindowWidth(v.WindowWidth());
-      t.SetWindowHeight(v.WindowHeight());
-      t.SetTabRatio(v.TabRatio());
-      t.SetFirstSheet(v.FirstSheet());
+      CopyToModel(v, t);
       t.SetActiveTab(v.ActiveTab());
-      t.SetAutoFilterDateGrouping(v.AutoFilterDateGrouping());
     }
   }
   if (src.FunctionGroups()->Available()) {
@@ -138,17 +83,8 @@ void TXLSReadXLSX::ReadWorkbook() {
     TXc12CalcPr& t = wb.CalcPr();
     t.SetCalcId(c.CalcId());
     t.SetCalcMode(XLSXToModel(c.CalcMode()));
-    t.SetFullCalcOnLoad(c.FullCalcOnLoad());
-    t.SetRefMode(XLSXToModel(c.RefMode()));
-    t.SetIterate(c.Iterate());
-    t.SetIterateCount(c.IterateCount());
     t.SetIterateDelta(c.IterateDelta());
-    t.SetFullPrecision(c.FullPrecision());
-    t.SetCalcCompleted(c.CalcCompleted());
-    t.SetCalcOnSave(c.CalcOnSave());
-    t.SetConcurrentCalc(c.ConcurrentCalc());
-    t.SetConcurrentManualCount(c.ConcurrentManualCount());
-    t.SetForceFullCalc(c.ForceFullCalc());
+    CopyToModel(c, t);
   }
   {
     TXLSCellArea area;
@@ -160,65 +96,25 @@ void TXLSReadXLSX::ReadWorkbook() {
     for (int32_t i = 0; i < views.Count(); ++i) {
       const xlsx::TCT_CustomWorkbookView& v = *views.Items(i);
       TXc12CustomWorkbookView& t = *wb.CustomWorkbookViews().Add();
-      t.SetName(v.Name());
-      t.SetGuid(v.Guid());
-      t.SetAutoUpdate(v.AutoUpdate());
-      t.SetMergeInterval(v.MergeInterval());
-      t.SetChangesSavedWin(v.ChangesSavedWin());
-      t.SetOnlySync(v.OnlySync());
-      t.SetPersonalView(v.PersonalView());
-      t.SetIncludePrintSettings(v.IncludePrintSettings());
-      t.SetIncludeHiddenRowCol(v.IncludeHiddenRowCol());
-      t.SetMaximized(v.Maximized());
-      t.SetMinimized(v.Minimized());
-      t.SetShowHorizontalScroll(v.ShowHorizontalScroll());
-      t.SetShowVerticalScroll(v.ShowVerticalScroll());
-      t.SetShowSheetTabs(v.ShowSheetTabs());
-      t.SetXWindow(v.XWindow());
-      t.SetYWindow(v.YWindow());
-      t.SetWindowWidth(v.WindowWidth());
-      t.SetWindowHeight(v.WindowHeight());
-      t.SetTabRatio(v.TabRatio());
-      t.SetActiveSheetId(v.ActiveSheetId());
-      t.SetShowFormulaBar(v.ShowFormulaBar());
-      t.SetShowStatusbar(v.ShowStatusbar());
-      t.SetShowComments(XLSXToModel(v.ShowComments()));
-      t.SetShowObjects(XLSXToModel(v.ShowObjects()));
+      CopyToModel(v, t);
     }
   }
   if (src.SmartTagPr()->Available()) {
-    wb.SmartTagPr().SetEmbed(src.SmartTagPr()->Embed());
-    wb.SmartTagPr().SetShow(XLSXToModel(src.SmartTagPr()->Show()));
+    CopyToModel(*src.SmartTagPr(), wb.SmartTagPr());
   }
   {
     const auto& types = *src.SmartTagTypes()->SmartTagTypeXpgList();
     for (int32_t i = 0; i < types.Count(); ++i) {
-      TXc12SmartTagType& t = *wb.SmartTagTypes().Add();
-      t.SetNamespaceUri(types.Items(i)->NamespaceUri());
-      t.SetName(types.Items(i)->Name());
-      t.SetUrl(types.Items(i)->Url());
+      CopyToModel(*types.Items(i), *wb.SmartTagTypes().Add());
     }
   }
   if (src.WebPublishing()->Available()) {
-    const xlsx::TCT_WebPublishing& w = *src.WebPublishing();
-    TXc12WebPublishing& t = wb.WebPublishing();
-    t.SetCss(w.Css());
-    t.SetThicket(w.Thicket());
-    t.SetLongFileNames(w.LongFileNames());
-    t.SetVml(w.Vml());
-    t.SetAllowPng(w.AllowPng());
-    t.SetTargetScreenSize(XLSXToModel(w.TargetScreenSize()));
-    t.SetDpi(w.Dpi());
-    t.SetCodePage(w.CodePage());
+    CopyToModel(*src.WebPublishing(), wb.WebPublishing());
   }
   {
     const auto& recovery = *src.FileRecoveryPrXpgList();
     for (int32_t i = 0; i < recovery.Count(); ++i) {
-      TXc12FileRecoveryPr& t = *wb.FileRecoveryPrs().Add();
-      t.SetAutoRecover(recovery.Items(i)->AutoRecover());
-      t.SetCrashSave(recovery.Items(i)->CrashSave());
-      t.SetDataExtractLoad(recovery.Items(i)->DataExtractLoad());
-      t.SetRepairLoad(recovery.Items(i)->RepairLoad());
+      CopyToModel(*recovery.Items(i), *wb.FileRecoveryPrs().Add());
     }
   }
   {

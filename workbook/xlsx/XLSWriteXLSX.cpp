@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "gen/workbook/core/XpgDocPropsApp.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
-#include "workbook/core/XpgContentTypes.h"
-#include "workbook/core/XpgDocPropsApp.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DefaultTheme.h"
 #include "workbook/model/Xc12FileData.h"
@@ -68,7 +69,19 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
   FKeptPivotCaches.clear();
   FKeptNames.clear();
   data.BeginSaveToStream(AStream);
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] {
+      // The package is left closed and empty, so that the workbook can be
+      // read or written again; the stream holds an unfinished archive.
+      FXML->Root()->Clear();
+      try {
+        opc.Close();
+      } catch (...) {
+      }
+      opc.Clear();
+      FCurrSheet = nullptr;
+      FOPCSheet = nullptr;
+    });
     opc.CreateWorkbook(data.HasMacros());
     WriteAppProperties();
     WriteStyles();
@@ -100,18 +113,6 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
     WriteWorkbook();
     WriteKeptWorkbookParts(false);
     opc.Close();
-  } catch (...) {
-    // The package is left closed and empty, so that the workbook can be
-    // read or written again; the stream holds an unfinished archive.
-    FXML->Root()->Clear();
-    try {
-      opc.Close();
-    } catch (...) {
-    }
-    opc.Clear();
-    FCurrSheet = nullptr;
-    FOPCSheet = nullptr;
-    throw;
   }
   FCurrSheet = nullptr;
   FOPCSheet = nullptr;
@@ -325,13 +326,11 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {
   if (!printerId.empty()) element->PageSetup()->SetR_Id(printerId);
 
   sheetData.Initiate();
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] { sheetData.Finish(); });
     TStream* stream = opc.ItemCreateStream(FOPCSheet);
     FXML->SaveToStream(*stream, xlsx::TCT_Worksheet::kDesc);
     opc.ItemCloseStream(FOPCSheet, stream);
-  } catch (...) {
-    sheetData.Finish();
-    throw;
   }
   sheetData.Finish();
   opc.CloseSheet();

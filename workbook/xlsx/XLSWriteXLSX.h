@@ -33,8 +33,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Stream.h"
-#include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
 

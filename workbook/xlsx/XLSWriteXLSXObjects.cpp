@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
@@ -148,11 +149,9 @@ void TXLSWriteSheetData::WriteComments(xlsx::TXPGDocXLSX& AXML, TOPCItem* AOPCSh
     WriteComment(*static_cast<xlsx::TCT_Comment*>(AComment), AWrite);
   });
   TMemoryStream stream;
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] { list->SetOnWriteComment(nullptr); });
     AXML.SaveToStream(stream, xlsx::TCT_Comments::kDesc);
-  } catch (...) {
-    list->SetOnWriteComment(nullptr);
-    throw;
   }
   list->SetOnWriteComment(nullptr);
   opc.ItemWrite(item, stream);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gen/workbook/xlsx/XpgXLSXWorksheetMaps.h"
 #include "workbook/core/OPCPackage.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/model/Xc12Manager.h"
@@ -438,11 +439,7 @@ void TXLSWriteXLSX::WritePageMargins(const TXc12PageMargins& AMargins, xlsx::TCT
 }
 
 void TXLSWriteXLSX::WritePrintOptions(const TXc12PrintOptions& AOptions, xlsx::TCT_PrintOptions& AElement) {
-  AElement.SetHorizontalCentered(AOptions.HorizontalCentered());
-  AElement.SetVerticalCentered(AOptions.VerticalCentered());
-  AElement.SetHeadings(AOptions.Headings());
-  AElement.SetGridLines(AOptions.GridLines());
-  AElement.SetGridLinesSet(AOptions.GridLinesSet());
+  CopyFromModel(AOptions, AElement);
 }
 
 void TXLSWriteXLSX::WriteHeaderFooter(const TXc12HeaderFooter& AHeaderFooter, xlsx::TCT_HeaderFooter& AElement) {
@@ -495,22 +492,11 @@ std::u16string TXLSWriteXLSX::BackgroundId(const TXc12DataWorksheet& ASheet) con
 void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
   const TXc12SheetPr& sheetPr = ASheet.SheetPr();
   xlsx::TCT_SheetPr* pr = AElement.SheetPr();
-  pr->SetSyncHorizontal(sheetPr.SyncHorizontal());
-  pr->SetSyncVertical(sheetPr.SyncVertical());
+  CopyFromModel(sheetPr, *pr);
   pr->SetSyncRef(CellAreaToA1Text(sheetPr.SyncRef()));
-  pr->SetTransitionEvaluation(sheetPr.TransitionEvaluation());
-  pr->SetTransitionEntry(sheetPr.TransitionEntry());
-  pr->SetPublished_(sheetPr.Published_());
-  pr->SetCodeName(sheetPr.CodeName());
-  pr->SetFilterMode(sheetPr.FilterMode());
-  pr->SetEnableFormatConditionsCalculation(sheetPr.EnableFormatConditionsCalculation());
   if (sheetPr.TabColor().ColorType != exctUnassigned) WriteColor(sheetPr.TabColor(), *pr->TabColor());
-  pr->OutlinePr()->SetApplyStyles(sheetPr.OutlinePr().ApplyStyles());
-  pr->OutlinePr()->SetSummaryBelow(sheetPr.OutlinePr().SummaryBelow());
-  pr->OutlinePr()->SetSummaryRight(sheetPr.OutlinePr().SummaryRight());
-  pr->OutlinePr()->SetShowOutlineSymbols(sheetPr.OutlinePr().ShowOutlineSymbols());
-  pr->PageSetUpPr()->SetAutoPageBreaks(sheetPr.PageSetupPr().AutoPageBreaks());
-  pr->PageSetUpPr()->SetFitToPage(sheetPr.PageSetupPr().FitToPage());
+  CopyFromModel(sheetPr.OutlinePr(), *pr->OutlinePr());
+  CopyFromModel(sheetPr.PageSetupPr(), *pr->PageSetUpPr());
 
   // A sheet whose used area was never worked out (or is empty) is A1.
   const std::u16string dimension = CellAreaToA1Text(ASheet.Dimension());
@@ -540,29 +526,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
   AElement.SheetCalcPr()->SetFullCalcOnLoad(ASheet.SheetCalcPr().FullCalcOnLoad());
 
   const TXc12SheetProtection& protection = ASheet.SheetProtection();
-  xlsx::TCT_SheetProtection* po = AElement.SheetProtection();
-  po->SetPassword(protection.Password());
-  po->SetSheet(protection.Sheet());
-  po->SetObjects(protection.Objects());
-  po->SetScenarios(protection.Scenarios());
-  po->SetFormatCells(protection.FormatCells());
-  po->SetFormatColumns(protection.FormatColumns());
-  po->SetFormatRows(protection.FormatRows());
-  po->SetInsertColumns(protection.InsertColumns());
-  po->SetInsertRows(protection.InsertRows());
-  po->SetInsertHyperlinks(protection.InsertHyperlinks());
-  po->SetDeleteColumns(protection.DeleteColumns());
-  po->SetDeleteRows(protection.DeleteRows());
-  po->SetSelectLockedCells(protection.SelectLockedCells());
-  po->SetSort(protection.Sort());
-  po->SetAutoFilter(protection.AutoFilter());
-  po->SetPivotTables(protection.PivotTables());
-  po->SetSelectUnlockedCells(protection.SelectUnlockedCells());
-  po->SetAlgorithmName(protection.AlgorithmName());
-  po->SetHashValue(protection.HashValue());
-  po->SetSaltValue(protection.SaltValue());
-  // spinCount 0 is a count of its own beside a hash (no iterations).
-  if (!protection.HashValue().empty() || protection.SpinCount() != 0) po->SetSpinCount(protection.SpinCount());
+  CopyFromModel(protection, *AElement.SheetProtection());
 
   for (int32_t i = 0; i < ASheet.ProtectedRanges().Count(); ++i) {
     const TXc12ProtectedRange* range = ASheet.ProtectedRanges().Items(i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "workbook/core/OPCXLSX.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 
@@ -52,13 +53,11 @@ void TXLSWriteXLSX::WriteSharedStrings() {
   FCurrIndex = 0;
   element->SetOnWriteSi(
       [this](TXPGBase* AItem, bool& AWrite) { WriteStringItem(*static_cast<xlsx::TCT_Rst*>(AItem), AWrite); });
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] { element->SetOnWriteSi(nullptr); });
     TStream* stream = opc.ItemCreateStream(item);
     FXML->SaveToStream(*stream, xlsx::TCT_Sst::kDesc);
     opc.ItemCloseStream(item, stream);
-  } catch (...) {
-    element->SetOnWriteSi(nullptr);
-    throw;
   }
   element->SetOnWriteSi(nullptr);
   opc.ItemClose(item);

@@ -3,15 +3,17 @@
 
 #include <cmath>
 
+#include "gen/workbook/xlsx/XpgXLSXWorkbookMaps.h"
+#include "gen/workbook/xlsx/XpgXLink.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
-#include "workbook/xlsx/XpgXLink.h"
 
 namespace xls {
 
@@ -58,79 +60,19 @@ void TXLSWriteXLSX::WriteWorkbook() {
     item->SetR_Id(FSheetIds[static_cast<size_t>(i)]);
   }
 
-  const TXc12FileVersion& version = data.FileVersion();
-  element->FileVersion()->SetAppName(version.AppName());
-  element->FileVersion()->SetLastEdited(version.LastEdited());
-  element->FileVersion()->SetLowestEdited(version.LowestEdited());
-  element->FileVersion()->SetRupBuild(version.RupBuild());
-  element->FileVersion()->SetCodeName(version.CodeName());
-
-  const TXc12FileSharing& sharing = data.FileSharing();
-  xlsx::TCT_FileSharing* fs = element->FileSharing();
-  fs->SetReadOnlyRecommended(sharing.ReadOnlyReccomended());
-  fs->SetUserName(sharing.Username());
-  fs->SetReservationPassword(sharing.ReservationPassword());
-  fs->SetAlgorithmName(sharing.AlgorithmName());
-  fs->SetHashValue(sharing.HashValue());
-  fs->SetSaltValue(sharing.SaltValue());
-  fs->SetSpinCount(sharing.SpinCount());
-
-  const TXc12WorkbookPr& pr = data.WorkbookPr();
-  xlsx::TCT_WorkbookPr* wpr = element->WorkbookPr();
-  wpr->SetDate1904(pr.Date1904());
-  wpr->SetShowObjects(ModelToXLSX(pr.ShowObjects()));
-  wpr->SetShowBorderUnselectedTables(pr.ShowBorderUnselectedTables());
-  wpr->SetFilterPrivacy(pr.FilterPrivacy());
-  wpr->SetPromptedSolutions(pr.PromptedSolutions());
-  wpr->SetShowInkAnnotation(pr.ShowInkAnnotation());
-  wpr->SetBackupFile(pr.BackupFile());
-  wpr->SetSaveExternalLinkValues(pr.SaveExternalLinkValues());
-  wpr->SetUpdateLinks(ModelToXLSX(pr.UpdateLinks()));
-  wpr->SetCodeName(pr.CodeName());
-  wpr->SetHidePivotFieldList(pr.HidePivotFieldList());
-  wpr->SetShowPivotChartFilter(pr.ShowPivotChartFilter());
-  wpr->SetAllowRefreshQuery(pr.AllowRefreshQuery());
-  wpr->SetPublishItems(pr.PublishItems());
-  wpr->SetCheckCompatibility(pr.CheckCompatibility());
-  wpr->SetAutoCompressPictures(pr.AutoCompressPictures());
-  wpr->SetRefreshAllConnections(pr.RefreshAllConnections());
-  wpr->SetDefaultThemeVersion(pr.DefaultThemeVersion());
-
-  const TXc12WorkbookProtection& protection = data.WorkbookProtection();
-  xlsx::TCT_WorkbookProtection* po = element->WorkbookProtection();
-  po->SetWorkbookPassword(protection.WorkbookPassword());
-  po->SetRevisionsPassword(protection.RevisionPassword());
-  po->SetLockStructure(protection.LockStructure());
-  po->SetLockWindows(protection.LockWindows());
-  po->SetLockRevision(protection.LockRevision());
-  po->SetWorkbookAlgorithmName(protection.WorkbookAlgorithmName());
-  po->SetWorkbookHashValue(protection.WorkbookHashValue());
-  po->SetWorkbookSaltValue(protection.WorkbookSaltValue());
-  po->SetWorkbookSpinCount(protection.WorkbookSpinCount());
-  po->SetRevisionsAlgorithmName(protection.RevisionsAlgorithmName());
-  po->SetRevisionsHashValue(protection.RevisionsHashValue());
-  po->SetRevisionsSaltValue(protection.RevisionsSaltValue());
-  po->SetRevisionsSpinCount(protection.RevisionsSpinCount());
+  CopyFromModel(data.FileVersion(), *element->FileVersion());
+  CopyFromModel(data.FileSharing(), *element->FileSharing());
+  CopyFromModel(data.WorkbookPr(), *element->WorkbookPr());
+  CopyFromModel(data.WorkbookProtection(), *element->WorkbookProtection());
 
   // A workbook always has a window.
   if (data.BookViews().Count() == 0) data.BookViews().Clear(true);
   for (int32_t i = 0; i < data.BookViews().Count(); ++i) {
     const TXc12BookView* view = data.BookViews().Items(i);
     xlsx::TCT_BookView* out = element->BookViews()->WorkbookViewXpgList()->Add();
-    out->SetVisibility(ModelToXLSXVisibility(view->Visibility()));
-    out->SetMinimized(view->Minimized());
-    out->SetShowHorizontalScroll(view->ShowHorizontalScroll());
-    out->SetShowVerticalScroll(view->ShowVerticalScroll());
-    out->SetShowSheetTabs(view->ShowSheetTabs());
-    out->SetXWindow(view->XWindow());
-    out->SetYWindow(view->YWindow());
-    out->SetWindowWidth(view->WindowWidth());
-    out->SetWindowHeight(view->WindowHeight());
-    out->SetTabRatio(view->TabRatio());
-    out->SetFirstSheet(view->FirstSheet());
+    CopyFromModel(*view, *out);
     // The active sheet must be one of the sheets.
     out->SetActiveTab(view->ActiveTab() >= 0 && view->ActiveTab() < sheets.Count() ? view->ActiveTab() : 0);
-    out->SetAutoFilterDateGrouping(view->AutoFilterDateGrouping());
   }
 
   const TXc12FunctionGroups& groups = data.FunctionGroups();
@@ -148,19 +90,10 @@ void TXLSWriteXLSX::WriteWorkbook() {
   xlsx::TCT_CalcPr* cpr = element->CalcPr();
   cpr->SetCalcId(0);
   cpr->SetCalcMode(ModelToXLSX(calc.CalcMode() <= cmAutoExTables ? calc.CalcMode() : cmAutomatic));
-  cpr->SetFullCalcOnLoad(calc.FullCalcOnLoad());
-  cpr->SetRefMode(ModelToXLSX(calc.RefMode()));
-  cpr->SetIterate(calc.Iterate());
-  cpr->SetIterateCount(calc.IterateCount());
   // The package's default is the single-precision 0.001; the model's
   // double 0.001 is the same setting.
   if (std::fabs(calc.IterateDelta() - 0.001) > 1e-12) cpr->SetIterateDelta(calc.IterateDelta());
-  cpr->SetFullPrecision(calc.FullPrecision());
-  cpr->SetCalcCompleted(calc.CalcCompleted());
-  cpr->SetCalcOnSave(calc.CalcOnSave());
-  cpr->SetConcurrentCalc(calc.ConcurrentCalc());
-  cpr->SetConcurrentManualCount(calc.ConcurrentManualCount());
-  cpr->SetForceFullCalc(calc.ForceFullCalc());
+  CopyFromModel(calc, *cpr);
 
   // Defined names stream through the events; without a live name there is
   // no definedNames element.
@@ -184,58 +117,16 @@ void TXLSWriteXLSX::WriteWorkbook() {
   for (int32_t i = 0; i < data.CustomWorkbookViews().Count(); ++i) {
     const TXc12CustomWorkbookView* view = data.CustomWorkbookViews().Items(i);
     xlsx::TCT_CustomWorkbookView* out = element->CustomWorkbookViews()->CustomWorkbookViewXpgList()->Add();
-    out->SetName(view->Name());
-    out->SetGuid(view->Guid());
-    out->SetAutoUpdate(view->AutoUpdate());
-    out->SetMergeInterval(view->MergeInterval());
-    out->SetChangesSavedWin(view->ChangesSavedWin());
-    out->SetOnlySync(view->OnlySync());
-    out->SetPersonalView(view->PersonalView());
-    out->SetIncludePrintSettings(view->IncludePrintSettings());
-    out->SetIncludeHiddenRowCol(view->IncludeHiddenRowCol());
-    out->SetMaximized(view->Maximized());
-    out->SetMinimized(view->Minimized());
-    out->SetShowHorizontalScroll(view->ShowHorizontalScroll());
-    out->SetShowVerticalScroll(view->ShowVerticalScroll());
-    out->SetShowSheetTabs(view->ShowSheetTabs());
-    out->SetXWindow(view->XWindow());
-    out->SetYWindow(view->YWindow());
-    out->SetWindowWidth(view->WindowWidth());
-    out->SetWindowHeight(view->WindowHeight());
-    out->SetTabRatio(view->TabRatio());
-    out->SetActiveSheetId(view->ActiveSheetId());
-    out->SetShowFormulaBar(view->ShowFormulaBar());
-    out->SetShowStatusbar(view->ShowStatusbar());
-    out->SetShowComments(ModelToXLSX(view->ShowComments()));
-    out->SetShowObjects(ModelToXLSX(view->ShowObjects()));
+    CopyFromModel(*view, *out);
   }
 
-  element->SmartTagPr()->SetEmbed(data.SmartTagPr().Embed());
-  element->SmartTagPr()->SetShow(ModelToXLSX(data.SmartTagPr().Show()));
+  CopyFromModel(data.SmartTagPr(), *element->SmartTagPr());
   for (int32_t i = 0; i < data.SmartTagTypes().Count(); ++i) {
-    const TXc12SmartTagType* type = data.SmartTagTypes().Items(i);
-    xlsx::TCT_SmartTagType* out = element->SmartTagTypes()->SmartTagTypeXpgList()->Add();
-    out->SetNamespaceUri(type->NamespaceUri());
-    out->SetName(type->Name());
-    out->SetUrl(type->Url());
+    CopyFromModel(*data.SmartTagTypes().Items(i), *element->SmartTagTypes()->SmartTagTypeXpgList()->Add());
   }
-  const TXc12WebPublishing& web = data.WebPublishing();
-  xlsx::TCT_WebPublishing* wout = element->WebPublishing();
-  wout->SetCss(web.Css());
-  wout->SetThicket(web.Thicket());
-  wout->SetLongFileNames(web.LongFileNames());
-  wout->SetVml(web.Vml());
-  wout->SetAllowPng(web.AllowPng());
-  wout->SetTargetScreenSize(ModelToXLSX(web.TargetScreenSize()));
-  wout->SetDpi(web.Dpi());
-  wout->SetCodePage(web.CodePage());
+  CopyFromModel(data.WebPublishing(), *element->WebPublishing());
   for (int32_t i = 0; i < data.FileRecoveryPrs().Count(); ++i) {
-    const TXc12FileRecoveryPr* recovery = data.FileRecoveryPrs().Items(i);
-    xlsx::TCT_FileRecoveryPr* out = element->FileRecoveryPrXpgList()->Add();
-    out->SetAutoRecover(recovery->AutoRecover());
-    out->SetCrashSave(recovery->CrashSave());
-    out->SetDataExtractLoad(recovery->DataExtractLoad());
-    out->SetRepairLoad(recovery->RepairLoad());
+    CopyFromModel(*data.FileRecoveryPrs().Items(i), *element->FileRecoveryPrXpgList()->Add());
   }
   for (int32_t i = 0; i < data.WebPublishObjects().Count(); ++i) {
     const TXc12WebPublishObject* object = data.WebPublishObjects().Items(i);
@@ -251,12 +142,12 @@ void TXLSWriteXLSX::WriteWorkbook() {
 
   AddRootNamespaces(*FXML->Root()->RootAttributes(), true);
   TMemoryStream stream;
-  try {
+  {
+    const auto onFailure = OnScopeFailure([&] {
+      element->SetOnWriteDefinedNames(nullptr);
+      element->DefinedNames()->SetOnWriteDefinedName(nullptr);
+    });
     FXML->SaveToStream(stream, xlsx::TCT_Workbook::kDesc);
-  } catch (...) {
-    element->SetOnWriteDefinedNames(nullptr);
-    element->DefinedNames()->SetOnWriteDefinedName(nullptr);
-    throw;
   }
   element->SetOnWriteDefinedNames(nullptr);
   element->DefinedNames()->SetOnWriteDefinedName(nullptr);

@@ -5,9 +5,9 @@
 
 #include "workbook/xlsx/XLSXSharedHooks.h"
 
+#include "gen/workbook/xlsx/XpgXLSXShared.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/XLSUtils.h"
-#include "workbook/xlsx/XpgXLSXShared.h"
 
 namespace xls::xlsx {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "gen/workbook/xlsx/XpgXLSXShared.h"
 #include "workbook/core/XpgBase.h"
 #include "workbook/core/XpgValues.h"
-#include "workbook/xlsx/XpgXLSXShared.h"
 
 namespace xls {
 

@@ -1,8 +1,8 @@
 // The hand-written writing of the sheet layout classes: the texts of a
 // header or footer keep the blanks at their ends.
 
+#include "gen/workbook/xlsx/XpgXLSXSheetLayout.h"
 #include "workbook/xlsx/XLSXSharedHooks.h"
-#include "workbook/xlsx/XpgXLSXSheetLayout.h"
 
 namespace xls::xlsx {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "workbook/xlsx/XpgXLSXSheetLayout.h"
+#include "gen/workbook/xlsx/XpgXLSXSheetLayout.h"
 
 namespace xls::xlsx {
 

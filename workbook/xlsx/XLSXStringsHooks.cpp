@@ -1,6 +1,6 @@
 #include "workbook/xlsx/XLSXStringsHooks.h"
 
-#include "workbook/xlsx/XpgXLSXStrings.h"
+#include "gen/workbook/xlsx/XpgXLSXStrings.h"
 
 namespace xls::xlsx {
 

@@ -3,8 +3,8 @@
 
 #include "workbook/xlsx/XLSXStylesHooks.h"
 
+#include "gen/workbook/xlsx/XpgXLSXStyles.h"
 #include "workbook/xlsx/XLSXSharedHooks.h"
-#include "workbook/xlsx/XpgXLSXStyles.h"
 
 namespace xls::xlsx {
 

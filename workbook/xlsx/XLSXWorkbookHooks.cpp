@@ -1,6 +1,6 @@
 #include "workbook/xlsx/XLSXWorkbookHooks.h"
 
-#include "workbook/xlsx/XpgXLSXWorkbook.h"
+#include "gen/workbook/xlsx/XpgXLSXWorkbook.h"
 
 namespace xls::xlsx {
 

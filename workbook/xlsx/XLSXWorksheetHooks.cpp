@@ -1,6 +1,6 @@
 #include "workbook/xlsx/XLSXWorksheetHooks.h"
 
-#include "workbook/xlsx/XpgXLSXWorksheet.h"
+#include "gen/workbook/xlsx/XpgXLSXWorksheet.h"
 
 namespace xls::xlsx {
 
