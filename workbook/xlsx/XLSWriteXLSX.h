@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/xlsx/XpgXLSXDocument.h"
 
 namespace xls {
