@@ -1,17 +1,93 @@
 # Helpers shared by every folder: one static library per engine folder, one
 # test executable per test folder, each test labelled with its folder.
 
+# Layers. Each library compiles against a folder of its own in the build
+# tree, layers/<library>/, holding links to its own source folder and to
+# those of the libraries it depends on (directly or not), and nothing else:
+# a header of a higher layer is not found, so an upward include does not
+# compile. Its users get the same folder. Generated headers of those
+# libraries are linked the same way under layers/<library>/generated/.
+set(XLS_LAYERS_DIR "${CMAKE_BINARY_DIR}/layers")
+# Generated headers are included by their path below this folder.
+set(XLS_GENERATED_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/generated")
+
+# Links of an earlier configuration go, so a dependency taken out of a list
+# takes its folder out of the layer (only links are removed, never what they
+# point to).
+file(GLOB_RECURSE xls_old_layer_links LIST_DIRECTORIES true "${XLS_LAYERS_DIR}/*")
+foreach(link IN LISTS xls_old_layer_links)
+  if(IS_SYMLINK "${link}")
+    file(REMOVE "${link}")
+  endif()
+endforeach()
+
+# xls_layer(<target> [DEPENDS ...]): makes the layer of <target>, whose
+# sources are the current source folder, and puts it on its include path.
+# Sources in the build tree are generated; the folders of their headers are
+# exposed with the source folder.
+function(xls_layer target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(folders "${folder}")
+  set(generated)
+  foreach(src IN LISTS ARG_SOURCES)
+    cmake_path(IS_PREFIX XLS_GENERATED_INCLUDE_ROOT "${src}" NORMALIZE in_generated)
+    if(in_generated AND src MATCHES "\\.h$")
+      get_filename_component(dir "${src}" DIRECTORY)
+      file(RELATIVE_PATH dir "${XLS_GENERATED_INCLUDE_ROOT}" "${dir}")
+      list(APPEND generated "${dir}")
+    endif()
+  endforeach()
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(TARGET ${dep})
+      get_target_property(dep_folders ${dep} XLS_LAYER_FOLDERS)
+      get_target_property(dep_generated ${dep} XLS_LAYER_GENERATED)
+      if(dep_folders)
+        list(APPEND folders ${dep_folders})
+      endif()
+      if(dep_generated)
+        list(APPEND generated ${dep_generated})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  list(REMOVE_DUPLICATES generated)
+  set_target_properties(${target} PROPERTIES XLS_LAYER_FOLDERS "${folders}" XLS_LAYER_GENERATED "${generated}")
+
+  set(layer "${XLS_LAYERS_DIR}/${target}")
+  foreach(f IN LISTS folders)
+    get_filename_component(parent "${layer}/${f}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${f}" "${layer}/${f}" SYMBOLIC)
+  endforeach()
+  set(dirs "${layer}")
+  if(generated)
+    foreach(f IN LISTS generated)
+      get_filename_component(parent "${layer}/generated/${f}" DIRECTORY)
+      file(MAKE_DIRECTORY "${parent}")
+      file(CREATE_LINK "${XLS_GENERATED_INCLUDE_ROOT}/${f}" "${layer}/generated/${f}" SYMBOLIC)
+    endforeach()
+    list(APPEND dirs "${layer}/generated")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${dirs})
+  else()
+    target_include_directories(${target} PUBLIC ${dirs})
+  endif()
+endfunction()
+
 # xls_add_library(<name> SOURCES ... [DEPENDS ...])
 function(xls_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ARG_SOURCES)  # a folder whose first sources are still to come
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    xls_layer(${name} DEPENDS ${ARG_DEPENDS})
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  xls_layer(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   if(XLS_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)

@@ -9,6 +9,7 @@
 #include "StubClassFactory.h"
 #include "StubSheetCells.h"
 #include "platform/Unicode.h"
+#include "workbook/model/Xc12FileData.h"
 
 namespace xls {
 namespace {

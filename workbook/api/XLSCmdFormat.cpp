@@ -5,6 +5,7 @@
 #include <typeindex>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/model/CellAreas.h"
@@ -376,19 +377,14 @@ std::vector<std::pair<int32_t, int32_t>> TXLSCmdFormat::StoredCells(int32_t ACol
 void TXLSCmdFormat::ApplyArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
   const bool diagonals = FMode == xcfmMerge;
   const int64_t size = (int64_t{ACol2} - ACol1 + 1) * (int64_t{ARow2} - ARow1 + 1);
-  try {
-    if (FAddBlank && size <= MaxBlankCells) {
-      for (int32_t r = ARow1; r <= ARow2; ++r)
-        for (int32_t c = ACol1; c <= ACol2; ++c) FormatCell(c, r, EdgesOf(c, r, ACol1, ARow1, ACol2, ARow2, diagonals));
-    } else {
-      for (const auto& [c, r] : StoredCells(ACol1, ARow1, ACol2, ARow2))
-        FormatCell(c, r, EdgesOf(c, r, ACol1, ARow1, ACol2, ARow2, diagonals));
-    }
-  } catch (...) {
-    ReleaseCache();
-    throw;
+  const auto release = OnScopeExit([this] { ReleaseCache(); });
+  if (FAddBlank && size <= MaxBlankCells) {
+    for (int32_t r = ARow1; r <= ARow2; ++r)
+      for (int32_t c = ACol1; c <= ACol2; ++c) FormatCell(c, r, EdgesOf(c, r, ACol1, ARow1, ACol2, ARow2, diagonals));
+  } else {
+    for (const auto& [c, r] : StoredCells(ACol1, ARow1, ACol2, ARow2))
+      FormatCell(c, r, EdgesOf(c, r, ACol1, ARow1, ACol2, ARow2, diagonals));
   }
-  ReleaseCache();
 }
 
 void TXLSCmdFormat::GrowRows(int32_t ARow1, int32_t ARow2) {
@@ -471,25 +467,15 @@ void TXLSCmdFormat::ApplyCols(int32_t ACol1, int32_t ACol2) {
   }
   const bool addBlank = FAddBlank;
   FAddBlank = false;
-  try {
-    if (FMode == xcfmReplace) {
-      ApplyArea(ACol1, 0, ACol2, MaxRow);
-    } else {
-      // Only stored cells, each placed in an area spanning every row.
-      try {
-        for (const auto& [c, r] : StoredCells(ACol1, 0, ACol2, MaxRow))
-          FormatCell(c, r, EdgesOf(c, r, ACol1, 0, ACol2, MaxRow, true));
-      } catch (...) {
-        ReleaseCache();
-        throw;
-      }
-      ReleaseCache();
-    }
-  } catch (...) {
-    FAddBlank = addBlank;
-    throw;
+  const auto restore = OnScopeExit([this, addBlank] { FAddBlank = addBlank; });
+  if (FMode == xcfmReplace) {
+    ApplyArea(ACol1, 0, ACol2, MaxRow);
+  } else {
+    // Only stored cells, each placed in an area spanning every row.
+    const auto release = OnScopeExit([this] { ReleaseCache(); });
+    for (const auto& [c, r] : StoredCells(ACol1, 0, ACol2, MaxRow))
+      FormatCell(c, r, EdgesOf(c, r, ACol1, 0, ACol2, MaxRow, true));
   }
-  FAddBlank = addBlank;
 }
 
 void TXLSCmdFormat::ApplyRows(int32_t ARow1, int32_t ARow2) {
@@ -514,13 +500,8 @@ void TXLSCmdFormat::ApplyRows(int32_t ARow1, int32_t ARow2) {
   }
   ReleaseCache();
   FAddBlank = false;
-  try {
-    Apply(0, ARow1, MaxCol, ARow2);
-  } catch (...) {
-    FAddBlank = true;
-    throw;
-  }
-  FAddBlank = true;
+  const auto restore = OnScopeExit([this] { FAddBlank = true; });
+  Apply(0, ARow1, MaxCol, ARow2);
 }
 
 void TXLSCmdFormat::ApplySheet() { ApplyCols(0, FManager->Version() < xvExcel2007 ? 255 : MaxCol); }

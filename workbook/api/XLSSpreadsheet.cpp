@@ -6,6 +6,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSClassFactoryImpl.h"
 #include "workbook/api/XLSNames.h"
@@ -158,11 +159,9 @@ void TXLSSpreadsheet::ReadBIFFFile(const std::u16string& AFilename) {
   CreateBIFF();
   BIFFSetFilename(*FBIFFObj, AFilename);
   // The BIFF read refills the data manager and runs its after-read steps.
-  try {
+  {
+    const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
     BIFFRead(*FBIFFObj);
-  } catch (...) {
-    KeepWhatWasRead();
-    throw;
   }
   FinishRead();
 }
@@ -172,11 +171,9 @@ void TXLSSpreadsheet::ReadBIFFStream(TStream& AStream) {
   Clear(0);
   PrepareRead();
   CreateBIFF();
-  try {
+  {
+    const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
     BIFFLoadFromStream(*FBIFFObj, AStream);
-  } catch (...) {
-    KeepWhatWasRead();
-    throw;
   }
   FinishRead();
 }
@@ -187,18 +184,18 @@ void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
   PrepareRead();
   // The macro project stays a kept part of the package and is written back.
   TXLSReadXLSX reader(FManagerObj.get(), FFormulasObj.get());
-  try {
-    reader.LoadFromStream(AStream, !FDoNotReadSheets);
-    FManagerObj->AfterRead();
-  } catch (...) {
+  {
     // The reader leaves what it read in the data model; the manager ends
     // its reading state so that the workbook stays usable.
-    try {
-      FManagerObj->AfterRead();
-    } catch (...) {
-    }
-    KeepWhatWasRead();
-    throw;
+    const auto keep = OnScopeFailure([this] {
+      try {
+        FManagerObj->AfterRead();
+      } catch (...) {
+      }
+      KeepWhatWasRead();
+    });
+    reader.LoadFromStream(AStream, !FDoNotReadSheets);
+    FManagerObj->AfterRead();
   }
   FinishRead();
 }

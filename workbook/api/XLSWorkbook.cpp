@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSSheetCollections.h"
@@ -147,11 +148,9 @@ std::u16string TXLSWorkbook::UniqueSheetName() const {
 TXLSWorksheet* TXLSWorkbook::Add() {
   TXc12DataWorksheets& sheets = FManager->Worksheets();
   TXc12DataWorksheet* sheet = sheets.Add(-1);
-  try {
+  {
+    const auto drop = OnScopeFailure([&sheets] { sheets.Delete(sheets.Count() - 1); });
     sheet->SetName(UniqueSheetName());
-  } catch (...) {
-    sheets.Delete(sheets.Count() - 1);
-    throw;
   }
   FItems.Add(MakeSheet(sheets.Count() - 1, true));
   // The BIFF side follows the sheet list one for one.

@@ -1,6 +1,6 @@
 #include "workbook/biff/CellFormatRecords.h"
 
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFRecordBuffer.h"
 
 namespace xls {

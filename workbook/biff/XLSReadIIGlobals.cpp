@@ -7,7 +7,8 @@
 
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/BIFFCodecs.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/model/Xc12Manager.h"

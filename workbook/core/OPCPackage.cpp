@@ -6,6 +6,7 @@
 #include "gen/workbook/core/XpgOPCRelationships.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 
 namespace xls {
 
@@ -351,15 +352,11 @@ void TOPCContainer::OpenRead(TStream& AStream, bool AUseAlternateZip) {
   FState = opcsRead;
   // A package that fails to open leaves the container closed, so that the
   // next one can be read.
-  try {
-    FZIP->LoadFromStream(AStream);
-    CheckPartNames();
-    LoadContentTypes();
-    LoadRelationships();
-  } catch (...) {
-    FState = opcsClosed;
-    throw;
-  }
+  const auto close = OnScopeFailure([this] { FState = opcsClosed; });
+  FZIP->LoadFromStream(AStream);
+  CheckPartNames();
+  LoadContentTypes();
+  LoadRelationships();
 }
 
 void TOPCContainer::OpenWrite(TStream& AStream, bool AUseAlternateZip) {
@@ -372,17 +369,12 @@ void TOPCContainer::OpenWrite(TStream& AStream, bool AUseAlternateZip) {
 }
 
 void TOPCContainer::Close() {
+  const auto close = OnScopeExit([this] { FState = opcsClosed; });
   if (FState == opcsWrite) {
-    try {
-      WriteContentTypes();
-      WriteRelationships();
-      FZIP->Close();
-    } catch (...) {
-      FState = opcsClosed;
-      throw;
-    }
+    WriteContentTypes();
+    WriteRelationships();
+    FZIP->Close();
   }
-  FState = opcsClosed;
 }
 
 void TOPCContainer::CheckPartNames() {

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 
 namespace xls {
@@ -316,21 +317,16 @@ int64_t TXLSZipFile::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
 
 void TXLSZipFile::SaveToStream(TStream& AStream) {
   OpenRead();
-  try {
-    std::vector<uint8_t> block(4095);
-    int64_t left = UncompressedSize();
-    while (left > 0) {
-      const int64_t n = Read(block.data(), std::min<int64_t>(left, 4095));
-      if (n <= 0) Raise(kTruncatedText);
-      AStream.WriteBuffer(block.data(), n);
-      left -= n;
-    }
-    Read(block.data(), 0);  // checks an empty entry too
-  } catch (...) {
-    Close();
-    throw;
+  const auto close = OnScopeExit([this] { Close(); });
+  std::vector<uint8_t> block(4095);
+  int64_t left = UncompressedSize();
+  while (left > 0) {
+    const int64_t n = Read(block.data(), std::min<int64_t>(left, 4095));
+    if (n <= 0) Raise(kTruncatedText);
+    AStream.WriteBuffer(block.data(), n);
+    left -= n;
   }
-  Close();
+  Read(block.data(), 0);  // checks an empty entry too
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ScopeGuard.h"
+
 namespace xls {
 
 namespace {
@@ -322,31 +324,26 @@ void DeflateBuffer(const void* AData, int32_t ADataSize, std::vector<uint8_t>& A
   z_stream z{};
   CCheck(deflateInit(&z, 9));
   std::vector<uint8_t> out;
-  try {
-    const int64_t size = ADataSize;
-    out.resize(static_cast<size_t>(RoundUp256(size + size / 10 + 12)));
-    z.next_in = static_cast<Bytef*>(const_cast<void*>(AData));
-    z.avail_in = static_cast<uInt>(ADataSize);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    for (;;) {
-      const int code = deflate(&z, Z_FINISH);
-      if (code == Z_STREAM_END) break;
-      if (code == Z_BUF_ERROR && z.avail_out != 0) throw ECompressionError(kZlibErrorText);
-      CCheck(code);
-      if (z.avail_out == 0) {
-        const size_t used = out.size();
-        if (used + 256 > static_cast<size_t>(INT32_MAX)) throw ECompressionError(kZlibErrorText);
-        out.resize(used + 256);
-        z.next_out = out.data() + used;
-        z.avail_out = 256;
-      }
+  const auto end = OnScopeExit([&z] { deflateEnd(&z); });
+  const int64_t size = ADataSize;
+  out.resize(static_cast<size_t>(RoundUp256(size + size / 10 + 12)));
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(AData));
+  z.avail_in = static_cast<uInt>(ADataSize);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  for (;;) {
+    const int code = deflate(&z, Z_FINISH);
+    if (code == Z_STREAM_END) break;
+    if (code == Z_BUF_ERROR && z.avail_out != 0) throw ECompressionError(kZlibErrorText);
+    CCheck(code);
+    if (z.avail_out == 0) {
+      const size_t used = out.size();
+      if (used + 256 > static_cast<size_t>(INT32_MAX)) throw ECompressionError(kZlibErrorText);
+      out.resize(used + 256);
+      z.next_out = out.data() + used;
+      z.avail_out = 256;
     }
-  } catch (...) {
-    deflateEnd(&z);
-    throw;
   }
-  deflateEnd(&z);
   out.resize(z.total_out);
   AOutSize = static_cast<int32_t>(z.total_out);
   AOutData = std::move(out);
@@ -366,35 +363,30 @@ void InflateBuffer(const void* AData, int32_t ADataSize, int32_t AExpectedSize, 
   z_stream z{};
   DCheck(inflateInit(&z));
   std::vector<uint8_t> out;
-  try {
-    out.resize(static_cast<size_t>(first));
-    z.next_in = static_cast<Bytef*>(const_cast<void*>(AData));
-    z.avail_in = static_cast<uInt>(ADataSize);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    for (;;) {
-      const uInt inBefore = z.avail_in, outBefore = z.avail_out;
-      const int code = inflate(&z, Z_FINISH);
-      if (code == Z_STREAM_END) break;
-      if (code != Z_OK && code != Z_BUF_ERROR) throw EDecompressionError(kZlibErrorText);
-      if (z.avail_out != 0) {
-        // Room left but no end: the input ended early, or inflate is stuck.
-        if (z.avail_in == 0 || (z.avail_in == inBefore && z.avail_out == outBefore))
-          throw EDecompressionError(kZlibErrorText);
-        continue;
-      }
-      const auto used = static_cast<int64_t>(out.size());
-      if (used >= limit) throw EDecompressionError(kInflatedTooLargeText);
-      const int64_t grown = std::min(used + step, limit);
-      out.resize(static_cast<size_t>(grown));
-      z.next_out = out.data() + used;
-      z.avail_out = static_cast<uInt>(grown - used);
+  const auto end = OnScopeExit([&z] { inflateEnd(&z); });
+  out.resize(static_cast<size_t>(first));
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(AData));
+  z.avail_in = static_cast<uInt>(ADataSize);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  for (;;) {
+    const uInt inBefore = z.avail_in, outBefore = z.avail_out;
+    const int code = inflate(&z, Z_FINISH);
+    if (code == Z_STREAM_END) break;
+    if (code != Z_OK && code != Z_BUF_ERROR) throw EDecompressionError(kZlibErrorText);
+    if (z.avail_out != 0) {
+      // Room left but no end: the input ended early, or inflate is stuck.
+      if (z.avail_in == 0 || (z.avail_in == inBefore && z.avail_out == outBefore))
+        throw EDecompressionError(kZlibErrorText);
+      continue;
     }
-  } catch (...) {
-    inflateEnd(&z);
-    throw;
+    const auto used = static_cast<int64_t>(out.size());
+    if (used >= limit) throw EDecompressionError(kInflatedTooLargeText);
+    const int64_t grown = std::min(used + step, limit);
+    out.resize(static_cast<size_t>(grown));
+    z.next_out = out.data() + used;
+    z.avail_out = static_cast<uInt>(grown - used);
   }
-  inflateEnd(&z);
   out.resize(z.total_out);
   AOutSize = static_cast<int32_t>(z.total_out);
   AOutData = std::move(out);

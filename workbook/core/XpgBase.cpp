@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 
 namespace xls {
 
@@ -792,14 +793,10 @@ void TXPGReader::Reset() {
 
 int64_t TXPGReader::LoadFromStream(TStream& AStream, bool ARestore) {
   if (!(ARestore && FSuspended)) Reset();
-  try {
-    const int64_t result = TXpgReadXML::LoadFromStream(AStream, ARestore && FSuspended);
-    FSuspended = FStack.size() > 1 || FSkipDepth > 0 || !FCapture.empty();
-    return result;
-  } catch (...) {
-    Reset();
-    throw;
-  }
+  const auto reset = OnScopeFailure([this] { Reset(); });
+  const int64_t result = TXpgReadXML::LoadFromStream(AStream, ARestore && FSuspended);
+  FSuspended = FStack.size() > 1 || FSkipDepth > 0 || !FCapture.empty();
+  return result;
 }
 
 void TXPGReader::SkipElement() {

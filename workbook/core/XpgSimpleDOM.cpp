@@ -4,6 +4,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/core/XpgWriteXML.h"
@@ -430,28 +431,16 @@ int64_t TXpgSimpleDOM::LoadFromStream(TStream& AStream, bool /*ARestore*/) {
   Clear();
   FLenient = false;
   FStack.push_back(Root());
-  try {
-    const int64_t result = TXpgReadXML::LoadFromStream(AStream, false);
-    FStack.clear();
-    return result;
-  } catch (...) {
-    FStack.clear();  // the tree keeps what was built
-    throw;
-  }
+  const auto unwind = OnScopeExit([this] { FStack.clear(); });  // the tree keeps what was built
+  return TXpgReadXML::LoadFromStream(AStream, false);
 }
 
 int64_t TXpgSimpleDOM::LoadFromStreamHtml(TStream& AStream) {
   Clear();
   FLenient = true;
   FStack.push_back(Root());
-  try {
-    const int64_t result = TXpgReadXML::LoadFromStreamHtml(AStream);
-    FStack.clear();
-    return result;
-  } catch (...) {
-    FStack.clear();
-    throw;
-  }
+  const auto unwind = OnScopeExit([this] { FStack.clear(); });
+  return TXpgReadXML::LoadFromStreamHtml(AStream);
 }
 
 int64_t TXpgSimpleDOM::LoadFromString(std::u16string_view AStr) {

@@ -112,7 +112,7 @@ const uint8_t* RunsAddress(const TXLSString* AEntry) {
 
 // ---- TXLSStringHash ---------------------------------------------------------
 
-TXLSStringHash::TXLSStringHash(int32_t ASize) : FBuckets(static_cast<size_t>(std::max(ASize, 1)), nullptr) {}
+TXLSStringHash::TXLSStringHash(int32_t ASize) : FBuckets(static_cast<size_t>(std::max(ASize, 1))) {}
 
 TXLSStringHash::~TXLSStringHash() { Clear(); }
 
@@ -128,27 +128,29 @@ uint32_t TXLSStringHash::HashOf(std::u16string_view AKey) const {
   return h;
 }
 
-TXLSStringHash::TItem*& TXLSStringHash::Bucket(std::u16string_view AKey) {
+std::unique_ptr<TXLSStringHash::TItem>& TXLSStringHash::Bucket(std::u16string_view AKey) {
   return FBuckets[HashOf(AKey) % FBuckets.size()];
 }
 
-TXLSStringHash::TItem* const& TXLSStringHash::Bucket(std::u16string_view AKey) const {
+const std::unique_ptr<TXLSStringHash::TItem>& TXLSStringHash::Bucket(std::u16string_view AKey) const {
   return FBuckets[HashOf(AKey) % FBuckets.size()];
 }
 
 void TXLSStringHash::Add(std::u16string_view AKey, int32_t AValue) {
-  TItem*& head = Bucket(AKey);
-  head = new TItem{head, std::u16string(AKey), AValue};
+  std::unique_ptr<TItem>& head = Bucket(AKey);
+  auto item = std::make_unique<TItem>(TItem{nullptr, std::u16string(AKey), AValue});
+  item->Next = std::move(head);
+  head = std::move(item);
 }
 
 int32_t TXLSStringHash::ValueOf(std::u16string_view AKey) const {
-  for (const TItem* item = Bucket(AKey); item != nullptr; item = item->Next)
+  for (const TItem* item = Bucket(AKey).get(); item != nullptr; item = item->Next.get())
     if (item->Key == AKey) return item->Value;
   return -1;
 }
 
 bool TXLSStringHash::Modify(std::u16string_view AKey, int32_t AValue) {
-  for (TItem* item = Bucket(AKey); item != nullptr; item = item->Next)
+  for (TItem* item = Bucket(AKey).get(); item != nullptr; item = item->Next.get())
     if (item->Key == AKey) {
       item->Value = AValue;
       return true;
@@ -156,36 +158,37 @@ bool TXLSStringHash::Modify(std::u16string_view AKey, int32_t AValue) {
   return false;
 }
 
-void TXLSStringHash::Remove(std::u16string_view AKey) {
-  for (TItem** link = &Bucket(AKey); *link != nullptr; link = &(*link)->Next)
-    if ((*link)->Key == AKey) {
-      TItem* item = *link;
-      *link = item->Next;
-      delete item;
-      return;
-    }
-}
+namespace {
 
-bool TXLSStringHash::Remove(std::u16string_view AKey, int32_t AValue) {
-  for (TItem** link = &Bucket(AKey); *link != nullptr; link = &(*link)->Next)
-    if ((*link)->Value == AValue && (*link)->Key == AKey) {
-      TItem* item = *link;
-      *link = item->Next;
-      delete item;
+// Unlinks the first item of the chain that AMatch accepts: its successor
+// takes its place, and the item goes.
+template <typename TItem, typename F>
+bool UnlinkFirst(std::unique_ptr<TItem>& AHead, F AMatch) {
+  for (std::unique_ptr<TItem>* link = &AHead; *link != nullptr; link = &(*link)->Next)
+    if (AMatch(**link)) {
+      *link = std::move((*link)->Next);
       return true;
     }
   return false;
 }
 
+}  // namespace
+
+void TXLSStringHash::Remove(std::u16string_view AKey) {
+  UnlinkFirst(Bucket(AKey), [AKey](const TItem& AItem) { return AItem.Key == AKey; });
+}
+
+bool TXLSStringHash::Remove(std::u16string_view AKey, int32_t AValue) {
+  return UnlinkFirst(Bucket(AKey), [AKey, AValue](const TItem& AItem) {
+    return AItem.Value == AValue && AItem.Key == AKey;
+  });
+}
+
 void TXLSStringHash::Clear() {
-  // Chains are walked, not recursed: a text read many times makes a long one.
-  for (TItem*& head : FBuckets) {
-    while (head != nullptr) {
-      TItem* item = head;
-      head = item->Next;
-      delete item;
-    }
-  }
+  // Chains are walked, not recursed: a text read many times makes a long one,
+  // and letting the head go would free its successors one inside the other.
+  for (std::unique_ptr<TItem>& head : FBuckets)
+    while (head != nullptr) head = std::move(head->Next);
 }
 
 // ---- TXc12DataSST -----------------------------------------------------------

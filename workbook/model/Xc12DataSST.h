@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,13 +105,13 @@ protected:
 
 private:
   struct TItem {
-    TItem* Next;
+    std::unique_ptr<TItem> Next;
     std::u16string Key;
     int32_t Value;
   };
-  TItem*& Bucket(std::u16string_view AKey);
-  TItem* const& Bucket(std::u16string_view AKey) const;
-  std::vector<TItem*> FBuckets;
+  std::unique_ptr<TItem>& Bucket(std::u16string_view AKey);
+  const std::unique_ptr<TItem>& Bucket(std::u16string_view AKey) const;
+  std::vector<std::unique_ptr<TItem>> FBuckets;
 };
 
 class TXc12DataSST {

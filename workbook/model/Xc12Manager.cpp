@@ -6,6 +6,7 @@
 #include "platform/DateText.h"
 #include "platform/Unicode.h"
 #include "workbook/model/XLSClassFactory.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls {
@@ -257,6 +258,12 @@ void TXc12Manager::CreateMembers() {
   FXLinks = std::make_unique<TXc12DataXLinks>();
   FGrManager = std::make_unique<TXc12GraphicManagerImpl>(this, FErrors);
   FDocProps = std::make_unique<TXc12DocProps>(&FFileData->DocPropsCore());
+}
+
+bool TXc12Manager::UseAlternateZip() const { return FFileData ? FFileData->UseAlternateZip() : false; }
+
+void TXc12Manager::SetUseAlternateZip(bool AValue) {
+  if (FFileData) FFileData->SetUseAlternateZip(AValue);
 }
 
 void TXc12Manager::CheckMembers() const {

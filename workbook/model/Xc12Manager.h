@@ -18,7 +18,6 @@
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "workbook/model/ExcelVersion.h"
-#include "workbook/core/XpgSimpleDOM.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -29,13 +28,15 @@
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12DataXLinks.h"
-#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12GraphicManager.h"
 
 namespace xls {
 
+class TXc12FileData;
 class TXc12Manager;
 class TXc12XF;
+class TXpgDOMNode;
+class TXpgSimpleDOM;
 // The defined names and external names of the BIFF side.
 class TInternalNames;
 class TExternalNames;
@@ -271,10 +272,8 @@ public:
   // The default name of a chart series.
   const std::u16string& StrSERIES() const { return FStrSERIES; }
   void SetStrSERIES(std::u16string AValue) { FStrSERIES = std::move(AValue); }
-  bool UseAlternateZip() const { return FFileData ? FFileData->UseAlternateZip() : false; }
-  void SetUseAlternateZip(bool AValue) {
-    if (FFileData) FFileData->SetUseAlternateZip(AValue);
-  }
+  bool UseAlternateZip() const;
+  void SetUseAlternateZip(bool AValue);
   // The BIFF side's names: set and owned by the BIFF side.
   TInternalNames* Names97() const { return FNames97; }
   void SetNames97(TInternalNames* AValue) { FNames97 = AValue; }

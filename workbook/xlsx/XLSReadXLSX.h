@@ -46,6 +46,7 @@
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSFormulaHelper.h"
 #include "workbook/model/Xc12Color.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12XFEditor.h"
 
 namespace xls {

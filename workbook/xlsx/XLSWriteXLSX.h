@@ -35,6 +35,7 @@
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Stream.h"
+#include "workbook/model/Xc12FileData.h"
 
 namespace xls {
 
