@@ -55,28 +55,9 @@ TEST(FormatRoundTrip, RedFontOnAStyledBlankKeepsItsFormat) {
   CheckRedRoundTrip(dir / "declaration.xls", dir, 2, 9, 2, 5);
 }
 
-// Every cell of the first sheet as openpyxl sees its format.
-constexpr const char* kOpenpyxlFormats = R"PY(
-import sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-def col(c):
-    return c.rgb if c is not None and c.type == 'rgb' else repr(c.value if c is not None else None)
-def st(side):
-    return side.style if side is not None else None
-for row in ws.iter_rows():
-    for c in row:
-        if c.value is None and not c.has_style:
-            continue
-        f, b, a = c.font, c.border, c.alignment
-        print('\t'.join([c.coordinate, 'font=%s,%s,%s,%s' % (f.name, f.sz, f.b, f.i), 'color=%s' % col(f.color),
-              'value=%r fmt=%s fill=%s,%s border=%s,%s,%s,%s/%s align=%s,%s,%s,%s' % (c.value, c.number_format,
-              c.fill.fill_type, col(c.fill.fgColor), st(b.left), st(b.right), st(b.top), st(b.bottom),
-              col(b.bottom.color) if b.bottom is not None else None, a.horizontal, a.vertical, a.wrap_text, a.indent)]))
-)PY";
-
 std::map<std::string, std::vector<std::string>> OpenpyxlFormats(const std::filesystem::path& AFile) {
   std::map<std::string, std::vector<std::string>> cells;
-  const TCommandResult r = RunPython(kOpenpyxlFormats, {AFile.string()});
+  const TCommandResult r = RunOracle("openpyxl_dump.py", {"cell-formats", AFile.string()});
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   for (const std::string& l : SplitLines(r.Output)) {
     std::vector<std::string> parts;

@@ -23,54 +23,6 @@
 
 namespace xls::test {
 
-// Every non-empty cell of an .xls as xlrd sees its format, one line per
-// cell ("A1<TAB>font..<TAB>color=..<TAB>rest"), then "XFCOUNT n" and
-// "NEARRED #RRGGBB": the palette colour closest to red, which is what a
-// BIFF8 file can show for red (a file may bring a palette without pure
-// red). Line colours of lines without a style and fill colours without a
-// pattern are left out: they show nothing.
-inline const char* kXlrdFormatsScript = R"PY(
-import sys, xlrd
-b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-def rgb(i):
-    c = b.colour_map.get(i)
-    return '#%02X%02X%02X' % c if c else 'auto'
-def line(style, colour):
-    return '%d:%s' % (style, rgb(colour) if style else '-')
-for si in range(b.nsheets):
-    sh = b.sheet_by_index(si)
-    for r in range(sh.nrows):
-        for c in range(sh.ncols):
-            cell = sh.cell(r, c)
-            if cell.ctype == xlrd.XL_CELL_EMPTY:
-                continue
-            xf = b.xf_list[cell.xf_index]
-            f = b.font_list[xf.font_index]
-            bd, bg, al, pr = xf.border, xf.background, xf.alignment, xf.protection
-            fmt = b.format_map[xf.format_key].format_str if xf.format_key in b.format_map else '?'
-            fill = '%d:%s:%s' % (bg.fill_pattern, rgb(bg.pattern_colour_index) if bg.fill_pattern else '-',
-                                 rgb(bg.background_colour_index) if bg.fill_pattern > 1 else '-')
-            print('\t'.join([
-                '%d!%s' % (si, xlrd.cellname(r, c)),
-                'font=%s,%g,%d,%d,%d' % (f.name, f.height / 20.0, f.weight >= 700, f.italic, f.underline_type),
-                'color=%s' % ('#000000' if rgb(f.colour_index) == 'auto' else rgb(f.colour_index)),
-                'value=%r fmt=%s border=%s,%s,%s,%s fill=%s align=%d,%d,%d,%d,%d prot=%d,%d' % (
-                    cell.value, fmt, line(bd.left_line_style, bd.left_colour_index),
-                    line(bd.right_line_style, bd.right_colour_index), line(bd.top_line_style, bd.top_colour_index),
-                    line(bd.bottom_line_style, bd.bottom_colour_index), fill, al.hor_align, al.vert_align,
-                    al.rotation, al.text_wrapped, al.indent_level, pr.cell_locked, pr.formula_hidden)]))
-print('XFCOUNT %d' % len(b.xf_list))
-best = None
-for i in range(8, 64):
-    c = b.colour_map.get(i)
-    if c is None:
-        continue
-    d = abs(c[0] - 255) + c[1] + c[2]
-    if best is None or d < best[0]:
-        best = (d, '#%02X%02X%02X' % c)
-print('NEARRED %s' % (best[1] if best else '#FF0000'))
-)PY";
-
 struct TCellFormats {
   std::map<std::string, std::vector<std::string>> Cells;  // "0!C5" -> font, color, rest
   int32_t XFCount = -1;
@@ -79,7 +31,7 @@ struct TCellFormats {
 
 inline TCellFormats XlrdFormats(const std::filesystem::path& AFile) {
   TCellFormats result;
-  const TCommandResult r = RunPython(kXlrdFormatsScript, {AFile.string()});
+  const TCommandResult r = RunOracle("xlrd_dump.py", {"cell-formats", AFile.string()});
   EXPECT_EQ(r.ExitCode, 0) << "xlrd failed on " << AFile << "\n" << r.Output;
   for (const std::string& l : SplitLines(r.Output)) {
     if (l.rfind("XFCOUNT ", 0) == 0) {

@@ -53,7 +53,7 @@ XLSX.writeFile(wb, process.argv[2] + '/shared.xlsx', {bookType: 'xlsx', bookSST:
 
 std::vector<std::string> Facts(const std::filesystem::path& AFile) {
   const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_roundtrip_facts.py"), {AFile.string()});
+      RunOracle("xlsx_roundtrip_facts.py", {AFile.string()});
   EXPECT_EQ(r.ExitCode, 0) << AFile;
   return SplitLines(r.Output);
 }
@@ -85,7 +85,7 @@ TEST(SheetJSPackages, ReadAsOpenpyxlSeesThemAndCopiedWithoutLoss) {
           << kind;
     EXPECT_EQ(Differences(after, before, "copy", "original"), "");
     const TCommandResult sound =
-        RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"), {copy.string()});
+        RunOracle("xlsx_package_check.py", {copy.string()});
     EXPECT_EQ(sound.ExitCode, 0);
     EXPECT_EQ(sound.Output, "");
   }

@@ -289,87 +289,6 @@ inline std::vector<std::string> DumpSheetLines(TReadWorkbook& AWb) {
 
 namespace xls::test {
 
-// xlrd's view of a workbook with formatting information, one line per item:
-//   B  datemode codepage           S  sheet name visibility
-//   M  sheet r1 r2 c1 c2           R  sheet row height      C  sheet col width
-//   H  sheet r1 r2 c1 c2 type address display location tooltip
-//   X  sheet cell font numfmt align border fill
-//   F  index name height (the file's fonts, xlrd numbering)
-// Colours print as #RRGGBB or auto (BIFF3/4 5-bit indexes from 24 on are
-// system colours); a number format the file did not define prints as
-// builtinN.
-inline const char* kOracleScript = R"PY(
-import sys, xlrd
-book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-bv = book.biff_version
-cmap = book.colour_map
-small = 30 <= bv < 50
-def colour(idx, sm=False):
-    if sm and idx >= 24:
-        return 'auto'
-    rgb = cmap.get(idx)
-    return '#%02X%02X%02X' % rgb if rgb else 'auto'
-def esc(v):
-    return str(v).replace('\\', '\\\\').replace('\t', '\\t').replace('\n', '\\n').replace('\r', '\\r')
-def col_letters(c):
-    s = ''
-    c += 1
-    while c:
-        c, r = divmod(c - 1, 26)
-        s = chr(65 + r) + s
-    return s
-def line(style, idx):
-    return '0' if style == 0 else '%d:%s' % (style, colour(idx, small))
-file_formats = {f.format_key: f.format_str for f in book.format_list}
-for f in book.font_list:
-    print('F', f.font_index, esc(f.name), f.height, sep='\t')
-print('B', book.datemode, book.codepage if book.codepage is not None else '-', sep='\t')
-for si in range(book.nsheets):
-    sh = book.sheet_by_index(si)
-    print('S', si, esc(sh.name), sh.visibility, sep='\t')
-    for (r1, r2, c1, c2) in sorted(sh.merged_cells):
-        print('M', si, r1, r2 - 1, c1, c2 - 1, sep='\t')
-    for r, ri in sorted(sh.rowinfo_map.items()):
-        print('R', si, r, ri.height, sep='\t')
-    for c, ci in sorted(sh.colinfo_map.items()):
-        print('C', si, c, ci.width, sep='\t')
-    for h in sh.hyperlink_list:
-        url = h.url_or_path
-        if isinstance(url, bytes):
-            url = url.decode('cp1252', 'replace')
-        print('H', si, h.frowx, h.lrowx, h.fcolx, h.lcolx, h.type, esc(url or ''), esc(h.desc or ''),
-              esc(h.textmark or ''), esc(h.quicktip or ''), sep='\t')
-    for r in range(sh.nrows):
-        for c in range(sh.ncols):
-            cell = sh.cell(r, c)
-            if cell.ctype == xlrd.XL_CELL_EMPTY:
-                continue
-            xf = book.xf_list[cell.xf_index]
-            key = xf.format_key
-            fmt = file_formats[key] if key in file_formats else 'builtin%d' % key
-            if bv < 40 and any(ord(ch) < 32 for ch in fmt):
-                fmt = '*'  # xlrd reads a BIFF4 FORMAT record of a BIFF2/3 file with the older layout
-            a = xf.alignment
-            b = xf.border
-            border = '|'.join([line(b.left_line_style, b.left_colour_index), line(b.right_line_style, b.right_colour_index),
-                               line(b.top_line_style, b.top_colour_index), line(b.bottom_line_style, b.bottom_colour_index)])
-            bg = xf.background
-            fill = '0' if bg.fill_pattern == 0 else '%d:%s:%s' % (bg.fill_pattern, colour(bg.pattern_colour_index, small),
-                                                                  colour(bg.background_colour_index, small))
-            if xf.font_index < len(book.font_list):
-                font = book.font_list[xf.font_index]
-                fc = 'auto' if small and font.colour_index >= 24 else colour(font.colour_index)
-                fonttext = 'font=%s,%g,%s%s,%s' % (esc(font.name), font.height / 20,
-                                                   'B' if font.bold or font.weight >= 700 else '', 'I' if font.italic else '', fc)
-            else:
-                fonttext = 'font=*'  # an XF naming a font the file does not have
-            print('X', si, col_letters(c) + str(r + 1), fonttext,
-                  'numfmt=' + esc(fmt),
-                  'align=%d,%d,%d,%d,%d,%d' % (a.hor_align, a.vert_align, a.text_wrapped, a.rotation, a.indent_level,
-                                               a.shrink_to_fit),
-                  'border=' + border, 'fill=' + fill, sep='\t')
-)PY";
-
 // xlrd leaves the up-level count of a file link out of a UTF-16 path (and
 // keeps it for an 8-bit one), so the "..\\" at the front of a file link's
 // address is not compared.
@@ -431,7 +350,7 @@ inline void CompareWithOracles(const std::filesystem::path& AFile, TReadWorkbook
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) oracle.push_back(canonical(line));
   ExpectSameLines(oracle, DumpValues(AWb), "cell values");
 
-  const TCommandResult formats = RunPython(kOracleScript, {AFile.string()});
+  const TCommandResult formats = RunOracle("xlrd_dump.py", {"formats", AFile.string()});
   ASSERT_EQ(formats.ExitCode, 0) << "the format oracle failed on " << AFile;
   std::vector<std::string> xlrdLines, checks;
   for (const std::string& line : SplitLines(formats.Output)) {

@@ -157,22 +157,6 @@ ws2 = wb.create_sheet('After'); ws2['A1'] = 'after the chart'
 wb.save(sys.argv[1])
 )PY";
 
-// xlrd's view of every cell with its font (name, colour index, the
-// palette's colour of that index) and number format.
-const char* const kXlrdFonts = R"PY(
-import sys, xlrd
-b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-for si, s in enumerate(b.sheets()):
-    for r in range(s.nrows):
-        for c in range(s.ncols):
-            cell = s.cell(r, c)
-            xf = b.xf_list[cell.xf_index]
-            f = b.font_list[xf.font_index]
-            fmt = b.format_map[xf.format_key].format_str
-            print('%d\t%d\t%d\t%s\t%r\t%s\t%d\t%s\t%s' % (si, r, c, cell.ctype, cell.value, f.name, f.colour_index,
-                  b.colour_map.get(f.colour_index), fmt))
-)PY";
-
 
 std::filesystem::path MakeWith(const char* AScript, const std::filesystem::path& AFile) {
   std::filesystem::create_directories(AFile.parent_path());
@@ -375,7 +359,7 @@ void MakeRed(TReadWorkbook& AWb, int32_t ASheet, int32_t ACol, int32_t ARow) {
 }
 
 std::map<std::string, std::string> XlrdCells(const std::filesystem::path& AFile) {
-  const TCommandResult r = RunPython(kXlrdFonts, {AFile.string()});
+  const TCommandResult r = RunOracle("xlrd_dump.py", {"fonts", AFile.string()});
   EXPECT_EQ(r.ExitCode, 0);
   std::map<std::string, std::string> cells;
   for (const std::string& line : SplitLines(r.Output)) {

@@ -40,7 +40,7 @@ inline std::vector<std::string> UnusualPartFacts(const std::filesystem::path& AF
 // What the package checker finds, without the file name in front.
 inline std::vector<std::string> CheckerFindings(const std::filesystem::path& AFile) {
   const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"), {AFile.string()});
+      RunOracle("xlsx_package_check.py", {AFile.string()});
   std::vector<std::string> lines;
   for (const std::string& line : SplitLines(r.Output)) lines.push_back(line.substr(AFile.string().size() + 2));
   if (r.ExitCode != 0) lines.push_back("checker exit code " + std::to_string(r.ExitCode));

@@ -19,7 +19,7 @@ namespace {
 
 std::vector<std::string> Facts(const std::filesystem::path& APath) {
   const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_roundtrip_facts.py"), {APath.string()});
+      RunOracle("xlsx_roundtrip_facts.py", {APath.string()});
   return SplitLines(r.Output);
 }
 

@@ -170,7 +170,7 @@ inline int CountOf(const std::string& AText, const std::string& APart) {
 // The faults the package checker finds (empty for a sound package).
 inline std::vector<std::string> PackageFaults(const std::filesystem::path& AFile) {
   const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"), {AFile.string()});
+      RunOracle("xlsx_package_check.py", {AFile.string()});
   std::vector<std::string> faults = SplitLines(r.Output);
   if (r.ExitCode != 0) faults.push_back("checker exit code " + std::to_string(r.ExitCode));
   return faults;
