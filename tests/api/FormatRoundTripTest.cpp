@@ -14,36 +14,11 @@
 namespace xls::test {
 namespace {
 
-// A title, a header row with a fill, borders and centred wrapped text, and
-// data rows whose quantities have a number format, a fill, thin borders (a
-// blue bottom line), right alignment with an indent.
-constexpr const char* kDeclaration = R"PY(
-ws = wb.add_sheet('Declaration')
-title = xlwt.easyxf('font: bold on, height 280')
-head = xlwt.easyxf('font: bold on; pattern: pattern solid, fore_colour gray25; '
-                   'borders: left thin, right thin, top medium, bottom medium; '
-                   'align: horiz center, vert center, wrap on')
-num = xlwt.easyxf('font: name Arial, height 200; '
-                  'borders: left thin, right thin, top thin, bottom thin, bottom_colour blue; '
-                  'pattern: pattern solid, fore_colour light_yellow; align: horiz right, vert top, indent 1',
-                  num_format_str='#,##0.00')
-txt = xlwt.easyxf('borders: left thin, right thin; align: wrap on')
-ws.write(0, 0, 'Declaration', title)
-for c, h in enumerate(['Code', 'Designation', 'Quantity']):
-    ws.write(3, c, h, head)
-for r in range(4, 8):
-    ws.write(r, 0, 'P%03d' % r, txt)
-    ws.write(r, 1, 'Item %d' % r, txt)
-    ws.write(r, 2, r * 1234.5, num)
-ws.write(9, 2, None, num)
-ws.col(1).width = 6000
-)PY";
-
 TEST(FormatRoundTrip, RedFontOnAnXlwtDeclarationChangesOnlyThatCellsFontColour) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   const std::filesystem::path dir = MakeTempDir("format_xlwt");
-  WriteXlwtBook(dir / "declaration.xls", kDeclaration);
+  ASSERT_EQ(RunOracle("make_xlwt_declaration.py", {(dir / "declaration.xls").string()}).ExitCode, 0) << "xlwt failed";
   CheckRedRoundTrip(dir / "declaration.xls", dir, 2, 4, 2, 6);
 }
 
@@ -51,7 +26,7 @@ TEST(FormatRoundTrip, RedFontOnAStyledBlankKeepsItsFormat) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   const std::filesystem::path dir = MakeTempDir("format_xlwt_blank");
-  WriteXlwtBook(dir / "declaration.xls", kDeclaration);
+  ASSERT_EQ(RunOracle("make_xlwt_declaration.py", {(dir / "declaration.xls").string()}).ExitCode, 0) << "xlwt failed";
   CheckRedRoundTrip(dir / "declaration.xls", dir, 2, 9, 2, 5);
 }
 
@@ -74,22 +49,7 @@ TEST(FormatRoundTrip, RedFontOnAnOpenpyxlPackageChangesOnlyThatCellsFontColour) 
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("format_openpyxl");
   const std::filesystem::path source = dir / "declaration.xlsx", once = dir / "red.xlsx";
-  ASSERT_EQ(RunPython(R"PY(
-import sys, openpyxl
-from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
-wb = openpyxl.Workbook()
-ws = wb.active
-thin = Side(style='thin')
-for r in range(1, 5):
-    ws.cell(row=r, column=1, value='P%d' % r).border = Border(left=thin, right=thin)
-    q = ws.cell(row=r, column=2, value=r * 1234.5)
-    q.number_format = '#,##0.00'
-    q.font = Font(name='Arial', size=10, bold=True)
-    q.fill = PatternFill('solid', fgColor='FFFFFF99')
-    q.border = Border(left=thin, right=thin, top=thin, bottom=Side(style='medium', color='FF0000FF'))
-    q.alignment = Alignment(horizontal='right', vertical='top', indent=1)
-wb.save(sys.argv[1])
-)PY",
+  ASSERT_EQ(RunOracle("make_declaration_table_xlsx.py",
                       {source.string()})
                 .ExitCode,
             0);
