@@ -61,8 +61,7 @@ TEST(SheetSettingsCorpus, ReadWriteKeepsTheSheetSettings) {
                            "dataConsolidate", "customSheetViews", "phoneticPr", "customProperties", "ignoredErrors",
                            "smartTags", "picture", "oleObjects", "controls", "webPublishItems"});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
-    const TCommandResult sound =
-        RunOracle("xlsx_package_check.py", {copy.string()});
+    const TCommandResult sound = RunOracle("xlsx_package_check.py", {copy.string()});
     EXPECT_EQ(sound.ExitCode, 0);
     EXPECT_EQ(sound.Output, "");
     std::set<std::string> compared;
@@ -122,8 +121,7 @@ TEST(SheetSettingsCorpus, PivotSelectionsComeBack) {
   }
   EXPECT_EQ(pivotSheet, (std::vector<std::string>{"Pivot\tsheetViews\tsame", "rid\tPivot\tpivotSelection\trId1\tsame"}));
 
-  const TCommandResult sound =
-      RunOracle("xlsx_package_check.py", {copy.string()});
+  const TCommandResult sound = RunOracle("xlsx_package_check.py", {copy.string()});
   EXPECT_EQ(sound.ExitCode, 0);
   EXPECT_EQ(sound.Output, "");
   const TCommandResult opened = RunPython(

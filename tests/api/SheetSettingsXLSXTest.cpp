@@ -107,8 +107,7 @@ TEST_F(TSheetSettingsXLSX, RelationshipIdsNameTheirOriginalParts) {
                                            "control\trId7\tsame", "control\trId10\tsame", "controlPr\trId9\tsame",
                                            "control\trId10\tsame"}));
 
-  const TCommandResult check = RunOracle("xlsx_package_check.py",
-                                         {Copy.string()});
+  const TCommandResult check = RunOracle("xlsx_package_check.py", {Copy.string()});
   EXPECT_EQ(check.ExitCode, 0);
   EXPECT_EQ(check.Output, "");
 

@@ -220,8 +220,7 @@ TEST_F(WizardFinishFailureTest, AReadOnlyDeclarationShowsTheErrorBoxAndIsLeftUnt
 TEST_F(WizardFinishFailureTest, WithoutTheProductsQuantityColumnFinishWritesNothingAndCloses) {
   const fs::path dir = CopyFixtures("app_noqte", {"export.xls", "titres.xls"});
   // The products declaration without its quantity header.
-  const TCommandResult made = RunOracle("make_declaration_without_quantity.py",
-                                        {(dir / "supports.xls").string()});
+  const TCommandResult made = RunOracle("make_declaration_without_quantity.py", {(dir / "supports.xls").string()});
   ASSERT_EQ(made.ExitCode, 0);
   const std::string titresBefore = ReadFileBytes(dir / "titres.xls");
   const std::string supportsBefore = ReadFileBytes(dir / "supports.xls");
@@ -263,8 +262,7 @@ TEST_F(WizardFinishFailureTest, FinishKeepsPicturesNotesValidationsAndFormulas) 
   // all there, in every sheet.
   for (const char* name : {"titres.xls", "supports.xls"}) {
     auto count = [](const fs::path& AFile) {
-      return RunOracle("kept_records_count.py",
-                       {(ToolsDir() / "biffdump").string(), AFile.string()})
+      return RunOracle("kept_records_count.py", {(ToolsDir() / "biffdump").string(), AFile.string()})
           .Output;
     };
     const std::string before = count(FixtureDir() / name);

@@ -199,8 +199,7 @@ TEST(XmlWriter, PyexpatReadsWhatWeWrite) {
   writer.EndTag();
   const auto dir = MakeTempDir("xml-writer");
   WriteFileBytes(dir / "out.xml", std::string(stream.Bytes()));
-  const auto run = RunOracle("expat_texts.py",
-                             {(dir / "out.xml").string()});
+  const auto run = RunOracle("expat_texts.py", {(dir / "out.xml").string()});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::string want;
   for (const auto& t : texts) {

@@ -15,7 +15,7 @@ import warnings
 
 import openpyxl
 
-from oracle_text import esc, unesc
+from oracle_text import esc, run_dump, unesc
 
 
 def facts(path):
@@ -151,7 +151,7 @@ def cell_formats(path):
                       a.vertical, a.wrap_text, a.indent)]))
 
 
-def values(path, refs):
+def values(path, *refs):
     # One line, the values of the cells named between blanks: TRUE/FALSE,
     # numbers as %g.
     ws = openpyxl.load_workbook(path, data_only=True).active
@@ -168,14 +168,4 @@ def values(path, refs):
 
 
 if __name__ == '__main__':
-    mode, path = sys.argv[1], sys.argv[2]
-    if mode == 'facts':
-        facts(path)
-    elif mode == 'cells':
-        cells(path)
-    elif mode == 'cell-formats':
-        cell_formats(path)
-    elif mode == 'values':
-        values(path, sys.argv[3:])
-    else:
-        sys.exit('unknown dump ' + mode)
+    run_dump({'facts': facts, 'cells': cells, 'cell-formats': cell_formats, 'values': values})

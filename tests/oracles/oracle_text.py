@@ -1,6 +1,7 @@
 """Text helpers the oracle dumpers share: every dump prints the same
 canonical forms as the tests' own dumps."""
 import re
+import sys
 
 
 def esc(v):
@@ -23,3 +24,10 @@ def col_letters(c):
         c, r = divmod(c - 1, 26)
         s = chr(65 + r) + s
     return s
+
+
+def run_dump(dumps):
+    """argv: the name of one of dumps, the file, that dump's own arguments."""
+    if len(sys.argv) < 3 or sys.argv[1] not in dumps:
+        sys.exit('usage: %s {%s} FILE [ARG...]' % (sys.argv[0], '|'.join(dumps)))
+    dumps[sys.argv[1]](sys.argv[2], *sys.argv[3:])

@@ -12,7 +12,7 @@ import sys
 
 import xlrd
 
-from oracle_text import col_letters, esc
+from oracle_text import col_letters, esc, run_dump
 
 
 def formats(path):
@@ -156,7 +156,7 @@ def fonts(path):
                       b.colour_map.get(f.colour_index), fmt))
 
 
-def values(path, refs):
+def values(path, *refs):
     # One line, the values of the cells named ("B1" ...) between blanks:
     # TRUE/FALSE, the error's text, numbers as %g.
     s = xlrd.open_workbook(path).sheet_by_index(0)
@@ -180,14 +180,4 @@ def values(path, refs):
 
 
 if __name__ == '__main__':
-    mode, path = sys.argv[1], sys.argv[2]
-    if mode == 'formats':
-        formats(path)
-    elif mode == 'cell-formats':
-        cell_formats(path)
-    elif mode == 'fonts':
-        fonts(path)
-    elif mode == 'values':
-        values(path, sys.argv[3:])
-    else:
-        sys.exit('unknown dump ' + mode)
+    run_dump({'formats': formats, 'cell-formats': cell_formats, 'fonts': fonts, 'values': values})

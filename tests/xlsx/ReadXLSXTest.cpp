@@ -383,8 +383,7 @@ TEST(ReadXLSX, ProducersEqualOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
   const std::filesystem::path dir = MakeTempDir("read_producers");
   const std::filesystem::path file = dir / "xlsxwriter.xlsx";
-  const TCommandResult made = RunOracle("make_xlsxwriter_book.py",
-                                        {file.string()});
+  const TCommandResult made = RunOracle("make_xlsxwriter_book.py", {file.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   std::vector<std::filesystem::path> files{file};
   if (HaveLibreOffice() && ConvertWithLibreOffice({file.string()}, "xlsx", dir / "lo"))
@@ -406,8 +405,7 @@ TEST(ReadXLSX, ProducersEqualOpenpyxl) {
 TEST(ReadXLSX, DistributorExportEqualsOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path file = MakeTempDir("read_distributor") / "export.xlsx";
-  const TCommandResult made = RunOracle("make_distributor_export.py",
-                                        {file.string()});
+  const TCommandResult made = RunOracle("make_distributor_export.py", {file.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   TXlsxBook book;
   book.ReadFile(file);

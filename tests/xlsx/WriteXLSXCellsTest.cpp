@@ -85,8 +85,7 @@ TEST(WriteXLSXCells, TabsAndLineFeedsReadAsThemselvesByOpenpyxl) {
   for (size_t i = 0; i < texts.size(); ++i) cells.StoreString(0, static_cast<int32_t>(i), 0, texts[i]);
   const std::filesystem::path file = book.SaveFile(MakeTempDir("write_tabs") / "tabs.xlsx");
   EXPECT_EQ(ZipMember(ReadFileBytes(file), "xl/sharedStrings.xml").find("_x0009_"), std::string::npos);
-  const TCommandResult r = RunOracle("first_column_values.py",
-                                     {file.string()});
+  const TCommandResult r = RunOracle("first_column_values.py", {file.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(SplitLines(r.Output), (std::vector<std::string>{"'a\\tb'", "'\\tlead'", "'trail\\t'", "'\\t'",
                                                             "'line\\nfeed\\n'", "'\\t\\n\\t'"}));
