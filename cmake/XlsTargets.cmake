@@ -136,23 +136,32 @@ function(xls_add_test_labels suite)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
-# xls_add_test_folder(<label> DEPENDS ...): the suites of one test folder.
+# xls_add_test_folder(<label> DEPENDS ... [SUPPORT <sources>...]): the suites
+# of one test folder.
 # Files named *CorpusTest.cpp read the shared corpus and form a second suite
 # with the extra label "corpus"; every other *Test.cpp goes into the first.
 # Each *Fuzz.cpp is a fuzz target: XmlReaderFuzz.cpp becomes fuzz_xml_reader
 # with its seed files in seeds/xml_reader/.
+# SUPPORT: the folder's test support, compiled once into the static library
+# xls_test_support_<label> that both suites link.
 function(xls_add_test_folder label)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SUPPORT" ${ARGN})
+  set(suite_depends ${ARG_DEPENDS})
+  if(ARG_SUPPORT)
+    add_library(xls_test_support_${label} STATIC ${ARG_SUPPORT})
+    target_link_libraries(xls_test_support_${label} PUBLIC xls_test_support ${ARG_DEPENDS} GTest::gtest)
+    list(PREPEND suite_depends xls_test_support_${label})
+  endif()
   file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
   file(GLOB corpus_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*CorpusTest.cpp")
   if(corpus_tests)
     list(REMOVE_ITEM all_tests ${corpus_tests})
   endif()
   if(all_tests)
-    xls_add_test_suite(test_${label} LABEL ${label} SOURCES ${all_tests} DEPENDS ${ARG_DEPENDS})
+    xls_add_test_suite(test_${label} LABEL ${label} SOURCES ${all_tests} DEPENDS ${suite_depends})
   endif()
   if(corpus_tests)
-    xls_add_test_suite(test_${label}_corpus LABEL ${label} CORPUS SOURCES ${corpus_tests} DEPENDS ${ARG_DEPENDS})
+    xls_add_test_suite(test_${label}_corpus LABEL ${label} CORPUS SOURCES ${corpus_tests} DEPENDS ${suite_depends})
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Fuzz.cpp")
   foreach(src IN LISTS fuzzers)

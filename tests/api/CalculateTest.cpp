@@ -34,27 +34,14 @@ constexpr const char* kMakeBook =
     "ws['A4'] = '=B4+1'; ws['B4'] = '=A4+1'; ws['C4'] = '=A4*2'; ws['D4'] = '=B1+1'\n"
     "wb.save(sys.argv[1])\n";
 
-// The values of A1:F1, B2:B3 and D4 as "B1=14 C1=big ...".
-constexpr const char* kReadXlrd =
-    "import sys, xlrd\n"
-    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-    "def v(r, c):\n"
-    "  cell = s.cell(r, c)\n"
-    "  if cell.ctype == xlrd.XL_CELL_BOOLEAN: return 'TRUE' if cell.value else 'FALSE'\n"
-    "  if cell.ctype == xlrd.XL_CELL_ERROR: return xlrd.error_text_from_code[cell.value]\n"
-    "  if cell.ctype == xlrd.XL_CELL_NUMBER: return '%g' % cell.value\n"
-    "  return str(cell.value)\n"
-    "print(' '.join(v(r, c) for r, c in ((0,1),(0,2),(0,3),(0,4),(0,5),(1,1),(2,1),(3,3))))\n";
-constexpr const char* kReadOpenpyxl =
-    "import sys, openpyxl\n"
-    "ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
-    "def v(ref):\n"
-    "  x = ws[ref].value\n"
-    "  if isinstance(x, bool): return 'TRUE' if x else 'FALSE'\n"
-    "  if isinstance(x, (int, float)): return '%g' % x\n"
-    "  return str(x)\n"
-    "print(' '.join(v(r) for r in ('B1','C1','D1','E1','F1','B2','B3','D4')))\n";
+// The values of B1:F1, B2:B3 and D4 as the oracles print them, in that
+// order, between blanks.
 constexpr const char* kExpected = "14 big TRUE #DIV/0! 7! FALSE TRUE 15";
+
+// The arguments of the oracles' dumps of those cells of AFile.
+std::vector<std::string> ValuesOf(const std::filesystem::path& AFile) {
+  return {"values", AFile.string(), "B1", "C1", "D1", "E1", "F1", "B2", "B3", "D4"};
+}
 
 struct CalculateFiles : ::testing::Test {
   std::filesystem::path Dir = test::MakeTempDir("calculate_files");
@@ -87,7 +74,7 @@ TEST_F(CalculateFiles, NewValuesReachXlsAndXlsxReaders) {
   std::vector<std::string> warnings;
   Recalculate(Dir / "in.xlsx", Dir / "out.xlsx", xvExcel2007, warnings);
   EXPECT_EQ(warnings, (std::vector<std::string>{"W3002: Circular formula \"0!A4->0!B4\""}));
-  const test::TCommandResult opx = test::RunPython(kReadOpenpyxl, {(Dir / "out.xlsx").string()});
+  const test::TCommandResult opx = test::RunOracle("openpyxl_dump.py", ValuesOf(Dir / "out.xlsx"));
   ASSERT_EQ(opx.ExitCode, 0) << opx.Output;
   EXPECT_EQ(test::SplitLines(opx.Output).at(0), kExpected);
 
@@ -98,12 +85,12 @@ TEST_F(CalculateFiles, NewValuesReachXlsAndXlsxReaders) {
 TEST_F(CalculateFiles, NewValuesReplaceTheCachedOnesOfAnXls) {
   XLS_REQUIRE_LIBREOFFICE();
   ASSERT_TRUE(test::ConvertWithLibreOffice({(Dir / "in.xlsx").string()}, "xls:MS Excel 97", Dir / "lo"));
-  const test::TCommandResult before = test::RunPython(kReadXlrd, {(Dir / "lo" / "in.xls").string()});
+  const test::TCommandResult before = test::RunOracle("xlrd_dump.py", ValuesOf(Dir / "lo" / "in.xls"));
   ASSERT_EQ(before.ExitCode, 0) << before.Output;
   EXPECT_EQ(test::SplitLines(before.Output).at(0).substr(0, 18), "10 big TRUE #DIV/0");
   std::vector<std::string> warnings;
   Recalculate(Dir / "lo" / "in.xls", Dir / "out.xls", xvExcel97, warnings);
-  const test::TCommandResult xlrd = test::RunPython(kReadXlrd, {(Dir / "out.xls").string()});
+  const test::TCommandResult xlrd = test::RunOracle("xlrd_dump.py", ValuesOf(Dir / "out.xls"));
   ASSERT_EQ(xlrd.ExitCode, 0) << xlrd.Output;
   EXPECT_EQ(test::SplitLines(xlrd.Output).at(0), kExpected);
 }

@@ -68,18 +68,6 @@ TEST_F(TConvertXLSX, AFormulaNeverCalculatedHasNoResult) {
             "2 None 3\n");
 }
 
-// The option word of every FORMULA record of a .xls file's workbook stream.
-const char* const kFormulaOptionsScript = R"PY(
-import sys, struct, olefile
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-at = 0
-while at + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, at)
-    if rid == 0x06:
-        print(struct.unpack_from('<H', data, at + 4 + 14)[0])
-    at += 4 + size
-)PY";
-
 TEST_F(TConvertXLSX, AFormulaNeverCalculatedIsCalculatedWhenTheXlsIsOpened) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("olefile");
@@ -92,7 +80,7 @@ TEST_F(TConvertXLSX, AFormulaNeverCalculatedIsCalculatedWhenTheXlsIsOpened) {
   ws.SetAsFormula(2, 0, u"A1+1");
   ws.SetAsNumFormulaValue(2, 0, 3);  // a result given: shown as it is
   book.Write();
-  const TCommandResult r = RunPython(kFormulaOptionsScript, {xls.string()});
+  const TCommandResult r = RunOracle("formula_records.py", {"options", xls.string()});
   EXPECT_EQ(r.Output, "2\n0\n");
 }
 

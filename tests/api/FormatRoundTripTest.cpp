@@ -14,36 +14,11 @@
 namespace xls::test {
 namespace {
 
-// A title, a header row with a fill, borders and centred wrapped text, and
-// data rows whose quantities have a number format, a fill, thin borders (a
-// blue bottom line), right alignment with an indent.
-constexpr const char* kDeclaration = R"PY(
-ws = wb.add_sheet('Declaration')
-title = xlwt.easyxf('font: bold on, height 280')
-head = xlwt.easyxf('font: bold on; pattern: pattern solid, fore_colour gray25; '
-                   'borders: left thin, right thin, top medium, bottom medium; '
-                   'align: horiz center, vert center, wrap on')
-num = xlwt.easyxf('font: name Arial, height 200; '
-                  'borders: left thin, right thin, top thin, bottom thin, bottom_colour blue; '
-                  'pattern: pattern solid, fore_colour light_yellow; align: horiz right, vert top, indent 1',
-                  num_format_str='#,##0.00')
-txt = xlwt.easyxf('borders: left thin, right thin; align: wrap on')
-ws.write(0, 0, 'Declaration', title)
-for c, h in enumerate(['Code', 'Designation', 'Quantity']):
-    ws.write(3, c, h, head)
-for r in range(4, 8):
-    ws.write(r, 0, 'P%03d' % r, txt)
-    ws.write(r, 1, 'Item %d' % r, txt)
-    ws.write(r, 2, r * 1234.5, num)
-ws.write(9, 2, None, num)
-ws.col(1).width = 6000
-)PY";
-
 TEST(FormatRoundTrip, RedFontOnAnXlwtDeclarationChangesOnlyThatCellsFontColour) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   const std::filesystem::path dir = MakeTempDir("format_xlwt");
-  WriteXlwtBook(dir / "declaration.xls", kDeclaration);
+  ASSERT_EQ(RunOracle("make_xlwt_declaration.py", {(dir / "declaration.xls").string()}).ExitCode, 0) << "xlwt failed";
   CheckRedRoundTrip(dir / "declaration.xls", dir, 2, 4, 2, 6);
 }
 
@@ -51,32 +26,13 @@ TEST(FormatRoundTrip, RedFontOnAStyledBlankKeepsItsFormat) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   const std::filesystem::path dir = MakeTempDir("format_xlwt_blank");
-  WriteXlwtBook(dir / "declaration.xls", kDeclaration);
+  ASSERT_EQ(RunOracle("make_xlwt_declaration.py", {(dir / "declaration.xls").string()}).ExitCode, 0) << "xlwt failed";
   CheckRedRoundTrip(dir / "declaration.xls", dir, 2, 9, 2, 5);
 }
 
-// Every cell of the first sheet as openpyxl sees its format.
-constexpr const char* kOpenpyxlFormats = R"PY(
-import sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-def col(c):
-    return c.rgb if c is not None and c.type == 'rgb' else repr(c.value if c is not None else None)
-def st(side):
-    return side.style if side is not None else None
-for row in ws.iter_rows():
-    for c in row:
-        if c.value is None and not c.has_style:
-            continue
-        f, b, a = c.font, c.border, c.alignment
-        print('\t'.join([c.coordinate, 'font=%s,%s,%s,%s' % (f.name, f.sz, f.b, f.i), 'color=%s' % col(f.color),
-              'value=%r fmt=%s fill=%s,%s border=%s,%s,%s,%s/%s align=%s,%s,%s,%s' % (c.value, c.number_format,
-              c.fill.fill_type, col(c.fill.fgColor), st(b.left), st(b.right), st(b.top), st(b.bottom),
-              col(b.bottom.color) if b.bottom is not None else None, a.horizontal, a.vertical, a.wrap_text, a.indent)]))
-)PY";
-
 std::map<std::string, std::vector<std::string>> OpenpyxlFormats(const std::filesystem::path& AFile) {
   std::map<std::string, std::vector<std::string>> cells;
-  const TCommandResult r = RunPython(kOpenpyxlFormats, {AFile.string()});
+  const TCommandResult r = RunOracle("openpyxl_dump.py", {"cell-formats", AFile.string()});
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   for (const std::string& l : SplitLines(r.Output)) {
     std::vector<std::string> parts;
@@ -93,22 +49,7 @@ TEST(FormatRoundTrip, RedFontOnAnOpenpyxlPackageChangesOnlyThatCellsFontColour) 
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("format_openpyxl");
   const std::filesystem::path source = dir / "declaration.xlsx", once = dir / "red.xlsx";
-  ASSERT_EQ(RunPython(R"PY(
-import sys, openpyxl
-from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
-wb = openpyxl.Workbook()
-ws = wb.active
-thin = Side(style='thin')
-for r in range(1, 5):
-    ws.cell(row=r, column=1, value='P%d' % r).border = Border(left=thin, right=thin)
-    q = ws.cell(row=r, column=2, value=r * 1234.5)
-    q.number_format = '#,##0.00'
-    q.font = Font(name='Arial', size=10, bold=True)
-    q.fill = PatternFill('solid', fgColor='FFFFFF99')
-    q.border = Border(left=thin, right=thin, top=thin, bottom=Side(style='medium', color='FF0000FF'))
-    q.alignment = Alignment(horizontal='right', vertical='top', indent=1)
-wb.save(sys.argv[1])
-)PY",
+  ASSERT_EQ(RunOracle("make_declaration_table_xlsx.py",
                       {source.string()})
                 .ExitCode,
             0);

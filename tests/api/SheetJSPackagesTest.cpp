@@ -52,8 +52,7 @@ XLSX.writeFile(wb, process.argv[2] + '/shared.xlsx', {bookType: 'xlsx', bookSST:
 )JS";
 
 std::vector<std::string> Facts(const std::filesystem::path& AFile) {
-  const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_roundtrip_facts.py"), {AFile.string()});
+  const TCommandResult r = RunOracle("xlsx_roundtrip_facts.py", {AFile.string()});
   EXPECT_EQ(r.ExitCode, 0) << AFile;
   return SplitLines(r.Output);
 }
@@ -84,8 +83,7 @@ TEST(SheetJSPackages, ReadAsOpenpyxlSeesThemAndCopiedWithoutLoss) {
       EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const std::string& l) { return l.starts_with(kind); }))
           << kind;
     EXPECT_EQ(Differences(after, before, "copy", "original"), "");
-    const TCommandResult sound =
-        RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"), {copy.string()});
+    const TCommandResult sound = RunOracle("xlsx_package_check.py", {copy.string()});
     EXPECT_EQ(sound.ExitCode, 0);
     EXPECT_EQ(sound.Output, "");
   }

@@ -48,7 +48,6 @@ TEST(SheetSettingsCorpus, ReadWriteKeepsTheSheetSettings) {
       {"phpspreadsheet/issue.4248.xlsx", {"phoneticPr"}},
   };
   const std::filesystem::path dir = MakeTempDir("api_sheet_settings_corpus");
-  const std::string script = ReadFileBytes(SourceDir() / "tests/xlsx/oracles/sheet_settings_roundtrip.py");
   for (const TCorpusCase& c : cases) {
     SCOPED_TRACE(c.File);
     const std::filesystem::path original = CorpusDir() / c.File;
@@ -57,13 +56,12 @@ TEST(SheetSettingsCorpus, ReadWriteKeepsTheSheetSettings) {
     book.LoadFromFile(PathToText(original));
     book.SaveToFile(PathToText(copy));
     const TCommandResult r =
-        RunPython(script, {"compare", original.string(), copy.string(), "workbook:workbookProtection",
+        RunOracle("sheet_settings_roundtrip.py", {"compare", original.string(), copy.string(), "workbook:workbookProtection",
                            "sheetProtection", "protectedRanges", "headerFooter", "scenarios",
                            "dataConsolidate", "customSheetViews", "phoneticPr", "customProperties", "ignoredErrors",
                            "smartTags", "picture", "oleObjects", "controls", "webPublishItems"});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
-    const TCommandResult sound =
-        RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"), {copy.string()});
+    const TCommandResult sound = RunOracle("xlsx_package_check.py", {copy.string()});
     EXPECT_EQ(sound.ExitCode, 0);
     EXPECT_EQ(sound.Output, "");
     std::set<std::string> compared;
@@ -112,7 +110,7 @@ TEST(SheetSettingsCorpus, PivotSelectionsComeBack) {
     book.LoadFromFile(PathToText(pivot));
     book.SaveToFile(PathToText(copy));
   }
-  const TCommandResult r = RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/sheet_settings_roundtrip.py"),
+  const TCommandResult r = RunOracle("sheet_settings_roundtrip.py",
                                      {"compare", pivot.string(), copy.string(), "sheetViews"});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> pivotSheet;
@@ -123,8 +121,7 @@ TEST(SheetSettingsCorpus, PivotSelectionsComeBack) {
   }
   EXPECT_EQ(pivotSheet, (std::vector<std::string>{"Pivot\tsheetViews\tsame", "rid\tPivot\tpivotSelection\trId1\tsame"}));
 
-  const TCommandResult sound =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"), {copy.string()});
+  const TCommandResult sound = RunOracle("xlsx_package_check.py", {copy.string()});
   EXPECT_EQ(sound.ExitCode, 0);
   EXPECT_EQ(sound.Output, "");
   const TCommandResult opened = RunPython(

@@ -10,7 +10,7 @@
 // pictures are images of the sheet too) and web publish items, in a
 // workbook whose write reservation has a newer password hash, is read
 // and written again, and each element of the copy is compared with the
-// original by Python's xml.etree (tests/xlsx/oracles/sheet_settings_roundtrip.py).
+// original by Python's xml.etree (tests/oracles/sheet_settings_roundtrip.py).
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace {
 
 using namespace test;
 
-std::filesystem::path Script() { return SourceDir() / "tests/xlsx/oracles/sheet_settings_roundtrip.py"; }
+const char* const kScript = "sheet_settings_roundtrip.py";
 
 class TSheetSettingsXLSX : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
     Dir = MakeTempDir("api_sheet_settings");
     Original = Dir / "original.xlsx";
     Copy = Dir / "copy.xlsx";
-    const TCommandResult r = RunPython(ReadFileBytes(Script()), {"build", Original.string()});
+    const TCommandResult r = RunOracle(kScript, {"build", Original.string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     TXLSSpreadsheet book;
     book.LoadFromFile(PathToText(Original));
@@ -79,7 +79,7 @@ TEST_F(TSheetSettingsXLSX, EveryElementComesBackAsItWas) {
   };
   std::vector<std::string> args = {"compare", Original.string(), Copy.string()};
   for (const TCase& c : cases) args.push_back(c.Tag);
-  const TCommandResult r = RunPython(ReadFileBytes(Script()), args);
+  const TCommandResult r = RunOracle(kScript, args);
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::map<std::string, std::string> seen;
   for (const std::string& line : SplitLines(r.Output)) {
@@ -97,7 +97,7 @@ TEST_F(TSheetSettingsXLSX, EveryElementComesBackAsItWas) {
 // rather than naming the part (the printer settings) that took its id. The
 // copy is a sound package that openpyxl opens.
 TEST_F(TSheetSettingsXLSX, RelationshipIdsNameTheirOriginalParts) {
-  const TCommandResult r = RunPython(ReadFileBytes(Script()), {"compare", Original.string(), Copy.string()});
+  const TCommandResult r = RunOracle(kScript, {"compare", Original.string(), Copy.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> ids;
   for (const std::string& line : SplitLines(r.Output))
@@ -107,8 +107,7 @@ TEST_F(TSheetSettingsXLSX, RelationshipIdsNameTheirOriginalParts) {
                                            "control\trId7\tsame", "control\trId10\tsame", "controlPr\trId9\tsame",
                                            "control\trId10\tsame"}));
 
-  const TCommandResult check = RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_package_check.py"),
-                                         {Copy.string()});
+  const TCommandResult check = RunOracle("xlsx_package_check.py", {Copy.string()});
   EXPECT_EQ(check.ExitCode, 0);
   EXPECT_EQ(check.Output, "");
 

@@ -170,7 +170,7 @@ TEST(WbtoolPackages, CellsPrintWhatCellsdumpPrints) {
   EXPECT_EQ(SplitLines(withChart.Output), chartExpected);
 }
 
-// Packages with parts other readers rarely write (tests/xlsx/oracles/
+// Packages with parts other readers rarely write (tests/oracles/
 // unusual_parts.py): a legacy VML drawing that is no well-formed XML, and a
 // dialog sheet and an XLM macro sheet between a chart sheet and a
 // worksheet. wbtool prints their cells as cellsdump does (openpyxl reads a

@@ -19,70 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Compares two .xls files cell by cell (value, type and format of every
-// cell of every sheet). Arguments after the two files: "set:SHEET:ROW:COL:VALUE"
-// for each cell expected to hold a new value, "red:SHEET:ROW:COL" for each
-// cell expected in a red font. Prints "OK" or the differences.
-const char* const KCompareScript = R"PY(
-import sys, xlrd
-orig = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-new = xlrd.open_workbook(sys.argv[2], formatting_info=True)
-sets, reds = {}, set()
-for a in sys.argv[3:]:
-    parts = a.split(':', 4)
-    key = (int(parts[1]), int(parts[2]), int(parts[3]))
-    if parts[0] == 'set':
-        sets[key] = parts[4]
-    else:
-        reds.add(key)
-problems = []
-if orig.sheet_names() != new.sheet_names():
-    problems.append('sheets %r %r' % (orig.sheet_names(), new.sheet_names()))
-def cell(sheet, r, c):
-    if r < sheet.nrows and c < sheet.ncols:
-        x = sheet.cell(r, c)
-        return x.ctype, x.value, x.xf_index
-    return xlrd.XL_CELL_EMPTY, '', None
-def font_rgb(book, xf_index):
-    font = book.font_list[book.xf_list[xf_index].font_index]
-    return book.colour_map.get(font.colour_index)
-def show(v):
-    return repr(int(v)) if isinstance(v, float) and v == int(v) else repr(v)
-for si in range(min(orig.nsheets, new.nsheets)):
-    so, sn = orig.sheet_by_index(si), new.sheet_by_index(si)
-    if sorted(so.merged_cells) != sorted(sn.merged_cells):
-        problems.append('sheet %d merged cells differ' % si)
-    notes = lambda s: sorted((k, v.text, v.author) for k, v in s.cell_note_map.items())
-    if notes(so) != notes(sn):
-        problems.append('sheet %d notes differ: %r %r' % (si, notes(so), notes(sn)))
-    panes = lambda s: (s.panes_are_frozen, s.horz_split_pos, s.vert_split_pos)
-    if panes(so) != panes(sn):
-        problems.append('sheet %d panes differ: %r %r' % (si, panes(so), panes(sn)))
-    for r in range(max(so.nrows, sn.nrows)):
-        for c in range(max(so.ncols, sn.ncols)):
-            key = (si, r, c)
-            to, vo, xo = cell(so, r, c)
-            tn, vn, xn = cell(sn, r, c)
-            if key in sets:
-                if show(vn).strip("'") != sets[key]:
-                    problems.append('%r: %s, expected %s' % (key, show(vn), sets[key]))
-            elif (to, vo) != (tn, vn):
-                problems.append('%r changed: %s -> %s' % (key, show(vo), show(vn)))
-            if key in reds:
-                if font_rgb(new, xn) != (255, 0, 0):
-                    problems.append('%r not red: %r' % (key, font_rgb(new, xn)))
-            elif xo is not None and xn is not None and xo != xn and key not in sets:
-                problems.append('%r format %d -> %d' % (key, xo, xn))
-            elif key in sets and xo is not None and xn is not None and xo != xn:
-                # A new value keeps the cell's format.
-                problems.append('%r format %d -> %d' % (key, xo, xn))
-print('\n'.join(problems) if problems else 'OK')
-)PY";
-
 std::string CompareXls(const fs::path& AOrig, const fs::path& ANew, const std::vector<std::string>& AExpect) {
   std::vector<std::string> args{AOrig.string(), ANew.string()};
   args.insert(args.end(), AExpect.begin(), AExpect.end());
-  return RunPython(KCompareScript, args).Output;
+  return RunOracle("xls_cells_compare.py", args).Output;
 }
 
 class WizardFinishTest : public ::testing::TestWithParam<bool> {
@@ -280,16 +220,7 @@ TEST_F(WizardFinishFailureTest, AReadOnlyDeclarationShowsTheErrorBoxAndIsLeftUnt
 TEST_F(WizardFinishFailureTest, WithoutTheProductsQuantityColumnFinishWritesNothingAndCloses) {
   const fs::path dir = CopyFixtures("app_noqte", {"export.xls", "titres.xls"});
   // The products declaration without its quantity header.
-  const TCommandResult made = RunPython(R"PY(
-import sys, xlwt
-wb = xlwt.Workbook(encoding='utf-8')
-ws = wb.add_sheet('Declaration')
-for c, h in enumerate(['REFER1', 'TSUPPO', 'CEAN13', 'ISUPPO', 'NBTISU', 'QUANTI']):
-    ws.write(2, c, h)
-ws.write(3, 0, 'R'); ws.write(3, 1, 'Album'); ws.write(3, 2, '3700000000017')
-wb.save(sys.argv[1])
-)PY",
-                                        {(dir / "supports.xls").string()});
+  const TCommandResult made = RunOracle("make_declaration_without_quantity.py", {(dir / "supports.xls").string()});
   ASSERT_EQ(made.ExitCode, 0);
   const std::string titresBefore = ReadFileBytes(dir / "titres.xls");
   const std::string supportsBefore = ReadFileBytes(dir / "supports.xls");
@@ -331,19 +262,7 @@ TEST_F(WizardFinishFailureTest, FinishKeepsPicturesNotesValidationsAndFormulas) 
   // all there, in every sheet.
   for (const char* name : {"titres.xls", "supports.xls"}) {
     auto count = [](const fs::path& AFile) {
-      return RunPython(R"PY(
-import collections, subprocess, sys
-kept = {'MSODRAWING', 'MSODRAWINGGROUP', 'OBJ', 'TXO', 'NOTE', 'DV', 'DVAL', 'MERGEDCELLS', 'PANE', 'FORMULA',
-        'IMDATA', 'BOUNDSHEET'}
-out = subprocess.run([sys.argv[1], sys.argv[2]], capture_output=True, text=True).stdout
-n = collections.Counter()
-for line in out.splitlines():
-    f = line.split('\t')
-    if len(f) > 3 and f[3] in kept:
-        n[f[0] + ' ' + f[3]] += 1
-print('\n'.join('%s %d' % kv for kv in sorted(n.items())))
-)PY",
-                       {(ToolsDir() / "biffdump").string(), AFile.string()})
+      return RunOracle("kept_records_count.py", {(ToolsDir() / "biffdump").string(), AFile.string()})
           .Output;
     };
     const std::string before = count(FixtureDir() / name);
@@ -351,23 +270,6 @@ print('\n'.join('%s %d' % kv for kv in sorted(n.items())))
     EXPECT_EQ(count(dir / name), before) << name;
   }
 }
-
-// The formula records of every sheet of an .xls file, one line each: the
-// cell, its format and the formula's tokens (everything but the stored
-// result and its flags, which a calculation rewrites), in file order.
-const char* const KFormulaRecordsScript = R"PY(
-import struct, sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-data = ole.openstream('Workbook').read()
-pos = 0
-while pos + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, pos)
-    body = data[pos + 4:pos + 4 + size]
-    if rid == 0x0006:
-        row, col, xf = struct.unpack_from('<HHH', body, 0)
-        print(row, col, xf, body[20:].hex())
-    pos += 4 + size
-)PY";
 
 TEST_F(WizardFinishFailureTest, FinishKeepsEveryRecordByteForByte) {
   XLS_REQUIRE_TOOL(fs::exists(ToolsDir() / "biffdiff"), "no biffdiff in " << ToolsDir());
@@ -386,28 +288,12 @@ TEST_F(WizardFinishFailureTest, FinishKeepsEveryRecordByteForByte) {
         RunCommand((ToolsDir() / "biffdiff").string() + " " + ShellQuote((FixtureDir() / name).string()) + " " +
                    ShellQuote((dir / name).string()) + regen);
     if (diff.ExitCode != 0) differences += std::string(name) + "\n" + diff.Output;
-    const std::string before = RunPython(KFormulaRecordsScript, {(FixtureDir() / name).string()}).Output;
+    const std::string before = RunOracle("formula_records.py", {(FixtureDir() / name).string()}).Output;
     EXPECT_NE(before, "") << name;
-    EXPECT_EQ(RunPython(KFormulaRecordsScript, {(dir / name).string()}).Output, before) << name;
+    EXPECT_EQ(RunOracle("formula_records.py", {(dir / name).string()}).Output, before) << name;
   }
   EXPECT_EQ(differences, "") << "records of the declarations were dropped or added";
 }
-
-// The error workbook, read back by openpyxl: sheet names, headers, column
-// widths and rows, one line per sheet and row.
-const char* const KErrorsScript = R"PY(
-import sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-for ws in wb.worksheets:
-    width = {}
-    for key, dim in ws.column_dimensions.items():  # a <col> may span several columns
-        for i in range(dim.min or 0, (dim.max or 0) + 1):
-            width[i] = dim.width
-    widths = [width.get(i) for i in (1, 2, 3)]
-    print(ws.title, ' '.join('%.2f' % (w or 0) for w in widths))
-    for row in ws.iter_rows(values_only=True):
-        print('|'.join('' if v is None else str(v) for v in row))
-)PY";
 
 TEST_F(WizardFinishFailureTest, TheErrorExportHoldsOnlyTheUnmatchedLinesEveryTime) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
@@ -427,7 +313,7 @@ TEST_F(WizardFinishFailureTest, TheErrorExportHoldsOnlyTheUnmatchedLinesEveryTim
            ASupports;
   };
   const std::string allSupports = "0471100000001|Album tirets|Groupe\n5000000000009|Sans déclaration|Autre\n";
-  EXPECT_EQ(RunPython(KErrorsScript, {errors.string()}).Output,
+  EXPECT_EQ(RunOracle("error_book_dump.py", {errors.string()}).Output,
             expected("FRAB12400002|petites lettres|Minuscule\nFRAB12400003|Quantité en texte|Texte\n"
                      "JPXX02400005|Une chanson dont le titre est bien plus long que c|東京バンド\n"
                      "GBZZZ2400006|Orpheline|Sans Match\n",
@@ -438,7 +324,7 @@ TEST_F(WizardFinishFailureTest, TheErrorExportHoldsOnlyTheUnmatchedLinesEveryTim
   services.Log.clear();
   form.Wizard().CustomButton()->click();
   EXPECT_EQ(services.Log.size(), 1u);
-  EXPECT_EQ(RunPython(KErrorsScript, {errors.string()}).Output,
+  EXPECT_EQ(RunOracle("error_book_dump.py", {errors.string()}).Output,
             expected("FRAB12400003|Quantité en texte|Texte\nGBZZZ2400006|Orpheline|Sans Match\n", allSupports));
 }
 

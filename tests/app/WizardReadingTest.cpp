@@ -262,13 +262,7 @@ TEST_F(WizardLowerCaseExportTest, OneProgressCoversTheRowsOfAllThreeWorkbooksAnd
   // The rows of all three workbooks as other readers count them: every
   // export sheet below its header row, the declarations from their fourth
   // row on.
-  const TCommandResult counted = RunPython(R"PY(
-import sys, openpyxl, xlrd
-rows = sum(max(ws.max_row - 1, 0) for ws in openpyxl.load_workbook(sys.argv[1]).worksheets)
-for name in sys.argv[2:]:
-    rows += max(xlrd.open_workbook(name).sheet_by_index(0).nrows - 3, 0)
-print(rows)
-)PY",
+  const TCommandResult counted = RunOracle("declaration_rows_count.py",
                                            {(Dir / "export-lower.xlsx").string(), (Dir / "supports.xls").string(),
                                             (Dir / "titres.xls").string()});
   ASSERT_EQ(counted.ExitCode, 0) << counted.Output;

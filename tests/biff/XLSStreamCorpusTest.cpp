@@ -71,23 +71,6 @@ std::vector<TRecord> ReadAllRecords(TXLSStream& AStream, bool AKeepBodies = fals
 }
 
 // The dump tool, loaded as a module so that one interpreter reads every file.
-const char* kBiffdumpScript = R"PY(
-import importlib.machinery, importlib.util, sys
-loader = importlib.machinery.SourceFileLoader("biffdump", sys.argv[1])
-spec = importlib.util.spec_from_loader("biffdump", loader)
-m = importlib.util.module_from_spec(spec)
-loader.exec_module(m)
-for p in sys.argv[2:]:
-    try:
-        stream, recs = m.dump(p)
-    except BaseException as e:
-        print("F\t%s\tFAIL\t%s" % (p, type(e).__name__))
-        continue
-    print("F\t%s\tOK\t%s" % (p, stream))
-    for r in recs:
-        print("R\t%d\t%d\t%d\t%d" % (r["id"], r["len"], r["off"], int(r["cut"])))
-)PY";
-
 TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("olefile");
@@ -95,7 +78,7 @@ TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
   ASSERT_GT(files.size(), 100u);
   std::vector<std::string> args{(test::ToolsDir() / "biffdump").string()};
   for (const auto& f : files) args.push_back((test::CorpusDir() / f.Path).string());
-  const auto r = test::RunPython(kBiffdumpScript, args);
+  const auto r = test::RunOracle("biffdump_many.py", args);
   ASSERT_EQ(r.ExitCode, 0);
 
   std::map<std::string, std::vector<TRecord>> dumped;
@@ -189,21 +172,6 @@ std::vector<TRecord> PlainRecords(const std::filesystem::path& APath) {
   return ReadAllRecords(s, true);
 }
 
-const char* kDecryptScript = R"PY(
-import sys, msoffcrypto
-args = sys.argv[1:]
-for i in range(0, len(args), 3):
-    src, dst, pw = args[i:i + 3]
-    try:
-        f = msoffcrypto.OfficeFile(open(src, "rb"))
-        f.load_key(password=pw)
-        with open(dst, "wb") as out:
-            f.decrypt(out)
-        print("OK")
-    except Exception as e:
-        print("FAIL", type(e).__name__)
-)PY";
-
 TEST(XLSStreamCorpus, RC4DecryptionMatchesTheReference) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
@@ -220,7 +188,7 @@ TEST(XLSStreamCorpus, RC4DecryptionMatchesTheReference) {
     args.push_back(e.Password);
   }
   ASSERT_GE(files.size(), 5u);
-  const auto r = test::RunPython(kDecryptScript, args);
+  const auto r = test::RunOracle("decrypt_with_msoffcrypto.py", args);
   ASSERT_EQ(r.ExitCode, 0);
   const auto answers = test::SplitLines(r.Output);
   ASSERT_EQ(answers.size(), files.size());
@@ -296,27 +264,6 @@ TEST(XLSStreamCorpus, OtherSchemesAreUnsupported) {
 // offsets of BOUNDSHEET moved by its size) and encrypted by us, decrypts
 // with the reference to exactly that plain stream, and the decrypted file
 // holds the same sheets and cells for xlrd as the original.
-const char* kEncryptCheckScript = R"PY(
-import sys, msoffcrypto, olefile, xlrd
-src, enc, dec, pw, plain = sys.argv[1:6]
-f = msoffcrypto.OfficeFile(open(enc, "rb"))
-f.load_key(password=pw)
-with open(dec, "wb") as out:
-    f.decrypt(out)
-got = olefile.OleFileIO(dec).openstream("Workbook").read()
-want = open(plain, "rb").read()
-print("STREAM", "SAME" if got == want else "DIFF")
-def cells(path):
-    b = xlrd.open_workbook(path, formatting_info=False)
-    out = []
-    for sh in b.sheets():
-        out.append(sh.name)
-        for r in range(sh.nrows):
-            out.append(repr(sh.row_values(r)))
-    return out
-print("CELLS", "SAME" if cells(src) == cells(dec) else "DIFF")
-)PY";
-
 TEST(XLSStreamCorpus, WorkbooksWeEncryptDecryptWithTheReference) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
@@ -378,7 +325,7 @@ TEST(XLSStreamCorpus, WorkbooksWeEncryptDecryptWithTheReference) {
       blanked.replace(at, 4 + kFilePassSize, std::string("\x00\x00\x36\x00", 4) + std::string(kFilePassSize, '\0'));
       return blanked;
     }());
-    const auto r = test::RunPython(kEncryptCheckScript, {src.string(), (dir / "enc.xls").string(),
+    const auto r = test::RunOracle("encrypted_copy_check.py", {src.string(), (dir / "enc.xls").string(),
                                                          (dir / "dec.xls").string(), "Norvane",
                                                          (dir / "plain.bin").string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;

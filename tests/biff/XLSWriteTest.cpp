@@ -27,156 +27,10 @@ namespace {
 
 using namespace test;
 
-const char* const kXlwtWorkbook = R"PY(
-import sys, datetime, xlwt
-wb = xlwt.Workbook(encoding='utf-8')
-ws = wb.add_sheet('Donn\u00e9es')
-styles = []
-for i, (name, colour, fmt) in enumerate([('Arial', 0x7FFF, 'General'), ('Times New Roman', 2, '0.00'),
-                                         ('Courier New', 12, 'dd/mm/yyyy'), ('Verdana', 17, '0.000%')]):
-    st = xlwt.XFStyle()
-    f = xlwt.Font(); f.name = name; f.colour_index = colour; f.bold = i % 2 == 1
-    st.font = f
-    st.num_format_str = fmt
-    b = xlwt.Borders(); b.left = i; b.bottom = (i + 1) % 4
-    st.borders = b
-    styles.append(st)
-for r in range(60):
-    for c in range(6):
-        v = [r * 1.5 + c, 'text %d/%d' % (r, c), r % 2 == 0, -r * 1000.25, datetime.date(2020, 1, 1 + r % 28),
-             '\u00e9 \u00e0 \u00fc %d' % (r % 7)][c]
-        ws.write(r, c, v, styles[(r + c) % len(styles)])
-ws.write(61, 0, xlwt.Formula('A1*2'))
-ws.write(61, 1, xlwt.Formula('"ab"&"cd"'))
-ws.write_merge(63, 64, 0, 2, 'merged', styles[1])
-ws.col(0).width = 5000
-ws.row(2).height_mismatch = True
-ws.row(2).height = 600
-ws2 = wb.add_sheet('Hidden')
-ws2.visibility = 1
-ws2.write(0, 0, 'secret')
-wb.add_sheet('Empty')
-wb.save(sys.argv[1])
-)PY";
-
-const char* const kOpenpyxlWorkbook = R"PY(
-import sys, openpyxl
-from openpyxl.styles import Font, PatternFill, Border, Side, Alignment
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'Links'
-ws['A1'] = 'web'; ws['A1'].hyperlink = 'https://example.com/page'
-ws['A2'] = 'local'; ws['A2'].hyperlink = '#Other!B2'
-ws['B1'] = 1.25; ws['B1'].font = Font(name='Arial', size=12, bold=True, color='FF0000')
-ws['B2'] = '\u00dcn\u00efc\u00f6d\u00e9 \u2713'; ws['B2'].fill = PatternFill('solid', fgColor='FFFF00')
-ws['B3'] = True; ws['B3'].border = Border(left=Side('thin', color='0000FF'), bottom=Side('double'))
-ws['B4'] = '=1/0'
-ws['B5'] = '=B1*2'
-ws['B6'] = 'wrap me'; ws['B6'].alignment = Alignment(wrap_text=True, horizontal='center')
-ws.merge_cells('C1:D3')
-ws.column_dimensions['B'].width = 25
-o = wb.create_sheet('Other')
-for r in range(1, 30):
-    for c in range(1, 6):
-        o.cell(r, c, r * c if c % 2 else 's%d' % (r * c))
-wb.save(sys.argv[1])
-)PY";
-
-// A declaration form as a user fills it in: a banner, merged cells, notes,
-// a validation list, a picture, frozen panes, a protected sheet with
-// unlocked input cells, and a sheet of codes.
-const char* const kDeclarationWorkbook = R"PY(
-import sys, zlib, struct, openpyxl
-from openpyxl.styles import Font, Alignment, PatternFill, Protection
-from openpyxl.comments import Comment
-from openpyxl.worksheet.datavalidation import DataValidation
-from openpyxl.drawing.image import Image
-
-def png(w, h):
-    raw = b''.join(b'\x00' + b'\xff\x00\x00' * w for _ in range(h))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
-
-class Picture(Image):  # a PNG of our own, without PIL
-    def __init__(self, data, w, h):
-        self.ref = data; self.width = w; self.height = h; self.format = 'png'
-    def _data(self):
-        return self.ref
-
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'Declaration'
-ws['A1'] = 'CUSTOMS DECLARATION'
-ws['A1'].font = Font(name='Arial', size=16, bold=True, color='1F3864')
-ws['A1'].alignment = Alignment(horizontal='center')
-ws['A1'].fill = PatternFill('solid', fgColor='D9E1F2')
-ws.merge_cells('A1:F1')
-ws['A3'] = 'Declarant'; ws['B3'] = 'ACME Trading Ltd'
-ws.merge_cells('B3:D3')
-ws['A4'] = 'Procedure'; ws['B4'] = '4000'
-dv = DataValidation(type='list', formula1='"4000,4071,5100"', allow_blank=True)
-ws.add_data_validation(dv); dv.add('B4')
-for c, t in zip('ABCDE', ['Item', 'Description', 'Quantity', 'Value', 'Origin']):
-    ws[c + '6'] = t; ws[c + '6'].font = Font(bold=True)
-for i in range(1, 21):
-    r = 6 + i
-    ws.cell(r, 1, i); ws.cell(r, 2, 'Goods line %d' % i); ws.cell(r, 3, i * 3)
-    ws.cell(r, 4, round(i * 12.35, 2)).number_format = '#,##0.00'
-    ws.cell(r, 5, ['CN', 'DE', 'US', 'FR'][i % 4])
-    for c in (3, 4, 5):
-        ws.cell(r, c).protection = Protection(locked=False)
-ws['D27'] = '=SUM(D7:D26)'
-ws['A3'].comment = Comment('Name and address of the declarant', 'Customs')
-ws['C6'].comment = Comment('Net quantity in the supplementary unit', 'Customs')
-ws.freeze_panes = 'A7'
-ws.protection.sheet = True
-ws.column_dimensions['B'].width = 30
-img = Picture(png(16, 8), 64, 32)
-img.anchor = 'H2'
-ws.add_image(img)
-codes = wb.create_sheet('Codes')
-for i, (code, text) in enumerate([('4000', 'Release for free circulation'), ('4071', 'Warehouse')], 1):
-    codes.cell(i, 1, code); codes.cell(i, 2, text)
-wb.save(sys.argv[1])
-)PY";
-
-// A chart sheet between two worksheets.
-const char* const kChartSheetWorkbook = R"PY(
-import sys, openpyxl
-from openpyxl.chart import BarChart, Reference
-wb = openpyxl.Workbook()
-ws = wb.active; ws.title = 'Data'
-for r in range(1, 6):
-    ws.cell(r, 1, 'k%d' % r); ws.cell(r, 2, r * 10)
-cs = wb.create_chartsheet('Chart')
-ch = BarChart(); ch.add_data(Reference(ws, min_col=2, min_row=1, max_row=5)); cs.add_chart(ch)
-ws2 = wb.create_sheet('After'); ws2['A1'] = 'after the chart'
-wb.save(sys.argv[1])
-)PY";
-
-// xlrd's view of every cell with its font (name, colour index, the
-// palette's colour of that index) and number format.
-const char* const kXlrdFonts = R"PY(
-import sys, xlrd
-b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-for si, s in enumerate(b.sheets()):
-    for r in range(s.nrows):
-        for c in range(s.ncols):
-            cell = s.cell(r, c)
-            xf = b.xf_list[cell.xf_index]
-            f = b.font_list[xf.font_index]
-            fmt = b.format_map[xf.format_key].format_str
-            print('%d\t%d\t%d\t%s\t%r\t%s\t%d\t%s\t%s' % (si, r, c, cell.ctype, cell.value, f.name, f.colour_index,
-                  b.colour_map.get(f.colour_index), fmt))
-)PY";
-
 
 std::filesystem::path MakeWith(const char* AScript, const std::filesystem::path& AFile) {
   std::filesystem::create_directories(AFile.parent_path());
-  EXPECT_EQ(RunPython(AScript, {AFile.string()}).ExitCode, 0);
+  EXPECT_EQ(RunOracle(AScript, {AFile.string()}).ExitCode, 0);
   return AFile;
 }
 
@@ -234,10 +88,10 @@ TEST(XLSWrite, WorkbooksOfOtherProgramsComeBackWhole) {
   // xlwt writes WINDOWPROTECT into the sheets too and pads the stream after
   // the last EOF with zeros (which biffdiff takes for one empty record):
   // both come back as they were.
-  ExpectWholeCopy(MakeWith(kXlwtWorkbook, dir / "xlwt.xls"), true);
+  ExpectWholeCopy(MakeWith("make_xlwt_book.py", dir / "xlwt.xls"), true);
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  const std::filesystem::path links = MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx");
+  const std::filesystem::path links = MakeWith("make_openpyxl_links.py", dir / "links.xlsx");
   for (const std::filesystem::path& input : {links, dir / "xlwt.xls"}) {
     const std::filesystem::path out = ConvertTo(input, "xls", dir / "lo8");
     ASSERT_FALSE(out.empty()) << input;
@@ -253,7 +107,7 @@ TEST(XLSWrite, AChartSheetBetweenWorksheetsStaysInPlace) {
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_chartsheet");
-  const std::filesystem::path original = ConvertTo(MakeWith(kChartSheetWorkbook, dir / "chart.xlsx"), "xls", dir);
+  const std::filesystem::path original = ConvertTo(MakeWith("make_chart_sheet.py", dir / "chart.xlsx"), "xls", dir);
   ASSERT_FALSE(original.empty());
   ExpectWholeCopy(original, true);
   const TCommandResult names = RunPython(
@@ -343,7 +197,7 @@ TEST(XLSWrite, ABIFF5WorkbookComesBackAsBIFF8) {
   XLS_REQUIRE_GNUMERIC();
   const std::filesystem::path dir = MakeTempDir("xlswrite_biff5in");
   const std::filesystem::path biff5 = dir / "links5.xls";
-  ASSERT_TRUE(ConvertWithGnumeric(MakeWith(kOpenpyxlWorkbook, dir / "links.xlsx"), "Gnumeric_Excel:excel_biff7", biff5));
+  ASSERT_TRUE(ConvertWithGnumeric(MakeWith("make_openpyxl_links.py", dir / "links.xlsx"), "Gnumeric_Excel:excel_biff7", biff5));
   ExpectWholeCopy(biff5, false);
 }
 
@@ -351,7 +205,7 @@ TEST(XLSWrite, LibreOfficeOpensTheCopiesWithTheOriginalsValues) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_lo_values");
-  const std::filesystem::path original = MakeWith(kXlwtWorkbook, dir / "orig" / "book.xls");
+  const std::filesystem::path original = MakeWith("make_xlwt_book.py", dir / "orig" / "book.xls");
   std::filesystem::create_directories(dir / "copy");
   ReadAndWrite(original, dir / "copy" / "book.xls");
   ASSERT_TRUE(ConvertWithLibreOffice({original.string()}, "csv", dir / "csv_orig"));
@@ -375,7 +229,7 @@ void MakeRed(TReadWorkbook& AWb, int32_t ASheet, int32_t ACol, int32_t ARow) {
 }
 
 std::map<std::string, std::string> XlrdCells(const std::filesystem::path& AFile) {
-  const TCommandResult r = RunPython(kXlrdFonts, {AFile.string()});
+  const TCommandResult r = RunOracle("xlrd_dump.py", {"fonts", AFile.string()});
   EXPECT_EQ(r.ExitCode, 0);
   std::map<std::string, std::string> cells;
   for (const std::string& line : SplitLines(r.Output)) {
@@ -390,7 +244,7 @@ TEST(XLSWrite, ADeclarationChangedInThreeCellsChangesExactlyThere) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_declaration");
-  const std::filesystem::path original = ConvertTo(MakeWith(kDeclarationWorkbook, dir / "declaration.xlsx"), "xls", dir);
+  const std::filesystem::path original = ConvertTo(MakeWith("make_declaration_form.py", dir / "declaration.xlsx"), "xls", dir);
   ASSERT_FALSE(original.empty());
   const std::filesystem::path saved = dir / "saved.xls";
   {
@@ -475,7 +329,7 @@ TEST(XLSWrite, MergedAreasGo1026ToARecord) {
 TEST(XLSWrite, AFailureHalfwayLeavesTheFileAsItWas) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   const std::filesystem::path dir = MakeTempDir("xlswrite_failure");
-  const std::filesystem::path file = MakeWith(kXlwtWorkbook, dir / "book.xls");
+  const std::filesystem::path file = MakeWith("make_xlwt_book.py", dir / "book.xls");
   const std::string bytes = ReadFileBytes(file);
   TReadWorkbook wb;
   wb.ReadFile(file);
@@ -496,7 +350,7 @@ TEST(XLSWrite, AWorkbookWithAPasswordIsSavedEncryptedWithIt) {
   XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   const std::filesystem::path dir = MakeTempDir("xlswrite_password");
-  const std::filesystem::path plain = MakeWith(kXlwtWorkbook, dir / "plain.xls");
+  const std::filesystem::path plain = MakeWith("make_xlwt_book.py", dir / "plain.xls");
   {
     TReadWorkbook wb;
     wb.ReadFile(plain);
@@ -550,7 +404,7 @@ TEST(XLSWrite, AProtectedSheetGetsOnePROTECTWithOrWithoutPassword) {
   const std::filesystem::path dir = MakeTempDir("xlswrite_protect");
   // xlwt writes PROTECT 0 and PASSWORD 0 into every sheet; a workbook made
   // in memory has neither.
-  const std::filesystem::path file = MakeWith(kXlwtWorkbook, dir / "book.xls");
+  const std::filesystem::path file = MakeWith("make_xlwt_book.py", dir / "book.xls");
   struct TCase {
     bool FromFile;
     uint16_t Password;
@@ -593,21 +447,6 @@ TEST(XLSWrite, AProtectedSheetGetsOnePROTECTWithOrWithoutPassword) {
   }
 }
 
-// A protected sheet as xlwt writes it: its own WINDOWPROTECT of 1 in the
-// sheet's protection block, none of COUNTRY and DEFCOLWIDTH, and the stream
-// padded with zeros after the last EOF.
-const char* const kXlwtProtectedSheet = R"PY(
-import sys, xlwt
-wb = xlwt.Workbook()
-for name in ('Open', 'Locked'):
-    ws = wb.add_sheet(name)
-    ws.write(0, 0, name)
-ws.protect = True
-ws.wnd_protect = 1
-ws.password = 'secret'
-wb.save(sys.argv[1])
-)PY";
-
 // The records of each substream by id, in order (0 for the globals).
 std::vector<std::vector<uint16_t>> RecordIds(const std::filesystem::path& AFile) {
   std::vector<std::vector<uint16_t>> ids;
@@ -625,7 +464,7 @@ int32_t CountOf(const std::vector<uint16_t>& AIds, uint16_t AId) {
 TEST(XLSWrite, AWorkbookReadKeepsItsRecordsAndGainsOnlyWhatChanged) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   const std::filesystem::path dir = MakeTempDir("xlswrite_asread");
-  const std::filesystem::path file = MakeWith(kXlwtProtectedSheet, dir / "book.xls");
+  const std::filesystem::path file = MakeWith("make_xlwt_protected.py", dir / "book.xls");
   {
     // The sheet's WINDOWPROTECT is the sheet's: the workbook's windows stay free.
     TReadWorkbook wb;
@@ -1136,23 +975,7 @@ TEST(XLSWrite, ColourScalesAndDataBarsSavedByLibreOfficeComeBack) {
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_colourscale");
-  const std::filesystem::path original = ConvertTo(MakeWith(R"PY(
-import sys, openpyxl
-from openpyxl.formatting.rule import ColorScaleRule, DataBarRule, CellIsRule
-from openpyxl.styles import Font, PatternFill
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'Scores'
-for r in range(1, 7):
-    ws.cell(r, 1, r * 10); ws.cell(r, 2, r * 1.5); ws.cell(r, 3, 'item %d' % r)
-ws['E1'] = 'after the rules'
-ws.conditional_formatting.add('A1:A6', ColorScaleRule(start_type='min', start_color='FF0000',
-                                                      end_type='max', end_color='00FF00'))
-ws.conditional_formatting.add('B1:B6', DataBarRule(start_type='min', end_type='max', color='638EC6'))
-ws.conditional_formatting.add('C1:C6', CellIsRule(operator='equal', formula=['"item 3"'], font=Font(bold=True),
-                                                  fill=PatternFill('solid', start_color='FFFF00', end_color='FFFF00')))
-wb.save(sys.argv[1])
-)PY", dir / "scales.xlsx"), "xls:MS Excel 97", dir);
+  const std::filesystem::path original = ConvertTo(MakeWith("make_color_scales.py", dir / "scales.xlsx"), "xls:MS Excel 97", dir);
   ASSERT_FALSE(original.empty());
   // The file shows the fault: biffdump finds a CONDFMT with no CF after it.
   const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " +

@@ -15,7 +15,7 @@ protected:
   static void SetUpTestSuite() {
     if (!HaveCorpus() || !HavePythonModule("pyexpat")) return;
     FDir = new std::filesystem::path(MakeTempDir("xml-corpus"));
-    const auto run = RunPython(kExpatEventsScript, {FDir->string(), "corpus", CorpusDir().string()});
+    const auto run = RunOracle("expat_events.py", {FDir->string(), "corpus", CorpusDir().string()});
     if (run.ExitCode != 0) FScriptError = new std::string(run.Output);
   }
   static void TearDownTestSuite() {

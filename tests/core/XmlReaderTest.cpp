@@ -646,7 +646,7 @@ TEST(XmlReader, AbortIsStickyUntilClear) {
 TEST(XmlReader, EventsEqualPyexpatOnOpenpyxlWorkbooks) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const auto dir = MakeTempDir("xml-openpyxl");
-  const auto run = RunPython(kExpatEventsScript, {dir.string(), "openpyxl"});
+  const auto run = RunOracle("expat_events.py", {dir.string(), "openpyxl"});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   const TExpatComparison result = CompareWithExpat(dir);
   EXPECT_GE(result.Parts, 20);

@@ -199,28 +199,7 @@ TEST(XmlWriter, PyexpatReadsWhatWeWrite) {
   writer.EndTag();
   const auto dir = MakeTempDir("xml-writer");
   WriteFileBytes(dir / "out.xml", std::string(stream.Bytes()));
-  const auto run = RunPython(R"PY(
-import re, sys, pyexpat
-UX = re.compile(r'_x([0-9A-Fa-f]{4})_')
-def show(kind, s):
-    b = UX.sub(lambda m: chr(int(m.group(1), 16)), s).encode('utf-16-le', 'surrogatepass')
-    print(kind + ' ' + ''.join(chr(u) if 0x20 <= u < 0x7f and u != 0x5c else '\\u%04x' % u
-                               for u in (b[i] | (b[i + 1] << 8) for i in range(0, len(b), 2))))
-text = []
-def start(name, attrs):
-    if name == 't':
-        show('V', attrs['v'])
-        text.clear()
-def end(name):
-    if name == 't':
-        show('T', ''.join(text))
-p = pyexpat.ParserCreate()
-p.StartElementHandler = start
-p.EndElementHandler = end
-p.CharacterDataHandler = text.append
-p.Parse(open(sys.argv[1], 'rb').read(), True)
-)PY",
-                             {(dir / "out.xml").string()});
+  const auto run = RunOracle("expat_texts.py", {(dir / "out.xml").string()});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::string want;
   for (const auto& t : texts) {

@@ -18,114 +18,6 @@
 
 namespace xls::test {
 
-// Prints, for each file given after the output folder:
-//   FILE <index>
-//   ERROR <message>                      when olefile refuses the file
-//   WARN <count>                         defects olefile logged and tolerated
-//   ROOT <clsid> <state bits> <ctime> <mtime> <name as hex of UTF-16LE>
-//   E <type> <mini> <size> <clsid> <state> <ctime> <mtime> <data file or -> <path>
-//   TREE <ok or the broken rule>         with --tree
-// A path is its names as hex of UTF-16LE joined by '/'. With --strict every
-// defect is an error. Streams are read through the entry itself, not by name.
-inline const char* kOlefileLister = R"PY(
-import logging, os, sys
-import olefile
-
-args = sys.argv[1:]
-strict = '--strict' in args
-tree = '--tree' in args
-args = [a for a in args if not a.startswith('--')]
-outdir, files = args[0], args[1:]
-
-class Counter(logging.Handler):
-    def __init__(self):
-        super().__init__(logging.WARNING); self.count = 0
-    def emit(self, record): self.count += 1
-
-log = logging.getLogger('olefile')
-log.setLevel(logging.WARNING)
-log.propagate = False
-olefile.enable_logging()
-log.handlers = []
-counter = Counter()
-log.addHandler(counter)
-
-def unit_upper(u):
-    c = chr(u)
-    up = c.upper()
-    if len(up) != 1:
-        t = c.title()
-        up = t if len(t) == 1 else c
-    return ord(up) if ord(up) <= 0xFFFF else u
-
-def key(entry):
-    raw = entry.name_utf16
-    units = [raw[i] | raw[i + 1] << 8 for i in range(0, len(raw) - 1, 2)]
-    return (len(units), [unit_upper(u) for u in units])
-
-def check_tree(ole, sid, lo, hi, depth):
-    """Black height of the subtree at sid; raises on a broken rule."""
-    if sid == olefile.NOSTREAM:
-        return 1
-    e = ole.direntries[sid]
-    k = key(e)
-    if (lo is not None and not k > lo) or (hi is not None and not k < hi):
-        raise ValueError('order broken at entry %d' % sid)
-    red = e.color == 0
-    for child in (e.sid_left, e.sid_right):
-        if red and child != olefile.NOSTREAM and ole.direntries[child].color == 0:
-            raise ValueError('red entry %d has a red child' % sid)
-    left = check_tree(ole, e.sid_left, lo, k, depth + 1)
-    right = check_tree(ole, e.sid_right, k, hi, depth + 1)
-    if left != right:
-        raise ValueError('black heights differ below entry %d' % sid)
-    return left + (0 if red else 1)
-
-def check_storage(ole, entry):
-    if entry.sid_child != olefile.NOSTREAM:
-        if ole.direntries[entry.sid_child].color == 0:
-            raise ValueError('red tree root below entry %d' % entry.sid)
-        check_tree(ole, entry.sid_child, None, None, 0)
-    for kid in entry.kids:
-        if kid.entry_type == olefile.STGTY_STORAGE:
-            check_storage(ole, kid)
-
-out = []
-for index, path in enumerate(files):
-    out.append('FILE %d' % index)
-    counter.count = 0
-    try:
-        ole = olefile.OleFileIO(path, raise_defects=olefile.DEFECT_UNSURE if strict else olefile.DEFECT_FATAL)
-        r = ole.root
-        out.append('ROOT %s %d %d %d %s' % (r.clsid or '-', r.dwUserFlags, r.createTime, r.modifyTime, r.name_utf16.hex()))
-        number = 0
-        def walk(entry, prefix):
-            global number
-            for kid in entry.kids:
-                p = prefix + [kid.name_utf16.hex()]
-                data = '-'
-                if kid.entry_type == olefile.STGTY_STREAM:
-                    data = os.path.join(outdir, '%d_%d.bin' % (index, number))
-                    number += 1
-                    with open(data, 'wb') as f:
-                        f.write(ole._open(kid.isectStart, kid.size).read())
-                out.append('E %d %d %d %s %d %d %d %s %s' % (kid.entry_type, 1 if kid.is_minifat else 0, kid.size,
-                           kid.clsid or '-', kid.dwUserFlags, kid.createTime, kid.modifyTime, data, '/'.join(p)))
-                if kid.entry_type == olefile.STGTY_STORAGE:
-                    walk(kid, p)
-        walk(r, [])
-        if tree:
-            try:
-                check_storage(ole, r)
-                out.append('TREE ok')
-            except ValueError as exc:
-                out.append('TREE ' + str(exc))
-    except Exception as exc:
-        out.append('ERROR ' + (str(exc).replace('\n', ' ') or type(exc).__name__))
-    out.append('WARN %d' % counter.count)
-print('\n'.join(out))
-)PY";
-
 struct TOracleEntry {
   int Type = 0;
   bool Mini = false;
@@ -144,110 +36,20 @@ struct TOracleListing {
 };
 
 // Runs olefile over the files; the stream bytes go to ADataDir.
-inline std::vector<TOracleListing> ReadWithOlefile(const std::vector<std::filesystem::path>& AFiles,
-                                                   const std::filesystem::path& ADataDir, bool AStrict,
-                                                   bool ACheckTree = false) {
-  std::vector<std::string> args;
-  if (AStrict) args.push_back("--strict");
-  if (ACheckTree) args.push_back("--tree");
-  args.push_back(ADataDir.string());
-  for (const auto& f : AFiles) args.push_back(f.string());
-  const auto result = RunPython(kOlefileLister, args);
-  std::vector<TOracleListing> listings;
-  for (const auto& line : SplitLines(result.Output)) {
-    std::istringstream in(line);
-    std::string tag;
-    in >> tag;
-    if (tag == "FILE") {
-      listings.emplace_back();
-    } else if (listings.empty()) {
-      continue;
-    } else if (tag == "ERROR") {
-      listings.back().Error = line.substr(6);
-    } else if (tag == "WARN") {
-      in >> listings.back().Warnings;
-    } else if (tag == "ROOT") {
-      listings.back().Root = line;
-    } else if (tag == "TREE") {
-      listings.back().Tree = line.substr(5);
-    } else if (tag == "E") {
-      TOracleEntry e;
-      int mini = 0;
-      in >> e.Type >> mini >> e.Size >> e.Clsid >> e.StateBits >> e.CTime >> e.MTime >> e.DataFile >> e.Path;
-      e.Mini = mini != 0;
-      listings.back().Entries.push_back(e);
-    }
-  }
-  if (listings.size() != AFiles.size())
-    ADD_FAILURE() << "olefile listed " << listings.size() << " of " << AFiles.size() << " files:\n" << result.Output;
-  listings.resize(AFiles.size());
-  return listings;
-}
+std::vector<TOracleListing> ReadWithOlefile(const std::vector<std::filesystem::path>& AFiles,
+                                            const std::filesystem::path& ADataDir, bool AStrict,
+                                            bool ACheckTree = false);
 
-inline std::string HexName(const std::u16string& AName) {
-  std::string out;
-  char buf[8];
-  for (char16_t c : AName) {
-    std::snprintf(buf, sizeof buf, "%02x%02x", c & 0xFF, c >> 8);
-    out += buf;
-  }
-  return out;
-}
+std::string HexName(const std::u16string& AName);
 
 // A CLSID as olefile prints it ('-' when all zero).
-inline std::string ClsidText(const TClsid& A) {
-  bool zero = true;
-  for (auto b : A) zero = zero && b == 0;
-  if (zero) return "-";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                A[0] | A[1] << 8 | A[2] << 16 | static_cast<unsigned>(A[3]) << 24, A[4] | A[5] << 8, A[6] | A[7] << 8,
-                A[8], A[9], A[10], A[11], A[12], A[13], A[14], A[15]);
-  return buf;
-}
+std::string ClsidText(const TClsid& A);
 
 // Our tree in the oracle's terms: path -> entry.
-inline void ListOurs(const TCompoundEntry& AStorage, const std::string& APrefix,
-                     std::map<std::string, const TCompoundEntry*>& AOut) {
-  for (int32_t i = 0; i < AStorage.Count(); ++i) {
-    const TCompoundEntry* e = AStorage.Items(i);
-    const std::string path = APrefix.empty() ? HexName(e->Name()) : APrefix + "/" + HexName(e->Name());
-    AOut[path] = e;
-    if (e->IsStorage()) ListOurs(*e, path, AOut);
-  }
-}
+void ListOurs(const TCompoundEntry& AStorage, const std::string& APrefix,
+              std::map<std::string, const TCompoundEntry*>& AOut);
 
 // "" when our tree holds exactly what olefile read, else the first difference.
-inline std::string CompareWithOracle(const TCompoundFile& AFile, const TOracleListing& AListing) {
-  if (!AListing.Error.empty()) return "olefile refused the file: " + AListing.Error;
-  const TCompoundEntry& root = AFile.Root();
-  const std::string rootLine = "ROOT " + ClsidText(root.Clsid()) + " " + std::to_string(root.StateBits()) + " " +
-                               std::to_string(root.CreationTime()) + " " + std::to_string(root.ModifiedTime()) +
-                               " " + HexName(root.Name());
-  if (rootLine != AListing.Root) return "root differs: ours " + rootLine + ", olefile " + AListing.Root;
-  std::map<std::string, const TCompoundEntry*> ours;
-  ListOurs(root, "", ours);
-  if (ours.size() != AListing.Entries.size())
-    return "entry count differs: ours " + std::to_string(ours.size()) + ", olefile " +
-           std::to_string(AListing.Entries.size());
-  for (const auto& o : AListing.Entries) {
-    auto it = ours.find(o.Path);
-    if (it == ours.end()) return "olefile's entry " + o.Path + " is missing";
-    const TCompoundEntry& e = *it->second;
-    const int type = e.IsStream() ? 2 : 1;
-    if (type != o.Type) return "type of " + o.Path + " differs";
-    if (ClsidText(e.Clsid()) != o.Clsid) return "CLSID of " + o.Path + " differs";
-    if (e.StateBits() != o.StateBits || e.CreationTime() != o.CTime || e.ModifiedTime() != o.MTime)
-      return "state bits or times of " + o.Path + " differ";
-    if (type == 2) {
-      const std::string data = ReadFileBytes(o.DataFile);
-      if (e.Data().size() != data.size())
-        return "size of " + o.Path + " differs: ours " + std::to_string(e.Data().size()) + ", olefile " +
-               std::to_string(data.size());
-      if (e.Data() != data) return "bytes of " + o.Path + " differ";
-    }
-  }
-  return "";
-}
+std::string CompareWithOracle(const TCompoundFile& AFile, const TOracleListing& AListing);
 
 }  // namespace xls::test

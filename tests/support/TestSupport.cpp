@@ -200,6 +200,16 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
   return result;
 }
 
+fs::path OraclesDir() { return fs::path(XLS_ORACLES_DIR); }
+
+TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs) {
+  // Run in place, so that the scripts find their shared helpers; no
+  // compiled copies of those are left in the source tree.
+  std::string cmd = "PYTHONDONTWRITEBYTECODE=1 " + SystemPython() + " " + ShellQuote((OraclesDir() / AScript).string());
+  for (const auto& a : AArgs) cmd += " " + ShellQuote(a);
+  return RunCommand(cmd);
+}
+
 std::string InstallSheetJS(const fs::path& ADir) {
   if (RunCommand("command -v node >/dev/null && command -v npm >/dev/null").ExitCode != 0)
     return "node and npm are needed for SheetJS";

@@ -60,6 +60,12 @@ TCommandResult RunCommand(const std::string& ACommandLine);
 // Runs python code (given as a script text) with the system interpreter,
 // passing AArgs as sys.argv[1:].
 TCommandResult RunPython(const std::string& AScript, const std::vector<std::string>& AArgs = {});
+// The folder of the oracle scripts the suites share (tests/oracles).
+std::filesystem::path OraclesDir();
+// Runs the oracle script AScript ("xlrd_dump.py", ...) of that folder with
+// the system interpreter, passing AArgs as sys.argv[1:]; the scripts import
+// their shared helpers from beside them.
+TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs = {});
 
 std::string ShellQuote(const std::string& AText);
 

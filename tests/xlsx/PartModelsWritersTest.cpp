@@ -32,8 +32,7 @@ void RewritePackage(const std::filesystem::path& ASource, const std::filesystem:
 }
 
 std::string Fingerprint(const std::filesystem::path& APath) {
-  const TCommandResult r = RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/openpyxl_fingerprint.py"),
-                                     {APath.string()});
+  const TCommandResult r = RunOracle("openpyxl_fingerprint.py", {APath.string()});
   EXPECT_EQ(r.ExitCode, 0) << APath;
   return r.Output;
 }
@@ -42,8 +41,7 @@ TEST(PartModelsWriters, RoundTripsReadTheSameInOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   if (!HavePythonModule("xlsxwriter")) std::printf("python3-xlsxwriter is absent: only openpyxl writes\n");
   const auto dir = MakeTempDir("part-writers");
-  const TCommandResult made =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/make_part_workbooks.py"), {dir.string()});
+  const TCommandResult made = RunOracle("make_part_workbooks.py", {dir.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   std::vector<std::filesystem::path> files;
   for (const std::string& line : SplitLines(made.Output))

@@ -383,38 +383,7 @@ TEST(ReadXLSX, ProducersEqualOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
   const std::filesystem::path dir = MakeTempDir("read_producers");
   const std::filesystem::path file = dir / "xlsxwriter.xlsx";
-  const TCommandResult made = RunPython(R"PY(
-import sys, datetime, xlsxwriter
-wb = xlsxwriter.Workbook(sys.argv[1])
-bold = wb.add_format({'bold': True, 'font_color': '#C00000', 'bg_color': '#FFF2CC'})
-money = wb.add_format({'num_format': '#,##0.00 [$EUR]', 'italic': True})
-date = wb.add_format({'num_format': 'yyyy-mm-dd'})
-ws = wb.add_worksheet('Sales')
-ws.write_row(0, 0, ['Item', 'Qty', 'Price', 'Total', 'Day'], bold)
-for r in range(1, 21):
-    ws.write_string(r, 0, 'Item %d' % r)
-    ws.write_number(r, 1, r * 3)
-    ws.write_number(r, 2, r * 1.1, money)
-    ws.write_formula(r, 3, '=B%d*C%d' % (r + 1, r + 1), money, r * 3 * r * 1.1)
-    ws.write_datetime(r, 4, datetime.datetime(2024, 3, r), date)
-ws.write_formula(21, 3, '=SUM(D2:D21)', money, 1000)
-ws.write_rich_string(22, 0, 'plain ', bold, 'bold', ' tail')
-ws.write_boolean(22, 1, True)
-ws.merge_range('A24:C24', 'Merged', bold)
-ws.write_url('A25', 'https://example.com/x', string='site', tip='hint')
-ws.write_url('B25', "internal:'Other'!A1", string='other')
-ws.write_comment('B2', 'Check\nthis', {'author': 'Ann'})
-ws.set_column('A:A', 18)
-ws.set_column('E:E', 12)
-ws.set_row(0, 24)
-ws.set_row(30, None, None, {'hidden': True})
-wb.define_name('Totals', '=Sales!$D$2:$D$21')
-other = wb.add_worksheet('Other')
-other.write('A1', 'x')
-wb.define_name('Other!Local', '=Other!$A$1')
-wb.close()
-)PY",
-                                        {file.string()});
+  const TCommandResult made = RunOracle("make_xlsxwriter_book.py", {file.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   std::vector<std::filesystem::path> files{file};
   if (HaveLibreOffice() && ConvertWithLibreOffice({file.string()}, "xlsx", dir / "lo"))
@@ -436,31 +405,7 @@ wb.close()
 TEST(ReadXLSX, DistributorExportEqualsOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path file = MakeTempDir("read_distributor") / "export.xlsx";
-  const TCommandResult made = RunPython(R"PY(
-import sys, datetime, openpyxl
-from openpyxl.styles import Font, PatternFill
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = "Tracks"
-ws.append(["Artist", "Title", "ISRC", "Quantity", "Amount", "Sold on"])
-for i in range(40):
-    ws.append(["Artist %d" % i, "Track \u00e9 %d" % i, "GB%s%07d" % ("ABC" if i % 2 else "XYZ", 1600000 + i),
-               i * 3, round(i * 0.69 + 0.01, 2), datetime.date(2024, 1, 1) + datetime.timedelta(days=i)])
-for c in ws[1]:
-    c.font = Font(bold=True)
-    c.fill = PatternFill("solid", fgColor="FFDDEEFF")
-ws.column_dimensions["C"].width = 16
-ws2 = wb.create_sheet("Albums")
-ws2.append(["Label", "Album", "UPC", "Units", "Net"])
-for i in range(40):
-    upc = "%012d" % (5000000 + i) if i % 3 == 0 else 886443000000 + i
-    ws2.append(["Label %d" % (i % 4), "Album %d" % i, upc, -i if i % 7 == 0 else i, i * 1.25])
-ws2["E42"] = "=SUM(E2:E41)"
-ws2.merge_cells("A43:C43")
-ws2["A43"] = "Totals"
-wb.save(sys.argv[1])
-)PY",
-                                        {file.string()});
+  const TCommandResult made = RunOracle("make_distributor_export.py", {file.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   TXlsxBook book;
   book.ReadFile(file);

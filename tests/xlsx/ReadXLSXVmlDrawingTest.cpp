@@ -6,7 +6,7 @@
 // the part can be read; and a rewrite puts the part back byte for byte
 // while the notes stay as read, or makes a well-formed one of the notes as
 // they stand once they change. The fixtures are openpyxl workbooks whose
-// VML part tests/xlsx/oracles/unusual_parts.py replaces; python's zipfile
+// VML part tests/oracles/unusual_parts.py replaces; python's zipfile
 // and openpyxl check the rewrites.
 
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ TEST(ReadXLSXVmlDrawing, DrawingsThatAreNoWellFormedXmlReadAndComeBackAsTheyWere
       // A part made of the notes, well-formed.
       EXPECT_EQ(LinesWith(after, "sheet\t"), LinesWith(before, "sheet\t"));
       EXPECT_EQ(CheckerFindings(copy), std::vector<std::string>{});
-      EXPECT_EQ(SplitLines(RunPython(UnusualPartsScript(), {"shapes", copy.string()}).Output),
+      EXPECT_EQ(SplitLines(RunOracle("unusual_parts.py", {"shapes", copy.string()}).Output),
                 std::vector<std::string>{"Data\tNote\t1\t1"});
     }
     EXPECT_EQ(OracleDump(copy), cells);
@@ -111,7 +111,7 @@ TEST(ReadXLSXVmlDrawing, ChangedNotesMakeTheDrawingAnew) {
     EXPECT_EQ(CheckerFindings(copy), std::vector<std::string>{});
     std::vector<std::string> shapes = {"Data\tNote\t1\t1", "Data\tNote\t4\t3"};
     if (variant == "lenient") shapes.insert(shapes.begin(), "Data\tButton\t\t");
-    EXPECT_EQ(SplitLines(RunPython(UnusualPartsScript(), {"shapes", copy.string()}).Output), shapes);
+    EXPECT_EQ(SplitLines(RunOracle("unusual_parts.py", {"shapes", copy.string()}).Output), shapes);
     EXPECT_EQ(OpenpyxlNotes(copy), (std::vector<std::string>{"Data!B2 me: a note", "Data!D5 us: added"}));
   }
 }

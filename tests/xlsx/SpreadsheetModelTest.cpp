@@ -210,7 +210,7 @@ TEST(SpreadsheetModel, EnumerationRegistry) {
 // "topEnd" of a later edition of the schema.
 TEST(SpreadsheetModel, EnumerationsAgreeWithOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  const TCommandResult r = RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/openpyxl_enums.py"));
+  const TCommandResult r = RunOracle("openpyxl_enums.py");
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   int compared = 0;
   for (const std::string& line : SplitLines(r.Output)) {

@@ -13,8 +13,7 @@ namespace {
 // The sample workbooks of xlsxwriter (normal and constant-memory mode) and
 // openpyxl, in ADir.
 std::vector<std::filesystem::path> WriteSamples(const std::filesystem::path& ADir) {
-  const TCommandResult made = RunPython(
-      ReadFileBytes(SourceDir() / "tests" / "xlsx" / "oracles" / "worksheet_samples.py"), {ADir.string()});
+  const TCommandResult made = RunOracle("worksheet_samples.py", {ADir.string()});
   EXPECT_EQ(made.ExitCode, 0);
   std::vector<std::filesystem::path> out;
   for (const auto& name : SplitLines(made.Output))

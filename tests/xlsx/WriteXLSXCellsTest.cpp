@@ -13,39 +13,6 @@
 namespace xls::test {
 namespace {
 
-// Reads every cell of the first sheet: "A1 type repr", shared strings with
-// the format's _xHHHH_ escapes decoded in one pass (openpyxl leaves them
-// as they stand but drops each "x005F_", which would decode twice).
-const char* kDumpCells = R"PY(
-import re, sys, openpyxl
-import openpyxl.reader.excel
-from openpyxl.cell.text import Text
-from openpyxl.xml.functions import iterparse
-from openpyxl.xml.constants import SHEET_MAIN_NS
-
-def decode(text):
-    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
-
-def read_string_table(source):
-    out = []
-    for _, node in iterparse(source):
-        if node.tag == "{%s}si" % SHEET_MAIN_NS:
-            out.append(decode(Text.from_tree(node).content))
-            node.clear()
-    return out
-
-openpyxl.reader.excel.read_string_table = read_string_table
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-print("1904" if wb.epoch.year == 1904 else "1900")
-for row in ws.iter_rows():
-    for c in row:
-        v = c.value
-        if isinstance(v, int) and not isinstance(v, bool):
-            v = float(v)
-        print("%s %s %r" % (c.coordinate, c.data_type, v))
-)PY";
-
 struct TValueCase {
   const char* Expected;  // what openpyxl reads
   double Number;
@@ -100,7 +67,7 @@ TEST(WriteXLSXCells, ValuesComeBackThroughOpenpyxl) {
   }
   const std::filesystem::path file = book.SaveFile(MakeTempDir("write_cells") / "values.xlsx");
   EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
-  const TCommandResult r = RunPython(kDumpCells, {file.string()});
+  const TCommandResult r = RunOracle("openpyxl_dump.py", {"cells", file.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> expected = {"1900"};
   for (size_t i = 0; i < cases.size(); ++i) expected.push_back("A" + std::to_string(i + 1) + " " + cases[i].Expected);
@@ -118,13 +85,7 @@ TEST(WriteXLSXCells, TabsAndLineFeedsReadAsThemselvesByOpenpyxl) {
   for (size_t i = 0; i < texts.size(); ++i) cells.StoreString(0, static_cast<int32_t>(i), 0, texts[i]);
   const std::filesystem::path file = book.SaveFile(MakeTempDir("write_tabs") / "tabs.xlsx");
   EXPECT_EQ(ZipMember(ReadFileBytes(file), "xl/sharedStrings.xml").find("_x0009_"), std::string::npos);
-  const TCommandResult r = RunPython(R"PY(
-import sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-for row in ws.iter_rows():
-    print(repr(row[0].value))
-)PY",
-                                     {file.string()});
+  const TCommandResult r = RunOracle("first_column_values.py", {file.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(SplitLines(r.Output), (std::vector<std::string>{"'a\\tb'", "'\\tlead'", "'trail\\t'", "'\\t'",
                                                             "'line\\nfeed\\n'", "'\\t\\n\\t'"}));
@@ -139,7 +100,7 @@ TEST(WriteXLSXCells, DatesOf1904KeepTheirSerialNumbers) {
   EXPECT_NE(ZipMember(bytes, "xl/workbook.xml").find("date1904=\"1\""), std::string::npos);
   const std::filesystem::path file = MakeTempDir("write_1904") / "d.xlsx";
   WriteFileBytes(file, bytes);
-  const TCommandResult r = RunPython(kDumpCells, {file.string()});
+  const TCommandResult r = RunOracle("openpyxl_dump.py", {"cells", file.string()});
   EXPECT_EQ(SplitLines(r.Output), (std::vector<std::string>{"1904", "A1 n 1.5"}));
 }
 

@@ -18,8 +18,7 @@ namespace xls::test {
 namespace {
 
 std::vector<std::string> Facts(const std::filesystem::path& APath) {
-  const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_roundtrip_facts.py"), {APath.string()});
+  const TCommandResult r = RunOracle("xlsx_roundtrip_facts.py", {APath.string()});
   return SplitLines(r.Output);
 }
 

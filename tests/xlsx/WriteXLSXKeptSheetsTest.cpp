@@ -3,7 +3,7 @@
 // state and place in the sheet list, and a rewrite writes its part back as
 // read with every part below it, under the relationship type and content
 // type they had. The main fixture is an openpyxl workbook to which
-// tests/xlsx/oracles/unusual_parts.py adds a dialog sheet and a macro
+// tests/oracles/unusual_parts.py adds a dialog sheet and a macro
 // sheet; python's zipfile and openpyxl check the rewrite. Damaged sheet
 // entries are small packages built here.
 

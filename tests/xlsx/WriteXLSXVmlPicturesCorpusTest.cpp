@@ -12,8 +12,7 @@ namespace xls::test {
 namespace {
 
 std::string VmlPictures(const std::filesystem::path& APath) {
-  const TCommandResult r =
-      RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_vml_pictures.py"), {APath.string()});
+  const TCommandResult r = RunOracle("xlsx_vml_pictures.py", {APath.string()});
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   return r.Output;
 }

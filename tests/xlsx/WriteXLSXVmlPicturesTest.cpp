@@ -141,7 +141,7 @@ TEST(WriteXLSXVmlPictures, TheShapesKeepTheirPicturesUnderTheirIds) {
   const std::filesystem::path original = file.parent_path() / "original.xlsx";
   WriteFileBytes(original, VmlPicturesPackage());
   const auto pictures = [](const std::filesystem::path& APath) {
-    return RunPython(ReadFileBytes(SourceDir() / "tests/xlsx/oracles/xlsx_vml_pictures.py"), {APath.string()}).Output;
+    return RunOracle("xlsx_vml_pictures.py", {APath.string()}).Output;
   };
   const std::string before = pictures(original);
   EXPECT_EQ(CountOf(before, "sha1:"), 2) << before;

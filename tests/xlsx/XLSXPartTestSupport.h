@@ -33,36 +33,18 @@ inline constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/s
 inline const std::string kRelDecl =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"\r\n";
 
-inline void LoadPart(TXPGDocument& ADoc, std::string_view AXml) {
-  TMemoryStream stream(AXml);
-  ADoc.LoadFromStream(stream);
-}
+void LoadPart(TXPGDocument& ADoc, std::string_view AXml);
 
 // Writes the part root of class AClass.
-inline std::string SavePart(xlsx::TXPGDocXLSX& ADoc, const TXpgClassDesc& AClass) {
-  TMemoryStream stream;
-  ADoc.SaveToStream(stream, AClass);
-  return std::string(stream.Bytes());
-}
+std::string SavePart(xlsx::TXPGDocXLSX& ADoc, const TXpgClassDesc& AClass);
 
-inline std::string SavePart(TXPGDocument& ADoc) {
-  TMemoryStream stream;
-  ADoc.SaveToStream(stream);
-  return std::string(stream.Bytes());
-}
+std::string SavePart(TXPGDocument& ADoc);
 
 // The part as written, without the declaration, for short expectations.
-inline std::string Body(const std::string& AWritten) {
-  return AWritten.starts_with(kXmlDeclaration) ? AWritten.substr(kXmlDeclaration.size()) : AWritten;
-}
+std::string Body(const std::string& AWritten);
 
 // The document's warnings, one per line.
-inline void CollectWarnings(TXPGDocBase& ADoc, std::string& ATarget) {
-  ADoc.Errors()->SetOnError([&ATarget](TXpgPErrors* AErrors) {
-    ATarget += U8(AErrors->LastErrorText());
-    ATarget += "\n";
-  });
-}
+void CollectWarnings(TXPGDocBase& ADoc, std::string& ATarget);
 
 // Reaches the protected slot access of the element base (a pointer to a
 // member named through a derived class is allowed to), so that the tests can
@@ -83,151 +65,25 @@ struct TXpgPeek : TXPGBase {
   static TXPGAnyElements* Raw(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildRaw))(F); }
 };
 
-inline std::string XmlOf(const TXPGAnyElement& ANode) {
-  TMemoryStream stream;
-  TXpgWriteXML writer;
-  writer.SaveToStream(stream);
-  ANode.Write(writer);
-  return Body(std::string(stream.Bytes()));
-}
+std::string XmlOf(const TXPGAnyElement& ANode);
 
-inline bool FieldPresent(const TXPGBase& E, const TXpgFieldDesc& F) {
-  return F.Kind == xvkString ? TXpgPeek::StrSet(E, F.Slot) : TXpgPeek::IntSet(E, F.Slot);
-}
+bool FieldPresent(const TXPGBase& E, const TXpgFieldDesc& F);
 
-inline void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut) {
-  AOut += std::string(F.Name);
-  if (F.Node == xnkValueList) {  // a list-typed attribute
-    AOut += "=[" + U8(TXpgPeek::AttrList(E, F.Slot)->GetDelimitedText()) + "] ";
-    return;
-  }
-  if ((F.Flags & xffPresence) && FieldPresent(E, F)) AOut += "!";
-  AOut += "=";
-  if (F.Kind == xvkString) {
-    AOut += "\"" + U8(TXpgPeek::Str(E, F.Slot)) + "\" ";
-  } else if (F.Kind == xvkDouble || F.Kind == xvkDateTime) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g ", XpgBitsFloat(TXpgPeek::Int(E, F.Slot)));
-    AOut += text;
-  } else {
-    AOut += std::to_string(TXpgPeek::Int(E, F.Slot)) + " ";
-  }
-}
+void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut);
 
 // Every value, child, list item and kept element of AElement, in schema
 // order; flags are left out (they say what is written, not what is held).
-inline void DumpTree(const TXPGBase& AElement, std::string& AOut) {
-  const TXpgClassDesc& d = AElement.Desc();
-  AOut += std::string(d.Name) + "(";
-  for (const auto& f : d.Attributes) DumpValue(AElement, f, AOut);
-  for (size_t i = 0; i < d.Children.size(); ++i) {
-    const TXpgFieldDesc& f = d.Children[i];
-    const auto field = static_cast<uint16_t>(i);
-    switch (f.Node) {
-      case xnkValue: DumpValue(AElement, f, AOut); break;
-      case xnkElement:
-      case xnkGroup:
-        if (const TXPGBase* child = TXpgPeek::Child(AElement, field)) {
-          AOut += std::string(f.Name) + ":";
-          DumpTree(*child, AOut);
-        }
-        break;
-      case xnkList:
-        if (const TXPGBaseObjectList* list = TXpgPeek::List(AElement, field)) {
-          AOut += std::string(f.Name) + "[" + std::to_string(list->Count()) + "]";
-          for (int32_t n = 0; n < list->Count(); ++n) DumpTree(*list->GetItems(n), AOut);
-        }
-        break;
-      case xnkValueList: {
-        const TBaseXpgList* values = TXpgPeek::Values(AElement, field);
-        AOut += std::string(f.Name) + "[";
-        for (int32_t n = 0; n < values->Count(); ++n) AOut += U8(values->GetAsString(n)) + "|";
-        AOut += "]";
-        break;
-      }
-      case xnkRaw: {
-        const TXPGAnyElements* raw = TXpgPeek::Raw(AElement, field);
-        for (int32_t n = 0; n < raw->Count(); ++n) AOut += "raw:" + XmlOf(*raw->Items(n));
-        break;
-      }
-    }
-  }
-  if (d.Flags & xcfContent) AOut += "text=\"" + U8(TXpgPeek::Str(AElement, d.StringSlots - 1)) + "\"";
-  for (int32_t n = 0; n < AElement.KeptElementCount(); ++n) AOut += "kept:" + XmlOf(*AElement.KeptElement(n));
-  AOut += ")";
-}
+void DumpTree(const TXPGBase& AElement, std::string& AOut);
 
-inline std::string DumpTree(const TXPGBase& AElement) {
-  std::string out;
-  DumpTree(AElement, out);
-  return out;
-}
+std::string DumpTree(const TXPGBase& AElement);
 
-inline void CopyRaw(const TXPGAnyElement& ASource, TXPGAnyElement& ATarget) {
-  ATarget.SetElementName(ASource.ElementName());
-  ATarget.SetContent(ASource.Content());
-  for (int32_t n = 0; n < ASource.AttributeCount(); ++n)
-    ATarget.AddAttribute(ASource.AttributeName(n), ASource.AttributeValue(n));
-  for (int32_t n = 0; n < ASource.Count(); ++n) CopyRaw(*ASource.Items(n), *ATarget.Add(std::u16string()));
-}
+void CopyRaw(const TXPGAnyElement& ASource, TXPGAnyElement& ATarget);
 
-inline void CopyValue(const TXPGBase& ASource, TXPGBase& ATarget, const TXpgFieldDesc& F) {
-  if (F.Node == xnkValueList) {
-    TStringXpgList* target = TXpgPeek::AttrList(ATarget, F.Slot);
-    const TStringXpgList* source = TXpgPeek::AttrList(ASource, F.Slot);
-    target->Clear();
-    for (int32_t n = 0; n < source->Count(); ++n) target->Add(source->Items(n));
-    return;
-  }
-  if ((F.Flags & xffPresence) && !FieldPresent(ASource, F)) return;
-  if (F.Kind == xvkString)
-    TXpgPeek::PutStr(ATarget, F.Slot, TXpgPeek::Str(ASource, F.Slot));
-  else
-    TXpgPeek::PutInt(ATarget, F.Slot, TXpgPeek::Int(ASource, F.Slot));
-}
+void CopyValue(const TXPGBase& ASource, TXPGBase& ATarget, const TXpgFieldDesc& F);
 
 // Copies every value and child of ASource into ATarget (a cleared element
 // of the same class). Kept alternate content is not copied.
-inline void CopyTree(const TXPGBase& ASource, TXPGBase& ATarget) {
-  const TXpgClassDesc& d = ASource.Desc();
-  for (const auto& f : d.Attributes) CopyValue(ASource, ATarget, f);
-  for (size_t i = 0; i < d.Children.size(); ++i) {
-    const TXpgFieldDesc& f = d.Children[i];
-    const auto field = static_cast<uint16_t>(i);
-    switch (f.Node) {
-      case xnkValue: CopyValue(ASource, ATarget, f); break;
-      case xnkElement:
-      case xnkGroup:
-        if (const TXPGBase* child = TXpgPeek::Child(ASource, field))
-          CopyTree(*child, *TXpgPeek::MakeChild(ATarget, field));
-        break;
-      case xnkList:
-        if (const TXPGBaseObjectList* list = TXpgPeek::List(ASource, field)) {
-          TXPGBaseObjectList* target = TXpgPeek::MakeList(ATarget, field);
-          for (int32_t n = 0; n < list->Count(); ++n) CopyTree(*list->GetItems(n), *target->AddItem());
-        }
-        break;
-      case xnkValueList: {
-        const TBaseXpgList* source = TXpgPeek::Values(ASource, field);
-        TBaseXpgList* target = TXpgPeek::Values(ATarget, field);
-        if (auto* strings = dynamic_cast<TStringXpgList*>(target)) {
-          for (int32_t n = 0; n < source->Count(); ++n) strings->Add(source->GetAsString(n));
-        } else {
-          std::u16string text;
-          for (int32_t n = 0; n < source->Count(); ++n) text += (n ? u" " : u"") + source->GetAsString(n);
-          target->SetDelimitedText(text);
-        }
-        break;
-      }
-      case xnkRaw: {
-        const TXPGAnyElements* raw = TXpgPeek::Raw(ASource, field);
-        for (int32_t n = 0; n < raw->Count(); ++n) CopyRaw(*raw->Items(n), *TXpgPeek::Raw(ATarget, field)->Add(u""));
-        break;
-      }
-    }
-  }
-  if (d.Flags & xcfContent) TXpgPeek::PutStr(ATarget, d.StringSlots - 1, TXpgPeek::Str(ASource, d.StringSlots - 1));
-}
+void CopyTree(const TXPGBase& ASource, TXPGBase& ATarget);
 
 // --- Parts of a package ---------------------------------------------------------
 
@@ -244,52 +100,12 @@ struct TPackagePart {
   std::string Bytes;
 };
 
-inline bool PartKindOfContentType(std::u16string_view AType, TPartKind& AKind) {
-  const auto ends = [&](std::u16string_view ATail) { return AType.ends_with(ATail); };
-  if (ends(u".styles+xml")) AKind = pkStyles;
-  else if (ends(u".sharedStrings+xml")) AKind = pkSst;
-  else if (ends(u".sheet.main+xml") || ends(u".sheet.macroEnabled.main+xml") || ends(u".template.main+xml") ||
-           ends(u".template.macroEnabled.main+xml"))
-    AKind = pkWorkbook;
-  else if (ends(u".comments+xml")) AKind = pkComments;
-  else if (ends(u".spreadsheetml.table+xml")) AKind = pkTable;
-  else if (ends(u".externalLink+xml")) AKind = pkExternalLink;
-  else return false;
-  return true;
-}
+bool PartKindOfContentType(std::u16string_view AType, TPartKind& AKind);
 
-inline std::string ZipEntryBytes(TXLSZipArchive& AZip, int32_t AIndex) {
-  TMemoryStream data;
-  AZip.Items(AIndex).SaveToStream(data);
-  return std::string(data.Bytes());
-}
+std::string ZipEntryBytes(TXLSZipArchive& AZip, int32_t AIndex);
 
 // The parts of the kinds above in a package, found by their content types.
-inline std::vector<TPackagePart> PackageParts(const std::filesystem::path& APath) {
-  std::vector<TPackagePart> parts;
-  TFileStream file(APath, fmOpenRead);
-  TXLSZipArchive zip;
-  zip.OpenRead(file);
-  const int32_t types = zip.Find(u"[Content_Types].xml");
-  if (types < 0) return parts;
-  TXpgSimpleDOM dom;
-  TMemoryStream typesData(ZipEntryBytes(zip, types));
-  dom.LoadFromStream(typesData);
-  if (dom.Empty()) return parts;
-  const TXpgDOMNode* typesNode = dom.Root()->Items(0);
-  for (int32_t i = 0; i < typesNode->Count(); ++i) {
-    TXpgDOMNode* node = typesNode->Items(i);
-    if (XmlStripNamespace(node->QName()) != u"Override") continue;
-    TPartKind kind;
-    if (!PartKindOfContentType(node->Attributes().FindValue(u"ContentType"), kind)) continue;
-    std::u16string name = node->Attributes().FindValue(u"PartName");
-    if (name.starts_with(u"/")) name.erase(0, 1);
-    const int32_t entry = zip.Find(name);
-    if (entry < 0) continue;
-    parts.push_back({kind, U8(name), ZipEntryBytes(zip, entry)});
-  }
-  return parts;
-}
+std::vector<TPackagePart> PackageParts(const std::filesystem::path& APath);
 
 // --- Round trips --------------------------------------------------------------
 
@@ -305,89 +121,15 @@ struct TStreamedItems {
   std::string Dump;
 };
 
-inline void Capture(TStreamedItems& AItems, TXPGBase* ASender) {
-  AItems.Dump += DumpTree(*ASender) + "\n";
-  std::unique_ptr<TXPGBase> copy(ASender->Desc().New(nullptr));
-  CopyTree(*ASender, *copy);
-  AItems.Items.push_back(std::move(copy));
-}
+void Capture(TStreamedItems& AItems, TXPGBase* ASender);
 
-inline xlsx::TCT_DefinedName* AsDefinedName(TXPGBase* A) { return static_cast<xlsx::TCT_DefinedName*>(A); }
+xlsx::TCT_DefinedName* AsDefinedName(TXPGBase* A);
 
 // One read and write of a SpreadsheetML part with every streamed item
 // captured and written again.
-inline void ReadWriteXLSXPart(TPartKind AKind, const std::string& ABytes, std::string& AWritten, std::string& ADump,
-                              std::string* AWarnings) {
-  xlsx::TXPGDocXLSX doc;
-  if (AWarnings) CollectWarnings(doc, *AWarnings);
-  TStreamedItems items;
-  int32_t nameElements = 0;
-  const auto capture = [&items](TXPGBase* A) { Capture(items, A); };
-  doc.Sst()->SetOnReadSi(capture);
-  doc.Comments()->CommentList()->SetOnReadComment(capture);
-  doc.Workbook()->DefinedNames()->SetOnReadDefinedName(capture);
-  doc.Workbook()->SetOnReadDefinedNames([&nameElements](TXPGBase*) { ++nameElements; });
-  // A part root that held nothing was written as the declaration alone: the
-  // model read back is the empty one.
-  if (ABytes != kXmlDeclaration) LoadPart(doc, ABytes);
-  size_t next = 0;
-  const auto replay = [&items, &next](TXPGBase* A, bool& AWrite) {
-    if (next >= items.Items.size()) return;
-    CopyTree(*items.Items[next++], *A);
-    AWrite = true;
-  };
-  const TXpgClassDesc* cls = nullptr;
-  switch (AKind) {
-    case pkStyles:
-      cls = &xlsx::TCT_Stylesheet::kDesc;
-      ADump = DumpTree(*doc.StyleSheet());
-      break;
-    case pkSst:
-      cls = &xlsx::TCT_Sst::kDesc;
-      ADump = DumpTree(*doc.Sst()) + "\n" + items.Dump;
-      doc.Sst()->SetOnWriteSi(replay);
-      break;
-    case pkComments:
-      cls = &xlsx::TCT_Comments::kDesc;
-      ADump = DumpTree(*doc.Comments()) + "\n" + items.Dump;
-      doc.Comments()->CommentList()->SetOnWriteComment(replay);
-      break;
-    case pkWorkbook: {
-      cls = &xlsx::TCT_Workbook::kDesc;
-      ADump = DumpTree(*doc.Workbook()) + "\n" + items.Dump;
-      int32_t elements = 0;
-      doc.Workbook()->SetOnWriteDefinedNames([&elements, nameElements](TXPGBase*, bool& AWrite) {
-        AWrite = elements++ < nameElements;
-      });
-      doc.Workbook()->DefinedNames()->SetOnWriteDefinedName(replay);
-      break;
-    }
-    case pkTable:
-      cls = &xlsx::TCT_Table::kDesc;
-      ADump = DumpTree(*doc.Table());
-      break;
-    case pkExternalLink: break;
-  }
-  AWritten = SavePart(doc, *cls);
-}
+void ReadWriteXLSXPart(TPartKind AKind, const std::string& ABytes, std::string& AWritten, std::string& ADump,
+                       std::string* AWarnings);
 
-inline TRoundTrip RoundTripPart(TPartKind AKind, const std::string& ABytes) {
-  TRoundTrip r;
-  if (AKind == pkExternalLink) {
-    xlink::TXPGDocXLink first;
-    CollectWarnings(first, r.Warnings);
-    LoadPart(first, ABytes);
-    r.Dump1 = DumpTree(*first.ExternalLink());
-    r.Write1 = SavePart(first);
-    xlink::TXPGDocXLink second;
-    if (r.Write1 != kXmlDeclaration) LoadPart(second, r.Write1);
-    r.Dump2 = DumpTree(*second.ExternalLink());
-    r.Write2 = SavePart(second);
-    return r;
-  }
-  ReadWriteXLSXPart(AKind, ABytes, r.Write1, r.Dump1, &r.Warnings);
-  ReadWriteXLSXPart(AKind, r.Write1, r.Write2, r.Dump2, nullptr);
-  return r;
-}
+TRoundTrip RoundTripPart(TPartKind AKind, const std::string& ABytes);
 
 }  // namespace xls::test
