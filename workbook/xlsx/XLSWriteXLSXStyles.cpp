@@ -38,6 +38,33 @@ void WriteProtection(TXc12CellProtections AProtection, xlsx::TCT_CellProtection&
 // ---------------------------------------------------------------------------
 // Element converters
 
+namespace {
+
+// A font of the style sheet and the font of a rich-text run carry the same
+// properties; only the element that holds the face name differs.
+template <typename TElement, typename TNameElement>
+void WriteFontProperties(const TXc12Font& AFont, TElement& AElement, TNameElement* AName) {
+  const TXc12FontStyles style = AFont.Style();
+  if (AFont.Charset() != 0) AElement.Charset()->SetVal(AFont.Charset());
+  if (style.Contains(xfsCondense)) AElement.Condense()->SetVal(true);
+  if (style.Contains(xfsExtend)) AElement.Extend()->SetVal(true);
+  if (AFont.Family() != 0) AElement.Family()->SetVal(AFont.Family());
+  if (!AFont.Name().empty()) AName->SetVal(AFont.Name());
+  if (style.Contains(xfsOutline)) AElement.Outline()->SetVal(true);
+  if (style.Contains(xfsShadow)) AElement.Shadow()->SetVal(true);
+  if (AFont.Scheme() != efsNone) AElement.Scheme()->SetVal(ModelToXLSX(AFont.Scheme()));
+  if (AFont.Underline() != xulNone)
+    AElement.U()->SetVal(ModelToXLSX(AFont.Underline()));
+  if (AFont.SubSuperscript() != xssNone)
+    AElement.VertAlign()->SetVal(ModelToXLSX(AFont.SubSuperscript()));
+  if (AFont.Size() > 0) AElement.Sz()->SetVal(AFont.Size());
+  if (style.Contains(xfsBold)) AElement.B()->SetVal(true);
+  if (style.Contains(xfsItalic)) AElement.I()->SetVal(true);
+  if (style.Contains(xfsStrikeOut)) AElement.Strike()->SetVal(true);
+}
+
+}  // namespace
+
 void TXLSWriteXLSX::WriteColor(const TXc12Color& AColor, xlsx::TCT_Color& AElement, bool AWriteAuto) {
   switch (AColor.ColorType) {
     case exctAuto:
@@ -53,49 +80,15 @@ void TXLSWriteXLSX::WriteColor(const TXc12Color& AColor, xlsx::TCT_Color& AEleme
 }
 
 void TXLSWriteXLSX::WriteStyleFont(const TXc12Font& AFont, xlsx::TCT_Font& AElement) {
-  const TXc12FontStyles style = AFont.Style();
-  if (AFont.Charset() != 0) AElement.Charset()->SetVal(AFont.Charset());
   // The model has no "no colour" for a font: automatic is the colour a
   // font without one has, so it is left out.
   WriteColor(AFont.Color(), *AElement.Color(), false);
-  if (style.Contains(xfsCondense)) AElement.Condense()->SetVal(true);
-  if (style.Contains(xfsExtend)) AElement.Extend()->SetVal(true);
-  if (AFont.Family() != 0) AElement.Family()->SetVal(AFont.Family());
-  if (!AFont.Name().empty()) AElement.Name()->SetVal(AFont.Name());
-  if (style.Contains(xfsOutline)) AElement.Outline()->SetVal(true);
-  if (style.Contains(xfsShadow)) AElement.Shadow()->SetVal(true);
-  if (AFont.Scheme() != efsNone) AElement.Scheme()->SetVal(ModelToXLSX(AFont.Scheme()));
-  if (AFont.Underline() != xulNone)
-    AElement.U()->SetVal(ModelToXLSX(AFont.Underline()));
-  if (AFont.SubSuperscript() != xssNone)
-    AElement.VertAlign()->SetVal(ModelToXLSX(AFont.SubSuperscript()));
-  if (AFont.Size() > 0) AElement.Sz()->SetVal(AFont.Size());
-  if (style.Contains(xfsBold)) AElement.B()->SetVal(true);
-  if (style.Contains(xfsItalic)) AElement.I()->SetVal(true);
-  if (style.Contains(xfsStrikeOut)) AElement.Strike()->SetVal(true);
+  WriteFontProperties(AFont, AElement, AFont.Name().empty() ? nullptr : AElement.Name());
 }
 
 void TXLSWriteXLSX::WriteRunFont(const TXc12Font& AFont, xlsx::TCT_RPrElt& AElement) {
-  const TXc12FontStyles style = AFont.Style();
-  if (AFont.Charset() != 0) AElement.Charset()->SetVal(AFont.Charset());
-  // The model has no "no colour" for a font: automatic is the colour a
-  // font without one has, so it is left out.
   WriteColor(AFont.Color(), *AElement.Color(), false);
-  if (style.Contains(xfsCondense)) AElement.Condense()->SetVal(true);
-  if (style.Contains(xfsExtend)) AElement.Extend()->SetVal(true);
-  if (AFont.Family() != 0) AElement.Family()->SetVal(AFont.Family());
-  if (!AFont.Name().empty()) AElement.RFont()->SetVal(AFont.Name());
-  if (style.Contains(xfsOutline)) AElement.Outline()->SetVal(true);
-  if (style.Contains(xfsShadow)) AElement.Shadow()->SetVal(true);
-  if (AFont.Scheme() != efsNone) AElement.Scheme()->SetVal(ModelToXLSX(AFont.Scheme()));
-  if (AFont.Underline() != xulNone)
-    AElement.U()->SetVal(ModelToXLSX(AFont.Underline()));
-  if (AFont.SubSuperscript() != xssNone)
-    AElement.VertAlign()->SetVal(ModelToXLSX(AFont.SubSuperscript()));
-  if (AFont.Size() > 0) AElement.Sz()->SetVal(AFont.Size());
-  if (style.Contains(xfsBold)) AElement.B()->SetVal(true);
-  if (style.Contains(xfsItalic)) AElement.I()->SetVal(true);
-  if (style.Contains(xfsStrikeOut)) AElement.Strike()->SetVal(true);
+  WriteFontProperties(AFont, AElement, AFont.Name().empty() ? nullptr : AElement.RFont());
 }
 
 void TXLSWriteXLSX::WriteFill(const TXc12Fill& AFill, xlsx::TCT_Fill& AElement) {
