@@ -1,16 +1,22 @@
 // Rows, cells and columns of a worksheet part, streamed out of the cell
 // store one at a time, and the direct write mode in which the manager's
-// event hands out every cell.
+// event hands out every cell; and the comments part of the sheet.
+
+#include "workbook/xlsx/XLSWriteXLSXCells.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
+#include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSWriteXLSXStrings.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -43,9 +49,13 @@ void SetNumber(xlsx::TCT_Cell& ACell, double AValue) {
 
 }  // namespace
 
-TXLSWriteSheetData::TXLSWriteSheetData(TXLSWriteXLSX* AOwner, xlsx::TCT_Comments* AComments,
+TXLSWriteSheetData::TXLSWriteSheetData(TXLSWriteXLSXContext& AContext, xlsx::TCT_Comments* AComments,
                                        xlsx::TCT_SheetData* ASheetData, TXc12DataWorksheet* ASheet)
-    : FOwner(AOwner), FManager(AOwner->Manager()), FCurrSheet(ASheet), FSheetData(ASheetData), FComments(AComments) {}
+    : FContext(AContext),
+      FManager(AContext.Manager),
+      FCurrSheet(ASheet),
+      FSheetData(ASheetData),
+      FComments(AComments) {}
 
 void TXLSWriteSheetData::Initiate() {
   FCurrCol = 0;
@@ -75,8 +85,8 @@ void TXLSWriteSheetData::Initiate() {
   bool any = false;
   for (int32_t i = 0; i < columns.Count() && !any; ++i) any = columns.Items(i) != nullptr;
   if (any) {
-    FOwner->XML().Worksheet()->ColsXpgList()->Add();
-    FOwner->XML().SetOnWriteWorksheetColsCol([this](TXPGBase* ACol, bool& AWrite) {
+    FContext.XML->Worksheet()->ColsXpgList()->Add();
+    FContext.XML->SetOnWriteWorksheetColsCol([this](TXPGBase* ACol, bool& AWrite) {
       WriteColumn(*static_cast<xlsx::TCT_Col*>(ACol), AWrite);
     });
   }
@@ -85,7 +95,7 @@ void TXLSWriteSheetData::Initiate() {
 void TXLSWriteSheetData::Finish() {
   FSheetData->SetOnWriteRow(nullptr);
   FSheetData->Row()->SetOnWriteC(nullptr);
-  FOwner->XML().SetOnWriteWorksheetColsCol(nullptr);
+  FContext.XML->SetOnWriteWorksheetColsCol(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -177,7 +187,7 @@ void TXLSWriteSheetData::WriteCellFormula(xlsx::TCT_Cell& ACell) {
   std::u16string text;
   if (!formula.IsTABLE()) {
     if (formula.IsCompiled()) {
-      TXLSFormulaHandler* formulas = FOwner->Formulas();
+      TXLSFormulaHandler* formulas = FContext.Formulas;
       if (!formulas) throw EXLSException("No formula service to write the formulas with");
       text = formulas->DecodeFormula(&cells, FCurrSheet->Index(), formula.Ptgs(), formula.PtgsSize(), true);
     } else {
@@ -210,7 +220,7 @@ void TXLSWriteSheetData::WriteCellFormula(xlsx::TCT_Cell& ACell) {
   const uint8_t options = formula.Options();
   f->SetAca((options & 0x01) != 0);
   f->SetBx((options & 0x02) != 0);
-  const TXLSFormulaHandler* formulas = FOwner->Formulas();
+  const TXLSFormulaHandler* formulas = FContext.Formulas;
   f->SetCa((options & 0x04) != 0 || (formulas && formulas->FormulasUncalced()));
 }
 
@@ -296,6 +306,59 @@ void TXLSWriteSheetData::WriteCellDirect(xlsx::TCT_Cell& ACell, bool& AWriteElem
   if (eventCell.IsFormula() && !eventCell.AsFormula().empty()) ACell.F()->SetContent(eventCell.AsFormula());
   if (eventCell.XF()) ACell.SetS(static_cast<uint32_t>(eventCell.XF()->Index()));
   eventCell.ClearValues();
+}
+
+// ---------------------------------------------------------------------------
+// Comments
+
+void TXLSWriteSheetData::WriteComments(xlsx::TXPGDocXLSX& AXML, TOPCItem* AOPCSheet) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* item = opc.CreateComment(AOPCSheet, FCurrSheet->Index() + 1);
+  TStringXpgList* attributes = AXML.Root()->RootAttributes();
+  TXLSWriteXLSXContext::AddRootNamespaces(*attributes, false);
+  FCurrIndex = 0;
+  // The authors of the part; the list stays for the following sheets of the
+  // save, so their parts list these authors too.
+  TStringXpgList* authors = FComments->Authors()->AuthorXpgList();
+  TXc12Comments& comments = FCurrSheet->Comments();
+  for (int32_t i = 0; i < comments.Count(); ++i) {
+    TXc12Comment* comment = comments.Items(i);
+    const std::u16string name = comment->Author() ? comment->Author()->Name() : std::u16string();
+    int32_t id = authors->IndexOf(name);
+    if (id < 0) id = authors->Add(name);
+    comment->SetAuthorId(id);
+  }
+  xlsx::TCT_CommentList* list = FComments->CommentList();
+  list->SetOnWriteComment([this](TXPGBase* AComment, bool& AWrite) {
+    WriteComment(*static_cast<xlsx::TCT_Comment*>(AComment), AWrite);
+  });
+  TMemoryStream stream;
+  {
+    const auto onFailure = OnScopeFailure([&] { list->SetOnWriteComment(nullptr); });
+    AXML.SaveToStream(stream, xlsx::TCT_Comments::kDesc);
+  }
+  list->SetOnWriteComment(nullptr);
+  opc.ItemWrite(item, stream);
+  opc.ItemClose(item);
+  attributes->Clear();
+}
+
+void TXLSWriteSheetData::WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteElement) {
+  const TXc12Comments& comments = FCurrSheet->Comments();
+  while (FCurrIndex < comments.Count()) {
+    const TXc12Comment* comment = comments.Items(FCurrIndex++);
+    if (!CellInSheetLimits(comment->Col(), comment->Row())) continue;
+    AComment.SetRef(CellToA1Text(comment->Col(), comment->Row()));
+    AComment.SetAuthorId(comment->AuthorId());
+    AComment.SetGuid(comment->GUID());
+    // Text before the first run is a run of its own without properties.
+    std::vector<TXc12FontRun> runs = comment->FontRuns();
+    if (!runs.empty() && runs[0].Index > 0) runs.insert(runs.begin(), TXc12FontRun{0, nullptr});
+    TXLSWriteXLSXStrings::WriteRichText(comment->Text(), runs, *AComment.Text());
+    AWriteElement = true;
+    return;
+  }
+  AWriteElement = false;
 }
 
 }  // namespace xls

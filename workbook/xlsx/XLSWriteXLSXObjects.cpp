@@ -1,5 +1,7 @@
-// The objects of a sheet: merged cells, hyperlinks, comments with their VML
-// note shapes, table parts and the chart-sheet element.
+// The objects of a sheet: merged cells, hyperlinks, the VML drawing with
+// the note shapes of its comments, table parts and the chart-sheet element.
+
+#include "workbook/xlsx/XLSWriteXLSXObjects.h"
 
 #include <algorithm>
 
@@ -7,15 +9,17 @@
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSWriteXLSXKeptParts.h"
+#include "workbook/xlsx/XLSWriteXLSXSheet.h"
+#include "workbook/xlsx/XLSWriteXLSXStyles.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
 
 namespace {
-
-constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // The VML of a sheet that has notes but no VML of its own: the shape layout
 // and the note shape type the note shapes refer to.
@@ -73,12 +77,25 @@ std::u16string ResolveTarget(std::u16string_view AFolder, std::u16string_view AT
 
 }  // namespace
 
+TXLSWriteXLSXObjects::TXLSWriteXLSXObjects(TXLSWriteXLSXContext& AContext) : FContext(AContext) {
+  xlsx::TCT_Worksheet* sheet = FContext.XML->Worksheet();
+  sheet->MergeCells()->SetOnWriteMergeCell(
+      [this](TXPGBase* AElement, bool& AWrite) { WriteMergedCell(AElement, AWrite); });
+  sheet->Hyperlinks()->SetOnWriteHyperlink(
+      [this](TXPGBase* AElement, bool& AWrite) { WriteHyperlink(AElement, AWrite); });
+}
+
+void TXLSWriteXLSXObjects::BeginSheet() {
+  FCurrMergeCell = 0;
+  FCurrHyperlink = 0;
+}
+
 // ---------------------------------------------------------------------------
 // Merged cells and hyperlinks (asked once without an element whether there
 // are any)
 
-void TXLSWriteXLSX::WriteMergedCell(TXPGBase* AElement, bool& AWriteElement) {
-  const TXc12MergedCells& merged = FCurrSheet->MergedCells();
+void TXLSWriteXLSXObjects::WriteMergedCell(TXPGBase* AElement, bool& AWriteElement) {
+  const TXc12MergedCells& merged = FContext.CurrSheet->MergedCells();
   if (!AElement) {
     AWriteElement = merged.Count() > 0;
     return;
@@ -94,8 +111,8 @@ void TXLSWriteXLSX::WriteMergedCell(TXPGBase* AElement, bool& AWriteElement) {
   AWriteElement = false;
 }
 
-void TXLSWriteXLSX::WriteHyperlink(TXPGBase* AElement, bool& AWriteElement) {
-  const TXc12Hyperlinks& links = FCurrSheet->Hyperlinks();
+void TXLSWriteXLSXObjects::WriteHyperlink(TXPGBase* AElement, bool& AWriteElement) {
+  const TXc12Hyperlinks& links = FContext.CurrSheet->Hyperlinks();
   if (!AElement) {
     AWriteElement = links.Count() > 0;
     return;
@@ -115,62 +132,8 @@ void TXLSWriteXLSX::WriteHyperlink(TXPGBase* AElement, bool& AWriteElement) {
       // A link without an address leads nowhere outside; its location (if
       // any) is all it has.
       if (!link->RawAddress().empty())
-        out->SetR_Id(FManager->FileData().OPC().CreateHyperlink(FOPCSheet, link->RawAddress())->Id());
+        out->SetR_Id(FContext.Manager->FileData().OPC().CreateHyperlink(FContext.OPCSheet, link->RawAddress())->Id());
     }
-    AWriteElement = true;
-    return;
-  }
-  AWriteElement = false;
-}
-
-// ---------------------------------------------------------------------------
-// Comments
-
-void TXLSWriteSheetData::WriteComments(xlsx::TXPGDocXLSX& AXML, TOPCItem* AOPCSheet) {
-  TOPC_XLSX& opc = FManager->FileData().OPC();
-  TOPCItem* item = opc.CreateComment(AOPCSheet, FCurrSheet->Index() + 1);
-  TStringXpgList* attributes = AXML.Root()->RootAttributes();
-  attributes->Clear();
-  attributes->AddNameValue(u"xmlns", kMainNamespace);
-  FCurrIndex = 0;
-  // The authors of the part; the list stays for the following sheets of the
-  // save, so their parts list these authors too.
-  TStringXpgList* authors = FComments->Authors()->AuthorXpgList();
-  TXc12Comments& comments = FCurrSheet->Comments();
-  for (int32_t i = 0; i < comments.Count(); ++i) {
-    TXc12Comment* comment = comments.Items(i);
-    const std::u16string name = comment->Author() ? comment->Author()->Name() : std::u16string();
-    int32_t id = authors->IndexOf(name);
-    if (id < 0) id = authors->Add(name);
-    comment->SetAuthorId(id);
-  }
-  xlsx::TCT_CommentList* list = FComments->CommentList();
-  list->SetOnWriteComment([this](TXPGBase* AComment, bool& AWrite) {
-    WriteComment(*static_cast<xlsx::TCT_Comment*>(AComment), AWrite);
-  });
-  TMemoryStream stream;
-  {
-    const auto onFailure = OnScopeFailure([&] { list->SetOnWriteComment(nullptr); });
-    AXML.SaveToStream(stream, xlsx::TCT_Comments::kDesc);
-  }
-  list->SetOnWriteComment(nullptr);
-  opc.ItemWrite(item, stream);
-  opc.ItemClose(item);
-  attributes->Clear();
-}
-
-void TXLSWriteSheetData::WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteElement) {
-  const TXc12Comments& comments = FCurrSheet->Comments();
-  while (FCurrIndex < comments.Count()) {
-    const TXc12Comment* comment = comments.Items(FCurrIndex++);
-    if (!CellInSheetLimits(comment->Col(), comment->Row())) continue;
-    AComment.SetRef(CellToA1Text(comment->Col(), comment->Row()));
-    AComment.SetAuthorId(comment->AuthorId());
-    AComment.SetGuid(comment->GUID());
-    // Text before the first run is a run of its own without properties.
-    std::vector<TXc12FontRun> runs = comment->FontRuns();
-    if (!runs.empty() && runs[0].Index > 0) runs.insert(runs.begin(), TXc12FontRun{0, nullptr});
-    TXLSWriteXLSX::WriteRichText(comment->Text(), runs, *AComment.Text());
     AWriteElement = true;
     return;
   }
@@ -180,7 +143,7 @@ void TXLSWriteSheetData::WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteE
 // ---------------------------------------------------------------------------
 // VML drawing
 
-std::string TXLSWriteXLSX::MakeVmlDrawing(TXc12DataWorksheet& ASheet) {
+std::string TXLSWriteXLSXObjects::MakeVmlDrawing(TXc12DataWorksheet& ASheet) {
   TXpgSimpleDOM& vml = ASheet.VmlDrawing();
   TXc12Comments& comments = ASheet.Comments();
   if (vml.Empty()) vml.LoadFromString(kDefaultVml);
@@ -206,15 +169,15 @@ std::string TXLSWriteXLSX::MakeVmlDrawing(TXc12DataWorksheet& ASheet) {
   return std::string(stream.Bytes());
 }
 
-std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
+std::u16string TXLSWriteXLSXObjects::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
   const std::string& read = ASheet.VmlDrawingBytes();
   if (ASheet.VmlDrawing().Empty() && ASheet.Comments().Count() == 0 && read.empty()) return {};
-  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
   int32_t n = ASheet.Index() + 1;
   // A kept part of another sheet may carry the name.
   while (PartNameTaken(opc.Root(), u"xl/drawings/vmlDrawing" + IntToText(n) + u".vml"))
-    n += FManager->Worksheets().Count();
-  TOPCItem* item = opc.CreateVmlDrawing(FOPCSheet, n);
+    n += FContext.Manager->Worksheets().Count();
+  TOPCItem* item = opc.CreateVmlDrawing(FContext.OPCSheet, n);
   // The part as read while the model would make the part it made right
   // after reading.
   const std::string made = MakeVmlDrawing(ASheet);
@@ -227,7 +190,7 @@ std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
   // by, with the parts they lead to.
   TXLSSavedFileDataList& parts = ASheet.VmlDrawingParts();
   if (parts.Count() > 0) {
-    WriteKeptList(parts, item);
+    TXLSWriteXLSXKeptParts(FContext).WriteKeptList(parts, item);
     return item->Id();
   }
   // Relationship lines alone (a tree not read from a package) lead to parts
@@ -249,17 +212,16 @@ std::u16string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet) {
 // ---------------------------------------------------------------------------
 // Tables
 
-void TXLSWriteXLSX::WriteTable(TXc12Table& ATable, xlsx::TCT_TableParts& AParts) {
-  TOPC_XLSX& opc = FManager->FileData().OPC();
-  TOPCItem* item = opc.CreateTable(FOPCSheet);
+void TXLSWriteXLSXObjects::WriteTable(TXc12Table& ATable, xlsx::TCT_TableParts& AParts) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  TOPCItem* item = opc.CreateTable(FContext.OPCSheet);
   AParts.TablePartXpgList()->Add()->SetR_Id(item->Id());
   AParts.SetCount_(static_cast<uint32_t>(AParts.TablePartXpgList()->Count()));
 
-  xlsx::TCT_Table* out = FXML->Table();
+  xlsx::TCT_Table* out = FContext.XML->Table();
   out->Clear();
-  TStringXpgList* attributes = FXML->Root()->RootAttributes();
-  attributes->Clear();
-  attributes->AddNameValue(u"xmlns", kMainNamespace);
+  TStringXpgList* attributes = FContext.XML->Root()->RootAttributes();
+  TXLSWriteXLSXContext::AddRootNamespaces(*attributes, false);
   out->SetId(ATable.Id());
   out->SetName(ATable.Name());
   out->SetDisplayName(ATable.DisplayName());
@@ -282,8 +244,10 @@ void TXLSWriteXLSX::WriteTable(TXc12Table& ATable, xlsx::TCT_TableParts& AParts)
   out->SetDataCellStyle(ATable.DataCellStyle());
   out->SetTotalsRowCellStyle(ATable.TotalsRowCellStyle());
   out->SetConnectionId(ATable.ConnectionId());
-  if (CellAreaAssigned(ATable.AutoFilter().Ref())) WriteAutoFilter(ATable.AutoFilter(), *out->AutoFilter());
-  if (ATable.SortState().SortConditions().Count() > 0) WriteSortState(ATable.SortState(), *out->SortState());
+  if (CellAreaAssigned(ATable.AutoFilter().Ref()))
+    TXLSWriteXLSXSheet::WriteAutoFilter(ATable.AutoFilter(), *out->AutoFilter());
+  if (ATable.SortState().SortConditions().Count() > 0)
+    TXLSWriteXLSXSheet::WriteSortState(ATable.SortState(), *out->SortState());
   const TXc12TableColumns& columns = ATable.TableColumns();
   out->TableColumns()->SetCount_(columns.Count());
   for (int32_t i = 0; i < columns.Count(); ++i) {
@@ -325,7 +289,7 @@ void TXLSWriteXLSX::WriteTable(TXc12Table& ATable, xlsx::TCT_TableParts& AParts)
   out->TableStyleInfo()->SetShowColumnStripes(style.ShowColumnStripes());
 
   TMemoryStream stream;
-  FXML->SaveToStream(stream, xlsx::TCT_Table::kDesc);
+  FContext.XML->SaveToStream(stream, xlsx::TCT_Table::kDesc);
   opc.ItemWrite(item, stream);
   opc.ItemClose(item);
   out->Clear();
@@ -343,11 +307,12 @@ void TXLSWriteXLSX::WriteTable(TXc12Table& ATable, xlsx::TCT_TableParts& AParts)
 // ---------------------------------------------------------------------------
 // Chart sheets
 
-void TXLSWriteXLSX::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT_Chartsheet& AElement) {
+void TXLSWriteXLSXObjects::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT_Chartsheet& AElement) {
   const TXc12SheetPr& sheetPr = ASheet.SheetPr();
   AElement.SheetPr()->SetPublished_(sheetPr.Published_());
   AElement.SheetPr()->SetCodeName(sheetPr.CodeName());
-  if (sheetPr.TabColor().ColorType != exctUnassigned) WriteColor(sheetPr.TabColor(), *AElement.SheetPr()->TabColor());
+  if (sheetPr.TabColor().ColorType != exctUnassigned)
+    TXLSWriteXLSXStyles::WriteColor(sheetPr.TabColor(), *AElement.SheetPr()->TabColor());
   for (int32_t i = 0; i < ASheet.SheetViews().Count(); ++i) {
     const TXc12SheetView* view = ASheet.SheetViews().Items(i);
     xlsx::TCT_ChartsheetView* out = AElement.SheetViews()->SheetViewXpgList()->Add();
@@ -367,9 +332,9 @@ void TXLSWriteXLSX::WriteChartsheetElement(TXc12DataWorksheet& ASheet, xlsx::TCT
     if (!protection.HashValue().empty() || protection.SpinCount() != 0)
       AElement.SheetProtection()->SetSpinCount(protection.SpinCount());
   }
-  WritePageMargins(ASheet.PageMargins(), *AElement.PageMargins());
-  WriteHeaderFooter(ASheet.HeaderFooter(), *AElement.HeaderFooter());
-  FKeptPictureId = BackgroundId(ASheet);
+  TXLSWriteXLSXSheet::WritePageMargins(ASheet.PageMargins(), *AElement.PageMargins());
+  TXLSWriteXLSXSheet::WriteHeaderFooter(ASheet.HeaderFooter(), *AElement.HeaderFooter());
+  FContext.KeptPictureId = TXLSWriteXLSXSheet(FContext).BackgroundId(ASheet);
   for (int32_t i = 0; i < ASheet.WebPublishItems().Count(); ++i) {
     const TXc12WebPublishItem* item = ASheet.WebPublishItems().Items(i);
     xlsx::TCT_WebPublishItem* out = AElement.WebPublishItems()->WebPublishItemXpgList()->Add();

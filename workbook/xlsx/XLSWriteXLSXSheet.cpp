@@ -1,6 +1,8 @@
 // The settings of a worksheet part, everything but its cell data and its
 // objects, filled into the worksheet element in the order of the part.
 
+#include "workbook/xlsx/XLSWriteXLSXSheet.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -10,8 +12,10 @@
 #include "gen/workbook/xlsx/XpgXLSXWorksheetMaps.h"
 #include "workbook/core/OPCPackage.h"
 #include "workbook/core/XpgAnyElement.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSWriteXLSXStyles.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -68,7 +72,7 @@ bool WrappedFits(const TXPGAnyElement& ABlock, const TOPCItem* ASheet, std::u16s
 
 }  // namespace
 
-void TXLSWriteXLSX::WriteSqref(const TBaseCellAreas& AAreas, TStringXpgList& AList) {
+void TXLSWriteXLSXSheet::WriteSqref(const TBaseCellAreas& AAreas, TStringXpgList& AList) {
   AList.Clear();
   for (int32_t i = 0; i < AAreas.Count(); ++i) {
     const TCellArea* area = AAreas.Items(i);
@@ -85,7 +89,7 @@ void TXLSWriteXLSX::WriteSqref(const TBaseCellAreas& AAreas, TStringXpgList& ALi
 // ---------------------------------------------------------------------------
 // Views
 
-void TXLSWriteXLSX::WritePane(const TXc12Pane& APane, xlsx::TCT_Pane& AElement) {
+void TXLSWriteXLSXSheet::WritePane(const TXc12Pane& APane, xlsx::TCT_Pane& AElement) {
   AElement.SetXSplit(APane.XSplit());
   AElement.SetYSplit(APane.YSplit());
   AElement.SetTopLeftCell(CellText(APane.TopLeftCell()));
@@ -93,14 +97,14 @@ void TXLSWriteXLSX::WritePane(const TXc12Pane& APane, xlsx::TCT_Pane& AElement) 
   AElement.SetState(ModelToXLSX(APane.State()));
 }
 
-void TXLSWriteXLSX::WriteSelection(const TXc12Selection& ASelection, xlsx::TCT_Selection& AElement) {
+void TXLSWriteXLSXSheet::WriteSelection(const TXc12Selection& ASelection, xlsx::TCT_Selection& AElement) {
   AElement.SetPane(ModelToXLSX(ASelection.Pane()));
   AElement.SetActiveCell(CellText(ASelection.ActiveCell()));
   AElement.SetActiveCellId(static_cast<uint32_t>(std::max(ASelection.ActiveCellId(), 0)));
   if (ASelection.SQRef().Count() > 0) WriteSqref(ASelection.SQRef(), *AElement.SqrefXpgList());
 }
 
-void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetViews& AElement) {
+void TXLSWriteXLSXSheet::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetViews& AElement) {
   for (int32_t i = 0; i < ASheet.SheetViews().Count(); ++i) {
     const TXc12SheetView* view = ASheet.SheetViews().Items(i);
     xlsx::TCT_SheetView* out = AElement.SheetViewXpgList()->Add();
@@ -146,7 +150,7 @@ void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetV
       po->SetPreviousCol(static_cast<uint32_t>(ps->PreviousCol()));
       po->SetClick(static_cast<uint32_t>(ps->Click()));
       // The selection names its pivot table, a part kept with the sheet.
-      if (RelatesTo(FOPCSheet, ps->RId(), {u"pivotTable"})) po->SetR_Id(ps->RId());
+      if (RelatesTo(FContext.OPCSheet, ps->RId(), {u"pivotTable"})) po->SetR_Id(ps->RId());
       const TXc12PivotArea& area = ps->PivotArea();
       xlsx::TCT_PivotArea* ao = po->PivotArea();
       // -1: no field given; any other value, 0 the first field, is written.
@@ -191,7 +195,7 @@ void TXLSWriteXLSX::WriteSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_SheetV
   }
 }
 
-void TXLSWriteXLSX::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_CustomSheetViews& AElement) {
+void TXLSWriteXLSXSheet::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_CustomSheetViews& AElement) {
   for (int32_t i = 0; i < ASheet.CustomSheetViews().Count(); ++i) {
     const TXc12CustomSheetView* view = ASheet.CustomSheetViews().Items(i);
     xlsx::TCT_CustomSheetView* out = AElement.CustomSheetViewXpgList()->Add();
@@ -237,7 +241,7 @@ void TXLSWriteXLSX::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_
     // as the sheet's own do.
     if (TMemoryStream* settings = view->PageSetup().PrinterSettings(); settings && settings->Size() > 0) {
       std::u16string id;
-      FManager->FileData().OPC().WritePrinterSettings(FOPCSheet, *settings, id);
+      FContext.Manager->FileData().OPC().WritePrinterSettings(FContext.OPCSheet, *settings, id);
       out->PageSetup()->SetR_Id(id);
     }
     WriteHeaderFooter(view->HeaderFooter(), *out->HeaderFooter());
@@ -248,7 +252,7 @@ void TXLSWriteXLSX::WriteCustomSheetViews(TXc12DataWorksheet& ASheet, xlsx::TCT_
 // ---------------------------------------------------------------------------
 // Autofilter and sort state
 
-void TXLSWriteXLSX::WriteSortState(const TXc12SortState& AState, xlsx::TCT_SortState& AElement) {
+void TXLSWriteXLSXSheet::WriteSortState(const TXc12SortState& AState, xlsx::TCT_SortState& AElement) {
   AElement.SetColumnSort(AState.ColumnSort());
   AElement.SetCaseSensitive(AState.CaseSensitive());
   if (AState.SortMethod() != x12smNone && AState.SortMethod() <= x12smNone)
@@ -269,7 +273,7 @@ void TXLSWriteXLSX::WriteSortState(const TXc12SortState& AState, xlsx::TCT_SortS
   }
 }
 
-void TXLSWriteXLSX::WriteAutoFilter(const TXc12AutoFilter& AFilter, xlsx::TCT_AutoFilter& AElement) {
+void TXLSWriteXLSXSheet::WriteAutoFilter(const TXc12AutoFilter& AFilter, xlsx::TCT_AutoFilter& AElement) {
   AElement.SetRef(CellAreaToA1Text(AFilter.Ref()));
   for (int32_t i = 0; i < AFilter.FilterColumns().Count(); ++i) {
     const TXc12FilterColumn* column = AFilter.FilterColumns().Items(i);
@@ -336,13 +340,13 @@ void TXLSWriteXLSX::WriteAutoFilter(const TXc12AutoFilter& AFilter, xlsx::TCT_Au
 // ---------------------------------------------------------------------------
 // Conditional formats
 
-void TXLSWriteXLSX::WriteCfvo(const TXc12Cfvo& ACfvo, xlsx::TCT_Cfvo& AElement) {
+void TXLSWriteXLSXSheet::WriteCfvo(const TXc12Cfvo& ACfvo, xlsx::TCT_Cfvo& AElement) {
   AElement.SetType_(ModelToXLSX(ACfvo.Type_()));
   AElement.SetVal(ACfvo.Val());
   AElement.SetGte(ACfvo.Gte());
 }
 
-void TXLSWriteXLSX::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
+void TXLSWriteXLSXSheet::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
   const TXc12ConditionalFormattings& formats = ASheet.ConditionalFormatting();
   for (int32_t i = 0; i < formats.Count(); ++i) {
     const TXc12ConditionalFormatting* format = formats.Items(i);
@@ -375,7 +379,7 @@ void TXLSWriteXLSX::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx:
           for (int32_t c = 0; c < scale.Cfvos().Count(); ++c)
             WriteCfvo(*scale.Cfvos().Items(c), *ro->ColorScale()->CfvoXpgList()->Add());
           for (int32_t c = 0; c < scale.Colors().Count(); ++c)
-            WriteColor(scale.Colors().Items(c), *ro->ColorScale()->ColorXpgList()->Add());
+            TXLSWriteXLSXStyles::WriteColor(scale.Colors().Items(c), *ro->ColorScale()->ColorXpgList()->Add());
           break;
         }
         case x12ctDataBar: {
@@ -387,7 +391,7 @@ void TXLSWriteXLSX::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx:
             WriteCfvo(bar.Cfvo1(), *ro->DataBar()->CfvoXpgList()->Add());
           if (!bar.Cfvo2().Val().empty() || bar.Cfvo2().Type_() == x12ctMin || bar.Cfvo2().Type_() == x12ctMax)
             WriteCfvo(bar.Cfvo2(), *ro->DataBar()->CfvoXpgList()->Add());
-          WriteColor(bar.Color(), *ro->DataBar()->Color());
+          TXLSWriteXLSXStyles::WriteColor(bar.Color(), *ro->DataBar()->Color());
           break;
         }
         case x12ctIconSet: {
@@ -409,7 +413,7 @@ void TXLSWriteXLSX::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, xlsx:
 // ---------------------------------------------------------------------------
 // Printing
 
-void TXLSWriteXLSX::WritePageSetup(const TXc12PageSetup& ASetup, xlsx::TCT_PageSetup& AElement) {
+void TXLSWriteXLSXSheet::WritePageSetup(const TXc12PageSetup& ASetup, xlsx::TCT_PageSetup& AElement) {
   // Paper 0 is no paper: the element's default (letter) stands.
   if (ASetup.PaperSize() > 0) AElement.SetPaperSize(static_cast<uint32_t>(ASetup.PaperSize()));
   if (ASetup.Scale() > 0) AElement.SetScale(static_cast<uint32_t>(ASetup.Scale()));
@@ -429,7 +433,7 @@ void TXLSWriteXLSX::WritePageSetup(const TXc12PageSetup& ASetup, xlsx::TCT_PageS
   if (ASetup.Copies() > 0) AElement.SetCopies(static_cast<uint32_t>(ASetup.Copies()));
 }
 
-void TXLSWriteXLSX::WritePageMargins(const TXc12PageMargins& AMargins, xlsx::TCT_PageMargins& AElement) {
+void TXLSWriteXLSXSheet::WritePageMargins(const TXc12PageMargins& AMargins, xlsx::TCT_PageMargins& AElement) {
   AElement.SetLeft(AMargins.Left());
   AElement.SetRight(AMargins.Right());
   AElement.SetTop(AMargins.Top());
@@ -438,11 +442,11 @@ void TXLSWriteXLSX::WritePageMargins(const TXc12PageMargins& AMargins, xlsx::TCT
   AElement.SetFooter(AMargins.Footer());
 }
 
-void TXLSWriteXLSX::WritePrintOptions(const TXc12PrintOptions& AOptions, xlsx::TCT_PrintOptions& AElement) {
+void TXLSWriteXLSXSheet::WritePrintOptions(const TXc12PrintOptions& AOptions, xlsx::TCT_PrintOptions& AElement) {
   CopyFromModel(AOptions, AElement);
 }
 
-void TXLSWriteXLSX::WriteHeaderFooter(const TXc12HeaderFooter& AHeaderFooter, xlsx::TCT_HeaderFooter& AElement) {
+void TXLSWriteXLSXSheet::WriteHeaderFooter(const TXc12HeaderFooter& AHeaderFooter, xlsx::TCT_HeaderFooter& AElement) {
   AElement.SetDifferentOddEven(AHeaderFooter.DifferentOddEven());
   AElement.SetDifferentFirst(AHeaderFooter.DifferentFirst());
   AElement.SetScaleWithDoc(AHeaderFooter.ScaleWithDoc());
@@ -467,7 +471,7 @@ void TXLSWriteXLSX::WriteHeaderFooter(const TXc12HeaderFooter& AHeaderFooter, xl
   AElement.SetOddFooter(everyPage(AHeaderFooter.OddFooter(), AHeaderFooter.FirstFooter()));
 }
 
-void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& ABreaks, xlsx::TCT_PageBreak& AElement) {
+void TXLSWriteXLSXSheet::WritePageBreaks(const TXc12PageBreaks& ABreaks, xlsx::TCT_PageBreak& AElement) {
   uint32_t manual = 0;
   for (int32_t i = 0; i < ABreaks.Count(); ++i) {
     const TXc12Break* brk = ABreaks.Items(i);
@@ -485,16 +489,17 @@ void TXLSWriteXLSX::WritePageBreaks(const TXc12PageBreaks& ABreaks, xlsx::TCT_Pa
 // ---------------------------------------------------------------------------
 // The worksheet element
 
-std::u16string TXLSWriteXLSX::BackgroundId(const TXc12DataWorksheet& ASheet) const {
-  return RelatesTo(FOPCSheet, ASheet.BackgroundRId(), {u"image"}) ? ASheet.BackgroundRId() : std::u16string();
+std::u16string TXLSWriteXLSXSheet::BackgroundId(const TXc12DataWorksheet& ASheet) const {
+  return RelatesTo(FContext.OPCSheet, ASheet.BackgroundRId(), {u"image"}) ? ASheet.BackgroundRId() : std::u16string();
 }
 
-void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
+void TXLSWriteXLSXSheet::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Worksheet& AElement) {
   const TXc12SheetPr& sheetPr = ASheet.SheetPr();
   xlsx::TCT_SheetPr* pr = AElement.SheetPr();
   CopyFromModel(sheetPr, *pr);
   pr->SetSyncRef(CellAreaToA1Text(sheetPr.SyncRef()));
-  if (sheetPr.TabColor().ColorType != exctUnassigned) WriteColor(sheetPr.TabColor(), *pr->TabColor());
+  if (sheetPr.TabColor().ColorType != exctUnassigned)
+    TXLSWriteXLSXStyles::WriteColor(sheetPr.TabColor(), *pr->TabColor());
   CopyFromModel(sheetPr.OutlinePr(), *pr->OutlinePr());
   CopyFromModel(sheetPr.PageSetupPr(), *pr->PageSetUpPr());
 
@@ -586,7 +591,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
       ro->SetRef(CellAreaToA1Text(ref->Ref()));
       ro->SetName(ref->Name());
       ro->SetSheet(ref->Sheet());
-      if (RelatesTo(FOPCSheet, ref->RId(), {u"externalLinkPath"})) ro->SetR_Id(ref->RId());
+      if (RelatesTo(FContext.OPCSheet, ref->RId(), {u"externalLinkPath"})) ro->SetR_Id(ref->RId());
     }
   }
 
@@ -641,7 +646,7 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
   // another part, would make the package unreadable.
   for (int32_t i = 0; i < ASheet.CustomProperties().Count(); ++i) {
     const TXc12CustomProperty* property = ASheet.CustomProperties().Items(i);
-    if (!RelatesTo(FOPCSheet, property->RId(), {u"customProperty"})) continue;
+    if (!RelatesTo(FContext.OPCSheet, property->RId(), {u"customProperty"})) continue;
     xlsx::TCT_CustomProperty* out = AElement.CustomProperties()->CustomPrXpgList()->Add();
     out->SetName(property->Name());
     out->SetR_Id(property->RId());
@@ -680,16 +685,16 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
     }
   }
 
-  FKeptPictureId = BackgroundId(ASheet);
+  FContext.KeptPictureId = BackgroundId(ASheet);
 
   // An object read in alternate content is written back in it whole, with
   // its properties and anchor; else in its plain form.
   for (int32_t i = 0; i < ASheet.OleObjects().Count(); ++i) {
     const TXc12OleObject* object = ASheet.OleObjects().Items(i);
-    if (!RelatesTo(FOPCSheet, object->RId(), {u"oleObject", u"package"})) continue;
+    if (!RelatesTo(FContext.OPCSheet, object->RId(), {u"oleObject", u"package"})) continue;
     xlsx::TCT_OleObjects* list = AElement.OleObjects();
     if (const TXPGAnyElement* block = object->AlternateContent();
-        block && WrappedFits(*block, FOPCSheet, u"oleObject", object->ShapeId(), object->RId())) {
+        block && WrappedFits(*block, FContext.OPCSheet, u"oleObject", object->ShapeId(), object->RId())) {
       list->AddWrapped(list->OleObjectXpgList()->Count(), block);
       continue;
     }
@@ -709,12 +714,12 @@ void TXLSWriteXLSX::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TCT_Wor
     const TXc12Control* control = ASheet.Controls().Items(i);
     xlsx::TCT_Controls* list = AElement.Controls();
     if (const TXPGAnyElement* block = control->AlternateContent();
-        block && RelatesTo(FOPCSheet, control->RId(), {u"control", u"ctrlProp"}) &&
-        WrappedFits(*block, FOPCSheet, u"control", control->ShapeId(), control->RId())) {
+        block && RelatesTo(FContext.OPCSheet, control->RId(), {u"control", u"ctrlProp"}) &&
+        WrappedFits(*block, FContext.OPCSheet, u"control", control->ShapeId(), control->RId())) {
       list->AddWrapped(list->ControlXpgList()->Count(), block);
       continue;
     }
-    if (!RelatesTo(FOPCSheet, control->RId(), {u"control"})) continue;
+    if (!RelatesTo(FContext.OPCSheet, control->RId(), {u"control"})) continue;
     xlsx::TCT_Control* out = list->ControlXpgList()->Add();
     out->SetShapeId(static_cast<uint32_t>(std::max(control->ShapeId(), 0)));
     out->SetR_Id(control->RId());

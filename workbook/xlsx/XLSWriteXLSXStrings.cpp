@@ -1,21 +1,19 @@
 // The shared-strings part and rich text (shared strings and comment texts).
 
+#include "workbook/xlsx/XLSWriteXLSXStrings.h"
+
 #include <algorithm>
 
 #include "workbook/core/OPCXLSX.h"
 #include "platform/ScopeGuard.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSWriteXLSXStyles.h"
 
 namespace xls {
 
-namespace {
-
-constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-}  // namespace
-
-void TXLSWriteXLSX::WriteRichText(const std::u16string& AText, const std::vector<TXc12FontRun>& ARuns,
+void TXLSWriteXLSXStrings::WriteRichText(const std::u16string& AText, const std::vector<TXc12FontRun>& ARuns,
                                   xlsx::TCT_Rst& AElement) {
   if (ARuns.empty()) {
     AElement.SetT(AText);
@@ -32,21 +30,20 @@ void TXLSWriteXLSX::WriteRichText(const std::u16string& AText, const std::vector
     // empty and it is the only one).
     if (end == start && (i > 0 || length > 0)) continue;
     xlsx::TCT_RElt* run = AElement.RXpgList()->Add();
-    if (ARuns[i].Font) WriteRunFont(*ARuns[i].Font, *run->RPr());
+    if (ARuns[i].Font) TXLSWriteXLSXStyles::WriteRunFont(*ARuns[i].Font, *run->RPr());
     run->SetT(AText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
     start = end;
   }
 }
 
-void TXLSWriteXLSX::WriteSharedStrings() {
-  TXc12DataSST& sst = FManager->SST();
+void TXLSWriteXLSXStrings::Write() {
+  TXc12DataSST& sst = FContext.Manager->SST();
   if (sst.TotalCount() <= 0) return;
-  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
   TOPCItem* item = opc.CreateSST();
-  TStringXpgList* attributes = FXML->Root()->RootAttributes();
-  attributes->Clear();
-  attributes->AddNameValue(u"xmlns", kMainNamespace);
-  xlsx::TCT_Sst* element = FXML->Sst();
+  TStringXpgList* attributes = FContext.XML->Root()->RootAttributes();
+  TXLSWriteXLSXContext::AddRootNamespaces(*attributes, false);
+  xlsx::TCT_Sst* element = FContext.XML->Sst();
   element->Clear();
   element->SetCount_(sst.TotalCount());
   FCurrCount = sst.TotalCount();
@@ -56,7 +53,7 @@ void TXLSWriteXLSX::WriteSharedStrings() {
   {
     const auto onFailure = OnScopeFailure([&] { element->SetOnWriteSi(nullptr); });
     TStream* stream = opc.ItemCreateStream(item);
-    FXML->SaveToStream(*stream, xlsx::TCT_Sst::kDesc);
+    FContext.XML->SaveToStream(*stream, xlsx::TCT_Sst::kDesc);
     opc.ItemCloseStream(item, stream);
   }
   element->SetOnWriteSi(nullptr);
@@ -65,10 +62,10 @@ void TXLSWriteXLSX::WriteSharedStrings() {
   attributes->Clear();
 }
 
-void TXLSWriteXLSX::WriteStringItem(xlsx::TCT_Rst& AItem, bool& AWriteElement) {
+void TXLSWriteXLSXStrings::WriteStringItem(xlsx::TCT_Rst& AItem, bool& AWriteElement) {
   AWriteElement = FCurrIndex < FCurrCount;
   if (!AWriteElement) return;
-  const TXLSString* entry = FManager->SST().Items(FCurrIndex++);
+  const TXLSString* entry = FContext.Manager->SST().Items(FCurrIndex++);
   if (!entry) return;  // a freed slot: an empty string keeps the positions
   // 8-bit text is Latin-1: GetText widens each byte to the unit of the same
   // value.

@@ -3,18 +3,19 @@
 // each written at the position the style sheet holds it, so that the
 // indexes cells and rows carry stay valid.
 
+#include "workbook/xlsx/XLSWriteXLSXStyles.h"
+
 #include <unordered_set>
 
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
 
 namespace {
-
-constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // Colours the model makes from $RRGGBB values carry no alpha; a package
 // colour without alpha may be taken as transparent.
@@ -25,7 +26,7 @@ int32_t PackageRGB(uint32_t ARGB) {
 void WriteBorderPr(const TXc12BorderPr& ALine, xlsx::TCT_BorderPr& AElement) {
   if (ALine.Style() != cbsNone) AElement.SetStyle(ModelToXLSX(ALine.Style()));
   // A line without a style shows nothing: its automatic colour says nothing.
-  TXLSWriteXLSX::WriteColor(ALine.Color(), *AElement.Color(), ALine.Style() != cbsNone);
+  TXLSWriteXLSXStyles::WriteColor(ALine.Color(), *AElement.Color(), ALine.Style() != cbsNone);
 }
 
 void WriteProtection(TXc12CellProtections AProtection, xlsx::TCT_CellProtection& AElement) {
@@ -65,7 +66,7 @@ void WriteFontProperties(const TXc12Font& AFont, TElement& AElement, TNameElemen
 
 }  // namespace
 
-void TXLSWriteXLSX::WriteColor(const TXc12Color& AColor, xlsx::TCT_Color& AElement, bool AWriteAuto) {
+void TXLSWriteXLSXStyles::WriteColor(const TXc12Color& AColor, xlsx::TCT_Color& AElement, bool AWriteAuto) {
   switch (AColor.ColorType) {
     case exctAuto:
       if (!AWriteAuto) return;
@@ -79,19 +80,19 @@ void TXLSWriteXLSX::WriteColor(const TXc12Color& AColor, xlsx::TCT_Color& AEleme
   AElement.SetTint(AColor.Tint);
 }
 
-void TXLSWriteXLSX::WriteStyleFont(const TXc12Font& AFont, xlsx::TCT_Font& AElement) {
+void TXLSWriteXLSXStyles::WriteStyleFont(const TXc12Font& AFont, xlsx::TCT_Font& AElement) {
   // The model has no "no colour" for a font: automatic is the colour a
   // font without one has, so it is left out.
   WriteColor(AFont.Color(), *AElement.Color(), false);
   WriteFontProperties(AFont, AElement, AFont.Name().empty() ? nullptr : AElement.Name());
 }
 
-void TXLSWriteXLSX::WriteRunFont(const TXc12Font& AFont, xlsx::TCT_RPrElt& AElement) {
+void TXLSWriteXLSXStyles::WriteRunFont(const TXc12Font& AFont, xlsx::TCT_RPrElt& AElement) {
   WriteColor(AFont.Color(), *AElement.Color(), false);
   WriteFontProperties(AFont, AElement, AFont.Name().empty() ? nullptr : AElement.RFont());
 }
 
-void TXLSWriteXLSX::WriteFill(const TXc12Fill& AFill, xlsx::TCT_Fill& AElement) {
+void TXLSWriteXLSXStyles::WriteFill(const TXc12Fill& AFill, xlsx::TCT_Fill& AElement) {
   if (const TXc12GradientFill* gradient = AFill.GradientFill()) {
     xlsx::TCT_GradientFill* g = AElement.GradientFill();
     for (int32_t i = 0; i < gradient->Stops().Count(); ++i) {
@@ -120,7 +121,7 @@ void TXLSWriteXLSX::WriteFill(const TXc12Fill& AFill, xlsx::TCT_Fill& AElement) 
   AElement.SetEmptyPatternRead(true);
 }
 
-void TXLSWriteXLSX::WriteBorder(const TXc12Border& ABorder, xlsx::TCT_Border& AElement) {
+void TXLSWriteXLSXStyles::WriteBorder(const TXc12Border& ABorder, xlsx::TCT_Border& AElement) {
   const TXc12CellBorderOptions options = ABorder.Options();
   AElement.SetDiagonalUp(options.Contains(ecboDiagonalUp));
   AElement.SetDiagonalDown(options.Contains(ecboDiagonalDown));
@@ -134,7 +135,7 @@ void TXLSWriteXLSX::WriteBorder(const TXc12Border& ABorder, xlsx::TCT_Border& AE
   WriteBorderPr(ABorder.Horizontal(), *AElement.Horizontal());
 }
 
-void TXLSWriteXLSX::WriteAlignment(const TXc12CellAlignment& AAlignment, xlsx::TCT_CellAlignment& AElement) {
+void TXLSWriteXLSXStyles::WriteAlignment(const TXc12CellAlignment& AAlignment, xlsx::TCT_CellAlignment& AElement) {
   if (AAlignment.HorizAlignment() != chaGeneral && AAlignment.HorizAlignment() <= chaDistributed)
     AElement.SetHorizontal(ModelToXLSX(AAlignment.HorizAlignment()));
   if (AAlignment.VertAlignment() != cvaBottom && AAlignment.VertAlignment() <= cvaDistributed)
@@ -152,7 +153,7 @@ void TXLSWriteXLSX::WriteAlignment(const TXc12CellAlignment& AAlignment, xlsx::T
 // ---------------------------------------------------------------------------
 // The part
 
-void TXLSWriteXLSX::WriteXFList(const TXc12XFs& AXFs, xlsx::TCT_XfXpgList& AList, bool ACellXfs) {
+void TXLSWriteXLSXStyles::WriteXFList(const TXc12XFs& AXFs, xlsx::TCT_XfXpgList& AList, bool ACellXfs) {
   for (int32_t i = 0; i < AXFs.Count(); ++i) {
     xlsx::TCT_Xf* element = AList.Add();
     const TXc12XF* xf = AXFs.Items(i);
@@ -187,8 +188,8 @@ void TXLSWriteXLSX::WriteXFList(const TXc12XFs& AXFs, xlsx::TCT_XfXpgList& AList
 // package names it by an id, which must not say General (or another
 // format) for a custom code: the built-in or custom format of that code, or
 // a free id.
-int32_t TXLSWriteXLSX::DxfNumFmtId(const std::u16string& AFormatCode, int32_t& ANextId) const {
-  const TXc12NumberFormats& formats = FManager->StyleSheet().NumFmts();
+int32_t TXLSWriteXLSXStyles::DxfNumFmtId(const std::u16string& AFormatCode, int32_t& ANextId) const {
+  const TXc12NumberFormats& formats = FContext.Manager->StyleSheet().NumFmts();
   for (int32_t i = 0; i < formats.Count(); ++i) {
     const TXc12NumberFormat* format = formats.Items(i);
     if (format && format->Value() == AFormatCode) return i;
@@ -196,13 +197,12 @@ int32_t TXLSWriteXLSX::DxfNumFmtId(const std::u16string& AFormatCode, int32_t& A
   return ANextId++;
 }
 
-void TXLSWriteXLSX::WriteStyles() {
-  TXc12DataStyleSheet& styles = FManager->StyleSheet();
-  xlsx::TCT_Stylesheet* root = FXML->StyleSheet();
+void TXLSWriteXLSXStyles::Write() {
+  TXc12DataStyleSheet& styles = FContext.Manager->StyleSheet();
+  xlsx::TCT_Stylesheet* root = FContext.XML->StyleSheet();
   root->Clear();
-  TStringXpgList* attributes = FXML->Root()->RootAttributes();
-  attributes->Clear();
-  attributes->AddNameValue(u"xmlns", kMainNamespace);
+  TStringXpgList* attributes = FContext.XML->Root()->RootAttributes();
+  TXLSWriteXLSXContext::AddRootNamespaces(*attributes, false);
 
   TXc12NumberFormats& formats = styles.NumFmts();
   int32_t written = 0;
@@ -299,8 +299,8 @@ void TXLSWriteXLSX::WriteStyles() {
   // package brought; never both, which would list each colour twice.
   xlsx::TCT_IndexedColors* indexed = root->Colors()->IndexedColors();
   indexed->RgbColorXpgList()->Clear();
-  if (FManager->PaletteChanged()) {
-    for (uint32_t rgb : FManager->Palette().PaletteRGB)
+  if (FContext.Manager->PaletteChanged()) {
+    for (uint32_t rgb : FContext.Manager->Palette().PaletteRGB)
       indexed->RgbColorXpgList()->Add()->SetRgb(static_cast<int32_t>(rgb));
   } else {
     for (int32_t i = 0; i < styles.InxColors().Count(); ++i)
@@ -309,10 +309,10 @@ void TXLSWriteXLSX::WriteStyles() {
   for (int32_t i = 0; i < styles.MruColors().Count(); ++i)
     WriteColor(styles.MruColors().Items(i)->Color(), *root->Colors()->MruColors()->ColorXpgList()->Add());
 
-  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
   TOPCItem* item = opc.CreateStyles();
   TMemoryStream stream;
-  FXML->SaveToStream(stream, xlsx::TCT_Stylesheet::kDesc);
+  FContext.XML->SaveToStream(stream, xlsx::TCT_Stylesheet::kDesc);
   opc.ItemWrite(item, stream);
   opc.ItemClose(item);
   root->Clear();

@@ -1,7 +1,11 @@
 // The workbook part, written last: it lists the sheet parts by the
 // relationship ids they received, and it creates the external-link parts.
 
+#include "workbook/xlsx/XLSWriteXLSXWorkbook.h"
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gen/workbook/xlsx/XpgXLSXWorkbookMaps.h"
 #include "gen/workbook/xlsx/XpgXLink.h"
@@ -11,17 +15,14 @@
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
 
 namespace {
-
-constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr std::u16string_view kRelationshipsNamespace =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // A cached value as the package writes it: Booleans as 1 and 0, numbers in
 // their shortest exact form.
@@ -35,29 +36,23 @@ std::u16string CachedValueText(const TXc12XCellValue& AValue) {
   }
 }
 
-void AddRootNamespaces(TStringXpgList& AAttributes, bool ARelationships) {
-  AAttributes.Clear();
-  AAttributes.AddNameValue(u"xmlns", kMainNamespace);
-  if (ARelationships) AAttributes.AddNameValue(u"xmlns:r", kRelationshipsNamespace);
-}
-
 }  // namespace
 
-void TXLSWriteXLSX::WriteWorkbook() {
-  TXc12DataWorkbook& data = FManager->Workbook();
-  TOPC_XLSX& opc = FManager->FileData().OPC();
-  xlsx::TCT_Workbook* element = FXML->Workbook();
+void TXLSWriteXLSXWorkbook::Write() {
+  TXc12DataWorkbook& data = FContext.Manager->Workbook();
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  xlsx::TCT_Workbook* element = FContext.XML->Workbook();
   element->Clear();
 
   // Sheets: ids are renumbered on every save.
-  const TXc12DataWorksheets& sheets = FManager->Worksheets();
-  for (int32_t i = 0; i < sheets.Count() && i < static_cast<int32_t>(FSheetIds.size()); ++i) {
+  const TXc12DataWorksheets& sheets = FContext.Manager->Worksheets();
+  for (int32_t i = 0; i < sheets.Count() && i < static_cast<int32_t>(FContext.SheetIds.size()); ++i) {
     const TXc12DataWorksheet* sheet = sheets.Items(i);
     xlsx::TCT_Sheet* item = element->Sheets()->SheetXpgList()->Add();
     item->SetName(sheet->Name());
     item->SetSheetId(i + 1);
     item->SetState(ModelToXLSXSheetState(sheet->State()));
-    item->SetR_Id(FSheetIds[static_cast<size_t>(i)]);
+    item->SetR_Id(FContext.SheetIds[static_cast<size_t>(i)]);
   }
 
   CopyFromModel(data.FileVersion(), *element->FileVersion());
@@ -80,7 +75,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
   for (int32_t i = 0; i < groups.Count(); ++i)
     element->FunctionGroups()->FunctionGroupXpgList()->Add()->SetName(groups.Items(i));
 
-  for (int32_t i = 0; i < FManager->XLinks().Count(); ++i) {
+  for (int32_t i = 0; i < FContext.Manager->XLinks().Count(); ++i) {
     const std::u16string id = WriteExternalLink(i + 1);
     element->ExternalReferences()->ExternalReferenceXpgList()->Add()->SetR_Id(id);
   }
@@ -140,25 +135,25 @@ void TXLSWriteXLSX::WriteWorkbook() {
   }
   if (data.WebPublishObjects().Count() > 0) element->WebPublishObjects()->SetCount_(data.WebPublishObjects().Count());
 
-  AddRootNamespaces(*FXML->Root()->RootAttributes(), true);
+  TXLSWriteXLSXContext::AddRootNamespaces(*FContext.XML->Root()->RootAttributes(), true);
   TMemoryStream stream;
   {
     const auto onFailure = OnScopeFailure([&] {
       element->SetOnWriteDefinedNames(nullptr);
       element->DefinedNames()->SetOnWriteDefinedName(nullptr);
     });
-    FXML->SaveToStream(stream, xlsx::TCT_Workbook::kDesc);
+    FContext.XML->SaveToStream(stream, xlsx::TCT_Workbook::kDesc);
   }
   element->SetOnWriteDefinedNames(nullptr);
   element->DefinedNames()->SetOnWriteDefinedName(nullptr);
   opc.ItemWrite(opc.Workbook(), stream);
   opc.ItemClose(opc.Workbook());
   element->Clear();
-  FXML->Root()->RootAttributes()->Clear();
+  FContext.XML->Root()->RootAttributes()->Clear();
 }
 
-void TXLSWriteXLSX::WriteDefinedName(xlsx::TCT_DefinedName& AName, bool& AWriteElement) {
-  const TXc12DefinedNames& names = FManager->Workbook().DefinedNames();
+void TXLSWriteXLSXWorkbook::WriteDefinedName(xlsx::TCT_DefinedName& AName, bool& AWriteElement) {
+  const TXc12DefinedNames& names = FContext.Manager->Workbook().DefinedNames();
   while (FCurrIndex < FCurrCount) {
     const TXc12DefinedName* name = names.Items(FCurrIndex++);
     if (name->Deleted()) continue;
@@ -178,9 +173,9 @@ void TXLSWriteXLSX::WriteDefinedName(xlsx::TCT_DefinedName& AName, bool& AWriteE
     // The definition in its file form: a compiled formula decoded with the
     // package's separators and function prefixes, else the text it holds.
     std::u16string content;
-    if (name->Ptgs() && FFormulas && name->SimpleName() != xsntRef && name->SimpleName() != xsntArea) {
+    if (name->Ptgs() && FContext.Formulas && name->SimpleName() != xsntRef && name->SimpleName() != xsntArea) {
       try {
-        content = FFormulas->DecodeFormula(nullptr, name->LocalSheetId(), name->Ptgs(), name->PtgsSz(), true);
+        content = FContext.Formulas->DecodeFormula(nullptr, name->LocalSheetId(), name->Ptgs(), name->PtgsSz(), true);
       } catch (const EXLSException&) {
         content.clear();
       }
@@ -194,9 +189,9 @@ void TXLSWriteXLSX::WriteDefinedName(xlsx::TCT_DefinedName& AName, bool& AWriteE
   AWriteElement = false;
 }
 
-std::u16string TXLSWriteXLSX::WriteExternalLink(int32_t ANumber) {
-  TOPC_XLSX& opc = FManager->FileData().OPC();
-  const TXc12ExternalLink& link = *FManager->XLinks().Items(ANumber - 1);
+std::u16string TXLSWriteXLSXWorkbook::WriteExternalLink(int32_t ANumber) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  const TXc12ExternalLink& link = *FContext.Manager->XLinks().Items(ANumber - 1);
   TOPCItem* item = opc.CreateXLink(ANumber);
   xlink::TXPGDocXLink doc;
   xlink::TCT_ExternalLink* out = doc.ExternalLink();
@@ -206,7 +201,7 @@ std::u16string TXLSWriteXLSX::WriteExternalLink(int32_t ANumber) {
   const TXc12DdeLink& dde = link.DdeLink();
   const TXc12OleLink& ole = link.OleLink();
   if (dde.Count() > 0 || !dde.DdeService().empty()) {
-    AddRootNamespaces(*attributes, false);
+    TXLSWriteXLSXContext::AddRootNamespaces(*attributes, false);
     xlink::TCT_DdeLink* d = out->DdeLink();
     d->SetDdeService(dde.DdeService());
     d->SetDdeTopic(dde.DdeTopic());
@@ -235,7 +230,7 @@ std::u16string TXLSWriteXLSX::WriteExternalLink(int32_t ANumber) {
       }
     }
   } else if (ole.Count() > 0 || !ole.Filename().empty()) {
-    AddRootNamespaces(*attributes, true);
+    TXLSWriteXLSXContext::AddRootNamespaces(*attributes, true);
     xlink::TCT_OleLink* o = out->OleLink();
     o->SetR_Id(opc.CreateXLinkPath(item, ole.Filename())->Id());
     o->SetProgId(ole.ProgId());
@@ -248,7 +243,7 @@ std::u16string TXLSWriteXLSX::WriteExternalLink(int32_t ANumber) {
       oi->SetPreferPic(oleItem->PreferPic());
     }
   } else {
-    AddRootNamespaces(*attributes, true);
+    TXLSWriteXLSXContext::AddRootNamespaces(*attributes, true);
     xlink::TCT_ExternalBook* b = out->ExternalBook();
     b->SetR_Id(opc.CreateXLinkPath(item, book.Filename())->Id());
     for (int32_t i = 0; i < book.SheetNames().Count(); ++i)
@@ -291,6 +286,27 @@ std::u16string TXLSWriteXLSX::WriteExternalLink(int32_t ANumber) {
   opc.ItemWrite(item, stream);
   opc.ItemClose(item);
   return item->Id();
+}
+
+void TXLSWriteXLSXWorkbook::WritePivotCaches(xlsx::TCT_Workbook& AElement) {
+  std::vector<std::pair<int32_t, std::u16string>> caches;
+  for (const auto& table : FContext.KeptPivotTables) {
+    const int32_t cacheId = table.first;
+    const std::u16string& name = table.second;
+    const auto definition = std::find_if(FContext.KeptPivotCaches.begin(), FContext.KeptPivotCaches.end(),
+                                         [&](const auto& AItem) { return AItem.first == name; });
+    if (definition == FContext.KeptPivotCaches.end()) continue;
+    // One entry per cache, however many pivot tables use it; a cache id
+    // names one cache only.
+    if (std::none_of(caches.begin(), caches.end(), [&](const auto& AItem) { return AItem.first == cacheId; }))
+      caches.emplace_back(cacheId, definition->second);
+  }
+  std::sort(caches.begin(), caches.end());
+  for (const auto& [cacheId, id] : caches) {
+    xlsx::TCT_PivotCache* cache = AElement.PivotCaches()->PivotCacheXpgList()->Add();
+    cache->SetCacheId(cacheId);
+    cache->SetR_Id(id);
+  }
 }
 
 }  // namespace xls

@@ -1,0 +1,204 @@
+// The kept parts: each written back below the part it belongs to, by the
+// relationship id and content type it was read with, under its own name
+// unless a part of the writer's took that name.
+
+#include "workbook/xlsx/XLSWriteXLSXKeptParts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "gen/workbook/core/XpgContentTypes.h"
+#include "platform/NumberText.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12DefaultTheme.h"
+#include "workbook/model/Xc12FileData.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
+
+namespace xls {
+
+namespace {
+
+// The cacheId of a pivot table part (an attribute of its root element), or
+// -1. Only the start of the part is looked at.
+int32_t PivotTableCacheId(TStream& AData) {
+  std::string head(static_cast<size_t>(std::min<int64_t>(AData.Size(), 4096)), '\0');
+  const int64_t position = AData.Position();
+  AData.SetPosition(0);
+  head.resize(static_cast<size_t>(AData.Read(head.data(), static_cast<int64_t>(head.size()))));
+  AData.SetPosition(position);
+  const size_t at = head.find(" cacheId=\"");
+  if (at == std::string::npos) return -1;
+  int64_t value = 0;
+  size_t i = at + 10;
+  for (; i < head.size() && head[i] >= '0' && head[i] <= '9' && value <= INT32_MAX; ++i)
+    value = value * 10 + (head[i] - '0');
+  if (i == at + 10 || i >= head.size() || head[i] != '"' || value > INT32_MAX) return -1;
+  return static_cast<int32_t>(value);
+}
+
+bool IsSheetPartType(std::u16string_view AType) { return AType == kOPCRelWorksheet || AType == kOPCRelChartsheet; }
+
+}  // namespace
+
+std::u16string TXLSWriteXLSXKeptParts::WriteKeptSheet(TXc12DataWorksheet& ASheet) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  TOPCItem* workbook = opc.Workbook();
+  const TXLSSavedFileData& part = *ASheet.KeptPart();
+  if (!ASheet.Cells().IsEmpty())
+    FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() +
+                                            u"\" is of a kind that is written back as it was read; " +
+                                    u"the cells set in it are not written",
+                                TXLSWriteXLSX::kWarnKeptSheetCells);
+  std::u16string id = part.Id();
+  if (!id.empty() && workbook->Find(id)) id.clear();  // taken: the next free id
+  // The part keeps its name unless a part of the writer's took it; then it
+  // takes a free one beside it (the workbook names it by relationship id).
+  const std::u16string& target = part.Target();
+  const size_t slash = target.rfind(u'/');
+  size_t dot = target.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
+  const auto nameOf = [&](int32_t ANumber) {
+    return ANumber < 2 ? target : target.substr(0, dot) + u"_" + IntToText(ANumber) + target.substr(dot);
+  };
+  int32_t number = 1;
+  while (workbook->FindByTarget(nameOf(number))) ++number;
+  TOPCItem* item = opc.ItemCreate(workbook, part.Type_(), nameOf(number), {}, id);
+  const auto taken = [&] {
+    return (opc.Zip() && opc.Zip()->Find(item->AbsoluteTarget()) >= 0) ||
+           workbook->FindByTarget(item->Target()) != item;
+  };
+  while (taken()) item->SetTarget(nameOf(++number));
+  const std::u16string name = item->AbsoluteTarget();
+  FContext.KeptNames.insert(name);
+  if (part.Content().empty())
+    AddKeptDefaultType(name);
+  else
+    opc.ContentTypes()->AddOverride(u"/" + name, part.Content());
+  if (part.Data()) opc.ItemWrite(item, *part.Data());
+  opc.ItemClose(item);
+  if (part.Childs()) WriteKeptList(*part.Childs(), item);
+  return item->Id();
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptSheetParts(TXc12DataWorksheet& ASheet) {
+  TXc12FileData& data = FContext.Manager->FileData();
+  // The parts kept for this sheet go with it wherever it now stands, by the
+  // relationship id it was read with; they are created first, so they keep
+  // their ids.
+  if (!ASheet.RId().empty() && FContext.WrittenSheetIds.insert(ASheet.RId()).second) {
+    if (TXLSSavedFileDataSheet* kept = data.SavedSheet(ASheet.RId())) {
+      WriteKeptList(kept->SheetData(), FContext.OPCSheet);
+      WriteKeptList(kept->TableData(), FContext.OPCSheet);
+    }
+    // A sheet part itself kept as a workbook part (a chart sheet's) holds
+    // the parts of the sheet below it.
+    TXLSSavedFileDataList& workbook = data.SavedWorkbook();
+    for (int32_t i = 0; i < workbook.Count(); ++i)
+      if (IsSheetPartType(workbook[i]->Type_()) && workbook[i]->Id() == ASheet.RId() && workbook[i]->Childs())
+        WriteKeptList(*workbook[i]->Childs(), FContext.OPCSheet);
+  }
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner) {
+  for (int32_t i = 0; i < AList.Count(); ++i) WriteKeptPart(*AList[i], AOwner);
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptWorkbookParts(bool APivotCaches) {
+  TXc12FileData& data = FContext.Manager->FileData();
+  TOPC_XLSX& opc = data.OPC();
+  TXLSSavedFileDataList& workbook = data.SavedWorkbook();
+  for (int32_t i = 0; i < workbook.Count(); ++i) {
+    // Every sheet is written from the model; a sheet part kept besides
+    // would be a second copy that no sheet of the workbook names (its own
+    // kept parts went with the sheet).
+    if (IsSheetPartType(workbook[i]->Type_())) continue;
+    if ((workbook[i]->Type_() == kOPCRelPivotCacheDefinition) == APivotCaches)
+      WriteKeptPart(*workbook[i], opc.Workbook());
+  }
+  if (APivotCaches) return;
+  if (!workbook.FindByType(kOPCRelTheme)) {
+    TMemoryStream theme{std::string(Xc12DefaultThemeText())};
+    opc.AddTheme(theme, 1);
+  }
+  // Theme overrides belong to the charts that the drawing model writes
+  // anew.
+  TXLSSavedFileDataList& root = data.SavedRoot();
+  for (int32_t i = 0; i < root.Count(); ++i)
+    if (!root[i]->Target().starts_with(u"../theme/themeOverride")) WriteKeptPart(*root[i], opc.Root());
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner) {
+  // A part the writer made itself under the same name wins.
+  if (AOwner->FindByTarget(APart.Target())) return;
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  std::u16string id = APart.Id();
+  if (!id.empty() && AOwner->Find(id)) id.clear();  // taken: the next free id
+  if (APart.External()) {
+    opc.ItemClose(opc.ItemCreateExternal(AOwner, APart.Type_(), APart.Target(), id));
+    return;
+  }
+  TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), APart.Target(), APart.Content(), id);
+  std::u16string name = item->AbsoluteTarget();
+  const auto isStored = [&] { return opc.Zip() && opc.Zip()->Find(name) >= 0; };
+  bool stored = isStored();
+  if (stored && !FContext.KeptNames.count(name)) {
+    // The writer stored a part of its own under that name (the notes'
+    // VML of an earlier sheet, say): the kept part takes a free name beside
+    // it; its source names it by relationship id, never by name.
+    const std::u16string target = APart.Target();
+    const size_t slash = target.rfind(u'/');
+    size_t dot = target.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
+    for (int32_t n = 2; stored; ++n) {
+      item->SetTarget(target.substr(0, dot) + u"_" + IntToText(n) + target.substr(dot));
+      name = item->AbsoluteTarget();
+      stored = isStored();
+    }
+    if (!APart.Content().empty()) opc.ContentTypes()->AddOverride(u"/" + name, APart.Content());
+  }
+  if (!stored) {
+    FContext.KeptNames.insert(name);
+    if (APart.Content().empty()) AddKeptDefaultType(name);
+    if (APart.Data()) opc.ItemWrite(item, *APart.Data());
+  }
+  opc.ItemClose(item);
+  if (!stored && APart.Childs()) WriteKeptList(*APart.Childs(), item);
+  if (APart.Type_() == kOPCRelPivotCacheDefinition && AOwner == opc.Workbook()) {
+    FContext.KeptPivotCaches.emplace_back(name, item->Id());
+  } else if (APart.Type_() == kOPCRelPivotTable && !stored && APart.Data()) {
+    TOPCItemList caches;
+    const int32_t cacheId = PivotTableCacheId(*APart.Data());
+    if (cacheId >= 0 && item->FindByType(kOPCRelPivotCacheDefinition, caches, true))
+      FContext.KeptPivotTables.emplace_back(cacheId, caches[0]->AbsoluteTarget());
+  }
+}
+
+void TXLSWriteXLSXKeptParts::AddKeptDefaultType(const std::u16string& AName) {
+  const size_t dot = AName.rfind(u'.');
+  if (dot == std::u16string::npos || AName.find(u'/', dot) != std::u16string::npos) return;
+  const std::u16string extension = AName.substr(dot + 1);
+  TOPC_ContentTypes& types = *FContext.Manager->FileData().OPC().ContentTypes();
+  if (types.FindDefault(extension) >= 0) return;
+  // The type the package read gave the extension; extensions compare
+  // without regard to letter case.
+  const auto lower = [](std::u16string AText) {
+    for (char16_t& c : AText)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return AText;
+  };
+  std::u16string type = u"application/octet-stream";
+  const contenttypes::TCT_DefaultXpgList* defaults =
+      FContext.Manager->FileData().ContentType().Types()->DefaultXpgList();
+  for (int32_t i = 0; i < defaults->Count(); ++i)
+    if (lower(defaults->Items(i)->Extension()) == lower(extension)) {
+      type = defaults->Items(i)->ContentType();
+      break;
+    }
+  types.AddDefault(extension, type);
+}
+
+}  // namespace xls

@@ -1,0 +1,47 @@
+#pragma once
+// The parts of an .xlsx save that a reader kept unread (drawings, charts,
+// pictures, pivot tables and caches, the macro project, sheets of kinds the
+// model does not hold, ...), written back below the part they belong to
+// with the relationship ids and content types they were read with.
+
+#include <string>
+
+namespace xls {
+
+struct TXLSWriteXLSXContext;
+class TOPCItem;
+class TXc12DataWorksheet;
+class TXLSSavedFileData;
+class TXLSSavedFileDataList;
+
+class TXLSWriteXLSXKeptParts {
+public:
+  explicit TXLSWriteXLSXKeptParts(TXLSWriteXLSXContext& AContext) : FContext(AContext) {}
+
+  // A sheet of a kind the model does not hold, its kept part with the parts
+  // below it: the relationship id of the part.
+  std::u16string WriteKeptSheet(TXc12DataWorksheet& ASheet);
+  // The parts kept for a sheet, below the current sheet part; the parts of
+  // one read sheet are written once.
+  void WriteKeptSheetParts(TXc12DataWorksheet& ASheet);
+  // Kept parts below AOwner, with the parts kept below them. A part that
+  // several parts relate to (a pivot cache of the workbook and of its pivot
+  // tables, an image of two drawings) is stored once; the later sources
+  // only get their relationship to it.
+  void WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner);
+  // The kept pivot cache definitions of the workbook (written before the
+  // workbook part, which names them), or after it the other kept workbook
+  // parts, the default theme unless one is kept, and the kept parts of the
+  // package root.
+  void WriteKeptWorkbookParts(bool APivotCaches);
+
+private:
+  void WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner);
+  // A kept part whose type came from a default of its extension needs that
+  // default in the package written too.
+  void AddKeptDefaultType(const std::u16string& AName);
+
+  TXLSWriteXLSXContext& FContext;
+};
+
+}  // namespace xls
