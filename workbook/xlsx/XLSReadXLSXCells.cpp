@@ -2,6 +2,8 @@
 // store, one element at a time as the model hands them over; shared
 // formulas are expanded into one formula per cell.
 
+#include "workbook/xlsx/XLSReadXLSXCells.h"
+
 #include <cmath>
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
@@ -9,7 +11,7 @@
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSReadXLSXStrings.h"
 #include "workbook/xlsx/XLSXConvert.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
 
@@ -131,7 +133,7 @@ bool PlainCellRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
 }  // namespace readcells
 }  // namespace
 
-void TXLSReadXLSX::BeginSheetCells() {
+void TXLSXReadCells::BeginSheetCells() {
   FSharedFormulas.Clear();
   FArrayFormulas.Clear();
   FLastCol = -1;
@@ -139,13 +141,40 @@ void TXLSReadXLSX::BeginSheetCells() {
   FRowOfCells = -1;
 }
 
-bool TXLSReadXLSX::ReadDateValue(std::u16string_view AText, double& AValue) const {
+std::unique_ptr<TXLSXSheetDataReader> TXLSXReadCells::HookSheetData(xlsx::TXPGDocXLSX& ADoc,
+                                                                    const TXc12DataWorksheet& ASheet, bool ARawRows) {
+  std::unique_ptr<TXLSXSheetDataReader> raw;
+  xlsx::TCT_SheetData* sheetData = ADoc.Worksheet()->SheetData();
+  FRowElement = sheetData->Row();
+  if (FManager->DirectRead()) {
+    FManager->EventCell().SetSheetName(ASheet.Name());
+    sheetData->Row()->SetOnReadC([this](TXPGBase* ACell) { ReadCellDirect(*static_cast<xlsx::TCT_Cell*>(ACell)); });
+    sheetData->SetOnReadRow([this](TXPGBase* ARow) { ReadRowDirect(*static_cast<xlsx::TCT_Row*>(ARow)); });
+  } else {
+    if (ARawRows) {
+      raw = std::make_unique<TXLSXSheetDataReader>(*this, *ADoc.Reader(), ADoc.Errors());
+      ADoc.Reader()->SetRawContent(sheetData, raw.get());
+    }
+    sheetData->Row()->SetOnReadC([this](TXPGBase* ACell) { ReadCell(*static_cast<xlsx::TCT_Cell*>(ACell)); });
+    sheetData->SetOnReadRow([this](TXPGBase* ARow) { ReadRow(*static_cast<xlsx::TCT_Row*>(ARow)); });
+    ADoc.SetOnReadWorksheetColsCol([this](TXPGBase* ACol) { ReadColumn(*static_cast<xlsx::TCT_Col*>(ACol)); });
+  }
+  return raw;
+}
+
+void TXLSXReadCells::ReadRowDirect(const xlsx::TCT_Row& ARow) {
+  ++FContext.TotRows;
+  if (ARow.R() >= 1 && ARow.R() <= static_cast<uint32_t>(XLS_MAXROW) + 1) FLastRow = static_cast<int32_t>(ARow.R()) - 1;
+  FRowOfCells = -1;
+}
+
+bool TXLSXReadCells::ReadDateValue(std::u16string_view AText, double& AValue) const {
   double v = 0;
   if (!readcells::ParseISODate(AText, v)) return false;
   // Serial numbers of the 1900 date system count a 29 February 1900 that
   // never was, so the days before March 1900 are one lower than the
   // calendar gives; the 1904 system counts from 1904-01-01.
-  if (FDate1904)
+  if (FContext.Date1904)
     v -= 1462;
   else if (v < 61 && v >= 1)
     v -= 1;
@@ -153,7 +182,7 @@ bool TXLSReadXLSX::ReadDateValue(std::u16string_view AText, double& AValue) cons
   return true;
 }
 
-TXc12CellError TXLSReadXLSX::ReadErrorValue(std::u16string_view AText, int32_t ACol, int32_t ARow) {
+TXc12CellError TXLSXReadCells::ReadErrorValue(std::u16string_view AText, int32_t ACol, int32_t ARow) {
   const TXc12CellError e = XLSXErrorTextToCellError(AText);
   if (e != errUnknown) return e;
   Warn(kWarnCellValue, u"Cell " + readcells::CellName(ACol, ARow) + u": error value \"" + std::u16string(AText) +
@@ -161,18 +190,19 @@ TXc12CellError TXLSReadXLSX::ReadErrorValue(std::u16string_view AText, int32_t A
   return errValue;
 }
 
-bool TXLSReadXLSX::EncodeFormula(const std::u16string& AText, int32_t ACol, int32_t ARow,
-                                 std::vector<TXLSPtgs>& APtgs) {
+bool TXLSXReadCells::EncodeFormula(const std::u16string& AText, int32_t ACol, int32_t ARow,
+                                   std::vector<TXLSPtgs>& APtgs) {
   APtgs.clear();
-  if (!FFormulas || AText.empty()) return false;
-  return FFormulas->EncodeFormulaOnRead(AText, APtgs, FCurrSheet->Index(), ACol, ARow) && !APtgs.empty();
+  if (!FContext.Formulas || AText.empty()) return false;
+  return FContext.Formulas->EncodeFormulaOnRead(AText, APtgs, FContext.CurrSheet->Index(), ACol, ARow) &&
+         !APtgs.empty();
 }
 
-bool TXLSReadXLSX::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow) {
+bool TXLSXReadCells::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow) {
   return CellPosition(ACell.R(), ACol, ARow);
 }
 
-bool TXLSReadXLSX::CellPosition(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
+bool TXLSXReadCells::CellPosition(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
   if (readcells::PlainCellRef(ARef, ACol, ARow)) {
     FLastCol = ACol;
     FLastRow = ARow;
@@ -184,7 +214,7 @@ bool TXLSReadXLSX::CellPosition(std::string_view ARef, int32_t& ACol, int32_t& A
   return CellPosition(std::u16string_view(wide), ACol, ARow);
 }
 
-bool TXLSReadXLSX::CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow) {
+bool TXLSXReadCells::CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow) {
   if (!ARef.empty()) {
     if (A1TextToCell(ARef, ACol, ARow)) {
       FLastCol = ACol;
@@ -214,25 +244,25 @@ bool TXLSReadXLSX::CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t
   return true;
 }
 
-bool TXLSReadXLSX::XFExists(uint32_t AIndex) const {
+bool TXLSXReadCells::XFExists(uint32_t AIndex) const {
   const TXc12XFs& xfs = FManager->StyleSheet().XFs();
   return AIndex < static_cast<uint32_t>(xfs.Count()) && xfs.Items(static_cast<int32_t>(AIndex));
 }
 
-int32_t TXLSReadXLSX::CellStyle(uint32_t AS, int32_t ACol, int32_t ARow) {
+int32_t TXLSXReadCells::CellStyle(uint32_t AS, int32_t ACol, int32_t ARow) {
   // The cell's name is only spelled out for a warning.
   return AS == 0 ? 0 : XFExists(AS) ? static_cast<int32_t>(AS) : CheckXF(AS, u"Cell " + CellToA1Text(ACol, ARow));
 }
 
-int32_t TXLSReadXLSX::CheckXF(uint32_t AIndex, std::u16string_view AWhere) {
+int32_t TXLSXReadCells::CheckXF(uint32_t AIndex, std::u16string_view AWhere) {
   if (XFExists(AIndex)) return static_cast<int32_t>(AIndex);
   Warn(kWarnStyleIndex, std::u16string(AWhere) + u": cell format " + XmlIntToStr(AIndex) +
                             u" does not exist; the default format is used");
   return 0;
 }
 
-void TXLSReadXLSX::ReadCell(const xlsx::TCT_Cell& ACell) {
-  ++FTotCells;
+void TXLSXReadCells::ReadCell(const xlsx::TCT_Cell& ACell) {
+  ++FContext.TotCells;
   int32_t col = 0, row = 0;
   if (!CellPosition(ACell, col, row)) return;
   const int32_t style = CellStyle(ACell.S(), col, row);
@@ -254,12 +284,12 @@ void TXLSReadXLSX::ReadCell(const xlsx::TCT_Cell& ACell) {
   StoreValueCell(ACell, col, row, style);
 }
 
-void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
+void TXLSXReadCells::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
   if (ACell.T() == xlsx::stctInlineStr && ACell.Is_()->Available()) {
-    TXLSCellMMU& cells = FCurrSheet->Cells();
+    TXLSCellMMU& cells = FContext.CurrSheet->Cells();
     std::u16string text;
     TXc12DynFontRunArray runs;
-    ReadRichText(*ACell.Is_(), text, runs, false);
+    FStrings.ReadRichText(*ACell.Is_(), text, runs, false);
     if (runs.empty())
       cells.StoreString(ACol, ARow, AStyle, text);
     else
@@ -269,8 +299,8 @@ void TXLSReadXLSX::StoreValueCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int
   StoreValue(ACol, ARow, AStyle, ACell.T(), ACell.V());
 }
 
-void TXLSReadXLSX::StoreValue(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AType, std::u16string_view AV) {
-  TXLSCellMMU& cells = FCurrSheet->Cells();
+void TXLSXReadCells::StoreValue(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AType, std::u16string_view AV) {
+  TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   const std::u16string_view v = AV;
   const auto t = static_cast<xlsx::TST_CellType>(AType);
   const auto storeText = [&](std::u16string_view AText) { cells.StoreString(ACol, ARow, AStyle, std::u16string(AText)); };
@@ -324,8 +354,8 @@ void TXLSReadXLSX::StoreValue(int32_t ACol, int32_t ARow, int32_t AStyle, int32_
   }
 }
 
-void TXLSReadXLSX::TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow) {
-  TXLSFormulaHelper& h = FCurrSheet->Cells().FormulaHelper();
+void TXLSXReadCells::TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow) {
+  TXLSFormulaHelper& h = FContext.CurrSheet->Cells().FormulaHelper();
   const std::u16string& v = ACell.V();
   // A formula written without a result (by a program that does not
   // calculate) keeps having none; an empty text is a result of its own.
@@ -339,7 +369,7 @@ void TXLSReadXLSX::TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, i
     case xlsx::stctE: h.SetAsError(v.empty() ? errValue : ReadErrorValue(v, ACol, ARow)); break;
     case xlsx::stctStr: h.SetAsString(v); break;
     case xlsx::stctInlineStr:
-      h.SetAsString(ACell.Is_()->Available() ? RichPlainText(*ACell.Is_()) : v);
+      h.SetAsString(ACell.Is_()->Available() ? TXLSXReadStrings::RichPlainText(*ACell.Is_()) : v);
       break;
     case xlsx::stctS: {
       // A result given as a shared string: its text.
@@ -366,8 +396,8 @@ void TXLSReadXLSX::TakeFormulaValue(const xlsx::TCT_Cell& ACell, int32_t ACol, i
   }
 }
 
-void TXLSReadXLSX::StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
-  TXLSCellMMU& cells = FCurrSheet->Cells();
+void TXLSXReadCells::StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle) {
+  TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   const xlsx::TCT_CellFormula& f = *ACell.F();
   TXLSFormulaHelper& h = cells.FormulaHelper();
   h.Clear();
@@ -434,7 +464,7 @@ void TXLSReadXLSX::StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, i
         break;
       }
       const TXLSSharedFormula* master = FSharedFormulas.Items(f.Si());
-      const bool inside = master && master->PtgsSize() > 0 && FFormulas && ACol >= master->FApplyArea.Col1 &&
+      const bool inside = master && master->PtgsSize() > 0 && FContext.Formulas && ACol >= master->FApplyArea.Col1 &&
                           ACol <= master->FApplyArea.Col2 && ARow >= master->FApplyArea.Row1 &&
                           ARow <= master->FApplyArea.Row2;
       if (!inside) {
@@ -444,8 +474,8 @@ void TXLSReadXLSX::StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, i
         return;
       }
       ptgs = master->CopyPtgs();
-      FFormulas->AdjustCell(ptgs.data(), static_cast<int32_t>(ptgs.size()), ACol - master->FCol, ARow - master->FRow,
-                            false);
+      FContext.Formulas->AdjustCell(ptgs.data(), static_cast<int32_t>(ptgs.size()), ACol - master->FCol,
+                                    ARow - master->FRow, false);
       h.AllocPtgs(ptgs.data(), static_cast<int32_t>(ptgs.size()));
       break;
     }
@@ -461,9 +491,9 @@ void TXLSReadXLSX::StoreFormulaCell(const xlsx::TCT_Cell& ACell, int32_t ACol, i
   cells.StoreFormula();
 }
 
-void TXLSReadXLSX::StoreArrayChild(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle,
-                                   const TXLSArrayFormulaAreas::TItem& AArea) {
-  TXLSCellMMU& cells = FCurrSheet->Cells();
+void TXLSXReadCells::StoreArrayChild(const xlsx::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle,
+                                     const TXLSArrayFormulaAreas::TItem& AArea) {
+  TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   TXLSFormulaHelper& h = cells.FormulaHelper();
   h.Clear();
   h.SetCol(ACol);
@@ -477,11 +507,11 @@ void TXLSReadXLSX::StoreArrayChild(const xlsx::TCT_Cell& ACell, int32_t ACol, in
   cells.StoreFormula();
 }
 
-void TXLSReadXLSX::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
-  ++FTotCells;
+void TXLSXReadCells::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
+  ++FContext.TotCells;
   TXLSEventCell& event = FManager->EventCell();
   event.ClearValues();
-  event.SetSheetIndex(FCurrSheet->Index());
+  event.SetSheetIndex(FContext.CurrSheet->Index());
   int32_t col = 0, row = 0;
   if (!CellPosition(ACell, col, row)) return;
   event.SetCol(col);
@@ -496,7 +526,7 @@ void TXLSReadXLSX::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
   // false when there is none.
   const auto takeValue = [&]() -> bool {
     if (ACell.T() == xlsx::stctInlineStr && ACell.Is_()->Available()) {
-      event.SetAsString(RichPlainText(*ACell.Is_()));
+      event.SetAsString(TXLSXReadStrings::RichPlainText(*ACell.Is_()));
       return true;
     }
     if (v.empty()) {
@@ -548,13 +578,13 @@ void TXLSReadXLSX::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
     std::u16string text;
     if (f.T() == xlsx::stcftShared && f.Content().empty()) {
       const TXLSSharedFormula* master = FSharedFormulas.Items(f.Si());
-      if (master && master->PtgsSize() > 0 && FFormulas && col >= master->FApplyArea.Col1 &&
+      if (master && master->PtgsSize() > 0 && FContext.Formulas && col >= master->FApplyArea.Col1 &&
           col <= master->FApplyArea.Col2 && row >= master->FApplyArea.Row1 && row <= master->FApplyArea.Row2) {
         std::vector<TXLSPtgs> ptgs = master->CopyPtgs();
-        FFormulas->AdjustCell(ptgs.data(), static_cast<int32_t>(ptgs.size()), col - master->FCol, row - master->FRow,
-                              false);
-        text = FFormulas->DecodeFormula(&FCurrSheet->Cells(), FCurrSheet->Index(), ptgs.data(),
-                                        static_cast<int32_t>(ptgs.size()), false);
+        FContext.Formulas->AdjustCell(ptgs.data(), static_cast<int32_t>(ptgs.size()), col - master->FCol,
+                                      row - master->FRow, false);
+        text = FContext.Formulas->DecodeFormula(&FContext.CurrSheet->Cells(), FContext.CurrSheet->Index(), ptgs.data(),
+                                                static_cast<int32_t>(ptgs.size()), false);
       }
     } else {
       text = f.Content();
@@ -576,7 +606,7 @@ void TXLSReadXLSX::ReadCellDirect(const xlsx::TCT_Cell& ACell) {
   if (takeValue()) FManager->FireReadCellEvent();
 }
 
-void TXLSReadXLSX::ReadRow(const xlsx::TCT_Row& ARow) {
+void TXLSXReadCells::ReadRow(const xlsx::TCT_Row& ARow) {
   TXLSXRowValues row;
   row.R = ARow.R();
   row.S = ARow.S();
@@ -593,8 +623,8 @@ void TXLSReadXLSX::ReadRow(const xlsx::TCT_Row& ARow) {
   StoreRow(row);
 }
 
-void TXLSReadXLSX::StoreRow(const TXLSXRowValues& ARow) {
-  ++FTotRows;
+void TXLSXReadCells::StoreRow(const TXLSXRowValues& ARow) {
+  ++FContext.TotRows;
   int32_t index;
   if (ARow.R >= 1 && ARow.R <= static_cast<uint32_t>(XLS_MAXROW) + 1)
     index = static_cast<int32_t>(ARow.R) - 1;
@@ -609,7 +639,7 @@ void TXLSReadXLSX::StoreRow(const TXLSXRowValues& ARow) {
   }
   FLastRow = index;
   FLastCol = -1;
-  TXLSCellMMU& cells = FCurrSheet->Cells();
+  TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   // The row format counts only when customFormat says so, as the format
   // defines it.
   const int32_t style = ARow.CustomFormat && ARow.S != 0 ? CheckXF(ARow.S, u"Row " + XmlIntToStr(index + 1)) : 0;
@@ -634,7 +664,7 @@ void TXLSReadXLSX::StoreRow(const TXLSXRowValues& ARow) {
   header->SetOutlineLevel(static_cast<uint8_t>(std::clamp(ARow.OutlineLevel, 0, 7)));
 }
 
-bool TXLSReadXLSX::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLSXRawCell>& ACells) {
+bool TXLSXReadCells::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLSXRawCell>& ACells) {
   // Children of array formulas and data tables carry only a cached value;
   // while such an area may still reach the rows being read, the rows go
   // through the model.
@@ -647,10 +677,10 @@ bool TXLSReadXLSX::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLS
     for (size_t i = 0; i < AText.size(); ++i) wide[i] = static_cast<uint8_t>(AText[i]);
     return std::u16string_view(wide, AText.size());
   };
-  TXLSCellMMU& cells = FCurrSheet->Cells();
+  TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   TXc12DataSST& sst = FManager->SST();
   for (const TXLSXRawCell& cell : ACells) {
-    ++FTotCells;
+    ++FContext.TotCells;
     int32_t col = 0, row = 0;
     if (!CellPosition(cell.Ref, col, row)) continue;
     const int32_t style = CellStyle(cell.S, col, row);
@@ -678,7 +708,7 @@ bool TXLSReadXLSX::TakeRawRow(const TXLSXRowValues& ARow, const std::vector<TXLS
   return true;
 }
 
-void TXLSReadXLSX::ReadColumn(const xlsx::TCT_Col& ACol) {
+void TXLSXReadCells::ReadColumn(const xlsx::TCT_Col& ACol) {
   const uint32_t kLast = static_cast<uint32_t>(XLS_MAXCOL) + 1;
   uint32_t first = ACol.Min(), last = ACol.Max();
   if (first < 1) first = 1;
@@ -690,7 +720,7 @@ void TXLSReadXLSX::ReadColumn(const xlsx::TCT_Col& ACol) {
   }
   const int32_t style = ACol.Style() == 0 ? 0 : CheckXF(ACol.Style(), u"Column " + XmlIntToStr(first));
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
-  TXc12Column* column = FCurrSheet->Columns().Add(styles.XFs().Items(style));
+  TXc12Column* column = FContext.CurrSheet->Columns().Add(styles.XFs().Items(style));
   styles.XFEditor().UseStyle(style);
   column->SetMin(static_cast<int32_t>(first) - 1);
   column->SetMax(static_cast<int32_t>(last) - 1);

@@ -2,6 +2,8 @@
 // sheets, the background picture, and OLE objects and controls kept whole
 // in alternate content.
 
+#include "workbook/xlsx/XLSReadXLSXObjects.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -19,7 +21,9 @@
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSReadXLSXSettings.h"
+#include "workbook/xlsx/XLSReadXLSXStrings.h"
+#include "workbook/xlsx/XLSReadXLSXStyles.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
@@ -212,28 +216,28 @@ void AppendCopy(TXPGAnyElement& AParent, const TXPGAnyElement& ASource) {
 
 }  // namespace
 
-void TXLSReadXLSX::ReadMergedCell(const TXPGBase& AMergeCell) {
+void TXLSXReadObjects::ReadMergedCell(const TXPGBase& AMergeCell) {
   const auto& merge = static_cast<const xlsx::TCT_MergeCell&>(AMergeCell);
   TXLSCellArea area;
   if (!A1TextToCellArea(merge.Ref(), area)) {
     Warn(kWarnPart, u"A merged area \"" + merge.Ref() + u"\" is no cell area; it is left out");
     return;
   }
-  FCurrSheet->MergedCells().Add(area);
+  FContext.CurrSheet->MergedCells().Add(area);
 }
 
-void TXLSReadXLSX::ReadHyperlink(const TXPGBase& AHyperlink) {
+void TXLSXReadObjects::ReadHyperlink(const TXPGBase& AHyperlink) {
   const auto& source = static_cast<const xlsx::TCT_Hyperlink&>(AHyperlink);
   TXLSCellArea area;
   if (!A1TextToCellArea(source.Ref(), area)) {
     Warn(kWarnPart, u"A hyperlink's area \"" + source.Ref() + u"\" is no cell area; the link is left out");
     return;
   }
-  TXc12Hyperlink* link = FCurrSheet->Hyperlinks().Add();
+  TXc12Hyperlink* link = FContext.CurrSheet->Hyperlinks().Add();
   link->SetRef(area);
   const std::u16string target =
       source.R_Id().empty() ? std::u16string()
-                            : FManager->FileData().OPC().FindSheetItemTarget(FCurrSheet->RId(), source.R_Id());
+                            : FManager->FileData().OPC().FindSheetItemTarget(FContext.CurrSheet->RId(), source.R_Id());
   if (!target.empty()) {
     link->SetHyperlinkType(HyperlinkTypeOf(target));
     link->SetRawAddress(target);
@@ -252,7 +256,7 @@ void TXLSReadXLSX::ReadHyperlink(const TXPGBase& AHyperlink) {
 // ---------------------------------------------------------------------------
 // Comments
 
-void TXLSReadXLSX::ReadComment(const xlsx::TCT_Comment& AComment, TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::ReadComment(const xlsx::TCT_Comment& AComment, TXc12DataWorksheet& ASheet) {
   int32_t col = 0, row = 0;
   if (!A1TextToCell(AComment.Ref(), col, row)) {
     Warn(kWarnPart, u"A comment's cell \"" + AComment.Ref() + u"\" is no cell; the comment is left out");
@@ -263,14 +267,14 @@ void TXLSReadXLSX::ReadComment(const xlsx::TCT_Comment& AComment, TXc12DataWorks
   comment->SetRow(row);
   std::u16string text;
   TXc12DynFontRunArray runs;
-  ReadRichText(*AComment.Text(), text, runs, true);
+  FStrings.ReadRichText(*AComment.Text(), text, runs, true);
   comment->SetText(std::move(text));
   comment->AssignFontRuns(runs);
   comment->SetGUID(AComment.Guid());
   comment->SetTempAuthorId(AComment.AuthorId());
 }
 
-void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::ReadComments(TXc12DataWorksheet& ASheet) {
   TXc12Comments& comments = ASheet.Comments();
   if (std::unique_ptr<TStream> stream = FManager->FileData().OPC().ReadComments(ASheet.RId())) {
     auto doc = std::make_unique<TXPGDocXLSX>();
@@ -299,12 +303,12 @@ void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ASheet) {
   TakeCommentShapes(ASheet);
 }
 
-void TXLSReadXLSX::NoteVmlDrawingMade(TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::NoteVmlDrawingMade(TXc12DataWorksheet& ASheet) {
   if (ASheet.VmlDrawingBytes().empty()) return;
   ASheet.VmlDrawingMade() = TXLSWriteXLSX::MakeVmlDrawing(ASheet);
 }
 
-void TXLSReadXLSX::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
   TXpgSimpleDOM& vml = ASheet.VmlDrawing();
   if (vml.Empty() || ASheet.Comments().Count() == 0) return;
   TXpgDOMNode* xml = vml.Root()->Items(0);
@@ -355,7 +359,7 @@ void TXLSReadXLSX::TakeCommentShapes(TXc12DataWorksheet& ASheet) {
   }
 }
 
-void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   // A VML drawing is a convenience of the sheet: one that cannot be opened
   // leaves the sheet without it.
@@ -422,7 +426,7 @@ void TXLSReadXLSX::ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12D
 // ---------------------------------------------------------------------------
 // Tables
 
-void TXLSReadXLSX::ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   if (AWs.Picture()->Available()) ASheet.SetBackgroundRId(AWs.Picture()->R_Id());
 
   const auto& objects = *AWs.OleObjects()->OleObjectXpgList();
@@ -567,7 +571,7 @@ void TXLSReadXLSX::ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWor
   }
 }
 
-void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   const auto& parts = *AWs.TableParts()->TablePartXpgList();
   for (int32_t p = 0; p < parts.Count(); ++p) {
@@ -604,8 +608,8 @@ void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet
       table.SetDataCellStyle(source.DataCellStyle());
       table.SetTotalsRowCellStyle(source.TotalsRowCellStyle());
       table.SetConnectionId(source.ConnectionId());
-      if (source.AutoFilter()->Available()) ReadAutoFilter(*source.AutoFilter(), table.AutoFilter());
-      if (source.SortState()->Available()) ReadSortState(*source.SortState(), table.SortState());
+      if (source.AutoFilter()->Available()) FSettings.ReadAutoFilter(*source.AutoFilter(), table.AutoFilter());
+      if (source.SortState()->Available()) FSettings.ReadSortState(*source.SortState(), table.SortState());
       const auto& columns = *source.TableColumns()->TableColumnXpgList();
       for (int32_t i = 0; i < columns.Count(); ++i) {
         const xlsx::TCT_TableColumn& c = *columns.Items(i);
@@ -652,7 +656,7 @@ void TXLSReadXLSX::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet
   }
 }
 
-void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
+void TXLSXReadObjects::ReadChartsheet(TXc12DataWorksheet& ASheet) {
   // Opening the part checks it out: it is written from the sheet, and the
   // parts below it (drawing, chart) stay kept with the sheet.
   TOPC_XLSX& opc = FManager->FileData().OPC();
@@ -667,7 +671,8 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
     if (cs.SheetPr()->Available()) {
       ASheet.SheetPr().SetCodeName(cs.SheetPr()->CodeName());
       ASheet.SheetPr().SetPublished_(cs.SheetPr()->Published_());
-      if (cs.SheetPr()->TabColor()->Available()) ASheet.SheetPr().SetTabColor(ReadColor(*cs.SheetPr()->TabColor()));
+      if (cs.SheetPr()->TabColor()->Available())
+        ASheet.SheetPr().SetTabColor(FStyles.ReadColor(*cs.SheetPr()->TabColor()));
     }
     const auto& views = *cs.SheetViews()->SheetViewXpgList();
     if (views.Count() > 0) {
@@ -689,7 +694,7 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ASheet) {
       ASheet.SheetProtection().SetSaltValue(cs.SheetProtection()->SaltValue());
       ASheet.SheetProtection().SetSpinCount(cs.SheetProtection()->SpinCount());
     }
-    if (cs.PageMargins()->Available()) ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
+    if (cs.PageMargins()->Available()) FSettings.ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
     if (cs.Picture()->Available()) ASheet.SetBackgroundRId(cs.Picture()->R_Id());
     if (cs.LegacyDrawing()->Available()) ReadVmlDrawing(*cs.LegacyDrawing(), ASheet);
   }

@@ -2,6 +2,8 @@
 // area (from the cells), views with panes and selections, default sizes, protection,
 // autofilter and sort state, and the print settings.
 
+#include "workbook/xlsx/XLSReadXLSXSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,9 @@
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSReadXLSXStyles.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -48,7 +51,7 @@ void ReadSqref(const TStringXpgList& AList, TBaseCellAreas& ATarget) {
 
 }  // namespace
 
-void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+void TXLSXReadSheetSettings::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   // The used area is what the cells hold: a recorded dimension that is too
   // small (files in the wild have them) would hide cells from whoever
   // walks the used area.
@@ -59,7 +62,7 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
     TXc12SheetPr& target = ASheet.SheetPr();
     CopyToModel(pr, target);
     target.SetSyncRef(AreaOfText(pr.SyncRef()));
-    if (pr.TabColor()->Available()) target.SetTabColor(ReadColor(*pr.TabColor()));
+    if (pr.TabColor()->Available()) target.SetTabColor(FStyles.ReadColor(*pr.TabColor()));
     if (pr.OutlinePr()->Available()) {
       CopyToModel(*pr.OutlinePr(), target.OutlinePr());
     }
@@ -170,7 +173,7 @@ void TXLSReadXLSX::ReadSheetSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWo
   ReadSheetObjectSettings(AWs, ASheet);
 }
 
-void TXLSReadXLSX::ReadProtectedRanges(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+void TXLSXReadSheetSettings::ReadProtectedRanges(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   const auto& ranges = *AWs.ProtectedRanges()->ProtectedRangeXpgList();
   for (int32_t i = 0; i < ranges.Count(); ++i) {
     const xlsx::TCT_ProtectedRange& r = *ranges.Items(i);
@@ -186,7 +189,7 @@ void TXLSReadXLSX::ReadProtectedRanges(const xlsx::TCT_Worksheet& AWs, TXc12Data
   }
 }
 
-void TXLSReadXLSX::ReadScenarios(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+void TXLSXReadSheetSettings::ReadScenarios(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   const xlsx::TCT_Scenarios& sc = *AWs.Scenarios();
   const auto& list = *sc.ScenarioXpgList();
   if (list.Count() == 0) return;
@@ -215,7 +218,7 @@ void TXLSReadXLSX::ReadScenarios(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksh
   }
 }
 
-void TXLSReadXLSX::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+void TXLSXReadSheetSettings::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   const auto& properties = *AWs.CustomProperties()->CustomPrXpgList();
   for (int32_t i = 0; i < properties.Count(); ++i) {
     TXc12CustomProperty& property = *ASheet.CustomProperties().Add();
@@ -260,7 +263,7 @@ void TXLSReadXLSX::ReadSheetObjectSettings(const xlsx::TCT_Worksheet& AWs, TXc12
   }
 }
 
-void TXLSReadXLSX::ReadSmartTags(const xlsx::TCT_SmartTags& ATags, TXc12SmartTags& ATarget) {
+void TXLSXReadSheetSettings::ReadSmartTags(const xlsx::TCT_SmartTags& ATags, TXc12SmartTags& ATarget) {
   const auto& cells = *ATags.CellSmartTagsXpgList();
   for (int32_t i = 0; i < cells.Count(); ++i) {
     const xlsx::TCT_CellSmartTags& c = *cells.Items(i);
@@ -349,7 +352,7 @@ void ReadPivotSelection(const xlsx::TCT_PivotSelection& AElement, TXc12PivotSele
 
 }  // namespace
 
-void TXLSReadXLSX::ReadSheetViews(const xlsx::TCT_SheetViews& AViews, TXc12SheetViews& ATarget) {
+void TXLSXReadSheetSettings::ReadSheetViews(const xlsx::TCT_SheetViews& AViews, TXc12SheetViews& ATarget) {
   const auto& list = *AViews.SheetViewXpgList();
   if (list.Count() == 0) return;
   ATarget.Clear();
@@ -383,7 +386,7 @@ void TXLSReadXLSX::ReadSheetViews(const xlsx::TCT_SheetViews& AViews, TXc12Sheet
   }
 }
 
-void TXLSReadXLSX::ReadPane(const xlsx::TCT_Pane& APane, TXc12Pane& ATarget) {
+void TXLSXReadSheetSettings::ReadPane(const xlsx::TCT_Pane& APane, TXc12Pane& ATarget) {
   ATarget.SetXSplit(FiniteOr(APane.XSplit(), 0));
   ATarget.SetYSplit(FiniteOr(APane.YSplit(), 0));
   ATarget.SetTopLeftCell(CellOfText(APane.TopLeftCell()));
@@ -391,7 +394,7 @@ void TXLSReadXLSX::ReadPane(const xlsx::TCT_Pane& APane, TXc12Pane& ATarget) {
   ATarget.SetState(XLSXToModel(APane.State()));
 }
 
-void TXLSReadXLSX::ReadSelection(const xlsx::TCT_Selection& ASelection, TXc12Selection& ATarget) {
+void TXLSXReadSheetSettings::ReadSelection(const xlsx::TCT_Selection& ASelection, TXc12Selection& ATarget) {
   ATarget.SetPane(XLSXToModel(ASelection.Pane()));
   ATarget.SetActiveCell(CellOfText(ASelection.ActiveCell()));
   ATarget.SetActiveCellId(ClampInt(ASelection.ActiveCellId(), 0, INT32_MAX));
@@ -405,7 +408,8 @@ void TXLSReadXLSX::ReadSelection(const xlsx::TCT_Selection& ASelection, TXc12Sel
   }
 }
 
-void TXLSReadXLSX::ReadCustomSheetViews(const xlsx::TCT_CustomSheetViews& AViews, TXc12CustomSheetViews& ATarget) {
+void TXLSXReadSheetSettings::ReadCustomSheetViews(const xlsx::TCT_CustomSheetViews& AViews,
+                                                  TXc12CustomSheetViews& ATarget) {
   const auto& list = *AViews.CustomSheetViewXpgList();
   for (int32_t i = 0; i < list.Count(); ++i) {
     const xlsx::TCT_CustomSheetView& v = *list.Items(i);
@@ -446,7 +450,7 @@ void TXLSReadXLSX::ReadCustomSheetViews(const xlsx::TCT_CustomSheetViews& AViews
   }
 }
 
-void TXLSReadXLSX::ReadAutoFilter(const xlsx::TCT_AutoFilter& AFilter, TXc12AutoFilter& ATarget) {
+void TXLSXReadSheetSettings::ReadAutoFilter(const xlsx::TCT_AutoFilter& AFilter, TXc12AutoFilter& ATarget) {
   ATarget.SetRef(AreaOfText(AFilter.Ref()));
   const auto& columns = *AFilter.FilterColumnXpgList();
   for (int32_t i = 0; i < columns.Count(); ++i) {
@@ -500,7 +504,7 @@ void TXLSReadXLSX::ReadAutoFilter(const xlsx::TCT_AutoFilter& AFilter, TXc12Auto
       column.DynamicFilter().SetMaxVal(FiniteOr(c.DynamicFilter()->MaxVal(), 0));
     }
     if (c.ColorFilter()->Available()) {
-      column.ColorFilter().SetDXF(DXFAt(c.ColorFilter()->DxfId()));
+      column.ColorFilter().SetDXF(FStyles.DXFAt(c.ColorFilter()->DxfId()));
       column.ColorFilter().SetCellColor(c.ColorFilter()->CellColor());
     }
     if (c.IconFilter()->Available()) {
@@ -512,7 +516,7 @@ void TXLSReadXLSX::ReadAutoFilter(const xlsx::TCT_AutoFilter& AFilter, TXc12Auto
   if (AFilter.SortState()->Available()) ReadSortState(*AFilter.SortState(), ATarget.SortState());
 }
 
-void TXLSReadXLSX::ReadSortState(const xlsx::TCT_SortState& ASort, TXc12SortState& ATarget) {
+void TXLSXReadSheetSettings::ReadSortState(const xlsx::TCT_SortState& ASort, TXc12SortState& ATarget) {
   ATarget.SetColumnSort(ASort.ColumnSort());
   ATarget.SetCaseSensitive(ASort.CaseSensitive());
   if (const TXc12SortMethod method = XLSXToModel(ASort.SortMethod()); method <= x12smNone) ATarget.SetSortMethod(method);
@@ -525,13 +529,13 @@ void TXLSReadXLSX::ReadSortState(const xlsx::TCT_SortState& ASort, TXc12SortStat
     condition.SetSortBy(XLSXToModel(c.SortBy()));
     condition.SetRef(AreaOfText(c.Ref()));
     condition.SetCustomList(c.CustomList());
-    condition.SetDxfId(c.DxfId() >= 0 && DXFAt(c.DxfId()) ? c.DxfId() : -1);
+    condition.SetDxfId(c.DxfId() >= 0 && FStyles.DXFAt(c.DxfId()) ? c.DxfId() : -1);
     if (const TXc12IconSetType icons = XLSXToModel(c.IconSet()); icons <= x12ist5Quarters) condition.SetIconSet(icons);
     if (c.HasIconId()) condition.SetIconId(std::max(c.IconId(), 0));
   }
 }
 
-void TXLSReadXLSX::ReadPageMargins(const xlsx::TCT_PageMargins& AMargins, TXc12PageMargins& ATarget) {
+void TXLSXReadSheetSettings::ReadPageMargins(const xlsx::TCT_PageMargins& AMargins, TXc12PageMargins& ATarget) {
   ATarget.SetLeft(FiniteOr(AMargins.Left(), 0.7));
   ATarget.SetRight(FiniteOr(AMargins.Right(), 0.7));
   ATarget.SetTop(FiniteOr(AMargins.Top(), 0.75));
@@ -540,7 +544,8 @@ void TXLSReadXLSX::ReadPageMargins(const xlsx::TCT_PageMargins& AMargins, TXc12P
   ATarget.SetFooter(FiniteOr(AMargins.Footer(), 0.3));
 }
 
-void TXLSReadXLSX::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatting& ACF, TXc12DataWorksheet& ASheet) {
+void TXLSXReadSheetSettings::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatting& ACF,
+                                                       TXc12DataWorksheet& ASheet) {
   TXc12ConditionalFormatting& format = *ASheet.ConditionalFormatting().AddCF();
   format.SetPivot(ACF.Pivot());
   const TStringXpgList& sqref = *ACF.SqrefXpgList();
@@ -561,7 +566,8 @@ void TXLSReadXLSX::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatti
     // rule that use them; elsewhere an attribute's default means nothing.
     if (type == x12ctCellIs) rule.SetOperator(XLSXToModel(source.Operator_()));
     if (type == x12ctTimePeriod) rule.SetTimePeriod(XLSXToModel(source.TimePeriod()));
-    if (type != x12ctColorScale && type != x12ctDataBar && type != x12ctIconSet) rule.SetDXF(DXFAt(source.DxfId()));
+    if (type != x12ctColorScale && type != x12ctDataBar && type != x12ctIconSet)
+      rule.SetDXF(FStyles.DXFAt(source.DxfId()));
     rule.SetPriority(source.Priority());
     rule.SetStopIfTrue(source.StopIfTrue());
     rule.SetAboveAverage(source.AboveAverage());
@@ -577,7 +583,7 @@ void TXLSReadXLSX::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatti
       const auto& values = *source.ColorScale()->CfvoXpgList();
       for (int32_t c = 0; c < values.Count(); ++c) cfvo(*values.Items(c), *rule.ColorScale().Cfvos().Add());
       const auto& colors = *source.ColorScale()->ColorXpgList();
-      for (int32_t c = 0; c < colors.Count(); ++c) rule.ColorScale().Colors().Add(ReadColor(*colors.Items(c)));
+      for (int32_t c = 0; c < colors.Count(); ++c) rule.ColorScale().Colors().Add(FStyles.ReadColor(*colors.Items(c)));
     }
     if (source.DataBar()->Available()) {
       const xlsx::TCT_DataBar& bar = *source.DataBar();
@@ -588,7 +594,7 @@ void TXLSReadXLSX::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatti
       const auto& values = *bar.CfvoXpgList();
       if (values.Count() > 0) cfvo(*values.Items(0), target.Cfvo1());
       if (values.Count() > 1) cfvo(*values.Items(1), target.Cfvo2());
-      if (bar.Color()->Available()) target.SetColor(ReadColor(*bar.Color()));
+      if (bar.Color()->Available()) target.SetColor(FStyles.ReadColor(*bar.Color()));
     }
     if (source.IconSet()->Available()) {
       const xlsx::TCT_IconSet& icons = *source.IconSet();
@@ -603,11 +609,12 @@ void TXLSReadXLSX::ReadConditionalFormatting(const xlsx::TCT_ConditionalFormatti
   }
 }
 
-void TXLSReadXLSX::ReadPrintOptions(const xlsx::TCT_PrintOptions& AOptions, TXc12PrintOptions& ATarget) {
+void TXLSXReadSheetSettings::ReadPrintOptions(const xlsx::TCT_PrintOptions& AOptions, TXc12PrintOptions& ATarget) {
   CopyToModel(AOptions, ATarget);
 }
 
-void TXLSReadXLSX::ReadPageSetup(const xlsx::TCT_PageSetup& ASetup, TXc12PageSetup& ATarget, bool APrinterSettings) {
+void TXLSXReadSheetSettings::ReadPageSetup(const xlsx::TCT_PageSetup& ASetup, TXc12PageSetup& ATarget,
+                                           bool APrinterSettings) {
   ATarget.SetPaperSize(ClampInt(ASetup.PaperSize(), 0, 255));
   ATarget.SetScale(ClampInt(ASetup.Scale(), 0, 400));
   ATarget.SetFirstPageNumber(ClampInt(ASetup.FirstPageNumber(), 0, INT32_MAX));
@@ -635,7 +642,7 @@ void TXLSReadXLSX::ReadPageSetup(const xlsx::TCT_PageSetup& ASetup, TXc12PageSet
   }
 }
 
-void TXLSReadXLSX::ReadHeaderFooter(const xlsx::TCT_HeaderFooter& AHF, TXc12HeaderFooter& ATarget) {
+void TXLSXReadSheetSettings::ReadHeaderFooter(const xlsx::TCT_HeaderFooter& AHF, TXc12HeaderFooter& ATarget) {
   ATarget.SetDifferentOddEven(AHF.DifferentOddEven());
   ATarget.SetDifferentFirst(AHF.DifferentFirst());
   ATarget.SetScaleWithDoc(AHF.ScaleWithDoc());
@@ -648,7 +655,7 @@ void TXLSReadXLSX::ReadHeaderFooter(const xlsx::TCT_HeaderFooter& AHF, TXc12Head
   ATarget.SetFirstFooter(AHF.FirstFooter());
 }
 
-void TXLSReadXLSX::ReadPageBreaks(const xlsx::TCT_PageBreak& ABreaks, TXc12PageBreaks& ATarget) {
+void TXLSXReadSheetSettings::ReadPageBreaks(const xlsx::TCT_PageBreak& ABreaks, TXc12PageBreaks& ATarget) {
   const auto& list = *ABreaks.BrkXpgList();
   for (int32_t i = 0; i < list.Count(); ++i) {
     const xlsx::TCT_Break& b = *list.Items(i);

@@ -1,18 +1,21 @@
 // The shared-strings part into the shared-string table, and rich text (of
 // shared strings, inline strings and comments) into a text with font runs.
 
+#include "workbook/xlsx/XLSReadXLSXStrings.h"
+
 #include <cmath>
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSReadXLSXStyles.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
 
-void TXLSReadXLSX::ReadSharedStrings() {
+void TXLSXReadStrings::ReadSharedStrings() {
   std::unique_ptr<TStream> stream = FManager->FileData().OPC().ReadSST();
   if (!stream) return;
   auto doc = std::make_unique<TXPGDocXLSX>();
@@ -21,13 +24,13 @@ void TXLSReadXLSX::ReadSharedStrings() {
   doc->LoadFromStream(*stream);
 }
 
-std::u16string TXLSReadXLSX::RichPlainText(const xlsx::TCT_Rst& ARst) {
+std::u16string TXLSXReadStrings::RichPlainText(const xlsx::TCT_Rst& ARst) {
   std::u16string text = ARst.T();
   for (int32_t i = 0; i < ARst.RXpgList()->Count(); ++i) text += ARst.RXpgList()->Items(i)->T();
   return text;
 }
 
-void TXLSReadXLSX::ReadStringItem(const xlsx::TCT_Rst& ASi) {
+void TXLSXReadStrings::ReadStringItem(const xlsx::TCT_Rst& ASi) {
   // Every si takes the next slot, so a string's position in the part is the
   // index cells give; phonetic runs are not kept.
   std::u16string text;
@@ -45,8 +48,8 @@ void TXLSReadXLSX::ReadStringItem(const xlsx::TCT_Rst& ASi) {
     FManager->SST().AddFormattedString(text, runs);
 }
 
-void TXLSReadXLSX::ReadRichText(const xlsx::TCT_Rst& ARst, std::u16string& AText, TXc12DynFontRunArray& ARuns,
-                                bool APlainRunAtZero) {
+void TXLSXReadStrings::ReadRichText(const xlsx::TCT_Rst& ARst, std::u16string& AText, TXc12DynFontRunArray& ARuns,
+                                    bool APlainRunAtZero) {
   AText = ARst.T();
   ARuns.clear();
   const auto& list = *ARst.RXpgList();
@@ -67,11 +70,11 @@ void TXLSReadXLSX::ReadRichText(const xlsx::TCT_Rst& ARst, std::u16string& AText
     ARuns.insert(ARuns.begin(), {0, FManager->StyleSheet().Fonts().DefaultFont()});
 }
 
-TXc12Font* TXLSReadXLSX::ReadRunFont(const xlsx::TCT_RPrElt& ARPr) {
+TXc12Font* TXLSXReadStrings::ReadRunFont(const xlsx::TCT_RPrElt& ARPr) {
   TXc12Font temp;
   temp.Clear();
   temp.SetCharset(std::clamp(ARPr.Charset()->Val(), 0, 255));
-  if (ARPr.Color()->Available()) temp.SetColor(ReadColor(*ARPr.Color()));
+  if (ARPr.Color()->Available()) temp.SetColor(FStyles.ReadColor(*ARPr.Color()));
   if (ARPr.Family()->Available()) temp.SetFamily(std::clamp(ARPr.Family()->Val(), 0, 255));
   if (ARPr.Scheme()->Available()) temp.SetScheme(XLSXToModel(ARPr.Scheme()->Val()));
   temp.SetName(ARPr.RFont()->Val());

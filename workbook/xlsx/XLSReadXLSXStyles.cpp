@@ -3,13 +3,15 @@
 // columns give later name the same objects: the default entries of each list
 // are overwritten by the part's first entries, the rest are appended.
 
+#include "workbook/xlsx/XLSReadXLSXStyles.h"
+
 #include <cmath>
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -28,11 +30,11 @@ auto ItemOrNull(TList& AList, int64_t AIndex) -> decltype(AList.Items(0)) {
 }  // namespace readstyles
 }  // namespace
 
-TXc12Color TXLSReadXLSX::ReadColor(const xlsx::TCT_Color& AColor) const {
+TXc12Color TXLSXReadStyles::ReadColor(const xlsx::TCT_Color& AColor) const {
   return XLSXToModelColor(AColor, FManager->Palette());
 }
 
-void TXLSReadXLSX::ReadStyleFont(const xlsx::TCT_Font& ASource, TXc12Font& AFont) const {
+void TXLSXReadStyles::ReadStyleFont(const xlsx::TCT_Font& ASource, TXc12Font& AFont) const {
   AFont.Clear();
   AFont.SetCharset(std::clamp(ASource.Charset()->Val(), 0, 255));
   if (ASource.Color()->Available()) AFont.SetColor(ReadColor(*ASource.Color()));
@@ -53,7 +55,7 @@ void TXLSReadXLSX::ReadStyleFont(const xlsx::TCT_Font& ASource, TXc12Font& AFont
   AFont.SetSize(std::clamp(readstyles::Finite(ASource.Sz()->Val()), 0.0, 409.55));
 }
 
-void TXLSReadXLSX::ReadFill(const xlsx::TCT_Fill& ASource, TXc12Fill& AFill) const {
+void TXLSXReadStyles::ReadFill(const xlsx::TCT_Fill& ASource, TXc12Fill& AFill) const {
   if (ASource.PatternFill()->Available()) {
     const xlsx::TCT_PatternFill& p = *ASource.PatternFill();
     AFill.SetIsGradientFill(false);
@@ -80,7 +82,7 @@ void TXLSReadXLSX::ReadFill(const xlsx::TCT_Fill& ASource, TXc12Fill& AFill) con
   }
 }
 
-void TXLSReadXLSX::ReadBorder(const xlsx::TCT_Border& ASource, TXc12Border& ABorder) const {
+void TXLSXReadStyles::ReadBorder(const xlsx::TCT_Border& ASource, TXc12Border& ABorder) const {
   TXc12CellBorderOptions options;
   if (ASource.DiagonalDown()) options.Include(ecboDiagonalDown);
   if (ASource.DiagonalUp()) options.Include(ecboDiagonalUp);
@@ -100,7 +102,7 @@ void TXLSReadXLSX::ReadBorder(const xlsx::TCT_Border& ASource, TXc12Border& ABor
   side(*ASource.Horizontal(), ABorder.Horizontal());
 }
 
-void TXLSReadXLSX::ReadAlignment(const xlsx::TCT_CellAlignment& ASource, TXc12CellAlignment& AAlignment) const {
+void TXLSXReadStyles::ReadAlignment(const xlsx::TCT_CellAlignment& ASource, TXc12CellAlignment& AAlignment) const {
   AAlignment.SetHorizAlignment(XLSXToModel(ASource.Horizontal()));
   AAlignment.SetVertAlignment(XLSXToModel(ASource.Vertical()));
   AAlignment.SetRotation(std::clamp(ASource.TextRotation(), 0, 255));
@@ -114,11 +116,11 @@ void TXLSReadXLSX::ReadAlignment(const xlsx::TCT_CellAlignment& ASource, TXc12Ce
   AAlignment.SetReadingOrder(XLSXToModelReadingOrder(static_cast<uint32_t>(ASource.ReadingOrder())));
 }
 
-TXc12DXF* TXLSReadXLSX::DXFAt(int64_t AIndex) {
+TXc12DXF* TXLSXReadStyles::DXFAt(int64_t AIndex) {
   return readstyles::ItemOrNull(FManager->StyleSheet().DXFs(), AIndex);
 }
 
-void TXLSReadXLSX::ReadStyles() {
+void TXLSXReadStyles::ReadStyles() {
   std::unique_ptr<TStream> stream = FManager->FileData().OPC().ReadStyles();
   if (!stream) return;
   auto doc = std::make_unique<TXPGDocXLSX>();

@@ -3,18 +3,20 @@
 // Pivot caches stay parts of the package (kept unread, with their
 // relationships) until the pivot model reads them.
 
+#include "workbook/xlsx/XLSReadXLSXWorkbook.h"
+
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "gen/workbook/xlsx/XpgXLSXWorkbookMaps.h"
 #include "gen/workbook/xlsx/XpgXLink.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
 
-void TXLSReadXLSX::ReadWorkbook() {
+void TXLSXReadWorkbook::ReadWorkbook() {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   std::unique_ptr<TStream> stream = opc.ReadWorkbook();
   if (!stream) return;
@@ -54,7 +56,7 @@ void TXLSReadXLSX::ReadWorkbook() {
   {
     const xlsx::TCT_WorkbookPr& p = *src.WorkbookPr();
     CopyToModel(p, wb.WorkbookPr());
-    FDate1904 = p.Date1904();
+    FContext.Date1904 = p.Date1904();
   }
   if (src.WorkbookProtection()->Available()) {
     CopyToModel(*src.WorkbookProtection(), wb.WorkbookProtection());
@@ -169,7 +171,7 @@ void TXLSReadXLSX::ReadWorkbook() {
   }
 }
 
-void TXLSReadXLSX::ReadExternalLink(const std::u16string& AId) {
+void TXLSXReadWorkbook::ReadExternalLink(const std::u16string& AId) {
   TOPC_XLSX& opc = FManager->FileData().OPC();
   std::unique_ptr<TStream> stream = opc.ReadXLink(AId);
   TOPCItem* linkItem = opc.Workbook() ? opc.Workbook()->Find(AId) : nullptr;

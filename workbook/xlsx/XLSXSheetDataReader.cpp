@@ -138,7 +138,7 @@ bool TXLSXSheetDataReader::Digits(std::string_view AText, uint32_t& AValue) {
   return true;
 }
 
-TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSReadXLSX& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors)
+TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors)
     : FReader(AReader), FXml(AXml), FErrors(AErrors) {}
 
 void TXLSXSheetDataReader::Prepare() {

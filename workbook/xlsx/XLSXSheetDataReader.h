@@ -3,7 +3,7 @@
 // of a million cells spends most of its reading time in the generic
 // machinery (tokens, element objects, their resets) for elements that are
 // all alike; this reader takes the common row whole — row attributes, value
-// cells with r, s and t, one v each — and hands it to the workbook reader.
+// cells with r, s and t, one v each — and hands it to the cell reader.
 // A row holding anything else (formulas, inline or rich text, dates,
 // entities, comments, extensions, cells without r, attributes it does not
 // know how to take) is left to the model untouched, so every row reads
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "workbook/core/XpgReadXML.h"
-#include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSReadXLSXCells.h"
 
 namespace xls {
 
@@ -26,7 +26,7 @@ public:
   // AXml is the tokenizer reading the part (for the names attributes are
   // reported under); unknown attributes go to AErrors as the model reports
   // them.
-  TXLSXSheetDataReader(TXLSReadXLSX& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors);
+  TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors);
 
   size_t ReadRaw(const char* ABegin, const char* AEnd, bool& ANeedMore) override;
 
@@ -57,7 +57,7 @@ private:
   // one the model reads.
   TStatus OtherAttribute(TElement AElement, std::string_view AName);
 
-  TXLSReadXLSX& FReader;
+  TXLSXReadCells& FReader;
   const TXpgReadXML& FXml;
   TXpgPErrors* FErrors;
   bool FPrepared = false;
