@@ -38,4 +38,32 @@ void TRecXF5::Read(TBIFFByteReader& AReader) {
   Borders = AReader.LongWord();
 }
 
+void TRecFONT::Read(TBIFFByteReader& AReader) {
+  Height = AReader.Word();
+  Options = AReader.Word();
+  Color = AReader.Word();
+  Weight = AReader.Word();
+  Escapement = AReader.Word();
+  Underline = AReader.Byte();
+  Family = AReader.Byte();
+  Charset = AReader.Byte();
+  Reserved = AReader.Byte();
+}
+
+void TRecFONT::Put(TBIFFRecordBuffer& AOut) const {
+  AOut.Put16(Height);
+  AOut.Put16(Options);
+  AOut.Put16(Color);
+  AOut.Put16(Weight);
+  AOut.Put16(Escapement);
+  AOut.Put8(Underline);
+  AOut.Put8(Family);
+  AOut.Put8(Charset);
+  AOut.Put8(Reserved);
+}
+
+void TRecFORMAT::Read(TBIFFByteReader& AReader) { Index = AReader.Word(); }
+
+void TRecFORMAT::Put(TBIFFRecordBuffer& AOut) const { AOut.Put16(Index); }
+
 }  // namespace xls

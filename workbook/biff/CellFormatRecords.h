@@ -1,5 +1,6 @@
 #pragma once
-// The fixed layouts of the cell format records (XF) of BIFF8 and BIFF5:
+// The fixed layouts of the cell format records (XF of BIFF8 and BIFF5, the
+// fixed heads of FONT and FORMAT):
 // read through the bounded byte reader, written to a record buffer. What
 // the fields mean is the reader's and the writer's business; these structs
 // only say where each field stands.
@@ -40,6 +41,32 @@ struct TRecXF5 {
   uint32_t Borders = 0;   // top, left and right line styles and colours
 
   void Read(TBIFFByteReader& AReader);
+};
+
+// The fixed head of a BIFF5 and BIFF8 FONT, 14 bytes; the name follows.
+struct TRecFONT {
+  uint16_t Height = 0;  // twips
+  uint16_t Options = 0;  // italic, strike out, outline, shadow, condense, extend
+  uint16_t Color = 0;
+  uint16_t Weight = 0;
+  uint16_t Escapement = 0;  // none, superscript, subscript
+  uint8_t Underline = 0;
+  uint8_t Family = 0;
+  uint8_t Charset = 0;
+  uint8_t Reserved = 0;
+
+  void Read(TBIFFByteReader& AReader);
+  // The head, to a record begun by the caller.
+  void Put(TBIFFRecordBuffer& AOut) const;
+};
+
+// The fixed head of a FORMAT from BIFF4 on: the format's index; the code
+// follows.
+struct TRecFORMAT {
+  uint16_t Index = 0;
+
+  void Read(TBIFFByteReader& AReader);
+  void Put(TBIFFRecordBuffer& AOut) const;
 };
 
 }  // namespace xls

@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "workbook/biff/PageSetupRecords.h"
+#include "workbook/biff/RowColumnRecords.h"
+#include "workbook/biff/SheetViewRecords.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {
@@ -162,37 +165,6 @@ struct TRecRECALCID {
 
 struct TRecGUTS {
   uint16_t SizeRow = 0, SizeCol = 0, LevelRow = 0, LevelCol = 0;
-};
-
-struct TRecDEFAULTROWHEIGHT {
-  uint16_t Options = 0;
-  uint16_t Height = 0;
-};
-
-struct TRecSETUP {
-  uint16_t PaperSize = 0, Scale = 0, PageStart = 0, FitWidth = 0, FitHeight = 0, Options = 0;
-  uint16_t Resolution = 0, VertResolution = 0;
-  double HeaderMargin = 0;
-  double FooterMargin = 0;
-  uint16_t Copies = 0;
-};
-
-struct TRecDIMENSIONS8 {
-  int32_t FirstRow = 0;
-  int32_t LastRow = 0;
-  uint16_t FirstCol = 0;
-  uint16_t LastCol = 0;
-  uint16_t Reserved = 0;
-};
-
-struct TRecWINDOW2_8 {
-  uint16_t Options = 0;
-  uint16_t TopRow = 0;
-  uint16_t LeftCol = 0;
-  int32_t HeaderColorIndex = 0;
-  uint16_t ZoomPreview = 0;
-  uint16_t Zoom = 0;
-  int32_t Reserved = 0;
 };
 
 // The storage of a workbook globals substream.

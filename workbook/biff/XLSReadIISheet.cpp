@@ -13,8 +13,10 @@
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFContinueReader.h"
+#include "workbook/biff/BIFFRecordBuffer.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
+#include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/XLSReadII.h"
 #include "workbook/biff/XLSReadIIShared.h"
 #include "workbook/model/Xc12Manager.h"
@@ -588,12 +590,14 @@ void TXLSReadII::DoTABLE() {
 void TXLSReadII::DoROW() {
   if (!RequireSheet()) return;
   TBIFFByteReader R(Body());
-  const int32_t row = R.Word();
-  R.Skip(4);
-  const uint16_t height = R.Word();
+  int32_t row = 0;
+  uint16_t height = 0;
   int32_t xf = 0;
   uint16_t flags = 0;
   if (Header.RecID == kRecROW2) {
+    row = R.Word();
+    R.Skip(4);
+    height = R.Word();
     // BIFF2: a flag byte at 10 says whether the row has a format.
     R.Skip(2);
     const uint8_t hasXF = R.Byte();
@@ -607,10 +611,12 @@ void TXLSReadII::DoROW() {
       }
     }
   } else {
-    R.Skip(4);
-    flags = R.Word();
-    const uint16_t xfWord = R.Word();
-    if (flags & 0x80) xf = CellXF(xfWord & 0x0FFF);
+    TRecROW rec;
+    rec.Read(R);
+    row = rec.Row;
+    height = rec.Height;
+    flags = rec.Flags;
+    if (flags & 0x80) xf = CellXF(rec.XF & 0x0FFF);
   }
   TXLSMMURowHeader* header = FCurrXc12Sheet->Cells().AddRow(row, xf);
   // Bit 15 is a flag in the versions before BIFF8, never part of the height.
@@ -645,12 +651,10 @@ void TXLSReadII::AddColumns(int32_t ACol1, int32_t ACol2, int32_t AXF, double AW
 void TXLSReadII::DoCOLINFO() {
   if (!RequireSheet()) return;
   TBIFFByteReader R(Body());
-  const int32_t first = R.Word(), last = R.Word();
-  const uint16_t width = R.Word();
-  const int32_t xf = CellXF(R.Word());
-  const uint16_t options = R.Remaining() >= 2 ? R.Word() : 0;
+  TRecCOLINFO rec;
+  rec.Read(R);
   // Widths are kept in the unit the writer multiplies by 255 again.
-  AddColumns(first, last, xf, width / 255.0, options);
+  AddColumns(rec.First, rec.Last, CellXF(rec.XF), rec.Width / 255.0, rec.Options);
 }
 
 void TXLSReadII::DoCOLWIDTH() {
@@ -662,34 +666,29 @@ void TXLSReadII::DoCOLWIDTH() {
 
 void TXLSReadII::DoDIMENSIONS() {
   if (!FCurrXc12Sheet || !FInSheet) return;
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
+  const std::span<const uint8_t> body = Body();
   TBIFFByteReader R(body);
-  uint32_t firstRow, lastRow;
-  uint16_t firstCol, lastCol;
-  if (FBIFF >= 8 && body.size() >= 14) {
-    firstRow = R.LongWord();
-    lastRow = R.LongWord();
-    firstCol = R.Word();
-    lastCol = R.Word();
-  } else {
-    firstRow = R.Word();
-    lastRow = R.Word();
-    firstCol = R.Word();
-    lastCol = R.Word();
-    // Kept in the BIFF8 layout.
-    body.assign(14, 0);
-    std::memcpy(body.data(), &firstRow, 4);
-    std::memcpy(body.data() + 4, &lastRow, 4);
-    std::memcpy(body.data() + 8, &firstCol, 2);
-    std::memcpy(body.data() + 10, &lastCol, 2);
-  }
+  TRecDIMENSIONS8 rec;
+  const bool biff8 = FBIFF >= 8 && body.size() >= TRecDIMENSIONS8::kSize;
+  if (biff8)
+    rec.Read(R);
+  else
+    rec.ReadWords(R);
+  const uint32_t firstRow = static_cast<uint32_t>(rec.FirstRow), lastRow = static_cast<uint32_t>(rec.LastRow);
   TXLSCellArea area;
-  area.Col1 = firstCol;
+  area.Col1 = rec.FirstCol;
   area.Row1 = static_cast<int32_t>(std::min<uint32_t>(firstRow, 0xFFFFF));
-  area.Col2 = lastCol > 0 ? lastCol - 1 : -1;
+  area.Col2 = rec.LastCol > 0 ? rec.LastCol - 1 : -1;
   area.Row2 = lastRow > 0 ? static_cast<int32_t>(std::min<uint32_t>(lastRow, 0x100000)) - 1 : -1;
   FCurrXc12Sheet->SetDimension(area);
-  MergeDefault(kRecDIMENSIONS, body);
+  if (biff8) {
+    MergeDefault(kRecDIMENSIONS, body);
+  } else {
+    // Kept in the BIFF8 layout.
+    TBIFFRecordBuffer kept;
+    rec.Put(kept);
+    MergeDefault(kRecDIMENSIONS, kept.Span());
+  }
 }
 
 }  // namespace xls

@@ -12,6 +12,9 @@
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/PageSetupRecords.h"
+#include "workbook/biff/RowColumnRecords.h"
+#include "workbook/biff/SheetViewRecords.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -51,7 +54,12 @@ void TXLSReadII::DoSheetValue(uint16_t AId) {
     TXc12DataWorksheet& ws = *FCurrXc12Sheet;
     switch (AId) {
       case kRecDEFAULTROWHEIGHT:
-        if (FBIFF >= 5 && body.size() >= 4) ws.SheetFormatPr().SetDefaultRowHeight(body[2] | (body[3] << 8));
+        if (FBIFF >= 5 && body.size() >= TRecDEFAULTROWHEIGHT::kSize) {
+          TBIFFByteReader R(body);
+          TRecDEFAULTROWHEIGHT rec;
+          rec.Read(R);
+          ws.SheetFormatPr().SetDefaultRowHeight(rec.Height);
+        }
         break;
       case kRecDEFCOLWIDTH:
         if (FBIFF >= 5) ws.SheetFormatPr().SetDefaultColWidth(word);
@@ -80,24 +88,22 @@ void TXLSReadII::DoSETUP() {
   MergeDefault(kRecSETUP, Body());
   if (!FCurrXc12Sheet || !FInSheet) return;
   TBIFFByteReader R(Body());
+  TRecSETUP rec;
+  rec.Read(R);
   TXc12PageSetup& setup = FCurrXc12Sheet->PageSetup();
-  auto word = [&](auto ASetter) {
-    if (R.Remaining() >= 2) ASetter(R.Word());
-  };
-  word([&](uint16_t v) { setup.SetPaperSize(v); });
-  word([&](uint16_t v) { setup.SetScale(v); });
-  word([&](uint16_t v) { setup.SetFirstPageNumber(v); });
-  word([&](uint16_t v) { setup.SetFitToWidth(v); });
-  word([&](uint16_t v) { setup.SetFitToHeight(v); });
-  uint16_t options = 0;
-  word([&](uint16_t v) { options = v; });
-  word([&](uint16_t v) { setup.SetHorizontalDpi(v); });
-  word([&](uint16_t v) { setup.SetVerticalDpi(v); });
-  if (R.Remaining() >= 16) {
-    FCurrXc12Sheet->PageMargins().SetHeader(R.Double());
-    FCurrXc12Sheet->PageMargins().SetFooter(R.Double());
+  if (rec.Has(TRecSETUP::fPaperSize)) setup.SetPaperSize(rec.PaperSize);
+  if (rec.Has(TRecSETUP::fScale)) setup.SetScale(rec.Scale);
+  if (rec.Has(TRecSETUP::fPageStart)) setup.SetFirstPageNumber(rec.PageStart);
+  if (rec.Has(TRecSETUP::fFitWidth)) setup.SetFitToWidth(rec.FitWidth);
+  if (rec.Has(TRecSETUP::fFitHeight)) setup.SetFitToHeight(rec.FitHeight);
+  const uint16_t options = rec.Options;
+  if (rec.Has(TRecSETUP::fResolution)) setup.SetHorizontalDpi(rec.Resolution);
+  if (rec.Has(TRecSETUP::fVertResolution)) setup.SetVerticalDpi(rec.VertResolution);
+  if (rec.Has(TRecSETUP::fMargins)) {
+    FCurrXc12Sheet->PageMargins().SetHeader(rec.HeaderMargin);
+    FCurrXc12Sheet->PageMargins().SetFooter(rec.FooterMargin);
   }
-  word([&](uint16_t v) { setup.SetCopies(v); });
+  if (rec.Has(TRecSETUP::fCopies)) setup.SetCopies(rec.Copies);
   setup.SetPageOrder(options & 0x0001 ? x12poOverThenDown : x12poDownThenOver);
   setup.SetOrientation(options & 0x0002 ? x12oPortrait : x12oLandscape);
   setup.SetBlackAndWhite((options & 0x0008) != 0);
@@ -119,7 +125,9 @@ void TXLSReadII::DoMargin() {
   Placeholder(kRecINT_MARGINS);
   if (!FCurrXc12Sheet || !FInSheet) return;
   TBIFFByteReader R(Body());
-  const double margin = R.Double();
+  TRecMARGIN rec;
+  rec.Read(R);
+  const double margin = rec.Value;
   TXc12PageMargins& margins = FCurrXc12Sheet->PageMargins();
   switch (Header.RecID) {
     case kRecLEFTMARGIN: margins.SetLeft(margin); break;
@@ -178,17 +186,16 @@ void TXLSReadII::DoWINDOW2() {
   const std::span<const uint8_t> body = Body();
   MergeDefault(kRecWINDOW2, body);
   TBIFFByteReader R(body);
-  const uint16_t options = R.Word();
-  const int32_t topRow = R.Word(), leftCol = R.Word();
-  const uint32_t color = R.Remaining() >= 4 ? R.LongWord() : 64;
-  const uint16_t zoomPreview = R.Remaining() >= 2 ? R.Word() : 0;
-  const uint16_t zoom = R.Remaining() >= 2 ? R.Word() : 0;
+  TRecWINDOW2_8 window;
+  window.Read(R);
+  const uint16_t options = window.Options;
+  const uint32_t color = static_cast<uint32_t>(window.HeaderColorIndex);
   TXc12SheetViews& views = FCurrXc12Sheet->SheetViews();
   TXc12SheetView* view = views.Count() > 0 ? views.Items(0) : views.Add();
-  view->SetTopLeftCell(CellAreaOfCell(leftCol, topRow));
+  view->SetTopLeftCell(CellAreaOfCell(window.LeftCol, window.TopRow));
   view->SetColorId(static_cast<int32_t>(FBIFF >= 8 ? color & 0xFFFF : color));
-  view->SetZoomScaleNormal(zoom);
-  view->SetZoomScalePageLayoutView(zoomPreview);
+  view->SetZoomScaleNormal(window.Zoom);
+  view->SetZoomScalePageLayoutView(window.ZoomPreview);
   view->SetShowFormulas(options & 0x0001);
   view->SetShowGridLines((options & 0x0002) != 0);
   view->SetShowRowColHeaders((options & 0x0004) != 0);
@@ -207,22 +214,21 @@ void TXLSReadII::DoPANE() {
     return;
   }
   TBIFFByteReader R(Body());
-  const uint16_t x = R.Word(), y = R.Word();
-  const int32_t topRow = R.Word(), leftCol = R.Word();
-  const uint8_t active = R.Remaining() >= 1 ? R.Byte() : 3;
+  TRecPANE rec;
+  rec.Read(R);
   TXc12SheetViews& views = FCurrXc12Sheet->SheetViews();
   TXc12Pane& pane = (views.Count() > 0 ? views.Items(0) : views.Add())->Pane();
   pane.SetExcel97(true);
-  pane.SetActivePane(active <= 3 ? static_cast<TXc12PaneEnum>(active) : x12pTopLeft);
+  pane.SetActivePane(rec.ActivePane <= 3 ? static_cast<TXc12PaneEnum>(rec.ActivePane) : x12pTopLeft);
   // Frozen panes count columns and rows, split panes give twips.
   if (pane.State() == x12psFrozen) {
-    pane.SetXSplit(x);
-    pane.SetYSplit(y);
+    pane.SetXSplit(rec.X);
+    pane.SetYSplit(rec.Y);
   } else {
-    pane.SetXSplit(x / 20.0);
-    pane.SetYSplit(y / 20.0);
+    pane.SetXSplit(rec.X / 20.0);
+    pane.SetYSplit(rec.Y / 20.0);
   }
-  pane.SetTopLeftCell(CellAreaOfCell(leftCol, topRow));
+  pane.SetTopLeftCell(CellAreaOfCell(rec.LeftCol, rec.TopRow));
 }
 
 void TXLSReadII::DoSELECTION() {
@@ -231,21 +237,20 @@ void TXLSReadII::DoSELECTION() {
     return;
   }
   TBIFFByteReader R(Body());
-  const uint8_t pane = R.Byte();
-  const int32_t activeRow = R.Word(), activeCol = R.Word();
-  const uint16_t activeRef = R.Word();
-  const uint16_t count = R.Word();
+  TRecSELECTION head;
+  head.Read(R);
   TXc12SheetViews& views = FCurrXc12Sheet->SheetViews();
   TXc12Selection* selection = (views.Count() > 0 ? views.Items(0) : views.Add())->Selection().Add();
-  selection->SetPane(pane <= 3 ? static_cast<TXc12PaneEnum>(pane) : x12pTopLeft);
-  selection->SetActiveCell(CellAreaOfCell(activeCol, activeRow));
-  selection->SetActiveCellId(activeRef);
-  for (uint32_t i = 0; i < count; ++i) {
-    const int32_t r1 = R.Word(), r2 = R.Word(), c1 = R.Byte(), c2 = R.Byte();
+  selection->SetPane(head.Pane <= 3 ? static_cast<TXc12PaneEnum>(head.Pane) : x12pTopLeft);
+  selection->SetActiveCell(CellAreaOfCell(head.ActiveCol, head.ActiveRow));
+  selection->SetActiveCellId(head.ActiveRef);
+  for (uint32_t i = 0; i < head.Count; ++i) {
+    TRecSELECTIONArea area;
+    area.Read(R);
     if (i == 0)
-      selection->SQRef().Items(0)->SetSize(c1, r1, c2, r2);
+      selection->SQRef().Items(0)->SetSize(area.Col1, area.Row1, area.Col2, area.Row2);
     else
-      selection->SQRef().Add(c1, r1, c2, r2);
+      selection->SQRef().Add(area.Col1, area.Row1, area.Col2, area.Row2);
   }
 }
 

@@ -30,32 +30,31 @@ void TXLSReadII::DoFONT() {
   TXc12Fonts& fonts = FManager->StyleSheet().Fonts();
   const TXc12Palette& palette = FManager->Palette();
   TXc12Font* font = fonts.AddLocked();
-  const uint16_t height = R.Word();
-  const uint16_t options = R.Word();
+  uint16_t height = 0;
   TXc12FontStyles style;
   if (Header.RecID == kRecFONT && FBIFF >= 5) {
-    const uint16_t color = R.Word();
-    const uint16_t weight = R.Word();
-    const uint16_t escapement = R.Word();
-    const uint8_t underline = R.Byte();
-    const uint8_t family = R.Byte();
-    const uint8_t charset = R.Byte();
-    R.Skip(1);
-    if (weight >= 700) style.Include(xfsBold);
-    if (options & 0x02) style.Include(xfsItalic);
-    if (options & 0x08) style.Include(xfsStrikeOut);
-    font->SetColor(IndexToXc12Color(palette, color));
-    font->SetSubSuperscript(escapement == 1 ? xssSuperscript : escapement == 2 ? xssSubscript : xssNone);
-    switch (underline) {
+    TRecFONT head;
+    head.Read(R);
+    height = head.Height;
+    if (head.Weight >= 700) style.Include(xfsBold);
+    if (head.Options & 0x02) style.Include(xfsItalic);
+    if (head.Options & 0x08) style.Include(xfsStrikeOut);
+    font->SetColor(IndexToXc12Color(palette, head.Color));
+    font->SetSubSuperscript(head.Escapement == 1   ? xssSuperscript
+                            : head.Escapement == 2 ? xssSubscript
+                                                   : xssNone);
+    switch (head.Underline) {
       case 0x01: font->SetUnderline(xulSingle); break;
       case 0x02: font->SetUnderline(xulDouble); break;
       case 0x21: font->SetUnderline(xulSingleAccount); break;
       case 0x22: font->SetUnderline(xulDoubleAccount); break;
       default: break;
     }
-    font->SetFamily(family);
-    font->SetCharset(charset);
+    font->SetFamily(head.Family);
+    font->SetCharset(head.Charset);
   } else {
+    height = R.Word();
+    const uint16_t options = R.Word();
     // BIFF2 keeps the colour in a following EFONT record; BIFF3 and BIFF4
     // colour indexes from 24 on are the system's colours.
     if (Header.RecID == kRecFONT3) {
@@ -88,9 +87,10 @@ void TXLSReadII::DoEFONT() {
 void TXLSReadII::DoFORMAT() {
   TBIFFByteReader R(Body());
   if (FBIFF >= 5 && Header.RecID == kRecFORMAT) {
-    const uint16_t index = R.Word();
+    TRecFORMAT head;
+    head.Read(R);
     const std::u16string code = ReadString(R, FBIFF >= 8 ? 2 : 1);
-    FManager->StyleSheet().NumFmts().Add(code, index)->SetLocked(true);
+    FManager->StyleSheet().NumFmts().Add(code, head.Index)->SetLocked(true);
     return;
   }
   // Before BIFF5 formats are numbered in file order.

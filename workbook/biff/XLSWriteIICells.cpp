@@ -14,6 +14,7 @@
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/CellFormatRecords.h"
 #include "workbook/biff/EncodeFormula.h"
+#include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12Manager.h"
@@ -174,16 +175,17 @@ TBIFFRecordBuffer TXLSWriteII::MakeFont(int32_t AModelFont) const {
   static constexpr uint8_t kUnderline[] = {0x00, 0x01, 0x02, 0x21, 0x22};
   const std::u16string name = f->Name().substr(0, 255);
   TBIFFRecordBuffer b;
+  TRecFONT head;
+  head.Height = static_cast<uint16_t>(std::clamp(std::round(f->Size() * 20), 0.0, 32767.0));
+  head.Options = options;
+  head.Color = ColorIndex(f->Color(), 0x7FFF);
+  head.Weight = style.Contains(xfsBold) ? 700 : 400;
+  head.Escapement = static_cast<uint16_t>(f->SubSuperscript());
+  head.Underline = kUnderline[std::min<size_t>(f->Underline(), 4)];
+  head.Family = static_cast<uint8_t>(f->Family());
+  head.Charset = static_cast<uint8_t>(f->Charset());
   const size_t at = b.Begin(kRecFONT);
-  b.Put16(static_cast<uint16_t>(std::clamp(std::round(f->Size() * 20), 0.0, 32767.0)));
-  b.Put16(options);
-  b.Put16(ColorIndex(f->Color(), 0x7FFF));
-  b.Put16(style.Contains(xfsBold) ? 700 : 400);
-  b.Put16(static_cast<uint16_t>(f->SubSuperscript()));
-  b.Put8(kUnderline[std::min<size_t>(f->Underline(), 4)]);
-  b.Put8(static_cast<uint8_t>(f->Family()));
-  b.Put8(static_cast<uint8_t>(f->Charset()));
-  b.Put8(0);
+  head.Put(b);
   b.Put8(static_cast<uint8_t>(name.size()));
   b.PutOptionChars(name);
   b.End(at);
@@ -197,7 +199,7 @@ TBIFFRecordBuffer TXLSWriteII::MakeFormat(int32_t AIndex) const {
   if (!format) return b;
   const std::u16string code = format->Value().substr(0, 0xFFFF);
   const size_t at = b.Begin(kRecFORMAT);
-  b.Put16(static_cast<uint16_t>(AIndex));
+  TRecFORMAT{static_cast<uint16_t>(AIndex)}.Put(b);
   b.Put16(static_cast<uint16_t>(code.size()));
   b.PutOptionChars(code);
   b.End(at);
@@ -546,15 +548,15 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& AWs, int32_t ASheetIndex, TBIFF
     if (options.Contains(xroThickTop)) xfWord |= 0x1000;
     if (options.Contains(xroThickBottom)) xfWord |= 0x2000;
     if (options.Contains(xroPhonetic)) xfWord |= 0x4000;
+    TRecROW rec;
+    rec.Row = static_cast<uint16_t>(row);
+    rec.FirstCol = static_cast<uint16_t>(rowFirst >= 0 ? rowFirst : 0);
+    rec.LastCol = static_cast<uint16_t>(rowFirst >= 0 ? rowLast + 1 : 0);
+    rec.Height = header == storeDefault ? defaultHeight : static_cast<uint16_t>(header.Height() & 0x7FFF);
+    rec.Flags = flags;
+    rec.XF = xfWord;
     const size_t at = rows.Begin(kRecROW);
-    rows.Put16(static_cast<uint16_t>(row));
-    rows.Put16(static_cast<uint16_t>(rowFirst >= 0 ? rowFirst : 0));
-    rows.Put16(static_cast<uint16_t>(rowFirst >= 0 ? rowLast + 1 : 0));
-    rows.Put16(header == storeDefault ? defaultHeight : static_cast<uint16_t>(header.Height() & 0x7FFF));
-    rows.Put16(0);
-    rows.Put16(0);
-    rows.Put16(flags);
-    rows.Put16(xfWord);
+    rec.Put(rows);
     rows.End(at);
   }
   flushBlock();

@@ -13,6 +13,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
+#include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/XLSWriteII.h"
 
@@ -69,6 +70,24 @@ struct TPatched {
     return b;
   }
 };
+
+// A record made from a stored one through its layout TRec: the stored body,
+// padded with zeros to AMinSize, is read into the layout, AChange(layout,
+// body length) changes its fields, and the fields the body held are written
+// back over their bytes; bytes after them stay as they were.
+template <class TRec, class TChange>
+TBIFFRecordBuffer PatchedLayout(const TRecordData& AStored, size_t AMinSize, TChange AChange) {
+  TPatched p(AStored, AMinSize);
+  TBIFFByteReader reader(p.Body);
+  TRec rec;
+  rec.Read(reader);
+  const size_t read = reader.Position();
+  AChange(rec, p.Body.size());
+  TBIFFRecordBuffer fields;
+  rec.Put(fields);
+  std::memcpy(p.Body.data(), fields.Span().data(), std::min(read, fields.Size()));
+  return p.Record(AStored.RecId);
+}
 
 inline uint16_t Clamp16(double AValue) { return static_cast<uint16_t>(std::clamp<double>(std::round(AValue), 0, 65535)); }
 inline uint16_t Clamp16(int32_t AValue) { return static_cast<uint16_t>(std::clamp<int32_t>(AValue, 0, 65535)); }

@@ -6,6 +6,9 @@
 
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/PageSetupRecords.h"
+#include "workbook/biff/RowColumnRecords.h"
+#include "workbook/biff/SheetViewRecords.h"
 #include "workbook/biff/XLSWriteIIShared.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -41,12 +44,13 @@ void TXLSWriteII::WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut) {
   // The stored range, widened to hold every cell written.
   uint32_t d[4] = {ctx.Dim[0], ctx.Dim[1], ctx.Dim[2], ctx.Dim[3]};
   const TRecordData* rec = ctx.DimensionsRec;
-  if (rec && rec->Data.size() >= 14) {
-    uint32_t s[4];
-    std::memcpy(&s[0], rec->Data.data(), 4);
-    std::memcpy(&s[1], rec->Data.data() + 4, 4);
-    s[2] = Word16(*rec, 8);
-    s[3] = Word16(*rec, 10);
+  TRecDIMENSIONS8 stored;
+  bool keepStored = false;
+  if (rec && rec->Data.size() >= TRecDIMENSIONS8::kSize) {
+    TBIFFByteReader R(rec->Data);
+    stored.Read(R);
+    const uint32_t s[4] = {static_cast<uint32_t>(stored.FirstRow), static_cast<uint32_t>(stored.LastRow),
+                           stored.FirstCol, stored.LastCol};
     const bool storedEmpty = s[1] <= s[0] || s[3] <= s[2];
     const bool cellsEmpty = d[1] <= d[0] || d[3] <= d[2];
     if (!storedEmpty && s[1] <= 65536 && s[3] <= 256) {
@@ -59,19 +63,16 @@ void TXLSWriteII::WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut) {
         d[3] = std::max(d[3], s[3]);
       }
     }
-    if (std::equal(d, d + 4, s) && rec->Data.size() == 14) {
-      std::memcpy(AOut.Data() + ctx.DimensionsAt + 4, rec->Data.data(), 14);
-      return;
-    }
+    // The stored record stays as it was, reserved word included, while
+    // it holds the same range.
+    keepStored = std::equal(d, d + 4, s) && rec->Data.size() == TRecDIMENSIONS8::kSize;
   }
-  uint8_t* p = AOut.Data() + ctx.DimensionsAt + 4;
-  std::memcpy(p, &d[0], 4);
-  std::memcpy(p + 4, &d[1], 4);
-  p[8] = static_cast<uint8_t>(d[2]);
-  p[9] = static_cast<uint8_t>(d[2] >> 8);
-  p[10] = static_cast<uint8_t>(d[3]);
-  p[11] = static_cast<uint8_t>(d[3] >> 8);
-  p[12] = p[13] = 0;
+  const TRecDIMENSIONS8 dim = keepStored ? stored
+                                         : TRecDIMENSIONS8{static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]),
+                                                           static_cast<uint16_t>(d[2]), static_cast<uint16_t>(d[3]), 0};
+  TBIFFRecordBuffer body;
+  dim.Put(body);
+  std::memcpy(AOut.Data() + ctx.DimensionsAt + 4, body.Span().data(), TRecDIMENSIONS8::kSize);
 }
 
 void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFRecordBuffer& AOut) {
@@ -137,8 +138,7 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
       const int32_t zoom = ws.SheetViews().Items(0)->ZoomScale();
       if (zoom > 0 && zoom != 100 && zoom <= 400) {
         const size_t at = AOut.Begin(kRecSCL);
-        AOut.Put16(static_cast<uint16_t>(zoom));
-        AOut.Put16(100);
+        TRecSCL{static_cast<uint16_t>(zoom), 100}.Put(AOut);
         AOut.End(at);
       }
       break;
@@ -244,18 +244,11 @@ std::optional<TBIFFRecordBuffer> TXLSWriteII::MakeSheetDefault(TSheetContext& AC
     case kRecDEFAULTROWHEIGHT: {
       const double height = ws.SheetFormatPr().DefaultRowHeight();
       if (height <= 0) return std::nullopt;
-      TPatched p(AStored, 4);
-      p.Set16(2, Clamp16(height));
-      return p.Record(id);
+      return PatchedLayout<TRecDEFAULTROWHEIGHT>(AStored, TRecDEFAULTROWHEIGHT::kSize,
+                                                 [&](TRecDEFAULTROWHEIGHT& r, size_t) { r.Height = Clamp16(height); });
     }
     case kRecSETUP: {
       const TXc12PageSetup& s = ws.PageSetup();
-      TPatched p(AStored, 34);
-      p.Set16(0, Clamp16(s.PaperSize()));
-      p.Set16(2, Clamp16(s.Scale()));
-      p.Set16(4, Clamp16(s.FirstPageNumber()));
-      p.Set16(6, Clamp16(s.FitToWidth()));
-      p.Set16(8, Clamp16(s.FitToHeight()));
       uint16_t options = 0;
       if (s.PageOrder() == x12poOverThenDown) options |= 0x0001;
       if (s.Orientation() == x12oPortrait) options |= 0x0002;
@@ -264,37 +257,46 @@ std::optional<TBIFFRecordBuffer> TXLSWriteII::MakeSheetDefault(TSheetContext& AC
       if (s.CellComments() == x12ccAsDisplayed) options |= 0x0020;
       if (s.CellComments() == x12ccAtEnd) options |= 0x0220;
       options |= static_cast<uint16_t>((s.Errors() & 3) << 10);
-      p.Bits16(10, 0x0C3B, options);
-      p.Set16(12, Clamp16(s.HorizontalDpi()));
-      p.Set16(14, Clamp16(s.VerticalDpi()));
-      p.SetDouble(16, ws.PageMargins().Header());
-      p.SetDouble(24, ws.PageMargins().Footer());
-      p.Set16(32, Clamp16(s.Copies()));
-      return p.Record(id);
+      return PatchedLayout<TRecSETUP>(AStored, TRecSETUP::kSize, [&](TRecSETUP& r, size_t) {
+        r.PaperSize = Clamp16(s.PaperSize());
+        r.Scale = Clamp16(s.Scale());
+        r.PageStart = Clamp16(s.FirstPageNumber());
+        r.FitWidth = Clamp16(s.FitToWidth());
+        r.FitHeight = Clamp16(s.FitToHeight());
+        r.Options = static_cast<uint16_t>((r.Options & ~0x0C3B) | (options & 0x0C3B));
+        r.Resolution = Clamp16(s.HorizontalDpi());
+        r.VertResolution = Clamp16(s.VerticalDpi());
+        r.HeaderMargin = ws.PageMargins().Header();
+        r.FooterMargin = ws.PageMargins().Footer();
+        r.Copies = Clamp16(s.Copies());
+      });
     }
     case kRecWINDOW2: {
       if (ws.SheetViews().Count() == 0) return std::nullopt;
       const TXc12SheetView& v = *ws.SheetViews().Items(0);
-      TPatched p(AStored, AStored.Data.size() >= 18 ? 18 : 10);
       const bool frozen = v.Pane().State() != x12psSplit;
       uint16_t options = (v.ShowFormulas() ? 0x0001 : 0) | (v.ShowGridLines() ? 0x0002 : 0) |
                          (v.ShowRowColHeaders() ? 0x0004 : 0) | (frozen ? 0x0008 : 0) | (v.ShowZeros() ? 0x0010 : 0) |
                          (v.DefaultGridColor() ? 0x0020 : 0) | (v.RightToLeft() ? 0x0040 : 0) |
                          (v.ShowOutlineSymbols() ? 0x0080 : 0) | (v.TabSelected() ? 0x0200 : 0) |
                          (v.View() == x12svtPageBreakPreview ? 0x0800 : 0);
-      // Frozen without split unless the file said otherwise.
-      const uint16_t stored = p.Get16(0);
-      if (frozen) options |= (stored & 0x0008) ? (stored & 0x0100) : 0x0100;
-      p.Bits16(0, 0x0BFF, options);
-      const TXLSCellArea& topLeft = v.TopLeftCell();
-      p.Set16(2, topLeft.Row1 >= 0 ? Clamp16(topLeft.Row1) : 0);
-      p.Set16(4, topLeft.Col1 >= 0 ? Clamp16(topLeft.Col1) : 0);
-      if (p.Body.size() >= 18) {
-        p.Set16(6, static_cast<uint16_t>(v.ColorId()));
-        p.Set16(10, Clamp16(v.ZoomScalePageLayoutView()));
-        p.Set16(12, Clamp16(v.ZoomScaleNormal()));
-      }
-      return p.Record(id);
+      const size_t minSize = AStored.Data.size() >= TRecWINDOW2_8::kSize ? TRecWINDOW2_8::kSize : TRecWINDOW2_8::kSize5;
+      return PatchedLayout<TRecWINDOW2_8>(AStored, minSize, [&](TRecWINDOW2_8& w, size_t ALength) {
+        // Frozen without split unless the file said otherwise.
+        const uint16_t stored = w.Options;
+        if (frozen) options |= (stored & 0x0008) ? (stored & 0x0100) : 0x0100;
+        w.Options = static_cast<uint16_t>((stored & ~0x0BFF) | (options & 0x0BFF));
+        const TXLSCellArea& topLeft = v.TopLeftCell();
+        w.TopRow = topLeft.Row1 >= 0 ? Clamp16(topLeft.Row1) : 0;
+        w.LeftCol = topLeft.Col1 >= 0 ? Clamp16(topLeft.Col1) : 0;
+        if (ALength >= TRecWINDOW2_8::kSize) {
+          // The palette index is the low word; the high word stays.
+          w.HeaderColorIndex = static_cast<int32_t>((static_cast<uint32_t>(w.HeaderColorIndex) & 0xFFFF0000u) |
+                                                    static_cast<uint16_t>(v.ColorId()));
+          w.ZoomPreview = Clamp16(v.ZoomScalePageLayoutView());
+          w.Zoom = Clamp16(v.ZoomScaleNormal());
+        }
+      });
     }
     default: return std::nullopt;
   }

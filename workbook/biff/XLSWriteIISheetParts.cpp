@@ -9,6 +9,9 @@
 
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/PageSetupRecords.h"
+#include "workbook/biff/RowColumnRecords.h"
+#include "workbook/biff/SheetViewRecords.h"
 #include "workbook/biff/XLSWriteIIShared.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -60,7 +63,7 @@ TBIFFRecordBuffer TXLSWriteII::MakeMargins(TXc12DataWorksheet& AWs) const {
   for (const auto& [id, value] : margins) {
     if (!(value > 0) || !std::isfinite(value)) continue;
     const size_t at = b.Begin(id);
-    b.PutDouble(value);
+    TRecMARGIN{value}.Put(b);
     b.End(at);
   }
   return b;
@@ -72,19 +75,20 @@ TBIFFRecordBuffer TXLSWriteII::MakeColInfo(TXc12DataWorksheet& AWs) const {
   for (int32_t i = 0; i < columns.Count(); ++i) {
     const TXc12Column& c = *columns.Items(i);
     if (c.Min() > 255 || c.Max() < c.Min() || c.Max() < 0) continue;
-    const size_t at = b.Begin(kRecCOLINFO);
-    b.Put16(static_cast<uint16_t>(std::max(c.Min(), 0)));
-    b.Put16(static_cast<uint16_t>(std::min(c.Max(), 255)));
-    b.Put16(Clamp16(c.Width() * 255));
-    b.Put16(FileXF(c.Style() ? c.Style()->Index() : 0));
+    TRecCOLINFO rec;
+    rec.First = static_cast<uint16_t>(std::max(c.Min(), 0));
+    rec.Last = static_cast<uint16_t>(std::min(c.Max(), 255));
+    rec.Width = Clamp16(c.Width() * 255);
+    rec.XF = FileXF(c.Style() ? c.Style()->Index() : 0);
     uint16_t options = static_cast<uint16_t>((std::clamp(c.OutlineLevel(), 0, 7)) << 8);
     if (c.Options().Contains(xcoHidden)) options |= 0x0001;
     if (c.Options().Contains(xcoCustomWidth)) options |= 0x0002;
     if (c.Options().Contains(xcoBestFit)) options |= 0x0004;
     if (c.Options().Contains(xcoPhonetic)) options |= 0x0008;
     if (c.Options().Contains(xcoCollapsed)) options |= 0x1000;
-    b.Put16(options);
-    b.Put16(0);
+    rec.Options = options;
+    const size_t at = b.Begin(kRecCOLINFO);
+    rec.Put(b);
     b.End(at);
   }
   return b;
@@ -127,13 +131,14 @@ TBIFFRecordBuffer TXLSWriteII::MakePane(TXc12DataWorksheet& AWs) const {
   // Frozen panes count columns and rows, split panes are in twips.
   const bool frozen = pane.State() != x12psSplit;
   const TXLSCellArea& topLeft = pane.TopLeftCell();
+  TRecPANE rec;
+  rec.X = Clamp16(frozen ? pane.XSplit() : pane.XSplit() * 20);
+  rec.Y = Clamp16(frozen ? pane.YSplit() : pane.YSplit() * 20);
+  rec.TopRow = topLeft.Row1 >= 0 ? Clamp16(topLeft.Row1) : 0;
+  rec.LeftCol = topLeft.Col1 >= 0 ? Clamp16(topLeft.Col1) : 0;
+  rec.ActivePane = static_cast<uint8_t>(pane.ActivePane());
   const size_t at = b.Begin(kRecPANE);
-  b.Put16(Clamp16(frozen ? pane.XSplit() : pane.XSplit() * 20));
-  b.Put16(Clamp16(frozen ? pane.YSplit() : pane.YSplit() * 20));
-  b.Put16(topLeft.Row1 >= 0 ? Clamp16(topLeft.Row1) : 0);
-  b.Put16(topLeft.Col1 >= 0 ? Clamp16(topLeft.Col1) : 0);
-  b.Put8(static_cast<uint8_t>(pane.ActivePane()));
-  b.Put8(0);
+  rec.Put(b);
   b.End(at);
   return b;
 }
@@ -158,18 +163,18 @@ TBIFFRecordBuffer TXLSWriteII::MakeSelection(TXc12DataWorksheet& AWs) const {
     }
     if (areas.empty()) areas.push_back({0, 0, 0, 0});
     const TXLSCellArea& active = s.ActiveCell();
+    TRecSELECTION head;
+    head.Pane = static_cast<uint8_t>(s.Pane());
+    head.ActiveRow = active.Row1 >= 0 ? Clamp16(active.Row1) : 0;
+    head.ActiveCol = active.Col1 >= 0 ? Clamp16(active.Col1) : 0;
+    head.ActiveRef = Clamp16(std::min<int32_t>(s.ActiveCellId(), static_cast<int32_t>(areas.size()) - 1));
+    head.Count = static_cast<uint16_t>(areas.size());
     const size_t at = b.Begin(kRecSELECTION);
-    b.Put8(static_cast<uint8_t>(s.Pane()));
-    b.Put16(active.Row1 >= 0 ? Clamp16(active.Row1) : 0);
-    b.Put16(active.Col1 >= 0 ? Clamp16(active.Col1) : 0);
-    b.Put16(Clamp16(std::min<int32_t>(s.ActiveCellId(), static_cast<int32_t>(areas.size()) - 1)));
-    b.Put16(static_cast<uint16_t>(areas.size()));
-    for (const TXLSCellArea& area : areas) {
-      b.Put16(static_cast<uint16_t>(area.Row1));
-      b.Put16(static_cast<uint16_t>(area.Row2));
-      b.Put8(static_cast<uint8_t>(area.Col1));
-      b.Put8(static_cast<uint8_t>(area.Col2));
-    }
+    head.Put(b);
+    for (const TXLSCellArea& area : areas)
+      TRecSELECTIONArea{static_cast<uint16_t>(area.Row1), static_cast<uint16_t>(area.Row2),
+                        static_cast<uint8_t>(area.Col1), static_cast<uint8_t>(area.Col2)}
+          .Put(b);
     b.End(at);
   }
   return b;
