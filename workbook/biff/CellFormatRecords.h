@@ -26,6 +26,13 @@ struct TRecXF8 {
   uint32_t BorderColors2 = 0;  // top, bottom and diagonal colours, diagonal style, fill pattern
   uint16_t FillColors = 0;     // pattern and background colours
 
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Font); AField(ARec.Format); AField(ARec.TypeProt); AField(ARec.Align);
+    AField(ARec.Indent); AField(ARec.BorderStyles); AField(ARec.BorderColors);
+    AField(ARec.BorderColors2); AField(ARec.FillColors);
+  }
+
   void Read(TBIFFByteReader& AReader);
   // The body, to a record begun by the caller.
   void Put(TBIFFRecordBuffer& AOut) const;
@@ -39,6 +46,12 @@ struct TRecXF5 {
   uint16_t Align = 0;     // horizontal, wrap, vertical, orientation, attributes that differ
   uint32_t Fill = 0;      // pattern colours, pattern, bottom line style and colour
   uint32_t Borders = 0;   // top, left and right line styles and colours
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Font); AField(ARec.Format); AField(ARec.TypeProt); AField(ARec.Align);
+    AField(ARec.Fill); AField(ARec.Borders);
+  }
 
   void Read(TBIFFByteReader& AReader);
 };
@@ -54,6 +67,13 @@ struct TRecFONT {
   uint8_t Family = 0;
   uint8_t Charset = 0;
   uint8_t Reserved = 0;
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Height); AField(ARec.Options); AField(ARec.Color); AField(ARec.Weight);
+    AField(ARec.Escapement); AField(ARec.Underline); AField(ARec.Family); AField(ARec.Charset);
+    AField(ARec.Reserved);
+  }
 
   void Read(TBIFFByteReader& AReader);
   // The head, to a record begun by the caller.

@@ -22,6 +22,12 @@ struct TRecROW {
   uint16_t Flags = 0;      // outline level, collapsed, hidden, custom height, has format
   uint16_t XF = 0;         // format index, thick borders, phonetic
 
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Row); AField(ARec.FirstCol); AField(ARec.LastCol); AField(ARec.Height);
+    AField(ARec.Reserved1); AField(ARec.Reserved2); AField(ARec.Flags); AField(ARec.XF);
+  }
+
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
 };
@@ -35,6 +41,12 @@ struct TRecCOLINFO {
   uint16_t Options = 0;
   uint16_t Reserved = 0;
 
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.First); AField(ARec.Last); AField(ARec.Width); AField(ARec.XF); AField(ARec.Options);
+    AField(ARec.Reserved);
+  }
+
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
 };
@@ -44,6 +56,11 @@ struct TRecDEFAULTROWHEIGHT {
   static constexpr size_t kSize = 4;
   uint16_t Options = 0;
   uint16_t Height = 0;
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Options); AField(ARec.Height);
+  }
 
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
@@ -58,6 +75,12 @@ struct TRecDIMENSIONS8 {
   uint16_t FirstCol = 0;
   uint16_t LastCol = 0;
   uint16_t Reserved = 0;
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.FirstRow); AField(ARec.LastRow); AField(ARec.FirstCol); AField(ARec.LastCol);
+    AField(ARec.Reserved);
+  }
 
   // The BIFF8 layout; all but the reserved word must be there.
   void Read(TBIFFByteReader& AReader);

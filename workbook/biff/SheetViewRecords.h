@@ -26,6 +26,12 @@ struct TRecWINDOW2_8 {
   uint16_t Zoom = 0;
   int32_t Reserved = 0;
 
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Options); AField(ARec.TopRow); AField(ARec.LeftCol); AField(ARec.HeaderColorIndex);
+    AField(ARec.ZoomPreview); AField(ARec.Zoom); AField(ARec.Reserved);
+  }
+
   // The options and the top-left cell must be there.
   void Read(TBIFFByteReader& AReader);
   // The whole BIFF8 body, to a record begun by the caller.
@@ -36,6 +42,11 @@ struct TRecWINDOW2_8 {
 struct TRecSCL {
   uint16_t Numerator = 100;
   uint16_t Denominator = 100;
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Numerator); AField(ARec.Denominator);
+  }
 
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
@@ -51,6 +62,12 @@ struct TRecPANE {
   uint8_t ActivePane = 3;
   uint8_t Reserved = 0;
 
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.X); AField(ARec.Y); AField(ARec.TopRow); AField(ARec.LeftCol); AField(ARec.ActivePane);
+    AField(ARec.Reserved);
+  }
+
   // The split and the top-left cell must be there.
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
@@ -65,6 +82,12 @@ struct TRecSELECTION {
   uint16_t ActiveRef = 0;  // the area that holds the active cell
   uint16_t Count = 0;
 
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Pane); AField(ARec.ActiveRow); AField(ARec.ActiveCol); AField(ARec.ActiveRef);
+    AField(ARec.Count);
+  }
+
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
 };
@@ -75,6 +98,11 @@ struct TRecSELECTIONArea {
   uint16_t Row2 = 0;
   uint8_t Col1 = 0;
   uint8_t Col2 = 0;
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Row1); AField(ARec.Row2); AField(ARec.Col1); AField(ARec.Col2);
+  }
 
   void Read(TBIFFByteReader& AReader);
   void Put(TBIFFRecordBuffer& AOut) const;
