@@ -1,0 +1,131 @@
+#pragma once
+// Escher (drawing layer) records as BIFF8 carries them in MSODRAWINGGROUP
+// and MSODRAWING bodies: the 8-byte record header, a flat list of raw
+// records kept for writing back, and the property table (FOPT) that every
+// shape and the drawing group hold.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "workbook/biff/BIFFEscher.h"
+
+namespace xls {
+
+class TXLSStream;
+
+// Any inconsistency of an Escher record, a drawing or a shape object.
+class EEscherError : public EXLSException {
+public:
+  using EXLSException::EXLSException;
+};
+
+inline constexpr uint16_t kMSOContainerVersion = 0x000F;
+inline uint16_t MSOVersion(const TMSOHeader& AHeader) { return AHeader.VerInst & 0x000F; }
+inline uint16_t MSOInstance(const TMSOHeader& AHeader) { return AHeader.VerInst >> 4; }
+inline bool MSOIsContainer(const TMSOHeader& AHeader) { return MSOVersion(AHeader) == kMSOContainerVersion; }
+
+// Reads one 8-byte Escher header from the current record (joined when the
+// stream's CONTINUE reading is on); fewer than 8 bytes raise EEscherError.
+void ReadMSOHeader(TXLSStream& AStream, TMSOHeader& AHeader);
+// Reads an Escher header from the first 8 bytes of ABytes.
+TMSOHeader MSOHeaderFromBytes(std::span<const uint8_t> ABytes);
+
+// A list of Escher records kept as read. An item is a header and the bytes
+// that follow it in the file: a leaf record's body, a container read whole
+// (header and all its children's bytes), or nothing for a container header
+// taken alone, whose children follow as further items.
+class TMSORecords {
+public:
+  struct TItem {
+    TMSOHeader Header;
+    std::vector<uint8_t> Body;
+  };
+
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  const TItem& Items(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
+  void Add(const TMSOHeader& AHeader, std::vector<uint8_t> ABody);
+  // Bytes written: 8 per item plus its kept bytes.
+  int64_t Size() const;
+  void Write(TXLSStream& AStream) const;
+  void Assign(TMSORecords& ADest) const { ADest.FItems = FItems; }
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<TItem> FItems;
+};
+
+// Escher property ids the engine reads or sets.
+inline constexpr uint16_t kOptRotation = 0x0004;
+inline constexpr uint16_t kOptProtection = 0x007F;
+inline constexpr uint16_t kOptTxId = 0x0080;
+inline constexpr uint16_t kOptPib = 0x0104;
+inline constexpr uint16_t kOptPibName = 0x0105;
+inline constexpr uint16_t kOptFillColor = 0x0181;
+inline constexpr uint16_t kOptLineColor = 0x01C0;
+inline constexpr uint16_t kOptName = 0x0380;
+// Flags of an opid: the value is a blip id; the value is the length of
+// complex data that follows the property array.
+inline constexpr uint16_t kOptIsBlip = 0x4000;
+inline constexpr uint16_t kOptIsComplex = 0x8000;
+inline constexpr uint16_t kOptIdMask = 0x3FFF;
+
+// A property table (FOPT record body). The record's instance announces the
+// property count; it is kept as read (ItemCount) and written back as the
+// instance, so every change that adds properties ends with SetItemCount.
+class TOPT {
+public:
+  struct TProperty {
+    uint16_t OpId = 0;  // id with its blip and complex flags
+    int32_t Value = 0;
+    bool HasComplex = false;
+    std::vector<uint8_t> Complex;
+  };
+
+  // Reads ALength body bytes announcing AItemCount properties. Every length
+  // is bounded by the body: an inconsistent table raises EEscherError.
+  void LoadFromStream(TXLSStream& AStream, int32_t ALength, int32_t AItemCount);
+  void LoadFromBuffer(std::span<const uint8_t> ABody, int32_t AItemCount);
+  // Header (version 3, instance ItemCount, FBT 0xF00B) and body.
+  void WriteToStream(TXLSStream& AStream) const;
+  // The body, preceded by its 8-byte header when AIncludeHeader.
+  std::vector<uint8_t> WriteToBuffer(bool AIncludeHeader) const;
+  // Body size: 6 per property plus the complex data.
+  int32_t Size() const;
+  void Assign(TOPT& ADest) const;
+  void Clear();
+
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  int32_t ItemCount() const { return FItemCount; }
+  void SetItemCount() { FItemCount = Count(); }
+
+  void AddValue(uint16_t AId, int32_t AValue, bool AIsBlip = false);
+  void AddExtra(uint16_t AId, int32_t ASize, bool AIsBlip = false);
+  void AddString(uint16_t AId, std::u16string_view AText);
+  void UpdateValue(uint16_t AId, int32_t AValue);
+  void UpdateString(uint16_t AId, std::u16string_view AText);
+  void UpdateExtra(uint16_t AId, int32_t ASize);
+  void SetValue(int32_t AIndex, int32_t AValue);
+
+  int32_t Find(uint16_t AId) const;
+  int32_t FindValue(uint16_t AId, int32_t ADefault = -1) const;
+  std::u16string FindString(uint16_t AId) const;
+  int32_t TxId() const;
+  int32_t BlipId() const;
+  void SetBlipId(int32_t AId);
+
+  uint16_t GetId(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).OpId; }
+  int32_t GetValue(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).Value; }
+  bool GetComplex(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).HasComplex; }
+  const std::vector<uint8_t>& GetExtra(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).Complex; }
+  std::vector<uint8_t>& Extra(int32_t AIndex) { return FItems.at(static_cast<size_t>(AIndex)).Complex; }
+
+private:
+  std::vector<TProperty> FItems;
+  int32_t FItemCount = 0;
+};
+
+}  // namespace xls
