@@ -11,6 +11,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileUtils.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFByteReader.h"
@@ -110,6 +111,11 @@ void TXLSReadII::OpenStream(TStream* AStream) {
   }
 }
 
+void TXLSReadII::CloseStream() {
+  FXLSStream->CloseStorage();
+  std::vector<uint8_t>().swap(PBuf);
+}
+
 void TXLSReadII::TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody) {
   switch (ARecId) {
     case kRecBOF2: FBIFF = 2; break;
@@ -133,13 +139,7 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   FBoundsheetIndex = -1;
   FXLS->SetWriteDefaultData(false);
   FXLSStream->SetExtraObjects(&FXLS->ExtraObjects());
-  struct TCloser {
-    TXLSReadII* Self;
-    ~TCloser() {
-      Self->FXLSStream->CloseStorage();
-      std::vector<uint8_t>().swap(Self->PBuf);
-    }
-  } closer{this};
+  const auto closer = OnScopeExit([this] { CloseStream(); });
   OpenStream(AStream);
   FXLS->SetVersion(VersionOfBIFF(FBIFF));
   PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
@@ -638,13 +638,7 @@ void TXLSReadII::DoSST() {
 // ---- Sheet names only ------------------------------------------------------------------------
 
 void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16string>& AList) {
-  struct TCloser {
-    TXLSReadII* Self;
-    ~TCloser() {
-      Self->FXLSStream->CloseStorage();
-      std::vector<uint8_t>().swap(Self->PBuf);
-    }
-  } closer{this};
+  const auto closer = OnScopeExit([this] { CloseStream(); });
   OpenStream(AStream);
   PBuf.resize(kMaxRecordSize97);
   bool seen = false;

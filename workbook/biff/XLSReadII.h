@@ -113,6 +113,9 @@ public:
 private:
   // ---- The loop ----------------------------------------------------------
   void OpenStream(TStream* AStream);
+  // Closes the storage and frees the record buffer; runs on every way out
+  // of a read.
+  void CloseStream();
   // Sets the BIFF version from a BOF record.
   void TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody);
   // Reads the current record's body into PBuf.
