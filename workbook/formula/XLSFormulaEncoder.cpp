@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/Exception.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
@@ -11,12 +10,6 @@
 namespace xls {
 
 namespace {
-
-[[noreturn]] void RaiseCode(const char* AFormat, unsigned AValue) {
-  char text[64];
-  std::snprintf(text, sizeof(text), AFormat, AValue);
-  throw EXLSException(text);
-}
 
 bool IsBracket(uint8_t ACode) {
   return ACode == xptgParen || ACode == xptgArray || ACode == xptgFunc || ACode == xptgFuncVar ||
@@ -44,7 +37,7 @@ int32_t Priority(uint8_t ACode) {
     case xptgFunc: case xptgFuncName: return 3;
     case xptgParen: return 2;
     case xptgArray: return 1;
-    default: RaiseCode("Unknown operator %.2X", ACode);
+    default: RaisePtgsError("Unknown operator %.2X", ACode);
   }
 }
 
@@ -535,7 +528,7 @@ int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXL
         break;
       case xttNone:
       case xttSpaceOp:
-        if (!FStopOnError) RaiseCode("Invalid xtt token %u", type);
+        if (!FStopOnError) RaisePtgsError("Invalid xtt token %u", type);
         FDone = true;
         break;
     }
@@ -565,7 +558,7 @@ int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXL
       len = 4 + 2 * PtgsGetU16(t + 2);
     else
       len = PtgsTokenLength(t[0]);
-    if (len <= 0 || t[0] == xptgComma || t[0] == xptgRPar) RaiseCode("Unknown ptgs \"%.2X\"", t[0]);
+    if (len <= 0 || t[0] == xptgComma || t[0] == xptgRPar) RaisePtgsError("Unknown ptgs \"%.2X\"", t[0]);
     APtgs.insert(APtgs.end(), t, t + len);
   }
   return static_cast<int32_t>(APtgs.size());
@@ -607,28 +600,22 @@ int32_t TXLSFormulaEncoder::Reference(int32_t AIndex) {
   int32_t s2 = -1;
   int32_t xbook = -1;
   bool resolved = true;
-  auto sheetIndex = [&](const std::u16string& AName) {
-    const int32_t s = FContext.FindSheet(AName);
-    if (s < 0) {
+  // The index S found for the sheet AName; one not found is an error, and
+  // so is one past the first 256 sheets, all the sheet byte of the byte
+  // code holds.
+  auto checkedSheet = [&](int32_t S, const std::u16string& AName) {
+    if (S < 0) {
       Error(AName, 4016);
       resolved = false;
-    } else if (s > 0xFF) {
-      // The sheet byte of the byte code holds the first 256 sheets only.
+    } else if (S > 0xFF) {
       Error(u"", 4011);
       resolved = false;
     }
-    return s;
+    return S;
   };
+  auto sheetIndex = [&](const std::u16string& AName) { return checkedSheet(FContext.FindSheet(AName), AName); };
   auto xsheetIndex = [&](const std::u16string& AName) {
-    const int32_t s = resolved ? FContext.FindXSheet(xbook, AName) : -1;
-    if (resolved && s < 0) {
-      Error(AName, 4016);
-      resolved = false;
-    } else if (s > 0xFF) {
-      Error(u"", 4011);
-      resolved = false;
-    }
-    return s;
+    return resolved ? checkedSheet(FContext.FindXSheet(xbook, AName), AName) : -1;
   };
 
   const TXLSTokenType what = typeAt(j);
@@ -712,9 +699,7 @@ int32_t TXLSFormulaEncoder::Reference(int32_t AIndex) {
     c2 = XLS_MAXCOL;
     last = j + 2;
   } else {
-    char text[64];
-    std::snprintf(text, sizeof(text), "Unknown sheet reference type: \"%.2X\"", static_cast<unsigned>(what));
-    throw EXLSException(text);
+    RaisePtgsError("Unknown sheet reference type: \"%.2X\"", static_cast<unsigned>(what));
   }
   if (!resolved) {
     WriteErrorRef();

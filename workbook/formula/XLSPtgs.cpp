@@ -52,12 +52,16 @@ constexpr std::array<int8_t, 256> kLengths = MakeLengths();
 
 [[noreturn]] void RaiseUnknown(uint8_t ACode) {
   if (ACode == 0) throw EXLSException("Illegal ptgs");
-  char text[32];
-  std::snprintf(text, sizeof(text), "Unknown ptgs %.2X", ACode);
-  throw EXLSException(text);
+  RaisePtgsError("Unknown ptgs %.2X", ACode);
 }
 
 }  // namespace
+
+void RaisePtgsError(const char* AFormat, unsigned AValue) {
+  char text[64];
+  std::snprintf(text, sizeof(text), AFormat, AValue);
+  throw EXLSException(text);
+}
 
 int32_t PtgsTokenLength(uint8_t ACode) { return kLengths[ACode]; }
 

@@ -133,6 +133,10 @@ inline void PtgsSetU32(uint8_t* P, uint32_t AValue) {
 }
 inline void PtgsSetDouble(uint8_t* P, double AValue) { std::memcpy(P, &AValue, 8); }
 
+// Raises EXLSException with the message AFormat, a printf format of one
+// unsigned value (a token code or a type), filled with AValue.
+[[noreturn]] void RaisePtgsError(const char* AFormat, unsigned AValue);
+
 // ---- Token lengths -------------------------------------------------------------
 // The fixed length of the token with code ACode (own codes and 97 codes
 // together, unfolded), or -1 when the length depends on the content (strings,

@@ -1,6 +1,5 @@
 #include "workbook/formula/XLSPtgsDecoder.h"
 
-#include <cstdio>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
@@ -10,12 +9,6 @@
 namespace xls {
 
 namespace {
-
-[[noreturn]] void RaiseCode(const char* AFormat, unsigned AValue) {
-  char text[64];
-  std::snprintf(text, sizeof(text), AFormat, AValue);
-  throw EXLSException(text);
-}
 
 bool DecoderReads(uint8_t ACode) {
   return (ACode >= xptgAdd && ACode <= xptgParen) || ACode == xptgErr || ACode == xptgBool || ACode == xptgNum ||
@@ -311,8 +304,8 @@ std::u16string TXLSPtgsDecoder::Decode(TXLSCellMMU* ACells, int32_t ASheetIndex,
     const TXLSPtgs* p = APtgs;
     const TXLSPtgs* end = APtgs + APtgsSize;
     while (p < end) {
-      if (p[0] == 0) RaiseCode("Illegal ptgs %.2X", 0);
-      if (!DecoderReads(p[0])) RaiseCode("Unknown Ptg \"%.2X\"", p[0]);
+      if (p[0] == 0) RaisePtgsError("Illegal ptgs %.2X", 0);
+      if (!DecoderReads(p[0])) RaisePtgsError("Unknown Ptg \"%.2X\"", p[0]);
       walk.Next();
       offsets.push_back(walk.CurrOffset());
       hasTable = hasTable || p[0] == xptgTable;
@@ -509,7 +502,7 @@ std::u16string TXLSPtgsDecoder::Decode(TXLSCellMMU* ACells, int32_t ASheetIndex,
         pending = P + std::u16string(t[1], u' ');
         break;
       default:
-        RaiseCode("Unknown Ptg \"%.2X\"", code);
+        RaisePtgsError("Unknown Ptg \"%.2X\"", code);
     }
     if (AStopPtgs && t == AStopPtgs) break;
   }
