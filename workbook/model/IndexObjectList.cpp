@@ -27,22 +27,15 @@ void TIndexObjectList::Insert(int32_t AIndex, std::unique_ptr<TIndexObject> AIte
 void TIndexObjectList::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   // Take the item out first, so that its destructor sees a consistent list.
-  std::unique_ptr<TIndexObject> item = std::move(FItems[static_cast<size_t>(AIndex)]);
-  FItems.erase(FItems.begin() + AIndex);
+  std::unique_ptr<TIndexObject> item = TakeItemAt(FItems, AIndex);
   ReIndexFrom(AIndex);
 }
 
 std::unique_ptr<TIndexObject> TIndexObjectList::Extract(TIndexObject* AItem) {
   if (AItem == nullptr) return nullptr;
-  int32_t at = AItem->FIndex;
-  if (at < 0 || at >= Count() || FItems[static_cast<size_t>(at)].get() != AItem) {
-    at = -1;
-    for (int32_t i = 0; i < Count() && at < 0; ++i)
-      if (FItems[static_cast<size_t>(i)].get() == AItem) at = i;
-    if (at < 0) return nullptr;
-  }
-  std::unique_ptr<TIndexObject> item = std::move(FItems[static_cast<size_t>(at)]);
-  FItems.erase(FItems.begin() + at);
+  const int32_t at = PositionOfItem(FItems, AItem, AItem->FIndex);
+  if (at < 0) return nullptr;
+  std::unique_ptr<TIndexObject> item = TakeItemAt(FItems, at);
   ReIndexFrom(at);
   return item;
 }

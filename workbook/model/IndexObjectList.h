@@ -49,6 +49,26 @@ public:
   int32_t Peek() const { return Items(Count() - 1); }
 };
 
+// The position of AItem among AItems, tried first at AHint (the index the
+// item believes it has) and then looked up; -1 when the list does not hold
+// it.
+template <typename T>
+int32_t PositionOfItem(const std::vector<std::unique_ptr<T>>& AItems, const T* AItem, int32_t AHint) {
+  const int32_t count = static_cast<int32_t>(AItems.size());
+  if (AHint >= 0 && AHint < count && AItems[static_cast<size_t>(AHint)].get() == AItem) return AHint;
+  for (int32_t i = 0; i < count; ++i)
+    if (AItems[static_cast<size_t>(i)].get() == AItem) return i;
+  return -1;
+}
+
+// Moves item AAt out of AItems and closes the gap.
+template <typename T>
+std::unique_ptr<T> TakeItemAt(std::vector<std::unique_ptr<T>>& AItems, int32_t AAt) {
+  std::unique_ptr<T> item = std::move(AItems[static_cast<size_t>(AAt)]);
+  AItems.erase(AItems.begin() + AAt);
+  return item;
+}
+
 class TIndexObjectList;
 
 class TIndexObject {

@@ -81,23 +81,16 @@ int32_t TXLSIndexObjectList::Add(std::unique_ptr<TXLSStyleObject> AItem) {
 void TXLSIndexObjectList::Delete(int32_t AIndex) {
   CheckIndex(AIndex);
   // Out of the list first, so that its destructor sees a consistent list.
-  std::unique_ptr<TXLSStyleObject> item = std::move(FItems[static_cast<size_t>(AIndex)]);
-  FItems.erase(FItems.begin() + AIndex);
+  std::unique_ptr<TXLSStyleObject> item = TakeItemAt(FItems, AIndex);
   ReIndexFrom(AIndex);
   Changed();
 }
 
 std::unique_ptr<TXLSStyleObject> TXLSIndexObjectList::Extract(TXLSStyleObject* AItem) {
   if (AItem == nullptr) return nullptr;
-  int32_t at = AItem->FIndex;
-  if (at < 0 || at >= Count() || FItems[static_cast<size_t>(at)].get() != AItem) {
-    at = -1;
-    for (int32_t i = 0; i < Count() && at < 0; ++i)
-      if (FItems[static_cast<size_t>(i)].get() == AItem) at = i;
-    if (at < 0) return nullptr;
-  }
-  std::unique_ptr<TXLSStyleObject> item = std::move(FItems[static_cast<size_t>(at)]);
-  FItems.erase(FItems.begin() + at);
+  const int32_t at = PositionOfItem(FItems, AItem, AItem->FIndex);
+  if (at < 0) return nullptr;
+  std::unique_ptr<TXLSStyleObject> item = TakeItemAt(FItems, at);
   item->FOwner = nullptr;
   ReIndexFrom(at);
   Changed();
