@@ -8,6 +8,7 @@
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFPalette.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/BIFFRecordLayout.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/XLSStream.h"
@@ -294,19 +295,12 @@ void TCondFmtData::Encode(std::u16string_view AText, TRecPTGS& AFormula) {
   FInUse = true;
 }
 
-std::u16string TCondFmtData::GetFormulaRel1(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const {
+std::u16string TCondFmtData::DecodeRel(const TRecPTGS& AFormula, int32_t ASheetIndex, int32_t ACol,
+                                       int32_t ARow) const {
   std::u16string text;
-  if (FFormula1.empty()) return text;
+  if (AFormula.empty()) return text;
   if (!FFormulaHandler) throw EXLSException("No formula handler for the conditional format");
-  FFormulaHandler->DecodeFormulaRel(FFormula1, text, ARow, ACol, ASheetIndex);
-  return text;
-}
-
-std::u16string TCondFmtData::GetFormulaRel2(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const {
-  std::u16string text;
-  if (FFormula2.empty()) return text;
-  if (!FFormulaHandler) throw EXLSException("No formula handler for the conditional format");
-  FFormulaHandler->DecodeFormulaRel(FFormula2, text, ARow, ACol, ASheetIndex);
+  FFormulaHandler->DecodeFormulaRel(AFormula, text, ARow, ACol, ASheetIndex);
   return text;
 }
 
@@ -336,12 +330,7 @@ void TCondFmtData::ReadRecord(std::span<const uint8_t> ABody) {
   TBIFFByteReader r(ABody);
   r.Require(kCFHeadSize);
   TRecCF head;
-  head.CFType = r.Byte();
-  head.Operator_ = r.Byte();
-  head.Formula1Size = r.Word();
-  head.Formula2Size = r.Word();
-  head.Flags = r.LongWord();
-  head.Reserved = r.Word();
+  ReadLayout(head, r, 6);
   const uint32_t flags = head.Flags;
   // The blocks come in this order: number format, font, alignment, border,
   // pattern, protection.
@@ -463,30 +452,6 @@ void TConditionalFormat::Assign(const TCollectionItemMoveCopy& ASource) {
   FCond3.Assign(src->FCond3);
   FAreas.Assign(src->FAreas);
   FRecordId = src->FRecordId;
-}
-
-bool TConditionalFormat::Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  return FAreas.AreaInAreas(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TConditionalFormat::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                              int32_t ADeltaRow) {
-  FAreas.Copy(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
-void TConditionalFormat::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  FAreas.Delete(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TConditionalFormat::Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  FAreas.Include(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TConditionalFormat::Move(int32_t ADeltaCol, int32_t ADeltaRow) { FAreas.Move(ADeltaCol, ADeltaRow); }
-
-void TConditionalFormat::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                              int32_t ADeltaRow) {
-  FAreas.Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
 }
 
 // ---- TConditionalFormats -----------------------------------------------------------------

@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/biff/CellAreas97.h"
-#include "workbook/biff/CollectionMoveCopy.h"
+#include "workbook/biff/AreaBoundItem.h"
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12StyleItems.h"
 
@@ -49,6 +48,12 @@ struct TRecCF {
   // the number-format, alignment and protection blocks.
   uint32_t Flags = 0x3FFFFF;
   uint16_t Reserved = 0;  // bit 0: the number-format block is a format string
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.CFType); AField(ARec.Operator_); AField(ARec.Formula1Size); AField(ARec.Formula2Size);
+    AField(ARec.Flags); AField(ARec.Reserved);
+  }
 };
 
 // The 118-byte font block, field by field (reserved bytes kept as read).
@@ -228,8 +233,12 @@ public:
   std::u16string Formula2() const { return Decode(FFormula2); }
   void SetFormula2(std::u16string_view AValue) { Encode(AValue, FFormula2); }
   // Decoded relative to a cell of a sheet; empty when the formula is.
-  std::u16string GetFormulaRel1(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
-  std::u16string GetFormulaRel2(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
+  std::u16string GetFormulaRel1(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const {
+    return DecodeRel(FFormula1, ASheetIndex, ACol, ARow);
+  }
+  std::u16string GetFormulaRel2(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const {
+    return DecodeRel(FFormula2, ASheetIndex, ACol, ARow);
+  }
   // Raise "SetFormulaRel1 not implemented" / "SetFormulaRel2 not implemented".
   void SetFormulaRel1(std::u16string_view AValue, int32_t ASheetIndex, int32_t ACol, int32_t ARow);
   void SetFormulaRel2(std::u16string_view AValue, int32_t ASheetIndex, int32_t ACol, int32_t ARow);
@@ -255,6 +264,7 @@ public:
 
 private:
   std::u16string Decode(const TRecPTGS& AFormula) const;
+  std::u16string DecodeRel(const TRecPTGS& AFormula, int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
   void Encode(std::u16string_view AText, TRecPTGS& AFormula);
 
   TRecCF FRecCF;
@@ -269,7 +279,7 @@ private:
 };
 
 // One CONDFMT record with its up to three conditions and its areas.
-class TConditionalFormat : public TCollectionItemMoveCopy {
+class TConditionalFormat : public TAreaBoundItem {
 public:
   explicit TConditionalFormat(TFormulaHandler* AFormulaHandler = nullptr);
 
@@ -282,8 +292,6 @@ public:
   // Condition AIndex (0..2).
   TCondFmtData& Condition(int32_t AIndex);
   const TCondFmtData& Condition(int32_t AIndex) const;
-  TCellAreas97& Areas() { return FAreas; }
-  const TCellAreas97& Areas() const { return FAreas; }
   // The second word of the CONDFMT record as read (1 for a new format): bit
   // 0 asks for recalculation, the rest is the id by which the records of
   // the later versions that extend this format refer to it.
@@ -292,18 +300,9 @@ public:
 
   // The conditions, areas and record id (new Ids for the areas).
   void Assign(const TCollectionItemMoveCopy& ASource) override;
-  bool Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
-  void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Move(int32_t ADeltaCol, int32_t ADeltaRow) override;
-  void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
 
 private:
   TCondFmtData FCond1, FCond2, FCond3;
-  TCellAreas97 FAreas;
   uint16_t FRecordId = 1;
 };
 

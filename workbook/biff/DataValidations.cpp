@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/BIFFRecordLayout.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/XLSStream.h"
@@ -221,30 +222,6 @@ void TDataValidation::Assign(const TCollectionItemMoveCopy& ASource) {
   FAssigned = true;
 }
 
-bool TDataValidation::Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  return FAreas.AreaInAreas(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TDataValidation::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                           int32_t ADeltaRow) {
-  FAreas.Copy(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
-void TDataValidation::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  FAreas.Delete(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TDataValidation::Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  FAreas.Include(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TDataValidation::Move(int32_t ADeltaCol, int32_t ADeltaRow) { FAreas.Move(ADeltaCol, ADeltaRow); }
-
-void TDataValidation::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                           int32_t ADeltaRow) {
-  FAreas.Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
 void TDataValidation::ReadRecord(std::span<const uint8_t> ABody) {
   TBIFFByteReader r(ABody);
   const uint32_t options = r.LongWord();
@@ -314,11 +291,7 @@ void TDataValidations::LoadFromStream(TXLSStream& AStream, std::span<const uint8
   TBIFFByteReader r(ADVAL);
   r.Require(kDVALSize);
   TRecDVAL dval;
-  dval.Options = r.Word();
-  dval.X = r.LongWord();
-  dval.Y = r.LongWord();
-  dval.DropDownId = r.Integer();
-  dval.DVCount = r.LongWord();
+  ReadLayout(dval, r, 5);
   // Everything is read before anything changes, so that a broken group
   // leaves no half-read rules behind.
   std::vector<std::unique_ptr<TDataValidation>> rules;

@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "platform/EnumSet.h"
-#include "workbook/biff/CellAreas97.h"
-#include "workbook/biff/CollectionMoveCopy.h"
+#include "workbook/biff/AreaBoundItem.h"
 
 namespace xls {
 
@@ -47,9 +46,14 @@ struct TRecDVAL {
   uint32_t Y = 0;
   int32_t DropDownId = -1;  // object id of the drop-down list box; -1 when none
   uint32_t DVCount = 0;     // number of DV records that follow
+
+  template <typename TSelf, typename F>
+  static void Fields(TSelf& ARec, F&& AField) {
+    AField(ARec.Options); AField(ARec.X); AField(ARec.Y); AField(ARec.DropDownId); AField(ARec.DVCount);
+  }
 };
 
-class TDataValidation : public TCollectionItemMoveCopy {
+class TDataValidation : public TAreaBoundItem {
 public:
   // A rule of kind vtNumber, style vsStop, operator vopEqual, options
   // allow empty cells, show prompt box and show error box; no texts,
@@ -102,21 +106,9 @@ public:
   // The values of an explicit list; false when the rule is no such list.
   bool GetList(std::vector<std::u16string>& AValues) const;
 
-  TCellAreas97& Areas() { return FAreas; }
-  const TCellAreas97& Areas() const { return FAreas; }
-
   // Copies the option word, options, texts, formulas, kind, style, operator
   // and areas (new Ids), and marks the rule as changed.
   void Assign(const TCollectionItemMoveCopy& ASource) override;
-  // Forwarded to the areas; Intersect is their AreaInAreas.
-  bool Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
-  void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Move(int32_t ADeltaCol, int32_t ADeltaRow) override;
-  void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
 
   // Reads a DV record body into this rule (EBIFFDataError when it is shorter
   // than it announces; "Unhandled string in DV" for a text whose flags byte
@@ -138,7 +130,6 @@ private:
   TValidationType FValidationType = vtNumber;
   TValidationStyle FValidationStyle = vsStop;
   TValidationOperator FValidationOperator = vopEqual;
-  TCellAreas97 FAreas;
 };
 
 class TDataValidations : public TCollectionMoveCopy {
