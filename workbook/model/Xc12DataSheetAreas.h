@@ -17,8 +17,8 @@ namespace xls {
 
 enum TXLSHyperlinkType : uint8_t { xhltUnknown, xhltURL, xhltFile, xhltUNC, xhltWorkbook };
 
-// One merged area; a new one has all four bounds 0.
-class TXc12MergedCell : public TCellArea {
+// An area whose four bounds are one TXLSCellArea, all 0 when new.
+class TXc12RefCellArea : public TCellArea {
 public:
   int32_t GetCol1() const override { return FRef.Col1; }
   int32_t GetRow1() const override { return FRef.Row1; }
@@ -30,9 +30,12 @@ public:
   void SetRow2(int32_t AValue) override { FRef.Row2 = AValue; }
   XC12_PROPERTY(TXLSCellArea, Ref)
 
-private:
+protected:
   TXLSCellArea FRef{0, 0, 0, 0};
 };
+
+// One merged area.
+class TXc12MergedCell : public TXc12RefCellArea {};
 
 class TXc12MergedCells : public TSolidCellAreas {
 public:
@@ -55,7 +58,7 @@ private:
   TXLSClassFactory* FClassFactory;
 };
 
-class TXc12Hyperlink : public TCellArea {
+class TXc12Hyperlink : public TXc12RefCellArea {
 public:
   TXc12Hyperlink() { Clear(); }
 
@@ -66,22 +69,12 @@ public:
   // its bounds.
   void Assign(const TCellArea& ASource) override;
 
-  int32_t GetCol1() const override { return FRef.Col1; }
-  int32_t GetRow1() const override { return FRef.Row1; }
-  int32_t GetCol2() const override { return FRef.Col2; }
-  int32_t GetRow2() const override { return FRef.Row2; }
-  void SetCol1(int32_t AValue) override { FRef.Col1 = AValue; }
-  void SetRow1(int32_t AValue) override { FRef.Row1 = AValue; }
-  void SetCol2(int32_t AValue) override { FRef.Col2 = AValue; }
-  void SetRow2(int32_t AValue) override { FRef.Row2 = AValue; }
-
   XC12_PROPERTY(TXLSHyperlinkType, HyperlinkType)
   XC12_PROPERTY_STR(Display)
   // The address as stored. Writing it calls AddressChanged.
   const std::u16string& RawAddress() const { return FAddress; }
   void SetRawAddress(std::u16string AValue);
   XC12_PROPERTY_STR(Location)
-  XC12_PROPERTY(TXLSCellArea, Ref)
   XC12_PROPERTY_STR(Tooltip)
   XC12_PROPERTY_STR(TargetFrame)
   XC12_PROPERTY_STR(ScreenTip)
@@ -97,7 +90,6 @@ private:
   std::u16string FDisplay;
   std::u16string FAddress;
   std::u16string FLocation;
-  TXLSCellArea FRef;
   std::u16string FTooltip;
   std::u16string FTargetFrame;
   std::u16string FScreenTip;
