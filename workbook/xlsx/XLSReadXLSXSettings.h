@@ -3,20 +3,11 @@
 // sorting, conditional formats, printing, protection, scenarios and the
 // smaller settings lists.
 
+#include "workbook/model/Xc12SheetSettingsFwd.h"
 #include "workbook/xlsx/XLSReadXLSXContext.h"
 
 namespace xls {
 
-class TXc12DataWorksheet;
-class TXc12AutoFilter;
-class TXc12SortState;
-class TXc12PageSetup;
-class TXc12PageMargins;
-class TXc12PrintOptions;
-class TXc12HeaderFooter;
-class TXc12PageBreaks;
-class TXc12Pane;
-class TXc12Selection;
 class TXc12SheetViews;
 class TXc12CustomSheetViews;
 class TXc12SmartTags;

@@ -7,20 +7,11 @@
 #include <string>
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
+#include "workbook/model/Xc12SheetSettingsFwd.h"
 
 namespace xls {
 
 struct TXLSWriteXLSXContext;
-class TXc12DataWorksheet;
-class TXc12AutoFilter;
-class TXc12SortState;
-class TXc12PageSetup;
-class TXc12PageMargins;
-class TXc12PrintOptions;
-class TXc12HeaderFooter;
-class TXc12PageBreaks;
-class TXc12Pane;
-class TXc12Selection;
 class TXc12Cfvo;
 class TBaseCellAreas;
 class TStringXpgList;
