@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -129,90 +130,66 @@ TZipCompressionType CompressionTypeOf(const TCentralDirectoryFile& ARecord) {
   }
 }
 
-void ParseLocal(const uint8_t* P, TLocalFile& H) {
-  H.LocalFileHeaderSignature = Get32(P);
-  H.VersionNeededToExtract = Get16(P + 4);
-  H.GeneralPurposeBitFlag = Get16(P + 6);
-  H.CompressionMethod = Get16(P + 8);
-  H.LastModFileTimeDate = Get32(P + 10);
-  H.Crc32 = Get32(P + 14);
-  H.CompressedSize = Get32(P + 18);
-  H.UncompressedSize = Get32(P + 22);
-  H.FilenameLength = Get16(P + 26);
-  H.ExtraFieldLength = Get16(P + 28);
+// The fixed fields of the headers, in their order in the archive; each is
+// stored little-endian right after the one before it.
+constexpr auto kLocalFields = std::make_tuple(
+    &TLocalFile::LocalFileHeaderSignature, &TLocalFile::VersionNeededToExtract, &TLocalFile::GeneralPurposeBitFlag,
+    &TLocalFile::CompressionMethod, &TLocalFile::LastModFileTimeDate, &TLocalFile::Crc32,
+    &TLocalFile::CompressedSize, &TLocalFile::UncompressedSize, &TLocalFile::FilenameLength,
+    &TLocalFile::ExtraFieldLength);
+
+constexpr auto kCentralFields = std::make_tuple(
+    &TCentralDirectoryFile::CentralFileHeaderSignature, &TCentralDirectoryFile::VersionMadeBy,
+    &TCentralDirectoryFile::VersionNeededToExtract, &TCentralDirectoryFile::GeneralPurposeBitFlag,
+    &TCentralDirectoryFile::CompressionMethod, &TCentralDirectoryFile::LastModFileTimeDate,
+    &TCentralDirectoryFile::Crc32, &TCentralDirectoryFile::CompressedSize, &TCentralDirectoryFile::UncompressedSize,
+    &TCentralDirectoryFile::FilenameLength, &TCentralDirectoryFile::ExtraFieldLength,
+    &TCentralDirectoryFile::FileCommentLength, &TCentralDirectoryFile::DiskNumberStart,
+    &TCentralDirectoryFile::InternalFileAttributes, &TCentralDirectoryFile::ExternalFileAttributes,
+    &TCentralDirectoryFile::RelativeOffsetOfLocalHeader);
+
+constexpr auto kEndFields = std::make_tuple(
+    &TEndOfCentralDir::EndOfCentralDirSignature, &TEndOfCentralDir::NumberOfThisDisk,
+    &TEndOfCentralDir::NumberOfTheDiskWithTheStart, &TEndOfCentralDir::TotalNumberOfEntriesOnThisDisk,
+    &TEndOfCentralDir::TotalNumberOfEntries, &TEndOfCentralDir::SizeOfTheCentralDirectory,
+    &TEndOfCentralDir::OffsetOfStartOfCentralDirectory, &TEndOfCentralDir::ZipfileCommentLength);
+
+constexpr const auto& FieldsOf(const TLocalFile&) { return kLocalFields; }
+constexpr const auto& FieldsOf(const TCentralDirectoryFile&) { return kCentralFields; }
+constexpr const auto& FieldsOf(const TEndOfCentralDir&) { return kEndFields; }
+
+template <typename T>
+void ParseFixed(const uint8_t* P, T& AHeader) {
+  std::apply(
+      [&](auto... AField) {
+        const auto get = [&P](auto& AValue) {
+          if constexpr (sizeof(AValue) == 2) {
+            AValue = Get16(P);
+          } else {
+            AValue = Get32(P);
+          }
+          P += sizeof(AValue);
+        };
+        (get(AHeader.*AField), ...);
+      },
+      FieldsOf(AHeader));
 }
 
-void FormatLocal(const TLocalFile& H, uint8_t* P) {
-  Put32(P, H.LocalFileHeaderSignature);
-  Put16(P + 4, H.VersionNeededToExtract);
-  Put16(P + 6, H.GeneralPurposeBitFlag);
-  Put16(P + 8, H.CompressionMethod);
-  Put32(P + 10, H.LastModFileTimeDate);
-  Put32(P + 14, H.Crc32);
-  Put32(P + 18, H.CompressedSize);
-  Put32(P + 22, H.UncompressedSize);
-  Put16(P + 26, H.FilenameLength);
-  Put16(P + 28, H.ExtraFieldLength);
-}
-
-void ParseCentral(const uint8_t* P, TCentralDirectoryFile& C) {
-  C.CentralFileHeaderSignature = Get32(P);
-  C.VersionMadeBy = Get16(P + 4);
-  C.VersionNeededToExtract = Get16(P + 6);
-  C.GeneralPurposeBitFlag = Get16(P + 8);
-  C.CompressionMethod = Get16(P + 10);
-  C.LastModFileTimeDate = Get32(P + 12);
-  C.Crc32 = Get32(P + 16);
-  C.CompressedSize = Get32(P + 20);
-  C.UncompressedSize = Get32(P + 24);
-  C.FilenameLength = Get16(P + 28);
-  C.ExtraFieldLength = Get16(P + 30);
-  C.FileCommentLength = Get16(P + 32);
-  C.DiskNumberStart = Get16(P + 34);
-  C.InternalFileAttributes = Get16(P + 36);
-  C.ExternalFileAttributes = Get32(P + 38);
-  C.RelativeOffsetOfLocalHeader = Get32(P + 42);
-}
-
-void FormatCentral(const TCentralDirectoryFile& C, uint8_t* P) {
-  Put32(P, C.CentralFileHeaderSignature);
-  Put16(P + 4, C.VersionMadeBy);
-  Put16(P + 6, C.VersionNeededToExtract);
-  Put16(P + 8, C.GeneralPurposeBitFlag);
-  Put16(P + 10, C.CompressionMethod);
-  Put32(P + 12, C.LastModFileTimeDate);
-  Put32(P + 16, C.Crc32);
-  Put32(P + 20, C.CompressedSize);
-  Put32(P + 24, C.UncompressedSize);
-  Put16(P + 28, C.FilenameLength);
-  Put16(P + 30, C.ExtraFieldLength);
-  Put16(P + 32, C.FileCommentLength);
-  Put16(P + 34, C.DiskNumberStart);
-  Put16(P + 36, C.InternalFileAttributes);
-  Put32(P + 38, C.ExternalFileAttributes);
-  Put32(P + 42, C.RelativeOffsetOfLocalHeader);
-}
-
-void ParseEnd(const uint8_t* P, TEndOfCentralDir& E) {
-  E.EndOfCentralDirSignature = Get32(P);
-  E.NumberOfThisDisk = Get16(P + 4);
-  E.NumberOfTheDiskWithTheStart = Get16(P + 6);
-  E.TotalNumberOfEntriesOnThisDisk = Get16(P + 8);
-  E.TotalNumberOfEntries = Get16(P + 10);
-  E.SizeOfTheCentralDirectory = Get32(P + 12);
-  E.OffsetOfStartOfCentralDirectory = Get32(P + 16);
-  E.ZipfileCommentLength = Get16(P + 20);
-}
-
-void FormatEnd(const TEndOfCentralDir& E, uint8_t* P) {
-  Put32(P, E.EndOfCentralDirSignature);
-  Put16(P + 4, E.NumberOfThisDisk);
-  Put16(P + 6, E.NumberOfTheDiskWithTheStart);
-  Put16(P + 8, E.TotalNumberOfEntriesOnThisDisk);
-  Put16(P + 10, E.TotalNumberOfEntries);
-  Put32(P + 12, E.SizeOfTheCentralDirectory);
-  Put32(P + 16, E.OffsetOfStartOfCentralDirectory);
-  Put16(P + 20, E.ZipfileCommentLength);
+template <typename T>
+void FormatFixed(const T& AHeader, uint8_t* P) {
+  std::apply(
+      [&](auto... AField) {
+        const auto put = [&P](const auto& AValue) {
+          if constexpr (sizeof(AValue) == 2) {
+            Put16(P, AValue);
+          } else {
+            Put32(P, AValue);
+          }
+          P += sizeof(AValue);
+        };
+        (put(AHeader.*AField), ...);
+      },
+      FieldsOf(AHeader));
 }
 
 }  // namespace
@@ -374,7 +351,7 @@ void TXLSZipArchive::Close() {
     uint8_t record[kCentralSize];
     for (const auto& entry : FItems) {
       const TCentralDirectoryFile& c = entry->FCentralDirectoryFile;
-      FormatCentral(c, record);
+      FormatFixed(c, record);
       FStream->WriteBuffer(record, kCentralSize);
       FStream->WriteBytes(c.FileName);
       FStream->WriteBytes(c.ExtraField);
@@ -385,7 +362,7 @@ void TXLSZipArchive::Close() {
     FEndOfCentralDirPos = end;
     FEndOfCentralDir.SizeOfTheCentralDirectory = static_cast<uint32_t>(end - start);
     uint8_t endRecord[kEndSize];
-    FormatEnd(FEndOfCentralDir, endRecord);
+    FormatFixed(FEndOfCentralDir, endRecord);
     FStream->WriteBuffer(endRecord, kEndSize);
     if (!FFileName.empty()) AtomicSaveFile(FFileName, static_cast<TMemoryStream&>(*FOwnedStream).Bytes());
   }
@@ -475,7 +452,7 @@ std::unique_ptr<TXLSZipFile> TXLSZipArchive::NewEntry(const std::u16string& ANam
   entry->FCompressionType = CompressionTypeOf(c);
 
   uint8_t record[kLocalSize];
-  FormatLocal(h, record);
+  FormatFixed(h, record);
   FStream->SetPosition(offset);
   FStream->WriteBuffer(record, kLocalSize);
   FStream->WriteBytes(raw);
@@ -493,7 +470,7 @@ void TXLSZipArchive::FinishEntry(std::unique_ptr<TXLSZipFile> AEntry, int64_t AU
   h.UncompressedSize = c.UncompressedSize = static_cast<uint32_t>(AUncompressed);
   if (ACompressed > 0 || AUncompressed > 0 || ACrc != 0) {
     uint8_t record[kLocalSize];
-    FormatLocal(h, record);
+    FormatFixed(h, record);
     FStream->SetPosition(c.RelativeOffsetOfLocalHeader);
     FStream->WriteBuffer(record, kLocalSize);
   }
@@ -597,7 +574,7 @@ bool TXLSZipArchive::FindEndOfCentralDir() {
   if (found < 0 && size >= 1024) found = pass(1024, size - 278);
   if (found < 0 && size >= 65536) found = pass(65536, size - 1046);
   if (found < 0) return false;
-  ParseEnd(at(found), FEndOfCentralDir);
+  ParseFixed(at(found), FEndOfCentralDir);
   FEndOfCentralDirPos = found;
   return true;
 }
@@ -615,7 +592,7 @@ void TXLSZipArchive::ReadCentralDirectory() {
     auto entry = std::make_unique<TXLSZipFile>(*this);
     TCentralDirectoryFile& c = entry->FCentralDirectoryFile;
     if (pos + kCentralSize > limit || !ReadAt(*FStream, pos, record, kCentralSize)) throw EXLSException(kNotValidText);
-    ParseCentral(record, c);
+    ParseFixed(record, c);
     if (c.CentralFileHeaderSignature != kCentralSignature) throw EXLSException(kNotValidText);
     pos += kCentralSize;
     const int64_t varSize = int64_t(c.FilenameLength) + c.ExtraFieldLength + c.FileCommentLength;
@@ -635,7 +612,7 @@ void TXLSZipArchive::ReadCentralDirectory() {
 bool TXLSZipArchive::ReadLocalHeader(int64_t APos, int64_t ALimit, TLocalFile& AHeader) {
   uint8_t record[kLocalSize];
   if (APos + kLocalSize > ALimit || !ReadAt(*FStream, APos, record, kLocalSize)) return false;
-  ParseLocal(record, AHeader);
+  ParseFixed(record, AHeader);
   if (AHeader.LocalFileHeaderSignature != kLocalSignature) return false;
   const int64_t namePos = APos + kLocalSize;
   if (namePos + AHeader.FilenameLength + AHeader.ExtraFieldLength > ALimit ||
