@@ -29,14 +29,6 @@ constexpr const char* kWrongType = "Cell is missing/is of wrong type";
 // Characters a sheet name may not hold.
 constexpr std::u16string_view kBadSheetNameChars = u":\\/?*[]";
 
-// ASCII letters upper-cased (enough for the keywords compared here).
-std::u16string UpperText(std::u16string_view AText) {
-  std::u16string text(AText);
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
-}
-
 }  // namespace
 
 std::u16string CellErrorText(TXc12CellError AError) {
@@ -130,7 +122,7 @@ bool TXLSWorksheet::AsBoolean(int32_t ACol, int32_t ARow) const {
     case xctString:
     case xctStringFormula: {
       const std::u16string text =
-          UpperText(FCells->CellType(cell) == xctString ? FCells->GetString(cell) : FCells->GetFormulaValString(cell));
+          AsciiUpperText(FCells->CellType(cell) == xctString ? FCells->GetString(cell) : FCells->GetFormulaValString(cell));
       if (text == u"TRUE") return true;
       if (text == u"FALSE") return false;
       break;
@@ -228,7 +220,7 @@ std::u16string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow, uint32_t* 
   std::u16string code = format ? format->Value() : std::u16string();
   // Built-in currency forms that files leave to the locale.
   if (code.empty() && builtIn) code = BuiltInMaskCode(id, settings);
-  const std::u16string upper = UpperText(code);
+  const std::u16string upper = AsciiUpperText(code);
   if (isText) {
     const std::u16string text = AsString(ACol, ARow);
     if (code.empty() || upper == u"GENERAL" || code == u"@") return text;
@@ -507,7 +499,7 @@ void TXLSWorksheet::SetAsHyperlink(int32_t ACol, int32_t ARow, const std::u16str
   const int32_t index = links.CellInAreas(ACol, ARow);
   TXc12Hyperlink* link = index >= 0 ? links[index] : links.Add();
   std::u16string address = AAddress;
-  if (address.size() >= 3 && UpperText(address.substr(0, 3)) == u"WWW") address = u"http://" + address;
+  if (address.size() >= 3 && AsciiUpperText(address.substr(0, 3)) == u"WWW") address = u"http://" + address;
   link->SetRawAddress(address);
   link->SetRef(CellAreaOfCell(ACol, ARow));
 }

@@ -9,6 +9,7 @@
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
@@ -162,21 +163,7 @@ void TXLSBIFFTokenizer::ScanQuoted(size_t& APos) {
   }
   std::u16string text;
   size_t p = APos + 1;
-  bool closed = false;
-  while (p < FOrigValue.size()) {
-    if (FOrigValue[p] == u'\'') {
-      if (p + 1 < FOrigValue.size() && FOrigValue[p + 1] == u'\'') {
-        text += u'\'';
-        p += 2;
-        continue;
-      }
-      closed = true;
-      ++p;
-      break;
-    }
-    text += FOrigValue[p++];
-  }
-  if (!closed) {
+  if (!ReadQuotedText(FOrigValue, u'\'', p, text)) {
     APos = FValue.size();
     return Error(kFmlErrEnclosingMissing, u"'");
   }
@@ -285,21 +272,7 @@ void TXLSBIFFTokenizer::Tokenize(std::u16string_view AValue) {
     } else if (c == u'"') {
       std::u16string text;
       size_t p = i + 1;
-      bool closed = false;
-      while (p < n) {
-        if (FOrigValue[p] == u'"') {
-          if (p + 1 < n && FOrigValue[p + 1] == u'"') {
-            text += u'"';
-            p += 2;
-            continue;
-          }
-          closed = true;
-          ++p;
-          break;
-        }
-        text += FOrigValue[p++];
-      }
-      if (!closed) {
+      if (!ReadQuotedText(std::u16string_view(FOrigValue).substr(0, n), u'"', p, text)) {
         Error(kFmlErrQuoteMissing, FOrigValue);
         break;
       }
@@ -448,6 +421,21 @@ int32_t TEncodeFormula::SkipSpaces() {
   return count > 255 ? 255 : count;
 }
 
+uint8_t TEncodeFormula::TakeOperator(std::span<const TOperatorCode> AOperators, int32_t& ASpaces) {
+  const int32_t save = FIndex;
+  const int32_t spaces = SkipSpaces();
+  const TTokenType type = Peek();
+  for (const TOperatorCode& op : AOperators) {
+    if (op.Token == type) {
+      ++FIndex;
+      ASpaces = spaces;
+      return op.Code;
+    }
+  }
+  FIndex = save;
+  return 0;
+}
+
 bool TEncodeFormula::StartsOperand(TTokenType AType) const {
   switch (AType) {
     case ttRef:
@@ -527,122 +515,42 @@ void TEncodeFormula::Expression(int32_t ADepth, bool AStopAtSep) {
   if (ADepth > kMaxDepth) Fail(kFmlErrTooDeep, {});
   const bool old = FStopAtSep;
   FStopAtSep = AStopAtSep;
-  Comparison(ADepth);
+  BinaryLevel(ADepth, 0);
   FStopAtSep = old;
 }
 
-void TEncodeFormula::Comparison(int32_t ADepth) {
-  Concatenation(ADepth);
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    uint8_t id = 0;
-    switch (Peek()) {
-      case ttLT: id = 0x09; break;
-      case ttLE: id = 0x0A; break;
-      case ttEQ: id = 0x0B; break;
-      case ttGE: id = 0x0C; break;
-      case ttGT: id = 0x0D; break;
-      case ttNE: id = 0x0E; break;
-      default: FIndex = save; return;
-    }
-    ++FIndex;
-    Concatenation(ADepth);
+void TEncodeFormula::BinaryLevel(int32_t ADepth, size_t ALevel) {
+  static constexpr TOperatorCode kComparison[] = {{ttLT, 0x09}, {ttLE, 0x0A}, {ttEQ, 0x0B},
+                                                  {ttGE, 0x0C}, {ttGT, 0x0D}, {ttNE, 0x0E}};
+  static constexpr TOperatorCode kConcatenation[] = {{ttConcat, 0x08}};
+  static constexpr TOperatorCode kAdditive[] = {{ttAdd, 0x03}, {ttSub, 0x04}};
+  static constexpr TOperatorCode kMultiplicative[] = {{ttMul, 0x05}, {ttDiv, 0x06}};
+  static constexpr TOperatorCode kPower[] = {{ttPower, 0x07}};
+  static constexpr std::span<const TOperatorCode> kLevels[] = {kComparison, kConcatenation, kAdditive,
+                                                               kMultiplicative, kPower};
+  if (ALevel == std::size(kLevels)) return Percent(ADepth);
+  BinaryLevel(ADepth, ALevel + 1);
+  int32_t spaces = 0;
+  while (const uint8_t id = TakeOperator(kLevels[ALevel], spaces)) {
+    BinaryLevel(ADepth, ALevel + 1);
     AppendBinary(id, true, spaces);
   }
 }
 
-void TEncodeFormula::Concatenation(int32_t ADepth) {
-  Additive(ADepth);
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    if (Peek() != ttConcat) {
-      FIndex = save;
-      return;
-    }
-    ++FIndex;
-    Additive(ADepth);
-    AppendBinary(0x08, true, spaces);
-  }
-}
-
-void TEncodeFormula::Additive(int32_t ADepth) {
-  Multiplicative(ADepth);
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    const TTokenType t = Peek();
-    if (t != ttAdd && t != ttSub) {
-      FIndex = save;
-      return;
-    }
-    ++FIndex;
-    Multiplicative(ADepth);
-    AppendBinary(t == ttAdd ? 0x03 : 0x04, true, spaces);
-  }
-}
-
-void TEncodeFormula::Multiplicative(int32_t ADepth) {
-  Power(ADepth);
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    const TTokenType t = Peek();
-    if (t != ttMul && t != ttDiv) {
-      FIndex = save;
-      return;
-    }
-    ++FIndex;
-    Power(ADepth);
-    AppendBinary(t == ttMul ? 0x05 : 0x06, true, spaces);
-  }
-}
-
-void TEncodeFormula::Power(int32_t ADepth) {
-  Percent(ADepth);
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    if (Peek() != ttPower) {
-      FIndex = save;
-      return;
-    }
-    ++FIndex;
-    Percent(ADepth);
-    AppendBinary(0x07, true, spaces);
-  }
-}
-
 void TEncodeFormula::Percent(int32_t ADepth) {
+  static constexpr TOperatorCode kPercent[] = {{ttPercent, 0x14}};
   Unary(ADepth);
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    if (Peek() != ttPercent) {
-      FIndex = save;
-      return;
-    }
-    ++FIndex;
-    AppendUnary(0x14, spaces);
-  }
+  int32_t spaces = 0;
+  while (const uint8_t id = TakeOperator(kPercent, spaces)) AppendUnary(id, spaces);
 }
 
 void TEncodeFormula::Unary(int32_t ADepth) {
   // Signs bind tighter than every binary operator (-2^2 is 4); the innermost
   // sign is written first.
+  static constexpr TOperatorCode kSigns[] = {{ttAdd, 0x12}, {ttSub, 0x13}};
   std::vector<std::pair<uint8_t, int32_t>> signs;
-  for (;;) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    const TTokenType t = Peek();
-    if (t != ttAdd && t != ttSub) {
-      FIndex = save;
-      break;
-    }
-    ++FIndex;
-    signs.push_back({t == ttAdd ? 0x12 : 0x13, spaces});
-  }
+  int32_t spaces = 0;
+  while (const uint8_t id = TakeOperator(kSigns, spaces)) signs.push_back({id, spaces});
   ListTerm(ADepth);
   for (auto it = signs.rbegin(); it != signs.rend(); ++it) AppendUnary(it->first, it->second);
 }
@@ -650,17 +558,13 @@ void TEncodeFormula::Unary(int32_t ADepth) {
 void TEncodeFormula::ListTerm(int32_t ADepth) {
   // The list separator joins references into a union, except between the
   // arguments of a function.
+  static constexpr TOperatorCode kUnion[] = {{ttListSep, 0x10}};
   Intersection(ADepth);
-  while (!FStopAtSep) {
-    const int32_t save = FIndex;
-    const int32_t spaces = SkipSpaces();
-    if (Peek() != ttListSep) {
-      FIndex = save;
-      return;
-    }
-    ++FIndex;
+  int32_t spaces = 0;
+  uint8_t id = 0;
+  while (!FStopAtSep && (id = TakeOperator(kUnion, spaces)) != 0) {
     Intersection(ADepth);
-    AppendBinary(0x10, false, spaces);
+    AppendBinary(id, false, spaces);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -229,6 +230,15 @@ private:
   const TXLSBIFFToken& Current() const;
   int32_t SkipSpaces();
   bool StartsOperand(TTokenType AType) const;
+  // An operator token and the code it is written as.
+  struct TOperatorCode {
+    TTokenType Token;
+    uint8_t Code;
+  };
+  // After blanks, the code of the current token when it is one of
+  // AOperators: the token is taken and ASpaces holds the blanks before it.
+  // Otherwise the position stays where it was and the answer is 0.
+  uint8_t TakeOperator(std::span<const TOperatorCode> AOperators, int32_t& ASpaces);
 
   // Output. Operand and operator tokens are written with their own class;
   // RecalcClasses settles the classes once the whole formula is known.
@@ -246,11 +256,9 @@ private:
 
   // Grammar, loosest binding first.
   void Expression(int32_t ADepth, bool AStopAtSep);
-  void Comparison(int32_t ADepth);
-  void Concatenation(int32_t ADepth);
-  void Additive(int32_t ADepth);
-  void Multiplicative(int32_t ADepth);
-  void Power(int32_t ADepth);
+  // The left-associative binary operators of level ALevel and the tighter
+  // ones: comparison (0), concatenation, addition, multiplication, power.
+  void BinaryLevel(int32_t ADepth, size_t ALevel);
   void Percent(int32_t ADepth);
   void Unary(int32_t ADepth);
   void ListTerm(int32_t ADepth);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
@@ -748,13 +749,6 @@ constexpr bool ArgRowsAscending() {
 }
 static_assert(ArgRowsAscending());
 
-std::u16string UpperAscii(std::u16string_view AText) {
-  std::u16string s(AText);
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return s;
-}
-
 }  // namespace
 
 std::span<const TXc12FuncData> XLSFuncRows() { return kFuncRows; }
@@ -763,7 +757,7 @@ std::span<const TXLSExcelFuncArgs> XLSFuncArgRows() { return kFuncArgs; }
 TXLSExcelFuncNames::TXLSExcelFuncNames() : FRows(kFuncRows) {
   for (TXc12FuncData& row : FRows) {
     FList[row.Id] = &row;
-    FHash.emplace(UpperAscii(row.Name), row.Id);
+    FHash.emplace(AsciiUpperText(row.Name), row.Id);
   }
   for (const TXLSExcelFuncArgs& args : kFuncArgs)
     if (args.FuncId >= 0 && args.FuncId <= XLS_FUNC_MAXID && FList[args.FuncId])
@@ -773,7 +767,7 @@ TXLSExcelFuncNames::TXLSExcelFuncNames() : FRows(kFuncRows) {
 }
 
 int32_t TXLSExcelFuncNames::FindId(std::u16string_view AName) const {
-  const auto it = FHash.find(UpperAscii(AName));
+  const auto it = FHash.find(AsciiUpperText(AName));
   return it == FHash.end() ? -1 : it->second;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
@@ -573,26 +574,7 @@ bool TXLSTokenizer::ReadString() {
   const size_t start = FIndex;
   size_t p = FIndex + 1;
   std::u16string text;
-  for (;;) {
-    if (p >= FEnd) {
-      Error(u"", 4004);
-      FTokenList->AddConstString(text, PosOf(start, FEnd - 1));
-      FIndex = FEnd;
-      return true;
-    }
-    const char16_t c = FFormula[p];
-    if (c == u'"') {
-      if (At(p + 1) == u'"') {
-        text += u'"';
-        p += 2;
-        continue;
-      }
-      ++p;
-      break;
-    }
-    text += c;
-    ++p;
-  }
+  if (!ReadQuotedText(std::u16string_view(FFormula).substr(0, FEnd), u'"', p, text)) Error(u"", 4004);
   FTokenList->AddConstString(text, PosOf(start, p - 1));
   FIndex = p;
   return true;
@@ -724,23 +706,9 @@ bool TXLSTokenizer::ReadQuotedPrefix() {
   const size_t start = FIndex;
   size_t p = FIndex + 1;
   std::u16string text;
-  for (;;) {
-    if (p >= FEnd) {
-      Error(u"'", 4013);
-      return false;
-    }
-    const char16_t c = FFormula[p];
-    if (c == u'\'') {
-      if (At(p + 1) == u'\'') {
-        text += u'\'';
-        p += 2;
-        continue;
-      }
-      ++p;
-      break;
-    }
-    text += c;
-    ++p;
+  if (!ReadQuotedText(std::u16string_view(FFormula).substr(0, FEnd), u'\'', p, text)) {
+    Error(u"'", 4013);
+    return false;
   }
   if (text.empty()) {
     Error(u"", 4011);

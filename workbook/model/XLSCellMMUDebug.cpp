@@ -7,20 +7,9 @@
 #include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
-
-namespace {
-
-// The words of the journal and of the tests are matched in any case.
-std::u16string AsciiUpper(std::u16string_view AText) {
-  std::u16string upper(AText);
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return upper;
-}
-
-}  // namespace
 
 // ---- Diagnostics ---------------------------------------------------------------------------
 
@@ -35,7 +24,7 @@ bool TXLSCellMMUDebug::CheckIntegrity(TStringList* AList) {
 }
 
 void TXLSCellMMUDebug::DebugTest(const std::u16string& ATest, TStringList* AList) {
-  const std::u16string upper = AsciiUpper(ATest);
+  const std::u16string upper = AsciiUpperText(ATest);
   TStringList* list = AList ? AList : FDebugList;
   if (upper == u"WALKVECTORS")
     CheckIntegrity(list);
@@ -82,7 +71,7 @@ void TXLSCellMMUDebug::ReplayDebug(const TStringList& ALines) {
     while (!line.empty() && line.back() <= u' ') line.remove_suffix(1);
     if (line.empty() || line.front() == u';') continue;
     // The word, then the fields; a formula's text is the rest of the line.
-    const std::u16string word = AsciiUpper(line.substr(0, std::min(line.find(u':'), line.size())));
+    const std::u16string word = AsciiUpperText(line.substr(0, std::min(line.find(u':'), line.size())));
     const size_t most = word == u"FORMULA" ? 5 : SIZE_MAX;
     std::vector<std::u16string_view> fields;
     size_t start = 0;
@@ -122,7 +111,7 @@ void TXLSCellMMUDebug::ReplayDebug(const TStringList& ALines) {
       for (int32_t c = col1; c <= col2; ++c) FCells.StoreBlank(c, row, style);
     } else if (word == u"BOOLEAN") {
       count(5);
-      FCells.UpdateBoolean(num(1), num(2), AsciiUpper(fields[4]) == u"TRUE", num(3));
+      FCells.UpdateBoolean(num(1), num(2), AsciiUpperText(fields[4]) == u"TRUE", num(3));
     } else if (word == u"ERROR") {
       count(5);
       FCells.StoreError(num(1), num(2), num(3), static_cast<TXc12CellError>(num(4) & 0xFF));

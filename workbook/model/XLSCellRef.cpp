@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
@@ -263,6 +264,18 @@ bool ParseA1Area(std::u16string_view S, int32_t AMaxCol, int32_t AMaxRow, TA1Are
   }
 }
 
+// ParseA1Area handing out the four bounds; they are left alone on failure.
+bool ParseA1Bounds(std::u16string_view S, int32_t AMaxCol, int32_t AMaxRow, int32_t& ACol1, int32_t& ARow1,
+                   int32_t& ACol2, int32_t& ARow2) {
+  TA1Area a;
+  if (!ParseA1Area(S, AMaxCol, AMaxRow, a)) return false;
+  ACol1 = a.Col1;
+  ARow1 = a.Row1;
+  ACol2 = a.Col2;
+  ARow2 = a.Row2;
+  return true;
+}
+
 }  // namespace
 
 bool A1TextToCell(std::u16string_view AText, int32_t& ACol, int32_t& ARow) {
@@ -300,13 +313,7 @@ bool A1TextToArea(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, int
   // the prefix ends at the last one.
   const size_t bang = AText.rfind(u'!');
   if (bang != std::u16string_view::npos && bang > 0) AText.remove_prefix(bang + 1);
-  TA1Area a;
-  if (!ParseA1Area(AText, XLS_MAXCOL, XLS_MAXROW, a)) return false;
-  ACol1 = a.Col1;
-  ARow1 = a.Row1;
-  ACol2 = a.Col2;
-  ARow2 = a.Row2;
-  return true;
+  return ParseA1Bounds(AText, XLS_MAXCOL, XLS_MAXROW, ACol1, ARow1, ACol2, ARow2);
 }
 
 bool A1TextToAreaAbs(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2,
@@ -328,13 +335,7 @@ bool A1TextToAreaAbs(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, 
 }
 
 bool A1TextToArea97(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) {
-  TA1Area a;
-  if (!ParseA1Area(AText, XLS_MAXCOL97, XLS_MAXROW97, a)) return false;
-  ACol1 = a.Col1;
-  ARow1 = a.Row1;
-  ACol2 = a.Col2;
-  ARow2 = a.Row2;
-  return true;
+  return ParseA1Bounds(AText, XLS_MAXCOL97, XLS_MAXROW97, ACol1, ARow1, ACol2, ARow2);
 }
 
 namespace {
@@ -404,9 +405,7 @@ bool ParseR1C1Part(std::u16string_view S, TR1C1Corner& ACorner) {
 
 bool R1C1TextToArea(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2,
                     bool& ACol1Rel, bool& ARow1Rel, bool& ACol2Rel, bool& ARow2Rel) {
-  std::u16string text(AText);
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+  const std::u16string text = AsciiUpperText(AText);
   const std::u16string_view s(text);
   // A ":" in the first place does not split: that text then fails as one part.
   const size_t colon = s.find(u':');

@@ -46,6 +46,13 @@ void SplitAtChar(char16_t AChar, std::u16string& ASource, std::u16string& AHead)
 void SplitFirstLine(std::u16string& ASource, bool& AFound, std::u16string& ALine);
 // Removes a pair of matching quotes (" or ') around the text.
 void UnquoteText(std::u16string& AText);
+// Reads a text in AQuote quotes, APos just after the opening one; a doubled
+// quote stands for one. The text is appended to AValue and APos is left
+// after the closing quote. False, with APos at the end of AText, when no
+// quote closes it.
+bool ReadQuotedText(std::u16string_view AText, char16_t AQuote, size_t& APos, std::u16string& AValue);
+// The text with its ASCII letters upper-cased; other characters stay.
+std::u16string AsciiUpperText(std::u16string_view AText);
 // Strips spaces, CR and LF (not tabs) from both ends.
 std::u16string TrimSpaceCrLf(std::u16string_view AText);
 // 2 * ALevel spaces.
