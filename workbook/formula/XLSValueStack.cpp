@@ -79,6 +79,14 @@ bool CellCallsSubtotal(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
   return false;
 }
 
+// The four bounds of an area or table value.
+void SetAreaBounds(TXLSFormulaValue& AValue, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  AValue.Col1 = ACol1;
+  AValue.Row1 = ARow1;
+  AValue.Col2 = ACol2;
+  AValue.Row2 = ARow2;
+}
+
 }  // namespace
 
 // ---- TValStackIterator ---------------------------------------------------------------
@@ -469,10 +477,7 @@ void TValueStack::PushArea(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, in
   TXLSFormulaValue& v = PushSlot();
   v.RefType = xfrtArea;
   v.Cells = ACells;
-  v.Col1 = ACol1;
-  v.Row1 = ARow1;
-  v.Col2 = ACol2;
-  v.Row2 = ARow2;
+  SetAreaBounds(v, ACol1, ARow1, ACol2, ARow2);
 }
 
 void TValueStack::PushArea(int32_t ASheetIndex1, int32_t ASheetIndex2, int32_t ACol1, int32_t ARow1, int32_t ACol2,
@@ -515,10 +520,7 @@ void TValueStack::PushTableSpecial(TXLSTableSpecialSpecifier ASpec, int32_t ACol
   TXLSFormulaValue& v = PushSlot();
   v.ValType = xfvtTableSpecial;
   v.vSpec = ASpec;
-  v.Col1 = ACol1;
-  v.Row1 = ARow1;
-  v.Col2 = ACol2;
-  v.Row2 = ARow2;
+  SetAreaBounds(v, ACol1, ARow1, ACol2, ARow2);
 }
 
 TXLSArrayItem* TValueStack::AddGarbage(std::unique_ptr<TXLSArrayItem> AArray) {
