@@ -138,6 +138,28 @@ int32_t OrientationRotation(uint32_t AOrientation) {
   return kRotation[AOrientation & 3];
 }
 
+// The locked and hidden bits of an XF's protection field.
+TXc12CellProtections ProtectionOf(uint32_t AProtect) {
+  TXc12CellProtections protection;
+  if (AProtect & 1) protection.Include(cpLocked);
+  if (AProtect & 2) protection.Include(cpHidden);
+  return protection;
+}
+
+// What the BIFF5 and BIFF8 layouts of an XF hold alike in their first four
+// fields: font, number format, the type-and-protection word (kept as read
+// for the writer) and the horizontal and vertical alignment (a vertical
+// value past distributed reads as bottom).
+void SetXF58Head(TXc12XF& AXF, TXc12Font* AFont, TXc12NumberFormat* AFormat, uint16_t ATypeProt, uint16_t AAlign) {
+  AXF.SetFont(AFont);
+  AXF.SetNumFmt(AFormat);
+  AXF.SetE97XfData1(ATypeProt);
+  AXF.SetProtection(ProtectionOf(ATypeProt));
+  AXF.Alignment().SetHorizAlignment(static_cast<TXc12HorizAlignment>(AAlign & 7));
+  const uint32_t vert = (AAlign >> 4) & 7;
+  AXF.Alignment().SetVertAlignment(vert <= cvaDistributed ? static_cast<TXc12VertAlignment>(vert) : cvaBottom);
+}
+
 }  // namespace
 
 void TXLSReadII::DoXF() {
@@ -180,28 +202,19 @@ TXc12NumberFormat* TXLSReadII::FileNumFmt(uint32_t AIndex) {
 }
 
 void TXLSReadII::DoXF8(TBIFFByteReader& R) {
-  TXc12DataStyleSheet& styles = FManager->StyleSheet();
-  const TXc12Palette& palette = FManager->Palette();
   TXc12XF& xf = *FCurrXF;
   TRecXF8 rec;
   rec.Read(R);
-  xf.SetFont(FileFont(rec.Font));
-  xf.SetNumFmt(FileNumFmt(rec.Format));
-  xf.SetE97XfData1(rec.TypeProt);
-  TXc12CellProtections protection;
-  if (rec.TypeProt & 1) protection.Include(cpLocked);
-  if (rec.TypeProt & 2) protection.Include(cpHidden);
-  xf.SetProtection(protection);
+  SetXF58Head(xf, FileFont(rec.Font), FileNumFmt(rec.Format), rec.TypeProt, rec.Align);
   TXc12CellAlignment& align = xf.Alignment();
-  align.SetHorizAlignment(static_cast<TXc12HorizAlignment>(rec.Align & 7));
-  const uint32_t vert = (rec.Align >> 4) & 7;
-  align.SetVertAlignment(vert <= cvaDistributed ? static_cast<TXc12VertAlignment>(vert) : cvaBottom);
   align.SetRotation(rec.Align >> 8);
   align.SetIndent(rec.Indent & 0x0F);
   TXc12AlignmentOptions options;
   if (rec.Align & 0x08) options.Include(foWrapText);
   if (rec.Indent & 0x10) options.Include(foShrinkToFit);
   align.SetOptions(options);
+  TXc12DataStyleSheet& styles = FManager->StyleSheet();
+  const TXc12Palette& palette = FManager->Palette();
   TXc12Fill* fill = styles.Fills().AddLocked();
   fill->SetPatternType(FillPattern(rec.BorderColors2 >> 26));
   fill->SetFgColor(IndexedColor(palette, rec.FillColors & 0x7F));
@@ -228,25 +241,16 @@ void TXLSReadII::DoXF8(TBIFFByteReader& R) {
 }
 
 void TXLSReadII::DoXF5(TBIFFByteReader& R) {
-  TXc12DataStyleSheet& styles = FManager->StyleSheet();
-  const TXc12Palette& palette = FManager->Palette();
   TXc12XF& xf = *FCurrXF;
   TRecXF5 rec;
   rec.Read(R);
-  xf.SetFont(FileFont(rec.Font));
-  xf.SetNumFmt(FileNumFmt(rec.Format));
-  xf.SetE97XfData1(rec.TypeProt);
-  TXc12CellProtections protection;
-  if (rec.TypeProt & 1) protection.Include(cpLocked);
-  if (rec.TypeProt & 2) protection.Include(cpHidden);
-  xf.SetProtection(protection);
-  xf.Alignment().SetHorizAlignment(static_cast<TXc12HorizAlignment>(rec.Align & 7));
-  const uint32_t vert = (rec.Align >> 4) & 7;
-  xf.Alignment().SetVertAlignment(vert <= cvaDistributed ? static_cast<TXc12VertAlignment>(vert) : cvaBottom);
+  SetXF58Head(xf, FileFont(rec.Font), FileNumFmt(rec.Format), rec.TypeProt, rec.Align);
   xf.Alignment().SetRotation(OrientationRotation(rec.Align >> 8));
   TXc12AlignmentOptions options;
   if (rec.Align & 0x08) options.Include(foWrapText);
   xf.Alignment().SetOptions(options);
+  TXc12DataStyleSheet& styles = FManager->StyleSheet();
+  const TXc12Palette& palette = FManager->Palette();
   TXc12Fill* fill = styles.Fills().AddLocked();
   fill->SetPatternType(FillPattern((rec.Fill >> 16) & 0x3F));
   fill->SetFgColor(IndexedColor(palette, rec.Fill & 0x7F));
@@ -279,10 +283,7 @@ void TXLSReadII::DoXF34(TBIFFByteReader& R) {
   }
   const uint16_t fillWord = R.Word();
   const std::span<const uint8_t> borderBytes = R.Take(4);
-  TXc12CellProtections protection;
-  if (protect & 1) protection.Include(cpLocked);
-  if (protect & 2) protection.Include(cpHidden);
-  xf.SetProtection(protection);
+  xf.SetProtection(ProtectionOf(protect));
   xf.Alignment().SetHorizAlignment(static_cast<TXc12HorizAlignment>(alignByte & 7));
   // BIFF3 keeps the parent's number in the bits where BIFF4 has the
   // vertical alignment and orientation.
@@ -325,10 +326,7 @@ void TXLSReadII::FillBIFF2XF(TXc12XF& AXF, uint32_t AFont, uint32_t AFormat, uin
   const TXc12Palette& palette = FManager->Palette();
   AXF.SetFont(FileFont(AFont));
   AXF.SetNumFmt(FileNumFmt(AFormat));
-  TXc12CellProtections protection;
-  if (AProtect & 1) protection.Include(cpLocked);
-  if (AProtect & 2) protection.Include(cpHidden);
-  AXF.SetProtection(protection);
+  AXF.SetProtection(ProtectionOf(AProtect));
   AXF.Alignment().SetHorizAlignment(static_cast<TXc12HorizAlignment>(AAttr & 7));
   if (AAttr & 0x78) {
     // BIFF2 borders are thin black lines.
