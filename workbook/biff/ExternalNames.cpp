@@ -139,12 +139,17 @@ void TSupBookSheet::GetCachedValue(int32_t ACol, int32_t ARow, TFormulaValue& AR
 
 std::u16string TExtName::Name() const { return RawText(FName); }
 
-void TExtNameName::WriteRecords(TXLSStream& AStream) const {
+std::vector<uint8_t> TExtName::RecordHead() const {
   std::vector<uint8_t> body;
   AddWord(body, FOptions);
   AddLong(body, FReserved);
   body.push_back(static_cast<uint8_t>(RawCount(FName)));
   AddBytes(body, FName);
+  return body;
+}
+
+void TExtNameName::WriteRecords(TXLSStream& AStream) const {
+  std::vector<uint8_t> body = RecordHead();
   if (FHasDef) {
     AddWord(body, static_cast<uint16_t>(FNameDef.size()));
     AddBytes(body, FNameDef);
@@ -154,21 +159,13 @@ void TExtNameName::WriteRecords(TXLSStream& AStream) const {
 }
 
 void TExtNameDDE::WriteRecords(TXLSStream& AStream) const {
-  std::vector<uint8_t> body;
-  AddWord(body, FOptions);
-  AddLong(body, FReserved);
-  body.push_back(static_cast<uint8_t>(RawCount(FName)));
-  AddBytes(body, FName);
+  std::vector<uint8_t> body = RecordHead();
   AddBytes(body, FOPER);
   WriteRecord(AStream, kRecEXTERNNAME, body);
 }
 
 void TExtNameOLE::WriteRecords(TXLSStream& AStream) const {
-  std::vector<uint8_t> body;
-  AddWord(body, FOptions);
-  AddLong(body, FReserved);
-  body.push_back(static_cast<uint8_t>(RawCount(FName)));
-  AddBytes(body, FName);
+  std::vector<uint8_t> body = RecordHead();
   AddBytes(body, FTail);
   WriteRecord(AStream, kRecEXTERNNAME, body);
 }

@@ -95,6 +95,10 @@ public:
 
 protected:
   friend class TExternalNames;
+  // The EXTERNNAME body that every kind starts with: options, the reserved
+  // 4 bytes, and the name with its count byte.
+  std::vector<uint8_t> RecordHead() const;
+
   uint16_t FOptions = 0;
   uint32_t FReserved = 0;  // the 4 bytes after the options (OLE: the storage id)
   std::string FName;
