@@ -110,6 +110,15 @@ struct TXLSFormulaEvaluator::TRun {
   void NeedConst(int32_t ABytes) const {
     if (ConstEnd - ConstPos < ABytes) evaluation::RaiseTruncated(0x20);
   }
+  // The text of the current token whose count word stands at byte AAt, its
+  // UTF-16 characters right behind it; ASize becomes the token's length.
+  std::u16string CountedText(int32_t AAt, int32_t& ASize) const {
+    Need(AAt + 2);
+    const int32_t count = PtgsGetU16(Token() + AAt);
+    ASize = AAt + 2 + 2 * count;
+    Need(ASize);
+    return evaluation::CodeText(Token() + AAt + 2, count, true);
+  }
 };
 
 // Counts nested runs and keeps the 97 mode of the run that started one.

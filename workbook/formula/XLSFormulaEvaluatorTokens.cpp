@@ -49,14 +49,9 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
     case xptgInt:
       s.Push(static_cast<double>(PtgsGetI32(t + 1)));
       break;
-    case xptgStr: {
-      ARun.Need(3);
-      const int32_t count = PtgsGetU16(t + 1);
-      size = 3 + 2 * count;
-      ARun.Need(size);
-      s.Push(CodeText(t + 3, count, true));
+    case xptgStr:
+      s.Push(ARun.CountedText(1, size));
       break;
-    }
     case xptgMissArg:
       s.Push();
       break;
@@ -72,11 +67,7 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
       TXLSFunctionCalls(*this).CallFunction(ARun, PtgsGetU16(t + 2), t[1], false);
       return;
     case xptgFuncName: {
-      ARun.Need(4);
-      const int32_t count = PtgsGetU16(t + 2);
-      size = 4 + 2 * count;
-      ARun.Need(size);
-      const std::u16string name = CodeText(t + 4, count, true);
+      const std::u16string name = ARun.CountedText(2, size);
       const int32_t argCount = t[1];
       ARun.Pos += size;
       if (ARun.ArrayMode)
