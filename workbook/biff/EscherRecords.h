@@ -31,8 +31,19 @@ inline bool MSOIsContainer(const TMSOHeader& AHeader) { return MSOVersion(AHeade
 // Reads one 8-byte Escher header from the current record (joined when the
 // stream's CONTINUE reading is on); fewer than 8 bytes raise EEscherError.
 void ReadMSOHeader(TXLSStream& AStream, TMSOHeader& AHeader);
-// Reads an Escher header from the first 8 bytes of ABytes.
+// Reads an Escher header from the first 8 bytes of ABytes; fewer than 8
+// bytes raise EEscherError.
 TMSOHeader MSOHeaderFromBytes(std::span<const uint8_t> ABytes);
+// Reads exactly ACount bytes of the current record (joined when CONTINUE
+// reading is on); a record or stream that ends first raises EEscherError.
+void ReadMSOBytes(TXLSStream& AStream, void* ABuffer, int64_t ACount);
+// Reads ALength bytes into a new buffer. The buffer grows with the bytes
+// actually read, so a corrupt length fails at the end of the data instead of
+// allocating what it claims; a negative length raises EEscherError.
+std::vector<uint8_t> ReadMSOBody(TXLSStream& AStream, int64_t ALength);
+// Reads and drops ALength bytes.
+void SkipMSOBytes(TXLSStream& AStream, int64_t ALength);
+void WriteMSOHeader(TXLSStream& AStream, const TMSOHeader& AHeader);
 
 // A list of Escher records kept as read. An item is a header and the bytes
 // that follow it in the file: a leaf record's body, a container read whole
