@@ -1,5 +1,7 @@
 #include "workbook/biff/ShapeObject.h"
 
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSStream.h"
 
@@ -47,6 +49,8 @@ void TShapeOutsideMso::WriteCmo(TXLSStream& AStream, uint16_t AObjType) const {
 std::unique_ptr<TShapeOutsideMso> CreateShapeObject(uint16_t AObjType, bool AHasTxId, uint16_t AObjId,
                                                     const TShapeObjectContext& AContext) {
   switch (AObjType) {
+    case kObjChart:
+      return std::make_unique<TShapeOutsideMsoChart>(AObjId, AContext.DrawingGroup, AContext.Fonts);
     case kObjText:
       if (!AHasTxId) return nullptr;
       return std::make_unique<TShapeOutsideMsoBaseText>(AObjId, mstTextBox);
@@ -56,6 +60,12 @@ std::unique_ptr<TShapeOutsideMso> CreateShapeObject(uint16_t AObjType, bool AHas
       return std::make_unique<TShapeControlCheckBox>(AObjId, AContext.InternalNames);
     case kObjOptionButton:
       return std::make_unique<TShapeControlRadioButton>(AObjId, AContext.InternalNames);
+    case kObjScrollBar:
+      return std::make_unique<TShapeControlScrollBar>(AObjId);
+    case kObjListBox:
+      return std::make_unique<TShapeControlListBox>(AObjId);
+    case kObjDropDown:
+      return std::make_unique<TShapeControlComboBox>(AObjId);
     case kObjNote:
       return std::make_unique<TShapeOutsideMsoNote>(AObjId);
     default:
