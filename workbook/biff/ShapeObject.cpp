@@ -1,8 +1,11 @@
 #include "workbook/biff/ShapeObject.h"
 
+#include <cstdio>
+
 #include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {
@@ -28,6 +31,23 @@ void WriteSubRec(TXLSStream& AStream, uint16_t AFt, const std::vector<uint8_t>& 
   AStream.WWord(AFt);
   AStream.WWord(static_cast<uint16_t>(ABody.size()));
   AStream.Write(ABody.data(), static_cast<int32_t>(ABody.size()));
+}
+
+void RaiseUnknownSubRec(const char* AFormat, uint16_t AFt) {
+  char text[64];
+  std::snprintf(text, sizeof(text), AFormat, static_cast<unsigned>(AFt));
+  throw EEscherError(text);
+}
+
+void TShapeOutsideMso::ParseSubRecs(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
+                                    const std::function<bool(const TRecordData&)>& ATake) {
+  for (int32_t i = 0; i < AOBJ.Count(); ++i) {
+    const TRecordData& sub = *AOBJ[i];
+    if (sub.RecId == kFtCmo)
+      ReadCmo(sub.Data);
+    else if (sub.RecId != kFtEnd && !ATake(sub))
+      RaiseUnknownSubRec(AUnknownFormat, sub.RecId);
+  }
 }
 
 void TShapeOutsideMso::ReadCmo(std::span<const uint8_t> ABody) {

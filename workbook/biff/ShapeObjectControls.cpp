@@ -1,6 +1,5 @@
 #include "workbook/biff/ShapeObjectControls.h"
 
-#include <cstdio>
 
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/RecordStorage.h"
@@ -13,12 +12,6 @@ namespace {
 constexpr uint8_t kPtgRef = 0x24;
 constexpr uint8_t kPtgNameX = 0x39;
 constexpr uint16_t kAutoFilterGrbit = 0x0100;
-
-[[noreturn]] void RaiseUnknownSubRec(const char* AFormat, uint16_t AFt) {
-  char text[64];
-  std::snprintf(text, sizeof(text), AFormat, static_cast<unsigned>(AFt));
-  throw EEscherError(text);
-}
 
 // The cell link of an ftSbsFmla body: the 6 token bytes after the token
 // length (5) and 4 unused bytes; empty for any other formula.
@@ -335,25 +328,18 @@ TShapeControlScrollBar::TShapeControlScrollBar(uint16_t AObjId)
 }
 
 bool TShapeControlScrollBar::ParseOBJ(TBaseRecordStorage& AOBJ) {
-  std::vector<uint8_t> sbs, macro, link, linkOrig;
-  for (int32_t i = 0; i < AOBJ.Count(); ++i) {
-    const TRecordData& sub = *AOBJ[i];
-    if (sub.RecId == kFtMacro) {
-      macro = sub.Data;
-    } else if (sub.RecId == kFtSbs) {
-      sbs = sub.Data;
-    } else if (sub.RecId == kFtSbsFmla) {
-      linkOrig = sub.Data;
-      link = CellLinkOf(sub.Data);
-    } else if (sub.RecId == kFtCmo) {
-      ReadCmo(sub.Data);
-    } else if (sub.RecId != kFtEnd) {
-      RaiseUnknownSubRec("Unknown record %.4X in OBJ CBLS", sub.RecId);
-    }
-  }
+  std::vector<uint8_t> sbs, macro, linkOrig;
+  ParseSubRecs(AOBJ, "Unknown record %.4X in OBJ CBLS", [&](const TRecordData& ASub) {
+    std::vector<uint8_t>* target = ASub.RecId == kFtMacro     ? &macro
+                                   : ASub.RecId == kFtSbs     ? &sbs
+                                   : ASub.RecId == kFtSbsFmla ? &linkOrig
+                                                              : nullptr;
+    if (target) *target = ASub.Data;
+    return target != nullptr;
+  });
   FSBS = std::move(sbs);
   FMacroFormula = std::move(macro);
-  FSBSFormula = std::move(link);
+  FSBSFormula = CellLinkOf(linkOrig);
   FSBSFormulaOrig = std::move(linkOrig);
   FOwnsObjData = true;
   return true;
