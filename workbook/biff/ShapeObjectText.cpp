@@ -248,6 +248,7 @@ TShapeControlButton::TShapeControlButton(uint16_t AObjId, TInternalNames* AInter
 }
 
 bool TShapeControlButton::ParseOBJ(TBaseRecordStorage& AOBJ) {
+  FMacroFormula.clear();
   ParseSubRecs(AOBJ, "Unknown record %.4X in OBJ LBS", [&](const TRecordData& ASub) {
     if (ASub.RecId != kFtMacro) return false;
     FMacroFormula = ASub.Data;
@@ -295,6 +296,7 @@ void TShapeControlCheckBase::GetDestCell(int32_t& ACol, int32_t& ARow) const {
 
 void TShapeControlCheckBase::ParseCheckOBJ(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
                                            const std::function<bool(const TRecordData&)>& ATake) {
+  FMacroFormula.clear();
   FCBLS.clear();
   FCBLSFMLA.clear();
   FCBLSDATA.clear();
