@@ -215,6 +215,32 @@ TEST(ShapeObjectControls, BrokenListDataRaisesNamedErrors) {
             "Unknown LBS formula.");
 }
 
+// Every OBJ cut short parses or raises a named error, and what parses
+// writes an OBJ of the length it announces.
+TEST(ShapeObjectControls, TruncatedOBJsNeverCrash) {
+  const std::string list = kListBoxOBJ, drop = kAutoFilterOBJ;
+  for (const std::string& full : {list, drop}) {
+    const std::vector<uint8_t> bytes = Bytes(full);
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+      SCOPED_TRACE(n);
+      TBaseRecordStorage obj;
+      test::LoadOBJ({bytes.begin(), bytes.begin() + static_cast<long>(n)}, obj);
+      for (bool combo : {false, true}) {
+        TShapeControlListBox control(1, combo);
+        try {
+          control.ParseOBJ(obj);
+        } catch (const EEscherError&) {
+          continue;
+        }
+        control.SetSelectedIndex(7);  // rebuilt from the fields
+        const auto written = Written([&](TXLSStream& s) { control.Write(s); });
+        ASSERT_GE(written.size(), 4u);
+        EXPECT_EQ(written.size(), 4u + (written[2] | (written[3] << 8)));
+      }
+    }
+  }
+}
+
 TEST(ShapeObjectControls, ScrollBarKeepsItsSubRecords) {
   const char* const scroll =
       "15 00 12 00 11 00 02 00 11 60 00 00 00 00 00 00 00 00 00 00 00 00 "
