@@ -84,6 +84,7 @@ TEST(ShapeObjectControls, AutoFilterDropDownReadsAndRebuilds) {
             "No source area assigned");
   EXPECT_EQ(MessageOf<EEscherError>([&] { drop->SetIsAutoFilter(false); }),
             "An autofilter combo box can not be changed to a normal.");
+  EXPECT_EQ(MessageOf<EEscherError>([&] { drop->SetDestCell(1, 1); }), "Unknown SBS formula.");
   TShapeOutsideMsoBaseText box(1, mstTextBox);
   EXPECT_EQ(MessageOf<EEscherError>([&] { drop->Assign(box); }), "TShapeControlListBox: Assign not implemented");
 
@@ -125,6 +126,16 @@ TEST(ShapeObjectControls, ListBoxLinkAndSourceChanges) {
   list->SetSourceArea(0, 1, 2, 3, 4);
   list->GetSourceArea(sheet, col1, row1, col2, row2);
   EXPECT_EQ(std::vector<int32_t>({col1, row1, col2, row2}), std::vector<int32_t>({1, 2, 3, 4}));
+}
+
+TEST(ShapeObjectControls, MacroNameNumberFollowsInsertedNames) {
+  // A list box whose ftMacro refers to name 2.
+  const std::string head = "15 00 12 00 12 00 03 00 11 20 00 00 00 00 00 00 00 00 00 00 00 00 04 00 0E 00 07 00 00 00 00 00 39 00 00 ";
+  const std::string tail = " 00 00 00 00 13 00 EE 1F 00 00 02 00 00 00 00 00 00 00";
+  auto list = Parsed<TShapeControlListBox>((head + "02" + tail).c_str());
+  list->NameIndexChanged(3);
+  EXPECT_FALSE(list->Changed());
+  EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, Bytes(head + "05" + tail))));
 }
 
 TEST(ShapeObjectControls, NewListBoxAndDropDownLeaveOutWhatTheyHaveNot) {
@@ -204,6 +215,32 @@ TEST(ShapeObjectControls, BrokenListDataRaisesNamedErrors) {
             "Unknown LBS formula.");
 }
 
+// Every OBJ cut short parses or raises a named error, and what parses
+// writes an OBJ of the length it announces.
+TEST(ShapeObjectControls, TruncatedOBJsNeverCrash) {
+  const std::string list = kListBoxOBJ, drop = kAutoFilterOBJ;
+  for (const std::string& full : {list, drop}) {
+    const std::vector<uint8_t> bytes = Bytes(full);
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+      SCOPED_TRACE(n);
+      TBaseRecordStorage obj;
+      test::LoadOBJ({bytes.begin(), bytes.begin() + static_cast<long>(n)}, obj);
+      for (bool combo : {false, true}) {
+        TShapeControlListBox control(1, combo);
+        try {
+          control.ParseOBJ(obj);
+        } catch (const EEscherError&) {
+          continue;
+        }
+        control.SetSelectedIndex(7);  // rebuilt from the fields
+        const auto written = Written([&](TXLSStream& s) { control.Write(s); });
+        ASSERT_GE(written.size(), 4u);
+        EXPECT_EQ(written.size(), 4u + (written[2] | (written[3] << 8)));
+      }
+    }
+  }
+}
+
 TEST(ShapeObjectControls, ScrollBarKeepsItsSubRecords) {
   const char* const scroll =
       "15 00 12 00 11 00 02 00 11 60 00 00 00 00 00 00 00 00 00 00 00 00 "
@@ -223,6 +260,11 @@ TEST(ShapeObjectControls, ScrollBarKeepsItsSubRecords) {
   std::vector<uint8_t> expected = Bytes(scroll);
   expected[30] = 7;
   EXPECT_EQ(WrittenHex(*bar), Hex(Rec(kRecOBJ, expected)));
+
+  TShapeControlScrollBar copy(9);
+  bar->Assign(copy);
+  expected[6] = 9;  // the copy keeps its own object id
+  EXPECT_EQ(WrittenHex(copy), Hex(Rec(kRecOBJ, expected)));
 
   TShapeControlScrollBar fresh(4);
   EXPECT_FALSE(fresh.HasDestCell());

@@ -169,6 +169,20 @@ TEST(ShapeObjectText, BrokenTextRecordsRaiseNamedErrors) {
   }
 }
 
+// Text records cut anywhere read whole or raise an error of the engine.
+TEST(ShapeObjectText, TruncatedTextRecordsNeverCrash) {
+  const auto bytes = Cat({kClientTextbox, Rec(kRecTXO, TXOBody(3, 16)), Rec(kRecCONTINUE, Bytes("00 61")),
+                          Rec(kRecCONTINUE, Bytes("01 62 00 63 00")), kTwoRuns});
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    TShapeOutsideMsoBaseText t(1, mstTextBox);
+    TXLSStream s;
+    test::OpenRead(s, {bytes.begin(), bytes.begin() + static_cast<long>(n)});
+    const std::string error = MessageOf<EXLSException>([&] { t.Read(s); });
+    EXPECT_EQ(error.empty(), n == bytes.size()) << error;
+  }
+}
+
 TEST(ShapeObjectText, AssignCopiesTextAndNoteData) {
   TShapeOutsideMsoNote note(4);
   note.SetDefaultTxo();
@@ -186,6 +200,15 @@ TEST(ShapeObjectText, AssignCopiesTextAndNoteData) {
   EXPECT_EQ(copy.Options(), 2);
   EXPECT_EQ(copy.Author(), u"me");
   EXPECT_EQ(Written([&](TXLSStream& s) { copy.Write(s); }), Written([&](TXLSStream& s) { note.Write(s); }));
+  TRecTXO txo = copy.TXO();
+  txo.Orientation = 1;
+  txo.ExSize = 2;
+  copy.SetTXO(txo);
+  EXPECT_EQ(copy.TXO().Orientation, 1);
+  EXPECT_EQ(Hex(Written([&](TXLSStream& s) { copy.Write(s); })).substr(12 * 3, 24 * 3 - 1),
+            Hex(Rec(kRecTXO, Bytes("12 02 01 00 00 00 00 00 00 00 04 00 10 00 00 00 02 00 00 00"))));
+  txo.ExSize = 8207;
+  EXPECT_EQ(MessageOf<EEscherError>([&] { copy.SetTXO(txo); }), "TXO formula longer than a record");
   TShapeOutsideMsoBaseText box(5, mstTextBox);
   note.Assign(box);
   EXPECT_EQ(box.Text(), u"note");

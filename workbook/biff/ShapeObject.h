@@ -110,8 +110,8 @@ protected:
   uint16_t FObjId = 0;
   uint16_t FOptions = 0;  // ftCmo grbit
   TMSOShapeType FShapeType = mstUnknown;
-  // The 12 bytes after id and grbit of the ftCmo as read: files carry data
-  // there that a rewrite keeps.
+  // The ftCmo bytes after id and grbit as read (12 in files): files carry
+  // data there that a rewrite keeps.
   std::vector<uint8_t> FCmoReserved = std::vector<uint8_t>(12, 0);
 };
 

@@ -247,7 +247,8 @@ void TShapeControlListBox::WriteChanged(TXLSStream& AStream) const {
 void TShapeControlListBox::GetDestCell(int32_t& ACol, int32_t& ARow) const { GetLinkCell(FSBSFormula, ACol, ARow); }
 
 void TShapeControlListBox::SetDestCell(int32_t ACol, int32_t ARow) {
-  if (!FSBSFormula.empty() && (FSBSFormula.size() != 6 || FSBSFormula[0] != kPtgRef))
+  // A new control may get its first link; an autofilter's drop-down has none.
+  if (FIsComboBoxAutoFilter || (!FSBSFormula.empty() && (FSBSFormula.size() != 6 || FSBSFormula[0] != kPtgRef)))
     throw EEscherError("Unknown SBS formula.");
   std::vector<uint8_t> link{kPtgRef};
   AddObjWord(link, static_cast<uint16_t>(ARow));
@@ -325,6 +326,17 @@ TShapeControlScrollBar::TShapeControlScrollBar(uint16_t AObjId)
     : TShapeOutsideMso(AObjId, mstCtrlScrollBar), FSBS(kSBSSize, 0) {
   FOptions = 0x6011;
   FOwnsObjData = true;
+}
+
+void TShapeControlScrollBar::Assign(TShapeOutsideMso& ADest) const {
+  auto* dest = dynamic_cast<TShapeControlScrollBar*>(&ADest);
+  if (!dest) throw EEscherError("Wrong type of shape in Assign");
+  dest->FOptions = FOptions;
+  dest->FCmoReserved = FCmoReserved;
+  dest->FSBS = FSBS;
+  dest->FSBSFormula = FSBSFormula;
+  dest->FSBSFormulaOrig = FSBSFormulaOrig;
+  dest->FMacroFormula = FMacroFormula;
 }
 
 bool TShapeControlScrollBar::ParseOBJ(TBaseRecordStorage& AOBJ) {

@@ -127,7 +127,9 @@ public:
 
   // The linked cell: "Unknown SBS formula." when there is no cell reference.
   void GetDestCell(int32_t& ACol, int32_t& ARow) const;
-  // Links the control to a cell (also one without a link so far).
+  // Links the control to a cell (also a new one without a link so far);
+  // "Unknown SBS formula." for an autofilter's drop-down or a link that is
+  // no cell reference.
   void SetDestCell(int32_t ACol, int32_t ARow);
   bool HasDestCell() const { return !FSBSFormula.empty(); }
   // The source range: "No source area assigned" without one, "Unknown LBS
@@ -186,7 +188,8 @@ class TShapeControlScrollBar : public TShapeOutsideMso {
 public:
   explicit TShapeControlScrollBar(uint16_t AObjId);
 
-  void Assign(TShapeOutsideMso& ADest) const override { (void)ADest; }
+  // ADest must be a scroll bar ("Wrong type of shape in Assign").
+  void Assign(TShapeOutsideMso& ADest) const override;
   void Read(TXLSStream& AStream) override { (void)AStream; }
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;

@@ -56,6 +56,7 @@ TRecTXO TShapeOutsideMsoBaseText::TXO() const {
 }
 
 void TShapeOutsideMsoBaseText::SetTXO(const TRecTXO& AValue) {
+  if (kTXOFixedSize + AValue.ExSize > kMaxRecordSize97) throw EEscherError("TXO formula longer than a record");
   FpTXO.resize(kTXOFixedSize + AValue.ExSize, 0);
   SetObjWord(FpTXO, 0, AValue.Options);
   SetObjWord(FpTXO, 2, AValue.Orientation);
@@ -248,6 +249,7 @@ TShapeControlButton::TShapeControlButton(uint16_t AObjId, TInternalNames* AInter
 }
 
 bool TShapeControlButton::ParseOBJ(TBaseRecordStorage& AOBJ) {
+  FMacroFormula.clear();
   ParseSubRecs(AOBJ, "Unknown record %.4X in OBJ LBS", [&](const TRecordData& ASub) {
     if (ASub.RecId != kFtMacro) return false;
     FMacroFormula = ASub.Data;
@@ -295,6 +297,7 @@ void TShapeControlCheckBase::GetDestCell(int32_t& ACol, int32_t& ARow) const {
 
 void TShapeControlCheckBase::ParseCheckOBJ(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
                                            const std::function<bool(const TRecordData&)>& ATake) {
+  FMacroFormula.clear();
   FCBLS.clear();
   FCBLSFMLA.clear();
   FCBLSDATA.clear();
