@@ -245,7 +245,7 @@ private:
   TXc12PaperSize FDefaultPaperSize = psNone;
   std::vector<uint8_t> FFILESHARING;
   bool FAborted = false;
-  bool FSkipDrawing = true;
+  bool FSkipDrawing = false;
   bool FSaveFormulasAs2007 = false;
   TXLSInteractError FInteractError = xieNone;
   std::vector<std::unique_ptr<TRawChartSheet>> FRawChartSheets;
