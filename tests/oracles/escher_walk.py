@@ -66,6 +66,7 @@ class Sheet:
         self.drawing = bytearray()
         self.objs = {}  # offset in the drawing where an OBJ came -> its ot
         self.paired = set()
+        self.second_obj = None  # where an OBJ followed another OBJ
 
 
 def read_sheets(data):
@@ -116,6 +117,8 @@ def read_sheets(data):
             ot = None
             if len(body) >= 6 and struct.unpack_from('<H', body)[0] == 0x0015:
                 ot = struct.unpack_from('<H', body, 4)[0]
+            if len(sheet.drawing) in sheet.objs:
+                sheet.second_obj = len(sheet.drawing)
             sheet.objs.setdefault(len(sheet.drawing), ot)
         if rt != CONTINUE:
             last = rt
@@ -200,7 +203,9 @@ def walk_sheet(sheet):
     buf = sheet.drawing
     ver, inst, rt, size = header(buf, 0, len(buf))
     if rt != DG_CONTAINER:
-        raise WalkError('sheet %d: drawing begins with 0x%04X, no DgContainer' % (sheet.index, rt))
+        raise WalkError('the drawing begins with 0x%04X, no DgContainer' % rt)
+    if 8 + size != len(buf):
+        raise WalkError('%d bytes follow the DgContainer' % (len(buf) - 8 - size))
     out = []
     top_seen = False
     for ver, inst, rt, b, e in children(buf, 8, 8 + size):
@@ -212,6 +217,8 @@ def walk_sheet(sheet):
         elif rt == SP_CONTAINER:
             spid, stype, flags, ot = shape_of(sheet, b, e)
             out.append((0, spid, stype, ot, 'group' if flags & FSP_GROUP else 'shape'))
+    if sheet.second_obj is not None:
+        raise WalkError('two OBJ records follow the drawing offset %d' % sheet.second_obj)
     lone = sorted(set(sheet.objs) - sheet.paired)
     if lone:
         raise WalkError('the OBJ record at drawing offset %d follows no shape\'s client data' % lone[0])
