@@ -20,6 +20,7 @@ Made from notes_pictures.xls by rewriting records of its workbook stream:
                       followed by a 16-bit one
 Prints one line per file written.
 """
+import bisect
 import os
 import shutil
 import struct
@@ -27,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import uuid
 import zlib
 
 import olefile
@@ -308,7 +310,6 @@ def write_records(records):
     olds = [o for o, _ in moved]
 
     def move(old):
-        import bisect
         i = bisect.bisect_right(olds, old) - 1
         if i < 0:
             raise ValueError('stream position %d before every record' % old)
@@ -499,7 +500,6 @@ def write_compound_file(path, root_clsid, streams):
 
 def rewrite_workbook(source, target, edit):
     """target: source whose workbook stream's records went through edit."""
-    import uuid
     ole = olefile.OleFileIO(source)
     records = read_records(ole.openstream('Workbook').read())
     edit(records)
