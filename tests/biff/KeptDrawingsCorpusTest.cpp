@@ -237,6 +237,44 @@ TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
   EXPECT_TRUE(WorkbookStreamOf(first) == WorkbookStreamOf(second)) << "a second rewrite differs";
 }
 
+// LibreOffice sees the same pictures (byte for byte), the same anchors and
+// the same groups in a workbook whose drawings were written anew.
+TEST(KeptDrawingsLibreOffice, DrawingsWrittenAnewLookTheSame) {
+  XLS_REQUIRE_LIBREOFFICE();
+  if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
+  const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
+  const std::vector<std::filesystem::path> files = {CorpusDir() / "poi" / "SimpleWithImages.xls",
+                                                    CorpusDir() / "exceldatareader" / "Test_LotsOfSheets.xls",
+                                                    fixtures / "notes_pictures.xls", fixtures / "controls.xls"};
+  const std::filesystem::path dir = MakeTempDir("kept-drawings-lo");
+  std::vector<std::string> all;
+  for (const std::filesystem::path& file : files) {
+    const std::string stem = file.stem().string();
+    std::filesystem::copy_file(file, dir / (stem + "_in.xls"));
+    TDrawingWorkbook wb;
+    wb.ReadFile(file);
+    EXPECT_TRUE(DrawingWarnings(wb).empty()) << file;
+    wb.XLS->SetRewriteDrawings(true);
+    wb.XLS->SetFilename(PathToText(dir / (stem + "_out.xls")));
+    wb.XLS->Write();
+    all.push_back((dir / (stem + "_in.xls")).string());
+    all.push_back((dir / (stem + "_out.xls")).string());
+  }
+  ASSERT_TRUE(ConvertWithLibreOffice(all, "xlsx", dir));
+  ASSERT_TRUE(ConvertWithLibreOffice(all, "ods", dir));
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const auto facts = [&](const std::string& AName) {
+      const TCommandResult r = RunOracle("lo_drawing_facts.py", {(dir / (AName + ".xlsx")).string(), (dir / (AName + ".ods")).string()});
+      EXPECT_EQ(r.ExitCode, 0) << r.Output;
+      return SplitLines(r.Output);
+    };
+    const std::vector<std::string> before = facts(file.stem().string() + "_in");
+    EXPECT_FALSE(before.empty());
+    ExpectSameLines(before, facts(file.stem().string() + "_out"), "LibreOffice's view of the drawings");
+  }
+}
+
 std::string TestName(const ::testing::TestParamInfo<std::string>& AInfo) {
   std::string name = CorpusName(AInfo.param);
   for (char& c : name)
