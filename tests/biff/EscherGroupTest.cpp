@@ -341,6 +341,20 @@ TEST(EscherGroup, DrawingsOfAGroupReadFromAFile) {
   EXPECT_EQ(WrittenFDGG(g), FDGG(3074, 6, 3, {1, 3, 3, 1, 4, 2}));
 }
 
+// Copied sheets share shape ids: a drawing's shapes in a block another
+// drawing holds raise that block's count, the block keeps its holder.
+TEST(EscherGroup, ShapesInABlockOfAnotherDrawing) {
+  TEscherGroup g;
+  ReadGroup(GroupRecords(Cat({FDGG(2049, 4, 2, {1, 3, 2, 1}), kDefaultOPT})), g);
+  TFakeDrawing d1(1, {1024, 1025, 2050}), d2(2, {2048});
+  g.AttachDrawing(&d1);
+  g.AttachDrawing(&d2);
+  EXPECT_EQ(WrittenFDGG(g), FDGG(2051, 4, 2, {1, 2, 2, 3}));
+  // A drawing without shapes yet keeps its blocks.
+  d2.FIds.clear();
+  EXPECT_EQ(WrittenFDGG(g), FDGG(2051, 3, 2, {1, 2, 2, 3}));
+}
+
 // ---- Pictures from files ---------------------------------------------------------
 
 TEST(EscherPictures, TypesFromFileNames) {

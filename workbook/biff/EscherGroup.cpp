@@ -178,70 +178,78 @@ void TEscherGroup::ReadBlipStore(TXLSStream& AStream, int32_t ALength) {
 // ---- Writing -------------------------------------------------------------------
 
 void TEscherGroup::UpdateDGG() {
-  std::vector<TDGGData> clusters;
-  std::set<TEscherDrawingLink*> done;
-  uint32_t maxNext = 0;
-  uint64_t shapes = 0;
+  // One FIDCL per block. A block keeps the drawing that held it (as read
+  // or handed out); shapes of another drawing inside it (copied sheets
+  // share ids) only raise its count. A block of a registered drawing that
+  // none of its shapes uses any more is given up, unless the drawing has no
+  // shapes yet (then its blocks stay reserved).
+  struct TBlock {
+    TDGGData Data;
+    bool Used = false;  // a registered drawing's shape lies in it
+  };
+  std::map<uint32_t, TBlock> blocks;
+  std::vector<TDGGData> unplaced;  // FIDCLs without a known block, kept at the end
+  std::vector<TEscherDrawingLink*> drawings;
   for (const TDGGData& c : FDGG.Clusters) {
-    if (!c.Drawing) {
-      clusters.push_back(c);
-      shapes += c.FIDCL.SpIdUsed;
-      if (c.SpIdBlock && c.FIDCL.SpIdUsed) maxNext = std::max(maxNext, c.SpIdBlock + c.FIDCL.SpIdUsed);
-      continue;
+    if (c.Drawing && std::find(drawings.begin(), drawings.end(), c.Drawing) == drawings.end())
+      drawings.push_back(c.Drawing);
+    if (c.SpIdBlock) {
+      TBlock& b = blocks[c.SpIdBlock];
+      b.Data = c;
+      if (c.Drawing) b.Data.FIDCL.SpIdUsed = 0;
+    } else if (!c.Drawing) {
+      unplaced.push_back(c);
     }
-    if (!done.insert(c.Drawing).second) continue;
+  }
+  uint64_t shapes = 0;
+  uint32_t maxNext = 0;
+  std::set<TEscherDrawingLink*> empty;
+  for (TEscherDrawingLink* d : drawings) {
     std::vector<uint32_t> ids;
-    c.Drawing->UsedShapeIds(ids);
-    if (ids.empty()) {
-      // Nothing drawn yet: the blocks handed out stay reserved.
-      for (const TDGGData& d : FDGG.Clusters)
-        if (d.Drawing == c.Drawing) clusters.push_back(d);
-      continue;
-    }
+    d->UsedShapeIds(ids);
+    if (ids.empty()) empty.insert(d);
     shapes += ids.size();
-    std::map<uint32_t, uint32_t> highest;  // block -> highest id used in it
     for (uint32_t id : ids) {
       maxNext = std::max(maxNext, id + 1);
       if (id < kSpIdBlockSize) continue;  // no FIDCL stands for the ids below the first block
-      uint32_t& h = highest[BlockOf(id)];
-      h = std::max(h, id);
-    }
-    for (const auto& [block, high] : highest) {
-      TDGGData d;
-      d.FIDCL.DgId = c.FIDCL.DgId;
-      d.FIDCL.SpIdUsed = high - block + 1;
-      d.Drawing = c.Drawing;
-      d.SpIdBlock = block;
-      clusters.push_back(d);
+      TBlock& b = blocks[BlockOf(id)];
+      if (b.Data.SpIdBlock == 0) {
+        b.Data.SpIdBlock = BlockOf(id);
+        b.Data.FIDCL.DgId = d->DrawingId();
+        b.Data.Drawing = d;
+      }
+      b.Used = true;
+      b.Data.FIDCL.SpIdUsed = std::max(b.Data.FIDCL.SpIdUsed, id - BlockOf(id) + 1);
     }
   }
   // Block order, each FIDCL at the position of its block; a block nobody
-  // uses any more (its drawing deleted) keeps its place with an empty FIDCL.
-  std::stable_sort(clusters.begin(), clusters.end(), [](const TDGGData& A, const TDGGData& B) {
-    const uint64_t a = A.SpIdBlock ? A.SpIdBlock : UINT64_MAX;
-    const uint64_t b = B.SpIdBlock ? B.SpIdBlock : UINT64_MAX;
-    return a < b;
-  });
+  // holds keeps its place with an empty FIDCL (drawing id 0).
   std::vector<TDGGData> ordered;
   uint64_t expected = kSpIdBlockSize;
-  for (TDGGData& c : clusters) {
-    while (c.SpIdBlock && expected < c.SpIdBlock) {
+  for (auto& [start, b] : blocks) {
+    if (b.Data.Drawing && !b.Used && !empty.count(b.Data.Drawing)) continue;
+    if (!b.Data.Drawing) shapes += b.Data.FIDCL.SpIdUsed;
+    for (; expected < start; expected += kSpIdBlockSize) {
       TDGGData hole;
       hole.SpIdBlock = static_cast<uint32_t>(expected);
       ordered.push_back(hole);
-      expected += kSpIdBlockSize;
     }
-    if (c.SpIdBlock == expected) expected += kSpIdBlockSize;
-    c.NewDrawing = false;
+    expected = static_cast<uint64_t>(start) + kSpIdBlockSize;
+    if (b.Data.FIDCL.SpIdUsed) maxNext = std::max(maxNext, start + b.Data.FIDCL.SpIdUsed);
+    b.Data.NewDrawing = false;
+    ordered.push_back(b.Data);
+  }
+  for (const TDGGData& c : unplaced) {
+    shapes += c.FIDCL.SpIdUsed;
     ordered.push_back(c);
   }
-  std::set<uint32_t> drawings;
+  std::set<uint32_t> ids;
   for (const TDGGData& c : ordered)
-    if (c.FIDCL.DgId) drawings.insert(c.FIDCL.DgId);
+    if (c.FIDCL.DgId) ids.insert(c.FIDCL.DgId);
   FDGG.Clusters = std::move(ordered);
   if (maxNext) FDGG.MaxSpId = maxNext;
   FDGG.SavedShapes = static_cast<uint32_t>(std::min<uint64_t>(shapes, UINT32_MAX));
-  FDGG.SavedDrawings = static_cast<uint32_t>(drawings.size());
+  FDGG.SavedDrawings = static_cast<uint32_t>(ids.size());
 }
 
 void TEscherGroup::WriteDGG(TXLSStream& AStream) const {
