@@ -1,21 +1,20 @@
-#include "workbook/biff/EscherRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "EscherTestSupport.h"
+#include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/EscherRecords.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {
 namespace {
 
-using test::MessageOf;
 using test::Bytes;
 using test::Hex;
+using test::MessageOf;
 using test::Written;
 
 // One MSODRAWING record holding ABody, opened with its header read.
@@ -114,7 +113,8 @@ TEST(EscherRecords, OPTReadsAndWritesBackEveryPropertyForm) {
 
 TEST(EscherRecords, OPTLookups) {
   TOPT opt;
-  opt.LoadFromBuffer(Hex("04 00 00 00 01 00  04 41 03 00 00 00  80 00 07 00 00 00  80 C3 06 00 00 00  61 00 62 00 00 00"), 4);
+  opt.LoadFromBuffer(
+      Hex("04 00 00 00 01 00  04 41 03 00 00 00  80 00 07 00 00 00  80 C3 06 00 00 00  61 00 62 00 00 00"), 4);
   EXPECT_EQ(opt.Find(kOptPib), 1);
   EXPECT_EQ(opt.Find(kOptPib | kOptIsBlip), 1);
   EXPECT_EQ(opt.Find(0x0181), -1);
@@ -187,8 +187,7 @@ TEST(EscherRecords, OPTRejectsLengthsBeyondItsRecord) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TOPT opt;
-    EXPECT_NE(MessageOf<EEscherError>([&] { opt.LoadFromBuffer(Hex(c.Body), 1); }).find(c.Message),
-              std::string::npos);
+    EXPECT_NE(MessageOf<EEscherError>([&] { opt.LoadFromBuffer(Hex(c.Body), 1); }).find(c.Message), std::string::npos);
   }
   // A length beyond the record fails on the stream, too.
   TXLSStream s;

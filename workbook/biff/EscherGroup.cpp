@@ -27,11 +27,6 @@ constexpr int64_t kFIDCLSize = 8;
 // The largest count an Escher instance holds.
 constexpr uint32_t kMaxInstance = 0x0FFF;
 
-uint32_t LongAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint32_t>(ABytes[AOffset]) | (static_cast<uint32_t>(ABytes[AOffset + 1]) << 8) |
-         (static_cast<uint32_t>(ABytes[AOffset + 2]) << 16) | (static_cast<uint32_t>(ABytes[AOffset + 3]) << 24);
-}
-
 std::string DgIdText(uint32_t ADgId) { return std::to_string(ADgId); }
 
 uint32_t BlockOf(uint32_t ASpId) { return ASpId - ASpId % kSpIdBlockSize; }
@@ -110,7 +105,7 @@ void TEscherGroup::LoadFromStream(TXLSStream& AStream) {
         }
         std::vector<uint32_t>& colors = h.FBT == kFBTColorMRU ? FColorMRU : FSplitMenuColors;
         colors.clear();
-        for (size_t i = 0; i < n; ++i) colors.push_back(LongAt(body, 4 * i));
+        for (size_t i = 0; i < n; ++i) colors.push_back(MSOLongAt(body, 4 * i));
         break;
       }
       default:
@@ -126,10 +121,10 @@ void TEscherGroup::ReadDGG(TXLSStream& AStream, const TMSOHeader& AHeader) {
   if (AHeader.Length < kDGGFixedSize) throw EEscherError("FDGG record cut short");
   uint8_t b[kDGGFixedSize];
   ReadMSOBytes(AStream, b, kDGGFixedSize);
-  FDGG.MaxSpId = LongAt(b, 0);
-  const uint32_t cidcl = LongAt(b, 4);
-  FDGG.SavedShapes = LongAt(b, 8);
-  FDGG.SavedDrawings = LongAt(b, 12);
+  FDGG.MaxSpId = MSOLongAt(b, 0);
+  const uint32_t cidcl = MSOLongAt(b, 4);
+  FDGG.SavedShapes = MSOLongAt(b, 8);
+  FDGG.SavedDrawings = MSOLongAt(b, 12);
   const int64_t count = cidcl > 0 ? static_cast<int64_t>(cidcl) - 1 : 0;
   if (kDGGFixedSize + kFIDCLSize * count > static_cast<int64_t>(AHeader.Length))
     throw EEscherError("FDGG announces " + std::to_string(count) + " clusters beyond its record");
@@ -137,8 +132,8 @@ void TEscherGroup::ReadDGG(TXLSStream& AStream, const TMSOHeader& AHeader) {
     uint8_t f[kFIDCLSize];
     ReadMSOBytes(AStream, f, kFIDCLSize);
     TDGGData d;
-    d.FIDCL.DgId = LongAt(f, 0);
-    d.FIDCL.SpIdUsed = LongAt(f, 4);
+    d.FIDCL.DgId = MSOLongAt(f, 0);
+    d.FIDCL.SpIdUsed = MSOLongAt(f, 4);
     d.SpIdBlock = static_cast<uint32_t>(kSpIdBlockSize * (FDGG.Clusters.size() + 1));
     FDGG.Clusters.push_back(d);
   }

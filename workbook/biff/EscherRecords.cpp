@@ -17,14 +17,6 @@ constexpr uint16_t kOPTVersion = 3;
 // that really are there.
 constexpr int64_t kReadChunk = 65536;
 
-uint32_t LongAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint32_t>(ABytes[AOffset]) | (static_cast<uint32_t>(ABytes[AOffset + 1]) << 8) |
-         (static_cast<uint32_t>(ABytes[AOffset + 2]) << 16) | (static_cast<uint32_t>(ABytes[AOffset + 3]) << 24);
-}
-uint16_t WordAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint16_t>(ABytes[AOffset] | (ABytes[AOffset + 1] << 8));
-}
-
 std::vector<uint8_t> StringData(std::u16string_view AText) {
   std::vector<uint8_t> data;
   data.reserve(AText.size() * 2 + 2);
@@ -89,9 +81,9 @@ void ReadMSOHeader(TXLSStream& AStream, TMSOHeader& AHeader) {
 TMSOHeader MSOHeaderFromBytes(std::span<const uint8_t> ABytes) {
   if (ABytes.size() < 8) throw EEscherError("Escher record header cut short");
   TMSOHeader h;
-  h.VerInst = WordAt(ABytes, 0);
-  h.FBT = WordAt(ABytes, 2);
-  h.Length = LongAt(ABytes, 4);
+  h.VerInst = MSOWordAt(ABytes, 0);
+  h.FBT = MSOWordAt(ABytes, 2);
+  h.Length = MSOLongAt(ABytes, 4);
   return h;
 }
 
@@ -137,8 +129,8 @@ void TOPT::LoadFromBuffer(std::span<const uint8_t> ABody, int32_t AItemCount) {
   while (rest > 0) {
     if (rest < 6) throw EEscherError("Error when reading OPT items, Length <> 0");
     TProperty p;
-    p.OpId = WordAt(ABody, pos);
-    p.Value = static_cast<int32_t>(LongAt(ABody, pos + 2));
+    p.OpId = MSOWordAt(ABody, pos);
+    p.Value = static_cast<int32_t>(MSOLongAt(ABody, pos + 2));
     pos += 6;
     rest -= 6;
     if (p.OpId & kOptIsComplex) {
