@@ -1,10 +1,12 @@
 // The drawing group of every corpus workbook that has one: it reads, it is
 // written and read again unchanged in what it models, and its pictures are
 // byte for byte those an independent reader (python3 with olefile, walking
-// the published record layout) extracts.
+// the published record layout) extracts; those of poi/SimpleWithImages.xls
+// are also those LibreOffice extracts, but for the differences listed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -329,6 +331,60 @@ TEST(EscherGroupCorpus, GroupsReadWriteBackAndMatchTheIndependentReader) {
   EXPECT_GE(groups, 30);
   EXPECT_GE(pictures, 30);
   EXPECT_TRUE(sawSimpleWithImages);
+  std::filesystem::remove_all(dir);
+}
+
+// Where LibreOffice's pictures differ from ours, and why.
+struct TLibreOfficeDifference {
+  TMSOBlipType Type;
+  size_t Extra;  // bytes LibreOffice's copy has beyond ours
+  const char* Reason;
+};
+const TLibreOfficeDifference kLibreOfficeDifferences[] = {
+    {msoblipJPEG, 17,
+     "LibreOffice takes a JPEG BLIP's whole length as the picture, so its copy runs on into the 17 bytes that follow "
+     "the BLIP (the next BSE's header and more); the olefile reader, and the JPEG's own end marker, agree with us"},
+};
+
+// The pictures of poi/SimpleWithImages.xls against what LibreOffice puts
+// into xl/media when it converts the workbook.
+TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_LIBREOFFICE();
+  const auto file = test::CorpusDir() / "poi/SimpleWithImages.xls";
+  const auto dir = test::MakeTempDir("escher_group_lo");
+  ASSERT_TRUE(test::ConvertWithLibreOffice({file.string()}, "xlsx", dir, 300));
+  const test::TCommandResult media = test::RunPython(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for n in z.namelist():\n"
+      "    if n.startswith('xl/media/'): print(z.extract(n, sys.argv[2]))\n",
+      {(dir / "SimpleWithImages.xlsx").string(), (dir / "media").string()});
+  ASSERT_EQ(media.ExitCode, 0);
+  TEscherGroup g;
+  ASSERT_TRUE(ReadWorkbookGroup(file, "", g));
+  std::vector<bool> matched(static_cast<size_t>(g.Pictures().Count()), false);
+  size_t files = 0;
+  for (const std::string& path : test::SplitLines(media.Output)) {
+    if (path.empty()) continue;
+    ++files;
+    std::ifstream f(path, std::ios::binary);
+    const Bytes lo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    bool found = false;
+    for (int32_t k = 0; k < g.Pictures().Count() && !found; ++k) {
+      const TMSOPicture& p = g.GetMSOPicture(k);
+      const Bytes& ours = p.PictureBuf();
+      size_t extra = 0;
+      for (const TLibreOfficeDifference& d : kLibreOfficeDifferences)
+        if (d.Type == p.PictType()) extra = d.Extra;
+      if (matched[static_cast<size_t>(k)] || lo.size() != ours.size() + extra) continue;
+      if (!std::equal(ours.begin(), ours.end(), lo.begin())) continue;
+      matched[static_cast<size_t>(k)] = true;
+      found = true;
+    }
+    EXPECT_TRUE(found) << path << " (" << lo.size() << " bytes) is none of our pictures";
+  }
+  EXPECT_EQ(files, matched.size());
   std::filesystem::remove_all(dir);
 }
 
