@@ -353,6 +353,19 @@ TEST(EscherGroup, ShapesInABlockOfAnotherDrawing) {
   EXPECT_EQ(WrittenFDGG(g), FDGG(2051, 3, 2, {1, 2, 2, 3}));
 }
 
+// FIDCLs of drawing id 0 mark freed blocks: no drawing takes them over,
+// they stay in their place as read.
+TEST(EscherGroup, FreedBlocksStayAsRead) {
+  TEscherGroup g;
+  ReadGroup(GroupRecords(Cat({FDGG(3073, 7, 1, {0, 5, 1, 2}), kDefaultOPT})), g);
+  TFakeDrawing d1(1, {2048, 2049}), d0(0, {});
+  g.AttachDrawing(&d1);
+  g.AttachDrawing(&d0);
+  EXPECT_EQ(WrittenFDGG(g), FDGG(2050, 7, 1, {0, 5, 1, 2}));
+  EXPECT_EQ(MessageOf<EEscherError>([&] { g.DeleteDrawing(0); }), "Can not delete FIDCL for DgId #0");
+  EXPECT_EQ(MessageOf<EEscherError>([&] { g.FlagDrawingChanged(0); }), "Can not update FIDCL for DgId #0");
+}
+
 // ---- Pictures from files ---------------------------------------------------------
 
 TEST(EscherPictures, TypesFromFileNames) {

@@ -31,6 +31,9 @@ std::string DgIdText(uint32_t ADgId) { return std::to_string(ADgId); }
 
 uint32_t BlockOf(uint32_t ASpId) { return ASpId - ASpId % kSpIdBlockSize; }
 
+// Drawing id 0 is no drawing: it marks the FIDCLs of freed blocks.
+bool HeldBy(const TDGGData& ACluster, uint32_t ADgId) { return ADgId != 0 && ACluster.FIDCL.DgId == ADgId; }
+
 void WriteColors(TXLSStream& AStream, uint16_t AFBT, const std::vector<uint32_t>& AColors) {
   if (AColors.empty()) return;
   AStream.WriteMSOHeader(0, static_cast<uint16_t>(AColors.size() & kMaxInstance), AFBT,
@@ -313,7 +316,7 @@ uint32_t TEscherGroup::NextSpIdBlock(uint16_t ADgId) {
   TEscherDrawingLink* drawing = nullptr;
   bool found = false;
   for (const TDGGData& c : FDGG.Clusters)
-    if (c.FIDCL.DgId == ADgId) {
+    if (HeldBy(c, ADgId)) {
       found = true;
       if (c.Drawing) drawing = c.Drawing;
     }
@@ -354,7 +357,7 @@ void TEscherGroup::AttachDrawing(TEscherDrawingLink* ADrawing) {
   const uint16_t dg = ADrawing->DrawingId();
   bool found = false;
   for (TDGGData& c : FDGG.Clusters)
-    if (c.FIDCL.DgId == dg) {
+    if (HeldBy(c, dg)) {
       c.Drawing = ADrawing;
       c.NewDrawing = false;
       found = true;
@@ -373,7 +376,7 @@ void TEscherGroup::AttachDrawing(TEscherDrawingLink* ADrawing) {
 void TEscherGroup::FlagDrawingChanged(uint16_t ADgId) {
   bool found = false;
   for (TDGGData& c : FDGG.Clusters)
-    if (c.FIDCL.DgId == ADgId) {
+    if (HeldBy(c, ADgId)) {
       c.NewDrawing = true;
       found = true;
     }
@@ -382,7 +385,7 @@ void TEscherGroup::FlagDrawingChanged(uint16_t ADgId) {
 
 void TEscherGroup::DeleteDrawing(uint16_t ADgId) {
   if (FDGG.Clusters.empty()) return;
-  const auto removed = std::erase_if(FDGG.Clusters, [&](const TDGGData& c) { return c.FIDCL.DgId == ADgId; });
+  const auto removed = std::erase_if(FDGG.Clusters, [&](const TDGGData& c) { return HeldBy(c, ADgId); });
   if (removed == 0) throw EEscherError("Can not delete FIDCL for DgId #" + DgIdText(ADgId));
   if (FDGG.SavedDrawings > 0) FDGG.SavedDrawings -= 1;
 }
