@@ -30,12 +30,14 @@ namespace {
 using test::Bytes;
 using test::TCatalogueEntry;
 
-// Reads the drawing group of a BIFF8 workbook's globals. False when there
-// is none (or the workbook is no BIFF8 one, or cannot be decrypted).
+// Reads the drawing group of a workbook's globals. False when there is none
+// (or the workbook cannot be decrypted).
 bool ReadWorkbookGroup(const std::filesystem::path& APath, const std::string& APassword, TEscherGroup& AGroup) {
   TXLSStream s;
   try {
-    if (s.OpenStorageRead(APath) != xvExcel97) return false;
+    // A "Book" stream may hold BIFF8 records too: the group tells.
+    const TExcelVersion version = s.OpenStorageRead(APath);
+    if (version != xvExcel97 && version != xvExcel50) return false;
   } catch (const EXLSException&) {
     return false;
   }
@@ -328,7 +330,7 @@ TEST(EscherGroupCorpus, GroupsReadWriteBackAndMatchTheIndependentReader) {
   }
   std::cout << groups << " drawing groups, " << pictures << " pictures, " << registered << " drawings checked\n";
   EXPECT_GE(registered, 100u);
-  EXPECT_GE(groups, 30);
+  EXPECT_GE(groups, 31);
   EXPECT_GE(pictures, 30);
   EXPECT_TRUE(sawSimpleWithImages);
   std::filesystem::remove_all(dir);
