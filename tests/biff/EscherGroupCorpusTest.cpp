@@ -336,6 +336,56 @@ TEST(EscherGroupCorpus, GroupsReadWriteBackAndMatchTheIndependentReader) {
   std::filesystem::remove_all(dir);
 }
 
+// The property tables of every shape (primary and tertiary) in the
+// MSODRAWING records of the corpus: each holds as many properties as its
+// instance announces and is written back byte for byte.
+TEST(EscherGroupCorpus, ShapePropertyTablesReadAsAnnouncedAndWriteBack) {
+  XLS_REQUIRE_CORPUS();
+  size_t tables = 0;
+  for (const TCatalogueEntry& f : test::XlsCatalogue()) {
+    SCOPED_TRACE(f.Path);
+    TXLSStream s;
+    try {
+      const TExcelVersion version = s.OpenStorageRead(test::CorpusDir() / f.Path);
+      if (version != xvExcel97 && version != xvExcel50) continue;
+    } catch (const EXLSException&) {
+      continue;
+    }
+    TBIFFHeader h;
+    Bytes body;
+    while (s.ReadHeader(h) == 4) {
+      body.resize(h.Length);
+      try {
+        s.Read(body.data(), h.Length);
+      } catch (const EXLSRecordError&) {
+        break;
+      }
+      if (h.RecID == kRecFILEPASS) break;
+      if (h.RecID != kRecMSODRAWING) continue;
+      // Containers are entered, other records stepped over; a record that
+      // runs on into the next MSODRAWING is left alone.
+      for (size_t at = 0; at + 8 <= body.size();) {
+        const TMSOHeader r = MSOHeaderFromBytes(std::span(body).subspan(at));
+        if (MSOIsContainer(r)) {
+          at += 8;
+          continue;
+        }
+        if ((r.FBT == 0xF00B || r.FBT == 0xF122) && r.Length <= body.size() - at - 8) {
+          const std::span<const uint8_t> opt = std::span(body).subspan(at + 8, r.Length);
+          TOPT t;
+          t.LoadFromBuffer(opt, MSOInstance(r));
+          EXPECT_EQ(t.Count(), MSOInstance(r)) << "table at " << at;
+          EXPECT_EQ(t.WriteToBuffer(false), Bytes(opt.begin(), opt.end())) << "table at " << at;
+          ++tables;
+        }
+        at += 8 + static_cast<size_t>(r.Length);
+      }
+    }
+  }
+  std::cout << tables << " property tables\n";
+  EXPECT_GE(tables, 500u);
+}
+
 // Where LibreOffice's pictures differ from ours, and why.
 struct TLibreOfficeDifference {
   TMSOBlipType Type;

@@ -86,6 +86,10 @@ TEST(EscherRecords, OPTReadsAndWritesBackEveryPropertyForm) {
       // More properties than the instance announces: all kept, the count written as read.
       {"beyond count", 1, "BF 00 08 00 08 00  81 01 41 00 00 08"},
       {"empty", 0, ""},
+      // An array whose length (8) leaves out its 6-byte header, then a name.
+      {"array length without header", 3,
+       "45 81 08 00 00 00  BF 01 10 00 10 00  80 83 06 00 00 00  02 00 02 00 F0 FF 01 00 00 00 02 00 00 00"
+       "61 00 62 00 00 00"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -130,6 +134,16 @@ TEST(EscherRecords, OPTLookups) {
   opt.SetBlipId(5);
   EXPECT_EQ(opt.BlipId(), 5);
   EXPECT_EQ(MessageOf<EEscherError>([&] { opt.SetValue(3, 1); }), "OPT value is complex");
+
+  // The array's header is part of its data, the name after it is read
+  // where it stands.
+  TOPT arrays;
+  arrays.LoadFromBuffer(Hex("45 81 08 00 00 00  80 83 06 00 00 00  02 00 02 00 F0 FF 01 00 00 00 02 00 00 00"
+                            "61 00 62 00 00 00"),
+                        2);
+  ASSERT_EQ(arrays.Count(), 2);
+  EXPECT_EQ(arrays.GetExtra(0).size(), 14u);
+  EXPECT_EQ(arrays.FindString(kOptName), u"ab");
 
   TOPT none;
   EXPECT_EQ(none.TxId(), 0);

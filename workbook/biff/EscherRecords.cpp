@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "workbook/biff/BIFFRecordBuffer.h"
@@ -118,11 +119,64 @@ void TOPT::LoadFromStream(TXLSStream& AStream, int32_t ALength, int32_t AItemCou
   LoadFromBuffer(body, AItemCount);
 }
 
+namespace {
+
+// The complex data lengths of the first ACount properties of an OPT body
+// when they account for the body exactly, else nothing. With AArrays, an
+// array whose length leaves out its 6-byte header (nElems, nElemsAlloc,
+// cbElem; some writers count only the elements) gets the header added.
+std::optional<std::vector<size_t>> ComplexLengths(std::span<const uint8_t> ABody, int32_t ACount, bool AArrays) {
+  if (ACount < 0 || 6 * static_cast<uint64_t>(ACount) > ABody.size()) return std::nullopt;
+  std::vector<size_t> lengths;
+  size_t at = 6 * static_cast<size_t>(ACount);
+  for (int32_t i = 0; i < ACount; ++i) {
+    const uint16_t opid = MSOWordAt(ABody, 6 * static_cast<size_t>(i));
+    const auto value = static_cast<int32_t>(MSOLongAt(ABody, 6 * static_cast<size_t>(i) + 2));
+    size_t length = 0;
+    if (opid & kOptIsComplex) {
+      if (value < 0) return std::nullopt;
+      length = static_cast<size_t>(value);
+      if (AArrays && at + 6 <= ABody.size()) {
+        const uint16_t cbElem = MSOWordAt(ABody, at + 4);
+        const uint64_t elements = MSOWordAt(ABody, at) * static_cast<uint64_t>(cbElem == 0xFFF0 ? 4 : cbElem);
+        if (elements == length && length > 0) length += 6;
+      }
+    }
+    if (length > ABody.size() - at) return std::nullopt;
+    lengths.push_back(length);
+    at += length;
+  }
+  if (at != ABody.size()) return std::nullopt;
+  return lengths;
+}
+
+}  // namespace
+
 void TOPT::LoadFromBuffer(std::span<const uint8_t> ABody, int32_t AItemCount) {
   Clear();
   FItemCount = AItemCount;
-  // The property array first, each complex length bounded by what is left
-  // of the body after it; every property found is kept, even beyond the
+  // The announced properties and their complex data, when they fill the
+  // body: as they stand, or with arrays whose length leaves out their
+  // header.
+  std::optional<std::vector<size_t>> lengths = ComplexLengths(ABody, AItemCount, false);
+  if (!lengths) lengths = ComplexLengths(ABody, AItemCount, true);
+  if (lengths) {
+    size_t at = 6 * static_cast<size_t>(AItemCount);
+    for (int32_t i = 0; i < AItemCount; ++i) {
+      TProperty p;
+      p.OpId = MSOWordAt(ABody, 6 * static_cast<size_t>(i));
+      p.Value = static_cast<int32_t>(MSOLongAt(ABody, 6 * static_cast<size_t>(i) + 2));
+      p.HasComplex = (p.OpId & kOptIsComplex) != 0;
+      const size_t length = (*lengths)[static_cast<size_t>(i)];
+      p.Complex.assign(ABody.begin() + static_cast<std::ptrdiff_t>(at),
+                       ABody.begin() + static_cast<std::ptrdiff_t>(at + length));
+      at += length;
+      FItems.push_back(std::move(p));
+    }
+    return;
+  }
+  // Otherwise the property array runs as long as the body holds properties
+  // and their complex data; every property found is kept, even beyond the
   // announced count, so that the table is written back as read.
   size_t pos = 0;
   int64_t rest = static_cast<int64_t>(ABody.size());
