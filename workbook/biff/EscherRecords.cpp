@@ -30,6 +30,35 @@ std::vector<uint8_t> StringData(std::u16string_view AText) {
   return data;
 }
 
+// The complex data lengths of the first ACount properties of an OPT body
+// when they account for the body exactly, else nothing. With AArrays, an
+// array whose length leaves out its 6-byte header (nElems, nElemsAlloc,
+// cbElem; some writers count only the elements) gets the header added.
+std::optional<std::vector<size_t>> ComplexLengths(std::span<const uint8_t> ABody, int32_t ACount, bool AArrays) {
+  if (ACount < 0 || 6 * static_cast<uint64_t>(ACount) > ABody.size()) return std::nullopt;
+  std::vector<size_t> lengths;
+  size_t at = 6 * static_cast<size_t>(ACount);
+  for (int32_t i = 0; i < ACount; ++i) {
+    const uint16_t opid = MSOWordAt(ABody, 6 * static_cast<size_t>(i));
+    const auto value = static_cast<int32_t>(MSOLongAt(ABody, 6 * static_cast<size_t>(i) + 2));
+    size_t length = 0;
+    if (opid & kOptIsComplex) {
+      if (value < 0) return std::nullopt;
+      length = static_cast<size_t>(value);
+      if (AArrays && at + 6 <= ABody.size()) {
+        const uint16_t cbElem = MSOWordAt(ABody, at + 4);
+        const uint64_t elements = MSOWordAt(ABody, at) * static_cast<uint64_t>(cbElem == 0xFFF0 ? 4 : cbElem);
+        if (elements == length && length > 0) length += 6;
+      }
+    }
+    if (length > ABody.size() - at) return std::nullopt;
+    lengths.push_back(length);
+    at += length;
+  }
+  if (at != ABody.size()) return std::nullopt;
+  return lengths;
+}
+
 }  // namespace
 
 // ---- Headers and bounded reads ---------------------------------------------
@@ -118,39 +147,6 @@ void TOPT::LoadFromStream(TXLSStream& AStream, int32_t ALength, int32_t AItemCou
   const std::vector<uint8_t> body = ReadMSOBody(AStream, ALength);
   LoadFromBuffer(body, AItemCount);
 }
-
-namespace {
-
-// The complex data lengths of the first ACount properties of an OPT body
-// when they account for the body exactly, else nothing. With AArrays, an
-// array whose length leaves out its 6-byte header (nElems, nElemsAlloc,
-// cbElem; some writers count only the elements) gets the header added.
-std::optional<std::vector<size_t>> ComplexLengths(std::span<const uint8_t> ABody, int32_t ACount, bool AArrays) {
-  if (ACount < 0 || 6 * static_cast<uint64_t>(ACount) > ABody.size()) return std::nullopt;
-  std::vector<size_t> lengths;
-  size_t at = 6 * static_cast<size_t>(ACount);
-  for (int32_t i = 0; i < ACount; ++i) {
-    const uint16_t opid = MSOWordAt(ABody, 6 * static_cast<size_t>(i));
-    const auto value = static_cast<int32_t>(MSOLongAt(ABody, 6 * static_cast<size_t>(i) + 2));
-    size_t length = 0;
-    if (opid & kOptIsComplex) {
-      if (value < 0) return std::nullopt;
-      length = static_cast<size_t>(value);
-      if (AArrays && at + 6 <= ABody.size()) {
-        const uint16_t cbElem = MSOWordAt(ABody, at + 4);
-        const uint64_t elements = MSOWordAt(ABody, at) * static_cast<uint64_t>(cbElem == 0xFFF0 ? 4 : cbElem);
-        if (elements == length && length > 0) length += 6;
-      }
-    }
-    if (length > ABody.size() - at) return std::nullopt;
-    lengths.push_back(length);
-    at += length;
-  }
-  if (at != ABody.size()) return std::nullopt;
-  return lengths;
-}
-
-}  // namespace
 
 void TOPT::LoadFromBuffer(std::span<const uint8_t> ABody, int32_t AItemCount) {
   Clear();

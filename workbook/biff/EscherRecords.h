@@ -99,6 +99,10 @@ inline constexpr uint16_t kOptIdMask = 0x3FFF;
 // instance, so every change that adds properties ends with SetItemCount.
 class TOPT {
 public:
+  // Value is kept as read. For a complex property it is the length of its
+  // data, except for an array whose length leaves out its 6-byte header
+  // (some writers count only the elements): Complex then holds the header
+  // too, 6 bytes more than Value.
   struct TProperty {
     uint16_t OpId = 0;  // id with its blip and complex flags
     int32_t Value = 0;
