@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "EscherTestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/XLSStream.h"
 
@@ -13,40 +14,9 @@ namespace xls {
 namespace {
 
 using test::MessageOf;
-using Bytes = std::vector<uint8_t>;
-
-Bytes Hex(std::string_view AText) {
-  Bytes out;
-  int nib = -1;
-  for (char c : AText) {
-    int v;
-    if (c >= '0' && c <= '9')
-      v = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-      v = c - 'a' + 10;
-    else
-      continue;
-    if (nib < 0) {
-      nib = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(nib * 16 + v));
-      nib = -1;
-    }
-  }
-  return out;
-}
-
-// The bytes written by AWrite into a plain memory stream.
-template <typename TWrite>
-Bytes Written(TWrite AWrite) {
-  TXLSStream w;
-  w.OpenRawMemStreamWrite();
-  AWrite(w);
-  const std::string_view m = w.Memory();
-  return {m.begin(), m.end()};
-}
+using test::Bytes;
+using test::Hex;
+using test::Written;
 
 // One MSODRAWING record holding ABody, opened with its header read.
 void OpenRecord(TXLSStream& AStream, const Bytes& ABody) {
