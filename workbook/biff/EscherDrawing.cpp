@@ -60,6 +60,7 @@ public:
 
 private:
   bool AtRecordEnd() { return FStream.Pos() >= FRecEnd; }
+  int64_t StreamSize() const { return static_cast<int64_t>(FStream.Memory().size()); }
   // The next MSODRAWING or CONTINUE record of the drawing; IMDATA records
   // (and their CONTINUE records) between shapes are skipped.
   void NextDrawingRecord();
@@ -92,7 +93,7 @@ void TEscherDrawingReader::NextDrawingRecord() {
     }
     if (h.RecID != kRecIMDATA) throw EEscherError("Expected record missing: MSODRAWING");
     for (;;) {
-      if (FStream.Pos() + h.Length > FStream.Size()) throw EEscherError("IMDATA record cut short");
+      if (FStream.Pos() + h.Length > StreamSize()) throw EEscherError("IMDATA record cut short");
       FStream.Seek(h.Length, 1);
       const uint16_t next = FStream.PeekHeader();
       if (next != kRecIMDATA && next != kRecCONTINUE) break;
@@ -120,7 +121,7 @@ TMSOHeader TEscherDrawingReader::ReadHeader() {
 
 std::vector<uint8_t> TEscherDrawingReader::ReadBody(uint32_t ALength) {
   // Never more than the stream still holds.
-  if (int64_t{ALength} > int64_t{FStream.Size()} - FStream.Pos())
+  if (int64_t{ALength} > StreamSize() - FStream.Pos())
     throw EEscherError("Escher record is longer than the stream");
   std::vector<uint8_t> body(ALength);
   ReadBytes(body.data(), ALength);
