@@ -169,6 +169,20 @@ TEST(ShapeObjectText, BrokenTextRecordsRaiseNamedErrors) {
   }
 }
 
+// Text records cut anywhere read whole or raise an error of the engine.
+TEST(ShapeObjectText, TruncatedTextRecordsNeverCrash) {
+  const auto bytes = Cat({kClientTextbox, Rec(kRecTXO, TXOBody(3, 16)), Rec(kRecCONTINUE, Bytes("00 61")),
+                          Rec(kRecCONTINUE, Bytes("01 62 00 63 00")), kTwoRuns});
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    TShapeOutsideMsoBaseText t(1, mstTextBox);
+    TXLSStream s;
+    test::OpenRead(s, {bytes.begin(), bytes.begin() + static_cast<long>(n)});
+    const std::string error = MessageOf<EXLSException>([&] { t.Read(s); });
+    EXPECT_EQ(error.empty(), n == bytes.size()) << error;
+  }
+}
+
 TEST(ShapeObjectText, AssignCopiesTextAndNoteData) {
   TShapeOutsideMsoNote note(4);
   note.SetDefaultTxo();

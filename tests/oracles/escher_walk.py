@@ -11,20 +11,30 @@ depth 0 is a child of the patriarch, 1 a child of a top-level group, ...;
 the shape type is the instance of the shape's FSP record; ot is the object
 type of the OBJ record that follows the shape's client data (- when the
 shape has none). A BIFF5 file has no such drawings and prints nothing.
-On a file it cannot walk: error<TAB><reason>, exit status 1.
+On a file it cannot walk: error<TAB><reason>, exit status 1; a sheet whose
+drawing it cannot walk prints error<TAB>sheet <index>: <reason> in place of
+its lines, the other sheets print as usual, and the exit status is 1.
+Every client data must be followed by an OBJ record and every OBJ record
+must follow a client data.
 
-The sheet index counts the substreams after the globals in order
-(worksheets, chart sheets, macro sheets alike); an embedded chart's
-substream (after its OBJ) belongs to its sheet and is skipped. A sheet's
-drawing is the bodies of its MSODRAWING records, with the CONTINUE records
-that follow an MSODRAWING, joined into one OfficeArt byte sequence.
+The sheet index is the place of the sheet's BOUNDSHEET record (the one that
+gives the position of its BOF); a substream no BOUNDSHEET points at counts
+the substreams after the globals in order (worksheets, chart sheets, macro
+sheets alike). An embedded chart's substream (after its OBJ) belongs to
+its sheet and is skipped, and so is IMDATA with its CONTINUE records.
+
+A sheet's drawing is the bodies of its MSODRAWING records joined into one
+OfficeArt byte sequence, with the CONTINUE records that carry drawing
+data: those after an MSODRAWING, and, once a drawing has grown long, those
+after an OBJ, or after a TXO once the TXO's text and formatting runs are
+complete.
 """
 import struct
 import sys
 
 import olefile
 
-BOF, EOF, CONTINUE = 0x0809, 0x000A, 0x003C
+BOF, EOF, CONTINUE, BOUNDSHEET = 0x0809, 0x000A, 0x003C, 0x0085
 MSODRAWING, OBJ, TXO = 0x00EC, 0x005D, 0x01B6
 
 DG_CONTAINER, SPGR_CONTAINER, SP_CONTAINER = 0xF002, 0xF003, 0xF004
@@ -39,14 +49,14 @@ class WalkError(Exception):
 
 
 def records(data):
-    """(type, body) of every BIFF record of the stream."""
+    """(position, type, body) of every BIFF record of the stream."""
     pos = 0
     while pos + 4 <= len(data):
         rt, size = struct.unpack_from('<HH', data, pos)
         body = data[pos + 4:pos + 4 + size]
         if len(body) != size:
             raise WalkError('record 0x%04X at %d runs past the stream' % (rt, pos))
-        yield rt, body
+        yield pos, rt, body
         pos += 4 + size
 
 
@@ -55,6 +65,8 @@ class Sheet:
         self.index = index
         self.drawing = bytearray()
         self.objs = {}  # offset in the drawing where an OBJ came -> its ot
+        self.paired = set()
+        self.second_obj = None  # where an OBJ followed another OBJ
 
 
 def read_sheets(data):
@@ -65,7 +77,10 @@ def read_sheets(data):
     nested = 0      # depth inside an embedded chart's substream
     last = None     # the last record that was no CONTINUE
     txo = [0, 0]    # characters and format bytes the last TXO still awaits
-    for rt, body in records(data):
+    positions = []  # BOUNDSHEET: where each sheet's BOF is
+    for pos, rt, body in records(data):
+        if rt == BOUNDSHEET and count == 0 and len(body) >= 4:
+            positions.append(struct.unpack_from('<I', body)[0])
         if rt == BOF:
             if len(body) < 4:
                 raise WalkError('short BOF')
@@ -76,7 +91,7 @@ def read_sheets(data):
                 return None
             else:
                 if count >= 0:
-                    sheet = Sheet(count)
+                    sheet = Sheet(positions.index(pos) if pos in positions else count)
                     sheets.append(sheet)
                 count += 1
             last = rt
@@ -102,10 +117,12 @@ def read_sheets(data):
             ot = None
             if len(body) >= 6 and struct.unpack_from('<H', body)[0] == 0x0015:
                 ot = struct.unpack_from('<H', body, 4)[0]
+            if len(sheet.drawing) in sheet.objs:
+                sheet.second_obj = len(sheet.drawing)
             sheet.objs.setdefault(len(sheet.drawing), ot)
         if rt != CONTINUE:
             last = rt
-    return [s for s in sheets if s.drawing]
+    return sorted((s for s in sheets if s.drawing), key=lambda s: s.index)
 
 
 def txo_piece(txo, body):
@@ -149,7 +166,10 @@ def shape_of(sheet, start, end):
             spid, flags = struct.unpack_from('<II', sheet.drawing, b)
             fsp = (spid, inst, flags)
         elif rt == CLIENT_DATA:
-            o = sheet.objs.get(e)
+            if e not in sheet.objs:
+                raise WalkError('the client data at %d is not followed by an OBJ record' % b)
+            sheet.paired.add(e)
+            o = sheet.objs[e]
             ot = '-' if o is None else str(o)
     if fsp is None:
         raise WalkError('shape container at %d without FSP' % (start - 8))
@@ -183,7 +203,9 @@ def walk_sheet(sheet):
     buf = sheet.drawing
     ver, inst, rt, size = header(buf, 0, len(buf))
     if rt != DG_CONTAINER:
-        raise WalkError('sheet %d: drawing begins with 0x%04X, no DgContainer' % (sheet.index, rt))
+        raise WalkError('the drawing begins with 0x%04X, no DgContainer' % rt)
+    if 8 + size != len(buf):
+        raise WalkError('%d bytes follow the DgContainer' % (len(buf) - 8 - size))
     out = []
     top_seen = False
     for ver, inst, rt, b, e in children(buf, 8, 8 + size):
@@ -195,6 +217,11 @@ def walk_sheet(sheet):
         elif rt == SP_CONTAINER:
             spid, stype, flags, ot = shape_of(sheet, b, e)
             out.append((0, spid, stype, ot, 'group' if flags & FSP_GROUP else 'shape'))
+    if sheet.second_obj is not None:
+        raise WalkError('two OBJ records follow the drawing offset %d' % sheet.second_obj)
+    lone = sorted(set(sheet.objs) - sheet.paired)
+    if lone:
+        raise WalkError('the OBJ record at drawing offset %d follows no shape\'s client data' % lone[0])
     return out
 
 
@@ -204,23 +231,26 @@ def main(path):
     if not ole.exists(name):
         raise WalkError('no Workbook or Book stream')
     sheets = read_sheets(ole.openstream(name).read())
-    if sheets is None:
-        return
-    for sheet in sheets:
+    failed = False
+    for sheet in sheets or []:
         try:
             shapes = walk_sheet(sheet)
-        except WalkError as e:
-            raise WalkError('sheet %d: %s' % (sheet.index, e))
+        except (WalkError, struct.error) as e:
+            print('error', 'sheet %d: %s' % (sheet.index, e), sep='\t')
+            failed = True
+            continue
         print('sheet', sheet.index, len(shapes), sep='\t')
         for depth, spid, stype, ot, kind in shapes:
             print(sheet.index, depth, spid, stype, ot, kind, sep='\t')
+    return failed
 
 
 if __name__ == '__main__':
     if len(sys.argv) != 2:
         sys.exit('usage: escher_walk.py FILE')
     try:
-        main(sys.argv[1])
+        if main(sys.argv[1]):
+            sys.exit(1)
     except (WalkError, OSError, struct.error) as e:
         print('error', e, sep='\t')
         sys.exit(1)

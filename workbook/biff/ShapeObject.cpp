@@ -1,6 +1,11 @@
 #include "workbook/biff/ShapeObject.h"
 
+#include <cstdio>
+
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {
@@ -28,6 +33,23 @@ void WriteSubRec(TXLSStream& AStream, uint16_t AFt, const std::vector<uint8_t>& 
   AStream.Write(ABody.data(), static_cast<int32_t>(ABody.size()));
 }
 
+void RaiseUnknownSubRec(const char* AFormat, uint16_t AFt) {
+  char text[64];
+  std::snprintf(text, sizeof(text), AFormat, static_cast<unsigned>(AFt));
+  throw EEscherError(text);
+}
+
+void TShapeOutsideMso::ParseSubRecs(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
+                                    const std::function<bool(const TRecordData&)>& ATake) {
+  for (int32_t i = 0; i < AOBJ.Count(); ++i) {
+    const TRecordData& sub = *AOBJ[i];
+    if (sub.RecId == kFtCmo)
+      ReadCmo(sub.Data);
+    else if (sub.RecId != kFtEnd && !ATake(sub))
+      RaiseUnknownSubRec(AUnknownFormat, sub.RecId);
+  }
+}
+
 void TShapeOutsideMso::ReadCmo(std::span<const uint8_t> ABody) {
   if (ABody.size() < 6) throw EEscherError("ftCmo shorter than 6 bytes");
   FObjId = ObjWord(ABody, 2);
@@ -47,6 +69,8 @@ void TShapeOutsideMso::WriteCmo(TXLSStream& AStream, uint16_t AObjType) const {
 std::unique_ptr<TShapeOutsideMso> CreateShapeObject(uint16_t AObjType, bool AHasTxId, uint16_t AObjId,
                                                     const TShapeObjectContext& AContext) {
   switch (AObjType) {
+    case kObjChart:
+      return std::make_unique<TShapeOutsideMsoChart>(AObjId, AContext.DrawingGroup, AContext.Fonts);
     case kObjText:
       if (!AHasTxId) return nullptr;
       return std::make_unique<TShapeOutsideMsoBaseText>(AObjId, mstTextBox);
@@ -56,6 +80,12 @@ std::unique_ptr<TShapeOutsideMso> CreateShapeObject(uint16_t AObjType, bool AHas
       return std::make_unique<TShapeControlCheckBox>(AObjId, AContext.InternalNames);
     case kObjOptionButton:
       return std::make_unique<TShapeControlRadioButton>(AObjId, AContext.InternalNames);
+    case kObjScrollBar:
+      return std::make_unique<TShapeControlScrollBar>(AObjId);
+    case kObjListBox:
+      return std::make_unique<TShapeControlListBox>(AObjId);
+    case kObjDropDown:
+      return std::make_unique<TShapeControlComboBox>(AObjId);
     case kObjNote:
       return std::make_unique<TShapeOutsideMsoNote>(AObjId);
     default:

@@ -5,6 +5,7 @@
 // chart substream. A shape of a sheet drawing holds at most one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -16,6 +17,7 @@ namespace xls {
 
 class TXLSStream;
 class TBaseRecordStorage;
+struct TRecordData;
 class TInternalNames;
 class TXc12Fonts;
 class TEscherGroup;
@@ -96,6 +98,11 @@ protected:
   // An ftCmo sub-record of object type AObjType with FObjId, FOptions and
   // the reserved bytes as read (zeros for a new object).
   void WriteCmo(TXLSStream& AStream, uint16_t AObjType) const;
+  // Walks OBJ sub-records: ftCmo goes to ReadCmo, ftEnd is passed over,
+  // every other one to ATake, which answers whether it knows it; one it
+  // does not raises EEscherError with AUnknownFormat ("... %.4X ...", ft).
+  void ParseSubRecs(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
+                    const std::function<bool(const TRecordData&)>& ATake);
   // Bytes WriteCmo writes, header included.
   int32_t CmoSize() const { return 10 + static_cast<int32_t>(FCmoReserved.size()); }
 
@@ -103,8 +110,8 @@ protected:
   uint16_t FObjId = 0;
   uint16_t FOptions = 0;  // ftCmo grbit
   TMSOShapeType FShapeType = mstUnknown;
-  // The 12 bytes after id and grbit of the ftCmo as read: files carry data
-  // there that a rewrite keeps.
+  // The ftCmo bytes after id and grbit as read (12 in files): files carry
+  // data there that a rewrite keeps.
   std::vector<uint8_t> FCmoReserved = std::vector<uint8_t>(12, 0);
 };
 
@@ -118,6 +125,9 @@ inline int32_t SubRecSize(const std::vector<uint8_t>& ABody) {
 }
 // Writes header (ft, cb) and body when ABody is not empty.
 void WriteSubRec(TXLSStream& AStream, uint16_t AFt, const std::vector<uint8_t>& ABody);
+
+// EEscherError with AFormat ("... %.4X ...") filled with AFt.
+[[noreturn]] void RaiseUnknownSubRec(const char* AFormat, uint16_t AFt);
 
 // Little-endian words inside sub-record bodies; reading beyond the bytes
 // raises EEscherError.

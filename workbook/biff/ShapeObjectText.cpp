@@ -1,7 +1,6 @@
 #include "workbook/biff/ShapeObjectText.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/InternalNames.h"
@@ -32,12 +31,6 @@ bool ReadRecord(TXLSStream& AStream, TBIFFHeader& AHeader, std::vector<uint8_t>&
 void WriteRecord(TXLSStream& AStream, uint16_t AId, const std::vector<uint8_t>& ABody) {
   AStream.WriteHeader(AId, static_cast<uint16_t>(ABody.size()));
   if (!ABody.empty()) AStream.Write(ABody.data(), static_cast<int32_t>(ABody.size()));
-}
-
-[[noreturn]] void RaiseUnknownSubRec(const char* AFormat, uint16_t AFt) {
-  char text[64];
-  std::snprintf(text, sizeof(text), AFormat, static_cast<unsigned>(AFt));
-  throw EEscherError(text);
 }
 
 // The ftEnd sub-record that closes an OBJ record.
@@ -255,15 +248,12 @@ TShapeControlButton::TShapeControlButton(uint16_t AObjId, TInternalNames* AInter
 }
 
 bool TShapeControlButton::ParseOBJ(TBaseRecordStorage& AOBJ) {
-  for (int32_t i = 0; i < AOBJ.Count(); ++i) {
-    const TRecordData& sub = *AOBJ[i];
-    if (sub.RecId == kFtMacro)
-      FMacroFormula = sub.Data;
-    else if (sub.RecId == kFtCmo)
-      ReadCmo(sub.Data);
-    else if (sub.RecId != kFtEnd)
-      RaiseUnknownSubRec("Unknown record %.4X in OBJ LBS", sub.RecId);
-  }
+  FMacroFormula.clear();
+  ParseSubRecs(AOBJ, "Unknown record %.4X in OBJ LBS", [&](const TRecordData& ASub) {
+    if (ASub.RecId != kFtMacro) return false;
+    FMacroFormula = ASub.Data;
+    return true;
+  });
   FOwnsObjData = true;
   return true;
 }
@@ -284,119 +274,106 @@ void TShapeControlButton::Assign(TShapeOutsideMso& ADest) const {
 
 // ---- Check box and option button --------------------------------------------
 
-uint16_t TObjCBLS::State() const { return CBLS.size() < 2 ? 0 : ObjWord(CBLS, 0) & 0x0003; }
-
-void TObjCBLS::SetState(uint16_t AValue) {
-  if (CBLS.size() < 2) CBLS.resize(12, 0);
-  SetObjWord(CBLS, 0, static_cast<uint16_t>((ObjWord(CBLS, 0) & ~0x0003) | (AValue & 0x0003)));
-}
-
-void TObjCBLS::GetDestCell(int32_t& ACol, int32_t& ARow) const {
-  if (CBLSFMLA.size() < 11 || CBLSFMLA[6] != kPtgRef) throw EEscherError("Unknown SBS formula.");
-  ARow = ObjWord(CBLSFMLA, 7);
-  ACol = ObjWord(CBLSFMLA, 9);
-}
-
-bool TObjCBLS::Take(uint16_t AFt, std::span<const uint8_t> ABody) {
-  std::vector<uint8_t>* target = AFt == kFtCbls       ? &CBLS
-                                 : AFt == kFtCblsFmla ? &CBLSFMLA
-                                 : AFt == kFtCblsData ? &CBLSDATA
-                                                      : nullptr;
-  if (!target) return false;
-  target->assign(ABody.begin(), ABody.end());
-  return true;
-}
-
-TShapeControlCheckBox::TShapeControlCheckBox(uint16_t AObjId, TInternalNames* AInternalNames)
-    : TShapeOutsideMsoBaseTextMacro(AObjId, mstCtrlCheckBox, AInternalNames) {
+TShapeControlCheckBase::TShapeControlCheckBase(uint16_t AObjId, TMSOShapeType AShapeType,
+                                               TInternalNames* AInternalNames)
+    : TShapeOutsideMsoBaseTextMacro(AObjId, AShapeType, AInternalNames), FCBLS(12, 0) {
   FOptions = 0x0011;
   FOwnsObjData = true;
-  FCheck.CBLS.assign(12, 0);
+}
+
+uint16_t TShapeControlCheckBase::State() const { return FCBLS.size() < 2 ? 0 : ObjWord(FCBLS, 0) & 0x0003; }
+
+void TShapeControlCheckBase::SetState(uint16_t AValue) {
+  if (FCBLS.size() < 2) FCBLS.resize(12, 0);
+  SetObjWord(FCBLS, 0, static_cast<uint16_t>((ObjWord(FCBLS, 0) & ~0x0003) | (AValue & 0x0003)));
+}
+
+void TShapeControlCheckBase::GetDestCell(int32_t& ACol, int32_t& ARow) const {
+  if (FCBLSFMLA.size() < 11 || FCBLSFMLA[6] != kPtgRef) throw EEscherError("Unknown SBS formula.");
+  ARow = ObjWord(FCBLSFMLA, 7);
+  ACol = ObjWord(FCBLSFMLA, 9);
+}
+
+void TShapeControlCheckBase::ParseCheckOBJ(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
+                                           const std::function<bool(const TRecordData&)>& ATake) {
+  FMacroFormula.clear();
+  FCBLS.clear();
+  FCBLSFMLA.clear();
+  FCBLSDATA.clear();
+  ParseSubRecs(AOBJ, AUnknownFormat, [&](const TRecordData& ASub) {
+    std::vector<uint8_t>* target = ASub.RecId == kFtMacro      ? &FMacroFormula
+                                   : ASub.RecId == kFtCbls     ? &FCBLS
+                                   : ASub.RecId == kFtCblsFmla ? &FCBLSFMLA
+                                   : ASub.RecId == kFtCblsData ? &FCBLSDATA
+                                                               : nullptr;
+    if (!target) return ATake(ASub);
+    *target = ASub.Data;
+    return true;
+  });
+  FOwnsObjData = true;
+}
+
+void TShapeControlCheckBase::AssignCheck(TShapeControlCheckBase& ADest) const {
+  AssignMacro(ADest);
+  ADest.FCBLS = FCBLS;
+  ADest.FCBLSFMLA = FCBLSFMLA;
+  ADest.FCBLSDATA = FCBLSDATA;
+}
+
+void TShapeControlCheckBase::WriteCheckOBJ(
+    TXLSStream& AStream, uint16_t AObjType,
+    std::initializer_list<std::pair<uint16_t, const std::vector<uint8_t>*>> ASubRecs) const {
+  int32_t len = CmoSize() + 4;
+  for (const auto& [ft, body] : ASubRecs) len += SubRecSize(*body);
+  AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
+  WriteCmo(AStream, AObjType);
+  for (const auto& [ft, body] : ASubRecs) WriteSubRec(AStream, ft, *body);
+  WriteObjEnd(AStream);
 }
 
 bool TShapeControlCheckBox::ParseOBJ(TBaseRecordStorage& AOBJ) {
-  FCheck = TObjCBLS{};
-  for (int32_t i = 0; i < AOBJ.Count(); ++i) {
-    const TRecordData& sub = *AOBJ[i];
-    if (sub.RecId == kFtMacro)
-      FMacroFormula = sub.Data;
-    else if (sub.RecId == kFtCmo)
-      ReadCmo(sub.Data);
-    else if (sub.RecId != kFtEnd && !FCheck.Take(sub.RecId, sub.Data))
-      RaiseUnknownSubRec("Unknown record %.4X in OBJ CBLS", sub.RecId);
-  }
-  FOwnsObjData = true;
+  ParseCheckOBJ(AOBJ, "Unknown record %.4X in OBJ CBLS", [](const TRecordData&) { return false; });
   return true;
 }
 
 void TShapeControlCheckBox::Write(TXLSStream& AStream) {
-  const int32_t len = CmoSize() + 4 + SubRecSize(FCheck.CBLS) + SubRecSize(FMacroFormula) +
-                      SubRecSize(FCheck.CBLSFMLA) + SubRecSize(FCheck.CBLSDATA);
-  AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
-  WriteCmo(AStream, kObjCheckBox);
-  WriteSubRec(AStream, kFtCbls, FCheck.CBLS);
-  WriteSubRec(AStream, kFtMacro, FMacroFormula);
-  WriteSubRec(AStream, kFtCblsFmla, FCheck.CBLSFMLA);
-  WriteSubRec(AStream, kFtCblsData, FCheck.CBLSDATA);
-  WriteObjEnd(AStream);
+  WriteCheckOBJ(AStream, kObjCheckBox,
+                {{kFtCbls, &FCBLS}, {kFtMacro, &FMacroFormula}, {kFtCblsFmla, &FCBLSFMLA}, {kFtCblsData, &FCBLSDATA}});
   WriteText(AStream);
 }
 
 void TShapeControlCheckBox::Assign(TShapeOutsideMso& ADest) const {
   auto* dest = dynamic_cast<TShapeControlCheckBox*>(&ADest);
   if (!dest) throw EEscherError("Wrong type of shape in Assign");
-  AssignMacro(*dest);
-  dest->FCheck = FCheck;
-}
-
-TShapeControlRadioButton::TShapeControlRadioButton(uint16_t AObjId, TInternalNames* AInternalNames)
-    : TShapeOutsideMsoBaseTextMacro(AObjId, mstCtrlRadioButton, AInternalNames) {
-  FOptions = 0x0011;
-  FOwnsObjData = true;
-  FCheck.CBLS.assign(12, 0);
+  AssignCheck(*dest);
 }
 
 bool TShapeControlRadioButton::ParseOBJ(TBaseRecordStorage& AOBJ) {
-  FCheck = TObjCBLS{};
   FRBO.clear();
   FRBODATA.clear();
-  for (int32_t i = 0; i < AOBJ.Count(); ++i) {
-    const TRecordData& sub = *AOBJ[i];
-    if (sub.RecId == kFtMacro)
-      FMacroFormula = sub.Data;
-    else if (sub.RecId == kFtCmo)
-      ReadCmo(sub.Data);
-    else if (sub.RecId == kFtRbo)
-      FRBO = sub.Data;
-    else if (sub.RecId == kFtRboData)
-      FRBODATA = sub.Data;
-    else if (sub.RecId != kFtEnd && !FCheck.Take(sub.RecId, sub.Data))
-      RaiseUnknownSubRec("Unknown record %.4X in OBJ RBO", sub.RecId);
-  }
-  FOwnsObjData = true;
+  ParseCheckOBJ(AOBJ, "Unknown record %.4X in OBJ RBO", [&](const TRecordData& ASub) {
+    if (ASub.RecId != kFtRbo && ASub.RecId != kFtRboData) return false;
+    (ASub.RecId == kFtRbo ? FRBO : FRBODATA) = ASub.Data;
+    return true;
+  });
   return true;
 }
 
 void TShapeControlRadioButton::Write(TXLSStream& AStream) {
-  const int32_t len = CmoSize() + 4 + SubRecSize(FCheck.CBLS) + SubRecSize(FRBO) + SubRecSize(FMacroFormula) +
-                      SubRecSize(FCheck.CBLSFMLA) + SubRecSize(FCheck.CBLSDATA) + SubRecSize(FRBODATA);
-  AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
-  WriteCmo(AStream, kObjOptionButton);
-  WriteSubRec(AStream, kFtCbls, FCheck.CBLS);
-  WriteSubRec(AStream, kFtRbo, FRBO);
-  WriteSubRec(AStream, kFtMacro, FMacroFormula);
-  WriteSubRec(AStream, kFtCblsFmla, FCheck.CBLSFMLA);
-  WriteSubRec(AStream, kFtCblsData, FCheck.CBLSDATA);
-  WriteSubRec(AStream, kFtRboData, FRBODATA);
-  WriteObjEnd(AStream);
+  WriteCheckOBJ(AStream, kObjOptionButton,
+                {{kFtCbls, &FCBLS},
+                 {kFtRbo, &FRBO},
+                 {kFtMacro, &FMacroFormula},
+                 {kFtCblsFmla, &FCBLSFMLA},
+                 {kFtCblsData, &FCBLSDATA},
+                 {kFtRboData, &FRBODATA}});
   WriteText(AStream);
 }
 
 void TShapeControlRadioButton::Assign(TShapeOutsideMso& ADest) const {
   auto* dest = dynamic_cast<TShapeControlRadioButton*>(&ADest);
   if (!dest) throw EEscherError("Wrong type of shape in Assign");
-  AssignMacro(*dest);
-  dest->FCheck = FCheck;
+  AssignCheck(*dest);
   dest->FRBO = FRBO;
   dest->FRBODATA = FRBODATA;
 }

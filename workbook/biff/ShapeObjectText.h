@@ -9,8 +9,10 @@
 // back with the records as read; a changed or new text is written as UTF-16.
 
 #include <cstdint>
-#include <span>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -146,59 +148,57 @@ public:
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
 };
 
-// The check state and cell link of check boxes and option buttons (the
-// ftCbls, ftCblsFmla and ftCblsData bodies).
-struct TObjCBLS {
-  std::vector<uint8_t> CBLS;
-  std::vector<uint8_t> CBLSFMLA;
-  std::vector<uint8_t> CBLSDATA;
+// What check boxes and option buttons share: the check state and the cell
+// link (the ftCbls, ftCblsFmla and ftCblsData bodies).
+class TShapeControlCheckBase : public TShapeOutsideMsoBaseTextMacro {
+public:
+  TShapeControlCheckBase(uint16_t AObjId, TMSOShapeType AShapeType, TInternalNames* AInternalNames);
 
   // Bits 0-1 of the first ftCbls word: 0 unchecked, 1 checked, 2 mixed.
   uint16_t State() const;
   void SetState(uint16_t AValue);
   // The linked cell: "Unknown SBS formula." when the link is no cell reference.
   void GetDestCell(int32_t& ACol, int32_t& ARow) const;
-  bool HasDestCell() const { return !CBLSFMLA.empty(); }
-  // Takes ftCbls, ftCblsFmla or ftCblsData; false for any other ft.
-  bool Take(uint16_t AFt, std::span<const uint8_t> ABody);
+  bool HasDestCell() const { return !FCBLSFMLA.empty(); }
+  // The link is kept as read.
+  void SetDestCell(int32_t ACol, int32_t ARow) { (void)ACol; (void)ARow; }
+
+protected:
+  // Takes the OBJ sub-records: ftMacro and the check data here, ATake the
+  // kind's own; AUnknownFormat names any other.
+  void ParseCheckOBJ(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
+                     const std::function<bool(const TRecordData&)>& ATake);
+  void AssignCheck(TShapeControlCheckBase& ADest) const;
+  // The OBJ record: ftCmo of AObjType, then the sub-records in order (the
+  // empty ones left out), ftEnd.
+  void WriteCheckOBJ(TXLSStream& AStream, uint16_t AObjType,
+                     std::initializer_list<std::pair<uint16_t, const std::vector<uint8_t>*>> ASubRecs) const;
+
+  std::vector<uint8_t> FCBLS;
+  std::vector<uint8_t> FCBLSFMLA;
+  std::vector<uint8_t> FCBLSDATA;
 };
 
-class TShapeControlCheckBox : public TShapeOutsideMsoBaseTextMacro {
+class TShapeControlCheckBox : public TShapeControlCheckBase {
 public:
-  TShapeControlCheckBox(uint16_t AObjId, TInternalNames* AInternalNames);
+  TShapeControlCheckBox(uint16_t AObjId, TInternalNames* AInternalNames)
+      : TShapeControlCheckBase(AObjId, mstCtrlCheckBox, AInternalNames) {}
+
+  void Assign(TShapeOutsideMso& ADest) const override;
+  void Write(TXLSStream& AStream) override;
+  bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
+};
+
+class TShapeControlRadioButton : public TShapeControlCheckBase {
+public:
+  TShapeControlRadioButton(uint16_t AObjId, TInternalNames* AInternalNames)
+      : TShapeControlCheckBase(AObjId, mstCtrlRadioButton, AInternalNames) {}
 
   void Assign(TShapeOutsideMso& ADest) const override;
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
 
-  uint16_t State() const { return FCheck.State(); }
-  void SetState(uint16_t AValue) { FCheck.SetState(AValue); }
-  void GetDestCell(int32_t& ACol, int32_t& ARow) const { FCheck.GetDestCell(ACol, ARow); }
-  bool HasDestCell() const { return FCheck.HasDestCell(); }
-  // The link is kept as read.
-  void SetDestCell(int32_t ACol, int32_t ARow) { (void)ACol; (void)ARow; }
-
 private:
-  TObjCBLS FCheck;
-};
-
-class TShapeControlRadioButton : public TShapeOutsideMsoBaseTextMacro {
-public:
-  TShapeControlRadioButton(uint16_t AObjId, TInternalNames* AInternalNames);
-
-  void Assign(TShapeOutsideMso& ADest) const override;
-  void Write(TXLSStream& AStream) override;
-  bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
-
-  uint16_t State() const { return FCheck.State(); }
-  void SetState(uint16_t AValue) { FCheck.SetState(AValue); }
-  void GetDestCell(int32_t& ACol, int32_t& ARow) const { FCheck.GetDestCell(ACol, ARow); }
-  bool HasDestCell() const { return FCheck.HasDestCell(); }
-  // The link is kept as read.
-  void SetDestCell(int32_t ACol, int32_t ARow) { (void)ACol; (void)ARow; }
-
-private:
-  TObjCBLS FCheck;
   std::vector<uint8_t> FRBO;
   std::vector<uint8_t> FRBODATA;
 };
