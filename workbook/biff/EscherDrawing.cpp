@@ -9,6 +9,8 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSStream.h"
 
@@ -266,6 +268,7 @@ std::unique_ptr<TMSOShape> TEscherDrawingReader::ReadShape(int64_t ALength, bool
   std::unique_ptr<TMSOShape> shape;
   std::vector<TShapeRecord> order;
   TMSORecSPGR spgr;
+  std::vector<TMSORecords::TItem> pending;
   bool haveAnchor = false, haveOPT = false, haveTertiary = false, haveData = false;
   int64_t s = ALength;
   while (s > 0) {
@@ -304,10 +307,17 @@ std::unique_ptr<TMSOShape> TEscherDrawingReader::ReadShape(int64_t ALength, bool
       shape->SetSpId(spId);
       shape->SetOptions(flags);
       shape->SetShapeType(MSOInstance(k));
+      for (auto& item : pending) shape->AddUnknown().Add(item.Header, std::move(item.Body));
+      pending.clear();
       order.push_back(TShapeRecord::Sp);
       continue;
     }
-    if (!shape) throw EEscherError("Expected record missing: SP");
+    if (!shape) {
+      // Nothing to attach it to yet: kept as read, in its place.
+      pending.push_back({k, ReadBody(k.Length)});
+      order.push_back(TShapeRecord::Unknown);
+      continue;
+    }
     switch (k.FBT) {
       case kFbtOPT:
       case kFbtTertiaryOPT: {
@@ -387,7 +397,7 @@ void TEscherDrawingReader::ReadClientData(TMSOShape& AShape, int64_t& ARemaining
   const int32_t ot = AShape.ObjType();
   if (ot >= 0) {
     auto object =
-        CreateShapeObject(static_cast<uint16_t>(ot), AShape.OPT().Find(kOptTxId) >= 0,
+        CreateShapeObject(static_cast<uint16_t>(ot), AShape.OPT().TxId() != 0,
                           static_cast<uint16_t>(AShape.ObjId()), FDrawing.ObjectContext());
     if (object) {
       if (object->ParseOBJ(AShape.OBJ())) AShape.OBJ().Clear();
@@ -779,6 +789,42 @@ TShapeClientAnchor* TEscherDrawing::AddListComboBox() {
   TShapeClientAnchor* shape = NewShape(kSptHostControl, 3, 1, 5, 5);
   AddProperties(shape->OPT(),
                 {{kOptProtection, 0x01040104}, {0x00BF, 0x00080008}, {kOptLineColor, 0x08000040}, {0x01FF, 0x00100010}});
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddChart() {
+  TShapeClientAnchor* shape = NewShape(kSptHostControl, 2, 1, 8, 16);
+  const uint16_t objId = NextObjId();
+  shape->SetInterface(std::make_unique<TShapeOutsideMsoChart>(objId, FParent, FFonts));
+  AddProperties(shape->OPT(), {{kOptProtection, 0x01040104},
+                               {0x00BF, 0x00080008},
+                               {kOptFillColor, 0x0800004E},
+                               {0x0183, 0x0800004D},
+                               {0x01BF, 0x00100010},
+                               {kOptLineColor, 0x0800004D},
+                               {0x01FF, 0x00100010},
+                               {0x023F, 0x00020000}});
+  AddObjCmo(*shape, kObjChart, objId, 0x6011);
+  shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddListBox() {
+  TShapeClientAnchor* shape = AddListComboBox();
+  shape->SetInterface(std::make_unique<TShapeControlListBox>(NextObjId()));
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddComboBox() {
+  TShapeClientAnchor* shape = AddListComboBox();
+  shape->SetInterface(std::make_unique<TShapeControlComboBox>(NextObjId()));
+  shape->Anchor().SetRow2(shape->Anchor().Row1() + 1);
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddComboBoxAutoFilter() {
+  TShapeClientAnchor* shape = AddComboBox();
+  static_cast<TShapeControlComboBox*>(shape->ShpInterface())->SetIsAutoFilter(true);
   return shape;
 }
 

@@ -252,10 +252,16 @@ void TMSOShape::WriteObject(TXLSStream& AStream) const {
     FInterface->Write(AStream);
     return;
   }
-  const int64_t size = FOBJ.Size();
+  // List data runs to the end of the record, its own ftEnd included: the
+  // end entry kept after it is not written again.
+  int32_t count = FOBJ.Count();
+  for (int32_t i = 0; i + 1 < count; ++i)
+    if (FOBJ.Items(i)->RecId == kFtLbsData) count = i + 1;
+  int64_t size = 0;
+  for (int32_t i = 0; i < count; ++i) size += 4 + FOBJ.Items(i)->Length;
   if (size > kMaxRecordSize97) throw EEscherError("OBJ record is too large");
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(size));
-  FOBJ.WriteAllRecs(AStream);
+  for (int32_t i = 0; i < count; ++i) FOBJ.WriteRec(i, AStream);
   if (FInterface) FInterface->Write(AStream);
 }
 
