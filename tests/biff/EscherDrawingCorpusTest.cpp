@@ -100,6 +100,8 @@ struct TSheetDrawing {
   int Sheet = 0;      // substream index, as the walker counts
   int Worksheet = -1; // index among the worksheets, as xlrd counts
   std::unique_ptr<TEscherDrawing> Drawing;
+  std::vector<uint8_t> Original;  // the drawing's records as read, notes left out
+  std::vector<uint8_t> Unchanged; // written right after the read, notes left out
 };
 
 struct TWorkbookDrawings {
@@ -151,9 +153,12 @@ void ReadDrawings(const std::filesystem::path& AFile, TWorkbookDrawings& AWorkbo
         AWorkbook.Sheets.push_back(
             {substream, worksheets, std::make_unique<TEscherDrawing>(&AWorkbook.Group, nullptr, nullptr)});
         current = &AWorkbook.Sheets.back();
+        const int64_t start = s.Pos() - 4;
         s.BeginCONTINUERead();
         current->Drawing->LoadFromStream(s, h);
         s.EndCONTINUERead();
+        const std::string_view bytes = s.Memory().substr(static_cast<size_t>(start), static_cast<size_t>(s.Pos() - start));
+        current->Original.assign(bytes.begin(), bytes.end());
         continue;
       }
       if (depth == 1 && h.RecID == kRecNOTE && current) {
@@ -166,6 +171,17 @@ void ReadDrawings(const std::filesystem::path& AFile, TWorkbookDrawings& AWorkbo
     }
   } catch (const EXLSException& e) {
     AWorkbook.Error = e.what();
+  }
+  // Written before the picture references are renumbered: nothing changed.
+  for (auto& sheet : AWorkbook.Sheets) {
+    try {
+      auto records = test::SplitRecords(
+          test::Written([&](TXLSStream& w) { sheet.Drawing->SaveToStream(w); }));
+      while (!records.empty() && records.back().Id == kRecNOTE) records.pop_back();
+      sheet.Unchanged = test::JoinRecords(records);
+    } catch (const EXLSException& e) {
+      if (AWorkbook.Error.empty()) AWorkbook.Error = e.what();
+    }
   }
   std::vector<int32_t> blips;
   AWorkbook.Group.Pictures().GetBlipIds(blips);
@@ -278,6 +294,25 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
       if (Describe(back) != Describe(*sheet.Drawing))
         differs(file, "reread", test::Differences(Describe(back), Describe(*sheet.Drawing), "reread", "read", 4));
       if (Hex(Saved(back)) != Hex(first)) differs(file, "rewrite", "second write differs from the first");
+      // Unchanged, the drawing is written as it was read.
+      if (Hex(sheet.Unchanged) != Hex(sheet.Original)) {
+        const auto a = test::SplitRecords(sheet.Original), b = test::SplitRecords(sheet.Unchanged);
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i].Id == b[i].Id && a[i].Body == b[i].Body) ++i;
+        std::string where = "record " + std::to_string(i) + " of " + std::to_string(a.size());
+        if (i < a.size() && i < b.size()) {
+          size_t k = 0;
+          while (k < a[i].Body.size() && k < b[i].Body.size() && a[i].Body[k] == b[i].Body[k]) ++k;
+          const auto part = [k](const std::vector<uint8_t>& ABody) {
+            const size_t from = k < 16 ? 0 : k - 16;
+            return Hex({ABody.begin() + static_cast<ptrdiff_t>(std::min(from, ABody.size())),
+                        ABody.begin() + static_cast<ptrdiff_t>(std::min(k + 24, ABody.size()))});
+          };
+          where += " ids " + std::to_string(a[i].Id) + "/" + std::to_string(b[i].Id) + " byte " + std::to_string(k) +
+                   "\nread    " + part(a[i].Body) + "\nwritten " + part(b[i].Body);
+        }
+        differs(file, "bytes", where);
+      }
     }
   }
   for (const auto& [key, reason] : known)

@@ -82,6 +82,7 @@ private:
   TEscherDrawing& FDrawing;
   TXLSStream& FStream;
   int64_t FRecEnd;
+  uint16_t FRecordId = kRecMSODRAWING;  // the drawing record being read
   int32_t FShapeCounter = 0;
 };
 
@@ -90,6 +91,7 @@ void TEscherDrawingReader::NextDrawingRecord() {
     TBIFFHeader h;
     if (FStream.ReadHeader(h) < 4) throw EEscherError("Expected record missing: MSODRAWING");
     if (h.RecID == kRecMSODRAWING || h.RecID == kRecCONTINUE) {
+      FRecordId = h.RecID;
       FRecEnd = FStream.Pos() + h.Length;
       return;
     }
@@ -194,6 +196,7 @@ void TEscherDrawingReader::Read() {
   uint32_t last = 0;
   for (uint32_t id : ids) last = std::max(last, id);
   d.FNextSpId = (last + 1) % kSpIdBlockSize == 0 ? 0 : last + 1;
+  d.FReadShapeCount = d.AllShapeCount();
 }
 
 void TEscherDrawingReader::ReadPatriarch(int64_t ALength) {
@@ -243,6 +246,8 @@ void TEscherDrawingReader::ReadShapes(TShapeGroup& AGroup, int64_t ALength, int3
   while (ALength > 0) {
     ++FShapeCounter;
     if (ALength < 8) throw EEscherError("Error while reading Shape. Group Length <> 0");
+    if (AtRecordEnd()) NextDrawingRecord();
+    const uint16_t recordId = FRecordId;
     TMSOHeader h = ReadHeader();
     if (int64_t{h.Length} > ALength - 8) throw EEscherError("Escher record is longer than its group");
     // A nested group takes its container header and its whole body; its
@@ -258,6 +263,7 @@ void TEscherDrawingReader::ReadShapes(TShapeGroup& AGroup, int64_t ALength, int3
     }
     if (h.FBT != kFbtSpContainer) throw EEscherError("Expected record missing: SPCONTAINER");
     TMSOShape* shape = AGroup.Add(ReadShape(h.Length, childLength >= 0));
+    shape->SetDrawingRecordId(recordId);
     if (FDrawing.FOnReadShape) FDrawing.FOnReadShape(FDrawing, *shape);
     if (childLength >= 0) ReadShapes(static_cast<TShapeGroup&>(*shape), childLength, ADepth + 1);
   }
@@ -493,6 +499,7 @@ void TEscherDrawing::Clear() {
   FFileReGroupItems.clear();
   FSolverContainer.reset();
   FMaxObjId = 0;
+  FReadShapeCount = 0;
   FGroup.SetSpId(0);
   FGroup.SetOptions(kSpGroup | kSpPatriarch);
   FGroup.SPGR() = {};
@@ -534,7 +541,10 @@ void TEscherDrawing::SaveToStream(TXLSStream& AStream) {
   if (content > UINT32_MAX) throw EEscherError("Drawing is too large to be written");
   AppendMSOHeader(record, 0xF, 0, kFbtDgContainer, static_cast<uint32_t>(content));
   AppendMSOHeader(record, 0, FDgId, kFbtDg, 8);
-  FDG.ShapeCount_ = AllShapeCount();
+  // A drawing read keeps the file's count while its shapes are the same
+  // in number; otherwise every shape counts, the patriarch included.
+  const uint32_t count = AllShapeCount();
+  if (count != FReadShapeCount) FDG.ShapeCount_ = count;
   AppendU32(record, FDG.ShapeCount_);
   AppendU32(record, FDG.CurSpId);
   if (regroup > 0) {

@@ -146,6 +146,8 @@ private:
   std::unique_ptr<TMSORecords> FSolverContainer;
   TReadShapeEvent FOnReadShape;
   int32_t FMaxObjId = 0;
+  // Shapes (patriarch included) when the drawing was read; 0 for a new one.
+  uint32_t FReadShapeCount = 0;
 };
 
 }  // namespace xls

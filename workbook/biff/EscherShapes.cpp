@@ -278,8 +278,10 @@ void TMSOShape::AppendOwnRecords(std::vector<uint8_t>& ARecord) const {
 
 void TMSOShape::WriteOwn(TXLSStream& AStream, std::vector<uint8_t>& ARecord) const {
   const auto plan = WritePlan();
+  // The first shape shares the drawing's own MSODRAWING record.
+  const bool first = !ARecord.empty();
   AppendOwnRecords(ARecord);
-  AStream.WriteCONTINUE(kRecMSODRAWING, ARecord.data(), static_cast<int32_t>(ARecord.size()));
+  AStream.WriteCONTINUE(first ? kRecMSODRAWING : FDrawingRecordId, ARecord.data(), static_cast<int32_t>(ARecord.size()));
   ARecord.clear();
   if (std::find(plan.begin(), plan.end(), TShapeRecord::ClientData) != plan.end()) WriteObject(AStream);
   if (!HasTextInterface() && std::find(plan.begin(), plan.end(), TShapeRecord::ClientTextbox) != plan.end()) {
@@ -313,6 +315,7 @@ void TMSOShape::AssignShape(TMSOShape& ADest) const {
   ADest.FHasClientTextbox = FHasClientTextbox;
   ADest.FClientTextboxHeader = FClientTextboxHeader;
   ADest.FClientTextbox = FClientTextbox;
+  ADest.FDrawingRecordId = kRecMSODRAWING;
   ADest.FTextRecords.Clear();
   FTextRecords.Assign(ADest.FTextRecords);
   if (!FInterface) {
