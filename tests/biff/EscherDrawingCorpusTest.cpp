@@ -188,6 +188,7 @@ void ReadDrawings(const std::filesystem::path& AFile, TWorkbookDrawings& AWorkbo
   for (auto& sheet : AWorkbook.Sheets) {
     try {
       sheet.Drawing->AssignBlipIds(blips);
+      sheet.Drawing->SetBlipRefCount();
     } catch (const EXLSException& e) {
       if (AWorkbook.Error.empty()) AWorkbook.Error = e.what();
     }

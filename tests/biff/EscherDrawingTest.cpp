@@ -92,6 +92,10 @@ void FillDrawing(TEscherDrawing& ADrawing) {
   AddGroup(ADrawing);
   ADrawing.AddButton();
   ADrawing.AddCheckBox();
+  ADrawing.AddRadioButton();
+  ADrawing.AddListBox();
+  ADrawing.AddComboBox();
+  ADrawing.AddComboBoxAutoFilter();
 }
 
 TEST(EscherDrawing, ShapesWrittenAndReadBackKeepTreePropertiesAndObjects) {
@@ -104,17 +108,17 @@ TEST(EscherDrawing, ShapesWrittenAndReadBackKeepTreePropertiesAndObjects) {
   TEscherDrawing back(&group2, nullptr, nullptr);
   ReadDrawing(back, bytes);
   EXPECT_EQ(Describe(back), Describe(drawing));
-  ASSERT_EQ(back.ShapeCount(), 8);
+  ASSERT_EQ(back.ShapeCount(), 12);
   // The records BIFF8 interleaves: one MSODRAWING per shape (children too),
-  // an OBJ after each, the text records of the three texts, one NOTE.
+  // an OBJ after each, the text records of the five texts, one NOTE.
   std::map<uint16_t, int> counts;
   for (const auto& r : SplitRecords(bytes)) ++counts[r.Id];
-  EXPECT_EQ(counts[kRecMSODRAWING], 11 + 4);
-  EXPECT_EQ(counts[kRecOBJ], 11);
-  EXPECT_EQ(counts[kRecTXO], 4);
+  EXPECT_EQ(counts[kRecMSODRAWING], 15 + 5);
+  EXPECT_EQ(counts[kRecOBJ], 15);
+  EXPECT_EQ(counts[kRecTXO], 5);
   EXPECT_EQ(counts[kRecNOTE], 1);
   // Every shape id counts in the drawing, the patriarch included.
-  EXPECT_EQ(back.DG().ShapeCount_, 12u);
+  EXPECT_EQ(back.DG().ShapeCount_, 16u);
   // A second write is the first one again.
   EXPECT_EQ(Hex(Saved(back)), Hex(bytes));
 }
@@ -131,7 +135,7 @@ TEST(EscherDrawing, NewShapeAfterReadStepsPastEveryUsedId) {
   EXPECT_EQ(id, *std::max_element(used.begin(), used.end()) + 1);
   EXPECT_EQ(std::count(used.begin(), used.end(), id), 0);
   // Object ids go on after the highest one read.
-  EXPECT_EQ(back.Shapes(back.ShapeCount() - 1).ObjId(), 12);
+  EXPECT_EQ(back.Shapes(back.ShapeCount() - 1).ObjId(), 16);
 }
 
 TEST(EscherDrawing, RecordsBetweenAndAfterShapes) {
@@ -188,6 +192,25 @@ TEST(EscherDrawing, TextBoxWithoutTextIdKeepsItsOBJ) {
   ReadDrawing(back, bytes);
   EXPECT_EQ(back.Shapes(0).ShpInterface(), nullptr);
   EXPECT_EQ(back.Shapes(0).ObjType(), kObjText);
+  EXPECT_EQ(Hex(Saved(back)), Hex(bytes));
+}
+
+// A text shape whose text id is 0 has no text object: its ClientTextbox,
+// TXO and CONTINUE records are kept as read and written back.
+TEST(EscherDrawing, TextWithoutTextIdIsKeptRaw) {
+  TEscherGroup group;
+  TEscherDrawing drawing(&group, nullptr, nullptr);
+  auto* shape = drawing.AddTextBox();
+  static_cast<TShapeOutsideMsoBaseText*>(shape->ShpInterface())->SetText(u"kept as read");
+  shape->OPT().UpdateValue(kOptTxId, 0);
+  drawing.AddBasic();
+  const auto bytes = Saved(drawing);
+  TEscherDrawing back(&group, nullptr, nullptr);
+  ReadDrawing(back, bytes);
+  ASSERT_EQ(back.ShapeCount(), 2);
+  EXPECT_EQ(back.Shapes(0).ShpInterface(), nullptr);
+  EXPECT_TRUE(back.Shapes(0).HasRawText());
+  EXPECT_EQ(back.Shapes(0).TextRecords().Count(), 3);  // TXO, text, runs
   EXPECT_EQ(Hex(Saved(back)), Hex(bytes));
 }
 
