@@ -274,6 +274,18 @@ TEST(EscherDrawing, CopyMoveAndDeleteWithCellAreas) {
   EXPECT_EQ(noteCopy->ObjId(), drawing.Shapes(4).ObjId());
   EXPECT_NE(noteCopy->ObjId(), note->ObjId());
 
+  // A control is copied as a control of the same kind, with its text.
+  auto* check = drawing.AddCheckBox();
+  drawing.Copy(drawing.ShapeCount() - 1, 9, 9);
+  TMSOShape& checkCopy = drawing.Shapes(drawing.ShapeCount() - 1);
+  ASSERT_NE(checkCopy.ShpInterface(), nullptr);
+  EXPECT_EQ(checkCopy.ShpInterface()->ShapeType(), mstCtrlCheckBox);
+  EXPECT_EQ(static_cast<TShapeOutsideMsoBaseText*>(checkCopy.ShpInterface())->Text(), u"CheckBox");
+  EXPECT_NE(checkCopy.ObjId(), check->ObjId());
+  EXPECT_NE(checkCopy.OPT().TxId(), check->OPT().TxId());
+  drawing.DeleteShape(checkCopy.SpId());
+  drawing.DeleteShape(check->SpId());
+
   // Copies into another drawing keep their anchors.
   std::vector<TMSOShape*> list;
   drawing.CopyList(list, 0, 0, 5, 5);

@@ -641,7 +641,6 @@ void TEscherDrawing::SetBlipRefCount() {
 void TEscherDrawing::PrepareAdd() {
   if (FDgId != 0) {
     if (FParent) FParent->FlagDrawingChanged(FDgId);
-    if (FNextSpId == 0 && FGroup.SpId() == 0 && FParent) FNextSpId = FParent->NextSpIdBlock(FDgId);
     return;
   }
   if (!FParent) throw EEscherError("The drawing has no drawing group");
@@ -965,26 +964,28 @@ void TEscherDrawing::Copy(int32_t AIndex, int32_t ADestCol, int32_t ADestRow) {
   if (!copy->ChildAnchor()) MoveShape(*copy, ADestCol, ADestRow);
 }
 
+std::vector<TEscherDrawing::TPlacedShape> TEscherDrawing::ShapesInArea(int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                                                       int32_t ARow2) const {
+  std::vector<TPlacedShape> shapes;
+  for (int32_t i = 0; i < ShapeCount(); ++i) {
+    TPlacedShape p{i, 0, 0};
+    if (ShapePosition(Shapes(i), p.Col, p.Row) && p.Col >= ACol1 && p.Col <= ACol2 && p.Row >= ARow1 &&
+        p.Row <= ARow2)
+      shapes.push_back(p);
+  }
+  return shapes;
+}
+
 void TEscherDrawing::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                           int32_t ADestRow) {
-  const int32_t count = ShapeCount();
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t col = 0, row = 0;
-    const TMSOShape& shape = Shapes(i);
-    if (IsChart(shape) || !ShapePosition(shape, col, row)) continue;
-    if (col < ACol1 || col > ACol2 || row < ARow1 || row > ARow2) continue;
-    Copy(i, col + (ADestCol - ACol1), row + (ADestRow - ARow1));
-  }
+  // The shapes of the area as it stands: the copies are not copied again.
+  for (const TPlacedShape& p : ShapesInArea(ACol1, ARow1, ACol2, ARow2))
+    if (!IsChart(Shapes(p.Index))) Copy(p.Index, p.Col + (ADestCol - ACol1), p.Row + (ADestRow - ARow1));
 }
 
 void TEscherDrawing::CopyList(std::vector<TMSOShape*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
                               int32_t ARow2) const {
-  for (int32_t i = 0; i < ShapeCount(); ++i) {
-    int32_t col = 0, row = 0;
-    TMSOShape& shape = Shapes(i);
-    if (ShapePosition(shape, col, row) && col >= ACol1 && col <= ACol2 && row >= ARow1 && row <= ARow2)
-      AList.push_back(&shape);
-  }
+  for (const TPlacedShape& p : ShapesInArea(ACol1, ARow1, ACol2, ARow2)) AList.push_back(&Shapes(p.Index));
 }
 
 void TEscherDrawing::InsertList(const std::vector<TMSOShape*>& AList, int32_t ADestCol, int32_t ADestRow) {
@@ -1004,12 +1005,8 @@ void TEscherDrawing::DeleteList(const std::vector<TMSOShape*>& AList) {
 
 void TEscherDrawing::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                           int32_t ADestRow) {
-  for (int32_t i = 0; i < ShapeCount(); ++i) {
-    int32_t col = 0, row = 0;
-    if (!ShapePosition(Shapes(i), col, row)) continue;
-    if (col < ACol1 || col > ACol2 || row < ARow1 || row > ARow2) continue;
-    Move(i, col + (ADestCol - ACol1), row + (ADestRow - ARow1));
-  }
+  for (const TPlacedShape& p : ShapesInArea(ACol1, ARow1, ACol2, ARow2))
+    Move(p.Index, p.Col + (ADestCol - ACol1), p.Row + (ADestRow - ARow1));
 }
 
 void TEscherDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {

@@ -125,6 +125,12 @@ public:
 private:
   friend class TEscherDrawingReader;
 
+  struct TPlacedShape {
+    int32_t Index;
+    int32_t Col, Row;
+  };
+  // The top-level shapes whose position lies in the area (bounds included).
+  std::vector<TPlacedShape> ShapesInArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
   void Unregister() noexcept;
   TShapeClientAnchor* NewShape(int32_t AShapeType, uint32_t ACol1, uint32_t ARow1, uint32_t ACol2, uint32_t ARow2);
   void AddObjCmo(TMSOShape& AShape, uint16_t AObjType, uint16_t AObjId, uint16_t AOptions);

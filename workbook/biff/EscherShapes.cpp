@@ -31,6 +31,26 @@ void AppendRect(std::vector<uint8_t>& ABuffer, int32_t AX1, int32_t AY1, int32_t
   for (int32_t v : {AX1, AY1, AX2, AY2}) AppendU32(ABuffer, static_cast<uint32_t>(v));
 }
 
+// The OBJ type an object stands for; AObjType when its shape's OBJ tells.
+int32_t ObjTypeOf(const TShapeOutsideMso& AObject, int32_t AObjType) {
+  if (AObjType >= 0) return AObjType;
+  switch (AObject.ShapeType()) {
+    case mstCtrlLabel: return kObjLabel;
+    case mstCtrlButton: return kObjButton;
+    case mstCtrlListBox: return kObjListBox;
+    case mstCtrlCheckBox: return kObjCheckBox;
+    case mstCtrlComboBox: return kObjDropDown;
+    case mstCtrlRadioButton: return kObjOptionButton;
+    case mstCtrlGroupBox: return kObjGroupBox;
+    case mstCtrlScrollBar: return kObjScrollBar;
+    case mstTextBox: return kObjText;
+    case mstTextShape: return kObjShape;
+    case mstNote: return kObjNote;
+    case mstChart: return kObjChart;
+    default: return AObject.IsText() ? kObjText : -1;
+  }
+}
+
 void RequireBIFF8(const TXLSStream& AStream) {
   if (AStream.FileVersion() != xvExcel97) throw EEscherError("Unhandled excel version");
 }
@@ -323,15 +343,14 @@ void TMSOShape::AssignShape(TMSOShape& ADest) const {
     return;
   }
   const TShapeObjectContext context = ADest.FDrawing ? ADest.FDrawing->ObjectContext() : TShapeObjectContext{};
-  if (FInterface->ShapeType() == mstNote) {
-    ADest.FInterface = CreateShapeObject(kObjNote, true, 0, context);
-  } else if (FInterface->ShapeType() == mstChart) {
+  if (FInterface->ShapeType() == mstChart) {
     if (!ADest.FInterface || ADest.FInterface->ShapeType() != mstChart)
-      throw EEscherError("Can not assign this interface");
-  } else if (FInterface->IsText()) {
-    ADest.FInterface = CreateShapeObject(kObjText, true, 0, context);
+      ADest.FInterface = CreateShapeObject(kObjChart, false, 0, context);
   } else {
-    throw EEscherError("Can not assign this interface");
+    // An object of the same kind as the source's (a control stays a
+    // control, with its own OBJ data).
+    const int32_t ot = ObjTypeOf(*FInterface, ObjType());
+    ADest.FInterface = ot < 0 ? nullptr : CreateShapeObject(static_cast<uint16_t>(ot), true, 0, context);
   }
   if (!ADest.FInterface) throw EEscherError("Can not assign this interface");
   FInterface->Assign(*ADest.FInterface);
