@@ -1,5 +1,3 @@
-#include "workbook/biff/EscherGroup.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 #include "EscherTestSupport.h"
 #include "platform/Stream.h"
 #include "support/TestSupport.h"
+#include "workbook/biff/EscherGroup.h"
 #include "workbook/core/XLSZipStreams.h"
 #include "workbook/crypto/MD4.h"
 
@@ -37,8 +36,8 @@ Bytes Pattern(size_t ACount, int ASeed) {
 }
 
 Bytes FDGG(uint32_t ASpIdMax, uint32_t ACspSaved, uint32_t ACdgSaved, const std::vector<uint32_t>& AFIDCLs) {
-  Bytes body = Cat({Le32(ASpIdMax), Le32(static_cast<uint32_t>(AFIDCLs.size() / 2 + 1)), Le32(ACspSaved),
-                    Le32(ACdgSaved)});
+  Bytes body =
+      Cat({Le32(ASpIdMax), Le32(static_cast<uint32_t>(AFIDCLs.size() / 2 + 1)), Le32(ACspSaved), Le32(ACdgSaved)});
   for (uint32_t v : AFIDCLs) body = Cat({body, Le32(v)});
   return MSORec(0, 0, 0xF006, body);
 }
@@ -57,8 +56,8 @@ Bytes BitmapBlip(uint16_t AType, uint16_t AInstance, const Bytes& AData) {
 // size (5, 6), the stored bytes.
 Bytes MetafileBlip(uint16_t AType, uint16_t AInstance, const Bytes& AStored, uint32_t ACbSize, uint8_t ACompression,
                    uint32_t ACbSave) {
-  const Bytes header = Cat({Le32(ACbSize), Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6), Le32(ACbSave),
-                            Bytes{ACompression, 0xFE}});
+  const Bytes header = Cat(
+      {Le32(ACbSize), Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6), Le32(ACbSave), Bytes{ACompression, 0xFE}});
   return MSORec(0, AInstance, static_cast<uint16_t>(0xF018 + AType), Cat({Bytes(16, 0x22), header, AStored}));
 }
 
@@ -93,7 +92,8 @@ TEST(EscherGroup, RoundTripWithoutPicturesKeepsEveryRecord) {
   const Bytes leaf = MSORec(0, 1, 0xF122, Hex("01 02 03 04 05 06"));
   const Bytes container = MSORec(0xF, 0, 0xF005, MSORec(0, 0, 0xF0F1, Hex("AA BB")));
   const Bytes large = MSORec(0, 0, 0xF0F2, Pattern(20000, 3));
-  const Bytes records = GroupRecords(Cat({FDGG(1026, 2, 1, {1, 2}), kDefaultOPT, leaf, container, large, kSplitColors}));
+  const Bytes records =
+      GroupRecords(Cat({FDGG(1026, 2, 1, {1, 2}), kDefaultOPT, leaf, container, large, kSplitColors}));
   TEscherGroup g;
   ReadGroup(records, g);
   EXPECT_TRUE(g.HasData());
@@ -131,17 +131,16 @@ TEST(EscherGroup, BlipStoreEntries) {
   const Bytes emf = Pattern(300, 9);
   // A DIB of 70,000 bytes: an info header of 8 bits per pixel (palette of
   // 256 entries), then pixel bytes.
-  Bytes dib = Cat({Le32(40), Le32(100), Le32(100), Hex("01 00 08 00"), Le32(0), Le32(0), Le32(0), Le32(0), Le32(0),
-                   Le32(0)});
+  Bytes dib =
+      Cat({Le32(40), Le32(100), Le32(100), Hex("01 00 08 00"), Le32(0), Le32(0), Le32(0), Le32(0), Le32(0), Le32(0)});
   dib.resize(70000, 0x5A);
   const Bytes name = Hex("61 00 2E 00 70 00 6E 00 67 00 00 00");  // "a.png"
-  const Bytes store = BStore(6, Cat({BSE(kJPEG, 0, BitmapBlip(kJPEG, 0x46A, jpeg)),
-                                     BitmapBlip(kPNG, 0x6E0, png),  // stray
-                                     BSE(0, 1, {}),
-                                     BSE(kPNG, 2, BitmapBlip(kPNG, 0x6E0, png), name),
-                                     BSE(kJPEG, 1, BitmapBlip(kJPEG, 0x46B, jpeg)),
-                                     BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, emf, 300, 0xFE, 300)),
-                                     BSE(kDIB, 1, BitmapBlip(kDIB, 0x7A8, dib))}));
+  const Bytes store = BStore(
+      6,
+      Cat({BSE(kJPEG, 0, BitmapBlip(kJPEG, 0x46A, jpeg)), BitmapBlip(kPNG, 0x6E0, png),  // stray
+           BSE(0, 1, {}), BSE(kPNG, 2, BitmapBlip(kPNG, 0x6E0, png), name),
+           BSE(kJPEG, 1, BitmapBlip(kJPEG, 0x46B, jpeg)), BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, emf, 300, 0xFE, 300)),
+           BSE(kDIB, 1, BitmapBlip(kDIB, 0x7A8, dib))}));
   TEscherGroup g;
   ReadGroup(GroupRecords(Cat({FDGG(1026, 2, 1, {1, 2}), store, kDefaultOPT})), g);
   ASSERT_EQ(g.Pictures().Count(), 4);
@@ -168,7 +167,8 @@ TEST(EscherGroup, BlipStoreEntries) {
   meta.Compress();
   const Bytes bse = Written([&](TXLSStream& s) { meta.WriteBSE(s); });
   const Bytes header(bse.begin() + 68, bse.begin() + 102);
-  EXPECT_EQ(Bytes(header.begin(), header.begin() + 28), Cat({Le32(300), Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6)}));
+  EXPECT_EQ(Bytes(header.begin(), header.begin() + 28),
+            Cat({Le32(300), Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6)}));
   EXPECT_EQ(header[32], 0x00);
   EXPECT_EQ(header[33], 0xFE);
   std::vector<uint8_t> inflated;
@@ -215,16 +215,18 @@ TEST(EscherGroup, BadInputRaisesEscherErrors) {
   const TCase cases[] = {
       {"truncated group", RecordsOf(truncated), "cut short"},
       {"not a DggContainer", RecordsOf(MSORec(0xF, 0, 0xF002, dgg)), "Expected record missing: DGGContainer"},
-      {"record beyond the container", RecordsOf(Cat({Hex("0F 00 00 F0 10 00 00 00"), Hex("00 00 06 F0 20 00 00 00"),
-                                                     Bytes(8, 0)})),
+      {"record beyond the container",
+       RecordsOf(Cat({Hex("0F 00 00 F0 10 00 00 00"), Hex("00 00 06 F0 20 00 00 00"), Bytes(8, 0)})),
        "beyond MSODRAWINGGROUP"},
       {"header split", GroupRecords(Cat({dgg, Bytes(4, 0)})), "MSOHeader split in MSODRAWINGGROUP"},
-      {"FDGG counts beyond it", GroupRecords(MSORec(0, 0, 0xF006, Cat({Le32(1026), Le32(0x10000000), Le32(2), Le32(1)}))),
+      {"FDGG counts beyond it",
+       GroupRecords(MSORec(0, 0, 0xF006, Cat({Le32(1026), Le32(0x10000000), Le32(2), Le32(1)}))),
        "clusters beyond its record"},
       {"CLSID", GroupRecords(Cat({dgg, MSORec(0, 0, 0xF016, Bytes(16, 0))})), "CLSID in MSODRAWINGGROUP"},
       {"huge complex length", GroupRecords(Cat({dgg, MSORec(3, 1, 0xF00B, Hex("80 C3 00 00 00 70"))})),
        "beyond its record"},
-      {"BSE size differs from the BLIP", GroupRecords(Cat({dgg, BStore(2, Cat({goodBSE, BSE(kPNG, 1, BitmapBlip(kPNG, 0x6E0, png), {}, 1)}))})),
+      {"BSE size differs from the BLIP",
+       GroupRecords(Cat({dgg, BStore(2, Cat({goodBSE, BSE(kPNG, 1, BitmapBlip(kPNG, 0x6E0, png), {}, 1)}))})),
        "Blip size in BSE don't match actually blip"},
       {"cbSave beyond the BLIP",
        GroupRecords(Cat({dgg, BStore(1, BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, Pattern(10, 1), 10, 0xFE, 11)))})),
@@ -235,8 +237,8 @@ TEST(EscherGroup, BadInputRaisesEscherErrors) {
       {"cbName beyond the BSE", GroupRecords(Cat({dgg, BStore(1, NameBeyond)})), "name length 20 beyond"},
       {"no BSE in the store", GroupRecords(Cat({dgg, BStore(1, kDefaultOPT)})), "Expected record missing: BSE"},
       {"BSE without its BLIP", GroupRecords(Cat({dgg, BStore(1, BSE(kPNG, 1, {}))})), "Expected record missing: BLIP"},
-      {"BLIP beyond its BSE", GroupRecords(Cat({dgg, BStore(1, BSE(kPNG, 1, Hex("00 6E 1E F0 40 00 00 00"), {}, 0x40))})),
-       "beyond its BSE"},
+      {"BLIP beyond its BSE",
+       GroupRecords(Cat({dgg, BStore(1, BSE(kPNG, 1, Hex("00 6E 1E F0 40 00 00 00"), {}, 0x40))})), "beyond its BSE"},
       {"store entry beyond the store", GroupRecords(Cat({dgg, BStore(1, Hex("02 00 07 F0 FF 00 00 00"))})),
        "beyond the blip store"},
   };
@@ -276,40 +278,41 @@ Bytes WrittenFDGG(TEscherGroup& AGroup) {
   return FDGG(d.MaxSpId, d.SavedShapes, d.SavedDrawings, fidcls);
 }
 
+// Registers a new drawing, checking the drawing id and block it gets.
+void AddExpecting(TEscherGroup& AGroup, TFakeDrawing& ADrawing, uint16_t ADgId, uint32_t ABlock) {
+  uint16_t dg = 0;
+  uint32_t block = 0;
+  AGroup.AddDrawing(&ADrawing, dg, block);
+  EXPECT_EQ(dg, ADgId);
+  EXPECT_EQ(block, ABlock);
+  ADrawing.FDgId = dg;
+}
+
 // New drawings on an empty group: the default properties and colours, ids
 // from 1 and blocks from 1,024; a drawing of 1,500 shapes takes a second
 // block; the clusters, spidMax and counts are computed from the shapes.
 TEST(EscherGroup, NewDrawingsAndTheirShapeBlocks) {
   TEscherGroup g;
   TFakeDrawing d1(0, {}), d2(0, {});
-  uint16_t dg = 0;
-  uint32_t block = 0;
-  g.AddDrawing(&d1, dg, block);
-  EXPECT_EQ(dg, 1);
-  EXPECT_EQ(block, 1024u);
-  d1.FDgId = dg;
+  AddExpecting(g, d1, 1, 1024);
   EXPECT_EQ(g.OPT().WriteToBuffer(true), kDefaultOPT);
   EXPECT_EQ(g.SplitMenuColors(), (std::vector<uint32_t>{0x0800000D, 0x0800000C, 0x08000017, 0x100000F7}));
   d1.FIds = Ids(1024, 1024);  // the block is full
-  g.AddDrawing(&d2, dg, block);
-  EXPECT_EQ(dg, 2);
-  EXPECT_EQ(block, 2048u);
-  d2.FDgId = dg;
+  AddExpecting(g, d2, 2, 2048);
   d2.FIds = {2048, 2049};
   EXPECT_EQ(g.NextSpIdBlock(1), 3072u);
   for (uint32_t id : Ids(3072, 476)) d1.FIds.push_back(id);
   EXPECT_EQ(WrittenFDGG(g), FDGG(3548, 1502, 2, {1, 1024, 2, 2, 1, 476}));
   // The whole group: FDGG, the properties, the colours.
-  EXPECT_EQ(WriteGroup(g), GroupRecords(Cat({FDGG(3548, 1502, 2, {1, 1024, 2, 2, 1, 476}), kDefaultOPT, kSplitColors})));
+  EXPECT_EQ(WriteGroup(g),
+            GroupRecords(Cat({FDGG(3548, 1502, 2, {1, 1024, 2, 2, 1, 476}), kDefaultOPT, kSplitColors})));
 
   // Deleting the middle drawing leaves its block empty in its place.
   g.DeleteDrawing(2);
   EXPECT_EQ(WrittenFDGG(g), FDGG(3548, 1500, 1, {1, 1024, 0, 0, 1, 476}));
   // The next drawing: an id above every live one, a block above every one used.
   TFakeDrawing d3(0, {});
-  g.AddDrawing(&d3, dg, block);
-  EXPECT_EQ(dg, 2);
-  EXPECT_EQ(block, 4096u);
+  AddExpecting(g, d3, 2, 4096);
 
   EXPECT_EQ(MessageOf<EEscherError>([&] { g.FlagDrawingChanged(9); }), "Can not update FIDCL for DgId #9");
   EXPECT_EQ(MessageOf<EEscherError>([&] { g.NextSpIdBlock(9); }), "Can not update FIDCL for DgId #9");
@@ -329,23 +332,45 @@ TEST(EscherGroup, DrawingsOfAGroupReadFromAFile) {
   g.AttachDrawing(&sheet1);
   g.FlagDrawingChanged(1);
   TFakeDrawing added(0, {});
-  uint16_t dg = 0;
-  uint32_t block = 0;
-  g.AddDrawing(&added, dg, block);
-  EXPECT_EQ(dg, 4);
-  EXPECT_EQ(block, 3072u);
-  added.FDgId = dg;
+  AddExpecting(g, added, 4, 3072);
   added.FIds = {3072, 3073};
   EXPECT_EQ(g.OPT().WriteToBuffer(true), opt);
   EXPECT_TRUE(g.SplitMenuColors().size() == 4u);
   EXPECT_EQ(WrittenFDGG(g), FDGG(3074, 6, 3, {1, 3, 3, 1, 4, 2}));
 }
 
+// Copied sheets share shape ids: a drawing's shapes in a block another
+// drawing holds raise that block's count, the block keeps its holder.
+TEST(EscherGroup, ShapesInABlockOfAnotherDrawing) {
+  TEscherGroup g;
+  ReadGroup(GroupRecords(Cat({FDGG(2049, 4, 2, {1, 3, 2, 1}), kDefaultOPT})), g);
+  TFakeDrawing d1(1, {1024, 1025, 2050}), d2(2, {2048});
+  g.AttachDrawing(&d1);
+  g.AttachDrawing(&d2);
+  EXPECT_EQ(WrittenFDGG(g), FDGG(2051, 4, 2, {1, 2, 2, 3}));
+  // A drawing without shapes yet keeps its blocks.
+  d2.FIds.clear();
+  EXPECT_EQ(WrittenFDGG(g), FDGG(2051, 3, 2, {1, 2, 2, 3}));
+}
+
+// FIDCLs of drawing id 0 mark freed blocks: no drawing takes them over,
+// they stay in their place as read.
+TEST(EscherGroup, FreedBlocksStayAsRead) {
+  TEscherGroup g;
+  ReadGroup(GroupRecords(Cat({FDGG(3073, 7, 1, {0, 5, 1, 2}), kDefaultOPT})), g);
+  TFakeDrawing d1(1, {2048, 2049}), d0(0, {});
+  g.AttachDrawing(&d1);
+  g.AttachDrawing(&d0);
+  EXPECT_EQ(WrittenFDGG(g), FDGG(2050, 7, 1, {0, 5, 1, 2}));
+  EXPECT_EQ(MessageOf<EEscherError>([&] { g.DeleteDrawing(0); }), "Can not delete FIDCL for DgId #0");
+  EXPECT_EQ(MessageOf<EEscherError>([&] { g.FlagDrawingChanged(0); }), "Can not update FIDCL for DgId #0");
+}
+
 // ---- Pictures from files ---------------------------------------------------------
 
 TEST(EscherPictures, TypesFromFileNames) {
   const std::pair<const char*, TMSOBlipType> cases[] = {
-      {"a.wmf", msoblipWMF}, {"A.EMF", msoblipEMF}, {"x.pict", msoblipPICT}, {"x.jpg", msoblipJPEG},
+      {"a.wmf", msoblipWMF},   {"A.EMF", msoblipEMF},       {"x.pict", msoblipPICT}, {"x.jpg", msoblipJPEG},
       {"x.JPEG", msoblipJPEG}, {"dir.d/x.png", msoblipPNG}, {"x.Bmp", msoblipDIB}};
   for (const auto& [name, type] : cases) EXPECT_EQ(BlipTypeFromFileName(name), type) << name;
   EXPECT_EQ(MessageOf<EEscherError>([] { BlipTypeFromFileName("x.gif"); }), "Unknown picture type GIF");
@@ -391,8 +416,8 @@ TEST(EscherPictures, LoadedFromStreams) {
   // The UID is the MD4 of the picture.
   TMemoryStream abc(std::string("abc"));
   p2.LoadFromStream(abc, u"e.png", msoblipPNG);
-  EXPECT_EQ(p2.Hash(), (std::array<uint8_t, 16>{0xa4, 0x48, 0x01, 0x7a, 0xaf, 0x21, 0xd8, 0x52, 0x5f, 0xc1, 0x0a,
-                                                0xe8, 0x7a, 0xa6, 0x72, 0x9d}));
+  EXPECT_EQ(p2.Hash(), (std::array<uint8_t, 16>{0xa4, 0x48, 0x01, 0x7a, 0xaf, 0x21, 0xd8, 0x52, 0x5f, 0xc1, 0x0a, 0xe8,
+                                                0x7a, 0xa6, 0x72, 0x9d}));
 }
 
 TEST(EscherPictures, FilesAndTheirNames) {

@@ -1,21 +1,20 @@
-#include "workbook/biff/EscherRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "EscherTestSupport.h"
+#include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/EscherRecords.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {
 namespace {
 
-using test::MessageOf;
 using test::Bytes;
 using test::Hex;
+using test::MessageOf;
 using test::Written;
 
 // One MSODRAWING record holding ABody, opened with its header read.
@@ -87,6 +86,10 @@ TEST(EscherRecords, OPTReadsAndWritesBackEveryPropertyForm) {
       // More properties than the instance announces: all kept, the count written as read.
       {"beyond count", 1, "BF 00 08 00 08 00  81 01 41 00 00 08"},
       {"empty", 0, ""},
+      // An array whose length (8) leaves out its 6-byte header, then a name.
+      {"array length without header", 3,
+       "45 81 08 00 00 00  BF 01 10 00 10 00  80 83 06 00 00 00  02 00 02 00 F0 FF 01 00 00 00 02 00 00 00"
+       "61 00 62 00 00 00"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -114,7 +117,8 @@ TEST(EscherRecords, OPTReadsAndWritesBackEveryPropertyForm) {
 
 TEST(EscherRecords, OPTLookups) {
   TOPT opt;
-  opt.LoadFromBuffer(Hex("04 00 00 00 01 00  04 41 03 00 00 00  80 00 07 00 00 00  80 C3 06 00 00 00  61 00 62 00 00 00"), 4);
+  opt.LoadFromBuffer(
+      Hex("04 00 00 00 01 00  04 41 03 00 00 00  80 00 07 00 00 00  80 C3 06 00 00 00  61 00 62 00 00 00"), 4);
   EXPECT_EQ(opt.Find(kOptPib), 1);
   EXPECT_EQ(opt.Find(kOptPib | kOptIsBlip), 1);
   EXPECT_EQ(opt.Find(0x0181), -1);
@@ -130,6 +134,16 @@ TEST(EscherRecords, OPTLookups) {
   opt.SetBlipId(5);
   EXPECT_EQ(opt.BlipId(), 5);
   EXPECT_EQ(MessageOf<EEscherError>([&] { opt.SetValue(3, 1); }), "OPT value is complex");
+
+  // The array's header is part of its data, the name after it is read
+  // where it stands.
+  TOPT arrays;
+  arrays.LoadFromBuffer(Hex("45 81 08 00 00 00  80 83 06 00 00 00  02 00 02 00 F0 FF 01 00 00 00 02 00 00 00"
+                            "61 00 62 00 00 00"),
+                        2);
+  ASSERT_EQ(arrays.Count(), 2);
+  EXPECT_EQ(arrays.GetExtra(0).size(), 14u);
+  EXPECT_EQ(arrays.FindString(kOptName), u"ab");
 
   TOPT none;
   EXPECT_EQ(none.TxId(), 0);
@@ -187,8 +201,7 @@ TEST(EscherRecords, OPTRejectsLengthsBeyondItsRecord) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TOPT opt;
-    EXPECT_NE(MessageOf<EEscherError>([&] { opt.LoadFromBuffer(Hex(c.Body), 1); }).find(c.Message),
-              std::string::npos);
+    EXPECT_NE(MessageOf<EEscherError>([&] { opt.LoadFromBuffer(Hex(c.Body), 1); }).find(c.Message), std::string::npos);
   }
   // A length beyond the record fails on the stream, too.
   TXLSStream s;

@@ -102,7 +102,7 @@ inline Bytes WriteGroup(TEscherGroup& AGroup) {
 
 // A drawing as the group sees it.
 class TFakeDrawing : public TEscherDrawingLink {
-public:
+ public:
   TFakeDrawing(uint16_t ADgId, std::vector<uint32_t> AIds) : FDgId(ADgId), FIds(std::move(AIds)) {}
   uint16_t DrawingId() const override { return FDgId; }
   void UsedShapeIds(std::vector<uint32_t>& AIds) const override { AIds.insert(AIds.end(), FIds.begin(), FIds.end()); }

@@ -200,6 +200,15 @@ TEST(ShapeObjectText, AssignCopiesTextAndNoteData) {
   EXPECT_EQ(copy.Options(), 2);
   EXPECT_EQ(copy.Author(), u"me");
   EXPECT_EQ(Written([&](TXLSStream& s) { copy.Write(s); }), Written([&](TXLSStream& s) { note.Write(s); }));
+  TRecTXO txo = copy.TXO();
+  txo.Orientation = 1;
+  txo.ExSize = 2;
+  copy.SetTXO(txo);
+  EXPECT_EQ(copy.TXO().Orientation, 1);
+  EXPECT_EQ(Hex(Written([&](TXLSStream& s) { copy.Write(s); })).substr(12 * 3, 24 * 3 - 1),
+            Hex(Rec(kRecTXO, Bytes("12 02 01 00 00 00 00 00 00 00 04 00 10 00 00 00 02 00 00 00"))));
+  txo.ExSize = 8207;
+  EXPECT_EQ(MessageOf<EEscherError>([&] { copy.SetTXO(txo); }), "TXO formula longer than a record");
   TShapeOutsideMsoBaseText box(5, mstTextBox);
   note.Assign(box);
   EXPECT_EQ(box.Text(), u"note");

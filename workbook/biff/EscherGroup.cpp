@@ -27,14 +27,12 @@ constexpr int64_t kFIDCLSize = 8;
 // The largest count an Escher instance holds.
 constexpr uint32_t kMaxInstance = 0x0FFF;
 
-uint32_t LongAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint32_t>(ABytes[AOffset]) | (static_cast<uint32_t>(ABytes[AOffset + 1]) << 8) |
-         (static_cast<uint32_t>(ABytes[AOffset + 2]) << 16) | (static_cast<uint32_t>(ABytes[AOffset + 3]) << 24);
-}
-
 std::string DgIdText(uint32_t ADgId) { return std::to_string(ADgId); }
 
 uint32_t BlockOf(uint32_t ASpId) { return ASpId - ASpId % kSpIdBlockSize; }
+
+// Drawing id 0 is no drawing: it marks the FIDCLs of freed blocks.
+bool HeldBy(const TDGGData& ACluster, uint32_t ADgId) { return ADgId != 0 && ACluster.FIDCL.DgId == ADgId; }
 
 void WriteColors(TXLSStream& AStream, uint16_t AFBT, const std::vector<uint32_t>& AColors) {
   if (AColors.empty()) return;
@@ -110,7 +108,7 @@ void TEscherGroup::LoadFromStream(TXLSStream& AStream) {
         }
         std::vector<uint32_t>& colors = h.FBT == kFBTColorMRU ? FColorMRU : FSplitMenuColors;
         colors.clear();
-        for (size_t i = 0; i < n; ++i) colors.push_back(LongAt(body, 4 * i));
+        for (size_t i = 0; i < n; ++i) colors.push_back(MSOLongAt(body, 4 * i));
         break;
       }
       default:
@@ -126,10 +124,10 @@ void TEscherGroup::ReadDGG(TXLSStream& AStream, const TMSOHeader& AHeader) {
   if (AHeader.Length < kDGGFixedSize) throw EEscherError("FDGG record cut short");
   uint8_t b[kDGGFixedSize];
   ReadMSOBytes(AStream, b, kDGGFixedSize);
-  FDGG.MaxSpId = LongAt(b, 0);
-  const uint32_t cidcl = LongAt(b, 4);
-  FDGG.SavedShapes = LongAt(b, 8);
-  FDGG.SavedDrawings = LongAt(b, 12);
+  FDGG.MaxSpId = MSOLongAt(b, 0);
+  const uint32_t cidcl = MSOLongAt(b, 4);
+  FDGG.SavedShapes = MSOLongAt(b, 8);
+  FDGG.SavedDrawings = MSOLongAt(b, 12);
   const int64_t count = cidcl > 0 ? static_cast<int64_t>(cidcl) - 1 : 0;
   if (kDGGFixedSize + kFIDCLSize * count > static_cast<int64_t>(AHeader.Length))
     throw EEscherError("FDGG announces " + std::to_string(count) + " clusters beyond its record");
@@ -137,8 +135,8 @@ void TEscherGroup::ReadDGG(TXLSStream& AStream, const TMSOHeader& AHeader) {
     uint8_t f[kFIDCLSize];
     ReadMSOBytes(AStream, f, kFIDCLSize);
     TDGGData d;
-    d.FIDCL.DgId = LongAt(f, 0);
-    d.FIDCL.SpIdUsed = LongAt(f, 4);
+    d.FIDCL.DgId = MSOLongAt(f, 0);
+    d.FIDCL.SpIdUsed = MSOLongAt(f, 4);
     d.SpIdBlock = static_cast<uint32_t>(kSpIdBlockSize * (FDGG.Clusters.size() + 1));
     FDGG.Clusters.push_back(d);
   }
@@ -178,70 +176,78 @@ void TEscherGroup::ReadBlipStore(TXLSStream& AStream, int32_t ALength) {
 // ---- Writing -------------------------------------------------------------------
 
 void TEscherGroup::UpdateDGG() {
-  std::vector<TDGGData> clusters;
-  std::set<TEscherDrawingLink*> done;
-  uint32_t maxNext = 0;
-  uint64_t shapes = 0;
+  // One FIDCL per block. A block keeps the drawing that held it (as read
+  // or handed out); shapes of another drawing inside it (copied sheets
+  // share ids) only raise its count. A block of a registered drawing that
+  // none of its shapes uses any more is given up, unless the drawing has no
+  // shapes yet (then its blocks stay reserved).
+  struct TBlock {
+    TDGGData Data;
+    bool Used = false;  // a registered drawing's shape lies in it
+  };
+  std::map<uint32_t, TBlock> blocks;
+  std::vector<TDGGData> unplaced;  // FIDCLs without a known block, kept at the end
+  std::vector<TEscherDrawingLink*> drawings;
   for (const TDGGData& c : FDGG.Clusters) {
-    if (!c.Drawing) {
-      clusters.push_back(c);
-      shapes += c.FIDCL.SpIdUsed;
-      if (c.SpIdBlock && c.FIDCL.SpIdUsed) maxNext = std::max(maxNext, c.SpIdBlock + c.FIDCL.SpIdUsed);
-      continue;
+    if (c.Drawing && std::find(drawings.begin(), drawings.end(), c.Drawing) == drawings.end())
+      drawings.push_back(c.Drawing);
+    if (c.SpIdBlock) {
+      TBlock& b = blocks[c.SpIdBlock];
+      b.Data = c;
+      if (c.Drawing) b.Data.FIDCL.SpIdUsed = 0;
+    } else if (!c.Drawing) {
+      unplaced.push_back(c);
     }
-    if (!done.insert(c.Drawing).second) continue;
+  }
+  uint64_t shapes = 0;
+  uint32_t maxNext = 0;
+  std::set<TEscherDrawingLink*> empty;
+  for (TEscherDrawingLink* d : drawings) {
     std::vector<uint32_t> ids;
-    c.Drawing->UsedShapeIds(ids);
-    if (ids.empty()) {
-      // Nothing drawn yet: the blocks handed out stay reserved.
-      for (const TDGGData& d : FDGG.Clusters)
-        if (d.Drawing == c.Drawing) clusters.push_back(d);
-      continue;
-    }
+    d->UsedShapeIds(ids);
+    if (ids.empty()) empty.insert(d);
     shapes += ids.size();
-    std::map<uint32_t, uint32_t> highest;  // block -> highest id used in it
     for (uint32_t id : ids) {
       maxNext = std::max(maxNext, id + 1);
       if (id < kSpIdBlockSize) continue;  // no FIDCL stands for the ids below the first block
-      uint32_t& h = highest[BlockOf(id)];
-      h = std::max(h, id);
-    }
-    for (const auto& [block, high] : highest) {
-      TDGGData d;
-      d.FIDCL.DgId = c.FIDCL.DgId;
-      d.FIDCL.SpIdUsed = high - block + 1;
-      d.Drawing = c.Drawing;
-      d.SpIdBlock = block;
-      clusters.push_back(d);
+      TBlock& b = blocks[BlockOf(id)];
+      if (b.Data.SpIdBlock == 0) {
+        b.Data.SpIdBlock = BlockOf(id);
+        b.Data.FIDCL.DgId = d->DrawingId();
+        b.Data.Drawing = d;
+      }
+      b.Used = true;
+      b.Data.FIDCL.SpIdUsed = std::max(b.Data.FIDCL.SpIdUsed, id - BlockOf(id) + 1);
     }
   }
   // Block order, each FIDCL at the position of its block; a block nobody
-  // uses any more (its drawing deleted) keeps its place with an empty FIDCL.
-  std::stable_sort(clusters.begin(), clusters.end(), [](const TDGGData& A, const TDGGData& B) {
-    const uint64_t a = A.SpIdBlock ? A.SpIdBlock : UINT64_MAX;
-    const uint64_t b = B.SpIdBlock ? B.SpIdBlock : UINT64_MAX;
-    return a < b;
-  });
+  // holds keeps its place with an empty FIDCL (drawing id 0).
   std::vector<TDGGData> ordered;
   uint64_t expected = kSpIdBlockSize;
-  for (TDGGData& c : clusters) {
-    while (c.SpIdBlock && expected < c.SpIdBlock) {
+  for (auto& [start, b] : blocks) {
+    if (b.Data.Drawing && !b.Used && !empty.count(b.Data.Drawing)) continue;
+    if (!b.Data.Drawing) shapes += b.Data.FIDCL.SpIdUsed;
+    for (; expected < start; expected += kSpIdBlockSize) {
       TDGGData hole;
       hole.SpIdBlock = static_cast<uint32_t>(expected);
       ordered.push_back(hole);
-      expected += kSpIdBlockSize;
     }
-    if (c.SpIdBlock == expected) expected += kSpIdBlockSize;
-    c.NewDrawing = false;
+    expected = static_cast<uint64_t>(start) + kSpIdBlockSize;
+    if (b.Data.FIDCL.SpIdUsed) maxNext = std::max(maxNext, start + b.Data.FIDCL.SpIdUsed);
+    b.Data.NewDrawing = false;
+    ordered.push_back(b.Data);
+  }
+  for (const TDGGData& c : unplaced) {
+    shapes += c.FIDCL.SpIdUsed;
     ordered.push_back(c);
   }
-  std::set<uint32_t> drawings;
+  std::set<uint32_t> ids;
   for (const TDGGData& c : ordered)
-    if (c.FIDCL.DgId) drawings.insert(c.FIDCL.DgId);
+    if (c.FIDCL.DgId) ids.insert(c.FIDCL.DgId);
   FDGG.Clusters = std::move(ordered);
   if (maxNext) FDGG.MaxSpId = maxNext;
   FDGG.SavedShapes = static_cast<uint32_t>(std::min<uint64_t>(shapes, UINT32_MAX));
-  FDGG.SavedDrawings = static_cast<uint32_t>(drawings.size());
+  FDGG.SavedDrawings = static_cast<uint32_t>(ids.size());
 }
 
 void TEscherGroup::WriteDGG(TXLSStream& AStream) const {
@@ -310,7 +316,7 @@ uint32_t TEscherGroup::NextSpIdBlock(uint16_t ADgId) {
   TEscherDrawingLink* drawing = nullptr;
   bool found = false;
   for (const TDGGData& c : FDGG.Clusters)
-    if (c.FIDCL.DgId == ADgId) {
+    if (HeldBy(c, ADgId)) {
       found = true;
       if (c.Drawing) drawing = c.Drawing;
     }
@@ -351,7 +357,7 @@ void TEscherGroup::AttachDrawing(TEscherDrawingLink* ADrawing) {
   const uint16_t dg = ADrawing->DrawingId();
   bool found = false;
   for (TDGGData& c : FDGG.Clusters)
-    if (c.FIDCL.DgId == dg) {
+    if (HeldBy(c, dg)) {
       c.Drawing = ADrawing;
       c.NewDrawing = false;
       found = true;
@@ -370,7 +376,7 @@ void TEscherGroup::AttachDrawing(TEscherDrawingLink* ADrawing) {
 void TEscherGroup::FlagDrawingChanged(uint16_t ADgId) {
   bool found = false;
   for (TDGGData& c : FDGG.Clusters)
-    if (c.FIDCL.DgId == ADgId) {
+    if (HeldBy(c, ADgId)) {
       c.NewDrawing = true;
       found = true;
     }
@@ -379,7 +385,7 @@ void TEscherGroup::FlagDrawingChanged(uint16_t ADgId) {
 
 void TEscherGroup::DeleteDrawing(uint16_t ADgId) {
   if (FDGG.Clusters.empty()) return;
-  const auto removed = std::erase_if(FDGG.Clusters, [&](const TDGGData& c) { return c.FIDCL.DgId == ADgId; });
+  const auto removed = std::erase_if(FDGG.Clusters, [&](const TDGGData& c) { return HeldBy(c, ADgId); });
   if (removed == 0) throw EEscherError("Can not delete FIDCL for DgId #" + DgIdText(ADgId));
   if (FDGG.SavedDrawings > 0) FDGG.SavedDrawings -= 1;
 }

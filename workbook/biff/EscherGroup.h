@@ -63,7 +63,8 @@ public:
   // counts are first recomputed from the shape ids of every registered
   // drawing; FIDCLs of drawings never registered are written as read.
   void WriteToStream(TXLSStream& AStream);
-  // True when the group has anything to write.
+  // True when the property table holds a property: a group without one is
+  // not written.
   bool HasData() const;
 
   TMSOPictures& Pictures() { return FPictures; }

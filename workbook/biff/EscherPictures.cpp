@@ -35,28 +35,30 @@ constexpr int64_t kEMUPerHundredthMM = 360;
 // claims; the buffer grows with the real output.
 constexpr int32_t kMaxInflateEstimate = 1 << 24;
 
-uint32_t LongAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint32_t>(ABytes[AOffset]) | (static_cast<uint32_t>(ABytes[AOffset + 1]) << 8) |
-         (static_cast<uint32_t>(ABytes[AOffset + 2]) << 16) | (static_cast<uint32_t>(ABytes[AOffset + 3]) << 24);
+int32_t IntAt(std::span<const uint8_t> ABytes, size_t AOffset) {
+  return static_cast<int32_t>(MSOLongAt(ABytes, AOffset));
 }
-uint16_t WordAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint16_t>(ABytes[AOffset] | (ABytes[AOffset + 1] << 8));
-}
-int32_t IntAt(std::span<const uint8_t> ABytes, size_t AOffset) { return static_cast<int32_t>(LongAt(ABytes, AOffset)); }
 int16_t ShortAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<int16_t>(WordAt(ABytes, AOffset));
+  return static_cast<int16_t>(MSOWordAt(ABytes, AOffset));
 }
 
 // The BLIP instance that announces one UID for a picture type.
 uint16_t BlipInstance(uint8_t AType) {
   switch (AType) {
-    case msoblipEMF: return 0x3D4;
-    case msoblipWMF: return 0x216;
-    case msoblipPICT: return 0x542;
-    case msoblipJPEG: return 0x46A;
-    case msoblipPNG: return 0x6E0;
-    case msoblipDIB: return 0x7A8;
-    default: return 0;
+    case msoblipEMF:
+      return 0x3D4;
+    case msoblipWMF:
+      return 0x216;
+    case msoblipPICT:
+      return 0x542;
+    case msoblipJPEG:
+      return 0x46A;
+    case msoblipPNG:
+      return 0x6E0;
+    case msoblipDIB:
+      return 0x7A8;
+    default:
+      return 0;
   }
 }
 
@@ -66,7 +68,7 @@ bool IsMetafileType(uint8_t AType) { return AType == msoblipEMF || AType == msob
 // and frame, a WMF's placeable header. Anything else keeps the defaults.
 TMSOMetafileHeader MetafileHeaderOf(TMSOBlipType AType, std::span<const uint8_t> AData) {
   TMSOMetafileHeader h;
-  if (AType == msoblipEMF && AData.size() >= 88 && LongAt(AData, 0) == 1 && LongAt(AData, 40) == kEMFSignature) {
+  if (AType == msoblipEMF && AData.size() >= 88 && MSOLongAt(AData, 0) == 1 && MSOLongAt(AData, 40) == kEMFSignature) {
     h.Left = IntAt(AData, 8);
     h.Top = IntAt(AData, 12);
     h.Right = IntAt(AData, 16);
@@ -75,12 +77,12 @@ TMSOMetafileHeader MetafileHeaderOf(TMSOBlipType AType, std::span<const uint8_t>
     const int64_t cy = (static_cast<int64_t>(IntAt(AData, 36)) - IntAt(AData, 28)) * kEMUPerHundredthMM;
     h.SizeX = static_cast<int32_t>(std::clamp<int64_t>(cx, 0, INT32_MAX));
     h.SizeY = static_cast<int32_t>(std::clamp<int64_t>(cy, 0, INT32_MAX));
-  } else if (AType == msoblipWMF && AData.size() >= kWMFPlaceableSize && LongAt(AData, 0) == kWMFPlaceableKey) {
+  } else if (AType == msoblipWMF && AData.size() >= kWMFPlaceableSize && MSOLongAt(AData, 0) == kWMFPlaceableKey) {
     h.Left = ShortAt(AData, 6);
     h.Top = ShortAt(AData, 8);
     h.Right = ShortAt(AData, 10);
     h.Bottom = ShortAt(AData, 12);
-    const int64_t inch = WordAt(AData, 14);
+    const int64_t inch = MSOWordAt(AData, 14);
     if (inch > 0) {
       h.SizeX = static_cast<int32_t>(std::clamp<int64_t>((h.Right - h.Left) * kEMUPerInch / inch, 0, INT32_MAX));
       h.SizeY = static_cast<int32_t>(std::clamp<int64_t>((h.Bottom - h.Top) * kEMUPerInch / inch, 0, INT32_MAX));
@@ -95,16 +97,16 @@ TMSOMetafileHeader MetafileHeaderOf(TMSOBlipType AType, std::span<const uint8_t>
 uint32_t DIBPixelOffset(std::span<const uint8_t> ADIB) {
   constexpr uint32_t kDefault = kBitmapFileHeaderSize + 40;
   if (ADIB.size() < 4) return static_cast<uint32_t>(kBitmapFileHeaderSize + ADIB.size());
-  const uint32_t headerSize = LongAt(ADIB, 0);
+  const uint32_t headerSize = MSOLongAt(ADIB, 0);
   uint64_t offset = kBitmapFileHeaderSize + static_cast<uint64_t>(headerSize);
   if (headerSize == 12 && ADIB.size() >= 12) {
     // The old core header: 3-byte palette entries, always a full table.
-    const uint16_t bits = WordAt(ADIB, 10);
+    const uint16_t bits = MSOWordAt(ADIB, 10);
     if (bits <= 8) offset += 3 * (uint64_t(1) << bits);
   } else if (headerSize >= 40 && ADIB.size() >= 36) {
-    const uint16_t bits = WordAt(ADIB, 14);
-    const uint32_t compression = LongAt(ADIB, 16);
-    const uint32_t used = LongAt(ADIB, 32);
+    const uint16_t bits = MSOWordAt(ADIB, 14);
+    const uint32_t compression = MSOLongAt(ADIB, 16);
+    const uint32_t used = MSOLongAt(ADIB, 32);
     const uint64_t colours = used ? used : (bits <= 8 ? uint64_t(1) << bits : 0);
     offset += 4 * colours;
     if (headerSize == 40 && compression == 3) offset += 12;  // BI_BITFIELDS
@@ -145,14 +147,14 @@ bool TMSOPicture::ReadBSE(std::span<const uint8_t> ARecord) {
   if (static_cast<int64_t>(bse.size()) < kBSEBodySize) throw EEscherError("BSE record cut short");
 
   const uint8_t btWin32 = bse[0];
-  const uint32_t blipSize = LongAt(bse, 20);
+  const uint32_t blipSize = MSOLongAt(bse, 20);
   const auto cRef = IntAt(bse, 24);
   const uint8_t cbName = bse[33];
   if (kBSEBodySize + cbName > static_cast<int64_t>(bse.size()))
     throw EEscherError("BSE name length " + std::to_string(cbName) + " beyond its record");
   FBlipName.clear();
   for (size_t i = kBSEBodySize; i + 1 < kBSEBodySize + static_cast<size_t>(cbName); i += 2) {
-    const auto c = static_cast<char16_t>(WordAt(bse, i));
+    const auto c = static_cast<char16_t>(MSOWordAt(bse, i));
     if (c == 0) break;
     FBlipName.push_back(c);
   }
@@ -181,14 +183,14 @@ bool TMSOPicture::ReadBSE(std::span<const uint8_t> ARecord) {
   if (IsMetafileType(type)) {
     if (blip.size() < uidSize + kMetafileHeaderSize) throw EEscherError("Metafile BLIP cut short");
     const std::span<const uint8_t> mh = blip.subspan(uidSize, kMetafileHeaderSize);
-    const uint32_t cbSize = LongAt(mh, 0);
+    const uint32_t cbSize = MSOLongAt(mh, 0);
     FMetafileHeader.Left = IntAt(mh, 4);
     FMetafileHeader.Top = IntAt(mh, 8);
     FMetafileHeader.Right = IntAt(mh, 12);
     FMetafileHeader.Bottom = IntAt(mh, 16);
     FMetafileHeader.SizeX = IntAt(mh, 20);
     FMetafileHeader.SizeY = IntAt(mh, 24);
-    const uint32_t cbSave = LongAt(mh, 28);
+    const uint32_t cbSave = MSOLongAt(mh, 28);
     const uint8_t compression = mh[32];
     const std::span<const uint8_t> stored = blip.subspan(uidSize + kMetafileHeaderSize);
     if (cbSave > stored.size())
@@ -233,14 +235,14 @@ void TMSOPicture::WriteBSE(TXLSStream& AStream) {
   b.Put8(FPictType);
   b.Put8(FPictType);
   b.PutBytes(FHash.data(), FHash.size());
-  b.Put16(0x00FF);            // tag
-  b.Put32(blipLength + 8);    // size of the BLIP record
+  b.Put16(0x00FF);          // tag
+  b.Put32(blipLength + 8);  // size of the BLIP record
   b.Put32(static_cast<uint32_t>(FRefCount));
-  b.Put32(0);                 // foDelay
-  b.Put8(0);                  // unused1
-  b.Put8(0);                  // cbName
-  b.Put8(0x88);               // unused2
-  b.Put8(0x02);               // unused3
+  b.Put32(0);    // foDelay
+  b.Put8(0);     // unused1
+  b.Put8(0);     // cbName
+  b.Put8(0x88);  // unused2
+  b.Put8(0x02);  // unused3
   const uint16_t instance = FBlipInstance ? FBlipInstance : BlipInstance(FPictType);
   AStream.Write(b.Span().data(), static_cast<int32_t>(b.Size()));
   AStream.WriteMSOHeader(0, instance, static_cast<uint16_t>(kFBTBlipFirst + FPictType), blipLength);
@@ -303,7 +305,7 @@ void TMSOPicture::LoadFromStream(TStream& AStream, std::u16string_view AName, TM
   FRefCount = 0;
   FBlipInstance = 0;
   FMetafileHeader = MetafileHeaderOf(APictType, data);
-  if (APictType == msoblipWMF && data.size() >= kWMFPlaceableSize && LongAt(data, 0) == kWMFPlaceableKey)
+  if (APictType == msoblipWMF && data.size() >= kWMFPlaceableSize && MSOLongAt(data, 0) == kWMFPlaceableKey)
     data = data.subspan(kWMFPlaceableSize);
   else if (APictType == msoblipDIB && data.size() >= kBitmapFileHeaderSize && data[0] == 'B' && data[1] == 'M')
     data = data.subspan(kBitmapFileHeaderSize);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "workbook/biff/BIFFRecordBuffer.h"
@@ -17,14 +18,6 @@ constexpr uint16_t kOPTVersion = 3;
 // that really are there.
 constexpr int64_t kReadChunk = 65536;
 
-uint32_t LongAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint32_t>(ABytes[AOffset]) | (static_cast<uint32_t>(ABytes[AOffset + 1]) << 8) |
-         (static_cast<uint32_t>(ABytes[AOffset + 2]) << 16) | (static_cast<uint32_t>(ABytes[AOffset + 3]) << 24);
-}
-uint16_t WordAt(std::span<const uint8_t> ABytes, size_t AOffset) {
-  return static_cast<uint16_t>(ABytes[AOffset] | (ABytes[AOffset + 1] << 8));
-}
-
 std::vector<uint8_t> StringData(std::u16string_view AText) {
   std::vector<uint8_t> data;
   data.reserve(AText.size() * 2 + 2);
@@ -35,6 +28,35 @@ std::vector<uint8_t> StringData(std::u16string_view AText) {
   data.push_back(0);
   data.push_back(0);
   return data;
+}
+
+// The complex data lengths of the first ACount properties of an OPT body
+// when they account for the body exactly, else nothing. With AArrays, an
+// array whose length leaves out its 6-byte header (nElems, nElemsAlloc,
+// cbElem; some writers count only the elements) gets the header added.
+std::optional<std::vector<size_t>> ComplexLengths(std::span<const uint8_t> ABody, int32_t ACount, bool AArrays) {
+  if (ACount < 0 || 6 * static_cast<uint64_t>(ACount) > ABody.size()) return std::nullopt;
+  std::vector<size_t> lengths;
+  size_t at = 6 * static_cast<size_t>(ACount);
+  for (int32_t i = 0; i < ACount; ++i) {
+    const uint16_t opid = MSOWordAt(ABody, 6 * static_cast<size_t>(i));
+    const auto value = static_cast<int32_t>(MSOLongAt(ABody, 6 * static_cast<size_t>(i) + 2));
+    size_t length = 0;
+    if (opid & kOptIsComplex) {
+      if (value < 0) return std::nullopt;
+      length = static_cast<size_t>(value);
+      if (AArrays && at + 6 <= ABody.size()) {
+        const uint16_t cbElem = MSOWordAt(ABody, at + 4);
+        const uint64_t elements = MSOWordAt(ABody, at) * static_cast<uint64_t>(cbElem == 0xFFF0 ? 4 : cbElem);
+        if (elements == length && length > 0) length += 6;
+      }
+    }
+    if (length > ABody.size() - at) return std::nullopt;
+    lengths.push_back(length);
+    at += length;
+  }
+  if (at != ABody.size()) return std::nullopt;
+  return lengths;
 }
 
 }  // namespace
@@ -89,9 +111,9 @@ void ReadMSOHeader(TXLSStream& AStream, TMSOHeader& AHeader) {
 TMSOHeader MSOHeaderFromBytes(std::span<const uint8_t> ABytes) {
   if (ABytes.size() < 8) throw EEscherError("Escher record header cut short");
   TMSOHeader h;
-  h.VerInst = WordAt(ABytes, 0);
-  h.FBT = WordAt(ABytes, 2);
-  h.Length = LongAt(ABytes, 4);
+  h.VerInst = MSOWordAt(ABytes, 0);
+  h.FBT = MSOWordAt(ABytes, 2);
+  h.Length = MSOLongAt(ABytes, 4);
   return h;
 }
 
@@ -129,16 +151,36 @@ void TOPT::LoadFromStream(TXLSStream& AStream, int32_t ALength, int32_t AItemCou
 void TOPT::LoadFromBuffer(std::span<const uint8_t> ABody, int32_t AItemCount) {
   Clear();
   FItemCount = AItemCount;
-  // The property array first, each complex length bounded by what is left
-  // of the body after it; every property found is kept, even beyond the
+  // The announced properties and their complex data, when they fill the
+  // body: as they stand, or with arrays whose length leaves out their
+  // header.
+  std::optional<std::vector<size_t>> lengths = ComplexLengths(ABody, AItemCount, false);
+  if (!lengths) lengths = ComplexLengths(ABody, AItemCount, true);
+  if (lengths) {
+    size_t at = 6 * static_cast<size_t>(AItemCount);
+    for (int32_t i = 0; i < AItemCount; ++i) {
+      TProperty p;
+      p.OpId = MSOWordAt(ABody, 6 * static_cast<size_t>(i));
+      p.Value = static_cast<int32_t>(MSOLongAt(ABody, 6 * static_cast<size_t>(i) + 2));
+      p.HasComplex = (p.OpId & kOptIsComplex) != 0;
+      const size_t length = (*lengths)[static_cast<size_t>(i)];
+      p.Complex.assign(ABody.begin() + static_cast<std::ptrdiff_t>(at),
+                       ABody.begin() + static_cast<std::ptrdiff_t>(at + length));
+      at += length;
+      FItems.push_back(std::move(p));
+    }
+    return;
+  }
+  // Otherwise the property array runs as long as the body holds properties
+  // and their complex data; every property found is kept, even beyond the
   // announced count, so that the table is written back as read.
   size_t pos = 0;
   int64_t rest = static_cast<int64_t>(ABody.size());
   while (rest > 0) {
     if (rest < 6) throw EEscherError("Error when reading OPT items, Length <> 0");
     TProperty p;
-    p.OpId = WordAt(ABody, pos);
-    p.Value = static_cast<int32_t>(LongAt(ABody, pos + 2));
+    p.OpId = MSOWordAt(ABody, pos);
+    p.Value = static_cast<int32_t>(MSOLongAt(ABody, pos + 2));
     pos += 6;
     rest -= 6;
     if (p.OpId & kOptIsComplex) {

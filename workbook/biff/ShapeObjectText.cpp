@@ -56,6 +56,7 @@ TRecTXO TShapeOutsideMsoBaseText::TXO() const {
 }
 
 void TShapeOutsideMsoBaseText::SetTXO(const TRecTXO& AValue) {
+  if (kTXOFixedSize + AValue.ExSize > kMaxRecordSize97) throw EEscherError("TXO formula longer than a record");
   FpTXO.resize(kTXOFixedSize + AValue.ExSize, 0);
   SetObjWord(FpTXO, 0, AValue.Options);
   SetObjWord(FpTXO, 2, AValue.Orientation);

@@ -61,7 +61,8 @@ public:
   // one record holds raise EEscherError.
   void SetFormatting(const std::vector<TRecTXORUN>& AValue);
   // The fixed TXO fields as they stand (TextLen and FormatLen as last read
-  // or written).
+  // or written). SetTXO keeps ExSize bytes of ExData (zeros added); more
+  // than a record holds raise EEscherError.
   TRecTXO TXO() const;
   void SetTXO(const TRecTXO& AValue);
   // Empty text, grbit 0x0212, the other fields 0, two runs of zeros.
