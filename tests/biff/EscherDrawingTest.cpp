@@ -403,10 +403,18 @@ TEST(EscherDrawing, BadDrawingsFailWithTheirFault) {
        "Expected record missing: DGCONTAINER", 0},
   };
   for (const auto& c : cases) {
-    TEscherDrawing back(&group, nullptr, nullptr);
-    const std::string message = test::MessageOf<EXLSException>([&] { ReadDrawing(back, c.Bytes); });
-    EXPECT_NE(message.find(c.Fault), std::string::npos) << c.Name << ": " << message;
-    EXPECT_EQ(back.ShapeCount(), c.Shapes) << c.Name;
+    const size_t clusters = group.DGG().Clusters.size();
+    {
+      TEscherDrawing back(&group, nullptr, nullptr);
+      const std::string message = test::MessageOf<EXLSException>([&] { ReadDrawing(back, c.Bytes); });
+      EXPECT_NE(message.find(c.Fault), std::string::npos) << c.Name << ": " << message;
+      EXPECT_EQ(back.ShapeCount(), c.Shapes) << c.Name;
+      EXPECT_EQ(back.DgId(), 0) << c.Name;
+    }
+    // The drawing kept raw keeps its clusters in the group, tied to no object.
+    EXPECT_EQ(group.DGG().Clusters.size(), clusters) << c.Name;
+    for (const auto& cluster : group.DGG().Clusters)
+      EXPECT_TRUE(cluster.Drawing == nullptr || cluster.Drawing == &drawing) << c.Name;
   }
 }
 

@@ -517,7 +517,22 @@ void TEscherDrawing::LoadFromStream(TXLSStream& AStream, const TBIFFHeader& AHea
   TScopeExit restore([&AStream, joined] {
     if (joined && !AStream.ReadCONTINUEActive()) AStream.BeginCONTINUERead();
   });
-  TEscherDrawingReader(*this, AStream, AHeader.Length).Read();
+  try {
+    TEscherDrawingReader(*this, AStream, AHeader.Length).Read();
+  } catch (...) {
+    Detach();
+    throw;
+  }
+}
+
+void TEscherDrawing::Detach() noexcept {
+  // The sheet keeps the drawing as read: its clusters stay in the group as
+  // they are, only no longer tied to this object.
+  if (FParent)
+    for (auto& cluster : FParent->DGG().Clusters)
+      if (cluster.Drawing == this) cluster.Drawing = nullptr;
+  FDgId = 0;
+  FNextSpId = 0;
 }
 
 void TEscherDrawing::UsedShapeIds(std::vector<uint32_t>& AIds) const {
