@@ -71,9 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TEscherGroup group2;
   TEscherDrawing again(&group2, nullptr, nullptr);
   if (!ReadDrawing(first, again) || Saved(again) != first) std::abort();
-  // New shapes on a drawing read.
-  drawing.AddBasic();
-  drawing.AddNote();
-  Saved(drawing);
+  // New shapes on a drawing read (a sheet whose object ids are used up
+  // refuses them).
+  try {
+    drawing.AddBasic();
+    drawing.AddNote();
+  } catch (const EXLSException&) {
+    return 0;
+  }
+  first = Saved(drawing);
+  if (!ReadDrawing(first, again) || Saved(again) != first) std::abort();
   return 0;
 }

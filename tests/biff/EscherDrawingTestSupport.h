@@ -78,7 +78,11 @@ inline void ReadDrawing(TEscherDrawing& ADrawing, const std::vector<uint8_t>& AB
     std::vector<uint8_t> body(h.Length);
     s.Read(body.data(), h.Length);
     ASSERT_EQ(h.RecID, kRecNOTE) << "record after the drawing";
-    ApplyNote(ADrawing, body);
+    try {
+      ApplyNote(ADrawing, body);
+    } catch (const EEscherError& e) {
+      ADD_FAILURE() << e.what();
+    }
   }
 }
 
@@ -98,7 +102,9 @@ inline void DescribeGroup(const TShapeGroup& AGroup, int ADepth, std::vector<std
                        std::to_string(s.ShapeType()) + " flags " + std::to_string(s.Options());
     line += " opt " + Hex(s.OPT().WriteToBuffer(true)) + " fopt " + Hex(s.TertiaryOPT().WriteToBuffer(false));
     if (s.Unknown())
-      for (int32_t k = 0; k < s.Unknown()->Count(); ++k) line += " unknown " + Hex(s.Unknown()->Items(k).Body);
+      for (int32_t k = 0; k < s.Unknown()->Count(); ++k)
+        line += " unknown " + std::to_string(s.Unknown()->Items(k).Header.VerInst) + "/" +
+                std::to_string(s.Unknown()->Items(k).Header.FBT) + " " + Hex(s.Unknown()->Items(k).Body);
     line += " obj";
     for (int32_t k = 0; k < s.OBJ().Count(); ++k)
       line += " " + std::to_string(s.OBJ().Items(k)->RecId) + ":" + Hex(s.OBJ().Items(k)->Data);

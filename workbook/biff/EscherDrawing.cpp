@@ -275,21 +275,22 @@ std::unique_ptr<TMSOShape> TEscherDrawingReader::ReadShape(int64_t ALength, bool
   std::vector<TShapeRecord> order;
   TMSORecSPGR spgr;
   std::vector<TMSORecords::TItem> pending;
-  bool haveAnchor = false, haveOPT = false, haveTertiary = false, haveData = false;
+  bool haveSpgr = false, haveAnchor = false, haveOPT = false, haveTertiary = false, haveData = false;
   int64_t s = ALength;
   while (s > 0) {
     if (s < 8) throw EEscherError("Error while reading Shape. Length <> 0");
     const TMSOHeader k = ReadHeader();
     if (int64_t{k.Length} > s - 8) throw EEscherError("Escher record is longer than its shape");
     s -= 8 + int64_t{k.Length};
-    if (k.FBT == kFbtSpgr) {
-      if (!AIsGroup || k.Length != 16) throw EEscherError("SPGR in a shape that is not a group");
+    if (k.FBT == kFbtSpgr && AIsGroup && k.Length == 16 && !haveSpgr) {
       const auto body = ReadBody(16);
       TBIFFByteReader r(body);
       spgr.X1 = r.Integer();
       spgr.Y1 = r.Integer();
       spgr.X2 = r.Integer();
       spgr.Y2 = r.Integer();
+      if (shape) static_cast<TShapeGroup&>(*shape).SPGR() = spgr;
+      haveSpgr = true;
       order.push_back(TShapeRecord::Spgr);
       continue;
     }
@@ -327,9 +328,14 @@ std::unique_ptr<TMSOShape> TEscherDrawingReader::ReadShape(int64_t ALength, bool
     switch (k.FBT) {
       case kFbtOPT:
       case kFbtTertiaryOPT: {
-        const auto body = ReadBody(k.Length);
+        auto body = ReadBody(k.Length);
         const bool tertiary = k.FBT == kFbtTertiaryOPT;
-        if ((tertiary ? haveTertiary : haveOPT)) throw EEscherError("Two property tables in one shape");
+        if ((tertiary ? haveTertiary : haveOPT)) {
+          // A second table of the same kind is kept as read.
+          shape->AddUnknown().Add(k, std::move(body));
+          order.push_back(TShapeRecord::Unknown);
+          break;
+        }
         (tertiary ? shape->TertiaryOPT() : shape->OPT()).LoadFromBuffer(body, MSOInstance(k));
         (tertiary ? haveTertiary : haveOPT) = true;
         order.push_back(tertiary ? TShapeRecord::TertiaryOPT : TShapeRecord::OPT);
@@ -500,6 +506,7 @@ void TEscherDrawing::Clear() {
   FSolverContainer.reset();
   FMaxObjId = 0;
   FReadShapeCount = 0;
+  FNotesSet.clear();
   FGroup.SetSpId(0);
   FGroup.SetOptions(kSpGroup | kSpPatriarch);
   FGroup.SPGR() = {};
@@ -605,10 +612,18 @@ void TEscherDrawing::SaveToStream(TXLSStream& AStream) {
 
 void TEscherDrawing::SetNoteData(int32_t ACol, int32_t ARow, uint16_t AOptions, uint16_t AObjId,
                                  std::u16string_view AAuthor) {
+  // Two notes of one object id (a damaged file) take their NOTE records in
+  // turn, so that each keeps its own when written and read again.
+  TMSOShape* found = nullptr;
   for (int32_t i = 0; i < FGroup.Count(); ++i) {
     TMSOShape& shape = FGroup.Items(i);
+    if (!NoteOf(shape) || shape.ObjId() != AObjId) continue;
+    if (!found || (FNotesSet.count(found) && !FNotesSet.count(&shape))) found = &shape;
+  }
+  if (found) {
+    TMSOShape& shape = *found;
     TShapeOutsideMsoNote* note = NoteOf(shape);
-    if (!note || shape.ObjId() != AObjId) continue;
+    FNotesSet.insert(&shape);
     note->SetCellCol(ACol);
     note->SetCellRow(ARow);
     note->SetOptions(AOptions);
@@ -915,6 +930,7 @@ void TEscherDrawing::AddEmpty() { PrepareAdd(); }
 void TEscherDrawing::DeleteShape(uint32_t ASpId) {
   const int32_t i = FGroup.IndexOfSpId(ASpId);
   if (i < 0) return;
+  FNotesSet.erase(&FGroup.Items(i));
   FGroup.Delete(i);
   if (FGroup.Count() > 0) {
     if (FParent && FDgId != 0) FParent->FlagDrawingChanged(FDgId);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,8 @@ private:
   int32_t FMaxObjId = 0;
   // Shapes (patriarch included) when the drawing was read; 0 for a new one.
   uint32_t FReadShapeCount = 0;
+  // The notes that got the data of a NOTE record.
+  std::set<const TMSOShape*> FNotesSet;
 };
 
 }  // namespace xls

@@ -1,6 +1,7 @@
 #include "workbook/biff/EscherShapes.h"
 
 #include <algorithm>
+#include <map>
 
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherDrawing.h"
@@ -161,6 +162,26 @@ void TMSOShape::MakeMacro() {
   FOPT.SetItemCount();
 }
 
+namespace {
+
+// Where a record stands in a shape container written anew.
+int32_t Rank(TShapeRecord ARecord) {
+  switch (ARecord) {
+    case TShapeRecord::Spgr: return 0;
+    case TShapeRecord::Sp: return 1;
+    case TShapeRecord::OPT: return 2;
+    case TShapeRecord::TertiaryOPT: return 3;
+    case TShapeRecord::Unknown: return 4;
+    case TShapeRecord::ClientAnchor:
+    case TShapeRecord::ChildAnchor: return 5;
+    case TShapeRecord::ClientData: return 6;
+    case TShapeRecord::ClientTextbox: return 7;
+  }
+  return 8;
+}
+
+}  // namespace
+
 std::vector<TShapeRecord> TMSOShape::WritePlan() const {
   std::vector<TShapeRecord> plan;
   if (IsGroup()) plan.push_back(TShapeRecord::Spgr);
@@ -178,17 +199,38 @@ std::vector<TShapeRecord> TMSOShape::WritePlan() const {
   if (HasTextInterface() || FHasClientTextbox) plan.push_back(TShapeRecord::ClientTextbox);
   if (FRecordOrder.empty()) return plan;
 
-  // The order as read holds while it has the same records; only the text
-  // box record may follow ClientData (it travels after the OBJ record).
-  auto sortedPlan = plan, sortedOrder = FRecordOrder;
-  std::sort(sortedPlan.begin(), sortedPlan.end());
-  std::sort(sortedOrder.begin(), sortedOrder.end());
-  if (sortedPlan != sortedOrder) return plan;
-  const auto data = std::find(FRecordOrder.begin(), FRecordOrder.end(), TShapeRecord::ClientData);
-  if (data != FRecordOrder.end() &&
-      std::any_of(data + 1, FRecordOrder.end(), [](TShapeRecord r) { return r != TShapeRecord::ClientTextbox; }))
-    return plan;
-  return FRecordOrder;
+  // The order as read, less what is no longer written, with what is new
+  // put where it usually stands: a record read again keeps its meaning
+  // (an unknown record before the FSP stays there).
+  std::map<TShapeRecord, int32_t> wanted;
+  for (TShapeRecord r : plan) ++wanted[r];
+  std::vector<TShapeRecord> order;
+  for (TShapeRecord r : FRecordOrder)
+    if (wanted[r] > 0) {
+      --wanted[r];
+      order.push_back(r);
+    }
+  for (TShapeRecord r : plan) {
+    if (wanted[r] == 0) continue;
+    --wanted[r];
+    auto at = std::find_if(order.begin(), order.end(), [r](TShapeRecord e) {
+      return Rank(e) > Rank(r) && (e != TShapeRecord::Unknown || r == TShapeRecord::Unknown);
+    });
+    order.insert(at, r);
+  }
+  // Only the text box record may follow ClientData: it travels after the
+  // OBJ record.
+  const auto data = std::find(order.begin(), order.end(), TShapeRecord::ClientData);
+  if (data != order.end() &&
+      std::any_of(data + 1, order.end(), [](TShapeRecord r) { return r != TShapeRecord::ClientTextbox; })) {
+    const bool textbox = std::find(order.begin(), order.end(), TShapeRecord::ClientTextbox) != order.end();
+    std::erase_if(order, [](TShapeRecord r) {
+      return r == TShapeRecord::ClientData || r == TShapeRecord::ClientTextbox;
+    });
+    order.push_back(TShapeRecord::ClientData);
+    if (textbox) order.push_back(TShapeRecord::ClientTextbox);
+  }
+  return order;
 }
 
 int32_t TMSOShape::RecordSize(TShapeRecord ARecord) const {
