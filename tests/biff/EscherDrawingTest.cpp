@@ -307,6 +307,26 @@ TEST(EscherDrawing, CopyMoveAndDeleteWithCellAreas) {
             "Can not find shape for note #77");
 }
 
+// Two notes with one object id (a damaged file): each NOTE record goes to
+// the next of them, and both come back so after a write.
+TEST(EscherDrawing, NotesSharingAnObjectIdTakeTheirNotesInTurn) {
+  TEscherGroup group;
+  TEscherDrawing drawing(&group, nullptr, nullptr);
+  drawing.AddNote();
+  drawing.AddNote()->SetObjId(1);
+  drawing.SetNoteData(1, 2, 0, 1, u"first");
+  drawing.SetNoteData(3, 4, 2, 1, u"second");
+  const auto bytes = Saved(drawing);
+  TEscherDrawing back(&group, nullptr, nullptr);
+  ReadDrawing(back, bytes);
+  const auto* a = static_cast<TShapeOutsideMsoNote*>(back.Shapes(0).ShpInterface());
+  const auto* b = static_cast<TShapeOutsideMsoNote*>(back.Shapes(1).ShpInterface());
+  EXPECT_EQ(a->Author(), u"first");
+  EXPECT_EQ(b->Author(), u"second");
+  EXPECT_EQ(b->CellRow(), 4);
+  EXPECT_EQ(Hex(Saved(back)), Hex(bytes));
+}
+
 TEST(EscherDrawing, MoreShapesThanOneIdBlockHolds) {
   TEscherGroup group;
   TEscherDrawing drawing(&group, nullptr, nullptr);
