@@ -379,7 +379,8 @@ TEST(EscherPictures, TypesFromFileNames) {
 TEST(EscherPictures, LoadedFromStreams) {
   TEscherGroup g;
   // A WMF loses its placeable header, whose bounds give the metafile's.
-  const Bytes placeable = Cat({Hex("D7 CD C6 9A 00 00  00 00 00 00 A0 05 D0 02  A0 05  00 00 00 00 00 00")});
+  // Those of a real picture: 1,885 x 2,022 units of 1/1000 inch.
+  const Bytes placeable = Cat({Hex("D7 CD C6 9A 00 00"), Hex("E3 F8 AD F6 40 00 93 FE"), Hex("E8 03"), Bytes(6, 0)});
   const Bytes wmf = Hex("01 00 09 00 00 03");
   TMemoryStream s1(std::string(placeable.begin(), placeable.end()) + std::string(wmf.begin(), wmf.end()));
   TMSOPicture& p1 = g.Pictures().Add();
@@ -387,10 +388,9 @@ TEST(EscherPictures, LoadedFromStreams) {
   EXPECT_EQ(p1.FileBlipId(), 1);
   p1.LoadFromStream(s1, u"a.wmf", msoblipWMF);
   EXPECT_EQ(Buf(p1), wmf);
-  EXPECT_EQ(p1.MetafileHeader().Right, 1440);
-  EXPECT_EQ(p1.MetafileHeader().Bottom, 720);
-  EXPECT_EQ(p1.MetafileHeader().SizeX, 914400);
-  EXPECT_EQ(p1.MetafileHeader().SizeY, 457200);
+  const TMSOMetafileHeader& w = p1.MetafileHeader();
+  EXPECT_EQ(std::vector<int32_t>({w.Left, w.Top, w.Right, w.Bottom, w.SizeX, w.SizeY}),
+            std::vector<int32_t>({-1821, -2387, 64, -365, 1723644, 1848917}));
   // Without the key the bytes are the metafile itself.
   TMemoryStream s2(std::string(wmf.begin(), wmf.end()));
   TMSOPicture& p2 = g.Pictures().Add();
@@ -398,6 +398,20 @@ TEST(EscherPictures, LoadedFromStreams) {
   p2.LoadFromStream(s2, u"b.wmf", msoblipWMF);
   EXPECT_EQ(Buf(p2), wmf);
   EXPECT_EQ(p2.MetafileHeader().Right, 100);
+
+  // An EMF's bounds and frame (those of a real picture) give the
+  // metafile's bounds and its size in EMU.
+  Bytes emf = Cat({Le32(1), Le32(88), Le32(300), Le32(static_cast<uint32_t>(-616)), Le32(490),
+                   Le32(static_cast<uint32_t>(-501)), Le32(9375), Le32(static_cast<uint32_t>(-19250)), Le32(15313),
+                   Le32(static_cast<uint32_t>(-15656)), Le32(0x464D4520)});
+  emf.resize(120, 0);
+  TMemoryStream s4(std::string(emf.begin(), emf.end()));
+  TMSOPicture& p4 = g.Pictures().Add();
+  p4.LoadFromStream(s4, u"f.emf", msoblipEMF);
+  EXPECT_EQ(Buf(p4), emf);
+  const TMSOMetafileHeader& m = p4.MetafileHeader();
+  EXPECT_EQ(std::vector<int32_t>({m.Left, m.Top, m.Right, m.Bottom, m.SizeX, m.SizeY}),
+            std::vector<int32_t>({300, -616, 491, -500, 2137680, 1293840}));
 
   // A bitmap file: stored without its file header, saved with it again.
   const Bytes bmp = Cat({Hex("42 4D"), Le32(70), Le32(0), Le32(54), Le32(40), Le32(2), Le32(2), Hex("01 00 18 00"),

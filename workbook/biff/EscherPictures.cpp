@@ -69,10 +69,12 @@ bool IsMetafileType(uint8_t AType) { return AType == msoblipEMF || AType == msob
 TMSOMetafileHeader MetafileHeaderOf(TMSOBlipType AType, std::span<const uint8_t> AData) {
   TMSOMetafileHeader h;
   if (AType == msoblipEMF && AData.size() >= 88 && MSOLongAt(AData, 0) == 1 && MSOLongAt(AData, 40) == kEMFSignature) {
+    // The EMF's bounds include their right and bottom edge; the metafile
+    // header's do not.
     h.Left = IntAt(AData, 8);
     h.Top = IntAt(AData, 12);
-    h.Right = IntAt(AData, 16);
-    h.Bottom = IntAt(AData, 20);
+    h.Right = static_cast<int32_t>(std::min<int64_t>(int64_t(IntAt(AData, 16)) + 1, INT32_MAX));
+    h.Bottom = static_cast<int32_t>(std::min<int64_t>(int64_t(IntAt(AData, 20)) + 1, INT32_MAX));
     const int64_t cx = (static_cast<int64_t>(IntAt(AData, 32)) - IntAt(AData, 24)) * kEMUPerHundredthMM;
     const int64_t cy = (static_cast<int64_t>(IntAt(AData, 36)) - IntAt(AData, 28)) * kEMUPerHundredthMM;
     h.SizeX = static_cast<int32_t>(std::clamp<int64_t>(cx, 0, INT32_MAX));
@@ -84,8 +86,12 @@ TMSOMetafileHeader MetafileHeaderOf(TMSOBlipType AType, std::span<const uint8_t>
     h.Bottom = ShortAt(AData, 12);
     const int64_t inch = MSOWordAt(AData, 14);
     if (inch > 0) {
-      h.SizeX = static_cast<int32_t>(std::clamp<int64_t>((h.Right - h.Left) * kEMUPerInch / inch, 0, INT32_MAX));
-      h.SizeY = static_cast<int32_t>(std::clamp<int64_t>((h.Bottom - h.Top) * kEMUPerInch / inch, 0, INT32_MAX));
+      // Rounded to the nearest EMU.
+      const auto emu = [&](int64_t AUnits) {
+        return static_cast<int32_t>(std::clamp<int64_t>((AUnits * kEMUPerInch + inch / 2) / inch, 0, INT32_MAX));
+      };
+      h.SizeX = emu(int64_t(h.Right) - h.Left);
+      h.SizeY = emu(int64_t(h.Bottom) - h.Top);
     }
   }
   return h;
