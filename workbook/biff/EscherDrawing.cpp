@@ -9,6 +9,8 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSStream.h"
 
@@ -60,6 +62,7 @@ public:
 
 private:
   bool AtRecordEnd() { return FStream.Pos() >= FRecEnd; }
+  int64_t StreamSize() const { return static_cast<int64_t>(FStream.Memory().size()); }
   // The next MSODRAWING or CONTINUE record of the drawing; IMDATA records
   // (and their CONTINUE records) between shapes are skipped.
   void NextDrawingRecord();
@@ -79,6 +82,7 @@ private:
   TEscherDrawing& FDrawing;
   TXLSStream& FStream;
   int64_t FRecEnd;
+  uint16_t FRecordId = kRecMSODRAWING;  // the drawing record being read
   int32_t FShapeCounter = 0;
 };
 
@@ -87,12 +91,13 @@ void TEscherDrawingReader::NextDrawingRecord() {
     TBIFFHeader h;
     if (FStream.ReadHeader(h) < 4) throw EEscherError("Expected record missing: MSODRAWING");
     if (h.RecID == kRecMSODRAWING || h.RecID == kRecCONTINUE) {
+      FRecordId = h.RecID;
       FRecEnd = FStream.Pos() + h.Length;
       return;
     }
     if (h.RecID != kRecIMDATA) throw EEscherError("Expected record missing: MSODRAWING");
     for (;;) {
-      if (FStream.Pos() + h.Length > FStream.Size()) throw EEscherError("IMDATA record cut short");
+      if (FStream.Pos() + h.Length > StreamSize()) throw EEscherError("IMDATA record cut short");
       FStream.Seek(h.Length, 1);
       const uint16_t next = FStream.PeekHeader();
       if (next != kRecIMDATA && next != kRecCONTINUE) break;
@@ -120,7 +125,7 @@ TMSOHeader TEscherDrawingReader::ReadHeader() {
 
 std::vector<uint8_t> TEscherDrawingReader::ReadBody(uint32_t ALength) {
   // Never more than the stream still holds.
-  if (int64_t{ALength} > int64_t{FStream.Size()} - FStream.Pos())
+  if (int64_t{ALength} > StreamSize() - FStream.Pos())
     throw EEscherError("Escher record is longer than the stream");
   std::vector<uint8_t> body(ALength);
   ReadBytes(body.data(), ALength);
@@ -191,6 +196,7 @@ void TEscherDrawingReader::Read() {
   uint32_t last = 0;
   for (uint32_t id : ids) last = std::max(last, id);
   d.FNextSpId = (last + 1) % kSpIdBlockSize == 0 ? 0 : last + 1;
+  d.FReadShapeCount = d.AllShapeCount();
 }
 
 void TEscherDrawingReader::ReadPatriarch(int64_t ALength) {
@@ -240,6 +246,8 @@ void TEscherDrawingReader::ReadShapes(TShapeGroup& AGroup, int64_t ALength, int3
   while (ALength > 0) {
     ++FShapeCounter;
     if (ALength < 8) throw EEscherError("Error while reading Shape. Group Length <> 0");
+    if (AtRecordEnd()) NextDrawingRecord();
+    const uint16_t recordId = FRecordId;
     TMSOHeader h = ReadHeader();
     if (int64_t{h.Length} > ALength - 8) throw EEscherError("Escher record is longer than its group");
     // A nested group takes its container header and its whole body; its
@@ -255,6 +263,7 @@ void TEscherDrawingReader::ReadShapes(TShapeGroup& AGroup, int64_t ALength, int3
     }
     if (h.FBT != kFbtSpContainer) throw EEscherError("Expected record missing: SPCONTAINER");
     TMSOShape* shape = AGroup.Add(ReadShape(h.Length, childLength >= 0));
+    shape->SetDrawingRecordId(recordId);
     if (FDrawing.FOnReadShape) FDrawing.FOnReadShape(FDrawing, *shape);
     if (childLength >= 0) ReadShapes(static_cast<TShapeGroup&>(*shape), childLength, ADepth + 1);
   }
@@ -265,21 +274,23 @@ std::unique_ptr<TMSOShape> TEscherDrawingReader::ReadShape(int64_t ALength, bool
   std::unique_ptr<TMSOShape> shape;
   std::vector<TShapeRecord> order;
   TMSORecSPGR spgr;
-  bool haveAnchor = false, haveOPT = false, haveTertiary = false, haveData = false;
+  std::vector<TMSORecords::TItem> pending;
+  bool haveSpgr = false, haveAnchor = false, haveOPT = false, haveTertiary = false, haveData = false;
   int64_t s = ALength;
   while (s > 0) {
     if (s < 8) throw EEscherError("Error while reading Shape. Length <> 0");
     const TMSOHeader k = ReadHeader();
     if (int64_t{k.Length} > s - 8) throw EEscherError("Escher record is longer than its shape");
     s -= 8 + int64_t{k.Length};
-    if (k.FBT == kFbtSpgr) {
-      if (!AIsGroup || k.Length != 16) throw EEscherError("SPGR in a shape that is not a group");
+    if (k.FBT == kFbtSpgr && AIsGroup && k.Length == 16 && !haveSpgr) {
       const auto body = ReadBody(16);
       TBIFFByteReader r(body);
       spgr.X1 = r.Integer();
       spgr.Y1 = r.Integer();
       spgr.X2 = r.Integer();
       spgr.Y2 = r.Integer();
+      if (shape) static_cast<TShapeGroup&>(*shape).SPGR() = spgr;
+      haveSpgr = true;
       order.push_back(TShapeRecord::Spgr);
       continue;
     }
@@ -303,16 +314,28 @@ std::unique_ptr<TMSOShape> TEscherDrawingReader::ReadShape(int64_t ALength, bool
       shape->SetSpId(spId);
       shape->SetOptions(flags);
       shape->SetShapeType(MSOInstance(k));
+      for (auto& item : pending) shape->AddUnknown().Add(item.Header, std::move(item.Body));
+      pending.clear();
       order.push_back(TShapeRecord::Sp);
       continue;
     }
-    if (!shape) throw EEscherError("Expected record missing: SP");
+    if (!shape) {
+      // Nothing to attach it to yet: kept as read, in its place.
+      pending.push_back({k, ReadBody(k.Length)});
+      order.push_back(TShapeRecord::Unknown);
+      continue;
+    }
     switch (k.FBT) {
       case kFbtOPT:
       case kFbtTertiaryOPT: {
-        const auto body = ReadBody(k.Length);
+        auto body = ReadBody(k.Length);
         const bool tertiary = k.FBT == kFbtTertiaryOPT;
-        if ((tertiary ? haveTertiary : haveOPT)) throw EEscherError("Two property tables in one shape");
+        if ((tertiary ? haveTertiary : haveOPT)) {
+          // A second table of the same kind is kept as read.
+          shape->AddUnknown().Add(k, std::move(body));
+          order.push_back(TShapeRecord::Unknown);
+          break;
+        }
         (tertiary ? shape->TertiaryOPT() : shape->OPT()).LoadFromBuffer(body, MSOInstance(k));
         (tertiary ? haveTertiary : haveOPT) = true;
         order.push_back(tertiary ? TShapeRecord::TertiaryOPT : TShapeRecord::OPT);
@@ -386,7 +409,7 @@ void TEscherDrawingReader::ReadClientData(TMSOShape& AShape, int64_t& ARemaining
   const int32_t ot = AShape.ObjType();
   if (ot >= 0) {
     auto object =
-        CreateShapeObject(static_cast<uint16_t>(ot), AShape.OPT().Find(kOptTxId) >= 0,
+        CreateShapeObject(static_cast<uint16_t>(ot), AShape.OPT().TxId() != 0,
                           static_cast<uint16_t>(AShape.ObjId()), FDrawing.ObjectContext());
     if (object) {
       if (object->ParseOBJ(AShape.OBJ())) AShape.OBJ().Clear();
@@ -482,6 +505,8 @@ void TEscherDrawing::Clear() {
   FFileReGroupItems.clear();
   FSolverContainer.reset();
   FMaxObjId = 0;
+  FReadShapeCount = 0;
+  FNotesSet.clear();
   FGroup.SetSpId(0);
   FGroup.SetOptions(kSpGroup | kSpPatriarch);
   FGroup.SPGR() = {};
@@ -499,7 +524,22 @@ void TEscherDrawing::LoadFromStream(TXLSStream& AStream, const TBIFFHeader& AHea
   TScopeExit restore([&AStream, joined] {
     if (joined && !AStream.ReadCONTINUEActive()) AStream.BeginCONTINUERead();
   });
-  TEscherDrawingReader(*this, AStream, AHeader.Length).Read();
+  try {
+    TEscherDrawingReader(*this, AStream, AHeader.Length).Read();
+  } catch (...) {
+    Detach();
+    throw;
+  }
+}
+
+void TEscherDrawing::Detach() noexcept {
+  // The sheet keeps the drawing as read: its clusters stay in the group as
+  // they are, only no longer tied to this object.
+  if (FParent)
+    for (auto& cluster : FParent->DGG().Clusters)
+      if (cluster.Drawing == this) cluster.Drawing = nullptr;
+  FDgId = 0;
+  FNextSpId = 0;
 }
 
 void TEscherDrawing::UsedShapeIds(std::vector<uint32_t>& AIds) const {
@@ -523,7 +563,10 @@ void TEscherDrawing::SaveToStream(TXLSStream& AStream) {
   if (content > UINT32_MAX) throw EEscherError("Drawing is too large to be written");
   AppendMSOHeader(record, 0xF, 0, kFbtDgContainer, static_cast<uint32_t>(content));
   AppendMSOHeader(record, 0, FDgId, kFbtDg, 8);
-  FDG.ShapeCount_ = AllShapeCount();
+  // A drawing read keeps the file's count while its shapes are the same
+  // in number; otherwise every shape counts, the patriarch included.
+  const uint32_t count = AllShapeCount();
+  if (count != FReadShapeCount) FDG.ShapeCount_ = count;
   AppendU32(record, FDG.ShapeCount_);
   AppendU32(record, FDG.CurSpId);
   if (regroup > 0) {
@@ -569,10 +612,18 @@ void TEscherDrawing::SaveToStream(TXLSStream& AStream) {
 
 void TEscherDrawing::SetNoteData(int32_t ACol, int32_t ARow, uint16_t AOptions, uint16_t AObjId,
                                  std::u16string_view AAuthor) {
+  // Two notes of one object id (a damaged file) take their NOTE records in
+  // turn, so that each keeps its own when written and read again.
+  TMSOShape* found = nullptr;
   for (int32_t i = 0; i < FGroup.Count(); ++i) {
     TMSOShape& shape = FGroup.Items(i);
+    if (!NoteOf(shape) || shape.ObjId() != AObjId) continue;
+    if (!found || (FNotesSet.count(found) && !FNotesSet.count(&shape))) found = &shape;
+  }
+  if (found) {
+    TMSOShape& shape = *found;
     TShapeOutsideMsoNote* note = NoteOf(shape);
-    if (!note || shape.ObjId() != AObjId) continue;
+    FNotesSet.insert(&shape);
     note->SetCellCol(ACol);
     note->SetCellRow(ARow);
     note->SetOptions(AOptions);
@@ -620,7 +671,6 @@ void TEscherDrawing::SetBlipRefCount() {
 void TEscherDrawing::PrepareAdd() {
   if (FDgId != 0) {
     if (FParent) FParent->FlagDrawingChanged(FDgId);
-    if (FNextSpId == 0 && FGroup.SpId() == 0 && FParent) FNextSpId = FParent->NextSpIdBlock(FDgId);
     return;
   }
   if (!FParent) throw EEscherError("The drawing has no drawing group");
@@ -781,6 +831,42 @@ TShapeClientAnchor* TEscherDrawing::AddListComboBox() {
   return shape;
 }
 
+TShapeClientAnchor* TEscherDrawing::AddChart() {
+  TShapeClientAnchor* shape = NewShape(kSptHostControl, 2, 1, 8, 16);
+  const uint16_t objId = NextObjId();
+  shape->SetInterface(std::make_unique<TShapeOutsideMsoChart>(objId, FParent, FFonts));
+  AddProperties(shape->OPT(), {{kOptProtection, 0x01040104},
+                               {0x00BF, 0x00080008},
+                               {kOptFillColor, 0x0800004E},
+                               {0x0183, 0x0800004D},
+                               {0x01BF, 0x00100010},
+                               {kOptLineColor, 0x0800004D},
+                               {0x01FF, 0x00100010},
+                               {0x023F, 0x00020000}});
+  AddObjCmo(*shape, kObjChart, objId, 0x6011);
+  shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddListBox() {
+  TShapeClientAnchor* shape = AddListComboBox();
+  shape->SetInterface(std::make_unique<TShapeControlListBox>(NextObjId()));
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddComboBox() {
+  TShapeClientAnchor* shape = AddListComboBox();
+  shape->SetInterface(std::make_unique<TShapeControlComboBox>(NextObjId()));
+  shape->Anchor().SetRow2(shape->Anchor().Row1() + 1);
+  return shape;
+}
+
+TShapeClientAnchor* TEscherDrawing::AddComboBoxAutoFilter() {
+  TShapeClientAnchor* shape = AddComboBox();
+  static_cast<TShapeControlComboBox*>(shape->ShpInterface())->SetIsAutoFilter(true);
+  return shape;
+}
+
 TShapeClientAnchor* TEscherDrawing::AddButton() {
   TShapeClientAnchor* shape = NewShape(kSptHostControl, 3, 1, 4, 2);
   auto button = std::make_unique<TShapeControlButton>(NextObjId(), FInternalNames);
@@ -844,6 +930,7 @@ void TEscherDrawing::AddEmpty() { PrepareAdd(); }
 void TEscherDrawing::DeleteShape(uint32_t ASpId) {
   const int32_t i = FGroup.IndexOfSpId(ASpId);
   if (i < 0) return;
+  FNotesSet.erase(&FGroup.Items(i));
   FGroup.Delete(i);
   if (FGroup.Count() > 0) {
     if (FParent && FDgId != 0) FParent->FlagDrawingChanged(FDgId);
@@ -908,26 +995,28 @@ void TEscherDrawing::Copy(int32_t AIndex, int32_t ADestCol, int32_t ADestRow) {
   if (!copy->ChildAnchor()) MoveShape(*copy, ADestCol, ADestRow);
 }
 
+std::vector<TEscherDrawing::TPlacedShape> TEscherDrawing::ShapesInArea(int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                                                       int32_t ARow2) const {
+  std::vector<TPlacedShape> shapes;
+  for (int32_t i = 0; i < ShapeCount(); ++i) {
+    TPlacedShape p{i, 0, 0};
+    if (ShapePosition(Shapes(i), p.Col, p.Row) && p.Col >= ACol1 && p.Col <= ACol2 && p.Row >= ARow1 &&
+        p.Row <= ARow2)
+      shapes.push_back(p);
+  }
+  return shapes;
+}
+
 void TEscherDrawing::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                           int32_t ADestRow) {
-  const int32_t count = ShapeCount();
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t col = 0, row = 0;
-    const TMSOShape& shape = Shapes(i);
-    if (IsChart(shape) || !ShapePosition(shape, col, row)) continue;
-    if (col < ACol1 || col > ACol2 || row < ARow1 || row > ARow2) continue;
-    Copy(i, col + (ADestCol - ACol1), row + (ADestRow - ARow1));
-  }
+  // The shapes of the area as it stands: the copies are not copied again.
+  for (const TPlacedShape& p : ShapesInArea(ACol1, ARow1, ACol2, ARow2))
+    if (!IsChart(Shapes(p.Index))) Copy(p.Index, p.Col + (ADestCol - ACol1), p.Row + (ADestRow - ARow1));
 }
 
 void TEscherDrawing::CopyList(std::vector<TMSOShape*>& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
                               int32_t ARow2) const {
-  for (int32_t i = 0; i < ShapeCount(); ++i) {
-    int32_t col = 0, row = 0;
-    TMSOShape& shape = Shapes(i);
-    if (ShapePosition(shape, col, row) && col >= ACol1 && col <= ACol2 && row >= ARow1 && row <= ARow2)
-      AList.push_back(&shape);
-  }
+  for (const TPlacedShape& p : ShapesInArea(ACol1, ARow1, ACol2, ARow2)) AList.push_back(&Shapes(p.Index));
 }
 
 void TEscherDrawing::InsertList(const std::vector<TMSOShape*>& AList, int32_t ADestCol, int32_t ADestRow) {
@@ -947,12 +1036,8 @@ void TEscherDrawing::DeleteList(const std::vector<TMSOShape*>& AList) {
 
 void TEscherDrawing::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                           int32_t ADestRow) {
-  for (int32_t i = 0; i < ShapeCount(); ++i) {
-    int32_t col = 0, row = 0;
-    if (!ShapePosition(Shapes(i), col, row)) continue;
-    if (col < ACol1 || col > ACol2 || row < ARow1 || row > ARow2) continue;
-    Move(i, col + (ADestCol - ACol1), row + (ADestRow - ARow1));
-  }
+  for (const TPlacedShape& p : ShapesInArea(ACol1, ARow1, ACol2, ARow2))
+    Move(p.Index, p.Col + (ADestCol - ACol1), p.Row + (ADestRow - ARow1));
 }
 
 void TEscherDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,9 @@ public:
   // Reads the drawing; the stream stands after AHeader, the header of the
   // sheet's first MSODRAWING record. Any fault raises EEscherError
   // "Error on reading shape #n" followed by a carriage return and the
-  // fault's own message; the shapes read before it stay.
+  // fault's own message; the shapes read before it stay, and the drawing
+  // lets go of the group without removing its clusters (the sheet keeps
+  // its drawing records as read).
   void LoadFromStream(TXLSStream& AStream, const TBIFFHeader& AHeader);
   // Writes the MSODRAWING records, the objects' records and the NOTE
   // records of the notes.
@@ -125,7 +128,14 @@ public:
 private:
   friend class TEscherDrawingReader;
 
+  struct TPlacedShape {
+    int32_t Index;
+    int32_t Col, Row;
+  };
+  // The top-level shapes whose position lies in the area (bounds included).
+  std::vector<TPlacedShape> ShapesInArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
   void Unregister() noexcept;
+  void Detach() noexcept;
   TShapeClientAnchor* NewShape(int32_t AShapeType, uint32_t ACol1, uint32_t ARow1, uint32_t ACol2, uint32_t ARow2);
   void AddObjCmo(TMSOShape& AShape, uint16_t AObjType, uint16_t AObjId, uint16_t AOptions);
   void MoveShape(TMSOShape& AShape, int32_t ADestCol, int32_t ADestRow);
@@ -146,6 +156,10 @@ private:
   std::unique_ptr<TMSORecords> FSolverContainer;
   TReadShapeEvent FOnReadShape;
   int32_t FMaxObjId = 0;
+  // Shapes (patriarch included) when the drawing was read; 0 for a new one.
+  uint32_t FReadShapeCount = 0;
+  // The notes that got the data of a NOTE record.
+  std::set<const TMSOShape*> FNotesSet;
 };
 
 }  // namespace xls

@@ -1,6 +1,7 @@
 #include "workbook/biff/EscherShapes.h"
 
 #include <algorithm>
+#include <map>
 
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherDrawing.h"
@@ -29,6 +30,26 @@ namespace {
 
 void AppendRect(std::vector<uint8_t>& ABuffer, int32_t AX1, int32_t AY1, int32_t AX2, int32_t AY2) {
   for (int32_t v : {AX1, AY1, AX2, AY2}) AppendU32(ABuffer, static_cast<uint32_t>(v));
+}
+
+// The OBJ type an object stands for; AObjType when its shape's OBJ tells.
+int32_t ObjTypeOf(const TShapeOutsideMso& AObject, int32_t AObjType) {
+  if (AObjType >= 0) return AObjType;
+  switch (AObject.ShapeType()) {
+    case mstCtrlLabel: return kObjLabel;
+    case mstCtrlButton: return kObjButton;
+    case mstCtrlListBox: return kObjListBox;
+    case mstCtrlCheckBox: return kObjCheckBox;
+    case mstCtrlComboBox: return kObjDropDown;
+    case mstCtrlRadioButton: return kObjOptionButton;
+    case mstCtrlGroupBox: return kObjGroupBox;
+    case mstCtrlScrollBar: return kObjScrollBar;
+    case mstTextBox: return kObjText;
+    case mstTextShape: return kObjShape;
+    case mstNote: return kObjNote;
+    case mstChart: return kObjChart;
+    default: return AObject.IsText() ? kObjText : -1;
+  }
 }
 
 void RequireBIFF8(const TXLSStream& AStream) {
@@ -141,6 +162,26 @@ void TMSOShape::MakeMacro() {
   FOPT.SetItemCount();
 }
 
+namespace {
+
+// Where a record stands in a shape container written anew.
+int32_t Rank(TShapeRecord ARecord) {
+  switch (ARecord) {
+    case TShapeRecord::Spgr: return 0;
+    case TShapeRecord::Sp: return 1;
+    case TShapeRecord::OPT: return 2;
+    case TShapeRecord::TertiaryOPT: return 3;
+    case TShapeRecord::Unknown: return 4;
+    case TShapeRecord::ClientAnchor:
+    case TShapeRecord::ChildAnchor: return 5;
+    case TShapeRecord::ClientData: return 6;
+    case TShapeRecord::ClientTextbox: return 7;
+  }
+  return 8;
+}
+
+}  // namespace
+
 std::vector<TShapeRecord> TMSOShape::WritePlan() const {
   std::vector<TShapeRecord> plan;
   if (IsGroup()) plan.push_back(TShapeRecord::Spgr);
@@ -158,17 +199,38 @@ std::vector<TShapeRecord> TMSOShape::WritePlan() const {
   if (HasTextInterface() || FHasClientTextbox) plan.push_back(TShapeRecord::ClientTextbox);
   if (FRecordOrder.empty()) return plan;
 
-  // The order as read holds while it has the same records; only the text
-  // box record may follow ClientData (it travels after the OBJ record).
-  auto sortedPlan = plan, sortedOrder = FRecordOrder;
-  std::sort(sortedPlan.begin(), sortedPlan.end());
-  std::sort(sortedOrder.begin(), sortedOrder.end());
-  if (sortedPlan != sortedOrder) return plan;
-  const auto data = std::find(FRecordOrder.begin(), FRecordOrder.end(), TShapeRecord::ClientData);
-  if (data != FRecordOrder.end() &&
-      std::any_of(data + 1, FRecordOrder.end(), [](TShapeRecord r) { return r != TShapeRecord::ClientTextbox; }))
-    return plan;
-  return FRecordOrder;
+  // The order as read, less what is no longer written, with what is new
+  // put where it usually stands: a record read again keeps its meaning
+  // (an unknown record before the FSP stays there).
+  std::map<TShapeRecord, int32_t> wanted;
+  for (TShapeRecord r : plan) ++wanted[r];
+  std::vector<TShapeRecord> order;
+  for (TShapeRecord r : FRecordOrder)
+    if (wanted[r] > 0) {
+      --wanted[r];
+      order.push_back(r);
+    }
+  for (TShapeRecord r : plan) {
+    if (wanted[r] == 0) continue;
+    --wanted[r];
+    auto at = std::find_if(order.begin(), order.end(), [r](TShapeRecord e) {
+      return Rank(e) > Rank(r) && (e != TShapeRecord::Unknown || r == TShapeRecord::Unknown);
+    });
+    order.insert(at, r);
+  }
+  // Only the text box record may follow ClientData: it travels after the
+  // OBJ record.
+  const auto data = std::find(order.begin(), order.end(), TShapeRecord::ClientData);
+  if (data != order.end() &&
+      std::any_of(data + 1, order.end(), [](TShapeRecord r) { return r != TShapeRecord::ClientTextbox; })) {
+    const bool textbox = std::find(order.begin(), order.end(), TShapeRecord::ClientTextbox) != order.end();
+    std::erase_if(order, [](TShapeRecord r) {
+      return r == TShapeRecord::ClientData || r == TShapeRecord::ClientTextbox;
+    });
+    order.push_back(TShapeRecord::ClientData);
+    if (textbox) order.push_back(TShapeRecord::ClientTextbox);
+  }
+  return order;
 }
 
 int32_t TMSOShape::RecordSize(TShapeRecord ARecord) const {
@@ -252,10 +314,16 @@ void TMSOShape::WriteObject(TXLSStream& AStream) const {
     FInterface->Write(AStream);
     return;
   }
-  const int64_t size = FOBJ.Size();
+  // List data runs to the end of the record, its own ftEnd included: the
+  // end entry kept after it is not written again.
+  int32_t count = FOBJ.Count();
+  for (int32_t i = 0; i + 1 < count; ++i)
+    if (FOBJ.Items(i)->RecId == kFtLbsData) count = i + 1;
+  int64_t size = 0;
+  for (int32_t i = 0; i < count; ++i) size += 4 + FOBJ.Items(i)->Length;
   if (size > kMaxRecordSize97) throw EEscherError("OBJ record is too large");
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(size));
-  FOBJ.WriteAllRecs(AStream);
+  for (int32_t i = 0; i < count; ++i) FOBJ.WriteRec(i, AStream);
   if (FInterface) FInterface->Write(AStream);
 }
 
@@ -272,8 +340,10 @@ void TMSOShape::AppendOwnRecords(std::vector<uint8_t>& ARecord) const {
 
 void TMSOShape::WriteOwn(TXLSStream& AStream, std::vector<uint8_t>& ARecord) const {
   const auto plan = WritePlan();
+  // The first shape shares the drawing's own MSODRAWING record.
+  const bool first = !ARecord.empty();
   AppendOwnRecords(ARecord);
-  AStream.WriteCONTINUE(kRecMSODRAWING, ARecord.data(), static_cast<int32_t>(ARecord.size()));
+  AStream.WriteCONTINUE(first ? kRecMSODRAWING : FDrawingRecordId, ARecord.data(), static_cast<int32_t>(ARecord.size()));
   ARecord.clear();
   if (std::find(plan.begin(), plan.end(), TShapeRecord::ClientData) != plan.end()) WriteObject(AStream);
   if (!HasTextInterface() && std::find(plan.begin(), plan.end(), TShapeRecord::ClientTextbox) != plan.end()) {
@@ -307,6 +377,7 @@ void TMSOShape::AssignShape(TMSOShape& ADest) const {
   ADest.FHasClientTextbox = FHasClientTextbox;
   ADest.FClientTextboxHeader = FClientTextboxHeader;
   ADest.FClientTextbox = FClientTextbox;
+  ADest.FDrawingRecordId = kRecMSODRAWING;
   ADest.FTextRecords.Clear();
   FTextRecords.Assign(ADest.FTextRecords);
   if (!FInterface) {
@@ -314,15 +385,14 @@ void TMSOShape::AssignShape(TMSOShape& ADest) const {
     return;
   }
   const TShapeObjectContext context = ADest.FDrawing ? ADest.FDrawing->ObjectContext() : TShapeObjectContext{};
-  if (FInterface->ShapeType() == mstNote) {
-    ADest.FInterface = CreateShapeObject(kObjNote, true, 0, context);
-  } else if (FInterface->ShapeType() == mstChart) {
+  if (FInterface->ShapeType() == mstChart) {
     if (!ADest.FInterface || ADest.FInterface->ShapeType() != mstChart)
-      throw EEscherError("Can not assign this interface");
-  } else if (FInterface->IsText()) {
-    ADest.FInterface = CreateShapeObject(kObjText, true, 0, context);
+      ADest.FInterface = CreateShapeObject(kObjChart, false, 0, context);
   } else {
-    throw EEscherError("Can not assign this interface");
+    // An object of the same kind as the source's (a control stays a
+    // control, with its own OBJ data).
+    const int32_t ot = ObjTypeOf(*FInterface, ObjType());
+    ADest.FInterface = ot < 0 ? nullptr : CreateShapeObject(static_cast<uint16_t>(ot), true, 0, context);
   }
   if (!ADest.FInterface) throw EEscherError("Can not assign this interface");
   FInterface->Assign(*ADest.FInterface);

@@ -195,6 +195,10 @@ public:
   bool HasAnchorRecord() const { return FHasAnchor; }
   void SetHasAnchorRecord(bool AValue) { FHasAnchor = AValue; }
   bool HasRawText() const { return FHasClientTextbox; }
+  // The BIFF record the shape's drawing data starts in: MSODRAWING, or a
+  // CONTINUE where the file continued the drawing after an OBJ that way.
+  uint16_t DrawingRecordId() const { return FDrawingRecordId; }
+  void SetDrawingRecordId(uint16_t AValue) { FDrawingRecordId = AValue; }
 
 protected:
   // The records of the shape container in the order they are written.
@@ -226,6 +230,7 @@ protected:
   bool FHasTertiaryOPT = false;
   bool FHasAnchor = true;
   bool FHasClientTextbox = false;
+  uint16_t FDrawingRecordId = 0x00EC;
   TMSOHeader FClientTextboxHeader;
   std::vector<uint8_t> FClientTextbox;
   TBaseRecordStorage FTextRecords;
