@@ -199,40 +199,11 @@ std::vector<uint8_t> Saved(TEscherDrawing& ADrawing) {
   return test::Written([&](TXLSStream& s) { ADrawing.SaveToStream(s); });
 }
 
-// The known differences from the oracles: file, what differs, why.
-std::map<std::string, std::string> KnownDifferences() {
-  std::map<std::string, std::string> known;
-  std::ifstream in(test::SourceDir() / "tests/biff/drawing-known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto cols = test::SplitTabs(line);
-    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
-  }
-  return known;
-}
-
-std::vector<std::string> DrawingFiles() {
-  std::vector<std::string> files;
-  for (const auto& e : test::XlsCatalogue())
-    for (const char* feature : {"drawing", "image", "picture", "comments", "form-control", "dropdown-obj", "textbox",
-                                "shape"})
-      if (e.Features.find(feature) != std::string::npos) {
-        files.push_back((test::CorpusDir() / e.Path).string());
-        break;
-      }
-  const auto fixtures = test::SourceDir() / "tests/fixtures/drawings";
-  if (std::filesystem::is_directory(fixtures))
-    for (const auto& f : std::filesystem::directory_iterator(fixtures))
-      if (f.path().extension() == ".xls") files.push_back(f.path().string());
-  return files;
-}
-
 TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
-  const auto known = KnownDifferences();
+  const auto known = test::DrawingKnownDifferences();
   std::set<std::string> seenKnown;
   const auto differs = [&](const std::string& AFile, const std::string& AKind, const std::string& AReport) {
     const std::string key = std::filesystem::path(AFile).filename().string() + "\t" + AKind;
@@ -243,7 +214,7 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
     ADD_FAILURE() << AFile << ": " << AKind << "\n" << AReport;
   };
   int drawings = 0, notes = 0, shapes = 0;
-  for (const auto& file : DrawingFiles()) {
+  for (const auto& file : test::DrawingCorpusFiles()) {
     SCOPED_TRACE(file);
     TWorkbookDrawings book;
     ReadDrawings(file, book);
@@ -269,7 +240,9 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
     std::sort(xlrdNotes.begin(), xlrdNotes.end());
     auto sortedNotes = ourNotes;
     std::sort(sortedNotes.begin(), sortedNotes.end());
-    if (xlrd.ExitCode == 0 && sortedNotes != xlrdNotes)
+    if (xlrd.ExitCode != 0)
+      differs(file, "notes-oracle", xlrd.Output);
+    else if (sortedNotes != xlrdNotes)
       differs(file, "notes", test::Differences(sortedNotes, xlrdNotes, "engine", "xlrd", 8));
     notes += static_cast<int>(ourNotes.size());
 

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BiffFormulaTestSupport.h"
 #include "ShapeObjectTestSupport.h"
 #include "platform/Unicode.h"
+#include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/ShapeObjectText.h"
@@ -137,6 +141,38 @@ inline std::vector<std::string> Describe(const TEscherDrawing& ADrawing) {
   std::vector<std::string> lines;
   DescribeGroup(ADrawing.Group(), 0, lines);
   return lines;
+}
+
+// The known differences of the corpus drawings from the oracles, keyed by
+// file name and what differs (read, shapes, notes, reread, rewrite, bytes,
+// notes-oracle): why.
+inline std::map<std::string, std::string> DrawingKnownDifferences() {
+  std::map<std::string, std::string> known;
+  std::ifstream in(SourceDir() / "tests/biff/drawing-known-differences.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto cols = SplitTabs(line);
+    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
+  }
+  return known;
+}
+
+// The corpus workbooks with drawings, and the drawing fixtures.
+inline std::vector<std::string> DrawingCorpusFiles() {
+  std::vector<std::string> files;
+  for (const auto& e : XlsCatalogue())
+    for (const char* feature : {"drawing", "image", "picture", "comments", "form-control", "dropdown-obj", "textbox",
+                                "shape"})
+      if (e.Features.find(feature) != std::string::npos) {
+        files.push_back((CorpusDir() / e.Path).string());
+        break;
+      }
+  const auto fixtures = SourceDir() / "tests/fixtures/drawings";
+  if (std::filesystem::is_directory(fixtures))
+    for (const auto& f : std::filesystem::directory_iterator(fixtures))
+      if (f.path().extension() == ".xls") files.push_back(f.path().string());
+  return files;
 }
 
 }  // namespace xls::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BiffReadTestSupport.h"
+#include "EscherDrawingTestSupport.h"
 #include "XLSWriteTestSupport.h"
 #include "platform/FileUtils.h"
 #include "support/OracleText.h"
@@ -22,40 +23,20 @@
 namespace xls::test {
 namespace {
 
-// Files whose drawing the engine keeps raw on purpose, with the reason.
-const std::map<std::string, std::string>& KnownRawDrawings() {
-  static const std::map<std::string, std::string> known{
-      {"poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls",
-       "a fuzzer changed one OBJ record's id (0xDC5D): a shape has no OBJ, the sheet's drawing stays raw"},
-      {"poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-5285517825277952.xls",
-       "a fuzzed drawing whose shapes do not add up to their containers: the sheet's drawing stays raw"},
-  };
-  return known;
+bool Known(const std::string& APath, const std::string& AKind) {
+  static const std::map<std::string, std::string> known = DrawingKnownDifferences();
+  return known.count(std::filesystem::path(APath).filename().string() + "\t" + AKind) != 0;
 }
 
-// Files xlrd cannot read at all, with the reason: their notes are not compared.
-const std::map<std::string, std::string>& XlrdCannotRead() {
-  static const std::map<std::string, std::string> known{
-      {"calamine/gh548_incorrect_sst_unique_count.xls", "xlrd stops at the malformed SST (the file has no notes)"},
-      {"exceldatareader/Test_git_issue_467_empty_continue_leftoverbytes.xls",
-       "xlrd stops at the malformed SST (the file has no notes)"},
-  };
-  return known;
-}
-
-bool HasDrawingFeature(const std::string& AFeatures) {
-  for (const char* feature : {"drawing", "pictures", "comments", "controls"})
-    if (AFeatures.find(feature) != std::string::npos) return true;
-  return false;
-}
-
-std::vector<std::string> DrawingFiles() {
-  std::vector<std::string> files;
+// The drawing files of BIFF8 that open without a password: the drawings of
+// older versions stay raw.
+std::vector<std::string> Biff8DrawingFiles() {
+  std::set<std::string> biff8;
   for (const TCatalogueEntry& e : Catalogue({"xls-biff8"}))
-    if (HasDrawingFeature(e.Features) && e.Password.empty()) files.push_back((CorpusDir() / e.Path).string());
-  const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
-  for (const char* name : {"controls.xls", "many_shapes.xls", "notes_pictures.xls", "second_uid_blip.xls", "mixed_txo.xls"})
-    files.push_back((fixtures / name).string());
+    if (e.Password.empty()) biff8.insert((CorpusDir() / e.Path).string());
+  std::vector<std::string> files;
+  for (const std::string& f : DrawingCorpusFiles())
+    if (biff8.count(f) || f.find("/tests/fixtures/") != std::string::npos) files.push_back(f);
   return files;
 }
 
@@ -177,7 +158,7 @@ protected:
   void SetUp() override {
     if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
     if (!HavePythonModule("olefile") || !HavePythonModule("xlrd")) GTEST_SKIP() << "python3-olefile or python3-xlrd missing";
-    FKnownRaw = KnownRawDrawings().count(CorpusName(GetParam())) != 0;
+    FKnownRaw = Known(GetParam(), "read");
   }
   bool FKnownRaw = false;
 };
@@ -187,12 +168,12 @@ TEST_P(KeptDrawingsCorpus, ShapesAndNotesAgreeWithIndependentReaders) {
   wb.ReadFile(GetParam());
   const std::vector<std::string> warnings = DrawingWarnings(wb);
   if (FKnownRaw) {
-    EXPECT_FALSE(warnings.empty()) << "listed as kept raw, but parsed: " << KnownRawDrawings().at(CorpusName(GetParam()));
+    EXPECT_FALSE(warnings.empty()) << "listed as kept raw, but parsed";
     return;
   }
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   ExpectSameLines(WorksheetLines(wb, OracleLines("escher_walk.py", GetParam())), ParsedShapes(wb), "shapes");
-  if (!XlrdCannotRead().count(CorpusName(GetParam())))
+  if (!Known(GetParam(), "notes-oracle"))
     ExpectSameLines(Sorted(OracleLines("xlrd_notes.py", GetParam())), Sorted(ParsedNotes(wb)), "notes");
 }
 
@@ -206,7 +187,7 @@ TEST_P(KeptDrawingsCorpus, UnchangedDrawingsGoBackAsRead) {
 }
 
 TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
-  if (FKnownRaw) GTEST_SKIP() << KnownRawDrawings().at(CorpusName(GetParam()));
+  if (FKnownRaw) GTEST_SKIP() << "listed in drawing-known-differences.tsv: the drawing stays raw";
   const std::filesystem::path dir = MakeTempDir("kept-drawings-anew");
   const std::filesystem::path first = dir / "first.xls", second = dir / "second.xls";
   const auto rewrite = [](const std::filesystem::path& AFrom, const std::filesystem::path& ATo) {
@@ -230,7 +211,7 @@ TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
   };
   ExpectSameLines(withShapes(OracleLines("escher_walk.py", GetParam())),
                   withShapes(OracleLines("escher_walk.py", first.string())), "shapes");
-  if (!XlrdCannotRead().count(CorpusName(GetParam())))
+  if (!Known(GetParam(), "notes-oracle"))
     ExpectSameLines(OracleLines("xlrd_notes.py", GetParam()), OracleLines("xlrd_notes.py", first.string()), "notes");
   // Written anew from what was written anew: the same bytes.
   rewrite(first, second);
@@ -282,7 +263,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& AInfo) {
   return name + "_" + std::to_string(AInfo.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KeptDrawingsCorpus, ::testing::ValuesIn(DrawingFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, KeptDrawingsCorpus, ::testing::ValuesIn(Biff8DrawingFiles()), TestName);
 
 }  // namespace
 }  // namespace xls::test
