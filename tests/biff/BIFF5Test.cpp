@@ -20,7 +20,7 @@ TEST(BIFF5, ANewObject) {
   EXPECT_EQ(xls.MaxBuffSize(), 8224);
   EXPECT_TRUE(xls.PreserveMacros());
   EXPECT_TRUE(xls.WriteDefaultData());
-  EXPECT_TRUE(xls.SkipDrawing());
+  EXPECT_FALSE(xls.SkipDrawing());  // drawings are parsed unless told otherwise
   EXPECT_EQ(U8(xls.StrTRUE()), "TRUE");
   EXPECT_EQ(U8(xls.StrFALSE()), "FALSE");
   EXPECT_EQ(U8(TBIFF5::ComponentVersion()), "6.01.10");

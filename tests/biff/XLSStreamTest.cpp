@@ -435,7 +435,7 @@ TEST(XLSStream, PeekSeekAndReadsOutsideARecord) {
   EXPECT_EQ(r.Read(rest.data(), 10), 4);
   TBIFFHeader h;
   EXPECT_EQ(r.ReadHeader(h), 0);
-  EXPECT_EQ(r.Size(), 0);  // raw memory streams report no size
+  EXPECT_EQ(r.Size(), 24);  // a raw memory stream knows its size, as readers bound their lengths by it
 }
 
 TEST(XLSStream, PeekMSOHeader) {

@@ -29,6 +29,21 @@
 //     A package is written encrypted with the password that opened IN, or
 //     with P.
 //
+//   wbtool objects FILE
+//     Reads the .xls workbook FILE through the facade and prints one line
+//     per drawing object of every sheet (sheets in order, objects in drawing
+//     order), tab-separated: the sheet index, the kind, the anchor's
+//     top-left cell, then by kind
+//       note     AUTHOR TEXT
+//       picture  TYPE BYTES MD5 (jpeg, png, emf, wmf, dib or pict; size and
+//                MD5 of the picture as a standalone file)
+//       textbox  TEXT
+//       shape    SHAPETYPE
+//       control  KIND LINKEDCELL
+//       chart    SERIESCOUNT (a chart sheet: cell "-")
+//     Texts are escaped as "cells" escapes them. A sheet whose drawing could
+//     not be parsed is named on stderr.
+//
 // Exit status 0 on success, 1 when the workbook cannot be read or written
 // (the reason on stderr), 2 for a wrong command line.
 
@@ -48,6 +63,12 @@
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/ShapeObjectControls.h"
+#include "workbook/biff/ShapeObjectText.h"
+#include "workbook/crypto/MD5.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
@@ -61,7 +82,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: wbtool cells [--formats] [--password P] FILE\n"
     "       wbtool calc FILE\n"
-    "       wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n";
+    "       wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n"
+    "       wbtool objects FILE\n";
 
 // Python's "%g".
 std::string PyG(double AValue) {
@@ -296,6 +318,125 @@ int Copy(std::vector<std::string> AArgs) {
   return 0;
 }
 
+// ---- objects ----
+
+std::string CellName(int64_t ACol, int64_t ARow) {
+  if (ACol < 0 || ARow < 0) return "-";
+  std::string letters;
+  for (int64_t c = ACol + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(ARow + 1);
+}
+
+std::string MD5Hex(const uint8_t* AData, size_t ASize) {
+  TMD5 md5;
+  TMD5Context ctx;
+  md5.Init(ctx);
+  md5.Update(ctx, AData, static_cast<int32_t>(ASize));
+  // The closing padding: a one bit, zeros up to 56 bytes of a block, the
+  // bit length.
+  uint8_t pad[72] = {0x80};
+  const size_t padLength = (ASize % 64 < 56 ? 56 : 120) - ASize % 64;
+  const uint64_t bits = static_cast<uint64_t>(ASize) * 8;
+  for (int i = 0; i < 8; ++i) pad[padLength + i] = static_cast<uint8_t>(bits >> (8 * i));
+  md5.Update(ctx, pad, static_cast<int32_t>(padLength + 8));
+  md5.Store(ctx);
+  char hex[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", ctx.Digest[i]);
+  return hex;
+}
+
+int32_t SeriesCount(const TBaseRecordStorage& ARecords) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < ARecords.Count(); ++i) count += ARecords.Items(i)->RecId == 0x1003;  // SERIES
+  return count;
+}
+
+std::string PictureFields(TBIFF5& ABIFF, const TMSOShape& AShape) {
+  const int32_t blip = AShape.OPT().FindValue(kOptPib, 0);
+  TMSOPictures& pictures = ABIFF.MSOPictures().Pictures();
+  if (blip <= 0 || blip > pictures.Count()) return "none	0	-";
+  const TMSOPicture& picture = pictures.Items(blip - 1);
+  static const char* const kTypes[] = {"error", "unknown", "emf", "wmf", "pict", "jpeg", "png", "dib"};
+  TMemoryStream bytes;
+  picture.SaveToStream(bytes);
+  const int type = picture.PictType() < 8 ? picture.PictType() : 1;
+  return std::string(kTypes[type]) + "\t" + std::to_string(bytes.Size()) + "\t" +
+         MD5Hex(bytes.Memory(), static_cast<size_t>(bytes.Size()));
+}
+
+std::string ControlFields(const TShapeOutsideMso& AObject) {
+  static const char* const kKinds[] = {"unknown",     "label",    "button",      "listbox",    "checkbox",
+                                       "dropdown",    "optionbutton", "groupbox", "scrollbar"};
+  int32_t col = -1, row = -1;
+  if (const auto* list = dynamic_cast<const TShapeControlListBox*>(&AObject); list && list->HasDestCell())
+    list->GetDestCell(col, row);
+  else if (const auto* check = dynamic_cast<const TShapeControlCheckBase*>(&AObject); check && check->HasDestCell())
+    check->GetDestCell(col, row);
+  else if (const auto* bar = dynamic_cast<const TShapeControlScrollBar*>(&AObject); bar && bar->HasDestCell())
+    bar->GetDestCell(col, row);
+  return std::string(kKinds[AObject.ShapeType()]) + "\t" + (col >= 0 ? CellName(col, row) : "");
+}
+
+void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
+  if (!ASheet.DrawingState().Parsed) {
+    std::cerr << "wbtool: the drawing of sheet " << AIndex << " could not be parsed\n";
+    return;
+  }
+  TEscherDrawing& drawing = ASheet.EscherDrawing();
+  for (int32_t i = 0; i < drawing.ShapeCount(); ++i) {
+    const TMSOShape& shape = drawing.Shapes(i);
+    const TMSOObjCLIENTANCHOR* anchor = shape.ClientAnchor();
+    std::string cell = anchor ? CellName(anchor->Col1(), anchor->Row1()) : "-";
+    const TShapeOutsideMso* object = shape.ShpInterface();
+    std::string kind, fields;
+    if (const auto* note = dynamic_cast<const TShapeOutsideMsoNote*>(object)) {
+      kind = "note";
+      cell = CellName(note->CellCol(), note->CellRow());
+      fields = Esc(note->Author()) + "\t" + Esc(note->Text());
+    } else if (const auto* chart = dynamic_cast<const TShapeOutsideMsoChart*>(object)) {
+      kind = "chart";
+      fields = std::to_string(SeriesCount(chart->Records()));
+    } else if (object && object->ShapeType() >= mstCtrlLabel && object->ShapeType() <= mstCtrlScrollBar) {
+      kind = "control";
+      fields = ControlFields(*object);
+    } else if (const auto* text = dynamic_cast<const TShapeOutsideMsoBaseText*>(object)) {
+      kind = "textbox";
+      fields = Esc(text->Text());
+    } else if (shape.ShapeType() == 75 || shape.OPT().FindValue(kOptPib, 0) > 0) {
+      kind = "picture";
+      fields = PictureFields(ABIFF, shape);
+    } else {
+      kind = "shape";
+      fields = std::to_string(shape.ShapeType());
+    }
+    std::cout << AIndex << '\t' << kind << '\t' << cell << '\t' << fields << '\n';
+  }
+}
+
+int Objects(const std::string& AFile) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AFile));
+  TBIFF5* biff = book.BIFF();
+  if (!biff) {
+    std::cerr << "wbtool: objects lists the drawings of .xls workbooks only\n";
+    return 1;
+  }
+  TSheets& sheets = biff->Sheets();
+  const auto& charts = biff->RawChartSheets();
+  int32_t index = 0;
+  size_t chart = 0;
+  const auto chartSheet = [&](const TRawChartSheet& AChart) {
+    std::cout << index++ << "\tchart\t-\t" << SeriesCount(AChart.Records) << '\n';
+  };
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    for (; chart < charts.size() && charts[chart]->BoundsheetIndex <= sheet.SheetIndex(); ++chart) chartSheet(*charts[chart]);
+    PrintObjects(*biff, index++, sheet);
+  }
+  for (; chart < charts.size(); ++chart) chartSheet(*charts[chart]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +463,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[0] == "calc") return Calc(args[1]);
     if (!args.empty() && args[0] == "copy") return Copy(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (args.size() == 2 && args[0] == "objects") return Objects(args[1]);
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "wbtool: " << e.what() << '\n';

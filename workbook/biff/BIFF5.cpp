@@ -5,6 +5,8 @@
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFStrings.h"
+#include "workbook/biff/EscherGroup.h"
+#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
 #include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12Manager.h"
@@ -46,6 +48,7 @@ TBIFF5::TBIFF5(TXc12Manager* AManager) : FManager(AManager) {
   InstallCallbacks();
   FManager->SetNames97(&FFormulaHandler->InternalNames());
   FManager->SetExtNames97(&FFormulaHandler->ExternalNames());
+  FMSOPictures = std::make_unique<TEscherGroup>();
   FSheets = std::make_unique<TSheets>(this, FManager, FFormulaHandler.get());
   FSheets->Add(wtSheet);
   SetVersion(xvExcel97);
@@ -171,6 +174,8 @@ void TBIFF5::Clear() {
   FStyles.Clear();
   FExtraObjects.Clear();
   FRawChartSheets.clear();
+  FMSOPictures->Clear();
+  FDrawingGroupState = TDrawingReadState();
   FFILESHARING.clear();
   FAborted = false;
   FOrigVersion = xvNone;
@@ -218,8 +223,8 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
   } finish{this};
   {
     TXLSReadII reader(this);
-    // Drawings, notes, charts and controls have no model yet: they stay raw
-    // whatever SkipDrawing says.
+    // The reader keeps every drawing record raw; the drawings are parsed
+    // from there once the whole file is read.
     reader.SetSkipMSO(true);
     reader.LoadFromStream(AStream);
   }
@@ -229,6 +234,7 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
   if (FAfterLoad) FAfterLoad(this);
   FRecords.PostCheck();
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->GetSheet(i).AfterFileRead(FVersion);
+  ParseKeptDrawings(*this, !FSkipDrawing && FVersion == xvExcel97);
   FReadVersion = FVersion;
   // The reader puts a placeholder where the format's font index 4 would be
   // once the file has four fonts.

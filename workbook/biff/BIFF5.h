@@ -32,6 +32,7 @@
 namespace xls {
 
 class TXc12Fonts;
+class TEscherGroup;
 class TXc12Manager;
 
 enum TXLSInteractError : uint8_t { xieNone, xieCanNotChangeMerged };
@@ -131,6 +132,13 @@ public:
   int32_t MaxBuffSize() const { return FMaxBuffsize; }
   TSheets& Sheets() const { return *FSheets; }
   TXc12Fonts& Fonts() const;
+  // The drawing group with the workbook's pictures.
+  TEscherGroup& MSOPictures() const { return *FMSOPictures; }
+  TDrawingReadState& DrawingGroupState() { return FDrawingGroupState; }
+  // For tests: a save writes every parsed drawing and the drawing group
+  // anew, changed or not.
+  bool RewriteDrawings() const { return FRewriteDrawings; }
+  void SetRewriteDrawings(bool AValue) { FRewriteDrawings = AValue; }
   TStyles& Styles() { return FStyles; }
   TRecordStorageGlobals& Records() { return FRecords; }
   TExtraObjects& ExtraObjects() { return FExtraObjects; }
@@ -183,8 +191,7 @@ public:
   void SetWinIniCountry(int32_t AValue) { FWinIniCountry = AValue; }
   TXc12PaperSize DefaultPaperSize() const { return FDefaultPaperSize; }
   void SetDefaultPaperSize(TXc12PaperSize AValue) { FDefaultPaperSize = AValue; }
-  // Drawings, notes, charts and controls are kept as raw records; they are
-  // not parsed yet whatever this says.
+  // True: the drawings of a file read are kept raw and not parsed.
   bool SkipDrawing() const { return FSkipDrawing; }
   void SetSkipDrawing(bool AValue) { FSkipDrawing = AValue; }
   bool SaveFormulasAs2007() const { return FSaveFormulasAs2007; }
@@ -216,6 +223,10 @@ private:
   TExcelVersion FReadVersion = xvNone;
   int32_t FPlaceholderFont = -1;
   TBIFFOriginals FOriginals;
+  // Before the sheets: their drawings unregister from it when freed.
+  std::unique_ptr<TEscherGroup> FMSOPictures;
+  TDrawingReadState FDrawingGroupState;
+  bool FRewriteDrawings = false;
   std::unique_ptr<TSheets> FSheets;
   int32_t FMaxBuffsize = kMaxRecordSize97;
   bool FIsMac = false;
@@ -234,7 +245,7 @@ private:
   TXc12PaperSize FDefaultPaperSize = psNone;
   std::vector<uint8_t> FFILESHARING;
   bool FAborted = false;
-  bool FSkipDrawing = true;
+  bool FSkipDrawing = false;
   bool FSaveFormulasAs2007 = false;
   TXLSInteractError FInteractError = xieNone;
   std::vector<std::unique_ptr<TRawChartSheet>> FRawChartSheets;

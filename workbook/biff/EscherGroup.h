@@ -31,11 +31,14 @@ struct TDGGRecFIDCL {
 };
 
 // One FIDCL: a block of 1,024 shape ids used by one drawing. A drawing with
-// more shapes than a block holds owns several.
+// more shapes than a block holds owns several. The n-th FIDCL of the file
+// (from 0) stands for the block starting at 1,024 x (n + 1), so the list is
+// written in block order.
 struct TDGGData {
   TDGGRecFIDCL FIDCL;
   TEscherDrawingLink* Drawing = nullptr;  // not owned
   bool NewDrawing = false;                // SpIdUsed recomputed at the next write
+  uint32_t SpIdBlock = 0;                 // first shape id of the block; 0: not known yet
 };
 
 struct TDGG {
@@ -55,9 +58,13 @@ public:
   void Clear();
   // At an MSODRAWINGGROUP header, with the stream's CONTINUE reading on.
   void LoadFromStream(TXLSStream& AStream);
-  // The MSODRAWINGGROUP record and its CONTINUE records.
+  // The MSODRAWINGGROUP record and its CONTINUE records: the split write is
+  // begun and ended here. The FIDCLs, spidMax and the shape and drawing
+  // counts are first recomputed from the shape ids of every registered
+  // drawing; FIDCLs of drawings never registered are written as read.
   void WriteToStream(TXLSStream& AStream);
-  // True when the group has anything to write.
+  // True when the property table holds a property: a group without one is
+  // not written.
   bool HasData() const;
 
   TMSOPictures& Pictures() { return FPictures; }
@@ -83,6 +90,12 @@ public:
 
 private:
   void ReadBlipStore(TXLSStream& AStream, int32_t ALength);
+  void ReadDGG(TXLSStream& AStream, const TMSOHeader& AHeader);
+  // The clusters rebuilt in block order from the registered drawings.
+  void UpdateDGG();
+  void WriteDGG(TXLSStream& AStream) const;
+  // Start of a block above every shape id in use or handed out.
+  uint32_t NewSpIdBlock();
 
   TDGG FDGG;
   TOPT FOPT;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,12 @@ public:
   explicit TMSOPicture(TEscherGroup* AOwner);
 
   // Reads one BSE and the BLIP inside it. False when the entry holds no
-  // picture (no reference, type 0, no BLIP): the caller drops it.
+  // picture (no reference, type 0, no BLIP): the caller drops it. Every
+  // length inside is bounded by the BSE record: an inconsistent entry
+  // raises EEscherError.
   bool ReadBSE(TXLSStream& AStream);
+  // The same from a whole BSE record (header and body) in memory.
+  bool ReadBSE(std::span<const uint8_t> ARecord);
   // Bytes WriteBSE writes (the BSE record with its BLIP). Compress first.
   int32_t BSESize() const;
   void WriteBSE(TXLSStream& AStream);
@@ -58,6 +63,10 @@ public:
   const std::u16string& Name() const { return FName; }
   void SetName(std::u16string AValue) { FName = std::move(AValue); }
   const std::array<uint8_t, 16>& Hash() const { return FHash; }
+  // The bounds and size a metafile is written with: as read, or derived
+  // from the picture when it was loaded from a file.
+  const TMSOMetafileHeader& MetafileHeader() const { return FMetafileHeader; }
+  bool IsMetafile() const { return FPictType == msoblipEMF || FPictType == msoblipWMF || FPictType == msoblipPICT; }
 
 private:
   TEscherGroup* FOwner;
@@ -71,8 +80,11 @@ private:
   std::array<uint8_t, 16> FHash{};
   int32_t FFileBlipId = 0;
   std::u16string FName;
-  bool FHasMetafileHeader = false;
   TMSOMetafileHeader FMetafileHeader;
+  // The BLIP instance read (without its second-UID bit), written back so
+  // that a variant such as a CMYK JPEG keeps its signature; 0 for a picture
+  // from a file, which gets the usual one of its type.
+  uint16_t FBlipInstance = 0;
 };
 
 // The owning list of pictures; index + 1 is the blip id.

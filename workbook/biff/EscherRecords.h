@@ -28,11 +28,32 @@ inline uint16_t MSOVersion(const TMSOHeader& AHeader) { return AHeader.VerInst &
 inline uint16_t MSOInstance(const TMSOHeader& AHeader) { return AHeader.VerInst >> 4; }
 inline bool MSOIsContainer(const TMSOHeader& AHeader) { return MSOVersion(AHeader) == kMSOContainerVersion; }
 
+// Little-endian fields of Escher bodies in memory; the caller has checked
+// that the bytes are there.
+inline uint16_t MSOWordAt(std::span<const uint8_t> ABytes, size_t AOffset) {
+  return static_cast<uint16_t>(ABytes[AOffset] | (ABytes[AOffset + 1] << 8));
+}
+inline uint32_t MSOLongAt(std::span<const uint8_t> ABytes, size_t AOffset) {
+  return static_cast<uint32_t>(MSOWordAt(ABytes, AOffset)) |
+         (static_cast<uint32_t>(MSOWordAt(ABytes, AOffset + 2)) << 16);
+}
+
 // Reads one 8-byte Escher header from the current record (joined when the
 // stream's CONTINUE reading is on); fewer than 8 bytes raise EEscherError.
 void ReadMSOHeader(TXLSStream& AStream, TMSOHeader& AHeader);
-// Reads an Escher header from the first 8 bytes of ABytes.
+// Reads an Escher header from the first 8 bytes of ABytes; fewer than 8
+// bytes raise EEscherError.
 TMSOHeader MSOHeaderFromBytes(std::span<const uint8_t> ABytes);
+// Reads exactly ACount bytes of the current record (joined when CONTINUE
+// reading is on); a record or stream that ends first raises EEscherError.
+void ReadMSOBytes(TXLSStream& AStream, void* ABuffer, int64_t ACount);
+// Reads ALength bytes into a new buffer. The buffer grows with the bytes
+// actually read, so a corrupt length fails at the end of the data instead of
+// allocating what it claims; a negative length raises EEscherError.
+std::vector<uint8_t> ReadMSOBody(TXLSStream& AStream, int64_t ALength);
+// Reads and drops ALength bytes.
+void SkipMSOBytes(TXLSStream& AStream, int64_t ALength);
+void WriteMSOHeader(TXLSStream& AStream, const TMSOHeader& AHeader);
 
 // A list of Escher records kept as read. An item is a header and the bytes
 // that follow it in the file: a leaf record's body, a container read whole
@@ -78,6 +99,10 @@ inline constexpr uint16_t kOptIdMask = 0x3FFF;
 // instance, so every change that adds properties ends with SetItemCount.
 class TOPT {
 public:
+  // Value is kept as read. For a complex property it is the length of its
+  // data, except for an array whose length leaves out its 6-byte header
+  // (some writers count only the elements): Complex then holds the header
+  // too, 6 bytes more than Value.
   struct TProperty {
     uint16_t OpId = 0;  // id with its blip and complex flags
     int32_t Value = 0;

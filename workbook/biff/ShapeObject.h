@@ -5,7 +5,10 @@
 // chart substream. A shape of a sheet drawing holds at most one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "workbook/biff/BIFFEscher.h"
 #include "workbook/biff/EscherRecords.h"
@@ -14,6 +17,7 @@ namespace xls {
 
 class TXLSStream;
 class TBaseRecordStorage;
+struct TRecordData;
 class TInternalNames;
 class TXc12Fonts;
 class TEscherGroup;
@@ -88,15 +92,57 @@ public:
   TMSOShapeType ShapeType() const { return FShapeType; }
 
 protected:
+  // Takes object id, grbit and the reserved bytes from an ftCmo body
+  // (EEscherError when it is shorter than 6 bytes).
+  void ReadCmo(std::span<const uint8_t> ABody);
+  // An ftCmo sub-record of object type AObjType with FObjId, FOptions and
+  // the reserved bytes as read (zeros for a new object).
+  void WriteCmo(TXLSStream& AStream, uint16_t AObjType) const;
+  // Walks OBJ sub-records: ftCmo goes to ReadCmo, ftEnd is passed over,
+  // every other one to ATake, which answers whether it knows it; one it
+  // does not raises EEscherError with AUnknownFormat ("... %.4X ...", ft).
+  void ParseSubRecs(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
+                    const std::function<bool(const TRecordData&)>& ATake);
+  // Bytes WriteCmo writes, header included.
+  int32_t CmoSize() const { return 10 + static_cast<int32_t>(FCmoReserved.size()); }
+
   bool FOwnsObjData = false;
   uint16_t FObjId = 0;
   uint16_t FOptions = 0;  // ftCmo grbit
   TMSOShapeType FShapeType = mstUnknown;
+  // The ftCmo bytes after id and grbit as read (12 in files): files carry
+  // data there that a rewrite keeps.
+  std::vector<uint8_t> FCmoReserved = std::vector<uint8_t>(12, 0);
 };
+
+// The cb of an ftLbsData header. The field carries no length (the data runs
+// to the end of the OBJ record); files hold this value there.
+inline constexpr uint16_t kLbsDataCb = 0x1FEE;
+
+// Bytes a sub-record takes with its header: 0 when ABody is empty.
+inline int32_t SubRecSize(const std::vector<uint8_t>& ABody) {
+  return ABody.empty() ? 0 : static_cast<int32_t>(ABody.size()) + 4;
+}
+// Writes header (ft, cb) and body when ABody is not empty.
+void WriteSubRec(TXLSStream& AStream, uint16_t AFt, const std::vector<uint8_t>& ABody);
+
+// EEscherError with AFormat ("... %.4X ...") filled with AFt.
+[[noreturn]] void RaiseUnknownSubRec(const char* AFormat, uint16_t AFt);
+
+// Little-endian words inside sub-record bodies; reading beyond the bytes
+// raises EEscherError.
+uint16_t ObjWord(std::span<const uint8_t> ABytes, size_t AOffset);
+void SetObjWord(std::vector<uint8_t>& ABytes, size_t AOffset, uint16_t AValue);
+void AddObjWord(std::vector<uint8_t>& ABytes, uint16_t AValue);
 
 // The object a shape read from a file gets for its OBJ type AObjType (and
 // whether the shape has a text id); nullptr when the OBJ stays with the
 // shape as raw sub-records.
+//
+// The OBJ storage handed to ParseOBJ holds one entry per sub-record (id ft,
+// the body). The ftLbsData entry holds everything after its 4-byte header
+// up to the end of the record (its cb is no length); entries after it did
+// not come from the file and are ignored.
 std::unique_ptr<TShapeOutsideMso> CreateShapeObject(uint16_t AObjType, bool AHasTxId, uint16_t AObjId,
                                                     const TShapeObjectContext& AContext);
 

@@ -4,7 +4,9 @@
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFStrings.h"
+#include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/FormulaHandler.h"
 
 namespace xls {
@@ -75,6 +77,10 @@ TSheet::TSheet(TSheets* ACollection, TWorksheetType AWorksheetType)
   FValidations = std::make_unique<TDataValidations>(this, handler);
   FConditionalFormats = std::make_unique<TConditionalFormats>(this, handler);
   FAutofilters = std::make_unique<TAutoFilters>(this, handler ? &handler->InternalNames() : nullptr);
+  TBIFF5* owner = ACollection ? ACollection->GetOwner() : nullptr;
+  FEscherDrawing = std::make_unique<TEscherDrawing>(owner ? &owner->MSOPictures() : nullptr,
+                                                    owner ? &owner->Fonts() : nullptr,
+                                                    handler ? &handler->InternalNames() : nullptr);
 }
 
 TSheet::~TSheet() = default;
@@ -84,6 +90,8 @@ void TSheet::ClearData() {
   FSheetProtections = kAllSheetProtections;
   FRecords.SetDefaultData();
   FCachedMSORecs.Clear();
+  FEscherDrawing->Clear();
+  FDrawingState = TDrawingReadState();
   FHasDefaultRecords = false;
   FValidations->Clear();
   FMergedCells.Clear();

@@ -18,6 +18,7 @@
 #include "workbook/biff/CellAreas97.h"
 #include "workbook/biff/ConditionalFormats.h"
 #include "workbook/biff/DataValidations.h"
+#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/MergedCells.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/SelectedAreas.h"
@@ -29,6 +30,7 @@ namespace xls {
 class TBIFF5;
 class TFormulaHandler;
 class TSheets;
+class TEscherDrawing;
 class TXc12Manager;
 
 enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
@@ -195,6 +197,10 @@ public:
   TCellAreas97& VisibleAreas() { return FVisibleAreas; }
   // Drawing records kept raw, in file order.
   TBaseRecordStorage& CachedMSORecs() { return FCachedMSORecs; }
+  // The sheet's drawing: its shapes, parsed from the records the read kept.
+  TEscherDrawing& EscherDrawing() { return *FEscherDrawing; }
+  TDrawingReadState& DrawingState() { return FDrawingState; }
+  const TDrawingReadState& DrawingState() const { return FDrawingState; }
   THiddenState Hidden() const { return FHidden; }
   void SetHidden(THiddenState AValue) { FHidden = AValue; }
   TSheetProtections SheetProtections() const { return FSheetProtections; }
@@ -205,6 +211,8 @@ public:
 
 private:
   TRecordStorageSheet FRecords;
+  std::unique_ptr<TEscherDrawing> FEscherDrawing;
+  TDrawingReadState FDrawingState;
   bool FHasDefaultRecords = false;
   bool FRecalcFormulas = true;
   TMergedCells FMergedCells;

@@ -166,6 +166,7 @@ void TXLSStream::OpenRawFileStreamRead(const std::filesystem::path& AFileName) {
   FOwnedBytes = ReadWholeFile(AFileName);
   FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
   FFileVersion = xvExcel97;
+  FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
 
 void TXLSStream::OpenRawFileStreamWrite(const std::filesystem::path& AFileName) {
@@ -182,6 +183,7 @@ void TXLSStream::OpenRawMemStreamRead(std::string_view ABytes) {
   FOwnedBytes.assign(ABytes);
   FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
   FFileVersion = xvExcel97;
+  FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
 
 void TXLSStream::OpenRawMemStreamWrite() {

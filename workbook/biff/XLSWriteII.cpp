@@ -16,6 +16,7 @@
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSWriteIIShared.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -196,17 +197,39 @@ std::vector<TXLSWriteII::TRecRef> TXLSWriteII::SheetRecords(TSheet& ASheet,
 
 // ---- Steps ----------------------------------------------------------------------------------
 
-std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRecRef>& ARecs) {
+namespace {
+
+std::vector<bool> DrawingFlags(const std::vector<TXLSWriteII::TRecRef>& ARecs, bool AGlobals) {
+  std::vector<const TRecordData*> list;
+  list.reserve(ARecs.size());
+  for (const TXLSWriteII::TRecRef& r : ARecs) list.push_back(r.Rec);
+  return AGlobals ? GroupDrawingRecords(list) : SheetDrawingRecords(list);
+}
+
+// A drawing written anew stands where its first kept record stood; the
+// others are left out. True when the record is taken care of.
+bool DrawingStep(TStepBuilder& AB, const std::vector<bool>& AFlags, const TRecordData& ARec, int32_t APos,
+                 uint8_t AKind) {
+  if (AFlags.empty() || !AFlags[static_cast<size_t>(APos)]) return false;
+  if (!AB.Has(AKind)) AB.Raw(ARec, APos, AKind);
+  return true;
+}
+
+}  // namespace
+
+std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRecRef>& ARecs, bool ADrawingAnew) {
   std::vector<TStep> steps;
   TStepBuilder b(GlobalsRank);
   b.Out = &steps;
+  const std::vector<bool> drawing = ADrawingAnew ? DrawingFlags(ARecs, true) : std::vector<bool>();
   bool interfaceHdr = false;
   for (const TRecRef& r : ARecs)
     if (r.Rec->RecId == kRecINTERFACEHDR) interfaceHdr = true;
   for (int32_t i = 0; i < static_cast<int32_t>(ARecs.size()); ++i) {
     const TRecordData& r = *ARecs[static_cast<size_t>(i)].Rec;
     if (!ARecs[static_cast<size_t>(i)].Default) {
-      b.Raw(r, i, r.RecId == kRecTABID && !r.Data.empty() ? skTabIdStored : skStored);
+      if (!DrawingStep(b, drawing, r, i, skDrawingGroup))
+        b.Raw(r, i, r.RecId == kRecTABID && !r.Data.empty() ? skTabIdStored : skStored);
       continue;
     }
     switch (r.RecId) {
@@ -255,6 +278,7 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRec
                                                 {skSST, kRankSST}};
   for (const auto& [kind, rank] : needed)
     if (!b.Has(kind)) b.Add(rank, end, 0, kind, -1);
+  if (ADrawingAnew && !b.Has(skDrawingGroup)) b.Add(GlobalsRank(kRecMSODRAWINGGROUP), end, 0, skDrawingGroup, -1);
   if (FFileLayout)
     FileOrder(steps, ARecs, -1);
   else
@@ -262,16 +286,19 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::GlobalsSteps(const std::vector<TRec
   return steps;
 }
 
-std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRef>& ARecs, int32_t AOwner) {
+std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRef>& ARecs, int32_t AOwner,
+                                                         bool ADrawingAnew) {
   std::vector<TStep> steps;
   TStepBuilder b(SheetRank);
   b.Out = &steps;
+  const std::vector<bool> drawing = ADrawingAnew ? DrawingFlags(ARecs, false) : std::vector<bool>();
   bool inView = false;
   for (int32_t i = 0; i < static_cast<int32_t>(ARecs.size()); ++i) {
     const TRecordData& r = *ARecs[static_cast<size_t>(i)].Rec;
     if (!ARecs[static_cast<size_t>(i)].Default) {
       const bool viewRecord = InCustomView(r.RecId, inView);
-      b.Raw(r, i, r.RecId == kRecPASSWORD && !viewRecord ? skSheetPassword : skStored);
+      if (!DrawingStep(b, drawing, r, i, skDrawing))
+        b.Raw(r, i, r.RecId == kRecPASSWORD && !viewRecord ? skSheetPassword : skStored);
       continue;
     }
     switch (r.RecId) {
@@ -318,6 +345,7 @@ std::vector<TXLSWriteII::TStep> TXLSWriteII::SheetSteps(const std::vector<TRecRe
       {skValidations, kRankValidations}, {skFeature, kRankFeature}};
   for (const auto& [kind, rank] : needed)
     if (!b.Has(kind)) b.Add(rank, end, 0, kind, -1);
+  if (ADrawingAnew && !b.Has(skDrawing)) b.Add(SheetRank(kRecMSODRAWING), end, 0, skDrawing, -1);
   if (FFileLayout)
     FileOrder(steps, ARecs, AOwner);
   else
@@ -430,6 +458,8 @@ std::string TXLSWriteII::MakeWorkbookStream(const TRecFILEPASS* AFilePass) {
   FUseOriginals = FFileLayout && !FOriginals.Empty();
   FTabIdWritten = false;
   BuildDirectory();
+  // The group first: written anew, it takes every sheet drawing along.
+  FGroupAnew = FXLS->Version() == xvExcel97 && DrawingGroupToWrite(*FXLS, FGroupBytes);
   TExternalNames& extNames = FXLS->FormulaHandler().ExternalNames();
   extNames.UpdateIntSupbooks(FBoundsheetList.Count());
   MakeStyleMaps();

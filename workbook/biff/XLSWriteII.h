@@ -146,9 +146,11 @@ private:
   std::vector<TRecRef> SheetRecords(TSheet& ASheet, std::vector<std::unique_ptr<TRecordData>>& AOwned);
 
   // ---- The walks ----
-  std::vector<TStep> GlobalsSteps(const std::vector<TRecRef>& ARecs);
+  // ADrawingAnew: the drawing group is written anew in place of its kept
+  // records (likewise a sheet's drawing in SheetSteps).
+  std::vector<TStep> GlobalsSteps(const std::vector<TRecRef>& ARecs, bool ADrawingAnew = false);
   // AOwner: the sheet's identity in the originals.
-  std::vector<TStep> SheetSteps(const std::vector<TRecRef>& ARecs, int32_t AOwner);
+  std::vector<TStep> SheetSteps(const std::vector<TRecRef>& ARecs, int32_t AOwner, bool ADrawingAnew = false);
   // A file read: the records in the file's order. What the storage keeps
   // raw stays where it is; default records and the groups made from the
   // model go where the file had them (before the record kept after them);
@@ -233,6 +235,8 @@ private:
   bool FAppendDefaultXF = false;   // model format 0 goes after the others
   bool FTabIdWritten = false;
   bool FSnapshot = false;          // making the snapshot: nothing is encoded anew
+  bool FGroupAnew = false;         // the drawing group is written anew
+  std::string FGroupBytes;
 };
 
 }  // namespace xls

@@ -20,7 +20,7 @@ using namespace biffwrite;
 void TXLSWriteII::WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFilePass) {
   std::vector<std::unique_ptr<TRecordData>> owned;
   const std::vector<TRecRef> recs = GlobalsRecords(owned);
-  const std::vector<TStep> steps = GlobalsSteps(recs);
+  const std::vector<TStep> steps = GlobalsSteps(recs, FGroupAnew);
   // Names first: a definition written from its text may add external references.
   const TXc12DefinedNames& definedNames = FManager->Workbook().DefinedNames();
   std::vector<TBIFFRecordBuffer> names;
@@ -35,6 +35,7 @@ void TXLSWriteII::WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFil
     try {
       switch (step.Kind) {
         case skStored: PutStored(AOut, *rec); break;
+        case skDrawingGroup: AOut.PutBytes(FGroupBytes.data(), FGroupBytes.size()); break;
         case skDefault: {
           const std::optional<TBIFFRecordBuffer> made = MakeGlobalDefault(*rec);
           if (made)

@@ -118,6 +118,9 @@ struct TXLSWriteII::TSheetContext {
   // Where DIMENSIONS went (its bounds are known once the cells are written).
   size_t DimensionsAt = std::string::npos;
   const TRecordData* DimensionsRec = nullptr;
+  // The drawing when written anew (else its kept records go back).
+  bool DrawingAnew = false;
+  std::string DrawingBytes;
 };
 
 }  // namespace xls

@@ -6,6 +6,7 @@
 
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/PageSetupRecords.h"
 #include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/SheetViewRecords.h"
@@ -36,7 +37,8 @@ void TXLSWriteII::WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut) {
     ctx.HasScenProtect |= r.Rec->RecId == kRecSCENPROTECT;
     ctx.HasObjProtect |= r.Rec->RecId == kRecOBJPROTECT;
   }
-  const std::vector<TStep> steps = SheetSteps(recs, ctx.Owner);
+  ctx.DrawingAnew = FXLS->Version() == xvExcel97 && SheetDrawingToWrite(*FXLS, *ctx.Sheet, FGroupAnew, ctx.DrawingBytes);
+  const std::vector<TStep> steps = SheetSteps(recs, ctx.Owner, ctx.DrawingAnew);
   for (const TStep& step : steps)
     if (step.Kind == skSheetPassword) ctx.HasPassword = true;
   for (const TStep& step : steps) WriteSheetStep(ctx, step, AOut);
@@ -84,6 +86,7 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
   const TXc12SheetProtection& protection = ws.SheetProtection();
   switch (AStep.Kind) {
     case skStored: PutStored(AOut, *rec); break;
+    case skDrawing: AOut.PutBytes(ACtx.DrawingBytes.data(), ACtx.DrawingBytes.size()); break;
     case skDefault: {
       const std::optional<TBIFFRecordBuffer> made = MakeSheetDefault(ACtx, *rec);
       if (made)

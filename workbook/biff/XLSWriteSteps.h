@@ -33,6 +33,7 @@ enum TXLSWriteStepKind : uint8_t {
   skExtRefs,
   skNames,
   skSST,
+  skDrawingGroup,   // the drawing group written anew
   // Sheets.
   skProtect,
   skSheetPassword,
@@ -52,6 +53,7 @@ enum TXLSWriteStepKind : uint8_t {
   skHyperlinks,
   skValidations,
   skFeature,
+  skDrawing,        // the sheet's drawing written anew
 };
 
 // One step of a walk over a record storage: what to write (a stored record

@@ -1,0 +1,269 @@
+// The drawings of real workbooks through the whole BIFF object: parsed at
+// the read (shapes and notes as independent readers see them), written back
+// as read when unchanged, and written anew without losing a shape or a note.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BiffReadTestSupport.h"
+#include "EscherDrawingTestSupport.h"
+#include "XLSWriteTestSupport.h"
+#include "platform/FileUtils.h"
+#include "support/OracleText.h"
+#include "support/TestSupport.h"
+#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/ShapeObjectText.h"
+
+namespace xls::test {
+namespace {
+
+bool Known(const std::string& APath, const std::string& AKind) {
+  static const std::map<std::string, std::string> known = DrawingKnownDifferences();
+  return known.count(std::filesystem::path(APath).filename().string() + "\t" + AKind) != 0;
+}
+
+// The drawing files of BIFF8 that open without a password: the drawings of
+// older versions stay raw.
+std::vector<std::string> Biff8DrawingFiles() {
+  std::set<std::string> biff8;
+  for (const TCatalogueEntry& e : Catalogue({"xls-biff8"}))
+    if (e.Password.empty()) biff8.insert((CorpusDir() / e.Path).string());
+  std::vector<std::string> files;
+  for (const std::string& f : DrawingCorpusFiles())
+    if (biff8.count(f) || f.find("/tests/fixtures/") != std::string::npos) files.push_back(f);
+  return files;
+}
+
+std::string CorpusName(const std::string& APath) {
+  const std::string corpus = CorpusDir().string() + "/";
+  return APath.rfind(corpus, 0) == 0 ? APath.substr(corpus.size()) : std::filesystem::path(APath).filename().string();
+}
+
+// A workbook whose error manager keeps its reports.
+struct TDrawingWorkbook : TReadWorkbook {
+  TDrawingWorkbook() { Errors.SetSaveToList(true); }
+};
+
+std::vector<std::string> DrawingWarnings(TReadWorkbook& AWb) {
+  std::vector<std::string> warnings;
+  const TStringList* list = AWb.Errors.ErrorList();
+  for (int32_t i = 0; list && i < list->Count(); ++i)
+    if (list->Objects(i) == kWarnDrawingKeptRaw) warnings.push_back(U8(list->Strings(i)));
+  return warnings;
+}
+
+// The object type a shape's OBJ record carries; the controls that write
+// their OBJ themselves hold it in their object.
+int32_t ObjTypeOf(const TMSOShape& AShape) {
+  if (AShape.ObjType() >= 0) return AShape.ObjType();
+  const TShapeOutsideMso* object = AShape.ShpInterface();
+  if (!object) return -1;
+  switch (object->ShapeType()) {
+    case mstCtrlButton: return kObjButton;
+    case mstCtrlCheckBox: return kObjCheckBox;
+    case mstCtrlRadioButton: return kObjOptionButton;
+    case mstCtrlScrollBar: return kObjScrollBar;
+    case mstCtrlListBox: return kObjListBox;
+    case mstCtrlComboBox: return kObjDropDown;
+    default: return -1;
+  }
+}
+
+void ShapeLines(int32_t ASheet, const TMSOShape& AShape, int32_t ADepth, std::vector<std::string>& ALines) {
+  const int32_t ot = ObjTypeOf(AShape);
+  ALines.push_back(std::to_string(ASheet) + "\t" + std::to_string(ADepth) + "\t" + std::to_string(AShape.SpId()) + "\t" +
+                   std::to_string(AShape.ShapeType()) + "\t" + (ot >= 0 ? std::to_string(ot) : "-") + "\t" +
+                   (AShape.IsGroup() ? "group" : "shape"));
+  if (const auto* group = dynamic_cast<const TShapeGroup*>(&AShape))
+    for (int32_t i = 0; i < group->Count(); ++i) ShapeLines(ASheet, group->Items(i), ADepth + 1, ALines);
+}
+
+int32_t ShapeTotal(const TMSOShape& AShape) {
+  int32_t n = 1;
+  if (const auto* group = dynamic_cast<const TShapeGroup*>(&AShape))
+    for (int32_t i = 0; i < group->Count(); ++i) n += ShapeTotal(group->Items(i));
+  return n;
+}
+
+// The parsed drawings in escher_walk.py's form.
+std::vector<std::string> ParsedShapes(TReadWorkbook& AWb) {
+  std::vector<std::string> lines;
+  TSheets& sheets = AWb.XLS->Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    TEscherDrawing& drawing = sheet.EscherDrawing();
+    // A drawing read from the file has its drawing id, even without shapes.
+    if (drawing.ShapeCount() == 0 && drawing.DgId() == 0) continue;
+    std::vector<std::string> shapes;
+    for (int32_t k = 0; k < drawing.ShapeCount(); ++k) ShapeLines(sheet.SheetIndex(), drawing.Shapes(k), 0, shapes);
+    int32_t total = 0;
+    for (int32_t k = 0; k < drawing.ShapeCount(); ++k) total += ShapeTotal(drawing.Shapes(k));
+    lines.push_back("sheet\t" + std::to_string(sheet.SheetIndex()) + "\t" + std::to_string(total));
+    lines.insert(lines.end(), shapes.begin(), shapes.end());
+  }
+  return lines;
+}
+
+// The parsed notes in xlrd_notes.py's form.
+std::vector<std::string> ParsedNotes(TReadWorkbook& AWb) {
+  std::vector<std::string> lines;
+  TSheets& sheets = AWb.XLS->Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    TEscherDrawing& drawing = sheet.EscherDrawing();
+    for (int32_t k = 0; k < drawing.ShapeCount(); ++k) {
+      const auto* note = dynamic_cast<const TShapeOutsideMsoNote*>(drawing.Shapes(k).ShpInterface());
+      if (!note) continue;
+      lines.push_back(std::to_string(sheet.SheetIndex()) + "\t" + ColLetters(note->CellCol()) + std::to_string(note->CellRow() + 1) + "\t" +
+                      Esc(note->Author()) + "\t" + ((note->Options() & 0x0002) ? "1" : "0") + "\t" + Esc(note->Text()));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> OracleLines(const std::string& AScript, const std::string& AFile) {
+  const TCommandResult r = RunOracle(AScript, {AFile});
+  EXPECT_EQ(r.ExitCode, 0) << AScript << " " << AFile << "\n" << r.Output;
+  return SplitLines(r.Output);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> ALines) {
+  ALines.erase(std::remove(ALines.begin(), ALines.end(), std::string()), ALines.end());
+  std::sort(ALines.begin(), ALines.end());
+  return ALines;
+}
+
+// The walker's lines of worksheets: the drawings of chart sheets stay with
+// their raw substreams until chart sheets have a model.
+std::vector<std::string> WorksheetLines(TReadWorkbook& AWb, std::vector<std::string> ALines) {
+  std::set<std::string> charts;
+  for (const auto& chart : AWb.XLS->RawChartSheets()) charts.insert(std::to_string(chart->BoundsheetIndex));
+  ALines.erase(std::remove_if(ALines.begin(), ALines.end(),
+                              [&](const std::string& ALine) {
+                                const std::vector<std::string> f = SplitTabs(ALine);
+                                return f.size() >= 2 && charts.count(f[0] == "sheet" ? f[1] : f[0]) != 0;
+                              }),
+               ALines.end());
+  return ALines;
+}
+
+class KeptDrawingsCorpus : public ::testing::TestWithParam<std::string> {
+protected:
+  void SetUp() override {
+    if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
+    if (!HavePythonModule("olefile") || !HavePythonModule("xlrd")) GTEST_SKIP() << "python3-olefile or python3-xlrd missing";
+    FKnownRaw = Known(GetParam(), "read");
+  }
+  bool FKnownRaw = false;
+};
+
+TEST_P(KeptDrawingsCorpus, ShapesAndNotesAgreeWithIndependentReaders) {
+  TDrawingWorkbook wb;
+  wb.ReadFile(GetParam());
+  const std::vector<std::string> warnings = DrawingWarnings(wb);
+  if (FKnownRaw) {
+    EXPECT_FALSE(warnings.empty()) << "listed as kept raw, but parsed";
+    return;
+  }
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  ExpectSameLines(WorksheetLines(wb, OracleLines("escher_walk.py", GetParam())), ParsedShapes(wb), "shapes");
+  if (!Known(GetParam(), "notes-oracle"))
+    ExpectSameLines(Sorted(OracleLines("xlrd_notes.py", GetParam())), Sorted(ParsedNotes(wb)), "notes");
+}
+
+TEST_P(KeptDrawingsCorpus, UnchangedDrawingsGoBackAsRead) {
+  const std::filesystem::path dir = MakeTempDir("kept-drawings-same");
+  const std::filesystem::path copy = dir / "copy.xls";
+  ReadAndWrite(GetParam(), copy);
+  // The drawing records are among those kept raw: each comes back with its
+  // id, length and bytes, in file order, with its CONTINUE records.
+  EXPECT_EQ(FirstKeptDifference(KeptRawRecords(WorkbookStreamOf(copy)), KeptRawRecords(WorkbookStreamOf(GetParam()))), "");
+}
+
+TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
+  if (FKnownRaw) GTEST_SKIP() << "listed in drawing-known-differences.tsv: the drawing stays raw";
+  const std::filesystem::path dir = MakeTempDir("kept-drawings-anew");
+  const std::filesystem::path first = dir / "first.xls", second = dir / "second.xls";
+  const auto rewrite = [](const std::filesystem::path& AFrom, const std::filesystem::path& ATo) {
+    TDrawingWorkbook wb;
+    wb.ReadFile(AFrom);
+    EXPECT_TRUE(DrawingWarnings(wb).empty()) << AFrom;
+    wb.XLS->SetRewriteDrawings(true);
+    wb.XLS->SetFilename(PathToText(ATo));
+    wb.XLS->Write();
+  };
+  rewrite(GetParam(), first);
+  // A drawing without shapes is not written anew (there is nothing to show).
+  const auto withShapes = [](std::vector<std::string> ALines) {
+    ALines.erase(std::remove_if(ALines.begin(), ALines.end(),
+                                [](const std::string& ALine) {
+                                  return ALine.rfind("sheet\t", 0) == 0 && ALine.size() >= 2 &&
+                                         ALine.compare(ALine.size() - 2, 2, "\t0") == 0;
+                                }),
+                 ALines.end());
+    return ALines;
+  };
+  ExpectSameLines(withShapes(OracleLines("escher_walk.py", GetParam())),
+                  withShapes(OracleLines("escher_walk.py", first.string())), "shapes");
+  if (!Known(GetParam(), "notes-oracle"))
+    ExpectSameLines(OracleLines("xlrd_notes.py", GetParam()), OracleLines("xlrd_notes.py", first.string()), "notes");
+  // Written anew from what was written anew: the same bytes.
+  rewrite(first, second);
+  EXPECT_TRUE(WorkbookStreamOf(first) == WorkbookStreamOf(second)) << "a second rewrite differs";
+}
+
+// LibreOffice sees the same pictures (byte for byte), the same anchors and
+// the same groups in a workbook whose drawings were written anew.
+TEST(KeptDrawingsLibreOffice, DrawingsWrittenAnewLookTheSame) {
+  XLS_REQUIRE_LIBREOFFICE();
+  if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
+  const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
+  const std::vector<std::filesystem::path> files = {CorpusDir() / "poi" / "SimpleWithImages.xls",
+                                                    CorpusDir() / "exceldatareader" / "Test_LotsOfSheets.xls",
+                                                    fixtures / "notes_pictures.xls", fixtures / "controls.xls"};
+  const std::filesystem::path dir = MakeTempDir("kept-drawings-lo");
+  std::vector<std::string> all;
+  for (const std::filesystem::path& file : files) {
+    const std::string stem = file.stem().string();
+    std::filesystem::copy_file(file, dir / (stem + "_in.xls"));
+    TDrawingWorkbook wb;
+    wb.ReadFile(file);
+    EXPECT_TRUE(DrawingWarnings(wb).empty()) << file;
+    wb.XLS->SetRewriteDrawings(true);
+    wb.XLS->SetFilename(PathToText(dir / (stem + "_out.xls")));
+    wb.XLS->Write();
+    all.push_back((dir / (stem + "_in.xls")).string());
+    all.push_back((dir / (stem + "_out.xls")).string());
+  }
+  ASSERT_TRUE(ConvertWithLibreOffice(all, "xlsx", dir));
+  ASSERT_TRUE(ConvertWithLibreOffice(all, "ods", dir));
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const auto facts = [&](const std::string& AName) {
+      const TCommandResult r = RunOracle("lo_drawing_facts.py", {(dir / (AName + ".xlsx")).string(), (dir / (AName + ".ods")).string()});
+      EXPECT_EQ(r.ExitCode, 0) << r.Output;
+      return SplitLines(r.Output);
+    };
+    const std::vector<std::string> before = facts(file.stem().string() + "_in");
+    EXPECT_FALSE(before.empty());
+    ExpectSameLines(before, facts(file.stem().string() + "_out"), "LibreOffice's view of the drawings");
+  }
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& AInfo) {
+  std::string name = CorpusName(AInfo.param);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name + "_" + std::to_string(AInfo.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptDrawingsCorpus, ::testing::ValuesIn(Biff8DrawingFiles()), TestName);
+
+}  // namespace
+}  // namespace xls::test

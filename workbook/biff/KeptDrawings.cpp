@@ -1,0 +1,256 @@
+#include "workbook/biff/KeptDrawings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "platform/Unicode.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BIFFByteReader.h"
+#include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/EscherGroup.h"
+#include "workbook/biff/RecordStorage.h"
+#include "workbook/biff/Sheets.h"
+#include "workbook/biff/XLSStream.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+
+std::vector<bool> SheetDrawingRecords(const std::vector<const TRecordData*>& ARecs) {
+  std::vector<bool> flags(ARecs.size(), false);
+  bool inDrawing = false;  // the record before is one of the drawing's
+  bool seenDrawing = false;
+  for (size_t i = 0; i < ARecs.size(); ++i) {
+    const uint16_t id = ARecs[i]->RecId;
+    switch (id) {
+      case kRecMSODRAWING:
+        seenDrawing = true;
+        flags[i] = inDrawing = true;
+        break;
+      case kRecOBJ:
+      case kRecTXO:
+        flags[i] = inDrawing = seenDrawing;
+        // An embedded chart's substream follows its OBJ.
+        if (id == kRecOBJ && seenDrawing && i + 1 < ARecs.size() && IsBOFId(ARecs[i + 1]->RecId)) {
+          int32_t depth = 0;
+          size_t j = i + 1;
+          for (; j < ARecs.size(); ++j) {
+            flags[j] = true;
+            if (IsBOFId(ARecs[j]->RecId))
+              ++depth;
+            else if (ARecs[j]->RecId == kRecEOF && --depth == 0)
+              break;
+          }
+          i = j < ARecs.size() ? j : ARecs.size() - 1;
+        }
+        break;
+      case kRecNOTE:
+        flags[i] = inDrawing = seenDrawing;
+        break;
+      case kRecCONTINUE: flags[i] = inDrawing; break;
+      default: inDrawing = false;
+    }
+  }
+  return flags;
+}
+
+std::vector<bool> GroupDrawingRecords(const std::vector<const TRecordData*>& ARecs) {
+  std::vector<bool> flags(ARecs.size(), false);
+  bool inGroup = false;
+  for (size_t i = 0; i < ARecs.size(); ++i) {
+    const uint16_t id = ARecs[i]->RecId;
+    if (id == kRecMSODRAWINGGROUP)
+      inGroup = true;
+    else if (id != kRecCONTINUE)
+      inGroup = false;
+    flags[i] = inGroup;
+  }
+  return flags;
+}
+
+std::string FlaggedRecordBytes(const std::vector<const TRecordData*>& ARecs, const std::vector<bool>& AFlags) {
+  std::string bytes;
+  for (size_t i = 0; i < ARecs.size() && i < AFlags.size(); ++i) {
+    if (!AFlags[i]) continue;
+    const TRecordData& r = *ARecs[i];
+    const uint16_t length = static_cast<uint16_t>(r.Data.size());
+    const char head[4] = {static_cast<char>(r.RecId & 0xFF), static_cast<char>(r.RecId >> 8),
+                          static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    bytes.append(head, 4);
+    bytes.append(reinterpret_cast<const char*>(r.Data.data()), r.Data.size());
+  }
+  return bytes;
+}
+
+}  // namespace xls
+
+// ---- Parsing what a read kept ----------------------------------------------------------------
+
+namespace xls {
+
+namespace {
+
+std::vector<const TRecordData*> StorageList(const TBaseRecordStorage& AStorage) {
+  std::vector<const TRecordData*> list;
+  list.reserve(static_cast<size_t>(AStorage.Count()));
+  for (int32_t i = 0; i < AStorage.Count(); ++i) list.push_back(AStorage.Items(i));
+  return list;
+}
+
+// A NOTE record of BIFF8: row, column, options, object id, author.
+void ApplyNote(TEscherDrawing& ADrawing, std::span<const uint8_t> ABody) {
+  TBIFFByteReader r(ABody);
+  const uint16_t row = r.Word(), col = r.Word(), options = r.Word(), objId = r.Word();
+  std::u16string author;
+  if (r.Remaining() >= 3) {
+    const uint16_t count = r.Word();
+    const bool wide = (r.Byte() & 0x01) != 0;
+    const size_t width = wide ? 2 : 1;
+    if (static_cast<size_t>(count) * width > r.Remaining())
+      throw EEscherError("NOTE record: the author runs past the record");
+    author.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) author += wide ? static_cast<char16_t>(r.Word()) : static_cast<char16_t>(r.Byte());
+  }
+  ADrawing.SetNoteData(col, row, options, objId, author);
+}
+
+void ReadSheetDrawing(TEscherDrawing& ADrawing, const std::string& ABytes) {
+  TXLSStream stream;
+  stream.OpenRawMemStreamRead(ABytes);
+  TBIFFHeader header;
+  if (stream.ReadHeader(header) < 4 || header.RecID != kRecMSODRAWING)
+    throw EEscherError("Expected record missing: MSODRAWING");
+  stream.BeginCONTINUERead();
+  ADrawing.LoadFromStream(stream, header);
+  stream.EndCONTINUERead();
+  // What follows the drawing: its notes. Anything else means the records
+  // were not what the drawing says they are.
+  std::vector<uint8_t> body;
+  while (stream.ReadHeader(header) >= 4) {
+    body.resize(header.Length);
+    if (header.Length) stream.Read(body.data(), header.Length);
+    if (header.RecID != kRecNOTE) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Record %.4X after the last shape of the drawing", header.RecID);
+      throw EEscherError(text);
+    }
+    ApplyNote(ADrawing, body);
+  }
+}
+
+std::string DrawingBytes(TEscherDrawing& ADrawing) {
+  if (ADrawing.ShapeCount() == 0) return {};
+  TXLSStream stream;
+  stream.OpenRawMemStreamWrite();
+  ADrawing.SaveToStream(stream);
+  return std::string(stream.Memory());
+}
+
+std::string GroupBytes(TEscherGroup& AGroup) {
+  if (!AGroup.HasData()) return {};
+  TXLSStream stream;
+  stream.OpenRawMemStreamWrite();
+  AGroup.WriteToStream(stream);
+  return std::string(stream.Memory());
+}
+
+void WarnKeptRaw(TBIFF5& AXLS, const std::u16string& AWhere, const std::exception& AError) {
+  const EXLSException* xls = dynamic_cast<const EXLSException*>(&AError);
+  AXLS.Manager()->Errors()->Warning(AWhere + u" cannot be read; its records are kept as they are (" +
+                                        (xls ? xls->Message() : U16(AError.what())) + u")",
+                                    kWarnDrawingKeptRaw);
+}
+
+std::u16string SheetWhere(const TSheet& ASheet) { return u"The drawing of sheet \"" + ASheet.Name() + u"\""; }
+
+}  // namespace
+
+void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
+  TEscherGroup& group = AXLS.MSOPictures();
+  TDrawingReadState& groupState = AXLS.DrawingGroupState();
+  TSheets& sheets = AXLS.Sheets();
+  const auto keepAllRaw = [&] {
+    groupState.Parsed = false;
+    for (int32_t i = 0; i < sheets.Count(); ++i) sheets.GetSheet(i).DrawingState().Parsed = false;
+  };
+  if (!AParse) {
+    keepAllRaw();
+    return;
+  }
+  {
+    const std::vector<const TRecordData*> recs = StorageList(AXLS.Records());
+    const std::vector<bool> flags = GroupDrawingRecords(recs);
+    try {
+      if (std::find(flags.begin(), flags.end(), true) != flags.end()) {
+        TXLSStream stream;
+        stream.OpenRawMemStreamRead(FlaggedRecordBytes(recs, flags));
+        TBIFFHeader header;
+        stream.ReadHeader(header);
+        stream.BeginCONTINUERead();
+        group.LoadFromStream(stream);
+        stream.EndCONTINUERead();
+      }
+      groupState.Parsed = true;
+    } catch (const std::exception& e) {
+      // Without the group no sheet drawing can be written anew: all stay raw.
+      group.Clear();
+      keepAllRaw();
+      WarnKeptRaw(AXLS, u"The drawing group", e);
+      return;
+    }
+  }
+  std::vector<int32_t> blips;
+  group.Pictures().GetBlipIds(blips);
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    TEscherDrawing& drawing = sheet.EscherDrawing();
+    TDrawingReadState& state = sheet.DrawingState();
+    const std::vector<const TRecordData*> recs = StorageList(sheet.Records());
+    const std::vector<bool> flags = SheetDrawingRecords(recs);
+    try {
+      if (std::find(flags.begin(), flags.end(), true) != flags.end()) {
+        ReadSheetDrawing(drawing, FlaggedRecordBytes(recs, flags));
+        drawing.AssignBlipIds(blips);
+      }
+      state.Snapshot = DrawingBytes(drawing);
+      state.Parsed = true;
+    } catch (const std::exception& e) {
+      drawing.Clear();
+      state.Parsed = false;
+      state.Snapshot.clear();
+      WarnKeptRaw(AXLS, SheetWhere(sheet), e);
+    }
+  }
+  try {
+    groupState.Snapshot = GroupBytes(group);
+  } catch (const std::exception& e) {
+    keepAllRaw();
+    WarnKeptRaw(AXLS, u"The drawing group", e);
+  }
+}
+
+bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes) {
+  const TDrawingReadState& state = AXLS.DrawingGroupState();
+  if (!state.Parsed) return false;
+  TSheets& sheets = AXLS.Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i)
+    if (sheets.GetSheet(i).DrawingState().Parsed) sheets.GetSheet(i).EscherDrawing().SetBlipRefCount();
+  ABytes = GroupBytes(AXLS.MSOPictures());
+  return AXLS.RewriteDrawings() || ABytes != state.Snapshot;
+}
+
+bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes) {
+  const TDrawingReadState& state = ASheet.DrawingState();
+  if (!state.Parsed) {
+    if (ASheet.EscherDrawing().ShapeCount() > 0 || AGroupWritten)
+      AXLS.Manager()->Errors()->Warning(SheetWhere(ASheet) + u" could not be read; it is written back as it was read",
+                                        kWarnDrawingKeptRaw);
+    return false;
+  }
+  ABytes = DrawingBytes(ASheet.EscherDrawing());
+  return AGroupWritten || AXLS.RewriteDrawings() || ABytes != state.Snapshot;
+}
+
+}  // namespace xls

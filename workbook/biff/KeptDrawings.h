@@ -1,0 +1,57 @@
+#pragma once
+// The drawings of a BIFF8 workbook are parsed for reading and replayed for
+// writing. A read keeps a sheet's drawing records as they stood in the
+// file (MSODRAWING, OBJ, TXO, the CONTINUE records that carry their text,
+// the substreams of embedded charts, NOTE) and the workbook's drawing group
+// (MSODRAWINGGROUP with its continuations); the shapes and pictures are
+// parsed from those kept records. A save writes the kept records back as
+// they are unless the parsed drawing changed since the read: only then is
+// it written anew, in place of exactly those records. A drawing that cannot
+// be parsed stays raw with a warning, and the workbook reads on.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace xls {
+
+struct TRecordData;
+class TBIFF5;
+class TSheet;
+
+// The warning of a drawing kept raw because it could not be read.
+inline constexpr int32_t kWarnDrawingKeptRaw = 2102;
+
+// What the read made of a drawing (or of the drawing group).
+struct TDrawingReadState {
+  // Parsed: the objects are the drawing (a new workbook, or a read that
+  // parsed it). False: the kept records are the drawing, and they are
+  // written back whatever happens to the objects.
+  bool Parsed = true;
+  // What the parsed drawing wrote right after the read (empty: nothing).
+  std::string Snapshot;
+};
+
+// One flag per record of ARecs (a sheet's records in storage order): true
+// for the records of its drawing.
+std::vector<bool> SheetDrawingRecords(const std::vector<const TRecordData*>& ARecs);
+// The same for the globals: the drawing group's records.
+std::vector<bool> GroupDrawingRecords(const std::vector<const TRecordData*>& ARecs);
+// The flagged records as a record stream (header and body each), for a
+// parser to read.
+std::string FlaggedRecordBytes(const std::vector<const TRecordData*>& ARecs, const std::vector<bool>& AFlags);
+
+// After a read: parses the drawing group and every sheet's drawing from the
+// kept records, renumbers the picture references, and notes what each
+// writes now. Without AParse (drawings skipped, or a file before BIFF8)
+// every drawing stays raw.
+void ParseKeptDrawings(TBIFF5& AXLS, bool AParse);
+
+// At a save, first the group, then each sheet: true and the bytes to write
+// (complete records) when the drawing is written anew; false when its kept
+// records go back as they are. A changed group writes every sheet drawing
+// anew too, so that picture references and shape ids agree.
+bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes);
+bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes);
+
+}  // namespace xls
