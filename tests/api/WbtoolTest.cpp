@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ApiTestSupport.h"
 #include "tests/xlsx/UnusualPartsTestSupport.h"
 
@@ -198,6 +200,60 @@ TEST(WbtoolPackages, UnusualPartsAreReadAndCopied) {
     EXPECT_EQ(UnusualPartFacts(copy), UnusualPartFacts(source));
     EXPECT_EQ(CellsDumpLines(copy, false), CellsDumpLines(source, false));
   }
+}
+
+// wbtool objects on the drawing fixtures: the controls with the kinds and
+// linked cells LibreOffice gave them, the notes as xlrd reads them, the
+// pictures with the bytes an independent reader takes out of the drawing
+// group. Notes and controls stand at their cells, pictures at their anchors.
+TEST(WbtoolObjects, ListsControlsNotesAndPictures) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
+  const TCommandResult controls = Wbtool({"objects", (fixtures / "controls.xls").string()});
+  ASSERT_EQ(controls.ExitCode, 0);
+  EXPECT_EQ(SplitLines(controls.Output),
+            (std::vector<std::string>{"0\tcontrol\tC2\tlistbox\tC1", "0\tcontrol\tC7\tdropdown\tC2",
+                                      "0\tcontrol\tC9\tscrollbar\tC3", "0\tcontrol\tC12\tcheckbox\tC4",
+                                      "0\tcontrol\tC14\toptionbutton\t", "0\tcontrol\tC16\tbutton\t"}));
+
+  const std::filesystem::path book = fixtures / "notes_pictures.xls";
+  const TCommandResult objects = Wbtool({"objects", book.string()});
+  ASSERT_EQ(objects.ExitCode, 0);
+  std::vector<std::string> notes, pictures;
+  for (const std::string& line : SplitLines(objects.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() == 5 && f[1] == "note") notes.push_back(f[0] + "\t" + f[2] + "\t" + f[3] + "\t" + f[4]);
+    if (f.size() == 6 && f[1] == "picture") pictures.push_back(f[4] + "\t" + f[5]);
+  }
+  std::vector<std::string> xlrdNotes;
+  for (const std::string& line : SplitLines(RunOracle("xlrd_notes.py", {book.string()}).Output)) {
+    const std::vector<std::string> f = SplitTabs(line);  // sheet, cell, author, shown, text
+    if (f.size() == 5) xlrdNotes.push_back(f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[4]);
+  }
+  std::sort(notes.begin(), notes.end());
+  std::sort(xlrdNotes.begin(), xlrdNotes.end());
+  EXPECT_EQ(notes, xlrdNotes);
+  ASSERT_EQ(notes.size(), 4u);
+
+  const std::filesystem::path dir = MakeTempDir("api_wbtool_objects");
+  ASSERT_EQ(RunOracle("escher_group_pictures.py", {dir.string(), book.string()}).ExitCode, 0);
+  const TCommandResult sums = RunPython(
+      "import hashlib, os, sys\n"
+      "for n in sorted(os.listdir(sys.argv[1])):\n"
+      "    b = open(os.path.join(sys.argv[1], n), 'rb').read()\n"
+      "    print('%d\\t%s' % (len(b), hashlib.md5(b).hexdigest()))\n",
+      {dir.string()});
+  std::vector<std::string> independent = SplitLines(sums.Output);
+  std::erase(independent, std::string());
+  std::sort(pictures.begin(), pictures.end());
+  std::sort(independent.begin(), independent.end());
+  EXPECT_EQ(pictures, independent);
+  EXPECT_EQ(pictures.size(), 2u);
+
+  // Not an .xls workbook, or no file at all.
+  EXPECT_EQ(Wbtool({"objects"}).ExitCode, 2);
+  EXPECT_EQ(Wbtool({"objects", (dir / "missing.xls").string()}).ExitCode, 1);
 }
 
 }  // namespace

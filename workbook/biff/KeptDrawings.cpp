@@ -203,6 +203,8 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
   }
   std::vector<int32_t> blips;
   group.Pictures().GetBlipIds(blips);
+  for (size_t i = 0; i < blips.size(); ++i)
+    if (blips[i] != static_cast<int32_t>(i)) groupState.BlipsRenumbered = true;
   for (int32_t i = 0; i < sheets.Count(); ++i) {
     TSheet& sheet = sheets.GetSheet(i);
     TEscherDrawing& drawing = sheet.EscherDrawing();
@@ -244,13 +246,14 @@ bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes) {
 bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes) {
   const TDrawingReadState& state = ASheet.DrawingState();
   if (!state.Parsed) {
-    if (ASheet.EscherDrawing().ShapeCount() > 0 || AGroupWritten)
+    if (ASheet.EscherDrawing().ShapeCount() > 0 || (AGroupWritten && AXLS.DrawingGroupState().BlipsRenumbered))
       AXLS.Manager()->Errors()->Warning(SheetWhere(ASheet) + u" could not be read; it is written back as it was read",
                                         kWarnDrawingKeptRaw);
     return false;
   }
   ABytes = DrawingBytes(ASheet.EscherDrawing());
-  return AGroupWritten || AXLS.RewriteDrawings() || ABytes != state.Snapshot;
+  return (AGroupWritten && AXLS.DrawingGroupState().BlipsRenumbered) || AXLS.RewriteDrawings() ||
+         ABytes != state.Snapshot;
 }
 
 }  // namespace xls

@@ -30,6 +30,9 @@ struct TDrawingReadState {
   bool Parsed = true;
   // What the parsed drawing wrote right after the read (empty: nothing).
   std::string Snapshot;
+  // The group: pictures the file lists but that hold none were left out,
+  // so the shapes' picture references were renumbered at the read.
+  bool BlipsRenumbered = false;
 };
 
 // One flag per record of ARecs (a sheet's records in storage order): true
@@ -49,8 +52,9 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse);
 
 // At a save, first the group, then each sheet: true and the bytes to write
 // (complete records) when the drawing is written anew; false when its kept
-// records go back as they are. A changed group writes every sheet drawing
-// anew too, so that picture references and shape ids agree.
+// records go back as they are. A group written anew after its pictures were
+// renumbered takes every sheet drawing along, so that the picture
+// references agree with it.
 bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes);
 bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes);
 
