@@ -29,6 +29,7 @@ void ReadOnce(const std::string& ABytes, bool ADirect) {
   manager.SetDirectRead(ADirect);
   manager.SetOnReadCell([](TXLSEventCell&) {});
   TBIFF5 xls(&manager);
+  xls.SetSkipDrawing(false);  // the drawings are parsed (and written once for the snapshot) too
   TMemoryStream stream(ABytes);
   try {
     xls.LoadFromStream(&stream);

@@ -69,12 +69,18 @@ TBytes Mutate(const TBytes& ASeed, const TBytes& AOther, std::mt19937& ARng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Seeds: the files of a folder, or single files.
   std::vector<TBytes> seeds;
-  if (argc > 1 && std::filesystem::is_directory(argv[1])) {
-    for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const auto addSeed = [&](const std::filesystem::path& APath) {
+    std::ifstream in(APath, std::ios::binary);
+    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (int i = 1; i < argc; ++i) {
+    if (std::filesystem::is_directory(argv[i])) {
+      for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
+        if (entry.is_regular_file()) addSeed(entry.path());
+    } else if (std::filesystem::is_regular_file(argv[i])) {
+      addSeed(argv[i]);
     }
   }
   seeds.push_back({});
