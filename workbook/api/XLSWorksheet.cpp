@@ -867,8 +867,11 @@ std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(std::u16str
 namespace xls {
 
 TXLSColumns& TXLSWorksheet::Columns() {
-  if (!FColumns)
+  if (!FColumns) {
     FColumns = {new TXLSColumns(FXc12Sheet->Columns(), &FManager->StyleSheet()), [](TXLSColumns* P) { delete P; }};
+    FColumns->SetOnColWidthChange(
+        [this](TXLSColumns&, int32_t ACol1, int32_t ACol2) { FComments->ColWidthChanged(ACol1, ACol2); });
+  }
   return *FColumns;
 }
 
