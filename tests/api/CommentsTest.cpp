@@ -16,6 +16,7 @@
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSFontRunBuilder.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "platform/StringList.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
@@ -371,6 +372,30 @@ TEST(TCommentsXLSX, NotesWithAuthorsTextAndRunsGoThroughAPackage) {
   const TXLSComment* big = again[1]->Comments().Find(16383, 1048575);
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->PlainTextNoAuthor().size(), 100001u);
+}
+
+TEST(TCommentsXLSX, ANoteOutsideTheSheetIsLeftOutWithAWarning) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = test::MakeTempDir("api_comments_outside");
+  TXLSSpreadsheet book;
+  book.Errors().SetSaveToList(true);
+  TXLSComments& notes = book[0]->Comments();
+  notes.Add(-1, 0, u"before");
+  notes.Add(16384, 2, u"beyond");
+  notes.Add(1, 1, u"kept");
+  EXPECT_EQ(notes.Count(), 3) << "the API places a note anywhere";
+  const std::filesystem::path out = dir / "outside.xlsx";
+  book.SaveToFile(PathToText(out));
+  EXPECT_EQ(OpenpyxlNotes(out), "Sheet1!B2 None kept\n");
+  TStringList* errors = book.Errors().ErrorList();
+  ASSERT_EQ(errors->Count(), 2);
+  EXPECT_EQ(U8(errors->Strings(0)),
+            "W2009: Sheet \"Sheet1\": the comment at column -1, row 0 lies outside the sheet and is not written");
+  EXPECT_EQ(U8(errors->Strings(1)),
+            "W2009: Sheet \"Sheet1\": the comment at column 16384, row 2 lies outside the sheet and is not written");
+  TXLSSpreadsheet again;
+  again.LoadFromFile(PathToText(out));
+  EXPECT_EQ(again[0]->Comments().Count(), 1);
 }
 
 // ---- Font runs from simple tags -------------------------------------------------------------------
