@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "platform/Exception.h"
@@ -16,6 +17,7 @@
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSFontRunBuilder.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/core/XpgSimpleDOM.h"
 #include "platform/StringList.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DataComments.h"
@@ -269,6 +271,22 @@ TEST_F(TComments, CopyingASheetReplacesTheDestinationsNotes) {
   Notes(1).Assign(Notes(0));
   EXPECT_EQ(Notes(1).Count(), 4);
   EXPECT_EQ(Notes(0).Count(), 2);
+}
+
+TEST_F(TComments, CopiedNotesTakeShapeIdsOfTheirNewSheet) {
+  Book.Add();
+  Notes(0).Add(0, 0, u"a");
+  Notes(0).Add(1, 0, u"b");
+  Notes(1).Add(5, 5, u"own");
+  Book.CopyCells(0, 0, 0, 1, 0, 1, 0, 1, CopyAllCells);
+  Notes(1).Assign(Notes(1));  // a list copied onto itself, too
+  std::set<std::u16string> ids;
+  for (int32_t i = 0; i < Notes(1).Count(); ++i) {
+    const TXpgDOMNode* shape = Notes(1)[i]->Xc12Comment()->VML();
+    ASSERT_NE(shape, nullptr);
+    ids.insert(shape->Attributes().FindValue(u"id"));
+  }
+  EXPECT_EQ(ids.size(), 6u) << List(1);
 }
 
 TEST_F(TComments, CopyingASheetFromAnotherWorkbookTakesItsNotes) {

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/core/XpgSimpleDOM.h"
 #include "workbook/api/XLSFontRunBuilder.h"
 #include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
@@ -163,10 +165,15 @@ TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, const std::u16string&
 void TXLSComments::Assign(const TXLSComments& AComments) {
   // Taken first: assigning a list to itself copies each comment once.
   const int32_t n = AComments.Count();
-  for (int32_t i = 0; i < n; ++i) {
-    const TXc12Comment* source = AComments.FXc12Comments->Items(i);
-    Add()->Xc12Comment()->Assign(*source);
-  }
+  for (int32_t i = 0; i < n; ++i) AddCopy(*AComments.FXc12Comments->Items(i));
+}
+
+TXLSComment* TXLSComments::AddCopy(const TXc12Comment& ASource) {
+  TXLSComment* result = Add();
+  TXc12Comment& copy = *result->Xc12Comment();
+  copy.Assign(ASource);
+  if (TXpgDOMNode* shape = copy.VML()) shape->Attributes().Update(u"id", u"vodka_" + IntToText(FXc12Comments->NextShapeId()));
+  return result;
 }
 
 void TXLSComments::Clear() {

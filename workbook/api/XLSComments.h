@@ -109,6 +109,10 @@ public:
   TXLSComment* Add(int32_t ACol, int32_t ARow, const std::u16string& AAuthor, const std::u16string& AText);
   // Appends a copy of every comment of AComments; existing comments stay.
   void Assign(const TXLSComments& AComments);
+  // Appends a copy of a data-model comment of any sheet or workbook. Its
+  // note shape takes an id of this list, so that two shapes of one sheet
+  // never share an id.
+  TXLSComment* AddCopy(const TXc12Comment& ASource);
   void Clear();
   // Column widths do not move notes; kept for the column list's event.
   void ColWidthChanged(int32_t /*ACol1*/, int32_t /*ACol2*/) {}

@@ -452,8 +452,7 @@ void TXLSWorkbook::CopyNotes(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, 
     // Notes pushed off the sheet are dropped, as their cells are.
     if (col < 0 || row < 0 || col > XLS_MAXCOL || row > XLS_MAXROW) continue;
     dest.Delete(static_cast<int32_t>(col), static_cast<int32_t>(row));
-    TXLSComment* copy = dest.Add();
-    copy->Xc12Comment()->Assign(note);
+    TXLSComment* copy = dest.AddCopy(note);
     copy->SetCol(static_cast<int32_t>(col));
     copy->SetRow(static_cast<int32_t>(row));
   }
