@@ -6,12 +6,14 @@
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/api/XLSCmdFormat.h"
+#include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSWorkbookOptions.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSPtgs.h"
+#include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -420,6 +422,7 @@ void TXLSWorkbook::CopyCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t A
       }
     }
   }
+  if (AOptions.Contains(ccoCopyNotes) && &ASrc != &ADest) CopyNotes(ASrc, ACol1, ARow1, ACol2, ARow2, ADest, dCol, dRow);
   if (AOptions.Contains(ccoCopyMerged)) {
     TXc12MergedCells& srcMerged = ASrc.Xc12Sheet()->MergedCells();
     std::vector<TXLSCellArea> areas;
@@ -434,6 +437,24 @@ void TXLSWorkbook::CopyCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t A
         areas.push_back(MakeCellArea(mc1, mr1, mc2, mr2));
     }
     for (const TXLSCellArea& a : areas) ADest.Xc12Sheet()->MergedCells().Add(a);
+  }
+}
+
+void TXLSWorkbook::CopyNotes(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                             TXLSWorksheet& ADest, int32_t ADeltaCol, int32_t ADeltaRow) {
+  TXLSComments& src = ASrc.Comments();
+  TXLSComments& dest = ADest.Comments();
+  const int32_t count = src.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    const TXc12Comment& note = *src[i]->Xc12Comment();
+    if (note.Col() < ACol1 || note.Col() > ACol2 || note.Row() < ARow1 || note.Row() > ARow2) continue;
+    const int64_t col = static_cast<int64_t>(note.Col()) + ADeltaCol, row = static_cast<int64_t>(note.Row()) + ADeltaRow;
+    // Notes pushed off the sheet are dropped, as their cells are.
+    if (col < 0 || row < 0 || col > XLS_MAXCOL || row > XLS_MAXROW) continue;
+    dest.Delete(static_cast<int32_t>(col), static_cast<int32_t>(row));
+    TXLSComment* copy = dest.AddCopy(note);
+    copy->SetCol(static_cast<int32_t>(col));
+    copy->SetRow(static_cast<int32_t>(row));
   }
 }
 
@@ -526,6 +547,7 @@ void TXLSWorkbook::ClearArea(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1
   while (cells.IterateNext() && cells.IterCellRow() <= ARow2)
     if (cells.IterCellCol() >= ACol1 && cells.IterCellCol() <= ACol2) found.emplace_back(cells.IterCellCol(), cells.IterCellRow());
   for (const auto& [col, row] : found) cells.DeleteCell(col, row);
+  ASheet.Comments().Delete(ACol1, ARow1, ACol2, ARow2);
   // Merged areas inside the cleared area go with it.
   TXc12MergedCells& merged = ASheet.Xc12Sheet()->MergedCells();
   for (int32_t i = merged.Count() - 1; i >= 0; --i) {
@@ -609,6 +631,8 @@ void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
   }
   d.DataValidations().Assign(s.DataValidations());
   d.ConditionalFormatting().Assign(s.ConditionalFormatting());
+  dest.Comments().Clear();
+  dest.Comments().Assign(src.Comments());
 }
 
 // ---- Copying from another workbook ----------------------------------------------------------------
@@ -721,6 +745,9 @@ void TXLSWorkbook::CopySheet(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcIndex
   TXLSWorksheet& src = *ASrcWorkbook.Items(ASrcIndex);
   TXLSWorksheet& dest = *Items(ADestIndex);
   dest.Xc12Sheet()->SheetFormatPr().Assign(src.Xc12Sheet()->SheetFormatPr());
+  // The notes' fonts are found or added in this style sheet by the copy.
+  dest.Comments().Clear();
+  dest.Comments().Assign(src.Comments());
   src.CalcDimensions();
   const int32_t lastCol = src.LastCol(), lastRow = src.LastRow();
   if (lastCol < 0 || lastRow < 0) return;

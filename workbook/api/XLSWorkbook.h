@@ -185,7 +185,9 @@ public:
   // value, with ccoAdjustCells shifting a formula's relative references by
   // the distance moved (ccoLockStartRow keeps their rows); a missing source
   // cell deletes the destination cell. With ccoCopyMerged the merged areas
-  // that meet the area, clipped to it, are added to the destination.
+  // that meet the area, clipped to it, are added to the destination. With
+  // ccoCopyNotes the comments of the area go to another sheet (within one
+  // sheet notes stay where they are).
   void CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestSheet,
                  int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions, bool ANoFormat = false);
   // The one area of a one-area list with CopyAllCells; a list of more areas
@@ -193,14 +195,15 @@ public:
   bool CopyCells(int32_t ASrcSheet, const TCellAreas& AAreas, int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow);
   void CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);
   void CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow);
-  // CopyCells followed by clearing the source area of everything.
+  // CopyCells followed by clearing the source area of everything (its
+  // comments included, when it is another sheet).
   void MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestSheet,
                  int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
   void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);
   void MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow);
   // The source's used area, column formats and row headers copied onto the
-  // destination sheet, whose merged cells, validations and conditional
-  // formats become copies of the source's.
+  // destination sheet, whose merged cells, validations, conditional
+  // formats and comments become copies of the source's.
   void CopySheet(int32_t ASrcIndex, int32_t ADestIndex);
 
   // ---- Copying from another workbook -----------------------------------------------------------
@@ -212,7 +215,7 @@ public:
   void CopyCells(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
                  int32_t ARow2, int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow);
   // The whole sheet: default sizes, cells, column formats and widths, row
-  // headers.
+  // headers; the comments replace the destination's.
   void CopySheet(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcIndex, int32_t ADestIndex);
 
 protected:
@@ -233,6 +236,10 @@ private:
   void AdjustSheetReferences(int32_t AIndex, int32_t ACount);
   void CopyCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                        TXLSWorksheet& ADest, int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
+  // The notes of the area copied to another sheet, moved by the distance;
+  // a note already at a target cell is replaced.
+  void CopyNotes(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, TXLSWorksheet& ADest,
+                 int32_t ADeltaCol, int32_t ADeltaRow);
   void CopyColumnFormats(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ACol2, TXLSWorksheet& ADest, int32_t ADestCol);
   void ClearArea(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 

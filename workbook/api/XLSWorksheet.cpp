@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSCellText.h"
+#include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
@@ -42,6 +43,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
   FIndex = ASheet->Index();
   if (FOwner->Formulas()) FCells->SetFormulaDecoder(FOwner->Formulas());
   if (FXc12Sheet->SheetViews().Count() == 0) FOwnedSheetView = std::make_unique<TXc12SheetView>();
+  FComments = std::make_unique<TXLSComments>(FManager, &FXc12Sheet->Comments());
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;
@@ -865,8 +867,11 @@ std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(std::u16str
 namespace xls {
 
 TXLSColumns& TXLSWorksheet::Columns() {
-  if (!FColumns)
+  if (!FColumns) {
     FColumns = {new TXLSColumns(FXc12Sheet->Columns(), &FManager->StyleSheet()), [](TXLSColumns* P) { delete P; }};
+    FColumns->SetOnColWidthChange(
+        [this](TXLSColumns&, int32_t ACol1, int32_t ACol2) { FComments->ColWidthChanged(ACol1, ACol2); });
+  }
   return *FColumns;
 }
 

@@ -41,6 +41,7 @@ class TXLSHyperlinks;
 class TXLSDataValidations;
 class TXLSConditionalFormats;
 class TXLSAutofilter;
+class TXLSComments;
 
 // Bits of the sheet options: grid lines, row and column headers, formulas
 // shown, zero values shown.
@@ -84,6 +85,8 @@ public:
   TXLSDataValidations& Validations() const;
   TXLSConditionalFormats& ConditionalFormats() const;
   TXLSAutofilter& Autofilter() const;
+  // The cell comments, over the data sheet's comment list.
+  TXLSComments& Comments() const { return *FComments; }
 
   // ---- Reading -------------------------------------------------------------------------------
   TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
@@ -323,6 +326,7 @@ private:
   TXc12DataWorksheet* FXc12Sheet;
   TXLSCellMMU* FCells;
   std::unique_ptr<TXc12SheetView> FOwnedSheetView;
+  std::unique_ptr<TXLSComments> FComments;
   int32_t FDefDecimals = -1;
   uint32_t FTabColor = 0xF0000000;
   mutable uint32_t FExtentGeneration = 0;

@@ -51,6 +51,9 @@ public:
   // The warning of cells set in a sheet whose kept part is written back
   // instead (a macro sheet, a dialog sheet): they are not written.
   static constexpr int32_t kWarnKeptSheetCells = 2008;
+  // The warning of a comment placed outside the sheet's cells, which the
+  // package cannot address: it is not written.
+  static constexpr int32_t kWarnCommentOutside = 2009;
 
   // Neither is owned; AFormulas may be nullptr when the workbook holds no
   // compiled formula (a compiled formula then raises on writing).

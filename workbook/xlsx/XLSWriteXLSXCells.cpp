@@ -15,6 +15,8 @@
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
 #include "workbook/xlsx/XLSWriteXLSXStrings.h"
 #include "workbook/xlsx/XLSXConvert.h"
@@ -347,7 +349,13 @@ void TXLSWriteSheetData::WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteE
   const TXc12Comments& comments = FCurrSheet->Comments();
   while (FCurrIndex < comments.Count()) {
     const TXc12Comment* comment = comments.Items(FCurrIndex++);
-    if (!CellInSheetLimits(comment->Col(), comment->Row())) continue;
+    if (!CellInSheetLimits(comment->Col(), comment->Row())) {
+      FManager->Errors()->Warning(u"Sheet \"" + FCurrSheet->Name() + u"\": the comment at column " +
+                                      XmlIntToStr(comment->Col()) + u", row " + XmlIntToStr(comment->Row()) +
+                                      u" lies outside the sheet and is not written",
+                                  TXLSWriteXLSX::kWarnCommentOutside);
+      continue;
+    }
     AComment.SetRef(CellToA1Text(comment->Col(), comment->Row()));
     AComment.SetAuthorId(comment->AuthorId());
     AComment.SetGuid(comment->GUID());

@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
@@ -160,6 +161,8 @@ std::string TXLSWriteXLSXObjects::MakeVmlDrawing(TXc12DataWorksheet& ASheet) {
   TXpgDOMNode* xml = out.Root()->Items(0);
   for (int32_t i = 0; i < comments.Count(); ++i) {
     TXc12Comment* comment = comments.Items(i);
+    // No shape for a comment the comments part leaves out (and warns of).
+    if (!CellInSheetLimits(comment->Col(), comment->Row())) continue;
     if (!comment->VML()) comment->SetDefault();
     comment->UpdateVML();
     xml->Insert(comment->VML()->Clone());
