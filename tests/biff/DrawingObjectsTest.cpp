@@ -35,6 +35,17 @@ std::vector<uint8_t> MacroOf(const TMSOShape& AShape) {
   return at < 0 ? std::vector<uint8_t>{} : AShape.OBJ().Items(at)->Data;
 }
 
+// Runs AAction, which must raise EXLSException with AMessage.
+template <class TAction>
+void ExpectRaises(TAction AAction, const char* AMessage) {
+  try {
+    AAction();
+    ADD_FAILURE() << "no exception, expected: " << AMessage;
+  } catch (const EXLSException& e) {
+    EXPECT_STREQ(e.what(), AMessage);
+  }
+}
+
 uint16_t WordAt(const std::vector<uint8_t>& ABytes, size_t AAt) {
   return static_cast<uint16_t>(ABytes.at(AAt) | (ABytes.at(AAt + 1) << 8));
 }
@@ -188,12 +199,7 @@ TEST(DrawingObjects, RotationIsFixedPointAndBounded) {
   }
   for (double bad : {180.01, -181.0, std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(bad);
-    try {
-      shape.SetRotation(bad);
-      ADD_FAILURE() << "no exception";
-    } catch (const EXLSException& e) {
-      EXPECT_STREQ(e.what(), "Rotation must be between -180 and 180");
-    }
+    ExpectRaises([&] { shape.SetRotation(bad); }, "Rotation must be between -180 and 180");
     EXPECT_DOUBLE_EQ(shape.Rotation(), -180);
   }
 }
@@ -249,12 +255,7 @@ TEST(DrawingObjects, PicturesReferToTheGroupsPictures) {
     EXPECT_THROW(p.SetPictureId(bad), EXLSException);
     EXPECT_EQ(p.PictureId(), 2);
   }
-  try {
-    p.SetPictureName(u"nowhere.png");
-    ADD_FAILURE() << "no exception";
-  } catch (const EXLSException& e) {
-    EXPECT_STREQ(e.what(), "Can not find picture: nowhere.png");
-  }
+  ExpectRaises([&] { p.SetPictureName(u"nowhere.png"); }, "Can not find picture: nowhere.png");
   p.SetPictureId(0);
   EXPECT_EQ(U8(p.PictureName()), "");
 }
@@ -304,12 +305,7 @@ TEST(DrawingObjects, MacrosReuseOneProcedureNameThroughTheSelfReference) {
   EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "Module1.Run");
 
   TDrwNote& note = *sheet.DrawingObjects().Notes().Add();
-  try {
-    note.SetMacroName(u"Module1.Run");
-    ADD_FAILURE() << "no exception";
-  } catch (const EXLSException& e) {
-    EXPECT_STREQ(e.what(), "Notes can not have macros assigned");
-  }
+  ExpectRaises([&] { note.SetMacroName(u"Module1.Run"); }, "Notes can not have macros assigned");
 
   // Names inserted before it shift the macros of the controls.
   sheet.NameIndexChanged(2);
@@ -326,51 +322,41 @@ TEST(DrawingObjects, LinkedCellsAndSourceRanges) {
   EXPECT_EQ(U8(list.Name()), "ListBox 0");
   // New list boxes link to no cell until asked.
   EXPECT_EQ(U8(list.DestCell()), "");
-  try {
-    (void)list.SourceArea();
-    ADD_FAILURE() << "no exception";
-  } catch (const EXLSException& e) {
-    EXPECT_STREQ(e.what(), "No source area assigned");
-  }
-  struct TCell {
+  ExpectRaises([&] { (void)list.SourceArea(); }, "No source area assigned");
+  struct TRef {
+    bool Area;  // source range, else linked cell
     const char* Set;
     const char* Read;  // nullptr: refused
   };
-  for (const TCell& t : {TCell{"C5", "$C$5"}, TCell{"$B$7", "$B$7"}, TCell{"B$2", "$B$2"}, TCell{"IV65536", "$IV$65536"},
-                         TCell{"ZZZ0", nullptr}, TCell{"IW1", nullptr}, TCell{"A65537", nullptr},
-                         TCell{"XFD1048576", nullptr}, TCell{"", nullptr}, TCell{"A1:B2", nullptr}}) {
+  const TRef refs[] = {{false, "C5", "$C$5"},
+                       {false, "$B$7", "$B$7"},
+                       {false, "B$2", "$B$2"},
+                       {false, "IV65536", "$IV$65536"},
+                       {false, "ZZZ0", nullptr},
+                       {false, "IW1", nullptr},
+                       {false, "A65537", nullptr},
+                       {false, "XFD1048576", nullptr},
+                       {false, "", nullptr},
+                       {false, "A1:B2", nullptr},
+                       {true, "A1:A10", "$A$1:$A$10"},
+                       {true, "$B$2:C3", "$B$2:$C$3"},
+                       {true, "Notes!A1:A4", "Notes!$A$1:$A$4"},
+                       {true, "'Pictures'!B1:B3", "Pictures!$B$1:$B$3"},
+                       {true, "Nosuch!A1:A2", nullptr},
+                       {true, "A1:IV70000", nullptr},
+                       {true, "A1:IW2", nullptr},
+                       {true, "junk", nullptr}};
+  for (const TRef& t : refs) {
     SCOPED_TRACE(t.Set);
+    const auto get = [&] { return U8(t.Area ? list.SourceArea() : list.DestCell()); };
+    const auto set = [&] { t.Area ? list.SetSourceArea(U16(t.Set)) : list.SetDestCell(U16(t.Set)); };
     if (t.Read) {
-      list.SetDestCell(U16(t.Set));
-      EXPECT_EQ(U8(list.DestCell()), t.Read);
+      set();
+      EXPECT_EQ(get(), t.Read);
     } else {
-      const std::u16string before = list.DestCell();
-      try {
-        list.SetDestCell(U16(t.Set));
-        ADD_FAILURE() << "no exception";
-      } catch (const EXLSException& e) {
-        EXPECT_STREQ(e.what(), "Invalid cell reference");
-      }
-      EXPECT_EQ(list.DestCell(), before);
-    }
-  }
-  for (const TCell& t : {TCell{"A1:A10", "$A$1:$A$10"}, TCell{"$B$2:C3", "$B$2:$C$3"},
-                         TCell{"Notes!A1:A4", "Notes!$A$1:$A$4"}, TCell{"'Pictures'!B1:B3", "Pictures!$B$1:$B$3"},
-                         TCell{"Nosuch!A1:A2", nullptr}, TCell{"A1:IV70000", nullptr}, TCell{"A1:IW2", nullptr},
-                         TCell{"junk", nullptr}}) {
-    SCOPED_TRACE(t.Set);
-    if (t.Read) {
-      list.SetSourceArea(U16(t.Set));
-      EXPECT_EQ(U8(list.SourceArea()), t.Read);
-    } else {
-      const std::u16string before = list.SourceArea();
-      try {
-        list.SetSourceArea(U16(t.Set));
-        ADD_FAILURE() << "no exception";
-      } catch (const EXLSException& e) {
-        EXPECT_STREQ(e.what(), "Invalid area reference");
-      }
-      EXPECT_EQ(list.SourceArea(), before);
+      const std::string before = get();
+      ExpectRaises(set, t.Area ? "Invalid area reference" : "Invalid cell reference");
+      EXPECT_EQ(get(), before);
     }
   }
   // An autofilter's drop-down has no cell link.

@@ -174,22 +174,6 @@ TControlObjects::TControlObjects(TSheet* AOwner, TEscherDrawing* ADrawing, TForm
       FCheckBoxes(AOwner, ADrawing, AFormulaHandler),
       FRadioButtons(AOwner, ADrawing, AFormulaHandler) {}
 
-void TControlObjects::Clear() {
-  FListBoxes.Clear();
-  FComboBoxes.Clear();
-  FButtons.Clear();
-  FCheckBoxes.Clear();
-  FRadioButtons.Clear();
-}
-
-void TControlObjects::Forget() {
-  FListBoxes.Forget();
-  FComboBoxes.Forget();
-  FButtons.Forget();
-  FCheckBoxes.Forget();
-  FRadioButtons.Forget();
-}
-
 bool TControlObjects::AddFromFile(TMSOShape& AShape) {
   TShapeClientAnchor* shape = FDrawing ? TopLevelClientShape(*FDrawing, AShape) : nullptr;
   if (!shape || shape->ShapeType() != kSptHostControl) return false;

@@ -147,9 +147,9 @@ public:
   TControlObjects& operator=(const TControlObjects&) = delete;
 
   // Clears the five collections with their shapes.
-  void Clear();
+  void Clear() { ClearCollections({&FListBoxes, &FComboBoxes, &FButtons, &FCheckBoxes, &FRadioButtons}, true); }
   // Drops every handle, leaving the shapes.
-  void Forget();
+  void Forget() { ClearCollections({&FListBoxes, &FComboBoxes, &FButtons, &FCheckBoxes, &FRadioButtons}, false); }
   // Files a top-level host-control shape read from a file by its object:
   // drop-downs, list boxes, buttons, check boxes. Option buttons and scroll
   // bars stay in the drawing only. True when it was filed.

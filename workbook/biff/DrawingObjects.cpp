@@ -423,6 +423,15 @@ TDrwPicture* TDrwPictures::AddFromFile(TShapeClientAnchor* AShape) {
   return AddItem<TDrwPicture>(AShape, [] { return nullptr; }, u"Picture ");
 }
 
+void ClearCollections(std::initializer_list<TDrwCollection*> ACollections, bool AWithShapes) {
+  for (TDrwCollection* c : ACollections) {
+    if (AWithShapes)
+      c->Clear();
+    else
+      c->Forget();
+  }
+}
+
 // ---- TDrawingObjects -------------------------------------------------------------------------
 
 TDrawingObjects::TDrawingObjects(TSheet* AOwner, TXc12Fonts* AFonts, TFormulaHandler* AFormulaHandler,
@@ -435,22 +444,6 @@ TDrawingObjects::TDrawingObjects(TSheet* AOwner, TXc12Fonts* AFonts, TFormulaHan
       FBasics(AOwner, ADrawing, AFormulaHandler),
       FAutoShapes(AOwner, ADrawing, AFormulaHandler),
       FPictures(AOwner, ADrawing, AFormulaHandler) {}
-
-void TDrawingObjects::Clear() {
-  FTexts.Clear();
-  FNotes.Clear();
-  FBasics.Clear();
-  FAutoShapes.Clear();
-  FPictures.Clear();
-}
-
-void TDrawingObjects::Forget() {
-  FTexts.Forget();
-  FNotes.Forget();
-  FBasics.Forget();
-  FAutoShapes.Forget();
-  FPictures.Forget();
-}
 
 bool TDrawingObjects::AddFromFile(TMSOShape& AShape) {
   TShapeClientAnchor* shape = FDrawing ? TopLevelClientShape(*FDrawing, AShape) : nullptr;

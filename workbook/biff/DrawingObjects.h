@@ -10,6 +10,7 @@
 // drawing some other way raises instead of touching freed memory.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -345,6 +346,9 @@ public:
   TDrwPicture& operator[](int32_t AIndex) const { return GetDrwPicture(AIndex); }
 };
 
+// Clear (AWithShapes) or Forget every collection of the list.
+void ClearCollections(std::initializer_list<TDrwCollection*> ACollections, bool AWithShapes);
+
 // The drawing objects of one sheet.
 class TDrawingObjects {
 public:
@@ -353,9 +357,9 @@ public:
   TDrawingObjects& operator=(const TDrawingObjects&) = delete;
 
   // Clears the five collections with their shapes.
-  void Clear();
+  void Clear() { ClearCollections({&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures}, true); }
   // Drops every handle, leaving the shapes.
-  void Forget();
+  void Forget() { ClearCollections({&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures}, false); }
   // Files a top-level shape read from a file: a picture frame among the
   // pictures, a text box among the notes or texts by its object. True when
   // it was filed.
