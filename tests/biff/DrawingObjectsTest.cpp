@@ -12,6 +12,7 @@
 
 #include "BiffReadTestSupport.h"
 #include "platform/FileUtils.h"
+#include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/ControlObjects.h"
@@ -238,6 +239,11 @@ TEST(DrawingObjects, ShapeTypesColoursMarginsAndTexts) {
   EXPECT_EQ(U8(text.TextName()), "Text 0");
   text.SetText(std::u16string(40000, u'x'));
   EXPECT_EQ(text.Text().size(), 32767u);
+  // Loaded text is 8-bit Windows text, and no more is read than fits.
+  TMemoryStream latin(std::string("caf\xE9 \x80") + std::string(40000, 'y'));
+  text.LoadFromStream(latin);
+  EXPECT_EQ(text.Text().substr(0, 6), u"caf\u00E9 \u20AC");
+  EXPECT_EQ(text.Text().size(), 32767u);
   EXPECT_DOUBLE_EQ(text.MarginLeft(), -1 / 360000.0);
   text.SetMarginLeft(0.25);
   EXPECT_DOUBLE_EQ(text.MarginLeft(), -1 / 360000.0);  // no such property: nothing set
@@ -443,17 +449,20 @@ void AddObjects(TSheet& ASheet) {
   shape.SetCol1Offset(0.25);
 }
 
+// The fixture with the objects added, written into ADir; its path.
+std::filesystem::path WrittenWithObjectsAdded(const std::filesystem::path& ADir) {
+  TBook b;
+  AddObjects(b.Sheet());
+  b.Wb.XLS->SetFilename(PathToText(ADir / "added.xls"));
+  b.Wb.XLS->Write();
+  return ADir / "added.xls";
+}
+
 TEST(DrawingObjects, ObjectsAddedAreWrittenAndReadBack) {
-  const std::filesystem::path dir = MakeTempDir("drawing-objects-added");
-  {
-    TBook b;
-    AddObjects(b.Sheet());
-    b.Wb.XLS->SetFilename(PathToText(dir / "added.xls"));
-    b.Wb.XLS->Write();
-  }
+  const std::filesystem::path file = WrittenWithObjectsAdded(MakeTempDir("drawing-objects-added"));
   TReadWorkbook back;
   back.Errors.SetSaveToList(true);
-  back.ReadFile(dir / "added.xls");
+  back.ReadFile(file);
   EXPECT_EQ(back.Errors.ErrorList()->Count(), 0);
   TSheet& sheet = back.XLS->Sheets().GetSheet(0);
   TControlObjects& c = sheet.ControlObjects();
@@ -488,13 +497,7 @@ TEST(DrawingObjects, ObjectsAddedAreWrittenAndReadBack) {
 TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownAndListBoxWithTheirCellAndRange) {
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("drawing-objects-lo");
-  {
-    TBook b;
-    AddObjects(b.Sheet());
-    b.Wb.XLS->SetFilename(PathToText(dir / "added.xls"));
-    b.Wb.XLS->Write();
-  }
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "added.xls").string()}, "ods", dir, 300));
+  ASSERT_TRUE(ConvertWithLibreOffice({WrittenWithObjectsAdded(dir).string()}, "ods", dir, 300));
   // One line per list control: element, drop-down flag, linked cell, range.
   const TCommandResult r = RunPython(
       "import sys, zipfile, xml.dom.minidom as m\n"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Stream.h"
 #include "platform/NumberText.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/EscherDrawing.h"
@@ -226,6 +228,24 @@ double TCustomDrwText::Margin(uint16_t AId) const { return PropertyValue(Shape()
 void TCustomDrwText::SetMargin(uint16_t AId, double AValue) {
   if (std::isnan(AValue)) return;
   UpdatePresent(Shape().OPT(), AId, static_cast<int32_t>(std::lround(AValue * 360000.0)));
+}
+
+void TCustomDrwText::LoadFromFile(const std::filesystem::path& AFileName) {
+  TFileStream stream(AFileName, fmOpenRead);
+  LoadFromStream(stream);
+}
+
+void TCustomDrwText::LoadFromStream(TStream& AStream) {
+  // One byte a character: what lies beyond the longest text is not read.
+  std::string bytes(kMaxDrwText, '\0');
+  int64_t got = 0;
+  while (got < kMaxDrwText) {
+    const int64_t n = AStream.Read(bytes.data() + got, kMaxDrwText - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  bytes.resize(static_cast<size_t>(got));
+  SetText(CodePageToUtf16(kCodePageWindows1252, bytes));
 }
 
 int32_t TCustomDrwText::FormattingCount() const { return static_cast<int32_t>(TextObject().TXORuns().size()); }

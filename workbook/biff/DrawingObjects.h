@@ -10,6 +10,7 @@
 // drawing some other way raises instead of touching freed memory.
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class TShapeClientAnchor;
 class TXc12Fonts;
 class TDrwCollection;
 class TSheet;
+class TStream;
 
 // A handle on one top-level client-anchored shape: its cell anchor, flips
 // and shape id.
@@ -139,6 +141,10 @@ public:
   void SetMarginRight(double AValue) { SetMargin(0x0083, AValue); }
   double MarginBottom() const { return Margin(0x0084); }
   void SetMarginBottom(double AValue) { SetMargin(0x0084, AValue); }
+  // The content, 8-bit text in the Windows ANSI code page (1252), becomes
+  // the text; only as much is read as the text can hold.
+  void LoadFromFile(const std::filesystem::path& AFileName);
+  void LoadFromStream(TStream& AStream);
   int32_t FormattingCount() const;
   // Raises "Index out of range." outside 0..FormattingCount() - 1.
   TRecTXORUN GetFormatting(int32_t AIndex) const;
