@@ -522,5 +522,25 @@ TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownAndListBoxWithTheirCellAndR
   EXPECT_EQ(lines, expected) << r.Output;
 }
 
+
+TEST(DrawingObjects, AnAutofilterArrowIsWrittenAndReadBackAsTheAutofiltersDropDown) {
+  const std::filesystem::path dir = MakeTempDir("drawing-objects-filter");
+  {
+    TBook b;
+    b.Sheet().Autofilters().Add(0, 0, 0, 3);
+    ASSERT_EQ(b.Sheet().ControlObjects().ComboBoxes().Count(), 2);
+    b.Wb.XLS->SetFilename(PathToText(dir / "filtered.xls"));
+    b.Wb.XLS->Write();
+  }
+  TReadWorkbook back;
+  back.ReadFile(dir / "filtered.xls");
+  TControlComboBoxes& boxes = back.XLS->Sheets().GetSheet(0).ControlObjects().ComboBoxes();
+  ASSERT_EQ(boxes.Count(), 2);
+  EXPECT_EQ(U8(boxes[1].Name()), "ComboBox Autofilter 1");
+  EXPECT_EQ(boxes[1].Col1(), 0);
+  EXPECT_EQ(boxes[1].Row1(), 0);
+  EXPECT_EQ(U8(boxes[1].DestCell()), "");
+}
+
 }  // namespace
 }  // namespace xls::test
