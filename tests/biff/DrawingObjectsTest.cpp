@@ -22,6 +22,8 @@
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/Xc12DefinedNames.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls::test {
 namespace {
@@ -141,7 +143,8 @@ struct TBook {
   TReadWorkbook Wb;
   explicit TBook(const char* AFixture = "controls.xls") { Wb.ReadFile(Fixture(AFixture)); }
   TSheet& Sheet(int32_t AIndex = 0) { return Wb.XLS->Sheets().GetSheet(AIndex); }
-  TInternalNames& Names() { return Wb.XLS->FormulaHandler().InternalNames(); }
+  // The workbook's defined names, as the NAME records are written.
+  TXc12DefinedNames& Names() { return Wb.Manager.Workbook().DefinedNames(); }
 };
 
 TEST(DrawingObjects, AnchorOffsetsAreCellFractionsClampedAndRoundedToEven) {
@@ -279,8 +282,7 @@ TEST(DrawingObjects, MacrosReuseOneProcedureNameThroughTheSelfReference) {
   TDrwBasic& shape = *sheet.DrawingObjects().Basics().Add();
   shape.SetMacroName(u"Module1.Run");
   ASSERT_EQ(b.Names().Count(), namesBefore + 1);
-  const TInternalName& name = b.Names().Items(namesBefore);
-  EXPECT_TRUE(name.IsVBProcedure());
+  EXPECT_TRUE(b.Names().Items(namesBefore)->VbProcedure());
   EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "Module1.Run");
   EXPECT_EQ(U8(second.MacroName()), "Module1.Run");
 
@@ -303,7 +305,7 @@ TEST(DrawingObjects, MacrosReuseOneProcedureNameThroughTheSelfReference) {
   EXPECT_EQ(obj.Count(), 3);
 
   // A defined name that is no procedure is refused and nothing is added.
-  b.Names().Add(u"Area1", u"Controls!$A$1:$A$4");
+  b.Names().Add(u"Area1", -1);
   const int32_t names = b.Names().Count();
   EXPECT_THROW(c.Buttons()[0].SetMacroName(u"Area1"), EXLSException);
   for (const char16_t* bad : {u"", u"_xlnm.Print_Area"}) EXPECT_THROW(c.Buttons()[0].SetMacroName(bad), EXLSException);
@@ -540,6 +542,27 @@ TEST(DrawingObjects, AnAutofilterArrowIsWrittenAndReadBackAsTheAutofiltersDropDo
   EXPECT_EQ(boxes[1].Col1(), 0);
   EXPECT_EQ(boxes[1].Row1(), 0);
   EXPECT_EQ(U8(boxes[1].DestCell()), "");
+}
+
+
+TEST(DrawingObjects, AMacroAssignedIsWrittenWithItsProcedureNameAndReadBack) {
+  const std::filesystem::path dir = MakeTempDir("drawing-objects-macro");
+  {
+    TBook b;
+    b.Sheet().ControlObjects().Buttons()[0].SetMacroName(u"Module1.Run");
+    b.Sheet().ControlObjects().CheckBoxes()[0].SetMacroName(u"Module1.Run");
+    b.Wb.XLS->SetFilename(PathToText(dir / "macro.xls"));
+    b.Wb.XLS->Write();
+  }
+  TReadWorkbook back;
+  back.ReadFile(dir / "macro.xls");
+  const TXc12DefinedNames& names = back.Manager.Workbook().DefinedNames();
+  ASSERT_EQ(names.Count(), 1);
+  EXPECT_EQ(U8(names.Items(0)->Name()), "Module1.Run");
+  EXPECT_TRUE(names.Items(0)->VbProcedure());
+  TControlObjects& c = back.XLS->Sheets().GetSheet(0).ControlObjects();
+  EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "Module1.Run");
+  EXPECT_EQ(U8(c.CheckBoxes()[0].MacroName()), "Module1.Run");
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ bool InBIFFGrid(int32_t ACol, int32_t ARow) {
 
 std::u16string AbsCell(int32_t ACol, int32_t ARow) { return CellToA1TextAbs(ACol, ARow, true, true); }
 
-int32_t SheetCount(const TDrwCollection* ACollection) {
-  const TSheet* sheet = ACollection ? ACollection->GetOwner() : nullptr;
-  return sheet && sheet->Collection() ? sheet->Collection()->Count() : 1;
-}
 
 }  // namespace
 
@@ -89,15 +85,15 @@ TShapeOutsideMsoBaseTextMacro& TControlText::TextControl() const {
 std::u16string TControlText::Text() const { return TextControl().Text(); }
 void TControlText::SetText(std::u16string_view AValue) { TextControl().SetText(AValue); }
 
-std::u16string TControlTextMacro::MacroName() const { return TextControl().GetMacro(); }
+std::u16string TControlTextMacro::MacroName() const {
+  return MacroNameOf(*FCollection, TextControl().MacroFormula());
+}
 
 void TControlTextMacro::SetMacroName(std::u16string_view AValue) {
   TShapeOutsideMsoBaseTextMacro& c = TextControl();
-  TFormulaHandler* handler = FormulaHandler();
-  if (!handler) throw EXLSException("The drawing has no defined names");
   int32_t xti = 0;
-  ProcedureNameIndex(*handler, AValue, SheetCount(FCollection), xti);
-  c.SetMacro(AValue, xti);
+  const int32_t index = ProcedureNameIndex(*FCollection, AValue, xti);
+  c.SetMacroIndex(index, xti);
   Shape().MakeMacro();
 }
 

@@ -14,6 +14,8 @@
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/Xc12DefinedNames.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
@@ -60,30 +62,74 @@ TShapeClientAnchor* TopLevelClientShape(TEscherDrawing& ADrawing, TMSOShape& ASh
   return nullptr;
 }
 
-int32_t ProcedureNameIndex(TFormulaHandler& AHandler, std::u16string_view AName, int32_t ATabCount,
-                           int32_t& AExtSheet) {
-  TInternalNames& names = AHandler.InternalNames();
-  int32_t index = names.FindName(AName);
-  if (index >= 0) {
-    // A second NAME of the same text would be refused by any reader.
-    if (!names.Items(index).IsVBProcedure())
-      throw EXLSException(u"The name " + std::u16string(AName) + u" is not a procedure");
+namespace {
+
+void CheckProcedureText(std::u16string_view AName) {
+  if (AName.empty()) throw EXLSException("Name is empty");
+  if (AName.size() > 255) throw EXLSException("Name is too long");
+  if (UpperText(AName.substr(0, std::min<size_t>(AName.size(), 6))) == u"_XLNM.")
+    throw EXLSException(u"The name " + std::u16string(AName) + u" is not a procedure");
+}
+
+[[noreturn]] void RaiseNoProcedure(std::u16string_view AName) {
+  // A second NAME of the same text would be refused by any reader.
+  throw EXLSException(u"The name " + std::u16string(AName) + u" is not a procedure");
+}
+
+}  // namespace
+
+int32_t ProcedureNameIndex(TFormulaHandler& AHandler, TXc12Manager* AManager, std::u16string_view AName,
+                           int32_t ATabCount, int32_t& AExtSheet) {
+  int32_t index = -1;
+  if (AManager && AHandler._OnName()) {
+    // The workbook's names, in the order the NAME records are written.
+    TXc12DefinedNames& names = AManager->Workbook().DefinedNames();
+    AHandler._OnName()(AName, index);
+    if (index >= 0 && !names.Items(index)->VbProcedure()) RaiseNoProcedure(AName);
+    if (index < 0) {
+      CheckProcedureText(AName);
+      TXc12DefinedName* name = names.Add(AName, -1);
+      name->SetFunction_(true);
+      name->SetVbProcedure(true);
+      AHandler._OnName()(AName, index);
+      if (index < 0) throw EXLSException(u"Can not find Name " + std::u16string(AName));
+    }
   } else {
-    // Checked before the name is added: taking a name away again would
-    // shift the name references of every formula and control.
-    if (AName.empty()) throw EXLSException("Name is empty");
-    if (AName.size() > 255) throw EXLSException("Name is too long");
-    if (UpperText(AName.substr(0, std::min<size_t>(AName.size(), 6))) == u"_XLNM.")
-      throw EXLSException(u"The name " + std::u16string(AName) + u" is not a procedure");
-    TInternalName* name = names.Add();
-    name->SetName(AName);
-    TNameOptions options = name->NameOptions();
-    options.Include(noVBProcedure);
-    name->SetNameOptions(options);
-    index = names.Count() - 1;
+    TInternalNames& names = AHandler.InternalNames();
+    index = names.FindName(AName);
+    if (index >= 0 && !names.Items(index).IsVBProcedure()) RaiseNoProcedure(AName);
+    if (index < 0) {
+      // Checked before the name is added: taking a name away again would
+      // shift the name references of every formula and control.
+      CheckProcedureText(AName);
+      TInternalName* name = names.Add();
+      name->SetName(AName);
+      TNameOptions options = name->NameOptions();
+      options.Include(noVBProcedure);
+      name->SetNameOptions(options);
+      index = names.Count() - 1;
+    }
   }
   AExtSheet = AHandler.ExternalNames().AddSelf(0xFFFE, std::max(ATabCount, 1));
   return index;
+}
+
+int32_t ProcedureNameIndex(TDrwCollection& ACollection, std::u16string_view AName, int32_t& AExtSheet) {
+  TFormulaHandler* handler = ACollection.FormulaHandler();
+  if (!handler) throw EXLSException("The drawing has no defined names");
+  TSheets* sheets = ACollection.GetOwner() ? ACollection.GetOwner()->Collection() : nullptr;
+  return ProcedureNameIndex(*handler, sheets ? sheets->Manager() : nullptr, AName, sheets ? sheets->Count() : 1,
+                            AExtSheet);
+}
+
+std::u16string MacroNameOf(TDrwCollection& ACollection, const std::vector<uint8_t>& AMacro) {
+  TFormulaHandler* handler = ACollection.FormulaHandler();
+  if (AMacro.size() < 11 || (AMacro[6] & 0x1F) != 0x19 || !handler) return {};
+  const int32_t index = ObjWord(AMacro, 9) - 1;
+  std::u16string text;
+  if (handler->OnNameText()) return handler->OnNameText()(index, text) ? text : std::u16string();
+  const TInternalNames& names = handler->InternalNames();
+  return index >= 0 && index < names.Count() ? names.Items(index).FormulaText() : std::u16string();
 }
 
 // ---- TDrwAnchor ------------------------------------------------------------------------------
@@ -138,14 +184,8 @@ void TDrwCustom::SetMacroName(std::u16string_view AValue) {
   // A shape whose object writes its own OBJ record has no sub-records here.
   if (obj.Count() == 0 || obj.Items(obj.Count() - 1)->RecId != kFtEnd)
     throw EXLSException(u"The drawing object " + Name() + u" can not have a macro assigned");
-  TFormulaHandler* handler = FormulaHandler();
-  if (!handler) throw EXLSException("The drawing has no defined names");
   int32_t xti = 0;
-  const int32_t index =
-      ProcedureNameIndex(*handler, AValue, FCollection->GetOwner() && FCollection->GetOwner()->Collection()
-                                               ? FCollection->GetOwner()->Collection()->Count()
-                                               : 1,
-                         xti);
+  const int32_t index = ProcedureNameIndex(*FCollection, AValue, xti);
   std::vector<uint8_t> body(14, 0);
   body[0] = 7;
   body[6] = 0x39;  // ptgNameX, value class

@@ -27,6 +27,7 @@ class TFormulaHandler;
 class TMSOShape;
 class TShapeClientAnchor;
 class TXc12Fonts;
+class TXc12Manager;
 class TDrwCollection;
 class TSheet;
 class TStream;
@@ -392,10 +393,16 @@ private:
 
 // The top-level client-anchored shape AShape is, or nullptr.
 TShapeClientAnchor* TopLevelClientShape(TEscherDrawing& ADrawing, TMSOShape& AShape);
-// The name index (0-based) of the procedure AName, defining it when the
-// workbook has none, and the EXTERNSHEET index a macro formula refers to it
-// through. EXLSException when a defined name of that text is no procedure.
-int32_t ProcedureNameIndex(TFormulaHandler& AHandler, std::u16string_view AName, int32_t ATabCount,
-                           int32_t& AExtSheet);
+// The position (0-based) of the procedure AName among the workbook's
+// defined names (the model's when AManager is given, else the BIFF list of
+// the formula handler), defining it when there is none, and the
+// EXTERNSHEET index a macro formula refers to it through. EXLSException
+// when a defined name of that text is no procedure.
+int32_t ProcedureNameIndex(TFormulaHandler& AHandler, TXc12Manager* AManager, std::u16string_view AName,
+                           int32_t ATabCount, int32_t& AExtSheet);
+// The same for the workbook of the collection's sheet.
+int32_t ProcedureNameIndex(TDrwCollection& ACollection, std::u16string_view AName, int32_t& AExtSheet);
+// The name a macro formula (an ftMacro body) refers to; empty for none.
+std::u16string MacroNameOf(TDrwCollection& ACollection, const std::vector<uint8_t>& AMacro);
 
 }  // namespace xls

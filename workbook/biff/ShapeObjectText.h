@@ -127,6 +127,8 @@ public:
   // Refers the macro to the defined name AValue through EXTERNSHEET entry
   // AExtSheet: "Can not find Name <name>" when there is none.
   bool SetMacro(std::u16string_view AValue, int32_t AExtSheet = 0);
+  // Refers the macro to the defined name of that position (0-based).
+  void SetMacroIndex(int32_t ANameIndex, int32_t AExtSheet);
   // Defined names were inserted (ADelta > 0) or deleted before the one the
   // macro refers to.
   void NameIndexChanged(int32_t ADelta);
