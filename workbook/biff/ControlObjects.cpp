@@ -161,9 +161,7 @@ TControlRadioButton* TControlRadioButtons::AddFromFile(TShapeClientAnchor* AShap
 // ---- TControlObjects -------------------------------------------------------------------------
 
 TControlObjects::TControlObjects(TSheet* AOwner, TEscherDrawing* ADrawing, TFormulaHandler* AFormulaHandler)
-    : FOwner(AOwner),
-      FDrawing(ADrawing),
-      FFormulaHandler(AFormulaHandler),
+    : TSheetObjects(AOwner, ADrawing, AFormulaHandler),
       FListBoxes(AOwner, ADrawing, AFormulaHandler),
       FComboBoxes(AOwner, ADrawing, AFormulaHandler),
       FButtons(AOwner, ADrawing, AFormulaHandler),

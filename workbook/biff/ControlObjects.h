@@ -140,16 +140,10 @@ public:
 };
 
 // The form controls of one sheet.
-class TControlObjects {
+class TControlObjects : public TSheetObjects {
 public:
   TControlObjects(TSheet* AOwner, TEscherDrawing* ADrawing, TFormulaHandler* AFormulaHandler);
-  TControlObjects(const TControlObjects&) = delete;
-  TControlObjects& operator=(const TControlObjects&) = delete;
 
-  // Clears the five collections with their shapes.
-  void Clear() { ClearCollections({&FListBoxes, &FComboBoxes, &FButtons, &FCheckBoxes, &FRadioButtons}, true); }
-  // Drops every handle, leaving the shapes.
-  void Forget() { ClearCollections({&FListBoxes, &FComboBoxes, &FButtons, &FCheckBoxes, &FRadioButtons}, false); }
   // Files a top-level host-control shape read from a file by its object:
   // drop-downs, list boxes, buttons, check boxes. Option buttons and scroll
   // bars stay in the drawing only. True when it was filed.
@@ -160,13 +154,13 @@ public:
   TControlButtons& Buttons() { return FButtons; }
   TControlCheckBoxes& CheckBoxes() { return FCheckBoxes; }
   TControlRadioButtons& RadioButtons() { return FRadioButtons; }
-  TFormulaHandler* FormulaHandler() const { return FFormulaHandler; }
-  TSheet* GetOwner() const { return FOwner; }
+
+protected:
+  std::vector<TDrwCollection*> Collections() override {
+    return {&FListBoxes, &FComboBoxes, &FButtons, &FCheckBoxes, &FRadioButtons};
+  }
 
 private:
-  TSheet* FOwner;
-  TEscherDrawing* FDrawing;
-  TFormulaHandler* FFormulaHandler;
   TControlListBoxes FListBoxes;
   TControlComboBoxes FComboBoxes;
   TControlButtons FButtons;

@@ -483,22 +483,19 @@ TDrwPicture* TDrwPictures::AddFromFile(TShapeClientAnchor* AShape) {
   return AddItem<TDrwPicture>(AShape, [] { return nullptr; }, u"Picture ");
 }
 
-void ClearCollections(std::initializer_list<TDrwCollection*> ACollections, bool AWithShapes) {
-  for (TDrwCollection* c : ACollections) {
-    if (AWithShapes)
-      c->Clear();
-    else
-      c->Forget();
-  }
+void TSheetObjects::Clear() {
+  for (TDrwCollection* c : Collections()) c->Clear();
+}
+
+void TSheetObjects::Forget() {
+  for (TDrwCollection* c : Collections()) c->Forget();
 }
 
 // ---- TDrawingObjects -------------------------------------------------------------------------
 
 TDrawingObjects::TDrawingObjects(TSheet* AOwner, TXc12Fonts* AFonts, TFormulaHandler* AFormulaHandler,
                                  TEscherDrawing* ADrawing)
-    : FOwner(AOwner),
-      FDrawing(ADrawing),
-      FFormulaHandler(AFormulaHandler),
+    : TSheetObjects(AOwner, ADrawing, AFormulaHandler),
       FTexts(AOwner, ADrawing, AFormulaHandler),
       FNotes(AOwner, ADrawing, AFormulaHandler, AFonts),
       FBasics(AOwner, ADrawing, AFormulaHandler),

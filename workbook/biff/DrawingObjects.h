@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -353,20 +352,36 @@ public:
   TDrwPicture& operator[](int32_t AIndex) const { return GetDrwPicture(AIndex); }
 };
 
-// Clear (AWithShapes) or Forget every collection of the list.
-void ClearCollections(std::initializer_list<TDrwCollection*> ACollections, bool AWithShapes);
+// What the drawing objects and the form controls of a sheet share: the
+// sheet, its drawing, the formula service, and their collections.
+class TSheetObjects {
+public:
+  TSheetObjects(TSheet* AOwner, TEscherDrawing* ADrawing, TFormulaHandler* AFormulaHandler)
+      : FOwner(AOwner), FDrawing(ADrawing), FFormulaHandler(AFormulaHandler) {}
+  virtual ~TSheetObjects() = default;
+  TSheetObjects(const TSheetObjects&) = delete;
+  TSheetObjects& operator=(const TSheetObjects&) = delete;
+
+  // Clears every collection with its shapes.
+  void Clear();
+  // Drops every handle, leaving the shapes.
+  void Forget();
+  TFormulaHandler* FormulaHandler() const { return FFormulaHandler; }
+  TSheet* GetOwner() const { return FOwner; }
+
+protected:
+  virtual std::vector<TDrwCollection*> Collections() = 0;
+
+  TSheet* FOwner;
+  TEscherDrawing* FDrawing;
+  TFormulaHandler* FFormulaHandler;
+};
 
 // The drawing objects of one sheet.
-class TDrawingObjects {
+class TDrawingObjects : public TSheetObjects {
 public:
   TDrawingObjects(TSheet* AOwner, TXc12Fonts* AFonts, TFormulaHandler* AFormulaHandler, TEscherDrawing* ADrawing);
-  TDrawingObjects(const TDrawingObjects&) = delete;
-  TDrawingObjects& operator=(const TDrawingObjects&) = delete;
 
-  // Clears the five collections with their shapes.
-  void Clear() { ClearCollections({&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures}, true); }
-  // Drops every handle, leaving the shapes.
-  void Forget() { ClearCollections({&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures}, false); }
   // Files a top-level shape read from a file: a picture frame among the
   // pictures, a text box among the notes or texts by its object. True when
   // it was filed.
@@ -377,13 +392,13 @@ public:
   TDrwBasics& Basics() { return FBasics; }
   TDrwAutoShapes& AutoShapes() { return FAutoShapes; }
   TDrwPictures& Pictures() { return FPictures; }
-  TFormulaHandler* FormulaHandler() const { return FFormulaHandler; }
-  TSheet* GetOwner() const { return FOwner; }
+
+protected:
+  std::vector<TDrwCollection*> Collections() override {
+    return {&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures};
+  }
 
 private:
-  TSheet* FOwner;
-  TEscherDrawing* FDrawing;
-  TFormulaHandler* FFormulaHandler;
   TDrwTexts FTexts;
   TDrwNotes FNotes;
   TDrwBasics FBasics;
