@@ -21,6 +21,8 @@
 namespace xls {
 namespace {
 
+using test::CellName;
+using test::Escaped;
 using test::Describe;
 using test::Hex;
 
@@ -57,26 +59,6 @@ std::vector<std::string> Walk(const TEscherDrawing& ADrawing, int ASheet) {
   std::vector<std::string> lines{"sheet\t" + std::to_string(ASheet) + "\t" + std::to_string(shapes.size())};
   lines.insert(lines.end(), shapes.begin(), shapes.end());
   return lines;
-}
-
-std::string Escaped(std::u16string_view AText) {
-  std::string r;
-  for (char c : U8(AText)) {
-    switch (c) {
-      case '\\': r += "\\\\"; break;
-      case '\t': r += "\\t"; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
-std::string CellName(int32_t ACol, int32_t ARow) {
-  std::string letters;
-  for (int32_t c = ACol + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-  return letters + std::to_string(ARow + 1);
 }
 
 // xlrd's note lines of one drawing (AWorksheet: xlrd's index of the sheet).

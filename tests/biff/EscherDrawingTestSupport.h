@@ -158,6 +158,29 @@ inline std::map<std::string, std::string> DrawingKnownDifferences() {
   return known;
 }
 
+// A text as the oracles print it: UTF-8 with backslash, tab, line feed and
+// carriage return escaped.
+inline std::string Escaped(std::u16string_view AText) {
+  std::string r;
+  for (char c : U8(AText)) {
+    switch (c) {
+      case '\\': r += "\\\\"; break;
+      case '\t': r += "\\t"; break;
+      case '\n': r += "\\n"; break;
+      case '\r': r += "\\r"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+// "B3" for column 1, row 2.
+inline std::string CellName(int32_t ACol, int32_t ARow) {
+  std::string letters;
+  for (int32_t c = ACol + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return letters + std::to_string(ARow + 1);
+}
+
 // The corpus workbooks with drawings, and the drawing fixtures.
 inline std::vector<std::string> DrawingCorpusFiles() {
   std::vector<std::string> files;

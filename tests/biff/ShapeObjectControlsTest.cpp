@@ -110,7 +110,7 @@ TEST(ShapeObjectControls, ListBoxLinkAndSourceChanges) {
 
   // The same cell and the same range change nothing.
   list->SetDestCell(2, 4);
-  list->SetSourceArea(0, 0, 0, 0, 9);
+  list->SetSourceArea(-1, 0, 0, 0, 9);
   EXPECT_FALSE(list->Changed());
   // Another column in the same row is a change.
   list->SetDestCell(5, 4);
@@ -123,9 +123,14 @@ TEST(ShapeObjectControls, ListBoxLinkAndSourceChanges) {
   expected.resize(expected.size() - 4);  // bytes after the list data are not rebuilt
   EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, expected)));
 
-  list->SetSourceArea(0, 1, 2, 3, 4);
+  list->SetSourceArea(-1, 1, 2, 3, 4);
   list->GetSourceArea(sheet, col1, row1, col2, row2);
   EXPECT_EQ(std::vector<int32_t>({col1, row1, col2, row2}), std::vector<int32_t>({1, 2, 3, 4}));
+  // A range on another sheet keeps its EXTERNSHEET index.
+  list->SetSourceArea(2, 1, 2, 3, 4);
+  list->GetSourceArea(sheet, col1, row1, col2, row2);
+  EXPECT_EQ(std::vector<int32_t>({sheet, col1, row1, col2, row2}), std::vector<int32_t>({2, 1, 2, 3, 4}));
+  EXPECT_EQ(list->GetSourceFmla().size(), 11u);
 }
 
 TEST(ShapeObjectControls, MacroNameNumberFollowsInsertedNames) {

@@ -224,6 +224,8 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
       state.Snapshot.clear();
       WarnKeptRaw(AXLS, SheetWhere(sheet), e);
     }
+    // The shapes are complete only now, with their objects.
+    sheet.FileDrawingShapes();
   }
   try {
     groupState.Snapshot = GroupBytes(group);

@@ -281,8 +281,10 @@ void TShapeControlListBox::GetSourceArea(int32_t& ASheet, int32_t& ACol1, int32_
 }
 
 void TShapeControlListBox::SetSourceArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  (void)ASheet;
-  std::vector<uint8_t> tokens{0x25};
+  // ptgArea, or ptgArea3d with its EXTERNSHEET index: a range on another
+  // sheet keeps that sheet.
+  std::vector<uint8_t> tokens{static_cast<uint8_t>(ASheet >= 0 ? 0x3B : 0x25)};
+  if (ASheet >= 0) AddObjWord(tokens, static_cast<uint16_t>(ASheet));
   for (int32_t v : {ARow1, ARow2, ACol1, ACol2}) AddObjWord(tokens, static_cast<uint16_t>(v));
   if (tokens == FLBS->Formula()) return;
   FLBS->SetFormula(std::move(tokens));

@@ -136,7 +136,8 @@ public:
   // formula." for anything but an area. ASheet is -1 for an area on the
   // control's own sheet.
   void GetSourceArea(int32_t& ASheet, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) const;
-  // The range on the control's own sheet (ASheet is not stored).
+  // The range on the control's own sheet (ASheet -1), or on the sheet of
+  // EXTERNSHEET entry ASheet.
   void SetSourceArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   const std::vector<uint8_t>& GetSourceFmla() const { return FLBS->Formula(); }
   bool HasSourceArea() const { return !FLBS->Formula().empty(); }

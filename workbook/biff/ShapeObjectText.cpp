@@ -216,16 +216,21 @@ std::u16string TShapeOutsideMsoBaseTextMacro::GetMacro() const {
   return FInternalNames->Items(number - 1).FormulaText();
 }
 
-bool TShapeOutsideMsoBaseTextMacro::SetMacro(std::u16string_view AValue) {
+bool TShapeOutsideMsoBaseTextMacro::SetMacro(std::u16string_view AValue, int32_t AExtSheet) {
   const int32_t index = FInternalNames ? FInternalNames->FindName(AValue) : -1;
   if (index < 0) throw EEscherError(u"Can not find Name " + std::u16string(AValue));
-  // Token length 7, 4 unused bytes, ptgNameX (sheet reference 0, name
+  SetMacroIndex(index, AExtSheet);
+  return true;
+}
+
+void TShapeOutsideMsoBaseTextMacro::SetMacroIndex(int32_t ANameIndex, int32_t AExtSheet) {
+  // Token length 7, 4 unused bytes, ptgNameX (EXTERNSHEET index, name
   // number, reserved word) and a pad byte.
   FMacroFormula.assign(14, 0);
   FMacroFormula[0] = 7;
   FMacroFormula[6] = kPtgNameX;
-  SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(index + 1));
-  return true;
+  SetObjWord(FMacroFormula, 7, static_cast<uint16_t>(AExtSheet));
+  SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(ANameIndex + 1));
 }
 
 void TShapeOutsideMsoBaseTextMacro::NameIndexChanged(int32_t ADelta) {

@@ -124,9 +124,11 @@ public:
 
   // The name the macro formula refers to; empty without one.
   std::u16string GetMacro() const;
-  // Refers the macro to the defined name AValue: "Can not find Name <name>"
-  // when there is none.
-  bool SetMacro(std::u16string_view AValue);
+  // Refers the macro to the defined name AValue through EXTERNSHEET entry
+  // AExtSheet: "Can not find Name <name>" when there is none.
+  bool SetMacro(std::u16string_view AValue, int32_t AExtSheet = 0);
+  // Refers the macro to the defined name of that position (0-based).
+  void SetMacroIndex(int32_t ANameIndex, int32_t AExtSheet);
   // Defined names were inserted (ADelta > 0) or deleted before the one the
   // macro refers to.
   void NameIndexChanged(int32_t ADelta);

@@ -81,6 +81,23 @@ TSheet::TSheet(TSheets* ACollection, TWorksheetType AWorksheetType)
   FEscherDrawing = std::make_unique<TEscherDrawing>(owner ? &owner->MSOPictures() : nullptr,
                                                     owner ? &owner->Fonts() : nullptr,
                                                     handler ? &handler->InternalNames() : nullptr);
+  FDrawingObjects = std::make_unique<TDrawingObjects>(this, owner ? &owner->Fonts() : nullptr, handler,
+                                                      FEscherDrawing.get());
+  FControlObjects = std::make_unique<TControlObjects>(this, FEscherDrawing.get(), handler);
+  // Shapes the drawing reads, or copies from elsewhere, get their handles.
+  FEscherDrawing->SetOnReadShape([this](TEscherDrawing&, TMSOShape& AShape) {
+    if (!FDrawingObjects->AddFromFile(AShape)) FControlObjects->AddFromFile(AShape);
+  });
+  // The autofilter's drop-down arrows are controls of the sheet.
+  FAutofilters->SetOnAddFilterBox([this](int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    TControlComboBox* box = FControlObjects->ComboBoxes().AddAutoFilter();
+    box->SetCol1(ACol1);
+    box->SetRow1(ARow1);
+    box->SetCol2(ACol2);
+    box->SetRow2(ARow2);
+    return box->ID();
+  });
+  FAutofilters->SetOnRemoveFilterBox([this](int32_t AId) { FControlObjects->ComboBoxes().DeleteById(AId); });
 }
 
 TSheet::~TSheet() = default;
@@ -90,6 +107,8 @@ void TSheet::ClearData() {
   FSheetProtections = kAllSheetProtections;
   FRecords.SetDefaultData();
   FCachedMSORecs.Clear();
+  FDrawingObjects->Clear();
+  FControlObjects->Clear();
   FEscherDrawing->Clear();
   FDrawingState = TDrawingReadState();
   FHasDefaultRecords = false;
@@ -127,7 +146,31 @@ void TSheet::AfterFileRead(TExcelVersion AVersion) {
   FDimension.Row2 = d.LastRow <= 0 ? 0 : uint32_t(d.LastRow) - 1;
 }
 
-void TSheet::NameIndexChanged(int32_t) {}
+void TSheet::NameIndexChanged(int32_t ADelta) {
+  TEscherDrawing& d = *FEscherDrawing;
+  for (int32_t i = 0; i < d.ShapeCount(); ++i) {
+    TShapeOutsideMso* object = d.Shapes(i).ShpInterface();
+    if (auto* text = dynamic_cast<TShapeOutsideMsoBaseTextMacro*>(object))
+      text->NameIndexChanged(ADelta);
+    else if (auto* list = dynamic_cast<TShapeControlListBox*>(object))
+      list->NameIndexChanged(ADelta);
+    // A shape without such an object keeps its ftMacro among its own
+    // sub-records: the ptgNameX name number follows its EXTERNSHEET index.
+    TBaseRecordStorage& obj = d.Shapes(i).OBJ();
+    const int32_t at = obj.FindRecord(kFtMacro);
+    if (at < 0) continue;
+    std::vector<uint8_t>& m = obj.Items(at)->Data;
+    if (m.size() >= 11 && (m[6] & 0x1F) == 0x19) SetObjWord(m, 9, static_cast<uint16_t>(ObjWord(m, 9) + ADelta));
+  }
+}
+
+void TSheet::FileDrawingShapes() {
+  FDrawingObjects->Forget();
+  FControlObjects->Forget();
+  TEscherDrawing& d = *FEscherDrawing;
+  for (int32_t i = 0; i < d.ShapeCount(); ++i)
+    if (!FDrawingObjects->AddFromFile(d.Shapes(i))) FControlObjects->AddFromFile(d.Shapes(i));
+}
 
 int32_t TSheet::LeftCol() const { return int32_t(FieldAt(FRecords.PWINDOW2, kWin2LeftCol, 2)); }
 

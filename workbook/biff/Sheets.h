@@ -17,7 +17,9 @@
 #include "workbook/biff/AutoFilters.h"
 #include "workbook/biff/CellAreas97.h"
 #include "workbook/biff/ConditionalFormats.h"
+#include "workbook/biff/ControlObjects.h"
 #include "workbook/biff/DataValidations.h"
+#include "workbook/biff/DrawingObjects.h"
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/MergedCells.h"
 #include "workbook/biff/RecordStorage.h"
@@ -135,9 +137,13 @@ public:
   // Ends a read: for versions up to xvExcel97 the used range is taken from
   // the stored DIMENSIONS record (which stores last + 1).
   void AfterFileRead(TExcelVersion AVersion);
-  // The defined names moved by ADelta. The form controls that refer to
-  // names shift their references; this sheet has none of its own yet.
+  // The defined names moved by ADelta: every button, check box, option
+  // button, list box and drop-down of the drawing shifts its macro's name
+  // reference.
   void NameIndexChanged(int32_t ADelta);
+  // Files the top-level shapes of the drawing into the drawing and control
+  // objects afresh (after the drawing was parsed, or kept raw and cleared).
+  void FileDrawingShapes();
 
   // ---- View options kept in the stored records ----
   // WINDOW2 words 2 and 1; setting accepts 0..255 and 0..65535 and ignores
@@ -199,6 +205,10 @@ public:
   TBaseRecordStorage& CachedMSORecs() { return FCachedMSORecs; }
   // The sheet's drawing: its shapes, parsed from the records the read kept.
   TEscherDrawing& EscherDrawing() { return *FEscherDrawing; }
+  // Notes, texts, basic and auto shapes, pictures of the drawing.
+  TDrawingObjects& DrawingObjects() { return *FDrawingObjects; }
+  // Form controls of the drawing.
+  TControlObjects& ControlObjects() { return *FControlObjects; }
   TDrawingReadState& DrawingState() { return FDrawingState; }
   const TDrawingReadState& DrawingState() const { return FDrawingState; }
   THiddenState Hidden() const { return FHidden; }
@@ -212,6 +222,9 @@ public:
 private:
   TRecordStorageSheet FRecords;
   std::unique_ptr<TEscherDrawing> FEscherDrawing;
+  // Handles on the drawing's shapes: they go before the drawing does.
+  std::unique_ptr<TDrawingObjects> FDrawingObjects;
+  std::unique_ptr<TControlObjects> FControlObjects;
   TDrawingReadState FDrawingState;
   bool FHasDefaultRecords = false;
   bool FRecalcFormulas = true;
