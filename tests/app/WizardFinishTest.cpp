@@ -268,6 +268,11 @@ TEST_F(WizardFinishFailureTest, FinishKeepsPicturesNotesValidationsAndFormulas) 
     const std::string before = count(FixtureDir() / name);
     EXPECT_NE(before.find("FORMULA"), std::string::npos) << name;
     EXPECT_EQ(count(dir / name), before) << name;
+    // The notes (the titles declaration made by LibreOffice has one) keep
+    // their cells, authors and texts for xlrd.
+    const TCommandResult notes = RunOracle("xlrd_notes.py", {(FixtureDir() / name).string()});
+    EXPECT_EQ(notes.ExitCode, 0) << notes.Output;
+    EXPECT_EQ(RunOracle("xlrd_notes.py", {(dir / name).string()}).Output, notes.Output) << name;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The one unit through which the API reaches the BIFF workbook object.
+// The one unit through which the API reaches the BIFF workbook object
+// (beside XLSBIFFNotes, which carries the notes to and from the comments).
 // Some names of the BIFF side would clash with the API's own in one unit
 // (the pane kinds' ptNone, ptFrozen, ptSplit), so the API's units reach the
 // BIFF side only through these calls.

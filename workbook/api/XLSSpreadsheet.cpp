@@ -8,7 +8,9 @@
 #include "platform/FileUtils.h"
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
+#include "workbook/api/XLSBIFFNotes.h"
 #include "workbook/api/XLSClassFactoryImpl.h"
+#include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/crypto/XLSEncryption.h"
@@ -139,6 +141,10 @@ void TXLSSpreadsheet::FinishRead() {
     range->SetSheet(ws);
     range->SetArea(c1, r1, c2, r2);
   }
+  // The notes of a BIFF file live in its drawings: the sheets show them as
+  // comments.
+  if (FBIFFObj)
+    for (int32_t i = 0; i < Count(); ++i) BIFFNotesToComments(*FBIFFObj, i, Items(i)->Comments());
 }
 
 void TXLSSpreadsheet::KeepWhatWasRead() noexcept {
@@ -307,7 +313,13 @@ int32_t TXLSSpreadsheet::GetSheetNames(const std::u16string& AFilename, std::vec
 
 // ---- Writing ---------------------------------------------------------------------------------------
 
-void TXLSSpreadsheet::PrepareWrite() { BeforeWrite(); }
+void TXLSSpreadsheet::PrepareWrite() {
+  BeforeWrite();
+  // The notes follow the comments; a note whose comment nobody changed
+  // stays as it was read.
+  if (FBIFFObj)
+    for (int32_t i = 0; i < Count(); ++i) CommentsToBIFFNotes(*FBIFFObj, i, Items(i)->Comments());
+}
 
 void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename) {
   SetFilename(AFilename);

@@ -39,7 +39,6 @@ void UpdatePresent(TOPT& AOPT, uint16_t AId, int32_t AValue) {
 
 constexpr uint16_t kOptArrowHead = 0x01D1;
 constexpr uint32_t kAnchorNoMove = 0x0002;
-constexpr int32_t kMaxDrwText = 32767;
 
 struct TAutoShapeCode {
   TAutoShapeType Type;

@@ -31,6 +31,9 @@ class TDrwCollection;
 class TSheet;
 class TStream;
 
+// The longest text a text box or note takes; longer texts are cut.
+inline constexpr int32_t kMaxDrwText = 32767;
+
 // A handle on one top-level client-anchored shape: its cell anchor, flips
 // and shape id.
 class TDrwAnchor {

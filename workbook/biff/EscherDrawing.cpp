@@ -596,22 +596,30 @@ void TEscherDrawing::SaveToStream(TXLSStream& AStream) {
     const TMSOShape& shape = FGroup.Items(i);
     const TShapeOutsideMsoNote* note = NoteOf(shape);
     if (!note) continue;
-    const std::u16string& author = note->Author();
-    if (author.size() > 0x7FFF) throw EEscherError("Note author is too long");
-    std::vector<uint8_t> body;
-    AppendU16(body, static_cast<uint16_t>(note->CellRow()));
-    AppendU16(body, static_cast<uint16_t>(note->CellCol()));
-    AppendU16(body, note->Options());
-    AppendU16(body, static_cast<uint16_t>(shape.ObjId()));
-    AppendU16(body, static_cast<uint16_t>(author.size()));
-    body.push_back(author.empty() ? 0 : 1);
-    for (char16_t c : author) AppendU16(body, c);
-    AStream.WriteCONTINUE(kRecNOTE, body.data(), static_cast<int32_t>(body.size()));
+    const std::vector<uint8_t> body = NoteRecordBody(*note, static_cast<uint16_t>(shape.ObjId()));
+    // A note whose record would say what it said when read goes back with
+    // the record's own bytes (its author's 8-bit form, a pad byte).
+    const std::vector<uint8_t>& kept = body == note->ReadRecordMade() ? note->ReadRecord() : body;
+    AStream.WriteCONTINUE(kRecNOTE, kept.data(), static_cast<int32_t>(kept.size()));
   }
 }
 
+std::vector<uint8_t> TEscherDrawing::NoteRecordBody(const TShapeOutsideMsoNote& ANote, uint16_t AObjId) {
+  const std::u16string& author = ANote.Author();
+  if (author.size() > 0x7FFF) throw EEscherError("Note author is too long");
+  std::vector<uint8_t> body;
+  AppendU16(body, static_cast<uint16_t>(ANote.CellRow()));
+  AppendU16(body, static_cast<uint16_t>(ANote.CellCol()));
+  AppendU16(body, ANote.Options());
+  AppendU16(body, AObjId);
+  AppendU16(body, static_cast<uint16_t>(author.size()));
+  body.push_back(author.empty() ? 0 : 1);
+  for (char16_t c : author) AppendU16(body, c);
+  return body;
+}
+
 void TEscherDrawing::SetNoteData(int32_t ACol, int32_t ARow, uint16_t AOptions, uint16_t AObjId,
-                                 std::u16string_view AAuthor) {
+                                 std::u16string_view AAuthor, std::span<const uint8_t> ARecord) {
   // Two notes of one object id (a damaged file) take their NOTE records in
   // turn, so that each keeps its own when written and read again.
   TMSOShape* found = nullptr;
@@ -628,6 +636,7 @@ void TEscherDrawing::SetNoteData(int32_t ACol, int32_t ARow, uint16_t AOptions, 
     note->SetCellRow(ARow);
     note->SetOptions(AOptions);
     note->SetAuthor(AAuthor);
+    if (!ARecord.empty()) note->KeepReadRecord({ARecord.begin(), ARecord.end()}, NoteRecordBody(*note, AObjId));
     if (auto* client = dynamic_cast<TShapeClientAnchor*>(&shape)) client->SetVisible((AOptions & 0x0002) != 0);
     return;
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ struct TBIFFHeader;
 class TInternalNames;
 class TXc12Fonts;
 class TEscherDrawingReader;
+class TShapeOutsideMsoNote;
 
 class TEscherDrawing : public TEscherDrawingLink {
 public:
@@ -56,7 +58,12 @@ public:
   void SaveToStream(TXLSStream& AStream);
   // The data of a NOTE record for the note shape whose object id is AObjId;
   // raises EEscherError "Can not find shape for note #n" when there is none.
-  void SetNoteData(int32_t ACol, int32_t ARow, uint16_t AOptions, uint16_t AObjId, std::u16string_view AAuthor);
+  // ARecord, the record's body as read, is written back for as long as the
+  // note's data stays the same.
+  void SetNoteData(int32_t ACol, int32_t ARow, uint16_t AOptions, uint16_t AObjId, std::u16string_view AAuthor,
+                   std::span<const uint8_t> ARecord = {});
+  // The NOTE record body this drawing writes for the note (author as UTF-16).
+  static std::vector<uint8_t> NoteRecordBody(const TShapeOutsideMsoNote& ANote, uint16_t AObjId);
 
   // Top-level shapes.
   int32_t ShapeCount() const { return FGroup.Count(); }

@@ -113,7 +113,7 @@ void ApplyNote(TEscherDrawing& ADrawing, std::span<const uint8_t> ABody) {
     author.reserve(count);
     for (uint16_t i = 0; i < count; ++i) author += wide ? static_cast<char16_t>(r.Word()) : static_cast<char16_t>(r.Byte());
   }
-  ADrawing.SetNoteData(col, row, options, objId, author);
+  ADrawing.SetNoteData(col, row, options, objId, author, ABody);
 }
 
 void ReadSheetDrawing(TEscherDrawing& ADrawing, const std::string& ABytes) {

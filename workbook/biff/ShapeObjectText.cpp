@@ -17,8 +17,6 @@ constexpr size_t kTXOFormatLenAt = 12;
 constexpr size_t kTXOExSizeAt = 16;
 constexpr uint8_t kPtgNameX = 0x39;
 constexpr uint8_t kPtgRef = 0x24;
-// Runs one CONTINUE record holds.
-constexpr size_t kMaxRuns = kMaxRecordSize97 / 8;
 
 // Reads the next record whole; false at the end of the stream.
 bool ReadRecord(TXLSStream& AStream, TBIFFHeader& AHeader, std::vector<uint8_t>& ABody) {
@@ -75,7 +73,7 @@ void TShapeOutsideMsoBaseText::SetText(std::u16string_view AValue) {
 }
 
 void TShapeOutsideMsoBaseText::SetFormatting(const std::vector<TRecTXORUN>& AValue) {
-  if (AValue.size() > kMaxRuns) throw EEscherError("Too many formatting runs in a shape text");
+  if (AValue.size() > kMaxTXORuns) throw EEscherError("Too many formatting runs in a shape text");
   FTXORuns.clear();
   for (const TRecTXORUN& r : AValue) FTXORuns.push_back({r.CharIndex, r.FontIndex, 0});
   TextTouched();
@@ -204,6 +202,8 @@ void TShapeOutsideMsoNote::Assign(TShapeOutsideMso& ADest) const {
     note->FCellRow = FCellRow;
     note->FNoteOptions = FNoteOptions;
     note->FAuthor = FAuthor;
+    note->FReadRecord = FReadRecord;
+    note->FReadRecordMade = FReadRecordMade;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "workbook/biff/ShapeObject.h"
+#include "workbook/biff/XLSStream.h"
 
 namespace xls {
 
@@ -39,6 +40,9 @@ struct TRecTXORUN {
   uint32_t Reserved = 0;
   bool operator==(const TRecTXORUN&) const = default;
 };
+
+// Formatting runs one CONTINUE record holds (the closing run included).
+inline constexpr size_t kMaxTXORuns = kMaxRecordSize97 / 8;
 
 // Characters of one text CONTINUE record at most, written as UTF-16.
 inline constexpr int32_t kTXOPieceBytes = 8222;
@@ -107,12 +111,22 @@ public:
   void SetOptions(uint16_t AValue) { FNoteOptions = AValue; }
   const std::u16string& Author() const { return FAuthor; }
   void SetAuthor(std::u16string_view AValue) { FAuthor = AValue; }
+  // The NOTE record body as read, and the body the note's data made then:
+  // while the data makes the same body, the record goes back as read.
+  void KeepReadRecord(std::vector<uint8_t> ARecord, std::vector<uint8_t> AMade) {
+    FReadRecord = std::move(ARecord);
+    FReadRecordMade = std::move(AMade);
+  }
+  const std::vector<uint8_t>& ReadRecord() const { return FReadRecord; }
+  const std::vector<uint8_t>& ReadRecordMade() const { return FReadRecordMade; }
 
 private:
   int32_t FCellCol = 0;
   int32_t FCellRow = 0;
   uint16_t FNoteOptions = 0;
   std::u16string FAuthor;
+  std::vector<uint8_t> FReadRecord;
+  std::vector<uint8_t> FReadRecordMade;
 };
 
 // A text control that can run a macro: the ftMacro body refers to a defined

@@ -35,6 +35,7 @@
 // has a password, and saves atomically, so a failure at any point leaves
 // the target file as it was. Saving changes nothing in the model.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,17 @@ class TXLSCellMMU;
 struct TRawChartSheet;
 struct TRecFILEPASS;
 struct TXc12Color;
+
+// The model fonts of AXLS's workbook in the order the writer writes their
+// FONT records: a workbook read from a BIFF8 file keeps the file's
+// numbering (model font i + 1 is file font i, the placeholder of index 4
+// left out), any other starts with model font 0.
+std::vector<int32_t> WrittenFontOrder(const TBIFF5& AXLS);
+// The file's index of the font written at APosition of that order: the
+// format never uses index 4.
+constexpr uint16_t WrittenFontNumber(size_t APosition) {
+  return static_cast<uint16_t>(APosition < 4 ? APosition : std::min<size_t>(APosition + 1, 0xFFFF));
+}
 
 // The EXTSST index of the shared strings: every BucketSize-th string's
 // stream position and its offset in the record that holds it.

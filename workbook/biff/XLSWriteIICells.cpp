@@ -108,17 +108,22 @@ uint8_t ErrorCode(TXc12CellError AError, int32_t ACol, int32_t ARow) {
 
 // ---- Numbering of fonts and cell formats ---------------------------------------------------------
 
+std::vector<int32_t> WrittenFontOrder(const TBIFF5& AXLS) {
+  const bool fileLayout = AXLS.ReadVersion() == xvExcel97;
+  const int32_t fonts = AXLS.Fonts().Count();
+  std::vector<int32_t> order;
+  for (int32_t m = fileLayout ? 1 : 0; m < fonts; ++m)
+    if (!fileLayout || m != AXLS.PlaceholderFont()) order.push_back(m);
+  if (order.empty()) order.push_back(0);
+  return order;
+}
+
 void TXLSWriteII::MakeStyleMaps() {
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
   const int32_t fonts = styles.Fonts().Count();
-  FFontOrder.clear();
-  for (int32_t m = FFileLayout ? 1 : 0; m < fonts; ++m)
-    if (!FFileLayout || m != FXLS->PlaceholderFont()) FFontOrder.push_back(m);
-  if (FFontOrder.empty()) FFontOrder.push_back(0);
-  // The format never uses font index 4.
+  FFontOrder = WrittenFontOrder(*FXLS);
   FFontIndex.assign(static_cast<size_t>(std::max(fonts, 1)), 0);
-  for (size_t j = 0; j < FFontOrder.size(); ++j)
-    FFontIndex[static_cast<size_t>(FFontOrder[j])] = static_cast<uint16_t>(std::min<size_t>(j < 4 ? j : j + 1, 0xFFFF));
+  for (size_t j = 0; j < FFontOrder.size(); ++j) FFontIndex[static_cast<size_t>(FFontOrder[j])] = WrittenFontNumber(j);
   const int32_t xfs = std::max(styles.XFs().Count(), 1);
   FXFIndex.assign(static_cast<size_t>(xfs), 0);
   FAppendDefaultXF = false;
