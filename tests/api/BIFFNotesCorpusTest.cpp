@@ -43,7 +43,7 @@ TEST(BIFFNotesCorpus, ReadAndSavedInPlaceKeepsEveryNote) {
     std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     TXLSSpreadsheet book;
     book.LoadFromFile(PathToText(copy));
-    EXPECT_EQ(ApiNotes(book), XlrdNotes(original, false));
+    EXPECT_EQ(CommentLines(book), XlrdNotes(original, false));
     book.SaveToFile(PathToText(copy));
     EXPECT_EQ(XlrdNotes(copy), expected);
     EXPECT_EQ(DrawingRecords(WorkbookStreamOf(copy)), DrawingRecords(WorkbookStreamOf(original)));

@@ -81,7 +81,7 @@ TEST(BIFFNotes, ReadAsCommentsAsXlrdReadsThem) {
     SCOPED_TRACE(name);
     TXLSSpreadsheet book;
     book.LoadFromFile(PathToText(Fixture(name)));
-    EXPECT_EQ(ApiNotes(book), XlrdNotes(Fixture(name), false));
+    EXPECT_EQ(CommentLines(book), XlrdNotes(Fixture(name), false));
     for (int32_t s = 0; s < book.Count(); ++s)
       for (int32_t i = 0; i < book[s]->Comments().Count(); ++i) {
         const TXLSComment& c = *book[s]->Comments()[i];
@@ -113,7 +113,7 @@ TEST(BIFFNotes, UntouchedNotesKeepTheirDrawingRecords) {
     TXLSSpreadsheet book;
     book.LoadFromFile(PathToText(file));
     // Looking at the comments changes nothing.
-    for (int32_t s = 0; s < book.Count(); ++s) ApiNotes(book);
+    for (int32_t s = 0; s < book.Count(); ++s) CommentLines(book);
     book.SaveToFile(PathToText(file));
     EXPECT_EQ(DrawingRecords(WorkbookStreamOf(file)), DrawingRecords(WorkbookStreamOf(Fixture(name))));
     EXPECT_EQ(XlrdNotes(file), XlrdNotes(Fixture(name)));
@@ -128,6 +128,15 @@ protected:
     File = CopyOf("notes_pictures.xls", Dir);
     Book.LoadFromFile(PathToText(File));
     Book.Errors().SetSaveToList(true);
+  }
+
+  // The note of the cell in the saved file as our BIFF reader reads it
+  // (ARaw holds it); nullptr when there is none.
+  TDrwNote* SavedNote(TReadWorkbook& ARaw, int32_t ACol, int32_t ARow) {
+    ARaw.ReadFile(File);
+    TDrwNotes& notes = ARaw.XLS->GetSheet(0).DrawingObjects().Notes();
+    const int32_t index = notes.FindByColRow(ACol, ARow);
+    return index >= 0 ? &notes[index] : nullptr;
   }
 
   std::filesystem::path Dir, File;
@@ -181,13 +190,21 @@ TEST_F(TBIFFNotesEdit, ChangedDeletedAndAddedCommentsReachTheNotes) {
   // The runs as the TXO record holds them: three and the closing run at
   // the end of the text.
   TReadWorkbook raw;
-  raw.ReadFile(File);
-  TDrwNotes& drw = raw.XLS->GetSheet(0).DrawingObjects().Notes();
-  const int32_t e1 = drw.FindByColRow(4, 0);
-  ASSERT_GE(e1, 0);
-  ASSERT_EQ(drw[e1].FormattingCount(), 4);
-  EXPECT_EQ(drw[e1].GetFormatting(3).CharIndex, tagged->PlainText().size());
-  EXPECT_NE(drw[e1].GetFormatting(1).FontIndex, drw[e1].GetFormatting(2).FontIndex);
+  const TDrwNote* e1 = SavedNote(raw, 4, 0);
+  ASSERT_NE(e1, nullptr);
+  ASSERT_EQ(e1->FormattingCount(), 4);
+  EXPECT_EQ(e1->GetFormatting(3).CharIndex, tagged->PlainText().size());
+  EXPECT_NE(e1->GetFormatting(1).FontIndex, e1->GetFormatting(2).FontIndex);
+
+  // B5's new text, set without runs, keeps the font the note had.
+  TReadWorkbook source, saved;
+  source.ReadFile(Fixture("notes_pictures.xls"));
+  TDrwNotes& was = source.XLS->GetSheet(0).DrawingObjects().Notes();
+  ASSERT_GE(was.FindByColRow(1, 4), 0);
+  const TDrwNote* b5 = SavedNote(saved, 1, 4);
+  ASSERT_NE(b5, nullptr);
+  ASSERT_EQ(b5->FormattingCount(), 2);
+  EXPECT_EQ(b5->GetFormatting(0).FontIndex, was[was.FindByColRow(1, 4)].GetFormatting(0).FontIndex);
 
   // A second save writes the same notes again, the new ones included.
   const std::filesystem::path second = Dir / "second.xls";
@@ -204,13 +221,11 @@ TEST_F(TBIFFNotesEdit, AMovedCommentTakesItsBoxAlong) {
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[2].substr(0, 9), "0\tF21\tAda") << after[2];
   TReadWorkbook raw;
-  raw.ReadFile(File);
-  TDrwNotes& drw = raw.XLS->GetSheet(0).DrawingObjects().Notes();
-  const int32_t moved = drw.FindByColRow(5, 20);
-  ASSERT_GE(moved, 0);
-  EXPECT_GE(drw[moved].Col1(), 5);
-  EXPECT_GE(drw[moved].Row1(), 18);
-  EXPECT_TRUE(drw[moved].AlwaysVisible());
+  const TDrwNote* moved = SavedNote(raw, 5, 20);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_GE(moved->Col1(), 5);
+  EXPECT_GE(moved->Row1(), 18);
+  EXPECT_TRUE(moved->AlwaysVisible());
 }
 
 // Comments a .xls sheet cannot hold: never a note on another cell, never a
@@ -268,6 +283,40 @@ TEST_F(TBIFFNotesEdit, WhatANoteCannotHoldIsRefusedOrClippedWithAWarning) {
   }
 }
 
+// More font runs than a TXO record holds: the note keeps the first ones
+// and the whole text.
+TEST_F(TBIFFNotesEdit, RunsBeyondWhatANoteHoldsAreClippedWithAWarning) {
+  std::u16string tags;
+  for (int32_t i = 0; i < 600; ++i) tags += u"<b>x</b>y";
+  Book[0]->Comments().SetAsSimpleTags(6, 6, tags);
+  ASSERT_EQ(Book[0]->Comments().Find(6, 6)->Xc12Comment()->Count(), 1200);
+  Book.SaveToFile(PathToText(File));
+  const std::vector<std::string> warnings = Warnings(Book, kWarnNoteClipped);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "W2112: Sheet \"Notes\": the comment of cell G7 has more formatting runs than a note holds; "
+                         "its note keeps the first 1027");
+  TReadWorkbook raw;
+  const TDrwNote* g7 = SavedNote(raw, 6, 6);
+  ASSERT_NE(g7, nullptr);
+  EXPECT_EQ(g7->FormattingCount(), 1028);
+  EXPECT_EQ(g7->Text().size(), 1200u);
+}
+
+// A sheet whose drawing the reader kept as raw records (it could not be
+// parsed) goes back as read: a comment added to it is not written, and a
+// warning says so.
+TEST_F(TBIFFNotesEdit, ASheetWhoseDrawingIsKeptRawTakesNoNote) {
+  const std::vector<std::string> before = XlrdNotes(File);
+  Book.BIFF()->GetSheet(0).DrawingState().Parsed = false;
+  Book[0]->Comments().Add(6, 6, u"Lost");
+  Book.SaveToFile(PathToText(File));
+  const std::vector<std::string> warnings = Warnings(Book, kWarnNoteNotWritten);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "W2111: Sheet \"Notes\": its drawing is written back as it was read, so its comments (4) "
+                         "are not written");
+  EXPECT_EQ(XlrdNotes(File), before);
+}
+
 // A BIFF-backed workbook whose sheets have no drawing gets one for a new
 // comment.
 TEST(BIFFNotes, ACommentOnASheetWithoutDrawing) {
@@ -283,7 +332,7 @@ TEST(BIFFNotes, ACommentOnASheetWithoutDrawing) {
   EXPECT_EQ(XlrdNotes(file), std::vector<std::string>{"1\tB3\tBea\t0\tBea:\\rOn the second sheet"});
   TXLSSpreadsheet again;
   again.LoadFromFile(PathToText(file));
-  EXPECT_EQ(ApiNotes(again), std::vector<std::string>{"1\tB3\tBea\tBea:\\rOn the second sheet"});
+  EXPECT_EQ(CommentLines(again), std::vector<std::string>{"1\tB3\tBea\tBea:\\rOn the second sheet"});
 }
 
 }  // namespace

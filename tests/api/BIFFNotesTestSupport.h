@@ -18,8 +18,8 @@
 
 namespace xls::test {
 
-// As the oracle escapes a field.
-inline std::string NoteEsc(const std::u16string& AText) {
+// As the oracles escape a field (oracle_text.esc).
+inline std::string OracleEsc(const std::u16string& AText) {
   std::string out;
   for (char c : U8(AText)) {
     if (c == '\\') out += "\\\\";
@@ -51,7 +51,7 @@ inline std::vector<std::string> XlrdNotes(const std::filesystem::path& AFile, bo
 
 // The comments of the workbook in the form of XlrdNotes without the shown
 // column, in xlrd's order.
-inline std::vector<std::string> ApiNotes(TXLSSpreadsheet& ABook) {
+inline std::vector<std::string> CommentLines(TXLSSpreadsheet& ABook) {
   std::vector<std::string> out;
   for (int32_t s = 0; s < ABook.Count(); ++s) {
     TXLSComments& notes = ABook[s]->Comments();
@@ -59,8 +59,8 @@ inline std::vector<std::string> ApiNotes(TXLSSpreadsheet& ABook) {
     for (int32_t i = 0; i < notes.Count(); ++i) {
       const TXLSComment& c = *notes[i];
       sheet.emplace_back(c.Row(), c.Col(),
-                         std::to_string(s) + "\t" + U8(CellToA1Text(c.Col(), c.Row())) + "\t" + NoteEsc(c.Author()) +
-                             "\t" + NoteEsc(c.PlainText()));
+                         std::to_string(s) + "\t" + U8(CellToA1Text(c.Col(), c.Row())) + "\t" + OracleEsc(c.Author()) +
+                             "\t" + OracleEsc(c.PlainText()));
     }
     std::sort(sheet.begin(), sheet.end());
     for (auto& t : sheet) out.push_back(std::get<2>(t));

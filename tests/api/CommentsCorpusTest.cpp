@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BIFFNotesTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
@@ -27,19 +28,6 @@ const char* const kFiles[] = {
     "sheetjs-test_files/comments_stress_test.xlsx",
     "excelize/Book1.xlsx",
 };
-
-// As the oracle escapes a field.
-std::string Esc(const std::u16string& AText) {
-  std::string out;
-  for (char c : U8(AText)) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
-  }
-  return out;
-}
 
 // "SHEET!A1 author text" of every note openpyxl reads.
 std::vector<std::string> OracleNotes(const std::filesystem::path& AFile) {
@@ -61,8 +49,8 @@ std::vector<std::string> ApiNotes(TXLSSpreadsheet& ABook) {
     TXLSComments& notes = ABook[s]->Comments();
     for (int32_t i = 0; i < notes.Count(); ++i) {
       const TXLSComment& c = *notes[i];
-      out.push_back(U8(ABook[s]->Name()) + "!" + U8(CellToA1Text(c.Col(), c.Row())) + " " + Esc(c.Author()) + " " +
-                    Esc(c.PlainText()));
+      out.push_back(U8(ABook[s]->Name()) + "!" + U8(CellToA1Text(c.Col(), c.Row())) + " " + OracleEsc(c.Author()) +
+                    " " + OracleEsc(c.PlainText()));
     }
   }
   std::sort(out.begin(), out.end());

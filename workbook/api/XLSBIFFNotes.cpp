@@ -63,6 +63,12 @@ TShapeOutsideMsoNote* NoteObject(const TDrwNote& ANote) {
   return ANote.HasShape() ? dynamic_cast<TShapeOutsideMsoNote*>(ANote.Shape().ShpInterface()) : nullptr;
 }
 
+// What a comment remembers of its note: the note shape's id, unique in
+// the workbook and kept by every save.
+int32_t SourceIdOf(const TDrwNote& ANote) {
+  return static_cast<int32_t>(std::min<uint32_t>(ANote.SpId(), std::numeric_limits<int32_t>::max()));
+}
+
 std::u16string Where(const TSheet& ASheet, int32_t ACol, int32_t ARow) {
   std::u16string text = u"Sheet \"" + ASheet.Name() + u"\": the comment ";
   if (ACol >= 0 && ARow >= 0) return text + u"of cell " + CellToA1Text(ACol, ARow);
@@ -88,20 +94,20 @@ void TakeBox(const TDrwNote& ANote, const TShapeOutsideMsoNote& AObject, TXc12Co
 }
 
 // The formatting runs of a note for the comment's runs over AText: each
-// run where its font starts, the first at 0, and the closing run the TXO
-// record ends with.
+// run where its font starts, the first at 0 (in font ADefaultFont where the
+// comment has no run there), and the closing run the TXO record ends with.
 std::vector<TRecTXORUN> NoteRuns(const TXc12Comment& AComment, const std::u16string& AText, const TNoteFonts& AFonts,
-                                 bool& AClipped) {
+                                 uint16_t ADefaultFont, bool& AClipped) {
   std::vector<TRecTXORUN> runs;
   for (const TXc12FontRun& run : AComment.FontRuns()) {
     if (run.Index < 0 || run.Index >= static_cast<int32_t>(AText.size())) continue;
     const TRecTXORUN r{static_cast<uint16_t>(run.Index), AFonts.FileIndex(run.Font), 0};
-    if (runs.empty() && r.CharIndex > 0) runs.push_back({0, 0, 0});
+    if (runs.empty() && r.CharIndex > 0) runs.push_back({0, ADefaultFont, 0});
     // A run that starts where the last one did replaces it.
     if (!runs.empty() && runs.back().CharIndex >= r.CharIndex) runs.back().FontIndex = r.FontIndex;
     else runs.push_back(r);
   }
-  if (runs.empty()) runs.push_back({0, 0, 0});
+  if (runs.empty()) runs.push_back({0, ADefaultFont, 0});
   if (runs.size() > kMaxTXORuns - 1) {
     runs.resize(kMaxTXORuns - 1);
     AClipped = true;
@@ -141,24 +147,26 @@ void UpdateNote(TSheet& ASheet, TDrwNote& ANote, TShapeOutsideMsoNote& AObject, 
   std::u16string author = AComment.Author();
   if (author.size() > kMaxNoteAuthor) {
     AErrors.Warning(Where(ASheet, col, row) + u" has an author of " + IntToText(int64_t(author.size())) +
-                       u" characters; its note keeps the first " + IntToText(int64_t(kMaxNoteAuthor)),
-                   kWarnNoteClipped);
+                        u" characters; its note keeps the first " + IntToText(int64_t(kMaxNoteAuthor)),
+                    kWarnNoteClipped);
     Clip(author, kMaxNoteAuthor);
   }
   if (AObject.Author() != author) AObject.SetAuthor(author);
   std::u16string text = AComment.PlainText();
   if (text.size() > static_cast<size_t>(kMaxDrwText)) {
     AErrors.Warning(Where(ASheet, col, row) + u" has " + IntToText(int64_t(text.size())) +
-                       u" characters; its note keeps the first " + IntToText(int64_t{kMaxDrwText}),
-                   kWarnNoteClipped);
+                        u" characters; its note keeps the first " + IntToText(int64_t{kMaxDrwText}),
+                    kWarnNoteClipped);
     Clip(text, static_cast<size_t>(kMaxDrwText));
   }
+  // A text set without runs keeps the font the note began with.
+  const uint16_t font = AObject.TXORuns().empty() ? 0 : AObject.TXORuns().front().FontIndex;
   bool clipped = false;
-  const std::vector<TRecTXORUN> runs = NoteRuns(*AComment.Xc12Comment(), text, AFonts, clipped);
+  const std::vector<TRecTXORUN> runs = NoteRuns(*AComment.Xc12Comment(), text, AFonts, font, clipped);
   if (clipped)
-    AErrors.Warning(Where(ASheet, col, row) + u" has more formatting runs than a note holds; its note keeps the first " +
-                       IntToText(int64_t(kMaxTXORuns - 1)),
-                   kWarnNoteClipped);
+    AErrors.Warning(Where(ASheet, col, row) + u" has more formatting runs than a note holds; its note keeps the " +
+                        u"first " + IntToText(int64_t(kMaxTXORuns - 1)),
+                    kWarnNoteClipped);
   // The text records are made anew only when text or runs differ.
   if (AObject.Text() != text || AObject.TXORuns() != runs) {
     AObject.SetText(text);
@@ -191,7 +199,7 @@ void BIFFNotesToComments(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
     for (const TRecTXORUN& r : object->TXORuns())
       if (r.CharIndex < text.size()) runs.push_back({r.CharIndex, fonts.ModelFont(r.FontIndex)});
     data.AssignFontRuns(runs);
-    comment->SetSourceId(static_cast<int32_t>(std::min<uint32_t>(note.SpId(), std::numeric_limits<int32_t>::max())));
+    comment->SetSourceId(SourceIdOf(note));
     comment->SetChanged(false);
   }
 }
@@ -209,8 +217,8 @@ void CommentsToBIFFNotes(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
   if (!sheet.DrawingState().Parsed) {
     // A drawing that could not be read goes back as read: it takes no note.
     if (AComments.Count() > 0)
-      errors.Warning(u"Sheet \"" + sheet.Name() + u"\": its drawing is written back as it was read, so its " +
-                         IntToText(int64_t{AComments.Count()}) + u" comments are not written",
+      errors.Warning(u"Sheet \"" + sheet.Name() + u"\": its drawing is written back as it was read, so its comments (" +
+                         IntToText(int64_t{AComments.Count()}) + u") are not written",
                      kWarnNoteNotWritten);
     return;
   }
@@ -226,8 +234,9 @@ void CommentsToBIFFNotes(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
     const int32_t col = comment->Col(), row = comment->Row();
     if (col < 0 || col > kMaxNoteCol || row < 0 || row > kMaxNoteRow) {
       // The NOTE record's 16-bit row would wrap to another cell.
-      errors.Warning(Where(sheet, col, row) + u" lies beyond the 256 columns and 65,536 rows of a .xls sheet and is not written",
-                     kWarnNoteNotWritten);
+      errors.Warning(
+          Where(sheet, col, row) + u" lies beyond the 256 columns and 65,536 rows of a .xls sheet and is not written",
+          kWarnNoteNotWritten);
       continue;
     }
     const auto found = comment->SourceId() >= 0 ? bySpId.find(comment->SourceId()) : bySpId.end();
@@ -264,7 +273,7 @@ void CommentsToBIFFNotes(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
     object->SetCellCol(col);
     object->SetCellRow(row);
     UpdateNote(sheet, note, *object, *comment, fonts, errors);
-    comment->SetSourceId(static_cast<int32_t>(std::min<uint32_t>(note.SpId(), std::numeric_limits<int32_t>::max())));
+    comment->SetSourceId(SourceIdOf(note));
     comment->SetChanged(false);
   }
 }
