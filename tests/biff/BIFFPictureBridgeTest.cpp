@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -464,12 +465,13 @@ TEST(BIFFPictureAdd, WhatAnXlsCannotHoldIsRefusedWithNothingChanged) {
   EXPECT_NE(AddBIFFPicture(*wb.XLS, 0, png, x12itPNG, u"Image1.png", {255, 65535, 255, 65535}, EvenCells()), nullptr);
 }
 
-// The fixture with a 48 x 24 red picture added on its first sheet from C3
-// to the middle of E6 (64 x 20 pixel cells assumed), written into ADir.
+// The fixture with a 48 x 24 red picture added on its first sheet from B12
+// to the middle of D15 (64 x 20 pixel cells assumed; away from the note
+// shown on the sheet), written into ADir.
 std::filesystem::path WrittenWithRedPicture(const std::filesystem::path& ADir) {
   TReadWorkbook wb;
   wb.ReadFile(Fixture("notes_pictures.xls"));
-  AddBIFFPicture(*wb.XLS, 0, RedPNG(48, 24), x12itPNG, u"Image1.png", {2, 2, 4, 5, 0, 0, 304800, 95250},
+  AddBIFFPicture(*wb.XLS, 0, RedPNG(48, 24), x12itPNG, u"Image1.png", {1, 11, 3, 14, 0, 0, 304800, 95250},
                  EvenCells());
   wb.XLS->SetFilename(PathToText(ADir / "red.xls"));
   wb.XLS->Write();
@@ -489,10 +491,53 @@ TEST(BIFFPictureAdd, APictureAddedIsWrittenAndReadBack) {
   EXPECT_EQ(all[0].Name, "Pict1_1.png");
   EXPECT_EQ(all[0].Bytes, RedPNG(48, 24));
   const TDrwPicture& p = back.XLS->Sheets().GetSheet(0).DrawingObjects().Pictures()[0];
-  EXPECT_EQ(p.Col1(), 2);
-  EXPECT_EQ(p.Row2(), 5);
+  EXPECT_EQ(p.Col1(), 1);
+  EXPECT_EQ(p.Row1(), 11);
+  EXPECT_EQ(p.Col2(), 3);
+  EXPECT_EQ(p.Row2(), 14);
   EXPECT_EQ(p.Col2Offset(), 0.5);
   EXPECT_EQ(p.Row2Offset(), 0.5);
+}
+
+TEST(BIFFPictureAdd, LibreOfficeShowsThePictureAddedAtItsCells) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_TOOL(RunCommand("command -v pdftoppm >/dev/null 2>&1").ExitCode == 0,
+                   "pdftoppm (poppler-utils) is not installed");
+  const std::filesystem::path dir = MakeTempDir("biff-picture-lo");
+  const std::string file = WrittenWithRedPicture(dir).string();
+  ASSERT_TRUE(ConvertWithLibreOffice({file}, "ods", dir, 300));
+  ASSERT_TRUE(ConvertWithLibreOffice({file}, "pdf", dir, 300));
+  constexpr int kDPI = 96;
+  ASSERT_EQ(RunCommand("pdftoppm -r " + std::to_string(kDPI) + " -f 1 -l 1 " + ShellQuote((dir / "red.pdf").string()) +
+                       " " + ShellQuote((dir / "page").string()))
+                .ExitCode,
+            0);
+  std::filesystem::path page;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".ppm") page = e.path();
+  ASSERT_FALSE(page.empty());
+  const TCommandResult r =
+      RunOracle("lo_picture_frame.py", {(dir / "red.ods").string(), page.string(), std::to_string(kDPI)});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  std::map<std::string, std::vector<int>> facts;
+  for (const std::string& line : SplitLines(r.Output)) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    for (int v; in >> v;) facts[key].push_back(v);
+  }
+  // The frame stands in B12, the picture's first cell.
+  ASSERT_EQ(facts["frame"], (std::vector<int>{1, 11})) << r.Output;
+  // The render is red exactly where the frame is: a solid rectangle of the
+  // frame's size at the frame's place on the page (a pixel or two of
+  // rounding either way).
+  const std::vector<int>& expected = facts["expected"];
+  const std::vector<int>& red = facts["red"];
+  ASSERT_EQ(expected.size(), 4u) << r.Output;
+  ASSERT_EQ(red.size(), 5u) << r.Output;
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(red[i], expected[i], i < 2 ? 2 : 3) << r.Output;
+  EXPECT_EQ(red[4], red[2] * red[3]) << "the red area is not solid: " << r.Output;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
