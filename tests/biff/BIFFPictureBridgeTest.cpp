@@ -293,6 +293,53 @@ TEST(BIFFPictureTypes, PICTAndUnknownTypesAreLeftOutWithAWarning) {
   EXPECT_EQ(U8(BIFFPictureName(2, 13, u"png")), "Pict2_13.png");
 }
 
+// A DIB in a written .xls (LibreOffice itself saves bitmaps as PNG): the
+// PNG the store gets has the pixels LibreOffice reads from the bitmap.
+TEST(BIFFPictureTypes, ADIBReadsWithThePixelsLibreOfficeSees) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const std::filesystem::path dir = MakeTempDir("biff-picture-dib-lo");
+  const auto pixel = [](int32_t x, int32_t y) { return 0xF00000u | uint32_t(0x30 * x) << 8 | uint32_t(0x20 * y); };
+  {
+    TReadWorkbook wb;
+    wb.ReadFile(Fixture("notes_pictures.xls"));
+    TMSOPicture& dib = wb.XLS->MSOPictures().Pictures().Add();
+    TMemoryStream stream(Bmp24(6, 4, pixel));
+    dib.LoadFromStream(stream, u"dib.bmp", msoblipDIB);
+    TDrwPicture& p = *wb.XLS->Sheets().GetSheet(0).DrawingObjects().Pictures().Add();
+    p.SetPictureId(wb.XLS->MSOPictures().Pictures().Count());
+    wb.XLS->SetFilename(PathToText(dir / "dib.xls"));
+    wb.XLS->Write();
+  }
+  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "dib.xls").string()}, "xlsx", dir, 300));
+  const TCommandResult media = RunPython(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for n in z.namelist():\n"
+      "    if n.startswith('xl/media/'): print(z.extract(n, sys.argv[2]))\n",
+      {(dir / "dib.xlsx").string(), (dir / "media").string()});
+  ASSERT_EQ(media.ExitCode, 0);
+  // LibreOffice's copy of the bitmap: the 6 x 4 PNG among its pictures.
+  std::vector<std::string> theirs;
+  for (const std::string& path : SplitLines(media.Output))
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
+      std::vector<std::string> pixels = PNGPixels(ReadFileBytes(path), dir);
+      if (pixels.size() == 4 && std::count(pixels[0].begin(), pixels[0].end(), ' ') == 5) theirs = pixels;
+    }
+  ASSERT_EQ(theirs.size(), 4u) << media.Output;
+
+  // Ours, from the written file read again.
+  TReadWorkbook back;
+  back.ReadFile(dir / "dib.xls");
+  std::string ours;
+  ConvertBIFFPictures(*back.XLS, [&](int32_t, const std::u16string& AName, TStream& AStream, TDrwPicture&) {
+    if (AName == u"Pict1_1.png") ours = AStream.ReadRest();
+  });
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(PNGPixels(ours, dir), theirs);
+  EXPECT_EQ(theirs[3].substr(0, 13), "f00060 f03060");  // the bottom row, as made
+  std::filesystem::remove_all(dir);
+}
+
 // ---- The pictures of a workbook read ----------------------------------------------------------
 
 struct TConverted {
