@@ -311,21 +311,15 @@ TEST(BIFFPictureTypes, ADIBReadsWithThePixelsLibreOfficeSees) {
     wb.XLS->Write();
   }
   ASSERT_TRUE(ConvertWithLibreOffice({(dir / "dib.xls").string()}, "xlsx", dir, 300));
-  const TCommandResult media = RunPython(
-      "import sys, zipfile\n"
-      "z = zipfile.ZipFile(sys.argv[1])\n"
-      "for n in z.namelist():\n"
-      "    if n.startswith('xl/media/'): print(z.extract(n, sys.argv[2]))\n",
-      {(dir / "dib.xlsx").string(), (dir / "media").string()});
-  ASSERT_EQ(media.ExitCode, 0);
   // LibreOffice's copy of the bitmap: the 6 x 4 PNG among its pictures.
+  const std::vector<std::string> media = ExtractZipMembers(dir / "dib.xlsx", "xl/media/", dir / "media");
   std::vector<std::string> theirs;
-  for (const std::string& path : SplitLines(media.Output))
+  for (const std::string& path : media)
     if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
       std::vector<std::string> pixels = PNGPixels(ReadFileBytes(path), dir);
       if (pixels.size() == 4 && std::count(pixels[0].begin(), pixels[0].end(), ' ') == 5) theirs = pixels;
     }
-  ASSERT_EQ(theirs.size(), 4u) << media.Output;
+  ASSERT_EQ(theirs.size(), 4u) << media.size() << " pictures";
 
   // Ours, from the written file read again.
   TReadWorkbook back;

@@ -49,16 +49,11 @@ TEST(BIFFPictureCorpus, ConvertedPicturesEqualLibreOfficesMedia) {
     const std::filesystem::path source = CorpusDir() / f;
     const std::string name = source.filename().string();
     SCOPED_TRACE(name);
-    const TCommandResult media = RunPython(
-        "import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "for n in z.namelist():\n"
-        "    if n.startswith('xl/media/'): print(z.extract(n, sys.argv[2]))\n",
-        {(dir / source.stem()).string() + ".xlsx", (dir / ("media-" + source.stem().string())).string()});
-    ASSERT_EQ(media.ExitCode, 0);
     std::set<std::string> theirs;
-    for (const std::string& path : SplitLines(media.Output))
-      if (!path.empty()) theirs.insert(ReadFileBytes(path));
+    const std::string stem = source.stem().string();
+    for (const std::string& path : ExtractZipMembers(dir / (stem + ".xlsx"), "xl/media/", dir / ("media-" + stem)))
+      theirs.insert(ReadFileBytes(path));
+    ASSERT_FALSE(theirs.empty());
 
     TReadWorkbook wb;
     wb.Errors.SetSaveToList(true);
