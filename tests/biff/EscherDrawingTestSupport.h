@@ -145,7 +145,7 @@ inline std::vector<std::string> Describe(const TEscherDrawing& ADrawing) {
 
 // The known differences of the corpus drawings from the oracles, keyed by
 // file name and what differs (read, shapes, notes, reread, rewrite, bytes,
-// notes-oracle): why.
+// notes-oracle, media-<extension>): why.
 inline std::map<std::string, std::string> DrawingKnownDifferences() {
   std::map<std::string, std::string> known;
   std::ifstream in(SourceDir() / "tests/biff/drawing-known-differences.tsv");

@@ -335,19 +335,13 @@ TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
   const auto file = test::CorpusDir() / "poi/SimpleWithImages.xls";
   const auto dir = test::MakeTempDir("escher_group_lo");
   ASSERT_TRUE(test::ConvertWithLibreOffice({file.string()}, "xlsx", dir, 300));
-  const test::TCommandResult media = test::RunPython(
-      "import sys, zipfile\n"
-      "z = zipfile.ZipFile(sys.argv[1])\n"
-      "for n in z.namelist():\n"
-      "    if n.startswith('xl/media/'): print(z.extract(n, sys.argv[2]))\n",
-      {(dir / "SimpleWithImages.xlsx").string(), (dir / "media").string()});
-  ASSERT_EQ(media.ExitCode, 0);
+  const std::vector<std::string> media = test::ExtractZipMembers(dir / "SimpleWithImages.xlsx", "xl/media/", dir / "media");
+  ASSERT_FALSE(media.empty());
   TEscherGroup g;
   ASSERT_TRUE(ReadWorkbookGroup(file, "", g));
   std::vector<bool> matched(static_cast<size_t>(g.Pictures().Count()), false);
   size_t files = 0;
-  for (const std::string& path : test::SplitLines(media.Output)) {
-    if (path.empty()) continue;
+  for (const std::string& path : media) {
     ++files;
     std::ifstream f(path, std::ios::binary);
     const Bytes lo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -1,12 +1,14 @@
 // The drawing group on arbitrary bytes taken as the body of MSODRAWINGGROUP
 // (split into CONTINUE records as a writer would): read, and when it reads,
-// written, read again and its pictures saved as files. Nothing may crash,
+// written, read again, its pictures saved as files and made into the files
+// of the workbook's picture store (or left out). Nothing may crash,
 // hang or read outside the input; bad data raises EXLSException.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/Stream.h"
+#include "workbook/biff/BIFFPictureBridge.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/XLSStream.h"
@@ -51,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   for (int32_t i = 0; i < again.Pictures().Count(); ++i) {
     TMemoryStream file;
     again.GetMSOPicture(i).SaveToStream(file);
+    TBIFFStorePicture stored;
+    BIFFPictureForStore(again.GetMSOPicture(i), stored, nullptr, u"Picture");
   }
   return 0;
 }

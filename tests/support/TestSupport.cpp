@@ -259,6 +259,20 @@ std::vector<std::string> SplitLines(const std::string& AText) {
   return lines;
 }
 
+std::vector<std::string> ExtractZipMembers(const fs::path& AZip, const std::string& APrefix, const fs::path& ADir) {
+  const TCommandResult r = RunPython(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for n in z.namelist():\n"
+      "    if n.startswith(sys.argv[2]): print(z.extract(n, sys.argv[3]))\n",
+      {AZip.string(), APrefix, ADir.string()});
+  std::vector<std::string> paths;
+  if (r.ExitCode != 0) return paths;
+  for (const std::string& line : SplitLines(r.Output))
+    if (!line.empty()) paths.push_back(line);
+  return paths;
+}
+
 std::string Differences(const std::vector<std::string>& AFirst, const std::vector<std::string>& ASecond,
                         const std::string& AFirstLabel, const std::string& ASecondLabel, size_t AMax) {
   const size_t width = std::max(AFirstLabel.size(), ASecondLabel.size()) + 2;

@@ -98,6 +98,11 @@ bool HaveGnumeric();
 bool ConvertWithGnumeric(const std::filesystem::path& AFile, const std::string& AExportType,
                          const std::filesystem::path& AOut);
 std::vector<std::string> SplitLines(const std::string& AText);
+// The members of the zip package AZip whose names start with APrefix
+// ("xl/media/"), extracted below ADir: their paths; none when the package
+// cannot be read.
+std::vector<std::string> ExtractZipMembers(const std::filesystem::path& AZip, const std::string& APrefix,
+                                           const std::filesystem::path& ADir);
 // The lines that only one side has (as many times as it has them more), as
 // a short report of at most AMax lines a side, each behind its side's
 // label.
