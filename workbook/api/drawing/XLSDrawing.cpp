@@ -99,63 +99,39 @@ void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
 
 // ---- Cell sizes and units ------------------------------------------------------------------------
 
-int32_t TXLSDrawing::ColPixelWidth(int32_t ACol) const {
-  if (!FColumns) throw EXLSException("The drawing has no columns");
-  return FColumns->Items(ACol).PixelWidth();
-}
-
-int32_t TXLSDrawing::ColWidth(int32_t ACol) const {
-  if (!FColumns) throw EXLSException("The drawing has no columns");
-  return FColumns->Items(ACol).Width();
-}
-
-int32_t TXLSDrawing::RowPixelHeight(int32_t ARow) const {
+int32_t TXLSDrawing::CellMeasure(TXLSDrawingAxis AAxis, int32_t AIndex, bool APixels) const {
+  if (AAxis == xdaColumns) {
+    if (!FColumns) throw EXLSException("The drawing has no columns");
+    const TXLSColumn& column = FColumns->Items(AIndex);
+    return APixels ? column.PixelWidth() : column.Width();
+  }
   if (!FRows) throw EXLSException("The drawing has no rows");
-  return FRows->Items(ARow).PixelHeight();
+  const TXLSRow& row = FRows->Items(AIndex);
+  return APixels ? row.PixelHeight() : row.Height();
 }
 
-int32_t TXLSDrawing::RowHeight(int32_t ARow) const {
-  if (!FRows) throw EXLSException("The drawing has no rows");
-  return FRows->Items(ARow).Height();
-}
-
-int32_t TXLSDrawing::DpiX() const {
+int32_t TXLSDrawing::Dpi(TXLSDrawingAxis AAxis) const {
   int32_t x = 96, y = 96;
   FManager->StyleSheet().PixelsPerInchXY(x, y);
-  return x > 0 ? x : 96;
-}
-
-int32_t TXLSDrawing::DpiY() const {
-  int32_t x = 96, y = 96;
-  FManager->StyleSheet().PixelsPerInchXY(x, y);
-  return y > 0 ? y : 96;
+  const int32_t dpi = AAxis == xdaColumns ? x : y;
+  return dpi > 0 ? dpi : 96;
 }
 
 int64_t TXLSDrawing::PixelsToEMU(int64_t APixels, int32_t ADpi) { return kEMUPerInch * APixels / ADpi; }
 
 int64_t TXLSDrawing::EMUToPixels(int64_t AEMU, int32_t ADpi) { return AEMU * ADpi / kEMUPerInch; }
 
-void TXLSDrawing::EndColumn(int32_t ACol, int64_t APixels, int32_t& AEndCol, int64_t& AEndPixels) const {
-  AEndCol = ACol;
+void TXLSDrawing::EndCell(TXLSDrawingAxis AAxis, int32_t AFirst, int64_t APixels, int32_t& AEnd,
+                          int64_t& AEndPixels) const {
+  const int32_t last = AAxis == xdaColumns ? XLS_MAXCOL : XLS_MAXROW;
+  AEnd = AFirst;
   AEndPixels = APixels;
-  for (int32_t width = ColPixelWidth(AEndCol); AEndPixels >= width && AEndCol < XLS_MAXCOL;
-       width = ColPixelWidth(AEndCol)) {
-    AEndPixels -= width;
-    ++AEndCol;
+  for (int32_t size = CellPixels(AAxis, AEnd); AEndPixels >= size && AEnd < last; size = CellPixels(AAxis, AEnd)) {
+    AEndPixels -= size;
+    ++AEnd;
   }
-  // A picture wider than the sheet ends at the sheet's last column.
-  AEndPixels = std::min<int64_t>(AEndPixels, ColPixelWidth(AEndCol));
-}
-
-void TXLSDrawing::EndRow(int32_t ARow, int64_t APixels, int32_t& AEndRow, int64_t& AEndPixels) const {
-  AEndRow = ARow;
-  AEndPixels = APixels;
-  for (int32_t height = RowPixelHeight(AEndRow); AEndPixels >= height && AEndRow < XLS_MAXROW;
-       height = RowPixelHeight(AEndRow)) {
-    AEndPixels -= height;
-    ++AEndRow;
-  }
-  AEndPixels = std::min<int64_t>(AEndPixels, RowPixelHeight(AEndRow));
+  // A picture larger than the sheet ends in the sheet's last column or row.
+  AEndPixels = std::min<int64_t>(AEndPixels, CellPixels(AAxis, AEnd));
 }
 
 // ---- Inserting pictures --------------------------------------------------------------------------
@@ -194,8 +170,8 @@ TXLSDrawingImage* TXLSDrawing::InsertStored(TXc12GraphicImage* AImage, bool AReu
     const int64_t height = RoundPixels(std::min(AScale * AImage->Heigh(), limit));
     startX = std::min(RoundPixels(ColPixelWidth(ACol) * ClampFraction(AColOffset)), width);
     startY = std::min(RoundPixels(RowPixelHeight(ARow) * ClampFraction(ARowOffset)), height);
-    EndColumn(ACol, width + startX, endCol, endX);
-    EndRow(ARow, height + startY, endRow, endY);
+    EndCell(xdaColumns, ACol, width + startX, endCol, endX);
+    EndCell(xdaRows, ARow, height + startY, endRow, endY);
   }
   TCT_TwoCellAnchor* anchor = FDocument->TwoCellAnchors().Add();
   SetCorner(*anchor->From(), ACol, PixelsToEMU(startX, dpiX), ARow, PixelsToEMU(startY, dpiY));

@@ -105,22 +105,26 @@ public:
   // ---- Cell sizes and units, for the drawing objects -------------------------------------------
   // Pixel width and width in the sheet's units of a column; pixel height
   // and height in twips of a row. Without SetProps raise EXLSException.
-  int32_t ColPixelWidth(int32_t ACol) const;
-  int32_t ColWidth(int32_t ACol) const;
-  int32_t RowPixelHeight(int32_t ARow) const;
-  int32_t RowHeight(int32_t ARow) const;
+  int32_t ColPixelWidth(int32_t ACol) const { return CellPixels(xdaColumns, ACol); }
+  int32_t ColWidth(int32_t ACol) const { return CellSize(xdaColumns, ACol); }
+  int32_t RowPixelHeight(int32_t ARow) const { return CellPixels(xdaRows, ARow); }
+  int32_t RowHeight(int32_t ARow) const { return CellSize(xdaRows, ARow); }
   // The style sheet's pixels per inch (96 where it gives none).
-  int32_t DpiX() const;
-  int32_t DpiY() const;
+  int32_t DpiX() const { return Dpi(xdaColumns); }
+  int32_t DpiY() const { return Dpi(xdaRows); }
+  // The same by the axis: columns or rows.
+  int32_t CellPixels(TXLSDrawingAxis AAxis, int32_t AIndex) const { return CellMeasure(AAxis, AIndex, true); }
+  int32_t CellSize(TXLSDrawingAxis AAxis, int32_t AIndex) const { return CellMeasure(AAxis, AIndex, false); }
+  int32_t Dpi(TXLSDrawingAxis AAxis) const;
   static int64_t PixelsToEMU(int64_t APixels, int32_t ADpi);
   static int64_t EMUToPixels(int64_t AEMU, int32_t ADpi);
-  // The end of a run of APixels pixels from the left edge of column ACol
-  // (row ARow): the column (row) it ends in and the pixels into it; the run
-  // ends in the sheet's last column (row) at the latest.
-  void EndColumn(int32_t ACol, int64_t APixels, int32_t& AEndCol, int64_t& AEndPixels) const;
-  void EndRow(int32_t ARow, int64_t APixels, int32_t& AEndRow, int64_t& AEndPixels) const;
+  // The end of a run of APixels pixels from the near edge of column or row
+  // AFirst: the column or row it ends in and the pixels into it; the run
+  // ends in the sheet's last column or row at the latest.
+  void EndCell(TXLSDrawingAxis AAxis, int32_t AFirst, int64_t APixels, int32_t& AEnd, int64_t& AEndPixels) const;
 
 private:
+  int32_t CellMeasure(TXLSDrawingAxis AAxis, int32_t AIndex, bool APixels) const;
   TXLSDrawingImage* InsertStored(TXc12GraphicImage* AImage, bool AReused, int32_t ACol, int32_t ARow,
                                  double AColOffset, double ARowOffset, double AScale);
   // Fills the anchor's picture with AImage and counts the use.

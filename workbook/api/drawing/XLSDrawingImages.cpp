@@ -119,18 +119,6 @@ namespace {
 
 int64_t RoundPixels(double AValue) { return static_cast<int64_t>(std::nearbyint(AValue)); }
 
-// The pixels a picture spans from its start corner to its end corner over
-// cells of the given sizes: the cells before the end cell, less the start
-// offset, plus the end offset.
-template <class SizeOf>
-int64_t Span(int32_t AFirst, double AFirstOffs, int32_t ALast, double ALastOffs, SizeOf ASize) {
-  int64_t pixels = 0;
-  for (int32_t i = AFirst; i < ALast; ++i) pixels += ASize(i);
-  pixels -= RoundPixels(AFirstOffs * ASize(AFirst));
-  pixels += RoundPixels(ALastOffs * ASize(ALast));
-  return std::max<int64_t>(pixels, 0);
-}
-
 void CheckFactor(double AFactor) {
   if (!std::isfinite(AFactor) || AFactor < 0) throw EXLSException("Invalid picture size");
 }
@@ -155,54 +143,41 @@ int32_t TXLSDrawingEditorImage::OriginalHeight() const {
 
 void TXLSDrawingEditorImage::Measure() {
   const TXLSDrawing& d = *FOwner;
-  const int64_t width = Span(FImage->Col1(), FImage->Col1Offs(), FImage->Col2(), FImage->Col2Offs(),
-                             [&](int32_t c) { return d.ColPixelWidth(c); });
-  const int64_t height = Span(FImage->Row1(), FImage->Row1Offs(), FImage->Row2(), FImage->Row2Offs(),
-                              [&](int32_t r) { return d.RowPixelHeight(r); });
-  FPixelWidth = static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
-  FPixelHeight = static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX));
-  FCmWidth = FPixelWidth / (d.DpiX() / 2.54);
-  FCmHeight = FPixelHeight / (d.DpiY() / 2.54);
+  for (const TXLSDrawingAxis axis : {xdaColumns, xdaRows}) {
+    // The cells before the end cell, less the start offset, plus the end
+    // offset.
+    const int32_t first = FImage->Cell(false, axis), last = FImage->Cell(true, axis);
+    int64_t pixels = 0;
+    for (int32_t i = first; i < last; ++i) pixels += d.CellPixels(axis, i);
+    pixels -= RoundPixels(FImage->Offs(false, axis) * d.CellPixels(axis, first));
+    pixels += RoundPixels(FImage->Offs(true, axis) * d.CellPixels(axis, last));
+    FPixelSize[axis] = static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, INT32_MAX));
+  }
+  FCmWidth = FPixelSize[xdaColumns] / (d.DpiX() / 2.54);
+  FCmHeight = FPixelSize[xdaRows] / (d.DpiY() / 2.54);
 }
 
-void TXLSDrawingEditorImage::ResizeWidth(double AFactor) {
+void TXLSDrawingEditorImage::Resize(TXLSDrawingAxis AAxis, double AFactor) {
   TXLSDrawing& d = *FOwner;
-  const int64_t width = RoundPixels(std::min(FPixelWidth * AFactor, static_cast<double>(INT32_MAX)));
-  FPixelWidth = static_cast<int32_t>(width);
-  const int32_t col = FImage->Col1();
-  const int64_t start = std::min(RoundPixels(d.ColPixelWidth(col) * FImage->Col1Offs()), width);
-  drawingml::TCT_Marker& from = *FImage->Anchor()->From();
-  from.SetColOff(static_cast<int32_t>(TXLSDrawing::PixelsToEMU(start, d.DpiX())));
-  int32_t endCol = col;
+  const int64_t size = RoundPixels(std::min(FPixelSize[AAxis] * AFactor, static_cast<double>(INT32_MAX)));
+  FPixelSize[AAxis] = static_cast<int32_t>(size);
+  const int32_t first = FImage->Cell(false, AAxis);
+  const int32_t dpi = d.Dpi(AAxis);
+  const int64_t start = std::min(RoundPixels(d.CellPixels(AAxis, first) * FImage->Offs(false, AAxis)), size);
+  FImage->SetOffsetEMU(false, AAxis, TXLSDrawing::PixelsToEMU(start, dpi));
+  int32_t end = first;
   int64_t endPixels = 0;
-  d.EndColumn(col, width + start, endCol, endPixels);
-  drawingml::TCT_Marker& to = *FImage->Anchor()->To_();
-  to.SetCol(endCol);
-  to.SetColOff(static_cast<int32_t>(TXLSDrawing::PixelsToEMU(endPixels, d.DpiX())));
-}
-
-void TXLSDrawingEditorImage::ResizeHeight(double AFactor) {
-  TXLSDrawing& d = *FOwner;
-  const int64_t height = RoundPixels(std::min(FPixelHeight * AFactor, static_cast<double>(INT32_MAX)));
-  FPixelHeight = static_cast<int32_t>(height);
-  const int32_t row = FImage->Row1();
-  const int64_t start = std::min(RoundPixels(d.RowPixelHeight(row) * FImage->Row1Offs()), height);
-  drawingml::TCT_Marker& from = *FImage->Anchor()->From();
-  from.SetRowOff(static_cast<int32_t>(TXLSDrawing::PixelsToEMU(start, d.DpiY())));
-  int32_t endRow = row;
-  int64_t endPixels = 0;
-  d.EndRow(row, height + start, endRow, endPixels);
-  drawingml::TCT_Marker& to = *FImage->Anchor()->To_();
-  to.SetRow(endRow);
-  to.SetRowOff(static_cast<int32_t>(TXLSDrawing::PixelsToEMU(endPixels, d.DpiY())));
+  d.EndCell(AAxis, first, size + start, end, endPixels);
+  FImage->SetCell(true, AAxis, end);
+  FImage->SetOffsetEMU(true, AAxis, TXLSDrawing::PixelsToEMU(endPixels, dpi));
 }
 
 void TXLSDrawingEditorImage::SetCmWidth(double AValue) {
   if (!(FCmWidth > 0)) throw EXLSException("Invalid picture size");
   const double factor = AValue / FCmWidth;
   CheckFactor(factor);
-  ResizeWidth(factor);
-  if (FKeepAspect) ResizeHeight(factor);
+  Resize(xdaColumns, factor);
+  if (FKeepAspect) Resize(xdaRows, factor);
   Measure();
 }
 
@@ -210,15 +185,15 @@ void TXLSDrawingEditorImage::SetCmHeight(double AValue) {
   if (!(FCmHeight > 0)) throw EXLSException("Invalid picture size");
   const double factor = AValue / FCmHeight;
   CheckFactor(factor);
-  if (FKeepAspect) ResizeWidth(factor);
-  ResizeHeight(factor);
+  if (FKeepAspect) Resize(xdaColumns, factor);
+  Resize(xdaRows, factor);
   Measure();
 }
 
 void TXLSDrawingEditorImage::Scale(double APercent) {
   CheckFactor(APercent);
-  ResizeWidth(APercent);
-  ResizeHeight(APercent);
+  Resize(xdaColumns, APercent);
+  Resize(xdaRows, APercent);
   Measure();
 }
 

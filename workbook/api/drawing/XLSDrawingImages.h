@@ -97,13 +97,13 @@ public:
 
 private:
   void Measure();
-  void ResizeWidth(double AFactor);
-  void ResizeHeight(double AFactor);
+  // Resizes the width (columns) or height (rows) by AFactor, keeping the
+  // start corner.
+  void Resize(TXLSDrawingAxis AAxis, double AFactor);
 
   TXLSDrawing* FOwner;
   TXLSDrawingImage* FImage;
-  int32_t FPixelWidth = 0;
-  int32_t FPixelHeight = 0;
+  int32_t FPixelSize[2] = {0, 0};  // width, height
   double FCmWidth = 0;
   double FCmHeight = 0;
   bool FKeepAspect = true;

@@ -20,19 +20,6 @@ TCT_Marker& Corner(drawingml::TCT_TwoCellAnchor* AAnchor, bool AEnd) {
   return AEnd ? *AAnchor->To_() : *AAnchor->From();
 }
 
-// The offset of a corner (EMU) as a fraction of its cell.
-double OffsetFraction(int64_t AEMU, int32_t AUnits, int32_t APixels, int32_t ADpi) {
-  if (AUnits <= 0 || APixels <= 0) return 0;
-  return static_cast<double>(TXLSDrawing::EMUToPixels(AEMU, ADpi)) / APixels;
-}
-
-// A fraction of a cell of APixels pixels as an offset in EMU.
-int32_t FractionOffset(double AValue, int32_t APixels, int32_t ADpi) {
-  const double fraction = AValue > 0 ? std::min(AValue, 1.0) : 0.0;  // NaN counts as 0
-  const double emu = std::nearbyint(fraction * static_cast<double>(TXLSDrawing::PixelsToEMU(APixels, ADpi)));
-  return static_cast<int32_t>(std::clamp(emu, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
-}
-
 }  // namespace
 
 // ---- TXLSDrawingObjects ------------------------------------------------------------------------
@@ -54,53 +41,38 @@ TXLSDrawingObject* TXLSDrawingObjects::Append(std::unique_ptr<TXLSDrawingObject>
 
 // ---- TXLSDrwTwoPosShape ------------------------------------------------------------------------
 
-int32_t TXLSDrwTwoPosShape::Col1() const { return Corner(FAnchor, false).Col(); }
-void TXLSDrwTwoPosShape::SetCol1(int32_t AValue) { Corner(FAnchor, false).SetCol(AValue); }
-int32_t TXLSDrwTwoPosShape::Row1() const { return Corner(FAnchor, false).Row(); }
-void TXLSDrwTwoPosShape::SetRow1(int32_t AValue) { Corner(FAnchor, false).SetRow(AValue); }
-int32_t TXLSDrwTwoPosShape::Col2() const { return Corner(FAnchor, true).Col(); }
-void TXLSDrwTwoPosShape::SetCol2(int32_t AValue) { Corner(FAnchor, true).SetCol(AValue); }
-int32_t TXLSDrwTwoPosShape::Row2() const { return Corner(FAnchor, true).Row(); }
-void TXLSDrwTwoPosShape::SetRow2(int32_t AValue) { Corner(FAnchor, true).SetRow(AValue); }
-
-double TXLSDrwTwoPosShape::Col1Offs() const {
-  const TCT_Marker& m = Corner(FAnchor, false);
-  return OffsetFraction(m.ColOff(), FOwner->ColWidth(m.Col()), FOwner->ColPixelWidth(m.Col()), FOwner->DpiX());
+int32_t TXLSDrwTwoPosShape::Cell(bool AEnd, TXLSDrawingAxis AAxis) const {
+  const TCT_Marker& m = Corner(FAnchor, AEnd);
+  return AAxis == xdaColumns ? m.Col() : m.Row();
 }
 
-void TXLSDrwTwoPosShape::SetCol1Offs(double AValue) {
-  TCT_Marker& m = Corner(FAnchor, false);
-  m.SetColOff(FractionOffset(AValue, FOwner->ColPixelWidth(m.Col()), FOwner->DpiX()));
+void TXLSDrwTwoPosShape::SetCell(bool AEnd, TXLSDrawingAxis AAxis, int32_t AValue) {
+  TCT_Marker& m = Corner(FAnchor, AEnd);
+  AAxis == xdaColumns ? m.SetCol(AValue) : m.SetRow(AValue);
 }
 
-double TXLSDrwTwoPosShape::Row1Offs() const {
-  const TCT_Marker& m = Corner(FAnchor, false);
-  return OffsetFraction(m.RowOff(), FOwner->RowHeight(m.Row()), FOwner->RowPixelHeight(m.Row()), FOwner->DpiY());
+int32_t TXLSDrwTwoPosShape::OffsetEMU(bool AEnd, TXLSDrawingAxis AAxis) const {
+  const TCT_Marker& m = Corner(FAnchor, AEnd);
+  return AAxis == xdaColumns ? m.ColOff() : m.RowOff();
 }
 
-void TXLSDrwTwoPosShape::SetRow1Offs(double AValue) {
-  TCT_Marker& m = Corner(FAnchor, false);
-  m.SetRowOff(FractionOffset(AValue, FOwner->RowPixelHeight(m.Row()), FOwner->DpiY()));
+void TXLSDrwTwoPosShape::SetOffsetEMU(bool AEnd, TXLSDrawingAxis AAxis, int64_t AValue) {
+  TCT_Marker& m = Corner(FAnchor, AEnd);
+  const auto emu = static_cast<int32_t>(std::clamp<int64_t>(AValue, 0, std::numeric_limits<int32_t>::max()));
+  AAxis == xdaColumns ? m.SetColOff(emu) : m.SetRowOff(emu);
 }
 
-double TXLSDrwTwoPosShape::Col2Offs() const {
-  const TCT_Marker& m = Corner(FAnchor, true);
-  return OffsetFraction(m.ColOff(), FOwner->ColWidth(m.Col()), FOwner->ColPixelWidth(m.Col()), FOwner->DpiX());
+double TXLSDrwTwoPosShape::Offs(bool AEnd, TXLSDrawingAxis AAxis) const {
+  const int32_t cell = Cell(AEnd, AAxis);
+  const int32_t pixels = FOwner->CellPixels(AAxis, cell);
+  if (FOwner->CellSize(AAxis, cell) <= 0 || pixels <= 0) return 0;
+  return static_cast<double>(TXLSDrawing::EMUToPixels(OffsetEMU(AEnd, AAxis), FOwner->Dpi(AAxis))) / pixels;
 }
 
-void TXLSDrwTwoPosShape::SetCol2Offs(double AValue) {
-  TCT_Marker& m = Corner(FAnchor, true);
-  m.SetColOff(FractionOffset(AValue, FOwner->ColPixelWidth(m.Col()), FOwner->DpiX()));
-}
-
-double TXLSDrwTwoPosShape::Row2Offs() const {
-  const TCT_Marker& m = Corner(FAnchor, true);
-  return OffsetFraction(m.RowOff(), FOwner->RowHeight(m.Row()), FOwner->RowPixelHeight(m.Row()), FOwner->DpiY());
-}
-
-void TXLSDrwTwoPosShape::SetRow2Offs(double AValue) {
-  TCT_Marker& m = Corner(FAnchor, true);
-  m.SetRowOff(FractionOffset(AValue, FOwner->RowPixelHeight(m.Row()), FOwner->DpiY()));
+void TXLSDrwTwoPosShape::SetOffs(bool AEnd, TXLSDrawingAxis AAxis, double AValue) {
+  const double fraction = AValue > 0 ? std::min(AValue, 1.0) : 0.0;  // NaN counts as 0
+  const int64_t cell = TXLSDrawing::PixelsToEMU(FOwner->CellPixels(AAxis, Cell(AEnd, AAxis)), FOwner->Dpi(AAxis));
+  SetOffsetEMU(AEnd, AAxis, static_cast<int64_t>(std::nearbyint(fraction * static_cast<double>(cell))));
 }
 
 void TXLSDrwTwoPosShape::SetArea(const std::u16string& AArea) {

@@ -14,6 +14,10 @@ namespace xls {
 
 class TXLSDrawing;
 
+// The two directions of a sheet: along the columns (widths, horizontal
+// pixels per inch) or along the rows (heights, vertical ones).
+enum TXLSDrawingAxis : uint8_t { xdaColumns, xdaRows };
+
 namespace drawingml {
 class TCT_TwoCellAnchor;
 }  // namespace drawingml
@@ -59,25 +63,33 @@ public:
   virtual void SetAnchor(drawingml::TCT_TwoCellAnchor* AAnchor) { FAnchor = AAnchor; }
 
   // The corner cells, zero-based, read and written as they stand.
-  int32_t Col1() const;
-  void SetCol1(int32_t AValue);
-  int32_t Row1() const;
-  void SetRow1(int32_t AValue);
-  int32_t Col2() const;
-  void SetCol2(int32_t AValue);
-  int32_t Row2() const;
-  void SetRow2(int32_t AValue);
+  int32_t Col1() const { return Cell(false, xdaColumns); }
+  void SetCol1(int32_t AValue) { SetCell(false, xdaColumns, AValue); }
+  int32_t Row1() const { return Cell(false, xdaRows); }
+  void SetRow1(int32_t AValue) { SetCell(false, xdaRows, AValue); }
+  int32_t Col2() const { return Cell(true, xdaColumns); }
+  void SetCol2(int32_t AValue) { SetCell(true, xdaColumns, AValue); }
+  int32_t Row2() const { return Cell(true, xdaRows); }
+  void SetRow2(int32_t AValue) { SetCell(true, xdaRows, AValue); }
   // The position inside a corner cell as a fraction of its pixel width or
   // height: 0 in a column or row of no width or height. Written values are
   // clamped to 0..1 (NaN counts as 0).
-  double Col1Offs() const;
-  void SetCol1Offs(double AValue);
-  double Row1Offs() const;
-  void SetRow1Offs(double AValue);
-  double Col2Offs() const;
-  void SetCol2Offs(double AValue);
-  double Row2Offs() const;
-  void SetRow2Offs(double AValue);
+  double Col1Offs() const { return Offs(false, xdaColumns); }
+  void SetCol1Offs(double AValue) { SetOffs(false, xdaColumns, AValue); }
+  double Row1Offs() const { return Offs(false, xdaRows); }
+  void SetRow1Offs(double AValue) { SetOffs(false, xdaRows, AValue); }
+  double Col2Offs() const { return Offs(true, xdaColumns); }
+  void SetCol2Offs(double AValue) { SetOffs(true, xdaColumns, AValue); }
+  double Row2Offs() const { return Offs(true, xdaRows); }
+  void SetRow2Offs(double AValue) { SetOffs(true, xdaRows, AValue); }
+  // The same by corner (AEnd: the end corner) and axis; the offset in EMU
+  // as the anchor keeps it. Without an anchor raise EXLSException.
+  int32_t Cell(bool AEnd, TXLSDrawingAxis AAxis) const;
+  void SetCell(bool AEnd, TXLSDrawingAxis AAxis, int32_t AValue);
+  double Offs(bool AEnd, TXLSDrawingAxis AAxis) const;
+  void SetOffs(bool AEnd, TXLSDrawingAxis AAxis, double AValue);
+  int32_t OffsetEMU(bool AEnd, TXLSDrawingAxis AAxis) const;
+  void SetOffsetEMU(bool AEnd, TXLSDrawingAxis AAxis, int64_t AValue);
   // Sets the four corner cells from an A1 area ("B2:D8"; one cell is an
   // area of one cell); the offsets stay. Text that is no area raises
   // EXLSException.
