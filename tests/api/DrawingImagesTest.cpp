@@ -15,6 +15,7 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
@@ -23,7 +24,9 @@
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/biff/BIFF5.h"
 #include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/Sheets.h"
 #include "workbook/model/PictureInfo.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -280,6 +283,48 @@ std::string OpenpyxlPictures(const std::filesystem::path& AFile, const std::vect
   const test::TCommandResult r = test::RunOracle("openpyxl_pictures.py", args);
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   return r.Output;
+}
+
+TEST_F(TDrawingImages, BIFFPicturesBecomeDrawingPicturesAtTheirCells) {
+  // The pictures of a BIFF drawing, as the facade converts them.
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
+  ASSERT_NE(book.BIFF(), nullptr);
+  TDrwPictures& pictures = book.BIFF()->Sheets().GetSheet(1).DrawingObjects().Pictures();
+  ASSERT_EQ(pictures.Count(), 2);
+  TXLSDrawing& drawing = book[1]->Drawing();
+  int32_t told = 0;
+  drawing.SetOnAddImage97([&](drawingml::TCT_TwoCellAnchor*) { ++told; });
+  std::string expected;
+  for (int32_t i = 0; i < pictures.Count(); ++i) {
+    const TDrwPicture& biff = pictures[i];
+    TMemoryStream stream(Png);
+    TXLSDrawingImage* image = drawing.InsertImage97(u"biff" + IntToText(i) + u".png", stream, &pictures[i]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Col1(), biff.Col1());
+    EXPECT_EQ(image->Row1(), biff.Row1());
+    EXPECT_EQ(image->Col2(), biff.Col2());
+    EXPECT_EQ(image->Row2(), biff.Row2());
+    // The fractions come back to within a pixel of the cell.
+    EXPECT_NEAR(image->Col1Offs(), biff.Col1Offset(), 1.0 / drawing.ColPixelWidth(biff.Col1()));
+    EXPECT_NEAR(image->Row2Offs(), biff.Row2Offset(), 1.0 / drawing.RowPixelHeight(biff.Row2()));
+    expected += "Pictures\t" + Corner(*image->Anchor()->From()) + "\t" + Corner(*image->Anchor()->To_()) +
+                "\tPicture " + std::to_string(i + 1) + "\tfile:1\n";
+  }
+  EXPECT_EQ(told, 0);
+  // The sheet's own column width: what is left of the 100 pixels after
+  // column A.
+  TXLSDrawingImage* third = drawing.InsertImage(PicFile(), 0, 20);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(third->Col2(), 1);
+  EXPECT_EQ(third->Anchor()->To_()->ColOff(), TXLSDrawing::PixelsToEMU(100 - drawing.ColPixelWidth(0), 96));
+  expected += "Pictures\t" + Corner(*third->Anchor()->From()) + "\t" + Corner(*third->Anchor()->To_()) +
+              "\tPicture 3\tfile:1\n";
+
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path out = Dir / "converted.xlsx";
+  book.SaveToFile(PathToText(out), xvExcel2007);
+  EXPECT_EQ(OpenpyxlPictures(out, {Dir / "pic.png"}), expected);
 }
 
 TEST_F(TDrawingImages, APackageCarriesItsPicturesToOpenpyxlAndLibreOffice) {
