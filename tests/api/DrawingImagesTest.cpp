@@ -191,6 +191,14 @@ TEST_F(TDrawingImages, TheSameFileIsStoredOnceAndFreedWithItsLastAnchor) {
   EXPECT_FALSE(Drawing().Document()->HasData());
   EXPECT_EQ(Store().Count(), 1);
 
+  // A sheet deleted with its drawing gives its pictures' uses back.
+  Book.Add();
+  TXLSDrawingImage* d = Drawing(2).InsertImage(u"other.png", stream, 0, 0);
+  EXPECT_EQ(d->Image(), c->Image());
+  EXPECT_EQ(c->Image()->RefCount(), 2);
+  Book.Delete(2, 1);
+  EXPECT_EQ(c->Image()->RefCount(), 1);
+
   // The list of API objects is made again from the anchors.
   Drawing(1).Clear();
   EXPECT_EQ(Drawing(1).Images().Count(), 0);

@@ -13,6 +13,8 @@ constexpr std::u16string_view kDrawingMLNS = u"http://schemas.openxmlformats.org
 TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
     : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
 
+TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { TwoCellAnchors().Clear(); }
+
 bool TXPGDocXLSXDrawing::HasData() const { return TwoCellAnchors().Count() > 0; }
 
 void TXPGDocXLSXDrawing::ClearWsDr() {
