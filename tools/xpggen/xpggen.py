@@ -487,7 +487,8 @@ def analyse_class(model, r, c):
     props = {}
     presence_all = bool(c.opts.get("presence"))
     c.has_presence = False
-    allowed = {"content", "marker", "base", "hooks", "presence", "group"} if not c.is_root else {"base"}
+    allowed = ({"content", "marker", "base", "hooks", "presence", "group", "listclass"} if not c.is_root
+               else {"base"})
     for k in c.opts:
         if k not in allowed:
             raise ModelError("%s: unknown class option %s" % (c.where, k))
@@ -760,7 +761,9 @@ def emit_header(model, r):
     for c in model.classes:
         out.append("class %s;" % c.name)
     for c in model.classes:
-        if not c.is_root and not c.opts.get("group"):
+        if c.opts.get("listclass"):
+            out.append("class %sXpgList;" % c.name)
+        elif not c.is_root and not c.opts.get("group"):
             out.append("using %sXpgList = TXpgListOf<%s>;" % (c.name, c.name))
     out.append("")
     deferred = []
@@ -889,7 +892,12 @@ def emit_source(model, r):
         if c.is_root:
             flags.append("xcfRoot")
         strings, scalars, elements, lists, value_lists, raws = c.slots
-        new_list = "nullptr" if c.is_root or c.opts.get("group") else "&XpgNewList<%s>" % c.name
+        if c.is_root or c.opts.get("group"):
+            new_list = "nullptr"
+        elif c.opts.get("listclass"):
+            new_list = "&XpgNewListOf<%sXpgList>" % c.name
+        else:
+            new_list = "&XpgNewList<%s>" % c.name
         out.append("constinit const TXpgClassDesc %s::kDesc{%s, &%s, %s, %s, %s, %d, %d, %d, %d, %d, %d, %s, "
                    "&XpgNewElement<%s>, %s};"
                    % (c.name, u8(c.name), model_desc_name(model), " | ".join(flags) if flags else "0",

@@ -4,18 +4,12 @@
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorkbook.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
 namespace {
-
-// A sheet's drawing document until the drawing model exists: nothing is
-// kept, so there is nothing to clear.
-class TXLSEmptyDrawing : public TXLSSheetDrawingIntf {
-public:
-  void ClearWsDr() override {}
-};
 
 class TXLSEmptyPivotTables : public TXLSPivotTablesIntf {
 public:
@@ -81,7 +75,8 @@ std::unique_ptr<TXc12FilterColumn> TXLSClassFactoryImpl::CreateAutofilterColumn(
 }
 
 std::unique_ptr<TXLSSheetDrawingIntf> TXLSClassFactoryImpl::CreateDrawing() {
-  return std::make_unique<TXLSEmptyDrawing>();
+  TXc12Manager* manager = FOwner ? FOwner->Manager() : nullptr;
+  return std::make_unique<TXPGDocXLSXDrawing>(manager ? &manager->GrManager() : nullptr);
 }
 
 std::unique_ptr<TXLSRelCells> TXLSClassFactoryImpl::CreateVirtualCells() {

@@ -1,9 +1,10 @@
 #pragma once
 // The facade's class factory: the data model asks it for the collections
 // and items that the API extends, and gets the API's classes, over the
-// facade's data manager and formula service. The kinds whose classes
-// belong to subsystems still to come (a sheet's drawing document, the
-// pivot-table lists) are answered with empty stand-ins that keep nothing.
+// facade's data manager and formula service. A sheet's drawing document is
+// the DrawingML drawing over the workbook's picture store; the pivot-table
+// lists, whose model is still to come, are answered with empty stand-ins
+// that keep nothing.
 
 #include <memory>
 

@@ -10,6 +10,8 @@
 #include "platform/Unicode.h"
 #include "workbook/api/XLSCellText.h"
 #include "workbook/api/XLSComments.h"
+#include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
@@ -51,6 +53,17 @@ TXLSWorksheet::~TXLSWorksheet() = default;
 void* TXLSWorksheet::RequestObject(std::type_index AClass) {
   if (AClass == std::type_index(typeid(TXc12DataWorksheet))) return FXc12Sheet;
   return nullptr;
+}
+
+TXLSDrawing& TXLSWorksheet::Drawing() {
+  if (!FDrawing) {
+    auto* document = dynamic_cast<TXPGDocXLSXDrawing*>(&FXc12Sheet->Drawing());
+    if (!document) throw EXLSException("The sheet has no DrawingML drawing");
+    FDrawing = std::make_unique<TXLSDrawing>(FManager, document, FManager->Errors());
+    FDrawing->SetProps(&Columns(), &Rows());
+    FDrawing->AfterRead();
+  }
+  return *FDrawing;
 }
 
 TXLSMergedCells& TXLSWorksheet::MergedCells() const {

@@ -42,6 +42,7 @@ class TXLSDataValidations;
 class TXLSConditionalFormats;
 class TXLSAutofilter;
 class TXLSComments;
+class TXLSDrawing;
 
 // Bits of the sheet options: grid lines, row and column headers, formulas
 // shown, zero values shown.
@@ -87,6 +88,11 @@ public:
   TXLSAutofilter& Autofilter() const;
   // The cell comments, over the data sheet's comment list.
   TXLSComments& Comments() const { return *FComments; }
+  // The sheet's drawing (its pictures) over the data sheet's drawing
+  // document, with the sheet's columns and rows; made at the first call, its
+  // picture list from the drawing part's anchors. A drawing document of
+  // another kind than the DrawingML one raises EXLSException.
+  TXLSDrawing& Drawing();
 
   // ---- Reading -------------------------------------------------------------------------------
   TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
@@ -327,6 +333,7 @@ private:
   TXLSCellMMU* FCells;
   std::unique_ptr<TXc12SheetView> FOwnedSheetView;
   std::unique_ptr<TXLSComments> FComments;
+  std::unique_ptr<TXLSDrawing> FDrawing;
   int32_t FDefDecimals = -1;
   uint32_t FTabColor = 0xF0000000;
   mutable uint32_t FExtentGeneration = 0;

@@ -274,6 +274,11 @@ template <class T>
 TXPGBaseObjectList* XpgNewList(TXPGDocBase* AOwner) {
   return new TXpgListOf<T>(AOwner);
 }
+// A hand-written list class (a TXpgListOf<T> with operations of its own).
+template <class L>
+TXPGBaseObjectList* XpgNewListOf(TXPGDocBase* AOwner) {
+  return new L(AOwner);
+}
 
 // The pseudo-element above the document element: its children are the
 // elements the schema allows as document element. It keeps the document

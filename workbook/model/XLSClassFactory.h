@@ -38,6 +38,7 @@ class TXc12AutoFilter;
 class TXc12FilterColumn;
 class TXc12DataWorksheet;
 class TXLSRelCells;
+class TStream;
 
 // The pivot-table model's classes. The data model only passes pointers to
 // them around; it never looks inside.
@@ -76,6 +77,16 @@ public:
   virtual ~TXLSSheetDrawingIntf() = default;
   // Forgets the sheet drawing's anchors; the document stays usable.
   virtual void ClearWsDr() = 0;
+  // The drawing holds anchors, so a package write makes its part. A
+  // drawing that keeps nothing never has data.
+  virtual bool HasData() const { return false; }
+  // Writes the drawing part (a sheet drawing, or with AUserShapes a chart's
+  // user shapes) into AStream, with the parts of its pictures below the
+  // package's current drawing part. Asked only of a drawing with data.
+  virtual void SaveToStream(TStream& AStream, bool AUserShapes) {
+    (void)AStream;
+    (void)AUserShapes;
+  }
 };
 
 // The pivot tables of one sheet, owned by the sheet.

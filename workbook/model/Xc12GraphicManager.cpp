@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/model/PictureInfo.h"
@@ -246,7 +247,14 @@ std::u16string TXc12GraphicManager::SaveImageToOPC(TXc12GraphicImage* AImage) {
     ext = UnknownPartExt(*AImage);
     FXLSOPC->ContentTypes()->AddDefault(ext, ext == u"tif" ? u"image/tiff" : u"image/" + ext);
   }
-  TOPCItem* item = FXLSOPC->CreateImage(AImage->Index() + 1, ext);
+  if (!AImage->Written()) {
+    // A part kept from the package read (a picture of a kept drawing) may
+    // hold the picture's name already.
+    int32_t n = AImage->Index() + 1;
+    while (FXLSOPC->Zip() && FXLSOPC->Zip()->Find(u"xl/media/image" + IntToText(n) + u"." + ext) >= 0) ++n;
+    AImage->FPartNumber = n;
+  }
+  TOPCItem* item = FXLSOPC->CreateImage(AImage->FPartNumber, ext);
   if (!AImage->Written()) {
     TPointerMemoryStream bytes(AImage->Bytes());
     FXLSOPC->ItemWrite(item, bytes);

@@ -68,6 +68,7 @@ public:
 
 private:
   friend class TXc12GraphicImages;
+  friend class TXc12GraphicManager;
 
   std::u16string FDrawingRId;
   std::u16string FRId;
@@ -77,6 +78,7 @@ private:
   std::u16string FFileId;
   std::u16string FDescr;
   bool FWritten = false;
+  int32_t FPartNumber = 0;  // of the part written in the current package write
   int32_t FWidth = 0;
   int32_t FHeight = 0;
 };
@@ -146,11 +148,11 @@ public:
   // Before a package write: no picture is written yet.
   void BeforeWrite() { FImages.SetWritten(false); }
 
-  // Creates the picture's part (numbered by its position + 1) below the
-  // drawing or chart being written and answers the relationship id; the
-  // bytes are written the first time in a save only, so every drawing that
-  // shows the picture refers to one part. Without a package raises
-  // EXLSException.
+  // Creates the picture's part (numbered by its position + 1, or the next
+  // number whose name the package does not hold yet) below the drawing or
+  // chart being written and answers the relationship id; the bytes are
+  // written the first time in a save only, so every drawing that shows the
+  // picture refers to one part. Without a package raises EXLSException.
   std::u16string SaveImageToOPC(TXc12GraphicImage* AImage);
 
   // A range on the cells of a sheet for a chart or pivot table that names

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gen/workbook/core/XpgDocPropsApp.h"
+#include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/model/Xc12FileData.h"
@@ -50,6 +51,11 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
       FContext.OPCSheet = nullptr;
     });
     opc.CreateWorkbook(data.HasMacros());
+    // The sheet drawings put their pictures into this package, each once.
+    TXc12GraphicManager& pictures = FContext.Manager->GrManager();
+    pictures.SetXLSOPC(&opc);
+    pictures.BeforeWrite();
+    const auto unbind = OnScopeExit([&] { pictures.SetXLSOPC(nullptr); });
     WriteAppProperties();
     TXLSWriteXLSXStyles(FContext).Write();
     TXc12DataWorksheets& sheets = FContext.Manager->Worksheets();
@@ -119,11 +125,36 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
   // background picture is the one the sheet recorded (the settings take
   // it).
   TOPCItemList list;
-  if (FContext.OPCSheet->FindByType(kOPCRelDrawing, list, true)) ADrawingId = list[0]->Id();
+  if (FContext.OPCSheet->FindByType(kOPCRelDrawing, list, true)) {
+    ADrawingId = list[0]->Id();
+    if (ASheet.Drawing().HasData())
+      FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() +
+                                              u"\" keeps the drawing it was read with; the pictures added to it "
+                                              u"are not written",
+                                          kWarnKeptDrawing);
+  } else if (ASheet.Drawing().HasData()) {
+    ADrawingId = WriteDrawing(ASheet);
+  }
   if (FContext.OPCSheet->FindByType(kOPCRelVmlDrawing, list, true)) FContext.KeptVmlId = list[0]->Id();
   AVmlId = FObjects->WriteVmlDrawing(ASheet);
   if (TMemoryStream* settings = ASheet.PageSetup().PrinterSettings(); settings && settings->Size() > 0)
     opc.WritePrinterSettings(FContext.OPCSheet, *settings, APrinterSettingsId);
+}
+
+std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  // The part is numbered by the sheet, unless a kept part of an earlier
+  // sheet has that name already.
+  int32_t n = ASheet.Index() + 1;
+  while (opc.Zip() && opc.Zip()->Find(u"xl/drawings/drawing" + IntToText(n) + u".xml") >= 0) ++n;
+  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, n);
+  const auto onFailure = OnScopeFailure([&] { opc.CloseDrawing(); });
+  TMemoryStream stream;
+  ASheet.Drawing().SaveToStream(stream, false);
+  opc.ItemWrite(item, stream);
+  const std::u16string id = item->Id();
+  opc.CloseDrawing();
+  return id;
 }
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {

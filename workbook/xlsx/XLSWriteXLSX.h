@@ -54,6 +54,10 @@ public:
   // The warning of a comment placed outside the sheet's cells, which the
   // package cannot address: it is not written.
   static constexpr int32_t kWarnCommentOutside = 2009;
+  // The warning of a sheet that keeps the drawing part it was read with and
+  // whose drawing got anchors through the API: the kept part is written,
+  // the new anchors are not.
+  static constexpr int32_t kWarnKeptDrawing = 2010;
 
   // Neither is owned; AFormulas may be nullptr when the workbook holds no
   // compiled formula (a compiled formula then raises on writing).
@@ -85,6 +89,9 @@ private:
   // the sheet element names them with.
   void WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& ADrawingId, std::u16string& AVmlId,
                        std::u16string& APrinterSettingsId);
+  // The sheet's drawing document as the sheet's drawing part, with its
+  // pictures: the relationship id.
+  std::u16string WriteDrawing(TXc12DataWorksheet& ASheet);
 
   TXLSWriteXLSXContext FContext;
   std::unique_ptr<TXLSWriteXLSXObjects> FObjects;

@@ -1,0 +1,408 @@
+// The pictures of a sheet drawing through the API: where an inserted
+// picture is anchored on cells of known sizes, the offsets read and written
+// as fractions of the cells, one stored picture for every use of the same
+// file, the pictures the store refuses, the editor's resizing, and .xlsx
+// packages with pictures read back by openpyxl and LibreOffice, beside the
+// drawings a package kept from its reading.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "platform/NumberText.h"
+#include "platform/Stream.h"
+#include "platform/StringList.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSColumns.h"
+#include "workbook/api/XLSFormattedCells.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/Sheets.h"
+#include "workbook/model/PictureInfo.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+namespace {
+
+using test::MessageOf;
+
+// A PNG of AWidth x AHeight pixels (made from a 24-bit bitmap), its colour
+// from ASeed so that two pictures differ.
+std::string MakePNG(int32_t AWidth, int32_t AHeight, uint8_t ASeed) {
+  const int32_t stride = (AWidth * 3 + 3) & ~3;
+  std::string bmp;
+  const auto u16 = [&](uint32_t v) { bmp += static_cast<char>(v & 0xFF), bmp += static_cast<char>(v >> 8 & 0xFF); };
+  const auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  bmp += "BM";
+  u32(54 + stride * AHeight);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(static_cast<uint32_t>(AWidth));
+  u32(static_cast<uint32_t>(AHeight));
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(stride * AHeight);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  for (int32_t y = 0; y < AHeight; ++y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int32_t x = 0; x < AWidth; ++x) {
+      row[x * 3] = static_cast<char>(ASeed + x);
+      row[x * 3 + 1] = static_cast<char>(y);
+      row[x * 3 + 2] = static_cast<char>(ASeed);
+    }
+    bmp += row;
+  }
+  return BMPToPNG(bmp);
+}
+
+// "col,colOff,row,rowOff" of a corner.
+std::string Corner(const drawingml::TCT_Marker& AMarker) {
+  return std::to_string(AMarker.Col()) + "," + std::to_string(AMarker.ColOff()) + "," +
+         std::to_string(AMarker.Row()) + "," + std::to_string(AMarker.RowOff());
+}
+
+// The numbered reports the error manager recorded, by their number
+// ("W3008").
+std::vector<std::string> Reports(TXLSSpreadsheet& ABook) {
+  std::vector<std::string> codes;
+  TStringList* list = ABook.Errors().ErrorList();
+  for (int32_t i = 0; i < list->Count(); ++i) codes.push_back(U8(list->Strings(i)).substr(0, 5));
+  return codes;
+}
+
+std::string Corners(const TXLSDrawingImage& AImage) {
+  return Corner(*AImage.Anchor()->From()) + " " + Corner(*AImage.Anchor()->To_());
+}
+
+class TDrawingImages : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = test::MakeTempDir("api_drawing_images");
+    Png = MakePNG(100, 50, 10);
+    test::WriteFileBytes(Dir / "pic.png", Png);
+  }
+
+  TXLSDrawing& Drawing(int32_t ASheet = 0) { return Book[ASheet]->Drawing(); }
+  TXc12GraphicImages& Store() { return Book.Manager()->GrManager().Images(); }
+  std::u16string PicFile() { return PathToText(Dir / "pic.png"); }
+
+  std::filesystem::path Dir;
+  std::string Png;
+  TXLSSpreadsheet Book;
+};
+
+TEST_F(TDrawingImages, InsertedPicturesAreAnchoredByTheCellSizes) {
+  // A new sheet: 64-pixel columns and 20-pixel rows at 96 dpi.
+  ASSERT_EQ(Drawing().ColPixelWidth(2), 64);
+  ASSERT_EQ(Drawing().RowPixelHeight(3), 20);
+  ASSERT_EQ(Drawing().DpiX(), 96);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct TCase {
+    double ColFraction, RowFraction, Scale;
+    const char* Expected;  // from and to corners
+  } cases[] = {
+      // 36 pixels into column 3, 10 pixels into row 5.
+      {0, 0, 1, "2,0,3,0 3,342900,5,95250"},
+      // A fraction above 1 is 1; the start offset may not exceed the width.
+      {1.5, 0, 1, "2,609600,3,0 4,342900,5,95250"},
+      {-0.5, nan, 1, "2,0,3,0 3,342900,5,95250"},
+      // 10 pixels into row 3; the end falls on a row's edge.
+      {0, 0.5, 1, "2,0,3,95250 3,342900,6,0"},
+      {0, 0, 0.5, "2,0,3,0 2,476250,4,47625"},
+  };
+  for (const TCase& c : cases) {
+    TXLSDrawingImage* image = Drawing().InsertImage(PicFile(), 2, 3, c.ColFraction, c.RowFraction, c.Scale);
+    EXPECT_EQ(Corners(*image), c.Expected) << c.ColFraction << " " << c.RowFraction << " " << c.Scale;
+  }
+  ASSERT_EQ(Drawing().Images().Count(), 5);
+  // The second and fourth rows above: start at 1 and at half a row.
+  EXPECT_DOUBLE_EQ(Drawing().Images()[1]->Col1Offs(), 1.0);
+  EXPECT_DOUBLE_EQ(Drawing().Images()[3]->Row1Offs(), 0.5);
+  EXPECT_DOUBLE_EQ(Drawing().Images()[0]->Col2Offs(), 36.0 / 64);
+
+  // The end column hidden by a width of 0: its offset reads 0.
+  const int32_t width = Book[0]->Columns().Items(3).Width();
+  Book[0]->Columns().Items(3).SetWidth(0);
+  EXPECT_EQ(Drawing().Images()[0]->Col2Offs(), 0.0);
+  Book[0]->Columns().Items(3).SetWidth(width);
+
+  TXLSDrawingImage& first = *Drawing().Images()[0];
+  first.SetCol1Offs(0.25);
+  first.SetRow2Offs(7);  // clamped to the whole row
+  EXPECT_EQ(Corners(first), "2,152400,3,0 3,342900,5,190500");
+  first.SetArea(u"B2:D8");
+  EXPECT_EQ(Corners(first), "1,152400,1,0 3,342900,7,190500");
+  EXPECT_THROW(first.SetArea(u"not an area"), EXLSException);
+  EXPECT_TRUE(first.Hit(3, 7));
+  EXPECT_FALSE(first.Hit(4, 7));
+
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Drawing().InsertImage(PicFile(), 2, 3, 0, 0, 0); }),
+            "Invalid picture scale");
+  EXPECT_THROW(Drawing().InsertImage(PicFile(), XLS_MAXCOL + 1, 0), EXLSException);
+  // A picture larger than the sheet ends in its last column and row.
+  TXLSDrawingImage* huge = Drawing().InsertImage(PicFile(), XLS_MAXCOL, XLS_MAXROW, 0, 0, 1000);
+  EXPECT_EQ(huge->Col2(), XLS_MAXCOL);
+  EXPECT_EQ(huge->Row2(), XLS_MAXROW);
+  EXPECT_EQ(huge->Anchor()->To_()->ColOff(), 609600);
+}
+
+TEST_F(TDrawingImages, TheSameFileIsStoredOnceAndFreedWithItsLastAnchor) {
+  TXLSDrawingImage* a = Drawing().InsertImage(PicFile(), 0, 0);
+  TXLSDrawingImage* b = Drawing().InsertImage(PicFile(), 5, 5);
+  TMemoryStream stream(Png);
+  Book.Add();
+  TXLSDrawingImage* c = Drawing(1).InsertImage(u"other.png", stream, 1, 1);
+  ASSERT_EQ(Store().Count(), 2);
+  EXPECT_EQ(a->Image(), b->Image());
+  EXPECT_EQ(a->Image()->RefCount(), 2);
+  const auto name = [](TXLSDrawingImage* AImage) {
+    return AImage->Anchor()->Objects()->Pic()->NvPicPr()->CNvPr()->Name();
+  };
+  EXPECT_EQ(name(a), u"Picture 1");
+  EXPECT_EQ(name(b), u"Picture 1");
+  EXPECT_EQ(name(c), u"Picture 2");
+  EXPECT_EQ(a->ImageType(), x12itPNG);
+  EXPECT_EQ(a->ImageTypeStr(), u"png");
+  EXPECT_EQ(a->UniqueName(), u"Image001.png");
+
+  TXc12GraphicImage* shared = a->Image();
+  Drawing().Delete(0, 0, 3, 3);  // a's anchor only
+  ASSERT_EQ(Drawing().Images().Count(), 1);
+  EXPECT_EQ(Drawing().Images()[0], b);
+  EXPECT_EQ(shared->RefCount(), 1);
+  Drawing().Delete(0, 0, XLS_MAXCOL, XLS_MAXROW);
+  EXPECT_EQ(Drawing().Images().Count(), 0);
+  EXPECT_FALSE(Drawing().Document()->HasData());
+  EXPECT_EQ(Store().Count(), 1);
+
+  // A sheet deleted with its drawing gives its pictures' uses back.
+  Book.Add();
+  TXLSDrawingImage* d = Drawing(2).InsertImage(u"other.png", stream, 0, 0);
+  EXPECT_EQ(d->Image(), c->Image());
+  EXPECT_EQ(c->Image()->RefCount(), 2);
+  Book.Delete(2, 1);
+  EXPECT_EQ(c->Image()->RefCount(), 1);
+
+  // The list of API objects is made again from the anchors.
+  Drawing(1).Clear();
+  EXPECT_EQ(Drawing(1).Images().Count(), 0);
+  Drawing(1).AfterRead();
+  ASSERT_EQ(Drawing(1).Images().Count(), 1);
+  EXPECT_EQ(Drawing(1).MaxShapeId(), TXLSDrawing::kFirstShapeId);
+}
+
+TEST_F(TDrawingImages, PicturesTheStoreCannotReadAreRefusedWithItsWarning) {
+  Book.Errors().SetSaveToList(true);
+  TMemoryStream garbage(std::string(64, 'x'));
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Drawing().InsertImage(u"bad.png", garbage, 0, 0); }),
+            "Image file is not valid");
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Drawing().InsertImage(u"pic.xyz", garbage, 0, 0); }),
+            "Image file is not valid");
+  TDrwPicture biff(nullptr, 1);
+  EXPECT_EQ(Drawing().InsertImage97(u"bad.png", garbage, &biff), nullptr);
+  EXPECT_EQ(Reports(Book), (std::vector<std::string>{"W3008", "W3006", "W3008"}));
+  EXPECT_THROW(Drawing().InsertImage97(u"pic.png", garbage, nullptr), EXLSException);
+  EXPECT_EQ(Store().Count(), 0);
+  EXPECT_FALSE(Drawing().Document()->HasData());
+}
+
+TEST_F(TDrawingImages, PositionsDimensionsAndSavedPictures) {
+  int32_t col = -1, row = -1;
+  Drawing().Images().MaxDimension(col, row);
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 0);
+  TXLSDrawingImage* a = Drawing().InsertImage(PicFile(), 0, 0);
+  TXLSDrawingImage* b = Drawing().InsertImage(PicFile(), 1, 1);
+  a->SetCol2(5);
+  a->SetRow2(2);
+  b->SetCol2(3);
+  b->SetRow2(9);
+  Drawing().Images().MaxDimension(col, row);
+  EXPECT_EQ(col, 5);
+  EXPECT_EQ(row, 9);
+  EXPECT_EQ(Drawing().Images().Find(2, 5), b);
+  EXPECT_EQ(Drawing().Images().Find(1, 1), a);
+  EXPECT_EQ(Drawing().Images().FindTopLeft(1, 1), b);
+  EXPECT_EQ(Drawing().Images().FindTopLeft(2, 2), nullptr);
+
+  EXPECT_EQ(a->Positioning(), doipMoveAndSize);
+  a->SetPositioning(doipMoveButDoNotSize);
+  EXPECT_EQ(a->Anchor()->EditAs(), drawingml::steaOneCell);
+  a->SetPositioning(doipDoNotMoveOrSize);
+  EXPECT_EQ(a->Positioning(), doipDoNotMoveOrSize);
+
+  a->SaveToFile(PathToText(Dir / "saved"));
+  EXPECT_EQ(test::ReadFileBytes(Dir / "saved.png"), Png);
+  // A dot in a folder's name is no extension.
+  std::filesystem::create_directory(Dir / "a.b");
+  a->SaveToFile(PathToText(Dir / "a.b" / "pic"));
+  EXPECT_EQ(test::ReadFileBytes(Dir / "a.b" / "pic.png"), Png);
+  a->SaveToFile(PathToText(Dir / "kept.bin"));
+  EXPECT_EQ(test::ReadFileBytes(Dir / "kept.bin"), Png);
+
+  EXPECT_TRUE(a->IsTaggedForWriting());
+  a->Image()->SetWritten(true);
+  EXPECT_FALSE(a->IsTaggedForWriting());
+  a->TagForWriting();
+  EXPECT_TRUE(a->IsTaggedForWriting());
+}
+
+TEST_F(TDrawingImages, TheEditorResizesFromTheStartCorner) {
+  // 10 pixels into its first column.
+  TXLSDrawingImage* image = Drawing().InsertImage(PicFile(), 1, 1, 10.0 / 64, 0);
+  EXPECT_EQ(Corners(*image), "1,95250,1,0 2,438150,3,95250");
+  std::unique_ptr<TXLSDrawingEditorImage> editor = Drawing().EditImage(image);
+  EXPECT_EQ(editor->OriginalWidth(), 100);
+  EXPECT_EQ(editor->OriginalHeight(), 50);
+  EXPECT_NEAR(editor->CmWidth(), 100 / (96 / 2.54), 1e-9);
+  EXPECT_NEAR(editor->InchHeight(), 50 / 96.0, 1e-9);
+  editor->Scale(2);
+  EXPECT_EQ(Corners(*image), "1,95250,1,0 4,171450,6,0");
+  EXPECT_NEAR(editor->CmWidth(), 200 / (96 / 2.54), 1e-9);
+  EXPECT_NEAR(editor->CmHeight(), 100 / (96 / 2.54), 1e-9);
+  // Without keeping the aspect, only the width changes.
+  editor->SetKeepAspect(false);
+  editor->SetCmWidth(editor->CmWidth() / 2);
+  EXPECT_EQ(Corners(*image), "1,95250,1,0 2,438150,6,0");
+  EXPECT_THROW(editor->Scale(-1), EXLSException);
+  EXPECT_THROW(Drawing().EditImage(nullptr), EXLSException);
+}
+
+// What openpyxl reads of the package's pictures.
+std::string OpenpyxlPictures(const std::filesystem::path& AFile, const std::vector<std::filesystem::path>& APictures) {
+  std::vector<std::string> args{AFile.string()};
+  for (const auto& p : APictures) args.push_back(p.string());
+  const test::TCommandResult r = test::RunOracle("openpyxl_pictures.py", args);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return r.Output;
+}
+
+TEST_F(TDrawingImages, BIFFPicturesBecomeDrawingPicturesAtTheirCells) {
+  // The pictures of a BIFF drawing, as the facade converts them.
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
+  ASSERT_NE(book.BIFF(), nullptr);
+  TDrwPictures& pictures = book.BIFF()->Sheets().GetSheet(1).DrawingObjects().Pictures();
+  ASSERT_EQ(pictures.Count(), 2);
+  TXLSDrawing& drawing = book[1]->Drawing();
+  int32_t told = 0;
+  drawing.SetOnAddImage97([&](drawingml::TCT_TwoCellAnchor*) { ++told; });
+  std::string expected;
+  for (int32_t i = 0; i < pictures.Count(); ++i) {
+    const TDrwPicture& biff = pictures[i];
+    TMemoryStream stream(Png);
+    TXLSDrawingImage* image = drawing.InsertImage97(u"biff" + IntToText(i) + u".png", stream, &pictures[i]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Col1(), biff.Col1());
+    EXPECT_EQ(image->Row1(), biff.Row1());
+    EXPECT_EQ(image->Col2(), biff.Col2());
+    EXPECT_EQ(image->Row2(), biff.Row2());
+    // The fractions come back to within a pixel of the cell.
+    EXPECT_NEAR(image->Col1Offs(), biff.Col1Offset(), 1.0 / drawing.ColPixelWidth(biff.Col1()));
+    EXPECT_NEAR(image->Row2Offs(), biff.Row2Offset(), 1.0 / drawing.RowPixelHeight(biff.Row2()));
+    expected += "Pictures\t" + Corner(*image->Anchor()->From()) + "\t" + Corner(*image->Anchor()->To_()) +
+                "\tPicture " + std::to_string(i + 1) + "\tfile:1\n";
+  }
+  EXPECT_EQ(told, 0);
+  // The sheet's own column width: what is left of the 100 pixels after
+  // column A.
+  TXLSDrawingImage* third = drawing.InsertImage(PicFile(), 0, 20);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(third->Col2(), 1);
+  EXPECT_EQ(third->Anchor()->To_()->ColOff(), TXLSDrawing::PixelsToEMU(100 - drawing.ColPixelWidth(0), 96));
+  expected += "Pictures\t" + Corner(*third->Anchor()->From()) + "\t" + Corner(*third->Anchor()->To_()) +
+              "\tPicture 3\tfile:1\n";
+
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path out = Dir / "converted.xlsx";
+  book.SaveToFile(PathToText(out), xvExcel2007);
+  EXPECT_EQ(OpenpyxlPictures(out, {Dir / "pic.png"}), expected);
+}
+
+TEST_F(TDrawingImages, APackageCarriesItsPicturesToOpenpyxlAndLibreOffice) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::string other = MakePNG(30, 40, 200);
+  test::WriteFileBytes(Dir / "other.png", other);
+  Book.Add()->SetName(u"Two");
+  Drawing().InsertImage(PicFile(), 2, 3);
+  TMemoryStream stream(other);
+  Drawing().InsertImage(u"other.png", stream, 0, 10, 0.5, 0.5);
+  Drawing(1).InsertImage(PicFile(), 1, 1);  // the same stored picture on another sheet
+  const std::filesystem::path out = Dir / "pictures.xlsx";
+  Book.SaveToFile(PathToText(out));
+  const std::string expected =
+      "Sheet1\t2,0,3,0\t3,342900,5,95250\tPicture 1\tfile:1\n"
+      "Sheet1\t0,285750,10,95250\t0,571500,12,95250\tPicture 2\tfile:2\n"
+      "Two\t1,0,1,0\t2,342900,3,95250\tPicture 1\tfile:1\n";
+  EXPECT_EQ(OpenpyxlPictures(out, {Dir / "pic.png", Dir / "other.png"}), expected);
+
+  // LibreOffice shows each picture as a frame with its image.
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  const test::TCommandResult lo = test::RunPython(
+      "import sys, zipfile, xml.dom.minidom as m\n"
+      "T='urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
+      "D='urn:oasis:names:tc:opendocument:xmlns:drawing:1.0'\n"
+      "doc = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
+      "for t in doc.getElementsByTagNameNS(T, 'table'):\n"
+      "  frames = [f for f in t.getElementsByTagNameNS(D, 'frame') if f.getElementsByTagNameNS(D, 'image')]\n"
+      "  print(t.getAttributeNS(T, 'name'), len(frames))\n",
+      {(Dir / "lo" / "pictures.ods").string()});
+  EXPECT_EQ(lo.Output, "Sheet1 2\nTwo 1\n");
+}
+
+TEST_F(TDrawingImages, AKeptDrawingStaysAndPicturesGoIntoSheetsWithout) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  Book.Add()->SetName(u"Two");
+  Drawing().InsertImage(PicFile(), 2, 3);
+  const std::filesystem::path first = Dir / "first.xlsx";
+  Book.SaveToFile(PathToText(first));
+
+  // Read again: the drawing is kept as it was read, the sheet's model
+  // drawing stays empty.
+  TXLSSpreadsheet again;
+  again.LoadFromFile(PathToText(first));
+  EXPECT_EQ(again[0]->Drawing().Images().Count(), 0);
+  const std::string other = MakePNG(30, 40, 200);
+  test::WriteFileBytes(Dir / "other.png", other);
+  TMemoryStream stream(other);
+  again[0]->Drawing().InsertImage(u"other.png", stream, 6, 6);
+  again[1]->Drawing().InsertImage(PicFile(), 0, 0);
+  again.Errors().SetSaveToList(true);
+  const std::filesystem::path second = Dir / "second.xlsx";
+  again.SaveToFile(PathToText(second));
+  EXPECT_EQ(Reports(again), std::vector<std::string>{"W2010"});
+  // The kept picture and the new one keep apart, though the store numbers
+  // its pictures from 1 as the first package did.
+  EXPECT_EQ(OpenpyxlPictures(second, {Dir / "pic.png"}),
+            "Sheet1\t2,0,3,0\t3,342900,5,95250\tPicture 1\tfile:1\n"
+            "Two\t0,0,0,0\t1,342900,2,95250\tPicture 2\tfile:1\n");
+  const test::TCommandResult parts = test::RunPython(
+      "import sys, zipfile\n"
+      "a, b = (zipfile.ZipFile(p) for p in sys.argv[1:])\n"
+      "print(a.read('xl/drawings/drawing1.xml') == b.read('xl/drawings/drawing1.xml'))\n"
+      "print(sorted(n for n in b.namelist() if n.startswith('xl/media/') or n.startswith('xl/drawings/d')))\n",
+      {first.string(), second.string()});
+  EXPECT_EQ(parts.Output,
+            "True\n['xl/drawings/drawing1.xml', 'xl/drawings/drawing2.xml', 'xl/media/image1.png', "
+            "'xl/media/image2.png']\n");
+}
+
+}  // namespace
+}  // namespace xls

@@ -1,0 +1,145 @@
+#pragma once
+// The drawing of a worksheet: the pictures of the sheet, found and added
+// through the sheet's DrawingML drawing part (TXPGDocXLSXDrawing), whose
+// two-cell anchors hold them. The drawing keeps a list of small API objects,
+// each pointing at one anchor.
+//
+// Units: an anchor keeps its offsets in EMU (914400 per inch). A pixel count
+// p is 914400 * p div dpi EMU, an EMU value e is e * dpi div 914400 pixels
+// (64-bit, truncating), with the style sheet's horizontal pixels per inch
+// for columns and its vertical ones for rows. Column widths and row heights
+// in pixels come from the sheet's column and row accessors (SetProps).
+//
+// Pictures a BIFF workbook holds live in its drawing records: after a read
+// the facade sets BIFFDrawing and turns each BIFF picture into a drawing
+// picture with InsertImage97; a picture inserted through the API is told to
+// OnAddImage97, so that a BIFF-backed book can add its BIFF picture.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "workbook/api/drawing/XLSDrawingImages.h"
+
+namespace xls {
+
+class TDrawingObjects;
+class TDrwPicture;
+class TStream;
+class TXc12Manager;
+class TXLSColumns;
+class TXLSErrorManager;
+class TXLSRows;
+
+namespace drawingml {
+class TCT_Drawing;
+class TCT_TwoCellAnchor;
+class TXPGDocXLSXDrawing;
+}  // namespace drawingml
+
+class TXLSDrawing {
+public:
+  // Called with the new anchor whenever the API inserts a picture.
+  using TOnAddImage97 = std::function<void(drawingml::TCT_TwoCellAnchor* AAnchor)>;
+
+  // The shape id a drawing starts from.
+  static constexpr int32_t kFirstShapeId = 1000;
+
+  // None is owned: the workbook's data (its picture store and style sheet),
+  // the sheet's drawing document, the error manager (may be nullptr).
+  TXLSDrawing(TXc12Manager* AManager, drawingml::TXPGDocXLSXDrawing* ADrawing, TXLSErrorManager* AErrors);
+  ~TXLSDrawing();
+  TXLSDrawing(const TXLSDrawing&) = delete;
+  TXLSDrawing& operator=(const TXLSDrawing&) = delete;
+
+  // The sheet's column and row accessors (not owned), which give the pixel
+  // sizes of the cells.
+  void SetProps(TXLSColumns* AColumns, TXLSRows* ARows);
+  // Makes the picture list again from the drawing part's anchors.
+  void AfterRead();
+  // Empties the picture list (the anchors stay and are written).
+  void Clear();
+  // Removes, from the last to the first, every two-cell anchor whose start
+  // cell is at or right of ACol1 and at or below ARow1 and whose end cell is
+  // at or left of ACol2 and at or above ARow2, with its picture object.
+  void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
+  // Loads the picture file into the store (JPEG, PNG, GIF, EMF, WMF by the
+  // extension; a BMP becomes a PNG; the same file again reuses the stored
+  // picture) and anchors it at cell (ACol, ARow), AColOffset and ARowOffset
+  // into the cell as fractions of its size (clamped to 0..1), AScale times
+  // the picture's pixel size. A picture the store cannot load raises
+  // EXLSException "Image file is not valid" (the store says why as a
+  // warning); a file that cannot be opened raises the stream's error; a
+  // cell outside the sheet or a scale that is not a positive number raises
+  // EXLSException.
+  TXLSDrawingImage* InsertImage(const std::u16string& AFilename, int32_t ACol, int32_t ARow, double AColOffset = 0,
+                                double ARowOffset = 0, double AScale = 1);
+  // The same from a stream, the type from AImageName's extension; a picture
+  // stored under that name already is reused.
+  TXLSDrawingImage* InsertImage(const std::u16string& AImageName, TStream& AImageStream, int32_t ACol, int32_t ARow,
+                                double AColOffset = 0, double ARowOffset = 0, double AScale = 1);
+  // A picture of a BIFF drawing, anchored as APicture97's anchor says (its
+  // offsets are fractions of the cells). nullptr when the store cannot load
+  // the picture (the store's warning says why). OnAddImage97 is not called.
+  TXLSDrawingImage* InsertImage97(const std::u16string& AImageName, TStream& AImageStream, TDrwPicture* APicture97);
+  // A new editor of AImage, owned by the caller.
+  std::unique_ptr<TXLSDrawingEditorImage> EditImage(TXLSDrawingImage* AImage);
+
+  TXLSDrawingImages& Images() { return FImages; }
+  const TXLSDrawingImages& Images() const { return FImages; }
+  drawingml::TCT_Drawing* Xc12Drw() const;
+  drawingml::TXPGDocXLSXDrawing* Document() const { return FDocument; }
+  TXc12Manager* Manager() const { return FManager; }
+  // The largest shape id the drawing part showed; kFirstShapeId without.
+  int32_t MaxShapeId() const { return FMaxShapeId; }
+
+  const TOnAddImage97& OnAddImage97() const { return FOnAddImage97; }
+  void SetOnAddImage97(TOnAddImage97 AValue) { FOnAddImage97 = std::move(AValue); }
+  // The sheet's BIFF drawing objects when the book was read from a BIFF
+  // file, else nullptr (not owned).
+  TDrawingObjects* BIFFDrawing() const { return FBIFFDrawing; }
+  void SetBIFFDrawing(TDrawingObjects* AValue) { FBIFFDrawing = AValue; }
+
+  // ---- Cell sizes and units, for the drawing objects -------------------------------------------
+  // Pixel width and width in the sheet's units of a column; pixel height
+  // and height in twips of a row. Without SetProps raise EXLSException.
+  int32_t ColPixelWidth(int32_t ACol) const { return CellPixels(xdaColumns, ACol); }
+  int32_t ColWidth(int32_t ACol) const { return CellSize(xdaColumns, ACol); }
+  int32_t RowPixelHeight(int32_t ARow) const { return CellPixels(xdaRows, ARow); }
+  int32_t RowHeight(int32_t ARow) const { return CellSize(xdaRows, ARow); }
+  // The style sheet's pixels per inch (96 where it gives none).
+  int32_t DpiX() const { return Dpi(xdaColumns); }
+  int32_t DpiY() const { return Dpi(xdaRows); }
+  // The same by the axis: columns or rows.
+  int32_t CellPixels(TXLSDrawingAxis AAxis, int32_t AIndex) const { return CellMeasure(AAxis, AIndex, true); }
+  int32_t CellSize(TXLSDrawingAxis AAxis, int32_t AIndex) const { return CellMeasure(AAxis, AIndex, false); }
+  int32_t Dpi(TXLSDrawingAxis AAxis) const;
+  static int64_t PixelsToEMU(int64_t APixels, int32_t ADpi);
+  static int64_t EMUToPixels(int64_t AEMU, int32_t ADpi);
+  // The end of a run of APixels pixels from the near edge of column or row
+  // AFirst: the column or row it ends in and the pixels into it; the run
+  // ends in the sheet's last column or row at the latest.
+  void EndCell(TXLSDrawingAxis AAxis, int32_t AFirst, int64_t APixels, int32_t& AEnd, int64_t& AEndPixels) const;
+
+private:
+  int32_t CellMeasure(TXLSDrawingAxis AAxis, int32_t AIndex, bool APixels) const;
+  TXLSDrawingImage* InsertStored(TXc12GraphicImage* AImage, bool AReused, int32_t ACol, int32_t ARow,
+                                 double AColOffset, double ARowOffset, double AScale);
+  // Fills the anchor's picture with AImage and counts the use.
+  void FillPicture(drawingml::TCT_TwoCellAnchor& AAnchor, TXc12GraphicImage& AImage, bool AReused);
+  TXc12GraphicImages& Store() const;
+
+  TXc12Manager* FManager;
+  drawingml::TXPGDocXLSXDrawing* FDocument;
+  TXLSErrorManager* FErrors;
+  TXLSColumns* FColumns = nullptr;
+  TXLSRows* FRows = nullptr;
+  TXLSDrawingImages FImages;
+  int32_t FMaxShapeId = kFirstShapeId;
+  TOnAddImage97 FOnAddImage97;
+  TDrawingObjects* FBIFFDrawing = nullptr;
+};
+
+}  // namespace xls

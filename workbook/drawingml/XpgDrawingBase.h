@@ -1,0 +1,76 @@
+#pragma once
+// The hand-written parts of the DrawingML model that its generated classes
+// build on: the document base that knows the workbook's picture store, the
+// picture reference's binding to a stored picture, and the list of two-cell
+// anchors with the operations the workbook API places pictures with.
+
+#include <cstdint>
+#include <string>
+
+#include "workbook/core/XpgBase.h"
+
+namespace xls {
+class TXc12GraphicImage;
+class TXc12GraphicManager;
+}  // namespace xls
+
+namespace xls::drawingml {
+
+class TCT_TwoCellAnchor;
+
+// A DrawingML document over the workbook's picture store (not owned; may be
+// nullptr, then no picture can be written). NS is the prefix of the part's
+// elements after a load or save ("xdr" for a sheet drawing).
+class TXPGDocDrawingBase : public TXPGDocument {
+public:
+  TXPGDocDrawingBase(const TXpgClassDesc& ARootDesc, TXc12GraphicManager* AGrManager)
+      : TXPGDocument(ARootDesc), FGrManager(AGrManager) {}
+
+  TXc12GraphicManager* GrManager() const { return FGrManager; }
+  const std::u16string& NS() const { return FNS; }
+
+protected:
+  std::u16string FNS;
+
+private:
+  TXc12GraphicManager* FGrManager;
+};
+
+// The picture store of an element's document; nullptr when the element
+// belongs to no DrawingML document or the document has no store.
+TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement);
+
+// a:blip. The picture it shows is a picture of the store (not owned, its
+// use count unchanged by the binding: whoever binds it counts the use).
+class TXPGDrawingBlipBase : public TXPGBase {
+public:
+  using TXPGBase::TXPGBase;
+
+  TXc12GraphicImage* Image() const { return FImage; }
+  void SetImage(TXc12GraphicImage* AValue) { FImage = AValue; }
+
+private:
+  TXc12GraphicImage* FImage = nullptr;
+};
+
+// The two-cell anchors of a drawing. An anchor that is taken out of the
+// list (Delete, Clear) gives its picture's use back to the store, which
+// frees the picture with its last use.
+class TCT_TwoCellAnchorXpgList : public TXpgListOf<TCT_TwoCellAnchor> {
+public:
+  using TXpgListOf<TCT_TwoCellAnchor>::TXpgListOf;
+
+  // A new last anchor with both corners at column 0, row 0, offsets 0.
+  TCT_TwoCellAnchor* Add();
+  // A new last anchor from (ACol1, ARow1) to (ACol2, ARow2), offsets 0;
+  // the corners are taken as they are (zero-based, not checked).
+  TCT_TwoCellAnchor* Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // EListError outside the list.
+  void Delete(int32_t AIndex);
+  void Clear();
+};
+
+// The stored picture that an anchor's picture shows, or nullptr.
+TXc12GraphicImage* AnchorImage(const TCT_TwoCellAnchor& AAnchor);
+
+}  // namespace xls::drawingml

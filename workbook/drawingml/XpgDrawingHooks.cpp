@@ -1,0 +1,88 @@
+// The hand-written operations of the DrawingML model's classes.
+
+#include "gen/workbook/drawingml/XpgDrawing.h"
+#include "workbook/model/Xc12GraphicManager.h"
+
+namespace xls::drawingml {
+
+namespace {
+
+constexpr std::u16string_view kRelationshipsNS = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+void SetMarker(TCT_Marker& AMarker, int32_t ACol, int32_t ARow) {
+  AMarker.SetCol(ACol);
+  AMarker.SetColOff(0);
+  AMarker.SetRow(ARow);
+  AMarker.SetRowOff(0);
+}
+
+// The anchor's picture gives its use of the stored picture back.
+void ReleaseImage(const TCT_TwoCellAnchor& AAnchor) {
+  TXc12GraphicImage* image = AnchorImage(AAnchor);
+  TXc12GraphicManager* store = image ? XpgGrManager(AAnchor) : nullptr;
+  if (store) store->Images().Delete(image);
+}
+
+}  // namespace
+
+TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement) {
+  const auto* doc = dynamic_cast<const TXPGDocDrawingBase*>(AElement.Owner());
+  return doc ? doc->GrManager() : nullptr;
+}
+
+TXc12GraphicImage* AnchorImage(const TCT_TwoCellAnchor& AAnchor) {
+  const TCT_Picture* pic = AAnchor.Objects()->Pic();
+  const TCT_BlipFillProperties* fill = pic ? pic->BlipFill() : nullptr;
+  const TCT_Blip* blip = fill ? fill->Blip() : nullptr;
+  return blip ? blip->Image() : nullptr;
+}
+
+// ---- a:blip ---------------------------------------------------------------------------------------
+
+int32_t TCT_Blip::CheckAssigned() {
+  // The relationship id is made by the save from the bound picture; the
+  // one read is not data of its own.
+  TXPGBase::CheckAssigned();
+  TXpgAssigneds flags = Assigneds();
+  flags.Exclude(xaAttributes);
+  if (Image()) flags.Include(xaAttributes);
+  SetAssigneds(flags);
+  return (flags.Contains(xaElements) ? 1 : 0) + (Image() ? 1 : 0);
+}
+
+void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
+  if (!Image()) return;
+  TXc12GraphicManager* store = XpgGrManager(*this);
+  if (!store) throw EXLSException("The drawing has no picture store to write its pictures to");
+  const std::u16string id = store->SaveImageToOPC(Image());
+  AWriter.AddAttribute(u"xmlns:r", kRelationshipsNS);
+  AWriter.AddAttribute(u"r:embed", id);
+  if (!R_Link().empty()) AWriter.AddAttribute(u"r:link", R_Link());
+  if (Cstate() != stbcNone) {
+    const std::u16string_view state = XpgEnumText(kTST_BlipCompression, Cstate());
+    if (!state.empty()) AWriter.AddAttribute(u"cstate", state);
+  }
+}
+
+// ---- The two-cell anchors -------------------------------------------------------------------------
+
+TCT_TwoCellAnchor* TCT_TwoCellAnchorXpgList::Add() { return Add(0, 0, 0, 0); }
+
+TCT_TwoCellAnchor* TCT_TwoCellAnchorXpgList::Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  TCT_TwoCellAnchor* anchor = TXpgListOf<TCT_TwoCellAnchor>::Add();
+  SetMarker(*anchor->From(), ACol1, ARow1);
+  SetMarker(*anchor->To_(), ACol2, ARow2);
+  return anchor;
+}
+
+void TCT_TwoCellAnchorXpgList::Delete(int32_t AIndex) {
+  ReleaseImage(*Items(AIndex));  // raises outside the list
+  TXPGBaseObjectList::Delete(AIndex);
+}
+
+void TCT_TwoCellAnchorXpgList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i) ReleaseImage(*Items(i));
+  TXPGBaseObjectList::Clear();
+}
+
+}  // namespace xls::drawingml
