@@ -294,21 +294,21 @@ std::string OpenpyxlPictures(const std::filesystem::path& AFile, const std::vect
 }
 
 TEST_F(TDrawingImages, BIFFPicturesBecomeDrawingPicturesAtTheirCells) {
-  // The pictures of a BIFF drawing, as the facade converts them.
+  // A read converts the pictures of the BIFF drawings into drawing
+  // pictures; a picture inserted afterwards gets its BIFF picture too.
   TXLSSpreadsheet book;
   book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
   ASSERT_NE(book.BIFF(), nullptr);
   TDrwPictures& pictures = book.BIFF()->Sheets().GetSheet(1).DrawingObjects().Pictures();
   ASSERT_EQ(pictures.Count(), 2);
   TXLSDrawing& drawing = book[1]->Drawing();
-  int32_t told = 0;
-  drawing.SetOnAddImage97([&](drawingml::TCT_TwoCellAnchor*) { ++told; });
+  EXPECT_EQ(drawing.BIFFDrawing(), &book.BIFF()->Sheets().GetSheet(1).DrawingObjects());
+  ASSERT_EQ(drawing.Images().Count(), 2);
   std::string expected;
+  std::vector<std::filesystem::path> files{Dir / "pic.png"};
   for (int32_t i = 0; i < pictures.Count(); ++i) {
     const TDrwPicture& biff = pictures[i];
-    TMemoryStream stream(Png);
-    TXLSDrawingImage* image = drawing.InsertImage97(u"biff" + IntToText(i) + u".png", stream, &pictures[i]);
-    ASSERT_NE(image, nullptr);
+    TXLSDrawingImage* image = drawing.Images()[i];
     EXPECT_EQ(image->Col1(), biff.Col1());
     EXPECT_EQ(image->Row1(), biff.Row1());
     EXPECT_EQ(image->Col2(), biff.Col2());
@@ -316,23 +316,55 @@ TEST_F(TDrawingImages, BIFFPicturesBecomeDrawingPicturesAtTheirCells) {
     // The fractions come back to within a pixel of the cell.
     EXPECT_NEAR(image->Col1Offs(), biff.Col1Offset(), 1.0 / drawing.ColPixelWidth(biff.Col1()));
     EXPECT_NEAR(image->Row2Offs(), biff.Row2Offset(), 1.0 / drawing.RowPixelHeight(biff.Row2()));
+    files.push_back(Dir / ("biff" + std::to_string(i) + "." + U8(image->ImageTypeStr())));
+    image->SaveToFile(PathToText(files.back()));
     expected += "Pictures\t" + Corner(*image->Anchor()->From()) + "\t" + Corner(*image->Anchor()->To_()) +
-                "\tPicture " + std::to_string(i + 1) + "\tfile:1\n";
+                "\tPicture " + std::to_string(i + 1) + "\tfile:" + std::to_string(i + 2) + "\n";
   }
-  EXPECT_EQ(told, 0);
   // The sheet's own column width: what is left of the 100 pixels after
-  // column A.
+  // column A. The .xls drawing gets the picture as well.
   TXLSDrawingImage* third = drawing.InsertImage(PicFile(), 0, 20);
-  EXPECT_EQ(told, 1);
   EXPECT_EQ(third->Col2(), 1);
   EXPECT_EQ(third->Anchor()->To_()->ColOff(), TXLSDrawing::PixelsToEMU(100 - drawing.ColPixelWidth(0), 96));
+  ASSERT_EQ(pictures.Count(), 3);
+  EXPECT_EQ(pictures[2].Col1(), 0);
+  EXPECT_EQ(pictures[2].Row1(), 20);
+  EXPECT_EQ(pictures[2].Col2(), 1);
+  EXPECT_NEAR(pictures[2].Col2Offset(), third->Col2Offs(), 1.0 / drawing.ColPixelWidth(1));
   expected += "Pictures\t" + Corner(*third->Anchor()->From()) + "\t" + Corner(*third->Anchor()->To_()) +
               "\tPicture 3\tfile:1\n";
+
+  // Saved as .xls and read again: three pictures, the new one at its cell.
+  const std::filesystem::path xls = Dir / "added.xls";
+  book.SaveToFile(PathToText(xls), xvExcel97);
+  TXLSSpreadsheet again;
+  again.LoadFromFile(PathToText(xls));
+  ASSERT_EQ(again[1]->Drawing().Images().Count(), 3);
+  EXPECT_EQ(Corners(*again[1]->Drawing().Images()[2]).substr(0, 4), Corners(*third).substr(0, 4));
 
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path out = Dir / "converted.xlsx";
   book.SaveToFile(PathToText(out), xvExcel2007);
-  EXPECT_EQ(OpenpyxlPictures(out, {Dir / "pic.png"}), expected);
+  EXPECT_EQ(OpenpyxlPictures(out, files), expected);
+}
+
+TEST_F(TDrawingImages, APictureAnXLSFileCannotHoldIsNotInserted) {
+  // A GIF cannot be saved in an .xls file: the insertion is refused and
+  // leaves neither an anchor nor a stored picture.
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
+  TXLSDrawing& drawing = book[0]->Drawing();
+  const int32_t images = drawing.Images().Count();
+  const int32_t stored = book.Manager()->GrManager().Images().Count();
+  // A 1x1 GIF.
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                        "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                        43);
+  TMemoryStream stream(gif);
+  EXPECT_THROW(drawing.InsertImage(u"dot.gif", stream, 1, 1), EXLSException);
+  EXPECT_EQ(drawing.Images().Count(), images);
+  EXPECT_EQ(drawing.Xc12Drw()->Anchors()->TwoCellAnchors()->Count(), images);
+  EXPECT_EQ(book.Manager()->GrManager().Images().Count(), stored);
 }
 
 TEST_F(TDrawingImages, APackageCarriesItsPicturesToOpenpyxlAndLibreOffice) {

@@ -271,9 +271,10 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
       }
     }
   }
-  // The picture store's differences ("media-...") are the picture test's.
+  // The picture store's differences ("media-...") and the anchors'
+  // ("lo-column-offsets") are the picture test's.
   for (const auto& [key, reason] : known)
-    if (!seenKnown.count(key) && key.find("\tmedia-") == std::string::npos)
+    if (!seenKnown.count(key) && key.find("\tmedia-") == std::string::npos && key != "*\tlo-column-offsets")
       ADD_FAILURE() << "known difference no longer seen: " << key;
   std::printf("%d drawings, %d shapes, %d notes compared\n", drawings, shapes, notes);
   EXPECT_GT(drawings, 20);

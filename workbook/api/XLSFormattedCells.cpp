@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "workbook/model/Xc12DataSheetProps.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -314,19 +315,19 @@ TXLSMMURowHeader* TXLSRow::MakeHeader() {
 
 int32_t TXLSRow::Height() const {
   const TXLSMMURowHeader* h = Header();
-  return h != nullptr && h->Height() != 0xFFFF ? h->Height() : DefaultHeight;
+  return h != nullptr && h->Height() != 0xFFFF ? h->Height() : FOwner->SheetDefaultHeight();
 }
 
 void TXLSRow::SetHeight(int32_t AValue) {
   AValue = std::clamp(AValue, 0, MaxHeight);
   TXLSMMURowHeader* h = Header();
   if (h == nullptr) {
-    if (AValue == DefaultHeight) return;
+    if (AValue == FOwner->SheetDefaultHeight()) return;
     h = MakeHeader();
   }
   h->SetHeight(static_cast<uint16_t>(AValue));
   TXLSRowOptions o = h->RowOptions();
-  AValue != DefaultHeight ? o.Include(xroCustomHeight) : o.Exclude(xroCustomHeight);
+  AValue != FOwner->SheetDefaultHeight() ? o.Include(xroCustomHeight) : o.Exclude(xroCustomHeight);
   h->SetRowOptions(o);
 }
 
@@ -412,6 +413,12 @@ TXLSRow& TXLSRows::Items(int32_t AIndex) {
   const TXLSMMURowHeader* h = Header(AIndex);
   FTheRow.FXF = h != nullptr ? FStyles->XFs().Items(h->Style()) : nullptr;
   return FTheRow;
+}
+
+int32_t TXLSRows::SheetDefaultHeight() const {
+  const double height = FSheetFormat ? FSheetFormat->DefaultRowHeight() : 0;
+  if (!std::isfinite(height) || height <= 0) return TXLSRow::DefaultHeight;
+  return static_cast<int32_t>(std::min<double>(std::nearbyint(height), TXLSRow::MaxHeight));
 }
 
 int32_t TXLSRows::DefaultPixelHeight() const {

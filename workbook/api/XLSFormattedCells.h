@@ -189,6 +189,7 @@ private:
 };
 
 class TXLSRows;
+class TXc12SheetFormatPr;
 
 // One row; properties of a row without a record answer the defaults.
 class TXLSRow : public TXLSFormattedObj {
@@ -201,7 +202,8 @@ public:
   int32_t Index() const { return FIndex; }
   // Whether the row has a record.
   bool Assigned() const { return Header() != nullptr; }
-  // Twips; written values are limited to 0..MaxHeight.
+  // Twips (the sheet's default row height without a height of its own);
+  // written values are limited to 0..MaxHeight.
   int32_t Height() const;
   void SetHeight(int32_t AValue);
   double HeightPt() const { return Height() / 20.0; }
@@ -241,6 +243,10 @@ public:
   TXLSRow& Items(int32_t AIndex);
   TXLSRow& operator[](int32_t AIndex) { return Items(AIndex); }
   void Clear() { FLastVisibleRow = 0; }
+  // The sheet's format properties, whose default row height (twips) rows
+  // without a height of their own have; without them (or a height), 300.
+  void SetSheetFormat(const TXc12SheetFormatPr* AValue) { FSheetFormat = AValue; }
+  int32_t SheetDefaultHeight() const;
   int32_t DefaultPixelHeight() const;
   int32_t CalcLastVisibleRow();
   int32_t LastVisibleRow() const { return FLastVisibleRow; }
@@ -259,6 +265,7 @@ private:
   TXLSMMURowHeader* Header(int32_t ARow) const;
   TXLSCellMMU* FCells;
   TXc12DataStyleSheet* FStyles;
+  const TXc12SheetFormatPr* FSheetFormat = nullptr;
   bool FApplyStyleOnCells = true;
   int32_t FLastVisibleRow = 0;
   TXLSRow FTheRow{this};

@@ -9,6 +9,7 @@
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSBIFFNotes.h"
+#include "workbook/api/XLSBIFFPictures.h"
 #include "workbook/api/XLSClassFactoryImpl.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
@@ -143,8 +144,17 @@ void TXLSSpreadsheet::FinishRead() {
   }
   // The notes of a BIFF file live in its drawings: the sheets show them as
   // comments.
-  if (FBIFFObj)
+  if (FBIFFObj) {
+    BIFFPicturesToDrawings(*FBIFFObj, *this);
     for (int32_t i = 0; i < Count(); ++i) BIFFNotesToComments(*FBIFFObj, i, Items(i)->Comments());
+  }
+}
+
+bool TXLSSpreadsheet::AddBIFFPicture(drawingml::TCT_TwoCellAnchor* AAnchor, int32_t ASheetIndex) {
+  if (!FBIFFObj) return false;
+  if (AAnchor && ASheetIndex >= 0 && ASheetIndex < Count())
+    DrawingPictureToBIFF(*FBIFFObj, *Items(ASheetIndex), ASheetIndex, *AAnchor);
+  return true;
 }
 
 void TXLSSpreadsheet::KeepWhatWasRead() noexcept {

@@ -132,6 +132,9 @@ public:
   void SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
   TXLSClassFactoryImpl& ClassFactoryImpl() const { return *FClassFactory; }
+  // A BIFF-backed book adds the .xls picture of a picture the API anchored
+  // (EXLSException when the .xls file cannot hold it); false otherwise.
+  bool AddBIFFPicture(drawingml::TCT_TwoCellAnchor* AAnchor, int32_t ASheetIndex) override;
 
 private:
   void PrepareRead();

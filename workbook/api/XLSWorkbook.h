@@ -20,6 +20,9 @@
 namespace xls {
 
 class TBIFF5;
+namespace drawingml {
+class TCT_TwoCellAnchor;
+}
 class TCellAreas;
 class TXc12Font;
 class TXc12Manager;
@@ -90,6 +93,10 @@ public:
   // the BIFF object.
   virtual void Clear();
   void ClearCells() { Clear(); }
+  // A picture the API just anchored on sheet ASheetIndex, for a workbook
+  // that keeps a file of another kind beside the data model (the facade of
+  // a BIFF-backed book adds the .xls picture). False: nothing to do here.
+  virtual bool AddBIFFPicture(drawingml::TCT_TwoCellAnchor* /*AAnchor*/, int32_t /*ASheetIndex*/) { return false; }
 
   // ---- Settings -------------------------------------------------------------------------------
   // The base of new sheet names; an empty text restores "Sheet".

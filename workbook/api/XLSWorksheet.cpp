@@ -62,6 +62,15 @@ TXLSDrawing& TXLSWorksheet::Drawing() {
     FDrawing = std::make_unique<TXLSDrawing>(FManager, document, FManager->Errors());
     FDrawing->SetProps(&Columns(), &Rows());
     FDrawing->AfterRead();
+    // A picture inserted through the API reaches the workbook's other file
+    // kind too (the .xls drawing of a BIFF-backed book).
+    FDrawing->SetOnAddImage97([this](drawingml::TCT_TwoCellAnchor* AAnchor) {
+      for (int32_t i = 0; i < FOwner->Count(); ++i)
+        if (FOwner->Items(i) == this) {
+          FOwner->AddBIFFPicture(AAnchor, i);
+          return;
+        }
+    });
   }
   return *FDrawing;
 }
@@ -889,7 +898,12 @@ TXLSColumns& TXLSWorksheet::Columns() {
 }
 
 TXLSRows& TXLSWorksheet::Rows() {
-  if (!FRows) FRows = {new TXLSRows(FCells, &FManager->StyleSheet()), [](TXLSRows* P) { delete P; }};
+  if (!FRows) {
+    FRows = {new TXLSRows(FCells, &FManager->StyleSheet()), [](TXLSRows* P) { delete P; }};
+    // Rows of no height of their own are as high as the sheet says (a
+    // BIFF sheet's default row height, often 255 twips), not 300.
+    FRows->SetSheetFormat(&FXc12Sheet->SheetFormatPr());
+  }
   return *FRows;
 }
 

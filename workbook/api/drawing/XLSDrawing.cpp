@@ -177,7 +177,15 @@ TXLSDrawingImage* TXLSDrawing::InsertStored(TXc12GraphicImage* AImage, bool AReu
   SetCorner(*anchor->From(), ACol, PixelsToEMU(startX, dpiX), ARow, PixelsToEMU(startY, dpiY));
   SetCorner(*anchor->To_(), endCol, PixelsToEMU(endX, dpiX), endRow, PixelsToEMU(endY, dpiY));
   FillPicture(*anchor, *AImage, AReused);
-  if (FOnAddImage97) FOnAddImage97(anchor);
+  if (FOnAddImage97) {
+    // A picture the workbook's other file cannot take is not inserted at
+    // all: the anchor goes with the picture's use.
+    const auto onFailure = OnScopeFailure([&] {
+      drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+      anchors.Delete(anchors.Count() - 1);
+    });
+    FOnAddImage97(anchor);
+  }
   return FImages.Add(anchor);
 }
 
