@@ -10,6 +10,9 @@
 #include "biff/BiffReadTestSupport.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/AutoFilters.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/Sheets.h"
 
 namespace xls {
 namespace {
@@ -239,6 +242,44 @@ TEST_F(TSpreadsheetFiles, ABIFFBackedBookWritesBIFF) {
   EXPECT_GT(stream.Size(), 0);
 }
 
+
+// The warnings a BIFF-backed book gives when it is saved as .xlsx: one per
+// sheet and kind of drawing object the package does not carry. Pictures,
+// notes and the autofilter's arrows give none.
+TEST(SpreadsheetBIFF, SavingAsXLSXWarnsOfTheDrawingObjectsLeftOut) {
+  const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
+  const std::string tail = " are not written to the .xlsx file";
+  struct TCase {
+    std::filesystem::path File;
+    std::vector<std::string> Warnings;
+  };
+  const std::vector<TCase> cases = {
+      {fixtures / "controls.xls", {"W2111: Sheet \"Controls\": its form controls" + tail}},
+      // Sheet "Notes" holds notes only; the group on "Pictures" holds two shapes.
+      {fixtures / "notes_pictures.xls", {"W2112: Sheet \"Pictures\": its text boxes and shapes" + tail}},
+      {fixtures / "many_shapes.xls", {"W2112: Sheet \"Shapes\": its text boxes and shapes" + tail}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.filename().string());
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(c.File));
+    book.Errors().SetSaveToList(true);
+    TMemoryStream xls;
+    book.SaveToStream(xls, xvExcel97);
+    EXPECT_TRUE(Recorded(book).empty()) << "an .xls keeps them";
+    TMemoryStream xlsx;
+    book.SaveToStream(xlsx, xvExcel2007);
+    EXPECT_EQ(Recorded(book), c.Warnings);
+  }
+  // A new BIFF-backed book with an autofilter.
+  TXLSSpreadsheet filtered;
+  filtered.SetVersion(xvExcel97);
+  filtered.BIFF()->Sheets().GetSheet(0).Autofilters().Add(0, 0, 2, 9);
+  filtered.Errors().SetSaveToList(true);
+  TMemoryStream xlsx;
+  filtered.SaveToStream(xlsx, xvExcel2007);
+  EXPECT_TRUE(Recorded(filtered).empty());
+}
 
 // A BIFF8 workbook stream of one sheet "S" with the given sheet records.
 std::string Book8(const std::string& ASheet) {

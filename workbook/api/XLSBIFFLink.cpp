@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
+#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
 
 namespace xls {
@@ -94,6 +95,8 @@ int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t
 }
 
 bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF) { return ABIFF.SaveFormulasAs2007(); }
+
+void BIFFWarnDrawingsLeftOutOfXLSX(TBIFF5& ABIFF) { WarnDrawingsLeftOutOfXLSX(ABIFF); }
 
 int32_t BIFFSheetCount(const TBIFF5& ABIFF) { return ABIFF.Sheets().Count(); }
 

@@ -50,6 +50,9 @@ bool BIFFExternName(TBIFF5& ABIFF, int32_t AIndex, int32_t ANameIndex, std::u16s
 int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t* ABuffer, int32_t ABufSize,
                           int32_t& AArraySize);
 bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF);
+// Warns through the error manager of the BIFF drawing objects (charts,
+// form controls, text boxes and shapes) a save as .xlsx does not carry.
+void BIFFWarnDrawingsLeftOutOfXLSX(TBIFF5& ABIFF);
 
 // The BIFF sheet list, which follows the workbook's sheet list.
 int32_t BIFFSheetCount(const TBIFF5& ABIFF);

@@ -338,6 +338,8 @@ void TXLSSpreadsheet::SaveToStream(TStream& AStream, TExcelVersion AVersion) {
       break;
     case xvExcel2007: {
       PrepareWrite();
+      // What the package cannot hold of the BIFF drawings is never lost silently.
+      if (FBIFFObj) BIFFWarnDrawingsLeftOutOfXLSX(*FBIFFObj);
       FManagerObj->BeforeWrite();
       TXLSWriteXLSX writer(FManagerObj.get(), FFormulasObj.get());
       if (Password().empty()) {
