@@ -4,6 +4,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BlankWorkbook.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
@@ -35,6 +36,8 @@ void WriteStream(TBIFF& ABIFF, TStream& AStream) {
 void TBIFF5Deleter::operator()(TBIFF5* ABIFF) const { delete ABIFF; }
 
 TBIFF5Ptr BIFFCreate(TXc12Manager* AManager) { return TBIFF5Ptr(new TBIFF5(AManager)); }
+
+std::string BIFFBlankWorkbookFile() { return BlankWorkbookFile(); }
 
 void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename) { ABIFF.SetFilename(AFilename); }
 

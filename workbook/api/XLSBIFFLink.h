@@ -22,6 +22,8 @@ using TBIFF5Ptr = std::unique_ptr<TBIFF5, TBIFF5Deleter>;
 
 // A new BIFF object over the manager (one worksheet, default records).
 TBIFF5Ptr BIFFCreate(TXc12Manager* AManager);
+// The blank BIFF8 workbook (a compound file) a book switched to .xls reads.
+std::string BIFFBlankWorkbookFile();
 void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename);
 void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue);
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
