@@ -278,8 +278,8 @@ TEST(SpreadsheetBIFF, ANewXlsBookIsTheBlankWorkbook) {
             "styles ['Comma', 'Comma [0]', 'Currency', 'Currency [0]', 'Normal', 'Percent']\n"
             "defcolwidth 8 default row height 255\n");
   // The records themselves, as an independent record reader lists them.
-  const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " +
-                                         ShellQuote((ToolsDir() / "biffdump").string()) + " " + ShellQuote(file.string()));
+  const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "biffdump").string()) +
+                                         " " + ShellQuote(file.string()));
   ASSERT_EQ(dump.ExitCode, 0) << dump.Output;
   std::map<std::string, int> records;
   for (const std::string& line : SplitLines(dump.Output)) {

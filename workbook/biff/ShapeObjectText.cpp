@@ -342,7 +342,8 @@ bool TShapeControlCheckBox::ParseOBJ(TBaseRecordStorage& AOBJ) {
 }
 
 void TShapeControlCheckBox::Write(TXLSStream& AStream) {
-  WriteCheckOBJ(AStream, {{kFtCbls, &FCBLS}, {kFtMacro, &FMacroFormula}, {kFtCblsFmla, &FCBLSFMLA}, {kFtCblsData, &FCBLSDATA}});
+  WriteCheckOBJ(AStream,
+                {{kFtCbls, &FCBLS}, {kFtMacro, &FMacroFormula}, {kFtCblsFmla, &FCBLSFMLA}, {kFtCblsData, &FCBLSDATA}});
   WriteText(AStream);
 }
 
