@@ -3,7 +3,7 @@
 // makes of the same workbooks as .xlsx: its xl/media bytes (JPEG, PNG, EMF,
 // WMF) and the anchors openpyxl reads from its drawings, one LibreOffice
 // pass. Where LibreOffice's copy differs by its own doing, the difference
-// is listed in drawing-known-differences.tsv ("media-<extension>") and the
+// is listed in drawing-known-differences.tsv ("lo-media-<extension>") and the
 // two copies must still agree but for bytes one has at its start or end.
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "biff/EscherDrawingTestSupport.h"
+#include "biff/DrawingKnownDifferences.h"
 #include "platform/FileUtils.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
@@ -125,7 +125,7 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
         matched.insert(bytes);
         continue;
       }
-      const auto reason = known.find(name + "\tmedia-" + ext);
+      const auto reason = known.find(name + "\tlo-media-" + ext);
       ASSERT_NE(reason, known.end()) << "no picture of LibreOffice's is this one, and no difference is listed";
       seenKnown.insert(reason->first);
       bool found = false;
@@ -165,7 +165,7 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
   }
   EXPECT_EQ(typesSeen, (std::set<std::string>{"emf", "jpeg", "png", "wmf"}));
   for (const auto& [key, reason] : known)
-    if ((key.find("\tmedia-") != std::string::npos || key == "*\tlo-column-offsets") && !seenKnown.count(key))
+    if ((key.find("\tlo-media-") != std::string::npos || key == "*\tlo-column-offsets") && !seenKnown.count(key))
       ADD_FAILURE() << "known difference no longer seen: " << key;
   std::filesystem::remove_all(dir);
 }

@@ -632,5 +632,37 @@ TEST(SpreadsheetCorpus, TheReasonsWhyPackagesDiffer) {
   }
 }
 
+// Charts of .xls files saved as .xlsx are left out with a warning naming
+// the sheet.
+TEST(SpreadsheetCorpus, SavingChartsOfAnXlsAsXLSXWarnsOfThem) {
+  XLS_REQUIRE_CORPUS();
+  const std::string tail = " not written to the .xlsx file";
+  struct TCase {
+    const char* File;
+    std::vector<std::string> Warnings;
+  };
+  // What escher_walk.py and the sheet directory show: an embedded chart
+  // (OBJ type 5); six text boxes (type 6) and two chart sheets; a chart sheet.
+  const std::vector<TCase> cases = {
+      {"poi/52527.xls", {"W2120: Sheet \"Quantification\": its charts are" + tail}},
+      {"poi/44010-TwoCharts.xls",
+       {"W2122: Sheet \"auto_1\": its text boxes and shapes are" + tail,
+        "W2120: Chart sheet \"Graph1\" is" + tail, "W2120: Chart sheet \"Graph2\" is" + tail}},
+      {"phpspreadsheet/chartsheet.xls", {"W2120: Chart sheet \"Chart1\" is" + tail}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(CorpusDir() / c.File));
+    book.Errors().SetSaveToList(true);
+    TMemoryStream xlsx;
+    book.SaveToStream(xlsx, xvExcel2007);
+    std::vector<std::string> recorded;
+    const TStringList* list = book.Errors().ErrorList();
+    for (int32_t i = 0; i < list->Count(); ++i) recorded.push_back(U8(list->Strings(i)));
+    EXPECT_EQ(recorded, c.Warnings);
+  }
+}
+
 }  // namespace
 }  // namespace xls

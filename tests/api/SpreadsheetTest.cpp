@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ApiTestSupport.h"
 #include "biff/BiffReadTestSupport.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/AutoFilters.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/Sheets.h"
 
 namespace xls {
 namespace {
@@ -239,6 +244,110 @@ TEST_F(TSpreadsheetFiles, ABIFFBackedBookWritesBIFF) {
   EXPECT_GT(stream.Size(), 0);
 }
 
+
+// What a book switched to .xls saves: the blank BIFF8 workbook of one empty
+// sheet "Sheet1", code page 1200, four fonts Arial 10 pt, 21 cell formats,
+// 6 styles, columns 8 characters wide and rows 255 twips high, as xlrd and
+// LibreOffice read it, and as our reader reads it back.
+TEST(SpreadsheetBIFF, ANewXlsBookIsTheBlankWorkbook) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path dir = MakeTempDir("api_blank_xls");
+  const std::filesystem::path file = dir / "blank.xls";
+  {
+    TXLSSpreadsheet book;
+    book.SetVersion(xvExcel97);
+    book.SaveToFile(PathToText(file));
+  }
+  const TCommandResult r = RunPython(
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+      "print('sheets', b.sheet_names(), [s.nrows for s in b.sheets()])\n"
+      "print('codepage', b.codepage)\n"
+      "print('fonts', [(f.name, f.height) for f in b.font_list])\n"
+      "print('xfs', len(b.xf_list), 'cell xfs', sum(1 for x in b.xf_list if not x.is_style))\n"
+      "print('styles', sorted(b.style_name_map))\n"
+      "s = b.sheet_by_index(0)\n"
+      "print('defcolwidth', s.defcolwidth, 'default row height', s.default_row_height)\n",
+      {file.string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_EQ(r.Output,
+            "sheets ['Sheet1'] [0]\n"
+            "codepage 1200\n"
+            "fonts [('Arial', 200), ('Arial', 200), ('Arial', 200), ('Arial', 200)]\n"
+            "xfs 21 cell xfs 1\n"
+            "styles ['Comma', 'Comma [0]', 'Currency', 'Currency [0]', 'Normal', 'Percent']\n"
+            "defcolwidth 8 default row height 255\n");
+  // The records themselves, as an independent record reader lists them.
+  const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "biffdump").string()) +
+                                         " " + ShellQuote(file.string()));
+  ASSERT_EQ(dump.ExitCode, 0) << dump.Output;
+  std::map<std::string, int> records;
+  for (const std::string& line : SplitLines(dump.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() > 3) ++records[f[0] == "globals" ? "globals " + f[3] : "sheet " + f[3]];
+  }
+  EXPECT_EQ(records["globals FONT"], 4);
+  EXPECT_EQ(records["globals XF"], 21);
+  EXPECT_EQ(records["globals STYLE"], 6);
+  EXPECT_EQ(records["globals BOUNDSHEET"], 1);
+  EXPECT_EQ(records["sheet DEFCOLWIDTH"], 1);
+  // Our reader reads it back as the same empty book.
+  TXLSSpreadsheet back;
+  back.LoadFromFile(PathToText(file));
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(U8(back[0]->Name()), "Sheet1");
+  EXPECT_TRUE(back[0]->IsEmpty());
+  EXPECT_EQ(back.Version(), xvExcel97);
+  // LibreOffice opens it: one empty table named Sheet1.
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
+  const TCommandResult lo = RunPython(
+      "import sys, zipfile, xml.dom.minidom as m\n"
+      "T = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
+      "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
+      "print([t.getAttributeNS(T, 'name') for t in d.getElementsByTagNameNS(T, 'table')])\n",
+      {(dir / "blank.ods").string()});
+  ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
+  EXPECT_EQ(lo.Output, "['Sheet1']\n");
+}
+
+// The warnings a BIFF-backed book gives when it is saved as .xlsx: one per
+// sheet and kind of drawing object the package does not carry. Pictures,
+// notes and the autofilter's arrows give none.
+TEST(SpreadsheetBIFF, SavingAsXLSXWarnsOfTheDrawingObjectsLeftOut) {
+  const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
+  const std::string tail = " are not written to the .xlsx file";
+  struct TCase {
+    std::filesystem::path File;
+    std::vector<std::string> Warnings;
+  };
+  const std::vector<TCase> cases = {
+      {fixtures / "controls.xls", {"W2121: Sheet \"Controls\": its form controls" + tail}},
+      // Sheet "Notes" holds notes only; the group on "Pictures" holds two shapes.
+      {fixtures / "notes_pictures.xls", {"W2122: Sheet \"Pictures\": its text boxes and shapes" + tail}},
+      {fixtures / "many_shapes.xls", {"W2122: Sheet \"Shapes\": its text boxes and shapes" + tail}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.filename().string());
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(c.File));
+    book.Errors().SetSaveToList(true);
+    TMemoryStream xls;
+    book.SaveToStream(xls, xvExcel97);
+    EXPECT_TRUE(Recorded(book).empty()) << "an .xls keeps them";
+    TMemoryStream xlsx;
+    book.SaveToStream(xlsx, xvExcel2007);
+    EXPECT_EQ(Recorded(book), c.Warnings);
+  }
+  // A new BIFF-backed book with an autofilter.
+  TXLSSpreadsheet filtered;
+  filtered.SetVersion(xvExcel97);
+  filtered.BIFF()->Sheets().GetSheet(0).Autofilters().Add(0, 0, 2, 9);
+  filtered.Errors().SetSaveToList(true);
+  TMemoryStream xlsx;
+  filtered.SaveToStream(xlsx, xvExcel2007);
+  EXPECT_TRUE(Recorded(filtered).empty());
+}
 
 // A BIFF8 workbook stream of one sheet "S" with the given sheet records.
 std::string Book8(const std::string& ASheet) {

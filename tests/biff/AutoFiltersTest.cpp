@@ -1,20 +1,27 @@
 // The autofilter: AUTOFILTER records with every kind of condition, the
 // FILTERMODE / AUTOFILTERINFO / AUTOFILTER group read and written back, the
-// filtered area as the sheet's _FilterDatabase name, quick filters and the
-// value tests.
+// filtered area as the sheet's _FilterDatabase name, quick filters, the
+// value tests, and an autofilter added to a workbook as the file shows it
+// to our reader, xlrd and LibreOffice.
 
 #include "workbook/biff/AutoFilters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "BiffFormulaTestSupport.h"
+#include "BiffReadTestSupport.h"
 #include "SheetStateTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/InternalNames.h"
+#include "workbook/biff/ControlObjects.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/Xc12DefinedNames.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 namespace {
@@ -318,6 +325,77 @@ TEST(AutoFilters, GarbageBodies) {
     ASSERT_EQ(again.RecordBody(), f.RecordBody());
   }
   EXPECT_GT(read, 1000);
+}
+
+// ---- An autofilter added to a workbook and saved ------------------------------------------------
+
+// The drawing fixture (sheet "Controls", colours in A1:A4) with an
+// autofilter added over A1:B4, written into ADir; its path.
+std::filesystem::path WrittenWithAutofilter(const std::filesystem::path& ADir) {
+  test::TReadWorkbook wb;
+  wb.ReadFile(test::SourceDir() / "tests" / "fixtures" / "drawings" / "controls.xls");
+  wb.XLS->Sheets().GetSheet(0).Autofilters().Add(0, 0, 1, 3);
+  wb.XLS->SetFilename(PathToText(ADir / "filtered.xls"));
+  wb.XLS->Write();
+  return ADir / "filtered.xls";
+}
+
+TEST(AutoFilters, AddedToAWorkbookIsWrittenWithItsNameInfoAndDropDowns) {
+  const std::filesystem::path file = WrittenWithAutofilter(test::MakeTempDir("autofilter-added"));
+  test::TReadWorkbook back;
+  back.Errors.SetSaveToList(true);
+  back.ReadFile(file);
+  EXPECT_EQ(back.Errors.ErrorList()->Count(), 0);
+  // The hidden _FilterDatabase name of the sheet.
+  const TXc12DefinedName* name = back.Manager.Workbook().DefinedNames().FindBuiltIn(bnFilterDatabase, 0);
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->Hidden());
+  TSheet& sheet = back.XLS->Sheets().GetSheet(0);
+  TAutoFilters& af = sheet.Autofilters();
+  EXPECT_EQ(af.DropDownCount(), 2);
+  EXPECT_EQ((std::array<int32_t, 4>{af.Col1(), af.Row1(), af.Col2(), af.Row2()}),
+            (std::array<int32_t, 4>{0, 0, 1, 3}));
+  // The fixture's own drop-down and the two arrows of the filter.
+  TControlComboBoxes& boxes = sheet.ControlObjects().ComboBoxes();
+  ASSERT_EQ(boxes.Count(), 3);
+  int arrows = 0;
+  for (int32_t i = 0; i < boxes.Count(); ++i) arrows += boxes[i].Name().starts_with(u"ComboBox Autofilter ") ? 1 : 0;
+  EXPECT_EQ(arrows, 2);
+  // Filtering again moves the name instead of adding another.
+  af.Add(1, 1, 2, 5);
+  EXPECT_EQ(back.Manager.Workbook().DefinedNames().FindBuiltIn(bnFilterDatabase, 0), name);
+  EXPECT_EQ((std::array<int32_t, 4>{af.Col1(), af.Row1(), af.Col2(), af.Row2()}),
+            (std::array<int32_t, 4>{1, 1, 2, 5}));
+  af.Clear();
+  EXPECT_EQ(back.Manager.Workbook().DefinedNames().FindBuiltIn(bnFilterDatabase, 0), nullptr);
+  EXPECT_EQ(af.Col1(), -1);
+}
+
+TEST(AutoFilters, AddedToAWorkbookOpensInXlrdAndShowsLibreOfficesFilterButtons) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path dir = test::MakeTempDir("autofilter-oracles");
+  const std::filesystem::path file = WrittenWithAutofilter(dir);
+  const test::TCommandResult x = test::RunPython(
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1])\n"
+      "for n in b.name_obj_list:\n"
+      "    print(n.name, n.scope, n.hidden, n.result.value[0].coords)\n",
+      {file.string()});
+  ASSERT_EQ(x.ExitCode, 0) << x.Output;
+  // Local to the first sheet, hidden, rows 0..3 and columns 0..1 (ends exclusive).
+  EXPECT_EQ(x.Output, "_FilterDatabase 0 1 (0, 1, 0, 4, 0, 2)\n");
+
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
+  const test::TCommandResult r = test::RunPython(
+      "import sys, zipfile, xml.dom.minidom as m\n"
+      "T = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
+      "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
+      "for e in d.getElementsByTagNameNS(T, 'database-range'):\n"
+      "    print(e.getAttributeNS(T, 'target-range-address'), e.getAttributeNS(T, 'display-filter-buttons'))\n",
+      {(dir / "filtered.ods").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_EQ(r.Output, "Controls.A1:Controls.B4 true\n");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(DrawingObjectsCorpus, FiledNotesEqualXlrds) {
     }
     // Before BIFF8 notes are no drawing objects.
     if (wb.XLS->ReadVersion() != xvExcel97) continue;
-    const auto xlrd = RunOracle("xlrd_notes.py", {file});
+    const auto xlrd = RunOracleOnFile("xlrd_notes.py", file);
     if (xlrd.ExitCode != 0) continue;
     std::vector<std::string> theirs;
     for (const std::string& line : SplitLines(xlrd.Output)) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -93,6 +94,18 @@ TEST(DrawingObjects, ControlsReadFromLibreOfficesFileKeepKindsLinksRangesAndCapt
   EXPECT_EQ(c.CheckBoxes()[0].State(), cchTristate);
   // The list box lies at C..E of the first rows as LibreOffice placed it.
   EXPECT_EQ(c.ListBoxes()[0].SpId(), sheet.EscherDrawing().Shapes(0).SpId());
+  // The controls write their OBJ records themselves; their shapes still
+  // tell the object type, from the object.
+  std::vector<int32_t> types;
+  for (int32_t i = 0; i < sheet.EscherDrawing().ShapeCount(); ++i) {
+    const TMSOShape& shape = sheet.EscherDrawing().Shapes(i);
+    ASSERT_NE(shape.ShpInterface(), nullptr);
+    EXPECT_TRUE(shape.ShpInterface()->OwnsObjData());
+    types.push_back(shape.ObjType());
+  }
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<int32_t>{kObjButton, kObjCheckBox, kObjOptionButton, kObjScrollBar, kObjListBox,
+                                         kObjDropDown}));
 }
 
 TEST(DrawingObjects, NotesAndPicturesReadFromLibreOfficesFile) {

@@ -26,21 +26,8 @@ using test::Escaped;
 using test::Describe;
 using test::Hex;
 
-// The object type an object that writes its own OBJ record stands for.
 std::string ObjTypeText(const TMSOShape& AShape) {
-  if (AShape.ObjType() >= 0) return std::to_string(AShape.ObjType());
-  if (const auto* obj = AShape.ShpInterface()) {
-    switch (obj->ShapeType()) {
-      case mstCtrlButton: return "7";
-      case mstCtrlCheckBox: return "11";
-      case mstCtrlRadioButton: return "12";
-      case mstCtrlScrollBar: return "17";
-      case mstCtrlListBox: return "18";
-      case mstCtrlComboBox: return "20";
-      default: break;
-    }
-  }
-  return "-";
+  return AShape.ObjType() >= 0 ? std::to_string(AShape.ObjType()) : "-";
 }
 
 void WalkLines(const TShapeGroup& AGroup, int ASheet, int ADepth, std::vector<std::string>& ALines) {
@@ -205,7 +192,7 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
       differs(file, "read", book.Error);
       continue;
     }
-    const auto walked = test::RunOracle("escher_walk.py", {file});
+    const auto walked = test::RunOracleOnFile("escher_walk.py", file);
     std::vector<std::string> ours, ourNotes;
     for (const auto& sheet : book.Sheets) {
       const auto lines = Walk(*sheet.Drawing, sheet.Sheet);
@@ -217,7 +204,7 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
     const auto theirs = test::SplitLines(walked.Output);
     if (walked.ExitCode != 0 || ours != theirs)
       differs(file, "shapes", test::Differences(ours, theirs, "engine", "walker", 8));
-    const auto xlrd = test::RunOracle("xlrd_notes.py", {file});
+    const auto xlrd = test::RunOracleOnFile("xlrd_notes.py", file);
     auto xlrdNotes = test::SplitLines(xlrd.Output);
     std::sort(xlrdNotes.begin(), xlrdNotes.end());
     auto sortedNotes = ourNotes;
@@ -271,10 +258,9 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
       }
     }
   }
-  // The picture store's differences ("media-...") and the anchors'
-  // ("lo-column-offsets") are the picture test's.
+  // LibreOffice's differences are the picture suites' to check.
   for (const auto& [key, reason] : known)
-    if (!seenKnown.count(key) && key.find("\tmedia-") == std::string::npos && key != "*\tlo-column-offsets")
+    if (!seenKnown.count(key) && key.find("\tlo-") == std::string::npos)
       ADD_FAILURE() << "known difference no longer seen: " << key;
   std::printf("%d drawings, %d shapes, %d notes compared\n", drawings, shapes, notes);
   EXPECT_GT(drawings, 20);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BiffFormulaTestSupport.h"
+#include "DrawingKnownDifferences.h"
 #include "ShapeObjectTestSupport.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
@@ -143,20 +144,6 @@ inline std::vector<std::string> Describe(const TEscherDrawing& ADrawing) {
   return lines;
 }
 
-// The known differences of the corpus drawings from the oracles, keyed by
-// file name and what differs (read, shapes, notes, reread, rewrite, bytes,
-// notes-oracle, media-<extension>): why.
-inline std::map<std::string, std::string> DrawingKnownDifferences() {
-  std::map<std::string, std::string> known;
-  std::ifstream in(SourceDir() / "tests/biff/drawing-known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto cols = SplitTabs(line);
-    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
-  }
-  return known;
-}
 
 // A text as the oracles print it: UTF-8 with backslash, tab, line feed and
 // carriage return escaped.

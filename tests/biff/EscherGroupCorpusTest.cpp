@@ -12,10 +12,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DrawingKnownDifferences.h"
 #include "EscherTestSupport.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
@@ -316,16 +318,22 @@ TEST(EscherGroupCorpus, ShapePropertyTablesReadAsAnnouncedAndWriteBack) {
 }
 
 // Where LibreOffice's pictures differ from ours, and why.
-struct TLibreOfficeDifference {
-  TMSOBlipType Type;
-  size_t Extra;  // bytes LibreOffice's copy has beyond ours
-  const char* Reason;
-};
-const TLibreOfficeDifference kLibreOfficeDifferences[] = {
-    {msoblipJPEG, 17,
-     "LibreOffice takes a JPEG BLIP's whole length as the picture, so its copy runs on into the 17 bytes that follow "
-     "the BLIP (the next BSE's header and more); the olefile reader, and the JPEG's own end marker, agree with us"},
-};
+// The known differences of LibreOffice's copies of a file's pictures, from
+// drawing-known-differences.tsv: "lo-media:JPEG+17" in the kind column says
+// that LibreOffice's copy of each JPEG picture has 17 bytes beyond ours.
+std::map<TMSOBlipType, size_t> LibreOfficeMediaExtras(const std::string& AFileName) {
+  std::map<TMSOBlipType, size_t> extras;
+  const std::string prefix = AFileName + "\tlo-media:";
+  for (const auto& [key, reason] : test::DrawingKnownDifferences()) {
+    if (key.rfind(prefix, 0) != 0) continue;
+    const std::string kind = key.substr(prefix.size());
+    const size_t plus = kind.find('+');
+    for (size_t t = 0; t < MSOBlipTypeNames.size() && plus != std::string::npos; ++t)
+      if (U8(MSOBlipTypeNames[t]) == kind.substr(0, plus))
+        extras[static_cast<TMSOBlipType>(t)] = std::stoul(kind.substr(plus + 1));
+  }
+  return extras;
+}
 
 // The pictures of poi/SimpleWithImages.xls against what LibreOffice puts
 // into xl/media when it converts the workbook.
@@ -339,6 +347,8 @@ TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
   ASSERT_FALSE(media.empty());
   TEscherGroup g;
   ASSERT_TRUE(ReadWorkbookGroup(file, "", g));
+  const std::map<TMSOBlipType, size_t> extras = LibreOfficeMediaExtras(file.filename().string());
+  std::set<TMSOBlipType> extrasSeen;
   std::vector<bool> matched(static_cast<size_t>(g.Pictures().Count()), false);
   size_t files = 0;
   for (const std::string& path : media) {
@@ -349,17 +359,20 @@ TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
     for (int32_t k = 0; k < g.Pictures().Count() && !found; ++k) {
       const TMSOPicture& p = g.GetMSOPicture(k);
       const Bytes& ours = p.PictureBuf();
-      size_t extra = 0;
-      for (const TLibreOfficeDifference& d : kLibreOfficeDifferences)
-        if (d.Type == p.PictType()) extra = d.Extra;
+      const auto known = extras.find(p.PictType());
+      const size_t extra = known == extras.end() ? 0 : known->second;
       if (matched[static_cast<size_t>(k)] || lo.size() != ours.size() + extra) continue;
       if (!std::equal(ours.begin(), ours.end(), lo.begin())) continue;
       matched[static_cast<size_t>(k)] = true;
+      if (extra) extrasSeen.insert(p.PictType());
       found = true;
     }
     EXPECT_TRUE(found) << path << " (" << lo.size() << " bytes) is none of our pictures";
   }
   EXPECT_EQ(files, matched.size());
+  for (const auto& [type, extra] : extras)
+    EXPECT_TRUE(extrasSeen.count(type)) << "known difference no longer seen: " << U8(MSOBlipTypeNames[type]) << "+"
+                                        << extra;
   std::filesystem::remove_all(dir);
 }
 

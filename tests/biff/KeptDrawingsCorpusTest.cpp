@@ -57,25 +57,8 @@ std::vector<std::string> DrawingWarnings(TReadWorkbook& AWb) {
   return warnings;
 }
 
-// The object type a shape's OBJ record carries; the controls that write
-// their OBJ themselves hold it in their object.
-int32_t ObjTypeOf(const TMSOShape& AShape) {
-  if (AShape.ObjType() >= 0) return AShape.ObjType();
-  const TShapeOutsideMso* object = AShape.ShpInterface();
-  if (!object) return -1;
-  switch (object->ShapeType()) {
-    case mstCtrlButton: return kObjButton;
-    case mstCtrlCheckBox: return kObjCheckBox;
-    case mstCtrlRadioButton: return kObjOptionButton;
-    case mstCtrlScrollBar: return kObjScrollBar;
-    case mstCtrlListBox: return kObjListBox;
-    case mstCtrlComboBox: return kObjDropDown;
-    default: return -1;
-  }
-}
-
 void ShapeLines(int32_t ASheet, const TMSOShape& AShape, int32_t ADepth, std::vector<std::string>& ALines) {
-  const int32_t ot = ObjTypeOf(AShape);
+  const int32_t ot = AShape.ObjType();
   ALines.push_back(std::to_string(ASheet) + "\t" + std::to_string(ADepth) + "\t" + std::to_string(AShape.SpId()) + "\t" +
                    std::to_string(AShape.ShapeType()) + "\t" + (ot >= 0 ? std::to_string(ot) : "-") + "\t" +
                    (AShape.IsGroup() ? "group" : "shape"));
@@ -110,7 +93,7 @@ std::vector<std::string> ParsedShapes(TReadWorkbook& AWb) {
 }
 
 std::vector<std::string> OracleLines(const std::string& AScript, const std::string& AFile) {
-  const TCommandResult r = RunOracle(AScript, {AFile});
+  const TCommandResult r = RunOracleOnFile(AScript, AFile);
   EXPECT_EQ(r.ExitCode, 0) << AScript << " " << AFile << "\n" << r.Output;
   return SplitLines(r.Output);
 }

@@ -149,26 +149,23 @@ std::string FileStamp(const fs::path& AFile) {
   return AFile.string() + "|" + std::to_string(ec ? 0 : size) + "|" + std::to_string(ec ? 0 : time);
 }
 
-bool InCorpus(const fs::path& AFile) {
-  const fs::path relative = AFile.lexically_normal().lexically_relative(CorpusDir().lexically_normal());
+bool InFolder(const fs::path& AFile, const fs::path& AFolder) {
+  const fs::path relative = AFile.lexically_normal().lexically_relative(AFolder.lexically_normal());
   return !relative.empty() && *relative.begin() != "..";
 }
 
-}  // namespace
-
-TCommandResult RunCellsDump(const fs::path& AFile, const std::string& AOptions) {
-  const fs::path tool = ToolsDir() / "cellsdump";
-  const std::string cmd = ShellQuote(SystemPython()) + " " + ShellQuote(tool.string()) +
-                          (AOptions.empty() ? "" : " " + AOptions) + " " + ShellQuote(AFile.string()) + " 2>/dev/null";
-  if (!InCorpus(AFile)) return RunCommand(cmd);
+// Runs ACmd, an oracle reading AFile, once for every suite: its exit code
+// and output are kept in the build tree under the command, the file's stamp
+// and AToolStamp (what identifies the oracle's own code).
+TCommandResult CachedRun(const std::string& ACmd, const fs::path& AFile, const std::string& AToolStamp) {
   const fs::path dir = fs::path(XLS_BINARY_DIR) / "oracle-cache";
-  const fs::path entry = dir / (HashText(cmd + "\n" + FileStamp(AFile) + "\n" + FileStamp(tool)) + ".dump");
+  const fs::path entry = dir / (HashText(ACmd + "\n" + FileStamp(AFile) + "\n" + AToolStamp) + ".dump");
   if (fs::exists(entry)) {
     const std::string kept = ReadFileBytes(entry);
     const size_t eol = kept.find('\n');
     if (eol != std::string::npos) return {std::atoi(kept.substr(0, eol).c_str()), kept.substr(eol + 1)};
   }
-  const TCommandResult result = RunCommand(cmd);
+  const TCommandResult result = RunCommand(ACmd);
   // Written aside and renamed, so that a suite running beside never reads
   // half an entry.
   std::error_code ec;
@@ -177,6 +174,32 @@ TCommandResult RunCellsDump(const fs::path& AFile, const std::string& AOptions) 
   WriteFileBytes(part, std::to_string(result.ExitCode) + "\n" + result.Output);
   fs::rename(part, entry, ec);
   return result;
+}
+
+}  // namespace
+
+TCommandResult RunCellsDump(const fs::path& AFile, const std::string& AOptions) {
+  const fs::path tool = ToolsDir() / "cellsdump";
+  const std::string cmd = ShellQuote(SystemPython()) + " " + ShellQuote(tool.string()) +
+                          (AOptions.empty() ? "" : " " + AOptions) + " " + ShellQuote(AFile.string()) + " 2>/dev/null";
+  if (!InFolder(AFile, CorpusDir())) return RunCommand(cmd);
+  return CachedRun(cmd, AFile, FileStamp(tool));
+}
+
+TCommandResult RunOracleOnFile(const std::string& AScript, const fs::path& AFile) {
+  if (!InFolder(AFile, CorpusDir()) && !InFolder(AFile, SourceDir() / "tests" / "fixtures"))
+    return RunOracle(AScript, {AFile.string()});
+  // The oracles share helper modules: a change to any script is a new oracle.
+  std::vector<std::string> scripts;
+  std::error_code ec;
+  for (const auto& f : fs::directory_iterator(OraclesDir(), ec))
+    if (f.path().extension() == ".py") scripts.push_back(FileStamp(f.path()));
+  std::sort(scripts.begin(), scripts.end());
+  std::string stamp;
+  for (const std::string& s : scripts) stamp += s + "\n";
+  const std::string cmd = "PYTHONDONTWRITEBYTECODE=1 " + SystemPython() + " " +
+                          ShellQuote((OraclesDir() / AScript).string()) + " " + ShellQuote(AFile.string());
+  return CachedRun(cmd, AFile, stamp);
 }
 
 std::vector<std::string> CellsDumpLines(const fs::path& AFile, bool AFormats) {

@@ -66,6 +66,11 @@ std::filesystem::path OraclesDir();
 // the system interpreter, passing AArgs as sys.argv[1:]; the scripts import
 // their shared helpers from beside them.
 TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs = {});
+// The same with the one argument AFile; for a file of the corpus or of the
+// committed fixtures, which never change during a run, the result is kept
+// in the build tree, so that the suites comparing with the same oracle run
+// it once per file.
+TCommandResult RunOracleOnFile(const std::string& AScript, const std::filesystem::path& AFile);
 
 std::string ShellQuote(const std::string& AText);
 

@@ -4,7 +4,9 @@
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BlankWorkbook.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
+#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
 
 namespace xls {
@@ -34,6 +36,8 @@ void WriteStream(TBIFF& ABIFF, TStream& AStream) {
 void TBIFF5Deleter::operator()(TBIFF5* ABIFF) const { delete ABIFF; }
 
 TBIFF5Ptr BIFFCreate(TXc12Manager* AManager) { return TBIFF5Ptr(new TBIFF5(AManager)); }
+
+std::string BIFFBlankWorkbookFile() { return BlankWorkbookFile(); }
 
 void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename) { ABIFF.SetFilename(AFilename); }
 
@@ -94,6 +98,8 @@ int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t
 }
 
 bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF) { return ABIFF.SaveFormulasAs2007(); }
+
+void BIFFWarnDrawingsLeftOutOfXLSX(TBIFF5& ABIFF) { WarnDrawingsLeftOutOfXLSX(ABIFF); }
 
 int32_t BIFFSheetCount(const TBIFF5& ABIFF) { return ABIFF.Sheets().Count(); }
 

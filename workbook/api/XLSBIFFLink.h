@@ -23,6 +23,8 @@ using TBIFF5Ptr = std::unique_ptr<TBIFF5, TBIFF5Deleter>;
 
 // A new BIFF object over the manager (one worksheet, default records).
 TBIFF5Ptr BIFFCreate(TXc12Manager* AManager);
+// The blank BIFF8 workbook (a compound file) a book switched to .xls reads.
+std::string BIFFBlankWorkbookFile();
 void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename);
 void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue);
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
@@ -51,6 +53,9 @@ bool BIFFExternName(TBIFF5& ABIFF, int32_t AIndex, int32_t ANameIndex, std::u16s
 int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t* ABuffer, int32_t ABufSize,
                           int32_t& AArraySize);
 bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF);
+// Warns through the error manager of the BIFF drawing objects (charts,
+// form controls, text boxes and shapes) a save as .xlsx does not carry.
+void BIFFWarnDrawingsLeftOutOfXLSX(TBIFF5& ABIFF);
 
 // The BIFF sheet list, which follows the workbook's sheet list.
 int32_t BIFFSheetCount(const TBIFF5& ABIFF);

@@ -360,6 +360,8 @@ void TXLSSpreadsheet::SaveToStream(TStream& AStream, TExcelVersion AVersion) {
       break;
     case xvExcel2007: {
       PrepareWrite();
+      // What the package cannot hold of the BIFF drawings is never lost silently.
+      if (FBIFFObj) BIFFWarnDrawingsLeftOutOfXLSX(*FBIFFObj);
       FManagerObj->BeforeWrite();
       TXLSWriteXLSX writer(FManagerObj.get(), FFormulasObj.get());
       if (Password().empty()) {
@@ -390,12 +392,10 @@ void TXLSSpreadsheet::SetVersion(TExcelVersion AValue) {
   if (AValue == Version()) return;
   if (AValue == xvExcel97) {
     if (Count() > 1 || (Count() == 1 && !Items(0)->IsEmpty())) FErrors.Warning(u"", 6003);
-    Clear(1);
-    FManagerObj->SetVersion(xvExcel97);
-    // A new BIFF object is an empty BIFF8 workbook with one sheet; the
-    // writer makes its default records.
-    CreateBIFF();
-    BIFFRenameSheet(*FBIFFObj, 0, Items(0)->Name());
+    // The book becomes the blank BIFF8 workbook, read like any .xls file,
+    // and keeps its cell formats as they are.
+    TMemoryStream blank(BIFFBlankWorkbookFile());
+    ReadBIFFStream(blank);
     FManagerObj->StyleSheet().XFEditor().LockAll();
     return;
   }

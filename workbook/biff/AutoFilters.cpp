@@ -12,6 +12,9 @@
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/XLSFormulaHelper.h"
+#include "workbook/model/Xc12DefinedNames.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
@@ -125,6 +128,19 @@ bool Compare(TAutoFilterOperator AOp, const T& AValue, const T& AStored) {
     case afoGreaterEqual: return AValue >= AStored;
     default: return false;
   }
+}
+
+// The area of a name read from a file whose definition is one 3-D area or
+// one 3-D cell token; an unassigned area for any other definition.
+TXLSCellArea AreaOfTokens(const TXc12DefinedName& AName) {
+  const TXLSPtgs* p = AName.Ptgs();
+  const int32_t size = AName.PtgsSz();
+  if (!p || size < 1 || p[0] != xptgBIFF8) return TXLSCellArea();
+  const auto word = [p](int32_t AAt) { return int32_t(p[AAt] | (p[AAt + 1] << 8)); };
+  const uint8_t id = NormalizePtgClass(p[1]);
+  if (id == 0x3B && size == 12) return MakeCellArea(word(8) & 0x3FFF, word(4), word(10) & 0x3FFF, word(6));
+  if (id == 0x3A && size == 8) return CellAreaOfCell(word(6) & 0x3FFF, word(4));
+  return TXLSCellArea();
 }
 
 std::u16string Trimmed(std::u16string_view AText) {
@@ -283,7 +299,19 @@ TInternalName* TAutoFilters::InternalName() const {
   return FInternalNames ? FInternalNames->FindBuiltInName(xbnFilterDatabase, SheetIndex()) : nullptr;
 }
 
+TXc12DefinedNames* TAutoFilters::ModelNames() const {
+  TXc12Manager* manager = FParent && FParent->Collection() ? FParent->Collection()->Manager() : nullptr;
+  return manager ? &manager->Workbook().DefinedNames() : nullptr;
+}
+
 TXLSCellArea TAutoFilters::Area() const {
+  if (const TXc12DefinedNames* names = ModelNames()) {
+    const TXc12DefinedName* name = names->FindBuiltIn(bnFilterDatabase, SheetIndex());
+    if (!name) return TXLSCellArea();
+    if (name->SimpleName() == xsntArea || name->SimpleName() == xsntRef)
+      return MakeCellArea(name->Col1(), name->Row1(), name->Col2(), name->Row2());
+    return AreaOfTokens(*name);
+  }
   const TInternalName* name = InternalName();
   if (!name || name->ExtSheet() < 0) return TXLSCellArea();
   return MakeCellArea(name->Col1(), name->Row1(), name->Col2(), name->Row2());
@@ -304,9 +332,20 @@ TAutoFilter* TAutoFilters::Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int3
   if (!ValidArea(ACol1, ARow1, ACol2, ARow2) || ACol1 > ACol2 || ARow1 > ARow2)
     throw EXLSException("Invalid cell area");
   Clear();
-  if (FInternalNames)
+  if (TXc12DefinedNames* names = ModelNames()) {
+    // A workbook has one list of names, the one its NAME records are
+    // written from: the filtered area is a hidden name of the sheet there.
+    TXc12DefinedName* name = names->FindBuiltIn(bnFilterDatabase, SheetIndex());
+    if (!name) name = names->Add(bnFilterDatabase, SheetIndex());
+    name->SetHidden(true);
+    name->ClearPtgs();
+    name->SetContent(std::u16string());
+    name->SetSimpleName(ACol1 == ACol2 && ARow1 == ARow2 ? xsntRef : xsntArea);
+    name->SimpleArea() = TXLS3dCellArea{SheetIndex(), ARow1, ARow2, ACol1, ACol2};
+  } else if (FInternalNames) {
     FInternalNames->AddBuiltInName(xbnFilterDatabase, true, ACol1, ARow1, ACol2, ARow2, SheetIndex(),
                                    FParent ? FParent->Name() : std::u16string(), true);
+  }
   for (int32_t col = ACol1; col <= ACol2; ++col) {
     TAutoFilter* f = Ensure(col - ACol1);
     f->SetId(FAddFilterBox ? FAddFilterBox(col, ARow1, col + 1, ARow1 + 1) : -1);
@@ -321,7 +360,12 @@ void TAutoFilters::Clear() {
   for (const auto& f : FItems)
     if (f && f->Id() >= 0 && FRemoveFilterBox) FRemoveFilterBox(f->Id());
   FItems.clear();
-  if (had && FInternalNames) FInternalNames->DeleteBuiltInName(xbnFilterDatabase, SheetIndex());
+  if (had) {
+    if (TXc12DefinedNames* names = ModelNames())
+      names->Delete(bnFilterDatabase, SheetIndex());
+    else if (FInternalNames)
+      FInternalNames->DeleteBuiltInName(xbnFilterDatabase, SheetIndex());
+  }
   FDropDownCount = 0;
   FFilterMode = false;
   FLoadFromFile = false;

@@ -20,6 +20,7 @@
 namespace xls {
 
 class TInternalName;
+class TXc12DefinedNames;
 class TInternalNames;
 class TSheet;
 class TXLSStream;
@@ -198,7 +199,9 @@ public:
   int32_t DropDownCount() const { return FDropDownCount; }
   bool LoadFromFile() const { return FLoadFromFile; }
   bool IsDynamicFilter() const { return FIsDynamicFilter; }
-  // The sheet's _FilterDatabase name, looked up afresh; nullptr when none.
+  // The sheet's _FilterDatabase name among the BIFF names, looked up
+  // afresh; nullptr when none (a sheet of a workbook keeps it among the
+  // workbook's names).
   TInternalName* InternalName() const;
 
   const TAddFilterBoxEvent& OnAddFilterBox() const { return FAddFilterBox; }
@@ -208,6 +211,9 @@ public:
 
 private:
   TXLSCellArea Area() const;
+  // The workbook's names when the sheet belongs to a workbook (the NAME
+  // records are written from them), else nullptr and the BIFF names serve.
+  TXc12DefinedNames* ModelNames() const;
   int32_t SheetIndex() const;
   // The filter at AIndex, made (and the list padded) when missing.
   TAutoFilter* Ensure(int32_t AIndex);

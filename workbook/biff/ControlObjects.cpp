@@ -117,46 +117,25 @@ std::u16string TControlCheckBox::DestCell() const {
 
 // ---- Collections -----------------------------------------------------------------------------
 
-TControlListBox* TControlListBoxes::Add() {
-  return AddItem<TControlListBox>(nullptr, [this] { return FDrawing->AddListBox(); }, u"ListBox ");
-}
-TControlListBox* TControlListBoxes::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TControlListBox>(AShape, [] { return nullptr; }, u"ListBox ");
+TShapeClientAnchor* TControlListBoxes::NewShape() { return FDrawing->AddListBox(); }
+
+TShapeClientAnchor* TControlComboBoxes::NewShape() { return FDrawing->AddComboBox(); }
+
+std::u16string_view TControlComboBoxes::NamePrefix(const TShapeClientAnchor* AShape) const {
+  const auto* c = AShape ? dynamic_cast<const TShapeControlComboBox*>(AShape->ShpInterface()) : nullptr;
+  return c && c->IsAutoFilter() ? u"ComboBox Autofilter " : u"ComboBox ";
 }
 
-TControlComboBox* TControlComboBoxes::Add() {
-  return AddItem<TControlComboBox>(nullptr, [this] { return FDrawing->AddComboBox(); }, u"ComboBox ");
-}
 TControlComboBox* TControlComboBoxes::AddAutoFilter() {
   return AddItem<TControlComboBox>(nullptr, [this] { return FDrawing->AddComboBoxAutoFilter(); },
                                    u"ComboBox Autofilter ");
 }
-TControlComboBox* TControlComboBoxes::AddFromFile(TShapeClientAnchor* AShape) {
-  const auto* c = AShape ? dynamic_cast<const TShapeControlComboBox*>(AShape->ShpInterface()) : nullptr;
-  return AddItem<TControlComboBox>(AShape, [] { return nullptr; },
-                                   c && c->IsAutoFilter() ? u"ComboBox Autofilter " : u"ComboBox ");
-}
 
-TControlButton* TControlButtons::Add() {
-  return AddItem<TControlButton>(nullptr, [this] { return FDrawing->AddButton(); }, u"Button ");
-}
-TControlButton* TControlButtons::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TControlButton>(AShape, [] { return nullptr; }, u"Button ");
-}
+TShapeClientAnchor* TControlButtons::NewShape() { return FDrawing->AddButton(); }
 
-TControlCheckBox* TControlCheckBoxes::Add() {
-  return AddItem<TControlCheckBox>(nullptr, [this] { return FDrawing->AddCheckBox(); }, u"CheckBox ");
-}
-TControlCheckBox* TControlCheckBoxes::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TControlCheckBox>(AShape, [] { return nullptr; }, u"CheckBox ");
-}
+TShapeClientAnchor* TControlCheckBoxes::NewShape() { return FDrawing->AddCheckBox(); }
 
-TControlRadioButton* TControlRadioButtons::Add() {
-  return AddItem<TControlRadioButton>(nullptr, [this] { return FDrawing->AddRadioButton(); }, u"RadioButton ");
-}
-TControlRadioButton* TControlRadioButtons::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TControlRadioButton>(AShape, [] { return nullptr; }, u"RadioButton ");
-}
+TShapeClientAnchor* TControlRadioButtons::NewShape() { return FDrawing->AddRadioButton(); }
 
 // ---- TControlObjects -------------------------------------------------------------------------
 

@@ -86,57 +86,61 @@ public:
   using TControlCheckBox::TControlCheckBox;
 };
 
-class TControlObjList : public TDrwCollection {
+// The form controls of one kind.
+template <class T>
+using TControlObjList = TDrwItems<T>;
+
+class TControlListBoxes : public TControlObjList<TControlListBox> {
 public:
-  using TDrwCollection::TDrwCollection;
+  using TDrwItems::TDrwItems;
+  TControlListBox& GetControlListBox(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"ListBox "; }
 };
 
-class TControlListBoxes : public TControlObjList {
+class TControlComboBoxes : public TControlObjList<TControlComboBox> {
 public:
-  using TControlObjList::TControlObjList;
-  TControlListBox* Add();
-  TControlListBox* AddFromFile(TShapeClientAnchor* AShape);
-  TControlListBox& GetControlListBox(int32_t AIndex) const { return Typed<TControlListBox>(AIndex); }
-  TControlListBox& operator[](int32_t AIndex) const { return GetControlListBox(AIndex); }
-};
-
-class TControlComboBoxes : public TControlObjList {
-public:
-  using TControlObjList::TControlObjList;
-  TControlComboBox* Add();
+  using TDrwItems::TDrwItems;
   // The drop-down arrow of an autofilter, named "ComboBox Autofilter "
   // and its item id.
   TControlComboBox* AddAutoFilter();
-  TControlComboBox* AddFromFile(TShapeClientAnchor* AShape);
-  TControlComboBox& GetControlComboBox(int32_t AIndex) const { return Typed<TControlComboBox>(AIndex); }
-  TControlComboBox& operator[](int32_t AIndex) const { return GetControlComboBox(AIndex); }
+  TControlComboBox& GetControlComboBox(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor* AShape) const override;
 };
 
-class TControlButtons : public TControlObjList {
+class TControlButtons : public TControlObjList<TControlButton> {
 public:
-  using TControlObjList::TControlObjList;
-  TControlButton* Add();
-  TControlButton* AddFromFile(TShapeClientAnchor* AShape);
-  TControlButton& GetControlButton(int32_t AIndex) const { return Typed<TControlButton>(AIndex); }
-  TControlButton& operator[](int32_t AIndex) const { return GetControlButton(AIndex); }
+  using TDrwItems::TDrwItems;
+  TControlButton& GetControlButton(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"Button "; }
 };
 
-class TControlCheckBoxes : public TControlObjList {
+class TControlCheckBoxes : public TControlObjList<TControlCheckBox> {
 public:
-  using TControlObjList::TControlObjList;
-  TControlCheckBox* Add();
-  TControlCheckBox* AddFromFile(TShapeClientAnchor* AShape);
-  TControlCheckBox& GetControlCheckBox(int32_t AIndex) const { return Typed<TControlCheckBox>(AIndex); }
-  TControlCheckBox& operator[](int32_t AIndex) const { return GetControlCheckBox(AIndex); }
+  using TDrwItems::TDrwItems;
+  TControlCheckBox& GetControlCheckBox(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"CheckBox "; }
 };
 
-class TControlRadioButtons : public TControlObjList {
+class TControlRadioButtons : public TControlObjList<TControlRadioButton> {
 public:
-  using TControlObjList::TControlObjList;
-  TControlRadioButton* Add();
-  TControlRadioButton* AddFromFile(TShapeClientAnchor* AShape);
-  TControlRadioButton& GetControlRadioButton(int32_t AIndex) const { return Typed<TControlRadioButton>(AIndex); }
-  TControlRadioButton& operator[](int32_t AIndex) const { return GetControlRadioButton(AIndex); }
+  using TDrwItems::TDrwItems;
+  TControlRadioButton& GetControlRadioButton(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"RadioButton "; }
 };
 
 // The form controls of one sheet.

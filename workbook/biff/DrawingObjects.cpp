@@ -437,19 +437,9 @@ TDrwAnchor* TDrwCollection::FindByShape(const TMSOShape* AShape) const {
   return nullptr;
 }
 
-TDrwText* TDrwTexts::Add() {
-  return AddItem<TDrwText>(nullptr, [this] { return FDrawing->AddTextBox(); }, u"Text ");
-}
-TDrwText* TDrwTexts::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TDrwText>(AShape, [] { return nullptr; }, u"Text ");
-}
+TShapeClientAnchor* TDrwTexts::NewShape() { return FDrawing->AddTextBox(); }
 
-TDrwNote* TDrwNotes::Add() {
-  return AddItem<TDrwNote>(nullptr, [this] { return FDrawing->AddNote(); }, u"Note ");
-}
-TDrwNote* TDrwNotes::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TDrwNote>(AShape, [] { return nullptr; }, u"Note ");
-}
+TShapeClientAnchor* TDrwNotes::NewShape() { return FDrawing->AddNote(); }
 
 int32_t TDrwNotes::FindByColRow(int32_t ACol, int32_t ARow) const {
   for (int32_t i = 0; i < Count(); ++i) {
@@ -459,27 +449,16 @@ int32_t TDrwNotes::FindByColRow(int32_t ACol, int32_t ARow) const {
   return -1;
 }
 
-TDrwBasic* TDrwBasics::Add() {
-  return AddItem<TDrwBasic>(nullptr, [this] { return FDrawing->AddBasic(); }, u"Basic ");
-}
-TDrwBasic* TDrwBasics::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TDrwBasic>(AShape, [] { return nullptr; }, u"Basic ");
-}
+TShapeClientAnchor* TDrwBasics::NewShape() { return FDrawing->AddBasic(); }
 
-TDrwAutoShape* TDrwAutoShapes::Add() {
-  return AddItem<TDrwAutoShape>(nullptr, [this] { return FDrawing->AddAutoShape(); }, u"AutoShape ");
-}
-TDrwAutoShape* TDrwAutoShapes::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TDrwAutoShape>(AShape, [] { return nullptr; }, u"AutoShape ");
-}
+TShapeClientAnchor* TDrwAutoShapes::NewShape() { return FDrawing->AddAutoShape(); }
+
+TShapeClientAnchor* TDrwPictures::NewShape() { return FDrawing->AddPicture(); }
 
 TDrwPicture* TDrwPictures::Add() {
-  TDrwPicture* p = AddItem<TDrwPicture>(nullptr, [this] { return FDrawing->AddPicture(); }, u"Picture ");
+  TDrwPicture* p = TDrwItems::Add();
   p->SetMoveWithCells(false);
   return p;
-}
-TDrwPicture* TDrwPictures::AddFromFile(TShapeClientAnchor* AShape) {
-  return AddItem<TDrwPicture>(AShape, [] { return nullptr; }, u"Picture ");
 }
 
 void TSheetObjects::Clear() {

@@ -302,57 +302,83 @@ T* TDrwCollection::AddItem(TShapeClientAnchor* AShape, TMake ANewShape, std::u16
   return p;
 }
 
-class TDrwTexts : public TDrwCollection {
+// The items of one class: a new item gets the shape NewShape makes in the
+// drawing, an item read its shape; each is named NamePrefix and its item id.
+template <class T>
+class TDrwItems : public TDrwCollection {
 public:
   using TDrwCollection::TDrwCollection;
-  TDrwText* Add();
-  TDrwText* AddFromFile(TShapeClientAnchor* AShape);
-  TDrwText& GetDrwText(int32_t AIndex) const { return Typed<TDrwText>(AIndex); }
-  TDrwText& operator[](int32_t AIndex) const { return GetDrwText(AIndex); }
+  T* Add() {
+    return AddItem<T>(nullptr, [this] { return NewShape(); }, NamePrefix(nullptr));
+  }
+  T* AddFromFile(TShapeClientAnchor* AShape) {
+    return AddItem<T>(AShape, [] { return nullptr; }, NamePrefix(AShape));
+  }
+  T& operator[](int32_t AIndex) const { return Typed<T>(AIndex); }
+
+protected:
+  virtual TShapeClientAnchor* NewShape() = 0;
+  // AShape: the shape read, nullptr for a new item.
+  virtual std::u16string_view NamePrefix(const TShapeClientAnchor* AShape) const = 0;
 };
 
-class TDrwNotes : public TDrwCollection {
+class TDrwTexts : public TDrwItems<TDrwText> {
+public:
+  using TDrwItems::TDrwItems;
+  TDrwText& GetDrwText(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"Text "; }
+};
+
+class TDrwNotes : public TDrwItems<TDrwNote> {
 public:
   TDrwNotes(TSheet* AOwner, TEscherDrawing* ADrawing, TFormulaHandler* AFormulaHandler, TXc12Fonts* AFonts)
-      : TDrwCollection(AOwner, ADrawing, AFormulaHandler), FFonts(AFonts) {}
-  TDrwNote* Add();
-  TDrwNote* AddFromFile(TShapeClientAnchor* AShape);
-  TDrwNote& GetDrwNote(int32_t AIndex) const { return Typed<TDrwNote>(AIndex); }
-  TDrwNote& operator[](int32_t AIndex) const { return GetDrwNote(AIndex); }
+      : TDrwItems(AOwner, ADrawing, AFormulaHandler), FFonts(AFonts) {}
+  TDrwNote& GetDrwNote(int32_t AIndex) const { return (*this)[AIndex]; }
   // The index of the first note on that cell; -1 when none.
   int32_t FindByColRow(int32_t ACol, int32_t ARow) const;
   TXc12Fonts* Fonts() const { return FFonts; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"Note "; }
 
 private:
   TXc12Fonts* FFonts;
 };
 
-class TDrwBasics : public TDrwCollection {
+class TDrwBasics : public TDrwItems<TDrwBasic> {
 public:
-  using TDrwCollection::TDrwCollection;
-  TDrwBasic* Add();
-  TDrwBasic* AddFromFile(TShapeClientAnchor* AShape);
-  TDrwBasic& GetDrwBasic(int32_t AIndex) const { return Typed<TDrwBasic>(AIndex); }
-  TDrwBasic& operator[](int32_t AIndex) const { return GetDrwBasic(AIndex); }
+  using TDrwItems::TDrwItems;
+  TDrwBasic& GetDrwBasic(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"Basic "; }
 };
 
-class TDrwAutoShapes : public TDrwCollection {
+class TDrwAutoShapes : public TDrwItems<TDrwAutoShape> {
 public:
-  using TDrwCollection::TDrwCollection;
-  TDrwAutoShape* Add();
-  TDrwAutoShape* AddFromFile(TShapeClientAnchor* AShape);
-  TDrwAutoShape& GetDrwAutoShape(int32_t AIndex) const { return Typed<TDrwAutoShape>(AIndex); }
-  TDrwAutoShape& operator[](int32_t AIndex) const { return GetDrwAutoShape(AIndex); }
+  using TDrwItems::TDrwItems;
+  TDrwAutoShape& GetDrwAutoShape(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"AutoShape "; }
 };
 
-class TDrwPictures : public TDrwCollection {
+class TDrwPictures : public TDrwItems<TDrwPicture> {
 public:
-  using TDrwCollection::TDrwCollection;
+  using TDrwItems::TDrwItems;
   // A new picture does not move with the cells.
   TDrwPicture* Add();
-  TDrwPicture* AddFromFile(TShapeClientAnchor* AShape);
-  TDrwPicture& GetDrwPicture(int32_t AIndex) const { return Typed<TDrwPicture>(AIndex); }
-  TDrwPicture& operator[](int32_t AIndex) const { return GetDrwPicture(AIndex); }
+  TDrwPicture& GetDrwPicture(int32_t AIndex) const { return (*this)[AIndex]; }
+
+protected:
+  TShapeClientAnchor* NewShape() override;
+  std::u16string_view NamePrefix(const TShapeClientAnchor*) const override { return u"Picture "; }
 };
 
 // What the drawing objects and the form controls of a sheet share: the

@@ -104,7 +104,7 @@ void TMSOShape::SetClientTextbox(const TMSOHeader& AHeader, std::vector<uint8_t>
 
 void TMSOShape::SetShapeType(int32_t AValue) {
   FShapeType = AValue;
-  if (ObjType() < 0) return;
+  if (CmoObjType() < 0) return;
   uint16_t ot = 0;
   switch (AValue) {
     case kSptRectangle: ot = kObjRectangle; break;
@@ -118,15 +118,21 @@ void TMSOShape::SetShapeType(int32_t AValue) {
   data[1] = static_cast<uint8_t>(ot >> 8);
 }
 
-int32_t TMSOShape::ObjType() const {
+int32_t TMSOShape::CmoObjType() const {
   if (FOBJ.Count() == 0) return -1;
   const auto* rec = FOBJ.Items(0);
   if (rec->RecId != kFtCmo || rec->Data.size() < 4) return -1;
   return rec->Data[0] | (rec->Data[1] << 8);
 }
 
+int32_t TMSOShape::ObjType() const {
+  const int32_t ot = CmoObjType();
+  if (ot >= 0 || !FInterface || !FInterface->OwnsObjData()) return ot;
+  return FInterface->ObjType();
+}
+
 int32_t TMSOShape::ObjId() const {
-  if (ObjType() >= 0) {
+  if (CmoObjType() >= 0) {
     const auto& data = FOBJ.Items(0)->Data;
     return data[2] | (data[3] << 8);
   }
@@ -134,7 +140,7 @@ int32_t TMSOShape::ObjId() const {
 }
 
 void TMSOShape::SetObjId(uint16_t AValue) {
-  if (ObjType() >= 0) {
+  if (CmoObjType() >= 0) {
     auto& data = FOBJ.Items(0)->Data;
     data[2] = static_cast<uint8_t>(AValue);
     data[3] = static_cast<uint8_t>(AValue >> 8);

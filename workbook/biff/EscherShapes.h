@@ -164,8 +164,8 @@ public:
   TShapeOutsideMso* ShpInterface() const { return FInterface.get(); }
   void SetInterface(std::unique_ptr<TShapeOutsideMso> AValue) { FInterface = std::move(AValue); }
   bool HasTextInterface() const { return FInterface && FInterface->IsText(); }
-  // The OBJ object type and id of the first sub-record (ftCmo); -1 when
-  // there is none.
+  // The OBJ object type and id of the first sub-record (ftCmo), or of the
+  // object when it writes the OBJ record itself; -1 when there is none.
   int32_t ObjType() const;
   int32_t ObjId() const;
   // Sets the object id in the ftCmo sub-record and in the interface.
@@ -201,6 +201,8 @@ public:
   void SetDrawingRecordId(uint16_t AValue) { FDrawingRecordId = AValue; }
 
 protected:
+  // The object type of the ftCmo sub-record the shape keeps; -1 without one.
+  int32_t CmoObjType() const;
   // The records of the shape container in the order they are written.
   std::vector<TShapeRecord> WritePlan() const;
   int32_t RecordSize(TShapeRecord ARecord) const;

@@ -11,6 +11,7 @@
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/RecordStorage.h"
+#include "workbook/biff/ShapeObject.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -165,6 +166,59 @@ void WarnKeptRaw(TBIFF5& AXLS, const std::u16string& AWhere, const std::exceptio
 
 std::u16string SheetWhere(const TSheet& ASheet) { return u"The drawing of sheet \"" + ASheet.Name() + u"\""; }
 
+// The objects a save as .xlsx leaves out, by the OBJ type and the ftCmo
+// option word of each.
+struct TLeftOut {
+  bool Charts = false, Controls = false, Shapes = false;
+
+  void Add(int32_t AObjType, uint16_t ACmoOptions) {
+    constexpr uint16_t kAutoFilterArrow = 0x0100;
+    switch (AObjType) {
+      case kObjPicture:
+      case kObjNote:
+      case 0:  // a group: its members tell
+        break;
+      case kObjChart: Charts = true; break;
+      case kObjButton:
+      case kObjCheckBox:
+      case kObjOptionButton:
+      case 13:  // edit box
+      case kObjLabel:
+      case 15:  // dialog box
+      case 16:  // spinner
+      case kObjScrollBar:
+      case kObjListBox:
+      case kObjGroupBox: Controls = true; break;
+      case kObjDropDown:
+        if (!(ACmoOptions & kAutoFilterArrow)) Controls = true;
+        break;
+      default: Shapes = true; break;
+    }
+  }
+
+  void AddShape(const TMSOShape& AShape) {
+    const TShapeOutsideMso* object = AShape.ShpInterface();
+    uint16_t options = object ? object->ObjOptions() : 0;
+    const int32_t at = AShape.OBJ().FindRecord(kFtCmo);
+    if (at >= 0 && AShape.OBJ().Items(at)->Data.size() >= 6) options = ObjWord(AShape.OBJ().Items(at)->Data, 4);
+    Add(AShape.ObjType(), options);
+    if (const auto* group = dynamic_cast<const TShapeGroup*>(&AShape))
+      for (int32_t i = 0; i < group->Count(); ++i) AddShape(group->Items(i));
+  }
+
+  // The OBJ records among a drawing kept raw.
+  void AddRecords(const std::vector<const TRecordData*>& ARecs, const std::vector<bool>& AFlags) {
+    for (size_t i = 0; i < ARecs.size(); ++i) {
+      const std::vector<uint8_t>& body = ARecs[i]->Data;
+      if (!AFlags[i] || ARecs[i]->RecId != kRecOBJ) continue;
+      if (body.size() >= 10 && ObjWord(body, 0) == kFtCmo)
+        Add(ObjWord(body, 4), ObjWord(body, 8));
+      else
+        Shapes = true;
+    }
+  }
+};
+
 }  // namespace
 
 void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
@@ -243,6 +297,30 @@ bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes) {
     if (sheets.GetSheet(i).DrawingState().Parsed) sheets.GetSheet(i).EscherDrawing().SetBlipRefCount();
   ABytes = GroupBytes(AXLS.MSOPictures());
   return AXLS.RewriteDrawings() || ABytes != state.Snapshot;
+}
+
+void WarnDrawingsLeftOutOfXLSX(TBIFF5& AXLS) {
+  TXLSErrorManager* errors = AXLS.Manager()->Errors();
+  if (!errors) return;
+  TSheets& sheets = AXLS.Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    TLeftOut left;
+    if (sheet.DrawingState().Parsed) {
+      const TEscherDrawing& drawing = sheet.EscherDrawing();
+      for (int32_t k = 0; k < drawing.ShapeCount(); ++k) left.AddShape(drawing.Shapes(k));
+    } else {
+      const std::vector<const TRecordData*> recs = StorageList(sheet.Records());
+      left.AddRecords(recs, SheetDrawingRecords(recs));
+    }
+    const std::u16string where = u"Sheet \"" + sheet.Name() + u"\": its ";
+    const std::u16string what = u" are not written to the .xlsx file";
+    if (left.Charts) errors->Warning(where + u"charts" + what, kWarnXLSXChartsLeftOut);
+    if (left.Controls) errors->Warning(where + u"form controls" + what, kWarnXLSXControlsLeftOut);
+    if (left.Shapes) errors->Warning(where + u"text boxes and shapes" + what, kWarnXLSXShapesLeftOut);
+  }
+  for (const auto& chart : AXLS.RawChartSheets())
+    errors->Warning(u"Chart sheet \"" + chart->Name + u"\" is not written to the .xlsx file", kWarnXLSXChartsLeftOut);
 }
 
 bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes) {

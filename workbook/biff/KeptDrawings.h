@@ -21,6 +21,13 @@ class TSheet;
 
 // The warning of a drawing kept raw because it could not be read.
 inline constexpr int32_t kWarnDrawingKeptRaw = 2102;
+// The warnings of what a save as .xlsx leaves out of the sheets' drawings,
+// one per sheet and kind, the text naming the sheet: embedded charts and
+// chart sheets; form controls (the autofilter's arrows are not counted);
+// text boxes and the basic and auto shapes. Pictures and notes are carried.
+inline constexpr int32_t kWarnXLSXChartsLeftOut = 2120;
+inline constexpr int32_t kWarnXLSXControlsLeftOut = 2121;
+inline constexpr int32_t kWarnXLSXShapesLeftOut = 2122;
 
 // What the read made of a drawing (or of the drawing group).
 struct TDrawingReadState {
@@ -57,5 +64,9 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse);
 // references agree with it.
 bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes);
 bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes);
+
+// Before a save as .xlsx: the warnings above for every sheet whose drawing
+// (parsed, or kept raw) holds such objects, and for every chart sheet.
+void WarnDrawingsLeftOutOfXLSX(TBIFF5& AXLS);
 
 }  // namespace xls

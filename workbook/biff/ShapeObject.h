@@ -86,6 +86,9 @@ public:
   virtual bool IsText() const { return false; }
 
   bool OwnsObjData() const { return FOwnsObjData; }
+  // The OBJ object type the object writes when it owns the OBJ data; -1
+  // for an object that leaves the OBJ sub-records to its shape.
+  virtual int32_t ObjType() const { return -1; }
   uint16_t ObjId() const { return FObjId; }
   void SetObjId(uint16_t AValue) { FObjId = AValue; }
   uint16_t ObjOptions() const { return FOptions; }

@@ -208,7 +208,7 @@ void TShapeControlListBox::Write(TXLSStream& AStream) {
 }
 
 void TShapeControlListBox::WriteAsRead(TXLSStream& AStream) const {
-  const uint16_t ot = FIsComboBox ? kObjDropDown : kObjListBox;
+  const auto ot = static_cast<uint16_t>(ObjType());
   int32_t len = 0;
   for (const TSubRec& s : FSubRecs) len += s.Ft == kFtCmo ? CmoSize() : 4 + static_cast<int32_t>(s.Body.size());
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
@@ -228,7 +228,7 @@ void TShapeControlListBox::WriteChanged(TXLSStream& AStream) const {
   const int32_t len = CmoSize() + 4 + kSBSSize + SubRecSize(FMacroFormula) + linkSize + 4 + FLBS->Size(false) +
                       (FIsComboBox ? 4 : 0);
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
-  WriteCmo(AStream, FIsComboBox ? kObjDropDown : kObjListBox);
+  WriteCmo(AStream, static_cast<uint16_t>(ObjType()));
   WriteSubRec(AStream, kFtSbs, FSBS.ToBytes());
   WriteSubRec(AStream, kFtMacro, FMacroFormula);
   if (!FSBSFormula.empty()) {
@@ -362,7 +362,7 @@ bool TShapeControlScrollBar::ParseOBJ(TBaseRecordStorage& AOBJ) {
 void TShapeControlScrollBar::Write(TXLSStream& AStream) {
   const int32_t len = CmoSize() + SubRecSize(FSBS) + SubRecSize(FMacroFormula) + SubRecSize(FSBSFormulaOrig) + 4;
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
-  WriteCmo(AStream, kObjScrollBar);
+  WriteCmo(AStream, static_cast<uint16_t>(ObjType()));
   WriteSubRec(AStream, kFtSbs, FSBS);
   WriteSubRec(AStream, kFtMacro, FMacroFormula);
   WriteSubRec(AStream, kFtSbsFmla, FSBSFormulaOrig);

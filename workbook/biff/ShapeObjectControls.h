@@ -124,6 +124,7 @@ public:
   void Read(TXLSStream& AStream) override { (void)AStream; }
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
+  int32_t ObjType() const override { return FIsComboBox ? kObjDropDown : kObjListBox; }
 
   // The linked cell: "Unknown SBS formula." when there is no cell reference.
   void GetDestCell(int32_t& ACol, int32_t& ARow) const;
@@ -194,6 +195,7 @@ public:
   void Read(TXLSStream& AStream) override { (void)AStream; }
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
+  int32_t ObjType() const override { return kObjScrollBar; }
 
   uint16_t Value() const { return SBSWord(4); }
   void SetValue(uint16_t AValue) { SetSBSWord(4, AValue); }

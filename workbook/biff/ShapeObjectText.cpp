@@ -266,7 +266,7 @@ bool TShapeControlButton::ParseOBJ(TBaseRecordStorage& AOBJ) {
 
 void TShapeControlButton::Write(TXLSStream& AStream) {
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(CmoSize() + SubRecSize(FMacroFormula) + 4));
-  WriteCmo(AStream, kObjButton);
+  WriteCmo(AStream, static_cast<uint16_t>(ObjType()));
   WriteSubRec(AStream, kFtMacro, FMacroFormula);
   WriteObjEnd(AStream);
   WriteText(AStream);
@@ -327,12 +327,11 @@ void TShapeControlCheckBase::AssignCheck(TShapeControlCheckBase& ADest) const {
 }
 
 void TShapeControlCheckBase::WriteCheckOBJ(
-    TXLSStream& AStream, uint16_t AObjType,
-    std::initializer_list<std::pair<uint16_t, const std::vector<uint8_t>*>> ASubRecs) const {
+    TXLSStream& AStream, std::initializer_list<std::pair<uint16_t, const std::vector<uint8_t>*>> ASubRecs) const {
   int32_t len = CmoSize() + 4;
   for (const auto& [ft, body] : ASubRecs) len += SubRecSize(*body);
   AStream.WriteHeader(kRecOBJ, static_cast<uint16_t>(len));
-  WriteCmo(AStream, AObjType);
+  WriteCmo(AStream, static_cast<uint16_t>(ObjType()));
   for (const auto& [ft, body] : ASubRecs) WriteSubRec(AStream, ft, *body);
   WriteObjEnd(AStream);
 }
@@ -343,7 +342,7 @@ bool TShapeControlCheckBox::ParseOBJ(TBaseRecordStorage& AOBJ) {
 }
 
 void TShapeControlCheckBox::Write(TXLSStream& AStream) {
-  WriteCheckOBJ(AStream, kObjCheckBox,
+  WriteCheckOBJ(AStream,
                 {{kFtCbls, &FCBLS}, {kFtMacro, &FMacroFormula}, {kFtCblsFmla, &FCBLSFMLA}, {kFtCblsData, &FCBLSDATA}});
   WriteText(AStream);
 }
@@ -366,7 +365,7 @@ bool TShapeControlRadioButton::ParseOBJ(TBaseRecordStorage& AOBJ) {
 }
 
 void TShapeControlRadioButton::Write(TXLSStream& AStream) {
-  WriteCheckOBJ(AStream, kObjOptionButton,
+  WriteCheckOBJ(AStream,
                 {{kFtCbls, &FCBLS},
                  {kFtRbo, &FRBO},
                  {kFtMacro, &FMacroFormula},

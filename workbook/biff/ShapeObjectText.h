@@ -163,6 +163,7 @@ public:
   void Assign(TShapeOutsideMso& ADest) const override;
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
+  int32_t ObjType() const override { return kObjButton; }
 };
 
 // What check boxes and option buttons share: the check state and the cell
@@ -186,9 +187,9 @@ protected:
   void ParseCheckOBJ(const TBaseRecordStorage& AOBJ, const char* AUnknownFormat,
                      const std::function<bool(const TRecordData&)>& ATake);
   void AssignCheck(TShapeControlCheckBase& ADest) const;
-  // The OBJ record: ftCmo of AObjType, then the sub-records in order (the
-  // empty ones left out), ftEnd.
-  void WriteCheckOBJ(TXLSStream& AStream, uint16_t AObjType,
+  // The OBJ record: ftCmo of the kind's object type, then the sub-records
+  // in order (the empty ones left out), ftEnd.
+  void WriteCheckOBJ(TXLSStream& AStream,
                      std::initializer_list<std::pair<uint16_t, const std::vector<uint8_t>*>> ASubRecs) const;
 
   std::vector<uint8_t> FCBLS;
@@ -204,6 +205,7 @@ public:
   void Assign(TShapeOutsideMso& ADest) const override;
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
+  int32_t ObjType() const override { return kObjCheckBox; }
 };
 
 class TShapeControlRadioButton : public TShapeControlCheckBase {
@@ -214,6 +216,7 @@ public:
   void Assign(TShapeOutsideMso& ADest) const override;
   void Write(TXLSStream& AStream) override;
   bool ParseOBJ(TBaseRecordStorage& AOBJ) override;
+  int32_t ObjType() const override { return kObjOptionButton; }
 
 private:
   std::vector<uint8_t> FRBO;
