@@ -387,16 +387,10 @@ TEST_F(TDrawingImages, APackageCarriesItsPicturesToOpenpyxlAndLibreOffice) {
   // LibreOffice shows each picture as a frame with its image.
   XLS_REQUIRE_LIBREOFFICE();
   ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
-  const test::TCommandResult lo = test::RunPython(
-      "import sys, zipfile, xml.dom.minidom as m\n"
-      "T='urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
-      "D='urn:oasis:names:tc:opendocument:xmlns:drawing:1.0'\n"
-      "doc = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
-      "for t in doc.getElementsByTagNameNS(T, 'table'):\n"
-      "  frames = [f for f in t.getElementsByTagNameNS(D, 'frame') if f.getElementsByTagNameNS(D, 'image')]\n"
-      "  print(t.getAttributeNS(T, 'name'), len(frames))\n",
-      {(Dir / "lo" / "pictures.ods").string()});
-  EXPECT_EQ(lo.Output, "Sheet1 2\nTwo 1\n");
+  // One line per picture of a frame, with its table.
+  const test::TCommandResult lo =
+      test::RunOracle("ods_elements.py", {(Dir / "lo" / "pictures.ods").string(), "draw:image", "table"});
+  EXPECT_EQ(lo.Output, "image Sheet1\nimage Sheet1\nimage Two\n");
 }
 
 TEST_F(TDrawingImages, AKeptDrawingStaysAndPicturesGoIntoSheetsWithout) {

@@ -301,14 +301,9 @@ TEST(SpreadsheetBIFF, ANewXlsBookIsTheBlankWorkbook) {
   // LibreOffice opens it: one empty table named Sheet1.
   XLS_REQUIRE_LIBREOFFICE();
   ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
-  const TCommandResult lo = RunPython(
-      "import sys, zipfile, xml.dom.minidom as m\n"
-      "T = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
-      "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
-      "print([t.getAttributeNS(T, 'name') for t in d.getElementsByTagNameNS(T, 'table')])\n",
-      {(dir / "blank.ods").string()});
+  const TCommandResult lo = RunOracle("ods_elements.py", {(dir / "blank.ods").string(), "table:table", "table:name"});
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
-  EXPECT_EQ(lo.Output, "['Sheet1']\n");
+  EXPECT_EQ(lo.Output, "table Sheet1\n");
 }
 
 // The warnings a BIFF-backed book gives when it is saved as .xlsx: one per

@@ -387,15 +387,11 @@ TEST(AutoFilters, AddedToAWorkbookOpensInXlrdAndShowsLibreOfficesFilterButtons) 
 
   XLS_REQUIRE_LIBREOFFICE();
   ASSERT_TRUE(test::ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
-  const test::TCommandResult r = test::RunPython(
-      "import sys, zipfile, xml.dom.minidom as m\n"
-      "T = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
-      "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
-      "for e in d.getElementsByTagNameNS(T, 'database-range'):\n"
-      "    print(e.getAttributeNS(T, 'target-range-address'), e.getAttributeNS(T, 'display-filter-buttons'))\n",
-      {(dir / "filtered.ods").string()});
+  const test::TCommandResult r =
+      test::RunOracle("ods_elements.py", {(dir / "filtered.ods").string(), "table:database-range",
+                                          "table:target-range-address", "table:display-filter-buttons"});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
-  EXPECT_EQ(r.Output, "Controls.A1:Controls.B4 true\n");
+  EXPECT_EQ(r.Output, "database-range Controls.A1:Controls.B4 true\n");
 }
 
 }  // namespace

@@ -514,27 +514,23 @@ TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownAndListBoxWithTheirCellAndR
   const std::filesystem::path dir = MakeTempDir("drawing-objects-lo");
   ASSERT_TRUE(ConvertWithLibreOffice({WrittenWithObjectsAdded(dir).string()}, "ods", dir, 300));
   // One line per list control: element, drop-down flag, linked cell, range.
-  const TCommandResult r = RunPython(
-      "import sys, zipfile, xml.dom.minidom as m\n"
-      "F = 'urn:oasis:names:tc:opendocument:xmlns:form:1.0'\n"
-      "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
-      "for kind in ('listbox', 'combobox'):\n"
-      "    for e in d.getElementsByTagNameNS(F, kind):\n"
-      "        print(kind, e.getAttributeNS(F, 'dropdown') or 'false', e.getAttributeNS(F, 'linked-cell'),\n"
-      "              e.getAttributeNS(F, 'source-cell-range'))\n",
-      {(dir / "added.ods").string()});
-  ASSERT_EQ(r.ExitCode, 0) << r.Output;
-  std::vector<std::string> lines = SplitLines(r.Output);
+  std::vector<std::string> lines;
+  for (const char* kind : {"form:listbox", "form:combobox"}) {
+    const TCommandResult r = RunOracle("ods_elements.py", {(dir / "added.ods").string(), kind, "form:dropdown",
+                                                           "form:linked-cell", "form:source-cell-range"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    for (const std::string& line : SplitLines(r.Output)) lines.push_back(line);
+  }
   lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
   std::sort(lines.begin(), lines.end());
   // LibreOffice imports a drop-down as a list box that drops down.
   const std::vector<std::string> expected = {
-      "listbox false Controls.C1 Controls.A1:Controls.A4",
-      "listbox false Controls.D12 Controls.A1:Controls.A4",
+      "listbox - Controls.C1 Controls.A1:Controls.A4",
+      "listbox - Controls.D12 Controls.A1:Controls.A4",
       "listbox true Controls.C2 Controls.A1:Controls.A4",
       "listbox true Controls.D9 Controls.A1:Controls.A4",
   };
-  EXPECT_EQ(lines, expected) << r.Output;
+  EXPECT_EQ(lines, expected);
 }
 
 

@@ -142,8 +142,8 @@ void TXLSSpreadsheet::FinishRead() {
     range->SetSheet(ws);
     range->SetArea(c1, r1, c2, r2);
   }
-  // The notes of a BIFF file live in its drawings: the sheets show them as
-  // comments.
+  // The pictures and notes of a BIFF file live in its drawings: the sheets
+  // show them as drawing pictures and comments.
   if (FBIFFObj) {
     BIFFPicturesToDrawings(*FBIFFObj, *this);
     for (int32_t i = 0; i < Count(); ++i) BIFFNotesToComments(*FBIFFObj, i, Items(i)->Comments());
