@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -509,7 +511,7 @@ TEST(DrawingObjects, ObjectsAddedAreWrittenAndReadBack) {
   EXPECT_TRUE(rotated);
 }
 
-TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownAndListBoxWithTheirCellAndRange) {
+TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownListBoxAndRotatedShape) {
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("drawing-objects-lo");
   ASSERT_TRUE(ConvertWithLibreOffice({WrittenWithObjectsAdded(dir).string()}, "ods", dir, 300));
@@ -531,6 +533,16 @@ TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownAndListBoxWithTheirCellAndR
       "listbox true Controls.D9 Controls.A1:Controls.A4",
   };
   EXPECT_EQ(lines, expected);
+
+  // The sun turned by 45.5 degrees (clockwise: a negative angle in radians
+  // for the document's counter-clockwise rotation).
+  const TCommandResult shapes =
+      RunOracle("ods_elements.py", {(dir / "added.ods").string(), "draw:custom-shape", "draw:transform"});
+  ASSERT_EQ(shapes.ExitCode, 0) << shapes.Output;
+  const size_t at = shapes.Output.find("rotate (");
+  ASSERT_NE(at, std::string::npos) << shapes.Output;
+  EXPECT_NEAR(-std::strtod(shapes.Output.c_str() + at + 8, nullptr) * 180 / std::numbers::pi, 45.5, 0.01)
+      << shapes.Output;
 }
 
 
