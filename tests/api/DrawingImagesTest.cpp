@@ -346,6 +346,13 @@ TEST_F(TDrawingImages, BIFFPicturesBecomeDrawingPicturesAtTheirCells) {
   const std::filesystem::path out = Dir / "converted.xlsx";
   book.SaveToFile(PathToText(out), xvExcel2007);
   EXPECT_EQ(OpenpyxlPictures(out, files), expected);
+
+  // A book no longer BIFF-backed keeps its pictures, and its drawings show
+  // no BIFF drawing any more.
+  book.SetVersion(xvExcel2007);
+  EXPECT_EQ(drawing.BIFFDrawing(), nullptr);
+  EXPECT_EQ(drawing.Images().Count(), 3);
+  EXPECT_NE(drawing.InsertImage(PicFile(), 0, 30), nullptr);
 }
 
 TEST_F(TDrawingImages, APictureAnXLSFileCannotHoldIsNotInserted) {

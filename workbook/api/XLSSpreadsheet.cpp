@@ -14,6 +14,8 @@
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSRelCellsImpl.h"
+#include "workbook/api/XLSWorksheet.h"
+#include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/crypto/XLSEncryption.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"
@@ -74,6 +76,9 @@ TXLSSpreadsheet::~TXLSSpreadsheet() {
 }
 
 void TXLSSpreadsheet::FreeBIFF() {
+  // The sheets' drawings no longer show the BIFF drawings that go with it.
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TXLSDrawing* drawing = Items(i)->DrawingIfMade()) drawing->SetBIFFDrawing(nullptr);
   SetBIFF(nullptr);
   FFormulasObj->SetOnDecodeBIFFFormula(nullptr);
   if (TXLSManagerFormulaContext* context = FFormulasObj->ManagerContext()) {

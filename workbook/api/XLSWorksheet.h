@@ -93,6 +93,8 @@ public:
   // picture list from the drawing part's anchors. A drawing document of
   // another kind than the DrawingML one raises EXLSException.
   TXLSDrawing& Drawing();
+  // The drawing, when one was made; nullptr otherwise.
+  TXLSDrawing* DrawingIfMade() const { return FDrawing.get(); }
 
   // ---- Reading -------------------------------------------------------------------------------
   TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
