@@ -99,7 +99,11 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
     book.LoadFromFile(PathToText(source));
     EXPECT_EQ(book.Manager()->Errors()->WarningCount(), 0);
     std::map<std::string, std::string> ours;  // bytes -> extension
-    std::vector<std::string> ourAnchors;
+    struct TAnchor {
+      std::string Sheet;
+      TCorner From, To;
+    };
+    std::vector<TAnchor> ourAnchors;
     for (int32_t s = 0; s < book.Count(); ++s) {
       TXLSDrawingImages& images = book[s]->Drawing().Images();
       for (int32_t i = 0; i < images.Count(); ++i) {
@@ -108,12 +112,8 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
         const std::string ext = U8(images[i]->ImageTypeStr());
         ours[std::string(bytes.Bytes())] = ext;
         typesSeen.insert(ext);
-        ourAnchors.push_back(U8(book[s]->Name()));
-        const TCorner from = OurCorner(*images[i]->Anchor()->From()), to = OurCorner(*images[i]->Anchor()->To_());
-        ourAnchors.back() += "\t" + std::to_string(from.Col) + "," + std::to_string(from.ColPx) + "," +
-                             std::to_string(from.Row) + "," + std::to_string(from.RowPx) + "\t" +
-                             std::to_string(to.Col) + "," + std::to_string(to.ColPx) + "," + std::to_string(to.Row) +
-                             "," + std::to_string(to.RowPx);
+        ourAnchors.push_back({U8(book[s]->Name()), OurCorner(*images[i]->Anchor()->From()),
+                              OurCorner(*images[i]->Anchor()->To_())});
       }
     }
     EXPECT_EQ(ours.size(), theirs.size());
@@ -148,17 +148,16 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
       if (!line.empty() && line.rfind("duplicates:", 0) != 0) theirAnchors.push_back(line);
     ASSERT_EQ(ourAnchors.size(), theirAnchors.size()) << r.Output;
     for (size_t i = 0; i < ourAnchors.size(); ++i) {
-      const auto a = SplitTabs(ourAnchors[i]), b = SplitTabs(theirAnchors[i]);
+      const TAnchor& a = ourAnchors[i];
+      const auto b = SplitTabs(theirAnchors[i]);
       ASSERT_GE(b.size(), 3u) << theirAnchors[i];
-      EXPECT_EQ(a[0], b[0]);
-      const auto ParseOurs = [](const std::string& AText) {
-        TCorner c;
-        sscanf(AText.c_str(), "%ld,%ld,%ld,%ld", &c.Col, &c.ColPx, &c.Row, &c.RowPx);
-        return c;
-      };
+      EXPECT_EQ(a.Sheet, b[0]);
       for (int corner = 1; corner <= 2; ++corner) {
-        const TCorner ours = ParseOurs(a[corner]), lo = ParseCorner(b[corner]);
-        EXPECT_TRUE(WithinAPixel(ours, lo)) << ourAnchors[i] << " / " << theirAnchors[i];
+        const TCorner& ours = corner == 1 ? a.From : a.To;
+        const TCorner lo = ParseCorner(b[corner]);
+        EXPECT_TRUE(WithinAPixel(ours, lo)) << "picture " << i << " corner " << corner << ": ours " << ours.Col << ","
+                                            << ours.ColPx << "," << ours.Row << "," << ours.RowPx << " / "
+                                            << theirAnchors[i];
         if (std::llabs(ours.ColPx - lo.ColPx) > 1) seenKnown.insert("*\tlo-column-offsets");
       }
     }
