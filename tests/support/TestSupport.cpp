@@ -249,16 +249,42 @@ bool HaveLibreOffice() {
   return have;
 }
 
+namespace {
+fs::path LibreOfficeProfile(const fs::path& AOutDir) { return AOutDir / ".lo-profile"; }
+}  // namespace
+
 bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
                             const fs::path& AOutDir, int ATimeoutSeconds) {
   fs::create_directories(AOutDir);
-  const fs::path profile = AOutDir / ".lo-profile";
+  const fs::path profile = LibreOfficeProfile(AOutDir);
   std::string cmd = "cd " + ShellQuote(AOutDir.string()) + " && HOME=" + ShellQuote(profile.string()) +
                     " timeout " + std::to_string(ATimeoutSeconds) + " soffice -env:UserInstallation=file://" +
                     profile.string() + " --headless --norestore --convert-to " + ShellQuote(AFormat) +
                     " --outdir " + ShellQuote(AOutDir.string());
   for (const auto& f : AFiles) cmd += " " + ShellQuote(f);
   return RunCommand(cmd + " >/dev/null 2>&1").ExitCode == 0;
+}
+
+bool ConvertWithLibreOfficeKeepingMacros(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                         const fs::path& AOutDir, int ATimeoutSeconds) {
+  // Calc's import options for VBA: Load brings the modules in, Executable
+  // keeps them as code rather than as Rem lines inside one Sub per module.
+  // The installation's defaults say true for both; saying so in the
+  // profile keeps a changed default from turning the code into comments
+  // or leaving it out.
+  const fs::path user = LibreOfficeProfile(AOutDir) / "user";
+  fs::create_directories(user);
+  WriteFileBytes(user / "registrymodifications.xcu",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                 "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                 "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\">"
+                 "<prop oor:name=\"Load\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+                 "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\">"
+                 "<prop oor:name=\"Executable\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+                 "</oor:items>\n");
+  return ConvertWithLibreOffice(AFiles, AFormat, AOutDir, ATimeoutSeconds);
 }
 
 bool HaveGnumeric() {

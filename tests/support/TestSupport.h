@@ -96,6 +96,12 @@ std::string InstallSheetJS(const std::filesystem::path& ADir);
 bool HaveLibreOffice();
 bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
                             const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
+// The same, with the workbooks' VBA modules kept as executable Basic in the
+// converted document (Basic/<project>/<module>.xml of an .ods): the profile
+// is told so before the conversion instead of trusting the installation's
+// defaults. Its other settings are reset.
+bool ConvertWithLibreOfficeKeepingMacros(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                         const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
 // Gnumeric's converter (ssconvert), where installed; it still writes BIFF5,
 // which LibreOffice 7 no longer does. Writes AFile to AOut with the exporter
 // AExportType ("Gnumeric_Excel:excel_biff7", ...); answers whether it did.
