@@ -153,6 +153,48 @@ TEST(WriteXLSXKeptSheets, EntriesWithoutAKeepablePartAreLeftOut) {
   }
 }
 
+// An entry that names no part is skipped; the names and views that count
+// sheets by their place count the sheets kept, so that the rewrite's
+// names stay local to their own sheets (a name local to a place past the
+// last sheet makes other readers refuse the package).
+TEST(WriteXLSXKeptSheets, PlacesCountTheSheetsKeptAfterAnEntryWithoutPart) {
+  TBookParts parts;
+  parts.Sheets = {{"S", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  parts.ExtraSheets = "<sheet name=\"Gone\" sheetId=\"8\" state=\"veryHidden\" r:id=\"\"/>"
+                      "<sheet name=\"T\" sheetId=\"9\" r:id=\"rIdT\"/>";
+  parts.ExtraWorkbookRels = "<Relationship Id=\"rIdT\" Type=\"" + std::string(kRelType) +
+                            "worksheet\" Target=\"worksheets/t.xml\"/>";
+  parts.ExtraContentTypes = "<Override PartName=\"/xl/worksheets/t.xml\" "
+                            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  parts.Extra.push_back({"xl/worksheets/t.xml", SheetXml("<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>")});
+  parts.WorkbookPr = "<bookViews><workbookView firstSheet=\"2\" activeTab=\"2\"/></bookViews>";
+  parts.WorkbookExtra = "<definedNames><definedName name=\"A\" localSheetId=\"2\">T!$B$2</definedName>"
+                        "<definedName name=\"A\" localSheetId=\"1\">1</definedName>"
+                        "<definedName name=\"B\" localSheetId=\"0\">S!$A$1</definedName></definedNames>";
+  TXlsxBook book;
+  ASSERT_NO_THROW(book.ReadBytes(parts.Build()));
+  EXPECT_TRUE(book.HasMessage("W2007: Sheet \"Gone\" names no part; it is skipped with the names local to it"));
+  const auto names = [](TXlsxBook& ABook) {
+    std::vector<std::string> out;
+    const TXc12DefinedNames& list = ABook.Manager.Workbook().DefinedNames();
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (!list.Items(i)->Name().empty())
+        out.push_back(U8(list.Items(i)->Name()) + "@" + std::to_string(list.Items(i)->LocalSheetId()) + "=" +
+                      U8(list.Items(i)->Content()));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> expected = {"A@1=T!$B$2", "B@0=S!$A$1"};
+  EXPECT_EQ(names(book), expected);
+  const TXc12BookView& view = *book.Manager.Workbook().BookViews().Items(0);
+  EXPECT_EQ(view.ActiveTab(), 1);
+  EXPECT_EQ(view.FirstSheet(), 1);
+  TXlsxBook again;
+  ASSERT_NO_THROW(again.ReadBytes(book.WriteBytes()));
+  EXPECT_EQ(names(again), expected);
+  EXPECT_EQ(DumpBook(again), DumpBook(book));
+}
+
 // A kind no reader knows, whose part has the name the writer gives the
 // worksheet after it: the kept part goes beside that one under a name of
 // its own, with its bytes, content type and relationships (an external one

@@ -5,6 +5,8 @@
 
 #include "workbook/xlsx/XLSReadXLSXWorkbook.h"
 
+#include <algorithm>
+
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "gen/workbook/xlsx/XpgXLSXWorkbookMaps.h"
 #include "gen/workbook/xlsx/XpgXLink.h"
@@ -151,23 +153,58 @@ void TXLSXReadWorkbook::ReadWorkbook() {
       }
     }
     size_t nextUnclaimed = 0;
+    // Where each entry's sheet ends up, -1 for one skipped.
+    std::vector<int32_t> position(static_cast<size_t>(sheets.Count()), -1);
     for (int32_t i = 0; i < sheets.Count(); ++i) {
       const xlsx::TCT_Sheet& s = *sheets.Items(i);
       std::u16string id = s.R_Id();
       if (id.empty()) {
         if (nextUnclaimed >= unclaimed.size()) {
-          Warn(kWarnPart, u"Sheet \"" + s.Name() + u"\" names no part; it is skipped");
+          Warn(kWarnPart, u"Sheet \"" + s.Name() + u"\" names no part; it is skipped with the names local to it");
           continue;
         }
         id = unclaimed[nextUnclaimed++];
         Warn(kWarnPart, u"Sheet \"" + s.Name() + u"\" names no part; it takes the unnamed sheet part " + id);
       }
+      position[static_cast<size_t>(i)] = wb.Sheets().Count();
       TXc12Sheet& t = *wb.Sheets().Add();
       t.SetName(s.Name());
       t.SetSheetId(s.SheetId());
       t.SetState(XLSXToModelSheetVisibility(s.State()));
       t.SetRId(id);
     }
+    RenumberSheetPositions(position);
+  }
+}
+
+void TXLSXReadWorkbook::RenumberSheetPositions(const std::vector<int32_t>& APosition) {
+  if (std::find(APosition.begin(), APosition.end(), -1) == APosition.end()) return;
+  TXc12DataWorkbook& wb = FManager->Workbook();
+  // What pointed at an entry's place points at its sheet's place: a name
+  // local to a skipped sheet goes with it, one local to a later sheet (and
+  // the views' first and active sheet) follow theirs.
+  const auto moved = [&](int32_t AOld) {
+    if (AOld < 0 || AOld >= static_cast<int32_t>(APosition.size())) return AOld;
+    for (int32_t old = AOld; old < static_cast<int32_t>(APosition.size()); ++old)
+      if (APosition[static_cast<size_t>(old)] >= 0) return APosition[static_cast<size_t>(old)];
+    return std::max(wb.Sheets().Count() - 1, 0);
+  };
+  TXc12DefinedNames& names = wb.DefinedNames();
+  const auto positionOf = [&](const TXc12DefinedName& AName) {
+    const int32_t local = AName.LocalSheetId();
+    return local < 0 || local >= static_cast<int32_t>(APosition.size()) ? local
+                                                                          : APosition[static_cast<size_t>(local)];
+  };
+  // The deletions first, while every local sheet is still an entry's place.
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (names.Items(i)->LocalSheetId() >= 0 && positionOf(*names.Items(i)) < 0)
+      names.Delete(names.Items(i)->Name(), names.Items(i)->LocalSheetId());
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (names.Items(i)->LocalSheetId() >= 0) names.Items(i)->SetLocalSheetId(positionOf(*names.Items(i)));
+  for (int32_t i = 0; i < wb.BookViews().Count(); ++i) {
+    TXc12BookView& view = *wb.BookViews().Items(i);
+    view.SetFirstSheet(moved(view.FirstSheet()));
+    view.SetActiveTab(moved(view.ActiveTab()));
   }
 }
 
