@@ -122,11 +122,18 @@ public:
 protected:
   friend class TXLSVBA;
 
+  // Follows a new name in the module's text (its VB_Name attribute).
+  virtual void RenameInText(std::u16string_view /*AName*/) {}
+  // The name in the code page: the bytes of its name record, which hold it
+  // as the project wrote it.
+  std::string AnsiName(uint16_t ACodePage) const;
+
   TXLSVBA& FOwner;
   std::u16string FName;
   std::u16string FStreamName;
-  std::u16string FReadName;  // the name as read, empty for an added module
-  std::u16string FDocumentSuffix = u"/&H00000000";  // of its "Document=" line
+  std::u16string FReadName;        // the name as read, empty for an added module
+  std::u16string FReadStreamName;  // the stream name as read (names its form storage)
+  std::string FDocumentSuffix = "/&H00000000";  // of its "Document=" line, in the code page
   uint32_t FFileOffset = 16;
   TVbaModuleType FModuleType;
   TVBAModuleKind FKind;
@@ -153,6 +160,7 @@ public:
 private:
   friend class TXLSVBA;
 
+  void RenameInText(std::u16string_view AName) override;
   // Splits FText into attributes and source.
   void Parse();
   // Takes a text after checking that the project's code page holds it.
@@ -161,7 +169,8 @@ private:
   std::u16string FText;
   size_t FSourceStart = 0;  // where the source begins in FText
   std::vector<std::u16string> FSource;
-  std::string FRawText;  // the bytes as read, until the text changes
+  std::string FRawText;  // the bytes as read, while FHasRawText
+  bool FHasRawText = false;
 };
 
 class TXLSVBA {
@@ -225,8 +234,6 @@ private:
   friend class TVBAModule;
   friend class TVBAModuleSource;
 
-  class TDirParser;  // the parse of "dir" (XLSVBA.cpp)
-
   TVBAReadResult ReadProject(TCompoundEntry& AProject);
   // Raises EVBAError unless modules may be changed now.
   void CheckEditable() const;
@@ -244,7 +251,7 @@ private:
   std::vector<std::unique_ptr<TVBAModuleSource>> FModules;
   TRecordStorageVBA FDir;                 // project-level records of "dir"
   std::vector<std::string> FProject;      // lines of "PROJECT" as read (bytes)
-  std::vector<std::u16string> FReadNames;  // every module name the last read found
+  std::vector<std::u16string> FReadNames;  // every module and stream name the last read found
   std::unique_ptr<TCompoundFile> FSavedStorage;
   std::vector<std::u16string> FWarnings;
   uint16_t FCodePage = 1252;
