@@ -590,6 +590,8 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
         DecompressBuffer(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()), 0));
     FCodePage = dir.CodePage;
     FDir = std::move(dir.Project);
+    // Streams that no module may take as its own.
+    std::vector<const TCompoundEntry*> usedStreams = {dirStream, vba->OpenStream(u"_VBA_PROJECT")};
     for (TParsedModule& records : dir.Modules) {
       // The name record comes first; its UTF-16 form replaces it.
       std::u16string name = records.GetAsString(0, FCodePage);
@@ -608,12 +610,14 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
       const std::u16string what = u"VBA module " + Quoted(name);
       if (name.empty()) throw EVBAError("VBA dir stream has a module without a name");
       for (const auto& other : FModules)
-        if (Xc12SameText(other->FName, name) || Xc12SameText(other->FStreamName, streamName))
-          throw EVBAError(what + u" is named twice in the dir stream");
+        if (Xc12SameText(other->FName, name)) throw EVBAError(what + u" is named twice in the dir stream");
       if (!offsetRec || offsetRec->Data.size() < 4) throw EVBAError(what + u" has no source offset record");
       const uint32_t offset = GetU32(offsetRec->Data);
       const TCompoundEntry* stream = vba->OpenStream(streamName);
       if (!stream) throw EVBAError(what + u": its stream " + Quoted(streamName) + u" is missing");
+      if (std::find(usedStreams.begin(), usedStreams.end(), stream) != usedStreams.end())
+        throw EVBAError(what + u": its stream " + Quoted(streamName) + u" holds something else");
+      usedStreams.push_back(stream);
       const std::string& data = stream->Data();
       if (offset >= data.size())
         throw EVBAError(what + u": its source offset " + Num(offset) + u" lies beyond its stream");
@@ -682,14 +686,35 @@ void TXLSVBA::CheckEditable() const {
 }
 
 void TXLSVBA::CheckModuleName(std::u16string_view AName, const TVBAModule* AExcept) const {
-  for (const auto& module : FModules)
-    if (module.get() != AExcept && (Xc12SameText(module->FName, AName) || Xc12SameText(module->FStreamName, AName)))
-      throw EVBAError(u"There is allready a Module with name " + std::u16string(AName));
-  bool valid = !AName.empty() && AName.size() <= 31;
-  for (char16_t c : AName) valid = valid && c >= u' ' && c != u'/' && c != u'\\' && c != u':' && c != u'!';
-  for (const char16_t* reserved : kReservedNames) valid = valid && !Xc12SameText(AName, reserved);
-  if (!valid) throw EVBAError(u"Invalid module name " + Quoted(AName));
-  CheckEncodable(AName);
+  const std::u16string name(AName);
+  // The names in use, compared as the container compares them: the other
+  // modules' streams, the streams beside them and the elements beside a
+  // form's storage that belong to no module.
+  TCompoundEntry taken(u"", cetStorage);
+  // A line break would break the module's line in "PROJECT".
+  bool valid = std::none_of(name.begin(), name.end(), [](char16_t c) { return c < u' '; });
+  try {
+    taken.CreateStream(name);
+  } catch (const ECompoundFileError&) {
+    valid = false;
+  }
+  taken.Remove(name);
+  for (const char16_t* reserved : kReservedNames) taken.CreateStream(reserved);
+  if (FSavedStorage) {
+    const TCompoundEntry& saved = FSavedStorage->Root();
+    for (int32_t i = 0; i < saved.Count(); ++i)
+      if (std::none_of(FReadNames.begin(), FReadNames.end(),
+                       [&](const std::u16string& read) { return Xc12SameText(read, saved.Items(i)->Name()); }))
+        taken.CreateStream(saved.Items(i)->Name());
+  }
+  if (!valid || taken.Find(name)) throw EVBAError(u"Invalid module name " + Quoted(name));
+  for (const auto& module : FModules) {
+    if (module.get() == AExcept) continue;
+    taken.CreateStream(module->FStreamName);
+    if (Xc12SameText(module->FName, name) || taken.Find(name))
+      throw EVBAError(u"There is allready a Module with name " + name);
+  }
+  CheckEncodable(name);
 }
 
 void TXLSVBA::CheckEncodable(std::u16string_view AText) const { Encode(FCodePage, AText); }
