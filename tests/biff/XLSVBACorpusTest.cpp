@@ -362,5 +362,38 @@ TEST(XLSVBACorpus, AnEditedProjectReadsBackInEveryReader) {
   }
 }
 
+// A project made here, with a text long enough for several chunks: every
+// reader sees its modules (no corpus needed, only the readers).
+TEST(XLSVBACorpus, ANewProjectReadsInEveryReader) {
+  XLS_REQUIRE_TOOL(HaveGsf(), "gsf-vba-dump is not installed (package libgsf-bin)");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  TXLSVBA vba;
+  vba.SetEditVBA(true);
+  vba.AddModule(u"ThisWorkbook", vmtDocument);
+  vba.AddModule(u"Sheet1", vmtDocument).SetSourceText(u"Private Sub Worksheet_Activate()\r\nEnd Sub\r\n");
+  std::vector<std::u16string> lines;
+  for (int32_t i = 0; i < 600; ++i) lines.push_back(u"    Total = Total + " + Utf8ToUtf16(std::to_string(i * 7919 % 1000)));
+  lines.insert(lines.begin(), u"Function Total() As Long");
+  lines.push_back(u"End Function");
+  vba.AddModule(u"Module1", vmtMacro).SetSource(lines);
+  const TModuleTexts expected = OurModules(vba);
+
+  TCompoundFile written;
+  vba.Write(*written.Root().CreateStorage(u"_VBA_PROJECT_CUR"));
+  auto reread = TCompoundFile::FromBytes(written.SaveToBytes());
+  TXLSVBA again;
+  ASSERT_EQ(again.Read(reread->Root()), vbarrOk);
+  EXPECT_EQ(OurModules(again), expected);
+  EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, "new", false), "_VBA_PROJECT_CUR") == expected);
+  const TCompoundEntry& vbaStorage = *reread->Root().OpenStorage(u"_VBA_PROJECT_CUR")->OpenStorage(u"VBA");
+  std::set<std::u16string> undecodable;
+  for (int32_t i = 0; i < again.Count(); ++i)
+    if (!GsfCanDecode(vbaStorage.OpenStream(again.Modules(i).StreamName())->Data(), 16))
+      undecodable.insert(again.Modules(i).Name());
+  for (const std::string& failure :
+       GsfDifferences("new", expected, GsfModules(SaveProjectFile(*reread, "new-gsf", true), 1252), undecodable))
+    ADD_FAILURE() << failure;
+}
+
 }  // namespace
 }  // namespace xls

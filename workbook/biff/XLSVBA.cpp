@@ -252,21 +252,23 @@ TParsedDir ParseDir(std::span<const uint8_t> AData) {
   int64_t count = -1;
   std::span<const uint8_t> body;
   size_t moduleStart = 0;
+  uint16_t id = 0;
   for (;;) {
     moduleStart = reader.Pos();
-    const uint16_t id = reader.Next(body, kDirEndMissing);
-    if (id == kRecModuleName) break;
-    if (id == kRecDirEnd) {
-      if (count > 0) throw EVBAError(u"VBA dir stream ends before its " + Num(static_cast<uint64_t>(count)) + u" modules");
-      return dir;
-    }
+    id = reader.Next(body, kDirEndMissing);
+    if (id == kRecModuleName || id == kRecDirEnd) break;
     if (id == kRecModuleCount) count = SmallValue(id, body);
     if (id == kRecCodePage) dir.CodePage = SmallValue(id, body);
     dir.Project.AddRec(id, body);
   }
-  if (count < 0) throw EVBAError("VBA dir stream has modules but no module count");
+  // Texts of the project, old and new, go through its code page.
   if (!CodePageSupported(dir.CodePage))
     throw EVBAError(u"VBA project code page " + Num(dir.CodePage) + u" is not supported");
+  if (id == kRecDirEnd) {
+    if (count > 0) throw EVBAError(u"VBA dir stream ends before its " + Num(static_cast<uint64_t>(count)) + u" modules");
+    return dir;
+  }
+  if (count < 0) throw EVBAError("VBA dir stream has modules but no module count");
   if (static_cast<uint64_t>(count) > (AData.size() - moduleStart) / kMinModuleBytes)
     throw EVBAError(u"VBA dir stream: its module count " + Num(static_cast<uint64_t>(count)) +
                     u" exceeds what the stream holds");
@@ -670,7 +672,12 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
         value = value.substr(0, slash);
       }
     }
-    TVBAModuleSource* module = ModuleByName(CodePageToUtf16(FCodePage, value));
+    // By the name's bytes, as a rebuilt "PROJECT" writes them, else by the
+    // name.
+    auto byBytes = std::find_if(FModules.begin(), FModules.end(),
+                                [&](const auto& m) { return m->AnsiName(FCodePage) == value; });
+    TVBAModuleSource* module =
+        byBytes != FModules.end() ? byBytes->get() : ModuleByName(CodePageToUtf16(FCodePage, value));
     if (!module || module->FModuleType != vmtDocument) continue;
     module->FKind = key == kKeyDocument ? vmkDocument : key == kKeyClass ? vmkClass : vmkForm;
     if (key == kKeyDocument) module->FDocumentSuffix = suffix;
