@@ -17,6 +17,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "VBATestSupport.h"
 #include "workbook/biff/XLSVBA.h"
 
 namespace xls {
@@ -152,24 +153,6 @@ TModuleTexts OracleModules(const fs::path& AFile, const std::string& AStorage) {
   return modules;
 }
 
-// Every stream below two storages, by path, with its bytes.
-void CollectStreams(const TCompoundEntry& AStorage, const std::string& APath, std::map<std::string, std::string>& AOut) {
-  for (int32_t i = 0; i < AStorage.Count(); ++i) {
-    const TCompoundEntry& child = *AStorage.Items(i);
-    const std::string path = APath + "/" + U8(child.Name());
-    if (child.IsStream())
-      AOut[path] = child.Data();
-    else
-      CollectStreams(child, path, AOut);
-  }
-}
-
-std::map<std::string, std::string> Streams(const TCompoundEntry& AStorage) {
-  std::map<std::string, std::string> out;
-  CollectStreams(AStorage, "", out);
-  return out;
-}
-
 // One corpus workbook's project, read into a holder.
 struct TProjectFile {
   std::unique_ptr<TCompoundFile> File;
@@ -265,8 +248,8 @@ TEST(XLSVBACorpus, AnUneditedProjectIsWrittenBackByteForByte) {
       ASSERT_FALSE(vba.Modified());
       TCompoundFile written;
       vba.Write(written.Root());
-      const auto before = Streams(*file.Project);
-      const auto after = Streams(written.Root());
+      const auto before = test::Streams(*file.Project);
+      const auto after = test::Streams(written.Root());
       ASSERT_EQ(after.size(), before.size());
       for (const auto& [path, bytes] : before) {
         const auto it = after.find(path);

@@ -14,6 +14,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "VBATestSupport.h"
 #include "workbook/biff/XLSVBA.h"
 
 namespace xls {
@@ -174,22 +175,6 @@ struct TFixture {
 };
 
 TCompoundEntry& ProjectOf(TCompoundFile& AFile) { return *AFile.Root().OpenStorage(u"_VBA_PROJECT_CUR"); }
-
-// Every stream below a storage, by path.
-void CollectStreams(const TCompoundEntry& AStorage, const std::string& APath, std::map<std::string, std::string>& AOut) {
-  for (int32_t i = 0; i < AStorage.Count(); ++i) {
-    const TCompoundEntry& child = *AStorage.Items(i);
-    if (child.IsStream())
-      AOut[APath + U8(child.Name())] = child.Data();
-    else
-      CollectStreams(child, APath + U8(child.Name()) + "/", AOut);
-  }
-}
-std::map<std::string, std::string> Streams(const TCompoundEntry& AStorage) {
-  std::map<std::string, std::string> out;
-  CollectStreams(AStorage, "", out);
-  return out;
-}
 
 // The holder's project written into a new workbook file, saved and read
 // back.
@@ -381,7 +366,7 @@ TEST(XLSVBA, ModuleOperationsRefuseWhatTheyCannotDo) {
 TEST(XLSVBA, AProjectReadWithoutDamageIsWrittenBackAsItWasUnlessEdited) {
   TFixture fixture;
   auto file = fixture.Build();
-  const auto original = Streams(ProjectOf(*file));
+  const auto original = test::Streams(ProjectOf(*file));
   for (bool edit : {false, true}) {
     TXLSVBA vba;
     vba.SetEditVBA(edit);
@@ -389,7 +374,7 @@ TEST(XLSVBA, AProjectReadWithoutDamageIsWrittenBackAsItWasUnlessEdited) {
     // Setting a module's own name and type again changes nothing.
     if (edit) vba.Modules(0).SetName(u"ThisWorkbook");
     EXPECT_FALSE(vba.Modified());
-    EXPECT_EQ(Streams(ProjectOf(*WriteAndReopen(vba))), original);
+    EXPECT_EQ(test::Streams(ProjectOf(*WriteAndReopen(vba))), original);
   }
   // Turned on after the read, editing rebuilds the project: the cache and
   // the signature go.
@@ -541,7 +526,7 @@ TEST(XLSVBA, NoProjectNoDataAndDisabledProjectsAreKeptWhole) {
   EXPECT_EQ(vba.Read(file->Root()), vbarrReadOnly);
   EXPECT_EQ(vba.Count(), 0);
   EXPECT_TRUE(vba.HasData());
-  EXPECT_EQ(Streams(ProjectOf(*WriteAndReopen(vba))), Streams(ProjectOf(*file)));
+  EXPECT_EQ(test::Streams(ProjectOf(*WriteAndReopen(vba))), test::Streams(ProjectOf(*file)));
   // Its modules were not read: editing it would lose them.
   vba.SetEditVBA(true);
   EXPECT_NE(ErrorOf([&] { vba.AddModule(u"Module2", vmtMacro); }).find("could not be read"), std::string::npos);
@@ -639,7 +624,7 @@ TEST(XLSVBA, ADamagedProjectIsKeptAsReadWithAWarning) {
       ASSERT_NE(vba.SavedStorage(), nullptr);
       EXPECT_TRUE(vba.HasData());
       EXPECT_FALSE(ErrorOf([&] { vba.AddModule(u"Module2", vmtMacro); }).empty());
-      EXPECT_EQ(Streams(ProjectOf(*WriteAndReopen(vba))), Streams(ProjectOf(*file)));
+      EXPECT_EQ(test::Streams(ProjectOf(*WriteAndReopen(vba))), test::Streams(ProjectOf(*file)));
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/CodePage.h"
 #include "platform/CompoundFile.h"
@@ -593,7 +595,8 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
     FCodePage = dir.CodePage;
     FDir = std::move(dir.Project);
     // Streams that no module may take as its own.
-    std::vector<const TCompoundEntry*> usedStreams = {dirStream, vba->OpenStream(u"_VBA_PROJECT")};
+    std::unordered_set<const TCompoundEntry*> usedStreams = {dirStream, vba->OpenStream(u"_VBA_PROJECT")};
+    std::unordered_set<std::u16string> names;  // upper-cased
     for (TParsedModule& records : dir.Modules) {
       // The name record comes first; its UTF-16 form replaces it.
       std::u16string name = records.GetAsString(0, FCodePage);
@@ -611,15 +614,13 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
       if (streamName.empty()) streamName = name;
       const std::u16string what = u"VBA module " + Quoted(name);
       if (name.empty()) throw EVBAError("VBA dir stream has a module without a name");
-      for (const auto& other : FModules)
-        if (Xc12SameText(other->FName, name)) throw EVBAError(what + u" is named twice in the dir stream");
+      if (!names.insert(Xc12UpperCase(name)).second) throw EVBAError(what + u" is named twice in the dir stream");
       if (!offsetRec || offsetRec->Data.size() < 4) throw EVBAError(what + u" has no source offset record");
       const uint32_t offset = GetU32(offsetRec->Data);
       const TCompoundEntry* stream = vba->OpenStream(streamName);
       if (!stream) throw EVBAError(what + u": its stream " + Quoted(streamName) + u" is missing");
-      if (std::find(usedStreams.begin(), usedStreams.end(), stream) != usedStreams.end())
+      if (!usedStreams.insert(stream).second)
         throw EVBAError(what + u": its stream " + Quoted(streamName) + u" holds something else");
-      usedStreams.push_back(stream);
       const std::string& data = stream->Data();
       if (offset >= data.size())
         throw EVBAError(what + u": its source offset " + Num(offset) + u" lies beyond its stream");
@@ -645,8 +646,8 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
       for (int32_t i = 0; i < records.Count(); ++i)
         if (records.Items(i).RecId == kRecModuleOffset) records.Items(i).Data = U32Bytes(kModuleSourceOffset);
       module->FDir = std::move(records);
-      FReadNames.push_back(name);
-      FReadNames.push_back(streamName);
+      FReadNames.insert(Xc12UpperCase(name));
+      FReadNames.insert(Xc12UpperCase(streamName));
       FModules.push_back(std::move(module));
     }
   } catch (const EXLSException& e) {
@@ -658,7 +659,15 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
     return vbarrReadOnly;
   }
 
-  // What "PROJECT" says the document modules are.
+  // What "PROJECT" says the document modules are. A line names its module
+  // by the name's bytes, as a rebuilt "PROJECT" writes them, else by the
+  // name.
+  std::unordered_map<std::string, TVBAModuleSource*> byBytes;
+  std::unordered_map<std::u16string, TVBAModuleSource*> byName;
+  for (const auto& module : FModules) {
+    byBytes.emplace(module->AnsiName(FCodePage), module.get());
+    byName.emplace(Xc12UpperCase(module->FName), module.get());
+  }
   for (const std::string& line : FProject) {
     if (IsSectionLine(line)) break;
     const std::string_view key = KeyOf(line);
@@ -672,12 +681,11 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
         value = value.substr(0, slash);
       }
     }
-    // By the name's bytes, as a rebuilt "PROJECT" writes them, else by the
-    // name.
-    auto byBytes = std::find_if(FModules.begin(), FModules.end(),
-                                [&](const auto& m) { return m->AnsiName(FCodePage) == value; });
-    TVBAModuleSource* module =
-        byBytes != FModules.end() ? byBytes->get() : ModuleByName(CodePageToUtf16(FCodePage, value));
+    TVBAModuleSource* module = nullptr;
+    if (const auto found = byBytes.find(std::string(value)); found != byBytes.end())
+      module = found->second;
+    else if (const auto named = byName.find(Xc12UpperCase(CodePageToUtf16(FCodePage, value))); named != byName.end())
+      module = named->second;
     if (!module || module->FModuleType != vmtDocument) continue;
     module->FKind = key == kKeyDocument ? vmkDocument : key == kKeyClass ? vmkClass : vmkForm;
     if (key == kKeyDocument) module->FDocumentSuffix = suffix;
@@ -710,9 +718,7 @@ void TXLSVBA::CheckModuleName(std::u16string_view AName, const TVBAModule* AExce
   if (FSavedStorage) {
     const TCompoundEntry& saved = FSavedStorage->Root();
     for (int32_t i = 0; i < saved.Count(); ++i)
-      if (std::none_of(FReadNames.begin(), FReadNames.end(),
-                       [&](const std::u16string& read) { return Xc12SameText(read, saved.Items(i)->Name()); }))
-        taken.CreateStream(saved.Items(i)->Name());
+      if (!FReadNames.count(Xc12UpperCase(saved.Items(i)->Name()))) taken.CreateStream(saved.Items(i)->Name());
   }
   if (!valid || taken.Find(name)) throw EVBAError(u"Invalid module name " + Quoted(name));
   for (const auto& module : FModules) {
@@ -799,8 +805,7 @@ void TXLSVBA::Rebuild(TCompoundEntry& AStorage) {
     for (int32_t i = 0; i < saved.Count(); ++i) {
       const TCompoundEntry* child = saved.Items(i);
       if (!child->IsStorage()) continue;
-      for (const std::u16string& name : FReadNames)
-        if (Xc12SameText(child->Name(), name)) exclude.push_back(child->Name());
+      if (FReadNames.count(Xc12UpperCase(child->Name()))) exclude.push_back(child->Name());
     }
     saved.CopyTo(AStorage, exclude);
     for (const auto& module : FModules)
@@ -911,6 +916,9 @@ std::string TXLSVBA::BuildProject() const {
     // The kept lines with the module lines of the first section put back
     // where the first of them stood (after the ID line when it had none),
     // and the workspace lines of the modules renamed or dropped with them.
+    std::unordered_map<std::u16string, const TVBAModuleSource*> byReadName;
+    for (const auto& module : FModules)
+      if (!module->FReadName.empty()) byReadName.emplace(Xc12UpperCase(module->FReadName), module.get());
     size_t insertAt = std::string::npos;
     bool inFirstSection = true, inWorkspace = false;
     for (const std::string& line : FProject) {
@@ -924,16 +932,12 @@ std::string TXLSVBA::BuildProject() const {
         continue;
       }
       if (inWorkspace && !key.empty()) {
-        const std::u16string name = CodePageToUtf16(FCodePage, key);
-        const auto module = std::find_if(FModules.begin(), FModules.end(),
-                                         [&](const auto& m) { return Xc12SameText(m->FReadName, name); });
-        if (module != FModules.end()) {
-          lines.push_back((*module)->AnsiName(FCodePage) + line.substr(key.size()));
+        const std::u16string name = Xc12UpperCase(CodePageToUtf16(FCodePage, key));
+        if (const auto module = byReadName.find(name); module != byReadName.end()) {
+          lines.push_back(module->second->AnsiName(FCodePage) + line.substr(key.size()));
           continue;
         }
-        if (std::any_of(FReadNames.begin(), FReadNames.end(),
-                        [&](const std::u16string& read) { return Xc12SameText(read, name); }))
-          continue;
+        if (FReadNames.count(name)) continue;
       }
       lines.push_back(line);
     }

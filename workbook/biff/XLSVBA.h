@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "workbook/biff/VBACompression.h"
@@ -251,7 +252,7 @@ private:
   std::vector<std::unique_ptr<TVBAModuleSource>> FModules;
   TRecordStorageVBA FDir;                 // project-level records of "dir"
   std::vector<std::string> FProject;      // lines of "PROJECT" as read (bytes)
-  std::vector<std::u16string> FReadNames;  // every module and stream name the last read found
+  std::unordered_set<std::u16string> FReadNames;  // every module and stream name read, upper-cased
   std::unique_ptr<TCompoundFile> FSavedStorage;
   std::vector<std::u16string> FWarnings;
   uint16_t FCodePage = 1252;
