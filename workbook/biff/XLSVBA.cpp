@@ -659,9 +659,14 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
     return vbarrReadOnly;
   }
 
-  // What "PROJECT" says the document modules are. A line names its module
-  // by the name's bytes, as a rebuilt "PROJECT" writes them, else by the
-  // name.
+  ReadModuleKinds();
+  FModulesRead = true;
+  return vbarrOk;
+}
+
+void TXLSVBA::ReadModuleKinds() {
+  // A line names its module by the name's bytes, as a rebuilt "PROJECT"
+  // writes them, else by the name.
   std::unordered_map<std::string, TVBAModuleSource*> byBytes;
   std::unordered_map<std::u16string, TVBAModuleSource*> byName;
   for (const auto& module : FModules) {
@@ -690,8 +695,6 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
     module->FKind = key == kKeyDocument ? vmkDocument : key == kKeyClass ? vmkClass : vmkForm;
     if (key == kKeyDocument) module->FDocumentSuffix = suffix;
   }
-  FModulesRead = true;
-  return vbarrOk;
 }
 
 void TXLSVBA::CheckEditable() const {

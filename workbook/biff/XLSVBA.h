@@ -236,6 +236,9 @@ private:
   friend class TVBAModuleSource;
 
   TVBAReadResult ReadProject(TCompoundEntry& AProject);
+  // What "PROJECT" says the document modules are (vmkDocument, vmkClass,
+  // vmkForm), with the suffix of their "Document=" lines.
+  void ReadModuleKinds();
   // Raises EVBAError unless modules may be changed now.
   void CheckEditable() const;
   // Raises EVBAError unless AName can name a module other than AExcept.
