@@ -210,6 +210,9 @@ public:
 
   // A kept copy or at least one module.
   bool HasData() const;
+  // EditVBA on, and a module added, deleted, renamed, retyped or given new
+  // text since the read. Turning EditVBA off again writes the project as it
+  // was read.
   bool Modified() const { return FEditVBA && FModified; }
   // The code page of the project's texts (PROJECTCODEPAGE); 1252 for a new
   // project.
