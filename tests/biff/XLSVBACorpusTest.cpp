@@ -1,0 +1,382 @@
+// The VBA project holder on the macro projects of the corpus, against two
+// independent readers, libgsf's gsf-vba-dump and a reader of our own in
+// python (tests/oracles/vba_modules.py): the same modules with the same
+// texts when read, the project written back byte for byte when unedited,
+// and an edited project that every reader sees with its edits.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/CompoundFile.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "VBATestSupport.h"
+#include "workbook/biff/XLSVBA.h"
+
+namespace xls {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGsfVbaDump = "/usr/bin/gsf-vba-dump";
+
+bool HaveGsf() { return fs::exists(kGsfVbaDump); }
+
+// The corpus workbooks with a macro project: .xls (BIFF8) and .xlsm.
+std::vector<test::TCatalogueEntry> MacroWorkbooks() {
+  std::vector<test::TCatalogueEntry> out;
+  for (const auto& e : test::Catalogue({"xls-biff8", "xlsm"}))
+    if (("," + e.Features + ",").find(",vba,") != std::string::npos) out.push_back(e);
+  return out;
+}
+
+// tests/biff/vba-known-differences.tsv: file, what differs, why.
+std::map<std::string, std::string> KnownDifferences() {
+  std::map<std::string, std::string> known;
+  std::ifstream in(test::SourceDir() / "tests/biff/vba-known-differences.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto cols = test::SplitTabs(line);
+    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
+  }
+  return known;
+}
+
+// The module texts by module name, in the project's code page.
+using TModuleTexts = std::map<std::u16string, std::string>;
+
+// What gsf-vba-dump prints for a compound file (or an .xlsm package): the
+// names decoded in ACodePage, the texts as their bytes.
+TModuleTexts GsfModules(const fs::path& AFile, uint16_t ACodePage) {
+  const test::TCommandResult r =
+      test::RunCommand(std::string(kGsfVbaDump) + " " + test::ShellQuote(AFile.string()) + " 2>/dev/null");
+  TModuleTexts modules;
+  const std::string& out = r.Output;
+  static constexpr std::string_view kOpen = "<module name=\"", kData = "<![CDATA[", kClose = "]]>\n</module>";
+  for (size_t at = out.find(kOpen); at != std::string::npos; at = out.find(kOpen, at)) {
+    at += kOpen.size();
+    const size_t nameEnd = out.find("\">", at);
+    const size_t data = out.find(kData, nameEnd);
+    const size_t end = out.find(kClose, data);
+    if (nameEnd == std::string::npos || data == std::string::npos || end == std::string::npos) break;
+    modules[CodePageToUtf16(ACodePage, out.substr(at, nameEnd - at))] =
+        out.substr(data + kData.size(), end - data - kData.size());
+    at = end;
+  }
+  return modules;
+}
+
+TModuleTexts OurModules(const TXLSVBA& AVBA) {
+  TModuleTexts modules;
+  for (int32_t i = 0; i < AVBA.Count(); ++i)
+    modules[AVBA.Modules(i).Name()] = Utf16ToCodePage(AVBA.CodePage(), AVBA.Modules(i).Text());
+  return modules;
+}
+
+// gsf-vba-dump finds the end of a chunk of a container only where the
+// chunk's last group of tokens is cut short: after a chunk whose last group
+// holds all eight tokens it reads the next chunk's header as tokens, and
+// what it prints is garbage. Whether the container at AOffset of AStream
+// has no such chunk before its last.
+bool GsfCanDecode(std::string_view AStream, size_t AOffset) {
+  size_t at = AOffset + 1;
+  while (at + 2 <= AStream.size()) {
+    const uint16_t header = static_cast<uint16_t>(static_cast<uint8_t>(AStream[at]) |
+                                                  (static_cast<uint8_t>(AStream[at + 1]) << 8));
+    const size_t end = std::min(AStream.size(), at + (header & 0x0FFF) + 3);
+    at += 2;
+    int32_t tokens = 0;
+    while ((header & 0x8000) && at < end) {
+      const uint8_t flags = static_cast<uint8_t>(AStream[at++]);
+      for (tokens = 0; tokens < 8 && at < end; ++tokens) at += (flags >> tokens) & 1 ? 2 : 1;
+    }
+    at = end;
+    if (tokens == 8 && at < AStream.size()) return false;
+  }
+  return true;
+}
+
+// Our modules against gsf-vba-dump's for the file AName, the known
+// differences allowed (AGsfUndecodable: the modules whose stream
+// GsfCanDecode refuses, of which only the name is compared): a failure
+// message for each other difference.
+std::vector<std::string> GsfDifferences(const std::string& AName, const TModuleTexts& AOurs, const TModuleTexts& AGsf,
+                                        const std::set<std::u16string>& AGsfUndecodable = {}) {
+  const auto known = KnownDifferences();
+  std::vector<std::string> failures;
+  for (const auto& [module, text] : AOurs) {
+    const auto it = AGsf.find(module);
+    if (it == AGsf.end()) {
+      if (!known.count(AName + "\tmissing:" + U8(module)))
+        failures.push_back("module " + U8(module) + " is missing from gsf-vba-dump's output");
+      continue;
+    }
+    const std::string& theirs = it->second;
+    if (theirs == text) continue;
+    // Bytes past the end of the text (memory its output buffer held).
+    if (known.count("*\tgsf-trailing-bytes") && !text.empty() && theirs.compare(0, text.size(), text) == 0) continue;
+    if (known.count("*\tgsf-full-chunk-end") && AGsfUndecodable.count(module)) continue;
+    failures.push_back("module " + U8(module) + " differs from gsf-vba-dump:\n" +
+                       test::Differences(test::SplitLines(text), test::SplitLines(theirs), "ours", "gsf"));
+  }
+  for (const auto& [module, text] : AGsf)
+    if (!AOurs.count(module)) failures.push_back("gsf-vba-dump has a module " + U8(module) + " that we do not");
+  return failures;
+}
+
+// The modules that tests/oracles/vba_modules.py reads from the project
+// storage AStorage ("" for the root) of the compound file AFile; a failure
+// when it cannot read them.
+TModuleTexts OracleModules(const fs::path& AFile, const std::string& AStorage) {
+  std::vector<std::string> args{AFile.string()};
+  if (!AStorage.empty()) args.push_back(AStorage);
+  const test::TCommandResult r = test::RunOracle("vba_modules.py", args);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  TModuleTexts modules;
+  for (const std::string& line : test::SplitLines(r.Output)) {
+    const auto cols = test::SplitTabs(line);
+    if (cols.size() != 3) continue;
+    std::string text;
+    for (size_t i = 0; i + 1 < cols[2].size(); i += 2) text.push_back(static_cast<char>(std::stoi(cols[2].substr(i, 2), nullptr, 16)));
+    // Ours leaves out the zeros that pad a raw last chunk.
+    while (!text.empty() && text.back() == 0) text.pop_back();
+    modules[Utf8ToUtf16(cols[0])] = text;
+  }
+  return modules;
+}
+
+// One corpus workbook's project, read into a holder.
+struct TProjectFile {
+  std::unique_ptr<TCompoundFile> File;
+  TCompoundEntry* Project = nullptr;  // the project storage in File
+  fs::path GsfInput;                  // what gsf-vba-dump reads
+};
+
+TProjectFile OpenProject(const test::TCatalogueEntry& AEntry, TXLSVBA& AVBA, TVBAReadResult& AResult) {
+  TProjectFile out;
+  const fs::path path = test::CorpusDir() / AEntry.Path;
+  if (AEntry.Format == "xlsm") {
+    const fs::path dir = test::MakeTempDir("vba-" + path.stem().string());
+    const auto members = test::ExtractZipMembers(path, "xl/vbaProject.bin", dir);
+    if (members.empty()) return out;
+    out.File = TCompoundFile::FromFile(members.front());
+    out.Project = &out.File->Root();
+    AResult = AVBA.ReadXLSM(out.File->Root());
+  } else {
+    out.File = TCompoundFile::FromFile(path);
+    out.Project = out.File->Root().OpenStorage(u"_VBA_PROJECT_CUR");
+    AResult = AVBA.Read(out.File->Root());
+  }
+  out.GsfInput = path;
+  return out;
+}
+
+// The project file the oracle reads: the workbook, or the extracted
+// vbaProject.bin of a package, and the project's storage in it.
+std::pair<fs::path, std::string> OracleInput(const test::TCatalogueEntry& AEntry) {
+  const fs::path path = test::CorpusDir() / AEntry.Path;
+  if (AEntry.Format != "xlsm") return {path, "_VBA_PROJECT_CUR"};
+  const fs::path dir = test::MakeTempDir("vba-oracle-" + path.stem().string());
+  const auto members = test::ExtractZipMembers(path, "xl/vbaProject.bin", dir);
+  return {members.empty() ? fs::path() : fs::path(members.front()), ""};
+}
+
+// The compound file saved to a temporary file, for gsf-vba-dump with the
+// first byte of each module stream set to 1: it looks for the container's
+// signature byte at the start of a module stream, not at the source offset
+// (listed in the known differences), and a rebuilt stream starts with 16
+// zero bytes.
+fs::path SaveProjectFile(TCompoundFile& AFile, const std::string& ATag, bool AForGsf) {
+  if (AForGsf) {
+    EXPECT_TRUE(KnownDifferences().count("*\tgsf-module-prefix"));
+    TCompoundEntry& vba = *AFile.Root().OpenStorage(u"_VBA_PROJECT_CUR")->OpenStorage(u"VBA");
+    for (int32_t i = 0; i < vba.Count(); ++i) {
+      std::string& data = vba.Items(i)->Data();
+      if (vba.Items(i)->Name() != u"dir" && data.size() > 16 && data[0] == 0) data[0] = 1;
+    }
+  }
+  const fs::path out = test::MakeTempDir("vba-" + ATag) / "project.xls";
+  test::WriteFileBytes(out, AFile.SaveToBytes());
+  return out;
+}
+
+TEST(XLSVBACorpus, ModulesMatchBothReaders) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_TOOL(HaveGsf(), "gsf-vba-dump is not installed (package libgsf-bin)");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  const auto files = MacroWorkbooks();
+  ASSERT_GE(files.size(), 10u);
+  size_t modules = 0;
+  for (const auto& entry : files) {
+    SCOPED_TRACE(entry.Path);
+    TXLSVBA vba;
+    TVBAReadResult result = vbarrFailure;
+    const TProjectFile file = OpenProject(entry, vba, result);
+    ASSERT_TRUE(file.File);
+    EXPECT_EQ(result, vbarrOk);
+    EXPECT_TRUE(vba.Warnings().empty()) << U8(vba.Warnings().empty() ? u"" : vba.Warnings().front());
+    EXPECT_GT(vba.Count(), 0);
+    modules += static_cast<size_t>(vba.Count());
+    const TModuleTexts ours = OurModules(vba);
+    for (const std::string& failure :
+         GsfDifferences(fs::path(entry.Path).filename().string(), ours, GsfModules(file.GsfInput, vba.CodePage())))
+      ADD_FAILURE() << failure;
+    const auto [oracleFile, storage] = OracleInput(entry);
+    EXPECT_TRUE(OracleModules(oracleFile, storage) == ours) << "the python reader reads other modules";
+  }
+  EXPECT_GE(modules, 70u);
+}
+
+TEST(XLSVBACorpus, AnUneditedProjectIsWrittenBackByteForByte) {
+  XLS_REQUIRE_CORPUS();
+  for (const auto& entry : MacroWorkbooks()) {
+    SCOPED_TRACE(entry.Path);
+    for (bool edit : {false, true}) {
+      TXLSVBA vba;
+      vba.SetEditVBA(edit);  // editing on but nothing changed: still the copy
+      TVBAReadResult result = vbarrFailure;
+      const TProjectFile file = OpenProject(entry, vba, result);
+      ASSERT_TRUE(file.File && file.Project);
+      ASSERT_FALSE(vba.Modified());
+      TCompoundFile written;
+      vba.Write(written.Root());
+      const auto before = test::Streams(*file.Project);
+      const auto after = test::Streams(written.Root());
+      ASSERT_EQ(after.size(), before.size());
+      for (const auto& [path, bytes] : before) {
+        const auto it = after.find(path);
+        ASSERT_NE(it, after.end()) << path;
+        EXPECT_TRUE(it->second == bytes) << path;
+      }
+    }
+  }
+}
+
+TEST(XLSVBACorpus, EveryModuleTextSurvivesCompression) {
+  XLS_REQUIRE_CORPUS();
+  for (const auto& entry : MacroWorkbooks()) {
+    SCOPED_TRACE(entry.Path);
+    TXLSVBA vba;
+    TVBAReadResult result = vbarrFailure;
+    const TProjectFile file = OpenProject(entry, vba, result);
+    ASSERT_TRUE(file.File);
+    for (int32_t i = 0; i < vba.Count(); ++i) {
+      const std::string text = Utf16ToCodePage(vba.CodePage(), vba.Modules(i).Text());
+      const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      for (bool high : {true, false}) {
+        std::vector<uint8_t> packed;
+        CompressToBuffer(bytes, packed, high);
+        const std::vector<uint8_t> back = DecompressBuffer(packed, 0);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back.begin(), back.end())) << U8(vba.Modules(i).Name());
+      }
+    }
+  }
+}
+
+// Renames the first standard module (else the last module), adds one,
+// deletes the first sheet's module that is left, and writes: our reader,
+// the python reader and gsf-vba-dump see the same edited project.
+TEST(XLSVBACorpus, AnEditedProjectReadsBackInEveryReader) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_TOOL(HaveGsf(), "gsf-vba-dump is not installed (package libgsf-bin)");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  for (const auto& entry : MacroWorkbooks()) {
+    SCOPED_TRACE(entry.Path);
+    TXLSVBA vba;
+    vba.SetEditVBA(true);
+    TVBAReadResult result = vbarrFailure;
+    const TProjectFile file = OpenProject(entry, vba, result);
+    ASSERT_TRUE(file.File);
+    ASSERT_EQ(result, vbarrOk);
+    ASSERT_GT(vba.Count(), 0);
+
+    TVBAModuleSource* renamed = &vba.Modules(vba.Count() - 1);
+    for (int32_t i = 0; i < vba.Count(); ++i)
+      if (vba.Modules(i).Kind() == vmkStandard) {
+        renamed = &vba.Modules(i);
+        break;
+      }
+    const std::u16string oldSource = renamed->Text().substr(renamed->Text().find(u'\n') + 1);
+    renamed->SetName(u"RenamedModule");
+    TVBAModuleSource& added = vba.AddModule(u"AddedModule", vmtMacro);
+    added.SetSourceText(u"Sub Added()\r\n    MsgBox \"Added\"\r\nEnd Sub");
+    for (int32_t i = 0; i < vba.Count(); ++i)
+      if (vba.Modules(i).Kind() == vmkDocument && &vba.Modules(i) != renamed &&
+          vba.Modules(i).Name().find(u"Sheet") == 0) {
+        vba.DeleteModule(vba.Modules(i).Name());
+        break;
+      }
+    ASSERT_TRUE(vba.Modified());
+    const auto expected = OurModules(vba);
+    // The VB_Name line follows the name, the rest of the text stays.
+    EXPECT_EQ(renamed->Text().find(u"Attribute VB_Name = \"RenamedModule\""), 0u);
+    EXPECT_EQ(renamed->Text().substr(renamed->Text().find(u'\n') + 1), oldSource);
+
+    TCompoundFile written;
+    vba.Write(*written.Root().CreateStorage(u"_VBA_PROJECT_CUR"));
+    const auto reread = TCompoundFile::FromBytes(written.SaveToBytes());
+    TXLSVBA again;
+    ASSERT_EQ(again.Read(reread->Root()), vbarrOk);
+    EXPECT_TRUE(again.Warnings().empty());
+    EXPECT_EQ(OurModules(again), expected);
+    const TCompoundEntry* vbaStorage = reread->Root().OpenStorage(u"_VBA_PROJECT_CUR")->OpenStorage(u"VBA");
+    EXPECT_EQ(vbaStorage->OpenStream(u"_VBA_PROJECT")->Data().size(), 7u);
+    for (int32_t i = 0; i < vbaStorage->Count(); ++i)
+      EXPECT_NE(vbaStorage->Items(i)->Name().rfind(u"__SRP_", 0), 0u) << "a stale cache stream is carried";
+
+    const std::string tag = fs::path(entry.Path).stem().string();
+    EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, tag, false), "_VBA_PROJECT_CUR") == expected)
+        << "the python reader reads other modules";
+    std::set<std::u16string> undecodable;
+    for (int32_t i = 0; i < again.Count(); ++i)
+      if (!GsfCanDecode(vbaStorage->OpenStream(again.Modules(i).StreamName())->Data(), 16))
+        undecodable.insert(again.Modules(i).Name());
+    const auto gsf = GsfModules(SaveProjectFile(*reread, tag + "-gsf", true), again.CodePage());
+    for (const std::string& failure : GsfDifferences(fs::path(entry.Path).filename().string(), expected, gsf, undecodable))
+      ADD_FAILURE() << failure;
+  }
+}
+
+// A project made here, with a text long enough for several chunks: every
+// reader sees its modules (no corpus needed, only the readers).
+TEST(XLSVBACorpus, ANewProjectReadsInEveryReader) {
+  XLS_REQUIRE_TOOL(HaveGsf(), "gsf-vba-dump is not installed (package libgsf-bin)");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  TXLSVBA vba;
+  vba.SetEditVBA(true);
+  vba.AddModule(u"ThisWorkbook", vmtDocument);
+  vba.AddModule(u"Sheet1", vmtDocument).SetSourceText(u"Private Sub Worksheet_Activate()\r\nEnd Sub\r\n");
+  std::vector<std::u16string> lines;
+  for (int32_t i = 0; i < 600; ++i) lines.push_back(u"    Total = Total + " + Utf8ToUtf16(std::to_string(i * 7919 % 1000)));
+  lines.insert(lines.begin(), u"Function Total() As Long");
+  lines.push_back(u"End Function");
+  vba.AddModule(u"Module1", vmtMacro).SetSource(lines);
+  const TModuleTexts expected = OurModules(vba);
+
+  TCompoundFile written;
+  vba.Write(*written.Root().CreateStorage(u"_VBA_PROJECT_CUR"));
+  auto reread = TCompoundFile::FromBytes(written.SaveToBytes());
+  TXLSVBA again;
+  ASSERT_EQ(again.Read(reread->Root()), vbarrOk);
+  EXPECT_EQ(OurModules(again), expected);
+  EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, "new", false), "_VBA_PROJECT_CUR") == expected);
+  const TCompoundEntry& vbaStorage = *reread->Root().OpenStorage(u"_VBA_PROJECT_CUR")->OpenStorage(u"VBA");
+  std::set<std::u16string> undecodable;
+  for (int32_t i = 0; i < again.Count(); ++i)
+    if (!GsfCanDecode(vbaStorage.OpenStream(again.Modules(i).StreamName())->Data(), 16))
+      undecodable.insert(again.Modules(i).Name());
+  for (const std::string& failure :
+       GsfDifferences("new", expected, GsfModules(SaveProjectFile(*reread, "new-gsf", true), 1252), undecodable))
+    ADD_FAILURE() << failure;
+}
+
+}  // namespace
+}  // namespace xls
