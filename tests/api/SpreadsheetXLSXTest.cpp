@@ -294,9 +294,6 @@ TEST_F(TSpreadsheetXLSX, ADamagedPackageRaisesAndKeepsTheWorkbookUsable) {
 
 TEST(SpreadsheetXLSXRefusals, WhatIsNotAvailableSaysSo) {
   TXLSSpreadsheet book;
-  EXPECT_EQ(ErrorOf([&] { book.SetReadVBA(true); }), "Reading macro projects is not supported yet");
-  EXPECT_FALSE(book.ReadVBA());
-  book.SetReadVBA(false);
   EXPECT_EQ(ErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");
   EXPECT_FALSE(book.MonitorFile());
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "BiffReadTestSupport.h"
+#include "platform/CompoundFile.h"
+#include "workbook/biff/XLSVBA.h"
 
 namespace xls {
 namespace {
@@ -19,6 +23,8 @@ TEST(BIFF5, ANewObject) {
   EXPECT_EQ(xls.OrigVersion(), xvNone);
   EXPECT_EQ(xls.MaxBuffSize(), 8224);
   EXPECT_TRUE(xls.PreserveMacros());
+  EXPECT_FALSE(xls.ReadMacros());
+  EXPECT_EQ(xls.VBA(), nullptr);
   EXPECT_TRUE(xls.WriteDefaultData());
   EXPECT_FALSE(xls.SkipDrawing());  // drawings are parsed unless told otherwise
   EXPECT_EQ(U8(xls.StrTRUE()), "TRUE");
@@ -114,6 +120,67 @@ TEST(BIFF5, AReadReplacesTheWorkbookAndKeepsTheVersion) {
   wb.ReadBytes(CompoundOf(empty.Bytes));
   EXPECT_EQ(wb.XLS->Sheets().Count(), 1);
   EXPECT_EQ(wb.Manager.Worksheets().Count(), 0);
+}
+
+// The macro project of a file has one owner on write: the holder when it
+// holds the project, else the kept storages; without PreserveMacros nobody.
+TEST(BIFF5, TheMacroProjectIsWrittenOnceByItsOwner) {
+  TStreamBuilder s;
+  s.BOF(0x0005).BoundSheet("Data").EOF_();
+  s.BOF(0x0010).EOF_();
+  const std::unique_ptr<TCompoundFile> base = TCompoundFile::FromBytes(CompoundOf(s.Bytes));
+  // A project of one module, and a storage of that name that holds none.
+  TCompoundFile withProject, withJunk;
+  base->Root().CopyTo(withProject.Root());
+  base->Root().CopyTo(withJunk.Root());
+  {
+    TXLSVBA vba;
+    vba.SetEditVBA(true);
+    vba.AddModule(u"Module1", vmtMacro).SetSource({u"Sub A()", u"End Sub"});
+    vba.Write(*withProject.Root().CreateStorage(kVBAProjectStorage));
+  }
+  withJunk.Root().CreateStorage(kVBAProjectStorage)->CreateStream(u"Junk")->SetData("junk");
+
+  struct TCase {
+    const char* Tag;
+    const TCompoundFile* File;
+    bool ReadMacros, Preserve;
+    int32_t Modules;  // in the holder after the read
+  };
+  const TCase cases[] = {{"kept storage", &withProject, false, true, 0},
+                         {"holder", &withProject, true, true, 1},
+                         {"holder without a project", &withJunk, true, true, 0},
+                         {"not preserved", &withProject, true, false, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    TReadWorkbook wb;
+    wb.XLS->SetReadMacros(c.ReadMacros);
+    wb.XLS->SetPreserveMacros(c.Preserve);
+    wb.ReadBytes(c.File->SaveToBytes());
+    EXPECT_EQ(wb.XLS->VBA() ? wb.XLS->VBA()->Count() : 0, c.Modules);
+    TMemoryStream out;
+    wb.XLS->WriteToStream(&out);
+    const std::unique_ptr<TCompoundFile> written = TCompoundFile::FromBytes(out.Bytes());
+    const TCompoundEntry* project = written->Root().OpenStorage(kVBAProjectStorage);
+    if (!c.Preserve) {
+      EXPECT_EQ(project, nullptr);
+      continue;
+    }
+    ASSERT_NE(project, nullptr);
+    const TCompoundEntry* source = c.File->Root().OpenStorage(kVBAProjectStorage);
+    const auto names = [](const TCompoundEntry& AStorage) {
+      std::set<std::string> out;
+      for (int32_t i = 0; i < AStorage.Count(); ++i) out.insert(U8(AStorage.Items(i)->Name()));
+      return out;
+    };
+    EXPECT_EQ(names(*project), names(*source));
+    TXLSVBA again;
+    if (c.File == &withProject) {
+      again.Read(written->Root());
+      ASSERT_EQ(again.Count(), 1);
+      EXPECT_EQ(again.Modules(0).Source(), (std::vector<std::u16string>{u"Sub A()", u"End Sub"}));
+    }
+  }
 }
 
 }  // namespace

@@ -132,24 +132,10 @@ std::vector<std::string> GsfDifferences(const std::string& AName, const TModuleT
   return failures;
 }
 
-// The modules that tests/oracles/vba_modules.py reads from the project
-// storage AStorage ("" for the root) of the compound file AFile; a failure
-// when it cannot read them.
+// The modules the python reader reads, by name.
 TModuleTexts OracleModules(const fs::path& AFile, const std::string& AStorage) {
-  std::vector<std::string> args{AFile.string()};
-  if (!AStorage.empty()) args.push_back(AStorage);
-  const test::TCommandResult r = test::RunOracle("vba_modules.py", args);
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
   TModuleTexts modules;
-  for (const std::string& line : test::SplitLines(r.Output)) {
-    const auto cols = test::SplitTabs(line);
-    if (cols.size() != 3) continue;
-    std::string text;
-    for (size_t i = 0; i + 1 < cols[2].size(); i += 2) text.push_back(static_cast<char>(std::stoi(cols[2].substr(i, 2), nullptr, 16)));
-    // Ours leaves out the zeros that pad a raw last chunk.
-    while (!text.empty() && text.back() == 0) text.pop_back();
-    modules[Utf8ToUtf16(cols[0])] = text;
-  }
+  for (auto& [name, text] : test::PythonVBAModules(AFile, AStorage)) modules[Utf8ToUtf16(name)] = std::move(text);
   return modules;
 }
 

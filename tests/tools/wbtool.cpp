@@ -44,6 +44,17 @@
 //     Texts are escaped as "cells" escapes them. A sheet whose drawing could
 //     not be parsed is named on stderr.
 //
+//   wbtool vba FILE
+//     Reads the macro project of FILE (.xls or .xlsm) and prints one line
+//     per module, in the project's order: NAME<TAB>KIND<TAB>LINES, KIND
+//     standard, class, document or form, LINES the number of source lines
+//     after the module's attribute lines. Nothing for a workbook without a
+//     project; warnings of a damaged project go to stderr.
+//
+//   wbtool vba --source NAME FILE
+//     Prints the source lines of module NAME (found without regard to
+//     case), each followed by a line feed.
+//
 // Exit status 0 on success, 1 when the workbook cannot be read or written
 // (the reason on stderr), 2 for a wrong command line.
 
@@ -68,6 +79,7 @@
 #include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/XLSVBA.h"
 #include "workbook/crypto/MD5.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -83,7 +95,8 @@ constexpr const char* kUsage =
     "usage: wbtool cells [--formats] [--password P] FILE\n"
     "       wbtool calc FILE\n"
     "       wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n"
-    "       wbtool objects FILE\n";
+    "       wbtool objects FILE\n"
+    "       wbtool vba [--source NAME] FILE\n";
 
 // Python's "%g".
 std::string PyG(double AValue) {
@@ -437,6 +450,40 @@ int Objects(const std::string& AFile) {
   return 0;
 }
 
+const char* KindName(TVBAModuleKind AKind) {
+  switch (AKind) {
+    case vmkStandard: return "standard";
+    case vmkClass: return "class";
+    case vmkDocument: return "document";
+    case vmkForm: return "form";
+  }
+  return "?";
+}
+
+int Vba(const std::string& AFile, const std::string* AModule) {
+  TXLSSpreadsheet book;
+  book.SetReadVBA(true);
+  book.Errors().SetOnError([](TXLSErrorManager*, TXLSErrorLevel, const std::u16string& AText) {
+    std::cerr << U8(AText) << '\n';
+  });
+  book.LoadFromFile(PathToText(AFile));
+  const TXLSVBA* vba = book.VBA();
+  if (AModule) {
+    const TVBAModuleSource* module = vba ? vba->ModuleByName(U16(*AModule)) : nullptr;
+    if (!module) {
+      std::cerr << "wbtool: the workbook has no macro module " << *AModule << '\n';
+      return 1;
+    }
+    for (const std::u16string& line : module->Source()) std::cout << U8(line) << '\n';
+    return 0;
+  }
+  for (int32_t i = 0; vba && i < vba->Count(); ++i) {
+    const TVBAModuleSource& module = vba->Modules(i);
+    std::cout << U8(module.Name()) << '\t' << KindName(module.Kind()) << '\t' << module.Source().size() << '\n';
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -464,6 +511,8 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "calc") return Calc(args[1]);
     if (!args.empty() && args[0] == "copy") return Copy(std::vector<std::string>(args.begin() + 1, args.end()));
     if (args.size() == 2 && args[0] == "objects") return Objects(args[1]);
+    if (args.size() == 2 && args[0] == "vba") return Vba(args[1], nullptr);
+    if (args.size() == 4 && args[0] == "vba" && args[1] == "--source") return Vba(args[3], &args[2]);
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "wbtool: " << e.what() << '\n';

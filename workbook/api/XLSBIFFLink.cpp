@@ -8,6 +8,10 @@
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
+#include "workbook/biff/XLSVBA.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12Manager.h"
+#include "platform/CompoundFile.h"
 
 namespace xls {
 
@@ -42,6 +46,10 @@ std::string BIFFBlankWorkbookFile() { return BlankWorkbookFile(); }
 void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename) { ABIFF.SetFilename(AFilename); }
 
 void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue) { ABIFF.SetSkipDrawing(AValue); }
+
+void BIFFSetReadMacros(TBIFF5& ABIFF, bool AValue) { ABIFF.SetReadMacros(AValue); }
+
+TXLSVBA* BIFFVBA(const TBIFF5& ABIFF) { return ABIFF.VBA(); }
 
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse) {
   ABIFF.SetStrTRUE(ATrue);
@@ -99,7 +107,14 @@ int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t
 
 bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF) { return ABIFF.SaveFormulasAs2007(); }
 
-void BIFFWarnDrawingsLeftOutOfXLSX(TBIFF5& ABIFF) { WarnDrawingsLeftOutOfXLSX(ABIFF); }
+void BIFFWarnLeftOutOfXLSX(TBIFF5& ABIFF) {
+  WarnDrawingsLeftOutOfXLSX(ABIFF);
+  const TXLSVBA* vba = ABIFF.VBA();
+  const TCompoundFile* kept = ABIFF.ExtraObjects().SavedStorage();
+  if ((vba && vba->HasData()) || (kept && kept->Root().OpenStorage(kVBAProjectStorage)))
+    if (TXLSErrorManager* errors = ABIFF.Manager()->Errors())
+      errors->Warning(u"The macro project is not written to the .xlsx file", kWarnXLSXMacrosLeftOut);
+}
 
 int32_t BIFFSheetCount(const TBIFF5& ABIFF) { return ABIFF.Sheets().Count(); }
 

@@ -15,6 +15,7 @@ namespace xls {
 class TBIFF5;
 class TStream;
 class TXc12Manager;
+class TXLSVBA;
 
 struct TBIFF5Deleter {
   void operator()(TBIFF5* ABIFF) const;
@@ -27,6 +28,9 @@ TBIFF5Ptr BIFFCreate(TXc12Manager* AManager);
 std::string BIFFBlankWorkbookFile();
 void BIFFSetFilename(TBIFF5& ABIFF, const std::u16string& AFilename);
 void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue);
+// Whether a read decodes the macro project; its holder, nullptr when not.
+void BIFFSetReadMacros(TBIFF5& ABIFF, bool AValue);
+TXLSVBA* BIFFVBA(const TBIFF5& ABIFF);
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
 
 // Reading the file named by the object, or a stream.
@@ -54,8 +58,9 @@ int32_t BIFFEncodeFormula(TBIFF5& ABIFF, const std::u16string& AFormula, uint8_t
                           int32_t& AArraySize);
 bool BIFFSaveFormulasAs2007(const TBIFF5& ABIFF);
 // Warns through the error manager of the BIFF drawing objects (charts,
-// form controls, text boxes and shapes) a save as .xlsx does not carry.
-void BIFFWarnDrawingsLeftOutOfXLSX(TBIFF5& ABIFF);
+// form controls, text boxes and shapes) and of the macro project a save as
+// .xlsx does not carry.
+void BIFFWarnLeftOutOfXLSX(TBIFF5& ABIFF);
 
 // The BIFF sheet list, which follows the workbook's sheet list.
 int32_t BIFFSheetCount(const TBIFF5& ABIFF);

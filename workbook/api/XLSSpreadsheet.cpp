@@ -16,6 +16,7 @@
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/biff/XLSVBA.h"
 #include "workbook/crypto/XLSEncryption.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"
@@ -93,6 +94,7 @@ void TXLSSpreadsheet::CreateBIFF() {
   FBIFFObj = BIFFCreate(FManagerObj.get());
   TBIFF5* biff = FBIFFObj.get();
   BIFFSetSkipDrawing(*biff, FSkipExcel97Drw);
+  BIFFSetReadMacros(*biff, FReadVBA);
   // Formulas held in the BIFF form are decoded and resolved by the BIFF side.
   FFormulasObj->SetOnDecodeBIFFFormula(
       [biff](const TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, char16_t AListSep) {
@@ -111,6 +113,7 @@ void TXLSSpreadsheet::CreateBIFF() {
 
 void TXLSSpreadsheet::Clear(int32_t ACount) {
   FreeBIFF();
+  FVBAObj.reset();
   TXLSWorkbook::Clear();
   FManagerObj->Clear();
   FManagerObj->SetDefaultPaperSz(DefaultPaperSize());
@@ -203,8 +206,10 @@ void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
   FManagerObj->SetVersion(xvExcel2007);
   Clear(0);
   PrepareRead();
-  // The macro project stays a kept part of the package and is written back.
+  // The macro project stays a kept part of the package and is written back
+  // as read unless the holder's modules are edited.
   TXLSReadXLSX reader(FManagerObj.get(), FFormulasObj.get());
+  reader.SetExtractVBA(FReadVBA);
   {
     // The reader leaves what it read in the data model; the manager ends
     // its reading state so that the workbook stays usable.
@@ -218,8 +223,42 @@ void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
     reader.LoadFromStream(AStream, !FDoNotReadSheets);
     FManagerObj->AfterRead();
   }
+  if (TStream* project = reader.VBA()) ReadXLSMProject(*project);
   FinishRead();
 }
+
+void TXLSSpreadsheet::ReadXLSMProject(TStream& AStream) {
+  auto vba = std::make_unique<TXLSVBA>();
+  try {
+    AStream.SetPosition(0);
+    const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromStream(AStream);
+    vba->ReadXLSM(file->Root());
+  } catch (const EXLSException& E) {
+    // The part itself stays kept and goes back into the package as read.
+    FErrors.Warning(u"The macro project is kept as it is, unread: " + Utf8ToUtf16(E.what()), kWarnVBAProjectDamaged);
+    return;
+  }
+  for (const std::u16string& text : vba->Warnings()) FErrors.Warning(text, kWarnVBAProjectDamaged);
+  FVBAObj = std::move(vba);
+}
+
+void TXLSSpreadsheet::WriteXLSMProject() {
+  if (!FVBAObj || !FVBAObj->Modified()) return;
+  TXLSSavedFileDataList& parts = FManagerObj->FileData().SavedWorkbook();
+  TXLSSavedFileData* part = parts.FindByType(kOPCRelVbaProject);
+  if (!part) return;
+  TCompoundFile file;
+  FVBAObj->Write(file.Root());
+  auto data = std::make_unique<TMemoryStream>();
+  file.SaveToStream(*data);
+  part->SetData(std::move(data));
+  // An edited project is no longer the one its signature signed.
+  if (TXLSSavedFileDataList* related = part->Childs())
+    for (int32_t i = related->Count() - 1; i >= 0; --i)
+      if (related->Items(i)->Type_().starts_with(kOPCRelVbaProjectSignature)) related->Delete(i);
+}
+
+TXLSVBA* TXLSSpreadsheet::VBA() const { return FBIFFObj ? BIFFVBA(*FBIFFObj) : FVBAObj.get(); }
 
 void TXLSSpreadsheet::ReadEncryptedPackage(const TCompoundFile& AFile) {
   TXLSEncryption crypto;
@@ -366,7 +405,8 @@ void TXLSSpreadsheet::SaveToStream(TStream& AStream, TExcelVersion AVersion) {
     case xvExcel2007: {
       PrepareWrite();
       // What the package cannot hold of the BIFF drawings is never lost silently.
-      if (FBIFFObj) BIFFWarnDrawingsLeftOutOfXLSX(*FBIFFObj);
+      if (FBIFFObj) BIFFWarnLeftOutOfXLSX(*FBIFFObj);
+      WriteXLSMProject();
       FManagerObj->BeforeWrite();
       TXLSWriteXLSX writer(FManagerObj.get(), FFormulasObj.get());
       if (Password().empty()) {
@@ -441,11 +481,6 @@ void TXLSSpreadsheet::SetUseAlternateZip(bool AValue) { FManagerObj->SetUseAlter
 bool TXLSSpreadsheet::CompressStrings() const { return FManagerObj->SST().CompressStrings(); }
 
 void TXLSSpreadsheet::SetCompressStrings(bool AValue) { FManagerObj->SST().SetCompressStrings(AValue); }
-
-void TXLSSpreadsheet::SetReadVBA(bool AValue) {
-  if (AValue) throw EXLSException("Reading macro projects is not supported yet");
-  FReadVBA = false;
-}
 
 void TXLSSpreadsheet::SetMonitorFile(bool AValue) {
   if (AValue) throw EXLSException("Monitoring the workbook file is not supported yet");

@@ -108,9 +108,14 @@ public:
   void SetOnPassword(TXLSPasswordEvent AValue) { FPasswordEvent = std::move(AValue); }
   bool SkipExcel97Drawing() const { return FSkipExcel97Drw; }
   void SetSkipExcel97Drawing(bool AValue) { FSkipExcel97Drw = AValue; }
-  // Reading macro projects is not available yet: setting true raises.
+  // True: a read decodes the workbook's macro project into VBA (its
+  // modules can then be listed and, with the holder's EditVBA, changed).
+  // Either way the project is written back as read unless it was edited.
   bool ReadVBA() const { return FReadVBA; }
-  void SetReadVBA(bool AValue);
+  void SetReadVBA(bool AValue) { FReadVBA = AValue; }
+  // The macro project read (.xls, or the project part of an .xlsm);
+  // nullptr when ReadVBA was off or the workbook has none.
+  TXLSVBA* VBA() const;
   bool DoNotReadSheets() const { return FDoNotReadSheets; }
   void SetDoNotReadSheets(bool AValue) { FDoNotReadSheets = AValue; }
   bool DirectRead() const;
@@ -153,6 +158,11 @@ private:
   // first, then OnPassword) and reads it; the result codes of the
   // decryption become exceptions.
   void ReadEncryptedPackage(const TCompoundFile& AFile);
+  // The project part of a package (a compound file) into FVBAObj; one that
+  // cannot be read is only kept, with a warning.
+  void ReadXLSMProject(TStream& AStream);
+  // An edited project of a package replaces the kept project part.
+  void WriteXLSMProject();
 
   TXLSErrorManager FErrors;
   std::unique_ptr<TXLSClassFactoryImpl> FClassFactory;
@@ -162,6 +172,8 @@ private:
   TXLSPasswordEvent FPasswordEvent;
   bool FSkipExcel97Drw = false;
   bool FReadVBA = false;
+  // The project of a package read (a BIFF book's is the BIFF object's).
+  std::unique_ptr<TXLSVBA> FVBAObj;
   bool FDoNotReadSheets = false;
 };
 

@@ -8,6 +8,7 @@
 #include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
+#include "workbook/biff/XLSVBA.h"
 #include "workbook/biff/XLSWriteII.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -58,6 +59,13 @@ TBIFF5::~TBIFF5() {
   if (FManager->Names97() == &FFormulaHandler->InternalNames()) FManager->SetNames97(nullptr);
   if (FManager->ExtNames97() == &FFormulaHandler->ExternalNames()) FManager->SetExtNames97(nullptr);
   FSheets.reset();
+}
+
+void TBIFF5::SetReadMacros(bool AValue) {
+  if (!AValue)
+    FVBA.reset();
+  else if (!FVBA)
+    FVBA = std::make_unique<TXLSVBA>();
 }
 
 void TBIFF5::InstallCallbacks() {
@@ -173,6 +181,7 @@ void TBIFF5::Clear() {
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->GetSheet(i).ClearData();
   FStyles.Clear();
   FExtraObjects.Clear();
+  if (FVBA) FVBA->Clear();
   FRawChartSheets.clear();
   FMSOPictures->Clear();
   FDrawingGroupState = TDrawingReadState();

@@ -167,8 +167,16 @@ public:
   bool RecomendReadOnly() const;
   void SetRecomendReadOnly(bool AValue);
 
+  // False: a write leaves the macro project of the file read out.
   bool PreserveMacros() const { return FPreserveMacros; }
   void SetPreserveMacros(bool AValue) { FPreserveMacros = AValue; }
+  // The macro project holder, made by setting ReadMacros: a read then
+  // decodes the project's modules, and a write lets the holder write the
+  // project storage (as read, or rebuilt when its modules were edited).
+  // Without it the storage is carried like any other of the file.
+  bool ReadMacros() const { return FVBA != nullptr; }
+  void SetReadMacros(bool AValue);
+  TXLSVBA* VBA() const { return FVBA.get(); }
   // The password the workbook is written with; empty: not encrypted. A read
   // sets it when the file opened with the default read-only password.
   const std::u16string& Password() const { return FPassword; }
@@ -241,6 +249,7 @@ private:
   TRecordStorageGlobals FRecords;
   TExtraObjects FExtraObjects;
   bool FPreserveMacros = true;
+  std::unique_ptr<TXLSVBA> FVBA;
   std::u16string FPassword;
   TXc12PaperSize FDefaultPaperSize = psNone;
   std::vector<uint8_t> FFILESHARING;

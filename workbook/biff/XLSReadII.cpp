@@ -20,6 +20,7 @@
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/BIFFContinueReader.h"
 #include "workbook/biff/XLSReadIIShared.h"
+#include "workbook/biff/XLSVBA.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -70,7 +71,8 @@ bool IsCellRecord(uint16_t AId) {
 
 // ---- Construction --------------------------------------------------------------------------
 
-TXLSReadII::TXLSReadII(TBIFF5* AXLS) : FXLS(AXLS), FXLSStream(std::make_unique<TXLSStream>()) {
+TXLSReadII::TXLSReadII(TBIFF5* AXLS)
+    : FXLS(AXLS), FXLSStream(std::make_unique<TXLSStream>(AXLS ? AXLS->VBA() : nullptr)) {
   if (FXLS) {
     FManager = FXLS->Manager();
     FXLSStream->SetSaveVBA(FXLS->PreserveMacros());
@@ -141,6 +143,7 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   FXLSStream->SetExtraObjects(&FXLS->ExtraObjects());
   const auto closer = OnScopeExit([this] { CloseStream(); });
   OpenStream(AStream);
+  ReportMacroProject();
   FXLS->SetVersion(VersionOfBIFF(FBIFF));
   PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
   CurrRecs = &FXLS->Records();
@@ -154,6 +157,15 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   }
   NoteTrailingZeros();
   if (FXLS->OnProgress()) FXLS->OnProgress()(100);
+}
+
+void TXLSReadII::ReportMacroProject() {
+  const TXLSVBA* vba = FXLS->VBA();
+  if (!vba || !FManager) return;
+  if (!FXLSStream->VBAReadError().empty())
+    FManager->Errors()->Warning(u"The macro project is kept as it is, unread: " + FXLSStream->VBAReadError(),
+                                kWarnVBAProjectDamaged);
+  for (const std::u16string& text : vba->Warnings()) FManager->Errors()->Warning(text, kWarnVBAProjectDamaged);
 }
 
 void TXLSReadII::NoteTrailingZeros() {

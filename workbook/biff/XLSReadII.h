@@ -121,6 +121,8 @@ private:
   // Reads the current record's body into PBuf.
   void ReadBody();
   // Notes the zero padding after the last EOF, for the writer.
+  // Warns of a macro project the holder could not read.
+  void ReportMacroProject();
   void NoteTrailingZeros();
   std::span<const uint8_t> Body() const { return {PBuf.data(), Header.Length}; }
   // Handles one record; false when reading ends after it.

@@ -11,6 +11,7 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/XLSVBA.h"
 
 namespace xls {
 
@@ -124,8 +125,15 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
     FFileVersion = version;
     FStream = std::make_unique<TPointerMemoryStream>(std::string_view(entry->Data()));
     if (FVBA) {
-      // The VBA project holder reads the root storage here once it is part
-      // of the engine.
+      // A project the holder cannot make sense of stays with the kept
+      // storages and is written back as read; the workbook reads on.
+      FVBAReadError.clear();
+      try {
+        FVBA->Read(root);
+      } catch (const EXLSException& E) {
+        FVBA->Clear();
+        FVBAReadError = Utf8ToUtf16(E.what());
+      }
     }
   } else {
     FOwnedBytes = ReadWholeFile(AFileName);
@@ -577,12 +585,6 @@ void TXLSStream::WriteCONTINUE(uint16_t ARecId, const void* ABuffer, int32_t ACo
     n = std::min(rest, kMaxRecordSize97);
     WriteBufHeader(p, kRecCONTINUE, static_cast<uint16_t>(n));
   }
-}
-
-void TXLSStream::WriteVBA() {
-  if (!FVBA || !FCompound) return;
-  // The VBA project holder fills a new storage "_VBA_PROJECT_CUR" here once
-  // it is part of the engine.
 }
 
 void TXLSStream::WriteFile(uint16_t ARecId, uint16_t ALength, const std::filesystem::path& AFileName) {

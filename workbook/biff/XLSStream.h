@@ -53,9 +53,8 @@ class TCompoundFile;
 class TCompoundEntry;
 class TBIFFRC4;
 struct TRecFILEPASS;
-// The VBA project holder. It comes with the VBA project storage; until then
-// the stream only keeps the pointer it is given and the calls it would make
-// on it are no-ops.
+// The macro project holder: the stream lets it read the project of the
+// compound file it opens.
 class TXLSVBA;
 
 struct TBIFFHeader {
@@ -223,9 +222,6 @@ public:
   // empty CONTINUE.
   void BeginCONTINUEWrite(int32_t AMaxRecSize);
   void EndCONTINUEWrite();
-  // The VBA project storage "_VBA_PROJECT_CUR". Nothing yet: the VBA
-  // project holder is not part of the engine so far.
-  void WriteVBA();
   // A record header, then ALength body bytes from a text file of
   // three-character groups (two hexadecimal digits and a separator; a
   // character that is no hexadecimal digit counts as 0). A file with fewer
@@ -265,6 +261,9 @@ public:
   void SetSourceStream(TStream* AValue) { FSourceStream = AValue; }
   TExtraObjects* ExtraObjects() const { return FExtraObjects; }
   void SetExtraObjects(TExtraObjects* AValue) { FExtraObjects = AValue; }
+  // Why the macro project holder gave up on the project of the file
+  // opened (its storage is then only kept); empty when it did not.
+  const std::u16string& VBAReadError() const { return FVBAReadError; }
   bool SaveVBA() const { return FSaveVBA; }
   void SetSaveVBA(bool AValue) { FSaveVBA = AValue; }
   // Files are read whole into memory, so the sharing mode this asks for
@@ -311,6 +310,7 @@ private:
   bool FReadCONTINUEActive = false;
   int32_t FMaxBytesWrite = -1;
   bool FSaveVBA = false;
+  std::u16string FVBAReadError;
   bool FISAPIRead = false;
   bool FIsEncrypted = false;
   std::unique_ptr<TBIFFRC4> FCipher;

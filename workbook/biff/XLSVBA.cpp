@@ -566,7 +566,7 @@ bool TXLSVBA::HasData() const { return FSavedStorage != nullptr || !FModules.emp
 
 TVBAReadResult TXLSVBA::Read(TCompoundEntry& ARoot) {
   Clear();
-  TCompoundEntry* project = ARoot.OpenStorage(u"_VBA_PROJECT_CUR");
+  TCompoundEntry* project = ARoot.OpenStorage(kVBAProjectStorage);
   return project ? ReadProject(*project) : vbarrFailure;
 }
 

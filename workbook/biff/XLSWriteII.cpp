@@ -17,6 +17,7 @@
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/XLSVBA.h"
 #include "workbook/biff/XLSWriteIIShared.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -524,8 +525,19 @@ void TXLSWriteII::WriteToStream(TStream* AStream) {
   else if (FUseOriginals)
     bytes.append(static_cast<size_t>(FOriginals.TrailingZeros()), '\0');
   // The other streams and storages of the file read go along unchanged.
+  // The macro project has one owner: the holder when there is one with a
+  // project, else the kept storages; with macros not preserved nobody.
+  TXLSVBA* vba = FXLS->VBA();
+  const bool holderWrites = FXLS->PreserveMacros() && vba && vba->HasData();
+  std::vector<std::u16string> notCopied;
+  if (holderWrites || !FXLS->PreserveMacros()) notCopied.emplace_back(kVBAProjectStorage);
   TCompoundFile file;
-  if (const TCompoundFile* kept = FXLS->ExtraObjects().SavedStorage()) kept->Root().CopyTo(file.Root());
+  if (const TCompoundFile* kept = FXLS->ExtraObjects().SavedStorage()) kept->Root().CopyTo(file.Root(), notCopied);
+  if (holderWrites) {
+    // An edited project is no longer the one its signature signed.
+    if (vba->Modified()) TXLSVBA::RemoveVBASignatures(file.Root());
+    vba->Write(*file.Root().CreateStorage(kVBAProjectStorage));
+  }
   // A BIFF8 file's workbook stream keeps its name; the BIFF8 stream made
   // from an older file's is "Workbook".
   file.Root().CreateStream(FFileLayout ? FXLS->ExtraObjects().WorkbookStreamName() : u"Workbook")

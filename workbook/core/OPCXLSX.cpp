@@ -302,7 +302,13 @@ std::unique_ptr<TStream> TOPC_XLSX::ReadStyles() { return ReadSingle(FWorkbook, 
 std::unique_ptr<TStream> TOPC_XLSX::ReadSST() { return ReadSingle(FWorkbook, kOPCRelSharedStrings); }
 std::unique_ptr<TStream> TOPC_XLSX::ReadTheme() { return ReadSingle(FWorkbook, kOPCRelTheme); }
 std::unique_ptr<TStream> TOPC_XLSX::ReadConnections() { return ReadSingle(FWorkbook, kOPCRelConnections); }
-std::unique_ptr<TStream> TOPC_XLSX::ReadVBA() { return ReadSingle(FWorkbook, kOPCRelVbaProject); }
+std::unique_ptr<TStream> TOPC_XLSX::ReadVBA() {
+  TOPCItem* item = FWorkbook ? FWorkbook->FindByType(kOPCRelVbaProject) : nullptr;
+  if (!item) return nullptr;
+  std::unique_ptr<TStream> stream = ItemOpenStream(item);
+  item->SetCheckedOut(false);
+  return stream;
+}
 std::unique_ptr<TStream> TOPC_XLSX::ReadDocPropsApp() { return ReadSingle(Root(), kOPCRelExtendedProperties); }
 std::unique_ptr<TStream> TOPC_XLSX::ReadDocPropsCore() { return ReadSingle(Root(), kOPCRelCoreProperties); }
 

@@ -54,6 +54,9 @@ inline constexpr std::u16string_view kOPCRelTheme =
 inline constexpr std::u16string_view kOPCRelConnections =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/connections";
 inline constexpr std::u16string_view kOPCRelVbaProject = u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+// The signature parts of a macro project start so (plain, "Agile" and "V3").
+inline constexpr std::u16string_view kOPCRelVbaProjectSignature =
+    u"http://schemas.microsoft.com/office/2006/relationships/vbaProjectSignature";
 inline constexpr std::u16string_view kOPCRelExternalLink =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/externalLink";
 inline constexpr std::u16string_view kOPCRelExternalLinkPath =
@@ -147,6 +150,8 @@ public:
   std::unique_ptr<TStream> ReadSST();
   std::unique_ptr<TStream> ReadTheme();
   std::unique_ptr<TStream> ReadConnections();
+  // The macro project is read for its modules only: it stays unread, so
+  // that the package keeps it and writes it back.
   std::unique_ptr<TStream> ReadVBA();
   std::unique_ptr<TStream> ReadDocPropsApp();
   std::unique_ptr<TStream> ReadDocPropsCore();

@@ -88,6 +88,11 @@ TXLSSavedFileData* TXLSSavedFileDataList::Add(std::u16string_view AType, std::u1
   return FItems.back().get();
 }
 
+void TXLSSavedFileDataList::Delete(int32_t AIndex) {
+  Items(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
 TXLSSavedFileData* TXLSSavedFileDataList::FindByType(std::u16string_view AType) const {
   for (const auto& item : FItems)
     if (item->Type_() == AType) return item.get();

@@ -41,6 +41,7 @@ public:
   const std::u16string& Content() const { return FContent; }
   const std::u16string& Id() const { return FId; }
   TStream* Data() const { return FData.get(); }
+  void SetData(std::unique_ptr<TStream> AData) { FData = std::move(AData); }
   // A relationship to a target outside the package (no bytes).
   bool External() const { return FExternal; }
   void SetExternal(bool AValue) { FExternal = AValue; }
@@ -78,6 +79,8 @@ public:
   // A part with the target "vbaProject.bin" / "vbaProjectSignature.bin".
   bool HasMacros() const { return FindByTarget(u"vbaProject.bin") != nullptr; }
   bool HasSignedVBA() const { return FindByTarget(u"vbaProjectSignature.bin") != nullptr; }
+  // Outside 0..Count - 1 raises EListError.
+  void Delete(int32_t AIndex);
   void Clear() { FItems.clear(); }
 
 private:
