@@ -634,7 +634,7 @@ TEST(SpreadsheetCorpus, TheReasonsWhyPackagesDiffer) {
 
 // Charts of .xls files saved as .xlsx are left out with a warning naming
 // the sheet.
-TEST(SpreadsheetCorpus, SavingChartsOfAnXlsAsXLSXWarnsOfThem) {
+TEST(SpreadsheetCorpus, SavingChartsAndMacrosOfAnXlsAsXLSXWarnsOfThem) {
   XLS_REQUIRE_CORPUS();
   const std::string tail = " not written to the .xlsx file";
   struct TCase {
@@ -643,11 +643,14 @@ TEST(SpreadsheetCorpus, SavingChartsOfAnXlsAsXLSXWarnsOfThem) {
   };
   // What escher_walk.py and the sheet directory show: an embedded chart
   // (OBJ type 5); six text boxes (type 6) and two chart sheets; a chart sheet.
+  // The first two carry a macro project, which the package does not get.
   const std::vector<TCase> cases = {
-      {"poi/52527.xls", {"W2120: Sheet \"Quantification\": its charts are" + tail}},
+      {"poi/52527.xls",
+       {"W2120: Sheet \"Quantification\": its charts are" + tail, "W2123: The macro project is" + tail}},
       {"poi/44010-TwoCharts.xls",
        {"W2122: Sheet \"auto_1\": its text boxes and shapes are" + tail,
-        "W2120: Chart sheet \"Graph1\" is" + tail, "W2120: Chart sheet \"Graph2\" is" + tail}},
+        "W2120: Chart sheet \"Graph1\" is" + tail, "W2120: Chart sheet \"Graph2\" is" + tail,
+        "W2123: The macro project is" + tail}},
       {"phpspreadsheet/chartsheet.xls", {"W2120: Chart sheet \"Chart1\" is" + tail}},
   };
   for (const TCase& c : cases) {
