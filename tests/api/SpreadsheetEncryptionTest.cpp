@@ -82,10 +82,8 @@ TEST_F(TSpreadsheetEncryption, LibreOfficeOpensItWithThePasswordOnly) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("uno");
   const std::filesystem::path file = Save("lo.xlsx", u"LibrePass");
-  const std::string script = (SourceDir() / "tests" / "api" / "lo_open_encrypted.py").string();
   auto open = [&](const std::string& APassword) {
-    return RunCommand("timeout 600 " + SystemPython() + " " + ShellQuote(script) + " " + ShellQuote(file.string()) +
-                      " " + ShellQuote(APassword) + " " + ShellQuote((Dir / "profile").string()));
+    return RunOracle("lo_open_encrypted.py", {file.string(), APassword, LibreOfficeProfile(Dir).string()}, 600);
   };
   const TCommandResult right = open("LibrePass");
   ASSERT_EQ(right.ExitCode, 0) << right.Output;

@@ -225,10 +225,12 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
 
 fs::path OraclesDir() { return fs::path(XLS_ORACLES_DIR); }
 
-TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs) {
+TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs, int ATimeoutSeconds) {
   // Run in place, so that the scripts find their shared helpers; no
   // compiled copies of those are left in the source tree.
-  std::string cmd = "PYTHONDONTWRITEBYTECODE=1 " + SystemPython() + " " + ShellQuote((OraclesDir() / AScript).string());
+  std::string cmd = "PYTHONDONTWRITEBYTECODE=1 " +
+                    (ATimeoutSeconds > 0 ? "timeout " + std::to_string(ATimeoutSeconds) + " " : std::string()) +
+                    SystemPython() + " " + ShellQuote((OraclesDir() / AScript).string());
   for (const auto& a : AArgs) cmd += " " + ShellQuote(a);
   return RunCommand(cmd);
 }
@@ -249,9 +251,7 @@ bool HaveLibreOffice() {
   return have;
 }
 
-namespace {
 fs::path LibreOfficeProfile(const fs::path& AOutDir) { return AOutDir / ".lo-profile"; }
-}  // namespace
 
 bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
                             const fs::path& AOutDir, int ATimeoutSeconds) {

@@ -64,8 +64,10 @@ TCommandResult RunPython(const std::string& AScript, const std::vector<std::stri
 std::filesystem::path OraclesDir();
 // Runs the oracle script AScript ("xlrd_dump.py", ...) of that folder with
 // the system interpreter, passing AArgs as sys.argv[1:]; the scripts import
-// their shared helpers from beside them.
-TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs = {});
+// their shared helpers from beside them. A positive ATimeoutSeconds stops
+// the script after that long (for those that drive LibreOffice).
+TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs = {},
+                         int ATimeoutSeconds = 0);
 // The same with the one argument AFile; for a file of the corpus or of the
 // committed fixtures, which never change during a run, the result is kept
 // in the build tree, so that the suites comparing with the same oracle run
@@ -96,6 +98,10 @@ std::string InstallSheetJS(const std::filesystem::path& ADir);
 bool HaveLibreOffice();
 bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
                             const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
+// The private profile of those conversions into AOutDir; the oracle
+// scripts that drive LibreOffice through UNO (lo_open_encrypted.py,
+// lo_save_protected_xls.py) take it too.
+std::filesystem::path LibreOfficeProfile(const std::filesystem::path& AOutDir);
 // The same, with the workbooks' VBA modules kept as executable Basic in the
 // converted document (Basic/<project>/<module>.xml of an .ods): the profile
 // is told so before the conversion instead of trusting the installation's

@@ -1,0 +1,99 @@
+"""LibreOffice driven through UNO, for the oracle scripts that need what
+its command line cannot do (a password to open or to save with).
+
+  with lo_uno.Office(profile) as desktop:
+      doc = lo_uno.load(desktop, path, password)
+      lo_uno.store(doc, out, "MS Excel 97", password)
+
+Each office runs headless with the private profile PROFILE (also its HOME),
+so parallel runs never share one: the test support's conversions keep
+theirs in OUTDIR/.lo-profile, which profile_beside(OUT) names for a script
+that writes OUT.
+"""
+import os
+import subprocess
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+
+CONNECT_TRIES = 240  # half-second waits for the office to answer
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def profile_beside(path):
+    return os.path.join(os.path.dirname(os.path.abspath(path)), ".lo-profile")
+
+
+class Office:
+    """A headless office for the time of a with block; its value is the
+    desktop, or None when the office did not answer."""
+
+    def __init__(self, profile):
+        self.profile = os.path.abspath(profile)
+        self.pipe = "oracle_%d" % os.getpid()
+        self.process = None
+        self.desktop = None
+
+    def __enter__(self):
+        os.makedirs(self.profile, exist_ok=True)
+        self.process = subprocess.Popen(
+            ["soffice", "-env:UserInstallation=file://" + self.profile, "--headless", "--invisible",
+             "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % self.pipe],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=dict(os.environ, HOME=self.profile))
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        for _ in range(CONNECT_TRIES):
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+                break
+            except Exception:
+                if self.process.poll() is not None:
+                    break
+                time.sleep(0.5)
+        return self.desktop
+
+    def __exit__(self, *exc):
+        if self.desktop is not None:
+            try:
+                self.desktop.terminate()
+            except Exception:
+                pass
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        return False
+
+
+def load(desktop, path, password=None):
+    """The spreadsheet document of PATH, opened hidden (with PASSWORD when
+    given), or None when LibreOffice does not open it as one."""
+    args = [prop("Hidden", True)]
+    if password is not None:
+        args.append(prop("Password", password))
+    try:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0, tuple(args))
+    except Exception:
+        return None
+    if doc is not None and not hasattr(doc, "Sheets"):
+        doc.close(True)
+        return None
+    return doc
+
+
+def store(doc, path, filter_name, password=None):
+    """Writes DOC to PATH with the export filter FILTER_NAME ("calc8",
+    "MS Excel 97", ...), encrypted with PASSWORD when given."""
+    args = [prop("FilterName", filter_name), prop("Overwrite", True)]
+    if password is not None:
+        args.append(prop("Password", password))
+    doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(path)), tuple(args))
