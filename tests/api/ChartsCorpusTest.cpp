@@ -1,0 +1,235 @@
+// The charts of the corpus's .xls workbooks (chart sheets and charts in
+// sheet drawings) after a read and a write through the facade, as the
+// wizard does them, against LibreOffice: its .ods of our copy shows every
+// chart as its .ods of the original does (class, series ranges and labels,
+// legend position: tests/oracles/lo_chart_facts.py), one LibreOffice pass
+// for all files. A copy LibreOffice saved with a password goes through the
+// facade with that password, and LibreOffice opens our encrypted output
+// with it and shows the unencrypted original's charts.
+//
+// LibreOffice leaves out a chart whose series name no cell range: the
+// workbooks where it shows fewer charts than they hold are listed in
+// chart-known-differences.tsv with the number it shows and why, so that no
+// chart leaves the comparison unsaid.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ApiTestSupport.h"
+#include "platform/FileUtils.h"
+#include "platform/Unicode.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/model/XLSErrorManager.h"
+
+namespace xls::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds one LibreOffice pass may take; the corpus pass converts about
+// twenty workbooks, some with tens of charts.
+constexpr int kLibreOfficeSeconds = 900;
+
+bool HasFeature(const TCatalogueEntry& AEntry, const std::string& AFeature) {
+  std::istringstream in(AEntry.Features);
+  for (std::string f; std::getline(in, f, ',');)
+    if (f == AFeature) return true;
+  return false;
+}
+
+// The lines of lo_chart_facts.py on an .ods; none when it is missing.
+std::vector<std::string> ChartFacts(const fs::path& AOds) {
+  if (!fs::exists(AOds)) return {};
+  const TCommandResult r = RunOracle("lo_chart_facts.py", {AOds.string()});
+  EXPECT_EQ(r.ExitCode, 0) << AOds;
+  return SplitLines(r.Output);
+}
+
+// The chart substreams of a workbook stream (BOF of type 0x0020), counted
+// by biffdump; -1 when it cannot read the file. BOF records are never
+// encrypted, so an encrypted workbook is counted as well.
+int32_t ChartSubstreams(const fs::path& AFile) {
+  const TCommandResult r = RunCommand(ShellQuote(SystemPython()) + " " + ShellQuote((ToolsDir() / "biffdump").string()) +
+                                      " " + ShellQuote(AFile.string()) + " 2>/dev/null");
+  if (r.ExitCode != 0) return -1;
+  int32_t count = 0;
+  for (const std::string& line : SplitLines(r.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() > 3 && f[3] == "BOF" && f[0].size() > 7 && f[0].compare(f[0].size() - 7, 7, ":0x0020") == 0) ++count;
+  }
+  return count;
+}
+
+// LibreOffice's .ods of an encrypted workbook, through UNO with its
+// password (the command line takes none); whether LibreOffice opened it.
+bool ProtectedToOds(const fs::path& AFile, const std::string& APassword, const fs::path& AOds) {
+  const TCommandResult r = RunOracle(
+      "lo_open_encrypted.py", {AFile.string(), APassword, LibreOfficeProfile(AOds.parent_path()).string(), AOds.string()},
+      kLibreOfficeSeconds);
+  return r.ExitCode == 0 && r.Output != "not opened\n" && fs::exists(AOds);
+}
+
+// chart-known-differences.tsv: per workbook, how many charts LibreOffice
+// shows of it ("charts=N").
+std::map<std::string, int32_t> KnownChartCounts() {
+  std::map<std::string, int32_t> known;
+  for (const std::string& line : SplitLines(ReadFileBytes(SourceDir() / "tests/api/chart-known-differences.tsv"))) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> f = SplitTabs(line);
+    EXPECT_TRUE(f.size() == 3 && f[1].rfind("charts=", 0) == 0 && !f[2].empty()) << "bad line: " << line;
+    if (f.size() == 3 && f[1].rfind("charts=", 0) == 0) known[f[0]] = std::stoi(f[1].substr(7));
+  }
+  return known;
+}
+
+// Reads AFile through the facade (with APassword when not empty) and saves
+// it to ACopy, as the wizard saves a declaration; the error, or "".
+std::string CopyThroughFacade(const fs::path& AFile, const std::string& APassword, const fs::path& ACopy) {
+  try {
+    TXLSSpreadsheet book;
+    if (!APassword.empty()) book.SetPassword(U16(APassword));
+    book.LoadFromFile(PathToText(AFile));
+    book.SaveToFile(PathToText(ACopy));
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+struct TChartBook {
+  TCatalogueEntry Entry;
+  fs::path Source;  // what LibreOffice reads of the original
+  fs::path Copy;    // our read and write of it
+  bool Encrypted = false;
+};
+
+TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = MakeTempDir("charts-corpus");
+  std::vector<TChartBook> books;
+  std::set<std::string> stems;
+  for (const TCatalogueEntry& entry : Catalogue({"xls-biff8", "encrypted-xls"})) {
+    if (!HasFeature(entry, "chart")) continue;
+    TChartBook b{entry, CorpusDir() / entry.Path, {}, entry.Format == "encrypted-xls"};
+    // LibreOffice names its .ods after the file: two originals of one name
+    // are told apart by a copy under another.
+    std::string stem = b.Source.stem().string();
+    if (!stems.insert(stem).second) {
+      stem += "-" + std::to_string(books.size());
+      stems.insert(stem);
+      fs::copy_file(b.Source, dir / (stem + ".xls"));
+      b.Source = dir / (stem + ".xls");
+    }
+    b.Copy = dir / (stem + ".out.xls");
+    if (b.Encrypted && (b.Entry.Password.empty() || b.Entry.Password == "unknown" || b.Entry.Password == "n/a")) {
+      ADD_FAILURE() << entry.Path << ": an encrypted chart workbook without a known password cannot be compared";
+      continue;
+    }
+    const std::string error = CopyThroughFacade(b.Source, b.Encrypted ? b.Entry.Password : "", b.Copy);
+    EXPECT_EQ(error, "") << entry.Path << ": our read and write fails";
+    if (error.empty()) books.push_back(b);
+  }
+  ASSERT_FALSE(books.empty()) << "the catalogue lists no .xls workbook with charts";
+
+  // One pass for every plain original and copy; an encrypted one (our copy
+  // keeps its password) is opened through UNO with it.
+  std::vector<std::string> plain;
+  std::vector<const TChartBook*> encrypted;
+  for (const TChartBook& b : books) {
+    if (b.Encrypted) {
+      encrypted.push_back(&b);
+      continue;
+    }
+    plain.push_back(b.Source.string());
+    plain.push_back(b.Copy.string());
+  }
+  if (!encrypted.empty()) {
+    XLS_REQUIRE_PYTHON_MODULE("uno");
+  }
+  if (!plain.empty()) {
+    ASSERT_TRUE(ConvertWithLibreOffice(plain, "ods", dir, kLibreOfficeSeconds));
+  }
+  for (const TChartBook* b : encrypted)
+    for (const fs::path& f : {b->Source, b->Copy})
+      EXPECT_TRUE(ProtectedToOds(f, b->Entry.Password, dir / (f.stem().string() + ".ods"))) << f;
+
+  std::map<std::string, int32_t> known = KnownChartCounts();
+  int32_t charts = 0;
+  for (const TChartBook& b : books) {
+    SCOPED_TRACE(b.Entry.Path);
+    const std::vector<std::string> theirs = ChartFacts(dir / (b.Source.stem().string() + ".ods"));
+    const std::vector<std::string> ours = ChartFacts(dir / (b.Copy.stem().string() + ".ods"));
+    const int32_t held = ChartSubstreams(b.Source);
+    if (held <= 0) {
+      ADD_FAILURE() << "biffdump finds no chart";
+      continue;
+    }
+    // Our copy keeps every chart, those LibreOffice leaves out too.
+    EXPECT_EQ(ChartSubstreams(b.Copy), held);
+    int32_t shown = held;
+    if (const auto it = known.find(b.Entry.Path); it != known.end()) {
+      shown = it->second;
+      known.erase(it);
+    }
+    EXPECT_EQ(static_cast<int32_t>(theirs.size()), shown)
+        << "LibreOffice shows " << theirs.size() << " of the " << held
+        << " charts of the original; list them in chart-known-differences.tsv with the reason";
+    EXPECT_EQ(ours, theirs) << Differences(theirs, ours, "original", "our copy", 6);
+    charts += static_cast<int32_t>(theirs.size());
+    std::cout << "charts\t" << b.Entry.Path << "\t" << held << " held\t" << theirs.size() << " shown\t"
+              << (ours == theirs ? "same" : "DIFFERENT") << "\n";
+  }
+  for (const auto& [path, count] : known) ADD_FAILURE() << "chart-known-differences.tsv lists " << path << ", not compared";
+  EXPECT_GT(charts, 0);
+}
+
+// A chart workbook LibreOffice saved with a password (RC4): the facade
+// reads it with that password and saves it encrypted again; LibreOffice
+// opens our file with the password and shows the unencrypted original's
+// charts.
+TEST(ChartsCorpus, AProtectedCopyRoundTripsWithItsPassword) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("uno");
+  const fs::path original = CorpusDir() / "poi/44010-TwoCharts.xls";
+  const std::string password = "Graphe \xc3\xa9t\xc3\xa9";
+  const fs::path dir = MakeTempDir("charts-protected");
+  const fs::path locked = dir / "locked.xls", ours = dir / "ours.xls";
+  const TCommandResult saved =
+      RunOracle("lo_save_protected_xls.py", {original.string(), locked.string(), password}, kLibreOfficeSeconds);
+  ASSERT_EQ(saved.Output, "saved\n");
+
+  {
+    TXLSSpreadsheet book;
+    EXPECT_NE(MessageOf<EXLSException>([&] { book.LoadFromFile(PathToText(locked)); }).find("E1003"), std::string::npos)
+        << "LibreOffice's copy is not encrypted";
+  }
+  ASSERT_EQ(CopyThroughFacade(locked, password, ours), "");
+  // Our file is encrypted too: a FILEPASS record, and no read without the
+  // password.
+  const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " +
+                                         ShellQuote((ToolsDir() / "biffdump").string()) + " " + ShellQuote(ours.string()));
+  EXPECT_NE(dump.Output.find("\tFILEPASS\t"), std::string::npos);
+  {
+    TXLSSpreadsheet book;
+    EXPECT_NE(MessageOf<EXLSException>([&] { book.LoadFromFile(PathToText(ours)); }).find("E1003"), std::string::npos);
+  }
+
+  ASSERT_TRUE(ProtectedToOds(ours, password, dir / "ours.ods")) << "LibreOffice does not open our file";
+  ASSERT_TRUE(ConvertWithLibreOffice({original.string()}, "ods", dir / "plain", kLibreOfficeSeconds));
+  const std::vector<std::string> theirs = ChartFacts(dir / "plain" / "44010-TwoCharts.ods");
+  ASSERT_EQ(theirs.size(), 2u);
+  const std::vector<std::string> back = ChartFacts(dir / "ours.ods");
+  EXPECT_EQ(back, theirs) << Differences(theirs, back, "original", "our copy", 6);
+}
+
+}  // namespace
+}  // namespace xls::test
