@@ -104,7 +104,9 @@ TChartRecord* TChartRecord::Root() {
   return r;
 }
 
-TChartRecordOwner* TChartRecord::Owner() { return Root()->FOwner; }
+const TChartRecord* TChartRecord::Root() const { return const_cast<TChartRecord*>(this)->Root(); }
+
+TChartRecordOwner* TChartRecord::Owner() const { return Root()->FOwner; }
 
 TChartRecord& TChartRecord::GetItems(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) throw EListError("List index out of bounds (" + std::to_string(AIndex) + ")");

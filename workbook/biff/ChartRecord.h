@@ -94,7 +94,8 @@ public:
   TChartRecord* Parent() const { return FParent; }
   // The root of the tree, and its owner (nullptr for none).
   TChartRecord* Root();
-  TChartRecordOwner* Owner();
+  const TChartRecord* Root() const;
+  TChartRecordOwner* Owner() const;
   void SetOwner(TChartRecordOwner* AOwner) { FOwner = AOwner; }
 
   int32_t Count() const { return static_cast<int32_t>(FChilds.size()); }
