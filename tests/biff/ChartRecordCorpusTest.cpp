@@ -1,5 +1,5 @@
 // The charts of real workbooks (every BIFF8 file of the corpus with
-// charts): each chart sheet and embedded chart is read into its record
+// charts, and the chart fixture made by LibreOffice): each chart sheet and embedded chart is read into its record
 // tree, which holds the records of its substream as biffdump lists them
 // (BEGIN and END where they were), and the workbook written back keeps
 // every record (biffdiff) and every chart substream byte for byte.
@@ -25,11 +25,16 @@
 namespace xls::test {
 namespace {
 
-// The BIFF8 files of the corpus with charts that open without a password.
+std::filesystem::path ChartFixture() { return SourceDir() / "tests" / "fixtures" / "charts" / "embedded_charts.xls"; }
+
+// The BIFF8 files of the corpus with charts that open without a password,
+// and the fixture.
 std::vector<std::string> ChartFiles() {
   std::vector<std::string> files;
   for (const TCatalogueEntry& e : Catalogue({"xls-biff8"}))
-    if (e.Password.empty() && ("," + e.Features + ",").find(",chart,") != std::string::npos) files.push_back(e.Path);
+    if (e.Password.empty() && ("," + e.Features + ",").find(",chart,") != std::string::npos)
+      files.push_back((CorpusDir() / e.Path).string());
+  files.push_back(ChartFixture().string());
   return files;
 }
 
@@ -175,9 +180,8 @@ std::vector<std::string> ChartWarnings(TReadWorkbook& AWb) {
 class ChartRecordCorpus : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
-    XLS_REQUIRE_CORPUS();
     XLS_REQUIRE_PYTHON_MODULE("olefile");
-    FFile = CorpusDir() / GetParam();
+    FFile = GetParam();
   }
   std::filesystem::path FFile;
 };
@@ -222,24 +226,24 @@ TEST_P(ChartRecordCorpus, WrittenBackAsRead) {
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& AInfo) {
-  std::string name = AInfo.param;
+  const std::string corpus = CorpusDir().string() + "/";
+  std::string name = AInfo.param.rfind(corpus, 0) == 0 ? AInfo.param.substr(corpus.size())
+                                                        : std::filesystem::path(AInfo.param).filename().string();
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name + "_" + std::to_string(AInfo.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ChartRecordCorpus, ::testing::ValuesIn(ChartFiles()), TestName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ChartRecordCorpus);
 
-// No encrypted file of the corpus has charts: one is saved with a password,
-// its charts among them (MARKERFORMAT, whose id shares its low byte with
-// BOF, too). An independent decryption gives back the records written
-// without password, and our read of it gives the same trees.
+// No encrypted file of the corpus has charts: the fixture is saved with a
+// password, its charts among them (MARKERFORMAT, whose id shares its low
+// byte with BOF, too). An independent decryption gives back the records as
+// read, and our read of it gives the same trees.
 TEST(ChartRecordCorpusEncrypted, ChartsRoundTripThroughRC4) {
-  XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
-  const std::filesystem::path source = CorpusDir() / "poi" / "44010-TwoCharts.xls";
+  const std::filesystem::path source = ChartFixture();
   const std::string original = WorkbookStreamOf(source);
   bool marker = false;
   for (const auto& [id, body] : Records(original)) marker |= id == 0x1009;
