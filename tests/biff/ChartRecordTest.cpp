@@ -286,6 +286,10 @@ TEST(ChartRecord, SubstreamComesBackAsItWasRead) {
       .Rec(kRecFONTX, TRecordBytes().W16(5))  // the FBI's font
       .Rec(kRecFONTX, TRecordBytes().W16(6))  // a font of the workbook
       .Rec(kRecEND)
+      .Rec(kRecCHARTFORMAT, std::string(20, '\0'))
+      .Rec(kRecBEGIN)
+      .Rec(0x101B, TRecordBytes().W16(0xFFFF).W16(0xFFFF).W16(0xFFFF))  // SCATTER: a bubble size out of all range
+      .Rec(kRecEND)
       .Rec(kRecGELFRAME, gel.substr(0, 8224))
       .Rec(kRecCONTINUE, gel.substr(8224, 8000))
       .Rec(kRecCONTINUE, gel.substr(16224))
@@ -295,7 +299,7 @@ TEST(ChartRecord, SubstreamComesBackAsItWasRead) {
   ReadInto(*root, s.Bytes, fonts);
   EXPECT_EQ(ChildIds(*root), (std::vector<uint16_t>{kRecBOF, kRecFBI, 0x0012, kRecCHART, kRecEOF}));
   const TChartRecord& chart = root->GetItems(3);
-  EXPECT_EQ(ChildIds(chart), (std::vector<uint16_t>{0x1032, kRecDEFAULTTEXT, kRecTEXT, kRecGELFRAME}));
+  EXPECT_EQ(ChildIds(chart), (std::vector<uint16_t>{0x1032, kRecDEFAULTTEXT, kRecTEXT, kRecCHARTFORMAT, kRecGELFRAME}));
   const TChartRecord& text = chart.GetItems(2);
   EXPECT_EQ(text.GetItems(0).Font(), fonts.ModelFont(5));
   EXPECT_EQ(text.GetItems(0).Font(), root->GetItems(1).Font());
@@ -303,7 +307,7 @@ TEST(ChartRecord, SubstreamComesBackAsItWasRead) {
   EXPECT_EQ(text.GetItems(0).Length(), 0u);
   EXPECT_TRUE(root->GetItems(1).Font()->Locked());
   // One GELFRAME record, written split as read.
-  TChartRecord& gelframe = chart.GetItems(3);
+  TChartRecord& gelframe = chart.GetItems(4);
   EXPECT_EQ(gelframe.Data(), std::vector<uint8_t>(gel.begin(), gel.end()));
   EXPECT_NE(dynamic_cast<TChartRecordUpdate*>(&gelframe), nullptr);
   EXPECT_EQ(Written(*root, fonts), s.Bytes);

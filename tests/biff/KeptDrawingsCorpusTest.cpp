@@ -98,8 +98,8 @@ std::vector<std::string> OracleLines(const std::string& AScript, const std::stri
   return SplitLines(r.Output);
 }
 
-// The walker's lines of worksheets: the drawings of chart sheets stay with
-// their raw substreams until chart sheets have a model.
+// The walker's lines of worksheets: the drawing of a chart sheet is its
+// chart's (the chart tests see to it).
 std::vector<std::string> WorksheetLines(TReadWorkbook& AWb, std::vector<std::string> ALines) {
   std::set<std::string> charts;
   const TSheetCharts& sheetCharts = AWb.XLS->SheetCharts();
