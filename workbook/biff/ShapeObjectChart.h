@@ -28,8 +28,8 @@ public:
   // Reads from the BOF that must come next up to the EOF that closes it.
   // No BOF, or a stream ending before that EOF, raises EEscherError.
   void Read(TXLSStream& AStream) override;
-  // The tree when there is one, else the raw records. Without font
-  // numbers (set with ParseRawRecords) FBI and FONTX keep the indexes read.
+  // The tree when there is one (FBI and FONTX with the font numbers given
+  // to ParseRawRecords), else the raw records.
   void Write(TXLSStream& AStream) override;
 
   // Reads the raw records into a tree with AFonts, which the chart keeps
