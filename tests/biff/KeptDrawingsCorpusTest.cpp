@@ -98,11 +98,12 @@ std::vector<std::string> OracleLines(const std::string& AScript, const std::stri
   return SplitLines(r.Output);
 }
 
-// The walker's lines of worksheets: the drawings of chart sheets stay with
-// their raw substreams until chart sheets have a model.
+// The walker's lines of worksheets: the drawing of a chart sheet is its
+// chart's (the chart tests see to it).
 std::vector<std::string> WorksheetLines(TReadWorkbook& AWb, std::vector<std::string> ALines) {
   std::set<std::string> charts;
-  for (const auto& chart : AWb.XLS->RawChartSheets()) charts.insert(std::to_string(chart->BoundsheetIndex));
+  const TSheetCharts& sheetCharts = AWb.XLS->SheetCharts();
+  for (int32_t i = 0; i < sheetCharts.Count(); ++i) charts.insert(std::to_string(sheetCharts.Items(i).SheetIndex()));
   ALines.erase(std::remove_if(ALines.begin(), ALines.end(),
                               [&](const std::string& ALine) {
                                 const std::vector<std::string> f = SplitTabs(ALine);

@@ -358,9 +358,18 @@ std::string MD5Hex(const uint8_t* AData, size_t ASize) {
   return hex;
 }
 
-int32_t SeriesCount(const TBaseRecordStorage& ARecords) {
+int32_t SeriesCount(const TChartRecord& ARecord) {
   int32_t count = 0;
-  for (int32_t i = 0; i < ARecords.Count(); ++i) count += ARecords.Items(i)->RecId == 0x1003;  // SERIES
+  for (int32_t i = 0; i < ARecord.Count(); ++i)
+    count += (ARecord.GetItems(i).RecId() == kRecSERIES) + SeriesCount(ARecord.GetItems(i));
+  return count;
+}
+
+// A chart's series: in its record tree, or among its raw records.
+int32_t SeriesCount(const TChartRecord* ARecord, const TBaseRecordStorage& ARaw) {
+  if (ARecord) return SeriesCount(*ARecord);
+  int32_t count = 0;
+  for (int32_t i = 0; i < ARaw.Count(); ++i) count += ARaw.Items(i)->RecId == kRecSERIES;
   return count;
 }
 
@@ -408,7 +417,7 @@ void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
       fields = Esc(note->Author()) + "\t" + Esc(note->Text());
     } else if (const auto* chart = dynamic_cast<const TShapeOutsideMsoChart*>(object)) {
       kind = "chart";
-      fields = std::to_string(SeriesCount(chart->Records()));
+      fields = std::to_string(SeriesCount(chart->Record(), chart->Records()));
     } else if (object && object->ShapeType() >= mstCtrlLabel && object->ShapeType() <= mstCtrlScrollBar) {
       kind = "control";
       fields = ControlFields(*object);
@@ -435,18 +444,19 @@ int Objects(const std::string& AFile) {
     return 1;
   }
   TSheets& sheets = biff->Sheets();
-  const auto& charts = biff->RawChartSheets();
+  const TSheetCharts& charts = biff->SheetCharts();
   int32_t index = 0;
-  size_t chart = 0;
-  const auto chartSheet = [&](const TRawChartSheet& AChart) {
-    std::cout << index++ << "\tchart\t-\t" << SeriesCount(AChart.Records) << '\n';
+  int32_t chart = 0;
+  const auto chartSheet = [&](const TSheetChart& AChart) {
+    std::cout << index++ << "\tchart\t-\t" << SeriesCount(AChart.Record(), AChart.RawRecords()) << '\n';
   };
   for (int32_t i = 0; i < sheets.Count(); ++i) {
     TSheet& sheet = sheets.GetSheet(i);
-    for (; chart < charts.size() && charts[chart]->BoundsheetIndex <= sheet.SheetIndex(); ++chart) chartSheet(*charts[chart]);
+    for (; chart < charts.Count() && charts.Items(chart).SheetIndex() <= sheet.SheetIndex(); ++chart)
+      chartSheet(charts.Items(chart));
     PrintObjects(*biff, index++, sheet);
   }
-  for (; chart < charts.size(); ++chart) chartSheet(*charts[chart]);
+  for (; chart < charts.Count(); ++chart) chartSheet(charts.Items(chart));
   return 0;
 }
 

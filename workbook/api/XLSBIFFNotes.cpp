@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/DrawingObjects.h"
 #include "workbook/biff/EscherShapes.h"
 #include "workbook/biff/ShapeObjectText.h"
@@ -31,33 +32,11 @@ constexpr size_t kMaxNoteAuthor = (kMaxRecordSize97 - 11) / 2;
 // The NOTE options bit of a note shown all the time.
 constexpr uint16_t kNoteShown = 0x0002;
 
-// Model fonts and the file's font indexes of this workbook, both ways.
-class TNoteFonts {
-public:
-  explicit TNoteFonts(const TBIFF5& ABIFF) : FFonts(ABIFF.Fonts()) {
-    const std::vector<int32_t> order = WrittenFontOrder(ABIFF);
-    for (size_t j = 0; j < order.size(); ++j) {
-      const uint16_t number = WrittenFontNumber(j);
-      FToFile.emplace(order[j], number);
-      FToModel.emplace(number, order[j]);
-    }
-  }
-  // A font index nobody wrote gives the default font, as cells do.
-  TXc12Font* ModelFont(uint16_t AFileIndex) const {
-    const auto found = FToModel.find(AFileIndex);
-    return found != FToModel.end() && found->second < FFonts.Count() ? FFonts.Items(found->second) : FFonts.Items(0);
-  }
-  uint16_t FileIndex(const TXc12Font* AFont) const {
-    if (AFont == nullptr) return 0;
-    const auto found = FToFile.find(AFont->Index());
-    return found != FToFile.end() ? found->second : 0;
-  }
-
-private:
-  TXc12Fonts& FFonts;
-  std::unordered_map<int32_t, uint16_t> FToFile;
-  std::unordered_map<uint16_t, int32_t> FToModel;
-};
+// A font index nobody wrote gives the default font, as cells do.
+TXc12Font* NoteFont(const TBIFFFontNumbers& AFonts, const TXc12Fonts& AList, uint16_t AFileIndex) {
+  TXc12Font* font = AFonts.ModelFont(AFileIndex);
+  return font ? font : AList.Items(0);
+}
 
 TShapeOutsideMsoNote* NoteObject(const TDrwNote& ANote) {
   return ANote.HasShape() ? dynamic_cast<TShapeOutsideMsoNote*>(ANote.Shape().ShpInterface()) : nullptr;
@@ -96,7 +75,7 @@ void TakeBox(const TDrwNote& ANote, const TShapeOutsideMsoNote& AObject, TXc12Co
 // The formatting runs of a note for the comment's runs over AText: each
 // run where its font starts, the first at 0 (in font ADefaultFont where the
 // comment has no run there), and the closing run the TXO record ends with.
-std::vector<TRecTXORUN> NoteRuns(const TXc12Comment& AComment, const std::u16string& AText, const TNoteFonts& AFonts,
+std::vector<TRecTXORUN> NoteRuns(const TXc12Comment& AComment, const std::u16string& AText, const TBIFFFontNumbers& AFonts,
                                  uint16_t ADefaultFont, bool& AClipped) {
   std::vector<TRecTXORUN> runs;
   for (const TXc12FontRun& run : AComment.FontRuns()) {
@@ -132,7 +111,7 @@ uint32_t Shifted(int32_t AValue, int64_t ADelta, int32_t AMax) {
 // author, text and runs. What the records cannot hold is clipped with a
 // warning.
 void UpdateNote(TSheet& ASheet, TDrwNote& ANote, TShapeOutsideMsoNote& AObject, const TXLSComment& AComment,
-                const TNoteFonts& AFonts, TXLSErrorManager& AErrors) {
+                const TBIFFFontNumbers& AFonts, TXLSErrorManager& AErrors) {
   const int32_t col = AComment.Col(), row = AComment.Row();
   const int64_t dc = int64_t{col} - AObject.CellCol(), dr = int64_t{row} - AObject.CellRow();
   if (dc != 0 || dr != 0) {
@@ -180,7 +159,7 @@ void BIFFNotesToComments(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
   if (ASheetIndex < 0 || ASheetIndex >= ABIFF.Sheets().Count()) return;
   TDrwNotes& notes = ABIFF.Sheets().GetSheet(ASheetIndex).DrawingObjects().Notes();
   if (notes.Count() == 0) return;
-  const TNoteFonts fonts(ABIFF);
+  const TBIFFFontNumbers fonts(ABIFF);
   for (int32_t i = 0; i < notes.Count(); ++i) {
     const TDrwNote& note = notes[i];
     const TShapeOutsideMsoNote* object = NoteObject(note);
@@ -197,7 +176,7 @@ void BIFFNotesToComments(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
     const std::u16string& text = object->Text();
     TXc12DynFontRunArray runs;
     for (const TRecTXORUN& r : object->TXORuns())
-      if (r.CharIndex < text.size()) runs.push_back({r.CharIndex, fonts.ModelFont(r.FontIndex)});
+      if (r.CharIndex < text.size()) runs.push_back({r.CharIndex, NoteFont(fonts, ABIFF.Fonts(), r.FontIndex)});
     data.AssignFontRuns(runs);
     comment->SetSourceId(SourceIdOf(note));
     comment->SetChanged(false);
@@ -228,7 +207,7 @@ void CommentsToBIFFNotes(TBIFF5& ABIFF, int32_t ASheetIndex, TXLSComments& AComm
     if (notes[i].HasShape()) bySpId.emplace(notes[i].SpId(), i);
   std::vector<bool> kept(static_cast<size_t>(notes.Count()), false);
   std::vector<TXLSComment*> fresh;
-  const TNoteFonts fonts(ABIFF);
+  const TBIFFFontNumbers fonts(ABIFF);
   for (int32_t i = 0; i < AComments.Count(); ++i) {
     TXLSComment* comment = AComments[i];
     const int32_t col = comment->Col(), row = comment->Row();

@@ -182,7 +182,7 @@ void TBIFF5::Clear() {
   FStyles.Clear();
   FExtraObjects.Clear();
   if (FVBA) FVBA->Clear();
-  FRawChartSheets.clear();
+  FSheetCharts.Clear();
   FMSOPictures->Clear();
   FDrawingGroupState = TDrawingReadState();
   FFILESHARING.clear();
@@ -243,11 +243,12 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
   if (FAfterLoad) FAfterLoad(this);
   FRecords.PostCheck();
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->GetSheet(i).AfterFileRead(FVersion);
-  ParseKeptDrawings(*this, !FSkipDrawing && FVersion == xvExcel97);
   FReadVersion = FVersion;
   // The reader puts a placeholder where the format's font index 4 would be
   // once the file has four fonts.
   FPlaceholderFont = FManager->StyleSheet().Fonts().Count() >= 6 ? 5 : -1;
+  // Charts resolve their font indexes with the numbering set just above.
+  ParseKeptDrawings(*this, !FSkipDrawing && FVersion == xvExcel97);
   finish.Read = true;
 }
 

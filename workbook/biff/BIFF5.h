@@ -5,8 +5,8 @@
 // only for BIFF: the global record storage with every record the reader did
 // not model, the per-sheet BIFF state (TSheets), the BIFF formula service
 // with its names and external references, the other streams and storages
-// of the file, the STYLE records as read, the chart-sheet substreams kept
-// raw, and the write password.
+// of the file, the STYLE records as read, the chart sheets, and the write
+// password.
 //
 // The palette and the TRUE/FALSE texts belong to the workbook: the palette
 // is the manager's, the texts are kept in the formula service's format
@@ -24,6 +24,7 @@
 #include "workbook/biff/BIFFOriginals.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/RecordStorage.h"
+#include "workbook/biff/SheetCharts.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
 #include "workbook/model/ExcelVersion.h"
@@ -53,15 +54,6 @@ public:
 
 private:
   std::vector<std::vector<uint8_t>> FItems;
-};
-
-// A chart sheet's substream (BOF to EOF), kept raw until chart sheets have
-// their own model.
-struct TRawChartSheet {
-  std::u16string Name;
-  int32_t BoundsheetIndex = 0;
-  uint8_t Hidden = 0;
-  TBaseRecordStorage Records;
 };
 
 using TBIFFProgressEvent = std::function<void(int32_t APercent)>;
@@ -144,7 +136,8 @@ public:
   TExtraObjects& ExtraObjects() { return FExtraObjects; }
   TFormulaHandler& FormulaHandler() const { return *FFormulaHandler; }
   TInternalNames& InternalNames() const { return FFormulaHandler->InternalNames(); }
-  std::vector<std::unique_ptr<TRawChartSheet>>& RawChartSheets() { return FRawChartSheets; }
+  TSheetCharts& SheetCharts() { return FSheetCharts; }
+  const TSheetCharts& SheetCharts() const { return FSheetCharts; }
 
   // The stored CODEPAGE; setting 0 stores 1252.
   uint16_t Codepage() const { return FRecords.CODEPAGE(); }
@@ -257,7 +250,8 @@ private:
   bool FSkipDrawing = false;
   bool FSaveFormulasAs2007 = false;
   TXLSInteractError FInteractError = xieNone;
-  std::vector<std::unique_ptr<TRawChartSheet>> FRawChartSheets;
+  // After the drawing group: the drawings of chart sheets unregister from it.
+  TSheetCharts FSheetCharts;
 };
 
 }  // namespace xls

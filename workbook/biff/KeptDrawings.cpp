@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <span>
 
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/ShapeObject.h"
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/SheetCharts.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -20,11 +25,18 @@
 namespace xls {
 
 std::vector<bool> SheetDrawingRecords(const std::vector<const TRecordData*>& ARecs) {
-  std::vector<bool> flags(ARecs.size(), false);
+  std::vector<uint16_t> ids;
+  ids.reserve(ARecs.size());
+  for (const TRecordData* r : ARecs) ids.push_back(r->RecId);
+  return DrawingRecordFlags(ids);
+}
+
+std::vector<bool> DrawingRecordFlags(const std::vector<uint16_t>& AIds) {
+  std::vector<bool> flags(AIds.size(), false);
   bool inDrawing = false;  // the record before is one of the drawing's
   bool seenDrawing = false;
-  for (size_t i = 0; i < ARecs.size(); ++i) {
-    const uint16_t id = ARecs[i]->RecId;
+  for (size_t i = 0; i < AIds.size(); ++i) {
+    const uint16_t id = AIds[i];
     switch (id) {
       case kRecMSODRAWING:
         seenDrawing = true;
@@ -34,17 +46,17 @@ std::vector<bool> SheetDrawingRecords(const std::vector<const TRecordData*>& ARe
       case kRecTXO:
         flags[i] = inDrawing = seenDrawing;
         // An embedded chart's substream follows its OBJ.
-        if (id == kRecOBJ && seenDrawing && i + 1 < ARecs.size() && IsBOFId(ARecs[i + 1]->RecId)) {
+        if (id == kRecOBJ && seenDrawing && i + 1 < AIds.size() && IsBOFId(AIds[i + 1])) {
           int32_t depth = 0;
           size_t j = i + 1;
-          for (; j < ARecs.size(); ++j) {
+          for (; j < AIds.size(); ++j) {
             flags[j] = true;
-            if (IsBOFId(ARecs[j]->RecId))
+            if (IsBOFId(AIds[j]))
               ++depth;
-            else if (ARecs[j]->RecId == kRecEOF && --depth == 0)
+            else if (AIds[j] == kRecEOF && --depth == 0)
               break;
           }
-          i = j < ARecs.size() ? j : ARecs.size() - 1;
+          i = j < AIds.size() ? j : AIds.size() - 1;
         }
         break;
       case kRecNOTE:
@@ -157,11 +169,75 @@ std::string GroupBytes(TEscherGroup& AGroup) {
   return std::string(stream.Memory());
 }
 
-void WarnKeptRaw(TBIFF5& AXLS, const std::u16string& AWhere, const std::exception& AError) {
+void WarnKeptRaw(TBIFF5& AXLS, const std::u16string& AWhere, const std::exception& AError,
+                 int32_t ACode = kWarnDrawingKeptRaw) {
   const EXLSException* xls = dynamic_cast<const EXLSException*>(&AError);
   AXLS.Manager()->Errors()->Warning(AWhere + u" cannot be read; its records are kept as they are (" +
                                         (xls ? xls->Message() : U16(AError.what())) + u")",
-                                    kWarnDrawingKeptRaw);
+                                    ACode);
+}
+
+// The drawing of the shapes drawn on a chart, from the drawing records
+// among the chart's top-level records (which keep them); nullptr when it
+// has none.
+std::unique_ptr<TEscherDrawing> ReadChartDrawing(TBIFF5& AXLS, const TChartRecord& ARoot,
+                                                 const std::vector<int32_t>& ABlips) {
+  std::vector<uint16_t> ids;
+  for (int32_t i = 0; i < ARoot.Count(); ++i) ids.push_back(ARoot.GetItems(i).RecId());
+  const std::vector<bool> flags = DrawingRecordFlags(ids);
+  std::string bytes;
+  for (int32_t i = 0; i < ARoot.Count(); ++i) {
+    if (!flags[static_cast<size_t>(i)]) continue;
+    const TChartRecord& r = ARoot.GetItems(i);
+    const uint16_t length = static_cast<uint16_t>(r.Length());
+    const char head[4] = {static_cast<char>(r.RecId() & 0xFF), static_cast<char>(r.RecId() >> 8),
+                          static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    bytes.append(head, 4);
+    bytes.append(reinterpret_cast<const char*>(r.Data().data()), r.Length());
+  }
+  if (bytes.empty()) return nullptr;
+  auto drawing = std::make_unique<TEscherDrawing>(&AXLS.MSOPictures(), &AXLS.Fonts(), &AXLS.InternalNames());
+  ReadSheetDrawing(*drawing, bytes);
+  drawing->AssignBlipIds(ABlips);
+  return drawing;
+}
+
+// Reads a chart's raw records into its tree (AParse) and, when asked, its
+// drawing; a chart that cannot be read stays raw with a warning.
+template <typename TChart>
+void ParseChart(TBIFF5& AXLS, TChart& AChart, const std::function<void()>& AParse, const std::u16string& AWhere,
+                bool AWithDrawing, const std::vector<int32_t>& ABlips) {
+  try {
+    AParse();
+  } catch (const std::exception& e) {
+    WarnKeptRaw(AXLS, AWhere, e, kWarnChartKeptRaw);
+    return;
+  }
+  if (!AWithDrawing) return;
+  try {
+    if (auto drawing = ReadChartDrawing(AXLS, *AChart.Record(), ABlips)) AChart.AddDrawing(std::move(drawing));
+  } catch (const std::exception& e) {
+    WarnKeptRaw(AXLS, u"The drawing of " + AWhere, e);
+  }
+}
+
+void ParseEmbeddedCharts(TBIFF5& AXLS, TMSOShape& AShape, const std::shared_ptr<const TBIFFFontNumbers>& AFonts,
+                         const std::vector<int32_t>& ABlips, const TSheet& ASheet) {
+  if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(AShape.ShpInterface()))
+    ParseChart(AXLS, *chart, [&] { chart->ParseRawRecords(AFonts); },
+               u"Chart " + U16(std::to_string(chart->ObjId())) + u" of sheet \"" + ASheet.Name() + u"\"", true, ABlips);
+  if (auto* group = dynamic_cast<TShapeGroup*>(&AShape))
+    for (int32_t i = 0; i < group->Count(); ++i) ParseEmbeddedCharts(AXLS, group->Items(i), AFonts, ABlips, ASheet);
+}
+
+void ParseChartSheets(TBIFF5& AXLS, const TBIFFFontNumbers& AFonts, bool AWithDrawings,
+                      const std::vector<int32_t>& ABlips) {
+  TSheetCharts& charts = AXLS.SheetCharts();
+  for (int32_t i = 0; i < charts.Count(); ++i) {
+    TSheetChart& chart = charts.Items(i);
+    ParseChart(AXLS, chart, [&] { chart.ParseRawRecords(AFonts); }, u"Chart sheet \"" + chart.Name() + u"\"",
+               AWithDrawings, ABlips);
+  }
 }
 
 std::u16string SheetWhere(const TSheet& ASheet) { return u"The drawing of sheet \"" + ASheet.Name() + u"\""; }
@@ -229,8 +305,13 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
     groupState.Parsed = false;
     for (int32_t i = 0; i < sheets.Count(); ++i) sheets.GetSheet(i).DrawingState().Parsed = false;
   };
+  // Chart trees need a BIFF8 file; the drawings of charts are parsed with
+  // the other drawings.
+  const bool charts = AXLS.ReadVersion() == xvExcel97;
+  const auto fonts = std::make_shared<const TBIFFFontNumbers>(AXLS);
   if (!AParse) {
     keepAllRaw();
+    if (charts) ParseChartSheets(AXLS, *fonts, false, {});
     return;
   }
   {
@@ -252,6 +333,7 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
       group.Clear();
       keepAllRaw();
       WarnKeptRaw(AXLS, u"The drawing group", e);
+      if (charts) ParseChartSheets(AXLS, *fonts, false, {});
       return;
     }
   }
@@ -269,6 +351,8 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
       if (std::find(flags.begin(), flags.end(), true) != flags.end()) {
         ReadSheetDrawing(drawing, FlaggedRecordBytes(recs, flags));
         drawing.AssignBlipIds(blips);
+        if (charts)
+          for (int32_t k = 0; k < drawing.ShapeCount(); ++k) ParseEmbeddedCharts(AXLS, drawing.Shapes(k), fonts, blips, sheet);
       }
       state.Snapshot = DrawingBytes(drawing);
       state.Parsed = true;
@@ -281,6 +365,7 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
     // The shapes are complete only now, with their objects.
     sheet.FileDrawingShapes();
   }
+  if (charts) ParseChartSheets(AXLS, *fonts, true, blips);
   try {
     groupState.Snapshot = GroupBytes(group);
   } catch (const std::exception& e) {
@@ -319,8 +404,10 @@ void WarnDrawingsLeftOutOfXLSX(TBIFF5& AXLS) {
     if (left.Controls) errors->Warning(where + u"form controls" + what, kWarnXLSXControlsLeftOut);
     if (left.Shapes) errors->Warning(where + u"text boxes and shapes" + what, kWarnXLSXShapesLeftOut);
   }
-  for (const auto& chart : AXLS.RawChartSheets())
-    errors->Warning(u"Chart sheet \"" + chart->Name + u"\" is not written to the .xlsx file", kWarnXLSXChartsLeftOut);
+  const TSheetCharts& charts = AXLS.SheetCharts();
+  for (int32_t i = 0; i < charts.Count(); ++i)
+    errors->Warning(u"Chart sheet \"" + charts.Items(i).Name() + u"\" is not written to the .xlsx file",
+                    kWarnXLSXChartsLeftOut);
 }
 
 bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes) {

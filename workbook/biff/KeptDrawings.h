@@ -28,6 +28,12 @@ inline constexpr int32_t kWarnDrawingKeptRaw = 2102;
 inline constexpr int32_t kWarnXLSXChartsLeftOut = 2120;
 inline constexpr int32_t kWarnXLSXControlsLeftOut = 2121;
 inline constexpr int32_t kWarnXLSXShapesLeftOut = 2122;
+// The warning of a chart (chart sheet or embedded chart) kept as its raw
+// records because its substream could not be read into a record tree.
+inline constexpr int32_t kWarnChartKeptRaw = 2124;
+// The warning of a save as BIFF8 of a workbook read from an older file: its
+// charts (chart sheets and embedded charts) are not written.
+inline constexpr int32_t kWarnChartsDropped = 2125;
 
 // What the read made of a drawing (or of the drawing group).
 struct TDrawingReadState {
@@ -45,6 +51,8 @@ struct TDrawingReadState {
 // One flag per record of ARecs (a sheet's records in storage order): true
 // for the records of its drawing.
 std::vector<bool> SheetDrawingRecords(const std::vector<const TRecordData*>& ARecs);
+// The same for a list of record ids (a chart's top-level records among them).
+std::vector<bool> DrawingRecordFlags(const std::vector<uint16_t>& AIds);
 // The same for the globals: the drawing group's records.
 std::vector<bool> GroupDrawingRecords(const std::vector<const TRecordData*>& ARecs);
 // The flagged records as a record stream (header and body each), for a

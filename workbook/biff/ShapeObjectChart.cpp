@@ -2,10 +2,17 @@
 
 #include <vector>
 
+#include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/XLSStream.h"
 
 namespace xls {
+
+TShapeOutsideMsoChart::TShapeOutsideMsoChart(uint16_t AObjId, TEscherGroup* ADrawingGroup, TXc12Fonts* AFonts)
+    : TShapeOutsideMso(AObjId, mstChart), FDrawingGroup(ADrawingGroup), FFonts(AFonts) {}
+
+TShapeOutsideMsoChart::~TShapeOutsideMsoChart() = default;
 
 void TShapeOutsideMsoChart::Assign(TShapeOutsideMso& ADest) const {
   auto* dest = dynamic_cast<TShapeOutsideMsoChart*>(&ADest);
@@ -13,6 +20,13 @@ void TShapeOutsideMsoChart::Assign(TShapeOutsideMso& ADest) const {
   if (dest == this) return;
   dest->FRecords.Clear();
   FRecords.Assign(dest->FRecords);
+  dest->FRecord.reset();
+  if (FRecord) {
+    std::unique_ptr<TChartRecord> copy = FRecord->Clone(nullptr);
+    dest->FRecord.reset(static_cast<TChartRecordUpdate*>(copy.release()));
+    dest->FRecord->SetOwner(dest);
+  }
+  dest->FFontNumbers = FFontNumbers;
 }
 
 void TShapeOutsideMsoChart::Read(TXLSStream& AStream) {
@@ -34,8 +48,23 @@ void TShapeOutsideMsoChart::Read(TXLSStream& AStream) {
   } while (depth > 0);
   FRecords.Clear();
   records.Assign(FRecords);
+  FRecord.reset();
+  FDrawing.reset();
 }
 
-void TShapeOutsideMsoChart::Write(TXLSStream& AStream) { FRecords.WriteAllRecs(AStream); }
+void TShapeOutsideMsoChart::Write(TXLSStream& AStream) {
+  if (FRecord && FFontNumbers)
+    FRecord->Write(AStream, *FFontNumbers);
+  else
+    FRecords.WriteAllRecs(AStream);
+}
+
+void TShapeOutsideMsoChart::ParseRawRecords(std::shared_ptr<const TBIFFFontNumbers> AFonts) {
+  FRecord = TChartRecord::FromRecords(FRecords, this, *AFonts);
+  FFontNumbers = std::move(AFonts);
+  FRecords.Clear();
+}
+
+void TShapeOutsideMsoChart::AddDrawing(std::unique_ptr<TEscherDrawing> ADrawing) { FDrawing = std::move(ADrawing); }
 
 }  // namespace xls

@@ -406,16 +406,16 @@ bool TXLSReadII::DoBOF() {
       ++FBoundsheetIndex;
       throw EXLSException("Invalid sheet type in file");
     case 0x0020: {
-      // A chart sheet: its substream is kept raw until chart sheets have a model.
+      // A chart sheet: its substream is kept as read; the record tree is
+      // made from it once the whole file is read.
       ++FBoundsheetIndex;
-      auto chart = std::make_unique<TRawChartSheet>();
+      TSheetChart& chart = FXLS->SheetCharts().Add();
       if (FBoundsheetIndex < static_cast<int32_t>(FBoundsheets.size())) {
-        chart->Name = FBoundsheets[static_cast<size_t>(FBoundsheetIndex)].Name;
-        chart->Hidden = FBoundsheets[static_cast<size_t>(FBoundsheetIndex)].Hidden;
+        chart.SetName(FBoundsheets[static_cast<size_t>(FBoundsheetIndex)].Name);
+        chart.SetHidden(FBoundsheets[static_cast<size_t>(FBoundsheetIndex)].Hidden);
       }
-      chart->BoundsheetIndex = FBoundsheetIndex;
-      TRawChartSheet& kept = *FXLS->RawChartSheets().emplace_back(std::move(chart));
-      KeepSubstreamRaw(kept.Records, true);
+      chart.SetSheetIndex(FBoundsheetIndex);
+      KeepSubstreamRaw(chart.RawRecords(), true);
       return FBoundsheetIndex < static_cast<int32_t>(FBoundsheets.size()) - 1;
     }
     case 0x0100: throw EXLSException("BIFF4 Workbook unhandled");

@@ -19,6 +19,7 @@
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSVBA.h"
 #include "workbook/biff/XLSWriteIIShared.h"
+#include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -58,22 +59,41 @@ void TXLSWriteII::BuildDirectory() {
                         std::to_string(sheets.Count()) + " BIFF sheets");
   if (sheets.Count() == 0) throw EXLSException("A workbook needs at least one sheet");
   // Chart sheets are kept as the file had them: only a BIFF8 file's fit.
-  static const std::vector<std::unique_ptr<TRawChartSheet>> kNoCharts;
-  const auto& charts = FXLS->ReadVersion() == xvExcel97 ? FXLS->RawChartSheets() : kNoCharts;
-  size_t chart = 0;
+  const TSheetCharts& charts = FXLS->SheetCharts();
+  const int32_t chartCount = FXLS->ReadVersion() == xvExcel97 ? charts.Count() : 0;
+  const auto addChart = [&](int32_t AChart) {
+    const TSheetChart& c = charts.Items(AChart);
+    FBoundsheetList.AddChart(AChart, c.Name(), static_cast<THiddenState>(std::min<uint8_t>(c.Hidden(), 2)));
+  };
+  int32_t chart = 0;
   for (int32_t i = 0; i < sheets.Count(); ++i) {
     const TSheet& sheet = sheets.GetSheet(i);
-    for (; chart < charts.size() && charts[chart]->BoundsheetIndex <= sheet.SheetIndex(); ++chart)
-      FBoundsheetList.AddChart(static_cast<int32_t>(chart), charts[chart]->Name,
-                               static_cast<THiddenState>(std::min<uint8_t>(charts[chart]->Hidden, 2)));
+    for (; chart < chartCount && charts.Items(chart).SheetIndex() <= sheet.SheetIndex(); ++chart) addChart(chart);
     const TXc12DataWorksheet* ws = worksheets.Items(i);
     const THiddenState hidden =
         ws->State() == x12vHidden ? hsHidden : ws->State() == x12vVeryHidden ? hsVeryHidden : hsVisible;
     FBoundsheetList.AddSheet(i, ws->Name(), sheet.WorksheetType(), hidden);
   }
-  for (; chart < charts.size(); ++chart)
-    FBoundsheetList.AddChart(static_cast<int32_t>(chart), charts[chart]->Name,
-                             static_cast<THiddenState>(std::min<uint8_t>(charts[chart]->Hidden, 2)));
+  for (; chart < chartCount; ++chart) addChart(chart);
+}
+
+void TXLSWriteII::WarnChartsDropped() const {
+  const TExcelVersion read = FXLS->ReadVersion();
+  TXLSErrorManager* errors = FManager->Errors();
+  if (read == xvExcel97 || read == xvNone || !errors) return;
+  const std::u16string why = u" not written: charts of a file before BIFF8 cannot be saved as BIFF8";
+  const TSheetCharts& charts = FXLS->SheetCharts();
+  for (int32_t i = 0; i < charts.Count(); ++i)
+    errors->Warning(u"Chart sheet \"" + charts.Items(i).Name() + u"\" is" + why, kWarnChartsDropped);
+  // An embedded chart is a substream kept among its sheet's records, after
+  // the sheet's own BOF.
+  for (int32_t i = 0; i < FXLS->Sheets().Count(); ++i) {
+    TSheet& sheet = FXLS->Sheets().GetSheet(i);
+    int32_t substreams = 0;
+    for (int32_t k = 0; k < sheet.Records().Count(); ++k) substreams += IsBOFId(sheet.Records().Items(k)->RecId);
+    if (substreams > 1)
+      errors->Warning(u"Sheet \"" + sheet.Name() + u"\": its charts are" + why, kWarnChartsDropped);
+  }
 }
 
 int32_t TXLSWriteII::BoundsheetOwner(const TBoundsheetData& AEntry) const {
@@ -486,7 +506,7 @@ std::string TXLSWriteII::MakeWorkbookStream(const TRecFILEPASS* AFilePass) {
     starts.push_back(stream.Size());
     entry.WritePos(stream, static_cast<uint32_t>(stream.Size()));
     if (entry.BoundsheetType() == btChart)
-      WriteChartSheet(*FXLS->RawChartSheets()[static_cast<size_t>(entry.Index())], stream);
+      WriteChartSheet(FXLS->SheetCharts().Items(entry.Index()), stream);
     else
       WriteSheet(entry.Index(), stream);
   }
@@ -518,6 +538,7 @@ void TXLSWriteII::WriteToStream(TStream* AStream) {
     FillRandomBytes(verifier.data(), verifier.size());
     cipher.CreateFilePass(filePass, FXLS->Password(), salt, verifier);
   }
+  WarnChartsDropped();
   std::string bytes = MakeWorkbookStream(encrypt ? &filePass : nullptr);
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw EXLSException("The workbook is too large for the format");
   if (encrypt)

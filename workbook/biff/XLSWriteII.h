@@ -58,7 +58,7 @@ class TXc12DataWorksheet;
 class TXc12Manager;
 class TXc12XF;
 class TXLSCellMMU;
-struct TRawChartSheet;
+class TSheetChart;
 struct TRecFILEPASS;
 struct TXc12Color;
 
@@ -145,6 +145,10 @@ private:
 
   // ---- Set-up ----
   void BuildDirectory();
+  // A workbook read from a file before BIFF8 keeps its charts as records of
+  // that version, which a BIFF8 file cannot carry: they are left out, with
+  // a warning for every chart sheet and every sheet with charts.
+  void WarnChartsDropped() const;
   void MakeStyleMaps();
   uint16_t FileXF(int32_t AModelXF) const;
   uint16_t FileFont(int32_t AModelFont) const;
@@ -170,7 +174,7 @@ private:
   void FileOrder(std::vector<TStep>& ASteps, const std::vector<TRecRef>& ARecs, int32_t AOwner) const;
   void WriteGlobals(TBIFFRecordBuffer& AOut, const TRecFILEPASS* AFilePass);
   void WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut);
-  void WriteChartSheet(const TRawChartSheet& AChart, TBIFFRecordBuffer& AOut);
+  void WriteChartSheet(TSheetChart& AChart, TBIFFRecordBuffer& AOut);
   void WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFRecordBuffer& AOut);
 
   // A part made from the model, or the file's bytes when it is unchanged.

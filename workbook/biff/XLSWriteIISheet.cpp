@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "workbook/biff/BIFF5.h"
+#include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/PageSetupRecords.h"
@@ -17,8 +18,12 @@ namespace xls {
 
 using namespace biffwrite;
 
-void TXLSWriteII::WriteChartSheet(const TRawChartSheet& AChart, TBIFFRecordBuffer& AOut) {
-  for (int32_t i = 0; i < AChart.Records.Count(); ++i) PutStored(AOut, *AChart.Records.Items(i));
+void TXLSWriteII::WriteChartSheet(TSheetChart& AChart, TBIFFRecordBuffer& AOut) {
+  TXLSStream stream;
+  stream.OpenRawMemStreamWrite();
+  AChart.SaveToStream(stream, TBIFFFontNumbers(*FXLS));
+  const std::string_view bytes = stream.Memory();
+  AOut.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void TXLSWriteII::WriteSheet(int32_t AIndex, TBIFFRecordBuffer& AOut) {

@@ -58,7 +58,7 @@ void TXLSWriteII::MakeSnapshot() {
   for (int32_t i = 0; i < FBoundsheetList.Count(); ++i) {
     const TBoundsheetData& entry = FBoundsheetList.Items(i);
     const int32_t filePos = entry.BoundsheetType() == btChart
-                                ? FXLS->RawChartSheets()[static_cast<size_t>(entry.Index())]->BoundsheetIndex
+                                ? FXLS->SheetCharts().Items(entry.Index()).SheetIndex()
                                 : FXLS->Sheets().GetSheet(entry.Index()).SheetIndex();
     if (filePos < 0 || filePos >= static_cast<int32_t>(boundsheets.size())) continue;
     FOriginals.SetOriginal(BoundsheetOwner(entry), bopBoundsheet, 0, boundsheets[static_cast<size_t>(filePos)]);
