@@ -33,12 +33,14 @@ def profile_beside(path):
 
 class Office:
     """A headless office for the time of a with block; its value is the
-    desktop, or None when the office did not answer."""
+    desktop, or None when the office did not answer (context then holds the
+    office's component context)."""
 
     def __init__(self, profile):
         self.profile = os.path.abspath(profile)
         self.pipe = "oracle_%d" % os.getpid()
         self.process = None
+        self.context = None
         self.desktop = None
 
     def __enter__(self):
@@ -51,8 +53,9 @@ class Office:
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         for _ in range(CONNECT_TRIES):
             try:
-                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
-                self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+                self.context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                self.desktop = self.context.ServiceManager.createInstanceWithContext(
+                    "com.sun.star.frame.Desktop", self.context)
                 break
             except Exception:
                 if self.process.poll() is not None:

@@ -24,10 +24,8 @@ import bisect
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import time
 import uuid
 import zlib
 
@@ -58,46 +56,23 @@ class Office:
 
     def __init__(self, workdir):
         import uno
+        import lo_uno
         self.uno = uno
-        self.profile = os.path.join(workdir, 'profile')
-        pipe = 'drawingfixtures%d' % os.getpid()
-        self.proc = subprocess.Popen(
-            ['soffice', '-env:UserInstallation=file://' + self.profile, '--headless', '--invisible',
-             '--norestore', '--nologo', '--nodefault', '--accept=pipe,name=%s;urp;' % pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
-        for _ in range(120):
-            try:
-                self.ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
-                break
-            except Exception:
-                if self.proc.poll() is not None:
-                    raise RuntimeError('soffice exited with %d' % self.proc.returncode)
-                time.sleep(0.5)
-        else:
+        self.lo_uno = lo_uno
+        self.office = lo_uno.Office(os.path.join(workdir, 'profile'))
+        self.desktop = self.office.__enter__()
+        if self.desktop is None:
             self.close()
             raise RuntimeError('soffice did not answer')
+        self.ctx = self.office.context
         self.smgr = self.ctx.ServiceManager
-        self.desktop = self.smgr.createInstanceWithContext('com.sun.star.frame.Desktop', self.ctx)
         self.set_author('Ada Tester')
 
     def close(self):
-        try:
-            self.desktop.terminate()
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, 9)
-            self.proc.wait()
+        self.office.__exit__(None, None, None)
 
     def prop(self, name, value):
-        from com.sun.star.beans import PropertyValue
-        p = PropertyValue()
-        p.Name, p.Value = name, value
-        return p
+        return self.lo_uno.prop(name, value)
 
     def named(self, name, value):
         from com.sun.star.beans import NamedValue
