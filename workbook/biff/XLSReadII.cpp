@@ -73,10 +73,7 @@ bool IsCellRecord(uint16_t AId) {
 
 TXLSReadII::TXLSReadII(TBIFF5* AXLS)
     : FXLS(AXLS), FXLSStream(std::make_unique<TXLSStream>(AXLS ? AXLS->VBA() : nullptr)) {
-  if (FXLS) {
-    FManager = FXLS->Manager();
-    FXLSStream->SetSaveVBA(FXLS->PreserveMacros());
-  }
+  if (FXLS) FManager = FXLS->Manager();
 }
 
 TXLSReadII::~TXLSReadII() = default;

@@ -264,8 +264,6 @@ public:
   // Why the macro project holder gave up on the project of the file
   // opened (its storage is then only kept); empty when it did not.
   const std::u16string& VBAReadError() const { return FVBAReadError; }
-  bool SaveVBA() const { return FSaveVBA; }
-  void SetSaveVBA(bool AValue) { FSaveVBA = AValue; }
   // Files are read whole into memory, so the sharing mode this asks for
   // makes no difference; kept for the callers that set it.
   bool ISAPIRead() const { return FISAPIRead; }
@@ -309,7 +307,6 @@ private:
   int32_t FReadCONTINUEPos = 0;  // body bytes consumed from the current record
   bool FReadCONTINUEActive = false;
   int32_t FMaxBytesWrite = -1;
-  bool FSaveVBA = false;
   std::u16string FVBAReadError;
   bool FISAPIRead = false;
   bool FIsEncrypted = false;
