@@ -511,7 +511,6 @@ void TVBAModuleSource::AssignText(std::u16string AText) {
   FOwner.CheckEncodable(AText);
   FText = std::move(AText);
   FRawText.clear();
-  FHasRawText = false;
   Parse();
 }
 
@@ -640,7 +639,6 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
       module->FReadStreamName = streamName;
       module->FKind = type == vmtMacro ? vmkStandard : vmkClass;
       module->FRawText.assign(bytes.begin(), bytes.end());
-      module->FHasRawText = true;
       module->FText = CodePageToUtf16(FCodePage, module->FRawText);
       module->Parse();
       for (int32_t i = 0; i < records.Count(); ++i)
@@ -825,7 +823,7 @@ void TXLSVBA::Rebuild(TCompoundEntry& AStorage) {
   TCompoundEntry& vba = *AStorage.CreateStorage(u"VBA");
   for (const auto& module : FModules) {
     std::vector<uint8_t> packed(kModuleSourceOffset, 0);
-    const std::string text = module->FHasRawText ? module->FRawText : Encode(FCodePage, module->FText);
+    const std::string text = !module->FRawText.empty() ? module->FRawText : Encode(FCodePage, module->FText);
     CompressToBuffer(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), packed,
                      FHighCompression);
     vba.CreateStream(module->FStreamName)->SetData(std::string(packed.begin(), packed.end()));

@@ -177,8 +177,7 @@ private:
   std::u16string FText;
   size_t FSourceStart = 0;  // where the source begins in FText
   std::vector<std::u16string> FSource;
-  std::string FRawText;  // the bytes as read, while FHasRawText
-  bool FHasRawText = false;
+  std::string FRawText;  // the bytes as read, until the text changes (empty then)
 };
 
 class TXLSVBA {
