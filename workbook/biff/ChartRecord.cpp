@@ -372,6 +372,17 @@ bool TChartRecord::RemoveRecord(uint16_t AId) {
   return true;
 }
 
+int32_t TChartRecord::IndexOf(const TChartRecord* AChild) const {
+  for (size_t i = 0; i < FChilds.size(); ++i)
+    if (FChilds[i].get() == AChild) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void TChartRecord::DeleteRecord(int32_t AIndex) {
+  GetItems(AIndex);
+  FChilds.erase(FChilds.begin() + AIndex);
+}
+
 void TChartRecord::Resize(int32_t ADelta) {
   const int64_t size = static_cast<int64_t>(FData.size()) + ADelta;
   if (size < 0 || size > static_cast<int64_t>(kMaxBody))

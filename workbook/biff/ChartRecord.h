@@ -139,6 +139,10 @@ public:
   bool FindRecordChilds(uint16_t AId) const;
   // Frees the first child with the id; false when there is none.
   bool RemoveRecord(uint16_t AId);
+  // The position of AChild among the children; -1 when it is none of them.
+  int32_t IndexOf(const TChartRecord* AChild) const;
+  // Frees the child at AIndex with its subtree; EListError outside the list.
+  void DeleteRecord(int32_t AIndex);
   // Grows (zeros appended) or shrinks the body by ADelta bytes; a body
   // below 0 or above kMaxBody bytes raises EXLSException.
   void Resize(int32_t ADelta);

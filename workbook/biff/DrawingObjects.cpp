@@ -6,14 +6,20 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "platform/Unicode.h"
 #include "platform/NumberText.h"
+#include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFStrings.h"
+#include "workbook/biff/DrwCharts.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/EscherPictures.h"
 #include "workbook/biff/ExternalNames.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/InternalNames.h"
+#include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DefinedNames.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -478,7 +484,14 @@ TDrawingObjects::TDrawingObjects(TSheet* AOwner, TXc12Fonts* AFonts, TFormulaHan
       FNotes(AOwner, ADrawing, AFormulaHandler, AFonts),
       FBasics(AOwner, ADrawing, AFormulaHandler),
       FAutoShapes(AOwner, ADrawing, AFormulaHandler),
-      FPictures(AOwner, ADrawing, AFormulaHandler) {}
+      FPictures(AOwner, ADrawing, AFormulaHandler),
+      FCharts(std::make_unique<TDrwCharts>(AOwner, ADrawing, AFormulaHandler, AFonts)) {}
+
+TDrawingObjects::~TDrawingObjects() = default;
+
+std::vector<TDrwCollection*> TDrawingObjects::Collections() {
+  return {&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures, FCharts.get()};
+}
 
 bool TDrawingObjects::AddFromFile(TMSOShape& AShape) {
   TShapeClientAnchor* shape = FDrawing ? TopLevelClientShape(*FDrawing, AShape) : nullptr;
@@ -486,6 +499,22 @@ bool TDrawingObjects::AddFromFile(TMSOShape& AShape) {
   // Basic and auto shapes read from a file stay in the drawing only.
   if (shape->ShapeType() == kSptPictureFrame) {
     FPictures.AddFromFile(shape);
+    return true;
+  }
+  if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(shape->ShpInterface())) {
+    // A chart kept raw has no records to bind to: it is not filed.
+    if (!chart->Record()) return false;
+    try {
+      FCharts->AddFromFile(shape);
+    } catch (const EXLSException& e) {
+      // Records the objects cannot stand on: the chart stays as read.
+      const TSheets* sheets = FOwner ? FOwner->Collection() : nullptr;
+      const TBIFF5* workbook = sheets ? sheets->GetOwner() : nullptr;
+      if (workbook && workbook->Manager() && workbook->Manager()->Errors())
+        workbook->Manager()->Errors()->Warning(u"Chart " + U16(std::to_string(chart->ObjId())) + u" of sheet \"" +
+                                                   FOwner->Name() + u"\" is kept as read: " + e.Message(),
+                                               kWarnChartNotBound);
+    }
     return true;
   }
   if (shape->ShapeType() == kSptTextBox && shape->HasTextInterface()) {

@@ -406,14 +406,19 @@ protected:
   TFormulaHandler* FFormulaHandler;
 };
 
+class TDrwCharts;
+
 // The drawing objects of one sheet.
 class TDrawingObjects : public TSheetObjects {
 public:
   TDrawingObjects(TSheet* AOwner, TXc12Fonts* AFonts, TFormulaHandler* AFormulaHandler, TEscherDrawing* ADrawing);
+  ~TDrawingObjects() override;
 
   // Files a top-level shape read from a file: a picture frame among the
-  // pictures, a text box among the notes or texts by its object. True when
-  // it was filed.
+  // pictures, a text box among the notes or texts by its object, a chart
+  // whose records were read into a tree among the charts. True when it was
+  // filed, and for a chart shape whose objects could not be bound to its
+  // records (it stays in the drawing, its records as read).
   bool AddFromFile(TMSOShape& AShape);
 
   TDrwTexts& Texts() { return FTexts; }
@@ -421,11 +426,10 @@ public:
   TDrwBasics& Basics() { return FBasics; }
   TDrwAutoShapes& AutoShapes() { return FAutoShapes; }
   TDrwPictures& Pictures() { return FPictures; }
+  TDrwCharts& Charts() { return *FCharts; }
 
 protected:
-  std::vector<TDrwCollection*> Collections() override {
-    return {&FTexts, &FNotes, &FBasics, &FAutoShapes, &FPictures};
-  }
+  std::vector<TDrwCollection*> Collections() override;
 
 private:
   TDrwTexts FTexts;
@@ -433,6 +437,7 @@ private:
   TDrwBasics FBasics;
   TDrwAutoShapes FAutoShapes;
   TDrwPictures FPictures;
+  std::unique_ptr<TDrwCharts> FCharts;
 };
 
 // The top-level client-anchored shape AShape is, or nullptr.

@@ -34,6 +34,10 @@ inline constexpr int32_t kWarnChartKeptRaw = 2124;
 // The warning of a save as BIFF8 of a workbook read from an older file: its
 // charts (chart sheets and embedded charts) are not written.
 inline constexpr int32_t kWarnChartsDropped = 2125;
+// The warning of an embedded chart whose objects (series, labels) could not
+// be bound to its records: it stays in the drawing, written as read, and is
+// not among the sheet's charts.
+inline constexpr int32_t kWarnChartNotBound = 2126;
 
 // What the read made of a drawing (or of the drawing group).
 struct TDrawingReadState {

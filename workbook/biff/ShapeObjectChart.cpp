@@ -65,6 +65,13 @@ void TShapeOutsideMsoChart::ParseRawRecords(std::shared_ptr<const TBIFFFontNumbe
   FRecords.Clear();
 }
 
+TChartRecordUpdate& TShapeOutsideMsoChart::NewRecord() {
+  FRecords.Clear();
+  FDrawing.reset();
+  FRecord = TChartRecord::CreateRoot(this);
+  return *FRecord;
+}
+
 void TShapeOutsideMsoChart::AddDrawing(std::unique_ptr<TEscherDrawing> ADrawing) { FDrawing = std::move(ADrawing); }
 
 }  // namespace xls

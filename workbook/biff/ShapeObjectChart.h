@@ -37,6 +37,10 @@ public:
   // through (EChartRecordError, errors of the record stream) and leave the
   // chart raw.
   void ParseRawRecords(std::shared_ptr<const TBIFFFontNumbers> AFonts);
+  // An empty tree for a chart made anew, in place of any records; the
+  // chart writes it with the font numbers given by SetFontNumbers.
+  TChartRecordUpdate& NewRecord();
+  void SetFontNumbers(std::shared_ptr<const TBIFFFontNumbers> AFonts) { FFontNumbers = std::move(AFonts); }
   // The substream as read; emptied once the tree holds it.
   TBaseRecordStorage& Records() { return FRecords; }
   const TBaseRecordStorage& Records() const { return FRecords; }
