@@ -1,7 +1,7 @@
 """The charts of an OpenDocument spreadsheet as LibreOffice wrote it
 (independent of the engine):
 
-  lo_chart_facts.py ODS
+  lo_chart_facts.py [--title] ODS
 
 One line per chart, in document order (the frames of content.xml whose
 object is an embedded chart, "Object N/content.xml" inside the package),
@@ -15,7 +15,9 @@ chart:series of its plot area, then for each series its
 chart:values-cell-range-address and chart:label-cell-address, and LEGEND
 the chart:legend-position of its legend or "none" without a legend. An
 attribute that is not there is "-". The object's own name (Object N) is
-left out: LibreOffice numbers the objects in its own order.
+left out: LibreOffice numbers the objects in its own order. With --title
+each line ends with one more field, the text of the chart's chart:title
+("-" without a title).
 """
 import posixpath
 import sys
@@ -26,6 +28,7 @@ TABLE = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
 DRAW = 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0'
 CHART = 'urn:oasis:names:tc:opendocument:xmlns:chart:1.0'
 XLINK = 'http://www.w3.org/1999/xlink'
+TEXT = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0'
 MAX_MEMBER = 64 * 1024 * 1024  # bytes of one XML member read
 
 
@@ -47,7 +50,16 @@ def read_xml(package, name):
     return minidom.parseString(package.read(name))
 
 
-def chart_fields(package, member):
+def title_text(chart):
+    for title in chart.getElementsByTagNameNS(CHART, 'title')[:1]:
+        texts = []
+        for node in title.getElementsByTagNameNS(TEXT, 'p'):
+            texts.append(''.join(n.data for n in node.childNodes if n.nodeType == n.TEXT_NODE))
+        return ' '.join(texts)
+    return '-'
+
+
+def chart_fields(package, member, with_title=False):
     """The fields of the chart in the object folder member, or None when the
     object is not a chart."""
     try:
@@ -67,10 +79,12 @@ def chart_fields(package, member):
         fields.append(attribute(s, CHART, 'label-cell-address'))
     legends = chart.getElementsByTagNameNS(CHART, 'legend')
     fields.append(attribute(legends[0], CHART, 'legend-position') if legends else 'none')
+    if with_title:
+        fields.append(title_text(chart))
     return fields
 
 
-def facts(path):
+def facts(path, with_title=False):
     lines = []
     with zipfile.ZipFile(path) as package:
         doc = read_xml(package, 'content.xml')
@@ -80,14 +94,18 @@ def facts(path):
                 member = posixpath.normpath(href[2:] if href.startswith('./') else href)
                 if not href or href.startswith('/') or member.startswith('..'):
                     continue
-                fields = chart_fields(package, member)
+                fields = chart_fields(package, member, with_title)
                 if fields is not None:
                     lines.append('\t'.join([table_of(frame)] + fields))
     return lines
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 2:
-        sys.exit('usage: lo_chart_facts.py ODS')
-    for line in facts(sys.argv[1]):
+    args = sys.argv[1:]
+    with_title = bool(args) and args[0] == '--title'
+    if with_title:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit('usage: lo_chart_facts.py [--title] ODS')
+    for line in facts(args[0], with_title):
         print(line)
