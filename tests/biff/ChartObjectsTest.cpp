@@ -447,6 +447,25 @@ TEST(ChartObjects, ShortRecordsRaiseClearErrors) {
   EXPECT_THROW(title.Text(), EXLSException);
 }
 
+// ---- Lifetime -----------------------------------------------------------------------------------
+
+TEST(ChartObjects, AChartWhoseShapeLeftTheDrawingRaisesAndDeletingTakesTheShape) {
+  TChartBook b;
+  TEscherDrawing& d = b.Sheet().EscherDrawing();
+  const int32_t shapes = d.ShapeCount();
+  TDrwChart& chart = *b.Charts().Add(0);
+  d.DeleteShape(chart.SpId());
+  EXPECT_THROW(chart.Series(), EXLSException);
+  EXPECT_THROW(chart.Labels(), EXLSException);
+  EXPECT_THROW(chart.RecCHART(), EXLSException);
+  EXPECT_THROW(chart.EmptyCells(), EXLSException);
+  b.Charts().Delete(2);
+  EXPECT_EQ(d.ShapeCount(), shapes);
+  b.Charts().Clear();
+  EXPECT_EQ(b.Charts().Count(), 0);
+  EXPECT_EQ(d.ShapeCount(), shapes - 2);
+}
+
 // ---- SourceSheet --------------------------------------------------------------------------------
 
 TEST(ChartObjects, SourceSheetPointsEveryReferenceAtTheSheet) {

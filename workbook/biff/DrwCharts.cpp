@@ -54,7 +54,7 @@ TShapeOutsideMsoChart& TDrwChart::ChartObject() const {
 TChartRecord* TDrwChart::Rec() const { return ChartObject().Record(); }
 
 TChartRecord& TDrwChart::Container() const {
-  if (FRecCHART) return *FRecCHART;
+  if (Live(FRecCHART)) return *FRecCHART;
   TChartRecord* root = Rec();
   if (!root) throw EXLSException("Can not find CHART record.");
   return *root;
@@ -118,7 +118,7 @@ void TDrwChart::Bind() {
 }
 
 TChartSheetOptions TDrwChart::SheetOptions() const {
-  if (!FRecSHTPROPS) throw EXLSException("Property has no data");
+  if (!Live(FRecSHTPROPS)) throw EXLSException("Property has no data");
   const uint16_t flags = ChartWord(*FRecSHTPROPS, 0);
   TChartSheetOptions options = 0;
   if (flags & kShtPropsVisibleOnly) options |= ChartSheetOption(csoOnlyVisibleCells);
@@ -127,7 +127,7 @@ TChartSheetOptions TDrwChart::SheetOptions() const {
 }
 
 void TDrwChart::SetSheetOptions(TChartSheetOptions AValue) {
-  if (!FRecSHTPROPS) throw EXLSException("Property has no data");
+  if (!Live(FRecSHTPROPS)) throw EXLSException("Property has no data");
   uint16_t flags = ChartWord(*FRecSHTPROPS, 0) & ~(kShtPropsVisibleOnly | kShtPropsNoSize);
   if (AValue & ChartSheetOption(csoOnlyVisibleCells)) flags |= kShtPropsVisibleOnly;
   if (AValue & ChartSheetOption(csoDoNotSize)) flags |= kShtPropsNoSize;
@@ -143,13 +143,13 @@ void TDrwChart::SetPlotVisibleCellsOnly(bool AValue) {
 }
 
 TChartEmptyCells TDrwChart::EmptyCells() const {
-  if (!FRecSHTPROPS) throw EXLSException("Property has no data");
+  if (!Live(FRecSHTPROPS)) throw EXLSException("Property has no data");
   const uint8_t value = ChartByte(*FRecSHTPROPS, 2);
   return value <= cecInterpolated ? static_cast<TChartEmptyCells>(value) : cecNotPlotted;
 }
 
 void TDrwChart::SetEmptyCells(TChartEmptyCells AValue) {
-  if (!FRecSHTPROPS) throw EXLSException("Property has no data");
+  if (!Live(FRecSHTPROPS)) throw EXLSException("Property has no data");
   SetChartByte(*FRecSHTPROPS, 2, AValue);
 }
 

@@ -46,17 +46,19 @@ public:
   // The root of the chart's tree.
   TChartRecord* Rec() const;
   // The CHART record; nullptr for a tree without BOF and CHART.
-  TChartRecord* RecCHART() const { return FRecCHART; }
+  TChartRecord* RecCHART() const { return Live(FRecCHART); }
   // The records the objects are bound among: the CHART record's children,
   // or the top-level records of a tree without it.
   TChartRecord& Container() const;
 
-  TChartText& DefaultTextA() { return FDefaultTextA; }
-  TChartText& DefaultTextB() { return FDefaultTextB; }
-  TXLSChartSeries& Series() { return FSeries; }
-  TChartPlotArea& PlotArea() { return FPlotArea; }
-  TChartLabels& Labels() { return FLabels; }
-  TPaintFrame& Frame() { return FFrame; }
+  // The objects; each raises EXLSException once the chart's shape left the
+  // drawing (its records went with it).
+  TChartText& DefaultTextA() { return Live(FDefaultTextA); }
+  TChartText& DefaultTextB() { return Live(FDefaultTextB); }
+  TXLSChartSeries& Series() { return Live(FSeries); }
+  TChartPlotArea& PlotArea() { return Live(FPlotArea); }
+  TChartLabels& Labels() { return Live(FLabels); }
+  TPaintFrame& Frame() { return Live(FFrame); }
 
   // The SHTPROPS fields; without the record "Property has no data".
   TChartSheetOptions SheetOptions() const;
@@ -81,6 +83,11 @@ public:
 
 private:
   friend class TDrwCharts;
+  template <class T>
+  T& Live(T& AObject) const {
+    Shape();
+    return AObject;
+  }
   void Unbind();
   // The EXTERNSHEET entry of sheet ASheetIndex, made when missing.
   int32_t SelfXti(int32_t ASheetIndex) const;
