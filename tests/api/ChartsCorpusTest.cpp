@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -23,9 +25,16 @@
 #include <vector>
 
 #include "ApiTestSupport.h"
+#include "biff/BiffReadTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/DrwCharts.h"
+#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/Sheets.h"
 #include "workbook/model/XLSErrorManager.h"
 
 namespace xls::test {
@@ -77,16 +86,138 @@ bool ProtectedToOds(const fs::path& AFile, const std::string& APassword, const f
 }
 
 // chart-known-differences.tsv: per workbook, how many charts LibreOffice
-// shows of it ("charts=N").
-std::map<std::string, int32_t> KnownChartCounts() {
-  std::map<std::string, int32_t> known;
+// shows of it ("charts=N"), and the sheets whose charts' series LibreOffice
+// shows otherwise than our chart objects bind them ("series=SHEET").
+struct TKnownDifferences {
+  std::map<std::string, int32_t> Counts;
+  std::set<std::pair<std::string, std::string>> Series;
+};
+
+TKnownDifferences KnownDifferences() {
+  TKnownDifferences known;
   for (const std::string& line : SplitLines(ReadFileBytes(SourceDir() / "tests/api/chart-known-differences.tsv"))) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> f = SplitTabs(line);
-    EXPECT_TRUE(f.size() == 3 && f[1].rfind("charts=", 0) == 0 && !f[2].empty()) << "bad line: " << line;
-    if (f.size() == 3 && f[1].rfind("charts=", 0) == 0) known[f[0]] = std::stoi(f[1].substr(7));
+    const bool counts = f.size() == 3 && f[1].rfind("charts=", 0) == 0;
+    const bool series = f.size() == 3 && f[1].rfind("series=", 0) == 0;
+    EXPECT_TRUE((counts || series) && !f[2].empty()) << "bad line: " << line;
+    if (counts) known.Counts[f[0]] = std::stoi(f[1].substr(7));
+    if (series) known.Series.insert({f[0], f[1].substr(7)});
   }
   return known;
+}
+
+// A cell range in LibreOffice's notation with the quotes taken off the
+// sheet names that need none ("'Data'.B2" and "Data.B2" are one range).
+std::string Unquoted(const std::string& ARange) {
+  std::string out;
+  for (size_t i = 0; i < ARange.size();) {
+    if (ARange[i] != '\'') {
+      out += ARange[i++];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < ARange.size() && !(ARange[end] == '\'' && (end + 1 >= ARange.size() || ARange[end + 1] != '\'')))
+      end += ARange[end] == '\'' ? 2 : 1;
+    const std::string inner = ARange.substr(i + 1, end - i - 1);
+    const bool plain = !inner.empty() && std::all_of(inner.begin(), inner.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+    out += plain && end + 1 < ARange.size() && ARange[end + 1] == '.' ? inner : ARange.substr(i, end + 1 - i);
+    i = end + 1;
+  }
+  return out;
+}
+
+// A reference as our chart objects give it ("Data!$B$2:$B$5", "'A b'!$C$1")
+// in LibreOffice's notation of a cell range ("Data.B2:Data.B5",
+// "'A b'.C1:'A b'.C1"); empty text gives "-". LibreOffice gives a deleted
+// range (#REF!) as an empty address.
+std::string LibreOfficeRange(const std::string& AReference) {
+  if (AReference.empty()) return "-";
+  if (AReference.find("#REF!") != std::string::npos) return "";
+  const size_t bang = AReference.rfind('!');
+  if (bang == std::string::npos) return AReference;
+  const std::string sheet = AReference.substr(0, bang);
+  std::string cells;
+  for (char c : AReference.substr(bang + 1))
+    if (c != '$') cells += c;
+  const size_t colon = cells.find(':');
+  const std::string first = colon == std::string::npos ? cells : cells.substr(0, colon);
+  const std::string last = colon == std::string::npos ? cells : cells.substr(colon + 1);
+  return Unquoted(sheet + "." + first + ":" + sheet + "." + last);
+}
+
+// One chart as the comparison takes it: its table, its series count and
+// its series' ranges, sorted (LibreOffice lists the series in plotting
+// order, our objects in record order).
+std::string ChartLine(const std::string& ATable, std::vector<std::string> AValues) {
+  std::sort(AValues.begin(), AValues.end());
+  std::string line = ATable + "\t" + std::to_string(AValues.size());
+  for (const std::string& v : AValues) line += "\t" + v;
+  return line;
+}
+
+// The embedded charts our read of AFile files and binds, per sheet in
+// drawing order: the series count and each series' values, as
+// lo_chart_facts.py gives them (TABLE, SERIES, VALUES1 .. VALUESn). A
+// chart shape with a tree that is not filed fails.
+std::vector<std::string> BoundCharts(const fs::path& AFile, const std::string& APassword) {
+  TReadWorkbook wb;
+  wb.Errors.SetSaveToList(true);
+  if (!APassword.empty()) wb.Manager.SetPassword(U16(APassword));
+  wb.ReadFile(AFile);
+  const TStringList* warnings = wb.Errors.ErrorList();
+  for (int32_t i = 0; warnings && i < warnings->Count(); ++i)
+    EXPECT_NE(warnings->Objects(i), kWarnChartNotBound) << Utf16ToUtf8(warnings->Strings(i));
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < wb.XLS->Sheets().Count(); ++i) {
+    TSheet& sheet = wb.XLS->Sheets().GetSheet(i);
+    int32_t trees = 0;
+    for (int32_t k = 0; k < sheet.EscherDrawing().ShapeCount(); ++k) {
+      const auto* chart = dynamic_cast<const TShapeOutsideMsoChart*>(sheet.EscherDrawing().Shapes(k).ShpInterface());
+      trees += chart && chart->Record();
+    }
+    TDrwCharts& charts = sheet.DrawingObjects().Charts();
+    EXPECT_EQ(charts.Count(), trees) << "sheet " << Utf16ToUtf8(sheet.Name()) << ": charts read but not bound";
+    for (int32_t k = 0; k < charts.Count(); ++k) {
+      TXLSChartSeries& series = charts[k].Series();
+      std::vector<std::string> values;
+      for (int32_t n = 0; n < series.Count(); ++n) {
+        try {
+          values.push_back(LibreOfficeRange(Utf16ToUtf8(series[n].Values())));
+        } catch (const EXLSException& e) {
+          values.push_back(std::string("error: ") + e.what());
+        }
+      }
+      lines.push_back(ChartLine(Utf16ToUtf8(sheet.Name()), values));
+    }
+  }
+  return lines;
+}
+
+// LibreOffice's facts without the series labels and the legend, as
+// BoundCharts gives ours, for the charts on worksheets (not chart sheets).
+std::vector<std::string> SeriesFacts(const std::vector<std::string>& AFacts, const std::set<std::string>& ASheets) {
+  std::vector<std::string> lines;
+  for (const std::string& fact : AFacts) {
+    const std::vector<std::string> f = SplitTabs(fact);
+    if (f.size() < 4 || !ASheets.contains(f[0])) continue;
+    std::vector<std::string> values;
+    for (size_t i = 3; i + 2 < f.size(); i += 2) values.push_back(Unquoted(f[i]));
+    lines.push_back(ChartLine(f[0], values));
+  }
+  return lines;
+}
+
+// The charts of one sheet (their first field), sorted: LibreOffice lists
+// them in its own order.
+std::vector<std::string> OfSheet(const std::vector<std::string>& ALines, const std::string& ASheet) {
+  std::vector<std::string> lines;
+  for (const std::string& line : ALines)
+    if (line.substr(0, line.find('\t')) == ASheet) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 // Reads AFile through the facade (with APassword when not empty) and saves
@@ -161,7 +292,9 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     for (const fs::path& f : {b->Source, b->Copy})
       EXPECT_TRUE(ProtectedToOds(f, b->Entry.Password, dir / (f.stem().string() + ".ods"))) << f;
 
-  std::map<std::string, int32_t> known = KnownChartCounts();
+  const TKnownDifferences differences = KnownDifferences();
+  std::map<std::string, int32_t> known = differences.Counts;
+  std::set<std::pair<std::string, std::string>> knownSeries = differences.Series;
   int32_t charts = 0;
   for (const TChartBook& b : books) {
     SCOPED_TRACE(b.Entry.Path);
@@ -184,10 +317,27 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
         << " charts of the original; list them in chart-known-differences.tsv with the reason";
     EXPECT_EQ(ours, theirs) << Differences(theirs, ours, "original", "our copy", 6);
     charts += static_cast<int32_t>(theirs.size());
+
+    // Our chart objects bind the original's embedded charts with the
+    // series LibreOffice shows, sheet by sheet.
+    const std::vector<std::string> bound = BoundCharts(b.Source, b.Encrypted ? b.Entry.Password : "");
+    std::set<std::string> sheets;
+    for (const std::string& line : bound) sheets.insert(line.substr(0, line.find('\t')));
+    const std::vector<std::string> theirSeries = SeriesFacts(theirs, sheets);
+    for (const std::string& sheet : sheets) {
+      const std::vector<std::string> mine = OfSheet(bound, sheet), lo = OfSheet(theirSeries, sheet);
+      if (knownSeries.erase({b.Entry.Path, sheet}) > 0) {
+        EXPECT_NE(mine, lo) << "sheet " << sheet << " is listed in chart-known-differences.tsv but agrees";
+        continue;
+      }
+      EXPECT_EQ(mine, lo) << "sheet " << sheet << ": " << Differences(lo, mine, "LibreOffice", "our objects", 6);
+    }
     std::cout << "charts\t" << b.Entry.Path << "\t" << held << " held\t" << theirs.size() << " shown\t"
               << (ours == theirs ? "same" : "DIFFERENT") << "\n";
   }
   for (const auto& [path, count] : known) ADD_FAILURE() << "chart-known-differences.tsv lists " << path << ", not compared";
+  for (const auto& [path, sheet] : knownSeries)
+    ADD_FAILURE() << "chart-known-differences.tsv lists the series of " << path << " sheet " << sheet << ", not compared";
   EXPECT_GT(charts, 0);
 }
 

@@ -16,6 +16,7 @@
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/ChartRecord.h"
+#include "workbook/biff/DrwCharts.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/ShapeObjectChart.h"
@@ -171,7 +172,8 @@ std::vector<std::string> ChartWarnings(TReadWorkbook& AWb) {
   const TStringList* list = AWb.Errors.ErrorList();
   for (int32_t i = 0; list && i < list->Count(); ++i) {
     const std::string text = U8(list->Strings(i));
-    if (list->Objects(i) == kWarnChartKeptRaw || (list->Objects(i) == kWarnDrawingKeptRaw && text.find("hart") != std::string::npos))
+    if (list->Objects(i) == kWarnChartKeptRaw || list->Objects(i) == kWarnChartNotBound ||
+        (list->Objects(i) == kWarnDrawingKeptRaw && text.find("hart") != std::string::npos))
       warnings.push_back(text);
   }
   return warnings;
@@ -204,6 +206,23 @@ TEST_P(ChartRecordCorpus, TreesHoldTheSubstreamsAsBiffdumpListsThem) {
     // The shapes drawn on the chart are read into its drawing.
     ASSERT_NE(ours[i]->Owner(), nullptr);
     EXPECT_EQ(ours[i]->Owner()->ChartDrawing() != nullptr, ours[i]->FindRecord(kRecMSODRAWING) >= 0);
+  }
+  // Every embedded chart is filed among its sheet's charts, bound to its
+  // tree with a series for each SERIES record of its CHART.
+  for (int32_t i = 0; i < wb.XLS->Sheets().Count(); ++i) {
+    TSheet& sheet = wb.XLS->Sheets().GetSheet(i);
+    std::vector<const TShapeOutsideMsoChart*> embedded;
+    for (int32_t k = 0; k < sheet.EscherDrawing().ShapeCount(); ++k) EmbeddedCharts(sheet.EscherDrawing().Shapes(k), embedded);
+    TDrwCharts& charts = sheet.DrawingObjects().Charts();
+    ASSERT_EQ(charts.Count(), static_cast<int32_t>(embedded.size())) << "sheet " << i;
+    for (int32_t k = 0; k < charts.Count(); ++k) {
+      TDrwChart& chart = charts[k];
+      ASSERT_NE(chart.RecCHART(), nullptr);
+      int32_t series = 0;
+      for (int32_t n = 0; n < chart.RecCHART()->Count(); ++n) series += chart.RecCHART()->GetItems(n).RecId() == kRecSERIES;
+      EXPECT_EQ(chart.Series().Count(), series);
+      for (int32_t n = 0; n < series; ++n) EXPECT_NO_THROW(chart.Series()[n].Values()) << "chart " << k << " series " << n;
+    }
   }
 }
 
