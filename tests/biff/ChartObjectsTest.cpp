@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "BiffReadTestSupport.h"
+#include "XLSWriteTestSupport.h"
+#include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
@@ -445,6 +447,32 @@ TEST(ChartObjects, ShortRecordsRaiseClearErrors) {
   TChartRecord& text = title.Rec()->GetItems(title.Rec()->FindRecord(kRecSERIESTEXT));
   text.Data()[2] = 200;
   EXPECT_THROW(title.Text(), EXLSException);
+}
+
+// ---- Written ------------------------------------------------------------------------------------
+
+TEST(ChartObjects, OnlyTheChartEditedIsWrittenAnew) {
+  const std::filesystem::path source = SourceDir() / "tests" / "fixtures" / "charts" / "embedded_charts.xls";
+  const std::filesystem::path copy = MakeTempDir("chart-objects-edited") / "edited.xls";
+  {
+    TChartBook b;
+    b.Charts()[1].Series()[2].SetSerieName(u"\"West coast\"");
+    b.Wb.XLS->SetFilename(PathToText(copy));
+    b.Wb.XLS->Write();
+  }
+  const std::vector<std::string> before = ChartBytes(WorkbookStreamOf(source));
+  const std::vector<std::string> after = ChartBytes(WorkbookStreamOf(copy));
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], before[0]);
+  // The SERIESTEXT: 4 bytes of header and the body of 4 + 2 x 10 bytes.
+  EXPECT_EQ(after[1].size(), before[1].size() + 28);
+  TReadWorkbook back;
+  back.ReadFile(copy);
+  TDrwCharts& charts = back.XLS->Sheets().GetSheet(0).DrawingObjects().Charts();
+  ASSERT_EQ(charts.Count(), 2);
+  EXPECT_EQ(U8(charts[1].Series()[2].SerieName()), "\"West coast\"");
+  EXPECT_EQ(U8(charts[1].Series()[1].SerieName()), "Data!$C$1");
 }
 
 // ---- Lifetime -----------------------------------------------------------------------------------

@@ -140,26 +140,6 @@ std::vector<const TChartRecord*> OurCharts(TReadWorkbook& AWb) {
   return charts;
 }
 
-// The chart substreams of a workbook stream, byte for byte.
-std::vector<std::string> ChartBytes(const std::string& AStream) {
-  std::vector<std::string> charts;
-  size_t at = 0, start = 0;
-  bool open = false;
-  while (at + 4 <= AStream.size()) {
-    const uint16_t id = Word(AStream, at), length = Word(AStream, at + 2);
-    if (id == kRecBOF && length >= 4 && Word(AStream, at + 6) == 0x0020) {
-      start = at;
-      open = true;
-    }
-    at += 4 + length;
-    if (open && id == kRecEOF) {
-      charts.push_back(AStream.substr(start, at - start));
-      open = false;
-    }
-  }
-  return charts;
-}
-
 // The records a copy may differ in: those the writer makes anew (its own
 // BOF with a fresh build number among them) and RECALCID, which it leaves
 // out so that the copy is recalculated when opened. The chart substreams,

@@ -66,6 +66,25 @@ uint16_t Word(const std::string& ABytes, size_t AOffs) {
   return static_cast<uint16_t>(static_cast<uint8_t>(ABytes[AOffs]) | static_cast<uint8_t>(ABytes[AOffs + 1]) << 8);
 }
 
+std::vector<std::string> ChartBytes(const std::string& AStream) {
+  std::vector<std::string> charts;
+  size_t at = 0, start = 0;
+  bool open = false;
+  while (at + 4 <= AStream.size()) {
+    const uint16_t id = Word(AStream, at), length = Word(AStream, at + 2);
+    if (id == kRecBOF && length >= 4 && Word(AStream, at + 6) == 0x0020) {
+      start = at;
+      open = true;
+    }
+    at += 4 + length;
+    if (open && id == kRecEOF) {
+      charts.push_back(AStream.substr(start, at - start));
+      open = false;
+    }
+  }
+  return charts;
+}
+
 std::vector<std::vector<std::string>> KeptRawRecords(const std::string& AStream) {
   std::vector<std::vector<std::string>> subs;
   size_t at = 0;

@@ -41,6 +41,10 @@ std::vector<std::pair<uint16_t, std::string>> Records(const std::string& AStream
 
 uint16_t Word(const std::string& ABytes, size_t AOffs);
 
+// The chart substreams of a workbook stream (BOF of kind 0x0020 to its
+// EOF), byte for byte, in file order.
+std::vector<std::string> ChartBytes(const std::string& AStream);
+
 // The records of a BIFF8 stream that the reader keeps raw, substream by
 // substream, each as "id:hex body" (its CONTINUE records as records of
 // their own). What the reader reads into the model, what the writer makes
