@@ -1,7 +1,10 @@
 // A chart substream on arbitrary bytes: read into a record tree against a
 // workbook with a few fonts, and when it reads, written, read again and
-// written again with the same bytes. Nothing may crash, hang or read
-// outside the input; bad data raises EXLSException.
+// written again with the same bytes. The tree read is then the tree of an
+// embedded chart: its objects are bound, read, edited (series, points,
+// labels, names, values added and set) and the edited tree must write and
+// read again. Nothing may crash, hang or read outside the input; bad data
+// raises EXLSException.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/ChartRecord.h"
+#include "workbook/biff/DrwCharts.h"
+#include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
@@ -33,6 +38,49 @@ std::unique_ptr<TChartRecordUpdate> Read(const std::string& ABytes, const TBIFFF
   auto root = TChartRecord::CreateRoot(nullptr);
   root->Read(s, AFonts);
   return root;
+}
+
+// Every object of the chart read, then edits; each step may raise on bad
+// records, none may do worse.
+void Exercise(TDrwChart& AChart) {
+  const auto attempt = [](auto AStep) {
+    try {
+      AStep();
+    } catch (const EXLSException&) {
+    }
+  };
+  attempt([&] { AChart.Bind(); });
+  attempt([&] { (void)AChart.SheetOptions(); });
+  attempt([&] { (void)AChart.EmptyCells(); });
+  for (int32_t i = 0; i < AChart.Series().Count(); ++i) {
+    TXLSChartSerie& s = AChart.Series()[i];
+    attempt([&] { (void)s.Values(); });
+    attempt([&] { (void)s.Values2(); });
+    attempt([&] { (void)s.Category(); });
+    attempt([&] { (void)s.SerieName(); });
+    attempt([&] { (void)s.GetValuesFmla(); });
+    attempt([&] { (void)s.Geomtery(); });
+    attempt([&] { s.SetGeomtery(sigCone); });
+    attempt([&] { s.SetHasDefDataPoint(true); });
+    attempt([&] { s.SetSerieName(u"\"Name\""); });
+    attempt([&] { s.SetValues(u"Sheet1!$A$1:$B$3"); });
+    attempt([&] { s.DataPoints().Add(); });
+    attempt([&] { if (s.DataPoints().Count() > 0) s.DataPoints().Delete(0); });
+  }
+  for (int32_t i = 0; i < AChart.Labels().Count(); ++i) {
+    TChartLabel& l = AChart.Labels()[i];
+    attempt([&] { (void)l.Text(); });
+    attempt([&] { (void)l.XOffset(); });
+    attempt([&] { (void)l.SerieIndex(); });
+    attempt([&] { (void)l.Rotation(); });
+    attempt([&] { l.SetText(u"Title"); });
+    attempt([&] { l.SetText(u""); });
+  }
+  attempt([&] { AChart.Series().Add(); });
+  attempt([&] { AChart.Labels().Add(cllChartTitle).SetText(u"Added"); });
+  attempt([&] { AChart.Labels().Add(cllValueAxisTitle); });
+  attempt([&] { if (AChart.Series().Count() > 0) AChart.Series().Delete(0); });
+  attempt([&] { AChart.SourceSheet(0); });
 }
 
 }  // namespace
@@ -60,5 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     std::abort();  // what was written must read again
   }
   if (second != first) std::abort();
+
+  // The same bytes as the tree of an embedded chart of Sheet1.
+  if (xls.Sheets().Count() == 0) xls.Sheets().Add()->SetName(u"Sheet1");
+  TDrwChart* chart = nullptr;
+  try {
+    chart = xls.Sheets().GetSheet(0).DrawingObjects().Charts().AddClean(0);
+    TXLSStream s;
+    s.OpenRawMemStreamRead(input);
+    chart->Rec()->Read(s, fonts);
+  } catch (const EXLSException&) {
+    std::abort();  // it read above
+  }
+  Exercise(*chart);
+  const TBIFFFontNumbers after(xls);
+  try {
+    Written(*Read(Written(*chart->Rec(), after), after), after);
+  } catch (const EXLSException&) {
+    std::abort();  // an edited tree must read again
+  }
   return 0;
 }
