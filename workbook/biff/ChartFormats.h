@@ -134,7 +134,8 @@ enum TChartLegendSpacing : uint8_t { clsClose, clsMedium, clsOpen };
 enum TGradientFillStyle : uint8_t {
   gfsHorizontal, gfsVertical, gfsDiagonalUp, gfsDiagonalDown, gfsFromCorner, gfsFromCenter
 };
-enum TXLSChartType : uint8_t {
+// Scoped: the cell types own the name xctNone.
+enum class TXLSChartType : uint8_t {
   xctNone, xctArea, xctBubble, xctColumn, xctLine, xctPie, xctRadar, xctScatter, xctSurface
 };
 

@@ -190,14 +190,14 @@ void TChartPlotArea::SetChartType(TXLSChartType AValue) {
   TChartStyle& old = ChartStyle();
   TDefaultRecordData table;
   switch (AValue) {
-    case xctArea: table = drdStyleArea; break;
-    case xctBubble:
-    case xctScatter: table = drdStyleScatter; break;
-    case xctColumn: table = drdStyleBarColumn; break;
-    case xctLine: table = drdStyleLine; break;
-    case xctPie: table = drdStylePie; break;
-    case xctRadar: table = drdStyleRadar; break;
-    case xctSurface: table = drdStyleSurface; break;
+    case TXLSChartType::xctArea: table = drdStyleArea; break;
+    case TXLSChartType::xctBubble:
+    case TXLSChartType::xctScatter: table = drdStyleScatter; break;
+    case TXLSChartType::xctColumn: table = drdStyleBarColumn; break;
+    case TXLSChartType::xctLine: table = drdStyleLine; break;
+    case TXLSChartType::xctPie: table = drdStylePie; break;
+    case TXLSChartType::xctRadar: table = drdStyleRadar; break;
+    case TXLSChartType::xctSurface: table = drdStyleSurface; break;
     default: throw EXLSException("Invalid chart type");
   }
   if (old.GetChartType() == AValue) return;
@@ -208,8 +208,8 @@ void TChartPlotArea::SetChartType(TXLSChartType AValue) {
   FChartStyle = NewStyle(format.GetItems(0).RecId());
   FChartStyle->SetPalette(FPalette);
   FChartStyle->AssignRecord(&format);
-  if (AValue == xctColumn) static_cast<TChartStyleBarColumn&>(*FChartStyle).SetIsBar(false);
-  if (AValue == xctBubble) static_cast<TChartStyleScatter&>(*FChartStyle).SetIsBubble(true);
+  if (AValue == TXLSChartType::xctColumn) static_cast<TChartStyleBarColumn&>(*FChartStyle).SetIsBar(false);
+  if (AValue == TXLSChartType::xctBubble) static_cast<TChartStyleScatter&>(*FChartStyle).SetIsBubble(true);
 }
 
 void TChartPlotArea::SetHasLegend(bool AValue) {

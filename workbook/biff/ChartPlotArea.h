@@ -27,7 +27,7 @@ class TChartStyle : public TRecordObject {
 public:
   void AssignRecord(TChartRecord* ARecord) override;
   void SetPalette(const TXc12Palette* APalette) override;
-  virtual TXLSChartType GetChartType() const { return xctNone; }
+  virtual TXLSChartType GetChartType() const { return TXLSChartType::xctNone; }
 
   bool VaryColors() const { return GetBit(16, 0); }
   void SetVaryColors(bool AValue) { SetBit(16, 0, AValue); }
@@ -50,7 +50,7 @@ private:
 
 class TChartStyleBarColumn : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctColumn; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctColumn; }
   bool IsBar() const { return FGroup.GetBit(4, 0); }
   void SetIsBar(bool AValue) { FGroup.SetBit(4, 0, AValue); }
   bool Stacked() const { return FGroup.GetBit(4, 1); }
@@ -59,7 +59,7 @@ public:
 
 class TChartStyleLine : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctLine; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctLine; }
   bool Stacked() const { return FGroup.GetBit(0, 0); }
   void SetStacked(bool AValue) { FGroup.SetBit(0, 0, AValue); }
   bool CategoryAsPercent() const { return FGroup.GetBit(0, 1); }
@@ -70,7 +70,7 @@ public:
 
 class TChartStylePie : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctPie; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctPie; }
   int32_t Angle() const { return FGroup.GetWord(0); }
   // 0..360, else "Value out of range".
   void SetAngle(int32_t AValue);
@@ -85,12 +85,12 @@ public:
 
 class TChartStyleArea : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctArea; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctArea; }
 };
 
 class TChartStyleScatter : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return IsBubble() ? xctBubble : xctScatter; }
+  TXLSChartType GetChartType() const override { return IsBubble() ? TXLSChartType::xctBubble : TXLSChartType::xctScatter; }
   int32_t BubblePercent() const { return FGroup.GetWord(0); }
   // 0..100, else "Value out of range".
   void SetBubblePercent(int32_t AValue);
@@ -106,7 +106,7 @@ public:
 
 class TChartStyleRadar : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctRadar; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctRadar; }
   bool AxisLabels() const { return FGroup.GetBit(0, 0); }
   void SetAxisLabels(bool AValue) { FGroup.SetBit(0, 0, AValue); }
   bool Shadow() const { return FGroup.GetBit(0, 1); }
@@ -115,7 +115,7 @@ public:
 
 class TChartStyleSurface : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctSurface; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctSurface; }
 };
 
 class TChartStyleRadarArea : public TChartStyleRadar {};
@@ -123,7 +123,7 @@ class TChartStyleRadarArea : public TChartStyleRadar {};
 // Bar of pie and pie of pie.
 class TChartStyleBopPop : public TChartStyle {
 public:
-  TXLSChartType GetChartType() const override { return xctPie; }
+  TXLSChartType GetChartType() const override { return TXLSChartType::xctPie; }
 };
 
 class TChartPlotArea : public TRecordObject {
@@ -145,7 +145,7 @@ public:
 
   TXLSChartType ChartType() const { return ChartStyle().GetChartType(); }
   // Replaces the chart group's records by the default ones of the type
-  // (with a legend); the type it has already changes nothing; xctNone
+  // (with a legend); the type it has already changes nothing; TXLSChartType::xctNone
   // raises "Invalid chart type".
   void SetChartType(TXLSChartType AValue);
   bool HasLegend() const { return ChartStyle().Legend().Valid(); }
