@@ -1,7 +1,7 @@
 """The charts of an OpenDocument spreadsheet as LibreOffice wrote it
 (independent of the engine):
 
-  lo_chart_facts.py ODS
+  lo_chart_facts.py [--scales] ODS
 
 One line per chart, in document order (the frames of content.xml whose
 object is an embedded chart, "Object N/content.xml" inside the package),
@@ -16,6 +16,13 @@ chart:values-cell-range-address and chart:label-cell-address, and LEGEND
 the chart:legend-position of its legend or "none" without a legend. An
 attribute that is not there is "-". The object's own name (Object N) is
 left out: LibreOffice numbers the objects in its own order.
+
+With --scales three fields follow LEGEND: the chart:minimum of the first
+y axis ("-" when the axis has none: its minimum is automatic), the
+chart:three-dimensional of the plot area ("-" when not set) and where the
+plot area's dr3d:transform turns the x and y axes ("x1,x2,x3;y1,y2,y3",
+"-" without one): a chart turned by another angle about its vertical
+axis has the same y axis and an x axis turned by the difference.
 """
 import posixpath
 import sys
@@ -26,6 +33,8 @@ TABLE = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
 DRAW = 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0'
 CHART = 'urn:oasis:names:tc:opendocument:xmlns:chart:1.0'
 XLINK = 'http://www.w3.org/1999/xlink'
+STYLE = 'urn:oasis:names:tc:opendocument:xmlns:style:1.0'
+DR3D = 'urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0'
 MAX_MEMBER = 64 * 1024 * 1024  # bytes of one XML member read
 
 
@@ -47,7 +56,38 @@ def read_xml(package, name):
     return minidom.parseString(package.read(name))
 
 
-def chart_fields(package, member):
+def chart_property(doc, node, name):
+    """The chart:NAME of the chart-properties of NODE's automatic style."""
+    style_name = attribute(node, CHART, 'style-name')
+    for style in doc.getElementsByTagNameNS(STYLE, 'style'):
+        if style.getAttributeNS(STYLE, 'name') == style_name:
+            for props in style.getElementsByTagNameNS(STYLE, 'chart-properties'):
+                return attribute(props, CHART, name)
+    return '-'
+
+
+def turned_axes(transform):
+    """Where the plot area's dr3d:transform turns the x and the y axis: the
+    first two columns of its matrix, "x1,x2,x3;y1,y2,y3" to four places."""
+    if not transform.startswith('matrix'):
+        return '-'
+    values = [float(v.rstrip('cmin')) for v in transform[transform.index('(') + 1:transform.rindex(')')].split()]
+    if len(values) != 12:
+        return '-'
+    return ';'.join(','.join('%.4f' % v for v in values[c * 3:c * 3 + 3]) for c in range(2))
+
+
+def scale_fields(doc, chart):
+    axes = [a for a in chart.getElementsByTagNameNS(CHART, 'axis') if attribute(a, CHART, 'dimension') == 'y']
+    minimum = chart_property(doc, axes[0], 'minimum') if axes else '-'
+    areas = chart.getElementsByTagNameNS(CHART, 'plot-area')
+    if not areas:
+        return [minimum, '-', '-']
+    return [minimum, chart_property(doc, areas[0], 'three-dimensional'),
+            turned_axes(attribute(areas[0], DR3D, 'transform'))]
+
+
+def chart_fields(package, member, scales=False):
     """The fields of the chart in the object folder member, or None when the
     object is not a chart."""
     try:
@@ -67,10 +107,12 @@ def chart_fields(package, member):
         fields.append(attribute(s, CHART, 'label-cell-address'))
     legends = chart.getElementsByTagNameNS(CHART, 'legend')
     fields.append(attribute(legends[0], CHART, 'legend-position') if legends else 'none')
+    if scales:
+        fields += scale_fields(doc, chart)
     return fields
 
 
-def facts(path):
+def facts(path, scales=False):
     lines = []
     with zipfile.ZipFile(path) as package:
         doc = read_xml(package, 'content.xml')
@@ -80,14 +122,18 @@ def facts(path):
                 member = posixpath.normpath(href[2:] if href.startswith('./') else href)
                 if not href or href.startswith('/') or member.startswith('..'):
                     continue
-                fields = chart_fields(package, member)
+                fields = chart_fields(package, member, scales)
                 if fields is not None:
                     lines.append('\t'.join([table_of(frame)] + fields))
     return lines
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 2:
-        sys.exit('usage: lo_chart_facts.py ODS')
-    for line in facts(sys.argv[1]):
+    args = sys.argv[1:]
+    with_scales = args[:1] == ['--scales']
+    if with_scales:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit('usage: lo_chart_facts.py [--scales] ODS')
+    for line in facts(args[0], with_scales):
         print(line)
