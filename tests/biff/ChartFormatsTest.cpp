@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BiffReadTestSupport.h"
+#include "ChartFormatsTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/ChartDataPoint.h"
 #include "workbook/biff/ChartFormats.h"
@@ -18,21 +19,6 @@
 
 namespace xls::test {
 namespace {
-
-std::vector<uint16_t> ChildIds(const TChartRecord& ARecord) {
-  std::vector<uint16_t> ids;
-  for (int32_t i = 0; i < ARecord.Count(); ++i) ids.push_back(ARecord.GetItems(i).RecId());
-  return ids;
-}
-
-TChartRecord* Find(TChartRecord& ARecord, uint16_t AId) {
-  for (int32_t i = 0; i < ARecord.Count(); ++i) {
-    TChartRecord& child = ARecord.GetItems(i);
-    if (child.RecId() == AId) return &child;
-    if (TChartRecord* deeper = Find(child, AId)) return deeper;
-  }
-  return nullptr;
-}
 
 uint16_t WordOf(const TChartRecord& ARecord, size_t AAt) {
   return static_cast<uint16_t>(ARecord.Data()[AAt] | (ARecord.Data()[AAt + 1] << 8));
@@ -46,13 +32,12 @@ uint32_t LongOf(const TChartRecord& ARecord, size_t AAt) {
 class ChartFormats : public ::testing::Test {
 protected:
   void SetUp() override {
-    FRoot->ReadDefaultRecords(drdAll, FWb.XLS->Fonts());
-    FAxisParent = Find(*FRoot, kChartAXISPARENT);
+    FAxisParent = FindDeep(*FRoot, kChartAXISPARENT);
     ASSERT_NE(FAxisParent, nullptr);
     FPlot.AssignRecord(FAxisParent);
   }
   TReadWorkbook FWb;
-  std::unique_ptr<TChartRecordUpdate> FRoot = TChartRecord::CreateRoot(nullptr);
+  std::unique_ptr<TChartRecordUpdate> FRoot = DefaultChart(FWb);
   TChartRecord* FAxisParent = nullptr;
   TChartPlotArea FPlot;
 };
@@ -97,8 +82,7 @@ TEST_F(ChartFormats, ColoursStoreTheirIndexAndThePaletteRGB) {
   TChartRecord& line = FPlot.Frame().LineFormat().Rec()[0];
   TChartRecord& area = *FPlot.Frame().AreaFormat().Rec();
   TChartRecord& tick = *FPlot.ValueAxis().Tick().Rec();
-  TChartRecord& text = *Find(*FRoot, kChartTEXT);
-  auto points = std::make_unique<TDataPoint>();
+  TChartRecord& text = *FindDeep(*FRoot, kChartTEXT);
   TChartRecord& marker = FRoot->InsertRecord(-1, kChartMARKERFORMAT, 20, false);
   TMarkerFormat markerFormat;
   markerFormat.AssignRecord(&marker);

@@ -20,6 +20,30 @@
 
 namespace xls::test {
 
+// The ids of a record's children.
+inline std::vector<uint16_t> ChildIds(const TChartRecord& ARecord) {
+  std::vector<uint16_t> ids;
+  for (int32_t i = 0; i < ARecord.Count(); ++i) ids.push_back(ARecord.GetItems(i).RecId());
+  return ids;
+}
+
+// The first record of the subtree with the id, depth first; nullptr.
+inline TChartRecord* FindDeep(TChartRecord& ARecord, uint16_t AId) {
+  for (int32_t i = 0; i < ARecord.Count(); ++i) {
+    TChartRecord& child = ARecord.GetItems(i);
+    if (child.RecId() == AId) return &child;
+    if (TChartRecord* deeper = FindDeep(child, AId)) return deeper;
+  }
+  return nullptr;
+}
+
+// The full default chart in a new root, with the workbook's fonts.
+inline std::unique_ptr<TChartRecordUpdate> DefaultChart(TReadWorkbook& AWb) {
+  std::unique_ptr<TChartRecordUpdate> root = TChartRecord::CreateRoot(nullptr);
+  root->ReadDefaultRecords(drdAll, AWb.XLS->Fonts());
+  return root;
+}
+
 inline std::filesystem::path ChartFixture() {
   return SourceDir() / "tests" / "fixtures" / "charts" / "embedded_charts.xls";
 }

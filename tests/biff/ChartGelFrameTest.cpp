@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BiffReadTestSupport.h"
+#include "ChartFormatsTestSupport.h"
 #include "XLSWriteTestSupport.h"
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
@@ -19,17 +20,19 @@
 namespace xls::test {
 namespace {
 
-std::vector<uint16_t> ChildIds(const TChartRecord& ARecord) {
-  std::vector<uint16_t> ids;
-  for (int32_t i = 0; i < ARecord.Count(); ++i) ids.push_back(ARecord.GetItems(i).RecId());
-  return ids;
-}
-
 std::string Written(TChartRecord& ARoot, const TBIFFFontNumbers& AFonts) {
   TXLSStream s;
   s.OpenRawMemStreamWrite();
   ARoot.Write(s, AFonts);
   return std::string(s.Memory());
+}
+
+std::unique_ptr<TChartRecordUpdate> ReadChart(const std::string& ABytes, const TBIFFFontNumbers& AFonts) {
+  auto root = TChartRecord::CreateRoot(nullptr);
+  TXLSStream s;
+  s.OpenRawMemStreamRead(ABytes);
+  root->Read(s, AFonts);
+  return root;
 }
 
 const std::string kChartBOF = TRecordBytes().W16(0x0600).W16(0x0020).W16(0x0DBB).W16(0x07CC).W32(0).W32(6).Bytes;
@@ -62,15 +65,13 @@ std::string FrameChart(const std::string& AGel) {
 class ChartGelFrame : public ::testing::Test {
 protected:
   void SetUp() override {
-    TXLSStream s;
-    s.OpenRawMemStreamRead(FrameChart(GelBody()));
-    FRoot->Read(s, FFonts);
+    FRoot = ReadChart(FrameChart(GelBody()), FFonts);
     FFrame.AssignRecord(&FRoot->GetItems(1));
     ASSERT_TRUE(FFrame.HasFillEffects());
   }
   TReadWorkbook FWb;
   TBIFFFontNumbers FFonts{*FWb.XLS};
-  std::unique_ptr<TChartRecordUpdate> FRoot = TChartRecord::CreateRoot(nullptr);
+  std::unique_ptr<TChartRecordUpdate> FRoot;
   TPaintFrame FFrame;
 };
 
@@ -98,10 +99,7 @@ TEST_F(ChartGelFrame, ReadFillIsKeptUntilChanged) {
   EXPECT_EQ(Word(body, 2), 0xF00B);
   EXPECT_EQ(body.substr(32), tertiary);
   // Read again, the frame has the new fill.
-  auto again = TChartRecord::CreateRoot(nullptr);
-  TXLSStream s;
-  s.OpenRawMemStreamRead(written);
-  again->Read(s, FFonts);
+  auto again = ReadChart(written, FFonts);
   TPaintFrame frame;
   frame.AssignRecord(&again->GetItems(1));
   EXPECT_EQ(frame.FillEffects().OPT().FindValue(0x0180), 6);
@@ -152,10 +150,7 @@ TEST_F(ChartGelFrame, DefaultFillAndPictures) {
 
   // The whole table is written and read back as written.
   const std::string written = Written(*FRoot, FFonts);
-  auto again = TChartRecord::CreateRoot(nullptr);
-  TXLSStream s;
-  s.OpenRawMemStreamRead(written);
-  again->Read(s, FFonts);
+  auto again = ReadChart(written, FFonts);
   TPaintFrame frame;
   frame.AssignRecord(&again->GetItems(1));
   EXPECT_EQ(frame.FillEffects().PictureType(), msoblipJPEG);

@@ -7,40 +7,25 @@
 #include <vector>
 
 #include "BiffReadTestSupport.h"
+#include "ChartFormatsTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/ChartPlotArea.h"
 
 namespace xls::test {
 namespace {
 
-std::vector<uint16_t> ChildIds(const TChartRecord& ARecord) {
-  std::vector<uint16_t> ids;
-  for (int32_t i = 0; i < ARecord.Count(); ++i) ids.push_back(ARecord.GetItems(i).RecId());
-  return ids;
-}
-
-TChartRecord* Find(TChartRecord& ARecord, uint16_t AId) {
-  for (int32_t i = 0; i < ARecord.Count(); ++i) {
-    TChartRecord& child = ARecord.GetItems(i);
-    if (child.RecId() == AId) return &child;
-    if (TChartRecord* deeper = Find(child, AId)) return deeper;
-  }
-  return nullptr;
-}
-
 
 class ChartPlotArea : public ::testing::Test {
 protected:
   void SetUp() override {
-    FRoot->ReadDefaultRecords(drdAll, FWb.XLS->Fonts());
-    FAxisParent = Find(*FRoot, kChartAXISPARENT);
+    FAxisParent = FindDeep(*FRoot, kChartAXISPARENT);
     ASSERT_NE(FAxisParent, nullptr);
     FPlot.AssignRecord(FAxisParent);
   }
   TChartRecord& Format() { return *FPlot.ChartStyle().Rec(); }
 
   TReadWorkbook FWb;
-  std::unique_ptr<TChartRecordUpdate> FRoot = TChartRecord::CreateRoot(nullptr);
+  std::unique_ptr<TChartRecordUpdate> FRoot = DefaultChart(FWb);
   TChartRecord* FAxisParent = nullptr;
   TChartPlotArea FPlot;
 };

@@ -37,8 +37,8 @@ private:
   TLineFormat FLineFormat;
   TAreaFormat FAreaFormat;
   TMarkerFormat FMarkerFormat;
-  TChartRecord* FRecPIEFORMAT = nullptr;
-  TChartRecord* FRecATTACHEDLABEL = nullptr;
+  TRecordFields FRecPIEFORMAT;
+  TRecordFields FRecATTACHEDLABEL;
 };
 
 }  // namespace xls

@@ -213,15 +213,9 @@ void TPaintFrame::AssignRecord(TChartRecord* ARecord) {
   for (int32_t i = 0; ARecord && i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
     switch (child.RecId()) {
-      case kChartLINEFORMAT:
-        if (!FLineFormat.Valid()) FLineFormat.AssignRecord(&child);
-        break;
-      case kChartAREAFORMAT:
-        if (!FAreaFormat.Valid()) FAreaFormat.AssignRecord(&child);
-        break;
-      case kChartGELFRAME:
-        if (!FFillEffects->Valid()) FFillEffects->AssignRecord(&child);
-        break;
+      case kChartLINEFORMAT: BindFirst(FLineFormat, child); break;
+      case kChartAREAFORMAT: BindFirst(FAreaFormat, child); break;
+      case kChartGELFRAME: BindFirst(*FFillEffects, child); break;
       default: break;
     }
   }

@@ -97,6 +97,11 @@ protected:
   // ARGBAt.
   TXc12IndexColor GetColor(size_t AIndexAt) const;
   void SetColor(size_t AIndexAt, size_t ARGBAt, TXc12IndexColor AValue);
+  // Binds AObject to ARecord unless it is bound already: an object stands
+  // for the first child of its kind.
+  static void BindFirst(TRecordObject& AObject, TChartRecord& ARecord) {
+    if (!AObject.Valid()) AObject.AssignRecord(&ARecord);
+  }
   // EXLSException AMessage when AValue is outside ALow..AHigh.
   static void CheckRange(int64_t AValue, int64_t ALow, int64_t AHigh, const char* AMessage);
 
@@ -105,6 +110,17 @@ protected:
 
   TChartRecord* FRecord = nullptr;
   const TXc12Palette* FPalette = nullptr;
+};
+
+// The fields of a record that no object of its own stands for (the
+// chart-group record of a style, a data point's pie slice).
+class TRecordFields : public TRecordObject {
+public:
+  using TRecordObject::GetBit;
+  using TRecordObject::GetByte;
+  using TRecordObject::GetWord;
+  using TRecordObject::SetBit;
+  using TRecordObject::SetWord;
 };
 
 // The position of the first child of ARecord at or after AFrom whose id is

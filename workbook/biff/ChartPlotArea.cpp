@@ -70,12 +70,12 @@ void TChartStyle::AssignRecord(TChartRecord* ARecord) {
   FGroup.AssignRecord(&ARecord->GetItems(0));
   for (int32_t i = 1; i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
-    if (child.RecId() == kChartLEGEND && !FLegend.Valid())
-      FLegend.AssignRecord(&child);
-    else if (child.RecId() == kChart3D && !FChart3D.Valid())
-      FChart3D.AssignRecord(&child);
-    else if (IsDefaultPoint(child) && !FDefDatapoint.Valid())
-      FDefDatapoint.AssignRecord(&child);
+    if (child.RecId() == kChartLEGEND)
+      BindFirst(FLegend, child);
+    else if (child.RecId() == kChart3D)
+      BindFirst(FChart3D, child);
+    else if (IsDefaultPoint(child))
+      BindFirst(FDefDatapoint, child);
   }
 }
 

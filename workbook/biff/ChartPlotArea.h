@@ -11,15 +11,6 @@
 
 namespace xls {
 
-// The fields of a chart-group record.
-class TChartGroupFields : public TRecordObject {
-public:
-  using TRecordObject::GetBit;
-  using TRecordObject::GetWord;
-  using TRecordObject::SetBit;
-  using TRecordObject::SetWord;
-};
-
 // A chart group: a CHARTFORMAT record with its chart-group record, legend,
 // 3-D view and default data point. Properties of the chart-group record
 // raise "Property has no data." when the CHARTFORMAT has no children.
@@ -40,7 +31,8 @@ public:
   void SetHasDefDataPoint(bool AValue);
 
 protected:
-  TChartGroupFields FGroup;
+  // The chart-group record.
+  TRecordFields FGroup;
 
 private:
   TChartLegend FLegend;
