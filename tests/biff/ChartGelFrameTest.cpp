@@ -162,6 +162,19 @@ TEST_F(ChartGelFrame, DefaultFillAndPictures) {
   }
   TMemoryStream m(png);
   EXPECT_EQ(MessageOf<EXLSException>([&] { gel.FillEffectPicture(m, msoblipUNKNOWN); }), "Can not load this picture");
+
+  // A change through a second binding keeps the first one's: the PNG
+  // picture stays when the second sets a gradient.
+  TMemoryStream small(std::string(40, '\x11'));
+  gel.FillEffectPicture(small, msoblipPNG);
+  TPaintFrame second;
+  second.AssignRecord(FFrame.Rec());
+  second.FillEffects().FillEffectGradient(xcGreen, xcYellow, gfsVertical);
+  auto third = ReadChart(Written(*FRoot, FFonts), FFonts);
+  frame.AssignRecord(&third->GetItems(1));
+  EXPECT_EQ(frame.FillEffects().PictureType(), msoblipPNG);
+  EXPECT_EQ(frame.FillEffects().OPT().FindValue(0x0183), 0x0800000D);
+  EXPECT_EQ(frame.FillEffects().OPT().FindValue(0x018B), -90 * 65536);
 }
 
 TEST(ChartGelFrameErrors, BodyThatIsNoFillTable) {

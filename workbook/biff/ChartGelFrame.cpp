@@ -38,6 +38,9 @@ void TGelFrame::AssignRecord(TChartRecord* ARecord) {
     FState.reset();
     return;
   }
+  // A fill changed through an earlier binding is in the body from now on,
+  // so that a change through this one keeps it.
+  if (auto* update = dynamic_cast<TChartRecordUpdate*>(ARecord)) update->Update();
   const std::vector<uint8_t>& body = ARecord->Data();
   if (body.size() < 8 || MSOWordAt(body, 2) != kFBTOPT) throw EXLSException("First MSO record in Gelframe is not OPT");
   const TMSOHeader header = MSOHeaderFromBytes(body);
