@@ -19,6 +19,7 @@
 #include "BiffReadTestSupport.h"
 #include "ChartFormatsTestSupport.h"
 #include "XLSWriteTestSupport.h"
+#include "workbook/biff/ChartGelFrame.h"
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
 
@@ -234,7 +235,7 @@ struct TLoChart {
   // series of an area chart last to first.
   std::string Class;
   std::vector<std::string> Series;
-  std::string Legend, Minimum, ThreeD, Axes;
+  std::string Legend, Minimum, ThreeD, Axes, WallFill;
 };
 
 // lo_chart_facts.py --scales of an .ods, chart by chart.
@@ -244,11 +245,12 @@ std::vector<TLoChart> LoCharts(const std::filesystem::path& AOds) {
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   for (const std::string& line : SplitLines(r.Output)) {
     const std::vector<std::string> f = SplitTabs(line);
-    if (f.size() < 7) continue;
+    if (f.size() < 8) continue;
     std::vector<std::string> series;
-    for (size_t i = 3; i + 5 < f.size(); i += 2) series.push_back(f[i] + " " + f[i + 1]);
+    for (size_t i = 3; i + 6 < f.size(); i += 2) series.push_back(f[i] + " " + f[i + 1]);
     std::sort(series.begin(), series.end());
-    charts.push_back({f[1], series, f[f.size() - 4], f[f.size() - 3], f[f.size() - 2], f[f.size() - 1]});
+    const size_t last = f.size() - 1;
+    charts.push_back({f[1], series, f[last - 4], f[last - 3], f[last - 2], f[last - 1], f[last]});
   }
   return charts;
 }
@@ -288,11 +290,13 @@ TEST(ChartFormatsChanges, LibreOfficeShowsTheChangedCharts) {
   const std::filesystem::path fixture = dir / "fixture.xls", corpusChart = dir / "twocharts.xls";
   std::filesystem::copy_file(ChartFixture(), fixture);
   std::filesystem::copy_file(CorpusDir() / "poi/44010-TwoCharts.xls", corpusChart);
-  // Column to line with its legend at the bottom and a fixed minimum of 0;
-  // line to area without a legend.
+  // Column to line with its legend at the bottom, a fixed minimum of 0 and
+  // its wall a gradient from red to blue; line to area without a legend.
   ChangeCharts(fixture, dir / "typed.xls", [](TReadWorkbook& AWb) {
     TPlot first(AWb, 0);
     first.Area.SetChartType(TXLSChartType::xctLine);
+    first.Area.Frame().SetHasFillEffects(true);
+    first.Area.Frame().FillEffects().FillEffectGradient(xcRed, xcBlue, gfsVertical);
     first.Area.ChartStyle().Legend().SetLegendType(cltBottom);
     first.Area.ValueAxis().ValueAxisScaling().SetMinValue(0);
     TPlot second(AWb, 1);
@@ -304,6 +308,7 @@ TEST(ChartFormatsChanges, LibreOfficeShowsTheChangedCharts) {
     TPlot first(AWb, 0);
     first.Area.SetIs3D(true);
     first.Area.ChartStyle().Chart3D().SetRotation(40);
+
     TPlot second(AWb, 1);
     second.Area.SetChartType(TXLSChartType::xctPie);
     second.Area.ChartStyle().Legend().SetLegendType(cltLeft);
@@ -346,10 +351,13 @@ TEST(ChartFormatsChanges, LibreOfficeShowsTheChangedCharts) {
   EXPECT_EQ(typed[0].Class, "chart:line");
   EXPECT_EQ(typed[0].Legend, "bottom");
   EXPECT_EQ(typed[0].Minimum, "0");
+  EXPECT_EQ(fixtureCharts[0].WallFill, "solid");
+  EXPECT_EQ(typed[0].WallFill, "gradient #0000ff #ff0000");
   EXPECT_EQ(typed[1].Class, "chart:area");
   EXPECT_EQ(typed[1].Legend, "none");
   EXPECT_EQ(turned[0].Class, "chart:bar");
   EXPECT_EQ(turned[0].ThreeD, "true");
+
   EXPECT_EQ(turned[1].Class, "chart:circle");
   EXPECT_EQ(turned[1].Legend, "start");
   EXPECT_EQ(corpus[0].Class, corpusCharts[0].Class);
@@ -375,10 +383,11 @@ TEST(ChartFormatsChanges, LibreOfficeShowsTheChangedCharts) {
   const std::vector<std::set<std::string>> corpusChanges = ChartChanges(corpusChart, dir / "corpus.xls");
   using TIds = std::vector<std::set<std::string>>;
   // Column to line: the chart group's records (BAR, the link, the legend
-  // with its text, frame and font) replaced by the line table's, and the
-  // value range; line to area: the default data point of the area table.
+  // with its text, frame and font) replaced by the line table's, the value
+  // range, the fill effects; line to area: the default data point of the
+  // area table.
   EXPECT_EQ(typedChanges,
-            (TIds{{"+1015", "+1018", "+101F", "+1022", "+1025", "+104F", "+1051", "-1007", "-100A", "-1015", "-1017",
+            (TIds{{"+1015", "+1018", "+101F", "+1066", "+1022", "+1025", "+104F", "+1051", "-1007", "-100A", "-1015", "-1017",
                    "-101F", "-1025", "-1026", "-1032", "-1033", "-1034"},
                   {"+1006", "+1007", "+1009", "+100A", "+100B", "+101A", "+1022", "+1033", "+1034", "+105F", "-1018"}}));
   // The 3-D view alone; line to pie: the pie table with its legend.

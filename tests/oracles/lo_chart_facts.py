@@ -17,12 +17,14 @@ the chart:legend-position of its legend or "none" without a legend. An
 attribute that is not there is "-". The object's own name (Object N) is
 left out: LibreOffice numbers the objects in its own order.
 
-With --scales three fields follow LEGEND: the chart:minimum of the first
+With --scales four fields follow LEGEND: the chart:minimum of the first
 y axis ("-" when the axis has none: its minimum is automatic), the
 chart:three-dimensional of the plot area ("-" when not set) and where the
 plot area's dr3d:transform turns the x and y axes ("x1,x2,x3;y1,y2,y3",
 "-" without one): a chart turned by another angle about its vertical
-axis has the same y axis and an x axis turned by the difference.
+axis has the same y axis and an x axis turned by the difference. Last
+the fill of the plot area's wall: its draw:fill, for a gradient followed
+by the gradient's start and end colours ("gradient #0000ff #ff0000").
 """
 import posixpath
 import sys
@@ -56,14 +58,36 @@ def read_xml(package, name):
     return minidom.parseString(package.read(name))
 
 
-def chart_property(doc, node, name):
-    """The chart:NAME of the chart-properties of NODE's automatic style."""
+def style_property(doc, node, kind, ns, name):
+    """The NAME of the KIND properties of NODE's automatic style."""
     style_name = attribute(node, CHART, 'style-name')
     for style in doc.getElementsByTagNameNS(STYLE, 'style'):
         if style.getAttributeNS(STYLE, 'name') == style_name:
-            for props in style.getElementsByTagNameNS(STYLE, 'chart-properties'):
-                return attribute(props, CHART, name)
+            for props in style.getElementsByTagNameNS(STYLE, kind):
+                return attribute(props, ns, name)
     return '-'
+
+
+def chart_property(doc, node, name):
+    return style_property(doc, node, 'chart-properties', CHART, name)
+
+
+def wall_fill(package, member, doc, chart):
+    walls = chart.getElementsByTagNameNS(CHART, 'wall')
+    if not walls:
+        return '-'
+    fill = style_property(doc, walls[0], 'graphic-properties', DRAW, 'fill')
+    if fill != 'gradient':
+        return fill
+    name = style_property(doc, walls[0], 'graphic-properties', DRAW, 'fill-gradient-name')
+    try:
+        styles = read_xml(package, member + '/styles.xml')
+    except KeyError:
+        return fill
+    for gradient in styles.getElementsByTagNameNS(DRAW, 'gradient'):
+        if gradient.getAttributeNS(DRAW, 'name') == name:
+            return ' '.join([fill, attribute(gradient, DRAW, 'start-color'), attribute(gradient, DRAW, 'end-color')])
+    return fill
 
 
 def turned_axes(transform):
@@ -77,14 +101,15 @@ def turned_axes(transform):
     return ';'.join(','.join('%.4f' % v for v in values[c * 3:c * 3 + 3]) for c in range(2))
 
 
-def scale_fields(doc, chart):
+def scale_fields(package, member, doc, chart):
     axes = [a for a in chart.getElementsByTagNameNS(CHART, 'axis') if attribute(a, CHART, 'dimension') == 'y']
     minimum = chart_property(doc, axes[0], 'minimum') if axes else '-'
     areas = chart.getElementsByTagNameNS(CHART, 'plot-area')
+    wall = wall_fill(package, member, doc, chart)
     if not areas:
-        return [minimum, '-', '-']
+        return [minimum, '-', '-', wall]
     return [minimum, chart_property(doc, areas[0], 'three-dimensional'),
-            turned_axes(attribute(areas[0], DR3D, 'transform'))]
+            turned_axes(attribute(areas[0], DR3D, 'transform')), wall]
 
 
 def chart_fields(package, member, scales=False):
@@ -108,7 +133,7 @@ def chart_fields(package, member, scales=False):
     legends = chart.getElementsByTagNameNS(CHART, 'legend')
     fields.append(attribute(legends[0], CHART, 'legend-position') if legends else 'none')
     if scales:
-        fields += scale_fields(doc, chart)
+        fields += scale_fields(package, member, doc, chart)
     return fields
 
 
