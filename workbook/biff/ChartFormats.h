@@ -15,6 +15,7 @@
 // (the default palette until one is).
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/EnumSet.h"
