@@ -1,7 +1,7 @@
 """The charts of an OpenDocument spreadsheet as LibreOffice wrote it
 (independent of the engine):
 
-  lo_chart_facts.py [--title] ODS
+  lo_chart_facts.py [--scales] [--title] ODS
 
 One line per chart, in document order (the frames of content.xml whose
 object is an embedded chart, "Object N/content.xml" inside the package),
@@ -15,9 +15,19 @@ chart:series of its plot area, then for each series its
 chart:values-cell-range-address and chart:label-cell-address, and LEGEND
 the chart:legend-position of its legend or "none" without a legend. An
 attribute that is not there is "-". The object's own name (Object N) is
-left out: LibreOffice numbers the objects in its own order. With --title
-each line ends with one more field, the text of the chart's chart:title
-("-" without a title).
+left out: LibreOffice numbers the objects in its own order.
+
+With --scales four fields follow LEGEND: the chart:minimum of the first
+y axis ("-" when the axis has none: its minimum is automatic), the
+chart:three-dimensional of the plot area ("-" when not set) and where the
+plot area's dr3d:transform turns the x and y axes ("x1,x2,x3;y1,y2,y3",
+"-" without one): a chart turned by another angle about its vertical
+axis has the same y axis and an x axis turned by the difference. Last
+the fill of the plot area's wall: its draw:fill, for a gradient followed
+by the gradient's start and end colours ("gradient #0000ff #ff0000").
+
+With --title each line ends with one more field, the text of the chart's
+chart:title ("-" without a title).
 """
 import posixpath
 import sys
@@ -29,6 +39,8 @@ DRAW = 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0'
 CHART = 'urn:oasis:names:tc:opendocument:xmlns:chart:1.0'
 XLINK = 'http://www.w3.org/1999/xlink'
 TEXT = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0'
+STYLE = 'urn:oasis:names:tc:opendocument:xmlns:style:1.0'
+DR3D = 'urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0'
 MAX_MEMBER = 64 * 1024 * 1024  # bytes of one XML member read
 
 
@@ -59,7 +71,61 @@ def title_text(chart):
     return '-'
 
 
-def chart_fields(package, member, with_title=False):
+def style_property(doc, node, kind, ns, name):
+    """The NAME of the KIND properties of NODE's automatic style."""
+    style_name = attribute(node, CHART, 'style-name')
+    for style in doc.getElementsByTagNameNS(STYLE, 'style'):
+        if style.getAttributeNS(STYLE, 'name') == style_name:
+            for props in style.getElementsByTagNameNS(STYLE, kind):
+                return attribute(props, ns, name)
+    return '-'
+
+
+def chart_property(doc, node, name):
+    return style_property(doc, node, 'chart-properties', CHART, name)
+
+
+def wall_fill(package, member, doc, chart):
+    walls = chart.getElementsByTagNameNS(CHART, 'wall')
+    if not walls:
+        return '-'
+    fill = style_property(doc, walls[0], 'graphic-properties', DRAW, 'fill')
+    if fill != 'gradient':
+        return fill
+    name = style_property(doc, walls[0], 'graphic-properties', DRAW, 'fill-gradient-name')
+    try:
+        styles = read_xml(package, member + '/styles.xml')
+    except KeyError:
+        return fill
+    for gradient in styles.getElementsByTagNameNS(DRAW, 'gradient'):
+        if gradient.getAttributeNS(DRAW, 'name') == name:
+            return ' '.join([fill, attribute(gradient, DRAW, 'start-color'), attribute(gradient, DRAW, 'end-color')])
+    return fill
+
+
+def turned_axes(transform):
+    """Where the plot area's dr3d:transform turns the x and the y axis: the
+    first two columns of its matrix, "x1,x2,x3;y1,y2,y3" to four places."""
+    if not transform.startswith('matrix'):
+        return '-'
+    values = [float(v.rstrip('cmin')) for v in transform[transform.index('(') + 1:transform.rindex(')')].split()]
+    if len(values) != 12:
+        return '-'
+    return ';'.join(','.join('%.4f' % v for v in values[c * 3:c * 3 + 3]) for c in range(2))
+
+
+def scale_fields(package, member, doc, chart):
+    axes = [a for a in chart.getElementsByTagNameNS(CHART, 'axis') if attribute(a, CHART, 'dimension') == 'y']
+    minimum = chart_property(doc, axes[0], 'minimum') if axes else '-'
+    areas = chart.getElementsByTagNameNS(CHART, 'plot-area')
+    wall = wall_fill(package, member, doc, chart)
+    if not areas:
+        return [minimum, '-', '-', wall]
+    return [minimum, chart_property(doc, areas[0], 'three-dimensional'),
+            turned_axes(attribute(areas[0], DR3D, 'transform')), wall]
+
+
+def chart_fields(package, member, scales=False, with_title=False):
     """The fields of the chart in the object folder member, or None when the
     object is not a chart."""
     try:
@@ -79,12 +145,14 @@ def chart_fields(package, member, with_title=False):
         fields.append(attribute(s, CHART, 'label-cell-address'))
     legends = chart.getElementsByTagNameNS(CHART, 'legend')
     fields.append(attribute(legends[0], CHART, 'legend-position') if legends else 'none')
+    if scales:
+        fields += scale_fields(package, member, doc, chart)
     if with_title:
         fields.append(title_text(chart))
     return fields
 
 
-def facts(path, with_title=False):
+def facts(path, scales=False, with_title=False):
     lines = []
     with zipfile.ZipFile(path) as package:
         doc = read_xml(package, 'content.xml')
@@ -94,7 +162,7 @@ def facts(path, with_title=False):
                 member = posixpath.normpath(href[2:] if href.startswith('./') else href)
                 if not href or href.startswith('/') or member.startswith('..'):
                     continue
-                fields = chart_fields(package, member, with_title)
+                fields = chart_fields(package, member, scales, with_title)
                 if fields is not None:
                     lines.append('\t'.join([table_of(frame)] + fields))
     return lines
@@ -102,10 +170,10 @@ def facts(path, with_title=False):
 
 if __name__ == '__main__':
     args = sys.argv[1:]
-    with_title = bool(args) and args[0] == '--title'
-    if with_title:
-        args = args[1:]
+    options = {'--scales': False, '--title': False}
+    while args and args[0] in options:
+        options[args.pop(0)] = True
     if len(args) != 1:
-        sys.exit('usage: lo_chart_facts.py [--title] ODS')
-    for line in facts(args[0], with_title):
+        sys.exit('usage: lo_chart_facts.py [--scales] [--title] ODS')
+    for line in facts(args[0], options['--scales'], options['--title']):
         print(line)
