@@ -26,6 +26,7 @@
 
 #include "ApiTestSupport.h"
 #include "biff/BiffReadTestSupport.h"
+#include "biff/ChartFormatsTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
@@ -83,28 +84,6 @@ bool ProtectedToOds(const fs::path& AFile, const std::string& APassword, const f
       "lo_open_encrypted.py", {AFile.string(), APassword, LibreOfficeProfile(AOds.parent_path()).string(), AOds.string()},
       kLibreOfficeSeconds);
   return r.ExitCode == 0 && r.Output != "not opened\n" && fs::exists(AOds);
-}
-
-// chart-known-differences.tsv: per workbook, how many charts LibreOffice
-// shows of it ("charts=N"), and the sheets whose charts' series LibreOffice
-// shows otherwise than our chart objects bind them ("series=SHEET").
-struct TKnownDifferences {
-  std::map<std::string, int32_t> Counts;
-  std::set<std::pair<std::string, std::string>> Series;
-};
-
-TKnownDifferences KnownDifferences() {
-  TKnownDifferences known;
-  for (const std::string& line : SplitLines(ReadFileBytes(SourceDir() / "tests/api/chart-known-differences.tsv"))) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = SplitTabs(line);
-    const bool counts = f.size() == 3 && f[1].rfind("charts=", 0) == 0;
-    const bool series = f.size() == 3 && f[1].rfind("series=", 0) == 0;
-    EXPECT_TRUE((counts || series) && !f[2].empty()) << "bad line: " << line;
-    if (counts) known.Counts[f[0]] = std::stoi(f[1].substr(7));
-    if (series) known.Series.insert({f[0], f[1].substr(7)});
-  }
-  return known;
 }
 
 // A cell range in LibreOffice's notation with the quotes taken off the
@@ -292,7 +271,7 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     for (const fs::path& f : {b->Source, b->Copy})
       EXPECT_TRUE(ProtectedToOds(f, b->Entry.Password, dir / (f.stem().string() + ".ods"))) << f;
 
-  const TKnownDifferences differences = KnownDifferences();
+  const TChartKnownDifferences differences = ChartKnownDifferences();
   std::map<std::string, int32_t> known = differences.Counts;
   std::set<std::pair<std::string, std::string>> knownSeries = differences.Series;
   int32_t charts = 0;

@@ -60,11 +60,11 @@ std::vector<std::string> OurFacts(TReadWorkbook& AWb, std::vector<std::string>& 
       // Every frame of the chart, the plot areas with their legends.
       for (int32_t i = 0; i < chart->Count(); ++i) {
         TChartRecord& child = chart->GetItems(i);
-        if (child.RecId() == kChartFRAME) {
+        if (child.RecId() == kRecFRAME) {
           TPaintFrame frame;
           frame.AssignRecord(&child);
         }
-        if (child.RecId() == kChartAXISPARENT) {
+        if (child.RecId() == kRecAXISPARENT) {
           TChartPlotArea plot;
           plot.AssignRecord(&child);
           if (plot.HasChartStyle() && plot.HasLegend()) (void)plot.ChartStyle().Legend().Frame().Valid();
@@ -122,7 +122,7 @@ TEST(ChartFormatsCorpus, TypeAndLegendAsLibreOfficeShowsThem) {
     odsOf[file.string()] = dir / (copy.stem().string() + ".ods");
   }
   ASSERT_TRUE(ConvertWithLibreOffice(sources, "ods", dir, 900));
-  const std::map<std::string, int32_t> known = KnownChartCounts();
+  const std::map<std::string, int32_t> known = ChartKnownDifferences().Counts;
   for (const std::filesystem::path& file : ChartFiles()) {
     const std::string name = RelativeName(file);
     SCOPED_TRACE(name);

@@ -41,7 +41,7 @@ void ReadFrame(TPaintFrame& AFrame) {
 
 void Exercise(TChartRecord& ARecord) {
   switch (ARecord.RecId()) {
-    case kChartAXISPARENT: {
+    case kRecAXISPARENT: {
       TChartPlotArea plot;
       Try([&] { plot.AssignRecord(&ARecord); });
       if (!plot.Valid()) break;
@@ -57,26 +57,26 @@ void Exercise(TChartRecord& ARecord) {
       Try([&] { plot.SetChartType(plot.ChartType() == TXLSChartType::xctLine ? TXLSChartType::xctPie : TXLSChartType::xctLine); });
       return;  // its children were bound, and may be replaced
     }
-    case kChartFRAME: {
+    case kRecFRAME: {
       TPaintFrame frame;
       Try([&] { frame.AssignRecord(&ARecord); });
       ReadFrame(frame);
       break;
     }
-    case kChartLEGEND: {
+    case kRecLEGEND: {
       TChartLegend legend;
       Try([&] { legend.AssignRecord(&ARecord); });
       Try([&] { legend.SetHasFrame(!legend.HasFrame()); });
       break;
     }
-    case kChartDATAFORMAT: {
+    case kRecDATAFORMAT: {
       TDataPoint point;
       Try([&] { point.AssignRecord(&ARecord); });
       Try([&] { (void)point.PieSliceDist(); });
       Try([&] { (void)point.MarkerFormat().Size(); });
       break;
     }
-    case kChartTEXT: {
+    case kRecTEXT: {
       TChartText text;
       text.AssignRecord(&ARecord);
       Try([&] { text.SetColor(xcBlue); });

@@ -32,7 +32,7 @@ uint32_t LongOf(const TChartRecord& ARecord, size_t AAt) {
 class ChartFormats : public ::testing::Test {
 protected:
   void SetUp() override {
-    FAxisParent = FindDeep(*FRoot, kChartAXISPARENT);
+    FAxisParent = FindDeep(*FRoot, kRecAXISPARENT);
     ASSERT_NE(FAxisParent, nullptr);
     FPlot.AssignRecord(FAxisParent);
   }
@@ -82,8 +82,8 @@ TEST_F(ChartFormats, ColoursStoreTheirIndexAndThePaletteRGB) {
   TChartRecord& line = FPlot.Frame().LineFormat().Rec()[0];
   TChartRecord& area = *FPlot.Frame().AreaFormat().Rec();
   TChartRecord& tick = *FPlot.ValueAxis().Tick().Rec();
-  TChartRecord& text = *FindDeep(*FRoot, kChartTEXT);
-  TChartRecord& marker = FRoot->InsertRecord(-1, kChartMARKERFORMAT, 20, false);
+  TChartRecord& text = *FindDeep(*FRoot, kRecTEXT);
+  TChartRecord& marker = FRoot->InsertRecord(-1, kRecMARKERFORMAT, 20, false);
   TMarkerFormat markerFormat;
   markerFormat.AssignRecord(&marker);
   TChartText chartText;
@@ -217,7 +217,7 @@ TEST_F(ChartFormats, FlagsAndSmallFields) {
   area.SetAutomatic(false);
   EXPECT_EQ(WordOf(*area.Rec(), 10), 2);
 
-  TChartRecord& marker = FRoot->InsertRecord(-1, kChartMARKERFORMAT, 20, false);
+  TChartRecord& marker = FRoot->InsertRecord(-1, kRecMARKERFORMAT, 20, false);
   marker.Data()[10] = 0x0F;
   TMarkerFormat m;
   m.AssignRecord(&marker);
@@ -247,30 +247,30 @@ TEST(ChartFormatsErrors, UnboundAndShortRecords) {
   EXPECT_EQ(MessageOf<EXLSException>([&] { legend.SetHasFrame(true); }), "Property has no data.");
 
   auto root = TChartRecord::CreateRoot(nullptr);
-  TChartRecord& shortLine = root->InsertRecord(-1, kChartLINEFORMAT, 10, false);
+  TChartRecord& shortLine = root->InsertRecord(-1, kRecLINEFORMAT, 10, false);
   line.AssignRecord(&shortLine);
   EXPECT_EQ(MessageOf<EXLSException>([&] { (void)line.LineColor(); }),
-            "Chart record 1007 of 10 bytes has no field of 2 bytes at 10");
+            "Chart record 1007 of 10 bytes has no field of 2 bytes at byte 10");
   // Neither the RGB nor anything else is written when the index has no room.
   EXPECT_NE(MessageOf<EXLSException>([&] { line.SetLineColor(xcRed); }), "");
   EXPECT_EQ(shortLine.Data(), std::vector<uint8_t>(10, 0));
   EXPECT_FALSE(line.Automatic());
 
   TValueAxisScaling scaling;
-  scaling.AssignRecord(&root->InsertRecord(-1, kChartVALUERANGE, 16, false));
+  scaling.AssignRecord(&root->InsertRecord(-1, kRecVALUERANGE, 16, false));
   EXPECT_NE(MessageOf<EXLSException>([&] { scaling.SetMinValue(3); }), "");
   EXPECT_EQ(scaling.Rec()->Data(), std::vector<uint8_t>(16, 0));
 
   // An axis record without its type word, a chart group of an unknown kind.
-  TChartRecord& parent = root->InsertRecord(-1, kChartAXISPARENT, 18, false);
-  parent.InsertRecord(-1, kChartAXIS, 1, false);
+  TChartRecord& parent = root->InsertRecord(-1, kRecAXISPARENT, 18, false);
+  parent.InsertRecord(-1, kRecAXIS, 1, false);
   EXPECT_NE(MessageOf<EXLSException>([&] { plot.AssignRecord(&parent); }), "");
   EXPECT_FALSE(plot.Valid());
-  parent.RemoveRecord(kChartAXIS);
-  parent.InsertRecord(-1, kChartAXIS, 18, false).Data()[0] = 3;
+  parent.RemoveRecord(kRecAXIS);
+  parent.InsertRecord(-1, kRecAXIS, 18, false).Data()[0] = 3;
   EXPECT_EQ(MessageOf<EXLSException>([&] { plot.AssignRecord(&parent); }), "Unknown axis type 3");
-  parent.RemoveRecord(kChartAXIS);
-  TChartRecord& format = parent.InsertRecord(-1, kChartCHARTFORMAT, 20, false);
+  parent.RemoveRecord(kRecAXIS);
+  TChartRecord& format = parent.InsertRecord(-1, kRecCHARTFORMAT, 20, false);
   EXPECT_EQ(MessageOf<EXLSException>([&] { plot.AssignRecord(&parent); }), "Chart style record is missing");
   format.InsertRecord(-1, 0x1099, 2, false);
   EXPECT_EQ(MessageOf<EXLSException>([&] { plot.AssignRecord(&parent); }), "Unknown chart style 1099");
@@ -283,8 +283,8 @@ TEST_F(ChartFormats, LegendFrameInItsPlace) {
   TChartRecord& rec = *legend.Rec();
   rec.InsertRecord(-1, 0x089D, 4, false);  // a later record of the legend
   legend.SetHasFrame(true);
-  EXPECT_EQ(ChildIds(rec), (std::vector<uint16_t>{kChartPOS, kChartTEXT, kChartFRAME, 0x089D}));
-  EXPECT_EQ(ChildIds(rec.GetItems(2)), (std::vector<uint16_t>{kChartLINEFORMAT, kChartAREAFORMAT}));
+  EXPECT_EQ(ChildIds(rec), (std::vector<uint16_t>{kRecPOS, kRecTEXT, kRecFRAME, 0x089D}));
+  EXPECT_EQ(ChildIds(rec.GetItems(2)), (std::vector<uint16_t>{kRecLINEFORMAT, kRecAREAFORMAT}));
   EXPECT_TRUE(legend.Frame().LineFormat().Automatic());
   EXPECT_EQ(legend.Frame().AreaFormat().ForegroundColor(), xcAutomatic);  // index 78
   EXPECT_EQ(LongOf(*legend.Frame().AreaFormat().Rec(), 0), 0x00FFFFFFu);
@@ -293,7 +293,7 @@ TEST_F(ChartFormats, LegendFrameInItsPlace) {
   again.AssignRecord(&rec);
   EXPECT_TRUE(again.HasFrame());
   legend.SetHasFrame(false);
-  EXPECT_EQ(ChildIds(rec), (std::vector<uint16_t>{kChartPOS, kChartTEXT, 0x089D}));
+  EXPECT_EQ(ChildIds(rec), (std::vector<uint16_t>{kRecPOS, kRecTEXT, 0x089D}));
   EXPECT_FALSE(legend.HasFrame());
   EXPECT_EQ(MessageOf<EXLSException>([&] { (void)legend.Frame().LineFormat().LineColor(); }), "Property has no data.");
 }
@@ -301,7 +301,7 @@ TEST_F(ChartFormats, LegendFrameInItsPlace) {
 TEST(ChartDataPoint, FieldsAndErrors) {
   TReadWorkbook wb;
   auto root = TChartRecord::CreateRoot(nullptr);
-  TChartRecord& format = root->InsertRecord(-1, kChartDATAFORMAT, 8, false);
+  TChartRecord& format = root->InsertRecord(-1, kRecDATAFORMAT, 8, false);
   TDataPoint point;
   EXPECT_EQ(MessageOf<EXLSException>([&] { point.AssignRecord(&format); }), "DATAFORMAT has no child records");
   EXPECT_FALSE(point.Valid());
@@ -323,13 +323,13 @@ TEST(ChartDataPoint, FieldsAndErrors) {
 
   // Without PIEFORMAT the slice has no data; with an ATTACHEDLABEL the
   // labels are read and written.
-  format.RemoveRecord(kChartPIEFORMAT);
-  format.InsertRecord(-1, kChartATTACHEDLABEL, 2, false);
+  format.RemoveRecord(kRecPIEFORMAT);
+  format.InsertRecord(-1, kRecATTACHEDLABEL, 2, false);
   point.AssignRecord(&format);
   EXPECT_EQ(MessageOf<EXLSException>([&] { (void)point.PieSliceDist(); }), "Property has no data.");
   EXPECT_EQ(MessageOf<EXLSException>([&] { point.SetPieSliceDist(5); }), "Property has no data.");
-  point.SetDataLablel(0x0011);
-  EXPECT_EQ(point.DataLablel(), 0x0011);
+  point.SetDataLablel({cdlValue, cdlCategory});
+  EXPECT_EQ(point.DataLablel(), (TChartDataLabels{cdlValue, cdlCategory}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ inline TChartRecord* ChartRecordOf(TChartRecord& ARoot) {
 // The first AXISPARENT of a CHART record (the primary axes, whose first
 // chart group gives the chart its type); nullptr without one.
 inline TChartRecord* PrimaryAxisParent(TChartRecord& AChart) {
-  const int32_t at = AChart.FindRecord(kChartAXISPARENT);
+  const int32_t at = AChart.FindRecord(kRecAXISPARENT);
   return at < 0 ? nullptr : &AChart.GetItems(at);
 }
 
@@ -135,16 +136,23 @@ inline std::string ChartFacts(TChartRecord& AChart) {
 
 // tests/api/chart-known-differences.tsv: per workbook, how many charts
 // LibreOffice shows of it ("charts=N"; it leaves out charts without a
-// series range).
-inline std::map<std::string, int32_t> KnownChartCounts() {
-  std::map<std::string, int32_t> known;
+// series range), and the sheets whose charts' series LibreOffice shows
+// otherwise than our chart objects bind them ("series=SHEET").
+struct TChartKnownDifferences {
+  std::map<std::string, int32_t> Counts;
+  std::set<std::pair<std::string, std::string>> Series;
+};
+
+inline TChartKnownDifferences ChartKnownDifferences() {
+  TChartKnownDifferences known;
   for (const std::string& line : SplitLines(ReadFileBytes(SourceDir() / "tests/api/chart-known-differences.tsv"))) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> f = SplitTabs(line);
-    if (f.size() == 3 && f[1].rfind("charts=", 0) == 0 && !f[2].empty())
-      known[f[0]] = std::stoi(f[1].substr(7));
-    else
-      ADD_FAILURE() << "bad line: " << line;
+    const bool counts = f.size() == 3 && f[1].rfind("charts=", 0) == 0;
+    const bool series = f.size() == 3 && f[1].rfind("series=", 0) == 0;
+    EXPECT_TRUE((counts || series) && !f[2].empty()) << "bad line: " << line;
+    if (counts) known.Counts[f[0]] = std::stoi(f[1].substr(7));
+    if (series) known.Series.insert({f[0], f[1].substr(7)});
   }
   return known;
 }

@@ -51,10 +51,10 @@ std::string GelBody() {
 std::string FrameChart(const std::string& AGel) {
   return TStreamBuilder()
       .Rec(kRecBOF, kChartBOF)
-      .Rec(kChartFRAME, TRecordBytes().W16(0).W16(3))
+      .Rec(kRecFRAME, TRecordBytes().W16(0).W16(3))
       .Rec(kRecBEGIN)
-      .Rec(kChartLINEFORMAT, std::string(12, '\0'))
-      .Rec(kChartAREAFORMAT, std::string(16, '\0'))
+      .Rec(kRecLINEFORMAT, std::string(12, '\0'))
+      .Rec(kRecAREAFORMAT, std::string(16, '\0'))
       .Rec(kRecGELFRAME, AGel.substr(0, 10))
       .Rec(kRecCONTINUE, AGel.substr(10))
       .Rec(kRecEND)
@@ -107,11 +107,11 @@ TEST_F(ChartGelFrame, ReadFillIsKeptUntilChanged) {
 
 TEST_F(ChartGelFrame, DefaultFillAndPictures) {
   FFrame.SetHasFillEffects(false);
-  EXPECT_EQ(ChildIds(FRoot->GetItems(1)), (std::vector<uint16_t>{kChartLINEFORMAT, kChartAREAFORMAT}));
+  EXPECT_EQ(ChildIds(FRoot->GetItems(1)), (std::vector<uint16_t>{kRecLINEFORMAT, kRecAREAFORMAT}));
   EXPECT_FALSE(FFrame.HasFillEffects());
   FFrame.Rec()->InsertRecord(-1, 0x08A4, 4, false);  // a later record of the frame
   FFrame.SetHasFillEffects(true);
-  EXPECT_EQ(ChildIds(*FFrame.Rec()), (std::vector<uint16_t>{kChartLINEFORMAT, kChartAREAFORMAT, kRecGELFRAME, 0x08A4}));
+  EXPECT_EQ(ChildIds(*FFrame.Rec()), (std::vector<uint16_t>{kRecLINEFORMAT, kRecAREAFORMAT, kRecGELFRAME, 0x08A4}));
   TGelFrame& gel = FFrame.FillEffects();
   EXPECT_EQ(gel.OPT().Count(), 30);
   EXPECT_EQ(gel.OPT().FindValue(0x019C), 0x40000003);
@@ -132,7 +132,7 @@ TEST_F(ChartGelFrame, DefaultFillAndPictures) {
   EXPECT_EQ(gel.PictureType(), msoblipPNG);
   EXPECT_EQ(gel.OPT().FindValue(0x0180), 3);
   EXPECT_EQ(gel.OPT().FindValue(0x0188), 2);
-  ASSERT_EQ(ChildIds(*gel.Rec()), std::vector<uint16_t>{kChartPICF});
+  ASSERT_EQ(ChildIds(*gel.Rec()), std::vector<uint16_t>{kRecPICF});
   EXPECT_EQ(gel.Rec()->GetItems(0).Data(), (std::vector<uint8_t>{1, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0}));
   TMemoryStream out;
   gel.SavePictToStream(out);
@@ -179,7 +179,7 @@ TEST_F(ChartGelFrame, DefaultFillAndPictures) {
 
 TEST(ChartGelFrameErrors, BodyThatIsNoFillTable) {
   auto root = TChartRecord::CreateRoot(nullptr);
-  TChartRecord& frame = root->InsertRecord(-1, kChartFRAME, 4, false);
+  TChartRecord& frame = root->InsertRecord(-1, kRecFRAME, 4, false);
   TChartRecord& gel = frame.InsertRecord(-1, kRecGELFRAME, 8, false);
   gel.Data() = {0, 0, 0x0D, 0xF0, 0, 0, 0, 0};
   TPaintFrame paint;

@@ -146,9 +146,9 @@ TEST(ChartObjects, ANewChartHasOneSeriesOfTenValuesOnItsSheetsSelfReference) {
   EXPECT_EQ(chart.Labels().Count(), 0);
   EXPECT_TRUE(chart.DefaultTextA().Valid());
   EXPECT_TRUE(chart.DefaultTextB().Valid());
-  EXPECT_EQ(chart.SheetOptions(), ChartSheetOption(csoOnlyVisibleCells));
+  EXPECT_EQ(chart.SheetOptions(), TChartSheetOptions{csoOnlyVisibleCells});
   EXPECT_TRUE(chart.PlotVisibleCellsOnly());
-  chart.SetSheetOptions(ChartSheetOption(csoDoNotSize));
+  chart.SetSheetOptions({csoDoNotSize});
   EXPECT_FALSE(chart.PlotVisibleCellsOnly());
   chart.SetEmptyCells(cecInterpolated);
   EXPECT_EQ(chart.EmptyCells(), cecInterpolated);
@@ -189,7 +189,7 @@ TEST(ChartObjects, ValuesSetTheValueCountFromTheArea) {
     s.SetValues(Utf8ToUtf16(c.Text));
     EXPECT_EQ(U8(s.Values()), c.Read);
     EXPECT_EQ(ChartWord(*s.Rec(), 6), c.Count);
-    const TChartRecord& ai = s.Rec()->GetItems(s.Rec()->FindRecord(kRecChartAI) + 1);
+    const TChartRecord& ai = s.Rec()->GetItems(s.Rec()->FindRecord(kRecAI) + 1);
     EXPECT_EQ(ChartByte(ai, 1), c.RefType);
     EXPECT_EQ(ai.Length(), 8u + ChartWord(ai, 6));
   }
@@ -213,7 +213,7 @@ TEST(ChartObjects, SerieNameIsALiteralInQuotesOrAReference) {
   // and still read.
   const TChartRecord& series = *s.Rec();
   ASSERT_EQ(series.Count(), children + 1);
-  EXPECT_EQ(series.GetItems(0).RecId(), kRecChartAI);
+  EXPECT_EQ(series.GetItems(0).RecId(), kRecAI);
   EXPECT_EQ(ChartByte(series.GetItems(0), 1), 1);
   EXPECT_EQ(series.GetItems(1).RecId(), kRecSERIESTEXT);
   EXPECT_EQ(U8(SeriesText(series.GetItems(1))), "Sales");
@@ -237,7 +237,7 @@ TEST(ChartObjects, GeomteryIsTheDefaultPointsShapeCode) {
   TChartBook b;
   TXLSChartSerie& s = b.Charts().Add(0)->Series()[0];
   const TChartRecord& shape = s.DefDataPoint().Rec()->GetItems(0);
-  ASSERT_EQ(shape.RecId(), kRecChart3DDATAFORMAT);
+  ASSERT_EQ(shape.RecId(), kRec3DDATAFORMAT);
   struct TCase {
     TSerieItemGeomtery Value;
     uint16_t Code;
@@ -269,8 +269,8 @@ TEST(ChartObjects, DefaultPointFormatsAreAddedOnceEach) {
   EXPECT_TRUE(s.HasDefDataPoint());
   // The table's 3DDATAFORMAT is not doubled.
   EXPECT_EQ(ChildIds(*s.DefDataPoint().Rec()),
-            (std::vector<uint16_t>{kRecChart3DDATAFORMAT, kRecChartLINEFORMAT, kRecChartAREAFORMAT,
-                                   kRecChartPIEFORMAT, kRecChartMARKERFORMAT}));
+            (std::vector<uint16_t>{kRec3DDATAFORMAT, kRecLINEFORMAT, kRecAREAFORMAT,
+                                   kRecPIEFORMAT, kRecMARKERFORMAT}));
   EXPECT_EQ(s.Geomtery(), sigDefault);
   s.SetGeomtery(sigPyramid);
   EXPECT_EQ(ChartWord(s.DefDataPoint().Rec()->GetItems(0), 0), 0x0100);
@@ -287,7 +287,7 @@ TEST(ChartObjects, SeriesAddedAndDeletedKeepTheirRecordsInPlaceAndNumbered) {
   // After the third SERIES, before SHTPROPS.
   const int32_t at = container.IndexOf(added.Rec());
   EXPECT_EQ(container.GetItems(at - 1).RecId(), kRecSERIES);
-  EXPECT_EQ(container.GetItems(at + 1).RecId(), kRecChartSHTPROPS);
+  EXPECT_EQ(container.GetItems(at + 1).RecId(), kRecSHTPROPS);
   EXPECT_EQ(DataFormats(*added.Rec()), (std::vector<std::vector<uint16_t>>{{0xFFFF, 3, 3}}));
   // On the chart's sheet, through the first series' EXTERNSHEET entry.
   EXPECT_EQ(U8(added.Values()), "Data!$A$1:$A$10");
@@ -342,15 +342,15 @@ TEST(ChartObjects, LabelsGoWhereTheirKindBelongs) {
   TChartBook b;
   TDrwChart& chart = *b.Charts().Add(0);
   TChartRecord& container = chart.Container();
-  TChartRecord& axes = container.GetItems(container.FindRecord(kRecChartAXISPARENT));
+  TChartRecord& axes = container.GetItems(container.FindRecord(kRecAXISPARENT));
 
   TChartLabel& axis = chart.Labels().Add(cllValueAxisTitle);
   // Among the axes' titles: after the AXIS records, before the plot area.
   const int32_t at = axes.IndexOf(axis.Rec());
   ASSERT_GE(at, 1);
-  EXPECT_EQ(axes.GetItems(at - 1).RecId(), kRecChartAXIS);
-  EXPECT_EQ(axes.GetItems(at + 1).RecId(), kRecChartPLOTAREA);
-  EXPECT_EQ(ChildIds(*axis.Rec()), (std::vector<uint16_t>{kRecChartPOS, kRecChartAI, kRecChartOBJECTLINK}));
+  EXPECT_EQ(axes.GetItems(at - 1).RecId(), kRecAXIS);
+  EXPECT_EQ(axes.GetItems(at + 1).RecId(), kRecPLOTAREA);
+  EXPECT_EQ(ChildIds(*axis.Rec()), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecOBJECTLINK}));
   EXPECT_EQ(ChartWord(axis.Rec()->GetItems(2), 0), cllValueAxisTitle);
 
   TChartLabel& title = chart.Labels().Add(cllChartTitle);
@@ -364,11 +364,11 @@ TEST(ChartObjects, LabelsGoWhereTheirKindBelongs) {
 
   title.SetText(u"Monthly totals");
   EXPECT_EQ(U8(title.Text()), "Monthly totals");
-  EXPECT_EQ(ChildIds(text), (std::vector<uint16_t>{kRecChartPOS, kRecChartAI, kRecSERIESTEXT, kRecChartOBJECTLINK}));
+  EXPECT_EQ(ChildIds(text), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecSERIESTEXT, kRecOBJECTLINK}));
   EXPECT_EQ(ChartWord(text, 24) & 0x10, 0);
   title.SetText(u"");
   EXPECT_EQ(U8(title.Text()), "");
-  EXPECT_EQ(ChildIds(text), (std::vector<uint16_t>{kRecChartPOS, kRecChartAI, kRecChartOBJECTLINK}));
+  EXPECT_EQ(ChildIds(text), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecOBJECTLINK}));
   EXPECT_EQ(ChartWord(text, 24) & 0x10, 0x10);
 
   title.SetXOffset(-40);
@@ -396,7 +396,7 @@ TEST(ChartObjects, AnAxisTitleWithoutAxesFailsLeavingNothingBehind) {
   TChartBook b;
   TDrwChart& chart = *b.Charts().Add(0);
   TChartRecord& container = chart.Container();
-  ASSERT_TRUE(container.RemoveRecord(kRecChartAXISPARENT));
+  ASSERT_TRUE(container.RemoveRecord(kRecAXISPARENT));
   const int32_t children = container.Count();
   for (TChartLabelLink link : {cllValueAxisTitle, cllCategoryAxisTitle, cllSeriesAxisTitle}) {
     SCOPED_TRACE(static_cast<int>(link));
@@ -415,11 +415,11 @@ TEST(ChartObjects, ALabelWithoutItsRecordsRaisesInsteadOfReadingPastThem) {
   TChartRecord& text = *title.Rec();
   // No AI to put a text after.
   text.RemoveRecord(kRecSERIESTEXT);
-  text.RemoveRecord(kRecChartAI);
+  text.RemoveRecord(kRecAI);
   title.AssignRecord(&text);
   ExpectRaises([&] { title.SetText(u"x"); }, "Can not find insertion point.");
   EXPECT_EQ(text.FindRecord(kRecSERIESTEXT), -1);
-  text.RemoveRecord(kRecChartPOS);
+  text.RemoveRecord(kRecPOS);
   title.AssignRecord(&text);
   ExpectRaises([&] { title.XOffset(); }, "Property has no data");
   // A TEXT cut short.
@@ -430,7 +430,7 @@ TEST(ChartObjects, ALabelWithoutItsRecordsRaisesInsteadOfReadingPastThem) {
 TEST(ChartObjects, ShortRecordsRaiseClearErrors) {
   TChartBook b;
   TDrwChart& chart = b.Charts()[0];
-  TChartRecord& props = chart.Container().GetItems(chart.Container().FindRecord(kRecChartSHTPROPS));
+  TChartRecord& props = chart.Container().GetItems(chart.Container().FindRecord(kRecSHTPROPS));
   props.Resize(2 - static_cast<int32_t>(props.Length()));
   ExpectRaises([&] { chart.EmptyCells(); }, "Chart record 1044 of 2 bytes has no field of 1 bytes at byte 2");
   EXPECT_FALSE(chart.PlotVisibleCellsOnly());

@@ -18,7 +18,7 @@ namespace {
 class ChartPlotArea : public ::testing::Test {
 protected:
   void SetUp() override {
-    FAxisParent = FindDeep(*FRoot, kChartAXISPARENT);
+    FAxisParent = FindDeep(*FRoot, kRecAXISPARENT);
     ASSERT_NE(FAxisParent, nullptr);
     FPlot.AssignRecord(FAxisParent);
   }
@@ -39,19 +39,19 @@ TEST_F(ChartPlotArea, ChartTypeSetLoadsTheStyleTable) {
     bool DefaultPoint;
   };
   const std::vector<TCase> cases{
-      {TXLSChartType::xctLine, kChartLINE, false},       {TXLSChartType::xctPie, kChartPIE, false},
-      {TXLSChartType::xctArea, kChartAREA, true},        {TXLSChartType::xctRadar, kChartRADAR, true},
-      {TXLSChartType::xctScatter, kChartSCATTER, true},  {TXLSChartType::xctBubble, kChartSCATTER, true},
-      {TXLSChartType::xctSurface, kChartSURFACE, true},  {TXLSChartType::xctColumn, kChartBAR, false}};
+      {TXLSChartType::xctLine, kRecLINE, false},       {TXLSChartType::xctPie, kRecPIE, false},
+      {TXLSChartType::xctArea, kRecAREA, true},        {TXLSChartType::xctRadar, kRecRADAR, true},
+      {TXLSChartType::xctScatter, kRecSCATTER, true},  {TXLSChartType::xctBubble, kRecSCATTER, true},
+      {TXLSChartType::xctSurface, kRecSURFACE, true},  {TXLSChartType::xctColumn, kRecBAR, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Type));
     FPlot.SetChartType(c.Type);
-    std::vector<uint16_t> expected{c.Group, kChartCHARTFORMATLINK, kChartLEGEND};
-    if (c.DefaultPoint) expected.push_back(kChartDATAFORMAT);
+    std::vector<uint16_t> expected{c.Group, kRecCHARTFORMATLINK, kRecLEGEND};
+    if (c.DefaultPoint) expected.push_back(kRecDATAFORMAT);
     EXPECT_EQ(ChildIds(Format()), expected);
     EXPECT_EQ(FPlot.ChartType(), c.Type);
     EXPECT_TRUE(FPlot.HasLegend());
-    EXPECT_EQ(ChildIds(*FPlot.ChartStyle().Legend().Rec()), (std::vector<uint16_t>{kChartPOS, kChartTEXT}));
+    EXPECT_EQ(ChildIds(*FPlot.ChartStyle().Legend().Rec()), (std::vector<uint16_t>{kRecPOS, kRecTEXT}));
     EXPECT_EQ(FPlot.ChartStyle().HasDefDataPoint(), c.DefaultPoint);
     // A new binding of the plot area reads the same type.
     TChartPlotArea again;
@@ -82,15 +82,15 @@ TEST_F(ChartPlotArea, SameTypeChangesNothing) {
 // Each style maps to its type; bar of pie and radar area too.
 TEST(ChartPlotAreaStyles, EveryChartGroupRecordHasItsType) {
   const std::vector<std::pair<uint16_t, TXLSChartType>> cases{
-      {kChartBAR, TXLSChartType::xctColumn},    {kChartLINE, TXLSChartType::xctLine},
-      {kChartPIE, TXLSChartType::xctPie},       {kChartBOPPOP, TXLSChartType::xctPie},
-      {kChartAREA, TXLSChartType::xctArea},     {kChartSCATTER, TXLSChartType::xctScatter},
-      {kChartRADAR, TXLSChartType::xctRadar},   {kChartRADARAREA, TXLSChartType::xctRadar},
-      {kChartSURFACE, TXLSChartType::xctSurface}};
+      {kRecBAR, TXLSChartType::xctColumn},    {kRecLINE, TXLSChartType::xctLine},
+      {kRecPIE, TXLSChartType::xctPie},       {kRecBOPPOP, TXLSChartType::xctPie},
+      {kRecAREA, TXLSChartType::xctArea},     {kRecSCATTER, TXLSChartType::xctScatter},
+      {kRecRADAR, TXLSChartType::xctRadar},   {kRecRADARAREA, TXLSChartType::xctRadar},
+      {kRecSURFACE, TXLSChartType::xctSurface}};
   for (const auto& [group, type] : cases) {
     auto root = TChartRecord::CreateRoot(nullptr);
-    TChartRecord& parent = root->InsertRecord(-1, kChartAXISPARENT, 18, false);
-    TChartRecord& format = parent.InsertRecord(-1, kChartCHARTFORMAT, 20, false);
+    TChartRecord& parent = root->InsertRecord(-1, kRecAXISPARENT, 18, false);
+    TChartRecord& format = parent.InsertRecord(-1, kRecCHARTFORMAT, 20, false);
     format.InsertRecord(-1, group, 22, false);
     TChartPlotArea plot;
     plot.AssignRecord(&parent);
@@ -105,43 +105,43 @@ TEST(ChartPlotAreaStyles, EveryChartGroupRecordHasItsType) {
 TEST_F(ChartPlotArea, LegendAndThreeDGoToTheirPlace) {
   FPlot.SetChartType(TXLSChartType::xctRadar);  // a default data point after the legend
   TChartRecord& format = Format();
-  format.InsertRecord(2, kChartSERIESLIST, 4, false);
+  format.InsertRecord(2, kRecSERIESLIST, 4, false);
   format.InsertRecord(4, 0x103D, 2, false);  // DROPBAR
   FPlot.SetHasLegend(false);
-  EXPECT_EQ(ChildIds(format), (std::vector<uint16_t>{kChartRADAR, kChartCHARTFORMATLINK, kChartSERIESLIST, 0x103D,
-                                                     kChartDATAFORMAT}));
+  EXPECT_EQ(ChildIds(format), (std::vector<uint16_t>{kRecRADAR, kRecCHARTFORMATLINK, kRecSERIESLIST, 0x103D,
+                                                     kRecDATAFORMAT}));
   EXPECT_FALSE(FPlot.HasLegend());
   EXPECT_EQ(MessageOf<EXLSException>([&] { (void)FPlot.ChartStyle().Legend().LegendType(); }), "Property has no data.");
 
   FPlot.SetIs3D(true);
-  EXPECT_EQ(ChildIds(format), (std::vector<uint16_t>{kChartRADAR, kChartCHARTFORMATLINK, kChartSERIESLIST, kChart3D,
-                                                     0x103D, kChartDATAFORMAT}));
+  EXPECT_EQ(ChildIds(format), (std::vector<uint16_t>{kRecRADAR, kRecCHARTFORMATLINK, kRecSERIESLIST, kRec3D,
+                                                     0x103D, kRecDATAFORMAT}));
   EXPECT_EQ(FPlot.ChartStyle().Chart3D().Rotation(), 20);
   EXPECT_EQ(FPlot.ChartStyle().Chart3D().Elevation(), 15);
 
   FPlot.SetHasLegend(true);
-  EXPECT_EQ(ChildIds(format), (std::vector<uint16_t>{kChartRADAR, kChartCHARTFORMATLINK, kChartSERIESLIST, kChart3D,
-                                                     kChartLEGEND, 0x103D, kChartDATAFORMAT}));
+  EXPECT_EQ(ChildIds(format), (std::vector<uint16_t>{kRecRADAR, kRecCHARTFORMATLINK, kRecSERIESLIST, kRec3D,
+                                                     kRecLEGEND, 0x103D, kRecDATAFORMAT}));
   const TChartRecord& legend = *FPlot.ChartStyle().Legend().Rec();
   EXPECT_EQ(legend.Data(), (std::vector<uint8_t>{0x3C, 0x0E, 0x00, 0x00, 0xCE, 0x06, 0x00, 0x00, 0x50, 0x01,
                                                  0x00, 0x00, 0x5E, 0x01, 0x00, 0x00, 0x03, 0x01, 0x1F, 0x00}));
-  EXPECT_EQ(ChildIds(legend), (std::vector<uint16_t>{kChartPOS, kChartTEXT}));
-  EXPECT_EQ(ChildIds(legend.GetItems(1)), (std::vector<uint16_t>{kChartPOS, 0x1051}));
+  EXPECT_EQ(ChildIds(legend), (std::vector<uint16_t>{kRecPOS, kRecTEXT}));
+  EXPECT_EQ(ChildIds(legend.GetItems(1)), (std::vector<uint16_t>{kRecPOS, 0x1051}));
 
   FPlot.SetIs3D(false);
   EXPECT_FALSE(FPlot.Is3D());
-  EXPECT_EQ(format.FindRecord(kChart3D), -1);
+  EXPECT_EQ(format.FindRecord(kRec3D), -1);
   // Without its link the 3-D view follows the chart-group record.
-  format.RemoveRecord(kChartCHARTFORMATLINK);
-  format.RemoveRecord(kChartSERIESLIST);
+  format.RemoveRecord(kRecCHARTFORMATLINK);
+  format.RemoveRecord(kRecSERIESLIST);
   FPlot.SetIs3D(true);
-  EXPECT_EQ(format.FindRecord(kChart3D), 1);
+  EXPECT_EQ(format.FindRecord(kRec3D), 1);
 }
 
 TEST(ChartPlotAreaStyles, ThreeDNeedsTwoRecords) {
   auto root = TChartRecord::CreateRoot(nullptr);
-  TChartRecord& parent = root->InsertRecord(-1, kChartAXISPARENT, 18, false);
-  parent.InsertRecord(-1, kChartCHARTFORMAT, 20, false).InsertRecord(-1, kChartPIE, 6, false);
+  TChartRecord& parent = root->InsertRecord(-1, kRecAXISPARENT, 18, false);
+  parent.InsertRecord(-1, kRecCHARTFORMAT, 20, false).InsertRecord(-1, kRecPIE, 6, false);
   TChartPlotArea plot;
   plot.AssignRecord(&parent);
   EXPECT_EQ(MessageOf<EXLSException>([&] { plot.SetIs3D(true); }), "Invalid record");
@@ -160,7 +160,7 @@ TEST_F(ChartPlotArea, DefaultDataPointAdded) {
   Format().InsertRecord(-1, 0x08A4, 12, false);  // SHAPEPROPS, a later record
   style.SetHasDefDataPoint(true);
   EXPECT_EQ(ChildIds(Format()),
-            (std::vector<uint16_t>{kChartBAR, kChartCHARTFORMATLINK, kChartLEGEND, kChartDATAFORMAT, 0x08A4}));
+            (std::vector<uint16_t>{kRecBAR, kRecCHARTFORMATLINK, kRecLEGEND, kRecDATAFORMAT, 0x08A4}));
   EXPECT_TRUE(style.HasDefDataPoint());
   EXPECT_EQ(style.DefDatapoint().PointIndex(), 0);
   EXPECT_EQ(style.DefDatapoint().PieSliceDist(), 0);

@@ -15,11 +15,11 @@ void TDataPoint::AssignRecord(TChartRecord* ARecord) {
   for (int32_t i = 0; i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
     switch (child.RecId()) {
-      case kChartLINEFORMAT: BindFirst(FLineFormat, child); break;
-      case kChartAREAFORMAT: BindFirst(FAreaFormat, child); break;
-      case kChartMARKERFORMAT: BindFirst(FMarkerFormat, child); break;
-      case kChartPIEFORMAT: BindFirst(FRecPIEFORMAT, child); break;
-      case kChartATTACHEDLABEL: BindFirst(FRecATTACHEDLABEL, child); break;
+      case kRecLINEFORMAT: BindFirst(FLineFormat, child); break;
+      case kRecAREAFORMAT: BindFirst(FAreaFormat, child); break;
+      case kRecMARKERFORMAT: BindFirst(FMarkerFormat, child); break;
+      case kRecPIEFORMAT: BindFirst(FRecPIEFORMAT, child); break;
+      case kRecATTACHEDLABEL: BindFirst(FRecATTACHEDLABEL, child); break;
       default: break;
     }
   }
@@ -52,14 +52,14 @@ void TDataPoint::SetPieSliceDist(int32_t AValue) {
   FRecPIEFORMAT.SetWord(0, static_cast<uint16_t>(AValue));
 }
 
-uint16_t TDataPoint::DataLablel() const {
+TChartDataLabels TDataPoint::DataLablel() const {
   CheckedRecord();
-  return FRecATTACHEDLABEL.GetByte(0);
+  return TChartDataLabels::FromBits(FRecATTACHEDLABEL.GetByte(0) & 0x1F);
 }
 
-void TDataPoint::SetDataLablel(uint16_t AValue) {
+void TDataPoint::SetDataLablel(TChartDataLabels AValue) {
   CheckedRecord();
-  FRecATTACHEDLABEL.SetWord(0, AValue);
+  FRecATTACHEDLABEL.SetWord(0, static_cast<uint16_t>(AValue.Bits()));
 }
 
 }  // namespace xls

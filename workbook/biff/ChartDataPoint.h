@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
+#include "platform/EnumSet.h"
 #include "workbook/biff/ChartFormats.h"
 
 namespace xls {
+
+// The data labels a point shows, one bit each in this order.
+enum TChartDataLabel : uint8_t { cdlValue, cdlValuePercent, cdlSmoothedLine, cdlCategory, cdlBubbleSize };
+using TChartDataLabels = TEnumSet<TChartDataLabel>;
 
 class TDataPoint : public TRecordObject {
 public:
@@ -26,8 +31,8 @@ public:
   void SetPieSliceDist(int32_t AValue);
   // The data labels shown (the ATTACHEDLABEL flags); "Property has no
   // data." without an ATTACHEDLABEL.
-  uint16_t DataLablel() const;
-  void SetDataLablel(uint16_t AValue);
+  TChartDataLabels DataLablel() const;
+  void SetDataLablel(TChartDataLabels AValue);
 
   TLineFormat& LineFormat() { return FLineFormat; }
   TAreaFormat& AreaFormat() { return FAreaFormat; }

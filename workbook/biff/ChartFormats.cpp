@@ -6,6 +6,7 @@
 
 #include "workbook/biff/BIFFPalette.h"
 #include "workbook/biff/ChartGelFrame.h"
+#include "workbook/biff/ChartRecordFields.h"
 
 namespace xls {
 
@@ -29,56 +30,20 @@ TChartRecord& TRecordObject::CheckedRecord() const {
 
 uint8_t* TRecordObject::Field(size_t AAt, size_t AWidth) const {
   TChartRecord& r = CheckedRecord();
-  if (AAt + AWidth > r.Length()) {
-    char text[120];
-    std::snprintf(text, sizeof text, "Chart record %.4X of %u bytes has no field of %u bytes at %u", r.RecId(),
-                  static_cast<unsigned>(r.Length()), static_cast<unsigned>(AWidth), static_cast<unsigned>(AAt));
-    throw EXLSException(text);
-  }
+  CheckChartField(r, AAt, AWidth);
   return r.Data().data() + AAt;
 }
 
-uint8_t TRecordObject::GetByte(size_t AAt) const { return *Field(AAt, 1); }
-
-uint16_t TRecordObject::GetWord(size_t AAt) const {
-  const uint8_t* p = Field(AAt, 2);
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t TRecordObject::GetLong(size_t AAt) const {
-  const uint8_t* p = Field(AAt, 4);
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-double TRecordObject::GetDouble(size_t AAt) const {
-  const uint8_t* p = Field(AAt, 8);
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void TRecordObject::SetByte(size_t AAt, uint8_t AValue) { *Field(AAt, 1) = AValue; }
-
-void TRecordObject::SetWord(size_t AAt, uint16_t AValue) {
-  uint8_t* p = Field(AAt, 2);
-  p[0] = static_cast<uint8_t>(AValue);
-  p[1] = static_cast<uint8_t>(AValue >> 8);
-}
-
+uint8_t TRecordObject::GetByte(size_t AAt) const { return ChartByte(CheckedRecord(), AAt); }
+uint16_t TRecordObject::GetWord(size_t AAt) const { return ChartWord(CheckedRecord(), AAt); }
+uint32_t TRecordObject::GetLong(size_t AAt) const { return static_cast<uint32_t>(ChartLong(CheckedRecord(), AAt)); }
+double TRecordObject::GetDouble(size_t AAt) const { return ChartDouble(CheckedRecord(), AAt); }
+void TRecordObject::SetByte(size_t AAt, uint8_t AValue) { SetChartByte(CheckedRecord(), AAt, AValue); }
+void TRecordObject::SetWord(size_t AAt, uint16_t AValue) { SetChartWord(CheckedRecord(), AAt, AValue); }
 void TRecordObject::SetLong(size_t AAt, uint32_t AValue) {
-  uint8_t* p = Field(AAt, 4);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(AValue >> (8 * i));
+  SetChartLong(CheckedRecord(), AAt, static_cast<int32_t>(AValue));
 }
-
-void TRecordObject::SetDouble(size_t AAt, double AValue) {
-  uint8_t* p = Field(AAt, 8);
-  uint64_t bits;
-  std::memcpy(&bits, &AValue, sizeof bits);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
+void TRecordObject::SetDouble(size_t AAt, double AValue) { SetChartDouble(CheckedRecord(), AAt, AValue); }
 
 void TRecordObject::SetBit(size_t AAt, int ABit, bool AValue) {
   const uint16_t mask = static_cast<uint16_t>(1u << ABit);
@@ -131,7 +96,7 @@ void TChartText::SetColor(TXc12IndexColor AValue) {
 TXc12Font* TChartText::Font() const {
   TChartRecord& r = CheckedRecord();
   for (int32_t i = r.Count() - 1; i >= 0; --i)
-    if (r.GetItems(i).RecId() == kChartFONTX) return r.GetItems(i).Font();
+    if (r.GetItems(i).RecId() == kRecFONTX) return r.GetItems(i).Font();
   return nullptr;
 }
 
@@ -213,9 +178,9 @@ void TPaintFrame::AssignRecord(TChartRecord* ARecord) {
   for (int32_t i = 0; ARecord && i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
     switch (child.RecId()) {
-      case kChartLINEFORMAT: BindFirst(FLineFormat, child); break;
-      case kChartAREAFORMAT: BindFirst(FAreaFormat, child); break;
-      case kChartGELFRAME: BindFirst(*FFillEffects, child); break;
+      case kRecLINEFORMAT: BindFirst(FLineFormat, child); break;
+      case kRecAREAFORMAT: BindFirst(FAreaFormat, child); break;
+      case kRecGELFRAME: BindFirst(*FFillEffects, child); break;
       default: break;
     }
   }
@@ -234,19 +199,19 @@ void TPaintFrame::SetHasFillEffects(bool AValue) {
   TChartRecord& r = CheckedRecord();
   if (AValue == HasFillEffects()) return;
   if (AValue) {
-    const int32_t at = PositionAfter(r, {kChartLINEFORMAT, kChartAREAFORMAT});
-    TChartRecord& gel = r.InsertRecord(at, kChartGELFRAME, 0, true);
+    const int32_t at = PositionAfter(r, {kRecLINEFORMAT, kRecAREAFORMAT});
+    TChartRecord& gel = r.InsertRecord(at, kRecGELFRAME, 0, true);
     try {
       FFillEffects->AssignDefault(gel);
     } catch (...) {
       FFillEffects->AssignRecord(nullptr);
-      r.RemoveRecord(kChartGELFRAME);
+      r.RemoveRecord(kRecGELFRAME);
       throw;
     }
   } else {
     // The first GELFRAME is the one bound.
     FFillEffects->AssignRecord(nullptr);
-    r.RemoveRecord(kChartGELFRAME);
+    r.RemoveRecord(kRecGELFRAME);
   }
 }
 
@@ -254,10 +219,10 @@ TChartRecord& TPaintFrame::AddDefaultFrame(TChartRecord& AOwner, int32_t AIndex)
   static constexpr uint8_t kFrame[] = {0, 0, 3, 0};
   static constexpr uint8_t kLine[] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 9, 0, 77, 0};
   static constexpr uint8_t kArea[] = {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 1, 0, 1, 0, 78, 0, 78, 0};
-  TChartRecord& frame = AOwner.InsertRecord(AIndex, kChartFRAME, sizeof kFrame, false);
+  TChartRecord& frame = AOwner.InsertRecord(AIndex, kRecFRAME, sizeof kFrame, false);
   std::memcpy(frame.Data().data(), kFrame, sizeof kFrame);
-  std::memcpy(frame.InsertRecord(-1, kChartLINEFORMAT, sizeof kLine, false).Data().data(), kLine, sizeof kLine);
-  std::memcpy(frame.InsertRecord(-1, kChartAREAFORMAT, sizeof kArea, false).Data().data(), kArea, sizeof kArea);
+  std::memcpy(frame.InsertRecord(-1, kRecLINEFORMAT, sizeof kLine, false).Data().data(), kLine, sizeof kLine);
+  std::memcpy(frame.InsertRecord(-1, kRecAREAFORMAT, sizeof kArea, false).Data().data(), kArea, sizeof kArea);
   return frame;
 }
 
@@ -265,7 +230,7 @@ void TChartLegend::AssignRecord(TChartRecord* ARecord) {
   FRecord = ARecord;
   FFrame.AssignRecord(nullptr);
   if (!ARecord) return;
-  const int32_t at = ARecord->FindRecord(kChartFRAME);
+  const int32_t at = ARecord->FindRecord(kRecFRAME);
   if (at >= 0) FFrame.AssignRecord(&ARecord->GetItems(at));
 }
 
@@ -279,10 +244,10 @@ void TChartLegend::SetHasFrame(bool AValue) {
   if (AValue == HasFrame()) return;
   if (AValue) {
     // A legend holds its position and its text before its frame.
-    FFrame.AssignRecord(&TPaintFrame::AddDefaultFrame(r, PositionAfter(r, {kChartPOS, kChartTEXT})));
+    FFrame.AssignRecord(&TPaintFrame::AddDefaultFrame(r, PositionAfter(r, {kRecPOS, kRecTEXT})));
   } else {
     FFrame.AssignRecord(nullptr);
-    r.RemoveRecord(kChartFRAME);
+    r.RemoveRecord(kRecFRAME);
   }
 }
 
@@ -294,7 +259,7 @@ void TChartAxis::AssignRecord(TChartRecord* ARecord) {
   AssignScaling(nullptr);
   for (int32_t i = 0; ARecord && i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
-    if (child.RecId() == kChartTICK)
+    if (child.RecId() == kRecTICK)
       FTick.AssignRecord(&child);
     else
       AssignScaling(&child);
@@ -307,11 +272,11 @@ void TChartAxis::SetPalette(const TXc12Palette* APalette) {
 }
 
 void TCategoryAxis::AssignScaling(TChartRecord* ARecord) {
-  if (!ARecord || ARecord->RecId() == kChartCATSERRANGE) FScaling.AssignRecord(ARecord);
+  if (!ARecord || ARecord->RecId() == kRecCATSERRANGE) FScaling.AssignRecord(ARecord);
 }
 
 void TValueAxis::AssignScaling(TChartRecord* ARecord) {
-  if (!ARecord || ARecord->RecId() == kChartVALUERANGE) FScaling.AssignRecord(ARecord);
+  if (!ARecord || ARecord->RecId() == kRecVALUERANGE) FScaling.AssignRecord(ARecord);
 }
 
 }  // namespace xls

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/EnumSet.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/ChartRecord.h"
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12StyleItems.h"
@@ -26,40 +27,6 @@
 namespace xls {
 
 class TGelFrame;
-
-// The ids of the chart records the formatting objects read or add.
-inline constexpr uint16_t kChartLINEFORMAT = 0x1007;
-inline constexpr uint16_t kChartMARKERFORMAT = 0x1009;
-inline constexpr uint16_t kChartAREAFORMAT = 0x100A;
-inline constexpr uint16_t kChartPIEFORMAT = 0x100B;
-inline constexpr uint16_t kChartATTACHEDLABEL = 0x100C;
-inline constexpr uint16_t kChartDATAFORMAT = 0x1006;
-inline constexpr uint16_t kChartCHARTFORMAT = 0x1014;
-inline constexpr uint16_t kChartLEGEND = 0x1015;
-inline constexpr uint16_t kChartSERIESLIST = 0x1016;
-inline constexpr uint16_t kChartBAR = 0x1017;
-inline constexpr uint16_t kChartLINE = 0x1018;
-inline constexpr uint16_t kChartPIE = 0x1019;
-inline constexpr uint16_t kChartAREA = 0x101A;
-inline constexpr uint16_t kChartSCATTER = 0x101B;
-inline constexpr uint16_t kChartAXIS = 0x101D;
-inline constexpr uint16_t kChartTICK = 0x101E;
-inline constexpr uint16_t kChartVALUERANGE = 0x101F;
-inline constexpr uint16_t kChartCATSERRANGE = 0x1020;
-inline constexpr uint16_t kChartCHARTFORMATLINK = 0x1022;
-inline constexpr uint16_t kChartTEXT = 0x1025;
-inline constexpr uint16_t kChartFONTX = 0x1026;
-inline constexpr uint16_t kChartFRAME = 0x1032;
-inline constexpr uint16_t kChart3D = 0x103A;
-inline constexpr uint16_t kChartPICF = 0x103C;
-inline constexpr uint16_t kChartRADAR = 0x103E;
-inline constexpr uint16_t kChartSURFACE = 0x103F;
-inline constexpr uint16_t kChartRADARAREA = 0x1040;
-inline constexpr uint16_t kChartAXISPARENT = 0x1041;
-inline constexpr uint16_t kChartPOS = 0x104F;
-inline constexpr uint16_t kChartBOPPOP = 0x1061;
-inline constexpr uint16_t kChartBOPPOPCUSTOM = 0x1067;
-inline constexpr uint16_t kChartGELFRAME = 0x1066;
 
 class TRecordObject {
 public:

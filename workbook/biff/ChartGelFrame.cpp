@@ -106,13 +106,13 @@ void TGelFrame::Changed() {
 
 void TGelFrame::RemovePicF() {
   TChartRecord& r = CheckedRecord();
-  r.RemoveRecord(kChartPICF);
+  r.RemoveRecord(kRecPICF);
 }
 
 void TGelFrame::MakePicF() {
   TChartRecord& r = CheckedRecord();
-  if (r.FindRecord(kChartPICF) >= 0) return;
-  TChartRecord& picf = r.InsertRecord(-1, kChartPICF, 14, false);
+  if (r.FindRecord(kRecPICF) >= 0) return;
+  TChartRecord& picf = r.InsertRecord(-1, kRecPICF, 14, false);
   picf.Data()[0] = 1;
   picf.Data()[5] = 14;
 }

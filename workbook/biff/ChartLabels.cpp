@@ -39,9 +39,9 @@ void TChartLabel::AssignRecord(TChartRecord* ARecord) {
   for (int32_t i = 0; i < ARecord->Count(); ++i) {
     TChartRecord& r = ARecord->GetItems(i);
     switch (r.RecId()) {
-      case kRecChartPOS: FRecPOS = &r; break;
-      case kRecChartAI: FRecAI = &r; break;
-      case kRecChartOBJECTLINK: FRecOBJECTLINK = &r; break;
+      case kRecPOS: FRecPOS = &r; break;
+      case kRecAI: FRecAI = &r; break;
+      case kRecOBJECTLINK: FRecOBJECTLINK = &r; break;
       case kRecSERIESTEXT: FRecSERIESTEXT = &r; break;
       default: break;
     }
@@ -91,7 +91,7 @@ TChartLabel& TChartLabels::Add(TChartLabelLink ALink) {
   TChartRecord* parent = &chart;
   int32_t at = -1;
   if (ALink == cllValueAxisTitle || ALink == cllCategoryAxisTitle || ALink == cllSeriesAxisTitle) {
-    const int32_t axes = chart.FindRecord(kRecChartAXISPARENT);
+    const int32_t axes = chart.FindRecord(kRecAXISPARENT);
     if (axes < 0) throw EXLSException("The chart has no axes to give a title");
     parent = &chart.GetItems(axes);
     // Axis titles follow the axes and come before the plot area's frame
@@ -99,11 +99,11 @@ TChartLabel& TChartLabels::Add(TChartLabelLink ALink) {
     at = -1;
     for (int32_t i = 0; i < parent->Count() && at < 0; ++i) {
       const uint16_t id = parent->GetItems(i).RecId();
-      if (id == kRecChartPLOTAREA || id == kRecChartFRAME || id == kRecCHARTFORMAT) at = i;
+      if (id == kRecPLOTAREA || id == kRecFRAME || id == kRecCHARTFORMAT) at = i;
     }
   } else {
     // The chart's own texts follow its axes and data table.
-    at = TextPlace(chart, {kRecChartAXISPARENT, kRecChartDAT});
+    at = TextPlace(chart, {kRecAXISPARENT, kRecDAT});
   }
   TChartRecord& text = parent->InsertRecord(at, kRecTEXT, 32, false);
   std::vector<uint8_t>& d = text.Data();
@@ -113,12 +113,12 @@ TChartLabel& TChartLabels::Add(TChartLabelLink ALink) {
   SetChartWord(text, 24, 0x0081);
   SetChartWord(text, 26, 77);
   SetChartWord(text, 28, 0x3D20);
-  TChartRecord& pos = text.InsertRecord(-1, kRecChartPOS, 20, false);
+  TChartRecord& pos = text.InsertRecord(-1, kRecPOS, 20, false);
   SetChartWord(pos, 0, 2);
   SetChartWord(pos, 2, 2);
-  TChartRecord& ai = text.InsertRecord(-1, kRecChartAI, 8, false);
+  TChartRecord& ai = text.InsertRecord(-1, kRecAI, 8, false);
   SetChartByte(ai, 1, 1);
-  TChartRecord& link = text.InsertRecord(-1, kRecChartOBJECTLINK, 6, false);
+  TChartRecord& link = text.InsertRecord(-1, kRecOBJECTLINK, 6, false);
   SetChartWord(link, 0, static_cast<uint16_t>(ALink & 0x7F));
   TChartLabel& label = AddFromFile();
   label.AssignRecord(&text);

@@ -12,9 +12,9 @@ namespace {
 // What may stand before a legend in a chart group: the chart-group record,
 // the custom bar-of-pie record, the link, the series list and the 3-D view.
 constexpr std::initializer_list<uint16_t> kBeforeLegend = {
-    kChartBAR,       kChartLINE,     kChartPIE,       kChartAREA,          kChartSCATTER,         kChartRADAR,
-    kChartSURFACE,   kChartRADARAREA, kChartBOPPOP,   kChartBOPPOPCUSTOM,  kChartCHARTFORMATLINK, kChartSERIESLIST,
-    kChart3D};
+    kRecBAR,       kRecLINE,     kRecPIE,       kRecAREA,          kRecSCATTER,         kRecRADAR,
+    kRecSURFACE,   kRecRADARAREA, kRecBOPPOP,   kRecBOPPOPCUSTOM,  kRecCHARTFORMATLINK, kRecSERIESLIST,
+    kRec3D};
 
 constexpr uint8_t kLegendTemplate[] = {0x3C, 0x0E, 0x00, 0x00, 0xCE, 0x06, 0x00, 0x00, 0x50, 0x01,
                                        0x00, 0x00, 0x5E, 0x01, 0x00, 0x00, 0x03, 0x01, 0x1F, 0x00};
@@ -37,21 +37,21 @@ TChartRecord& InsertWith(TChartRecord& AParent, int32_t AIndex, uint16_t AId, co
 // A chart group's default data point: a DATAFORMAT whose series number is
 // above 0xF000.
 bool IsDefaultPoint(const TChartRecord& ARecord) {
-  return ARecord.RecId() == kChartDATAFORMAT && ARecord.Length() >= 6 &&
+  return ARecord.RecId() == kRecDATAFORMAT && ARecord.Length() >= 6 &&
          (ARecord.Data()[4] | (ARecord.Data()[5] << 8)) > 0xF000;
 }
 
 std::unique_ptr<TChartStyle> NewStyle(uint16_t AGroupId) {
   switch (AGroupId) {
-    case kChartBAR: return std::make_unique<TChartStyleBarColumn>();
-    case kChartLINE: return std::make_unique<TChartStyleLine>();
-    case kChartPIE: return std::make_unique<TChartStylePie>();
-    case kChartAREA: return std::make_unique<TChartStyleArea>();
-    case kChartSCATTER: return std::make_unique<TChartStyleScatter>();
-    case kChartRADAR: return std::make_unique<TChartStyleRadar>();
-    case kChartSURFACE: return std::make_unique<TChartStyleSurface>();
-    case kChartRADARAREA: return std::make_unique<TChartStyleRadarArea>();
-    case kChartBOPPOP: return std::make_unique<TChartStyleBopPop>();
+    case kRecBAR: return std::make_unique<TChartStyleBarColumn>();
+    case kRecLINE: return std::make_unique<TChartStyleLine>();
+    case kRecPIE: return std::make_unique<TChartStylePie>();
+    case kRecAREA: return std::make_unique<TChartStyleArea>();
+    case kRecSCATTER: return std::make_unique<TChartStyleScatter>();
+    case kRecRADAR: return std::make_unique<TChartStyleRadar>();
+    case kRecSURFACE: return std::make_unique<TChartStyleSurface>();
+    case kRecRADARAREA: return std::make_unique<TChartStyleRadarArea>();
+    case kRecBOPPOP: return std::make_unique<TChartStyleBopPop>();
     default: return nullptr;
   }
 }
@@ -70,9 +70,9 @@ void TChartStyle::AssignRecord(TChartRecord* ARecord) {
   FGroup.AssignRecord(&ARecord->GetItems(0));
   for (int32_t i = 1; i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
-    if (child.RecId() == kChartLEGEND)
+    if (child.RecId() == kRecLEGEND)
       BindFirst(FLegend, child);
-    else if (child.RecId() == kChart3D)
+    else if (child.RecId() == kRec3D)
       BindFirst(FChart3D, child);
     else if (IsDefaultPoint(child))
       BindFirst(FDefDatapoint, child);
@@ -93,7 +93,7 @@ void TChartStyle::SetHasDefDataPoint(bool AValue) {
   // the records of later versions (ids below 0x1000).
   int32_t at = 0;
   while (at < r.Count() && (r.GetItems(at).RecId() >= 0x1000 || r.GetItems(at).RecId() < 0x0800)) ++at;
-  TChartRecord& point = InsertWith(r, at, kChartDATAFORMAT, kDataFormatTemplate, sizeof kDataFormatTemplate);
+  TChartRecord& point = InsertWith(r, at, kRecDATAFORMAT, kDataFormatTemplate, sizeof kDataFormatTemplate);
   LoadDefaults(point, drdDataformat);
   FDefDatapoint.AssignRecord(&point);
 }
@@ -134,7 +134,7 @@ void TChartPlotArea::AssignRecord(TChartRecord* ARecord) {
   for (int32_t i = 0; i < ARecord->Count(); ++i) {
     TChartRecord& child = ARecord->GetItems(i);
     switch (child.RecId()) {
-      case kChartCHARTFORMAT: {
+      case kRecCHARTFORMAT: {
         // Further chart groups (combination charts) are kept as they are.
         if (style) break;
         if (child.Count() == 0) throw EXLSException("Chart style record is missing");
@@ -147,7 +147,7 @@ void TChartPlotArea::AssignRecord(TChartRecord* ARecord) {
         style->AssignRecord(&child);
         break;
       }
-      case kChartAXIS: {
+      case kRecAXIS: {
         if (child.Length() < 2) throw EXLSException("Chart record 101D holds no axis type");
         const uint16_t type = static_cast<uint16_t>(child.Data()[0] | (child.Data()[1] << 8));
         if (type > 2) {
@@ -157,7 +157,7 @@ void TChartPlotArea::AssignRecord(TChartRecord* ARecord) {
         if (!axes[type]) axes[type] = &child;
         break;
       }
-      case kChartFRAME:
+      case kRecFRAME:
         if (!frame) frame = &child;
         break;
       default: break;
@@ -218,12 +218,12 @@ void TChartPlotArea::SetHasLegend(bool AValue) {
   if (AValue == HasLegend()) return;
   if (AValue) {
     TChartRecord& legend =
-        InsertWith(format, PositionAfter(format, kBeforeLegend), kChartLEGEND, kLegendTemplate, sizeof kLegendTemplate);
+        InsertWith(format, PositionAfter(format, kBeforeLegend), kRecLEGEND, kLegendTemplate, sizeof kLegendTemplate);
     LoadDefaults(legend, drdLegend);
     style.Legend().AssignRecord(&legend);
   } else {
     style.Legend().AssignRecord(nullptr);
-    format.RemoveRecord(kChartLEGEND);
+    format.RemoveRecord(kRecLEGEND);
   }
 }
 
@@ -233,13 +233,13 @@ void TChartPlotArea::SetIs3D(bool AValue) {
   if (AValue == Is3D()) return;
   if (AValue) {
     if (format.Count() < 2) throw EXLSException("Invalid record");
-    int32_t at = format.GetItems(1).RecId() == kChartCHARTFORMATLINK ? 2 : 1;
+    int32_t at = format.GetItems(1).RecId() == kRecCHARTFORMATLINK ? 2 : 1;
     // The 3-D view follows the series list.
-    at = PositionAfter(format, {kChartSERIESLIST}, at);
-    style.Chart3D().AssignRecord(&InsertWith(format, at, kChart3D, k3DTemplate, sizeof k3DTemplate));
+    at = PositionAfter(format, {kRecSERIESLIST}, at);
+    style.Chart3D().AssignRecord(&InsertWith(format, at, kRec3D, k3DTemplate, sizeof k3DTemplate));
   } else {
     style.Chart3D().AssignRecord(nullptr);
-    format.RemoveRecord(kChart3D);
+    format.RemoveRecord(kRec3D);
   }
 }
 

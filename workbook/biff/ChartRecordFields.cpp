@@ -1,6 +1,7 @@
 #include "workbook/biff/ChartRecordFields.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFStrings.h"
@@ -49,6 +50,22 @@ void SetChartLong(TChartRecord& ARecord, size_t AAt, int32_t AValue) {
   CheckChartField(ARecord, AAt, 4);
   const auto v = static_cast<uint32_t>(AValue);
   for (size_t i = 0; i < 4; ++i) ARecord.Data()[AAt + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+double ChartDouble(const TChartRecord& ARecord, size_t AAt) {
+  CheckChartField(ARecord, AAt, 8);
+  uint64_t bits = 0;
+  for (size_t i = 8; i-- > 0;) bits = (bits << 8) | ARecord.Data()[AAt + i];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void SetChartDouble(TChartRecord& ARecord, size_t AAt, double AValue) {
+  CheckChartField(ARecord, AAt, 8);
+  uint64_t bits;
+  std::memcpy(&bits, &AValue, sizeof bits);
+  for (size_t i = 0; i < 8; ++i) ARecord.Data()[AAt + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 std::u16string SeriesText(const TChartRecord& ARecord) {

@@ -2,33 +2,17 @@
 // Fields of the records of a chart's tree, read and written in place with
 // their bounds checked: a body too short for the field asked raises
 // EXLSException naming the record and the field, so that a damaged chart
-// never reads or writes past a body. Also the ids of the chart records the
-// chart objects bind to, and the series text (SERIESTEXT) of series names
-// and labels.
+// never reads or writes past a body. Also the series text (SERIESTEXT) of
+// series names and labels.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/ChartRecord.h"
 
 namespace xls {
-
-inline constexpr uint16_t kRecChartLINEFORMAT = 0x1007;
-inline constexpr uint16_t kRecChartAREAFORMAT = 0x100A;
-inline constexpr uint16_t kRecChartPIEFORMAT = 0x100B;
-inline constexpr uint16_t kRecChartATTACHEDLABEL = 0x100C;
-inline constexpr uint16_t kRecChartMARKERFORMAT = 0x1009;
-inline constexpr uint16_t kRecChartAXIS = 0x101D;
-inline constexpr uint16_t kRecChartOBJECTLINK = 0x1027;
-inline constexpr uint16_t kRecChartFRAME = 0x1032;
-inline constexpr uint16_t kRecChartPLOTAREA = 0x1035;
-inline constexpr uint16_t kRecChartAXISPARENT = 0x1041;
-inline constexpr uint16_t kRecChartSHTPROPS = 0x1044;
-inline constexpr uint16_t kRecChartPOS = 0x104F;
-inline constexpr uint16_t kRecChartAI = 0x1051;
-inline constexpr uint16_t kRecChart3DDATAFORMAT = 0x105F;
-inline constexpr uint16_t kRecChartDAT = 0x1063;
 
 // The AI link kinds (the first byte of an AI body).
 enum TChartAILink : uint8_t { cailSerieName, cailValues, cailCategory, cailBubbleSizes };
@@ -39,6 +23,8 @@ uint16_t ChartWord(const TChartRecord& ARecord, size_t AAt);
 void SetChartWord(TChartRecord& ARecord, size_t AAt, uint16_t AValue);
 int32_t ChartLong(const TChartRecord& ARecord, size_t AAt);
 void SetChartLong(TChartRecord& ARecord, size_t AAt, int32_t AValue);
+double ChartDouble(const TChartRecord& ARecord, size_t AAt);
+void SetChartDouble(TChartRecord& ARecord, size_t AAt, double AValue);
 // EXLSException unless ARecord's body holds ASize bytes from AAt.
 void CheckChartField(const TChartRecord& ARecord, size_t AAt, size_t ASize);
 

@@ -123,7 +123,7 @@ void TXLSChartSerie::AssignRecord(TChartRecord* ARecord) {
   if (!ARecord) return;
   for (int32_t i = 0; i < ARecord->Count(); ++i) {
     TChartRecord& r = ARecord->GetItems(i);
-    if (r.RecId() == kRecChartAI) {
+    if (r.RecId() == kRecAI) {
       switch (ChartByte(r, 0)) {
         case cailSerieName: FiRecAI_SerieName = i; break;
         case cailValues: FiRecAI_Values = i; break;
@@ -135,7 +135,7 @@ void TXLSChartSerie::AssignRecord(TChartRecord* ARecord) {
       if (r.Count() == 0) throw EXLSException("DATAFORMAT has no child records");
       if (ChartWord(r, 0) == kDefaultPoint) {
         FDefDatapoint->AssignRecord(&r);
-        if (r.GetItems(0).RecId() == kRecChart3DDATAFORMAT) PRecGeomtery = &r.GetItems(0);
+        if (r.GetItems(0).RecId() == kRec3DDATAFORMAT) PRecGeomtery = &r.GetItems(0);
       } else {
         FDataPoints.AddFromFile().AssignRecord(&r);
       }
@@ -233,7 +233,7 @@ void TXLSChartSerie::SetHasDefDataPoint(bool AValue) {
       }
   }
   FDefDatapoint->AssignRecord(r);
-  PRecGeomtery = r->GetItems(0).RecId() == kRecChart3DDATAFORMAT ? &r->GetItems(0) : nullptr;
+  PRecGeomtery = r->GetItems(0).RecId() == kRec3DDATAFORMAT ? &r->GetItems(0) : nullptr;
 }
 
 TSerieItemGeomtery TXLSChartSerie::Geomtery() const {

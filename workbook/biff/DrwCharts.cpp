@@ -23,7 +23,7 @@ template <class TVisit>
 void ForEachAI(TChartRecord& ARecord, TVisit AVisit) {
   for (int32_t i = 0; i < ARecord.Count(); ++i) {
     TChartRecord& r = ARecord.GetItems(i);
-    if (r.RecId() == kRecChartAI) AVisit(r);
+    if (r.RecId() == kRecAI) AVisit(r);
     ForEachAI(r, AVisit);
   }
 }
@@ -104,9 +104,9 @@ void TDrwChart::Bind() {
           break;
         }
         case kRecTEXT: FLabels.AddFromFile().AssignRecord(&r); break;
-        case kRecChartFRAME: FFrame.AssignRecord(&r); break;
-        case kRecChartAXISPARENT: FPlotArea.AssignRecord(&r); break;
-        case kRecChartSHTPROPS: FRecSHTPROPS = &r; break;
+        case kRecFRAME: FFrame.AssignRecord(&r); break;
+        case kRecAXISPARENT: FPlotArea.AssignRecord(&r); break;
+        case kRecSHTPROPS: FRecSHTPROPS = &r; break;
         case kRecFONTX: ++i; break;
         default: break;
       }
@@ -120,26 +120,29 @@ void TDrwChart::Bind() {
 TChartSheetOptions TDrwChart::SheetOptions() const {
   if (!Live(FRecSHTPROPS)) throw EXLSException("Property has no data");
   const uint16_t flags = ChartWord(*FRecSHTPROPS, 0);
-  TChartSheetOptions options = 0;
-  if (flags & kShtPropsVisibleOnly) options |= ChartSheetOption(csoOnlyVisibleCells);
-  if (flags & kShtPropsNoSize) options |= ChartSheetOption(csoDoNotSize);
+  TChartSheetOptions options;
+  if (flags & kShtPropsVisibleOnly) options.Include(csoOnlyVisibleCells);
+  if (flags & kShtPropsNoSize) options.Include(csoDoNotSize);
   return options;
 }
 
 void TDrwChart::SetSheetOptions(TChartSheetOptions AValue) {
   if (!Live(FRecSHTPROPS)) throw EXLSException("Property has no data");
   uint16_t flags = ChartWord(*FRecSHTPROPS, 0) & ~(kShtPropsVisibleOnly | kShtPropsNoSize);
-  if (AValue & ChartSheetOption(csoOnlyVisibleCells)) flags |= kShtPropsVisibleOnly;
-  if (AValue & ChartSheetOption(csoDoNotSize)) flags |= kShtPropsNoSize;
+  if (AValue.Contains(csoOnlyVisibleCells)) flags |= kShtPropsVisibleOnly;
+  if (AValue.Contains(csoDoNotSize)) flags |= kShtPropsNoSize;
   SetChartWord(*FRecSHTPROPS, 0, flags);
 }
 
-bool TDrwChart::PlotVisibleCellsOnly() const { return SheetOptions() & ChartSheetOption(csoOnlyVisibleCells); }
+bool TDrwChart::PlotVisibleCellsOnly() const { return SheetOptions().Contains(csoOnlyVisibleCells); }
 
 void TDrwChart::SetPlotVisibleCellsOnly(bool AValue) {
-  const TChartSheetOptions options = SheetOptions();
-  SetSheetOptions(AValue ? options | ChartSheetOption(csoOnlyVisibleCells)
-                         : options & ~ChartSheetOption(csoOnlyVisibleCells));
+  TChartSheetOptions options = SheetOptions();
+  if (AValue)
+    options.Include(csoOnlyVisibleCells);
+  else
+    options.Exclude(csoOnlyVisibleCells);
+  SetSheetOptions(options);
 }
 
 TChartEmptyCells TDrwChart::EmptyCells() const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/EnumSet.h"
 #include "workbook/biff/ChartFormats.h"
 #include "workbook/biff/ChartLabels.h"
 #include "workbook/biff/ChartPlotArea.h"
@@ -24,11 +25,7 @@ namespace xls {
 class TShapeOutsideMsoChart;
 
 enum TChartSheetOption : uint8_t { csoOnlyVisibleCells, csoDoNotSize };
-// A byte with one bit per TChartSheetOption.
-using TChartSheetOptions = uint8_t;
-constexpr TChartSheetOptions ChartSheetOption(TChartSheetOption AOption) {
-  return static_cast<TChartSheetOptions>(1u << AOption);
-}
+using TChartSheetOptions = TEnumSet<TChartSheetOption>;
 
 enum TChartEmptyCells : uint8_t { cecNotPlotted, cecZero, cecInterpolated };
 
