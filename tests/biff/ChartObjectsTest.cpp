@@ -96,6 +96,24 @@ TEST(ChartObjects, LibreOfficesChartsAreFiledAndBound) {
   EXPECT_EQ(charts[1].Series().Count(), 3);
 }
 
+TEST(ChartObjects, ColoursSetStoreTheWorkbooksPaletteEntry) {
+  // A colour index set through a chart's objects stores the RGB of that
+  // entry of this workbook's palette (which the file may have changed),
+  // for the chart's own frames and for every point of its series.
+  TChartBook b;
+  b.Wb.XLS->SetPalette(10, 0x00123456);
+  TDrwChart& chart = b.Charts()[0];
+  chart.Bind();
+  auto rgb = [](const TRecordObject& AFormat, size_t AAt) { return ChartLong(*AFormat.Rec(), AAt) & 0xFFFFFF; };
+  ASSERT_TRUE(chart.Frame().LineFormat().Valid());
+  chart.Frame().LineFormat().SetLineColor(static_cast<TXc12IndexColor>(10));
+  EXPECT_EQ(rgb(chart.Frame().LineFormat(), 0), 0x123456);
+  TDataPoint& point = chart.Series()[0].DataPoints().Add();
+  ASSERT_TRUE(point.AreaFormat().Valid());
+  point.AreaFormat().SetForegroundColor(static_cast<TXc12IndexColor>(10));
+  EXPECT_EQ(rgb(point.AreaFormat(), 0), 0x123456);
+}
+
 TEST(ChartObjects, AChartKeptRawIsNotFiledAndABindingFaultWarns) {
   // A SERIES whose DATAFORMAT has no records below it: the tree holds it,
   // the series cannot bind it.

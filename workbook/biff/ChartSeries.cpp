@@ -68,7 +68,11 @@ TDataPoint& TDataPoints::Items(int32_t AIndex) const {
   return *FItems[static_cast<size_t>(AIndex)];
 }
 
-TDataPoint& TDataPoints::AddFromFile() { return *FItems.emplace_back(std::make_unique<TDataPoint>()); }
+TDataPoint& TDataPoints::AddFromFile() {
+  TDataPoint& point = *FItems.emplace_back(std::make_unique<TDataPoint>());
+  point.SetPalette(FOwner->Palette());
+  return point;
+}
 
 TDataPoint& TDataPoints::Add() {
   TChartRecord& series = FOwner->CheckedRecord();
@@ -114,11 +118,16 @@ TChartRecord& TXLSChartSerie::CheckedRecord() const {
   return *FRecord;
 }
 
+const TXc12Palette* TXLSChartSerie::Palette() const {
+  return FCollection && FCollection->Owner() ? FCollection->Owner()->Palette() : nullptr;
+}
+
 void TXLSChartSerie::AssignRecord(TChartRecord* ARecord) {
   FRecord = ARecord;
   FiRecAI_Values = FiRecAI_Values2 = FiRecAI_Category = FiRecAI_SerieName = -1;
   PRecGeomtery = nullptr;
   FDefDatapoint->AssignRecord(nullptr);
+  FDefDatapoint->SetPalette(Palette());
   FDataPoints.Clear();
   if (!ARecord) return;
   for (int32_t i = 0; i < ARecord->Count(); ++i) {

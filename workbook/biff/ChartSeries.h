@@ -73,6 +73,8 @@ public:
   // "DATAFORMAT has no child records".
   void AssignRecord(TChartRecord* ARecord);
   TChartRecord* Rec() const { return FRecord; }
+  // The palette of the chart's workbook; nullptr for the default one.
+  const TXc12Palette* Palette() const;
   // The position among the chart's series.
   int32_t Index() const;
 

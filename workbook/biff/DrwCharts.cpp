@@ -10,6 +10,7 @@
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
@@ -111,10 +112,18 @@ void TDrwChart::Bind() {
         default: break;
       }
     }
+    for (TRecordObject* object : std::initializer_list<TRecordObject*>{&FDefaultTextA, &FDefaultTextB, &FPlotArea, &FFrame})
+      object->SetPalette(Palette());
   } catch (...) {
     Unbind();
     throw;
   }
+}
+
+const TXc12Palette* TDrwChart::Palette() const {
+  TSheet* sheet = FCollection ? FCollection->GetOwner() : nullptr;
+  TXc12Manager* manager = sheet && sheet->Collection() ? sheet->Collection()->Manager() : nullptr;
+  return manager ? &manager->Palette() : nullptr;
 }
 
 TChartSheetOptions TDrwChart::SheetOptions() const {

@@ -74,6 +74,9 @@ public:
   // else the entry of the chart's own sheet.
   int32_t SourceXti();
 
+  // The palette of the workbook, which colours set through the objects
+  // store the RGB values of; nullptr for the default one.
+  const TXc12Palette* Palette() const;
   // The style sheet's fonts, which new records' FBI fonts join.
   TXc12Fonts& Fonts() const;
   TShapeOutsideMsoChart& ChartObject() const;
