@@ -92,45 +92,6 @@ function(xls_add_library name)
   if(XLS_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
-  xls_precompile_headers(${name} ENGINE)
-endfunction()
-
-# Precompiled headers (XLS_PCH): every translation unit parses the same
-# standard headers, and every test file GoogleTest on top of them; on two
-# cores that parsing is a large part of the build. One header is compiled
-# for the engine's libraries and one for the test programs, each by the
-# first target of its kind and reused by the others, which have the same
-# compiler options (the test programs' -O1 are not the libraries' -O2).
-# Only standard and GoogleTest headers go in: the engine's own headers
-# change too often, and a precompiled engine header would hide a missing
-# include. A target compiled with other options (Qt's position-independent
-# code) gets one of its own with OWN.
-set(XLS_ENGINE_PCH_HEADERS
-  <algorithm> <array> <bit> <cmath> <cstdint> <cstdio> <cstring> <filesystem>
-  <functional> <limits> <map> <memory> <optional> <set> <span> <string>
-  <string_view> <unordered_map> <unordered_set> <utility> <vector>)
-set(XLS_TEST_PCH_HEADERS ${XLS_ENGINE_PCH_HEADERS} <gtest/gtest.h> <random> <sstream> <fstream>)
-
-# xls_precompile_headers(<target> ENGINE|TEST [OWN])
-function(xls_precompile_headers target)
-  cmake_parse_arguments(ARG "ENGINE;TEST;OWN" "" "" ${ARGN})
-  if(NOT XLS_PCH)
-    return()
-  endif()
-  if(ARG_ENGINE)
-    set(kind ENGINE)
-  else()
-    set(kind TEST)
-  endif()
-  get_property(donor GLOBAL PROPERTY XLS_${kind}_PCH_TARGET)
-  if(donor AND NOT ARG_OWN)
-    target_precompile_headers(${target} REUSE_FROM ${donor})
-  else()
-    target_precompile_headers(${target} PRIVATE ${XLS_${kind}_PCH_HEADERS})
-    if(NOT donor AND NOT ARG_OWN)
-      set_property(GLOBAL PROPERTY XLS_${kind}_PCH_TARGET ${target})
-    endif()
-  endif()
 endfunction()
 
 set(XLS_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH
@@ -142,11 +103,6 @@ function(xls_add_test_suite name)
   cmake_parse_arguments(ARG "CORPUS" "LABEL" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE xls_test_support ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
-  if(XLS_TEST_PCH_OWN)
-    xls_precompile_headers(${name} TEST OWN)
-  else()
-    xls_precompile_headers(${name} TEST)
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -194,7 +150,6 @@ function(xls_add_test_folder label)
   if(ARG_SUPPORT)
     add_library(xls_test_support_${label} STATIC ${ARG_SUPPORT})
     target_link_libraries(xls_test_support_${label} PUBLIC xls_test_support ${ARG_DEPENDS} GTest::gtest)
-    xls_precompile_headers(xls_test_support_${label} TEST)
     list(PREPEND suite_depends xls_test_support_${label})
   endif()
   file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
