@@ -432,17 +432,22 @@ def siblings(model):
     return [m for m in all_uses(model) if m.namespace == model.namespace]
 
 
+def file_identifier(model):
+    """The name of the model's header file, as an identifier."""
+    return cpp_identifier(os.path.splitext(os.path.basename(model.header))[0])
+
+
 def model_desc_name(model):
     """The model descriptor: kModel, or one per file of a split model."""
     if not model.part:
         return "kModel"
-    return "kModel_" + cpp_identifier(os.path.splitext(os.path.basename(model.header))[0])
+    return "kModel_" + file_identifier(model)
 
 
 def enums_table_name(model):
     """The model's table of enumerations, named after its file: the sources of
     one namespace can be compiled as one unit."""
-    return "kEnums_" + cpp_identifier(os.path.splitext(os.path.basename(model.header))[0])
+    return "kEnums_" + file_identifier(model)
 
 
 def registry_enums(model):
