@@ -222,7 +222,7 @@ TEST(Sheets, ClearDataGoesBackToANewSheet) {
   s.Validations().Add()->Areas().Add(0, 0, 0, 0);
   s.ConditionalFormats().Add();
   s.VisibleAreas().Add(0, 0, 5, 5);
-  s.Pane().SetPaneType(ptFrozen);
+  s.Pane().SetPaneType(bptFrozen);
   s.SetLastCol(9);
   s.ClearData();
   EXPECT_EQ(s.TabColor(), xcAutomatic);
@@ -235,7 +235,7 @@ TEST(Sheets, ClearDataGoesBackToANewSheet) {
   EXPECT_EQ(s.Validations().Count(), 0);
   EXPECT_EQ(s.ConditionalFormats().Count(), 0);
   EXPECT_EQ(s.VisibleAreas().Count(), 0);
-  EXPECT_EQ(s.Pane().PaneType(), ptNone);
+  EXPECT_EQ(s.Pane().PaneType(), bptNone);
   EXPECT_EQ(s.LastCol(), 0u);
   EXPECT_EQ(s.Name(), u"Sheet1");
 }

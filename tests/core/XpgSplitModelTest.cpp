@@ -48,7 +48,7 @@ TEST(XpgGenerator, SplitModels) {
                                       kMainHead + "document TXPGDocM\nenum TST_B stb\n  y\nclass TCT_M\n  child p TCT_P\n"
                                                   "root\n  child m TCT_M\n");
   ASSERT_EQ(ok.ExitCode, 0) << ok.Output;
-  EXPECT_NE(ok.Source.find("kEnums[] = {&::xls::split::kTST_A, &kTST_B}"), std::string::npos) << ok.Source;
+  EXPECT_NE(ok.Source.find("kEnums_XpgMain[] = {&::xls::split::kTST_A, &kTST_B}"), std::string::npos) << ok.Source;
   EXPECT_NE(ok.Source.find("TCT_M::kDesc{\"TCT_M\", &kModel,"), std::string::npos) << ok.Source;
   EXPECT_NE(ok.Header.find("FindEnumOrdinalDef"), std::string::npos);
   EXPECT_NE(ok.Header.find("#include \"tests/core/XpgPart.h\""), std::string::npos);

@@ -432,11 +432,22 @@ def siblings(model):
     return [m for m in all_uses(model) if m.namespace == model.namespace]
 
 
+def file_identifier(model):
+    """The name of the model's header file, as an identifier."""
+    return cpp_identifier(os.path.splitext(os.path.basename(model.header))[0])
+
+
 def model_desc_name(model):
     """The model descriptor: kModel, or one per file of a split model."""
     if not model.part:
         return "kModel"
-    return "kModel_" + cpp_identifier(os.path.splitext(os.path.basename(model.header))[0])
+    return "kModel_" + file_identifier(model)
+
+
+def enums_table_name(model):
+    """The model's table of enumerations, named after its file: the sources of
+    one namespace can be compiled as one unit."""
+    return "kEnums_" + file_identifier(model)
 
 
 def registry_enums(model):
@@ -865,8 +876,8 @@ def emit_source(model, r):
     out.append("namespace {")
     enums = model.enums if model.part else registry_enums(model)
     if enums:
-        out.append("constexpr const TXpgEnumDesc* kEnums[] = {%s};" % ", ".join(
-            "&" + enum_desc_name(r, e) for e in enums))
+        out.append("constexpr const TXpgEnumDesc* %s[] = {%s};" % (enums_table_name(model), ", ".join(
+            "&" + enum_desc_name(r, e) for e in enums)))
     for c in model.classes:
         if c.attrs:
             out.append("constexpr TXpgFieldDesc kAttrs_%s[] = {" % c.name)
@@ -881,7 +892,7 @@ def emit_source(model, r):
     p = model.profile
     out.append("constinit const TXpgModelDesc %s{%s, {%s, %s, %s, %s}, %s};"
                % (model_desc_name(model), u8(model.name), p["enums"], p["enumcase"], p["altcontent"],
-                  p["required"], "kEnums" if enums else "{}"))
+                  p["required"], enums_table_name(model) if enums else "{}"))
     out.append("")
     for c in model.classes:
         flags = []

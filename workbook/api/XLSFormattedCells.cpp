@@ -30,7 +30,7 @@ const TXc12BorderPr* LineOf(const TXc12XF* AXF, TXLSFormattedObj::TBorderLine AL
   return nullptr;
 }
 
-int32_t RoundEven(double AValue) {
+int32_t RoundHalfEven(double AValue) {
   if (!std::isfinite(AValue)) return 0;
   return static_cast<int32_t>(std::clamp(std::nearbyint(AValue), -2147483648.0, 2147483647.0));
 }
@@ -185,7 +185,7 @@ int32_t TXLSFormattedObj::FontFamily() const { return XF()->Font() ? XF()->Font(
 void TXLSFormattedObj::SetFontFamily(int32_t AValue) { Edit([&](TXc12XFEditor& E) { E.SetFontFamily(AValue); }); }
 double TXLSFormattedObj::FontSize() const { return XF()->Font() ? XF()->Font()->Size() : 0; }
 void TXLSFormattedObj::SetFontSize(double AValue) { Edit([&](TXc12XFEditor& E) { E.SetFontSize(AValue); }); }
-int32_t TXLSFormattedObj::FontSize20() const { return RoundEven(FontSize() * 20); }
+int32_t TXLSFormattedObj::FontSize20() const { return RoundHalfEven(FontSize() * 20); }
 TXc12FontStyles TXLSFormattedObj::FontStyle() const {
   return XF()->Font() ? XF()->Font()->Style() : TXc12FontStyles();
 }
@@ -333,19 +333,19 @@ void TXLSRow::SetHeight(int32_t AValue) {
 
 void TXLSRow::SetHeightPt(double AValue) {
   if (!std::isfinite(AValue)) throw EXLSException("Invalid row height");
-  SetHeight(RoundEven(std::clamp(AValue, -1.0, 1e6) * 20));
+  SetHeight(RoundHalfEven(std::clamp(AValue, -1.0, 1e6) * 20));
 }
 
 int32_t TXLSRow::PixelHeight() const {
   int32_t x = 96, y = 96;
   FStyles->PixelsPerInchXY(x, y);
-  return RoundEven(Height() / 20.0 / (72.0 / y));
+  return RoundHalfEven(Height() / 20.0 / (72.0 / y));
 }
 
 void TXLSRow::SetPixelHeight(int32_t AValue) {
   int32_t x = 96, y = 96;
   FStyles->PixelsPerInchXY(x, y);
-  SetHeight(RoundEven(std::clamp<double>(AValue, -1, 1e6) * 72.0 / y * 20));
+  SetHeight(RoundHalfEven(std::clamp<double>(AValue, -1, 1e6) * 72.0 / y * 20));
 }
 
 bool TXLSRow::Option(TXLSRowOption AOption) const {
@@ -424,7 +424,7 @@ int32_t TXLSRows::SheetDefaultHeight() const {
 int32_t TXLSRows::DefaultPixelHeight() const {
   int32_t x = 96, y = 96;
   FStyles->PixelsPerInchXY(x, y);
-  return RoundEven(15 / (72.0 / y));
+  return RoundHalfEven(15 / (72.0 / y));
 }
 
 int32_t TXLSRows::CalcLastVisibleRow() {

@@ -28,7 +28,7 @@ constexpr size_t kMaxFilterText = 255;
 constexpr uint8_t kVtRK = 2, kVtDouble = 4, kVtString = 6, kVtBoolErr = 8, kVtBlanks = 12,
                   kVtNonBlanks = 14;
 
-void PutWord(std::vector<uint8_t>& ABytes, uint32_t AValue) {
+void PutFilterWord(std::vector<uint8_t>& ABytes, uint32_t AValue) {
   ABytes.push_back(uint8_t(AValue));
   ABytes.push_back(uint8_t(AValue >> 8));
 }
@@ -268,15 +268,15 @@ void TAutoFilter::LoadFromRecord(std::span<const uint8_t> ABody) {
 
 std::vector<uint8_t> TAutoFilter::RecordBody() const {
   std::vector<uint8_t> b;
-  PutWord(b, uint32_t(FIndex));
-  PutWord(b, FOptions);
+  PutFilterWord(b, uint32_t(FIndex));
+  PutFilterWord(b, FOptions);
   WriteCondition(b, FCondition1.FData);
   WriteCondition(b, FCondition2.FData);
   for (const TAutoFilterCondition* c : {&FCondition1, &FCondition2}) {
     if (c->FData.DataType != afdtString) continue;
     b.push_back(1);
     const size_t n = std::min(c->FData.vString.size(), kMaxFilterText);
-    for (size_t i = 0; i < n; ++i) PutWord(b, c->FData.vString[i]);
+    for (size_t i = 0; i < n; ++i) PutFilterWord(b, c->FData.vString[i]);
   }
   return b;
 }

@@ -18,7 +18,7 @@ constexpr size_t kFBISize = 10;
 constexpr size_t kFBIFontAt = 8;
 constexpr uint16_t kEscherOPT = 0xF00B;
 
-uint16_t WordAt(const std::vector<uint8_t>& AData, size_t AAt) {
+uint16_t ChartWordAt(const std::vector<uint8_t>& AData, size_t AAt) {
   return static_cast<uint16_t>(AData[AAt] | (AData[AAt + 1] << 8));
 }
 
@@ -34,7 +34,7 @@ uint8_t HexDigit(char AChar) {
 
 // A GELFRAME body holds Escher records, an OPT first.
 void CheckGelFrame(const std::vector<uint8_t>& AData) {
-  if (AData.size() < 8 || WordAt(AData, 2) != kEscherOPT) Fail("GELFRAME: the first Escher record is not OPT");
+  if (AData.size() < 8 || ChartWordAt(AData, 2) != kEscherOPT) Fail("GELFRAME: the first Escher record is not OPT");
   size_t at = 0;
   while (at < AData.size()) {
     if (AData.size() - at < 8) Fail("GELFRAME: an Escher record header is cut at byte %u", static_cast<unsigned>(at));
@@ -167,7 +167,7 @@ void TChartRecord::Read(TXLSStream& AStream, const TBIFFFontNumbers& AFonts) {
         break;
       case kRecFBI: {
         if (body.size() != kFBISize) Fail("FBI of %u bytes", header.Length);
-        const uint16_t index = WordAt(body, kFBIFontAt);
+        const uint16_t index = ChartWordAt(body, kFBIFontAt);
         TXc12Font* font = AFonts.ModelFont(index);
         if (!font) Fail("FBI names font %u, which the workbook does not have", index);
         font->SetLocked(true);
@@ -176,7 +176,7 @@ void TChartRecord::Read(TXLSStream& AStream, const TBIFFFontNumbers& AFonts) {
       }
       case kRecFONTX: {
         if (body.size() != 2) Fail("FONTX of %u bytes", header.Length);
-        const uint16_t index = WordAt(body, 0);
+        const uint16_t index = ChartWordAt(body, 0);
         TXc12Font* font = Root()->FindFBIFont(index);
         if (!font) font = AFonts.ModelFont(index);
         if (!font) Fail("FONTX names font %u, which the workbook does not have", index);
@@ -230,7 +230,7 @@ void TChartRecord::CheckTree() const {
 TXc12Font* TChartRecord::FindFBIFont(uint16_t AFontIndex) {
   TChartRecord* root = Root();
   for (const auto& child : root->FChilds)
-    if (child->FRecId == kRecFBI && child->FData.size() >= kFBISize && WordAt(child->FData, kFBIFontAt) == AFontIndex)
+    if (child->FRecId == kRecFBI && child->FData.size() >= kFBISize && ChartWordAt(child->FData, kFBIFontAt) == AFontIndex)
       return child->FFont;
   if (!root->FChilds.empty() && root->FChilds.back()->FRecId == kRecFBI) throw EChartRecordError("Can not find FBI");
   return nullptr;
@@ -310,7 +310,7 @@ size_t TChartRecord::LoadRows(std::span<const TDefaultRecord> ARows, size_t AAt,
         break;
       case kDefaultEnd: return AAt;
       case kRecFONTX:
-        Append(std::make_unique<TChartRecord>(this, kRecFONTX, FindFBIFont(WordAt(body, 0))));
+        Append(std::make_unique<TChartRecord>(this, kRecFONTX, FindFBIFont(ChartWordAt(body, 0))));
         break;
       case kRecFBI: {
         TXc12Font* font = AFonts.AddLocked();

@@ -38,14 +38,14 @@ constexpr int32_t kCFAlignSize = 8;
 constexpr int32_t kCFProtSize = 2;
 constexpr int32_t kCFFormulaBufSize = 1024;
 
-void PutWord(std::vector<uint8_t>& ABytes, uint32_t AValue) {
+void PutCondWord(std::vector<uint8_t>& ABytes, uint32_t AValue) {
   ABytes.push_back(uint8_t(AValue));
   ABytes.push_back(uint8_t(AValue >> 8));
 }
 
-void PutLong(std::vector<uint8_t>& ABytes, uint32_t AValue) {
-  PutWord(ABytes, AValue & 0xFFFF);
-  PutWord(ABytes, AValue >> 16);
+void PutCondLong(std::vector<uint8_t>& ABytes, uint32_t AValue) {
+  PutCondWord(ABytes, AValue & 0xFFFF);
+  PutCondWord(ABytes, AValue >> 16);
 }
 
 template <size_t N>
@@ -86,19 +86,19 @@ TCFFont ReadFont(TBIFFByteReader& AReader) {
 
 void WriteFont(std::vector<uint8_t>& ABytes, const TCFFont& AFont) {
   PutBytes(ABytes, AFont.Reserved1);
-  PutLong(ABytes, uint32_t(AFont.Height));
-  PutLong(ABytes, AFont.Options);
-  PutWord(ABytes, AFont.Weight);
-  PutWord(ABytes, AFont.Escapement);
+  PutCondLong(ABytes, uint32_t(AFont.Height));
+  PutCondLong(ABytes, AFont.Options);
+  PutCondWord(ABytes, AFont.Weight);
+  PutCondWord(ABytes, AFont.Escapement);
   ABytes.push_back(AFont.Underline);
   PutBytes(ABytes, AFont.Reserved2);
-  PutLong(ABytes, uint32_t(AFont.ColorIndex));
+  PutCondLong(ABytes, uint32_t(AFont.ColorIndex));
   PutBytes(ABytes, AFont.Reserved3);
-  PutLong(ABytes, AFont.ModifiedFlags);
-  PutLong(ABytes, AFont.EscapementModified);
-  PutLong(ABytes, AFont.UnderlineModified);
+  PutCondLong(ABytes, AFont.ModifiedFlags);
+  PutCondLong(ABytes, AFont.EscapementModified);
+  PutCondLong(ABytes, AFont.UnderlineModified);
   PutBytes(ABytes, AFont.Reserved4);
-  PutWord(ABytes, AFont.Is0001);
+  PutCondWord(ABytes, AFont.Is0001);
 }
 
 // The number-format block: an index (2 bytes), or, with bit 0 of the head's
@@ -403,21 +403,21 @@ std::vector<uint8_t> TCondFmtData::RecordBody() const {
   std::vector<uint8_t> b;
   b.push_back(FRecCF.CFType);
   b.push_back(FRecCF.Operator_);
-  PutWord(b, uint32_t(FFormula1.size()));
-  PutWord(b, uint32_t(FFormula2.size()));
-  PutLong(b, flags);
-  PutWord(b, FRecCF.Reserved);
+  PutCondWord(b, uint32_t(FFormula1.size()));
+  PutCondWord(b, uint32_t(FFormula2.size()));
+  PutCondLong(b, flags);
+  PutCondWord(b, FRecCF.Reserved);
   b.insert(b.end(), FNumFmtBlock.begin(), FNumFmtBlock.end());
   if (FFmtFont.Assigned()) WriteFont(b, FFmtFont.CFFont());
   b.insert(b.end(), FAlignBlock.begin(), FAlignBlock.end());
   if (FFmtBorder.Assigned()) {
-    PutWord(b, FFmtBorder.CFBorder().Linestyle);
-    PutLong(b, FFmtBorder.CFBorder().ColorIndex);
-    PutWord(b, FFmtBorder.CFBorder().Reserved);
+    PutCondWord(b, FFmtBorder.CFBorder().Linestyle);
+    PutCondLong(b, FFmtBorder.CFBorder().ColorIndex);
+    PutCondWord(b, FFmtBorder.CFBorder().Reserved);
   }
   if (FFmtPattern.Assigned()) {
-    PutWord(b, FFmtPattern.CFPattern().PatternStyle);
-    PutWord(b, FFmtPattern.CFPattern().ColorIndex);
+    PutCondWord(b, FFmtPattern.CFPattern().PatternStyle);
+    PutCondWord(b, FFmtPattern.CFPattern().ColorIndex);
   }
   b.insert(b.end(), FProtBlock.begin(), FProtBlock.end());
   b.insert(b.end(), FFormula1.begin(), FFormula1.end());
@@ -519,10 +519,10 @@ void TConditionalFormats::SaveToStream(TXLSStream& AStream) const {
     }
     if (conds.empty() || areas.empty()) continue;
     std::vector<uint8_t> b;
-    PutWord(b, uint32_t(conds.size()));
-    PutWord(b, f.RecordId());
+    PutCondWord(b, uint32_t(conds.size()));
+    PutCondWord(b, f.RecordId());
     AppendRecCellArea(b, bound.Col1, bound.Row1, bound.Col2, bound.Row2);
-    PutWord(b, uint32_t(areas.size()));
+    PutCondWord(b, uint32_t(areas.size()));
     for (const auto& a : areas) AppendRecCellArea(b, a.Col1, a.Row1, a.Col2, a.Row2);
     if (b.size() > size_t(kMaxRecordSize97))
       throw EXLSException("Conditional format has too many areas for its record");

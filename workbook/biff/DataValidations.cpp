@@ -31,14 +31,14 @@ struct TOptionBit {
 constexpr TOptionBit kOptionBits[] = {
     {voAllowEmptyCells, 0x100}, {voSupressDropDown, 0x200}, {voShowPromptBox, 0x40000}, {voShowErrorBox, 0x80000}};
 
-void PutWord(std::vector<uint8_t>& ABytes, uint32_t AValue) {
+void PutValidationWord(std::vector<uint8_t>& ABytes, uint32_t AValue) {
   ABytes.push_back(uint8_t(AValue));
   ABytes.push_back(uint8_t(AValue >> 8));
 }
 
-void PutLong(std::vector<uint8_t>& ABytes, uint32_t AValue) {
-  PutWord(ABytes, AValue & 0xFFFF);
-  PutWord(ABytes, AValue >> 16);
+void PutValidationLong(std::vector<uint8_t>& ABytes, uint32_t AValue) {
+  PutValidationWord(ABytes, AValue & 0xFFFF);
+  PutValidationWord(ABytes, AValue >> 16);
 }
 
 // A text of the record: character count, flags byte (0: 8-bit characters,
@@ -60,14 +60,14 @@ std::u16string ReadText(TBIFFByteReader& AReader) {
 void WriteText(std::vector<uint8_t>& ABytes, const std::u16string& AText) {
   if (AText.empty()) {
     // The count 1, 8-bit, the character 0.
-    PutWord(ABytes, 1);
+    PutValidationWord(ABytes, 1);
     ABytes.push_back(0);
     ABytes.push_back(0);
     return;
   }
-  PutWord(ABytes, uint32_t(AText.size()));
+  PutValidationWord(ABytes, uint32_t(AText.size()));
   ABytes.push_back(1);
-  for (char16_t c : AText) PutWord(ABytes, c);
+  for (char16_t c : AText) PutValidationWord(ABytes, c);
 }
 
 TRecPTGS ReadFormula(TBIFFByteReader& AReader) {
@@ -78,8 +78,8 @@ TRecPTGS ReadFormula(TBIFFByteReader& AReader) {
 }
 
 void WriteFormula(std::vector<uint8_t>& ABytes, const TRecPTGS& AFormula) {
-  PutWord(ABytes, uint32_t(AFormula.size()));
-  PutWord(ABytes, 0);
+  PutValidationWord(ABytes, uint32_t(AFormula.size()));
+  PutValidationWord(ABytes, 0);
   ABytes.insert(ABytes.end(), AFormula.begin(), AFormula.end());
 }
 
@@ -254,7 +254,7 @@ void TDataValidation::ReadRecord(std::span<const uint8_t> ABody) {
 
 std::vector<uint8_t> TDataValidation::RecordBody() const {
   std::vector<uint8_t> b;
-  PutLong(b, OptionWord());
+  PutValidationLong(b, OptionWord());
   for (const std::u16string* t : {&FInputTitle, &FErrorTitle, &FInputMsg, &FErrorMsg}) WriteText(b, *t);
   WriteFormula(b, FFormula1);
   WriteFormula(b, FFormula2);
@@ -264,7 +264,7 @@ std::vector<uint8_t> TDataValidation::RecordBody() const {
     TRecCellAreaI a = FAreas[i]->AsRecArea();
     if (a.Col1 <= a.Col2 && a.Row1 <= a.Row2 && ClipArea97(a.Col1, a.Row1, a.Col2, a.Row2)) areas.push_back(a);
   }
-  PutWord(b, uint32_t(areas.size()));
+  PutValidationWord(b, uint32_t(areas.size()));
   for (const auto& a : areas) AppendRecCellArea(b, a.Col1, a.Row1, a.Col2, a.Row2);
   return b;
 }
@@ -319,11 +319,11 @@ void TDataValidations::SaveToStream(TXLSStream& AStream) const {
       throw EXLSException("Data validation is too large for its record");
   }
   std::vector<uint8_t> dval;
-  PutWord(dval, FRecDVAL.Options);
-  PutLong(dval, FRecDVAL.X);
-  PutLong(dval, FRecDVAL.Y);
-  PutLong(dval, uint32_t(FRecDVAL.DropDownId));
-  PutLong(dval, uint32_t(Count()));
+  PutValidationWord(dval, FRecDVAL.Options);
+  PutValidationLong(dval, FRecDVAL.X);
+  PutValidationLong(dval, FRecDVAL.Y);
+  PutValidationLong(dval, uint32_t(FRecDVAL.DropDownId));
+  PutValidationLong(dval, uint32_t(Count()));
   AStream.WriteHeader(kRecDVAL, uint16_t(dval.size()));
   AStream.Write(dval.data(), int32_t(dval.size()));
   for (const auto& b : bodies) {

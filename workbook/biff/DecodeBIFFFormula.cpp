@@ -48,7 +48,7 @@ struct TItem {
 
 uint16_t GetWord(const uint8_t* AData) { return static_cast<uint16_t>(AData[0] | (AData[1] << 8)); }
 
-void PutWord(uint8_t* AData, uint16_t AValue) {
+void PutFormulaWord(uint8_t* AData, uint16_t AValue) {
   AData[0] = static_cast<uint8_t>(AValue);
   AData[1] = static_cast<uint8_t>(AValue >> 8);
 }
@@ -651,7 +651,7 @@ void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow,
         uint8_t* row = p + 1 + 2 * i;
         uint8_t* col = p + 1 + 2 * corners + 2 * i;
         const uint16_t colWord = GetWord(col);
-        if (colWord & 0x8000) PutWord(row, static_cast<uint16_t>(ARow + static_cast<int16_t>(GetWord(row))));
+        if (colWord & 0x8000) PutFormulaWord(row, static_cast<uint16_t>(ARow + static_cast<int16_t>(GetWord(row))));
         if (colWord & 0x4000)
           col[0] = static_cast<uint8_t>(ACol + static_cast<int8_t>(col[0]));
       } else {
@@ -662,7 +662,7 @@ void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow,
         if (rowWord & 0x8000) {
           int32_t offset = rowWord & 0x3FFF;
           if (offset & 0x2000) offset -= 0x4000;
-          PutWord(row, static_cast<uint16_t>((rowWord & 0xC000) | ((ARow + offset) & 0x3FFF)));
+          PutFormulaWord(row, static_cast<uint16_t>((rowWord & 0xC000) | ((ARow + offset) & 0x3FFF)));
         }
         if (rowWord & 0x4000) col[0] = static_cast<uint8_t>(ACol + static_cast<int8_t>(col[0]));
       }
@@ -672,7 +672,7 @@ void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow,
 
 void SetExtSheetIndex(std::span<uint8_t> ATokens, uint16_t AExtSheetIndex) {
   WalkTokens(ATokens, true, "AdjustCell", [&](size_t APos, uint8_t AId, int32_t) {
-    if (AId >= 0x3A && AId <= 0x3D) PutWord(&ATokens[APos + 1], AExtSheetIndex);
+    if (AId >= 0x3A && AId <= 0x3D) PutFormulaWord(&ATokens[APos + 1], AExtSheetIndex);
   });
 }
 
@@ -687,7 +687,7 @@ bool AdjustNameIndexes(std::span<uint8_t> ATokens, int32_t ADeletedIndex) {
       std::memcpy(p, replacement, 5);
       changed = true;
     } else if (index > ADeletedIndex) {
-      PutWord(p + 1, static_cast<uint16_t>(index));
+      PutFormulaWord(p + 1, static_cast<uint16_t>(index));
       changed = true;
     }
   });

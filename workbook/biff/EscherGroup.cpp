@@ -15,13 +15,13 @@ namespace {
 constexpr uint16_t kFBTDggContainer = 0xF000;
 constexpr uint16_t kFBTBStoreContainer = 0xF001;
 constexpr uint16_t kFBTDGG = 0xF006;
-constexpr uint16_t kFBTOPT = 0xF00B;
+constexpr uint16_t kGroupFBTOPT = 0xF00B;
 constexpr uint16_t kFBTCLSID = 0xF016;
-constexpr uint16_t kFBTBlipFirst = 0xF018;
-constexpr uint16_t kFBTBlipLast = 0xF117;
+constexpr uint16_t kGroupFBTBlipFirst = 0xF018;
+constexpr uint16_t kGroupFBTBlipLast = 0xF117;
 constexpr uint16_t kFBTColorMRU = 0xF11A;
 constexpr uint16_t kFBTSplitMenuColors = 0xF11E;
-constexpr uint32_t kSpIdBlockSize = 1024;
+constexpr uint32_t kGroupSpIdBlockSize = 1024;
 constexpr int64_t kDGGFixedSize = 16;
 constexpr int64_t kFIDCLSize = 8;
 // The largest count an Escher instance holds.
@@ -29,7 +29,7 @@ constexpr uint32_t kMaxInstance = 0x0FFF;
 
 std::string DgIdText(uint32_t ADgId) { return std::to_string(ADgId); }
 
-uint32_t BlockOf(uint32_t ASpId) { return ASpId - ASpId % kSpIdBlockSize; }
+uint32_t BlockOf(uint32_t ASpId) { return ASpId - ASpId % kGroupSpIdBlockSize; }
 
 // Drawing id 0 is no drawing: it marks the FIDCLs of freed blocks.
 bool HeldBy(const TDGGData& ACluster, uint32_t ADgId) { return ADgId != 0 && ACluster.FIDCL.DgId == ADgId; }
@@ -89,7 +89,7 @@ void TEscherGroup::LoadFromStream(TXLSStream& AStream) {
       case kFBTBStoreContainer:
         ReadBlipStore(AStream, static_cast<int32_t>(h.Length));
         break;
-      case kFBTOPT:
+      case kGroupFBTOPT:
         if (FOPT.Count() == 0) {
           FOPT.LoadFromStream(AStream, static_cast<int32_t>(h.Length), n);
         } else {
@@ -137,7 +137,7 @@ void TEscherGroup::ReadDGG(TXLSStream& AStream, const TMSOHeader& AHeader) {
     TDGGData d;
     d.FIDCL.DgId = MSOLongAt(f, 0);
     d.FIDCL.SpIdUsed = MSOLongAt(f, 4);
-    d.SpIdBlock = static_cast<uint32_t>(kSpIdBlockSize * (FDGG.Clusters.size() + 1));
+    d.SpIdBlock = static_cast<uint32_t>(kGroupSpIdBlockSize * (FDGG.Clusters.size() + 1));
     FDGG.Clusters.push_back(d);
   }
   SkipMSOBytes(AStream, AHeader.Length - kDGGFixedSize - kFIDCLSize * count);
@@ -156,7 +156,7 @@ void TEscherGroup::ReadBlipStore(TXLSStream& AStream, int32_t ALength) {
     const std::span<const uint8_t> record = bytes.subspan(pos, 8 + static_cast<size_t>(h.Length));
     pos += record.size();
     // A BLIP without its BSE is no picture a shape can refer to.
-    if (h.FBT >= kFBTBlipFirst && h.FBT <= kFBTBlipLast) continue;
+    if (h.FBT >= kGroupFBTBlipFirst && h.FBT <= kGroupFBTBlipLast) continue;
     TMSOPicture& picture = FPictures.Add();
     bool keep = false;
     try {
@@ -209,7 +209,7 @@ void TEscherGroup::UpdateDGG() {
     shapes += ids.size();
     for (uint32_t id : ids) {
       maxNext = std::max(maxNext, id + 1);
-      if (id < kSpIdBlockSize) continue;  // no FIDCL stands for the ids below the first block
+      if (id < kGroupSpIdBlockSize) continue;  // no FIDCL stands for the ids below the first block
       TBlock& b = blocks[BlockOf(id)];
       if (b.Data.SpIdBlock == 0) {
         b.Data.SpIdBlock = BlockOf(id);
@@ -223,16 +223,16 @@ void TEscherGroup::UpdateDGG() {
   // Block order, each FIDCL at the position of its block; a block nobody
   // holds keeps its place with an empty FIDCL (drawing id 0).
   std::vector<TDGGData> ordered;
-  uint64_t expected = kSpIdBlockSize;
+  uint64_t expected = kGroupSpIdBlockSize;
   for (auto& [start, b] : blocks) {
     if (b.Data.Drawing && !b.Used && !empty.count(b.Data.Drawing)) continue;
     if (!b.Data.Drawing) shapes += b.Data.FIDCL.SpIdUsed;
-    for (; expected < start; expected += kSpIdBlockSize) {
+    for (; expected < start; expected += kGroupSpIdBlockSize) {
       TDGGData hole;
       hole.SpIdBlock = static_cast<uint32_t>(expected);
       ordered.push_back(hole);
     }
-    expected = static_cast<uint64_t>(start) + kSpIdBlockSize;
+    expected = static_cast<uint64_t>(start) + kGroupSpIdBlockSize;
     if (b.Data.FIDCL.SpIdUsed) maxNext = std::max(maxNext, start + b.Data.FIDCL.SpIdUsed);
     b.Data.NewDrawing = false;
     ordered.push_back(b.Data);
@@ -297,17 +297,17 @@ void TEscherGroup::WriteToStream(TXLSStream& AStream) {
 // ---- Drawings and shape-id blocks ----------------------------------------------
 
 uint32_t TEscherGroup::NewSpIdBlock() {
-  uint64_t next = static_cast<uint64_t>(FCurrSpIdBlock) + kSpIdBlockSize;
-  next = std::max<uint64_t>(next, BlockOf(FDGG.MaxSpId) + kSpIdBlockSize);
+  uint64_t next = static_cast<uint64_t>(FCurrSpIdBlock) + kGroupSpIdBlockSize;
+  next = std::max<uint64_t>(next, BlockOf(FDGG.MaxSpId) + kGroupSpIdBlockSize);
   for (const TDGGData& c : FDGG.Clusters) {
-    if (c.SpIdBlock) next = std::max<uint64_t>(next, static_cast<uint64_t>(c.SpIdBlock) + kSpIdBlockSize);
+    if (c.SpIdBlock) next = std::max<uint64_t>(next, static_cast<uint64_t>(c.SpIdBlock) + kGroupSpIdBlockSize);
     if (c.Drawing) {
       std::vector<uint32_t> ids;
       c.Drawing->UsedShapeIds(ids);
-      for (uint32_t id : ids) next = std::max<uint64_t>(next, static_cast<uint64_t>(BlockOf(id)) + kSpIdBlockSize);
+      for (uint32_t id : ids) next = std::max<uint64_t>(next, static_cast<uint64_t>(BlockOf(id)) + kGroupSpIdBlockSize);
     }
   }
-  if (next > UINT32_MAX - kSpIdBlockSize) throw EEscherError("No shape ids left in the drawing group");
+  if (next > UINT32_MAX - kGroupSpIdBlockSize) throw EEscherError("No shape ids left in the drawing group");
   FCurrSpIdBlock = static_cast<uint32_t>(next);
   return FCurrSpIdBlock;
 }

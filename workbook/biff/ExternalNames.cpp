@@ -9,14 +9,14 @@ namespace xls {
 
 namespace {
 
-void AddWord(std::vector<uint8_t>& ABytes, uint16_t AValue) {
+void AddExternWord(std::vector<uint8_t>& ABytes, uint16_t AValue) {
   ABytes.push_back(static_cast<uint8_t>(AValue));
   ABytes.push_back(static_cast<uint8_t>(AValue >> 8));
 }
 
 void AddLong(std::vector<uint8_t>& ABytes, uint32_t AValue) {
-  AddWord(ABytes, static_cast<uint16_t>(AValue));
-  AddWord(ABytes, static_cast<uint16_t>(AValue >> 16));
+  AddExternWord(ABytes, static_cast<uint16_t>(AValue));
+  AddExternWord(ABytes, static_cast<uint16_t>(AValue >> 16));
 }
 
 void AddBytes(std::vector<uint8_t>& ABytes, std::string_view AData) { ABytes.insert(ABytes.end(), AData.begin(), AData.end()); }
@@ -25,7 +25,7 @@ void AddBytes(std::vector<uint8_t>& ABytes, const std::vector<uint8_t>& AData) {
   ABytes.insert(ABytes.end(), AData.begin(), AData.end());
 }
 
-void WriteRecord(TXLSStream& AStream, uint16_t AId, const std::vector<uint8_t>& ABody) {
+void WriteExternRecord(TXLSStream& AStream, uint16_t AId, const std::vector<uint8_t>& ABody) {
   AStream.WriteCONTINUE(AId, ABody.data(), static_cast<int32_t>(ABody.size()));
 }
 
@@ -40,7 +40,7 @@ std::string ReadRawString(TBIFFByteReader& AReader, int32_t ACount) {
   return raw;
 }
 
-int32_t RawCount(const std::string& ARaw) {
+int32_t RawExternCount(const std::string& ARaw) {
   if (ARaw.empty()) return 0;
   return static_cast<int32_t>((ARaw.size() - 1) / ((ARaw[0] & 1) ? 2 : 1));
 }
@@ -55,7 +55,7 @@ char16_t RawChar(const std::string& ARaw, int32_t AIndex) {
 
 std::u16string RawText(const std::string& ARaw) {
   std::u16string text;
-  const int32_t n = RawCount(ARaw);
+  const int32_t n = RawExternCount(ARaw);
   for (int32_t i = 0; i < n; ++i) text += RawChar(ARaw, i);
   return text;
 }
@@ -141,9 +141,9 @@ std::u16string TExtName::Name() const { return RawText(FName); }
 
 std::vector<uint8_t> TExtName::RecordHead() const {
   std::vector<uint8_t> body;
-  AddWord(body, FOptions);
+  AddExternWord(body, FOptions);
   AddLong(body, FReserved);
-  body.push_back(static_cast<uint8_t>(RawCount(FName)));
+  body.push_back(static_cast<uint8_t>(RawExternCount(FName)));
   AddBytes(body, FName);
   return body;
 }
@@ -151,29 +151,29 @@ std::vector<uint8_t> TExtName::RecordHead() const {
 void TExtNameName::WriteRecords(TXLSStream& AStream) const {
   std::vector<uint8_t> body = RecordHead();
   if (FHasDef) {
-    AddWord(body, static_cast<uint16_t>(FNameDef.size()));
+    AddExternWord(body, static_cast<uint16_t>(FNameDef.size()));
     AddBytes(body, FNameDef);
   }
   AddBytes(body, FTail);
-  WriteRecord(AStream, kRecEXTERNNAME, body);
+  WriteExternRecord(AStream, kRecEXTERNNAME, body);
 }
 
 void TExtNameDDE::WriteRecords(TXLSStream& AStream) const {
   std::vector<uint8_t> body = RecordHead();
   AddBytes(body, FOPER);
-  WriteRecord(AStream, kRecEXTERNNAME, body);
+  WriteExternRecord(AStream, kRecEXTERNNAME, body);
 }
 
 void TExtNameOLE::WriteRecords(TXLSStream& AStream) const {
   std::vector<uint8_t> body = RecordHead();
   AddBytes(body, FTail);
-  WriteRecord(AStream, kRecEXTERNNAME, body);
+  WriteExternRecord(AStream, kRecEXTERNNAME, body);
 }
 
 // ---- TSupBook ---------------------------------------------------------------------
 
 std::u16string TSupBook::PathText(bool ABrackets) const {
-  const int32_t n = RawCount(FFilename);
+  const int32_t n = RawExternCount(FFilename);
   const bool dde = FSheets.empty();
   std::u16string text;
   size_t nameStart = 0;  // where the file name begins: after the last separator
@@ -319,45 +319,45 @@ void TExternalNames::SetCRN(int32_t ASheetIndex, std::span<const uint8_t> ARec) 
 void TExternalNames::WriteRecords(TXLSStream& AStream) const {
   for (const auto& book : FSupBooks) {
     std::vector<uint8_t> body;
-    AddWord(body, static_cast<uint16_t>(book->FTabCount));
+    AddExternWord(body, static_cast<uint16_t>(book->FTabCount));
     if (book->FEncoded != 0) {
-      AddWord(body, book->FEncoded);
+      AddExternWord(body, book->FEncoded);
     } else {
-      AddWord(body, static_cast<uint16_t>(RawCount(book->FFilename)));
+      AddExternWord(body, static_cast<uint16_t>(RawExternCount(book->FFilename)));
       AddBytes(body, book->FFilename);
       for (const TSupBookSheet& sheet : book->FSheets) {
-        AddWord(body, static_cast<uint16_t>(RawCount(sheet.RawName())));
+        AddExternWord(body, static_cast<uint16_t>(RawExternCount(sheet.RawName())));
         AddBytes(body, sheet.RawName());
       }
     }
-    WriteRecord(AStream, kRecSUPBOOK, body);
+    WriteExternRecord(AStream, kRecSUPBOOK, body);
     for (const auto& name : book->FExtNames) name->WriteRecords(AStream);
     for (int32_t s = 0; s < book->Count(); ++s) {
       const TSupBookSheet& sheet = book->Sheets(s);
       if (sheet.CRN().Count() == 0) continue;
       std::vector<uint8_t> xct;
       const int32_t count = sheet.NegXCT() ? -sheet.CRN().Count() : sheet.CRN().Count();
-      AddWord(xct, static_cast<uint16_t>(count));
-      AddWord(xct, static_cast<uint16_t>(s));
-      WriteRecord(AStream, kRecXCT, xct);
+      AddExternWord(xct, static_cast<uint16_t>(count));
+      AddExternWord(xct, static_cast<uint16_t>(s));
+      WriteExternRecord(AStream, kRecXCT, xct);
       for (int32_t c = 0; c < sheet.CRN().Count(); ++c) {
         const TCRN& crn = sheet.CRN()[c];
         std::vector<uint8_t> rec{crn.LastCol, crn.FirstCol};
-        AddWord(rec, crn.Row);
+        AddExternWord(rec, crn.Row);
         AddBytes(rec, crn.Values);
-        WriteRecord(AStream, kRecCRN, rec);
+        WriteExternRecord(AStream, kRecCRN, rec);
       }
     }
   }
   if (FExtSheets.empty()) return;
   std::vector<uint8_t> body;
-  AddWord(body, static_cast<uint16_t>(FExtSheets.size()));
+  AddExternWord(body, static_cast<uint16_t>(FExtSheets.size()));
   for (const TExtSheet& e : FExtSheets) {
-    AddWord(body, static_cast<uint16_t>(e.SupBook));
-    AddWord(body, e.FirstSheet);
-    AddWord(body, e.LastSheet);
+    AddExternWord(body, static_cast<uint16_t>(e.SupBook));
+    AddExternWord(body, e.FirstSheet);
+    AddExternWord(body, e.LastSheet);
   }
-  WriteRecord(AStream, kRecEXTERNSHEET, body);
+  WriteExternRecord(AStream, kRecEXTERNSHEET, body);
 }
 
 // ---- TExternalNames: lookups -------------------------------------------------------

@@ -57,12 +57,12 @@ std::u16string RawToText(const std::string& ARaw) {
   return text;
 }
 
-int32_t RawCount(const std::string& ARaw) {
+int32_t RawNameCount(const std::string& ARaw) {
   if (ARaw.empty()) return 0;
   return static_cast<int32_t>((ARaw.size() - 1) / ((ARaw[0] & 1) ? 2 : 1));
 }
 
-std::u16string ReadText(TBIFFByteReader& AReader, int32_t ACount) {
+std::u16string ReadNameText(TBIFFByteReader& AReader, int32_t ACount) {
   if (ACount == 0) return {};
   const uint8_t option = AReader.Byte();
   const std::span<const uint8_t> chars = AReader.Take(static_cast<size_t>(ACount) * ((option & 1) ? 2 : 1));
@@ -83,7 +83,7 @@ void AddText(std::vector<uint8_t>& ABytes, std::u16string_view AText) {
   }
 }
 
-void AddWord(std::vector<uint8_t>& ABytes, uint16_t AValue) {
+void AddNameWord(std::vector<uint8_t>& ABytes, uint16_t AValue) {
   ABytes.push_back(static_cast<uint8_t>(AValue));
   ABytes.push_back(static_cast<uint8_t>(AValue >> 8));
 }
@@ -99,7 +99,7 @@ std::u16string_view BuiltInNameText(TX97BuiltInName AName) {
 // ---- TInternalName -----------------------------------------------------------------
 
 TX97BuiltInName TInternalName::BuiltInName() const {
-  if (!(FOptions & kOptBuiltIn) || RawCount(FName) != 1) return xbnNone;
+  if (!(FOptions & kOptBuiltIn) || RawNameCount(FName) != 1) return xbnNone;
   const char16_t code = RawToText(FName)[0];
   return code <= xbnFilterDatabase ? static_cast<TX97BuiltInName>(code) : xbnNone;
 }
@@ -121,7 +121,7 @@ std::u16string TInternalName::Name() const {
 std::u16string TInternalName::FormulaText() const {
   const TX97BuiltInName b = BuiltInName();
   if (b != xbnNone) return std::u16string(kBuiltInPrefix) + std::u16string(kBuiltInTexts[b]);
-  if ((FOptions & kOptBuiltIn) && RawCount(FName) == 1) {
+  if ((FOptions & kOptBuiltIn) && RawNameCount(FName) == 1) {
     // A built-in code the format does not define: keep it recognisable.
     return std::u16string(kBuiltInPrefix) + u"#" + IntToText(RawToText(FName)[0]);
   }
@@ -249,12 +249,12 @@ void TInternalName::SetNameOptions(TNameOptions AValue) {
 void TInternalName::WriteRecord(TXLSStream& AStream) const {
   std::vector<uint8_t> body;
   const std::u16string_view texts[4] = {FCustomMenu, FDescription, FHelpTopic, FStatusBar};
-  AddWord(body, FOptions);
+  AddNameWord(body, FOptions);
   body.push_back(FKeyShortcut);
-  body.push_back(static_cast<uint8_t>(RawCount(FName)));
-  AddWord(body, static_cast<uint16_t>(FNameDef.size()));
-  AddWord(body, FUnused);
-  AddWord(body, FSheetIndex);
+  body.push_back(static_cast<uint8_t>(RawNameCount(FName)));
+  AddNameWord(body, static_cast<uint16_t>(FNameDef.size()));
+  AddNameWord(body, FUnused);
+  AddNameWord(body, FSheetIndex);
   for (int32_t i = 0; i < 4; ++i)
     body.push_back(FRawRest ? FRawLengths[i] : static_cast<uint8_t>(std::min<size_t>(texts[i].size(), 255)));
   body.insert(body.end(), FName.begin(), FName.end());
@@ -374,7 +374,7 @@ void TInternalNames::ReadNAME(std::span<const uint8_t> ARec) {
     const std::span<const uint8_t> data = r.Take(static_cast<size_t>(extra));
     name->FArrayData.assign(data.begin(), data.end());
     std::u16string* texts[4] = {&name->FCustomMenu, &name->FDescription, &name->FHelpTopic, &name->FStatusBar};
-    for (int32_t i = 0; i < 4; ++i) *texts[i] = ReadText(r, lengths[i]);
+    for (int32_t i = 0; i < 4; ++i) *texts[i] = ReadNameText(r, lengths[i]);
   }
   const std::span<const uint8_t> tail = r.Rest();
   name->FTail.assign(tail.begin(), tail.end());

@@ -9,7 +9,7 @@ namespace xls {
 // ---- TPane -----------------------------------------------------------------------------------
 
 void TPane::Clear() {
-  FPaneType = ptNone;
+  FPaneType = bptNone;
   FSplitColX = 0;
   FSplitRowY = 0;
   FLeftCol = 0;

@@ -8,7 +8,7 @@
 
 namespace xls {
 
-enum TBIFFPaneType : uint8_t { ptNone, ptFrozen, ptSplit };
+enum TBIFFPaneType : uint8_t { bptNone, bptFrozen, bptSplit };
 
 // The sheet's pane: frozen panes count columns and rows, split panes give
 // their position in twips, as the file gave them.
@@ -39,7 +39,7 @@ public:
   const TBaseRecordStorage& Selections() const { return FSelections; }
 
 private:
-  TBIFFPaneType FPaneType = ptNone;
+  TBIFFPaneType FPaneType = bptNone;
   int32_t FSplitColX = 0;
   int32_t FSplitRowY = 0;
   int32_t FLeftCol = 0;

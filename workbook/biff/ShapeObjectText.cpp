@@ -15,8 +15,8 @@ constexpr uint16_t kFBTClientTextbox = 0xF00D;
 constexpr size_t kTXOTextLenAt = 10;
 constexpr size_t kTXOFormatLenAt = 12;
 constexpr size_t kTXOExSizeAt = 16;
-constexpr uint8_t kPtgNameX = 0x39;
-constexpr uint8_t kPtgRef = 0x24;
+constexpr uint8_t kTextPtgNameX = 0x39;
+constexpr uint8_t kTextPtgRef = 0x24;
 
 // Reads the next record whole; false at the end of the stream.
 bool ReadRecord(TXLSStream& AStream, TBIFFHeader& AHeader, std::vector<uint8_t>& ABody) {
@@ -26,7 +26,7 @@ bool ReadRecord(TXLSStream& AStream, TBIFFHeader& AHeader, std::vector<uint8_t>&
   return true;
 }
 
-void WriteRecord(TXLSStream& AStream, uint16_t AId, const std::vector<uint8_t>& ABody) {
+void WriteTextRecord(TXLSStream& AStream, uint16_t AId, const std::vector<uint8_t>& ABody) {
   AStream.WriteHeader(AId, static_cast<uint16_t>(ABody.size()));
   if (!ABody.empty()) AStream.Write(ABody.data(), static_cast<int32_t>(ABody.size()));
 }
@@ -146,7 +146,7 @@ void TShapeOutsideMsoBaseText::Write(TXLSStream& AStream) { WriteText(AStream); 
 
 void TShapeOutsideMsoBaseText::WriteText(TXLSStream& AStream) {
   if (!FRawText.empty()) {
-    for (const TRawRecord& r : FRawText) WriteRecord(AStream, r.Id, r.Body);
+    for (const TRawRecord& r : FRawText) WriteTextRecord(AStream, r.Id, r.Body);
     return;
   }
   const auto textLen = static_cast<uint16_t>(FText.size());
@@ -169,7 +169,7 @@ void TShapeOutsideMsoBaseText::WriteText(TXLSStream& AStream) {
     piece.reserve(1 + 2 * n);
     piece.push_back(0x01);
     for (size_t i = 0; i < n; ++i) AddObjWord(piece, FText[at + i]);
-    WriteRecord(AStream, kRecCONTINUE, piece);
+    WriteTextRecord(AStream, kRecCONTINUE, piece);
   }
   if (FTXORuns.empty()) return;
   std::vector<uint8_t> runs;
@@ -179,7 +179,7 @@ void TShapeOutsideMsoBaseText::WriteText(TXLSStream& AStream) {
     AddObjWord(runs, static_cast<uint16_t>(r.Reserved));
     AddObjWord(runs, static_cast<uint16_t>(r.Reserved >> 16));
   }
-  WriteRecord(AStream, kRecCONTINUE, runs);
+  WriteTextRecord(AStream, kRecCONTINUE, runs);
 }
 
 void TShapeOutsideMsoBaseText::AssignText(TShapeOutsideMsoBaseText& ADest) const {
@@ -210,7 +210,7 @@ void TShapeOutsideMsoNote::Assign(TShapeOutsideMso& ADest) const {
 // ---- Macro ---------------------------------------------------------------------
 
 std::u16string TShapeOutsideMsoBaseTextMacro::GetMacro() const {
-  if (!FInternalNames || FMacroFormula.size() < 11 || FMacroFormula[6] != kPtgNameX) return {};
+  if (!FInternalNames || FMacroFormula.size() < 11 || FMacroFormula[6] != kTextPtgNameX) return {};
   const int32_t number = ObjWord(FMacroFormula, 9);
   if (number < 1 || number > FInternalNames->Count()) return {};
   return FInternalNames->Items(number - 1).FormulaText();
@@ -228,13 +228,13 @@ void TShapeOutsideMsoBaseTextMacro::SetMacroIndex(int32_t ANameIndex, int32_t AE
   // number, reserved word) and a pad byte.
   FMacroFormula.assign(14, 0);
   FMacroFormula[0] = 7;
-  FMacroFormula[6] = kPtgNameX;
+  FMacroFormula[6] = kTextPtgNameX;
   SetObjWord(FMacroFormula, 7, static_cast<uint16_t>(AExtSheet));
   SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(ANameIndex + 1));
 }
 
 void TShapeOutsideMsoBaseTextMacro::NameIndexChanged(int32_t ADelta) {
-  if (FMacroFormula.size() < 11 || FMacroFormula[6] != kPtgNameX) return;
+  if (FMacroFormula.size() < 11 || FMacroFormula[6] != kTextPtgNameX) return;
   SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(ObjWord(FMacroFormula, 9) + ADelta));
 }
 
@@ -295,7 +295,7 @@ void TShapeControlCheckBase::SetState(uint16_t AValue) {
 }
 
 void TShapeControlCheckBase::GetDestCell(int32_t& ACol, int32_t& ARow) const {
-  if (FCBLSFMLA.size() < 11 || FCBLSFMLA[6] != kPtgRef) throw EEscherError("Unknown SBS formula.");
+  if (FCBLSFMLA.size() < 11 || FCBLSFMLA[6] != kTextPtgRef) throw EEscherError("Unknown SBS formula.");
   ARow = ObjWord(FCBLSFMLA, 7);
   ACol = ObjWord(FCBLSFMLA, 9);
 }

@@ -19,7 +19,7 @@ constexpr size_t kWin2Size = 18;
 constexpr size_t kDimFirstRow = 0, kDimLastRow = 4, kDimFirstCol = 8, kDimLastCol = 10;
 constexpr size_t kDimSize = 14;
 
-uint32_t FieldAt(const TRecordData* ARec, size_t AOffset, size_t ASize) {
+uint32_t SheetFieldAt(const TRecordData* ARec, size_t AOffset, size_t ASize) {
   uint32_t v = 0;
   if (!ARec) return 0;
   for (size_t i = ASize; i-- > 0;) v = (v << 8) | (AOffset + i < ARec->Data.size() ? ARec->Data[AOffset + i] : 0);
@@ -28,7 +28,7 @@ uint32_t FieldAt(const TRecordData* ARec, size_t AOffset, size_t ASize) {
 
 // Writes a field. A record too short for it (the WINDOW2 of the older
 // versions) grows to the full layout of the current version.
-void SetFieldAt(TRecordData* ARec, size_t AOffset, uint32_t AValue, size_t ASize, size_t AFullSize) {
+void SetSheetFieldAt(TRecordData* ARec, size_t AOffset, uint32_t AValue, size_t ASize, size_t AFullSize) {
   if (!ARec) return;
   if (ARec->Data.size() < AOffset + ASize) {
     ARec->Data.resize(std::max(AOffset + ASize, AFullSize), 0);
@@ -172,32 +172,32 @@ void TSheet::FileDrawingShapes() {
     if (!FDrawingObjects->AddFromFile(d.Shapes(i))) FControlObjects->AddFromFile(d.Shapes(i));
 }
 
-int32_t TSheet::LeftCol() const { return int32_t(FieldAt(FRecords.PWINDOW2, kWin2LeftCol, 2)); }
+int32_t TSheet::LeftCol() const { return int32_t(SheetFieldAt(FRecords.PWINDOW2, kWin2LeftCol, 2)); }
 
 void TSheet::SetLeftCol(int32_t AValue) {
   if (AValue < 0 || AValue > XLS_MAXCOL97) return;
-  SetFieldAt(FRecords.PWINDOW2, kWin2LeftCol, uint32_t(AValue), 2, kWin2Size);
+  SetSheetFieldAt(FRecords.PWINDOW2, kWin2LeftCol, uint32_t(AValue), 2, kWin2Size);
 }
 
-int32_t TSheet::TopRow() const { return int32_t(FieldAt(FRecords.PWINDOW2, kWin2TopRow, 2)); }
+int32_t TSheet::TopRow() const { return int32_t(SheetFieldAt(FRecords.PWINDOW2, kWin2TopRow, 2)); }
 
 void TSheet::SetTopRow(int32_t AValue) {
   if (AValue < 0 || AValue > XLS_MAXROW97) return;
-  SetFieldAt(FRecords.PWINDOW2, kWin2TopRow, uint32_t(AValue), 2, kWin2Size);
+  SetSheetFieldAt(FRecords.PWINDOW2, kWin2TopRow, uint32_t(AValue), 2, kWin2Size);
 }
 
-uint16_t TSheet::Zoom() const { return uint16_t(FieldAt(FRecords.PWINDOW2, kWin2Zoom, 2)); }
+uint16_t TSheet::Zoom() const { return uint16_t(SheetFieldAt(FRecords.PWINDOW2, kWin2Zoom, 2)); }
 
-void TSheet::SetZoom(uint16_t AValue) { SetFieldAt(FRecords.PWINDOW2, kWin2Zoom, AValue, 2, kWin2Size); }
+void TSheet::SetZoom(uint16_t AValue) { SetSheetFieldAt(FRecords.PWINDOW2, kWin2Zoom, AValue, 2, kWin2Size); }
 
-uint16_t TSheet::ZoomPreview() const { return uint16_t(FieldAt(FRecords.PWINDOW2, kWin2ZoomPreview, 2)); }
+uint16_t TSheet::ZoomPreview() const { return uint16_t(SheetFieldAt(FRecords.PWINDOW2, kWin2ZoomPreview, 2)); }
 
 void TSheet::SetZoomPreview(uint16_t AValue) {
-  SetFieldAt(FRecords.PWINDOW2, kWin2ZoomPreview, AValue, 2, kWin2Size);
+  SetSheetFieldAt(FRecords.PWINDOW2, kWin2ZoomPreview, AValue, 2, kWin2Size);
 }
 
 TSheetOptions TSheet::Options() const {
-  const uint32_t w = FieldAt(FRecords.PWINDOW2, kWin2Options, 2);
+  const uint32_t w = SheetFieldAt(FRecords.PWINDOW2, kWin2Options, 2);
   TSheetOptions s;
   for (const TOptionBit& b : kSheetOptionBits)
     if (w & b.Bit) s.Include(b.Option);
@@ -207,10 +207,10 @@ TSheetOptions TSheet::Options() const {
 void TSheet::SetOptions(TSheetOptions AValue) {
   // Only the five bits these options stand for change; right to left, the
   // selected tab and the other flags of the record stay as they are.
-  uint32_t w = FieldAt(FRecords.PWINDOW2, kWin2Options, 2) & ~0x1Fu;
+  uint32_t w = SheetFieldAt(FRecords.PWINDOW2, kWin2Options, 2) & ~0x1Fu;
   for (const TOptionBit& b : kSheetOptionBits)
     if (AValue.Contains(b.Option)) w |= b.Bit;
-  SetFieldAt(FRecords.PWINDOW2, kWin2Options, w, 2, kWin2Size);
+  SetSheetFieldAt(FRecords.PWINDOW2, kWin2Options, w, 2, kWin2Size);
 }
 
 TWorkspaceOptions TSheet::WorkspaceOptions() const {
@@ -228,22 +228,22 @@ void TSheet::SetWorkspaceOptions(TWorkspaceOptions AValue) {
   FRecords.SetWSBOOL(w);
 }
 
-bool TSheet::RightToLeft() const { return FieldAt(FRecords.PWINDOW2, kWin2Options, 2) & 0x40; }
+bool TSheet::RightToLeft() const { return SheetFieldAt(FRecords.PWINDOW2, kWin2Options, 2) & 0x40; }
 
 void TSheet::SetRightToLeft(bool AValue) {
-  uint32_t w = FieldAt(FRecords.PWINDOW2, kWin2Options, 2);
+  uint32_t w = SheetFieldAt(FRecords.PWINDOW2, kWin2Options, 2);
   w = AValue ? w | 0x40 : w & ~0x40u;
-  SetFieldAt(FRecords.PWINDOW2, kWin2Options, w, 2, kWin2Size);
+  SetSheetFieldAt(FRecords.PWINDOW2, kWin2Options, w, 2, kWin2Size);
 }
 
 void TSheet::SetFirstCol(uint32_t AValue) {
   FDimension.Col1 = AValue;
-  SetFieldAt(FRecords.PDIMENSIONS, kDimFirstCol, std::min<uint32_t>(AValue, XLS_MAXCOL97), 2, kDimSize);
+  SetSheetFieldAt(FRecords.PDIMENSIONS, kDimFirstCol, std::min<uint32_t>(AValue, XLS_MAXCOL97), 2, kDimSize);
 }
 
 void TSheet::SetFirstRow(uint32_t AValue) {
   FDimension.Row1 = AValue;
-  SetFieldAt(FRecords.PDIMENSIONS, kDimFirstRow, std::min<uint32_t>(AValue, XLS_MAXROW97), 4, kDimSize);
+  SetSheetFieldAt(FRecords.PDIMENSIONS, kDimFirstRow, std::min<uint32_t>(AValue, XLS_MAXROW97), 4, kDimSize);
 }
 
 // The record holds the last column and row plus one, so the last cell of the
@@ -251,13 +251,13 @@ void TSheet::SetFirstRow(uint32_t AValue) {
 void TSheet::SetLastCol(uint32_t AValue) {
   FDimension.Col2 = AValue;
   const uint64_t stored = std::min<uint64_t>(uint64_t(AValue) + 1, XLS_MAXCOL97 + 1);
-  SetFieldAt(FRecords.PDIMENSIONS, kDimLastCol, uint32_t(stored), 2, kDimSize);
+  SetSheetFieldAt(FRecords.PDIMENSIONS, kDimLastCol, uint32_t(stored), 2, kDimSize);
 }
 
 void TSheet::SetLastRow(uint32_t AValue) {
   FDimension.Row2 = AValue;
   const uint64_t stored = std::min<uint64_t>(uint64_t(AValue) + 1, XLS_MAXROW97 + 1);
-  SetFieldAt(FRecords.PDIMENSIONS, kDimLastRow, uint32_t(stored), 4, kDimSize);
+  SetSheetFieldAt(FRecords.PDIMENSIONS, kDimLastRow, uint32_t(stored), 4, kDimSize);
 }
 
 // ---- TSheets -------------------------------------------------------------------------------------

@@ -21,7 +21,7 @@ int32_t LengthBits(size_t APos) {
   return 16 - std::min(offsetBits, 12);
 }
 
-void PutWord(std::vector<uint8_t>& AOut, size_t AAt, uint16_t AValue) {
+void PutWordAt(std::vector<uint8_t>& AOut, size_t AAt, uint16_t AValue) {
   AOut[AAt] = static_cast<uint8_t>(AValue & 0xFF);
   AOut[AAt + 1] = static_cast<uint8_t>(AValue >> 8);
 }
@@ -75,12 +75,12 @@ void CompressToBuffer(std::span<const uint8_t> AData, std::vector<uint8_t>& AOut
     const size_t headerAt = AOut.size();
     AOut.resize(AOut.size() + 2);
     if (data.size() <= kChunkSize) {
-      PutWord(AOut, headerAt, static_cast<uint16_t>(kCompressedChunk | (data.size() + 2 - 3)));
+      PutWordAt(AOut, headerAt, static_cast<uint16_t>(kCompressedChunk | (data.size() + 2 - 3)));
       AOut.insert(AOut.end(), data.begin(), data.end());
     } else {
       // Data that does not shrink goes raw: 4096 bytes, the last chunk
       // padded with zeros.
-      PutWord(AOut, headerAt, static_cast<uint16_t>(kRawChunk | (kChunkSize + 2 - 3)));
+      PutWordAt(AOut, headerAt, static_cast<uint16_t>(kRawChunk | (kChunkSize + 2 - 3)));
       AOut.insert(AOut.end(), chunk.begin(), chunk.end());
       AOut.resize(AOut.size() + (kChunkSize - chunk.size()), 0);
     }

@@ -30,7 +30,7 @@ bool IsContinuationRecord(uint16_t AId) {
 // Continued HFPicture records repeat a future-record header of this size.
 constexpr int32_t kHFPictureHeaderSize = 14;
 
-int HexDigit(char c) {
+int StreamHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -596,7 +596,7 @@ void TXLSStream::WriteFile(uint16_t ARecId, uint16_t ALength, const std::filesys
                         " bytes; the record needs " + std::to_string(ALength));
   std::vector<uint8_t> body(ALength);
   for (size_t i = 0; i < ALength; ++i)
-    body[i] = static_cast<uint8_t>(HexDigit(text[i * 3]) * 16 + HexDigit(text[i * 3 + 1]));
+    body[i] = static_cast<uint8_t>(StreamHexDigit(text[i * 3]) * 16 + StreamHexDigit(text[i * 3 + 1]));
   WriteBufHeader(body.data(), ARecId, ALength);
 }
 

@@ -8,7 +8,7 @@ namespace xls {
 
 namespace {
 
-std::u16string_view TrimBlanks(std::u16string_view AText) {
+std::u16string_view TrimListBlanks(std::u16string_view AText) {
   while (!AText.empty() && AText.front() <= u' ') AText.remove_prefix(1);
   while (!AText.empty() && AText.back() <= u' ') AText.remove_suffix(1);
   return AText;
@@ -168,19 +168,19 @@ void TXLSValueWideStringList::AddSkipFirstWord(std::u16string_view AText) {
   if (blank == std::u16string_view::npos || blank == 0)
     Add(std::u16string(AText));
   else
-    Add(std::u16string(TrimBlanks(AText.substr(blank + 1))));
+    Add(std::u16string(TrimListBlanks(AText.substr(blank + 1))));
 }
 
 std::u16string TXLSValueWideStringList::GetValue(int32_t AIndex) const {
   const std::u16string s = GetStrings(AIndex);
   const size_t sep = s.find(FSepChar);
-  return sep == std::u16string::npos ? s : std::u16string(TrimBlanks(std::u16string_view(s).substr(sep + 1)));
+  return sep == std::u16string::npos ? s : std::u16string(TrimListBlanks(std::u16string_view(s).substr(sep + 1)));
 }
 
 std::u16string TXLSValueWideStringList::GetValueName(int32_t AIndex) const {
   const std::u16string s = GetStrings(AIndex);
   const size_t sep = s.find(FSepChar);
-  return sep == std::u16string::npos ? s : std::u16string(TrimBlanks(std::u16string_view(s).substr(0, sep)));
+  return sep == std::u16string::npos ? s : std::u16string(TrimListBlanks(std::u16string_view(s).substr(0, sep)));
 }
 
 void TXLSValueWideStringList::SetValue(int32_t AIndex, std::u16string_view AValue) {

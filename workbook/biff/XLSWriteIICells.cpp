@@ -48,7 +48,7 @@ struct TCellRecord {
   void Write(TBIFFRecordBuffer& AOut) const { AOut.PutBytes(Bytes, 4 + (Bytes[2] | (Bytes[3] << 8))); }
 };
 
-std::u16string FormatText(const char* AFormat, auto... AArgs) {
+std::u16string CellsMessage(const char* AFormat, auto... AArgs) {
   char text[200];
   std::snprintf(text, sizeof text, AFormat, AArgs...);
   return U16(text);
@@ -100,7 +100,7 @@ struct TCellRun {
 };
 
 uint8_t ErrorCode(TXc12CellError AError, int32_t ACol, int32_t ARow) {
-  if (AError == errUnknown) throw EXLSException(FormatText("Invalid error value in cell %d:%d", ARow, ACol));
+  if (AError == errUnknown) throw EXLSException(CellsMessage("Invalid error value in cell %d:%d", ARow, ACol));
   return CellErrorToErrorCode(AError);
 }
 
@@ -409,7 +409,7 @@ void THelperWriteSST::Write(TBIFFRecordBuffer& AStream) {
     }
     const uint8_t form = entry->Options;
     if (form & ~0x0D)
-      throw EXLSException(FormatText("STT: Unhandled string type in Write (%.2X) # %d", static_cast<unsigned>(form), i));
+      throw EXLSException(CellsMessage("STT: Unhandled string type in Write (%.2X) # %d", static_cast<unsigned>(form), i));
     const bool wide = (form & kXLSStringUnicode) != 0;
     const std::u16string text = TXc12DataSST::GetText(entry);
     const TXc12DynFontRunArray runs = (form & kXLSStringFormatted) ? TXc12DataSST::GetFontRuns(entry)

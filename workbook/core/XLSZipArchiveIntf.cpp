@@ -17,7 +17,7 @@ std::u16string JoinName(const std::u16string& AFolderName, const std::u16string&
 }
 
 // Splits at the last "/" when that is not the first character.
-void SplitName(const std::u16string& AFilename, std::u16string& AFolder, std::u16string& AName) {
+void SplitEntryName(const std::u16string& AFilename, std::u16string& AFolder, std::u16string& AName) {
   const size_t at = AFilename.rfind(u'/');
   if (at != std::u16string::npos && at >= 1) {
     AFolder = AFilename.substr(0, at);
@@ -95,7 +95,7 @@ std::unique_ptr<TStream> TXLSZipArchiveIntfXLS::OpenStream(const std::u16string&
 
 TStream* TXLSZipArchiveIntfXLS::CreateStream(const std::u16string& AFilename) {
   std::u16string folder, name;
-  SplitName(AFilename, folder, name);
+  SplitEntryName(AFilename, folder, name);
   return CreateStream(folder, name);
 }
 
@@ -111,7 +111,7 @@ void TXLSZipArchiveIntfXLS::CloseStream(TStream* AStream) {
 
 void TXLSZipArchiveIntfXLS::Write(const std::u16string& AFilename, TStream& ASource) {
   std::u16string folder, name;
-  SplitName(AFilename, folder, name);
+  SplitEntryName(AFilename, folder, name);
   Write(folder, name, ASource);
 }
 

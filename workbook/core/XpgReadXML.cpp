@@ -50,7 +50,6 @@ inline bool IsWs(uint8_t c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-constexpr const std::array<bool, 256>& kPlainBytes = kXmlPlainBytes;
 
 // XML names: the bytes a name may begin with, and the bytes it may hold
 // (every byte of a multi-byte character is let through).
@@ -288,7 +287,7 @@ void DecodeXml(std::string_view AIn, TDecodeKind AKind, std::u16string& AOut) {
   const uint8_t* e = p + AIn.size();
   bool underscore = false;
   while (p < e) {
-    while (p < e && kPlainBytes[*p]) *w++ = *p++;
+    while (p < e && kXmlPlainBytes[*p]) *w++ = *p++;
     if (p >= e) break;
     const uint8_t c = *p;
     if (c >= 0x80) {

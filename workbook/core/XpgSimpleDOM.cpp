@@ -13,7 +13,7 @@ namespace xls {
 
 namespace {
 
-std::u16string TrimBlanks(std::u16string_view S) {
+std::u16string TrimDomBlanks(std::u16string_view S) {
   size_t b = 0, e = S.size();
   while (b < e && S[b] <= 0x20) ++b;
   while (e > b && S[e - 1] <= 0x20) --e;
@@ -467,7 +467,7 @@ void TXpgSimpleDOM::BeginTag() {
     throw EXLSException("XML error: elements nested deeper than " + std::to_string(kMaxDepth));
   TXpgDOMNode* parent = FStack.back();
   TXpgDOMNode* node = parent->AddChild(QName());
-  if (HasText()) node->FContent = PreserveSpaces() ? Text() : TrimBlanks(Text());
+  if (HasText()) node->FContent = PreserveSpaces() ? Text() : TrimDomBlanks(Text());
   TXpgXMLAttributeList& attributes = Attributes();
   for (int32_t i = 0; i < attributes.Count(); ++i) {
     std::u16string value = attributes.Values(i);

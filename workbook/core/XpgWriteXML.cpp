@@ -24,7 +24,7 @@ void AppendHexEscape(char16_t c, std::string& AOut) {
   AOut.append(text, 7);
 }
 
-void AppendName(std::u16string_view AName, std::string& AOut) {
+void AppendWriterName(std::u16string_view AName, std::string& AOut) {
   for (size_t i = 0; i < AName.size(); ++i) {
     if (AName[i] >= 0x80) {
       AOut += Utf16ToUtf8(AName.substr(i));
@@ -130,7 +130,7 @@ void TXpgWriteXML::Declaration() {
 }
 
 void TXpgWriteXML::AddAttribute(std::u16string_view AName, std::u16string_view AValue) {
-  AppendName(AName, FAttributes);
+  AppendWriterName(AName, FAttributes);
   FAttributes += "=\"";
   XmlEscapeToUtf8(AValue, true, FAttributes);
   FAttributes += "\" ";
@@ -142,7 +142,7 @@ void TXpgWriteXML::SetAttributes(std::u16string_view AText) {
 
 void TXpgWriteXML::OpenTag(std::u16string_view AName) {
   FOut.push_back('<');
-  AppendName(AName, FOut);
+  AppendWriterName(AName, FOut);
   if (!FAttributes.empty()) {
     FOut.push_back(' ');
     FOut += FAttributes;
@@ -154,7 +154,7 @@ void TXpgWriteXML::BeginTag(std::u16string_view AName) {
   OpenTag(AName);
   FOut += ">\r";
   std::string name;
-  AppendName(AName, name);
+  AppendWriterName(AName, name);
   FStack.Push(std::move(name));
   Flush();
 }
@@ -188,14 +188,14 @@ void TXpgWriteXML::SimpleTextTag(std::u16string_view AName, std::u16string_view 
   FOut.push_back('>');
   XmlEscapeToUtf8(AText, false, FOut);
   FOut += "</";
-  AppendName(AName, FOut);
+  AppendWriterName(AName, FOut);
   FOut += ">\r";
   Flush();
 }
 
 void TXpgWriteXML::EmptyTag(std::u16string_view AName) {
   FOut.push_back('<');
-  AppendName(AName, FOut);
+  AppendWriterName(AName, FOut);
   FOut += "/>\r";
   Flush();
 }

@@ -9,7 +9,7 @@ namespace xls {
 namespace {
 
 
-[[noreturn]] void RaiseNotInitialized() { throw EXLSException("Hash not initialized"); }
+[[noreturn]] void RaiseMD4NotInitialized() { throw EXLSException("Hash not initialized"); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void TMD4Hash::Transform() {
 }
 
 void TMD4Hash::Update(const void* ABuffer, uint32_t ACount) {
-  if (!FInitialized) RaiseNotInitialized();
+  if (!FInitialized) RaiseMD4NotInitialized();
   LenHi += ACount >> 29;
   const uint32_t bits = ACount << 3;
   LenLo += bits;
@@ -78,7 +78,7 @@ void TMD4Hash::Update(const void* ABuffer, uint32_t ACount) {
 }
 
 void TMD4Hash::Final(std::array<uint8_t, 16>& ADigest) {
-  if (!FInitialized) RaiseNotInitialized();
+  if (!FInitialized) RaiseMD4NotInitialized();
   HashBuffer[Index] = 0x80;
   if (Index >= 56) Transform();
   for (int i = 0; i < 4; ++i) {

@@ -38,13 +38,13 @@ void PutUInt32(TStream& AOut, uint32_t AValue) {
   AOut.WriteBuffer(bytes, 4);
 }
 
-std::u16string Hex(uint32_t AValue) {
+std::u16string HexText(uint32_t AValue) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%04X", AValue);
   return U16(text);
 }
 
-std::u16string Number(uint32_t AValue) { return U16(std::to_string(AValue)); }
+std::u16string SizeText(uint32_t AValue) { return U16(std::to_string(AValue)); }
 
 }  // namespace
 
@@ -85,11 +85,11 @@ std::vector<uint8_t> TXLSCryptoStandard::DeriveKey(std::u16string_view APassword
 
 TXLSCryptoResult TXLSCryptoStandard::InitiateRead(const uint8_t* AInfo, int32_t ACount) {
   if (ACount < 4 + kHeaderBytes + kVerifierBytes)
-    return Unsupported(u"the encryption information is truncated (" + Number(ACount + 8) + u" bytes)");
+    return Unsupported(u"the encryption information is truncated (" + SizeText(ACount + 8) + u" bytes)");
   const uint32_t headerSize = GetUInt32(AInfo);
   if (headerSize < kHeaderBytes || headerSize > static_cast<uint32_t>(ACount - 4 - kVerifierBytes))
-    return Unsupported(u"the encryption header size " + Number(headerSize) + u" does not fit its " +
-                       Number(ACount + 8) + u" bytes");
+    return Unsupported(u"the encryption header size " + SizeText(headerSize) + u" does not fit its " +
+                       SizeText(ACount + 8) + u" bytes");
   const uint8_t* h = AInfo + 4;
   FHeader = {GetUInt32(h), GetUInt32(h + 4), GetUInt32(h + 8), GetUInt32(h + 12),
              GetUInt32(h + 16), GetUInt32(h + 20), GetUInt32(h + 24), GetUInt32(h + 28)};
@@ -113,15 +113,15 @@ TXLSCryptoResult TXLSCryptoStandard::InitiateRead(const uint8_t* AInfo, int32_t 
     case kAlgRC4: return Unsupported(u"the cipher algorithm RC4 is not supported");
     default: break;
   }
-  if (keyBits == 0) return Unsupported(u"the cipher algorithm " + Hex(FHeader.AlgId) + u" is not supported");
+  if (keyBits == 0) return Unsupported(u"the cipher algorithm " + HexText(FHeader.AlgId) + u" is not supported");
   if (FHeader.KeySize != keyBits)
-    return Unsupported(u"a key size of " + Number(FHeader.KeySize) + u" bits is not supported for AES-" +
-                       Number(keyBits));
+    return Unsupported(u"a key size of " + SizeText(FHeader.KeySize) + u" bits is not supported for AES-" +
+                       SizeText(keyBits));
   if (FHeader.AlgIDHash == kAlgMD5) return Unsupported(u"the hash algorithm MD5 is not supported");
   if (FHeader.AlgIDHash != kAlgSHA1 && FHeader.AlgIDHash != 0)
-    return Unsupported(u"the hash algorithm " + Hex(FHeader.AlgIDHash) + u" is not supported");
+    return Unsupported(u"the hash algorithm " + HexText(FHeader.AlgIDHash) + u" is not supported");
   if (FVerifier.SaltSize != 16)
-    return Unsupported(u"a salt size of " + Number(FVerifier.SaltSize) + u" bytes is not supported");
+    return Unsupported(u"a salt size of " + SizeText(FVerifier.SaltSize) + u" bytes is not supported");
   FSaltSize = 16;
 
   FKey = DeriveKey(FPassword, FVerifier.Salt.data(), 16, keyBits / 8);

@@ -15,7 +15,7 @@ namespace xls {
 
 namespace {
 
-void PutUInt32(std::string& AOut, uint32_t AValue) {
+void PutEncryptionUInt32(std::string& AOut, uint32_t AValue) {
   for (int i = 0; i < 4; ++i) AOut += static_cast<char>((AValue >> (8 * i)) & 0xFF);
 }
 
@@ -26,7 +26,7 @@ void PadTo4(std::string& AOut, size_t AStart) {
 // A length-prefixed UTF-16 text padded to a multiple of 4 bytes.
 void PutUnicodeLPP4(std::string& AOut, std::u16string_view AText) {
   const size_t start = AOut.size();
-  PutUInt32(AOut, static_cast<uint32_t>(AText.size() * 2));
+  PutEncryptionUInt32(AOut, static_cast<uint32_t>(AText.size() * 2));
   for (char16_t c : AText) {
     AOut += static_cast<char>(c & 0xFF);
     AOut += static_cast<char>(c >> 8);
@@ -37,13 +37,13 @@ void PutUnicodeLPP4(std::string& AOut, std::u16string_view AText) {
 // A length-prefixed UTF-8 text padded to a multiple of 4 bytes.
 void PutUtf8LPP4(std::string& AOut, std::string_view AText) {
   const size_t start = AOut.size();
-  PutUInt32(AOut, static_cast<uint32_t>(AText.size()));
+  PutEncryptionUInt32(AOut, static_cast<uint32_t>(AText.size()));
   AOut += AText;
   PadTo4(AOut, start);
 }
 
 void PutVersion(std::string& AOut, uint16_t AMajor, uint16_t AMinor) {
-  PutUInt32(AOut, AMajor | (static_cast<uint32_t>(AMinor) << 16));
+  PutEncryptionUInt32(AOut, AMajor | (static_cast<uint32_t>(AMinor) << 16));
 }
 
 constexpr char16_t kDataSpaceName[] = u"StrongEncryptionDataSpace";
@@ -199,26 +199,26 @@ void TXLSEncryption::WriteDataSpaces(TCompoundEntry& ARoot) {
   // One entry: the stream "EncryptedPackage" is in the strong-encryption
   // data space.
   std::string entry;
-  PutUInt32(entry, 1);  // reference components
-  PutUInt32(entry, 0);  // a stream
+  PutEncryptionUInt32(entry, 1);  // reference components
+  PutEncryptionUInt32(entry, 0);  // a stream
   PutUnicodeLPP4(entry, u"EncryptedPackage");
   PutUnicodeLPP4(entry, kDataSpaceName);
   std::string map;
-  PutUInt32(map, 8);  // header length
-  PutUInt32(map, 1);  // entries
-  PutUInt32(map, static_cast<uint32_t>(entry.size() + 4));
+  PutEncryptionUInt32(map, 8);  // header length
+  PutEncryptionUInt32(map, 1);  // entries
+  PutEncryptionUInt32(map, static_cast<uint32_t>(entry.size() + 4));
   map += entry;
   spaces->CreateStream(u"DataSpaceMap")->SetData(map);
 
   std::string definition;
-  PutUInt32(definition, 8);  // header length
-  PutUInt32(definition, 1);  // transforms
+  PutEncryptionUInt32(definition, 8);  // header length
+  PutEncryptionUInt32(definition, 1);  // transforms
   PutUnicodeLPP4(definition, kTransformName);
   spaces->CreateStorage(u"DataSpaceInfo")->CreateStream(kDataSpaceName)->SetData(definition);
 
   std::string primary;
-  PutUInt32(primary, 0);  // the length before the transform name, set below
-  PutUInt32(primary, 1);  // an encryption transform
+  PutEncryptionUInt32(primary, 0);  // the length before the transform name, set below
+  PutEncryptionUInt32(primary, 1);  // an encryption transform
   PutUnicodeLPP4(primary, u"{FF9A3F03-56EF-4613-BDD5-5A41C1D07246}");
   const uint32_t beforeName = static_cast<uint32_t>(primary.size());
   for (int i = 0; i < 4; ++i) primary[i] = static_cast<char>((beforeName >> (8 * i)) & 0xFF);
@@ -227,9 +227,9 @@ void TXLSEncryption::WriteDataSpaces(TCompoundEntry& ARoot) {
   PutVersion(primary, 1, 0);
   PutVersion(primary, 1, 0);
   PutUtf8LPP4(primary, "AES 128");
-  PutUInt32(primary, 16);  // block size
-  PutUInt32(primary, 0);   // cipher mode
-  PutUInt32(primary, 4);   // reserved
+  PutEncryptionUInt32(primary, 16);  // block size
+  PutEncryptionUInt32(primary, 0);   // cipher mode
+  PutEncryptionUInt32(primary, 4);   // reserved
   spaces->CreateStorage(u"TransformInfo")
       ->CreateStorage(kTransformName)
       ->CreateStream(u"\x0006"

@@ -111,7 +111,7 @@ bool PopNumber(TValueStack& AStack, double& AValue) {
 }
 
 // The next argument as a number truncated toward zero.
-bool PopWhole(TValueStack& AStack, double& AValue) {
+bool PopWholeArg(TValueStack& AStack, double& AValue) {
   if (!PopNumber(AStack, AValue)) return false;
   AValue = std::trunc(AValue);
   return true;
@@ -183,8 +183,8 @@ void DoBinom_Dist(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   bool cumulative = false;
   double p = 0.0, trials = 0.0, successes = 0.0;
-  if (!stack.PopResBoolean(cumulative) || !PopNumber(stack, p) || !PopWhole(stack, trials) ||
-      !PopWhole(stack, successes))
+  if (!stack.PopResBoolean(cumulative) || !PopNumber(stack, p) || !PopWholeArg(stack, trials) ||
+      !PopWholeArg(stack, successes))
     return;
   if (!Require(stack, successes >= 0.0 && trials >= successes && trials <= kMaxWhole && IsProbability(p))) return;
   PushBoost(stack, [&] {
@@ -196,7 +196,7 @@ void DoBinom_Dist(TXLSFuncCall& ACall) {
 void DoBinom_Inv(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   double alpha = 0.0, p = 0.0, trials = 0.0;
-  if (!PopNumber(stack, alpha) || !PopNumber(stack, p) || !PopWhole(stack, trials)) return;
+  if (!PopNumber(stack, alpha) || !PopNumber(stack, p) || !PopWholeArg(stack, trials)) return;
   if (!Require(stack, trials >= 0.0 && trials <= kMaxWhole && IsProbability(p) && IsProbability(alpha))) return;
   PushBoost(stack, [&] {
     const bm::binomial_distribution<double, TPolicy> dist(trials, p);
@@ -216,7 +216,7 @@ void DoNegbinom_Dist(TXLSFuncCall& ACall) {
   bool cumulative = false;
   double p = 0.0, successes = 0.0, failures = 0.0;
   if (ACall.ArgCount >= 4 && !stack.PopResBoolean(cumulative)) return;
-  if (!PopNumber(stack, p) || !PopWhole(stack, successes) || !PopWhole(stack, failures)) return;
+  if (!PopNumber(stack, p) || !PopWholeArg(stack, successes) || !PopWholeArg(stack, failures)) return;
   if (!Require(stack, successes >= 1.0 && failures >= 0.0 && IsProbability(p) && successes <= kMaxWhole &&
                           failures <= kMaxWhole))
     return;
@@ -238,8 +238,8 @@ void DoHypgeom_Dist(TXLSFuncCall& ACall) {
   bool cumulative = false;
   double population = 0.0, popSuccesses = 0.0, sample = 0.0, sampleSuccesses = 0.0;
   if (ACall.ArgCount >= 5 && !stack.PopResBoolean(cumulative)) return;
-  if (!PopWhole(stack, population) || !PopWhole(stack, popSuccesses) || !PopWhole(stack, sample) ||
-      !PopWhole(stack, sampleSuccesses))
+  if (!PopWholeArg(stack, population) || !PopWholeArg(stack, popSuccesses) || !PopWholeArg(stack, sample) ||
+      !PopWholeArg(stack, sampleSuccesses))
     return;
   if (!Require(stack, sampleSuccesses >= 0.0 && sample > 0.0 && population <= kMaxWhole && sample <= population &&
                           popSuccesses > 0.0 && popSuccesses <= population && sampleSuccesses <= sample &&
@@ -259,7 +259,7 @@ void DoPoisson_Dist(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   bool cumulative = false;
   double mean = 0.0, x = 0.0;
-  if (!stack.PopResBoolean(cumulative) || !PopNumber(stack, mean) || !PopWhole(stack, x)) return;
+  if (!stack.PopResBoolean(cumulative) || !PopNumber(stack, mean) || !PopWholeArg(stack, x)) return;
   if (!Require(stack, x >= 0.0 && mean >= 0.0)) return;
   PushBoost(stack, [&] {
     if (mean == 0.0) return cumulative || x == 0.0 ? 1.0 : 0.0;
@@ -273,7 +273,7 @@ void DoPoisson_Dist(TXLSFuncCall& ACall) {
 
 // x and the degrees of freedom of the chi-squared functions, read and checked.
 static bool PopChiArgs(TValueStack& AStack, double& AX, double& ADegrees, bool AProbability) {
-  if (!PopWhole(AStack, ADegrees) || !PopNumber(AStack, AX)) return false;
+  if (!PopWholeArg(AStack, ADegrees) || !PopNumber(AStack, AX)) return false;
   const bool xOk = AProbability ? IsProbability(AX) : AX >= 0.0;
   return Require(AStack, xOk && ADegrees >= 1.0 && ADegrees <= kMaxChiDegrees);
 }
@@ -321,7 +321,7 @@ void DoExpon_Dist(TXLSFuncCall& ACall) {
 // The degrees of freedom of the F functions (df2 read first), truncated; 1
 // to the largest 32-bit integer.
 static bool PopFDegrees(TValueStack& AStack, double& ADf1, double& ADf2) {
-  return PopWhole(AStack, ADf2) && PopWhole(AStack, ADf1);
+  return PopWholeArg(AStack, ADf2) && PopWholeArg(AStack, ADf1);
 }
 
 static bool FDegreesOk(double ADf1, double ADf2) {
@@ -463,7 +463,7 @@ void DoLognorm_Inv(TXLSFuncCall& ACall) {
 // ---- Student t ---------------------------------------------------------------------------
 
 static bool PopTArgs(TValueStack& AStack, double& AX, double& ADegrees) {
-  return PopWhole(AStack, ADegrees) && PopNumber(AStack, AX);
+  return PopWholeArg(AStack, ADegrees) && PopNumber(AStack, AX);
 }
 
 static bool TDegreesOk(double ADegrees) { return ADegrees >= 1.0 && ADegrees <= kMaxWhole; }
@@ -485,7 +485,7 @@ void DoT_Dist_2T(TXLSFuncCall& ACall) {
 void DoTDist(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   double tails = 0.0, x = 0.0, k = 0.0;
-  if (!PopWhole(stack, tails) || !PopTArgs(stack, x, k)) return;
+  if (!PopWholeArg(stack, tails) || !PopTArgs(stack, x, k)) return;
   if (!Require(stack, (tails == 1.0 || tails == 2.0) && x >= 0.0 && TDegreesOk(k))) return;
   PushBoost(stack, [&] { return tails * TDistCdf(-x, k); });
 }

@@ -73,7 +73,7 @@ void ElementsSize(const TXLSFormulaValue& AValue, int64_t& AWidth, int64_t& AHei
 // area (as a reference to it), an element of an array, a single value
 // itself. An argument of one column or one row repeats it; a position
 // beyond the argument is #N/A.
-TXLSFormulaValue ElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow) {
+TXLSFormulaValue LogicalElementAt(const TXLSFormulaValue& AValue, int32_t ACol, int32_t ARow) {
   if (!HasElements(AValue)) return AValue;
   int64_t width = 0, height = 0;
   ElementsSize(AValue, width, height);
@@ -285,8 +285,8 @@ void DoIferror(TXLSFuncCall& ACall) {
   const TXLSFormulaValue ifError = stack.PopRes();
   const TXLSFormulaValue value = stack.PopRes();
   const auto each = [&](int32_t ACol, int32_t ARow) {
-    const TXLSFormulaValue item = ElementAt(value, ACol, ARow);
-    return item.ValType == xfvtError ? ElementAt(ifError, ACol, ARow) : item;
+    const TXLSFormulaValue item = LogicalElementAt(value, ACol, ARow);
+    return item.ValType == xfvtError ? LogicalElementAt(ifError, ACol, ARow) : item;
   };
   if (!PushElementwise(stack, {&value, &ifError}, each)) stack.Push(value.ValType == xfvtError ? ifError : value);
 }
@@ -297,7 +297,7 @@ void DoIsFunction(TXLSFuncCall& ACall) {
   // ISBLANK and ISREF take references: their areas are not walked.
   const bool whole = ACall.FuncId != kFuncIsBlank && ACall.FuncId != kFuncIsRef;
   const auto each = [&](int32_t ACol, int32_t ARow) {
-    return TXLSFormulaValue::Boolean(IsFunctionResult(stack, ACall.FuncId, ElementAt(value, ACol, ARow)));
+    return TXLSFormulaValue::Boolean(IsFunctionResult(stack, ACall.FuncId, LogicalElementAt(value, ACol, ARow)));
   };
   if (!whole || !PushElementwise(stack, {&value}, each)) stack.Push(IsFunctionResult(stack, ACall.FuncId, value));
 }

@@ -44,7 +44,7 @@ constexpr int32_t kFuncZTest = 865;
 // function) is the result, the first argument's first; errUnknown for none.
 // Arguments that take arrays are computed as arrays, so a scalar expression
 // such as 1/0 arrives as an array of one element: its error counts the same.
-TXc12CellError PlainError(const TXLSFormulaValue& AFirst, const TXLSFormulaValue& ASecond) {
+TXc12CellError PairedPlainError(const TXLSFormulaValue& AFirst, const TXLSFormulaValue& ASecond) {
   for (const TXLSFormulaValue* v : {&AFirst, &ASecond}) {
     if (v->RefType == xfrtNone && v->ValType == xfvtError) return v->vErr;
     if (v->RefType == xfrtArray) {
@@ -80,7 +80,7 @@ void WalkPairs(TValueStack& AStack, const TXLSFormulaValue& AX, const TXLSFormul
 // the function's error.
 TXc12CellError PairSums(TValueStack& AStack, const TXLSFormulaValue& AX, const TXLSFormulaValue& AY,
                         TPairSums& ASums) {
-  const TXc12CellError error = PlainError(AX, AY);
+  const TXc12CellError error = PairedPlainError(AX, AY);
   if (error != errUnknown) return error;
   if (!EqualCellCounts(AX, AY)) return errNA;
   if (ValueCellCount(AX) == 0) return errDiv0;
@@ -108,7 +108,7 @@ TXc12CellError PairSums(TValueStack& AStack, const TXLSFormulaValue& AX, const T
 bool PopPairSums(TValueStack& AStack, bool ASwap, TPairSums& ASums) {
   const TXLSFormulaValue second = AStack.PopRes();
   const TXLSFormulaValue first = AStack.PopRes();
-  TXc12CellError error = PlainError(first, second);
+  TXc12CellError error = PairedPlainError(first, second);
   if (error == errUnknown)
     error = ASwap ? PairSums(AStack, second, first, ASums) : PairSums(AStack, first, second, ASums);
   if (error == errUnknown) return true;
@@ -207,7 +207,7 @@ void DoForecast(TXLSFuncCall& ACall) {
   double x = 0.0;
   if (!stack.PopResFloat(x)) return;
   TPairSums sums;
-  TXc12CellError error = PlainError(knownY, knownX);
+  TXc12CellError error = PairedPlainError(knownY, knownX);
   if (error == errUnknown) error = PairSums(stack, knownX, knownY, sums);
   if (error == errUnknown && sums.Sxx <= 0.0) error = errDiv0;
   const double slope = error == errUnknown ? sums.Sxy / sums.Sxx : 0.0;
@@ -234,7 +234,7 @@ void DoProb(TXLSFuncCall& ACall) {
   if (ACall.ArgCount < 4) upper = lower;
   const TXLSFormulaValue probs = stack.PopRes();
   const TXLSFormulaValue xs = stack.PopRes();
-  TXc12CellError error = PlainError(xs, probs);
+  TXc12CellError error = PairedPlainError(xs, probs);
   if (error == errUnknown && ValueCellCount(xs) != ValueCellCount(probs)) error = errNA;
   if (error != errUnknown) {
     stack.Push(error);
@@ -261,7 +261,7 @@ void DoChisq_Test(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   const TXLSFormulaValue expected = stack.PopRes();
   const TXLSFormulaValue actual = stack.PopRes();
-  TXc12CellError error = PlainError(actual, expected);
+  TXc12CellError error = PairedPlainError(actual, expected);
   if (error == errUnknown && (!EqualCellCounts(actual, expected) || ValueCellCount(expected) <= 1)) error = errNA;
   if (error != errUnknown) {
     stack.Push(error);

@@ -106,7 +106,7 @@ bool IsNonCharacterPair(char16_t AHigh, char16_t ALow) { return (AHigh & 0x3F) =
 
 // ---- Arguments and results ----------------------------------------------------
 
-bool PopText(TXLSFuncCall& ACall, std::u16string& AText) { return ACall.Stack.PopResStr(AText, true); }
+bool PopTextArg(TXLSFuncCall& ACall, std::u16string& AText) { return ACall.Stack.PopResStr(AText, true); }
 
 // A count or a position: a number truncated toward zero; below AMin
 // #VALUE!. Counts beyond any text are kept as doubles and clamped by the
@@ -135,7 +135,7 @@ void PushText(TXLSFuncCall& ACall, std::u16string AText) {
 template <class TMap>
 void MapText(TXLSFuncCall& ACall, TMap AMap) {
   std::u16string text;
-  if (!PopText(ACall, text)) return;
+  if (!PopTextArg(ACall, text)) return;
   for (char16_t& c : text) c = AMap(c);
   PushText(ACall, std::move(text));
 }
@@ -304,14 +304,14 @@ size_t SearchText(std::u16string_view AFind, std::u16string_view AWithin, size_t
 
 void DoLen(TXLSFuncCall& ACall) {
   std::u16string text;
-  if (PopText(ACall, text)) ACall.Stack.Push(static_cast<double>(text.size()));
+  if (PopTextArg(ACall, text)) ACall.Stack.Push(static_cast<double>(text.size()));
 }
 
 void DoLeftRight(TXLSFuncCall& ACall) {
   double count = 1.0;
   if (ACall.ArgCount >= 2 && !PopCount(ACall, 0.0, count)) return;
   std::u16string text;
-  if (!PopText(ACall, text)) return;
+  if (!PopTextArg(ACall, text)) return;
   const size_t n = ClampSize(count, text.size());
   const bool left = ACall.FuncId == kFuncLeft || ACall.FuncId == kFuncLeftB;
   ACall.Stack.Push(left ? text.substr(0, n) : text.substr(text.size() - n));
@@ -320,7 +320,7 @@ void DoLeftRight(TXLSFuncCall& ACall) {
 void DoMid(TXLSFuncCall& ACall) {
   double count = 0.0, start = 0.0;
   std::u16string text;
-  if (!PopCount(ACall, 0.0, count) || !PopCount(ACall, 1.0, start) || !PopText(ACall, text)) return;
+  if (!PopCount(ACall, 0.0, count) || !PopCount(ACall, 1.0, start) || !PopTextArg(ACall, text)) return;
   const size_t from = ClampSize(start - 1, text.size());
   ACall.Stack.Push(text.substr(from, ClampSize(count, text.size())));
 }
@@ -328,7 +328,7 @@ void DoMid(TXLSFuncCall& ACall) {
 void DoRept(TXLSFuncCall& ACall) {
   double count = 0.0;
   std::u16string text;
-  if (!PopCount(ACall, 0.0, count) || !PopText(ACall, text)) return;
+  if (!PopCount(ACall, 0.0, count) || !PopTextArg(ACall, text)) return;
   if (text.empty() || count == 0) {
     ACall.Stack.Push(std::u16string());
     return;
@@ -376,7 +376,7 @@ void DoLower(TXLSFuncCall& ACall) { MapText(ACall, ToLower); }
 
 void DoProper(TXLSFuncCall& ACall) {
   std::u16string text;
-  if (!PopText(ACall, text)) return;
+  if (!PopTextArg(ACall, text)) return;
   bool afterLetter = false;
   for (char16_t& c : text) {
     const bool letter = IsLetter(c);
@@ -388,12 +388,12 @@ void DoProper(TXLSFuncCall& ACall) {
 
 void DoExact(TXLSFuncCall& ACall) {
   std::u16string a, b;
-  if (PopText(ACall, b) && PopText(ACall, a)) ACall.Stack.Push(a == b);
+  if (PopTextArg(ACall, b) && PopTextArg(ACall, a)) ACall.Stack.Push(a == b);
 }
 
 void DoTrim(TXLSFuncCall& ACall) {
   std::u16string text;
-  if (!PopText(ACall, text)) return;
+  if (!PopTextArg(ACall, text)) return;
   std::u16string result;
   result.reserve(text.size());
   bool pendingSpace = false;
@@ -411,7 +411,7 @@ void DoTrim(TXLSFuncCall& ACall) {
 
 void DoClean(TXLSFuncCall& ACall) {
   std::u16string text;
-  if (!PopText(ACall, text)) return;
+  if (!PopTextArg(ACall, text)) return;
   std::u16string result;
   result.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -470,8 +470,8 @@ void DoConcatenate(TXLSFuncCall& ACall) {
 void DoReplace(TXLSFuncCall& ACall) {
   std::u16string newText, oldText;
   double count = 0.0, start = 0.0;
-  if (!PopText(ACall, newText) || !PopCount(ACall, 0.0, count) || !PopCount(ACall, 1.0, start) ||
-      !PopText(ACall, oldText))
+  if (!PopTextArg(ACall, newText) || !PopCount(ACall, 0.0, count) || !PopCount(ACall, 1.0, start) ||
+      !PopTextArg(ACall, oldText))
     return;
   const size_t from = ClampSize(start - 1, oldText.size());
   const size_t n = ClampSize(count, oldText.size() - from);
@@ -482,7 +482,7 @@ void DoSubstitute(TXLSFuncCall& ACall) {
   double instance = 0.0;
   if (ACall.ArgCount >= 4 && !PopCount(ACall, 1.0, instance)) return;
   std::u16string newText, oldText, text;
-  if (!PopText(ACall, newText) || !PopText(ACall, oldText) || !PopText(ACall, text)) return;
+  if (!PopTextArg(ACall, newText) || !PopTextArg(ACall, oldText) || !PopTextArg(ACall, text)) return;
   if (oldText.empty()) {
     ACall.Stack.Push(text);
     return;
@@ -509,7 +509,7 @@ void DoFind(TXLSFuncCall& ACall) {
   double start = 1.0;
   if (ACall.ArgCount >= 3 && !PopCount(ACall, 1.0, start)) return;
   std::u16string within, find;
-  if (!PopText(ACall, within) || !PopText(ACall, find)) return;
+  if (!PopTextArg(ACall, within) || !PopTextArg(ACall, find)) return;
   const size_t from = ClampSize(start - 1, within.size());
   size_t at = std::u16string::npos;
   // A start beyond the text is refused even for an empty find text.
@@ -554,7 +554,7 @@ void DoValue(TXLSFuncCall& ACall) {
 
 void DoText(TXLSFuncCall& ACall) {
   std::u16string format;
-  if (!PopText(ACall, format)) return;
+  if (!PopTextArg(ACall, format)) return;
   const TXLSFormulaValue arg = ACall.Stack.PopRes();
   TXLSFormulaValueType kind = xfvtUnknown;
   TXc12CellError error = ACall.Stack.ValueKind(arg, kind);

@@ -110,7 +110,7 @@ int32_t CompareScalars(TXLSFormulaValue A, TXLSFormulaValue B) {
   }
 }
 
-bool IsRefOrArea(const TXLSFormulaValue& AValue) {
+bool IsOperandRefOrArea(const TXLSFormulaValue& AValue) {
   return AValue.RefType == xfrtRef || AValue.RefType == xfrtArea;
 }
 
@@ -248,7 +248,7 @@ void TValueStack::OpArea(uint8_t AOperator) {
     const bool leftList = left.RefType == xfrtAreaList && left.AreaList();
     const bool rightList = right.RefType == xfrtAreaList && right.AreaList();
     if (!leftList && !rightList) {
-      if (!IsRefOrArea(left) || !IsRefOrArea(right)) {
+      if (!IsOperandRefOrArea(left) || !IsOperandRefOrArea(right)) {
         left = TXLSFormulaValue::Error(errValue);
         return;
       }
@@ -260,13 +260,13 @@ void TValueStack::OpArea(uint8_t AOperator) {
     } else if (leftList && rightList) {
       AppendAreas(*left.AreaList(), *right.AreaList());
     } else if (leftList) {
-      if (!IsRefOrArea(right)) {
+      if (!IsOperandRefOrArea(right)) {
         left = TXLSFormulaValue::Error(errNull);
         return;
       }
       AppendArea(*left.AreaList(), right);
     } else {
-      if (!IsRefOrArea(left)) {
+      if (!IsOperandRefOrArea(left)) {
         left = TXLSFormulaValue::Error(errNull);
         return;
       }
@@ -281,7 +281,7 @@ void TValueStack::OpArea(uint8_t AOperator) {
     left.ValType = xfvtAreaList;
     return;
   }
-  if (!IsRefOrArea(left) || !IsRefOrArea(right) || (AOperator != kOpIntersect && AOperator != kOpRange)) {
+  if (!IsOperandRefOrArea(left) || !IsOperandRefOrArea(right) || (AOperator != kOpIntersect && AOperator != kOpRange)) {
     left = TXLSFormulaValue::Error(errValue);
     return;
   }

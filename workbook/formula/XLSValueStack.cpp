@@ -25,7 +25,7 @@ constexpr int32_t kStackMax = 1 << 20;
 
 [[noreturn]] void RaiseEmptyStack() { throw EXLSException("Empty stack"); }
 
-bool IsRefOrArea(const TXLSFormulaValue& AValue) {
+bool IsStackRefOrArea(const TXLSFormulaValue& AValue) {
   return AValue.RefType == xfrtRef || AValue.RefType == xfrtArea;
 }
 
@@ -665,7 +665,7 @@ bool TValueStack::PopResDateTime(double& AValue) {
 
 bool TValueStack::PopResCellsSource(TXLSCellsSource*& ASource) {
   const TXLSFormulaValue v = PopRes();
-  if (IsRefOrArea(v))
+  if (IsStackRefOrArea(v))
     ASource = AddGarbage(std::make_unique<TXLSCellsSource>(v.Cells, v.Col1, v.Row1, v.Col2, v.Row2));
   else if (IsArrayValue(v) && v.Array())
     ASource = AddGarbage(std::make_unique<TXLSCellsSource>(v.Array()));
@@ -973,7 +973,7 @@ void TValueStack::FillArrayFloat(TXLSArrayItem& AArray, const TXLSFormulaValue& 
 }
 
 bool TValueStack::PopulateMatrix(TXLSMatrix& AMatrix, const TXLSFormulaValue& AValue) {
-  const bool fromCells = IsRefOrArea(AValue) && AValue.Cells;
+  const bool fromCells = IsStackRefOrArea(AValue) && AValue.Cells;
   const bool fromArray = IsArrayValue(AValue) && AValue.Array();
   if (!fromCells && !fromArray && AValue.RefType != xfrtNone) {
     Push(errValue);

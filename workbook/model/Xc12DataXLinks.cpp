@@ -19,7 +19,7 @@ std::u16string AsciiUpperText(std::u16string_view AText) {
   return s;
 }
 
-bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
+bool SameLinkTextAscii(std::u16string_view A, std::u16string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i)
     if (AsciiUpper(A[i]) != AsciiUpper(B[i])) return false;
@@ -157,7 +157,7 @@ TXc12XSheetData* TXc12XSheetDataSet::FindSheet(int32_t ASheet) const {
 
 int32_t TXc12XExternalBook::FindSheetName(std::u16string_view AName) const {
   for (int32_t i = 0; i < FSheetNames.Count(); ++i)
-    if (SameTextAscii(FSheetNames[i], AName)) return i;
+    if (SameLinkTextAscii(FSheetNames[i], AName)) return i;
   return -1;
 }
 

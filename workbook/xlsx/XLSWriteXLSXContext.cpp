@@ -7,7 +7,7 @@ namespace xls {
 namespace {
 
 constexpr std::u16string_view kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr std::u16string_view kRelationshipsNamespace =
+constexpr std::u16string_view kWriterRelationshipsNamespace =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 }  // namespace
@@ -28,7 +28,7 @@ void TXLSWriteXLSXContext::BeginSave() {
 void TXLSWriteXLSXContext::AddRootNamespaces(TStringXpgList& AAttributes, bool ARelationships) {
   AAttributes.Clear();
   AAttributes.AddNameValue(u"xmlns", kMainNamespace);
-  if (ARelationships) AAttributes.AddNameValue(u"xmlns:r", kRelationshipsNamespace);
+  if (ARelationships) AAttributes.AddNameValue(u"xmlns:r", kWriterRelationshipsNamespace);
 }
 
 }  // namespace xls

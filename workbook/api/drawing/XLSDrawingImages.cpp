@@ -117,7 +117,7 @@ void TXLSDrawingImages::MaxDimension(int32_t& ACol, int32_t& ARow) const {
 
 namespace {
 
-int64_t RoundPixels(double AValue) { return static_cast<int64_t>(std::nearbyint(AValue)); }
+int64_t RoundImagePixels(double AValue) { return static_cast<int64_t>(std::nearbyint(AValue)); }
 
 void CheckFactor(double AFactor) {
   if (!std::isfinite(AFactor) || AFactor < 0) throw EXLSException("Invalid picture size");
@@ -149,8 +149,8 @@ void TXLSDrawingEditorImage::Measure() {
     const int32_t first = FImage->Cell(false, axis), last = FImage->Cell(true, axis);
     int64_t pixels = 0;
     for (int32_t i = first; i < last; ++i) pixels += d.CellPixels(axis, i);
-    pixels -= RoundPixels(FImage->Offs(false, axis) * d.CellPixels(axis, first));
-    pixels += RoundPixels(FImage->Offs(true, axis) * d.CellPixels(axis, last));
+    pixels -= RoundImagePixels(FImage->Offs(false, axis) * d.CellPixels(axis, first));
+    pixels += RoundImagePixels(FImage->Offs(true, axis) * d.CellPixels(axis, last));
     FPixelSize[axis] = static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, INT32_MAX));
   }
   FCmWidth = FPixelSize[xdaColumns] / (d.DpiX() / 2.54);
@@ -159,11 +159,11 @@ void TXLSDrawingEditorImage::Measure() {
 
 void TXLSDrawingEditorImage::Resize(TXLSDrawingAxis AAxis, double AFactor) {
   TXLSDrawing& d = *FOwner;
-  const int64_t size = RoundPixels(std::min(FPixelSize[AAxis] * AFactor, static_cast<double>(INT32_MAX)));
+  const int64_t size = RoundImagePixels(std::min(FPixelSize[AAxis] * AFactor, static_cast<double>(INT32_MAX)));
   FPixelSize[AAxis] = static_cast<int32_t>(size);
   const int32_t first = FImage->Cell(false, AAxis);
   const int32_t dpi = d.Dpi(AAxis);
-  const int64_t start = std::min(RoundPixels(d.CellPixels(AAxis, first) * FImage->Offs(false, AAxis)), size);
+  const int64_t start = std::min(RoundImagePixels(d.CellPixels(AAxis, first) * FImage->Offs(false, AAxis)), size);
   FImage->SetOffsetEMU(false, AAxis, TXLSDrawing::PixelsToEMU(start, dpi));
   int32_t end = first;
   int64_t endPixels = 0;
