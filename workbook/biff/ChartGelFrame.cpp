@@ -4,12 +4,12 @@
 #include <array>
 
 #include "workbook/biff/EscherPictures.h"
+#include "workbook/biff/EscherShapes.h"
 
 namespace xls {
 
 namespace {
 
-constexpr uint16_t kFBTOPT = 0xF00B;
 constexpr uint16_t kOptFillType = 0x0180;
 constexpr uint16_t kOptFillBackColor = 0x0183;
 constexpr uint16_t kOptFillBlip = 0x0186;
@@ -42,7 +42,7 @@ void TGelFrame::AssignRecord(TChartRecord* ARecord) {
   // so that a change through this one keeps it.
   if (auto* update = dynamic_cast<TChartRecordUpdate*>(ARecord)) update->Update();
   const std::vector<uint8_t>& body = ARecord->Data();
-  if (body.size() < 8 || MSOWordAt(body, 2) != kFBTOPT) throw EXLSException("First MSO record in Gelframe is not OPT");
+  if (body.size() < 8 || MSOWordAt(body, 2) != kFbtOPT) throw EXLSException("First MSO record in Gelframe is not OPT");
   const TMSOHeader header = MSOHeaderFromBytes(body);
   if (header.Length > body.size() - 8) throw EEscherError("GELFRAME: the property table runs past the body");
   auto state = std::make_shared<TState>();
