@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "BiffReadTestSupport.h"
+#include "EscherDrawingTestSupport.h"
 #include "XLSWriteTestSupport.h"
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/ShapeObjectChart.h"
+#include "workbook/biff/Sheets.h"
 
 namespace xls::test {
 namespace {
@@ -124,6 +127,88 @@ TEST(KeptDrawings, ShapesAddedAfterAReadAreWritten) {
   // The first sheet's drawing went back as it was read.
   const auto sheetRecords = [](const std::string& AStream) { return KeptRawRecords(AStream).at(1); };
   EXPECT_EQ(sheetRecords(WorkbookStreamOf(dir / "added.xls")), sheetRecords(WorkbookStreamOf(fixture)));
+}
+
+}  // namespace
+}  // namespace xls::test
+
+namespace xls::test {
+namespace {
+
+// The chart object of the first chart shape of sheet 0.
+TShapeOutsideMsoChart& FirstChart(TBIFF5& AXLS) {
+  TEscherDrawing& drawing = AXLS.Sheets().GetSheet(0).EscherDrawing();
+  for (int32_t i = 0; i < drawing.ShapeCount(); ++i)
+    if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(drawing.Shapes(i).ShpInterface())) return *chart;
+  throw EXLSException("no chart");
+}
+
+// A picture store whose first entry holds no picture (a count of 0 uses)
+// is read without that entry, so the picture references of the drawings
+// move down by one, and a store written anew leaves the entry out. A
+// picture drawn on a chart (its own drawing, inside the chart's records)
+// must move with them, or it names another picture or none.
+TEST(KeptDrawings, PicturesDrawnOnAChartFollowTheRenumberedPictureStore) {
+  const std::filesystem::path dir = MakeTempDir("kept-drawings-chart-blips");
+  const std::filesystem::path first = dir / "unused-entry.xls", second = dir / "saved-again.xls";
+  {
+    // The store: an unused picture, then the one the chart's shape fills
+    // with (reference 2, 1-based).
+    TReadWorkbook wb;
+    wb.ReadFile(SourceDir() / "tests" / "fixtures" / "charts" / "embedded_charts.xls");
+    TMSOPictures& pictures = wb.XLS->MSOPictures().Pictures();
+    for (const char* bytes : {"unused picture", "picture on the chart"}) {
+      TMemoryStream stream{std::string(bytes)};
+      TMSOPicture& picture = pictures.Add();
+      picture.LoadFromStream(stream, u"p.png", msoblipPNG);
+      picture.SetRefCount(bytes[0] == 'u' ? 0 : 1);
+    }
+    TEscherDrawing onChart(&wb.XLS->MSOPictures(), &wb.XLS->Fonts(), nullptr);
+    TShapeClientAnchor* shape = onChart.AddAutoShape();
+    shape->OPT().AddValue(0x0186, pictures.Count(), true);
+    shape->OPT().SetItemCount();
+    TChartRecord& root = *FirstChart(*wb.XLS).Record();
+    const std::vector<TRecord> records = SplitRecords(Written([&](TXLSStream& s) { onChart.SaveToStream(s); }));
+    // Before the substream's EOF.
+    int32_t at = root.Count() - 1;
+    for (const TRecord& r : records) {
+      TChartRecord& added = root.InsertRecord(at++, r.Id, static_cast<uint16_t>(r.Body.size()), false);
+      std::copy(r.Body.begin(), r.Body.end(), added.Data().begin());
+    }
+    wb.XLS->SetFilename(PathToText(first));
+    wb.XLS->Write();
+  }
+  {
+    TReadWorkbook wb;
+    wb.Errors.SetSaveToList(true);
+    wb.ReadFile(first);
+    ASSERT_TRUE(wb.XLS->DrawingGroupState().BlipsRenumbered);
+    TEscherDrawing* onChart = FirstChart(*wb.XLS).ChartDrawing();
+    ASSERT_NE(onChart, nullptr);
+    ASSERT_EQ(onChart->ShapeCount(), 1);
+    EXPECT_EQ(onChart->Shapes(0).OPT().FindValue(0x0186), wb.XLS->MSOPictures().Pictures().Count());
+    // A picture added makes the store written anew, without the unused
+    // entry the file still holds.
+    TMemoryStream stream{std::string("a picture added")};
+    TMSOPicture& added = wb.XLS->MSOPictures().Pictures().Add();
+    added.LoadFromStream(stream, u"q.png", msoblipPNG);
+    added.SetRefCount(1);
+    wb.XLS->SetFilename(PathToText(second));
+    wb.XLS->Write();
+    EXPECT_EQ(wb.Errors.WarningCount(), 0);
+  }
+  TReadWorkbook back;
+  back.Errors.SetSaveToList(true);
+  back.ReadFile(second);
+  EXPECT_EQ(back.Errors.WarningCount(), 0);
+  const TMSOPictures& pictures = back.XLS->MSOPictures().Pictures();
+  TEscherDrawing* onChart = FirstChart(*back.XLS).ChartDrawing();
+  ASSERT_NE(onChart, nullptr);
+  ASSERT_EQ(onChart->ShapeCount(), 1);
+  const int32_t reference = onChart->Shapes(0).OPT().FindValue(0x0186);
+  ASSERT_GE(reference, 1);
+  ASSERT_LE(reference, pictures.Count());
+  EXPECT_EQ(pictures.Items(reference - 1).PictureSize(), static_cast<int32_t>(std::string("picture on the chart").size()));
 }
 
 }  // namespace

@@ -221,13 +221,24 @@ void ParseChart(TBIFF5& AXLS, TChart& AChart, const std::function<void()>& APars
   }
 }
 
+// Calls AVisit for the chart object of AShape and of every shape grouped
+// under it.
+void ForEachEmbeddedChart(TMSOShape& AShape, const std::function<void(TShapeOutsideMsoChart&)>& AVisit) {
+  if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(AShape.ShpInterface())) AVisit(*chart);
+  if (auto* group = dynamic_cast<TShapeGroup*>(&AShape))
+    for (int32_t i = 0; i < group->Count(); ++i) ForEachEmbeddedChart(group->Items(i), AVisit);
+}
+
+std::u16string EmbeddedChartWhere(const TShapeOutsideMsoChart& AChart, const TSheet& ASheet) {
+  return u"Chart " + U16(std::to_string(AChart.ObjId())) + u" of sheet \"" + ASheet.Name() + u"\"";
+}
+
 void ParseEmbeddedCharts(TBIFF5& AXLS, TMSOShape& AShape, const std::shared_ptr<const TBIFFFontNumbers>& AFonts,
                          const std::vector<int32_t>& ABlips, const TSheet& ASheet) {
-  if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(AShape.ShpInterface()))
-    ParseChart(AXLS, *chart, [&] { chart->ParseRawRecords(AFonts); },
-               u"Chart " + U16(std::to_string(chart->ObjId())) + u" of sheet \"" + ASheet.Name() + u"\"", true, ABlips);
-  if (auto* group = dynamic_cast<TShapeGroup*>(&AShape))
-    for (int32_t i = 0; i < group->Count(); ++i) ParseEmbeddedCharts(AXLS, group->Items(i), AFonts, ABlips, ASheet);
+  ForEachEmbeddedChart(AShape, [&](TShapeOutsideMsoChart& AChart) {
+    ParseChart(AXLS, AChart, [&] { AChart.ParseRawRecords(AFonts); }, EmbeddedChartWhere(AChart, ASheet), true,
+               ABlips);
+  });
 }
 
 void ParseChartSheets(TBIFF5& AXLS, const TBIFFFontNumbers& AFonts, bool AWithDrawings,
@@ -382,6 +393,63 @@ bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes) {
     if (sheets.GetSheet(i).DrawingState().Parsed) sheets.GetSheet(i).EscherDrawing().SetBlipRefCount();
   ABytes = GroupBytes(AXLS.MSOPictures());
   return AXLS.RewriteDrawings() || ABytes != state.Snapshot;
+}
+
+void WriteChartDrawingAnew(TChartRecord& ARoot, TEscherDrawing& ADrawing) {
+  std::vector<uint16_t> ids;
+  for (int32_t i = 0; i < ARoot.Count(); ++i) ids.push_back(ARoot.GetItems(i).RecId());
+  const std::vector<bool> flags = DrawingRecordFlags(ids);
+  const auto first = std::find(flags.begin(), flags.end(), true);
+  if (first == flags.end()) return;
+  const auto last = std::find(flags.rbegin(), flags.rend(), true).base();
+  if (std::find(first, last, false) != last) throw EEscherError("The chart's drawing records are not in one run");
+  // The new records first, so that a drawing that cannot be written leaves
+  // the tree as it was.
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records;
+  TXLSStream stream;
+  stream.OpenRawMemStreamRead(DrawingBytes(ADrawing));
+  TBIFFHeader header;
+  while (stream.ReadHeader(header) >= 4) {
+    std::vector<uint8_t> body(header.Length);
+    if (header.Length) stream.Read(body.data(), header.Length);
+    records.emplace_back(header.RecID, std::move(body));
+  }
+  const auto at = static_cast<int32_t>(first - flags.begin());
+  for (auto n = static_cast<int32_t>(last - first); n > 0; --n) ARoot.DeleteRecord(at);
+  for (size_t k = 0; k < records.size(); ++k) {
+    TChartRecord& r = ARoot.InsertRecord(at + static_cast<int32_t>(k), records[k].first,
+                                         static_cast<uint16_t>(records[k].second.size()), false);
+    std::copy(records[k].second.begin(), records[k].second.end(), r.Data().begin());
+  }
+}
+
+void ChartDrawingsToWrite(TBIFF5& AXLS, bool AGroupWritten) {
+  if (!AGroupWritten || !AXLS.DrawingGroupState().BlipsRenumbered) return;
+  const auto anew = [&AXLS](TChartRecord* ARoot, TEscherDrawing* ADrawing, const std::u16string& AWhere) {
+    if (!ARoot || !ADrawing || ADrawing->ShapeCount() == 0) return;
+    try {
+      WriteChartDrawingAnew(*ARoot, *ADrawing);
+    } catch (const std::exception& e) {
+      const EXLSException* xls = dynamic_cast<const EXLSException*>(&e);
+      AXLS.Manager()->Errors()->Warning(
+          u"The drawing of " + AWhere + u" is written as it was read: its picture references may name other pictures (" +
+              (xls ? xls->Message() : U16(e.what())) + u")",
+          kWarnDrawingKeptRaw);
+    }
+  };
+  TSheets& sheets = AXLS.Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    if (!sheet.DrawingState().Parsed) continue;
+    TEscherDrawing& drawing = sheet.EscherDrawing();
+    for (int32_t k = 0; k < drawing.ShapeCount(); ++k)
+      ForEachEmbeddedChart(drawing.Shapes(k), [&](TShapeOutsideMsoChart& AChart) {
+        anew(AChart.Record(), AChart.ChartDrawing(), EmbeddedChartWhere(AChart, sheet));
+      });
+  }
+  TSheetCharts& charts = AXLS.SheetCharts();
+  for (int32_t i = 0; i < charts.Count(); ++i)
+    anew(charts.Items(i).Record(), charts.Items(i).Drawing(), u"chart sheet \"" + charts.Items(i).Name() + u"\"");
 }
 
 void WarnDrawingsLeftOutOfXLSX(TBIFF5& AXLS) {

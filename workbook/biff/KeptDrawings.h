@@ -17,6 +17,8 @@ namespace xls {
 
 struct TRecordData;
 class TBIFF5;
+class TChartRecord;
+class TEscherDrawing;
 class TSheet;
 
 // The warning of a drawing kept raw because it could not be read.
@@ -76,6 +78,15 @@ void ParseKeptDrawings(TBIFF5& AXLS, bool AParse);
 // references agree with it.
 bool DrawingGroupToWrite(TBIFF5& AXLS, std::string& ABytes);
 bool SheetDrawingToWrite(TBIFF5& AXLS, TSheet& ASheet, bool AGroupWritten, std::string& ABytes);
+// The same for the charts' own drawings (shapes drawn on a chart), which
+// live among the records of the chart's tree: when the group is written
+// anew after its pictures were renumbered, each is written anew into its
+// tree; one that cannot be stays as read, with a warning.
+void ChartDrawingsToWrite(TBIFF5& AXLS, bool AGroupWritten);
+// Replaces the drawing records among ARoot's top-level records (one run of
+// them) by the records ADrawing writes. EEscherError when the drawing's
+// records do not stand in one run.
+void WriteChartDrawingAnew(TChartRecord& ARoot, TEscherDrawing& ADrawing);
 
 // Before a save as .xlsx: the warnings above for every sheet whose drawing
 // (parsed, or kept raw) holds such objects, and for every chart sheet.

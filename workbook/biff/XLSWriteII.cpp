@@ -481,6 +481,7 @@ std::string TXLSWriteII::MakeWorkbookStream(const TRecFILEPASS* AFilePass) {
   BuildDirectory();
   // The group first: written anew, it takes every sheet drawing along.
   FGroupAnew = FXLS->Version() == xvExcel97 && DrawingGroupToWrite(*FXLS, FGroupBytes);
+  ChartDrawingsToWrite(*FXLS, FGroupAnew);
   TExternalNames& extNames = FXLS->FormulaHandler().ExternalNames();
   extNames.UpdateIntSupbooks(FBoundsheetList.Count());
   MakeStyleMaps();
