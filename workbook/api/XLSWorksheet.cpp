@@ -883,6 +883,7 @@ std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(std::u16str
 
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
+#include "workbook/api/XLSRange.h"
 #include "workbook/api/XLSSelection.h"
 #include "workbook/api/XLSWorkbookOptions.h"
 
@@ -919,6 +920,17 @@ TXLSFormattedCell& TXLSWorksheet::CellFormat(int32_t ACol, int32_t ARow) {
   FCellFormat->SetXF(cell.Data != nullptr ? FManager->StyleSheet().XFs().Items(FCells->GetStyle(cell)) : nullptr);
   return *FCellFormat;
 }
+
+TXLSRange& TXLSWorksheet::Range() {
+  if (!FRange) FRange = {new TXLSRange(FManager, this), [](TXLSRange* P) { delete P; }};
+  return *FRange;
+}
+
+TXLSRange& TXLSWorksheet::Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  return Range().GetItems(ACol1, ARow1, ACol2, ARow2);
+}
+
+TXLSRange& TXLSWorksheet::Range(std::u16string_view ARef) { return Range().GetItemsRef(ARef); }
 
 TXLSPane TXLSWorksheet::Pane() { return TXLSPane(View()->Pane()); }
 

@@ -360,12 +360,18 @@ public:
   // over the sheet's data made at each call.
   class TXLSPane Pane();
   class TXLSSheetProtection Protection();
+  // The sheet's one range object (made at the first call), positioned on
+  // the bounds or on A1 text as TXLSRange::GetItems and GetItemsRef do.
+  class TXLSRange& Range();
+  class TXLSRange& Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  class TXLSRange& Range(std::u16string_view ARef);
 
 private:
   std::unique_ptr<class TXLSColumns, void (*)(class TXLSColumns*)> FColumns{nullptr, nullptr};
   std::unique_ptr<class TXLSRows, void (*)(class TXLSRows*)> FRows{nullptr, nullptr};
   std::unique_ptr<class TXLSCell, void (*)(class TXLSCell*)> FCell{nullptr, nullptr};
   std::unique_ptr<class TXLSFormattedCell, void (*)(class TXLSFormattedCell*)> FCellFormat{nullptr, nullptr};
+  std::unique_ptr<class TXLSRange, void (*)(class TXLSRange*)> FRange{nullptr, nullptr};
 };
 
 }  // namespace xls
