@@ -13,6 +13,7 @@
 #include "platform/Unicode.h"
 #include "ApiTestSupport.h"
 #include "support/TestSupport.h"
+#include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSRange.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -125,12 +126,12 @@ TEST(Range, SetterWithoutASheetRaisesTheCommandsError) {
   }
 }
 
-// "B2 font.name" -> "Arial"
-std::map<std::string, std::string> OpenpyxlStyles(const std::filesystem::path& AFile,
-                                                  const std::vector<std::string>& ARefs) {
+// "B2 font.name" -> "Arial", from one of the cell-style oracles.
+std::map<std::string, std::string> CellStyles(const std::string& AOracle, const std::filesystem::path& AFile,
+                                              const std::vector<std::string>& ARefs) {
   std::vector<std::string> args{AFile.string()};
   args.insert(args.end(), ARefs.begin(), ARefs.end());
-  const TCommandResult r = RunOracle("openpyxl_cell_styles.py", args);
+  const TCommandResult r = RunOracle(AOracle, args);
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   std::map<std::string, std::string> facts;
   for (const std::string& l : SplitLines(r.Output)) {
@@ -190,7 +191,7 @@ TEST(Range, SettersReadBackByOpenpyxl) {
   FormatSheet(*book[0]);
   book.SaveToFile(PathToText(out), xvExcel2007);
 
-  const auto f = OpenpyxlStyles(out, {"B2", "C3", "D4", "F6", "H2", "I3"});
+  const auto f = CellStyles("openpyxl_cell_styles.py", out, {"B2", "C3", "D4", "F6", "H2", "I3"});
   ASSERT_FALSE(f.empty());
   const std::map<std::string, std::string> want = {
       {"B2 font.name", "Arial"}, {"B2 font.size", "12.0"}, {"B2 font.bold", "True"}, {"B2 font.italic", "True"},
@@ -225,6 +226,64 @@ TEST(Range, SettersReadBackByOpenpyxl) {
     ASSERT_TRUE(f.count(key));
     EXPECT_EQ(f.at(key), value);
   }
+}
+
+TEST(Range, SettersReadBackByXlrd) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path out = MakeTempDir("range_xlrd") / "range.xls";
+  TXLSSpreadsheet book;
+  book.SetVersion(xvExcel97);
+  FormatSheet(*book[0]);
+  book.SaveToFile(PathToText(out), xvExcel97);
+
+  const auto f = CellStyles("xlrd_cell_styles.py", out, {"B2", "C3", "D4", "F6"});
+  ASSERT_FALSE(f.empty());
+  // xlrd's codes: alignment left 1, centre 2, top 0; lines thin 1,
+  // double 6, dotted 4; underline single 1; escapement superscript 1.
+  const std::map<std::string, std::string> want = {
+      {"B2 font.name", "Arial"}, {"B2 font.height", "240"}, {"B2 font.weight", "700"},
+      {"B2 font.italic", "True"}, {"B2 font.underline", "1"}, {"B2 font.color", "FF0000"},
+      {"B2 fill.pattern", "1"}, {"B2 fill.fg", "00FF00"}, {"B2 numfmt", "0.00%"},
+      {"B2 align.h", "2"}, {"B2 align.v", "0"}, {"B2 align.wrap", "True"},
+      {"B2 prot.locked", "True"}, {"B2 prot.hidden", "True"},
+      {"B2 border.top", "1"}, {"B2 border.top.color", "0000FF"}, {"B2 border.left", "1"},
+      {"B2 border.right", "0"}, {"B2 border.bottom", "4"},
+      {"C3 border.left", "0"}, {"C3 border.bottom", "4"},
+      {"D4 border.right", "1"}, {"D4 border.bottom", "1"}, {"D4 border.bottom.color", "0000FF"},
+      {"F6 font.escapement", "1"}, {"F6 align.rotation", "45"}, {"F6 align.shrink", "True"},
+      {"F6 align.h", "1"}, {"F6 align.indent", "3"}, {"F6 fill.fg", "FF0000"},
+      {"F6 border.diag", "1"}, {"F6 border.diagUp", "True"}, {"F6 border.diagDown", "True"},
+      {"F6 border.bottom", "6"}, {"F6 border.bottom.color", "00FF00"}, {"F6 prot.hidden", "False"},
+  };
+  for (const auto& [key, value] : want) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(f.count(key));
+    EXPECT_EQ(f.at(key), value);
+  }
+}
+
+// Sizes in twentieths, an empty protection set (no cell made either), and a whole column, seen
+// through the sheet's own format accessor.
+TEST(Range, FontSize20EmptyProtectionAndWholeColumns) {
+  TXLSSpreadsheet book;
+  TXLSWorksheet& ws = *book[0];
+  ws.SetAsFloat(0, 0, 1);
+  ws.Range(u"A1").SetFontSize20(240);
+  EXPECT_DOUBLE_EQ(ws.CellFormat(0, 0).XF()->Font()->Size(), 12.0);
+
+  const int32_t before = ws.CellFormat(0, 0).XF()->Index();
+  ws.Range(u"A1:A2").SetProtection(TXc12CellProtections{});
+  EXPECT_EQ(ws.CellFormat(0, 0).XF()->Index(), before);
+  EXPECT_TRUE(ws.AsEmpty(0, 1));
+  ws.Range(u"A1").SetProtection(TXc12CellProtections{cpHidden});
+  EXPECT_TRUE(ws.CellFormat(0, 0).XF()->Protection().Contains(cpHidden));
+  EXPECT_TRUE(ws.CellFormat(0, 0).XF()->Protection().Contains(cpLocked));
+  EXPECT_DOUBLE_EQ(ws.CellFormat(0, 0).XF()->Font()->Size(), 12.0);  // merged, not replaced
+
+  // A whole column: a cell written later in it keeps the column's font.
+  ws.Range(u"C:C").SetFontStyle(TXc12FontStyles{xfsBold});
+  ws.SetAsFloat(2, 500000, 3);
+  EXPECT_TRUE(ws.CellFormat(2, 500000).XF()->Font()->Style().Contains(xfsBold));
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ void TXLSRange::SetType() {
 void TXLSRange::Format(const std::function<void(TXLSCmdFormat&)>& AChange) {
   FCmdFormat->BeginEdit(FSheet);
   AChange(*FCmdFormat);
+  // A change that took no effect (an empty protection set, a blank font
+  // name) must not turn the rectangle's missing cells into blanks.
+  bool changed = false;
+  for (TXLSCmdFormatPart part : {xcfpAlignment, xcfpProtection, xcfpNumber, xcfpFill, xcfpFont, xcfpBorder})
+    changed = changed || FCmdFormat->Assigned(part);
+  if (!changed) return;
   FCmdFormat->Apply(Col1(), Row1(), Col2(), Row2());
 }
 
