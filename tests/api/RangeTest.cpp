@@ -141,6 +141,14 @@ std::map<std::string, std::string> CellStyles(const std::string& AOracle, const 
   return facts;
 }
 
+void ExpectFacts(const std::map<std::string, std::string>& AFacts, const std::map<std::string, std::string>& AWant) {
+  for (const auto& [key, value] : AWant) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(AFacts.count(key));
+    EXPECT_EQ(AFacts.at(key), value);
+  }
+}
+
 // The setters over several ranges of a new sheet, in the order a caller
 // would use them; the cells' values are kept.
 void FormatSheet(TXLSWorksheet& ws) {
@@ -221,11 +229,7 @@ TEST(Range, SettersReadBackByOpenpyxl) {
       {"H2 border.top", "None"}, {"H2 border.left", "None"}, {"I3 border.bottom", "None"},
       {"I3 border.right", "None"},
   };
-  for (const auto& [key, value] : want) {
-    SCOPED_TRACE(key);
-    ASSERT_TRUE(f.count(key));
-    EXPECT_EQ(f.at(key), value);
-  }
+  ExpectFacts(f, want);
 }
 
 TEST(Range, SettersReadBackByXlrd) {
@@ -255,11 +259,7 @@ TEST(Range, SettersReadBackByXlrd) {
       {"F6 border.diag", "1"}, {"F6 border.diagUp", "True"}, {"F6 border.diagDown", "True"},
       {"F6 border.bottom", "6"}, {"F6 border.bottom.color", "00FF00"}, {"F6 prot.hidden", "False"},
   };
-  for (const auto& [key, value] : want) {
-    SCOPED_TRACE(key);
-    ASSERT_TRUE(f.count(key));
-    EXPECT_EQ(f.at(key), value);
-  }
+  ExpectFacts(f, want);
 }
 
 // Sizes in twentieths, an empty protection set (no cell made either), and a whole column, seen
