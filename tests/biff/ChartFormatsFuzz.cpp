@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PlainClassFactory.h"
+#include "tests/biff/ChartFuzzSupport.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/ChartGelFrame.h"
@@ -88,25 +88,13 @@ void Exercise(TChartRecord& ARecord) {
   for (int32_t i = 0; i < ARecord.Count(); ++i) Exercise(ARecord.GetItems(i));
 }
 
-std::string Written(TChartRecord& ARoot, const TBIFFFontNumbers& AFonts) {
-  TXLSStream w;
-  w.OpenRawMemStreamWrite();
-  ARoot.Write(w, AFonts);
-  return std::string(w.Memory());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   if (ASize > (1u << 20)) return 0;
   const std::string input(reinterpret_cast<const char*>(AData), ASize);
-  TXLSErrorManager errors;
-  test::TPlainClassFactory factory;
-  TXc12Manager manager(&factory, &errors);
-  manager.CreateMembers();
-  TBIFF5 xls(&manager);
-  for (int32_t i = 0; i < 8; ++i) xls.Fonts().AddLocked();
-  const TBIFFFontNumbers fonts(xls);
+  test::TChartFuzzBook book;
+  const TBIFFFontNumbers& fonts = *book.Fonts;
   auto root = TChartRecord::CreateRoot(nullptr);
   try {
     TXLSStream s;
@@ -117,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   }
   Exercise(*root);
   // What the objects changed is written as a substream that reads again.
-  const std::string written = Written(*root, fonts);
+  const std::string written = test::WrittenChart(*root, fonts);
   try {
     TXLSStream s;
     s.OpenRawMemStreamRead(written);

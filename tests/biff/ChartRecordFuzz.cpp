@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/PlainClassFactory.h"
+#include "tests/biff/ChartFuzzSupport.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/ChartRecord.h"
@@ -24,21 +24,6 @@
 namespace {
 
 using namespace xls;
-
-std::string Written(TChartRecord& ARoot, const TBIFFFontNumbers& AFonts) {
-  TXLSStream w;
-  w.OpenRawMemStreamWrite();
-  ARoot.Write(w, AFonts);
-  return std::string(w.Memory());
-}
-
-std::unique_ptr<TChartRecordUpdate> Read(const std::string& ABytes, const TBIFFFontNumbers& AFonts) {
-  TXLSStream s;
-  s.OpenRawMemStreamRead(ABytes);
-  auto root = TChartRecord::CreateRoot(nullptr);
-  root->Read(s, AFonts);
-  return root;
-}
 
 // Every object of the chart read, then edits; each step may raise on bad
 // records, none may do worse.
@@ -88,22 +73,18 @@ void Exercise(TDrwChart& AChart) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   if (ASize > (1u << 20)) return 0;
   const std::string input(reinterpret_cast<const char*>(AData), ASize);
-  TXLSErrorManager errors;
-  test::TPlainClassFactory factory;
-  TXc12Manager manager(&factory, &errors);
-  manager.CreateMembers();
-  TBIFF5 xls(&manager);
-  for (int32_t i = 0; i < 8; ++i) xls.Fonts().AddLocked();
-  const TBIFFFontNumbers fonts(xls);
+  test::TChartFuzzBook book;
+  TBIFF5& xls = *book.XLS;
+  const TBIFFFontNumbers& fonts = *book.Fonts;
   std::string first;
   try {
-    first = Written(*Read(input, fonts), fonts);
+    first = test::WrittenChart(*test::ReadChart(input, fonts), fonts);
   } catch (const EXLSException&) {
     return 0;
   }
   std::string second;
   try {
-    second = Written(*Read(first, fonts), fonts);
+    second = test::WrittenChart(*test::ReadChart(first, fonts), fonts);
   } catch (const EXLSException&) {
     std::abort();  // what was written must read again
   }
@@ -123,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   Exercise(*chart);
   const TBIFFFontNumbers after(xls);
   try {
-    Written(*Read(Written(*chart->Rec(), after), after), after);
+    test::WrittenChart(*test::ReadChart(test::WrittenChart(*chart->Rec(), after), after), after);
   } catch (const EXLSException&) {
     std::abort();  // an edited tree must read again
   }
