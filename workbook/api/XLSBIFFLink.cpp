@@ -135,6 +135,10 @@ void BIFFRenameSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName)
   if (AIndex >= 0 && AIndex < ABIFF.Sheets().Count()) ABIFF.Sheets().GetSheet(AIndex).SetName(AName);
 }
 
+void BIFFClearSheet(TBIFF5& ABIFF, int32_t AIndex) {
+  if (AIndex >= 0 && AIndex < ABIFF.Sheets().Count()) ABIFF.Sheets().GetSheet(AIndex).ClearData();
+}
+
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex) {
   return AIndex >= 0 && AIndex < ABIFF.Sheets().Count() &&
          ABIFF.Sheets().GetSheet(AIndex).WorksheetType() == wtExcel4Macro;

@@ -68,6 +68,9 @@ void BIFFAddSheet(TBIFF5& ABIFF, const std::u16string& AName);
 void BIFFInsertSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName);
 void BIFFDeleteSheet(TBIFF5& ABIFF, int32_t AIndex);
 void BIFFRenameSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName);
+// The BIFF sheet back to a new sheet's state (its drawing, controls and
+// kept records gone); its name and place stay.
+void BIFFClearSheet(TBIFF5& ABIFF, int32_t AIndex);
 // A 4.0 macro sheet (not a worksheet).
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
 

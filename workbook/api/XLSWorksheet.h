@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "workbook/api/XLSVariant.h"
 #include "workbook/model/IndexObjectList.h"
@@ -291,6 +292,29 @@ public:
   int32_t DefDecimals() const { return FDefDecimals; }
   void SetDefDecimals(int32_t AValue) { FDefDecimals = AValue; }
 
+  // ---- Clearing and copying a whole sheet ------------------------------------------------------
+  // Empties the sheet: its cells (their formats and texts released), column
+  // and row lists, sheet views (pane, selections), print settings, protection,
+  // merged cells, hyperlinks, validations, conditional formats, autofilter,
+  // comments and drawing, and the print-area, print-title and filter names
+  // local to it; the used area becomes the one cell A1. The name, the sheet
+  // id and the visibility stay.
+  void Clear();
+  void ClearWorksheet() { Clear(); }
+  // Makes this sheet a copy of ASource, a sheet of this workbook or of
+  // another one: this sheet is cleared, then takes the source's cells in
+  // store order with their row heights and options, its column list, merged
+  // cells, hyperlinks, comments, validations, conditional formats and
+  // autofilter. Across workbooks nothing of the source workbook is shared:
+  // cell, row and column formats, differential formats and fonts are found
+  // or added in this workbook's style sheet, texts in its shared strings;
+  // the source workbook's defined names are added where this workbook has
+  // no name of that text and scope (its own names stay); formulas are taken
+  // as their text with their cached results and compiled here, a text that
+  // does not compile here (a sheet it names missing) staying text with
+  // warning 4000. Assigning a sheet to itself does nothing.
+  void Assign(TXLSWorksheet& ASource);
+
   // ---- Iteration over the stored cells, row by row ---------------------------------------------
   void BeginIterate() { FCells->BeginIterate(0); }
   bool IterateNext() { return FCells->IterateNext(); }
@@ -323,6 +347,24 @@ private:
   std::u16string NumberText(double AValue) const;
   TXc12SheetView* View() const;
   void StoreVariant(int32_t ACol, int32_t ARow, const TXLSVariant& AValue);
+  // Copies from a sheet of another workbook. AXFMap maps the source's
+  // cell formats to this workbook's (-1: not looked up yet).
+  int32_t ForeignXF(const TXLSWorksheet& ASource, int32_t AIndex, std::vector<int32_t>& AXFMap) const;
+  // The cells of the source area recreated here moved by the distance, each
+  // copied cell's row taking the source row's format; formulas are stored as
+  // text and compiled once all are in place. Cells moved off the sheet are
+  // dropped.
+  void CopyForeignCells(TXLSWorksheet& ASource, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                        int32_t ADeltaCol, int32_t ADeltaRow, std::vector<int32_t>& AXFMap);
+  // Heights, options and formats of the source's row headers up to ALastRow.
+  void CopyForeignRowHeaders(TXLSWorksheet& ASource, int32_t ALastRow, std::vector<int32_t>& AXFMap);
+  // This column list replaced by the source's, formats found or added here.
+  void CopyForeignColumns(const TXLSWorksheet& ASource, std::vector<int32_t>& AXFMap);
+  // The differential formats of the conditional formats and colour filters
+  // found or added in this style sheet.
+  void RehomeDXFs();
+  // The source workbook's names that this workbook lacks, by text and scope.
+  void MergeForeignNames(const TXLSWorksheet& ASource);
   // The used area of the store's cells, worked out again only after the
   // store changed its layout; false when it holds no cell.
   bool StoreExtent(TXLSCellArea& AArea) const;
