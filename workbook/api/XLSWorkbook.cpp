@@ -629,6 +629,7 @@ void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
     const TCellArea& m = *s.MergedCells()[i];
     d.MergedCells().Add(MakeCellArea(m.Col1(), m.Row1(), m.Col2(), m.Row2()));
   }
+  d.Hyperlinks().Assign(s.Hyperlinks());
   d.DataValidations().Assign(s.DataValidations());
   d.ConditionalFormatting().Assign(s.ConditionalFormatting());
   dest.Comments().Clear();
@@ -648,80 +649,8 @@ void TXLSWorkbook::CopyCells(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcSheet
   TXLSWorksheet& src = *ASrcWorkbook.Items(ASrcSheet);
   TXLSWorksheet& dest = *Items(ADestSheet);
   const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
-  TXLSCellMMU& s = src.MMUCells();
-  TXLSCellMMU& d = dest.MMUCells();
-  TXc12DataStyleSheet& srcStyles = ASrcWorkbook.Manager()->StyleSheet();
-  TXc12DataStyleSheet& destStyles = FManager->StyleSheet();
-  // The destination format of each source format, found or added once.
-  std::vector<int32_t> xfMap(static_cast<size_t>(srcStyles.XFs().Count()), -1);
-  auto mapXF = [&](int32_t AIndex) {
-    if (AIndex < 0 || AIndex >= static_cast<int32_t>(xfMap.size()) || !srcStyles.XFs().Items(AIndex)) return 0;
-    int32_t& mapped = xfMap[static_cast<size_t>(AIndex)];
-    if (mapped < 0) {
-      const TXc12XF& xf = *srcStyles.XFs().Items(AIndex);
-      TXc12XF* found = destStyles.XFs().Find(xf);
-      mapped = found ? found->Index() : destStyles.XFs().AddExtern(xf)->Index();
-    }
-    return mapped;
-  };
-  struct TPos {
-    int32_t Col, Row;
-  };
-  std::vector<TPos> found;
-  s.BeginIterate(ARow1);
-  while (s.IterateNext() && s.IterCellRow() <= ARow2)
-    if (s.IterCellCol() >= ACol1 && s.IterCellCol() <= ACol2) found.push_back({s.IterCellCol(), s.IterCellRow()});
-  std::vector<int32_t> rows;
-  for (const TPos& p : found) {
-    const int64_t c64 = static_cast<int64_t>(p.Col) + dCol, r64 = static_cast<int64_t>(p.Row) + dRow;
-    if (c64 < 0 || r64 < 0 || c64 > XLS_MAXCOL || r64 > XLS_MAXROW) continue;
-    const int32_t col = static_cast<int32_t>(c64), row = static_cast<int32_t>(r64);
-    if (rows.empty() || rows.back() != p.Row) rows.push_back(p.Row);
-    const TXLSCellItem cell = s.FindCell(p.Col, p.Row);
-    const int32_t xf = mapXF(s.GetStyle(cell));
-    switch (s.CellType(cell)) {
-      case xctBlank: d.StoreBlank(col, row, xf); break;
-      case xctBoolean: d.StoreBoolean(col, row, xf, s.GetBoolean(cell)); break;
-      case xctError: d.StoreError(col, row, xf, s.GetError(cell)); break;
-      case xctString: d.StoreString(col, row, xf, s.GetString(cell)); break;
-      case xctFloat: d.StoreFloat(col, row, xf, s.GetFloat(cell)); break;
-      case xctFloatFormula: case xctStringFormula: case xctBooleanFormula: case xctErrorFormula: {
-        src.CompileFormula(p.Col, p.Row);
-        const TXLSCellItem compiled = s.FindCell(p.Col, p.Row);
-        const TXLSPtgs* ptgs = nullptr;
-        const int32_t size = s.IsFormulaCompiled(compiled) ? s.GetFormulaPtgs(compiled, ptgs) : 0;
-        const TXLSCellType type = s.CellType(compiled);
-        if (size <= 0 || !ptgs) {
-          // A formula that does not compile keeps its cached value.
-          switch (type) {
-            case xctStringFormula: d.StoreString(col, row, xf, s.GetFormulaValString(compiled)); break;
-            case xctBooleanFormula: d.StoreBoolean(col, row, xf, s.GetFormulaValBoolean(compiled)); break;
-            case xctErrorFormula: d.StoreError(col, row, xf, s.GetFormulaValError(compiled)); break;
-            default: d.StoreFloat(col, row, xf, s.GetFormulaValFloat(compiled)); break;
-          }
-          break;
-        }
-        std::vector<TXLSPtgs> code(ptgs, ptgs + size);
-        FFormulas->AdjustCell(code.data(), size, dCol, dRow, false);
-        switch (type) {
-          case xctStringFormula:
-            d.AddFormula(col, row, xf, code.data(), size, s.GetFormulaValString(compiled));
-            break;
-          case xctBooleanFormula: d.AddFormula(col, row, xf, code.data(), size, s.GetFormulaValBoolean(compiled)); break;
-          case xctErrorFormula: d.AddFormula(col, row, xf, code.data(), size, s.GetFormulaValError(compiled)); break;
-          default: d.AddFormula(col, row, xf, code.data(), size, s.GetFormulaValFloat(compiled)); break;
-        }
-        break;
-      }
-      default: break;
-    }
-  }
-  for (int32_t row : rows) {
-    const TXLSMMURowHeader* header = s.FindRow(row);
-    const int64_t r64 = static_cast<int64_t>(row) + dRow;
-    if (!header || header->Style() == 0 || r64 < 0 || r64 > XLS_MAXROW) continue;
-    d.SetRowStyle(static_cast<int32_t>(r64), mapXF(header->Style()));
-  }
+  std::vector<int32_t> xfMap;
+  dest.CopyForeignCells(src, ACol1, ARow1, ACol2, ARow2, dCol, dRow, xfMap);
   TXc12MergedCells& srcMerged = src.Xc12Sheet()->MergedCells();
   if (srcMerged.Count() > 0) {
     std::vector<TXLSCellArea> areas;
@@ -744,46 +673,31 @@ void TXLSWorkbook::CopySheet(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcIndex
   }
   TXLSWorksheet& src = *ASrcWorkbook.Items(ASrcIndex);
   TXLSWorksheet& dest = *Items(ADestIndex);
-  dest.Xc12Sheet()->SheetFormatPr().Assign(src.Xc12Sheet()->SheetFormatPr());
+  TXc12DataWorksheet& s = *src.Xc12Sheet();
+  TXc12DataWorksheet& d = *dest.Xc12Sheet();
+  d.SheetFormatPr().Assign(s.SheetFormatPr());
+  // The names the formulas may use come first, so that they compile here.
+  dest.MergeForeignNames(src);
+  src.CalcDimensions();
+  const int32_t lastCol = src.LastCol(), lastRow = src.LastRow();
+  std::vector<int32_t> xfMap;
+  if (lastCol >= 0 && lastRow >= 0) {
+    CopyCells(ASrcWorkbook, ASrcIndex, 0, 0, lastCol, lastRow, ADestIndex, 0, 0);
+    dest.CopyForeignRowHeaders(src, lastRow, xfMap);
+  }
+  dest.CopyForeignColumns(src, xfMap);
+  d.MergedCells().Clear();
+  for (int32_t i = 0; i < s.MergedCells().Count(); ++i) {
+    const TCellArea& m = *s.MergedCells()[i];
+    d.MergedCells().Add(MakeCellArea(m.Col1(), m.Row1(), m.Col2(), m.Row2()));
+  }
+  d.Hyperlinks().Assign(s.Hyperlinks());
+  d.DataValidations().Assign(s.DataValidations());
+  d.ConditionalFormatting().Assign(s.ConditionalFormatting());
+  dest.RehomeDXFs();
   // The notes' fonts are found or added in this style sheet by the copy.
   dest.Comments().Clear();
   dest.Comments().Assign(src.Comments());
-  src.CalcDimensions();
-  const int32_t lastCol = src.LastCol(), lastRow = src.LastRow();
-  if (lastCol < 0 || lastRow < 0) return;
-  CopyCells(ASrcWorkbook, ASrcIndex, 0, 0, lastCol, lastRow, ADestIndex, 0, 0);
-  // Columns, each with its format found or added here.
-  TXc12Columns& destCols = dest.Xc12Sheet()->Columns();
-  for (int32_t i = 0; i < destCols.Count(); ++i)
-    if (destCols[i] && destCols[i]->Style()) FManager->StyleSheet().XFEditor().FreeStyle(destCols[i]->Style());
-  destCols.Clear();
-  const TXc12Columns& srcCols = src.Xc12Sheet()->Columns();
-  for (int32_t i = 0; i < srcCols.Count(); ++i) {
-    const TXc12Column* c = srcCols[i];
-    if (!c) continue;
-    TXc12XF* xf = nullptr;
-    if (c->Style()) {
-      xf = FManager->StyleSheet().XFs().Find(*c->Style());
-      if (!xf) xf = FManager->StyleSheet().XFs().AddExtern(*c->Style());
-      FManager->StyleSheet().XFEditor().UseStyle(xf);
-    }
-    auto copy = std::make_unique<TXc12Column>();
-    copy->Assign(*c);
-    copy->SetStyle(xf);
-    destCols.Append(std::move(copy));
-  }
-  // Row heights and options; the formats were mapped with the cells.
-  TXLSCellMMU& s = src.MMUCells();
-  TXLSCellMMU& d = dest.MMUCells();
-  for (int32_t row = 0; row <= lastRow; ++row) {
-    const TXLSMMURowHeader* header = s.FindRow(row);
-    if (!header) continue;
-    TXLSMMURowHeader* target = d.FindRow(row);
-    if (!target) target = d.AddRow(row, 0);
-    target->SetOptions(header->Options());
-    target->SetOutlineLevel(header->OutlineLevel());
-    target->SetHeight(header->Height());
-  }
 }
 
 }  // namespace xls

@@ -209,20 +209,26 @@ public:
   void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);
   void MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow);
   // The source's used area, column formats and row headers copied onto the
-  // destination sheet, whose merged cells, validations, conditional
-  // formats and comments become copies of the source's.
+  // destination sheet, whose merged cells, hyperlinks, validations,
+  // conditional formats and comments become copies of the source's. A sheet
+  // copied onto itself is left as it is.
   void CopySheet(int32_t ASrcIndex, int32_t ADestIndex);
 
   // ---- Copying from another workbook -----------------------------------------------------------
   // Every existing cell of the area is recreated at the same offset from
-  // (ADestCol, ADestRow): its format found or added in this style sheet,
-  // its value, or its formula compiled, moved by the distance and stored
-  // with its cached result; the rows take the source rows' formats. Merged
-  // areas that meet the area replace the destination's merged cells.
+  // (ADestCol, ADestRow): its format found or added in this style sheet, its
+  // text in this workbook's shared strings, its formula moved by the
+  // distance, taken as text with its cached result and compiled here (a
+  // text that does not compile here stays text, warning 4000); the rows
+  // take the source rows' formats. Merged areas that meet the area replace
+  // the destination's merged cells.
   void CopyCells(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
                  int32_t ARow2, int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow);
   // The whole sheet: default sizes, cells, column formats and widths, row
-  // headers; the comments replace the destination's.
+  // headers; the merged cells, hyperlinks, validations, conditional formats
+  // and comments replace the destination's. The source workbook's names
+  // that this workbook lacks (by text and scope) are added first, so that
+  // the formulas compile here.
   void CopySheet(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcIndex, int32_t ADestIndex);
 
 protected:
