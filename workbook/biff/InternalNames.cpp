@@ -297,12 +297,8 @@ TInternalName* TInternalNames::AddBuiltInName(TX97BuiltInName ABuiltInName, bool
   name->SetBuiltInName(ABuiltInName);
   name->FSheetIndex = static_cast<uint16_t>(ASheetIndex + 1);
   if (AHidden) name->FOptions |= kOptHidden;
-  std::u16string sheet = u"'";
-  for (char16_t c : ASheetName) {
-    if (c == u'\'') sheet += u'\'';
-    sheet += c;
-  }
-  name->SetDefinition(sheet + u"'!" + AreaToA1TextAbs(ACol1, ARow1, ACol2, ARow2, true, true, true, true));
+  name->SetDefinition(QuoteSheetName(ASheetName) + u"!" +
+                      AreaToA1TextAbs(ACol1, ARow1, ACol2, ARow2, true, true, true, true));
   return name;
 }
 
