@@ -185,8 +185,7 @@ void TXLSWorksheet::Sort(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
   for (TSortKey& key : keys) rankText(key);
   for (TSortSecondKey& second : seconds) rankText(second.Key);
 
-  const auto compareRows = [&](int32_t A, int32_t B) {
-    if (const int c = SortCompareKeys(keys[A], keys[B])) return c;
+  const auto compareSeconds = [&](int32_t A, int32_t B) {
     if (secondOffs.empty()) return 0;
     int32_t a = secondOffs[A], b = secondOffs[B];
     const int32_t aEnd = secondOffs[A + 1], bEnd = secondOffs[B + 1];
@@ -204,13 +203,24 @@ void TXLSWorksheet::Sort(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
     }
     return 0;
   };
-  // order[k]: the row (relative to first) that ends up at first + k.
-  std::vector<int32_t> order(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int32_t A, int32_t B) {
-    const int c = compareRows(A, B);
+  // The keys travel with their rows through the sort, so that comparing
+  // two rows reads no memory far away unless their keys tie.
+  struct TEntry {
+    TSortKey Key;
+    int32_t Row;
+  };
+  std::vector<TEntry> entries(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) entries[i] = {keys[i], i};
+  std::vector<TSortKey>().swap(keys);
+  std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& A, const TEntry& B) {
+    int c = SortCompareKeys(A.Key, B.Key);
+    if (c == 0) c = compareSeconds(A.Row, B.Row);
     return AAscending ? c < 0 : c > 0;
   });
+  // order[k]: the row (relative to first) that ends up at first + k.
+  std::vector<int32_t> order(static_cast<size_t>(count));
+  for (int32_t k = 0; k < count; ++k) order[k] = entries[k].Row;
+  std::vector<TEntry>().swap(entries);
   if (progress) FManager->WorkProgress(static_cast<int32_t>(std::min<int64_t>(areaCells / 4, std::numeric_limits<int32_t>::max())));
 
   // Detached copies of the area's cells of every row that moves, by row.
