@@ -363,21 +363,27 @@ std::set<std::string> LayoutFacts(const std::filesystem::path& AFile) {
   return facts;
 }
 
+// The merges, outline levels, hidden rows (the autofilter hides row 13) and
+// the pane of LayoutSheet; the refused operations left nothing.
+std::set<std::string> LayoutFactsBothReadersSee() {
+  return {
+      "merged A1:B2", "merged D4:E6",
+      "row 3 level=1 hidden=False", "row 4 level=2 hidden=True", "row 5 level=1 hidden=False",
+      "row 13 level=0 hidden=True", "row 21 level=7 hidden=False",
+      "col F level=1 hidden=True", "col G level=1 hidden=True",
+      "pane frozen x=1 y=2 topleft=B3 active=bottomLeft",
+      "hidden-rows 4,13",
+  };
+}
+
 TEST(Layout, ReadBackByOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path out = MakeTempDir("layout_openpyxl") / "layout.xlsx";
   TXLSSpreadsheet book;
   LayoutSheet(*book[0]);
   book.SaveToFile(PathToText(out), xvExcel2007);
-  const std::set<std::string> want = {
-      "merged A1:B2", "merged D4:E6",
-      "row 3 level=1 hidden=False", "row 4 level=2 hidden=True", "row 5 level=1 hidden=False",
-      "row 13 level=0 hidden=True", "row 21 level=7 hidden=False",
-      "col F level=1 hidden=True", "col G level=1 hidden=True",
-      "pane frozen x=1 y=2 topleft=B3 active=bottomLeft",
-      "link B8 http://example.com/ tip=Tip", "value B8 'Example'", "font B8 color=FF0000FF underline=single",
-      "hidden-rows 4,13",
-  };
+  std::set<std::string> want = LayoutFactsBothReadersSee();
+  want.insert({"link B8 http://example.com/ tip=Tip", "value B8 'Example'", "font B8 color=FF0000FF underline=single"});
   EXPECT_EQ(LayoutFacts(out), want);
 }
 
@@ -388,18 +394,10 @@ TEST(Layout, ReadBackByXlrd) {
   book.SetVersion(xvExcel97);
   LayoutSheet(*book[0]);
   book.SaveToFile(PathToText(out), xvExcel97);
-  const std::set<std::string> want = {
-      "merged A1:B2", "merged D4:E6",
-      "row 3 level=1 hidden=False", "row 4 level=2 hidden=True", "row 5 level=1 hidden=False",
-      "row 13 level=0 hidden=True", "row 21 level=7 hidden=False",
-      "col F level=1 hidden=True", "col G level=1 hidden=True",
-      "pane frozen x=1 y=2 topleft=B3 active=bottomLeft",
-      "hidden-rows 4,13",
-  };
   // A hyperlink set through the API has no kind yet (the address is not
   // classified), and the .xls writer writes only links of a known kind: it
   // is left out here until the classification exists.
-  EXPECT_EQ(LayoutFacts(out), want);
+  EXPECT_EQ(LayoutFacts(out), LayoutFactsBothReadersSee());
 }
 
 TEST(Layout, SplitPanesReadBackInTwips) {

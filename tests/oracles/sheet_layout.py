@@ -11,16 +11,11 @@ sees it, one fact a line: openpyxl for an .xlsx file, xlrd for an .xls one.
 
   sheet_layout.py BOOK
 """
+import os
 import sys
 
-
-def col_name(c):
-    s = ''
-    c += 1
-    while c:
-        c, r = divmod(c - 1, 26)
-        s = chr(65 + r) + s
-    return s
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from oracle_text import col_letters as col_name  # noqa: E402
 
 
 def cell_name(c, r):
