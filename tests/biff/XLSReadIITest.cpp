@@ -539,8 +539,8 @@ TEST(XLSReadII, ViewsSelectionsAndPanes) {
   TReadWorkbook wb2;
   Read(wb2, Book8("", split.Bytes));
   const TXc12Pane& pane = wb2.Sheet(0).SheetViews()[0]->Pane();
-  EXPECT_EQ(pane.XSplit(), 60);  // split panes give twips
-  EXPECT_EQ(pane.YSplit(), 30);
+  EXPECT_EQ(pane.XSplit(), 1200);  // split panes in twips, as in .xlsx
+  EXPECT_EQ(pane.YSplit(), 600);
   EXPECT_EQ(pane.ActivePane(), x12pTopRight);
 }
 

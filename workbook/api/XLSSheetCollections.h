@@ -8,6 +8,7 @@
 // collection come with the API's sheet objects.
 
 #include <memory>
+#include <string>
 
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/Xc12DataAutofilter.h"
@@ -80,7 +81,22 @@ public:
   std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override;
 };
 
-class TXLSAutofilterColumn : public TXc12FilterColumn {};
+class TXLSAutofilterColumn : public TXc12FilterColumn {
+public:
+  // Whether a cell value passes the column's criteria. With entries in the
+  // value list: the value equals one of them (texts ignoring ASCII case,
+  // numbers within a relative 1e-12, Booleans as converted). Otherwise the
+  // custom filters: the value against Filter1, and against Filter2 when it
+  // holds a usable value, joined by And_ (else or). False when the column
+  // has neither list entries nor a usable Filter1 value. Number criteria
+  // are read with ADecimal as the decimal separator; Boolean criteria are
+  // true or false in any case, or a number (non-zero is true).
+  bool Apply(const std::u16string& AValue) const;
+  bool Apply(double AValue, char16_t ADecimal = u'.') const;
+  bool Apply(bool AValue) const;
+  // Whether the column holds value-list entries or a Filter1 value.
+  bool HasValueCriteria() const;
+};
 
 class TXLSAutofilter : public TXc12AutoFilter {
 public:

@@ -246,6 +246,79 @@ public:
   // Kept for callers that mark a sheet calculated; it does nothing.
   void Calculated(bool /*AValue*/) {}
 
+  // ---- Sort, search and layout --------------------------------------------------------------
+  // Sorts the rows of the area by its first column, ties broken by the
+  // area's following columns from left to right. Kinds order number, text,
+  // Boolean, error, blank, no cell (formulas by their cached result);
+  // numbers by value (not-a-number after every number), texts by code unit
+  // when case-sensitive, else with their letters upper-cased, false before
+  // true; errors, blanks and missing cells tie. Descending reverses the
+  // whole order. Only the rows from the first to the last one with a key
+  // cell move, and rows that tie keep their order. Cells move whole with
+  // their formats; formulas move unchanged; row heights and other row
+  // properties stay with their rows. Bounds are put in order; an area not
+  // wholly in the sheet raises "Sort area is outside the sheet" and changes
+  // nothing.
+  void Sort(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, bool AAscending, bool ACaseSensitive);
+  // Sorts the one selected area of the sheet view; with none or several,
+  // warning 6004 "Sort" and nothing changes.
+  void Sort(bool AAscending, bool ACaseSensitive);
+
+  // A search starts at A1 after BeginFindText. FindText looks at each
+  // stored cell's AsString row by row, left to right, within the used area;
+  // a second call resumes in the cell of the last hit one character after
+  // its start (so "ab" in "abab" hits at 1 and at 3). Case-insensitive
+  // compares the texts upper-cased. False after the last cell; an empty
+  // text raises "The text to find is empty".
+  void BeginFindText();
+  bool FindText(const std::u16string& AText, bool ACaseInsensitive);
+  // The cell, the 1-based position of the last hit and the cell's whole
+  // text; "There is no text found" without a current hit.
+  void GetFindData(int32_t& ACol, int32_t& ARow, int32_t& APos, std::u16string& AText) const;
+
+  // Merges the area (bounds put in order) with the merged areas it
+  // touches. In the merged area the first cell holding a value, row by row,
+  // is kept and moved to the top-left cell; the other cells lose their
+  // values and keep their formats. False, changing nothing, for a single
+  // cell or an area not wholly in the sheet.
+  bool MergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // Every selected area of more than one cell.
+  void MergeCells();
+  // Removes the merged areas lying wholly inside the area / inside each
+  // selected area of more than one cell.
+  void UnMergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void UnMergeCells();
+  // One outline level more on each row (column) of the range, whose
+  // collapsed and hidden flags become ACollapsed. A line already at level 7
+  // raises "Row grouping level more than 7." ("Column grouping level more
+  // than 7.") before anything changes; a bound outside the sheet raises
+  // "Invalid row" ("Invalid columns").
+  void GroupRows(int32_t AFirst, int32_t ALast, bool ACollapsed);
+  void GroupColumns(int32_t AFirst, int32_t ALast, bool ACollapsed);
+  // One outline level less on each line of the range: false, changing
+  // nothing, when a line has no record of its own, the levels differ or
+  // they are 0.
+  bool UngroupRows(int32_t AFirst, int32_t ALast);
+  bool UngroupColumns(int32_t AFirst, int32_t ALast);
+  // Frozen panes: AColumns columns and ARows rows stay in view ("Invalid
+  // pane" for a count outside the sheet). Split panes at AWidth and AHeight
+  // points (stored in twips; negative or not finite: "Invalid pane").
+  void FreezePanes(int32_t AColumns, int32_t ARows);
+  void SplitPanes(double AWidth, double AHeight);
+  // Both clear the pane.
+  void UnfreezePanes();
+  void UnsplitPanes();
+  // Hides the rows under the autofilter's header row that a filter column
+  // rejects: a row is shown only when every tested cell passes. Booleans,
+  // texts (AsString) and numbers are tested; other cells, and columns whose
+  // filter holds neither a value list nor a custom value, pass.
+  void ApplyAutofilter();
+  // A hyperlink cell: the address (SetAsHyperlink), the text as the cell's
+  // value, blue single-underlined font; the tool tip in the second form.
+  void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText);
+  void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText,
+                     const std::u16string& AToolTip);
+
   // ---- Name and properties -------------------------------------------------------------------
   const std::u16string& Name() const;
   // Cut to 31 characters. A name another sheet already has records warning
@@ -384,6 +457,17 @@ private:
   mutable bool FExtentValid = false;
   mutable bool FExtentEmpty = true;
   mutable TXLSCellArea FExtent;
+  // Search state: the 1-based position of the last hit in its cell (-1:
+  // none) and the cell the search is at.
+  int32_t FCurrFindPos = -1;
+  int32_t FCurrFindCol = 0;
+  int32_t FCurrFindRow = 0;
+  // The selected areas of the sheet view (the active pane's selection);
+  // nullptr when the view holds none.
+  const class TCellAreas* SelectedAreas() const;
+  // The sheet's first view, added to the data sheet when it has none, so
+  // that a pane set here is written.
+  TXc12SheetView* StoredView();
 
   // ---- Columns, rows and cell formats --------------------------------------------------------------
 public:

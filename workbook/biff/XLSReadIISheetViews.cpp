@@ -220,14 +220,10 @@ void TXLSReadII::DoPANE() {
   TXc12Pane& pane = (views.Count() > 0 ? views.Items(0) : views.Add())->Pane();
   pane.SetExcel97(true);
   pane.SetActivePane(rec.ActivePane <= 3 ? static_cast<TXc12PaneEnum>(rec.ActivePane) : x12pTopLeft);
-  // Frozen panes count columns and rows, split panes give twips.
-  if (pane.State() == x12psFrozen) {
-    pane.SetXSplit(rec.X);
-    pane.SetYSplit(rec.Y);
-  } else {
-    pane.SetXSplit(rec.X / 20.0);
-    pane.SetYSplit(rec.Y / 20.0);
-  }
+  // Frozen panes count columns and rows, split panes give twips: both as
+  // the sheet view holds them (and as the .xlsx pane has them).
+  pane.SetXSplit(rec.X);
+  pane.SetYSplit(rec.Y);
   pane.SetTopLeftCell(CellAreaOfCell(rec.LeftCol, rec.TopRow));
 }
 

@@ -128,12 +128,12 @@ TBIFFRecordBuffer TXLSWriteII::MakePane(TXc12DataWorksheet& AWs) const {
   if (AWs.SheetViews().Count() == 0) return b;
   const TXc12Pane& pane = AWs.SheetViews().Items(0)->Pane();
   if (!pane.Excel97() && pane.XSplit() <= 0 && pane.YSplit() <= 0) return b;
-  // Frozen panes count columns and rows, split panes are in twips.
-  const bool frozen = pane.State() != x12psSplit;
+  // Frozen panes count columns and rows, split panes are in twips: both as
+  // the sheet view holds them.
   const TXLSCellArea& topLeft = pane.TopLeftCell();
   TRecPANE rec;
-  rec.X = Clamp16(frozen ? pane.XSplit() : pane.XSplit() * 20);
-  rec.Y = Clamp16(frozen ? pane.YSplit() : pane.YSplit() * 20);
+  rec.X = Clamp16(pane.XSplit());
+  rec.Y = Clamp16(pane.YSplit());
   rec.TopRow = topLeft.Row1 >= 0 ? Clamp16(topLeft.Row1) : 0;
   rec.LeftCol = topLeft.Col1 >= 0 ? Clamp16(topLeft.Col1) : 0;
   rec.ActivePane = static_cast<uint8_t>(pane.ActivePane());
