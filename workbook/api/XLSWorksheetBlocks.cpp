@@ -472,12 +472,13 @@ void TXLSWorksheet::MoveRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow) {
   if (ARow1 == ADestRow) return;
   if (int64_t{ARow2} + ADestRow - ARow1 > XLS_MAXROW)
     throw EXLSException("Cells can not be moved past the end of the sheet");
-  MoveCells(0, ARow1, XLS_MAXCOL, ARow2, 0, ADestRow, CopyLineCells);
+  // The headers go first: a row whose last cell goes takes its header along.
   FCells->CopyRowHeaders(ARow1, ARow2, ADestRow);
-  // The source rows that the moved ones did not land on lose their headers.
+  // The source rows that the moved ones do not land on lose their headers.
   const int32_t d1 = ADestRow, d2 = ADestRow + ARow2 - ARow1;
   if (ARow1 < d1) FCells->ClearRowHeaders(ARow1, std::min(ARow2, d1 - 1));
   if (ARow2 > d2) FCells->ClearRowHeaders(std::max(ARow1, d2 + 1), ARow2);
+  MoveCells(0, ARow1, XLS_MAXCOL, ARow2, 0, ADestRow, CopyLineCells);
 }
 
 // ---- Deleting and clearing ------------------------------------------------------------------------
