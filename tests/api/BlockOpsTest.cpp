@@ -348,6 +348,47 @@ TEST_F(TBlockOps, RowChangesCarryEveryAreaBoundObject) {
   EXPECT_EQ(Merged(), "");
 }
 
+TEST_F(TBlockOps, ArrayFormulasMoveWholeAndAreNeverCut) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path file = test::MakeTempDir("blockops_array") / "array.xlsx";
+  const test::TCommandResult made = test::RunPython(
+      "import sys, openpyxl\n"
+      "wb = openpyxl.Workbook(); ws = wb.active\n"
+      "for r in range(1, 4): ws.cell(r, 1, r)\n"
+      "try:\n"
+      "    from openpyxl.worksheet.formula import ArrayFormula\n"
+      "    ws['B1'] = ArrayFormula('B1:B3', '=A1:A3*2')\n"
+      "except ImportError:\n"
+      "    ws['B1'] = '=A1:A3*2'\n"
+      "    ws.formula_attributes['B1'] = {'t': 'array', 'ref': 'B1:B3'}\n"
+      "wb.save(sys.argv[1])\n",
+      {file.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  Book.LoadFromFile(PathToText(file));
+  Book.Calculate();  // fills the array's other cells
+  const auto arrayArea = [&](int32_t ACol, int32_t ARow) {
+    TXLSFormulaArea a;
+    if (!Sheet().MMUCells().GetFormulaTargetArea(Sheet().MMUCells().FindCell(ACol, ARow), a)) return std::string("none");
+    return U8(AreaToA1Text(a.Col1, a.Row1, a.Col2, a.Row2));
+  };
+  for (const auto& cut : std::vector<std::function<void()>>{
+           [&] { Sheet().InsertRows(1, 1); }, [&] { Sheet().DeleteRows(2, 5); },
+           [&] { Sheet().CopyCells(1, 0, 1, 1, 4, 4, kValues); }}) {
+    EXPECT_EQ(MessageOf<EXLSException>(cut), "Can not change part of an array");
+    EXPECT_EQ(arrayArea(1, 0), "B1:B3");
+  }
+  Sheet().InsertRows(0, 2);                                  // the array is now B3:B5
+  Sheet().MoveCells(0, 2, 1, 4, 3, 2, {ccoCopyValues, ccoAdjustCells});  // and E3:E5 over D3:D5
+  Book.Calculate();
+  for (int32_t row = 2; row <= 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Sheet().AsFloat(4, row), 2.0 * (row - 1));
+    EXPECT_TRUE(Sheet().AsEmpty(1, row));
+  }
+  EXPECT_EQ(arrayArea(4, 2), "E3:E5");
+  EXPECT_EQ(U8(Sheet().AsFormula(4, 2)), "D3:D5*2");
+}
+
 // ---- Values and random numbers -------------------------------------------------------------------
 
 TEST_F(TBlockOps, ArraysOfValuesAndRandomNumbers) {

@@ -11,17 +11,7 @@ exits 1 when the office cannot open the file.
 import sys
 
 import lo_uno
-
-FORMULA = None
-
-
-def col_name(c):
-    s = ""
-    c += 1
-    while c:
-        c, r = divmod(c - 1, 26)
-        s = chr(65 + r) + s
-    return s
+from oracle_text import col_letters
 
 
 def main():
@@ -56,7 +46,7 @@ def main():
                             value = repr(float(cell.getValue()))
                         else:
                             value = cell.getString()
-                        print("%s\t%s%d\t%s" % (sheet.Name, col_name(c), r + 1, value))
+                        print("%s\t%s%d\t%s" % (sheet.Name, col_letters(c), r + 1, value))
         finally:
             doc.close(True)
     return 0

@@ -126,6 +126,34 @@ bool BlockIsArrayChild(TXLSCellFormulaType AType) {
   return AType == xcftArrayChild || AType == xcftArrayChild97 || AType == xcftDataTableChild;
 }
 
+// A cell of an array formula (or a data table) after its array moved: the
+// first cell's area, or another cell's link to the first cell, with each
+// corner mapped by AMap (a cell position, in place). Answers the cell found
+// again; other formula cells are left as they are.
+template <class TMap>
+TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell, TMap AMap) {
+  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
+  TXLSFormulaArea target;
+  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
+  ACells.RetriveFormula(ACell);
+  TXLSFormulaHelper& h = ACells.FormulaHelper();
+  h.SetCol(ACol);
+  h.SetRow(ARow);
+  if (child) {
+    int32_t col = h.ParentCol(), row = h.ParentRow();
+    AMap(col, row);
+    h.SetParentCol(col);
+    h.SetParentRow(row);
+  } else {
+    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
+    AMap(c1, r1);
+    AMap(c2, r2);
+    h.SetTargetRef(c1, r1, c2, r2);
+  }
+  ACells.StoreFormula();
+  return ACells.FindCell(ACol, ARow);
+}
+
 // Detached copies of cells, freed with the list.
 class TBlockCellCopies {
 public:
@@ -322,25 +350,12 @@ void TXLSWorksheet::BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, i
         cells.ClearFormulaKeepValue(col, row);
         continue;
       }
-      const TXLSCellFormulaType type = cells.FormulaType(cell);
-      TXLSFormulaArea target;
-      const bool hasTarget = cells.GetFormulaTargetArea(cell, target);
-      if (BlockIsArrayChild(type) || hasTarget) {
-        // An array moves whole (checked above): its area and its cells'
-        // link to the first cell move by the same distance.
-        cells.RetriveFormula(cell);
-        TXLSFormulaHelper& h = cells.FormulaHelper();
-        h.SetCol(col);
-        h.SetRow(row);
-        if (BlockIsArrayChild(type)) {
-          h.SetParentCol(h.ParentCol() + dCol);
-          h.SetParentRow(h.ParentRow() + dRow);
-        } else {
-          h.SetTargetRef(target.Col1 + dCol, target.Row1 + dRow, target.Col2 + dCol, target.Row2 + dRow);
-        }
-        cells.StoreFormula();
-        cell = cells.FindCell(col, row);
-      }
+      // An array moves whole (checked above): its area and its cells' link
+      // to the first cell move by the same distance.
+      cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
+        ACol += dCol;
+        ARow += dRow;
+      });
       if (!adjust || !cells.IsFormulaCompiled(cell)) continue;
       const TXLSPtgs* ptgs = nullptr;
       const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
@@ -713,29 +728,11 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       if (&ws == this) {
         // Array formulas: their area and the link of their cells to the
         // first cell follow the lines (an array is never cut: checked).
-        const TXLSCellFormulaType type = cells.FormulaType(cell);
-        TXLSFormulaArea target;
-        const bool hasTarget = cells.GetFormulaTargetArea(cell, target);
-        if (BlockIsArrayChild(type) || hasTarget) {
-          cells.RetriveFormula(cell);
-          TXLSFormulaHelper& h = cells.FormulaHelper();
-          h.SetCol(col);
-          h.SetRow(row);
-          if (BlockIsArrayChild(type)) {
-            int64_t line = ARows ? h.ParentRow() : h.ParentCol();
-            BlockMapLine(change, line);
-            if (ARows)
-              h.SetParentRow(static_cast<int32_t>(line));
-            else
-              h.SetParentCol(static_cast<int32_t>(line));
-          } else {
-            int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
-            BlockMapArea(change, ARows, c1, r1, c2, r2);
-            h.SetTargetRef(c1, r1, c2, r2);
-          }
-          cells.StoreFormula();
-          cell = cells.FindCell(col, row);
-        }
+        cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
+          int64_t line = ARows ? ARow : ACol;
+          BlockMapLine(change, line);
+          (ARows ? ARow : ACol) = static_cast<int32_t>(line);
+        });
       }
       if (!cells.IsFormulaCompiled(cell)) continue;
       const TXLSPtgs* ptgs = nullptr;
