@@ -122,11 +122,15 @@ TEST_F(TAdjustFixture, DeletedRowsAndColumns) {
 }
 
 TEST_F(TAdjustFixture, InsertedRowsAndColumns) {
-  // Two rows before row 5: an area starting there widens.
-  EXPECT_EQ(Adjusted(u"SUM(A5:A10)+A5+A4", Rows(0, 4, 2)), "SUM(A5:A12)+A7+A4");
-  // The 97 area moves down instead (row routine only).
+  // Two rows before row 5: an area starting there moves down whole, as
+  // its cells do (widening it would take in the new empty rows); one that
+  // only ends there or later widens.
+  EXPECT_EQ(Adjusted(u"SUM(A5:A10)+A5+A4", Rows(0, 4, 2)), "SUM(A7:A12)+A7+A4");
+  EXPECT_EQ(Adjusted(u"SUM(A4:A10)", Rows(0, 4, 2)), "SUM(A4:A12)");
+  EXPECT_EQ(Adjusted(u"SUM(E1:J1)", Cols(0, 4, 2)), "SUM(G1:L1)");
+  // The 97 areas alike, in both routines.
   EXPECT_EQ(AdjustedBytes("FF 25 04 00 09 00 00 C0 00 C0", Rows(0, 4, 2)), "FF 25 06 00 0B 00 00 C0 00 C0");
-  EXPECT_EQ(AdjustedBytes("FF 25 00 00 00 00 04 C0 09 C0", Cols(0, 4, 2)), "FF 25 00 00 00 00 04 C0 0B C0");
+  EXPECT_EQ(AdjustedBytes("FF 25 00 00 00 00 04 C0 09 C0", Cols(0, 4, 2)), "FF 25 00 00 00 00 06 C0 0B C0");
   // Pushed past the last row: a cell is lost, an area keeps what is left.
   EXPECT_EQ(Adjusted(u"A1048575", Rows(0, 0, 2)), "#REF!");
   EXPECT_EQ(Adjusted(u"SUM(A2:A1048575)", Rows(0, 0, 2)), "SUM(A4:A1048576)");
@@ -142,7 +146,7 @@ TEST_F(TAdjustFixture, WhichSheetsFollow) {
             "A6+Data!A6+'My Sheet'!A5+SUM(Data:Sheet3!A5)");
   // From another sheet: only 3-D references to the changed sheet.
   EXPECT_EQ(Adjusted(u"A5+Data!A5+'My Sheet'!A5", Rows(1, 0, 1, true), 0), "A5+Data!A5+'My Sheet'!A6");
-  EXPECT_EQ(Adjusted(u"A5+'My Sheet'!A5:B6", Cols(1, 0, 1, true), 0), "A5+'My Sheet'!A5:C6");
+  EXPECT_EQ(Adjusted(u"A5+'My Sheet'!A5:B6", Cols(1, 0, 1, true), 0), "A5+'My Sheet'!B5:C6");
   // 97 3-D references follow only when their entry names exactly that sheet.
   Context.Xtis = {{1, 1}, {0, 2}};
   const std::string ref0 = "FF 3A 00 00 04 00 00 C0";

@@ -461,7 +461,10 @@ void TXLSWorkbook::CopyNotes(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, 
 void TXLSWorkbook::CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                              int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions,
                              bool) {
-  if (ASrcSheet == ADestSheet && ACol1 == ADestCol && ARow1 == ADestRow) return;
+  if (ASrcSheet == ADestSheet) {
+    Items(ASrcSheet)->CopyCells(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions);
+    return;
+  }
   CopyCellsAcross(*Items(ASrcSheet), ACol1, ARow1, ACol2, ARow2, *Items(ADestSheet), ADestCol, ADestRow, AOptions);
 }
 
@@ -521,6 +524,10 @@ void TXLSWorkbook::CopyColumnFormats(TXLSWorksheet& ASrc, int32_t ACol1, int32_t
 }
 
 void TXLSWorkbook::CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol) {
+  if (ASrcSheet == ADestSheet) {
+    Items(ASrcSheet)->CopyColumns(ACol1, ACol2, ADestCol);
+    return;
+  }
   TXLSWorksheet& src = *Items(ASrcSheet);
   TXLSWorksheet& dest = *Items(ADestSheet);
   if (ACol1 > ACol2) std::swap(ACol1, ACol2);
@@ -530,12 +537,16 @@ void TXLSWorkbook::CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, 
 }
 
 void TXLSWorkbook::CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow) {
+  if (ASrcSheet == ADestSheet) {
+    Items(ASrcSheet)->CopyRows(ARow1, ARow2, ADestRow);
+    return;
+  }
   TXLSWorksheet& src = *Items(ASrcSheet);
   TXLSWorksheet& dest = *Items(ADestSheet);
   if (ARow1 > ARow2) std::swap(ARow1, ARow2);
   const int32_t lastCol = std::max(src.LastCol(), 0);
   CopyCellsAcross(src, 0, ARow1, lastCol, ARow2, dest, 0, ADestRow, CopyAllCells);
-  if (&src != &dest || ARow1 != ADestRow) dest.MMUCells().CopyRowHeaders(src.MMUCells(), ARow1, ARow2, ADestRow);
+  dest.MMUCells().CopyRowHeaders(src.MMUCells(), ARow1, ARow2, ADestRow);
 }
 
 void TXLSWorkbook::ClearArea(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -558,58 +569,52 @@ void TXLSWorkbook::ClearArea(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1
 
 void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                              int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions) {
-  if (ASrcSheet == ADestSheet && ACol1 == ADestCol && ARow1 == ADestRow) return;
+  if (ASrcSheet == ADestSheet) {
+    Items(ASrcSheet)->MoveCells(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions);
+    return;
+  }
   NormalizeArea(ACol1, ARow1, ACol2, ARow2);
   TXLSWorksheet& src = *Items(ASrcSheet);
   TXLSWorksheet& dest = *Items(ADestSheet);
   CopyCellsAcross(src, ACol1, ARow1, ACol2, ARow2, dest, ADestCol, ADestRow, AOptions);
-  if (&src != &dest) {
-    ClearArea(src, ACol1, ARow1, ACol2, ARow2);
-    return;
-  }
-  // On one sheet only the part of the source outside the destination goes.
-  const int32_t dc1 = ADestCol, dr1 = ADestRow, dc2 = ADestCol + ACol2 - ACol1, dr2 = ADestRow + ARow2 - ARow1;
-  TXLSCellMMU& cells = src.MMUCells();
-  std::vector<std::pair<int32_t, int32_t>> found;
-  cells.BeginIterate(ARow1);
-  while (cells.IterateNext() && cells.IterCellRow() <= ARow2) {
-    const int32_t col = cells.IterCellCol(), row = cells.IterCellRow();
-    if (col >= ACol1 && col <= ACol2 && !(col >= dc1 && col <= dc2 && row >= dr1 && row <= dr2))
-      found.emplace_back(col, row);
-  }
-  for (const auto& [col, row] : found) cells.DeleteCell(col, row);
+  ClearArea(src, ACol1, ARow1, ACol2, ARow2);
 }
 
 void TXLSWorkbook::MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol) {
+  if (ASrcSheet == ADestSheet) {
+    Items(ASrcSheet)->MoveColumns(ACol1, ACol2, ADestCol);
+    return;
+  }
   if (ACol1 > ACol2) std::swap(ACol1, ACol2);
   TXLSWorksheet& src = *Items(ASrcSheet);
   const int32_t lastRow = std::max(src.LastRow(), 0);
   MoveCells(ASrcSheet, ACol1, 0, ACol2, lastRow, ADestSheet, ADestCol, 0, CopyAllCells);
   CopyColumnFormats(src, ACol1, ACol2, *Items(ADestSheet), ADestCol);
-  if (ASrcSheet != ADestSheet) {
-    // The source columns lose their formats.
-    TXc12Columns& cols = src.Xc12Sheet()->Columns();
-    for (int32_t i = 0; i < cols.Count(); ++i) {
-      TXc12Column* c = cols[i];
-      if (!c || c->Max() < ACol1 || c->Min() > ACol2 || !c->Style()) continue;
-      if (c->Min() >= ACol1 && c->Max() <= ACol2) {
-        TXc12XFEditor& editor = FManager->StyleSheet().XFEditor();
-        editor.FreeStyle(c->Style());
-        c->SetStyle(editor.UseDefault());
-      }
+  // The source columns lose their formats.
+  TXc12Columns& cols = src.Xc12Sheet()->Columns();
+  for (int32_t i = 0; i < cols.Count(); ++i) {
+    TXc12Column* c = cols[i];
+    if (!c || c->Max() < ACol1 || c->Min() > ACol2 || !c->Style()) continue;
+    if (c->Min() >= ACol1 && c->Max() <= ACol2) {
+      TXc12XFEditor& editor = FManager->StyleSheet().XFEditor();
+      editor.FreeStyle(c->Style());
+      c->SetStyle(editor.UseDefault());
     }
   }
 }
 
 void TXLSWorkbook::MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow) {
+  if (ASrcSheet == ADestSheet) {
+    Items(ASrcSheet)->MoveRows(ARow1, ARow2, ADestRow);
+    return;
+  }
   if (ARow1 > ARow2) std::swap(ARow1, ARow2);
   TXLSWorksheet& src = *Items(ASrcSheet);
   TXLSWorksheet& dest = *Items(ADestSheet);
   const int32_t lastCol = std::max(src.LastCol(), 0);
   MoveCells(ASrcSheet, 0, ARow1, lastCol, ARow2, ADestSheet, 0, ADestRow, CopyAllCells);
-  if (&src == &dest && ARow1 == ADestRow) return;
   dest.MMUCells().CopyRowHeaders(src.MMUCells(), ARow1, ARow2, ADestRow);
-  if (&src != &dest) src.MMUCells().ClearRowHeaders(ARow1, ARow2);
+  src.MMUCells().ClearRowHeaders(ARow1, ARow2);
 }
 
 void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {

@@ -34,36 +34,6 @@ class TXLSWorkbookData;
 class TXLSNames;
 class TXLSName;
 
-enum TCopyCellsOption : uint8_t {
-  ccoAdjustCells,
-  ccoLockStartRow,
-  ccoForceAdjust,
-  ccoCopyValues,
-  ccoCopyClearFormulas,
-  ccoCopyShapes,
-  ccoCopyNotes,
-  ccoCopyCondFmt,
-  ccoCopyValidations,
-  ccoCopyMerged,
-};
-using TCopyCellsOptions = TEnumSet<TCopyCellsOption>;
-// The options of whole column, row and move operations, and of sheet
-// copies within a workbook.
-inline constexpr TCopyCellsOptions CopyAllCells = TCopyCellsOptions::FromBits(1001);
-inline constexpr TCopyCellsOptions CopySheetCells = TCopyCellsOptions::FromBits(488);
-
-enum TXLSDeleteOption : uint8_t {
-  xdoCellValues,
-  xdoFormats,
-  xdoComments,
-  xdoDataValidations,
-  xdoConditionalFormats,
-  xdoAutofilters,
-  xdoDrawing,
-};
-using TXLSDeleteOptions = TEnumSet<TXLSDeleteOption>;
-inline constexpr TXLSDeleteOptions DeleteAll = TXLSDeleteOptions::FromBits(127);
-
 class TXLSWorkbook {
 public:
   TXLSWorkbook(const TXLSWorkbook&) = delete;
@@ -184,17 +154,16 @@ public:
   void SetNameAsBoolFormulaValue(std::u16string_view AName, bool AValue);
 
   // ---- Copying and moving between sheets ------------------------------------------------------
-  // The cells of the area go to the same offsets from (ADestCol,
-  // ADestRow), on the same sheet or another one of this workbook; the
-  // source is read whole before anything is written, so the areas may
-  // overlap. With ccoCopyValues every cell of the area is copied whole (value,
+  // Within one sheet every copy and move below is the sheet's own operation
+  // of the same name (TXLSWorksheet). To another sheet of this workbook the
+  // cells of the area go to the same offsets from (ADestCol, ADestRow).
+  // With ccoCopyValues every cell of the area is copied whole (value,
   // format, formula), with ccoCopyClearFormulas keeping only a formula's
   // value, with ccoAdjustCells shifting a formula's relative references by
   // the distance moved (ccoLockStartRow keeps their rows); a missing source
   // cell deletes the destination cell. With ccoCopyMerged the merged areas
   // that meet the area, clipped to it, are added to the destination. With
-  // ccoCopyNotes the comments of the area go to another sheet (within one
-  // sheet notes stay where they are).
+  // ccoCopyNotes the comments of the area go along.
   void CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestSheet,
                  int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions, bool ANoFormat = false);
   // The one area of a one-area list with CopyAllCells; a list of more areas
@@ -202,8 +171,8 @@ public:
   bool CopyCells(int32_t ASrcSheet, const TCellAreas& AAreas, int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow);
   void CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);
   void CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow);
-  // CopyCells followed by clearing the source area of everything (its
-  // comments included, when it is another sheet).
+  // CopyCells followed by clearing the source area of everything, its
+  // comments included.
   void MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestSheet,
                  int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
   void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);

@@ -23,6 +23,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "workbook/api/XLSBlockOptions.h"
 #include "workbook/api/XLSVariant.h"
 #include "workbook/model/IndexObjectList.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -228,6 +229,82 @@ public:
   void CalcDimensionsEx();
   // Recomputes the used area; true when the sheet holds no cell.
   bool IsEmpty();
+
+  // ---- Block operations ----------------------------------------------------------------------
+  // Areas are given by their first and last column and row (inclusive, in
+  // either order); a bound outside the sheet (columns 0..16383, rows
+  // 0..1048575) raises EXLSException before anything changes. Every
+  // operation costs the cells and objects that exist, never the size of
+  // the area.
+  //
+  // The cells of the area go to the same offsets from (ADestCol, ADestRow).
+  // The source is read whole before anything is written, so the areas may
+  // overlap. With ccoCopyValues each cell that exists is copied whole (an
+  // absent one leaves the destination cell as it is): ccoCopyClearFormulas
+  // keeps only a formula's value, otherwise a formula's relative
+  // references move by the distance (ccoLockStartRow keeps their rows).
+  // Cells that would land off the sheet are skipped. Validations
+  // (ccoCopyValidations), merged areas (ccoCopyMerged; one the area cuts
+  // records warning 3009 and stays), conditional formats (ccoCopyCondFmt)
+  // and always the hyperlinks of the area are copied and replace those of
+  // the destination. An array formula the area cuts raises "Can not change
+  // part of an array" and nothing changes.
+  void CopyCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
+                 TCopyCellsOptions AOptions);
+  // The same, the cells moved (the source emptied); a moved formula keeps its
+  // references unless ccoAdjustCells or ccoLockStartRow is set. The drawing
+  // objects anchored in the area move with ccoCopyShapes. A destination
+  // that would reach past the sheet raises and nothing changes.
+  void MoveCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
+                 TCopyCellsOptions AOptions);
+  // Whole columns or rows with their cells (CopyLineCells) and their column
+  // records or row headers; nothing when the destination is the source.
+  void CopyColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol);
+  void MoveColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol);
+  void CopyRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+  void MoveRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+  // The cells of the area are deleted (xdoCellValues and xdoFormats),
+  // cleared keeping their formats (xdoCellValues alone) or left alone;
+  // xdoCellValues also removes the merged areas and hyperlinks inside the
+  // area, xdoComments its notes, xdoDataValidations and
+  // xdoConditionalFormats the area from those lists, xdoDrawing the drawing
+  // objects inside it.
+  void DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, TXLSDeleteOptions AOptions);
+  void ClearCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void ClearCell(int32_t ACol, int32_t ARow);
+  // Everything of the columns or rows (DeleteAll) and their column records
+  // or row headers.
+  void ClearColumns(int32_t ACol1, int32_t ACol2);
+  void ClearRows(int32_t ARow1, int32_t ARow2);
+  // Removes the columns or rows; what lies after them moves back, and every
+  // area-bound object, the formulas of every sheet and the defined names
+  // follow. Nothing when the last is before the first.
+  void DeleteColumns(int32_t ACol1, int32_t ACol2);
+  void DeleteRows(int32_t ARow1, int32_t ARow2);
+  // ACount empty columns or rows at ACol or ARow (nothing for a count of 0
+  // or less); the rest moves on, objects, formulas and names follow. The new
+  // cells take the formats of the column or row before them. A count that
+  // would push a cell off the sheet raises and nothing changes.
+  void InsertColumns(int32_t ACol, int32_t ACount);
+  void InsertRows(int32_t ARow, int32_t ACount);
+  // Deletes every cell and the sheet's merged areas, validations,
+  // hyperlinks, conditional formats, autofilter, notes, row headers and
+  // column records.
+  void ClearData();
+  // Element i of the array to (ACol + i, ARow) for the row forms, to (ACol,
+  // ARow + i) for the column forms; an array that would reach past the
+  // sheet raises and nothing is written.
+  void InsertRowValues(int32_t ACol, int32_t ARow, const std::vector<TXLSVariant>& AValues);
+  void InsertColValues(int32_t ACol, int32_t ARow, const std::vector<TXLSVariant>& AValues);
+  void InsertStringRowValues(int32_t ACol, int32_t ARow, const std::vector<std::u16string>& AValues);
+  void InsertStringColValues(int32_t ACol, int32_t ARow, const std::vector<std::u16string>& AValues);
+  void InsertFloatRowValues(int32_t ACol, int32_t ARow, const std::vector<double>& AValues);
+  void InsertFloatColValues(int32_t ACol, int32_t ARow, const std::vector<double>& AValues);
+  // Every cell of the area (A1 text) gets a whole number drawn uniformly
+  // from 0 to ABound - 1. Text that is no area, a bound below 1 or an area
+  // of more than FillRandomMaxCells cells raises.
+  static constexpr int64_t FillRandomMaxCells = 16 * 1024 * 1024;
+  void FillRandom(std::u16string_view AArea, int32_t ABound);
 
   // ---- Formulas ------------------------------------------------------------------------------
   // Compiles every formula cell still held as text.
@@ -442,6 +519,19 @@ private:
   // store changed its layout; false when it holds no cell.
   bool StoreExtent(TXLSCellArea& AArea) const;
   TXLSCellArea UsedArea() const;
+  // Block operations: the rows or columns AAt.. moved by ADelta (inserted
+  // when positive, AAt..AAt - ADelta - 1 deleted when negative) for
+  // everything outside the cell store and the column list: area-bound
+  // objects, array formulas, the formulas of every sheet and the names.
+  void BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta);
+  // Raises when a line change or a block edit would cut an array formula.
+  void BlockCheckArrays(bool ARows, int32_t AAt, int32_t ADelta) const;
+  void BlockCheckArrays(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
+  // The copy or move of the cells of an area within the sheet.
+  void BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
+                     TCopyCellsOptions AOptions, bool AMove);
+  void BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                            int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove);
 
   TXLSClassFactory* FClassFactory;
   TXLSWorkbook* FOwner;

@@ -140,11 +140,12 @@ struct TLineChange {
     if (V >= A) V += D;
     return InRange(V, Max);
   }
-  // The bounds of an area; AFirstAtA moves a first bound equal to A too.
-  bool MapArea(int64_t& F, int64_t& L, bool AFirstAtA) const {
+  // The bounds of an area. A first bound at A moves too: lines inserted
+  // before an area move it whole, as they move its cells.
+  bool MapArea(int64_t& F, int64_t& L) const {
     if (F == 0 && L == Max) return true;  // every row (column): unchanged
     if (D < 0 && F >= A && L <= Last()) return false;
-    if (F > A || (AFirstAtA && F >= A)) F = Deleted(F) ? A : F + D;
+    if (F >= A) F = Deleted(F) ? A : F + D;
     if (L >= A) L = Deleted(L) ? A - 1 : L + D;
     // An area pushed partly past the sheet's end keeps the part inside.
     if (D > 0 && L > Max && F <= Max) L = Max;
@@ -173,7 +174,7 @@ bool LinesOwnArea(TXLSPtgs* T, const TLineChange& AChange, bool ARows) {
     const uint32_t f2 = PtgsGetU32(T + 5);
     int64_t first = f1 & XLS_PTGS_ROWMASK;
     int64_t last = f2 & XLS_PTGS_ROWMASK;
-    if (!AChange.MapArea(first, last, false)) return false;
+    if (!AChange.MapArea(first, last)) return false;
     PtgsSetU32(T + 1, static_cast<uint32_t>(first) | (f1 & XLS_PTGS_ROWABS));
     PtgsSetU32(T + 5, static_cast<uint32_t>(last) | (f2 & XLS_PTGS_ROWABS));
   } else {
@@ -181,7 +182,7 @@ bool LinesOwnArea(TXLSPtgs* T, const TLineChange& AChange, bool ARows) {
     const uint16_t f2 = PtgsGetU16(T + 11);
     int64_t first = f1 & XLS_PTGS_COLMASK;
     int64_t last = f2 & XLS_PTGS_COLMASK;
-    if (!AChange.MapArea(first, last, false)) return false;
+    if (!AChange.MapArea(first, last)) return false;
     PtgsSetU16(T + 9, static_cast<uint16_t>(first | (f1 & XLS_PTGS_COLABS)));
     PtgsSetU16(T + 11, static_cast<uint16_t>(last | (f2 & XLS_PTGS_COLABS)));
   }
@@ -204,11 +205,11 @@ bool Lines97Cell(TXLSPtgs* ARow, TXLSPtgs* ACol, const TLineChange& AChange, boo
 }
 
 // A 97 area field: rows at 0 and 2, column fields at 4 and 6.
-bool Lines97Area(TXLSPtgs* AField, const TLineChange& AChange, bool ARows, bool AFirstAtA) {
+bool Lines97Area(TXLSPtgs* AField, const TLineChange& AChange, bool ARows) {
   if (ARows) {
     int64_t first = PtgsGetU16(AField);
     int64_t last = PtgsGetU16(AField + 2);
-    if (!AChange.MapArea(first, last, AFirstAtA)) return false;
+    if (!AChange.MapArea(first, last)) return false;
     PtgsSetU16(AField, static_cast<uint16_t>(first));
     PtgsSetU16(AField + 2, static_cast<uint16_t>(last));
   } else {
@@ -216,7 +217,7 @@ bool Lines97Area(TXLSPtgs* AField, const TLineChange& AChange, bool ARows, bool 
     const uint16_t f2 = PtgsGetU16(AField + 6);
     int64_t first = f1 & XLS_PTGS97_COLMASK;
     int64_t last = f2 & XLS_PTGS97_COLMASK;
-    if (!AChange.MapArea(first, last, AFirstAtA)) return false;
+    if (!AChange.MapArea(first, last)) return false;
     PtgsSetU16(AField + 4, static_cast<uint16_t>(first | (f1 & ~XLS_PTGS97_COLMASK)));
     PtgsSetU16(AField + 6, static_cast<uint16_t>(last | (f2 & ~XLS_PTGS97_COLMASK)));
   }
@@ -280,13 +281,13 @@ void TXLSFormulaHandler::AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t
           if (!AOtherSheet) ok = Lines97Cell(t + 1, t + 3, biff, ARows);
           break;
         case xptg97Area:
-          if (!AOtherSheet) ok = Lines97Area(t + 1, biff, ARows, ARows);
+          if (!AOtherSheet) ok = Lines97Area(t + 1, biff, ARows);
           break;
         case xptg97Ref3d:
           if (namesSheet(t)) ok = Lines97Cell(t + 3, t + 5, biff, ARows);
           break;
         case xptg97Area3d:
-          if (namesSheet(t)) ok = Lines97Area(t + 3, biff, ARows, true);
+          if (namesSheet(t)) ok = Lines97Area(t + 3, biff, ARows);
           break;
         default:
           break;

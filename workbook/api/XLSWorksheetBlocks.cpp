@@ -1,0 +1,830 @@
+// The block operations of a sheet: copying, moving, clearing and deleting
+// areas of cells, inserting and deleting whole rows and columns, writing
+// arrays of values and filling an area with random numbers. Everything tied
+// to cells follows: merged areas, hyperlinks, validations, conditional
+// formats, the autofilter, tables, notes, drawing anchors, array formulas,
+// the formulas of every sheet and the defined names.
+//
+// Every walk goes over the cells and objects that exist (the cell store's
+// row vectors and items, the collections' entries), never over the positions
+// of an area, so a whole-column edit on a small sheet costs what the sheet
+// holds.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
+#include "workbook/api/XLSColumns.h"
+#include "workbook/api/XLSComments.h"
+#include "workbook/api/XLSNames.h"
+#include "workbook/api/XLSSheetCollections.h"
+#include "workbook/api/XLSWorkbook.h"
+#include "workbook/api/XLSWorksheet.h"
+#include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+
+namespace {
+
+// A change of the rows (or columns) of a sheet: ADelta lines inserted at
+// At, or lines At .. At - Delta - 1 deleted. 64-bit, so no shift wraps.
+struct TBlockLineChange {
+  int64_t At;
+  int64_t Delta;
+  int64_t Max;
+};
+
+// The span A1..A2 of the changed axis after the change; false when nothing
+// of it is left (deleted, or pushed past the last line).
+bool BlockMapSpan(const TBlockLineChange& C, int64_t& A1, int64_t& A2) {
+  if (C.Delta > 0) {
+    if (A1 >= C.At) {
+      A1 += C.Delta;
+      A2 += C.Delta;
+    } else if (A2 >= C.At) {
+      A2 += C.Delta;  // lines inserted inside the span widen it
+    }
+    if (A1 > C.Max) return false;
+    A2 = std::min(A2, C.Max);
+    return true;
+  }
+  const int64_t d1 = C.At, d2 = C.At - C.Delta - 1, n = -C.Delta;
+  if (A1 >= d1 && A2 <= d2) return false;
+  A1 = A1 < d1 ? A1 : (A1 > d2 ? A1 - n : d1);
+  A2 = A2 < d1 ? A2 : (A2 > d2 ? A2 - n : d1 - 1);
+  return true;
+}
+
+// One line; false when it was deleted or pushed off the sheet.
+bool BlockMapLine(const TBlockLineChange& C, int64_t& ALine) {
+  int64_t last = ALine;
+  return BlockMapSpan(C, ALine, last) && last == ALine;
+}
+
+// An area after the change on its rows (ARows) or its columns.
+bool BlockMapArea(const TBlockLineChange& C, bool ARows, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+                  int32_t& ARow2) {
+  int64_t a1 = ARows ? ARow1 : ACol1, a2 = ARows ? ARow2 : ACol2;
+  if (!BlockMapSpan(C, a1, a2)) return false;
+  (ARows ? ARow1 : ACol1) = static_cast<int32_t>(a1);
+  (ARows ? ARow2 : ACol2) = static_cast<int32_t>(a2);
+  return true;
+}
+
+bool BlockMapRecArea(const TBlockLineChange& C, bool ARows, TXLSCellArea& AArea) {
+  return BlockMapArea(C, ARows, AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
+}
+
+// Every area of a list after the change; areas left with nothing, and
+// single cells where ADropSingle (merged areas), are removed.
+void BlockMapAreas(const TBlockLineChange& C, bool ARows, TBaseCellAreas& AList, bool ADropSingle) {
+  for (int32_t i = AList.Count() - 1; i >= 0; --i) {
+    TCellArea& a = *AList[i];
+    int32_t c1 = a.Col1(), r1 = a.Row1(), c2 = a.Col2(), r2 = a.Row2();
+    if (!BlockMapArea(C, ARows, c1, r1, c2, r2) || (ADropSingle && c1 == c2 && r1 == r2))
+      AList.Delete(i);
+    else
+      a.SetSize(c1, r1, c2, r2);
+  }
+}
+
+bool BlockIntersects(const TXLSCellArea& A, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  return A.Col1 <= ACol2 && A.Col2 >= ACol1 && A.Row1 <= ARow2 && A.Row2 >= ARow1;
+}
+
+bool BlockInside(const TXLSCellArea& A, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  return A.Col1 >= ACol1 && A.Col2 <= ACol2 && A.Row1 >= ARow1 && A.Row2 <= ARow2;
+}
+
+// An area moved by a distance and clipped to the sheet; false when nothing
+// of it is left on the sheet.
+bool BlockShiftArea(TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADeltaRow) {
+  const int64_t c1 = int64_t{AArea.Col1} + ADeltaCol, c2 = int64_t{AArea.Col2} + ADeltaCol;
+  const int64_t r1 = int64_t{AArea.Row1} + ADeltaRow, r2 = int64_t{AArea.Row2} + ADeltaRow;
+  if (c2 < 0 || r2 < 0 || c1 > XLS_MAXCOL || r1 > XLS_MAXROW) return false;
+  AArea = MakeCellArea(static_cast<int32_t>(std::max<int64_t>(c1, 0)), static_cast<int32_t>(std::max<int64_t>(r1, 0)),
+                       static_cast<int32_t>(std::min<int64_t>(c2, XLS_MAXCOL)),
+                       static_cast<int32_t>(std::min<int64_t>(r2, XLS_MAXROW)));
+  return true;
+}
+
+bool BlockIsPseudoCode(const TXLSPtgs* APtgs, int32_t ASize) {
+  return ASize > 0 && APtgs[0] >= xptgArrayChild && APtgs[0] <= xptgDataTableChild;
+}
+
+bool BlockIsArrayChild(TXLSCellFormulaType AType) {
+  return AType == xcftArrayChild || AType == xcftArrayChild97 || AType == xcftDataTableChild;
+}
+
+// A cell of an array formula (or a data table) after its array moved: the
+// first cell's area, or another cell's link to the first cell, with each
+// corner mapped by AMap (a cell position, in place). Answers the cell found
+// again; other formula cells are left as they are.
+template <class TMap>
+TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell, TMap AMap) {
+  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
+  TXLSFormulaArea target;
+  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
+  ACells.RetriveFormula(ACell);
+  TXLSFormulaHelper& h = ACells.FormulaHelper();
+  h.SetCol(ACol);
+  h.SetRow(ARow);
+  if (child) {
+    int32_t col = h.ParentCol(), row = h.ParentRow();
+    AMap(col, row);
+    h.SetParentCol(col);
+    h.SetParentRow(row);
+  } else {
+    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
+    AMap(c1, r1);
+    AMap(c2, r2);
+    h.SetTargetRef(c1, r1, c2, r2);
+  }
+  ACells.StoreFormula();
+  return ACells.FindCell(ACol, ARow);
+}
+
+// Detached copies of cells, freed with the list.
+class TBlockCellCopies {
+public:
+  struct TItem {
+    int32_t Col, Row;
+    TXLSCellItem Cell;
+  };
+  explicit TBlockCellCopies(TXLSCellMMU& ACells) : FCells(ACells) {}
+  ~TBlockCellCopies() {
+    for (TItem& i : FItems) FCells.FreeCell(i.Cell);
+  }
+  TBlockCellCopies(const TBlockCellCopies&) = delete;
+  TBlockCellCopies& operator=(const TBlockCellCopies&) = delete;
+  void Take(int32_t ACol, int32_t ARow) { FItems.push_back({ACol, ARow, FCells.CopyCell(ACol, ARow)}); }
+  std::vector<TItem>& Items() { return FItems; }
+
+private:
+  TXLSCellMMU& FCells;
+  std::vector<TItem> FItems;
+};
+
+// The positions of the stored cells of an area, row by row.
+std::vector<std::pair<int32_t, int32_t>> BlockCellsIn(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                                      int32_t ARow2) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (int32_t row = ACells.NextRowWithVector(ARow1); row >= 0 && row <= ARow2;
+       row = row < XLS_MAXROW ? ACells.NextRowWithVector(row + 1) : -1)
+    for (int32_t col = ACells.NextCellInRow(row, ACol1); col >= 0 && col <= ACol2;
+         col = col < XLS_MAXCOL ? ACells.NextCellInRow(row, col + 1) : -1)
+      found.emplace_back(col, row);
+  return found;
+}
+
+// The positions of the formula cells of a store.
+std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  ACells.BeginIterate(0);
+  while (ACells.IterateNext())
+    if (ACells.IsFormula(ACells.IterCell())) found.emplace_back(ACells.IterCellCol(), ACells.IterCellRow());
+  return found;
+}
+
+// The bounds of an area ordered and checked: every bound on the sheet.
+void BlockCheckArea(int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) {
+  NormalizeArea(ACol1, ARow1, ACol2, ARow2);
+  if (ACol1 < 0 || ARow1 < 0 || ACol2 > XLS_MAXCOL || ARow2 > XLS_MAXROW)
+    throw EXLSException("Area is outside sheet limits");
+}
+
+// Columns or rows A1..A2, ordered; every one on the sheet.
+void BlockCheckSpan(int32_t& A1, int32_t& A2, int32_t AMax) {
+  if (A1 > A2) std::swap(A1, A2);
+  if (A1 < 0 || A2 > AMax)
+    throw EXLSException(AMax == XLS_MAXCOL ? "Columns are outside sheet limits" : "Rows are outside sheet limits");
+}
+
+void BlockCheckCell(int32_t ACol, int32_t ARow) {
+  if (!CellInSheetLimits(ACol, ARow)) throw EXLSException("Cell is outside sheet limits");
+}
+
+TXPGDocXLSXDrawing* BlockDrawingDoc(TXc12DataWorksheet& ASheet) {
+  return dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
+}
+
+// The copied or moved pieces of an area-list collection (validations,
+// conditional formats): for each item whose areas meet the source, those
+// parts moved by the distance. The destination cells the pieces cover are
+// taken from every item first, so that no cell is governed twice; a moved
+// item gives up its source part. Items left without areas are removed.
+template <class TList, class TGetAreas, class TAddItem>
+void BlockTransferAreaItems(TList& AList, TGetAreas AAreas, TAddItem AAdd, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                            int32_t ARow2, int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
+  struct TPiece {
+    int32_t Item;
+    std::vector<TXLSCellArea> Areas;
+  };
+  std::vector<TPiece> pieces;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TCellAreas& areas = AAreas(*AList.Items(i));
+    TPiece piece{i, {}};
+    for (int32_t a = 0; a < areas.Count(); ++a) {
+      TXLSCellArea hit;
+      if (!IntersectCellAreas(areas[a]->AsRecArea(), MakeCellArea(ACol1, ARow1, ACol2, ARow2), hit)) continue;
+      if (BlockShiftArea(hit, ADeltaCol, ADeltaRow)) piece.Areas.push_back(hit);
+    }
+    if (!piece.Areas.empty()) pieces.push_back(std::move(piece));
+  }
+  if (pieces.empty() && !AMove) return;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    TCellAreas& areas = AAreas(*AList.Items(i));
+    if (AMove) areas.Delete(ACol1, ARow1, ACol2, ARow2);
+    for (const TPiece& p : pieces)
+      for (const TXLSCellArea& a : p.Areas) areas.Delete(a.Col1, a.Row1, a.Col2, a.Row2);
+  }
+  for (const TPiece& p : pieces) {
+    auto* item = AList.Items(p.Item);
+    auto* target = AMove ? item : AAdd(*item);
+    TCellAreas& areas = AAreas(*target);
+    if (!AMove) areas.Clear();
+    for (const TXLSCellArea& a : p.Areas) areas.Add(a);
+  }
+  for (int32_t i = AList.Count() - 1; i >= 0; --i)
+    if (AAreas(*AList.Items(i)).Count() == 0) AList.Delete(i);
+}
+
+// Removes an area from every item of an area-list collection; items left
+// without areas are removed.
+template <class TList, class TGetAreas>
+void BlockDeleteAreaItems(TList& AList, TGetAreas AAreas, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  for (int32_t i = AList.Count() - 1; i >= 0; --i) {
+    TCellAreas& areas = AAreas(*AList.Items(i));
+    if (!areas.AreaInAreas(ACol1, ARow1, ACol2, ARow2)) continue;
+    areas.Delete(ACol1, ARow1, ACol2, ARow2);
+    if (areas.Count() == 0) AList.Delete(i);
+  }
+}
+
+TCellAreas& BlockValidationAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
+TCellAreas& BlockCondFmtAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
+
+}  // namespace
+
+// ---- Arrays ---------------------------------------------------------------------------------------
+
+void TXLSWorksheet::BlockCheckArrays(bool ARows, int32_t AAt, int32_t ADelta) const {
+  TXLSCellMMU& cells = *FCells;
+  for (const auto& [col, row] : BlockFormulaCells(cells)) {
+    const TXLSCellItem cell = cells.FindCell(col, row);
+    TXLSFormulaArea a;
+    if (!cells.GetFormulaTargetArea(cell, a)) continue;
+    const int64_t first = ARows ? a.Row1 : a.Col1, last = ARows ? a.Row2 : a.Col2;
+    const bool cut = ADelta > 0 ? first < AAt && last >= AAt
+                                : first <= int64_t{AAt} - ADelta - 1 && last >= AAt &&
+                                      (first < AAt || last > int64_t{AAt} - ADelta - 1);
+    if (cut) throw EXLSException("Can not change part of an array");
+  }
+}
+
+void TXLSWorksheet::BlockCheckArrays(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const {
+  TXLSCellMMU& cells = *FCells;
+  for (const auto& [col, row] : BlockFormulaCells(cells)) {
+    TXLSFormulaArea a;
+    if (!cells.GetFormulaTargetArea(cells.FindCell(col, row), a)) continue;
+    const TXLSCellArea area = MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2);
+    if (BlockIntersects(area, ACol1, ARow1, ACol2, ARow2) && !BlockInside(area, ACol1, ARow1, ACol2, ARow2))
+      throw EXLSException("Can not change part of an array");
+  }
+}
+
+// ---- Copying and moving cells ---------------------------------------------------------------------
+
+void TXLSWorksheet::CopyCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                              int32_t ADestRow, TCopyCellsOptions AOptions) {
+  BlockTransfer(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions, false);
+}
+
+void TXLSWorksheet::MoveCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                              int32_t ADestRow, TCopyCellsOptions AOptions) {
+  BlockTransfer(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions, true);
+}
+
+void TXLSWorksheet::BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                                  int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove) {
+  BlockCheckArea(ACol1, ARow1, ACol2, ARow2);
+  BlockCheckCell(ADestCol, ADestRow);
+  const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
+  if (dCol == 0 && dRow == 0) return;
+  // A move empties its source: what would land off the sheet would be lost.
+  if (AMove && (int64_t{ACol2} + dCol > XLS_MAXCOL || int64_t{ARow2} + dRow > XLS_MAXROW))
+    throw EXLSException("Cells can not be moved past the end of the sheet");
+  TXLSCellMMU& cells = *FCells;
+  if (AOptions.Contains(ccoCopyValues)) {
+    BlockCheckArrays(ACol1, ARow1, ACol2, ARow2);
+    const auto found = BlockCellsIn(cells, ACol1, ARow1, ACol2, ARow2);
+    for (const auto& [col, row] : found) CompileFormula(col, row);
+    // Every source cell is read before any destination cell is written, so
+    // the two areas may overlap in any direction.
+    TBlockCellCopies copies(cells);
+    copies.Items().reserve(found.size());
+    for (const auto& [col, row] : found) copies.Take(col, row);
+    if (AMove)
+      for (const auto& [col, row] : found) cells.DeleteCell(col, row);
+    const bool adjust = !AMove || AOptions.Contains(ccoAdjustCells) || AOptions.Contains(ccoLockStartRow);
+    const bool lock = AOptions.Contains(ccoLockStartRow);
+    std::vector<TXLSPtgs> code;
+    for (auto& c : copies.Items()) {
+      const int64_t col64 = int64_t{c.Col} + dCol, row64 = int64_t{c.Row} + dRow;
+      if (col64 < 0 || row64 < 0 || col64 > XLS_MAXCOL || row64 > XLS_MAXROW) continue;
+      const int32_t col = static_cast<int32_t>(col64), row = static_cast<int32_t>(row64);
+      cells.InsertCell(col, row, c.Cell);
+      TXLSCellItem cell = cells.FindCell(col, row);
+      if (!cells.IsFormula(cell)) continue;
+      if (!AMove && AOptions.Contains(ccoCopyClearFormulas)) {
+        cells.ClearFormulaKeepValue(col, row);
+        continue;
+      }
+      // An array moves whole (checked above): its area and its cells' link
+      // to the first cell move by the same distance.
+      cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
+        ACol += dCol;
+        ARow += dRow;
+      });
+      if (!adjust || !cells.IsFormulaCompiled(cell)) continue;
+      const TXLSPtgs* ptgs = nullptr;
+      const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
+      if (size <= 0 || !ptgs || BlockIsPseudoCode(ptgs, size)) continue;
+      code.assign(ptgs, ptgs + size);
+      FOwner->Formulas()->AdjustCell(code.data(), size, dCol, dRow, lock);
+      cells.SetFormulaPtgs(col, row, cell, code.data(), size);
+    }
+  }
+  BlockTransferObjects(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions, AMove);
+  FExtentValid = false;
+}
+
+void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                         int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove) {
+  const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
+  if (AOptions.Contains(ccoCopyValidations)) {
+    TXc12DataValidations& list = FXc12Sheet->DataValidations();
+    BlockTransferAreaItems(
+        list, BlockValidationAreas,
+        [&list](TXc12DataValidation& ASource) {
+          TXc12DataValidation* item = list.AddDV();
+          item->Assign(ASource);
+          return item;
+        },
+        ACol1, ARow1, ACol2, ARow2, dCol, dRow, AMove);
+  }
+  if (AOptions.Contains(ccoCopyMerged)) {
+    TXc12MergedCells& merged = FXc12Sheet->MergedCells();
+    std::vector<TXLSCellArea> placed;
+    std::vector<int32_t> inside;
+    bool cut = false;
+    for (int32_t i = 0; i < merged.Count(); ++i) {
+      TXLSCellArea a = merged[i]->AsRecArea();
+      if (!BlockIntersects(a, ACol1, ARow1, ACol2, ARow2)) continue;
+      if (!BlockInside(a, ACol1, ARow1, ACol2, ARow2)) {
+        cut = true;  // left where it is
+        continue;
+      }
+      inside.push_back(i);
+      if (BlockShiftArea(a, dCol, dRow) && !CellAreaIsSingleCell(a)) placed.push_back(a);
+    }
+    if (cut) FManager->Errors()->Warning(u"", 3009);
+    if (AMove)
+      for (auto i = inside.rbegin(); i != inside.rend(); ++i) merged.Delete(*i);
+    // A merged area never overlaps another: those in the way give way.
+    for (int32_t i = merged.Count() - 1; i >= 0 && !placed.empty(); --i) {
+      const TXLSCellArea a = merged[i]->AsRecArea();
+      for (const TXLSCellArea& p : placed)
+        if (BlockIntersects(a, p.Col1, p.Row1, p.Col2, p.Row2)) {
+          merged.Delete(i);
+          break;
+        }
+    }
+    for (const TXLSCellArea& p : placed) merged.Add(p);
+  }
+  {
+    // Hyperlinks always go with their cells; they replace the destination's.
+    TXc12Hyperlinks& links = FXc12Sheet->Hyperlinks();
+    std::vector<std::unique_ptr<TCellArea>> placed;
+    for (int32_t i = 0; i < links.Count(); ++i) {
+      TXLSCellArea hit;
+      if (!IntersectCellAreas(links[i]->AsRecArea(), MakeCellArea(ACol1, ARow1, ACol2, ARow2), hit)) continue;
+      if (!BlockShiftArea(hit, dCol, dRow)) continue;
+      std::unique_ptr<TCellArea> copy = links.CreateMember();
+      copy->Assign(*links[i]);
+      copy->SetAsRecArea(hit);
+      placed.push_back(std::move(copy));
+    }
+    if (AMove && !placed.empty()) links.Delete(ACol1, ARow1, ACol2, ARow2);
+    for (const auto& p : placed) links.Delete(p->Col1(), p->Row1(), p->Col2(), p->Row2());
+    for (const auto& p : placed) links.Add()->Assign(*p);
+  }
+  if (AOptions.Contains(ccoCopyCondFmt)) {
+    TXc12ConditionalFormattings& list = FXc12Sheet->ConditionalFormatting();
+    BlockTransferAreaItems(
+        list, BlockCondFmtAreas,
+        [&list](TXc12ConditionalFormatting& ASource) {
+          TXc12ConditionalFormatting* item = list.AddCF();
+          item->Assign(ASource);
+          return item;
+        },
+        ACol1, ARow1, ACol2, ARow2, dCol, dRow, AMove);
+  }
+  if (AOptions.Contains(ccoCopyShapes) && AMove) {
+    // Drawing objects whose top-left cell lies in the area move with it.
+    if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(*FXc12Sheet)) {
+      drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
+      for (int32_t i = 0; i < anchors.Count(); ++i) {
+        drawingml::TCT_Marker& from = *anchors[i]->From();
+        drawingml::TCT_Marker& to = *anchors[i]->To_();
+        if (from.Col() < ACol1 || from.Col() > ACol2 || from.Row() < ARow1 || from.Row() > ARow2) continue;
+        from.SetCol(std::clamp(from.Col() + dCol, 0, XLS_MAXCOL));
+        from.SetRow(std::clamp(from.Row() + dRow, 0, XLS_MAXROW));
+        to.SetCol(std::clamp(to.Col() + dCol, 0, XLS_MAXCOL));
+        to.SetRow(std::clamp(to.Row() + dRow, 0, XLS_MAXROW));
+      }
+    }
+  }
+}
+
+void TXLSWorksheet::CopyColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol) {
+  BlockCheckSpan(ACol1, ACol2, XLS_MAXCOL);
+  BlockCheckCell(ADestCol, 0);
+  if (ACol1 == ADestCol) return;
+  CopyCells(ACol1, 0, ACol2, XLS_MAXROW, ADestCol, 0, CopyLineCells);
+  Columns().CopyColumns(ACol1, ACol2, ADestCol);
+}
+
+void TXLSWorksheet::MoveColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol) {
+  BlockCheckSpan(ACol1, ACol2, XLS_MAXCOL);
+  BlockCheckCell(ADestCol, 0);
+  if (ACol1 == ADestCol) return;
+  MoveCells(ACol1, 0, ACol2, XLS_MAXROW, ADestCol, 0, CopyLineCells);
+  Columns().MoveColumns(ACol1, ACol2, ADestCol);
+}
+
+void TXLSWorksheet::CopyRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow) {
+  BlockCheckSpan(ARow1, ARow2, XLS_MAXROW);
+  BlockCheckCell(0, ADestRow);
+  if (ARow1 == ADestRow) return;
+  FCells->CopyRowHeaders(ARow1, ARow2, ADestRow);
+  CopyCells(0, ARow1, XLS_MAXCOL, ARow2, 0, ADestRow, CopyLineCells);
+}
+
+void TXLSWorksheet::MoveRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow) {
+  BlockCheckSpan(ARow1, ARow2, XLS_MAXROW);
+  BlockCheckCell(0, ADestRow);
+  if (ARow1 == ADestRow) return;
+  if (int64_t{ARow2} + ADestRow - ARow1 > XLS_MAXROW)
+    throw EXLSException("Cells can not be moved past the end of the sheet");
+  // The headers go first: a row whose last cell goes takes its header along.
+  FCells->CopyRowHeaders(ARow1, ARow2, ADestRow);
+  // The source rows that the moved ones do not land on lose their headers.
+  const int32_t d1 = ADestRow, d2 = ADestRow + ARow2 - ARow1;
+  if (ARow1 < d1) FCells->ClearRowHeaders(ARow1, std::min(ARow2, d1 - 1));
+  if (ARow2 > d2) FCells->ClearRowHeaders(std::max(ARow1, d2 + 1), ARow2);
+  MoveCells(0, ARow1, XLS_MAXCOL, ARow2, 0, ADestRow, CopyLineCells);
+}
+
+// ---- Deleting and clearing ------------------------------------------------------------------------
+
+void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                TXLSDeleteOptions AOptions) {
+  BlockCheckArea(ACol1, ARow1, ACol2, ARow2);
+  TXLSCellMMU& cells = *FCells;
+  if (AOptions.Contains(xdoCellValues)) {
+    const bool withFormats = AOptions.Contains(xdoFormats);
+    for (const auto& [col, row] : BlockCellsIn(cells, ACol1, ARow1, ACol2, ARow2)) {
+      if (withFormats)
+        cells.DeleteCell(col, row);
+      else
+        cells.ClearCell(col, row);
+    }
+    TXc12MergedCells& merged = FXc12Sheet->MergedCells();
+    for (int32_t i = merged.Count() - 1; i >= 0; --i)
+      if (BlockInside(merged[i]->AsRecArea(), ACol1, ARow1, ACol2, ARow2)) merged.Delete(i);
+    TXc12Hyperlinks& links = FXc12Sheet->Hyperlinks();
+    if (links.AreaInAreas(ACol1, ARow1, ACol2, ARow2)) links.Delete(ACol1, ARow1, ACol2, ARow2);
+    FExtentValid = false;
+  }
+  if (AOptions.Contains(xdoComments)) FComments->Delete(ACol1, ARow1, ACol2, ARow2);
+  if (AOptions.Contains(xdoDataValidations))
+    BlockDeleteAreaItems(FXc12Sheet->DataValidations(), BlockValidationAreas, ACol1, ARow1, ACol2, ARow2);
+  if (AOptions.Contains(xdoConditionalFormats))
+    BlockDeleteAreaItems(FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas, ACol1, ARow1, ACol2, ARow2);
+  if (AOptions.Contains(xdoDrawing) && BlockDrawingDoc(*FXc12Sheet)) Drawing().Delete(ACol1, ARow1, ACol2, ARow2);
+}
+
+void TXLSWorksheet::ClearCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  DeleteCells(ACol1, ARow1, ACol2, ARow2, TXLSDeleteOptions{xdoCellValues});
+}
+
+void TXLSWorksheet::ClearCell(int32_t ACol, int32_t ARow) {
+  DeleteCells(ACol, ARow, ACol, ARow, TXLSDeleteOptions{xdoCellValues});
+}
+
+void TXLSWorksheet::ClearColumns(int32_t ACol1, int32_t ACol2) {
+  if (ACol1 > ACol2) std::swap(ACol1, ACol2);
+  DeleteCells(ACol1, 0, ACol2, XLS_MAXROW, DeleteAll);
+  Columns().ClearColumns(ACol1, ACol2);
+}
+
+void TXLSWorksheet::ClearRows(int32_t ARow1, int32_t ARow2) {
+  if (ARow1 > ARow2) std::swap(ARow1, ARow2);
+  DeleteCells(0, ARow1, XLS_MAXCOL, ARow2, DeleteAll);
+  FCells->ClearRowHeaders(ARow1, ARow2);
+}
+
+void TXLSWorksheet::ClearData() {
+  CalcDimensions();
+  if (!FCells->IsEmpty()) {
+    const TXLSCellArea used = FCells->Dimension();
+    DeleteCells(used.Col1, used.Row1, used.Col2, used.Row2, DeleteAll);
+  }
+  FXc12Sheet->MergedCells().Clear();
+  FXc12Sheet->DataValidations().Clear();
+  FXc12Sheet->Hyperlinks().Clear();
+  FXc12Sheet->ConditionalFormatting().Clear();
+  FXc12Sheet->Autofilter().Clear();
+  FComments->Clear();
+  FCells->ClearRowHeaders(0, XLS_MAXROW);
+  Columns().Clear();
+  CalcDimensions();
+}
+
+// ---- Inserting and deleting rows and columns ------------------------------------------------------
+
+void TXLSWorksheet::InsertRows(int32_t ARow, int32_t ACount) {
+  if (ACount <= 0) return;
+  BlockCheckCell(0, ARow);
+  if (ACount > XLS_MAXROW + 1 - ARow) throw EXLSException("Too many rows to insert");
+  // Rows pushed off the sheet would lose their cells: refused instead.
+  CalcDimensions();
+  if (!FCells->IsEmpty() && FCells->Dimension().Row2 >= ARow && int64_t{FCells->Dimension().Row2} + ACount > XLS_MAXROW)
+    throw EXLSException("Can not shift cells off the sheet");
+  BlockCheckArrays(true, ARow, ACount);
+  FCells->InsertRows(ARow, ACount);
+  BlockLinesChanged(true, ARow, ACount);
+  if (ARow == 0) return;
+  // The new rows take the formats of the row above them.
+  const TXLSMMURowHeader* above = FCells->FindRow(ARow - 1);
+  if (above && above->Style() != 0) {
+    const int32_t style = above->Style();
+    for (int32_t r = ARow; r < ARow + ACount; ++r) FCells->SetRowStyle(r, style);
+  }
+  std::vector<std::pair<int32_t, int32_t>> formats;
+  for (int32_t col = FCells->NextCellInRow(ARow - 1, 0); col >= 0;
+       col = col < XLS_MAXCOL ? FCells->NextCellInRow(ARow - 1, col + 1) : -1) {
+    const int32_t style = FCells->GetStyle(FCells->FindCell(col, ARow - 1));
+    if (style != 0) formats.emplace_back(col, style);
+  }
+  for (int32_t r = ARow; r < ARow + ACount; ++r)
+    for (const auto& [col, style] : formats) FCells->StoreBlank(col, r, style);
+  CalcDimensions();
+}
+
+void TXLSWorksheet::InsertColumns(int32_t ACol, int32_t ACount) {
+  if (ACount <= 0) return;
+  BlockCheckCell(ACol, 0);
+  if (ACount > XLS_MAXCOL + 1 - ACol) throw EXLSException("Too many columns to insert");
+  CalcDimensions();
+  if (!FCells->IsEmpty() && FCells->Dimension().Col2 >= ACol && int64_t{FCells->Dimension().Col2} + ACount > XLS_MAXCOL)
+    throw EXLSException("Can not shift cells off the sheet");
+  BlockCheckArrays(false, ACol, ACount);
+  FCells->InsertColumns(ACol, ACount);
+  BlockLinesChanged(false, ACol, ACount);
+  Columns().InsertColumns(ACol, ACount);
+  if (ACol == 0) return;
+  // The new cells of each row take the format of the cell left of them.
+  std::vector<std::pair<int32_t, int32_t>> formats;
+  for (int32_t row = FCells->NextRowWithVector(0); row >= 0;
+       row = row < XLS_MAXROW ? FCells->NextRowWithVector(row + 1) : -1) {
+    TXLSCellItem cell;
+    if (!FCells->FindCell(ACol - 1, row, cell)) continue;
+    const int32_t style = FCells->GetStyle(cell);
+    if (style != 0) formats.emplace_back(row, style);
+  }
+  for (const auto& [row, style] : formats)
+    for (int32_t c = ACol; c < ACol + ACount; ++c) FCells->StoreBlank(c, row, style);
+  CalcDimensions();
+}
+
+void TXLSWorksheet::DeleteRows(int32_t ARow1, int32_t ARow2) {
+  if (ARow2 < ARow1) return;
+  BlockCheckSpan(ARow1, ARow2, XLS_MAXROW);
+  BlockCheckArrays(true, ARow1, -(ARow2 - ARow1 + 1));
+  FCells->DeleteAndShiftRows(ARow1, ARow2);
+  BlockLinesChanged(true, ARow1, -(ARow2 - ARow1 + 1));
+  CalcDimensions();
+}
+
+void TXLSWorksheet::DeleteColumns(int32_t ACol1, int32_t ACol2) {
+  if (ACol2 < ACol1) return;
+  BlockCheckSpan(ACol1, ACol2, XLS_MAXCOL);
+  BlockCheckArrays(false, ACol1, -(ACol2 - ACol1 + 1));
+  Columns().DeleteColumns(ACol1, ACol2);
+  FCells->DeleteAndShiftColumns(ACol1, ACol2);
+  BlockLinesChanged(false, ACol1, -(ACol2 - ACol1 + 1));
+  CalcDimensions();
+}
+
+void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
+  FExtentValid = false;
+  const TBlockLineChange change{AAt, ADelta, ARows ? XLS_MAXROW : XLS_MAXCOL};
+  TXc12DataWorksheet& sheet = *FXc12Sheet;
+  BlockMapAreas(change, ARows, sheet.MergedCells(), true);
+  BlockMapAreas(change, ARows, sheet.Hyperlinks(), false);
+  TXc12DataValidations& validations = sheet.DataValidations();
+  for (int32_t i = validations.Count() - 1; i >= 0; --i) {
+    BlockMapAreas(change, ARows, validations[i]->Sqref(), false);
+    if (validations[i]->Sqref().Count() == 0) validations.Delete(i);
+  }
+  TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
+  for (int32_t i = formats.Count() - 1; i >= 0; --i) {
+    BlockMapAreas(change, ARows, formats[i]->SQRef(), false);
+    if (formats[i]->SQRef().Count() == 0) formats.Delete(i);
+  }
+  const auto mapFilter = [&](TXc12AutoFilter& AFilter) {
+    if (!AFilter.Active()) return;
+    TXLSCellArea ref = AFilter.Ref();
+    if (!BlockMapRecArea(change, ARows, ref)) {
+      AFilter.Clear();
+      return;
+    }
+    AFilter.SetRef(ref);
+    TXLSCellArea sort = AFilter.SortState().Ref();
+    if (BlockMapRecArea(change, ARows, sort)) AFilter.SortState().SetRef(sort);
+  };
+  mapFilter(sheet.Autofilter());
+  TXc12Tables& tables = sheet.Tables();
+  for (int32_t i = tables.Count() - 1; i >= 0; --i) {
+    TXc12Table& table = *tables[i];
+    TXLSCellArea ref = table.Ref();
+    if (!BlockMapRecArea(change, ARows, ref)) {
+      tables.Delete(i);
+      continue;
+    }
+    table.SetRef(ref);
+    mapFilter(table.AutoFilter());
+  }
+  // Notes on deleted lines go; the others move.
+  for (int32_t i = FComments->Count() - 1; i >= 0; --i) {
+    TXLSComment& note = *FComments->Items(i);
+    int64_t line = ARows ? note.Row() : note.Col();
+    if (!BlockMapLine(change, line)) {
+      FComments->Delete(i);
+      continue;
+    }
+    if (ARows)
+      note.SetRow(static_cast<int32_t>(line));
+    else
+      note.SetCol(static_cast<int32_t>(line));
+  }
+  if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(sheet)) {
+    // An anchor keeps its object; a corner on a deleted line goes to the
+    // start of the first line after the deletion, one pushed off the sheet
+    // to the start of the last line.
+    const auto mapCorner = [&](drawingml::TCT_Marker& AMarker) {
+      int64_t line = ARows ? AMarker.Row() : AMarker.Col();
+      if (!BlockMapLine(change, line)) {
+        line = ADelta > 0 ? change.Max : AAt;
+        if (ARows)
+          AMarker.SetRowOff(0);
+        else
+          AMarker.SetColOff(0);
+      }
+      if (ARows)
+        AMarker.SetRow(static_cast<int32_t>(line));
+      else
+        AMarker.SetCol(static_cast<int32_t>(line));
+    };
+    drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
+    for (int32_t i = 0; i < anchors.Count(); ++i) {
+      mapCorner(*anchors[i]->From());
+      mapCorner(*anchors[i]->To_());
+    }
+  }
+  if (!FOwner) return;
+  // The formulas of every sheet and the defined names.
+  TXLSFormulaHandler& handler = *FOwner->Formulas();
+  const int32_t self = Index();
+  std::vector<TXLSPtgs> code;
+  for (int32_t s = 0; s < FOwner->Count(); ++s) {
+    TXLSWorksheet& ws = *FOwner->Items(s);
+    TXLSCellMMU& cells = ws.MMUCells();
+    for (const auto& [col, row] : BlockFormulaCells(cells)) {
+      ws.CompileFormula(col, row);
+      TXLSCellItem cell = cells.FindCell(col, row);
+      if (&ws == this) {
+        // Array formulas: their area and the link of their cells to the
+        // first cell follow the lines (an array is never cut: checked).
+        cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
+          int64_t line = ARows ? ARow : ACol;
+          BlockMapLine(change, line);
+          (ARows ? ARow : ACol) = static_cast<int32_t>(line);
+        });
+      }
+      if (!cells.IsFormulaCompiled(cell)) continue;
+      const TXLSPtgs* ptgs = nullptr;
+      const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
+      if (size <= 0 || !ptgs || BlockIsPseudoCode(ptgs, size)) continue;
+      code.assign(ptgs, ptgs + size);
+      if (&ws == this) {
+        if (ARows)
+          handler.AdjustCellRowsChanged(code.data(), size, self, AAt, ADelta);
+        else
+          handler.AdjustCellColsChanged(code.data(), size, self, AAt, ADelta);
+      } else {
+        if (ARows)
+          handler.AdjustCellRowsChanged1d(code.data(), size, self, AAt, ADelta);
+        else
+          handler.AdjustCellColsChanged1d(code.data(), size, self, AAt, ADelta);
+      }
+      if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
+    }
+  }
+  TXLSNames& names = FOwner->Names();
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    TXc12DefinedName* name = names.TXc12DefinedNames::Items(i);
+    if (name->Deleted() || name->VbProcedure() || name->Function_() || !name->Ptgs()) continue;
+    code.assign(name->Ptgs(), name->Ptgs() + name->PtgsSz());
+    if (ARows)
+      handler.AdjustCellRowsChanged(code.data(), name->PtgsSz(), self, AAt, ADelta);
+    else
+      handler.AdjustCellColsChanged(code.data(), name->PtgsSz(), self, AAt, ADelta);
+    if (std::equal(code.begin(), code.end(), name->Ptgs())) continue;
+    name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
+    names.UpdateSimpleName(*name);
+  }
+}
+
+// ---- Arrays of values and random numbers ----------------------------------------------------------
+
+namespace {
+
+// The cells an array of ACount values covers from (ACol, ARow) along a row
+// (ARow true: columns advance) or a column, checked before anything is
+// written.
+void BlockCheckValues(int32_t ACol, int32_t ARow, size_t ACount, bool AAlongRow) {
+  BlockCheckCell(ACol, ARow);
+  const int64_t room = AAlongRow ? int64_t{XLS_MAXCOL} - ACol + 1 : int64_t{XLS_MAXROW} - ARow + 1;
+  if (static_cast<int64_t>(std::min<size_t>(ACount, INT64_MAX)) > room)
+    throw EXLSException("The values reach past the end of the sheet");
+}
+
+}  // namespace
+
+void TXLSWorksheet::InsertRowValues(int32_t ACol, int32_t ARow, const std::vector<TXLSVariant>& AValues) {
+  BlockCheckValues(ACol, ARow, AValues.size(), true);
+  for (size_t i = 0; i < AValues.size(); ++i) SetAsVariant(ACol + static_cast<int32_t>(i), ARow, AValues[i]);
+}
+
+void TXLSWorksheet::InsertColValues(int32_t ACol, int32_t ARow, const std::vector<TXLSVariant>& AValues) {
+  BlockCheckValues(ACol, ARow, AValues.size(), false);
+  for (size_t i = 0; i < AValues.size(); ++i) SetAsVariant(ACol, ARow + static_cast<int32_t>(i), AValues[i]);
+}
+
+void TXLSWorksheet::InsertStringRowValues(int32_t ACol, int32_t ARow, const std::vector<std::u16string>& AValues) {
+  BlockCheckValues(ACol, ARow, AValues.size(), true);
+  for (size_t i = 0; i < AValues.size(); ++i) SetAsString(ACol + static_cast<int32_t>(i), ARow, AValues[i]);
+}
+
+void TXLSWorksheet::InsertStringColValues(int32_t ACol, int32_t ARow, const std::vector<std::u16string>& AValues) {
+  BlockCheckValues(ACol, ARow, AValues.size(), false);
+  for (size_t i = 0; i < AValues.size(); ++i) SetAsString(ACol, ARow + static_cast<int32_t>(i), AValues[i]);
+}
+
+void TXLSWorksheet::InsertFloatRowValues(int32_t ACol, int32_t ARow, const std::vector<double>& AValues) {
+  BlockCheckValues(ACol, ARow, AValues.size(), true);
+  for (size_t i = 0; i < AValues.size(); ++i) SetAsFloat(ACol + static_cast<int32_t>(i), ARow, AValues[i]);
+}
+
+void TXLSWorksheet::InsertFloatColValues(int32_t ACol, int32_t ARow, const std::vector<double>& AValues) {
+  BlockCheckValues(ACol, ARow, AValues.size(), false);
+  for (size_t i = 0; i < AValues.size(); ++i) SetAsFloat(ACol, ARow + static_cast<int32_t>(i), AValues[i]);
+}
+
+void TXLSWorksheet::FillRandom(std::u16string_view AArea, int32_t ABound) {
+  int32_t c1, r1, c2, r2;
+  if (!A1TextToArea(AArea, c1, r1, c2, r2)) throw EXLSException("Invalid area");
+  if (ABound < 1) throw EXLSException("The upper bound of random numbers must be 1 or more");
+  NormalizeArea(c1, r1, c2, r2);
+  if (int64_t{c2 - c1 + 1} * (r2 - r1 + 1) > FillRandomMaxCells) throw EXLSException("Area is too large to fill");
+  std::random_device seed;
+  std::mt19937 generator(seed());
+  std::uniform_int_distribution<int32_t> draw(0, ABound - 1);
+  for (int32_t r = r1; r <= r2; ++r)
+    for (int32_t c = c1; c <= c2; ++c) SetAsFloat(c, r, draw(generator));
+}
+
+}  // namespace xls
