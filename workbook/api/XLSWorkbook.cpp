@@ -627,8 +627,12 @@ void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
     CopyColumnFormats(src, 0, XLS_MAXCOL, dest, 0);
     dest.MMUCells().CopyRowHeaders(src.MMUCells(), 0, lastRow, 0);
   }
-  TXc12DataWorksheet& s = *src.Xc12Sheet();
-  TXc12DataWorksheet& d = *dest.Xc12Sheet();
+  CopySheetObjects(src, dest);
+}
+
+void TXLSWorkbook::CopySheetObjects(TXLSWorksheet& ASrc, TXLSWorksheet& ADest) {
+  TXc12DataWorksheet& s = *ASrc.Xc12Sheet();
+  TXc12DataWorksheet& d = *ADest.Xc12Sheet();
   d.MergedCells().Clear();
   for (int32_t i = 0; i < s.MergedCells().Count(); ++i) {
     const TCellArea& m = *s.MergedCells()[i];
@@ -637,8 +641,10 @@ void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
   d.Hyperlinks().Assign(s.Hyperlinks());
   d.DataValidations().Assign(s.DataValidations());
   d.ConditionalFormatting().Assign(s.ConditionalFormatting());
-  dest.Comments().Clear();
-  dest.Comments().Assign(src.Comments());
+  // Across workbooks the notes' fonts are found or added in this style
+  // sheet by the copy.
+  ADest.Comments().Clear();
+  ADest.Comments().Assign(ASrc.Comments());
 }
 
 // ---- Copying from another workbook ----------------------------------------------------------------
@@ -691,18 +697,8 @@ void TXLSWorkbook::CopySheet(const TXLSWorkbook& ASrcWorkbook, int32_t ASrcIndex
     dest.CopyForeignRowHeaders(src, lastRow, xfMap);
   }
   dest.CopyForeignColumns(src, xfMap);
-  d.MergedCells().Clear();
-  for (int32_t i = 0; i < s.MergedCells().Count(); ++i) {
-    const TCellArea& m = *s.MergedCells()[i];
-    d.MergedCells().Add(MakeCellArea(m.Col1(), m.Row1(), m.Col2(), m.Row2()));
-  }
-  d.Hyperlinks().Assign(s.Hyperlinks());
-  d.DataValidations().Assign(s.DataValidations());
-  d.ConditionalFormatting().Assign(s.ConditionalFormatting());
+  CopySheetObjects(src, dest);
   dest.RehomeDXFs();
-  // The notes' fonts are found or added in this style sheet by the copy.
-  dest.Comments().Clear();
-  dest.Comments().Assign(src.Comments());
 }
 
 }  // namespace xls

@@ -223,6 +223,9 @@ private:
   void CopyNotes(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, TXLSWorksheet& ADest,
                  int32_t ADeltaCol, int32_t ADeltaRow);
   void CopyColumnFormats(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ACol2, TXLSWorksheet& ADest, int32_t ADestCol);
+  // The destination's merged cells, hyperlinks, validations, conditional
+  // formats and comments replaced by copies of the source's.
+  void CopySheetObjects(TXLSWorksheet& ASrc, TXLSWorksheet& ADest);
   void ClearArea(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
   TIndexObjectListOf<TXLSWorksheet> FItems;
