@@ -157,7 +157,7 @@ void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIF
     if (a->Col1() > a->Col2() || a->Row1() > a->Row2() || a->Col2() > kBIFFAnchorMaxCol ||
         a->Row2() > kBIFFAnchorMaxRow)
       continue;
-    auto* note = shape.ObjType() == kObjNote ? dynamic_cast<TShapeOutsideMsoNote*>(shape.ShpInterface()) : nullptr;
+    auto* note = dynamic_cast<TShapeOutsideMsoNote*>(shape.ShpInterface());
     TBIFFAnchor anchor{{static_cast<int32_t>(a->Col1()), static_cast<int32_t>(a->Col1Offset()),
                         static_cast<int32_t>(a->Row1()), static_cast<int32_t>(a->Row1Offset())},
                        {static_cast<int32_t>(a->Col2()), static_cast<int32_t>(a->Col2Offset()),
