@@ -1,7 +1,7 @@
 """The shapes of the sheet drawings of a BIFF8 .xls file, read with olefile
 and a walker of its own (independent of the engine):
 
-  escher_walk.py FILE
+  escher_walk.py [--anchors] FILE
 
 For every sheet with a drawing, in sheet order:
   sheet<TAB><sheet index><TAB><shape count>
@@ -14,6 +14,8 @@ shape has none). A BIFF5 file has no such drawings and prints nothing.
 On a file it cannot walk: error<TAB><reason>, exit status 1; a sheet whose
 drawing it cannot walk prints error<TAB>sheet <index>: <reason> in place of
 its lines, the other sheets print as usual, and the exit status is 1.
+With --anchors each shape line ends with the shape's client anchor:
+col1,dx1,row1,dy1,col2,dx2,row2,dy2 (- when it has no 18-byte one).
 Every client data must be followed by an OBJ record and every OBJ record
 must follow a client data.
 
@@ -38,7 +40,7 @@ BOF, EOF, CONTINUE, BOUNDSHEET = 0x0809, 0x000A, 0x003C, 0x0085
 MSODRAWING, OBJ, TXO = 0x00EC, 0x005D, 0x01B6
 
 DG_CONTAINER, SPGR_CONTAINER, SP_CONTAINER = 0xF002, 0xF003, 0xF004
-FSP, CLIENT_DATA = 0xF00A, 0xF011
+FSP, CLIENT_ANCHOR, CLIENT_DATA = 0xF00A, 0xF010, 0xF011
 FSP_GROUP, FSP_PATRIARCH = 0x0001, 0x0004
 
 MAX_DEPTH = 200
@@ -67,6 +69,7 @@ class Sheet:
         self.objs = {}  # offset in the drawing where an OBJ came -> its ot
         self.paired = set()
         self.second_obj = None  # where an OBJ followed another OBJ
+        self.anchors = {}  # spid -> the fields of its client anchor
 
 
 def read_sheets(data):
@@ -159,8 +162,11 @@ def shape_of(sheet, start, end):
     """(spid, shape type, flags, ot) of the SpContainer body buf[start:end]."""
     fsp = None
     ot = '-'
+    anchor = None
     for ver, inst, rt, b, e in children(sheet.drawing, start, end):
-        if rt == FSP:
+        if rt == CLIENT_ANCHOR and e - b == 18:
+            anchor = struct.unpack_from('<8H', sheet.drawing, b + 2)
+        elif rt == FSP:
             if e - b < 8:
                 raise WalkError('short FSP at %d' % (b - 8))
             spid, flags = struct.unpack_from('<II', sheet.drawing, b)
@@ -173,6 +179,8 @@ def shape_of(sheet, start, end):
             ot = '-' if o is None else str(o)
     if fsp is None:
         raise WalkError('shape container at %d without FSP' % (start - 8))
+    if anchor is not None:
+        sheet.anchors[fsp[0]] = anchor
     return fsp + (ot,)
 
 
@@ -225,7 +233,7 @@ def walk_sheet(sheet):
     return out
 
 
-def main(path):
+def main(path, anchors=False):
     ole = olefile.OleFileIO(path)
     name = 'Workbook' if ole.exists('Workbook') else 'Book'
     if not ole.exists(name):
@@ -241,15 +249,23 @@ def main(path):
             continue
         print('sheet', sheet.index, len(shapes), sep='\t')
         for depth, spid, stype, ot, kind in shapes:
-            print(sheet.index, depth, spid, stype, ot, kind, sep='\t')
+            line = [sheet.index, depth, spid, stype, ot, kind]
+            if anchors:
+                a = sheet.anchors.get(spid)
+                line.append(','.join(map(str, a)) if a else '-')
+            print(*line, sep='\t')
     return failed
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 2:
-        sys.exit('usage: escher_walk.py FILE')
+    args = sys.argv[1:]
+    with_anchors = args[:1] == ['--anchors']
+    if with_anchors:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit('usage: escher_walk.py [--anchors] FILE')
     try:
-        if main(sys.argv[1]):
+        if main(args[0], with_anchors):
             sys.exit(1)
     except (WalkError, OSError, struct.error) as e:
         print('error', e, sep='\t')

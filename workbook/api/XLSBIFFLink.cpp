@@ -1,12 +1,17 @@
 #include "workbook/api/XLSBIFFLink.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BlankWorkbook.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
+#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/EscherShapes.h"
 #include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/ShapeObject.h"
+#include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSReadII.h"
 #include "workbook/biff/XLSVBA.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -137,6 +142,43 @@ void BIFFRenameSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName)
 
 void BIFFClearSheet(TBIFF5& ABIFF, int32_t AIndex) {
   if (AIndex >= 0 && AIndex < ABIFF.Sheets().Count()) ABIFF.Sheets().GetSheet(AIndex).ClearData();
+}
+
+void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIFFAnchor& AAnchor)>& AMap) {
+  if (AIndex < 0 || AIndex >= ABIFF.Sheets().Count()) return;
+  TSheet& sheet = ABIFF.Sheets().GetSheet(AIndex);
+  if (!sheet.DrawingState().Parsed) return;
+  TEscherDrawing& drawing = sheet.EscherDrawing();
+  const auto bounded = [](int32_t AValue, int32_t AMax) { return static_cast<uint32_t>(std::clamp(AValue, 0, AMax)); };
+  for (int32_t i = 0; i < drawing.ShapeCount(); ++i) {
+    TMSOShape& shape = drawing.Shapes(i);
+    TMSOObjCLIENTANCHOR* a = shape.ClientAnchor();
+    if (!a || !shape.HasAnchorRecord()) continue;
+    if (a->Col1() > a->Col2() || a->Row1() > a->Row2() || a->Col2() > kBIFFAnchorMaxCol ||
+        a->Row2() > kBIFFAnchorMaxRow)
+      continue;
+    auto* note = dynamic_cast<TShapeOutsideMsoNote*>(shape.ShpInterface());
+    TBIFFAnchor anchor{{static_cast<int32_t>(a->Col1()), static_cast<int32_t>(a->Col1Offset()),
+                        static_cast<int32_t>(a->Row1()), static_cast<int32_t>(a->Row1Offset())},
+                       {static_cast<int32_t>(a->Col2()), static_cast<int32_t>(a->Col2Offset()),
+                        static_cast<int32_t>(a->Row2()), static_cast<int32_t>(a->Row2Offset())},
+                       note != nullptr,
+                       note ? note->CellCol() : 0,
+                       note ? note->CellRow() : 0};
+    AMap(anchor);
+    a->SetCol1(bounded(anchor.From.Col, kBIFFAnchorMaxCol));
+    a->SetCol1Offset(static_cast<uint32_t>(anchor.From.ColOffset));
+    a->SetRow1(bounded(anchor.From.Row, kBIFFAnchorMaxRow));
+    a->SetRow1Offset(static_cast<uint32_t>(anchor.From.RowOffset));
+    a->SetCol2(bounded(anchor.To.Col, kBIFFAnchorMaxCol));
+    a->SetCol2Offset(static_cast<uint32_t>(anchor.To.ColOffset));
+    a->SetRow2(bounded(anchor.To.Row, kBIFFAnchorMaxRow));
+    a->SetRow2Offset(static_cast<uint32_t>(anchor.To.RowOffset));
+    if (note) {
+      note->SetCellCol(static_cast<int32_t>(bounded(anchor.CellCol, kBIFFAnchorMaxCol)));
+      note->SetCellRow(static_cast<int32_t>(bounded(anchor.CellRow, kBIFFAnchorMaxRow)));
+    }
+  }
 }
 
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex) {

@@ -6,6 +6,7 @@
 // BIFF side only through these calls.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,33 @@ void BIFFRenameSheet(TBIFF5& ABIFF, int32_t AIndex, const std::u16string& AName)
 // The BIFF sheet back to a new sheet's state (its drawing, controls and
 // kept records gone); its name and place stay.
 void BIFFClearSheet(TBIFF5& ABIFF, int32_t AIndex);
+// A corner of a drawing object's cell anchor: the cell and the offset
+// into it.
+struct TBIFFAnchorCorner {
+  int32_t Col;
+  int32_t ColOffset;
+  int32_t Row;
+  int32_t RowOffset;
+};
+// The cell anchor of a drawing object; a note's also names its cell.
+struct TBIFFAnchor {
+  TBIFFAnchorCorner From;
+  TBIFFAnchorCorner To;
+  bool Note;
+  int32_t CellCol;
+  int32_t CellRow;
+};
+// The last column and row a .xls cell anchor holds.
+inline constexpr int32_t kBIFFAnchorMaxCol = 0xFF;
+inline constexpr int32_t kBIFFAnchorMaxRow = 0xFFFF;
+// Hands the anchor of every top-level drawing object of BIFF sheet AIndex
+// (pictures, charts, text boxes, shapes, groups, controls, notes) to AMap
+// and writes back what it changed, kept within the .xls sheet. A note whose
+// cell changes here keeps its box where AMap put it at the save (its
+// comment is expected at that cell). A sheet whose drawing goes back as
+// read is left alone, and so is an object whose anchor could not be read or
+// lies off the sheet.
+void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIFFAnchor& AAnchor)>& AMap);
 // A 4.0 macro sheet (not a worksheet).
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
 

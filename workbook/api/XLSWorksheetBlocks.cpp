@@ -20,6 +20,7 @@
 
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
+#include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
@@ -79,6 +80,18 @@ bool BlockMapArea(const TBlockLineChange& C, bool ARows, int32_t& ACol1, int32_t
   (ARows ? ARow1 : ACol1) = static_cast<int32_t>(a1);
   (ARows ? ARow2 : ACol2) = static_cast<int32_t>(a2);
   return true;
+}
+
+// One corner of a drawing object's anchor after the change: the object is
+// kept; a corner on a deleted line goes to the start of the first line
+// after the deletion, one pushed off the sheet to the start of the last
+// line. False when it went to a line's start (its offset is then 0).
+bool BlockMapCorner(const TBlockLineChange& C, int32_t& ALine) {
+  int64_t line = ALine;
+  const bool kept = BlockMapLine(C, line);
+  if (!kept) line = C.Delta > 0 ? C.Max : C.At;
+  ALine = static_cast<int32_t>(line);
+  return kept;
 }
 
 bool BlockMapRecArea(const TBlockLineChange& C, bool ARows, TXLSCellArea& AArea) {
@@ -454,6 +467,17 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
         to.SetRow(std::clamp(to.Row() + dRow, 0, XLS_MAXROW));
       }
     }
+    // Those a .xls read keeps move when they lie wholly in the area; the
+    // notes go with their comments.
+    if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr)
+      BIFFMapAnchors(*biff, Index(), [&](TBIFFAnchor& AAnchor) {
+        TBIFFAnchorCorner &from = AAnchor.From, &to = AAnchor.To;
+        if (AAnchor.Note || from.Col < ACol1 || to.Col > ACol2 || from.Row < ARow1 || to.Row > ARow2) return;
+        for (TBIFFAnchorCorner* c : {&from, &to}) {
+          c->Col += dCol;
+          c->Row += dRow;
+        }
+      });
   }
 }
 
@@ -691,28 +715,37 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       note.SetCol(static_cast<int32_t>(line));
   }
   if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(sheet)) {
-    // An anchor keeps its object; a corner on a deleted line goes to the
-    // start of the first line after the deletion, one pushed off the sheet
-    // to the start of the last line.
     const auto mapCorner = [&](drawingml::TCT_Marker& AMarker) {
-      int64_t line = ARows ? AMarker.Row() : AMarker.Col();
-      if (!BlockMapLine(change, line)) {
-        line = ADelta > 0 ? change.Max : AAt;
-        if (ARows)
-          AMarker.SetRowOff(0);
-        else
-          AMarker.SetColOff(0);
+      int32_t line = ARows ? AMarker.Row() : AMarker.Col();
+      const bool kept = BlockMapCorner(change, line);
+      if (ARows) {
+        AMarker.SetRow(line);
+        if (!kept) AMarker.SetRowOff(0);
+      } else {
+        AMarker.SetCol(line);
+        if (!kept) AMarker.SetColOff(0);
       }
-      if (ARows)
-        AMarker.SetRow(static_cast<int32_t>(line));
-      else
-        AMarker.SetCol(static_cast<int32_t>(line));
     };
     drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
     for (int32_t i = 0; i < anchors.Count(); ++i) {
       mapCorner(*anchors[i]->From());
       mapCorner(*anchors[i]->To_());
     }
+  }
+  if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr) {
+    // The drawing objects a .xls read keeps follow the same rule, within
+    // the smaller sheet of that format.
+    const TBlockLineChange xlsChange{AAt, ADelta, ARows ? kBIFFAnchorMaxRow : kBIFFAnchorMaxCol};
+    const auto mapCorner = [&](TBIFFAnchorCorner& ACorner) {
+      if (!BlockMapCorner(xlsChange, ARows ? ACorner.Row : ACorner.Col)) (ARows ? ACorner.RowOffset : ACorner.ColOffset) = 0;
+    };
+    BIFFMapAnchors(*biff, Index(), [&](TBIFFAnchor& AAnchor) {
+      mapCorner(AAnchor.From);
+      mapCorner(AAnchor.To);
+      // A note's cell moves as its comment did (one on a deleted line goes
+      // with the comment at the save).
+      if (AAnchor.Note) BlockMapCorner(xlsChange, ARows ? AAnchor.CellRow : AAnchor.CellCol);
+    });
   }
   if (!FOwner) return;
   // The formulas of every sheet and the defined names.
