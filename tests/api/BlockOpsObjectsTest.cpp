@@ -115,5 +115,76 @@ TEST_F(TBlockOpsObjects, LineChangesRewriteRuleAndValidationFormulas) {
   EXPECT_TRUE(Book.Errors().ErrorList()->Count() == 0) << U8(Book.Errors().ErrorList()->Text());
 }
 
+TEST_F(TBlockOpsObjects, OtherSheetsThresholdsAndBadTextsFollowOrStay) {
+  // On the second sheet: only the references naming the changed sheet move.
+  AddRule("A1:A3", u"Sheet1!$B$5+A1>Sheet2!$B$5", 1);
+  AddList("C1", u"Sheet1!$Z$1:$Z$9", 1);
+  // A colour scale whose middle threshold is a formula.
+  TXc12CfRule& scale = AddRule("D1:D9", u"");
+  scale.SetType_(x12ctColorScale);
+  scale.ColorScale().Cfvos().Add(x12ctMin, u"", true);
+  scale.ColorScale().Cfvos().Add(x12ctFormula, u"$Z$4*2", true);
+  scale.ColorScale().Cfvos().Add(x12ctMax, u"", true);
+  // Text that does not compile stays; its area still moves.
+  AddList("E2:E3", u"SUM(");
+
+  Sheet().InsertRows(1, 2);
+  EXPECT_EQ(Objects(1), "A1:A3: Sheet1!$B$7+A1>Sheet2!$B$5 | C1: Sheet1!$Z$1:$Z$11");
+  EXPECT_EQ(U8(scale.ColorScale().Cfvos()[1]->Val()), "$Z$6*2");
+  EXPECT_EQ(U8(Data().DataValidations()[0]->Sqref().DelimitedText()), "E4:E5");
+  EXPECT_EQ(U8(Data().DataValidations()[0]->Formula1()), "SUM(");
+  const std::string warnings = U8(Book.Errors().ErrorList()->Text());
+  EXPECT_NE(warnings.find("SUM("), std::string::npos) << warnings;
+
+  Sheet().DeleteColumns(1, 1);
+  EXPECT_EQ(Objects(1), "A1:A3: #REF!+A1>Sheet2!$B$5 | C1: Sheet1!$Y$1:$Y$11");
+}
+
+struct TTransferCase {
+  const char* Name;
+  const char* Area;
+  const char16_t* Formula;
+  TSheetOp Op;
+  const char* Want;
+};
+
+TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
+  const TCopyCellsOptions adjusted{ccoCopyValues, ccoAdjustCells, ccoCopyCondFmt, ccoCopyValidations};
+  const TCopyCellsOptions plain{ccoCopyValues, ccoCopyCondFmt, ccoCopyValidations};
+  const auto move = [](int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t DC, int32_t DR, TCopyCellsOptions O) {
+    return [=](TXLSWorksheet& A) { A.MoveCells(C1, R1, C2, R2, DC, DR, O); };
+  };
+  const auto copy = [](int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t DC, int32_t DR, TCopyCellsOptions O) {
+    return [=](TXLSWorksheet& A) { A.CopyCells(C1, R1, C2, R2, DC, DR, O); };
+  };
+  const TTransferCase cases[] = {
+      // Moved whole: with adjustment the references shift as a moved cell
+      // formula's do; without it they test the same cells as before.
+      {"moved with adjustment", "A5:A10", u"$B5>$Z$1", move(0, 4, 0, 9, 2, 14, adjusted), "C15:C20: $B15>$Z$1"},
+      {"moved as is", "A5:A10", u"B5>$Z$1", move(0, 4, 0, 9, 2, 14, plain), "C15:C20: B5>$Z$1"},
+      {"copied", "A5:A6", u"B5>0", copy(0, 4, 0, 5, 3, 0, plain), "A5:A6: B5>0 | D1:D2: E1>0"},
+      // Part moved: the part goes to an object of its own, written for the
+      // cell that moved to its anchor.
+      {"part moved", "A5:A10", u"B5>0", move(0, 7, 0, 9, 2, 7, adjusted), "A5:A7: B5>0 | C8:C10: D8>0"},
+      {"part moved as is", "A5:A10", u"B5>0", move(0, 7, 0, 9, 2, 7, plain), "A5:A7: B5>0 | C8:C10: B8>0"},
+      // A part copied over the anchor: the object keeps its other cells,
+      // its text rewritten for its new anchor.
+      {"copied over the anchor", "A5:A10", u"B5>0", copy(0, 7, 0, 8, 0, 4, plain), "A7:A10: B7>0 | A5:A6: B5>0"},
+  };
+  for (const TTransferCase& c : cases) {
+    for (const bool validation : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (validation ? " (validation)" : " (rule)"));
+      Data().ConditionalFormatting().Clear();
+      Data().DataValidations().Clear();
+      if (validation)
+        AddList(c.Area, c.Formula);
+      else
+        AddRule(c.Area, c.Formula);
+      c.Op(Sheet());
+      EXPECT_EQ(Objects(), c.Want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xls
