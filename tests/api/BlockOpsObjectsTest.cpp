@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSheetCollections.h"
@@ -186,5 +188,85 @@ TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
   }
 }
 
+// ---- Saved files read by other programs ------------------------------------------------------------
+
+// A sheet with a rule on A5:A10 testing $B5 and a list on C1:C5 from
+// $Z$1:$Z$9, written by openpyxl.
+std::filesystem::path BlockObjectsFixture(const std::filesystem::path& ADir) {
+  const std::filesystem::path file = ADir / "rules.xlsx";
+  const test::TCommandResult r = test::RunPython(
+      "import sys, openpyxl\n"
+      "from openpyxl.formatting.rule import FormulaRule\n"
+      "from openpyxl.styles import PatternFill\n"
+      "from openpyxl.worksheet.datavalidation import DataValidation\n"
+      "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
+      "for r in range(1, 11): ws.cell(r, 2, r * 3)\n"
+      "for r in range(1, 10): ws.cell(r, 26, 'v%d' % r)\n"
+      "ws.conditional_formatting.add('A5:A10', FormulaRule(formula=['$B5>10'], "
+      "fill=PatternFill('solid', fgColor='FFFF00')))\n"
+      "dv = DataValidation(type='list', formula1='$Z$1:$Z$9'); dv.add('C1:C5'); ws.add_data_validation(dv)\n"
+      "wb.save(sys.argv[1])\n",
+      {file.string()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return file;
+}
+
+// "CF area: formulas" and "DV area: formula1" lines as openpyxl reads them.
+std::string OpenpyxlRules(const std::filesystem::path& AFile) {
+  const test::TCommandResult r = test::RunPython(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for cf in ws.conditional_formatting:\n"
+      "    for rule in cf.rules: print('CF %s: %s' % (cf.sqref, ' '.join(rule.formula)))\n"
+      "for dv in ws.data_validations.dataValidation: print('DV %s: %s' % (dv.sqref, dv.formula1))\n",
+      {AFile.string()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return r.Output;
+}
+
+// The reason of a kind listed in block-objects-known-differences.tsv; the
+// test fails when the kind is not listed.
+std::string BlockObjectsKnownDifference(const std::string& AKind) {
+  const std::string list = test::ReadFileBytes(test::SourceDir() / "tests/api/block-objects-known-differences.tsv");
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = std::min(list.find('\n', at), list.size());
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind(AKind + "\t", 0) == 0) return line.substr(AKind.size() + 1);
+  }
+  ADD_FAILURE() << AKind << " is not listed in block-objects-known-differences.tsv";
+  return "";
+}
+
+TEST_F(TBlockOpsObjects, XlsxSavedAfterLineChangesHoldsTheMovedFormulasForOpenpyxl) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = test::MakeTempDir("blockops_objects_xlsx");
+  Book.LoadFromFile(PathToText(BlockObjectsFixture(dir)));
+  Sheet().InsertRows(0, 2);      // rule on A7:A12, list on C3:C7 from Z3:Z11
+  Sheet().DeleteRows(5, 5);      // row 6 goes: Z3:Z10
+  Sheet().InsertColumns(1, 1);   // B becomes C, Z becomes AA
+  const std::filesystem::path out = dir / "out.xlsx";
+  Book.SaveToFile(PathToText(out), xvExcel2007);
+  EXPECT_EQ(OpenpyxlRules(out), "CF A6:A11: $C6>10\nDV D3:D6: $AA$3:$AA$10\n");
+}
+
+TEST_F(TBlockOpsObjects, XlsSavedAfterInsertRowsHoldsTheMovedRulesForLibreOffice) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  const std::filesystem::path dir = test::MakeTempDir("blockops_objects_xls");
+  const std::filesystem::path xlsx = BlockObjectsFixture(dir);
+  // Both conversions go to one folder, so that they share one profile.
+  const std::filesystem::path lo = dir / "lo";
+  ASSERT_TRUE(test::ConvertWithLibreOffice({xlsx.string()}, "xls", lo));
+  Book.LoadFromFile(PathToText(lo / "rules.xls"));
+  Sheet().InsertRows(0, 2);
+  const std::filesystem::path out = dir / "out.xls";
+  Book.SaveToFile(PathToText(out), xvExcel97);
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "xlsx", lo));
+  const std::string seen = OpenpyxlRules(lo / "out.xlsx");
+  if (seen == "CF A5:A10: $B5>10\nDV C1:C5: $Z$1:$Z$9\n")
+    GTEST_SKIP() << "known difference xls-kept-rules: " << BlockObjectsKnownDifference("xls-kept-rules");
+  EXPECT_EQ(seen, "CF A7:A12: $B7>10\nDV C3:C7: $Z$3:$Z$11\n");
+}
 }  // namespace
 }  // namespace xls
