@@ -23,6 +23,18 @@
 namespace xls {
 namespace {
 
+using TSheetOp = std::function<void(TXLSWorksheet&)>;
+
+// One object on the first sheet, an operation, and what Objects() gives
+// after it ("" when the object is gone).
+struct TObjectCase {
+  const char* Name;
+  const char* Area;
+  const char16_t* Formula;
+  TSheetOp Op;
+  const char* Want;
+};
+
 class TBlockOpsObjects : public ::testing::Test {
 protected:
   TBlockOpsObjects() {
@@ -59,25 +71,37 @@ protected:
       add(U8(dvs[i]->Sqref().DelimitedText()) + ": " + U8(dvs[i]->Formula1()));
     return out;
   }
+  // Each case once with a rule and once with a list validation.
+  template <size_t N>
+  void Check(const TObjectCase (&ACases)[N]) {
+    for (const TObjectCase& c : ACases) {
+      for (const bool validation : {false, true}) {
+        SCOPED_TRACE(std::string(c.Name) + (validation ? " (validation)" : " (rule)"));
+        Data().ConditionalFormatting().Clear();
+        Data().DataValidations().Clear();
+        if (validation)
+          AddList(c.Area, c.Formula);
+        else
+          AddRule(c.Area, c.Formula);
+        c.Op(Sheet());
+        EXPECT_EQ(Objects(), c.Want);
+      }
+    }
+  }
   TXLSSpreadsheet Book;
 };
 
-using TSheetOp = std::function<void(TXLSWorksheet&)>;
-
-struct TLineCase {
-  const char* Name;
-  const char* Area;
-  const char16_t* Formula;
-  TSheetOp Op;
-  const char* Want;  // as Objects() gives it; "" when the object is gone
-};
 
 TEST_F(TBlockOpsObjects, LineChangesRewriteRuleAndValidationFormulas) {
-  const auto insRows = [](int32_t ARow, int32_t ACount) { return [=](TXLSWorksheet& A) { A.InsertRows(ARow, ACount); }; };
+  const auto insRows = [](int32_t ARow, int32_t ACount) {
+    return [=](TXLSWorksheet& A) { A.InsertRows(ARow, ACount); };
+  };
   const auto delRows = [](int32_t A1, int32_t A2) { return [=](TXLSWorksheet& A) { A.DeleteRows(A1, A2); }; };
-  const auto insCols = [](int32_t ACol, int32_t ACount) { return [=](TXLSWorksheet& A) { A.InsertColumns(ACol, ACount); }; };
+  const auto insCols = [](int32_t ACol, int32_t ACount) {
+    return [=](TXLSWorksheet& A) { A.InsertColumns(ACol, ACount); };
+  };
   const auto delCols = [](int32_t A1, int32_t A2) { return [=](TXLSWorksheet& A) { A.DeleteColumns(A1, A2); }; };
-  const TLineCase cases[] = {
+  const TObjectCase cases[] = {
       {"rows inserted above", "A5:A10", u"$B5>10", insRows(0, 2), "A7:A12: $B7>10"},
       {"rows inserted inside", "A5:A10", u"$B5>10", insRows(6, 2), "A5:A12: $B5>10"},
       {"rows inserted at the first row", "A5:A10", u"$B5>10", insRows(4, 1), "A6:A11: $B6>10"},
@@ -101,19 +125,7 @@ TEST_F(TBlockOpsObjects, LineChangesRewriteRuleAndValidationFormulas) {
        "A1:A6: COUNTIF($Z$1:$Z$11,A1)>0"},
       {"a list range shrinks", "B2:B4", u"$Z$1:$Z$9", delRows(5, 6), "B2:B4: $Z$1:$Z$7"},
   };
-  for (const TLineCase& c : cases) {
-    for (const bool validation : {false, true}) {
-      SCOPED_TRACE(std::string(c.Name) + (validation ? " (validation)" : " (rule)"));
-      Data().ConditionalFormatting().Clear();
-      Data().DataValidations().Clear();
-      if (validation)
-        AddList(c.Area, c.Formula);
-      else
-        AddRule(c.Area, c.Formula);
-      c.Op(Sheet());
-      EXPECT_EQ(Objects(), c.Want);
-    }
-  }
+  Check(cases);
   EXPECT_TRUE(Book.Errors().ErrorList()->Count() == 0) << U8(Book.Errors().ErrorList()->Text());
 }
 
@@ -142,14 +154,6 @@ TEST_F(TBlockOpsObjects, OtherSheetsThresholdsAndBadTextsFollowOrStay) {
   EXPECT_EQ(Objects(1), "A1:A3: #REF!+A1>Sheet2!$B$5 | C1: Sheet1!$Y$1:$Y$11");
 }
 
-struct TTransferCase {
-  const char* Name;
-  const char* Area;
-  const char16_t* Formula;
-  TSheetOp Op;
-  const char* Want;
-};
-
 TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
   const TCopyCellsOptions adjusted{ccoCopyValues, ccoAdjustCells, ccoCopyCondFmt, ccoCopyValidations};
   const TCopyCellsOptions plain{ccoCopyValues, ccoCopyCondFmt, ccoCopyValidations};
@@ -159,7 +163,7 @@ TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
   const auto copy = [](int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t DC, int32_t DR, TCopyCellsOptions O) {
     return [=](TXLSWorksheet& A) { A.CopyCells(C1, R1, C2, R2, DC, DR, O); };
   };
-  const TTransferCase cases[] = {
+  const TObjectCase cases[] = {
       // Moved whole: with adjustment the references shift as a moved cell
       // formula's do; without it they test the same cells as before.
       {"moved with adjustment", "A5:A10", u"$B5>$Z$1", move(0, 4, 0, 9, 2, 14, adjusted), "C15:C20: $B15>$Z$1"},
@@ -173,19 +177,7 @@ TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
       // its text rewritten for its new anchor.
       {"copied over the anchor", "A5:A10", u"B5>0", copy(0, 7, 0, 8, 0, 4, plain), "A7:A10: B7>0 | A5:A6: B5>0"},
   };
-  for (const TTransferCase& c : cases) {
-    for (const bool validation : {false, true}) {
-      SCOPED_TRACE(std::string(c.Name) + (validation ? " (validation)" : " (rule)"));
-      Data().ConditionalFormatting().Clear();
-      Data().DataValidations().Clear();
-      if (validation)
-        AddList(c.Area, c.Formula);
-      else
-        AddRule(c.Area, c.Formula);
-      c.Op(Sheet());
-      EXPECT_EQ(Objects(), c.Want);
-    }
-  }
+  Check(cases);
 }
 
 // ---- Saved files read by other programs ------------------------------------------------------------
