@@ -24,6 +24,7 @@
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
+#include "workbook/api/XLSObjectFormulas.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
@@ -236,16 +237,29 @@ TXPGDocXLSXDrawing* BlockDrawingDoc(TXc12DataWorksheet& ASheet) {
 // parts moved by the distance. The destination cells the pieces cover are
 // taken from every item first, so that no cell is governed twice; a moved
 // item gives up its source part. Items left without areas are removed.
-template <class TList, class TGetAreas, class TAddItem>
-void BlockTransferAreaItems(TList& AList, TGetAreas AAreas, TAddItem AAdd, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                            int32_t ARow2, int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
+//
+// An item's formula texts are relative to the top-left cell of its first
+// area, so they are written again wherever that cell changes: ARetext(item,
+// old anchor column, row, moved) where moved tells that the item's cells are
+// the pieces, which came from the source by the distance. A moved item that
+// keeps cells outside the source and holds formulas gives its pieces to a
+// new item, since one text can not serve both parts.
+template <class TList, class TGetAreas, class TAddItem, class THasFormulas, class TRetext>
+void BlockTransferAreaItems(TList& AList, TGetAreas AAreas, TAddItem AAdd, THasFormulas AHasFormulas,
+                            TRetext ARetext, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                            int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
   struct TPiece {
     int32_t Item;
     std::vector<TXLSCellArea> Areas;
   };
+  struct TAnchor {
+    int32_t Col = -1, Row = -1;
+  };
   std::vector<TPiece> pieces;
+  std::vector<TAnchor> anchors(static_cast<size_t>(AList.Count()));
   for (int32_t i = 0; i < AList.Count(); ++i) {
     const TCellAreas& areas = AAreas(*AList.Items(i));
+    ObjectFormulaAnchor(areas, anchors[i].Col, anchors[i].Row);
     TPiece piece{i, {}};
     for (int32_t a = 0; a < areas.Count(); ++a) {
       TXLSCellArea hit;
@@ -255,18 +269,31 @@ void BlockTransferAreaItems(TList& AList, TGetAreas AAreas, TAddItem AAdd, int32
     if (!piece.Areas.empty()) pieces.push_back(std::move(piece));
   }
   if (pieces.empty() && !AMove) return;
-  for (int32_t i = 0; i < AList.Count(); ++i) {
+  const int32_t count = AList.Count();
+  for (int32_t i = 0; i < count; ++i) {
     TCellAreas& areas = AAreas(*AList.Items(i));
     if (AMove) areas.Delete(ACol1, ARow1, ACol2, ARow2);
     for (const TPiece& p : pieces)
       for (const TXLSCellArea& a : p.Areas) areas.Delete(a.Col1, a.Row1, a.Col2, a.Row2);
   }
+  std::vector<bool> moved(static_cast<size_t>(count), false);
   for (const TPiece& p : pieces) {
     auto* item = AList.Items(p.Item);
-    auto* target = AMove ? item : AAdd(*item);
+    const bool split = AMove && AAreas(*item).Count() > 0 && AHasFormulas(*item);
+    auto* target = AMove && !split ? item : AAdd(*item);
     TCellAreas& areas = AAreas(*target);
-    if (!AMove) areas.Clear();
+    if (target != item) areas.Clear();
     for (const TXLSCellArea& a : p.Areas) areas.Add(a);
+    if (target == item) moved[p.Item] = true;
+    const TAnchor& was = anchors[p.Item];
+    ARetext(*target, was.Col, was.Row, true);
+  }
+  // The items that kept their cells but lost some of them.
+  for (int32_t i = 0; i < count; ++i) {
+    const TAnchor& was = anchors[i];
+    int32_t col, row;
+    if (moved[i] || !ObjectFormulaAnchor(AAreas(*AList.Items(i)), col, row)) continue;
+    if (col != was.Col || row != was.Row) ARetext(*AList.Items(i), was.Col, was.Row, false);
   }
   for (int32_t i = AList.Count() - 1; i >= 0; --i)
     if (AAreas(*AList.Items(i)).Count() == 0) AList.Delete(i);
@@ -385,6 +412,24 @@ void TXLSWorksheet::BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, i
 void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                                          int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove) {
   const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
+  // Formula texts follow their object's anchor cell. Pieces carry the
+  // texts of the source cells now at their anchor, moved as the cells'
+  // own formulas are: relative references shift by the distance unless a
+  // move leaves formulas as they are.
+  const bool adjust = !AMove || AOptions.Contains(ccoAdjustCells) || AOptions.Contains(ccoLockStartRow);
+  const bool lock = AOptions.Contains(ccoLockStartRow);
+  TXLSFormulaHandler* handler = FOwner ? FOwner->Formulas() : nullptr;
+  const int32_t self = Index();
+  const auto retext = [&](const TCellAreas& AAreas, int32_t AOldCol, int32_t AOldRow, bool AMoved,
+                          const auto& AEdit) {
+    int32_t col, row;
+    if (!handler || AOldCol < 0 || !ObjectFormulaAnchor(AAreas, col, row)) return;
+    const int32_t fromCol = AMoved ? col - dCol : col, fromRow = AMoved ? row - dRow : row;
+    AEdit([&](TXLSPtgs* APtgs, int32_t ASize) {
+      handler->AdjustCell(APtgs, ASize, fromCol - AOldCol, fromRow - AOldRow, false);
+      if (AMoved && adjust) handler->AdjustCell(APtgs, ASize, dCol, dRow, lock);
+    });
+  };
   if (AOptions.Contains(ccoCopyValidations)) {
     TXc12DataValidations& list = FXc12Sheet->DataValidations();
     BlockTransferAreaItems(
@@ -393,6 +438,12 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
           TXc12DataValidation* item = list.AddDV();
           item->Assign(ASource);
           return item;
+        },
+        [](const TXc12DataValidation& AItem) { return ObjectHasFormulas(AItem); },
+        [&](TXc12DataValidation& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
+          retext(AItem.Sqref(), AOldCol, AOldRow, AMoved, [&](const TXLSObjectCodeEdit& AEdit) {
+            EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
+          });
         },
         ACol1, ARow1, ACol2, ARow2, dCol, dRow, AMove);
   }
@@ -450,6 +501,12 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
           TXc12ConditionalFormatting* item = list.AddCF();
           item->Assign(ASource);
           return item;
+        },
+        [](const TXc12ConditionalFormatting& AItem) { return ObjectHasFormulas(AItem); },
+        [&](TXc12ConditionalFormatting& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
+          retext(AItem.SQRef(), AOldCol, AOldRow, AMoved, [&](const TXLSObjectCodeEdit& AEdit) {
+            EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
+          });
         },
         ACol1, ARow1, ACol2, ARow2, dCol, dRow, AMove);
   }
@@ -668,15 +725,34 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   TXc12DataWorksheet& sheet = *FXc12Sheet;
   BlockMapAreas(change, ARows, sheet.MergedCells(), true);
   BlockMapAreas(change, ARows, sheet.Hyperlinks(), false);
+  // The anchors (top-left cells of the first areas) of the validations and
+  // conditional formats that are left, before the change: their formula
+  // texts are relative to them.
+  struct TAnchored {
+    TXc12DataValidation* Validation;
+    TXc12ConditionalFormatting* Format;
+    int32_t Col, Row;
+  };
+  std::vector<TAnchored> anchored;
   TXc12DataValidations& validations = sheet.DataValidations();
   for (int32_t i = validations.Count() - 1; i >= 0; --i) {
+    TAnchored a{validations[i], nullptr, -1, -1};
+    ObjectFormulaAnchor(validations[i]->Sqref(), a.Col, a.Row);
     BlockMapAreas(change, ARows, validations[i]->Sqref(), false);
-    if (validations[i]->Sqref().Count() == 0) validations.Delete(i);
+    if (validations[i]->Sqref().Count() == 0)
+      validations.Delete(i);
+    else if (ObjectHasFormulas(*validations[i]))
+      anchored.push_back(a);
   }
   TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
   for (int32_t i = formats.Count() - 1; i >= 0; --i) {
+    TAnchored a{nullptr, formats[i], -1, -1};
+    ObjectFormulaAnchor(formats[i]->SQRef(), a.Col, a.Row);
     BlockMapAreas(change, ARows, formats[i]->SQRef(), false);
-    if (formats[i]->SQRef().Count() == 0) formats.Delete(i);
+    if (formats[i]->SQRef().Count() == 0)
+      formats.Delete(i);
+    else if (ObjectHasFormulas(*formats[i]))
+      anchored.push_back(a);
   }
   const auto mapFilter = [&](TXc12AutoFilter& AFilter) {
     if (!AFilter.Active()) return;
@@ -785,6 +861,52 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       }
       if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
+  }
+  // The formula texts of validations and conditional formats. On this
+  // sheet a text is first written for the cell now at the object's anchor,
+  // as it stood before the change (the anchor's own line may be gone), then
+  // its references follow the lines as a cell formula's do. On the other
+  // sheets only references naming this sheet move.
+  for (const TAnchored& a : anchored) {
+    int32_t col, row;
+    if (!ObjectFormulaAnchor(a.Validation ? a.Validation->Sqref() : a.Format->SQRef(), col, row)) continue;
+    int64_t line = ARows ? row : col;
+    if (ADelta > 0 && line >= int64_t{AAt} + ADelta)
+      line -= ADelta;
+    else if (ADelta < 0 && line >= AAt)
+      line -= ADelta;
+    const int32_t fromCol = ARows ? col : static_cast<int32_t>(line);
+    const int32_t fromRow = ARows ? static_cast<int32_t>(line) : row;
+    const TXLSObjectCodeEdit edit = [&](TXLSPtgs* APtgs, int32_t ASize) {
+      handler.AdjustCell(APtgs, ASize, fromCol - a.Col, fromRow - a.Row, false);
+      if (ARows)
+        handler.AdjustCellRowsChanged(APtgs, ASize, self, AAt, ADelta);
+      else
+        handler.AdjustCellColsChanged(APtgs, ASize, self, AAt, ADelta);
+    };
+    if (a.Validation)
+      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Validation, edit);
+    else
+      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Format, edit);
+  }
+  const TXLSObjectCodeEdit otherEdit = [&](TXLSPtgs* APtgs, int32_t ASize) {
+    if (ARows)
+      handler.AdjustCellRowsChanged1d(APtgs, ASize, self, AAt, ADelta);
+    else
+      handler.AdjustCellColsChanged1d(APtgs, ASize, self, AAt, ADelta);
+  };
+  for (int32_t s = 0; s < FOwner->Count(); ++s) {
+    TXLSWorksheet& ws = *FOwner->Items(s);
+    if (&ws == this) continue;
+    int32_t col, row;
+    TXc12DataValidations& dvs = ws.FXc12Sheet->DataValidations();
+    for (int32_t i = 0; i < dvs.Count(); ++i)
+      if (ObjectHasFormulas(*dvs[i]) && ObjectFormulaAnchor(dvs[i]->Sqref(), col, row))
+        EditObjectFormulas(handler, ws.Index(), col, row, *dvs[i], otherEdit);
+    TXc12ConditionalFormattings& cfs = ws.FXc12Sheet->ConditionalFormatting();
+    for (int32_t i = 0; i < cfs.Count(); ++i)
+      if (ObjectHasFormulas(*cfs[i]) && ObjectFormulaAnchor(cfs[i]->SQRef(), col, row))
+        EditObjectFormulas(handler, ws.Index(), col, row, *cfs[i], otherEdit);
   }
   TXLSNames& names = FOwner->Names();
   for (int32_t i = 0; i < names.Count(); ++i) {
