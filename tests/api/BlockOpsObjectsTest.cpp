@@ -15,6 +15,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "ApiTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSSpreadsheet.h"
@@ -216,20 +217,6 @@ std::string OpenpyxlRules(const std::filesystem::path& AFile) {
   return r.Output;
 }
 
-// The reason of a kind listed in block-objects-known-differences.tsv; the
-// test fails when the kind is not listed.
-std::string BlockObjectsKnownDifference(const std::string& AKind) {
-  const std::string list = test::ReadFileBytes(test::SourceDir() / "tests/api/block-objects-known-differences.tsv");
-  for (size_t at = 0; at < list.size();) {
-    const size_t end = std::min(list.find('\n', at), list.size());
-    const std::string line = list.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind(AKind + "\t", 0) == 0) return line.substr(AKind.size() + 1);
-  }
-  ADD_FAILURE() << AKind << " is not listed in block-objects-known-differences.tsv";
-  return "";
-}
-
 TEST_F(TBlockOpsObjects, XlsxSavedAfterLineChangesHoldsTheMovedFormulasForOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = test::MakeTempDir("blockops_objects_xlsx");
@@ -257,7 +244,7 @@ TEST_F(TBlockOpsObjects, XlsSavedAfterInsertRowsHoldsTheMovedRulesForLibreOffice
   ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "xlsx", lo));
   const std::string seen = OpenpyxlRules(lo / "out.xlsx");
   if (seen == "CF A5:A10: $B5>10\nDV C1:C5: $Z$1:$Z$9\n")
-    GTEST_SKIP() << "known difference xls-kept-rules: " << BlockObjectsKnownDifference("xls-kept-rules");
+    GTEST_SKIP() << "known difference xls-kept-rules: " << test::BlockObjectsKnownDifference("xls-kept-rules");
   EXPECT_EQ(seen, "CF A7:A12: $B7>10\nDV C3:C7: $Z$3:$Z$11\n");
 }
 }  // namespace
