@@ -206,17 +206,7 @@ TEST_P(TBlockOpsDrawing, LibreOfficeShowsThemOverTheExpectedCells) {
 
   const TCommandResult charts = RunOracle("lo_chart_facts.py", {ods.string()});
   ASSERT_EQ(charts.ExitCode, 0) << charts.Output;
-  if (charts.Output == c.Charts) return;
-  // Still the same charts, each with its series, only over other ranges.
-  const std::vector<std::string> theirs = SplitLines(charts.Output), ours = SplitLines(c.Charts);
-  ASSERT_EQ(theirs.size(), ours.size()) << charts.Output;
-  for (size_t k = 0; k < ours.size(); ++k) {
-    const std::vector<std::string> t = Fields(theirs[k]), o = Fields(ours[k]);
-    EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + std::min<size_t>(t.size(), 3)),
-              std::vector<std::string>(o.begin(), o.begin() + std::min<size_t>(o.size(), 3)));
-  }
-  GTEST_SKIP() << "known difference xls-chart-series-kept: " << BlockObjectsKnownDifference("xls-chart-series-kept")
-               << "\nLibreOffice shows: " << charts.Output << "expected: " << c.Charts;
+  EXPECT_EQ(charts.Output, c.Charts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TBlockOpsDrawing, ::testing::ValuesIn(AnchorCases()),

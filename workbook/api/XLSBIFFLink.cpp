@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BlankWorkbook.h"
+#include "workbook/biff/ChartRecordFields.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/EscherShapes.h"
@@ -179,6 +180,20 @@ void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIF
       note->SetCellRow(static_cast<int32_t>(bounded(anchor.CellRow, kBIFFAnchorMaxRow)));
     }
   }
+}
+
+void BIFFEditChartFormulas(TBIFF5& ABIFF, const std::function<void(uint8_t* ATokens, int32_t ASize)>& AEdit) {
+  ForEachChartTree(ABIFF, [&](TChartRecord& ARoot) {
+    ForEachChartAI(ARoot, [&](TChartRecord& AAI) {
+      // The link kind and flags, the number format, the formula's size,
+      // then the formula.
+      constexpr size_t kFormulaAt = 8;
+      if (AAI.Length() < kFormulaAt) return;
+      const uint16_t size = ChartWord(AAI, 6);
+      if (size == 0 || kFormulaAt + size > AAI.Length()) return;
+      AEdit(AAI.Data().data() + kFormulaAt, size);
+    });
+  });
 }
 
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex) {

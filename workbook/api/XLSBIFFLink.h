@@ -99,6 +99,13 @@ inline constexpr int32_t kBIFFAnchorMaxRow = 0xFFFF;
 // read is left alone, and so is an object whose anchor could not be read or
 // lies off the sheet.
 void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIFFAnchor& AAnchor)>& AMap);
+// Hands the formula of every chart series link (AI record) of the workbook
+// to AEdit, as BIFF8 tokens without wrapper: the embedded charts of every
+// sheet and the chart sheets, as far as they are held as record trees (a
+// chart kept raw is written back as read). AEdit may change the tokens in
+// place (their size stays); a changed chart is written from its tree. AI
+// records whose formula does not fit their body are left out.
+void BIFFEditChartFormulas(TBIFF5& ABIFF, const std::function<void(uint8_t* ATokens, int32_t ASize)>& AEdit);
 // A 4.0 macro sheet (not a worksheet).
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
 

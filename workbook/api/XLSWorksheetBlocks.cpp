@@ -921,6 +921,24 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
     names.UpdateSimpleName(*name);
   }
+  // The series of the charts a .xls read keeps, on any sheet or a chart
+  // sheet: their 3-D references to this sheet follow as a formula's on
+  // another sheet does. A link whose tokens can not be walked stays as read.
+  if (TBIFF5* biff = FOwner->BIFF()) {
+    BIFFEditChartFormulas(*biff, [&](uint8_t* ATokens, int32_t ASize) {
+      code.assign(1, xptgBIFF8);
+      code.insert(code.end(), ATokens, ATokens + ASize);
+      try {
+        if (ARows)
+          handler.AdjustCellRowsChanged1d(code.data(), static_cast<int32_t>(code.size()), self, AAt, ADelta);
+        else
+          handler.AdjustCellColsChanged1d(code.data(), static_cast<int32_t>(code.size()), self, AAt, ADelta);
+      } catch (const EXLSException&) {
+        return;
+      }
+      std::copy(code.begin() + 1, code.end(), ATokens);
+    });
+  }
 }
 
 // ---- Arrays of values and random numbers ----------------------------------------------------------

@@ -91,6 +91,14 @@ void SetSeriesText(TChartRecord& ARecord, std::u16string_view AText) {
   }
 }
 
+void ForEachChartAI(TChartRecord& ARecord, const std::function<void(TChartRecord&)>& AVisit) {
+  for (int32_t i = 0; i < ARecord.Count(); ++i) {
+    TChartRecord& r = ARecord.GetItems(i);
+    if (r.RecId() == kRecAI) AVisit(r);
+    ForEachChartAI(r, AVisit);
+  }
+}
+
 void SetSheetOfReferences(TChartRecord& AAI, int32_t AXti) {
   const uint16_t length = ChartWord(AAI, 6);
   CheckChartField(AAI, 8, length);

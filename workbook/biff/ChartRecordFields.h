@@ -6,6 +6,7 @@
 // series names and labels.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ std::u16string SeriesText(const TChartRecord& ARecord);
 // Stores AText as UTF-16 (body 4 + 2 x length bytes); a text longer than
 // the 255 characters the count byte holds raises EXLSException.
 void SetSeriesText(TChartRecord& ARecord, std::u16string_view AText);
+
+// Calls AVisit for every AI record of the tree below ARecord.
+void ForEachChartAI(TChartRecord& ARecord, const std::function<void(TChartRecord&)>& AVisit);
 
 // Points every 3-D reference in the formula of an AI record (cell, area,
 // and their deleted forms) at EXTERNSHEET entry AXti; a token the walk

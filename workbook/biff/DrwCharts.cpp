@@ -19,16 +19,6 @@ namespace {
 constexpr uint16_t kShtPropsVisibleOnly = 0x0002;
 constexpr uint16_t kShtPropsNoSize = 0x0004;
 
-// Every AI record of the tree below ARecord.
-template <class TVisit>
-void ForEachAI(TChartRecord& ARecord, TVisit AVisit) {
-  for (int32_t i = 0; i < ARecord.Count(); ++i) {
-    TChartRecord& r = ARecord.GetItems(i);
-    if (r.RecId() == kRecAI) AVisit(r);
-    ForEachAI(r, AVisit);
-  }
-}
-
 template <class TVisit>
 void ForEachRecord(TChartRecord& ARecord, TVisit AVisit) {
   for (int32_t i = 0; i < ARecord.Count(); ++i) {
@@ -192,7 +182,7 @@ void TDrwChart::SourceSheet(int32_t ASheetIndex) {
   TChartRecord* root = Rec();
   if (!root) throw EXLSException("Can not find CHART record.");
   const int32_t xti = SelfXti(ASheetIndex);
-  ForEachAI(*root, [&](TChartRecord& AAI) { SetSheetOfReferences(AAI, xti); });
+  ForEachChartAI(*root, [&](TChartRecord& AAI) { SetSheetOfReferences(AAI, xti); });
   ForEachRecord(*root, [](TChartRecord& R) {
     if (R.RecId() == kRecFONTX && R.Font()) R.Font()->Use();
   });
@@ -218,7 +208,7 @@ TDrwChart* TDrwCharts::NewChart(int32_t ASheetIndex, bool ADefaultRecords) {
     if (ADefaultRecords) {
       root.ReadDefaultRecords(drdAll, chart->Fonts());
       // The table's series lies on EXTERNSHEET entry 0: this chart's on its sheet.
-      ForEachAI(root, [&](TChartRecord& AAI) { SetSheetOfReferences(AAI, xti); });
+      ForEachChartAI(root, [&](TChartRecord& AAI) { SetSheetOfReferences(AAI, xti); });
     }
     // Written with the font numbers that know the fonts just added.
     object.SetFontNumbers(std::make_shared<const TBIFFFontNumbers>(*workbook));

@@ -221,14 +221,6 @@ void ParseChart(TBIFF5& AXLS, TChart& AChart, const std::function<void()>& APars
   }
 }
 
-// Calls AVisit for the chart object of AShape and of every shape grouped
-// under it.
-void ForEachEmbeddedChart(TMSOShape& AShape, const std::function<void(TShapeOutsideMsoChart&)>& AVisit) {
-  if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(AShape.ShpInterface())) AVisit(*chart);
-  if (auto* group = dynamic_cast<TShapeGroup*>(&AShape))
-    for (int32_t i = 0; i < group->Count(); ++i) ForEachEmbeddedChart(group->Items(i), AVisit);
-}
-
 std::u16string EmbeddedChartWhere(const TShapeOutsideMsoChart& AChart, const TSheet& ASheet) {
   return u"Chart " + U16(std::to_string(AChart.ObjId())) + u" of sheet \"" + ASheet.Name() + u"\"";
 }
@@ -307,6 +299,28 @@ struct TLeftOut {
 };
 
 }  // namespace
+
+void ForEachEmbeddedChart(TMSOShape& AShape, const std::function<void(TShapeOutsideMsoChart&)>& AVisit) {
+  if (auto* chart = dynamic_cast<TShapeOutsideMsoChart*>(AShape.ShpInterface())) AVisit(*chart);
+  if (auto* group = dynamic_cast<TShapeGroup*>(&AShape))
+    for (int32_t i = 0; i < group->Count(); ++i) ForEachEmbeddedChart(group->Items(i), AVisit);
+}
+
+void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&)>& AVisit) {
+  TSheets& sheets = AXLS.Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    if (!sheet.DrawingState().Parsed) continue;
+    TEscherDrawing& drawing = sheet.EscherDrawing();
+    for (int32_t k = 0; k < drawing.ShapeCount(); ++k)
+      ForEachEmbeddedChart(drawing.Shapes(k), [&](TShapeOutsideMsoChart& AChart) {
+        if (AChart.Record()) AVisit(*AChart.Record());
+      });
+  }
+  TSheetCharts& charts = AXLS.SheetCharts();
+  for (int32_t i = 0; i < charts.Count(); ++i)
+    if (charts.Items(i).Record()) AVisit(*charts.Items(i).Record());
+}
 
 void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
   TEscherGroup& group = AXLS.MSOPictures();

@@ -10,6 +10,7 @@
 // be parsed stays raw with a warning, and the workbook reads on.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct TRecordData;
 class TBIFF5;
 class TChartRecord;
 class TEscherDrawing;
+class TMSOShape;
+class TShapeOutsideMsoChart;
 class TSheet;
 
 // The warning of a drawing kept raw because it could not be read.
@@ -87,6 +90,15 @@ void ChartDrawingsToWrite(TBIFF5& AXLS, bool AGroupWritten);
 // them) by the records ADrawing writes. EEscherError when the drawing's
 // records do not stand in one run.
 void WriteChartDrawingAnew(TChartRecord& ARoot, TEscherDrawing& ADrawing);
+
+// Calls AVisit for the chart object of AShape and of every shape grouped
+// under it.
+void ForEachEmbeddedChart(TMSOShape& AShape, const std::function<void(TShapeOutsideMsoChart&)>& AVisit);
+// Calls AVisit for the tree of every chart of the workbook held as one: the
+// embedded charts of every parsed sheet drawing, then the chart sheets.
+// Charts kept as raw records (and the charts of drawings kept raw) are
+// left out: they are written back as read.
+void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&)>& AVisit);
 
 // Before a save as .xlsx: the warnings above for every sheet whose drawing
 // (parsed, or kept raw) holds such objects, and for every chart sheet.
