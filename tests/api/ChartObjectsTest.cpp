@@ -16,6 +16,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/DrwCharts.h"
 #include "workbook/biff/Sheets.h"
@@ -185,6 +186,50 @@ TEST(ChartObjectsWritten, LibreOfficeShowsAndDrawsTheChartsMadeAndEdited) {
   EXPECT_LT(c.Bottom, 0.5);
   EXPECT_GT(c.Right - c.Left, 0.1);
   EXPECT_GT(c.Bottom - c.Top, 0.05);
+}
+
+// Lines inserted or deleted through the workbook move the series of a chart
+// read from an .xls when they change the sheet the series lies on, even
+// from a chart on another sheet; a series whose cells are all deleted
+// reads #REF!.
+TEST(ChartObjectsWritten, SeriesOnAnotherSheetFollowLineChanges) {
+  struct TCase {
+    const char* Name;
+    int32_t Sheet;  // the sheet changed
+    bool Rows;
+    int32_t At, Delta;  // lines inserted at At, or -Delta lines deleted from At
+    const char* Values;
+  };
+  const TCase cases[] = {
+      {"RowsInsertedAbove", 1, true, 0, 2, "Sheet2!$B$4:$B$12"},
+      {"RowsInsertedInside", 1, true, 4, 3, "Sheet2!$B$2:$B$13"},
+      {"RowsDeletedInside", 1, true, 2, -4, "Sheet2!$B$2:$B$6"},
+      {"ColumnDeletedBefore", 1, false, 0, -1, "Sheet2!$A$2:$A$10"},
+      {"ColumnsInsertedAfter", 1, false, 2, 3, "Sheet2!$B$2:$B$10"},
+      {"ChartsOwnSheetChanged", 0, true, 0, 5, "Sheet2!$B$2:$B$10"},
+      {"AllCellsDeleted", 1, false, 1, -1, "Sheet2!#REF!"},
+  };
+  const fs::path dir = MakeTempDir("chart-series-lines");
+  const fs::path base = WriteBase(dir);
+  WriteEdited(base, AddColumnChart, dir / "chart.xls");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(dir / "chart.xls"));
+    TXLSWorksheet& ws = *book[c.Sheet];
+    if (c.Delta > 0)
+      c.Rows ? ws.InsertRows(c.At, c.Delta) : ws.InsertColumns(c.At, c.Delta);
+    else
+      c.Rows ? ws.DeleteRows(c.At, c.At - c.Delta - 1) : ws.DeleteColumns(c.At, c.At - c.Delta - 1);
+    const fs::path out = dir / (std::string(c.Name) + ".xls");
+    book.SaveToFile(PathToText(out), xvExcel97);
+    TReadWorkbook back;
+    back.ReadFile(out);
+    TDrwCharts& charts = back.XLS->Sheets().GetSheet(0).DrawingObjects().Charts();
+    ASSERT_EQ(charts.Count(), 1);
+    ASSERT_EQ(charts[0].Series().Count(), 1);
+    EXPECT_EQ(U8(charts[0].Series()[0].Values()), c.Values);
+  }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIF
 }
 
 void BIFFEditChartFormulas(TBIFF5& ABIFF, const std::function<void(uint8_t* ATokens, int32_t ASize)>& AEdit) {
-  ForEachChartTree(ABIFF, [&](TChartRecord& ARoot) {
+  ForEachChartTree(ABIFF, [&](TChartRecord& ARoot, const std::u16string&) {
     ForEachChartAI(ARoot, [&](TChartRecord& AAI) {
       // The link kind and flags, the number format, the formula's size,
       // then the formula.

@@ -306,7 +306,7 @@ void ForEachEmbeddedChart(TMSOShape& AShape, const std::function<void(TShapeOuts
     for (int32_t i = 0; i < group->Count(); ++i) ForEachEmbeddedChart(group->Items(i), AVisit);
 }
 
-void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&)>& AVisit) {
+void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&, const std::u16string&)>& AVisit) {
   TSheets& sheets = AXLS.Sheets();
   for (int32_t i = 0; i < sheets.Count(); ++i) {
     TSheet& sheet = sheets.GetSheet(i);
@@ -314,12 +314,12 @@ void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&)>& AV
     TEscherDrawing& drawing = sheet.EscherDrawing();
     for (int32_t k = 0; k < drawing.ShapeCount(); ++k)
       ForEachEmbeddedChart(drawing.Shapes(k), [&](TShapeOutsideMsoChart& AChart) {
-        if (AChart.Record()) AVisit(*AChart.Record());
+        if (AChart.Record()) AVisit(*AChart.Record(), EmbeddedChartWhere(AChart, sheet));
       });
   }
   TSheetCharts& charts = AXLS.SheetCharts();
   for (int32_t i = 0; i < charts.Count(); ++i)
-    if (charts.Items(i).Record()) AVisit(*charts.Items(i).Record());
+    if (charts.Items(i).Record()) AVisit(*charts.Items(i).Record(), u"chart sheet \"" + charts.Items(i).Name() + u"\"");
 }
 
 void ParseKeptDrawings(TBIFF5& AXLS, bool AParse) {
@@ -439,10 +439,11 @@ void WriteChartDrawingAnew(TChartRecord& ARoot, TEscherDrawing& ADrawing) {
 
 void ChartDrawingsToWrite(TBIFF5& AXLS, bool AGroupWritten) {
   if (!AGroupWritten || !AXLS.DrawingGroupState().BlipsRenumbered) return;
-  const auto anew = [&AXLS](TChartRecord* ARoot, TEscherDrawing* ADrawing, const std::u16string& AWhere) {
-    if (!ARoot || !ADrawing || ADrawing->ShapeCount() == 0) return;
+  ForEachChartTree(AXLS, [&AXLS](TChartRecord& ARoot, const std::u16string& AWhere) {
+    TEscherDrawing* drawing = ARoot.Owner() ? ARoot.Owner()->ChartDrawing() : nullptr;
+    if (!drawing || drawing->ShapeCount() == 0) return;
     try {
-      WriteChartDrawingAnew(*ARoot, *ADrawing);
+      WriteChartDrawingAnew(ARoot, *drawing);
     } catch (const std::exception& e) {
       const EXLSException* xls = dynamic_cast<const EXLSException*>(&e);
       AXLS.Manager()->Errors()->Warning(
@@ -450,20 +451,7 @@ void ChartDrawingsToWrite(TBIFF5& AXLS, bool AGroupWritten) {
               (xls ? xls->Message() : U16(e.what())) + u")",
           kWarnDrawingKeptRaw);
     }
-  };
-  TSheets& sheets = AXLS.Sheets();
-  for (int32_t i = 0; i < sheets.Count(); ++i) {
-    TSheet& sheet = sheets.GetSheet(i);
-    if (!sheet.DrawingState().Parsed) continue;
-    TEscherDrawing& drawing = sheet.EscherDrawing();
-    for (int32_t k = 0; k < drawing.ShapeCount(); ++k)
-      ForEachEmbeddedChart(drawing.Shapes(k), [&](TShapeOutsideMsoChart& AChart) {
-        anew(AChart.Record(), AChart.ChartDrawing(), EmbeddedChartWhere(AChart, sheet));
-      });
-  }
-  TSheetCharts& charts = AXLS.SheetCharts();
-  for (int32_t i = 0; i < charts.Count(); ++i)
-    anew(charts.Items(i).Record(), charts.Items(i).Drawing(), u"chart sheet \"" + charts.Items(i).Name() + u"\"");
+  });
 }
 
 void WarnDrawingsLeftOutOfXLSX(TBIFF5& AXLS) {

@@ -94,11 +94,11 @@ void WriteChartDrawingAnew(TChartRecord& ARoot, TEscherDrawing& ADrawing);
 // Calls AVisit for the chart object of AShape and of every shape grouped
 // under it.
 void ForEachEmbeddedChart(TMSOShape& AShape, const std::function<void(TShapeOutsideMsoChart&)>& AVisit);
-// Calls AVisit for the tree of every chart of the workbook held as one: the
-// embedded charts of every parsed sheet drawing, then the chart sheets.
-// Charts kept as raw records (and the charts of drawings kept raw) are
-// left out: they are written back as read.
-void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&)>& AVisit);
+// Calls AVisit for the tree of every chart of the workbook held as one, with
+// the chart's name for messages: the embedded charts of every parsed sheet
+// drawing, then the chart sheets. Charts kept as raw records (and the
+// charts of drawings kept raw) are left out: they are written back as read.
+void ForEachChartTree(TBIFF5& AXLS, const std::function<void(TChartRecord&, const std::u16string&)>& AVisit);
 
 // Before a save as .xlsx: the warnings above for every sheet whose drawing
 // (parsed, or kept raw) holds such objects, and for every chart sheet.
