@@ -94,6 +94,18 @@ function(xls_add_library name)
   endif()
 endfunction()
 
+# xls_test_unity(<target>): with XLS_UNITY, the files of a test program or
+# of a test folder's support library are compiled in batches too: each file
+# parses GoogleTest and the engine's headers, which is most of its compile
+# time. A batch stays small enough for two of them to compile side by side
+# on a small machine (their memory, and one batch left alone at the end).
+set(XLS_TEST_UNITY_BATCH_SIZE 8)
+function(xls_test_unity target)
+  if(XLS_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${XLS_TEST_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 set(XLS_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH
     "Folder holding corpus/ and tools/ (the test oracles); tests skip when absent")
 
@@ -102,6 +114,7 @@ set(XLS_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH
 function(xls_add_test_suite name)
   cmake_parse_arguments(ARG "CORPUS" "LABEL" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  xls_test_unity(${name})
   target_link_libraries(${name} PRIVATE xls_test_support ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -149,6 +162,7 @@ function(xls_add_test_folder label)
   set(suite_depends ${ARG_DEPENDS})
   if(ARG_SUPPORT)
     add_library(xls_test_support_${label} STATIC ${ARG_SUPPORT})
+    xls_test_unity(xls_test_support_${label})
     target_link_libraries(xls_test_support_${label} PUBLIC xls_test_support ${ARG_DEPENDS} GTest::gtest)
     list(PREPEND suite_depends xls_test_support_${label})
   endif()

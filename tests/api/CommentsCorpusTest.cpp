@@ -22,7 +22,7 @@ namespace {
 
 using namespace test;
 
-const char* const kFiles[] = {
+const char* const kCommentFiles[] = {
     "openpyxl/comments.xlsx",
     "rust_xlsxwriter/comment01.xlsx",
     "sheetjs-test_files/comments_stress_test.xlsx",
@@ -61,7 +61,7 @@ TEST(CommentsCorpus, NotesReadAndWrittenAsOpenpyxlReadsThem) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("api_comments_corpus");
-  for (const char* name : kFiles) {
+  for (const char* name : kCommentFiles) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = CorpusDir() / name;
     if (!std::filesystem::exists(file)) {

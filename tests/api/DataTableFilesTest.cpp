@@ -24,7 +24,7 @@ namespace {
 // takes B1 from K1:M1 (row input) beside J2 = B3; H2:I3 takes B1 from H1:I1
 // and B5 from G2:G3 under the corner G1 = B6. openpyxl writes no data table:
 // the cells are rewritten in the sheet's XML.
-constexpr const char* kMakeBook =
+constexpr const char* kMakeDataTableBook =
     "import sys, re, zipfile, openpyxl\n"
     "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'T'\n"
     "ws['B1'] = 2; ws['B2'] = '=B1*3'; ws['B3'] = '=B2+1'; ws['B5'] = 10; ws['B6'] = '=B2*B5'\n"
@@ -52,7 +52,7 @@ constexpr const char* kMakeBook =
 constexpr const char* kCells[] = {"E2", "E3", "E4", "K2", "L2", "M2", "H2", "I2", "H3", "I3", "B2", "B3", "B6"};
 // The bodies' values (hand calculated), then the chain cells with their
 // own values again.
-constexpr const char* kExpected = "4 7 10 4 7 10 30 60 60 120 6 7 60";
+constexpr const char* kDataTableExpected = "4 7 10 4 7 10 30 60 60 120 6 7 60";
 
 // kCells' cached values (openpyxl), then the data tables of each sheet of a
 // package as its XML says them (openpyxl keeps no data table).
@@ -118,19 +118,19 @@ struct DataTableFiles : ::testing::Test {
 };
 
 TEST_F(DataTableFiles, TablesOverFormulasOfTheirInputsCalculate) {
-  ASSERT_EQ(test::RunPython(kMakeBook, {(Dir / "in.xlsx").string()}).ExitCode, 0);
+  ASSERT_EQ(test::RunPython(kMakeDataTableBook, {(Dir / "in.xlsx").string()}).ExitCode, 0);
   TXLSSpreadsheet book;
   book.LoadFromFile(PathToText(Dir / "in.xlsx"));
   book.Calculate();
   std::string values;
   for (const char* ref : kCells) values += (values.empty() ? "" : " ") + U8(book[0]->AsStringRef(U16(ref)));
-  EXPECT_EQ(values, kExpected);
+  EXPECT_EQ(values, kDataTableExpected);
   book.SaveToFile(PathToText(Dir / "out.xlsx"), xvExcel2007);
   std::vector<std::string> args = {(Dir / "out.xlsx").string()};
   args.insert(args.end(), std::begin(kCells), std::end(kCells));
   const std::vector<std::string> read = RunScript(kReadXlsx, args);
   ASSERT_EQ(read.size(), 2u);
-  EXPECT_EQ(read[0], kExpected);
+  EXPECT_EQ(read[0], kDataTableExpected);
   EXPECT_EQ(read[1], "T: E2 E2:E4 dt2D=0 dtr=0 r1=B1 r2=-; H2 H2:I3 dt2D=1 dtr=0 r1=B1 r2=B5; "
                      "K2 K2:M2 dt2D=0 dtr=1 r1=B1 r2=-");
 }

@@ -110,7 +110,7 @@ std::vector<std::vector<std::string>> ReadCsv(const fs::path& APath) {
 }
 
 // code -> probe names ("*" for all) with a listed difference.
-std::map<std::string, std::set<std::string>> KnownDifferences() {
+std::map<std::string, std::set<std::string>> NumberFormatKnownDifferences() {
   std::map<std::string, std::set<std::string>> known;
   std::ifstream in(SourceDir() / "tests/api/number-format-known-differences.tsv");
   std::string line;
@@ -147,7 +147,7 @@ TEST(NumberFormatCorpus, AsFmtStringShowsWhatLibreOfficeShows) {
 
   TXLSSpreadsheet book;
   book.LoadFromFile(PathToText(dir / "probes.xlsx"));
-  const std::map<std::string, std::set<std::string>> known = KnownDifferences();
+  const std::map<std::string, std::set<std::string>> known = NumberFormatKnownDifferences();
   std::set<std::string> seen;
   std::vector<std::string> unexpected;
   for (size_t r = 0; r < codes.size(); ++r) {

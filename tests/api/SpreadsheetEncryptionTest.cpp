@@ -19,13 +19,13 @@ namespace {
 
 using namespace test;
 
-constexpr const char* kCells = "Data!A1='Code \\xe9'\nData!B1=3700123456789\nData!A2=2.5\nSecond!C3=True\n";
+constexpr const char* kEncryptedCells = "Data!A1='Code \\xe9'\nData!B1=3700123456789\nData!A2=2.5\nSecond!C3=True\n";
 
 class TSpreadsheetEncryption : public ::testing::Test {
 protected:
   void SetUp() override { Dir = MakeTempDir("api_encryption"); }
 
-  // A new workbook with the cells of kCells, saved with APassword.
+  // A new workbook with the cells of kEncryptedCells, saved with APassword.
   std::filesystem::path Save(const std::string& AName, const std::u16string& APassword) {
     TXLSSpreadsheet book;
     book[0]->SetName(u"Data");
@@ -59,7 +59,7 @@ TEST_F(TSpreadsheetEncryption, ASavedPasswordEncryptsThePackageForEveryReader) {
   ASSERT_TRUE(TCompoundFile::HasSignature(bytes));
   // msoffcrypto-tool decrypts it to a package that openpyxl reads.
   ASSERT_TRUE(MsoffcryptoDecrypt(file, "Geheim \xc3\xbc", Dir / "plain.xlsx"));
-  EXPECT_EQ(OpenpyxlCells(Dir / "plain.xlsx"), kCells);
+  EXPECT_EQ(OpenpyxlCells(Dir / "plain.xlsx"), kEncryptedCells);
   // The facade reads it back with the password, which stays for the next
   // save: that one is encrypted again, with new salts.
   TXLSSpreadsheet book;
@@ -71,7 +71,7 @@ TEST_F(TSpreadsheetEncryption, ASavedPasswordEncryptsThePackageForEveryReader) {
   ASSERT_TRUE(TCompoundFile::HasSignature(again));
   EXPECT_NE(StreamOf(bytes, u"EncryptionInfo").substr(156, 16), StreamOf(again, u"EncryptionInfo").substr(156, 16));
   ASSERT_TRUE(MsoffcryptoDecrypt(Dir / "again.xlsx", "Geheim \xc3\xbc", Dir / "plain2.xlsx"));
-  EXPECT_EQ(OpenpyxlCells(Dir / "plain2.xlsx"), kCells);
+  EXPECT_EQ(OpenpyxlCells(Dir / "plain2.xlsx"), kEncryptedCells);
   // Without a password the package is written in the clear.
   book.SetPassword(u"");
   book.SaveToFile(PathToText(Dir / "clear.xlsx"));

@@ -22,7 +22,7 @@ namespace {
 
 using namespace test;
 
-std::string ErrorOf(const std::function<void()>& ACall) {
+std::string XLSXErrorOf(const std::function<void()>& ACall) {
   try {
     ACall();
   } catch (const std::exception& e) {
@@ -242,10 +242,10 @@ TEST_F(TSpreadsheetXLSX, AFailedWriteLeavesTheTargetAsItWas) {
   book[0]->SetAsString(0, 0, u"x");
   // A book that is not BIFF-backed cannot be written as BIFF: refused
   // before anything is written.
-  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(target), xvExcel97); }), "Can not convert XLSX to XLS");
-  EXPECT_EQ(ErrorOf([&] { book.SaveToFile(PathToText(Dir / "new.xls"), xvExcel97); }), "Can not convert XLSX to XLS");
+  EXPECT_EQ(XLSXErrorOf([&] { book.SaveToFile(PathToText(target), xvExcel97); }), "Can not convert XLSX to XLS");
+  EXPECT_EQ(XLSXErrorOf([&] { book.SaveToFile(PathToText(Dir / "new.xls"), xvExcel97); }), "Can not convert XLSX to XLS");
   TMemoryStream stream;
-  EXPECT_EQ(ErrorOf([&] { book.SaveToStream(stream, xvExcel97); }), "Can not convert XLSX to XLS");
+  EXPECT_EQ(XLSXErrorOf([&] { book.SaveToStream(stream, xvExcel97); }), "Can not convert XLSX to XLS");
   EXPECT_EQ(stream.Size(), 0);
   EXPECT_EQ(ReadFileBytes(target), "previous");
   EXPECT_FALSE(std::filesystem::exists(Dir / "new.xls"));
@@ -274,7 +274,7 @@ TEST_F(TSpreadsheetXLSX, ADamagedPackageRaisesAndKeepsTheWorkbookUsable) {
   for (const char* name : {"nopart.xlsx", "cut.xlsx"}) {
     SCOPED_TRACE(name);
     TXLSSpreadsheet book;
-    EXPECT_FALSE(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }).empty());
+    EXPECT_FALSE(XLSXErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }).empty());
     // The sheet objects follow what the data model holds, and the book
     // takes new data and writes it.
     ASSERT_EQ(book.Count(), book.Manager()->Worksheets().Count());
@@ -287,14 +287,14 @@ TEST_F(TSpreadsheetXLSX, ADamagedPackageRaisesAndKeepsTheWorkbookUsable) {
   }
   // What was read before the damaged part stays.
   TXLSSpreadsheet book;
-  EXPECT_FALSE(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / "cut.xlsx")); }).empty());
+  EXPECT_FALSE(XLSXErrorOf([&] { book.LoadFromFile(PathToText(Dir / "cut.xlsx")); }).empty());
   ASSERT_GE(book.Count(), 1);
   EXPECT_EQ(U8(book[0]->AsString(0, 0)), "Code");
 }
 
 TEST(SpreadsheetXLSXRefusals, WhatIsNotAvailableSaysSo) {
   TXLSSpreadsheet book;
-  EXPECT_EQ(ErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");
+  EXPECT_EQ(XLSXErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");
   EXPECT_FALSE(book.MonitorFile());
 }
 

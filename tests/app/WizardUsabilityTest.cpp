@@ -37,7 +37,7 @@ class WizardUsabilityTest : public ::testing::Test {
   }
 };
 
-int RowOf(TSaleTableModel& AModel, const QString& AKey) {
+int UsabilityRowOf(TSaleTableModel& AModel, const QString& AKey) {
   for (int r = 0; r < AModel.rowCount(); ++r)
     if (AModel.index(r, scolKey).data().toString() == AKey) return r;
   return -1;
@@ -63,7 +63,7 @@ TEST_F(WizardUsabilityTest, BothLookupsWorkFromTheKeyboard) {
   // Typing on a grid cell opens its list on the first title starting with
   // what was typed; more typing narrows, the arrows move, Return chooses.
   TSaleTableModel& titres = *form.TitresModel();
-  const QModelIndex gb = titres.index(RowOf(titres, QStringLiteral("GBZZZ2400006")), scolKelm);
+  const QModelIndex gb = titres.index(UsabilityRowOf(titres, QStringLiteral("GBZZZ2400006")), scolKelm);
   ASSERT_TRUE(gb.isValid());
   form.VTitres->setCurrentIndex(gb);
   QTest::keyClick(form.VTitres, Qt::Key_D);
@@ -128,7 +128,7 @@ TEST_F(WizardUsabilityTest, BothLookupsWorkFromTheKeyboard) {
   // The products' list: the same keys, and the arrows also work from its
   // filter box, whose Return chooses the line the arrows reached.
   TSaleTableModel& supports = *form.SupportsModel();
-  const QModelIndex sale = supports.index(RowOf(supports, QStringLiteral("5000000000009")), scolKelm);
+  const QModelIndex sale = supports.index(UsabilityRowOf(supports, QStringLiteral("5000000000009")), scolKelm);
   ASSERT_TRUE(sale.isValid());
   form.VSupports->setCurrentIndex(sale);
   QTest::keyClick(form.VSupports, Qt::Key_F2);

@@ -54,8 +54,8 @@ TBytes Filter(uint16_t AIndex, uint16_t AOptions, const TBytes& A1, const TBytes
 }
 
 // A sheet named Data, third of the workbook, with the handler's names.
-struct TFixture {
-  TFixture() : Sheets(nullptr, nullptr, &Book.Handler) {
+struct TAutoFilterFixture {
+  TAutoFilterFixture() : Sheets(nullptr, nullptr, &Book.Handler) {
     Sheets.Add();
     Sheets.Add();
     Sheet = Sheets.Add();
@@ -120,7 +120,7 @@ TEST(AutoFilters, ConditionsOfEveryKind) {
 }
 
 TEST(AutoFilters, GroupReadAndWrittenBack) {
-  TFixture fx;
+  TAutoFilterFixture fx;
   fx.Book.Handler.InternalNames().AddBuiltInName(xbnFilterDatabase, true, 1, 2, 3, 40, 2, u"Data", true);
   const TBytes f0 = Filter(0, 0, DoubleCond(afoGreaterEqual, 10), Cond(0, 0));
   const TBytes f2 = Filter(2, 0, StringCond(afoEqual, 3), Cond(0, 0), TBody().Byte(1).Chars16(u"abc"));
@@ -149,14 +149,14 @@ TEST(AutoFilters, GroupReadAndWrittenBack) {
   EXPECT_TRUE(af.CellHit(3, 2));
   EXPECT_FALSE(af.CellHit(3, 3));
   EXPECT_FALSE(af.CellHit(4, 2));
-  EXPECT_EQ(test::Written([&](TXLSStream& AStream) { af.SaveToStream(AStream); }), group);
+  EXPECT_EQ(test::WrittenRecords([&](TXLSStream& AStream) { af.SaveToStream(AStream); }), group);
 
   // Drop-downs without any filter (no FILTERMODE, no AUTOFILTER) survive too.
   TAutoFilters plain(nullptr, nullptr);
   test::OpenAfterFirst(s, {{kAUTOFILTERINFO, TBody().Word(5)}, {0x000A, {}}}, first);
   plain.LoadFromStream(s, kAUTOFILTERINFO, first);
   EXPECT_EQ(plain.Count(), 0);
-  EXPECT_EQ(test::Written([&](TXLSStream& AStream) { plain.SaveToStream(AStream); }),
+  EXPECT_EQ(test::WrittenRecords([&](TXLSStream& AStream) { plain.SaveToStream(AStream); }),
             (std::vector<TRecord>{{kAUTOFILTERINFO, TBody().Word(5)}}));
   // An AUTOFILTER met on its own joins the list.
   test::OpenAfterFirst(s, {{kAUTOFILTER, f2}, {kAUTOFILTER, f0}}, first);
@@ -170,12 +170,12 @@ TEST(AutoFilters, GroupReadAndWrittenBack) {
   TAutoFilters advanced(nullptr, nullptr);
   test::OpenAfterFirst(s, {{kFILTERMODE, {}}}, first);
   advanced.LoadFromStream(s, kFILTERMODE, first);
-  EXPECT_EQ(test::Written([&](TXLSStream& AStream) { advanced.SaveToStream(AStream); }),
+  EXPECT_EQ(test::WrittenRecords([&](TXLSStream& AStream) { advanced.SaveToStream(AStream); }),
             (std::vector<TRecord>{{kFILTERMODE, {}}}));
 }
 
 TEST(AutoFilters, AddQuickFilterAndClear) {
-  TFixture fx;
+  TAutoFilterFixture fx;
   TAutoFilters& af = fx.Sheet->Autofilters();
   std::vector<int32_t> removed;
   std::vector<std::array<int32_t, 4>> boxes;
@@ -219,7 +219,7 @@ TEST(AutoFilters, AddQuickFilterAndClear) {
   EXPECT_EQ(af.Count(), 0);
   EXPECT_EQ(af.InternalName(), nullptr);
   EXPECT_EQ(af.Col1(), -1);
-  EXPECT_TRUE(test::Written([&](TXLSStream& AStream) { af.SaveToStream(AStream); }).empty());
+  EXPECT_TRUE(test::WrittenRecords([&](TXLSStream& AStream) { af.SaveToStream(AStream); }).empty());
 
   // Single columns: number, text, blanks and non-blanks.
   af.IndexFilterVal(2, afoLess, u"3.5");

@@ -20,7 +20,7 @@ namespace {
 
 using test::MessageOf;
 
-std::span<const uint8_t> Bytes(const std::string& AText) {
+std::span<const uint8_t> CodecBytes(const std::string& AText) {
   return {reinterpret_cast<const uint8_t*>(AText.data()), AText.size()};
 }
 
@@ -124,47 +124,47 @@ TEST(BIFFCodecs, PaletteColours) {
 TEST(BIFFCodecs, StringForms) {
   std::u16string text;
   // Option-byte bodies.
-  EXPECT_EQ(DecodeBIFFString(Bytes(std::string("\x01h\x00\xe9\x00", 5)), 2, text), 5);
+  EXPECT_EQ(DecodeBIFFString(CodecBytes(std::string("\x01h\x00\xe9\x00", 5)), 2, text), 5);
   EXPECT_EQ(text, u"h\u00e9");
-  EXPECT_EQ(DecodeBIFFString(Bytes(std::string("\x00\xe9t\xe9", 4)), 3, text), 4);
+  EXPECT_EQ(DecodeBIFFString(CodecBytes(std::string("\x00\xe9t\xe9", 4)), 3, text), 4);
   EXPECT_EQ(text, u"\u00e9t\u00e9");
-  EXPECT_EQ(DecodeBIFFString(Bytes(std::string("\x07xy", 3)), 2, text), 3);  // any other option: 8-bit
+  EXPECT_EQ(DecodeBIFFString(CodecBytes(std::string("\x07xy", 3)), 2, text), 3);  // any other option: 8-bit
   EXPECT_EQ(text, u"xy");
-  EXPECT_EQ(Decode8BitString(Bytes("\x80z"), 2, text), 2);
+  EXPECT_EQ(Decode8BitString(CodecBytes("\x80z"), 2, text), 2);
   EXPECT_EQ(text, u"\u0080z");
 
   // Short strings: option 1 with 200 characters reads 401 bytes; 8-bit
   // characters go through the code page.
   std::string wide = "\x01";
   for (int i = 0; i < 200; ++i) wide += std::string("A\x04", 2);
-  EXPECT_EQ(DecodeShortBIFFString(Bytes(wide + "tail"), 200, text), 401);
+  EXPECT_EQ(DecodeShortBIFFString(CodecBytes(wide + "tail"), 200, text), 401);
   EXPECT_EQ(text, std::u16string(200, u'\u0441'));
-  EXPECT_EQ(DecodeShortBIFFString(Bytes(std::string("\x00\x80", 2)), 1, text), 2);
+  EXPECT_EQ(DecodeShortBIFFString(CodecBytes(std::string("\x00\x80", 2)), 1, text), 2);
   EXPECT_EQ(text, u"\u20AC");  // Windows-1252
-  EXPECT_EQ(DecodeShortBIFFString(Bytes(std::string("\x00\xC0", 2)), 1, text, 1251), 2);
+  EXPECT_EQ(DecodeShortBIFFString(CodecBytes(std::string("\x00\xC0", 2)), 1, text, 1251), 2);
   EXPECT_EQ(text, u"\u0410");
-  EXPECT_EQ(DecodeShortBIFFString(Bytes("AB"), 1, text), 2);  // option 'A': the whole body
+  EXPECT_EQ(DecodeShortBIFFString(CodecBytes("AB"), 1, text), 2);  // option 'A': the whole body
   EXPECT_EQ(text, u"AB");
-  EXPECT_EQ(DecodeShortBIFFString(Bytes(std::string("\x00", 1)), 0, text), 1);
+  EXPECT_EQ(DecodeShortBIFFString(CodecBytes(std::string("\x00", 1)), 0, text), 1);
   EXPECT_EQ(text, u"");
 
   // Counted UTF-16: stops at the first zero character.
-  EXPECT_EQ(MessageOf<EBIFFDataError>([&] { DecodeShortBIFFString(Bytes(wide), 201, text); }),
+  EXPECT_EQ(MessageOf<EBIFFDataError>([&] { DecodeShortBIFFString(CodecBytes(wide), 201, text); }),
             "Record data too short: 403 bytes needed at offset 0, 401 left");
-  DecodeCountedUTF16(Bytes(std::string("a\0b\0\0\0c\0d\0", 10)), 10, text);
+  DecodeCountedUTF16(CodecBytes(std::string("a\0b\0\0\0c\0d\0", 10)), 10, text);
   EXPECT_EQ(text, u"ab");
-  DecodeCountedUTF16(Bytes(std::string("a\0b\0c\0", 6)), 6, text);
+  DecodeCountedUTF16(CodecBytes(std::string("a\0b\0c\0", 6)), 6, text);
   EXPECT_EQ(text, u"ab");  // at most count / 2 - 1 characters
-  DecodeCountedUTF16(Bytes("xx"), 0, text);
+  DecodeCountedUTF16(CodecBytes("xx"), 0, text);
   EXPECT_EQ(text, u"");
-  EXPECT_THROW(DecodeCountedUTF16(Bytes("xx"), 4, text), EBIFFDataError);
+  EXPECT_THROW(DecodeCountedUTF16(CodecBytes("xx"), 4, text), EBIFFDataError);
 
   std::string bytes;
   EncodeOptionByteUTF16(u"h\u00e9", bytes);
   EXPECT_EQ(bytes, std::string("\x01h\x00\xe9\x00", 5));
-  EXPECT_EQ(MakeOptionByteString(Bytes(std::string("\x05h\x00i\x00", 5)), 2, bytes), 5);
+  EXPECT_EQ(MakeOptionByteString(CodecBytes(std::string("\x05h\x00i\x00", 5)), 2, bytes), 5);
   EXPECT_EQ(bytes, std::string("\x01h\x00i\x00", 5));
-  EXPECT_EQ(MakeOptionByteString(Bytes(std::string("\x00hi!", 4)), 2, bytes), 3);
+  EXPECT_EQ(MakeOptionByteString(CodecBytes(std::string("\x00hi!", 4)), 2, bytes), 3);
   EXPECT_EQ(bytes, std::string("\x00hi", 3));
   EXPECT_EQ(OptionByteStringCount(std::string("\x01h\x00i\x00", 5)), 2);
   EXPECT_EQ(OptionByteStringCount(std::string("\x00hi", 3)), 2);
@@ -174,15 +174,15 @@ TEST(BIFFCodecs, StringForms) {
 
   // Counts that the data cannot hold.
   for (int32_t count : {-1, 3}) {
-    EXPECT_THROW(DecodeBIFFString(Bytes(std::string("\x01h\x00", 3)), count, text), EBIFFDataError) << count;
-    EXPECT_THROW(Decode8BitString(Bytes("ab"), count, text), EBIFFDataError) << count;
-    EXPECT_THROW(MakeOptionByteString(Bytes(std::string("\x01h\x00", 3)), count, bytes), EBIFFDataError);
+    EXPECT_THROW(DecodeBIFFString(CodecBytes(std::string("\x01h\x00", 3)), count, text), EBIFFDataError) << count;
+    EXPECT_THROW(Decode8BitString(CodecBytes("ab"), count, text), EBIFFDataError) << count;
+    EXPECT_THROW(MakeOptionByteString(CodecBytes(std::string("\x01h\x00", 3)), count, bytes), EBIFFDataError);
   }
 }
 
 TEST(BIFFCodecs, ByteReader) {
   const std::string data("\x01\x02\x03\x04\x05\x06\x07\x08\x00\x00\x00\x00\x00\x00\xF0\x3F", 16);
-  TBIFFByteReader r(Bytes(data));
+  TBIFFByteReader r(CodecBytes(data));
   EXPECT_EQ(r.Byte(), 1);
   EXPECT_EQ(r.Word(), 0x0302);
   EXPECT_EQ(r.LongWord(), 0x07060504u);

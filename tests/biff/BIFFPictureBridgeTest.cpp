@@ -36,7 +36,7 @@ namespace {
 
 std::filesystem::path Fixture(const char* AName) { return SourceDir() / "tests" / "fixtures" / "drawings" / AName; }
 
-std::string U8(const std::u16string& AText) { return Utf16ToUtf8(AText); }
+std::string BridgeU8(const std::u16string& AText) { return Utf16ToUtf8(AText); }
 
 std::string AsString(const std::vector<uint8_t>& ABytes) { return {ABytes.begin(), ABytes.end()}; }
 
@@ -130,7 +130,7 @@ std::vector<std::string> PNGPixels(const std::string& APNG, const std::filesyste
 std::vector<std::string> Warnings(TXLSErrorManager& AErrors) {
   std::vector<std::string> lines;
   EXPECT_TRUE(AErrors.SaveToList());
-  for (int32_t i = 0; i < AErrors.ErrorList()->Count(); ++i) lines.push_back(U8(AErrors.ErrorList()->Strings(i)));
+  for (int32_t i = 0; i < AErrors.ErrorList()->Count(); ++i) lines.push_back(BridgeU8(AErrors.ErrorList()->Strings(i)));
   return lines;
 }
 
@@ -217,7 +217,7 @@ TEST(BIFFPictureWMF, StoreFileOfAKeptWMFOrAWarning) {
       continue;
     }
     EXPECT_EQ(errors.WarningCount(), 0);
-    EXPECT_EQ(U8(file.Ext), "wmf");
+    EXPECT_EQ(BridgeU8(file.Ext), "wmf");
     EXPECT_EQ(file.Bytes, c.Expected);
     // The workbook's picture store takes it under its name.
     TXc12GraphicImages store(&errors);
@@ -244,7 +244,7 @@ TEST(BIFFPictureTypes, ADIBBecomesAPNGOfTheSamePixels) {
   TXLSErrorManager errors;
   TBIFFStorePicture file;
   ASSERT_TRUE(BIFFPictureForStore(dib, file, &errors, u"Picture 1"));
-  EXPECT_EQ(U8(file.Ext), "png");
+  EXPECT_EQ(BridgeU8(file.Ext), "png");
   std::vector<std::string> expected;
   for (int32_t y = 0; y < 3; ++y) {
     std::string row;
@@ -287,10 +287,10 @@ TEST(BIFFPictureTypes, PICTAndUnknownTypesAreLeftOutWithAWarning) {
     picture.LoadFromStream(stream, u"p", type);
     TBIFFStorePicture file;
     ASSERT_TRUE(BIFFPictureForStore(picture, file, nullptr, u"Picture"));
-    EXPECT_EQ(U8(file.Ext), ext);
+    EXPECT_EQ(BridgeU8(file.Ext), ext);
     EXPECT_EQ(file.Bytes, "some picture bytes");
   }
-  EXPECT_EQ(U8(BIFFPictureName(2, 13, u"png")), "Pict2_13.png");
+  EXPECT_EQ(BridgeU8(BIFFPictureName(2, 13, u"png")), "Pict2_13.png");
 }
 
 // A DIB in a written .xls (LibreOffice itself saves bitmaps as PNG): the
@@ -346,7 +346,7 @@ std::vector<TConverted> Converted(TBIFF5& AXLS) {
   std::vector<TConverted> result;
   ConvertBIFFPictures(AXLS, [&](int32_t ASheet, const std::u16string& AName, TStream& AStream, TDrwPicture& APicture) {
     EXPECT_EQ(AStream.Position(), 0);
-    result.push_back({ASheet, U8(AName), AStream.ReadRest(), APicture.PictureId()});
+    result.push_back({ASheet, BridgeU8(AName), AStream.ReadRest(), APicture.PictureId()});
   });
   return result;
 }
@@ -412,7 +412,7 @@ TEST(BIFFPictureAdd, AnchorOffsetsBecomeFractionsOfTheCellsInPixels) {
   EXPECT_EQ(a.Col1Offset(), 0u);
   EXPECT_EQ(a.Col2Offset(), 576u);  // 36 / 64 of 1024
   EXPECT_EQ(a.Row2Offset(), 128u);  // 10 / 20 of 256
-  EXPECT_EQ(U8(p->PictureName()), "Image1.png");
+  EXPECT_EQ(BridgeU8(p->PictureName()), "Image1.png");
   EXPECT_FALSE(p->MoveWithCells());
 
   struct TCase {

@@ -28,7 +28,7 @@ std::vector<std::filesystem::path> Biff8Files() {
   return files;
 }
 
-std::string Hex(const std::vector<uint8_t>& AData) {
+std::string TokenHex(const std::vector<uint8_t>& AData) {
   static const char* kDigits = "0123456789abcdef";
   std::string s;
   for (uint8_t b : AData) {
@@ -79,7 +79,7 @@ TEST(BiffFormulaCorpus, EncodingTheDecodedTextGivesTheTokensBack) {
     for (const test::TCorpusFormula& f : book.Formulas) {
       if (f.Kind == "SHARED") continue;  // the SHRFMLA record stands for its cells
       ++total;
-      const std::string where = file.filename().string() + " " + f.Kind + " " + Hex(f.Tokens);
+      const std::string where = file.filename().string() + " " + f.Kind + " " + TokenHex(f.Tokens);
       if (f.Tokens.empty()) {
         ++reasons["a name without definition decodes to [ERROR]"];
         continue;
@@ -130,8 +130,8 @@ TEST(BiffFormulaCorpus, EncodingTheDecodedTextGivesTheTokensBack) {
       } else if (a1 == a2 && b1 == b2 && v1 && !v2) {
         ++reasons["volatility of add-in functions is not known"];
       } else {
-        ADD_FAILURE() << where << ": " << U8(text) << "\n  file    " << Hex(a1) << " " << Hex(b1) << " " << v1
-                      << "\n  encoded " << Hex(a2) << " " << Hex(b2) << " " << v2;
+        ADD_FAILURE() << where << ": " << U8(text) << "\n  file    " << TokenHex(a1) << " " << TokenHex(b1) << " " << v1
+                      << "\n  encoded " << TokenHex(a2) << " " << TokenHex(b2) << " " << v2;
       }
     }
   }

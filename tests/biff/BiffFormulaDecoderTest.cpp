@@ -15,7 +15,7 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::Hex;
 using test::MessageOf;
 
@@ -23,7 +23,7 @@ std::u16string Decode(const std::string& AHex, int32_t ARow = -1, int32_t ACol =
                       const TFormatSettings& ASettings = TFormatSettings::Invariant(),
                       const TBIFFNameCallback& ACallback = {}) {
   std::u16string text;
-  DecodeBIFFFormula(Bytes(AHex), -1, text, ASettings, ACallback, ARow, ACol);
+  DecodeBIFFFormula(HexBytes(AHex), -1, text, ASettings, ACallback, ARow, ACol);
   return text;
 }
 
@@ -104,7 +104,7 @@ TEST(BiffFormulaDecoder, ArrayConstantsAndTheirRows) {
   const std::string data =
       "01 01 00 01 00 00 00 00 00 00 F0 3F 02 02 00 00 61 62 04 01 00 00 00 00 00 00 00 10 2A 00 00 00 00 00 00 00";
   const std::string tokens = "60 00 00 00 00 00 00 00";
-  const size_t dataSize = Bytes(data).size();
+  const size_t dataSize = HexBytes(data).size();
   const std::string prefix = "FE " + Hex({static_cast<uint8_t>(dataSize), 0});
   EXPECT_EQ(Decode(prefix + " " + tokens + " " + data), u"{1,\"ab\";TRUE,#N/A}");
   EXPECT_EQ(Decode(prefix + " " + tokens + " " + data, -1, -1, TFormatSettings::French()), u"{1\\\"ab\";TRUE\\#N/A}");
@@ -127,17 +127,17 @@ TEST(BiffFormulaDecoder, NamesAndSheetsComeFromTheCallback) {
   ext.AddSelfRange(0, 1, 3);            // entry 2: Sheet1:Data
   ext.AddSelf(kExtSheetDeleted, 3);     // entry 3: a deleted sheet
   book.Handler.InternalNames().Add(u"Rate", u"Data!$A$1");
-  EXPECT_EQ(book.Decode(Bytes("3A 00 00 00 00 00 C0")), u"Data!A1");
-  EXPECT_EQ(book.Decode(Bytes("3B 01 00 00 00 01 00 00 00 01 00")), u"'Jan 2024'!$A$1:$B$2");
-  EXPECT_EQ(book.Decode(Bytes("3A 02 00 00 00 00 C0")), u"'Sheet1:Data'!A1");
-  EXPECT_EQ(book.Decode(Bytes("3A 03 00 00 00 00 C0")), u"#REF!!A1");
-  EXPECT_EQ(book.Decode(Bytes("3C 00 00 00 00 00 00")), u"Data!#REF!");
+  EXPECT_EQ(book.Decode(HexBytes("3A 00 00 00 00 00 C0")), u"Data!A1");
+  EXPECT_EQ(book.Decode(HexBytes("3B 01 00 00 00 01 00 00 00 01 00")), u"'Jan 2024'!$A$1:$B$2");
+  EXPECT_EQ(book.Decode(HexBytes("3A 02 00 00 00 00 C0")), u"'Sheet1:Data'!A1");
+  EXPECT_EQ(book.Decode(HexBytes("3A 03 00 00 00 00 C0")), u"#REF!!A1");
+  EXPECT_EQ(book.Decode(HexBytes("3C 00 00 00 00 00 00")), u"Data!#REF!");
   // A name token through an EXTERNSHEET entry of a deleted sheet: #REF! and "!".
-  EXPECT_EQ(book.Decode(Bytes("39 03 00 01 00 00 00")), u"#REF!!");
-  EXPECT_EQ(book.Decode(Bytes("43 01 00 00 00")), u"Rate");
+  EXPECT_EQ(book.Decode(HexBytes("39 03 00 01 00 00 00")), u"#REF!!");
+  EXPECT_EQ(book.Decode(HexBytes("43 01 00 00 00")), u"Rate");
   // Indexes outside the tables are errors of the formula.
-  EXPECT_THROW(book.Decode(Bytes("43 09 00 00 00")), EBIFFFormulaError);
-  EXPECT_THROW(book.Decode(Bytes("3A 44 00 00 00 00 C0")), EBIFFFormulaError);
+  EXPECT_THROW(book.Decode(HexBytes("43 09 00 00 00")), EBIFFFormulaError);
+  EXPECT_THROW(book.Decode(HexBytes("3A 44 00 00 00 00 C0")), EBIFFFormulaError);
 }
 
 TEST(BiffFormulaDecoder, MalformedStreamsGiveClearErrors) {
@@ -177,33 +177,33 @@ TEST(BiffFormulaDecoder, RandomBytesNeverReadOutside) {
 
 TEST(BiffFormulaDecoder, SharedFormulaConversion) {
   // tRefN B4-relative (-1,-1) and tAreaN (0..1, 0..1) of value class, at C5.
-  std::vector<uint8_t> t = Bytes("4C FF FF FF C0 4D 00 00 01 00 00 C0 01 C0 03");
+  std::vector<uint8_t> t = HexBytes("4C FF FF FF C0 4D 00 00 01 00 00 C0 01 C0 03");
   ConvertSharedFormula(true, t, 4, 2);
   EXPECT_EQ(Hex(t), "44 03 00 01 C0 45 04 00 05 00 02 C0 03 C0 03");
   // Absolute parts are kept as they stand.
-  t = Bytes("2C 07 00 01 00");
+  t = HexBytes("2C 07 00 01 00");
   ConvertSharedFormula(true, t, 4, 2);
   EXPECT_EQ(Hex(t), "24 07 00 01 00");
   // BIFF5: flags in the row word, the column a byte.
-  t = Bytes("2C FF FF FF");
+  t = HexBytes("2C FF FF FF");
   ConvertSharedFormula(false, t, 4, 2);
   EXPECT_EQ(Hex(t), "24 03 C0 01");
-  t = Bytes("1E 01 00 0F");
+  t = HexBytes("1E 01 00 0F");
   EXPECT_EQ(MessageOf<EBIFFFormulaError>([&] { ConvertSharedFormula(true, t, 0, 0); }), "");
-  t = Bytes("1E 01 00 FD");
+  t = HexBytes("1E 01 00 FD");
   EXPECT_EQ(MessageOf<EBIFFFormulaError>([&] { ConvertSharedFormula(true, t, 0, 0); }),
             "Unknown ptg[FD] in Shared Formula");
 }
 
 TEST(BiffFormulaDecoder, ExtSheetIndexAndNameIndexRewriting) {
-  std::vector<uint8_t> t = Bytes("3A 00 00 00 00 00 C0 5B 01 00 00 00 01 00 00 00 01 00 44 00 00 00 C0 03 03");
+  std::vector<uint8_t> t = HexBytes("3A 00 00 00 00 00 C0 5B 01 00 00 00 01 00 00 00 01 00 44 00 00 00 C0 03 03");
   SetExtSheetIndex(t, 7);
   EXPECT_EQ(Hex(t), "3A 07 00 00 00 00 C0 5B 07 00 00 00 01 00 00 00 01 00 44 00 00 00 C0 03 03");
-  t = Bytes("1E 01 00 FD");
+  t = HexBytes("1E 01 00 FD");
   EXPECT_EQ(MessageOf<EBIFFFormulaError>([&] { SetExtSheetIndex(t, 1); }), "Unknown ptg[FD] in AdjustCell");
   // Name 2 (1-based) deleted: name 3 becomes 2, name 2 becomes #NAME? padded
   // to the same length with parentheses, name 1 stays.
-  t = Bytes("23 01 00 00 00 43 02 00 00 00 03 63 03 00 00 00 03");
+  t = HexBytes("23 01 00 00 00 43 02 00 00 00 03 63 03 00 00 00 03");
   EXPECT_TRUE(AdjustNameIndexes(t, 1));
   EXPECT_EQ(Hex(t), "23 01 00 00 00 1C 1D 15 15 15 03 63 02 00 00 00 03");
   EXPECT_EQ(U8(Decode(Hex(t))), "[EXTERNNAME]+(((#NAME?)))+[EXTERNNAME]");
@@ -211,10 +211,10 @@ TEST(BiffFormulaDecoder, ExtSheetIndexAndNameIndexRewriting) {
 }
 
 TEST(BiffFormulaDecoder, ConstantDataSize) {
-  EXPECT_EQ(BIFFExtraDataSize(Bytes("1E 01 00"), Bytes("01 02 03")), 0);
-  EXPECT_EQ(BIFFExtraDataSize(Bytes("60 00 00 00 00 00 00 00"), Bytes("00 00 00 02 01 00 00 41 AA")), 8);
-  EXPECT_EQ(BIFFExtraDataSize(Bytes("26 00 00 00 00 00 00"), Bytes("01 00 01 02 03 04 05 06 07 08 FF")), 10);
-  EXPECT_THROW(BIFFExtraDataSize(Bytes("60 00 00 00 00 00 00 00"), Bytes("00 00 00 01 00")), EBIFFFormulaError);
+  EXPECT_EQ(BIFFExtraDataSize(HexBytes("1E 01 00"), HexBytes("01 02 03")), 0);
+  EXPECT_EQ(BIFFExtraDataSize(HexBytes("60 00 00 00 00 00 00 00"), HexBytes("00 00 00 02 01 00 00 41 AA")), 8);
+  EXPECT_EQ(BIFFExtraDataSize(HexBytes("26 00 00 00 00 00 00"), HexBytes("01 00 01 02 03 04 05 06 07 08 FF")), 10);
+  EXPECT_THROW(BIFFExtraDataSize(HexBytes("60 00 00 00 00 00 00 00"), HexBytes("00 00 00 01 00")), EBIFFFormulaError);
 }
 
 }  // namespace

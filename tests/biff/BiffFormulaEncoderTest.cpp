@@ -16,7 +16,7 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::Hex;
 using test::MessageOf;
 using test::TTestBook;

@@ -67,7 +67,7 @@ inline std::string Hex(const std::vector<uint8_t>& ABytes) {
 }
 
 // "44 00 00 00 C0" to bytes.
-inline std::vector<uint8_t> Bytes(const std::string& AHex) {
+inline std::vector<uint8_t> HexBytes(const std::string& AHex) {
   std::vector<uint8_t> b;
   std::string digits;
   for (char c : AHex)

@@ -16,13 +16,13 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::Hex;
 using test::MessageOf;
 using test::TTestBook;
 
 // The records written, as "id: body" lines.
-std::vector<std::string> Records(const std::function<void(TXLSStream&)>& AWrite) {
+std::vector<std::string> NameRecords(const std::function<void(TXLSStream&)>& AWrite) {
   TXLSStream stream;
   stream.OpenRawMemStreamWrite();
   AWrite(stream);
@@ -101,14 +101,14 @@ TEST(BiffExternalNames, EncodedPathsOfOtherWorkbooks) {
   ext.SetSUPBOOK(rec16);
   EXPECT_EQ(ext.SupBooks(1).Filename(), u"C:\\dir1\\dir2\\[book.xls]");
   // 0x01 book.xls with one sheet.
-  ext.SetSUPBOOK(Bytes("01 00 09 00 00 01 62 6F 6F 6B 2E 78 6C 73 01 00 00 41"));
+  ext.SetSUPBOOK(HexBytes("01 00 09 00 00 01 62 6F 6F 6B 2E 78 6C 73 01 00 00 41"));
   EXPECT_EQ(ext.SupBooks(2).Filename(), u"[book.xls]");
   // A UNC path, a parent folder, and a DDE link without sheets.
-  ext.SetSUPBOOK(Bytes("01 00 0A 00 00 01 01 40 73 72 76 03 61 2E 78 01 00 00 41"));
+  ext.SetSUPBOOK(HexBytes("01 00 0A 00 00 01 01 40 73 72 76 03 61 2E 78 01 00 00 41"));
   EXPECT_EQ(ext.SupBooks(3).Filename(), u"\\\\srv\\[a.x]");
-  ext.SetSUPBOOK(Bytes("01 00 06 00 00 01 04 61 2E 78 73 01 00 00 41"));
+  ext.SetSUPBOOK(HexBytes("01 00 06 00 00 01 04 61 2E 78 73 01 00 00 41"));
   EXPECT_EQ(ext.SupBooks(4).Filename(), u"..\\[a.xs]");
-  ext.SetSUPBOOK(Bytes("00 00 07 00 00 45 78 63 03 74 6F 70"));
+  ext.SetSUPBOOK(HexBytes("00 00 07 00 00 45 78 63 03 74 6F 70"));
   EXPECT_EQ(ext.SupBooks(5).Filename(), u"Exc|top!");
   // AddRef: C:\dir\ and book.xls are stored as C:\dir, 0x0003, book.xls.
   int32_t book = -1, index = -1;
@@ -130,26 +130,26 @@ TEST(BiffExternalNames, EncodedPathsOfOtherWorkbooks) {
   EXPECT_EQ(text, u"'C:\\dir\\[book.xls]Other'!");
   // A SUPBOOK with an empty path names no file: its references have no
   // text that compiles again.
-  ext.SetSUPBOOK(Bytes("00 00 01 00 00 00"));
-  ext.SetEXTERNSHEET(Bytes("01 00 07 00 FE FF FE FF"));
+  ext.SetSUPBOOK(HexBytes("00 00 01 00 00 00"));
+  ext.SetEXTERNSHEET(HexBytes("01 00 07 00 FE FF FE FF"));
   ext.GetAsString(ext.ExtSheetCount() - 1, -1, text);
   EXPECT_EQ(text, u"'!'!");
   // Malformed records add nothing.
-  EXPECT_THROW(ext.SetSUPBOOK(Bytes("05 00 40 00 00 41")), EBIFFDataError);
+  EXPECT_THROW(ext.SetSUPBOOK(HexBytes("05 00 40 00 00 41")), EBIFFDataError);
   EXPECT_EQ(ext.SupBookCount(), 8);
 }
 
 TEST(BiffExternalNames, CachedValuesAndNames) {
   TExternalNames ext;
-  EXPECT_EQ(MessageOf<EXLSException>([&] { ext.SetCRN(0, Bytes("00 00 00 00")); }), "No SUPBOOK for CRN");
-  ext.SetSUPBOOK(Bytes("02 00 03 00 00 61 2E 78 01 00 00 41 01 00 00 42"));
-  EXPECT_EQ(MessageOf<EXLSException>([&] { ext.SetCRN(2, Bytes("00 00 00 00")); }), "Invalid SUPBOOK Sheet Index");
+  EXPECT_EQ(MessageOf<EXLSException>([&] { ext.SetCRN(0, HexBytes("00 00 00 00")); }), "No SUPBOOK for CRN");
+  ext.SetSUPBOOK(HexBytes("02 00 03 00 00 61 2E 78 01 00 00 41 01 00 00 42"));
+  EXPECT_EQ(MessageOf<EXLSException>([&] { ext.SetCRN(2, HexBytes("00 00 00 00")); }), "Invalid SUPBOOK Sheet Index");
   // Row 3, columns 1..3: 2.5, "ab", TRUE.
-  ext.SetCRN(1, Bytes("03 01 03 00 01 00 00 00 00 00 00 04 40 02 02 00 00 61 62 04 01 00 00 00 00 00 00 00"));
-  ext.SetEXTERNNAME(Bytes("00 00 00 00 00 00 04 00 52 61 74 65 07 00 3A 01 00 03 00 02 00"));
-  ext.SetEXTERNNAME(Bytes("00 00 00 00 00 00 03 00 54 78 74 02 00 1C 17"));
+  ext.SetCRN(1, HexBytes("03 01 03 00 01 00 00 00 00 00 00 04 40 02 02 00 00 61 62 04 01 00 00 00 00 00 00 00"));
+  ext.SetEXTERNNAME(HexBytes("00 00 00 00 00 00 04 00 52 61 74 65 07 00 3A 01 00 03 00 02 00"));
+  ext.SetEXTERNNAME(HexBytes("00 00 00 00 00 00 03 00 54 78 74 02 00 1C 17"));
   int32_t sheet = -1, index = -1;
-  ext.SetEXTERNSHEET(Bytes("02 00 00 00 01 00 01 00 00 00 FE FF FE FF"));
+  ext.SetEXTERNSHEET(HexBytes("02 00 00 00 01 00 01 00 00 00 FE FF FE FF"));
   TFormulaValue v;
   ext.GetValue(0, 2, v, 3);
   EXPECT_EQ(v.ValType, fvString);  // the value of column 2, not the first of the record
@@ -192,22 +192,22 @@ TEST(BiffExternalNames, WrittenBackAsRead) {
       "03 00 00 00 01 00 01 00 01 00 FE FF FE FF 00 00 00 00 00 00",
   };
   TExternalNames ext;
-  ext.SetSUPBOOK(Bytes(bodies[0]));
-  ext.SetEXTERNNAME(Bytes(bodies[1]));
-  ext.SetEXTERNNAME(Bytes(bodies[2]));
-  ext.SetEXTERNNAME(Bytes(bodies[3]));
-  EXPECT_EQ(ext.SetXCT(Bytes("01 00 01 00")), 1);
-  ext.SetCRN(1, Bytes(bodies[4]));
-  ext.SetSUPBOOK(Bytes(bodies[5]));
-  ext.SetEXTERNNAME(Bytes(bodies[6]));
-  ext.SetEXTERNSHEET(Bytes(bodies[7]));
+  ext.SetSUPBOOK(HexBytes(bodies[0]));
+  ext.SetEXTERNNAME(HexBytes(bodies[1]));
+  ext.SetEXTERNNAME(HexBytes(bodies[2]));
+  ext.SetEXTERNNAME(HexBytes(bodies[3]));
+  EXPECT_EQ(ext.SetXCT(HexBytes("01 00 01 00")), 1);
+  ext.SetCRN(1, HexBytes(bodies[4]));
+  ext.SetSUPBOOK(HexBytes(bodies[5]));
+  ext.SetEXTERNNAME(HexBytes(bodies[6]));
+  ext.SetEXTERNSHEET(HexBytes(bodies[7]));
   EXPECT_EQ(ext.SupBooks(0).ExtNames(1).NameType(), 1);
   EXPECT_EQ(ext.SupBooks(0).ExtNames(2).NameType(), 2);
   const std::vector<std::string> expected = {
       "01AE: " + bodies[0], "0023: " + bodies[1], "0023: " + bodies[2], "0023: " + bodies[3],
       "0059: 01 00 01 00",  "005A: " + bodies[4], "01AE: " + bodies[5], "0023: " + bodies[6],
       "0017: " + bodies[7]};
-  EXPECT_EQ(Records([&](TXLSStream& s) { ext.WriteRecords(s); }), expected);
+  EXPECT_EQ(NameRecords([&](TXLSStream& s) { ext.WriteRecords(s); }), expected);
   // The add-in name is found without a file name.
   int32_t name = -1, index = -1;
   EXPECT_TRUE(ext.NameIndexByName(u"", u"", name, index, u"edate"));
@@ -286,7 +286,7 @@ TEST(BiffInternalNames, BuiltInNames) {
   names.DeleteBuiltInName(xbnPrintTitles, 3);
   EXPECT_EQ(names.Count(), 2);
   // A code 13 name read from a file reports its code and an empty name.
-  names.ReadNAME(Bytes("21 00 00 01 0B 00 00 00 01 00 00 00 00 00 00 0D 3B 00 00 00 00 00 00 00 00 00 00"));
+  names.ReadNAME(HexBytes("21 00 00 01 0B 00 00 00 01 00 00 00 00 00 00 0D 3B 00 00 00 00 00 00 00 00 00 00"));
   EXPECT_EQ(names[2].BuiltInName(), xbnFilterDatabase);
   EXPECT_EQ(names[2].Name(), u"");
   EXPECT_TRUE(names[2].NameOptions().Contains(noHidden));
@@ -327,14 +327,14 @@ TEST(BiffInternalNames, NameRecordsWrittenBackWithTheirConstantData) {
       // Tokens that cannot be walked: everything after them is kept as it stands.
       "00 00 00 01 01 00 00 00 00 00 00 00 00 00 00 58 FD 01 02 03",
   };
-  for (const std::string& b : bodies) names.ReadNAME(Bytes(b));
+  for (const std::string& b : bodies) names.ReadNAME(HexBytes(b));
   EXPECT_EQ(names[0].Definition(), u"{1,2}");
   EXPECT_EQ(names[0].Description(), u"d");
   EXPECT_EQ(names[0].ArrayData().size(), 21u);
   std::vector<std::string> expected;
   for (const std::string& b : bodies) expected.push_back("0018: " + b);
-  EXPECT_EQ(Records([&](TXLSStream& s) { names.WriteRecords(s); }), expected);
-  EXPECT_THROW(names.ReadNAME(Bytes("00 00 00 05 09 00")), EBIFFDataError);
+  EXPECT_EQ(NameRecords([&](TXLSStream& s) { names.WriteRecords(s); }), expected);
+  EXPECT_THROW(names.ReadNAME(HexBytes("00 00 00 05 09 00")), EBIFFDataError);
   EXPECT_EQ(names.Count(), 3);
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 using test::MessageOf;
 
-std::vector<int32_t> Ids(const TBaseCellAreas97& AList) {
+std::vector<int32_t> AreaIds(const TBaseCellAreas97& AList) {
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < AList.Count(); ++i) ids.push_back(AList[i]->Id());
   return ids;
@@ -39,17 +39,17 @@ TEST(CellAreas97, IdsGrowAndAreNeverReused) {
   a.Add(0, 0, 1, 1);
   a.Add(2, 2, 3, 3);
   a.Add(4, 4, 5, 5);
-  EXPECT_EQ(Ids(a), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(AreaIds(a), (std::vector<int32_t>{0, 1, 2}));
   a.Delete(1);
   a.Add(6, 6, 6, 6);
-  EXPECT_EQ(Ids(a), (std::vector<int32_t>{0, 2, 3}));
+  EXPECT_EQ(AreaIds(a), (std::vector<int32_t>{0, 2, 3}));
 
   TCellAreas97 b;
   b.Add(9, 9, 9, 9);
   b.Add(8, 8, 8, 8);
   // The copies are numbered on from the target's own counter.
   b.Assign(a);
-  EXPECT_EQ(Ids(b), (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(AreaIds(b), (std::vector<int32_t>{2, 3, 4}));
   EXPECT_EQ(Rects(b), Rects(a));
   b.Clear();
   EXPECT_EQ(b.Add()->Id(), 5);
@@ -57,9 +57,9 @@ TEST(CellAreas97, IdsGrowAndAreNeverReused) {
   TCellAreas97 c;
   c.Add(0, 0, 4, 4);
   c.Move(1, 1);
-  EXPECT_EQ(Ids(c), (std::vector<int32_t>{0}));
+  EXPECT_EQ(AreaIds(c), (std::vector<int32_t>{0}));
   c.Delete(2, 2, 2, 2);
-  EXPECT_EQ(Ids(c), (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(AreaIds(c), (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 TEST(CellAreas97, RecordAreas) {

@@ -20,7 +20,7 @@
 namespace xls::test {
 namespace {
 
-std::string Written(TChartRecord& ARoot, const TBIFFFontNumbers& AFonts) {
+std::string GelFrameWritten(TChartRecord& ARoot, const TBIFFFontNumbers& AFonts) {
   TXLSStream s;
   s.OpenRawMemStreamWrite();
   ARoot.Write(s, AFonts);
@@ -35,7 +35,7 @@ std::unique_ptr<TChartRecordUpdate> ReadChart(const std::string& ABytes, const T
   return root;
 }
 
-const std::string kChartBOF = TRecordBytes().W16(0x0600).W16(0x0020).W16(0x0DBB).W16(0x07CC).W32(0).W32(6).Bytes;
+const std::string kGelFrameChartBOF = TRecordBytes().W16(0x0600).W16(0x0020).W16(0x0DBB).W16(0x07CC).W32(0).W32(6).Bytes;
 
 // An OPT of two properties (fill type 7, fill colour) and a tertiary OPT
 // of one, as one GELFRAME body.
@@ -50,7 +50,7 @@ std::string GelBody() {
 // and a CONTINUE record.
 std::string FrameChart(const std::string& AGel) {
   return TStreamBuilder()
-      .Rec(kRecBOF, kChartBOF)
+      .Rec(kRecBOF, kGelFrameChartBOF)
       .Rec(kRecFRAME, TRecordBytes().W16(0).W16(3))
       .Rec(kRecBEGIN)
       .Rec(kRecLINEFORMAT, std::string(12, '\0'))
@@ -80,14 +80,14 @@ TEST_F(ChartGelFrame, ReadFillIsKeptUntilChanged) {
   EXPECT_EQ(gel.OPT().Count(), 2);
   EXPECT_EQ(gel.OPT().FindValue(0x0180), 7);
   // Bound and read, not changed: the same records, split as read.
-  EXPECT_EQ(Written(*FRoot, FFonts), FrameChart(GelBody()));
+  EXPECT_EQ(GelFrameWritten(*FRoot, FFonts), FrameChart(GelBody()));
 
   gel.FillEffectGradient(xcRed, xcBlue, gfsFromCenter);
   EXPECT_EQ(gel.OPT().FindValue(0x0180), 6);
   EXPECT_EQ(gel.OPT().FindValue(0x018B), -45 * 65536);
   EXPECT_EQ(gel.OPT().FindValue(0x0181), 0x0800000A);
   EXPECT_EQ(gel.OPT().FindValue(0x0183), 0x0800000C);
-  const std::string written = Written(*FRoot, FFonts);
+  const std::string written = GelFrameWritten(*FRoot, FFonts);
   std::string body;
   for (const auto& [id, part] : Records(written))
     if (id == kRecGELFRAME || id == kRecCONTINUE) body += part;
@@ -149,7 +149,7 @@ TEST_F(ChartGelFrame, DefaultFillAndPictures) {
   EXPECT_EQ(ReadFileBytes(dir / "back.jpg"), std::string(300, '\x5A'));
 
   // The whole table is written and read back as written.
-  const std::string written = Written(*FRoot, FFonts);
+  const std::string written = GelFrameWritten(*FRoot, FFonts);
   auto again = ReadChart(written, FFonts);
   TPaintFrame frame;
   frame.AssignRecord(&again->GetItems(1));
@@ -170,7 +170,7 @@ TEST_F(ChartGelFrame, DefaultFillAndPictures) {
   TPaintFrame second;
   second.AssignRecord(FFrame.Rec());
   second.FillEffects().FillEffectGradient(xcGreen, xcYellow, gfsVertical);
-  auto third = ReadChart(Written(*FRoot, FFonts), FFonts);
+  auto third = ReadChart(GelFrameWritten(*FRoot, FFonts), FFonts);
   frame.AssignRecord(&third->GetItems(1));
   EXPECT_EQ(frame.FillEffects().PictureType(), msoblipPNG);
   EXPECT_EQ(frame.FillEffects().OPT().FindValue(0x0183), 0x0800000D);

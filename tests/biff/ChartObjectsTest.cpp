@@ -26,7 +26,7 @@
 namespace xls::test {
 namespace {
 
-std::string U8(const std::u16string& AText) { return Utf16ToUtf8(AText); }
+std::string ChartU8(const std::u16string& AText) { return Utf16ToUtf8(AText); }
 
 // Runs AAction, which must raise EXLSException with AMessage.
 template <class TAction>
@@ -39,7 +39,7 @@ void ExpectRaises(TAction AAction, const std::string& AMessage) {
   }
 }
 
-std::vector<uint16_t> ChildIds(const TChartRecord& ARecord) {
+std::vector<uint16_t> ObjectChildIds(const TChartRecord& ARecord) {
   std::vector<uint16_t> ids;
   for (int32_t i = 0; i < ARecord.Count(); ++i) ids.push_back(ARecord.GetItems(i).RecId());
   return ids;
@@ -70,7 +70,7 @@ TEST(ChartObjects, LibreOfficesChartsAreFiledAndBound) {
   TDrwCharts& charts = b.Charts();
   ASSERT_EQ(charts.Count(), 2);
   TDrwChart& column = charts[0];
-  EXPECT_EQ(U8(column.Name()), "Chart 0");
+  EXPECT_EQ(ChartU8(column.Name()), "Chart 0");
   EXPECT_TRUE(column.FileAdd());
   ASSERT_NE(column.RecCHART(), nullptr);
   EXPECT_EQ(column.RecCHART()->RecId(), kRecCHART);
@@ -80,15 +80,15 @@ TEST(ChartObjects, LibreOfficesChartsAreFiledAndBound) {
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     TXLSChartSerie& s = column.Series()[i];
-    EXPECT_EQ(U8(s.Values()), values[i]);
-    EXPECT_EQ(U8(s.Category()), "Data!$A$2:$A$5");
-    EXPECT_EQ(U8(s.SerieName()), names[i]);
-    EXPECT_EQ(U8(s.Values2()), "");
+    EXPECT_EQ(ChartU8(s.Values()), values[i]);
+    EXPECT_EQ(ChartU8(s.Category()), "Data!$A$2:$A$5");
+    EXPECT_EQ(ChartU8(s.SerieName()), names[i]);
+    EXPECT_EQ(ChartU8(s.Values2()), "");
     EXPECT_TRUE(s.DefDataPoint().Valid());
   }
   // The title is the CHART's own text; the legend's text lies deeper.
   ASSERT_EQ(column.Labels().Count(), 1);
-  EXPECT_EQ(U8(column.Labels()[0].Text()), "Sales by quarter");
+  EXPECT_EQ(ChartU8(column.Labels()[0].Text()), "Sales by quarter");
   EXPECT_TRUE(column.PlotArea().Valid());
   EXPECT_TRUE(column.Frame().Valid());
   EXPECT_EQ(column.EmptyCells(), cecNotPlotted);
@@ -147,13 +147,13 @@ TEST(ChartObjects, ANewChartHasOneSeriesOfTenValuesOnItsSheetsSelfReference) {
   const int32_t shapes = b.Sheet().EscherDrawing().ShapeCount();
   const int32_t fonts = b.Wb.Manager.StyleSheet().Fonts().Count();
   TDrwChart& chart = *b.Charts().Add(0);
-  EXPECT_EQ(U8(chart.Name()), "Chart 2");
+  EXPECT_EQ(ChartU8(chart.Name()), "Chart 2");
   EXPECT_FALSE(chart.FileAdd());
   EXPECT_EQ(b.Sheet().EscherDrawing().ShapeCount(), shapes + 1);
   EXPECT_EQ(b.Wb.Manager.StyleSheet().Fonts().Count(), fonts + 2);
   ASSERT_EQ(chart.Series().Count(), 1);
   TXLSChartSerie& s = chart.Series()[0];
-  EXPECT_EQ(U8(s.Values()), "Data!$A$1:$A$10");
+  EXPECT_EQ(ChartU8(s.Values()), "Data!$A$1:$A$10");
   EXPECT_EQ(ChartWord(*s.Rec(), 6), 10);
   // The reference goes through the sheet's own EXTERNSHEET entry.
   const std::vector<uint8_t> tokens = s.GetValuesFmla();
@@ -205,7 +205,7 @@ TEST(ChartObjects, ValuesSetTheValueCountFromTheArea) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     s.SetValues(Utf8ToUtf16(c.Text));
-    EXPECT_EQ(U8(s.Values()), c.Read);
+    EXPECT_EQ(ChartU8(s.Values()), c.Read);
     EXPECT_EQ(ChartWord(*s.Rec(), 6), c.Count);
     const TChartRecord& ai = s.Rec()->GetItems(s.Rec()->FindRecord(kRecAI) + 1);
     EXPECT_EQ(ChartByte(ai, 1), c.RefType);
@@ -217,7 +217,7 @@ TEST(ChartObjects, ValuesSetTheValueCountFromTheArea) {
   // Categories leave the count alone.
   s.SetCategory(u"Data!$A$2:$A$3");
   EXPECT_EQ(ChartWord(*s.Rec(), 6), 4);
-  EXPECT_EQ(U8(s.Category()), "Data!$A$2:$A$3");
+  EXPECT_EQ(ChartU8(s.Category()), "Data!$A$2:$A$3");
   EXPECT_THROW(s.SetValues(u"Data!$B$2:"), EXLSException);
 }
 
@@ -226,7 +226,7 @@ TEST(ChartObjects, SerieNameIsALiteralInQuotesOrAReference) {
   TXLSChartSerie& s = b.Charts()[0].Series()[1];
   const int32_t children = s.Rec()->Count();
   s.SetSerieName(u"\"Sales\"");
-  EXPECT_EQ(U8(s.SerieName()), "\"Sales\"");
+  EXPECT_EQ(ChartU8(s.SerieName()), "\"Sales\"");
   // The SERIESTEXT follows the name's AI; the other AIs moved up by one
   // and still read.
   const TChartRecord& series = *s.Rec();
@@ -234,18 +234,18 @@ TEST(ChartObjects, SerieNameIsALiteralInQuotesOrAReference) {
   EXPECT_EQ(series.GetItems(0).RecId(), kRecAI);
   EXPECT_EQ(ChartByte(series.GetItems(0), 1), 1);
   EXPECT_EQ(series.GetItems(1).RecId(), kRecSERIESTEXT);
-  EXPECT_EQ(U8(SeriesText(series.GetItems(1))), "Sales");
-  EXPECT_EQ(U8(s.Values()), "Data!$C$2:$C$5");
-  EXPECT_EQ(U8(s.Category()), "Data!$A$2:$A$5");
+  EXPECT_EQ(ChartU8(SeriesText(series.GetItems(1))), "Sales");
+  EXPECT_EQ(ChartU8(s.Values()), "Data!$C$2:$C$5");
+  EXPECT_EQ(ChartU8(s.Category()), "Data!$A$2:$A$5");
   // The SERIESTEXT is reused; an unclosed quote still counts as literal.
   s.SetSerieName(u"\"North east");
-  EXPECT_EQ(U8(s.SerieName()), "\"North east\"");
+  EXPECT_EQ(ChartU8(s.SerieName()), "\"North east\"");
   EXPECT_EQ(series.Count(), children + 1);
   s.SetSerieName(u"\"\"");
-  EXPECT_EQ(U8(s.SerieName()), "\"\"");
+  EXPECT_EQ(ChartU8(s.SerieName()), "\"\"");
   // A reference.
   s.SetSerieName(u"Data!$D$1");
-  EXPECT_EQ(U8(s.SerieName()), "Data!$D$1");
+  EXPECT_EQ(ChartU8(s.SerieName()), "Data!$D$1");
   EXPECT_EQ(ChartByte(series.GetItems(0), 1), 2);
   ExpectRaises([&] { s.SetSerieName(u"\"" + std::u16string(256, u'x') + u"\""); },
                "A chart text holds at most 255 characters");
@@ -286,7 +286,7 @@ TEST(ChartObjects, DefaultPointFormatsAreAddedOnceEach) {
   s.SetHasDefDataPoint(true);
   EXPECT_TRUE(s.HasDefDataPoint());
   // The table's 3DDATAFORMAT is not doubled.
-  EXPECT_EQ(ChildIds(*s.DefDataPoint().Rec()),
+  EXPECT_EQ(ObjectChildIds(*s.DefDataPoint().Rec()),
             (std::vector<uint16_t>{kRec3DDATAFORMAT, kRecLINEFORMAT, kRecAREAFORMAT,
                                    kRecPIEFORMAT, kRecMARKERFORMAT}));
   EXPECT_EQ(s.Geomtery(), sigDefault);
@@ -308,7 +308,7 @@ TEST(ChartObjects, SeriesAddedAndDeletedKeepTheirRecordsInPlaceAndNumbered) {
   EXPECT_EQ(container.GetItems(at + 1).RecId(), kRecSHTPROPS);
   EXPECT_EQ(DataFormats(*added.Rec()), (std::vector<std::vector<uint16_t>>{{0xFFFF, 3, 3}}));
   // On the chart's sheet, through the first series' EXTERNSHEET entry.
-  EXPECT_EQ(U8(added.Values()), "Data!$A$1:$A$10");
+  EXPECT_EQ(ChartU8(added.Values()), "Data!$A$1:$A$10");
   EXPECT_EQ(ChartWord(*added.Rec(), 6), 10);
   added.SetValues(u"Data!$B$3:$D$3");
   EXPECT_EQ(ChartWord(*added.Rec(), 6), 3);
@@ -318,7 +318,7 @@ TEST(ChartObjects, SeriesAddedAndDeletedKeepTheirRecordsInPlaceAndNumbered) {
   TDataPoint& point = added.DataPoints().Add();
   EXPECT_EQ(DataFormats(*added.Rec()), (std::vector<std::vector<uint16_t>>{{0xFFFF, 3, 3}, {0, 3, 3}}));
   EXPECT_EQ(point.Rec()->Count(), 5);
-  EXPECT_EQ(U8(added.Values()), "Data!$B$3:$D$3");
+  EXPECT_EQ(ChartU8(added.Values()), "Data!$B$3:$D$3");
   added.DataPoints().Delete(0);
   EXPECT_EQ(added.DataPoints().Count(), 0);
   EXPECT_EQ(DataFormats(*added.Rec()).size(), 1u);
@@ -339,7 +339,7 @@ TEST(ChartObjects, SeriesAddedAndDeletedKeepTheirRecordsInPlaceAndNumbered) {
       EXPECT_EQ(words[2], i);
     }
   }
-  EXPECT_EQ(U8(chart.Series()[1].Values()), "Data!$D$2:$D$5");
+  EXPECT_EQ(ChartU8(chart.Series()[1].Values()), "Data!$D$2:$D$5");
   EXPECT_THROW(chart.Series().Delete(3), EListError);
 }
 
@@ -368,7 +368,7 @@ TEST(ChartObjects, LabelsGoWhereTheirKindBelongs) {
   ASSERT_GE(at, 1);
   EXPECT_EQ(axes.GetItems(at - 1).RecId(), kRecAXIS);
   EXPECT_EQ(axes.GetItems(at + 1).RecId(), kRecPLOTAREA);
-  EXPECT_EQ(ChildIds(*axis.Rec()), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecOBJECTLINK}));
+  EXPECT_EQ(ObjectChildIds(*axis.Rec()), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecOBJECTLINK}));
   EXPECT_EQ(ChartWord(axis.Rec()->GetItems(2), 0), cllValueAxisTitle);
 
   TChartLabel& title = chart.Labels().Add(cllChartTitle);
@@ -381,12 +381,12 @@ TEST(ChartObjects, LabelsGoWhereTheirKindBelongs) {
   EXPECT_EQ(ChartWord(text, 28), 0x3D20);
 
   title.SetText(u"Monthly totals");
-  EXPECT_EQ(U8(title.Text()), "Monthly totals");
-  EXPECT_EQ(ChildIds(text), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecSERIESTEXT, kRecOBJECTLINK}));
+  EXPECT_EQ(ChartU8(title.Text()), "Monthly totals");
+  EXPECT_EQ(ObjectChildIds(text), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecSERIESTEXT, kRecOBJECTLINK}));
   EXPECT_EQ(ChartWord(text, 24) & 0x10, 0);
   title.SetText(u"");
-  EXPECT_EQ(U8(title.Text()), "");
-  EXPECT_EQ(ChildIds(text), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecOBJECTLINK}));
+  EXPECT_EQ(ChartU8(title.Text()), "");
+  EXPECT_EQ(ObjectChildIds(text), (std::vector<uint16_t>{kRecPOS, kRecAI, kRecOBJECTLINK}));
   EXPECT_EQ(ChartWord(text, 24) & 0x10, 0x10);
 
   title.SetXOffset(-40);
@@ -407,7 +407,7 @@ TEST(ChartObjects, LabelsGoWhereTheirKindBelongs) {
   chart.Labels().Delete(0);
   EXPECT_EQ(axes.IndexOf(axis.Rec()), -1);
   ASSERT_EQ(chart.Labels().Count(), 1);
-  EXPECT_EQ(U8(chart.Labels()[0].Text()), "");
+  EXPECT_EQ(ChartU8(chart.Labels()[0].Text()), "");
 }
 
 TEST(ChartObjects, AnAxisTitleWithoutAxesFailsLeavingNothingBehind) {
@@ -489,8 +489,8 @@ TEST(ChartObjects, OnlyTheChartEditedIsWrittenAnew) {
   back.ReadFile(copy);
   TDrwCharts& charts = back.XLS->Sheets().GetSheet(0).DrawingObjects().Charts();
   ASSERT_EQ(charts.Count(), 2);
-  EXPECT_EQ(U8(charts[1].Series()[2].SerieName()), "\"West coast\"");
-  EXPECT_EQ(U8(charts[1].Series()[1].SerieName()), "Data!$C$1");
+  EXPECT_EQ(ChartU8(charts[1].Series()[2].SerieName()), "\"West coast\"");
+  EXPECT_EQ(ChartU8(charts[1].Series()[1].SerieName()), "Data!$C$1");
 }
 
 // ---- Lifetime -----------------------------------------------------------------------------------
@@ -522,11 +522,11 @@ TEST(ChartObjects, SourceSheetPointsEveryReferenceAtTheSheet) {
   chart.SourceSheet(1);
   for (int32_t i = 0; i < chart.Series().Count(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(U8(chart.Series()[i].Values()).rfind("Other!$", 0), 0u);
-    EXPECT_EQ(U8(chart.Series()[i].Category()), "Other!$A$2:$A$5");
+    EXPECT_EQ(ChartU8(chart.Series()[i].Values()).rfind("Other!$", 0), 0u);
+    EXPECT_EQ(ChartU8(chart.Series()[i].Category()), "Other!$A$2:$A$5");
   }
   // Series added later follow.
-  EXPECT_EQ(U8(chart.Series().Add().Values()), "Other!$A$1:$A$10");
+  EXPECT_EQ(ChartU8(chart.Series().Add().Values()), "Other!$A$1:$A$10");
   ExpectRaises([&] { chart.SourceSheet(2); }, "Sheet index out of range: 2");
 }
 

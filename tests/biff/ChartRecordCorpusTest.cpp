@@ -30,7 +30,7 @@ std::filesystem::path ChartFixture() { return SourceDir() / "tests" / "fixtures"
 
 // The BIFF8 files of the corpus with charts that open without a password,
 // and the fixture.
-std::vector<std::string> ChartFiles() {
+std::vector<std::string> RecordChartFiles() {
   std::vector<std::string> files;
   for (const TCatalogueEntry& e : Catalogue({"xls-biff8"}))
     if (e.Password.empty() && ("," + e.Features + ",").find(",chart,") != std::string::npos)
@@ -233,7 +233,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& AInfo) {
   return name + "_" + std::to_string(AInfo.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ChartRecordCorpus, ::testing::ValuesIn(ChartFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, ChartRecordCorpus, ::testing::ValuesIn(RecordChartFiles()), TestName);
 
 // No encrypted file of the corpus has charts: the fixture is saved with a
 // password, its charts among them (MARKERFORMAT, whose id shares its low

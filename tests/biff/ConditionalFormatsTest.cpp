@@ -110,7 +110,7 @@ TEST(ConditionalFormats, ReadAndWriteBack) {
   EXPECT_EQ(cfs.Find(4, 5), nullptr);
 
   // Written back byte for byte; the pattern-only CF has length 16 + formulas.
-  const auto out = test::Written([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
+  const auto out = test::WrittenRecords([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], (TRecord{kCONDFMT, condfmt}));
   EXPECT_EQ(out[1], (TRecord{kCF, cf1}));
@@ -216,7 +216,7 @@ TEST(ConditionalFormats, NewFormatsAreWrittenFromTheirProperties) {
   // A format without areas, and one without assigned conditions, are left out.
   cfs.Add()->Condition1().FmtFont().SetColor(xcRed);
   cfs.Add()->Areas().Add(0, 0, 1, 1);
-  const auto out = test::Written([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
+  const auto out = test::WrittenRecords([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], (TRecord{kCONDFMT, CondFmt(1, {{2, 3, 4, 9}}, {2, 3, 4, 9})}));
   TCondFmtData back(&book.Handler);
@@ -274,7 +274,7 @@ TEST(ConditionalFormats, ConditionsWithoutFormattingAreKept) {
   // byte, and nothing for the slots no record filled.
   read[0].Areas().Add(5, 5, 5, 5);
   read[1].Areas().Add(6, 6, 6, 6);
-  const auto out = test::Written([&](TXLSStream& AStream) { read.SaveToStream(AStream); });
+  const auto out = test::WrittenRecords([&](TXLSStream& AStream) { read.SaveToStream(AStream); });
   ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(out[0], (TRecord{kCONDFMT, CondFmt(3, {{1, 1, 3, 3}, {5, 5, 5, 5}}, {1, 1, 5, 5})}));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(out[1 + i], (TRecord{kCF, cfs[i]})) << i;
@@ -329,7 +329,7 @@ TEST(ConditionalFormats, ConditionsSetThroughTheModelAreWritten) {
     f->Areas().Add(0, 0, 2, 2);
     c.Set(f->Condition2());
     EXPECT_EQ(f->Condition2().InUse(), c.Written) << c.Name;
-    const auto out = test::Written([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
+    const auto out = test::WrittenRecords([&](TXLSStream& AStream) { cfs.SaveToStream(AStream); });
     ASSERT_EQ(out.size(), c.Written ? 2u : 0u) << c.Name;
     if (!c.Written) continue;
     EXPECT_EQ(out[0].Body[0], 1) << c.Name;  // one CF: the unused slots 1 and 3 are left out

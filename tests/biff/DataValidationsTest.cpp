@@ -88,7 +88,7 @@ TEST(DataValidations, ReadAndWriteBackUnchanged) {
 
   // Written back: the same records, byte for byte (the input-method bits
   // included), the DVAL counting the rules.
-  const auto out = test::Written([&](TXLSStream& AStream) { dv.SaveToStream(AStream); });
+  const auto out = test::WrittenRecords([&](TXLSStream& AStream) { dv.SaveToStream(AStream); });
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], (TRecord{kDVAL, DVAL(2, 7)}));
   EXPECT_EQ(out[1], (TRecord{kDV, dv1}));
@@ -105,7 +105,7 @@ TEST(DataValidations, EmptyCollectionsAndCounts) {
   EXPECT_EQ(dv.Count(), 0);
   EXPECT_EQ(s.PeekHeader(), kDV);
   // Without rules neither DVAL nor DV is written.
-  EXPECT_TRUE(test::Written([&](TXLSStream& AStream) { dv.SaveToStream(AStream); }).empty());
+  EXPECT_TRUE(test::WrittenRecords([&](TXLSStream& AStream) { dv.SaveToStream(AStream); }).empty());
   // A new collection has no drop-down.
   EXPECT_EQ(TDataValidations(nullptr, nullptr).ComboBoxObjId(), -1);
 }

@@ -31,9 +31,9 @@
 namespace xls::test {
 namespace {
 
-std::filesystem::path Fixture(const char* AName) { return SourceDir() / "tests" / "fixtures" / "drawings" / AName; }
+std::filesystem::path DrawingFixture(const char* AName) { return SourceDir() / "tests" / "fixtures" / "drawings" / AName; }
 
-std::string U8(const std::u16string& AText) { return Utf16ToUtf8(AText); }
+std::string DrawingU8(const std::u16string& AText) { return Utf16ToUtf8(AText); }
 
 // The ftMacro body of a shape's OBJ sub-records; empty without one.
 std::vector<uint8_t> MacroOf(const TMSOShape& AShape) {
@@ -43,7 +43,7 @@ std::vector<uint8_t> MacroOf(const TMSOShape& AShape) {
 
 // Runs AAction, which must raise EXLSException with AMessage.
 template <class TAction>
-void ExpectRaises(TAction AAction, const char* AMessage) {
+void ExpectDrawingRaises(TAction AAction, const char* AMessage) {
   try {
     AAction();
     ADD_FAILURE() << "no exception, expected: " << AMessage;
@@ -60,7 +60,7 @@ uint16_t WordAt(const std::vector<uint8_t>& ABytes, size_t AAt) {
 
 TEST(DrawingObjects, ControlsReadFromLibreOfficesFileKeepKindsLinksRangesAndCaptions) {
   TReadWorkbook wb;
-  wb.ReadFile(Fixture("controls.xls"));
+  wb.ReadFile(DrawingFixture("controls.xls"));
   TSheet& sheet = wb.XLS->Sheets().GetSheet(0);
   TControlObjects& c = sheet.ControlObjects();
   // The option button and the scroll bar stay in the drawing only.
@@ -83,15 +83,15 @@ TEST(DrawingObjects, ControlsReadFromLibreOfficesFileKeepKindsLinksRangesAndCapt
   for (const TList& l : {TList{&c.ListBoxes()[0], "ListBox 0", "$C$1", "$A$1:$A$4"},
                          TList{&c.ComboBoxes()[0], "ComboBox 0", "$C$2", "$A$1:$A$4"}}) {
     SCOPED_TRACE(l.Name);
-    EXPECT_EQ(U8(l.Box->Name()), l.Name);
+    EXPECT_EQ(DrawingU8(l.Box->Name()), l.Name);
     EXPECT_TRUE(l.Box->FileAdd());
-    EXPECT_EQ(U8(l.Box->DestCell()), l.Dest);
-    EXPECT_EQ(U8(l.Box->SourceArea()), l.Source);
+    EXPECT_EQ(DrawingU8(l.Box->DestCell()), l.Dest);
+    EXPECT_EQ(DrawingU8(l.Box->SourceArea()), l.Source);
   }
-  EXPECT_EQ(U8(c.Buttons()[0].Text()), "Press");
-  EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "");
-  EXPECT_EQ(U8(c.CheckBoxes()[0].Text()), "Check me");
-  EXPECT_EQ(U8(c.CheckBoxes()[0].DestCell()), "$C$4");
+  EXPECT_EQ(DrawingU8(c.Buttons()[0].Text()), "Press");
+  EXPECT_EQ(DrawingU8(c.Buttons()[0].MacroName()), "");
+  EXPECT_EQ(DrawingU8(c.CheckBoxes()[0].Text()), "Check me");
+  EXPECT_EQ(DrawingU8(c.CheckBoxes()[0].DestCell()), "$C$4");
   // LibreOffice's own conversion of the file shows the box as "unknown".
   EXPECT_EQ(c.CheckBoxes()[0].State(), cchTristate);
   // The list box lies at C..E of the first rows as LibreOffice placed it.
@@ -112,7 +112,7 @@ TEST(DrawingObjects, ControlsReadFromLibreOfficesFileKeepKindsLinksRangesAndCapt
 
 TEST(DrawingObjects, NotesAndPicturesReadFromLibreOfficesFile) {
   TReadWorkbook wb;
-  wb.ReadFile(Fixture("notes_pictures.xls"));
+  wb.ReadFile(DrawingFixture("notes_pictures.xls"));
   TDrawingObjects& notesSheet = wb.XLS->Sheets().GetSheet(0).DrawingObjects();
   struct TNote {
     int32_t Col, Row;
@@ -129,14 +129,14 @@ TEST(DrawingObjects, NotesAndPicturesReadFromLibreOfficesFile) {
     const int32_t i = notesSheet.Notes().FindByColRow(n.Col, n.Row);
     ASSERT_GE(i, 0);
     TDrwNote& note = notesSheet.Notes()[i];
-    if (n.Author) EXPECT_EQ(U8(note.Author()), n.Author);
+    if (n.Author) EXPECT_EQ(DrawingU8(note.Author()), n.Author);
     EXPECT_EQ(note.AlwaysVisible(), n.Shown);
-    if (n.Text) EXPECT_EQ(U8(note.Text()), n.Text);
+    if (n.Text) EXPECT_EQ(DrawingU8(note.Text()), n.Text);
     EXPECT_GE(note.FormattingCount(), 1);
     EXPECT_THROW(note.GetFormatting(note.FormattingCount()), EXLSException);
   }
   // The text the fixture script gave the note on B5.
-  EXPECT_EQ(U8(notesSheet.Notes()[notesSheet.Notes().FindByColRow(1, 4)].Text()), "First line\nSecond line\nThird line");
+  EXPECT_EQ(DrawingU8(notesSheet.Notes()[notesSheet.Notes().FindByColRow(1, 4)].Text()), "First line\nSecond line\nThird line");
   EXPECT_EQ(notesSheet.Notes().FindByColRow(0, 0), -1);
 
   TSheet& pictures = wb.XLS->Sheets().GetSheet(1);
@@ -149,14 +149,14 @@ TEST(DrawingObjects, NotesAndPicturesReadFromLibreOfficesFile) {
   for (int32_t i = 0; i < 2; ++i) ids.push_back(o.Pictures()[i].PictureId());
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(U8(o.Pictures()[0].Name()), "Picture 0");
+  EXPECT_EQ(DrawingU8(o.Pictures()[0].Name()), "Picture 0");
 }
 
 // ---- Properties on the shapes -----------------------------------------------------------------
 
 struct TBook {
   TReadWorkbook Wb;
-  explicit TBook(const char* AFixture = "controls.xls") { Wb.ReadFile(Fixture(AFixture)); }
+  explicit TBook(const char* AFixture = "controls.xls") { Wb.ReadFile(DrawingFixture(AFixture)); }
   TSheet& Sheet(int32_t AIndex = 0) { return Wb.XLS->Sheets().GetSheet(AIndex); }
   // The workbook's defined names, as the NAME records are written.
   TXc12DefinedNames& Names() { return Wb.Manager.Workbook().DefinedNames(); }
@@ -218,7 +218,7 @@ TEST(DrawingObjects, RotationIsFixedPointAndBounded) {
   }
   for (double bad : {180.01, -181.0, std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(bad);
-    ExpectRaises([&] { shape.SetRotation(bad); }, "Rotation must be between -180 and 180");
+    ExpectDrawingRaises([&] { shape.SetRotation(bad); }, "Rotation must be between -180 and 180");
     EXPECT_DOUBLE_EQ(shape.Rotation(), -180);
   }
 }
@@ -227,7 +227,7 @@ TEST(DrawingObjects, ShapeTypesColoursMarginsAndTexts) {
   TBook b;
   TDrawingObjects& o = b.Sheet().DrawingObjects();
   TDrwBasic& basic = *o.Basics().Add();
-  EXPECT_EQ(U8(basic.Name()), "Basic 0");
+  EXPECT_EQ(DrawingU8(basic.Name()), "Basic 0");
   for (TBasicShapeType t : {bstRectangle, bstEllipse, bstArrow, bstLine}) {
     SCOPED_TRACE(int(t));
     basic.SetShapeType(t);
@@ -254,7 +254,7 @@ TEST(DrawingObjects, ShapeTypesColoursMarginsAndTexts) {
   EXPECT_EQ(auto1.ShapeType(), astSun);
 
   TDrwText& text = *o.Texts().Add();
-  EXPECT_EQ(U8(text.TextName()), "Text 0");
+  EXPECT_EQ(DrawingU8(text.TextName()), "Text 0");
   text.SetText(std::u16string(40000, u'x'));
   EXPECT_EQ(text.Text().size(), 32767u);
   // Loaded text is 8-bit Windows text, and no more is read than fits.
@@ -270,7 +270,7 @@ TEST(DrawingObjects, ShapeTypesColoursMarginsAndTexts) {
 TEST(DrawingObjects, PicturesReferToTheGroupsPictures) {
   TBook b("notes_pictures.xls");
   TDrwPicture& p = *b.Sheet(1).DrawingObjects().Pictures().Add();
-  EXPECT_EQ(U8(p.Name()), "Picture 2");
+  EXPECT_EQ(DrawingU8(p.Name()), "Picture 2");
   EXPECT_EQ(p.PictureId(), 0);
   p.SetPictureId(2);
   EXPECT_EQ(p.PictureId(), 2);
@@ -279,9 +279,9 @@ TEST(DrawingObjects, PicturesReferToTheGroupsPictures) {
     EXPECT_THROW(p.SetPictureId(bad), EXLSException);
     EXPECT_EQ(p.PictureId(), 2);
   }
-  ExpectRaises([&] { p.SetPictureName(u"nowhere.png"); }, "Can not find picture: nowhere.png");
+  ExpectDrawingRaises([&] { p.SetPictureName(u"nowhere.png"); }, "Can not find picture: nowhere.png");
   p.SetPictureId(0);
-  EXPECT_EQ(U8(p.PictureName()), "");
+  EXPECT_EQ(DrawingU8(p.PictureName()), "");
 }
 
 // ---- Macros -------------------------------------------------------------------------------------
@@ -298,8 +298,8 @@ TEST(DrawingObjects, MacrosReuseOneProcedureNameThroughTheSelfReference) {
   shape.SetMacroName(u"Module1.Run");
   ASSERT_EQ(b.Names().Count(), namesBefore + 1);
   EXPECT_TRUE(b.Names().Items(namesBefore)->VbProcedure());
-  EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "Module1.Run");
-  EXPECT_EQ(U8(second.MacroName()), "Module1.Run");
+  EXPECT_EQ(DrawingU8(c.Buttons()[0].MacroName()), "Module1.Run");
+  EXPECT_EQ(DrawingU8(second.MacroName()), "Module1.Run");
 
   // Every macro refers to that name through the workbook's self reference.
   const int32_t xti = b.Wb.XLS->FormulaHandler().ExternalNames().AddSelf(0xFFFE, 1);
@@ -325,10 +325,10 @@ TEST(DrawingObjects, MacrosReuseOneProcedureNameThroughTheSelfReference) {
   EXPECT_THROW(c.Buttons()[0].SetMacroName(u"Area1"), EXLSException);
   for (const char16_t* bad : {u"", u"_xlnm.Print_Area"}) EXPECT_THROW(c.Buttons()[0].SetMacroName(bad), EXLSException);
   EXPECT_EQ(b.Names().Count(), names);
-  EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "Module1.Run");
+  EXPECT_EQ(DrawingU8(c.Buttons()[0].MacroName()), "Module1.Run");
 
   TDrwNote& note = *sheet.DrawingObjects().Notes().Add();
-  ExpectRaises([&] { note.SetMacroName(u"Module1.Run"); }, "Notes can not have macros assigned");
+  ExpectDrawingRaises([&] { note.SetMacroName(u"Module1.Run"); }, "Notes can not have macros assigned");
 
   // Names inserted before it shift the macros of the controls.
   sheet.NameIndexChanged(2);
@@ -342,10 +342,10 @@ TEST(DrawingObjects, LinkedCellsAndSourceRanges) {
   TBook b("notes_pictures.xls");
   TControlObjects& c = b.Sheet(1).ControlObjects();
   TControlListBox& list = *c.ListBoxes().Add();
-  EXPECT_EQ(U8(list.Name()), "ListBox 0");
+  EXPECT_EQ(DrawingU8(list.Name()), "ListBox 0");
   // New list boxes link to no cell until asked.
-  EXPECT_EQ(U8(list.DestCell()), "");
-  ExpectRaises([&] { (void)list.SourceArea(); }, "No source area assigned");
+  EXPECT_EQ(DrawingU8(list.DestCell()), "");
+  ExpectDrawingRaises([&] { (void)list.SourceArea(); }, "No source area assigned");
   struct TRef {
     bool Area;  // source range, else linked cell
     const char* Set;
@@ -371,20 +371,20 @@ TEST(DrawingObjects, LinkedCellsAndSourceRanges) {
                        {true, "junk", nullptr}};
   for (const TRef& t : refs) {
     SCOPED_TRACE(t.Set);
-    const auto get = [&] { return U8(t.Area ? list.SourceArea() : list.DestCell()); };
+    const auto get = [&] { return DrawingU8(t.Area ? list.SourceArea() : list.DestCell()); };
     const auto set = [&] { t.Area ? list.SetSourceArea(U16(t.Set)) : list.SetDestCell(U16(t.Set)); };
     if (t.Read) {
       set();
       EXPECT_EQ(get(), t.Read);
     } else {
       const std::string before = get();
-      ExpectRaises(set, t.Area ? "Invalid area reference" : "Invalid cell reference");
+      ExpectDrawingRaises(set, t.Area ? "Invalid area reference" : "Invalid cell reference");
       EXPECT_EQ(get(), before);
     }
   }
   // An autofilter's drop-down has no cell link.
   TControlComboBox& arrow = *c.ComboBoxes().AddAutoFilter();
-  EXPECT_EQ(U8(arrow.Name()), "ComboBox Autofilter 0");
+  EXPECT_EQ(DrawingU8(arrow.Name()), "ComboBox Autofilter 0");
   EXPECT_THROW(arrow.SetDestCell(u"A1"), EXLSException);
 }
 
@@ -401,7 +401,7 @@ TEST(DrawingObjects, ClearingCollectionsTakesTheShapesAlongAndStaleHandlesRaise)
   TControlRadioButton& radio = c.RadioButtons()[0];
   radio.SetState(ccsChecked);
   EXPECT_EQ(radio.State(), ccsChecked);
-  EXPECT_EQ(U8(radio.Text()), "RadioButton");
+  EXPECT_EQ(DrawingU8(radio.Text()), "RadioButton");
   EXPECT_EQ(d.ShapeCount(), 9);
   c.Clear();
   // The option button and scroll bar read from the file were never items.
@@ -430,7 +430,7 @@ TEST(DrawingObjects, AnAutofilterMakesOneNamedDropDownPerColumnAndTakesThemAway)
   ASSERT_EQ(boxes.Count(), 4);
   for (int32_t i = 1; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(U8(boxes[i].Name()), "ComboBox Autofilter " + std::to_string(boxes[i].ID()));
+    EXPECT_EQ(DrawingU8(boxes[i].Name()), "ComboBox Autofilter " + std::to_string(boxes[i].ID()));
     EXPECT_EQ(boxes[i].Col1(), i - 1);
     EXPECT_EQ(boxes[i].Row1(), 5);
     EXPECT_EQ(sheet.Autofilters()[i - 1]->Id(), boxes[i].ID());
@@ -485,19 +485,19 @@ TEST(DrawingObjects, ObjectsAddedAreWrittenAndReadBack) {
   TControlObjects& c = sheet.ControlObjects();
   ASSERT_EQ(c.ComboBoxes().Count(), 2);
   ASSERT_EQ(c.ListBoxes().Count(), 2);
-  EXPECT_EQ(U8(c.ComboBoxes()[1].DestCell()), "$D$9");
-  EXPECT_EQ(U8(c.ComboBoxes()[1].SourceArea()), "$A$1:$A$4");
-  EXPECT_EQ(U8(c.ListBoxes()[1].DestCell()), "$D$12");
-  EXPECT_EQ(U8(c.ListBoxes()[1].SourceArea()), "Controls!$A$1:$A$4");
+  EXPECT_EQ(DrawingU8(c.ComboBoxes()[1].DestCell()), "$D$9");
+  EXPECT_EQ(DrawingU8(c.ComboBoxes()[1].SourceArea()), "$A$1:$A$4");
+  EXPECT_EQ(DrawingU8(c.ListBoxes()[1].DestCell()), "$D$12");
+  EXPECT_EQ(DrawingU8(c.ListBoxes()[1].SourceArea()), "Controls!$A$1:$A$4");
   // What was read stays as it was.
-  EXPECT_EQ(U8(c.ListBoxes()[0].SourceArea()), "$A$1:$A$4");
-  EXPECT_EQ(U8(c.Buttons()[0].Text()), "Press");
+  EXPECT_EQ(DrawingU8(c.ListBoxes()[0].SourceArea()), "$A$1:$A$4");
+  EXPECT_EQ(DrawingU8(c.Buttons()[0].Text()), "Press");
   TDrawingObjects& o = sheet.DrawingObjects();
   ASSERT_EQ(o.Notes().Count(), 1);
   EXPECT_EQ(o.Notes()[0].CellCol(), 5);
   EXPECT_EQ(o.Notes()[0].CellRow(), 6);
-  EXPECT_EQ(U8(o.Notes()[0].Author()), "Grace Writer");
-  EXPECT_EQ(U8(o.Notes()[0].Text()), "Added through the objects");
+  EXPECT_EQ(DrawingU8(o.Notes()[0].Author()), "Grace Writer");
+  EXPECT_EQ(DrawingU8(o.Notes()[0].Text()), "Added through the objects");
   // Auto shapes read from a file stay in the drawing only: find it there.
   bool rotated = false;
   for (int32_t i = 0; i < sheet.EscherDrawing().ShapeCount(); ++i) {
@@ -559,10 +559,10 @@ TEST(DrawingObjects, AnAutofilterArrowIsWrittenAndReadBackAsTheAutofiltersDropDo
   back.ReadFile(dir / "filtered.xls");
   TControlComboBoxes& boxes = back.XLS->Sheets().GetSheet(0).ControlObjects().ComboBoxes();
   ASSERT_EQ(boxes.Count(), 2);
-  EXPECT_EQ(U8(boxes[1].Name()), "ComboBox Autofilter 1");
+  EXPECT_EQ(DrawingU8(boxes[1].Name()), "ComboBox Autofilter 1");
   EXPECT_EQ(boxes[1].Col1(), 0);
   EXPECT_EQ(boxes[1].Row1(), 0);
-  EXPECT_EQ(U8(boxes[1].DestCell()), "");
+  EXPECT_EQ(DrawingU8(boxes[1].DestCell()), "");
 }
 
 
@@ -579,11 +579,11 @@ TEST(DrawingObjects, AMacroAssignedIsWrittenWithItsProcedureNameAndReadBack) {
   back.ReadFile(dir / "macro.xls");
   const TXc12DefinedNames& names = back.Manager.Workbook().DefinedNames();
   ASSERT_EQ(names.Count(), 1);
-  EXPECT_EQ(U8(names.Items(0)->Name()), "Module1.Run");
+  EXPECT_EQ(DrawingU8(names.Items(0)->Name()), "Module1.Run");
   EXPECT_TRUE(names.Items(0)->VbProcedure());
   TControlObjects& c = back.XLS->Sheets().GetSheet(0).ControlObjects();
-  EXPECT_EQ(U8(c.Buttons()[0].MacroName()), "Module1.Run");
-  EXPECT_EQ(U8(c.CheckBoxes()[0].MacroName()), "Module1.Run");
+  EXPECT_EQ(DrawingU8(c.Buttons()[0].MacroName()), "Module1.Run");
+  EXPECT_EQ(DrawingU8(c.CheckBoxes()[0].MacroName()), "Module1.Run");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::Describe;
 using test::Hex;
 using test::JoinRecords;
@@ -150,8 +150,8 @@ TEST(EscherDrawing, RecordsBetweenAndAfterShapes) {
   // IMDATA (and its CONTINUE) between two shapes is skipped.
   {
     auto withImage = records;
-    withImage.insert(withImage.begin() + 2, {{kRecIMDATA, Bytes("09 00 01 00 05 00 00 00")},
-                                             {kRecCONTINUE, Bytes("AA BB")}});
+    withImage.insert(withImage.begin() + 2, {{kRecIMDATA, HexBytes("09 00 01 00 05 00 00 00")},
+                                             {kRecCONTINUE, HexBytes("AA BB")}});
     TEscherDrawing back(&group, nullptr, nullptr);
     ReadDrawing(back, JoinRecords(withImage));
     EXPECT_EQ(back.ShapeCount(), 2);
@@ -169,7 +169,7 @@ TEST(EscherDrawing, RecordsBetweenAndAfterShapes) {
   // A solver container after the shapes comes back as its own MSODRAWING.
   {
     auto solver = records;
-    solver.push_back({kRecMSODRAWING, Bytes("0F 00 05 F0 10 00 00 00  00 00 12 F0 08 00 00 00 01 02 03 04 05 06 07 08")});
+    solver.push_back({kRecMSODRAWING, HexBytes("0F 00 05 F0 10 00 00 00  00 00 12 F0 08 00 00 00 01 02 03 04 05 06 07 08")});
     auto& head = solver[0].Body;
     const uint32_t length = (head[4] | (head[5] << 8) | (head[6] << 16) | (uint32_t(head[7]) << 24)) + 24;
     for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<uint8_t>(length >> (8 * i));
@@ -372,7 +372,7 @@ TEST(EscherDrawing, ClientAnchorRecord) {
   a.SetRow1(0x1234);
   a.SetRow2Offset(255);
   const auto bytes = Written([&](TXLSStream& s) { a.Write(s); });
-  EXPECT_EQ(Hex(bytes), Hex(Bytes("00 00 10 F0 12 00 00 00 02 00 01 00 00 02 34 12 00 00 00 00 00 00 00 00 FF 00")));
+  EXPECT_EQ(Hex(bytes), Hex(HexBytes("00 00 10 F0 12 00 00 00 02 00 01 00 00 02 34 12 00 00 00 00 00 00 00 00 FF 00")));
   TXLSStream s;
   test::OpenRead(s, {bytes.begin() + 8, bytes.end()});
   TMSOObjCLIENTANCHOR b;
@@ -390,7 +390,7 @@ TEST(EscherDrawing, BadDrawingsFailWithTheirFault) {
   const auto records = SplitRecords(Saved(drawing));
   // MSODRAWING OBJ MSODRAWING OBJ MSODRAWING(ClientTextbox) TXO CONTINUE CONTINUE
   ASSERT_EQ(records.size(), 8u);
-  const auto patched = [&records](const std::function<void(std::vector<test::TRecord>&)>& AChange) {
+  const auto patched = [&records](const std::function<void(std::vector<test::TEscherRecord>&)>& AChange) {
     auto r = records;
     AChange(r);
     return JoinRecords(r);

@@ -24,13 +24,13 @@
 
 namespace xls::test {
 
-struct TRecord {
+struct TEscherRecord {
   uint16_t Id = 0;
   std::vector<uint8_t> Body;
 };
 
-inline std::vector<TRecord> SplitRecords(const std::vector<uint8_t>& ABytes) {
-  std::vector<TRecord> r;
+inline std::vector<TEscherRecord> SplitRecords(const std::vector<uint8_t>& ABytes) {
+  std::vector<TEscherRecord> r;
   size_t p = 0;
   while (p + 4 <= ABytes.size()) {
     const uint16_t id = static_cast<uint16_t>(ABytes[p] | (ABytes[p + 1] << 8));
@@ -42,7 +42,7 @@ inline std::vector<TRecord> SplitRecords(const std::vector<uint8_t>& ABytes) {
   return r;
 }
 
-inline std::vector<uint8_t> JoinRecords(const std::vector<TRecord>& ARecords) {
+inline std::vector<uint8_t> JoinRecords(const std::vector<TEscherRecord>& ARecords) {
   std::vector<uint8_t> b;
   for (const auto& r : ARecords) {
     const auto rec = Rec(r.Id, r.Body);

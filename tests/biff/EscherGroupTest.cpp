@@ -29,7 +29,7 @@ using test::Written;
 
 constexpr uint16_t kJPEG = msoblipJPEG, kPNG = msoblipPNG, kEMF = msoblipEMF, kDIB = msoblipDIB;
 
-Bytes Pattern(size_t ACount, int ASeed) {
+Bytes GroupPattern(size_t ACount, int ASeed) {
   Bytes b(ACount);
   for (size_t i = 0; i < ACount; ++i) b[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(ASeed)) & 0xFF);
   return b;
@@ -91,7 +91,7 @@ Bytes Buf(const TMSOPicture& APicture) { return APicture.PictureBuf(); }
 TEST(EscherGroup, RoundTripWithoutPicturesKeepsEveryRecord) {
   const Bytes leaf = MSORec(0, 1, 0xF122, Hex("01 02 03 04 05 06"));
   const Bytes container = MSORec(0xF, 0, 0xF005, MSORec(0, 0, 0xF0F1, Hex("AA BB")));
-  const Bytes large = MSORec(0, 0, 0xF0F2, Pattern(20000, 3));
+  const Bytes large = MSORec(0, 0, 0xF0F2, GroupPattern(20000, 3));
   const Bytes records =
       GroupRecords(Cat({FDGG(1026, 2, 1, {1, 2}), kDefaultOPT, leaf, container, large, kSplitColors}));
   TEscherGroup g;
@@ -128,7 +128,7 @@ TEST(EscherGroup, EmptyPropertyTableHasNoData) {
 TEST(EscherGroup, BlipStoreEntries) {
   const Bytes jpeg = Hex("FF D8 FF E0 00 10 4A 46 49 46 00 01");
   const Bytes png = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D");
-  const Bytes emf = Pattern(300, 9);
+  const Bytes emf = GroupPattern(300, 9);
   // A DIB of 70,000 bytes: an info header of 8 bits per pixel (palette of
   // 256 entries), then pixel bytes.
   Bytes dib =
@@ -229,10 +229,10 @@ TEST(EscherGroup, BadInputRaisesEscherErrors) {
        GroupRecords(Cat({dgg, BStore(2, Cat({goodBSE, BSE(kPNG, 1, BitmapBlip(kPNG, 0x6E0, png), {}, 1)}))})),
        "Blip size in BSE don't match actually blip"},
       {"cbSave beyond the BLIP",
-       GroupRecords(Cat({dgg, BStore(1, BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, Pattern(10, 1), 10, 0xFE, 11)))})),
+       GroupRecords(Cat({dgg, BStore(1, BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, GroupPattern(10, 1), 10, 0xFE, 11)))})),
        "beyond its BLIP"},
       {"metafile that does not inflate",
-       GroupRecords(Cat({dgg, BStore(1, BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, Pattern(10, 1), 10, 0, 10)))})),
+       GroupRecords(Cat({dgg, BStore(1, BSE(kEMF, 1, MetafileBlip(kEMF, 0x3D4, GroupPattern(10, 1), 10, 0, 10)))})),
        "can not be inflated"},
       {"cbName beyond the BSE", GroupRecords(Cat({dgg, BStore(1, NameBeyond)})), "name length 20 beyond"},
       {"no BSE in the store", GroupRecords(Cat({dgg, BStore(1, kDefaultOPT)})), "Expected record missing: BSE"},
@@ -258,7 +258,7 @@ TEST(EscherGroup, BadInputRaisesEscherErrors) {
 
 // ---- Drawings and shape-id blocks ----------------------------------------------
 
-std::vector<uint32_t> Ids(uint32_t AFirst, uint32_t ACount) {
+std::vector<uint32_t> GroupIds(uint32_t AFirst, uint32_t ACount) {
   std::vector<uint32_t> ids;
   for (uint32_t i = 0; i < ACount; ++i) ids.push_back(AFirst + i);
   return ids;
@@ -297,11 +297,11 @@ TEST(EscherGroup, NewDrawingsAndTheirShapeBlocks) {
   AddExpecting(g, d1, 1, 1024);
   EXPECT_EQ(g.OPT().WriteToBuffer(true), kDefaultOPT);
   EXPECT_EQ(g.SplitMenuColors(), (std::vector<uint32_t>{0x0800000D, 0x0800000C, 0x08000017, 0x100000F7}));
-  d1.FIds = Ids(1024, 1024);  // the block is full
+  d1.FIds = GroupIds(1024, 1024);  // the block is full
   AddExpecting(g, d2, 2, 2048);
   d2.FIds = {2048, 2049};
   EXPECT_EQ(g.NextSpIdBlock(1), 3072u);
-  for (uint32_t id : Ids(3072, 476)) d1.FIds.push_back(id);
+  for (uint32_t id : GroupIds(3072, 476)) d1.FIds.push_back(id);
   EXPECT_EQ(WrittenFDGG(g), FDGG(3548, 1502, 2, {1, 1024, 2, 2, 1, 476}));
   // The whole group: FDGG, the properties, the colours.
   EXPECT_EQ(WriteGroup(g),
@@ -415,7 +415,7 @@ TEST(EscherPictures, LoadedFromStreams) {
 
   // A bitmap file: stored without its file header, saved with it again.
   const Bytes bmp = Cat({Hex("42 4D"), Le32(70), Le32(0), Le32(54), Le32(40), Le32(2), Le32(2), Hex("01 00 18 00"),
-                         Le32(0), Le32(16), Le32(0), Le32(0), Le32(0), Le32(0), Pattern(16, 4)});
+                         Le32(0), Le32(16), Le32(0), Le32(0), Le32(0), Le32(0), GroupPattern(16, 4)});
   TMemoryStream s3(std::string(bmp.begin(), bmp.end()));
   TMSOPicture& p3 = g.Pictures().Add();
   p3.LoadFromStream(s3, u"c.BMP", msoblipDIB);

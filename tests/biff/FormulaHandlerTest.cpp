@@ -13,7 +13,7 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::MessageOf;
 using test::TTestBook;
 
@@ -121,7 +121,7 @@ TEST(FormulaHandler, NamesOfSheetsAreQualifiedWhenTheirTextIsShared) {
   local->SetSheetIndex(2);  // a name of Sheet2
   names.Add(u"Only", u"Sheet1!$C$1")->SetSheetIndex(1);
   // The workbook's Total, Sheet2's Total, and a sheet's name nobody else has.
-  EXPECT_EQ(book.Decode(Bytes("43 01 00 00 00 43 02 00 00 00 03 43 03 00 00 00 03")), u"Total+Sheet2!Total+Only");
+  EXPECT_EQ(book.Decode(HexBytes("43 01 00 00 00 43 02 00 00 00 03 43 03 00 00 00 03")), u"Total+Sheet2!Total+Only");
   EXPECT_EQ(book.RoundTrip(u"Total+Sheet2!Total+Only"), u"Total+Sheet2!Total+Only");
   EXPECT_EQ(book.Encode(u"Sheet2!Total")[1], 2);
   EXPECT_EQ(book.Encode(u"'Sheet1'!Only")[1], 3);
@@ -141,7 +141,7 @@ TEST(FormulaHandler, FormulasBothWays) {
   // A name of this workbook reached through an EXTERNSHEET entry reads as the
   // name, and is written back as a plain name token.
   book.Handler.InternalNames().Add(u"Rate", u"Sheet1!$A$1");
-  EXPECT_EQ(book.Decode(Bytes("59 00 00 01 00 00 00")), u"Rate");
+  EXPECT_EQ(book.Decode(HexBytes("59 00 00 01 00 00 00")), u"Rate");
   EXPECT_EQ(test::Hex(book.Encode(u"Rate")), "43 01 00 00 00");
   // A reference to a deleted sheet reads back as it is written.
   book.Handler.ExternalNames().AddSelf(kExtSheetDeleted, 4);

@@ -216,14 +216,14 @@ TEST(KeptDrawingsLibreOffice, DrawingsWrittenAnewLookTheSame) {
   }
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& AInfo) {
+std::string KeptTestName(const ::testing::TestParamInfo<std::string>& AInfo) {
   std::string name = CorpusName(AInfo.param);
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name + "_" + std::to_string(AInfo.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KeptDrawingsCorpus, ::testing::ValuesIn(Biff8DrawingFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, KeptDrawingsCorpus, ::testing::ValuesIn(Biff8DrawingFiles()), KeptTestName);
 
 }  // namespace
 }  // namespace xls::test

@@ -168,10 +168,10 @@ TEST(KeptDrawings, PicturesDrawnOnAChartFollowTheRenumberedPictureStore) {
     shape->OPT().AddValue(0x0186, pictures.Count(), true);
     shape->OPT().SetItemCount();
     TChartRecord& root = *FirstChart(*wb.XLS).Record();
-    const std::vector<TRecord> records = SplitRecords(Written([&](TXLSStream& s) { onChart.SaveToStream(s); }));
+    const std::vector<TEscherRecord> records = SplitRecords(Written([&](TXLSStream& s) { onChart.SaveToStream(s); }));
     // Before the substream's EOF.
     int32_t at = root.Count() - 1;
-    for (const TRecord& r : records) {
+    for (const TEscherRecord& r : records) {
       TChartRecord& added = root.InsertRecord(at++, r.Id, static_cast<uint16_t>(r.Body.size()), false);
       std::copy(r.Body.begin(), r.Body.end(), added.Data().begin());
     }

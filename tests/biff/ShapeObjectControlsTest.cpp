@@ -15,7 +15,7 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::Cat;
 using test::Hex;
 using test::MessageOf;
@@ -41,7 +41,7 @@ template <class T>
 std::unique_ptr<T> Parsed(const char* AOBJ, uint16_t AObjId = 0) {
   auto control = std::make_unique<T>(AObjId);
   TBaseRecordStorage obj;
-  test::LoadOBJ(Bytes(AOBJ), obj);
+  test::LoadOBJ(HexBytes(AOBJ), obj);
   EXPECT_TRUE(control->ParseOBJ(obj));
   return control;
 }
@@ -61,9 +61,9 @@ TEST(ShapeObjectControls, UnchangedListsAreWrittenAsRead) {
   };
   for (const char* c : cases) {
     SCOPED_TRACE(c);
-    auto control = Bytes(c)[4] == kObjDropDown ? Parsed<TShapeControlComboBox>(c) : Parsed<TShapeControlListBox>(c);
+    auto control = HexBytes(c)[4] == kObjDropDown ? Parsed<TShapeControlComboBox>(c) : Parsed<TShapeControlListBox>(c);
     EXPECT_FALSE(control->Changed());
-    EXPECT_EQ(WrittenHex(*control), Hex(Rec(kRecOBJ, Bytes(c))));
+    EXPECT_EQ(WrittenHex(*control), Hex(Rec(kRecOBJ, HexBytes(c))));
   }
 }
 
@@ -91,7 +91,7 @@ TEST(ShapeObjectControls, AutoFilterDropDownReadsAndRebuilds) {
   // A change rebuilds the OBJ from the fields: the same bytes but the selection.
   drop->SetSelectedIndex(2);
   EXPECT_TRUE(drop->Changed());
-  std::vector<uint8_t> expected = Bytes(kAutoFilterOBJ);
+  std::vector<uint8_t> expected = HexBytes(kAutoFilterOBJ);
   expected[54] = 2;
   EXPECT_EQ(WrittenHex(*drop), Hex(Rec(kRecOBJ, expected)));
 }
@@ -118,7 +118,7 @@ TEST(ShapeObjectControls, ListBoxLinkAndSourceChanges) {
   list->GetDestCell(col1, row1);
   EXPECT_EQ(col1, 5);
   EXPECT_EQ(row1, 4);
-  std::vector<uint8_t> expected = Bytes(kListBoxOBJ);
+  std::vector<uint8_t> expected = HexBytes(kListBoxOBJ);
   expected[59] = 5;  // the link's column
   expected.resize(expected.size() - 4);  // bytes after the list data are not rebuilt
   EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, expected)));
@@ -140,7 +140,7 @@ TEST(ShapeObjectControls, MacroNameNumberFollowsInsertedNames) {
   auto list = Parsed<TShapeControlListBox>((head + "02" + tail).c_str());
   list->NameIndexChanged(3);
   EXPECT_FALSE(list->Changed());
-  EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, Bytes(head + "05" + tail))));
+  EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, HexBytes(head + "05" + tail))));
 }
 
 TEST(ShapeObjectControls, NewListBoxAndDropDownLeaveOutWhatTheyHaveNot) {
@@ -149,11 +149,11 @@ TEST(ShapeObjectControls, NewListBoxAndDropDownLeaveOutWhatTheyHaveNot) {
   EXPECT_FALSE(list.HasDestCell());
   const std::string head = "15 00 12 00 12 00 05 00 11 20 00 00 00 00 00 00 00 00 00 00 00 00 "
                            "0C 00 14 00 00 00 00 00 00 00 00 00 04 00 01 00 05 00 00 00 10 00 01 00 ";
-  EXPECT_EQ(WrittenHex(list), Hex(Rec(kRecOBJ, Bytes(head + "13 00 EE 1F 00 00 0A 00 01 00 08 00 00 00"))));
+  EXPECT_EQ(WrittenHex(list), Hex(Rec(kRecOBJ, HexBytes(head + "13 00 EE 1F 00 00 0A 00 01 00 08 00 00 00"))));
   list.SetDestCell(2, 4);
   list.SetSourceArea(-1, 0, 0, 0, 9);
   EXPECT_EQ(WrittenHex(list),
-            Hex(Rec(kRecOBJ, Bytes(head + "0E 00 0C 00 05 00 00 00 00 00 24 04 00 02 00 00 "
+            Hex(Rec(kRecOBJ, HexBytes(head + "0E 00 0C 00 05 00 00 00 00 00 24 04 00 02 00 00 "
                                           "13 00 EE 1F 10 00 09 00 00 00 00 00 25 00 00 09 00 00 00 00 00 00 "
                                           "0A 00 01 00 08 00 00 00"))));
 
@@ -162,7 +162,7 @@ TEST(ShapeObjectControls, NewListBoxAndDropDownLeaveOutWhatTheyHaveNot) {
   const std::string dropHead = "15 00 12 00 14 00 06 00 11 20 00 00 00 00 00 00 00 00 00 00 00 00 "
                                "0C 00 14 00 00 00 00 00 00 00 00 00 04 00 01 00 05 00 00 00 10 00 01 00 ";
   EXPECT_EQ(WrittenHex(drop),
-            Hex(Rec(kRecOBJ, Bytes(dropHead + "13 00 EE 1F 00 00 0A 00 01 00 08 00 00 00 00 00 0A 00 00 00 00 00 00 00"))));
+            Hex(Rec(kRecOBJ, HexBytes(dropHead + "13 00 EE 1F 00 00 0A 00 01 00 08 00 00 00 00 00 0A 00 00 00 00 00 00 00"))));
   drop.SetIsAutoFilter(true);
   EXPECT_TRUE(drop.IsAutoFilter());
   const auto bytes = Written([&](TXLSStream& s) { drop.Write(s); });
@@ -179,7 +179,7 @@ TEST(ShapeObjectControls, MultipleSelectionListKeepsItsSelectionBytes) {
   auto list = Parsed<TShapeControlListBox>(multi);
   EXPECT_EQ(list->LBS().Size(true), 13);
   EXPECT_EQ(list->LBS().Size(false), 13);
-  EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, Bytes(multi))));
+  EXPECT_EQ(WrittenHex(*list), Hex(Rec(kRecOBJ, HexBytes(multi))));
   list->SetSelectedIndex(1);
   const auto bytes = Written([&](TXLSStream& s) { list->Write(s); });
   // ftSbs of the defaults comes in, the selection bytes stay.
@@ -209,7 +209,7 @@ TEST(ShapeObjectControls, BrokenListDataRaisesNamedErrors) {
     SCOPED_TRACE(c.Name);
     TShapeControlListBox list(1);
     TBaseRecordStorage obj;
-    test::LoadOBJ(Bytes(c.OBJ), obj);
+    test::LoadOBJ(HexBytes(c.OBJ), obj);
     EXPECT_EQ(MessageOf<EEscherError>([&] { list.ParseOBJ(obj); }), c.Error);
   }
   // A source formula that is no area.
@@ -225,7 +225,7 @@ TEST(ShapeObjectControls, BrokenListDataRaisesNamedErrors) {
 TEST(ShapeObjectControls, TruncatedOBJsNeverCrash) {
   const std::string list = kListBoxOBJ, drop = kAutoFilterOBJ;
   for (const std::string& full : {list, drop}) {
-    const std::vector<uint8_t> bytes = Bytes(full);
+    const std::vector<uint8_t> bytes = HexBytes(full);
     for (size_t n = 0; n <= bytes.size(); ++n) {
       SCOPED_TRACE(n);
       TBaseRecordStorage obj;
@@ -260,9 +260,9 @@ TEST(ShapeObjectControls, ScrollBarKeepsItsSubRecords) {
   bar->GetDestCell(col, row);
   EXPECT_EQ(col, 2);
   EXPECT_EQ(row, 4);
-  EXPECT_EQ(WrittenHex(*bar), Hex(Rec(kRecOBJ, Bytes(scroll))));
+  EXPECT_EQ(WrittenHex(*bar), Hex(Rec(kRecOBJ, HexBytes(scroll))));
   bar->SetValue(7);
-  std::vector<uint8_t> expected = Bytes(scroll);
+  std::vector<uint8_t> expected = HexBytes(scroll);
   expected[30] = 7;
   EXPECT_EQ(WrittenHex(*bar), Hex(Rec(kRecOBJ, expected)));
 
@@ -273,22 +273,22 @@ TEST(ShapeObjectControls, ScrollBarKeepsItsSubRecords) {
 
   TShapeControlScrollBar fresh(4);
   EXPECT_FALSE(fresh.HasDestCell());
-  EXPECT_EQ(WrittenHex(fresh), Hex(Rec(kRecOBJ, Bytes("15 00 12 00 11 00 04 00 11 60 00 00 00 00 00 00 00 00 00 00 00 00 "
+  EXPECT_EQ(WrittenHex(fresh), Hex(Rec(kRecOBJ, HexBytes("15 00 12 00 11 00 04 00 11 60 00 00 00 00 00 00 00 00 00 00 00 00 "
                                                        "0C 00 14 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
                                                        "00 00 00 00"))));
   TBaseRecordStorage obj;
-  test::LoadOBJ(Bytes("15 00 12 00 11 00 02 00 11 60 00 00 00 00 00 00 00 00 00 00 00 00 13 00 EE 1F 00 00"), obj);
+  test::LoadOBJ(HexBytes("15 00 12 00 11 00 02 00 11 60 00 00 00 00 00 00 00 00 00 00 00 00 13 00 EE 1F 00 00"), obj);
   EXPECT_EQ(MessageOf<EEscherError>([&] { fresh.ParseOBJ(obj); }), "Unknown record 0013 in OBJ CBLS");
 }
 
 // ---- Chart substream ------------------------------------------------------------
 
 TEST(ShapeObjectChart, SubstreamIsKeptToItsEOFAndWrittenBack) {
-  const auto bof = Rec(kRecBOF, Bytes("00 06 20 00 00 00 00 00 00 00 00 00 06 00 00 00"));
+  const auto bof = Rec(kRecBOF, HexBytes("00 06 20 00 00 00 00 00 00 00 00 00 06 00 00 00"));
   const auto eof = Rec(kRecEOF, {});
-  const auto substream = Cat({bof, Rec(0x1002, Bytes("01 02 03 04")), bof, Rec(0x1033, {}), eof,
-                              Rec(kRecCONTINUE, Bytes("AA")), eof});
-  const auto next = Rec(kRecMSODRAWING, Bytes("00 00 0D F0 00 00 00 00"));
+  const auto substream = Cat({bof, Rec(0x1002, HexBytes("01 02 03 04")), bof, Rec(0x1033, {}), eof,
+                              Rec(kRecCONTINUE, HexBytes("AA")), eof});
+  const auto next = Rec(kRecMSODRAWING, HexBytes("00 00 0D F0 00 00 00 00"));
   TShapeOutsideMsoChart chart(1, nullptr, nullptr);
   TXLSStream s;
   test::OpenRead(s, Cat({substream, next}));
@@ -321,7 +321,7 @@ TEST(ShapeObjectChart, SubstreamIsKeptToItsEOFAndWrittenBack) {
   }
   // A body cut short by the end of the stream.
   TXLSStream r;
-  test::OpenRead(r, Cat({bof, Bytes("02 10 08 00 01")}));
+  test::OpenRead(r, Cat({bof, HexBytes("02 10 08 00 01")}));
   EXPECT_NE(MessageOf<EXLSException>([&] { copy.Read(r); }), "");
 }
 

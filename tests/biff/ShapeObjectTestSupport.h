@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BiffFormulaTestSupport.h"
+#include "EscherTestSupport.h"  // Cat
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/ShapeObject.h"
 #include "workbook/biff/XLSStream.h"
@@ -26,12 +27,6 @@ inline std::vector<uint8_t> Rec(uint16_t AId, const std::vector<uint8_t>& ABody)
   AppendWord(r, AId);
   AppendWord(r, static_cast<uint16_t>(ABody.size()));
   r.insert(r.end(), ABody.begin(), ABody.end());
-  return r;
-}
-
-inline std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> AParts) {
-  std::vector<uint8_t> r;
-  for (const auto& p : AParts) r.insert(r.end(), p.begin(), p.end());
   return r;
 }
 

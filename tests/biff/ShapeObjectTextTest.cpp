@@ -14,18 +14,18 @@
 namespace xls {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::Cat;
 using test::Hex;
 using test::MessageOf;
 using test::Rec;
 using test::Written;
 
-const std::vector<uint8_t> kClientTextbox = Rec(kRecMSODRAWING, Bytes("00 00 0D F0 00 00 00 00"));
+const std::vector<uint8_t> kClientTextbox = Rec(kRecMSODRAWING, HexBytes("00 00 0D F0 00 00 00 00"));
 
 // A TXO body with the given text and run lengths (grbit 0x0212).
 std::vector<uint8_t> TXOBody(uint16_t ATextLen, uint16_t AFormatLen) {
-  std::vector<uint8_t> b = Bytes("12 02 00 00 00 00 00 00 00 00");
+  std::vector<uint8_t> b = HexBytes("12 02 00 00 00 00 00 00 00 00");
   test::AppendWord(b, ATextLen);
   test::AppendWord(b, AFormatLen);
   test::AppendWord(b, 0);
@@ -33,7 +33,7 @@ std::vector<uint8_t> TXOBody(uint16_t ATextLen, uint16_t AFormatLen) {
   return b;
 }
 
-const std::vector<uint8_t> kTwoRuns = Rec(kRecCONTINUE, Bytes("00 00 00 00 00 00 00 00 02 00 05 00 00 00 00 00"));
+const std::vector<uint8_t> kTwoRuns = Rec(kRecCONTINUE, HexBytes("00 00 00 00 00 00 00 00 02 00 05 00 00 00 00 00"));
 
 // Reads the text records from ABytes into a text box; the stream must be
 // used up.
@@ -64,7 +64,7 @@ TEST(ShapeObjectText, NewTextIsWrittenAsUTF16WithItsRuns) {
   note.SetFormatting({{0, 0, 77}, {9, 5, 0}});  // the last run ends up at the text's end
   const auto hi = Written([&](TXLSStream& s) { note.Write(s); });
   EXPECT_EQ(Hex(hi), Hex(Cat({kClientTextbox, Rec(kRecTXO, TXOBody(2, 16)),
-                              Rec(kRecCONTINUE, Bytes("01 48 00 69 00")), kTwoRuns})));
+                              Rec(kRecCONTINUE, HexBytes("01 48 00 69 00")), kTwoRuns})));
   back = ReadText(hi);
   EXPECT_EQ(back->Text(), u"Hi");
   EXPECT_EQ(back->TXORuns(), (std::vector<TRecTXORUN>{{0, 0, 0}, {2, 5, 0}}));
@@ -106,10 +106,10 @@ TEST(ShapeObjectText, PiecesOfBothWidthsJoinIntoOneText) {
     std::vector<std::vector<uint8_t>> Pieces;
     std::u16string Text;
   } cases[] = {
-      {"8-bit", 2, {Bytes("00 E9 41")}, u"\u00E9A"},
-      {"UTF-16 then 8-bit", 4, {Bytes("01 41 00 AC 20"), Bytes("00 E9 42")}, u"A\u20AC\u00E9B"},
-      {"8-bit then UTF-16 is widened", 4, {Bytes("00 61 E9"), Bytes("01 AC 20 42 00")}, u"a\u00E9\u20ACB"},
-      {"extra bytes after the length are ignored", 1, {Bytes("00 41 42 43")}, u"A"},
+      {"8-bit", 2, {HexBytes("00 E9 41")}, u"\u00E9A"},
+      {"UTF-16 then 8-bit", 4, {HexBytes("01 41 00 AC 20"), HexBytes("00 E9 42")}, u"A\u20AC\u00E9B"},
+      {"8-bit then UTF-16 is widened", 4, {HexBytes("00 61 E9"), HexBytes("01 AC 20 42 00")}, u"a\u00E9\u20ACB"},
+      {"extra bytes after the length are ignored", 1, {HexBytes("00 41 42 43")}, u"A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -131,7 +131,7 @@ TEST(ShapeObjectText, PiecesOfBothWidthsJoinIntoOneText) {
 
 TEST(ShapeObjectText, BrokenTextRecordsRaiseNamedErrors) {
   const auto txo = [](uint16_t ATextLen, uint16_t AFormatLen) { return Rec(kRecTXO, TXOBody(ATextLen, AFormatLen)); };
-  const std::vector<uint8_t> obj = Rec(kRecOBJ, Bytes("00 00 00 00"));
+  const std::vector<uint8_t> obj = Rec(kRecOBJ, HexBytes("00 00 00 00"));
   const struct {
     const char* Name;
     std::vector<uint8_t> Bytes;
@@ -141,21 +141,21 @@ TEST(ShapeObjectText, BrokenTextRecordsRaiseNamedErrors) {
       {"nothing at all", {}, "Excpected record missing: MSODRAWING"},
       {"no TXO", Cat({kClientTextbox, obj}), "Excpected record missing: TXO"},
       {"TXO missing at the end", kClientTextbox, "Excpected record missing: TXO"},
-      {"short TXO", Cat({kClientTextbox, Rec(kRecTXO, Bytes("12 02 00 00"))}), "TXO record shorter than 18 bytes"},
+      {"short TXO", Cat({kClientTextbox, Rec(kRecTXO, HexBytes("12 02 00 00"))}), "TXO record shorter than 18 bytes"},
       {"TXO formula beyond the record",
-       Cat({kClientTextbox, Rec(kRecTXO, Bytes("12 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 01 02"))}),
+       Cat({kClientTextbox, Rec(kRecTXO, HexBytes("12 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 01 02"))}),
        "TXO formula runs beyond its record"},
-      {"text CONTINUE records run out", Cat({kClientTextbox, txo(5, 16), Rec(kRecCONTINUE, Bytes("00 41 42"))}),
+      {"text CONTINUE records run out", Cat({kClientTextbox, txo(5, 16), Rec(kRecCONTINUE, HexBytes("00 41 42"))}),
        "TXO text ends before its length: CONTINUE record missing"},
       {"another record instead of the text", Cat({kClientTextbox, txo(5, 16), obj}),
        "TXO text ends before its length: CONTINUE record missing"},
       {"text piece without option byte", Cat({kClientTextbox, txo(1, 16), Rec(kRecCONTINUE, {})}),
        "TXO text CONTINUE record without option byte"},
-      {"run length not a multiple of 8", Cat({kClientTextbox, txo(1, 12), Rec(kRecCONTINUE, Bytes("00 41")), kTwoRuns}),
+      {"run length not a multiple of 8", Cat({kClientTextbox, txo(1, 12), Rec(kRecCONTINUE, HexBytes("00 41")), kTwoRuns}),
        "TXO formatting runs length is not a multiple of 8"},
-      {"runs beyond their record", Cat({kClientTextbox, txo(1, 24), Rec(kRecCONTINUE, Bytes("00 41")), kTwoRuns}),
+      {"runs beyond their record", Cat({kClientTextbox, txo(1, 24), Rec(kRecCONTINUE, HexBytes("00 41")), kTwoRuns}),
        "TXO formatting runs beyond their record"},
-      {"run record missing", Cat({kClientTextbox, txo(1, 16), Rec(kRecCONTINUE, Bytes("00 41"))}),
+      {"run record missing", Cat({kClientTextbox, txo(1, 16), Rec(kRecCONTINUE, HexBytes("00 41"))}),
        "TXO formatting runs: CONTINUE record missing"},
   };
   for (const auto& c : cases) {
@@ -171,8 +171,8 @@ TEST(ShapeObjectText, BrokenTextRecordsRaiseNamedErrors) {
 
 // Text records cut anywhere read whole or raise an error of the engine.
 TEST(ShapeObjectText, TruncatedTextRecordsNeverCrash) {
-  const auto bytes = Cat({kClientTextbox, Rec(kRecTXO, TXOBody(3, 16)), Rec(kRecCONTINUE, Bytes("00 61")),
-                          Rec(kRecCONTINUE, Bytes("01 62 00 63 00")), kTwoRuns});
+  const auto bytes = Cat({kClientTextbox, Rec(kRecTXO, TXOBody(3, 16)), Rec(kRecCONTINUE, HexBytes("00 61")),
+                          Rec(kRecCONTINUE, HexBytes("01 62 00 63 00")), kTwoRuns});
   for (size_t n = 0; n <= bytes.size(); ++n) {
     SCOPED_TRACE(n);
     TShapeOutsideMsoBaseText t(1, mstTextBox);
@@ -206,7 +206,7 @@ TEST(ShapeObjectText, AssignCopiesTextAndNoteData) {
   copy.SetTXO(txo);
   EXPECT_EQ(copy.TXO().Orientation, 1);
   EXPECT_EQ(Hex(Written([&](TXLSStream& s) { copy.Write(s); })).substr(12 * 3, 24 * 3 - 1),
-            Hex(Rec(kRecTXO, Bytes("12 02 01 00 00 00 00 00 00 00 04 00 10 00 00 00 02 00 00 00"))));
+            Hex(Rec(kRecTXO, HexBytes("12 02 01 00 00 00 00 00 00 00 04 00 10 00 00 00 02 00 00 00"))));
   txo.ExSize = 8207;
   EXPECT_EQ(MessageOf<EEscherError>([&] { copy.SetTXO(txo); }), "TXO formula longer than a record");
   TShapeOutsideMsoBaseText box(5, mstTextBox);
@@ -230,7 +230,7 @@ TEST(ShapeObjectText, ButtonMacroNamesRoundTrip) {
   names.Add()->SetName(u"Macro1");
   TShapeControlButton button(1, &names);
   TBaseRecordStorage obj;
-  test::LoadOBJ(Bytes(kButtonOBJ), obj);
+  test::LoadOBJ(HexBytes(kButtonOBJ), obj);
   ASSERT_TRUE(button.ParseOBJ(obj));
   EXPECT_TRUE(button.OwnsObjData());
   EXPECT_EQ(button.ObjId(), 2);
@@ -239,7 +239,7 @@ TEST(ShapeObjectText, ButtonMacroNamesRoundTrip) {
   button.SetText(u"Go");
   const auto bytes = Written([&](TXLSStream& s) { button.Write(s); });
   ASSERT_GE(bytes.size(), 48u);
-  EXPECT_EQ(Hex({bytes.begin(), bytes.begin() + 48}), Hex(Rec(kRecOBJ, Bytes(kButtonOBJ))));
+  EXPECT_EQ(Hex({bytes.begin(), bytes.begin() + 48}), Hex(Rec(kRecOBJ, HexBytes(kButtonOBJ))));
 
   // A new button with a macro set: the name reads back through the OBJ.
   TShapeControlButton fresh(6, &names);
@@ -248,7 +248,7 @@ TEST(ShapeObjectText, ButtonMacroNamesRoundTrip) {
   EXPECT_EQ(Hex(fresh.MacroFormula()), "07 00 00 00 00 00 39 00 00 01 00 00 00 00");
   const auto freshBytes = Written([&](TXLSStream& s) { fresh.Write(s); });
   EXPECT_EQ(Hex({freshBytes.begin(), freshBytes.begin() + 48}),
-            Hex(Rec(kRecOBJ, Bytes("15 00 12 00 07 00 06 00 01 40 00 00 00 00 00 00 00 00 00 00 00 00 "
+            Hex(Rec(kRecOBJ, HexBytes("15 00 12 00 07 00 06 00 01 40 00 00 00 00 00 00 00 00 00 00 00 00 "
                                    "04 00 0E 00 07 00 00 00 00 00 39 00 00 01 00 00 00 00 00 00 00 00"))));
   TBaseRecordStorage freshObj;
   test::LoadOBJ({freshBytes.begin() + 4, freshBytes.begin() + 48}, freshObj);
@@ -267,7 +267,7 @@ TEST(ShapeObjectText, ButtonMacroNamesRoundTrip) {
 
 TEST(ShapeObjectText, CheckBoxAndOptionButtonKeepTheirSubRecords) {
   // ftCmo, ftCbls (checked), ftCblsFmla (C5), ftCblsData, ftEnd.
-  const std::vector<uint8_t> check = Bytes(
+  const std::vector<uint8_t> check = HexBytes(
       "15 00 12 00 0B 00 04 00 11 00 00 00 00 00 00 00 00 00 00 00 00 00 "
       "0A 00 0C 00 01 00 00 00 00 00 00 00 00 00 00 00 "
       "14 00 0C 00 05 00 00 00 00 00 24 04 00 02 00 00 "
@@ -287,7 +287,7 @@ TEST(ShapeObjectText, CheckBoxAndOptionButtonKeepTheirSubRecords) {
   EXPECT_EQ(box.State(), 2);
 
   // An option button adds ftRbo before the macro and ftRboData last.
-  const std::vector<uint8_t> radio = Bytes(
+  const std::vector<uint8_t> radio = HexBytes(
       "15 00 12 00 0C 00 05 00 11 00 00 00 00 00 00 00 00 00 00 00 00 00 "
       "0A 00 0C 00 00 00 00 00 00 00 00 00 00 00 00 00 "
       "0B 00 06 00 00 00 00 00 00 00 "
@@ -303,12 +303,12 @@ TEST(ShapeObjectText, CheckBoxAndOptionButtonKeepTheirSubRecords) {
   EXPECT_EQ(Hex({bytes.begin(), bytes.begin() + 4 + static_cast<long>(radio.size())}), Hex(Rec(kRecOBJ, radio)));
 
   // Sub-records that do not belong to the control.
-  test::LoadOBJ(Bytes("15 00 12 00 0B 00 04 00 11 00 00 00 00 00 00 00 00 00 00 00 00 00 09 00 02 00 00 00 00 00 00 00"), obj);
+  test::LoadOBJ(HexBytes("15 00 12 00 0B 00 04 00 11 00 00 00 00 00 00 00 00 00 00 00 00 00 09 00 02 00 00 00 00 00 00 00"), obj);
   EXPECT_EQ(MessageOf<EEscherError>([&] { box.ParseOBJ(obj); }), "Unknown record 0009 in OBJ CBLS");
   EXPECT_EQ(MessageOf<EEscherError>([&] { option.ParseOBJ(obj); }), "Unknown record 0009 in OBJ RBO");
   TShapeControlButton button(1, nullptr);
   EXPECT_EQ(MessageOf<EEscherError>([&] { button.ParseOBJ(obj); }), "Unknown record 0009 in OBJ LBS");
-  test::LoadOBJ(Bytes("15 00 04 00 0B 00 04 00 00 00 00 00"), obj);
+  test::LoadOBJ(HexBytes("15 00 04 00 0B 00 04 00 00 00 00 00"), obj);
   EXPECT_EQ(MessageOf<EEscherError>([&] { box.ParseOBJ(obj); }), "ftCmo shorter than 6 bytes");
 }
 
@@ -332,7 +332,7 @@ TEST(ShapeObjectText, NewControlsWriteTheirDefaults) {
     EXPECT_TRUE(c.Object->OwnsObjData());
     EXPECT_TRUE(c.Object->IsText());
     const auto bytes = Written([&](TXLSStream& s) { c.Object->Write(s); });
-    const auto obj = Rec(kRecOBJ, Bytes(c.OBJ));
+    const auto obj = Rec(kRecOBJ, HexBytes(c.OBJ));
     EXPECT_EQ(Hex(bytes), Hex(Cat({obj, kClientTextbox, Rec(kRecTXO, std::vector<uint8_t>(18, 0))})));
   }
 }

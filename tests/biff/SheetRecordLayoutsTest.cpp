@@ -34,7 +34,7 @@ TRec ReadAll(const std::vector<uint8_t>& ABody) {
 }
 
 template <class TRec>
-std::vector<uint8_t> Written(const TRec& ARec) {
+std::vector<uint8_t> LayoutWritten(const TRec& ARec) {
   TBIFFRecordBuffer out;
   ARec.Put(out);
   const std::span<const uint8_t> bytes = out.Span();
@@ -44,7 +44,7 @@ std::vector<uint8_t> Written(const TRec& ARec) {
 template <class TRec>
 void ExpectRoundTrip(size_t ASize) {
   const std::vector<uint8_t> body = Counting(ASize);
-  EXPECT_EQ(Written(ReadAll<TRec>(body)), body);
+  EXPECT_EQ(LayoutWritten(ReadAll<TRec>(body)), body);
 }
 
 TEST(SheetRecordLayouts, FullBodiesWriteBackByteForByte) {
@@ -108,7 +108,7 @@ TEST(SheetRecordLayouts, ShortBodiesKeepTheDefaultsOfWhatIsMissing) {
   TBIFFByteReader words(ten);
   TRecDIMENSIONS8 d;
   d.ReadWords(words);
-  EXPECT_EQ(Written(d), (std::vector<uint8_t>{1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 7, 8, 0, 0}));
+  EXPECT_EQ(LayoutWritten(d), (std::vector<uint8_t>{1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 7, 8, 0, 0}));
 }
 
 template <class TRec>

@@ -63,10 +63,10 @@ TEST(SheetStateCorpus, GroupsAreWrittenBackAsRead) {
       SCOPED_TRACE(file->Path + " / " + U8(sheet->Name));
       // Conditional formats: the very records that were read.
       cfGroups += sheet->CondFmts.Count();
-      EXPECT_EQ(test::Written([&](TXLSStream& AStream) { sheet->CondFmts.SaveToStream(AStream); }),
+      EXPECT_EQ(test::WrittenRecords([&](TXLSStream& AStream) { sheet->CondFmts.SaveToStream(AStream); }),
                 sheet->CFRecords);
       // Validations: every rule as read (8-bit texts are written as UTF-16).
-      const auto dv = test::Written([&](TXLSStream& AStream) { sheet->Validations.SaveToStream(AStream); });
+      const auto dv = test::WrittenRecords([&](TXLSStream& AStream) { sheet->Validations.SaveToStream(AStream); });
       ASSERT_EQ(dv.size(), sheet->DVRecords.size());
       if (!dv.empty()) {
         EXPECT_EQ(dv[0], sheet->DVRecords[0]);
@@ -81,7 +81,7 @@ TEST(SheetStateCorpus, GroupsAreWrittenBackAsRead) {
         ++dvRules;
       }
       // Autofilter: the same records, each filter with the same conditions.
-      const auto af = test::Written([&](TXLSStream& AStream) { sheet->Filters.SaveToStream(AStream); });
+      const auto af = test::WrittenRecords([&](TXLSStream& AStream) { sheet->Filters.SaveToStream(AStream); });
       ASSERT_EQ(af.size(), sheet->AFRecords.size());
       for (size_t i = 0; i < af.size(); ++i) {
         EXPECT_EQ(af[i].Id, sheet->AFRecords[i].Id);

@@ -131,8 +131,8 @@ wb.save(sys.argv[1])
   // The groups written back: the conditional formats byte for byte, the
   // rules and filters to the same meaning.
   for (const auto& s : sheets) {
-    EXPECT_EQ(test::Written([&](TXLSStream& AStream) { s->CondFmts.SaveToStream(AStream); }), s->CFRecords);
-    const auto dv = test::Written([&](TXLSStream& AStream) { s->Validations.SaveToStream(AStream); });
+    EXPECT_EQ(test::WrittenRecords([&](TXLSStream& AStream) { s->CondFmts.SaveToStream(AStream); }), s->CFRecords);
+    const auto dv = test::WrittenRecords([&](TXLSStream& AStream) { s->Validations.SaveToStream(AStream); });
     ASSERT_EQ(dv.size(), s->DVRecords.size());
     for (size_t i = 1; i < dv.size(); ++i) {
       TDataValidation a, b;
@@ -140,7 +140,7 @@ wb.save(sys.argv[1])
       b.ReadRecord(s->DVRecords[i].Body);
       EXPECT_EQ(a.RecordBody(), b.RecordBody());
     }
-    const auto af = test::Written([&](TXLSStream& AStream) { s->Filters.SaveToStream(AStream); });
+    const auto af = test::WrittenRecords([&](TXLSStream& AStream) { s->Filters.SaveToStream(AStream); });
     ASSERT_EQ(af.size(), s->AFRecords.size());
     for (size_t i = 0; i < af.size(); ++i) EXPECT_EQ(af[i].Id, s->AFRecords[i].Id);
   }

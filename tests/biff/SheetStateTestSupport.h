@@ -79,7 +79,7 @@ void OpenAfterFirst(TXLSStream& AStream, const std::vector<TRecord>& ARecords, T
 
 // The records that AWrite writes into a fresh memory stream.
 template <class TWrite>
-std::vector<TRecord> Written(TWrite AWrite) {
+std::vector<TRecord> WrittenRecords(TWrite AWrite) {
   TXLSStream s;
   s.OpenRawMemStreamWrite();
   AWrite(s);

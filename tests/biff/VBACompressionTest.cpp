@@ -16,15 +16,15 @@
 namespace xls {
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view AText) { return {AText.begin(), AText.end()}; }
+std::vector<uint8_t> VBABytes(std::string_view AText) { return {AText.begin(), AText.end()}; }
 
 std::vector<uint8_t> Compressed(std::string_view AText, bool AHigh = true) {
   std::vector<uint8_t> out;
-  CompressToBuffer(Bytes(AText), out, AHigh);
+  CompressToBuffer(VBABytes(AText), out, AHigh);
   return out;
 }
 
-std::string Text(const std::vector<uint8_t>& ABytes) { return {ABytes.begin(), ABytes.end()}; }
+std::string VBAText(const std::vector<uint8_t>& ABytes) { return {ABytes.begin(), ABytes.end()}; }
 
 TEST(VBACompression, SmallTextsCompressToTheirExactBytes) {
   struct TCase {
@@ -43,7 +43,7 @@ TEST(VBACompression, SmallTextsCompressToTheirExactBytes) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(Compressed(c.Text), c.Expected);
-    EXPECT_EQ(Text(DecompressBuffer(c.Expected, 0)), c.Text);
+    EXPECT_EQ(VBAText(DecompressBuffer(c.Expected, 0)), c.Text);
   }
 }
 
@@ -52,10 +52,10 @@ TEST(VBACompression, ChunksHold4096BytesAndDataThatDoesNotShrinkGoesRaw) {
   const std::string block(4096, 'x');
   std::vector<uint8_t> one = Compressed(block);
   std::vector<uint8_t> two = Compressed(block + "y");
-  EXPECT_EQ(Text(DecompressBuffer(one, 0)), block);
+  EXPECT_EQ(VBAText(DecompressBuffer(one, 0)), block);
   ASSERT_EQ(two.size(), one.size() + 4);
   EXPECT_EQ(std::vector<uint8_t>(two.end() - 4, two.end()), (std::vector<uint8_t>{0x01, 0xB0, 0x00, 'y'}));
-  EXPECT_EQ(Text(DecompressBuffer(two, 0)), block + "y");
+  EXPECT_EQ(VBAText(DecompressBuffer(two, 0)), block + "y");
 
   // Bytes with no repeats would take more than 4096 bytes compressed: a raw
   // chunk, which reads back as it was (the last one padded with zeros).
@@ -77,13 +77,13 @@ TEST(VBACompression, TextComesBackWithEitherMatchSearchAndFromAnOffset) {
   while (text.size() < 20000) text += words[random() % 6];
   for (bool high : {true, false}) {
     std::vector<uint8_t> packed(16, 0);  // a module stream's prefix
-    CompressToBuffer(Bytes(text), packed, high);
-    EXPECT_EQ(Text(DecompressBuffer(packed, 16)), text) << high;
+    CompressToBuffer(VBABytes(text), packed, high);
+    EXPECT_EQ(VBAText(DecompressBuffer(packed, 16)), text) << high;
     EXPECT_LT(packed.size(), text.size() / 2) << high;
   }
   TMemoryStream stream;
-  CompressToStream(Bytes(text), stream);
-  EXPECT_EQ(Text(DecompressBuffer(std::vector<uint8_t>(stream.Bytes().begin(), stream.Bytes().end()), 0)), text);
+  CompressToStream(VBABytes(text), stream);
+  EXPECT_EQ(VBAText(DecompressBuffer(std::vector<uint8_t>(stream.Bytes().begin(), stream.Bytes().end()), 0)), text);
 }
 
 TEST(VBACompression, DamagedContainersAreRefused) {

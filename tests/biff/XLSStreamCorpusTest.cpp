@@ -26,18 +26,18 @@ bool Verified(const TCatalogueEntry& AEntry) {
   return AEntry.PasswordNote.find("(verified: msoffcrypto-decrypt)") != std::string::npos;
 }
 
-struct TRecord {
+struct TStreamRecord {
   uint16_t Id = 0;
   int64_t Length = 0;  // bytes present (less than announced for a cut record)
   int64_t Offset = 0;
   bool Cut = false;
   std::string Body;
-  bool operator==(const TRecord& A) const {
+  bool operator==(const TStreamRecord& A) const {
     return Id == A.Id && Length == A.Length && Offset == A.Offset && Cut == A.Cut;
   }
 };
 
-std::ostream& operator<<(std::ostream& AOut, const TRecord& A) {
+std::ostream& operator<<(std::ostream& AOut, const TStreamRecord& A) {
   return AOut << "{0x" << std::hex << A.Id << std::dec << " len " << A.Length << " at " << A.Offset
               << (A.Cut ? " CUT" : "") << "}";
 }
@@ -45,8 +45,8 @@ std::ostream& operator<<(std::ostream& AOut, const TRecord& A) {
 // Every record of an open stream, the way the dump tool walks it: the walk
 // stops at a record cut short by the end of the stream, and at an empty
 // record of id 0 followed only by zero bytes (padding).
-std::vector<TRecord> ReadAllRecords(TXLSStream& AStream, bool AKeepBodies = false) {
-  std::vector<TRecord> out;
+std::vector<TStreamRecord> ReadAllRecords(TXLSStream& AStream, bool AKeepBodies = false) {
+  std::vector<TStreamRecord> out;
   const std::string_view bytes = AStream.Memory();
   TBIFFHeader h;
   std::string body;
@@ -81,7 +81,7 @@ TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
   const auto r = test::RunOracle("biffdump_many.py", args);
   ASSERT_EQ(r.ExitCode, 0);
 
-  std::map<std::string, std::vector<TRecord>> dumped;
+  std::map<std::string, std::vector<TStreamRecord>> dumped;
   std::map<std::string, bool> dumpOk;
   std::string current;
   for (const auto& line : test::SplitLines(r.Output)) {
@@ -101,7 +101,7 @@ TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
     SCOPED_TRACE(f.Path);
     ASSERT_TRUE(dumpOk.count(path));
     TXLSStream s;
-    std::vector<TRecord> ours;
+    std::vector<TStreamRecord> ours;
     bool opened = false;
     try {
       s.OpenStorageRead(path);
@@ -137,11 +137,11 @@ TEST(XLSStreamCorpus, RecordIdsAndLengthsMatchTheDumpTool) {
 
 // Decrypts like Read does for a workbook reader: verify at FILEPASS, then
 // every record after it.
-std::vector<TRecord> DecryptedRecords(const std::filesystem::path& APath, const std::u16string& APassword,
+std::vector<TStreamRecord> DecryptedRecords(const std::filesystem::path& APath, const std::u16string& APassword,
                                       bool& AVerified) {
   TXLSStream s;
   s.OpenStorageRead(APath);
-  std::vector<TRecord> out;
+  std::vector<TStreamRecord> out;
   AVerified = false;
   TBIFFHeader h;
   const std::string_view bytes = s.Memory();
@@ -166,7 +166,7 @@ std::vector<TRecord> DecryptedRecords(const std::filesystem::path& APath, const 
   return out;
 }
 
-std::vector<TRecord> PlainRecords(const std::filesystem::path& APath) {
+std::vector<TStreamRecord> PlainRecords(const std::filesystem::path& APath) {
   TXLSStream s;
   s.OpenStorageRead(APath);
   return ReadAllRecords(s, true);

@@ -15,7 +15,7 @@ namespace {
 using test::MessageOf;
 
 // One record: header and body.
-std::string Rec(uint16_t AId, const std::string& ABody) {
+std::string StreamRec(uint16_t AId, const std::string& ABody) {
   std::string r;
   r += static_cast<char>(AId & 0xFF);
   r += static_cast<char>(AId >> 8);
@@ -37,7 +37,7 @@ struct TRecordInfo {
 };
 
 // The physical records of a stream, by walking the headers.
-std::vector<TRecordInfo> Records(std::string_view ABytes) {
+std::vector<TRecordInfo> StreamRecords(std::string_view ABytes) {
   std::vector<TRecordInfo> out;
   size_t pos = 0;
   while (pos + 4 <= ABytes.size()) {
@@ -80,7 +80,7 @@ TEST(XLSStream, PlainFileVersionFromTheFirstWord) {
 
 TEST(XLSStream, CompoundFileVersionFromTheStreamName) {
   const auto dir = test::MakeTempDir("xlsstream_names");
-  const std::string bof = Rec(kRecBOF, Pattern(16));
+  const std::string bof = StreamRec(kRecBOF, Pattern(16));
   const struct {
     std::vector<std::pair<std::u16string, std::string>> Streams;
     TExcelVersion Version;
@@ -106,7 +106,7 @@ TEST(XLSStream, CompoundFileVersionFromTheStreamName) {
 }
 
 TEST(XLSStream, SourceStreamIsReadAsACompoundFile) {
-  const std::string file = CompoundWith({{u"Workbook", Rec(kRecBOF, Pattern(16))}});
+  const std::string file = CompoundWith({{u"Workbook", StreamRec(kRecBOF, Pattern(16))}});
   TMemoryStream source(file);
   source.SetPosition(100);
   TXLSStream s;
@@ -115,7 +115,7 @@ TEST(XLSStream, SourceStreamIsReadAsACompoundFile) {
   EXPECT_EQ(source.Position(), 0);
   EXPECT_EQ(s.Size(), 20);
   // A plain record stream is no compound file.
-  TMemoryStream plain(Rec(kRecBOF2, Pattern(4)));
+  TMemoryStream plain(StreamRec(kRecBOF2, Pattern(4)));
   s.SetSourceStream(&plain);
   EXPECT_THROW(s.OpenStorageRead({}), ECompoundFileError);
 }
@@ -125,7 +125,7 @@ TEST(XLSStream, SourceStreamIsReadAsACompoundFile) {
 // and "Book" are not carried over.
 TEST(XLSStream, OtherElementsAreCarriedOverOnWrite) {
   TCompoundFile cf;
-  cf.Root().CreateStream(u"Workbook")->SetData(Rec(kRecBOF, Pattern(16)));
+  cf.Root().CreateStream(u"Workbook")->SetData(StreamRec(kRecBOF, Pattern(16)));
   cf.Root().CreateStream(u"Book")->SetData("old book");
   cf.Root().CreateStream(u"\x05SummaryInformation")->SetData(Pattern(300, 1));
   TCompoundEntry* vba = cf.Root().CreateStorage(u"_VBA_PROJECT_CUR");
@@ -151,7 +151,7 @@ TEST(XLSStream, OtherElementsAreCarriedOverOnWrite) {
   w.SetExtraObjects(&extra);
   w.SetTargetStream(&target);
   w.OpenStorageWrite({}, xvExcel97);
-  const std::string body = Rec(kRecBOF, Pattern(16, 9)) + Rec(kRecEOF, "");
+  const std::string body = StreamRec(kRecBOF, Pattern(16, 9)) + StreamRec(kRecEOF, "");
   w.WriteBufHeader(body.data() + 4, kRecBOF, 16);
   w.WriteHeader(kRecEOF, 0);
   w.CloseStorage();
@@ -196,12 +196,12 @@ TEST(XLSStream, WriteGoesToTheFileOnlyOnClose) {
   s.CloseStorage();
   TXLSStream r;
   EXPECT_EQ(r.OpenStorageRead(path), xvExcel97);
-  EXPECT_EQ(r.Memory(), Rec(kRecEOF, ""));
+  EXPECT_EQ(r.Memory(), StreamRec(kRecEOF, ""));
   // Below BIFF5 the stream is written plain.
   s.OpenStorageWrite(path, xvExcel40);
   s.WriteBufHeader("\x00\x00\x10\x00\x00\x00", kRecBOF4, 6);
   s.CloseStorage();
-  EXPECT_EQ(test::ReadFileBytes(path), Rec(kRecBOF4, std::string("\x00\x00\x10\x00\x00\x00", 6)));
+  EXPECT_EQ(test::ReadFileBytes(path), StreamRec(kRecBOF4, std::string("\x00\x00\x10\x00\x00\x00", 6)));
   EXPECT_EQ(MessageOf<EXLSException>([&] { s.OpenStorageWrite({}, xvExcel97); }), "Filename is missing");
 }
 
@@ -214,7 +214,7 @@ TEST(XLSStream, WriteCONTINUESplitsAndJoiningReadsItBack) {
   w.WriteCONTINUE(0x0099, "ab", 2);
   w.WriteCONTINUE(0x0098, nullptr, 0);
   const std::string bytes(w.Memory());
-  EXPECT_EQ(Records(bytes), (std::vector<TRecordInfo>{{kRecMSODRAWINGGROUP, 8224},
+  EXPECT_EQ(StreamRecords(bytes), (std::vector<TRecordInfo>{{kRecMSODRAWINGGROUP, 8224},
                                                       {kRecCONTINUE, 8224},
                                                       {kRecCONTINUE, 3552},
                                                       {0x0099, 2},
@@ -249,8 +249,8 @@ TEST(XLSStream, WriteCONTINUESplitsAndJoiningReadsItBack) {
 // piece; without joining, reading past the record is an error.
 TEST(XLSStream, JoiningFollowsTheRealRecordLengths) {
   const std::string a = Pattern(100, 1), b = Pattern(7, 2), c = Pattern(300, 3);
-  const std::string bytes = Rec(kRecMSODRAWINGGROUP, a) + Rec(kRecCONTINUE, b) + Rec(kRecCONTINUE, "") +
-                            Rec(kRecMSODRAWINGGROUP, c) + Rec(kRecEOF, "");
+  const std::string bytes = StreamRec(kRecMSODRAWINGGROUP, a) + StreamRec(kRecCONTINUE, b) + StreamRec(kRecCONTINUE, "") +
+                            StreamRec(kRecMSODRAWINGGROUP, c) + StreamRec(kRecEOF, "");
   TXLSStream r;
   r.OpenRawMemStreamRead(bytes);
   TBIFFHeader h;
@@ -279,8 +279,8 @@ TEST(XLSStream, JoiningFollowsTheRealRecordLengths) {
 // which is not part of the joined data.
 TEST(XLSStream, HFPictureContinuationsDropTheirHeader) {
   const std::string first = Pattern(40, 4), second = Pattern(30, 5);
-  const std::string bytes = Rec(kRecHFPICTURE, first) + Rec(kRecHFPICTURE, std::string(14, 'H') + second) +
-                            Rec(kRecHFPICTURE, std::string(10, 'H'));
+  const std::string bytes = StreamRec(kRecHFPICTURE, first) + StreamRec(kRecHFPICTURE, std::string(14, 'H') + second) +
+                            StreamRec(kRecHFPICTURE, std::string(10, 'H'));
   TXLSStream r;
   r.OpenRawMemStreamRead(bytes);
   TBIFFHeader h;
@@ -324,7 +324,7 @@ TEST(XLSStream, SplitWrite) {
     auto expected = c.Records;
     expected.insert(expected.begin(), TRecordInfo{0x0099, 0});
     expected.push_back({kRecEOF, 0});
-    EXPECT_EQ(Records(w.Memory()), expected) << total;
+    EXPECT_EQ(StreamRecords(w.Memory()), expected) << total;
   }
   TXLSStream w;
   w.OpenRawMemStreamWrite();
@@ -333,7 +333,7 @@ TEST(XLSStream, SplitWrite) {
 
 TEST(XLSStream, CutRecordsAndTheEndOfTheStream) {
   // A record announcing 20 bytes with 6 left.
-  const std::string bytes = Rec(kRecBOF, Pattern(16)) + Rec(0x0203, Pattern(20)).substr(0, 10);
+  const std::string bytes = StreamRec(kRecBOF, Pattern(16)) + StreamRec(0x0203, Pattern(20)).substr(0, 10);
   TXLSStream r;
   r.OpenRawMemStreamRead(bytes);
   TBIFFHeader h;
@@ -353,7 +353,7 @@ TEST(XLSStream, CutRecordsAndTheEndOfTheStream) {
   }
   // A partial header at the end is the end.
   TXLSStream t;
-  t.OpenRawMemStreamRead(Rec(kRecEOF, "") + "\x0A");
+  t.OpenRawMemStreamRead(StreamRec(kRecEOF, "") + "\x0A");
   ASSERT_EQ(t.ReadHeader(h), 4);
   EXPECT_EQ(t.PeekHeader(), 0);
   EXPECT_EQ(t.Pos(), 4);  // PeekHeader at the end does not move
@@ -361,7 +361,7 @@ TEST(XLSStream, CutRecordsAndTheEndOfTheStream) {
   EXPECT_EQ(t.ReadHeader(h), 0);
   // A continuation needed at the end of the stream.
   TXLSStream j;
-  j.OpenRawMemStreamRead(Rec(kRecMSODRAWINGGROUP, "abc"));
+  j.OpenRawMemStreamRead(StreamRec(kRecMSODRAWINGGROUP, "abc"));
   j.ReadHeader(h);
   j.BeginCONTINUERead();
   EXPECT_THROW(j.Read(buf.data(), 4), EXLSRecordError);
@@ -382,14 +382,14 @@ TEST(XLSStream, BadInput) {
       {"one byte", "\x09", false, 0, ""},
       {"absurd length", absurd, false, 0, "Record cut short by the end of the stream (record 0x0203 at offset 0)"},
       {"absurd length joined", absurd, true, 0, "Record cut short by the end of the stream (record 0x0203 at offset 0)"},
-      {"zero-length records", Rec(0, "") + Rec(0, "") + Rec(kRecCONTINUE, "") + Rec(kRecEOF, ""), false, 4, ""},
-      {"zero-length continuations", Rec(kRecMSODRAWINGGROUP, "") + Rec(kRecCONTINUE, "") + Rec(kRecCONTINUE, "x"),
+      {"zero-length records", StreamRec(0, "") + StreamRec(0, "") + StreamRec(kRecCONTINUE, "") + StreamRec(kRecEOF, ""), false, 4, ""},
+      {"zero-length continuations", StreamRec(kRecMSODRAWINGGROUP, "") + StreamRec(kRecCONTINUE, "") + StreamRec(kRecCONTINUE, "x"),
        true, 0, "CONTINUE record is missing (record 0x003C at offset 13)"},
-      {"continuation header cut", Rec(kRecMSODRAWINGGROUP, "abcd") + "\x3C\x00", true, 0,
+      {"continuation header cut", StreamRec(kRecMSODRAWINGGROUP, "abcd") + "\x3C\x00", true, 0,
        "CONTINUE record is missing (record 0x00EB at offset 8)"},
-      {"continuation body cut", Rec(kRecMSODRAWINGGROUP, "abcd") + Rec(kRecCONTINUE, "xyz").substr(0, 5), true, 0,
+      {"continuation body cut", StreamRec(kRecMSODRAWINGGROUP, "abcd") + StreamRec(kRecCONTINUE, "xyz").substr(0, 5), true, 0,
        "Record cut short by the end of the stream (record 0x003C at offset 8)"},
-      {"picture continuation too short", Rec(kRecHFPICTURE, "abcd") + Rec(kRecHFPICTURE, "12345"), true, 0,
+      {"picture continuation too short", StreamRec(kRecHFPICTURE, "abcd") + StreamRec(kRecHFPICTURE, "12345"), true, 0,
        "Continued record shorter than its header (record 0x0866 at offset 8)"},
   };
   for (const auto& c : cases) {
@@ -419,7 +419,7 @@ TEST(XLSStream, BadInput) {
 }
 
 TEST(XLSStream, PeekSeekAndReadsOutsideARecord) {
-  const std::string bytes = Rec(kRecBOF, Pattern(16)) + Rec(kRecEOF, "");
+  const std::string bytes = StreamRec(kRecBOF, Pattern(16)) + StreamRec(kRecEOF, "");
   TXLSStream r;
   r.OpenRawMemStreamRead(bytes);
   EXPECT_EQ(r.PeekHeader(), kRecBOF);
@@ -441,7 +441,7 @@ TEST(XLSStream, PeekSeekAndReadsOutsideARecord) {
 TEST(XLSStream, PeekMSOHeader) {
   // An Escher header (version 15, type 0xF000) inside a record.
   const std::string escher("\x0F\x00\x00\xF0\x10\x00\x00\x00", 8);
-  const std::string bytes = Rec(kRecMSODRAWINGGROUP, escher + "abcd") + Rec(kRecEOF, "");
+  const std::string bytes = StreamRec(kRecMSODRAWINGGROUP, escher + "abcd") + StreamRec(kRecEOF, "");
   TXLSStream r;
   r.OpenRawMemStreamRead(bytes);
   TBIFFHeader h;
@@ -459,7 +459,7 @@ TEST(XLSStream, WideStrings) {
   body += std::string("\x01", 1) + std::string("x\0y\0", 4);
   body += std::string("\x01", 1);  // a UTF-16 string of 30,000 characters with none there
   TXLSStream r;
-  r.OpenRawMemStreamRead(Rec(0x0018, body));
+  r.OpenRawMemStreamRead(StreamRec(0x0018, body));
   TBIFFHeader h;
   r.ReadHeader(h);
   std::u16string s;

@@ -13,7 +13,7 @@
 namespace xls::test {
 namespace {
 
-const std::u16string kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
+const std::u16string kDomDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
 
 std::u16string Nested(int ADepth) {
   std::u16string xml;
@@ -37,7 +37,7 @@ TEST(SimpleDom, LoadFindAndSave) {
   EXPECT_EQ(dom.Root()->Find(u"a/d", false), nullptr);
   const std::string message = MessageOf<EXLSException>([&] { dom.Root()->Find(u"a/d", true); });
   EXPECT_EQ(message, "XML error: Can not find expected node \"d\"");
-  EXPECT_EQ(dom.SaveToString(), kDeclaration + u"<a x=\"1\" >\r<b>t</b>\r<c/>\r</a>\r");
+  EXPECT_EQ(dom.SaveToString(), kDomDeclaration + u"<a x=\"1\" >\r<b>t</b>\r<c/>\r</a>\r");
 }
 
 TEST(SimpleDom, ContentAndAttributesAsRead) {
@@ -130,7 +130,7 @@ TEST(SimpleDom, EditingNodes) {
   r->Insert(std::move(b));
   EXPECT_EQ(r->Items(0)->Parent(), r);
   EXPECT_EQ(dom.SaveToString(),
-            kDeclaration +
+            kDomDeclaration +
                 u"<r>\r<b i=\"42\" f=\"0\" s=\"x\" >\r<s>text</s>\r<flag>true</flag>\r<num>0.25</num>\r</b>\r</r>\r");
   EXPECT_THROW(r->Delete(5), EListError);
   EXPECT_THROW(r->Detach(-1), EListError);
@@ -211,7 +211,7 @@ TEST(SimpleDom, DeepTreesLoadSaveCopyAndFree) {
   TXpgSimpleDOM dom;
   dom.LoadFromString(Nested(TXpgReadXML::kMaxDepth));
   const std::u16string saved = dom.SaveToString();
-  EXPECT_EQ(saved.size(), kDeclaration.size() + 9999 * 4 + 9 + 9999 * 5);  // "<e>\r", "<e>x</e>\r", "</e>\r"
+  EXPECT_EQ(saved.size(), kDomDeclaration.size() + 9999 * 4 + 9 + 9999 * 5);  // "<e>\r", "<e>x</e>\r", "</e>\r"
   std::unique_ptr<TXpgDOMNode> copy = dom.Root()->Clone();
   TXpgSimpleDOM again;
   again.LoadFromString(saved);

@@ -14,14 +14,14 @@
 namespace xls {
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
+constexpr std::string_view kPackageDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
 
-void Load(TXPGDocument& ADoc, std::string_view AXml) {
+void LoadPackageModel(TXPGDocument& ADoc, std::string_view AXml) {
   TMemoryStream stream(AXml);
   ADoc.LoadFromStream(stream);
 }
 
-std::string Save(TXPGDocument& ADoc) {
+std::string SavePackageModel(TXPGDocument& ADoc) {
   TMemoryStream stream;
   ADoc.SaveToStream(stream);
   return std::string(stream.Bytes());
@@ -39,7 +39,7 @@ void CollectWarnings(TXPGDocBase& ADoc, std::string& ATarget) {
 
 TEST(OPCRelationshipsModel, ReadsAndWritesInDocumentOrder) {
   TXPGDocOPC doc;
-  Load(doc, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+  LoadPackageModel(doc, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
 <Relationship Id="rId3" Type="t3" Target="docProps/app.xml"/>
 <Relationship Id="rId2" Type="t2" Target="docProps/core.xml" TargetMode="Internal"/>
@@ -52,7 +52,7 @@ TEST(OPCRelationshipsModel, ReadsAndWritesInDocumentOrder) {
   EXPECT_EQ(list->Items(1)->TargetMode(), opcrels::sttmInternal);
   EXPECT_EQ(list->Items(2)->TargetMode(), opcrels::sttmExternal);
   EXPECT_EQ(list->Items(2)->Type_(), u"t1");
-  EXPECT_EQ(Save(doc), std::string(kDeclaration) +
+  EXPECT_EQ(SavePackageModel(doc), std::string(kPackageDeclaration) +
                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"\r\n>\r"
                            "<Relationship Target=\"docProps/app.xml\" Type=\"t3\" Id=\"rId3\" />\r"
                            "<Relationship TargetMode=\"Internal\" Target=\"docProps/core.xml\" Type=\"t2\" Id=\"rId2\" />\r"
@@ -69,22 +69,22 @@ TEST(OPCRelationshipsModel, NewDocumentsAndOddInput) {
   r->SetTarget(u"book2.xlsx");
   r->SetType_(u"t");
   r->SetId(u"rId1");
-  EXPECT_EQ(Save(doc), std::string(kDeclaration) +
+  EXPECT_EQ(SavePackageModel(doc), std::string(kPackageDeclaration) +
                            "<Relationships>\r<Relationship TargetMode=\"External\" Target=\"book2.xlsx\" Type=\"t\" "
                            "Id=\"rId1\" />\r</Relationships>\r");
   doc.Root()->RootAttributes()->AddNameValue(u"xmlns", u"urn:r");
-  EXPECT_TRUE(Save(doc).starts_with(std::string(kDeclaration) + "<Relationships xmlns=\"urn:r\" \r\n>\r"));
+  EXPECT_TRUE(SavePackageModel(doc).starts_with(std::string(kPackageDeclaration) + "<Relationships xmlns=\"urn:r\" \r\n>\r"));
 
   // An empty part is still a part; an empty relationship keeps its three
   // required attributes; an unknown target mode is reported and left out.
   TXPGDocOPC empty;
-  EXPECT_EQ(Save(empty), std::string(kDeclaration) + "<Relationships/>\r");
+  EXPECT_EQ(SavePackageModel(empty), std::string(kPackageDeclaration) + "<Relationships/>\r");
   TXPGDocOPC odd;
   std::string warnings;
   CollectWarnings(odd, warnings);
-  Load(odd, R"(<Relationships><Relationship/><Relationship TargetMode="sideways" Id="x">text<y/></Relationship>
+  LoadPackageModel(odd, R"(<Relationships><Relationship/><Relationship TargetMode="sideways" Id="x">text<y/></Relationship>
     </Relationships>)");
-  EXPECT_EQ(Save(odd), std::string(kDeclaration) +
+  EXPECT_EQ(SavePackageModel(odd), std::string(kPackageDeclaration) +
                            "<Relationships>\r<Relationship Target=\"\" Type=\"\" Id=\"\" />\r"
                            "<Relationship Target=\"\" Type=\"\" Id=\"x\" >text</Relationship>\r</Relationships>\r");
   EXPECT_EQ(warnings, "Row 0: Unknown Attribute TargetMode \"sideways\"\nRow 0: Unknown Element y\n");
@@ -101,7 +101,7 @@ TEST(OPCRelationshipsModel, SavesToAndLoadsFromFiles) {
   TXPGDocOPC back;
   back.LoadFromFile(dir / "a.rels");
   EXPECT_EQ(back.Relationships()->RelationshipXpgList()->Items(0)->Target(), u"\u00e9t\u00e9.xml");
-  EXPECT_EQ(test::ReadFileBytes(dir / "a.rels"), Save(doc));
+  EXPECT_EQ(test::ReadFileBytes(dir / "a.rels"), SavePackageModel(doc));
   EXPECT_THROW(back.LoadFromFile(dir / "missing.rels"), EXLSException);
   std::filesystem::remove_all(dir);
 }
@@ -121,13 +121,13 @@ TEST(ContentTypesModel, DefaultsPrecedeOverrides) {
   o = types->OverrideXpgList()->Add();
   o->SetPartName(u"/XL/Workbook.xml");  // differs in case only: a separate item
   o->SetContentType(u"other");
-  EXPECT_EQ(Save(doc), std::string(kDeclaration) +
+  EXPECT_EQ(SavePackageModel(doc), std::string(kPackageDeclaration) +
                            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\" \r\n>\r"
                            "<Default Extension=\"xml\" ContentType=\"application/xml\" />\r"
                            "<Override ContentType=\"wb\" PartName=\"/xl/workbook.xml\" />\r"
                            "<Override ContentType=\"other\" PartName=\"/XL/Workbook.xml\" />\r</Types>\r");
   TXPGDocContentType back;
-  Load(back, Save(doc));
+  LoadPackageModel(back, SavePackageModel(doc));
   EXPECT_EQ(back.Types()->DefaultXpgList()->Count(), 1);
   ASSERT_EQ(back.Types()->OverrideXpgList()->Count(), 2);
   EXPECT_EQ(back.Types()->OverrideXpgList()->Items(1)->PartName(), u"/XL/Workbook.xml");
@@ -155,8 +155,8 @@ TEST(DocPropsAppModel, WritesTheVectorsOfAWorkbook) {
   titles->SetBaseType(docpropsapp::stvbtLpstr);
   titles->SetSize(3);
   for (const char16_t* t : {u"A", u"B & C", u"D"}) titles->Vt_LpstrXpgList()->Add(t);
-  EXPECT_EQ(Save(doc),
-            std::string(kDeclaration) +
+  EXPECT_EQ(SavePackageModel(doc),
+            std::string(kPackageDeclaration) +
                 "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" \r\n"
                 "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" \r\n>\r"
                 "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\" >\r"
@@ -172,13 +172,13 @@ std::string RoundTrip(std::string_view AXml, std::string* AWarnings = nullptr) {
   TXPGDocDocPropsApp doc;
   std::string warnings;
   CollectWarnings(doc, warnings);
-  Load(doc, AXml);
-  const std::string first = Save(doc);
+  LoadPackageModel(doc, AXml);
+  const std::string first = SavePackageModel(doc);
   TXPGDocDocPropsApp again;
-  Load(again, first);
-  EXPECT_EQ(Save(again), first);
+  LoadPackageModel(again, first);
+  EXPECT_EQ(SavePackageModel(again), first);
   if (AWarnings) *AWarnings = warnings;
-  return first.substr(kDeclaration.size());
+  return first.substr(kPackageDeclaration.size());
 }
 
 TEST(DocPropsAppModel, VariantsKeepEveryValueTheyHold) {

@@ -20,7 +20,7 @@ using test::TCatalogueEntry;
 
 // The catalogue's files named .xlsx or .xlsm (in any letter case), whatever
 // their format.
-std::vector<TCatalogueEntry> Packages() {
+std::vector<TCatalogueEntry> ZipPackages() {
   std::vector<TCatalogueEntry> entries;
   for (TCatalogueEntry& entry : test::Catalogue()) {
     std::string lower = entry.Path;
@@ -78,7 +78,7 @@ std::string OurLines(TXLSZipArchive& AZip) {
 TEST(ZipArchiveCorpus, PackagesReadAsPythonReadsThem) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("zipfile");
-  const auto packages = Packages();
+  const auto packages = ZipPackages();
   ASSERT_FALSE(packages.empty());
   std::vector<std::string> args = {test::CorpusDir().string()};
   for (const auto& p : packages) args.push_back(p.Path);

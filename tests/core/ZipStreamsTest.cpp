@@ -13,7 +13,7 @@ namespace xls {
 namespace {
 
 // Text shaped like a sheet part: compressible, but not trivially.
-std::string SheetLikeText(size_t ABytes, uint32_t ASeed = 1) {
+std::string StreamSheetLikeText(size_t ABytes, uint32_t ASeed = 1) {
   std::mt19937 rng(ASeed);
   std::string text;
   text.reserve(ABytes + 64);
@@ -26,14 +26,14 @@ std::string SheetLikeText(size_t ABytes, uint32_t ASeed = 1) {
 }
 
 // Bytes that deflate cannot shrink.
-std::string NoiseBytes(size_t ABytes, uint32_t ASeed = 7) {
+std::string StreamNoiseBytes(size_t ABytes, uint32_t ASeed = 7) {
   std::mt19937 rng(ASeed);
   std::string bytes(ABytes, '\0');
   for (auto& b : bytes) b = static_cast<char>(rng());
   return bytes;
 }
 
-uint32_t Crc(const std::string& AData) {
+uint32_t StreamCrc(const std::string& AData) {
   return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(AData.data()), static_cast<uInt>(AData.size())));
 }
 
@@ -50,7 +50,7 @@ std::string Compress(const std::string& AData, TCompressionLevel ALevel, bool As
   }
   zip.Finish();
   EXPECT_EQ(zip.UncompressedSize(), static_cast<int64_t>(AData.size()));
-  EXPECT_EQ(zip.CRC32Val(), Crc(AData));
+  EXPECT_EQ(zip.CRC32Val(), StreamCrc(AData));
   return std::string(out.Bytes());
 }
 
@@ -79,7 +79,7 @@ std::string Decompress(const std::string& ACompressed, bool AsZip) {
 TEST(ZlibStreams, RoundTripEveryLevelModeAndWritePattern) {
   const std::vector<std::vector<size_t>> patterns = {{1}, {7, 8191, 3}, {8192}, {100000}, {65536, 1, 9000}};
   for (size_t size : {size_t(0), size_t(1), size_t(8191), size_t(8192), size_t(70000), size_t(300000)}) {
-    const std::string data = size % 2 ? NoiseBytes(size) : SheetLikeText(size);
+    const std::string data = size % 2 ? StreamNoiseBytes(size) : StreamSheetLikeText(size);
     for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax})
       for (bool asZip : {false, true})
         for (const auto& pattern : patterns) {
@@ -94,7 +94,7 @@ TEST(ZlibStreams, RoundTripEveryLevelModeAndWritePattern) {
 TEST(ZlibStreams, OutputIsReadByPythonAndPythonOutputIsRead) {
   XLS_REQUIRE_PYTHON_MODULE("zlib");
   const auto dir = test::MakeTempDir("zlib_python");
-  const std::string data = SheetLikeText(200000);
+  const std::string data = StreamSheetLikeText(200000);
   test::WriteFileBytes(dir / "raw.bin", Compress(data, clFastest, true));
   test::WriteFileBytes(dir / "zlib.bin", Compress(data, clMax, false));
   const auto r = test::RunPython(
@@ -109,7 +109,7 @@ TEST(ZlibStreams, OutputIsReadByPythonAndPythonOutputIsRead) {
       "open(d + '/py_zlib.bin', 'wb').write(zlib.compress(src, 9))\n",
       {dir.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
-  const std::string expected = std::to_string(data.size()) + " " + std::to_string(Crc(data));
+  const std::string expected = std::to_string(data.size()) + " " + std::to_string(StreamCrc(data));
   EXPECT_EQ(r.Output, expected + " " + expected + "\n");
   EXPECT_EQ(Decompress(test::ReadFileBytes(dir / "py_raw.bin"), true), data);
   EXPECT_EQ(Decompress(test::ReadFileBytes(dir / "py_zlib.bin"), false), data);
@@ -127,7 +127,7 @@ TEST(CompressionStream, EmptyStreamIsTwoBytesInZipMode) {
 TEST(CompressionStream, GathersWritesBelow8192Bytes) {
   TMemoryStream out;
   TCompressionStream zip(clDefault, out, true);
-  const std::string data = SheetLikeText(8191 + 10 + 8192 + 8191);
+  const std::string data = StreamSheetLikeText(8191 + 10 + 8192 + 8191);
   int64_t at = 0;
   for (int i = 0; i < 8191; ++i) zip.Write(data.data() + at++, 1);
   EXPECT_EQ(zip.Seek(0, soCurrent), 0);  // all 8191 bytes still gathered
@@ -143,7 +143,7 @@ TEST(CompressionStream, GathersWritesBelow8192Bytes) {
   EXPECT_EQ(zip.UncompressedSize(), 8191 + 10 + 8192);
   zip.Flush();
   EXPECT_EQ(zip.UncompressedSize(), at);
-  EXPECT_EQ(zip.CRC32Val(), Crc(data));
+  EXPECT_EQ(zip.CRC32Val(), StreamCrc(data));
   zip.Finish();
   EXPECT_EQ(Decompress(std::string(out.Bytes()), true), data);
 }
@@ -166,7 +166,7 @@ TEST(CompressionStream, ContinuesWhereItLeftTheDestination) {
   // data still comes out contiguous after the prefix.
   TMemoryStream out;
   out.WriteBytes("HEAD");
-  const std::string data = NoiseBytes(300000);
+  const std::string data = StreamNoiseBytes(300000);
   int blocks = 0;
   {
     TCompressionStream zip(clFastest, out, true);
@@ -183,7 +183,7 @@ TEST(CompressionStream, ContinuesWhereItLeftTheDestination) {
 }
 
 TEST(CompressionStream, WriteStreamCompressesTheWholeSource) {
-  const std::string data = SheetLikeText(150000);
+  const std::string data = StreamSheetLikeText(150000);
   TMemoryStream source(data);
   source.SetPosition(5000);  // taken from its start all the same
   TMemoryStream out;
@@ -191,7 +191,7 @@ TEST(CompressionStream, WriteStreamCompressesTheWholeSource) {
   zip.WriteStream(source);
   zip.Finish();
   EXPECT_EQ(zip.UncompressedSize(), static_cast<int64_t>(data.size()));
-  EXPECT_EQ(zip.CRC32Val(), Crc(data));
+  EXPECT_EQ(zip.CRC32Val(), StreamCrc(data));
   EXPECT_EQ(Decompress(std::string(out.Bytes()), true), data);
 }
 
@@ -217,7 +217,7 @@ TEST(ZlibStreams, RefusedOperations) {
 }
 
 TEST(DecompressionStream, ZipReadTakesNoMoreThanItsSize) {
-  const std::string data = SheetLikeText(200000);
+  const std::string data = StreamSheetLikeText(200000);
   const std::string packed = Compress(data, clFastest, true);
   TMemoryStream source(packed + "NEXT ENTRY");
   {
@@ -250,8 +250,8 @@ TEST(DecompressionStream, ZipReadTakesNoMoreThanItsSize) {
 }
 
 TEST(DecompressionStream, SharedSourceReadAlternately) {
-  const std::string a = NoiseBytes(150000, 1) + SheetLikeText(150000, 2);
-  const std::string b = SheetLikeText(400000, 3);
+  const std::string a = StreamNoiseBytes(150000, 1) + StreamSheetLikeText(150000, 2);
+  const std::string b = StreamSheetLikeText(400000, 3);
   const std::string pa = Compress(a, clFastest, true), pb = Compress(b, clFastest, true);
   TMemoryStream source(pa + pb);
   source.SetPosition(0);
@@ -271,7 +271,7 @@ TEST(DecompressionStream, SharedSourceReadAlternately) {
 }
 
 TEST(DecompressionStream, SeekSkipsForwardAndRewindsToTheDataStart) {
-  const std::string data = SheetLikeText(100000);
+  const std::string data = StreamSheetLikeText(100000);
   const std::string packed = Compress(data, clDefault, true);
   TMemoryStream source("PREFIX" + packed);
   source.SetPosition(6);
@@ -292,7 +292,7 @@ TEST(DecompressionStream, SeekSkipsForwardAndRewindsToTheDataStart) {
 }
 
 TEST(DecompressionStream, DamagedDataRaisesAndNeverLoops) {
-  const std::string good = Compress(SheetLikeText(50000), clFastest, false);
+  const std::string good = Compress(StreamSheetLikeText(50000), clFastest, false);
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0xFF);
   struct TCase {
@@ -324,7 +324,7 @@ TEST(DecompressionStream, DamagedDataRaisesAndNeverLoops) {
 }
 
 TEST(DecompressionStream, EndsAtTheEndOfTheDataAndGivesBackTheRest) {
-  const std::string data = SheetLikeText(20000);
+  const std::string data = StreamSheetLikeText(20000);
   const std::string packed = Compress(data, clMax, false);
   TMemoryStream source(packed + "TAIL");
   int refills = 0;
@@ -347,7 +347,7 @@ TEST(BufferFunctions, RoundTripAndPythonAgree) {
   XLS_REQUIRE_PYTHON_MODULE("zlib");
   const auto dir = test::MakeTempDir("zlib_buffers");
   for (size_t size : {size_t(0), size_t(100), size_t(100000)}) {
-    const std::string data = SheetLikeText(size);
+    const std::string data = StreamSheetLikeText(size);
     std::vector<uint8_t> packed;
     int32_t packedSize = -1;
     DeflateBuffer(data.data(), static_cast<int32_t>(data.size()), packed, packedSize);
@@ -360,7 +360,7 @@ TEST(BufferFunctions, RoundTripAndPythonAgree) {
         "open(sys.argv[1] + '/py.bin', 'wb').write(zlib.compress(d, 6))\n",
         {dir.string()});
     ASSERT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Output, std::to_string(size) + " " + std::to_string(Crc(data)) + "\n");
+    EXPECT_EQ(r.Output, std::to_string(size) + " " + std::to_string(StreamCrc(data)) + "\n");
     const std::string theirs = test::ReadFileBytes(dir / "py.bin");
     for (int32_t expected : {0, static_cast<int32_t>(size), 1, INT32_MAX}) {
       std::vector<uint8_t> out;
@@ -388,7 +388,7 @@ TEST(BufferFunctions, InflateBufferGrowsFromASmallBlock) {
 }
 
 TEST(BufferFunctions, BadInputRaisesAndLeavesNothing) {
-  const std::string data = SheetLikeText(5000);
+  const std::string data = StreamSheetLikeText(5000);
   std::vector<uint8_t> packed;
   int32_t packedSize = 0;
   DeflateBuffer(data.data(), static_cast<int32_t>(data.size()), packed, packedSize);

@@ -15,7 +15,7 @@ using test::Hex;
 
 // The paths to run: the lookup tables always, the processor's instructions
 // when it has them.
-std::vector<bool> Paths() {
+std::vector<bool> AESPaths() {
   if (!ProcessorHasAESNI()) {
     std::printf("note: this processor has no AES instructions; only the table path is tested\n");
     return {false};
@@ -42,7 +42,7 @@ TEST(AES, Fips197ExamplesOnBothPaths) {
                {256, "8ea2b7ca516745bfeafc49904b496089"}};
   uint8_t key[32];
   for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i);
-  for (const bool aesni : Paths())
+  for (const bool aesni : AESPaths())
     for (const auto& c : cases) {
       TAES aes;
       ASSERT_TRUE(aes.EncryptInit(key, c.Bits));

@@ -10,7 +10,7 @@
 namespace xls {
 namespace {
 
-std::string Hex(const std::array<uint8_t, 16>& ADigest) {
+std::string MD4Hex(const std::array<uint8_t, 16>& ADigest) {
   std::string s;
   char b[3];
   for (uint8_t c : ADigest) {
@@ -20,13 +20,13 @@ std::string Hex(const std::array<uint8_t, 16>& ADigest) {
   return s;
 }
 
-std::string DigestOf(const std::string& AText) {
+std::string MD4DigestOf(const std::string& AText) {
   TMD4Hash h;
   h.Init();
   h.Update(AText.data(), static_cast<uint32_t>(AText.size()));
   std::array<uint8_t, 16> d{};
   h.Final(d);
-  return Hex(d);
+  return MD4Hex(d);
 }
 
 TEST(MD4, Rfc1320TestSuite) {
@@ -43,7 +43,7 @@ TEST(MD4, Rfc1320TestSuite) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "e33b4ddc9c38f2199c3e7b164fcc0536"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DigestOf(c.Text), c.Digest) << '"' << c.Text << '"';
+  for (const auto& c : cases) EXPECT_EQ(MD4DigestOf(c.Text), c.Digest) << '"' << c.Text << '"';
 }
 
 // Tails of 55 bytes (one final transform) and 56 bytes (two), and a whole
@@ -58,13 +58,13 @@ TEST(MD4, PaddingBoundariesAndSplitInput) {
                {64, "52f5076fabd22680234a3fa9f9dc5732"}};
   for (const auto& c : cases) {
     const std::string text(c.Length, 'a');
-    EXPECT_EQ(DigestOf(text), c.Digest) << c.Length;
+    EXPECT_EQ(MD4DigestOf(text), c.Digest) << c.Length;
     TMD4Hash h;
     h.Init();
     for (char ch : text) h.Update(&ch, 1);
     std::array<uint8_t, 16> d{};
     h.Final(d);
-    EXPECT_EQ(Hex(d), c.Digest) << c.Length;
+    EXPECT_EQ(MD4Hex(d), c.Digest) << c.Length;
   }
 }
 
@@ -81,7 +81,7 @@ TEST(MD4, UseBeforeInitRaises) {
   h.Init();
   h.Update("abc", 3);
   h.Final(d);
-  EXPECT_EQ(Hex(d), "a448017aaf21d8525fc10ae87aa6729d");
+  EXPECT_EQ(MD4Hex(d), "a448017aaf21d8525fc10ae87aa6729d");
   EXPECT_THROW(h.Update("a", 1), EXLSException);  // Final cleared the state
 }
 

@@ -9,7 +9,7 @@
 namespace xls {
 namespace {
 
-std::string Hex(const std::array<uint8_t, 16>& ADigest) {
+std::string MD5Hex(const std::array<uint8_t, 16>& ADigest) {
   std::string s;
   char b[3];
   for (uint8_t c : ADigest) {
@@ -21,7 +21,7 @@ std::string Hex(const std::array<uint8_t, 16>& ADigest) {
 
 // The whole RFC 1321 digest the way the BIFF callers build it: the data,
 // then the last block padded by hand and fed in one Update of 64 bytes.
-std::string DigestOf(const std::string& AText) {
+std::string MD5DigestOf(const std::string& AText) {
   TMD5 md5;
   TMD5Context ctx;
   md5.Init(ctx);
@@ -34,7 +34,7 @@ std::string DigestOf(const std::string& AText) {
   for (int i = 0; i < 8; ++i) tail.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   for (size_t at = 0; at < tail.size(); at += 64) md5.Update(ctx, tail.data() + at, 64);
   md5.Store(ctx);
-  return Hex(ctx.Digest);
+  return MD5Hex(ctx.Digest);
 }
 
 TEST(MD5, Rfc1321TestSuite) {
@@ -51,7 +51,7 @@ TEST(MD5, Rfc1321TestSuite) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DigestOf(c.Text), c.Digest) << '"' << c.Text << '"';
+  for (const auto& c : cases) EXPECT_EQ(MD5DigestOf(c.Text), c.Digest) << '"' << c.Text << '"';
 }
 
 TEST(MD5, StoreWithoutDataGivesTheInitialWords) {
@@ -59,7 +59,7 @@ TEST(MD5, StoreWithoutDataGivesTheInitialWords) {
   TMD5Context ctx;
   md5.Init(ctx);
   md5.Store(ctx);
-  EXPECT_EQ(Hex(ctx.Digest), "0123456789abcdeffedcba9876543210");
+  EXPECT_EQ(MD5Hex(ctx.Digest), "0123456789abcdeffedcba9876543210");
 }
 
 TEST(MD5, UpdateCountsBitsAndIgnoresEmptyInput) {

@@ -9,7 +9,7 @@
 namespace xls {
 namespace {
 
-std::string Hex(const uint8_t* AData, size_t ACount) {
+std::string RC4Hex(const uint8_t* AData, size_t ACount) {
   std::string s;
   char b[3];
   for (size_t i = 0; i < ACount; ++i) {
@@ -50,11 +50,11 @@ TEST(RC4, Rfc6229KeyStreams) {
     std::vector<uint8_t> key;
     for (int i = 1; i <= c.Bits / 8; ++i) key.push_back(static_cast<uint8_t>(i));
     const auto ks = KeyStream(key, 4112);
-    EXPECT_EQ(Hex(ks.data() + c.Offset, 16), c.Stream) << c.Bits << " bits at " << c.Offset;
+    EXPECT_EQ(RC4Hex(ks.data() + c.Offset, 16), c.Stream) << c.Bits << " bits at " << c.Offset;
   }
   const auto ks = KeyStream({0x83, 0x32, 0x22, 0x77, 0x2a}, 4112);
-  EXPECT_EQ(Hex(ks.data(), 16), "80ad97bdc973df8a2e879e92a497efda");
-  EXPECT_EQ(Hex(ks.data() + 4096, 16), "bf42c3018c2f7c66bfde524975768115");
+  EXPECT_EQ(RC4Hex(ks.data(), 16), "80ad97bdc973df8a2e879e92a497efda");
+  EXPECT_EQ(RC4Hex(ks.data() + 4096, 16), "bf42c3018c2f7c66bfde524975768115");
 }
 
 // Calls of any lengths continue one key stream; a second state keyed alike

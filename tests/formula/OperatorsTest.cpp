@@ -76,7 +76,7 @@ struct TOperatorTest : ::testing::Test, test::TEvalStackFixture {
   std::string Unary(uint8_t AOperator, const V& AValue) { return Apply(AValue, AOperator, nullptr); }
 };
 
-struct TCase {
+struct TOperatorCase {
   V Left;
   uint8_t Op;
   V Right;  // ignored by the unary operators
@@ -87,7 +87,7 @@ struct TCase {
 TEST_F(TOperatorTest, ScalarOperatorsInBothLocales) {
   const V empty = Ref(u"Z9");  // a missing cell
   const std::u16string long20k(20000, u'x');
-  const TCase cases[] = {
+  const TOperatorCase cases[] = {
       // Arithmetic.
       {V::Float(1), opDiv, V::Float(0), "#DIV/0!", ""},
       {V::Float(7), opDiv, V::Float(2), "3.5", ""},
@@ -163,7 +163,7 @@ TEST_F(TOperatorTest, ScalarOperatorsInBothLocales) {
   };
   for (const bool french : {false, true}) {
     Stack.SetFormat(french ? &French : nullptr);
-    for (const TCase& c : cases) {
+    for (const TOperatorCase& c : cases) {
       SCOPED_TRACE(ValueText(c.Left) + " op" + std::to_string(c.Op) + " " + ValueText(c.Right) +
                    (french ? " French" : " invariant"));
       At(u"C2");

@@ -72,7 +72,7 @@ protected:
   TXLSMMUBlockManager M;
 };
 
-TBytes Cat(std::initializer_list<TBytes> AParts) {
+TBytes MMUCat(std::initializer_list<TBytes> AParts) {
   TBytes out;
   for (const TBytes& p : AParts) out.insert(out.end(), p.begin(), p.end());
   return out;
@@ -109,7 +109,7 @@ TEST_F(MMU, ByteLayoutOfAppends) {
 }
 
 TEST_F(MMU, RunOf127SplitsBothWhenAppendedAndWhenRebuilt) {
-  TBytes expected = Cat({{0x7F, 0x02}, Fill(127, 0x11), {0x01, 0x02, 0x11}});
+  TBytes expected = MMUCat({{0x7F, 0x02}, Fill(127, 0x11), {0x01, 0x02, 0x11}});
   for (int32_t i = 0; i < 128; ++i) Put(0, i, 2, 0x11);
   EXPECT_EQ(Vec(0).Runs, expected);
   EXPECT_EQ(Vec(0).EqOffs, 12 + 2 + 127);
@@ -367,13 +367,13 @@ TEST_F(MMU, RandomEditsAgreeWithAModel) {
       const int32_t p = pos();
       const uint8_t fill = static_cast<uint8_t>(rng());
       Put(vec, p, code, fill);
-      items[p] = Cat({{code}, Fill(static_cast<size_t>(M.XLateSize(code)), fill)});
+      items[p] = MMUCat({{code}, Fill(static_cast<size_t>(M.XLateSize(code)), fill)});
     } else if (op < 55) {
       const int32_t p = pos();
       const int32_t size = static_cast<int32_t>(rng() % 40);
       const uint8_t fill = static_cast<uint8_t>(rng());
       PutEx(vec, p, 21, size, fill);
-      items[p] = Cat({{0x95, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)},
+      items[p] = MMUCat({{0x95, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)},
                       Fill(static_cast<size_t>(size), fill)});
     } else if (op < 80) {
       const int32_t a = pos();
@@ -415,7 +415,7 @@ TEST_F(MMU, RandomEditsAgreeWithAModel) {
           uint8_t xl = 0;
           while (uint8_t* p = M.GetNextItem(item, xl)) {
             const size_t size = (xl & 0x80) ? 2u + (p[0] | p[1] << 8) : static_cast<size_t>(M.XLateSize(xl));
-            found.emplace_back(item, Cat({{xl}, TBytes(p, p + size)}));
+            found.emplace_back(item, MMUCat({{xl}, TBytes(p, p + size)}));
             ++item;
           }
         }

@@ -35,7 +35,7 @@ struct TModelCell {
 
 using TKey = std::pair<int32_t, int32_t>;  // row, column
 
-TModelCell MC(TXLSCellType AType, int32_t AStyle, uint64_t ANumber = 0) {
+TModelCell StoreMC(TXLSCellType AType, int32_t AStyle, uint64_t ANumber = 0) {
   TModelCell c;
   c.Type = AType;
   c.Style = AStyle;
@@ -432,24 +432,24 @@ void TRandomEdits::Step() {
     const double v = Number();
     const int32_t style = Style();
     C.StoreFloat(col, row, style, v);
-    M.Store(col, row, MC(xctFloat, style, std::bit_cast<uint64_t>(v)));
+    M.Store(col, row, StoreMC(xctFloat, style, std::bit_cast<uint64_t>(v)));
   } else if (op < 230) {
-    TModelCell cell = MC(xctString, Style());
+    TModelCell cell = StoreMC(xctString, Style());
     cell.Text = Text();
     C.StoreString(col, row, cell.Style, cell.Text);
     M.Store(col, row, cell);
   } else if (op < 260) {
-    TModelCell cell = MC(xctBoolean, Style());
+    TModelCell cell = StoreMC(xctBoolean, Style());
     cell.Boolean = R(2) == 0;
     C.StoreBoolean(col, row, cell.Style, cell.Boolean);
     M.Store(col, row, cell);
   } else if (op < 290) {
-    TModelCell cell = MC(xctError, Style());
+    TModelCell cell = StoreMC(xctError, Style());
     cell.Error = Error();
     C.StoreError(col, row, cell.Style, cell.Error);
     M.Store(col, row, cell);
   } else if (op < 320) {
-    const TModelCell cell = MC(xctBlank, Style());
+    const TModelCell cell = StoreMC(xctBlank, Style());
     C.StoreBlank(col, row, cell.Style);
     M.Store(col, row, cell);
   } else if (op < 420) {
@@ -461,7 +461,7 @@ void TRandomEdits::Step() {
     const TModelCell* c = M.Find(col, row);
     if (c && c->Type != xctBlank) {
       if (c->Style != 0)
-        M.Store(col, row, MC(xctBlank, c->Style));
+        M.Store(col, row, StoreMC(xctBlank, c->Style));
       else
         M.Delete(col, row);
     }
@@ -475,7 +475,7 @@ void TRandomEdits::Step() {
     if (it != M.Cells.end())
       it->second.Style = style;
     else if (style != 0)
-      M.Store(col, row, MC(xctBlank, style));
+      M.Store(col, row, StoreMC(xctBlank, style));
   } else if (op < 750) {
     StoreFormula(col, row);
   } else if (op < 790) {
@@ -505,7 +505,7 @@ void TRandomEdits::Step() {
     const TModelCell* src = M.Find(col, row);
     const TModelCell saved = src ? *src : TModelCell();
     C.StoreFloat(col, row, 0, 1);
-    M.Store(col, row, MC(xctFloat, 0, std::bit_cast<uint64_t>(1.0)));
+    M.Store(col, row, StoreMC(xctFloat, 0, std::bit_cast<uint64_t>(1.0)));
     const int32_t drow = Row();
     const int32_t dcol = Col(drow);
     C.InsertCell(dcol, drow, copy);
@@ -611,13 +611,13 @@ TEST_F(CellStoreModel, RowAndColumnEditsAtBlockBordersAndSheetEnds) {
     for (int32_t r : rows)
       for (int32_t c : cols) {
         ++n;
-        TModelCell cell = MC(xctFloat, n % kFormats, std::bit_cast<uint64_t>(n * 1.25));
+        TModelCell cell = StoreMC(xctFloat, n % kFormats, std::bit_cast<uint64_t>(n * 1.25));
         if (n % 3 == 0) {
-          cell = MC(xctString, n % kFormats);
+          cell = StoreMC(xctString, n % kFormats);
           cell.Text = u"s" + U16(std::to_string(n % 7));
           Cells.StoreString(c, r, cell.Style, cell.Text);
         } else if (n % 5 == 0) {
-          cell = MC(xctFloatFormula, n % kFormats, std::bit_cast<uint64_t>(n * 0.5));
+          cell = StoreMC(xctFloatFormula, n % kFormats, std::bit_cast<uint64_t>(n * 0.5));
           cell.Formula = u"A1*" + U16(std::to_string(n));
           Cells.AddFormula(c, r, cell.Style, cell.Formula, n * 0.5);
         } else {

@@ -13,16 +13,16 @@
 namespace xls {
 namespace {
 
-void PutBE32(std::string& s, uint32_t v) {
+void GraphicPutBE32(std::string& s, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 std::string PNGBytes(uint32_t AWidth, uint32_t AHeight) {
   std::string s("\x89PNG\r\n\x1A\n", 8);
-  PutBE32(s, 13);
+  GraphicPutBE32(s, 13);
   s += "IHDR";
-  PutBE32(s, AWidth);
-  PutBE32(s, AHeight);
+  GraphicPutBE32(s, AWidth);
+  GraphicPutBE32(s, AHeight);
   s += std::string("\x08\x02\x00\x00\x00\x00\x00\x00\x00", 9);
   return s;
 }

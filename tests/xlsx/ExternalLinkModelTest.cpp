@@ -7,14 +7,16 @@ namespace xls {
 namespace {
 
 using namespace xls::test;
-using namespace xls::xlink;
 
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kLinkRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
+// The external links' model is named inside functions only: the other part
+// models define the same names (FindEnumOrdinalDef, kModel).
 std::string RewriteLink(const std::string& AContent, std::string* AWarnings = nullptr) {
+  using namespace xls::xlink;
   TXPGDocXLink doc;
   if (AWarnings) CollectWarnings(doc, *AWarnings);
-  LoadPart(doc, "<externalLink xmlns:r=\"" + kRelNs + "\">" + AContent + "</externalLink>");
+  LoadPart(doc, "<externalLink xmlns:r=\"" + kLinkRelNs + "\">" + AContent + "</externalLink>");
   doc.Root()->RootAttributes()->Clear();
   std::string body = Body(SavePart(doc));
   const std::string head = "<externalLink>\r", tail = "</externalLink>\r";
@@ -66,8 +68,9 @@ TEST(ExternalLinkModel, LinksReadAndWriteBack) {
 }
 
 TEST(ExternalLinkModel, DocumentAndValues) {
+  using namespace xls::xlink;
   TXPGDocXLink doc;
-  const std::string part = "<externalLink xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + kRelNs +
+  const std::string part = "<externalLink xmlns=\"" + std::string(kPartMainNs) + "\" xmlns:r=\"" + kLinkRelNs +
                            "\"><externalBook r:id=\"rId1\"><sheetDataSet><sheetData sheetId=\"2\"><row r=\"3\">"
                            "<cell r=\"A3\" t=\"e\" vm=\"1\"><v>#N/A</v></cell></row></sheetData></sheetDataSet>"
                            "</externalBook><ddeLink ddeService=\"S\" ddeTopic=\"T\"><ddeItems><ddeItem><values><value "
@@ -84,8 +87,8 @@ TEST(ExternalLinkModel, DocumentAndValues) {
   EXPECT_EQ(doc.ExternalLink()->DdeLink()->DdeItems()->DdeItemXpgList()->Items(0)->Name(), u"0");
   // The namespace declarations of the document element are written back.
   const std::string written = SavePart(doc);
-  EXPECT_TRUE(Body(written).starts_with("<externalLink xmlns=\"" + std::string(kMainNs) + "\"\r\nxmlns:r=\"" +
-                                        kRelNs + "\"\r\n>\r<externalBook r:id=\"rId1\" >"))
+  EXPECT_TRUE(Body(written).starts_with("<externalLink xmlns=\"" + std::string(kPartMainNs) + "\"\r\nxmlns:r=\"" +
+                                        kLinkRelNs + "\"\r\n>\r<externalBook r:id=\"rId1\" >"))
       << written;
   TXPGDocXLink again;
   LoadPart(again, written);

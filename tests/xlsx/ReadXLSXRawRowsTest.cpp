@@ -36,7 +36,7 @@ std::string SheetWithRoot(const std::string& ARootAttributes, const std::string&
          "</" + APrefix + "sheetData></" + APrefix + "worksheet>";
 }
 
-struct TCase {
+struct TRawRowCase {
   const char* Name;
   std::string Sheet;
   int64_t RawRows;  // rows the fast way takes
@@ -44,7 +44,7 @@ struct TCase {
 
 TEST(ReadXLSXRawRows, SameCellsRowsAndWarningsBothWays) {
   const std::string ns = std::string("xmlns=\"") + kXlsxNs + "\"";
-  const std::vector<TCase> cases = {
+  const std::vector<TRawRowCase> cases = {
       {"values of every plain type, styles and row attributes",
        SheetXml("<row r=\"1\" spans=\"1:6\" ht=\"20.25\" customHeight=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
                 "<c r=\"B1\" t=\"s\" s=\"2\"><v>1</v></c><c r=\"C1\"><v>1.5</v></c><c r=\"D1\" t=\"b\"><v>1</v></c>"
@@ -113,7 +113,7 @@ TEST(ReadXLSXRawRows, SameCellsRowsAndWarningsBothWays) {
       {"an empty sheetData",
        SheetWithRoot(ns, "", ""), 0},
   };
-  for (const TCase& c : cases) {
+  for (const TRawRowCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TRawRowsReads reads = ReadBothWays(Book(c.Sheet));
     if (!reads.Model.empty()) {

@@ -14,7 +14,7 @@
 namespace xls::test {
 namespace {
 
-constexpr const char* kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kReadRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string RelsXml(const std::string& AItems) {
   return XmlHead() + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
@@ -22,7 +22,7 @@ std::string RelsXml(const std::string& AItems) {
 }
 
 std::string Rel(const std::string& AId, const std::string& AType, const std::string& ATarget, bool AExternal = false) {
-  return "<Relationship Id=\"" + AId + "\" Type=\"" + kRelType + AType + "\" Target=\"" + ATarget + "\"" +
+  return "<Relationship Id=\"" + AId + "\" Type=\"" + kReadRelType + AType + "\" Target=\"" + ATarget + "\"" +
          (AExternal ? " TargetMode=\"External\"" : "") + "/>";
 }
 

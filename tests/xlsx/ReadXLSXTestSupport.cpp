@@ -6,7 +6,7 @@ std::string XmlHead() { return "<?xml version=\"1.0\" encoding=\"UTF-8\" standal
 
 std::string SheetXml(const std::string& ASheetData, const std::string& AAfter,
                      const std::string& ABefore) {
-  return XmlHead() + "<worksheet xmlns=\"" + kXlsxNs + "\" xmlns:r=\"" + kRelNs + "\">" + ABefore + "<sheetData>" +
+  return XmlHead() + "<worksheet xmlns=\"" + kXlsxNs + "\" xmlns:r=\"" + kReadRelNs + "\">" + ABefore + "<sheetData>" +
          ASheetData + "</sheetData>" + AAfter + "</worksheet>";
 }
 

@@ -92,7 +92,7 @@ struct TXlsxBook {
 // ---- Packages ----------------------------------------------------------------------------------
 
 constexpr const char* kXlsxNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kReadRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string XmlHead();
 
@@ -151,7 +151,7 @@ struct TBookParts {
                                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
                                         "</Relationships>"});
     parts.push_back({"xl/_rels/workbook.xml.rels", rels});
-    parts.push_back({"xl/workbook.xml", XmlHead() + "<workbook xmlns=\"" + kXlsxNs + "\" xmlns:r=\"" + kRelNs + "\">" +
+    parts.push_back({"xl/workbook.xml", XmlHead() + "<workbook xmlns=\"" + kXlsxNs + "\" xmlns:r=\"" + kReadRelNs + "\">" +
                                             WorkbookPr + "<sheets>" + sheets + ExtraSheets + "</sheets>" +
                                             WorkbookExtra + "</workbook>"});
     for (const auto& p : Extra) parts.push_back(p);

@@ -168,7 +168,7 @@ TEST(CommentsModel, ReadAndWrite) {
     for (int32_t i = 0; i < c->Text()->RXpgList()->Count(); ++i) text += U8(c->Text()->RXpgList()->Items(i)->T());
     comments.push_back(U8(c->Ref()) + "," + std::to_string(c->AuthorId()) + "," + U8(c->Guid()) + "," + text);
   });
-  LoadPart(doc, "<comments xmlns=\"" + std::string(kMainNs) +
+  LoadPart(doc, "<comments xmlns=\"" + std::string(kPartMainNs) +
                     "\"><authors><author>Ann</author><author> Bob </author></authors><commentList>"
                     "<comment ref=\"A1\" authorId=\"1\" guid=\"{G}\"><text><r><rPr><b/></rPr><t>Bob:</t></r><r>"
                     "<t xml:space=\"preserve\">\nhello</t></r></text></comment>"
@@ -179,7 +179,7 @@ TEST(CommentsModel, ReadAndWrite) {
 
   // Authors without a write handler: an empty commentList.
   EXPECT_EQ(Body(SavePart(doc, TCT_Comments::kDesc)),
-            "<comments xmlns=\"" + std::string(kMainNs) +
+            "<comments xmlns=\"" + std::string(kPartMainNs) +
                 "\"\r\n" + kRelDecl + ">\r<authors>\r<author>Ann</author>\r<author> Bob </author>\r</authors>\r<commentList/>\r"
                 "</comments>\r");
 

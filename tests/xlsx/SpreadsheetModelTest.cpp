@@ -14,7 +14,7 @@ using namespace xls::test;
 using namespace xls::xlsx;
 
 std::string Ns() {
-  return " xmlns=\"" + std::string(kMainNs) + "\"";
+  return " xmlns=\"" + std::string(kPartMainNs) + "\"";
 }
 
 TEST(SpreadsheetModel, PartRootsAndPrefixes) {
@@ -29,7 +29,7 @@ TEST(SpreadsheetModel, PartRootsAndPrefixes) {
       ++items;
       EXPECT_EQ(static_cast<TCT_Rst*>(A)->T(), u"one");
     });
-    LoadPart(doc, "<x:sst xmlns:x=\"" + std::string(kMainNs) +
+    LoadPart(doc, "<x:sst xmlns:x=\"" + std::string(kPartMainNs) +
                       "\" count=\"1\" uniqueCount=\"1\"><x:si><x:t>one</x:t></x:si></x:sst>");
     EXPECT_EQ(items, 1);
     EXPECT_EQ(doc.Sst()->Count_(), 1);
@@ -143,7 +143,7 @@ TEST(SpreadsheetModel, ConversionsAndWritingRules) {
   doc.StyleSheet()->Clear();
   EXPECT_EQ(SavePart(doc, TCT_Stylesheet::kDesc), kXmlDeclaration);
   // The kept attributes of the document element are written first.
-  doc.Root()->RootAttributes()->Add(u"xmlns=\"" + U16(kMainNs) + u"\"");
+  doc.Root()->RootAttributes()->Add(u"xmlns=\"" + U16(kPartMainNs) + u"\"");
   doc.StyleSheet()->Fonts()->SetCount_(0);
   doc.StyleSheet()->Dxfs()->SetCount_(2);
   EXPECT_EQ(Body(SavePart(doc, TCT_Stylesheet::kDesc)),

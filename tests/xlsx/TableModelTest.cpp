@@ -107,7 +107,7 @@ TEST(TableModel, TablesFiltersAndSorting) {
 TEST(TableModel, TableAttributesAndEmptyTables) {
   // The table's own attributes in schema order; the defaults are left out.
   TXPGDocXLSX doc;
-  LoadPart(doc, "<table xmlns=\"" + std::string(kMainNs) +
+  LoadPart(doc, "<table xmlns=\"" + std::string(kPartMainNs) +
                     "\" totalsRowShown=\"0\" headerRowCount=\"1\" ref=\"B2:D9\" displayName=\"Sales\" name=\"Sales\" "
                     "id=\"0\" tableType=\"queryTable\" totalsRowCount=\"1\" published=\"1\" headerRowDxfId=\"3\" "
                     "connectionId=\"2\" comment=\"c\"/>");
@@ -116,7 +116,7 @@ TEST(TableModel, TableAttributesAndEmptyTables) {
   EXPECT_TRUE(t->Published_());
   EXPECT_EQ(t->TableType(), stttQueryTable);
   EXPECT_EQ(Body(SavePart(doc, TCT_Table::kDesc)),
-            "<table xmlns=\"" + std::string(kMainNs) +
+            "<table xmlns=\"" + std::string(kPartMainNs) +
                 "\"\r\n" + kRelDecl + "id=\"0\" name=\"Sales\" displayName=\"Sales\" comment=\"c\" ref=\"B2:D9\" "
                 "tableType=\"queryTable\" totalsRowCount=\"1\" totalsRowShown=\"0\" published=\"1\" "
                 "headerRowDxfId=\"3\" connectionId=\"2\" />\r");

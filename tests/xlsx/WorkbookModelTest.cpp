@@ -9,12 +9,12 @@ namespace {
 using namespace xls::test;
 using namespace xls::xlsx;
 
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kWorkbookRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string RewriteWorkbook(const std::string& AContent, std::string* AWarnings = nullptr) {
   TXPGDocXLSX doc;
   if (AWarnings) CollectWarnings(doc, *AWarnings);
-  LoadPart(doc, "<workbook xmlns:r=\"" + kRelNs + "\">" + AContent + "</workbook>");
+  LoadPart(doc, "<workbook xmlns:r=\"" + kWorkbookRelNs + "\">" + AContent + "</workbook>");
   doc.Root()->RootAttributes()->Clear();
   std::string body = Body(SavePart(doc, TCT_Workbook::kDesc));
   const std::string head = "<workbook>\r", tail = "</workbook>\r";
@@ -110,7 +110,7 @@ TEST(WorkbookModel, ValuesAndPrefixes) {
   TXPGDocXLSX doc;
   std::string warnings;
   CollectWarnings(doc, warnings);
-  LoadPart(doc, "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:rel=\"" + kRelNs +
+  LoadPart(doc, "<workbook xmlns=\"" + std::string(kPartMainNs) + "\" xmlns:rel=\"" + kWorkbookRelNs +
                     "\" xmlns:o=\"urn:other\" mc:Ignorable=\"x15\" xmlns:mc=\"urn:mc\">"
                     "<workbookProtection workbookPassword=\"c1f\" revisionsPassword=\"zz\"/>"
                     "<sheets><sheet name=\"S\" sheetId=\"1\" rel:id=\"rId1\"/><sheet name=\"T\" sheetId=\"2\" "

@@ -15,7 +15,7 @@
 namespace xls::test {
 namespace {
 
-constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kWorksheetMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The written part without its declaration and line ends.
@@ -43,7 +43,7 @@ void Check(const TCase& ACase, const char* AElement, const TXpgClassDesc& AClass
   streams.Attach(doc);
   std::string warnings;
   CollectWarnings(doc, warnings);
-  LoadPart(doc, std::string("<") + AElement + " xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels +
+  LoadPart(doc, std::string("<") + AElement + " xmlns=\"" + kWorksheetMain + "\" xmlns:r=\"" + kRels +
                     "\" xmlns:o=\"urn:other\">" + ACase.In + "</" + AElement + ">");
   EXPECT_EQ(warnings, ACase.Warnings);
   doc.Root()->RootAttributes()->Clear();
@@ -136,7 +136,7 @@ TEST(WorksheetModel, PrefixedPartReadsLikeAnUnprefixedOne) {
   streams.Attach(doc);
   std::string warnings;
   CollectWarnings(doc, warnings);
-  LoadPart(doc, std::string("<x:worksheet xmlns:x=\"") + kMain +
+  LoadPart(doc, std::string("<x:worksheet xmlns:x=\"") + kWorksheetMain +
                     "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>7</x:v></x:c></x:row></x:sheetData>"
                     "</x:worksheet>");
   EXPECT_EQ(warnings, "");
@@ -462,7 +462,7 @@ TEST(WorksheetModel, RelationshipIdUnderAnotherPrefix) {
   TXPGDocXLSX doc;
   std::string warnings;
   CollectWarnings(doc, warnings);
-  LoadPart(doc, std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:rel=\"" + kRels +
+  LoadPart(doc, std::string("<worksheet xmlns=\"") + kWorksheetMain + "\" xmlns:rel=\"" + kRels +
                     "\"><sheetData/><legacyDrawing rel:id=\"rId7\"/></worksheet>");
   EXPECT_EQ(warnings, "");
   EXPECT_EQ(doc.Worksheet()->LegacyDrawing()->R_Id(), u"rId7");

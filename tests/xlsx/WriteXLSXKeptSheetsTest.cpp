@@ -201,7 +201,7 @@ TEST(WriteXLSXKeptSheets, PlacesCountTheSheetsKeptAfterAnEntryWithoutPart) {
 // and a part of its own, under their ids).
 TEST(WriteXLSXKeptSheets, AnUnknownKindKeepsItsPartBesideTheWritersOwn) {
   const std::string futureType = "http://example.com/relationships/futureSheet";
-  const std::string futureXml = XmlHead() + "<future xmlns:r=\"" + kRelNs + "\"><data r:id=\"rId2\"/></future>";
+  const std::string futureXml = XmlHead() + "<future xmlns:r=\"" + kReadRelNs + "\"><data r:id=\"rId2\"/></future>";
   const std::string payload("\x00\x01\x02 kept bytes \xff", 16);
   TBookParts parts;
   parts.ExtraWorkbookRels = "<Relationship Id=\"rIdF\" Type=\"" + futureType +

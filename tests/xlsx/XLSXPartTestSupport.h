@@ -27,7 +27,7 @@ namespace xls::test {
 
 inline constexpr std::string_view kXmlDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
-inline constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view kPartMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 // The declaration of the relationships prefix that a written part adds to the
 // namespace declarations it kept, on a line of its own.
 inline const std::string kRelDecl =
