@@ -11,9 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringList.h"
+#include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
 
 namespace xls::test {
+
+// The reports the error manager recorded so far, each as its text
+// ("W3004: ..."); the list is emptied for the next step of a test.
+inline std::vector<std::string> TakeRecorded(TXLSSpreadsheet& ABook) {
+  std::vector<std::string> lines;
+  TStringList* list = ABook.Errors().ErrorList();
+  for (int32_t i = 0; i < list->Count(); ++i) lines.push_back(U8(list->Strings(i)));
+  list->Clear();
+  return lines;
+}
 
 // The wbtool of this build, or the one named by XLS_WBTOOL_PATH.
 inline std::filesystem::path WbtoolPath() {

@@ -12,6 +12,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "ApiTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
@@ -55,13 +56,7 @@ protected:
     for (int32_t i = 0; i < m.Count(); ++i) out += (out.empty() ? "" : " ") + U8(m[i]->AsString());
     return out;
   }
-  std::vector<std::string> Recorded() {
-    std::vector<std::string> lines;
-    TStringList* list = Book.Errors().ErrorList();
-    for (int32_t i = 0; i < list->Count(); ++i) lines.push_back(U8(list->Strings(i)));
-    list->Clear();
-    return lines;
-  }
+  std::vector<std::string> Recorded() { return test::TakeRecorded(Book); }
   int32_t Bold() {
     TXc12XFEditor& editor = Book.Manager()->StyleSheet().XFEditor();
     editor.BeginEdit(nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/Unicode.h"
+#include "ApiTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -31,13 +32,7 @@ protected:
     return editor.EndEdit()->Index();
   }
   const TXc12XF& FormatOf(int32_t ACol, int32_t ARow) { return *Styles().XFs().Items(Sheet().CellFormatIndex(ACol, ARow)); }
-  std::vector<std::string> Recorded() {
-    std::vector<std::string> lines;
-    TStringList* list = Book.Errors().ErrorList();
-    for (int32_t i = 0; i < list->Count(); ++i) lines.push_back(U8(list->Strings(i)));
-    list->Clear();
-    return lines;
-  }
+  std::vector<std::string> Recorded() { return test::TakeRecorded(Book); }
   TXLSSpreadsheet Book;
 };
 
