@@ -229,23 +229,40 @@ TEST_F(TBlockOpsObjects, XlsxSavedAfterLineChangesHoldsTheMovedFormulasForOpenpy
   EXPECT_EQ(OpenpyxlRules(out), "CF A6:A11: $C6>10\nDV D3:D6: $AA$3:$AA$10\n");
 }
 
-TEST_F(TBlockOpsObjects, XlsSavedAfterInsertRowsHoldsTheMovedRulesForLibreOffice) {
-  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  XLS_REQUIRE_LIBREOFFICE();
-  const std::filesystem::path dir = test::MakeTempDir("blockops_objects_xls");
+// The fixture made .xls by LibreOffice, read, edited by AEdit, saved as
+// .xls, and the rules of that file as LibreOffice and openpyxl read them.
+std::string LibreOfficeRulesAfter(TXLSSpreadsheet& ABook, const char* ADir, const std::function<void()>& AEdit) {
+  const std::filesystem::path dir = test::MakeTempDir(ADir);
   const std::filesystem::path xlsx = BlockObjectsFixture(dir);
   // Both conversions go to one folder, so that they share one profile.
   const std::filesystem::path lo = dir / "lo";
-  ASSERT_TRUE(test::ConvertWithLibreOffice({xlsx.string()}, "xls", lo));
-  Book.LoadFromFile(PathToText(lo / "rules.xls"));
-  Sheet().InsertRows(0, 2);
+  if (!test::ConvertWithLibreOffice({xlsx.string()}, "xls", lo)) return "no .xls from LibreOffice";
+  ABook.LoadFromFile(PathToText(lo / "rules.xls"));
+  AEdit();
   const std::filesystem::path out = dir / "out.xls";
-  Book.SaveToFile(PathToText(out), xvExcel97);
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "xlsx", lo));
-  const std::string seen = OpenpyxlRules(lo / "out.xlsx");
-  if (seen == "CF A5:A10: $B5>10\nDV C1:C5: $Z$1:$Z$9\n")
-    GTEST_SKIP() << "known difference xls-kept-rules: " << test::BlockObjectsKnownDifference("xls-kept-rules");
-  EXPECT_EQ(seen, "CF A7:A12: $B7>10\nDV C3:C7: $Z$3:$Z$11\n");
+  ABook.SaveToFile(PathToText(out), xvExcel97);
+  if (!test::ConvertWithLibreOffice({out.string()}, "xlsx", lo)) return "no .xlsx from LibreOffice";
+  return OpenpyxlRules(lo / "out.xlsx");
+}
+
+TEST_F(TBlockOpsObjects, XlsSavedAfterInsertRowsHoldsTheMovedRulesForLibreOffice) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  EXPECT_EQ(LibreOfficeRulesAfter(Book, "blockops_objects_xls", [&] { Sheet().InsertRows(0, 2); }),
+            "CF A7:A12: $B7>10\nDV C3:C7: $Z$3:$Z$11\n");
+}
+
+TEST_F(TBlockOpsObjects, XlsSavedAfterLineChangesHoldsTheMovedRulesForLibreOffice) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  EXPECT_EQ(LibreOfficeRulesAfter(Book, "blockops_objects_xls_lines",
+                                  [&] {
+                                    Sheet().InsertRows(0, 2);     // rule on A7:A12, list on C3:C7 from Z3:Z11
+                                    Sheet().DeleteRows(5, 5);     // the rule's first row goes, Z3:Z10
+                                    Sheet().InsertColumns(1, 1);  // B becomes C, Z becomes AA
+                                    Sheet().DeleteRows(2, 5);     // the list's rows D3:D6 go, and the list
+                                  }),
+            "CF A3:A7: $C3>10\n");
 }
 }  // namespace
 }  // namespace xls

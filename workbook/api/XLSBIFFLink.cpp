@@ -7,6 +7,8 @@
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BlankWorkbook.h"
 #include "workbook/biff/ChartRecordFields.h"
+#include "workbook/biff/ConditionalFormats.h"
+#include "workbook/biff/DataValidations.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/EscherShapes.h"
@@ -193,6 +195,62 @@ void BIFFEditChartFormulas(TBIFF5& ABIFF, const std::function<void(uint8_t* ATok
       if (size == 0 || kFormulaAt + size > AAI.Length()) return;
       AEdit(AAI.Data().data() + kFormulaAt, size);
     });
+  });
+}
+
+void BIFFEditRules(TBIFF5& ABIFF, int32_t AIndex, const std::function<bool(TBIFFArea& AArea)>& AMapArea,
+                   const std::function<void(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow,
+                                            int32_t ANewCol, int32_t ANewRow)>& AEdit) {
+  if (AIndex < 0 || AIndex >= ABIFF.Sheets().Count()) return;
+  TSheet& sheet = ABIFF.Sheets().GetSheet(AIndex);
+  // The areas of one rule after AMapArea; false when none is left. The
+  // first area's top-left cell before and after goes to the anchors.
+  const auto mapAreas = [&](TCellAreas97& AAreas, int32_t& AOldCol, int32_t& AOldRow, int32_t& ANewCol,
+                            int32_t& ANewRow) {
+    if (AAreas.Count() == 0) return false;
+    AOldCol = AAreas[0]->Col1();
+    AOldRow = AAreas[0]->Row1();
+    if (AMapArea) {
+      for (int32_t i = AAreas.Count() - 1; i >= 0; --i) {
+        TCellArea97& a = *AAreas[i];
+        TBIFFArea area{a.Col1(), a.Row1(), a.Col2(), a.Row2()};
+        if (!AMapArea(area)) {
+          AAreas.Delete(i);
+          continue;
+        }
+        a.SetSize(area.Col1, area.Row1, area.Col2, area.Row2);
+      }
+      if (AAreas.Count() == 0) return false;
+    }
+    ANewCol = AAreas[0]->Col1();
+    ANewRow = AAreas[0]->Row1();
+    return true;
+  };
+  // Every rule of a list: its areas mapped, then its formulas edited; a
+  // rule left with no area goes.
+  const auto editList = [&](auto& AList, const auto& AFormulas) {
+    for (int32_t i = AList.Count() - 1; i >= 0; --i) {
+      auto& rule = AList[i];
+      int32_t oldCol = 0, oldRow = 0, newCol = 0, newRow = 0;
+      if (!mapAreas(rule.Areas(), oldCol, oldRow, newCol, newRow)) {
+        AList.Delete(i);
+        continue;
+      }
+      for (TRecPTGS* tokens : AFormulas(rule))
+        if (!tokens->empty())
+          AEdit(tokens->data(), static_cast<int32_t>(tokens->size()), oldCol, oldRow, newCol, newRow);
+    }
+  };
+  editList(sheet.ConditionalFormats(), [](TConditionalFormat& AFormat) {
+    std::vector<TRecPTGS*> list;
+    for (int32_t c = 0; c < 3; ++c) {
+      list.push_back(&AFormat.Condition(c).Tokens1());
+      list.push_back(&AFormat.Condition(c).Tokens2());
+    }
+    return list;
+  });
+  editList(sheet.Validations(), [](TDataValidation& AValidation) {
+    return std::vector<TRecPTGS*>{&AValidation.Formula1(), &AValidation.Formula2()};
   });
 }
 

@@ -106,6 +106,23 @@ void BIFFMapAnchors(TBIFF5& ABIFF, int32_t AIndex, const std::function<void(TBIF
 // place (their size stays); a changed chart is written from its tree. AI
 // records whose formula does not fit their body are left out.
 void BIFFEditChartFormulas(TBIFF5& ABIFF, const std::function<void(uint8_t* ATokens, int32_t ASize)>& AEdit);
+// An area of a .xls conditional format or validation.
+struct TBIFFArea {
+  int32_t Col1;
+  int32_t Row1;
+  int32_t Col2;
+  int32_t Row2;
+};
+// Hands the conditional formats and validations a .xls read keeps on BIFF
+// sheet AIndex to the edits. AMapArea (when given) maps every area; an area
+// it answers false for goes, and a rule left with no area goes. AEdit gets
+// each formula of the rules left, as BIFF8 tokens without wrapper, with the
+// top-left cell of the rule's first area before (AOldCol, AOldRow) and after
+// AMapArea (ANewCol, ANewRow): relative references count from that cell. It
+// may change the tokens in place (their size stays).
+void BIFFEditRules(TBIFF5& ABIFF, int32_t AIndex, const std::function<bool(TBIFFArea& AArea)>& AMapArea,
+                   const std::function<void(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow,
+                                            int32_t ANewCol, int32_t ANewRow)>& AEdit);
 // A 4.0 macro sheet (not a worksheet).
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
 

@@ -31,6 +31,7 @@
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -719,6 +720,72 @@ void TXLSWorksheet::DeleteColumns(int32_t ACol1, int32_t ACol2) {
   CalcDimensions();
 }
 
+namespace {
+
+// The tokens of a .xls rule's formula given to AEdit as a cell formula's
+// code at (AOldCol, AOldRow): its relative references (tRefN, tAreaN,
+// offsets from the rule's anchor cell) become plain references there, and
+// after the edit offsets from (ANewCol, ANewRow) again. A reference the edit
+// turned into an error stays one; code that can not be walked stays as read.
+void BlockEditRuleTokens(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
+                         int32_t ANewRow, const TXLSObjectCodeEdit& AEdit) {
+  constexpr uint16_t kRowRel = 0x8000, kColRel = 0x4000;
+  // The row field at ARow and the column field at ACol between offsets
+  // from a cell and plain coordinates.
+  const auto toCell = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
+    const uint16_t cf = PtgsGetU16(ACol);
+    if (cf & kRowRel) PtgsSetU16(ARow, static_cast<uint16_t>(AOldRow + static_cast<int16_t>(PtgsGetU16(ARow))));
+    if (cf & kColRel)
+      PtgsSetU16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | ((AOldCol + static_cast<int8_t>(cf & 0xFF)) & 0xFF)));
+  };
+  const auto toOffset = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
+    const uint16_t cf = PtgsGetU16(ACol);
+    if (cf & kRowRel) PtgsSetU16(ARow, static_cast<uint16_t>(PtgsGetU16(ARow) - ANewRow));
+    if (cf & kColRel) PtgsSetU16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | (((cf & 0xFF) - ANewCol) & 0xFF)));
+  };
+  std::vector<TXLSPtgs> code(1, xptgBIFF8);
+  code.insert(code.end(), ATokens, ATokens + ASize);
+  const int32_t size = static_cast<int32_t>(code.size());
+  std::vector<int32_t> relative;
+  try {
+    TXLSIteratePtgs walk(code.data(), size);
+    while (walk.Next()) {
+      TXLSPtgs* t = code.data() + walk.CurrOffset();
+      if (!walk.In97()) continue;
+      const uint8_t kind = NormalizePtgClass(t[0]);
+      if (kind != 0x2C && kind != 0x2D) continue;
+      if (walk.CurrOffset() + (kind == 0x2C ? 5 : 9) > size) return;
+      relative.push_back(walk.CurrOffset());
+      t[0] = static_cast<TXLSPtgs>(t[0] - 0x08);  // tRefN to tRef, tAreaN to tArea
+      if (kind == 0x2C) {
+        toCell(t + 1, t + 3);
+      } else {
+        toCell(t + 1, t + 5);
+        toCell(t + 3, t + 7);
+      }
+    }
+    AEdit(code.data(), size);
+  } catch (const EXLSException&) {
+    return;
+  }
+  for (const int32_t at : relative) {
+    TXLSPtgs* t = code.data() + at;
+    const uint8_t kind = NormalizePtgClass(t[0]);
+    if (kind == xptg97Ref) {
+      toOffset(t + 1, t + 3);
+    } else if (kind == xptg97Area) {
+      toOffset(t + 1, t + 5);
+      toOffset(t + 3, t + 7);
+    } else {
+      continue;
+    }
+    t[0] = static_cast<TXLSPtgs>(t[0] + 0x08);
+  }
+  std::copy(code.begin() + 1, code.end(), ATokens);
+}
+
+}  // namespace
+
 void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   FExtentValid = false;
   const TBlockLineChange change{AAt, ADelta, ARows ? XLS_MAXROW : XLS_MAXCOL};
@@ -867,23 +934,26 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   // as it stood before the change (the anchor's own line may be gone), then
   // its references follow the lines as a cell formula's do. On the other
   // sheets only references naming this sheet move.
-  for (const TAnchored& a : anchored) {
-    int32_t col, row;
-    if (!ObjectFormulaAnchor(a.Validation ? a.Validation->Sqref() : a.Format->SQRef(), col, row)) continue;
-    int64_t line = ARows ? row : col;
+  const auto anchorEdit = [&](int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow) {
+    int64_t line = ARows ? ANewRow : ANewCol;
     if (ADelta > 0 && line >= int64_t{AAt} + ADelta)
       line -= ADelta;
     else if (ADelta < 0 && line >= AAt)
       line -= ADelta;
-    const int32_t fromCol = ARows ? col : static_cast<int32_t>(line);
-    const int32_t fromRow = ARows ? static_cast<int32_t>(line) : row;
-    const TXLSObjectCodeEdit edit = [&](TXLSPtgs* APtgs, int32_t ASize) {
-      handler.AdjustCell(APtgs, ASize, fromCol - a.Col, fromRow - a.Row, false);
+    const int32_t fromCol = ARows ? ANewCol : static_cast<int32_t>(line);
+    const int32_t fromRow = ARows ? static_cast<int32_t>(line) : ANewRow;
+    return TXLSObjectCodeEdit([&, dCol = fromCol - AOldCol, dRow = fromRow - AOldRow](TXLSPtgs* APtgs, int32_t ASize) {
+      handler.AdjustCell(APtgs, ASize, dCol, dRow, false);
       if (ARows)
         handler.AdjustCellRowsChanged(APtgs, ASize, self, AAt, ADelta);
       else
         handler.AdjustCellColsChanged(APtgs, ASize, self, AAt, ADelta);
-    };
+    });
+  };
+  for (const TAnchored& a : anchored) {
+    int32_t col, row;
+    if (!ObjectFormulaAnchor(a.Validation ? a.Validation->Sqref() : a.Format->SQRef(), col, row)) continue;
+    const TXLSObjectCodeEdit edit = anchorEdit(a.Col, a.Row, col, row);
     if (a.Validation)
       EditObjectFormulas(handler, self, a.Col, a.Row, *a.Validation, edit);
     else
@@ -895,9 +965,28 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     else
       handler.AdjustCellColsChanged1d(APtgs, ASize, self, AAt, ADelta);
   };
+  TBIFF5* biff = FOwner->BIFF();
   for (int32_t s = 0; s < FOwner->Count(); ++s) {
     TXLSWorksheet& ws = *FOwner->Items(s);
-    if (&ws == this) continue;
+    if (&ws == this) {
+      // The rules a .xls read keeps follow as the workbook's own do, within
+      // the smaller sheet of that format.
+      if (!biff) continue;
+      const TBlockLineChange xlsChange{AAt, ADelta, ARows ? kBIFFAnchorMaxRow : kBIFFAnchorMaxCol};
+      BIFFEditRules(
+          *biff, self,
+          [&](TBIFFArea& AArea) { return BlockMapArea(xlsChange, ARows, AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2); },
+          [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow) {
+            BlockEditRuleTokens(ATokens, ASize, AOldCol, AOldRow, ANewCol, ANewRow,
+                                anchorEdit(AOldCol, AOldRow, ANewCol, ANewRow));
+          });
+      continue;
+    }
+    if (biff)
+      BIFFEditRules(*biff, ws.Index(), nullptr,
+                    [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t, int32_t) {
+                      BlockEditRuleTokens(ATokens, ASize, AOldCol, AOldRow, AOldCol, AOldRow, otherEdit);
+                    });
     int32_t col, row;
     TXc12DataValidations& dvs = ws.FXc12Sheet->DataValidations();
     for (int32_t i = 0; i < dvs.Count(); ++i)
@@ -924,7 +1013,7 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   // The series of the charts a .xls read keeps, on any sheet or a chart
   // sheet: their 3-D references to this sheet follow as a formula's on
   // another sheet does. A link whose tokens can not be walked stays as read.
-  if (TBIFF5* biff = FOwner->BIFF()) {
+  if (biff) {
     BIFFEditChartFormulas(*biff, [&](uint8_t* ATokens, int32_t ASize) {
       code.assign(1, xptgBIFF8);
       code.insert(code.end(), ATokens, ATokens + ASize);

@@ -244,6 +244,9 @@ public:
   void SetFormulaRel2(std::u16string_view AValue, int32_t ASheetIndex, int32_t ACol, int32_t ARow);
   const TRecPTGS& Tokens1() const { return FFormula1; }
   const TRecPTGS& Tokens2() const { return FFormula2; }
+  // The tokens for an edit in place (references following moved cells).
+  TRecPTGS& Tokens1() { return FFormula1; }
+  TRecPTGS& Tokens2() { return FFormula2; }
 
   TCondFmtFont& FmtFont() { return FFmtFont; }
   const TCondFmtFont& FmtFont() const { return FFmtFont; }

@@ -90,6 +90,9 @@ public:
   // The tokens of the formulas.
   const TRecPTGS& Formula1() const { return FFormula1; }
   const TRecPTGS& Formula2() const { return FFormula2; }
+  // The tokens for an edit in place (references following moved cells).
+  TRecPTGS& Formula1() { return FFormula1; }
+  TRecPTGS& Formula2() { return FFormula2; }
 
   // The option word as read, or as composed when the rule was changed.
   uint32_t OptionWord() const;
