@@ -64,19 +64,4 @@ inline TCommandResult Wbtool(const std::vector<std::string>& AArgs, bool AWithEr
   return RunCommand(cmd + (AWithErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
-// The reason of a kind listed in block-objects-known-differences.tsv (the
-// differences of files saved after block operations from an oracle's
-// view); the test fails when the kind is not listed.
-inline std::string BlockObjectsKnownDifference(const std::string& AKind) {
-  const std::string list = ReadFileBytes(SourceDir() / "tests/api/block-objects-known-differences.tsv");
-  for (size_t at = 0; at < list.size();) {
-    const size_t end = std::min(list.find('\n', at), list.size());
-    const std::string line = list.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind(AKind + "\t", 0) == 0) return line.substr(AKind.size() + 1);
-  }
-  ADD_FAILURE() << AKind << " is not listed in block-objects-known-differences.tsv";
-  return "";
-}
-
 }  // namespace xls::test
