@@ -177,6 +177,9 @@ TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
       // A part copied over the anchor: the object keeps its other cells,
       // its text rewritten for its new anchor.
       {"copied over the anchor", "A5:A10", u"B5>0", copy(0, 7, 0, 8, 0, 4, plain), "A7:A10: B7>0 | A5:A6: B5>0"},
+      // Cells without objects take them from the cells they land on.
+      {"empty cells moved onto the anchor", "A5:A10", u"B5>0", move(6, 0, 6, 0, 0, 4, plain), "A6:A10: B6>0"},
+      {"empty cells copied over all", "A5:A6", u"B5>0", copy(6, 0, 6, 3, 0, 4, plain), ""},
   };
   Check(cases);
 }
@@ -263,6 +266,23 @@ TEST_F(TBlockOpsObjects, XlsSavedAfterLineChangesHoldsTheMovedRulesForLibreOffic
                                     Sheet().DeleteRows(2, 5);     // the list's rows D3:D6 go, and the list
                                   }),
             "CF A3:A7: $C3>10\n");
+}
+
+TEST_F(TBlockOpsObjects, XlsSavedAfterMovesAndCopiesHoldsTheRulesForLibreOffice) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  const TCopyCellsOptions adjusted{ccoCopyValues, ccoAdjustCells, ccoCopyCondFmt, ccoCopyValidations};
+  const TCopyCellsOptions plain{ccoCopyValues, ccoCopyCondFmt, ccoCopyValidations};
+  EXPECT_EQ(LibreOfficeRulesAfter(Book, "blockops_objects_xls_blocks",
+                                  [&] {
+                                    // The rule's last three rows go to column C as a rule of their own.
+                                    Sheet().MoveCells(0, 7, 0, 9, 2, 7, adjusted);
+                                    // Two cells of the list copied down column E.
+                                    Sheet().CopyCells(2, 0, 2, 1, 4, 9, plain);
+                                    // Cells moved onto the list's last row take it from the list.
+                                    Sheet().MoveCells(6, 0, 6, 0, 2, 4, plain);
+                                  }),
+            "CF A5:A7: $B5>10\nCF C8:C10: $B8>10\nDV C1:C4: $Z$1:$Z$9\nDV E10:E11: $Z$1:$Z$9\n");
 }
 }  // namespace
 }  // namespace xls

@@ -17,6 +17,7 @@
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSReadII.h"
 #include "workbook/biff/XLSVBA.h"
+#include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
 #include "platform/CompoundFile.h"
@@ -198,6 +199,54 @@ void BIFFEditChartFormulas(TBIFF5& ABIFF, const std::function<void(uint8_t* ATok
   });
 }
 
+namespace {
+
+// The rule formulas of a conditional format or a validation.
+std::vector<TRecPTGS*> RuleFormulas(TConditionalFormat& AFormat) {
+  std::vector<TRecPTGS*> list;
+  for (int32_t c = 0; c < 3; ++c) {
+    list.push_back(&AFormat.Condition(c).Tokens1());
+    list.push_back(&AFormat.Condition(c).Tokens2());
+  }
+  return list;
+}
+
+std::vector<TRecPTGS*> RuleFormulas(TDataValidation& AValidation) {
+  return {&AValidation.Formula1(), &AValidation.Formula2()};
+}
+
+// A rule collection as TransferAreaItems walks it; the rules' formulas go
+// to the edit whenever a rule's anchor changes.
+template <class TList>
+struct TRuleTransferOps {
+  TList& List;
+  const TBIFFRuleTransferEdit& Edit;
+
+  int32_t Count() const { return List.Count(); }
+  TCellAreas97& Areas(int32_t AIndex) { return List[AIndex].Areas(); }
+  int32_t AddCopy(int32_t AIndex) {
+    auto* copy = List.Add();
+    copy->Assign(List[AIndex]);
+    return List.Count() - 1;
+  }
+  bool HasFormulas(int32_t AIndex) {
+    for (TRecPTGS* tokens : RuleFormulas(List[AIndex]))
+      if (!tokens->empty()) return true;
+    return false;
+  }
+  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
+    TCellAreas97& areas = List[AIndex].Areas();
+    if (areas.Count() == 0) return;
+    for (TRecPTGS* tokens : RuleFormulas(List[AIndex]))
+      if (!tokens->empty())
+        Edit(tokens->data(), static_cast<int32_t>(tokens->size()), AOldCol, AOldRow, areas[0]->Col1(), areas[0]->Row1(),
+             AMoved);
+  }
+  void Delete(int32_t AIndex) { List.Delete(AIndex); }
+};
+
+}  // namespace
+
 void BIFFEditRules(TBIFF5& ABIFF, int32_t AIndex, const std::function<bool(TBIFFArea& AArea)>& AMapArea,
                    const std::function<void(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow,
                                             int32_t ANewCol, int32_t ANewRow)>& AEdit) {
@@ -241,17 +290,27 @@ void BIFFEditRules(TBIFF5& ABIFF, int32_t AIndex, const std::function<bool(TBIFF
           AEdit(tokens->data(), static_cast<int32_t>(tokens->size()), oldCol, oldRow, newCol, newRow);
     }
   };
-  editList(sheet.ConditionalFormats(), [](TConditionalFormat& AFormat) {
-    std::vector<TRecPTGS*> list;
-    for (int32_t c = 0; c < 3; ++c) {
-      list.push_back(&AFormat.Condition(c).Tokens1());
-      list.push_back(&AFormat.Condition(c).Tokens2());
-    }
-    return list;
-  });
-  editList(sheet.Validations(), [](TDataValidation& AValidation) {
-    return std::vector<TRecPTGS*>{&AValidation.Formula1(), &AValidation.Formula2()};
-  });
+  editList(sheet.ConditionalFormats(), [](TConditionalFormat& AFormat) { return RuleFormulas(AFormat); });
+  editList(sheet.Validations(), [](TDataValidation& AValidation) { return RuleFormulas(AValidation); });
+}
+
+void BIFFTransferRules(TBIFF5& ABIFF, int32_t AIndex, const TBIFFArea& ASource, int32_t ADeltaCol, int32_t ADeltaRow,
+                       bool AMove, bool AFormats, bool AValidations, const TBIFFRuleTransferEdit& AEdit) {
+  if (AIndex < 0 || AIndex >= ABIFF.Sheets().Count()) return;
+  TSheet& sheet = ABIFF.Sheets().GetSheet(AIndex);
+  constexpr TGridLimits kGrid{kBIFFAnchorMaxCol, kBIFFAnchorMaxRow};
+  // A source reaching past the .xls grid holds no more of it than the grid.
+  if (ASource.Col1 > kGrid.MaxCol || ASource.Row1 > kGrid.MaxRow) return;
+  const TXLSCellArea source = MakeCellArea(ASource.Col1, ASource.Row1, std::min(ASource.Col2, kGrid.MaxCol),
+                                           std::min(ASource.Row2, kGrid.MaxRow));
+  if (AFormats) {
+    TRuleTransferOps<TConditionalFormats> ops{sheet.ConditionalFormats(), AEdit};
+    TransferAreaItems(ops, source, ADeltaCol, ADeltaRow, kGrid, AMove);
+  }
+  if (AValidations) {
+    TRuleTransferOps<TDataValidations> ops{sheet.Validations(), AEdit};
+    TransferAreaItems(ops, source, ADeltaCol, ADeltaRow, kGrid, AMove);
+  }
 }
 
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex) {

@@ -123,6 +123,20 @@ struct TBIFFArea {
 void BIFFEditRules(TBIFF5& ABIFF, int32_t AIndex, const std::function<bool(TBIFFArea& AArea)>& AMapArea,
                    const std::function<void(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow,
                                             int32_t ANewCol, int32_t ANewRow)>& AEdit);
+// A formula of a .xls rule whose anchor (the top-left cell of its first
+// area) went from (AOldCol, AOldRow) to (ANewCol, ANewRow), as BIFF8 tokens
+// without wrapper, changed in place (their size stays). AMoved when the rule
+// is a part that went with copied or moved cells.
+using TBIFFRuleTransferEdit = std::function<void(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow,
+                                                 int32_t ANewCol, int32_t ANewRow, bool AMoved)>;
+// The conditional formats (AFormats) and validations (AValidations) a .xls
+// read keeps on BIFF sheet AIndex follow a block of cells copied or moved
+// within the sheet by the delta: the parts inside ASource go to the
+// destination, clipped to the .xls grid, and replace the rules there; a move
+// takes them off the source. A moved part of a rule that keeps other cells
+// and holds formulas becomes a rule of its own.
+void BIFFTransferRules(TBIFF5& ABIFF, int32_t AIndex, const TBIFFArea& ASource, int32_t ADeltaCol, int32_t ADeltaRow,
+                       bool AMove, bool AFormats, bool AValidations, const TBIFFRuleTransferEdit& AEdit);
 // A 4.0 macro sheet (not a worksheet).
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
 

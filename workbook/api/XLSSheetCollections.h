@@ -1,15 +1,15 @@
 #pragma once
-// The API's classes of a sheet's collections: merged cells, hyperlinks,
-// data validations, conditional formats and the autofilter. The data model
-// makes every one of them through the facade's class factory, so a workbook
-// read by any reader already holds these classes. For now they add only
-// what the facade needs to hand out working objects (the conditional
-// formats give each new item its sheet); the editing operations of each
-// collection come with the API's sheet objects.
+// The API's classes of a sheet's collections: merged cells, data
+// validations and the autofilter (hyperlinks and conditional formats have
+// files of their own, included here for the users of all of them). The data
+// model makes every one of them through the facade's class factory, so a
+// workbook read by any reader already holds these classes.
 
 #include <memory>
 #include <string>
 
+#include "workbook/api/XLSConditionalFormats.h"
+#include "workbook/api/XLSHyperlinks.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/Xc12DataAutofilter.h"
 #include "workbook/model/Xc12DataCondFmt.h"
@@ -28,57 +28,11 @@ public:
   using TXc12MergedCells::TXc12MergedCells;
 };
 
-class TXLSHyperlinks;
-
-class TXLSHyperlink : public TXc12Hyperlink {
-public:
-  explicit TXLSHyperlink(TXc12Hyperlinks* AOwner) : FOwner(AOwner) {}
-  // The list the hyperlink was made for.
-  TXc12Hyperlinks* Owner() const { return FOwner; }
-
-private:
-  TXc12Hyperlinks* FOwner;
-};
-
-class TXLSHyperlinks : public TXc12Hyperlinks {
-public:
-  TXLSHyperlinks(TXLSClassFactory* AClassFactory, TXc12Manager* AManager)
-      : TXc12Hyperlinks(AClassFactory), FManager(AManager) {}
-  TXc12Manager* Manager() const { return FManager; }
-
-private:
-  TXc12Manager* FManager;
-};
-
 class TXLSDataValidation : public TXc12DataValidation {};
 
 class TXLSDataValidations : public TXc12DataValidations {
 public:
   using TXc12DataValidations::TXc12DataValidations;
-};
-
-class TXLSConditionalFormat : public TXc12ConditionalFormatting {
-public:
-  TXLSConditionalFormat(TXc12Manager* AManager, TXLSFormulaHandler* AFormulas)
-      : FManager(AManager), FFormulas(AFormulas) {}
-  TXc12Manager* Manager() const { return FManager; }
-  TXLSFormulaHandler* Formulas() const { return FFormulas; }
-  // The sheet the format belongs to; set by the list that makes it.
-  TXc12DataWorksheet* Xc12Sheet() const { return FXc12Sheet; }
-  void SetXc12Sheet(TXc12DataWorksheet* AValue) { FXc12Sheet = AValue; }
-
-private:
-  TXc12Manager* FManager;
-  TXLSFormulaHandler* FFormulas;
-  TXc12DataWorksheet* FXc12Sheet = nullptr;
-};
-
-class TXLSConditionalFormats : public TXc12ConditionalFormattings {
-public:
-  using TXc12ConditionalFormattings::TXc12ConditionalFormattings;
-  // A new format from the class factory, given the list's sheet; not yet
-  // in the list.
-  std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override;
 };
 
 class TXLSAutofilterColumn : public TXc12FilterColumn {

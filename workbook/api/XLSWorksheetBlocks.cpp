@@ -31,6 +31,7 @@
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -121,16 +122,8 @@ bool BlockInside(const TXLSCellArea& A, int32_t ACol1, int32_t ARow1, int32_t AC
   return A.Col1 >= ACol1 && A.Col2 <= ACol2 && A.Row1 >= ARow1 && A.Row2 <= ARow2;
 }
 
-// An area moved by a distance and clipped to the sheet; false when nothing
-// of it is left on the sheet.
 bool BlockShiftArea(TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADeltaRow) {
-  const int64_t c1 = int64_t{AArea.Col1} + ADeltaCol, c2 = int64_t{AArea.Col2} + ADeltaCol;
-  const int64_t r1 = int64_t{AArea.Row1} + ADeltaRow, r2 = int64_t{AArea.Row2} + ADeltaRow;
-  if (c2 < 0 || r2 < 0 || c1 > XLS_MAXCOL || r1 > XLS_MAXROW) return false;
-  AArea = MakeCellArea(static_cast<int32_t>(std::max<int64_t>(c1, 0)), static_cast<int32_t>(std::max<int64_t>(r1, 0)),
-                       static_cast<int32_t>(std::min<int64_t>(c2, XLS_MAXCOL)),
-                       static_cast<int32_t>(std::min<int64_t>(r2, XLS_MAXROW)));
-  return true;
+  return ShiftAreaOnGrid(AArea, ADeltaCol, ADeltaRow, kSheetGrid);
 }
 
 bool BlockIsPseudoCode(const TXLSPtgs* APtgs, int32_t ASize) {
@@ -233,71 +226,36 @@ TXPGDocXLSXDrawing* BlockDrawingDoc(TXc12DataWorksheet& ASheet) {
   return dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
 }
 
-// The copied or moved pieces of an area-list collection (validations,
-// conditional formats): for each item whose areas meet the source, those
-// parts moved by the distance. The destination cells the pieces cover are
-// taken from every item first, so that no cell is governed twice; a moved
-// item gives up its source part. Items left without areas are removed.
-//
-// An item's formula texts are relative to the top-left cell of its first
-// area, so they are written again wherever that cell changes: ARetext(item,
-// old anchor column, row, moved) where moved tells that the item's cells are
-// the pieces, which came from the source by the distance. A moved item that
-// keeps cells outside the source and holds formulas gives its pieces to a
-// new item, since one text can not serve both parts.
+// The operations TransferAreaItems takes a model collection through
+// (validations, conditional formats); ARetext(item, old anchor column,
+// row, moved) writes the item's formula texts again.
+template <class TList, class TGetAreas, class TAddItem, class THasFormulas, class TRetext>
+struct TBlockAreaItemOps {
+  TList& List;
+  TGetAreas GetAreas;
+  TAddItem AddItem;
+  THasFormulas ItemHasFormulas;
+  TRetext RetextItem;
+
+  int32_t Count() const { return List.Count(); }
+  TCellAreas& Areas(int32_t AIndex) { return GetAreas(*List.Items(AIndex)); }
+  int32_t AddCopy(int32_t AIndex) {
+    AddItem(*List.Items(AIndex));
+    return List.Count() - 1;
+  }
+  bool HasFormulas(int32_t AIndex) { return ItemHasFormulas(*List.Items(AIndex)); }
+  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
+    RetextItem(*List.Items(AIndex), AOldCol, AOldRow, AMoved);
+  }
+  void Delete(int32_t AIndex) { List.Delete(AIndex); }
+};
+
 template <class TList, class TGetAreas, class TAddItem, class THasFormulas, class TRetext>
 void BlockTransferAreaItems(TList& AList, TGetAreas AAreas, TAddItem AAdd, THasFormulas AHasFormulas,
                             TRetext ARetext, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                             int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
-  struct TPiece {
-    int32_t Item;
-    std::vector<TXLSCellArea> Areas;
-  };
-  struct TAnchor {
-    int32_t Col = -1, Row = -1;
-  };
-  std::vector<TPiece> pieces;
-  std::vector<TAnchor> anchors(static_cast<size_t>(AList.Count()));
-  for (int32_t i = 0; i < AList.Count(); ++i) {
-    const TCellAreas& areas = AAreas(*AList.Items(i));
-    ObjectFormulaAnchor(areas, anchors[i].Col, anchors[i].Row);
-    TPiece piece{i, {}};
-    for (int32_t a = 0; a < areas.Count(); ++a) {
-      TXLSCellArea hit;
-      if (!IntersectCellAreas(areas[a]->AsRecArea(), MakeCellArea(ACol1, ARow1, ACol2, ARow2), hit)) continue;
-      if (BlockShiftArea(hit, ADeltaCol, ADeltaRow)) piece.Areas.push_back(hit);
-    }
-    if (!piece.Areas.empty()) pieces.push_back(std::move(piece));
-  }
-  if (pieces.empty() && !AMove) return;
-  const int32_t count = AList.Count();
-  for (int32_t i = 0; i < count; ++i) {
-    TCellAreas& areas = AAreas(*AList.Items(i));
-    if (AMove) areas.Delete(ACol1, ARow1, ACol2, ARow2);
-    for (const TPiece& p : pieces)
-      for (const TXLSCellArea& a : p.Areas) areas.Delete(a.Col1, a.Row1, a.Col2, a.Row2);
-  }
-  std::vector<bool> moved(static_cast<size_t>(count), false);
-  for (const TPiece& p : pieces) {
-    auto* item = AList.Items(p.Item);
-    const bool split = AMove && AAreas(*item).Count() > 0 && AHasFormulas(*item);
-    auto* target = AMove && !split ? item : AAdd(*item);
-    TCellAreas& areas = AAreas(*target);
-    if (target != item) areas.Clear();
-    for (const TXLSCellArea& a : p.Areas) areas.Add(a);
-    if (target == item) moved[p.Item] = true;
-    const TAnchor& was = anchors[p.Item];
-    ARetext(*target, was.Col, was.Row, true);
-  }
-  // The items that kept their cells but lost some of them.
-  for (int32_t i = 0; i < count; ++i) {
-    const TAnchor& was = anchors[i];
-    int32_t col, row;
-    if (moved[i] || !ObjectFormulaAnchor(AAreas(*AList.Items(i)), col, row)) continue;
-    if (col != was.Col || row != was.Row) ARetext(*AList.Items(i), was.Col, was.Row, false);
-  }
-  for (int32_t i = AList.Count() - 1; i >= 0; --i)
-    if (AAreas(*AList.Items(i)).Count() == 0) AList.Delete(i);
+  TBlockAreaItemOps<TList, TGetAreas, TAddItem, THasFormulas, TRetext> ops{AList, AAreas, AAdd, AHasFormulas, ARetext};
+  TransferAreaItems(ops, MakeCellArea(ACol1, ARow1, ACol2, ARow2), ADeltaCol, ADeltaRow, kSheetGrid, AMove);
 }
 
 // Removes an area from every item of an area-list collection; items left
@@ -314,6 +272,68 @@ void BlockDeleteAreaItems(TList& AList, TGetAreas AAreas, int32_t ACol1, int32_t
 
 TCellAreas& BlockValidationAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
 TCellAreas& BlockCondFmtAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
+
+// The tokens of a .xls rule's formula given to AEdit as a cell formula's
+// code at (AOldCol, AOldRow): its relative references (tRefN, tAreaN,
+// offsets from the rule's anchor cell) become plain references there, and
+// after the edit offsets from (ANewCol, ANewRow) again. A reference the edit
+// turned into an error stays one; code that can not be walked stays as read.
+void BlockEditRuleTokens(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
+                         int32_t ANewRow, const TXLSObjectCodeEdit& AEdit) {
+  constexpr uint16_t kRowRel = 0x8000, kColRel = 0x4000;
+  // The row field at ARow and the column field at ACol between offsets
+  // from a cell and plain coordinates.
+  const auto toCell = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
+    const uint16_t cf = PtgsGetU16(ACol);
+    if (cf & kRowRel) PtgsSetU16(ARow, static_cast<uint16_t>(AOldRow + static_cast<int16_t>(PtgsGetU16(ARow))));
+    if (cf & kColRel)
+      PtgsSetU16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | ((AOldCol + static_cast<int8_t>(cf & 0xFF)) & 0xFF)));
+  };
+  const auto toOffset = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
+    const uint16_t cf = PtgsGetU16(ACol);
+    if (cf & kRowRel) PtgsSetU16(ARow, static_cast<uint16_t>(PtgsGetU16(ARow) - ANewRow));
+    if (cf & kColRel) PtgsSetU16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | (((cf & 0xFF) - ANewCol) & 0xFF)));
+  };
+  std::vector<TXLSPtgs> code(1, xptgBIFF8);
+  code.insert(code.end(), ATokens, ATokens + ASize);
+  const int32_t size = static_cast<int32_t>(code.size());
+  std::vector<int32_t> relative;
+  try {
+    TXLSIteratePtgs walk(code.data(), size);
+    while (walk.Next()) {
+      TXLSPtgs* t = code.data() + walk.CurrOffset();
+      if (!walk.In97()) continue;
+      const uint8_t kind = NormalizePtgClass(t[0]);
+      if (kind != 0x2C && kind != 0x2D) continue;
+      if (walk.CurrOffset() + (kind == 0x2C ? 5 : 9) > size) return;
+      relative.push_back(walk.CurrOffset());
+      t[0] = static_cast<TXLSPtgs>(t[0] - 0x08);  // tRefN to tRef, tAreaN to tArea
+      if (kind == 0x2C) {
+        toCell(t + 1, t + 3);
+      } else {
+        toCell(t + 1, t + 5);
+        toCell(t + 3, t + 7);
+      }
+    }
+    AEdit(code.data(), size);
+  } catch (const EXLSException&) {
+    return;
+  }
+  for (const int32_t at : relative) {
+    TXLSPtgs* t = code.data() + at;
+    const uint8_t kind = NormalizePtgClass(t[0]);
+    if (kind == xptg97Ref) {
+      toOffset(t + 1, t + 3);
+    } else if (kind == xptg97Area) {
+      toOffset(t + 1, t + 5);
+      toOffset(t + 3, t + 7);
+    } else {
+      continue;
+    }
+    t[0] = static_cast<TXLSPtgs>(t[0] + 0x08);
+  }
+  std::copy(code.begin() + 1, code.end(), ATokens);
+}
 
 }  // namespace
 
@@ -421,16 +441,31 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
   const bool lock = AOptions.Contains(ccoLockStartRow);
   TXLSFormulaHandler* handler = FOwner ? FOwner->Formulas() : nullptr;
   const int32_t self = Index();
-  const auto retext = [&](const TCellAreas& AAreas, int32_t AOldCol, int32_t AOldRow, bool AMoved,
-                          const auto& AEdit) {
-    int32_t col, row;
-    if (!handler || AOldCol < 0 || !ObjectFormulaAnchor(AAreas, col, row)) return;
-    const int32_t fromCol = AMoved ? col - dCol : col, fromRow = AMoved ? row - dRow : row;
-    AEdit([&](TXLSPtgs* APtgs, int32_t ASize) {
+  // The edit of a text whose anchor went from (AOldCol, AOldRow) to
+  // (ANewCol, ANewRow).
+  const auto anchorEdit = [&](int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow, bool AMoved) {
+    const int32_t fromCol = AMoved ? ANewCol - dCol : ANewCol, fromRow = AMoved ? ANewRow - dRow : ANewRow;
+    return TXLSObjectCodeEdit([=](TXLSPtgs* APtgs, int32_t ASize) {
       handler->AdjustCell(APtgs, ASize, fromCol - AOldCol, fromRow - AOldRow, false);
       if (AMoved && adjust) handler->AdjustCell(APtgs, ASize, dCol, dRow, lock);
     });
   };
+  const auto retext = [&](const TCellAreas& AAreas, int32_t AOldCol, int32_t AOldRow, bool AMoved,
+                          const auto& AEdit) {
+    int32_t col, row;
+    if (!handler || AOldCol < 0 || !ObjectFormulaAnchor(AAreas, col, row)) return;
+    AEdit(anchorEdit(AOldCol, AOldRow, col, row, AMoved));
+  };
+  // The rules a .xls read keeps on this sheet follow as the workbook's own.
+  if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr; biff && handler &&
+      (AOptions.Contains(ccoCopyValidations) || AOptions.Contains(ccoCopyCondFmt)))
+    BIFFTransferRules(*biff, self, TBIFFArea{ACol1, ARow1, ACol2, ARow2}, dCol, dRow, AMove,
+                      AOptions.Contains(ccoCopyCondFmt), AOptions.Contains(ccoCopyValidations),
+                      [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
+                          int32_t ANewRow, bool AMoved) {
+                        BlockEditRuleTokens(ATokens, ASize, AOldCol, AOldRow, ANewCol, ANewRow,
+                                            anchorEdit(AOldCol, AOldRow, ANewCol, ANewRow, AMoved));
+                      });
   if (AOptions.Contains(ccoCopyValidations)) {
     TXc12DataValidations& list = FXc12Sheet->DataValidations();
     BlockTransferAreaItems(
@@ -719,72 +754,6 @@ void TXLSWorksheet::DeleteColumns(int32_t ACol1, int32_t ACol2) {
   BlockLinesChanged(false, ACol1, -(ACol2 - ACol1 + 1));
   CalcDimensions();
 }
-
-namespace {
-
-// The tokens of a .xls rule's formula given to AEdit as a cell formula's
-// code at (AOldCol, AOldRow): its relative references (tRefN, tAreaN,
-// offsets from the rule's anchor cell) become plain references there, and
-// after the edit offsets from (ANewCol, ANewRow) again. A reference the edit
-// turned into an error stays one; code that can not be walked stays as read.
-void BlockEditRuleTokens(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
-                         int32_t ANewRow, const TXLSObjectCodeEdit& AEdit) {
-  constexpr uint16_t kRowRel = 0x8000, kColRel = 0x4000;
-  // The row field at ARow and the column field at ACol between offsets
-  // from a cell and plain coordinates.
-  const auto toCell = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
-    const uint16_t cf = PtgsGetU16(ACol);
-    if (cf & kRowRel) PtgsSetU16(ARow, static_cast<uint16_t>(AOldRow + static_cast<int16_t>(PtgsGetU16(ARow))));
-    if (cf & kColRel)
-      PtgsSetU16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | ((AOldCol + static_cast<int8_t>(cf & 0xFF)) & 0xFF)));
-  };
-  const auto toOffset = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
-    const uint16_t cf = PtgsGetU16(ACol);
-    if (cf & kRowRel) PtgsSetU16(ARow, static_cast<uint16_t>(PtgsGetU16(ARow) - ANewRow));
-    if (cf & kColRel) PtgsSetU16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | (((cf & 0xFF) - ANewCol) & 0xFF)));
-  };
-  std::vector<TXLSPtgs> code(1, xptgBIFF8);
-  code.insert(code.end(), ATokens, ATokens + ASize);
-  const int32_t size = static_cast<int32_t>(code.size());
-  std::vector<int32_t> relative;
-  try {
-    TXLSIteratePtgs walk(code.data(), size);
-    while (walk.Next()) {
-      TXLSPtgs* t = code.data() + walk.CurrOffset();
-      if (!walk.In97()) continue;
-      const uint8_t kind = NormalizePtgClass(t[0]);
-      if (kind != 0x2C && kind != 0x2D) continue;
-      if (walk.CurrOffset() + (kind == 0x2C ? 5 : 9) > size) return;
-      relative.push_back(walk.CurrOffset());
-      t[0] = static_cast<TXLSPtgs>(t[0] - 0x08);  // tRefN to tRef, tAreaN to tArea
-      if (kind == 0x2C) {
-        toCell(t + 1, t + 3);
-      } else {
-        toCell(t + 1, t + 5);
-        toCell(t + 3, t + 7);
-      }
-    }
-    AEdit(code.data(), size);
-  } catch (const EXLSException&) {
-    return;
-  }
-  for (const int32_t at : relative) {
-    TXLSPtgs* t = code.data() + at;
-    const uint8_t kind = NormalizePtgClass(t[0]);
-    if (kind == xptg97Ref) {
-      toOffset(t + 1, t + 3);
-    } else if (kind == xptg97Area) {
-      toOffset(t + 1, t + 5);
-      toOffset(t + 3, t + 7);
-    } else {
-      continue;
-    }
-    t[0] = static_cast<TXLSPtgs>(t[0] + 0x08);
-  }
-  std::copy(code.begin() + 1, code.end(), ATokens);
-}
-
-}  // namespace
 
 void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   FExtentValid = false;
