@@ -214,18 +214,11 @@ TEST(SheetAutofilter, BoundsOutsideTheSheetRaiseAndChangeNothing) {
 
 // ---- Autofilter column criteria -------------------------------------------------------------
 
-TXLSAutofilterColumn& SheetObjFilterColumn(TXLSWorksheet& ws, int32_t AColId) {
-  auto* column = dynamic_cast<TXLSAutofilterColumn*>(ws.Autofilter().FilterColumns().Add());
-  EXPECT_NE(column, nullptr);
-  column->SetColId(AColId);
-  return *column;
-}
-
 TEST(SheetAutofilterColumn, AddSetsTheCustomFiltersWithTheWorkbookDecimalSeparator) {
   TFormatSettings comma = TFormatSettings::Invariant();
   comma.DecimalSeparator = u',';
   TXLSSpreadsheet book(comma);
-  TXLSAutofilterColumn& column = SheetObjFilterColumn(*book[0], 0);
+  TXLSAutofilterColumn& column = AddFilterColumn(*book[0], 0);
   column.CustomFilters().SetAnd_(true);
   column.Add(2.5, x12foGreaterThan);
   EXPECT_EQ(U8(column.CustomFilters().Filter1().Val()), "2,5");
@@ -255,12 +248,12 @@ TEST(SheetAutofilterColumn, AddSetsTheCustomFiltersWithTheWorkbookDecimalSeparat
 TEST(SheetAutofilterColumn, ApplyEdgeCases) {
   TXLSSpreadsheet book;
   TXLSWorksheet& ws = *book[0];
-  EXPECT_FALSE(SheetObjFilterColumn(ws, 0).Apply(std::u16string(u"x")));  // no criteria at all
-  EXPECT_FALSE(SheetObjFilterColumn(ws, 0).Apply(1.0));
-  EXPECT_FALSE(SheetObjFilterColumn(ws, 0).Apply(true));
+  EXPECT_FALSE(AddFilterColumn(ws, 0).Apply(std::u16string(u"x")));  // no criteria at all
+  EXPECT_FALSE(AddFilterColumn(ws, 0).Apply(1.0));
+  EXPECT_FALSE(AddFilterColumn(ws, 0).Apply(true));
 
   // Numbers against > 10 and <= 20, joined by and / or.
-  TXLSAutofilterColumn& range = SheetObjFilterColumn(ws, 1);
+  TXLSAutofilterColumn& range = AddFilterColumn(ws, 1);
   range.Add(u"10", u"20", x12foGreaterThan, x12foLessThanOrEqual);
   struct TNumberCase {
     double Value;
@@ -276,7 +269,7 @@ TEST(SheetAutofilterColumn, ApplyEdgeCases) {
   }
 
   // Texts against <= m, ordinal and case-sensitive.
-  TXLSAutofilterColumn& text = SheetObjFilterColumn(ws, 2);
+  TXLSAutofilterColumn& text = AddFilterColumn(ws, 2);
   text.Add(std::u16string(u"m"), x12foLessThanOrEqual);
   struct TTextCase {
     const char16_t* Value;
