@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSSpreadsheet.h"
 
 namespace xls::test {
@@ -26,6 +28,14 @@ inline std::vector<std::string> TakeRecorded(TXLSSpreadsheet& ABook) {
   for (int32_t i = 0; i < list->Count(); ++i) lines.push_back(U8(list->Strings(i)));
   list->Clear();
   return lines;
+}
+
+// A new filter column of the sheet's autofilter for the column AColId.
+inline TXLSAutofilterColumn& AddFilterColumn(TXLSWorksheet& ws, int32_t AColId) {
+  auto* column = dynamic_cast<TXLSAutofilterColumn*>(ws.Autofilter().FilterColumns().Add());
+  if (!column) throw EXLSException("The autofilter made a filter column of a foreign class");
+  column->SetColId(AColId);
+  return *column;
 }
 
 // The wbtool of this build, or the one named by XLS_WBTOOL_PATH.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
@@ -221,13 +222,6 @@ TEST(Panes, BadCountsRaiseAndChangeNothing) {
 }
 
 // ---- Autofilter -----------------------------------------------------------------------------
-
-TXLSAutofilterColumn& AddFilterColumn(TXLSWorksheet& ws, int32_t AColId) {
-  auto* column = dynamic_cast<TXLSAutofilterColumn*>(ws.Autofilter().FilterColumns().Add());
-  EXPECT_NE(column, nullptr);
-  column->SetColId(AColId);
-  return *column;
-}
 
 TEST(AutofilterColumn, ApplyByValueListAndCustomFilters) {
   TXLSSpreadsheet book;

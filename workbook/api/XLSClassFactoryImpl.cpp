@@ -71,7 +71,7 @@ std::unique_ptr<TXc12AutoFilter> TXLSClassFactoryImpl::CreateAutofilter(TXc12Dat
 }
 
 std::unique_ptr<TXc12FilterColumn> TXLSClassFactoryImpl::CreateAutofilterColumn() {
-  return std::make_unique<TXLSAutofilterColumn>();
+  return std::make_unique<TXLSAutofilterColumn>(FOwner ? &FOwner->FormatSettings() : nullptr);
 }
 
 std::unique_ptr<TXLSSheetDrawingIntf> TXLSClassFactoryImpl::CreateDrawing() {

@@ -58,6 +58,11 @@ public:
   // whose drawing got anchors through the API: the kept part is written,
   // the new anchors are not.
   static constexpr int32_t kWarnKeptDrawing = 2010;
+  // The warning of a list validation whose explicit list is longer than
+  // the 255 characters spreadsheet programs accept: the items that fit
+  // are written.
+  static constexpr int32_t kWarnLongValidationList = 2011;
+  static constexpr size_t kMaxValidationListLength = 255;
 
   // Neither is owned; AFormulas may be nullptr when the workbook holds no
   // compiled formula (a compiled formula then raises on writing).

@@ -14,6 +14,7 @@
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
 #include "workbook/xlsx/XLSWriteXLSXStyles.h"
 #include "workbook/xlsx/XLSXConvert.h"
@@ -21,6 +22,26 @@
 namespace xls {
 
 namespace {
+
+// The first formula of a list validation as written: an explicit list
+// ("a,b,c" with its quotes) longer than the formats allow is cut after
+// its last whole item that fits (a single overlong item is cut at the
+// limit); AShortened tells whether it was. Ranges and other formulas stay.
+std::u16string WriteSheetValidationList(const std::u16string& AFormula, bool& AShortened) {
+  AShortened = false;
+  constexpr size_t limit = TXLSWriteXLSX::kMaxValidationListLength;
+  if (AFormula.size() < 2 || AFormula.front() != u'"' || AFormula.back() != u'"' || AFormula.size() - 2 <= limit)
+    return AFormula;
+  const std::u16string_view list = std::u16string_view(AFormula).substr(1, AFormula.size() - 2);
+  size_t cut = list.substr(0, limit + 1).rfind(u',');
+  if (cut == std::u16string_view::npos || cut == 0) cut = limit;
+  // A doubled quote (a quote inside the list) is never split.
+  size_t quotes = 0;
+  for (size_t i = 0; i < cut; ++i) quotes += list[i] == u'"';
+  if (quotes % 2 != 0) --cut;
+  AShortened = true;
+  return u"\"" + std::u16string(list.substr(0, cut)) + u"\"";
+}
 
 std::u16string CellText(const TXLSCellArea& AArea) {
   return CellAreaAssigned(AArea) ? CellToA1Text(AArea.Col1, AArea.Row1) : std::u16string();
@@ -628,7 +649,14 @@ void TXLSWriteXLSXSheet::WriteSheetSettings(TXc12DataWorksheet& ASheet, xlsx::TC
       vo->SetPromptTitle(dv->PromptTitle());
       vo->SetPrompt(dv->Prompt());
       WriteSqref(dv->Sqref(), *vo->SqrefXpgList());
-      vo->SetFormula1(dv->Formula1());
+      bool shortened = false;
+      vo->SetFormula1(dv->Type_() == x12dvtList ? WriteSheetValidationList(dv->Formula1(), shortened)
+                                                : dv->Formula1());
+      if (shortened)
+        FContext.Manager->Errors()->Warning(
+            u"Sheet \"" + ASheet.Name() + u"\": the list of the validation of " + dv->Sqref().DelimitedText() +
+                u" is longer than 255 characters; only its first items are written",
+            TXLSWriteXLSX::kWarnLongValidationList);
       vo->SetFormula2(dv->Formula2());
     }
   }
