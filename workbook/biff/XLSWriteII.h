@@ -44,6 +44,7 @@
 
 #include "workbook/biff/BIFFOriginals.h"
 #include "workbook/biff/BIFFRecordBuffer.h"
+#include "workbook/biff/ModelRulesToBIFF.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSSheetDirectory.h"
@@ -225,6 +226,8 @@ private:
   TBIFFRecordBuffer MakeValidations(TSheet& ASheet) const;
   TBIFFRecordBuffer MakeProtectionFeature(TXc12DataWorksheet& AWs, bool AHadOne) const;
   TBIFFRecordBuffer MakeSheetPart(TSheetContext& ACtx, TBIFFOriginalPart APart);
+  // The converter of the model's conditional formats and validations.
+  TModelRulesToBIFF ModelRules() const;
 
   // ---- Cells ----
   // Rows and cells of the sheet; ADimension gets the used range of the
