@@ -193,6 +193,74 @@ TEST(ModelRulesXLS, ValidationsAndConditionalFormatsReachTheFile) {
             "DV H2:H5 custom - ISNUMBER(H2) - prompt=None/None error=stop/None/None\n");
 }
 
+// Every comparison of a "cell value" rule, eight rules of one format: the
+// records hold three conditions each, so the format is written as three
+// CONDFMT records over the same cells, in priority order. A border of the
+// differential format goes into the condition's border block.
+TEST(ModelRulesXLS, EveryCellValueOperatorAndBorders) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("olefile");
+  const std::filesystem::path dir = test::MakeTempDir("model_rules_xls_ops");
+  TXLSSpreadsheet book;
+  book.SetVersion(xvExcel97);
+  TXc12DataWorksheet& ws = *book[0]->Xc12Sheet();
+  TXc12ConditionalFormatting* cf = ws.ConditionalFormatting().AddCF();
+  cf->SQRef().SetDelimitedText(u"B2:C9");
+  const TXc12ConditionalFormattingOperator ops[] = {x12cfoLessThan, x12cfoLessThanOrEqual, x12cfoEqual,
+                                                    x12cfoNotEqual, x12cfoGreaterThanOrEqual, x12cfoGreaterThan,
+                                                    x12cfoBetween, x12cfoNotBetween};
+  int32_t priority = 8;
+  for (const TXc12ConditionalFormattingOperator op : ops) {
+    TXc12CfRule* rule = cf->CfRules().Add();
+    rule->SetType_(x12ctCellIs);
+    rule->SetOperator(op);
+    rule->SetPriority(priority--);  // listed last to first: written by priority
+    rule->SetFormulas(0, U16(std::to_string(10 * op)));
+    if (op >= x12cfoBetween) rule->SetFormulas(1, U16(std::to_string(10 * op + 5)));
+    TXc12DXF* dxf = book.Manager()->StyleSheet().DXFs().Add();
+    TXc12Color blue;
+    SetXc12ColorRGB(blue, 0x0000FF);
+    dxf->AddBorder()->Bottom().SetStyle(cbsThin);
+    dxf->Border()->Bottom().SetColor(blue);
+    rule->SetDXF(dxf);
+  }
+  const std::filesystem::path out = dir / "ops.xls";
+  book.SaveToFile(PathToText(out), xvExcel97);
+  EXPECT_EQ(SheetRuleRecords(out, "sheet1"), (std::vector<std::string>{"CONDFMT", "CF", "CF", "CF", "CONDFMT", "CF",
+                                                                       "CF", "CF", "CONDFMT", "CF", "CF"}));
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
+  const test::TCommandResult r = test::RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rules = [(rule.priority, str(rng.sqref), rule) for rng in ws.conditional_formatting for rule in rng.rules]
+for _, sqref, rule in sorted(rules, key=lambda t: t[0]):
+    b = rule.dxf.border.bottom if rule.dxf is not None and rule.dxf.border is not None else None
+    print(sqref, rule.operator, '|'.join(rule.formula), b.style if b else None)
+)",
+                                                 {(dir / "lo" / "ops.xlsx").string()});
+  EXPECT_EQ(r.Output,
+            "B2:C9 notBetween 70|75 thin\n"
+            "B2:C9 between 60|65 thin\n"
+            "B2:C9 greaterThan 50 thin\n"
+            "B2:C9 greaterThanOrEqual 40 thin\n"
+            "B2:C9 notEqual 30 thin\n"
+            "B2:C9 equal 20 thin\n"
+            "B2:C9 lessThanOrEqual 10 thin\n"
+            "B2:C9 lessThan 0 thin\n");
+  // LibreOffice's .xlsx leaves the colours of differential borders out; its
+  // own format shows the one the records hold.
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", dir / "ods"));
+  const test::TCommandResult ods = test::RunPython(R"py(
+import sys, re, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+text = z.read('styles.xml').decode() + z.read('content.xml').decode()
+print(sorted(set(re.findall(r'border-bottom="[^"]* solid (#[0-9a-f]{6})"', text))))
+)py",
+                                                   {(dir / "ods" / "ops.ods").string()});
+  EXPECT_EQ(ods.Output, "['#0000ff']\n");
+}
+
 // A .xls whose sheet holds validations and conditional formats of its own:
 // its model lists start empty (nothing is written twice), and a rule and a
 // validation added through the model go after the kept ones, which stay as

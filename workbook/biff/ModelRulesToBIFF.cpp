@@ -11,7 +11,6 @@
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/Sheets.h"
-#include "workbook/biff/XLSStream.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DataCondFmt.h"
 #include "workbook/model/Xc12DataWorksheet.h"
@@ -53,18 +52,6 @@ void RulesAddAreas(const TCellAreas& AAreas, TItem& AItem) {
     if (RulesAreaOnGrid(a))
       AItem.Areas().Add(a.Col1(), a.Row1(), std::min(a.Col2(), 255), std::min(a.Row2(), 65535));
   }
-}
-
-// The records a BIFF-side collection writes.
-template <class TSave>
-std::vector<uint8_t> RulesSavedRecords(TSave ASave) {
-  TXLSStream stream;
-  stream.OpenRawMemStreamWrite();
-  ASave(stream);
-  const std::string_view bytes = stream.Memory();
-  std::vector<uint8_t> out(bytes.begin(), bytes.end());
-  stream.CloseStorage();
-  return out;
 }
 
 // The values of an explicit list as the model writes it: one quoted text
@@ -139,14 +126,14 @@ TRecPTGS RulesCompile(TFormulaHandler& AFormulas, const std::u16string& AText, u
 
 }  // namespace
 
-std::vector<uint8_t> TModelRulesToBIFF::CondFmtRecords(const TXc12DataWorksheet& AWs, TSheet& ASheet) {
+std::unique_ptr<TConditionalFormats> TModelRulesToBIFF::CondFormats(const TXc12DataWorksheet& AWs, TSheet& ASheet) {
   const TXc12ConditionalFormattings& formats = AWs.ConditionalFormatting();
-  if (formats.Count() == 0) return {};
+  auto made = std::make_unique<TConditionalFormats>(&ASheet, &FFormulas);
+  if (formats.Count() == 0) return made;
   // New formats are numbered after those the file had.
   uint16_t nextId = 1;
   for (int32_t i = 0; i < ASheet.ConditionalFormats().Count(); ++i)
     nextId = std::max<uint16_t>(nextId, static_cast<uint16_t>((ASheet.ConditionalFormats()[i].RecordId() >> 1) + 1));
-  TConditionalFormats made(&ASheet, &FFormulas);
   int32_t leftOut = 0;
   for (int32_t f = 0; f < formats.Count(); ++f) {
     const TXc12ConditionalFormatting& format = *formats[f];
@@ -180,7 +167,7 @@ std::vector<uint8_t> TModelRulesToBIFF::CondFmtRecords(const TXc12DataWorksheet&
       cond.SetCompOperator(op);
       if (const TXc12DXF* dxf = rule->DXF()) ConvertDXF(*dxf, cond);
       if (!target || used == 3) {
-        target = made.Add();
+        target = made->Add();
         target->SetRecordId(static_cast<uint16_t>((nextId++ << 1) | 1));
         RulesAddAreas(format.SQRef(), *target);
         used = 0;
@@ -193,7 +180,7 @@ std::vector<uint8_t> TModelRulesToBIFF::CondFmtRecords(const TXc12DataWorksheet&
                                                                                          : u"conditional format rules are") +
                          u" not written: the .xls format holds only cell value and formula rules",
                      kWarnRulesLeftOut);
-  return RulesSavedRecords([&](TXLSStream& AStream) { made.SaveToStream(AStream); });
+  return made;
 }
 
 void TModelRulesToBIFF::ConvertDXF(const TXc12DXF& ADXF, TCondFmtData& ACond) const {
@@ -211,21 +198,20 @@ void TModelRulesToBIFF::ConvertDXF(const TXc12DXF& ADXF, TCondFmtData& ACond) co
     const auto color = [&](const TXc12BorderPr& AEdge) {
       return static_cast<TXc12IndexColor>(std::min<uint16_t>(FColorIndex(AEdge.Color(), 64), 64));
     };
-    if (border->Left().Style() != cbsNone) {
-      b.SetLeftStyle(border->Left().Style());
-      b.SetLeftColor(color(border->Left()));
-    }
-    if (border->Right().Style() != cbsNone) {
-      b.SetRightStyle(border->Right().Style());
-      b.SetRightColor(color(border->Right()));
-    }
-    if (border->Top().Style() != cbsNone) {
-      b.SetTopStyle(border->Top().Style());
-      b.SetTopColor(color(border->Top()));
-    }
-    if (border->Bottom().Style() != cbsNone) {
-      b.SetBottomStyle(border->Bottom().Style());
-      b.SetBottomColor(color(border->Bottom()));
+    using TStyleSetter = void (TCondFmtBorder::*)(TXc12CellBorderStyle);
+    using TColorSetter = void (TCondFmtBorder::*)(TXc12IndexColor);
+    const struct {
+      const TXc12BorderPr& Edge;
+      TStyleSetter Style;
+      TColorSetter Color;
+    } edges[] = {{border->Left(), &TCondFmtBorder::SetLeftStyle, &TCondFmtBorder::SetLeftColor},
+                 {border->Right(), &TCondFmtBorder::SetRightStyle, &TCondFmtBorder::SetRightColor},
+                 {border->Top(), &TCondFmtBorder::SetTopStyle, &TCondFmtBorder::SetTopColor},
+                 {border->Bottom(), &TCondFmtBorder::SetBottomStyle, &TCondFmtBorder::SetBottomColor}};
+    for (const auto& e : edges) {
+      if (e.Edge.Style() == cbsNone) continue;
+      (b.*e.Style)(e.Edge.Style());
+      (b.*e.Color)(color(e.Edge));
     }
   }
   if (const TXc12Fill* fill = ADXF.Fill()) {

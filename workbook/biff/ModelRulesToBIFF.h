@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace xls {
 
 class TCondFmtData;
+class TConditionalFormats;
 class TFormulaHandler;
 class TSheet;
 class TXc12DataWorksheet;
@@ -40,10 +42,10 @@ public:
   // AErrors may be nullptr (no warnings).
   TModelRulesToBIFF(TFormulaHandler& AFormulas, TColorIndex AColorIndex, TXLSErrorManager* AErrors);
 
-  // The CONDFMT and CF records of the model's conditional formats of AWs,
-  // numbered after the formats ASheet keeps. A format gets one CONDFMT per
-  // three rules it can write, in priority order.
-  std::vector<uint8_t> CondFmtRecords(const TXc12DataWorksheet& AWs, TSheet& ASheet);
+  // The model's conditional formats of AWs as formats of the BIFF side of
+  // ASheet (not added to it), numbered after those it keeps: one format per
+  // three rules that can be written, in priority order.
+  std::unique_ptr<TConditionalFormats> CondFormats(const TXc12DataWorksheet& AWs, TSheet& ASheet);
 
   // The validations part of the sheet: AKept (the DVAL and DV records of
   // the BIFF side, possibly empty) followed by one DV record per model

@@ -224,6 +224,9 @@ private:
   TBIFFRecordBuffer MakeCondFmt(TSheet& ASheet) const;
   TBIFFRecordBuffer MakeHyperlinks(TXc12DataWorksheet& AWs) const;
   TBIFFRecordBuffer MakeValidations(TSheet& ASheet) const;
+  // CONDFMT and CF records of the model's conditional formats (those the
+  // API added), to follow the BIFF side's.
+  TBIFFRecordBuffer MakeModelCondFmt(TXc12DataWorksheet& AWs, TSheet& ASheet) const;
   TBIFFRecordBuffer MakeProtectionFeature(TXc12DataWorksheet& AWs, bool AHadOne) const;
   TBIFFRecordBuffer MakeSheetPart(TSheetContext& ACtx, TBIFFOriginalPart APart);
   // The converter of the model's conditional formats and validations.

@@ -162,8 +162,7 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
         EmitPart(*ACtx.CondFmt, ACtx.Owner, bopCondFmt, 0, MakeSheetPart(ACtx, bopCondFmt));
         // The model's own formats follow those the BIFF side keeps, which
         // stay as they were.
-        const std::vector<uint8_t> model = ModelRules().CondFmtRecords(ws, *ACtx.Sheet);
-        ACtx.CondFmt->PutBytes(model.data(), model.size());
+        ACtx.CondFmt->Append(MakeModelCondFmt(ws, *ACtx.Sheet));
         ACtx.CondFmtStarts = BlockStarts(ACtx.CondFmt->Span(), kRecCONDFMT);
       }
       const std::vector<size_t>& starts = ACtx.CondFmtStarts;
