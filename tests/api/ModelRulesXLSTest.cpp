@@ -274,6 +274,25 @@ TEST(ModelRulesXLS, CorpusRulesStayAndModelRulesJoinThem) {
   const std::vector<std::string> original = SheetRuleRecords(source, "sheet1");
   ASSERT_EQ(original, (std::vector<std::string>{"DVAL", "DV", "CONDFMT", "CF", "CONDFMT", "CF"}));
 
+  // The rules of a .xls read stay on the BIFF side only.
+  for (const char* name : {"poi/44891.xls", "poi/47847.xls", "poi/50939.xls", "poi/29982.xls",
+                           "poi/NewStyleConditionalFormattings.xls", "exceldatareader/Test_LotsOfSheets.xls",
+                           "exceldatareader/Test_Issue_11642_ValuesNotLoaded.xls"}) {
+    const std::filesystem::path file = test::CorpusDir() / name;
+    if (!std::filesystem::exists(file)) continue;
+    TXLSSpreadsheet read;
+    read.LoadFromFile(PathToText(file));
+    int32_t biffRules = 0;
+    for (int32_t i = 0; i < read.BIFF()->Sheets().Count(); ++i)
+      biffRules += read.BIFF()->Sheets().GetSheet(i).ConditionalFormats().Count() +
+                   read.BIFF()->Sheets().GetSheet(i).Validations().Count();
+    EXPECT_GT(biffRules, 0) << name;
+    for (int32_t i = 0; i < read.Count(); ++i) {
+      EXPECT_EQ(read[i]->Xc12Sheet()->ConditionalFormatting().Count(), 0) << name << " sheet " << i;
+      EXPECT_EQ(read[i]->Xc12Sheet()->DataValidations().Count(), 0) << name << " sheet " << i;
+    }
+  }
+
   TXLSSpreadsheet book;
   book.LoadFromFile(PathToText(source));
   TXc12DataWorksheet& ws = *book[0]->Xc12Sheet();
