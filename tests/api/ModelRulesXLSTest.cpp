@@ -169,9 +169,11 @@ TEST(ModelRulesXLS, ValidationsAndConditionalFormatsReachTheFile) {
     if (line.find("W2140") == 0 || line.find("W2141") == 0) warnings.push_back(line);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "W2140: Sheet \"Sheet1\": conditional format rules are not written: the .xls format "
-                          "holds only cell value and formula rules",
+                          "holds only cell value and formula rules, with formulas it can compile, over at most "
+                          "1024 areas",
                           "W2141: Sheet \"Sheet1\": a data validation is not written: the .xls format holds no "
-                          "explicit list longer than 255 characters and no formula it can not compile"}));
+                          "explicit list longer than 255 characters, no formula it can not compile and no "
+                          "validation larger than its record"}));
 
   // The groups are whole: each CONDFMT with its one CF, one DVAL with its
   // seven DV records.

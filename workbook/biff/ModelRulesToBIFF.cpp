@@ -22,9 +22,8 @@ namespace {
 
 constexpr int32_t kRulesFormulaBufSize = 1024;
 constexpr size_t kRulesMaxListChars = 255;
-// The texts of a validation: the record holds more, the application shows
-// no more than this.
-constexpr size_t kRulesMaxDVText = 255;
+// The areas one CONDFMT record holds.
+constexpr int32_t kRulesMaxCFAreas = 1024;
 constexpr uint8_t kRulesPtgStr = 0x17;
 
 // The grid of the format; areas beyond it are clipped by the writers.
@@ -139,6 +138,10 @@ std::unique_ptr<TConditionalFormats> TModelRulesToBIFF::CondFormats(const TXc12D
     const TXc12ConditionalFormatting& format = *formats[f];
     int32_t col = 0, row = 0;
     if (!RulesAnchor(format.SQRef(), col, row)) continue;  // nothing on the grid to format
+    if (format.SQRef().Count() > kRulesMaxCFAreas) {
+      leftOut += format.CfRules().Count();
+      continue;
+    }
     std::vector<const TXc12CfRule*> rules;
     for (int32_t r = 0; r < format.CfRules().Count(); ++r) rules.push_back(format.CfRules()[r]);
     std::stable_sort(rules.begin(), rules.end(),
@@ -157,8 +160,7 @@ std::unique_ptr<TConditionalFormats> TModelRulesToBIFF::CondFormats(const TXc12D
       try {
         cond.Tokens1() = RulesCompile(FFormulas, rule->Formulas(0), 0, col, row);
         if (cellIs && (op == coBetween || op == coNotBetween))
-          cond.Tokens2() = RulesCompile(FFormulas, rule->Formulas(1).empty() ? rule->Formulas(0) : rule->Formulas(1),
-                                        0, col, row);
+          cond.Tokens2() = RulesCompile(FFormulas, rule->Formulas(1), 0, col, row);
       } catch (const EXLSException&) {
         ++leftOut;
         continue;
@@ -176,9 +178,11 @@ std::unique_ptr<TConditionalFormats> TModelRulesToBIFF::CondFormats(const TXc12D
     }
   }
   if (leftOut > 0 && FErrors)
-    FErrors->Warning(u"Sheet \"" + AWs.Name() + u"\": " + std::u16string(leftOut == 1 ? u"a conditional format rule is"
-                                                                                         : u"conditional format rules are") +
-                         u" not written: the .xls format holds only cell value and formula rules",
+    FErrors->Warning(u"Sheet \"" + AWs.Name() + u"\": " +
+                         std::u16string(leftOut == 1 ? u"a conditional format rule is"
+                                                     : u"conditional format rules are") +
+                         u" not written: the .xls format holds only cell value and formula rules, with formulas it "
+                         u"can compile, over at most 1024 areas",
                      kWarnRulesLeftOut);
   return made;
 }
@@ -277,10 +281,10 @@ std::vector<uint8_t> TModelRulesToBIFF::ValidationRecords(const TXc12DataWorkshe
     if (dv.ShowInputMessage()) options.Include(voShowPromptBox);
     if (dv.ShowErrorMessage()) options.Include(voShowErrorBox);
     rule.SetOptions(options);
-    rule.SetInputTitle(dv.PromptTitle().substr(0, kRulesMaxDVText));
-    rule.SetInputMsg(dv.Prompt().substr(0, kRulesMaxDVText));
-    rule.SetErrorTitle(dv.ErrorTitle().substr(0, kRulesMaxDVText));
-    rule.SetErrorMsg(dv.Error().substr(0, kRulesMaxDVText));
+    rule.SetInputTitle(dv.PromptTitle());
+    rule.SetInputMsg(dv.Prompt());
+    rule.SetErrorTitle(dv.ErrorTitle());
+    rule.SetErrorMsg(dv.Error());
     RulesAddAreas(dv.Sqref(), rule);
     bodies.push_back(rule.RecordBody());
     if (bodies.back().size() > size_t(kMaxRecordSize97)) {
@@ -320,8 +324,8 @@ std::vector<uint8_t> TModelRulesToBIFF::ValidationRecords(const TXc12DataWorkshe
   if (leftOut > 0 && FErrors)
     FErrors->Warning(u"Sheet \"" + AWs.Name() + u"\": " +
                          std::u16string(leftOut == 1 ? u"a data validation is" : u"data validations are") +
-                         u" not written: the .xls format holds no explicit list longer than 255 characters and no "
-                         u"formula it can not compile",
+                         u" not written: the .xls format holds no explicit list longer than 255 characters, no formula "
+                         u"it can not compile and no validation larger than its record",
                      kWarnValidationsLeftOut);
   return out;
 }

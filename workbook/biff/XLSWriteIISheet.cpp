@@ -188,7 +188,8 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
 
 TModelRulesToBIFF TXLSWriteII::ModelRules() const {
   return TModelRulesToBIFF(
-      FXLS->FormulaHandler(), [this](const TXc12Color& AColor, uint16_t AAutomatic) { return ColorIndex(AColor, AAutomatic); },
+      FXLS->FormulaHandler(),
+      [this](const TXc12Color& AColor, uint16_t AAutomatic) { return ColorIndex(AColor, AAutomatic); },
       FManager->Errors());
 }
 
