@@ -195,6 +195,20 @@ TEST(BiffFormulaDecoder, SharedFormulaConversion) {
             "Unknown ptg[FD] in Shared Formula");
 }
 
+TEST(BiffFormulaDecoder, RelativeFormulaIsTheSharedFormulaReversed) {
+  // At C5: B4 fully relative, an area C5:D6 relative in columns only, and
+  // $H$8, which stays a plain reference.
+  const std::string plain = "44 03 00 01 C0 45 04 00 05 00 02 40 03 40 03 24 07 00 07 00 03";
+  std::vector<uint8_t> t = HexBytes(plain);
+  MakeRelativeFormula(t, 4, 2);
+  EXPECT_EQ(Hex(t), "4C FF FF FF C0 4D 04 00 05 00 00 40 01 40 03 24 07 00 07 00 03");
+  ConvertSharedFormula(true, t, 4, 2);
+  EXPECT_EQ(Hex(t), plain);
+  t = HexBytes("1E 01 00 FD");
+  EXPECT_EQ(MessageOf<EBIFFFormulaError>([&] { MakeRelativeFormula(t, 0, 0); }),
+            "Unknown ptg[FD] in Relative Formula");
+}
+
 TEST(BiffFormulaDecoder, ExtSheetIndexAndNameIndexRewriting) {
   std::vector<uint8_t> t = HexBytes("3A 00 00 00 00 00 C0 5B 01 00 00 00 01 00 00 00 01 00 44 00 00 00 C0 03 03");
   SetExtSheetIndex(t, 7);

@@ -670,6 +670,24 @@ void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow,
   });
 }
 
+void MakeRelativeFormula(std::span<uint8_t> ATokens, int32_t ARow, int32_t ACol) {
+  WalkTokens(ATokens, true, "Relative Formula", [&](size_t APos, uint8_t AId, int32_t) {
+    if (AId != 0x24 && AId != 0x25) return;
+    uint8_t* p = &ATokens[APos];
+    const int32_t corners = AId == 0x24 ? 1 : 2;
+    // A reference with no relative part means the same cells everywhere.
+    if (((GetWord(p + 1 + 2 * corners) | GetWord(p + 1 + 4 * corners - 2)) & 0xC000) == 0) return;
+    p[0] = static_cast<uint8_t>(p[0] + 8);  // tRef -> tRefN, tArea -> tAreaN, class kept
+    for (int32_t i = 0; i < corners; ++i) {
+      uint8_t* row = p + 1 + 2 * i;
+      uint8_t* col = p + 1 + 2 * corners + 2 * i;
+      const uint16_t colWord = GetWord(col);
+      if (colWord & 0x8000) PutFormulaWord(row, static_cast<uint16_t>(GetWord(row) - ARow));
+      if (colWord & 0x4000) PutFormulaWord(col, static_cast<uint16_t>((colWord & 0xFF00) | ((col[0] - ACol) & 0xFF)));
+    }
+  });
+}
+
 void SetExtSheetIndex(std::span<uint8_t> ATokens, uint16_t AExtSheetIndex) {
   WalkTokens(ATokens, true, "AdjustCell", [&](size_t APos, uint8_t AId, int32_t) {
     if (AId >= 0x3A && AId <= 0x3D) PutFormulaWord(&ATokens[APos + 1], AExtSheetIndex);

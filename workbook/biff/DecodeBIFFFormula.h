@@ -78,6 +78,12 @@ int32_t BIFFExtraDataSize(std::span<const uint8_t> ATokens, std::span<const uint
 // ptg[XX] in Shared Formula".
 void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow, int32_t ACol);
 
+// The reverse for BIFF8 tokens written for the cell at (ARow, ACol), as the
+// records of conditional formats and validations want them: references and
+// areas on the sheet with a relative part become tRefN and tAreaN, their
+// relative parts offsets from that cell. Unknown tokens raise "Unknown ptg[XX] in Relative Formula".
+void MakeRelativeFormula(std::span<uint8_t> ATokens, int32_t ARow, int32_t ACol);
+
 // Writes AExtSheetIndex into every 3-D reference and area token (BIFF8).
 // Unknown tokens raise "Unknown ptg[XX] in AdjustCell".
 void SetExtSheetIndex(std::span<uint8_t> ATokens, uint16_t AExtSheetIndex);

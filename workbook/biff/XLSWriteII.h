@@ -44,6 +44,7 @@
 
 #include "workbook/biff/BIFFOriginals.h"
 #include "workbook/biff/BIFFRecordBuffer.h"
+#include "workbook/biff/ModelRulesToBIFF.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSSheetDirectory.h"
@@ -223,8 +224,13 @@ private:
   TBIFFRecordBuffer MakeCondFmt(TSheet& ASheet) const;
   TBIFFRecordBuffer MakeHyperlinks(TXc12DataWorksheet& AWs) const;
   TBIFFRecordBuffer MakeValidations(TSheet& ASheet) const;
+  // CONDFMT and CF records of the model's conditional formats (those the
+  // API added), to follow the BIFF side's.
+  TBIFFRecordBuffer MakeModelCondFmt(TXc12DataWorksheet& AWs, TSheet& ASheet) const;
   TBIFFRecordBuffer MakeProtectionFeature(TXc12DataWorksheet& AWs, bool AHadOne) const;
   TBIFFRecordBuffer MakeSheetPart(TSheetContext& ACtx, TBIFFOriginalPart APart);
+  // The converter of the model's conditional formats and validations.
+  TModelRulesToBIFF ModelRules() const;
 
   // ---- Cells ----
   // Rows and cells of the sheet; ADimension gets the used range of the

@@ -8,6 +8,7 @@
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/ModelRulesToBIFF.h"
 #include "workbook/biff/PageSetupRecords.h"
 #include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/SheetViewRecords.h"
@@ -159,6 +160,9 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
       if (!ACtx.CondFmt) {
         ACtx.CondFmt.emplace();
         EmitPart(*ACtx.CondFmt, ACtx.Owner, bopCondFmt, 0, MakeSheetPart(ACtx, bopCondFmt));
+        // The model's own formats follow those the BIFF side keeps, which
+        // stay as they were.
+        ACtx.CondFmt->Append(MakeModelCondFmt(ws, *ACtx.Sheet));
         ACtx.CondFmtStarts = BlockStarts(ACtx.CondFmt->Span(), kRecCONDFMT);
       }
       const std::vector<size_t>& starts = ACtx.CondFmtStarts;
@@ -169,10 +173,24 @@ void TXLSWriteII::WriteSheetStep(TSheetContext& ACtx, const TStep& AStep, TBIFFR
       break;
     }
     case skHyperlinks: EmitPart(AOut, ACtx.Owner, bopHyperlinks, 0, MakeSheetPart(ACtx, bopHyperlinks)); break;
-    case skValidations: EmitPart(AOut, ACtx.Owner, bopValidations, 0, MakeSheetPart(ACtx, bopValidations)); break;
+    case skValidations: {
+      TBIFFRecordBuffer kept;
+      EmitPart(kept, ACtx.Owner, bopValidations, 0, MakeSheetPart(ACtx, bopValidations));
+      // The model's validations go after the BIFF side's, under one DVAL.
+      const std::vector<uint8_t> all = ModelRules().ValidationRecords(ws, kept.Span());
+      AOut.PutBytes(all.data(), all.size());
+      break;
+    }
     case skFeature: EmitPart(AOut, ACtx.Owner, bopProtection, 0, MakeSheetPart(ACtx, bopProtection)); break;
     default: break;
   }
+}
+
+TModelRulesToBIFF TXLSWriteII::ModelRules() const {
+  return TModelRulesToBIFF(
+      FXLS->FormulaHandler(),
+      [this](const TXc12Color& AColor, uint16_t AAutomatic) { return ColorIndex(AColor, AAutomatic); },
+      FManager->Errors());
 }
 
 TBIFFRecordBuffer TXLSWriteII::MakeSheetProtect(const TXc12DataWorksheet& AWs) {

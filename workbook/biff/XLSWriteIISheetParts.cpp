@@ -9,6 +9,7 @@
 
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/ConditionalFormats.h"
 #include "workbook/biff/PageSetupRecords.h"
 #include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/SheetViewRecords.h"
@@ -117,6 +118,11 @@ TBIFFRecordBuffer TXLSWriteII::MakeAutofilter(TSheet& ASheet) const {
 
 TBIFFRecordBuffer TXLSWriteII::MakeCondFmt(TSheet& ASheet) const {
   return SavedRecords([&](TXLSStream& AStream) { ASheet.ConditionalFormats().SaveToStream(AStream); });
+}
+
+TBIFFRecordBuffer TXLSWriteII::MakeModelCondFmt(TXc12DataWorksheet& AWs, TSheet& ASheet) const {
+  const std::unique_ptr<TConditionalFormats> formats = ModelRules().CondFormats(AWs, ASheet);
+  return SavedRecords([&](TXLSStream& AStream) { formats->SaveToStream(AStream); });
 }
 
 TBIFFRecordBuffer TXLSWriteII::MakeValidations(TSheet& ASheet) const {
