@@ -138,6 +138,20 @@ TEST(BiffFormulaEncoder, NamesAndUserFunctions) {
   EXPECT_EQ(book.RoundTrip(u"GET.CELL(63,Sheet1!A1)", kPtgClassRef), u"GET.CELL(63,Sheet1!A1)");
 }
 
+// Whole columns and rows of the larger sheet, as its decoder writes them
+// (A1:A1048576, A$1:XFD$2), are the whole columns and rows of this grid,
+// their spanned lines absolute; other references beyond it are refused.
+TEST(BiffFormulaEncoder, WholeLinesOfTheLargerSheet) {
+  TTestBook book;
+  EXPECT_EQ(Hex(book.Encode(u"SUM(A1:A1048576)")), "25 00 00 FF FF 00 40 00 40 42 01 04 00");
+  EXPECT_EQ(Hex(book.Encode(u"SUM($B1:$C1048576)")), "25 00 00 FF FF 01 00 02 00 42 01 04 00");
+  EXPECT_EQ(Hex(book.Encode(u"SUM(A$1:XFD$2)")), "25 00 00 01 00 00 00 FF 00 42 01 04 00");
+  EXPECT_EQ(Hex(book.Encode(u"Sheet2!$A$1:$A$1048576", kPtgClassRef)), "3B 00 00 00 00 FF FF 00 00 00 00");
+  EXPECT_NE(EncodeError(book, u"SUM(A2:A1048576)").find("Invalid symbol"), std::string::npos);
+  EXPECT_NE(EncodeError(book, u"SUM(B1:XFD1)").find("Invalid symbol"), std::string::npos);
+  EXPECT_NE(EncodeError(book, u"A1048576").find("Unknown name A1048576"), std::string::npos);
+}
+
 TEST(BiffFormulaEncoder, Errors) {
   TTestBook book;
   const struct {

@@ -134,7 +134,7 @@ TEST(XLSReadII, CustomViewsAreKeptWholeAndNotRead) {
   ASSERT_EQ(wb.Sheet(0).SheetViews().Count(), 1);
   ASSERT_EQ(wb.Sheet(0).SheetViews().Items(0)->Selection().Count(), 1);
   EXPECT_EQ(wb.Sheet(0).SheetViews().Items(0)->Selection()[0]->ActiveCell().Row1, 1);
-  EXPECT_EQ(wb.Sheet(0).HeaderFooter().FirstHeader(), u"");
+  EXPECT_EQ(wb.Sheet(0).HeaderFooter().OddHeader(), u"");
   EXPECT_EQ(wb.Sheet(0).HeaderFooter().OddHeader(), u"");
   EXPECT_EQ(wb.Sheet(0).MergedCells().Count(), 0);
   ASSERT_EQ(wb.Manager.Worksheets().Count(), 2);
@@ -554,7 +554,7 @@ TEST(XLSReadII, PageBreaksSetupAndHeaders) {
   ASSERT_EQ(wb.Sheet(0).RowBreaks().Count(), 1);
   EXPECT_EQ(wb.Sheet(0).RowBreaks()[0]->Id(), 10);
   EXPECT_EQ(wb.Sheet(0).RowBreaks()[0]->Max(), 255);
-  EXPECT_EQ(U8(wb.Sheet(0).HeaderFooter().FirstHeader()), "&CTitle");
+  EXPECT_EQ(U8(wb.Sheet(0).HeaderFooter().OddHeader()), "&CTitle");
   EXPECT_EQ(wb.Sheet(0).PageMargins().Left(), 0.25);
   const TRecordStorageSheet& records = wb.XLS->Sheets().GetSheet(0).Records();
   EXPECT_GE(records.FindRecord(kRecINT_PAGEBREAKES), 0);
@@ -568,7 +568,7 @@ TEST(XLSReadII, PageBreaksSetupAndHeaders) {
   ASSERT_EQ(wb5.Sheet(0).ColBreaks().Count(), 2);
   EXPECT_EQ(wb5.Sheet(0).ColBreaks()[1]->Id(), 9);
   EXPECT_EQ(wb5.Sheet(0).ColBreaks()[1]->Max(), 0xFFFF);
-  EXPECT_EQ(wb5.Sheet(0).HeaderFooter().FirstFooter(), u"\u00E9t");  // Windows-1252 without a CODEPAGE
+  EXPECT_EQ(wb5.Sheet(0).HeaderFooter().OddFooter(), u"\u00E9t");  // Windows-1252 without a CODEPAGE
 }
 
 TEST(XLSReadII, Hyperlinks) {

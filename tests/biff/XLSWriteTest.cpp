@@ -615,7 +615,7 @@ TEST(XLSWrite, RecordsOfLaterVersionsComeBackWhereTheyWere) {
       ASSERT_EQ(again.Sheet(0).SheetViews().Count(), 1);
       ASSERT_EQ(again.Sheet(0).SheetViews().Items(0)->Selection().Count(), 1);
       EXPECT_EQ(again.Sheet(0).SheetViews().Items(0)->Selection()[0]->ActiveCell().Row1, 0);
-      EXPECT_EQ(again.Sheet(0).HeaderFooter().FirstHeader(), u"");
+      EXPECT_EQ(again.Sheet(0).HeaderFooter().OddHeader(), u"");
       EXPECT_EQ(again.Sheet(0).HeaderFooter().OddHeader(), u"");
       again.XLS->SetFilename(PathToText(dir / "again.xls"));
       again.XLS->Write();

@@ -1,8 +1,21 @@
 #include "workbook/api/XLSRelCellsImpl.h"
 
+#include "platform/Exception.h"
+#include "workbook/api/XLSCmdFormat.h"
+#include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
+#include "workbook/model/XLSSharedItemsValues.h"
 
 namespace xls {
+
+TXLSRelCellsImpl::TXLSRelCellsImpl(TXLSWorksheet* ASheet) : FSheet(ASheet) {
+  if (FSheet) FCommand = &FSheet->Owner()->CmdFormat().Commands();
+}
+
+TXLSRelCellsImpl::TXLSRelCellsImpl(TXLSWorksheet* ASheet, int32_t ACol, int32_t ARow)
+    : TXLSRelCells(ACol, ARow), FSheet(ASheet) {
+  if (FSheet) FCommand = &FSheet->Owner()->CmdFormat().Commands();
+}
 
 std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::CreateNew() const {
   return std::make_unique<TXLSRelCellsImpl>(FSheet);
@@ -35,7 +48,7 @@ bool TXLSRelCellsImpl::GetAsBlank(int32_t ACol, int32_t ARow) const {
 }
 
 bool TXLSRelCellsImpl::GetAsEmpty(int32_t ACol, int32_t ARow) const {
-  return !FSheet || FSheet->AsEmpty(ACol, ARow);
+  return FSheet && FSheet->AsEmpty(ACol, ARow);
 }
 
 std::u16string TXLSRelCellsImpl::GetAsFmtString(int32_t ACol, int32_t ARow) const {
@@ -47,7 +60,24 @@ std::u16string TXLSRelCellsImpl::GetAsFmtString(int32_t ACol, int32_t ARow) cons
   }
 }
 
-std::unique_ptr<TXLSSharedItemsValue> TXLSRelCellsImpl::GetAsSharedItem(int32_t, int32_t) const { return nullptr; }
+std::unique_ptr<TXLSSharedItemsValue> TXLSRelCellsImpl::GetAsSharedItem(int32_t ACol, int32_t ARow) const {
+  if (!FSheet) return nullptr;
+  switch (FSheet->CellType(ACol, ARow)) {
+    case xctBlank: return std::make_unique<TXLSSharedItemsValueBlank>();
+    case xctBoolean:
+    case xctBooleanFormula: return std::make_unique<TXLSSharedItemsValueBoolean>(FSheet->AsBoolean(ACol, ARow));
+    case xctError:
+    case xctErrorFormula: return std::make_unique<TXLSSharedItemsValueError>(FSheet->AsError(ACol, ARow));
+    case xctString:
+    case xctStringFormula: return std::make_unique<TXLSSharedItemsValueString>(FSheet->AsString(ACol, ARow));
+    case xctFloat:
+    case xctFloatFormula:
+      if (FSheet->GetIsDateTime(ACol, ARow))
+        return std::make_unique<TXLSSharedItemsValueDate>(FSheet->AsFloat(ACol, ARow));
+      return std::make_unique<TXLSSharedItemsValueNumeric>(FSheet->AsFloat(ACol, ARow));
+    default: return nullptr;
+  }
+}
 
 TXLSCellType TXLSRelCellsImpl::GetCellType(int32_t ACol, int32_t ARow) const {
   return FSheet ? FSheet->CellType(ACol, ARow) : xctNone;
@@ -57,78 +87,79 @@ bool TXLSRelCellsImpl::GetIsDateTime(int32_t ACol, int32_t ARow) const {
   return FSheet && FSheet->GetIsDateTime(ACol, ARow);
 }
 
-void TXLSRelCellsImpl::Extend(int32_t ACol, int32_t ARow) {
+TXLSWorksheet& TXLSRelCellsImpl::BoundSheet() const {
+  if (!FSheet) throw EXLSException("The cell range is bound to no worksheet");
+  return *FSheet;
+}
+
+TXLSWorksheet& TXLSRelCellsImpl::BeginWrite(int32_t ACol, int32_t ARow) {
+  TXLSWorksheet& sheet = BoundSheet();
   if (FAutoExtend) IncludeCell(ACol, ARow);
+  return sheet;
 }
 
 void TXLSRelCellsImpl::SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) {
-  if (!FSheet) return;
-  FSheet->SetAsBoolean(ACol, ARow, AValue);
-  Extend(ACol, ARow);
+  BeginWrite(ACol, ARow).SetAsBoolean(ACol, ARow, AValue);
 }
 
 void TXLSRelCellsImpl::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
-  if (!FSheet) return;
-  FSheet->SetAsFloat(ACol, ARow, AValue);
-  Extend(ACol, ARow);
+  BeginWrite(ACol, ARow).SetAsFloat(ACol, ARow, AValue);
 }
 
 void TXLSRelCellsImpl::SetAsString(int32_t ACol, int32_t ARow, const std::u16string& AValue) {
-  if (!FSheet) return;
-  FSheet->SetAsString(ACol, ARow, AValue);
-  Extend(ACol, ARow);
+  BeginWrite(ACol, ARow).SetAsString(ACol, ARow, AValue);
 }
 
 void TXLSRelCellsImpl::SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
-  if (!FSheet) return;
-  FSheet->SetAsError(ACol, ARow, AValue);
-  Extend(ACol, ARow);
+  BeginWrite(ACol, ARow).SetAsError(ACol, ARow, AValue);
 }
 
 void TXLSRelCellsImpl::SetAsBlank(int32_t ACol, int32_t ARow, bool AValue) {
-  if (!FSheet || !AValue) return;
-  FSheet->SetAsBlank(ACol, ARow);
-  Extend(ACol, ARow);
+  TXLSWorksheet& sheet = BeginWrite(ACol, ARow);
+  if (AValue) sheet.SetAsBlank(ACol, ARow);
 }
 
 void TXLSRelCellsImpl::SetAsSharedItem(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) {
-  if (!FSheet) return;
+  TXLSWorksheet& sheet = BeginWrite(ACol, ARow);
   switch (AValue.Type_()) {
-    case xsivtBoolean: FSheet->SetAsBoolean(ACol, ARow, AValue.AsBoolean()); break;
-    case xsivtError: FSheet->SetAsError(ACol, ARow, AValue.AsError()); break;
-    case xsivtBlank: FSheet->SetAsBlank(ACol, ARow); break;
-    case xsivtNumeric: FSheet->SetAsFloat(ACol, ARow, AValue.AsNumeric()); break;
-    case xsivtDate: FSheet->SetAsDateTime(ACol, ARow, AValue.AsDate()); break;
-    case xsivtString: FSheet->SetAsString(ACol, ARow, AValue.AsString()); break;
+    case xsivtBoolean: sheet.SetAsBoolean(ACol, ARow, AValue.AsBoolean()); break;
+    case xsivtError: sheet.SetAsError(ACol, ARow, AValue.AsError()); break;
+    case xsivtBlank: break;
+    case xsivtNumeric: sheet.SetAsFloat(ACol, ARow, AValue.AsNumeric()); break;
+    case xsivtDate: sheet.SetAsDateTime(ACol, ARow, AValue.AsDate()); break;
+    case xsivtString: sheet.SetAsString(ACol, ARow, AValue.AsString()); break;
   }
-  Extend(ACol, ARow);
 }
 
 void TXLSRelCellsImpl::ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  if (!FSheet) return;
+  TXLSWorksheet& sheet = BoundSheet();
   NormalizeArea(ACol1, ARow1, ACol2, ARow2);
-  if (!ValidateAndClipArea(ACol1, ARow1, ACol2, ARow2)) return;
-  TXLSCellMMU& cells = FSheet->MMUCells();
-  // Only the cells that exist are visited.
-  std::vector<std::pair<int32_t, int32_t>> found;
-  cells.BeginIterate(ARow1);
-  while (cells.IterateNext() && cells.IterCellRow() <= ARow2)
-    if (cells.IterCellCol() >= ACol1 && cells.IterCellCol() <= ACol2) found.emplace_back(cells.IterCellCol(), cells.IterCellRow());
-  for (const auto& [col, row] : found) cells.DeleteCell(col, row);
+  if (ValidateAndClipArea(ACol1, ARow1, ACol2, ARow2)) sheet.DeleteCells(ACol1, ARow1, ACol2, ARow2, DeleteAll);
 }
 
 void TXLSRelCellsImpl::AutoWidthCol(int32_t) {}
 
-std::u16string TXLSRelCellsImpl::SheetName() const { return FSheet ? FSheet->Name() : std::u16string(); }
+std::u16string TXLSRelCellsImpl::SheetName() const { return FSheet ? FSheet->Name() : std::u16string(u"???"); }
 
 int32_t TXLSRelCellsImpl::SheetIndex() const { return FSheet ? FSheet->Index() : -1; }
 
-void TXLSRelCellsImpl::BeginCommand() {}
+void TXLSRelCellsImpl::BeginCommand() {
+  TXLSWorksheet& sheet = BoundSheet();
+  sheet.Owner()->CmdFormat().BeginEdit(&sheet);
+}
 
-void TXLSRelCellsImpl::ApplyCommand() {}
+void TXLSRelCellsImpl::ApplyCommand() { BoundSheet().Owner()->CmdFormat().Apply(FCol1, FRow1, FCol2, FRow2); }
 
-void TXLSRelCellsImpl::ApplyCommand(int32_t, int32_t) {}
+void TXLSRelCellsImpl::ApplyCommand(int32_t ACol, int32_t ARow) {
+  TXLSCmdFormat& command = BoundSheet().Owner()->CmdFormat();
+  command.Apply(ACol, ARow);
+  command.Clear();
+}
 
-void TXLSRelCellsImpl::ApplyCommand(int32_t, int32_t, int32_t, int32_t) {}
+void TXLSRelCellsImpl::ApplyCommand(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  TXLSCmdFormat& command = BoundSheet().Owner()->CmdFormat();
+  command.Apply(ACol1, ARow1, ACol2, ARow2);
+  command.Clear();
+}
 
 }  // namespace xls

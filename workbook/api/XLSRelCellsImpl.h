@@ -1,8 +1,9 @@
 #pragma once
 // A cell range bound to one worksheet of the API: the data model's range
-// with every cell operation carried out on the sheet's cells. While no
-// sheet is bound the reading operations answer empty values and the
-// writing ones do nothing.
+// with every cell operation carried out on the sheet's cells, and its
+// formatting done by the workbook's formatting command, whose queue of
+// command values is the range's command list. While no sheet is bound the
+// reading operations answer empty values and the writing ones raise.
 
 #include <memory>
 #include <string>
@@ -15,8 +16,8 @@ class TXLSWorksheet;
 
 class TXLSRelCellsImpl : public TXLSRelCells {
 public:
-  explicit TXLSRelCellsImpl(TXLSWorksheet* ASheet) : FSheet(ASheet) {}
-  TXLSRelCellsImpl(TXLSWorksheet* ASheet, int32_t ACol, int32_t ARow) : TXLSRelCells(ACol, ARow), FSheet(ASheet) {}
+  explicit TXLSRelCellsImpl(TXLSWorksheet* ASheet);
+  TXLSRelCellsImpl(TXLSWorksheet* ASheet, int32_t ACol, int32_t ARow);
 
   TXLSWorksheet* Sheet() const { return FSheet; }
   void SetSheet(TXLSWorksheet* AValue) { FSheet = AValue; }
@@ -31,35 +32,45 @@ public:
   // The sheet's AsFmtString; a number format that needs the masks (not
   // available yet) gives the plain AsString text.
   std::u16string GetAsFmtString(int32_t ACol, int32_t ARow) const override;
-  // The pivot cache's values come with the pivot tables: nullptr until then.
+  // A new value of the cell's kind (a number in a date or time format is a
+  // date); nullptr for a missing cell or without a sheet.
   std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const override;
   TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const override;
   bool GetIsDateTime(int32_t ACol, int32_t ARow) const override;
-  // The writers grow the range to the cell when AutoExtend is set.
+  // The writers grow the range to the cell when AutoExtend is set, then
+  // write it.
   void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) override;
   void SetAsFloat(int32_t ACol, int32_t ARow, double AValue) override;
   void SetAsString(int32_t ACol, int32_t ARow, const std::u16string& AValue) override;
   void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue) override;
   // True stores a blank cell; false does nothing.
   void SetAsBlank(int32_t ACol, int32_t ARow, bool AValue) override;
-  // By the value's kind: Boolean, error, blank, number or date, text.
+  // By the value's kind: Boolean, error, number or date, text; a blank
+  // value leaves the cell as it was.
   void SetAsSharedItem(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) override;
-  // Every cell of the area is deleted.
+  // Everything of the area: cells, formats, comments, validations,
+  // conditional formats, filters and drawing objects.
   void ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
+  using TXLSRelCells::ClearAll;
   // Column widths come with the column API: nothing for now.
   void AutoWidthCol(int32_t ACol) override;
+  // "???" while no sheet is bound.
   std::u16string SheetName() const override;
   // -1 while no sheet is bound.
   int32_t SheetIndex() const override;
-  // The formatting command comes with its own API; until then a range has
-  // no command to apply, and these do nothing.
+  // Binds the workbook's formatting command to the sheet.
   void BeginCommand() override;
+  // Applies the command to the range; its pending changes stay.
   void ApplyCommand() override;
+  // Apply to the cell or area, then the command's changes are cleared.
   void ApplyCommand(int32_t ACol, int32_t ARow) override;
   void ApplyCommand(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
 
 private:
-  void Extend(int32_t ACol, int32_t ARow);
+  // The bound sheet; raises EXLSException while there is none.
+  TXLSWorksheet& BoundSheet() const;
+  // Grows the range to the cell when AutoExtend is set and answers the sheet.
+  TXLSWorksheet& BeginWrite(int32_t ACol, int32_t ARow);
 
   TXLSWorksheet* FSheet;
 };

@@ -883,6 +883,7 @@ std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(std::u16str
 
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
+#include "workbook/api/XLSPrintSettings.h"
 #include "workbook/api/XLSRange.h"
 #include "workbook/api/XLSSelection.h"
 #include "workbook/api/XLSWorkbookOptions.h"
@@ -931,6 +932,13 @@ TXLSRange& TXLSWorksheet::Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
 }
 
 TXLSRange& TXLSWorksheet::Range(std::u16string_view ARef) { return Range().GetItemsRef(ARef); }
+
+TXLSPrintSettings& TXLSWorksheet::PrintSettings() {
+  if (!FPrintSettings)
+    FPrintSettings = {new TXLSPrintSettings(FXc12Sheet, &FOwner->Names(), FOwner->Formulas()),
+                      [](TXLSPrintSettings* P) { delete P; }};
+  return *FPrintSettings;
+}
 
 TXLSPane TXLSWorksheet::Pane() { return TXLSPane(View()->Pane()); }
 

@@ -581,6 +581,9 @@ public:
   class TXLSRange& Range();
   class TXLSRange& Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   class TXLSRange& Range(std::u16string_view ARef);
+  // How the sheet prints: page setup, margins, header and footer, page
+  // breaks, print area and titles (made at the first call).
+  class TXLSPrintSettings& PrintSettings();
 
 private:
   std::unique_ptr<class TXLSColumns, void (*)(class TXLSColumns*)> FColumns{nullptr, nullptr};
@@ -588,6 +591,7 @@ private:
   std::unique_ptr<class TXLSCell, void (*)(class TXLSCell*)> FCell{nullptr, nullptr};
   std::unique_ptr<class TXLSFormattedCell, void (*)(class TXLSFormattedCell*)> FCellFormat{nullptr, nullptr};
   std::unique_ptr<class TXLSRange, void (*)(class TXLSRange*)> FRange{nullptr, nullptr};
+  std::unique_ptr<class TXLSPrintSettings, void (*)(class TXLSPrintSettings*)> FPrintSettings{nullptr, nullptr};
 };
 
 }  // namespace xls

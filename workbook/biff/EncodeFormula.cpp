@@ -122,21 +122,22 @@ void TXLSBIFFTokenizer::Error(int32_t ACode, std::u16string_view AText) {
     throw EEncodeFormulaError(ACode, ErrorText(ACode, AText));
 }
 
-size_t TXLSBIFFTokenizer::ScanCell(size_t APos) const {
+size_t TXLSBIFFTokenizer::ScanCell(size_t APos, bool AWide) const {
   size_t p = APos;
   const size_t n = FValue.size();
   if (p < n && FValue[p] == u'$') ++p;
   size_t letters = 0;
-  while (p + letters < n && IsLetter(FValue[p + letters]) && letters < 3) ++letters;
-  if (letters == 0 || letters > 2) return 0;
+  while (p + letters < n && IsLetter(FValue[p + letters]) && letters < 4) ++letters;
+  const bool lastCol = AWide && letters == 3 && FValue.compare(p, 3, u"XFD") == 0;
+  if (letters == 0 || (letters > 2 && !lastCol)) return 0;
   // Two letters up to IV: the first A..I, and IV the last.
   if (letters == 2 && (FValue[p] > u'I' || (FValue[p] == u'I' && FValue[p + 1] > u'V'))) return 0;
   p += letters;
   if (p < n && FValue[p] == u'$') ++p;
   const size_t digits = p;
   int64_t row = 0;
-  while (p < n && IsDigit(FValue[p]) && p - digits < 7) row = row * 10 + (FValue[p++] - u'0');
-  if (p == digits || row < 1 || row > XLS_MAXROW97 + 1) return 0;
+  while (p < n && IsDigit(FValue[p]) && p - digits < 8) row = row * 10 + (FValue[p++] - u'0');
+  if (p == digits || row < 1 || (row > XLS_MAXROW97 + 1 && !(AWide && row == XLS_MAXROW + 1))) return 0;
   return p - APos;
 }
 
@@ -222,7 +223,7 @@ void TXLSBIFFTokenizer::ScanNameOrReference(size_t& APos) {
   if (cell > 0) {
     const size_t after = APos + cell;
     if (after < n && FValue[after] == u':') {
-      const size_t cell2 = ScanCell(after + 1);
+      const size_t cell2 = ScanCell(after + 1, true);
       if (cell2 > 0 && IsReferenceEnd(after + 1 + cell2)) {
         AddReference(FValue.substr(APos, cell + 1 + cell2), true);
         APos = after + 1 + cell2;
@@ -672,6 +673,17 @@ void TEncodeFormula::Reference(const std::u16string& AText, bool AArea, int32_t 
   bool c1a = false, r1a = false, c2a = false, r2a = false;
   const bool ok = AArea ? A1TextToAreaAbs(UpperText(AText), c1, r1, c2, r2, c1a, r1a, c2a, r2a)
                         : A1TextToCellAbs(UpperText(AText), c1, r1, c1a, r1a);
+  // A whole column or row of the larger sheet is the whole column or row
+  // here, its spanned rows or columns absolute as a whole line always is;
+  // anything else beyond these limits has no reference.
+  if (ok && AArea && r1 == 0 && r2 == XLS_MAXROW) {
+    r2 = XLS_MAXROW97;
+    r1a = r2a = true;
+  }
+  if (ok && AArea && c1 == 0 && c2 == XLS_MAXCOL) {
+    c2 = XLS_MAXCOL97;
+    c1a = c2a = true;
+  }
   if (!ok || c1 > XLS_MAXCOL97 || r1 > XLS_MAXROW97 || c2 > XLS_MAXCOL97 || r2 > XLS_MAXROW97)
     Fail(kFmlErrInvalidSymbol, AText);
   uint8_t id = AArea ? 0x25 : 0x24;

@@ -146,7 +146,9 @@ public:
 private:
   void Error(int32_t ACode, std::u16string_view AText);
   // The length of an A1 cell reference of the 97 grid at APos (0 when none).
-  size_t ScanCell(size_t APos) const;
+  // AWide also takes the last column and row of the larger sheet (XFD,
+  // 1048576), which only the second corner of a whole column or row has.
+  size_t ScanCell(size_t APos, bool AWide = false) const;
   bool IsReferenceEnd(size_t APos) const;
   void ScanQuoted(size_t& APos);
   void ScanNumber(size_t& APos);

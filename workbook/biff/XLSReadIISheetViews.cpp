@@ -110,15 +110,9 @@ void TXLSReadII::DoSETUP() {
   setup.SetDraft((options & 0x0010) != 0);
   setup.SetCellComments(!(options & 0x0020) ? x12ccNone : options & 0x0200 ? x12ccAtEnd : x12ccAsDisplayed);
   setup.SetErrors(static_cast<TXc12PrintError>((options >> 10) & 3));
-  if (options & 0x0004) {
-    // The printer's values are not given.
-    setup.SetPaperSize(9);
-    setup.SetScale(100);
-    setup.SetHorizontalDpi(600);
-    setup.SetVerticalDpi(600);
-    setup.SetCopies(1);
-    setup.SetOrientation(x12oPortrait);
-  }
+  // Bit 2 says the printer's values are not valid; they are kept as read
+  // all the same (the flag stays in the stored record), so that a read and
+  // a save give back the paper size and options the file had.
 }
 
 void TXLSReadII::DoMargin() {
@@ -142,10 +136,12 @@ void TXLSReadII::DoHEADERFOOTER() {
   if (!FCurrXc12Sheet || !FInSheet || Header.Length == 0) return;
   TBIFFByteReader R(Body());
   const std::u16string text = ReadString(R, FBIFF >= 8 ? 2 : 1);
+  // The one header and footer of the format are those of every page: the
+  // odd pages' ones when the other formats tell pages apart.
   if (Header.RecID == kRecHEADER)
-    FCurrXc12Sheet->HeaderFooter().SetFirstHeader(text);
+    FCurrXc12Sheet->HeaderFooter().SetOddHeader(text);
   else
-    FCurrXc12Sheet->HeaderFooter().SetFirstFooter(text);
+    FCurrXc12Sheet->HeaderFooter().SetOddFooter(text);
 }
 
 void TXLSReadII::DoPageBreaks() {

@@ -284,12 +284,20 @@ std::optional<TBIFFRecordBuffer> TXLSWriteII::MakeSheetDefault(TSheetContext& AC
       if (s.CellComments() == x12ccAtEnd) options |= 0x0220;
       options |= static_cast<uint16_t>((s.Errors() & 3) << 10);
       return PatchedLayout<TRecSETUP>(AStored, TRecSETUP::kSize, [&](TRecSETUP& r, size_t) {
+        // Bit 2 (the printer's values not valid) stays as read while those
+        // values are; once the page setup gives others, they are valid.
+        const bool printerValuesChanged =
+            r.PaperSize != Clamp16(s.PaperSize()) || r.Scale != Clamp16(s.Scale()) ||
+            r.FitWidth != Clamp16(s.FitToWidth()) || r.FitHeight != Clamp16(s.FitToHeight()) ||
+            ((r.Options ^ options) & 0x0002) != 0 || r.Resolution != Clamp16(s.HorizontalDpi()) ||
+            r.VertResolution != Clamp16(s.VerticalDpi()) || r.Copies != Clamp16(s.Copies());
         r.PaperSize = Clamp16(s.PaperSize());
         r.Scale = Clamp16(s.Scale());
         r.PageStart = Clamp16(s.FirstPageNumber());
         r.FitWidth = Clamp16(s.FitToWidth());
         r.FitHeight = Clamp16(s.FitToHeight());
         r.Options = static_cast<uint16_t>((r.Options & ~0x0C3B) | (options & 0x0C3B));
+        if (printerValuesChanged) r.Options = static_cast<uint16_t>(r.Options & ~0x0004);
         r.Resolution = Clamp16(s.HorizontalDpi());
         r.VertResolution = Clamp16(s.VerticalDpi());
         r.HeaderMargin = ws.PageMargins().Header();

@@ -42,8 +42,10 @@ TBIFFRecordBuffer TXLSWriteII::MakePageBreaks(TXc12DataWorksheet& AWs) const {
 
 TBIFFRecordBuffer TXLSWriteII::MakeHeaderFooter(TXc12DataWorksheet& AWs) const {
   TBIFFRecordBuffer b;
-  const std::pair<uint16_t, const std::u16string*> texts[] = {{kRecHEADER, &AWs.HeaderFooter().FirstHeader()},
-                                                               {kRecFOOTER, &AWs.HeaderFooter().FirstFooter()}};
+  // Every page's header and footer (the odd pages' ones); the format has
+  // no other.
+  const std::pair<uint16_t, const std::u16string*> texts[] = {{kRecHEADER, &AWs.HeaderFooter().OddHeader()},
+                                                               {kRecFOOTER, &AWs.HeaderFooter().OddFooter()}};
   for (const auto& [id, text] : texts) {
     const size_t at = b.Begin(id);
     if (!text->empty()) {
