@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
+#include "ApiTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSHyperlinks.h"
 #include "workbook/api/XLSSheetCollections.h"
@@ -351,6 +352,30 @@ TEST(HyperlinksWritten, XlsReadByXlrd) {
   EXPECT_EQ(links.Find(0, 2)->HyperlinkType(), xhltFile);
   EXPECT_EQ(U8(links.Find(0, 3)->Address()), "\\\\server\\share\\a b.xls");
   EXPECT_EQ(links.Find(0, 3)->HyperlinkType(), xhltUNC);
+}
+
+// A link the model holds but an .xls record cannot (a target read from a
+// package has no length limit): the save drops that link with a warning
+// and writes a file the other links and xlrd read.
+TEST(HyperlinksWritten, XlsLeavesOutALinkTooLongForItsRecord) {
+  XLS_REQUIRE_PYTHON_MODULE("xlrd");
+  const std::filesystem::path out = MakeTempDir("hlink_xls_long") / "long.xls";
+  TXLSSpreadsheet book;
+  book.SetVersion(xvExcel97);
+  book.Errors().SetSaveToList(true);
+  TXLSHyperlinks& links = book[0]->Hyperlinks();
+  TXLSHyperlink* huge = links.Add();
+  huge->SetRef(MakeCellArea(0, 0, 0, 0));
+  huge->SetHyperlinkType(xhltURL);
+  huge->SetRawAddress(u"http://example.com/" + std::u16string(5000, u'x'));
+  book[0]->SetAsHyperlink(0, 1, u"http://example.com/kept");
+  book.SaveToFile(PathToText(out), xvExcel97);
+  const std::vector<std::string> reports = TakeRecorded(book);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("W2135"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("hyperlink at A1 is too long for an .xls file"), std::string::npos) << reports[0];
+  EXPECT_EQ(HlinkXlrdFacts(out), (std::set<std::string>{"('Sheet1', 1, 0, 1, 0, 'url', "
+                                                         "'http://example.com/kept', None, None, None)"}));
 }
 
 // Each field of each link: "cell<TAB>field" to the value as python's

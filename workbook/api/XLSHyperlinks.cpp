@@ -31,7 +31,7 @@ bool HlinkIsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 // The drive part of a path: "C:" for a path with a drive letter, the server
 // and share of a network path ("\\server\share"); empty for anything else.
 std::u16string_view HlinkDrivePart(std::u16string_view AText) {
-  if (AText.size() >= 2 && AText[1] == u':' && ((AText[0] >= u'A' && AText[0] <= u'Z') || (AText[0] >= u'a' && AText[0] <= u'z')))
+  if (AText.size() >= 2 && AText[1] == u':' && HlinkLower(AText[0]) >= u'a' && HlinkLower(AText[0]) <= u'z')
     return AText.substr(0, 2);
   if (AText.size() >= 2 && HlinkIsSeparator(AText[0]) && HlinkIsSeparator(AText[1])) {
     size_t i = 2;
@@ -63,7 +63,8 @@ std::u16string HlinkEncodeWebAddress(const std::u16string& AText) {
   size_t start = 0;
   while (true) {
     const size_t amp = query.find(u'&', start);
-    const std::u16string_view param = query.substr(start, amp == std::u16string_view::npos ? std::u16string_view::npos : amp - start);
+    const std::u16string_view param =
+        query.substr(start, amp == std::u16string_view::npos ? std::u16string_view::npos : amp - start);
     const size_t equals = param.rfind(u'=');
     if (equals == std::u16string_view::npos) {
       result += HyperlinkPercentEncode(param);
