@@ -388,10 +388,9 @@ TEST(Layout, ReadBackByXlrd) {
   book.SetVersion(xvExcel97);
   LayoutSheet(*book[0]);
   book.SaveToFile(PathToText(out), xvExcel97);
-  // A hyperlink set through the API has no kind yet (the address is not
-  // classified), and the .xls writer writes only links of a known kind: it
-  // is left out here until the classification exists.
-  EXPECT_EQ(LayoutFacts(out), LayoutFactsBothReadersSee());
+  std::set<std::string> want = LayoutFactsBothReadersSee();
+  want.insert({"link B8 http://example.com/ tip=Tip", "value B8 'Example'", "font B8 color=0000FF underline=1"});
+  EXPECT_EQ(LayoutFacts(out), want);
 }
 
 TEST(Layout, SplitPanesReadBackInTwips) {

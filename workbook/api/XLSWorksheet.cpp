@@ -519,12 +519,22 @@ void TXLSWorksheet::SetAsBoolFormulaValue(int32_t ACol, int32_t ARow, bool AValu
 
 void TXLSWorksheet::SetAsHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress) {
   if (!CellInSheetLimits(ACol, ARow)) throw EXLSException("Cell outside the sheet");
-  TXc12Hyperlinks& links = FXc12Sheet->Hyperlinks();
-  const int32_t index = links.CellInAreas(ACol, ARow);
-  TXc12Hyperlink* link = index >= 0 ? links[index] : links.Add();
+  TXLSHyperlinks& links = Hyperlinks();
   std::u16string address = AAddress;
   if (address.size() >= 3 && AsciiUpperText(address.substr(0, 3)) == u"WWW") address = u"http://" + address;
-  link->SetRawAddress(address);
+  TXLSHyperlink* link = links.Find(ACol, ARow);
+  if (link) {
+    link->SetAddress(address);
+  } else {
+    // A refused address leaves no empty link behind.
+    link = links.Add();
+    try {
+      link->SetAddress(address);
+    } catch (...) {
+      links.TBaseCellAreas::Delete(links.Count() - 1);
+      throw;
+    }
+  }
   link->SetRef(CellAreaOfCell(ACol, ARow));
 }
 

@@ -260,8 +260,7 @@ void TXLSWorksheet::MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16stri
 void TXLSWorksheet::MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress,
                                   const std::u16string& AText, const std::u16string& AToolTip) {
   MakeHyperlink(ACol, ARow, AAddress, AText);
-  TXc12Hyperlinks& links = FXc12Sheet->Hyperlinks();
-  if (const int32_t index = links.CellInAreas(ACol, ARow); index >= 0) links[index]->SetTooltip(AToolTip);
+  if (TXLSHyperlink* link = Hyperlinks().Find(ACol, ARow)) link->SetToolTip(AToolTip);
 }
 
 }  // namespace xls

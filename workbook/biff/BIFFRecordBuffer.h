@@ -29,6 +29,10 @@ public:
   // Hands the bytes over and leaves the buffer empty.
   std::string Release() { return std::move(FBytes); }
   void Clear() { FBytes.clear(); }
+  // Drops everything from ASize on (a record begun at ASize, say).
+  void Truncate(size_t ASize) {
+    if (ASize < FBytes.size()) FBytes.resize(ASize);
+  }
   void Reserve(size_t ACount) { ReserveLarge(FBytes, ACount); }
 
   void Put8(uint8_t AValue) { FBytes.push_back(static_cast<char>(AValue)); }

@@ -14,6 +14,8 @@
 #include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/SheetViewRecords.h"
 #include "workbook/biff/XLSWriteIIShared.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
@@ -232,6 +234,45 @@ void PutCountedText(TBIFFRecordBuffer& AOut, std::u16string_view AText) {
   AOut.Put16(0);
 }
 
+int32_t HlinkWriteHexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The path an encoded file or network address stands for: without its
+// "file:///" prefix, every "%XX" escape back to its character. The monikers
+// of an .xls hyperlink hold plain paths.
+std::u16string HlinkWritePathOf(std::u16string_view AAddress) {
+  constexpr std::u16string_view kPrefix = u"file:///";
+  if (AAddress.size() >= kPrefix.size()) {
+    bool prefix = true;
+    for (size_t i = 0; i < kPrefix.size() && prefix; ++i) {
+      const char16_t c = AAddress[i];
+      prefix = (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c) == kPrefix[i];
+    }
+    if (prefix) AAddress.remove_prefix(kPrefix.size());
+  }
+  std::u16string path;
+  path.reserve(AAddress.size());
+  for (size_t i = 0; i < AAddress.size(); ++i) {
+    if (AAddress[i] == u'%' && i + 2 < AAddress.size()) {
+      const int32_t high = HlinkWriteHexValue(AAddress[i + 1]), low = HlinkWriteHexValue(AAddress[i + 2]);
+      if (high >= 0 && low >= 0) {
+        path.push_back(static_cast<char16_t>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    path.push_back(AAddress[i]);
+  }
+  return path;
+}
+
+// Warning: a hyperlink too long for its .xls record is left out.
+constexpr int32_t kWarnHyperlinkNotWritten = 2135;
+
 }  // namespace
 
 TBIFFRecordBuffer TXLSWriteII::MakeHyperlinks(TXc12DataWorksheet& AWs) const {
@@ -244,6 +285,7 @@ TBIFFRecordBuffer TXLSWriteII::MakeHyperlinks(TXc12DataWorksheet& AWs) const {
     if (c1 < 0 || r1 < 0 || !ClipArea97(c1, r1, c2, r2)) continue;
     const TXLSHyperlinkType type = link.HyperlinkEnc() != xhltUnknown ? link.HyperlinkEnc() : link.HyperlinkType();
     std::u16string address = link.RawAddress();
+    if (link.AddressEncoded() && (type == xhltFile || type == xhltUNC)) address = HlinkWritePathOf(address);
     std::u16string location = link.Location();
     if (type == xhltWorkbook && location.empty()) location = address;
     uint32_t flags = 0;
@@ -299,6 +341,16 @@ TBIFFRecordBuffer TXLSWriteII::MakeHyperlinks(TXc12DataWorksheet& AWs) const {
       PutCountedText(b, address);
     }
     if (flags & 0x08) PutCountedText(b, location);
+    if (b.Size() - at - 4 > TBIFFRecordBuffer::kMaxBody) {
+      // A hyperlink record cannot be continued: one whose texts do not fit
+      // is dropped whole, and said so.
+      b.Truncate(at);
+      FManager->Errors()->Warning(u"Sheet \"" + AWs.Name() + u"\": the hyperlink at " +
+                                      CellAreaToA1Text(link.Ref()) +
+                                      u" is too long for an .xls file and is left out",
+                                  kWarnHyperlinkNotWritten);
+      continue;
+    }
     b.End(at);
     if (!link.Tooltip().empty()) {
       const size_t tip = b.Begin(kRecHLINKTOOLTIP);

@@ -15,6 +15,7 @@ void TXc12Hyperlink::Clear() {
   FHyperlinkType = xhltUnknown;
   FDisplay.clear();
   FAddress.clear();
+  FAddressEncoded = false;
   FLocation.clear();
   ClearCellArea(FRef);
   FTooltip.clear();
@@ -34,10 +35,12 @@ void TXc12Hyperlink::Assign(const TCellArea& ASource) {
   FTargetFrame = link->FTargetFrame;
   FScreenTip = link->FScreenTip;
   FHyperlinkEnc = link->FHyperlinkEnc;
+  FAddressEncoded = link->FAddressEncoded;
 }
 
 void TXc12Hyperlink::SetRawAddress(std::u16string AValue) {
   FAddress = std::move(AValue);
+  FAddressEncoded = false;
   AddressChanged();
 }
 

@@ -62,8 +62,8 @@ class TXc12Hyperlink : public TXc12RefCellArea {
 public:
   TXc12Hyperlink() { Clear(); }
 
-  // Type unknown; display, address, location and tooltip empty; area
-  // unset. Target frame, screen tip and encoded type stay.
+  // Type unknown; display, address (not encoded), location and tooltip
+  // empty; area unset. Target frame, screen tip and encoded type stay.
   void Clear();
   // Every field (and the bounds); a source that is no hyperlink gives only
   // its bounds.
@@ -71,9 +71,15 @@ public:
 
   XC12_PROPERTY(TXLSHyperlinkType, HyperlinkType)
   XC12_PROPERTY_STR(Display)
-  // The address as stored. Writing it calls AddressChanged.
+  // The address as stored. Writing it calls AddressChanged and marks the
+  // address as not percent-encoded.
   const std::u16string& RawAddress() const { return FAddress; }
   void SetRawAddress(std::u16string AValue);
+  // Whether the address is in URI form (percent-encoded, file paths behind
+  // "file:///"), as .xlsx targets and addresses set through the API are; a
+  // path read from an .xls file is a plain path. The .xls writer decodes an
+  // encoded file or network path back into the path its monikers hold.
+  XC12_PROPERTY(bool, AddressEncoded)
   XC12_PROPERTY_STR(Location)
   XC12_PROPERTY_STR(Tooltip)
   XC12_PROPERTY_STR(TargetFrame)
@@ -94,6 +100,7 @@ private:
   std::u16string FTargetFrame;
   std::u16string FScreenTip;
   TXLSHyperlinkType FHyperlinkEnc = xhltUnknown;
+  bool FAddressEncoded = false;
 };
 
 class TXc12Hyperlinks : public TCellAreas {

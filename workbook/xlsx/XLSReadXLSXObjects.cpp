@@ -241,6 +241,8 @@ void TXLSXReadObjects::ReadHyperlink(const TXPGBase& AHyperlink) {
   if (!target.empty()) {
     link->SetHyperlinkType(HyperlinkTypeOf(target));
     link->SetRawAddress(target);
+    // A package's targets are URIs: blanks and the like come encoded.
+    link->SetAddressEncoded(true);
   } else {
     if (!source.R_Id().empty())
       Warn(kWarnPart, u"Hyperlink " + source.Ref() + u" names relationship " + source.R_Id() +
