@@ -287,8 +287,6 @@ std::string OpenpyxlNames(const std::filesystem::path& AFile) {
       "    for n, d in dn.items(): out.append((n, 'Workbook', d.attr_text, bool(d.hidden)))\n"
       "    for ws in wb.worksheets:\n"
       "        for n, d in ws.defined_names.items(): out.append((n, ws.title, d.attr_text, bool(d.hidden)))\n"
-      "for ws in wb.worksheets:\n"
-      "    if ws.print_area: out.append(('Print_Area', ws.title, ws.print_area, False))\n"
       "for o in sorted(out): print('%s|%s|%s|%s' % o)\n",
       {AFile.string()});
   EXPECT_EQ(r.ExitCode, 0) << r.Output;

@@ -90,35 +90,33 @@ std::u16string TXLSName::SimpleText() const {
   return sheet + PackedAreaToA1Text(a.Col1, a.Row1, a.Col2, a.Row2);
 }
 
-std::u16string TXLSName::Definition() const {
+bool TXLSName::FixedText(std::u16string& AText) const {
   switch (SimpleName()) {
     case xsntRef:
-    case xsntArea: {
-      std::u16string text = SimpleText();
-      if (!text.empty()) return text;
-      break;
-    }
-    case xsntError: return u"#REF!";
-    default: break;
+    case xsntArea: AText = SimpleText(); return !AText.empty();
+    case xsntError: AText = u"#REF!"; return true;
+    default: return false;
   }
+}
+
+std::u16string TXLSName::Definition() const {
+  std::u16string text;
+  if (FixedText(text)) return text;
   if (!Ptgs() || !FFormulas) return {};
-  return FFormulas->DecodeFormula(nullptr, LocalSheetId(), Ptgs(), PtgsSz(), false);
+  try {
+    return FFormulas->DecodeFormula(nullptr, LocalSheetId(), Ptgs(), PtgsSz(), false);
+  } catch (const EXLSException&) {
+    // Code that does not decode (a damaged file's) shows the text it came with.
+    return TXc12DefinedName::Content();
+  }
 }
 
 std::u16string TXLSName::Content() const {
-  switch (SimpleName()) {
-    case xsntRef:
-    case xsntArea: {
-      std::u16string text = SimpleText();
-      if (!text.empty()) return text;
-      break;
-    }
-    case xsntError: return u"#REF!";
-    default: break;
-  }
+  std::u16string text;
+  if (FixedText(text)) return text;
   if (Ptgs() && FFormulas) {
     try {
-      std::u16string text = FFormulas->DecodeFormula(nullptr, LocalSheetId(), Ptgs(), PtgsSz(), true);
+      text = FFormulas->DecodeFormula(nullptr, LocalSheetId(), Ptgs(), PtgsSz(), true);
       if (!text.empty() && text != u"???") return text;
     } catch (const EXLSException&) {
       // The stored text below is all there is to write.

@@ -60,6 +60,9 @@ private:
   TXLSNames* Parent() const;
   // The sheet and cell or area of a simple name; empty when its sheet is gone.
   std::u16string SimpleText() const;
+  // The text of a simple name, or "#REF!" for one whose sheet is gone;
+  // false for a name of any other kind.
+  bool FixedText(std::u16string& AText) const;
 
   TXc12Manager* FManager;
   TXLSFormulaHandler* FFormulas;
