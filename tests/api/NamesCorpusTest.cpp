@@ -44,14 +44,7 @@ std::vector<std::string> OpenpyxlNameLines(const std::filesystem::path& AFile) {
       "for o in sorted(out): print(o)\n",
       {AFile.string()});
   if (r.ExitCode != 0) return {"openpyxl failed"};
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < r.Output.size()) {
-    const size_t end = r.Output.find('\n', at);
-    lines.push_back(r.Output.substr(at, end - at));
-    at = end == std::string::npos ? r.Output.size() : end + 1;
-  }
-  return lines;
+  return SplitLines(r.Output);
 }
 
 TEST(NamesCorpus, NamesSurviveAReadAndAWriteAndSimpleNamesAreKnown) {

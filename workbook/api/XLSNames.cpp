@@ -170,13 +170,16 @@ TXLSName* TXLSNames::Fail(const std::u16string& AText, int32_t AErrorNo) const {
 }
 
 bool TXLSNames::CheckNewText(std::u16string_view AName, int32_t ALocalSheetId) const {
-  const std::u16string name(AName);
-  if (XLSNamesBlankOnly(AName)) return Fail(u"", 4031), false;
-  if (!XLSNamesValidText(AName)) return Fail(name, XLS_ERR_INVALID_NAME), false;
-  if (ALocalSheetId >= 0 && FindIdInSheet(AName, ALocalSheetId) >= 0) return Fail(name, 4032), false;
-  // A name of one sheet never shares its text with a workbook-level one.
-  if (Find(AName)) return Fail(name, 4032), false;
-  return true;
+  int32_t error = 0;
+  if (XLSNamesBlankOnly(AName))
+    error = 4031;
+  else if (!XLSNamesValidText(AName))
+    error = XLS_ERR_INVALID_NAME;
+  else if ((ALocalSheetId >= 0 && FindIdInSheet(AName, ALocalSheetId) >= 0) || Find(AName))
+    error = 4032;  // a name of one sheet never shares its text with a workbook-level one either
+  if (error == 0) return true;
+  Fail(error == 4031 ? std::u16string() : std::u16string(AName), error);
+  return false;
 }
 
 TXLSName* TXLSNames::Add(std::u16string_view AName, std::u16string_view ADefinition, int32_t ALocalSheetId) {
