@@ -179,26 +179,7 @@ void TXLSWorkbook::AdjustSheetReferences(int32_t AIndex, int32_t ACount) {
       cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
   }
-  TXLSNames& names = Names();
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    TXc12DefinedName* name = names.TXc12DefinedNames::Items(i);
-    if (name->Deleted()) continue;
-    const int32_t local = name->LocalSheetId();
-    if (ACount < 0 && local >= AIndex && local < AIndex - ACount) {
-      // A name of a deleted sheet goes with it.
-      if (name->BuiltIn() != bnNone)
-        names.Delete(name->BuiltIn(), local);
-      else
-        names.Delete(std::u16string(name->Name()), local);
-      continue;
-    }
-    if (local >= AIndex) name->SetLocalSheetId(local + ACount);
-    if (!name->Ptgs()) continue;
-    std::vector<TXLSPtgs> code(name->Ptgs(), name->Ptgs() + name->PtgsSz());
-    FFormulas->AdjustSheetIndex(code.data(), name->PtgsSz(), AIndex, ACount);
-    name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
-    names.UpdateSimpleName(*name);
-  }
+  Names().AdjustSheetIndex(AIndex, ACount);
 }
 
 void TXLSWorkbook::RenumberSheets() {

@@ -433,10 +433,10 @@ namespace {
 
 char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
 
-// True for names that a reference reader could take for something other
-// than a sheet name. Used only for plain identifiers (ASCII letters and
-// digits, starting with a letter), already upper-cased.
+}  // namespace
+
 bool LooksLikeReferenceOrBoolean(std::u16string_view S) {
+  if (S.empty()) return false;
   if (S == u"TRUE" || S == u"FALSE") return true;
   // A1 form: one to three letters then digits, inside the sheet or not.
   size_t i = 0;
@@ -458,8 +458,6 @@ bool LooksLikeReferenceOrBoolean(std::u16string_view S) {
   while (i < S.size() && IsDigit(S[i])) ++i;
   return i == S.size();
 }
-
-}  // namespace
 
 std::u16string QuoteSheetName(std::u16string_view AName) {
   if (AName.empty()) return {};

@@ -252,6 +252,10 @@ bool R1C1TextToArea(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, i
 // a Boolean; otherwise the name between apostrophes with every apostrophe in
 // it doubled. Empty gives empty.
 std::u16string QuoteSheetName(std::u16string_view AName);
+// True for upper-cased, non-empty text that a reference reader would take
+// for a cell or R1C1 reference ("A1", "XFD1048576", "R", "C3", "R1C1") or a
+// Boolean, rather than for a sheet or defined name.
+bool LooksLikeReferenceOrBoolean(std::u16string_view S);
 // Reads back what QuoteSheetName writes: a quoted name (doubled apostrophes
 // undone; a lone apostrophe inside is an error) or a plain, non-empty name
 // without apostrophes.

@@ -14,7 +14,7 @@ struct TErrorText {
 };
 
 // Sorted by code.
-constexpr std::array<TErrorText, 57> kErrorTexts{{
+constexpr std::array<TErrorText, 58> kErrorTexts{{
     {1002, u"Unknown type of encryption"},
     {1003, u"File is encrypted, password missing. If you think the file is unencrypted, try \"QuorbanPlintsek\""},
     {1004, u"File is encrypted, password is wrong."},
@@ -64,6 +64,7 @@ constexpr std::array<TErrorText, 57> kErrorTexts{{
     {4031, u"Name text is empty"},
     {4032, u"Name \"%s\" is already defined"},
     {4033, u"Invalid reference \"%s\" in hyperlink"},
+    {4034, u"Invalid name \"%s\""},
     {5001, u"Unknown built in name \"%s\""},
     {5002, u"Can not find built in name \"%s\""},
     {6001, u"Filename is missing in %s"},

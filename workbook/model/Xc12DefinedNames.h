@@ -92,6 +92,10 @@ public:
   void SetPtgs(const TXLSPtgs* APtgs, int32_t ASize);
   void ClearPtgs() { FPtgs.clear(); }
 
+protected:
+  // Stores the text as it is, without looking for a built-in name.
+  void SetNameText(std::u16string AValue) { FName = std::move(AValue); }
+
 private:
   friend class TXc12DefinedNames;
 
@@ -151,6 +155,8 @@ public:
   void Delete(std::u16string_view AName, int32_t ALocalSheetId);
   // The first entry with that built-in id and local sheet.
   void Delete(TXc12BuiltInName AId, int32_t ALocalSheetId);
+  // That entry (one of this list).
+  void DeleteItem(TXc12DefinedName* AName) { DeleteEntry(AName); }
 
   // The position of the name as a formula on sheet ASheetId sees it: a name
   // local to that sheet first (when ASheetId >= 0), else the workbook-level
@@ -166,6 +172,11 @@ public:
   void Assign(const TXc12DefinedNames& ANames);
   // Frees every entry.
   void Clear();
+
+  // Whether the index of workbook-level texts is current; a name renamed
+  // in place marks it stale.
+  bool HashValid() const { return FHashValid; }
+  void InvalidateHash() { FHashValid = false; }
 
 private:
   TXc12DefinedName* GetNewEntry();
