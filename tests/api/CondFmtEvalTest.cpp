@@ -148,6 +148,17 @@ TEST_F(TCondFmtEval, TheAreasFollowCopiedMovedAndDeletedCells) {
   EXPECT_EQ(g->CfRules().Count(), 1);
   TXc12DataValidation other;
   EXPECT_THROW(g->Assign(static_cast<const TXLSMoveCopyItem&>(other)), EXLSException);
+
+  // Cells copied to another sheet take the formats along, cut to the
+  // block and moved with it.
+  TXLSWorksheet& target = *Book.Add();
+  std::vector<TXLSMoveCopyItem*> taken;
+  Formats().CopyList(taken, 0, 10, 5, 12);
+  ASSERT_EQ(taken.size(), 2u);
+  target.ConditionalFormats().InsertList(taken, 0, 10, 5, 12, 10, 0);
+  ASSERT_EQ(target.ConditionalFormats().Count(), 2);
+  EXPECT_EQ(U8(target.ConditionalFormats()[0]->Areas().DelimitedText()), "M2");
+  EXPECT_EQ(target.ConditionalFormats()[0]->Xc12Sheet(), target.Xc12Sheet());
 }
 
 TEST_F(TCondFmtEval, SetStyleMakesANewDifferentialFormatForTheRule) {
@@ -217,9 +228,14 @@ TEST_F(TCondFmtEval, ExpressionsMoveTheirRelativeReferencesWithTheCell) {
   Sheet().SetAsString(2, 2, u"aXb");
   EXPECT_EQ(Passing(Last()), "0100");
   TXc12CfRule& bad = AddRule(u"B2:B5", x12ctExpression);
-  bad.SetFormulas(0, u"A2>");  // cannot be compiled: fails, with a warning
+  bad.SetFormulas(0, u"SUM(A2");  // cannot be compiled: fails, with a warning
+  Book.Errors().SetSaveToList(true);
+  TakeRecorded(Book);
   EXPECT_EQ(Passing(Last()), "0000");
   EXPECT_EQ(bad.Ptgs(0), nullptr);
+  const std::vector<std::string> warnings = TakeRecorded(Book);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("SUM(A2"), std::string::npos) << warnings[0];
 }
 
 TEST_F(TCondFmtEval, ColorScalesBlendBetweenTheirThresholds) {
@@ -578,28 +594,29 @@ protected:
     return refs;
   }
 
-  // Our colour of each cell: the fill of the rule that applies, the colour
-  // of a scale, or white.
-  std::map<std::string, uint32_t> Expected() {
-    std::map<std::string, uint32_t> out;
-    for (int32_t i = 0; i < Formats().Count(); ++i) {
-      TXLSConditionalFormat& f = *Formats()[i];
-      f.BeginExecute(0);
-      const TCellArea& a = *f.Areas()[0];
-      for (int32_t r = a.Row1(); r <= a.Row2(); ++r)
-        for (int32_t c = a.Col1(); c <= a.Col2(); ++c) {
-          uint32_t color = kWhite;
-          switch (f.Execute(c, r)) {
-            case xcfrtDXF: color = f.ResultDXF()->Fill()->BgColor().ARGB; break;
-            case xcfrtColor: color = f.ResultColor(); break;
-            default: break;
-          }
-          out[U8(CellToA1Text(c, r))] = color;
-        }
-    }
-    return out;
-  }
 };
+
+// Our colour of each cell of the formats: the fill of the rule that
+// applies, the colour of a scale, or white.
+std::map<std::string, uint32_t> CondFmtPainted(TXLSConditionalFormats& AFormats) {
+  std::map<std::string, uint32_t> out;
+  for (int32_t i = 0; i < AFormats.Count(); ++i) {
+    TXLSConditionalFormat& f = *AFormats[i];
+    f.BeginExecute(0);
+    const TCellArea& a = *f.Areas()[0];
+    for (int32_t r = a.Row1(); r <= a.Row2(); ++r)
+      for (int32_t c = a.Col1(); c <= a.Col2(); ++c) {
+        uint32_t color = kWhite;
+        switch (f.Execute(c, r)) {
+          case xcfrtDXF: color = f.ResultDXF()->Fill()->BgColor().ARGB; break;
+          case xcfrtColor: color = f.ResultColor(); break;
+          default: break;
+        }
+        out[U8(CellToA1Text(c, r))] = color;
+      }
+  }
+  return out;
+}
 
 // The cells listed in condfmt-known-differences.tsv with their reasons.
 std::map<std::string, std::string> CondFmtKnownDifferences() {
@@ -621,12 +638,25 @@ bool CondFmtNear(uint32_t A, uint32_t B) {
   return true;
 }
 
+// The rules read back from the package we write compile from their texts
+// and give the same results.
+TEST_F(TCondFmtOracle, RulesReadBackFromOurPackageEvaluateAlike) {
+  Build();
+  const std::map<std::string, uint32_t> ours = CondFmtPainted(Formats());
+  const std::filesystem::path file = MakeTempDir("api_condfmt_readback") / "rules.xlsx";
+  Book.SaveToFile(PathToText(file));
+  TXLSSpreadsheet readBack;
+  readBack.LoadFromFile(PathToText(file));
+  ASSERT_EQ(readBack[0]->ConditionalFormats().Count(), Formats().Count());
+  EXPECT_EQ(CondFmtPainted(readBack[0]->ConditionalFormats()), ours);
+}
+
 TEST_F(TCondFmtOracle, LibreOfficePaintsTheCellsAndColoursWeEvaluate) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("uno");
   XLS_REQUIRE_TOOL(RunCommand("command -v pdftoppm >/dev/null 2>&1").ExitCode == 0, "pdftoppm is not installed");
   const std::vector<std::string> refs = Build();
-  const std::map<std::string, uint32_t> ours = Expected();
+  const std::map<std::string, uint32_t> ours = CondFmtPainted(Formats());
   const std::filesystem::path dir = MakeTempDir("api_condfmt_oracle");
   const std::filesystem::path file = dir / "rules.xlsx";
   Book.SaveToFile(PathToText(file));

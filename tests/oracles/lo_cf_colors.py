@@ -3,8 +3,8 @@ background colour each cell is painted with (independent of the engine):
 
   lo_cf_colors.py IN CELLS OUTDIR
 
-Opens IN headless, exports its first sheet to PDF on one large page without
-headers, renders the page with pdftoppm and reads the colour of every cell
+Opens IN headless, exports it to PDF with its first sheet on one large page
+without headers, renders that page with pdftoppm and reads the colour of every cell
 named in CELLS (A1 references separated by commas) near the top of the
 cell, where a bottom-aligned text does not reach (the most frequent colour
 along a line across the cell). LibreOffice paints the

@@ -433,7 +433,10 @@ TXLSConditionalFormat* TXLSConditionalFormats::Find(int32_t ACol, int32_t ARow) 
 
 void TXLSConditionalFormats::FillHitList(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                                          TBaseCellAreas& AList) const {
-  for (int32_t i = 0; i < Count(); ++i) Items(i)->SQRef().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, AList, Items(i));
+  for (int32_t i = 0; i < Count(); ++i) {
+    TXLSConditionalFormat* format = Items(i);
+    format->SQRef().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, AList, format);
+  }
 }
 
 }  // namespace xls
