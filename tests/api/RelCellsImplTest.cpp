@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSRelCellsImpl.h"
+#include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/model/XLSSharedItemsValues.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
