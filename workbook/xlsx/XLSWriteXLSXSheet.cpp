@@ -437,7 +437,9 @@ void TXLSWriteXLSXSheet::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, 
 void TXLSWriteXLSXSheet::WritePageSetup(const TXc12PageSetup& ASetup, xlsx::TCT_PageSetup& AElement) {
   // Paper 0 is no paper: the element's default (letter) stands.
   if (ASetup.PaperSize() > 0) AElement.SetPaperSize(static_cast<uint32_t>(ASetup.PaperSize()));
-  if (ASetup.Scale() > 0) AElement.SetScale(static_cast<uint32_t>(ASetup.Scale()));
+  // A scale outside what the format allows (a .xls whose printer values
+  // are marked not valid may hold anything) leaves the default.
+  if (ASetup.Scale() >= 10 && ASetup.Scale() <= 400) AElement.SetScale(static_cast<uint32_t>(ASetup.Scale()));
   AElement.SetFirstPageNumber(static_cast<uint32_t>(ASetup.FirstPageNumber()));
   AElement.SetFitToWidth(static_cast<uint32_t>(std::max(ASetup.FitToWidth(), 0)));
   AElement.SetFitToHeight(static_cast<uint32_t>(std::max(ASetup.FitToHeight(), 0)));
