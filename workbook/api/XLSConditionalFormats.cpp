@@ -371,30 +371,6 @@ void TXLSConditionalFormat::SetStyle(TXc12CfRule* ARule, TXc12FontStyles AFontSt
   ARule->SetDXF(dxf);
 }
 
-bool TXLSConditionalFormat::Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  return SQRef().AreaInAreas(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TXLSConditionalFormat::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                                 int32_t ADeltaRow) {
-  SQRef().Copy(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
-void TXLSConditionalFormat::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  SQRef().Delete(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TXLSConditionalFormat::Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  SQRef().Include(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TXLSConditionalFormat::Move(int32_t ADeltaCol, int32_t ADeltaRow) { SQRef().Move(ADeltaCol, ADeltaRow); }
-
-void TXLSConditionalFormat::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                                 int32_t ADeltaRow) {
-  SQRef().Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
 void TXLSConditionalFormat::Assign(const TXLSMoveCopyItem& ASource) {
   const auto* source = dynamic_cast<const TXc12ConditionalFormatting*>(&ASource);
   if (!source) throw EXLSException("A conditional format can only take over a conditional format");

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "workbook/api/XLSAreaMoveCopy.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12Color.h"
@@ -39,7 +40,7 @@ enum TXSSCondFmtResultType : uint8_t {
   xcfrtIconNoText
 };
 
-class TXLSConditionalFormat : public TXc12ConditionalFormatting {
+class TXLSConditionalFormat : public TXLSAreaMoveCopy<TXc12ConditionalFormatting> {
 public:
   using TXc12ConditionalFormatting::Assign;
 
@@ -76,17 +77,12 @@ public:
   // AFill is assigned; it becomes the rule's format. ARule must not be null.
   void SetStyle(TXc12CfRule* ARule, TXc12FontStyles AFontStyle, const TXc12Color& AFill);
 
-  // The areas follow copied, moved and deleted cells.
-  bool Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
-  void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Move(int32_t ADeltaCol, int32_t ADeltaRow) override;
-  void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
   // Takes over another conditional format (EXLSException for any other item).
   void Assign(const TXLSMoveCopyItem& ASource) override;
+
+protected:
+  // The areas follow copied, moved and deleted cells.
+  TCellAreas& ItemAreas() override { return SQRef(); }
 
 private:
   // The thresholds of one rule as values, evaluated once per preparation.

@@ -45,27 +45,7 @@ TXLSMergedCell* TXLSMergedCells::Items(int32_t AIndex) const {
 
 // ---- Data validations --------------------------------------------------------------------------
 
-bool TXLSDataValidation::Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  return Sqref().AreaInAreas(ACol1, ARow1, ACol2, ARow2);
-}
-
-void TXLSDataValidation::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                              int32_t ADeltaRow) {
-  Sqref().Copy(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
-
-void TXLSDataValidation::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  Sqref().Delete(ACol1, ARow1, ACol2, ARow2);
-}
-
 void TXLSDataValidation::Include(int32_t, int32_t, int32_t, int32_t) {}
-
-void TXLSDataValidation::Move(int32_t ADeltaCol, int32_t ADeltaRow) { Sqref().Move(ADeltaCol, ADeltaRow); }
-
-void TXLSDataValidation::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                              int32_t ADeltaRow) {
-  Sqref().Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
-}
 
 void TXLSDataValidation::Assign(const TXLSMoveCopyItem& ASource) {
   const auto* source = dynamic_cast<const TXc12DataValidation*>(&ASource);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/FormatSettings.h"
+#include "workbook/api/XLSAreaMoveCopy.h"
 #include "workbook/api/XLSConditionalFormats.h"
 #include "workbook/api/XLSHyperlinks.h"
 #include "workbook/model/XLSClassFactory.h"
@@ -51,27 +52,19 @@ public:
 
 // A validation follows the cells it covers: the move-and-copy edits work on
 // its areas.
-class TXLSDataValidation : public TXc12DataValidation {
+class TXLSDataValidation : public TXLSAreaMoveCopy<TXc12DataValidation> {
 public:
   using TXc12DataValidation::Assign;
 
   const TCellAreas& Areas() const { return Sqref(); }
 
-  // Whether the rectangle overlaps one of the areas.
-  bool Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  // Adds the part of the areas inside the rectangle, moved by the delta.
-  void Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
-  // Removes the rectangle from the areas.
-  void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
   // Changes nothing: a validation copied elsewhere keeps all its areas.
   void Include(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-  void Move(int32_t ADeltaCol, int32_t ADeltaRow) override;
-  // Moves the parts of the areas inside the rectangle.
-  void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-            int32_t ADeltaRow) override;
   // Every field of another validation; any other item raises EAbstractError.
   void Assign(const TXLSMoveCopyItem& ASource) override;
+
+protected:
+  TCellAreas& ItemAreas() override { return Sqref(); }
 };
 
 class TXLSDataValidations : public TXc12DataValidations {
