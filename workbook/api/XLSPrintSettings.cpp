@@ -249,12 +249,7 @@ void TXLSPrintSettings::SetOptions(TPrintSetupOptions AValue) {
 std::u16string TXLSPrintSettings::SheetPrefix() const {
   // Always quoted, so that any name, even one that reads as a reference,
   // compiles; an apostrophe inside is doubled.
-  std::u16string result = u"'";
-  for (const char16_t c : FXc12Sheet->Name()) {
-    result += c;
-    if (c == u'\'') result += c;
-  }
-  return result + u"'!";
+  return QuoteSheetNameAlways(FXc12Sheet->Name()) + u"!";
 }
 
 void TXLSPrintSettings::DefineBuiltIn(TXc12BuiltInName AId, const std::u16string& ADefinition) {

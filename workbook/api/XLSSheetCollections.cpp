@@ -85,13 +85,8 @@ void TXLSAutofilter::Add(int32_t AC1, int32_t AR1, int32_t AC2, int32_t AR2) {
   // The definition as text, the sheet name always quoted (inner quotes
   // doubled, so that it compiles), and as the area it stands for, which
   // is what the writers and sheet moves use.
-  std::u16string quoted;
-  for (const char16_t c : FSheet->Name()) {
-    quoted += c;
-    if (c == u'\'') quoted += c;
-  }
   name->ClearPtgs();
-  name->SetContent(u"'" + quoted + u"'!" + AreaToA1TextAbs(AC1, AR1, AC2, AR2, true, true, true, true));
+  name->SetContent(QuoteSheetNameAlways(FSheet->Name()) + u"!" + AreaToA1TextAbs(AC1, AR1, AC2, AR2, true, true, true, true));
   name->SetSimpleName(xsntArea);
   name->SimpleArea() = TXLS3dCellArea{sheet, std::min(AR1, AR2), std::max(AR1, AR2), std::min(AC1, AC2),
                                       std::max(AC1, AC2)};

@@ -468,6 +468,10 @@ std::u16string QuoteSheetName(std::u16string_view AName) {
     upper += AsciiUpper(c);
   }
   if (plain && !LooksLikeReferenceOrBoolean(upper)) return std::u16string(AName);
+  return QuoteSheetNameAlways(AName);
+}
+
+std::u16string QuoteSheetNameAlways(std::u16string_view AName) {
   std::u16string s = u"'";
   for (char16_t c : AName) {
     if (c == u'\'') s += u'\'';

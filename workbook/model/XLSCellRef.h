@@ -252,6 +252,9 @@ bool R1C1TextToArea(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, i
 // a Boolean; otherwise the name between apostrophes with every apostrophe in
 // it doubled. Empty gives empty.
 std::u16string QuoteSheetName(std::u16string_view AName);
+// The name between apostrophes, every apostrophe in it doubled, whatever
+// the name (the form built-in names are given).
+std::u16string QuoteSheetNameAlways(std::u16string_view AName);
 // True for upper-cased, non-empty text that a reference reader would take
 // for a cell or R1C1 reference ("A1", "XFD1048576", "R", "C3", "R1C1") or a
 // Boolean, rather than for a sheet or defined name.
