@@ -218,9 +218,12 @@ TEST_F(TCondFmtEval, ExpressionsMoveTheirRelativeReferencesWithTheCell) {
   TXc12CfRule& rule = AddRule(u"B2:B5", x12ctExpression);
   rule.SetFormulas(0, u"A2>5");
   EXPECT_EQ(Passing(Last()), "0101");
-  // Only the Boolean true passes; an absolute reference stays.
+  // True or a number other than 0 passes; an absolute reference stays.
   TXc12CfRule& number = AddRule(u"B2:B5", x12ctExpression);
   number.SetFormulas(0, u"$A$3");
+  EXPECT_EQ(Passing(Last()), "1111");
+  TXc12CfRule& zero = AddRule(u"B2:B5", x12ctExpression);
+  zero.SetFormulas(0, u"$A$3-8");
   EXPECT_EQ(Passing(Last()), "0000");
   TXc12CfRule& text = AddRule(u"B2:B5", x12ctContainsText);
   text.SetFormulas(0, u"NOT(ISERROR(SEARCH(\"x\",C2)))");
@@ -382,6 +385,29 @@ TEST_F(TCondFmtEval, TopAndBottomRulesCountCellsOrPercentagesAndNeverReadPastThe
   }
 }
 
+// Rule formulas are written for the top-left cell of the format's first
+// area and move with the cell tested, in every area: a cell-value rule
+// compares each cell with its own neighbour, as an expression does.
+TEST_F(TCondFmtEval, RuleFormulasCountFromTheFirstAreasTopLeftCell) {
+  Column(0, {3, 8, 1, 9}, 1);  // A2:A5
+  Column(1, {5, 5, 5, 5}, 1);  // B2:B5
+  TXc12CfRule& cellIs = AddRule(u"B2:B5", x12ctCellIs);
+  cellIs.SetOperator(x12cfoGreaterThan);
+  cellIs.SetFormulas(0, u"A2");
+  EXPECT_EQ(Passing(Last()), "1010");
+  TXc12CfRule& between = AddRule(u"B2:B5", x12ctCellIs);
+  between.SetOperator(x12cfoBetween);
+  between.SetFormulas(0, u"A2-3");
+  between.SetFormulas(1, u"A2+3");
+  EXPECT_EQ(Passing(Last()), "1100");
+
+  TXLSConditionalFormat* twoAreas = nullptr;
+  AddRule(u"B2:B3 B4:B5", x12ctExpression, &twoAreas).SetFormulas(0, u"A2>5");
+  twoAreas->BeginExecute(1);
+  EXPECT_EQ(twoAreas->Execute(1, 3), xcfrtNone);  // B4 tests A4 (1)
+  EXPECT_EQ(twoAreas->Execute(1, 4), xcfrtDXF);   // B5 tests A5 (9)
+}
+
 TEST_F(TCondFmtEval, AverageRulesCompareWithTheMeanOfTheArea) {
   Column(0, {1, 2, 3, 4, 5});
   struct TCase {
@@ -394,10 +420,12 @@ TEST_F(TCondFmtEval, AverageRulesCompareWithTheMeanOfTheArea) {
     rule.SetEqualAverage(c.Equal);
     EXPECT_EQ(Passing(Last()), c.Passing) << c.Above << c.Equal;
   }
-  // A missing cell counts as 0: the mean of A1:A6 is 2.5.
-  TXc12CfRule& rule = AddRule(u"A1:A6", x12ctAboveAverage);
-  rule.SetAboveAverage(true);
-  EXPECT_EQ(Passing(Last()), "001110");
+  // Only numbers count, and only numbers are formatted: with a missing cell
+  // and a text in A1:A7 the mean is still 3.
+  Sheet().SetAsString(0, 6, u"100");
+  TXc12CfRule& rule = AddRule(u"A1:A7", x12ctAboveAverage);
+  rule.SetAboveAverage(false);
+  EXPECT_EQ(Passing(Last()), "1100000");
 }
 
 TEST_F(TCondFmtEval, DuplicatesCompareByKindTextsIgnoringCase) {
@@ -447,8 +475,8 @@ TEST_F(TCondFmtEval, TheFirstRuleThatAppliesDecidesWhateverThePriorities) {
 }
 
 // A format over the whole sheet holding a handful of cells: preparing it
-// walks those cells, and the rest counts as 0 (blank for duplicates). A
-// walk over the area's positions would not finish.
+// walks those cells; the rest is blank, left alone by the rules that rank
+// numbers. A walk over the area's positions would not finish.
 TEST_F(TCondFmtEval, AWholeSheetFormatCostsTheCellsThatExist) {
   Sheet().SetAsFloat(3, 5, 10);
   Sheet().SetAsFloat(700, 900000, -4);
@@ -475,16 +503,18 @@ TEST_F(TCondFmtEval, AWholeSheetFormatCostsTheCellsThatExist) {
   scaleFormat->BeginExecute(0);
   EXPECT_DOUBLE_EQ(scale.ValMin(), -4);
   EXPECT_GE(scale.ValMax(), 100);
-  EXPECT_EQ(scaleFormat->Execute(9, 9), xcfrtColor);  // a missing cell: 0, the median: green
+  EXPECT_EQ(scaleFormat->Execute(9, 9), xcfrtNone);  // a missing cell
+  EXPECT_EQ(scaleFormat->Execute(2, 2), xcfrtColor);  // 6, the median of the five numbers: green
   EXPECT_EQ(scaleFormat->ResultColor(), kGreen);
   other->BeginExecute(0);
   EXPECT_EQ(other->Execute(16383, 1048575), xcfrtDXF);  // 6 twice
   EXPECT_EQ(other->ResultDXF(), nullptr);
-  EXPECT_EQ(other->Execute(3, 5), xcfrtDXF);  // 10: above the tiny mean
+  EXPECT_EQ(other->Execute(3, 5), xcfrtDXF);  // 10: below the mean, but the volatile expression
   EXPECT_EQ(other->Execute(3, 7), xcfrtDXF);  // missing: neither, but the volatile expression
   EXPECT_EQ(other->Execute(700, 900000), xcfrtDXF);
-  EXPECT_GT(average.ValAverage(), 0);
-  EXPECT_LT(average.ValAverage(), 1e-8);
+  // The mean of 10, -4, 6, 6 and 100 plus a random fraction.
+  EXPECT_GE(average.ValAverage(), 23.6);
+  EXPECT_LT(average.ValAverage(), 23.8);
 }
 
 // ---- LibreOffice's view of a workbook we write ---------------------------------------
@@ -493,7 +523,7 @@ TEST_F(TCondFmtEval, AWholeSheetFormatCostsTheCellsThatExist) {
 // rule that formats with a fill has a fill of its own.
 struct TCondFmtOracleColumn {
   std::u16string Title;
-  std::vector<std::u16string> Values;  // a number, a text (leading ') or a formula (leading =)
+  std::vector<std::u16string> Values;  // a number, a text (leading '), a formula (leading =) or nothing
 };
 
 class TCondFmtOracle : public TCondFmtEval {
@@ -506,6 +536,8 @@ protected:
     for (size_t i = 0; i < AColumn.Values.size(); ++i) {
       const std::u16string& v = AColumn.Values[i];
       const int32_t row = int32_t(i) + 1;
+      if (v.empty())
+        continue;
       if (v[0] == u'\'')
         sheet.SetAsString(ACol, row, v.substr(1));
       else if (v[0] == u'=')
@@ -531,7 +563,8 @@ protected:
     cellIs.SetFormulas(0, u"3");
     cellIs.SetFormulas(1, u"7");
     AddColumn(1, {u"expression", oneToTen}, x12ctExpression, 0xC6EFCE).SetFormulas(0, u"MOD(B2,3)=0");
-    CondFmtScale(AddColumn(2, {u"2 colours", {u"3", u"-2", u"8", u"15", u"0", u"7.5", u"11", u"4", u"9", u"1"}},
+    // A text and a blank cell among the numbers: neither counts, neither is coloured.
+    CondFmtScale(AddColumn(2, {u"2 colours", {u"3", u"-2", u"8", u"15", u"'n/a", u"", u"11", u"4", u"9", u"1"}},
                            x12ctColorScale, kWhite),
                  {{x12ctMin, u""}, {x12ctMax, u""}}, {0xF8696B, 0x63BE7B});
     CondFmtScale(AddColumn(3, {u"3 colours", {u"12", u"45", u"3", u"78", u"23", u"56", u"90", u"34", u"67", u"1"}},
@@ -546,7 +579,9 @@ protected:
     bottom.SetBottom(true);
     bottom.SetPercent(true);
     bottom.SetRank(20);
-    AddColumn(7, {u"above", mixed.Values}, x12ctAboveAverage, 0xF4B084).SetAboveAverage(true);
+    AddColumn(7, {u"above", {u"5", u"", u"9", u"'100", u"7", u"2", u"8", u"4", u"6", u"10"}}, x12ctAboveAverage,
+              0xF4B084)
+        .SetAboveAverage(true);
     TXc12CfRule& below = AddColumn(8, {u"below or equal", {u"1", u"2", u"3", u"4", u"5", u"5", u"6", u"7", u"8",
                                                            u"9"}},
                                    x12ctAboveAverage, 0xD9D2E9);

@@ -43,6 +43,14 @@ std::u16string CondFmtCellKey(const TXLSCellMMU& ACells, const TXLSCellItem& ACe
   }
 }
 
+// The number of a numeric cell or of a formula with a number result.
+bool CondFmtNumber(const TXLSCellMMU& ACells, const TXLSCellItem& ACell, double& AValue) {
+  const TXLSCellType type = ACells.CellType(ACell);
+  if (type != xctFloat && type != xctFloatFormula) return false;
+  AValue = ACells.GetFloat(ACell);
+  return !std::isnan(AValue);
+}
+
 bool CondFmtUsesValues(TXc12CfType AType) {
   return AType == x12ctColorScale || AType == x12ctDataBar || AType == x12ctIconSet || AType == x12ctTop10 ||
          AType == x12ctAboveAverage;
@@ -60,7 +68,7 @@ std::vector<TXLSPtgs> TXLSConditionalFormat::Compile(const std::u16string& AText
   std::vector<TXLSPtgs> code;
   const std::u16string body = !AText.empty() && AText[0] == u'=' ? AText.substr(1) : AText;
   if (body.empty() || !FFormulas) return code;
-  const int32_t col = FPrepared ? FCurrArea.Col1 : 0, row = FPrepared ? FCurrArea.Row1 : 0;
+  const int32_t col = FPrepared ? FAnchorCol : 0, row = FPrepared ? FAnchorRow : 0;
   // A text that cannot be compiled is reported as a warning and leaves no
   // code: the rule keeps its text and evaluates as documented for none.
   if (!FFormulas->EncodeFormulaOnRead(body, code, SheetIndex(), col, row)) code.clear();
@@ -87,21 +95,18 @@ double TXLSConditionalFormat::CfvoNumber(TXc12Cfvo& ACfvo) {
 }
 
 double TXLSConditionalFormat::SortedValue(int64_t AIndex) const {
-  // The stored values with FMissing zeros merged in at their sorted place.
-  const int64_t negatives = std::lower_bound(FValues.begin(), FValues.end(), 0.0) - FValues.begin();
-  if (AIndex < negatives) return FValues[size_t(AIndex)];
-  if (AIndex < negatives + FMissing) return 0;
-  const int64_t i = std::clamp<int64_t>(AIndex - FMissing, 0, int64_t(FValues.size()) - 1);
-  return FValues.empty() ? 0 : FValues[size_t(i)];
+  if (FValues.empty()) return 0;
+  return FValues[size_t(std::clamp<int64_t>(AIndex, 0, int64_t(FValues.size()) - 1))];
 }
 
 double TXLSConditionalFormat::Percentile(double AFraction) const {
-  if (FCurrCount <= 0) return 0;
+  const int64_t count = int64_t(FValues.size());
+  if (count <= 0) return 0;
   // Inclusive percentile: linear between the two values around the rank.
-  const double rank = std::clamp(AFraction, 0.0, 1.0) * double(FCurrCount - 1);
+  const double rank = std::clamp(AFraction, 0.0, 1.0) * double(count - 1);
   const int64_t lo = int64_t(std::floor(rank));
   const double lower = SortedValue(lo);
-  if (lo + 1 >= FCurrCount) return lower;
+  if (lo + 1 >= count) return lower;
   return lower + (rank - double(lo)) * (SortedValue(lo + 1) - lower);
 }
 
@@ -125,11 +130,12 @@ void TXLSConditionalFormat::PrepareRule(int32_t AIndex, TXc12CfRule& ARule) {
       ARule.SetPtgs(f, code.data(), static_cast<int32_t>(code.size()));
     }
   if (CondFmtUsesValues(ARule.Type_())) {
-    ARule.SetValMin(FCurrCount > 0 ? SortedValue(0) : 0);
-    ARule.SetValMax(FCurrCount > 0 ? SortedValue(FCurrCount - 1) : 0);
+    const int64_t count = int64_t(FValues.size());
+    ARule.SetValMin(SortedValue(0));
+    ARule.SetValMax(SortedValue(count - 1));
     double sum = 0;
     for (double v : FValues) sum += v;
-    ARule.SetValAverage(FCurrCount > 0 ? sum / double(FCurrCount) : 0);
+    ARule.SetValAverage(count > 0 ? sum / double(count) : 0);
   }
   TThresholds& t = FThresholds[size_t(AIndex)];
   switch (ARule.Type_()) {
@@ -145,11 +151,6 @@ void TXLSConditionalFormat::PrepareRule(int32_t AIndex, TXc12CfRule& ARule) {
       for (int32_t i = 0; i < ARule.IconSet().Cfvos().Count(); ++i)
         t.push_back(ThresholdValue(*ARule.IconSet().Cfvos()[i], ARule));
       break;
-    case x12ctCellIs:
-      // Compared as they stand at the sheet's first cell, for every cell.
-      FCellIsValues[size_t(AIndex) * 2] = EvaluateNumber(ARule.Ptgs(0), ARule.PtgsSz(0), 0, 0);
-      FCellIsValues[size_t(AIndex) * 2 + 1] = EvaluateNumber(ARule.Ptgs(1), ARule.PtgsSz(1), 0, 0);
-      break;
     default: break;
   }
 }
@@ -163,7 +164,12 @@ void TXLSConditionalFormat::BeginExecute(int32_t ASqRefIndex) {
   FCurrArea.Col2 = std::clamp(FCurrArea.Col2, 0, XLS_MAXCOL);
   FCurrArea.Row1 = std::clamp(FCurrArea.Row1, 0, XLS_MAXROW);
   FCurrArea.Row2 = std::clamp(FCurrArea.Row2, 0, XLS_MAXROW);
-  FCurrCount = int64_t(FCurrArea.Col2 - FCurrArea.Col1 + 1) * (FCurrArea.Row2 - FCurrArea.Row1 + 1);
+  // Rule formulas are written for the top-left cell of the first area,
+  // whichever area is prepared.
+  TXLSCellArea first = SQRef().Items(0)->AsRecArea();
+  NormalizeArea(first.Col1, first.Row1, first.Col2, first.Row2);
+  FAnchorCol = std::clamp(first.Col1, 0, XLS_MAXCOL);
+  FAnchorRow = std::clamp(first.Row1, 0, XLS_MAXROW);
   FValues.clear();
   FKeyCounts.clear();
   FPrepared = true;
@@ -174,18 +180,14 @@ void TXLSConditionalFormat::BeginExecute(int32_t ASqRefIndex) {
     needValues = needValues || CondFmtUsesValues(type);
     needKeys = needKeys || type == x12ctDuplicateValues || type == x12ctUniqueValues;
   }
-  // Only the stored cells are visited; the other positions are counted.
-  int64_t stored = 0;
+  // Only the stored cells are visited.
   if (TXLSCellMMU* cells = SheetCells(); cells && (needValues || needKeys)) {
     for (int32_t row = cells->NextRowWithVector(FCurrArea.Row1); row >= 0 && row <= FCurrArea.Row2;
          row = row < XLS_MAXROW ? cells->NextRowWithVector(row + 1) : -1) {
       int32_t col = FCurrArea.Col1;
       for (TXLSCellItem cell = cells->NextCellItemInRow(row, col); cell.Data && col <= FCurrArea.Col2;) {
-        ++stored;
-        if (needValues) {
-          const double v = cells->GetFloat(cell);
-          FValues.push_back(std::isnan(v) ? 0 : v);
-        }
+        double v;
+        if (needValues && CondFmtNumber(*cells, cell, v)) FValues.push_back(v);
         if (needKeys) {
           std::u16string key = CondFmtCellKey(*cells, cell);
           if (!key.empty()) ++FKeyCounts[key];
@@ -197,31 +199,36 @@ void TXLSConditionalFormat::BeginExecute(int32_t ASqRefIndex) {
     }
   }
   std::sort(FValues.begin(), FValues.end());
-  FMissing = FCurrCount - stored;
 
   FThresholds.assign(size_t(CfRules().Count()), TThresholds());
-  FCellIsValues.assign(size_t(CfRules().Count()) * 2, 0.0);
   for (int32_t i = 0; i < CfRules().Count(); ++i) PrepareRule(i, *CfRules()[i]);
 }
 
-bool TXLSConditionalFormat::ExecuteFormula(const TXc12CfRule& ARule, int32_t ACol, int32_t ARow) const {
-  if (!ARule.Ptgs(0) || !FFormulas) return false;
-  // The formula is written for the area's first cell; its relative
-  // references move with the cell tested.
-  std::vector<TXLSPtgs> code(ARule.Ptgs(0), ARule.Ptgs(0) + ARule.PtgsSz(0));
+TXLSFormulaValue TXLSConditionalFormat::EvaluateAt(const TXc12CfRule& ARule, int32_t AIndex, int32_t ACol,
+                                                   int32_t ARow) const {
+  TXLSFormulaValue none;
+  none.Empty = true;
+  if (!ARule.Ptgs(AIndex) || ARule.PtgsSz(AIndex) <= 0 || !FFormulas) return none;
+  std::vector<TXLSPtgs> code(ARule.Ptgs(AIndex), ARule.Ptgs(AIndex) + ARule.PtgsSz(AIndex));
   try {
-    FFormulas->AdjustCell(code.data(), static_cast<int32_t>(code.size()), ACol - FCurrArea.Col1,
-                          ARow - FCurrArea.Row1, false);
-    const TXLSFormulaValue v =
-        FFormulas->EvaluateFormula(SheetIndex(), ACol, ARow, code.data(), static_cast<int32_t>(code.size()));
-    return v.ValType == xfvtBoolean && !v.Empty && v.vBool;
+    FFormulas->AdjustCell(code.data(), static_cast<int32_t>(code.size()), ACol - FAnchorCol, ARow - FAnchorRow,
+                          false);
+    return FFormulas->EvaluateFormula(SheetIndex(), ACol, ARow, code.data(), static_cast<int32_t>(code.size()));
   } catch (const EXLSException&) {
-    return false;
+    return none;  // malformed code read from a file
   }
 }
 
+bool TXLSConditionalFormat::ExecuteFormula(const TXc12CfRule& ARule, int32_t ACol, int32_t ARow) const {
+  // True, or a number other than 0, formats the cell.
+  const TXLSFormulaValue v = EvaluateAt(ARule, 0, ACol, ARow);
+  if (v.Empty) return false;
+  if (v.ValType == xfvtBoolean) return v.vBool;
+  return v.ValType == xfvtFloat && std::isfinite(v.vFloat) && v.vFloat != 0;
+}
+
 bool TXLSConditionalFormat::ExecuteTop10(const TXc12CfRule& ARule, double AValue) const {
-  const int64_t count = FCurrCount;
+  const int64_t count = int64_t(FValues.size());
   if (count <= 0) return false;
   if (!ARule.Percent() && ARule.Rank() >= count) return false;
   int64_t k;
@@ -300,13 +307,27 @@ TXSSCondFmtResultType TXLSConditionalFormat::ExecuteRule(int32_t AIndex, TXc12Cf
   TXLSCellMMU* cells = SheetCells();
   TXLSCellItem cell;
   const bool exists = cells && CellInSheetLimits(ACol, ARow) && cells->FindCell(ACol, ARow, cell);
+  double number = 0;
+  const bool isNumber = exists && CondFmtNumber(*cells, cell, number);
   double v = exists ? cells->GetFloat(cell) : 0;
   if (std::isnan(v)) v = 0;
   const TThresholds& t = FThresholds[size_t(AIndex)];
   const auto dxfIf = [](bool APass) { return APass ? xcfrtDXF : xcfrtNone; };
+  // The rules that rank or scale numbers leave every other cell alone.
+  if (CondFmtUsesValues(ARule.Type_()) && !isNumber) {
+    if (ARule.Type_() == x12ctIconSet) FResIconStyle = ARule.IconSet().IconSet();
+    return xcfrtNone;
+  }
   switch (ARule.Type_()) {
     case x12ctCellIs: {
-      const double f1 = FCellIsValues[size_t(AIndex) * 2], f2 = FCellIsValues[size_t(AIndex) * 2 + 1];
+      // The values compared are the formulas as they stand for this cell.
+      const auto numberAt = [&](int32_t AFormula) {
+        const TXLSFormulaValue r = EvaluateAt(ARule, AFormula, ACol, ARow);
+        return r.ValType == xfvtFloat && !r.Empty && std::isfinite(r.vFloat) ? r.vFloat : 0.0;
+      };
+      const double f1 = numberAt(0), f2 = ARule.Operator() == x12cfoBetween || ARule.Operator() == x12cfoNotBetween
+                                                ? numberAt(1)
+                                                : 0.0;
       switch (ARule.Operator()) {
         case x12cfoLessThan: return dxfIf(v < f1);
         case x12cfoLessThanOrEqual: return dxfIf(v <= f1);

@@ -7,8 +7,10 @@
 //
 // Preparing an area costs the cells the sheet stores inside it, never the
 // area's size: a format over a whole sheet holding a few cells is prepared
-// by walking those cells, and the missing ones count as the value 0 (blank
-// for the duplicate and unique rules) without being visited.
+// by walking those cells. The rules that rank or scale values (colour
+// scales, data bars, icon sets, top/bottom, average) count only the
+// numbers of the area and leave every other cell unformatted; missing
+// cells are blank for the duplicate and unique rules.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "workbook/api/XLSAreaMoveCopy.h"
+#include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12Color.h"
@@ -98,12 +101,15 @@ private:
   double CfvoNumber(TXc12Cfvo& ACfvo);
   // The absolute value of a threshold of the prepared area.
   double ThresholdValue(TXc12Cfvo& ACfvo, const TXc12CfRule& ARule);
-  // The value at position AIndex (0 .. cell count - 1) of the prepared
-  // area's values sorted ascending, missing cells as 0.
+  // The value at position AIndex of the prepared area's numbers sorted
+  // ascending (clamped to the numbers there are).
   double SortedValue(int64_t AIndex) const;
   double Percentile(double AFraction) const;
   void PrepareRule(int32_t AIndex, TXc12CfRule& ARule);
   TXSSCondFmtResultType ExecuteRule(int32_t AIndex, TXc12CfRule& ARule, int32_t ACol, int32_t ARow);
+  // Formula AIndex of a rule as it stands for the cell: written for the
+  // format's anchor cell, its relative references moved with the cell.
+  TXLSFormulaValue EvaluateAt(const TXc12CfRule& ARule, int32_t AIndex, int32_t ACol, int32_t ARow) const;
   bool ExecuteFormula(const TXc12CfRule& ARule, int32_t ACol, int32_t ARow) const;
   bool ExecuteTop10(const TXc12CfRule& ARule, double AValue) const;
   bool HasDuplicate(int32_t ACol, int32_t ARow, bool& ABlank) const;
@@ -116,14 +122,13 @@ private:
 
   bool FPrepared = false;
   TXLSCellArea FCurrArea{};
-  int64_t FCurrCount = 0;          // positions of the prepared area
-  std::vector<double> FValues;     // V of its stored cells, sorted ascending
-  int64_t FMissing = 0;            // positions with no stored cell (V = 0)
+  // The top-left cell of the first area: rule formulas are written for it.
+  int32_t FAnchorCol = 0, FAnchorRow = 0;
+  std::vector<double> FValues;     // the numbers of the prepared area, sorted ascending
   // Stored cells of the prepared area by their comparison key (class and
   // value), for the duplicate and unique rules.
   std::unordered_map<std::u16string, int64_t> FKeyCounts;
   std::vector<TThresholds> FThresholds;  // per rule index
-  std::vector<double> FCellIsValues;     // formula 1 and 2 per rule index
 
   uint32_t FResColor = 0;
   TXc12DXF* FResDXF = nullptr;
