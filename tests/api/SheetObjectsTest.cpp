@@ -19,6 +19,10 @@
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/AutoFilters.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/ControlObjects.h"
+#include "workbook/biff/Sheets.h"
 
 namespace xls::test {
 namespace {
@@ -375,11 +379,63 @@ TEST(SheetObjects, AutofilterOfAnXlsThroughLibreOffice) {
   const std::set<std::string> facts = SheetObjectFacts(converted / "objects.xlsx");
   EXPECT_TRUE(facts.count("merged F1:G2"));
   EXPECT_TRUE(facts.count("merged F5:H5"));
-  const bool filtered = facts.count("autofilter A1:B20") > 0;
-  if (SheetObjKnownDifferences().count("xls-autofilter"))
-    EXPECT_FALSE(filtered) << "the .xls autofilter now survives: drop xls-autofilter from the known differences";
-  else
-    EXPECT_TRUE(filtered) << ::testing::PrintToString(facts);
+  // The filter's area. Its conditions on numbers are checked through
+  // Gnumeric: this LibreOffice reads number conditions of an .xls filter
+  // only when they are written as text, as it writes them itself.
+  EXPECT_TRUE(facts.count("autofilter A1:B20")) << ::testing::PrintToString(facts);
+  if (!HaveGnumeric()) GTEST_SKIP() << "Gnumeric (ssconvert) is not installed: the conditions go unchecked";
+  ASSERT_TRUE(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
+  const std::set<std::string> gnumeric = SheetObjectFacts(dir / "gnumeric.xlsx");
+  EXPECT_TRUE(gnumeric.count("filter-column 1 and=True greaterThanOrEqual:'10' lessThan:'20'"))
+      << ::testing::PrintToString(gnumeric);
+}
+
+// Criteria an .xls filter holds go to its records; others are left out
+// with a warning, and the filter's area still reaches the readers.
+TEST(SheetObjects, AutofilterCriteriaOfAnXls) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_GNUMERIC();
+  const std::filesystem::path dir = MakeTempDir("sheet_objects_lo_criteria");
+  const std::filesystem::path out = dir / "criteria.xls";
+  TXLSSpreadsheet book;
+  book.SetVersion(xvExcel97);
+  book.Errors().SetSaveToList(true);
+  TXLSWorksheet& ws = *book[0];
+  for (int32_t r = 1; r < 10; ++r) {
+    ws.SetAsString(0, r, r % 2 ? u"A" : u"b");
+    ws.SetAsFloat(1, r, r);
+    ws.SetAsFloat(2, r, r * 2);
+  }
+  ws.Autofilter().Add(0, 0, 2, 9);
+  AddFilterColumn(ws, 0).Filters().Filter().Add(u"A");
+  AddFilterColumn(ws, 1).Add(u"5", x12foGreaterThan);
+  TXLSAutofilterColumn& many = AddFilterColumn(ws, 2);
+  for (const char16_t* v : {u"2", u"4", u"6"}) many.Filters().Filter().Add(v);
+  book.SaveToFile(PathToText(out), xvExcel97);
+  const std::string warnings = U8(book.Errors().ErrorList()->Text());
+  EXPECT_NE(warnings.find("autofilter criteria"), std::string::npos) << warnings;
+  // LibreOffice: the area and the text value.
+  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
+  const std::set<std::string> lo = SheetObjectFacts(dir / "lo" / "criteria.xlsx");
+  EXPECT_TRUE(lo.count("autofilter A1:C10")) << ::testing::PrintToString(lo);
+  EXPECT_TRUE(lo.count("filter-column 0 values='A'")) << ::testing::PrintToString(lo);
+  // Gnumeric: the number condition, and nothing on the column left out.
+  ASSERT_TRUE(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
+  const std::set<std::string> gnumeric = SheetObjectFacts(dir / "gnumeric.xlsx");
+  EXPECT_TRUE(gnumeric.count("autofilter A1:C10")) << ::testing::PrintToString(gnumeric);
+  EXPECT_TRUE(gnumeric.count("filter-column 1 and=False greaterThan:'5'")) << ::testing::PrintToString(gnumeric);
+  for (const std::string& f : gnumeric) EXPECT_NE(f.rfind("filter-column 2", 0), 0u) << f;
+
+  // The filter cleared through the workbook leaves the .xls with its boxes.
+  ws.Autofilter().Clear();
+  book.SaveToFile(PathToText(dir / "cleared.xls"), xvExcel97);
+  TXLSSpreadsheet back;
+  back.LoadFromFile(PathToText(dir / "cleared.xls"));
+  ASSERT_NE(back.BIFF(), nullptr);
+  TSheet& sheet = back.BIFF()->Sheets().GetSheet(0);
+  EXPECT_EQ(sheet.Autofilters().Count(), 0);
+  EXPECT_EQ(sheet.ControlObjects().ComboBoxes().Count(), 0);
 }
 
 // ---- Bad input ------------------------------------------------------------------------------

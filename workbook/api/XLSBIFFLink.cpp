@@ -4,6 +4,8 @@
 #include <span>
 
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/biff/AutoFilters.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BlankWorkbook.h"
 #include "workbook/biff/ChartRecordFields.h"
@@ -19,6 +21,7 @@
 #include "workbook/biff/XLSVBA.h"
 #include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12DataAutofilter.h"
 #include "workbook/model/Xc12Manager.h"
 #include "platform/CompoundFile.h"
 
@@ -311,6 +314,94 @@ void BIFFTransferRules(TBIFF5& ABIFF, int32_t AIndex, const TBIFFArea& ASource, 
     TRuleTransferOps<TDataValidations> ops{sheet.Validations(), AEdit};
     TransferAreaItems(ops, source, ADeltaCol, ADeltaRow, kGrid, AMove);
   }
+}
+
+namespace {
+
+// The warning of filter criteria an .xls autofilter can not hold.
+constexpr int32_t kWarnFilterCriteriaLeftOut = 2142;
+
+TAutoFilterOperator LinkFilterOperator(TXc12FilterOperator AOperator) {
+  switch (AOperator) {
+    case x12foLessThan: return afoLess;
+    case x12foLessThanOrEqual: return afoLessEqual;
+    case x12foNotEqual: return afoNotEqual;
+    case x12foGreaterThanOrEqual: return afoGreaterEqual;
+    case x12foGreaterThan: return afoGreater;
+    default: return afoEqual;
+  }
+}
+
+// A condition of a column's filter: a number when the text reads as one,
+// else the text.
+void LinkFilterCondition(TAutoFilterCondition& ACondition, TAutoFilterOperator AOperator, const std::u16string& AValue) {
+  ACondition.SetCompOperator(AOperator);
+  double number = 0;
+  if (TryTextToFloat(AValue, number))
+    ACondition.SetFloatValue(number);
+  else
+    ACondition.SetStringValue(AValue);
+}
+
+}  // namespace
+
+void BIFFSetAutofilter(TBIFF5& ABIFF, int32_t AIndex, const TXc12AutoFilter& AFilter, TXLSErrorManager* AErrors) {
+  if (AIndex < 0 || AIndex >= ABIFF.Sheets().Count()) return;
+  if (!AFilter.Active()) {
+    // A filter whose name the workbook removed goes with its boxes.
+    TAutoFilters& filters = ABIFF.Sheets().GetSheet(AIndex).Autofilters();
+    if (filters.Col1() < 0 && (filters.Count() > 0 || filters.DropDownCount() > 0)) filters.Clear();
+    return;
+  }
+  TXLSCellArea area = AFilter.Ref();
+  NormalizeArea(area.Col1, area.Row1, area.Col2, area.Row2);
+  // An area that starts beyond the .xls grid has no place there; one that
+  // runs past it is cut at its edge.
+  if (area.Col1 > kBIFFAnchorMaxCol || area.Row1 > kBIFFAnchorMaxRow) return;
+  area.Col2 = std::min(area.Col2, kBIFFAnchorMaxCol);
+  area.Row2 = std::min(area.Row2, kBIFFAnchorMaxRow);
+  TAutoFilters& filters = ABIFF.Sheets().GetSheet(AIndex).Autofilters();
+  // The same area keeps its drop-down boxes; another one is made anew. (The
+  // area is that of the sheet's filter name, which the model's filter
+  // defines: a filter without boxes is new.)
+  if (filters.Count() == 0 || filters.Col1() != area.Col1 || filters.Row1() != area.Row1 ||
+      filters.Col2() != area.Col2 || filters.Row2() != area.Row2)
+    filters.Add(area.Col1, area.Row1, area.Col2, area.Row2);
+  for (int32_t i = 0; i < filters.Count(); ++i)
+    if (TAutoFilter* filter = filters[i]) filter->Clear();
+  bool leftOut = false;
+  const TXc12FilterColumns& columns = AFilter.FilterColumns();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    const TXc12FilterColumn& column = *columns.Items(i);
+    const int32_t index = column.ColId();
+    if (index < 0 || index >= filters.Count()) continue;
+    const TXc12CustomFilters& custom = column.CustomFilters();
+    const TStringList& values = column.Filters().Filter();
+    if (values.Count() > 0 && values.Count() <= 2) {
+      // One or two values: equal to either.
+      filters.IndexFilterVal(index, afoEqual, values[0]);
+      TAutoFilter* filter = filters[index];
+      if (values.Count() == 2) {
+        LinkFilterCondition(filter->Condition2(), afoEqual, values[1]);
+        filter->SetFilterType(aftOrFilter);
+      }
+    } else if (values.Count() == 0 && !custom.Filter1().Val().empty()) {
+      filters.IndexFilterVal(index, LinkFilterOperator(custom.Filter1().Operator()), custom.Filter1().Val());
+      TAutoFilter* filter = filters[index];
+      if (!custom.Filter2().Val().empty()) {
+        LinkFilterCondition(filter->Condition2(), LinkFilterOperator(custom.Filter2().Operator()),
+                            custom.Filter2().Val());
+        filter->SetFilterType(custom.And_() ? aftAndFilter : aftOrFilter);
+      }
+    } else if (values.Count() > 2 || column.Top10().Assigned() || int(column.DynamicFilter().Type_()) != 255 ||
+               column.ColorFilter().DXF()) {
+      leftOut = true;
+    }
+  }
+  if (leftOut && AErrors)
+    AErrors->Warning(u"Sheet " + ABIFF.Sheets().GetSheet(AIndex).Name() +
+                         u": autofilter criteria other than one or two values or conditions are left out of the .xls",
+                     kWarnFilterCriteriaLeftOut);
 }
 
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex) {

@@ -14,6 +14,8 @@
 namespace xls {
 
 class TBIFF5;
+class TXLSErrorManager;
+class TXc12AutoFilter;
 class TStream;
 class TXc12Manager;
 class TXLSVBA;
@@ -137,6 +139,14 @@ using TBIFFRuleTransferEdit = std::function<void(uint8_t* ATokens, int32_t ASize
 // and holds formulas becomes a rule of its own.
 void BIFFTransferRules(TBIFF5& ABIFF, int32_t AIndex, const TBIFFArea& ASource, int32_t ADeltaCol, int32_t ADeltaRow,
                        bool AMove, bool AFormats, bool AValidations, const TBIFFRuleTransferEdit& AEdit);
+// The autofilter of BIFF sheet AIndex follows the model's AFilter when
+// that is set: its area (with new drop-down boxes when the area changed,
+// cut at the edge of the .xls grid) and, per column, one or two values or
+// one or two custom conditions. Other criteria (more values, top ten,
+// dynamic, colour and icon filters) are left out with a warning through
+// AErrors. An unset AFilter leaves the sheet's filter as it is, unless the
+// sheet's filter name is gone: then the filter goes with its boxes.
+void BIFFSetAutofilter(TBIFF5& ABIFF, int32_t AIndex, const TXc12AutoFilter& AFilter, TXLSErrorManager* AErrors);
 // A 4.0 macro sheet (not a worksheet).
 bool BIFFIsMacroSheet(const TBIFF5& ABIFF, int32_t AIndex);
 

@@ -14,6 +14,7 @@
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSRelCellsImpl.h"
+#include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/biff/XLSVBA.h"
@@ -372,7 +373,12 @@ void TXLSSpreadsheet::PrepareWrite() {
   // The notes follow the comments; a note whose comment nobody changed
   // stays as it was read.
   if (FBIFFObj)
-    for (int32_t i = 0; i < Count(); ++i) CommentsToBIFFNotes(*FBIFFObj, i, Items(i)->Comments());
+    for (int32_t i = 0; i < Count(); ++i) {
+      CommentsToBIFFNotes(*FBIFFObj, i, Items(i)->Comments());
+      // An autofilter set through the workbook becomes the sheet's .xls
+      // filter with its drop-down boxes.
+      BIFFSetAutofilter(*FBIFFObj, i, Items(i)->Autofilter(), &FErrors);
+    }
 }
 
 void TXLSSpreadsheet::SaveToFile(const std::u16string& AFilename) {
