@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -79,32 +80,18 @@ std::u16string HlinkEncodeWebAddress(const std::u16string& AText) {
   return result;
 }
 
-// Sets the error manager's ignore flag for the life of the guard and puts
-// back the value it had, also when the compile raises.
-class THlinkIgnoreErrors {
-public:
-  explicit THlinkIgnoreErrors(TXLSErrorManager* AErrors) : FErrors(AErrors) {
-    if (FErrors) {
-      FWasIgnoring = FErrors->IgnoreErrors();
-      FErrors->SetIgnoreErrors(true);
-    }
-  }
-  ~THlinkIgnoreErrors() {
-    if (FErrors) FErrors->SetIgnoreErrors(FWasIgnoring);
-  }
-  THlinkIgnoreErrors(const THlinkIgnoreErrors&) = delete;
-  THlinkIgnoreErrors& operator=(const THlinkIgnoreErrors&) = delete;
-
-private:
-  TXLSErrorManager* FErrors;
-  bool FWasIgnoring = false;
-};
-
 // Whether the workbook's formula compiler takes AText as formula text; its
 // complaints are neither raised nor recorded.
 bool HlinkIsWorkbookReference(TXc12Manager* AManager, const std::u16string& AText) {
   if (!AManager) return false;
-  THlinkIgnoreErrors quiet(AManager->Errors());
+  // The ignore flag is set for the compile and put back as it was, also
+  // when the compile raises.
+  TXLSErrorManager* errors = AManager->Errors();
+  const bool wasIgnoring = errors && errors->IgnoreErrors();
+  if (errors) errors->SetIgnoreErrors(true);
+  const auto restore = OnScopeExit([&] {
+    if (errors) errors->SetIgnoreErrors(wasIgnoring);
+  });
   std::vector<TXLSPtgs> ptgs;
   try {
     return EncodeFormulaText(*AManager, AText, ptgs, -1) > 0;

@@ -53,6 +53,11 @@ void XLSNamesDeriveKind(const TXLSFormulaHandler* AFormulas, TXc12DefinedName& A
   if (kind != xsntNone) AName.SimpleArea() = area;
 }
 
+// The text a name is known by: its own, or a built-in name's.
+std::u16string XLSNamesText(const TXc12DefinedName& AName) {
+  return AName.BuiltIn() == bnNone ? AName.Name() : BuiltInNameText(AName.BuiltIn());
+}
+
 }  // namespace
 
 // ---- One name --------------------------------------------------------------------------------------
@@ -216,23 +221,22 @@ TXLSName* TXLSNames::Add(std::u16string_view AName, std::u16string_view ADefinit
 
 TXLSName* TXLSNames::Add(std::u16string_view AName, std::u16string_view ASheetName, int32_t ACol, int32_t ARow) {
   if (!CellInSheetLimits(ACol, ARow)) return Fail(u"", 4010);
-  const int32_t sheet = FManager ? FManager->Worksheets().Find(ASheetName) : -1;
-  if (sheet < 0) return Fail(std::u16string(ASheetName), 4016);
-  // Quoted where a reference needs it, so that any sheet name compiles.
-  const std::u16string text = QuoteSheetName(FManager->Worksheets().Items(sheet)->Name()) + u"!" +
-                              CellToA1TextAbs(ACol, ARow, true, true);
-  return Add(AName, text, -1);
+  return AddSheetReference(AName, ASheetName, CellToA1TextAbs(ACol, ARow, true, true));
 }
 
 TXLSName* TXLSNames::Add(std::u16string_view AName, std::u16string_view ASheetName, int32_t ACol1, int32_t ARow1,
                          int32_t ACol2, int32_t ARow2) {
   if (!CellInSheetLimits(ACol1, ARow1) || !CellInSheetLimits(ACol2, ARow2))
     return Fail(u"", 4010);
+  return AddSheetReference(AName, ASheetName, AreaToA1TextAbs(ACol1, ARow1, ACol2, ARow2, true, true, true, true));
+}
+
+TXLSName* TXLSNames::AddSheetReference(std::u16string_view AName, std::u16string_view ASheetName,
+                                       const std::u16string& AReference) {
   const int32_t sheet = FManager ? FManager->Worksheets().Find(ASheetName) : -1;
   if (sheet < 0) return Fail(std::u16string(ASheetName), 4016);
-  const std::u16string text = QuoteSheetName(FManager->Worksheets().Items(sheet)->Name()) + u"!" +
-                              AreaToA1TextAbs(ACol1, ARow1, ACol2, ARow2, true, true, true, true);
-  return Add(AName, text, -1);
+  // Quoted where a reference needs it, so that any sheet name compiles.
+  return Add(AName, QuoteSheetName(FManager->Worksheets().Items(sheet)->Name()) + u"!" + AReference, -1);
 }
 
 TXLSName* TXLSNames::Find(std::u16string_view AName) const {
@@ -254,8 +258,7 @@ void TXLSNames::ToStrings(int32_t ASheetId, TStringList& AList, bool ASetObject)
   for (int32_t i = 0; i < Count(); ++i) {
     TXLSName* name = Items(i);
     if (name->Deleted() || (name->LocalSheetId() != -1 && name->LocalSheetId() != ASheetId)) continue;
-    const std::u16string text = name->BuiltIn() == bnNone ? name->Name() : BuiltInNameText(name->BuiltIn());
-    AList.AddObject(text, ASetObject ? reinterpret_cast<intptr_t>(name) : 0);
+    AList.AddObject(XLSNamesText(*name), ASetObject ? reinterpret_cast<intptr_t>(name) : 0);
   }
 }
 
@@ -264,7 +267,7 @@ void TXLSNames::DumpNames(TStringList& AList) const {
   for (int32_t i = 0; i < Count(); ++i) {
     const TXLSName* name = Items(i);
     if (name->Deleted()) continue;
-    const std::u16string text = name->BuiltIn() == bnNone ? name->Name() : BuiltInNameText(name->BuiltIn());
+    const std::u16string text = XLSNamesText(*name);
     std::u16string scope = u"Workbook";
     const int32_t local = name->LocalSheetId();
     if (local >= 0 && FManager && local < FManager->Worksheets().Count())

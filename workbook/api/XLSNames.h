@@ -122,6 +122,10 @@ public:
 private:
   // Reports error AErrorNo; always answers nullptr for the add to return.
   TXLSName* Fail(const std::u16string& AText, int32_t AErrorNo) const;
+  // A workbook-level name for AReference (A1 text) on the sheet named
+  // ASheetName; error 4016 when there is no such sheet.
+  TXLSName* AddSheetReference(std::u16string_view AName, std::u16string_view ASheetName,
+                              const std::u16string& AReference);
   // The checks shared by Add and renaming: true when the text may be used.
   bool CheckNewText(std::u16string_view AName, int32_t ALocalSheetId) const;
   friend class TXLSName;

@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/ConditionalFormats.h"
 #include "workbook/biff/DataValidations.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
@@ -26,19 +27,24 @@ constexpr size_t kRulesMaxListChars = 255;
 constexpr int32_t kRulesMaxCFAreas = 1024;
 constexpr uint8_t kRulesPtgStr = 0x17;
 
-// The grid of the format; areas beyond it are clipped by the writers.
-bool RulesAreaOnGrid(const TCellArea& AArea) {
-  return AArea.Col1() >= 0 && AArea.Row1() >= 0 && AArea.Col1() <= 255 && AArea.Row1() <= 65535 &&
-         AArea.Col2() >= AArea.Col1() && AArea.Row2() >= AArea.Row1();
+// An area as it lies on the format's grid; false when nothing of it does.
+bool RulesAreaOnGrid(const TCellArea& AArea, TXLSCellArea& AClipped) {
+  AClipped.Col1 = AArea.Col1();
+  AClipped.Row1 = AArea.Row1();
+  AClipped.Col2 = AArea.Col2();
+  AClipped.Row2 = AArea.Row2();
+  return AClipped.Col2 >= AClipped.Col1 && AClipped.Row2 >= AClipped.Row1 &&
+         ClipArea97(AClipped.Col1, AClipped.Row1, AClipped.Col2, AClipped.Row2);
 }
 
 // The anchor of a rule's formulas: the top-left cell of its first area that
 // lies on the grid (the writers put that area first); false when none does.
 bool RulesAnchor(const TCellAreas& AAreas, int32_t& ACol, int32_t& ARow) {
+  TXLSCellArea a;
   for (int32_t i = 0; i < AAreas.Count(); ++i)
-    if (RulesAreaOnGrid(*AAreas[i])) {
-      ACol = AAreas[i]->Col1();
-      ARow = AAreas[i]->Row1();
+    if (RulesAreaOnGrid(*AAreas[i], a)) {
+      ACol = a.Col1;
+      ARow = a.Row1;
       return true;
     }
   return false;
@@ -46,11 +52,9 @@ bool RulesAnchor(const TCellAreas& AAreas, int32_t& ACol, int32_t& ARow) {
 
 template <class TItem>
 void RulesAddAreas(const TCellAreas& AAreas, TItem& AItem) {
-  for (int32_t i = 0; i < AAreas.Count(); ++i) {
-    const TCellArea& a = *AAreas[i];
-    if (RulesAreaOnGrid(a))
-      AItem.Areas().Add(a.Col1(), a.Row1(), std::min(a.Col2(), 255), std::min(a.Row2(), 65535));
-  }
+  TXLSCellArea a;
+  for (int32_t i = 0; i < AAreas.Count(); ++i)
+    if (RulesAreaOnGrid(*AAreas[i], a)) AItem.Areas().Add(a.Col1, a.Row1, a.Col2, a.Row2);
 }
 
 // The values of an explicit list as the model writes it: one quoted text
