@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -280,6 +282,213 @@ TEST(RTDocWriteRTFTest, SaveToFileReplacesTheFile) {
   TRTDocWriteRTF(&doc).SaveToFile(U16(file.string()));
   EXPECT_EQ(test::ReadFileBytes(file), RTDocWriteRTFBytes(doc));
   EXPECT_THROW(TRTDocWriteRTF(&doc).SaveToFile(U16((dir / "missing" / "x.rtf").string())), EXLSException);
+}
+
+}  // namespace
+}  // namespace xls
+
+namespace xls {
+namespace {
+
+// ---- LibreOffice Writer as the independent reader ----
+
+// One run of the test document as LibreOffice should show it.
+struct TRTDocWriteRTFOracleRun {
+  std::u16string Text;
+  bool Bold = false, Italic = false, Underline = false;
+  uint32_t Color = 0;
+  std::u16string Font = u"Arial";
+  double Size = 10;
+  std::string Href;
+};
+
+// The paragraphs (and table cells, in_table) of the test document.
+struct TRTDocWriteRTFOracleBlock {
+  bool InTable;
+  std::vector<TRTDocWriteRTFOracleRun> Runs;
+};
+
+std::vector<TRTDocWriteRTFOracleBlock> RTDocWriteRTFOracleBlocks() {
+  std::vector<TRTDocWriteRTFOracleBlock> blocks;
+  blocks.push_back({false,
+                    {
+                        {u"Bold Arial ", true, false, false, 0, u"Arial", 10, ""},
+                        {u"Italic Courier ", false, true, false, 0, u"Courier New", 14, ""},
+                        {u"Underlined red ", false, false, true, 0xFF0000, u"Arial", 10, ""},
+                        {u"Blue large ", false, false, false, 0x0000FF, u"Arial", 14, ""},
+                        {u"Accented caf\u00E9 \u00E0 \u00E7 ", false, false, false, 0, u"Arial", 10, ""},
+                        {u"Braces {x} and \\ back ", true, true, false, 0x008000, u"Courier New", 10, ""},
+                        {u"CJK \u4E2D\u6587", false, false, false, 0, u"Arial", 10, ""},
+                    }});
+  blocks.push_back({false,
+                    {
+                        {u"Visit ", false, false, false, 0, u"Arial", 12, ""},
+                        {u"the example site", false, false, true, 0x0000FF, u"Arial", 12, "http://example.com/page"},
+                    }});
+  for (const char16_t* cell : {u"Cell A1", u"Cell B1", u"Cell A2", u"Cell B2"})
+    blocks.push_back({true, {{cell, false, false, false, 0, u"Arial", 12, ""}}});
+  blocks.push_back({false, {{u"After the table", false, false, false, 0x800080, u"Times New Roman", 9, ""}}});
+  return blocks;
+}
+
+// Builds the document of those blocks: the runs of the first two blocks as
+// paragraphs (the second one's last run a hyperlink), the four cells as a
+// 2x2 table with default borders, the last block as a paragraph after it.
+void RTDocWriteRTFOracleDocument(TRTDocLogDocEditor& ADoc, const std::vector<TRTDocWriteRTFOracleBlock>& ABlocks) {
+  auto fill = [&](TRTDocCHP* chp, const TRTDocWriteRTFOracleRun& r) {
+    chp->SetBold(r.Bold);
+    chp->SetItalic(r.Italic);
+    chp->SetUnderline(r.Underline ? axcuSingle : axcuNone);
+    chp->SetColor(r.Color);
+    chp->SetFontName(r.Font);
+    chp->SetSize(r.Size);
+  };
+  auto addRuns = [&](TRTDocLogPara* para, const TRTDocWriteRTFOracleBlock& block) {
+    for (const auto& r : block.Runs) {
+      if (r.Href.empty()) {
+        fill(para->Runs()->Add(r.Text)->AddCHPX(), r);
+        continue;
+      }
+      auto chp = std::make_unique<TRTDocCHP>(ADoc.MasterCHP());
+      fill(chp.get(), r);
+      para->Runs()->AddHyperlink(std::move(chp), ADoc.Hyperlinks()->Add(U16(r.Href)))->SetText(r.Text);
+    }
+  };
+  TRTDocTable* table = nullptr;
+  int cellIndex = 0;
+  for (const auto& block : ABlocks) {
+    if (!block.InTable) {
+      addRuns(ADoc.Paras()->AppendPara(), block);
+      continue;
+    }
+    if (table == nullptr) {
+      table = ADoc.Paras()->AddTable();
+      table->TAPX()->SetDefaultBorders();
+    }
+    if (cellIndex++ % 2 == 0) table->Add();
+    TRTDocTableCell* cell = table->Rows()->Last()->Add();
+    cell->SetWidth(72);
+    addRuns(cell->Paras()->AppendPara(), block);
+  }
+}
+
+// The first fields of the list of known differences (the ids of the
+// checks that are known to differ), without comment lines.
+std::vector<std::string> RTDocWriteRTFKnownDifferences() {
+  std::vector<std::string> keys;
+  std::ifstream in(test::SourceDir() / "tests/api/richtext/rtf-known-differences.tsv");
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') keys.push_back(test::SplitTabs(line)[0]);
+  return keys;
+}
+
+std::u16string RTDocWriteRTFTrim(const std::u16string& AText) {
+  size_t b = AText.find_first_not_of(u' ');
+  size_t e = AText.find_last_not_of(u' ');
+  return b == std::u16string::npos ? std::u16string() : AText.substr(b, e - b + 1);
+}
+
+TEST(RTDocWriteRTFTest, LibreOfficeReadsTheSameTextAndRuns) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_TOOL(!test::SystemPython().empty(), "no python3 for the HTML oracle");
+  const std::filesystem::path dir = test::MakeTempDir("rtdoc_write_lo");
+  const std::vector<TRTDocWriteRTFOracleBlock> blocks = RTDocWriteRTFOracleBlocks();
+  TRTDocLogDocEditor doc;
+  RTDocWriteRTFOracleDocument(doc, blocks);
+  const std::filesystem::path rtf = dir / "doc.rtf";
+  TRTDocWriteRTF(&doc).SaveToFile(U16(rtf.string()));
+
+  const bool html = test::ConvertWithLibreOffice({rtf.string()}, "html", dir / "html", 300);
+  const bool txt = test::ConvertWithLibreOffice({rtf.string()}, "txt:Text", dir / "txt", 300);
+  XLS_REQUIRE_TOOL(html && txt && std::filesystem::exists(dir / "html/doc.html") &&
+                       std::filesystem::exists(dir / "txt/doc.txt"),
+                   "LibreOffice cannot convert RTF to HTML and text (install libreoffice-writer-nogui)");
+
+  // The text output: one line per paragraph and per table cell.
+  std::string text = test::ReadFileBytes(dir / "txt/doc.txt");
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::vector<std::string> lines;
+  for (std::string line : test::SplitLines(text)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<std::string> expectedLines;
+  for (const auto& block : blocks) {
+    std::u16string t;
+    for (const auto& r : block.Runs) t += r.Text;
+    expectedLines.push_back(U8(t));
+  }
+  EXPECT_EQ(lines, expectedLines);
+
+  // The HTML output: every character of every run with its run's format.
+  const test::TCommandResult pieces =
+      test::RunOracle("html_text_runs.py", {(dir / "html/doc.html").string()}, 120);
+  ASSERT_EQ(pieces.ExitCode, 0) << pieces.Output;
+  struct TFormat {
+    bool InTable, Bold, Italic, Underline;
+    std::string Color, Face, Size, Href;
+    bool operator==(const TFormat&) const = default;
+  };
+  std::vector<std::u16string> blockTexts;
+  std::vector<std::vector<TFormat>> blockFormats;
+  int lastBlock = -1;
+  for (const std::string& line : test::SplitLines(pieces.Output)) {
+    const std::vector<std::string> f = test::SplitTabs(line);
+    ASSERT_EQ(f.size(), 10u) << line;
+    if (std::stoi(f[0]) != lastBlock) {
+      lastBlock = std::stoi(f[0]);
+      blockTexts.emplace_back();
+      blockFormats.emplace_back();
+    }
+    const std::u16string piece = U16(f[2]);
+    blockTexts.back() += piece;
+    blockFormats.back().insert(blockFormats.back().end(), piece.size(),
+                               TFormat{f[1] == "1", f[3] == "1", f[4] == "1", f[5] == "1", f[6], f[7], f[8], f[9]});
+  }
+  ASSERT_EQ(blockTexts.size(), blocks.size()) << pieces.Output;
+
+  const std::vector<std::string> known = RTDocWriteRTFKnownDifferences();
+  std::vector<std::string> differences;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    std::u16string expectedText;
+    for (const auto& r : blocks[b].Runs) expectedText += r.Text;
+    EXPECT_EQ(U8(RTDocWriteRTFTrim(blockTexts[b])), U8(RTDocWriteRTFTrim(expectedText))) << "block " << b;
+    size_t from = blockTexts[b].find_first_not_of(u' ');
+    for (const auto& r : blocks[b].Runs) {
+      const std::u16string runText = RTDocWriteRTFTrim(r.Text);
+      const size_t at = blockTexts[b].find(runText, from);
+      if (at == std::u16string::npos) {
+        ADD_FAILURE() << "run " << U8(r.Text) << " not found in " << U8(blockTexts[b]);
+        continue;
+      }
+      from = at + runText.size();
+      char color[8];
+      std::snprintf(color, sizeof color, "%06x", static_cast<unsigned>(r.Color));
+      char size[16];
+      std::snprintf(size, sizeof size, "%g", r.Size);
+      const TFormat want{blocks[b].InTable, r.Bold, r.Italic, r.Underline, color, U8(r.Font), size, r.Href};
+      std::map<std::string, std::string> seen;  // property -> what LibreOffice showed instead
+      for (size_t i = at; i < from; ++i) {
+        if (blockTexts[b][i] == u' ') continue;
+        const TFormat& got = blockFormats[b][i];
+        if (got.InTable != want.InTable) seen["table"] = got.InTable ? "1" : "0";
+        if (got.Bold != want.Bold) seen["bold"] = got.Bold ? "1" : "0";
+        if (got.Italic != want.Italic) seen["italic"] = got.Italic ? "1" : "0";
+        if (got.Underline != want.Underline) seen["underline"] = got.Underline ? "1" : "0";
+        if (got.Color != want.Color) seen["color"] = got.Color;
+        if (got.Face != want.Face) seen["face"] = got.Face;
+        if (got.Size != want.Size) seen["size"] = got.Size;
+        if (got.Href != want.Href) seen["href"] = got.Href;
+      }
+      for (const auto& [property, got] : seen) {
+        const std::string key = property + ":" + U8(runText);
+        if (std::find(known.begin(), known.end(), key) == known.end())
+          differences.push_back(key + " (LibreOffice shows " + got + ")");
+      }
+    }
+  }
+  EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 }
 
 }  // namespace
