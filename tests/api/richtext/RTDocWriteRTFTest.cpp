@@ -319,6 +319,9 @@ std::vector<TRTDocWriteRTFOracleBlock> RTDocWriteRTFOracleBlocks() {
                         {u"Accented caf\u00E9 \u00E0 \u00E7 ", false, false, false, 0, u"Arial", 10, ""},
                         {u"Braces {x} and \\ back ", true, true, false, 0x008000, u"Courier New", 10, ""},
                         {u"CJK \u4E2D\u6587", false, false, false, 0, u"Arial", 10, ""},
+                        // Font names beyond 7 bits: one in Windows-1252, one only as \u escapes.
+                        {u" Named caf\u00E9 font ", false, false, false, 0, u"Caf\u00E9 Sans", 10, ""},
+                        {u"Named CJK font", false, false, false, 0, u"\u5B8B\u4F53", 10, ""},
                     }});
   blocks.push_back({false,
                     {
