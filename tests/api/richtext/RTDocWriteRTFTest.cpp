@@ -316,7 +316,7 @@ std::vector<TRTDocWriteRTFOracleBlock> RTDocWriteRTFOracleBlocks() {
                         {u"Italic Courier ", false, true, false, 0, u"Courier New", 14, ""},
                         {u"Underlined red ", false, false, true, 0xFF0000, u"Arial", 10, ""},
                         {u"Blue large ", false, false, false, 0x0000FF, u"Arial", 14, ""},
-                        {u"Accented caf\u00E9 \u00E0 \u00E7 ", false, false, false, 0, u"Arial", 10, ""},
+                        {u"Accented caf\u00E9 \u00E0 \u00E7 \u20AC \U0001F600 ", false, false, false, 0, u"Arial", 10, ""},
                         {u"Braces {x} and \\ back ", true, true, false, 0x008000, u"Courier New", 10, ""},
                         {u"CJK \u4E2D\u6587", false, false, false, 0, u"Arial", 10, ""},
                         // Font names beyond 7 bits: one in Windows-1252, one only as \u escapes.
