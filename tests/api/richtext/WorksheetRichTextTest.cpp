@@ -258,5 +258,34 @@ TEST(WorksheetRichTextFiles, HTMLOfAnOpenpyxlBookShowsTheRunsOpenpyxlReads) {
   CompareHTMLWithReader(book, 4);
 }
 
+TEST(WorksheetRichTextFiles, CellRTFOpensInLibreOfficeWithEachRunsFormatting) {
+  XLS_REQUIRE_LIBREOFFICE();
+  TXLSSpreadsheet book;
+  TXLSWorksheet& ws = *book[0];
+  ws.SetAsSimpleTags(0, 0,
+                     u"<f:Arial><s:10><b><c:FF0000>Hello </b><f:Caf\u00e9 Sans><s:11><i><c:0000FF>W\u00e9rld \u20ac {x}"
+                     u"</i><f:Courier New><s:9><u><c:auto>end</u><f:Arial><c:00AA00>\u4e2d");
+  const auto dir = test::MakeTempDir("richtext-cell-rtf");
+  const auto rtf = dir / "cell.rtf";
+  std::ofstream(rtf, std::ios::binary) << ws.AsRichText(0, 0);
+  ASSERT_TRUE(test::ConvertWithLibreOffice({rtf.string()}, "html", dir));
+  const test::TCommandResult r = test::RunOracle("lo_html_runs.py", {(dir / "cell.html").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  // text|face|bold|italic|underline|colour per run.
+  std::vector<std::string> runs;
+  for (size_t at = 0; at < r.Output.size();) {
+    const size_t end = r.Output.find('\n', at);
+    runs.push_back(r.Output.substr(at, end - at));
+    at = end == std::string::npos ? r.Output.size() : end + 1;
+  }
+  ASSERT_EQ(runs.size(), 4u) << r.Output;
+  EXPECT_EQ(runs[0], "'Hello '|Arial|1|0|0|ff0000");
+  EXPECT_EQ(runs[1], "'W\\xe9rld \\u20ac {x}'|Caf\xC3\xA9 Sans|0|1|0|0000ff");
+  EXPECT_EQ(runs[2], "'end'|Courier New|0|0|1|000000");
+  // LibreOffice shows a CJK character in a font of its own choice.
+  EXPECT_EQ(runs[3].substr(0, 9), "'\\u4e2d'|");
+  EXPECT_TRUE(runs[3].ends_with("|0|0|0|00aa00")) << runs[3];
+}
+
 }  // namespace
 }  // namespace xls
