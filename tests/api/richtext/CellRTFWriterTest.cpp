@@ -74,6 +74,9 @@ TEST(CellRTFWriter, TextIsEscapedCharacterByCharacter) {
       {u"\uFFFD", "\\u-3_"},
       {u"\u7FFF\u8000", "\\u32767_\\u-32768_"},
       {u"\u00FF\u0100", "\\'FF\\u256_"},
+      {u"\u00A0", "\\'A0"},
+      // Bytes 80-9F mean other characters in code page 1252.
+      {u"\u0080\u009F", "\\u128_\\u159_"},
       {u"a\tb", "a\\tab b"},
       {u"a\nb", "a\\par b"},
       {u"a\rb", "a\rb"},

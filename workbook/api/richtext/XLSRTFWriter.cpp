@@ -52,6 +52,9 @@ uint32_t RTFWriterColor(const TXLSFormattedTextItem& AItem) {
 
 void AppendRTFEscapedText(std::string& AOut, std::u16string_view AText) {
   static const char kHex[] = "0123456789ABCDEF";
+  // \'hh is read through the document's code page, 1252, where bytes 80-9F
+  // are other characters than the control codes U+0080-U+009F: those go as
+  // \uN_ so that they come back as they were.
   for (char16_t c : AText) {
     if (c == 9) {
       AOut += "\\tab ";
@@ -62,7 +65,7 @@ void AppendRTFEscapedText(std::string& AOut, std::u16string_view AText) {
       AOut += static_cast<char>(c);
     } else if (c < 0x80) {
       AOut += static_cast<char>(c);
-    } else if (c < 0x100) {
+    } else if (c >= 0xA0 && c < 0x100) {
       AOut += "\\'";
       AOut += kHex[c >> 4];
       AOut += kHex[c & 15];

@@ -32,8 +32,8 @@ private:
 };
 
 // The RTF form of a text: tab, line feed, backslash and braces as control
-// symbols, characters 128-255 as \'hh, others beyond ASCII as \uN_ (N
-// negative above 32767).
+// symbols, characters 160-255 as \'hh, others beyond ASCII (the control
+// codes 128-159 among them) as \uN_ (N negative above 32767).
 void AppendRTFEscapedText(std::string& AOut, std::u16string_view AText);
 
 }  // namespace xls
