@@ -4,13 +4,13 @@ them with the HTML the engine made of them.
 Usage: richtext_html_runs.py BOOK DUMP.tsv
 BOOK is an .xls file (read with xlrd, formatting_info=True) or an .xlsx
 file (read with openpyxl's rich text, version 3.1 and later). DUMP holds
-lines "CELL<TAB>A1<TAB>html" (first sheet, column A; backslash, line
+lines "CELL<TAB>KEY<TAB>html" (KEY is sheet:row:col, all 0-based; backslash, line
 feed, carriage return and tab of the HTML written as \\\\, \\n, \\r, \\t), "FONT<TAB>FontN<TAB>
 name<TAB>bold<TAB>italic<TAB>RRGGBB" (the engine's fonts named by the spans'
-classes) and "CELLFONT<TAB>A1<TAB>name<TAB>bold<TAB>italic<TAB>RRGGBB" (the
+classes) and "CELLFONT<TAB>KEY<TAB>name<TAB>bold<TAB>italic<TAB>RRGGBB" (the
 engine's font of a cell's bare first piece).
 The HTML is parsed with html.parser. Each cell prints one line per side,
-"A1 reader: ..." and "A1 html: ...", pieces as text|name|b|i|rgb; exit
+"KEY reader: ..." and "KEY html: ...", pieces as text|name|b|i|rgb; exit
 status 1 when any cell differs.
 """
 import re
@@ -46,7 +46,6 @@ def piece(text, name, bold, italic, rgb):
 def xls_pieces(path, refs):
     import xlrd
     book = xlrd.open_workbook(path, formatting_info=True)
-    sheet = book.sheet_by_index(0)
 
     def font_piece(text, index):
         font = book.font_list[index]
@@ -56,10 +55,11 @@ def xls_pieces(path, refs):
 
     result = {}
     for ref in refs:
-        row = int(ref[1:]) - 1
-        text = sheet.cell_value(row, 0)
-        cell_font = book.xf_list[sheet.cell_xf_index(row, 0)].font_index
-        runs = sheet.rich_text_runlist_map.get((row, 0), [])
+        index, row, col = (int(v) for v in ref.split(":"))
+        sheet = book.sheet_by_index(index)
+        text = sheet.cell_value(row, col)
+        cell_font = book.xf_list[sheet.cell_xf_index(row, col)].font_index
+        runs = sheet.rich_text_runlist_map.get((row, col), [])
         pieces = []
         if not runs or runs[0][0] > 0:
             end = runs[0][0] if runs else len(text)
@@ -74,7 +74,7 @@ def xls_pieces(path, refs):
 def xlsx_pieces(path, refs):
     import openpyxl
     from openpyxl.cell.rich_text import CellRichText, TextBlock
-    sheet = openpyxl.load_workbook(path, rich_text=True).worksheets[0]
+    sheets = openpyxl.load_workbook(path, rich_text=True).worksheets
 
     def rgb_of(font):
         color = font.color
@@ -82,14 +82,16 @@ def xlsx_pieces(path, refs):
 
     result = {}
     for ref in refs:
-        value = sheet[ref].value
+        index, row, col = (int(v) for v in ref.split(":"))
+        cell = sheets[index].cell(row + 1, col + 1)
+        value = cell.value
         pieces = []
         for block in value if isinstance(value, CellRichText) else [value]:
             if isinstance(block, TextBlock):
                 f = block.font
                 pieces.append(piece(block.text, f.rFont, f.b, f.i, rgb_of(f)))
             else:
-                f = sheet[ref].font
+                f = cell.font
                 pieces.append(piece(block, f.name, f.b, f.i, rgb_of(f)))
         result[ref] = pieces
     return result

@@ -18,6 +18,7 @@
 #include "platform/RichEditControl.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "api/richtext/RichTextTestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/richtext/XLSFontRunBuilder.h"
@@ -176,38 +177,13 @@ TEST_F(TWorksheetRichText, CopyToRichEditGivesEachPieceItsFont) {
   EXPECT_EQ(edit.Log, "clear;");
 }
 
-// Loads the book, dumps the HTML of A1..A<ARows> with the fonts its spans
-// name, and lets the oracle compare them with its reader's runs.
-void CompareHTMLWithReader(const std::filesystem::path& ABook, int32_t ARows) {
+// The rows of column A of a book's first sheet next to their reader's runs.
+void CompareColumnAWithReader(const std::filesystem::path& ABook, int32_t ARows) {
   TXLSSpreadsheet loaded;
   loaded.LoadFromFile(PathToText(ABook));
-  TXLSWorksheet& ws = *loaded[0];
-  TXc12Fonts& fonts = loaded.Manager()->StyleSheet().Fonts();
-  auto fontLine = [](const TXc12Font& f) {
-    char color[16];
-    std::snprintf(color, sizeof color, "%06X", f.Color().ARGB & 0xFFFFFF);
-    return U8(f.Name()) + "\t" + (f.Style().Contains(xfsBold) ? "1" : "0") + "\t" +
-           (f.Style().Contains(xfsItalic) ? "1" : "0") + "\t" + color;
-  };
-  std::string dump;
-  for (int32_t i = 0; i < fonts.Count(); ++i)
-    if (const TXc12Font* f = fonts[i]) dump += "FONT\t" + U8(f->CSSSelector()) + "\t" + fontLine(*f) + "\n";
-  for (int32_t row = 0; row < ARows; ++row) {
-    const std::string ref = "A" + std::to_string(row + 1);
-    std::unique_ptr<TXLSFormattedText> text;
-    ASSERT_TRUE(ws.MakeFormattedText(0, row, text)) << ref;
-    ASSERT_NE(text->FirstFont(), nullptr) << ref;
-    dump += "CELLFONT\t" + ref + "\t" + fontLine(*text->FirstFont()) + "\n";
-    // Line breaks and tabs of the HTML kept apart from the dump's own.
-    std::string html;
-    for (char c : U8(ws.AsHTML(0, row)))
-      html += c == '\\' ? std::string("\\\\") : c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r")
-              : c == '\t' ? std::string("\\t") : std::string(1, c);
-    dump += "CELL\t" + ref + "\t" + html + "\n";
-  }
-  const auto dumpPath = ABook.parent_path() / "html.tsv";
-  std::ofstream(dumpPath, std::ios::binary) << dump;
-  const test::TCommandResult r = test::RunOracle("richtext_html_runs.py", {ABook.string(), dumpPath.string()});
+  std::vector<test::TRichTextCellKey> cells;
+  for (int32_t row = 0; row < ARows; ++row) cells.push_back({0, row, 0});
+  const test::TCommandResult r = test::CompareHTMLWithReader(ABook, loaded, cells, ABook.parent_path() / "html.tsv");
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
 }
 
@@ -232,7 +208,7 @@ TEST(WorksheetRichTextFiles, HTMLOfAnXlwtBookShowsTheRunsXlrdReads) {
       "wb.save(sys.argv[1])\n",
       {book.string()});
   ASSERT_EQ(written.ExitCode, 0) << written.Output;
-  CompareHTMLWithReader(book, 4);
+  CompareColumnAWithReader(book, 4);
 }
 
 TEST(WorksheetRichTextFiles, HTMLOfAnOpenpyxlBookShowsTheRunsOpenpyxlReads) {
@@ -255,7 +231,7 @@ TEST(WorksheetRichTextFiles, HTMLOfAnOpenpyxlBookShowsTheRunsOpenpyxlReads) {
       "wb.save(sys.argv[1])\n",
       {book.string()});
   ASSERT_EQ(written.ExitCode, 0) << written.Output;
-  CompareHTMLWithReader(book, 4);
+  CompareColumnAWithReader(book, 4);
 }
 
 TEST(WorksheetRichTextFiles, CellRTFOpensInLibreOfficeWithEachRunsFormatting) {
