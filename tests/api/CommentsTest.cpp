@@ -15,7 +15,7 @@
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSComments.h"
-#include "workbook/api/XLSFontRunBuilder.h"
+#include "workbook/api/richtext/XLSFontRunBuilder.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/core/XpgSimpleDOM.h"
 #include "platform/StringList.h"

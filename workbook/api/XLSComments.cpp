@@ -5,7 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/core/XpgSimpleDOM.h"
-#include "workbook/api/XLSFontRunBuilder.h"
+#include "workbook/api/richtext/XLSFontRunBuilder.h"
 #include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"

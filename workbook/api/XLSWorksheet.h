@@ -396,6 +396,44 @@ public:
   void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText,
                      const std::u16string& AToolTip);
 
+  // ---- Rich text -----------------------------------------------------------------------------
+  // A cell whose shared string carries font runs is a formatted text cell;
+  // each run's font applies from its character on, the cell format's font
+  // before the first run.
+  //
+  // The cell's text cut into pieces with their fonts: a formatted text
+  // cell by its runs, any other cell's formatted text (AsFmtString) whole,
+  // both with the cell format's font as the first font. False, with no
+  // object, for a missing cell or when building the text fails.
+  bool MakeFormattedText(int32_t ACol, int32_t ARow, std::unique_ptr<class TXLSFormattedText>& AText) const;
+  // The formatted text as HTML spans (class "FontN": font N - 1 of the
+  // style sheet); empty for a missing cell.
+  std::u16string AsHTML(int32_t ACol, int32_t ARow) const;
+  std::u16string GetAsHTML(int32_t ACol, int32_t ARow) const { return AsHTML(ACol, ARow); }
+  std::u16string AsHTMLRef(std::u16string_view ARef) const;
+  // The formatted text as a small RTF document (8-bit text, code page
+  // 1252); empty for a missing cell.
+  std::string AsRichText(int32_t ACol, int32_t ARow) const;
+  std::string GetAsRichText(int32_t ACol, int32_t ARow) const { return AsRichText(ACol, ARow); }
+  std::string AsRichTextRef(std::u16string_view ARef) const;
+  // Stores the text with its runs as a formatted shared string. A new cell
+  // takes the inherited format (the column's, else the row's, else 0; never
+  // the workbook's default format); a cell with a format of its own keeps
+  // it. Runs whose font is not of this style sheet are the caller's fault.
+  void RichTextCell(int32_t ACol, int32_t ARow, const std::u16string& AText, const TXc12DynFontRunArray& AFontRuns);
+  // Always empty: a cell is not turned back into tags.
+  std::u16string AsSimpleTags(int32_t /*ACol*/, int32_t /*ARow*/) const { return {}; }
+  std::u16string AsSimpleTagsRef(std::u16string_view /*ARef*/) const { return {}; }
+  // The text of simple tags (see TXLSFontRunBuilder) stored as RichTextCell
+  // does. A malformed tag is error 6005; when the error manager raises, the
+  // cell is left as it was.
+  void SetAsSimpleTags(int32_t ACol, int32_t ARow, const std::u16string& AValue);
+  void SetAsSimpleTagsRef(std::u16string_view ARef, const std::u16string& AValue);
+  // Empties the control and, for an existing cell, inserts its formatted
+  // text piece by piece, each piece selected and given its font and colour;
+  // nothing stays selected.
+  void CopyToRichEdit(int32_t ACol, int32_t ARow, class TRichEditControl& AControl) const;
+
   // ---- Name and properties -------------------------------------------------------------------
   const std::u16string& Name() const;
   // Cut to 31 characters. A name another sheet already has records warning

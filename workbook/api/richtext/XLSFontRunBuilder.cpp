@@ -1,8 +1,9 @@
-#include "workbook/api/XLSFontRunBuilder.h"
+#include "workbook/api/richtext/XLSFontRunBuilder.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "platform/ScopeGuard.h"
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -65,6 +66,10 @@ TXLSFontRunBuilder::TXLSFontRunBuilder(TXc12Manager* AManager)
 
 void TXLSFontRunBuilder::Clear() {
   FRuns.clear();
+  ResetState();
+}
+
+void TXLSFontRunBuilder::ResetState() {
   FBold = FItalic = FUnderline = false;
   FSize = 0;
   FFontName.clear();
@@ -137,6 +142,9 @@ TXc12Font* TXLSFontRunBuilder::StateFont() {
 }
 
 void TXLSFontRunBuilder::FromSimpleTags(std::u16string_view AText) {
+  // Tags left open end with the text: the next call starts plain, also
+  // after a rejected tag raised.
+  const auto reset = OnScopeExit([this] { ResetState(); });
   FRuns.clear();
   FText.clear();
   std::u16string source;

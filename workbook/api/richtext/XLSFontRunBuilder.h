@@ -6,7 +6,8 @@
 // their first letter counts, and the character after the letter of a
 // valued tag is a separator. Tags with an unknown first letter are dropped;
 // a malformed tag is error 6005 through the workbook's error manager and
-// leaves the state as it was.
+// leaves the state as it was. Tags still open at the end of a text close
+// there: every call starts from the plain state.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,8 @@ private:
   // use count raised by one.
   TXc12Font* StateFont();
   void Invalid(const std::u16string& ATag);
+  // Plain: not bold, italic or underlined, no size or name, automatic colour.
+  void ResetState();
 
   TXc12Manager* FManager;
   TXc12DataStyleSheet* FStyles;
