@@ -478,6 +478,10 @@ private:
   // in the column's pixel width by the rich-text painter; -1 when the
   // painter gives none (the cell is then measured as plain text).
   int32_t RichCellHeight(int32_t ACol, int32_t ARow, class TTextCanvas& ACanvas);
+  // The row and column measures on a canvas the caller made (one for a
+  // whole range).
+  bool AutoHeightRowOn(class TTextCanvas& ACanvas, int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight);
+  int32_t AutoWidthColOn(class TTextCanvas& ACanvas, int32_t ACol, int32_t AMinWidth, int32_t AMaxWidth);
 
 public:
   // ---- Clearing and copying a whole sheet ------------------------------------------------------

@@ -96,6 +96,11 @@ int32_t TXLSWorksheet::RichCellHeight(int32_t, int32_t, TTextCanvas&) { return -
 bool TXLSWorksheet::AutoHeightRow(int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight) {
   MeasureCheckRow(ARow);
   std::unique_ptr<TTextCanvas> canvas = CreateTextCanvas();
+  return AutoHeightRowOn(*canvas, ARow, AMinHeight, AMaxHeight);
+}
+
+bool TXLSWorksheet::AutoHeightRowOn(TTextCanvas& ACanvas, int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight) {
+  TTextCanvas* canvas = &ACanvas;
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
   const TXc12Font* current = nullptr;
   MeasureUseFont(*canvas, styles.Fonts().Count() > 0 ? styles.Fonts().DefaultFont() : nullptr, current);
@@ -142,10 +147,11 @@ bool TXLSWorksheet::AutoHeightRows(int32_t ARow1, int32_t ARow2, int32_t AMinHei
   MeasureCheckRow(ARow1);
   MeasureCheckRow(ARow2);
   bool changed = false;
+  std::unique_ptr<TTextCanvas> canvas = CreateTextCanvas();
   // Only rows that hold something can be measured.
   for (int32_t row = FCells->NextRowWithVector(ARow1); row >= 0 && row <= ARow2;
        row = row < TXLSRows::MaxRow ? FCells->NextRowWithVector(row + 1) : -1) {
-    if (AutoHeightRow(row, AMinHeight, AMaxHeight)) changed = true;
+    if (AutoHeightRowOn(*canvas, row, AMinHeight, AMaxHeight)) changed = true;
   }
   return changed;
 }
@@ -153,6 +159,11 @@ bool TXLSWorksheet::AutoHeightRows(int32_t ARow1, int32_t ARow2, int32_t AMinHei
 int32_t TXLSWorksheet::AutoWidthCol(int32_t ACol, int32_t AMinWidth, int32_t AMaxWidth) {
   MeasureCheckCol(ACol);
   std::unique_ptr<TTextCanvas> canvas = CreateTextCanvas();
+  return AutoWidthColOn(*canvas, ACol, AMinWidth, AMaxWidth);
+}
+
+int32_t TXLSWorksheet::AutoWidthColOn(TTextCanvas& ACanvas, int32_t ACol, int32_t AMinWidth, int32_t AMaxWidth) {
+  TTextCanvas* canvas = &ACanvas;
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
   const TXc12Font* current = nullptr;
   MeasureUseFont(*canvas, styles.Fonts().Count() > 0 ? styles.Fonts().DefaultFont() : nullptr, current);
@@ -196,7 +207,8 @@ void TXLSWorksheet::AutoWidthCols(int32_t ACol1, int32_t ACol2, int32_t AMinWidt
   if (ACol1 > ACol2) std::swap(ACol1, ACol2);
   MeasureCheckCol(ACol1);
   MeasureCheckCol(ACol2);
-  for (int32_t col = ACol1; col <= ACol2; ++col) AutoWidthCol(col, AMinWidth, AMaxWidth);
+  std::unique_ptr<TTextCanvas> canvas = CreateTextCanvas();
+  for (int32_t col = ACol1; col <= ACol2; ++col) AutoWidthColOn(*canvas, col, AMinWidth, AMaxWidth);
 }
 
 void TXLSWorksheet::AutoSizeCell(int32_t ACol, int32_t ARow, bool ASizeColumn, bool ASizeRow) {
