@@ -82,6 +82,18 @@ int32_t FreeTypeScale(int64_t AUnits, int32_t AEm, int32_t AUnitsPerEm) {
   return static_cast<int32_t>(v < 0 ? -q : q);
 }
 
+// The code point at AAt (a surrogate pair read whole, AAt left on its
+// second half).
+uint32_t FreeTypeNextCode(std::u16string_view AText, size_t& AAt) {
+  const uint32_t code = AText[AAt];
+  if (code >= 0xD800 && code <= 0xDBFF && AAt + 1 < AText.size() && AText[AAt + 1] >= 0xDC00 &&
+      AText[AAt + 1] <= 0xDFFF) {
+    ++AAt;
+    return 0x10000 + ((code - 0xD800) << 10) + (AText[AAt] - 0xDC00);
+  }
+  return code;
+}
+
 }  // namespace
 
 bool FreeTypeMatchFont(std::u16string_view AFamily, bool ABold, bool AItalic, std::string& AFile, int32_t& AIndex) {
@@ -227,25 +239,15 @@ int32_t TFreeTypeTextCanvas::TextWidth(std::u16string_view AText) const {
   if (!FFace) return 0;
   int64_t width = 0;
   for (size_t i = 0; i < AText.size(); ++i) {
-    uint32_t code = AText[i];
+    const uint32_t code = FreeTypeNextCode(AText, i);
     if (code == u'\r' || code == u'\n') continue;
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < AText.size() && AText[i + 1] >= 0xDC00 && AText[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (AText[i + 1] - 0xDC00);
-      ++i;
-    }
     width += FFace->Advance(code);
   }
   return width > INT32_MAX ? INT32_MAX : static_cast<int32_t>(width);
 }
 
 TTextExtent TFreeTypeTextCanvas::TextExtent(std::u16string_view AText, int32_t AWrapWidth) const {
-  const std::vector<TTextLine> lines =
-      BreakTextLines(AText, AWrapWidth, [this](std::u16string_view s) { return TextWidth(s); });
-  TTextExtent extent;
-  for (const TTextLine& line : lines) extent.Width = std::max(extent.Width, line.Width);
-  const int64_t height = static_cast<int64_t>(lines.size()) * Metrics().Height;
-  extent.Height = height > INT32_MAX ? INT32_MAX : static_cast<int32_t>(height);
-  return extent;
+  return BrokenTextExtent(AText, AWrapWidth, Metrics().Height, [this](std::u16string_view s) { return TextWidth(s); });
 }
 
 uint8_t TFreeTypeTextCanvas::Pixel(int32_t AX, int32_t AY) const {
@@ -259,12 +261,8 @@ void TFreeTypeTextCanvas::TextOut(int32_t AX, int32_t AY, std::u16string_view AT
   const int64_t baseline = FBaseline ? AY : static_cast<int64_t>(AY) + FFace->Metrics.Ascent;
   FT_Face face = FFace->Face;
   for (size_t i = 0; i < AText.size(); ++i) {
-    uint32_t code = AText[i];
+    const uint32_t code = FreeTypeNextCode(AText, i);
     if (code == u'\r' || code == u'\n') continue;
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < AText.size() && AText[i + 1] >= 0xDC00 && AText[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (AText[i + 1] - 0xDC00);
-      ++i;
-    }
     const int32_t advance = FFace->Advance(code);
     if (penX >= FBitmapWidth) break;
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT | FT_LOAD_RENDER) == 0 &&

@@ -99,6 +99,16 @@ std::vector<TTextLine> BreakTextLines(std::u16string_view AText, int32_t AWrapWi
   return lines;
 }
 
+TTextExtent BrokenTextExtent(std::u16string_view AText, int32_t AWrapWidth, int32_t ALineHeight,
+                             const std::function<int32_t(std::u16string_view)>& AWidth) {
+  const std::vector<TTextLine> lines = BreakTextLines(AText, AWrapWidth, AWidth);
+  TTextExtent extent;
+  for (const TTextLine& line : lines) extent.Width = std::max(extent.Width, line.Width);
+  const int64_t height = static_cast<int64_t>(lines.size()) * ALineHeight;
+  extent.Height = height > INT32_MAX ? INT32_MAX : static_cast<int32_t>(height);
+  return extent;
+}
+
 // ---- The deterministic canvas ---------------------------------------------------------------------
 
 TDeterministicTextCanvas::TDeterministicTextCanvas() {
@@ -149,13 +159,7 @@ int32_t TDeterministicTextCanvas::TextWidth(std::u16string_view AText) const {
 }
 
 TTextExtent TDeterministicTextCanvas::TextExtent(std::u16string_view AText, int32_t AWrapWidth) const {
-  const std::vector<TTextLine> lines =
-      BreakTextLines(AText, AWrapWidth, [this](std::u16string_view s) { return TextWidth(s); });
-  TTextExtent extent;
-  for (const TTextLine& line : lines) extent.Width = std::max(extent.Width, line.Width);
-  const int64_t height = static_cast<int64_t>(lines.size()) * FMetrics.Height;
-  extent.Height = height > INT32_MAX ? INT32_MAX : static_cast<int32_t>(height);
-  return extent;
+  return BrokenTextExtent(AText, AWrapWidth, FMetrics.Height, [this](std::u16string_view s) { return TextWidth(s); });
 }
 
 void TDeterministicTextCanvas::TextOut(int32_t AX, int32_t AY, std::u16string_view AText) {

@@ -80,6 +80,9 @@ struct TTextLine {
 };
 std::vector<TTextLine> BreakTextLines(std::u16string_view AText, int32_t AWrapWidth,
                                       const std::function<int32_t(std::u16string_view)>& AWidth);
+// TextExtent of a canvas whose lines are ALineHeight high.
+TTextExtent BrokenTextExtent(std::u16string_view AText, int32_t AWrapWidth, int32_t ALineHeight,
+                             const std::function<int32_t(std::u16string_view)>& AWidth);
 
 // A canvas that measures with fixed tables: the em height of
 // DefaultFontMetrics(), an ascent/descent split and per-character advances
