@@ -70,10 +70,12 @@ std::vector<TTextLine> BreakTextLines(std::u16string_view AText, int32_t AWrapWi
           lineWidth = AWidth(para.substr(lineStart, lineEnd - lineStart));
           haveLine = true;
         } else {
-          const int32_t w = AWidth(para.substr(lineStart, wordEnd - lineStart));
+          // Advances add up (no kerning), so a line is measured once over
+          // all its words.
+          const int64_t w = static_cast<int64_t>(lineWidth) + AWidth(para.substr(lineEnd, wordEnd - lineEnd));
           if (w <= AWrapWidth) {
             lineEnd = wordEnd;
-            lineWidth = w;
+            lineWidth = static_cast<int32_t>(w);
           } else {
             lines.push_back({pos + lineStart, lineEnd - lineStart, lineWidth});
             lineStart = wordStart;

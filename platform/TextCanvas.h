@@ -72,7 +72,9 @@ std::unique_ptr<TTextCanvas> CreateTextCanvas();
 // The line breaking every canvas shares: AText broken at CR, LF or CR LF
 // and, with AWrapWidth > 0, greedily at spaces (the spaces at a break take
 // no room; a word wider than AWrapWidth keeps a line of its own and is not
-// cut). AWidth measures one line. An empty text is one empty line.
+// cut). AWidth measures a piece of one line; the width of a line is taken
+// as the sum of its pieces' (advances without kerning). An empty text is
+// one empty line.
 struct TTextLine {
   size_t Start = 0;   // position in the text
   size_t Length = 0;  // code units, breaking spaces excluded

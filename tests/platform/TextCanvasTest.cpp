@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -249,6 +250,15 @@ print(asc, desc, asc + desc - em, scale(avg), sum(scale(advance(glyphs[ch])) for
     // Hinting may move an advance by a pixel, never more over a short text.
     EXPECT_NEAR(canvas.TextWidth(text), width, 3);
     EXPECT_EQ(canvas.TextExtent(text + u"\n" + text, 0).Height, 2 * m.Height);
+  }
+  // The font measurer a style sheet may take answers the same digits and em.
+  const TFreeTypeFontMetrics metrics;
+  for (const auto& c : cases) {
+    canvas.SetFont(CanvasTestFont(c.Name, c.Size, c.Bold));
+    int32_t widest = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d) widest = std::max(widest, canvas.TextWidth(std::u16string(1, d)));
+    EXPECT_EQ(metrics.DigitWidth(c.Name, c.Size, c.Bold, false, 96), widest);
+    EXPECT_EQ(metrics.Height(c.Name, c.Size, c.Bold, false, 96), c.Em);
   }
   // The same font twice gives the same face from the canvas's cache.
   canvas.SetFont(CanvasTestFont(u"Calibri", 11));

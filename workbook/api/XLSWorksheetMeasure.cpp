@@ -100,10 +100,9 @@ bool TXLSWorksheet::AutoHeightRow(int32_t ARow, int32_t AMinHeight, int32_t AMax
 }
 
 bool TXLSWorksheet::AutoHeightRowOn(TTextCanvas& ACanvas, int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight) {
-  TTextCanvas* canvas = &ACanvas;
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
   const TXc12Font* current = nullptr;
-  MeasureUseFont(*canvas, styles.Fonts().Count() > 0 ? styles.Fonts().DefaultFont() : nullptr, current);
+  MeasureUseFont(ACanvas, styles.Fonts().Count() > 0 ? styles.Fonts().DefaultFont() : nullptr, current);
 
   int64_t tallest = 0;
   for (int32_t col = 0; col <= TXLSColumns::MaxCol; ++col) {
@@ -117,16 +116,16 @@ bool TXLSWorksheet::AutoHeightRowOn(TTextCanvas& ACanvas, int32_t ARow, int32_t 
       TXc12DynFontRunArray runs;
       int32_t runCount = 0;
       const std::u16string text = FCells->GetString(cell, runs, runCount);
-      if (runCount > 0) height = RichCellHeight(col, ARow, *canvas);
+      if (runCount > 0) height = RichCellHeight(col, ARow, ACanvas);
       if (format.Alignment && format.Alignment->IsWrapText()) lines = MeasureLineCount(text);
     } else if (type == xctStringFormula && format.Alignment && format.Alignment->IsWrapText()) {
       lines = MeasureLineCount(FCells->GetFormulaValString(cell));
     }
     if (height < 0) {
-      MeasureUseFont(*canvas, format.Font, current);
-      const TTextMetrics metrics = canvas->Metrics();
+      MeasureUseFont(ACanvas, format.Font, current);
+      const TTextMetrics metrics = ACanvas.Metrics();
       if (MeasureIsVertical(format.Alignment))
-        height = static_cast<int64_t>(canvas->TextWidth(AsFmtString(col, ARow))) + 2 * metrics.InternalLeading;
+        height = static_cast<int64_t>(ACanvas.TextWidth(AsFmtString(col, ARow))) + 2 * metrics.InternalLeading;
       else
         height = static_cast<int64_t>(lines) * (metrics.Height + 2);
     }
@@ -134,7 +133,7 @@ bool TXLSWorksheet::AutoHeightRowOn(TTextCanvas& ACanvas, int32_t ARow, int32_t 
   }
   if (tallest <= 0) return false;
   const int32_t twips = MeasureClamp(
-      std::min<int64_t>(MeasurePixelsToTwips(tallest, canvas->PixelsPerInch()), TXLSRow::MaxHeight), AMinHeight,
+      std::min<int64_t>(MeasurePixelsToTwips(tallest, ACanvas.PixelsPerInch()), TXLSRow::MaxHeight), AMinHeight,
       AMaxHeight);
   TXLSRow& row = Rows().Items(ARow);
   if (row.Assigned() && row.Height() == twips) return false;
@@ -163,10 +162,9 @@ int32_t TXLSWorksheet::AutoWidthCol(int32_t ACol, int32_t AMinWidth, int32_t AMa
 }
 
 int32_t TXLSWorksheet::AutoWidthColOn(TTextCanvas& ACanvas, int32_t ACol, int32_t AMinWidth, int32_t AMaxWidth) {
-  TTextCanvas* canvas = &ACanvas;
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
   const TXc12Font* current = nullptr;
-  MeasureUseFont(*canvas, styles.Fonts().Count() > 0 ? styles.Fonts().DefaultFont() : nullptr, current);
+  MeasureUseFont(ACanvas, styles.Fonts().Count() > 0 ? styles.Fonts().DefaultFont() : nullptr, current);
   const TXLSMergedCells& merged = MergedCells();
   const int32_t columnPixels = Columns().Items(ACol).PixelWidth();
 
@@ -181,15 +179,15 @@ int32_t TXLSWorksheet::AutoWidthColOn(TTextCanvas& ACanvas, int32_t ACol, int32_
     // A blank cell, or one whose text shows nothing, has nothing to measure.
     if (text.empty()) continue;
     const TMeasureCellFormat format = MeasureFormatOf(styles, FCells->GetStyle(cell));
-    MeasureUseFont(*canvas, format.Font, current);
-    const TTextMetrics metrics = canvas->Metrics();
+    MeasureUseFont(ACanvas, format.Font, current);
+    const TTextMetrics metrics = ACanvas.Metrics();
     const bool vertical = MeasureIsVertical(format.Alignment);
     int64_t width;
     if (format.Alignment && format.Alignment->IsWrapText()) {
-      const TTextExtent extent = canvas->TextExtent(text, columnPixels);
+      const TTextExtent extent = ACanvas.TextExtent(text, columnPixels);
       width = vertical ? extent.Height : extent.Width;
     } else {
-      width = vertical ? canvas->TextExtent(text, 0).Height : canvas->TextWidth(text);
+      width = vertical ? ACanvas.TextExtent(text, 0).Height : ACanvas.TextWidth(text);
     }
     width += metrics.AveCharWidth + 5;
     if (format.Alignment && format.Alignment->Indent() > 0)
