@@ -137,7 +137,9 @@ void TXLSRelCellsImpl::ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
   if (ValidateAndClipArea(ACol1, ARow1, ACol2, ARow2)) sheet.DeleteCells(ACol1, ARow1, ACol2, ARow2, DeleteAll);
 }
 
-void TXLSRelCellsImpl::AutoWidthCol(int32_t) {}
+void TXLSRelCellsImpl::AutoWidthCol(int32_t ACol) {
+  if (FSheet) FSheet->AutoWidthCol(ACol, 0, 2147483647);
+}
 
 std::u16string TXLSRelCellsImpl::SheetName() const { return FSheet ? FSheet->Name() : std::u16string(u"???"); }
 

@@ -480,6 +480,48 @@ public:
   int32_t DefDecimals() const { return FDefDecimals; }
   void SetDefDecimals(int32_t AValue) { FDefDecimals = AValue; }
 
+  // ---- Text measuring ------------------------------------------------------------------------
+  // Sizes rows and columns to their text, measured on a canvas of the
+  // selected backend (CreateTextCanvas) made for each operation.
+  //
+  // The row's height from its tallest cell: a cell with wrapped text has a
+  // line for each line break (CR, LF or CR LF) and one more, other cells
+  // one line, each line its font's height + 2 pixels; vertical text (rotation
+  // 90, 180 or 255) is as tall as its formatted text is wide, + twice the
+  // font's internal leading. The height in twips, clamped to
+  // [AMinHeight, AMaxHeight] and MaxHeight, is set unless the row's stored
+  // height already equals the measured one; true when it was set. A row
+  // without cells answers false. "Invalid row" outside the sheet.
+  bool AutoHeightRow(int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight);
+  // Each row of the range (bounds in either order); true when some height
+  // was set.
+  bool AutoHeightRows(int32_t ARow1, int32_t ARow2, int32_t AMinHeight, int32_t AMaxHeight);
+  // The widest formatted text of the column's cells outside merged areas
+  // (wrapped text laid out in the column's pixel width; vertical text by its
+  // height), + the average character width + 5 pixels, + indent times the
+  // average character width, + one more average width for right-aligned
+  // cells. The greatest, clamped to [AMinWidth, AMaxWidth], becomes the
+  // column's pixel width; the unclamped greatest is answered, 0 (the width
+  // unchanged) when no cell has text. "Invalid columns" outside the sheet.
+  int32_t AutoWidthCol(int32_t ACol, int32_t AMinWidth, int32_t AMaxWidth);
+  void AutoWidthCols(int32_t ACol1, int32_t ACol2, int32_t AMinWidth, int32_t AMaxWidth);
+  // Sizes the column (to the text's width + twice the internal leading, +
+  // once more for right-aligned cells, in widths of the font's "0") and/or
+  // the row (the font's height + 1) to one cell; an absent or blank cell
+  // changes nothing.
+  void AutoSizeCell(int32_t ACol, int32_t ARow, bool ASizeColumn, bool ASizeRow);
+
+private:
+  // The height in pixels of a cell whose text carries font runs, laid out
+  // in the column's pixel width by the rich-text painter; -1 when the
+  // painter gives none (the cell is then measured as plain text).
+  int32_t RichCellHeight(int32_t ACol, int32_t ARow, class TTextCanvas& ACanvas);
+  // The row and column measures on a canvas the caller made (one for a
+  // whole range).
+  bool AutoHeightRowOn(class TTextCanvas& ACanvas, int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight);
+  int32_t AutoWidthColOn(class TTextCanvas& ACanvas, int32_t ACol, int32_t AMinWidth, int32_t AMaxWidth);
+
+public:
   // ---- Clearing and copying a whole sheet ------------------------------------------------------
   // Empties the sheet: its cells (their formats and texts released), column
   // and row lists, sheet views (pane, selections), print settings, protection,
