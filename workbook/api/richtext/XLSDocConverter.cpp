@@ -1,0 +1,293 @@
+#include "workbook/api/richtext/XLSDocConverter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/DateText.h"
+#include "platform/NumberText.h"
+#include "workbook/api/XLSCmdFormat.h"
+#include "workbook/api/XLSColumns.h"
+#include "workbook/api/XLSWorksheet.h"
+#include "workbook/api/richtext/RTDocDocument.h"
+#include "workbook/api/richtext/RTDocProps.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/Xc12Color.h"
+#include "workbook/model/Xc12DataSST.h"
+#include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12StyleLists.h"
+
+namespace xls {
+
+namespace {
+
+constexpr char16_t kDocConvCRLF[] = u"\r\n";
+// Widest column a table cell may ask for, in points (the column list
+// itself stops at 255 characters).
+constexpr double kDocConvMaxColumnPt = 2000;
+
+std::u16string DocConvUpper(std::u16string AText) {
+  for (char16_t& c : AText)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return AText;
+}
+
+// The text holds a date part: anything but digits, blanks, the time
+// separator, a decimal point and the AM/PM strings around a time.
+bool DocConvHasDate(std::u16string_view AText, const TFormatSettings& ASettings) {
+  return AText.find(ASettings.DateSeparator) != std::u16string_view::npos ||
+         AText.find(u'-') != std::u16string_view::npos ||
+         std::any_of(AText.begin(), AText.end(), [&](char16_t c) {
+           if (c >= u'0' && c <= u'9') return false;
+           if (c == u' ' || c == ASettings.TimeSeparator || c == u'.') return false;
+           return ASettings.TimeAMString.find(c) == std::u16string::npos &&
+                  ASettings.TimePMString.find(c) == std::u16string::npos;
+         });
+}
+
+bool DocConvHasTime(std::u16string_view AText, const TFormatSettings& ASettings) {
+  return AText.find(ASettings.TimeSeparator) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+// ---- Fonts and character properties ------------------------------------------------------------
+
+void TXLSDocConverter::FontToCHP(const TXc12Manager& AManager, const TXc12Font& AFont, TRTDocCHP& ACHP) {
+  ACHP.SetFontName(AFont.Name());
+  ACHP.SetSize(AFont.Size());
+  ACHP.SetBold(AFont.Style().Contains(xfsBold));
+  ACHP.SetItalic(AFont.Style().Contains(xfsItalic));
+  TXc12Palette& palette = const_cast<TXc12Manager&>(AManager).Palette();
+  ACHP.SetColor(static_cast<int32_t>(Xc12ColorToRGB(palette, AFont.Color(), 0) & 0xFFFFFF));
+  switch (AFont.Underline()) {
+    case xulNone: break;
+    case xulDouble:
+    case xulDoubleAccount: ACHP.SetUnderline(axcuDouble); break;
+    default: ACHP.SetUnderline(axcuSingle); break;
+  }
+}
+
+void TXLSDocConverter::CHPToFont(const TRTDocCHP& ACHP, TXc12Font& AFont) {
+  AFont.Clear();
+  AFont.SetName(ACHP.FontName());
+  const double size = ACHP.Size();
+  AFont.SetSize(std::isfinite(size) ? size : 10);
+  TXc12FontStyles style;
+  if (ACHP.Bold()) style.Include(xfsBold);
+  if (ACHP.Italic()) style.Include(xfsItalic);
+  AFont.SetStyle(style);
+  const TRTDocChpUnderline underline = ACHP.Underline();
+  AFont.SetUnderline(underline == axcuNone ? xulNone : underline == axcuDouble ? xulDouble : xulSingle);
+  AFont.SetColor(RGBToXc12Color(static_cast<uint32_t>(ACHP.Color()) & 0xFFFFFF));
+}
+
+TXc12Font* TXLSDocConverter::FindOrAddFont(const TRTDocCHP& ACHP) {
+  TXc12Fonts& fonts = FManager->StyleSheet().Fonts();
+  auto font = std::make_unique<TXc12Font>();
+  CHPToFont(ACHP, *font);
+  TXc12Font* result = fonts.Find(*font);
+  if (result == nullptr) {
+    result = font.get();
+    fonts.Add(std::move(font));
+  }
+  result->IncRefCount();
+  return result;
+}
+
+// ---- The converter -----------------------------------------------------------------------------
+
+TXLSDocConverter::TXLSDocConverter(TXc12Manager* AManager, TRTDocLogDocEditor* ADoc, TXLSRows* ARows,
+                                   TXLSColumns* ACols, TXLSWorksheet* ASheet)
+    : FManager(AManager),
+      FSheetObj(ASheet),
+      FSheet(ASheet != nullptr ? ASheet->Xc12Sheet() : nullptr),
+      FCols(ACols),
+      FRows(ARows),
+      FDoc(ADoc),
+      FCmdFormat(std::make_unique<TXLSCmdFormat>(AManager)) {
+  FCmdFormat->SetSetRowHeight(true);
+}
+
+TXLSDocConverter::~TXLSDocConverter() = default;
+
+void TXLSDocConverter::ToDoc(const std::u16string& AText, const TXc12FontRun* ARuns, int32_t ACount) {
+  TRTDocLogPara* para = FDoc->Paras()->AppendPara();
+  const int32_t length = static_cast<int32_t>(AText.size());
+  auto at = [&](int32_t AIndex) { return std::clamp(ARuns[AIndex].Index, 0, length); };
+  const int32_t first = ACount > 0 ? at(0) : length;
+  if (first > 0) para->Runs()->Add()->SetText(AText.substr(0, static_cast<size_t>(first)));
+  for (int32_t i = 0; i < ACount; ++i) {
+    const int32_t start = std::max(at(i), i > 0 ? at(i - 1) : 0);
+    const int32_t end = i + 1 < ACount ? std::max(at(i + 1), start) : length;
+    TRTDocCharRun* run = para->Runs()->Add();
+    run->SetText(AText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    const TXc12Font* font = ARuns[i].Font != nullptr ? ARuns[i].Font : FManager->StyleSheet().Fonts().DefaultFont();
+    if (font != nullptr) FontToCHP(*FManager, *font, *run->AddCHPX());
+  }
+}
+
+void TXLSDocConverter::ParaFontRuns(TRTDocLogPara& APara, TXc12DynFontRunArray& ARuns) {
+  int32_t position = 0;
+  TRTDocCharRuns* runs = APara.Runs();
+  for (int32_t i = 0; i < runs->Count(); ++i) {
+    TRTDocCharRun* run = runs->GetItems(i);
+    if (run->CHPX() != nullptr) ARuns.push_back({position, FindOrAddFont(*run->CHPX())});
+    if (run->Type_() != acrtTab && run->Type_() != acrtBreak)
+      position += static_cast<int32_t>(run->Text().size());
+  }
+}
+
+void TXLSDocConverter::ToDynFontRuns(TXc12DynFontRunArray& ARuns) {
+  ARuns.clear();
+  TRTDocLogParas* paras = FDoc->Paras();
+  if (paras->Count() == 0) return;
+  ParaFontRuns(*paras->GetPara(0), ARuns);
+}
+
+// ---- Laying a document into the sheet ----------------------------------------------------------
+
+void TXLSDocConverter::AppendToCell(int32_t ACol, int32_t ARow, const std::u16string& AText) {
+  TXLSCellMMU& cells = FSheetObj->MMUCells();
+  const TXLSCellItem cell = cells.FindCell(ACol, ARow);
+  std::u16string text;
+  if (cells.CellType(cell) == xctString) text = FSheetObj->AsString(ACol, ARow);
+  text += kDocConvCRLF;
+  text += AText;
+  cells.StoreString(ACol, ARow, cells.GetStyle(cell), text);
+  FCmdFormat->BeginEdit(FSheet, FCols);
+  FCmdFormat->Alignment().SetWrapText(true);
+  FCmdFormat->Apply(ACol, ARow);
+}
+
+void TXLSDocConverter::StoreTyped(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AText) {
+  TXLSCellMMU& cells = FSheetObj->MMUCells();
+  const TFormatSettings& settings = FManager->FormatSettings();
+  const std::u16string upper = DocConvUpper(AText);
+  double value = 0;
+  if (TryTextToFloat(upper, value, settings.DecimalSeparator)) {
+    cells.StoreFloat(ACol, ARow, AStyle, value);
+  } else if (TryTextToDateTime(upper, value, settings)) {
+    cells.StoreFloat(ACol, ARow, AStyle, value);
+    const bool date = DocConvHasDate(upper, settings);
+    const bool time = DocConvHasTime(upper, settings);
+    const int32_t format = time && !date ? 20 : date && !time ? 14 : 22;
+    FCmdFormat->BeginEdit(FSheet, FCols);
+    FCmdFormat->Number().SetFormat(std::u16string(BuiltInNumberFormats[static_cast<size_t>(format)]));
+    FCmdFormat->Apply(ACol, ARow);
+  } else if (upper == u"TRUE" || upper == u"FALSE") {
+    cells.StoreBoolean(ACol, ARow, AStyle, upper == u"TRUE");
+  } else {
+    cells.StoreString(ACol, ARow, AStyle, AText);
+  }
+}
+
+bool TXLSDocConverter::ParaToCell(TRTDocLogPara& APara, int32_t ACol, int32_t ARow) {
+  TXLSCellMMU& cells = FSheetObj->MMUCells();
+  const TXLSCellItem cell = cells.FindCell(ACol, ARow);
+  const TXLSCellType type = cell.Data != nullptr ? cells.CellType(cell) : xctNone;
+  // A cell that holds a value takes the paragraph as one more line; a blank
+  // cell keeps its format and gets the paragraph as a new value would.
+  if (cell.Data != nullptr && type != xctBlank) {
+    AppendToCell(ACol, ARow, APara.PlainText());
+    return false;
+  }
+  const int32_t style = cell.Data != nullptr ? cells.GetStyle(cell) : 0;
+  TRTDocCharRuns* runs = APara.Runs();
+  if (runs->Count() == 0) return false;
+  if (runs->Count() == 1) {
+    StoreTyped(ACol, ARow, style, APara.PlainText());
+    if (const TRTDocCHP* chpx = runs->GetItems(0)->CHPX()) {
+      TXc12Font font;
+      CHPToFont(*chpx, font);
+      FCmdFormat->BeginEdit(FSheet, FCols);
+      FCmdFormat->Font().Assign(font);
+      FCmdFormat->Apply(ACol, ARow);
+    }
+  } else {
+    TXc12DynFontRunArray fontRuns;
+    ParaFontRuns(APara, fontRuns);
+    StoreFormattedTextCell(*FSheetObj, ACol, ARow, style, APara.PlainText(), std::move(fontRuns));
+  }
+  return true;
+}
+
+void TXLSDocConverter::TableToCells(const TRTDocTable& ATable, int32_t ACol, int32_t& ARow) {
+  for (int32_t r = 0; r < ATable.Count(); ++r) {
+    TRTDocTableRow* row = ATable.GetItems(r);
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TRTDocTableCell* cell = row->GetCells(i);
+      const int32_t col = ACol + i;
+      if (col > TXLSCmdFormat::MaxCol) break;
+      const double width = std::min(cell->Width(), kDocConvMaxColumnPt);
+      if (FCols != nullptr && std::isfinite(width) && width > 0 && FCols->Items(col).WidthPt() < width)
+        FCols->Items(col).SetWidthPt(width);
+      TRTDocLogParas* paras = cell->Paras();
+      bool first = true;
+      for (int32_t p = 0; p < paras->Count(); ++p) {
+        if (paras->GetItems(p)->Type_() != alptPara) continue;  // nested tables are left out
+        TRTDocLogPara& para = *paras->GetPara(p);
+        if (first) ParaToCell(para, col, ARow);
+        else AppendToCell(col, ARow, para.PlainText());
+        first = false;
+      }
+    }
+    ++ARow;
+  }
+}
+
+void TXLSDocConverter::ToWorksheet(int32_t& ACol, int32_t& ARow) {
+  TRTDocLogParas* paras = FDoc->Paras();
+  for (int32_t i = 0; i < paras->Count(); ++i) {
+    if (ARow > TXLSCmdFormat::MaxRow) break;
+    if (paras->GetItems(i)->Type_() == alptTable) {
+      TableToCells(*paras->GetTable(i), ACol, ARow);
+    } else if (ParaToCell(*paras->GetPara(i), ACol, ARow)) {
+      ++ARow;
+    }
+  }
+}
+
+// ---- Unit routines -----------------------------------------------------------------------------
+
+void FontRunsToDoc(TXc12Manager* AManager, TXLSWorksheet* ASheet, TXLSColumns* ACols, TRTDocLogDocEditor* ADoc,
+                   int32_t ACount, const TXc12FontRun* ARuns, const std::u16string& AText, TXLSRows* ARows) {
+  TXLSDocConverter converter(AManager, ADoc, ARows, ACols, ASheet);
+  converter.ToDoc(AText, ARuns, ACount);
+}
+
+void DocToFontRuns(TXc12Manager* AManager, TRTDocLogDocEditor* ADoc, TXLSWorksheet* ASheet,
+                   TXc12DynFontRunArray& ARuns, TXLSRows* ARows, TXLSColumns* ACols) {
+  TXLSDocConverter converter(AManager, ADoc, ARows, ACols, ASheet);
+  converter.ToDynFontRuns(ARuns);
+}
+
+void DocToWorksheet(TXc12Manager* AManager, TRTDocLogDocEditor* ADoc, TXLSWorksheet* ASheet, int32_t& ARow,
+                    int32_t& ACol, TXLSRows* ARows, TXLSColumns* ACols) {
+  TXLSDocConverter converter(AManager, ADoc, ARows, ACols, ASheet);
+  converter.ToWorksheet(ACol, ARow);
+}
+
+void StoreFormattedTextCell(TXLSWorksheet& ASheet, int32_t ACol, int32_t ARow, int32_t AStyle,
+                            const std::u16string& AText, TXc12DynFontRunArray ARuns) {
+  // The caller's uses go whatever happens below.
+  struct TReleaseRuns {
+    const TXc12DynFontRunArray& Runs;
+    ~TReleaseRuns() {
+      for (const TXc12FontRun& run : Runs)
+        if (run.Font != nullptr) run.Font->DecRefCount();
+    }
+  } release{ARuns};
+  TXc12DynFontRunArray runs;
+  const int32_t length = static_cast<int32_t>(AText.size());
+  for (const TXc12FontRun& run : ARuns) {
+    if (run.Font == nullptr || run.Index < 0 || run.Index >= length) continue;
+    if (!runs.empty() && runs.back().Index >= run.Index) runs.back() = run;
+    else runs.push_back(run);
+  }
+  TXLSCellMMU& cells = ASheet.MMUCells();
+  if (runs.empty()) cells.StoreString(ACol, ARow, AStyle, AText);
+  else cells.StoreString(ACol, ARow, AStyle, cells.SST()->AddFormattedString(AText, runs));
+}
+
+}  // namespace xls
