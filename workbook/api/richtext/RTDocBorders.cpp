@@ -1,0 +1,3 @@
+#include "workbook/api/richtext/RTDocBorders.h"
+
+namespace xls {}  // namespace xls

@@ -1,0 +1,3 @@
+#include "workbook/api/richtext/RTDocDocument.h"
+
+namespace xls {}  // namespace xls

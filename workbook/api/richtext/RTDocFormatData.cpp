@@ -1,0 +1,3 @@
+#include "workbook/api/richtext/RTDocFormatData.h"
+
+namespace xls {}  // namespace xls

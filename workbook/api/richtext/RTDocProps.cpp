@@ -1,0 +1,3 @@
+#include "workbook/api/richtext/RTDocProps.h"
+
+namespace xls {}  // namespace xls

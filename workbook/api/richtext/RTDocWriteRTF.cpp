@@ -1,0 +1,3 @@
+#include "workbook/api/richtext/RTDocWriteRTF.h"
+
+namespace xls {}  // namespace xls
