@@ -12,7 +12,9 @@
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/richtext/RTDocDocument.h"
+#if __has_include("workbook/api/richtext/RTDocReadRTF.h")
 #include "workbook/api/richtext/RTDocReadRTF.h"
+#endif
 #include "workbook/api/richtext/RTDocWriteRTF.h"
 #include "workbook/api/richtext/XLSDocConverter.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -49,6 +51,7 @@ void TXLSWorksheet::RichTextSaveToFile(int32_t ACol, int32_t ARow, const std::u1
   RichTextSaveToStream(ACol, ARow, stream);
 }
 
+#if __has_include("workbook/api/richtext/RTDocReadRTF.h")
 void TXLSWorksheet::RichTextLoadFromStream(int32_t ACol, int32_t ARow, TStream& AStream, bool AAllText) {
   (void)AAllText;
   TRTDocLogDocEditor doc;
@@ -92,4 +95,5 @@ void TXLSWorksheet::ImportRichText(int32_t ACol, int32_t ARow, const std::u16str
   ImportRichText(ACol, ARow, stream);
 }
 
+#endif
 }  // namespace xls

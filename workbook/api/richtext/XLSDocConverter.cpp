@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSColumns.h"
+#include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/richtext/RTDocDocument.h"
 #include "workbook/api/richtext/RTDocProps.h"
@@ -59,7 +60,7 @@ void TXLSDocConverter::FontToCHP(const TXc12Manager& AManager, const TXc12Font& 
   ACHP.SetBold(AFont.Style().Contains(xfsBold));
   ACHP.SetItalic(AFont.Style().Contains(xfsItalic));
   TXc12Palette& palette = const_cast<TXc12Manager&>(AManager).Palette();
-  ACHP.SetColor(static_cast<int32_t>(Xc12ColorToRGB(palette, AFont.Color(), 0) & 0xFFFFFF));
+  ACHP.SetColor(Xc12ColorToRGB(palette, AFont.Color(), 0) & 0xFFFFFF);
   switch (AFont.Underline()) {
     case xulNone: break;
     case xulDouble:
@@ -79,7 +80,7 @@ void TXLSDocConverter::CHPToFont(const TRTDocCHP& ACHP, TXc12Font& AFont) {
   AFont.SetStyle(style);
   const TRTDocChpUnderline underline = ACHP.Underline();
   AFont.SetUnderline(underline == axcuNone ? xulNone : underline == axcuDouble ? xulDouble : xulSingle);
-  AFont.SetColor(RGBToXc12Color(static_cast<uint32_t>(ACHP.Color()) & 0xFFFFFF));
+  AFont.SetColor(RGBToXc12Color(ACHP.Color() & 0xFFFFFF));
 }
 
 TXc12Font* TXLSDocConverter::FindOrAddFont(const TRTDocCHP& ACHP) {
@@ -150,11 +151,21 @@ void TXLSDocConverter::ToDynFontRuns(TXc12DynFontRunArray& ARuns) {
 void TXLSDocConverter::AppendToCell(int32_t ACol, int32_t ARow, const std::u16string& AText) {
   TXLSCellMMU& cells = FSheetObj->MMUCells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
-  std::u16string text;
-  if (cells.CellType(cell) == xctString) text = FSheetObj->AsString(ACol, ARow);
+  // The cell's value stays in front of the new line as its text, and a
+  // formatted string keeps its runs.
+  TXc12DynFontRunArray runs;
+  if (cell.Data != nullptr && cells.CellType(cell) == xctString) {
+    const int32_t index = cells.GetStringSST(cell);
+    if (index >= 0 && index < cells.SST()->TotalCount() && cells.SST()->IsFormatted(index))
+      runs = TXc12DataSST::GetFontRuns(cells.SST()->Items(index));
+  }
+  std::u16string text = FSheetObj->AsString(ACol, ARow);
   text += kDocConvCRLF;
   text += AText;
-  cells.StoreString(ACol, ARow, cells.GetStyle(cell), text);
+  for (const TXc12FontRun& run : runs)
+    if (run.Font != nullptr) run.Font->IncRefCount();
+  StoreFormattedTextCell(*FSheetObj, ACol, ARow, cell.Data != nullptr ? cells.GetStyle(cell) : 0, text,
+                         std::move(runs));
   FCmdFormat->BeginEdit(FSheet, FCols);
   FCmdFormat->Alignment().SetWrapText(true);
   FCmdFormat->Apply(ACol, ARow);
@@ -162,7 +173,8 @@ void TXLSDocConverter::AppendToCell(int32_t ACol, int32_t ARow, const std::u16st
 
 void TXLSDocConverter::StoreTyped(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AText) {
   TXLSCellMMU& cells = FSheetObj->MMUCells();
-  const TFormatSettings& settings = FManager->FormatSettings();
+  const TFormatSettings& settings =
+      FSheetObj->Owner() != nullptr ? FSheetObj->Owner()->FormatSettings() : FManager->FormatSettings();
   const std::u16string upper = DocConvUpper(AText);
   double value = 0;
   if (TryTextToFloat(upper, value, settings.DecimalSeparator)) {
