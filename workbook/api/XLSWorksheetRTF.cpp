@@ -12,9 +12,7 @@
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/richtext/RTDocDocument.h"
-#if __has_include("workbook/api/richtext/RTDocReadRTF.h")
 #include "workbook/api/richtext/RTDocReadRTF.h"
-#endif
 #include "workbook/api/richtext/RTDocWriteRTF.h"
 #include "workbook/api/richtext/XLSDocConverter.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -51,7 +49,6 @@ void TXLSWorksheet::RichTextSaveToFile(int32_t ACol, int32_t ARow, const std::u1
   RichTextSaveToStream(ACol, ARow, stream);
 }
 
-#if __has_include("workbook/api/richtext/RTDocReadRTF.h")
 void TXLSWorksheet::RichTextLoadFromStream(int32_t ACol, int32_t ARow, TStream& AStream, bool AAllText) {
   (void)AAllText;
   TRTDocLogDocEditor doc;
@@ -83,7 +80,8 @@ void TXLSWorksheet::SetAsRichTextRef(std::u16string_view ARef, const std::string
 }
 
 void TXLSWorksheet::ImportRichText(int32_t ACol, int32_t ARow, TStream& AStream) {
-  ClearCell(ACol, ARow);
+  // The value goes; the format, a hyperlink or a merged area stay.
+  FCells->ClearCell(ACol, ARow);
   TRTDocLogDocEditor doc;
   TRTDocReadRTF reader(&doc);
   reader.LoadFromStream(AStream);
@@ -95,5 +93,4 @@ void TXLSWorksheet::ImportRichText(int32_t ACol, int32_t ARow, const std::u16str
   ImportRichText(ACol, ARow, stream);
 }
 
-#endif
 }  // namespace xls

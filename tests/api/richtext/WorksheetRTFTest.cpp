@@ -29,8 +29,6 @@
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
 
-// Needs the RTF reader.
-#if __has_include("workbook/api/richtext/RTDocReadRTF.h")
 namespace xls::test {
 namespace {
 
@@ -344,4 +342,3 @@ TEST(WorksheetRTFOracle, RichCellsOfAnXlsxWriterBookSurviveRTF) {
 
 }  // namespace
 }  // namespace xls::test
-#endif

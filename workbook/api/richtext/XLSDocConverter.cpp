@@ -113,18 +113,18 @@ TXLSDocConverter::TXLSDocConverter(TXc12Manager* AManager, TRTDocLogDocEditor* A
 TXLSDocConverter::~TXLSDocConverter() = default;
 
 void TXLSDocConverter::ToDoc(const std::u16string& AText, const TXc12FontRun* ARuns, int32_t ACount) {
+  if (ARuns == nullptr || ACount < 0) ACount = 0;
   TRTDocLogPara* para = FDoc->Paras()->AppendPara();
   const int32_t length = static_cast<int32_t>(AText.size());
   auto at = [&](int32_t AIndex) { return std::clamp(ARuns[AIndex].Index, 0, length); };
-  const int32_t first = ACount > 0 ? at(0) : length;
-  if (first > 0) para->Runs()->Add()->SetText(AText.substr(0, static_cast<size_t>(first)));
+  int32_t start = ACount > 0 ? at(0) : length;
+  if (start > 0) para->Runs()->Add(AText.substr(0, static_cast<size_t>(start)));
   for (int32_t i = 0; i < ACount; ++i) {
-    const int32_t start = std::max(at(i), i > 0 ? at(i - 1) : 0);
     const int32_t end = i + 1 < ACount ? std::max(at(i + 1), start) : length;
-    TRTDocCharRun* run = para->Runs()->Add();
-    run->SetText(AText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    TRTDocCharRun* run = para->Runs()->Add(AText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
     const TXc12Font* font = ARuns[i].Font != nullptr ? ARuns[i].Font : FManager->StyleSheet().Fonts().DefaultFont();
     if (font != nullptr) FontToCHP(*FManager, *font, *run->AddCHPX());
+    start = end;
   }
 }
 
@@ -225,7 +225,7 @@ bool TXLSDocConverter::ParaToCell(TRTDocLogPara& APara, int32_t ACol, int32_t AR
 }
 
 void TXLSDocConverter::TableToCells(const TRTDocTable& ATable, int32_t ACol, int32_t& ARow) {
-  for (int32_t r = 0; r < ATable.Count(); ++r) {
+  for (int32_t r = 0; r < ATable.Count() && ARow <= TXLSCmdFormat::MaxRow; ++r) {
     TRTDocTableRow* row = ATable.GetItems(r);
     for (int32_t i = 0; i < row->Count(); ++i) {
       TRTDocTableCell* cell = row->GetCells(i);
