@@ -54,10 +54,11 @@ void TXLSWorksheet::RichTextLoadFromStream(int32_t ACol, int32_t ARow, TStream& 
   TRTDocLogDocEditor doc;
   TRTDocReadRTF reader(&doc);
   reader.LoadFromStream(AStream);
-  const std::u16string text = doc.PlainText();
+  TXLSDocConverter converter(FManager, &doc, &Rows(), &Columns(), this);
+  const std::u16string text = converter.CellText();
   if (text.size() > kRTFMaxCellText) throw EXLSException("Rich text string to long.");
   TXc12DynFontRunArray runs;
-  DocToFontRuns(FManager, &doc, this, runs, &Rows(), &Columns());
+  converter.ToDynFontRuns(runs);
   StoreFormattedTextCell(*this, ACol, ARow, CellFormatIndex(ACol, ARow), text, std::move(runs));
 }
 

@@ -193,7 +193,8 @@ TEST_F(DocConverter, FontAndCharacterPropertiesMapBothWays) {
 // ---- Document to font runs -------------------------------------------------------------------------
 
 TEST_F(DocConverter, FirstParagraphGivesFontRunsOfTheStyleSheet) {
-  // Leading runs without CHPX give no run; tabs and breaks take no place.
+  // Leading runs without CHPX give no run; a tab and a line break take one
+  // character each (TAB and LF of the cell text).
   TRTDocLogPara* para = AddPara({{u"ab", u""}, {u"cd", u""}, {u"ef", u"Verdana"}});
   para->Runs()->AddTab();
   para->Runs()->AddBreak(acrbtLineBreak);
@@ -203,7 +204,7 @@ TEST_F(DocConverter, FirstParagraphGivesFontRunsOfTheStyleSheet) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].Index, 4);
   EXPECT_EQ(U8(runs[0].Font->Name()), "Verdana");
-  EXPECT_EQ(runs[1].Index, 6);
+  EXPECT_EQ(runs[1].Index, 8);
   EXPECT_EQ(U8(runs[1].Font->Name()), "Arial");
   EXPECT_TRUE(runs[1].Font->Style().Contains(xfsBold));
 
@@ -215,6 +216,53 @@ TEST_F(DocConverter, FirstParagraphGivesFontRunsOfTheStyleSheet) {
   EXPECT_EQ(again[0].Font, runs[0].Font);
   EXPECT_EQ(fonts.Count(), count);
   EXPECT_EQ(runs[0].Font->RefCount(), uses + 1);
+}
+
+TEST_F(DocConverter, CellTextOfADocument) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::u16string> Paras;  // one run each; "\t" and "\n" alone are a tab and a break run
+    std::u16string Text;
+  } cases[] = {
+      {"empty", {}, u""},
+      {"closing paragraph end left out", {u"abc\r"}, u"abc"},
+      {"inner paragraph ends become LF", {u"a\rb\r\rc\r"}, u"a\nb\n\nc"},
+      {"tab and break runs", {u"a", u"\t", u"b", u"\n", u"c"}, u"a\tb\nc"},
+      {"one closing end only", {u"a\r\r"}, u"a\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FDoc.Clear();
+    if (!c.Paras.empty()) {
+      TRTDocLogPara* para = FDoc.Paras()->AppendPara();
+      for (const std::u16string& text : c.Paras) {
+        if (text == u"\t") para->Runs()->AddTab();
+        else if (text == u"\n") para->Runs()->AddBreak(acrbtLineBreak);
+        else para->Runs()->Add(text);
+      }
+    }
+    TXLSDocConverter converter(Manager(), &FDoc, &Ws().Rows(), &Ws().Columns(), &Ws());
+    EXPECT_EQ(U8(converter.CellText()), U8(c.Text));
+  }
+}
+
+TEST_F(DocConverter, ParagraphEndsInsideAParagraphGiveRowsOfTheirOwn) {
+  // As RTF reads: the body between tables is one paragraph, its paragraph
+  // ends are CR characters.
+  TRTDocLogPara* para = AddPara({{u"12.5\rtr", u""}, {u"ue\r", u""}, {u"x ", u""}, {u"bold\r\rlast\r", u"Verdana"}});
+  (void)para;
+  int32_t end = 0;
+  ToSheet(0, 0, &end);
+  EXPECT_EQ(end, 5);
+  EXPECT_EQ(Ws().AsFloat(0, 0), 12.5);
+  EXPECT_EQ(Ws().CellType(0, 1), xctString) << "two runs make a formatted string";
+  EXPECT_EQ(U8(Ws().AsString(0, 1)), "true");
+  EXPECT_EQ(U8(Ws().AsString(0, 2)), "x bold");
+  ASSERT_EQ(DocConvCellRuns(Ws(), 0, 2).size(), 1u);
+  EXPECT_EQ(DocConvCellRuns(Ws(), 0, 2)[0].Index, 2);
+  EXPECT_TRUE(Ws().AsEmpty(0, 3)) << "an empty paragraph leaves its row empty";
+  EXPECT_EQ(U8(Ws().AsString(0, 4)), "last");
+  EXPECT_EQ(U8(DocConvXF(Ws(), 0, 4).Font()->Name()), "Verdana");
 }
 
 TEST_F(DocConverter, FontRunsOfEmptyDocumentsAndTables) {
@@ -285,12 +333,12 @@ TEST_F(DocConverter, RunPropertiesReachTheCell) {
   chp->SetColor(0x00FF00);
   // Several runs: a formatted string.
   AddPara({{u"plain ", u""}, {u"Verdana", u"Verdana"}});
-  // No runs: nothing is stored and the row does not advance.
+  // No runs: nothing is stored, the row is left empty.
   FDoc.Paras()->AppendPara();
   AddPara({{u"last", u""}});
   int32_t end = 0;
   ToSheet(0, 0, &end);
-  EXPECT_EQ(end, 3);
+  EXPECT_EQ(end, 4);
 
   const TXc12Font* font = DocConvXF(Ws(), 0, 0).Font();
   EXPECT_EQ(U8(font->Name()), "Georgia");
@@ -305,7 +353,8 @@ TEST_F(DocConverter, RunPropertiesReachTheCell) {
   EXPECT_EQ(runs[0].Index, 6);
   EXPECT_EQ(U8(runs[0].Font->Name()), "Verdana");
   EXPECT_EQ(Ws().CellFormatIndex(0, 1), 0);
-  EXPECT_EQ(U8(Ws().AsString(0, 2)), "last");
+  EXPECT_TRUE(Ws().AsEmpty(0, 2));
+  EXPECT_EQ(U8(Ws().AsString(0, 3)), "last");
 }
 
 TEST_F(DocConverter, TableFillsABlockAndWidensNarrowColumns) {

@@ -109,10 +109,11 @@ std::string RTFOfCell(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
 }
 
 const std::u16string kRTFRichText = u"Bold red, italic blue; caf\u00e9 double";
+// Sizes in whole points: RTF written from a document rounds them so.
 const std::vector<TRTFRunFont> kRTFRichRuns = {
     {0, "Calibri", 11, true, false, "none", 0xFF0000},
     {10, "Courier New", 14, false, true, "single", 0x0000FF},
-    {23, "Times New Roman", 9.5, true, true, "none", 0x00A050},
+    {23, "Times New Roman", 9, true, true, "none", 0x00A050},
     {28, "Arial", 12, false, false, "double", 0},
 };
 
@@ -126,11 +127,17 @@ TEST(WorksheetRTF, CellWithRunsSurvivesSaveAndLoad) {
   EXPECT_EQ(U8(ws.AsString(4, 7)), U8(kRTFRichText));
   EXPECT_EQ(RTFCellRuns(ws, 4, 7), kRTFRichRuns);
 
-  // A text without runs comes back as the plain text, without runs.
+  // A text without runs is written in the document's master font, Arial
+  // 10, and comes back in it.
   ws.SetAsString(0, 0, u"just text");
   ws.SetAsRichText(0, 1, RTFOfCell(ws, 0, 0));
   EXPECT_EQ(U8(ws.AsString(0, 1)), "just text");
-  EXPECT_TRUE(RTFCellRuns(ws, 0, 1).empty());
+  EXPECT_EQ(RTFCellRuns(ws, 0, 1), (std::vector<TRTFRunFont>{{0, "Arial", 10}}));
+  // Line breaks and tabs of a cell survive.
+  RTFStoreRich(ws, 0, 4, u"one\ntwo\tthree", {{0, "Arial", 12, true}, {4, "Arial", 12}});
+  ws.SetAsRichText(1, 4, RTFOfCell(ws, 0, 4));
+  EXPECT_EQ(U8(ws.AsString(1, 4)), "one\ntwo\tthree");
+  EXPECT_EQ(RTFCellRuns(ws, 1, 4), (std::vector<TRTFRunFont>{{0, "Arial", 12, true}, {4, "Arial", 12}}));
   // A number is saved as the text the sheet shows for it.
   ws.SetAsFloat(0, 2, 2.5);
   ws.SetAsRichText(0, 3, RTFOfCell(ws, 0, 2));

@@ -128,14 +128,34 @@ void TXLSDocConverter::ToDoc(const std::u16string& AText, const TXc12FontRun* AR
   }
 }
 
-void TXLSDocConverter::ParaFontRuns(TRTDocLogPara& APara, TXc12DynFontRunArray& ARuns) {
-  int32_t position = 0;
-  TRTDocCharRuns* runs = APara.Runs();
+TXLSDocConverter::TPieces TXLSDocConverter::ParaPieces(const TRTDocLogPara& APara) {
+  TPieces pieces;
+  const TRTDocCharRuns* runs = APara.Runs();
   for (int32_t i = 0; i < runs->Count(); ++i) {
-    TRTDocCharRun* run = runs->GetItems(i);
-    if (run->CHPX() != nullptr) ARuns.push_back({position, FindOrAddFont(*run->CHPX())});
-    if (run->Type_() != acrtTab && run->Type_() != acrtBreak)
-      position += static_cast<int32_t>(run->Text().size());
+    const TRTDocCharRun* run = runs->GetItems(i);
+    switch (run->Type_()) {
+      case acrtTab: pieces.push_back({u"\t", run->CHPX()}); break;
+      case acrtBreak: pieces.push_back({u"\n", run->CHPX()}); break;
+      default:
+        if (!run->Text().empty()) pieces.push_back({run->Text(), run->CHPX()});
+        break;
+    }
+  }
+  return pieces;
+}
+
+void TXLSDocConverter::PiecesFontRuns(const TPieces& APieces, TXc12DynFontRunArray& ARuns) {
+  int32_t position = 0;
+  const size_t first = ARuns.size();
+  for (const TPiece& piece : APieces) {
+    if (piece.CHPX != nullptr) {
+      TXc12Font* font = FindOrAddFont(*piece.CHPX);
+      // A run in the font of the one before it adds nothing (RTF readers
+      // start a new run at every tab and group).
+      if (ARuns.size() > first && ARuns.back().Font == font) font->DecRefCount();
+      else ARuns.push_back({position, font});
+    }
+    position += static_cast<int32_t>(piece.Text.size());
   }
 }
 
@@ -143,10 +163,57 @@ void TXLSDocConverter::ToDynFontRuns(TXc12DynFontRunArray& ARuns) {
   ARuns.clear();
   TRTDocLogParas* paras = FDoc->Paras();
   if (paras->Count() == 0) return;
-  ParaFontRuns(*paras->GetPara(0), ARuns);
+  PiecesFontRuns(ParaPieces(*paras->GetPara(0)), ARuns);
+}
+
+std::u16string TXLSDocConverter::CellText() const {
+  std::u16string text;
+  const TRTDocLogParas* paras = FDoc->Paras();
+  for (int32_t i = 0; i < paras->Count(); ++i) {
+    const TRTDocLogParaItem* item = paras->GetItems(i);
+    if (item->Type_() != alptPara) {
+      text += item->PlainText();
+      continue;
+    }
+    for (const TPiece& piece : ParaPieces(*static_cast<const TRTDocLogPara*>(item))) text += piece.Text;
+  }
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  std::replace(text.begin(), text.end(), u'\r', u'\n');
+  return text;
 }
 
 // ---- Laying a document into the sheet ----------------------------------------------------------
+
+namespace {
+
+// The pieces of a paragraph cut at its paragraph ends; the end that closes
+// the paragraph opens no further line.
+template <typename TPieces>
+std::vector<TPieces> DocConvSplitLines(const TPieces& APieces) {
+  std::vector<TPieces> lines(1);
+  for (const auto& piece : APieces) {
+    size_t from = 0;
+    for (;;) {
+      const size_t cr = piece.Text.find(u'\r', from);
+      const size_t to = cr == std::u16string::npos ? piece.Text.size() : cr;
+      if (to > from) lines.back().push_back({piece.Text.substr(from, to - from), piece.CHPX});
+      if (cr == std::u16string::npos) break;
+      lines.emplace_back();
+      from = cr + 1;
+    }
+  }
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+template <typename TPieces>
+std::u16string DocConvLineText(const TPieces& ALine) {
+  std::u16string text;
+  for (const auto& piece : ALine) text += piece.Text;
+  return text;
+}
+
+}  // namespace
 
 void TXLSDocConverter::AppendToCell(int32_t ACol, int32_t ARow, const std::u16string& AText) {
   TXLSCellMMU& cells = FSheetObj->MMUCells();
@@ -194,32 +261,29 @@ void TXLSDocConverter::StoreTyped(int32_t ACol, int32_t ARow, int32_t AStyle, co
   }
 }
 
-bool TXLSDocConverter::ParaToCell(TRTDocLogPara& APara, int32_t ACol, int32_t ARow) {
+bool TXLSDocConverter::LineToCell(const TPieces& ALine, int32_t ACol, int32_t ARow) {
   TXLSCellMMU& cells = FSheetObj->MMUCells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
-  const TXLSCellType type = cell.Data != nullptr ? cells.CellType(cell) : xctNone;
   // A cell that holds a value takes the paragraph as one more line; a blank
   // cell keeps its format and gets the paragraph as a new value would.
-  if (cell.Data != nullptr && type != xctBlank) {
-    AppendToCell(ACol, ARow, APara.PlainText());
+  if (cell.Data != nullptr && cells.CellType(cell) != xctBlank) {
+    AppendToCell(ACol, ARow, DocConvLineText(ALine));
     return false;
   }
   const int32_t style = cell.Data != nullptr ? cells.GetStyle(cell) : 0;
-  TRTDocCharRuns* runs = APara.Runs();
-  if (runs->Count() == 0) return false;
-  if (runs->Count() == 1) {
-    StoreTyped(ACol, ARow, style, APara.PlainText());
-    if (const TRTDocCHP* chpx = runs->GetItems(0)->CHPX()) {
+  if (ALine.size() == 1) {
+    StoreTyped(ACol, ARow, style, ALine[0].Text);
+    if (const TRTDocCHP* chpx = ALine[0].CHPX) {
       TXc12Font font;
       CHPToFont(*chpx, font);
       FCmdFormat->BeginEdit(FSheet, FCols);
       FCmdFormat->Font().Assign(font);
       FCmdFormat->Apply(ACol, ARow);
     }
-  } else {
+  } else if (ALine.size() > 1) {
     TXc12DynFontRunArray fontRuns;
-    ParaFontRuns(APara, fontRuns);
-    StoreFormattedTextCell(*FSheetObj, ACol, ARow, style, APara.PlainText(), std::move(fontRuns));
+    PiecesFontRuns(ALine, fontRuns);
+    StoreFormattedTextCell(*FSheetObj, ACol, ARow, style, DocConvLineText(ALine), std::move(fontRuns));
   }
   return true;
 }
@@ -238,10 +302,12 @@ void TXLSDocConverter::TableToCells(const TRTDocTable& ATable, int32_t ACol, int
       bool first = true;
       for (int32_t p = 0; p < paras->Count(); ++p) {
         if (paras->GetItems(p)->Type_() != alptPara) continue;  // nested tables are left out
-        TRTDocLogPara& para = *paras->GetPara(p);
-        if (first) ParaToCell(para, col, ARow);
-        else AppendToCell(col, ARow, para.PlainText());
-        first = false;
+        for (const TPieces& line : DocConvSplitLines(ParaPieces(*paras->GetPara(p)))) {
+          if (first && line.empty()) continue;  // empty lines before the cell's text
+          if (first) LineToCell(line, col, ARow);
+          else AppendToCell(col, ARow, DocConvLineText(line));
+          first = false;
+        }
       }
     }
     ++ARow;
@@ -250,12 +316,14 @@ void TXLSDocConverter::TableToCells(const TRTDocTable& ATable, int32_t ACol, int
 
 void TXLSDocConverter::ToWorksheet(int32_t& ACol, int32_t& ARow) {
   TRTDocLogParas* paras = FDoc->Paras();
-  for (int32_t i = 0; i < paras->Count(); ++i) {
-    if (ARow > TXLSCmdFormat::MaxRow) break;
+  for (int32_t i = 0; i < paras->Count() && ARow <= TXLSCmdFormat::MaxRow; ++i) {
     if (paras->GetItems(i)->Type_() == alptTable) {
       TableToCells(*paras->GetTable(i), ACol, ARow);
-    } else if (ParaToCell(*paras->GetPara(i), ACol, ARow)) {
-      ++ARow;
+      continue;
+    }
+    for (const TPieces& line : DocConvSplitLines(ParaPieces(*paras->GetPara(i)))) {
+      if (ARow > TXLSCmdFormat::MaxRow) break;
+      if (LineToCell(line, ACol, ARow)) ++ARow;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -48,11 +49,18 @@ public:
   void ToDoc(const std::u16string& AText, const TXc12FontRun* ARuns, int32_t ACount);
   // The font runs of the document's first paragraph, each font found or
   // added in the style sheet with one use counted for the run; runs without
-  // character properties give none. An empty document gives no runs; a
-  // document that starts with a table raises "Item is not para".
+  // character properties, and runs in the font of the run before them, give
+  // none. Positions count the characters of
+  // CellText. An empty document gives no runs; a document that starts with
+  // a table raises "Item is not para".
   void ToDynFontRuns(TXc12DynFontRunArray& ARuns);
+  // The document's text as a cell holds it: the body's plain text, tabs as
+  // TAB and line breaks as LF; paragraph ends (CR) inside become LF and the
+  // one that closes the document is left out.
+  std::u16string CellText() const;
   // Lays the document's body into the sheet from (ACol, ARow); ARow ends
-  // on the row after the last one written to a new cell.
+  // on the row after the last one written to a new cell. A paragraph that
+  // holds paragraph ends (CR) is taken as that many paragraphs.
   void ToWorksheet(int32_t& ACol, int32_t& ARow);
 
   // A workbook font to character properties and back (see the header).
@@ -60,14 +68,26 @@ public:
   static void CHPToFont(const TRTDocCHP& ACHP, TXc12Font& AFont);
 
 private:
-  // The paragraph's runs as font runs (see ToDynFontRuns).
-  void ParaFontRuns(TRTDocLogPara& APara, TXc12DynFontRunArray& ARuns);
+  // A stretch of a paragraph's text and the properties of its run (null:
+  // none).
+  struct TPiece {
+    std::u16string Text;
+    const TRTDocCHP* CHPX;
+  };
+  using TPieces = std::vector<TPiece>;
+  // The paragraph's runs as pieces of cell text: tabs as TAB, line breaks
+  // as LF, paragraph ends (CR) kept; runs without text are left out.
+  static TPieces ParaPieces(const TRTDocLogPara& APara);
+  // The pieces' font runs (see ToDynFontRuns), a run in the font of the
+  // run before it left out.
+  void PiecesFontRuns(const TPieces& APieces, TXc12DynFontRunArray& ARuns);
   // The font of the style sheet equal to the character properties' font,
   // added when missing, with one more use.
   TXc12Font* FindOrAddFont(const TRTDocCHP& ACHP);
-  // One paragraph into the cell; true when it made a new cell.
-  bool ParaToCell(TRTDocLogPara& APara, int32_t ACol, int32_t ARow);
-  // Appends CR LF and the text to the cell's string and turns wrapping on.
+  // One paragraph's pieces into the cell; true when the row is to move on
+  // (the cell held no value).
+  bool LineToCell(const TPieces& ALine, int32_t ACol, int32_t ARow);
+  // Appends CR LF and the text to the cell's text and turns wrapping on.
   void AppendToCell(int32_t ACol, int32_t ARow, const std::u16string& AText);
   // A one-run paragraph's text as a number, date, Boolean or text.
   void StoreTyped(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AText);
