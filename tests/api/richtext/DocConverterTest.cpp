@@ -199,6 +199,7 @@ TEST_F(DocConverter, FirstParagraphGivesFontRunsOfTheStyleSheet) {
   para->Runs()->AddTab();
   para->Runs()->AddBreak(acrbtLineBreak);
   para->Runs()->Add(u"gh")->AddCHPX()->SetBold(true);
+  para->Runs()->Add(u"ij")->AddCHPX()->SetBold(true);  // the same font: no run of its own
   AddPara({{u"second", u"Tahoma"}});  // not the first paragraph
   const TXc12DynFontRunArray runs = FontRuns();
   ASSERT_EQ(runs.size(), 2u);

@@ -147,6 +147,23 @@ TEST(WorksheetRTF, CellWithRunsSurvivesSaveAndLoad) {
   EXPECT_EQ(RTFOfCell(ws, 9, 9), "");
 }
 
+TEST(WorksheetRTF, LoadingAgainCountsNoExtraFontUse) {
+  // Each stored string holds one use of each run's font; loading the same
+  // cell again replaces the string and leaves the counts where they were.
+  TXLSSpreadsheet book;
+  TXLSWorksheet& ws = *book[0];
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Georgia;}}\\f0\\fs30 {\\b big} {\\b bold} {\\i it}}";
+  ws.SetAsRichText(0, 0, rtf);
+  const TXc12DynFontRunArray runs =
+      TXc12DataSST::GetFontRuns(ws.MMUCells().SST()->Items(ws.MMUCells().GetStringSST(ws.MMUCells().FindCell(0, 0))));
+  ASSERT_EQ(runs.size(), 5u) << "bold, plain, bold, plain, italic";
+  std::vector<int32_t> uses;
+  for (const TXc12FontRun& run : runs) uses.push_back(run.Font->RefCount());
+  ws.SetAsRichText(0, 0, rtf);
+  ws.SetAsRichText(0, 0, rtf);
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].Font->RefCount(), uses[i]) << i;
+}
+
 TEST(WorksheetRTF, FilesAndReferences) {
   TXLSSpreadsheet book;
   TXLSWorksheet& ws = *book[0];
