@@ -23,6 +23,7 @@
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12StyleLists.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls::test {
@@ -31,7 +32,6 @@ namespace {
 // A font of the book's style sheet, found or added.
 TXc12Font* DocConvFont(TXLSWorksheet& AWs, const std::u16string& AName, double ASize, bool ABold, bool AItalic,
                        TXc12Underline AUnderline, uint32_t ARGB) {
-  TXc12Fonts& fonts = AWs.Manager()->StyleSheet().Fonts();
   auto font = std::make_unique<TXc12Font>();
   font->SetName(AName);
   font->SetSize(ASize);
@@ -41,10 +41,7 @@ TXc12Font* DocConvFont(TXLSWorksheet& AWs, const std::u16string& AName, double A
   font->SetStyle(style);
   font->SetUnderline(AUnderline);
   font->SetColor(RGBToXc12Color(ARGB));
-  if (TXc12Font* found = fonts.Find(*font)) return found;
-  TXc12Font* result = font.get();
-  fonts.Add(std::move(font));
-  return result;
+  return FindOrAddPart(AWs.Manager()->StyleSheet().Fonts(), *font);
 }
 
 TXc12XF& DocConvXF(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {

@@ -27,6 +27,7 @@
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12StyleLists.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls::test {
@@ -75,7 +76,6 @@ std::vector<TRTFRunFont> RTFCellRuns(TXLSWorksheet& AWs, int32_t ACol, int32_t A
 }
 
 TXc12Font* RTFFont(TXLSWorksheet& AWs, const TRTFRunFont& A) {
-  TXc12Fonts& fonts = AWs.Manager()->StyleSheet().Fonts();
   auto font = std::make_unique<TXc12Font>();
   font->SetName(U16(A.Name));
   font->SetSize(A.Size);
@@ -85,10 +85,7 @@ TXc12Font* RTFFont(TXLSWorksheet& AWs, const TRTFRunFont& A) {
   font->SetStyle(style);
   font->SetUnderline(A.Underline == "double" ? xulDouble : A.Underline == "single" ? xulSingle : xulNone);
   font->SetColor(RGBToXc12Color(A.Color));
-  if (TXc12Font* found = fonts.Find(*font)) return found;
-  TXc12Font* result = font.get();
-  fonts.Add(std::move(font));
-  return result;
+  return FindOrAddPart(AWs.Manager()->StyleSheet().Fonts(), *font);
 }
 
 // Stores a formatted string at the cell.

@@ -84,14 +84,9 @@ void TXLSDocConverter::CHPToFont(const TRTDocCHP& ACHP, TXc12Font& AFont) {
 }
 
 TXc12Font* TXLSDocConverter::FindOrAddFont(const TRTDocCHP& ACHP) {
-  TXc12Fonts& fonts = FManager->StyleSheet().Fonts();
-  auto font = std::make_unique<TXc12Font>();
-  CHPToFont(ACHP, *font);
-  TXc12Font* result = fonts.Find(*font);
-  if (result == nullptr) {
-    result = font.get();
-    fonts.Add(std::move(font));
-  }
+  TXc12Font font;
+  CHPToFont(ACHP, font);
+  TXc12Font* result = FindOrAddPart(FManager->StyleSheet().Fonts(), font);
   result->IncRefCount();
   return result;
 }
