@@ -159,6 +159,11 @@ TEST(WorksheetRTF, LoadingAgainCountsNoExtraFontUse) {
   ws.SetAsRichText(0, 0, rtf);
   ws.SetAsRichText(0, 0, rtf);
   for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].Font->RefCount(), uses[i]) << i;
+  // A position outside the sheet raises and leaves no string and no use.
+  const int32_t strings = ws.MMUCells().SST()->TotalCount();
+  EXPECT_THROW(ws.SetAsRichText(20000, 0, rtf), EXLSException);
+  EXPECT_EQ(ws.MMUCells().SST()->TotalCount(), strings);
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].Font->RefCount(), uses[i]) << i;
 }
 
 TEST(WorksheetRTF, FilesAndReferences) {
