@@ -32,6 +32,7 @@
 
 namespace xls {
 
+class TStream;
 class TXc12DataWorksheet;
 class TXc12Manager;
 class TXc12SheetView;
@@ -544,6 +545,28 @@ public:
   // does not compile here (a sheet it names missing) staying text with
   // warning 4000. Assigning a sheet to itself does nothing.
   void Assign(TXLSWorksheet& ASource);
+
+  // ---- Rich text as RTF documents -------------------------------------------------------------
+  // The cell's text (AsString) with its font runs as one RTF paragraph; an
+  // absent cell writes nothing.
+  void RichTextSaveToStream(int32_t ACol, int32_t ARow, TStream& AStream);
+  void RichTextSaveToFile(int32_t ACol, int32_t ARow, const std::u16string& AFileName);
+  // Reads an RTF document and stores its plain text at the cell as a
+  // formatted string with the font runs of its first paragraph; the cell
+  // keeps a format of its own, else takes the one its position inherits.
+  // More than 32,766 characters raise "Rich text string to long." and leave
+  // the cell as it was. AAllText changes nothing.
+  void RichTextLoadFromStream(int32_t ACol, int32_t ARow, TStream& AStream, bool AAllText);
+  void RichTextLoadFromFile(int32_t ACol, int32_t ARow, const std::u16string& AFileName, bool AAllText);
+  // RTF given as 8-bit text, loaded as RichTextLoadFromStream does.
+  void SetAsRichText(int32_t ACol, int32_t ARow, const std::string& ARTF);
+  void SetAsRichTextRef(std::u16string_view ARef, const std::string& ARTF);
+  // Clears the cell's value and lays an RTF document into the sheet from
+  // the cell on: each body paragraph one cell down the column (onto a cell
+  // that holds a value as one more line of it), each table row one row of
+  // cells, the columns widened to the table's cell widths.
+  void ImportRichText(int32_t ACol, int32_t ARow, TStream& AStream);
+  void ImportRichText(int32_t ACol, int32_t ARow, const std::u16string& AFileName);
 
   // ---- Iteration over the stored cells, row by row ---------------------------------------------
   void BeginIterate() { FCells->BeginIterate(0); }
