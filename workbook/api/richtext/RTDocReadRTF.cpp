@@ -253,7 +253,8 @@ void TRTDocReadRTF::ParseKeyword() {
 }
 
 void TRTDocReadRTF::TranslateKeyword(const std::string& AWord, int32_t AParam, bool AHasParam) {
-  FlushLeadByte();
+  // A double-byte character may come as two \'hh escapes.
+  if (AWord != "'") FlushLeadByte();
   // The fallback of a \uN: a control word counts as one character (a \'hh
   // is counted when its byte comes).
   if (FFallbackLeft > 0 && AWord != "'") {
@@ -360,7 +361,8 @@ void TRTDocReadRTF::ApplyProperty(const TSYM& ASym, int32_t AParam, bool AHasPar
   // Unicode characters and their skip count are character-level, wherever
   // they stand (a font name or a field instruction may hold them too).
   if (prop == ipropUnicode) {
-    if (FRDS == rdsSkip) return;
+    // \u without a number names no character.
+    if (FRDS == rdsSkip || !AHasParam) return;
     ParseChar(static_cast<char16_t>(AParam & 0xFFFF));
     FFallbackLeft = FUnicodeSkip;
     return;
