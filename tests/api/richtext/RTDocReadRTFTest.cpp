@@ -237,6 +237,12 @@ TEST(RTDocReadRTF, Tables) {
   EXPECT_EQ(row->GetCells(0)->PlainText(), u"a");
   EXPECT_EQ(row->GetCells(1)->PlainText(), u"b");
 
+  // Body text before a row definition stays in the body.
+  auto before = ReadRtf("{\\rtf1 intro\\trowd\\cellx1440 a\\cell\\row}");
+  ASSERT_EQ(before->Paras()->Count(), 2);
+  EXPECT_EQ(before->Paras()->GetPara(0)->PlainText(), u"intro");
+  EXPECT_EQ(before->Paras()->GetTable(1)->PlainText(), u"a");
+
   // Fills, borders, height, two rows, then the body again.
   auto styled = ReadRtf(
       "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"

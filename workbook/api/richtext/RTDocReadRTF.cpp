@@ -376,11 +376,9 @@ void TRTDocReadRTF::ApplyProperty(const TSYM& ASym, int32_t AParam, bool AHasPar
     if (FRDS != rdsSkip) dest->ApplyKeyword(ASym, AParam, AHasParam);
     return;
   }
-  // Text before the end of a cell belongs to the cell, and a row
-  // definition starts the table context.
-  if (prop == ipropCell || prop == ipropNestCell || prop == ipropRowDefaults) {
-    if (FRDS != rdsSkip) FPAP->FInTable = true;
-  }
+  // The text before the end of a cell belongs to that cell, also where no
+  // \intbl said so.
+  if ((prop == ipropCell || prop == ipropNestCell) && FRDS != rdsSkip) FPAP->FInTable = true;
   FlushText();
   if (FRDS == rdsSkip) return;
   if (ApplyParaProperty(prop, AParam)) return;
