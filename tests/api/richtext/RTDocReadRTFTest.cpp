@@ -152,7 +152,8 @@ TEST(RTDocReadRTF, GroupsRestoreTheStateAndBordersAreCopied) {
   EXPECT_EQ(runs->GetItems(3)->Text(), u"p");
   EXPECT_EQ(doc->Paras()->Count(), 1);
 
-  auto bordered = ReadRtf("{\\rtf1\\brdrt\\brdrs\\brdrb\\brdrdot p}");
+  // A number after a style word names no style: the style stays.
+  auto bordered = ReadRtf("{\\rtf1\\brdrt\\brdrs\\brdrs466\\brdrb\\brdrdot\\brdrs-1 p}");
   TRTDocPAP* pap = BodyPara(*bordered, 0)->PAPX();
   ASSERT_NE(pap, nullptr);
   ASSERT_NE(pap->BorderTop(), nullptr);

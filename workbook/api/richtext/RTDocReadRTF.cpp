@@ -468,6 +468,8 @@ void TRTDocReadRTF::ApplyReaderProperty(TRtfIPROP AProp, int32_t AParam) {
       FPAP->FBorderTarget = rbtParaRight;
       break;
     case ipropBorderStyle:
+      // A number given to a style word (\brdrs466) names no style.
+      if (AParam < stbNil || AParam > stbZigZagStitch) break;
       if (TRTDocDocPropBorder* border = CurrBorder()) border->SetStyle(static_cast<TST_Border>(AParam));
       break;
     case ipropBorderWidth:
