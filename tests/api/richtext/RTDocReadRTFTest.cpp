@@ -96,6 +96,10 @@ TEST(RTDocReadRTF, TextDecoding) {
       {"{\\rtf1 {\\info{\\title T}}{\\header H}{\\*\\pn x}body}", "body"},
       {"{\\rtf1 {\\pict\\pngblip\\picw10\\pich10 89504e47}x}", "x"},
       {"{\\rtf1 a\\verylongcontrolwordthatnoonehaseverseenbefore b}", "ab"},
+      {"{\\rtf1 {\\*\\fldinst HYPERLINK x}{\\fldrslt z}y}", "y"},  // field parts outside a field
+      {"{\\rtf1 a{\\*\\atnid JD}{\\*\\atnauthor John}\\chatn{\\*\\annotation{\\*\\atnref 1}"
+       "{\\*\\atndate 1}note\\par more}b}", "ab"},
+      {"{\\rtf1 {\\field\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt r}}s}", "rs"},
   };
   for (const TCase& c : cases) EXPECT_EQ(PlainText(c.Rtf), c.Text) << c.Rtf;
 }

@@ -349,6 +349,8 @@ void TRTDocReadRTF::ChangeDest(TRtfIDEST ADest) {
     case idestNestTableProps: return;
     default: FRDS = rdsSkip; return;
   }
+  // A second destination word in one group ends the first destination.
+  if (TRtfDestination* previous = FStack->Top()->FDest) previous->EndDest();
   TRtfDestination* raw = dest.get();
   FStack->SetTOSDest(raw, std::move(dest));
   raw->BeginDest();
