@@ -83,12 +83,12 @@ void LoCollectChars(const TRTDocLogParas& AParas, std::vector<TLoChar>& AChars) 
 }
 
 // Whether the committed list of known differences names the case.
-bool LoKnownDifference(const std::string& APart, const std::string& ACase) {
+bool LoKnownDifference(const std::string& AComponent, const std::string& ACase) {
   const std::string list =
       test::ReadFileBytes(test::SourceDir() / "tests" / "api" / "richtext" / "rtf-known-differences.tsv");
   for (const std::string& line : test::SplitLines(list)) {
     const std::vector<std::string> fields = test::SplitTabs(line);
-    if (fields.size() >= 5 && fields[0] == APart && fields[1] == ACase) return true;
+    if (fields.size() >= 5 && fields[0] == AComponent && fields[1] == ACase) return true;
   }
   return false;
 }
@@ -212,6 +212,39 @@ TEST_F(RTFLibreOfficeRead, RunsTextTablesAndLinks) {
   }
   EXPECT_EQ(tables, 1);
   EXPECT_EQ(FReader->Generator().rfind(u"LibreOffice", 0), 0u);
+}
+
+TEST_F(RTFLibreOfficeRead, NestedTable) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n"
+      "<table border=\"1\"><tr><td>outer a</td><td><table border=\"1\"><tr><td>in 1</td><td>in 2</td></tr>"
+      "</table>after inner</td></tr></table>\n<p>body end</p></body></html>\n";
+  ASSERT_TRUE(Convert(html)) << "LibreOffice could not convert " << FDir;
+  CheckText();
+  // Writer's RTF of this HTML puts the inner table into the first outer
+  // cell and ends the row with one \\cell more than it has \\cellx; Writer
+  // reads it back as three cells, and so do we.
+  ASSERT_GE(FDoc.Paras()->Count(), 2);
+  TRTDocTable* outer = FDoc.Paras()->GetTable(0);
+  ASSERT_EQ(outer->Count(), 1);
+  TRTDocTableRow* row = outer->GetItems(0);
+  ASSERT_EQ(row->Count(), 3);
+  TRTDocLogParas* first = row->GetCells(0)->Paras();
+  ASSERT_GE(first->Count(), 2);
+  EXPECT_EQ(first->GetPara(0)->PlainText(), u"outer a\r");
+  TRTDocTable* inner = first->GetTable(1);
+  ASSERT_EQ(inner->Count(), 1);
+  ASSERT_EQ(inner->GetItems(0)->Count(), 2);
+  EXPECT_EQ(inner->GetItems(0)->GetCells(0)->PlainText(), u"in 1");
+  EXPECT_EQ(inner->GetItems(0)->GetCells(1)->PlainText(), u"in 2");
+  for (int32_t c = 0; c < 2; ++c) {
+    EXPECT_GT(inner->GetItems(0)->GetCells(c)->Width(), 0.0);
+    EXPECT_GT(row->GetCells(c)->Width(), inner->GetItems(0)->GetCells(c)->Width());
+  }
+  EXPECT_EQ(row->GetCells(1)->PlainText(), u"after inner");
+  EXPECT_EQ(row->GetCells(2)->PlainText(), u"");
+  EXPECT_EQ(FDoc.Paras()->GetPara(1)->PlainText(), u"body end\r");
 }
 
 TEST_F(RTFLibreOfficeRead, SizesStrikeAndScripts) {
