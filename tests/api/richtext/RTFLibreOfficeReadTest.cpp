@@ -82,13 +82,15 @@ void LoCollectChars(const TRTDocLogParas& AParas, std::vector<TLoChar>& AChars) 
   }
 }
 
-// Whether the committed list of known differences names the case.
-bool LoKnownDifference(const std::string& AComponent, const std::string& ACase) {
+// Whether the committed list of known differences (lines "id<TAB>reason")
+// names the case.
+bool LoKnownDifference(const std::string& AId) {
   const std::string list =
       test::ReadFileBytes(test::SourceDir() / "tests" / "api" / "richtext" / "rtf-known-differences.tsv");
   for (const std::string& line : test::SplitLines(list)) {
+    if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> fields = test::SplitTabs(line);
-    if (fields.size() >= 5 && fields[0] == AComponent && fields[1] == ACase) return true;
+    if (fields.size() >= 2 && fields[0] == AId && !fields[1].empty()) return true;
   }
   return false;
 }
@@ -274,7 +276,7 @@ TEST_F(RTFLibreOfficeRead, SizesStrikeAndScripts) {
   EXPECT_TRUE(chpAt(u"struck")->StrikeTrough());
   // LibreOffice writes sub- and superscript as lowered and raised text,
   // which the reader does not know (a listed difference).
-  const bool upDnListed = LoKnownDifference("reader", "sub-super-up-dn");
+  const bool upDnListed = LoKnownDifference("reader:sub-super-up-dn");
   const TRTDocCHP* sub = chpAt(u"2O");
   const TRTDocCHP* super = chpAt(u"2 ");
   EXPECT_EQ(sub ? sub->SubSuperscript() : axcssNone, upDnListed ? axcssNone : axcssSubscript);

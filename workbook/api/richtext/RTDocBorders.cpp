@@ -151,6 +151,16 @@ void TRTDocDocPropBordersList::Clear() {
 
 // ---- TRTDocTableBorderProps ----
 
+namespace {
+
+TRTDocDocPropBorder* RTDocBordersWithVals(TRTDocDocPropBorder* ABorder, uint32_t AColor, TST_Border AStyle,
+                                          double ASpace, double AWidth) {
+  ABorder->SetVals(AColor, AStyle, ASpace, AWidth);
+  return ABorder;
+}
+
+}  // namespace
+
 TRTDocTableBorderProps::TRTDocTableBorderProps()
     : FBorders(std::make_unique<TRTDocDocPropBorders>(false, false)) {}
 
@@ -169,30 +179,22 @@ TRTDocDocPropBorder* TRTDocTableBorderProps::AddBorderBottom() { return FBorders
 
 TRTDocDocPropBorder* TRTDocTableBorderProps::AddBorderLeft(uint32_t AColor, TST_Border AStyle, double ASpace,
                                                           double AWidth) {
-  TRTDocDocPropBorder* b = AddBorderLeft();
-  b->SetVals(AColor, AStyle, ASpace, AWidth);
-  return b;
+  return RTDocBordersWithVals(AddBorderLeft(), AColor, AStyle, ASpace, AWidth);
 }
 
 TRTDocDocPropBorder* TRTDocTableBorderProps::AddBorderTop(uint32_t AColor, TST_Border AStyle, double ASpace,
-                                                         double AWidth) {
-  TRTDocDocPropBorder* b = AddBorderTop();
-  b->SetVals(AColor, AStyle, ASpace, AWidth);
-  return b;
+                                                          double AWidth) {
+  return RTDocBordersWithVals(AddBorderTop(), AColor, AStyle, ASpace, AWidth);
 }
 
 TRTDocDocPropBorder* TRTDocTableBorderProps::AddBorderRight(uint32_t AColor, TST_Border AStyle, double ASpace,
-                                                           double AWidth) {
-  TRTDocDocPropBorder* b = AddBorderRight();
-  b->SetVals(AColor, AStyle, ASpace, AWidth);
-  return b;
+                                                          double AWidth) {
+  return RTDocBordersWithVals(AddBorderRight(), AColor, AStyle, ASpace, AWidth);
 }
 
 TRTDocDocPropBorder* TRTDocTableBorderProps::AddBorderBottom(uint32_t AColor, TST_Border AStyle, double ASpace,
-                                                            double AWidth) {
-  TRTDocDocPropBorder* b = AddBorderBottom();
-  b->SetVals(AColor, AStyle, ASpace, AWidth);
-  return b;
+                                                          double AWidth) {
+  return RTDocBordersWithVals(AddBorderBottom(), AColor, AStyle, ASpace, AWidth);
 }
 
 TRTDocDocPropBorder* TRTDocTableBorderProps::AddBorderInsideH() {

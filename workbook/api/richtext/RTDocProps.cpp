@@ -42,64 +42,40 @@ int32_t TRTDocProps::Find(int32_t AId) const {
   return -1;
 }
 
-TRTDocProp* TRTDocProps::AddBoolean(int32_t AId, bool AValue) {
+template <typename TProp, typename TSet, typename TValue>
+TRTDocProp* TRTDocProps::AddOrSet(int32_t AId, TSet ASet, TValue&& AValue) {
   int32_t i = Find(AId);
   if (i >= 0) {
-    FItems[static_cast<size_t>(i)]->SetAsBoolean(AValue);
+    ASet(*FItems[static_cast<size_t>(i)]);
     return FItems[static_cast<size_t>(i)].get();
   }
-  FItems.push_back(std::make_unique<TRTDocPropBoolean>(AId, AValue));
+  FItems.push_back(std::make_unique<TProp>(AId, std::forward<TValue>(AValue)));
   return FItems.back().get();
+}
+
+TRTDocProp* TRTDocProps::AddBoolean(int32_t AId, bool AValue) {
+  return AddOrSet<TRTDocPropBoolean>(AId, [&](TRTDocProp& AProp) { AProp.SetAsBoolean(AValue); }, AValue);
 }
 
 TRTDocProp* TRTDocProps::AddInteger(int32_t AId, int32_t AValue) {
-  int32_t i = Find(AId);
-  if (i >= 0) {
-    FItems[static_cast<size_t>(i)]->SetAsInteger(AValue);
-    return FItems[static_cast<size_t>(i)].get();
-  }
-  FItems.push_back(std::make_unique<TRTDocPropInteger>(AId, AValue));
-  return FItems.back().get();
+  return AddOrSet<TRTDocPropInteger>(AId, [&](TRTDocProp& AProp) { AProp.SetAsInteger(AValue); }, AValue);
 }
 
 TRTDocProp* TRTDocProps::AddFloat(int32_t AId, double AValue) {
-  int32_t i = Find(AId);
-  if (i >= 0) {
-    FItems[static_cast<size_t>(i)]->SetAsFloat(AValue);
-    return FItems[static_cast<size_t>(i)].get();
-  }
-  FItems.push_back(std::make_unique<TRTDocPropFloat>(AId, AValue));
-  return FItems.back().get();
+  return AddOrSet<TRTDocPropFloat>(AId, [&](TRTDocProp& AProp) { AProp.SetAsFloat(AValue); }, AValue);
 }
 
 TRTDocProp* TRTDocProps::AddString(int32_t AId, const std::u16string& AValue) {
-  int32_t i = Find(AId);
-  if (i >= 0) {
-    FItems[static_cast<size_t>(i)]->SetAsString(AValue);
-    return FItems[static_cast<size_t>(i)].get();
-  }
-  FItems.push_back(std::make_unique<TRTDocPropString>(AId, AValue));
-  return FItems.back().get();
+  return AddOrSet<TRTDocPropString>(AId, [&](TRTDocProp& AProp) { AProp.SetAsString(AValue); }, AValue);
 }
 
 TRTDocProp* TRTDocProps::AddObject(int32_t AId, TRTDocObject* AValue) {
-  int32_t i = Find(AId);
-  if (i >= 0) {
-    FItems[static_cast<size_t>(i)]->SetAsObject(AValue);
-    return FItems[static_cast<size_t>(i)].get();
-  }
-  FItems.push_back(std::make_unique<TRTDocPropObject>(AId, AValue));
-  return FItems.back().get();
+  return AddOrSet<TRTDocPropObject>(AId, [&](TRTDocProp& AProp) { AProp.SetAsObject(AValue); }, AValue);
 }
 
 TRTDocProp* TRTDocProps::AddOwnedObject(int32_t AId, std::unique_ptr<TRTDocObject> AValue) {
-  int32_t i = Find(AId);
-  if (i >= 0) {
-    FItems[static_cast<size_t>(i)]->SetAsOwnedObject(std::move(AValue));
-    return FItems[static_cast<size_t>(i)].get();
-  }
-  FItems.push_back(std::make_unique<TRTDocPropOwnedObject>(AId, std::move(AValue)));
-  return FItems.back().get();
+  return AddOrSet<TRTDocPropOwnedObject>(
+      AId, [&](TRTDocProp& AProp) { AProp.SetAsOwnedObject(std::move(AValue)); }, std::move(AValue));
 }
 
 bool TRTDocProps::FindBoolean(int32_t AId, bool& AValue) const {

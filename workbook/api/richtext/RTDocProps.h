@@ -220,6 +220,11 @@ public:
   void Clear() { FItems.clear(); }
 
 protected:
+  // Sets the existing property of the id through ASet, or appends a new
+  // property of type TProp holding AValue.
+  template <typename TProp, typename TSet, typename TValue>
+  TRTDocProp* AddOrSet(int32_t AId, TSet ASet, TValue&& AValue);
+
   TRTDocProps* FMaster;
   std::vector<std::unique_ptr<TRTDocProp>> FItems;
 };
