@@ -253,7 +253,8 @@ void TRTDocReadRTF::ParseKeyword() {
 }
 
 void TRTDocReadRTF::TranslateKeyword(const std::string& AWord, int32_t AParam, bool AHasParam) {
-  FlushLeadByte();
+  // A double-byte character may come as two \'hh escapes.
+  if (AWord != "'") FlushLeadByte();
   // The fallback of a \uN: a control word counts as one character (a \'hh
   // is counted when its byte comes).
   if (FFallbackLeft > 0 && AWord != "'") {
@@ -348,6 +349,8 @@ void TRTDocReadRTF::ChangeDest(TRtfIDEST ADest) {
     case idestNestTableProps: return;
     default: FRDS = rdsSkip; return;
   }
+  // A second destination word in one group ends the first destination.
+  if (TRtfDestination* previous = FStack->Top()->FDest) previous->EndDest();
   TRtfDestination* raw = dest.get();
   FStack->SetTOSDest(raw, std::move(dest));
   raw->BeginDest();
@@ -360,7 +363,8 @@ void TRTDocReadRTF::ApplyProperty(const TSYM& ASym, int32_t AParam, bool AHasPar
   // Unicode characters and their skip count are character-level, wherever
   // they stand (a font name or a field instruction may hold them too).
   if (prop == ipropUnicode) {
-    if (FRDS == rdsSkip) return;
+    // \u without a number names no character.
+    if (FRDS == rdsSkip || !AHasParam) return;
     ParseChar(static_cast<char16_t>(AParam & 0xFFFF));
     FFallbackLeft = FUnicodeSkip;
     return;
@@ -374,11 +378,9 @@ void TRTDocReadRTF::ApplyProperty(const TSYM& ASym, int32_t AParam, bool AHasPar
     if (FRDS != rdsSkip) dest->ApplyKeyword(ASym, AParam, AHasParam);
     return;
   }
-  // Text before the end of a cell belongs to the cell, and a row
-  // definition starts the table context.
-  if (prop == ipropCell || prop == ipropNestCell || prop == ipropRowDefaults) {
-    if (FRDS != rdsSkip) FPAP->FInTable = true;
-  }
+  // The text before the end of a cell belongs to that cell, also where no
+  // \intbl said so.
+  if ((prop == ipropCell || prop == ipropNestCell) && FRDS != rdsSkip) FPAP->FInTable = true;
   FlushText();
   if (FRDS == rdsSkip) return;
   if (ApplyParaProperty(prop, AParam)) return;
@@ -468,6 +470,8 @@ void TRTDocReadRTF::ApplyReaderProperty(TRtfIPROP AProp, int32_t AParam) {
       FPAP->FBorderTarget = rbtParaRight;
       break;
     case ipropBorderStyle:
+      // A number given to a style word (\brdrs466) names no style.
+      if (AParam < stbNil || AParam > stbZigZagStitch) break;
       if (TRTDocDocPropBorder* border = CurrBorder()) border->SetStyle(static_cast<TST_Border>(AParam));
       break;
     case ipropBorderWidth:

@@ -178,7 +178,9 @@ void TRtfDestStream::EndDest() {
 void TRtfDestPict::ApplyKeyword(const TSYM& ASym, int32_t AParam, bool /*AHasParam*/) {
   if (ASym.KWD != kwdProp) return;
   switch (ASym.idx) {
-    case ipropPictType: FPictType = static_cast<TRTDocPictureType>(AParam); break;
+    case ipropPictType:
+      FPictType = AParam >= aptBMP && AParam < aptUnknown ? static_cast<TRTDocPictureType>(AParam) : aptUnknown;
+      break;
     case ipropPictWidth: FWidth = AParam; break;
     case ipropPictHeight: FHeight = AParam; break;
     case ipropPictGoalWidth: FGoalWidth = AParam / 20.0; break;

@@ -42,7 +42,10 @@ void TRtfTableStack::Push(TRTDocTableCell* ACell) {
   item->Assign(*FCurrItem);
   item->FCell = ACell;
   FItems.push_back(std::move(item));
-  FCurrItem->Clear();
+  // A row definition read before a table's first cell is that table's own
+  // (a top-level table); before a nested table's first cell it is the
+  // enclosing table's, and the nested table's comes later.
+  if (ACell) FCurrItem->Clear();
 }
 
 TRTDocTableCell* TRtfTableStack::Pop() {

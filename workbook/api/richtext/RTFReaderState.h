@@ -109,7 +109,9 @@ public:
   TRtfTableStack() : FCurrItem(std::make_unique<TRtfTableStackItem>()) {}
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   TRtfTableStackItem& CurrItem() { return *FCurrItem; }
-  // Saves the row definition with the cell and starts an empty one.
+  // Saves the row definition with the cell (the enclosing table's cell of a
+  // nested table, null for a top-level one); a nested table starts an empty
+  // definition.
   void Push(TRTDocTableCell* ACell);
   // Restores the row definition of the top item; answers its cell.
   TRTDocTableCell* Pop();
