@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Exception.h"
@@ -78,6 +79,29 @@ TEST_F(TAutoSize, RowHeightCountsTheLinesOfWrappedTextAndTakesTheTallestCell) {
   Sheet().SetAsFloat(0, 11, 12.5);
   EXPECT_TRUE(Sheet().AutoHeightRow(11, 0, 8190));
   EXPECT_EQ(Sheet().Rows()[11].Height(), 19 * 15);
+}
+
+TEST_F(TAutoSize, RowHeightOfAFormattedTextCellIsLaidOutRunByRun) {
+  std::unique_ptr<TTextCanvas> canvas = CreateTextCanvas();
+  TScreenFont big;
+  big.Name = u"Calibri";
+  big.Size = 28;
+  canvas->SetFont(big);
+  const int32_t bigHeight = canvas->Metrics().Height;
+  ASSERT_GT(bigHeight, 19);
+
+  // One line in a wide column: the tallest run's font gives the height,
+  // not the cell's own Calibri 11.
+  Sheet().Columns().Items(0).SetPixelWidth(600);
+  Sheet().SetAsSimpleTags(0, 0, u"small <s:28>BIG");
+  EXPECT_TRUE(Sheet().AutoHeightRow(0, 0, INT_MAX));
+  EXPECT_EQ(Sheet().Rows().Items(0).Height(), bigHeight * 15);
+
+  // In a narrow column the painter wraps the words onto rows of their own.
+  Sheet().Columns().Items(1).SetPixelWidth(20);
+  Sheet().SetAsSimpleTags(1, 1, u"<s:28>BIG BIG");
+  EXPECT_TRUE(Sheet().AutoHeightRow(1, 0, INT_MAX));
+  EXPECT_GE(Sheet().Rows().Items(1).Height(), 2 * bigHeight * 15);
 }
 
 TEST_F(TAutoSize, RowHeightOfVerticalTextIsItsWidthAndIsClamped) {

@@ -10,6 +10,7 @@
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorksheet.h"
+#include "workbook/api/richtext/XBookRichPainter.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12XFEditor.h"
@@ -91,7 +92,22 @@ void MeasureCheckCol(int32_t ACol) {
 
 }  // namespace
 
-int32_t TXLSWorksheet::RichCellHeight(int32_t, int32_t, TTextCanvas&) { return -1; }
+// A formatted text cell is laid out by the rich-text painter in its
+// column's width, each run in its own font.
+int32_t TXLSWorksheet::RichCellHeight(int32_t ACol, int32_t ARow, TTextCanvas& ACanvas) {
+  const TXLSCellItem cell = Find(ACol, ARow);
+  if (!cell.Data || FCells->CellType(cell) != xctString) return -1;
+  TXc12DynFontRunArray runs;
+  int32_t runCount = 0;
+  const std::u16string text = FCells->GetString(cell, runs, runCount);
+  if (runCount <= 0) return -1;
+  TXc12XFs& xfs = FManager->StyleSheet().XFs();
+  const int32_t style = FCells->GetStyle(cell);
+  TXc12XF* xf = style >= 0 && style < xfs.Count() ? xfs.Items(style) : nullptr;
+  TXBookRichPainter painter(&ACanvas);
+  painter.AssignText(text, xf, runs.data(), std::min<int32_t>(runCount, static_cast<int32_t>(runs.size())));
+  return painter.CalcHeight(Columns().GetColWidthPixels(ACol));
+}
 
 bool TXLSWorksheet::AutoHeightRow(int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight) {
   MeasureCheckRow(ARow);
@@ -116,7 +132,10 @@ bool TXLSWorksheet::AutoHeightRowOn(TTextCanvas& ACanvas, int32_t ARow, int32_t 
       TXc12DynFontRunArray runs;
       int32_t runCount = 0;
       const std::u16string text = FCells->GetString(cell, runs, runCount);
-      if (runCount > 0) height = RichCellHeight(col, ARow, ACanvas);
+      if (runCount > 0) {
+        height = RichCellHeight(col, ARow, ACanvas);
+        current = nullptr;  // the painter changed the canvas's font
+      }
       if (format.Alignment && format.Alignment->IsWrapText()) lines = MeasureLineCount(text);
     } else if (type == xctStringFormula && format.Alignment && format.Alignment->IsWrapText()) {
       lines = MeasureLineCount(FCells->GetFormulaValString(cell));

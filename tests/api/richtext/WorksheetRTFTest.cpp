@@ -276,24 +276,24 @@ TEST(WorksheetRTFOracle, LibreOfficeReadsTheRunsOfASavedCell) {
   if (!ConvertWithLibreOffice({(dir / "cell.rtf").string()}, "html", dir, 180) ||
       !std::filesystem::exists(dir / "cell.html"))
     GTEST_SKIP() << "LibreOffice Writer could not convert RTF to HTML (Writer is not installed)";
-  const TCommandResult r = RunOracle("lo_html_runs_json.py", {(dir / "cell.html").string()});
+  const TCommandResult r = RunOracle("html_text_runs.py", {(dir / "cell.html").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
-  // The expected pieces, one JSON line each as the oracle prints them.
-  std::string expected;
-  auto hex = [](uint32_t AColor) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06x", AColor);
-    return std::string(buf);
-  };
+  // One piece per run: text, bold, italic, underline, colour and face.
+  std::string got, expected;
+  for (const std::string& line : SplitLines(r.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    ASSERT_EQ(f.size(), 10u) << line;
+    got += f[2] + "|" + f[3] + f[4] + f[5] + "|" + (f[6].empty() ? "000000" : f[6]) + "|" + f[7] + "\n";
+  }
   for (size_t i = 0; i < kRTFRichRuns.size(); ++i) {
     const TRTFRunFont& f = kRTFRichRuns[i];
     const size_t end = i + 1 < kRTFRichRuns.size() ? kRTFRichRuns[i + 1].Index : kRTFRichText.size();
-    std::string text = U8(kRTFRichText.substr(f.Index, end - f.Index));
-    expected += std::string("{\"b\": ") + (f.Bold ? "true" : "false") + ", \"color\": \"" + hex(f.Color) +
-                "\", \"font\": \"" + f.Name + "\", \"i\": " + (f.Italic ? "true" : "false") + ", \"text\": \"" +
-                text + "\", \"u\": " + (f.Underline != "none" ? "true" : "false") + "}\n";
+    char color[8];
+    std::snprintf(color, sizeof color, "%06x", f.Color);
+    expected += U8(kRTFRichText.substr(f.Index, end - f.Index)) + "|" + (f.Bold ? "1" : "0") + (f.Italic ? "1" : "0") +
+                (f.Underline != "none" ? "1" : "0") + "|" + color + "|" + f.Name + "\n";
   }
-  EXPECT_EQ(r.Output, expected);
+  EXPECT_EQ(got, expected);
 }
 
 // A workbook with rich-text cells written by xlsxwriter: each cell saved as

@@ -245,21 +245,21 @@ TEST(WorksheetRichTextFiles, CellRTFOpensInLibreOfficeWithEachRunsFormatting) {
   const auto rtf = dir / "cell.rtf";
   std::ofstream(rtf, std::ios::binary) << ws.AsRichText(0, 0);
   ASSERT_TRUE(test::ConvertWithLibreOffice({rtf.string()}, "html", dir));
-  const test::TCommandResult r = test::RunOracle("lo_html_runs.py", {(dir / "cell.html").string()});
+  const test::TCommandResult r = test::RunOracle("html_text_runs.py", {(dir / "cell.html").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   // text|face|bold|italic|underline|colour per run.
   std::vector<std::string> runs;
-  for (size_t at = 0; at < r.Output.size();) {
-    const size_t end = r.Output.find('\n', at);
-    runs.push_back(r.Output.substr(at, end - at));
-    at = end == std::string::npos ? r.Output.size() : end + 1;
+  for (const std::string& line : test::SplitLines(r.Output)) {
+    const std::vector<std::string> f = test::SplitTabs(line);
+    ASSERT_EQ(f.size(), 10u) << line;
+    runs.push_back(f[2] + "|" + f[7] + "|" + f[3] + "|" + f[4] + "|" + f[5] + "|" + f[6]);
   }
   ASSERT_EQ(runs.size(), 4u) << r.Output;
-  EXPECT_EQ(runs[0], "'Hello '|Arial|1|0|0|ff0000");
-  EXPECT_EQ(runs[1], "'W\\xe9rld \\u20ac {x}'|Caf\xC3\xA9 Sans|0|1|0|0000ff");
-  EXPECT_EQ(runs[2], "'end'|Courier New|0|0|1|000000");
+  EXPECT_EQ(runs[0], "Hello |Arial|1|0|0|ff0000");
+  EXPECT_EQ(runs[1], "W\xC3\xA9rld \xE2\x82\xAC {x}|Caf\xC3\xA9 Sans|0|1|0|0000ff");
+  EXPECT_EQ(runs[2], "end|Courier New|0|0|1|000000");
   // LibreOffice shows a CJK character in a font of its own choice.
-  EXPECT_EQ(runs[3].substr(0, 9), "'\\u4e2d'|");
+  EXPECT_EQ(runs[3].substr(0, 4), "\xE4\xB8\xAD|");
   EXPECT_TRUE(runs[3].ends_with("|0|0|0|00aa00")) << runs[3];
 }
 
