@@ -3,7 +3,7 @@ them with the HTML the engine made of them.
 
 Usage: richtext_html_runs.py BOOK DUMP.tsv
 BOOK is an .xls file (read with xlrd, formatting_info=True) or an .xlsx
-file (read with openpyxl's rich text, version 3.1 and later). DUMP holds
+file (its shared strings and styles read directly from the package XML). DUMP holds
 lines "CELL<TAB>KEY<TAB>html" (KEY is sheet:row:col, all 0-based; backslash, line
 feed, carriage return and tab of the HTML written as \\\\, \\n, \\r, \\t), "FONT<TAB>FontN<TAB>
 name<TAB>bold<TAB>italic<TAB>RRGGBB" (the engine's fonts named by the spans'
@@ -72,28 +72,72 @@ def xls_pieces(path, refs):
 
 
 def xlsx_pieces(path, refs):
-    import openpyxl
-    from openpyxl.cell.rich_text import CellRichText, TextBlock
-    sheets = openpyxl.load_workbook(path, rich_text=True).worksheets
+    # The package's own XML, read directly: shared strings with their runs,
+    # and the cell formats' fonts for plain pieces.
+    import posixpath
+    import zipfile
+    import xml.etree.ElementTree as ET
+    ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+          "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+          "p": "http://schemas.openxmlformats.org/package/2006/relationships"}
+    pkg = zipfile.ZipFile(path)
 
-    def rgb_of(font):
-        color = font.color
-        return color.rgb[-6:] if color is not None and isinstance(color.rgb, str) else "000000"
+    def xml(name):
+        return ET.fromstring(pkg.read(name))
+
+    def font_of(node, name_tag):
+        def val(tag, default=None):
+            e = node.find("m:" + tag, ns)
+            return default if e is None else e.get("val", "1")
+        color = node.find("m:color", ns)
+        rgb = color.get("rgb") if color is not None else None
+        bold = val("b", "0") not in ("0", "false")
+        italic = val("i", "0") not in ("0", "false")
+        return val(name_tag, ""), bold, italic, rgb[-6:] if rgb else "000000"
+
+    def text_of(node):
+        return "".join(t.text or "" for t in node.iter("{%s}t" % ns["m"]))
+
+    strings = []
+    if "xl/sharedStrings.xml" in pkg.namelist():
+        for si in xml("xl/sharedStrings.xml").findall("m:si", ns):
+            runs = si.findall("m:r", ns)
+            if not runs:
+                strings.append([(text_of(si), None)])
+                continue
+            pieces = []
+            for r in runs:
+                rpr = r.find("m:rPr", ns)
+                pieces.append((text_of(r), font_of(rpr, "rFont") if rpr is not None else None))
+            strings.append(pieces)
+    styles = xml("xl/styles.xml")
+    fonts = [font_of(f, "name") for f in styles.find("m:fonts", ns).findall("m:font", ns)]
+    xfs = [int(x.get("fontId", "0")) for x in styles.find("m:cellXfs", ns).findall("m:xf", ns)]
+    rels = {r.get("Id"): r.get("Target") for r in xml("xl/_rels/workbook.xml.rels").findall("p:Relationship", ns)}
+    sheet_parts = [posixpath.normpath(posixpath.join("xl", rels[s.get("{%s}id" % ns["r"])]))
+                   for s in xml("xl/workbook.xml").find("m:sheets", ns).findall("m:sheet", ns)]
+
+    def cell_ref(row, col):
+        letters = ""
+        col += 1
+        while col:
+            col, rem = divmod(col - 1, 26)
+            letters = chr(65 + rem) + letters
+        return "%s%d" % (letters, row + 1)
 
     result = {}
     for ref in refs:
         index, row, col = (int(v) for v in ref.split(":"))
-        cell = sheets[index].cell(row + 1, col + 1)
-        value = cell.value
-        pieces = []
-        for block in value if isinstance(value, CellRichText) else [value]:
-            if isinstance(block, TextBlock):
-                f = block.font
-                pieces.append(piece(block.text, f.rFont, f.b, f.i, rgb_of(f)))
-            else:
-                f = cell.font
-                pieces.append(piece(block, f.name, f.b, f.i, rgb_of(f)))
-        result[ref] = pieces
+        sheet = xml(sheet_parts[index])
+        cell = next(c for c in sheet.iter("{%s}c" % ns["m"]) if c.get("r") == cell_ref(row, col))
+        cell_font = fonts[xfs[int(cell.get("s", "0"))]]
+        if cell.get("t") == "s":
+            value = strings[int(cell.find("m:v", ns).text)]
+        elif cell.get("t") == "inlineStr":
+            value = [(text_of(cell.find("m:is", ns)), None)]
+        else:
+            value = [(cell.find("m:v", ns).text, None)]
+        result[ref] = [piece(text, *(font or cell_font)) for text, font in value]
     return result
 
 

@@ -211,24 +211,22 @@ TEST(WorksheetRichTextFiles, HTMLOfAnXlwtBookShowsTheRunsXlrdReads) {
   CompareColumnAWithReader(book, 4);
 }
 
-TEST(WorksheetRichTextFiles, HTMLOfAnOpenpyxlBookShowsTheRunsOpenpyxlReads) {
-  XLS_REQUIRE_PYTHON_MODULE("openpyxl.cell.rich_text");
+TEST(WorksheetRichTextFiles, HTMLOfAnXlsxWriterBookShowsTheRunsOfItsPackage) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
   const auto book = test::MakeTempDir("richtext-html-xlsx") / "rich.xlsx";
   const test::TCommandResult written = test::RunPython(
-      "import sys, openpyxl\n"
-      "from openpyxl.cell.rich_text import CellRichText, TextBlock\n"
-      "from openpyxl.cell.text import InlineFont\n"
-      "from openpyxl.styles import Font\n"
-      "wb = openpyxl.Workbook(); ws = wb.active\n"
-      "red = InlineFont(rFont='Arial', sz=10, b=True, color='FFFF0000')\n"
-      "blue = InlineFont(rFont='Times New Roman', sz=14, i=True, color='FF0000FF')\n"
-      "green = InlineFont(rFont='Courier New', sz=9, b=True, i=True, color='FF00AA00')\n"
-      "ws['A1'] = CellRichText(TextBlock(red, 'Hello '), TextBlock(blue, 'World'))\n"
-      "ws['A2'] = CellRichText('plain start ', TextBlock(green, 'a<b & \"c\">'), TextBlock(red, ' caf\\u00e9'))\n"
-      "ws['A3'] = CellRichText(TextBlock(blue, 'two\\nlines'), ' tail')\n"
-      "ws['A3'].font = Font(name='Verdana', bold=True, color='FF123456')\n"
-      "ws['A4'] = 'just text'\n"
-      "wb.save(sys.argv[1])\n",
+      "import sys, xlsxwriter\n"
+      "wb = xlsxwriter.Workbook(sys.argv[1]); ws = wb.add_worksheet()\n"
+      "red = wb.add_format({'font_name': 'Arial', 'font_size': 10, 'bold': True, 'font_color': '#FF0000'})\n"
+      "blue = wb.add_format({'font_name': 'Times New Roman', 'font_size': 14, 'italic': True, 'font_color': '#0000FF'})\n"
+      "green = wb.add_format({'font_name': 'Courier New', 'font_size': 9, 'bold': True, 'italic': True,"
+      " 'font_color': '#00AA00'})\n"
+      "cell = wb.add_format({'font_name': 'Verdana', 'bold': True, 'font_color': '#123456'})\n"
+      "ws.write_rich_string(0, 0, red, 'Hello ', blue, 'World')\n"
+      "ws.write_rich_string(1, 0, 'plain start ', green, 'a<b & \"c\">', red, ' caf\\u00e9')\n"
+      "ws.write_rich_string(2, 0, blue, 'two\\nlines', ' tail', cell)\n"
+      "ws.write(3, 0, 'just text')\n"
+      "wb.close()\n",
       {book.string()});
   ASSERT_EQ(written.ExitCode, 0) << written.Output;
   CompareColumnAWithReader(book, 4);
