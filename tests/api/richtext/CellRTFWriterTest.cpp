@@ -12,6 +12,7 @@
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "RichTextTestSupport.h"
 #include "workbook/api/richtext/XLSFormattedText.h"
 #include "workbook/api/richtext/XLSRTFWriter.h"
 #include "workbook/model/Xc12Color.h"
@@ -20,26 +21,14 @@
 namespace xls {
 namespace {
 
-std::unique_ptr<TXc12Font> MakeFont(const std::u16string& AName, double ASize, bool ABold, bool AItalic,
-                                    uint32_t ARGB, TXc12Underline AUnderline = xulNone) {
-  auto font = std::make_unique<TXc12Font>();
-  font->SetName(AName);
-  font->SetSize(ASize);
-  TXc12FontStyles style;
-  if (ABold) style.Include(xfsBold);
-  if (AItalic) style.Include(xfsItalic);
-  font->SetStyle(style);
-  font->SetUnderline(AUnderline);
-  font->SetColor(RGBToXc12Color(ARGB));
-  return font;
-}
+using test::MakeRichTextFont;
 
 const std::string kEmptyRTF =
     "{\\rtf1\\ansi \\ansicpg1252{\\fonttbl}{\\colortbl\\red0\\green0\\blue0;}{\\info}\\plain }";
 
 TEST(CellRTFWriter, TwoRunsGiveTheDocumentOfTheExample) {
-  auto arial = MakeFont(u"Arial", 10, true, false, 0xFF0000);
-  auto calibri = MakeFont(u"Calibri", 11, false, true, 0x0000FF);
+  auto arial = MakeRichTextFont(u"Arial", 10, true, false, 0xFF0000);
+  auto calibri = MakeRichTextFont(u"Calibri", 11, false, true, 0x0000FF);
   TXLSFormattedText text;
   text.Add(u"Hello World", calibri.get(), {{0, arial.get()}, {6, calibri.get()}});
   TXLSRTFWriter writer(&text);
@@ -67,7 +56,7 @@ TEST(CellRTFWriter, TwoRunsGiveTheDocumentOfTheExample) {
 }
 
 TEST(CellRTFWriter, TextIsEscapedCharacterByCharacter) {
-  auto font = MakeFont(u"Arial", 10, false, false, 0);
+  auto font = MakeRichTextFont(u"Arial", 10, false, false, 0);
   const std::pair<std::u16string, std::string> cases[] = {
       {u"\u00E9", "\\'E9"},
       {u"\u20AC", "\\u8364_"},
@@ -102,18 +91,18 @@ TEST(CellRTFWriter, FontsColoursAndNames) {
     std::string Piece;      // the second piece's formatting
   };
   TCase cases[] = {
-      {"half points round to even", MakeFont(u"Arial", 11.25, false, false, 0), "{\\f1\\fnil Arial}",
+      {"half points round to even", MakeRichTextFont(u"Arial", 11.25, false, false, 0), "{\\f1\\fnil Arial}",
        "\\f1\\fs22\\b0\\i0\\ul0\\cf "},
-      {"any underline counts", MakeFont(u"Arial", 10.5, true, true, 0, xulDoubleAccount), "{\\f1\\fnil Arial}",
+      {"any underline counts", MakeRichTextFont(u"Arial", 10.5, true, true, 0, xulDoubleAccount), "{\\f1\\fnil Arial}",
        "\\f1\\fs21\\b1\\i1\\ul1\\cf "},
-      {"a colour after an uncoloured piece", MakeFont(u"Arial", 10, false, false, 0x102030), "{\\f1\\fnil Arial}",
+      {"a colour after an uncoloured piece", MakeRichTextFont(u"Arial", 10, false, false, 0x102030), "{\\f1\\fnil Arial}",
        "\\f1\\fs20\\b0\\i0\\ul0\\cf2 "},
-      {"code page 1252 name", MakeFont(u"Caf\u00E9 \u0152", 10, false, false, 0), "{\\f1\\fnil Caf\xE9 \x8C}",
+      {"code page 1252 name", MakeRichTextFont(u"Caf\u00E9 \u0152", 10, false, false, 0), "{\\f1\\fnil Caf\xE9 \x8C}",
        "\\f1\\fs20\\b0\\i0\\ul0\\cf "},
-      {"beyond code page 1252 and RTF's own characters", MakeFont(u"\u5B8B\u4F53{x}", 10, false, false, 0),
+      {"beyond code page 1252 and RTF's own characters", MakeRichTextFont(u"\u5B8B\u4F53{x}", 10, false, false, 0),
        "{\\f1\\fnil \\u23435_\\u20307_\\{x\\}}", "\\f1\\fs20\\b0\\i0\\ul0\\cf "},
   };
-  auto first = MakeFont(u"Calibri", 11, false, false, 0);
+  auto first = MakeRichTextFont(u"Calibri", 11, false, false, 0);
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TXLSFormattedText text;
@@ -124,7 +113,7 @@ TEST(CellRTFWriter, FontsColoursAndNames) {
     // The first piece, black, names no colour at all.
     EXPECT_NE(rtf.find("\\plain \\f0\\fs22\\b0\\i0\\ul0 a" + c.Piece + "b}"), std::string::npos) << rtf;
   }
-  auto colored = MakeFont(u"Arial", 10, false, false, 0x102030);
+  auto colored = MakeRichTextFont(u"Arial", 10, false, false, 0x102030);
   TXLSFormattedText text;
   text.Add(u"x", colored.get());
   TXLSRTFWriter writer(&text);

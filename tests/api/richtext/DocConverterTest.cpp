@@ -19,6 +19,7 @@
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/richtext/RTDocDocument.h"
 #include "workbook/api/richtext/XLSDocConverter.h"
+#include "RichTextTestSupport.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12DataSST.h"
@@ -32,15 +33,7 @@ namespace {
 // A font of the book's style sheet, found or added.
 TXc12Font* DocConvFont(TXLSWorksheet& AWs, const std::u16string& AName, double ASize, bool ABold, bool AItalic,
                        TXc12Underline AUnderline, uint32_t ARGB) {
-  auto font = std::make_unique<TXc12Font>();
-  font->SetName(AName);
-  font->SetSize(ASize);
-  TXc12FontStyles style;
-  if (ABold) style.Include(xfsBold);
-  if (AItalic) style.Include(xfsItalic);
-  font->SetStyle(style);
-  font->SetUnderline(AUnderline);
-  font->SetColor(RGBToXc12Color(ARGB));
+  auto font = test::MakeRichTextFont(AName, ASize, ABold, AItalic, ARGB, AUnderline);
   return FindOrAddPart(AWs.Manager()->StyleSheet().Fonts(), *font);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The HTML of a workbook's cells compared, through the oracle
-// richtext_html_runs.py, with the runs an independent reader (xlrd for .xls,
-// openpyxl for .xlsx) finds in the same file.
+// Fonts made for rich-text tests, and the HTML of a workbook's cells
+// compared, through the oracle richtext_html_runs.py, with the runs an
+// independent reader (xlrd for .xls, the package's own XML for .xlsx)
+// finds in the same file.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,26 @@
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/richtext/XLSFormattedText.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls::test {
+
+// A font of its own (not in any style sheet).
+inline std::unique_ptr<TXc12Font> MakeRichTextFont(const std::u16string& AName, double ASize, bool ABold,
+                                                   bool AItalic, uint32_t ARGB, TXc12Underline AUnderline = xulNone) {
+  auto font = std::make_unique<TXc12Font>();
+  font->SetName(AName);
+  font->SetSize(ASize);
+  TXc12FontStyles style;
+  if (ABold) style.Include(xfsBold);
+  if (AItalic) style.Include(xfsItalic);
+  font->SetStyle(style);
+  font->SetUnderline(AUnderline);
+  font->SetColor(RGBToXc12Color(ARGB));
+  return font;
+}
 
 struct TRichTextCellKey {
   int32_t Sheet, Row, Col;
