@@ -1,0 +1,28 @@
+// A BIFF8 clipboard block of arbitrary bytes pasted into a sheet: either a
+// paste or a clear EXLSException that left every cell as it was. Nothing
+// may crash, hang or allocate without bound.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Stream.h"
+#include "workbook/api/XLSClipboard.h"
+#include "workbook/api/XLSSpreadsheet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
+  using namespace xls;
+  const std::string bytes(reinterpret_cast<const char*>(AData), ASize);
+  TXLSSpreadsheet book;
+  book.Errors().SetSaveToList(true);
+  TXLSWorksheet& sheet = *book[0];
+  sheet.SetAsString(200, 300, u"marker");
+  TPointerMemoryStream stream(bytes);
+  try {
+    TXLSBIFF8Clipboard(book.Manager(), 0, 3, 4).Read(stream);
+  } catch (const EXLSException&) {
+    sheet.CalcDimensions();
+    if (sheet.FirstRow() != 300 || sheet.FirstCol() != 200) std::abort();
+  }
+  return 0;
+}
