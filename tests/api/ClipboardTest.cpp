@@ -200,6 +200,22 @@ TEST_F(TClipboardPaste, TheOtherDecimalSeparatorIsTriedAndKeptForTheFieldsThatFo
   EXPECT_EQ(Sheet().CellType(1, 1), xctString);
 }
 
+TEST_F(TClipboardPaste, ThousandsGroupedTextIsNeverReadWithTheSwitchedSeparator) {
+  // In English settings "," groups thousands: "1,000" is not the number 1.
+  PasteText(u"1,000\t-12,345,678\t1,5\t1,0000\t1,000.5");
+  EXPECT_EQ(Sheet().CellType(0, 0), xctString);
+  EXPECT_EQ(U8(Sheet().AsString(0, 0)), "1,000");
+  EXPECT_EQ(Sheet().CellType(1, 0), xctString);
+  EXPECT_EQ(Sheet().AsFloat(2, 0), 1.5);
+  EXPECT_EQ(Sheet().AsFloat(3, 0), 1);
+  EXPECT_EQ(Sheet().CellType(4, 0), xctString);
+  // French settings group with a no-break space: "1.000" from an English
+  // program is the number 1.
+  UseSettings(TFormatSettings::French());
+  PasteText(u"1.000");
+  EXPECT_EQ(Sheet().AsFloat(0, 0), 1);
+}
+
 TEST_F(TClipboardPaste, ADateKeepsTheRestOfTheCellsFormat) {
   const int32_t bold = [&] {
     TXc12XFEditor& e = Manager()->StyleSheet().XFEditor();

@@ -49,6 +49,21 @@ double ClipGetDouble(const uint8_t* P) {
   return v;
 }
 
+// "1,000" or "-12,345,678": digits grouped by threes with ASeparator.
+bool ClipLooksGrouped(std::u16string_view AText, char16_t ASeparator) {
+  size_t i = !AText.empty() && (AText[0] == u'-' || AText[0] == u'+') ? 1 : 0;
+  size_t lead = 0;
+  while (i < AText.size() && AText[i] >= u'0' && AText[i] <= u'9') ++i, ++lead;
+  if (lead < 1 || lead > 3 || i == AText.size()) return false;
+  while (i < AText.size()) {
+    if (AText[i] != ASeparator || i + 4 > AText.size()) return false;
+    for (size_t k = 1; k <= 3; ++k)
+      if (AText[i + k] < u'0' || AText[i + k] > u'9') return false;
+    i += 4;
+  }
+  return true;
+}
+
 // The built-in number format of a date serial: date and time, date, time.
 int32_t ClipDateFormat(double ASerial) {
   double whole = 0;
@@ -234,7 +249,12 @@ void TXLSTextClipboard::ReadField(std::u16string_view AField, int64_t ACol, int6
   // Text copied from a program of another locale: the other separator is
   // tried, and kept for the fields that follow.
   FSettings.DecimalSeparator = FSettings.DecimalSeparator == u'.' ? u',' : u'.';
-  if (TryTextToFloat(AField, value, FSettings.DecimalSeparator)) return ACells.AddFloat(ACol, ARow, value);
+  // Except a number whose separator groups thousands in these settings:
+  // "1,000" in English settings is not 1 (it stays text rather than become
+  // a wrong number).
+  const bool grouped = FSettings.DecimalSeparator == FManager->FormatSettings().ThousandSeparator &&
+                       ClipLooksGrouped(AField, FSettings.DecimalSeparator);
+  if (!grouped && TryTextToFloat(AField, value, FSettings.DecimalSeparator)) return ACells.AddFloat(ACol, ARow, value);
   if (TryTextToDateTime(AField, value, FSettings)) return ACells.AddDate(ACol, ARow, value, ClipDateFormat(value));
   const TXc12CellError error = ErrorTextToCellError(AField);
   if (error != errUnknown) return ACells.AddError(ACol, ARow, error);
