@@ -3,26 +3,18 @@
 // may crash, hang or allocate without bound.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "ClipboardFuzzSupport.h"
 #include "platform/Stream.h"
 #include "workbook/api/XLSClipboard.h"
-#include "workbook/api/XLSSpreadsheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   using namespace xls;
   const std::string bytes(reinterpret_cast<const char*>(AData), ASize);
-  TXLSSpreadsheet book;
-  book.Errors().SetSaveToList(true);
-  TXLSWorksheet& sheet = *book[0];
-  sheet.SetAsString(200, 300, u"marker");
-  TPointerMemoryStream stream(bytes);
-  try {
-    TXLSBIFF8Clipboard(book.Manager(), 0, 3, 4).Read(stream);
-  } catch (const EXLSException&) {
-    sheet.CalcDimensions();
-    if (sheet.FirstRow() != 300 || sheet.FirstCol() != 200) std::abort();
-  }
+  test::FuzzPasteAllOrNothing([&](TXLSSpreadsheet& ABook) {
+    TPointerMemoryStream stream(bytes);
+    TXLSBIFF8Clipboard(ABook.Manager(), 0, 3, 4).Read(stream);
+  });
   return 0;
 }

@@ -444,6 +444,30 @@ TEST_F(TClipboardPaste, BIFF12RecordsOfTheTableArePasted) {
   EXPECT_NE(recorded[0].find("1 cells"), std::string::npos);
 }
 
+TEST_F(TClipboardPaste, ABIFF12PackageIsReadFromItsFirstSheetPart) {
+  // A package of a workbook part and one sheet part (the fuzz seed).
+  const std::string package =
+      test::ReadFileBytes(test::SourceDir() / "tests/api/seeds/clipboard_biff12/small_package.xlsb");
+  TListClipboardSource source;
+  source.AddData(u"Biff12", package, 49400);
+  Book->Clipboard().SetSource(&source);
+  ASSERT_EQ(Book->Clipboard().PasteFromClipboard(0, 1, 1), TClipboardKind::BIFF12);
+  // The sheet's origin is C2: its first cell, RK 5 at C2, lands on B2.
+  EXPECT_EQ(Sheet().AsFloat(1, 1), 5);
+  EXPECT_EQ(Sheet().AsFloat(2, 1), 2.5);
+  EXPECT_EQ(U8(Sheet().AsString(1, 2)), "abc");
+  EXPECT_EQ(U8(Sheet().AsString(2, 2)), "rich");
+  EXPECT_EQ(Sheet().AsError(3, 2), errDiv0);
+  EXPECT_EQ(U8(Sheet().AsString(1, 3)), "f");
+  // Not a package: a clear error.
+  source.Clear();
+  source.AddData(u"Biff12", package.substr(0, package.size() / 2));
+  Mark();
+  EXPECT_THROW(Book->Clipboard().PasteFromClipboard(0, 0, 0), EXLSException);
+  EXPECT_EQ(Sheet().AsFloat(1, 1), 5);
+  Book->Clipboard().SetSource(nullptr);
+}
+
 TEST_F(TClipboardPaste, MalformedBIFF12DataChangesNoCell) {
   using W = TBIFF12Writer;
   auto good = [] {

@@ -16,6 +16,7 @@
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -24,13 +25,6 @@
 namespace xls {
 
 namespace {
-
-std::u16string ClipUpper(std::u16string_view AText) {
-  std::u16string s(AText);
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return s;
-}
 
 std::u16string_view ClipTrim(std::u16string_view AText) {
   size_t a = 0, b = AText.size();
@@ -241,9 +235,9 @@ void TXLSTextClipboard::Read(const std::vector<std::u16string>& AList) {
 
 void TXLSTextClipboard::ReadField(std::u16string_view AField, int64_t ACol, int64_t ARow,
                                   TXLSClipboardCells& ACells) {
-  const std::u16string upper = ClipUpper(AField);
-  if (upper == ClipUpper(FSettings.StrTRUE)) return ACells.AddBoolean(ACol, ARow, true);
-  if (upper == ClipUpper(FSettings.StrFALSE)) return ACells.AddBoolean(ACol, ARow, false);
+  const std::u16string upper = AsciiUpperText(AField);
+  if (upper == AsciiUpperText(FSettings.StrTRUE)) return ACells.AddBoolean(ACol, ARow, true);
+  if (upper == AsciiUpperText(FSettings.StrFALSE)) return ACells.AddBoolean(ACol, ARow, false);
   double value = 0;
   if (TryTextToFloat(AField, value, FSettings.DecimalSeparator)) return ACells.AddFloat(ACol, ARow, value);
   // Text copied from a program of another locale: the other separator is
