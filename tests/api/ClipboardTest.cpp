@@ -158,7 +158,9 @@ TEST_F(TClipboardPaste, TextValuesAreInferredInOrder) {
     PasteText(c.Field, 0, row);
     EXPECT_EQ(Sheet().CellType(0, row), c.Type) << U8(c.Field);
     EXPECT_EQ(U8(Sheet().AsString(0, row)), c.Text) << U8(c.Field);
-    if (c.Type == xctFloat) EXPECT_EQ(NumFmtOf(0, row), c.NumFmt) << U8(c.Field);
+    if (c.Type == xctFloat) {
+      EXPECT_EQ(NumFmtOf(0, row), c.NumFmt) << U8(c.Field);
+    }
     ++row;
   }
 }
@@ -292,8 +294,9 @@ TEST(TClipboardText, KindsAndEncodingsFromNamesAndCodes) {
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(ClipboardKindOf(c.Name, c.Code), c.Kind) << U8(c.Name);
-    if (c.Kind == TClipboardKind::Text)
+    if (c.Kind == TClipboardKind::Text) {
       EXPECT_EQ(ClipboardTextEncodingOf(c.Name, c.Code), c.Encoding) << U8(c.Name);
+    }
   }
 }
 

@@ -31,21 +31,32 @@ namespace fs = std::filesystem;
 class TClipChild {
 public:
   TClipChild(const std::vector<std::string>& AArgs, const std::string& ADisplay, const fs::path& AOutput) {
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a copy of a threaded process.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (ADisplay.empty() || (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0))
+        env.push_back(entry);
+    }
+    if (!ADisplay.empty()) {
+      env.push_back("DISPLAY=" + ADisplay);
+      env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    std::vector<char*> argv, envp;
+    for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string output = AOutput.string();
     FPid = fork();
     if (FPid == 0) {
-      const int fd = open(AOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         dup2(fd, 1);
         dup2(fd, 2);
       }
-      if (!ADisplay.empty()) {
-        setenv("DISPLAY", ADisplay.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-      }
-      std::vector<char*> argv;
-      for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
+      execvpe(argv[0], argv.data(), envp.data());
       _exit(127);
     }
   }

@@ -80,6 +80,9 @@ TXLSClipboardCells::TCell& TXLSClipboardCells::Add(int64_t ACol, int64_t ARow, T
   if (ACol < 0 || ARow < 0 || ACol > XLS_MAXCOL || ARow > XLS_MAXROW)
     throw EXLSException("Paste: the pasted cells reach beyond the sheet (column " + std::to_string(ACol + 1) +
                         ", row " + std::to_string(ARow + 1) + "); nothing was pasted");
+  if (FCells.size() >= static_cast<size_t>(kClipboardMaxCells))
+    throw EXLSException("Paste: the clipboard holds more than " + std::to_string(kClipboardMaxCells) +
+                        " cells; nothing was pasted");
   TCell c{};
   c.Col = static_cast<int32_t>(ACol);
   c.Row = static_cast<int32_t>(ARow);

@@ -27,6 +27,10 @@ class TXLSFormulaHandler;
 // shared strings, whose table is not part of the pasted sheet).
 inline constexpr int32_t kClipboardCellsLeftOutWarning = 2150;
 
+// The most cells one paste writes: they are all held before the first is
+// written, so their number is bounded like the clipboard's bytes.
+inline constexpr int64_t kClipboardMaxCells = int64_t{1} << 24;
+
 // The cells of one paste, collected before anything is written.
 class TXLSClipboardCells {
 public:
