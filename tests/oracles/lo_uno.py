@@ -36,8 +36,11 @@ class Office:
     desktop, or None when the office did not answer (context then holds the
     office's component context)."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, display=None):
+        # With a display (":N") the office runs with windows there instead,
+        # so that it can own the desktop clipboard.
         self.profile = os.path.abspath(profile)
+        self.display = display
         self.pipe = "oracle_%d" % os.getpid()
         self.process = None
         self.context = None
@@ -45,10 +48,14 @@ class Office:
 
     def __enter__(self):
         os.makedirs(self.profile, exist_ok=True)
+        mode = ["--headless", "--invisible"] if self.display is None else ["--display", self.display]
+        env = dict(os.environ, HOME=self.profile)
+        if self.display is not None:
+            env["DISPLAY"] = self.display
         self.process = subprocess.Popen(
-            ["soffice", "-env:UserInstallation=file://" + self.profile, "--headless", "--invisible",
-             "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % self.pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=dict(os.environ, HOME=self.profile))
+            ["soffice", "-env:UserInstallation=file://" + self.profile] + mode +
+            ["--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % self.pipe],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         for _ in range(CONNECT_TRIES):

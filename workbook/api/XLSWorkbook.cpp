@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
+#include "workbook/api/XLSClipboard.h"
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
@@ -75,6 +76,11 @@ void TXLSWorkbook::Setup(TXLSClassFactory* AClassFactory, TXc12Manager* AManager
 TXLSCmdFormat& TXLSWorkbook::CmdFormat() {
   if (!FCmdFormat) FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager);
   return *FCmdFormat;
+}
+
+TXLSClipboard& TXLSWorkbook::Clipboard() {
+  if (!FXLSClipboard) FXLSClipboard = std::make_unique<TXLSClipboard>(FManager);
+  return *FXLSClipboard;
 }
 
 TXLSOptionsDialog& TXLSWorkbook::OptionsDialog() {

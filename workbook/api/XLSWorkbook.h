@@ -27,6 +27,7 @@ class TCellAreas;
 class TXc12Font;
 class TXc12Manager;
 class TXLSClassFactory;
+class TXLSClipboard;
 class TXLSCmdFormat;
 class TXLSFormulaHandler;
 class TXLSOptionsDialog;
@@ -111,6 +112,9 @@ public:
   TXLSCmdFormat& CmdFormat();
   TXLSOptionsDialog& OptionsDialog();
   TXLSWorkbookData& WorkbookData();
+  // Pasting from a clipboard source given to it (SetSource), made on first
+  // use.
+  TXLSClipboard& Clipboard();
 
   // ---- Life ------------------------------------------------------------------------------------
   // After a load: formulas count as not compiled, one sheet object per
@@ -236,6 +240,7 @@ private:
   std::unique_ptr<TXLSCmdFormat> FCmdFormat;
   std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
   std::unique_ptr<TXLSWorkbookData> FWorkbookData;
+  std::unique_ptr<TXLSClipboard> FXLSClipboard;
   std::u16string FDefaultName = u"Sheet";
   TFormatSettings FFormatSettings;
   TXc12PaperSize FDefaultPaperSize = psA4;

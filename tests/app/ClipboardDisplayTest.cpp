@@ -1,0 +1,203 @@
+// The Qt clipboard adapter over a real X11 clipboard on a virtual display
+// (Xvfb): another program owns the clipboard and this one pastes from it
+// through the adapter, as the wizard would. The owner is a small Qt program
+// of ours, and LibreOffice where it can open windows on a display.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/FileUtils.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
+
+namespace xls {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A child process with its output in a file; ended (TERM, then KILL) when
+// the object goes.
+class TClipChild {
+public:
+  TClipChild(const std::vector<std::string>& AArgs, const std::string& ADisplay, const fs::path& AOutput) {
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a copy of a threaded process.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (ADisplay.empty() || (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0))
+        env.push_back(entry);
+    }
+    if (!ADisplay.empty()) {
+      env.push_back("DISPLAY=" + ADisplay);
+      env.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    std::vector<char*> argv, envp;
+    for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string output = AOutput.string();
+    FPid = fork();
+    if (FPid == 0) {
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      execvpe(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~TClipChild() { Stop(); }
+  bool Running() {
+    if (FPid <= 0) return false;
+    int status = 0;
+    if (waitpid(FPid, &status, WNOHANG) == FPid) FPid = -1;
+    return FPid > 0;
+  }
+  // Waits up to ASeconds for the process to end by itself, then ends it.
+  void Stop(double ASeconds = 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(ASeconds);
+    while (Running() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!Running()) return;
+    kill(FPid, SIGTERM);
+    for (int i = 0; i < 40 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (Running()) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+      FPid = -1;
+    }
+  }
+
+private:
+  pid_t FPid = -1;
+};
+
+bool ClipWaitForText(const fs::path& AFile, const std::string& AText, double ASeconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(ASeconds);
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    if (fs::exists(AFile, ec) && test::ReadFileBytes(AFile).find(AText) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// A virtual display of its own: a free number from :70 on.
+class TClipDisplay {
+public:
+  explicit TClipDisplay(const fs::path& ADir) {
+    for (int n = 70; n < 110; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      const std::string name = ":" + std::to_string(n);
+      FServer = std::make_unique<TClipChild>(std::vector<std::string>{"Xvfb", name, "-nolisten", "tcp"}, "",
+                                             ADir / "xvfb.log");
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < until && FServer->Running()) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+          FName = name;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      FServer.reset();
+    }
+  }
+  const std::string& Name() const { return FName; }
+
+private:
+  std::unique_ptr<TClipChild> FServer;
+  std::string FName;
+};
+
+bool ClipHaveXvfb() { return test::RunCommand("command -v Xvfb >/dev/null 2>&1").ExitCode == 0; }
+
+// LibreOffice can show windows only with a display plug-in beside it; the
+// "nogui" builds have none.
+bool ClipLibreOfficeHasDisplay() {
+  const test::TCommandResult r = test::RunCommand(
+      "ls \"$(dirname \"$(readlink -f \"$(command -v soffice)\")\")\" 2>/dev/null | grep -E "
+      "'^libvclplug_(gen|gtk3|gtk4|kf5|kf6|qt5|qt6)lo\\.so$'");
+  return r.ExitCode == 0 && !r.Output.empty();
+}
+
+// The probe's paste at (ACol, ARow) on the display: "kind N" and its cells.
+std::vector<std::string> ClipPasteLines(const std::string& ADisplay, int ACol, int ARow) {
+  const test::TCommandResult r =
+      test::RunCommand("DISPLAY=" + ADisplay + " QT_QPA_PLATFORM=xcb timeout 60 " + test::ShellQuote(XLS_CLIPBOARD_PROBE) +
+                       " paste " + std::to_string(ACol) + " " + std::to_string(ARow) + " 2>/dev/null");
+  std::vector<std::string> lines;
+  for (const std::string& line : test::SplitLines(r.Output))
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(TClipboardDisplay, ABIFF8BlockOwnedByAnotherProgramIsPastedThroughTheAdapter) {
+  XLS_REQUIRE_TOOL(ClipHaveXvfb(), "Xvfb is not installed");
+  const fs::path dir = test::MakeTempDir("clipboard_display");
+  TXLSSpreadsheet source;
+  source.SetVersion(xvExcel97);
+  (*source[0]).SetAsFloat(1, 1, 0.1);
+  (*source[0]).SetAsString(2, 1, u"caf\u00e9");
+  (*source[0]).SetAsBoolean(1, 2, false);
+  source.SaveToFile(PathToText(dir / "block.xls"));
+  TClipDisplay display(dir);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TClipChild owner({XLS_CLIPBOARD_PROBE, "offer", "application/x-openoffice-biff-8;windows_formatname=\"Biff8\"",
+                    (dir / "block.xls").string(), (dir / "done").string()},
+                   display.Name(), dir / "owner.log");
+  ASSERT_TRUE(ClipWaitForText(dir / "owner.log", "ready", 30)) << test::ReadFileBytes(dir / "owner.log");
+  const std::vector<std::string> lines = ClipPasteLines(display.Name(), 3, 4);
+  test::WriteFileBytes(dir / "done", "");
+  owner.Stop(10);
+  const std::vector<std::string> expected = {"kind\t2", "D5\t0.1", "E5\tcaf\u00e9", "D6\tFALSE"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
+  XLS_REQUIRE_TOOL(ClipHaveXvfb(), "Xvfb is not installed");
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("uno");
+  XLS_REQUIRE_TOOL(ClipLibreOfficeHasDisplay(),
+                   "LibreOffice has no display plug-in here (a headless-only build): it cannot own the clipboard");
+  const fs::path dir = test::MakeTempDir("clipboard_lo");
+  TXLSSpreadsheet source;
+  source.SetVersion(xvExcel97);
+  (*source[0]).SetAsFloat(0, 0, 1.5);
+  (*source[0]).SetAsString(1, 0, u"text");
+  (*source[0]).SetAsBoolean(0, 1, true);
+  (*source[0]).SetAsFloat(1, 1, -42);
+  source.SaveToFile(PathToText(dir / "source.xls"));
+  TClipDisplay display(dir);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  TClipChild office({test::SystemPython(), (test::OraclesDir() / "lo_copy_range.py").string(), display.Name(),
+                     (dir / "source.xls").string(), "A1:B2", (dir / "done").string()},
+                    "", dir / "office.log");
+  ASSERT_TRUE(ClipWaitForText(dir / "office.log", "ready", 180)) << test::ReadFileBytes(dir / "office.log");
+  const std::vector<std::string> lines = ClipPasteLines(display.Name(), 2, 3);
+  test::WriteFileBytes(dir / "done", "");
+  office.Stop(60);
+  ASSERT_FALSE(lines.empty());
+  // Whichever format LibreOffice offers first (its Biff8 block or text),
+  // the values are the same.
+  const std::vector<std::string> cells(lines.begin() + 1, lines.end());
+  const std::vector<std::string> expected = {"C4\t1.5", "D4\ttext", "C5\tTRUE", "D5\t-42"};
+  EXPECT_EQ(cells, expected) << lines[0];
+}
+
+}  // namespace
+}  // namespace xls

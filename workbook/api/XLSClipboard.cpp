@@ -1,0 +1,511 @@
+#include "workbook/api/XLSClipboard.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/CompoundFile.h"
+#include "platform/DateText.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "platform/Stream.h"
+#include "platform/Unicode.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/BIFFValues.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSUtils.h"
+#include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12XFEditor.h"
+
+namespace xls {
+
+namespace {
+
+std::u16string_view ClipTrim(std::u16string_view AText) {
+  size_t a = 0, b = AText.size();
+  while (a < b && AText[a] <= u' ') ++a;
+  while (b > a && AText[b - 1] <= u' ') --b;
+  return AText.substr(a, b - a);
+}
+
+uint32_t ClipGetU32(const uint8_t* P) {
+  return uint32_t{P[0]} | (uint32_t{P[1]} << 8) | (uint32_t{P[2]} << 16) | (uint32_t{P[3]} << 24);
+}
+
+double ClipGetDouble(const uint8_t* P) {
+  double v;
+  std::memcpy(&v, P, 8);
+  return v;
+}
+
+// "1,000" or "-12,345,678": digits grouped by threes with ASeparator.
+bool ClipLooksGrouped(std::u16string_view AText, char16_t ASeparator) {
+  size_t i = !AText.empty() && (AText[0] == u'-' || AText[0] == u'+') ? 1 : 0;
+  size_t lead = 0;
+  while (i < AText.size() && AText[i] >= u'0' && AText[i] <= u'9') ++i, ++lead;
+  if (lead < 1 || lead > 3 || i == AText.size()) return false;
+  while (i < AText.size()) {
+    if (AText[i] != ASeparator || i + 4 > AText.size()) return false;
+    for (size_t k = 1; k <= 3; ++k)
+      if (AText[i + k] < u'0' || AText[i + k] > u'9') return false;
+    i += 4;
+  }
+  return true;
+}
+
+// The built-in number format of a date serial: date and time, date, time.
+int32_t ClipDateFormat(double ASerial) {
+  double whole = 0;
+  const double frac = std::modf(ASerial, &whole);
+  if (whole != 0 && frac != 0) return 22;
+  if (frac != 0) return 20;
+  return 14;
+}
+
+}  // namespace
+
+// ---- Collected cells ---------------------------------------------------------------------------
+
+TXLSClipboardCells::TXLSClipboardCells(TXc12Manager* AManager, int32_t ASheet)
+    : FManager(AManager), FSheet(AManager->Worksheets().Items(ASheet)) {
+  if (!FSheet) throw EXLSException("Paste: sheet " + std::to_string(ASheet) + " does not exist");
+}
+
+TXLSClipboardCells::TCell& TXLSClipboardCells::Add(int64_t ACol, int64_t ARow, TKind AKind, int32_t AXF) {
+  if (ACol < 0 || ARow < 0 || ACol > XLS_MAXCOL || ARow > XLS_MAXROW)
+    throw EXLSException("Paste: the pasted cells reach beyond the sheet (column " + std::to_string(ACol + 1) +
+                        ", row " + std::to_string(ARow + 1) + "); nothing was pasted");
+  if (FCells.size() >= static_cast<size_t>(kClipboardMaxCells))
+    throw EXLSException("Paste: the clipboard holds more than " + std::to_string(kClipboardMaxCells) +
+                        " cells; nothing was pasted");
+  TCell c{};
+  c.Col = static_cast<int32_t>(ACol);
+  c.Row = static_cast<int32_t>(ARow);
+  c.Kind = AKind;
+  c.XF = AXF;
+  FCells.push_back(c);
+  return FCells.back();
+}
+
+void TXLSClipboardCells::AddBoolean(int64_t ACol, int64_t ARow, bool AValue, int32_t AXF) {
+  Add(ACol, ARow, ckBoolean, AXF).Small = AValue ? 1 : 0;
+}
+
+void TXLSClipboardCells::AddError(int64_t ACol, int64_t ARow, TXc12CellError AValue, int32_t AXF) {
+  Add(ACol, ARow, ckError, AXF).Small = static_cast<uint8_t>(AValue);
+}
+
+void TXLSClipboardCells::AddFloat(int64_t ACol, int64_t ARow, double AValue, int32_t AXF) {
+  Add(ACol, ARow, ckFloat, AXF).Number = AValue;
+}
+
+void TXLSClipboardCells::AddDate(int64_t ACol, int64_t ARow, double AValue, int32_t ANumFmt) {
+  Add(ACol, ARow, ckDate, ANumFmt).Number = AValue;
+}
+
+void TXLSClipboardCells::AddString(int64_t ACol, int64_t ARow, std::u16string_view AValue, int32_t AXF) {
+  TCell& c = Add(ACol, ARow, ckString, AXF);
+  if (FText.size() + AValue.size() > UINT32_MAX) throw EXLSException("Paste: too much text");
+  c.TextStart = static_cast<uint32_t>(FText.size());
+  c.TextLength = static_cast<uint32_t>(AValue.size());
+  FText.append(AValue);
+}
+
+void TXLSClipboardCells::AddFormula(int64_t ACol, int64_t ARow, std::vector<uint8_t> APtgs) {
+  TCell& c = Add(ACol, ARow, ckFormula, -1);
+  c.TextStart = static_cast<uint32_t>(FFormulas.size());
+  FFormulas.push_back(std::move(APtgs));
+}
+
+void TXLSClipboardCells::MapFormats(const std::function<int32_t(int32_t)>& AMap) {
+  for (TCell& c : FCells)
+    if (c.Kind != ckDate && c.XF >= 0) c.XF = AMap(c.XF);
+}
+
+void TXLSClipboardCells::Commit() {
+  TXLSCellMMU& mmu = FSheet->Cells();
+  TXc12DataStyleSheet& styles = FManager->StyleSheet();
+  for (const TCell& c : FCells) {
+    TXLSCellItem cell;
+    const bool exists = mmu.FindCell(c.Col, c.Row, cell);
+    const bool formula = exists && mmu.IsFormula(cell);
+    const std::u16string_view text =
+        c.Kind == ckString ? std::u16string_view(FText).substr(c.TextStart, c.TextLength) : std::u16string_view();
+    if (formula && c.Kind != ckFormula) {
+      // A formula stays; the pasted value becomes its cached result.
+      switch (c.Kind) {
+        case ckBoolean: mmu.AddFormulaVal(cell, c.Col, c.Row, c.Small != 0); break;
+        case ckError: mmu.AddFormulaVal(cell, c.Col, c.Row, static_cast<TXc12CellError>(c.Small)); break;
+        case ckString: mmu.AddFormulaVal(cell, c.Col, c.Row, std::u16string(text)); break;
+        default: mmu.AddFormulaVal(cell, c.Col, c.Row, c.Number); break;
+      }
+      continue;
+    }
+    switch (c.Kind) {
+      case ckBoolean:
+        if (c.XF >= 0) mmu.StoreBoolean(c.Col, c.Row, c.XF, c.Small != 0);
+        else mmu.UpdateBoolean(c.Col, c.Row, c.Small != 0, 0);
+        break;
+      case ckError:
+        if (c.XF >= 0) mmu.StoreError(c.Col, c.Row, c.XF, static_cast<TXc12CellError>(c.Small));
+        else mmu.UpdateError(c.Col, c.Row, static_cast<TXc12CellError>(c.Small), 0);
+        break;
+      case ckFloat:
+        if (c.XF >= 0) mmu.StoreFloat(c.Col, c.Row, c.XF, c.Number);
+        else mmu.UpdateFloat(c.Col, c.Row, c.Number, 0);
+        break;
+      case ckString:
+        if (c.XF >= 0) mmu.StoreString(c.Col, c.Row, c.XF, std::u16string(text));
+        else mmu.UpdateString(c.Col, c.Row, std::u16string(text), 0);
+        break;
+      case ckDate: {
+        // The cell's own format (the default one for a new cell) shows the
+        // number as a date.
+        const int32_t current = exists ? mmu.GetStyle(cell) : 0;
+        TXc12XF* xf = current >= 0 && current < styles.XFs().Count() ? styles.XFs().Items(current) : nullptr;
+        if (!xf) xf = styles.XFs().DefaultXF();
+        const TXc12NumberFormat* format = xf->NumFmt();
+        int32_t target = xf->Index();
+        if (!format || format->Index() != c.XF || format->StdRedefined()) {
+          TXc12XFEditor& editor = styles.XFEditor();
+          editor.BeginEdit(xf);
+          editor.SetNumberFormat(std::u16string(BuiltInNumberFormats[static_cast<size_t>(c.XF)]));
+          target = editor.EndEdit()->Index();
+        }
+        mmu.StoreFloat(c.Col, c.Row, target, c.Number);
+        break;
+      }
+      case ckFormula: {
+        const std::vector<uint8_t>& ptgs = FFormulas[c.TextStart];
+        const int32_t style = exists ? mmu.GetStyle(cell) : 0;
+        mmu.AddFormula(c.Col, c.Row, style, ptgs.data(), static_cast<int32_t>(ptgs.size()));
+        break;
+      }
+    }
+  }
+}
+
+// ---- Text ----------------------------------------------------------------------------------------
+
+TXLSTextClipboard::TXLSTextClipboard(TXc12Manager* AManager, int32_t ASheet, int32_t ACol, int32_t ARow)
+    : FManager(AManager), FSheet(ASheet), FCol(ACol), FRow(ARow),
+      FFormulas(std::make_unique<TXLSFormulaHandler>(*AManager)), FSettings(AManager->FormatSettings()) {}
+
+TXLSTextClipboard::~TXLSTextClipboard() = default;
+
+std::vector<std::u16string> TXLSTextClipboard::SplitLines(std::u16string_view AText) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != u'\r' && AText[i] != u'\n') continue;
+    lines.emplace_back(AText.substr(start, i - start));
+    if (AText[i] == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < AText.size()) lines.emplace_back(AText.substr(start));
+  return lines;
+}
+
+void TXLSTextClipboard::Read(const std::vector<std::u16string>& AList) {
+  // The separator switches of one paste do not carry over to the next.
+  FSettings = FManager->FormatSettings();
+  if (static_cast<int64_t>(AList.size()) > int64_t{XLS_MAXROW} + 1)
+    throw EXLSException("Paste: the text has more lines than a sheet has rows; nothing was pasted");
+  TXLSClipboardCells cells(FManager, FSheet);
+  for (size_t r = 0; r < AList.size(); ++r) {
+    const std::u16string_view line = AList[r];
+    int64_t k = 0;
+    size_t pos = 0;
+    while (pos < line.size()) {
+      size_t next = line.find(FSepChar, pos);
+      if (next == std::u16string_view::npos) next = line.size();
+      if (k > XLS_MAXCOL)
+        throw EXLSException("Paste: line " + std::to_string(r + 1) +
+                            " has more fields than a sheet has columns; nothing was pasted");
+      const std::u16string_view field = ClipTrim(line.substr(pos, next - pos));
+      if (!field.empty()) ReadField(field, int64_t{FCol} + k, int64_t{FRow} + static_cast<int64_t>(r), cells);
+      ++k;
+      pos = next + 1;
+    }
+  }
+  cells.Commit();
+}
+
+void TXLSTextClipboard::ReadField(std::u16string_view AField, int64_t ACol, int64_t ARow,
+                                  TXLSClipboardCells& ACells) {
+  const std::u16string upper = AsciiUpperText(AField);
+  if (upper == AsciiUpperText(FSettings.StrTRUE)) return ACells.AddBoolean(ACol, ARow, true);
+  if (upper == AsciiUpperText(FSettings.StrFALSE)) return ACells.AddBoolean(ACol, ARow, false);
+  double value = 0;
+  if (TryTextToFloat(AField, value, FSettings.DecimalSeparator)) return ACells.AddFloat(ACol, ARow, value);
+  // Text copied from a program of another locale: the other separator is
+  // tried, and kept for the fields that follow.
+  FSettings.DecimalSeparator = FSettings.DecimalSeparator == u'.' ? u',' : u'.';
+  // Except a number whose separator groups thousands in these settings:
+  // "1,000" in English settings is not 1 (it stays text rather than become
+  // a wrong number).
+  const bool grouped = FSettings.DecimalSeparator == FManager->FormatSettings().ThousandSeparator &&
+                       ClipLooksGrouped(AField, FSettings.DecimalSeparator);
+  if (!grouped && TryTextToFloat(AField, value, FSettings.DecimalSeparator)) return ACells.AddFloat(ACol, ARow, value);
+  if (TryTextToDateTime(AField, value, FSettings)) return ACells.AddDate(ACol, ARow, value, ClipDateFormat(value));
+  const TXc12CellError error = ErrorTextToCellError(AField);
+  if (error != errUnknown) return ACells.AddError(ACol, ARow, error);
+  if (AField.size() > 1 && AField[0] == u'=') {
+    std::vector<TXLSPtgs> ptgs;
+    // A formula that does not compile is kept as text (warning 4000).
+    if (FFormulas->EncodeFormulaOnRead(std::u16string(AField.substr(1)), ptgs, FSheet, FCol, FRow) && !ptgs.empty())
+      return ACells.AddFormula(ACol, ARow, std::move(ptgs));
+  }
+  ACells.AddString(ACol, ARow, AField);
+}
+
+// ---- BIFF8 -----------------------------------------------------------------------------------------
+
+TXLSBIFF8Clipboard::TXLSBIFF8Clipboard(TXc12Manager* AManager, int32_t ASheet, int32_t ACol, int32_t ARow)
+    : FManager(AManager), FSheet(ASheet), FCol(ACol), FRow(ARow) {}
+
+void TXLSBIFF8Clipboard::Read(TStream& AStream) {
+  const std::string bytes = AStream.ReadRest();
+  if (static_cast<int64_t>(bytes.size()) > kClipboardMaxDataSize)
+    throw EXLSException("Paste: the BIFF8 clipboard data is too large; nothing was pasted");
+  if (!TCompoundFile::HasSignature(bytes))
+    throw EXLSException("Paste: the BIFF8 clipboard data is not a compound file; nothing was pasted");
+  // The workbook is read whole into a scratch workbook of its own, so that
+  // a block the reader refuses leaves this workbook as it was.
+  TXLSSpreadsheet scratch(FManager->FormatSettings());
+  try {
+    TPointerMemoryStream stream(bytes);
+    scratch.LoadFromStream97(stream);
+  } catch (const EXLSException& e) {
+    throw EXLSException(u"Paste: the BIFF8 clipboard data can not be read (" + e.Message() +
+                        u"); nothing was pasted");
+  }
+  if (scratch.Count() < 1) return;
+  TXLSCellMMU& src = scratch.Items(0)->MMUCells();
+  // The origin is the first used cell as the sheet's dimensions give it.
+  const TXLSCellArea dim = src.Dimension();
+  int32_t firstCol = dim.Col1, firstRow = dim.Row1;
+  TXLSClipboardCells cells(FManager, FSheet);
+  std::vector<std::pair<int32_t, int32_t>> found;
+  src.BeginIterate(0);
+  while (src.IterateNext()) found.emplace_back(src.IterCellCol(), src.IterCellRow());
+  if (found.empty()) return;
+  if (firstCol < 0 || firstRow < 0) firstCol = firstRow = 0;
+  for (const auto& [col, row] : found) {
+    const TXLSCellItem cell = src.FindCell(col, row);
+    const int64_t c = int64_t{FCol} + col - firstCol, r = int64_t{FRow} + row - firstRow;
+    const int32_t xf = src.GetStyle(cell);
+    switch (src.CellType(cell)) {
+      case xctBoolean: cells.AddBoolean(c, r, src.GetBoolean(cell), xf); break;
+      case xctError: cells.AddError(c, r, src.GetError(cell), xf); break;
+      case xctFloat: cells.AddFloat(c, r, src.GetFloat(cell), xf); break;
+      case xctString: cells.AddString(c, r, src.GetString(cell), xf); break;
+      case xctFloatFormula: cells.AddFloat(c, r, src.GetFormulaValFloat(cell), xf); break;
+      case xctBooleanFormula: cells.AddBoolean(c, r, src.GetFormulaValBoolean(cell), xf); break;
+      case xctErrorFormula: cells.AddError(c, r, src.GetFormulaValError(cell), xf); break;
+      case xctStringFormula: cells.AddString(c, r, src.GetFormulaValString(cell), xf); break;
+      default: break;  // blanks carry no value
+    }
+  }
+  // Only now, with every cell read and placed, does this workbook change:
+  // the formats are found or added in its style sheet.
+  TXc12XFs& srcXFs = scratch.Manager()->StyleSheet().XFs();
+  TXc12XFs& xfs = FManager->StyleSheet().XFs();
+  std::vector<int32_t> map(static_cast<size_t>(srcXFs.Count()), -1);
+  cells.MapFormats([&](int32_t AIndex) {
+    if (AIndex < 0 || AIndex >= srcXFs.Count() || !srcXFs.Items(AIndex)) return 0;
+    int32_t& mapped = map[static_cast<size_t>(AIndex)];
+    if (mapped < 0) {
+      const TXc12XF& xf = *srcXFs.Items(AIndex);
+      TXc12XF* same = xfs.Find(xf);
+      mapped = same ? same->Index() : xfs.AddExtern(xf)->Index();
+    }
+    return mapped;
+  });
+  cells.Commit();
+}
+
+// ---- BIFF12 ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kBrtRowHdr = 0;
+constexpr int32_t kBrtCellRk = 2;
+constexpr int32_t kBrtCellError = 3;
+constexpr int32_t kBrtCellBool = 4;
+constexpr int32_t kBrtCellReal = 5;
+constexpr int32_t kBrtCellSt = 6;
+constexpr int32_t kBrtCellIsst = 7;
+constexpr int32_t kBrtFmlaString = 8;
+constexpr int32_t kBrtFmlaNum = 9;
+constexpr int32_t kBrtFmlaBool = 10;
+constexpr int32_t kBrtFmlaError = 11;
+constexpr int32_t kBrtCellRString = 62;
+constexpr int32_t kBrtBeginSheet = 129;
+constexpr int32_t kBrtBeginSheetData = 145;
+constexpr int32_t kBrtWsDim = 148;
+
+[[noreturn]] void ClipBadBIFF12(const std::string& AWhat) {
+  throw EXLSException("Paste: the BIFF12 clipboard data is malformed (" + AWhat + "); nothing was pasted");
+}
+
+}  // namespace
+
+TXLSBIFF12Clipboard::TXLSBIFF12Clipboard(TXc12Manager* AManager, int32_t ASheet, int32_t ACol, int32_t ARow)
+    : FManager(AManager), FSheet(ASheet), FCol(ACol), FRow(ARow) {}
+
+bool TXLSBIFF12Clipboard::NextRecord(TStream& AStream) {
+  uint8_t b = 0;
+  if (AStream.Read(&b, 1) != 1) return false;
+  // The id: one or two bytes of 7 bits, the high bit marking another byte.
+  int32_t id = b & 0x7F;
+  if (b & 0x80) {
+    if (AStream.Read(&b, 1) != 1) ClipBadBIFF12("a record id cut off");
+    if (b & 0x80) ClipBadBIFF12("a record id longer than two bytes");
+    id |= int32_t{b} << 7;
+  }
+  // The size: one to four bytes of 7 bits, least significant first.
+  int64_t size = 0;
+  for (int i = 0;; ++i) {
+    if (i == 4) ClipBadBIFF12("a record size longer than four bytes");
+    if (AStream.Read(&b, 1) != 1) ClipBadBIFF12("a record size cut off");
+    size |= int64_t{b & 0x7F} << (7 * i);
+    if (!(b & 0x80)) break;
+  }
+  if (size > AStream.Size() - AStream.Position()) ClipBadBIFF12("record " + std::to_string(id) + " runs past the end");
+  FRecId = id;
+  FRecSz = static_cast<int32_t>(size);
+  if (FBuf.size() < static_cast<size_t>(size)) FBuf.resize(static_cast<size_t>(size));
+  if (size > 0) AStream.ReadBuffer(FBuf.data(), size);
+  return true;
+}
+
+void TXLSBIFF12Clipboard::Read(TStream& AStream) {
+  if (!NextRecord(AStream) || FRecId != kBrtBeginSheet) ClipBadBIFF12("it does not begin a sheet");
+  int64_t firstRow = 0, firstCol = 0;
+  bool data = false;
+  while (NextRecord(AStream)) {
+    if (FRecId == kBrtBeginSheetData) {
+      data = true;
+      break;
+    }
+    if (FRecId == kBrtWsDim && FRecSz >= 16) {
+      firstRow = ClipGetU32(FBuf.data());
+      firstCol = ClipGetU32(FBuf.data() + 8);
+    }
+  }
+  if (!data) ClipBadBIFF12("no sheet data");
+  TXLSClipboardCells cells(FManager, FSheet);
+  int64_t row = -1, leftOut = 0;
+  const uint8_t* p = FBuf.data();
+  while (NextRecord(AStream)) {
+    p = FBuf.data();
+    if (FRecId == kBrtRowHdr) {
+      if (FRecSz < 4) ClipBadBIFF12("a row header too short");
+      row = ClipGetU32(p);
+      continue;
+    }
+    int32_t need = 0;
+    switch (FRecId) {
+      case kBrtCellRk: case kBrtCellError: case kBrtCellBool: case kBrtFmlaBool: case kBrtFmlaError: need = 9; break;
+      case kBrtCellReal: case kBrtFmlaNum: need = 16; break;
+      case kBrtCellSt: case kBrtFmlaString: need = 12; break;
+      case kBrtCellRString: need = 13; break;
+      case kBrtCellIsst: ++leftOut; continue;
+      default: continue;
+    }
+    if (FRecSz < need) ClipBadBIFF12("cell record " + std::to_string(FRecId) + " too short");
+    if (row < 0) ClipBadBIFF12("a cell before any row");
+    const int64_t c = int64_t{FCol} + ClipGetU32(p) - firstCol, r = int64_t{FRow} + row - firstRow;
+    switch (FRecId) {
+      case kBrtCellRk: cells.AddFloat(c, r, DecodeRK(ClipGetU32(p + 8))); break;
+      case kBrtCellError: case kBrtFmlaError: cells.AddError(c, r, ErrorCodeToCellError(p[8])); break;
+      case kBrtCellBool: case kBrtFmlaBool: cells.AddBoolean(c, r, p[8] == 1); break;
+      case kBrtCellReal: case kBrtFmlaNum: cells.AddFloat(c, r, ClipGetDouble(p + 8)); break;
+      default: {
+        const int32_t at = FRecId == kBrtCellRString ? 9 : 8;
+        const uint64_t count = ClipGetU32(p + at);
+        if (count * 2 > static_cast<uint64_t>(FRecSz - at - 4)) ClipBadBIFF12("a text longer than its record");
+        std::u16string text(static_cast<size_t>(count), u'\0');
+        for (size_t i = 0; i < text.size(); ++i)
+          text[i] = static_cast<char16_t>(p[at + 4 + 2 * i] | (p[at + 5 + 2 * i] << 8));
+        cells.AddString(c, r, text);
+        break;
+      }
+    }
+  }
+  cells.Commit();
+  if (leftOut > 0)
+    FManager->Errors()->Warning(u"Paste: " + Utf8ToUtf16(std::to_string(leftOut)) +
+                                    u" cells of shared strings were not pasted (the clipboard has no "
+                                    u"string table)",
+                                kClipboardCellsLeftOutWarning);
+}
+
+void TXLSBIFF12Clipboard::ReadPackage(TXc12Manager* AManager, int32_t ASheet, int32_t ACol, int32_t ARow,
+                                      TStream& APackage) {
+  TOPC_XLSX package;
+  std::unique_ptr<TStream> part;
+  try {
+    package.OpenRead(APackage);
+    TOPCItem* sheet = nullptr;
+    for (int32_t i = 0; i < package.Workbook()->Count() && !sheet; ++i) {
+      TOPCItem* item = package.Workbook()->Items(i);
+      if (item && item->Type_() == kOPCRelWorksheet) sheet = item;
+    }
+    if (!sheet) throw EXLSException("the package has no sheet");
+    part = package.ItemOpenStream(sheet);
+  } catch (const EXLSException& e) {
+    try {
+      package.Close();
+    } catch (...) {
+    }
+    throw EXLSException(u"Paste: the BIFF12 clipboard package can not be read (" + e.Message() +
+                        u"); nothing was pasted");
+  }
+  package.Close();
+  TXLSBIFF12Clipboard reader(AManager, ASheet, ACol, ARow);
+  reader.Read(*part);
+}
+
+// ---- The clipboard ---------------------------------------------------------------------------------
+
+TClipboardKind TXLSClipboard::PasteFromClipboard(int32_t ASheet, int32_t ACol, int32_t ARow) {
+  FWinCF = -1;
+  if (!FSource) return TClipboardKind::Other;
+  for (int32_t i = 0; i < FSource->FormatCount(); ++i) {
+    FWinCF = i;
+    const TClipboardKind kind = FSource->FormatKind(i);
+    switch (kind) {
+      case TClipboardKind::Text: {
+        const std::u16string text = ClipboardBytesToText(
+            FSource->Data(i), ClipboardTextEncodingOf(FSource->FormatName(i), FSource->FormatCode(i)));
+        TXLSTextClipboard reader(FManager, ASheet, ACol, ARow);
+        reader.Read(TXLSTextClipboard::SplitLines(text));
+        return kind;
+      }
+      case TClipboardKind::BIFF8: {
+        const std::string bytes = FSource->Data(i);
+        TPointerMemoryStream stream(bytes);
+        TXLSBIFF8Clipboard reader(FManager, ASheet, ACol, ARow);
+        reader.Read(stream);
+        return kind;
+      }
+      case TClipboardKind::BIFF12: {
+        const std::string bytes = FSource->Data(i);
+        TPointerMemoryStream stream(bytes);
+        TXLSBIFF12Clipboard::ReadPackage(FManager, ASheet, ACol, ARow, stream);
+        return kind;
+      }
+      default: break;
+    }
+  }
+  return TClipboardKind::Other;
+}
+
+}  // namespace xls
