@@ -130,8 +130,8 @@ bool ClipHaveXvfb() { return test::RunCommand("command -v Xvfb >/dev/null 2>&1")
 // "nogui" builds have none.
 bool ClipLibreOfficeHasDisplay() {
   const test::TCommandResult r = test::RunCommand(
-      "ls \"$(dirname \"$(readlink -f \"$(command -v soffice)\")\")\" 2>/dev/null | grep -E "
-      "'^libvclplug_(gen|gtk3|gtk4|kf5|kf6|qt5|qt6)lo\\.so$'");
+      "(ls \"$(dirname \"$(readlink -f \"$(command -v soffice)\")\")\" 2>/dev/null | grep -E "
+      "'^libvclplug_(gen|gtk3|gtk4|kf5|kf6|qt5|qt6)lo\\.so$')");
   return r.ExitCode == 0 && !r.Output.empty();
 }
 
