@@ -61,7 +61,7 @@ void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut) {
   }
 }
 
-void DumpTree(const TXPGBase& AElement, std::string& AOut) {
+void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept) {
   const TXpgClassDesc& d = AElement.Desc();
   AOut += std::string(d.Name) + "(";
   for (const auto& f : d.Attributes) DumpValue(AElement, f, AOut);
@@ -74,13 +74,13 @@ void DumpTree(const TXPGBase& AElement, std::string& AOut) {
       case xnkGroup:
         if (const TXPGBase* child = TXpgPeek::Child(AElement, field)) {
           AOut += std::string(f.Name) + ":";
-          DumpTree(*child, AOut);
+          DumpTree(*child, AOut, AKept);
         }
         break;
       case xnkList:
         if (const TXPGBaseObjectList* list = TXpgPeek::List(AElement, field)) {
           AOut += std::string(f.Name) + "[" + std::to_string(list->Count()) + "]";
-          for (int32_t n = 0; n < list->Count(); ++n) DumpTree(*list->GetItems(n), AOut);
+          for (int32_t n = 0; n < list->Count(); ++n) DumpTree(*list->GetItems(n), AOut, AKept);
         }
         break;
       case xnkValueList: {
@@ -98,13 +98,14 @@ void DumpTree(const TXPGBase& AElement, std::string& AOut) {
     }
   }
   if (d.Flags & xcfContent) AOut += "text=\"" + U8(TXpgPeek::Str(AElement, d.StringSlots - 1)) + "\"";
-  for (int32_t n = 0; n < AElement.KeptElementCount(); ++n) AOut += "kept:" + XmlOf(*AElement.KeptElement(n));
+  if (AKept)
+    for (int32_t n = 0; n < AElement.KeptElementCount(); ++n) AOut += "kept:" + XmlOf(*AElement.KeptElement(n));
   AOut += ")";
 }
 
-std::string DumpTree(const TXPGBase& AElement) {
+std::string DumpTree(const TXPGBase& AElement, bool AKept) {
   std::string out;
-  DumpTree(AElement, out);
+  DumpTree(AElement, out, AKept);
   return out;
 }
 
@@ -219,7 +220,7 @@ std::vector<TPackagePart> PackageParts(const std::filesystem::path& APath) {
 }
 
 void Capture(TStreamedItems& AItems, TXPGBase* ASender) {
-  AItems.Dump += DumpTree(*ASender) + "\n";
+  AItems.Dump += DumpTree(*ASender, false) + "\n";
   std::unique_ptr<TXPGBase> copy(ASender->Desc().New(nullptr));
   CopyTree(*ASender, *copy);
   AItems.Items.push_back(std::move(copy));
@@ -255,12 +256,12 @@ void ReadWriteXLSXPart(TPartKind AKind, const std::string& ABytes, std::string& 
       break;
     case pkSst:
       cls = &xlsx::TCT_Sst::kDesc;
-      ADump = DumpTree(*doc.Sst()) + "\n" + items.Dump;
+      ADump = DumpTree(*doc.Sst(), false) + "\n" + items.Dump;
       doc.Sst()->SetOnWriteSi(replay);
       break;
     case pkComments:
       cls = &xlsx::TCT_Comments::kDesc;
-      ADump = DumpTree(*doc.Comments()) + "\n" + items.Dump;
+      ADump = DumpTree(*doc.Comments(), false) + "\n" + items.Dump;
       doc.Comments()->CommentList()->SetOnWriteComment(replay);
       break;
     case pkWorkbook: {

@@ -73,9 +73,11 @@ void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut);
 
 // Every value, child, list item and kept element of AElement, in schema
 // order; flags are left out (they say what is written, not what is held).
-void DumpTree(const TXPGBase& AElement, std::string& AOut);
+// Without AKept, kept elements are left out: the streamed items a test
+// replays through CopyTree lose them.
+void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept = true);
 
-std::string DumpTree(const TXPGBase& AElement);
+std::string DumpTree(const TXPGBase& AElement, bool AKept = true);
 
 void CopyRaw(const TXPGAnyElement& ASource, TXPGAnyElement& ATarget);
 
