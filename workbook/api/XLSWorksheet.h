@@ -422,6 +422,11 @@ public:
   // the workbook's default format); a cell with a format of its own keeps
   // it. Runs whose font is not of this style sheet are the caller's fault.
   void RichTextCell(int32_t ACol, int32_t ARow, const std::u16string& AText, const TXc12DynFontRunArray& AFontRuns);
+  // The same with the cell format AStyle: a plain shared string when there
+  // are no runs. A position outside the sheet raises before the string
+  // enters the table; a failed store leaves no entry (nor font uses) behind.
+  void RichTextCellFormatted(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AText,
+                             const TXc12DynFontRunArray& AFontRuns);
   // Always empty: a cell is not turned back into tags.
   std::u16string AsSimpleTags(int32_t /*ACol*/, int32_t /*ARow*/) const { return {}; }
   std::u16string AsSimpleTagsRef(std::u16string_view /*ARef*/) const { return {}; }

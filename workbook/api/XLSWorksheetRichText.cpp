@@ -69,16 +69,21 @@ std::string TXLSWorksheet::AsRichTextRef(std::u16string_view ARef) const {
 
 void TXLSWorksheet::RichTextCell(int32_t ACol, int32_t ARow, const std::u16string& AText,
                                  const TXc12DynFontRunArray& AFontRuns) {
-  // Checked before the string enters the table, so that a cell that cannot
-  // be stored leaves no entry (and no font uses) behind.
   if (!CellInSheetLimits(ACol, ARow)) throw EXLSException("Cell position outside the sheet");
   const TXLSCellItem cell = Find(ACol, ARow);
   const int32_t own = cell.Data ? FCells->GetStyle(cell) : 0;
-  const int32_t style = own != 0 ? own : NewCellFormat(ACol, ARow);
+  RichTextCellFormatted(ACol, ARow, own != 0 ? own : NewCellFormat(ACol, ARow), AText, AFontRuns);
+}
+
+void TXLSWorksheet::RichTextCellFormatted(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AText,
+                                          const TXc12DynFontRunArray& AFontRuns) {
+  // Checked before the string enters the table, so that a cell that cannot
+  // be stored leaves no entry (and no font uses) behind.
+  if (!CellInSheetLimits(ACol, ARow)) throw EXLSException("Cell position outside the sheet");
   TXc12DataSST& sst = FManager->SST();
   const int32_t index = AFontRuns.empty() ? sst.AddString(AText) : sst.AddFormattedString(AText, AFontRuns);
   try {
-    FCells->StoreString(ACol, ARow, style, index);
+    FCells->StoreString(ACol, ARow, AStyle, index);
   } catch (...) {
     // The entry counted no use yet: one use taken and given back frees it.
     sst.UsesString(index);

@@ -360,22 +360,7 @@ void StoreFormattedTextCell(TXLSWorksheet& ASheet, int32_t ACol, int32_t ARow, i
     if (!runs.empty() && runs.back().Index >= run.Index) runs.back() = run;
     else runs.push_back(run);
   }
-  TXLSCellMMU& cells = ASheet.MMUCells();
-  if (runs.empty()) {
-    cells.StoreString(ACol, ARow, AStyle, AText);
-    return;
-  }
-  TXc12DataSST& sst = *cells.SST();
-  const int32_t index = sst.AddFormattedString(AText, runs);
-  try {
-    cells.StoreString(ACol, ARow, AStyle, index);
-  } catch (...) {
-    // The entry counts no use yet: one use taken and given back frees it
-    // with its fonts' uses.
-    sst.UsesString(index);
-    sst.ReleaseString(index);
-    throw;
-  }
+  ASheet.RichTextCellFormatted(ACol, ARow, AStyle, AText, runs);
 }
 
 }  // namespace xls
