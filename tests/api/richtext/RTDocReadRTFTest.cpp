@@ -41,7 +41,7 @@ std::string PlainText(const std::string& ARtf) { return Utf8(ReadRtf(ARtf)->Plai
 TRTDocLogPara* BodyPara(TRTDocLogDocEditor& ADoc, int32_t AIndex) { return ADoc.Paras()->GetPara(AIndex); }
 
 TEST(RTDocReadRTF, KeywordTableHasEveryWordOnce) {
-  ASSERT_EQ(RtfKeywordCount(), 243);
+  ASSERT_EQ(RtfKeywordCount(), 245);
   for (int32_t i = 0; i < RtfKeywordCount(); ++i) EXPECT_EQ(RtfFindKeyword(RtfKeyword(i).Keyword), i);
   EXPECT_EQ(RtfFindKeyword("ansi"), -1);
 }
@@ -123,6 +123,8 @@ TEST(RTDocReadRTF, CharacterProperties) {
       {"\\ulw", axcuWords, false, axcssNone},         {"\\ululdbwave", axcuWavyDouble, false, axcssNone},
       {"\\strike", axcuNone, true, axcssNone},        {"\\strike\\strike0", axcuNone, false, axcssNone},
       {"\\super", axcuNone, false, axcssSuperscript}, {"\\sub\\nosupersub", axcuNone, false, axcssNone},
+      {"\\up6", axcuNone, false, axcssSuperscript},   {"\\dn", axcuNone, false, axcssSubscript},
+      {"\\dn4\\dn0", axcuNone, false, axcssNone},    {"\\super\\up0", axcuNone, false, axcssNone},
   };
   for (const auto& c : cases) {
     auto doc = ReadRtf(std::string("{\\rtf1\\b0") + c.Keywords + " x}");

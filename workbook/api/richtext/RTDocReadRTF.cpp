@@ -427,6 +427,8 @@ bool TRTDocReadRTF::ApplyCharProperty(TRtfIPROP AProp, int32_t AParam) {
     case ipropSub: FCHP->SetSubSuperscript(axcssSubscript); return true;
     case ipropSuper: FCHP->SetSubSuperscript(axcssSuperscript); return true;
     case ipropNoSuperSub: FCHP->SetSubSuperscript(axcssNone); return true;
+    case ipropRaise: FCHP->SetSubSuperscript(AParam > 0 ? axcssSuperscript : axcssNone); return true;
+    case ipropLower: FCHP->SetSubSuperscript(AParam > 0 ? axcssSubscript : axcssNone); return true;
     case ipropStrike: FCHP->SetStrikeTrough(AParam == 1); return true;
     case ipropColor: FCHP->SetColor(FColorTable->Color(AParam, master->Color())); return true;
     case ipropFont: FCHP->SetFontName(FFontTable->GetFont(AParam).FName); return true;

@@ -84,6 +84,10 @@ const TSYM kRtfKeywordTable[] = {
     {"sub", 1, kwdProp, ipropSub},
     {"super", 1, kwdProp, ipropSuper},
     {"nosupersub", 1, kwdProp, ipropNoSuperSub},
+    // Raised and lowered text (what some writers use for superscript and
+    // subscript); a raise or lowering of 0 ends it.
+    {"up", 6, kwdProp, ipropRaise},
+    {"dn", 6, kwdProp, ipropLower},
     {"f", -1, kwdProp, ipropFont},
     {"cs", 0, kwdProp, ipropCharStyle},
     {"ulw", 1, kwdProp, ipropUnderlineKind},

@@ -25,7 +25,7 @@ enum TRtfIPROP : uint8_t {
   // character properties
   ipropPlain, ipropBold, ipropItalic, ipropUnderline, ipropUnderlineNone, ipropUnderlineColor,
   ipropUnderlineKind, ipropStrike, ipropFontSize, ipropColor, ipropCharFill, ipropCharBorder, ipropSub,
-  ipropSuper, ipropNoSuperSub, ipropFont, ipropCharStyle,
+  ipropSuper, ipropNoSuperSub, ipropRaise, ipropLower, ipropFont, ipropCharStyle,
   // paragraph properties
   ipropPard, ipropPar, ipropJust, ipropLeftInd, ipropRightInd, ipropFirstInd, ipropSpaceBefore,
   ipropSpaceAfter, ipropLineSpacing, ipropParaShading, ipropInTable, ipropTableNesting, ipropParaStyle,
