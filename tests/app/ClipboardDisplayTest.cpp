@@ -26,8 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A child process with its output in a file; ended (TERM, then KILL) when
-// the object goes.
+// A child process with its output in a file, leading a process group of its
+// own; the whole group is ended (TERM, then KILL) when the object goes, so
+// that what the child started (an office) goes with it, also when a test
+// fails half-way.
 class TClipChild {
 public:
   TClipChild(const std::vector<std::string>& AArgs, const std::string& ADisplay, const fs::path& AOutput) {
@@ -51,6 +53,7 @@ public:
     const std::string output = AOutput.string();
     FPid = fork();
     if (FPid == 0) {
+      setpgid(0, 0);
       const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         dup2(fd, 1);
@@ -58,6 +61,11 @@ public:
       }
       execvpe(argv[0], argv.data(), envp.data());
       _exit(127);
+    }
+    if (FPid > 0) {
+      // Also here, against the race with the child's own call.
+      setpgid(FPid, FPid);
+      FGroup = FPid;
     }
   }
   ~TClipChild() { Stop(); }
@@ -67,30 +75,43 @@ public:
     if (waitpid(FPid, &status, WNOHANG) == FPid) FPid = -1;
     return FPid > 0;
   }
-  // Waits up to ASeconds for the process to end by itself, then ends it.
+  // Waits up to ASeconds for the process to end by itself, then ends it;
+  // whatever is left of its group is killed.
   void Stop(double ASeconds = 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(ASeconds);
     while (Running() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!Running()) return;
-    kill(FPid, SIGTERM);
-    for (int i = 0; i < 40 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (Running()) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-      FPid = -1;
+      kill(-FGroup, SIGTERM);
+      for (int i = 0; i < 40 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (Running()) {
+        kill(-FGroup, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+        FPid = -1;
+      }
+    }
+    if (FGroup > 0) {
+      // The group outlives its leader while a member runs, so its number is
+      // still ours to signal.
+      kill(-FGroup, SIGKILL);
+      FGroup = -1;
     }
   }
 
 private:
   pid_t FPid = -1;
+  pid_t FGroup = -1;
 };
 
-bool ClipWaitForText(const fs::path& AFile, const std::string& AText, double ASeconds) {
+// Waits for AText in the file AWriter writes; gives up early once AWriter
+// has ended without writing it.
+bool ClipWaitForText(const fs::path& AFile, const std::string& AText, double ASeconds, TClipChild& AWriter) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(ASeconds);
   while (std::chrono::steady_clock::now() < until) {
+    const bool running = AWriter.Running();
     std::error_code ec;
     if (fs::exists(AFile, ec) && test::ReadFileBytes(AFile).find(AText) != std::string::npos) return true;
+    if (!running) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
@@ -135,6 +156,14 @@ bool ClipLibreOfficeHasDisplay() {
   return r.ExitCode == 0 && !r.Output.empty();
 }
 
+// A spreadsheet module built without its user interface ends LibreOffice as
+// soon as it opens a window, whatever display plug-in the core has.
+bool ClipLibreOfficeCalcIsNoGui() {
+  return test::RunCommand("dpkg-query -W -f='${Status}' libreoffice-calc-nogui 2>/dev/null | grep -q 'install ok "
+                          "installed'")
+             .ExitCode == 0;
+}
+
 // The probe's paste at (ACol, ARow) on the display: "kind N" and its cells.
 std::vector<std::string> ClipPasteLines(const std::string& ADisplay, int ACol, int ARow) {
   const test::TCommandResult r =
@@ -160,7 +189,7 @@ TEST(TClipboardDisplay, ABIFF8BlockOwnedByAnotherProgramIsPastedThroughTheAdapte
   TClipChild owner({XLS_CLIPBOARD_PROBE, "offer", "application/x-openoffice-biff-8;windows_formatname=\"Biff8\"",
                     (dir / "block.xls").string(), (dir / "done").string()},
                    display.Name(), dir / "owner.log");
-  ASSERT_TRUE(ClipWaitForText(dir / "owner.log", "ready", 30)) << test::ReadFileBytes(dir / "owner.log");
+  ASSERT_TRUE(ClipWaitForText(dir / "owner.log", "ready", 30, owner)) << test::ReadFileBytes(dir / "owner.log");
   const std::vector<std::string> lines = ClipPasteLines(display.Name(), 3, 4);
   test::WriteFileBytes(dir / "done", "");
   owner.Stop(10);
@@ -174,6 +203,9 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
   XLS_REQUIRE_PYTHON_MODULE("uno");
   XLS_REQUIRE_TOOL(ClipLibreOfficeHasDisplay(),
                    "LibreOffice has no display plug-in here (a headless-only build): it cannot own the clipboard");
+  XLS_REQUIRE_TOOL(!ClipLibreOfficeCalcIsNoGui(),
+                   "LibreOffice's spreadsheet module is the no-GUI build (libreoffice-calc-nogui): it cannot open a "
+                   "window to copy from");
   const fs::path dir = test::MakeTempDir("clipboard_lo");
   TXLSSpreadsheet source;
   source.SetVersion(xvExcel97);
@@ -187,15 +219,17 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
   TClipChild office({test::SystemPython(), (test::OraclesDir() / "lo_copy_range.py").string(), display.Name(),
                      (dir / "source.xls").string(), "A1:B2", (dir / "done").string()},
                     "", dir / "office.log");
-  ASSERT_TRUE(ClipWaitForText(dir / "office.log", "ready", 180)) << test::ReadFileBytes(dir / "office.log");
+  ASSERT_TRUE(ClipWaitForText(dir / "office.log", "ready", 90, office)) << test::ReadFileBytes(dir / "office.log");
   const std::vector<std::string> lines = ClipPasteLines(display.Name(), 2, 3);
   test::WriteFileBytes(dir / "done", "");
   office.Stop(60);
   ASSERT_FALSE(lines.empty());
-  // Whichever format LibreOffice offers first (its Biff8 block or text),
-  // the values are the same.
+  // Whichever format LibreOffice offers first that the adapter takes (a
+  // Biff8 block or text), the values are the same. The boolean arrives as 1:
+  // LibreOffice keeps a workbook's boolean cell as the number 1, and every
+  // flavour it copies (text, Sylk) says 1.
   const std::vector<std::string> cells(lines.begin() + 1, lines.end());
-  const std::vector<std::string> expected = {"C4\t1.5", "D4\ttext", "C5\tTRUE", "D5\t-42"};
+  const std::vector<std::string> expected = {"C4\t1.5", "D4\ttext", "C5\t1", "D5\t-42"};
   EXPECT_EQ(cells, expected) << lines[0];
 }
 

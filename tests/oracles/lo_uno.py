@@ -52,10 +52,13 @@ class Office:
         env = dict(os.environ, HOME=self.profile)
         if self.display is not None:
             env["DISPLAY"] = self.display
+        # With windows, what the office says on its way down (a crash's
+        # stack) goes to our error output, where the caller's log keeps it.
+        errors = subprocess.DEVNULL if self.display is None else None
         self.process = subprocess.Popen(
             ["soffice", "-env:UserInstallation=file://" + self.profile] + mode +
             ["--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % self.pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            stdout=subprocess.DEVNULL, stderr=errors, env=env)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         for _ in range(CONNECT_TRIES):
