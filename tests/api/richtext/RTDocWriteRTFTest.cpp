@@ -141,7 +141,7 @@ const TRTDocWriteRTFCase kRTDocWriteRTFCases[] = {
      },
      {"\\cbpat0\\f0\\fs20\\tab\\f0\\fs20\\line\\f0\\fs20\\page\\f0\\fs20\\column\\f0\\fs20\\par}"},
      {}},
-    {"sub- and superscript sizes are rounded to whole points",
+    {"sizes in half points, sub- and superscript at the size they are set in",
      [](TRTDocLogDocEditor& d) {
        TRTDocLogPara* p = d.Paras()->AppendPara();
        TRTDocCHP* c = RTDocWriteRTFRun(p, u"up")->AddCHPX();
@@ -155,9 +155,11 @@ const TRTDocWriteRTFCase kRTDocWriteRTFCases[] = {
        s->SetSubSuperscript(axcssSubscript);
        s->SetSize(11);
        s->SetFontName(u"Arial");
+       RTDocWriteRTFRun(p, u"half")->AddCHPX()->SetSize(10.5);
      },
-     // 10 x 0.65 = 6.5 rounds to 6; 11 x 0.65 = 7.15 to 7.
-     {"\\plain\\strike\\cf0\\uldb\\ulc1\\super\\fs12\\f0 up", "\\plain\\cf0\\ulc0\\sub\\fs14\\f0 down"},
+     // Readers shrink sub- and superscript themselves.
+     {"\\plain\\strike\\cf0\\uldb\\ulc1\\super\\fs20\\f0 up", "\\plain\\cf0\\ulc0\\sub\\fs22\\f0 down",
+      "\\plain\\cf0\\ulc0\\fs21\\f-1 half"},
      {}},
     {"paragraph properties",
      [](TRTDocLogDocEditor& d) {
@@ -260,17 +262,17 @@ TEST(RTDocWriteRTFTest, TableRowsAndCellBorders) {
       "\\clbrdrr" + outer + "\\clbrdrt" + outer +
       "\\clbrdrr" + outer + "\\clbrdrb"
       "\\clftsWidth3\\clwWidth1008\\cellx2020"
-      "\\intbl\\pard\r\n\\ql\\cbpat0\\plain\\f0\\fs20 A1\\cell"
-      "\\intbl\\pard\r\n\\ql\\cbpat0\\plain\\f0\\fs20 B1\\cell\\row\r\n}"
+      "\\pard\r\n\\intbl\\ql\\cbpat0\\plain\\f0\\fs20 A1\\cell"
+      "\\pard\r\n\\intbl\\ql\\cbpat0\\plain\\f0\\fs20 B1\\cell\\row\r\n}"
       // Last row: sides and bottom.
       "{\\pard\\intbl\\trowd\\trftsWidth3\\trrh360"
       "\\clbrdrl" + outer + "\\clbrdrr\\brdrs\\clbrdrb" + outer +
       "\\clvmgf\\clftsWidth3\\clwWidth1008\\cellx1000"
       "\\clbrdrr" + outer + "\\clbrdrb" + outer +
       "\\clvmrg\\clftsWidth3\\clwWidth1008\\cellx2020"
-      "\\intbl\\pard\r\n\\ql\\cbpat0\\plain\\f0\\fs20 A2\\cell"
-      "\\intbl\\pard\r\n\\ql\\cbpat0\\plain\\f0\\fs20 B2\\par"
-      "\\intbl\\pard\r\n\\ql\\cbpat0\\plain\\f0\\fs20 more\\cell\\row\r\n}}";
+      "\\pard\r\n\\intbl\\ql\\cbpat0\\plain\\f0\\fs20 A2\\cell"
+      "\\pard\r\n\\intbl\\ql\\cbpat0\\plain\\f0\\fs20 B2\\par"
+      "\\pard\r\n\\intbl\\ql\\cbpat0\\plain\\f0\\fs20 more\\cell\\row\r\n}}";
   EXPECT_EQ(bytes.substr(bytes.find("{\\pard")), expected);
 }
 

@@ -305,14 +305,16 @@ void TRTDocWriteRTF::WriteParas(const TRTDocLogParas* AParas, bool AInTable) {
       WriteTable(static_cast<const TRTDocTable*>(item));
       continue;
     }
-    if (AInTable) Write("\\intbl");
     WritePara(static_cast<const TRTDocLogPara*>(item), AInTable);
     if (!(AInTable && i == AParas->Count() - 1)) Write("\\par");
   }
 }
 
-void TRTDocWriteRTF::WritePara(const TRTDocLogPara* APara, bool) {
+void TRTDocWriteRTF::WritePara(const TRTDocLogPara* APara, bool AInTable) {
   WriteLine("\\pard");
+  // After \pard, which resets the paragraph to the body: before it, the
+  // paragraph would leave the table for readers.
+  if (AInTable) Write("\\intbl");
   WriteParaProps(APara);
   const TRTDocPAP* pap = APara->PAPX();
   bool fieldOpen = false;
@@ -410,7 +412,11 @@ void TRTDocWriteRTF::WriteCHP(const TRTDocPAP* APAP, const TRTDocCHP* ACHP) {
   WriteNumber("ulc", ColorIndex(font.ULColor()));
   if (font.SubSuperscript() == axcssSubscript) Write("\\sub");
   if (font.SubSuperscript() == axcssSuperscript) Write("\\super");
-  WriteNumber("fs", RTDocWriteRTFRound(font.Size()) * 2);
+  // The size the run is set in, in half points: a reader shrinks sub- and
+  // superscript itself, and a half-point size (10.5) must come back as it
+  // was.
+  const double size = font.SubSuperscript() != axcssNone ? font.Size() / 0.65 : font.Size();
+  WriteNumber("fs", RTDocWriteRTFRound(size * 2));
   if (ACHP != nullptr && ACHP->Style() != nullptr) WriteNumber("cs", StyleIndex(ACHP->Style()));
   WriteNumber("f", FontIndex(font.Name()));
 }
