@@ -296,9 +296,15 @@ TEST_F(DocConverter, SingleRunParagraphsBecomeTypedValues) {
     const int32_t row = 5 + static_cast<int32_t>(i);
     SCOPED_TRACE(U8(c.Text));
     EXPECT_EQ(Ws().CellType(2, row), c.Type);
-    if (c.Type == xctFloat) EXPECT_NEAR(Ws().AsFloat(2, row), c.Number, 1e-9);
-    if (c.Type == xctBoolean) EXPECT_EQ(Ws().AsBoolean(2, row), c.Number != 0);
-    if (c.Type == xctString) EXPECT_EQ(U8(Ws().AsString(2, row)), U8(c.Text));
+    if (c.Type == xctFloat) {
+      EXPECT_NEAR(Ws().AsFloat(2, row), c.Number, 1e-9);
+    }
+    if (c.Type == xctBoolean) {
+      EXPECT_EQ(Ws().AsBoolean(2, row), c.Number != 0);
+    }
+    if (c.Type == xctString) {
+      EXPECT_EQ(U8(Ws().AsString(2, row)), U8(c.Text));
+    }
     EXPECT_EQ(DocConvXF(Ws(), 2, row).NumFmt()->Index(), c.NumFmt);
   }
 }

@@ -100,8 +100,8 @@ struct TLoExpect {
   std::u16string Text;
   int Bold = -1, Italic = -1, Underline = -1;
   int64_t Color = -1;
-  std::u16string Font;
-  std::u16string Link;
+  std::u16string Font{};
+  std::u16string Link{};
 };
 
 class RTFLibreOfficeRead : public ::testing::Test {
@@ -150,11 +150,21 @@ protected:
         ASSERT_NE(run, nullptr);
         TRTDocCHP plain(FDoc.MasterCHP());
         const TRTDocCHP& chp = run->CHPX() ? *run->CHPX() : plain;
-        if (e.Bold >= 0) EXPECT_EQ(chp.Bold(), e.Bold == 1) << i - at;
-        if (e.Italic >= 0) EXPECT_EQ(chp.Italic(), e.Italic == 1) << i - at;
-        if (e.Underline >= 0) EXPECT_EQ(chp.Underline(), e.Underline == 1 ? axcuSingle : axcuNone) << i - at;
-        if (e.Color >= 0) EXPECT_EQ(chp.Color(), static_cast<uint32_t>(e.Color)) << i - at;
-        if (!e.Font.empty()) EXPECT_EQ(LoUtf8(chp.FontName()), LoUtf8(e.Font)) << i - at;
+        if (e.Bold >= 0) {
+          EXPECT_EQ(chp.Bold(), e.Bold == 1) << i - at;
+        }
+        if (e.Italic >= 0) {
+          EXPECT_EQ(chp.Italic(), e.Italic == 1) << i - at;
+        }
+        if (e.Underline >= 0) {
+          EXPECT_EQ(chp.Underline(), e.Underline == 1 ? axcuSingle : axcuNone) << i - at;
+        }
+        if (e.Color >= 0) {
+          EXPECT_EQ(chp.Color(), static_cast<uint32_t>(e.Color)) << i - at;
+        }
+        if (!e.Font.empty()) {
+          EXPECT_EQ(LoUtf8(chp.FontName()), LoUtf8(e.Font)) << i - at;
+        }
         if (!e.Link.empty()) {
           ASSERT_EQ(run->Type_(), acrtHyperlink) << i - at;
           EXPECT_EQ(LoUtf8(static_cast<const TRTDocCharRunHyperlink*>(run)->Hyperlink()->Address()), LoUtf8(e.Link));
