@@ -521,7 +521,8 @@ private:
   // The height in pixels of a cell whose text carries font runs, laid out
   // in the column's pixel width by the rich-text painter; -1 when the
   // painter gives none (the cell is then measured as plain text).
-  int32_t RichCellHeight(int32_t ACol, int32_t ARow, class TTextCanvas& ACanvas);
+  int32_t RichCellHeight(int32_t ACol, int32_t AStyle, const std::u16string& AText,
+                         const TXc12DynFontRunArray& ARuns, class TTextCanvas& ACanvas);
   // The row and column measures on a canvas the caller made (one for a
   // whole range).
   bool AutoHeightRowOn(class TTextCanvas& ACanvas, int32_t ARow, int32_t AMinHeight, int32_t AMaxHeight);

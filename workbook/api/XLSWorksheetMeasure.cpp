@@ -94,18 +94,12 @@ void MeasureCheckCol(int32_t ACol) {
 
 // A formatted text cell is laid out by the rich-text painter in its
 // column's width, each run in its own font.
-int32_t TXLSWorksheet::RichCellHeight(int32_t ACol, int32_t ARow, TTextCanvas& ACanvas) {
-  const TXLSCellItem cell = Find(ACol, ARow);
-  if (!cell.Data || FCells->CellType(cell) != xctString) return -1;
-  TXc12DynFontRunArray runs;
-  int32_t runCount = 0;
-  const std::u16string text = FCells->GetString(cell, runs, runCount);
-  if (runCount <= 0) return -1;
+int32_t TXLSWorksheet::RichCellHeight(int32_t ACol, int32_t AStyle, const std::u16string& AText,
+                                      const TXc12DynFontRunArray& ARuns, TTextCanvas& ACanvas) {
   TXc12XFs& xfs = FManager->StyleSheet().XFs();
-  const int32_t style = FCells->GetStyle(cell);
-  TXc12XF* xf = style >= 0 && style < xfs.Count() ? xfs.Items(style) : nullptr;
+  TXc12XF* xf = AStyle >= 0 && AStyle < xfs.Count() ? xfs.Items(AStyle) : nullptr;
   TXBookRichPainter painter(&ACanvas);
-  painter.AssignText(text, xf, runs.data(), std::min<int32_t>(runCount, static_cast<int32_t>(runs.size())));
+  painter.AssignText(AText, xf, ARuns);
   return painter.CalcHeight(Columns().GetColWidthPixels(ACol));
 }
 
@@ -133,7 +127,8 @@ bool TXLSWorksheet::AutoHeightRowOn(TTextCanvas& ACanvas, int32_t ARow, int32_t 
       int32_t runCount = 0;
       const std::u16string text = FCells->GetString(cell, runs, runCount);
       if (runCount > 0) {
-        height = RichCellHeight(col, ARow, ACanvas);
+        runs.resize(std::min<size_t>(runs.size(), static_cast<size_t>(runCount)));
+        height = RichCellHeight(col, FCells->GetStyle(cell), text, runs, ACanvas);
         current = nullptr;  // the painter changed the canvas's font
       }
       if (format.Alignment && format.Alignment->IsWrapText()) lines = MeasureLineCount(text);
