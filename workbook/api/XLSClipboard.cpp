@@ -320,11 +320,7 @@ void TXLSBIFF8Clipboard::Read(TStream& AStream) {
   cells.MapFormats([&](int32_t AIndex) {
     if (AIndex < 0 || AIndex >= srcXFs.Count() || !srcXFs.Items(AIndex)) return 0;
     int32_t& mapped = map[static_cast<size_t>(AIndex)];
-    if (mapped < 0) {
-      const TXc12XF& xf = *srcXFs.Items(AIndex);
-      TXc12XF* same = xfs.Find(xf);
-      mapped = same ? same->Index() : xfs.AddExtern(xf)->Index();
-    }
+    if (mapped < 0) mapped = xfs.FindOrAddExtern(*srcXFs.Items(AIndex))->Index();
     return mapped;
   });
   cells.Commit();

@@ -74,10 +74,7 @@ int32_t TXLSWorksheet::ForeignXF(const TXLSWorksheet& ASource, int32_t AIndex, s
   if (AXFMap.size() < static_cast<size_t>(srcXFs.Count())) AXFMap.resize(static_cast<size_t>(srcXFs.Count()), -1);
   int32_t& mapped = AXFMap[static_cast<size_t>(AIndex)];
   if (mapped < 0) {
-    const TXc12XF& xf = *srcXFs.Items(AIndex);
-    TXc12XFs& xfs = FManager->StyleSheet().XFs();
-    TXc12XF* found = xfs.Find(xf);
-    mapped = found ? found->Index() : xfs.AddExtern(xf)->Index();
+    mapped = FManager->StyleSheet().XFs().FindOrAddExtern(*srcXFs.Items(AIndex))->Index();
   }
   return mapped;
 }

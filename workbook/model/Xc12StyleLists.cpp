@@ -245,6 +245,11 @@ T* PartDefaultOrCopy(TList& AList, const T* APart) {
 
 }  // namespace
 
+TXc12XF* TXc12XFs::FindOrAddExtern(const TXc12XF& AStyle) {
+  TXc12XF* found = Find(AStyle);
+  return found ? found : AddExtern(AStyle);
+}
+
 TXc12XF* TXc12XFs::AddExtern(const TXc12XF& AStyle) {
   TXc12DataStyleSheet& sheet = Sheet();
   TXc12XF* xf = Add();

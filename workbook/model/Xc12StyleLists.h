@@ -121,6 +121,8 @@ public:
   // Appends a copy of a format of another style sheet; its parts are found
   // by value in this sheet's lists or added as copies.
   TXc12XF* AddExtern(const TXc12XF& AStyle);
+  // An equal format of this sheet, else AddExtern's copy.
+  TXc12XF* FindOrAddExtern(const TXc12XF& AStyle);
   // Copies a format of another style sheet into a slot from AddOrGetFree;
   // each part is this sheet's default part when equal to it, else a copy.
   TXc12XF* CopyAndAdd(const TXc12XF& AStyle);
