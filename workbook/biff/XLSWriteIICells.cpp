@@ -28,7 +28,7 @@ namespace {
 
 // The largest formula token and constant data the FORMULA record takes
 // beside its fixed part.
-constexpr int32_t kFormulaBufSize = 8224 - 22;
+constexpr int32_t kFormulaBufSize = kMaxRecordSize97 - 22;
 
 // A cell record of fixed size: header, row, column, XF, then AExtra bytes.
 struct TCellRecord {
@@ -683,7 +683,7 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
     tokensOf(0x00, tokens, extra);
   }
   if (tokens.size() + extra.size() > static_cast<size_t>(kFormulaBufSize) ||
-      arrayTokens.size() + arrayExtra.size() > 8224 - 14)
+      arrayTokens.size() + arrayExtra.size() > static_cast<size_t>(kMaxRecordSize97 - 14))
     throw EXLSException(u"The formula of " + where + u" is too long");
   // A formula never calculated has no value to show: it is calculated when
   // the file is opened, like every formula of a workbook that asks for it.
