@@ -4,6 +4,7 @@
 
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
@@ -531,7 +532,7 @@ void TExternalNames::GetNameValue(int32_t AIndex, int32_t ANameIndex, TFormulaVa
   if (name.NameType() == 1) throw EXLSException("Can not access DDE values.");
   if (name.NameType() == 2) throw EXLSException("Can not access OLE values.");
   const std::vector<uint8_t>& def = static_cast<const TExtNameName&>(name).NameDef();
-  if (def.size() >= 7 && NormalizePtgClass(def[0]) == 0x3A) {
+  if (def.size() >= 7 && NormalizePtgClass(def[0]) == xptg97Ref3d) {
     const int32_t sheet = def[1] | (def[2] << 8);
     const int32_t row = def[3] | (def[4] << 8);
     const int32_t col = (def[5] | (def[6] << 8)) & 0x3FFF;

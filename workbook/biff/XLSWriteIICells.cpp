@@ -21,6 +21,7 @@
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
@@ -669,14 +670,14 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
                                 static_cast<uint8_t>(AColV), static_cast<uint8_t>(AColV >> 8)};
   };
   if (type == xcftDataTable) {
-    // ptgTbl: every cell of a data table names the table's first cell.
-    tokens = cellToken(0x02, ARow, ACol);
+    // A data table: every cell of a data table names the table's first cell.
+    tokens = cellToken(xptg97Tbl, ARow, ACol);
   } else if (type == xcftDataTableChild) {
-    tokens = cellToken(0x02, h.ParentRow(), h.ParentCol());
+    tokens = cellToken(xptg97Tbl, h.ParentRow(), h.ParentCol());
   } else if (type == xcftArrayChild || type == xcftArrayChild97) {
-    tokens = cellToken(0x01, h.ParentRow(), h.ParentCol());  // ptgExp
+    tokens = cellToken(xptg97Exp, h.ParentRow(), h.ParentCol());
   } else if (type == xcftArray) {
-    tokens = cellToken(0x01, ARow, ACol);
+    tokens = cellToken(xptg97Exp, ARow, ACol);
     // The classes of an array formula: its values are taken as arrays.
     tokensOf(kPtgClassArray, arrayTokens, arrayExtra);
   } else {
