@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -23,15 +22,7 @@ namespace {
 
 // tests/biff/token-known-differences.tsv: code, what differs, why.
 std::map<std::string, std::string> KnownDifferences() {
-  std::map<std::string, std::string> known;
-  std::ifstream in(test::SourceDir() / "tests/biff/token-known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto cols = test::SplitTabs(line);
-    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
-  }
-  return known;
+  return test::KnownDifferencesList("tests/biff/token-known-differences.tsv");
 }
 
 std::string CodeText(int AValue) {

@@ -3,7 +3,6 @@
 // from the oracles (drawing-known-differences.tsv).
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -14,15 +13,7 @@ namespace xls::test {
 // Keyed by file name and what differs (read, shapes, notes, reread,
 // rewrite, bytes, notes-oracle, lo-media:TYPE+N): why.
 inline std::map<std::string, std::string> DrawingKnownDifferences() {
-  std::map<std::string, std::string> known;
-  std::ifstream in(SourceDir() / "tests/biff/drawing-known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto cols = SplitTabs(line);
-    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
-  }
-  return known;
+  return KnownDifferencesList("tests/biff/drawing-known-differences.tsv");
 }
 
 }  // namespace xls::test

@@ -39,15 +39,7 @@ std::vector<test::TCatalogueEntry> MacroWorkbooks() {
 
 // tests/biff/vba-known-differences.tsv: file, what differs, why.
 std::map<std::string, std::string> KnownDifferences() {
-  std::map<std::string, std::string> known;
-  std::ifstream in(test::SourceDir() / "tests/biff/vba-known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto cols = test::SplitTabs(line);
-    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
-  }
-  return known;
+  return test::KnownDifferencesList("tests/biff/vba-known-differences.tsv");
 }
 
 // The module texts by module name, in the project's code page.

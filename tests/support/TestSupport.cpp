@@ -413,6 +413,18 @@ std::vector<std::string> SplitTabs(const std::string& ALine) {
   }
 }
 
+std::map<std::string, std::string> KnownDifferencesList(const fs::path& ARelative) {
+  std::map<std::string, std::string> known;
+  std::ifstream in(SourceDir() / ARelative);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto cols = SplitTabs(line);
+    if (cols.size() >= 3) known[cols[0] + "\t" + cols[1]] = cols[2];
+  }
+  return known;
+}
+
 std::string ReadFileBytes(const fs::path& APath) {
   std::ifstream in(APath, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + APath.string());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,11 @@ std::string Differences(const std::vector<std::string>& AFirst, const std::vecto
                         const std::string& AFirstLabel, const std::string& ASecondLabel, size_t AMax = 4);
 // The fields of a line between its tabs (an empty last field included).
 std::vector<std::string> SplitTabs(const std::string& ALine);
+// A committed list of known differences from an oracle (ARelative, a .tsv
+// below the source folder; lines that begin with "#" are comments): the
+// reason of each line (its third field) keyed by its first two fields
+// joined by a tab.
+std::map<std::string, std::string> KnownDifferencesList(const std::filesystem::path& ARelative);
 // The message of the exception of type E that the call raises ("" when it
 // raises none; any other exception passes through).
 template <class E, class TCall>
