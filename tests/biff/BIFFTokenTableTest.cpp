@@ -170,8 +170,9 @@ TEST(BIFFTokenTable, EncodedFormulasWalkByTheTable) {
   for (const TBIFFTokenInfo& token : kBIFFTokens) {
     if (token.Kind == btkControl && token.Code != xptg97Attr) continue;
     if (token.Kind == btkMemory) continue;
-    if (token.Code == xptg97Range || token.Code == xptg97NameX || token.Code == xptg97RefN || token.Code == xptg97AreaN || token.Code == xptg97RefErr ||
-        token.Code == xptg97AreaErr || token.Code == xptg97RefErr3d || token.Code == xptg97AreaErr3d)
+    if (token.Code == xptg97Range || token.Code == xptg97NameX || token.Code == xptg97RefN ||
+        token.Code == xptg97AreaN || token.Code == xptg97RefErr || token.Code == xptg97AreaErr ||
+        token.Code == xptg97RefErr3d || token.Code == xptg97AreaErr3d)
       continue;
     EXPECT_TRUE(seen.count(token.Code)) << std::string(token.Name) << " is not written by any formula here";
   }

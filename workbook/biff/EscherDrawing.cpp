@@ -765,7 +765,10 @@ TShapeClientAnchor* TEscherDrawing::AddTextBox() {
   text->SetDefaultTxo();
   shape->SetInterface(std::move(text));
   AddProperties(shape->OPT(),
-                {{kOptTxId, NewTextId()}, {kOptFontDirection, 2}, {kOptTextBooleans, 0x00080008}, {kOptFillColor, 0x08000041},
+                {{kOptTxId, NewTextId()},
+                 {kOptFontDirection, 2},
+                 {kOptTextBooleans, 0x00080008},
+                 {kOptFillColor, 0x08000041},
                  {kOptLineColor, 0x08000040}});
   AddObjCmo(*shape, kObjText, objId, 0x6011);
   shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
@@ -814,7 +817,8 @@ TShapeClientAnchor* TEscherDrawing::AddBasic() {
 
 TShapeClientAnchor* TEscherDrawing::AddAutoShape() {
   TShapeClientAnchor* shape = NewShape(kSptSun, 1, 1, 2, 5);
-  AddProperties(shape->OPT(), {{kOptTextBooleans, 0x00080008}, {kOptFillColor, 0x08000041}, {kOptLineColor, 0x08000040}});
+  AddProperties(shape->OPT(),
+                {{kOptTextBooleans, 0x00080008}, {kOptFillColor, 0x08000041}, {kOptLineColor, 0x08000040}});
   AddObjCmo(*shape, kObjShape, NextObjId(), 0x6011);
   shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
   return shape;
@@ -837,7 +841,10 @@ TShapeClientAnchor* TEscherDrawing::AddPicture() {
 TShapeClientAnchor* TEscherDrawing::AddListComboBox() {
   TShapeClientAnchor* shape = NewShape(kSptHostControl, 3, 1, 5, 5);
   AddProperties(shape->OPT(),
-                {{kOptProtection, 0x01040104}, {kOptTextBooleans, 0x00080008}, {kOptLineColor, 0x08000040}, {kOptLineBooleans, 0x00100010}});
+                {{kOptProtection, 0x01040104},
+                 {kOptTextBooleans, 0x00080008},
+                 {kOptLineColor, 0x08000040},
+                 {kOptLineBooleans, 0x00100010}});
   return shape;
 }
 

@@ -127,7 +127,8 @@ constexpr int32_t kRankPageBreaks = SheetRankOfStep(skPageBreaks), kRankHeaderFo
 // group of the list above finds one.
 constexpr bool SheetGroupsAgree() {
   for (const TWriteOrderRow& row : kWriteOrder)
-    if (row.SheetRank != 0 && row.Step != skStored && row.Step != skDefault && row.SheetRank != SheetRankOfStep(row.Step))
+    if (row.SheetRank != 0 && row.Step != skStored && row.Step != skDefault &&
+        row.SheetRank != SheetRankOfStep(row.Step))
       return false;
   for (int32_t rank : {kRankPageBreaks, kRankHeaderFooter, kRankMargins, kRankColInfo, kRankAutofilter, kRankDimensions,
                        kRankPane, kRankSelection, kRankMerged, kRankCondFmt, kRankHyperlinks, kRankValidations,
