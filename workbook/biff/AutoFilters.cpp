@@ -13,6 +13,7 @@
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSFormulaHelper.h"
 #include "workbook/model/Xc12DefinedNames.h"
 #include "workbook/model/Xc12Manager.h"
@@ -129,8 +130,8 @@ TXLSCellArea AreaOfTokens(const TXc12DefinedName& AName) {
   if (!p || size < 1 || p[0] != xptgBIFF8) return TXLSCellArea();
   const auto word = [p](int32_t AAt) { return int32_t(LoadLE16(&p[AAt])); };
   const uint8_t id = NormalizePtgClass(p[1]);
-  if (id == 0x3B && size == 12) return MakeCellArea(word(8) & 0x3FFF, word(4), word(10) & 0x3FFF, word(6));
-  if (id == 0x3A && size == 8) return CellAreaOfCell(word(6) & 0x3FFF, word(4));
+  if (id == xptg97Area3d && size == 12) return MakeCellArea(word(8) & 0x3FFF, word(4), word(10) & 0x3FFF, word(6));
+  if (id == xptg97Ref3d && size == 8) return CellAreaOfCell(word(6) & 0x3FFF, word(4));
   return TXLSCellArea();
 }
 

@@ -14,12 +14,13 @@
 
 #include "platform/LargeBuffer.h"
 #include "platform/LittleEndian.h"
+#include "workbook/biff/BIFFRecordIds.h"
 
 namespace xls {
 
 class TBIFFRecordBuffer {
 public:
-  static constexpr size_t kMaxBody = 8224;
+  static constexpr size_t kMaxBody = kMaxRecordSize97;
 
   size_t Size() const { return FBytes.size(); }
   bool Empty() const { return FBytes.empty(); }

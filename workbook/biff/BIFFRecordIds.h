@@ -7,6 +7,12 @@
 
 namespace xls {
 
+// Largest record body of BIFF8, and of the versions before it: a longer
+// body goes on in CONTINUE records. The reader, the writer and everything
+// that splits a body take the limit from here.
+constexpr int32_t kMaxRecordSize97 = 8224;
+constexpr int32_t kMaxRecordSize50 = 2080;
+
 // Where a record stands: in the workbook globals, in a sheet, in both, or
 // in a chart.
 enum TBIFFRecordScope : uint8_t { bscGlobals = 1, bscSheet = 2, bscBoth = 3, bscChart = 4 };

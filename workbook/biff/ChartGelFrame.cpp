@@ -11,12 +11,6 @@ namespace xls {
 
 namespace {
 
-constexpr uint16_t kOptFillType = 0x0180;
-constexpr uint16_t kOptFillBackColor = 0x0183;
-constexpr uint16_t kOptFillBlip = 0x0186;
-constexpr uint16_t kOptFillBlipName = 0x0187;
-constexpr uint16_t kOptFillBlipFlags = 0x0188;
-constexpr uint16_t kOptFillAngle = 0x018B;
 // The colour of a fill property taken from the palette.
 constexpr uint32_t kSchemeColor = 0x08000000;
 // A blip record header, then its 16-byte identifier and tag byte.

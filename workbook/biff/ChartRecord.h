@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/ChartDefaultRecords.h"
 
 namespace xls {
@@ -62,7 +63,7 @@ public:
   // Records one substream may hold (charts hold a few thousand at most).
   static constexpr int32_t kMaxRecords = 65536;
   // The body size a record of the stream can carry.
-  static constexpr size_t kMaxBody = 8224;
+  static constexpr size_t kMaxBody = kMaxRecordSize97;
 
   // A record with AHeader's id and AHeader.Length bytes copied from AData
   // (zeros when AData is nullptr).

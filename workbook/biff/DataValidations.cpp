@@ -11,12 +11,12 @@
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
 namespace {
 
-constexpr uint8_t kPtgStr = 0x17;
 constexpr int32_t kDVALSize = 18;
 // More areas than this make a count taken as none.
 constexpr int32_t kMaxDVAreas = 4095;
@@ -77,7 +77,7 @@ void WriteFormula(std::vector<uint8_t>& ABytes, const TRecPTGS& AFormula) {
 // The characters of an explicit list (a formula of one string token); false
 // when the tokens are no such string.
 bool ListChars(const TRecPTGS& AFormula, std::u16string& AChars) {
-  if (AFormula.size() <= 2 || AFormula[0] != kPtgStr) return false;
+  if (AFormula.size() <= 2 || AFormula[0] != xptg97Str) return false;
   const size_t count = AFormula[1];
   const bool wide = AFormula[2] & 1;
   if (3 + count * (wide ? 2 : 1) > AFormula.size()) return false;
@@ -117,7 +117,7 @@ void TDataValidation::SetOptions(TValidationOptions AValue) {
 uint32_t TDataValidation::OptionWord() const {
   if (!FAssigned) return FOptions;
   uint32_t w = FOptions & ~kOptionBitsModelled;
-  if (FValidationType == vtList && !FFormula1.empty() && FFormula1[0] == kPtgStr) w |= 0x80;
+  if (FValidationType == vtList && !FFormula1.empty() && FFormula1[0] == xptg97Str) w |= 0x80;
   w |= uint32_t(FValidationType) & 0x0F;
   w |= (uint32_t(FValidationStyle) & 0x07) << 4;
   for (const TOptionBit& b : kOptionBits)
@@ -166,7 +166,7 @@ void TDataValidation::SetList(const std::vector<std::u16string>& AValues) {
   SetValidationType(vtList);
   SetValidationOperator(vopBetween);
   const size_t chars = total + n - 1;
-  TRecPTGS f{kPtgStr, uint8_t(chars), 1};
+  TRecPTGS f{xptg97Str, uint8_t(chars), 1};
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) f.insert(f.end(), {0, 0});
     for (char16_t c : AValues[i]) f.insert(f.end(), {uint8_t(c), uint8_t(c >> 8)});

@@ -11,6 +11,7 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/ExcelFunctions.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSCellRef.h"
 
 namespace xls {
@@ -289,25 +290,25 @@ std::u16string TDecoder::Run() {
         size = 3;
         break;
       }
-      case 0x03: Binary(u"+", precAdd); break;
-      case 0x04: Binary(u"-", precAdd); break;
-      case 0x05: Binary(u"*", precMul); break;
-      case 0x06: Binary(u"/", precMul); break;
-      case 0x07: Binary(u"^", precPower); break;
-      case 0x08: Binary(u"&", precConcat); break;
-      case 0x09: Binary(u"<", precCompare); break;
-      case 0x0A: Binary(u"<=", precCompare); break;
-      case 0x0B: Binary(u"=", precCompare); break;
-      case 0x0C: Binary(u">=", precCompare); break;
-      case 0x0D: Binary(u">", precCompare); break;
-      case 0x0E: Binary(u"<>", precCompare); break;
-      case 0x0F: Binary(u" ", precIsect); break;
-      case 0x10: Binary(std::u16string(1, FSettings.ListSeparator), precUnion); break;
-      case 0x11: Binary(u":", precRange); break;
-      case 0x12: Unary(u"+", u"", precUnary); break;
-      case 0x13: Unary(u"-", u"", precUnary); break;
-      case 0x14: Unary(u"", u"%", precPercent); break;
-      case 0x15:
+      case xptg97Add: Binary(u"+", precAdd); break;
+      case xptg97Sub: Binary(u"-", precAdd); break;
+      case xptg97Mul: Binary(u"*", precMul); break;
+      case xptg97Div: Binary(u"/", precMul); break;
+      case xptg97Power: Binary(u"^", precPower); break;
+      case xptg97Concat: Binary(u"&", precConcat); break;
+      case xptg97LT: Binary(u"<", precCompare); break;
+      case xptg97LE: Binary(u"<=", precCompare); break;
+      case xptg97EQ: Binary(u"=", precCompare); break;
+      case xptg97GE: Binary(u">=", precCompare); break;
+      case xptg97GT: Binary(u">", precCompare); break;
+      case xptg97NE: Binary(u"<>", precCompare); break;
+      case xptg97Isect: Binary(u" ", precIsect); break;
+      case xptg97Union: Binary(std::u16string(1, FSettings.ListSeparator), precUnion); break;
+      case xptg97Range: Binary(u":", precRange); break;
+      case xptg97UPlus: Unary(u"+", u"", precUnary); break;
+      case xptg97UMinus: Unary(u"-", u"", precUnary); break;
+      case xptg97Percent: Unary(u"", u"%", precPercent); break;
+      case xptg97Paren:
         if (FStack.empty()) {
           Push(u"<Val missing>");
         } else {
@@ -315,8 +316,8 @@ std::u16string TDecoder::Run() {
           FStack.back().Prec = precAtom;
         }
         break;
-      case 0x16: Push(u""); break;
-      case 0x17: {
+      case xptg97MissArg: Push(u""); break;
+      case xptg97Str: {
         Need(3);
         const int32_t count = FTokens[FPos + 1];
         const bool wide = FTokens[FPos + 2] != 0;
@@ -326,7 +327,7 @@ std::u16string TDecoder::Run() {
         size = 3 + bytes;
         break;
       }
-      case 0x18: {
+      case xptg97Extended: {
         Need(2);
         const uint8_t sub = FTokens[FPos + 1];
         if (sub == 1 || sub == 2 || sub == 3 || (sub >= 12 && sub <= 16) || sub == 29) {
@@ -345,7 +346,7 @@ std::u16string TDecoder::Run() {
         }
         break;
       }
-      case 0x19: {
+      case xptg97Attr: {
         Need(4);
         const uint8_t flags = FTokens[FPos + 1];
         size = 4;
@@ -361,7 +362,7 @@ std::u16string TDecoder::Run() {
         }
         break;
       }
-      case 0x1C: {
+      case xptg97Err: {
         Need(2);
         std::u16string text;
         ErrorCodeToText(FTokens[FPos + 1], text);
@@ -369,29 +370,29 @@ std::u16string TDecoder::Run() {
         size = 2;
         break;
       }
-      case 0x1D:
+      case xptg97Bool:
         Need(2);
         Push(FTokens[FPos + 1] ? FSettings.StrTRUE : FSettings.StrFALSE);
         size = 2;
         break;
-      case 0x1E:
+      case xptg97Int:
         Need(3);
         Push(IntToText(Word(1)));
         size = 3;
         break;
-      case 0x1F: {
+      case xptg97Num: {
         Need(9);
         const double d = LoadLEDouble(&FTokens[FPos + 1]);
         Push(NumberText(d, FSettings.DecimalSeparator), d < 0 ? precUnary : precAtom);
         size = 9;
         break;
       }
-      case 0x20:
+      case xptg97Array:
         Need(8);
         Push(ArrayText());
         size = 8;
         break;
-      case 0x21:
+      case xptg97Func:
         Need(3);
         if (const TExcelFunctions* f = ExcelFunctionById(Word(1)))
           Function(f->Id, f->Min);
@@ -399,7 +400,7 @@ std::u16string TDecoder::Run() {
           Function(Word(1), 0);
         size = 3;
         break;
-      case 0x22:
+      case xptg97FuncVar:
         Need(4);
         // Bit 15 marks a macro command (a table of its own), not a function.
         if (Word(2) & 0x8000)
@@ -407,7 +408,7 @@ std::u16string TDecoder::Run() {
         Function(Word(2), FTokens[FPos + 1] & 0x7F);
         size = 4;
         break;
-      case 0x23: {
+      case xptg97Name: {
         Need(5);
         std::u16string text = u"[EXTERNNAME]";
         if (FCallback) {
@@ -418,50 +419,51 @@ std::u16string TDecoder::Run() {
         size = 5;
         break;
       }
-      case 0x24:
-      case 0x2C:
+      case xptg97Ref:
+      case xptg97RefN:
         Need(5);
-        Push(CellText(Word(1), Word(3), id == 0x2C));
+        Push(CellText(Word(1), Word(3), id == xptg97RefN));
         size = 5;
         break;
-      case 0x25:
-      case 0x2D:
+      case xptg97Area:
+      case xptg97AreaN:
         Need(9);
-        Push(CellText(Word(1), Word(5), id == 0x2D) + u":" + CellText(Word(3), Word(7), id == 0x2D), precRange);
+        Push(CellText(Word(1), Word(5), id == xptg97AreaN) + u":" + CellText(Word(3), Word(7), id == xptg97AreaN),
+             precRange);
         size = 9;
         break;
-      case 0x26:
-      case 0x27:
-      case 0x28:
+      case xptg97MemArea:
+      case xptg97MemErr:
+      case xptg97MemNoMem:
         // A memory token only caches the area its sub-expression gives; the
         // sub-expression follows and is decoded as usual. A memory area's
         // area list lies in the constant data, before later arrays' data.
         Need(7);
         size = 7;
-        if (id == 0x26 && FHaveExtra) {
+        if (id == xptg97MemArea && FHaveExtra) {
           NeedExtra(2);
           const size_t count = LoadLE16(&FExtra[FExtraPos]);
           NeedExtra(2 + 8 * count);
           FExtraPos += 2 + 8 * count;
         }
         break;
-      case 0x29:
-      case 0x2E:
-      case 0x2F:
+      case xptg97MemFunc:
+      case xptg97MemAreaN:
+      case xptg97MemNoMemN:
         Need(3);
         size = 3;
         break;
-      case 0x2A:
+      case xptg97RefErr:
         Need(5);
         Push(u"#REF!");
         size = 5;
         break;
-      case 0x2B:
+      case xptg97AreaErr:
         Need(9);
         Push(u"#REF!");
         size = 9;
         break;
-      case 0x39: {
+      case xptg97NameX: {
         Need(7);
         std::u16string text = u"[EXTERNNAME X]";
         if (FCallback) {
@@ -472,23 +474,23 @@ std::u16string TDecoder::Run() {
         size = 7;
         break;
       }
-      case 0x3A:
+      case xptg97Ref3d:
         Need(7);
         Push(SheetPrefix(Word(1)) + CellText(Word(3), Word(5), false));
         size = 7;
         break;
-      case 0x3B:
+      case xptg97Area3d:
         Need(11);
         Push(SheetPrefix(Word(1)) + CellText(Word(3), Word(7), false) + u":" + CellText(Word(5), Word(9), false),
              precRange);
         size = 11;
         break;
-      case 0x3C:
+      case xptg97RefErr3d:
         Need(7);
         Push(SheetPrefix(Word(1)) + u"#REF!");
         size = 7;
         break;
-      case 0x3D:
+      case xptg97AreaErr3d:
         Need(11);
         Push(SheetPrefix(Word(1)) + u"#REF!");
         size = 11;
@@ -519,63 +521,37 @@ int32_t BIFFTokenSize(std::span<const uint8_t> ATokens, size_t APos, bool ABIFF8
   if (APos >= ATokens.size()) return 0;
   const size_t left = ATokens.size() - APos;
   const uint8_t* p = &ATokens[APos];
-  const uint8_t id = NormalizePtgClass(p[0]);
-  int32_t size = -1;
-  switch (id) {
-    case 0x01:
-    case 0x02: size = 5; break;
-    case 0x17:
-      if (left < 2) return 0;
-      if (!ABIFF8) {
-        size = 2 + p[1];
-      } else {
-        if (left < 3) return 0;
-        size = 3 + p[1] * (p[2] ? 2 : 1);
-      }
-      break;
-    case 0x18:
-      if (!ABIFF8) return -1;
-      if (left < 2) return 0;
-      if (p[1] == 1 || p[1] == 2 || p[1] == 3 || (p[1] >= 12 && p[1] <= 16) || p[1] == 29 || p[1] == 6 ||
-          p[1] == 7)
-        size = 6;
-      else if (p[1] == 10 || p[1] == 11)
-        size = 15;
-      else
-        size = 2;
-      break;
-    case 0x19:
-      if (left < 4) return 0;
-      size = 4 + ((p[1] & 0x04) ? 2 * (LoadLE16(p + 2) + 1) : 0);
-      break;
-    case 0x1C:
-    case 0x1D: size = 2; break;
-    case 0x1E: size = 3; break;
-    case 0x1F: size = 9; break;
-    case 0x20: size = 8; break;
-    case 0x21: size = 3; break;
-    case 0x22: size = 4; break;
-    case 0x23: size = ABIFF8 ? 5 : 15; break;
-    case 0x24:
-    case 0x2A:
-    case 0x2C: size = ABIFF8 ? 5 : 4; break;
-    case 0x25:
-    case 0x2B:
-    case 0x2D: size = ABIFF8 ? 9 : 7; break;
-    case 0x26:
-    case 0x27:
-    case 0x28: size = 7; break;
-    case 0x29:
-    case 0x2E:
-    case 0x2F: size = 3; break;
-    case 0x39: size = ABIFF8 ? 7 : 25; break;
-    case 0x3A:
-    case 0x3C: size = ABIFF8 ? 7 : 18; break;
-    case 0x3B:
-    case 0x3D: size = ABIFF8 ? 11 : 21; break;
-    default:
-      if (id >= 0x03 && id <= 0x16) size = 1;
-      break;
+  const TBIFFTokenInfo* token = FindBIFFToken(p[0]);
+  if (!token) return -1;
+  int32_t size = ABIFF8 ? token->Size8 : token->Size5;
+  if (size == 0) {
+    // The sizes the table leaves to the token's content.
+    switch (token->Code) {
+      case xptg97Str:
+        if (left < 2) return 0;
+        if (!ABIFF8) {
+          size = 2 + p[1];
+        } else {
+          if (left < 3) return 0;
+          size = 3 + p[1] * (p[2] ? 2 : 1);
+        }
+        break;
+      case xptg97Extended:
+        if (left < 2) return 0;
+        if (p[1] == 1 || p[1] == 2 || p[1] == 3 || (p[1] >= 12 && p[1] <= 16) || p[1] == 29 || p[1] == 6 ||
+            p[1] == 7)
+          size = 6;
+        else if (p[1] == 10 || p[1] == 11)
+          size = 15;
+        else
+          size = 2;
+        break;
+      case xptg97Attr:
+        if (left < 4) return 0;
+        size = 4 + ((p[1] & 0x04) ? 2 * (LoadLE16(p + 2) + 1) : 0);
+        break;
+      default: size = -1;
+    }
   }
   if (size < 0) return -1;
   return static_cast<size_t>(size) <= left ? size : 0;
@@ -605,12 +581,12 @@ int32_t BIFFExtraDataSize(std::span<const uint8_t> ATokens, std::span<const uint
     if (AData.size() - used < ACount) throw EBIFFFormulaError("Formula constant data is missing or cut short");
   };
   WalkTokens(ATokens, true, "formula", [&](size_t, uint8_t AId, int32_t) {
-    if (AId == 0x26) {
+    if (AId == xptg97MemArea) {
       need(2);
       const size_t count = LoadLE16(&AData[used]);
       need(2 + 8 * count);
       used += 2 + 8 * count;
-    } else if (AId == 0x20) {
+    } else if (AId == xptg97Array) {
       need(3);
       const size_t elements = (AData[used] + 1) * (static_cast<size_t>(LoadLE16(&AData[used + 1])) + 1);
       used += 3;
@@ -633,10 +609,10 @@ int32_t BIFFExtraDataSize(std::span<const uint8_t> ATokens, std::span<const uint
 
 void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow, int32_t ACol) {
   WalkTokens(ATokens, ABIFF8, "Shared Formula", [&](size_t APos, uint8_t AId, int32_t) {
-    if (AId != 0x2C && AId != 0x2D) return;
+    if (AId != xptg97RefN && AId != xptg97AreaN) return;
     uint8_t* p = &ATokens[APos];
     p[0] = static_cast<uint8_t>(p[0] - 8);  // tRefN -> tRef, tAreaN -> tArea, class kept
-    const int32_t corners = AId == 0x2C ? 1 : 2;
+    const int32_t corners = AId == xptg97RefN ? 1 : 2;
     for (int32_t i = 0; i < corners; ++i) {
       if (ABIFF8) {
         // Rows at 1 + 2i, column words after all rows.
@@ -664,9 +640,9 @@ void ConvertSharedFormula(bool ABIFF8, std::span<uint8_t> ATokens, int32_t ARow,
 
 void MakeRelativeFormula(std::span<uint8_t> ATokens, int32_t ARow, int32_t ACol) {
   WalkTokens(ATokens, true, "Relative Formula", [&](size_t APos, uint8_t AId, int32_t) {
-    if (AId != 0x24 && AId != 0x25) return;
+    if (AId != xptg97Ref && AId != xptg97Area) return;
     uint8_t* p = &ATokens[APos];
-    const int32_t corners = AId == 0x24 ? 1 : 2;
+    const int32_t corners = AId == xptg97Ref ? 1 : 2;
     // A reference with no relative part means the same cells everywhere.
     if (((LoadLE16(p + 1 + 2 * corners) | LoadLE16(p + 1 + 4 * corners - 2)) & 0xC000) == 0) return;
     p[0] = static_cast<uint8_t>(p[0] + 8);  // tRef -> tRefN, tArea -> tAreaN, class kept
@@ -682,18 +658,19 @@ void MakeRelativeFormula(std::span<uint8_t> ATokens, int32_t ARow, int32_t ACol)
 
 void SetExtSheetIndex(std::span<uint8_t> ATokens, uint16_t AExtSheetIndex) {
   WalkTokens(ATokens, true, "AdjustCell", [&](size_t APos, uint8_t AId, int32_t) {
-    if (AId >= 0x3A && AId <= 0x3D) StoreLE16(&ATokens[APos + 1], AExtSheetIndex);
+    if (AId >= xptg97Ref3d && AId <= xptg97AreaErr3d) StoreLE16(&ATokens[APos + 1], AExtSheetIndex);
   });
 }
 
 bool AdjustNameIndexes(std::span<uint8_t> ATokens, int32_t ADeletedIndex) {
   bool changed = false;
   WalkTokens(ATokens, true, "AdjustCell", [&](size_t APos, uint8_t AId, int32_t) {
-    if (AId != 0x23) return;
+    if (AId != xptg97Name) return;
     uint8_t* p = &ATokens[APos];
     const int32_t index = LoadLE16(p + 1) - 1;
     if (index == ADeletedIndex) {
-      const uint8_t replacement[5] = {0x1C, 0x1D, 0x15, 0x15, 0x15};
+      // #NAME? in place of the name, padded to its size with parentheses.
+      const uint8_t replacement[5] = {xptg97Err, 0x1D, xptg97Paren, xptg97Paren, xptg97Paren};
       std::memcpy(p, replacement, 5);
       changed = true;
     } else if (index > ADeletedIndex) {

@@ -24,6 +24,7 @@
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DefinedNames.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
@@ -45,7 +46,6 @@ void UpdatePresent(TOPT& AOPT, uint16_t AId, int32_t AValue) {
   if (AOPT.Find(AId) >= 0) AOPT.UpdateValue(AId, AValue);
 }
 
-constexpr uint16_t kOptArrowHead = 0x01D1;
 constexpr uint32_t kAnchorNoMove = 0x0002;
 
 struct TAutoShapeCode {
@@ -195,7 +195,7 @@ void TDrwCustom::SetMacroName(std::u16string_view AValue) {
   const int32_t index = ProcedureNameIndex(*FCollection, AValue, xti);
   std::vector<uint8_t> body(14, 0);
   body[0] = 7;
-  body[6] = 0x39;  // ptgNameX, value class
+  body[6] = xptg97NameX;
   SetObjWord(body, 7, static_cast<uint16_t>(xti));
   SetObjWord(body, 9, static_cast<uint16_t>(index + 1));
   const int32_t at = obj.FindRecord(kFtMacro);
@@ -343,19 +343,19 @@ void TDrwBasic::SetShapeType(TBasicShapeType AValue) {
   opt.Clear();
   if (AValue == bstEllipse || AValue == bstRectangle) {
     s.SetShapeType(AValue == bstEllipse ? kSptEllipse : kSptRectangle);
-    opt.AddValue(0x00BF, 0x00080008);
+    opt.AddValue(kOptTextBooleans, 0x00080008);
     opt.AddValue(kOptFillColor, 0x0800000D);
-    opt.AddValue(0x01BF, 0x00100010);
+    opt.AddValue(kOptFillBooleans, 0x00100010);
     opt.AddValue(kOptLineColor, 0x08000040);
   } else {
     s.SetShapeType(kSptLine);
-    opt.AddValue(0x00BF, 0x00080008);
-    opt.AddValue(0x0144, 4);
-    opt.AddValue(0x017F, 0x00010000);
-    opt.AddValue(0x01BF, 0x00100000);
+    opt.AddValue(kOptTextBooleans, 0x00080008);
+    opt.AddValue(kOptShapePath, 4);
+    opt.AddValue(kOptGeometryBooleans, 0x00010000);
+    opt.AddValue(kOptFillBooleans, 0x00100000);
     opt.AddValue(kOptLineColor, 0x08000040);
     opt.AddValue(kOptArrowHead, AValue == bstArrow ? 1 : 0);
-    opt.AddValue(0x01FF, 0x00100010);
+    opt.AddValue(kOptLineBooleans, 0x00100010);
   }
   opt.SetItemCount();
 }

@@ -11,6 +11,7 @@
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSUtils.h"
 
@@ -478,7 +479,7 @@ void TEncodeFormula::PutWord(uint16_t AValue) {
 
 void TEncodeFormula::PutSpaces(int32_t ACount, uint8_t AType) {
   if (ACount <= 0) return;
-  const uint8_t b[4] = {0x19, 0x40, AType, static_cast<uint8_t>(ACount)};
+  const uint8_t b[4] = {xptg97Attr, 0x40, AType, static_cast<uint8_t>(ACount)};
   Put(b, 4);
 }
 
@@ -525,12 +526,12 @@ void TEncodeFormula::Expression(int32_t ADepth, bool AStopAtSep) {
 }
 
 void TEncodeFormula::BinaryLevel(int32_t ADepth, size_t ALevel) {
-  static constexpr TOperatorCode kComparison[] = {{ttLT, 0x09}, {ttLE, 0x0A}, {ttEQ, 0x0B},
-                                                  {ttGE, 0x0C}, {ttGT, 0x0D}, {ttNE, 0x0E}};
-  static constexpr TOperatorCode kConcatenation[] = {{ttConcat, 0x08}};
-  static constexpr TOperatorCode kAdditive[] = {{ttAdd, 0x03}, {ttSub, 0x04}};
-  static constexpr TOperatorCode kMultiplicative[] = {{ttMul, 0x05}, {ttDiv, 0x06}};
-  static constexpr TOperatorCode kPower[] = {{ttPower, 0x07}};
+  static constexpr TOperatorCode kComparison[] = {{ttLT, xptg97LT}, {ttLE, xptg97LE}, {ttEQ, xptg97EQ},
+                                                  {ttGE, xptg97GE}, {ttGT, xptg97GT}, {ttNE, xptg97NE}};
+  static constexpr TOperatorCode kConcatenation[] = {{ttConcat, xptg97Concat}};
+  static constexpr TOperatorCode kAdditive[] = {{ttAdd, xptg97Add}, {ttSub, xptg97Sub}};
+  static constexpr TOperatorCode kMultiplicative[] = {{ttMul, xptg97Mul}, {ttDiv, xptg97Div}};
+  static constexpr TOperatorCode kPower[] = {{ttPower, xptg97Power}};
   static constexpr std::span<const TOperatorCode> kLevels[] = {kComparison, kConcatenation, kAdditive,
                                                                kMultiplicative, kPower};
   if (ALevel == std::size(kLevels)) return Percent(ADepth);
@@ -543,7 +544,7 @@ void TEncodeFormula::BinaryLevel(int32_t ADepth, size_t ALevel) {
 }
 
 void TEncodeFormula::Percent(int32_t ADepth) {
-  static constexpr TOperatorCode kPercent[] = {{ttPercent, 0x14}};
+  static constexpr TOperatorCode kPercent[] = {{ttPercent, xptg97Percent}};
   Unary(ADepth);
   int32_t spaces = 0;
   while (const uint8_t id = TakeOperator(kPercent, spaces)) AppendUnary(id, spaces);
@@ -552,7 +553,7 @@ void TEncodeFormula::Percent(int32_t ADepth) {
 void TEncodeFormula::Unary(int32_t ADepth) {
   // Signs bind tighter than every binary operator (-2^2 is 4); the innermost
   // sign is written first.
-  static constexpr TOperatorCode kSigns[] = {{ttAdd, 0x12}, {ttSub, 0x13}};
+  static constexpr TOperatorCode kSigns[] = {{ttAdd, xptg97UPlus}, {ttSub, xptg97UMinus}};
   std::vector<std::pair<uint8_t, int32_t>> signs;
   int32_t spaces = 0;
   while (const uint8_t id = TakeOperator(kSigns, spaces)) signs.push_back({id, spaces});
@@ -563,7 +564,7 @@ void TEncodeFormula::Unary(int32_t ADepth) {
 void TEncodeFormula::ListTerm(int32_t ADepth) {
   // The list separator joins references into a union, except between the
   // arguments of a function.
-  static constexpr TOperatorCode kUnion[] = {{ttListSep, 0x10}};
+  static constexpr TOperatorCode kUnion[] = {{ttListSep, xptg97Union}};
   Intersection(ADepth);
   int32_t spaces = 0;
   uint8_t id = 0;
@@ -584,7 +585,7 @@ void TEncodeFormula::Intersection(int32_t ADepth) {
     }
     Primary(ADepth);
     // The first blank is the operator itself.
-    AppendBinary(0x0F, false, spaces - 1);
+    AppendBinary(xptg97Isect, false, spaces - 1);
   }
 }
 
@@ -600,7 +601,7 @@ void TEncodeFormula::Primary(int32_t ADepth) {
       ++FIndex;
       PutSpaces(spaces, 2);
       PutSpaces(closeSpaces, 4);
-      PutByte(0x15);
+      PutByte(xptg97Paren);
       return;
     }
     case ttFunc:
@@ -610,10 +611,10 @@ void TEncodeFormula::Primary(int32_t ADepth) {
       if (!TryTextToFloat(tok.Token, value, FormatSettings().DecimalSeparator)) Fail(kFmlErrInvalidConstant, tok.Token);
       ++FIndex;
       if (value >= 0 && value <= 65535 && value == static_cast<double>(static_cast<uint16_t>(value))) {
-        AppendOperand(0x1E, spaces);
+        AppendOperand(xptg97Int, spaces);
         PutWord(static_cast<uint16_t>(value));
       } else {
-        AppendOperand(0x1F, spaces);
+        AppendOperand(xptg97Num, spaces);
         uint8_t b[8];
         StoreLEDouble(b, value);
         Put(b, 8);
@@ -623,7 +624,7 @@ void TEncodeFormula::Primary(int32_t ADepth) {
     case ttString: {
       if (tok.Token.size() > 255) Fail(kFmlErrStringTooLong, {});
       ++FIndex;
-      AppendOperand(0x17, spaces);
+      AppendOperand(xptg97Str, spaces);
       PutString(tok.Token, false);
       return;
     }
@@ -631,7 +632,7 @@ void TEncodeFormula::Primary(int32_t ADepth) {
       for (size_t e = 0; e < std::size(kErrorTexts); ++e) {
         if (tok.Token == kErrorTexts[e]) {
           ++FIndex;
-          AppendOperand(0x1C, spaces);
+          AppendOperand(xptg97Err, spaces);
           PutByte(kErrorCodes[e]);
           return;
         }
@@ -652,14 +653,14 @@ void TEncodeFormula::Primary(int32_t ADepth) {
       const std::u16string upper = UnicodeUpperCase(tok.Token);
       ++FIndex;
       if (upper == FStrTRUE || upper == FStrFALSE) {
-        AppendOperand(0x1D, spaces);
+        AppendOperand(xptg97Bool, spaces);
         PutByte(upper == FStrTRUE ? 1 : 0);
         return;
       }
       int32_t index = -1;
       if (FUnknownNameEvent) FUnknownNameEvent(tok.Token, index);
       if (index < 0) Fail(kFmlErrUnknownName, tok.Token);
-      AppendOperand(0x23, spaces);
+      AppendOperand(xptg97Name, spaces);
       PutWord(static_cast<uint16_t>(index + 1));
       PutWord(0);
       return;
@@ -690,8 +691,8 @@ void TEncodeFormula::Reference(const std::u16string& AText, bool AArea, int32_t 
   }
   if (!ok || c1 > XLS_MAXCOL97 || r1 > XLS_MAXROW97 || c2 > XLS_MAXCOL97 || r2 > XLS_MAXROW97)
     Fail(kFmlErrInvalidSymbol, AText);
-  uint8_t id = AArea ? 0x25 : 0x24;
-  if (AExtSheet >= 0) id = AArea ? 0x3B : 0x3A;
+  uint8_t id = AArea ? xptg97Area : xptg97Ref;
+  if (AExtSheet >= 0) id = AArea ? xptg97Area3d : xptg97Ref3d;
   AppendOperand(id, ASpaces);  // references are written with the reference class
   if (AExtSheet >= 0) PutWord(static_cast<uint16_t>(AExtSheet));
   PutWord(static_cast<uint16_t>(r1));
@@ -725,7 +726,7 @@ void TEncodeFormula::External(int32_t ASpaces) {
       ++FIndex;
       if (next.TokenType == ttError) {
         // A reference that no longer exists on an existing sheet.
-        AppendOperand(0x3C, ASpaces);
+        AppendOperand(xptg97RefErr3d, ASpaces);
         PutWord(static_cast<uint16_t>(extSheet));
         PutWord(0);
         PutWord(0);
@@ -743,7 +744,7 @@ void TEncodeFormula::External(int32_t ASpaces) {
         if (FUnknownNameEvent) FUnknownNameEvent(qualified, index);
         if (index < 0) Fail(kFmlErrUnknownName, qualified);
         ++FIndex;
-        AppendOperand(0x23, ASpaces);
+        AppendOperand(xptg97Name, ASpaces);
         PutWord(static_cast<uint16_t>(index + 1));
         PutWord(0);
         return;
@@ -751,7 +752,7 @@ void TEncodeFormula::External(int32_t ASpaces) {
       if (FExternNameEvent) FExternNameEvent(path, file, nameIndex, extSheet, false, next.Token, sheet);
       if (extSheet < 0 || nameIndex < 0) Fail(kFmlErrUnknownName, next.Token);
       ++FIndex;
-      AppendOperand(0x39, ASpaces);
+      AppendOperand(xptg97NameX, ASpaces);
       PutWord(static_cast<uint16_t>(extSheet));
       PutWord(static_cast<uint16_t>(nameIndex + 1));
       PutWord(0);
@@ -856,7 +857,7 @@ void TEncodeFormula::ArrayConstant(int32_t ADepth, int32_t ASpaces) {
   }
   if (cols == 0) cols = col;
   if (col != cols || cols > 256 || rows > 65536) Fail(kFmlErrInvalidConstant, u"{");
-  AppendOperand(0x60, ASpaces);
+  AppendOperand(xptg97Array | xptg97ClassArray, ASpaces);
   const uint8_t unused[7] = {};
   Put(unused, 7);
   // The constant data goes after all tokens, in the order of the array tokens.
@@ -884,14 +885,14 @@ void TEncodeFormula::FunctionCall(int32_t ADepth, int32_t ASpaces) {
     int32_t index = -1;
     if (FUnknownNameEvent) FUnknownNameEvent(name, index);
     if (index >= 0) {
-      AppendOperand(0x23, 0);
+      AppendOperand(xptg97Name, 0);
       PutWord(static_cast<uint16_t>(index + 1));
       PutWord(0);
     } else {
       int32_t nameIndex = -1, extSheet = -1;
       if (FExternNameEvent) FExternNameEvent(u"", u"", nameIndex, extSheet, false, name, u"");
       if (nameIndex < 0 || extSheet < 0) Fail(kFmlErrInvalidFunction, name);
-      AppendOperand(0x39, 0);
+      AppendOperand(xptg97NameX, 0);
       PutWord(static_cast<uint16_t>(extSheet));
       PutWord(static_cast<uint16_t>(nameIndex + 1));
       PutWord(0);
@@ -910,7 +911,7 @@ void TEncodeFormula::FunctionCall(int32_t ADepth, int32_t ASpaces) {
       const TTokenType t = Peek();
       if (t == ttNone) Fail(kFmlErrFunctionParenMissing, {});
       if (t == ttListSep || t == ttParenR) {
-        AppendOperand(0x16, 0);  // an empty argument
+        AppendOperand(xptg97MissArg, 0);  // an empty argument
       } else {
         Expression(ADepth + 1, true);
       }
@@ -931,10 +932,12 @@ void TEncodeFormula::FunctionCall(int32_t ADepth, int32_t ASpaces) {
     Fail(kFmlErrArgumentCount, name);
   FVolatile = FVolatile || f->Volatile;
   if (f->IsFixed() && !userDefined) {
-    AppendOperator(static_cast<uint8_t>(0x01 + f->ReturnClass), std::move(operands), ASpaces);
+    AppendOperator(static_cast<uint8_t>((xptg97Func & ~xptg97ClassArray) | f->ReturnClass), std::move(operands),
+                   ASpaces);
     PutWord(f->Id);
   } else {
-    AppendOperator(static_cast<uint8_t>(0x02 + f->ReturnClass), std::move(operands), ASpaces);
+    AppendOperator(static_cast<uint8_t>((xptg97FuncVar & ~xptg97ClassArray) | f->ReturnClass), std::move(operands),
+                   ASpaces);
     PutByte(static_cast<uint8_t>(total));
     PutWord(f->Id);
   }
@@ -1046,10 +1049,10 @@ int32_t TEncodeFormula::Encode(std::u16string_view AFormula, uint8_t AReturnClas
       if (Peek() != ttNone) Fail(kFmlErrInvalidSymbol, Current().Token);
       RecalcClasses();
       if (FVolatile) {
-        if (FTokens.size() >= 4 && FTokens[0] == 0x19 && FTokens[1] == 0x40) {
+        if (FTokens.size() >= 4 && FTokens[0] == xptg97Attr && FTokens[1] == 0x40) {
           FTokens[1] |= 0x01;
         } else {
-          const uint8_t attr[4] = {0x19, 0x01, 0x00, 0x00};
+          const uint8_t attr[4] = {xptg97Attr, 0x01, 0x00, 0x00};
           if (FTokens.size() + FArrayData.size() + 4 > static_cast<size_t>(FBufSize))
             throw EEncodeFormulaError(0, u"Formula buffer overflow.");
           FTokens.insert(FTokens.begin(), attr, attr + 4);

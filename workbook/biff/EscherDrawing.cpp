@@ -763,7 +763,10 @@ TShapeClientAnchor* TEscherDrawing::AddTextBox() {
   text->SetDefaultTxo();
   shape->SetInterface(std::move(text));
   AddProperties(shape->OPT(),
-                {{kOptTxId, NewTextId()}, {0x008B, 2}, {0x00BF, 0x00080008}, {kOptFillColor, 0x08000041},
+                {{kOptTxId, NewTextId()},
+                 {kOptFontDirection, 2},
+                 {kOptTextBooleans, 0x00080008},
+                 {kOptFillColor, 0x08000041},
                  {kOptLineColor, 0x08000040}});
   AddObjCmo(*shape, kObjText, objId, 0x6011);
   shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
@@ -778,18 +781,18 @@ TShapeClientAnchor* TEscherDrawing::AddNote() {
   note->SetDefaultTxo();
   shape->SetInterface(std::move(note));
   AddProperties(shape->OPT(), {{kOptTxId, NewTextId()},
-                               {0x008B, 2},
-                               {0x00BF, 0x00080008},
-                               {0x0158, 0},
+                               {kOptFontDirection, 2},
+                               {kOptTextBooleans, 0x00080008},
+                               {kOptConnectionSites, 0},
                                {kOptFillColor, 0x08000050},
-                               {0x0183, 0x08000050},
-                               {0x0185, 0x100000F4},
-                               {0x01BF, 0x00100010},
-                               {0x01C3, 0x100000F4},
-                               {0x0201, 0},
-                               {0x0203, 0x100000F4},
-                               {0x023F, 0x00030003},
-                               {0x03BF, 0x00020002}});
+                               {kOptFillBackColor, 0x08000050},
+                               {kOptFillColorMod, 0x100000F4},
+                               {kOptFillBooleans, 0x00100010},
+                               {kOptLineColorMod, 0x100000F4},
+                               {kOptShadowColor, 0},
+                               {kOptShadowColorMod, 0x100000F4},
+                               {kOptShadowBooleans, 0x00030003},
+                               {kOptGroupBooleans, 0x00020002}});
   AddObjCmo(*shape, kObjNote, objId, 0x4011);
   const uint8_t nts[22] = {};
   shape->OBJ().AddRec({kFtNts, 22}, nts);
@@ -799,12 +802,12 @@ TShapeClientAnchor* TEscherDrawing::AddNote() {
 
 TShapeClientAnchor* TEscherDrawing::AddBasic() {
   TShapeClientAnchor* shape = NewShape(kSptLine, 1, 1, 3, 5);
-  AddProperties(shape->OPT(), {{0x00BF, 0x00080008},
-                               {0x0144, 4},
-                               {0x017F, 0x00010000},
-                               {0x01BF, 0x00100000},
+  AddProperties(shape->OPT(), {{kOptTextBooleans, 0x00080008},
+                               {kOptShapePath, 4},
+                               {kOptGeometryBooleans, 0x00010000},
+                               {kOptFillBooleans, 0x00100000},
                                {kOptLineColor, 0x08000040},
-                               {0x01FF, 0x00100010}});
+                               {kOptLineBooleans, 0x00100010}});
   AddObjCmo(*shape, kObjLine, NextObjId(), 0x6011);
   shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
   return shape;
@@ -812,7 +815,8 @@ TShapeClientAnchor* TEscherDrawing::AddBasic() {
 
 TShapeClientAnchor* TEscherDrawing::AddAutoShape() {
   TShapeClientAnchor* shape = NewShape(kSptSun, 1, 1, 2, 5);
-  AddProperties(shape->OPT(), {{0x00BF, 0x00080008}, {kOptFillColor, 0x08000041}, {kOptLineColor, 0x08000040}});
+  AddProperties(shape->OPT(),
+                {{kOptTextBooleans, 0x00080008}, {kOptFillColor, 0x08000041}, {kOptLineColor, 0x08000040}});
   AddObjCmo(*shape, kObjShape, NextObjId(), 0x6011);
   shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
   return shape;
@@ -835,7 +839,10 @@ TShapeClientAnchor* TEscherDrawing::AddPicture() {
 TShapeClientAnchor* TEscherDrawing::AddListComboBox() {
   TShapeClientAnchor* shape = NewShape(kSptHostControl, 3, 1, 5, 5);
   AddProperties(shape->OPT(),
-                {{kOptProtection, 0x01040104}, {0x00BF, 0x00080008}, {kOptLineColor, 0x08000040}, {0x01FF, 0x00100010}});
+                {{kOptProtection, 0x01040104},
+                 {kOptTextBooleans, 0x00080008},
+                 {kOptLineColor, 0x08000040},
+                 {kOptLineBooleans, 0x00100010}});
   return shape;
 }
 
@@ -844,13 +851,13 @@ TShapeClientAnchor* TEscherDrawing::AddChart() {
   const uint16_t objId = NextObjId();
   shape->SetInterface(std::make_unique<TShapeOutsideMsoChart>(objId, FParent, FFonts));
   AddProperties(shape->OPT(), {{kOptProtection, 0x01040104},
-                               {0x00BF, 0x00080008},
+                               {kOptTextBooleans, 0x00080008},
                                {kOptFillColor, 0x0800004E},
-                               {0x0183, 0x0800004D},
-                               {0x01BF, 0x00100010},
+                               {kOptFillBackColor, 0x0800004D},
+                               {kOptFillBooleans, 0x00100010},
                                {kOptLineColor, 0x0800004D},
-                               {0x01FF, 0x00100010},
-                               {0x023F, 0x00020000}});
+                               {kOptLineBooleans, 0x00100010},
+                               {kOptShadowBooleans, 0x00020000}});
   AddObjCmo(*shape, kObjChart, objId, 0x6011);
   shape->OBJ().AddRec({kFtEnd, 0}, nullptr);
   return shape;
@@ -883,14 +890,14 @@ TShapeClientAnchor* TEscherDrawing::AddButton() {
   shape->SetInterface(std::move(button));
   AddProperties(shape->OPT(), {{kOptProtection, 0x01040104},
                                {kOptTxId, NewTextId()},
-                               {0x0085, 1},
-                               {0x008B, 2},
-                               {0x00BF, 0x001A0008},
+                               {kOptWrapText, 1},
+                               {kOptFontDirection, 2},
+                               {kOptTextBooleans, 0x001A0008},
                                {kOptFillColor, 0x08000043},
-                               {0x0183, 0x08000043},
-                               {0x01BF, 0x00110011},
+                               {kOptFillBackColor, 0x08000043},
+                               {kOptFillBooleans, 0x00110011},
                                {kOptLineColor, 0x08000040},
-                               {0x03BF, 0x00080008}});
+                               {kOptGroupBooleans, 0x00080008}});
   return shape;
 }
 
@@ -899,14 +906,14 @@ namespace {
 void AddCheckProperties(TOPT& AOPT, int32_t ATxId) {
   AddProperties(AOPT, {{kOptProtection, 0x01000100},
                        {kOptTxId, ATxId},
-                       {0x0085, 1},
-                       {0x008B, 2},
-                       {0x00BF, 0x001A0008},
-                       {0x017F, 0x00290029},
+                       {kOptWrapText, 1},
+                       {kOptFontDirection, 2},
+                       {kOptTextBooleans, 0x001A0008},
+                       {kOptGeometryBooleans, 0x00290029},
                        {kOptFillColor, 0x08000041},
-                       {0x01BF, 0x00100000},
+                       {kOptFillBooleans, 0x00100000},
                        {kOptLineColor, 0x08000040},
-                       {0x01FF, 0x00080000}});
+                       {kOptLineBooleans, 0x00080000}});
 }
 
 }  // namespace

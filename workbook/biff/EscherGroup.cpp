@@ -329,7 +329,7 @@ uint32_t TEscherGroup::NextSpIdBlock(uint16_t ADgId) {
 
 void TEscherGroup::AddDrawing(TEscherDrawingLink* ADrawing, uint16_t& ADgId, uint32_t& ASpIdBlock) {
   if (FOPT.Count() == 0) {
-    FOPT.AddValue(0x00BF, 0x00080008);
+    FOPT.AddValue(kOptTextBooleans, 0x00080008);
     FOPT.AddValue(kOptFillColor, 0x08000041);
     FOPT.AddValue(kOptLineColor, 0x08000040);
     FOPT.SetItemCount();

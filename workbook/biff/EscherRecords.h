@@ -70,20 +70,50 @@ private:
   std::vector<TItem> FItems;
 };
 
-// Escher property ids the engine reads or sets.
-inline constexpr uint16_t kOptRotation = 0x0004;
-inline constexpr uint16_t kOptProtection = 0x007F;
-inline constexpr uint16_t kOptTxId = 0x0080;
-inline constexpr uint16_t kOptPib = 0x0104;
-inline constexpr uint16_t kOptPibName = 0x0105;
-inline constexpr uint16_t kOptFillColor = 0x0181;
-inline constexpr uint16_t kOptLineColor = 0x01C0;
-inline constexpr uint16_t kOptName = 0x0380;
+// What an Escher property holds.
+enum TEscherPropertyKind : uint8_t { epkValue, epkBoolSet, epkComplex, epkBlip };
+
+// Escher property ids the engine reads or sets, kOptXXX, from the table of
+// them (EscherProperties.def).
+#define ESCHER_PROPERTY(Const, Id, Name, Kind) inline constexpr uint16_t kOpt##Const = Id;
+#include "workbook/biff/EscherProperties.def"
+#undef ESCHER_PROPERTY
+
+struct TEscherPropertyInfo {
+  uint16_t Id;
+  std::string_view Name;  // the name in the format's documentation
+  TEscherPropertyKind Kind;
+};
+
+inline constexpr TEscherPropertyInfo kEscherProperties[] = {
+#define ESCHER_PROPERTY(Const, Id, Name, Kind) {Id, Name, Kind},
+#include "workbook/biff/EscherProperties.def"
+#undef ESCHER_PROPERTY
+};
+
 // Flags of an opid: the value is a blip id; the value is the length of
 // complex data that follows the property array.
 inline constexpr uint16_t kOptIsBlip = 0x4000;
 inline constexpr uint16_t kOptIsComplex = 0x8000;
 inline constexpr uint16_t kOptIdMask = 0x3FFF;
+
+constexpr bool EscherPropertiesSorted() {
+  int32_t previous = -1;
+  for (const TEscherPropertyInfo& p : kEscherProperties) {
+    if (p.Id <= previous || p.Id > kOptIdMask) return false;
+    previous = p.Id;
+  }
+  return true;
+}
+static_assert(EscherPropertiesSorted(), "the property table must be sorted by id");
+
+// The row of a property id (its blip and complex flags ignored); nullptr
+// for one the table does not name.
+constexpr const TEscherPropertyInfo* FindEscherProperty(uint16_t AOpId) {
+  for (const TEscherPropertyInfo& p : kEscherProperties)
+    if (p.Id == (AOpId & kOptIdMask)) return &p;
+  return nullptr;
+}
 
 // A property table (FOPT record body). The record's instance announces the
 // property count; it is kept as read (ItemCount) and written back as the

@@ -5,6 +5,7 @@
 #include "platform/LittleEndian.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
@@ -520,7 +521,7 @@ void TExternalNames::GetNameValue(int32_t AIndex, int32_t ANameIndex, TFormulaVa
   if (name.NameType() == 1) throw EXLSException("Can not access DDE values.");
   if (name.NameType() == 2) throw EXLSException("Can not access OLE values.");
   const std::vector<uint8_t>& def = static_cast<const TExtNameName&>(name).NameDef();
-  if (def.size() >= 7 && NormalizePtgClass(def[0]) == 0x3A) {
+  if (def.size() >= 7 && NormalizePtgClass(def[0]) == xptg97Ref3d) {
     const int32_t sheet = LoadLE16(&def[1]);
     const int32_t row = LoadLE16(&def[3]);
     const int32_t col = LoadLE16(&def[5]) & 0x3FFF;

@@ -11,6 +11,7 @@
 #include "workbook/biff/EncodeFormula.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSCellRef.h"
 
 namespace xls {
@@ -173,9 +174,9 @@ void TInternalName::SetDefinition(std::u16string_view AValue) {
   const std::span<const uint8_t> data(buf + size, static_cast<size_t>(encoder->ArrayDataSize()));
   const TX97BuiltInName builtIn = BuiltInName();
   if (builtIn == xbnPrintArea || builtIn == xbnPrintTitles) {
-    const bool oneArea = size == 11 && NormalizePtgClass(buf[0]) == 0x3B;
-    const bool twoAreas = size == 23 && NormalizePtgClass(buf[0]) == 0x3B && NormalizePtgClass(buf[11]) == 0x3B &&
-                          buf[22] == 0x10;
+    const bool oneArea = size == 11 && NormalizePtgClass(buf[0]) == xptg97Area3d;
+    const bool twoAreas = size == 23 && NormalizePtgClass(buf[0]) == xptg97Area3d &&
+                          NormalizePtgClass(buf[11]) == xptg97Area3d && buf[22] == xptg97Union;
     if (!oneArea && !twoAreas) throw EXLSException("Name definition must be an area");
     FSheetIndex = static_cast<uint16_t>(encoder->LastSheetIndex() + 1);
     for (int32_t i = FParent->Count() - 1; i >= 0; --i) {
@@ -215,11 +216,11 @@ void TInternalName::SetCorner(int32_t AWhich, int32_t AValue) {
 int32_t TInternalName::ExtSheet() const {
   if (FNameDef.empty()) return -1;
   const uint8_t id = NormalizePtgClass(FNameDef[0]);
-  if (!((id == 0x3B && FNameDef.size() == 11) || (id == 0x3A && FNameDef.size() == 7))) return -1;
+  if (!((id == xptg97Area3d && FNameDef.size() == 11) || (id == xptg97Ref3d && FNameDef.size() == 7))) return -1;
   return LoadLE16(&FNameDef[1]);
 }
 
-bool TInternalName::IsArea() const { return !FNameDef.empty() && NormalizePtgClass(FNameDef[0]) == 0x3B; }
+bool TInternalName::IsArea() const { return !FNameDef.empty() && NormalizePtgClass(FNameDef[0]) == xptg97Area3d; }
 
 void TInternalName::SetError() {
   if (ExtSheet() < 0) return;

@@ -13,6 +13,7 @@
 #include "workbook/biff/DecodeBIFFFormula.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DataCondFmt.h"
 #include "workbook/model/Xc12DataWorksheet.h"
@@ -26,7 +27,6 @@ constexpr int32_t kRulesFormulaBufSize = 1024;
 constexpr size_t kRulesMaxListChars = 255;
 // The areas one CONDFMT record holds.
 constexpr int32_t kRulesMaxCFAreas = 1024;
-constexpr uint8_t kRulesPtgStr = 0x17;
 
 // An area as it lies on the format's grid; false when nothing of it does.
 bool RulesAreaOnGrid(const TCellArea& AArea, TXLSCellArea& AClipped) {
@@ -265,7 +265,7 @@ std::vector<uint8_t> TModelRulesToBIFF::ValidationRecords(const TXc12DataWorkshe
         if (chars.size() > kRulesMaxListChars) throw EXLSException(u"The list is too long");
         // One string token, the values apart by zero characters.
         TRecPTGS& f = rule.Formula1();
-        f = {kRulesPtgStr, static_cast<uint8_t>(chars.size()), 1};
+        f = {xptg97Str, static_cast<uint8_t>(chars.size()), 1};
         for (char16_t c : chars) f.insert(f.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
       } else if (!dv.Formula1().empty()) {
         rule.Formula1() = RulesCompile(FFormulas, dv.Formula1(), 0x20, col, row);

@@ -5,13 +5,12 @@
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
 namespace {
 
-constexpr uint8_t kPtgRef = 0x24;
-constexpr uint8_t kPtgNameX = 0x39;
 constexpr uint16_t kAutoFilterGrbit = 0x0100;
 
 // The cell link of an ftSbsFmla body: the 6 token bytes after the token
@@ -22,7 +21,7 @@ std::vector<uint8_t> CellLinkOf(std::span<const uint8_t> ABody) {
 }
 
 void GetLinkCell(const std::vector<uint8_t>& ALink, int32_t& ACol, int32_t& ARow) {
-  if (ALink.size() < 5 || ALink[0] != kPtgRef) throw EEscherError("Unknown SBS formula.");
+  if (ALink.size() < 5 || ALink[0] != xptg97Ref) throw EEscherError("Unknown SBS formula.");
   ARow = ObjWord(ALink, 1);
   ACol = ObjWord(ALink, 3);
 }
@@ -249,9 +248,9 @@ void TShapeControlListBox::GetDestCell(int32_t& ACol, int32_t& ARow) const { Get
 
 void TShapeControlListBox::SetDestCell(int32_t ACol, int32_t ARow) {
   // A new control may get its first link; an autofilter's drop-down has none.
-  if (FIsComboBoxAutoFilter || (!FSBSFormula.empty() && (FSBSFormula.size() != 6 || FSBSFormula[0] != kPtgRef)))
+  if (FIsComboBoxAutoFilter || (!FSBSFormula.empty() && (FSBSFormula.size() != 6 || FSBSFormula[0] != xptg97Ref)))
     throw EEscherError("Unknown SBS formula.");
-  std::vector<uint8_t> link{kPtgRef};
+  std::vector<uint8_t> link{xptg97Ref};
   AppendLE16(link, static_cast<uint16_t>(ARow));
   AppendLE16(link, static_cast<uint16_t>(ACol));
   link.push_back(0);
@@ -267,9 +266,9 @@ void TShapeControlListBox::GetSourceArea(int32_t& ASheet, int32_t& ACol1, int32_
   // Any reference class of ptgArea or ptgArea3d.
   const uint8_t ptg = t[0] & 0x1F;
   size_t at = 1;
-  if (t.size() == 9 && ptg == 0x05) {
+  if (t.size() == 9 && ptg == (xptg97Area & 0x1F)) {
     ASheet = -1;
-  } else if (t.size() == 11 && ptg == 0x1B) {
+  } else if (t.size() == 11 && ptg == (xptg97Area3d & 0x1F)) {
     ASheet = ObjWord(t, 1);
     at = 3;
   } else {
@@ -299,7 +298,7 @@ void TShapeControlListBox::SetSelectedIndex(uint16_t AValue) {
 }
 
 void TShapeControlListBox::NameIndexChanged(int32_t ADelta) {
-  if (FMacroFormula.size() < 11 || FMacroFormula[6] != kPtgNameX) return;
+  if (FMacroFormula.size() < 11 || FMacroFormula[6] != xptg97NameX) return;
   SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(ObjWord(FMacroFormula, 9) + ADelta));
   // The sub-records kept for writing back follow.
   for (TSubRec& s : FSubRecs)

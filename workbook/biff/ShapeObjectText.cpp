@@ -7,6 +7,7 @@
 #include "workbook/biff/InternalNames.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
@@ -16,8 +17,6 @@ constexpr uint16_t kFBTClientTextbox = 0xF00D;
 constexpr size_t kTXOTextLenAt = 10;
 constexpr size_t kTXOFormatLenAt = 12;
 constexpr size_t kTXOExSizeAt = 16;
-constexpr uint8_t kTextPtgNameX = 0x39;
-constexpr uint8_t kTextPtgRef = 0x24;
 
 // Reads the next record whole; false at the end of the stream.
 bool ReadRecord(TXLSStream& AStream, TBIFFHeader& AHeader, std::vector<uint8_t>& ABody) {
@@ -211,7 +210,7 @@ void TShapeOutsideMsoNote::Assign(TShapeOutsideMso& ADest) const {
 // ---- Macro ---------------------------------------------------------------------
 
 std::u16string TShapeOutsideMsoBaseTextMacro::GetMacro() const {
-  if (!FInternalNames || FMacroFormula.size() < 11 || FMacroFormula[6] != kTextPtgNameX) return {};
+  if (!FInternalNames || FMacroFormula.size() < 11 || FMacroFormula[6] != xptg97NameX) return {};
   const int32_t number = ObjWord(FMacroFormula, 9);
   if (number < 1 || number > FInternalNames->Count()) return {};
   return FInternalNames->Items(number - 1).FormulaText();
@@ -229,13 +228,13 @@ void TShapeOutsideMsoBaseTextMacro::SetMacroIndex(int32_t ANameIndex, int32_t AE
   // number, reserved word) and a pad byte.
   FMacroFormula.assign(14, 0);
   FMacroFormula[0] = 7;
-  FMacroFormula[6] = kTextPtgNameX;
+  FMacroFormula[6] = xptg97NameX;
   SetObjWord(FMacroFormula, 7, static_cast<uint16_t>(AExtSheet));
   SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(ANameIndex + 1));
 }
 
 void TShapeOutsideMsoBaseTextMacro::NameIndexChanged(int32_t ADelta) {
-  if (FMacroFormula.size() < 11 || FMacroFormula[6] != kTextPtgNameX) return;
+  if (FMacroFormula.size() < 11 || FMacroFormula[6] != xptg97NameX) return;
   SetObjWord(FMacroFormula, 9, static_cast<uint16_t>(ObjWord(FMacroFormula, 9) + ADelta));
 }
 
@@ -296,7 +295,7 @@ void TShapeControlCheckBase::SetState(uint16_t AValue) {
 }
 
 void TShapeControlCheckBase::GetDestCell(int32_t& ACol, int32_t& ARow) const {
-  if (FCBLSFMLA.size() < 11 || FCBLSFMLA[6] != kTextPtgRef) throw EEscherError("Unknown SBS formula.");
+  if (FCBLSFMLA.size() < 11 || FCBLSFMLA[6] != xptg97Ref) throw EEscherError("Unknown SBS formula.");
   ARow = ObjWord(FCBLSFMLA, 7);
   ACol = ObjWord(FCBLSFMLA, 9);
 }

@@ -44,8 +44,9 @@ struct TRecTXORUN {
 // Formatting runs one CONTINUE record holds (the closing run included).
 inline constexpr size_t kMaxTXORuns = kMaxRecordSize97 / 8;
 
-// Characters of one text CONTINUE record at most, written as UTF-16.
-inline constexpr int32_t kTXOPieceBytes = 8222;
+// Characters of one text CONTINUE record at most, written as UTF-16: the
+// body after the option byte, rounded down to whole characters.
+inline constexpr int32_t kTXOPieceBytes = (kMaxRecordSize97 - 1) / 2 * 2;
 
 class TShapeOutsideMsoBaseText : public TShapeOutsideMso {
 public:

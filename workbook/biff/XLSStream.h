@@ -45,6 +45,7 @@
 #include "workbook/model/ExcelVersion.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/model/XLSCellRef.h"
 
 namespace xls {
@@ -61,10 +62,6 @@ struct TBIFFHeader {
   uint16_t RecID = 0;
   uint16_t Length = 0;
 };
-
-// Largest record body of BIFF8, and of the versions before it.
-constexpr int32_t kMaxRecordSize97 = 8224;
-constexpr int32_t kMaxRecordSize50 = 2080;
 
 // A fault of the record stream, with the id and the stream offset of the
 // record header it concerns. The message is the text followed by

@@ -21,6 +21,7 @@
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
+#include "workbook/model/BIFFTokens.h"
 
 namespace xls {
 
@@ -28,7 +29,7 @@ namespace {
 
 // The largest formula token and constant data the FORMULA record takes
 // beside its fixed part.
-constexpr int32_t kFormulaBufSize = 8224 - 22;
+constexpr int32_t kFormulaBufSize = kMaxRecordSize97 - 22;
 
 // A cell record of fixed size: header, row, column, XF, then AExtra bytes.
 struct TCellRecord {
@@ -663,21 +664,21 @@ void TXLSWriteII::WriteFormula(TXLSCellMMU& ACells, int32_t ASheetIndex, int32_t
                                 static_cast<uint8_t>(AColV), static_cast<uint8_t>(AColV >> 8)};
   };
   if (type == xcftDataTable) {
-    // ptgTbl: every cell of a data table names the table's first cell.
-    tokens = cellToken(0x02, ARow, ACol);
+    // A data table: every cell of a data table names the table's first cell.
+    tokens = cellToken(xptg97Tbl, ARow, ACol);
   } else if (type == xcftDataTableChild) {
-    tokens = cellToken(0x02, h.ParentRow(), h.ParentCol());
+    tokens = cellToken(xptg97Tbl, h.ParentRow(), h.ParentCol());
   } else if (type == xcftArrayChild || type == xcftArrayChild97) {
-    tokens = cellToken(0x01, h.ParentRow(), h.ParentCol());  // ptgExp
+    tokens = cellToken(xptg97Exp, h.ParentRow(), h.ParentCol());
   } else if (type == xcftArray) {
-    tokens = cellToken(0x01, ARow, ACol);
+    tokens = cellToken(xptg97Exp, ARow, ACol);
     // The classes of an array formula: its values are taken as arrays.
     tokensOf(kPtgClassArray, arrayTokens, arrayExtra);
   } else {
     tokensOf(0x00, tokens, extra);
   }
   if (tokens.size() + extra.size() > static_cast<size_t>(kFormulaBufSize) ||
-      arrayTokens.size() + arrayExtra.size() > 8224 - 14)
+      arrayTokens.size() + arrayExtra.size() > static_cast<size_t>(kMaxRecordSize97 - 14))
     throw EXLSException(u"The formula of " + where + u" is too long");
   // A formula never calculated has no value to show: it is calculated when
   // the file is opened, like every formula of a workbook that asks for it.

@@ -11,25 +11,10 @@ namespace {
 
 constexpr int32_t kRankEOF = 1000;
 
-struct TOrderRow {
-  uint16_t Id;
-  TBIFFRecordScope Scope;
-  int32_t GlobalsRank;
-  int32_t SheetRank;
-  TXLSWriteStepKind Step;
-};
-
-constexpr TOrderRow kOrder[] = {
-#define BIFF_RECORD(Const, Id, Name, Read, Scope, GlobalsRank, SheetRank, Step, Part) \
-  {Id, Scope, GlobalsRank, SheetRank, Step},
-#include "workbook/biff/BIFFRecords.def"
-#undef BIFF_RECORD
-};
-
 // A record has a place only in the substreams it stands in, and the end of
 // a substream is EOF's.
 constexpr bool RanksFitScopes() {
-  for (const TOrderRow& row : kOrder) {
+  for (const TWriteOrderRow& row : kWriteOrder) {
     if (row.GlobalsRank != 0 && !(row.Scope & bscGlobals)) return false;
     if (row.SheetRank != 0 && !(row.Scope & bscSheet)) return false;
     if (row.Id != kRecEOF && (row.GlobalsRank >= kRankEOF || row.SheetRank >= kRankEOF)) return false;
@@ -40,23 +25,23 @@ static_assert(RanksFitScopes(), "a record's ranks must fit its scope, and only E
 
 // The row of a record id, found in the table sorted by id (which the read
 // rules check); nullptr for an id the table does not name.
-const TOrderRow* FindRow(uint16_t AId) {
-  const auto row = std::lower_bound(std::begin(kOrder), std::end(kOrder), AId,
-                                    [](const TOrderRow& ARow, uint16_t AKey) { return ARow.Id < AKey; });
-  return row != std::end(kOrder) && row->Id == AId ? row : nullptr;
+const TWriteOrderRow* FindRow(uint16_t AId) {
+  const auto row = std::lower_bound(std::begin(kWriteOrder), std::end(kWriteOrder), AId,
+                                    [](const TWriteOrderRow& ARow, uint16_t AKey) { return ARow.Id < AKey; });
+  return row != std::end(kWriteOrder) && row->Id == AId ? row : nullptr;
 }
 
 // A rank of the table: 0 is none, the record stays with the record before it.
-int32_t RankOf(uint16_t AId, int32_t TOrderRow::*ARank) {
-  const TOrderRow* row = FindRow(AId);
+int32_t RankOf(uint16_t AId, int32_t TWriteOrderRow::*ARank) {
+  const TWriteOrderRow* row = FindRow(AId);
   return row && row->*ARank != 0 ? row->*ARank : kRankUnknown;
 }
 
 }  // namespace
 
-int32_t GlobalsRank(uint16_t AId) { return RankOf(AId, &TOrderRow::GlobalsRank); }
+int32_t GlobalsRank(uint16_t AId) { return RankOf(AId, &TWriteOrderRow::GlobalsRank); }
 
-int32_t SheetRank(uint16_t AId) { return RankOf(AId, &TOrderRow::SheetRank); }
+int32_t SheetRank(uint16_t AId) { return RankOf(AId, &TWriteOrderRow::SheetRank); }
 
 void TStepBuilder::Raw(const TRecordData& ARec, int32_t APos, uint8_t AKind) {
   const uint16_t id = ARec.RecId;
@@ -88,7 +73,7 @@ void SortSteps(std::vector<TXLSWriteStep>& ASteps) {
 std::vector<uint16_t> IdsOfStep(uint8_t AKind) {
   std::vector<uint16_t> ids;
   if (AKind == skStored) return ids;
-  for (const TOrderRow& row : kOrder)
+  for (const TWriteOrderRow& row : kWriteOrder)
     if (row.Step == AKind) ids.push_back(row.Id);
   return ids;
 }

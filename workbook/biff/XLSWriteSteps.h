@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <vector>
+
+#include "workbook/biff/BIFFRecordIds.h"
 
 namespace xls {
 
@@ -80,14 +83,60 @@ int32_t GlobalsRank(uint16_t AId);
 // The same in a worksheet substream.
 int32_t SheetRank(uint16_t AId);
 
-// Ranks of the record groups made from the model.
+// The writer's columns of the record table (BIFFRecords.def), sorted by id.
+struct TWriteOrderRow {
+  uint16_t Id;
+  TBIFFRecordScope Scope;
+  int32_t GlobalsRank;
+  int32_t SheetRank;
+  TXLSWriteStepKind Step;
+};
+
+inline constexpr TWriteOrderRow kWriteOrder[] = {
+#define BIFF_RECORD(Const, Id, Name, Read, Scope, GlobalsRank, SheetRank, Step, Part) \
+  {Id, Scope, GlobalsRank, SheetRank, Step},
+#include "workbook/biff/BIFFRecords.def"
+#undef BIFF_RECORD
+};
+
+// The rank in a worksheet of the records a group made from the model
+// stands for, so that a record the file kept raw and the group stand in
+// one place; 0 when the table ranks none of them.
+constexpr int32_t SheetRankOfStep(TXLSWriteStepKind AKind) {
+  for (const TWriteOrderRow& row : kWriteOrder)
+    if (row.Step == AKind && row.SheetRank != 0) return row.SheetRank;
+  return 0;
+}
+
+// Ranks of the record groups made from the model. The groups of the
+// globals, and the sheet groups whose records the table does not rank,
+// have their ranks here; the other sheet groups take those of their records.
 constexpr int32_t kRankFilePass = 11, kRankInterface = 14, kRankFileSharing = 21, kRankFonts = 50,
                   kRankFormats = 51, kRankXFs = 52, kRankStyles = 54, kRankPalette = 56, kRankBoundsheets = 60,
                   kRankExtRefs = 75, kRankNames = 76, kRankSST = 90;
-constexpr int32_t kRankPageBreaks = 44, kRankHeaderFooter = 50, kRankMargins = 53, kRankColInfo = 71,
-                  kRankAutofilter = 81, kRankDimensions = 90, kRankCells = 100, kRankMSORecs = 101, kRankScl = 122,
-                  kRankPane = 123, kRankSelection = 124, kRankMerged = 132, kRankCondFmt = 140,
-                  kRankHyperlinks = 145, kRankValidations = 150, kRankFeature = 160;
+constexpr int32_t kRankCells = 100, kRankMSORecs = 101, kRankScl = 122;
+constexpr int32_t kRankPageBreaks = SheetRankOfStep(skPageBreaks), kRankHeaderFooter = SheetRankOfStep(skHeaderFooter),
+                  kRankMargins = SheetRankOfStep(skMargins), kRankColInfo = SheetRankOfStep(skColInfo),
+                  kRankAutofilter = SheetRankOfStep(skAutofilter), kRankDimensions = SheetRankOfStep(skDimensions),
+                  kRankPane = SheetRankOfStep(skPane), kRankSelection = SheetRankOfStep(skSelection),
+                  kRankMerged = SheetRankOfStep(skMerged), kRankCondFmt = SheetRankOfStep(skCondFmt),
+                  kRankHyperlinks = SheetRankOfStep(skHyperlinks), kRankValidations = SheetRankOfStep(skValidations),
+                  kRankFeature = SheetRankOfStep(skFeature);
+
+// Every record of a sheet group has the group's rank (or none), and every
+// group of the list above finds one.
+constexpr bool SheetGroupsAgree() {
+  for (const TWriteOrderRow& row : kWriteOrder)
+    if (row.SheetRank != 0 && row.Step != skStored && row.Step != skDefault &&
+        row.SheetRank != SheetRankOfStep(row.Step))
+      return false;
+  for (int32_t rank : {kRankPageBreaks, kRankHeaderFooter, kRankMargins, kRankColInfo, kRankAutofilter, kRankDimensions,
+                       kRankPane, kRankSelection, kRankMerged, kRankCondFmt, kRankHyperlinks, kRankValidations,
+                       kRankFeature})
+    if (rank == 0) return false;
+  return true;
+}
+static_assert(SheetGroupsAgree(), "the records of a sheet group must share one rank in the record table");
 
 // A walk's steps: a record kept raw keeps its place relative to every other
 // raw record (its rank is never below that of one before it); an unknown

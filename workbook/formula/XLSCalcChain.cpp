@@ -423,17 +423,17 @@ void TXLSCalcChainBuilder::CollectPtgs(const TXLSPtgs* APtgs, int32_t APtgsSize,
     if (walk.CurrOffset() == 0 && (t[0] == xptgBIFF8 || t[0] == xptgBIFF8ArrayConsts)) continue;
     if (code == xptgName) {
       if (LoadLE16(t + 1) != 0xFFFF && CollectName(LoadLE16(t + 1))) continue;
-    } else if (code == 0x23) {
+    } else if (code == xptg97Name) {
       if (CollectName(LoadLE16(t + 1) - 1)) continue;
-    } else if (code == 0x39) {
+    } else if (code == xptg97NameX) {
       // A name of this workbook reached through the external-sheet list.
       int32_t first = -1, last = -1;
       if (FContext && FContext->Get3dSheets(LoadLE16(t + 1), first, last) && first == 0xFFFE &&
           CollectName(LoadLE16(t + 3) - 1))
         continue;
-    } else if (code == xptgFuncVar || code == 0x22) {
+    } else if (code == xptgFuncVar || code == xptg97FuncVar) {
       if (ReadsArgumentsInPart(LoadLE16(t + 2) & 0x7FFF)) FHasIgnoreCircularFunc = true;
-    } else if (code == xptgFunc || code == 0x21) {
+    } else if (code == xptgFunc || code == xptg97Func) {
       if (ReadsArgumentsInPart(LoadLE16(t + 1))) FHasIgnoreCircularFunc = true;
     }
     FPtgsList.push_back({t, AInName ? kInName : uint8_t{0}});
@@ -490,8 +490,8 @@ void TXLSCalcChainBuilder::IgnoreUnreadArguments() {
       const TXLSPtgs* t = FPtgsList[static_cast<size_t>(slot)].Ptgs;
       const uint8_t code = NormalizePtgClass(t[0]);
       switch (code) {
-        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
-        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
+        case xptg97Add: case xptg97Sub: case xptg97Mul: case xptg97Div: case xptg97Power: case xptg97Concat:
+        case xptg97LT: case xptg97LE: case xptg97EQ: case xptg97GE: case xptg97GT: case xptg97NE:
           stack.OpIgnore();
           break;
         case xptgIsect: case xptgUnion: case xptgRange:
@@ -502,13 +502,13 @@ void TXLSCalcChainBuilder::IgnoreUnreadArguments() {
         // the stack as it is.
         case xptgUPlus: case xptgUMinus: case xptgPercent: case xptgParen: case xptgAttrSpace:
         case xptg97MemArea: case xptg97MemErr: case xptg97MemNoMem: case xptg97MemFunc:
-        case 0x2E: case 0x2F:
+        case xptg97MemAreaN: case xptg97MemNoMemN:
           break;
         case xptg97Attr:
           // The attribute of a SUM of one operand is that call.
           if (t[1] & 0x10) stack.FuncIgnore(1);
           break;
-        case xptg97Ref: case xptg97Area: case xptg97Ref3d: case xptg97Area3d: case 0x2C: case 0x2D:
+        case xptg97Ref: case xptg97Area: case xptg97Ref3d: case xptg97Area3d: case xptg97RefN: case xptg97AreaN:
         case xptgRef: case xptgArea: case xptgRefErr: case xptgAreaErr:
         case xptgRef3d: case xptgRef3dRange: case xptgArea3d: case xptgArea3dRange:
         case xptgTableCol: case xptgTableSpecial:
@@ -524,14 +524,14 @@ void TXLSCalcChainBuilder::IgnoreUnreadArguments() {
             stack.Op();
           }
           break;
-        case 0x21: case xptgFunc: {
+        case xptg97Func: case xptgFunc: {
           const int32_t id = LoadLE16(t + 1);
           const TXc12FuncData* row = id <= XLS_FUNC_MAXID ? XLSExcelFuncNames().Items(id) : nullptr;
           if (!row || row->Min != row->Max) return;  // no count known: every reference counts
           stack.Func(id, row->Max);
           break;
         }
-        case 0x22:
+        case xptg97FuncVar:
           stack.Func(LoadLE16(t + 2) & 0x7FFF, t[1] & 0x7F);
           break;
         case xptgFuncVar:
@@ -631,13 +631,13 @@ void TXLSCalcChainBuilder::ResolvePrecedents(const TXLS3dCompactRef& AFormula) {
         AddSheets(t[13], code == xptgArea3d ? t[13] : t[14], c1, r1, c2, r2);
         break;
       case xptg97Ref:
-      case 0x2C:  // relative to the formula's cell
-        PtgsResolve97(LoadLE16(t + 1), LoadLE16(t + 3), inName || code == 0x2C, col, row, c1, r1);
+      case xptg97RefN:  // relative to the formula's cell
+        PtgsResolve97(LoadLE16(t + 1), LoadLE16(t + 3), inName || code == xptg97RefN, col, row, c1, r1);
         AddCell(sheet, c1, r1);
         break;
       case xptg97Area:
-      case 0x2D:
-        PtgsResolveArea97(t + 1, inName || code == 0x2D, col, row, c1, r1, c2, r2);
+      case xptg97AreaN:
+        PtgsResolveArea97(t + 1, inName || code == xptg97AreaN, col, row, c1, r1, c2, r2);
         AddArea(sheet, c1, r1, c2, r2);
         break;
       case xptg97Ref3d:

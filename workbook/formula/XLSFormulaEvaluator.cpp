@@ -163,12 +163,12 @@ namespace {
 bool IsArrayReference97(uint8_t ACode) {
   if (ACode < 0x20 || ACode >= 0x80 || (ACode & 0x60) != xptg97ClassArray) return false;
   switch (NormalizePtgClass(ACode)) {
-    case 0x23:
+    case xptg97Name:
     case xptg97Ref:
     case xptg97Area:
-    case 0x2C:
-    case 0x2D:
-    case 0x39:
+    case xptg97RefN:
+    case xptg97AreaN:
+    case xptg97NameX:
     case xptg97Ref3d:
     case xptg97Area3d:
       return true;

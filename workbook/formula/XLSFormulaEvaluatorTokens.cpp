@@ -178,7 +178,7 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       // Padding after the formula.
       ARun.Pos = ARun.End;
       return;
-    case 0x16:
+    case xptg97MissArg:
       // A missing argument is an empty one.
       s.Push();
       break;
@@ -205,13 +205,13 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       }
       break;  // IF and CHOOSE evaluate every argument; the jumps are not taken
     }
-    case 0x1E:
+    case xptg97Int:
       s.Push(static_cast<double>(LoadLE16(t + 1)));
       break;
-    case 0x20:
+    case xptg97Array:
       PushArray97(ARun);
       break;
-    case 0x21: {
+    case xptg97Func: {
       const int32_t id = LoadLE16(t + 1);
       const TXc12FuncData& row = TXLSFunctionCalls(*this).FuncRow(id);
       // The token names a function of a fixed count; one whose count may
@@ -221,7 +221,7 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       TXLSFunctionCalls(*this).CallFunction(ARun, id, row.Max, true);
       return;
     }
-    case 0x22: {
+    case xptg97FuncVar: {
       const uint16_t id = LoadLE16(t + 2);
       ARun.Pos += size;
       if (id & 0x8000) {
@@ -235,20 +235,20 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       TXLSFunctionCalls(*this).CallFunction(ARun, id, t[1] & 0x7F, false);
       return;
     }
-    case 0x23:
+    case xptg97Name:
       ARun.Pos += size;
       PushName97(ARun, LoadLE16(t + 1));
       return;
     case xptg97Ref:
-    case 0x2C: {  // 0x2C: a reference relative to the formula's cell
+    case xptg97RefN: {  // a reference relative to the formula's cell
       int32_t col = 0, row = 0;
-      Resolve97(LoadLE16(t + 1), LoadLE16(t + 3), ARun.NameMode || code == 0x2C, col, row);
+      Resolve97(LoadLE16(t + 1), LoadLE16(t + 3), ARun.NameMode || code == xptg97RefN, col, row);
       PushCell(FSheetIndex, col, row);
       break;
     }
     case xptg97Area:
-    case 0x2D:
-      PushArea97(t + 1, FSheetIndex, FSheetIndex, ARun.NameMode || code == 0x2D);
+    case xptg97AreaN:
+      PushArea97(t + 1, FSheetIndex, FSheetIndex, ARun.NameMode || code == xptg97AreaN);
       break;
     case xptg97MemArea:
     case xptg97MemErr:
@@ -266,8 +266,8 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
       }
       break;
     case xptg97MemFunc:
-    case 0x2E:
-    case 0x2F:
+    case xptg97MemAreaN:
+    case xptg97MemNoMemN:
       size = 3;
       ARun.Need(size);
       break;
@@ -277,7 +277,7 @@ void TXLSFormulaEvaluator::ExecuteToken97(TRun& ARun) {
     case xptg97AreaErr3d:
       s.Push(errRef);
       break;
-    case 0x39: {
+    case xptg97NameX: {
       ARun.Pos += size;
       const int32_t xti = LoadLE16(t + 1);
       const int32_t nameIndex = LoadLE16(t + 3);

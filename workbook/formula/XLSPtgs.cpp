@@ -17,18 +17,17 @@ constexpr std::array<int8_t, 256> MakeLengths() {
   auto set = [&t](std::initializer_list<int> ACodes, int ALength) {
     for (int c : ACodes) t[c] = static_cast<int8_t>(ALength);
   };
-  for (int c = 0x03; c <= 0x0E; ++c) t[c] = 1;
-  for (int c = 0x10; c <= 0x16; ++c) t[c] = 1;
-  set({0x0F, 0x18, 0x1C, 0x1D}, 2);
-  set({0x1E}, 3);
-  set({0x1F}, 9);
-  set({0x20, 0x40, 0x60}, 8);
-  set({0x21, 0x41, 0x61}, 3);
-  set({0x22, 0x42, 0x62}, 4);
-  set({0x23, 0x43, 0x63, 0x24, 0x44, 0x64, 0x2A, 0x4A, 0x6A, 0x2C, 0x4C, 0x6C}, 5);
-  set({0x25, 0x45, 0x65, 0x2B, 0x4B, 0x6B, 0x2D, 0x4D, 0x6D}, 9);
-  set({0x39, 0x59, 0x79, 0x3A, 0x5A, 0x7A, 0x3C, 0x5C, 0x7C}, 7);
-  set({0x3B, 0x5B, 0x7B, 0x3D, 0x5D, 0x7D}, 11);
+  // The tokens of the 97 format of a fixed size, in every class. Control
+  // tokens have no place in a wrapped formula, and the walker steps over
+  // memory tokens with their own fields.
+  for (const TBIFFTokenInfo& token : kBIFFTokens) {
+    if (token.Kind == btkControl || token.Kind == btkMemory || token.Size8 <= 0) continue;
+    t[token.Code] = token.Size8;
+    if (token.Kind == btkClassed) t[token.Code + 0x20] = t[token.Code + 0x40] = token.Size8;
+  }
+  // The own intersection carries its count of spaces; an extended token
+  // is stepped over by its code and the byte of its kind.
+  set({xptgIsect, xptg97Extended}, 2);
   set({0x80, 0x84, 0x87, 0xB8, 0xB9, 0xBB}, 7);
   set({0x81, 0x83}, 3);
   set({0x82}, 4);
@@ -142,7 +141,7 @@ bool TXLSIteratePtgs::Next() {
       if (FPtgsSz < ABytes) throw EXLSException("Truncated ptgs");
     };
     switch (folded) {
-      case 0x0F:
+      case xptg97Isect:
         len = 1;  // the 97 intersection has no count
         break;
       case xptg97Str:

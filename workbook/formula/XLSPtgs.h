@@ -15,35 +15,38 @@
 #include <cstdint>
 #include <cstring>
 
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSFormulaHelper.h"
 
 namespace xls {
 
 // ---- Token codes -----------------------------------------------------------
+// The tokens of the 97 format, which the walker and the adjustment read
+// inside a wrapped formula, are in BIFFTokens.h (xptg97XXX).
 // Operators (one byte; the intersection carries its count of spaces).
-constexpr uint8_t xptgAdd = 0x03;
-constexpr uint8_t xptgSub = 0x04;
-constexpr uint8_t xptgMul = 0x05;
-constexpr uint8_t xptgDiv = 0x06;
-constexpr uint8_t xptgPower = 0x07;
-constexpr uint8_t xptgConcat = 0x08;
-constexpr uint8_t xptgLT = 0x09;
-constexpr uint8_t xptgLE = 0x0A;
-constexpr uint8_t xptgEQ = 0x0B;
-constexpr uint8_t xptgGE = 0x0C;
-constexpr uint8_t xptgGT = 0x0D;
-constexpr uint8_t xptgNE = 0x0E;
-constexpr uint8_t xptgIsect = 0x0F;
-constexpr uint8_t xptgUnion = 0x10;
-constexpr uint8_t xptgRange = 0x11;
-constexpr uint8_t xptgUPlus = 0x12;
-constexpr uint8_t xptgUMinus = 0x13;
-constexpr uint8_t xptgPercent = 0x14;
-constexpr uint8_t xptgParen = 0x15;
+constexpr uint8_t xptgAdd = xptg97Add;
+constexpr uint8_t xptgSub = xptg97Sub;
+constexpr uint8_t xptgMul = xptg97Mul;
+constexpr uint8_t xptgDiv = xptg97Div;
+constexpr uint8_t xptgPower = xptg97Power;
+constexpr uint8_t xptgConcat = xptg97Concat;
+constexpr uint8_t xptgLT = xptg97LT;
+constexpr uint8_t xptgLE = xptg97LE;
+constexpr uint8_t xptgEQ = xptg97EQ;
+constexpr uint8_t xptgGE = xptg97GE;
+constexpr uint8_t xptgGT = xptg97GT;
+constexpr uint8_t xptgNE = xptg97NE;
+constexpr uint8_t xptgIsect = xptg97Isect;
+constexpr uint8_t xptgUnion = xptg97Union;
+constexpr uint8_t xptgRange = xptg97Range;
+constexpr uint8_t xptgUPlus = xptg97UPlus;
+constexpr uint8_t xptgUMinus = xptg97UMinus;
+constexpr uint8_t xptgPercent = xptg97Percent;
+constexpr uint8_t xptgParen = xptg97Paren;
 // Constants.
-constexpr uint8_t xptgErr = 0x1C;
-constexpr uint8_t xptgBool = 0x1D;
-constexpr uint8_t xptgNum = 0x1F;
+constexpr uint8_t xptgErr = xptg97Err;
+constexpr uint8_t xptgBool = xptg97Bool;
+constexpr uint8_t xptgNum = xptg97Num;
 constexpr uint8_t xptgInt = 0x89;
 constexpr uint8_t xptgStr = 0x8A;
 constexpr uint8_t xptgMissArg = 0xF1;
@@ -82,26 +85,6 @@ constexpr uint8_t xptgRPar = 0xA1;
 constexpr uint8_t xptgComma = 0xF0;
 // The whole-formula codes of array children and data tables and the 97
 // wrappers are defined by the cell store (XLSFormulaHelper.h).
-
-// Tokens of the 97 format that the walker and the adjustment read inside a
-// wrapped formula (reference class folded to 0x20..0x3F).
-constexpr uint8_t xptg97Str = 0x17;
-constexpr uint8_t xptg97Attr = 0x19;
-constexpr uint8_t xptg97Ref = 0x24;
-constexpr uint8_t xptg97Area = 0x25;
-constexpr uint8_t xptg97MemArea = 0x26;
-constexpr uint8_t xptg97MemErr = 0x27;
-constexpr uint8_t xptg97MemNoMem = 0x28;
-constexpr uint8_t xptg97MemFunc = 0x29;
-constexpr uint8_t xptg97RefErr = 0x2A;
-constexpr uint8_t xptg97AreaErr = 0x2B;
-constexpr uint8_t xptg97Ref3d = 0x3A;
-constexpr uint8_t xptg97Area3d = 0x3B;
-constexpr uint8_t xptg97RefErr3d = 0x3C;
-constexpr uint8_t xptg97AreaErr3d = 0x3D;
-// The array class of the 97 format's tokens (bits 5 and 6 of the code):
-// the operand's every value, not one value or a reference.
-constexpr uint8_t xptg97ClassArray = 0x60;
 
 // Specifiers of a table special item (the byte after 0xBE).
 enum TXLSTableSpecialSpecifier : uint8_t { xtssNone, xtssAll, xtssData, xtssHeaders, xtssTotals, xtssThisRow };
