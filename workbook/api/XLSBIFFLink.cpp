@@ -200,31 +200,49 @@ std::vector<TRecPTGS*> RuleFormulas(TDataValidation& AValidation) {
 // A rule collection as TransferAreaItems walks it; the rules' formulas go
 // to the edit whenever a rule's anchor changes.
 template <class TList>
-struct TRuleTransferOps {
-  TList& List;
-  const TBIFFRuleTransferEdit& Edit;
+class TRuleTransferItems : public TAreaItemList {
+public:
+  TRuleTransferItems(TList& AList, const TBIFFRuleTransferEdit& AEdit) : FList(AList), FEdit(AEdit) {}
 
-  int32_t Count() const { return List.Count(); }
-  TCellAreas97& Areas(int32_t AIndex) { return List[AIndex].Areas(); }
-  int32_t AddCopy(int32_t AIndex) {
-    auto* copy = List.Add();
-    copy->Assign(List[AIndex]);
-    return List.Count() - 1;
+  int32_t Count() const override { return FList.Count(); }
+  std::vector<TXLSCellArea> ItemAreas(int32_t AIndex) const override {
+    TCellAreas97& areas = FList[AIndex].Areas();
+    std::vector<TXLSCellArea> list;
+    for (int32_t i = 0; i < areas.Count(); ++i)
+      list.push_back(MakeCellArea(areas[i]->Col1(), areas[i]->Row1(), areas[i]->Col2(), areas[i]->Row2()));
+    return list;
   }
-  bool HasFormulas(int32_t AIndex) {
-    for (TRecPTGS* tokens : RuleFormulas(List[AIndex]))
+  void RemoveCells(int32_t AIndex, const TXLSCellArea& A) override {
+    FList[AIndex].Areas().Delete(A.Col1, A.Row1, A.Col2, A.Row2);
+  }
+  void SetItemAreas(int32_t AIndex, const std::vector<TXLSCellArea>& AAreas) override {
+    TCellAreas97& areas = FList[AIndex].Areas();
+    areas.Clear();
+    for (const TXLSCellArea& a : AAreas) areas.Add(a.Col1, a.Row1, a.Col2, a.Row2);
+  }
+  int32_t AddCopy(int32_t AIndex) override {
+    auto* copy = FList.Add();
+    copy->Assign(FList[AIndex]);
+    return FList.Count() - 1;
+  }
+  bool HasFormulas(int32_t AIndex) const override {
+    for (TRecPTGS* tokens : RuleFormulas(FList[AIndex]))
       if (!tokens->empty()) return true;
     return false;
   }
-  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-    TCellAreas97& areas = List[AIndex].Areas();
+  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) override {
+    TCellAreas97& areas = FList[AIndex].Areas();
     if (areas.Count() == 0) return;
-    for (TRecPTGS* tokens : RuleFormulas(List[AIndex]))
+    for (TRecPTGS* tokens : RuleFormulas(FList[AIndex]))
       if (!tokens->empty())
-        Edit(tokens->data(), static_cast<int32_t>(tokens->size()), AOldCol, AOldRow, areas[0]->Col1(), areas[0]->Row1(),
-             AMoved);
+        FEdit(tokens->data(), static_cast<int32_t>(tokens->size()), AOldCol, AOldRow, areas[0]->Col1(),
+              areas[0]->Row1(), AMoved);
   }
-  void Delete(int32_t AIndex) { List.Delete(AIndex); }
+  void Delete(int32_t AIndex) override { FList.Delete(AIndex); }
+
+private:
+  TList& FList;
+  const TBIFFRuleTransferEdit& FEdit;
 };
 
 }  // namespace
@@ -286,12 +304,12 @@ void BIFFTransferRules(TBIFF5& ABIFF, int32_t AIndex, const TBIFFArea& ASource, 
   const TXLSCellArea source = MakeCellArea(ASource.Col1, ASource.Row1, std::min(ASource.Col2, kGrid.MaxCol),
                                            std::min(ASource.Row2, kGrid.MaxRow));
   if (AFormats) {
-    TRuleTransferOps<TConditionalFormats> ops{sheet.ConditionalFormats(), AEdit};
-    TransferAreaItems(ops, source, ADeltaCol, ADeltaRow, kGrid, AMove);
+    TRuleTransferItems<TConditionalFormats> list(sheet.ConditionalFormats(), AEdit);
+    TransferAreaItems(list, source, ADeltaCol, ADeltaRow, kGrid, AMove);
   }
   if (AValidations) {
-    TRuleTransferOps<TDataValidations> ops{sheet.Validations(), AEdit};
-    TransferAreaItems(ops, source, ADeltaCol, ADeltaRow, kGrid, AMove);
+    TRuleTransferItems<TDataValidations> list(sheet.Validations(), AEdit);
+    TransferAreaItems(list, source, ADeltaCol, ADeltaRow, kGrid, AMove);
   }
 }
 

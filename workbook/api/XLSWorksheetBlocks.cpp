@@ -25,7 +25,6 @@
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
-#include "workbook/api/XLSObjectFormulas.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
@@ -34,7 +33,9 @@
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/SheetEdit.h"
+#include "workbook/model/SheetFormulaCode.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSObjectFormulas.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -143,114 +144,50 @@ TXPGDocXLSXDrawing* BlockDrawingDoc(TXc12DataWorksheet& ASheet) {
   return dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
 }
 
-// The operations TransferAreaItems takes a model collection through
-// (validations, conditional formats); ARetext(item, old anchor column,
+// A model collection of area-bound items (validations, conditional
+// formats) as TransferAreaItems walks it; ARetext(item, old anchor column,
 // row, moved) writes the item's formula texts again.
-template <class TList, class TGetAreas, class TAddItem, class THasFormulas, class TRetext>
-struct TBlockAreaItemOps {
-  TList& List;
-  TGetAreas GetAreas;
-  TAddItem AddItem;
-  THasFormulas ItemHasFormulas;
-  TRetext RetextItem;
+template <class TList, class TItem>
+class TBlockAreaItems : public TAreaItemList {
+public:
+  using TRetext = std::function<void(TItem& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved)>;
+  TBlockAreaItems(TList& AList, TCellAreas& (*AAreas)(TItem&), TRetext ARetext = {})
+      : FList(AList), FAreas(AAreas), FRetext(std::move(ARetext)) {}
 
-  int32_t Count() const { return List.Count(); }
-  TCellAreas& Areas(int32_t AIndex) { return GetAreas(*List.Items(AIndex)); }
-  int32_t AddCopy(int32_t AIndex) {
-    AddItem(*List.Items(AIndex));
-    return List.Count() - 1;
+  int32_t Count() const override { return FList.Count(); }
+  std::vector<TXLSCellArea> ItemAreas(int32_t AIndex) const override {
+    const TCellAreas& areas = FAreas(*FList[AIndex]);
+    std::vector<TXLSCellArea> list;
+    for (int32_t i = 0; i < areas.Count(); ++i) list.push_back(areas[i]->AsRecArea());
+    return list;
   }
-  bool HasFormulas(int32_t AIndex) { return ItemHasFormulas(*List.Items(AIndex)); }
-  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-    RetextItem(*List.Items(AIndex), AOldCol, AOldRow, AMoved);
+  void RemoveCells(int32_t AIndex, const TXLSCellArea& A) override {
+    FAreas(*FList[AIndex]).Delete(A.Col1, A.Row1, A.Col2, A.Row2);
   }
-  void Delete(int32_t AIndex) { List.Delete(AIndex); }
+  void SetItemAreas(int32_t AIndex, const std::vector<TXLSCellArea>& AAreas) override {
+    TCellAreas& areas = FAreas(*FList[AIndex]);
+    areas.Clear();
+    for (const TXLSCellArea& a : AAreas) areas.Add(a.Col1, a.Row1, a.Col2, a.Row2);
+  }
+  int32_t AddCopy(int32_t AIndex) override {
+    TItem& source = *FList[AIndex];
+    static_cast<TItem*>(FList.Add())->Assign(source);
+    return FList.Count() - 1;
+  }
+  bool HasFormulas(int32_t AIndex) const override { return ObjectHasFormulas(*FList[AIndex]); }
+  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) override {
+    if (FRetext) FRetext(*FList[AIndex], AOldCol, AOldRow, AMoved);
+  }
+  void Delete(int32_t AIndex) override { FList.Delete(AIndex); }
+
+private:
+  TList& FList;
+  TCellAreas& (*FAreas)(TItem&);
+  TRetext FRetext;
 };
-
-template <class TList, class TGetAreas, class TAddItem, class THasFormulas, class TRetext>
-void BlockTransferAreaItems(TList& AList, TGetAreas AAreas, TAddItem AAdd, THasFormulas AHasFormulas,
-                            TRetext ARetext, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
-                            int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
-  TBlockAreaItemOps<TList, TGetAreas, TAddItem, THasFormulas, TRetext> ops{AList, AAreas, AAdd, AHasFormulas, ARetext};
-  TransferAreaItems(ops, MakeCellArea(ACol1, ARow1, ACol2, ARow2), ADeltaCol, ADeltaRow, kSheetGrid, AMove);
-}
-
-// Removes an area from every item of an area-list collection; items left
-// without areas are removed.
-template <class TList, class TGetAreas>
-void BlockDeleteAreaItems(TList& AList, TGetAreas AAreas, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  for (int32_t i = AList.Count() - 1; i >= 0; --i) {
-    TCellAreas& areas = AAreas(*AList.Items(i));
-    if (!areas.AreaInAreas(ACol1, ARow1, ACol2, ARow2)) continue;
-    areas.Delete(ACol1, ARow1, ACol2, ARow2);
-    if (areas.Count() == 0) AList.Delete(i);
-  }
-}
 
 TCellAreas& BlockValidationAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
 TCellAreas& BlockCondFmtAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
-
-// The tokens of a .xls rule's formula given to AEdit as a cell formula's
-// code at (AOldCol, AOldRow): its relative references (tRefN, tAreaN,
-// offsets from the rule's anchor cell) become plain references there, and
-// after the edit offsets from (ANewCol, ANewRow) again. A reference the edit
-// turned into an error stays one; code that can not be walked stays as read.
-void BlockEditRuleTokens(uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
-                         int32_t ANewRow, const TXLSObjectCodeEdit& AEdit) {
-  constexpr uint16_t kRowRel = 0x8000, kColRel = 0x4000;
-  // The row field at ARow and the column field at ACol between offsets
-  // from a cell and plain coordinates.
-  const auto toCell = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
-    const uint16_t cf = LoadLE16(ACol);
-    if (cf & kRowRel) StoreLE16(ARow, static_cast<uint16_t>(AOldRow + static_cast<int16_t>(LoadLE16(ARow))));
-    if (cf & kColRel)
-      StoreLE16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | ((AOldCol + static_cast<int8_t>(cf & 0xFF)) & 0xFF)));
-  };
-  const auto toOffset = [&](TXLSPtgs* ARow, TXLSPtgs* ACol) {
-    const uint16_t cf = LoadLE16(ACol);
-    if (cf & kRowRel) StoreLE16(ARow, static_cast<uint16_t>(LoadLE16(ARow) - ANewRow));
-    if (cf & kColRel) StoreLE16(ACol, static_cast<uint16_t>((cf & ~0xFFu) | (((cf & 0xFF) - ANewCol) & 0xFF)));
-  };
-  std::vector<TXLSPtgs> code(1, xptgBIFF8);
-  code.insert(code.end(), ATokens, ATokens + ASize);
-  const int32_t size = static_cast<int32_t>(code.size());
-  std::vector<int32_t> relative;
-  try {
-    TXLSIteratePtgs walk(code.data(), size);
-    while (walk.Next()) {
-      TXLSPtgs* t = code.data() + walk.CurrOffset();
-      if (!walk.In97()) continue;
-      const uint8_t kind = NormalizePtgClass(t[0]);
-      if (kind != 0x2C && kind != 0x2D) continue;
-      if (walk.CurrOffset() + (kind == 0x2C ? 5 : 9) > size) return;
-      relative.push_back(walk.CurrOffset());
-      t[0] = static_cast<TXLSPtgs>(t[0] - 0x08);  // tRefN to tRef, tAreaN to tArea
-      if (kind == 0x2C) {
-        toCell(t + 1, t + 3);
-      } else {
-        toCell(t + 1, t + 5);
-        toCell(t + 3, t + 7);
-      }
-    }
-    AEdit(code.data(), size);
-  } catch (const EXLSException&) {
-    return;
-  }
-  for (const int32_t at : relative) {
-    TXLSPtgs* t = code.data() + at;
-    const uint8_t kind = NormalizePtgClass(t[0]);
-    if (kind == xptg97Ref) {
-      toOffset(t + 1, t + 3);
-    } else if (kind == xptg97Area) {
-      toOffset(t + 1, t + 5);
-      toOffset(t + 3, t + 7);
-    } else {
-      continue;
-    }
-    t[0] = static_cast<TXLSPtgs>(t[0] + 0x08);
-  }
-  std::copy(code.begin() + 1, code.end(), ATokens);
-}
 
 }  // namespace
 
@@ -280,6 +217,26 @@ void TXLSWorksheet::BlockCheckArrays(int32_t ACol1, int32_t ARow1, int32_t ACol2
     if (CellAreasMeet(area, block) && !CellAreaInside(area, block))
       throw EXLSException("Can not change part of an array");
   }
+}
+
+// ---- The sheet's objects ---------------------------------------------------------------------------
+
+void TXLSWorksheet::TellObjects(TSheetEdit& AEdit) {
+  AEdit.Errors = FManager->Errors();
+  AEdit.Sheet = Index();
+  AEdit.Code = FOwner ? FOwner->Formulas() : nullptr;
+  if (AEdit.Kind != sekLines || !FOwner) {
+    AEdit.Here = AEdit.Sheet;
+    FXc12Sheet->ObjectList().Follow(AEdit);
+    return;
+  }
+  for (int32_t s = 0; s < FOwner->Count(); ++s) {
+    AEdit.Here = s;
+    FOwner->Items(s)->FXc12Sheet->ObjectList().Follow(AEdit);
+  }
+  AEdit.Here = -1;
+  FManager->ObjectList().Follow(AEdit);
+  AEdit.Here = AEdit.Sheet;
 }
 
 // ---- Copying and moving cells ---------------------------------------------------------------------
@@ -384,28 +341,18 @@ void TXLSWorksheet::BlockMoveNotes(int32_t ACol1, int32_t ARow1, int32_t ACol2, 
 void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                                          int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove) {
   const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
-  // Formula texts follow their object's anchor cell. Pieces carry the
-  // texts of the source cells now at their anchor, moved as the cells'
-  // own formulas are: relative references shift by the distance unless a
-  // move leaves formulas as they are.
-  const bool adjust = !AMove || AOptions.Contains(ccoAdjustCells) || AOptions.Contains(ccoLockStartRow);
-  const bool lock = AOptions.Contains(ccoLockStartRow);
   TXLSFormulaHandler* handler = FOwner ? FOwner->Formulas() : nullptr;
   const int32_t self = Index();
-  // The edit of a text whose anchor went from (AOldCol, AOldRow) to
-  // (ANewCol, ANewRow).
-  const auto anchorEdit = [&](int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow, bool AMoved) {
-    const int32_t fromCol = AMoved ? ANewCol - dCol : ANewCol, fromRow = AMoved ? ANewRow - dRow : ANewRow;
-    return TXLSObjectCodeEdit([=](TXLSPtgs* APtgs, int32_t ASize) {
-      handler->AdjustCell(APtgs, ASize, fromCol - AOldCol, fromRow - AOldRow, false);
-      if (AMoved && adjust) handler->AdjustCell(APtgs, ASize, dCol, dRow, lock);
-    });
-  };
+  TSheetEdit edit = TSheetEdit::BlockCopy(MakeCellArea(ACol1, ARow1, ACol2, ARow2), dCol, dRow, AOptions, AMove);
+  TellObjects(edit);
+  // Formula texts follow their object's anchor cell.
   const auto retext = [&](const TCellAreas& AAreas, int32_t AOldCol, int32_t AOldRow, bool AMoved,
                           const auto& AEdit) {
     int32_t col, row;
     if (!handler || AOldCol < 0 || !ObjectFormulaAnchor(AAreas, col, row)) return;
-    AEdit(anchorEdit(AOldCol, AOldRow, col, row, AMoved));
+    AEdit([&, col, row](uint8_t* ATokens, int32_t ASize) {
+      handler->EditAnchored(ATokens, ASize, edit, AOldCol, AOldRow, col, row, AMoved);
+    });
   };
   // The rules a .xls read keeps on this sheet follow as the workbook's own.
   if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr; biff && handler &&
@@ -414,47 +361,29 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
                       AOptions.Contains(ccoCopyCondFmt), AOptions.Contains(ccoCopyValidations),
                       [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
                           int32_t ANewRow, bool AMoved) {
-                        BlockEditRuleTokens(ATokens, ASize, AOldCol, AOldRow, ANewCol, ANewRow,
-                                            anchorEdit(AOldCol, AOldRow, ANewCol, ANewRow, AMoved));
+                        EditBIFF8Tokens(ATokens, ASize, [&](uint8_t* ACode, int32_t ACodeSize) {
+                          handler->EditAnchored(ACode, ACodeSize, edit, AOldCol, AOldRow, ANewCol, ANewRow, AMoved);
+                        });
                       });
   if (AOptions.Contains(ccoCopyValidations)) {
-    TXc12DataValidations& list = FXc12Sheet->DataValidations();
-    BlockTransferAreaItems(
-        list, BlockValidationAreas,
-        [&list](TXc12DataValidation& ASource) {
-          TXc12DataValidation* item = list.AddDV();
-          item->Assign(ASource);
-          return item;
-        },
-        [](const TXc12DataValidation& AItem) { return ObjectHasFormulas(AItem); },
+    TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(
+        FXc12Sheet->DataValidations(), BlockValidationAreas,
         [&](TXc12DataValidation& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-          retext(AItem.Sqref(), AOldCol, AOldRow, AMoved, [&](const TXLSObjectCodeEdit& AEdit) {
+          retext(AItem.Sqref(), AOldCol, AOldRow, AMoved, [&](const TSheetTokenEdit& AEdit) {
             EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
           });
-        },
-        ACol1, ARow1, ACol2, ARow2, dCol, dRow, AMove);
-  }
-  {
-    TSheetEdit edit = TSheetEdit::BlockCopy(MakeCellArea(ACol1, ARow1, ACol2, ARow2), dCol, dRow, AOptions, AMove);
-    edit.Errors = FManager->Errors();
-    FXc12Sheet->ObjectList().Follow(edit);
+        });
+    TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
   }
   if (AOptions.Contains(ccoCopyCondFmt)) {
-    TXc12ConditionalFormattings& list = FXc12Sheet->ConditionalFormatting();
-    BlockTransferAreaItems(
-        list, BlockCondFmtAreas,
-        [&list](TXc12ConditionalFormatting& ASource) {
-          TXc12ConditionalFormatting* item = list.AddCF();
-          item->Assign(ASource);
-          return item;
-        },
-        [](const TXc12ConditionalFormatting& AItem) { return ObjectHasFormulas(AItem); },
+    TBlockAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting> list(
+        FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas,
         [&](TXc12ConditionalFormatting& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-          retext(AItem.SQRef(), AOldCol, AOldRow, AMoved, [&](const TXLSObjectCodeEdit& AEdit) {
+          retext(AItem.SQRef(), AOldCol, AOldRow, AMoved, [&](const TSheetTokenEdit& AEdit) {
             EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
           });
-        },
-        ACol1, ARow1, ACol2, ARow2, dCol, dRow, AMove);
+        });
+    TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
   }
   if (AOptions.Contains(ccoCopyShapes) && AMove) {
     // Drawing objects whose top-left cell lies in the area move with it.
@@ -541,14 +470,19 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
   }
   {
     TSheetEdit edit = TSheetEdit::BlockDelete(MakeCellArea(ACol1, ARow1, ACol2, ARow2), AOptions);
-    edit.Errors = FManager->Errors();
-    FXc12Sheet->ObjectList().Follow(edit);
+    TellObjects(edit);
   }
   if (AOptions.Contains(xdoComments)) FComments->Delete(ACol1, ARow1, ACol2, ARow2);
-  if (AOptions.Contains(xdoDataValidations))
-    BlockDeleteAreaItems(FXc12Sheet->DataValidations(), BlockValidationAreas, ACol1, ARow1, ACol2, ARow2);
-  if (AOptions.Contains(xdoConditionalFormats))
-    BlockDeleteAreaItems(FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas, ACol1, ARow1, ACol2, ARow2);
+  if (AOptions.Contains(xdoDataValidations)) {
+    TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(FXc12Sheet->DataValidations(),
+                                                                      BlockValidationAreas);
+    DeleteAreaItems(list, MakeCellArea(ACol1, ARow1, ACol2, ARow2));
+  }
+  if (AOptions.Contains(xdoConditionalFormats)) {
+    TBlockAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting> list(
+        FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas);
+    DeleteAreaItems(list, MakeCellArea(ACol1, ARow1, ACol2, ARow2));
+  }
   if (AOptions.Contains(xdoDrawing) && BlockDrawingDoc(*FXc12Sheet)) Drawing().Delete(ACol1, ARow1, ACol2, ARow2);
 }
 
@@ -669,10 +603,9 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   FExtentValid = false;
   TXc12DataWorksheet& sheet = *FXc12Sheet;
   TSheetEdit edit = TSheetEdit::LinesChanged(ARows, AAt, ADelta);
-  edit.Errors = FManager->Errors();
   const TLineEdit& change = edit.Lines;
   // Merged areas and hyperlinks follow by themselves.
-  sheet.ObjectList().Follow(edit);
+  TellObjects(edit);
   // The anchors (top-left cells of the first areas) of the validations and
   // conditional formats that are left, before the change: their formula
   // texts are relative to them.
@@ -810,42 +743,21 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
   }
-  // The formula texts of validations and conditional formats. On this
-  // sheet a text is first written for the cell now at the object's anchor,
-  // as it stood before the change (the anchor's own line may be gone), then
-  // its references follow the lines as a cell formula's do. On the other
-  // sheets only references naming this sheet move.
-  const auto anchorEdit = [&](int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow) {
-    int64_t line = ARows ? ANewRow : ANewCol;
-    if (ADelta > 0 && line >= int64_t{AAt} + ADelta)
-      line -= ADelta;
-    else if (ADelta < 0 && line >= AAt)
-      line -= ADelta;
-    const int32_t fromCol = ARows ? ANewCol : static_cast<int32_t>(line);
-    const int32_t fromRow = ARows ? static_cast<int32_t>(line) : ANewRow;
-    return TXLSObjectCodeEdit([&, dCol = fromCol - AOldCol, dRow = fromRow - AOldRow](TXLSPtgs* APtgs, int32_t ASize) {
-      handler.AdjustCell(APtgs, ASize, dCol, dRow, false);
-      if (ARows)
-        handler.AdjustCellRowsChanged(APtgs, ASize, self, AAt, ADelta);
-      else
-        handler.AdjustCellColsChanged(APtgs, ASize, self, AAt, ADelta);
-    });
-  };
+  // The formula texts of validations and conditional formats: on this
+  // sheet they follow their anchors, on the others only references naming
+  // this sheet move.
   for (const TAnchored& a : anchored) {
     int32_t col, row;
     if (!ObjectFormulaAnchor(a.Validation ? a.Validation->Sqref() : a.Format->SQRef(), col, row)) continue;
-    const TXLSObjectCodeEdit edit = anchorEdit(a.Col, a.Row, col, row);
+    const TSheetTokenEdit follow = [&](uint8_t* ATokens, int32_t ASize) {
+      handler.EditAnchored(ATokens, ASize, edit, a.Col, a.Row, col, row, false);
+    };
     if (a.Validation)
-      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Validation, edit);
+      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Validation, follow);
     else
-      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Format, edit);
+      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Format, follow);
   }
-  const TXLSObjectCodeEdit otherEdit = [&](TXLSPtgs* APtgs, int32_t ASize) {
-    if (ARows)
-      handler.AdjustCellRowsChanged1d(APtgs, ASize, self, AAt, ADelta);
-    else
-      handler.AdjustCellColsChanged1d(APtgs, ASize, self, AAt, ADelta);
-  };
+  const TSheetTokenEdit otherEdit = [&](uint8_t* ATokens, int32_t ASize) { handler.EditElsewhere(ATokens, ASize, edit); };
   TBIFF5* biff = FOwner->BIFF();
   for (int32_t s = 0; s < FOwner->Count(); ++s) {
     TXLSWorksheet& ws = *FOwner->Items(s);
@@ -858,15 +770,16 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
           *biff, self,
           [&](TBIFFArea& AArea) { return xlsChange.MapArea(AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2); },
           [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow) {
-            BlockEditRuleTokens(ATokens, ASize, AOldCol, AOldRow, ANewCol, ANewRow,
-                                anchorEdit(AOldCol, AOldRow, ANewCol, ANewRow));
+            EditBIFF8Tokens(ATokens, ASize, [&](uint8_t* ACode, int32_t ACodeSize) {
+              handler.EditAnchored(ACode, ACodeSize, edit, AOldCol, AOldRow, ANewCol, ANewRow, false);
+            });
           });
       continue;
     }
     if (biff)
       BIFFEditRules(*biff, ws.Index(), nullptr,
-                    [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t, int32_t) {
-                      BlockEditRuleTokens(ATokens, ASize, AOldCol, AOldRow, AOldCol, AOldRow, otherEdit);
+                    [&](uint8_t* ATokens, int32_t ASize, int32_t, int32_t, int32_t, int32_t) {
+                      EditBIFF8Tokens(ATokens, ASize, otherEdit);
                     });
     int32_t col, row;
     TXc12DataValidations& dvs = ws.FXc12Sheet->DataValidations();
@@ -894,21 +807,8 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   // The series of the charts a .xls read keeps, on any sheet or a chart
   // sheet: their 3-D references to this sheet follow as a formula's on
   // another sheet does. A link whose tokens can not be walked stays as read.
-  if (biff) {
-    BIFFEditChartFormulas(*biff, [&](uint8_t* ATokens, int32_t ASize) {
-      code.assign(1, xptgBIFF8);
-      code.insert(code.end(), ATokens, ATokens + ASize);
-      try {
-        if (ARows)
-          handler.AdjustCellRowsChanged1d(code.data(), static_cast<int32_t>(code.size()), self, AAt, ADelta);
-        else
-          handler.AdjustCellColsChanged1d(code.data(), static_cast<int32_t>(code.size()), self, AAt, ADelta);
-      } catch (const EXLSException&) {
-        return;
-      }
-      std::copy(code.begin() + 1, code.end(), ATokens);
-    });
-  }
+  if (biff)
+    BIFFEditChartFormulas(*biff, [&](uint8_t* ATokens, int32_t ASize) { EditBIFF8Tokens(ATokens, ASize, otherEdit); });
 }
 
 // ---- Arrays of values and random numbers ----------------------------------------------------------

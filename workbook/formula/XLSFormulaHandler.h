@@ -22,6 +22,7 @@
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/formula/XLSPtgsDecoder.h"
 #include "workbook/formula/XLSTokenizer.h"
+#include "workbook/model/SheetFormulaCode.h"
 #include "workbook/model/XLSFormulaHelper.h"
 
 namespace xls {
@@ -34,7 +35,7 @@ class TXLSManagerFormulaContext;
 // and the like); values those found after the last are left as calculated.
 constexpr int32_t XLS_CALC_MAXREORDERS = 8;
 
-class TXLSFormulaHandler : public TXLSFormulaDecoder {
+class TXLSFormulaHandler : public TXLSFormulaDecoder, public TSheetFormulaCode {
 public:
   // Decodes a wrapped 97 formula (first byte 0xFE or 0xFF) with the list
   // separator given; the 97-format side installs it.
@@ -149,6 +150,14 @@ public:
   // ACount sheets inserted at ASheetIndex (ACount > 0) or -ACount sheets
   // deleted from ASheetIndex on (ACount < 0).
   void AdjustSheetIndex(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ACount) const;
+
+  // ---- The formulas objects of a sheet hold, following an edit of it
+  // (XLSFormulaHandlerEdits.cpp).
+  void EditAnchored(uint8_t* ACode, int32_t ASize, const TSheetEdit& AEdit, int32_t AOldCol, int32_t AOldRow,
+                    int32_t ANewCol, int32_t ANewRow, bool AMoved) const override;
+  void EditElsewhere(uint8_t* ACode, int32_t ASize, const TSheetEdit& AEdit) const override;
+  void EditText(std::u16string& AText, int32_t ASheet, int32_t ACol, int32_t ARow,
+                const TSheetTokenEdit& AEdit) const override;
 
 private:
   void Init();

@@ -118,6 +118,7 @@ inline bool ShiftAreaOnGrid(TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADel
 }
 
 class TXLSErrorManager;
+class TSheetFormulaCode;
 
 // The kinds of edit a sheet's objects follow.
 enum TSheetEditKind : uint8_t {
@@ -131,6 +132,15 @@ enum TSheetEditKind : uint8_t {
 // DeltaRow with CopyOptions, or cleared of what DeleteOptions name. Errors
 // takes the warnings of objects that can not follow whole (not owned, may
 // be null).
+//
+// Sheet is the index of the edited sheet in its workbook. A line edit is
+// told to the objects of every sheet, since formulas elsewhere may refer to
+// the edited one, then to the workbook's own objects; Here is the index of
+// the sheet whose objects are being told (OnEditedSheet when it is the
+// edited one), -1 for the workbook's. A block edit is told to the edited
+// sheet's objects only. Code moves the references of the
+// formulas objects hold (not owned; null where no formula engine is
+// attached: objects then leave their formulas as they are).
 struct TSheetEdit {
   TSheetEditKind Kind = sekLines;
   TLineEdit Lines;
@@ -141,6 +151,12 @@ struct TSheetEdit {
   TCopyCellsOptions CopyOptions;
   TXLSDeleteOptions DeleteOptions;
   TXLSErrorManager* Errors = nullptr;
+  int32_t Sheet = -1;
+  int32_t Here = -1;
+  const TSheetFormulaCode* Code = nullptr;
+
+  bool OnEditedSheet() const { return Here == Sheet; }
+  bool ToWorkbook() const { return Here < 0 && Sheet >= 0; }
 
   static TSheetEdit LinesChanged(bool ARows, int32_t AAt, int32_t ADelta);
   static TSheetEdit BlockCopy(const TXLSCellArea& ASource, int32_t ADeltaCol, int32_t ADeltaRow,

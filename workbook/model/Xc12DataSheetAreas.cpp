@@ -16,6 +16,7 @@ TXc12MergedCell* TXc12MergedCells::Add(const TXLSCellArea& ARef) {
 std::unique_ptr<TCellArea> TXc12MergedCells::CreateMember() { return std::make_unique<TXc12MergedCell>(); }
 
 void TXc12MergedCells::FollowEdit(const TSheetEdit& AEdit) {
+  if (!AEdit.OnEditedSheet()) return;
   switch (AEdit.Kind) {
     case sekLines:
       AEdit.Lines.MapAreas(*this, true);
@@ -61,6 +62,7 @@ void TXc12MergedCells::FollowBlockCopy(const TSheetEdit& AEdit) {
 }
 
 void TXc12Hyperlinks::FollowEdit(const TSheetEdit& AEdit) {
+  if (!AEdit.OnEditedSheet()) return;
   const TXLSCellArea& src = AEdit.Source;
   switch (AEdit.Kind) {
     case sekLines:

@@ -26,6 +26,7 @@
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12DataWorkbook.h"
+#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12DataXLinks.h"
 #include "workbook/model/Xc12GraphicManager.h"
@@ -229,6 +230,10 @@ public:
   TXc12DataSST& SST() const { return *FSST; }
   TXc12DataWorkbook& Workbook() const { return *FWorkbook; }
   TXc12DataWorksheets& Worksheets() const { return *FWorksheets; }
+  // The objects of the workbook that lie on no one sheet but follow the
+  // edits of every sheet (defined names, chart sheets' series): told every
+  // line edit once, after the sheets' own objects.
+  TSheetObjectList& ObjectList() { return FObjectList; }
   TXc12DataXLinks& XLinks() const { return *FXLinks; }
   TXc12GraphicManager& GrManager() const { return *FGrManager; }
   TXc12DocProps& DocProps() const { return *FDocProps; }
@@ -308,6 +313,7 @@ private:
   std::unique_ptr<TXc12DataSST> FSST;
   std::unique_ptr<TXc12DataWorkbook> FWorkbook;
   std::unique_ptr<TXc12DataWorksheets> FWorksheets;
+  TSheetObjectList FObjectList;
   std::unique_ptr<TXc12DataXLinks> FXLinks;
   std::unique_ptr<TXc12GraphicManagerImpl> FGrManager;
   TInternalNames* FNames97 = nullptr;
