@@ -460,7 +460,8 @@ TEST(CalculationCorpusList, NamesComparedFilesOnly) {
   std::set<std::string> keys;
   for (const TCalcFile& file : CalcFiles()) keys.insert(file.Key);
   for (const auto& [name, file] : list.Files)
-    EXPECT_TRUE(keys.count(name)) << ExpectedListPath().filename().string() << " names " << name << ", which no test compares";
+    EXPECT_TRUE(keys.count(name)) << ExpectedListPath().filename().string() << " names " << name
+                                  << ", which no test compares";
 }
 
 // Table columns computed from other columns of their own row ([#This Row])

@@ -212,7 +212,9 @@ TEdits EditProject(TXLSVBA& AVBA) {
 
 // tests/oracles/lo-basic-known-differences.tsv: the modules whose source
 // LibreOffice keeps without some of their lines, by corpus file and module.
-TKnownDifferences LibreOfficeDifferences() { return TKnownDifferences(OraclesDir() / "lo-basic-known-differences.tsv", 2); }
+TKnownDifferences LibreOfficeDifferences() {
+  return TKnownDifferences(OraclesDir() / "lo-basic-known-differences.tsv", 2);
+}
 
 // Our modules as lo_basic_modules.py prints LibreOffice's, sorted by name.
 // LibreOffice drops every line that starts with "Attribute ": that is only

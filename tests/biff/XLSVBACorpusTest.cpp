@@ -41,7 +41,9 @@ std::vector<test::TCatalogueEntry> MacroWorkbooks() {
 
 // tests/biff/vba-known-differences.tsv: file ("*": every file), what
 // differs, why.
-test::TKnownDifferences KnownDifferences() { return test::TKnownDifferences("tests/biff/vba-known-differences.tsv", 2); }
+test::TKnownDifferences KnownDifferences() {
+  return test::TKnownDifferences("tests/biff/vba-known-differences.tsv", 2);
+}
 
 // The entries of those kinds (a kind ending in ':' stands for every kind
 // it starts).
@@ -218,8 +220,8 @@ TEST(XLSVBACorpus, ModulesMatchBothReaders) {
     EXPECT_GT(vba.Count(), 0);
     modules += static_cast<size_t>(vba.Count());
     const TModuleTexts ours = OurModules(vba);
-    for (const std::string& failure :
-         GsfDifferences(known, fs::path(entry.Path).filename().string(), ours, GsfModules(file.GsfInput, vba.CodePage())))
+    const std::string name = fs::path(entry.Path).filename().string();
+    for (const std::string& failure : GsfDifferences(known, name, ours, GsfModules(file.GsfInput, vba.CodePage())))
       ADD_FAILURE() << failure;
     const auto [oracleFile, storage] = OracleInput(entry);
     EXPECT_TRUE(OracleModules(oracleFile, storage) == ours) << "the python reader reads other modules";
@@ -372,9 +374,8 @@ TEST(XLSVBACorpus, ANewProjectReadsInEveryReader) {
     if (!GsfCanDecode(vbaStorage.OpenStream(again.Modules(i).StreamName())->Data(), 16))
       undecodable.insert(again.Modules(i).Name());
   test::TKnownDifferences known = KnownDifferences();
-  for (const std::string& failure :
-       GsfDifferences(known, "new", expected, GsfModules(SaveProjectFile(*reread, "new-gsf", &known), 1252), undecodable))
-    ADD_FAILURE() << failure;
+  const TModuleTexts gsf = GsfModules(SaveProjectFile(*reread, "new-gsf", &known), 1252);
+  for (const std::string& failure : GsfDifferences(known, "new", expected, gsf, undecodable)) ADD_FAILURE() << failure;
   known.ExpectAllMet(OfKinds({"gsf-module-prefix"}));
 }
 

@@ -486,7 +486,8 @@ TEST(RTDocWriteRTFTest, LibreOfficeReadsTheSameTextAndRuns) {
     }
   }
   EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
-  known.ExpectAllMet([](const test::TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[0].rfind("reader:", 0) != 0; });
+  known.ExpectAllMet(
+      [](const test::TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[0].rfind("reader:", 0) != 0; });
 }
 
 }  // namespace

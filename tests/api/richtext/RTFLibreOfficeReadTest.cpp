@@ -85,7 +85,9 @@ void LoCollectChars(const TRTDocLogParas& AParas, std::vector<TLoChar>& AChars) 
 
 // The committed list of known differences (lines "id<TAB>reason"); the
 // reader's ids start with "reader:", the writer's test has the others.
-bool IsReaderDifference(const test::TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[0].rfind("reader:", 0) == 0; }
+bool IsReaderDifference(const test::TKnownDifferences::TEntry& AEntry) {
+  return AEntry.Fields[0].rfind("reader:", 0) == 0;
+}
 
 // What the HTML says of one stretch of text; unset fields are not checked.
 struct TLoExpect {
@@ -283,7 +285,8 @@ TEST_F(RTFLibreOfficeRead, SizesStrikeAndScripts) {
   const TRTDocCHP* super = chpAt(u"2 ");
   const TRTDocChpSubSuperscript subGot = sub ? sub->SubSuperscript() : axcssNone;
   const TRTDocChpSubSuperscript superGot = super ? super->SubSuperscript() : axcssNone;
-  const bool upDnListed = (subGot != axcssSubscript || superGot != axcssSuperscript) && known.Has("reader:sub-super-up-dn");
+  const bool upDnListed =
+      (subGot != axcssSubscript || superGot != axcssSuperscript) && known.Has("reader:sub-super-up-dn");
   EXPECT_EQ(subGot, upDnListed ? axcssNone : axcssSubscript);
   EXPECT_EQ(superGot, upDnListed ? axcssNone : axcssSuperscript);
   known.ExpectAllMet(IsReaderDifference);
