@@ -80,8 +80,8 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
   std::vector<std::string> paths;
   for (const char* f : kFiles) paths.push_back((CorpusDir() / f).string());
   ASSERT_TRUE(ConvertWithLibreOffice(paths, "xlsx", dir, 600));
-  const auto known = DrawingKnownDifferences();
-  std::set<std::string> typesSeen, seenKnown;
+  TKnownDifferences known = DrawingKnownDifferences();
+  std::set<std::string> typesSeen;
 
   for (const char* f : kFiles) {
     const std::filesystem::path source = CorpusDir() / f;
@@ -125,9 +125,8 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
         matched.insert(bytes);
         continue;
       }
-      const auto reason = known.find(name + "\tlo-media-" + ext);
-      ASSERT_NE(reason, known.end()) << "no picture of LibreOffice's is this one, and no difference is listed";
-      seenKnown.insert(reason->first);
+      const TKnownDifferences::TEntry* listed = known.Find(name + "\tlo-media-" + ext);
+      ASSERT_NE(listed, nullptr) << "no picture of LibreOffice's is this one, and no difference is listed";
       bool found = false;
       for (const std::string& t : theirs)
         if (!matched.count(t) && (InsideAtAnEnd(bytes, t) || InsideAtAnEnd(t, bytes))) {
@@ -135,7 +134,7 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
           found = true;
           break;
         }
-      EXPECT_TRUE(found) << "not even as listed: " << reason->second;
+      EXPECT_TRUE(found) << "not even as listed: " << listed->Fields.back();
     }
     EXPECT_EQ(matched.size(), theirs.size());
 
@@ -158,14 +157,14 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
         EXPECT_TRUE(WithinAPixel(ours, lo)) << "picture " << i << " corner " << corner << ": ours " << ours.Col << ","
                                             << ours.ColPx << "," << ours.Row << "," << ours.RowPx << " / "
                                             << theirAnchors[i];
-        if (std::llabs(ours.ColPx - lo.ColPx) > 1) seenKnown.insert("*\tlo-column-offsets");
+        if (std::llabs(ours.ColPx - lo.ColPx) > 1) known.SetMet("*\tlo-column-offsets");
       }
     }
   }
   EXPECT_EQ(typesSeen, (std::set<std::string>{"emf", "jpeg", "png", "wmf"}));
-  for (const auto& [key, reason] : known)
-    if ((key.find("\tlo-media-") != std::string::npos || key == "*\tlo-column-offsets") && !seenKnown.count(key))
-      ADD_FAILURE() << "known difference no longer seen: " << key;
+  known.ExpectAllMet([](const TKnownDifferences::TEntry& AEntry) {
+    return AEntry.Fields[1].rfind("lo-media-", 0) == 0 || AEntry.Fields[1] == "lo-column-offsets";
+  });
   std::filesystem::remove_all(dir);
 }
 

@@ -11,11 +11,13 @@
 // that list only shrinks:
 // - per file, the number of formula cells that call a function without
 //   implementation yet, with those functions' names; a larger number fails,
-//   a smaller one is reported so that the line can be lowered;
+//   and so does none at all; a smaller one is reported so that the line can
+//   be lowered;
 // - every other divergent cell on a line of its own with its reason; a
 //   divergent cell not listed fails, and so does a listed cell that no
 //   longer diverges;
 // - a file that cannot be read or holds no formula cell, with its reason.
+// A line naming a file that no test compares fails too.
 //
 // Each test prints its counts on a line starting with "calc-counts" and
 // each reason's count on a line starting with "calc-reason"; the summary
@@ -438,6 +440,8 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
     const std::string names = kind == kLaterFamily ? "\t" + out.LaterFunctions : "";
     EXPECT_LE(found, listed) << file.Key << ": more cells of kind " << kind << " than listed; the line would be\n"
                              << file.Key << "\t" << kind << "\t" << found << names;
+    EXPECT_TRUE(found > 0 || listed == 0) << file.Key << ": no cell of kind " << kind
+                                          << " diverges any longer: remove the line from the list";
     if (found < listed)
       std::cout << "calc-note\tthe count can be lowered: " << file.Key << "\t" << kind << "\t" << found << names
                 << "\n";
@@ -445,6 +449,20 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CalculationCorpus, testing::ValuesIn(CalcFiles()), TestName);
+
+// Every file the list names is one of those compared above: a line of a
+// file no test compares could never be found stale.
+TEST(CalculationCorpusList, NamesComparedFilesOnly) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_FORMULA_CASES();
+  const TExpectedList& list = ExpectedList();
+  ASSERT_EQ(list.Errors, "") << ExpectedListPath();
+  std::set<std::string> keys;
+  for (const TCalcFile& file : CalcFiles()) keys.insert(file.Key);
+  for (const auto& [name, file] : list.Files)
+    EXPECT_TRUE(keys.count(name)) << ExpectedListPath().filename().string() << " names " << name
+                                  << ", which no test compares";
+}
 
 // Table columns computed from other columns of their own row ([#This Row])
 // are no loops: the workbooks calculate without warning 3002, and the

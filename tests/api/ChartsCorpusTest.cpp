@@ -271,9 +271,7 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     for (const fs::path& f : {b->Source, b->Copy})
       EXPECT_TRUE(ProtectedToOds(f, b->Entry.Password, dir / (f.stem().string() + ".ods"))) << f;
 
-  const TChartKnownDifferences differences = ChartKnownDifferences();
-  std::map<std::string, int32_t> known = differences.Counts;
-  std::set<std::pair<std::string, std::string>> knownSeries = differences.Series;
+  TKnownDifferences known = ChartKnownDifferences();
   int32_t charts = 0;
   for (const TChartBook& b : books) {
     SCOPED_TRACE(b.Entry.Path);
@@ -286,11 +284,8 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     }
     // Our copy keeps every chart, those LibreOffice leaves out too.
     EXPECT_EQ(ChartSubstreams(b.Copy), held);
-    int32_t shown = held;
-    if (const auto it = known.find(b.Entry.Path); it != known.end()) {
-      shown = it->second;
-      known.erase(it);
-    }
+    const int32_t listed = ListedChartCount(known, b.Entry.Path);
+    const int32_t shown = listed >= 0 ? listed : held;
     EXPECT_EQ(static_cast<int32_t>(theirs.size()), shown)
         << "LibreOffice shows " << theirs.size() << " of the " << held
         << " charts of the original; list them in chart-known-differences.tsv with the reason";
@@ -305,7 +300,7 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     const std::vector<std::string> theirSeries = SeriesFacts(theirs, sheets);
     for (const std::string& sheet : sheets) {
       const std::vector<std::string> mine = OfSheet(bound, sheet), lo = OfSheet(theirSeries, sheet);
-      if (knownSeries.erase({b.Entry.Path, sheet}) > 0) {
+      if (known.Has(b.Entry.Path + "\tseries=" + sheet)) {
         EXPECT_NE(mine, lo) << "sheet " << sheet << " is listed in chart-known-differences.tsv but agrees";
         continue;
       }
@@ -314,9 +309,9 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     std::cout << "charts\t" << b.Entry.Path << "\t" << held << " held\t" << theirs.size() << " shown\t"
               << (ours == theirs ? "same" : "DIFFERENT") << "\n";
   }
-  for (const auto& [path, count] : known) ADD_FAILURE() << "chart-known-differences.tsv lists " << path << ", not compared";
-  for (const auto& [path, sheet] : knownSeries)
-    ADD_FAILURE() << "chart-known-differences.tsv lists the series of " << path << " sheet " << sheet << ", not compared";
+  // Every chart workbook is compared: an entry not met names none, or a
+  // sheet without charts.
+  known.ExpectAllMet();
   EXPECT_GT(charts, 0);
 }
 

@@ -352,8 +352,10 @@ TEST_F(TClipboardPaste, QuotedFieldsArePastedAsLibreOfficeReadsThem) {
   ASSERT_EQ(theirs.ExitCode, 0) << theirs.Output;
   ASSERT_EQ(ours.ExitCode, 0) << ours.Output;
   std::vector<std::string> want = test::SplitLines(ours.Output);
-  // Keyed by cell: LibreOffice's type and value, and why.
-  const test::TKnownDifferences listed("tests/api/clipboard-known-differences.tsv", 1);
+  const std::vector<std::string> lo = test::SplitLines(theirs.Output);
+  // Keyed by cell: LibreOffice's type and value, and why. A listed cell
+  // where LibreOffice gives the listed value, not ours, is met.
+  test::TKnownDifferences listed("tests/api/clipboard-known-differences.tsv", 1);
   for (const test::TKnownDifferences::TEntry& e : listed.Entries()) {
     const std::vector<std::string>& f = e.Fields;
     ASSERT_EQ(f.size(), 4u) << "line " << e.Line << " of " << listed.Name();
@@ -361,10 +363,12 @@ TEST_F(TClipboardPaste, QuotedFieldsArePastedAsLibreOfficeReadsThem) {
         std::find_if(want.begin(), want.end(), [&](const std::string& A) { return A.rfind(f[0] + " ", 0) == 0; });
     ASSERT_NE(cell, want.end()) << "the list names no pasted cell: " << f[0];
     const std::string theirsLine = f[0] + " " + f[1] + " " + f[2];
-    EXPECT_NE(*cell, theirsLine) << "listed, but no longer a difference: " << f[0];
+    if (*cell == theirsLine || std::find(lo.begin(), lo.end(), theirsLine) == lo.end()) continue;
+    listed.SetMet(listed.Key(e));
     *cell = theirsLine;
   }
-  EXPECT_EQ(want, test::SplitLines(theirs.Output));
+  EXPECT_EQ(want, lo);
+  listed.ExpectAllMet();
 }
 
 TEST(TClipboardText, BytesOfEachEncodingAndTheirFaults) {

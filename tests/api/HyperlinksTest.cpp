@@ -418,17 +418,22 @@ TEST(HyperlinksWritten, XlsConvertedByLibreOffice) {
   ASSERT_TRUE(ConvertWithLibreOffice({(dir / "links.xls").string()}, "xlsx", dir / "conv"));
   std::map<std::string, std::string> want = HlinkFieldFacts(dir / "ours.xlsx");
   ASSERT_EQ(want.size(), 20u);
-  // Keyed by cell and field: LibreOffice's value, and why.
-  const TKnownDifferences listed("tests/api/hyperlink-known-differences.tsv", 2);
+  const std::map<std::string, std::string> theirs = HlinkFieldFacts(dir / "conv" / "links.xlsx");
+  // Keyed by cell and field: LibreOffice's value, and why. A listed field
+  // where LibreOffice gives the listed value, not ours, is met.
+  TKnownDifferences listed("tests/api/hyperlink-known-differences.tsv", 2);
   for (const TKnownDifferences::TEntry& e : listed.Entries()) {
     const std::vector<std::string>& f = e.Fields;
     ASSERT_EQ(f.size(), 4u) << "line " << e.Line << " of " << listed.Name();
     const std::string key = listed.Key(e);
     ASSERT_TRUE(want.count(key)) << "the list names no field of a link: " << key;
-    EXPECT_NE(want[key], f[2]) << "listed, but no longer a difference: " << key;
+    const auto lo = theirs.find(key);
+    if (want[key] == f[2] || lo == theirs.end() || lo->second != f[2]) continue;
+    listed.SetMet(key);
     want[key] = f[2];
   }
-  EXPECT_EQ(HlinkFieldFacts(dir / "conv" / "links.xlsx"), want);
+  EXPECT_EQ(theirs, want);
+  listed.ExpectAllMet();
 }
 
 }  // namespace

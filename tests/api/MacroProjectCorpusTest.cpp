@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -210,18 +211,16 @@ TEdits EditProject(TXLSVBA& AVBA) {
 }
 
 // tests/oracles/lo-basic-known-differences.tsv: the modules whose source
-// LibreOffice keeps without some of their lines, by corpus file.
-std::map<std::string, std::set<std::u16string>> LibreOfficeDifferences() {
-  std::map<std::string, std::set<std::u16string>> out;
-  const TKnownDifferences list(OraclesDir() / "lo-basic-known-differences.tsv", 2);
-  for (const TKnownDifferences::TEntry& e : list.Entries()) out[e.Fields[0]].insert(Utf8ToUtf16(e.Fields[1]));
-  return out;
+// LibreOffice keeps without some of their lines, by corpus file and module.
+TKnownDifferences LibreOfficeDifferences() {
+  return TKnownDifferences(OraclesDir() / "lo-basic-known-differences.tsv", 2);
 }
 
 // Our modules as lo_basic_modules.py prints LibreOffice's, sorted by name.
 // LibreOffice drops every line that starts with "Attribute ": that is only
-// the attribute block, but in the modules AKnown names.
-std::vector<std::string> AsLibreOfficeKeepsThem(const TXLSVBA& AVBA, const std::set<std::u16string>& AKnown) {
+// the attribute block, but in the modules AListed says are listed.
+std::vector<std::string> AsLibreOfficeKeepsThem(const TXLSVBA& AVBA,
+                                                const std::function<bool(const std::u16string&)>& AListed) {
   std::map<std::string, std::vector<std::string>> modules;
   for (int32_t i = 0; i < AVBA.Count(); ++i) {
     const TVBAModuleSource& m = AVBA.Modules(i);
@@ -230,7 +229,7 @@ std::vector<std::string> AsLibreOfficeKeepsThem(const TXLSVBA& AVBA, const std::
     lines.push_back("MODULE\t" + name);
     for (const std::u16string& l : m.Source()) {
       if (l.starts_with(u"Attribute ")) {
-        EXPECT_TRUE(AKnown.contains(m.Name())) << name << ": " << Utf16ToUtf8(l);
+        EXPECT_TRUE(AListed(m.Name())) << name << ": " << Utf16ToUtf8(l);
         continue;
       }
       lines.push_back("LINE\t" + Utf16ToUtf8(l));
@@ -312,18 +311,14 @@ TEST(MacroProjectCorpus, ModulesEqualLibreOfficesImport) {
   XLS_REQUIRE_LIBREOFFICE();
   const fs::path dir = MakeTempDir("macro-lo");
   const std::vector<TEditedBook> editedBooks = WriteEditedProjects(dir);
-  const std::map<std::string, std::set<std::u16string>> known = LibreOfficeDifferences();
+  TKnownDifferences known = LibreOfficeDifferences();
   std::vector<std::string> files;
-  std::map<std::string, std::set<std::u16string>> knownByFile;
+  std::map<std::string, const TEditedBook*> bookOf;  // the original and its edited copy
   for (const TEditedBook& edited : editedBooks) {
     const fs::path original = CorpusDir() / edited.CorpusName;
     files.push_back(original.string());
     files.push_back(edited.Out.string());
-    std::set<std::u16string> names;
-    if (const auto at = known.find(edited.CorpusName); at != known.end()) names = at->second;
-    knownByFile[original.string()] = names;
-    if (names.erase(edited.Edits.Renamed)) names.insert(edited.Edits.RenamedTo);
-    knownByFile[edited.Out.string()] = names;
+    bookOf[original.string()] = bookOf[edited.Out.string()] = &edited;
   }
   ASSERT_TRUE(ConvertWithLibreOfficeKeepingMacros(files, "ods", dir / "ods"));
   for (const std::string& path : files) {
@@ -331,8 +326,17 @@ TEST(MacroProjectCorpus, ModulesEqualLibreOfficesImport) {
     TBook book(path);
     ASSERT_NE(book.Book.VBA(), nullptr);
     const std::vector<std::string> lo = LibreOfficeModules(dir / "ods" / (fs::path(path).stem().string() + ".ods"));
-    EXPECT_EQ(lo, AsLibreOfficeKeepsThem(*book.Book.VBA(), knownByFile[path]));
+    // The list names the original's modules: the copy's renamed module is
+    // listed under its old name.
+    const TEditedBook& edited = *bookOf[path];
+    const bool copy = path == edited.Out.string();
+    const auto listed = [&](const std::u16string& AModule) {
+      const std::u16string& name = copy && AModule == edited.Edits.RenamedTo ? edited.Edits.Renamed : AModule;
+      return known.Has(edited.CorpusName + "\t" + Utf16ToUtf8(name));
+    };
+    EXPECT_EQ(lo, AsLibreOfficeKeepsThem(*book.Book.VBA(), listed));
   }
+  known.ExpectAllMet();
 }
 
 TEST(MacroProjectCorpus, DamagedProjectIsKeptAsReadWithAWarning) {

@@ -50,14 +50,6 @@ bool CoveredByMerge(TXLSWorksheet& ASheet, const std::string& ACell) {
   return false;
 }
 
-// The kinds of sheet-copy-known-differences.tsv.
-std::set<std::string> KnownKinds() {
-  const TKnownDifferences list("tests/api/sheet-copy-known-differences.tsv", 1);
-  std::set<std::string> kinds;
-  for (const TKnownDifferences::TEntry& e : list.Entries()) kinds.insert(e.Fields[0]);
-  return kinds;
-}
-
 // A target with a sheet of its own that must come through the copy as it was.
 void FillOtherSheet(TXLSSpreadsheet& ABook) {
   TXLSWorksheet& ws = *ABook[1];
@@ -196,9 +188,10 @@ TEST(SheetAssignCorpus, ASheetCopiedFromAnotherWorkbookKeepsItsFormats) {
     ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(U8(back[0]->AsString(0, 9)), U8(src[0]->AsString(0, 9)));
   }
-  const std::set<std::string> listed = KnownKinds();
-  for (const auto& [kind, count] : known) EXPECT_TRUE(listed.count(kind)) << kind << " (" << count << " cells)";
-  for (const std::string& kind : listed) EXPECT_TRUE(known.count(kind)) << kind << " no longer occurs";
+  // The kinds of differences of sheet-copy-known-differences.tsv.
+  TKnownDifferences listed("tests/api/sheet-copy-known-differences.tsv", 1);
+  for (const auto& [kind, count] : known) EXPECT_TRUE(listed.Has(kind)) << kind << " (" << count << " cells)";
+  listed.ExpectAllMet();
 }
 
 }  // namespace

@@ -490,12 +490,9 @@ TEST(SpreadsheetCorpus, EncryptedPackagesOpenWithTheirPasswords) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("msoffcrypto");
   // Keyed by path: our error (a part of it), and why.
-  std::map<std::string, std::string> known;
-  const TKnownDifferences list("tests/api/encrypted-package-known-differences.tsv", 1);
-  for (const TKnownDifferences::TEntry& e : list.Entries()) {
-    ASSERT_EQ(e.Fields.size(), 3u) << "line " << e.Line << " of " << list.Name();
-    known[e.Fields[0]] = e.Fields[1];
-  }
+  TKnownDifferences known("tests/api/encrypted-package-known-differences.tsv", 1);
+  for (const TKnownDifferences::TEntry& e : known.Entries())
+    ASSERT_EQ(e.Fields.size(), 3u) << "line " << e.Line << " of " << known.Name();
   const std::filesystem::path dir = MakeTempDir("api_corpus_encrypted");
   int32_t opened = 0, refused = 0, unexplained = 0;
   std::string report;
@@ -513,12 +510,12 @@ TEST(SpreadsheetCorpus, EncryptedPackagesOpenWithTheirPasswords) {
       continue;
     }
     const TCommandResult ours = Wbtool({"cells", "--password", entry.Password, file.string()}, true);
-    if (const auto it = known.find(entry.Path); it != known.end()) {
-      EXPECT_EQ(ours.ExitCode, 1);
-      EXPECT_NE(ours.Output.find(it->second), std::string::npos) << ours.Output.substr(0, 300);
-      known.erase(it);
-      continue;
-    }
+    // A listed package that opens is compared, and its entry goes.
+    if (ours.ExitCode == 1)
+      if (const TKnownDifferences::TEntry* listed = known.Find(entry.Path)) {
+        EXPECT_NE(ours.Output.find(listed->Fields[1]), std::string::npos) << ours.Output.substr(0, 300);
+        continue;
+      }
     ASSERT_EQ(ours.ExitCode, 0) << ours.Output.substr(0, 300);
     const std::filesystem::path plain = dir / (file.stem().string() + ".xlsx");
     ASSERT_TRUE(MsoffcryptoDecrypt(file, entry.Password, plain));
@@ -533,7 +530,7 @@ TEST(SpreadsheetCorpus, EncryptedPackagesOpenWithTheirPasswords) {
     }
   }
   EXPECT_EQ(unexplained, 0) << report;
-  EXPECT_TRUE(known.empty()) << "listed but not in the corpus: " << known.begin()->first;
+  known.ExpectAllMet();
   EXPECT_GE(opened, 12);
   EXPECT_GE(refused, 3);
 }

@@ -122,7 +122,8 @@ TEST(ChartFormatsCorpus, TypeAndLegendAsLibreOfficeShowsThem) {
     odsOf[file.string()] = dir / (copy.stem().string() + ".ods");
   }
   ASSERT_TRUE(ConvertWithLibreOffice(sources, "ods", dir, 900));
-  const std::map<std::string, int32_t> known = ChartKnownDifferences().Counts;
+  TKnownDifferences known = ChartKnownDifferences();
+  std::set<std::string> compared;
   for (const std::filesystem::path& file : ChartFiles()) {
     const std::string name = RelativeName(file);
     SCOPED_TRACE(name);
@@ -131,9 +132,10 @@ TEST(ChartFormatsCorpus, TypeAndLegendAsLibreOfficeShowsThem) {
     std::vector<std::string> errors;
     const std::vector<std::string> ours = OurFacts(wb, errors);
     const std::vector<std::string> theirs = TheirFacts(odsOf[file.string()]);
+    compared.insert(name);
     // LibreOffice leaves out charts without a series range.
-    if (const auto it = known.find(name); it != known.end()) {
-      EXPECT_EQ(static_cast<int32_t>(theirs.size()), it->second);
+    if (const int32_t shown = ListedChartCount(known, name); shown >= 0) {
+      EXPECT_EQ(static_cast<int32_t>(theirs.size()), shown) << "shown as listed in chart-known-differences.tsv";
       EXPECT_TRUE(std::includes(ours.begin(), ours.end(), theirs.begin(), theirs.end()))
           << Differences(theirs, ours, "LibreOffice", "ours", 8);
     } else {
@@ -141,6 +143,10 @@ TEST(ChartFormatsCorpus, TypeAndLegendAsLibreOfficeShowsThem) {
     }
     std::cout << "chart formats\t" << name << "\t" << ours.size() << " ours\t" << theirs.size() << " LibreOffice\n";
   }
+  // The series are the chart objects' tests' to compare.
+  known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
+    return IsChartCount(AEntry) && compared.count(AEntry.Fields[0]) != 0;
+  });
 }
 
 }  // namespace

@@ -138,24 +138,27 @@ inline std::string ChartFacts(TChartRecord& AChart) {
 // tests/api/chart-known-differences.tsv: per workbook, how many charts
 // LibreOffice shows of it ("charts=N"; it leaves out charts without a
 // series range), and the sheets whose charts' series LibreOffice shows
-// otherwise than our chart objects bind them ("series=SHEET").
-struct TChartKnownDifferences {
-  std::map<std::string, int32_t> Counts;
-  std::set<std::pair<std::string, std::string>> Series;
-};
+// otherwise than our chart objects bind them ("series=SHEET", looked up by
+// the workbook and that text).
+inline TKnownDifferences ChartKnownDifferences() {
+  TKnownDifferences list("tests/api/chart-known-differences.tsv", 2);
+  for (const TKnownDifferences::TEntry& e : list.Entries())
+    EXPECT_TRUE(e.Fields.size() == 3 && (e.Fields[1].rfind("charts=", 0) == 0 || e.Fields[1].rfind("series=", 0) == 0))
+        << "bad line " << e.Line << " of chart-known-differences.tsv";
+  return list;
+}
 
-inline TChartKnownDifferences ChartKnownDifferences() {
-  TChartKnownDifferences known;
-  const TKnownDifferences list("tests/api/chart-known-differences.tsv", 2);
-  for (const TKnownDifferences::TEntry& e : list.Entries()) {
-    const std::vector<std::string>& f = e.Fields;
-    const bool counts = f.size() == 3 && f[1].rfind("charts=", 0) == 0;
-    const bool series = f.size() == 3 && f[1].rfind("series=", 0) == 0;
-    EXPECT_TRUE(counts || series) << "bad line " << e.Line << " of chart-known-differences.tsv";
-    if (counts) known.Counts[f[0]] = std::stoi(f[1].substr(7));
-    if (series) known.Series.insert({f[0], f[1].substr(7)});
-  }
-  return known;
+inline bool IsChartCount(const TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[1].rfind("charts=", 0) == 0; }
+
+// The number of charts LibreOffice shows of the workbook as the list says
+// (the entry marked met), or -1 when the list does not name it.
+inline int32_t ListedChartCount(TKnownDifferences& AKnown, const std::string& APath) {
+  for (const TKnownDifferences::TEntry& e : AKnown.Entries())
+    if (e.Fields[0] == APath && IsChartCount(e)) {
+      AKnown.SetMet(AKnown.Key(e));
+      return std::stoi(e.Fields[1].substr(7));
+    }
+  return -1;
 }
 
 }  // namespace xls::test

@@ -36,12 +36,14 @@ std::vector<std::string> FiledNotes(TBIFF5& AXLS) {
 TEST(DrawingObjectsCorpus, FiledNotesEqualXlrds) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
-  const auto known = DrawingKnownDifferences();
+  TKnownDifferences known = DrawingKnownDifferences();
+  std::set<std::string> compared;
   int files = 0, notes = 0;
   for (const auto& file : DrawingCorpusFiles()) {
     const std::string name = std::filesystem::path(file).filename().string();
-    // Files whose notes or drawing differ from xlrd's for reasons listed there.
-    if (known.count(name + "\tnotes") || known.count(name + "\tread")) continue;
+    // A drawing the engine refuses files no notes: the drawing tests see
+    // to that difference.
+    if (known.Has(name + "\tread")) continue;
     SCOPED_TRACE(file);
     TReadWorkbook wb;
     try {
@@ -60,10 +62,15 @@ TEST(DrawingObjectsCorpus, FiledNotesEqualXlrds) {
     }
     std::sort(theirs.begin(), theirs.end());
     const std::vector<std::string> ours = FiledNotes(*wb.XLS);
-    EXPECT_EQ(ours, theirs) << Differences(ours, theirs, "engine", "xlrd", 8);
+    compared.insert(name);
+    if (ours != theirs && !known.Has(name + "\tnotes"))
+      ADD_FAILURE() << Differences(ours, theirs, "engine", "xlrd", 8);
     ++files;
     notes += static_cast<int>(ours.size());
   }
+  known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
+    return AEntry.Fields[1] == "notes" && compared.count(AEntry.Fields[0]) != 0;
+  });
   EXPECT_GT(files, 0);
   EXPECT_GT(notes, 0);
   RecordProperty("notes", notes);

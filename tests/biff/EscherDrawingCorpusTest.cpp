@@ -172,15 +172,10 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
-  const auto known = test::DrawingKnownDifferences();
-  std::set<std::string> seenKnown;
+  test::TKnownDifferences known = test::DrawingKnownDifferences();
   const auto differs = [&](const std::string& AFile, const std::string& AKind, const std::string& AReport) {
-    const std::string key = std::filesystem::path(AFile).filename().string() + "\t" + AKind;
-    if (known.count(key)) {
-      seenKnown.insert(key);
-      return;
-    }
-    ADD_FAILURE() << AFile << ": " << AKind << "\n" << AReport;
+    if (!known.Has(std::filesystem::path(AFile).filename().string() + "\t" + AKind))
+      ADD_FAILURE() << AFile << ": " << AKind << "\n" << AReport;
   };
   int drawings = 0, notes = 0, shapes = 0;
   for (const auto& file : test::DrawingCorpusFiles()) {
@@ -259,9 +254,8 @@ TEST(EscherDrawingCorpus, DrawingsMatchTheWalkerAndXlrdAndSurviveAWrite) {
     }
   }
   // LibreOffice's differences are the picture suites' to check.
-  for (const auto& [key, reason] : known)
-    if (!seenKnown.count(key) && key.find("\tlo-") == std::string::npos)
-      ADD_FAILURE() << "known difference no longer seen: " << key;
+  known.ExpectAllMet(
+      [](const test::TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[1].rfind("lo-", 0) != 0; });
   std::printf("%d drawings, %d shapes, %d notes compared\n", drawings, shapes, notes);
   EXPECT_GT(drawings, 20);
 }

@@ -317,20 +317,28 @@ TEST(EscherGroupCorpus, ShapePropertyTablesReadAsAnnouncedAndWriteBack) {
   EXPECT_GE(tables, 500u);
 }
 
-// Where LibreOffice's pictures differ from ours, and why.
 // The known differences of LibreOffice's copies of a file's pictures, from
 // drawing-known-differences.tsv: "lo-media:JPEG+17" in the kind column says
 // that LibreOffice's copy of each JPEG picture has 17 bytes beyond ours.
-std::map<TMSOBlipType, size_t> LibreOfficeMediaExtras(const std::string& AFileName) {
-  std::map<TMSOBlipType, size_t> extras;
-  const std::string prefix = AFileName + "\tlo-media:";
-  for (const auto& [key, reason] : test::DrawingKnownDifferences()) {
-    if (key.rfind(prefix, 0) != 0) continue;
-    const std::string kind = key.substr(prefix.size());
+bool IsMediaExtra(const test::TKnownDifferences::TEntry& AEntry, const std::string& AFileName) {
+  return AEntry.Fields[0] == AFileName && AEntry.Fields[1].rfind("lo-media:", 0) == 0;
+}
+
+struct TMediaExtra {
+  size_t Bytes = 0;
+  std::string Key;  // of the entry in the list
+};
+
+std::map<TMSOBlipType, TMediaExtra> LibreOfficeMediaExtras(const test::TKnownDifferences& AKnown,
+                                                           const std::string& AFileName) {
+  std::map<TMSOBlipType, TMediaExtra> extras;
+  for (const test::TKnownDifferences::TEntry& e : AKnown.Entries()) {
+    if (!IsMediaExtra(e, AFileName)) continue;
+    const std::string kind = e.Fields[1].substr(std::string("lo-media:").size());
     const size_t plus = kind.find('+');
     for (size_t t = 0; t < MSOBlipTypeNames.size() && plus != std::string::npos; ++t)
       if (U8(MSOBlipTypeNames[t]) == kind.substr(0, plus))
-        extras[static_cast<TMSOBlipType>(t)] = std::stoul(kind.substr(plus + 1));
+        extras[static_cast<TMSOBlipType>(t)] = {std::stoul(kind.substr(plus + 1)), AKnown.Key(e)};
   }
   return extras;
 }
@@ -347,8 +355,8 @@ TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
   ASSERT_FALSE(media.empty());
   TEscherGroup g;
   ASSERT_TRUE(ReadWorkbookGroup(file, "", g));
-  const std::map<TMSOBlipType, size_t> extras = LibreOfficeMediaExtras(file.filename().string());
-  std::set<TMSOBlipType> extrasSeen;
+  test::TKnownDifferences known = test::DrawingKnownDifferences();
+  const std::map<TMSOBlipType, TMediaExtra> extras = LibreOfficeMediaExtras(known, file.filename().string());
   std::vector<bool> matched(static_cast<size_t>(g.Pictures().Count()), false);
   size_t files = 0;
   for (const std::string& path : media) {
@@ -359,20 +367,20 @@ TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
     for (int32_t k = 0; k < g.Pictures().Count() && !found; ++k) {
       const TMSOPicture& p = g.GetMSOPicture(k);
       const Bytes& ours = p.PictureBuf();
-      const auto known = extras.find(p.PictType());
-      const size_t extra = known == extras.end() ? 0 : known->second;
+      const auto listed = extras.find(p.PictType());
+      const size_t extra = listed == extras.end() ? 0 : listed->second.Bytes;
       if (matched[static_cast<size_t>(k)] || lo.size() != ours.size() + extra) continue;
       if (!std::equal(ours.begin(), ours.end(), lo.begin())) continue;
       matched[static_cast<size_t>(k)] = true;
-      if (extra) extrasSeen.insert(p.PictType());
+      if (extra) known.SetMet(listed->second.Key);
       found = true;
     }
     EXPECT_TRUE(found) << path << " (" << lo.size() << " bytes) is none of our pictures";
   }
   EXPECT_EQ(files, matched.size());
-  for (const auto& [type, extra] : extras)
-    EXPECT_TRUE(extrasSeen.count(type)) << "known difference no longer seen: " << U8(MSOBlipTypeNames[type]) << "+"
-                                        << extra;
+  known.ExpectAllMet([&](const test::TKnownDifferences::TEntry& AEntry) {
+    return IsMediaExtra(AEntry, file.filename().string());
+  });
   std::filesystem::remove_all(dir);
 }
 

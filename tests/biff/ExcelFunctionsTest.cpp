@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Unicode.h"
+#include "support/KnownDifferences.h"
 #include "support/TestSupport.h"
 
 namespace xls {
@@ -84,18 +85,6 @@ TEST(ExcelFunctions, RowsThatDecideEncoding) {
   EXPECT_EQ(ExcelFunctionTable[255].Name, u"255");
 }
 
-// Differences from xlwt's table, each with its reason.
-struct TKnownDifference {
-  const char* Name;
-  const char* Reason;
-};
-const TKnownDifference kKnown[] = {
-    // Argument maximum: xlwt gives BIFF8's general limit of 30 arguments;
-    // this table writes 99 for "no limit of its own" (checked separately
-    // below for every such row).
-    {"FIXED", "minimum 1: FIXED(number) is valid (decimals default to 2); xlwt requires 2"},
-};
-
 TEST(ExcelFunctions, AgreesWithXlwt) {
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   const test::TCommandResult r = test::RunPython(
@@ -103,8 +92,8 @@ TEST(ExcelFunctions, AgreesWithXlwt) {
       "for k, v in sorted(m.all_funcs_by_name.items()):\n"
       "    print(k, v[0], v[1], v[2])\n");
   ASSERT_EQ(r.ExitCode, 0);
-  std::map<std::string, std::string> known;
-  for (const TKnownDifference& k : kKnown) known[k.Name] = k.Reason;
+  // Differences from xlwt's table, each with its reason.
+  test::TKnownDifferences known("tests/biff/xlwt-function-known-differences.tsv", 1);
   int32_t compared = 0, addIns = 0, open = 0;
   std::ostringstream differences;
   for (const std::string& line : test::SplitLines(r.Output)) {
@@ -128,7 +117,7 @@ TEST(ExcelFunctions, AgreesWithXlwt) {
     if (openEnded) ++open;
     if (f.Min != min || (f.Max != max && !openEnded)) {
       differences << name << " ours " << int(f.Min) << "-" << int(f.Max) << " xlwt " << min << "-" << max << "\n";
-      EXPECT_TRUE(known.count(name)) << name << ": ours " << int(f.Min) << "-" << int(f.Max) << ", xlwt " << min
+      EXPECT_TRUE(known.Has(name)) << name << ": ours " << int(f.Min) << "-" << int(f.Max) << ", xlwt " << min
                                      << "-" << max;
     }
     // Fixed and variable forms are what the encoder decides by: they must agree.
@@ -139,6 +128,7 @@ TEST(ExcelFunctions, AgreesWithXlwt) {
   std::cout << "[ xlwt    ] " << compared << " numbered functions compared, " << open
             << " open-ended (xlwt 30, ours 99), differences:\n"
             << differences.str();
+  known.ExpectAllMet();
 }
 
 }  // namespace

@@ -22,9 +22,16 @@
 namespace xls::test {
 namespace {
 
-bool Known(const std::string& APath, const std::string& AKind) {
-  static const std::map<std::string, std::string> known = DrawingKnownDifferences();
-  return known.count(std::filesystem::path(APath).filename().string() + "\t" + AKind) != 0;
+// The key of a file's difference of a kind in drawing-known-differences.tsv.
+std::string DrawingKey(const std::string& APath, const std::string& AKind) {
+  return std::filesystem::path(APath).filename().string() + "\t" + AKind;
+}
+
+// Fails for the listed difference of that kind of the file when it was not
+// met: each test of a file compares all that such an entry is about.
+void ExpectMet(const TKnownDifferences& AKnown, const std::string& APath, const std::string& AKind) {
+  const std::string key = DrawingKey(APath, AKind);
+  AKnown.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) { return AKnown.Key(AEntry) == key; });
 }
 
 // The drawing files of BIFF8 that open without a password: the drawings of
@@ -118,19 +125,17 @@ protected:
   void SetUp() override {
     if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
     if (!HavePythonModule("olefile") || !HavePythonModule("xlrd")) GTEST_SKIP() << "python3-olefile or python3-xlrd missing";
-    FKnownRaw = Known(GetParam(), "read");
   }
-  bool FKnownRaw = false;
+  TKnownDifferences FKnown = DrawingKnownDifferences();
 };
 
 TEST_P(KeptDrawingsCorpus, ShapesAndNotesAgreeWithIndependentReaders) {
   TDrawingWorkbook wb;
   wb.ReadFile(GetParam());
   const std::vector<std::string> warnings = DrawingWarnings(wb);
-  if (FKnownRaw) {
-    EXPECT_FALSE(warnings.empty()) << "listed as kept raw, but parsed";
-    return;
-  }
+  // A drawing listed as kept raw must still be: the entry goes otherwise.
+  if (!warnings.empty() && FKnown.Has(DrawingKey(GetParam(), "read"))) return;
+  ExpectMet(FKnown, GetParam(), "read");
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   // The notes against xlrd: the drawing tests compare them for the same
   // files, read from the stream and filed in the sheet's collections.
@@ -147,7 +152,8 @@ TEST_P(KeptDrawingsCorpus, UnchangedDrawingsGoBackAsRead) {
 }
 
 TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
-  if (FKnownRaw) GTEST_SKIP() << "listed in drawing-known-differences.tsv: the drawing stays raw";
+  if (FKnown.Has(DrawingKey(GetParam(), "read")))
+    GTEST_SKIP() << "listed in drawing-known-differences.tsv: the drawing stays raw";
   const std::filesystem::path dir = MakeTempDir("kept-drawings-anew");
   const std::filesystem::path first = dir / "first.xls", second = dir / "second.xls";
   const auto rewrite = [](const std::filesystem::path& AFrom, const std::filesystem::path& ATo) {
@@ -171,8 +177,14 @@ TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
   };
   ExpectSameLines(withShapes(OracleLines("escher_walk.py", GetParam())),
                   withShapes(OracleLines("escher_walk.py", first.string())), "shapes");
-  if (!Known(GetParam(), "notes-oracle"))
-    ExpectSameLines(OracleLines("xlrd_notes.py", GetParam()), OracleLines("xlrd_notes.py", first.string()), "notes");
+  // Where xlrd cannot list the original's notes (as listed), there is
+  // nothing to compare the copy's with.
+  const TCommandResult notes = RunOracleOnFile("xlrd_notes.py", GetParam());
+  if (notes.ExitCode == 0 || !FKnown.Has(DrawingKey(GetParam(), "notes-oracle"))) {
+    EXPECT_EQ(notes.ExitCode, 0) << notes.Output;
+    ExpectSameLines(SplitLines(notes.Output), OracleLines("xlrd_notes.py", first.string()), "notes");
+  }
+  ExpectMet(FKnown, GetParam(), "notes-oracle");
   // Written anew from what was written anew: the same bytes.
   rewrite(first, second);
   EXPECT_TRUE(WorkbookStreamOf(first) == WorkbookStreamOf(second)) << "a second rewrite differs";

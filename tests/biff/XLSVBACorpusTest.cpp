@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,12 +39,20 @@ std::vector<test::TCatalogueEntry> MacroWorkbooks() {
   return out;
 }
 
-// tests/biff/vba-known-differences.tsv: file, what differs, why.
-std::map<std::string, std::string> KnownDifferences() {
-  const test::TKnownDifferences list("tests/biff/vba-known-differences.tsv", 2);
-  std::map<std::string, std::string> known;
-  for (const test::TKnownDifferences::TEntry& e : list.Entries()) known[list.Key(e)] = e.Fields.back();
-  return known;
+// tests/biff/vba-known-differences.tsv: file ("*": every file), what
+// differs, why.
+test::TKnownDifferences KnownDifferences() {
+  return test::TKnownDifferences("tests/biff/vba-known-differences.tsv", 2);
+}
+
+// The entries of those kinds (a kind ending in ':' stands for every kind
+// it starts).
+std::function<bool(const test::TKnownDifferences::TEntry&)> OfKinds(std::vector<std::string> AKinds) {
+  return [AKinds = std::move(AKinds)](const test::TKnownDifferences::TEntry& AEntry) {
+    for (const std::string& kind : AKinds)
+      if (kind.back() == ':' ? AEntry.Fields[1].rfind(kind, 0) == 0 : AEntry.Fields[1] == kind) return true;
+    return false;
+  };
 }
 
 // The module texts by module name, in the project's code page.
@@ -104,22 +113,22 @@ bool GsfCanDecode(std::string_view AStream, size_t AOffset) {
 // differences allowed (AGsfUndecodable: the modules whose stream
 // GsfCanDecode refuses, of which only the name is compared): a failure
 // message for each other difference.
-std::vector<std::string> GsfDifferences(const std::string& AName, const TModuleTexts& AOurs, const TModuleTexts& AGsf,
+std::vector<std::string> GsfDifferences(test::TKnownDifferences& AKnown, const std::string& AName,
+                                        const TModuleTexts& AOurs, const TModuleTexts& AGsf,
                                         const std::set<std::u16string>& AGsfUndecodable = {}) {
-  const auto known = KnownDifferences();
   std::vector<std::string> failures;
   for (const auto& [module, text] : AOurs) {
     const auto it = AGsf.find(module);
     if (it == AGsf.end()) {
-      if (!known.count(AName + "\tmissing:" + U8(module)))
+      if (!AKnown.Has(AName + "\tmissing:" + U8(module)))
         failures.push_back("module " + U8(module) + " is missing from gsf-vba-dump's output");
       continue;
     }
     const std::string& theirs = it->second;
     if (theirs == text) continue;
     // Bytes past the end of the text (memory its output buffer held).
-    if (known.count("*\tgsf-trailing-bytes") && !text.empty() && theirs.compare(0, text.size(), text) == 0) continue;
-    if (known.count("*\tgsf-full-chunk-end") && AGsfUndecodable.count(module)) continue;
+    if (!text.empty() && theirs.compare(0, text.size(), text) == 0 && AKnown.Has("*\tgsf-trailing-bytes")) continue;
+    if (AGsfUndecodable.count(module) && AKnown.Has("*\tgsf-full-chunk-end")) continue;
     failures.push_back("module " + U8(module) + " differs from gsf-vba-dump:\n" +
                        test::Differences(test::SplitLines(text), test::SplitLines(theirs), "ours", "gsf"));
   }
@@ -176,13 +185,15 @@ std::pair<fs::path, std::string> OracleInput(const test::TCatalogueEntry& AEntry
 // signature byte at the start of a module stream, not at the source offset
 // (listed in the known differences), and a rebuilt stream starts with 16
 // zero bytes.
-fs::path SaveProjectFile(TCompoundFile& AFile, const std::string& ATag, bool AForGsf) {
+fs::path SaveProjectFile(TCompoundFile& AFile, const std::string& ATag, test::TKnownDifferences* AForGsf) {
   if (AForGsf) {
-    EXPECT_TRUE(KnownDifferences().count("*\tgsf-module-prefix"));
     TCompoundEntry& vba = *AFile.Root().OpenStorage(u"_VBA_PROJECT_CUR")->OpenStorage(u"VBA");
     for (int32_t i = 0; i < vba.Count(); ++i) {
       std::string& data = vba.Items(i)->Data();
-      if (vba.Items(i)->Name() != u"dir" && data.size() > 16 && data[0] == 0) data[0] = 1;
+      if (vba.Items(i)->Name() != u"dir" && data.size() > 16 && data[0] == 0) {
+        EXPECT_TRUE(AForGsf->Has("*\tgsf-module-prefix"));
+        data[0] = 1;
+      }
     }
   }
   const fs::path out = test::MakeTempDir("vba-" + ATag) / "project.xls";
@@ -196,6 +207,7 @@ TEST(XLSVBACorpus, ModulesMatchBothReaders) {
   XLS_REQUIRE_PYTHON_MODULE("olefile");
   const auto files = MacroWorkbooks();
   ASSERT_GE(files.size(), 10u);
+  test::TKnownDifferences known = KnownDifferences();
   size_t modules = 0;
   for (const auto& entry : files) {
     SCOPED_TRACE(entry.Path);
@@ -208,13 +220,16 @@ TEST(XLSVBACorpus, ModulesMatchBothReaders) {
     EXPECT_GT(vba.Count(), 0);
     modules += static_cast<size_t>(vba.Count());
     const TModuleTexts ours = OurModules(vba);
-    for (const std::string& failure :
-         GsfDifferences(fs::path(entry.Path).filename().string(), ours, GsfModules(file.GsfInput, vba.CodePage())))
+    const std::string name = fs::path(entry.Path).filename().string();
+    for (const std::string& failure : GsfDifferences(known, name, ours, GsfModules(file.GsfInput, vba.CodePage())))
       ADD_FAILURE() << failure;
     const auto [oracleFile, storage] = OracleInput(entry);
     EXPECT_TRUE(OracleModules(oracleFile, storage) == ours) << "the python reader reads other modules";
   }
   EXPECT_GE(modules, 70u);
+  // The differences of projects as Office wrote them; the others are of
+  // those we write.
+  known.ExpectAllMet(OfKinds({"gsf-trailing-bytes", "missing:"}));
 }
 
 TEST(XLSVBACorpus, AnUneditedProjectIsWrittenBackByteForByte) {
@@ -270,6 +285,7 @@ TEST(XLSVBACorpus, AnEditedProjectReadsBackInEveryReader) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_TOOL(HaveGsf(), "gsf-vba-dump is not installed (package libgsf-bin)");
   XLS_REQUIRE_PYTHON_MODULE("olefile");
+  test::TKnownDifferences known = KnownDifferences();
   for (const auto& entry : MacroWorkbooks()) {
     SCOPED_TRACE(entry.Path);
     TXLSVBA vba;
@@ -315,16 +331,18 @@ TEST(XLSVBACorpus, AnEditedProjectReadsBackInEveryReader) {
       EXPECT_NE(vbaStorage->Items(i)->Name().rfind(u"__SRP_", 0), 0u) << "a stale cache stream is carried";
 
     const std::string tag = fs::path(entry.Path).stem().string();
-    EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, tag, false), "_VBA_PROJECT_CUR") == expected)
+    EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, tag, nullptr), "_VBA_PROJECT_CUR") == expected)
         << "the python reader reads other modules";
     std::set<std::u16string> undecodable;
     for (int32_t i = 0; i < again.Count(); ++i)
       if (!GsfCanDecode(vbaStorage->OpenStream(again.Modules(i).StreamName())->Data(), 16))
         undecodable.insert(again.Modules(i).Name());
-    const auto gsf = GsfModules(SaveProjectFile(*reread, tag + "-gsf", true), again.CodePage());
-    for (const std::string& failure : GsfDifferences(fs::path(entry.Path).filename().string(), expected, gsf, undecodable))
+    const auto gsf = GsfModules(SaveProjectFile(*reread, tag + "-gsf", &known), again.CodePage());
+    for (const std::string& failure :
+         GsfDifferences(known, fs::path(entry.Path).filename().string(), expected, gsf, undecodable))
       ADD_FAILURE() << failure;
   }
+  known.ExpectAllMet(OfKinds({"gsf-module-prefix", "gsf-full-chunk-end"}));
 }
 
 // A project made here, with a text long enough for several chunks: every
@@ -349,15 +367,16 @@ TEST(XLSVBACorpus, ANewProjectReadsInEveryReader) {
   TXLSVBA again;
   ASSERT_EQ(again.Read(reread->Root()), vbarrOk);
   EXPECT_EQ(OurModules(again), expected);
-  EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, "new", false), "_VBA_PROJECT_CUR") == expected);
+  EXPECT_TRUE(OracleModules(SaveProjectFile(*reread, "new", nullptr), "_VBA_PROJECT_CUR") == expected);
   const TCompoundEntry& vbaStorage = *reread->Root().OpenStorage(u"_VBA_PROJECT_CUR")->OpenStorage(u"VBA");
   std::set<std::u16string> undecodable;
   for (int32_t i = 0; i < again.Count(); ++i)
     if (!GsfCanDecode(vbaStorage.OpenStream(again.Modules(i).StreamName())->Data(), 16))
       undecodable.insert(again.Modules(i).Name());
-  for (const std::string& failure :
-       GsfDifferences("new", expected, GsfModules(SaveProjectFile(*reread, "new-gsf", true), 1252), undecodable))
-    ADD_FAILURE() << failure;
+  test::TKnownDifferences known = KnownDifferences();
+  const TModuleTexts gsf = GsfModules(SaveProjectFile(*reread, "new-gsf", &known), 1252);
+  for (const std::string& failure : GsfDifferences(known, "new", expected, gsf, undecodable)) ADD_FAILURE() << failure;
+  known.ExpectAllMet(OfKinds({"gsf-module-prefix"}));
 }
 
 }  // namespace

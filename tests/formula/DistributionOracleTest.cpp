@@ -18,6 +18,7 @@
 
 #include "FormulaCaseFixture.h"
 #include "platform/Unicode.h"
+#include "support/KnownDifferences.h"
 #include "support/TestSupport.h"
 
 namespace xls {
@@ -250,19 +251,6 @@ std::vector<TTwin> Grid() {
   return grid;
 }
 
-// The listed disagreements: formula -> reason.
-std::map<std::string, std::string> KnownDifferences() {
-  std::map<std::string, std::string> known;
-  std::ifstream in(test::SourceDir() / "tests/formula/distribution-gnumeric-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos) known[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return known;
-}
-
 bool AsNumber(const std::string& AText, double& AValue) {
   char* end = nullptr;
   AValue = std::strtod(AText.c_str(), &end);
@@ -292,8 +280,9 @@ TEST_F(TDistributionOracle, GridAgreesWithGnumeric) {
     }
   }
   ASSERT_EQ(values.size(), grid.size());
-  const std::map<std::string, std::string> known = KnownDifferences();
-  std::set<std::string> differing;
+  // The listed disagreements: formula, reason.
+  test::TKnownDifferences known("tests/formula/distribution-gnumeric-differences.tsv", 1);
+  int32_t differing = 0;
   std::string report;
   for (size_t i = 0; i < grid.size(); ++i) {
     const std::string ours = Eval(Utf8ToUtf16(grid[i].Ours).c_str(), u"Z1");
@@ -303,13 +292,12 @@ TEST_F(TDistributionOracle, GridAgreesWithGnumeric) {
     const bool agree = numbers ? std::fabs(a - b) <= 1e-9 * std::max(std::fabs(b), 1e-300)
                                : (ours[0] == '#' && theirs[0] == '#');
     if (agree) continue;
-    differing.insert(grid[i].Ours);
-    if (!known.count(grid[i].Ours)) report += grid[i].Ours + "\tours " + ours + ", Gnumeric " + theirs + "\n";
+    ++differing;
+    if (!known.Has(grid[i].Ours)) report += grid[i].Ours + "\tours " + ours + ", Gnumeric " + theirs + "\n";
   }
   EXPECT_TRUE(report.empty()) << "disagreements not in distribution-gnumeric-differences.tsv:\n" << report;
-  for (const auto& [formula, reason] : known)
-    EXPECT_TRUE(differing.count(formula)) << "listed but agrees now: " << formula;
-  std::cout << grid.size() << " formulas compared with Gnumeric, " << differing.size() << " listed differences\n";
+  known.ExpectAllMet();
+  std::cout << grid.size() << " formulas compared with Gnumeric, " << differing << " differences\n";
 }
 
 }  // namespace

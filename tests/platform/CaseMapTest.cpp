@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "platform/Unicode.h"
+#include "tests/support/KnownDifferences.h"
 #include "tests/support/TestSupport.h"
 
 namespace xls {
@@ -27,27 +27,19 @@ const char* kPythonCases =
     "    if c.upper() != c or c.lower() != c:\n"
     "        print('%04X\\t%s\\t%s' % (cp, units(c.upper()), units(c.lower())))\n";
 
+// A line of casemap-known-differences.tsv: a range of code points and a
+// direction, keyed by the three fields as written.
 struct TKnownDifference {
   char16_t First = 0, Last = 0;
-  std::string Direction;
-  bool Seen = false;
+  std::string Direction, Key;
 };
 
-std::vector<TKnownDifference> KnownDifferences() {
-  std::vector<TKnownDifference> list;
-  std::ifstream in(test::SourceDir() / "tests/platform/casemap-known-differences.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = test::SplitTabs(line);
-    if (f.size() < 4) {
-      ADD_FAILURE() << "malformed line: " << line;
-      continue;
-    }
-    list.push_back({static_cast<char16_t>(std::stoul(f[0], nullptr, 16)),
-                    static_cast<char16_t>(std::stoul(f[1], nullptr, 16)), f[2]});
-  }
-  return list;
+std::vector<TKnownDifference> KnownRanges(const test::TKnownDifferences& AList) {
+  std::vector<TKnownDifference> ranges;
+  for (const test::TKnownDifferences::TEntry& e : AList.Entries())
+    ranges.push_back({static_cast<char16_t>(std::stoul(e.Fields[0], nullptr, 16)),
+                      static_cast<char16_t>(std::stoul(e.Fields[1], nullptr, 16)), e.Fields[2], AList.Key(e)});
+  return ranges;
 }
 
 std::u16string Units(const std::string& AHex) {
@@ -77,7 +69,8 @@ TEST(CaseMap, EveryCodePointMapsAsPythonDoes) {
     python[static_cast<char16_t>(std::stoul(f[0], nullptr, 16))] = {Units(f[1]), Units(f[2])};
   }
   ASSERT_GT(python.size(), 2000u);
-  std::vector<TKnownDifference> known = KnownDifferences();
+  test::TKnownDifferences list("tests/platform/casemap-known-differences.tsv", 3);
+  const std::vector<TKnownDifference> known = KnownRanges(list);
   ASSERT_FALSE(known.empty());
   int32_t unlisted = 0;
   for (uint32_t cp = 0; cp <= 0xFFFF; ++cp) {
@@ -92,17 +85,18 @@ TEST(CaseMap, EveryCodePointMapsAsPythonDoes) {
           std::tuple{std::string("lower"), lower, UnicodeLowerChar(c)}}) {
       if (expected == std::u16string(1, got)) continue;
       bool listed = false;
-      for (TKnownDifference& k : known)
-        if (k.Direction == direction && c >= k.First && c <= k.Last) listed = k.Seen = true;
+      for (const TKnownDifference& k : known)
+        if (k.Direction == direction && c >= k.First && c <= k.Last) {
+          list.SetMet(k.Key);
+          listed = true;
+        }
       if (!listed && ++unlisted <= 20)
         ADD_FAILURE() << direction << " of U+" << Hex(c) << ": engine U+" << Hex(got) << ", Python "
                       << U8(expected);
     }
   }
   EXPECT_EQ(unlisted, 0);
-  for (const TKnownDifference& k : known)
-    EXPECT_TRUE(k.Seen) << "listed but no longer different: U+" << Hex(k.First) << "..U+" << Hex(k.Last) << " "
-                        << k.Direction;
+  list.ExpectAllMet();
 }
 
 TEST(CaseMap, TextsAndComparisons) {

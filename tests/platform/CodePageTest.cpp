@@ -10,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
+#include "support/KnownDifferences.h"
 #include "support/TestSupport.h"
 
 namespace xls {
@@ -84,10 +85,13 @@ for arg in sys.argv[1:]:
   ASSERT_EQ(result.ExitCode, 0) << "/usr/bin/python3 failed";
 
   // Where glibc's tables and Python's disagree, the platform's own mapping
-  // decides; these are the known places (Apple's later mappings changed them).
-  const std::map<std::pair<uint16_t, int>, char16_t> glibcDiffers = {
-      {{10000, 0xC6}, u'\u0394'}, {{10000, 0xF0}, u'\uE01E'}, {{32768, 0xC6}, u'\u0394'},
-      {{32768, 0xF0}, u'\uE01E'}, {{10007, 0xFF}, u'\u00A4'}};
+  // decides: the bytes listed with the engine's code point.
+  test::TKnownDifferences known("tests/platform/codepage-known-differences.tsv", 2);
+  std::map<std::string, char16_t> engineOf;  // "code page<TAB>byte" -> the engine's code point
+  for (const test::TKnownDifferences::TEntry& e : known.Entries()) {
+    ASSERT_EQ(e.Fields.size(), 4u) << "line " << e.Line << " of " << known.Name();
+    engineOf[known.Key(e)] = static_cast<char16_t>(std::stoul(e.Fields[2], nullptr, 16));
+  }
   const std::string all = AllBytes();
   int checked = 0;
   for (const std::string& line : test::SplitLines(result.Output)) {
@@ -105,14 +109,19 @@ for arg in sys.argv[1:]:
       // Python has no mapping for them.
       if ((cp == 1252 || cp == 32769) && (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D))
         expected = static_cast<char16_t>(b);
-      const auto known = glibcDiffers.find({static_cast<uint16_t>(cp), b});
-      if (known != glibcDiffers.end()) expected = known->second;
+      char key[16];
+      std::snprintf(key, sizeof key, "%d\t%02X", cp, b);
+      if (const auto listed = engineOf.find(key); listed != engineOf.end() && listed->second != expected) {
+        known.SetMet(key);
+        expected = listed->second;
+      }
       EXPECT_EQ(static_cast<int>(ours[b]), static_cast<int>(expected))
           << "code page " << cp << " (" << name << ") byte 0x" << std::hex << b;
     }
     ++checked;
   }
   EXPECT_EQ(checked, static_cast<int>(std::size(kSingleByteCodePages)));
+  known.ExpectAllMet();
 }
 
 TEST(CodePage, SingleByteCodePagesRoundTripEveryDefinedByte) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/KnownDifferences.h"
 #include "tests/xlsx/ReadXLSXTestSupport.h"
 
 namespace xls::test {
@@ -63,22 +64,12 @@ bool SameLine(const std::string& AOurs, const std::string& AOracle, bool ADate19
   return false;
 }
 
-// Files whose difference is understood and is no fault of the reader.
-const std::map<std::string, std::string>& KnownDifferences() {
-  static const std::map<std::string, std::string> known{
-      // Its package relationships part is garbage: a clear error; openpyxl
-      // guesses the workbook part's name instead.
-      {"poi/xlsx-corrupted.xlsx", "damaged package relationships"},
-      // A text that is one escaped line end ("_x000D_") loses it when the
-      // object model trims the text element (outside the reader).
-      {"rust_xlsxwriter/shared_strings01.xlsx", "escaped blank trimmed by the text element"},
-  };
-  return known;
-}
-
 TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  // The packages whose difference is understood and is no fault of the
+  // reader.
+  TKnownDifferences listed("tests/xlsx/read-known-differences.tsv", 1);
   int32_t read = 0, same = 0;
   std::string report, known;
   for (const std::string& name : CorpusPackages()) {
@@ -97,7 +88,7 @@ TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
     if (!error.empty()) {
       const std::string line =
           name + ": read error: " + error + (oracleFailed ? " (openpyxl fails too)" : "") + "\n";
-      (oracleFailed || KnownDifferences().count(name) ? known : report) += line;
+      (oracleFailed || listed.Has(name) ? known : report) += line;
       continue;
     }
     ++read;
@@ -115,14 +106,14 @@ TEST(ReadXLSXCorpus, CellsEqualOpenpyxl) {
     if (lines.empty()) {
       ++same;
     } else {
-      (KnownDifferences().count(name) ? known : report) += name + ": " + std::to_string(ours.size()) +
-                                                                 " lines, oracle " + std::to_string(oracle.size()) +
-                                                                 "\n" + lines;
+      (listed.Has(name) ? known : report) += name + ": " + std::to_string(ours.size()) + " lines, oracle " +
+                                            std::to_string(oracle.size()) + "\n" + lines;
     }
   }
   std::cout << "read " << read << " packages, " << same << " equal to openpyxl\nknown differences:\n" << known;
   EXPECT_GT(read, 0);
   EXPECT_EQ(report, "");
+  listed.ExpectAllMet();
 }
 
 

@@ -379,15 +379,6 @@ void RTDocWriteRTFOracleDocument(TRTDocLogDocEditor& ADoc, const std::vector<TRT
   }
 }
 
-// The first fields of the list of known differences (the ids of the
-// checks that are known to differ), without comment lines.
-std::vector<std::string> RTDocWriteRTFKnownDifferences() {
-  const test::TKnownDifferences list("tests/api/richtext/rtf-known-differences.tsv", 1);
-  std::vector<std::string> keys;
-  for (const test::TKnownDifferences::TEntry& e : list.Entries()) keys.push_back(e.Fields[0]);
-  return keys;
-}
-
 std::u16string RTDocWriteRTFTrim(const std::u16string& AText) {
   size_t b = AText.find_first_not_of(u' ');
   size_t e = AText.find_last_not_of(u' ');
@@ -453,7 +444,9 @@ TEST(RTDocWriteRTFTest, LibreOfficeReadsTheSameTextAndRuns) {
   }
   ASSERT_EQ(blockTexts.size(), blocks.size()) << pieces.Output;
 
-  const std::vector<std::string> known = RTDocWriteRTFKnownDifferences();
+  // The ids of the checks known to differ, "property:run text"; those that
+  // start with "reader:" are the reader's test's.
+  test::TKnownDifferences known("tests/api/richtext/rtf-known-differences.tsv", 1);
   std::vector<std::string> differences;
   for (size_t b = 0; b < blocks.size(); ++b) {
     std::u16string expectedText;
@@ -488,12 +481,13 @@ TEST(RTDocWriteRTFTest, LibreOfficeReadsTheSameTextAndRuns) {
       }
       for (const auto& [property, got] : seen) {
         const std::string key = property + ":" + U8(runText);
-        if (std::find(known.begin(), known.end(), key) == known.end())
-          differences.push_back(key + " (LibreOffice shows " + got + ")");
+        if (!known.Has(key)) differences.push_back(key + " (LibreOffice shows " + got + ")");
       }
     }
   }
   EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+  known.ExpectAllMet(
+      [](const test::TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[0].rfind("reader:", 0) != 0; });
 }
 
 }  // namespace

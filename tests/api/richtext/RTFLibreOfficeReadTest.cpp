@@ -83,10 +83,10 @@ void LoCollectChars(const TRTDocLogParas& AParas, std::vector<TLoChar>& AChars) 
   }
 }
 
-// Whether the committed list of known differences (lines "id<TAB>reason")
-// names the case.
-bool LoKnownDifference(const std::string& AId) {
-  return test::TKnownDifferences("tests/api/richtext/rtf-known-differences.tsv", 1).Has(AId);
+// The committed list of known differences (lines "id<TAB>reason"); the
+// reader's ids start with "reader:", the writer's test has the others.
+bool IsReaderDifference(const test::TKnownDifferences::TEntry& AEntry) {
+  return AEntry.Fields[0].rfind("reader:", 0) == 0;
 }
 
 // What the HTML says of one stretch of text; unset fields are not checked.
@@ -278,13 +278,18 @@ TEST_F(RTFLibreOfficeRead, SizesStrikeAndScripts) {
   EXPECT_EQ(chpAt(u"eight")->Size(), 8.0);
   ASSERT_NE(chpAt(u"struck"), nullptr);
   EXPECT_TRUE(chpAt(u"struck")->StrikeTrough());
-  // LibreOffice writes sub- and superscript as lowered and raised text,
-  // which the reader does not know (a listed difference).
-  const bool upDnListed = LoKnownDifference("reader:sub-super-up-dn");
+  // LibreOffice writes sub- and superscript as lowered and raised text: a
+  // reader that did not know it would read neither (a difference to list).
+  test::TKnownDifferences known("tests/api/richtext/rtf-known-differences.tsv", 1);
   const TRTDocCHP* sub = chpAt(u"2O");
   const TRTDocCHP* super = chpAt(u"2 ");
-  EXPECT_EQ(sub ? sub->SubSuperscript() : axcssNone, upDnListed ? axcssNone : axcssSubscript);
-  EXPECT_EQ(super ? super->SubSuperscript() : axcssNone, upDnListed ? axcssNone : axcssSuperscript);
+  const TRTDocChpSubSuperscript subGot = sub ? sub->SubSuperscript() : axcssNone;
+  const TRTDocChpSubSuperscript superGot = super ? super->SubSuperscript() : axcssNone;
+  const bool upDnListed =
+      (subGot != axcssSubscript || superGot != axcssSuperscript) && known.Has("reader:sub-super-up-dn");
+  EXPECT_EQ(subGot, upDnListed ? axcssNone : axcssSubscript);
+  EXPECT_EQ(superGot, upDnListed ? axcssNone : axcssSuperscript);
+  known.ExpectAllMet(IsReaderDifference);
   EXPECT_NE(all.find(u"\u0153uvre \u20ac \u03b1\u03b2\u03b3 \u0434\u0430"), std::u16string::npos);
 }
 
