@@ -12,8 +12,8 @@
 #include "platform/DateText.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12Manager.h"
 

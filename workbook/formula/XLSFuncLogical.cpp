@@ -10,10 +10,10 @@
 #include "platform/CaseMap.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
