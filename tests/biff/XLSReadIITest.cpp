@@ -671,6 +671,45 @@ TEST(XLSReadII, DirectReadReportsValuesAndStoresBlanks) {
   EXPECT_TRUE(wb.Cells().GetBlank(1, 1));
 }
 
+TEST(XLSReadII, DirectReadReportsFormulaResults) {
+  // Each kind of cached result reaches the event as the cell's value; an
+  // error code the format does not know stays unknown there, and the sheet
+  // keeps no formula.
+  const std::string ref = std::string("\x44\x00\x00\x00\x00", 5);  // tRef A1
+  TRecordBytes str;
+  str.W16(2).W8(0).Raw("ok");
+  TStreamBuilder sheet;
+  sheet.Bytes += Formula8(0, 1, DoubleBytes(4.25), 0, ref);
+  sheet.Bytes += Formula8(1, 1, SpecialResult(0), 0, ref);
+  sheet.Rec(0x0207, str);
+  sheet.Bytes += Formula8(2, 1, SpecialResult(1, 1), 0, ref);
+  sheet.Bytes += Formula8(3, 1, SpecialResult(2, 0x07), 0, ref);
+  sheet.Bytes += Formula8(4, 1, SpecialResult(2, 0x63), 0, ref);
+  TReadWorkbook wb;
+  std::vector<std::string> seen;
+  wb.Manager.SetDirectRead(true);
+  wb.Manager.SetOnReadCell([&](TXLSEventCell& ACell) {
+    std::string value;
+    switch (ACell.CellType()) {
+      case xctString:
+      case xctStringFormula: value = "text " + U8(ACell.AsString()); break;
+      case xctBoolean:
+      case xctBooleanFormula: value = ACell.AsBoolean() ? "TRUE" : "FALSE"; break;
+      case xctError:
+      case xctErrorFormula: value = "error " + std::to_string(ACell.AsError()); break;
+      case xctFloat:
+      case xctFloatFormula: value = std::to_string(ACell.AsFloat()); break;
+      default: value = "type " + std::to_string(ACell.CellType()); break;
+    }
+    seen.push_back(std::to_string(ACell.Col()) + "," + std::to_string(ACell.Row()) + "=" + value);
+  });
+  Read(wb, Book8("", sheet.Bytes));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,0=4.250000", "1,1=text ok", "1,2=TRUE",
+                                            "1,3=error " + std::to_string(errDiv0),
+                                            "1,4=error " + std::to_string(errUnknown)}));
+  EXPECT_FALSE(wb.Cells().IsFormula(1, 0));
+}
+
 TEST(XLSReadII, ProgressRisesToOneHundred) {
   TStreamBuilder sheet;
   for (uint16_t r = 0; r < 500; ++r) sheet.Rec(0x0203, Cell(r, 0, 0).Double(r));
