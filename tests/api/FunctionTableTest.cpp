@@ -12,8 +12,8 @@
 #include "support/TestSupport.h"
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/XLSFunctionInfo.h"
 #include "workbook/model/XLSUtils.h"
 

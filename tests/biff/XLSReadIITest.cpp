@@ -69,6 +69,27 @@ std::string SpecialResult(uint8_t AType, uint8_t AValue = 0) {
   return std::string{static_cast<char>(AType), 0, static_cast<char>(AValue), 0, 0, 0, '\xFF', '\xFF'};
 }
 
+// Formulas in B1:B7 with each kind of cached result: a number; a text result
+// with a tab (kept: it is the formula's value); a text result whose STRING
+// record is missing (an empty text); a boolean; an error (#N/A); a formula
+// without tokens, which keeps its value; and an error code the format does
+// not know.
+std::string FormulaResultsSheet() {
+  const std::string ref = std::string("\x44\x00\x00\x00\x00", 5);  // tRef A1
+  TRecordBytes str;
+  str.W16(3).W8(0).Raw("a\tb");
+  TStreamBuilder sheet;
+  sheet.Bytes += Formula8(0, 1, DoubleBytes(4.25), 0, ref);
+  sheet.Bytes += Formula8(1, 1, SpecialResult(0), 0, ref);
+  sheet.Rec(0x0207, str);
+  sheet.Bytes += Formula8(2, 1, SpecialResult(0), 0, ref);
+  sheet.Bytes += Formula8(3, 1, SpecialResult(1, 1), 0, ref);
+  sheet.Bytes += Formula8(4, 1, SpecialResult(2, 0x2A), 0, ref);
+  sheet.Bytes += Formula8(5, 1, DoubleBytes(9), 0, "");
+  sheet.Bytes += Formula8(6, 1, SpecialResult(2, 0x63), 0, ref);
+  return sheet.Bytes;
+}
+
 TReadWorkbook& Read(TReadWorkbook& AWb, const std::string& AStream) {
   AWb.ReadBytes(CompoundOf(AStream));
   return AWb;
@@ -420,22 +441,8 @@ TEST(XLSReadII, RichTextCellsAndLabels) {
 // ---- Formulas --------------------------------------------------------------------------------------
 
 TEST(XLSReadII, FormulaResults) {
-  // A number; a text result with a tab (kept: it is the formula's value);
-  // a text result whose STRING record is missing (an empty text); a
-  // boolean and an error; a formula without tokens keeps its value.
-  const std::string ref = std::string("\x44\x00\x00\x00\x00", 5);  // tRef A1
-  TRecordBytes str;
-  str.W16(3).W8(0).Raw("a\tb");
-  TStreamBuilder sheet;
-  sheet.Bytes += Formula8(0, 1, DoubleBytes(4.25), 0, ref);
-  sheet.Bytes += Formula8(1, 1, SpecialResult(0), 0, ref);
-  sheet.Rec(0x0207, str);
-  sheet.Bytes += Formula8(2, 1, SpecialResult(0), 0, ref);
-  sheet.Bytes += Formula8(3, 1, SpecialResult(1, 1), 0, ref);
-  sheet.Bytes += Formula8(4, 1, SpecialResult(2, 0x2A), 0, ref);
-  sheet.Bytes += Formula8(5, 1, DoubleBytes(9), 0, "");
   TReadWorkbook wb;
-  Read(wb, Book8("", sheet.Bytes));
+  Read(wb, Book8("", FormulaResultsSheet()));
   TXLSCellMMU& cells = wb.Cells();
   double number = 0;
   EXPECT_TRUE(cells.GetFormulaValFloat(1, 0, number));
@@ -454,6 +461,9 @@ TEST(XLSReadII, FormulaResults) {
   EXPECT_EQ(error, errNA);
   EXPECT_FALSE(cells.IsFormula(1, 5));
   EXPECT_EQ(cells.GetFloat(1, 5), 9);
+  // The model takes an unknown error code as #N/A.
+  EXPECT_TRUE(cells.GetFormulaValError(1, 6, error));
+  EXPECT_EQ(error, errNA);
   const TXLSPtgs* ptgs = nullptr;
   ASSERT_EQ(cells.GetFormulaPtgs(cells.FindCell(1, 0), ptgs), 6);
   EXPECT_EQ(ptgs[0], 0xFF);
@@ -669,6 +679,34 @@ TEST(XLSReadII, DirectReadReportsValuesAndStoresBlanks) {
   EXPECT_EQ(seen, (std::vector<std::string>{"S!1,0=text"}));
   EXPECT_FALSE(wb.Cells().FindCell(1, 0).Data);
   EXPECT_TRUE(wb.Cells().GetBlank(1, 1));
+}
+
+TEST(XLSReadII, DirectReadReportsFormulaResults) {
+  // Each kind of cached result reaches the event as the cell's value; the
+  // unknown error code stays unknown there, and the sheet keeps no formula.
+  TReadWorkbook wb;
+  std::vector<std::string> seen;
+  wb.Manager.SetDirectRead(true);
+  wb.Manager.SetOnReadCell([&](TXLSEventCell& ACell) {
+    std::string value;
+    switch (ACell.CellType()) {
+      case xctString:
+      case xctStringFormula: value = "text " + U8(ACell.AsString()); break;
+      case xctBoolean:
+      case xctBooleanFormula: value = ACell.AsBoolean() ? "TRUE" : "FALSE"; break;
+      case xctError:
+      case xctErrorFormula: value = "error " + std::to_string(ACell.AsError()); break;
+      case xctFloat:
+      case xctFloatFormula: value = std::to_string(ACell.AsFloat()); break;
+      default: value = "type " + std::to_string(ACell.CellType()); break;
+    }
+    seen.push_back(std::to_string(ACell.Col()) + "," + std::to_string(ACell.Row()) + "=" + value);
+  });
+  Read(wb, Book8("", FormulaResultsSheet()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,0=4.250000", "1,1=text a\tb", "1,2=text ", "1,3=TRUE",
+                                            "1,4=error " + std::to_string(errNA), "1,5=9.000000",
+                                            "1,6=error " + std::to_string(errUnknown)}));
+  EXPECT_FALSE(wb.Cells().IsFormula(1, 0));
 }
 
 TEST(XLSReadII, ProgressRisesToOneHundred) {

@@ -162,6 +162,11 @@ TEST_F(TEncoderFixture, References) {
   EXPECT_EQ(Encode(u"'[Book.xlsx]Other Sheet'!A1:B2"), "A8 00 00 00 00 01 00 00 00 00 00 01 00 00 00 01");
   EXPECT_EQ(Encode(u"'[1]Sheet1:Other Sheet'!A1"), "A5 00 00 00 00 00 00 00 00 00 01");
   EXPECT_EQ(Encode(u"Sheet2!#REF!"), "1C 04");
+  // Areas over a sheet range, of this workbook and of another: the bounds,
+  // then the sheets (and the workbook).
+  EXPECT_EQ(Encode(u"Sheet1:Sheet4!A1:B2"), "A7 00 00 00 00 01 00 00 00 00 00 01 00 00 03");
+  EXPECT_EQ(Encode(u"'[1]Sheet1:Other Sheet'!$A:$B"), "A9 00 00 00 00 FF FF 0F 00 00 80 01 80 00 00 00 01");
+  EXPECT_EQ(Encode(u"[1]Sheet1!#DIV/0!"), "1C 02");
   EXPECT_EQ(ErrorOf(u"Sheet2!TRUE"), "E4019: Unknown name \"TRUE\"");
   EXPECT_EQ(ErrorOf(u"Nowhere!A1"), "E4016: Unknown sheet name \"Nowhere\"");
   EXPECT_EQ(ErrorOf(u"[2]Sheet1!A1"), "E4012: Invalid workbook name");
@@ -229,6 +234,13 @@ TEST_F(TEncoderFixture, Tables) {
   EXPECT_EQ(ErrorOf(u"Table1[[#Data],[#Totals]]"), "");
   EXPECT_EQ(ErrorOf(u"Table1[[#Data],[#Headers],[#Totals]]"), "E4026: Unknown table special \"TOTALS\"");
   EXPECT_EQ(ErrorOf(u"Table1[Qty"), "E4027: Table \"Table1\" is missing end bracket\"");
+  EXPECT_EQ(Encode(u"Table1[#All]"),
+            "BE 01 00 86 01 00 00 00 05 00 00 00 01 00 03 00 "
+            "BC 00 00 FF FF 01 86 02 00 00 00 05 00 00 00 01 00 03 00");
+  EXPECT_EQ(Encode(u"Table1[[#This Row],[Price]]", true, 0, 3, 4),
+            "BE 05 00 86 00 00 00 00 00 00 00 00 01 00 03 00 "
+            "BD 00 00 02 00 86 02 00 00 00 05 00 00 00 03 00 03 00 "
+            "BC 00 00 FF FF 02 86 02 00 00 00 05 00 00 00 01 00 03 00");
   // No header row: #Headers is flagged and names no rows.
   Context.Tables[0].Info.HeaderRowCount = 0;
   EXPECT_EQ(Encode(u"Table1[#Headers]").substr(0, 8), "BE 03 04");

@@ -13,6 +13,7 @@
 #include "workbook/biff/ExcelFunctions.h"
 #include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/XLSUtils.h"
 
 namespace xls {
@@ -881,7 +882,7 @@ void TEncodeFormula::FunctionCall(int32_t ADepth, int32_t ASpaces) {
   std::vector<TOperandInfo> operands;
   if (userDefined) {
     // A user-defined or add-in function: its name, a defined name or an
-    // add-in's external name, is the first argument of function 255.
+    // add-in's external name, is the first argument of kFuncUserDefined.
     int32_t index = -1;
     if (FUnknownNameEvent) FUnknownNameEvent(name, index);
     if (index >= 0) {
@@ -898,7 +899,7 @@ void TEncodeFormula::FunctionCall(int32_t ADepth, int32_t ASpaces) {
       PutWord(0);
     }
     operands.push_back({PopOperand(), pcOrg, false});
-    f = ExcelFunctionById(kExcelFunctionUserDefined);
+    f = ExcelFunctionById(kFuncUserDefined);
   }
   int32_t count = 0;
   const int32_t firstSpaces = SkipSpaces();

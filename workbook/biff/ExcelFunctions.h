@@ -50,10 +50,6 @@ struct TExcelFunctions {
 };
 
 constexpr int32_t kExcelFunctionCount = 381;
-// Number of the user-defined (add-in) function: its first argument is the
-// name of the function called.
-constexpr uint16_t kExcelFunctionUserDefined = 255;
-constexpr uint16_t kExcelFunctionSUM = 4;
 
 extern const std::array<TExcelFunctions, kExcelFunctionCount> ExcelFunctionTable;
 

@@ -190,10 +190,28 @@ private:
   void DoRSTRING();
   void DoMULRK();
   void DoMULBLANK();
+  // ---- Formulas (XLSReadIISheet.cpp) -------------------------------------
+  struct TFormulaCell;
+  struct TFormulaResult;
   void DoFORMULA();
   void DoFORMULAValue();
   // Reads the STRING record that follows a string formula; false when there is none.
   bool ReadStringResult(std::u16string& AText);
+  // The cached result of a formula record (8 bytes), with its STRING record.
+  TFormulaResult ReadFormulaResult(std::span<const uint8_t> AResult);
+  // Reads the SHRFMLA and ARRAY records after a formula into the sheet's
+  // lists, and the TABLE record into ATable.
+  void TakeFormulaFollowers(std::vector<uint8_t>& ATable);
+  // A cell whose ptgExp names the base cell: a cell of an array formula
+  // (false when no array of the sheet holds it), else of a shared formula.
+  bool ResolveArrayCell(TFormulaCell& ACell, int32_t ABaseRow, int32_t ABaseCol);
+  void ResolveSharedCell(TFormulaCell& ACell, int32_t ABaseRow, int32_t ABaseCol);
+  // A cell whose ptgTbl names the first cell of a data table.
+  void ResolveTableCell(TFormulaCell& ACell, int32_t ABaseRow, int32_t ABaseCol);
+  void SetFormulaTokens(TXLSFormulaHelper& AHelper, std::span<const uint8_t> ATokens, std::span<const uint8_t> AExtra);
+  void SetFormulaTable(TXLSFormulaHelper& AHelper, const TFormulaCell& ACell);
+  // Puts the formula (or a formula without tokens as its value) into the sheet.
+  void StoreFormulaCell(const TFormulaCell& ACell, const TFormulaResult& AResult);
   void DoTABLE();
   void DoROW();
   void AddColumns(int32_t ACol1, int32_t ACol2, int32_t AXF, double AWidth, uint16_t AOptions);

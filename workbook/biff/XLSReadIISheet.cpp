@@ -306,173 +306,202 @@ bool TXLSReadII::ReadStringResult(std::u16string& AText) {
   return true;
 }
 
-void TXLSReadII::DoFORMULA() {
-  if (!RequireSheet()) return;
-  if (FBIFF < 8) {
-    DoFORMULAValue();
-    return;
+// A BIFF8 FORMULA record, with what the records after it make of it.
+struct TXLSReadII::TFormulaCell {
+  int32_t Row = 0, Col = 0, XF = 0;
+  std::span<const uint8_t> Result;  // the cached result's 8 bytes
+  uint16_t Options = 0;
+  std::span<const uint8_t> Tokens;
+  std::span<const uint8_t> Extra;  // what follows the tokens
+  std::vector<uint8_t> Owned;      // tokens of a shared or array formula
+  std::vector<uint8_t> OwnedExtra;
+  TXLSCellFormulaType Type = xcftNormal;
+  TCellPos Parent{0, 0};  // the first cell of the array or table of a child
+  TXLSFormulaArea Target;
+  bool HasTarget = false;  // an array formula's first cell
+  uint8_t ArrayOptions = 0;
+  std::vector<uint8_t> Table;  // the TABLE record that came along
+};
+
+// The value a formula record cached.
+struct TXLSReadII::TFormulaResult {
+  TXLSCellType Type = xctFloatFormula;
+  std::u16string Text;
+  double Number = 0;
+  uint8_t Byte = 0;  // a Boolean or an error code
+
+  // Puts the value on an event cell or a formula helper, whose setters
+  // share their names; AError: the error as that target takes it.
+  template <class TTarget>
+  void PutOn(TTarget& ATarget, TXc12CellError AError) const {
+    switch (Type) {
+      case xctStringFormula: ATarget.SetAsString(Text); break;
+      case xctBooleanFormula: ATarget.SetAsBoolean(Byte != 0); break;
+      case xctErrorFormula: ATarget.SetAsError(AError); break;
+      default: ATarget.SetAsFloat(Number); break;
+    }
   }
-  TBIFFByteReader R(Body());
-  const int32_t row = R.Word(), col = R.Word();
-  const int32_t xf = CellXF(R.Word());
-  const std::span<const uint8_t> result = R.Take(8);
-  const uint16_t options = R.Word();
-  R.Skip(4);
-  const uint16_t size = R.Word();
-  std::span<const uint8_t> tokens = R.Take(size);
-  std::span<const uint8_t> extra = R.Rest();
-  std::vector<uint8_t> owned;  // tokens of a shared or array formula
-  std::vector<uint8_t> ownedExtra;
-  TXLSCellFormulaType type = xcftNormal;
-  TCellPos parent{0, 0};
-  TXLSFormulaArea target;
-  bool hasTarget = false;
-  uint8_t arrayOptions = 0;
-  std::vector<uint8_t> table;
+};
+
+TXLSReadII::TFormulaResult TXLSReadII::ReadFormulaResult(std::span<const uint8_t> AResult) {
+  TFormulaResult result;
+  if (!(AResult[6] == 0xFF && AResult[7] == 0xFF && AResult[0] < 4)) {
+    result.Number = LoadLEDouble(AResult.data());
+    return result;
+  }
+  switch (AResult[0]) {
+    case 0:
+      // A text result without its STRING record keeps an empty text.
+      result.Type = xctStringFormula;
+      ReadStringResult(result.Text);
+      break;
+    case 1: result.Type = xctBooleanFormula; result.Byte = AResult[2]; break;
+    case 2: result.Type = xctErrorFormula; result.Byte = AResult[2]; break;
+    default: result.Type = xctStringFormula; break;
+  }
+  return result;
+}
+
+void TXLSReadII::TakeFormulaFollowers(std::vector<uint8_t>& ATable) {
   TBIFFHeader h;
   std::vector<uint8_t> next;
-
-  // The records a formula brings along come right after it.
-  auto takeFollowing = [&] {
-    for (;;) {
-      const uint16_t id = NextRecId();
-      if (id == kRecSHRFMLA || id == kRecSHRFMLA_OLD) {
-        ReadNextRecord(h, next);
-        TBIFFByteReader S(next);
-        TSharedFormula shared;
-        shared.Row1 = S.Word();
-        shared.Row2 = S.Word();
-        shared.Col1 = S.Byte();
-        shared.Col2 = S.Byte();
-        S.Skip(2);
-        const uint16_t len = S.Word();
-        const std::span<const uint8_t> toks = S.Take(len);
-        shared.Formula.assign(toks.begin(), toks.end());
-        shared.ExtraData.assign(S.Rest().begin(), S.Rest().end());
-        FSharedFormulas.push_back(std::move(shared));
-      } else if (id == kRecARRAY) {
-        ReadNextRecord(h, next);
-        if (next.size() >= 14) FArrays[{LoadLE16(&next[0]), next[4]}] = next;  // by its first cell
-      } else if (id == kRecTABLE) {
-        ReadNextRecord(h, table);
-      } else {
-        return;
-      }
-    }
-  };
-
-  takeFollowing();
-  if (size >= 5 && tokens[0] == 0x01) {
-    // ptgExp: the formula of a shared or array range, named by its base cell.
-    const int32_t baseRow = LoadLE16(&tokens[1]);
-    const int32_t baseCol = LoadLE16(&tokens[3]);
-    bool done = false;
-    // The cells of an array formula follow its first cell row by row, mixed
-    // with the other cells of those rows: every array of the sheet is kept.
-    const auto array = FArrays.find({baseRow, baseCol});
-    if (array != FArrays.end()) {
-      TBIFFByteReader A(array->second);
-      const int32_t r1 = A.Word(), r2 = A.Word(), c1 = A.Byte(), c2 = A.Byte();
-      const uint16_t aoptions = A.Word();
-      A.Skip(4);
-      const uint16_t len = A.Word();
-      if (row >= r1 && row <= r2 && col >= c1 && col <= c2) {
-        if (row == r1 && col == c1) {
-          type = xcftArray;
-          const std::span<const uint8_t> toks = A.Take(len);
-          owned.assign(toks.begin(), toks.end());
-          ownedExtra.assign(A.Rest().begin(), A.Rest().end());
-          target = {static_cast<uint16_t>(c1), r1, static_cast<uint16_t>(c2), r2};
-          hasTarget = true;
-          arrayOptions = aoptions & 1;
-        } else {
-          type = xcftArrayChild97;
-          parent = {c1, r1};
-        }
-        done = true;
-      }
-    }
-    if (!done) {
-      for (const TSharedFormula& shared : FSharedFormulas) {
-        if (baseRow >= shared.Row1 && baseRow <= shared.Row2 && baseCol >= shared.Col1 && baseCol <= shared.Col2) {
-          owned = shared.Formula;
-          ownedExtra = shared.ExtraData;
-          ConvertSharedFormula(true, owned, row, col);
-          done = true;
-          break;
-        }
-      }
-      if (!done && (options & 0x0008))
-        throw EXLSException(FormatText("Fixup error in shared formula at C=%d,R=%d (%s)", col, row,
-                                       U8(CellToA1Text(col, row)).c_str()));
+  for (;;) {
+    const uint16_t id = NextRecId();
+    if (id == kRecSHRFMLA || id == kRecSHRFMLA_OLD) {
+      ReadNextRecord(h, next);
+      TBIFFByteReader S(next);
+      TSharedFormula shared;
+      shared.Row1 = S.Word();
+      shared.Row2 = S.Word();
+      shared.Col1 = S.Byte();
+      shared.Col2 = S.Byte();
+      S.Skip(2);
+      const uint16_t len = S.Word();
+      const std::span<const uint8_t> toks = S.Take(len);
+      shared.Formula.assign(toks.begin(), toks.end());
+      shared.ExtraData.assign(S.Rest().begin(), S.Rest().end());
+      FSharedFormulas.push_back(std::move(shared));
+    } else if (id == kRecARRAY) {
+      ReadNextRecord(h, next);
+      if (next.size() >= 14) FArrays[{LoadLE16(&next[0]), next[4]}] = next;  // by its first cell
+    } else if (id == kRecTABLE) {
+      ReadNextRecord(h, ATable);
+    } else {
+      return;
     }
   }
+}
 
-  if (size >= 5 && tokens[0] == 0x02) {
-    // ptgTbl: a cell of a data table, named by the table's first cell, which
-    // brings the TABLE record along.
-    const int32_t baseRow = LoadLE16(&tokens[1]);
-    const int32_t baseCol = LoadLE16(&tokens[3]);
-    if (table.size() >= 16 && baseRow == row && baseCol == col) {
-      TBIFFByteReader T(table);
-      const int32_t r1 = T.Word(), r2 = T.Word(), c1 = T.Byte(), c2 = T.Byte();
-      if (r1 == row && c1 == col && r2 >= r1 && c2 >= c1) {
-        type = xcftDataTable;
-        FDataTables[{row, col}] = {static_cast<uint16_t>(c1), r1, static_cast<uint16_t>(c2), r2};
-      }
-    } else if (const auto body = FDataTables.find({baseRow, baseCol}); body != FDataTables.end()) {
-      const TXLSFormulaArea& a = body->second;
-      if (row >= a.Row1 && row <= a.Row2 && col >= a.Col1 && col <= a.Col2) {
-        type = xcftDataTableChild;
-        parent = {baseCol, baseRow};
-      }
-    }
-  }
-
-  // The cached result.
-  const bool special = result[6] == 0xFF && result[7] == 0xFF && result[0] < 4;
-  TXLSCellType cellType = xctFloatFormula;
-  std::u16string text;
-  double number = 0;
-  uint8_t byteValue = 0;
-  if (special) {
-    switch (result[0]) {
-      case 0:
-        // A text result without its STRING record keeps an empty text.
-        cellType = xctStringFormula;
-        ReadStringResult(text);
-        break;
-      case 1: cellType = xctBooleanFormula; byteValue = result[2]; break;
-      case 2: cellType = xctErrorFormula; byteValue = result[2]; break;
-      default: cellType = xctStringFormula; break;
-    }
+bool TXLSReadII::ResolveArrayCell(TFormulaCell& ACell, int32_t ABaseRow, int32_t ABaseCol) {
+  // The cells of an array formula follow its first cell row by row, mixed
+  // with the other cells of those rows: every array of the sheet is kept.
+  const auto array = FArrays.find({ABaseRow, ABaseCol});
+  if (array == FArrays.end()) return false;
+  TBIFFByteReader A(array->second);
+  const int32_t r1 = A.Word(), r2 = A.Word(), c1 = A.Byte(), c2 = A.Byte();
+  const uint16_t aoptions = A.Word();
+  A.Skip(4);
+  const uint16_t len = A.Word();
+  const int32_t row = ACell.Row, col = ACell.Col;
+  if (row < r1 || row > r2 || col < c1 || col > c2) return false;
+  if (row == r1 && col == c1) {
+    ACell.Type = xcftArray;
+    const std::span<const uint8_t> toks = A.Take(len);
+    ACell.Owned.assign(toks.begin(), toks.end());
+    ACell.OwnedExtra.assign(A.Rest().begin(), A.Rest().end());
+    ACell.Target = {static_cast<uint16_t>(c1), r1, static_cast<uint16_t>(c2), r2};
+    ACell.HasTarget = true;
+    ACell.ArrayOptions = aoptions & 1;
   } else {
-    number = LoadLEDouble(result.data());
+    ACell.Type = xcftArrayChild97;
+    ACell.Parent = {c1, r1};
   }
+  return true;
+}
 
-  if (FManager->DirectRead()) {
-    TXLSEventCell& cell = EventCell(col, row);
-    switch (cellType) {
-      case xctStringFormula: cell.SetAsString(text); break;
-      case xctBooleanFormula: cell.SetAsBoolean(byteValue != 0); break;
-      case xctErrorFormula: cell.SetAsError(ErrorCodeToCellError(byteValue)); break;
-      default: cell.SetAsFloat(number); break;
+void TXLSReadII::ResolveSharedCell(TFormulaCell& ACell, int32_t ABaseRow, int32_t ABaseCol) {
+  for (const TSharedFormula& shared : FSharedFormulas) {
+    if (ABaseRow >= shared.Row1 && ABaseRow <= shared.Row2 && ABaseCol >= shared.Col1 && ABaseCol <= shared.Col2) {
+      ACell.Owned = shared.Formula;
+      ACell.OwnedExtra = shared.ExtraData;
+      ConvertSharedFormula(true, ACell.Owned, ACell.Row, ACell.Col);
+      return;
     }
-    FManager->FireReadCellEvent();
-    return;
   }
+  if (ACell.Options & 0x0008)
+    throw EXLSException(FormatText("Fixup error in shared formula at C=%d,R=%d (%s)", ACell.Col, ACell.Row,
+                                   U8(CellToA1Text(ACell.Col, ACell.Row)).c_str()));
+}
 
-  const std::span<const uint8_t> storeTokens = owned.empty() && type == xcftNormal ? tokens : std::span<const uint8_t>(owned);
-  const std::span<const uint8_t> storeExtra = owned.empty() && type == xcftNormal ? extra : std::span<const uint8_t>(ownedExtra);
+void TXLSReadII::ResolveTableCell(TFormulaCell& ACell, int32_t ABaseRow, int32_t ABaseCol) {
+  const int32_t row = ACell.Row, col = ACell.Col;
+  if (ACell.Table.size() >= 16 && ABaseRow == row && ABaseCol == col) {
+    TBIFFByteReader T(ACell.Table);
+    const int32_t r1 = T.Word(), r2 = T.Word(), c1 = T.Byte(), c2 = T.Byte();
+    if (r1 == row && c1 == col && r2 >= r1 && c2 >= c1) {
+      ACell.Type = xcftDataTable;
+      FDataTables[{row, col}] = {static_cast<uint16_t>(c1), r1, static_cast<uint16_t>(c2), r2};
+    }
+  } else if (const auto body = FDataTables.find({ABaseRow, ABaseCol}); body != FDataTables.end()) {
+    const TXLSFormulaArea& a = body->second;
+    if (row >= a.Row1 && row <= a.Row2 && col >= a.Col1 && col <= a.Col2) {
+      ACell.Type = xcftDataTableChild;
+      ACell.Parent = {ABaseCol, ABaseRow};
+    }
+  }
+}
+
+void TXLSReadII::SetFormulaTokens(TXLSFormulaHelper& AHelper, std::span<const uint8_t> ATokens,
+                                  std::span<const uint8_t> AExtra) {
+  // Array constants (and the area lists of memory tokens) follow the tokens.
+  int32_t extraSize = 0;
+  try {
+    extraSize = AExtra.empty() ? 0 : BIFFExtraDataSize(ATokens, AExtra);
+  } catch (const EBIFFFormulaError&) {
+    extraSize = static_cast<int32_t>(AExtra.size());
+  }
+  if (extraSize > 0) {
+    std::vector<uint8_t> all(ATokens.begin(), ATokens.end());
+    all.insert(all.end(), AExtra.begin(), AExtra.begin() + extraSize);
+    AHelper.AllocPtgsArrayConsts97(all.data(), static_cast<int32_t>(ATokens.size()), extraSize);
+  } else {
+    AHelper.AllocPtgs97(ATokens.data(), static_cast<int32_t>(ATokens.size()));
+  }
+}
+
+void TXLSReadII::SetFormulaTable(TXLSFormulaHelper& AHelper, const TFormulaCell& ACell) {
+  // A data table stays with its formula cell.
+  TBIFFByteReader T(ACell.Table);
+  const int32_t r1 = T.Word(), r2 = T.Word(), c1 = T.Byte(), c2 = T.Byte();
+  const uint16_t flags = T.Word();
+  const int32_t inRow1 = T.Word(), inCol1 = T.Word(), inRow2 = T.Word(), inCol2 = T.Word();
+  AHelper.SetIsTABLE(true);
+  AHelper.SetTableOptions(TableFlagsToOptions(flags));
+  FXLS->Originals().CaptureTable(FCurrSheet, ACell.Row, ACell.Col, ACell.Table);
+  if (ValidCell(inCol1, inRow1)) AHelper.SetR1(inCol1, inRow1);
+  // The second input cell's fields mean something only in a table of two
+  // inputs.
+  if ((flags & 0x08) && ValidCell(inCol2, inRow2)) AHelper.SetR2(inCol2, inRow2);
+  if (!ACell.HasTarget) {
+    AHelper.SetTargetRef(c1, r1, c2, r2);
+    AHelper.SetHasApply(true);
+  }
+}
+
+void TXLSReadII::StoreFormulaCell(const TFormulaCell& ACell, const TFormulaResult& AResult) {
+  const int32_t row = ACell.Row, col = ACell.Col, xf = ACell.XF;
+  const bool own = ACell.Owned.empty() && ACell.Type == xcftNormal;
+  const std::span<const uint8_t> storeTokens = own ? ACell.Tokens : std::span<const uint8_t>(ACell.Owned);
+  const std::span<const uint8_t> storeExtra = own ? ACell.Extra : std::span<const uint8_t>(ACell.OwnedExtra);
   TXLSCellMMU& cells = FCurrXc12Sheet->Cells();
-  const bool child = type == xcftArrayChild97 || type == xcftDataTableChild;
-  if (storeTokens.empty() && !child && type != xcftDataTable) {
+  const bool child = ACell.Type == xcftArrayChild97 || ACell.Type == xcftDataTableChild;
+  if (storeTokens.empty() && !child && ACell.Type != xcftDataTable) {
     // A formula without tokens is no formula: its value is kept.
-    switch (cellType) {
-      case xctStringFormula: cells.StoreString(col, row, xf, text); break;
-      case xctBooleanFormula: cells.StoreBoolean(col, row, xf, byteValue != 0); break;
-      case xctErrorFormula: cells.StoreError(col, row, xf, ErrorCodeToCellError(byteValue)); break;
-      default: cells.StoreFloat(col, row, xf, number); break;
+    switch (AResult.Type) {
+      case xctStringFormula: cells.StoreString(col, row, xf, AResult.Text); break;
+      case xctBooleanFormula: cells.StoreBoolean(col, row, xf, AResult.Byte != 0); break;
+      case xctErrorFormula: cells.StoreError(col, row, xf, ErrorCodeToCellError(AResult.Byte)); break;
+      default: cells.StoreFloat(col, row, xf, AResult.Number); break;
     }
     return;
   }
@@ -481,56 +510,62 @@ void TXLSReadII::DoFORMULA() {
   helper.SetCol(col);
   helper.SetRow(row);
   helper.SetStyle(xf);
-  helper.SetFormulaType(type);
+  helper.SetFormulaType(ACell.Type);
   if (child) {
-    helper.SetParentCol(parent.Col);
-    helper.SetParentRow(parent.Row);
-  } else if (type != xcftDataTable) {
-    // Array constants (and the area lists of memory tokens) follow the tokens.
-    int32_t extraSize = 0;
-    try {
-      extraSize = storeExtra.empty() ? 0 : BIFFExtraDataSize(storeTokens, storeExtra);
-    } catch (const EBIFFFormulaError&) {
-      extraSize = static_cast<int32_t>(storeExtra.size());
-    }
-    if (extraSize > 0) {
-      std::vector<uint8_t> all(storeTokens.begin(), storeTokens.end());
-      all.insert(all.end(), storeExtra.begin(), storeExtra.begin() + extraSize);
-      helper.AllocPtgsArrayConsts97(all.data(), static_cast<int32_t>(storeTokens.size()), extraSize);
-    } else {
-      helper.AllocPtgs97(storeTokens.data(), static_cast<int32_t>(storeTokens.size()));
-    }
+    helper.SetParentCol(ACell.Parent.Col);
+    helper.SetParentRow(ACell.Parent.Row);
+  } else if (ACell.Type != xcftDataTable) {
+    SetFormulaTokens(helper, storeTokens, storeExtra);
   }
-  if (hasTarget) {
-    helper.SetTargetRef(target.Col1, target.Row1, target.Col2, target.Row2);
+  if (ACell.HasTarget) {
+    helper.SetTargetRef(ACell.Target.Col1, ACell.Target.Row1, ACell.Target.Col2, ACell.Target.Row2);
     helper.SetHasApply(true);
-    if (arrayOptions) helper.SetOptions(static_cast<uint8_t>(helper.Options() + 1));
+    if (ACell.ArrayOptions) helper.SetOptions(static_cast<uint8_t>(helper.Options() + 1));
   }
-  if (table.size() >= 16) {
-    // A data table stays with its formula cell.
-    TBIFFByteReader T(table);
-    const int32_t r1 = T.Word(), r2 = T.Word(), c1 = T.Byte(), c2 = T.Byte();
-    const uint16_t flags = T.Word();
-    const int32_t inRow1 = T.Word(), inCol1 = T.Word(), inRow2 = T.Word(), inCol2 = T.Word();
-    helper.SetIsTABLE(true);
-    helper.SetTableOptions(TableFlagsToOptions(flags));
-    FXLS->Originals().CaptureTable(FCurrSheet, row, col, table);
-    if (ValidCell(inCol1, inRow1)) helper.SetR1(inCol1, inRow1);
-    // The second input cell's fields mean something only in a table of two
-    // inputs.
-    if ((flags & 0x08) && ValidCell(inCol2, inRow2)) helper.SetR2(inCol2, inRow2);
-    if (!hasTarget) {
-      helper.SetTargetRef(c1, r1, c2, r2);
-      helper.SetHasApply(true);
-    }
-  }
-  switch (cellType) {
-    case xctStringFormula: helper.SetAsString(text); break;
-    case xctBooleanFormula: helper.SetAsBoolean(byteValue != 0); break;
-    case xctErrorFormula: helper.SetAsError(KnownError(byteValue)); break;
-    default: helper.SetAsFloat(number); break;
-  }
+  if (ACell.Table.size() >= 16) SetFormulaTable(helper, ACell);
+  AResult.PutOn(helper, KnownError(AResult.Byte));
   cells.StoreFormula();
+}
+
+void TXLSReadII::DoFORMULA() {
+  if (!RequireSheet()) return;
+  if (FBIFF < 8) {
+    DoFORMULAValue();
+    return;
+  }
+  TBIFFByteReader R(Body());
+  TFormulaCell cell;
+  cell.Row = R.Word();
+  cell.Col = R.Word();
+  cell.XF = CellXF(R.Word());
+  cell.Result = R.Take(8);
+  cell.Options = R.Word();
+  R.Skip(4);
+  const uint16_t size = R.Word();
+  cell.Tokens = R.Take(size);
+  cell.Extra = R.Rest();
+
+  // The records a formula brings along come right after it.
+  TakeFormulaFollowers(cell.Table);
+  if (size >= 5 && cell.Tokens[0] == 0x01) {
+    // ptgExp: the formula of a shared or array range, named by its base cell.
+    const int32_t baseRow = LoadLE16(&cell.Tokens[1]);
+    const int32_t baseCol = LoadLE16(&cell.Tokens[3]);
+    if (!ResolveArrayCell(cell, baseRow, baseCol)) ResolveSharedCell(cell, baseRow, baseCol);
+  }
+  if (size >= 5 && cell.Tokens[0] == 0x02) {
+    // ptgTbl: a cell of a data table, named by the table's first cell, which
+    // brings the TABLE record along.
+    ResolveTableCell(cell, LoadLE16(&cell.Tokens[1]), LoadLE16(&cell.Tokens[3]));
+  }
+
+  const TFormulaResult result = ReadFormulaResult(cell.Result);
+  if (FManager->DirectRead()) {
+    result.PutOn(EventCell(cell.Col, cell.Row), ErrorCodeToCellError(result.Byte));
+    FManager->FireReadCellEvent();
+    return;
+  }
+  StoreFormulaCell(cell, result);
 }
 
 void TXLSReadII::DoFORMULAValue() {
@@ -547,21 +582,13 @@ void TXLSReadII::DoFORMULAValue() {
                                   id == kRecTABLE || id == kRecTABLE2 || id == kRecTABLE2_TWOINPUT;
        id = NextRecId())
     ReadNextRecord(h, skipped);
-  if (result[6] == 0xFF && result[7] == 0xFF && result[0] < 4) {
-    switch (result[0]) {
-      case 0: {
-        std::u16string text;
-        ReadStringResult(text);
-        CellString(col, row, xf, text);
-        break;
-      }
-      case 1: CellBoolErr(col, row, xf, result[2], false); break;
-      case 2: CellBoolErr(col, row, xf, result[2], true); break;
-      default: CellString(col, row, xf, std::u16string()); break;
-    }
-    return;
+  const TFormulaResult value = ReadFormulaResult(result);
+  switch (value.Type) {
+    case xctStringFormula: CellString(col, row, xf, value.Text); break;
+    case xctBooleanFormula: CellBoolErr(col, row, xf, value.Byte, false); break;
+    case xctErrorFormula: CellBoolErr(col, row, xf, value.Byte, true); break;
+    default: CellFloat(col, row, xf, value.Number); break;
   }
-  CellFloat(col, row, xf, LoadLEDouble(result.data()));
 }
 
 void TXLSReadII::DoTABLE() {

@@ -1,7 +1,7 @@
 #include "workbook/formula/XLSCircPtgsStack.h"
 
 #include "platform/Exception.h"
-#include "workbook/formula/XLSFuncIds.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 

@@ -333,14 +333,15 @@ void TXLSFormulaEncoder::CheckOrder(TXLSTokenType AType) {
   }
 }
 
-void TXLSFormulaEncoder::WriteErrorRef() {
+void TXLSFormulaEncoder::WriteError(uint8_t AError) {
   uint8_t* t = Build(xptgErr, 2);
-  t[1] = errRef;
+  t[1] = AError;
   Output(t);
 }
 
-int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
-                                   int32_t ACol, int32_t ARow) {
+void TXLSFormulaEncoder::WriteErrorRef() { WriteError(errRef); }
+
+void TXLSFormulaEncoder::Start(const TXLSTokenList& ATokens, int32_t ASheetId, int32_t ACol, int32_t ARow) {
   FTokens = &ATokens;
   FSheetId = ASheetId;
   FCol = ACol;
@@ -355,194 +356,149 @@ int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXL
   FPrevToken = xttNone;
   FDone = false;
   FErrorReported = false;
-
-  const int32_t count = ATokens.Count();
   FExpectOperand = true;
-  for (int32_t i = 0; i < count && !FDone; ++i) {
-    const TXLSToken& tok = ATokens[i];
-    const TXLSTokenType type = tok.TokenType;
-    CheckOrder(type);
-    switch (type) {
-      case xttWhitespace:
-      case xttSpace:
-        // Spaces go in front of the next token built, whose text they
-        // precede; before ")", "}" or a list separator they are dropped.
-        FPendingSpaces = std::min(FPendingSpaces + std::max(tok.vInteger, 0), 255);
-        continue;  // spaces do not count as the previous token
-      case xttComma:
-      case xttSemicolon: {
-        const bool comma = type == xttComma;
-        if (!FPStack.empty()) {
-          TBracket& top = FPStack.back();
-          const uint8_t code = CodeAt(top.Offs);
-          if (code == xptgArray) {
-            ++top.Count;
-            if (comma) {
-              ++top.RowItems;
-            } else {
-              ++top.Rows;
-              CountRowItems(top);
-            }
-          } else if (comma && IsFunctionOrArray(code)) {
-            ++top.Count;
-          }
-        }
-        // A missing argument (between two separators, or first) takes the
-        // spaces before the separator; other spaces there are dropped.
-        if ((comma && (FPrevToken == xttComma || FPrevToken == xttFuncName)) ||
-            (!comma && FPrevToken == xttSemicolon))
-          Output(Build(xptgMissArg, 1));
-        FPendingSpaces = 0;
-        HandleOperator(Build(xptgComma, 1));
-        break;
-      }
-      case xttColon:
-      case xttOpRange:
-        HandleOperator(Build(xptgRange, 1));
-        break;
-      case xttLPar:
-        HandleOperator(Build(xptgParen, 1));
-        break;
-      case xttRPar:
-        if (FPrevToken == xttComma) Output(Build(xptgMissArg, 1));
-        FPendingSpaces = 0;
-        CloseBracket();
-        break;
-      case xttConstErrNull:
-      case xttConstErrDiv0:
-      case xttConstErrValue:
-      case xttConstErrRef:
-      case xttConstErrName:
-      case xttConstErrNum:
-      case xttConstErrNA:
-      case xttConstErrGettingData: {
-        uint8_t* t = Build(xptgErr, 2);
-        t[1] = static_cast<uint8_t>(errNull + (type - xttConstErrNull));
-        Output(t);
-        break;
-      }
-      case xttConstLogicalTrue:
-      case xttConstLogicalFalse: {
-        uint8_t* t = Build(xptgBool, 2);
-        t[1] = type == xttConstLogicalTrue ? 1 : 0;
-        Output(t);
-        break;
-      }
-      case xttConstString: {
-        const size_t n = tok.vStr.size();
-        if (n > 0xFFFF) throw EXLSException("Out of memory in Encode Formula");
-        uint8_t* t = Build(xptgStr, 3 + 2 * static_cast<int32_t>(n));
-        StoreLE16(t + 1, static_cast<uint16_t>(n));
-        for (size_t k = 0; k < n; ++k) StoreLE16(t + 3 + 2 * k, tok.vStr[k]);
-        Output(t);
-        break;
-      }
-      case xttConstNumber: {
-        const double v = tok.vFloat;
-        if (std::floor(v) == v && v >= -2147483646.0 && v <= 2147483647.0) {
-          uint8_t* t = Build(xptgInt, 5);
-          StoreLE32(t + 1, static_cast<uint32_t>(static_cast<int32_t>(v)));
-          Output(t);
-        } else {
-          uint8_t* t = Build(xptgNum, 9);
-          StoreLEDouble(t + 1, v);
-          Output(t);
-        }
-        break;
-      }
-      case xttConstArrayBegin: {
-        const bool empty = ATokens.NextTokenType(i) == xttConstArrayEnd;
-        uint8_t* t = Build(xptgArray, 7);
-        StoreLE16(t + 1, empty ? 0 : 1);
-        StoreLE32(t + 3, empty ? 0 : 1);
-        HandleOperator(t);
-        TBracket& b = FPStack.back();
-        b.Count = empty ? 0 : 1;
-        b.Rows = empty ? 0 : 1;
-        b.RowItems = empty ? 0 : 1;
-        break;
-      }
-      case xttConstArrayEnd:
-        FPendingSpaces = 0;
-        if (!FPStack.empty() && CodeAt(FPStack.back().Offs) == xptgArray) CloseBracket();
-        break;
-      case xttOpHat:
-      case xttOpMult:
-      case xttOpDiv:
-      case xttOpPlus:
-      case xttOpMinus:
-      case xttOpUMinus:
-      case xttOpUPlus:
-      case xttOpAmp:
-      case xttOpEqual:
-      case xttOpNotEqual:
-      case xttOpLess:
-      case xttOpLessEqual:
-      case xttOpGreater:
-      case xttOpGreaterEqual:
-        HandleOperator(Build(OperatorCode(type), 1));
-        break;
-      case xttOpPercent: {
-        // A postfix operator applies to the operand just read: it goes out
-        // at once, after the operators that bind tighter.
-        const uint8_t* t = Build(xptgPercent, 1);
-        while (!FStack.empty() && Priority(CodeAt(FStack.back())) >= Priority(xptgPercent)) MoveTopToOutput();
-        Output(t);
-        break;
-      }
-      case xttOpISect: {
-        uint8_t* t = Build(xptgIsect, 2);
-        t[1] = static_cast<uint8_t>(std::clamp(tok.vInteger, 1, 255));
-        HandleOperator(t);
-        break;
-      }
-      case xttRelCol:
-      case xttAbsCol:
-      case xttRelRow:
-      case xttAbsRow:
-      case xttR1C1RelCol:
-      case xttR1C1AbsCol:
-      case xttR1C1RelRow:
-      case xttR1C1AbsRow:
-      case xttSheetName:
-      case xttWorkbookName:
-        i = Reference(i);
-        break;
-      case xttName:
-        DefinedName(tok.vStr, 0, -1);
-        break;
-      case xttFuncName:
-        Function(i);
-        break;
-      case xttTable:
-      case xttTableCol:
-      case xttTableSpecial:
-        i = Table(i);
-        break;
-      case xttExclamation:
-      case xttLSqBracket:
-      case xttRSqBracket:
-      case xttAphostrophe:
-        break;
-      case xttNone:
-      case xttSpaceOp:
-        if (!FStopOnError) RaisePtgsError("Invalid xtt token %u", type);
-        FDone = true;
-        break;
-    }
-    FPrevToken = ATokens[i].TokenType;
-  }
-  if (!FDone) {
-    if (FExpectOperand && !FErrorReported) Error(u"", kErrFmlSyntax);
-    while (!FStack.empty()) MoveTopToOutput();
-  }
+}
 
-  APtgs.clear();
-  if (!FErrorReported && !FDone) {
-    const int32_t problem = CheckExpression();
-    if (problem != 0) Error(u"", problem);
+void TXLSFormulaEncoder::ListSeparator(bool AComma) {
+  if (!FPStack.empty()) {
+    TBracket& top = FPStack.back();
+    const uint8_t code = CodeAt(top.Offs);
+    if (code == xptgArray) {
+      ++top.Count;
+      if (AComma) {
+        ++top.RowItems;
+      } else {
+        ++top.Rows;
+        CountRowItems(top);
+      }
+    } else if (AComma && IsFunctionOrArray(code)) {
+      ++top.Count;
+    }
   }
-  if (FErrorReported) return 0;
+  // A missing argument (between two separators, or first) takes the
+  // spaces before the separator; other spaces there are dropped.
+  if ((AComma && (FPrevToken == xttComma || FPrevToken == xttFuncName)) || (!AComma && FPrevToken == xttSemicolon))
+    Output(Build(xptgMissArg, 1));
+  FPendingSpaces = 0;
+  HandleOperator(Build(xptgComma, 1));
+}
+
+void TXLSFormulaEncoder::WriteString(const std::u16string& AText) {
+  const size_t n = AText.size();
+  if (n > 0xFFFF) throw EXLSException("Out of memory in Encode Formula");
+  uint8_t* t = Build(xptgStr, 3 + 2 * static_cast<int32_t>(n));
+  StoreLE16(t + 1, static_cast<uint16_t>(n));
+  for (size_t k = 0; k < n; ++k) StoreLE16(t + 3 + 2 * k, AText[k]);
+  Output(t);
+}
+
+void TXLSFormulaEncoder::WriteNumber(double AValue) {
+  if (std::floor(AValue) == AValue && AValue >= -2147483646.0 && AValue <= 2147483647.0) {
+    uint8_t* t = Build(xptgInt, 5);
+    StoreLE32(t + 1, static_cast<uint32_t>(static_cast<int32_t>(AValue)));
+    Output(t);
+  } else {
+    uint8_t* t = Build(xptgNum, 9);
+    StoreLEDouble(t + 1, AValue);
+    Output(t);
+  }
+}
+
+void TXLSFormulaEncoder::ArrayBegin(bool AEmpty) {
+  uint8_t* t = Build(xptgArray, 7);
+  StoreLE16(t + 1, AEmpty ? 0 : 1);
+  StoreLE32(t + 3, AEmpty ? 0 : 1);
+  HandleOperator(t);
+  TBracket& b = FPStack.back();
+  b.Count = AEmpty ? 0 : 1;
+  b.Rows = AEmpty ? 0 : 1;
+  b.RowItems = AEmpty ? 0 : 1;
+}
+
+int32_t TXLSFormulaEncoder::EncodeToken(int32_t AIndex) {
+  const TXLSToken& tok = (*FTokens)[AIndex];
+  const TXLSTokenType type = tok.TokenType;
+  switch (type) {
+    case xttComma:
+    case xttSemicolon:
+      ListSeparator(type == xttComma);
+      break;
+    case xttColon:
+    case xttOpRange:
+      HandleOperator(Build(xptgRange, 1));
+      break;
+    case xttLPar:
+      HandleOperator(Build(xptgParen, 1));
+      break;
+    case xttRPar:
+      if (FPrevToken == xttComma) Output(Build(xptgMissArg, 1));
+      FPendingSpaces = 0;
+      CloseBracket();
+      break;
+    case xttConstErrNull: case xttConstErrDiv0: case xttConstErrValue: case xttConstErrRef:
+    case xttConstErrName: case xttConstErrNum: case xttConstErrNA: case xttConstErrGettingData:
+      WriteError(static_cast<uint8_t>(errNull + (type - xttConstErrNull)));
+      break;
+    case xttConstLogicalTrue:
+    case xttConstLogicalFalse: {
+      uint8_t* t = Build(xptgBool, 2);
+      t[1] = type == xttConstLogicalTrue ? 1 : 0;
+      Output(t);
+      break;
+    }
+    case xttConstString: WriteString(tok.vStr); break;
+    case xttConstNumber: WriteNumber(tok.vFloat); break;
+    case xttConstArrayBegin: ArrayBegin(FTokens->NextTokenType(AIndex) == xttConstArrayEnd); break;
+    case xttConstArrayEnd:
+      FPendingSpaces = 0;
+      if (!FPStack.empty() && CodeAt(FPStack.back().Offs) == xptgArray) CloseBracket();
+      break;
+    case xttOpHat: case xttOpMult: case xttOpDiv: case xttOpPlus: case xttOpMinus: case xttOpUMinus:
+    case xttOpUPlus: case xttOpAmp: case xttOpEqual: case xttOpNotEqual: case xttOpLess: case xttOpLessEqual:
+    case xttOpGreater: case xttOpGreaterEqual:
+      HandleOperator(Build(OperatorCode(type), 1));
+      break;
+    case xttOpPercent: {
+      // A postfix operator applies to the operand just read: it goes out
+      // at once, after the operators that bind tighter.
+      const uint8_t* t = Build(xptgPercent, 1);
+      while (!FStack.empty() && Priority(CodeAt(FStack.back())) >= Priority(xptgPercent)) MoveTopToOutput();
+      Output(t);
+      break;
+    }
+    case xttOpISect: {
+      uint8_t* t = Build(xptgIsect, 2);
+      t[1] = static_cast<uint8_t>(std::clamp(tok.vInteger, 1, 255));
+      HandleOperator(t);
+      break;
+    }
+    case xttRelCol: case xttAbsCol: case xttRelRow: case xttAbsRow:
+    case xttR1C1RelCol: case xttR1C1AbsCol: case xttR1C1RelRow: case xttR1C1AbsRow:
+    case xttSheetName: case xttWorkbookName:
+      return Reference(AIndex);
+    case xttName:
+      DefinedName(tok.vStr, 0, -1);
+      break;
+    case xttFuncName:
+      Function(AIndex);
+      break;
+    case xttTable:
+    case xttTableCol:
+    case xttTableSpecial:
+      return Table(AIndex);
+    case xttWhitespace: case xttSpace:  // the caller keeps them for the next token
+    case xttExclamation: case xttLSqBracket: case xttRSqBracket: case xttAphostrophe:
+      break;
+    case xttNone:
+    case xttSpaceOp:
+      if (!FStopOnError) RaisePtgsError("Invalid xtt token %u", type);
+      FDone = true;
+      break;
+  }
+  return AIndex;
+}
+
+void TXLSFormulaEncoder::WritePostfix(std::vector<TXLSPtgs>& APtgs) const {
   for (const int32_t offs : FPostfix) {
     const uint8_t* t = FWork.data() + offs;
     if (LoadLE16(t - 4) == xptgAttrSpace && LoadLE16(t - 2) > 0) {
@@ -559,115 +515,123 @@ int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXL
     if (len <= 0 || t[0] == xptgComma || t[0] == xptgRPar) RaisePtgsError("Unknown ptgs \"%.2X\"", t[0]);
     APtgs.insert(APtgs.end(), t, t + len);
   }
+}
+
+int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
+                                   int32_t ACol, int32_t ARow) {
+  Start(ATokens, ASheetId, ACol, ARow);
+  const int32_t count = ATokens.Count();
+  for (int32_t i = 0; i < count && !FDone; ++i) {
+    const TXLSToken& tok = ATokens[i];
+    CheckOrder(tok.TokenType);
+    if (tok.TokenType == xttWhitespace || tok.TokenType == xttSpace) {
+      // Spaces go in front of the next token built, whose text they
+      // precede; before ")", "}" or a list separator they are dropped.
+      // They do not count as the previous token.
+      FPendingSpaces = std::min(FPendingSpaces + std::max(tok.vInteger, 0), 255);
+      continue;
+    }
+    i = EncodeToken(i);
+    FPrevToken = ATokens[i].TokenType;
+  }
+  if (!FDone) {
+    if (FExpectOperand && !FErrorReported) Error(u"", kErrFmlSyntax);
+    while (!FStack.empty()) MoveTopToOutput();
+  }
+
+  APtgs.clear();
+  if (!FErrorReported && !FDone) {
+    const int32_t problem = CheckExpression();
+    if (problem != 0) Error(u"", problem);
+  }
+  if (FErrorReported) return 0;
+  WritePostfix(APtgs);
   return static_cast<int32_t>(APtgs.size());
 }
 
 // ---- References ----------------------------------------------------------------
 
-int32_t TXLSFormulaEncoder::Reference(int32_t AIndex) {
+TXLSTokenType TXLSFormulaEncoder::TypeAt(int32_t AIndex) const {
+  return AIndex < FTokens->Count() ? (*FTokens)[AIndex].TokenType : xttNone;
+}
+
+int32_t TXLSFormulaEncoder::ReadRefPrefix(int32_t AIndex, TRefPrefix& APrefix) const {
   const TXLSTokenList& tokens = *FTokens;
-  const int32_t count = tokens.Count();
-  auto typeAt = [&](int32_t k) { return k < count ? tokens[k].TokenType : xttNone; };
   int32_t j = AIndex;
-  std::u16string book;
-  std::u16string sheet1;
-  std::u16string sheet2;
-  bool hasBook = false;
-  bool hasSheet = false;
-  bool hasRange = false;
-  if (typeAt(j) == xttWorkbookName) {
-    book = tokens[j].vStr;
-    hasBook = true;
+  if (TypeAt(j) == xttWorkbookName) {
+    APrefix.Book = tokens[j].vStr;
+    APrefix.HasBook = true;
     ++j;
   }
-  if (typeAt(j) == xttSheetName) {
-    sheet1 = tokens[j].vStr;
-    hasSheet = true;
+  if (TypeAt(j) == xttSheetName) {
+    APrefix.Sheet1 = tokens[j].vStr;
+    APrefix.HasSheet = true;
     ++j;
-    if (typeAt(j) == xttColon && typeAt(j + 1) == xttSheetName) {
-      sheet2 = tokens[j + 1].vStr;
-      hasRange = true;
+    if (TypeAt(j) == xttColon && TypeAt(j + 1) == xttSheetName) {
+      APrefix.Sheet2 = tokens[j + 1].vStr;
+      APrefix.HasRange = true;
       j += 2;
     }
   }
-  const bool prefix = hasBook || hasSheet;
-  if (prefix && typeAt(j) == xttExclamation) ++j;
+  if (APrefix.Any() && TypeAt(j) == xttExclamation) ++j;
+  return j;
+}
 
-  // Resolve the prefix.
-  int32_t s1 = -1;
-  int32_t s2 = -1;
-  int32_t xbook = -1;
-  bool resolved = true;
-  // The index S found for the sheet AName; one not found is an error, and
-  // so is one past the first 256 sheets, all the sheet byte of the byte
-  // code holds.
-  auto checkedSheet = [&](int32_t S, const std::u16string& AName) {
-    if (S < 0) {
-      Error(AName, kErrFmlUnknownSheet);
-      resolved = false;
-    } else if (S > 0xFF) {
-      Error(u"", kErrFmlSheetName);
-      resolved = false;
-    }
-    return S;
+int32_t TXLSFormulaEncoder::CheckedSheet(int32_t ASheet, const std::u16string& AName, bool& AResolved) {
+  // One not found is an error, and so is one past the first 256 sheets,
+  // all the sheet byte of the byte code holds.
+  if (ASheet < 0) {
+    Error(AName, kErrFmlUnknownSheet);
+    AResolved = false;
+  } else if (ASheet > 0xFF) {
+    Error(u"", kErrFmlSheetName);
+    AResolved = false;
+  }
+  return ASheet;
+}
+
+TXLSFormulaEncoder::TRefSheets TXLSFormulaEncoder::ResolveRefPrefix(const TRefPrefix& APrefix) {
+  TRefSheets r;
+  auto sheetIndex = [&](const std::u16string& AName) {
+    return CheckedSheet(FContext.FindSheet(AName), AName, r.Resolved);
   };
-  auto sheetIndex = [&](const std::u16string& AName) { return checkedSheet(FContext.FindSheet(AName), AName); };
   auto xsheetIndex = [&](const std::u16string& AName) {
-    return resolved ? checkedSheet(FContext.FindXSheet(xbook, AName), AName) : -1;
+    return r.Resolved ? CheckedSheet(FContext.FindXSheet(r.XBook, AName), AName, r.Resolved) : -1;
   };
-
-  const TXLSTokenType what = typeAt(j);
-  if (what == xttName) {
-    if (hasRange) throw EXLSException("Unknown name reference");
-    if (hasBook) {
-      // A name of another workbook ([1]!Rates) is none of this workbook's
-      // names, and the byte code has no token for it: the formula is
-      // refused, so that a file's formula keeps its text rather than
-      // naming a new, empty name of this workbook.
-      Error(u"[" + book + u"]" + sheet1 + u"!" + tokens[j].vStr, kErrFmlUnknownName);
-      WriteErrorRef();
-    } else {
-      const int32_t s = sheetIndex(sheet1);
-      if (resolved) DefinedName(tokens[j].vStr, 1, s);
-      else WriteErrorRef();
+  if (APrefix.HasBook) {
+    r.XBook = FContext.FindXBook(APrefix.Book);
+    if (r.XBook < 0) {
+      Error(APrefix.Book, kErrFmlWorkbookName);
+      r.Resolved = false;
     }
-    return j;
+    r.Sheet1 = xsheetIndex(APrefix.Sheet1);
+    if (APrefix.HasRange) r.Sheet2 = xsheetIndex(APrefix.Sheet2);
+  } else if (APrefix.HasSheet) {
+    r.Sheet1 = sheetIndex(APrefix.Sheet1);
+    if (APrefix.HasRange && r.Resolved) r.Sheet2 = sheetIndex(APrefix.Sheet2);
   }
-  if (IsR1C1(what)) {
-    // R1C1 references are read but not compiled.
-    while (IsR1C1(typeAt(j + 1)) || (typeAt(j + 1) == xttColon && IsR1C1(typeAt(j + 2)))) ++j;
-    return j;
-  }
+  return r;
+}
 
-  if (hasBook) {
-    xbook = FContext.FindXBook(book);
-    if (xbook < 0) {
-      Error(book, kErrFmlWorkbookName);
-      resolved = false;
-    }
-    s1 = xsheetIndex(sheet1);
-    if (hasRange) s2 = xsheetIndex(sheet2);
-  } else if (hasSheet) {
-    s1 = sheetIndex(sheet1);
-    if (hasRange && resolved) s2 = sheetIndex(sheet2);
+void TXLSFormulaEncoder::PrefixedName(const TRefPrefix& APrefix, const std::u16string& AName) {
+  if (APrefix.HasRange) throw EXLSException("Unknown name reference");
+  if (APrefix.HasBook) {
+    // A name of another workbook ([1]!Rates) is none of this workbook's
+    // names, and the byte code has no token for it: the formula is
+    // refused, so that a file's formula keeps its text rather than
+    // naming a new, empty name of this workbook.
+    Error(u"[" + APrefix.Book + u"]" + APrefix.Sheet1 + u"!" + AName, kErrFmlUnknownName);
+    WriteErrorRef();
+    return;
   }
+  bool resolved = true;
+  const int32_t s = CheckedSheet(FContext.FindSheet(APrefix.Sheet1), APrefix.Sheet1, resolved);
+  if (resolved) DefinedName(AName, 1, s);
+  else WriteErrorRef();
+}
 
-  if (prefix && IsErrorConst(what)) {
-    // A reference whose cell was lost (Sheet1!#REF!) is that error: the
-    // byte code has no place for its sheet, and its text is the error alone.
-    if (!resolved) {
-      WriteErrorRef();
-      return j;
-    }
-    uint8_t* t = Build(xptgErr, 2);
-    t[1] = static_cast<uint8_t>(errNull + (what - xttConstErrNull));
-    Output(t);
-    return j;
-  }
-
-  bool area = false;
-  uint32_t r1 = 0, r2 = 0;
-  uint16_t c1 = 0, c2 = 0;
+int32_t TXLSFormulaEncoder::ReadRefBounds(int32_t AIndex, TRefBounds& ABounds) const {
+  const TXLSTokenList& tokens = *FTokens;
   auto colField = [&](int32_t k) {
     return static_cast<uint16_t>((tokens[k].vInteger & XLS_PTGS_COLMASK) |
                                  (tokens[k].TokenType == xttAbsCol ? XLS_PTGS_COLABS : 0));
@@ -676,77 +640,96 @@ int32_t TXLSFormulaEncoder::Reference(int32_t AIndex) {
     return (static_cast<uint32_t>(tokens[k].vInteger) & XLS_PTGS_ROWMASK) |
            (tokens[k].TokenType == xttAbsRow ? XLS_PTGS_ROWABS : 0);
   };
-  int32_t last = j;
-  if (IsCol(what) && typeAt(j + 1) == xttColon && IsCol(typeAt(j + 2))) {
-    area = true;
-    c1 = colField(j);
-    c2 = colField(j + 2);
-    r1 = 0;
-    r2 = XLS_MAXROW;
-    last = j + 2;
-  } else if (IsCol(what) && IsRow(typeAt(j + 1))) {
-    c1 = colField(j);
-    r1 = rowField(j + 1);
-    last = j + 1;
-    if (typeAt(j + 2) == xttColon && IsCol(typeAt(j + 3)) && IsRow(typeAt(j + 4))) {
-      area = true;
-      c2 = colField(j + 3);
-      r2 = rowField(j + 4);
-      last = j + 4;
+  const int32_t j = AIndex;
+  const TXLSTokenType what = TypeAt(j);
+  if (IsCol(what) && TypeAt(j + 1) == xttColon && IsCol(TypeAt(j + 2))) {
+    ABounds = {true, 0, XLS_MAXROW, colField(j), colField(j + 2)};  // whole columns
+    return j + 2;
+  }
+  if (IsCol(what) && IsRow(TypeAt(j + 1))) {
+    if (TypeAt(j + 2) == xttColon && IsCol(TypeAt(j + 3)) && IsRow(TypeAt(j + 4))) {
+      ABounds = {true, rowField(j + 1), rowField(j + 4), colField(j), colField(j + 3)};
+      return j + 4;
     }
-  } else if (IsRow(what) && typeAt(j + 1) == xttColon && IsRow(typeAt(j + 2))) {
-    area = true;
-    r1 = rowField(j);
-    r2 = rowField(j + 2);
-    c1 = 0;
-    c2 = XLS_MAXCOL;
-    last = j + 2;
-  } else {
-    RaisePtgsError("Unknown sheet reference type: \"%.2X\"", static_cast<unsigned>(what));
+    ABounds = {false, rowField(j + 1), 0, colField(j), 0};
+    return j + 1;
   }
-  if (!resolved) {
-    WriteErrorRef();
-    return last;
+  if (IsRow(what) && TypeAt(j + 1) == xttColon && IsRow(TypeAt(j + 2))) {
+    ABounds = {true, rowField(j), rowField(j + 2), 0, XLS_MAXCOL};  // whole rows
+    return j + 2;
   }
+  RaisePtgsError("Unknown sheet reference type: \"%.2X\"", static_cast<unsigned>(what));
+}
 
+void TXLSFormulaEncoder::WriteReference(const TRefPrefix& APrefix, const TRefSheets& ASheets,
+                                        const TRefBounds& ABounds) {
   static constexpr uint8_t kCell[] = {xptgRef, xptgRef3d, xptgRef3dRange, xptgRefX, xptgRefXRange};
   static constexpr uint8_t kArea[] = {xptgArea, xptgArea3d, xptgArea3dRange, xptgAreaX, xptgAreaXRange};
-  const int kind = hasBook ? (hasRange ? 4 : 3) : (hasSheet ? (hasRange ? 2 : 1) : 0);
-  const uint8_t code = area ? kArea[kind] : kCell[kind];
-  const int32_t head = area ? 13 : 7;
+  const int kind = APrefix.HasBook ? (APrefix.HasRange ? 4 : 3) : (APrefix.HasSheet ? (APrefix.HasRange ? 2 : 1) : 0);
+  const uint8_t code = ABounds.Area ? kArea[kind] : kCell[kind];
+  const int32_t head = ABounds.Area ? 13 : 7;
   static constexpr int32_t kExtra[] = {0, 1, 2, 3, 4};
   uint8_t* t = Build(code, head + kExtra[kind]);
-  if (area) {
-    StoreLE32(t + 1, r1);
-    StoreLE32(t + 5, r2);
-    StoreLE16(t + 9, c1);
-    StoreLE16(t + 11, c2);
+  if (ABounds.Area) {
+    StoreLE32(t + 1, ABounds.Row1);
+    StoreLE32(t + 5, ABounds.Row2);
+    StoreLE16(t + 9, ABounds.Col1);
+    StoreLE16(t + 11, ABounds.Col2);
   } else {
-    StoreLE32(t + 1, r1);
-    StoreLE16(t + 5, c1);
+    StoreLE32(t + 1, ABounds.Row1);
+    StoreLE16(t + 5, ABounds.Col1);
   }
   uint8_t* extra = t + head;
+  const auto s1 = static_cast<uint8_t>(ASheets.Sheet1), s2 = static_cast<uint8_t>(ASheets.Sheet2);
   switch (kind) {
     case 1:
-      extra[0] = static_cast<uint8_t>(s1);
+      extra[0] = s1;
       break;
     case 2:
-      extra[0] = static_cast<uint8_t>(s1);
-      extra[1] = static_cast<uint8_t>(s2);
+      extra[0] = s1;
+      extra[1] = s2;
       break;
     case 3:
-      StoreLE16(extra, static_cast<uint16_t>(xbook));
-      extra[2] = static_cast<uint8_t>(s1);
+      StoreLE16(extra, static_cast<uint16_t>(ASheets.XBook));
+      extra[2] = s1;
       break;
     case 4:
-      StoreLE16(extra, static_cast<uint16_t>(xbook));
-      extra[2] = static_cast<uint8_t>(s1);
-      extra[3] = static_cast<uint8_t>(s2);
+      StoreLE16(extra, static_cast<uint16_t>(ASheets.XBook));
+      extra[2] = s1;
+      extra[3] = s2;
       break;
     default:
       break;
   }
   Output(t);
+}
+
+int32_t TXLSFormulaEncoder::Reference(int32_t AIndex) {
+  TRefPrefix prefix;
+  int32_t j = ReadRefPrefix(AIndex, prefix);
+  const TXLSTokenType what = TypeAt(j);
+  if (what == xttName) {
+    PrefixedName(prefix, (*FTokens)[j].vStr);
+    return j;
+  }
+  if (IsR1C1(what)) {
+    // R1C1 references are read but not compiled.
+    while (IsR1C1(TypeAt(j + 1)) || (TypeAt(j + 1) == xttColon && IsR1C1(TypeAt(j + 2)))) ++j;
+    return j;
+  }
+  const TRefSheets sheets = ResolveRefPrefix(prefix);
+  if (prefix.Any() && IsErrorConst(what)) {
+    // A reference whose cell was lost (Sheet1!#REF!) is that error: the
+    // byte code has no place for its sheet, and its text is the error alone.
+    WriteError(static_cast<uint8_t>(sheets.Resolved ? errNull + (what - xttConstErrNull) : errRef));
+    return j;
+  }
+  TRefBounds bounds;
+  const int32_t last = ReadRefBounds(j, bounds);
+  if (!sheets.Resolved)
+    WriteErrorRef();
+  else
+    WriteReference(prefix, sheets, bounds);
   return last;
 }
 
@@ -779,9 +762,7 @@ void TXLSFormulaEncoder::DefinedName(const std::u16string& AName, int32_t APrefi
   }
   if (index < 0 || index > 0xFFFE) {
     if (APrefix == 0) {
-      uint8_t* t = Build(xptgErr, 2);
-      t[1] = errName;
-      Output(t);
+      WriteError(errName);
       return;
     }
     index = 0xFFFF;
@@ -851,31 +832,11 @@ void TXLSFormulaEncoder::TableAlone(const std::u16string& AName) {
   Output(t);
 }
 
-int32_t TXLSFormulaEncoder::Table(int32_t AIndex) {
+int32_t TXLSFormulaEncoder::ReadTableItems(int32_t AFirst, std::vector<TTableItem>& AItems, bool& AValid) {
   const TXLSTokenList& tokens = *FTokens;
   const int32_t count = tokens.Count();
-  const bool named = tokens[AIndex].TokenType == xttTable;
-  const std::u16string tableName = named ? tokens[AIndex].vStr : std::u16string();
-  auto typeAt = [&](int32_t k) { return k < count ? tokens[k].TokenType : xttNone; };
-  auto sheetField = [&](int32_t ASheet) {
-    return static_cast<uint16_t>(ASheet == FSheetId ? 0xFFFF : ASheet);
-  };
-
-  if (named && typeAt(AIndex + 1) != xttTableCol && typeAt(AIndex + 1) != xttTableSpecial) {
-    TableAlone(tableName);
-    return AIndex;
-  }
-
-  // Collect and check the items.
-  struct TItem {
-    int32_t Token;
-    int32_t Special;  // 0 for a column
-  };
-  std::vector<TItem> items;
-  const int32_t first = named ? AIndex + 1 : AIndex;
-  int32_t k = first;
+  int32_t k = AFirst;
   TXLSTokenType prev = xttNone;
-  bool valid = true;
   for (; k < count; ++k) {
     const TXLSTokenType t = tokens[k].TokenType;
     if (t == xttTableCol || t == xttTableSpecial) {
@@ -885,132 +846,143 @@ int32_t TXLSFormulaEncoder::Table(int32_t AIndex) {
         static constexpr std::u16string_view kSpecials[] = {u"ALL", u"DATA", u"HEADERS", u"TOTALS", u"THIS ROW"};
         for (int32_t s = 0; s < 5; ++s)
           if (upper == kSpecials[s]) special = s + 1;
-        if (special == 0 && valid) {
+        if (special == 0 && AValid) {
           Error(upper, kErrFmlUnknownTableSpecial);
-          valid = false;
+          AValid = false;
         }
       }
-      items.push_back({k, special});
+      AItems.push_back({k, special});
     } else if (t == xttComma || t == xttColon || t == xttSemicolon) {
       const bool afterSpecial = prev == xttTableSpecial;
-      if (valid && (t == xttSemicolon || (t == xttColon && afterSpecial) ||
-                    (prev != xttTableCol && prev != xttTableSpecial))) {
+      if (AValid && (t == xttSemicolon || (t == xttColon && afterSpecial) ||
+                     (prev != xttTableCol && prev != xttTableSpecial))) {
         Error(u"", kErrFmlTableOperator);
-        valid = false;
+        AValid = false;
       }
     } else {
       break;
     }
     prev = t;
   }
-  const int32_t lastItem = k - 1;
-  if (valid && items.size() >= 2) {
-    std::vector<TItem> specials;
-    for (const TItem& item : items)
-      if (item.Special > 0) specials.push_back(item);
-    std::sort(specials.begin(), specials.end(), [](const TItem& a, const TItem& b) { return a.Special < b.Special; });
-    if (!specials.empty() && items.front().Special == 0) {
-      Error(u"", kErrFmlTableSpecialsFirst);
-      valid = false;
-    } else if (specials.size() >= 3 ||
-               (specials.size() == 2 &&
-                !(specials[0].Special == xtssData &&
-                  (specials[1].Special == xtssHeaders || specials[1].Special == xtssTotals)))) {
-      Error(UnicodeUpperCase(tokens[specials.back().Token].vStr), kErrFmlUnknownTableSpecial);
-      valid = false;
-    }
-  }
-  if (!valid) {
-    FDone = true;
-    return lastItem;
-  }
+  return k - 1;
+}
 
-  // The table: named, or the one that holds the formula's cell.
-  int32_t sheet = -1, table = -1;
-  TXLSFormulaTable info;
-  if (named) {
-    if (!FindTable(tableName, sheet, table, info)) return lastItem;
-  } else {
-    sheet = FSheetId;
-    table = (FSheetId >= 0 && FCol >= 0 && FRow >= 0) ? FContext.FindTableAt(FSheetId, FCol, FRow) : -1;
-    if (table < 0 || !FContext.GetTable(sheet, table, info)) {
-      std::u16string at = u"at ";
-      if (FCol >= 0 && FRow >= 0 && CellInSheetLimits(FCol, FRow)) at += CellToA1Text(FCol, FRow);
-      Error(at, kErrFmlUnknownTable);
-      return lastItem;
-    }
+bool TXLSFormulaEncoder::CheckTableSpecials(const std::vector<TTableItem>& AItems) {
+  if (AItems.size() < 2) return true;
+  std::vector<TTableItem> specials;
+  for (const TTableItem& item : AItems)
+    if (item.Special > 0) specials.push_back(item);
+  std::sort(specials.begin(), specials.end(),
+            [](const TTableItem& a, const TTableItem& b) { return a.Special < b.Special; });
+  if (!specials.empty() && AItems.front().Special == 0) {
+    Error(u"", kErrFmlTableSpecialsFirst);
+    return false;
   }
+  if (specials.size() >= 3 ||
+      (specials.size() == 2 && !(specials[0].Special == xtssData &&
+                                 (specials[1].Special == xtssHeaders || specials[1].Special == xtssTotals)))) {
+    Error(UnicodeUpperCase((*FTokens)[specials.back().Token].vStr), kErrFmlUnknownTableSpecial);
+    return false;
+  }
+  return true;
+}
+
+bool TXLSFormulaEncoder::FindItemsTable(bool ANamed, const std::u16string& AName, int32_t& ASheet, int32_t& ATable,
+                                        TXLSFormulaTable& AInfo) {
+  if (ANamed) return FindTable(AName, ASheet, ATable, AInfo);
+  ASheet = FSheetId;
+  ATable = (FSheetId >= 0 && FCol >= 0 && FRow >= 0) ? FContext.FindTableAt(FSheetId, FCol, FRow) : -1;
+  if (ATable < 0 || !FContext.GetTable(ASheet, ATable, AInfo)) {
+    std::u16string at = u"at ";
+    if (FCol >= 0 && FRow >= 0 && CellInSheetLimits(FCol, FRow)) at += CellToA1Text(FCol, FRow);
+    Error(at, kErrFmlUnknownTable);
+    return false;
+  }
+  return true;
+}
+
+bool TXLSFormulaEncoder::WriteTableColumn(const TXLSToken& AToken, int32_t ASheet, int32_t ATable,
+                                          const TXLSFormulaTable& AInfo) {
+  const int32_t col = FContext.FindTableColumn(ASheet, ATable, UnescapeTableColumn(AToken.vStr));
+  int32_t id = 0;
+  std::u16string colName;
+  if (col < 0 || !FContext.GetTableColumn(ASheet, ATable, col, id, colName)) {
+    Error(AToken.vStr, kErrFmlUnknownTableColumns);
+    return false;
+  }
+  uint8_t* t = Build(xptgTableCol, 18);
+  StoreLE16(t + 1, static_cast<uint16_t>(ATable));
+  StoreLE16(t + 3, static_cast<uint16_t>(col));
+  // The column's cells are found by its place in the table: the ids a
+  // file gives its columns need not follow their order.
+  const int32_t c = AInfo.Ref.Col1 + col;
+  WriteTableArea(t + 5, AInfo, AInfo.Ref.Row1 + AInfo.HeaderRowCount, AInfo.Ref.Row2 - AInfo.TotalsRowCount, c, c);
+  Output(t);
+  return true;
+}
+
+void TXLSFormulaEncoder::WriteTableSpecial(int32_t ASpecial, const TXLSFormulaTable& AInfo) {
+  int32_t r1 = AInfo.Ref.Row1 + AInfo.HeaderRowCount, r2 = AInfo.Ref.Row2 - AInfo.TotalsRowCount;
+  uint8_t flag = 0;
+  switch (ASpecial) {
+    case xtssAll:
+      r1 = AInfo.Ref.Row1;
+      r2 = AInfo.Ref.Row2;
+      break;
+    case xtssHeaders:
+      if (AInfo.HeaderRowCount > 0) {
+        r1 = AInfo.Ref.Row1;
+        r2 = AInfo.Ref.Row1 + AInfo.HeaderRowCount - 1;
+      } else {
+        flag = 4;
+        r1 = r2 = 0;
+      }
+      break;
+    case xtssTotals:
+      if (AInfo.TotalsRowCount > 0) {
+        r1 = AInfo.Ref.Row2 - AInfo.TotalsRowCount + 1;
+        r2 = AInfo.Ref.Row2;
+      } else {
+        flag = 4;
+        r1 = r2 = 0;
+      }
+      break;
+    case xtssThisRow:
+      r1 = r2 = 0;
+      break;
+    default:
+      break;
+  }
+  uint8_t* t = Build(xptgTableSpecial, 16);
+  t[1] = static_cast<uint8_t>(ASpecial);
+  t[2] = flag;
+  WriteTableArea(t + 3, AInfo, r1, r2, AInfo.Ref.Col1, AInfo.Ref.Col2);
+  Output(t);
+}
+
+void TXLSFormulaEncoder::WriteTableItems(int32_t ASheet, int32_t ATable, const TXLSFormulaTable& AInfo,
+                                         const std::vector<TTableItem>& AItems, int32_t AFirst, int32_t ALast) {
   uint8_t* bc = Build(xptgTable, 19);
   const int32_t bcOffs = Offset(bc);
-  StoreLE16(bc + 1, static_cast<uint16_t>(table));
-  StoreLE16(bc + 3, sheetField(sheet));
+  StoreLE16(bc + 1, static_cast<uint16_t>(ATable));
+  StoreLE16(bc + 3, static_cast<uint16_t>(ASheet == FSheetId ? 0xFFFF : ASheet));
   bc[5] = 1;
-  const int32_t dataRow1 = info.Ref.Row1 + info.HeaderRowCount;
-  const int32_t dataRow2 = info.Ref.Row2 - info.TotalsRowCount;
-  WriteTableArea(bc + 6, info, dataRow1, dataRow2, info.Ref.Col1, info.Ref.Col2);
+  WriteTableArea(bc + 6, AInfo, AInfo.Ref.Row1 + AInfo.HeaderRowCount, AInfo.Ref.Row2 - AInfo.TotalsRowCount,
+                 AInfo.Ref.Col1, AInfo.Ref.Col2);
   // The table token waits under its items and goes out right after them.
   FStack.push_back(bcOffs);
   auto flushItems = [&]() {
     while (!FStack.empty() && FStack.back() != bcOffs) MoveTopToOutput();
   };
-  for (int32_t i = first; i <= lastItem; ++i) {
-    const TXLSToken& tok = tokens[i];
+  for (int32_t i = AFirst; i <= ALast; ++i) {
+    const TXLSToken& tok = (*FTokens)[i];
     if (tok.TokenType == xttTableCol) {
-      const int32_t col = FContext.FindTableColumn(sheet, table, UnescapeTableColumn(tok.vStr));
-      int32_t id = 0;
-      std::u16string colName;
-      if (col < 0 || !FContext.GetTableColumn(sheet, table, col, id, colName)) {
-        Error(tok.vStr, kErrFmlUnknownTableColumns);
-        break;
-      }
-      uint8_t* t = Build(xptgTableCol, 18);
-      StoreLE16(t + 1, static_cast<uint16_t>(table));
-      StoreLE16(t + 3, static_cast<uint16_t>(col));
-      // The column's cells are found by its place in the table: the ids a
-      // file gives its columns need not follow their order.
-      const int32_t c = info.Ref.Col1 + col;
-      WriteTableArea(t + 5, info, dataRow1, dataRow2, c, c);
-      Output(t);
+      if (!WriteTableColumn(tok, ASheet, ATable, AInfo)) break;
     } else if (tok.TokenType == xttTableSpecial) {
-      const int32_t special = std::find_if(items.begin(), items.end(), [i](const TItem& it) {
-                                return it.Token == i;
-                              })->Special;
-      int32_t r1 = dataRow1, r2 = dataRow2;
-      uint8_t flag = 0;
-      switch (special) {
-        case xtssAll:
-          r1 = info.Ref.Row1;
-          r2 = info.Ref.Row2;
-          break;
-        case xtssHeaders:
-          if (info.HeaderRowCount > 0) {
-            r1 = info.Ref.Row1;
-            r2 = info.Ref.Row1 + info.HeaderRowCount - 1;
-          } else {
-            flag = 4;
-            r1 = r2 = 0;
-          }
-          break;
-        case xtssTotals:
-          if (info.TotalsRowCount > 0) {
-            r1 = info.Ref.Row2 - info.TotalsRowCount + 1;
-            r2 = info.Ref.Row2;
-          } else {
-            flag = 4;
-            r1 = r2 = 0;
-          }
-          break;
-        case xtssThisRow:
-          r1 = r2 = 0;
-          break;
-        default:
-          break;
-      }
-      uint8_t* t = Build(xptgTableSpecial, 16);
-      t[1] = static_cast<uint8_t>(special);
-      t[2] = flag;
-      WriteTableArea(t + 3, info, r1, r2, info.Ref.Col1, info.Ref.Col2);
-      Output(t);
+      WriteTableSpecial(std::find_if(AItems.begin(), AItems.end(), [i](const TTableItem& it) {
+                          return it.Token == i;
+                        })->Special,
+                        AInfo);
     } else if (tok.TokenType == xttComma) {
       flushItems();
       uint8_t& n = FWork[static_cast<size_t>(bcOffs) + 5];
@@ -1024,8 +996,33 @@ int32_t TXLSFormulaEncoder::Table(int32_t AIndex) {
     FStack.pop_back();
     FPostfix.push_back(bcOffs);
   }
+}
+
+int32_t TXLSFormulaEncoder::Table(int32_t AIndex) {
+  const TXLSTokenList& tokens = *FTokens;
+  const bool named = tokens[AIndex].TokenType == xttTable;
+  const std::u16string tableName = named ? tokens[AIndex].vStr : std::u16string();
+  if (named && TypeAt(AIndex + 1) != xttTableCol && TypeAt(AIndex + 1) != xttTableSpecial) {
+    TableAlone(tableName);
+    return AIndex;
+  }
+
+  std::vector<TTableItem> items;
+  const int32_t first = named ? AIndex + 1 : AIndex;
+  bool valid = true;
+  const int32_t lastItem = ReadTableItems(first, items, valid);
+  if (!valid || !CheckTableSpecials(items)) {
+    FDone = true;
+    return lastItem;
+  }
+
+  // The table: named, or the one that holds the formula's cell.
+  int32_t sheet = -1, table = -1;
+  TXLSFormulaTable info;
+  if (!FindItemsTable(named, tableName, sheet, table, info)) return lastItem;
+  WriteTableItems(sheet, table, info, items, first, lastItem);
   if (named) {
-    if (typeAt(lastItem + 1) != xttRSqBracket) {
+    if (TypeAt(lastItem + 1) != xttRSqBracket) {
       Error(tableName, kErrFmlTableEndBracket);
       return lastItem;
     }

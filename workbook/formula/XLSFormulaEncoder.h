@@ -7,6 +7,7 @@
 // they precede, so that decoding gives them back in place.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "workbook/formula/XLSFormulaContext.h"
@@ -67,15 +68,80 @@ private:
   int32_t CheckExpression() const;
   void CheckOrder(TXLSTokenType AType);
 
+  // ---- One token after the other.
+  // Clears the state for a new formula.
+  void Start(const TXLSTokenList& ATokens, int32_t ASheetId, int32_t ACol, int32_t ARow);
+  // Encodes the token at AIndex (spaces aside); answers the index of the
+  // last token it used.
+  int32_t EncodeToken(int32_t AIndex);
+  // The type of the token at AIndex, xttNone past the end.
+  TXLSTokenType TypeAt(int32_t AIndex) const;
+  // A comma or semicolon: counts an argument or array element.
+  void ListSeparator(bool AComma);
+  void ArrayBegin(bool AEmpty);
+  void WriteString(const std::u16string& AText);
+  void WriteNumber(double AValue);
+  void WriteError(uint8_t AError);
+  void WriteErrorRef();
+  // Appends the output's tokens, in postfix order, to APtgs.
+  void WritePostfix(std::vector<TXLSPtgs>& APtgs) const;
+
+  // ---- References: an optional workbook and sheet (or sheet range)
+  // prefix, then a cell, an area, whole columns or rows, a name or an error.
+  struct TRefPrefix {
+    std::u16string Book, Sheet1, Sheet2;
+    bool HasBook = false, HasSheet = false, HasRange = false;
+    bool Any() const { return HasBook || HasSheet; }
+  };
+  struct TRefSheets {
+    int32_t Sheet1 = -1, Sheet2 = -1, XBook = -1;
+    bool Resolved = true;  // false: a problem was reported, the reference becomes #REF!
+  };
+  struct TRefBounds {
+    bool Area = false;
+    uint32_t Row1 = 0, Row2 = 0;  // the fields, flags included
+    uint16_t Col1 = 0, Col2 = 0;
+  };
   int32_t Reference(int32_t AIndex);
+  // Reads the prefix from AIndex; answers the index after it (and its "!").
+  int32_t ReadRefPrefix(int32_t AIndex, TRefPrefix& APrefix) const;
+  TRefSheets ResolveRefPrefix(const TRefPrefix& APrefix);
+  // ASheet, the index found for the sheet AName; clears AResolved with a
+  // problem reported when there is none or it is past the byte code's
+  // sheet byte.
+  int32_t CheckedSheet(int32_t ASheet, const std::u16string& AName, bool& AResolved);
+  // A name after a prefix (Sheet1!Rates).
+  void PrefixedName(const TRefPrefix& APrefix, const std::u16string& AName);
+  // Reads the cell or area from AIndex; answers the index of its last token.
+  int32_t ReadRefBounds(int32_t AIndex, TRefBounds& ABounds) const;
+  void WriteReference(const TRefPrefix& APrefix, const TRefSheets& ASheets, const TRefBounds& ABounds);
   void DefinedName(const std::u16string& AName, int32_t APrefix, int32_t ASheet);
   void Function(int32_t AIndex);
+
+  // ---- Tables: a table alone, or its items in brackets.
+  struct TTableItem {
+    int32_t Token;
+    int32_t Special;  // 0 for a column
+  };
   int32_t Table(int32_t AIndex);
   void TableAlone(const std::u16string& AName);
   bool FindTable(const std::u16string& AName, int32_t& ASheet, int32_t& ATable, TXLSFormulaTable& AInfo);
+  // Collects the items from AFirst; AValid is cleared with a problem
+  // reported when one is unknown or the separators between them are wrong.
+  // Answers the index of the last item token.
+  int32_t ReadTableItems(int32_t AFirst, std::vector<TTableItem>& AItems, bool& AValid);
+  // Specials come first, and at most two: data with headers or totals.
+  bool CheckTableSpecials(const std::vector<TTableItem>& AItems);
+  // The table named, or without a name the one that holds the formula's cell.
+  bool FindItemsTable(bool ANamed, const std::u16string& AName, int32_t& ASheet, int32_t& ATable,
+                      TXLSFormulaTable& AInfo);
+  // The table token, then its items from AFirst to ALast.
+  void WriteTableItems(int32_t ASheet, int32_t ATable, const TXLSFormulaTable& AInfo,
+                       const std::vector<TTableItem>& AItems, int32_t AFirst, int32_t ALast);
+  bool WriteTableColumn(const TXLSToken& AToken, int32_t ASheet, int32_t ATable, const TXLSFormulaTable& AInfo);
+  void WriteTableSpecial(int32_t ASpecial, const TXLSFormulaTable& AInfo);
   void WriteTableArea(uint8_t* AField, const TXLSFormulaTable& ATable, int32_t ARow1, int32_t ARow2, int32_t ACol1,
                       int32_t ACol2);
-  void WriteErrorRef();
 
   TXLSFormulaContext& FContext;
   TXLSErrorManager& FErrors;

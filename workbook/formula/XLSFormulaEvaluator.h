@@ -25,6 +25,7 @@
 namespace xls {
 
 class TXc12Manager;
+class TXLSCellMMU;
 class TXLSFormulaContext;
 class TXLSUserFuncData;
 
@@ -213,7 +214,20 @@ private:
   // Writes the elements of AResult into the target area (ElementAt); the
   // formula's own cell only with AWriteFirst (a data table).
   void FillTargetArea(const TXLSFormulaValue& AResult, bool AWriteFirst);
+
+  // ---- Data tables (XLSFormulaEvaluatorDataTable.cpp).
+  struct TDataTable;
+  struct TDataTableStep;
   void EvaluateDataTable(const TXLSPtgs* AToken);
+  // The input cells and the body of the table token at the target area.
+  TDataTable DataTableLayout(const TXLSPtgs* AToken) const;
+  // Finds the formulas each margin cell runs; false when the table is too
+  // large to calculate (XLS_DATATABLE_MAXCHAIN, XLS_DATATABLE_MAXWORK).
+  bool FindDataTableRuns(TDataTable& ATable, TXLSCellMMU* ACells);
+  // The body's values: every cell's formulas run with its input values
+  // (the cells they write are not given back here).
+  std::unique_ptr<TXLSArrayItem> RunDataTableBody(const TDataTable& ATable, TXLSCellMMU& ACells);
+  TXLSFormulaValue RunDataTableStep(const TDataTableStep& AStep);
 
   TXc12Manager& FManager;
   TXLSFormulaContext* FContext;

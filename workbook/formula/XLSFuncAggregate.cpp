@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFuncMath.h"
 #include "workbook/formula/XLSFuncOrderStats.h"
 #include "workbook/formula/XLSFuncStatistics.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 

@@ -11,9 +11,9 @@
 #include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 

@@ -9,23 +9,11 @@
 #include "platform/NumberText.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncDCount = 40;
-constexpr int32_t kFuncDSum = 41;
-constexpr int32_t kFuncDAverage = 42;
-constexpr int32_t kFuncDMin = 43;
-constexpr int32_t kFuncDMax = 44;
-constexpr int32_t kFuncDStdev = 45;
-constexpr int32_t kFuncDVar = 47;
-constexpr int32_t kFuncDProduct = 189;
-constexpr int32_t kFuncDStdevp = 195;
-constexpr int32_t kFuncDVarp = 196;
-constexpr int32_t kFuncDCountA = 199;
-constexpr int32_t kFuncDGet = 235;
 
 // The most comparisons one call makes (records times conditions): criteria
 // and databases of whole columns give #NUM! rather than hours of work.

@@ -12,36 +12,14 @@
 #include "platform/DateText.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncDate = 65;
-constexpr int32_t kFuncTime = 66;
-constexpr int32_t kFuncDay = 67;
-constexpr int32_t kFuncMonth = 68;
-constexpr int32_t kFuncYear = 69;
-constexpr int32_t kFuncWeekday = 70;
-constexpr int32_t kFuncHour = 71;
-constexpr int32_t kFuncMinute = 72;
-constexpr int32_t kFuncSecond = 73;
-constexpr int32_t kFuncNow = 74;
-constexpr int32_t kFuncDateValue = 140;
-constexpr int32_t kFuncTimeValue = 141;
-constexpr int32_t kFuncDays360 = 220;
-constexpr int32_t kFuncToday = 221;
-constexpr int32_t kFuncNetworkdaysIntl = 842;
-constexpr int32_t kFuncWorkdayIntl = 845;
-constexpr int32_t kFuncWorkday = 866;
-constexpr int32_t kFuncNetworkdays = 867;
-constexpr int32_t kFuncEOMonth = 869;
-constexpr int32_t kFuncYearfrac = 870;
-constexpr int32_t kFuncEDate = 873;
 
 // Days from 30 December 1899 to 1 January 1904.
 constexpr int64_t kDays1904 = 1462;

@@ -20,6 +20,7 @@
 #include "workbook/formula/XLSFuncPaired.h"
 #include "workbook/formula/XLSFuncRegression.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
@@ -27,67 +28,6 @@ namespace {
 
 namespace bm = boost::math;
 using TPolicy = TXLSBoostPolicy;
-
-constexpr int32_t kFuncBetadist = 270;
-constexpr int32_t kFuncGammaln = 271;
-constexpr int32_t kFuncBetainv = 272;
-constexpr int32_t kFuncBinomdist = 273;
-constexpr int32_t kFuncChidist = 274;
-constexpr int32_t kFuncChiinv = 275;
-constexpr int32_t kFuncCritbinom = 278;
-constexpr int32_t kFuncExpondist = 280;
-constexpr int32_t kFuncFdist = 281;
-constexpr int32_t kFuncFinv = 282;
-constexpr int32_t kFuncFisher = 283;
-constexpr int32_t kFuncFisherinv = 284;
-constexpr int32_t kFuncGammadist = 286;
-constexpr int32_t kFuncGammainv = 287;
-constexpr int32_t kFuncHypgeomdist = 289;
-constexpr int32_t kFuncLognormdist = 290;
-constexpr int32_t kFuncLoginv = 291;
-constexpr int32_t kFuncNegbinomdist = 292;
-constexpr int32_t kFuncNormdist = 293;
-constexpr int32_t kFuncNormsdist = 294;
-constexpr int32_t kFuncNorminv = 295;
-constexpr int32_t kFuncNormsinv = 296;
-constexpr int32_t kFuncPoisson = 300;
-constexpr int32_t kFuncTdist = 301;
-constexpr int32_t kFuncWeibull = 302;
-constexpr int32_t kFuncTinv = 332;
-constexpr int32_t kFuncTDist2T = 800;
-constexpr int32_t kFuncTDistRT = 801;
-constexpr int32_t kFuncTDist = 802;
-constexpr int32_t kFuncTInv = 803;
-constexpr int32_t kFuncTInv2T = 804;
-constexpr int32_t kFuncChisqInv = 805;
-constexpr int32_t kFuncChiInvRT = 806;
-constexpr int32_t kFuncGammaInv = 807;
-constexpr int32_t kFuncLognormInv = 808;
-constexpr int32_t kFuncNormInv = 809;
-constexpr int32_t kFuncNormSInv = 810;
-constexpr int32_t kFuncFInv = 811;
-constexpr int32_t kFuncFInvRT = 812;
-constexpr int32_t kFuncBinomInv = 813;
-constexpr int32_t kFuncLognormDist = 814;
-constexpr int32_t kFuncErfc = 816;
-constexpr int32_t kFuncErfcPrecise = 817;
-constexpr int32_t kFuncChisqDist = 831;
-constexpr int32_t kFuncErfPrecise = 835;
-constexpr int32_t kFuncFDist = 836;
-constexpr int32_t kFuncGammalnPrecise = 838;
-constexpr int32_t kFuncBetaDist = 846;
-constexpr int32_t kFuncBetaInv = 847;
-constexpr int32_t kFuncBinomDist = 848;
-constexpr int32_t kFuncChisqDistRT = 849;
-constexpr int32_t kFuncExponDist = 853;
-constexpr int32_t kFuncFDistRT = 854;
-constexpr int32_t kFuncGammaDist = 855;
-constexpr int32_t kFuncHypgeomDist = 856;
-constexpr int32_t kFuncNegbinomDist = 857;
-constexpr int32_t kFuncNormDist = 858;
-constexpr int32_t kFuncNormSDist = 859;
-constexpr int32_t kFuncPoissonDist = 861;
-constexpr int32_t kFuncWeibullDist = 864;
 
 // Degrees of freedom of the chi-squared distribution are admitted up to
 // 10^11; beyond, #NUM!.

@@ -9,30 +9,11 @@
 #include "workbook/formula/XLSFuncDate.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncNpv = 11;
-constexpr int32_t kFuncPv = 56;
-constexpr int32_t kFuncFv = 57;
-constexpr int32_t kFuncNper = 58;
-constexpr int32_t kFuncPmt = 59;
-constexpr int32_t kFuncRate = 60;
-constexpr int32_t kFuncMirr = 61;
-constexpr int32_t kFuncIrr = 62;
-constexpr int32_t kFuncSln = 142;
-constexpr int32_t kFuncSyd = 143;
-constexpr int32_t kFuncDdb = 144;
-constexpr int32_t kFuncIpmt = 167;
-constexpr int32_t kFuncPpmt = 168;
-constexpr int32_t kFuncVdb = 222;
-constexpr int32_t kFuncDb = 247;
-constexpr int32_t kFuncIspmt = 350;
-constexpr int32_t kFuncAccrint = 868;
-constexpr int32_t kFuncXirr = 871;
-constexpr int32_t kFuncXnpv = 872;
 
 // A step of the solvers counts as converged below this change of the rate.
 constexpr double kRateEpsilon = 1e-7;

@@ -10,37 +10,16 @@
 #include "platform/CaseMap.h"
 #include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncIsNA = 2;
-constexpr int32_t kFuncIsError = 3;
-constexpr int32_t kFuncNA = 10;
-constexpr int32_t kFuncTrue = 34;
-constexpr int32_t kFuncFalse = 35;
-constexpr int32_t kFuncAnd = 36;
-constexpr int32_t kFuncOr = 37;
-constexpr int32_t kFuncNot = 38;
-constexpr int32_t kFuncType = 86;
-constexpr int32_t kFuncCell = 125;
-constexpr int32_t kFuncIsErr = 126;
-constexpr int32_t kFuncIsText = 127;
-constexpr int32_t kFuncIsNumber = 128;
-constexpr int32_t kFuncIsBlank = 129;
-constexpr int32_t kFuncN = 131;
-constexpr int32_t kFuncIsNonText = 190;
-constexpr int32_t kFuncIsLogical = 198;
-constexpr int32_t kFuncInfo = 244;
-constexpr int32_t kFuncErrorType = 261;
-constexpr int32_t kFuncIfError = 839;
 
 // A value that stands for itself or for one cell whose content it carries
 // (an area carries none).

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "workbook/formula/XLSFormulaValue.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 

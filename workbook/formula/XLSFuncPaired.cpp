@@ -12,33 +12,11 @@
 #include "workbook/formula/XLSFuncDistributions.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncConfidence = 277;
-constexpr int32_t kFuncChitest = 306;
-constexpr int32_t kFuncCorrel = 307;
-constexpr int32_t kFuncCovar = 308;
-constexpr int32_t kFuncForecast = 309;
-constexpr int32_t kFuncFtest = 310;
-constexpr int32_t kFuncIntercept = 311;
-constexpr int32_t kFuncPearson = 312;
-constexpr int32_t kFuncRsq = 313;
-constexpr int32_t kFuncSteyx = 314;
-constexpr int32_t kFuncSlope = 315;
-constexpr int32_t kFuncTtest = 316;
-constexpr int32_t kFuncProb = 317;
-constexpr int32_t kFuncZtest = 324;
-constexpr int32_t kFuncFTest = 815;
-constexpr int32_t kFuncConfidenceT = 832;
-constexpr int32_t kFuncCovarianceS = 834;
-constexpr int32_t kFuncChisqTest = 850;
-constexpr int32_t kFuncConfidenceNorm = 851;
-constexpr int32_t kFuncCovarianceP = 852;
-constexpr int32_t kFuncTTest = 863;
-constexpr int32_t kFuncZTest = 865;
 
 // An argument that is itself an error value (an undefined name, a failed
 // function) is the result, the first argument's first; errUnknown for none.

@@ -9,15 +9,11 @@
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSFuncPaired.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncLinest = 49;
-constexpr int32_t kFuncTrend = 50;
-constexpr int32_t kFuncLogest = 51;
-constexpr int32_t kFuncGrowth = 52;
 
 // The most variables a fit takes: the normal equations cost n·k² and their
 // solution k³.

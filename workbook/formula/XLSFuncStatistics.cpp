@@ -7,40 +7,11 @@
 
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncCount = 0;
-constexpr int32_t kFuncAverage = 5;
-constexpr int32_t kFuncMin = 6;
-constexpr int32_t kFuncMax = 7;
-constexpr int32_t kFuncStdev = 12;
-constexpr int32_t kFuncVar = 46;
-constexpr int32_t kFuncCounta = 169;
-constexpr int32_t kFuncStdevp = 193;
-constexpr int32_t kFuncVarp = 194;
-constexpr int32_t kFuncAvedev = 269;
-constexpr int32_t kFuncStandardize = 297;
-constexpr int32_t kFuncPermut = 299;
-constexpr int32_t kFuncDevsq = 318;
-constexpr int32_t kFuncGeomean = 319;
-constexpr int32_t kFuncHarmean = 320;
-constexpr int32_t kFuncKurt = 322;
-constexpr int32_t kFuncSkew = 323;
-constexpr int32_t kFuncCountblank = 347;
-constexpr int32_t kFuncAveragea = 361;
-constexpr int32_t kFuncMaxa = 362;
-constexpr int32_t kFuncMina = 363;
-constexpr int32_t kFuncStdevpa = 364;
-constexpr int32_t kFuncVarpa = 365;
-constexpr int32_t kFuncStdeva = 366;
-constexpr int32_t kFuncVara = 367;
-constexpr int32_t kFuncStdevS = 819;
-constexpr int32_t kFuncStdevP = 820;
-constexpr int32_t kFuncVarS = 821;
-constexpr int32_t kFuncVarP = 822;
 
 // The outcome of a statistic on a list: a number or an error.
 struct TStat {

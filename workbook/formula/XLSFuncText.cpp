@@ -15,42 +15,11 @@
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/ExcelMask.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
 namespace {
-
-constexpr int32_t kFuncDollar = 13;
-constexpr int32_t kFuncFixed = 14;
-constexpr int32_t kFuncRept = 30;
-constexpr int32_t kFuncMid = 31;
-constexpr int32_t kFuncLen = 32;
-constexpr int32_t kFuncValue = 33;
-constexpr int32_t kFuncText = 48;
-constexpr int32_t kFuncSearch = 82;
-constexpr int32_t kFuncChar = 111;
-constexpr int32_t kFuncLower = 112;
-constexpr int32_t kFuncUpper = 113;
-constexpr int32_t kFuncProper = 114;
-constexpr int32_t kFuncLeft = 115;
-constexpr int32_t kFuncRight = 116;
-constexpr int32_t kFuncExact = 117;
-constexpr int32_t kFuncTrim = 118;
-constexpr int32_t kFuncReplace = 119;
-constexpr int32_t kFuncSubstitute = 120;
-constexpr int32_t kFuncCode = 121;
-constexpr int32_t kFuncFind = 124;
-constexpr int32_t kFuncT = 130;
-constexpr int32_t kFuncClean = 162;
-constexpr int32_t kFuncFindB = 205;
-constexpr int32_t kFuncSearchB = 206;
-constexpr int32_t kFuncReplaceB = 207;
-constexpr int32_t kFuncLeftB = 208;
-constexpr int32_t kFuncRightB = 209;
-constexpr int32_t kFuncMidB = 210;
-constexpr int32_t kFuncLenB = 211;
-constexpr int32_t kFuncConcatenate = 336;
-constexpr int32_t kFuncPhonetic = 360;
 
 // The most decimals FIXED and DOLLAR show.
 constexpr double kMaxDecimals = 127;

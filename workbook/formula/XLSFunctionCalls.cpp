@@ -8,12 +8,12 @@
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
-#include "workbook/formula/XLSFuncIds.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/formula/XLSUserFuncData.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -22,10 +22,6 @@ namespace xls {
 using namespace evaluation;
 
 namespace {
-
-// A call of function 255 names its function by its first operand (an add-in
-// or a function newer than the 97 format).
-constexpr int32_t kFunc97AddIn = 255;
 
 // The error a failed worksheet function leaves: #VALUE! for the engine's
 // own exceptions (an argument of a kind it cannot read), #NUM! for what the
@@ -51,7 +47,9 @@ const TXc12FuncData& TXLSFunctionCalls::FuncRow(int32_t AFuncId) {
 }
 
 void TXLSFunctionCalls::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCount, bool AFixed) {
-  if (ARun.Is97 && !AFixed && AFuncId == kFunc97AddIn) {
+  // A call of kFuncUserDefined names its function by its first operand (an
+  // add-in or a function newer than the 97 format).
+  if (ARun.Is97 && !AFixed && AFuncId == kFuncUserDefined) {
     CallAddInFunction(ARun, AArgCount);
     return;
   }

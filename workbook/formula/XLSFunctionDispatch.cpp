@@ -4,7 +4,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
-#include "workbook/formula/XLSFuncIds.h"
+#include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
 
