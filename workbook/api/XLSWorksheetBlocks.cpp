@@ -22,6 +22,7 @@
 #include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/api/XLSBIFFLink.h"
+#include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
@@ -43,42 +44,6 @@
 namespace xls {
 
 namespace {
-
-bool BlockIsPseudoCode(const TXLSPtgs* APtgs, int32_t ASize) {
-  return ASize > 0 && APtgs[0] >= xptgArrayChild && APtgs[0] <= xptgDataTableChild;
-}
-
-bool BlockIsArrayChild(TXLSCellFormulaType AType) {
-  return AType == xcftArrayChild || AType == xcftArrayChild97 || AType == xcftDataTableChild;
-}
-
-// A cell of an array formula (or a data table) after its array moved: the
-// first cell's area, or another cell's link to the first cell, with each
-// corner mapped by AMap (a cell position, in place). Answers the cell found
-// again; other formula cells are left as they are.
-template <class TMap>
-TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell, TMap AMap) {
-  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
-  TXLSFormulaArea target;
-  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
-  ACells.RetriveFormula(ACell);
-  TXLSFormulaHelper& h = ACells.FormulaHelper();
-  h.SetCol(ACol);
-  h.SetRow(ARow);
-  if (child) {
-    int32_t col = h.ParentCol(), row = h.ParentRow();
-    AMap(col, row);
-    h.SetParentCol(col);
-    h.SetParentRow(row);
-  } else {
-    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
-    AMap(c1, r1);
-    AMap(c2, r2);
-    h.SetTargetRef(c1, r1, c2, r2);
-  }
-  ACells.StoreFormula();
-  return ACells.FindCell(ACol, ARow);
-}
 
 // Detached copies of cells, freed with the list.
 class TBlockCellCopies {
@@ -110,15 +75,6 @@ std::vector<std::pair<int32_t, int32_t>> BlockCellsIn(TXLSCellMMU& ACells, int32
     for (int32_t col = ACells.NextCellInRow(row, ACol1); col >= 0 && col <= ACol2;
          col = col < XLS_MAXCOL ? ACells.NextCellInRow(row, col + 1) : -1)
       found.emplace_back(col, row);
-  return found;
-}
-
-// The positions of the formula cells of a store.
-std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) {
-  std::vector<std::pair<int32_t, int32_t>> found;
-  ACells.BeginIterate(0);
-  while (ACells.IterateNext())
-    if (ACells.IsFormula(ACells.IterCell())) found.emplace_back(ACells.IterCellCol(), ACells.IterCellRow());
   return found;
 }
 
@@ -705,44 +661,8 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     });
   }
   if (!FOwner) return;
-  // The formulas of every sheet and the defined names.
   TXLSFormulaHandler& handler = *FOwner->Formulas();
   const int32_t self = Index();
-  std::vector<TXLSPtgs> code;
-  for (int32_t s = 0; s < FOwner->Count(); ++s) {
-    TXLSWorksheet& ws = *FOwner->Items(s);
-    TXLSCellMMU& cells = ws.MMUCells();
-    for (const auto& [col, row] : BlockFormulaCells(cells)) {
-      ws.CompileFormula(col, row);
-      TXLSCellItem cell = cells.FindCell(col, row);
-      if (&ws == this) {
-        // Array formulas: their area and the link of their cells to the
-        // first cell follow the lines (an array is never cut: checked).
-        cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
-          int64_t line = ARows ? ARow : ACol;
-          change.MapLine(line);
-          (ARows ? ARow : ACol) = static_cast<int32_t>(line);
-        });
-      }
-      if (!cells.IsFormulaCompiled(cell)) continue;
-      const TXLSPtgs* ptgs = nullptr;
-      const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
-      if (size <= 0 || !ptgs || BlockIsPseudoCode(ptgs, size)) continue;
-      code.assign(ptgs, ptgs + size);
-      if (&ws == this) {
-        if (ARows)
-          handler.AdjustCellRowsChanged(code.data(), size, self, AAt, ADelta);
-        else
-          handler.AdjustCellColsChanged(code.data(), size, self, AAt, ADelta);
-      } else {
-        if (ARows)
-          handler.AdjustCellRowsChanged1d(code.data(), size, self, AAt, ADelta);
-        else
-          handler.AdjustCellColsChanged1d(code.data(), size, self, AAt, ADelta);
-      }
-      if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
-    }
-  }
   // The formula texts of validations and conditional formats: on this
   // sheet they follow their anchors, on the others only references naming
   // this sheet move.
@@ -790,19 +710,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     for (int32_t i = 0; i < cfs.Count(); ++i)
       if (ObjectHasFormulas(*cfs[i]) && ObjectFormulaAnchor(cfs[i]->SQRef(), col, row))
         EditObjectFormulas(handler, ws.Index(), col, row, *cfs[i], otherEdit);
-  }
-  TXLSNames& names = FOwner->Names();
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    TXc12DefinedName* name = names.TXc12DefinedNames::Items(i);
-    if (name->Deleted() || name->VbProcedure() || name->Function_() || !name->Ptgs()) continue;
-    code.assign(name->Ptgs(), name->Ptgs() + name->PtgsSz());
-    if (ARows)
-      handler.AdjustCellRowsChanged(code.data(), name->PtgsSz(), self, AAt, ADelta);
-    else
-      handler.AdjustCellColsChanged(code.data(), name->PtgsSz(), self, AAt, ADelta);
-    if (std::equal(code.begin(), code.end(), name->Ptgs())) continue;
-    name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
-    names.UpdateSimpleName(*name);
   }
   // The series of the charts a .xls read keeps, on any sheet or a chart
   // sheet: their 3-D references to this sheet follow as a formula's on
