@@ -284,5 +284,83 @@ TEST(CellObjectsFollow, FormulasOfADeletedSheetLeaveTheListsAndNewSheetsJoin) {
   EXPECT_EQ(first.ObjectList().Count(), told);
 }
 
+// ---- Notes ----------------------------------------------------------------------------------
+
+// The notes of one sheet by cell, each with its own text.
+class TNoteModel {
+public:
+  std::map<TCellKey, std::string> Notes;
+
+  void Follow(const TRandomEdit& AEdit) {
+    switch (AEdit.Kind) {
+      case TRandomEdit::Insert:
+      case TRandomEdit::Delete: {
+        std::map<TCellKey, std::string> out;
+        for (const auto& [oldKey, text] : Notes) {
+          TCellKey key = oldKey;
+          int32_t& line = AEdit.Rows ? key.second : key.first;
+          const std::optional<int32_t> m = AEdit.Line(line);
+          if (!m) continue;
+          line = *m;
+          out.emplace(key, text);
+        }
+        Notes = std::move(out);
+        break;
+      }
+      case TRandomEdit::Copy: break;  // a copy leaves the notes where they are
+      case TRandomEdit::Move: {
+        // A moved note replaces the note of the cell it lands on.
+        std::map<TCellKey, std::string> placed;
+        for (const auto& [key, text] : Notes)
+          if (AEdit.InBlock(key.first, key.second)) placed[{key.first + AEdit.DC, key.second + AEdit.DR}] = text;
+        std::erase_if(Notes, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
+        for (const auto& [key, text] : placed) Notes.insert_or_assign(key, text);
+        break;
+      }
+      case TRandomEdit::Clear:
+        std::erase_if(Notes, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
+        break;
+    }
+  }
+};
+
+TEST(CellObjectsFollow, NotesFollowRandomEditsWithTheirCells) {
+  std::mt19937 random(7031);
+  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  for (int round = 0; round < 300; ++round) {
+    TXLSSpreadsheet book;
+    book.Add();
+    TNoteModel model;
+    for (int i = 0; i < 10; ++i) {
+      const TCellKey key{pick(0, 16), pick(0, 16)};
+      const std::string text = "note " + std::to_string(i);
+      model.Notes[key] = text;
+      book[0]->Comments().Add(key.first, key.second, U16(text));
+    }
+    // Notes of the other sheet stay wherever the first one is edited.
+    book[1]->Comments().Add(3, 3, u"elsewhere");
+    // Clearing a block takes its notes only when asked to.
+    const bool withNotes = pick(0, 1) == 1;
+    const TXLSDeleteOptions clear = withNotes ? TXLSDeleteOptions{xdoCellValues, xdoComments}
+                                              : TXLSDeleteOptions{xdoCellValues};
+    std::string history;
+    for (int step = 0; step < 6; ++step) {
+      TRandomEdit edit = TRandomEdit::Draw(random, 1);
+      history += "\n  " + edit.Text();
+      edit.Apply(*book[0], clear);
+      if (edit.Kind != TRandomEdit::Clear || withNotes) model.Follow(edit);
+      std::map<TCellKey, std::string> got;
+      TXLSComments& notes = book[0]->Comments();
+      for (int32_t i = 0; i < notes.Count(); ++i)
+        got[{notes[i]->Col(), notes[i]->Row()}] = U8(notes[i]->PlainText());
+      ASSERT_EQ(notes.Count(), static_cast<int32_t>(got.size())) << "two notes on one cell" << history;
+      ASSERT_EQ(got, model.Notes) << "round " << round << ":" << history;
+      ASSERT_EQ(book[1]->Comments().Count(), 1);
+      EXPECT_EQ(book[1]->Comments()[0]->Col(), 3);
+      EXPECT_EQ(book[1]->Comments()[0]->Row(), 3);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xls

@@ -648,9 +648,6 @@ private:
                      TCopyCellsOptions AOptions, bool AMove);
   void BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                             int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove);
-  // The notes of the area moved by (ADeltaCol, ADeltaRow) with their cells.
-  void BlockMoveNotes(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                      int32_t ADeltaRow);
 
   TXLSClassFactory* FClassFactory;
   TXLSWorkbook* FOwner;

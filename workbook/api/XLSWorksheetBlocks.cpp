@@ -257,41 +257,8 @@ void TXLSWorksheet::BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, i
       cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
   }
-  if (AMove && (AOptions.Contains(ccoCopyValues) || AOptions.Contains(ccoCopyNotes)))
-    BlockMoveNotes(ACol1, ARow1, ACol2, ARow2, dCol, dRow);
   BlockTransferObjects(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions, AMove);
   FExtentValid = false;
-}
-
-void TXLSWorksheet::BlockMoveNotes(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                                   int32_t ADeltaRow) {
-  // A note goes with its cell, and replaces the note of the cell it lands
-  // on as the moved value replaces the value there. Notes on cells the
-  // move does not land on stay, moved notes or not, so overlapping areas
-  // come out right. A .xls read keeps each note with its comment, so the
-  // notes of that side follow at the save.
-  const auto inArea = [&](const TXLSComment& ANote) {
-    return ANote.Col() >= ACol1 && ANote.Col() <= ACol2 && ANote.Row() >= ARow1 && ANote.Row() <= ARow2;
-  };
-  std::vector<std::pair<int32_t, int32_t>> landing;
-  for (int32_t i = 0; i < FComments->Count(); ++i) {
-    const TXLSComment& note = *FComments->Items(i);
-    if (inArea(note)) landing.emplace_back(note.Col() + ADeltaCol, note.Row() + ADeltaRow);
-  }
-  if (landing.empty()) return;
-  std::sort(landing.begin(), landing.end());
-  for (int32_t i = FComments->Count() - 1; i >= 0; --i) {
-    const TXLSComment& note = *FComments->Items(i);
-    if (!inArea(note) && std::binary_search(landing.begin(), landing.end(), std::pair{note.Col(), note.Row()}))
-      FComments->Delete(i);
-  }
-  std::vector<TXLSComment*> moved;
-  for (int32_t i = 0; i < FComments->Count(); ++i)
-    if (inArea(*FComments->Items(i))) moved.push_back(FComments->Items(i));
-  for (TXLSComment* note : moved) {
-    note->SetCol(note->Col() + ADeltaCol);
-    note->SetRow(note->Row() + ADeltaRow);
-  }
 }
 
 void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
@@ -428,7 +395,6 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     TSheetEdit edit = TSheetEdit::BlockDelete(MakeCellArea(ACol1, ARow1, ACol2, ARow2), AOptions);
     TellObjects(edit);
   }
-  if (AOptions.Contains(xdoComments)) FComments->Delete(ACol1, ARow1, ACol2, ARow2);
   if (AOptions.Contains(xdoDataValidations)) {
     TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(FXc12Sheet->DataValidations(),
                                                                       BlockValidationAreas);
@@ -613,19 +579,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     }
     table.SetRef(ref);
     mapFilter(table.AutoFilter());
-  }
-  // Notes on deleted lines go; the others move.
-  for (int32_t i = FComments->Count() - 1; i >= 0; --i) {
-    TXLSComment& note = *FComments->Items(i);
-    int64_t line = ARows ? note.Row() : note.Col();
-    if (!change.MapLine(line)) {
-      FComments->Delete(i);
-      continue;
-    }
-    if (ARows)
-      note.SetRow(static_cast<int32_t>(line));
-    else
-      note.SetCol(static_cast<int32_t>(line));
   }
   if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(sheet)) {
     const auto mapCorner = [&](drawingml::TCT_Marker& AMarker) {
