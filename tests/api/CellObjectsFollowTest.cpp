@@ -1,25 +1,28 @@
 // What lies on the cells of a workbook's sheets follows random row and
 // column inserts and deletes, block copies, moves and deletes: the cell
-// formulas of every sheet, the defined names and the notes, each checked
-// against a reference that moves single cells on a small grid. Also: the
-// formulas of a sheet that is gone are no longer told of edits.
+// formulas of every sheet, the defined names, the notes and the drawing's
+// anchors, each checked against a reference that moves single cells on a
+// small grid. Also: objects that are gone are no longer told of edits.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Unicode.h"
 #include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -147,6 +150,37 @@ struct TRef {
 
 using TCellKey = std::pair<int32_t, int32_t>;  // column, row
 
+// What sits on single cells of a sheet, by cell, after lines inserted or
+// deleted there: an entry on a deleted line goes.
+template <class T>
+void FollowLines(std::map<TCellKey, T>& AGrid, const TRandomEdit& AEdit) {
+  std::map<TCellKey, T> out;
+  for (const auto& [oldKey, item] : AGrid) {
+    TCellKey key = oldKey;
+    int32_t& line = AEdit.Rows ? key.second : key.first;
+    const std::optional<int32_t> m = AEdit.Line(line);
+    if (!m) continue;
+    line = *m;
+    out.emplace(key, item);
+  }
+  AGrid = std::move(out);
+}
+
+// The same after the entries of the block were copied or moved (every one
+// read before any is written; AShift changes what a copied entry holds),
+// replacing those where they land; or after the block was cleared.
+template <class T, class TShift>
+void FollowBlock(std::map<TCellKey, T>& AGrid, const TRandomEdit& AEdit, TShift AShift) {
+  std::map<TCellKey, T> placed;
+  if (AEdit.Kind != TRandomEdit::Clear)
+    for (const auto& [key, item] : AGrid)
+      if (AEdit.InBlock(key.first, key.second))
+        placed.emplace(TCellKey{key.first + AEdit.DC, key.second + AEdit.DR}, AShift(item));
+  if (AEdit.Kind != TRandomEdit::Copy)
+    std::erase_if(AGrid, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
+  for (const auto& [key, item] : placed) AGrid.insert_or_assign(key, item);
+}
+
 // The formula cells of every sheet: where each is and what it refers to.
 class TFormulaModel {
 public:
@@ -155,47 +189,19 @@ public:
 
   void Follow(const TRandomEdit& AEdit) {
     std::map<TCellKey, TRef>& here = Cells[AEdit.Sheet];
-    switch (AEdit.Kind) {
-      case TRandomEdit::Insert:
-      case TRandomEdit::Delete:
-        for (auto& cells : Cells) {
-          std::map<TCellKey, TRef> out;
-          for (const auto& [oldKey, oldRef] : cells) {
-            TCellKey key = oldKey;
-            TRef ref = oldRef;
-            ref.Lines(AEdit);
-            if (&cells == &here) {
-              int32_t& line = AEdit.Rows ? key.second : key.first;
-              const std::optional<int32_t> m = AEdit.Line(line);
-              if (!m) continue;
-              line = *m;
-            }
-            out.emplace(key, ref);
-          }
-          cells = std::move(out);
-        }
-        for (auto& [name, ref] : Names) ref.Lines(AEdit);
-        break;
-      case TRandomEdit::Copy:
-      case TRandomEdit::Move: {
-        // The stored cells of the block, every one read before any is
-        // written; a formula's relative references go with it.
-        std::map<TCellKey, TRef> placed;
-        for (const auto& [key, ref] : here)
-          if (AEdit.InBlock(key.first, key.second)) {
-            TRef moved = ref;
-            moved.Shift(AEdit.DC, AEdit.DR);
-            placed.emplace(TCellKey{key.first + AEdit.DC, key.second + AEdit.DR}, moved);
-          }
-        if (AEdit.Kind == TRandomEdit::Move)
-          std::erase_if(here, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
-        for (const auto& [key, ref] : placed) here.insert_or_assign(key, ref);
-        break;
-      }
-      case TRandomEdit::Clear:
-        std::erase_if(here, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
-        break;
+    if (AEdit.Kind != TRandomEdit::Insert && AEdit.Kind != TRandomEdit::Delete) {
+      // A formula's relative references go with it.
+      FollowBlock(here, AEdit, [&](TRef ARef) {
+        ARef.Shift(AEdit.DC, AEdit.DR);
+        return ARef;
+      });
+      return;
     }
+    for (auto& cells : Cells) {
+      for (auto& [key, ref] : cells) ref.Lines(AEdit);
+      if (&cells == &here) FollowLines(cells, AEdit);
+    }
+    for (auto& [name, ref] : Names) ref.Lines(AEdit);
   }
 };
 
@@ -292,35 +298,12 @@ public:
   std::map<TCellKey, std::string> Notes;
 
   void Follow(const TRandomEdit& AEdit) {
-    switch (AEdit.Kind) {
-      case TRandomEdit::Insert:
-      case TRandomEdit::Delete: {
-        std::map<TCellKey, std::string> out;
-        for (const auto& [oldKey, text] : Notes) {
-          TCellKey key = oldKey;
-          int32_t& line = AEdit.Rows ? key.second : key.first;
-          const std::optional<int32_t> m = AEdit.Line(line);
-          if (!m) continue;
-          line = *m;
-          out.emplace(key, text);
-        }
-        Notes = std::move(out);
-        break;
-      }
-      case TRandomEdit::Copy: break;  // a copy leaves the notes where they are
-      case TRandomEdit::Move: {
-        // A moved note replaces the note of the cell it lands on.
-        std::map<TCellKey, std::string> placed;
-        for (const auto& [key, text] : Notes)
-          if (AEdit.InBlock(key.first, key.second)) placed[{key.first + AEdit.DC, key.second + AEdit.DR}] = text;
-        std::erase_if(Notes, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
-        for (const auto& [key, text] : placed) Notes.insert_or_assign(key, text);
-        break;
-      }
-      case TRandomEdit::Clear:
-        std::erase_if(Notes, [&](const auto& A) { return AEdit.InBlock(A.first.first, A.first.second); });
-        break;
-    }
+    // A moved note replaces the note of the cell it lands on; a copy
+    // leaves the notes where they are.
+    if (AEdit.Kind == TRandomEdit::Insert || AEdit.Kind == TRandomEdit::Delete)
+      FollowLines(Notes, AEdit);
+    else if (AEdit.Kind != TRandomEdit::Copy)
+      FollowBlock(Notes, AEdit, [](const std::string& AText) { return AText; });
   }
 };
 
@@ -360,6 +343,119 @@ TEST(CellObjectsFollow, NotesFollowRandomEditsWithTheirCells) {
       EXPECT_EQ(book[1]->Comments()[0]->Row(), 3);
     }
   }
+}
+
+// ---- Drawing anchors ------------------------------------------------------------------------
+
+// A corner of a two-cell anchor: cell and offset within it on each axis.
+struct TCorner {
+  int32_t Col = 0, ColOff = 0, Row = 0, RowOff = 0;
+  auto operator<=>(const TCorner&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& AOut, const TCorner& A) {
+  return AOut << A.Col << "+" << A.ColOff << "," << A.Row << "+" << A.RowOff;
+}
+
+// The anchors of one sheet's drawing, in list order.
+class TAnchorModel {
+public:
+  std::vector<std::pair<TCorner, TCorner>> Anchors;
+
+  void Follow(const TRandomEdit& AEdit) {
+    for (auto& [from, to] : Anchors) switch (AEdit.Kind) {
+        case TRandomEdit::Insert:
+        case TRandomEdit::Delete:
+          for (TCorner* c : {&from, &to}) {
+            int32_t& line = AEdit.Rows ? c->Row : c->Col;
+            if (const std::optional<int32_t> m = AEdit.Line(line)) {
+              line = *m;
+              continue;
+            }
+            // A corner on a deleted line goes to the start of the line
+            // that follows the deletion.
+            line = AEdit.At;
+            (AEdit.Rows ? c->RowOff : c->ColOff) = 0;
+          }
+          break;
+        case TRandomEdit::Move:
+          // What is anchored from a cell of the moved block goes along.
+          if (!AEdit.InBlock(from.Col, from.Row)) break;
+          for (TCorner* c : {&from, &to}) {
+            c->Col = std::clamp(c->Col + AEdit.DC, 0, XLS_MAXCOL);
+            c->Row = std::clamp(c->Row + AEdit.DR, 0, XLS_MAXROW);
+          }
+          break;
+        case TRandomEdit::Copy:
+        case TRandomEdit::Clear: break;
+      }
+  }
+};
+
+TCorner CornerOf(const drawingml::TCT_Marker& AMarker) {
+  return {AMarker.Col(), static_cast<int32_t>(AMarker.ColOff()), AMarker.Row(), static_cast<int32_t>(AMarker.RowOff())};
+}
+
+void SetCorner(drawingml::TCT_Marker& AMarker, const TCorner& ACorner) {
+  AMarker.SetCol(ACorner.Col);
+  AMarker.SetColOff(ACorner.ColOff);
+  AMarker.SetRow(ACorner.Row);
+  AMarker.SetRowOff(ACorner.RowOff);
+}
+
+TEST(CellObjectsFollow, DrawingAnchorsFollowRandomEdits) {
+  std::mt19937 random(4242);
+  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  for (int round = 0; round < 300; ++round) {
+    TXLSSpreadsheet book;
+    book.Add();
+    TXc12DataWorksheet& sheet = *book[0]->Xc12Sheet();
+    auto& doc = dynamic_cast<TXPGDocXLSXDrawing&>(sheet.Drawing());
+    ASSERT_TRUE(sheet.ObjectList().Contains(doc));
+    TAnchorModel model;
+    for (int i = 0; i < 8; ++i) {
+      const TCorner from{pick(0, 15), pick(0, 3) * 1000, pick(0, 15), pick(0, 3) * 1000};
+      const TCorner to{from.Col + pick(0, 4), pick(0, 3) * 1000, from.Row + pick(0, 4), pick(0, 3) * 1000};
+      drawingml::TCT_TwoCellAnchor& anchor = *doc.TwoCellAnchors().Add(0, 0, 0, 0);
+      SetCorner(*anchor.From(), from);
+      SetCorner(*anchor.To_(), to);
+      model.Anchors.emplace_back(from, to);
+    }
+    // The other sheet's anchors stay wherever the first one is edited.
+    auto& other = dynamic_cast<TXPGDocXLSXDrawing&>(book[1]->Xc12Sheet()->Drawing());
+    other.TwoCellAnchors().Add(2, 2, 4, 4);
+    std::string history;
+    for (int step = 0; step < 6; ++step) {
+      TRandomEdit edit = TRandomEdit::Draw(random, 1);
+      history += "\n  " + edit.Text();
+      edit.Apply(*book[0], TXLSDeleteOptions{xdoCellValues, xdoComments});
+      model.Follow(edit);
+      std::vector<std::pair<TCorner, TCorner>> got;
+      for (int32_t i = 0; i < doc.TwoCellAnchors().Count(); ++i)
+        got.emplace_back(CornerOf(*doc.TwoCellAnchors()[i]->From()), CornerOf(*doc.TwoCellAnchors()[i]->To_()));
+      ASSERT_EQ(got, model.Anchors) << "round " << round << ":" << history;
+      EXPECT_EQ(CornerOf(*other.TwoCellAnchors()[0]->From()), (TCorner{2, 0, 2, 0}));
+    }
+  }
+}
+
+// A drawing destroyed before an edit has left the list it was on.
+TEST(CellObjectsFollow, ADrawingDestroyedFirstIsNotTold) {
+  TXLSSpreadsheet book;
+  TSheetObjectList list;
+  {
+    TXPGDocXLSXDrawing doc(&book.Manager()->GrManager());
+    doc.TwoCellAnchors().Add(1, 1, 2, 2);
+    list.Register(doc, sooAnchors);
+    TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, 3);
+    edit.Sheet = edit.Here = 0;
+    list.Follow(edit);
+    EXPECT_EQ(doc.TwoCellAnchors()[0]->From()->Row(), 4);
+  }
+  EXPECT_EQ(list.Count(), 0);
+  TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, 3);
+  edit.Sheet = edit.Here = 0;
+  list.Follow(edit);
 }
 
 }  // namespace

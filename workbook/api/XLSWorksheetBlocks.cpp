@@ -309,19 +309,6 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
     TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
   }
   if (AOptions.Contains(ccoCopyShapes) && AMove) {
-    // Drawing objects whose top-left cell lies in the area move with it.
-    if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(*FXc12Sheet)) {
-      drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
-      for (int32_t i = 0; i < anchors.Count(); ++i) {
-        drawingml::TCT_Marker& from = *anchors[i]->From();
-        drawingml::TCT_Marker& to = *anchors[i]->To_();
-        if (from.Col() < ACol1 || from.Col() > ACol2 || from.Row() < ARow1 || from.Row() > ARow2) continue;
-        from.SetCol(std::clamp(from.Col() + dCol, 0, XLS_MAXCOL));
-        from.SetRow(std::clamp(from.Row() + dRow, 0, XLS_MAXROW));
-        to.SetCol(std::clamp(to.Col() + dCol, 0, XLS_MAXCOL));
-        to.SetRow(std::clamp(to.Row() + dRow, 0, XLS_MAXROW));
-      }
-    }
     // Those a .xls read keeps move when they lie wholly in the area; the
     // notes go with their comments.
     if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr)
@@ -579,24 +566,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     }
     table.SetRef(ref);
     mapFilter(table.AutoFilter());
-  }
-  if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(sheet)) {
-    const auto mapCorner = [&](drawingml::TCT_Marker& AMarker) {
-      int32_t line = ARows ? AMarker.Row() : AMarker.Col();
-      const bool kept = change.MapCorner(line);
-      if (ARows) {
-        AMarker.SetRow(line);
-        if (!kept) AMarker.SetRowOff(0);
-      } else {
-        AMarker.SetCol(line);
-        if (!kept) AMarker.SetColOff(0);
-      }
-    };
-    drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
-    for (int32_t i = 0; i < anchors.Count(); ++i) {
-      mapCorner(*anchors[i]->From());
-      mapCorner(*anchors[i]->To_());
-    }
   }
   if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr) {
     // The drawing objects a .xls read keeps follow the same rule, within
