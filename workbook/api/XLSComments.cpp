@@ -1,6 +1,8 @@
 #include "workbook/api/XLSComments.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
@@ -191,6 +193,68 @@ void TXLSComments::Delete(int32_t AIndex) {
 void TXLSComments::Delete(int32_t ACol, int32_t ARow) {
   const int32_t index = FindIndex(ACol, ARow);
   if (index >= 0) Delete(index);
+}
+
+void TXLSComments::FollowEdit(const TSheetEdit& AEdit) {
+  if (!AEdit.OnEditedSheet()) return;
+  switch (AEdit.Kind) {
+    case sekLines: {
+      // Notes on deleted lines go; the others move.
+      const TLineEdit& change = AEdit.Lines;
+      for (int32_t i = Count() - 1; i >= 0; --i) {
+        TXLSComment& note = *Items(i);
+        int64_t line = change.Rows ? note.Row() : note.Col();
+        if (!change.MapLine(line)) {
+          Delete(i);
+          continue;
+        }
+        if (change.Rows)
+          note.SetRow(static_cast<int32_t>(line));
+        else
+          note.SetCol(static_cast<int32_t>(line));
+      }
+      break;
+    }
+    case sekBlockCopy:
+      if (AEdit.Move && (AEdit.CopyOptions.Contains(ccoCopyValues) || AEdit.CopyOptions.Contains(ccoCopyNotes)))
+        MoveBlock(AEdit.Source, AEdit.DeltaCol, AEdit.DeltaRow);
+      break;
+    case sekBlockDelete:
+      if (AEdit.DeleteOptions.Contains(xdoComments))
+        Delete(AEdit.Source.Col1, AEdit.Source.Row1, AEdit.Source.Col2, AEdit.Source.Row2);
+      break;
+  }
+}
+
+void TXLSComments::MoveBlock(const TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADeltaRow) {
+  // A note goes with its cell, and replaces the note of the cell it lands
+  // on as the moved value replaces the value there. Notes on cells the
+  // move does not land on stay, moved notes or not, so overlapping areas
+  // come out right. A .xls read keeps each note with its comment, so the
+  // notes of that side follow at the save.
+  const auto inArea = [&](const TXLSComment& ANote) {
+    return ANote.Col() >= AArea.Col1 && ANote.Col() <= AArea.Col2 && ANote.Row() >= AArea.Row1 &&
+           ANote.Row() <= AArea.Row2;
+  };
+  std::vector<std::pair<int32_t, int32_t>> landing;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TXLSComment& note = *Items(i);
+    if (inArea(note)) landing.emplace_back(note.Col() + ADeltaCol, note.Row() + ADeltaRow);
+  }
+  if (landing.empty()) return;
+  std::sort(landing.begin(), landing.end());
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    const TXLSComment& note = *Items(i);
+    if (!inArea(note) && std::binary_search(landing.begin(), landing.end(), std::pair{note.Col(), note.Row()}))
+      Delete(i);
+  }
+  std::vector<TXLSComment*> moved;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (inArea(*Items(i))) moved.push_back(Items(i));
+  for (TXLSComment* note : moved) {
+    note->SetCol(note->Col() + ADeltaCol);
+    note->SetRow(note->Row() + ADeltaRow);
+  }
 }
 
 void TXLSComments::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {

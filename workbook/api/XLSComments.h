@@ -14,11 +14,18 @@
 // changed too), so that a writer that keeps notes as it read them can tell
 // an untouched note from an edited one. SourceId is free for such a writer
 // to remember which note of the file a comment came from.
+//
+// The notes are an object on their sheet's grid (TSheetObject, registered by
+// the sheet that owns them): a note goes with its cell when lines are
+// inserted or deleted (a note on a deleted line goes), when cells are moved
+// with their values or notes, and when a block is deleted with its notes.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "workbook/model/SheetObjectList.h"
 
 namespace xls {
 
@@ -83,13 +90,15 @@ private:
   int32_t FSourceId = -1;
 };
 
-class TXLSComments {
+class TXLSComments : public TSheetObject {
 public:
   // One wrapper for each comment already in AXc12Comments, in list order.
   TXLSComments(TXc12Manager* AManager, TXc12Comments* AXc12Comments);
-  ~TXLSComments();
+  ~TXLSComments() override;
   TXLSComments(const TXLSComments&) = delete;
   TXLSComments& operator=(const TXLSComments&) = delete;
+
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
   int32_t Count() const;
   // EListError outside 0..Count - 1.
@@ -158,6 +167,8 @@ private:
   // Steps shared by the note-making operations: the cell's old note gone,
   // a new one with the default shape, cell and author.
   TXLSComment* NewNote(int32_t ACol, int32_t ARow);
+  // The notes of the area moved by (ADeltaCol, ADeltaRow) with their cells.
+  void MoveBlock(const TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADeltaRow);
 
   TXc12Manager* FManager;
   TXc12DataStyleSheet* FStyleSheet;

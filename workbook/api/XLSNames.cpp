@@ -277,6 +277,30 @@ void TXLSNames::DumpNames(TStringList& AList) const {
 
 void TXLSNames::UpdateSimpleName(TXc12DefinedName& AName) const { XLSNamesDeriveKind(FFormulas, AName); }
 
+TXLSNames::TXLSNames(TXLSClassFactory* AClassFactory, TXLSFormulaHandler* AFormulas, TXc12Manager* AManager)
+    : TXc12DefinedNames(AClassFactory), FFormulas(AFormulas), FManager(AManager) {
+  if (FManager) FManager->ObjectList().Register(*this, sooFormulas);
+}
+
+void TXLSNames::FollowEdit(const TSheetEdit& AEdit) {
+  if (AEdit.Kind != sekLines || !AEdit.ToWorkbook() || !AEdit.Code || !FFormulas) return;
+  const bool rows = AEdit.Lines.Rows;
+  const int32_t at = static_cast<int32_t>(AEdit.Lines.At), delta = static_cast<int32_t>(AEdit.Lines.Delta);
+  std::vector<TXLSPtgs> code;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TXc12DefinedName* name = TXc12DefinedNames::Items(i);
+    if (name->Deleted() || name->VbProcedure() || name->Function_() || !name->Ptgs()) continue;
+    code.assign(name->Ptgs(), name->Ptgs() + name->PtgsSz());
+    if (rows)
+      FFormulas->AdjustCellRowsChanged(code.data(), name->PtgsSz(), AEdit.Sheet, at, delta);
+    else
+      FFormulas->AdjustCellColsChanged(code.data(), name->PtgsSz(), AEdit.Sheet, at, delta);
+    if (std::equal(code.begin(), code.end(), name->Ptgs())) continue;
+    name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
+    UpdateSimpleName(*name);
+  }
+}
+
 void TXLSNames::AfterRead() {
   for (int32_t i = 0; i < Count(); ++i) {
     TXLSName* name = Items(i);

@@ -3,11 +3,14 @@
 // through the facade's class factory. Names added here are checked and
 // compiled when they are defined; a name that stands for one cell or one
 // area of a sheet is known as such, so that cells can be reached through
-// it; names follow the sheets when sheets are inserted or deleted.
+// it; names follow the sheets when sheets are inserted or deleted, and
+// their references follow rows and columns inserted or deleted (the list
+// is an object of the workbook's own: TXc12Manager::ObjectList).
 
 #include <string>
 #include <string_view>
 
+#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DefinedNames.h"
 
@@ -66,10 +69,10 @@ private:
   TXLSFormulaHandler* FFormulas;
 };
 
-class TXLSNames : public TXc12DefinedNames {
+class TXLSNames : public TXc12DefinedNames, public TSheetObject {
 public:
-  TXLSNames(TXLSClassFactory* AClassFactory, TXLSFormulaHandler* AFormulas, TXc12Manager* AManager)
-      : TXc12DefinedNames(AClassFactory), FFormulas(AFormulas), FManager(AManager) {}
+  // Registers on the manager's list of the workbook's own objects.
+  TXLSNames(TXLSClassFactory* AClassFactory, TXLSFormulaHandler* AFormulas, TXc12Manager* AManager);
 
   TXLSName* Items(int32_t AIndex) const { return static_cast<TXLSName*>(TXc12DefinedNames::Items(AIndex)); }
   TXLSName* operator[](int32_t AIndex) const { return Items(AIndex); }
@@ -116,6 +119,10 @@ public:
   void AdjustSheetIndex(int32_t ASheetIndex, int32_t ACount);
   // The simple kind of one name, worked out again.
   void UpdateSimpleName(TXc12DefinedName& AName) const;
+  // Rows or columns of a sheet inserted or deleted: the compiled formulas
+  // follow as those of a cell of the edited sheet; a name whose code
+  // changed has its simple kind worked out again.
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
 private:
   // Reports error AErrorNo; always answers nullptr for the add to return.

@@ -12,6 +12,7 @@
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSBIFFLink.h"
+#include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSCellText.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
@@ -50,6 +51,8 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
   if (FOwner->Formulas()) FCells->SetFormulaDecoder(FOwner->Formulas());
   if (FXc12Sheet->SheetViews().Count() == 0) FOwnedSheetView = std::make_unique<TXc12SheetView>();
   FComments = std::make_unique<TXLSComments>(FManager, &FXc12Sheet->Comments());
+  FXc12Sheet->ObjectList().Register(*FComments, sooAnchors);
+  FCellFormulas = std::make_unique<TXLSCellFormulas>(*this);
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

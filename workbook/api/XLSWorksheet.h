@@ -36,6 +36,7 @@ class TStream;
 class TXc12DataWorksheet;
 class TXc12Manager;
 class TXc12SheetView;
+class TXLSCellFormulas;
 class TXLSClassFactory;
 class TXLSWorkbook;
 class TXLSRelCellsImpl;
@@ -632,8 +633,8 @@ private:
   TXLSCellArea UsedArea() const;
   // Block operations: the rows or columns AAt.. moved by ADelta (inserted
   // when positive, AAt..AAt - ADelta - 1 deleted when negative) for
-  // everything outside the cell store and the column list: area-bound
-  // objects, array formulas, the formulas of every sheet and the names.
+  // everything outside the cell store and the column list: the objects of
+  // every sheet and of the workbook (TellObjects) and those not yet told.
   void BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta);
   // Raises when a line change or a block edit would cut an array formula.
   void BlockCheckArrays(bool ARows, int32_t AAt, int32_t ADelta) const;
@@ -647,9 +648,6 @@ private:
                      TCopyCellsOptions AOptions, bool AMove);
   void BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                             int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove);
-  // The notes of the area moved by (ADeltaCol, ADeltaRow) with their cells.
-  void BlockMoveNotes(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                      int32_t ADeltaRow);
 
   TXLSClassFactory* FClassFactory;
   TXLSWorkbook* FOwner;
@@ -658,6 +656,7 @@ private:
   TXLSCellMMU* FCells;
   std::unique_ptr<TXc12SheetView> FOwnedSheetView;
   std::unique_ptr<TXLSComments> FComments;
+  std::unique_ptr<TXLSCellFormulas> FCellFormulas;
   std::unique_ptr<TXLSDrawing> FDrawing;
   int32_t FDefDecimals = -1;
   uint32_t FTabColor = 0xF0000000;

@@ -22,6 +22,7 @@
 #include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/api/XLSBIFFLink.h"
+#include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
@@ -43,42 +44,6 @@
 namespace xls {
 
 namespace {
-
-bool BlockIsPseudoCode(const TXLSPtgs* APtgs, int32_t ASize) {
-  return ASize > 0 && APtgs[0] >= xptgArrayChild && APtgs[0] <= xptgDataTableChild;
-}
-
-bool BlockIsArrayChild(TXLSCellFormulaType AType) {
-  return AType == xcftArrayChild || AType == xcftArrayChild97 || AType == xcftDataTableChild;
-}
-
-// A cell of an array formula (or a data table) after its array moved: the
-// first cell's area, or another cell's link to the first cell, with each
-// corner mapped by AMap (a cell position, in place). Answers the cell found
-// again; other formula cells are left as they are.
-template <class TMap>
-TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell, TMap AMap) {
-  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
-  TXLSFormulaArea target;
-  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
-  ACells.RetriveFormula(ACell);
-  TXLSFormulaHelper& h = ACells.FormulaHelper();
-  h.SetCol(ACol);
-  h.SetRow(ARow);
-  if (child) {
-    int32_t col = h.ParentCol(), row = h.ParentRow();
-    AMap(col, row);
-    h.SetParentCol(col);
-    h.SetParentRow(row);
-  } else {
-    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
-    AMap(c1, r1);
-    AMap(c2, r2);
-    h.SetTargetRef(c1, r1, c2, r2);
-  }
-  ACells.StoreFormula();
-  return ACells.FindCell(ACol, ARow);
-}
 
 // Detached copies of cells, freed with the list.
 class TBlockCellCopies {
@@ -110,15 +75,6 @@ std::vector<std::pair<int32_t, int32_t>> BlockCellsIn(TXLSCellMMU& ACells, int32
     for (int32_t col = ACells.NextCellInRow(row, ACol1); col >= 0 && col <= ACol2;
          col = col < XLS_MAXCOL ? ACells.NextCellInRow(row, col + 1) : -1)
       found.emplace_back(col, row);
-  return found;
-}
-
-// The positions of the formula cells of a store.
-std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) {
-  std::vector<std::pair<int32_t, int32_t>> found;
-  ACells.BeginIterate(0);
-  while (ACells.IterateNext())
-    if (ACells.IsFormula(ACells.IterCell())) found.emplace_back(ACells.IterCellCol(), ACells.IterCellRow());
   return found;
 }
 
@@ -301,41 +257,8 @@ void TXLSWorksheet::BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, i
       cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
   }
-  if (AMove && (AOptions.Contains(ccoCopyValues) || AOptions.Contains(ccoCopyNotes)))
-    BlockMoveNotes(ACol1, ARow1, ACol2, ARow2, dCol, dRow);
   BlockTransferObjects(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions, AMove);
   FExtentValid = false;
-}
-
-void TXLSWorksheet::BlockMoveNotes(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
-                                   int32_t ADeltaRow) {
-  // A note goes with its cell, and replaces the note of the cell it lands
-  // on as the moved value replaces the value there. Notes on cells the
-  // move does not land on stay, moved notes or not, so overlapping areas
-  // come out right. A .xls read keeps each note with its comment, so the
-  // notes of that side follow at the save.
-  const auto inArea = [&](const TXLSComment& ANote) {
-    return ANote.Col() >= ACol1 && ANote.Col() <= ACol2 && ANote.Row() >= ARow1 && ANote.Row() <= ARow2;
-  };
-  std::vector<std::pair<int32_t, int32_t>> landing;
-  for (int32_t i = 0; i < FComments->Count(); ++i) {
-    const TXLSComment& note = *FComments->Items(i);
-    if (inArea(note)) landing.emplace_back(note.Col() + ADeltaCol, note.Row() + ADeltaRow);
-  }
-  if (landing.empty()) return;
-  std::sort(landing.begin(), landing.end());
-  for (int32_t i = FComments->Count() - 1; i >= 0; --i) {
-    const TXLSComment& note = *FComments->Items(i);
-    if (!inArea(note) && std::binary_search(landing.begin(), landing.end(), std::pair{note.Col(), note.Row()}))
-      FComments->Delete(i);
-  }
-  std::vector<TXLSComment*> moved;
-  for (int32_t i = 0; i < FComments->Count(); ++i)
-    if (inArea(*FComments->Items(i))) moved.push_back(FComments->Items(i));
-  for (TXLSComment* note : moved) {
-    note->SetCol(note->Col() + ADeltaCol);
-    note->SetRow(note->Row() + ADeltaRow);
-  }
 }
 
 void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
@@ -386,19 +309,6 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
     TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
   }
   if (AOptions.Contains(ccoCopyShapes) && AMove) {
-    // Drawing objects whose top-left cell lies in the area move with it.
-    if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(*FXc12Sheet)) {
-      drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
-      for (int32_t i = 0; i < anchors.Count(); ++i) {
-        drawingml::TCT_Marker& from = *anchors[i]->From();
-        drawingml::TCT_Marker& to = *anchors[i]->To_();
-        if (from.Col() < ACol1 || from.Col() > ACol2 || from.Row() < ARow1 || from.Row() > ARow2) continue;
-        from.SetCol(std::clamp(from.Col() + dCol, 0, XLS_MAXCOL));
-        from.SetRow(std::clamp(from.Row() + dRow, 0, XLS_MAXROW));
-        to.SetCol(std::clamp(to.Col() + dCol, 0, XLS_MAXCOL));
-        to.SetRow(std::clamp(to.Row() + dRow, 0, XLS_MAXROW));
-      }
-    }
     // Those a .xls read keeps move when they lie wholly in the area; the
     // notes go with their comments.
     if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr)
@@ -472,7 +382,6 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     TSheetEdit edit = TSheetEdit::BlockDelete(MakeCellArea(ACol1, ARow1, ACol2, ARow2), AOptions);
     TellObjects(edit);
   }
-  if (AOptions.Contains(xdoComments)) FComments->Delete(ACol1, ARow1, ACol2, ARow2);
   if (AOptions.Contains(xdoDataValidations)) {
     TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(FXc12Sheet->DataValidations(),
                                                                       BlockValidationAreas);
@@ -658,37 +567,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     table.SetRef(ref);
     mapFilter(table.AutoFilter());
   }
-  // Notes on deleted lines go; the others move.
-  for (int32_t i = FComments->Count() - 1; i >= 0; --i) {
-    TXLSComment& note = *FComments->Items(i);
-    int64_t line = ARows ? note.Row() : note.Col();
-    if (!change.MapLine(line)) {
-      FComments->Delete(i);
-      continue;
-    }
-    if (ARows)
-      note.SetRow(static_cast<int32_t>(line));
-    else
-      note.SetCol(static_cast<int32_t>(line));
-  }
-  if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(sheet)) {
-    const auto mapCorner = [&](drawingml::TCT_Marker& AMarker) {
-      int32_t line = ARows ? AMarker.Row() : AMarker.Col();
-      const bool kept = change.MapCorner(line);
-      if (ARows) {
-        AMarker.SetRow(line);
-        if (!kept) AMarker.SetRowOff(0);
-      } else {
-        AMarker.SetCol(line);
-        if (!kept) AMarker.SetColOff(0);
-      }
-    };
-    drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
-    for (int32_t i = 0; i < anchors.Count(); ++i) {
-      mapCorner(*anchors[i]->From());
-      mapCorner(*anchors[i]->To_());
-    }
-  }
   if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr) {
     // The drawing objects a .xls read keeps follow the same rule, within
     // the smaller sheet of that format.
@@ -705,44 +583,8 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     });
   }
   if (!FOwner) return;
-  // The formulas of every sheet and the defined names.
   TXLSFormulaHandler& handler = *FOwner->Formulas();
   const int32_t self = Index();
-  std::vector<TXLSPtgs> code;
-  for (int32_t s = 0; s < FOwner->Count(); ++s) {
-    TXLSWorksheet& ws = *FOwner->Items(s);
-    TXLSCellMMU& cells = ws.MMUCells();
-    for (const auto& [col, row] : BlockFormulaCells(cells)) {
-      ws.CompileFormula(col, row);
-      TXLSCellItem cell = cells.FindCell(col, row);
-      if (&ws == this) {
-        // Array formulas: their area and the link of their cells to the
-        // first cell follow the lines (an array is never cut: checked).
-        cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
-          int64_t line = ARows ? ARow : ACol;
-          change.MapLine(line);
-          (ARows ? ARow : ACol) = static_cast<int32_t>(line);
-        });
-      }
-      if (!cells.IsFormulaCompiled(cell)) continue;
-      const TXLSPtgs* ptgs = nullptr;
-      const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
-      if (size <= 0 || !ptgs || BlockIsPseudoCode(ptgs, size)) continue;
-      code.assign(ptgs, ptgs + size);
-      if (&ws == this) {
-        if (ARows)
-          handler.AdjustCellRowsChanged(code.data(), size, self, AAt, ADelta);
-        else
-          handler.AdjustCellColsChanged(code.data(), size, self, AAt, ADelta);
-      } else {
-        if (ARows)
-          handler.AdjustCellRowsChanged1d(code.data(), size, self, AAt, ADelta);
-        else
-          handler.AdjustCellColsChanged1d(code.data(), size, self, AAt, ADelta);
-      }
-      if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
-    }
-  }
   // The formula texts of validations and conditional formats: on this
   // sheet they follow their anchors, on the others only references naming
   // this sheet move.
@@ -790,19 +632,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     for (int32_t i = 0; i < cfs.Count(); ++i)
       if (ObjectHasFormulas(*cfs[i]) && ObjectFormulaAnchor(cfs[i]->SQRef(), col, row))
         EditObjectFormulas(handler, ws.Index(), col, row, *cfs[i], otherEdit);
-  }
-  TXLSNames& names = FOwner->Names();
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    TXc12DefinedName* name = names.TXc12DefinedNames::Items(i);
-    if (name->Deleted() || name->VbProcedure() || name->Function_() || !name->Ptgs()) continue;
-    code.assign(name->Ptgs(), name->Ptgs() + name->PtgsSz());
-    if (ARows)
-      handler.AdjustCellRowsChanged(code.data(), name->PtgsSz(), self, AAt, ADelta);
-    else
-      handler.AdjustCellColsChanged(code.data(), name->PtgsSz(), self, AAt, ADelta);
-    if (std::equal(code.begin(), code.end(), name->Ptgs())) continue;
-    name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
-    names.UpdateSimpleName(*name);
   }
   // The series of the charts a .xls read keeps, on any sheet or a chart
   // sheet: their 3-D references to this sheet follow as a formula's on

@@ -1,5 +1,9 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
+#include <algorithm>
+
+#include "workbook/model/XLSCellRef.h"
+
 namespace xls::drawingml {
 
 namespace {
@@ -20,6 +24,42 @@ bool TXPGDocXLSXDrawing::HasData() const { return TwoCellAnchors().Count() > 0; 
 void TXPGDocXLSXDrawing::ClearWsDr() {
   TwoCellAnchors().Clear();
   WsDr()->Clear();
+}
+
+void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
+  if (!AEdit.OnEditedSheet()) return;
+  TCT_TwoCellAnchorXpgList& anchors = TwoCellAnchors();
+  if (AEdit.Kind == sekLines) {
+    const TLineEdit& change = AEdit.Lines;
+    const auto mapCorner = [&](TCT_Marker& AMarker) {
+      int32_t line = change.Rows ? AMarker.Row() : AMarker.Col();
+      const bool kept = change.MapCorner(line);
+      if (change.Rows) {
+        AMarker.SetRow(line);
+        if (!kept) AMarker.SetRowOff(0);
+      } else {
+        AMarker.SetCol(line);
+        if (!kept) AMarker.SetColOff(0);
+      }
+    };
+    for (int32_t i = 0; i < anchors.Count(); ++i) {
+      mapCorner(*anchors[i]->From());
+      mapCorner(*anchors[i]->To_());
+    }
+    return;
+  }
+  if (AEdit.Kind != sekBlockCopy || !AEdit.Move || !AEdit.CopyOptions.Contains(ccoCopyShapes)) return;
+  // Drawing objects whose top-left cell lies in the area move with it.
+  const TXLSCellArea& a = AEdit.Source;
+  for (int32_t i = 0; i < anchors.Count(); ++i) {
+    TCT_Marker& from = *anchors[i]->From();
+    TCT_Marker& to = *anchors[i]->To_();
+    if (from.Col() < a.Col1 || from.Col() > a.Col2 || from.Row() < a.Row1 || from.Row() > a.Row2) continue;
+    from.SetCol(std::clamp(from.Col() + AEdit.DeltaCol, 0, XLS_MAXCOL));
+    from.SetRow(std::clamp(from.Row() + AEdit.DeltaRow, 0, XLS_MAXROW));
+    to.SetCol(std::clamp(to.Col() + AEdit.DeltaCol, 0, XLS_MAXCOL));
+    to.SetRow(std::clamp(to.Row() + AEdit.DeltaRow, 0, XLS_MAXROW));
+  }
 }
 
 void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {

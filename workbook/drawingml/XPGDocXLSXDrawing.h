@@ -1,17 +1,22 @@
 #pragma once
 // The drawing document of a sheet: the sheet's drawing part (xdr:wsDr) with
 // its anchors and the pictures they hold. The workbook data owns one per
-// sheet (made by the class factory); the workbook API adds anchors to it,
-// and the .xlsx writer saves it, with its pictures, when it holds data.
+// sheet (made by the class factory, and registered on the sheet's object
+// list by it); the workbook API adds anchors to it, and the .xlsx writer
+// saves it, with its pictures, when it holds data.
 
 #include <cstdint>
 
 #include "gen/workbook/drawingml/XpgDrawing.h"
+#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSClassFactory.h"
 
 namespace xls::drawingml {
 
-class TXPGDocXLSXDrawing : public TXPGDocDrawingBase, public TXLSSheetDrawingIntf {
+// The drawing of a sheet is an object on the sheet's grid: its two-cell
+// anchors follow lines inserted or deleted, and a move of cells that takes
+// the shapes along carries the anchors whose top-left cell lies in the area.
+class TXPGDocXLSXDrawing : public TXPGDocDrawingBase, public TXLSSheetDrawingIntf, public TSheetObject {
 public:
   // AGrManager: the workbook's picture store (not owned).
   explicit TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager);
@@ -35,6 +40,8 @@ public:
   // raises EXLSException: chart user shapes are not modelled yet.
   void SaveToStream(TStream& AStream, bool AUserShapes) override;
   using TXPGDocument::SaveToStream;
+
+  void FollowEdit(const TSheetEdit& AEdit) override;
 };
 
 }  // namespace xls::drawingml

@@ -21,6 +21,8 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   FIndex = AIndex;
   TXLSClassFactory& factory = RequireClassFactory(AClassFactory, xcftDrawing);
   FDrawing = RequireFactoryObject(factory.CreateDrawing(), xcftDrawing);
+  // A drawing whose anchors lie on the grid follows the sheet's edits.
+  if (auto* anchored = dynamic_cast<TSheetObject*>(FDrawing.get())) FObjectList.Register(*anchored, sooAnchors);
   FHyperlinks = RequireFactoryObject(factory.CreateHyperlinks(), xcftHyperlinks);
   FObjectList.Register(*FHyperlinks, sooAreas);
   FMergedCells = RequireFactoryObject(factory.CreateMergedCells(), xcftMergedCells);

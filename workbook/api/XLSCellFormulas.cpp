@@ -1,0 +1,67 @@
+#include "workbook/api/XLSCellFormulas.h"
+
+#include <algorithm>
+
+#include "workbook/api/XLSWorkbook.h"
+#include "workbook/api/XLSWorksheet.h"
+#include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+
+namespace xls {
+
+TXLSCellFormulas::TXLSCellFormulas(TXLSWorksheet& ASheet) : FSheet(ASheet) {
+  ASheet.Xc12Sheet()->ObjectList().Register(*this, sooFormulas);
+}
+
+std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  ACells.BeginIterate(0);
+  while (ACells.IterateNext())
+    if (ACells.IsFormula(ACells.IterCell())) found.emplace_back(ACells.IterCellCol(), ACells.IterCellRow());
+  return found;
+}
+
+void TXLSCellFormulas::FollowEdit(const TSheetEdit& AEdit) {
+  // A block copy or move changes its cells' formulas itself; a block
+  // delete leaves the references to the cleared cells.
+  if (AEdit.Kind != sekLines || !AEdit.Code || AEdit.Sheet < 0 || !FSheet.Owner()) return;
+  TXLSFormulaHandler& handler = *FSheet.Owner()->Formulas();
+  const bool here = AEdit.OnEditedSheet();
+  const TLineEdit& change = AEdit.Lines;
+  const bool rows = change.Rows;
+  const int32_t at = static_cast<int32_t>(change.At), delta = static_cast<int32_t>(change.Delta);
+  TXLSCellMMU& cells = FSheet.MMUCells();
+  std::vector<TXLSPtgs> code;
+  for (const auto& [col, row] : BlockFormulaCells(cells)) {
+    FSheet.CompileFormula(col, row);
+    TXLSCellItem cell = cells.FindCell(col, row);
+    if (here) {
+      // Array formulas: their area and the link of their cells to the
+      // first cell follow the lines (an array is never cut: checked).
+      cell = BlockRelinkArray(cells, col, row, cell, [&](int32_t& ACol, int32_t& ARow) {
+        int64_t line = rows ? ARow : ACol;
+        change.MapLine(line);
+        (rows ? ARow : ACol) = static_cast<int32_t>(line);
+      });
+    }
+    if (!cells.IsFormulaCompiled(cell)) continue;
+    const TXLSPtgs* ptgs = nullptr;
+    const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
+    if (size <= 0 || !ptgs || BlockIsPseudoCode(ptgs, size)) continue;
+    code.assign(ptgs, ptgs + size);
+    if (here) {
+      if (rows)
+        handler.AdjustCellRowsChanged(code.data(), size, AEdit.Sheet, at, delta);
+      else
+        handler.AdjustCellColsChanged(code.data(), size, AEdit.Sheet, at, delta);
+    } else {
+      if (rows)
+        handler.AdjustCellRowsChanged1d(code.data(), size, AEdit.Sheet, at, delta);
+      else
+        handler.AdjustCellColsChanged1d(code.data(), size, AEdit.Sheet, at, delta);
+    }
+    if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
+  }
+}
+
+}  // namespace xls

@@ -1,0 +1,76 @@
+#pragma once
+// The formulas of a sheet's cells as an object on the sheet's grid: when
+// rows or columns of any sheet are inserted or deleted, their references
+// follow, and on the edited sheet the arrays' areas and their cells' links
+// to the first cell follow the lines too. A copy or move of cells carries
+// its own formulas (the block operation changes those cells itself).
+//
+// Also the walks over a sheet's formula cells that the block operations
+// share with it.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "workbook/model/SheetObjectList.h"
+#include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/XLSFormulaHelper.h"
+
+namespace xls {
+
+class TXLSWorksheet;
+
+class TXLSCellFormulas : public TSheetObject {
+public:
+  // Registers on the sheet's model object list, after the objects that
+  // formulas may read.
+  explicit TXLSCellFormulas(TXLSWorksheet& ASheet);
+
+  void FollowEdit(const TSheetEdit& AEdit) override;
+
+private:
+  TXLSWorksheet& FSheet;
+};
+
+// Code that only stands for another cell's formula (a cell of an array or
+// of a data table).
+inline bool BlockIsPseudoCode(const TXLSPtgs* APtgs, int32_t ASize) {
+  return ASize > 0 && APtgs[0] >= xptgArrayChild && APtgs[0] <= xptgDataTableChild;
+}
+
+inline bool BlockIsArrayChild(TXLSCellFormulaType AType) {
+  return AType == xcftArrayChild || AType == xcftArrayChild97 || AType == xcftDataTableChild;
+}
+
+// A cell of an array formula (or a data table) after its array moved: the
+// first cell's area, or another cell's link to the first cell, with each
+// corner mapped by AMap (a cell position, in place). Answers the cell found
+// again; other formula cells are left as they are.
+template <class TMap>
+TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell, TMap AMap) {
+  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
+  TXLSFormulaArea target;
+  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
+  ACells.RetriveFormula(ACell);
+  TXLSFormulaHelper& h = ACells.FormulaHelper();
+  h.SetCol(ACol);
+  h.SetRow(ARow);
+  if (child) {
+    int32_t col = h.ParentCol(), row = h.ParentRow();
+    AMap(col, row);
+    h.SetParentCol(col);
+    h.SetParentRow(row);
+  } else {
+    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
+    AMap(c1, r1);
+    AMap(c2, r2);
+    h.SetTargetRef(c1, r1, c2, r2);
+  }
+  ACells.StoreFormula();
+  return ACells.FindCell(ACol, ARow);
+}
+
+// The positions of the formula cells of a store.
+std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells);
+
+}  // namespace xls
