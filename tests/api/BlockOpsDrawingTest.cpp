@@ -18,6 +18,10 @@
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/EscherShapes.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
 namespace {
@@ -211,6 +215,40 @@ TEST_P(TBlockOpsDrawing, LibreOfficeShowsThemOverTheExpectedCells) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TBlockOpsDrawing, ::testing::ValuesIn(AnchorCases()),
                          [](const ::testing::TestParamInfo<TAnchorCase>& AInfo) { return AInfo.param.Name; });
+
+// The top rows of the top-level anchors of a kept sheet's drawing.
+std::vector<uint32_t> KeptAnchorRows(TSheet& ASheet) {
+  std::vector<uint32_t> rows;
+  TEscherDrawing& drawing = ASheet.EscherDrawing();
+  for (int32_t i = 0; i < drawing.ShapeCount(); ++i)
+    if (const TMSOObjCLIENTANCHOR* a = drawing.Shapes(i).ClientAnchor()) rows.push_back(a->Row1());
+  return rows;
+}
+
+// What a .xls read keeps follows the sheet at its position after another
+// sheet is deleted, and nothing of it is told once a read of .xlsx has
+// replaced the BIFF side.
+TEST(BlockOpsDrawingLife, KeptObjectsFollowTheirSheetAndLeaveWithTheBIFFSide) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(SourceDir() / "tests/fixtures/drawings/notes_pictures.xls"));
+  ASSERT_NE(book.BIFF(), nullptr);
+  std::vector<uint32_t> rows = KeptAnchorRows(book.BIFF()->Sheets()[1]);
+  ASSERT_FALSE(rows.empty());
+  book.Delete(0, 1);
+  TSheet& kept = book.BIFF()->Sheets()[0];
+  EXPECT_TRUE(book[0]->Xc12Sheet()->ObjectList().Contains(kept.KeptObjects()));
+  book[0]->InsertRows(0, 2);
+  for (uint32_t& row : rows) row += 2;
+  EXPECT_EQ(KeptAnchorRows(kept), rows);
+
+  const int32_t before = book[0]->Xc12Sheet()->ObjectList().Count();
+  book.LoadFromFile(PathToText(SourceDir() / "tests/fixtures/drawings/shared_picture.xlsx"));
+  EXPECT_EQ(book.BIFF(), nullptr);
+  EXPECT_LT(book[0]->Xc12Sheet()->ObjectList().Count(), before);
+  book[0]->InsertRows(0, 3);
+  book[0]->DeleteColumns(0, 0);
+  book[0]->MoveCells(0, 0, 3, 3, 5, 5, CopyLineCells);
+}
 
 }  // namespace
 }  // namespace xls

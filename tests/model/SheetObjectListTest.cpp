@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "StubClassFactory.h"
+#include "support/GridReference.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -87,17 +88,7 @@ TEST(SheetObjectList, AListDestroyedFirstLetsItsObjectsGo) {
 
 // ---- Merged areas against a grid of cells -------------------------------------------------
 
-struct TBox {
-  int32_t C1, R1, C2, R2;
-  auto operator<=>(const TBox&) const = default;
-  bool Has(int32_t C, int32_t R) const { return C >= C1 && C <= C2 && R >= R1 && R <= R2; }
-  bool Inside(const TBox& O) const { return C1 >= O.C1 && C2 <= O.C2 && R1 >= O.R1 && R2 <= O.R2; }
-  bool Meets(const TBox& O) const { return C1 <= O.C2 && C2 >= O.C1 && R1 <= O.R2 && R2 >= O.R1; }
-};
-
-std::ostream& operator<<(std::ostream& AOut, const TBox& A) {
-  return AOut << U8(CellToA1Text(A.C1, A.R1)) << ":" << U8(CellToA1Text(A.C2, A.R2));
-}
+using TBox = test::TGridBox;
 
 // The merged areas as sets of cells: an edit moves each cell on its own,
 // and an area is then what its surviving cells span.
@@ -107,20 +98,8 @@ public:
 
   void Lines(bool ARows, int32_t AAt, int32_t ADelta) {
     std::vector<TBox> out;
-    for (const TBox& a : Areas) {
-      bool any = false;
-      TBox b{INT32_MAX, INT32_MAX, -1, -1};
-      for (int32_t r = a.R1; r <= a.R2; ++r)
-        for (int32_t c = a.C1; c <= a.C2; ++c) {
-          int32_t line = ARows ? r : c;
-          if (ADelta < 0 && line >= AAt && line < AAt - ADelta) continue;
-          if (line >= AAt) line += ADelta;
-          const int32_t nc = ARows ? c : line, nr = ARows ? line : r;
-          b = {std::min(b.C1, nc), std::min(b.R1, nr), std::max(b.C2, nc), std::max(b.R2, nr)};
-          any = true;
-        }
-      if (any && !(b.C1 == b.C2 && b.R1 == b.R2)) out.push_back(b);
-    }
+    for (TBox b : Areas)
+      if (test::MapGridBoxLines(b, ARows, AAt, ADelta) && !(b.C1 == b.C2 && b.R1 == b.R2)) out.push_back(b);
     Areas = out;
   }
   void Clear(const TBox& ASource) {

@@ -21,7 +21,6 @@
 #include "platform/Exception.h"
 #include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
-#include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
@@ -277,17 +276,6 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
       handler->EditAnchored(ATokens, ASize, edit, AOldCol, AOldRow, col, row, AMoved);
     });
   };
-  // The rules a .xls read keeps on this sheet follow as the workbook's own.
-  if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr; biff && handler &&
-      (AOptions.Contains(ccoCopyValidations) || AOptions.Contains(ccoCopyCondFmt)))
-    BIFFTransferRules(*biff, self, TBIFFArea{ACol1, ARow1, ACol2, ARow2}, dCol, dRow, AMove,
-                      AOptions.Contains(ccoCopyCondFmt), AOptions.Contains(ccoCopyValidations),
-                      [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol,
-                          int32_t ANewRow, bool AMoved) {
-                        EditBIFF8Tokens(ATokens, ASize, [&](uint8_t* ACode, int32_t ACodeSize) {
-                          handler->EditAnchored(ACode, ACodeSize, edit, AOldCol, AOldRow, ANewCol, ANewRow, AMoved);
-                        });
-                      });
   if (AOptions.Contains(ccoCopyValidations)) {
     TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(
         FXc12Sheet->DataValidations(), BlockValidationAreas,
@@ -307,19 +295,6 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
           });
         });
     TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
-  }
-  if (AOptions.Contains(ccoCopyShapes) && AMove) {
-    // Those a .xls read keeps move when they lie wholly in the area; the
-    // notes go with their comments.
-    if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr)
-      BIFFMapAnchors(*biff, Index(), [&](TBIFFAnchor& AAnchor) {
-        TBIFFAnchorCorner &from = AAnchor.From, &to = AAnchor.To;
-        if (AAnchor.Note || from.Col < ACol1 || to.Col > ACol2 || from.Row < ARow1 || to.Row > ARow2) return;
-        for (TBIFFAnchorCorner* c : {&from, &to}) {
-          c->Col += dCol;
-          c->Row += dRow;
-        }
-      });
   }
 }
 
@@ -567,21 +542,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
     table.SetRef(ref);
     mapFilter(table.AutoFilter());
   }
-  if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr) {
-    // The drawing objects a .xls read keeps follow the same rule, within
-    // the smaller sheet of that format.
-    const TLineEdit xlsChange = change.OnGrid(ARows ? kBIFFAnchorMaxRow : kBIFFAnchorMaxCol);
-    const auto mapCorner = [&](TBIFFAnchorCorner& ACorner) {
-      if (!xlsChange.MapCorner(ARows ? ACorner.Row : ACorner.Col)) (ARows ? ACorner.RowOffset : ACorner.ColOffset) = 0;
-    };
-    BIFFMapAnchors(*biff, Index(), [&](TBIFFAnchor& AAnchor) {
-      mapCorner(AAnchor.From);
-      mapCorner(AAnchor.To);
-      // A note's cell moves as its comment did (one on a deleted line goes
-      // with the comment at the save).
-      if (AAnchor.Note) xlsChange.MapCorner(ARows ? AAnchor.CellRow : AAnchor.CellCol);
-    });
-  }
   if (!FOwner) return;
   TXLSFormulaHandler& handler = *FOwner->Formulas();
   const int32_t self = Index();
@@ -600,29 +560,9 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       EditObjectFormulas(handler, self, a.Col, a.Row, *a.Format, follow);
   }
   const TSheetTokenEdit otherEdit = [&](uint8_t* ATokens, int32_t ASize) { handler.EditElsewhere(ATokens, ASize, edit); };
-  TBIFF5* biff = FOwner->BIFF();
   for (int32_t s = 0; s < FOwner->Count(); ++s) {
     TXLSWorksheet& ws = *FOwner->Items(s);
-    if (&ws == this) {
-      // The rules a .xls read keeps follow as the workbook's own do, within
-      // the smaller sheet of that format.
-      if (!biff) continue;
-      const TLineEdit xlsChange = change.OnGrid(ARows ? kBIFFAnchorMaxRow : kBIFFAnchorMaxCol);
-      BIFFEditRules(
-          *biff, self,
-          [&](TBIFFArea& AArea) { return xlsChange.MapArea(AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2); },
-          [&](uint8_t* ATokens, int32_t ASize, int32_t AOldCol, int32_t AOldRow, int32_t ANewCol, int32_t ANewRow) {
-            EditBIFF8Tokens(ATokens, ASize, [&](uint8_t* ACode, int32_t ACodeSize) {
-              handler.EditAnchored(ACode, ACodeSize, edit, AOldCol, AOldRow, ANewCol, ANewRow, false);
-            });
-          });
-      continue;
-    }
-    if (biff)
-      BIFFEditRules(*biff, ws.Index(), nullptr,
-                    [&](uint8_t* ATokens, int32_t ASize, int32_t, int32_t, int32_t, int32_t) {
-                      EditBIFF8Tokens(ATokens, ASize, otherEdit);
-                    });
+    if (&ws == this) continue;
     int32_t col, row;
     TXc12DataValidations& dvs = ws.FXc12Sheet->DataValidations();
     for (int32_t i = 0; i < dvs.Count(); ++i)
@@ -633,11 +573,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       if (ObjectHasFormulas(*cfs[i]) && ObjectFormulaAnchor(cfs[i]->SQRef(), col, row))
         EditObjectFormulas(handler, ws.Index(), col, row, *cfs[i], otherEdit);
   }
-  // The series of the charts a .xls read keeps, on any sheet or a chart
-  // sheet: their 3-D references to this sheet follow as a formula's on
-  // another sheet does. A link whose tokens can not be walked stays as read.
-  if (biff)
-    BIFFEditChartFormulas(*biff, [&](uint8_t* ATokens, int32_t ASize) { EditBIFF8Tokens(ATokens, ASize, otherEdit); });
 }
 
 // ---- Arrays of values and random numbers ----------------------------------------------------------

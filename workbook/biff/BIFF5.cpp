@@ -56,6 +56,7 @@ TBIFF5::TBIFF5(TXc12Manager* AManager) : FManager(AManager) {
   FSheets = std::make_unique<TSheets>(this, FManager, FFormulaHandler.get());
   FSheets->Add(wtSheet);
   SetVersion(xvExcel97);
+  FManager->ObjectList().Register(FKeptCharts, sooFormulas);
 }
 
 TBIFF5::~TBIFF5() {
@@ -217,6 +218,9 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
       FSheets->Add(wtSheet);
       read = false;
     }
+    // The model's sheets are made: what each BIFF sheet keeps follows the
+    // edits of the sheet at its position.
+    FSheets->LinkModelSheets();
     FManager->AfterRead();
     if (!read) {
       FOriginals.Clear();

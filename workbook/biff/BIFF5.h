@@ -23,6 +23,7 @@
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFOriginals.h"
 #include "workbook/biff/FormulaHandler.h"
+#include "workbook/biff/KeptSheetObjects.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/SheetCharts.h"
 #include "workbook/biff/Sheets.h"
@@ -252,6 +253,8 @@ private:
   TXLSInteractError FInteractError = xieNone;
   // After the drawing group: the drawings of chart sheets unregister from it.
   TSheetCharts FSheetCharts;
+  // Last: it leaves the workbook's object list before the charts go.
+  TKeptChartFormulas FKeptCharts{*this};
 };
 
 }  // namespace xls

@@ -9,6 +9,8 @@
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/FormulaHandler.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
@@ -292,13 +294,32 @@ void TSheets::Renumber() {
   for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->FSheetIndex = int32_t(i);
 }
 
-TSheet* TSheets::Add(TWorksheetType AWorksheetType) { return Place(Count(), AWorksheetType); }
+void TSheets::LinkModelSheet(int32_t AIndex) {
+  TXc12DataWorksheets* model = FManager ? &FManager->Worksheets() : nullptr;
+  TKeptSheetObjects& objects = FItems[size_t(AIndex)]->KeptObjects();
+  if (model && AIndex < model->Count())
+    model->Items(AIndex)->ObjectList().Register(objects, sooFormulas);
+  else if (TSheetObjectList* list = objects.ObjectList())
+    list->Unregister(objects);
+}
+
+void TSheets::LinkModelSheets() {
+  for (int32_t i = 0; i < Count(); ++i) LinkModelSheet(i);
+}
+
+TSheet* TSheets::Add(TWorksheetType AWorksheetType) {
+  TSheet* sheet = Place(Count(), AWorksheetType);
+  // The sheets before it keep their positions.
+  LinkModelSheet(Count() - 1);
+  return sheet;
+}
 
 TSheet* TSheets::Insert(int32_t AIndex) {
   if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
   if (FFormulaHandler) FFormulaHandler->InsertSheet(AIndex);
   TSheet* sheet = Place(AIndex, wtSheet);
   Renumber();
+  LinkModelSheets();
   return sheet;
 }
 
@@ -310,6 +331,7 @@ void TSheets::Delete(int32_t AIndex, bool AAddSheet) {
   else if (FFormulaHandler)
     FFormulaHandler->DeleteSheet(AIndex);
   Renumber();
+  LinkModelSheets();
 }
 
 void TSheets::ClearAll() {

@@ -21,6 +21,7 @@
 #include "workbook/biff/DataValidations.h"
 #include "workbook/biff/DrawingObjects.h"
 #include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/KeptSheetObjects.h"
 #include "workbook/biff/MergedCells.h"
 #include "workbook/biff/RecordStorage.h"
 #include "workbook/biff/SelectedAreas.h"
@@ -218,6 +219,8 @@ public:
   TWorksheetType WorksheetType() const { return FWorksheetType; }
   TXc12IndexColor TabColor() const { return FTabColor; }
   void SetTabColor(TXc12IndexColor AValue) { FTabColor = AValue; }
+  // The follower of the model sheet's edits for what this sheet keeps.
+  TKeptSheetObjects& KeptObjects() { return FKeptObjects; }
 
 private:
   TRecordStorageSheet FRecords;
@@ -241,6 +244,8 @@ private:
   TRec32CellArea FDimension;
   TCellAreas97 FVisibleAreas;
   TBaseRecordStorage FCachedMSORecs;
+  // Last: it leaves the model sheet's list before anything it edits goes.
+  TKeptSheetObjects FKeptObjects{*this};
 };
 
 // The BIFF sheets of a workbook, in workbook order.
@@ -271,6 +276,12 @@ public:
   // ClearAll and one new worksheet.
   void Clear();
 
+  // Registers the follower of every sheet on the object list of the model
+  // sheet at its position, or lets it go where the model has no sheet
+  // there. The list changes call it; a read calls it once the model's
+  // sheets are made.
+  void LinkModelSheets();
+
   // The first sheet of that name, ignoring letter case; nullptr when none.
   TSheet* SheetByName(std::u16string_view AName) const;
   // Splits "Sheet!A1" or "Sheet!A1:B2" (a name in single quotes may hold
@@ -287,6 +298,7 @@ public:
 private:
   TSheet* Place(int32_t AIndex, TWorksheetType AWorksheetType);
   void Renumber();
+  void LinkModelSheet(int32_t AIndex);
 
   std::vector<std::unique_ptr<TSheet>> FItems;
   int32_t FNextID = 0;
