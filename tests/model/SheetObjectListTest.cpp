@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -99,6 +100,24 @@ std::ostream& operator<<(std::ostream& AOut, const TBox& A) {
   return AOut << U8(CellToA1Text(A.C1, A.R1)) << ":" << U8(CellToA1Text(A.C2, A.R2));
 }
 
+// An area under a line edit as a set of cells: each cell moves on its own,
+// and the area is then what its surviving cells span; false when none does.
+bool MapBoxLines(TBox& ABox, bool ARows, int32_t AAt, int32_t ADelta) {
+  bool any = false;
+  TBox b{INT32_MAX, INT32_MAX, -1, -1};
+  for (int32_t r = ABox.R1; r <= ABox.R2; ++r)
+    for (int32_t c = ABox.C1; c <= ABox.C2; ++c) {
+      int32_t line = ARows ? r : c;
+      if (ADelta < 0 && line >= AAt && line < AAt - ADelta) continue;
+      if (line >= AAt) line += ADelta;
+      const int32_t nc = ARows ? c : line, nr = ARows ? line : r;
+      b = {std::min(b.C1, nc), std::min(b.R1, nr), std::max(b.C2, nc), std::max(b.R2, nr)};
+      any = true;
+    }
+  if (any) ABox = b;
+  return any;
+}
+
 // The merged areas as sets of cells: an edit moves each cell on its own,
 // and an area is then what its surviving cells span.
 class TMergedModel {
@@ -107,20 +126,8 @@ public:
 
   void Lines(bool ARows, int32_t AAt, int32_t ADelta) {
     std::vector<TBox> out;
-    for (const TBox& a : Areas) {
-      bool any = false;
-      TBox b{INT32_MAX, INT32_MAX, -1, -1};
-      for (int32_t r = a.R1; r <= a.R2; ++r)
-        for (int32_t c = a.C1; c <= a.C2; ++c) {
-          int32_t line = ARows ? r : c;
-          if (ADelta < 0 && line >= AAt && line < AAt - ADelta) continue;
-          if (line >= AAt) line += ADelta;
-          const int32_t nc = ARows ? c : line, nr = ARows ? line : r;
-          b = {std::min(b.C1, nc), std::min(b.R1, nr), std::max(b.C2, nc), std::max(b.R2, nr)};
-          any = true;
-        }
-      if (any && !(b.C1 == b.C2 && b.R1 == b.R2)) out.push_back(b);
-    }
+    for (TBox b : Areas)
+      if (MapBoxLines(b, ARows, AAt, ADelta) && !(b.C1 == b.C2 && b.R1 == b.R2)) out.push_back(b);
     Areas = out;
   }
   void Clear(const TBox& ASource) {
@@ -218,6 +225,196 @@ TEST(SheetObjectList, MergedAreasFollowRandomEditsAsTheirCellsDo) {
                                 << " count " << count << " source " << source << " by " << dc << "," << dr;
     EXPECT_EQ(errors.ErrorList()->Count() > 0, cut) << "round " << round;
   }
+}
+
+// ---- Validations and conditional formats against a grid of cells ---------------------------
+
+// The items covering each cell, by tag (an item's copies carry its tag).
+using TCellTags = std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>;
+
+// Area-bound items as tagged lists of boxes. A line edit maps each box as a
+// merged area's, one cell left included; a clear
+// takes the cells of the block off every item; a copy or move puts on each
+// landing cell the tags of its source cell, and nothing else.
+struct TAreaItemModel {
+  struct TItem {
+    int32_t Tag;
+    std::vector<TBox> Boxes;
+  };
+  std::vector<TItem> Items;
+
+  void Lines(bool ARows, int32_t AAt, int32_t ADelta) {
+    for (TItem& item : Items) {
+      std::vector<TBox> out;
+      for (TBox b : item.Boxes)
+        if (MapBoxLines(b, ARows, AAt, ADelta)) out.push_back(b);
+      item.Boxes = out;
+    }
+  }
+  TCellTags Cells() const {
+    TCellTags cells;
+    for (const TItem& item : Items)
+      for (const TBox& b : item.Boxes)
+        for (int32_t r = b.R1; r <= b.R2; ++r)
+          for (int32_t c = b.C1; c <= b.C2; ++c) cells[{c, r}].push_back(item.Tag);
+    for (auto& [cell, tags] : cells) std::sort(tags.begin(), tags.end());
+    return cells;
+  }
+  static void Clear(TCellTags& ACells, const TBox& ASource) {
+    std::erase_if(ACells, [&](const auto& A) { return ASource.Has(A.first.first, A.first.second); });
+  }
+  static void Copy(TCellTags& ACells, const TBox& ASource, int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
+    TCellTags landing;
+    for (const auto& [cell, tags] : ACells)
+      if (ASource.Has(cell.first, cell.second)) landing[{cell.first + ADeltaCol, cell.second + ADeltaRow}] = tags;
+    if (AMove) Clear(ACells, ASource);
+    Clear(ACells, {ASource.C1 + ADeltaCol, ASource.R1 + ADeltaRow, ASource.C2 + ADeltaCol, ASource.R2 + ADeltaRow});
+    for (const auto& [cell, tags] : landing) ACells[cell] = tags;
+  }
+};
+
+// The cells a list's items cover, by tag; ATag reads an item's tag.
+template <class TList, class TTag>
+TCellTags CoveredCells(const TList& AList, TTag ATag) {
+  TCellTags cells;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TCellAreas& areas = ATag(*AList[i]).second;
+    for (int32_t a = 0; a < areas.Count(); ++a)
+      for (int32_t r = areas[a]->Row1(); r <= areas[a]->Row2(); ++r)
+        for (int32_t c = areas[a]->Col1(); c <= areas[a]->Col2(); ++c) cells[{c, r}].push_back(ATag(*AList[i]).first);
+  }
+  for (auto& [cell, tags] : cells) std::sort(tags.begin(), tags.end());
+  return cells;
+}
+
+std::string DescribeCells(const TCellTags& ACells) {
+  std::string out;
+  for (const auto& [cell, tags] : ACells) {
+    out += U8(CellToA1Text(cell.first, cell.second)) + "=";
+    for (int32_t t : tags) out += std::to_string(t) + ",";
+    out += " ";
+  }
+  return out;
+}
+
+TEST(SheetObjectList, ValidationsAndConditionalFormatsFollowRandomEditsAsTheirCellsDo) {
+  test::TStubClassFactory factory;
+  TXc12DataStyleSheet styles;
+  TXc12DataSST sst{&styles};
+  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  TXc12DataValidations& validations = sheet.DataValidations();
+  TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
+  ASSERT_EQ(validations.ObjectList(), &sheet.ObjectList());
+  ASSERT_EQ(formats.ObjectList(), &sheet.ObjectList());
+  std::mt19937 random(20261215);
+  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  // A validation's tag is its prompt; a format's, its first rule's priority.
+  const auto validationTag = [](TXc12DataValidation& A) -> std::pair<int32_t, TCellAreas&> {
+    return {std::stoi(U8(A.Prompt())), A.Sqref()};
+  };
+  const auto formatTag = [](TXc12ConditionalFormatting& A) -> std::pair<int32_t, TCellAreas&> {
+    return {A.CfRules()[0]->Priority(), A.SQRef()};
+  };
+
+  for (int round = 0; round < 2000; ++round) {
+    // Up to four items of one to three boxes near the sheet's corner, each
+    // kind on its own; boxes of different items may overlap.
+    TAreaItemModel model;
+    validations.Clear();
+    formats.Clear();
+    const bool ofValidations = pick(0, 1) == 1;
+    for (int32_t tag = 1; tag <= pick(1, 4); ++tag) {
+      TAreaItemModel::TItem item{tag, {}};
+      // The boxes of one item never overlap: an item's area list holds
+      // each cell once.
+      for (int b = pick(1, 3); b > 0; --b) {
+        const int32_t c = pick(0, 14), r = pick(0, 14);
+        const TBox box{c, r, c + pick(0, 3), r + pick(0, 3)};
+        if (std::none_of(item.Boxes.begin(), item.Boxes.end(), [&](const TBox& A) { return A.Meets(box); }))
+          item.Boxes.push_back(box);
+      }
+      TCellAreas* areas;
+      if (ofValidations) {
+        TXc12DataValidation& v = *validations.AddDV();
+        v.SetPrompt(Utf8ToUtf16(std::to_string(tag)));
+        areas = &v.Sqref();
+      } else {
+        TXc12ConditionalFormatting& f = *formats.AddCF();
+        f.CfRules().Add()->SetPriority(tag);
+        areas = &f.SQRef();
+      }
+      for (const TBox& b : item.Boxes) areas->Add(b.C1, b.R1, b.C2, b.R2);
+      model.Items.push_back(item);
+    }
+    const int kind = pick(0, 3);
+    const bool rows = pick(0, 1) == 1;
+    const int32_t at = pick(0, 18), count = pick(1, 5);
+    const int32_t sc = pick(0, 15), sr = pick(0, 15);
+    const TBox source{sc, sr, sc + pick(0, 6), sr + pick(0, 6)};
+    const int32_t dc = pick(0, 16) - sc, dr = pick(0, 16) - sr;
+    const bool asked = pick(0, 3) > 0;  // otherwise the block edit leaves the items be
+    std::string what;
+    TSheetEdit edit;
+    TCellTags expected = model.Cells();
+    switch (kind) {
+      case 0:
+      case 1: {
+        const int32_t delta = kind == 0 ? count : -count;
+        edit = TSheetEdit::LinesChanged(rows, at, delta);
+        model.Lines(rows, at, delta);
+        expected = model.Cells();
+        what = kind == 0 ? "insert" : "delete";
+        break;
+      }
+      case 2:
+        edit = TSheetEdit::BlockDelete(
+            MakeCellArea(source.C1, source.R1, source.C2, source.R2),
+            asked ? TXLSDeleteOptions{ofValidations ? xdoDataValidations : xdoConditionalFormats}
+                  : TXLSDeleteOptions{xdoCellValues, ofValidations ? xdoConditionalFormats : xdoDataValidations});
+        if (asked) TAreaItemModel::Clear(expected, source);
+        what = "clear";
+        break;
+      default: {
+        const bool move = pick(0, 1) == 1;
+        const TCopyCellsOption option = ofValidations ? ccoCopyValidations : ccoCopyCondFmt;
+        const TCopyCellsOption other = ofValidations ? ccoCopyCondFmt : ccoCopyValidations;
+        edit = TSheetEdit::BlockCopy(MakeCellArea(source.C1, source.R1, source.C2, source.R2), dc, dr,
+                                     asked ? TCopyCellsOptions{option} : TCopyCellsOptions{ccoCopyValues, other}, move);
+        if (asked) TAreaItemModel::Copy(expected, source, dc, dr, move);
+        what = move ? "move" : "copy";
+        break;
+      }
+    }
+    edit.Sheet = edit.Here = 0;
+    sheet.ObjectList().Follow(edit);
+    const TCellTags got =
+        ofValidations ? CoveredCells(validations, validationTag) : CoveredCells(formats, formatTag);
+    ASSERT_EQ(got, expected) << "round " << round << ": " << (ofValidations ? "validations " : "formats ") << what
+                             << (rows ? " rows" : " columns") << " at " << at << " count " << count << " source "
+                             << source << " by " << dc << "," << dr << (asked ? "" : " (not asked)")
+                             << "\n got " << DescribeCells(got) << "\n expected " << DescribeCells(expected);
+    // An item left with no cell is gone.
+    for (int32_t i = 0; i < validations.Count(); ++i) EXPECT_GT(validations[i]->Sqref().Count(), 0);
+    for (int32_t i = 0; i < formats.Count(); ++i) EXPECT_GT(formats[i]->SQRef().Count(), 0);
+  }
+}
+
+// Another sheet's line edit moves nothing of this sheet's items.
+TEST(SheetObjectList, AreaItemsOfAnotherSheetStayOnItsLineEdits) {
+  test::TStubClassFactory factory;
+  TXc12DataStyleSheet styles;
+  TXc12DataSST sst{&styles};
+  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  sheet.DataValidations().AddDV()->Sqref().Add(2, 2, 4, 4);
+  sheet.ConditionalFormatting().AddCF()->SQRef().Add(2, 2, 4, 4);
+  TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, -3);
+  edit.Sheet = 1;
+  edit.Here = 0;
+  sheet.ObjectList().Follow(edit);
+  EXPECT_EQ(sheet.DataValidations()[0]->Sqref()[0]->AsRecArea(), MakeCellArea(2, 2, 4, 4));
+  EXPECT_EQ(sheet.ConditionalFormatting()[0]->SQRef()[0]->AsRecArea(), MakeCellArea(2, 2, 4, 4));
 }
 
 }  // namespace

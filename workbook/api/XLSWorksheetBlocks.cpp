@@ -31,11 +31,9 @@
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/SheetEdit.h"
 #include "workbook/model/SheetFormulaCode.h"
 #include "workbook/model/XLSCellRef.h"
-#include "workbook/model/XLSObjectFormulas.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -143,51 +141,6 @@ void BlockCheckCell(int32_t ACol, int32_t ARow) {
 TXPGDocXLSXDrawing* BlockDrawingDoc(TXc12DataWorksheet& ASheet) {
   return dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
 }
-
-// A model collection of area-bound items (validations, conditional
-// formats) as TransferAreaItems walks it; ARetext(item, old anchor column,
-// row, moved) writes the item's formula texts again.
-template <class TList, class TItem>
-class TBlockAreaItems : public TAreaItemList {
-public:
-  using TRetext = std::function<void(TItem& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved)>;
-  TBlockAreaItems(TList& AList, TCellAreas& (*AAreas)(TItem&), TRetext ARetext = {})
-      : FList(AList), FAreas(AAreas), FRetext(std::move(ARetext)) {}
-
-  int32_t Count() const override { return FList.Count(); }
-  std::vector<TXLSCellArea> ItemAreas(int32_t AIndex) const override {
-    const TCellAreas& areas = FAreas(*FList[AIndex]);
-    std::vector<TXLSCellArea> list;
-    for (int32_t i = 0; i < areas.Count(); ++i) list.push_back(areas[i]->AsRecArea());
-    return list;
-  }
-  void RemoveCells(int32_t AIndex, const TXLSCellArea& A) override {
-    FAreas(*FList[AIndex]).Delete(A.Col1, A.Row1, A.Col2, A.Row2);
-  }
-  void SetItemAreas(int32_t AIndex, const std::vector<TXLSCellArea>& AAreas) override {
-    TCellAreas& areas = FAreas(*FList[AIndex]);
-    areas.Clear();
-    for (const TXLSCellArea& a : AAreas) areas.Add(a.Col1, a.Row1, a.Col2, a.Row2);
-  }
-  int32_t AddCopy(int32_t AIndex) override {
-    TItem& source = *FList[AIndex];
-    static_cast<TItem*>(FList.Add())->Assign(source);
-    return FList.Count() - 1;
-  }
-  bool HasFormulas(int32_t AIndex) const override { return ObjectHasFormulas(*FList[AIndex]); }
-  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) override {
-    if (FRetext) FRetext(*FList[AIndex], AOldCol, AOldRow, AMoved);
-  }
-  void Delete(int32_t AIndex) override { FList.Delete(AIndex); }
-
-private:
-  TList& FList;
-  TCellAreas& (*FAreas)(TItem&);
-  TRetext FRetext;
-};
-
-TCellAreas& BlockValidationAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
-TCellAreas& BlockCondFmtAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
 
 }  // namespace
 
@@ -345,15 +298,6 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
   const int32_t self = Index();
   TSheetEdit edit = TSheetEdit::BlockCopy(MakeCellArea(ACol1, ARow1, ACol2, ARow2), dCol, dRow, AOptions, AMove);
   TellObjects(edit);
-  // Formula texts follow their object's anchor cell.
-  const auto retext = [&](const TCellAreas& AAreas, int32_t AOldCol, int32_t AOldRow, bool AMoved,
-                          const auto& AEdit) {
-    int32_t col, row;
-    if (!handler || AOldCol < 0 || !ObjectFormulaAnchor(AAreas, col, row)) return;
-    AEdit([&, col, row](uint8_t* ATokens, int32_t ASize) {
-      handler->EditAnchored(ATokens, ASize, edit, AOldCol, AOldRow, col, row, AMoved);
-    });
-  };
   // The rules a .xls read keeps on this sheet follow as the workbook's own.
   if (TBIFF5* biff = FOwner ? FOwner->BIFF() : nullptr; biff && handler &&
       (AOptions.Contains(ccoCopyValidations) || AOptions.Contains(ccoCopyCondFmt)))
@@ -365,26 +309,6 @@ void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t A
                           handler->EditAnchored(ACode, ACodeSize, edit, AOldCol, AOldRow, ANewCol, ANewRow, AMoved);
                         });
                       });
-  if (AOptions.Contains(ccoCopyValidations)) {
-    TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(
-        FXc12Sheet->DataValidations(), BlockValidationAreas,
-        [&](TXc12DataValidation& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-          retext(AItem.Sqref(), AOldCol, AOldRow, AMoved, [&](const TSheetTokenEdit& AEdit) {
-            EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
-          });
-        });
-    TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
-  }
-  if (AOptions.Contains(ccoCopyCondFmt)) {
-    TBlockAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting> list(
-        FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas,
-        [&](TXc12ConditionalFormatting& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-          retext(AItem.SQRef(), AOldCol, AOldRow, AMoved, [&](const TSheetTokenEdit& AEdit) {
-            EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
-          });
-        });
-    TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
-  }
   if (AOptions.Contains(ccoCopyShapes) && AMove) {
     // Drawing objects whose top-left cell lies in the area move with it.
     if (TXPGDocXLSXDrawing* doc = BlockDrawingDoc(*FXc12Sheet)) {
@@ -473,16 +397,6 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     TellObjects(edit);
   }
   if (AOptions.Contains(xdoComments)) FComments->Delete(ACol1, ARow1, ACol2, ARow2);
-  if (AOptions.Contains(xdoDataValidations)) {
-    TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(FXc12Sheet->DataValidations(),
-                                                                      BlockValidationAreas);
-    DeleteAreaItems(list, MakeCellArea(ACol1, ARow1, ACol2, ARow2));
-  }
-  if (AOptions.Contains(xdoConditionalFormats)) {
-    TBlockAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting> list(
-        FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas);
-    DeleteAreaItems(list, MakeCellArea(ACol1, ARow1, ACol2, ARow2));
-  }
   if (AOptions.Contains(xdoDrawing) && BlockDrawingDoc(*FXc12Sheet)) Drawing().Delete(ACol1, ARow1, ACol2, ARow2);
 }
 
@@ -604,37 +518,9 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   TXc12DataWorksheet& sheet = *FXc12Sheet;
   TSheetEdit edit = TSheetEdit::LinesChanged(ARows, AAt, ADelta);
   const TLineEdit& change = edit.Lines;
-  // Merged areas and hyperlinks follow by themselves.
+  // Merged areas, hyperlinks, validations and conditional formats follow
+  // by themselves.
   TellObjects(edit);
-  // The anchors (top-left cells of the first areas) of the validations and
-  // conditional formats that are left, before the change: their formula
-  // texts are relative to them.
-  struct TAnchored {
-    TXc12DataValidation* Validation;
-    TXc12ConditionalFormatting* Format;
-    int32_t Col, Row;
-  };
-  std::vector<TAnchored> anchored;
-  TXc12DataValidations& validations = sheet.DataValidations();
-  for (int32_t i = validations.Count() - 1; i >= 0; --i) {
-    TAnchored a{validations[i], nullptr, -1, -1};
-    ObjectFormulaAnchor(validations[i]->Sqref(), a.Col, a.Row);
-    change.MapAreas(validations[i]->Sqref(), false);
-    if (validations[i]->Sqref().Count() == 0)
-      validations.Delete(i);
-    else if (ObjectHasFormulas(*validations[i]))
-      anchored.push_back(a);
-  }
-  TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
-  for (int32_t i = formats.Count() - 1; i >= 0; --i) {
-    TAnchored a{nullptr, formats[i], -1, -1};
-    ObjectFormulaAnchor(formats[i]->SQRef(), a.Col, a.Row);
-    change.MapAreas(formats[i]->SQRef(), false);
-    if (formats[i]->SQRef().Count() == 0)
-      formats.Delete(i);
-    else if (ObjectHasFormulas(*formats[i]))
-      anchored.push_back(a);
-  }
   const auto mapFilter = [&](TXc12AutoFilter& AFilter) {
     if (!AFilter.Active()) return;
     TXLSCellArea ref = AFilter.Ref();
@@ -743,20 +629,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
       if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
   }
-  // The formula texts of validations and conditional formats: on this
-  // sheet they follow their anchors, on the others only references naming
-  // this sheet move.
-  for (const TAnchored& a : anchored) {
-    int32_t col, row;
-    if (!ObjectFormulaAnchor(a.Validation ? a.Validation->Sqref() : a.Format->SQRef(), col, row)) continue;
-    const TSheetTokenEdit follow = [&](uint8_t* ATokens, int32_t ASize) {
-      handler.EditAnchored(ATokens, ASize, edit, a.Col, a.Row, col, row, false);
-    };
-    if (a.Validation)
-      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Validation, follow);
-    else
-      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Format, follow);
-  }
   const TSheetTokenEdit otherEdit = [&](uint8_t* ATokens, int32_t ASize) { handler.EditElsewhere(ATokens, ASize, edit); };
   TBIFF5* biff = FOwner->BIFF();
   for (int32_t s = 0; s < FOwner->Count(); ++s) {
@@ -781,15 +653,6 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
                     [&](uint8_t* ATokens, int32_t ASize, int32_t, int32_t, int32_t, int32_t) {
                       EditBIFF8Tokens(ATokens, ASize, otherEdit);
                     });
-    int32_t col, row;
-    TXc12DataValidations& dvs = ws.FXc12Sheet->DataValidations();
-    for (int32_t i = 0; i < dvs.Count(); ++i)
-      if (ObjectHasFormulas(*dvs[i]) && ObjectFormulaAnchor(dvs[i]->Sqref(), col, row))
-        EditObjectFormulas(handler, ws.Index(), col, row, *dvs[i], otherEdit);
-    TXc12ConditionalFormattings& cfs = ws.FXc12Sheet->ConditionalFormatting();
-    for (int32_t i = 0; i < cfs.Count(); ++i)
-      if (ObjectHasFormulas(*cfs[i]) && ObjectFormulaAnchor(cfs[i]->SQRef(), col, row))
-        EditObjectFormulas(handler, ws.Index(), col, row, *cfs[i], otherEdit);
   }
   TXLSNames& names = FOwner->Names();
   for (int32_t i = 0; i < names.Count(); ++i) {

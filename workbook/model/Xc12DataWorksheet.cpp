@@ -30,6 +30,10 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   FConditionalFormatting = RequireFactoryObject(factory.CreateConditionalFormats(), xcftConditionalFormats);
   FConditionalFormatting->SetXc12Sheet(this);
   FDataValidations = RequireFactoryObject(factory.CreateDataValidations(), xcftDataValidations);
+  // Their formula texts compile against the sheet as the other objects left
+  // it (a table a reference names may have moved or gone).
+  FObjectList.Register(*FDataValidations, sooFormulas);
+  FObjectList.Register(*FConditionalFormatting, sooFormulas);
   SetDefaultValues();
 }
 
