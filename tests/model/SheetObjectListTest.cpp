@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -415,6 +416,137 @@ TEST(SheetObjectList, AreaItemsOfAnotherSheetStayOnItsLineEdits) {
   sheet.ObjectList().Follow(edit);
   EXPECT_EQ(sheet.DataValidations()[0]->Sqref()[0]->AsRecArea(), MakeCellArea(2, 2, 4, 4));
   EXPECT_EQ(sheet.ConditionalFormatting()[0]->SQRef()[0]->AsRecArea(), MakeCellArea(2, 2, 4, 4));
+}
+
+// ---- The autofilter and tables against a grid of cells ---------------------------------------
+
+TBox BoxOf(const TXLSCellArea& A) { return {A.Col1, A.Row1, A.Col2, A.Row2}; }
+
+TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
+  test::TStubClassFactory factory;
+  TXc12DataStyleSheet styles;
+  TXc12DataSST sst{&styles};
+  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  TXc12AutoFilter& filter = sheet.Autofilter();
+  TXc12Tables& tables = sheet.Tables();
+  ASSERT_EQ(filter.ObjectList(), &sheet.ObjectList());
+  ASSERT_EQ(tables.ObjectList(), &sheet.ObjectList());
+  std::mt19937 random(20261216);
+  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  const auto randomBox = [&] {
+    const int32_t c = pick(0, 14), r = pick(0, 14);
+    return TBox{c, r, c + pick(0, 3), r + pick(0, 3)};
+  };
+  // A filter's area and its sort area (std::nullopt: no filter).
+  struct TFilterModel {
+    TBox Ref, Sort;
+  };
+  const auto setFilter = [](TXc12AutoFilter& AFilter, const TFilterModel& AModel) {
+    AFilter.Clear();
+    AFilter.SetRef(MakeCellArea(AModel.Ref.C1, AModel.Ref.R1, AModel.Ref.C2, AModel.Ref.R2));
+    AFilter.SortState().SetRef(MakeCellArea(AModel.Sort.C1, AModel.Sort.R1, AModel.Sort.C2, AModel.Sort.R2));
+  };
+  // The filter's area as its cells go; a sort area left with nothing keeps
+  // its bounds.
+  const auto mapFilter = [](std::optional<TFilterModel>& AModel, bool ARows, int32_t AAt, int32_t ADelta) {
+    if (!AModel) return;
+    if (!MapBoxLines(AModel->Ref, ARows, AAt, ADelta)) {
+      AModel.reset();
+      return;
+    }
+    MapBoxLines(AModel->Sort, ARows, AAt, ADelta);
+  };
+  const auto sameFilter = [](const TXc12AutoFilter& AFilter, const std::optional<TFilterModel>& AModel) {
+    if (!AModel) return !AFilter.Active();
+    return AFilter.Active() && BoxOf(AFilter.Ref()) == AModel->Ref &&
+           BoxOf(AFilter.SortState().Ref()) == AModel->Sort;
+  };
+
+  for (int round = 0; round < 2000; ++round) {
+    std::optional<TFilterModel> sheetFilter;
+    std::vector<std::pair<int32_t, std::optional<TFilterModel>>> tableFilters;  // by table id
+    std::map<int32_t, TBox> tableRefs;
+    filter.Clear();
+    tables.Clear();
+    if (pick(0, 3) > 0) {
+      sheetFilter = TFilterModel{randomBox(), randomBox()};
+      setFilter(filter, *sheetFilter);
+    }
+    for (int32_t id = 1; id <= pick(0, 3); ++id) {
+      TXc12Table& table = *tables.Add();
+      table.SetId(id);
+      tableRefs[id] = randomBox();
+      table.SetRef(MakeCellArea(tableRefs[id].C1, tableRefs[id].R1, tableRefs[id].C2, tableRefs[id].R2));
+      std::optional<TFilterModel> own;
+      if (pick(0, 1) == 1) {
+        own = TFilterModel{randomBox(), randomBox()};
+        setFilter(table.AutoFilter(), *own);
+      }
+      tableFilters.emplace_back(id, own);
+    }
+    const int kind = pick(0, 3);
+    const bool rows = pick(0, 1) == 1;
+    const int32_t at = pick(0, 18), count = pick(1, 5);
+    const int32_t sc = pick(0, 15), sr = pick(0, 15);
+    const TXLSCellArea source = MakeCellArea(sc, sr, sc + pick(0, 6), sr + pick(0, 6));
+    TSheetEdit edit;
+    std::string what;
+    switch (kind) {
+      case 0:
+      case 1: {
+        const int32_t delta = kind == 0 ? count : -count;
+        edit = TSheetEdit::LinesChanged(rows, at, delta);
+        mapFilter(sheetFilter, rows, at, delta);
+        for (auto& [id, own] : tableFilters) {
+          if (!MapBoxLines(tableRefs[id], rows, at, delta)) tableRefs.erase(id);
+          mapFilter(own, rows, at, delta);
+        }
+        what = kind == 0 ? "insert" : "delete";
+        break;
+      }
+      // Block edits leave them where they are.
+      case 2:
+        edit = TSheetEdit::BlockDelete(source, DeleteAll);
+        what = "clear";
+        break;
+      default:
+        edit = TSheetEdit::BlockCopy(source, pick(0, 16) - sc, pick(0, 16) - sr, CopyAllCells, pick(0, 1) == 1);
+        what = "copy";
+        break;
+    }
+    edit.Sheet = edit.Here = 0;
+    sheet.ObjectList().Follow(edit);
+    const std::string context = "round " + std::to_string(round) + ": " + what + (rows ? " rows" : " columns") +
+                                " at " + std::to_string(at) + " count " + std::to_string(count);
+    ASSERT_TRUE(sameFilter(filter, sheetFilter)) << context << " sheet filter " << BoxOf(filter.Ref());
+    std::map<int32_t, TBox> gotRefs;
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+      gotRefs[tables[i]->Id()] = BoxOf(tables[i]->Ref());
+      for (const auto& [id, own] : tableFilters) {
+        if (id != tables[i]->Id()) continue;
+        ASSERT_TRUE(sameFilter(tables[i]->AutoFilter(), own)) << context << " table " << id;
+      }
+    }
+    ASSERT_EQ(gotRefs, tableRefs) << context;
+  }
+}
+
+// Another sheet's line edit moves neither.
+TEST(SheetObjectList, AutofilterAndTablesOfAnotherSheetStayOnItsLineEdits) {
+  test::TStubClassFactory factory;
+  TXc12DataStyleSheet styles;
+  TXc12DataSST sst{&styles};
+  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  sheet.Autofilter().SetRef(MakeCellArea(2, 2, 4, 4));
+  sheet.Tables().Add()->SetRef(MakeCellArea(2, 2, 4, 4));
+  TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, -3);
+  edit.Sheet = 1;
+  edit.Here = 0;
+  sheet.ObjectList().Follow(edit);
+  EXPECT_EQ(sheet.Autofilter().Ref(), MakeCellArea(2, 2, 4, 4));
+  EXPECT_EQ(sheet.Tables()[0]->Ref(), MakeCellArea(2, 2, 4, 4));
 }
 
 }  // namespace

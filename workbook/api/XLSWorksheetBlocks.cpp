@@ -518,32 +518,9 @@ void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   TXc12DataWorksheet& sheet = *FXc12Sheet;
   TSheetEdit edit = TSheetEdit::LinesChanged(ARows, AAt, ADelta);
   const TLineEdit& change = edit.Lines;
-  // Merged areas, hyperlinks, validations and conditional formats follow
-  // by themselves.
+  // Merged areas, hyperlinks, validations, conditional formats, the
+  // autofilter and tables follow by themselves.
   TellObjects(edit);
-  const auto mapFilter = [&](TXc12AutoFilter& AFilter) {
-    if (!AFilter.Active()) return;
-    TXLSCellArea ref = AFilter.Ref();
-    if (!change.MapArea(ref)) {
-      AFilter.Clear();
-      return;
-    }
-    AFilter.SetRef(ref);
-    TXLSCellArea sort = AFilter.SortState().Ref();
-    if (change.MapArea(sort)) AFilter.SortState().SetRef(sort);
-  };
-  mapFilter(sheet.Autofilter());
-  TXc12Tables& tables = sheet.Tables();
-  for (int32_t i = tables.Count() - 1; i >= 0; --i) {
-    TXc12Table& table = *tables[i];
-    TXLSCellArea ref = table.Ref();
-    if (!change.MapArea(ref)) {
-      tables.Delete(i);
-      continue;
-    }
-    table.SetRef(ref);
-    mapFilter(table.AutoFilter());
-  }
   // Notes on deleted lines go; the others move.
   for (int32_t i = FComments->Count() - 1; i >= 0; --i) {
     TXLSComment& note = *FComments->Items(i);

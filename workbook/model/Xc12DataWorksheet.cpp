@@ -26,6 +26,8 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   FMergedCells = RequireFactoryObject(factory.CreateMergedCells(), xcftMergedCells);
   FObjectList.Register(*FMergedCells, sooAreas);
   FAutofilter = RequireFactoryObject(factory.CreateAutofilter(this), xcftAutofilter);
+  FObjectList.Register(*FAutofilter, sooAreas);
+  FObjectList.Register(FTables, sooAreas);
   FPivotTables = RequireFactoryObject(factory.CreatePivotTables(), xcftPivotTables);
   FConditionalFormatting = RequireFactoryObject(factory.CreateConditionalFormats(), xcftConditionalFormats);
   FConditionalFormatting->SetXc12Sheet(this);
