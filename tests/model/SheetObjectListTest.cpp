@@ -87,6 +87,24 @@ TEST(SheetObjectList, AListDestroyedFirstLetsItsObjectsGo) {
   EXPECT_EQ(object.ObjectList(), nullptr);  // and its destructor touches no list
 }
 
+// A workbook's sheets with their shared strings and styles.
+struct TTestSheets {
+  test::TStubClassFactory Factory;
+  TXc12DataStyleSheet Styles;
+  TXc12DataSST SST{&Styles};
+  TXc12DataWorksheets Sheets{&Factory, &SST, &Styles};
+};
+
+// Numbers drawn from a fixed seed, each between two bounds.
+class TDraw {
+public:
+  explicit TDraw(uint32_t ASeed) : FRandom(ASeed) {}
+  int32_t operator()(int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(FRandom); }
+
+private:
+  std::mt19937 FRandom;
+};
+
 // ---- Merged areas against a grid of cells -------------------------------------------------
 
 struct TBox {
@@ -154,17 +172,14 @@ public:
 };
 
 TEST(SheetObjectList, MergedAreasFollowRandomEditsAsTheirCellsDo) {
-  test::TStubClassFactory factory;
-  TXc12DataStyleSheet styles;
-  TXc12DataSST sst{&styles};
-  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
   TXc12MergedCells& merged = sheet.MergedCells();
   ASSERT_EQ(merged.ObjectList(), &sheet.ObjectList());
   TXLSErrorManager errors;
   errors.SetSaveToList(true);
-  std::mt19937 random(20261214);
-  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  TDraw pick(20261214);
 
   for (int round = 0; round < 3000; ++round) {
     // Up to six disjoint areas of several cells near the sheet's corner.
@@ -299,17 +314,14 @@ std::string DescribeCells(const TCellTags& ACells) {
 }
 
 TEST(SheetObjectList, ValidationsAndConditionalFormatsFollowRandomEditsAsTheirCellsDo) {
-  test::TStubClassFactory factory;
-  TXc12DataStyleSheet styles;
-  TXc12DataSST sst{&styles};
-  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
   TXc12DataValidations& validations = sheet.DataValidations();
   TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
   ASSERT_EQ(validations.ObjectList(), &sheet.ObjectList());
   ASSERT_EQ(formats.ObjectList(), &sheet.ObjectList());
-  std::mt19937 random(20261215);
-  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  TDraw pick(20261215);
   // A validation's tag is its prompt; a format's, its first rule's priority.
   const auto validationTag = [](TXc12DataValidation& A) -> std::pair<int32_t, TCellAreas&> {
     return {std::stoi(U8(A.Prompt())), A.Sqref()};
@@ -403,10 +415,8 @@ TEST(SheetObjectList, ValidationsAndConditionalFormatsFollowRandomEditsAsTheirCe
 
 // Another sheet's line edit moves nothing of this sheet's items.
 TEST(SheetObjectList, AreaItemsOfAnotherSheetStayOnItsLineEdits) {
-  test::TStubClassFactory factory;
-  TXc12DataStyleSheet styles;
-  TXc12DataSST sst{&styles};
-  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
   sheet.DataValidations().AddDV()->Sqref().Add(2, 2, 4, 4);
   sheet.ConditionalFormatting().AddCF()->SQRef().Add(2, 2, 4, 4);
@@ -423,17 +433,14 @@ TEST(SheetObjectList, AreaItemsOfAnotherSheetStayOnItsLineEdits) {
 TBox BoxOf(const TXLSCellArea& A) { return {A.Col1, A.Row1, A.Col2, A.Row2}; }
 
 TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
-  test::TStubClassFactory factory;
-  TXc12DataStyleSheet styles;
-  TXc12DataSST sst{&styles};
-  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
   TXc12AutoFilter& filter = sheet.Autofilter();
   TXc12Tables& tables = sheet.Tables();
   ASSERT_EQ(filter.ObjectList(), &sheet.ObjectList());
   ASSERT_EQ(tables.ObjectList(), &sheet.ObjectList());
-  std::mt19937 random(20261216);
-  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  TDraw pick(20261216);
   const auto randomBox = [&] {
     const int32_t c = pick(0, 14), r = pick(0, 14);
     return TBox{c, r, c + pick(0, 3), r + pick(0, 3)};
@@ -534,10 +541,8 @@ TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
 
 // Another sheet's line edit moves neither.
 TEST(SheetObjectList, AutofilterAndTablesOfAnotherSheetStayOnItsLineEdits) {
-  test::TStubClassFactory factory;
-  TXc12DataStyleSheet styles;
-  TXc12DataSST sst{&styles};
-  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
   sheet.Autofilter().SetRef(MakeCellArea(2, 2, 4, 4));
   sheet.Tables().Add()->SetRef(MakeCellArea(2, 2, 4, 4));
@@ -547,6 +552,47 @@ TEST(SheetObjectList, AutofilterAndTablesOfAnotherSheetStayOnItsLineEdits) {
   sheet.ObjectList().Follow(edit);
   EXPECT_EQ(sheet.Autofilter().Ref(), MakeCellArea(2, 2, 4, 4));
   EXPECT_EQ(sheet.Tables()[0]->Ref(), MakeCellArea(2, 2, 4, 4));
+}
+
+// ---- A sheet copied onto another ---------------------------------------------------------------
+
+TEST(SheetObjectList, ACopiedSheetsAreaObjectsReplaceTheTargets) {
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
+  TXc12DataWorksheet& source = *sheets.Add(-1);
+  TXc12DataWorksheet& target = *sheets.Add(-1);
+  source.MergedCells().Add(MakeCellArea(1, 1, 2, 3));
+  source.Hyperlinks().Add()->SetAsRecArea(MakeCellArea(4, 4, 4, 4));
+  source.Hyperlinks()[0]->SetRawAddress(u"http://example.org/");
+  TXc12DataValidation& v = *source.DataValidations().AddDV();
+  v.Sqref().Add(0, 0, 3, 3);
+  v.SetFormula1(u"A1>0");
+  source.ConditionalFormatting().AddCF()->SQRef().Add(5, 5, 6, 6);
+  source.Autofilter().SetRef(MakeCellArea(0, 0, 3, 9));
+  // The target's own go.
+  target.MergedCells().Add(MakeCellArea(7, 7, 8, 8));
+  target.Hyperlinks().Add()->SetAsRecArea(MakeCellArea(9, 9, 9, 9));
+  target.DataValidations().AddDV()->Sqref().Add(9, 9, 9, 9);
+  target.ConditionalFormatting().AddCF()->SQRef().Add(9, 9, 9, 9);
+
+  TSheetEdit edit = TSheetEdit::SheetCopy(target);
+  edit.Sheet = edit.Here = 0;
+  source.ObjectList().Follow(edit);
+  ASSERT_EQ(target.MergedCells().Count(), 1);
+  EXPECT_EQ(target.MergedCells()[0]->AsRecArea(), MakeCellArea(1, 1, 2, 3));
+  ASSERT_EQ(target.Hyperlinks().Count(), 1);
+  EXPECT_EQ(target.Hyperlinks()[0]->AsRecArea(), MakeCellArea(4, 4, 4, 4));
+  EXPECT_EQ(target.Hyperlinks()[0]->RawAddress(), u"http://example.org/");
+  ASSERT_EQ(target.DataValidations().Count(), 1);
+  EXPECT_EQ(target.DataValidations()[0]->Formula1(), u"A1>0");
+  EXPECT_EQ(target.DataValidations()[0]->Sqref()[0]->AsRecArea(), MakeCellArea(0, 0, 3, 3));
+  ASSERT_EQ(target.ConditionalFormatting().Count(), 1);
+  EXPECT_EQ(target.ConditionalFormatting()[0]->SQRef()[0]->AsRecArea(), MakeCellArea(5, 5, 6, 6));
+  // The autofilter stays with its own sheet, as it always did on a sheet copy.
+  EXPECT_FALSE(target.Autofilter().Active());
+  // The source keeps its own.
+  EXPECT_EQ(source.MergedCells().Count(), 1);
+  EXPECT_EQ(source.DataValidations().Count(), 1);
 }
 
 }  // namespace

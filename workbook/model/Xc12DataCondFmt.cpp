@@ -7,6 +7,7 @@
 #include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/XLSObjectFormulas.h"
 #include "workbook/model/XLSUtils.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12StyleLists.h"
 
 namespace xls {
@@ -315,6 +316,13 @@ namespace {
 
 TCellAreas& ItemAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
 TCellAreas& ItemAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
+// The list of the same kind on another sheet.
+TXc12ConditionalFormattings& ListOn(TXc12DataWorksheet& ASheet, const TXc12ConditionalFormattings&) {
+  return ASheet.ConditionalFormatting();
+}
+TXc12DataValidations& ListOn(TXc12DataWorksheet& ASheet, const TXc12DataValidations&) {
+  return ASheet.DataValidations();
+}
 
 // Every formula text of an item whose anchor went from (AOldCol, AOldRow)
 // to where its areas now start follows the edit; AMoved when the item is a
@@ -407,6 +415,9 @@ void FollowAreaItems(TList& AList, const TSheetEdit& AEdit, TCopyCellsOption ACo
         TAreaItemsOf<TList, TItem> list(AList, AEdit);
         DeleteAreaItems(list, AEdit.Source);
       }
+      break;
+    case sekSheetCopy:
+      ListOn(*AEdit.Target, AList).Assign(AList);
       break;
   }
 }

@@ -4,7 +4,8 @@
 // resize their areas (an item left with none goes), a copied or moved block
 // takes the parts inside it along when the copy asks for them, a cleared
 // block loses them when the clear asks for it; their formula texts follow
-// their anchors, and on other sheets the references to an edited sheet. The
+// their anchors, and on other sheets the references to an edited sheet; a
+// copied sheet's items replace the target sheet's. The
 // lists get their items from the class factory so that the API's classes
 // are what lives in them. A rule's differential format lives in the style
 // sheet's DXF list.
