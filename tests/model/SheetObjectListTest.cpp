@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -86,9 +88,29 @@ TEST(SheetObjectList, AListDestroyedFirstLetsItsObjectsGo) {
   EXPECT_EQ(object.ObjectList(), nullptr);  // and its destructor touches no list
 }
 
+// A workbook's sheets with their shared strings and styles.
+struct TTestSheets {
+  test::TStubClassFactory Factory;
+  TXc12DataStyleSheet Styles;
+  TXc12DataSST SST{&Styles};
+  TXc12DataWorksheets Sheets{&Factory, &SST, &Styles};
+};
+
+// Numbers drawn from a fixed seed, each between two bounds.
+class TDraw {
+public:
+  explicit TDraw(uint32_t ASeed) : FRandom(ASeed) {}
+  int32_t operator()(int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(FRandom); }
+
+private:
+  std::mt19937 FRandom;
+};
+
 // ---- Merged areas against a grid of cells -------------------------------------------------
 
 using TBox = test::TGridBox;
+
+using test::MapGridBoxLines;
 
 // The merged areas as sets of cells: an edit moves each cell on its own,
 // and an area is then what its surviving cells span.
@@ -99,7 +121,7 @@ public:
   void Lines(bool ARows, int32_t AAt, int32_t ADelta) {
     std::vector<TBox> out;
     for (TBox b : Areas)
-      if (test::MapGridBoxLines(b, ARows, AAt, ADelta) && !(b.C1 == b.C2 && b.R1 == b.R2)) out.push_back(b);
+      if (MapGridBoxLines(b, ARows, AAt, ADelta) && !(b.C1 == b.C2 && b.R1 == b.R2)) out.push_back(b);
     Areas = out;
   }
   void Clear(const TBox& ASource) {
@@ -125,17 +147,14 @@ public:
 };
 
 TEST(SheetObjectList, MergedAreasFollowRandomEditsAsTheirCellsDo) {
-  test::TStubClassFactory factory;
-  TXc12DataStyleSheet styles;
-  TXc12DataSST sst{&styles};
-  TXc12DataWorksheets sheets{&factory, &sst, &styles};
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
   TXc12MergedCells& merged = sheet.MergedCells();
   ASSERT_EQ(merged.ObjectList(), &sheet.ObjectList());
   TXLSErrorManager errors;
   errors.SetSaveToList(true);
-  std::mt19937 random(20261214);
-  const auto pick = [&](int32_t ALo, int32_t AHi) { return std::uniform_int_distribution<int32_t>(ALo, AHi)(random); };
+  TDraw pick(20261214);
 
   for (int round = 0; round < 3000; ++round) {
     // Up to six disjoint areas of several cells near the sheet's corner.
@@ -197,6 +216,358 @@ TEST(SheetObjectList, MergedAreasFollowRandomEditsAsTheirCellsDo) {
                                 << " count " << count << " source " << source << " by " << dc << "," << dr;
     EXPECT_EQ(errors.ErrorList()->Count() > 0, cut) << "round " << round;
   }
+}
+
+// ---- Validations and conditional formats against a grid of cells ---------------------------
+
+// The items covering each cell, by tag (an item's copies carry its tag).
+using TCellTags = std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>;
+
+// Area-bound items as tagged lists of boxes. A line edit maps each box as a
+// merged area's, one cell left included; a clear
+// takes the cells of the block off every item; a copy or move puts on each
+// landing cell the tags of its source cell, and nothing else.
+struct TAreaItemModel {
+  struct TItem {
+    int32_t Tag;
+    std::vector<TBox> Boxes;
+  };
+  std::vector<TItem> Items;
+
+  void Lines(bool ARows, int32_t AAt, int32_t ADelta) {
+    for (TItem& item : Items) {
+      std::vector<TBox> out;
+      for (TBox b : item.Boxes)
+        if (MapGridBoxLines(b, ARows, AAt, ADelta)) out.push_back(b);
+      item.Boxes = out;
+    }
+  }
+  TCellTags Cells() const {
+    TCellTags cells;
+    for (const TItem& item : Items)
+      for (const TBox& b : item.Boxes)
+        for (int32_t r = b.R1; r <= b.R2; ++r)
+          for (int32_t c = b.C1; c <= b.C2; ++c) cells[{c, r}].push_back(item.Tag);
+    for (auto& [cell, tags] : cells) std::sort(tags.begin(), tags.end());
+    return cells;
+  }
+  static void Clear(TCellTags& ACells, const TBox& ASource) {
+    std::erase_if(ACells, [&](const auto& A) { return ASource.Has(A.first.first, A.first.second); });
+  }
+  static void Copy(TCellTags& ACells, const TBox& ASource, int32_t ADeltaCol, int32_t ADeltaRow, bool AMove) {
+    TCellTags landing;
+    for (const auto& [cell, tags] : ACells)
+      if (ASource.Has(cell.first, cell.second)) landing[{cell.first + ADeltaCol, cell.second + ADeltaRow}] = tags;
+    if (AMove) Clear(ACells, ASource);
+    Clear(ACells, {ASource.C1 + ADeltaCol, ASource.R1 + ADeltaRow, ASource.C2 + ADeltaCol, ASource.R2 + ADeltaRow});
+    for (const auto& [cell, tags] : landing) ACells[cell] = tags;
+  }
+};
+
+// The cells a list's items cover, by tag; ATag reads an item's tag.
+template <class TList, class TTag>
+TCellTags CoveredCells(const TList& AList, TTag ATag) {
+  TCellTags cells;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TCellAreas& areas = ATag(*AList[i]).second;
+    for (int32_t a = 0; a < areas.Count(); ++a)
+      for (int32_t r = areas[a]->Row1(); r <= areas[a]->Row2(); ++r)
+        for (int32_t c = areas[a]->Col1(); c <= areas[a]->Col2(); ++c) cells[{c, r}].push_back(ATag(*AList[i]).first);
+  }
+  for (auto& [cell, tags] : cells) std::sort(tags.begin(), tags.end());
+  return cells;
+}
+
+std::string DescribeCells(const TCellTags& ACells) {
+  std::string out;
+  for (const auto& [cell, tags] : ACells) {
+    out += U8(CellToA1Text(cell.first, cell.second)) + "=";
+    for (int32_t t : tags) out += std::to_string(t) + ",";
+    out += " ";
+  }
+  return out;
+}
+
+TEST(SheetObjectList, ValidationsAndConditionalFormatsFollowRandomEditsAsTheirCellsDo) {
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  TXc12DataValidations& validations = sheet.DataValidations();
+  TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
+  ASSERT_EQ(validations.ObjectList(), &sheet.ObjectList());
+  ASSERT_EQ(formats.ObjectList(), &sheet.ObjectList());
+  TDraw pick(20261215);
+  // A validation's tag is its prompt; a format's, its first rule's priority.
+  const auto validationTag = [](TXc12DataValidation& A) -> std::pair<int32_t, TCellAreas&> {
+    return {std::stoi(U8(A.Prompt())), A.Sqref()};
+  };
+  const auto formatTag = [](TXc12ConditionalFormatting& A) -> std::pair<int32_t, TCellAreas&> {
+    return {A.CfRules()[0]->Priority(), A.SQRef()};
+  };
+
+  for (int round = 0; round < 2000; ++round) {
+    // Up to four items of one to three boxes near the sheet's corner, each
+    // kind on its own; boxes of different items may overlap.
+    TAreaItemModel model;
+    validations.Clear();
+    formats.Clear();
+    const bool ofValidations = pick(0, 1) == 1;
+    for (int32_t tag = 1; tag <= pick(1, 4); ++tag) {
+      TAreaItemModel::TItem item{tag, {}};
+      // The boxes of one item never overlap: an item's area list holds
+      // each cell once.
+      for (int b = pick(1, 3); b > 0; --b) {
+        const int32_t c = pick(0, 14), r = pick(0, 14);
+        const TBox box{c, r, c + pick(0, 3), r + pick(0, 3)};
+        if (std::none_of(item.Boxes.begin(), item.Boxes.end(), [&](const TBox& A) { return A.Meets(box); }))
+          item.Boxes.push_back(box);
+      }
+      TCellAreas* areas;
+      if (ofValidations) {
+        TXc12DataValidation& v = *validations.AddDV();
+        v.SetPrompt(Utf8ToUtf16(std::to_string(tag)));
+        areas = &v.Sqref();
+      } else {
+        TXc12ConditionalFormatting& f = *formats.AddCF();
+        f.CfRules().Add()->SetPriority(tag);
+        areas = &f.SQRef();
+      }
+      for (const TBox& b : item.Boxes) areas->Add(b.C1, b.R1, b.C2, b.R2);
+      model.Items.push_back(item);
+    }
+    const int kind = pick(0, 3);
+    const bool rows = pick(0, 1) == 1;
+    const int32_t at = pick(0, 18), count = pick(1, 5);
+    const int32_t sc = pick(0, 15), sr = pick(0, 15);
+    const TBox source{sc, sr, sc + pick(0, 6), sr + pick(0, 6)};
+    const int32_t dc = pick(0, 16) - sc, dr = pick(0, 16) - sr;
+    const bool asked = pick(0, 3) > 0;  // otherwise the block edit leaves the items be
+    std::string what;
+    TSheetEdit edit;
+    TCellTags expected = model.Cells();
+    switch (kind) {
+      case 0:
+      case 1: {
+        const int32_t delta = kind == 0 ? count : -count;
+        edit = TSheetEdit::LinesChanged(rows, at, delta);
+        model.Lines(rows, at, delta);
+        expected = model.Cells();
+        what = kind == 0 ? "insert" : "delete";
+        break;
+      }
+      case 2:
+        edit = TSheetEdit::BlockDelete(
+            MakeCellArea(source.C1, source.R1, source.C2, source.R2),
+            asked ? TXLSDeleteOptions{ofValidations ? xdoDataValidations : xdoConditionalFormats}
+                  : TXLSDeleteOptions{xdoCellValues, ofValidations ? xdoConditionalFormats : xdoDataValidations});
+        if (asked) TAreaItemModel::Clear(expected, source);
+        what = "clear";
+        break;
+      default: {
+        const bool move = pick(0, 1) == 1;
+        const TCopyCellsOption option = ofValidations ? ccoCopyValidations : ccoCopyCondFmt;
+        const TCopyCellsOption other = ofValidations ? ccoCopyCondFmt : ccoCopyValidations;
+        edit = TSheetEdit::BlockCopy(MakeCellArea(source.C1, source.R1, source.C2, source.R2), dc, dr,
+                                     asked ? TCopyCellsOptions{option} : TCopyCellsOptions{ccoCopyValues, other}, move);
+        if (asked) TAreaItemModel::Copy(expected, source, dc, dr, move);
+        what = move ? "move" : "copy";
+        break;
+      }
+    }
+    edit.Sheet = edit.Here = 0;
+    sheet.ObjectList().Follow(edit);
+    const TCellTags got =
+        ofValidations ? CoveredCells(validations, validationTag) : CoveredCells(formats, formatTag);
+    ASSERT_EQ(got, expected) << "round " << round << ": " << (ofValidations ? "validations " : "formats ") << what
+                             << (rows ? " rows" : " columns") << " at " << at << " count " << count << " source "
+                             << source << " by " << dc << "," << dr << (asked ? "" : " (not asked)")
+                             << "\n got " << DescribeCells(got) << "\n expected " << DescribeCells(expected);
+    // An item left with no cell is gone.
+    for (int32_t i = 0; i < validations.Count(); ++i) EXPECT_GT(validations[i]->Sqref().Count(), 0);
+    for (int32_t i = 0; i < formats.Count(); ++i) EXPECT_GT(formats[i]->SQRef().Count(), 0);
+  }
+}
+
+// Another sheet's line edit moves nothing of this sheet's items.
+TEST(SheetObjectList, AreaItemsOfAnotherSheetStayOnItsLineEdits) {
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  sheet.DataValidations().AddDV()->Sqref().Add(2, 2, 4, 4);
+  sheet.ConditionalFormatting().AddCF()->SQRef().Add(2, 2, 4, 4);
+  TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, -3);
+  edit.Sheet = 1;
+  edit.Here = 0;
+  sheet.ObjectList().Follow(edit);
+  EXPECT_EQ(sheet.DataValidations()[0]->Sqref()[0]->AsRecArea(), MakeCellArea(2, 2, 4, 4));
+  EXPECT_EQ(sheet.ConditionalFormatting()[0]->SQRef()[0]->AsRecArea(), MakeCellArea(2, 2, 4, 4));
+}
+
+// ---- The autofilter and tables against a grid of cells ---------------------------------------
+
+TBox BoxOf(const TXLSCellArea& A) { return {A.Col1, A.Row1, A.Col2, A.Row2}; }
+
+TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  TXc12AutoFilter& filter = sheet.Autofilter();
+  TXc12Tables& tables = sheet.Tables();
+  ASSERT_EQ(filter.ObjectList(), &sheet.ObjectList());
+  ASSERT_EQ(tables.ObjectList(), &sheet.ObjectList());
+  TDraw pick(20261216);
+  const auto randomBox = [&] {
+    const int32_t c = pick(0, 14), r = pick(0, 14);
+    return TBox{c, r, c + pick(0, 3), r + pick(0, 3)};
+  };
+  // A filter's area and its sort area (std::nullopt: no filter).
+  struct TFilterModel {
+    TBox Ref, Sort;
+  };
+  const auto setFilter = [](TXc12AutoFilter& AFilter, const TFilterModel& AModel) {
+    AFilter.Clear();
+    AFilter.SetRef(MakeCellArea(AModel.Ref.C1, AModel.Ref.R1, AModel.Ref.C2, AModel.Ref.R2));
+    AFilter.SortState().SetRef(MakeCellArea(AModel.Sort.C1, AModel.Sort.R1, AModel.Sort.C2, AModel.Sort.R2));
+  };
+  // The filter's area as its cells go; a sort area left with nothing keeps
+  // its bounds.
+  const auto mapFilter = [](std::optional<TFilterModel>& AModel, bool ARows, int32_t AAt, int32_t ADelta) {
+    if (!AModel) return;
+    if (!MapGridBoxLines(AModel->Ref, ARows, AAt, ADelta)) {
+      AModel.reset();
+      return;
+    }
+    MapGridBoxLines(AModel->Sort, ARows, AAt, ADelta);
+  };
+  const auto sameFilter = [](const TXc12AutoFilter& AFilter, const std::optional<TFilterModel>& AModel) {
+    if (!AModel) return !AFilter.Active();
+    return AFilter.Active() && BoxOf(AFilter.Ref()) == AModel->Ref &&
+           BoxOf(AFilter.SortState().Ref()) == AModel->Sort;
+  };
+
+  for (int round = 0; round < 2000; ++round) {
+    std::optional<TFilterModel> sheetFilter;
+    std::vector<std::pair<int32_t, std::optional<TFilterModel>>> tableFilters;  // by table id
+    std::map<int32_t, TBox> tableRefs;
+    filter.Clear();
+    tables.Clear();
+    if (pick(0, 3) > 0) {
+      sheetFilter = TFilterModel{randomBox(), randomBox()};
+      setFilter(filter, *sheetFilter);
+    }
+    for (int32_t id = 1; id <= pick(0, 3); ++id) {
+      TXc12Table& table = *tables.Add();
+      table.SetId(id);
+      tableRefs[id] = randomBox();
+      table.SetRef(MakeCellArea(tableRefs[id].C1, tableRefs[id].R1, tableRefs[id].C2, tableRefs[id].R2));
+      std::optional<TFilterModel> own;
+      if (pick(0, 1) == 1) {
+        own = TFilterModel{randomBox(), randomBox()};
+        setFilter(table.AutoFilter(), *own);
+      }
+      tableFilters.emplace_back(id, own);
+    }
+    const int kind = pick(0, 3);
+    const bool rows = pick(0, 1) == 1;
+    const int32_t at = pick(0, 18), count = pick(1, 5);
+    const int32_t sc = pick(0, 15), sr = pick(0, 15);
+    const TXLSCellArea source = MakeCellArea(sc, sr, sc + pick(0, 6), sr + pick(0, 6));
+    TSheetEdit edit;
+    std::string what;
+    switch (kind) {
+      case 0:
+      case 1: {
+        const int32_t delta = kind == 0 ? count : -count;
+        edit = TSheetEdit::LinesChanged(rows, at, delta);
+        mapFilter(sheetFilter, rows, at, delta);
+        for (auto& [id, own] : tableFilters) {
+          if (!MapGridBoxLines(tableRefs[id], rows, at, delta)) tableRefs.erase(id);
+          mapFilter(own, rows, at, delta);
+        }
+        what = kind == 0 ? "insert" : "delete";
+        break;
+      }
+      // Block edits leave them where they are.
+      case 2:
+        edit = TSheetEdit::BlockDelete(source, DeleteAll);
+        what = "clear";
+        break;
+      default:
+        edit = TSheetEdit::BlockCopy(source, pick(0, 16) - sc, pick(0, 16) - sr, CopyAllCells, pick(0, 1) == 1);
+        what = "copy";
+        break;
+    }
+    edit.Sheet = edit.Here = 0;
+    sheet.ObjectList().Follow(edit);
+    const std::string context = "round " + std::to_string(round) + ": " + what + (rows ? " rows" : " columns") +
+                                " at " + std::to_string(at) + " count " + std::to_string(count);
+    ASSERT_TRUE(sameFilter(filter, sheetFilter)) << context << " sheet filter " << BoxOf(filter.Ref());
+    std::map<int32_t, TBox> gotRefs;
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+      gotRefs[tables[i]->Id()] = BoxOf(tables[i]->Ref());
+      for (const auto& [id, own] : tableFilters) {
+        if (id != tables[i]->Id()) continue;
+        ASSERT_TRUE(sameFilter(tables[i]->AutoFilter(), own)) << context << " table " << id;
+      }
+    }
+    ASSERT_EQ(gotRefs, tableRefs) << context;
+  }
+}
+
+// Another sheet's line edit moves neither.
+TEST(SheetObjectList, AutofilterAndTablesOfAnotherSheetStayOnItsLineEdits) {
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
+  TXc12DataWorksheet& sheet = *sheets.Add(-1);
+  sheet.Autofilter().SetRef(MakeCellArea(2, 2, 4, 4));
+  sheet.Tables().Add()->SetRef(MakeCellArea(2, 2, 4, 4));
+  TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, -3);
+  edit.Sheet = 1;
+  edit.Here = 0;
+  sheet.ObjectList().Follow(edit);
+  EXPECT_EQ(sheet.Autofilter().Ref(), MakeCellArea(2, 2, 4, 4));
+  EXPECT_EQ(sheet.Tables()[0]->Ref(), MakeCellArea(2, 2, 4, 4));
+}
+
+// ---- A sheet copied onto another ---------------------------------------------------------------
+
+TEST(SheetObjectList, ACopiedSheetsAreaObjectsReplaceTheTargets) {
+  TTestSheets book;
+  TXc12DataWorksheets& sheets = book.Sheets;
+  TXc12DataWorksheet& source = *sheets.Add(-1);
+  TXc12DataWorksheet& target = *sheets.Add(-1);
+  source.MergedCells().Add(MakeCellArea(1, 1, 2, 3));
+  source.Hyperlinks().Add()->SetAsRecArea(MakeCellArea(4, 4, 4, 4));
+  source.Hyperlinks()[0]->SetRawAddress(u"http://example.org/");
+  TXc12DataValidation& v = *source.DataValidations().AddDV();
+  v.Sqref().Add(0, 0, 3, 3);
+  v.SetFormula1(u"A1>0");
+  source.ConditionalFormatting().AddCF()->SQRef().Add(5, 5, 6, 6);
+  source.Autofilter().SetRef(MakeCellArea(0, 0, 3, 9));
+  // The target's own go.
+  target.MergedCells().Add(MakeCellArea(7, 7, 8, 8));
+  target.Hyperlinks().Add()->SetAsRecArea(MakeCellArea(9, 9, 9, 9));
+  target.DataValidations().AddDV()->Sqref().Add(9, 9, 9, 9);
+  target.ConditionalFormatting().AddCF()->SQRef().Add(9, 9, 9, 9);
+
+  TSheetEdit edit = TSheetEdit::SheetCopy(target);
+  edit.Sheet = edit.Here = 0;
+  source.ObjectList().Follow(edit);
+  ASSERT_EQ(target.MergedCells().Count(), 1);
+  EXPECT_EQ(target.MergedCells()[0]->AsRecArea(), MakeCellArea(1, 1, 2, 3));
+  ASSERT_EQ(target.Hyperlinks().Count(), 1);
+  EXPECT_EQ(target.Hyperlinks()[0]->AsRecArea(), MakeCellArea(4, 4, 4, 4));
+  EXPECT_EQ(target.Hyperlinks()[0]->RawAddress(), u"http://example.org/");
+  ASSERT_EQ(target.DataValidations().Count(), 1);
+  EXPECT_EQ(target.DataValidations()[0]->Formula1(), u"A1>0");
+  EXPECT_EQ(target.DataValidations()[0]->Sqref()[0]->AsRecArea(), MakeCellArea(0, 0, 3, 3));
+  ASSERT_EQ(target.ConditionalFormatting().Count(), 1);
+  EXPECT_EQ(target.ConditionalFormatting()[0]->SQRef()[0]->AsRecArea(), MakeCellArea(5, 5, 6, 6));
+  // The autofilter stays with its own sheet, as it always did on a sheet copy.
+  EXPECT_FALSE(target.Autofilter().Active());
+  // The source keeps its own.
+  EXPECT_EQ(source.MergedCells().Count(), 1);
+  EXPECT_EQ(source.DataValidations().Count(), 1);
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ void TXLSComments::FollowEdit(const TSheetEdit& AEdit) {
       if (AEdit.DeleteOptions.Contains(xdoComments))
         Delete(AEdit.Source.Col1, AEdit.Source.Row1, AEdit.Source.Col2, AEdit.Source.Row2);
       break;
+    case sekSheetCopy:
+      // The workbook copies the notes itself: their fonts may have to be
+      // found in another style sheet.
+      break;
   }
 }
 

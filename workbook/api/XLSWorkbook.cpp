@@ -619,16 +619,9 @@ void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
 }
 
 void TXLSWorkbook::CopySheetObjects(TXLSWorksheet& ASrc, TXLSWorksheet& ADest) {
-  TXc12DataWorksheet& s = *ASrc.Xc12Sheet();
-  TXc12DataWorksheet& d = *ADest.Xc12Sheet();
-  d.MergedCells().Clear();
-  for (int32_t i = 0; i < s.MergedCells().Count(); ++i) {
-    const TCellArea& m = *s.MergedCells()[i];
-    d.MergedCells().Add(MakeCellArea(m.Col1(), m.Row1(), m.Col2(), m.Row2()));
-  }
-  d.Hyperlinks().Assign(s.Hyperlinks());
-  d.DataValidations().Assign(s.DataValidations());
-  d.ConditionalFormatting().Assign(s.ConditionalFormatting());
+  // Merged areas, hyperlinks, validations and conditional formats copy
+  // themselves.
+  ASrc.TellObjects(TSheetEdit::SheetCopy(*ADest.Xc12Sheet()));
   // Across workbooks the notes' fonts are found or added in this style
   // sheet by the copy.
   ADest.Comments().Clear();

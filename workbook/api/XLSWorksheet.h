@@ -631,23 +631,17 @@ private:
   // store changed its layout; false when it holds no cell.
   bool StoreExtent(TXLSCellArea& AArea) const;
   TXLSCellArea UsedArea() const;
-  // Block operations: the rows or columns AAt.. moved by ADelta (inserted
-  // when positive, AAt..AAt - ADelta - 1 deleted when negative) for
-  // everything outside the cell store and the column list: the objects of
-  // every sheet and of the workbook (TellObjects) and those not yet told.
-  void BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta);
   // Raises when a line change or a block edit would cut an array formula.
   void BlockCheckArrays(bool ARows, int32_t AAt, int32_t ADelta) const;
   void BlockCheckArrays(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
-  // Tells the objects an edit of this sheet concerns (TSheetEdit): for a
-  // line edit those of every sheet, then the workbook's; otherwise this
-  // sheet's. Fills in the edit's sheet, error manager and formula engine.
-  void TellObjects(TSheetEdit& AEdit);
+  // Tells the objects an edit of this sheet concerns (TSheetEdit), once
+  // the cells have changed: for a line edit those of every sheet, then the
+  // workbook's; otherwise this sheet's. Fills in the edit's sheet, error
+  // manager and formula engine.
+  void TellObjects(TSheetEdit AEdit);
   // The copy or move of the cells of an area within the sheet.
   void BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
                      TCopyCellsOptions AOptions, bool AMove);
-  void BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
-                            int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove);
 
   TXLSClassFactory* FClassFactory;
   TXLSWorkbook* FOwner;

@@ -31,11 +31,9 @@
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
-#include "workbook/model/AreaItemTransfer.h"
 #include "workbook/model/SheetEdit.h"
 #include "workbook/model/SheetFormulaCode.h"
 #include "workbook/model/XLSCellRef.h"
-#include "workbook/model/XLSObjectFormulas.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -99,51 +97,6 @@ TXPGDocXLSXDrawing* BlockDrawingDoc(TXc12DataWorksheet& ASheet) {
   return dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
 }
 
-// A model collection of area-bound items (validations, conditional
-// formats) as TransferAreaItems walks it; ARetext(item, old anchor column,
-// row, moved) writes the item's formula texts again.
-template <class TList, class TItem>
-class TBlockAreaItems : public TAreaItemList {
-public:
-  using TRetext = std::function<void(TItem& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved)>;
-  TBlockAreaItems(TList& AList, TCellAreas& (*AAreas)(TItem&), TRetext ARetext = {})
-      : FList(AList), FAreas(AAreas), FRetext(std::move(ARetext)) {}
-
-  int32_t Count() const override { return FList.Count(); }
-  std::vector<TXLSCellArea> ItemAreas(int32_t AIndex) const override {
-    const TCellAreas& areas = FAreas(*FList[AIndex]);
-    std::vector<TXLSCellArea> list;
-    for (int32_t i = 0; i < areas.Count(); ++i) list.push_back(areas[i]->AsRecArea());
-    return list;
-  }
-  void RemoveCells(int32_t AIndex, const TXLSCellArea& A) override {
-    FAreas(*FList[AIndex]).Delete(A.Col1, A.Row1, A.Col2, A.Row2);
-  }
-  void SetItemAreas(int32_t AIndex, const std::vector<TXLSCellArea>& AAreas) override {
-    TCellAreas& areas = FAreas(*FList[AIndex]);
-    areas.Clear();
-    for (const TXLSCellArea& a : AAreas) areas.Add(a.Col1, a.Row1, a.Col2, a.Row2);
-  }
-  int32_t AddCopy(int32_t AIndex) override {
-    TItem& source = *FList[AIndex];
-    static_cast<TItem*>(FList.Add())->Assign(source);
-    return FList.Count() - 1;
-  }
-  bool HasFormulas(int32_t AIndex) const override { return ObjectHasFormulas(*FList[AIndex]); }
-  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) override {
-    if (FRetext) FRetext(*FList[AIndex], AOldCol, AOldRow, AMoved);
-  }
-  void Delete(int32_t AIndex) override { FList.Delete(AIndex); }
-
-private:
-  TList& FList;
-  TCellAreas& (*FAreas)(TItem&);
-  TRetext FRetext;
-};
-
-TCellAreas& BlockValidationAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
-TCellAreas& BlockCondFmtAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
-
 }  // namespace
 
 // ---- Arrays ---------------------------------------------------------------------------------------
@@ -176,7 +129,8 @@ void TXLSWorksheet::BlockCheckArrays(int32_t ACol1, int32_t ARow1, int32_t ACol2
 
 // ---- The sheet's objects ---------------------------------------------------------------------------
 
-void TXLSWorksheet::TellObjects(TSheetEdit& AEdit) {
+void TXLSWorksheet::TellObjects(TSheetEdit AEdit) {
+  FExtentValid = false;
   AEdit.Errors = FManager->Errors();
   AEdit.Sheet = Index();
   AEdit.Code = FOwner ? FOwner->Formulas() : nullptr;
@@ -191,7 +145,6 @@ void TXLSWorksheet::TellObjects(TSheetEdit& AEdit) {
   }
   AEdit.Here = -1;
   FManager->ObjectList().Follow(AEdit);
-  AEdit.Here = AEdit.Sheet;
 }
 
 // ---- Copying and moving cells ---------------------------------------------------------------------
@@ -256,46 +209,7 @@ void TXLSWorksheet::BlockTransfer(int32_t ACol1, int32_t ARow1, int32_t ACol2, i
       cells.SetFormulaPtgs(col, row, cell, code.data(), size);
     }
   }
-  BlockTransferObjects(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions, AMove);
-  FExtentValid = false;
-}
-
-void TXLSWorksheet::BlockTransferObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
-                                         int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions, bool AMove) {
-  const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
-  TXLSFormulaHandler* handler = FOwner ? FOwner->Formulas() : nullptr;
-  const int32_t self = Index();
-  TSheetEdit edit = TSheetEdit::BlockCopy(MakeCellArea(ACol1, ARow1, ACol2, ARow2), dCol, dRow, AOptions, AMove);
-  TellObjects(edit);
-  // Formula texts follow their object's anchor cell.
-  const auto retext = [&](const TCellAreas& AAreas, int32_t AOldCol, int32_t AOldRow, bool AMoved,
-                          const auto& AEdit) {
-    int32_t col, row;
-    if (!handler || AOldCol < 0 || !ObjectFormulaAnchor(AAreas, col, row)) return;
-    AEdit([&, col, row](uint8_t* ATokens, int32_t ASize) {
-      handler->EditAnchored(ATokens, ASize, edit, AOldCol, AOldRow, col, row, AMoved);
-    });
-  };
-  if (AOptions.Contains(ccoCopyValidations)) {
-    TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(
-        FXc12Sheet->DataValidations(), BlockValidationAreas,
-        [&](TXc12DataValidation& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-          retext(AItem.Sqref(), AOldCol, AOldRow, AMoved, [&](const TSheetTokenEdit& AEdit) {
-            EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
-          });
-        });
-    TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
-  }
-  if (AOptions.Contains(ccoCopyCondFmt)) {
-    TBlockAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting> list(
-        FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas,
-        [&](TXc12ConditionalFormatting& AItem, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
-          retext(AItem.SQRef(), AOldCol, AOldRow, AMoved, [&](const TSheetTokenEdit& AEdit) {
-            EditObjectFormulas(*handler, self, AOldCol, AOldRow, AItem, AEdit);
-          });
-        });
-    TransferAreaItems(list, edit.Source, dCol, dRow, kSheetGrid, AMove);
-  }
+  TellObjects(TSheetEdit::BlockCopy(MakeCellArea(ACol1, ARow1, ACol2, ARow2), dCol, dRow, AOptions, AMove));
 }
 
 void TXLSWorksheet::CopyColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol) {
@@ -353,20 +267,7 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     }
     FExtentValid = false;
   }
-  {
-    TSheetEdit edit = TSheetEdit::BlockDelete(MakeCellArea(ACol1, ARow1, ACol2, ARow2), AOptions);
-    TellObjects(edit);
-  }
-  if (AOptions.Contains(xdoDataValidations)) {
-    TBlockAreaItems<TXc12DataValidations, TXc12DataValidation> list(FXc12Sheet->DataValidations(),
-                                                                      BlockValidationAreas);
-    DeleteAreaItems(list, MakeCellArea(ACol1, ARow1, ACol2, ARow2));
-  }
-  if (AOptions.Contains(xdoConditionalFormats)) {
-    TBlockAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting> list(
-        FXc12Sheet->ConditionalFormatting(), BlockCondFmtAreas);
-    DeleteAreaItems(list, MakeCellArea(ACol1, ARow1, ACol2, ARow2));
-  }
+  TellObjects(TSheetEdit::BlockDelete(MakeCellArea(ACol1, ARow1, ACol2, ARow2), AOptions));
   if (AOptions.Contains(xdoDrawing) && BlockDrawingDoc(*FXc12Sheet)) Drawing().Delete(ACol1, ARow1, ACol2, ARow2);
 }
 
@@ -419,7 +320,7 @@ void TXLSWorksheet::InsertRows(int32_t ARow, int32_t ACount) {
     throw EXLSException("Can not shift cells off the sheet");
   BlockCheckArrays(true, ARow, ACount);
   FCells->InsertRows(ARow, ACount);
-  BlockLinesChanged(true, ARow, ACount);
+  TellObjects(TSheetEdit::LinesChanged(true, ARow, ACount));
   if (ARow == 0) return;
   // The new rows take the formats of the row above them.
   const TXLSMMURowHeader* above = FCells->FindRow(ARow - 1);
@@ -447,7 +348,7 @@ void TXLSWorksheet::InsertColumns(int32_t ACol, int32_t ACount) {
     throw EXLSException("Can not shift cells off the sheet");
   BlockCheckArrays(false, ACol, ACount);
   FCells->InsertColumns(ACol, ACount);
-  BlockLinesChanged(false, ACol, ACount);
+  TellObjects(TSheetEdit::LinesChanged(false, ACol, ACount));
   Columns().InsertColumns(ACol, ACount);
   if (ACol == 0) return;
   // The new cells of each row take the format of the cell left of them.
@@ -469,7 +370,7 @@ void TXLSWorksheet::DeleteRows(int32_t ARow1, int32_t ARow2) {
   BlockCheckSpan(ARow1, ARow2, XLS_MAXROW);
   BlockCheckArrays(true, ARow1, -(ARow2 - ARow1 + 1));
   FCells->DeleteAndShiftRows(ARow1, ARow2);
-  BlockLinesChanged(true, ARow1, -(ARow2 - ARow1 + 1));
+  TellObjects(TSheetEdit::LinesChanged(true, ARow1, -(ARow2 - ARow1 + 1)));
   CalcDimensions();
 }
 
@@ -479,100 +380,8 @@ void TXLSWorksheet::DeleteColumns(int32_t ACol1, int32_t ACol2) {
   BlockCheckArrays(false, ACol1, -(ACol2 - ACol1 + 1));
   Columns().DeleteColumns(ACol1, ACol2);
   FCells->DeleteAndShiftColumns(ACol1, ACol2);
-  BlockLinesChanged(false, ACol1, -(ACol2 - ACol1 + 1));
+  TellObjects(TSheetEdit::LinesChanged(false, ACol1, -(ACol2 - ACol1 + 1)));
   CalcDimensions();
-}
-
-void TXLSWorksheet::BlockLinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
-  FExtentValid = false;
-  TXc12DataWorksheet& sheet = *FXc12Sheet;
-  TSheetEdit edit = TSheetEdit::LinesChanged(ARows, AAt, ADelta);
-  const TLineEdit& change = edit.Lines;
-  // Merged areas and hyperlinks follow by themselves.
-  TellObjects(edit);
-  // The anchors (top-left cells of the first areas) of the validations and
-  // conditional formats that are left, before the change: their formula
-  // texts are relative to them.
-  struct TAnchored {
-    TXc12DataValidation* Validation;
-    TXc12ConditionalFormatting* Format;
-    int32_t Col, Row;
-  };
-  std::vector<TAnchored> anchored;
-  TXc12DataValidations& validations = sheet.DataValidations();
-  for (int32_t i = validations.Count() - 1; i >= 0; --i) {
-    TAnchored a{validations[i], nullptr, -1, -1};
-    ObjectFormulaAnchor(validations[i]->Sqref(), a.Col, a.Row);
-    change.MapAreas(validations[i]->Sqref(), false);
-    if (validations[i]->Sqref().Count() == 0)
-      validations.Delete(i);
-    else if (ObjectHasFormulas(*validations[i]))
-      anchored.push_back(a);
-  }
-  TXc12ConditionalFormattings& formats = sheet.ConditionalFormatting();
-  for (int32_t i = formats.Count() - 1; i >= 0; --i) {
-    TAnchored a{nullptr, formats[i], -1, -1};
-    ObjectFormulaAnchor(formats[i]->SQRef(), a.Col, a.Row);
-    change.MapAreas(formats[i]->SQRef(), false);
-    if (formats[i]->SQRef().Count() == 0)
-      formats.Delete(i);
-    else if (ObjectHasFormulas(*formats[i]))
-      anchored.push_back(a);
-  }
-  const auto mapFilter = [&](TXc12AutoFilter& AFilter) {
-    if (!AFilter.Active()) return;
-    TXLSCellArea ref = AFilter.Ref();
-    if (!change.MapArea(ref)) {
-      AFilter.Clear();
-      return;
-    }
-    AFilter.SetRef(ref);
-    TXLSCellArea sort = AFilter.SortState().Ref();
-    if (change.MapArea(sort)) AFilter.SortState().SetRef(sort);
-  };
-  mapFilter(sheet.Autofilter());
-  TXc12Tables& tables = sheet.Tables();
-  for (int32_t i = tables.Count() - 1; i >= 0; --i) {
-    TXc12Table& table = *tables[i];
-    TXLSCellArea ref = table.Ref();
-    if (!change.MapArea(ref)) {
-      tables.Delete(i);
-      continue;
-    }
-    table.SetRef(ref);
-    mapFilter(table.AutoFilter());
-  }
-  if (!FOwner) return;
-  TXLSFormulaHandler& handler = *FOwner->Formulas();
-  const int32_t self = Index();
-  // The formula texts of validations and conditional formats: on this
-  // sheet they follow their anchors, on the others only references naming
-  // this sheet move.
-  for (const TAnchored& a : anchored) {
-    int32_t col, row;
-    if (!ObjectFormulaAnchor(a.Validation ? a.Validation->Sqref() : a.Format->SQRef(), col, row)) continue;
-    const TSheetTokenEdit follow = [&](uint8_t* ATokens, int32_t ASize) {
-      handler.EditAnchored(ATokens, ASize, edit, a.Col, a.Row, col, row, false);
-    };
-    if (a.Validation)
-      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Validation, follow);
-    else
-      EditObjectFormulas(handler, self, a.Col, a.Row, *a.Format, follow);
-  }
-  const TSheetTokenEdit otherEdit = [&](uint8_t* ATokens, int32_t ASize) { handler.EditElsewhere(ATokens, ASize, edit); };
-  for (int32_t s = 0; s < FOwner->Count(); ++s) {
-    TXLSWorksheet& ws = *FOwner->Items(s);
-    if (&ws == this) continue;
-    int32_t col, row;
-    TXc12DataValidations& dvs = ws.FXc12Sheet->DataValidations();
-    for (int32_t i = 0; i < dvs.Count(); ++i)
-      if (ObjectHasFormulas(*dvs[i]) && ObjectFormulaAnchor(dvs[i]->Sqref(), col, row))
-        EditObjectFormulas(handler, ws.Index(), col, row, *dvs[i], otherEdit);
-    TXc12ConditionalFormattings& cfs = ws.FXc12Sheet->ConditionalFormatting();
-    for (int32_t i = 0; i < cfs.Count(); ++i)
-      if (ObjectHasFormulas(*cfs[i]) && ObjectFormulaAnchor(cfs[i]->SQRef(), col, row))
-        EditObjectFormulas(handler, ws.Index(), col, row, *cfs[i], otherEdit);
-  }
 }
 
 // ---- Arrays of values and random numbers ----------------------------------------------------------

@@ -94,4 +94,11 @@ TSheetEdit TSheetEdit::BlockDelete(const TXLSCellArea& AArea, TXLSDeleteOptions 
   return e;
 }
 
+TSheetEdit TSheetEdit::SheetCopy(TXc12DataWorksheet& ATarget) {
+  TSheetEdit e;
+  e.Kind = sekSheetCopy;
+  e.Target = &ATarget;
+  return e;
+}
+
 }  // namespace xls

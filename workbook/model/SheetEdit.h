@@ -119,17 +119,21 @@ inline bool ShiftAreaOnGrid(TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADel
 
 class TXLSErrorManager;
 class TSheetFormulaCode;
+class TXc12DataWorksheet;
 
 // The kinds of edit a sheet's objects follow.
 enum TSheetEditKind : uint8_t {
   sekLines,        // rows or columns inserted or deleted
   sekBlockCopy,    // a block of cells copied or moved within the sheet
   sekBlockDelete,  // a block of cells cleared
+  sekSheetCopy,    // the sheet copied onto another (Target)
 };
 
 // One edit of a sheet. Lines is the line edit (sekLines); Source the block
 // (sekBlockCopy, sekBlockDelete), copied or moved (Move) by DeltaCol and
-// DeltaRow with CopyOptions, or cleared of what DeleteOptions name. Errors
+// DeltaRow with CopyOptions, or cleared of what DeleteOptions name; Target
+// the sheet a copied sheet's objects copy themselves onto (sekSheetCopy,
+// not owned), in this workbook or another; what it held of them goes. Errors
 // takes the warnings of objects that can not follow whole (not owned, may
 // be null).
 //
@@ -154,6 +158,7 @@ struct TSheetEdit {
   int32_t Sheet = -1;
   int32_t Here = -1;
   const TSheetFormulaCode* Code = nullptr;
+  TXc12DataWorksheet* Target = nullptr;
 
   bool OnEditedSheet() const { return Here == Sheet; }
   bool ToWorkbook() const { return Here < 0 && Sheet >= 0; }
@@ -162,6 +167,7 @@ struct TSheetEdit {
   static TSheetEdit BlockCopy(const TXLSCellArea& ASource, int32_t ADeltaCol, int32_t ADeltaRow,
                               TCopyCellsOptions AOptions, bool AMove);
   static TSheetEdit BlockDelete(const TXLSCellArea& AArea, TXLSDeleteOptions AOptions);
+  static TSheetEdit SheetCopy(TXc12DataWorksheet& ATarget);
 };
 
 }  // namespace xls

@@ -136,6 +136,18 @@ void TXc12AutoFilter::Clear() {
   ClearCellArea(FRef);
 }
 
+void TXc12AutoFilter::FollowEdit(const TSheetEdit& AEdit) {
+  if (AEdit.Kind != sekLines || !AEdit.OnEditedSheet() || !Active()) return;
+  TXLSCellArea ref = FRef;
+  if (!AEdit.Lines.MapArea(ref)) {
+    Clear();
+    return;
+  }
+  FRef = ref;
+  TXLSCellArea sort = FSortState.Ref();
+  if (AEdit.Lines.MapArea(sort)) FSortState.SetRef(sort);
+}
+
 void TXc12AutoFilter::Assign(const TXc12AutoFilter& AAutoFilter) {
   if (&AAutoFilter == this) return;
   Clear();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/StringList.h"
+#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/Xc12DataCondFmt.h"
@@ -276,7 +277,12 @@ private:
   TXc12SortConditions FSortConditions;
 };
 
-class TXc12AutoFilter {
+// A filter over an area of a sheet (the sheet's own, or a table's). The
+// sheet's follows the sheet's edits by itself, a table's with its table:
+// lines inserted or deleted move and resize its area and its sort state's
+// (a sort area left with nothing keeps its bounds); a filter whose area goes
+// is cleared.
+class TXc12AutoFilter : public TSheetObject {
 public:
   explicit TXc12AutoFilter(TXLSClassFactory* AClassFactory);
   virtual ~TXc12AutoFilter() = default;
@@ -289,6 +295,7 @@ public:
   void Assign(const TXc12AutoFilter& AAutoFilter);
   // The area's first column and row are both 0 or more.
   bool Active() const { return FRef.Col1 >= 0 && FRef.Row1 >= 0; }
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
   XC12_MEMBER(TXc12FilterColumns, FilterColumns)
   XC12_MEMBER(TXc12SortState, SortState)

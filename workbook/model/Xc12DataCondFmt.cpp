@@ -1,8 +1,13 @@
 #include "workbook/model/Xc12DataCondFmt.h"
 
+#include <vector>
+
 #include "platform/NumberText.h"
 #include "workbook/core/XpgValues.h"
+#include "workbook/model/AreaItemTransfer.h"
+#include "workbook/model/XLSObjectFormulas.h"
 #include "workbook/model/XLSUtils.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12StyleLists.h"
 
 namespace xls {
@@ -303,6 +308,130 @@ void TXc12DataValidations::Assign(const TXc12DataValidations& AValidations) {
   if (&AValidations == this) return;
   TXLSMoveCopyList::Clear();
   for (int32_t i = 0; i < AValidations.Count(); ++i) AddDV()->Assign(*AValidations.Items(i));
+}
+
+// ---- Following the sheet's edits -----------------------------------------------
+
+namespace {
+
+TCellAreas& ItemAreas(TXc12ConditionalFormatting& AItem) { return AItem.SQRef(); }
+TCellAreas& ItemAreas(TXc12DataValidation& AItem) { return AItem.Sqref(); }
+// The list of the same kind on another sheet.
+TXc12ConditionalFormattings& ListOn(TXc12DataWorksheet& ASheet, const TXc12ConditionalFormattings&) {
+  return ASheet.ConditionalFormatting();
+}
+TXc12DataValidations& ListOn(TXc12DataWorksheet& ASheet, const TXc12DataValidations&) {
+  return ASheet.DataValidations();
+}
+
+// Every formula text of an item whose anchor went from (AOldCol, AOldRow)
+// to where its areas now start follows the edit; AMoved when the item is a
+// part that went with copied or moved cells.
+template <class TItem>
+void FollowAnchor(TItem& AItem, const TSheetEdit& AEdit, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
+  int32_t col, row;
+  if (!AEdit.Code || AOldCol < 0 || !ObjectFormulaAnchor(ItemAreas(AItem), col, row)) return;
+  const TSheetFormulaCode& code = *AEdit.Code;
+  EditObjectFormulas(code, AEdit.Here, AOldCol, AOldRow, AItem, [&](uint8_t* ATokens, int32_t ASize) {
+    code.EditAnchored(ATokens, ASize, AEdit, AOldCol, AOldRow, col, row, AMoved);
+  });
+}
+
+// A list of validations or conditional formats as TransferAreaItems and
+// DeleteAreaItems walk it; formula texts follow the edit AEdit.
+template <class TList, class TItem>
+class TAreaItemsOf : public TAreaItemList {
+public:
+  TAreaItemsOf(TList& AList, const TSheetEdit& AEdit) : FList(AList), FEdit(AEdit) {}
+
+  int32_t Count() const override { return FList.Count(); }
+  std::vector<TXLSCellArea> ItemAreas(int32_t AIndex) const override {
+    const TCellAreas& areas = xls::ItemAreas(*FList[AIndex]);
+    std::vector<TXLSCellArea> list;
+    for (int32_t i = 0; i < areas.Count(); ++i) list.push_back(areas[i]->AsRecArea());
+    return list;
+  }
+  void RemoveCells(int32_t AIndex, const TXLSCellArea& A) override {
+    xls::ItemAreas(*FList[AIndex]).Delete(A.Col1, A.Row1, A.Col2, A.Row2);
+  }
+  void SetItemAreas(int32_t AIndex, const std::vector<TXLSCellArea>& AAreas) override {
+    TCellAreas& areas = xls::ItemAreas(*FList[AIndex]);
+    areas.Clear();
+    for (const TXLSCellArea& a : AAreas) areas.Add(a.Col1, a.Row1, a.Col2, a.Row2);
+  }
+  int32_t AddCopy(int32_t AIndex) override {
+    TItem& source = *FList[AIndex];
+    static_cast<TItem*>(FList.Add())->Assign(source);
+    return FList.Count() - 1;
+  }
+  bool HasFormulas(int32_t AIndex) const override { return ObjectHasFormulas(*FList[AIndex]); }
+  void Retext(int32_t AIndex, int32_t AOldCol, int32_t AOldRow, bool AMoved) override {
+    FollowAnchor(*FList[AIndex], FEdit, AOldCol, AOldRow, AMoved);
+  }
+  void Delete(int32_t AIndex) override { FList.Delete(AIndex); }
+
+private:
+  TList& FList;
+  const TSheetEdit& FEdit;
+};
+
+// Lines of the edited sheet: areas move and resize, an item left with none
+// goes, and the formula texts follow their anchor (noted before the areas
+// move). On another sheet only the texts' references to the edited sheet
+// move, compiled at each item's own anchor.
+template <class TList, class TItem>
+void FollowAreaItems(TList& AList, const TSheetEdit& AEdit, TCopyCellsOption ACopy, TXLSDeleteOption ADelete) {
+  if (!AEdit.OnEditedSheet()) {
+    if (AEdit.Kind != sekLines || !AEdit.Code || AEdit.Here < 0) return;
+    const TSheetFormulaCode& code = *AEdit.Code;
+    int32_t col, row;
+    for (int32_t i = 0; i < AList.Count(); ++i)
+      if (ObjectHasFormulas(*AList[i]) && ObjectFormulaAnchor(ItemAreas(*AList[i]), col, row))
+        EditObjectFormulas(code, AEdit.Here, col, row, *AList[i],
+                           [&](uint8_t* ATokens, int32_t ASize) { code.EditElsewhere(ATokens, ASize, AEdit); });
+    return;
+  }
+  switch (AEdit.Kind) {
+    case sekLines:
+      for (int32_t i = AList.Count() - 1; i >= 0; --i) {
+        TItem& item = *AList[i];
+        int32_t col = -1, row = -1;
+        ObjectFormulaAnchor(ItemAreas(item), col, row);
+        AEdit.Lines.MapAreas(ItemAreas(item), false);
+        if (ItemAreas(item).Count() == 0)
+          AList.Delete(i);
+        else if (ObjectHasFormulas(item))
+          FollowAnchor(item, AEdit, col, row, false);
+      }
+      break;
+    case sekBlockCopy:
+      if (AEdit.CopyOptions.Contains(ACopy)) {
+        TAreaItemsOf<TList, TItem> list(AList, AEdit);
+        TransferAreaItems(list, AEdit.Source, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid, AEdit.Move);
+      }
+      break;
+    case sekBlockDelete:
+      if (AEdit.DeleteOptions.Contains(ADelete)) {
+        TAreaItemsOf<TList, TItem> list(AList, AEdit);
+        DeleteAreaItems(list, AEdit.Source);
+      }
+      break;
+    case sekSheetCopy:
+      ListOn(*AEdit.Target, AList).Assign(AList);
+      break;
+  }
+}
+
+}  // namespace
+
+void TXc12ConditionalFormattings::FollowEdit(const TSheetEdit& AEdit) {
+  FollowAreaItems<TXc12ConditionalFormattings, TXc12ConditionalFormatting>(*this, AEdit, ccoCopyCondFmt,
+                                                                          xdoConditionalFormats);
+}
+
+void TXc12DataValidations::FollowEdit(const TSheetEdit& AEdit) {
+  FollowAreaItems<TXc12DataValidations, TXc12DataValidation>(*this, AEdit, ccoCopyValidations,
+                                                            xdoDataValidations);
 }
 
 }  // namespace xls

@@ -1,9 +1,14 @@
 #pragma once
 // The conditional formats and the data validations of a sheet. Both lists
-// follow copied, moved and deleted cells through the move/copy interface;
-// the workbook API's subclasses supply those edits, and the lists get their
-// items from the class factory so that the API's classes are what lives in
-// them. A rule's differential format lives in the style sheet's DXF list.
+// follow the sheet's edits by themselves: lines inserted or deleted move and
+// resize their areas (an item left with none goes), a copied or moved block
+// takes the parts inside it along when the copy asks for them, a cleared
+// block loses them when the clear asks for it; their formula texts follow
+// their anchors, and on other sheets the references to an edited sheet; a
+// copied sheet's items replace the target sheet's. The
+// lists get their items from the class factory so that the API's classes
+// are what lives in them. A rule's differential format lives in the style
+// sheet's DXF list.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "workbook/model/CellAreas.h"
+#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/XLSFormulaHelper.h"
 #include "workbook/model/Xc12Color.h"
@@ -285,7 +291,7 @@ private:
   TXc12CfRules FCfRules;
 };
 
-class TXc12ConditionalFormattings : public TXLSMoveCopyList {
+class TXc12ConditionalFormattings : public TXLSMoveCopyList, public TSheetObject {
 public:
   explicit TXc12ConditionalFormattings(TXLSClassFactory* AClassFactory) : FClassFactory(AClassFactory) {}
 
@@ -297,6 +303,7 @@ public:
   virtual std::unique_ptr<TXc12ConditionalFormatting> CreateMember();
   // Empties the list, then appends a copy of every item of ACondFmts.
   void Assign(const TXc12ConditionalFormattings& ACondFmts);
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
   TXc12ConditionalFormatting* Items(int32_t AIndex) const {
     return static_cast<TXc12ConditionalFormatting*>(TXLSMoveCopyList::Items(AIndex));
@@ -355,7 +362,7 @@ private:
   std::u16string FFormula2;
 };
 
-class TXc12DataValidations : public TXLSMoveCopyList {
+class TXc12DataValidations : public TXLSMoveCopyList, public TSheetObject {
 public:
   explicit TXc12DataValidations(TXLSClassFactory* AClassFactory) : FClassFactory(AClassFactory) {}
 
@@ -368,6 +375,7 @@ public:
   void Clear();
   // Empties the list, then appends a copy of every item of AValidations.
   void Assign(const TXc12DataValidations& AValidations);
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
   TXc12DataValidation* Items(int32_t AIndex) const {
     return static_cast<TXc12DataValidation*>(TXLSMoveCopyList::Items(AIndex));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
 
@@ -29,6 +30,13 @@ void TXc12MergedCells::FollowEdit(const TSheetEdit& AEdit) {
       for (int32_t i = Count() - 1; i >= 0; --i)
         if (CellAreaInside(Items(i)->AsRecArea(), AEdit.Source)) Delete(i);
       break;
+    case sekSheetCopy: {
+      TXc12MergedCells& target = AEdit.Target->MergedCells();
+      if (&target == this) break;
+      target.Clear();
+      for (int32_t i = 0; i < Count(); ++i) target.Add(Items(i)->AsRecArea());
+      break;
+    }
   }
 }
 
@@ -87,6 +95,9 @@ void TXc12Hyperlinks::FollowEdit(const TSheetEdit& AEdit) {
     case sekBlockDelete:
       if (AEdit.DeleteOptions.Contains(xdoCellValues) && AreaInAreas(src.Col1, src.Row1, src.Col2, src.Row2))
         Delete(src.Col1, src.Row1, src.Col2, src.Row2);
+      break;
+    case sekSheetCopy:
+      AEdit.Target->Hyperlinks().Assign(*this);
       break;
   }
 }

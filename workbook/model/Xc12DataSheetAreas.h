@@ -42,7 +42,8 @@ class TXc12MergedCell : public TXc12RefCellArea {};
 // inserted or deleted move and resize them (an area left one cell is no
 // longer merged); a copied or moved block takes the areas wholly inside it
 // along, over whatever merged areas lay where it lands (an area the block
-// cuts stays and is warned about); a cleared block loses those inside it.
+// cuts stays and is warned about); a cleared block loses those inside it; a
+// copied sheet's areas replace the target sheet's.
 class TXc12MergedCells : public TSolidCellAreas, public TSheetObject {
 public:
   using TSolidCellAreas::Add;
@@ -116,7 +117,8 @@ private:
 // The hyperlinks of a sheet. They go with their cells whatever a block
 // operation is asked to take along: lines inserted or deleted move and
 // resize them; a copied or moved block takes the part of each link inside
-// it, over the links of the cells it lands on; a cleared block loses them.
+// it, over the links of the cells it lands on; a cleared block loses them; a
+// copied sheet's links replace the target sheet's.
 class TXc12Hyperlinks : public TCellAreas, public TSheetObject {
 public:
   using TCellAreas::Add;

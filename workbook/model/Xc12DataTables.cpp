@@ -69,6 +69,20 @@ int32_t TXc12Tables::Find(std::u16string_view AName) const {
   return -1;
 }
 
+void TXc12Tables::FollowEdit(const TSheetEdit& AEdit) {
+  if (AEdit.Kind != sekLines || !AEdit.OnEditedSheet()) return;
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TXc12Table& table = *Items(i);
+    TXLSCellArea ref = table.Ref();
+    if (!AEdit.Lines.MapArea(ref)) {
+      Delete(i);
+      continue;
+    }
+    table.SetRef(ref);
+    table.AutoFilter().FollowEdit(AEdit);
+  }
+}
+
 int32_t TXc12Tables::Find(int32_t ACol, int32_t ARow) const {
   for (int32_t i = 0; i < Count(); ++i)
     if (Items(i)->Hit(ACol, ARow)) return i;

@@ -1,6 +1,9 @@
 #pragma once
 // The tables (list objects) of a sheet and their columns. The formula
-// engine's structured references find tables and columns by name here.
+// engine's structured references find tables and columns by name here. The
+// tables follow the sheet's edits by themselves: lines inserted or deleted
+// move and resize a table's area and its filter; a table whose area goes is
+// deleted.
 
 #include <cstdint>
 #include <memory>
@@ -191,7 +194,7 @@ private:
   TXpgSimpleDOM FQueryTable;
 };
 
-class TXc12Tables : public TXc12ObjectList<TXc12Table> {
+class TXc12Tables : public TXc12ObjectList<TXc12Table>, public TSheetObject {
 public:
   explicit TXc12Tables(TXLSClassFactory* AClassFactory) : FClassFactory(AClassFactory) {}
 
@@ -205,6 +208,8 @@ public:
   // the position, within its own table, of the first column of any table
   // whose name equals it (letter case ignored); -1 when none does.
   int32_t FindCol(std::u16string_view AName) const;
+
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
 private:
   TXLSClassFactory* FClassFactory;

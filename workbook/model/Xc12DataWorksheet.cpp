@@ -28,10 +28,16 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   FMergedCells = RequireFactoryObject(factory.CreateMergedCells(), xcftMergedCells);
   FObjectList.Register(*FMergedCells, sooAreas);
   FAutofilter = RequireFactoryObject(factory.CreateAutofilter(this), xcftAutofilter);
+  FObjectList.Register(*FAutofilter, sooAreas);
+  FObjectList.Register(FTables, sooAreas);
   FPivotTables = RequireFactoryObject(factory.CreatePivotTables(), xcftPivotTables);
   FConditionalFormatting = RequireFactoryObject(factory.CreateConditionalFormats(), xcftConditionalFormats);
   FConditionalFormatting->SetXc12Sheet(this);
   FDataValidations = RequireFactoryObject(factory.CreateDataValidations(), xcftDataValidations);
+  // Their formula texts compile against the sheet as the other objects left
+  // it (a table a reference names may have moved or gone).
+  FObjectList.Register(*FDataValidations, sooFormulas);
+  FObjectList.Register(*FConditionalFormatting, sooFormulas);
   SetDefaultValues();
 }
 
