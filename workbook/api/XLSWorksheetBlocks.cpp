@@ -19,12 +19,9 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "platform/LittleEndian.h"
-#include "platform/ScopeGuard.h"
 #include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
-#include "workbook/api/XLSNames.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
@@ -32,9 +29,7 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/SheetEdit.h"
-#include "workbook/model/SheetFormulaCode.h"
 #include "workbook/model/XLSCellRef.h"
-#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
