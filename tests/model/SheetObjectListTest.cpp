@@ -531,6 +531,88 @@ TEST(SheetObjectList, AutofilterAndTablesOfAnotherSheetStayOnItsLineEdits) {
 
 // ---- A sheet copied onto another ---------------------------------------------------------------
 
+// Hyperlinks as cells tagged with their address. A line edit maps each
+// link as a merged area's, one cell left included; a clear of the cells
+// takes the block's cells off the links; a copy or move puts on each landing
+// cell the link of its source cell, replacing the link there, and leaves
+// the landing cells whose source had none as they were (a move empties its
+// source only when it carried some link).
+TEST(SheetObjectList, HyperlinksFollowRandomEditsAsTheirCellsDo) {
+  TTestSheets book;
+  TXc12DataWorksheet& sheet = *book.Sheets.Add(-1);
+  TXc12Hyperlinks& links = sheet.Hyperlinks();
+  ASSERT_EQ(links.ObjectList(), &sheet.ObjectList());
+  TDraw pick(20261217);
+  const auto tagOf = [](const TXc12Hyperlink& A) { return std::stoi(U8(A.RawAddress().substr(11))); };
+
+  for (int round = 0; round < 2000; ++round) {
+    // Up to five disjoint links near the sheet's corner.
+    TAreaItemModel model;
+    links.Clear();
+    for (int32_t tag = 1; tag <= 5; ++tag) {
+      const int32_t c = pick(0, 14), r = pick(0, 14);
+      const TBox box{c, r, c + pick(0, 3), r + pick(0, 3)};
+      if (std::any_of(model.Items.begin(), model.Items.end(),
+                      [&](const TAreaItemModel::TItem& A) { return A.Boxes[0].Meets(box); }))
+        continue;
+      TXc12Hyperlink& link = *links.Add();
+      link.SetAsRecArea(MakeCellArea(box.C1, box.R1, box.C2, box.R2));
+      link.SetRawAddress(u"http://lnk/" + Utf8ToUtf16(std::to_string(tag)));
+      model.Items.push_back({tag, {box}});
+    }
+    const int kind = pick(0, 3);
+    const bool rows = pick(0, 1) == 1;
+    const int32_t at = pick(0, 18), count = pick(1, 5);
+    const int32_t sc = pick(0, 15), sr = pick(0, 15);
+    const TBox source{sc, sr, sc + pick(0, 6), sr + pick(0, 6)};
+    const int32_t dc = pick(0, 16) - sc, dr = pick(0, 16) - sr;
+    std::string what;
+    TSheetEdit edit;
+    TCellTags expected = model.Cells();
+    switch (kind) {
+      case 0:
+      case 1: {
+        const int32_t delta = kind == 0 ? count : -count;
+        edit = TSheetEdit::LinesChanged(rows, at, delta);
+        model.Lines(rows, at, delta);
+        expected = model.Cells();
+        what = kind == 0 ? "insert" : "delete";
+        break;
+      }
+      case 2:
+        edit = TSheetEdit::BlockDelete(MakeCellArea(source.C1, source.R1, source.C2, source.R2),
+                                       TXLSDeleteOptions{xdoCellValues});
+        TAreaItemModel::Clear(expected, source);
+        what = "clear";
+        break;
+      default: {
+        const bool move = pick(0, 1) == 1;
+        edit = TSheetEdit::BlockCopy(MakeCellArea(source.C1, source.R1, source.C2, source.R2), dc, dr,
+                                     TCopyCellsOptions{ccoCopyValues}, move);
+        TCellTags landing;
+        for (const auto& [cell, tags] : expected)
+          if (source.Has(cell.first, cell.second) && cell.first + dc >= 0 && cell.second + dr >= 0)
+            landing[{cell.first + dc, cell.second + dr}] = tags;
+        if (move && !landing.empty()) TAreaItemModel::Clear(expected, source);
+        for (const auto& [cell, tags] : landing) expected[cell] = tags;
+        what = move ? "move" : "copy";
+        break;
+      }
+    }
+    edit.Sheet = edit.Here = 0;
+    sheet.ObjectList().Follow(edit);
+    TCellTags got;
+    for (int32_t i = 0; i < links.Count(); ++i) {
+      const TXLSCellArea a = links[i]->AsRecArea();
+      for (int32_t r = a.Row1; r <= a.Row2; ++r)
+        for (int32_t c = a.Col1; c <= a.Col2; ++c) got[{c, r}].push_back(tagOf(*links[i]));
+    }
+    ASSERT_EQ(got, expected) << "round " << round << ": " << what << (rows ? " rows" : " columns") << " at " << at
+                             << " count " << count << " source " << source << " by " << dc << "," << dr
+                             << "\n got " << DescribeCells(got) << "\n expected " << DescribeCells(expected);
+  }
+}
+
 TEST(SheetObjectList, ACopiedSheetsAreaObjectsReplaceTheTargets) {
   TTestSheets book;
   TXc12DataWorksheets& sheets = book.Sheets;
