@@ -114,29 +114,25 @@ void TXLSColumn::SetWidthPt(double AValue) {
   SetPixelWidth(RoundEven(AValue / 72 * x));
 }
 
-bool TXLSColumn::Hidden() const {
+bool TXLSColumn::OptionSet(TXc12ColumnOption AOption) const {
   const TXc12Column* rec = Record();
-  return rec != nullptr && rec->Options().Contains(xcoHidden);
+  return rec != nullptr && rec->Options().Contains(AOption);
 }
 
-void TXLSColumn::SetHidden(bool AValue) {
+void TXLSColumn::SetOption(TXc12ColumnOption AOption, bool AValue) {
   FOwner->ChangeColumn(
-      FColIndex, [AValue](const TXLSColumns::TRec& R) { return R.Options.Contains(xcoHidden) != AValue; },
-      [AValue](TXLSColumns::TRec& R) { AValue ? R.Options.Include(xcoHidden) : R.Options.Exclude(xcoHidden); },
-      AValue, false, true);
+      FColIndex, [=](const TXLSColumns::TRec& R) { return R.Options.Contains(AOption) != AValue; },
+      [=](TXLSColumns::TRec& R) { AValue ? R.Options.Include(AOption) : R.Options.Exclude(AOption); }, AValue, false,
+      true);
 }
 
-bool TXLSColumn::CollapsedOutline() const {
-  const TXc12Column* rec = Record();
-  return rec != nullptr && rec->Options().Contains(xcoCollapsed);
-}
+bool TXLSColumn::Hidden() const { return OptionSet(xcoHidden); }
 
-void TXLSColumn::SetCollapsedOutline(bool AValue) {
-  FOwner->ChangeColumn(
-      FColIndex, [AValue](const TXLSColumns::TRec& R) { return R.Options.Contains(xcoCollapsed) != AValue; },
-      [AValue](TXLSColumns::TRec& R) { AValue ? R.Options.Include(xcoCollapsed) : R.Options.Exclude(xcoCollapsed); },
-      AValue, false, true);
-}
+void TXLSColumn::SetHidden(bool AValue) { SetOption(xcoHidden, AValue); }
+
+bool TXLSColumn::CollapsedOutline() const { return OptionSet(xcoCollapsed); }
+
+void TXLSColumn::SetCollapsedOutline(bool AValue) { SetOption(xcoCollapsed, AValue); }
 
 int32_t TXLSColumn::OutlineLevel() const {
   const TXc12Column* rec = Record();

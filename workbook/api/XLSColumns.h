@@ -57,6 +57,10 @@ protected:
 
 private:
   friend class TXLSColumns;
+  // A flag of the column's record (none: not set) and its change.
+  bool OptionSet(TXc12ColumnOption AOption) const;
+  void SetOption(TXc12ColumnOption AOption, bool AValue);
+
   TXLSColumns* FOwner;
   int32_t FColIndex = 0;
 };
