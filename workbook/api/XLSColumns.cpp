@@ -225,8 +225,12 @@ void TXLSColumns::Write(const TRecs& ARecs, const TRecs& ANewHeld, const TRecs& 
   for (const auto& [xf, d] : delta)
     for (int64_t k = 0; xf != nullptr && k < -d; ++k) editor.FreeStyle(xf);
   FCols.Clear();
+  AppendRecs(FCols, ARecs);
+}
+
+void TXLSColumns::AppendRecs(TXc12Columns& AList, const TRecs& ARecs) {
   for (const TRec& r : ARecs) {
-    TXc12Column* c = FCols.Add(r.Style);
+    TXc12Column* c = AList.Add(r.Style);
     c->SetMin(r.Min);
     c->SetMax(r.Max);
     c->SetWidth(r.Width);
@@ -388,15 +392,7 @@ std::unique_ptr<TXc12Columns> TXLSColumns::BeginSetStyle(int32_t ACol1, int32_t 
   // The cut records keep their uses while the caller holds them.
   Write(recs, cut);
   auto list = std::make_unique<TXc12Columns>();
-  for (const TRec& r : cut) {
-    TXc12Column* c = list->Add(r.Style);
-    c->SetMin(r.Min);
-    c->SetMax(r.Max);
-    c->SetWidth(r.Width);
-    c->SetStyle(r.Style);
-    c->SetOutlineLevel(r.Level);
-    c->SetOptions(r.Options);
-  }
+  AppendRecs(*list, cut);
   return list;
 }
 

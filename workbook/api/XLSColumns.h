@@ -57,12 +57,12 @@ protected:
 
 private:
   friend class TXLSColumns;
+  TXLSColumns* FOwner;
+  int32_t FColIndex = 0;
+
   // A flag of the column's record (none: not set) and its change.
   bool OptionSet(TXc12ColumnOption AOption) const;
   void SetOption(TXc12ColumnOption AOption, bool AValue);
-
-  TXLSColumns* FOwner;
-  int32_t FColIndex = 0;
 };
 
 class TXLSColumns {
@@ -153,6 +153,8 @@ private:
   // The same when AOldHeld records held uses outside the list until now.
   void Write(const TRecs& ARecs, const TRecs& ANewHeld, const TRecs& AOldHeld);
   TRec NewRec(int32_t ACol1, int32_t ACol2) const;
+  // The records appended to AList as column records.
+  static void AppendRecs(TXc12Columns& AList, const TRecs& ARecs);
   // Splits the records so that none straddles ACol1 - 1 | ACol1 or
   // ACol2 | ACol2 + 1.
   static void SplitAt(TRecs& ARecs, int32_t ACol1, int32_t ACol2);
