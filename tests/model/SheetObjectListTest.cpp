@@ -106,6 +106,25 @@ private:
   std::mt19937 FRandom;
 };
 
+// The parameters of one random edit near the sheet's corner, drawn in one
+// order: its kind (0 insert, 1 delete, 2 clear, 3 copy or move), the lines
+// of an insert or delete, and the block and distance of the others.
+struct TRandomEdit {
+  int Kind;
+  bool Rows;
+  int32_t At, Count;
+  test::TGridBox Source;
+  int32_t DeltaCol, DeltaRow;
+
+  explicit TRandomEdit(TDraw& APick)
+      : Kind(APick(0, 3)), Rows(APick(0, 1) == 1), At(APick(0, 18)), Count(APick(1, 5)) {
+    const int32_t c = APick(0, 15), r = APick(0, 15);
+    Source = test::TGridBox{c, r, c + APick(0, 6), r + APick(0, 6)};
+    DeltaCol = APick(0, 16) - c;
+    DeltaRow = APick(0, 16) - r;
+  }
+};
+
 // ---- Merged areas against a grid of cells -------------------------------------------------
 
 using TBox = test::TGridBox;
@@ -168,12 +187,7 @@ TEST(SheetObjectList, MergedAreasFollowRandomEditsAsTheirCellsDo) {
       model.Areas.push_back(b);
       merged.Add(MakeCellArea(b.C1, b.R1, b.C2, b.R2));
     }
-    const int kind = pick(0, 3);
-    const bool rows = pick(0, 1) == 1;
-    const int32_t at = pick(0, 18), count = pick(1, 5);
-    const int32_t sc = pick(0, 15), sr = pick(0, 15);
-    const TBox source{sc, sr, sc + pick(0, 6), sr + pick(0, 6)};
-    const int32_t dc = pick(0, 16) - sc, dr = pick(0, 16) - sr;
+    const auto [kind, rows, at, count, source, dc, dr] = TRandomEdit(pick);
     std::string what;
     TSheetEdit edit;
     bool cut = false;
@@ -335,12 +349,7 @@ TEST(SheetObjectList, ValidationsAndConditionalFormatsFollowRandomEditsAsTheirCe
       for (const TBox& b : item.Boxes) areas->Add(b.C1, b.R1, b.C2, b.R2);
       model.Items.push_back(item);
     }
-    const int kind = pick(0, 3);
-    const bool rows = pick(0, 1) == 1;
-    const int32_t at = pick(0, 18), count = pick(1, 5);
-    const int32_t sc = pick(0, 15), sr = pick(0, 15);
-    const TBox source{sc, sr, sc + pick(0, 6), sr + pick(0, 6)};
-    const int32_t dc = pick(0, 16) - sc, dr = pick(0, 16) - sr;
+    const auto [kind, rows, at, count, source, dc, dr] = TRandomEdit(pick);
     const bool asked = pick(0, 3) > 0;  // otherwise the block edit leaves the items be
     std::string what;
     TSheetEdit edit;
@@ -560,12 +569,7 @@ TEST(SheetObjectList, HyperlinksFollowRandomEditsAsTheirCellsDo) {
       link.SetRawAddress(u"http://lnk/" + Utf8ToUtf16(std::to_string(tag)));
       model.Items.push_back({tag, {box}});
     }
-    const int kind = pick(0, 3);
-    const bool rows = pick(0, 1) == 1;
-    const int32_t at = pick(0, 18), count = pick(1, 5);
-    const int32_t sc = pick(0, 15), sr = pick(0, 15);
-    const TBox source{sc, sr, sc + pick(0, 6), sr + pick(0, 6)};
-    const int32_t dc = pick(0, 16) - sc, dr = pick(0, 16) - sr;
+    const auto [kind, rows, at, count, source, dc, dr] = TRandomEdit(pick);
     std::string what;
     TSheetEdit edit;
     TCellTags expected = model.Cells();

@@ -157,7 +157,7 @@ public:
                     int32_t ANewCol, int32_t ANewRow, bool AMoved) const override;
   void EditElsewhere(uint8_t* ACode, int32_t ASize, const TSheetEdit& AEdit) const override;
   void EditText(std::u16string& AText, int32_t ASheet, int32_t ACol, int32_t ARow,
-                const TSheetTokenEdit& AEdit) const override;
+                const TSheetTokenEdit& AEdit) override;
 
 private:
   void Init();

@@ -134,19 +134,18 @@ void TXLSFormulaHandler::EditElsewhere(uint8_t* ACode, int32_t ASize, const TShe
 }
 
 void TXLSFormulaHandler::EditText(std::u16string& AText, int32_t ASheet, int32_t ACol, int32_t ARow,
-                                  const TSheetTokenEdit& AEdit) const {
+                                  const TSheetTokenEdit& AEdit) {
   const bool equals = !AText.empty() && AText[0] == u'=';
   const std::u16string body = equals ? AText.substr(1) : AText;
   if (body.empty()) return;
   std::vector<TXLSPtgs> code;
-  auto& self = const_cast<TXLSFormulaHandler&>(*this);
-  if (!self.EncodeFormulaOnRead(body, code, ASheet, ACol, ARow) || code.empty()) return;
+  if (!EncodeFormulaOnRead(body, code, ASheet, ACol, ARow) || code.empty()) return;
   const std::vector<TXLSPtgs> before = code;
   AEdit(code.data(), static_cast<int32_t>(code.size()));
   if (code == before) return;
   std::u16string text;
   try {
-    text = self.DecodeFormula(nullptr, ASheet, code.data(), static_cast<int32_t>(code.size()), true);
+    text = DecodeFormula(nullptr, ASheet, code.data(), static_cast<int32_t>(code.size()), true);
   } catch (const EXLSException&) {
     text.clear();
   }

@@ -157,7 +157,7 @@ struct TSheetEdit {
   TXLSErrorManager* Errors = nullptr;
   int32_t Sheet = -1;
   int32_t Here = -1;
-  const TSheetFormulaCode* Code = nullptr;
+  TSheetFormulaCode* Code = nullptr;
   TXc12DataWorksheet* Target = nullptr;
 
   bool OnEditedSheet() const { return Here == Sheet; }

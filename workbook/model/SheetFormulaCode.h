@@ -46,8 +46,9 @@ public:
   // leading "=" is kept), compiled and handed to AEdit as code; written
   // back when it changed. A text that does not compile stays; one whose
   // tokens can not be turned back into text stays with a warning.
+  // (Not const: compiling uses the engine's tokenizer.)
   virtual void EditText(std::u16string& AText, int32_t ASheet, int32_t ACol, int32_t ARow,
-                        const TSheetTokenEdit& AEdit) const = 0;
+                        const TSheetTokenEdit& AEdit) = 0;
 };
 
 }  // namespace xls

@@ -4,7 +4,7 @@ namespace xls {
 
 namespace {
 
-void ObjectEditCfvo(const TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow, TXc12Cfvo& ACfvo,
+void ObjectEditCfvo(TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow, TXc12Cfvo& ACfvo,
                     const TSheetTokenEdit& AEdit) {
   if (ACfvo.Type_() != x12ctFormula) return;
   std::u16string text = ACfvo.Val();
@@ -49,7 +49,7 @@ bool ObjectHasFormulas(const TXc12DataValidation& AValidation) {
   return !AValidation.Formula1().empty() || !AValidation.Formula2().empty();
 }
 
-void EditObjectFormulas(const TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+void EditObjectFormulas(TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                         TXc12ConditionalFormatting& AFormat, const TSheetTokenEdit& AEdit) {
   TXc12CfRules& rules = AFormat.CfRules();
   for (int32_t r = 0; r < rules.Count(); ++r) {
@@ -66,7 +66,7 @@ void EditObjectFormulas(const TSheetFormulaCode& ACode, int32_t ASheetIndex, int
   }
 }
 
-void EditObjectFormulas(const TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+void EditObjectFormulas(TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                         TXc12DataValidation& AValidation, const TSheetTokenEdit& AEdit) {
   std::u16string text = AValidation.Formula1();
   ACode.EditText(text, ASheetIndex, ACol, ARow, AEdit);

@@ -27,9 +27,9 @@ bool ObjectHasFormulas(const TXc12DataValidation& AValidation);
 // Every formula text of the object, compiled on sheet ASheetIndex at the
 // cell (ACol, ARow), given to AEdit and written back when the code changed
 // (TSheetFormulaCode::EditText).
-void EditObjectFormulas(const TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+void EditObjectFormulas(TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                         TXc12ConditionalFormatting& AFormat, const TSheetTokenEdit& AEdit);
-void EditObjectFormulas(const TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+void EditObjectFormulas(TSheetFormulaCode& ACode, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                         TXc12DataValidation& AValidation, const TSheetTokenEdit& AEdit);
 
 }  // namespace xls

@@ -331,7 +331,7 @@ template <class TItem>
 void FollowAnchor(TItem& AItem, const TSheetEdit& AEdit, int32_t AOldCol, int32_t AOldRow, bool AMoved) {
   int32_t col, row;
   if (!AEdit.Code || AOldCol < 0 || !ObjectFormulaAnchor(ItemAreas(AItem), col, row)) return;
-  const TSheetFormulaCode& code = *AEdit.Code;
+  TSheetFormulaCode& code = *AEdit.Code;
   EditObjectFormulas(code, AEdit.Here, AOldCol, AOldRow, AItem, [&](uint8_t* ATokens, int32_t ASize) {
     code.EditAnchored(ATokens, ASize, AEdit, AOldCol, AOldRow, col, row, AMoved);
   });
@@ -383,7 +383,7 @@ template <class TList, class TItem>
 void FollowAreaItems(TList& AList, const TSheetEdit& AEdit, TCopyCellsOption ACopy, TXLSDeleteOption ADelete) {
   if (!AEdit.OnEditedSheet()) {
     if (AEdit.Kind != sekLines || !AEdit.Code || AEdit.Here < 0) return;
-    const TSheetFormulaCode& code = *AEdit.Code;
+    TSheetFormulaCode& code = *AEdit.Code;
     int32_t col, row;
     for (int32_t i = 0; i < AList.Count(); ++i)
       if (ObjectHasFormulas(*AList[i]) && ObjectFormulaAnchor(ItemAreas(*AList[i]), col, row))
