@@ -284,5 +284,43 @@ TEST_F(TBlockOpsObjects, XlsSavedAfterMovesAndCopiesHoldsTheRulesForLibreOffice)
                                   }),
             "CF A5:A7: $B5>10\nCF C8:C10: $B8>10\nDV C1:C4: $Z$1:$Z$9\nDV E10:E11: $Z$1:$Z$9\n");
 }
+
+// A table whose columns change: the saved table has one column per cell
+// column, the kept ones with their names, the new ones with new names shown
+// in its header row, and its filter stays on its column.
+TEST_F(TBlockOpsObjects, XlsxSavedAfterColumnEditsInsideATableHoldsItsColumnsForOpenpyxl) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = test::MakeTempDir("blockops_table_columns");
+  const std::filesystem::path file = dir / "table.xlsx";
+  const test::TCommandResult made = test::RunPython(
+      "import sys, openpyxl\n"
+      "from openpyxl.worksheet.table import Table\n"
+      "from openpyxl.worksheet.filters import FilterColumn, Filters\n"
+      "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
+      "ws.append([]); ws.append([None, 'Region', 'Item', 'Qty'])\n"
+      "for r in range(4): ws.append([None, 'R%d' % r, 'I%d' % r, r])\n"
+      "t = Table(displayName='Sales', ref='B2:D6')\n"
+      "t._initialise_columns()\n"
+      "for c, name in zip(t.tableColumns, ['Region', 'Item', 'Qty']): c.name = name\n"
+      "t.autoFilter.filterColumn.append(FilterColumn(colId=2, filters=Filters(filter=['2'])))\n"
+      "ws.add_table(t); wb.save(sys.argv[1])\n",
+      {file.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  Book.LoadFromFile(PathToText(file));
+  Sheet().InsertColumns(2, 2);  // two new columns before Item: B2:F6
+  Sheet().DeleteColumns(4, 4);  // Item goes: B2:E6
+  const std::filesystem::path out = dir / "out.xlsx";
+  Book.SaveToFile(PathToText(out), xvExcel2007);
+  const test::TCommandResult read = test::RunPython(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for t in ws.tables.values():\n"
+      "    print(t.ref, [(c.id, c.name) for c in t.tableColumns], [f.colId for f in t.autoFilter.filterColumn])\n"
+      "print([c.value for c in ws[2]])\n",
+      {out.string()});
+  ASSERT_EQ(read.ExitCode, 0) << read.Output;
+  EXPECT_EQ(read.Output, "B2:E6 [(2, 'Region'), (5, 'Column1'), (6, 'Column2'), (4, 'Qty')] [3]\n"
+            "[None, 'Region', 'Column1', 'Column2', 'Qty']\n");
+}
 }  // namespace
 }  // namespace xls

@@ -14,6 +14,7 @@
 
 #include "StubClassFactory.h"
 #include "support/GridReference.h"
+#include "platform/NumberText.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -130,6 +131,7 @@ struct TRandomEdit {
 using TBox = test::TGridBox;
 
 using test::MapGridBoxLines;
+using test::MapGridLine;
 
 // The merged areas as sets of cells: an edit moves each cell on its own,
 // and an area is then what its surviving cells span.
@@ -475,6 +477,25 @@ TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
         setFilter(table.AutoFilter(), *own);
       }
       tableFilters.emplace_back(id, own);
+      // One table column per cell column, named after it, and filter columns
+      // at some of the filter's columns.
+      for (int32_t c = tableRefs[id].C1; c <= tableRefs[id].C2; ++c) {
+        TXc12TableColumn& column = *table.TableColumns().Add();
+        column.SetId(c - tableRefs[id].C1 + 1);
+        column.SetName(u"N" + IntToText(c));
+      }
+      if (own)
+        for (int32_t k = 0; k <= own->Ref.C2 - own->Ref.C1; ++k)
+          if (pick(0, 1) == 1) table.AutoFilter().FilterColumns().Add()->SetColId(k);
+    }
+    // The cell column each table column and filter column stood on.
+    std::map<int32_t, std::vector<int32_t>> oldColumns, oldFilterColumns;
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+      const TXc12Table& table = *tables[i];
+      for (int32_t c = table.Ref().Col1; c <= table.Ref().Col2; ++c) oldColumns[table.Id()].push_back(c);
+      const TXc12AutoFilter& own = table.AutoFilter();
+      for (int32_t k = 0; k < own.FilterColumns().Count(); ++k)
+        oldFilterColumns[table.Id()].push_back(own.Ref().Col1 + own.FilterColumns()[k]->ColId());
     }
     const int kind = pick(0, 3);
     const bool rows = pick(0, 1) == 1;
@@ -520,6 +541,41 @@ TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
       }
     }
     ASSERT_EQ(gotRefs, tableRefs) << context;
+    // The columns follow their cells; columns inserted inside a table get
+    // new names and ids. Filter columns follow theirs or go.
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+      const TXc12Table& table = *tables[i];
+      const int32_t id = table.Id();
+      std::map<int32_t, std::u16string> expected;  // by new cell column
+      for (int32_t c : oldColumns[id]) {
+        int32_t line = c;
+        if (kind > 1 || rows || MapGridLine(line, at, kind == 0 ? count : -count)) expected[line] = u"N" + IntToText(c);
+      }
+      const TXc12TableColumns& columns = table.TableColumns();
+      ASSERT_EQ(columns.Count(), table.Ref().Col2 - table.Ref().Col1 + 1) << context << " table " << id;
+      std::set<std::u16string> names;
+      std::set<int32_t> ids;
+      for (int32_t k = 0; k < columns.Count(); ++k) {
+        const auto known = expected.find(table.Ref().Col1 + k);
+        if (known != expected.end())
+          EXPECT_EQ(U8(columns[k]->Name()), U8(known->second)) << context << " table " << id << " column " << k;
+        else
+          EXPECT_TRUE(columns[k]->Name().starts_with(u"Column")) << context << " table " << id << " column " << k;
+        EXPECT_TRUE(names.insert(columns[k]->Name()).second) << context << " table " << id;
+        EXPECT_TRUE(ids.insert(columns[k]->Id()).second) << context << " table " << id;
+      }
+      const TXc12AutoFilter& own = table.AutoFilter();
+      if (!own.Active()) continue;
+      std::vector<int32_t> wantFilter;
+      for (int32_t c : oldFilterColumns[id]) {
+        int32_t line = c;
+        if (kind > 1 || rows || MapGridLine(line, at, kind == 0 ? count : -count))
+          if (line >= own.Ref().Col1 && line <= own.Ref().Col2) wantFilter.push_back(line - own.Ref().Col1);
+      }
+      std::vector<int32_t> gotFilter;
+      for (int32_t k = 0; k < own.FilterColumns().Count(); ++k) gotFilter.push_back(own.FilterColumns()[k]->ColId());
+      EXPECT_EQ(gotFilter, wantFilter) << context << " table " << id;
+    }
   }
 }
 

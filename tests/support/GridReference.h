@@ -27,6 +27,14 @@ inline std::ostream& operator<<(std::ostream& AOut, const TGridBox& A) {
   return AOut << U8(CellToA1Text(A.C1, A.R1)) << ":" << U8(CellToA1Text(A.C2, A.R2));
 }
 
+// One line after ADelta lines inserted before line AAt (ADelta > 0) or
+// deleted from AAt on (ADelta < 0); false when it was deleted.
+inline bool MapGridLine(int32_t& ALine, int32_t AAt, int32_t ADelta) {
+  if (ADelta < 0 && ALine >= AAt && ALine < AAt - ADelta) return false;
+  if (ALine >= AAt) ALine += ADelta;
+  return true;
+}
+
 // ABox after ADelta rows (ARows) or columns inserted before line AAt
 // (ADelta > 0) or deleted from AAt on (ADelta < 0); false when none of its
 // cells is left.
@@ -36,8 +44,7 @@ inline bool MapGridBoxLines(TGridBox& ABox, bool ARows, int32_t AAt, int32_t ADe
   for (int32_t r = ABox.R1; r <= ABox.R2; ++r)
     for (int32_t c = ABox.C1; c <= ABox.C2; ++c) {
       int32_t line = ARows ? r : c;
-      if (ADelta < 0 && line >= AAt && line < AAt - ADelta) continue;
-      if (line >= AAt) line += ADelta;
+      if (!MapGridLine(line, AAt, ADelta)) continue;
       const int32_t nc = ARows ? c : line, nr = ARows ? line : r;
       b = {std::min(b.C1, nc), std::min(b.R1, nr), std::max(b.C2, nc), std::max(b.R2, nr)};
       any = true;

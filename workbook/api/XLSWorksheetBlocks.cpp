@@ -334,6 +334,27 @@ void TXLSWorksheet::InsertRows(int32_t ARow, int32_t ACount) {
   CalcDimensions();
 }
 
+namespace {
+
+// Columns inserted inside a table became table columns with new names; the
+// table's header row shows them, as it shows every column's name.
+void NameInsertedTableColumns(const TXc12DataWorksheet& ASheet, TXLSCellMMU& ACells, int32_t ACol, int32_t ACount) {
+  const TXc12Tables& tables = ASheet.Tables();
+  for (int32_t t = 0; t < tables.Count(); ++t) {
+    const TXc12Table& table = *tables[t];
+    const TXLSCellArea& ref = table.Ref();
+    if (table.HeaderRowCount() <= 0 || table.TableColumns().Count() != ref.Col2 - ref.Col1 + 1) continue;
+    for (int32_t c = std::max(ACol, ref.Col1); c < ACol + ACount && c <= ref.Col2; ++c) {
+      TXLSCellItem cell;
+      const bool found = ACells.FindCell(c, ref.Row1, cell);
+      if (found && ACells.CellType(cell) != xctBlank) continue;
+      ACells.StoreString(c, ref.Row1, found ? ACells.GetStyle(cell) : 0, table.TableColumns()[c - ref.Col1]->Name());
+    }
+  }
+}
+
+}  // namespace
+
 void TXLSWorksheet::InsertColumns(int32_t ACol, int32_t ACount) {
   if (ACount <= 0) return;
   BlockCheckCell(ACol, 0);
@@ -357,6 +378,7 @@ void TXLSWorksheet::InsertColumns(int32_t ACol, int32_t ACount) {
   }
   for (const auto& [row, style] : formats)
     for (int32_t c = ACol; c < ACol + ACount; ++c) FCells->StoreBlank(c, row, style);
+  if (FXc12Sheet) NameInsertedTableColumns(*FXc12Sheet, *FCells, ACol, ACount);
   CalcDimensions();
 }
 

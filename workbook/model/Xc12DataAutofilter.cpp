@@ -143,6 +143,19 @@ void TXc12AutoFilter::FollowEdit(const TSheetEdit& AEdit) {
     Clear();
     return;
   }
+  // A filter column names its column by its offset in the area: it follows
+  // its cells, and goes with them.
+  if (!AEdit.Lines.Rows) {
+    for (int32_t i = FFilterColumns.Count() - 1; i >= 0; --i) {
+      TXc12FilterColumn& column = *FFilterColumns[i];
+      if (column.ColId() < 0 || column.ColId() > FRef.Col2 - FRef.Col1) continue;
+      int64_t col = int64_t{FRef.Col1} + column.ColId();
+      if (!AEdit.Lines.MapLine(col) || col < ref.Col1 || col > ref.Col2)
+        FFilterColumns.Delete(i);
+      else
+        column.SetColId(static_cast<int32_t>(col - ref.Col1));
+    }
+  }
   FRef = ref;
   TXLSCellArea sort = FSortState.Ref();
   if (AEdit.Lines.MapArea(sort)) FSortState.SetRef(sort);

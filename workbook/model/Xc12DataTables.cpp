@@ -1,6 +1,10 @@
 #include "workbook/model/Xc12DataTables.h"
 
+#include <algorithm>
+#include <set>
+
 #include "platform/CaseMap.h"
+#include "platform/NumberText.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls {
@@ -69,6 +73,39 @@ int32_t TXc12Tables::Find(std::u16string_view AName) const {
   return -1;
 }
 
+void TXc12TableColumns::FollowColumns(const TLineEdit& ALines, const TXLSCellArea& AOldRef,
+                                      const TXLSCellArea& ANewRef) {
+  if (ALines.Rows || Count() != AOldRef.Col2 - AOldRef.Col1 + 1) return;
+  const int32_t width = ANewRef.Col2 - ANewRef.Col1 + 1;
+  std::vector<std::unique_ptr<TXc12TableColumn>> placed(static_cast<size_t>(width));
+  int32_t nextId = 1;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    nextId = std::max(nextId, FItems[i]->Id() + 1);
+    int64_t col = int64_t{AOldRef.Col1} + static_cast<int64_t>(i);
+    if (!ALines.MapLine(col)) continue;
+    const int64_t at = col - ANewRef.Col1;
+    if (at >= 0 && at < width) placed[static_cast<size_t>(at)] = std::move(FItems[i]);
+  }
+  FItems.clear();
+  std::set<std::u16string> names;
+  for (const auto& column : placed)
+    if (column) names.insert(UnicodeUpperCase(column->Name()));
+  int32_t nextName = 1;
+  for (auto& column : placed) {
+    if (!column) {
+      column = std::make_unique<TXc12TableColumn>();
+      column->SetId(nextId++);
+      std::u16string name;
+      do {
+        name = u"Column" + IntToText(nextName++);
+      } while (names.contains(UnicodeUpperCase(name)));
+      names.insert(UnicodeUpperCase(name));
+      column->SetName(name);
+    }
+    FItems.push_back(std::move(column));
+  }
+}
+
 void TXc12Tables::FollowEdit(const TSheetEdit& AEdit) {
   if (AEdit.Kind != sekLines || !AEdit.OnEditedSheet()) return;
   for (int32_t i = Count() - 1; i >= 0; --i) {
@@ -78,6 +115,7 @@ void TXc12Tables::FollowEdit(const TSheetEdit& AEdit) {
       Delete(i);
       continue;
     }
+    table.TableColumns().FollowColumns(AEdit.Lines, table.Ref(), ref);
     table.SetRef(ref);
     table.AutoFilter().FollowEdit(AEdit);
   }

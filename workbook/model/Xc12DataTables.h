@@ -2,7 +2,8 @@
 // The tables (list objects) of a sheet and their columns. The formula
 // engine's structured references find tables and columns by name here. The
 // tables follow the sheet's edits by themselves: lines inserted or deleted
-// move and resize a table's area and its filter; a table whose area goes is
+// move and resize a table's area and its filter, columns inserted or deleted
+// inside a table add or remove its table columns; a table whose area goes is
 // deleted.
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "workbook/model/XLSStyleObject.h"
 #include "workbook/model/Xc12DataAutofilter.h"
 #include "workbook/model/Xc12DataList.h"
+#include "workbook/model/SheetEdit.h"
 
 namespace xls {
 
@@ -119,7 +121,16 @@ private:
   TXc12XmlColumnPr FXmlColumnPr;
 };
 
-class TXc12TableColumns : public TXc12ObjectList<TXc12TableColumn> {};
+class TXc12TableColumns : public TXc12ObjectList<TXc12TableColumn> {
+public:
+  // The columns of a table whose columns stood from AOldCol1 and now stand
+  // over ANewRef follow their cells through an edit of the sheet's columns:
+  // a column whose cells are deleted goes, and a column inserted inside the
+  // table gets a new table column with an id and a name ("Column<n>") no
+  // other column has. A list that did not match the old width (one column
+  // per cell column) is left as it is.
+  void FollowColumns(const TLineEdit& ALines, const TXLSCellArea& AOldRef, const TXLSCellArea& ANewRef);
+};
 
 class TXc12Table : public TXc12Data {
 public:
