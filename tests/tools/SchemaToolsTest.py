@@ -16,6 +16,7 @@ TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "to
 sys.path.insert(0, TOOLS)
 
 import schemacheck  # noqa: E402
+import xsd2xpg  # noqa: E402
 import xsddata  # noqa: E402
 import xsdextract  # noqa: E402
 
@@ -32,6 +33,19 @@ MAIN_XSD = """<?xml version="1.0"?>
       <xsd:enumeration value="one"/>
       <xsd:enumeration value="two words"/>
       <xsd:enumeration value="three"/>
+    </xsd:restriction>
+  </xsd:simpleType>
+  <xsd:simpleType name="ST_ModeAlign">
+    <xsd:restriction base="xsd:token">
+      <xsd:enumeration value="one"/>
+      <xsd:enumeration value="three"/>
+    </xsd:restriction>
+  </xsd:simpleType>
+  <xsd:simpleType name="ST_ModeAnchor">
+    <xsd:restriction base="xsd:token">
+      <xsd:enumeration value="three"/>
+      <xsd:enumeration value="one"/>
+      <xsd:enumeration value="four"/>
     </xsd:restriction>
   </xsd:simpleType>
   <xsd:simpleType name="ST_Small">
@@ -63,7 +77,7 @@ MAIN_XSD = """<?xml version="1.0"?>
       <xsd:any processContents="lax" minOccurs="0" maxOccurs="unbounded"/>
     </xsd:sequence>
     <xsd:attributeGroup ref="AG_Ref"/>
-    <xsd:attribute name="size" type="ST_Small" use="optional" default="0"/>
+    <xsd:attribute name="size" type="ST_Small" use="optional" default="50%"/>
     <xsd:attribute name="mode" type="ST_Mode" use="optional"/>
   </xsd:complexType>
   <xsd:element name="box" type="CT_Box"/>
@@ -138,7 +152,7 @@ class SchemaToolsTest(unittest.TestCase):
             "      element name=y type=CT_Leaf",
             "    any min=0 max=unbounded processContents=lax",
             "  attributeGroup ref=AG_Ref",
-            "  attribute name=size type=ST_Small use=optional default=0",
+            "  attribute name=size type=ST_Small use=optional default=50%",
             "  attribute name=mode type=ST_Mode use=optional",
         ])
         self.assertIn("attribute ref=r:embed use=optional default=''", text)
@@ -233,6 +247,40 @@ class SchemaToolsTest(unittest.TestCase):
                                            "TST_Mode\tvalues-subset\tfixture: two values only\n")
         self.assertEqual(keys, {("TST_Mode", "values")})
         self.assertEqual(unmet, [("TST_Mode", "values-subset")])
+
+    def draft(self, *args):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(xsd2xpg.main(["--schemas", self.data, "--schema", "mini-main", *args]), 0)
+        return out.getvalue()
+
+    def test_drafts_follow_the_model_rules_and_pass_the_check(self):
+        classes = self.draft("CT_Leaf", "EG_Pick", "CT_Box")
+        self.assertEqual(classes.split("\n\n")[2].splitlines(), [
+            "class TCT_Box",
+            "  attr r:embed string",
+            "  attr size int default=50000",          # a percentage in thousandths
+            "  attr mode TST_Mode",
+            "  child first TCT_Leaf ondemand",        # once: made on demand
+            "  group TEG_Pick",
+            "  list x TCT_Leaf  # review: one of a repeated choice (an ordered-choice list?)",
+            "  list y TCT_Leaf  # review: one of a repeated choice (an ordered-choice list?)",
+            "  raw *",
+        ])
+        self.assertIn("class TEG_Pick group\n", classes)
+        self.assertIn("  attr val TST_Mode required\n", classes)
+        enums = self.draft("--enums", "ST_Mode", "ST_ModeAlign", "ST_ModeAnchor")
+        # The anchor's "three" and "one" collide with the alignment's
+        # identifiers under the same prefix (case ignored); "four" does not.
+        self.assertEqual(enums, "enum TST_Mode stm\n  one\n  'two words'  # review: identifier stmTwo words\n"
+                                "  three\n\nenum TST_ModeAlign stma\n  one\n  three\n\n"
+                                "enum TST_ModeAnchor stma\n  three id=stmaThree1\n  one id=stmaOne1\n  four\n")
+        self.assertEqual(xsd2xpg.value_prefix("ST_PresetLineDashVal"), "stpldv")
+        self.assertEqual(xsd2xpg.value_prefix("ST_DLblPos"), "stdlp")
+        body = classes + "\n" + enums.replace("'two words'  # review: identifier stmTwo words",
+                                               "'two words' id=stmTwoWords")
+        keys, unmet, failures = self.check(body)
+        self.assertEqual((keys, failures), (set(), 0))
 
     def test_the_command_line_fails_with_the_mismatch(self):
         path = os.path.join(self.dir.name, "Cli.xpg")
