@@ -209,6 +209,8 @@ class SchemaToolsTest(unittest.TestCase):
             ("attribute order", "class TCT_Box\n  attr size int\n  attr r:embed string\n",
              ("TCT_Box", "order:r:embed")),
             ("attribute not in the type", "class TCT_Box\n  attr colour int\n", ("TCT_Box", "attr:colour")),
+            ("attribute of another enumeration", "class TCT_Box\n  attr mode TST_ModeAlign\n",
+             ("TCT_Box", "atype:mode")),
             ("attribute ref without its prefix", "class TCT_Box\n  attr embed string\n", ("TCT_Box", "attr:embed")),
             ("child order", "class TCT_Leaf\n  attr val int\nclass TCT_Box\n  list y TCT_Leaf\n  list x TCT_Leaf\n",
              ("TCT_Box", "order:x")),

@@ -102,11 +102,16 @@ class Checker:
             raise xsddata.DataError("%s: attribute groups nest too deep" % schema.name)
         for n in nodes:
             if n.kind == "attribute":
+                # (name as written, (schema, type name) or None)
                 if n.get("ref"):
                     s2, name = self.schemas.resolve(schema, n.get("ref"))
-                    out.append("%s:%s" % (s2.prefix if s2 else "?", name))
+                    decl = s2.attributes.get(name) if s2 else None
+                    type_text = decl.get("type") if decl is not None else None
+                    out.append(("%s:%s" % (s2.prefix if s2 else "?", name),
+                                self.schemas.resolve(s2, type_text) if type_text else None))
                 else:
-                    out.append(n.get("name"))
+                    type_text = n.get("type")
+                    out.append((n.get("name"), self.schemas.resolve(schema, type_text) if type_text else None))
             elif n.kind == "attributeGroup":
                 s2, name = self.schemas.resolve(schema, n.get("ref"))
                 group = s2.attribute_groups.get(name) if s2 else None
@@ -243,16 +248,21 @@ class Checker:
         self.check_children(model, c, type_name, schema, entries, classes)
 
     def check_attributes(self, c, type_name, attrs):
+        names = [a[0] for a in attrs]
         last, last_name = -1, None
         for f in c.attrs:
-            if f.name not in attrs:
+            if f.name not in names:
                 self.report(f.where, c.name, "attr:" + f.name, "attribute %s is not in %s (%s)" % (
-                    f.name, type_name, " ".join(attrs) or "no attributes"))
+                    f.name, type_name, " ".join(names) or "no attributes"))
                 continue
-            i = attrs.index(f.name)
+            i = names.index(f.name)
+            type_ref = attrs[i][1]
+            if f.type_name.startswith("TST_") and type_ref and type_ref[1] != f.type_name[1:]:
+                self.report(f.where, c.name, "atype:" + f.name, "attribute %s is of type %s in the schema, not %s"
+                            % (f.name, type_ref[1], f.type_name[1:]))
             if i < last:
                 self.report(f.where, c.name, "order:" + f.name, "attribute %s stands after %s; the order of %s "
-                            "is %s" % (f.name, last_name, type_name, " ".join(attrs)))
+                            "is %s" % (f.name, last_name, type_name, " ".join(names)))
             else:
                 last, last_name = i, f.name
 
