@@ -229,7 +229,7 @@ class SchemaToolsTest(unittest.TestCase):
              ("TST_Mode", "order")),
             ("enumeration value outside the schema", "enum TST_Mode stm\n  one\n  \"two words\" id=stmTwo\n  four\n",
              ("TST_Mode", "values")),
-            ("enumeration missing values", "enum TST_Mode stm\n  one\n  three\n", ("TST_Mode", "values-subset")),
+            ("enumeration missing values", "enum TST_Mode stm\n  one\n  three\n", ("TST_Mode", "values-subset:2")),
             ("enumeration with no simple type", "enum TST_Nowhere stn\n  a\n", ("TST_Nowhere", "type")),
             ("root element of no schema", "class TCT_Leaf\n  attr val int\nroot\n  child leaf TCT_Leaf\n",
              ("root", "element")),
@@ -242,13 +242,16 @@ class SchemaToolsTest(unittest.TestCase):
 
     def test_known_differences_waive_only_their_case_and_must_be_met(self):
         subset = "enum TST_Mode stm\n  one\n  three\n"
-        keys, unmet, failures = self.check(subset, "TST_Mode\tvalues-subset\tfixture: two values only\n")
+        waiver = "TST_Mode\tvalues-subset:2\tfixture: two values only\n"
+        keys, unmet, failures = self.check(subset, waiver)
         self.assertEqual((keys, unmet, failures), (set(), [], 0))
-        # The waiver of a subset does not cover a value outside the schema.
-        keys, unmet, failures = self.check("enum TST_Mode stm\n  one\n  four\n",
-                                           "TST_Mode\tvalues-subset\tfixture: two values only\n")
-        self.assertEqual(keys, {("TST_Mode", "values")})
-        self.assertEqual(unmet, [("TST_Mode", "values-subset")])
+        # The waiver of a subset covers neither a value outside the schema
+        # nor a smaller subset.
+        for body, key in (("enum TST_Mode stm\n  one\n  four\n", ("TST_Mode", "values")),
+                          ("enum TST_Mode stm\n  one\n", ("TST_Mode", "values-subset:1"))):
+            keys, unmet, failures = self.check(body, waiver)
+            self.assertEqual(keys, {key})
+            self.assertEqual(unmet, [("TST_Mode", "values-subset:2")])
 
     def draft(self, *args):
         out = io.StringIO()

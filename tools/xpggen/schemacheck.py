@@ -324,7 +324,8 @@ class Checker:
         extra = [v for v in e.texts if v not in values]
         it = iter(values)
         if not extra and all(t in it for t in e.texts):
-            self.report(e.where, e.name, "values-subset", "%s holds %d of the %d values of %s, in order; "
+            # The count is part of the key, so a waiver covers this subset only.
+            self.report(e.where, e.name, "values-subset:%d" % len(e.texts), "%s holds %d of the %d values of %s, in order; "
                         "missing: %s" % (e.name, len(e.texts), len(values), name, " ".join(missing)))
             return
         if extra or missing:
