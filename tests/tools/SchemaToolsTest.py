@@ -163,6 +163,20 @@ class SchemaToolsTest(unittest.TestCase):
         self.assertEqual(xsddata.enum_values(schema.simple_types["ST_Mode"]), ["one", "two words", "three"])
         self.assertEqual(schema.prefix, "a")
 
+    def test_every_name_in_the_committed_data_is_declared(self):
+        # A slip in a transcribed or extracted schema (a misspelt type, a
+        # missing import) shows as a name nothing declares.
+        committed = xsddata.Schemas().load_all()
+        self.assertIn("dml-main", committed.by_name)
+        self.assertEqual(committed.unresolved(), [])
+        fixture = xsddata.Schemas(self.data).load_all()
+        self.assertEqual(fixture.unresolved(), [])
+        with open(os.path.join(self.data, "mini-main.txt"), "a") as f:
+            f.write("complexType name=CT_Slip\n  sequence\n    element name=z type=CT_Lef\n"
+                    "  attributeGroup ref=AG_Nowhere\n")
+        self.assertEqual([name for _, name in xsddata.Schemas(self.data).load_all().unresolved()],
+                         ["CT_Lef", "AG_Nowhere"])
+
     def test_extract_refuses_a_schema_it_cannot_name(self):
         path = os.path.join(self.dir.name, "odd.xsd")
         with open(path, "w") as f:

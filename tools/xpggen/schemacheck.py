@@ -363,6 +363,9 @@ def main(argv):
     parser.add_argument("models", nargs="+")
     args = parser.parse_args(argv)
     checker = Checker(xsddata.Schemas(args.schemas).load_all(), read_known(args.known))
+    for where, name in checker.schemas.unresolved():
+        checker.failures += 1
+        print("%s: %s is declared in none of the schema data" % (where, name))
     for path in args.models:
         checker.check_model(path)
     for (subject, code), (reason, met, number) in sorted(checker.known.items()):

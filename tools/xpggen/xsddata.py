@@ -130,6 +130,46 @@ class Schemas:
         return schema, qname
 
 
+    def unresolved(self):
+        """(where, name) of every type, group, element or attribute named in the
+        loaded data that none of it declares; names of namespaces whose
+        schema is not loaded are not looked at."""
+        out = []
+        tables = {"group": "groups", "attributeGroup": "attribute_groups"}
+
+        def look(schema, node, text, table):
+            if text.startswith("xsd:"):
+                return
+            other, name = self.resolve(schema, text)
+            if other is None:
+                if ":" not in text:
+                    out.append((node.where, text))
+                return
+            if table == "types":
+                found = name in other.complex_types or name in other.simple_types
+            else:
+                found = name in getattr(other, table)
+            if not found:
+                out.append((node.where, text))
+
+        def walk(schema, node):
+            for key in ("type", "base", "item"):
+                if node.get(key):
+                    look(schema, node, node.get(key), "types")
+            for member in node.get("members", "").split():
+                look(schema, node, member, "types")
+            if node.get("ref"):
+                table = tables.get(node.kind, "elements" if node.kind == "element" else "attributes")
+                look(schema, node, node.get("ref"), table)
+            for child in node.children:
+                walk(schema, child)
+
+        for schema in self.by_name.values():
+            for node in schema.order:
+                walk(schema, node)
+        return out
+
+
 def enum_values(simple):
     """The enumeration texts of a simple type, in order (empty when it has none)."""
     out = []
