@@ -179,6 +179,7 @@ class Model:
         self.root = None
         self.maps = None         # the "maps" line: function names and headers
         self.enum_maps = []      # "ordinal" and "map" lines
+        self.schemas = []        # "schema" lines: the data files (schemas/) its classes are checked against
 
 
 def parse_options(tokens, where):
@@ -252,6 +253,11 @@ def parse(path, loaded=None):
                 model.uses.append(parse(other, loaded))
             elif head == "include":
                 model.includes.append(args[0])
+            elif head == "schema":
+                # Read by the schema-order check (schemacheck.py) only.
+                if not args:
+                    raise ModelError("%s: schema <data file>..." % where)
+                model.schemas.extend(args)
             elif head == "prefix":
                 model.prefix = args[0] if args else ""
             elif head == "profile":
@@ -498,8 +504,10 @@ def analyse_class(model, r, c):
     props = {}
     presence_all = bool(c.opts.get("presence"))
     c.has_presence = False
-    allowed = ({"content", "marker", "base", "hooks", "presence", "group", "listclass"} if not c.is_root
-               else {"base"})
+    # schema= and noschema name the class's schema type for the schema-order
+    # check where its name does not (schemacheck.py); the generator ignores them.
+    allowed = ({"content", "marker", "base", "hooks", "presence", "group", "listclass", "schema", "noschema"}
+               if not c.is_root else {"base"})
     for k in c.opts:
         if k not in allowed:
             raise ModelError("%s: unknown class option %s" % (c.where, k))
