@@ -41,36 +41,33 @@ constexpr std::pair<std::u16string_view, std::u16string_view> kCanonical[] = {
     {u"xmlns:c", u"http://schemas.openxmlformats.org/drawingml/2006/chart"},
 };
 
-// The namespace a prefix is bound to by the declarations read from the
-// fragment's element (AAttributes: `xmlns:p="uri"` texts).
-std::u16string BoundNamespace(const TStringXpgList& AAttributes, std::u16string_view APrefix) {
-  const std::u16string start = APrefix.empty() ? u"xmlns=\"" : u"xmlns:" + std::u16string(APrefix) + u"=\"";
-  for (int32_t i = 0; i < AAttributes.Count(); ++i) {
-    const std::u16string& item = AAttributes.Items(i);
-    if (item.starts_with(start) && item.size() > start.size()) return item.substr(start.size(), item.size() - start.size() - 1);
-  }
-  return {};
-}
-
 // The root's name (canonical prefix) of the fragment's element, "" when the
-// root does not take it.
-std::string FragmentName(const std::string& AFragment, const TStringXpgList& AAttributes) {
+// root does not take it. The prefix's namespace is taken from the
+// element's own start tag, where the fragment declares what is in scope.
+std::string FragmentName(const std::string& AFragment) {
   size_t at = 0;
   while ((at = AFragment.find('<', at)) != std::string::npos && at + 1 < AFragment.size() &&
          (AFragment[at + 1] == '?' || AFragment[at + 1] == '!'))
     ++at;
   if (at == std::string::npos) return {};
-  const size_t end = AFragment.find_first_of(" \t\r\n/>", at + 1);
-  const std::string qname = AFragment.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  const size_t tagEnd = AFragment.find('>', at);
+  const std::string tag = AFragment.substr(at + 1, tagEnd == std::string::npos ? std::string::npos : tagEnd - at - 1);
+  const std::string qname = tag.substr(0, tag.find_first_of(" \t\r\n/"));
   const size_t colon = qname.find(':');
   const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
-  const std::u16string uri = BoundNamespace(AAttributes, colon == std::string::npos ? u"" : Utf8ToUtf16(qname.substr(0, colon)));
+  const std::string declaration = colon == std::string::npos ? "xmlns=" : "xmlns:" + qname.substr(0, colon) + "=";
+  const size_t d = tag.find(declaration);
+  if (d == std::string::npos || d + declaration.size() >= tag.size()) return {};
+  const char quote = tag[d + declaration.size()];
+  const size_t uriEnd = tag.find(quote, d + declaration.size() + 1);
+  if (uriEnd == std::string::npos) return {};
+  const std::u16string uri = Utf8ToUtf16(tag.substr(d + declaration.size() + 1, uriEnd - d - declaration.size() - 1));
   for (const auto& f : drawingmlfragment::T__ROOT__::kDesc.Children) {
     const std::string_view name = f.Name;
     const size_t c = name.find(':');
     if (name.substr(c + 1) != local) continue;
-    for (const auto& [declaration, canonical] : kCanonical)
-      if (canonical == uri && declaration.substr(6) == Utf8ToUtf16(name.substr(0, c))) return std::string(name);
+    for (const auto& [canonical, namespaceUri] : kCanonical)
+      if (namespaceUri == uri && canonical.substr(6) == Utf8ToUtf16(name.substr(0, c))) return std::string(name);
   }
   return {};
 }
@@ -109,7 +106,7 @@ TRoundTrip RoundTrip(const std::string& AFragment) {
   // elements that hold data: it is written empty here, as the model writes
   // such an element inside its parent.
   if (result.Xml.find('<', result.Xml.find("?>")) == std::string::npos) {
-    const std::string name = FragmentName(AFragment, attributes);
+    const std::string name = FragmentName(AFragment);
     if (!name.empty()) {
       result.Xml += "<" + name;
       for (int32_t i = 0; i < attributes.Count(); ++i) result.Xml += " " + U8(attributes.Items(i));

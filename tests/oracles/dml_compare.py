@@ -15,8 +15,9 @@ The two sides are equal when their infosets are, after this normalisation:
 - an attribute whose value is its schema default (DEFAULTS) is as if
   absent, on either side; xsd:boolean's forms "true"/"1" and "false"/"0"
   are one value;
-- text that is only white space is as if absent; comments and processing
-  instructions do not count.
+- text that is only white space beside child elements is as if absent
+  (the text of an element without child elements, a:t's " " among them,
+  counts as it is); comments and processing instructions do not count.
 
 Prints one line per difference, apart by tabs: file, kind, package, part,
 the fragment's path in its part, what differs (without positions, so that
@@ -111,9 +112,13 @@ def compare(left, right, path, defaults, out):
             out.append(('%s/@%s: attribute added' % (own, a), path))
         elif la[a] != ra[a]:
             out.append(('%s/@%s: value changed' % (own, a), path))
-    if text(left.text) != text(right.text):
-        out.append(('%s: text changed' % own, path))
     lc, rc = elements(left), elements(right)
+    if lc or rc:
+        changed = text(left.text) != text(right.text)
+    else:
+        changed = (left.text or '') != (right.text or '')
+    if changed:
+        out.append(('%s: text changed' % own, path))
     lp, rp = positions(lc), positions(rc)
     matcher = difflib.SequenceMatcher(None, [c.tag for c in lc], [c.tag for c in rc], autojunk=False)
     for op, i1, i2, j1, j2 in matcher.get_opcodes():
