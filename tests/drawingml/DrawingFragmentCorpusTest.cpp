@@ -172,12 +172,14 @@ TEST(DrawingFragmentRoundTrip, EveryFragmentOfACoveredKindComesBackOrIsAKnownDif
   TKnownDifferences known(kKnownDifferences, 2);
   std::map<std::string, std::set<std::string>> differing;  // kind -> fragments with a difference
   std::map<std::string, int> unknownOfKind;
+  std::map<std::string, int> timesOf;  // kind and what differs -> how often
   std::map<std::string, std::pair<int, std::string>> unknown;  // key -> count, first place
   for (const std::string& line : SplitLines(compared.Output)) {
     const std::vector<std::string> f = SplitTabs(line);
     ASSERT_EQ(f.size(), 7u) << line;
     differing[f[1]].insert(f[0]);
     const std::string key = f[1] + "\t" + f[5];
+    ++timesOf[key];
     if (known.Has(key)) continue;
     ++unknownOfKind[f[1]];
     auto& [count, first] = unknown[key];
@@ -189,6 +191,8 @@ TEST(DrawingFragmentRoundTrip, EveryFragmentOfACoveredKindComesBackOrIsAKnownDif
     summary << "  " << kind << ": " << count << " fragments, " << count - static_cast<int>(differing[kind].size())
             << " the same, " << differing[kind].size() << " with differences (" << unknownOfKind[kind]
             << " differences not listed)\n";
+  summary << "Differences (kind, what differs, how often):\n";
+  for (const auto& [key, times] : timesOf) summary << "  " << key << "\t" << times << "\n";
   std::printf("%s", summary.str().c_str());
   std::string unlisted;
   for (const auto& [key, place] : unknown)
