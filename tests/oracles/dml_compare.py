@@ -14,7 +14,8 @@ The two sides are equal when their infosets are, after this normalisation:
 - the order of attributes does not count;
 - an attribute whose value is its schema default (DEFAULTS) is as if
   absent, on either side; xsd:boolean's forms "true"/"1" and "false"/"0"
-  are one value;
+  are one value, and a default percentage ("100%") is also met by its
+  value in thousandths of a percent ("100000");
 - text that is only white space beside child elements is as if absent
   (the text of an element without child elements, a:t's " " among them,
   counts as it is); comments and processing instructions do not count.
@@ -68,13 +69,26 @@ def load_defaults(path):
     return table
 
 
+def is_default(value, default):
+    if default is None:
+        return False
+    if value == default:
+        return True
+    if default.endswith('%'):
+        try:
+            return float(value) == float(default[:-1]) * 1000
+        except ValueError:
+            return False
+    return False
+
+
 def attributes(element, defaults):
     own = name(element.tag)
     out = {}
     for key, value in element.attrib.items():
         attribute = name(key)
         value = BOOLEANS.get(value, value)
-        if defaults.get((own, attribute)) == value:
+        if is_default(value, defaults.get((own, attribute))):
             continue
         out[attribute] = value
     return out
