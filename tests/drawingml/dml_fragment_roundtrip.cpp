@@ -39,6 +39,7 @@ constexpr std::pair<std::u16string_view, std::u16string_view> kCanonical[] = {
     {u"xmlns:r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
     {u"xmlns:xdr", u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"},
     {u"xmlns:c", u"http://schemas.openxmlformats.org/drawingml/2006/chart"},
+    {u"xmlns:cdr", u"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing"},
 };
 
 // The root's name (canonical prefix) of the fragment's element, "" when the
