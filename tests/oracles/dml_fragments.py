@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Cuts the DrawingML fragments out of the drawing and chart parts of .xlsx
+packages, for the fragment round trip.
+
+  dml_fragments.py OUTDIR LABEL=PACKAGE...
+
+Every drawing part (xl/drawings/*.xml: sheet drawings and chart user
+shapes) and chart part (xl/charts/*.xml) of each package is searched for the
+fragments of the kinds below; only the outermost are taken (a picture in a
+group is part of the group's fragment). Each fragment is written to
+OUTDIR/NNNNN.xml as a document of its own, its element carrying every
+namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
+file, kind, package label, part, path (the elements from the part's root,
+with their positions among same-named siblings). The counts per kind go to
+stdout; a part that is not well-formed XML is listed there as such.
+"""
+import os
+import re
+import sys
+import zipfile
+
+from lxml import etree
+
+NS = {
+    'xdr': 'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing',
+    'c': 'http://schemas.openxmlformats.org/drawingml/2006/chart',
+    'cdr': 'http://schemas.openxmlformats.org/drawingml/2006/chartDrawing',
+}
+# The kinds, as (namespace URI, local name) -> kind label.
+KINDS = {}
+for _prefix, _names in (('xdr', ('sp', 'pic', 'cxnSp', 'grpSp')), ('c', ('spPr', 'txPr')),
+                        ('cdr', ('sp', 'pic', 'cxnSp', 'grpSp'))):
+    for _name in _names:
+        KINDS[(NS[_prefix], _name)] = '%s:%s' % (_prefix, _name)
+
+PART = re.compile(r'^xl/(drawings|charts)/[^/]+\.xml$')
+# Parts bigger than this are not searched (a package is read whole into
+# memory otherwise); the count says so.
+MAX_PART = 64 << 20
+
+
+def kind_of(element):
+    if not isinstance(element.tag, str):
+        return None
+    q = etree.QName(element)
+    return KINDS.get((q.namespace, q.localname))
+
+
+def step(element, prefixes):
+    """One step of a fragment's path: the canonical prefix, the local name
+    and the position among the siblings of the same name (from 1)."""
+    q = etree.QName(element)
+    prefix = prefixes.get(q.namespace, q.namespace or '')
+    position = 1
+    for sibling in element.itersiblings(preceding=True):
+        if sibling.tag == element.tag:
+            position += 1
+    return '%s:%s[%d]' % (prefix, q.localname, position)
+
+
+def fragments(root):
+    """The outermost elements of the kinds, in document order."""
+    stack = [root]
+    while stack:
+        element = stack.pop()
+        if kind_of(element):
+            yield element
+            continue
+        stack.extend(reversed([c for c in element if isinstance(c.tag, str)]))
+
+
+def standalone(element):
+    """The element as a document of its own, with the declarations in scope."""
+    copy = etree.fromstring(etree.tostring(element))
+    missing = {p: u for p, u in element.nsmap.items() if copy.nsmap.get(p) != u}
+    if missing:
+        # lxml declares what the copy uses; the other declarations in scope
+        # go onto a new element of the same name, which takes the content.
+        holder = etree.Element(copy.tag, nsmap=dict(element.nsmap))
+        for name, value in copy.attrib.items():
+            holder.set(name, value)
+        holder.text = copy.text
+        for child in copy:
+            holder.append(child)
+        copy = holder
+    return etree.tostring(copy, xml_declaration=True, encoding='UTF-8', standalone=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    prefixes = {u: p for p, u in NS.items()}
+    prefixes['http://schemas.openxmlformats.org/drawingml/2006/main'] = 'a'
+    prefixes['http://schemas.openxmlformats.org/markup-compatibility/2006'] = 'mc'
+    counts = {k: 0 for k in sorted(set(KINDS.values()))}
+    rows = []
+    problems = []
+    parser = etree.XMLParser(resolve_entities=False, no_network=True, huge_tree=False)
+    for arg in sys.argv[2:]:
+        label, _, path = arg.partition('=')
+        try:
+            package = zipfile.ZipFile(path)
+        except (OSError, zipfile.BadZipFile) as e:
+            problems.append('%s: not a package (%s)' % (label, e))
+            continue
+        with package:
+            for info in sorted(package.infolist(), key=lambda i: i.filename):
+                if not PART.match(info.filename):
+                    continue
+                if info.file_size > MAX_PART:
+                    problems.append('%s %s: part too large (%d bytes)' % (label, info.filename, info.file_size))
+                    continue
+                try:
+                    root = etree.fromstring(package.read(info), parser)
+                except (etree.XMLSyntaxError, zipfile.BadZipFile, OSError) as e:
+                    problems.append('%s %s: not read (%s)' % (label, info.filename, e))
+                    continue
+                for element in fragments(root):
+                    steps = [step(e, prefixes) for e in reversed(list(element.iterancestors()))]
+                    steps.append(step(element, prefixes))
+                    name = '%05d.xml' % len(rows)
+                    with open(os.path.join(out, name), 'wb') as f:
+                        f.write(standalone(element))
+                    kind = kind_of(element)
+                    counts[kind] += 1
+                    rows.append('\t'.join((name, kind, label, info.filename, '/' + '/'.join(steps))))
+    with open(os.path.join(out, 'index.tsv'), 'w', encoding='utf-8') as f:
+        f.write(''.join(r + '\n' for r in rows))
+    for kind, count in counts.items():
+        print('%s\t%d' % (kind, count))
+    for p in problems:
+        print('problem\t%s' % p)
+
+
+if __name__ == '__main__':
+    main()
