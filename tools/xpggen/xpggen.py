@@ -506,7 +506,7 @@ def analyse_class(model, r, c):
     c.has_presence = False
     # schema= and noschema name the class's schema type for the schema-order
     # check where its name does not (schemacheck.py); the generator ignores them.
-    allowed = ({"content", "marker", "base", "hooks", "presence", "group", "listclass", "schema", "noschema"}
+    allowed = ({"content", "marker", "base", "hooks", "presence", "group", "listclass", "choice", "schema", "noschema"}
                if not c.is_root else {"base"})
     for k in c.opts:
         if k not in allowed:
@@ -590,8 +590,10 @@ def analyse_class(model, r, c):
             f.prop = f.opts.get("prop", "AnyXpgList" if f.name == "*" else prop_name(f.name))
         if f.node in ("child", "list", "group", "raw"):
             for k in f.opts:
-                if k not in {"ondemand", "always", "primary", "prop"}:
+                if k not in {"ondemand", "always", "primary", "prop"} and not (k == "presence" and f.node == "child"):
                     raise ModelError("%s: unknown option %s" % (f.where, k))
+            if f.node == "child":
+                f.presence = bool(f.opts.get("presence"))
         claim(f.prop, f)
     if c.opts.get("content"):
         c.content_prop = c.opts["content"] if c.opts["content"] is not True else "Content"
@@ -819,8 +821,14 @@ def emit_header(model, r):
             if f.node in ("list", "child") and f.opts.get("ondemand"):
                 make = "CreateChildList" if f.node == "list" else "CreateChildElement"
                 out.append("  %s* Create_%s();" % (t, f.prop))
-                deferred.append("inline %s* %s::Create_%s() { return static_cast<%s*>(%s(%d, false)); }"
-                                % (t, c.name, f.prop, t, make, index))
+                if f.node == "child" and c.opts.get("choice"):  # the other alternatives go
+                    deferred.append("inline %s* %s::Create_%s() { return static_cast<%s*>(CreateChoiceElement(%d)); }"
+                                    % (t, c.name, f.prop, t, index))
+                else:
+                    deferred.append("inline %s* %s::Create_%s() { return static_cast<%s*>(%s(%d, false)); }"
+                                    % (t, c.name, f.prop, t, make, index))
+                if f.node == "child":
+                    out.append("  void Free_%s() { FreeChildElement(%d); }" % (f.prop, index))
                 if len(creators[t]) == 1:
                     short = t.split("::")[-1]
                     out.append("  %s* Create%s();" % (t, short))

@@ -244,6 +244,16 @@ TXPGBase* TXPGBase::CreateChildElement(uint16_t AField, bool AReplace) {
   return slot.get();
 }
 
+TXPGBase* TXPGBase::CreateChoiceElement(uint16_t AField) {
+  if (TXPGBase* held = ChildElement(AField)) return held;
+  Clear();
+  return CreateChildElement(AField, false);
+}
+
+void TXPGBase::FreeChildElement(uint16_t AField) {
+  FElements[FDesc->Children[AField].Slot].reset();
+}
+
 TXPGBaseObjectList* TXPGBase::ChildList(uint16_t AField) const {
   return FLists[FDesc->Children[AField].Slot].get();
 }
@@ -562,7 +572,11 @@ int32_t TXPGBase::CheckAssigned() {
         break;
       case xnkElement:
       case xnkGroup:
-        if (TXPGBase* child = FElements[f.Slot].get()) elements += child->CheckAssigned();
+        if (TXPGBase* child = FElements[f.Slot].get()) {
+          const int32_t held = child->CheckAssigned();
+          // A child kept by presence counts even when it holds nothing.
+          elements += (f.Flags & xffPresence) ? std::max(1, held) : held;
+        }
         break;
       case xnkList:
         if (TXPGBaseObjectList* list = FLists[f.Slot].get()) elements += list->CheckAssigned();
@@ -655,7 +669,11 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
   const TXpgFieldDesc& f = FDesc->Children[static_cast<size_t>(AField)];
   switch (f.Node) {
     case xnkValue: WriteValue(AWriter, f); break;
-    case xnkElement: WriteChildElement(AWriter, FElements[f.Slot].get(), f.WName, f.Flags & xffAlways); break;
+    case xnkElement: {
+      TXPGBase* child = FElements[f.Slot].get();
+      WriteChildElement(AWriter, child, f.WName, (f.Flags & xffAlways) || ((f.Flags & xffPresence) && child));
+      break;
+    }
     case xnkGroup: FElements[f.Slot]->Write(AWriter); break;
     case xnkList: {
       TXPGBaseObjectList* list = FLists[f.Slot].get();

@@ -152,6 +152,11 @@ protected:
   // An on-demand child: the one held (created when absent) or, with
   // AReplace, a new one in place of the one held.
   TXPGBase* CreateChildElement(uint16_t AField, bool AReplace);
+  // An alternative of a choice group: the one held, or, when it is absent,
+  // a new one after the group was cleared of the other alternatives.
+  TXPGBase* CreateChoiceElement(uint16_t AField);
+  // An on-demand child freed (nothing when it is absent).
+  void FreeChildElement(uint16_t AField);
   TXPGBaseObjectList* ChildList(uint16_t AField) const;
   TXPGBaseObjectList* CreateChildList(uint16_t AField, bool AReplace);
   TBaseXpgList* ChildValueList(uint16_t AField) const;

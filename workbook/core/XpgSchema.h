@@ -54,7 +54,7 @@ enum TXpgNodeKind : uint8_t {
 // Field flags.
 enum : uint8_t {
   xffRequired = 1,  // attribute: written even when it equals its default
-  xffPresence = 2,  // value: counts and is written when read or set, whatever its value
+  xffPresence = 2,  // value: counts and is written when read or set, whatever its value; element: written whenever present
   xffOnDemand = 4,  // element or list: created when read or asked for, not by the constructor
   xffAlways = 8,    // element: written even when it holds nothing (as an empty tag)
   xffPrimary = 16   // document element written (empty) when no document element holds data
