@@ -15,7 +15,9 @@ The two sides are equal when their infosets are, after this normalisation:
 - an attribute whose value is its schema default (DEFAULTS) is as if
   absent, on either side; xsd:boolean's forms "true"/"1" and "false"/"0"
   are one value, and a default percentage ("100%") is also met by its
-  value in thousandths of a percent ("100000");
+  value in thousandths of a percent ("100000"); hexadecimal colours
+  (xsd:hexBinary: srgbClr's val, sysClr's lastClr) are one value in either
+  letter case;
 - text that is only white space beside child elements is as if absent
   (the text of an element without child elements, a:t's " " among them,
   counts as it is); comments and processing instructions do not count.
@@ -82,12 +84,18 @@ def is_default(value, default):
     return False
 
 
+# Attributes of type xsd:hexBinary, whose letter case is no part of the value.
+HEX_BINARY = {('a:srgbClr', 'val'), ('a:sysClr', 'lastClr')}
+
+
 def attributes(element, defaults):
     own = name(element.tag)
     out = {}
     for key, value in element.attrib.items():
         attribute = name(key)
         value = BOOLEANS.get(value, value)
+        if (own, attribute) in HEX_BINARY:
+            value = value.upper()
         if is_default(value, defaults.get((own, attribute))):
             continue
         out[attribute] = value
