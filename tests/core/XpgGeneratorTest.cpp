@@ -43,6 +43,13 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
       {"profile enums=maybe\n", "unknown profile setting enums=maybe"},
       {"class TCT_A hooks=Read\n", "unknown hook Read"},
       {"root\n  list a TCT_A\nclass TCT_A\n", "the root holds document elements only"},
+      {"class TCT_A\n  choices Items b\n", "Bad.xpg:5: choices <Prop> <element> <Class>"},
+      {"class TCT_A\n  choices Items b TCT_A c\n", "Bad.xpg:5: choices <Prop> <element> <Class>"},
+      {"class TCT_A\n  choices Items b TCT_B\n", "Bad.xpg:5: unknown class TCT_B"},
+      {"class TCT_A\n  child b TCT_A ondemand\n  choices Items b TCT_A\n", "Bad.xpg:6: child b twice"},
+      {"class TCT_A\n  choices Items b-c TCT_A b_c TCT_A\n", "two alternatives named B_c"},
+      {"class TCT_A\n  attr add_B int\n  choices Items b TCT_A\n", "property Add_B of TCT_A twice"},
+      {"class TCT_A\n  values v adjangle\n", "no value list of adjangle"},
   };
   for (const TCase& c : cases) {
     const TCommandResult r = Generate(head + c.Body);
@@ -50,6 +57,7 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
     EXPECT_NE(r.Output.find(c.Message), std::string::npos) << c.Body << "\n" << r.Output;
   }
   EXPECT_EQ(Generate(head + "class TCT_A\n  attr x int\n").ExitCode, 0);
+  EXPECT_EQ(Generate(head + "class TCT_A\n  attr x adjcoord\n  choices Items b TCT_A c TCT_A\n").ExitCode, 0);
 }
 
 // The lines that ask for maps to the workbook model: each malformed one is

@@ -39,7 +39,7 @@ std::string XmlOf(const TXPGAnyElement& ANode) {
 }
 
 bool FieldPresent(const TXPGBase& E, const TXpgFieldDesc& F) {
-  return F.Kind == xvkString ? TXpgPeek::StrSet(E, F.Slot) : TXpgPeek::IntSet(E, F.Slot);
+  return XpgInStringSlot(F.Kind) ? TXpgPeek::StrSet(E, F.Slot) : TXpgPeek::IntSet(E, F.Slot);
 }
 
 void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut) {
@@ -50,7 +50,7 @@ void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut) {
   }
   if ((F.Flags & xffPresence) && FieldPresent(E, F)) AOut += "!";
   AOut += "=";
-  if (F.Kind == xvkString) {
+  if (XpgInStringSlot(F.Kind)) {
     AOut += "\"" + U8(TXpgPeek::Str(E, F.Slot)) + "\" ";
   } else if (F.Kind == xvkDouble || F.Kind == xvkDateTime) {
     char text[40];
@@ -95,6 +95,14 @@ void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept) {
         for (int32_t n = 0; n < raw->Count(); ++n) AOut += "raw:" + XmlOf(*raw->Items(n));
         break;
       }
+      case xnkChoices: {
+        const TXPGChoiceList* choices = TXpgPeek::Choices(AElement, field);
+        for (int32_t n = 0; n < choices->Count(); ++n) {
+          AOut += U8(choices->KindName(choices->Kind(n))) + ":";
+          DumpTree(*choices->GetItems(n), AOut, AKept);
+        }
+        break;
+      }
     }
   }
   if (d.Flags & xcfContent) AOut += "text=\"" + U8(TXpgPeek::Str(AElement, d.StringSlots - 1)) + "\"";
@@ -126,7 +134,7 @@ void CopyValue(const TXPGBase& ASource, TXPGBase& ATarget, const TXpgFieldDesc& 
     return;
   }
   if ((F.Flags & xffPresence) && !FieldPresent(ASource, F)) return;
-  if (F.Kind == xvkString)
+  if (XpgInStringSlot(F.Kind))
     TXpgPeek::PutStr(ATarget, F.Slot, TXpgPeek::Str(ASource, F.Slot));
   else
     TXpgPeek::PutInt(ATarget, F.Slot, TXpgPeek::Int(ASource, F.Slot));
@@ -166,6 +174,13 @@ void CopyTree(const TXPGBase& ASource, TXPGBase& ATarget) {
       case xnkRaw: {
         const TXPGAnyElements* raw = TXpgPeek::Raw(ASource, field);
         for (int32_t n = 0; n < raw->Count(); ++n) CopyRaw(*raw->Items(n), *TXpgPeek::Raw(ATarget, field)->Add(u""));
+        break;
+      }
+      case xnkChoices: {
+        const TXPGChoiceList* choices = TXpgPeek::Choices(ASource, field);
+        TXPGChoiceList* target = TXpgPeek::Choices(ATarget, field);
+        for (int32_t n = 0; n < choices->Count(); ++n)
+          CopyTree(*choices->GetItems(n), *target->AddItem(choices->Kind(n)));
         break;
       }
     }

@@ -63,6 +63,7 @@ struct TXpgPeek : TXPGBase {
   static TBaseXpgList* Values(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildValueList))(F); }
   static TStringXpgList* AttrList(const TXPGBase& E, uint16_t S) { return (E.*(&TXpgPeek::AttributeList))(S); }
   static TXPGAnyElements* Raw(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildRaw))(F); }
+  static TXPGChoiceList* Choices(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildChoices))(F); }
 };
 
 std::string XmlOf(const TXPGAnyElement& ANode);

@@ -33,7 +33,13 @@ VALUE_TYPES = {
     "double": ("xvkDouble", "double", "0"),
     "datetime": ("xvkDateTime", "double", "0"),
     "hex": ("xvkHex", "int32_t", "0"),
+    # a number or the name of a shape guide, kept as text in a string slot
+    "adjcoord": ("xvkAdjCoordinate", "TST_AdjCoordinate", None),
+    "adjangle": ("xvkAdjAngle", "TST_AdjAngle", None),
 }
+
+# The value kinds held in a string slot.
+STRING_KINDS = ("xvkString", "xvkAdjCoordinate", "xvkAdjAngle")
 
 VALUE_LIST_CLASSES = {
     "string": "TStringXpgList",
@@ -139,7 +145,7 @@ class Enum:
 
 class Field:
     def __init__(self, node, name, type_name, opts, where):
-        self.node = node          # attr, value, child, list, values, raw, group
+        self.node = node          # attr, value, child, list, values, raw, group, choices
         self.name = name          # qualified element or attribute name ("*" for a wildcard)
         self.type_name = type_name
         self.opts = opts
@@ -308,6 +314,14 @@ def parse(path, loaded=None):
             section.children.append(Field(head, args[0], args[1], parse_options(args[2:], where), where))
         elif head == "raw":
             section.children.append(Field("raw", args[0], None, parse_options(args[1:], where), where))
+        elif head == "choices":
+            # choices <Prop> <element> <Class> [<element> <Class> ...]
+            if len(args) < 3 or len(args) % 2 == 0 or any("=" in a for a in args):
+                raise ModelError("%s: choices <Prop> <element> <Class> [<element> <Class> ...]" % where)
+            f = Field("choices", "", None, {}, where)
+            f.prop = args[0]
+            f.alternatives = [Field("child", args[i], args[i + 1], {}, where) for i in range(1, len(args), 2)]
+            section.children.append(f)
         elif head == "copy":
             xpgmaps.parse_copy(section, args, where)
         elif head == "group":
@@ -500,7 +514,7 @@ def check_parts(model):
 
 
 def analyse_class(model, r, c):
-    strings = scalars = elements = lists = value_lists = raws = 0
+    strings = scalars = elements = lists = value_lists = raws = choices = 0
     props = {}
     presence_all = bool(c.opts.get("presence"))
     c.has_presence = False
@@ -540,7 +554,7 @@ def analyse_class(model, r, c):
         if f.opts.get("presence"):
             f.presence = True
             c.has_presence = True
-        if f.kind == "xvkString":
+        if f.kind in STRING_KINDS:
             f.slot, strings = strings, strings + 1
         else:
             f.slot, scalars = scalars, scalars + 1
@@ -548,6 +562,29 @@ def analyse_class(model, r, c):
         claim(f.prop, f)
     seen = set()
     for f in c.children:
+        if f.node == "choices":
+            f.written_name = ""
+            f.slot, choices = choices, choices + 1
+            f.choices_table = "kChoices_%s_%d" % (c.name, f.slot)
+            claim(f.prop, f)
+            kinds = set()
+            for a in f.alternatives:
+                a.written_name = element_name(model, a.name)
+                if a.written_name in seen:
+                    raise ModelError("%s: child %s twice" % (a.where, a.name))
+                seen.add(a.written_name)
+                if a.type_name not in r.classes:
+                    raise ModelError("%s: unknown class %s" % (a.where, a.type_name))
+                a.cls = r.classes[a.type_name]
+                if a.cls.opts.get("group"):
+                    raise ModelError("%s: group %s used as an element" % (a.where, a.type_name))
+                a.kind_name = prop_name(a.name).rstrip("_")
+                if a.kind_name in kinds:
+                    raise ModelError("%s: two alternatives named %s" % (a.where, a.kind_name))
+                kinds.add(a.kind_name)
+                for accessor in ("Add_" + a.kind_name, "Insert_" + a.kind_name, f.prop + "_" + a.kind_name):
+                    claim(accessor, a)
+            continue
         if f.node != "group":
             f.written_name = element_name(model, f.name)
             if f.written_name in seen:
@@ -566,7 +603,7 @@ def analyse_class(model, r, c):
                 if presence_all or f.opts.get("presence"):
                     f.presence = True
                     c.has_presence = True
-                if f.kind == "xvkString":
+                if f.kind in STRING_KINDS:
                     f.slot, strings = strings, strings + 1
                 else:
                     f.slot, scalars = scalars, scalars + 1
@@ -589,17 +626,17 @@ def analyse_class(model, r, c):
             f.slot, raws = raws, raws + 1
             f.prop = f.opts.get("prop", "AnyXpgList" if f.name == "*" else prop_name(f.name))
         if f.node in ("child", "list", "group", "raw"):
+            allowed = {"ondemand", "always", "primary", "prop"} | ({"presence"} if f.node == "child" else set())
             for k in f.opts:
-                if k not in {"ondemand", "always", "primary", "prop"} and not (k == "presence" and f.node == "child"):
+                if k not in allowed:
                     raise ModelError("%s: unknown option %s" % (f.where, k))
-            if f.node == "child":
-                f.presence = bool(f.opts.get("presence"))
+            f.presence = bool(f.opts.get("presence"))
         claim(f.prop, f)
     if c.opts.get("content"):
         c.content_prop = c.opts["content"] if c.opts["content"] is not True else "Content"
         claim(c.content_prop, c)
         strings += 1
-    c.slots = (strings, scalars, elements, lists, value_lists, raws)
+    c.slots = (strings, scalars, elements, lists, value_lists, raws, choices)
     if c.is_root:
         for f in c.children:
             if f.node != "child":
@@ -619,7 +656,9 @@ def setup_value(model, r, c, f):
             raise ModelError("%s: no value list of enumerations" % f.where)
     else:
         raise ModelError("%s: unknown type %s" % (f.where, t))
-    if f.kind == "xvkString":
+    if f.kind in ("xvkAdjCoordinate", "xvkAdjAngle") and f.node == "values":
+        raise ModelError("%s: no value list of %s" % (f.where, t))
+    if f.kind in STRING_KINDS:
         f.default_text = f.opts.get("default", "")
         f.default = "0"
     else:
@@ -673,7 +712,7 @@ def field_flags(f):
 
 
 NODE_KINDS = {"attr": "xnkValue", "value": "xnkValue", "child": "xnkElement", "list": "xnkList",
-              "values": "xnkValueList", "raw": "xnkRaw", "group": "xnkGroup"}
+              "values": "xnkValueList", "raw": "xnkRaw", "group": "xnkGroup", "choices": "xnkChoices"}
 
 
 def field_row(r, f):
@@ -684,11 +723,12 @@ def field_row(r, f):
     default = getattr(f, "default", "0")
     default_text = u16(f.default_text) if getattr(f, "default_text", "") else "{}"
     digits = int(f.opts.get("digits", 6)) if kind == "xvkHex" else 0
-    hash_value = 0 if name == "*" else rs_hash(name)
+    hash_value = 0 if name in ("*", "") else rs_hash(name)
     node = "xnkValueList" if getattr(f, "list_attr", False) else NODE_KINDS[f.node]
-    return "    {%s, %s, 0x%08Xu, %s, %s, %s, %d, %s, %s, %s, %s, %d}," % (
+    choices, count = (f.choices_table, len(f.alternatives)) if f.node == "choices" else ("nullptr", 0)
+    return "    {%s, %s, 0x%08Xu, %s, %s, %s, %d, %s, %s, %s, %s, %d, %s, %d}," % (
         u8(name), u16(name), hash_value, node, kind, field_flags(f), f.slot, enum, cls, default,
-        default_text, digits)
+        default_text, digits, choices, count)
 
 
 def enum_desc_name(r, enum):
@@ -704,6 +744,11 @@ def value_accessors(c, f, out):
     k = f.kind
     if getattr(f, "list_attr", False):
         out.append("  TStringXpgList* %s() const { return AttributeList(%d); }" % (p, slot))
+        return
+    if k in ("xvkAdjCoordinate", "xvkAdjAngle"):
+        conv = "XpgAdjCoordinate" if k == "xvkAdjCoordinate" else "XpgAdjAngle"
+        out.append("  %s %s() const { return %s(GetStr(%d)); }" % (f.ctype, p, conv, slot))
+        out.append("  void Set%s(const %s& AValue) { SetStr(%d, XpgAdjustText(AValue)); }" % (p, f.ctype, slot))
         return
     if k == "xvkString":
         out.append("  const std::u16string& %s() const { return GetStr(%d); }" % (p, slot))
@@ -743,6 +788,25 @@ def child_type(r, f):
     if f.node == "raw":
         return "TXPGAnyElements"
     return r.qualified(f.cls.name)
+
+
+def choice_accessors(r, c, f, index, out, deferred):
+    """A repeated choice: the list itself, and per alternative its kind number,
+    Add_/Insert_ of a new item and the item at an index when of that kind."""
+    out.append("  TXPGChoiceList* %s() const { return ChildChoices(%d); }" % (f.prop, index))
+    for k, a in enumerate(f.alternatives):
+        t = r.qualified(a.cls.name)
+        n = a.kind_name
+        out.append("  static constexpr int32_t k%s_%s = %d;" % (f.prop, n, k))
+        out.append("  %s* Add_%s();" % (t, n))
+        out.append("  %s* Insert_%s(int32_t AIndex);" % (t, n))
+        out.append("  %s* %s_%s(int32_t AIndex) const;" % (t, f.prop, n))
+        deferred.append("inline %s* %s::Add_%s() { return static_cast<%s*>(ChildChoices(%d)->AddItem(%d)); }"
+                        % (t, c.name, n, t, index, k))
+        deferred.append("inline %s* %s::Insert_%s(int32_t AIndex) { return static_cast<%s*>(ChildChoices(%d)->"
+                        "InsertItem(AIndex, %d)); }" % (t, c.name, n, t, index, k))
+        deferred.append("inline %s* %s::%s_%s(int32_t AIndex) const { return static_cast<%s*>(ChildChoices(%d)->"
+                        "ItemOfKind(AIndex, %d)); }" % (t, c.name, f.prop, n, t, index, k))
 
 
 def emit_header(model, r):
@@ -806,6 +870,9 @@ def emit_header(model, r):
         for index, f in enumerate(c.children):
             if f.node == "value":
                 value_accessors(c, f, out)
+                continue
+            if f.node == "choices":
+                choice_accessors(r, c, f, index, out, deferred)
                 continue
             t = child_type(r, f)
             if f.node == "list":
@@ -899,6 +966,11 @@ def emit_source(model, r):
             out.append("constexpr TXpgFieldDesc kAttrs_%s[] = {" % c.name)
             out.extend(field_row(r, f) for f in c.attrs)
             out.append("};")
+        for f in c.children:
+            if f.node == "choices":
+                out.append("constexpr TXpgFieldDesc %s[] = {" % f.choices_table)
+                out.extend(field_row(r, a) for a in f.alternatives)
+                out.append("};")
         if c.children:
             out.append("constexpr TXpgFieldDesc kChildren_%s[] = {" % c.name)
             out.extend(field_row(r, f) for f in c.children)
@@ -918,18 +990,18 @@ def emit_source(model, r):
             flags.append("xcfMarker")
         if c.is_root:
             flags.append("xcfRoot")
-        strings, scalars, elements, lists, value_lists, raws = c.slots
+        strings, scalars, elements, lists, value_lists, raws, choices = c.slots
         if c.is_root or c.opts.get("group"):
             new_list = "nullptr"
         elif c.opts.get("listclass"):
             new_list = "&XpgNewListOf<%sXpgList>" % c.name
         else:
             new_list = "&XpgNewList<%s>" % c.name
-        out.append("constinit const TXpgClassDesc %s::kDesc{%s, &%s, %s, %s, %s, %d, %d, %d, %d, %d, %d, %s, "
+        out.append("constinit const TXpgClassDesc %s::kDesc{%s, &%s, %s, %s, %s, %d, %d, %d, %d, %d, %d, %d, %s, "
                    "&XpgNewElement<%s>, %s};"
                    % (c.name, u8(c.name), model_desc_name(model), " | ".join(flags) if flags else "0",
                       "kAttrs_" + c.name if c.attrs else "{}", "kChildren_" + c.name if c.children else "{}",
-                      strings, scalars, elements, lists, value_lists, raws,
+                      strings, scalars, elements, lists, value_lists, raws, choices,
                       "true" if c.has_presence else "false", c.name, new_list))
     out.append("")
     out.append("}  // namespace xls::%s" % model.namespace)

@@ -53,6 +53,24 @@ TXPGAnyElement* TXPGAnyElement::Add(std::u16string AElementName, std::u16string 
   return FChilds.back().get();
 }
 
+void TXPGAnyElement::Assign(const TXPGAnyElement& ASource) {
+  if (&ASource == this) return;
+  FChilds.clear();
+  // Copied level by level from a work list, so that depth never recurses.
+  std::vector<std::pair<TXPGAnyElement*, const TXPGAnyElement*>> pending{{this, &ASource}};
+  while (!pending.empty()) {
+    auto [to, from] = pending.back();
+    pending.pop_back();
+    to->FElementName = from->FElementName;
+    to->FContent = from->FContent;
+    to->FAttributes = from->FAttributes;
+    for (const auto& child : from->FChilds) {
+      to->FChilds.push_back(std::make_unique<TXPGAnyElement>());
+      pending.emplace_back(to->FChilds.back().get(), child.get());
+    }
+  }
+}
+
 void TXPGAnyElement::Write(TXpgWriteXML& AWriter) const {
   struct TStep {
     const TXPGAnyElement* Node;
@@ -92,6 +110,14 @@ TXPGAnyElement* TXPGAnyElements::Items(int32_t AIndex) const {
 TXPGAnyElement* TXPGAnyElements::Add(std::u16string AElementName, std::u16string AContent) {
   FItems.push_back(std::make_unique<TXPGAnyElement>(std::move(AElementName), std::move(AContent)));
   return FItems.back().get();
+}
+
+void TXPGAnyElements::Assign(const TXPGAnyElements& ASource) {
+  if (&ASource == this) return;
+  for (const auto& item : ASource.FItems) {
+    FItems.push_back(std::make_unique<TXPGAnyElement>());
+    FItems.back()->Assign(*item);
+  }
 }
 
 void TXPGAnyElements::Write(TXpgWriteXML& AWriter) const {

@@ -66,6 +66,9 @@ public:
 
   // The element with its attributes, text and children.
   void Write(TXpgWriteXML& AWriter) const;
+  // This element becomes a copy of ASource with its whole subtree (in place
+  // of what it held).
+  void Assign(const TXPGAnyElement& ASource);
 
 private:
   std::u16string FElementName;
@@ -83,6 +86,8 @@ public:
   TXPGAnyElement* Add(std::u16string AElementName, std::u16string AContent = {});
   void Clear() { FItems.clear(); }
   void Write(TXpgWriteXML& AWriter) const;
+  // Appends a copy of every element of ASource.
+  void Assign(const TXPGAnyElements& ASource);
 
 private:
   std::vector<std::unique_ptr<TXPGAnyElement>> FItems;

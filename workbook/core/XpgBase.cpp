@@ -155,6 +155,7 @@ TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOw
   if (ADesc.ValueListSlots)
     FValueLists = std::make_unique<std::unique_ptr<TBaseXpgList>[]>(ADesc.ValueListSlots);
   if (ADesc.RawSlots) FRaws = std::make_unique<std::unique_ptr<TXPGAnyElements>[]>(ADesc.RawSlots);
+  if (ADesc.ChoiceSlots) FChoices = std::make_unique<std::unique_ptr<TXPGChoiceList>[]>(ADesc.ChoiceSlots);
   SetDefaults();
   CreateChildren();
 }
@@ -181,7 +182,7 @@ void TXPGBase::SetDefaults() {
       return;
     }
     if (f.Node != xnkValue) return;
-    if (f.Kind != xvkString)
+    if (!XpgInStringSlot(f.Kind))
       FScalars[f.Slot] = f.Default;
     else if (f.DefaultText.empty())
       FStrings[f.Slot].clear();
@@ -216,6 +217,7 @@ void TXPGBase::CreateChildren() {
         break;
       case xnkValueList: FValueLists[f.Slot] = NewValueList(f.Kind); break;
       case xnkRaw: FRaws[f.Slot] = std::make_unique<TXPGAnyElements>(); break;
+      case xnkChoices: FChoices[f.Slot] = std::make_unique<TXPGChoiceList>(FOwner, f); break;
       default: break;
     }
   }
@@ -273,6 +275,10 @@ TXPGAnyElements* TXPGBase::ChildRaw(uint16_t AField) const {
   return FRaws[FDesc->Children[AField].Slot].get();
 }
 
+TXPGChoiceList* TXPGBase::ChildChoices(uint16_t AField) const {
+  return FChoices[FDesc->Children[AField].Slot].get();
+}
+
 int32_t TXPGBase::KeptElementCount() const {
   return FKept ? static_cast<int32_t>(FKept->size()) : 0;
 }
@@ -304,6 +310,7 @@ void TXPGBase::Clear() {
         break;
       case xnkValueList: FValueLists[f.Slot]->Clear(); break;
       case xnkRaw: FRaws[f.Slot]->Clear(); break;
+      case xnkChoices: FChoices[f.Slot]->Clear(); break;
       default: break;
     }
   }
@@ -313,10 +320,22 @@ void TXPGBase::Clear() {
 // Reading
 
 const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder,
-                                         int32_t& ATopField) {
+                                         int32_t& ATopField, int32_t& AChoice) {
   const auto& children = FDesc->Children;
   for (size_t i = 0; i < children.size(); ++i) {
     const TXpgFieldDesc& f = children[i];
+    if (f.Node == xnkChoices) {
+      for (uint16_t k = 0; k < f.ChoiceCount; ++k) {
+        const TXpgFieldDesc& a = f.Choices[k];
+        if (a.Hash == AHash && AReader.QNameIs(a.Name)) {
+          AHolder = this;
+          ATopField = static_cast<int32_t>(i);
+          AChoice = k;
+          return &f;
+        }
+      }
+      continue;
+    }
     if (f.Hash == AHash && f.Node != xnkGroup && AReader.QNameIs(f.Name)) {
       AHolder = this;
       ATopField = static_cast<int32_t>(i);
@@ -329,7 +348,7 @@ const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TX
     if (f.Node != xnkGroup) continue;
     int32_t inner;
     TXPGBase* group = FElements[f.Slot].get();
-    if (const TXpgFieldDesc* found = group->FindChild(AHash, AReader, AHolder, inner)) {
+    if (const TXpgFieldDesc* found = group->FindChild(AHash, AReader, AHolder, inner, AChoice)) {
       ATopField = static_cast<int32_t>(i);
       return found;
     }
@@ -354,8 +373,8 @@ TXPGBase* TXPGBase::HandleElement(TXPGReader& AReader) {
 
 TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
   TXPGBase* holder = this;
-  int32_t top = -1;
-  const TXpgFieldDesc* f = FindChild(AReader.QNameHashB(), AReader, holder, top);
+  int32_t top = -1, choice = -1;
+  const TXpgFieldDesc* f = FindChild(AReader.QNameHashB(), AReader, holder, top, choice);
   if (!f) {
     for (size_t i = 0; i < FDesc->Children.size(); ++i) {
       const TXpgFieldDesc& w = FDesc->Children[i];
@@ -393,6 +412,12 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
       item->TakeContent(AReader);
       return item;
     }
+    case xnkChoices: {
+      TXPGBase* item = holder->FChoices[f->Slot]->AddItem(choice);
+      item->FAssigneds = {xaRead};
+      item->TakeContent(AReader);
+      return item;
+    }
     default: {
       std::unique_ptr<TXPGBase>& child = holder->FElements[f->Slot];
       if (!child) child.reset(f->Class->New(FOwner));
@@ -418,6 +443,7 @@ void TXPGBase::Keep(TXPGReader& AReader) {
   if (FReadField >= 0) {
     const TXpgFieldDesc& f = FDesc->Children[static_cast<size_t>(FReadField)];
     if (f.Node == xnkList && FLists[f.Slot]) count = FLists[f.Slot]->Count();
+    if (f.Node == xnkChoices) count = FChoices[f.Slot]->Count();
   }
   FKept->push_back({FReadField, count, std::make_unique<TXPGAnyElement>()});
   AReader.CaptureElement(*FKept->back().Node);
@@ -462,9 +488,13 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
     SetListAttribute(*FValueLists[AField.Slot], AText);
     return;
   }
-  if (FPresent) FPresent[AField.Kind == xvkString ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
+  if (FPresent) FPresent[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
   if (AField.Kind == xvkString) {
     FStrings[AField.Slot] = AText;
+    return;
+  }
+  if (AField.Kind == xvkAdjCoordinate || AField.Kind == xvkAdjAngle) {
+    FStrings[AField.Slot] = XpgAdjustText(AText, AField.Kind == xvkAdjAngle);
     return;
   }
   int64_t& slot = FScalars[AField.Slot];
@@ -545,8 +575,8 @@ void TXPGBase::EndChild(TXPGReader& /*AReader*/) {}
 bool TXPGBase::ValueCounts(const TXpgFieldDesc& AField) const {
   if (AField.Node == xnkValueList) return FValueLists[AField.Slot]->Count() > 0;
   if (AField.Flags & xffPresence)
-    return FPresent && FPresent[AField.Kind == xvkString ? AField.Slot : FDesc->StringSlots + AField.Slot];
-  if (AField.Kind == xvkString) return FStrings[AField.Slot] != AField.DefaultText;
+    return FPresent && FPresent[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot];
+  if (XpgInStringSlot(AField.Kind)) return FStrings[AField.Slot] != AField.DefaultText;
   return !SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
 }
 
@@ -583,6 +613,7 @@ int32_t TXPGBase::CheckAssigned() {
         break;
       case xnkValueList: elements += FValueLists[f.Slot]->Count(); break;
       case xnkRaw: elements += FRaws[f.Slot]->Count(); break;
+      case xnkChoices: elements += FChoices[f.Slot]->CheckAssigned(); break;
     }
   }
   elements += KeptElementCount();
@@ -604,7 +635,7 @@ bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) con
     AText = FValueLists[AField.Slot]->GetDelimitedText();
     return !AText.empty();
   }
-  if (AField.Kind == xvkString) {
+  if (XpgInStringSlot(AField.Kind)) {
     AText = FStrings[AField.Slot];
     return true;
   }
@@ -685,6 +716,15 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
       if (FKept) WriteKept(AWriter, AField, list->Count(), true);
       return;
     }
+    case xnkChoices: {
+      const TXPGChoiceList& choices = *FChoices[f.Slot];
+      for (int32_t i = 0; i < choices.Count(); ++i) {
+        if (i > 0 && FKept) WriteKept(AWriter, AField, i, false);
+        choices.WriteItem(AWriter, i);
+      }
+      if (FKept) WriteKept(AWriter, AField, choices.Count(), true);
+      return;
+    }
     case xnkValueList: FValueLists[f.Slot]->WriteElements(AWriter, f.WName); break;
     case xnkRaw: FRaws[f.Slot]->Write(AWriter); break;
   }
@@ -730,13 +770,144 @@ void TXPGBaseObjectList::Write(TXpgWriteXML& AWriter, std::u16string_view AName)
   for (const auto& item : FItems) TXPGBase::WriteChildElement(AWriter, item.get(), AName, true);
 }
 
+void TXPGBaseObjectList::Assign(const TXPGBaseObjectList& ASource) {
+  if (&ASource == this) return;
+  for (const auto& item : ASource.FItems) AddItem()->Assign(*item);
+}
+
+// ---------------------------------------------------------------------------
+// TXPGChoiceList
+
+TXPGChoiceList::TXPGChoiceList(TXPGDocBase* AOwner, const TXpgFieldDesc& AField) : FOwner(AOwner), FField(&AField) {}
+
+TXPGChoiceList::~TXPGChoiceList() = default;
+
+const TXpgFieldDesc& TXPGChoiceList::Alternative(int32_t AKind) const {
+  if (AKind < 0 || AKind >= FField->ChoiceCount) RaiseListIndexError(AKind);
+  return FField->Choices[AKind];
+}
+
+std::u16string_view TXPGChoiceList::KindName(int32_t AKind) const {
+  return Alternative(AKind).WName;
+}
+
+TXPGBase* TXPGChoiceList::GetItems(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FItems[static_cast<size_t>(AIndex)].Element.get();
+}
+
+int32_t TXPGChoiceList::Kind(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FItems[static_cast<size_t>(AIndex)].Kind;
+}
+
+TXPGBase* TXPGChoiceList::ItemOfKind(int32_t AIndex, int32_t AKind) const {
+  return Kind(AIndex) == AKind ? FItems[static_cast<size_t>(AIndex)].Element.get() : nullptr;
+}
+
+TXPGBase* TXPGChoiceList::AddItem(int32_t AKind) {
+  return InsertItem(Count(), AKind);
+}
+
+TXPGBase* TXPGChoiceList::InsertItem(int32_t AIndex, int32_t AKind) {
+  if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
+  const TXpgFieldDesc& a = Alternative(AKind);
+  auto at = FItems.insert(FItems.begin() + AIndex, TItem{AKind, std::unique_ptr<TXPGBase>(a.Class->New(FOwner))});
+  return at->Element.get();
+}
+
+void TXPGChoiceList::Delete(int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+int32_t TXPGChoiceList::CheckAssigned() {
+  int32_t sum = 0;
+  for (const auto& item : FItems) sum += std::max(1, item.Element->CheckAssigned());
+  FAssigned = sum > 0;
+  return sum;
+}
+
+void TXPGChoiceList::WriteItem(TXpgWriteXML& AWriter, int32_t AIndex) const {
+  const TItem& item = FItems[static_cast<size_t>(AIndex)];
+  TXPGBase::WriteChildElement(AWriter, item.Element.get(), FField->Choices[item.Kind].WName, true);
+}
+
+void TXPGChoiceList::Write(TXpgWriteXML& AWriter) const {
+  for (int32_t i = 0; i < Count(); ++i) WriteItem(AWriter, i);
+}
+
+void TXPGChoiceList::Assign(const TXPGChoiceList& ASource) {
+  if (&ASource == this) return;
+  for (const auto& item : ASource.FItems) AddItem(item.Kind)->Assign(*item.Element);
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+void TXPGBase::Assign(const TXPGBase& ASource) {
+  if (&ASource == this) return;
+  if (ASource.FDesc != FDesc)
+    throw EXLSException("Can not assign " + std::string(ASource.FDesc->Name) + " to " + std::string(FDesc->Name));
+  for (uint16_t i = 0; i < FDesc->StringSlots; ++i) FStrings[i] = ASource.FStrings[i];
+  for (uint16_t i = 0; i < FDesc->ScalarSlots; ++i) FScalars[i] = ASource.FScalars[i];
+  if (FPresent)
+    for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i)
+      FPresent[i] = ASource.FPresent[i];
+  FChanged = true;
+  for (const auto& f : FDesc->Attributes) {
+    if (f.Node != xnkValueList) continue;  // a list-typed attribute takes the other's texts
+    auto& mine = static_cast<TStringXpgList&>(*FValueLists[f.Slot]);
+    const auto& theirs = static_cast<const TStringXpgList&>(*ASource.FValueLists[f.Slot]);
+    mine.Clear();
+    for (int32_t i = 0; i < theirs.Count(); ++i) mine.Add(theirs.Items(i));
+  }
+  for (const auto& f : FDesc->Children) {
+    switch (f.Node) {
+      case xnkElement:
+      case xnkGroup:
+        if (const TXPGBase* theirs = ASource.FElements[f.Slot].get()) {
+          std::unique_ptr<TXPGBase>& mine = FElements[f.Slot];
+          if (!mine) mine.reset(f.Class->New(FOwner));
+          mine->Assign(*theirs);
+        }
+        break;
+      case xnkList:
+        if (const TXPGBaseObjectList* theirs = ASource.FLists[f.Slot].get()) {
+          std::unique_ptr<TXPGBaseObjectList>& mine = FLists[f.Slot];
+          if (!mine) mine.reset(f.Class->NewList(FOwner));
+          mine->Assign(*theirs);
+        }
+        break;
+      case xnkValueList: {
+        const TBaseXpgList& theirs = *ASource.FValueLists[f.Slot];
+        for (int32_t i = 0; i < theirs.Count(); ++i) ReadListValue(f, theirs.GetAsString(i));
+        break;
+      }
+      case xnkRaw: FRaws[f.Slot]->Assign(*ASource.FRaws[f.Slot]); break;
+      case xnkChoices: FChoices[f.Slot]->Assign(*ASource.FChoices[f.Slot]); break;
+      default: break;
+    }
+  }
+  if (ASource.FKept) {
+    if (!FKept) FKept = std::make_unique<std::vector<TKept>>();
+    for (const TKept& k : *ASource.FKept) {
+      auto node = std::make_unique<TXPGAnyElement>();
+      node->Assign(*k.Node);
+      FKept->push_back({k.Field, k.Count, std::move(node)});
+    }
+  }
+  FReadField = ASource.FReadField;
+  FAssigneds = ASource.FAssigneds;
+}
+
 // ---------------------------------------------------------------------------
 // TXPGRootBase
 
 TXPGBase* TXPGRootBase::HandleElement(TXPGReader& AReader) {
   TXPGBase* holder = this;
-  int32_t top = -1;
-  const TXpgFieldDesc* f = FindChild(AReader.QNameHashB(), AReader, holder, top);
+  int32_t top = -1, choice = -1;
+  const TXpgFieldDesc* f = FindChild(AReader.QNameHashB(), AReader, holder, top, choice);
   if (!f || f->Node != xnkElement) {
     if (TXpgPErrors* errors = Owner() ? Owner()->Errors() : nullptr)
       errors->Error(xemUnknownElement, AReader.QName(), 0);

@@ -16,6 +16,10 @@
 // mc:AlternateContent blocks (as the model's profile says) are kept as raw
 // XML (XpgAnyElement.h) and written back at the place they were read.
 //
+// Repeated choices (a path's segments, a shape's adjust handles) are held in
+// one list of elements of several kinds in document order (TXPGChoiceList),
+// written back in that order, each under its own name.
+//
 // Writing: CheckAssigned recomputes from the data which objects hold
 // something; Write then writes the children in schema order, each value only
 // when it differs from its default (or was read or set, for values that the
@@ -36,6 +40,7 @@
 
 #include "platform/EnumSet.h"
 #include "platform/Stream.h"
+#include "workbook/core/XpgAdjustValues.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgInt64Lists.h"
 #include "workbook/core/XpgReadXML.h"
@@ -51,6 +56,7 @@ using TXpgAssigneds = TEnumSet<TXpgAssigned>;
 
 class TXPGReader;
 class TXPGBase;
+class TXPGChoiceList;
 
 // The hooks through which a model streams large repeated content through one
 // reused element: a read event gets the element when it has ended; a write
@@ -124,6 +130,14 @@ public:
   virtual void Write(TXpgWriteXML& AWriter);
   // Queues the attributes for the element's tag, in schema order.
   virtual void WriteAttributes(TXpgWriteXML& AWriter);
+  // Copies ASource (an element of the same class) into this one: its
+  // values; its single children, each into the child held here (created
+  // when absent; a child absent in ASource leaves the one here unchanged);
+  // copies of the items of its lists, of its kept raw XML and alternate
+  // content, appended to what this element holds. Assigning an element to a
+  // new one makes an element that writes the same. EXLSException for an
+  // element of another class.
+  virtual void Assign(const TXPGBase& ASource);
 
   // Elements kept raw that stood among the children where the schema has no
   // field for them (alternate content, unknown elements kept by a wildcard
@@ -167,6 +181,7 @@ protected:
     return static_cast<TStringXpgList*>(FValueLists[ASlot].get());
   }
   TXPGAnyElements* ChildRaw(uint16_t AField) const;
+  TXPGChoiceList* ChildChoices(uint16_t AField) const;
 
   // The generic writing of one child field (AField: index in the class's
   // Children table), for Write overrides that change the writing of others.
@@ -185,6 +200,7 @@ private:
   friend class TXPGReader;
   friend class TXPGBaseObjectList;
   friend class TXPGRootBase;
+  friend class TXPGChoiceList;
 
   struct TKept {
     int32_t Field;  // the child field read last before it, -1 for none
@@ -194,7 +210,10 @@ private:
 
   void SetDefaults();
   void CreateChildren();
-  const TXpgFieldDesc* FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder, int32_t& ATopField);
+  // The field of the child the reader is on (for a choice, AChoice gets the
+  // index of the alternative); nullptr when the class and its groups have none.
+  const TXpgFieldDesc* FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder, int32_t& ATopField,
+                                 int32_t& AChoice);
   const TXpgFieldDesc* FindAttribute(uint32_t AHash, const TXpgXMLAttributeList& AAttributes, int32_t AIndex) const;
   void ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText, bool AAttribute);
   // ReadValue for a value as the file holds it, when it has nothing to
@@ -226,6 +245,7 @@ private:
   std::unique_ptr<std::unique_ptr<TXPGBaseObjectList>[]> FLists;
   std::unique_ptr<std::unique_ptr<TBaseXpgList>[]> FValueLists;
   std::unique_ptr<std::unique_ptr<TXPGAnyElements>[]> FRaws;
+  std::unique_ptr<std::unique_ptr<TXPGChoiceList>[]> FChoices;
   std::unique_ptr<std::vector<TKept>> FKept;
 };
 
@@ -252,12 +272,65 @@ public:
   int32_t CheckAssigned();
   // Every item, also one that holds nothing (an empty tag).
   void Write(TXpgWriteXML& AWriter, std::u16string_view AName);
+  // Appends a copy of every item of ASource (a list of the same class).
+  void Assign(const TXPGBaseObjectList& ASource);
 
 private:
   TXPGDocBase* FOwner;
   const TXpgClassDesc* FItemDesc;
   bool FAssigned = false;
   std::vector<std::unique_ptr<TXPGBase>> FItems;
+};
+
+// The items of a repeated choice of child elements (a path's segments, a
+// shape's adjust handles): elements of several kinds in one list, in the
+// order read or added. An item's kind is the index of its alternative in the
+// choice (schema order); each item is written under its kind's name. Owns
+// its items.
+class TXPGChoiceList {
+public:
+  TXPGChoiceList(TXPGDocBase* AOwner, const TXpgFieldDesc& AField);
+  ~TXPGChoiceList();
+  TXPGChoiceList(const TXPGChoiceList&) = delete;
+  TXPGChoiceList& operator=(const TXPGChoiceList&) = delete;
+
+  TXPGDocBase* Owner() const { return FOwner; }
+  // The last CheckAssigned found items.
+  bool Assigned() const { return FAssigned; }
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // The number of alternatives, and the element name of one.
+  int32_t KindCount() const { return FField->ChoiceCount; }
+  std::u16string_view KindName(int32_t AKind) const;
+  // EListError outside the list.
+  TXPGBase* GetItems(int32_t AIndex) const;
+  int32_t Kind(int32_t AIndex) const;
+  // The item if it is of that kind, else nullptr.
+  TXPGBase* ItemOfKind(int32_t AIndex, int32_t AKind) const;
+  // A new item of a kind (EListError for no kind of the choice) at the end,
+  // or before the item at AIndex (0..Count, EListError outside).
+  TXPGBase* AddItem(int32_t AKind);
+  TXPGBase* InsertItem(int32_t AIndex, int32_t AKind);
+  void Delete(int32_t AIndex);
+  void Clear() { FItems.clear(); }
+  // As the lists: every item counts at least 1, since every item is written.
+  int32_t CheckAssigned();
+  // Every item under its kind's name, in list order.
+  void WriteItem(TXpgWriteXML& AWriter, int32_t AIndex) const;
+  void Write(TXpgWriteXML& AWriter) const;
+  // Appends a copy of every item of ASource (the same choice).
+  void Assign(const TXPGChoiceList& ASource);
+
+private:
+  struct TItem {
+    int32_t Kind;
+    std::unique_ptr<TXPGBase> Element;
+  };
+  const TXpgFieldDesc& Alternative(int32_t AKind) const;
+
+  TXPGDocBase* FOwner;
+  const TXpgFieldDesc* FField;
+  bool FAssigned = false;
+  std::vector<TItem> FItems;
 };
 
 // The typed face of a list; the generated TCT_<Type>XpgList names are these.

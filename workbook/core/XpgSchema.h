@@ -24,6 +24,7 @@ namespace xls {
 
 class TXPGBase;
 class TXPGBaseObjectList;
+class TXPGChoiceList;
 class TXPGDocBase;
 
 // What a value holds. Every scalar is kept in an int64_t slot; doubles and
@@ -38,8 +39,17 @@ enum TXpgValueKind : uint8_t {
   xvkDouble,    // 64-bit float
   xvkDateTime,  // days since 1899-12-30, W3C text
   xvkEnum,      // ordinal of a TST_ type
-  xvkHex        // 32-bit value written in hexadecimal (colours)
+  xvkHex,       // 32-bit value written in hexadecimal (colours)
+  // A number or the name of a shape guide, kept in a string slot: the
+  // number as its decimal text, the name as read (TXpgAdjustValues.h).
+  xvkAdjCoordinate,  // a 64-bit coordinate or a guide name
+  xvkAdjAngle        // a 32-bit angle or a guide name
 };
+
+// Whether a value of the kind lives in a string slot.
+constexpr bool XpgInStringSlot(TXpgValueKind AKind) {
+  return AKind == xvkString || AKind == xvkAdjCoordinate || AKind == xvkAdjAngle;
+}
 
 // What a field of a class is.
 enum TXpgNodeKind : uint8_t {
@@ -48,13 +58,15 @@ enum TXpgNodeKind : uint8_t {
   xnkList,       // repeated child element (a TXPGBaseObjectList)
   xnkValueList,  // repeated simple-typed child element (a TBaseXpgList), or a list-typed attribute (a TStringXpgList)
   xnkRaw,        // child element kept as raw XML (extension lists); name "*" takes any unknown element
-  xnkGroup       // schema group: an object without a tag whose children are this class's too
+  xnkGroup,      // schema group: an object without a tag whose children are this class's too
+  xnkChoices     // repeated choice of child elements of several kinds, kept in document order (a TXPGChoiceList)
 };
 
 // Field flags.
 enum : uint8_t {
   xffRequired = 1,  // attribute: written even when it equals its default
-  xffPresence = 2,  // value: counts and is written when read or set, whatever its value; element: written whenever present
+  xffPresence = 2,  // value: counts and is written when read or set, whatever its value; element: written
+                    // whenever it is there (an empty tag when it holds nothing)
   xffOnDemand = 4,  // element or list: created when read or asked for, not by the constructor
   xffAlways = 8,    // element: written even when it holds nothing (as an empty tag)
   xffPrimary = 16   // document element written (empty) when no document element holds data
@@ -119,6 +131,10 @@ struct TXpgFieldDesc {
   int64_t Default;            // scalars: the value at creation, not written while unchanged
   std::u16string_view DefaultText;  // strings: the same
   uint8_t HexDigits;          // xvkHex: least number of digits written
+  // xnkChoices: the alternatives, each an xnkElement row (its Slot unused);
+  // an item's kind is its index here.
+  const TXpgFieldDesc* Choices;
+  uint16_t ChoiceCount;
 };
 
 using TXpgNewElement = TXPGBase* (*)(TXPGDocBase* AOwner);
@@ -136,6 +152,7 @@ struct TXpgClassDesc {
   uint16_t ListSlots;
   uint16_t ValueListSlots;
   uint16_t RawSlots;
+  uint16_t ChoiceSlots;   // lists of choices
   bool HasPresence;       // some value has xffPresence
   TXpgNewElement New;     // creates an element of the class
   TXpgNewList NewList;    // creates a list of elements of the class

@@ -1,0 +1,63 @@
+#pragma once
+// XML-in/XML-out tests of the generated schema models: a document read from
+// XML text, the part it writes as one line, the reports it gathers, and
+// readable names of table-driven cases.
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "platform/Stream.h"
+#include "platform/Unicode.h"
+#include "workbook/core/XpgBase.h"
+
+namespace xls::test {
+
+inline void XpgLoad(TXPGDocument& ADoc, std::string_view AXml) {
+  TMemoryStream stream(AXml);
+  ADoc.LoadFromStream(stream);
+}
+
+// The written part after the declaration, without the writer's line breaks.
+// ADropAttribute (a ready attribute text such as a namespace declaration)
+// is taken off the document element, which writes its own attributes each
+// followed by a line break.
+inline std::string XpgSavedFlat(TXPGDocument& ADoc, std::string_view ADropAttribute = {}) {
+  TMemoryStream stream;
+  ADoc.SaveToStream(stream);
+  std::string text(stream.Bytes());
+  text.erase(0, text.find("?>") + 2);
+  if (!ADropAttribute.empty()) {
+    const std::string drop = " " + std::string(ADropAttribute) + "\r\n";
+    if (const size_t at = text.find(drop); at != std::string::npos)
+      text.replace(at, drop.size(), text.compare(at + drop.size(), 1, ">") == 0 ? "" : " ");
+  }
+  std::erase(text, '\r');
+  std::erase(text, '\n');
+  return text;
+}
+
+// The reports of a document, one a line.
+struct TXpgWarnings {
+  std::string Text;
+  void Attach(TXPGDocBase& ADoc) {
+    ADoc.Errors()->SetOnError([this](TXpgPErrors* AErrors) {
+      Text += U8(AErrors->LastErrorText());
+      Text += "\n";
+    });
+  }
+};
+
+// The test name of a case of a parameterised suite whose parameter has a
+// Name text.
+struct TXpgCaseName {
+  template <class TInfo>
+  std::string operator()(const TInfo& AInfo) const {
+    std::string name;
+    for (const char* p = AInfo.param.Name; *p; ++p)
+      name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    return name;
+  }
+};
+
+}  // namespace xls::test
