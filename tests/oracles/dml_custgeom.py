@@ -1,9 +1,12 @@
-"""Oracle of the custom geometry round trip, with python3-lxml.
+"""Oracle of the geometry round trip, with python3-lxml.
 
-    dml_custgeom.py extract PACKAGE OUTDIR
-        writes every a:custGeom element of the package's drawing parts as a
-        document of its own (custGeom_<n>.xml) and prints their paths, one a
-        line;
+    dml_custgeom.py extract PACKAGE OUTDIR [NAME ...]
+        writes every DrawingML element of those local names (custGeom when
+        none is given) of the drawing and chart parts of the package, or of
+        every .xlsx and .xlsm package below it when PACKAGE is a folder, as a
+        document of its own (<name>_<n>.xml) and prints their paths, one a
+        line; a package that is no readable zip, and a part that is no
+        well-formed XML, are passed over;
     dml_custgeom.py compare FIRST SECOND
         prints "same" when the two documents have the same infoset, else the
         first difference.
@@ -22,19 +25,39 @@ from lxml import etree
 MAIN = "http://schemas.openxmlformats.org/drawingml/2006/main"
 
 
-def extract(package, outdir):
+def packages(path):
+    if not os.path.isdir(path):
+        return [path]
+    found = []
+    for folder, _, files in os.walk(path):
+        found.extend(os.path.join(folder, f) for f in files if f.endswith((".xlsx", ".xlsm")))
+    return sorted(found)
+
+
+def parts(package):
+    try:
+        with zipfile.ZipFile(package) as z:
+            for name in sorted(z.namelist()):
+                if name.endswith(".xml") and name.startswith(("xl/drawings/", "xl/charts/")):
+                    try:
+                        yield etree.fromstring(z.read(name))
+                    except (etree.XMLSyntaxError, zipfile.BadZipFile, ValueError, OSError):
+                        continue
+    except (zipfile.BadZipFile, OSError):
+        return
+
+
+def extract(package, outdir, names):
     n = 0
-    with zipfile.ZipFile(package) as z:
-        for name in sorted(z.namelist()):
-            if not (name.startswith("xl/drawings/") and name.endswith(".xml")):
-                continue
-            root = etree.fromstring(z.read(name))
-            for element in root.iter("{%s}custGeom" % MAIN):
-                n += 1
-                path = os.path.join(outdir, "custGeom_%d.xml" % n)
-                with open(path, "wb") as f:
-                    f.write(etree.tostring(element, xml_declaration=True, encoding="UTF-8", standalone=True))
-                print(path)
+    for p in packages(package):
+        for root in parts(p):
+            for local in names:
+                for element in root.iter("{%s}%s" % (MAIN, local)):
+                    n += 1
+                    path = os.path.join(outdir, "%s_%d.xml" % (local, n))
+                    with open(path, "wb") as f:
+                        f.write(etree.tostring(element, xml_declaration=True, encoding="UTF-8", standalone=True))
+                    print(path)
 
 
 def infoset(element):
@@ -66,8 +89,8 @@ def compare(first, second):
 
 
 def main(argv):
-    if len(argv) == 3 and argv[0] == "extract":
-        extract(argv[1], argv[2])
+    if len(argv) >= 3 and argv[0] == "extract":
+        extract(argv[1], argv[2], argv[3:] or ["custGeom"])
     elif len(argv) == 3 and argv[0] == "compare":
         compare(argv[1], argv[2])
     else:
