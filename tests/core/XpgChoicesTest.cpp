@@ -14,7 +14,6 @@
 namespace xls::choices_test {
 
 using namespace xls::xpgchoice;
-using test::TXpgWarnings;
 using test::XpgLoad;
 
 // The part without its declaration and the writer's line breaks.
@@ -22,14 +21,7 @@ std::string Saved(TXPGDocument& ADoc) {
   return test::XpgSavedFlat(ADoc);
 }
 
-struct TCase {
-  const char* Name;
-  const char* In;
-  const char* Out;
-  const char* Warnings;
-};
-
-const TCase kCases[] = {
+const test::TXpgCase kCases[] = {
     {"mixed kinds keep their document order, around the fields before and after",
      R"(<path w="4"><note x="9" y="9"/><close/><arcTo r="wd2" ang="0" sweep="5400000"/><moveTo><pt x="0" y="h"/></moveTo>)"
      R"(<curveTo><pt x="1" y="2"/><pt x="3" y="4"/></curveTo><close/><head x="l" y="t"/><arcTo r="1" ang="2"/></path>)",
@@ -63,20 +55,10 @@ const TCase kCases[] = {
      R"(<path><arcTo r="0" ang="0" /></path>)", ""},
 };
 
-class XpgChoicesCase : public testing::TestWithParam<TCase> {};
+class XpgChoicesCase : public testing::TestWithParam<test::TXpgCase> {};
 
 TEST_P(XpgChoicesCase, ReadsAndWritesBack) {
-  const TCase& c = GetParam();
-  TXPGDocChoices doc;
-  TXpgWarnings warnings;
-  warnings.Attach(doc);
-  XpgLoad(doc, c.In);
-  const std::string first = Saved(doc);
-  EXPECT_EQ(first, c.Out) << c.Name;
-  EXPECT_EQ(warnings.Text, c.Warnings) << c.Name;
-  TXPGDocChoices again;
-  XpgLoad(again, first);
-  EXPECT_EQ(Saved(again), first) << c.Name;
+  test::XpgExpectRoundTrip<TXPGDocChoices>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XpgChoicesCase, testing::ValuesIn(kCases), test::TXpgCaseName());

@@ -32,19 +32,14 @@ std::string Snippet(std::string_view AXml) {
   return xml;
 }
 
+constexpr std::string_view kNsDeclaration = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+
 // The written snippet as one line, without the namespace declaration.
 std::string Saved(TXPGDocument& ADoc) {
-  return test::XpgSavedFlat(ADoc, "xmlns:a=\"" + std::string(kMainNs) + "\"");
+  return test::XpgSavedFlat(ADoc, kNsDeclaration);
 }
 
-struct TCase {
-  const char* Name;
-  const char* In;
-  const char* Out;
-  const char* Warnings = "";
-};
-
-const TCase kCases[] = {
+const test::TXpgCase kCases[] = {
     {"a preset keeps an empty adjust list", R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)",
      R"(<a:prstGeom prst="rect" ><a:avLst/></a:prstGeom>)"},
     {"a preset without adjust list", R"(<a:prstGeom prst="rect"/>)", R"(<a:prstGeom prst="rect" />)"},
@@ -105,20 +100,10 @@ const TCase kCases[] = {
      R"(</mc:AlternateContent><a:lnTo><a:pt x="0" y="0" /></a:lnTo></a:path></a:pathLst></a:custGeom>)"},
 };
 
-class GeometryCase : public testing::TestWithParam<TCase> {};
+class GeometryCase : public testing::TestWithParam<test::TXpgCase> {};
 
 TEST_P(GeometryCase, ReadsAndWritesBack) {
-  const TCase& c = GetParam();
-  TXPGDocGeometrySnippets doc;
-  TXpgWarnings warnings;
-  warnings.Attach(doc);
-  XpgLoad(doc, Snippet(c.In));
-  const std::string first = Saved(doc);
-  EXPECT_EQ(first, c.Out) << c.Name;
-  EXPECT_EQ(warnings.Text, c.Warnings) << c.Name;
-  TXPGDocGeometrySnippets again;
-  XpgLoad(again, Snippet(first));
-  EXPECT_EQ(Saved(again), first) << c.Name;
+  test::XpgExpectRoundTrip<TXPGDocGeometrySnippets>(GetParam(), kNsDeclaration, &Snippet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GeometryCase, testing::ValuesIn(kCases), test::TXpgCaseName());
