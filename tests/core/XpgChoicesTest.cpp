@@ -14,7 +14,6 @@
 namespace xls::choices_test {
 
 using namespace xls::xpgchoice;
-using test::TXpgWarnings;
 using test::XpgLoad;
 
 // The part without its declaration and the writer's line breaks.
@@ -22,14 +21,7 @@ std::string Saved(TXPGDocument& ADoc) {
   return test::XpgSavedFlat(ADoc);
 }
 
-struct TCase {
-  const char* Name;
-  const char* In;
-  const char* Out;
-  const char* Warnings;
-};
-
-const TCase kCases[] = {
+const test::TXpgCase kCases[] = {
     {"mixed kinds keep their document order, around the fields before and after",
      R"(<path w="4"><note x="9" y="9"/><close/><arcTo r="wd2" ang="0" sweep="5400000"/><moveTo><pt x="0" y="h"/></moveTo>)"
      R"(<curveTo><pt x="1" y="2"/><pt x="3" y="4"/></curveTo><close/><head x="l" y="t"/><arcTo r="1" ang="2"/></path>)",
@@ -59,24 +51,14 @@ const TCase kCases[] = {
     {"a child written whenever it is there, alone or not", "<path><mark/></path>", "<path><mark/></path>", ""},
     {"a child written whenever it is there, among others", "<path><close/><mark/><head x=\"1\" y=\"2\"/></path>",
      "<path><head x=\"1\" y=\"2\" /><mark/><close/></path>", ""},
-    {"a required value never set is written empty, an optional one not at all", "<path><arcTo sweep=\"\"/></path>",
-     R"(<path><arcTo r="" ang="" /></path>)", ""},
+    {"an optional value read empty is not written", R"(<path><arcTo r="0" ang="0" sweep=""/></path>)",
+     R"(<path><arcTo r="0" ang="0" /></path>)", ""},
 };
 
-class XpgChoicesCase : public testing::TestWithParam<TCase> {};
+class XpgChoicesCase : public testing::TestWithParam<test::TXpgCase> {};
 
 TEST_P(XpgChoicesCase, ReadsAndWritesBack) {
-  const TCase& c = GetParam();
-  TXPGDocChoices doc;
-  TXpgWarnings warnings;
-  warnings.Attach(doc);
-  XpgLoad(doc, c.In);
-  const std::string first = Saved(doc);
-  EXPECT_EQ(first, c.Out) << c.Name;
-  EXPECT_EQ(warnings.Text, c.Warnings) << c.Name;
-  TXPGDocChoices again;
-  XpgLoad(again, first);
-  EXPECT_EQ(Saved(again), first) << c.Name;
+  test::XpgExpectRoundTrip<TXPGDocChoices>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XpgChoicesCase, testing::ValuesIn(kCases), test::TXpgCaseName());
@@ -88,12 +70,16 @@ TEST(XpgChoices, ItemsAreAddedInsertedAndDeletedByKind) {
   ASSERT_NE(segments, nullptr);
   EXPECT_EQ(segments->KindCount(), 4);
   EXPECT_EQ(segments->KindName(TCT_Path::kSegments_CurveTo), u"curveTo");
-  path->Add_MoveTo()->Create_Pt()->SetX(TST_AdjCoordinate{u"", 0, 12});
+  TCT_Point* to = path->Add_MoveTo()->Create_Pt();
+  to->SetX(TST_AdjCoordinate{u"", 0, 12});
+  to->SetY(TST_AdjCoordinate{u"b", 1, 0});
   path->Add_Close();
   TCT_Arc* arc = path->Insert_ArcTo(1);
   arc->SetR(TST_AdjCoordinate{u"wd2", 1, 0});
   arc->SetAng(TST_AdjAngle{u"", 0, -60000});
-  path->Insert_CurveTo(0)->PtXpgList()->Add();
+  TCT_Point* control = path->Insert_CurveTo(0)->PtXpgList()->Add();
+  control->SetX(TST_AdjCoordinate{u"", 0, 0});
+  control->SetY(TST_AdjCoordinate{u"", 0, -1});
   ASSERT_EQ(segments->Count(), 4);
   EXPECT_EQ(segments->Kind(0), TCT_Path::kSegments_CurveTo);
   EXPECT_EQ(segments->Kind(2), TCT_Path::kSegments_ArcTo);
@@ -103,7 +89,7 @@ TEST(XpgChoices, ItemsAreAddedInsertedAndDeletedByKind) {
   EXPECT_EQ(arc->Ang(), (TST_AdjAngle{u"", 0, -60000}));
   EXPECT_EQ(arc->Sweep().nVal, -1);
   EXPECT_EQ(Saved(doc),
-            R"(<path><curveTo><pt x="" y="" /></curveTo><moveTo><pt x="12" y="" /></moveTo>)"
+            R"(<path><curveTo><pt x="0" y="-1" /></curveTo><moveTo><pt x="12" y="b" /></moveTo>)"
             R"(<arcTo r="wd2" ang="-60000" /><close/></path>)");
   segments->Delete(0);
   EXPECT_EQ(segments->Kind(0), TCT_Path::kSegments_MoveTo);

@@ -3,6 +3,8 @@
 // XML text, the part it writes as one line, the reports it gathers, and
 // readable names of table-driven cases.
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -47,6 +49,34 @@ struct TXpgWarnings {
     });
   }
 };
+
+// A case of a table-driven XML-in/XML-out test: the text read, the part
+// written (as XpgSavedFlat gives it), the reports.
+struct TXpgCase {
+  const char* Name;
+  const char* In;
+  const char* Out;
+  const char* Warnings = "";
+};
+
+// Reads ACase.In (made a part by AWrap when given), expects the written part
+// and the reports of the case, and that what was written reads back to the
+// same.
+template <class TDoc>
+void XpgExpectRoundTrip(const TXpgCase& ACase, std::string_view ADropAttribute = {},
+                        std::string (*AWrap)(std::string_view) = nullptr) {
+  const auto part = [&](std::string_view AXml) { return AWrap ? AWrap(AXml) : std::string(AXml); };
+  TDoc doc;
+  TXpgWarnings warnings;
+  warnings.Attach(doc);
+  XpgLoad(doc, part(ACase.In));
+  const std::string first = XpgSavedFlat(doc, ADropAttribute);
+  EXPECT_EQ(first, ACase.Out) << ACase.Name;
+  EXPECT_EQ(warnings.Text, ACase.Warnings) << ACase.Name;
+  TDoc again;
+  XpgLoad(again, part(first));
+  EXPECT_EQ(XpgSavedFlat(again, ADropAttribute), first) << ACase.Name;
+}
 
 // The test name of a case of a parameterised suite whose parameter has a
 // Name text.
