@@ -114,6 +114,19 @@ class Extractor:
         if node.get("maxOccurs") is not None:
             props["max"] = node.get("maxOccurs")
 
+    def declaration(self, node, props, keys):
+        """An element's or attribute's reference, or its name and type, then the
+        settings named by keys."""
+        if node.get("ref"):
+            props["ref"] = self.qname(node.get("ref"))
+        else:
+            props["name"] = node.get("name")
+            if node.get("type"):
+                props["type"] = self.qname(node.get("type"))
+        for k in keys:
+            if node.get(k) is not None:
+                props[k] = node.get(k)
+
     def children(self, node):
         return [c for c in node if isinstance(c.tag, str) and local(c.tag) != "annotation"]
 
@@ -121,15 +134,7 @@ class Extractor:
         kind = local(node.tag)
         props = {}
         if kind == "element":
-            if node.get("ref"):
-                props["ref"] = self.qname(node.get("ref"))
-            else:
-                props["name"] = node.get("name")
-                if node.get("type"):
-                    props["type"] = self.qname(node.get("type"))
-            for k in ("default", "fixed", "form"):
-                if node.get(k) is not None:
-                    props[k] = node.get(k)
+            self.declaration(node, props, ("default", "fixed", "form"))
             self.occurs(node, props)
             self.emit(depth, "element", props)
             self.inline_type(node, depth + 1)
@@ -155,15 +160,7 @@ class Extractor:
         kind = local(node.tag)
         props = {}
         if kind == "attribute":
-            if node.get("ref"):
-                props["ref"] = self.qname(node.get("ref"))
-            else:
-                props["name"] = node.get("name")
-                if node.get("type"):
-                    props["type"] = self.qname(node.get("type"))
-            for k in ("use", "default", "fixed", "form"):
-                if node.get(k) is not None:
-                    props[k] = node.get(k)
+            self.declaration(node, props, ("use", "default", "fixed", "form"))
             self.emit(depth, "attribute", props)
             self.inline_type(node, depth + 1)
         elif kind == "attributeGroup":
