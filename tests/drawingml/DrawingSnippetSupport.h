@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Stream.h"
 #include "platform/Unicode.h"
+#include "support/XpgModelTestSupport.h"
 #include "workbook/core/XpgBase.h"
 
 namespace xls::test {
@@ -50,20 +50,12 @@ public:
   // AContent read into a fresh document.
   void Read(std::string_view AContent) {
     Reset();
-    std::string text = "<" + FRoot + " " + FNamespaces + ">";
-    text += AContent;
-    text += "</" + FRoot + ">";
-    TMemoryStream stream(text);
-    FDoc->LoadFromStream(stream);
+    XpgLoad(*FDoc, "<" + FRoot + " " + FNamespaces + ">" + std::string(AContent) + "</" + FRoot + ">");
   }
 
   // The document's fragment as written.
   std::string Write() {
-    TMemoryStream stream;
-    FDoc->SaveToStream(stream);
-    std::string text(stream.Bytes());
-    std::erase(text, '\r');
-    std::erase(text, '\n');
+    std::string text = XpgSavedFlat(*FDoc);
     for (size_t at; (at = text.find(" />")) != std::string::npos;) text.erase(at, 1);
     for (size_t at; (at = text.find("\" >")) != std::string::npos;) text.erase(at + 1, 1);
     const size_t open = text.find("<" + FRoot);
