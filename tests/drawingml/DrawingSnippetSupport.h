@@ -61,11 +61,16 @@ public:
   std::string Write() {
     TMemoryStream stream;
     FDoc->SaveToStream(stream);
-    std::string text(stream.Bytes());
-    std::erase(text, '\r');
-    std::erase(text, '\n');
-    for (size_t at; (at = text.find(" />")) != std::string::npos;) text.erase(at, 1);
-    for (size_t at; (at = text.find("\" >")) != std::string::npos;) text.erase(at + 1, 1);
+    std::string text;
+    const std::string_view bytes = stream.Bytes();
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\r' || c == '\n') continue;
+      const bool endOfTag = i + 1 < bytes.size() && (bytes[i + 1] == '>' || bytes.substr(i + 1, 2) == "/>");
+      if (c == ' ' && endOfTag && !text.empty() && text.back() == '"') continue;
+      text += c;
+    }
     const size_t open = text.find("<" + FRoot);
     if (open == std::string::npos) return "(no document element) " + text;
     const size_t start = text.find('>', open);

@@ -1,8 +1,11 @@
 #include "workbook/core/XpgBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/CaseMap.h"
 #include "platform/Exception.h"
@@ -305,6 +308,86 @@ void TXPGBase::Clear() {
       case xnkValueList: FValueLists[f.Slot]->Clear(); break;
       case xnkRaw: FRaws[f.Slot]->Clear(); break;
       default: break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+namespace {
+
+// A kept element with everything inside it (without recursion: kept
+// content may nest as deep as the file did).
+void CopyAnyElement(const TXPGAnyElement& ASource, TXPGAnyElement& ATarget) {
+  std::vector<std::pair<const TXPGAnyElement*, TXPGAnyElement*>> todo{{&ASource, &ATarget}};
+  while (!todo.empty()) {
+    const auto [from, to] = todo.back();
+    todo.pop_back();
+    to->SetElementName(from->ElementName());
+    to->SetContent(from->Content());
+    for (int32_t i = 0; i < from->AttributeCount(); ++i) to->AddAttribute(from->AttributeName(i), from->AttributeValue(i));
+    for (int32_t i = 0; i < from->Count(); ++i) todo.emplace_back(from->Items(i), to->Add(std::u16string()));
+  }
+}
+
+void CopyValueList(const TBaseXpgList& ASource, TBaseXpgList& ATarget) {
+  ATarget.Clear();
+  if (const auto* texts = dynamic_cast<const TStringXpgList*>(&ASource)) {
+    auto& target = static_cast<TStringXpgList&>(ATarget);
+    for (int32_t i = 0; i < texts->Count(); ++i) target.Add(texts->Items(i));
+    return;
+  }
+  if (ASource.Count() > 0) ATarget.SetDelimitedText(ASource.GetDelimitedText());
+}
+
+}  // namespace
+
+void TXPGBase::Assign(const TXPGBase& ASource) {
+  if (&ASource == this) return;
+  if (ASource.FDesc != FDesc)
+    throw EXLSException("Can not assign a " + std::string(ASource.FDesc->Name) + " to a " + std::string(FDesc->Name));
+  Clear();
+  const TXpgClassDesc& d = *FDesc;
+  for (uint16_t i = 0; i < d.StringSlots; ++i) FStrings[i] = ASource.FStrings[i];
+  for (uint16_t i = 0; i < d.ScalarSlots; ++i) FScalars[i] = ASource.FScalars[i];
+  if (FPresent) std::copy_n(ASource.FPresent.get(), size_t(d.StringSlots) + d.ScalarSlots, FPresent.get());
+  FChanged = true;
+  FAssigneds = ASource.FAssigneds;
+  FReadField = ASource.FReadField;
+  for (const auto& f : d.Attributes)
+    if (f.Node == xnkValueList) CopyValueList(*ASource.FValueLists[f.Slot], *FValueLists[f.Slot]);
+  for (const auto& f : d.Children) {
+    switch (f.Node) {
+      case xnkElement:
+      case xnkGroup:
+        if (const TXPGBase* from = ASource.FElements[f.Slot].get()) {
+          std::unique_ptr<TXPGBase>& to = FElements[f.Slot];
+          if (!to) to.reset(f.Class->New(FOwner));
+          to->Assign(*from);
+        }
+        break;
+      case xnkList:
+        if (const TXPGBaseObjectList* from = ASource.FLists[f.Slot].get()) {
+          std::unique_ptr<TXPGBaseObjectList>& to = FLists[f.Slot];
+          if (!to) to.reset(f.Class->NewList(FOwner));
+          for (int32_t i = 0; i < from->Count(); ++i) to->AddItem()->Assign(*from->GetItems(i));
+        }
+        break;
+      case xnkValueList: CopyValueList(*ASource.FValueLists[f.Slot], *FValueLists[f.Slot]); break;
+      case xnkRaw: {
+        const TXPGAnyElements& from = *ASource.FRaws[f.Slot];
+        for (int32_t i = 0; i < from.Count(); ++i) CopyAnyElement(*from.Items(i), *FRaws[f.Slot]->Add(std::u16string()));
+        break;
+      }
+      default: break;
+    }
+  }
+  if (ASource.FKept) {
+    FKept = std::make_unique<std::vector<TKept>>();
+    for (const TKept& k : *ASource.FKept) {
+      FKept->push_back({k.Field, k.Count, std::make_unique<TXPGAnyElement>()});
+      CopyAnyElement(*k.Node, *FKept->back().Node);
     }
   }
 }

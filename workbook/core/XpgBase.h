@@ -124,6 +124,11 @@ public:
   virtual void Write(TXpgWriteXML& AWriter);
   // Queues the attributes for the element's tag, in schema order.
   virtual void WriteAttributes(TXpgWriteXML& AWriter);
+  // Makes this element a copy of ASource, an element of the same class
+  // (EXLSException otherwise): values, children, lists and the content kept
+  // raw; what it held before is gone. Hand-written state is copied by
+  // overrides, which call this first.
+  virtual void Assign(const TXPGBase& ASource);
 
   // Elements kept raw that stood among the children where the schema has no
   // field for them (alternate content, unknown elements kept by a wildcard

@@ -193,8 +193,9 @@ void TXPGColorTransformBase::SetAsDouble(std::u16string_view AName, double AValu
   SetAsInteger(AName, static_cast<int32_t>(rounded));
 }
 
-void TXPGColorTransformBase::Assign(const TEG_ColorTransform& ASource) {
-  FItems = ASource.FItems;
+void TXPGColorTransformBase::Assign(const TXPGBase& ASource) {
+  TXPGBase::Assign(ASource);  // raises for another class
+  FItems = static_cast<const TXPGColorTransformBase&>(ASource).FItems;
 }
 
 uint32_t TXPGColorTransformBase::Apply(uint32_t AARGB) const {
