@@ -75,10 +75,6 @@ TEST(TDrawingColors, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
       {"enumeration and hexadecimal texts in another case are written in the schema's",
        "<a:clr><a:schemeClr val=\"ACCENT1\"/><a:srgbClr val=\"ff80a0\"/><a:prstClr val=\"DKBLUE\"/></a:clr>",
        "<a:clr><a:srgbClr val=\"FF80A0\"/><a:schemeClr val=\"accent1\"/><a:prstClr val=\"dkBlue\"/></a:clr>"},
-      {"an enumeration text outside the schema leaves the value unset",
-       "<a:clr><a:schemeClr val=\"purple\"><a:lumMod val=\"50000\"/></a:schemeClr></a:clr>",
-       "<a:clr><a:schemeClr><a:lumMod val=\"50000\"/></a:schemeClr></a:clr>",
-       {"Row 0: Unknown Attribute val \"purple\""}},
       {"an unknown transform is dropped, the others stay in order",
        "<a:clr><a:srgbClr val=\"FF0000\"><a:lumMod val=\"1\"/><a:foo val=\"1\"/><a:lumOff val=\"2\"/>"
        "</a:srgbClr></a:clr>",
@@ -102,6 +98,15 @@ TEST(TDrawingColors, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
        "</a:ext><a:ext uri=\"{X}\"><x:a xmlns:x=\"urn:x\"><x:b>text</x:b></x:a></a:ext></a:extLst>",
        nullptr},
   });
+}
+
+TEST(TDrawingColors, AnEnumerationTextOutsideTheSchemaLeavesTheValueUnset) {
+  TSnippet snippet;
+  snippet.Read("<a:clr><a:schemeClr val=\"purple\"><a:lumMod val=\"50000\"/></a:schemeClr></a:clr>");
+  EXPECT_EQ(snippet.Reports(), std::vector<std::string>{"Row 0: Unknown Attribute val \"purple\""});
+  const TCT_SchemeColor& colour = *snippet.Doc().Snippet()->Clr()->A_EG_ColorChoice()->SchemeClr();
+  EXPECT_TRUE(XpgEnumText(kTST_SchemeColorVal, colour.Val()).empty()) << "unset, not an ordinal of the type";
+  EXPECT_EQ(colour.ColorTransform()->Count(), 1) << "the rest of the element is read";
 }
 
 TEST(TDrawingColors, FillsComeBackInSchemaOrderWithEveryAlternativeRead) {
