@@ -37,6 +37,7 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
       {"class TCT_A\n  attr x int\n  value x int\n", "property X of TCT_A twice"},
       {"class TCT_A\n  attr x int\n  attr x string\n", "Bad.xpg:6: attribute x twice"},
       {"class TCT_A\n  child b TCT_A lazy\n", "Bad.xpg:5: unknown option lazy"},
+      {"class TCT_A\n  list b TCT_A presence\n", "Bad.xpg:5: unknown option presence"},
       {"enum TST_E ste\n  a\n  b\nclass TCT_A\n  attr e TST_E default=c\n", "Bad.xpg:8: c is no value of TST_E"},
       {"enum TST_E ste\n  a\n  A\n", "repeated identifier in TST_E"},
       {"class TCT_A\n  values v TST_E\nenum TST_E ste\n  a\n", "no value list of enumerations"},

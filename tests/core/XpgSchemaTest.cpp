@@ -296,6 +296,31 @@ TEST(XpgSchema, ClearReturnsToTheCreatedState) {
   EXPECT_FALSE(choice->HasI());
 }
 
+// A copy holds the source's values, children, lists, value lists and raw
+// and alternate content, in place of what it held.
+TEST(XpgSchema, ACopyWritesWhatTheSourceWrites) {
+  const std::string xml =
+      R"(<sheet name="a" title="t" count="-3" size="7" big="-9000000000" huge="18446744073709551615" visible="0" )"
+      R"(ratio="0.25" when="2020-01-02T03:04:05" colour="blue" rgb="FF00FF00" r:id="rId1"><note>n</note>)"
+      R"(<level>0</level><tint>green</tint><header align="square">h</header><frame width="5"/><empty/>)"
+      R"(<choice><b>0</b></choice><self name="inner"><row r="9"/></self><row r="1"><c ref="A1">x y</c><c/></row>)"
+      R"(<row r="2"/><col min="1"><c>z</c></col><tag>one two</tag><tag>three</tag><num>-5</num><yes>1</yes>)"
+      R"(<real>2.5</real><word>4294967295</word><memo>m</memo><hint>h</hint><extLst><ext uri="u"><x a="1">t</x>)"
+      R"(</ext></extLst><mc:AlternateContent><mc:Choice Requires="x"><q/></mc:Choice></mc:AlternateContent></sheet>)";
+  TXPGDocTest source;
+  Load(source, xml);
+  const std::string expected = Save(source);
+  for (const char* part : {"<real>2.5</real>", "<word>4294967295</word>", "ref=\"A1\" >x y</c>",
+                           "<tag>one two</tag>", "<x a=\"1\" >t</x>", "<mc:Choice Requires=\"x\" >", "name=\"inner\""})
+    EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
+  TXPGDocTest target;
+  Load(target, R"(<sheet name="b" count="4"><footer>f</footer><row r="7"/><tag>old</tag><memo>old</memo></sheet>)");
+  target.Sheet()->Assign(*source.Sheet());
+  EXPECT_EQ(Save(target), expected);
+  EXPECT_EQ(Save(source), expected) << "the source is unchanged";
+  EXPECT_THROW(target.Sheet()->Assign(*source.Sheet()->Header()), EXLSException);
+}
+
 // Values with nothing to decode are taken as they stand, the others decoded;
 // both give the same values. A Clear after a second load, or after setting
 // values, still returns every value to its default.

@@ -75,10 +75,6 @@ TEST(TDrawingColors, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
       {"enumeration and hexadecimal texts in another case are written in the schema's",
        "<a:clr><a:schemeClr val=\"ACCENT1\"/><a:srgbClr val=\"ff80a0\"/><a:prstClr val=\"DKBLUE\"/></a:clr>",
        "<a:clr><a:srgbClr val=\"FF80A0\"/><a:schemeClr val=\"accent1\"/><a:prstClr val=\"dkBlue\"/></a:clr>"},
-      {"an enumeration text outside the schema leaves the value unset",
-       "<a:clr><a:schemeClr val=\"purple\"><a:lumMod val=\"50000\"/></a:schemeClr></a:clr>",
-       "<a:clr><a:schemeClr><a:lumMod val=\"50000\"/></a:schemeClr></a:clr>",
-       {"Row 0: Unknown Attribute val \"purple\""}},
       {"an unknown transform is dropped, the others stay in order",
        "<a:clr><a:srgbClr val=\"FF0000\"><a:lumMod val=\"1\"/><a:foo val=\"1\"/><a:lumOff val=\"2\"/>"
        "</a:srgbClr></a:clr>",
@@ -102,6 +98,15 @@ TEST(TDrawingColors, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
        "</a:ext><a:ext uri=\"{X}\"><x:a xmlns:x=\"urn:x\"><x:b>text</x:b></x:a></a:ext></a:extLst>",
        nullptr},
   });
+}
+
+TEST(TDrawingColors, AnEnumerationTextOutsideTheSchemaLeavesTheValueUnset) {
+  TSnippet snippet;
+  snippet.Read("<a:clr><a:schemeClr val=\"purple\"><a:lumMod val=\"50000\"/></a:schemeClr></a:clr>");
+  EXPECT_EQ(snippet.Reports(), std::vector<std::string>{"Row 0: Unknown Attribute val \"purple\""});
+  const TCT_SchemeColor& colour = *snippet.Doc().Snippet()->Clr()->A_EG_ColorChoice()->SchemeClr();
+  EXPECT_TRUE(XpgEnumText(kTST_SchemeColorVal, colour.Val()).empty()) << "unset, not an ordinal of the type";
+  EXPECT_EQ(colour.ColorTransform()->Count(), 1) << "the rest of the element is read";
 }
 
 TEST(TDrawingColors, FillsComeBackInSchemaOrderWithEveryAlternativeRead) {
@@ -151,6 +156,24 @@ TEST(TDrawingColors, FillsComeBackInSchemaOrderWithEveryAlternativeRead) {
       {"shape properties keep their fill and extension content",
        "<a:spPr><a:prstGeom prst=\"rect\"/><a:noFill/><a:extLst><a:ext uri=\"{U}\"/></a:extLst></a:spPr>", nullptr},
   });
+}
+
+// Hostile sizes: many transforms on one colour, deep content inside a
+// transform; all read in one pass and written back, nothing lost unreported.
+TEST(TDrawingColors, ManyTransformsAndDeepContentAreReadInBoundedTime) {
+  std::string transforms;
+  for (int i = 0; i < 10000; ++i) transforms += "<a:" + std::string(i % 2 ? "lumMod" : "gray") + (i % 2 ? " val=\"" + std::to_string(i) + "\"/>" : "/>");
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<x:d>";
+  for (int i = 0; i < 5000; ++i) deep += "</x:d>";
+  TSnippet snippet;
+  snippet.Read("<a:clr xmlns:x=\"urn:x\"><a:srgbClr val=\"FF0000\">" + transforms + "<a:tint val=\"1\">" + deep +
+               "</a:tint></a:srgbClr></a:clr>");
+  EXPECT_EQ(snippet.Reports(), std::vector<std::string>{"Row 0: Unknown Element x:d"});
+  const TEG_ColorTransform& t = *snippet.Doc().Snippet()->Clr()->A_EG_ColorChoice()->SrgbClr()->ColorTransform();
+  ASSERT_EQ(t.Count(), 10001);
+  EXPECT_EQ(t.Values(9999), 9999);
+  EXPECT_EQ(snippet.Write(), "<a:clr><a:srgbClr val=\"FF0000\">" + transforms + "<a:tint val=\"1\"/></a:srgbClr></a:clr>");
 }
 
 // ---- Building fills and colours through the model ------------------------------------------------
@@ -298,6 +321,32 @@ TEST(TDrawingColors, PackedScRgbAndHslValues) {
   EXPECT_EQ(hsl.Lum(), 48);
   EXPECT_EQ(hsl.HSL(), 0x102030u);
   EXPECT_EQ(snippet.Write(), "<a:clr><a:hslClr hue=\"16\" sat=\"32\" lum=\"48\"/></a:clr>");
+}
+
+// A copy is the source's content, whatever the target held: fills and
+// colours with their transforms, extension content and alternate content
+// kept raw.
+TEST(TDrawingColors, ACopyWritesWhatTheSourceWrites) {
+  const std::string source =
+      "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"accent1\"><a:gray/>"
+      "<a:lumMod val=\"75000\"/><a:lumMod val=\"90000\"/></a:schemeClr></a:gs><a:gs pos=\"100000\">"
+      "<a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:gs></a:gsLst><a:path path=\"circle\">"
+      "<a:fillToRect l=\"50000\"/></a:path><a:tileRect/></a:gradFill>"
+      "<a:pattFill prst=\"cross\"><a:fgClr><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:fgClr></a:pattFill>"
+      "<a:clr><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"x\"><x:c xmlns:x=\"urn:x\"/></mc:Choice><mc:Fallback><a:srgbClr val=\"00FF00\"/>"
+      "</mc:Fallback></mc:AlternateContent><a:prstClr val=\"navy\"><a:alpha val=\"1\"/></a:prstClr></a:clr>"
+      "<a:extLst><a:ext uri=\"{U}\"><x:a xmlns:x=\"urn:x\" v=\"1\"><x:b>t</x:b></x:a></a:ext></a:extLst>";
+  TSnippet from;
+  from.Read(source);
+  ASSERT_EQ(from.Reports(), std::vector<std::string>());
+  TSnippet to;
+  to.Read("<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:clr><a:hslClr hue=\"1\" sat=\"2\" lum=\"3\">"
+          "<a:tint val=\"5\"/></a:hslClr></a:clr>");
+  to.Doc().Snippet()->Assign(*from.Doc().Snippet());
+  EXPECT_EQ(to.Write(), source);
+  EXPECT_EQ(from.Write(), source) << "the source is unchanged";
+  EXPECT_THROW(to.Doc().Snippet()->Fill()->Assign(*to.Doc().Snippet()->Clr()), EXLSException);
 }
 
 TEST(TDrawingColors, RelativeRectangleValues) {

@@ -90,6 +90,23 @@ TEST(TDrawingDocument, APictureIsUsedOnceForEveryAnchorThatShowsIt) {
   EXPECT_EQ(store.Images().Count(), 0);
 }
 
+TEST(TDrawingDocument, ACopiedAnchorShowsTheSamePictureAndCountsAUse) {
+  TXLSErrorManager errors;
+  TXc12GraphicManager store(&errors);
+  TXPGDocXLSXDrawing doc(&store);
+  TXc12GraphicImage* image = StorePicture(store);
+  TCT_TwoCellAnchor* first = doc.TwoCellAnchors().Add(1, 2, 3, 4);
+  ShowPicture(*first, image);
+  TCT_TwoCellAnchor* copy = doc.TwoCellAnchors().Add();
+  copy->Assign(*first);
+  EXPECT_EQ(AnchorImage(*copy), image);
+  EXPECT_EQ(copy->To_()->Row(), 4);
+  EXPECT_EQ(image->RefCount(), 2);
+  doc.TwoCellAnchors().Delete(0);
+  EXPECT_EQ(image->RefCount(), 1);
+  EXPECT_THROW(copy->Assign(*copy->From()), EXLSException) << "another class";
+}
+
 TEST(TDrawingDocument, APictureIsWrittenOnlyIntoAPackage) {
   TXLSErrorManager errors;
   TXc12GraphicManager store(&errors);

@@ -73,7 +73,7 @@ RESERVED = {
     # members of TXPGBase
     "Owner", "Desc", "ElementCount", "AttributeCount", "Assigneds", "SetAssigneds", "Available", "Assigned",
     "Tag", "SetTag", "CheckAssigned", "HandleElement", "AssignAttributes", "EndChild", "Clear", "Write",
-    "WriteAttributes", "KeptElementCount", "KeptElement", "HandleChild", "RootAttributes", "Root",
+    "WriteAttributes", "Assign", "KeptElementCount", "KeptElement", "HandleChild", "RootAttributes", "Root",
     "RootElement", "Reader", "Writer", "Errors",
 }
 

@@ -1,8 +1,11 @@
 #include "workbook/core/XpgBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/CaseMap.h"
 #include "platform/Exception.h"

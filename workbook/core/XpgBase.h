@@ -136,7 +136,8 @@ public:
   // copies of the items of its lists, of its kept raw XML and alternate
   // content, appended to what this element holds. Assigning an element to a
   // new one makes an element that writes the same. EXLSException for an
-  // element of another class.
+  // element of another class. Hand-written state is copied by overrides,
+  // which call this first.
   virtual void Assign(const TXPGBase& ASource);
 
   // Elements kept raw that stood among the children where the schema has no

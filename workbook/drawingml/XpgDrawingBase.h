@@ -48,6 +48,8 @@ public:
 
   TXc12GraphicImage* Image() const { return FImage; }
   void SetImage(TXc12GraphicImage* AValue) { FImage = AValue; }
+  // A copy shows the same picture, which counts one use more.
+  void Assign(const TXPGBase& ASource) override;
 
 private:
   TXc12GraphicImage* FImage = nullptr;

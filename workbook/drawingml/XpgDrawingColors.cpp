@@ -8,6 +8,7 @@
 
 #include "gen/workbook/drawingml/XpgDrawingCommon.h"
 #include "platform/Exception.h"
+#include "platform/Unicode.h"
 
 namespace xls::drawingml {
 
@@ -193,8 +194,9 @@ void TXPGColorTransformBase::SetAsDouble(std::u16string_view AName, double AValu
   SetAsInteger(AName, static_cast<int32_t>(rounded));
 }
 
-void TXPGColorTransformBase::Assign(const TEG_ColorTransform& ASource) {
-  FItems = ASource.FItems;
+void TXPGColorTransformBase::Assign(const TXPGBase& ASource) {
+  TXPGBase::Assign(ASource);  // raises for another class
+  FItems = static_cast<const TXPGColorTransformBase&>(ASource).FItems;
 }
 
 uint32_t TXPGColorTransformBase::Apply(uint32_t AARGB) const {
@@ -222,12 +224,27 @@ uint32_t TXPGColorTransformBase::Apply(uint32_t AARGB) const {
 }
 
 bool TXPGColorTransformBase::ReadTransform(TXPGReader& AReader) {
-  const std::u16string& name = AReader.QName();
-  if (!name.starts_with(kMainPrefix)) return false;
-  const int32_t kind = TransformKind(std::u16string_view(name).substr(kMainPrefix.size()));
-  if (kind < 0) return false;
-  FItems.push_back({static_cast<uint8_t>(kind), false, 0});
-  return true;
+  // Found by the name's hash and confirmed by its bytes, as the generated
+  // classes find their children, so that no name is built while reading.
+  struct TKey {
+    std::string QName;
+    uint32_t Hash;
+  };
+  static const std::array<TKey, kTransformCount> keys = [] {
+    std::array<TKey, kTransformCount> out;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const std::string local = U8(kTransforms[i].Name);
+      out[i] = {"a:" + local, XmlNameHashB("a", local)};
+    }
+    return out;
+  }();
+  const uint32_t hash = AReader.QNameHashB();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].Hash != hash || !AReader.QNameIs(keys[i].QName)) continue;
+    FItems.push_back({static_cast<uint8_t>(i), false, 0});
+    return true;
+  }
+  return false;
 }
 
 TXPGBase* TXPGColorTransformBase::HandleElement(TXPGReader& AReader) {

@@ -52,7 +52,7 @@ public:
   void SetAsDouble(std::u16string_view AName, double AValue);
 
   // The entries of ASource in place of these.
-  void Assign(const TEG_ColorTransform& ASource);
+  void Assign(const TXPGBase& ASource) override;
 
   // AARGB (alpha in bits 24-31, red in 16-23, green in 8-15, blue in 0-7)
   // after the hue, saturation and luminance transforms, in list order:
