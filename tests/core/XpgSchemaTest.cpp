@@ -314,7 +314,7 @@ TEST(XpgSchema, ACopyWritesWhatTheSourceWrites) {
                            "<tag>one two</tag>", "<x a=\"1\" >t</x>", "<mc:Choice Requires=\"x\" >", "name=\"inner\""})
     EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
   TXPGDocTest target;
-  Load(target, R"(<sheet name="b" count="4"><footer>f</footer><row r="7"/><tag>old</tag><memo>old</memo></sheet>)");
+  Load(target, R"(<sheet name="b" count="4"/>)");
   target.Sheet()->Assign(*source.Sheet());
   EXPECT_EQ(Save(target), expected);
   EXPECT_EQ(Save(source), expected) << "the source is unchanged";

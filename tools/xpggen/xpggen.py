@@ -990,6 +990,8 @@ def emit_source(model, r):
             flags.append("xcfMarker")
         if c.is_root:
             flags.append("xcfRoot")
+        if c.opts.get("choice"):
+            flags.append("xcfChoice")
         strings, scalars, elements, lists, value_lists, raws, choices = c.slots
         if c.is_root or c.opts.get("group"):
             new_list = "nullptr"

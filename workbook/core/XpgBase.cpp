@@ -852,6 +852,8 @@ void TXPGBase::Assign(const TXPGBase& ASource) {
   if (&ASource == this) return;
   if (ASource.FDesc != FDesc)
     throw EXLSException("Can not assign " + std::string(ASource.FDesc->Name) + " to " + std::string(FDesc->Name));
+  // A choice holds one alternative: the one copied replaces whichever is here.
+  if (FDesc->Flags & xcfChoice) Clear();
   for (uint16_t i = 0; i < FDesc->StringSlots; ++i) FStrings[i] = ASource.FStrings[i];
   for (uint16_t i = 0; i < FDesc->ScalarSlots; ++i) FScalars[i] = ASource.FScalars[i];
   if (FPresent)

@@ -134,7 +134,8 @@ public:
   // values; its single children, each into the child held here (created
   // when absent; a child absent in ASource leaves the one here unchanged);
   // copies of the items of its lists, of its kept raw XML and alternate
-  // content, appended to what this element holds. Assigning an element to a
+  // content, appended to what this element holds (a choice group takes the
+  // source's alternative in place of its own). Assigning an element to a
   // new one makes an element that writes the same. EXLSException for an
   // element of another class. Hand-written state is copied by overrides,
   // which call this first.

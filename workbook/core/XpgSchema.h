@@ -76,7 +76,8 @@ enum : uint8_t {
 enum : uint8_t {
   xcfContent = 1,  // the element has simple content (text), in the last string slot
   xcfMarker = 2,   // an element type without data: present means written
-  xcfRoot = 4      // the pseudo-element above the document element
+  xcfRoot = 4,     // the pseudo-element above the document element
+  xcfChoice = 8    // a group of alternatives of which one is held: a copy holds the source's only
 };
 
 // How an enumeration text that the type does not know is read.
