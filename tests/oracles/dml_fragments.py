@@ -2,14 +2,16 @@
 """Cuts the DrawingML fragments out of the drawing and chart parts of .xlsx
 packages, for the fragment round trip.
 
-  dml_fragments.py OUTDIR LABEL=PACKAGE...
+  dml_fragments.py [--kinds KIND,...] [--themes] OUTDIR LABEL=PACKAGE...
 
 Every drawing part (xl/drawings/*.xml: sheet drawings and chart user
 shapes) and chart part (xl/charts/*.xml) of each package is searched for the
-fragments of the kinds below; only the outermost are taken (a picture in a
-group is part of the group's fragment). Each fragment is written to
-OUTDIR/NNNNN.xml as a document of its own, its element carrying every
-namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
+fragments of the kinds below, or of those --kinds names (such as
+a:ln,a:scene3d; prefixes a, xdr, c, cdr); only the outermost are taken (a
+picture in a group is part of the group's fragment). With --themes the
+theme parts (xl/theme/*.xml: the line, effect and 3-D styles) are searched
+too. Each fragment is written to OUTDIR/NNNNN.xml as a document of its own,
+its element carrying every namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
 file, kind, package label, part, path (the elements from the part's root,
 with their positions among same-named siblings). The counts per kind go to
 stdout; a part that is not well-formed XML is listed there as such.
@@ -22,6 +24,7 @@ import zipfile
 from lxml import etree
 
 NS = {
+    'a': 'http://schemas.openxmlformats.org/drawingml/2006/main',
     'xdr': 'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing',
     'c': 'http://schemas.openxmlformats.org/drawingml/2006/chart',
     'cdr': 'http://schemas.openxmlformats.org/drawingml/2006/chartDrawing',
@@ -34,6 +37,7 @@ for _prefix, _names in (('xdr', ('sp', 'pic', 'cxnSp', 'grpSp')), ('c', ('spPr',
         KINDS[(NS[_prefix], _name)] = '%s:%s' % (_prefix, _name)
 
 PART = re.compile(r'^xl/(drawings|charts)/[^/]+\.xml$')
+PART_OR_THEME = re.compile(r'^xl/(drawings|charts|theme)/[^/]+\.xml$')
 # Parts bigger than this are not searched (a package is read whole into
 # memory otherwise); the count says so.
 MAX_PART = 64 << 20
@@ -87,9 +91,22 @@ def standalone(element):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == '--kinds':
+        KINDS.clear()
+        for kind in args[1].split(','):
+            prefix, _, local = kind.partition(':')
+            if prefix not in NS or not local:
+                sys.exit('unknown kind %s' % kind)
+            KINDS[(NS[prefix], local)] = kind
+        args = args[2:]
+    parts = PART
+    if args[:1] == ['--themes']:
+        parts = PART_OR_THEME
+        args = args[1:]
+    if len(args) < 1:
         sys.exit(__doc__)
-    out = sys.argv[1]
+    out = args[0]
     os.makedirs(out, exist_ok=True)
     prefixes = {u: p for p, u in NS.items()}
     prefixes['http://schemas.openxmlformats.org/drawingml/2006/main'] = 'a'
@@ -98,7 +115,7 @@ def main():
     rows = []
     problems = []
     parser = etree.XMLParser(resolve_entities=False, no_network=True, huge_tree=False)
-    for arg in sys.argv[2:]:
+    for arg in args[1:]:
         label, _, path = arg.partition('=')
         try:
             package = zipfile.ZipFile(path)
@@ -107,7 +124,7 @@ def main():
             continue
         with package:
             for info in sorted(package.infolist(), key=lambda i: i.filename):
-                if not PART.match(info.filename):
+                if not parts.match(info.filename):
                     continue
                 if info.file_size > MAX_PART:
                     problems.append('%s %s: part too large (%d bytes)' % (label, info.filename, info.file_size))

@@ -1,0 +1,98 @@
+#pragma once
+// The packages whose DrawingML the round-trip tests read: the corpus's, a
+// committed fixture, and packages made at test time by python3-xlsxwriter
+// and LibreOffice from committed scripts and documents. The made ones are
+// kept in a cache folder named after their inputs, so that they are made
+// once and not on every run.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace xls::test {
+
+struct TDmlPackage {
+  std::string Label;
+  std::filesystem::path Path;
+};
+
+struct TDmlPackages {
+  std::vector<TDmlPackage> Packages;
+  std::vector<std::string> Absent;  // sources of packages this run lacks
+};
+
+// The folder of the fixture packages: a new one whenever one of their
+// inputs changes.
+inline std::filesystem::path DmlFixtureCache() {
+  std::string stamp;
+  for (const std::filesystem::path& input :
+       {OraclesDir() / "make_dml_xlsxwriter.py", SourceDir() / "tests/fixtures/dml/shapes.fods"})
+    stamp += ReadFileBytes(input);
+  char name[32];
+  std::snprintf(name, sizeof(name), "%016zx", std::hash<std::string>{}(stamp));
+  return std::filesystem::path(XLS_DML_FIXTURE_CACHE) / name;
+}
+
+// A fixture package, made by AMake unless a run before made it.
+inline bool DmlFixture(const std::filesystem::path& APackage, const std::function<bool()>& AMake) {
+  if (std::filesystem::exists(APackage)) return true;
+  std::filesystem::create_directories(APackage.parent_path());
+  return AMake() && std::filesystem::exists(APackage);
+}
+
+// Every package at hand, and what is missing. In CI every source but the
+// corpus must be there: the test fails otherwise.
+inline TDmlPackages DmlPackages() {
+  TDmlPackages found;
+  if (HaveCorpus()) {
+    for (const std::string& p : CorpusPackages()) found.Packages.push_back({p, CorpusDir() / p});
+  } else {
+    found.Absent.push_back("the corpus (" + CorpusDir().string() + ")");
+  }
+  found.Packages.push_back(
+      {"fixtures/drawings/shared_picture.xlsx", SourceDir() / "tests/fixtures/drawings/shared_picture.xlsx"});
+
+  const std::filesystem::path cache = DmlFixtureCache();
+  const std::filesystem::path xlsxwriter = cache / "xlsxwriter" / "dml_xlsxwriter.xlsx";
+  if (HavePythonModule("xlsxwriter") &&
+      DmlFixture(xlsxwriter, [&] { return RunOracle("make_dml_xlsxwriter.py", {xlsxwriter.string()}).ExitCode == 0; }))
+    found.Packages.push_back({"xlsxwriter", xlsxwriter});
+  else
+    found.Absent.push_back("the python3-xlsxwriter package");
+  const std::filesystem::path loShapes = cache / "lo-shapes" / "shapes.xlsx";
+  const std::filesystem::path loResaved = cache / "lo-resaved" / "dml_xlsxwriter.xlsx";
+  if (HaveLibreOffice()) {
+    // The committed document's shapes as LibreOffice writes them, and the
+    // xlsxwriter package's charts, text boxes and pictures as LibreOffice
+    // writes them back.
+    if (DmlFixture(loShapes, [&] {
+          return ConvertWithLibreOffice({(SourceDir() / "tests/fixtures/dml/shapes.fods").string()}, "xlsx",
+                                        loShapes.parent_path(), 300);
+        }))
+      found.Packages.push_back({"libreoffice/shapes.fods", loShapes});
+    else
+      found.Absent.push_back("LibreOffice's conversion of shapes.fods");
+    if (std::filesystem::exists(xlsxwriter) && DmlFixture(loResaved, [&] {
+          return ConvertWithLibreOffice({xlsxwriter.string()}, "xlsx", loResaved.parent_path(), 300);
+        }))
+      found.Packages.push_back({"libreoffice/xlsxwriter", loResaved});
+    else
+      found.Absent.push_back("LibreOffice's conversion of the xlsxwriter package");
+  } else {
+    found.Absent.push_back("LibreOffice (soffice)");
+  }
+  if (InCI() && found.Absent.size() > (HaveCorpus() ? 0u : 1u)) {
+    std::string what;
+    for (const std::string& a : found.Absent) what += " " + a + ";";
+    ADD_FAILURE() << "missing sources of packages:" << what << " (CI must have them: see scripts/install-deps)";
+  }
+  return found;
+}
+
+}  // namespace xls::test
