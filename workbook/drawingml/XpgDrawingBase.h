@@ -49,6 +49,11 @@ public:
   TXc12GraphicImage* Image() const { return FImage; }
   void SetImage(TXc12GraphicImage* AValue) { FImage = AValue; }
 
+  // The generic copy, and the source's picture: a copy that shows a
+  // picture it did not show before is one more use of it. A source without
+  // picture leaves the binding here as it is.
+  void Assign(const TXPGBase& ASource) override;
+
 private:
   TXc12GraphicImage* FImage = nullptr;
 };
