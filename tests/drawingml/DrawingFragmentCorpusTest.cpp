@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingFixturePackages.h"
 #include "support/KnownDifferences.h"
 #include "support/TestSupport.h"
 
@@ -30,30 +31,6 @@ const fs::path kKnownDifferences = "tests/drawingml/fragment-known-differences.t
 const fs::path kNotCovered = "tests/drawingml/fragment-kinds-not-covered.tsv";
 const fs::path kDefaults = "tests/drawingml/dml-attribute-defaults.tsv";
 
-struct TPackage {
-  std::string Label;
-  fs::path Path;
-};
-
-// The folder of the fixture packages made from the committed scripts and
-// documents: a new one whenever one of them changes, so that the packages
-// are made once and not on every run.
-fs::path FixtureCache() {
-  std::string stamp;
-  for (const fs::path& input : {OraclesDir() / "make_dml_xlsxwriter.py", SourceDir() / "tests/fixtures/dml/shapes.fods"})
-    stamp += ReadFileBytes(input);
-  char name[32];
-  std::snprintf(name, sizeof(name), "%016zx", std::hash<std::string>{}(stamp));
-  return fs::path(XLS_DML_FIXTURE_CACHE) / name;
-}
-
-// A fixture package, made by AMake into ADir unless a run before made it.
-bool Fixture(const fs::path& APackage, const std::function<bool()>& AMake) {
-  if (fs::exists(APackage)) return true;
-  fs::create_directories(APackage.parent_path());
-  return AMake() && fs::exists(APackage);
-}
-
 std::string Quoted(const std::vector<std::string>& AWords) {
   std::string line;
   for (const std::string& w : AWords) line += " " + ShellQuote(w);
@@ -62,49 +39,10 @@ std::string Quoted(const std::vector<std::string>& AWords) {
 
 TEST(DrawingFragmentRoundTrip, EveryFragmentOfACoveredKindComesBackOrIsAKnownDifference) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
-  std::vector<TPackage> packages;
-  std::vector<std::string> absent;  // sources of fragments this run lacks
-  if (HaveCorpus()) {
-    for (const std::string& p : CorpusPackages()) packages.push_back({p, CorpusDir() / p});
-  } else {
-    absent.push_back("the corpus (" + CorpusDir().string() + ")");
-  }
-  packages.push_back({"fixtures/drawings/shared_picture.xlsx", SourceDir() / "tests/fixtures/drawings/shared_picture.xlsx"});
-
-  const fs::path cache = FixtureCache();
-  const fs::path xlsxwriter = cache / "xlsxwriter" / "dml_xlsxwriter.xlsx";
-  if (HavePythonModule("xlsxwriter") &&
-      Fixture(xlsxwriter, [&] { return RunOracle("make_dml_xlsxwriter.py", {xlsxwriter.string()}).ExitCode == 0; }))
-    packages.push_back({"xlsxwriter", xlsxwriter});
-  else
-    absent.push_back("the python3-xlsxwriter package");
-  const fs::path loShapes = cache / "lo-shapes" / "shapes.xlsx";
-  const fs::path loResaved = cache / "lo-resaved" / "dml_xlsxwriter.xlsx";
-  if (HaveLibreOffice()) {
-    // The committed document's shapes as LibreOffice writes them, and the
-    // xlsxwriter package's charts, text boxes and pictures as LibreOffice
-    // writes them back.
-    if (Fixture(loShapes, [&] {
-          return ConvertWithLibreOffice({(SourceDir() / "tests/fixtures/dml/shapes.fods").string()}, "xlsx",
-                                        loShapes.parent_path(), 300);
-        }))
-      packages.push_back({"libreoffice/shapes.fods", loShapes});
-    else
-      absent.push_back("LibreOffice's conversion of shapes.fods");
-    if (fs::exists(xlsxwriter) && Fixture(loResaved, [&] {
-          return ConvertWithLibreOffice({xlsxwriter.string()}, "xlsx", loResaved.parent_path(), 300);
-        }))
-      packages.push_back({"libreoffice/xlsxwriter", loResaved});
-    else
-      absent.push_back("LibreOffice's conversion of the xlsxwriter package");
-  } else {
-    absent.push_back("LibreOffice (soffice)");
-  }
-  if (InCI() && absent.size() > (HaveCorpus() ? 0u : 1u)) {
-    std::string what;
-    for (const std::string& a : absent) what += " " + a + ";";
-    FAIL() << "missing sources of fragments:" << what << " (CI must have them: see scripts/install-deps)";
-  }
+  const TDrawingPackages sources = DrawingPackages();
+  if (const std::string missing = MissingInCI(sources); !missing.empty()) FAIL() << missing;
+  const std::vector<TPackage>& packages = sources.Packages;
+  const std::vector<std::string>& absent = sources.Absent;
 
   // The fragments, with their count per kind.
   const fs::path work = MakeTempDir("dml_fragments");
