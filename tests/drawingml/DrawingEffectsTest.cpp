@@ -12,6 +12,7 @@
 
 #include "DrawingSnippetSupport.h"
 #include "gen/tests/drawingml/XpgEffectsSnippets.h"
+#include "platform/Exception.h"
 #include "workbook/model/Xc12GraphicManager.h"
 
 namespace xls::effects_test {
@@ -205,6 +206,36 @@ TEST(TDrawingEffects, ACopiedPictureReferenceShowsThePictureAndCountsTheUse) {
 
   to->SetImage(nullptr);  // written without a picture store
   EXPECT_EQ(target.Write(), std::string(effects) + effects + "<a:grayscl/>");
+}
+
+}  // namespace xls::effects_test
+
+namespace xls::effects_test {
+
+// Containers nest without a bound in the schema: a file nested beyond what
+// the reader takes is reported, and what was read is copied and written
+// without exhausting the stack.
+TEST(TDrawingEffects, DeeplyNestedContainersAreReportedNotACrash) {
+  for (const char* level : {"<a:cont>", "<a:alphaMod><a:cont>"}) {
+    SCOPED_TRACE(level);
+    const std::string close = std::string(level) == "<a:cont>" ? "</a:cont>" : "</a:cont></a:alphaMod>";
+    std::string xml;
+    for (int i = 0; i < 12000; ++i) xml += level;
+    xml += "<a:blur rad=\"1\"/>";
+    for (int i = 0; i < 12000; ++i) xml += close;
+    test::TDrawingSnippet<TDoc> snippet("a:effectDag");
+    bool reported = false;
+    try {
+      snippet.Read(xml);
+      reported = !snippet.Reports().empty();
+    } catch (const EXLSException& e) {
+      reported = std::string(e.what()).find("nested deeper") != std::string::npos;
+    }
+    EXPECT_TRUE(reported);
+    test::TDrawingSnippet<TDoc> copy("a:effectDag");
+    if (TCT_EffectContainer* dag = snippet.Doc().EffectDag()) copy.Doc().Root()->Create_EffectDag()->Assign(*dag);
+    EXPECT_FALSE(copy.Write().empty());
+  }
 }
 
 }  // namespace xls::effects_test
