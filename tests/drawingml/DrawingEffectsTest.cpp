@@ -119,6 +119,8 @@ TEST(TDrawingEffects, APictureKeepsItsEffectsInDocumentOrder) {
        "<a:alphaMod><a:cont><a:alphaFloor/></a:cont></a:alphaMod><a:hsl lum=\"5\"/><a:tint amt=\"-3\"/>"
        "<a:extLst><a:ext uri=\"{BEBA8EAE-BF5A-486C-A8C5-ECC9F3942E4B}\"><x:any xmlns:x=\"urn:x\"/></a:ext></a:extLst>",
        nullptr},
+      {"a picture fill's blip whose only effect holds no data", "a:blipFill", "<a:blip><a:grayscl/></a:blip>",
+       nullptr},
       {"a picture fill's blip; its relationship id is written only for a bound picture", "a:blipFill",
        "<a:blip r:embed=\"rId1\" cstate=\"print\"><a:alphaModFix amt=\"40000\"/><a:blur rad=\"2\"/></a:blip>"
        "<a:stretch><a:fillRect/></a:stretch>",
