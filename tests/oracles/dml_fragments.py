@@ -90,32 +90,20 @@ def standalone(element):
     return etree.tostring(copy, xml_declaration=True, encoding='UTF-8', standalone=True)
 
 
-def main():
-    args = sys.argv[1:]
-    if len(args) >= 2 and args[0] == '--kinds':
-        KINDS.clear()
-        for kind in args[1].split(','):
-            prefix, _, local = kind.partition(':')
-            if prefix not in NS or not local:
-                sys.exit('unknown kind %s' % kind)
-            KINDS[(NS[prefix], local)] = kind
-        args = args[2:]
-    parts = PART
-    if args[:1] == ['--themes']:
-        parts = PART_OR_THEME
-        args = args[1:]
-    if len(args) < 1:
-        sys.exit(__doc__)
-    out = args[0]
+def cut(out, packages, found, kind_of_element, kinds, parts=PART):
+    """Writes the elements that found(root) yields in the parts of packages
+    (LABEL=PATH texts) whose names match parts (the drawing and chart parts
+    unless told) to out, with index.tsv, and prints the counts of kinds
+    (kind_of_element names an element's kind) and the problems."""
     os.makedirs(out, exist_ok=True)
     prefixes = {u: p for p, u in NS.items()}
     prefixes['http://schemas.openxmlformats.org/drawingml/2006/main'] = 'a'
     prefixes['http://schemas.openxmlformats.org/markup-compatibility/2006'] = 'mc'
-    counts = {k: 0 for k in sorted(set(KINDS.values()))}
+    counts = {k: 0 for k in kinds}
     rows = []
     problems = []
     parser = etree.XMLParser(resolve_entities=False, no_network=True, huge_tree=False)
-    for arg in args[1:]:
+    for arg in packages:
         label, _, path = arg.partition('=')
         try:
             package = zipfile.ZipFile(path)
@@ -134,13 +122,13 @@ def main():
                 except (etree.XMLSyntaxError, zipfile.BadZipFile, OSError) as e:
                     problems.append('%s %s: not read (%s)' % (label, info.filename, e))
                     continue
-                for element in fragments(root):
+                for element in found(root):
                     steps = [step(e, prefixes) for e in reversed(list(element.iterancestors()))]
                     steps.append(step(element, prefixes))
                     name = '%05d.xml' % len(rows)
                     with open(os.path.join(out, name), 'wb') as f:
                         f.write(standalone(element))
-                    kind = kind_of(element)
+                    kind = kind_of_element(element)
                     counts[kind] += 1
                     rows.append('\t'.join((name, kind, label, info.filename, '/' + '/'.join(steps))))
     with open(os.path.join(out, 'index.tsv'), 'w', encoding='utf-8') as f:
@@ -149,6 +137,25 @@ def main():
         print('%s\t%d' % (kind, count))
     for p in problems:
         print('problem\t%s' % p)
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == '--kinds':
+        KINDS.clear()
+        for kind in args[1].split(','):
+            prefix, _, local = kind.partition(':')
+            if prefix not in NS or not local:
+                sys.exit('unknown kind %s' % kind)
+            KINDS[(NS[prefix], local)] = kind
+        args = args[2:]
+    parts = PART
+    if args[:1] == ['--themes']:
+        parts = PART_OR_THEME
+        args = args[1:]
+    if len(args) < 1:
+        sys.exit(__doc__)
+    cut(args[0], args[1:], fragments, kind_of, sorted(set(KINDS.values())), parts)
 
 
 if __name__ == '__main__':

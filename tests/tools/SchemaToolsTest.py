@@ -254,6 +254,32 @@ class SchemaToolsTest(unittest.TestCase):
                 self.assertIn(key, keys)
                 self.assertGreater(failures, 0)
 
+    def test_an_ordered_choice_list_stands_for_a_repeated_choice(self):
+        leaf = "class TCT_Leaf\n  attr val TST_Mode\nclass TEG_Pick group\n  child left TCT_Leaf\n"
+        keys, unmet, failures = self.check(leaf + "class TCT_Box\n  child first TCT_Leaf\n"
+                                           "  choices Items x TCT_Leaf y TCT_Leaf\n  raw *\n")
+        self.assertEqual((keys, failures), (set(), 0))
+        cases = [
+            # (what the list gets wrong, its class, the key reported)
+            ("alternatives out of schema order", "class TCT_Box\n  choices Items y TCT_Leaf x TCT_Leaf\n",
+             ("TCT_Box", "order:x")),
+            ("a choice that does not repeat", "class TCT_Box\n  choices Items left TCT_Leaf right TCT_Leaf\n",
+             ("TCT_Box", "choices:Items")),
+            ("elements of different compositors", "class TCT_Box\n  choices Items first TCT_Leaf x TCT_Leaf\n",
+             ("TCT_Box", "choices:Items")),
+            ("an element the type does not have", "class TCT_Box\n  choices Items x TCT_Leaf z TCT_Leaf\n",
+             ("TCT_Box", "child:z")),
+            ("an alternative of the wrong type", "class TCT_Box\n  choices Items x TCT_Leaf y TCT_Box\n",
+             ("TCT_Box", "type:y")),
+            ("the list before a field the schema puts first",
+             "class TCT_Box\n  choices Items x TCT_Leaf\n  child first TCT_Leaf\n", ("TCT_Box", "order:first")),
+        ]
+        for what, body, key in cases:
+            with self.subTest(what):
+                keys, unmet, failures = self.check(leaf + body)
+                self.assertIn(key, keys)
+                self.assertGreater(failures, 0)
+
     def test_known_differences_waive_only_their_case_and_must_be_met(self):
         subset = "enum TST_Mode stm\n  one\n  three\n"
         waiver = "TST_Mode\tvalues-subset:2\tfixture: two values only\n"

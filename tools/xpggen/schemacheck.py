@@ -33,11 +33,12 @@ from xpgmaps import ModelError  # noqa: E402
 class Entry:
     """A place of a schema type's content model: an element, a group or a wildcard."""
 
-    def __init__(self, kind, name, prefix, type_ref, key, in_group):
+    def __init__(self, kind, name, prefix, type_ref, key, in_group, repeated=None):
         self.kind, self.name, self.prefix = kind, name, prefix
         self.type_ref = type_ref      # (schema, local name) of the element's type, or None
         self.key = key                # document order: a tuple of positions
         self.in_group = in_group      # reached through a group reference
+        self.repeated = repeated      # key of the innermost repeated choice or group holding it, or None
 
     def qualified(self):
         return "%s:%s" % (self.prefix, self.name) if self.prefix else self.name
@@ -65,7 +66,12 @@ class Checker:
 
     # -- the schema side ----------------------------------------------------
 
-    def content(self, schema, nodes, key, out, in_group, depth=0):
+    @staticmethod
+    def repeats(node):
+        hi = node.occurs()[1]
+        return hi is None or hi > 1
+
+    def content(self, schema, nodes, key, out, in_group, depth=0, repeated=None):
         if depth > 32:
             raise xsddata.DataError("%s: groups nest too deep" % schema.name)
         for i, n in enumerate(nodes):
@@ -76,18 +82,19 @@ class Checker:
                     decl = s2.elements.get(name) if s2 else None
                     type_ref = self.schemas.resolve(s2, decl.get("type")) if decl is not None and decl.get("type") \
                         else None
-                    out.append(Entry("element", name, s2.prefix if s2 else "?", type_ref, k, in_group))
+                    out.append(Entry("element", name, s2.prefix if s2 else "?", type_ref, k, in_group, repeated))
                 else:
                     type_ref = self.schemas.resolve(schema, n.get("type")) if n.get("type") else None
-                    out.append(Entry("element", n.get("name"), schema.prefix, type_ref, k, in_group))
+                    out.append(Entry("element", n.get("name"), schema.prefix, type_ref, k, in_group, repeated))
             elif n.kind in ("sequence", "choice", "all"):
-                self.content(schema, n.children, k, out, in_group, depth + 1)
+                inner = k if n.kind == "choice" and self.repeats(n) else repeated
+                self.content(schema, n.children, k, out, in_group, depth + 1, inner)
             elif n.kind == "group":
                 s2, name = self.schemas.resolve(schema, n.get("ref"))
-                out.append(Entry("group", name, s2.prefix if s2 else "?", (s2, name), k, in_group))
+                out.append(Entry("group", name, s2.prefix if s2 else "?", (s2, name), k, in_group, repeated))
                 group = s2.groups.get(name) if s2 else None
                 if group is not None:
-                    self.content(s2, group.children, k, out, True, depth + 1)
+                    self.content(s2, group.children, k, out, True, depth + 1, k if self.repeats(n) else repeated)
             elif n.kind == "any":
                 out.append(Entry("any", "*", "", None, k, in_group))
             elif n.kind in ("complexContent-extension", "complexContent-restriction"):
@@ -273,6 +280,9 @@ class Checker:
         for f in c.children:
             if f.node == "raw" and f.name == "*":
                 continue
+            if f.node == "choices":
+                last, last_name = self.check_choices(model, c, type_name, f, entries, classes, order, last, last_name)
+                continue
             if f.node == "group":
                 cls = classes.get(f.type_name)
                 want = self.schema_type_name(cls) if cls is not None else None
@@ -305,6 +315,41 @@ class Checker:
                             "of %s is %s" % (label, last_name, type_name, order))
             else:
                 last, last_name = e.key, label
+
+    def check_choices(self, model, c, type_name, f, entries, classes, order, last, last_name):
+        """An ordered-choice list: its alternatives are the elements of one
+        repeated choice (or repeated group) of the type, named in schema
+        order; answers the place and label after it."""
+        places = []
+        for alt in f.alternatives:
+            written = xpggen.element_name(model, alt.name)
+            prefix, _, name = written.rpartition(":")
+            match = [e for e in entries if e.kind == "element" and e.name == name]
+            if not match:
+                self.report(f.where, c.name, "child:" + alt.name, "%s is not in %s (%s)" % (written, type_name, order))
+                continue
+            after = [e for e in match if e.key >= last]
+            e = after[0] if after else match[0]
+            if prefix != e.prefix:
+                self.report(f.where, c.name, "prefix:" + alt.name, "element %s should be %s" % (written, e.qualified()))
+            if e.type_ref:
+                self.check_child_type(alt, classes, e.type_ref, c.name)
+            if places and e.key < places[-1][0].key:
+                self.report(f.where, c.name, "order:" + alt.name, "choices %s: %s stands after %s; the order of %s "
+                            "is %s" % (f.prop, written, places[-1][1], type_name, order))
+            places.append((e, written))
+        if not places:
+            return last, last_name
+        held = {e.repeated for e, _ in places}
+        if None in held or len(held) != 1:
+            self.report(f.where, c.name, "choices:" + f.prop, "choices %s: its elements are not the alternatives of "
+                        "one repeated choice of %s (%s)" % (f.prop, type_name, order))
+        first = min(e.key for e, _ in places)
+        if first < last:
+            self.report(f.where, c.name, "order:" + f.prop, "choices %s stands after %s; the order of %s is %s" % (
+                f.prop, last_name, type_name, order))
+            return last, last_name
+        return max(e.key for e, _ in places), "choices " + f.prop
 
     def check_enum(self, e, model_schemas):
         name = "ST_" + e.name[4:] if e.name.startswith("TST_") else None

@@ -952,8 +952,10 @@ void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
     if (f.Node != xnkElement) continue;
     if (f.Flags & xffPrimary) primary = &f;
     TXPGBase* element = FElements[f.Slot].get();
-    if (element && element->Assigned()) {
-      WriteChildElement(AWriter, element, f.WName, false);
+    // A document element marked presence is written whenever it exists,
+    // also when it holds nothing (an empty effect list is a value).
+    if (element && (element->Assigned() || (f.Flags & xffPresence))) {
+      WriteChildElement(AWriter, element, f.WName, (f.Flags & xffPresence) != 0);
       written = true;
     }
   }

@@ -51,6 +51,11 @@ public:
   // A copy shows the same picture, which counts one use more.
   void Assign(const TXPGBase& ASource) override;
 
+  // The generic copy, and the source's picture: a copy that shows a
+  // picture it did not show before is one more use of it. A source without
+  // picture leaves the binding here as it is.
+  void Assign(const TXPGBase& ASource) override;
+
 private:
   TXc12GraphicImage* FImage = nullptr;
 };

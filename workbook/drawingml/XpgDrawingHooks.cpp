@@ -71,6 +71,14 @@ void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
   }
 }
 
+void TXPGDrawingBlipBase::Assign(const TXPGBase& ASource) {
+  TXPGBase::Assign(ASource);  // raises for an element of another class
+  TXc12GraphicImage* image = static_cast<const TXPGDrawingBlipBase&>(ASource).Image();
+  if (!image || image == FImage) return;
+  FImage = image;
+  image->IncRefCount();
+}
+
 // ---- The two-cell anchors -------------------------------------------------------------------------
 
 TCT_TwoCellAnchor* TCT_TwoCellAnchorXpgList::Add() { return Add(0, 0, 0, 0); }
