@@ -48,9 +48,6 @@ public:
 
   TXc12GraphicImage* Image() const { return FImage; }
   void SetImage(TXc12GraphicImage* AValue) { FImage = AValue; }
-  // A copy shows the same picture, which counts one use more.
-  void Assign(const TXPGBase& ASource) override;
-
   // The generic copy, and the source's picture: a copy that shows a
   // picture it did not show before is one more use of it. A source without
   // picture leaves the binding here as it is.

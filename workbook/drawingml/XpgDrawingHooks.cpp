@@ -39,13 +39,6 @@ TXc12GraphicImage* AnchorImage(const TCT_TwoCellAnchor& AAnchor) {
 
 // ---- a:blip ---------------------------------------------------------------------------------------
 
-void TXPGDrawingBlipBase::Assign(const TXPGBase& ASource) {
-  TXPGBase::Assign(ASource);  // raises for another class
-  if (&ASource == this) return;
-  FImage = static_cast<const TXPGDrawingBlipBase&>(ASource).FImage;
-  if (FImage) FImage->IncRefCount();
-}
-
 int32_t TCT_Blip::CheckAssigned() {
   // The relationship id is made by the save from the bound picture; the
   // one read is not data of its own.
