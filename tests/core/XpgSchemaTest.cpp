@@ -415,6 +415,62 @@ TEST(XpgSchema, DeepNestingIsBounded) {
   EXPECT_NE(out.find("<k/>"), std::string::npos);
 }
 
+// Declarations that inner elements make are not written back where they
+// stood (a modelled element writes only the attributes it models): what
+// the written part uses must still be declared. lxml parses the part (an
+// undeclared prefix fails) and compares the namespace and local name of
+// every element and attribute with the part that was read.
+TEST(XpgSchema, InnerDeclarationsStayDeclaredWhenWritten) {
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::vector<std::string> cases = {
+      // Alternate content kept whole under a modelled element that declares
+      // the prefixes it uses (in names and in Requires).
+      "<sheet name=\"s\"><row r=\"1\" xmlns:foo=\"urn:foo\" xmlns:m=\"" + mc +
+          "\"><m:AlternateContent><m:Choice Requires=\"foo\"><foo:c foo:x=\"1\"/></m:Choice>"
+          "<m:Fallback><c ref=\"A1\"/></m:Fallback></m:AlternateContent><c ref=\"B1\"/></row></sheet>",
+      // An extension list whose content uses prefixes of two modelled
+      // ancestors, one of them rebinding a prefix of the document element.
+      "<sheet name=\"s\" xmlns:x=\"urn:outer\"><self name=\"t\" xmlns:x=\"urn:inner\" xmlns:y=\"urn:y\">"
+      "<extLst><x:ext y:v=\"1\"><x:deep/></x:ext></extLst></self><extLst><x:ext/></extLst></sheet>",
+      // A known namespace declared inside, under another prefix, used by a
+      // modelled attribute: written under its usual prefix.
+      "<sheet name=\"s\"><self name=\"t\" xmlns:rel=\"" + rel + "\" rel:id=\"rId7\"/></sheet>",
+      // A default namespace declared inside, kept by a wildcard.
+      "<any id=\"1\"><z xmlns=\"urn:z\"><w/></z></any>",
+  };
+  std::vector<std::string> args;
+  for (const std::string& xml : cases) {
+    TXPGDocTest doc;
+    Load(doc, xml);
+    args.push_back(xml);
+    args.push_back(Save(doc));
+  }
+  const test::TCommandResult oracle = test::RunPython(R"(
+import sys
+from lxml import etree
+def names(xml):
+  out = []
+  for el in etree.fromstring(xml.encode()).iter():
+    out.append(el.tag)
+    out.extend(sorted(el.attrib.keys()))
+  return out
+args = sys.argv[1:]
+for i in range(0, len(args), 2):
+  try:
+    read, written = names(args[i]), names(args[i + 1])
+  except etree.XMLSyntaxError as e:
+    print("case", i // 2, "not well-formed:", e)
+    continue
+  if read != written: print("case", i // 2, read, written)
+)",
+                                                      args);
+  ASSERT_EQ(oracle.ExitCode, 0);
+  EXPECT_EQ(oracle.Output, "");
+  EXPECT_NE(args[5].find("xmlns:r=\"" + rel + "\""), std::string::npos) << args[5];
+}
+
 TEST(XpgSchema, ReaderFailuresPropagate) {
   const char* bad[] = {"<sheet><row></sheet>", "<sheet name=\"a>", "<sheet>", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sheet/>"};
   for (const char* xml : bad) {

@@ -1,5 +1,6 @@
 #include "workbook/core/XpgBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -740,6 +741,16 @@ TXPGBase* TXPGRootBase::HandleElement(TXPGReader& AReader) {
   return element;
 }
 
+void TXPGRootBase::DeclareNamespace(std::u16string_view APrefix, std::u16string_view AUri) {
+  std::u16string name = APrefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(APrefix);
+  const std::u16string lead = name + u"=";
+  for (int32_t i = 0; i < FRootAttributes.Count(); ++i)
+    if (FRootAttributes.Items(i).starts_with(lead)) return;
+  // In the form a read gives, so that a part written, read and written
+  // again comes out the same.
+  FRootAttributes.Add(lead + u"\"" + XmlEscapeText(AUri, true) + u"\"");
+}
+
 void TXPGRootBase::Clear() {
   TXPGBase::Clear();
   FRootAttributes.Clear();
@@ -812,6 +823,63 @@ void TXPGReader::FillNode(TXPGAnyElement& ANode) {
   if (HasText()) ANode.SetContent(Text());
 }
 
+void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) const {
+  std::vector<std::u16string> used;
+  const auto use = [&](std::u16string_view APrefix) {
+    if (APrefix == u"xml" || APrefix == u"xmlns") return;
+    for (const auto& u : used)
+      if (u == APrefix) return;
+    used.emplace_back(APrefix);
+  };
+  std::vector<const TXPGAnyElement*> pending{&ANode};
+  while (!pending.empty()) {
+    const TXPGAnyElement* node = pending.back();
+    pending.pop_back();
+    use(XpgPrefix(node->ElementName()));
+    for (int32_t i = 0; i < node->AttributeCount(); ++i) {
+      const std::u16string& name = node->AttributeName(i);
+      if (!XpgPrefix(name).empty()) use(XpgPrefix(name));
+      // Markup compatibility names prefixes in its values.
+      const std::u16string_view local = XpgLocalName(name);
+      if (local == u"Requires" || local == u"Ignorable") {
+        const std::u16string& value = node->AttributeValue(i);
+        size_t at = 0;
+        while (at < value.size()) {
+          while (at < value.size() && IsSpaceChar(value[at])) ++at;
+          const size_t start = at;
+          while (at < value.size() && !IsSpaceChar(value[at])) ++at;
+          if (at > start) use(std::u16string_view(value).substr(start, at - start));
+        }
+      }
+    }
+    for (int32_t i = 0; i < node->Count(); ++i) pending.push_back(node->Items(i));
+  }
+  std::u16string uri;
+  for (const auto& prefix : used) {
+    const std::u16string name = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix;
+    bool declared = false;
+    for (int32_t i = 0; i < ANode.AttributeCount() && !declared; ++i) declared = ANode.AttributeName(i) == name;
+    if (!declared && InnerDeclaration(prefix, uri)) ANode.AddAttribute(name, uri);
+  }
+}
+
+void TXPGReader::HoistDeclarations() {
+  auto* root = dynamic_cast<TXPGRootBase*>(FRoot);
+  if (!root) return;
+  TXpgXMLAttributeList& attributes = Attributes();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& name = attributes.Attributes(i);
+    if (!name.starts_with(u"xmlns:")) continue;
+    std::string_view usual;
+    const std::u16string& uri = attributes.Values(i);
+    const std::u16string_view prefix = std::u16string_view(name).substr(6);
+    if (!KnownNamespacePrefix(uri, usual) || usual.size() != prefix.size() ||
+        !std::equal(usual.begin(), usual.end(), prefix.begin()))
+      continue;
+    root->DeclareNamespace(prefix, uri);
+  }
+}
+
 void TXPGReader::CaptureElement(TXPGAnyElement& ANode) {
   FillNode(ANode);
   FCapture.push_back(&ANode);
@@ -870,6 +938,7 @@ void TXPGReader::BeginTag() {
     return;
   }
   FStack.push_back({next, fkElement});
+  if (TagDeclares() && FStack.size() > 2) HoistDeclarations();
   if (Attributes().Count() > 0) next->AssignAttributes(Attributes());
   if (next == FRawElement) SetRawContentReader(FRawContent);
 }
@@ -887,7 +956,10 @@ void TXPGReader::EndTag() {
     TXPGAnyElement* node = FCapture.back();
     if (node->Count() > 0 && IsBlank(node->Content())) node->SetContent(std::u16string());
     FCapture.pop_back();
-    if (FCapture.empty()) ChildEnded();
+    if (FCapture.empty()) {
+      DeclareInherited(*node);
+      ChildEnded();
+    }
     return;
   }
   if (FStack.size() <= 1) {

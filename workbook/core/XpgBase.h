@@ -290,6 +290,9 @@ public:
   using TXPGBase::TXPGBase;
 
   TStringXpgList* RootAttributes() { return &FRootAttributes; }
+  // Declares the namespace under APrefix ("" for the default one) on the
+  // document element, unless that prefix is declared there already.
+  void DeclareNamespace(std::u16string_view APrefix, std::u16string_view AUri);
   TXPGBase* HandleElement(TXPGReader& AReader) override;
   void Clear() override;
   // The document elements that hold data; the primary one (as an empty
@@ -344,6 +347,12 @@ private:
   };
 
   void FillNode(TXPGAnyElement& ANode);
+  // Kept XML is written away from the elements around it: the declarations
+  // it uses that those elements made go with it.
+  void DeclareInherited(TXPGAnyElement& ANode) const;
+  // Modelled elements are written under the usual prefixes, declared on the
+  // document element: a known namespace an inner element declares goes there.
+  void HoistDeclarations();
   void ReportAttributes();
   void ChildEnded();
 
