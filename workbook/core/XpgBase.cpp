@@ -61,7 +61,10 @@ bool TryBool(std::u16string_view S, bool& AValue) {
 }
 
 // A scalar from its text; false when the text is no value of the kind.
-bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue) {
+// AWrapped: the text is a negative number that an unsigned 32-bit value
+// holds as its two's complement.
+bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue, bool& AWrapped) {
+  AWrapped = false;
   switch (AKind) {
     case xvkInt32: {
       int32_t v;
@@ -73,6 +76,7 @@ bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue
       int64_t v;
       if (!XmlTryStrToInt64(AText, v) || v < INT32_MIN || v > static_cast<int64_t>(UINT32_MAX)) return false;
       AValue = static_cast<uint32_t>(v);  // a negative text wraps, as 32-bit conversions do
+      AWrapped = v < 0;
       return true;
     }
     case xvkInt64: return XmlTryStrToInt64(AText, AValue);
@@ -94,7 +98,12 @@ bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue
       AValue = XpgFloatBits(v);
       return true;
     }
-    case xvkDateTime: AValue = XpgFloatBits(XmlStrToDateTime(AText)); return true;
+    case xvkDateTime: {
+      TDateTime v = 0;
+      if (!XmlTryParseDateTime(AText, v)) return false;
+      AValue = XpgFloatBits(v);
+      return true;
+    }
     case xvkHex: {
       int32_t v;
       if (!TryXmlStrToInt(u"$" + std::u16string(Trimmed(AText)), v)) return false;
@@ -126,13 +135,20 @@ std::unique_ptr<TBaseXpgList> NewValueList(TXpgValueKind AKind) {
   }
 }
 
-void ReportValue(TXpgPErrors* AErrors, bool AAttribute, std::u16string_view AName, std::u16string_view AText) {
-  if (!AErrors) return;
+// A name and the text it had, as the reports give them.
+std::u16string NameAndText(std::u16string_view AName, std::u16string_view AText) {
+  // A report quotes at most this much of a text (a bad value may be huge).
+  constexpr size_t kQuoted = 64;
   std::u16string args(AName);
   args += u" \"";
-  args += AText;
+  args += AText.substr(0, kQuoted);
+  if (AText.size() > kQuoted) args += u"...";
   args += u"\"";
-  AErrors->Error(AAttribute ? xemUnknownAttribute : xemUnknownElement, args, 0);
+  return args;
+}
+
+void ReportValue(TXpgPErrors* AErrors, bool AAttribute, std::u16string_view AName, std::u16string_view AText) {
+  if (AErrors) AErrors->Error(AAttribute ? xemUnknownAttribute : xemUnknownElement, NameAndText(AName, AText), 0);
 }
 
 }  // namespace
@@ -475,10 +491,15 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
     return;
   }
   int64_t value;
-  if (ParseScalar(AField.Kind, AText, value))
+  bool wrapped;
+  const bool converts = ParseScalar(AField.Kind, AText, value, wrapped);
+  if (converts)
     slot = value;
   else  // a text that does not convert: booleans take their default, numbers 0
     slot = AField.Kind == xvkBool ? AField.Default : (AField.Kind == xvkDouble ? XpgFloatBits(0) : 0);
+  // Either way the value read is not the text's: never without a report.
+  if ((!converts || wrapped) && FOwner && FOwner->Errors())
+    FOwner->Errors()->Error(xemBadValue, NameAndText(AField.WName, AText), 0);
 }
 
 void TXPGBase::ReadListValue(const TXpgFieldDesc& AField, const std::u16string& AText) {
@@ -502,8 +523,10 @@ void TXPGBase::ReadListValue(const TXpgFieldDesc& AField, const std::u16string& 
     }
     case xvkUInt32: {
       int64_t v;
-      ok = ParseScalar(xvkUInt32, AText, v);
+      bool wrapped;
+      ok = ParseScalar(xvkUInt32, AText, v, wrapped);
       if (ok) static_cast<TLongwordXpgList*>(list)->Add(static_cast<uint32_t>(v));
+      if (wrapped) ok = false;  // kept as the value wraps, and reported
       break;
     }
     default: ok = static_cast<TInt64XpgList*>(list)->TryAdd(AText); break;
@@ -595,7 +618,10 @@ bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) con
     AText = FStrings[AField.Slot];
     return true;
   }
-  const int64_t v = FScalars[AField.Slot];
+  return ScalarText(AField, FScalars[AField.Slot], AText);
+}
+
+bool TXPGBase::ScalarText(const TXpgFieldDesc& AField, int64_t v, std::u16string& AText) {
   switch (AField.Kind) {
     case xvkInt32: AText = IntToText(static_cast<int32_t>(v)); return true;
     case xvkUInt32: AText = IntToText(static_cast<uint32_t>(v)); return true;
@@ -615,10 +641,43 @@ bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) con
   }
 }
 
+bool TXPGBase::RequiredUnset(const TXpgFieldDesc& AField) const {
+  if (!(AField.Flags & xffRequired) || AField.Node != xnkValue || !FPresent) return false;
+  if (AField.Kind == xvkString) return !FPresent[AField.Slot] && FStrings[AField.Slot] == AField.DefaultText;
+  return !FPresent[FDesc->StringSlots + AField.Slot] && SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
+}
+
+void TXPGBase::WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
+  // The description's default where it gives one, else the first value of
+  // the type: 0, the empty text, the first enumeration text. The creation
+  // value of the model (an "unset" marker, the unset enumeration) is no
+  // value of the schema.
+  std::u16string text;
+  if (AField.Kind == xvkString) {
+    if (AField.Flags & xffDefault) text = AField.DefaultText;
+  } else {
+    const bool floating = AField.Kind == xvkDouble || AField.Kind == xvkDateTime;
+    const int64_t zero = floating ? XpgFloatBits(0) : 0;
+    if (!(AField.Flags & xffDefault) || !ScalarText(AField, AField.Default, text)) ScalarText(AField, zero, text);
+  }
+  AWriter.AddAttribute(AField.WName, text);
+  // Only a value that replaces what the element holds is reported: a
+  // creation value that is itself that valid value is written as always.
+  std::u16string held;
+  if (ValueText(AField, held) && held == text) return;
+  if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr)
+    errors->Error(xemMissingAttribute, NameAndText(AField.WName, text), 0);
+}
+
 void TXPGBase::WriteAttributes(TXpgWriteXML& AWriter) {
   std::u16string text;
-  for (const auto& f : FDesc->Attributes)
-    if (((f.Flags & xffRequired) || ValueCounts(f)) && ValueText(f, text)) AWriter.AddAttribute(f.WName, text);
+  for (const auto& f : FDesc->Attributes) {
+    const bool required = (f.Flags & xffRequired) && f.Node == xnkValue;
+    if (required && (RequiredUnset(f) || !ValueText(f, text)))
+      WriteMissing(AWriter, f);
+    else if ((required || ValueCounts(f)) && ValueText(f, text))
+      AWriter.AddAttribute(f.WName, text);
+  }
 }
 
 void TXPGBase::WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {

@@ -19,7 +19,15 @@
 // Writing: CheckAssigned recomputes from the data which objects hold
 // something; Write then writes the children in schema order, each value only
 // when it differs from its default (or was read or set, for values that the
-// class tracks by presence), required attributes always.
+// class tracks by presence), required attributes always: one that nothing
+// read or set is written as a valid value (its default, else 0, the empty
+// text or the first enumeration text), reported as missing where that
+// replaces what the element holds (the unset enumeration, a model's marker
+// of "no value").
+//
+// Values whose text is no value of their type read as 0 (booleans as their
+// default) and are reported ("Bad Value"); a negative text of an unsigned
+// 32-bit value is held as its two's complement and reported.
 //
 // Hand-written behaviour: a generated class may derive from a hand-written
 // subclass of TXPGBase and override the virtual operations; the generic
@@ -203,6 +211,13 @@ private:
   bool ValueCounts(const TXpgFieldDesc& AField) const;
   void WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
   bool ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const;
+  static bool ScalarText(const TXpgFieldDesc& AField, int64_t AValue, std::u16string& AText);
+  // A required attribute that nothing read or set: it still holds its
+  // creation value, which need not be a value of the schema.
+  bool RequiredUnset(const TXpgFieldDesc& AField) const;
+  // Writes such an attribute as a valid value, reported when that is not
+  // what the element holds.
+  void WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
   void WriteKept(TXpgWriteXML& AWriter, int32_t AField, int32_t ACount, bool ARest) const;
 
   TXPGDocBase* FOwner;
