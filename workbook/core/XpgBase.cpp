@@ -991,13 +991,13 @@ void TXPGReader::BeginTag() {
     if (!FHandled) FSkipDepth = 1;
     return;
   }
+  if (TagDeclares() && FStack.size() > 1) HoistDeclarations();
   if (next == current) {
     FStack.push_back({current, fkValue});
     ReportAttributes();
     return;
   }
   FStack.push_back({next, fkElement});
-  if (TagDeclares() && FStack.size() > 2) HoistDeclarations();
   if (Attributes().Count() > 0) next->AssignAttributes(Attributes());
   if (next == FRawElement) SetRawContentReader(FRawContent);
 }
