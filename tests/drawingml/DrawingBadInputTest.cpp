@@ -144,6 +144,17 @@ TEST(DrawingBadInput, EachGivesAClearErrorOrAReport) {
          EXPECT_NE(o.Written.find("name=\"" + tenMegabytes + "\""), std::string::npos);
          EXPECT_LT(o.Reports.size(), 1000u);  // a report quotes only the start of the text
        }},
+      {"100,000 namespace declarations on one element and on each of 2,000 nested ones",
+       [] {
+         std::string many;
+         for (int i = 0; i < 100000; ++i) many += " xmlns:p" + std::to_string(i) + "=\"" + kMc + "\"";
+         std::string nested;
+         for (int i = 0; i < 2000; ++i)
+           nested += "<a:g xmlns:a=\"urn:" + std::to_string(i) + "\" xmlns:q=\"" + kMc + "\" xmlns:r=\"urn:r\">";
+         for (int i = 0; i < 2000; ++i) nested += "</a:g>";
+         return kRoot + "<xdr:twoCellAnchor" + many + ">" + nested + "</xdr:twoCellAnchor></xdr:wsDr>";
+       },
+       nullptr, "Unknown Element a:g", [](const TOutcome& o) { EXPECT_EQ(o.Anchors, 1); }},
       {"an unknown enumeration text",
        [] {
          return kRoot + "<xdr:twoCellAnchor editAs=\"sideways\">" +

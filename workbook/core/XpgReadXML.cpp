@@ -47,6 +47,11 @@ constexpr std::array<TKnownNamespace, 20> kKnownNamespaces{{
 }};
 constexpr std::string_view kXmlns = "xmlns";
 constexpr size_t kMaxAliases = 64;
+// Declarations taken from one tag, and in scope at once: the mapping's work
+// grows with their product, and real parts make a few dozen at the most.
+// Beyond them a prefix is reported as written.
+constexpr size_t kMaxTagDeclarations = 32;
+constexpr size_t kMaxBindings = 1024;
 constexpr size_t kWindow = size_t(1) << 20;
 constexpr size_t kMinWindow = 4096;
 
@@ -1223,6 +1228,7 @@ void TXpgReadXML::DeclareNamespaces(int32_t ADepth) {
       prefix = {};
     else
       continue;
+    if (FBindings.size() - bindMark >= kMaxTagDeclarations || FBindings.size() >= kMaxBindings) break;
     FBindings.push_back({std::string(prefix), std::string(prefix), FAttrList.Values(i), ADepth});
   }
   // The namespace a written prefix stands for in scope (with this element's
