@@ -494,6 +494,100 @@ TEST(XmlReader, KnownNamespacesReadTheSameWhateverTheirPrefix) {
       "S x:worksheet\nA xmlns:x=" + main + "\nA xmlns=urn:other\nS x:row\nE x:row\nS row\nE row\nE x:worksheet\n");
 }
 
+// Declarations on inner elements, against lxml's resolution of the same
+// documents: every element and namespaced attribute is reported under the
+// usual prefix of the namespace it is in, or as written when the namespace
+// is not a known one, whatever element declared it and for exactly as long
+// as the declaration is in scope.
+TEST(XmlReader, InnerDeclarationsAreScopedAsXmlScopesThem) {
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const std::string sd = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+  const std::string dml = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string chart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+  const std::string root = "<xdr:wsDr xmlns:xdr=\"" + sd + "\" xmlns:a=\"" + dml + "\">";
+  const std::vector<std::string> cases = {
+      // A chart reference that declares its own namespaces, then a sibling.
+      root + "<a:graphicData><c:chart xmlns:c=\"" + chart + "\" xmlns:r=\"" + rel +
+          "\" r:id=\"rId2\"/><a:ext/></a:graphicData></xdr:wsDr>",
+      // Relationships and charts under other prefixes on an inner element.
+      root + "<a:graphicData><k:chart xmlns:k=\"" + chart + "\" xmlns:rel=\"" + rel +
+          "\" rel:id=\"rId2\"><k:x rel:y=\"1\"/></k:chart><a:ext/></a:graphicData></xdr:wsDr>",
+      // DrawingML main under another prefix, and as the default namespace.
+      root + "<xdr:sp><xdr:spPr xmlns:d=\"" + dml + "\"><d:xfrm><d:off x=\"1\"/></d:xfrm></xdr:spPr>" +
+          "<xdr:txBody><bodyPr xmlns=\"" + dml + "\"><p/></bodyPr></xdr:txBody><a:p/></xdr:sp></xdr:wsDr>",
+      // A prefix that the document element maps, rebound inside to an
+      // unknown namespace and to another known one, then in force again.
+      "<x:wsDr xmlns:x=\"" + sd + "\" xmlns:d=\"" + dml + "\"><x:pic><x:grp xmlns:x=\"urn:other\"><x:y/></x:grp>" +
+          "<x:z xmlns:x=\"" + pic + "\"><x:w/></x:z><x:after/><d:q/></x:pic></x:wsDr>",
+      // The default namespace undeclared inside a part that uses it.
+      "<wsDr xmlns=\"" + sd + "\"><twoCellAnchor><inner xmlns=\"\"><leaf/></inner><from/></twoCellAnchor></wsDr>",
+      // A picture with its prefix bound on the element itself, empty and not.
+      root + "<p:pic xmlns:p=\"" + pic + "\"/><pic:pic xmlns:pic=\"" + pic + "\"><pic:nvPicPr/></pic:pic>" +
+          "<e:pic xmlns:e=\"" + pic + "\"><e:blipFill xmlns:q=\"" + rel + "\"><a:blip q:embed=\"rId1\"/>" +
+          "</e:blipFill></e:pic><a:after/></xdr:wsDr>",
+  };
+  // The element names and namespaced attribute names the reader reports.
+  class TNames : public TXpgReadXML {
+  public:
+    std::string Out;
+
+  protected:
+    void BeginTag() override {
+      AppendEscaped(Out, QName());
+      TXpgXMLAttributeList& attributes = Attributes();
+      for (int32_t i = 0; i < attributes.Count(); ++i) {
+        const std::u16string& name = attributes.Attributes(i);
+        if (name.find(u':') == std::u16string::npos || name.starts_with(u"xmlns")) continue;
+        Out += " ";
+        AppendEscaped(Out, name);
+      }
+      Out += "\n";
+    }
+  };
+  std::string ours;
+  std::vector<std::string> args;
+  for (const std::string& xml : cases) {
+    TNames reader;
+    TMemoryStream stream(xml);
+    reader.LoadFromStream(stream);
+    ours += reader.Out + "--\n";
+    args.push_back(xml);
+  }
+  const TCommandResult oracle = RunPython(R"(
+import sys
+from lxml import etree
+usual = {
+  "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing": "xdr",
+  "http://schemas.openxmlformats.org/drawingml/2006/main": "a",
+  "http://schemas.openxmlformats.org/drawingml/2006/chart": "c",
+  "http://schemas.openxmlformats.org/officeDocument/2006/relationships": "r",
+  "http://schemas.openxmlformats.org/drawingml/2006/picture": "pic",
+}
+def name(uri, local, written):
+  if uri is None: return local
+  p = usual.get(uri, written)
+  return p + ":" + local if p else local
+out = []
+for xml in sys.argv[1:]:
+  for el in etree.fromstring(xml.encode()).iter():
+    q = etree.QName(el)
+    line = name(q.namespace, q.localname, el.prefix)
+    for key in el.attrib:
+      a = etree.QName(key)
+      if a.namespace is None: continue
+      written = [p for p, u in el.nsmap.items() if u == a.namespace][0]
+      line += " " + name(a.namespace, a.localname, written)
+    out.append(line)
+  out.append("--")
+print("\n".join(out))
+)",
+                                          args);
+  ASSERT_EQ(oracle.ExitCode, 0);
+  EXPECT_EQ(ours, oracle.Output);
+}
+
 // A strict part: its namespaces, declared or named as values, read as their
 // transitional twins, so that its names map as a transitional part's do. A
 // strict name the reader does not know stays as written.

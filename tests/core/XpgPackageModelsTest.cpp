@@ -225,7 +225,7 @@ TEST(DocPropsAppModel, DefaultsAndUnknownContent) {
   EXPECT_EQ(out, "<Properties xmlns:ext=\"urn:ext\"\r\n>\r<Company>ACME &lt;UK&gt;</Company>\r"
                  "<TotalTime>4294967295</TotalTime>\r<LinksUpToDate>1</LinksUpToDate>\r"
                  "<DigSig>\r<vt:blob>QUJD</vt:blob>\r</DigSig>\r</Properties>\r");
-  EXPECT_EQ(warnings, "Row 0: Unknown Element ext:Foo\nRow 0: Unknown Element Array\n");
+  EXPECT_EQ(warnings, "Row 0: Unknown Element ext:Foo\nRow 0: Bad Value Pages \"x\"\nRow 0: Unknown Element Array\n");
 
   // An array keeps its bounds, its base type and its typed items.
   const std::string array = RoundTrip(R"(<Properties xmlns:vt="urn:vt"><HLinks><vt:vector size="1" baseType="variant">

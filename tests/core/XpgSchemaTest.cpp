@@ -86,9 +86,11 @@ const TCase kCases[] = {
     {"an unknown enumeration text leaves the value unset with a warning",
      R"(<sheet name="a" colour="purple" shape="hexagon"/>)", "<sheet name=\"a\" />\n",
      "Row 0: Unknown Attribute colour \"purple\"\nRow 0: Unknown Attribute shape \"hexagon\"\n"},
-    {"numbers that do not convert read as 0, booleans as their default",
+    {"numbers that do not convert read as 0, booleans as their default, each reported",
      R"(<sheet name="a" count="x" size="-1" big="1e3" visible="maybe" locked="yes" ratio="1,5"/>)",
-     "<sheet name=\"a\" size=\"4294967295\" />\n", ""},
+     "<sheet name=\"a\" size=\"4294967295\" />\n",
+     "Row 0: Bad Value count \"x\"\nRow 0: Bad Value size \"-1\"\nRow 0: Bad Value big \"1e3\"\n"
+     "Row 0: Bad Value visible \"maybe\"\nRow 0: Bad Value locked \"yes\"\nRow 0: Bad Value ratio \"1,5\"\n"},
     {"an unknown attribute is reported; namespace declarations are kept, not reported",
      R"(<sheet xmlns:foo="urn:foo" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"
        mc:Ignorable="foo" name="a" foo:bar="1" width="2"/>)",
@@ -187,6 +189,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, XpgSchemaCase, testing::ValuesIn(kCases), [](con
   for (const char* p = AInfo.param.Name; *p; ++p) name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
   return name;
 });
+
+// Texts at and beyond the range of every value kind: a value in range reads
+// as itself; anything else reads as the model's rule says (0, a boolean's
+// default, an unsigned 32-bit value's two's complement) and is reported,
+// never taken silently as another number.
+TEST(XpgSchema, ValuesOutOfRangeAreReported) {
+  const std::string digits(100000, '9');
+  struct TValueCase {
+    std::string Attribute, Text, Written;  // Written: the attribute as written back, "" for none
+    bool Reported;
+  };
+  const TValueCase cases[] = {
+      {"count", "2147483647", "count=\"2147483647\"", false},
+      {"count", " -2147483648 ", "count=\"-2147483648\"", false},
+      {"count", "2147483648", "", true},
+      {"count", "-2147483649", "", true},
+      {"count", digits, "", true},
+      {"count", "1e400", "", true},
+      {"size", "4294967295", "size=\"4294967295\"", false},
+      {"size", "4294967296", "", true},
+      {"size", "-1", "size=\"4294967295\"", true},
+      {"size", "-4294967296", "", true},
+      {"big", "-9223372036854775808", "big=\"-9223372036854775808\"", false},
+      {"big", "9223372036854775808", "", true},
+      {"big", "-9223372036854775809", "", true},
+      {"huge", "18446744073709551615", "huge=\"18446744073709551615\"", false},
+      {"huge", "18446744073709551616", "", true},
+      {"huge", "-1", "", true},
+      {"ratio", "1e308", "ratio=\"1E+308\"", false},
+      {"ratio", "1e400", "", true},
+      {"ratio", "-1e400", "", true},
+      {"ratio", "1e-400", "", false},  // too small: zero, the value's nearest double
+      {"ratio", "INF", "ratio=\"INF\"", false},
+      {"ratio", "1" + digits, "", true},
+      {"rgb", "FFFFFFFF", "rgb=\"FFFFFFFF\"", false},
+      {"rgb", "1FFFFFFFF", "", true},
+      {"visible", "2", "", true},
+      {"when", "20200301", "", true},
+      {"colour", digits, "", true},
+  };
+  for (const TValueCase& c : cases) {
+    SCOPED_TRACE(c.Attribute + "=" + c.Text.substr(0, 40));
+    TXPGDocTest doc;
+    TWarnings warnings;
+    warnings.Attach(doc);
+    Load(doc, "<sheet name=\"a\" " + c.Attribute + "=\"" + c.Text + "\"/>");
+    const std::string body = Body(Save(doc));
+    EXPECT_EQ(body, c.Written.empty() ? "<sheet name=\"a\" />\n" : "<sheet name=\"a\" " + c.Written + " />\n");
+    EXPECT_EQ(!warnings.Text.empty(), c.Reported) << warnings.Text;
+    EXPECT_LT(warnings.Text.size(), 200u);  // a report quotes only the start of a huge text
+  }
+  // Simple-typed child elements follow the same rules.
+  TXPGDocTest doc;
+  TWarnings warnings;
+  warnings.Attach(doc);
+  Load(doc, "<sheet name=\"a\"><level>" + digits + "</level><weight>1e999</weight><stamp>x</stamp></sheet>");
+  EXPECT_EQ(doc.Sheet()->Level(), 0);
+  EXPECT_EQ(doc.Sheet()->Weight(), 0);
+  EXPECT_EQ(warnings.Text, "Row 0: Bad Value level \"" + std::string(64, '9') +
+                               "...\"\nRow 0: Bad Value weight \"1e999\"\nRow 0: Bad Value stamp \"x\"\n");
+}
 
 TEST(XpgSchema, ConstructionSetsDefaultsAndEagerChildren) {
   TXPGDocTest doc;
@@ -440,6 +503,62 @@ TEST(XpgSchema, DeepNestingIsBounded) {
   EXPECT_NE(out.find("<k/>"), std::string::npos);
 }
 
+// Declarations that inner elements make are not written back where they
+// stood (a modelled element writes only the attributes it models): what
+// the written part uses must still be declared. lxml parses the part (an
+// undeclared prefix fails) and compares the namespace and local name of
+// every element and attribute with the part that was read.
+TEST(XpgSchema, InnerDeclarationsStayDeclaredWhenWritten) {
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::vector<std::string> cases = {
+      // Alternate content kept whole under a modelled element that declares
+      // the prefixes it uses (in names and in Requires).
+      "<sheet name=\"s\"><row r=\"1\" xmlns:foo=\"urn:foo\" xmlns:m=\"" + mc +
+          "\"><m:AlternateContent><m:Choice Requires=\"foo\"><foo:c foo:x=\"1\"/></m:Choice>"
+          "<m:Fallback><c ref=\"A1\"/></m:Fallback></m:AlternateContent><c ref=\"B1\"/></row></sheet>",
+      // An extension list whose content uses prefixes of two modelled
+      // ancestors, one of them rebinding a prefix of the document element.
+      "<sheet name=\"s\" xmlns:x=\"urn:outer\"><self name=\"t\" xmlns:x=\"urn:inner\" xmlns:y=\"urn:y\">"
+      "<extLst><x:ext y:v=\"1\"><x:deep/></x:ext></extLst></self><extLst><x:ext/></extLst></sheet>",
+      // A known namespace declared inside, under another prefix, used by a
+      // modelled attribute: written under its usual prefix.
+      "<sheet name=\"s\"><self name=\"t\" xmlns:rel=\"" + rel + "\" rel:id=\"rId7\"/></sheet>",
+      // A default namespace declared inside, kept by a wildcard.
+      "<any id=\"1\"><z xmlns=\"urn:z\"><w/></z></any>",
+  };
+  std::vector<std::string> args;
+  for (const std::string& xml : cases) {
+    TXPGDocTest doc;
+    Load(doc, xml);
+    args.push_back(xml);
+    args.push_back(Save(doc));
+  }
+  const test::TCommandResult oracle = test::RunPython(R"(
+import sys
+from lxml import etree
+def names(xml):
+  out = []
+  for el in etree.fromstring(xml.encode()).iter():
+    out.append(el.tag)
+    out.extend(sorted(el.attrib.keys()))
+  return out
+args = sys.argv[1:]
+for i in range(0, len(args), 2):
+  try:
+    read, written = names(args[i]), names(args[i + 1])
+  except etree.XMLSyntaxError as e:
+    print("case", i // 2, "not well-formed:", e)
+    continue
+  if read != written: print("case", i // 2, read, written)
+)",
+                                                      args);
+  ASSERT_EQ(oracle.ExitCode, 0);
+  EXPECT_EQ(oracle.Output, "");
+  EXPECT_NE(args[5].find("xmlns:r=\"" + rel + "\""), std::string::npos) << args[5];
+}
+
 TEST(XpgSchema, ReaderFailuresPropagate) {
   const char* bad[] = {"<sheet><row></sheet>", "<sheet name=\"a>", "<sheet>", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sheet/>"};
   for (const char* xml : bad) {
@@ -481,6 +600,41 @@ TEST(XpgSchemaProfile, RequiredAttributesMakeTheElementCount) {
   EXPECT_EQ(doc.Box()->CheckAssigned(), 1 + 1);
   EXPECT_TRUE(doc.Box()->Assigneds().Contains(xaAttributes));
   EXPECT_EQ(Body(Save(doc)), "<t:box xmlns:t=\"urn:t\"\nid=\"0\" >\n<t:item/>\n</t:box>\n");
+}
+
+// A required value that nothing read or set is written as a valid value
+// (its default, else 0, the empty text, the first enumeration text),
+// reported where that replaces what the element holds; the model's marker
+// of "no value" is never written for it. What was read or set is written as
+// it stands.
+TEST(XpgSchemaProfile, RequiredValuesNeverSetAreWrittenAsValidValuesAndReported) {
+  using namespace xls::xpgtestalt;
+  TXPGDocTestAlt doc;
+  TWarnings warnings;
+  warnings.Attach(doc);
+  TCT_Tag* tag = doc.Box()->Create_Tag_();
+  EXPECT_EQ(Body(Save(doc)), "<t:box id=\"0\" >\n<t:tag kind=\"on\" size=\"0\" level=\"3\" label=\"\" />\n</t:box>\n");
+  // The default and the empty text are what the tag holds: written as ever.
+  EXPECT_EQ(warnings.Text,
+            "Row 0: Missing Attribute id \"0\"\nRow 0: Missing Attribute kind \"on\"\n"
+            "Row 0: Missing Attribute size \"0\"\n");
+
+  warnings.Text.clear();
+  doc.Box()->SetId(2147483632);
+  tag->SetKind(stmOff);
+  tag->SetSize(-4);
+  tag->SetLabel_(u"");
+  EXPECT_EQ(Body(Save(doc)),
+            "<t:box id=\"2147483632\" >\n<t:tag kind=\"off\" size=\"-4\" level=\"3\" label=\"\" />\n</t:box>\n");
+  EXPECT_EQ(warnings.Text, "");
+
+  TXPGDocTestAlt read;
+  TWarnings readWarnings;
+  readWarnings.Attach(read);
+  Load(read, R"(<t:box xmlns:t="urn:t" id="7"><t:tag kind="on" size="2147483632" level="3" label="x"/></t:box>)");
+  EXPECT_EQ(Body(Save(read)), "<t:box xmlns:t=\"urn:t\"\nid=\"7\" >\n<t:tag kind=\"on\" size=\"2147483632\" level=\"3\" "
+                              "label=\"x\" />\n</t:box>\n");
+  EXPECT_EQ(readWarnings.Text, "");
 }
 
 TEST(XpgSchemaProfile, ExactEnumerationsRaiseOnUnknownText) {

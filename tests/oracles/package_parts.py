@@ -7,6 +7,10 @@ computed from Python's own XML parser by the engine's documented rules:
   attribute as name="value" and a blank, the document element's own
   attributes (namespace declarations) each followed by CR LF;
 - element and attribute names with the usual prefix of their namespace;
+- a known namespace that an element inside declares is declared on the
+  document element under its usual prefix, after the document element's
+  own declarations, unless that prefix is declared there already (content
+  in namespaces the models do not know is left out of this);
 - values written only when they differ from their default, in schema order;
   required attributes always.
 
@@ -122,6 +126,26 @@ def qname(node):
     return node.tagName
 
 
+def inner_declarations(root, declared):
+    """The declarations of known namespaces below the document element, in
+    document order, that the document element gets."""
+    texts = []
+    pending = list(reversed(elements(root)))
+    while pending:
+        node = pending.pop()
+        if node.namespaceURI is not None and node.namespaceURI not in KNOWN:
+            continue
+        for a in node.attributes.values():
+            if a.namespaceURI != XMLNS or a.value not in KNOWN or not KNOWN[a.value]:
+                continue
+            name = "xmlns:" + KNOWN[a.value]
+            if name not in declared:
+                declared.add(name)
+                texts.append('%s="%s"' % (name, esc(unescape(a.value), True)))
+        pending.extend(reversed(elements(node)))
+    return texts
+
+
 def root_attributes(node, known_names=()):
     texts = []
     for a in node.attributes.values():
@@ -137,6 +161,7 @@ def root_attributes(node, known_names=()):
             if name in known_names:
                 continue
         texts.append('%s="%s"' % (name, esc(unescape(a.value), True)))
+    texts += inner_declarations(node, set(t.split("=")[0] for t in texts))
     return "".join(t + "\r\n" for t in texts)
 
 

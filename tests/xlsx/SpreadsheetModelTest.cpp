@@ -93,7 +93,8 @@ TEST(SpreadsheetModel, ConversionsAndWritingRules) {
        "</cellXfs>\r",
        ""},
       {"boolean yes", "<cellXfs><xf applyFont=\"yes\" quotePrefix=\"0\"/></cellXfs>",
-       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" />\r</cellXfs>\r", ""},
+       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" />\r</cellXfs>\r",
+       "Row 0: Bad Value applyFont \"yes\"\n"},
       // An enumeration text the type does not know leaves the default, with
       // a warning.
       {"unknown enumeration", "<cellXfs><xf><alignment horizontal=\"middle\" wrapText=\"1\"/></xf></cellXfs>",
@@ -106,7 +107,7 @@ TEST(SpreadsheetModel, ConversionsAndWritingRules) {
        "<borders>\r<border>\r<left style=\"thin\" />\r</border>\r</borders>\r", ""},
       // Numbers that do not convert read as 0.
       {"bad number", "<numFmts><numFmt numFmtId=\"x\" formatCode=\"0.0\"/></numFmts>",
-       "<numFmts>\r<numFmt numFmtId=\"0\" formatCode=\"0.0\" />\r</numFmts>\r", ""},
+       "<numFmts>\r<numFmt numFmtId=\"0\" formatCode=\"0.0\" />\r</numFmts>\r", "Row 0: Bad Value numFmtId \"x\"\n"},
       // A child that holds nothing is not written by its parent, but an item
       // of a list is written even when it holds nothing.
       {"empty child", "<cellXfs><xf><alignment/><protection><glow/></protection></xf></cellXfs>",

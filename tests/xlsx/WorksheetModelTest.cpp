@@ -296,7 +296,7 @@ TEST(WorksheetModel, RangeObjects) {
            "<protectedRanges><protectedRange password=\"0ABC\" sqref=\"A1\" name=\"R\" algorithmName=\"SHA-512\" "
            "hashValue=\"aGFzaA==\" saltValue=\"c2FsdA==\" spinCount=\"100000\" /><protectedRange sqref=\"B1\" "
            "name=\"\" /></protectedRanges>",
-       ""},
+       "Row 0: Bad Value password \"zz\"\n"},
       {"scenarios: current 0 is the first one",
        "<scenarios current=\"0\" sqref=\"A1\"><scenario name=\"s\" count=\"1\"><inputCells r=\"A1\" val=\"3\" "
        "numFmtId=\"0\"/></scenario></scenarios>",
@@ -392,7 +392,7 @@ TEST(WorksheetModel, ProtectionAndPageLayout) {
                             "saltValue=\"s\" spinCount=\"0\" sheet=\"1\" objects=\"1\" />",
        ""},
       {"a hash that is no hexadecimal number reads as none", "<sheetProtection password=\"xyz\" sheet=\"1\"/>",
-       std::string(kData) + "<sheetProtection sheet=\"1\" />", ""},
+       std::string(kData) + "<sheetProtection sheet=\"1\" />", "Row 0: Bad Value password \"xyz\"\n"},
       {"page margins all 0: not written",
        "<pageMargins left=\"0\" right=\"0\" top=\"0\" bottom=\"0\" header=\"0\" footer=\"0\"/>", kData, ""},
       {"one margin set: all six written", "<pageMargins top=\"0.5\"/>",

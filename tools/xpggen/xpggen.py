@@ -554,6 +554,8 @@ def analyse_class(model, r, c):
         if f.opts.get("presence"):
             f.presence = True
             c.has_presence = True
+        if f.opts.get("required"):  # the writer must tell a value never set from one set
+            c.has_presence = True
         if f.kind in STRING_KINDS:
             f.slot, strings = strings, strings + 1
         else:
@@ -708,6 +710,8 @@ def field_flags(f):
         flags.append("xffAlways")
     if f.opts.get("primary"):
         flags.append("xffPrimary")
+    if "default" in f.opts and f.node in ("attr", "value") and not getattr(f, "list_attr", False):
+        flags.append("xffDefault")
     return " | ".join(flags) if flags else "0"
 
 

@@ -63,7 +63,10 @@ bool TryBool(std::u16string_view S, bool& AValue) {
 }
 
 // A scalar from its text; false when the text is no value of the kind.
-bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue) {
+// AWrapped: the text is a negative number that an unsigned 32-bit value
+// holds as its two's complement.
+bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue, bool& AWrapped) {
+  AWrapped = false;
   switch (AKind) {
     case xvkInt32: {
       int32_t v;
@@ -75,6 +78,7 @@ bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue
       int64_t v;
       if (!XmlTryStrToInt64(AText, v) || v < INT32_MIN || v > static_cast<int64_t>(UINT32_MAX)) return false;
       AValue = static_cast<uint32_t>(v);  // a negative text wraps, as 32-bit conversions do
+      AWrapped = v < 0;
       return true;
     }
     case xvkInt64: return XmlTryStrToInt64(AText, AValue);
@@ -96,7 +100,12 @@ bool ParseScalar(TXpgValueKind AKind, std::u16string_view AText, int64_t& AValue
       AValue = XpgFloatBits(v);
       return true;
     }
-    case xvkDateTime: AValue = XpgFloatBits(XmlStrToDateTime(AText)); return true;
+    case xvkDateTime: {
+      TDateTime v = 0;
+      if (!XmlTryParseDateTime(AText, v)) return false;
+      AValue = XpgFloatBits(v);
+      return true;
+    }
     case xvkHex: {
       int32_t v;
       if (!TryXmlStrToInt(u"$" + std::u16string(Trimmed(AText)), v)) return false;
@@ -128,13 +137,20 @@ std::unique_ptr<TBaseXpgList> NewValueList(TXpgValueKind AKind) {
   }
 }
 
-void ReportValue(TXpgPErrors* AErrors, bool AAttribute, std::u16string_view AName, std::u16string_view AText) {
-  if (!AErrors) return;
+// A name and the text it had, as the reports give them.
+std::u16string NameAndText(std::u16string_view AName, std::u16string_view AText) {
+  // A report quotes at most this much of a text (a bad value may be huge).
+  constexpr size_t kQuoted = 64;
   std::u16string args(AName);
   args += u" \"";
-  args += AText;
+  args += AText.substr(0, kQuoted);
+  if (AText.size() > kQuoted) args += u"...";
   args += u"\"";
-  AErrors->Error(AAttribute ? xemUnknownAttribute : xemUnknownElement, args, 0);
+  return args;
+}
+
+void ReportValue(TXpgPErrors* AErrors, bool AAttribute, std::u16string_view AName, std::u16string_view AText) {
+  if (AErrors) AErrors->Error(AAttribute ? xemUnknownAttribute : xemUnknownElement, NameAndText(AName, AText), 0);
 }
 
 }  // namespace
@@ -517,10 +533,15 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
     return;
   }
   int64_t value;
-  if (ParseScalar(AField.Kind, AText, value))
+  bool wrapped;
+  const bool converts = ParseScalar(AField.Kind, AText, value, wrapped);
+  if (converts)
     slot = value;
   else  // a text that does not convert: booleans take their default, numbers 0
     slot = AField.Kind == xvkBool ? AField.Default : (AField.Kind == xvkDouble ? XpgFloatBits(0) : 0);
+  // Either way the value read is not the text's: never without a report.
+  if ((!converts || wrapped) && FOwner && FOwner->Errors())
+    FOwner->Errors()->Error(xemBadValue, NameAndText(AField.WName, AText), 0);
 }
 
 void TXPGBase::ReadListValue(const TXpgFieldDesc& AField, const std::u16string& AText) {
@@ -544,8 +565,10 @@ void TXPGBase::ReadListValue(const TXpgFieldDesc& AField, const std::u16string& 
     }
     case xvkUInt32: {
       int64_t v;
-      ok = ParseScalar(xvkUInt32, AText, v);
+      bool wrapped;
+      ok = ParseScalar(xvkUInt32, AText, v, wrapped);
       if (ok) static_cast<TLongwordXpgList*>(list)->Add(static_cast<uint32_t>(v));
+      if (wrapped) ok = false;  // kept as the value wraps, and reported
       break;
     }
     default: ok = static_cast<TInt64XpgList*>(list)->TryAdd(AText); break;
@@ -642,7 +665,10 @@ bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) con
     AText = FStrings[AField.Slot];
     return true;
   }
-  const int64_t v = FScalars[AField.Slot];
+  return ScalarText(AField, FScalars[AField.Slot], AText);
+}
+
+bool TXPGBase::ScalarText(const TXpgFieldDesc& AField, int64_t v, std::u16string& AText) {
   switch (AField.Kind) {
     case xvkInt32: AText = IntToText(static_cast<int32_t>(v)); return true;
     case xvkUInt32: AText = IntToText(static_cast<uint32_t>(v)); return true;
@@ -662,10 +688,43 @@ bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) con
   }
 }
 
+bool TXPGBase::RequiredUnset(const TXpgFieldDesc& AField) const {
+  if (!(AField.Flags & xffRequired) || AField.Node != xnkValue || !FPresent) return false;
+  if (AField.Kind == xvkString) return !FPresent[AField.Slot] && FStrings[AField.Slot] == AField.DefaultText;
+  return !FPresent[FDesc->StringSlots + AField.Slot] && SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
+}
+
+void TXPGBase::WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
+  // The description's default where it gives one, else the first value of
+  // the type: 0, the empty text, the first enumeration text. The creation
+  // value of the model (an "unset" marker, the unset enumeration) is no
+  // value of the schema.
+  std::u16string text;
+  if (AField.Kind == xvkString) {
+    if (AField.Flags & xffDefault) text = AField.DefaultText;
+  } else {
+    const bool floating = AField.Kind == xvkDouble || AField.Kind == xvkDateTime;
+    const int64_t zero = floating ? XpgFloatBits(0) : 0;
+    if (!(AField.Flags & xffDefault) || !ScalarText(AField, AField.Default, text)) ScalarText(AField, zero, text);
+  }
+  AWriter.AddAttribute(AField.WName, text);
+  // Only a value that replaces what the element holds is reported: a
+  // creation value that is itself that valid value is written as always.
+  std::u16string held;
+  if (ValueText(AField, held) && held == text) return;
+  if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr)
+    errors->Error(xemMissingAttribute, NameAndText(AField.WName, text), 0);
+}
+
 void TXPGBase::WriteAttributes(TXpgWriteXML& AWriter) {
   std::u16string text;
-  for (const auto& f : FDesc->Attributes)
-    if (((f.Flags & xffRequired) || ValueCounts(f)) && ValueText(f, text)) AWriter.AddAttribute(f.WName, text);
+  for (const auto& f : FDesc->Attributes) {
+    const bool required = (f.Flags & xffRequired) && f.Node == xnkValue;
+    if (required && (RequiredUnset(f) || !ValueText(f, text)))
+      WriteMissing(AWriter, f);
+    else if ((required || ValueCounts(f)) && ValueText(f, text))
+      AWriter.AddAttribute(f.WName, text);
+  }
 }
 
 void TXPGBase::WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
@@ -934,6 +993,16 @@ TXPGBase* TXPGRootBase::HandleElement(TXPGReader& AReader) {
   return element;
 }
 
+void TXPGRootBase::DeclareNamespace(std::u16string_view APrefix, std::u16string_view AUri) {
+  std::u16string name = APrefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(APrefix);
+  const std::u16string lead = name + u"=";
+  for (int32_t i = 0; i < FRootAttributes.Count(); ++i)
+    if (FRootAttributes.Items(i).starts_with(lead)) return;
+  // In the form a read gives, so that a part written, read and written
+  // again comes out the same.
+  FRootAttributes.Add(lead + u"\"" + XmlEscapeText(AUri, true) + u"\"");
+}
+
 void TXPGRootBase::Clear() {
   TXPGBase::Clear();
   FRootAttributes.Clear();
@@ -1008,6 +1077,63 @@ void TXPGReader::FillNode(TXPGAnyElement& ANode) {
   if (HasText()) ANode.SetContent(Text());
 }
 
+void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) const {
+  std::vector<std::u16string> used;
+  const auto use = [&](std::u16string_view APrefix) {
+    if (APrefix == u"xml" || APrefix == u"xmlns") return;
+    for (const auto& u : used)
+      if (u == APrefix) return;
+    used.emplace_back(APrefix);
+  };
+  std::vector<const TXPGAnyElement*> pending{&ANode};
+  while (!pending.empty()) {
+    const TXPGAnyElement* node = pending.back();
+    pending.pop_back();
+    use(XpgPrefix(node->ElementName()));
+    for (int32_t i = 0; i < node->AttributeCount(); ++i) {
+      const std::u16string& name = node->AttributeName(i);
+      if (!XpgPrefix(name).empty()) use(XpgPrefix(name));
+      // Markup compatibility names prefixes in its values.
+      const std::u16string_view local = XpgLocalName(name);
+      if (local == u"Requires" || local == u"Ignorable") {
+        const std::u16string& value = node->AttributeValue(i);
+        size_t at = 0;
+        while (at < value.size()) {
+          while (at < value.size() && IsSpaceChar(value[at])) ++at;
+          const size_t start = at;
+          while (at < value.size() && !IsSpaceChar(value[at])) ++at;
+          if (at > start) use(std::u16string_view(value).substr(start, at - start));
+        }
+      }
+    }
+    for (int32_t i = 0; i < node->Count(); ++i) pending.push_back(node->Items(i));
+  }
+  std::u16string uri;
+  for (const auto& prefix : used) {
+    const std::u16string name = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix;
+    bool declared = false;
+    for (int32_t i = 0; i < ANode.AttributeCount() && !declared; ++i) declared = ANode.AttributeName(i) == name;
+    if (!declared && InnerDeclaration(prefix, uri)) ANode.AddAttribute(name, uri);
+  }
+}
+
+void TXPGReader::HoistDeclarations() {
+  auto* root = dynamic_cast<TXPGRootBase*>(FRoot);
+  if (!root) return;
+  TXpgXMLAttributeList& attributes = Attributes();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& name = attributes.Attributes(i);
+    if (!name.starts_with(u"xmlns:")) continue;
+    std::string_view usual;
+    const std::u16string& uri = attributes.Values(i);
+    const std::u16string_view prefix = std::u16string_view(name).substr(6);
+    if (!KnownNamespacePrefix(uri, usual) || usual.size() != prefix.size() ||
+        !std::equal(usual.begin(), usual.end(), prefix.begin()))
+      continue;
+    root->DeclareNamespace(prefix, uri);
+  }
+}
+
 void TXPGReader::CaptureElement(TXPGAnyElement& ANode) {
   FillNode(ANode);
   FCapture.push_back(&ANode);
@@ -1060,6 +1186,7 @@ void TXPGReader::BeginTag() {
     if (!FHandled) FSkipDepth = 1;
     return;
   }
+  if (TagDeclares() && FStack.size() > 1) HoistDeclarations();
   if (next == current) {
     FStack.push_back({current, fkValue});
     ReportAttributes();
@@ -1083,7 +1210,10 @@ void TXPGReader::EndTag() {
     TXPGAnyElement* node = FCapture.back();
     if (node->Count() > 0 && IsBlank(node->Content())) node->SetContent(std::u16string());
     FCapture.pop_back();
-    if (FCapture.empty()) ChildEnded();
+    if (FCapture.empty()) {
+      DeclareInherited(*node);
+      ChildEnded();
+    }
     return;
   }
   if (FStack.size() <= 1) {

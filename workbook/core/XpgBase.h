@@ -23,7 +23,15 @@
 // Writing: CheckAssigned recomputes from the data which objects hold
 // something; Write then writes the children in schema order, each value only
 // when it differs from its default (or was read or set, for values that the
-// class tracks by presence), required attributes always.
+// class tracks by presence), required attributes always: one that nothing
+// read or set is written as a valid value (its default, else 0, the empty
+// text or the first enumeration text), reported as missing where that
+// replaces what the element holds (the unset enumeration, a model's marker
+// of "no value").
+//
+// Values whose text is no value of their type read as 0 (booleans as their
+// default) and are reported ("Bad Value"); a negative text of an unsigned
+// 32-bit value is held as its two's complement and reported.
 //
 // Hand-written behaviour: a generated class may derive from a hand-written
 // subclass of TXPGBase and override the virtual operations; the generic
@@ -229,6 +237,13 @@ private:
   bool ValueCounts(const TXpgFieldDesc& AField) const;
   void WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
   bool ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const;
+  static bool ScalarText(const TXpgFieldDesc& AField, int64_t AValue, std::u16string& AText);
+  // A required attribute that nothing read or set: it still holds its
+  // creation value, which need not be a value of the schema.
+  bool RequiredUnset(const TXpgFieldDesc& AField) const;
+  // Writes such an attribute as a valid value, reported when that is not
+  // what the element holds.
+  void WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
   void WriteKept(TXpgWriteXML& AWriter, int32_t AField, int32_t ACount, bool ARest) const;
 
   TXPGDocBase* FOwner;
@@ -370,6 +385,9 @@ public:
   using TXPGBase::TXPGBase;
 
   TStringXpgList* RootAttributes() { return &FRootAttributes; }
+  // Declares the namespace under APrefix ("" for the default one) on the
+  // document element, unless that prefix is declared there already.
+  void DeclareNamespace(std::u16string_view APrefix, std::u16string_view AUri);
   TXPGBase* HandleElement(TXPGReader& AReader) override;
   void Clear() override;
   // The document elements that hold data; the primary one (as an empty
@@ -424,6 +442,12 @@ private:
   };
 
   void FillNode(TXPGAnyElement& ANode);
+  // Kept XML is written away from the elements around it: the declarations
+  // it uses that those elements made go with it.
+  void DeclareInherited(TXPGAnyElement& ANode) const;
+  // Modelled elements are written under the usual prefixes, declared on the
+  // document element: a known namespace an inner element declares goes there.
+  void HoistDeclarations();
   void ReportAttributes();
   void ChildEnded();
 

@@ -23,13 +23,14 @@ struct TKnownNamespace {
   std::u16string_view Uri;
   std::string_view Prefix;
 };
-constexpr std::array<TKnownNamespace, 19> kKnownNamespaces{{
+constexpr std::array<TKnownNamespace, 20> kKnownNamespaces{{
     {u"http://schemas.openxmlformats.org/spreadsheetml/2006/main", ""},
     {u"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
     {u"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
     {u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", "xdr"},
     {u"http://schemas.openxmlformats.org/drawingml/2006/chart", "c"},
     {u"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "cdr"},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
     {u"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"},
     {u"http://schemas.openxmlformats.org/package/2006/relationships", ""},
     {u"http://schemas.openxmlformats.org/package/2006/content-types", ""},
@@ -46,6 +47,11 @@ constexpr std::array<TKnownNamespace, 19> kKnownNamespaces{{
 }};
 constexpr std::string_view kXmlns = "xmlns";
 constexpr size_t kMaxAliases = 64;
+// Declarations taken from one tag, and in scope at once: the mapping's work
+// grows with their product, and real parts make a few dozen at the most.
+// Beyond them a prefix is reported as written.
+constexpr size_t kMaxTagDeclarations = 32;
+constexpr size_t kMaxBindings = 1024;
 constexpr size_t kWindow = size_t(1) << 20;
 constexpr size_t kMinWindow = 4096;
 
@@ -664,6 +670,9 @@ void TXpgReadXML::StartLoad(TStream& AStream, bool AHtml) {
   FOpenNames.clear();
   FOpenLengths.clear();
   FAliases.clear();
+  FBindings.clear();
+  FScopes.clear();
+  FTagDeclares = false;
   FAttrList.Clear();
   FRawReader = nullptr;
   FRawDeclined = false;
@@ -834,6 +843,7 @@ size_t TXpgReadXML::ScanAttributes(size_t APos, size_t AEnd, bool AInstruction, 
   const bool lenient = FHtml || AInstruction;
   size_t p = APos;
   FAttrList.FCount = 0;
+  FTagDeclares = false;
   AEmpty = false;
   for (;;) {
     while (p < AEnd && IsWs(b[p])) ++p;
@@ -896,6 +906,7 @@ size_t TXpgReadXML::ScanAttributes(size_t APos, size_t AEnd, bool AInstruction, 
     e.RawValue = reinterpret_cast<const char*>(b + valueStart);
     e.RawValueLen = static_cast<uint32_t>(valueEnd - valueStart);
     SplitName(std::string_view(e.RawName, e.RawNameLen), e.Prefix, e.Local);
+    if (b[nameStart] == 'x' && (e.Prefix == kXmlns || (e.Prefix.empty() && e.Local == kXmlns))) FTagDeclares = true;
     if (!FAliases.empty()) MapAttributeName(e);
   }
 }
@@ -985,10 +996,8 @@ TXpgReadXML::TScan TXpgReadXML::ScanStartTag(size_t AAt) {
   }
   if (FDepth >= kMaxDepth) SyntaxError("elements nested deeper than " + std::to_string(kMaxDepth), AAt);
   SetName(b + AAt + 1, nameEnd - AAt - 1);
-  if (!FRootSeen) {
-    FRootSeen = true;
-    if (FMapNamespaces && !FHtml) BindRootNamespaces();
-  }
+  FRootSeen = true;
+  if (FTagDeclares && FMapNamespaces && !FHtml) DeclareNamespaces(FDepth + 1);
   if (!empty) {
     ++FDepth;
     if (!FHtml) {
@@ -1004,6 +1013,7 @@ TXpgReadXML::TScan TXpgReadXML::ScanStartTag(size_t AAt) {
   BeginTag();
   if (empty) {
     FireEndTag();
+    if (!FScopes.empty() && FScopes.back().Depth > FDepth) EndScope();
     if (F_Stop && !FHtml) {
       F_Stop = false;
       return scStop;
@@ -1039,6 +1049,7 @@ TXpgReadXML::TScan TXpgReadXML::ScanEndTag(size_t AAt) {
   FAttrList.FCount = 0;
   FPos = end + 1;
   FireEndTag();
+  if (!FScopes.empty() && FScopes.back().Depth > FDepth) EndScope();
   if (F_Stop && !FHtml) {
     F_Stop = false;
     return scStop;
@@ -1150,20 +1161,24 @@ void TXpgReadXML::SetName(const uint8_t* AName, size_t ALength) {
   FQNameDone = false;
 }
 
+const TXpgReadXML::TPrefixAlias* TXpgReadXML::FindAlias(std::string_view AWritten, size_t ALimit) const {
+  // The innermost declaration wins.
+  for (size_t i = ALimit; i-- > 0;)
+    if (FAliases[i].Written == AWritten) return &FAliases[i];
+  return nullptr;
+}
+
 void TXpgReadXML::MapPrefix() {
-  for (const auto& alias : FAliases)
-    if (alias.Written == FPrefix) {
-      FPrefix = alias.Canonical;
-      FHasPrefix = !alias.Canonical.empty();
-      return;
-    }
+  const TPrefixAlias* alias = FindAlias(FPrefix, FAliases.size());
+  if (!alias || alias->Identity) return;
+  FPrefix = alias->Canonical;
+  FHasPrefix = !alias->Canonical.empty();
 }
 
 void TXpgReadXML::MapAttributeName(TXpgXMLAttributeList::TEntry& AEntry) const {
   const auto find = [&](std::string_view AWritten) -> const TPrefixAlias* {
-    for (const auto& alias : FAliases)
-      if (alias.Written == AWritten) return &alias;
-    return nullptr;
+    const TPrefixAlias* alias = FindAlias(AWritten, FAliases.size());
+    return alias && !alias->Identity ? alias : nullptr;
   };
   if (AEntry.Prefix == kXmlns) {  // xmlns:p="..." follows the prefix p
     if (const TPrefixAlias* a = find(AEntry.Local)) {
@@ -1185,38 +1200,80 @@ void TXpgReadXML::MapAttributeName(TXpgXMLAttributeList::TEntry& AEntry) const {
   }
 }
 
-void TXpgReadXML::BindRootNamespaces() {
-  struct TBinding {
-    std::string Prefix;
-    std::u16string Uri;
-    const TKnownNamespace* Known = nullptr;
-  };
-  std::vector<TBinding> bindings;
+namespace {
+
+const TKnownNamespace* FindKnownNamespace(std::u16string_view AUri) {
+  for (const auto& known : kKnownNamespaces)
+    if (known.Uri == AUri) return &known;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TXpgReadXML::KnownNamespacePrefix(std::u16string_view AUri, std::string_view& APrefix) {
+  const TKnownNamespace* known = FindKnownNamespace(AUri);
+  if (known) APrefix = known->Prefix;
+  return known != nullptr;
+}
+
+void TXpgReadXML::DeclareNamespaces(int32_t ADepth) {
+  const size_t aliasMark = FAliases.size(), bindMark = FBindings.size();
   for (int32_t i = 0; i < FAttrList.FCount; ++i) {
     const auto& e = FAttrList.FItems[static_cast<size_t>(i)];
-    std::string prefix;
-    if (e.Prefix == kXmlns && !e.Local.empty())
-      prefix = e.Local;
-    else if (e.Prefix.empty() && e.Local == kXmlns)
-      prefix.clear();
+    std::string_view prefix, local;
+    SplitName(std::string_view(e.RawName, e.RawNameLen), prefix, local);
+    if (prefix == kXmlns && !local.empty())
+      prefix = local;
+    else if (prefix.empty() && local == kXmlns)
+      prefix = {};
     else
       continue;
-    TBinding bind{std::move(prefix), FAttrList.Values(i)};
-    for (const auto& known : kKnownNamespaces)
-      if (known.Uri == bind.Uri) bind.Known = &known;
-    bindings.push_back(std::move(bind));
+    if (FBindings.size() - bindMark >= kMaxTagDeclarations || FBindings.size() >= kMaxBindings) break;
+    FBindings.push_back({std::string(prefix), std::string(prefix), FAttrList.Values(i), ADepth});
   }
-  for (const auto& bind : bindings) {
-    if (!bind.Known || bind.Known->Prefix == bind.Prefix || FAliases.size() >= kMaxAliases) continue;
-    // The usual prefix must not stand for another namespace in this part,
-    // and a prefix declared twice is left as it is.
-    bool clash = false;
-    for (const auto& other : bindings)
-      if ((other.Prefix == bind.Known->Prefix && other.Uri != bind.Uri) ||
-          (&other != &bind && other.Prefix == bind.Prefix))
-        clash = true;
-    if (!clash) FAliases.push_back({bind.Prefix, bind.Known->Prefix});
+  // The namespace a written prefix stands for in scope (with this element's
+  // declarations); nullptr when it is not declared.
+  const auto boundTo = [&](std::string_view AWritten) -> const TBinding* {
+    for (size_t i = FBindings.size(); i-- > 0;)
+      if (FBindings[i].Written == AWritten) return &FBindings[i];
+    return nullptr;
+  };
+  // The prefix a written prefix is reported as under the outer declarations.
+  const auto reportedOuter = [&](std::string_view AWritten) -> std::string_view {
+    const TPrefixAlias* alias = FindAlias(AWritten, aliasMark);
+    return alias && !alias->Identity ? alias->Canonical : AWritten;
+  };
+  for (size_t n = bindMark; n < FBindings.size(); ++n) {
+    TBinding& bind = FBindings[n];
+    const TKnownNamespace* known = FindKnownNamespace(bind.Uri);
+    const std::string_view canonical = known ? known->Prefix : std::string_view();
+    bool alias = known && canonical != bind.Written;
+    if (alias) {
+      // The usual prefix must not stand for another namespace here, and a
+      // prefix declared twice on one tag is left as it is.
+      const TBinding* usual = boundTo(canonical);
+      if (usual && usual->Uri != bind.Uri) alias = false;
+      for (size_t m = bindMark; m < FBindings.size(); ++m)
+        if (m != n && FBindings[m].Written == bind.Written) alias = false;
+    }
+    const std::string_view target = alias ? canonical : std::string_view(bind.Written);
+    bind.Reported.assign(target);
+    if (target == reportedOuter(bind.Written) || FAliases.size() >= kMaxAliases) continue;
+    if (alias)
+      FAliases.push_back({bind.Written, canonical, known->Uri, false});
+    else
+      FAliases.push_back({bind.Written, {}, {}, true});
   }
+  // An outer alias onto a prefix that this tag binds to another namespace
+  // would report two namespaces under one prefix: it ends here.
+  for (size_t a = 0; a < aliasMark; ++a) {
+    const TPrefixAlias outer = FAliases[a];
+    if (outer.Identity || FindAlias(outer.Written, FAliases.size()) != &FAliases[a]) continue;
+    const TBinding* usual = boundTo(outer.Canonical);
+    if (!usual || usual->Depth != ADepth || usual->Uri == outer.Uri) continue;
+    if (FAliases.size() < kMaxAliases) FAliases.push_back({outer.Written, {}, {}, true});
+  }
+  FScopes.push_back({ADepth, aliasMark, bindMark});
   if (FAliases.empty()) return;
   SetName(reinterpret_cast<const uint8_t*>(FName.data()), FName.size());
   for (int32_t i = 0; i < FAttrList.FCount; ++i) {
@@ -1225,6 +1282,26 @@ void TXpgReadXML::BindRootNamespaces() {
     MapAttributeName(e);
     e.NameDone = false;
   }
+}
+
+void TXpgReadXML::EndScope() {
+  FAliases.resize(FScopes.back().Aliases);
+  FBindings.resize(FScopes.back().Bindings);
+  FScopes.pop_back();
+}
+
+bool TXpgReadXML::InnerDeclaration(std::u16string_view APrefix, std::u16string& AUri) const {
+  for (size_t i = FBindings.size(); i-- > 0;) {
+    const TBinding& bind = FBindings[i];
+    if (bind.Reported.size() != APrefix.size() ||
+        !std::equal(bind.Reported.begin(), bind.Reported.end(), APrefix.begin(),
+                    [](char c, char16_t w) { return static_cast<char16_t>(static_cast<uint8_t>(c)) == w; }))
+      continue;
+    if (bind.Depth <= 1) return false;  // the document element's: written back with it
+    AUri = bind.Uri;
+    return true;
+  }
+  return false;
 }
 
 void TXpgReadXML::SetRawContentReader(TXpgRawContentReader* AReader) {

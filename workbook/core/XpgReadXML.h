@@ -19,12 +19,16 @@
 //   XML prescribes), then every "_xHHHH_" escape as the code unit HHHH.
 //   Other entities are removed; an '&' that does not start a reference
 //   stays as it is. A DOCTYPE is skipped and defines nothing.
-// - Namespace prefixes: the prefixes that the document element binds to a
-//   known namespace (SpreadsheetML, DrawingML, relationships, package parts,
-//   document properties, VML) are reported as that namespace's usual prefix,
-//   so that a part written with other prefixes, or with a default
-//   namespace, reads the same ("x:row" under a SpreadsheetML prefix "x"
-//   reads as "row"). MapNamespaces turns this off.
+// - Namespace prefixes: a prefix bound to a known namespace (SpreadsheetML,
+//   DrawingML, charts, relationships, package parts, document properties,
+//   VML) is reported as that namespace's usual prefix, so that a part
+//   written with other prefixes, or with a default namespace, reads the
+//   same ("x:row" under a SpreadsheetML prefix "x" reads as "row"). A
+//   declaration holds on the element that carries it and inside it, as XML
+//   scopes it: an inner element may bind a known namespace, rebind a prefix
+//   or undeclare the default namespace. A prefix bound to a namespace the
+//   reader does not know is reported as written. Only elements that carry
+//   declarations cost anything. MapNamespaces turns this off.
 // - Names of the strict conformance class: an attribute value that is a
 //   strict namespace URI (a declaration, the kind of a graphic's data)
 //   reads as its transitional twin (StrictNames.h), so that a strict part
@@ -284,8 +288,17 @@ public:
   // The name, as written, of the element whose content is offered.
   std::string_view RawContentName() const { return FRawName; }
   // The name an attribute written as ARawName is reported under (its prefix
-  // mapped as the document element bound it), decoded.
+  // mapped as the declarations in scope bind it), decoded.
   std::u16string ReportedAttributeName(std::string_view ARawName) const;
+  // The current start tag carries namespace declarations.
+  bool TagDeclares() const { return FTagDeclares; }
+  // The namespace of the innermost declaration in scope whose prefix is
+  // reported as APrefix ("" for the default namespace), when an element
+  // below the document element made it: content written elsewhere than
+  // below that element needs the declaration with it.
+  bool InnerDeclaration(std::u16string_view APrefix, std::u16string& AUri) const;
+  // The usual prefix of a known namespace; false for another namespace.
+  static bool KnownNamespacePrefix(std::u16string_view AUri, std::string_view& APrefix);
 
   // Deepest element nesting accepted.
   static constexpr int32_t kMaxDepth = 10000;
@@ -305,6 +318,21 @@ private:
   struct TPrefixAlias {
     std::string Written;         // the prefix in the file ("" for the default namespace)
     std::string_view Canonical;  // the prefix reported ("" for none)
+    std::u16string_view Uri;     // the known namespace; empty for an identity
+    bool Identity = false;       // reported as written (hides an outer alias)
+  };
+  // A namespace declaration in scope.
+  struct TBinding {
+    std::string Written;
+    std::string Reported;
+    std::u16string Uri;
+    int32_t Depth = 0;
+  };
+  // The declarations of one element: undone when it ends.
+  struct TScope {
+    int32_t Depth;
+    size_t Aliases;
+    size_t Bindings;
   };
 
   int64_t Run();
@@ -321,7 +349,9 @@ private:
   void SetName(const uint8_t* AName, size_t ALength);
   void MapPrefix();
   void MapAttributeName(TXpgXMLAttributeList::TEntry& AEntry) const;
-  void BindRootNamespaces();
+  const TPrefixAlias* FindAlias(std::string_view AWritten, size_t ALimit) const;
+  void DeclareNamespaces(int32_t ADepth);
+  void EndScope();
   void FireEndTag();
   [[noreturn]] void SyntaxError(const std::string& AWhat, size_t AAt) const;
   [[noreturn]] void EndOfFile() const;
@@ -366,6 +396,9 @@ private:
   int32_t FDepth = 0;
 
   std::vector<TPrefixAlias> FAliases;
+  std::vector<TBinding> FBindings;
+  std::vector<TScope> FScopes;
+  bool FTagDeclares = false;  // the current start tag declares namespaces
 
   bool FTagEmpty = false;  // the current start tag is an empty-element tag
   TXpgRawContentReader* FRawReader = nullptr;

@@ -69,7 +69,8 @@ enum : uint8_t {
                     // whenever it is there (an empty tag when it holds nothing)
   xffOnDemand = 4,  // element or list: created when read or asked for, not by the constructor
   xffAlways = 8,    // element: written even when it holds nothing (as an empty tag)
-  xffPrimary = 16   // document element written (empty) when no document element holds data
+  xffPrimary = 16,  // document element written (empty) when no document element holds data
+  xffDefault = 32   // value: the description gives its default (not the model's creation value)
 };
 
 // Class flags.
@@ -154,7 +155,7 @@ struct TXpgClassDesc {
   uint16_t ValueListSlots;
   uint16_t RawSlots;
   uint16_t ChoiceSlots;   // lists of choices
-  bool HasPresence;       // some value has xffPresence
+  bool HasPresence;       // some value has xffPresence or xffRequired (presence is tracked)
   TXpgNewElement New;     // creates an element of the class
   TXpgNewList NewList;    // creates a list of elements of the class
 };

@@ -225,6 +225,10 @@ bool TryXmlStrToBool(std::u16string_view S, bool& AValue) {
   return true;
 }
 
+bool XmlTryParseDateTime(std::u16string_view S, TDateTime& AValue) {
+  return ParseDateTime(S, AValue);
+}
+
 TDateTime XmlStrToDateTime(std::u16string_view S) {
   TDateTime v = 0;
   return ParseDateTime(S, v) ? v : 0;
@@ -455,12 +459,13 @@ void TXpgPErrors::Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t AR
   // The names remembered are bounded: past that, every report goes through.
   constexpr size_t kRemembered = 4096;
   if (FNoDuplicates && FReported.size() < kRemembered) {
-    std::u16string key(1, AMsg == xemUnknownAttribute ? u'A' : u'E');
+    std::u16string key(1, static_cast<char16_t>(u'A' + AMsg));
     key += AArgs;
     if (!FReported.insert(std::move(key)).second) return;
   }
-  FErrorText = u"Row " + IntToText(ARow) + u": " +
-               (AMsg == xemUnknownAttribute ? u"Unknown Attribute " : u"Unknown Element ") + std::u16string(AArgs);
+  static constexpr std::u16string_view kTexts[] = {u"Unknown Attribute ", u"Unknown Element ", u"Bad Value ",
+                                                   u"Missing Attribute "};
+  FErrorText = u"Row " + IntToText(ARow) + u": " + std::u16string(kTexts[AMsg]) + std::u16string(AArgs);
   if (FErrorEvent) FErrorEvent(this);
 }
 

@@ -47,6 +47,8 @@ bool TryXmlStrToBool(std::u16string_view S, bool& AValue);
 // second, or with a zone offset, which is ignored: the text is taken as it
 // stands); 0 when it does not convert.
 TDateTime XmlStrToDateTime(std::u16string_view S);
+// The same, false when the text does not convert.
+bool XmlTryParseDateTime(std::u16string_view S, TDateTime& AValue);
 // Raises "Not implemented: TryXmlStrToDateTime".
 bool TryXmlStrToDateTime(std::u16string_view S, TDateTime& AValue);
 
@@ -92,15 +94,19 @@ uint32_t XmlNameHashD(std::string_view APrefix, std::string_view AName);
 // ---------------------------------------------------------------------------
 // The collector of unknown names that every model reports to.
 
-enum TXpgErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement };
+// xemBadValue: a value whose text is no value of its type ("Bad Value
+// <name> \"<text>\"", read as the model's rule says); xemMissingAttribute:
+// a required attribute that nothing read or set, written as a valid value
+// in place of what it held ("Missing Attribute <name> \"<text written>\"").
+enum TXpgErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement, xemBadValue, xemMissingAttribute };
 
 class TXpgPErrors;
 using TXpgPErrorEvent = std::function<void(TXpgPErrors* ASender)>;
 
 class TXpgPErrors {
 public:
-  // LastErrorText := "Row %d: Unknown Attribute %s" (or "Unknown Element"),
-  // then OnError when set. With NoDuplicates a name already reported as
+  // LastErrorText := "Row %d: Unknown Attribute %s" (or "Unknown Element",
+  // "Bad Value", "Missing Attribute"), then OnError when set. With NoDuplicates a name already reported as
   // that kind is not reported again (a sheet can hold the same unknown
   // attribute on every one of a million rows).
   void Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t ARow = 0);
