@@ -118,7 +118,13 @@ TEST(DrawingBadInput, EachGivesAClearErrorOrAReport) {
                                                          "</a:srgbClr></a:solidFill>")) +
                 "</xdr:wsDr>";
        },
-       nullptr, "Unknown Element a:solidFill"},
+       nullptr, nullptr,
+       [](const TOutcome& o) {
+         // All kept, in order, and written back.
+         size_t n = 0;
+         for (size_t at = 0; (at = o.Written.find("<a:lumMod val=\"50000\"", at)) != std::string::npos; ++at) ++n;
+         EXPECT_EQ(n, 10000u);
+       }},
       {"numbers beyond 64 bits and out of range",
        [] {
          return kRoot +

@@ -139,12 +139,15 @@ TEST(TDrawingEffects, AShapeMayHoldBothFormsTheListFirst) {
 
 TEST(TDrawingEffects, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
   CheckRoundTrips({
+      // Required ones are then written with the schema's first value, and
+      // reported again.
       {"enumeration texts outside the schema leave the values unset", "a:effectDag",
        "<a:prstShdw prst=\"shdw21\" dist=\"5\"/><a:cont type=\"forest\" name=\"n\"/>"
        "<a:blend blend=\"burn\"><a:cont/></a:blend>",
-       "<a:prstShdw dist=\"5\"/><a:cont name=\"n\"/><a:blend><a:cont/></a:blend>",
+       "<a:prstShdw prst=\"shdw1\" dist=\"5\"/><a:cont name=\"n\"/><a:blend blend=\"over\"><a:cont/></a:blend>",
        {"Row 0: Unknown Attribute prst \"shdw21\"", "Row 0: Unknown Attribute type \"forest\"",
-        "Row 0: Unknown Attribute blend \"burn\""}},
+        "Row 0: Unknown Attribute blend \"burn\"", "Row 0: Missing Attribute prst \"shdw1\"",
+        "Row 0: Missing Attribute blend \"over\""}},
       {"enumeration texts in another case are written in the schema's", "a:effectLst",
        "<a:outerShdw algn=\"CTR\"/><a:prstShdw prst=\"SHDW2\"/>",
        "<a:outerShdw algn=\"ctr\"/><a:prstShdw prst=\"shdw2\"/>"},

@@ -690,7 +690,7 @@ bool TXPGBase::ScalarText(const TXpgFieldDesc& AField, int64_t v, std::u16string
 
 bool TXPGBase::RequiredUnset(const TXpgFieldDesc& AField) const {
   if (!(AField.Flags & xffRequired) || AField.Node != xnkValue || !FPresent) return false;
-  if (AField.Kind == xvkString) return !FPresent[AField.Slot] && FStrings[AField.Slot] == AField.DefaultText;
+  if (XpgInStringSlot(AField.Kind)) return !FPresent[AField.Slot] && FStrings[AField.Slot] == AField.DefaultText;
   return !FPresent[FDesc->StringSlots + AField.Slot] && SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
 }
 
@@ -700,8 +700,11 @@ void TXPGBase::WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) 
   // value of the model (an "unset" marker, the unset enumeration) is no
   // value of the schema.
   std::u16string text;
-  if (AField.Kind == xvkString) {
-    if (AField.Flags & xffDefault) text = AField.DefaultText;
+  if (XpgInStringSlot(AField.Kind)) {
+    if (AField.Flags & xffDefault)
+      text = AField.DefaultText;
+    else if (AField.Kind != xvkString)
+      text = u"0";  // an adjust value: the number, not a guide
   } else {
     const bool floating = AField.Kind == xvkDouble || AField.Kind == xvkDateTime;
     const int64_t zero = floating ? XpgFloatBits(0) : 0;
