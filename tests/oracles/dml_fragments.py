@@ -7,7 +7,7 @@ packages, for the fragment round trip.
 Every drawing part (xl/drawings/*.xml: sheet drawings and chart user
 shapes) and chart part (xl/charts/*.xml) of each package is searched for the
 fragments of the kinds below; only the outermost are taken (a picture in a
-group is part of the group's fragment). Each fragment is written to
+group is part of the group's fragment), and text bodies wherever they stand. Each fragment is written to
 OUTDIR/NNNNN.xml as a document of its own, its element carrying every
 namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
 file, kind, package label, part, path (the elements from the part's root,
@@ -28,10 +28,13 @@ NS = {
 }
 # The kinds, as (namespace URI, local name) -> kind label.
 KINDS = {}
-for _prefix, _names in (('xdr', ('sp', 'pic', 'cxnSp', 'grpSp')), ('c', ('spPr', 'txPr')),
+for _prefix, _names in (('xdr', ('sp', 'pic', 'cxnSp', 'grpSp', 'txBody')), ('c', ('spPr', 'txPr', 'rich')),
                         ('cdr', ('sp', 'pic', 'cxnSp', 'grpSp'))):
     for _name in _names:
         KINDS[(NS[_prefix], _name)] = '%s:%s' % (_prefix, _name)
+# Text bodies are also taken inside the fragments that hold them (a shape's
+# text), so that text is checked on its own where its holder is not read yet.
+TEXT_KINDS = {'xdr:txBody', 'c:txPr', 'c:rich'}
 
 PART = re.compile(r'^xl/(drawings|charts)/[^/]+\.xml$')
 # Parts bigger than this are not searched (a package is read whole into
@@ -59,12 +62,18 @@ def step(element, prefixes):
 
 
 def fragments(root):
-    """The outermost elements of the kinds, in document order."""
+    """The outermost elements of the kinds, in document order, and the text
+    bodies inside them."""
     stack = [root]
     while stack:
         element = stack.pop()
-        if kind_of(element):
+        kind = kind_of(element)
+        if kind:
             yield element
+            if kind not in TEXT_KINDS:
+                for inner in element.iterdescendants():
+                    if kind_of(inner) in TEXT_KINDS:
+                        yield inner
             continue
         stack.extend(reversed([c for c in element if isinstance(c.tag, str)]))
 
