@@ -13,6 +13,7 @@
 #include "DrawingSnippetSupport.h"
 #include "gen/tests/drawingml/XpgTextSnippets.h"
 #include "platform/Exception.h"
+#include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "workbook/drawingml/XpgDrawingText.h"
 
@@ -371,6 +372,30 @@ TEST(TDrawingText, ABodyCopiedWithAssignWritesTheSame) {
   TSnippet copy("a:txBody", kChartNamespaces);
   copy.Doc().Root()->Create_TxBody()->Assign(*source.Doc().TxBody());
   EXPECT_EQ(copy.Write(), in);
+}
+
+TEST(TDrawingText, EveryTruncationOfATextBodyFailsCleanly) {
+  const std::string whole =
+      "<a:txBody " + kChartNamespaces +
+      "><a:bodyPr anchor=\"ctr\"><a:normAutofit fontScale=\"90000\"/></a:bodyPr><a:lstStyle><a:lvl1pPr>"
+      "<a:buAutoNum type=\"arabicPeriod\"/></a:lvl1pPr></a:lstStyle><a:p><a:pPr><a:spcBef><a:spcPts val=\"600\"/>"
+      "</a:spcBef><a:tabLst><a:tab pos=\"10\" algn=\"ctr\"/></a:tabLst></a:pPr><a:r><a:rPr sz=\"1100\"><a:solidFill>"
+      "<a:schemeClr val=\"tx1\"/></a:solidFill><a:latin typeface=\"Calibri\"/><a:hlinkClick r:id=\"rId1\"/></a:rPr>"
+      "<a:t> a &amp; b </a:t></a:r><a:br/><a:fld id=\"x\" type=\"slidenum\"><a:t>1</a:t></a:fld></a:p></a:txBody>";
+  for (size_t n = 0; n < whole.size(); ++n) {
+    TXPGDocTextSnippets doc;
+    TMemoryStream stream(whole.substr(0, n));
+    try {
+      doc.LoadFromStream(stream);
+    } catch (const EXLSException&) {
+      continue;  // a clear error is fine; a crash or another exception is not
+    }
+    if (TCT_TextBody* body = doc.TxBody()) (void)PlainText(*body);
+  }
+  TXPGDocTextSnippets doc;
+  TMemoryStream stream(whole);
+  doc.LoadFromStream(stream);
+  EXPECT_EQ(PlainText(*doc.TxBody()), u" a & b \n1");
 }
 
 TEST(TDrawingText, ALongRunIsReadAndWrittenWhole) {
