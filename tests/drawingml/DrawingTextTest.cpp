@@ -398,6 +398,19 @@ TEST(TDrawingText, EveryTruncationOfATextBodyFailsCleanly) {
   EXPECT_EQ(PlainText(*doc.TxBody()), u" a & b \n1");
 }
 
+TEST(TDrawingText, ABodyUnderAnotherPrefixReadsTheSameAndIsWrittenUnderTheUsualOne) {
+  TSnippet snippet("d:txBody", "xmlns:d=\"http://schemas.openxmlformats.org/drawingml/2006/main\"");
+  snippet.Read("<d:bodyPr wrap=\"none\"/><d:p><d:r><d:rPr b=\"1\"/><d:t>x</d:t></d:r><d:br/></d:p>");
+  ASSERT_NE(snippet.Doc().TxBody(), nullptr);
+  EXPECT_EQ(PlainText(*snippet.Doc().TxBody()), u"x\n");
+  EXPECT_TRUE(snippet.Reports().empty());
+  TMemoryStream stream;
+  snippet.Doc().SaveToStream(stream);
+  const std::string written(stream.Bytes());
+  EXPECT_NE(written.find("<a:bodyPr wrap=\"none\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<a:rPr b=\"1\""), std::string::npos) << written;
+}
+
 TEST(TDrawingText, ALongRunIsReadAndWrittenWhole) {
   std::string text(10u << 20, 'x');
   for (size_t i = 0; i < text.size(); i += 97) text[i] = ' ';
