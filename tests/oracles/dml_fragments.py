@@ -7,7 +7,8 @@ packages, for the fragment round trip.
 Every drawing part (xl/drawings/*.xml: sheet drawings and chart user
 shapes) and chart part (xl/charts/*.xml) of each package is searched for the
 fragments of the kinds below; only the outermost are taken (a picture in a
-group is part of the group's fragment), and text bodies wherever they stand. Each fragment is written to
+group is part of the group's fragment), and text bodies wherever they
+stand. Each fragment is written to
 OUTDIR/NNNNN.xml as a document of its own, its element carrying every
 namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
 file, kind, package label, part, path (the elements from the part's root,
