@@ -112,10 +112,10 @@ TEST(DrawingFragmentCompare, NormalisesWhatTheDeclarationSaysAndFindsEachDiffere
     EXPECT_EQ(found[std::to_string(i) + ".xml"], cases[i].Expected) << cases[i].Name;
 }
 
-// A package with a group holding a picture and a shape, a picture whose
-// relationship namespace is declared on its anchor, chart user shapes, a
-// chart with shape and text properties, a part that is not XML, and parts
-// that are not searched.
+// A package with a group holding a picture and a shape with text, a picture
+// whose relationship namespace is declared on its anchor, chart user shapes,
+// a chart with a title, shape and text properties, a part that is not XML,
+// and parts that are not searched.
 constexpr const char* kMakePackage = R"(
 import sys, zipfile
 XDR = 'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing'
@@ -124,12 +124,14 @@ C = 'http://schemas.openxmlformats.org/drawingml/2006/chart'
 CDR = 'http://schemas.openxmlformats.org/drawingml/2006/chartDrawing'
 R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
 drawing = ('<xdr:wsDr xmlns:xdr="%s" xmlns:a="%s">'
-  '<xdr:twoCellAnchor><xdr:grpSp><xdr:pic/><xdr:sp/></xdr:grpSp></xdr:twoCellAnchor>'
+  '<xdr:twoCellAnchor><xdr:grpSp><xdr:pic/><xdr:sp><xdr:txBody><a:bodyPr/></xdr:txBody></xdr:sp></xdr:grpSp>'
+  '</xdr:twoCellAnchor>'
   '<xdr:twoCellAnchor xmlns:r="%s"><xdr:pic><xdr:blipFill><a:blip r:embed="rId1"/></xdr:blipFill></xdr:pic>'
   '<xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>') % (XDR, A, R)
 user = ('<c:userShapes xmlns:c="%s" xmlns:cdr="%s"><cdr:relSizeAnchor><cdr:sp/></cdr:relSizeAnchor>'
   '</c:userShapes>') % (C, CDR)
-chart = ('<c:chartSpace xmlns:c="%s" xmlns:a="%s"><c:chart><c:plotArea><c:spPr><a:noFill/></c:spPr>'
+chart = ('<c:chartSpace xmlns:c="%s" xmlns:a="%s"><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p/></c:rich>'
+  '</c:tx></c:title><c:plotArea><c:spPr><a:noFill/></c:spPr>'
   '</c:plotArea></c:chart><c:txPr><a:bodyPr/></c:txPr></c:chartSpace>') % (C, A)
 with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr('xl/drawings/drawing1.xml', drawing)
@@ -158,30 +160,35 @@ TEST(DrawingFragmentExtract, TakesTheOutermostFragmentsOfEachKindWithTheirNamesp
     else
       counts[f[0]] = f[1];
   }
-  EXPECT_EQ(counts, (std::map<std::string, std::string>{{"c:spPr", "1"}, {"c:txPr", "1"}, {"cdr:cxnSp", "0"},
-                                                        {"cdr:grpSp", "0"}, {"cdr:pic", "0"}, {"cdr:sp", "1"},
-                                                        {"xdr:cxnSp", "0"}, {"xdr:grpSp", "1"}, {"xdr:pic", "1"},
-                                                        {"xdr:sp", "0"}}));
+  EXPECT_EQ(counts, (std::map<std::string, std::string>{{"c:rich", "1"}, {"c:spPr", "1"}, {"c:txPr", "1"},
+                                                        {"cdr:cxnSp", "0"}, {"cdr:grpSp", "0"}, {"cdr:pic", "0"},
+                                                        {"cdr:sp", "1"}, {"xdr:cxnSp", "0"}, {"xdr:grpSp", "1"},
+                                                        {"xdr:pic", "1"}, {"xdr:sp", "0"}, {"xdr:txBody", "1"}}));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("book xl/charts/chart2.xml: not read"), std::string::npos) << problems[0];
 
   const std::vector<std::string> index = SplitLines(ReadFileBytes(dir / "out" / "index.tsv"));
   EXPECT_EQ(index, (std::vector<std::string>{
-                       "00000.xml\tc:spPr\tbook\txl/charts/chart1.xml\t/c:chartSpace[1]/c:chart[1]/c:plotArea[1]/c:spPr[1]",
-                       "00001.xml\tc:txPr\tbook\txl/charts/chart1.xml\t/c:chartSpace[1]/c:txPr[1]",
-                       "00002.xml\txdr:grpSp\tbook\txl/drawings/drawing1.xml\t/xdr:wsDr[1]/xdr:twoCellAnchor[1]/xdr:grpSp[1]",
-                       "00003.xml\txdr:pic\tbook\txl/drawings/drawing1.xml\t/xdr:wsDr[1]/xdr:twoCellAnchor[2]/xdr:pic[1]",
-                       "00004.xml\tcdr:sp\tbook\txl/drawings/drawing2.xml\t/c:userShapes[1]/cdr:relSizeAnchor[1]/cdr:sp[1]"}));
+                       "00000.xml\tc:rich\tbook\txl/charts/chart1.xml\t/c:chartSpace[1]/c:chart[1]/c:title[1]/c:tx[1]/c:rich[1]",
+                       "00001.xml\tc:spPr\tbook\txl/charts/chart1.xml\t/c:chartSpace[1]/c:chart[1]/c:plotArea[1]/c:spPr[1]",
+                       "00002.xml\tc:txPr\tbook\txl/charts/chart1.xml\t/c:chartSpace[1]/c:txPr[1]",
+                       "00003.xml\txdr:grpSp\tbook\txl/drawings/drawing1.xml\t/xdr:wsDr[1]/xdr:twoCellAnchor[1]/xdr:grpSp[1]",
+                       // a text body is also taken inside the fragment that holds it
+                       "00004.xml\txdr:txBody\tbook\txl/drawings/drawing1.xml\t/xdr:wsDr[1]/xdr:twoCellAnchor[1]/xdr:grpSp[1]/xdr:sp[1]/xdr:txBody[1]",
+                       "00005.xml\txdr:pic\tbook\txl/drawings/drawing1.xml\t/xdr:wsDr[1]/xdr:twoCellAnchor[2]/xdr:pic[1]",
+                       "00006.xml\tcdr:sp\tbook\txl/drawings/drawing2.xml\t/c:userShapes[1]/cdr:relSizeAnchor[1]/cdr:sp[1]"}));
   // Each fragment is a document of its own: the picture keeps the anchor's
   // declaration of its relationship prefix and the part's of DrawingML, and
   // the text properties keep the DrawingML declaration they do not use.
-  const std::string picture = ReadFileBytes(dir / "out" / "00003.xml");
+  const std::string picture = ReadFileBytes(dir / "out" / "00005.xml");
   for (const std::string& declared : {std::string("xmlns:r=\"") + "http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
                                       std::string("xmlns:a=\"") + kA + "\"", std::string("xmlns:xdr=\"") + kXdr + "\""})
     EXPECT_NE(picture.find(declared), std::string::npos) << picture;
   EXPECT_NE(picture.find("<a:blip r:embed=\"rId1\"/>"), std::string::npos) << picture;
-  EXPECT_NE(ReadFileBytes(dir / "out" / "00001.xml").find(std::string("xmlns:a=\"") + kA + "\""), std::string::npos);
-  EXPECT_NE(ReadFileBytes(dir / "out" / "00002.xml").find("<xdr:pic/><xdr:sp/></xdr:grpSp>"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir / "out" / "00002.xml").find(std::string("xmlns:a=\"") + kA + "\""), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir / "out" / "00003.xml").find("<xdr:pic/><xdr:sp><xdr:txBody><a:bodyPr/></xdr:txBody></xdr:sp>"
+                                                          "</xdr:grpSp>"),
+            std::string::npos);
 }
 
 struct TToolCase {

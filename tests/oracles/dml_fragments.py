@@ -8,10 +8,11 @@ Every drawing part (xl/drawings/*.xml: sheet drawings and chart user
 shapes) and chart part (xl/charts/*.xml) of each package is searched for the
 fragments of the kinds below, or of those --kinds names (such as
 a:ln,a:scene3d; prefixes a, xdr, c, cdr); only the outermost are taken (a
-picture in a group is part of the group's fragment). With --themes the
-theme parts (xl/theme/*.xml: the line, effect and 3-D styles) are searched
-too. Each fragment is written to OUTDIR/NNNNN.xml as a document of its own,
-its element carrying every namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
+picture in a group is part of the group's fragment), and text bodies
+wherever they stand. With --themes the theme parts (xl/theme/*.xml: the
+line, effect and 3-D styles) are searched too. Each fragment is written to
+OUTDIR/NNNNN.xml as a document of its own, its element carrying every
+namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
 file, kind, package label, part, path (the elements from the part's root,
 with their positions among same-named siblings). The counts per kind go to
 stdout; a part that is not well-formed XML is listed there as such.
@@ -31,10 +32,13 @@ NS = {
 }
 # The kinds, as (namespace URI, local name) -> kind label.
 KINDS = {}
-for _prefix, _names in (('xdr', ('sp', 'pic', 'cxnSp', 'grpSp')), ('c', ('spPr', 'txPr')),
+for _prefix, _names in (('xdr', ('sp', 'pic', 'cxnSp', 'grpSp', 'txBody')), ('c', ('spPr', 'txPr', 'rich')),
                         ('cdr', ('sp', 'pic', 'cxnSp', 'grpSp'))):
     for _name in _names:
         KINDS[(NS[_prefix], _name)] = '%s:%s' % (_prefix, _name)
+# Text bodies are also taken inside the fragments that hold them (a shape's
+# text), so that text is checked on its own where its holder is not read yet.
+TEXT_KINDS = {'xdr:txBody', 'c:txPr', 'c:rich'}
 
 PART = re.compile(r'^xl/(drawings|charts)/[^/]+\.xml$')
 PART_OR_THEME = re.compile(r'^xl/(drawings|charts|theme)/[^/]+\.xml$')
@@ -63,12 +67,18 @@ def step(element, prefixes):
 
 
 def fragments(root):
-    """The outermost elements of the kinds, in document order."""
+    """The outermost elements of the kinds, in document order, and the text
+    bodies inside them."""
     stack = [root]
     while stack:
         element = stack.pop()
-        if kind_of(element):
+        kind = kind_of(element)
+        if kind:
             yield element
+            if kind not in TEXT_KINDS:
+                for inner in element.iterdescendants():
+                    if kind_of(inner) in TEXT_KINDS:
+                        yield inner
             continue
         stack.extend(reversed([c for c in element if isinstance(c.tag, str)]))
 

@@ -248,6 +248,20 @@ void TXPGBase::SetStr(uint16_t ASlot, std::u16string AValue) {
   if (FPresent) FPresent[ASlot] = 1;
 }
 
+void TXPGBase::CopyAttribute(const TXPGBase& ASource, int32_t AIndex) {
+  if (&ASource.Desc() != FDesc) throw EXLSException(u"CopyAttribute between elements of different classes");
+  if (AIndex < 0 || static_cast<size_t>(AIndex) >= FDesc->Attributes.size()) RaiseListIndexError(AIndex);
+  const TXpgFieldDesc& f = FDesc->Attributes[static_cast<size_t>(AIndex)];
+  if (f.Node != xnkValue) return;
+  FChanged = true;
+  const size_t presence = XpgInStringSlot(f.Kind) ? f.Slot : FDesc->StringSlots + f.Slot;
+  if (XpgInStringSlot(f.Kind))
+    FStrings[f.Slot] = ASource.FStrings[f.Slot];
+  else
+    FScalars[f.Slot] = ASource.FScalars[f.Slot];
+  if (FPresent) FPresent[presence] = ASource.FPresent[presence];
+}
+
 void TXPGBase::SetInt(uint16_t ASlot, int64_t AValue) {
   FChanged = true;
   FScalars[ASlot] = AValue;
@@ -623,8 +637,8 @@ int32_t TXPGBase::CheckAssigned() {
   int32_t elements = 0;
   for (const auto& f : FDesc->Children) {
     switch (f.Node) {
-      case xnkValue:
-        if (ValueCounts(f)) ++elements;
+      case xnkValue:  // a required element is written, and counts, whatever its value
+        if ((f.Flags & xffRequired) || ValueCounts(f)) ++elements;
         break;
       case xnkElement:
       case xnkGroup:
@@ -732,7 +746,8 @@ void TXPGBase::WriteAttributes(TXpgWriteXML& AWriter) {
 
 void TXPGBase::WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
   std::u16string text;
-  if (ValueCounts(AField) && ValueText(AField, text)) AWriter.SimpleTextTag(AField.WName, text);
+  if (((AField.Flags & xffRequired) || ValueCounts(AField)) && ValueText(AField, text))
+    AWriter.SimpleTextTag(AField.WName, text);
 }
 
 void TXPGBase::WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u16string_view AName, bool AAlways) {

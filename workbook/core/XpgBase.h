@@ -171,6 +171,10 @@ protected:
   void SetFloat(uint16_t ASlot, double AValue) { SetInt(ASlot, XpgFloatBits(AValue)); }
   bool StrPresent(uint16_t ASlot) const { return FPresent && FPresent[ASlot]; }
   bool IntPresent(uint16_t ASlot) const { return FPresent && FPresent[FDesc->StringSlots + ASlot]; }
+  // Attribute AIndex (in the class's Attributes table) takes the value of
+  // the same attribute of ASource, an element of the same class, unset
+  // when it is unset there. EXLSException for an element of another class.
+  void CopyAttribute(const TXPGBase& ASource, int32_t AIndex);
 
   TXPGBase* ChildElement(uint16_t AField) const;
   // An on-demand child: the one held (created when absent) or, with
