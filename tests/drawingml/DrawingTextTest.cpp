@@ -196,8 +196,8 @@ TEST(TDrawingText, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
        "</a:pPr>",
        "<a:pPr><a:lnSpc><a:spcPct val=\"1\"/></a:lnSpc><a:tabLst><a:tab pos=\"1\"/></a:tabLst></a:pPr>",
        {"Row 0: Unknown Element a:spcX", "Row 0: Unknown Element a:tabX"}, "a:p"},
-      {"a number that does not convert reads as 0", "<a:r><a:rPr sz=\"big\"/><a:t>t</a:t></a:r>",
-       "<a:r><a:rPr sz=\"0\"/><a:t>t</a:t></a:r>", {}, "a:p"},
+      {"a number that does not convert reads as 0, reported", "<a:r><a:rPr sz=\"big\"/><a:t>t</a:t></a:r>",
+       "<a:r><a:rPr sz=\"0\"/><a:t>t</a:t></a:r>", {"Row 0: Bad Value sz \"big\""}, "a:p"},
   });
 }
 

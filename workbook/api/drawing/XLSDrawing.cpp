@@ -235,7 +235,7 @@ void TXLSDrawing::FillPicture(TCT_TwoCellAnchor& AAnchor, TXc12GraphicImage& AIm
   drawingml::TCT_BlipFillProperties* fill = pic->Create_BlipFill();
   fill->Create_Blip()->SetImage(&AImage);
   fill->FillMode()->Create_Stretch()->Create_FillRect();
-  pic->Create_SpPr()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
+  pic->Create_SpPr()->Geometry()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
   // A picture the store had already gets one more use; a new one counts
   // this anchor's use from its loading.
   if (AReused) AImage.IncRefCount();
