@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
+#include "support/XpgModelTestSupport.h"
 
 namespace xls {
 namespace {
@@ -22,20 +23,9 @@ using namespace xls::xpgtest;
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
 
 // The document's warnings, one per line.
-struct TWarnings {
-  std::string Text;
-  void Attach(TXPGDocBase& ADoc) {
-    ADoc.Errors()->SetOnError([this](TXpgPErrors* AErrors) {
-      Text += U8(AErrors->LastErrorText());
-      Text += "\n";
-    });
-  }
-};
+using TWarnings = test::TXpgWarnings;
 
-void Load(TXPGDocument& ADoc, std::string_view AXml) {
-  TMemoryStream stream(AXml);
-  ADoc.LoadFromStream(stream);
-}
+void Load(TXPGDocument& ADoc, std::string_view AXml) { test::XpgLoad(ADoc, AXml); }
 
 std::string Save(TXPGDocument& ADoc) {
   TMemoryStream stream;
