@@ -39,11 +39,25 @@ inline std::filesystem::path DmlFixtureCache() {
   return std::filesystem::path(XLS_DML_FIXTURE_CACHE) / name;
 }
 
-// A fixture package, made by AMake unless a run before made it.
-inline bool DmlFixture(const std::filesystem::path& APackage, const std::function<bool()>& AMake) {
-  if (std::filesystem::exists(APackage)) return true;
-  std::filesystem::create_directories(APackage.parent_path());
-  return AMake() && std::filesystem::exists(APackage);
+// A fixture package, made by AMake unless a run before made it. Tests of
+// this folder run side by side and may all find the package missing: each
+// makes it in a folder of its own (AMake writes the file named like APackage
+// into the folder it is given) and renames it into place, so that no test
+// reads a package another one is still writing.
+inline bool DmlFixture(const std::filesystem::path& APackage,
+                       const std::function<bool(const std::filesystem::path& AFolder)>& AMake) {
+  namespace fs = std::filesystem;
+  if (fs::exists(APackage)) return true;
+  const fs::path folder = MakeTempDir("dml_fixture");
+  bool made = AMake(folder) && fs::exists(folder / APackage.filename());
+  if (made) {
+    fs::create_directories(APackage.parent_path());
+    std::error_code error;
+    fs::rename(folder / APackage.filename(), APackage, error);
+    made = fs::exists(APackage);
+  }
+  fs::remove_all(folder);
+  return made;
 }
 
 // Every package at hand, and what is missing. In CI every source but the
@@ -61,7 +75,9 @@ inline TDmlPackages DmlPackages() {
   const std::filesystem::path cache = DmlFixtureCache();
   const std::filesystem::path xlsxwriter = cache / "xlsxwriter" / "dml_xlsxwriter.xlsx";
   if (HavePythonModule("xlsxwriter") &&
-      DmlFixture(xlsxwriter, [&] { return RunOracle("make_dml_xlsxwriter.py", {xlsxwriter.string()}).ExitCode == 0; }))
+      DmlFixture(xlsxwriter, [&](const std::filesystem::path& AFolder) {
+        return RunOracle("make_dml_xlsxwriter.py", {(AFolder / xlsxwriter.filename()).string()}).ExitCode == 0;
+      }))
     found.Packages.push_back({"xlsxwriter", xlsxwriter});
   else
     found.Absent.push_back("the python3-xlsxwriter package");
@@ -71,15 +87,15 @@ inline TDmlPackages DmlPackages() {
     // The committed document's shapes as LibreOffice writes them, and the
     // xlsxwriter package's charts, text boxes and pictures as LibreOffice
     // writes them back.
-    if (DmlFixture(loShapes, [&] {
+    if (DmlFixture(loShapes, [&](const std::filesystem::path& AFolder) {
           return ConvertWithLibreOffice({(SourceDir() / "tests/fixtures/dml/shapes.fods").string()}, "xlsx",
-                                        loShapes.parent_path(), 300);
+                                        AFolder, 300);
         }))
       found.Packages.push_back({"libreoffice/shapes.fods", loShapes});
     else
       found.Absent.push_back("LibreOffice's conversion of shapes.fods");
-    if (std::filesystem::exists(xlsxwriter) && DmlFixture(loResaved, [&] {
-          return ConvertWithLibreOffice({xlsxwriter.string()}, "xlsx", loResaved.parent_path(), 300);
+    if (std::filesystem::exists(xlsxwriter) && DmlFixture(loResaved, [&](const std::filesystem::path& AFolder) {
+          return ConvertWithLibreOffice({xlsxwriter.string()}, "xlsx", AFolder, 300);
         }))
       found.Packages.push_back({"libreoffice/xlsxwriter", loResaved});
     else
