@@ -125,6 +125,9 @@ TEST_F(TBlockOpsObjects, LineChangesRewriteRuleAndValidationFormulas) {
       {"an absolute range grows", "A1:A4", u"COUNTIF($Z$1:$Z$9,A1)>0", insRows(3, 2),
        "A1:A6: COUNTIF($Z$1:$Z$11,A1)>0"},
       {"a list range shrinks", "B2:B4", u"$Z$1:$Z$9", delRows(5, 6), "B2:B4: $Z$1:$Z$7"},
+      // One read with no area applies nowhere; no edit takes it away.
+      {"no area, rows deleted", "", u"$B5>10", delRows(0, 3), ": $B5>10"},
+      {"no area, columns inserted", "", u"$B5>10", insCols(0, 2), ": $B5>10"},
   };
   Check(cases);
   EXPECT_TRUE(Book.Errors().ErrorList()->Count() == 0) << U8(Book.Errors().ErrorList()->Text());
@@ -180,6 +183,8 @@ TEST_F(TBlockOpsObjects, MovesAndCopiesRewriteFormulasForTheNewAnchor) {
       // Cells without objects take them from the cells they land on.
       {"empty cells moved onto the anchor", "A5:A10", u"B5>0", move(6, 0, 6, 0, 0, 4, plain), "A6:A10: B6>0"},
       {"empty cells copied over all", "A5:A6", u"B5>0", copy(6, 0, 6, 3, 0, 4, plain), ""},
+      {"no area, cells moved", "", u"B5>0", move(0, 0, 3, 9, 2, 4, adjusted), ": B5>0"},
+      {"no area, cells copied", "", u"B5>0", copy(0, 0, 3, 9, 2, 4, plain), ": B5>0"},
   };
   Check(cases);
 }

@@ -125,13 +125,14 @@ TEST(KeptSheetObjects, AnchorsAndRulesFollowRandomEditsAsTheGridSays) {
 
   for (int round = 0; round < 1500; ++round) {
     SetAnchors(sheet, read);
-    // Up to five rules of one or two areas near the sheet's corner.
+    // Up to five rules of one or two areas near the sheet's corner; now
+    // and then one with no area, as files hold them, which no edit takes.
     TDataValidations& rules = sheet.Validations();
     rules.Clear();
     std::vector<std::vector<TGridBox>> boxes;
     for (int i = pick(1, 5); i > 0; --i) {
       std::vector<TGridBox> rule;
-      for (int k = pick(1, 2); k > 0; --k) {
+      for (int k = pick(0, 5) == 0 ? 0 : pick(1, 2); k > 0; --k) {
         const int32_t c = pick(0, 12), r = pick(0, 24);
         const TGridBox b{c, r, c + pick(0, 3), r + pick(0, 4)};
         if (!rule.empty() && rule[0].Meets(b)) continue;
@@ -163,7 +164,7 @@ TEST(KeptSheetObjects, AnchorsAndRulesFollowRandomEditsAsTheGridSays) {
         std::vector<TGridBox> mapped;
         for (TGridBox b : rule)
           if (MapGridBoxLines(b, rows, at, delta)) mapped.push_back(b);
-        if (!mapped.empty()) cells.push_back(CellsOf(mapped));
+        if (!mapped.empty() || rule.empty()) cells.push_back(CellsOf(mapped));
       }
     } else {
       edit = TSheetEdit::BlockCopy(MakeCellArea(s.C1, s.R1, s.C2, s.R2), dc, dr,
@@ -183,6 +184,10 @@ TEST(KeptSheetObjects, AnchorsAndRulesFollowRandomEditsAsTheGridSays) {
       for (const auto& [c, r] : source) landed.insert({c + dc, r + dr});
       for (const std::vector<TGridBox>& rule : boxes) {
         const TCells was = CellsOf(rule);
+        if (was.empty()) {
+          cells.push_back(was);
+          continue;
+        }
         TCells now, part;
         for (const auto& cell : was)
           if (!(move && source.count(cell)) && !landed.count(cell)) now.insert(cell);

@@ -109,15 +109,12 @@ void EditKeptRuleFormula(TRecPTGS& ATokens, const TSheetEdit& AEdit, int32_t AOl
 // The rules of one list on the edited sheet after a line edit of the .xls
 // grid: every area mapped (an area with nothing left goes, and a rule left
 // with no area), then the formulas of the rules left follow the top-left
-// cell of their first area.
+// cell of their first area. A rule read with no area stays as it was read.
 template <class TList>
 void FollowKeptRuleLines(TList& AList, const TLineEdit& AChange, const TSheetEdit& AEdit) {
   for (int32_t i = AList.Count() - 1; i >= 0; --i) {
     TCellAreas97& areas = AList[i].Areas();
-    if (areas.Count() == 0) {
-      AList.Delete(i);
-      continue;
-    }
+    if (areas.Count() == 0) continue;
     const int32_t oldCol = areas[0]->Col1(), oldRow = areas[0]->Row1();
     for (int32_t k = areas.Count() - 1; k >= 0; --k) {
       TCellArea97& a = *areas[k];
@@ -138,15 +135,11 @@ void FollowKeptRuleLines(TList& AList, const TLineEdit& AChange, const TSheetEdi
 }
 
 // The rules of one list on a sheet other than the edited one: only their
-// references to the edited sheet follow. A rule with no area goes.
+// references to the edited sheet follow.
 template <class TList>
 void FollowKeptRulesElsewhere(TList& AList, const TSheetEdit& AEdit) {
+  if (!AEdit.Code) return;
   for (int32_t i = AList.Count() - 1; i >= 0; --i) {
-    if (AList[i].Areas().Count() == 0) {
-      AList.Delete(i);
-      continue;
-    }
-    if (!AEdit.Code) continue;
     for (TRecPTGS* tokens : KeptRuleFormulas(AList[i]))
       if (!tokens->empty())
         EditBIFF8Tokens(tokens->data(), static_cast<int32_t>(tokens->size()),

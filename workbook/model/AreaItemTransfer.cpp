@@ -31,8 +31,12 @@ void TransferAreaItems(TAreaItemList& AList, const TXLSCellArea& ASource, int32_
   const int32_t count = AList.Count();
   std::vector<TPiece> pieces;
   std::vector<TAnchor> anchors(static_cast<size_t>(count));
+  // An item read with no area applies nowhere, and no edit of cells makes
+  // it go: only an item the transfer leaves without cells does.
+  std::vector<bool> hadAreas(static_cast<size_t>(count), false);
   for (int32_t i = 0; i < count; ++i) {
     AreaItemAnchor(AList, i, anchors[i].Col, anchors[i].Row);
+    hadAreas[i] = !AList.ItemAreas(i).empty();
     TPiece piece{i, {}};
     for (const TXLSCellArea& area : AList.ItemAreas(i)) {
       TXLSCellArea hit;
@@ -68,7 +72,7 @@ void TransferAreaItems(TAreaItemList& AList, const TXLSCellArea& ASource, int32_
     if (col != was.Col || row != was.Row) AList.Retext(i, was.Col, was.Row, false);
   }
   for (int32_t i = AList.Count() - 1; i >= 0; --i)
-    if (AList.ItemAreas(i).empty()) AList.Delete(i);
+    if ((i >= count || hadAreas[i]) && AList.ItemAreas(i).empty()) AList.Delete(i);
 }
 
 void DeleteAreaItems(TAreaItemList& AList, const TXLSCellArea& AArea) {

@@ -395,6 +395,8 @@ void FollowAreaItems(TList& AList, const TSheetEdit& AEdit, TCopyCellsOption ACo
     case sekLines:
       for (int32_t i = AList.Count() - 1; i >= 0; --i) {
         TItem& item = *AList[i];
+        // An item read with no area applies nowhere and stays as read.
+        if (ItemAreas(item).Count() == 0) continue;
         int32_t col = -1, row = -1;
         ObjectFormulaAnchor(ItemAreas(item), col, row);
         AEdit.Lines.MapAreas(ItemAreas(item), false);
