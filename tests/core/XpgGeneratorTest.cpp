@@ -36,6 +36,8 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
       {"class TCT_A\n  child b TCT_B\nclass TCT_B\n  child a TCT_A\n", "TCT_A holds itself through eager children"},
       {"class TCT_A\n  attr x int\n  value x int\n", "property X of TCT_A twice"},
       {"class TCT_A\n  attr x int\n  attr x string\n", "Bad.xpg:6: attribute x twice"},
+      {"class TCT_A\n  child b TCT_B ondemand required\nclass TCT_B\n  child a TCT_A ondemand required\n",
+       "TCT_A holds itself through eager children"},
       {"class TCT_A\n  child b TCT_A lazy\n", "Bad.xpg:5: unknown option lazy"},
       {"class TCT_A\n  list b TCT_A presence\n", "Bad.xpg:5: unknown option presence"},
       {"enum TST_E ste\n  a\n  b\nclass TCT_A\n  attr e TST_E default=c\n", "Bad.xpg:8: c is no value of TST_E"},
@@ -51,6 +53,11 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
       {"class TCT_A\n  choices Items b-c TCT_A b_c TCT_A\n", "two alternatives named B_c"},
       {"class TCT_A\n  attr add_B int\n  choices Items b TCT_A\n", "property Add_B of TCT_A twice"},
       {"class TCT_A\n  values v adjangle\n", "no value list of adjangle"},
+      // Only elements take the namespace of the document that holds them.
+      {"class TCT_A\n  attr *:x int\n", "Bad.xpg:5: only child elements, lists and choices take the document's"},
+      {"class TCT_A\n  value *:x int\n", "Bad.xpg:5: only child elements, lists and choices take the document's"},
+      {"class TCT_A\nroot\n  child *:a TCT_A\n", "Bad.xpg:6: a document element names its namespace"},
+      {"class TCT_A\n  child *:b TCT_A ondemand\n  child *:b TCT_A ondemand\n", "Bad.xpg:6: child *:b twice"},
   };
   for (const TCase& c : cases) {
     const TCommandResult r = Generate(head + c.Body);
@@ -59,6 +66,7 @@ TEST(XpgGenerator, RefusesUnsoundDescriptions) {
   }
   EXPECT_EQ(Generate(head + "class TCT_A\n  attr x int\n").ExitCode, 0);
   EXPECT_EQ(Generate(head + "class TCT_A\n  attr x adjcoord\n  choices Items b TCT_A c TCT_A\n").ExitCode, 0);
+  EXPECT_EQ(Generate(head + "class TCT_A\n  list *:b TCT_A\n  choices Items *:c TCT_A d TCT_A\n").ExitCode, 0);
 }
 
 // The lines that ask for maps to the workbook model: each malformed one is

@@ -213,8 +213,8 @@ TEST(DrawingFragmentRoundTripTool, WritesTheFragmentUnderTheCanonicalPrefixesAnd
       {"truncated XML is an error and the fragment is written as far as it was read",
        Ns(R"(<c:spPr xmlns:c="{C}" xmlns:a="{A}"><a:prstGeom prst="rect"/><a:lines>)"),
        {"<a:prstGeom prst=\"rect\" /></c:spPr>"}, {"error: "}},
-      {"a kind the root does not take is reported and nothing is written", Ns(R"(<xdr:sp xmlns:xdr="{XDR}"/>)"), {},
-       {"Unknown Element xdr:sp"}},
+      {"a kind the root does not take is reported and nothing is written", Ns(R"(<xdr:graphicFrame xmlns:xdr="{XDR}"/>)"),
+       {}, {"Unknown Element xdr:graphicFrame"}},
   };
   const fs::path dir = MakeTempDir("dml_tool");
   std::vector<std::string> files;

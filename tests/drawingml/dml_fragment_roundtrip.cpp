@@ -81,6 +81,11 @@ struct TRoundTrip {
 TRoundTrip RoundTrip(const std::string& AFragment) {
   TRoundTrip result;
   drawingmlfragment::TXPGDocDrawingFragment doc;
+  // The fragment stands for its document: the parts of a drawn object are
+  // read and written in the fragment's own namespace (cdr: for chart user
+  // shapes).
+  const std::string root = FragmentName(AFragment);
+  if (const size_t colon = root.find(':'); colon != std::string::npos) doc.SetDocumentPrefix(root.substr(0, colon));
   doc.Errors()->SetOnError([&result](TXpgPErrors* AErrors) { result.Reports.push_back(U8(AErrors->LastErrorText())); });
   try {
     TMemoryStream in(AFragment);
@@ -107,9 +112,8 @@ TRoundTrip RoundTrip(const std::string& AFragment) {
   // elements that hold data: it is written empty here, as the model writes
   // such an element inside its parent.
   if (result.Xml.find('<', result.Xml.find("?>")) == std::string::npos) {
-    const std::string name = FragmentName(AFragment);
-    if (!name.empty()) {
-      result.Xml += "<" + name;
+    if (!root.empty()) {
+      result.Xml += "<" + root;
       for (int32_t i = 0; i < attributes.Count(); ++i) result.Xml += " " + U8(attributes.Items(i));
       result.Xml += "/>";
     }

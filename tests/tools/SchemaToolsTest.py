@@ -280,6 +280,16 @@ class SchemaToolsTest(unittest.TestCase):
                 self.assertIn(key, keys)
                 self.assertGreater(failures, 0)
 
+    def test_the_documents_namespace_stands_for_the_types_own(self):
+        # "*:x" is x in the namespace of the document that holds the element:
+        # the check takes it as the namespace of the schema declaring the type.
+        leaf = "class TCT_Leaf\n  attr val TST_Mode\n"
+        keys, unmet, failures = self.check(leaf + "class TCT_Box\n  child *:first TCT_Leaf\n"
+                                           "  choices Items *:x TCT_Leaf *:y TCT_Leaf\n")
+        self.assertEqual((keys, failures), (set(), 0))
+        keys, unmet, failures = self.check(leaf + "class TCT_Box\n  choices Items *:y TCT_Leaf *:x TCT_Leaf\n")
+        self.assertIn(("TCT_Box", "order:*:x"), keys)
+
     def test_known_differences_waive_only_their_case_and_must_be_met(self):
         subset = "enum TST_Mode stm\n  one\n  three\n"
         waiver = "TST_Mode\tvalues-subset:2\tfixture: two values only\n"

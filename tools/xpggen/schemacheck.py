@@ -281,7 +281,8 @@ class Checker:
             if f.node == "raw" and f.name == "*":
                 continue
             if f.node == "choices":
-                last, last_name = self.check_choices(model, c, type_name, f, entries, classes, order, last, last_name)
+                last, last_name = self.check_choices(model, c, type_name, schema, f, entries, classes, order, last,
+                                                     last_name)
                 continue
             if f.node == "group":
                 cls = classes.get(f.type_name)
@@ -305,7 +306,7 @@ class Checker:
             after = [e for e in match if e.key >= last]
             e = after[0] if after else match[0]
             if f.node != "group":
-                if prefix != e.prefix:
+                if not self.prefix_matches(prefix, e, schema):
                     self.report(f.where, c.name, "prefix:" + f.name, "element %s should be %s" % (
                         written, e.qualified()))
                 if f.node in ("child", "list") and e.type_ref:
@@ -316,7 +317,17 @@ class Checker:
             else:
                 last, last_name = e.key, label
 
-    def check_choices(self, model, c, type_name, f, entries, classes, order, last, last_name):
+    @staticmethod
+    def prefix_matches(prefix, entry, schema):
+        """A written prefix names the element's namespace; "*" (the document's
+        namespace) stands for the namespace of the schema that declares the
+        class's type, where sheet drawings and chart user shapes each have
+        their own copy of the structure."""
+        if prefix == "*":
+            return entry.prefix == schema.prefix
+        return prefix == entry.prefix
+
+    def check_choices(self, model, c, type_name, schema, f, entries, classes, order, last, last_name):
         """An ordered-choice list: its alternatives are the elements of one
         repeated choice (or repeated group) of the type, named in schema
         order; answers the place and label after it."""
@@ -330,7 +341,7 @@ class Checker:
                 continue
             after = [e for e in match if e.key >= last]
             e = after[0] if after else match[0]
-            if prefix != e.prefix:
+            if not self.prefix_matches(prefix, e, schema):
                 self.report(f.where, c.name, "prefix:" + alt.name, "element %s should be %s" % (written, e.qualified()))
             if e.type_ref:
                 self.check_child_type(alt, classes, e.type_ref, c.name)

@@ -85,6 +85,17 @@ PROFILE_KEYS = {
 }
 
 
+# An element name "*:x" stands for x in the namespace of the document that
+# holds the element (the runtime's xffDocPrefix): one class serves documents
+# of several namespaces that share a structure (a shape's parts are xdr: in a
+# sheet drawing and cdr: in a chart's user shapes).
+DOC_PREFIX = "*:"
+
+
+def is_doc_name(name):
+    return name.startswith(DOC_PREFIX) and len(name) > len(DOC_PREFIX)
+
+
 def rs_hash(name):
     """XmlNameHashB of the runtime: the RS hash over the name's UTF-8 bytes."""
     h, a = 0, 63689
@@ -95,7 +106,9 @@ def rs_hash(name):
 
 
 def prop_name(name, suffix=""):
-    """"vt:lpstr" -> "Vt_Lpstr", "baseType" -> "BaseType"."""
+    """"vt:lpstr" -> "Vt_Lpstr", "baseType" -> "BaseType", "*:nvSpPr" -> "NvSpPr"."""
+    if name.startswith(DOC_PREFIX):
+        name = name[len(DOC_PREFIX):]
     parts = [p for p in name.lstrip(":").replace("-", "_").split(":")]
     out = "_".join(p[:1].upper() + p[1:] for p in parts) + suffix
     out = "".join(c if (c.isalnum() or c == "_") else "_" for c in out)
@@ -534,6 +547,10 @@ def analyse_class(model, r, c):
             raise ModelError("%s: property %s of %s twice (use prop=)" % (f.where, prop, c.name))
         props[prop] = f
 
+    for f in c.attrs + [f for f in c.children if f.node not in ("child", "list", "choices")]:
+        if f.name.startswith(DOC_PREFIX):
+            raise ModelError("%s: only child elements, lists and choices take the document's namespace (%s)"
+                             % (f.where, f.name))
     seen = set()
     for f in c.attrs:
         if f.name in seen:
@@ -628,7 +645,8 @@ def analyse_class(model, r, c):
             f.slot, raws = raws, raws + 1
             f.prop = f.opts.get("prop", "AnyXpgList" if f.name == "*" else prop_name(f.name))
         if f.node in ("child", "list", "group", "raw"):
-            allowed = {"ondemand", "always", "primary", "prop"} | ({"presence"} if f.node == "child" else set())
+            allowed = {"ondemand", "always", "primary", "prop"} | ({"presence", "required"} if f.node == "child"
+                                                                  else set())
             for k in f.opts:
                 if k not in allowed:
                     raise ModelError("%s: unknown option %s" % (f.where, k))
@@ -643,6 +661,8 @@ def analyse_class(model, r, c):
         for f in c.children:
             if f.node != "child":
                 raise ModelError("%s: the root holds document elements only" % f.where)
+            if f.name.startswith(DOC_PREFIX):
+                raise ModelError("%s: a document element names its namespace (%s)" % (f.where, f.name))
 
 
 def setup_value(model, r, c, f):
@@ -674,7 +694,7 @@ def setup_value(model, r, c, f):
 
 def check_eager_cycles(model, r):
     """A class may not hold itself, directly or not, through children that its
-    constructor creates."""
+    constructor creates, or required ones (a write makes those when absent)."""
     state = {}
 
     def visit(c, path):
@@ -687,7 +707,8 @@ def check_eager_cycles(model, r):
         # The classes of another file were checked when that file was
         # generated (its fields are not resolved here).
         for f in (c.children if c.model is model else []):
-            if f.node in ("child", "group") and not f.opts.get("ondemand"):
+            # A required child is written, made for the write when absent.
+            if f.node in ("child", "group") and (not f.opts.get("ondemand") or f.opts.get("required")):
                 visit(f.cls, path + [f.cls.name])
         state[c.name] = 2
 
@@ -710,6 +731,8 @@ def field_flags(f):
         flags.append("xffAlways")
     if f.opts.get("primary"):
         flags.append("xffPrimary")
+    if is_doc_name(getattr(f, "written_name", "")):
+        flags.append("xffDocPrefix")
     if "default" in f.opts and f.node in ("attr", "value") and not getattr(f, "list_attr", False):
         flags.append("xffDefault")
     return " | ".join(flags) if flags else "0"
@@ -721,13 +744,15 @@ NODE_KINDS = {"attr": "xnkValue", "value": "xnkValue", "child": "xnkElement", "l
 
 def field_row(r, f):
     name = f.written_name
+    if is_doc_name(name):  # the local name; the document gives the prefix
+        name = name[len(DOC_PREFIX):]
     enum = "&%s" % enum_desc_name(r, f.enum) if getattr(f, "enum", None) else "nullptr"
     cls = "&%s::kDesc" % r.qualified(f.cls.name) if getattr(f, "cls", None) else "nullptr"
     kind = getattr(f, "kind", "xvkString")
     default = getattr(f, "default", "0")
     default_text = u16(f.default_text) if getattr(f, "default_text", "") else "{}"
     digits = int(f.opts.get("digits", 6)) if kind == "xvkHex" else 0
-    hash_value = 0 if name in ("*", "") else rs_hash(name)
+    hash_value = 0 if name in ("*", "") or is_doc_name(f.written_name) else rs_hash(name)
     node = "xnkValueList" if getattr(f, "list_attr", False) else NODE_KINDS[f.node]
     choices, count = (f.choices_table, len(f.alternatives)) if f.node == "choices" else ("nullptr", 0)
     return "    {%s, %s, 0x%08Xu, %s, %s, %s, %d, %s, %s, %s, %s, %d, %s, %d}," % (
@@ -982,9 +1007,9 @@ def emit_source(model, r):
     out.append("}  // namespace")
     out.append("")
     p = model.profile
-    out.append("constinit const TXpgModelDesc %s{%s, {%s, %s, %s, %s}, %s};"
+    out.append("constinit const TXpgModelDesc %s{%s, {%s, %s, %s, %s}, %s, %s};"
                % (model_desc_name(model), u8(model.name), p["enums"], p["enumcase"], p["altcontent"],
-                  p["required"], enums_table_name(model) if enums else "{}"))
+                  p["required"], enums_table_name(model) if enums else "{}", u8(model.prefix)))
     out.append("")
     for c in model.classes:
         flags = []

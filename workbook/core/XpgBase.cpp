@@ -153,6 +153,39 @@ void ReportValue(TXpgPErrors* AErrors, bool AAttribute, std::u16string_view ANam
   if (AErrors) AErrors->Error(AAttribute ? xemUnknownAttribute : xemUnknownElement, NameAndText(AName, AText), 0);
 }
 
+// The prefix of the document's namespace for the elements of AOwner; an
+// element without a document, or a document that names none, takes the
+// model's own prefix.
+std::string_view DocumentPrefixOf(const TXPGDocBase* AOwner, const TXpgModelDesc& AModel) {
+  if (AOwner && !AOwner->DocumentPrefix().empty()) return AOwner->DocumentPrefix();
+  return AModel.Prefix;
+}
+
+// The written name of a field of the document's namespace.
+std::u16string DocumentName(std::string_view APrefix, std::u16string_view ALocal) {
+  std::u16string name;
+  if (!APrefix.empty()) {
+    name.assign(APrefix.begin(), APrefix.end());  // prefixes are ASCII
+    name += u':';
+  }
+  name += ALocal;
+  return name;
+}
+
+// The child field AField is the element the reader is on: by its hash,
+// confirmed by its name; a field of the document's namespace by the
+// document's prefix (the reader reports known namespaces under their usual
+// prefixes, so this compares namespaces) and its local name.
+bool FieldIsCurrent(const TXpgFieldDesc& AField, uint32_t AHash, const TXPGReader& AReader,
+                    std::string_view ADocumentPrefix) {
+  if (!(AField.Flags & xffDocPrefix)) return AField.Hash == AHash && AReader.QNameIs(AField.Name);
+  if (XmlNameHashB(ADocumentPrefix, AField.Name) != AHash) return false;
+  std::string name(ADocumentPrefix);
+  if (!name.empty()) name += ':';
+  name += AField.Name;
+  return AReader.QNameIs(name);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -355,12 +388,13 @@ void TXPGBase::Clear() {
 const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder,
                                          int32_t& ATopField, int32_t& AChoice) {
   const auto& children = FDesc->Children;
+  const std::string_view documentPrefix = DocumentPrefixOf(FOwner, *FDesc->Model);
   for (size_t i = 0; i < children.size(); ++i) {
     const TXpgFieldDesc& f = children[i];
     if (f.Node == xnkChoices) {
       for (uint16_t k = 0; k < f.ChoiceCount; ++k) {
         const TXpgFieldDesc& a = f.Choices[k];
-        if (a.Hash == AHash && AReader.QNameIs(a.Name)) {
+        if (FieldIsCurrent(a, AHash, AReader, documentPrefix)) {
           AHolder = this;
           ATopField = static_cast<int32_t>(i);
           AChoice = k;
@@ -369,7 +403,7 @@ const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TX
       }
       continue;
     }
-    if (f.Hash == AHash && f.Node != xnkGroup && AReader.QNameIs(f.Name)) {
+    if (f.Node != xnkGroup && FieldIsCurrent(f, AHash, AReader, documentPrefix)) {
       AHolder = this;
       ATopField = static_cast<int32_t>(i);
       return &f;
@@ -645,7 +679,9 @@ int32_t TXPGBase::CheckAssigned() {
         if (TXPGBase* child = FElements[f.Slot].get()) {
           const int32_t held = child->CheckAssigned();
           // A child kept by presence counts even when it holds nothing.
-          elements += (f.Flags & xffPresence) ? std::max(1, held) : held;
+          elements += (f.Flags & (xffPresence | xffRequired)) ? std::max(1, held) : held;
+        } else if (f.Flags & xffRequired) {
+          ++elements;  // written as an empty tag
         }
         break;
       case xnkList:
@@ -776,22 +812,39 @@ void TXPGBase::WriteKept(TXpgWriteXML& AWriter, int32_t AField, int32_t ACount, 
       k.Node->Write(AWriter);
 }
 
+std::u16string_view TXPGBase::WrittenName(const TXpgFieldDesc& AField, std::u16string& ABuffer) const {
+  if (!(AField.Flags & xffDocPrefix)) return AField.WName;
+  ABuffer = DocumentName(DocumentPrefixOf(FOwner, *FDesc->Model), AField.WName);
+  return ABuffer;
+}
+
 void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
   const TXpgFieldDesc& f = FDesc->Children[static_cast<size_t>(AField)];
+  std::u16string buffer;
   switch (f.Node) {
     case xnkValue: WriteValue(AWriter, f); break;
     case xnkElement: {
       TXPGBase* child = FElements[f.Slot].get();
-      WriteChildElement(AWriter, child, f.WName, (f.Flags & xffAlways) || ((f.Flags & xffPresence) && child));
+      // A required child never made is written as a new one writes, so
+      // that what the schema requires inside it is there too.
+      std::unique_ptr<TXPGBase> standIn;
+      if (!child && (f.Flags & xffRequired)) {
+        standIn.reset(f.Class->New(FOwner));
+        standIn->CheckAssigned();
+        child = standIn.get();
+      }
+      WriteChildElement(AWriter, child, WrittenName(f, buffer),
+                        (f.Flags & (xffAlways | xffRequired)) || ((f.Flags & xffPresence) && child));
       break;
     }
     case xnkGroup: FElements[f.Slot]->Write(AWriter); break;
     case xnkList: {
       TXPGBaseObjectList* list = FLists[f.Slot].get();
       if (!list) break;
+      const std::u16string_view name = WrittenName(f, buffer);
       for (int32_t i = 0; i < list->Count(); ++i) {
         if (i > 0 && FKept) WriteKept(AWriter, AField, i, false);
-        WriteChildElement(AWriter, list->GetItems(i), f.WName, true);
+        WriteChildElement(AWriter, list->GetItems(i), name, true);
       }
       if (FKept) WriteKept(AWriter, AField, list->Count(), true);
       return;
@@ -867,8 +920,10 @@ const TXpgFieldDesc& TXPGChoiceList::Alternative(int32_t AKind) const {
   return FField->Choices[AKind];
 }
 
-std::u16string_view TXPGChoiceList::KindName(int32_t AKind) const {
-  return Alternative(AKind).WName;
+std::u16string TXPGChoiceList::KindName(int32_t AKind) const {
+  const TXpgFieldDesc& a = Alternative(AKind);
+  if (!(a.Flags & xffDocPrefix)) return std::u16string(a.WName);
+  return DocumentName(DocumentPrefixOf(FOwner, *a.Class->Model), a.WName);
 }
 
 TXPGBase* TXPGChoiceList::GetItems(int32_t AIndex) const {
@@ -910,7 +965,11 @@ int32_t TXPGChoiceList::CheckAssigned() {
 
 void TXPGChoiceList::WriteItem(TXpgWriteXML& AWriter, int32_t AIndex) const {
   const TItem& item = FItems[static_cast<size_t>(AIndex)];
-  TXPGBase::WriteChildElement(AWriter, item.Element.get(), FField->Choices[item.Kind].WName, true);
+  const TXpgFieldDesc& a = FField->Choices[item.Kind];
+  if (a.Flags & xffDocPrefix)
+    TXPGBase::WriteChildElement(AWriter, item.Element.get(), KindName(item.Kind), true);
+  else
+    TXPGBase::WriteChildElement(AWriter, item.Element.get(), a.WName, true);
 }
 
 void TXPGChoiceList::Write(TXpgWriteXML& AWriter) const {
@@ -1248,6 +1307,7 @@ void TXPGReader::EndTag() {
 // TXPGDocument
 
 TXPGDocument::TXPGDocument(const TXpgClassDesc& ARootDesc) {
+  SetDocumentPrefix(std::string(ARootDesc.Model->Prefix));
   FRoot.reset(static_cast<TXPGRootBase*>(ARootDesc.New(this)));
   FReader = std::make_unique<TXPGReader>(Errors(), FRoot.get());
   FWriter = std::make_unique<TXpgWriteXML>();

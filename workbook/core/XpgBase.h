@@ -9,7 +9,9 @@
 // Reading: each start tag asks the current element for the object of the
 // child (HandleElement), each end tag returns to the parent and tells it
 // (EndChild). A known child is found by the RS hash of its qualified name and
-// confirmed by comparing the name. A simple-typed child is stored in its
+// confirmed by comparing the name; a child in the namespace of the document
+// that holds it (xffDocPrefix: the parts of a shape, xdr: in a sheet drawing
+// and cdr: in a chart's user shapes) is named by the document's prefix. A simple-typed child is stored in its
 // parent at once. An element or attribute the class does not know is
 // reported once to the document's collector ("Unknown Element %s",
 // "Unknown Attribute %s") and skipped with everything inside it. Extension lists declared as raw children, schema wildcards and
@@ -90,6 +92,13 @@ public:
 
   TXpgPErrors* Errors() const { return FErrors.get(); }
 
+  // The prefix of the document's own namespace ("xdr" in a sheet drawing,
+  // "cdr" in a chart's user shapes): the fields that a model shares between
+  // such documents (xffDocPrefix) are read in that namespace and written
+  // under it. A document starts with its model's prefix.
+  const std::string& DocumentPrefix() const { return FDocumentPrefix; }
+  void SetDocumentPrefix(std::string AValue) { FDocumentPrefix = std::move(AValue); }
+
   const TXpgNotifyEvent& OnReadWorksheetColsCol() const { return FOnReadWorksheetColsCol; }
   void SetOnReadWorksheetColsCol(TXpgNotifyEvent AValue) { FOnReadWorksheetColsCol = std::move(AValue); }
   const TXpgWriteElementEvent& OnWriteWorksheetColsCol() const { return FOnWriteWorksheetColsCol; }
@@ -97,6 +106,7 @@ public:
 
 private:
   std::unique_ptr<TXpgPErrors> FErrors;
+  std::string FDocumentPrefix;
   TXpgNotifyEvent FOnReadWorksheetColsCol;
   TXpgWriteElementEvent FOnWriteWorksheetColsCol;
 };
@@ -203,6 +213,10 @@ protected:
   // A child element as its parent writes it: nothing when it holds nothing
   // (unless AAlways), else its attributes and its children or an empty tag.
   static void WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u16string_view AName, bool AAlways);
+  // The name child field AField is written under (the document's prefix
+  // and its local name for a field of the document's namespace); ABuffer
+  // holds a name built for the call.
+  std::u16string_view WrittenName(const TXpgFieldDesc& AField, std::u16string& ABuffer) const;
   // The elements kept raw (alternate content) that were read after child
   // field AField (-1: before any child), for Write overrides that write
   // that field themselves.
@@ -319,9 +333,10 @@ public:
   // The last CheckAssigned found items.
   bool Assigned() const { return FAssigned; }
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  // The number of alternatives, and the element name of one.
+  // The number of alternatives, and the element name of one (with the
+  // document's prefix for an alternative of the document's namespace).
   int32_t KindCount() const { return FField->ChoiceCount; }
-  std::u16string_view KindName(int32_t AKind) const;
+  std::u16string KindName(int32_t AKind) const;
   // EListError outside the list.
   TXPGBase* GetItems(int32_t AIndex) const;
   int32_t Kind(int32_t AIndex) const;

@@ -64,13 +64,19 @@ enum TXpgNodeKind : uint8_t {
 
 // Field flags.
 enum : uint8_t {
-  xffRequired = 1,  // attribute: written even when it equals its default
+  xffRequired = 1,  // attribute: written even when it equals its default; element: the schema requires it, so
+                    // it is written always (an empty tag when absent) and its parent always holds content
   xffPresence = 2,  // value: counts and is written when read or set, whatever its value; element: written
                     // whenever it is there (an empty tag when it holds nothing)
   xffOnDemand = 4,  // element or list: created when read or asked for, not by the constructor
   xffAlways = 8,    // element: written even when it holds nothing (as an empty tag)
   xffPrimary = 16,  // document element written (empty) when no document element holds data
-  xffDefault = 32   // value: the description gives its default (not the model's creation value)
+  xffDefault = 32,  // value: the description gives its default (not the model's creation value)
+  // element, list or alternative of a choice: in the namespace of the
+  // document that holds it (a shape's parts are xdr: in a sheet drawing and
+  // cdr: in a chart's user shapes); Name and WName are the local name, the
+  // document gives the prefix (TXPGDocBase::DocumentPrefix).
+  xffDocPrefix = 64
 };
 
 // Class flags.
@@ -118,12 +124,15 @@ struct TXpgModelDesc {
   std::string_view Name;
   TXpgModelProfile Profile;
   std::span<const TXpgEnumDesc* const> Enums;  // in registry order
+  // The prefix of the model's own elements: a document of the model takes
+  // it as its document prefix unless told otherwise.
+  std::string_view Prefix;
 };
 
 struct TXpgFieldDesc {
   std::string_view Name;      // qualified name as written ("vt:lpstr"), UTF-8
   std::u16string_view WName;  // the same for the writer
-  uint32_t Hash;              // XmlNameHashB of Name; "*" for a raw wildcard has 0
+  uint32_t Hash;              // XmlNameHashB of Name; "*" for a raw wildcard and xffDocPrefix fields have 0
   TXpgNodeKind Node;
   TXpgValueKind Kind;         // values and the items of value lists
   uint8_t Flags;
