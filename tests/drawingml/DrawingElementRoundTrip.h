@@ -81,9 +81,7 @@ TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<s
       note(f, "report: " + report, "");
     }
   }
-  const TCommandResult compared = RunOracle(
-      "dml_compare.py",
-      {fragments.string(), written.string(), (SourceDir() / "tests/drawingml/dml-attribute-defaults.tsv").string()});
+  const TCommandResult compared = RunOracle("dml_compare.py", {fragments.string(), written.string()});
   EXPECT_EQ(compared.ExitCode, 0) << compared.Output;
   // Columns: file, kind, package, part, path of the fragment, what differs, where.
   for (const std::string& line : SplitLines(compared.Output)) {
