@@ -437,5 +437,42 @@ TEST_F(TDrawingImages, AKeptDrawingStaysAndPicturesGoIntoSheetsWithout) {
             "'xl/media/image2.png']\n");
 }
 
+// A picture reference copied over another gives the use of the picture it
+// showed back: the package written holds the pictures still shown and no
+// other, and a picture shown twice stays until its last reference goes.
+TEST_F(TDrawingImages, APictureNoLongerShownLeavesThePackage) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  test::WriteFileBytes(Dir / "second.png", MakePNG(30, 40, 200));
+  test::WriteFileBytes(Dir / "third.png", MakePNG(20, 20, 90));
+  const auto blip = [](TXLSDrawingImage* AImage) {
+    return AImage->Anchor()->Objects()->Pic()->BlipFill()->Blip();
+  };
+  TXLSDrawingImage* first = Drawing().InsertImage(PicFile(), 0, 0);
+  TXLSDrawingImage* again = Drawing().InsertImage(PicFile(), 0, 10);  // the same file: one picture, two uses
+  TXLSDrawingImage* second = Drawing().InsertImage(PathToText(Dir / "second.png"), 5, 0);
+  TXLSDrawingImage* third = Drawing().InsertImage(PathToText(Dir / "third.png"), 5, 10);
+  ASSERT_EQ(Store().Count(), 3);
+  blip(second)->Assign(*blip(first));  // second.png is shown no more
+  blip(first)->Assign(*blip(third));   // pic.png is still shown by two
+  blip(again)->Assign(*blip(third));   // and by one
+  EXPECT_EQ(Store().Count(), 2);
+
+  const std::filesystem::path file = Dir / "copied.xlsx";
+  Book.SaveToFile(PathToText(file));
+  // Each picture of the package by the file it came from.
+  const test::TCommandResult media = test::RunPython(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "files = {open(p, 'rb').read(): p.rsplit('/', 1)[-1] for p in sys.argv[2:]}\n"
+      "print(sorted(files.get(z.read(n), n) for n in z.namelist() if n.startswith('xl/media/')))\n",
+      {file.string(), (Dir / "pic.png").string(), (Dir / "second.png").string(), (Dir / "third.png").string()});
+  EXPECT_EQ(media.Output, "['pic.png', 'third.png']\n");
+  EXPECT_EQ(OpenpyxlPictures(file, {Dir / "pic.png", Dir / "third.png"}),
+            "Sheet1\t0,0,0,0\t1,342900,2,95250\tPicture 1\tfile:2\n"
+            "Sheet1\t0,0,10,0\t1,342900,12,95250\tPicture 1\tfile:2\n"
+            "Sheet1\t5,0,0,0\t5,285750,2,0\tPicture 2\tfile:1\n"
+            "Sheet1\t5,0,10,0\t5,190500,11,0\tPicture 3\tfile:2\n");
+}
+
 }  // namespace
 }  // namespace xls

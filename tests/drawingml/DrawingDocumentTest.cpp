@@ -107,6 +107,52 @@ TEST(TDrawingDocument, ACopiedAnchorShowsTheSamePictureAndCountsAUse) {
   EXPECT_THROW(copy->Assign(*copy->From()), EXLSException) << "another class";
 }
 
+TCT_Blip* BlipOf(TCT_TwoCellAnchor& AAnchor) { return AAnchor.Objects()->Pic()->BlipFill()->Blip(); }
+
+// A picture reference holds one use of the picture it shows: copied over
+// another, set to another picture or cleared, it gives the use of the one
+// it showed back, and the store frees a picture with its last use only.
+TEST(TDrawingDocument, APictureReferenceGivesItsUseBackWhenItShowsAnotherOrNone) {
+  TXLSErrorManager errors;
+  TXc12GraphicManager store(&errors);
+  TXPGDocXLSXDrawing doc(&store);
+  TXc12GraphicImage* twice = StorePicture(store);
+  TXc12GraphicImage* once = StorePicture(store);
+  TCT_TwoCellAnchor* first = doc.TwoCellAnchors().Add(0, 0, 1, 1);
+  TCT_TwoCellAnchor* second = doc.TwoCellAnchors().Add(2, 2, 3, 3);
+  TCT_TwoCellAnchor* third = doc.TwoCellAnchors().Add(4, 4, 5, 5);
+  ShowPicture(*first, twice);
+  twice->IncRefCount();
+  ShowPicture(*second, twice);
+  ShowPicture(*third, once);
+
+  // The third shows the first's picture now: its own picture is freed.
+  BlipOf(*third)->Assign(*BlipOf(*first));
+  EXPECT_EQ(AnchorImage(*third), twice);
+  EXPECT_EQ(twice->RefCount(), 3);
+  ASSERT_EQ(store.Images().Count(), 1);
+  EXPECT_EQ(store.Images()[0], twice);
+
+  // A picture shown by several references stays until the last one goes,
+  // whichever way each lets it go.
+  TXc12GraphicImage* other = StorePicture(store);
+  BlipOf(*first)->SetImage(other);  // the use of the new picture is the store's first
+  EXPECT_EQ(twice->RefCount(), 2);
+  BlipOf(*second)->Clear();
+  EXPECT_EQ(AnchorImage(*second), nullptr);
+  EXPECT_EQ(twice->RefCount(), 1);
+  EXPECT_EQ(store.Images().Count(), 2);
+  BlipOf(*third)->Assign(*BlipOf(*first));
+  ASSERT_EQ(store.Images().Count(), 1);
+  EXPECT_EQ(store.Images()[0], other);
+  EXPECT_EQ(other->RefCount(), 2);
+
+  // Deleting the anchors gives the last uses back; the cleared reference
+  // holds none to give.
+  doc.ClearWsDr();
+  EXPECT_EQ(store.Images().Count(), 0);
+}
+
 TEST(TDrawingDocument, APictureIsWrittenOnlyIntoAPackage) {
   TXLSErrorManager errors;
   TXc12GraphicManager store(&errors);

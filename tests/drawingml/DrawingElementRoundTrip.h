@@ -12,8 +12,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingFixturePackages.h"
@@ -29,14 +31,17 @@ struct TDmlRoundTrip {
   std::map<std::string, int> OfKind, Differing;
 };
 
-// AExtract: the options of dml_fragments.py ("--kinds", "a:ln", ...).
+// AExtract: the options of dml_fragments.py ("--kinds", "a:ln", ...);
+// AFound: the packages searched; AEach, when given, is called with every
+// document read and the path of its fragment, for what a test checks in
+// the model itself.
 template <class TDoc>
 TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<std::string> AExtract,
-                                         const std::filesystem::path& AKnown) {
+                                         const std::filesystem::path& AKnown, const TDmlPackages& AFound,
+                                         const std::function<void(TDoc&, const std::string&)>& AEach = {}) {
   namespace fs = std::filesystem;
   TDmlRoundTrip out;
-  const TDmlPackages found = DmlPackages();
-  if (testing::Test::HasFailure()) return out;
+  const TDmlPackages& found = AFound;
   const fs::path work = MakeTempDir(AWork);
   const fs::path fragments = work / "fragments";
   AExtract.push_back(fragments.string());
@@ -65,6 +70,7 @@ TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<s
     warnings.Attach(doc);
     try {
       doc.LoadFromFile((fragments / f[0]).string());
+      if (AEach) AEach(doc, (fragments / f[0]).string());
       doc.SaveToFile((written / f[0]).string());
     } catch (const EXLSException& e) {
       note(f, std::string("error: ") + e.what(), "");
@@ -75,9 +81,7 @@ TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<s
       note(f, "report: " + report, "");
     }
   }
-  const TCommandResult compared = RunOracle(
-      "dml_compare.py",
-      {fragments.string(), written.string(), (SourceDir() / "tests/drawingml/dml-attribute-defaults.tsv").string()});
+  const TCommandResult compared = RunOracle("dml_compare.py", {fragments.string(), written.string()});
   EXPECT_EQ(compared.ExitCode, 0) << compared.Output;
   // Columns: file, kind, package, part, path of the fragment, what differs, where.
   for (const std::string& line : SplitLines(compared.Output)) {
@@ -92,6 +96,15 @@ TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<s
   if (found.Absent.empty()) known.ExpectAllMet();
   fs::remove_all(work);
   return out;
+}
+
+// The round trip over every package at hand (DmlPackages).
+template <class TDoc>
+TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<std::string> AExtract,
+                                         const std::filesystem::path& AKnown) {
+  const TDmlPackages found = DmlPackages();
+  if (testing::Test::HasFailure()) return {};
+  return ExpectDmlElementsRoundTrip<TDoc>(AWork, std::move(AExtract), AKnown, found);
 }
 
 }  // namespace xls::test

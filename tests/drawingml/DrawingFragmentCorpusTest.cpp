@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 const fs::path kKnownDifferences = "tests/drawingml/fragment-known-differences.tsv";
 const fs::path kNotCovered = "tests/drawingml/fragment-kinds-not-covered.tsv";
-const fs::path kDefaults = "tests/drawingml/dml-attribute-defaults.tsv";
 
 std::string Quoted(const std::vector<std::string>& AWords) {
   std::string line;
@@ -100,8 +99,7 @@ TEST(DrawingFragmentRoundTrip, EveryFragmentOfACoveredKindComesBackOrIsAKnownDif
                                                 " --out-dir " + ShellQuote(written.string()) + Quoted(files) + " 2>&1");
     ASSERT_EQ(roundTrip.ExitCode, 0) << roundTrip.Output;
   }
-  const TCommandResult compared = RunOracle(
-      "dml_compare.py", {fragments.string(), written.string(), (SourceDir() / kDefaults).string()});
+  const TCommandResult compared = RunOracle("dml_compare.py", {fragments.string(), written.string()});
   ASSERT_EQ(compared.ExitCode, 0) << compared.Output;
 
   // Each difference is a known one, or a failure. Columns: file, kind,

@@ -98,8 +98,7 @@ TEST(DrawingFragmentCompare, NormalisesWhatTheDeclarationSaysAndFindsEachDiffere
     index += file + "\tkind\tpackage\tpart\t/path\n";
   }
   WriteFileBytes(dir / "fragments" / "index.tsv", index);
-  const TCommandResult r = RunOracle("dml_compare.py", {(dir / "fragments").string(), (dir / "written").string(),
-                                                        (SourceDir() / "tests/drawingml/dml-attribute-defaults.tsv").string()});
+  const TCommandResult r = RunOracle("dml_compare.py", {(dir / "fragments").string(), (dir / "written").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::map<std::string, std::set<std::string>> found;
   for (const std::string& line : SplitLines(r.Output)) {

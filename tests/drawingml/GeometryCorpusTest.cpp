@@ -1,40 +1,28 @@
-// The geometry of the corpus packages: every a:custGeom, a:prstGeom and
-// a:prstTxWarp of their drawing and chart parts reads into the model without
-// a report and is written back with the same infoset (lxml).
+// The geometry of real packages (the corpus's, and the fixture packages of
+// the fragment round trip): every a:custGeom, a:prstGeom and a:prstTxWarp of
+// their drawing and chart parts reads into the model on its own without a
+// report and is written back with the same infoset, after the normalisation
+// of tests/oracles/dml_compare.py, or its difference is in
+// geometry-known-differences.tsv.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
+#include "DrawingElementRoundTrip.h"
 #include "gen/tests/drawingml/XpgGeometrySnippets.h"
-#include "support/TestSupport.h"
-#include "support/XpgModelTestSupport.h"
 
 namespace xls::geometry_corpus_test {
 
+using namespace xls::test;
+
 TEST(GeometryCorpus, EveryGeometryRoundTrips) {
-  XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("lxml");
-  const auto dir = test::MakeTempDir("geometry-corpus");
-  const test::TCommandResult extracted = test::RunOracle(
-      "dml_custgeom.py", {"extract", test::CorpusDir().string(), dir.string(), "custGeom", "prstGeom", "prstTxWarp"});
-  ASSERT_EQ(extracted.ExitCode, 0) << extracted.Output;
-  const std::vector<std::string> files = test::SplitLines(extracted.Output);
-  EXPECT_GT(files.size(), 50u) << "the corpus holds fewer geometries than it did";
-  for (const std::string& file : files) {
-    drawingml_test::TXPGDocGeometrySnippets doc;
-    test::TXpgWarnings warnings;
-    warnings.Attach(doc);
-    doc.LoadFromFile(file);
-    EXPECT_EQ(warnings.Text, "") << file << "\n" << test::ReadFileBytes(file);
-    const std::string written = file + ".written.xml";
-    doc.SaveToFile(written);
-    const test::TCommandResult same = test::RunOracle("dml_custgeom.py", {"compare", file, written});
-    EXPECT_EQ(same.Output, "same\n") << test::ReadFileBytes(file) << "\n" << test::ReadFileBytes(written);
+  TDmlRoundTrip r = ExpectDmlElementsRoundTrip<drawingml_test::TXPGDocGeometrySnippets>(
+      "dml_geometry", {"--kinds", "a:custGeom,a:prstGeom,a:prstTxWarp"},
+      "tests/drawingml/geometry-known-differences.tsv");
+  if (HaveCorpus()) {
+    EXPECT_GT(r.OfKind["a:prstGeom"] + r.OfKind["a:custGeom"] + r.OfKind["a:prstTxWarp"], 50)
+        << "the packages hold fewer geometries than they did";
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace xls::geometry_corpus_test

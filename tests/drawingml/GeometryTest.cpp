@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingElementRoundTrip.h"
 #include "gen/tests/drawingml/XpgGeometrySnippets.h"
 #include "platform/Exception.h"
 #include "support/TestSupport.h"
@@ -201,31 +202,22 @@ namespace xls::geometry_test {
 
 // Custom geometry as LibreOffice writes it: every a:custGeom of the drawing
 // of a package that LibreOffice makes from custom shapes reads into the model
-// without a report and is written back with the same infoset (lxml).
+// without a report, with its path segments, and is written back with the
+// same infoset (after the normalisation of tests/oracles/dml_compare.py).
 TEST(GeometryLibreOffice, CustomShapesRoundTrip) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   const auto dir = test::MakeTempDir("custgeom");
   const auto fixture = test::SourceDir() / "tests" / "fixtures" / "drawings" / "custom_shapes.fods";
   ASSERT_TRUE(test::ConvertWithLibreOffice({fixture.string()}, "xlsx", dir, 300));
-  const test::TCommandResult extracted =
-      test::RunOracle("dml_custgeom.py", {"extract", (dir / "custom_shapes.xlsx").string(), dir.string()});
-  ASSERT_EQ(extracted.ExitCode, 0) << extracted.Output;
-  const std::vector<std::string> files = test::SplitLines(extracted.Output);
-  ASSERT_EQ(files.size(), 2u) << extracted.Output;
-  for (const std::string& file : files) {
-    TXPGDocGeometrySnippets doc;
-    TXpgWarnings warnings;
-    warnings.Attach(doc);
-    doc.LoadFromFile(file);
-    ASSERT_NE(doc.CustGeom(), nullptr) << file;
-    EXPECT_GT(doc.CustGeom()->A_PathLst()->A_PathXpgList()->Items(0)->Segments()->Count(), 3) << file;
-    EXPECT_EQ(warnings.Text, "") << file;
-    const std::string written = file + ".written.xml";
-    doc.SaveToFile(written);
-    const test::TCommandResult same = test::RunOracle("dml_custgeom.py", {"compare", file, written});
-    EXPECT_EQ(same.Output, "same\n") << file << "\n" << test::ReadFileBytes(written);
-  }
+  const test::TDmlPackages package{{{"libreoffice/custom_shapes.fods", dir / "custom_shapes.xlsx"}}, {}};
+  test::TDmlRoundTrip r = test::ExpectDmlElementsRoundTrip<TXPGDocGeometrySnippets>(
+      "dml_custgeom", {"--kinds", "a:custGeom"}, "tests/drawingml/geometry-known-differences.tsv", package,
+      [](TXPGDocGeometrySnippets& ADoc, const std::string& AFile) {
+        ASSERT_NE(ADoc.CustGeom(), nullptr) << AFile;
+        EXPECT_GT(ADoc.CustGeom()->A_PathLst()->A_PathXpgList()->Items(0)->Segments()->Count(), 3) << AFile;
+      });
+  EXPECT_EQ(r.OfKind["a:custGeom"], 2);
   std::filesystem::remove_all(dir);
 }
 

@@ -1,19 +1,20 @@
 #!/usr/bin/python3
 """Compares DrawingML fragments with the model's writing of them.
 
-  dml_compare.py FRAGMENTS WRITTEN DEFAULTS
+  dml_compare.py FRAGMENTS WRITTEN
 
 FRAGMENTS holds the fragments and their index.tsv (dml_fragments.py);
 WRITTEN the fragment round trip's output of each (dml_fragment_roundtrip
---out-dir: NNNNN.xml and NNNNN.xml.reports); DEFAULTS the table of schema
-defaults (element, attribute, default value, apart by tabs).
+--out-dir: NNNNN.xml and NNNNN.xml.reports).
 
 The two sides are equal when their infosets are, after this normalisation:
 - names are namespace URI and local name (the prefixes do not count, nor
   which element declares a namespace);
 - the order of attributes does not count;
-- an attribute whose value is its schema default (DEFAULTS) is as if
-  absent, on either side; xsd:boolean's forms "true"/"1" and "false"/"0"
+- an attribute whose value is its schema default is as if absent, on
+  either side: the defaults are those of the committed schema data
+  (tools/xpggen/schemas, read by the schema check's reader), by element
+  and attribute name; xsd:boolean's forms "true"/"1" and "false"/"0"
   are one value, and a default percentage ("100%") is also met by its
   value in thousandths of a percent ("100000"); hexadecimal colours
   (xsd:hexBinary: srgbClr's val, sysClr's lastClr) are one value in either
@@ -37,6 +38,10 @@ import sys
 
 from lxml import etree
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'xpggen'))
+import schemacheck  # noqa: E402  (the reader of the schema data)
+import xsddata  # noqa: E402
+
 PREFIXES = {
     'http://schemas.openxmlformats.org/drawingml/2006/main': 'a',
     'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing': 'xdr',
@@ -59,15 +64,10 @@ def name(qname):
     return '%s:%s' % (prefix, q.localname) if prefix else '{%s}%s' % (q.namespace, q.localname)
 
 
-def load_defaults(path):
+def load_defaults():
     table = {}
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            element, attribute, value = line.split('\t')[:3]
-            table[(element, attribute)] = BOOLEANS.get(value, value)
+    for key, value in schemacheck.attribute_defaults(xsddata.Schemas().load_all()).items():
+        table[key] = BOOLEANS.get(value, value)
     return table
 
 
@@ -155,10 +155,10 @@ def compare(left, right, path, defaults, out):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    fragments, written, defaults_path = sys.argv[1:]
-    defaults = load_defaults(defaults_path)
+    fragments, written = sys.argv[1:]
+    defaults = load_defaults()
     parser = etree.XMLParser(resolve_entities=False, no_network=True, remove_comments=True, remove_pis=True)
     with open(os.path.join(fragments, 'index.tsv'), encoding='utf-8') as f:
         rows = [line.rstrip('\n').split('\t') for line in f if line.strip()]

@@ -31,7 +31,7 @@ std::string RewriteItems(const std::string& AContent) {
   out.Sst()->SetCount_(1);
   out.Sst()->SetOnWriteSi([&](TXPGBase* A, bool& AWrite) {
     if (next >= items.Items.size()) return;
-    CopyTree(*items.Items[next++], *A);
+    A->Assign(*items.Items[next++]);
     AWrite = true;
   });
   std::string body = Body(SavePart(out, TCT_Sst::kDesc));

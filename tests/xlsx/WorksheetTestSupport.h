@@ -102,13 +102,13 @@ private:
   std::unique_ptr<TXPGBase> Keep(const TXPGBase& AItem) {
     Dump += DumpTree(AItem) + "\n";
     std::unique_ptr<TXPGBase> copy(AItem.Desc().New(nullptr));
-    CopyTree(AItem, *copy);
+    copy->Assign(AItem);
     return copy;
   }
 
   static void Put(const TXPGBase& ASource, TXPGBase& ATarget) {
     ATarget.Clear();
-    CopyTree(ASource, ATarget);
+    ATarget.Assign(ASource);
   }
 
   // A sender nullptr asks whether there is any item at all.

@@ -61,7 +61,7 @@ void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut) {
   }
 }
 
-void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept) {
+void DumpTree(const TXPGBase& AElement, std::string& AOut) {
   const TXpgClassDesc& d = AElement.Desc();
   AOut += std::string(d.Name) + "(";
   for (const auto& f : d.Attributes) DumpValue(AElement, f, AOut);
@@ -74,13 +74,13 @@ void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept) {
       case xnkGroup:
         if (const TXPGBase* child = TXpgPeek::Child(AElement, field)) {
           AOut += std::string(f.Name) + ":";
-          DumpTree(*child, AOut, AKept);
+          DumpTree(*child, AOut);
         }
         break;
       case xnkList:
         if (const TXPGBaseObjectList* list = TXpgPeek::List(AElement, field)) {
           AOut += std::string(f.Name) + "[" + std::to_string(list->Count()) + "]";
-          for (int32_t n = 0; n < list->Count(); ++n) DumpTree(*list->GetItems(n), AOut, AKept);
+          for (int32_t n = 0; n < list->Count(); ++n) DumpTree(*list->GetItems(n), AOut);
         }
         break;
       case xnkValueList: {
@@ -99,93 +99,21 @@ void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept) {
         const TXPGChoiceList* choices = TXpgPeek::Choices(AElement, field);
         for (int32_t n = 0; n < choices->Count(); ++n) {
           AOut += U8(choices->KindName(choices->Kind(n))) + ":";
-          DumpTree(*choices->GetItems(n), AOut, AKept);
+          DumpTree(*choices->GetItems(n), AOut);
         }
         break;
       }
     }
   }
   if (d.Flags & xcfContent) AOut += "text=\"" + U8(TXpgPeek::Str(AElement, d.StringSlots - 1)) + "\"";
-  if (AKept)
-    for (int32_t n = 0; n < AElement.KeptElementCount(); ++n) AOut += "kept:" + XmlOf(*AElement.KeptElement(n));
+  for (int32_t n = 0; n < AElement.KeptElementCount(); ++n) AOut += "kept:" + XmlOf(*AElement.KeptElement(n));
   AOut += ")";
 }
 
-std::string DumpTree(const TXPGBase& AElement, bool AKept) {
+std::string DumpTree(const TXPGBase& AElement) {
   std::string out;
-  DumpTree(AElement, out, AKept);
+  DumpTree(AElement, out);
   return out;
-}
-
-void CopyRaw(const TXPGAnyElement& ASource, TXPGAnyElement& ATarget) {
-  ATarget.SetElementName(ASource.ElementName());
-  ATarget.SetContent(ASource.Content());
-  for (int32_t n = 0; n < ASource.AttributeCount(); ++n)
-    ATarget.AddAttribute(ASource.AttributeName(n), ASource.AttributeValue(n));
-  for (int32_t n = 0; n < ASource.Count(); ++n) CopyRaw(*ASource.Items(n), *ATarget.Add(std::u16string()));
-}
-
-void CopyValue(const TXPGBase& ASource, TXPGBase& ATarget, const TXpgFieldDesc& F) {
-  if (F.Node == xnkValueList) {
-    TStringXpgList* target = TXpgPeek::AttrList(ATarget, F.Slot);
-    const TStringXpgList* source = TXpgPeek::AttrList(ASource, F.Slot);
-    target->Clear();
-    for (int32_t n = 0; n < source->Count(); ++n) target->Add(source->Items(n));
-    return;
-  }
-  if ((F.Flags & xffPresence) && !FieldPresent(ASource, F)) return;
-  if (XpgInStringSlot(F.Kind))
-    TXpgPeek::PutStr(ATarget, F.Slot, TXpgPeek::Str(ASource, F.Slot));
-  else
-    TXpgPeek::PutInt(ATarget, F.Slot, TXpgPeek::Int(ASource, F.Slot));
-}
-
-void CopyTree(const TXPGBase& ASource, TXPGBase& ATarget) {
-  const TXpgClassDesc& d = ASource.Desc();
-  for (const auto& f : d.Attributes) CopyValue(ASource, ATarget, f);
-  for (size_t i = 0; i < d.Children.size(); ++i) {
-    const TXpgFieldDesc& f = d.Children[i];
-    const auto field = static_cast<uint16_t>(i);
-    switch (f.Node) {
-      case xnkValue: CopyValue(ASource, ATarget, f); break;
-      case xnkElement:
-      case xnkGroup:
-        if (const TXPGBase* child = TXpgPeek::Child(ASource, field))
-          CopyTree(*child, *TXpgPeek::MakeChild(ATarget, field));
-        break;
-      case xnkList:
-        if (const TXPGBaseObjectList* list = TXpgPeek::List(ASource, field)) {
-          TXPGBaseObjectList* target = TXpgPeek::MakeList(ATarget, field);
-          for (int32_t n = 0; n < list->Count(); ++n) CopyTree(*list->GetItems(n), *target->AddItem());
-        }
-        break;
-      case xnkValueList: {
-        const TBaseXpgList* source = TXpgPeek::Values(ASource, field);
-        TBaseXpgList* target = TXpgPeek::Values(ATarget, field);
-        if (auto* strings = dynamic_cast<TStringXpgList*>(target)) {
-          for (int32_t n = 0; n < source->Count(); ++n) strings->Add(source->GetAsString(n));
-        } else {
-          std::u16string text;
-          for (int32_t n = 0; n < source->Count(); ++n) text += (n ? u" " : u"") + source->GetAsString(n);
-          target->SetDelimitedText(text);
-        }
-        break;
-      }
-      case xnkRaw: {
-        const TXPGAnyElements* raw = TXpgPeek::Raw(ASource, field);
-        for (int32_t n = 0; n < raw->Count(); ++n) CopyRaw(*raw->Items(n), *TXpgPeek::Raw(ATarget, field)->Add(u""));
-        break;
-      }
-      case xnkChoices: {
-        const TXPGChoiceList* choices = TXpgPeek::Choices(ASource, field);
-        TXPGChoiceList* target = TXpgPeek::Choices(ATarget, field);
-        for (int32_t n = 0; n < choices->Count(); ++n)
-          CopyTree(*choices->GetItems(n), *target->AddItem(choices->Kind(n)));
-        break;
-      }
-    }
-  }
-  if (d.Flags & xcfContent) TXpgPeek::PutStr(ATarget, d.StringSlots - 1, TXpgPeek::Str(ASource, d.StringSlots - 1));
 }
 
 bool PartKindOfContentType(std::u16string_view AType, TPartKind& AKind) {
@@ -235,9 +163,9 @@ std::vector<TPackagePart> PackageParts(const std::filesystem::path& APath) {
 }
 
 void Capture(TStreamedItems& AItems, TXPGBase* ASender) {
-  AItems.Dump += DumpTree(*ASender, false) + "\n";
+  AItems.Dump += DumpTree(*ASender) + "\n";
   std::unique_ptr<TXPGBase> copy(ASender->Desc().New(nullptr));
-  CopyTree(*ASender, *copy);
+  copy->Assign(*ASender);
   AItems.Items.push_back(std::move(copy));
 }
 
@@ -260,7 +188,7 @@ void ReadWriteXLSXPart(TPartKind AKind, const std::string& ABytes, std::string& 
   size_t next = 0;
   const auto replay = [&items, &next](TXPGBase* A, bool& AWrite) {
     if (next >= items.Items.size()) return;
-    CopyTree(*items.Items[next++], *A);
+    A->Assign(*items.Items[next++]);
     AWrite = true;
   };
   const TXpgClassDesc* cls = nullptr;
@@ -271,12 +199,12 @@ void ReadWriteXLSXPart(TPartKind AKind, const std::string& ABytes, std::string& 
       break;
     case pkSst:
       cls = &xlsx::TCT_Sst::kDesc;
-      ADump = DumpTree(*doc.Sst(), false) + "\n" + items.Dump;
+      ADump = DumpTree(*doc.Sst()) + "\n" + items.Dump;
       doc.Sst()->SetOnWriteSi(replay);
       break;
     case pkComments:
       cls = &xlsx::TCT_Comments::kDesc;
-      ADump = DumpTree(*doc.Comments(), false) + "\n" + items.Dump;
+      ADump = DumpTree(*doc.Comments()) + "\n" + items.Dump;
       doc.Comments()->CommentList()->SetOnWriteComment(replay);
       break;
     case pkWorkbook: {

@@ -51,15 +51,11 @@ void CollectWarnings(TXPGDocBase& ADoc, std::string& ATarget);
 // walk any tree by its descriptors.
 struct TXpgPeek : TXPGBase {
   static const std::u16string& Str(const TXPGBase& E, uint16_t S) { return (E.*(&TXpgPeek::GetStr))(S); }
-  static void PutStr(TXPGBase& E, uint16_t S, std::u16string V) { (E.*(&TXpgPeek::SetStr))(S, std::move(V)); }
   static int64_t Int(const TXPGBase& E, uint16_t S) { return (E.*(&TXpgPeek::GetInt))(S); }
-  static void PutInt(TXPGBase& E, uint16_t S, int64_t V) { (E.*(&TXpgPeek::SetInt))(S, V); }
   static bool StrSet(const TXPGBase& E, uint16_t S) { return (E.*(&TXpgPeek::StrPresent))(S); }
   static bool IntSet(const TXPGBase& E, uint16_t S) { return (E.*(&TXpgPeek::IntPresent))(S); }
   static TXPGBase* Child(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildElement))(F); }
-  static TXPGBase* MakeChild(TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::CreateChildElement))(F, false); }
   static TXPGBaseObjectList* List(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildList))(F); }
-  static TXPGBaseObjectList* MakeList(TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::CreateChildList))(F, false); }
   static TBaseXpgList* Values(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildValueList))(F); }
   static TStringXpgList* AttrList(const TXPGBase& E, uint16_t S) { return (E.*(&TXpgPeek::AttributeList))(S); }
   static TXPGAnyElements* Raw(const TXPGBase& E, uint16_t F) { return (E.*(&TXpgPeek::ChildRaw))(F); }
@@ -74,19 +70,9 @@ void DumpValue(const TXPGBase& E, const TXpgFieldDesc& F, std::string& AOut);
 
 // Every value, child, list item and kept element of AElement, in schema
 // order; flags are left out (they say what is written, not what is held).
-// Without AKept, kept elements are left out: the streamed items a test
-// replays through CopyTree lose them.
-void DumpTree(const TXPGBase& AElement, std::string& AOut, bool AKept = true);
+void DumpTree(const TXPGBase& AElement, std::string& AOut);
 
-std::string DumpTree(const TXPGBase& AElement, bool AKept = true);
-
-void CopyRaw(const TXPGAnyElement& ASource, TXPGAnyElement& ATarget);
-
-void CopyValue(const TXPGBase& ASource, TXPGBase& ATarget, const TXpgFieldDesc& F);
-
-// Copies every value and child of ASource into ATarget (a cleared element
-// of the same class). Kept alternate content is not copied.
-void CopyTree(const TXPGBase& ASource, TXPGBase& ATarget);
+std::string DumpTree(const TXPGBase& AElement);
 
 // --- Parts of a package ---------------------------------------------------------
 

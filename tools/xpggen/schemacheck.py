@@ -109,16 +109,17 @@ class Checker:
             raise xsddata.DataError("%s: attribute groups nest too deep" % schema.name)
         for n in nodes:
             if n.kind == "attribute":
-                # (name as written, (schema, type name) or None)
+                # (name as written, (schema, type name) or None, default or None)
                 if n.get("ref"):
                     s2, name = self.schemas.resolve(schema, n.get("ref"))
                     decl = s2.attributes.get(name) if s2 else None
                     type_text = decl.get("type") if decl is not None else None
                     out.append(("%s:%s" % (s2.prefix if s2 else "?", name),
-                                self.schemas.resolve(s2, type_text) if type_text else None))
+                                self.schemas.resolve(s2, type_text) if type_text else None, n.get("default")))
                 else:
                     type_text = n.get("type")
-                    out.append((n.get("name"), self.schemas.resolve(schema, type_text) if type_text else None))
+                    out.append((n.get("name"), self.schemas.resolve(schema, type_text) if type_text else None,
+                                n.get("default")))
             elif n.kind == "attributeGroup":
                 s2, name = self.schemas.resolve(schema, n.get("ref"))
                 group = s2.attribute_groups.get(name) if s2 else None
@@ -391,6 +392,36 @@ class Checker:
         at = next(i for i, (a, b) in enumerate(zip(e.texts, values)) if a != b)
         self.report(e.where, e.name, "order", "%s: value %d is %s where %s has %s" % (
             e.name, at, e.texts[at], name, values[at]))
+
+
+def attribute_defaults(schemas):
+    """{(element, attribute): default} of every element the loaded schemas
+    declare, globally or inside a type or group, whose type gives an
+    attribute a default; elements and attributes are named with their
+    schema's prefix ("a:blip", "r:embed"; an attribute without namespace
+    bare). The defaults are as the schema spells them."""
+    checker = Checker(schemas, {})
+    table = {}
+    for schema in schemas.by_name.values():
+        entries = []
+        for node in list(schema.complex_types.values()) + list(schema.groups.values()):
+            checker.content(schema, node.children, (), entries, False)
+        for name, decl in schema.elements.items():
+            if decl.get("type"):
+                entries.append(Entry("element", name, schema.prefix, schemas.resolve(schema, decl.get("type")), (),
+                                     False))
+        for e in entries:
+            if e.kind != "element" or e.type_ref is None or e.type_ref[0] is None:
+                continue
+            node = e.type_ref[0].complex_types.get(e.type_ref[1])
+            if node is None:
+                continue
+            attrs = []
+            checker.attributes(e.type_ref[0], node.children, attrs)
+            for name, _, default in attrs:
+                if default is not None:
+                    table.setdefault((e.qualified(), name), default)
+    return table
 
 
 def read_known(path):

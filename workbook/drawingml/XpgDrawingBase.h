@@ -40,18 +40,25 @@ private:
 // belongs to no DrawingML document or the document has no store.
 TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement);
 
-// a:blip. The picture it shows is a picture of the store (not owned, its
-// use count unchanged by the binding: whoever binds it counts the use).
+// a:blip. The picture it shows is a picture of the store (not owned): the
+// reference holds one use of it, which it gives back to its document's
+// store when it shows another picture or none, so that the store frees a
+// picture with its last use (without a store the use stays).
 class TXPGDrawingBlipBase : public TXPGBase {
 public:
   using TXPGBase::TXPGBase;
 
   TXc12GraphicImage* Image() const { return FImage; }
-  void SetImage(TXc12GraphicImage* AValue) { FImage = AValue; }
+  // Shows AValue, whose use whoever binds it has counted already; the use
+  // of the picture shown before is given back.
+  void SetImage(TXc12GraphicImage* AValue);
   // The generic copy, and the source's picture: a copy that shows a
-  // picture it did not show before is one more use of it. A source without
-  // picture leaves the binding here as it is.
+  // picture it did not show before is one more use of it, and gives the
+  // use of the one it showed back. A source without picture leaves the
+  // binding here as it is.
   void Assign(const TXPGBase& ASource) override;
+  // Shows no picture any more: its use is given back.
+  void Clear() override;
 
 private:
   TXc12GraphicImage* FImage = nullptr;

@@ -16,12 +16,15 @@ void SetMarker(TCT_Marker& AMarker, int32_t ACol, int32_t ARow) {
   AMarker.SetRowOff(0);
 }
 
-// The anchor's picture gives its use of the stored picture back.
-void ReleaseImage(const TCT_TwoCellAnchor& AAnchor) {
-  TXc12GraphicImage* image = AnchorImage(AAnchor);
-  TXc12GraphicManager* store = image ? XpgGrManager(AAnchor) : nullptr;
-  if (store) store->Images().Delete(image);
+// AHolder's use of a stored picture goes back to the store of its
+// document, which frees the picture with its last use.
+void GiveBack(const TXPGBase& AHolder, TXc12GraphicImage* AImage) {
+  TXc12GraphicManager* store = AImage ? XpgGrManager(AHolder) : nullptr;
+  if (store) store->Images().Delete(AImage);
 }
+
+// The anchor's picture gives its use of the stored picture back.
+void ReleaseImage(const TCT_TwoCellAnchor& AAnchor) { GiveBack(AAnchor, AnchorImage(AAnchor)); }
 
 }  // namespace
 
@@ -64,12 +67,24 @@ void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
   }
 }
 
+void TXPGDrawingBlipBase::SetImage(TXc12GraphicImage* AValue) {
+  if (AValue == FImage) return;
+  TXc12GraphicImage* old = FImage;
+  FImage = AValue;
+  GiveBack(*this, old);
+}
+
 void TXPGDrawingBlipBase::Assign(const TXPGBase& ASource) {
   TXPGBase::Assign(ASource);  // raises for an element of another class
   TXc12GraphicImage* image = static_cast<const TXPGDrawingBlipBase&>(ASource).Image();
   if (!image || image == FImage) return;
-  FImage = image;
   image->IncRefCount();
+  SetImage(image);
+}
+
+void TXPGDrawingBlipBase::Clear() {
+  SetImage(nullptr);
+  TXPGBase::Clear();
 }
 
 // ---- The two-cell anchors -------------------------------------------------------------------------
