@@ -12,7 +12,11 @@
 // confirmed by comparing the name. A simple-typed child is stored in its
 // parent at once. An element or attribute the class does not know is
 // reported once to the document's collector ("Unknown Element %s",
-// "Unknown Attribute %s") and skipped with everything inside it. Extension lists declared as raw children, schema wildcards and
+// "Unknown Attribute %s") and skipped with everything inside it. An
+// attribute of another namespace than its element's (a declared prefix other
+// than the element's own) is no unknown one: the element keeps it
+// (TXPGForeignAttributes) and writes it back after the attributes it models.
+// Extension lists declared as raw children, schema wildcards and
 // mc:AlternateContent blocks (as the model's profile says) are kept as raw
 // XML (XpgAnyElement.h) and written back at the place they were read.
 //
@@ -154,6 +158,11 @@ public:
   // of another field are not among them).
   int32_t KeptElementCount() const;
   TXPGAnyElement* KeptElement(int32_t AIndex) const;
+  // The attributes of other namespaces than the element's own that it was
+  // read with (nullptr when it has none).
+  const TXPGForeignAttributes* ForeignAttributes() const {
+    return FForeign && FForeign->Count() > 0 ? FForeign.get() : nullptr;
+  }
 
 protected:
   // The generic reading, for overrides that add to it.
@@ -208,6 +217,11 @@ protected:
   // that field themselves.
   void WriteKeptAfter(TXpgWriteXML& AWriter, int32_t AField) const {
     if (FKept) WriteKept(AWriter, AField, 0, true);
+  }
+  // The attributes of other namespaces, for WriteAttributes overrides (the
+  // generic one writes them after the modelled ones).
+  void WriteForeignAttributes(TXpgWriteXML& AWriter) const {
+    if (FForeign) FForeign->Write(AWriter);
   }
 
 private:
@@ -268,6 +282,7 @@ private:
   std::unique_ptr<std::unique_ptr<TXPGAnyElements>[]> FRaws;
   std::unique_ptr<std::unique_ptr<TXPGChoiceList>[]> FChoices;
   std::unique_ptr<std::vector<TKept>> FKept;
+  std::unique_ptr<TXPGForeignAttributes> FForeign;
 };
 
 // A list of elements of one class that owns its items.
@@ -453,6 +468,11 @@ private:
   // document element: a known namespace an inner element declares goes there.
   void HoistDeclarations();
   void ReportAttributes();
+  // The attributes of other namespaces that AElement took from its tag from
+  // AFrom on: each needs a declaration in scope and a namespace other than
+  // the element's, or it is reported as unknown and dropped; the
+  // declarations the written element needs go with them.
+  void SettleForeignAttributes(TXPGBase& AElement, int32_t AFrom);
   void ChildEnded();
 
   TXpgPErrors* FErrors;
