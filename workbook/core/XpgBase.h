@@ -140,10 +140,12 @@ public:
   virtual void Clear();
   // The child elements in schema order (not the element's own tag).
   virtual void Write(TXpgWriteXML& AWriter);
-  // Queues the attributes for the element's tag, in schema order.
+  // Queues the attributes for the element's tag, in schema order, then
+  // those of other namespaces in the order read.
   virtual void WriteAttributes(TXpgWriteXML& AWriter);
   // Copies ASource (an element of the same class) into this one: its
-  // values; its single children, each into the child held here (created
+  // values and its attributes of other namespaces (in place of those held
+  // here); its single children, each into the child held here (created
   // when absent; a child absent in ASource leaves the one here unchanged);
   // copies of the items of its lists, of its kept raw XML and alternate
   // content, appended to what this element holds (a choice group takes the
