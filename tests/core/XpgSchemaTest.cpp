@@ -81,13 +81,14 @@ const TCase kCases[] = {
      "<sheet name=\"a\" size=\"4294967295\" />\n",
      "Row 0: Bad Value count \"x\"\nRow 0: Bad Value size \"-1\"\nRow 0: Bad Value big \"1e3\"\n"
      "Row 0: Bad Value visible \"maybe\"\nRow 0: Bad Value locked \"yes\"\nRow 0: Bad Value ratio \"1,5\"\n"},
-    {"an unknown attribute is reported; namespace declarations are kept, not reported",
+    {"an unknown attribute is reported; namespace declarations and attributes of other namespaces are kept, not "
+     "reported",
      R"(<sheet xmlns:foo="urn:foo" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"
        mc:Ignorable="foo" name="a" foo:bar="1" width="2"/>)",
      "<sheet xmlns:foo=\"urn:foo\"\n"
      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"\n"
      "mc:Ignorable=\"foo\"\nfoo:bar=\"1\"\nwidth=\"2\"\nname=\"a\" />\n",
-     "Row 0: Unknown Attribute foo:bar\nRow 0: Unknown Attribute width\n"},
+     "Row 0: Unknown Attribute width\n"},
     {"an unknown element is reported once and skipped whole",
      R"(<sheet name="a"><bogus name="b" count="3"><header>x</header><bogus/></bogus><note>n</note></sheet>)",
      "<sheet name=\"a\" >\n<note>n</note>\n</sheet>\n", "Row 0: Unknown Element bogus\n"},
@@ -547,6 +548,126 @@ for i in range(0, len(args), 2):
   ASSERT_EQ(oracle.ExitCode, 0);
   EXPECT_EQ(oracle.Output, "");
   EXPECT_NE(args[5].find("xmlns:r=\"" + rel + "\""), std::string::npos) << args[5];
+}
+
+// Attributes of other namespaces than their element's are kept with it, in
+// the order read, and written after the modelled ones with the declarations
+// they need where the document element does not make them. lxml checks that
+// the written parts are well-formed and hold the same attributes (by
+// namespace and local name) with the same values as the parts read, where
+// nothing was reported.
+TEST(XpgSchema, AttributesOfOtherNamespacesAreKept) {
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::string mcDecl = "xmlns:mc=\"" + mc + "\"";
+  struct TForeignCase {
+    const char* Name;
+    std::string In, Out;
+    const char* Warnings;
+    bool NamespaceWellFormed = true;  // a part lxml reads (no undeclared prefix, no name twice)
+  };
+  const std::vector<TForeignCase> cases = {
+      {"declared on the document element: kept in order after the modelled attributes",
+       "<sheet name=\"s\" xmlns:x=\"urn:x\" " + mcDecl + " mc:Ignorable=\"x\"><frame x:b=\"2\" width=\"1\" x:a=\"3\"/>"
+       "</sheet>",
+       "<sheet xmlns:x=\"urn:x\"\n" + mcDecl + "\nmc:Ignorable=\"x\"\nname=\"s\" >\n<frame width=\"1\" x:b=\"2\" x:a=\"3\" />\n"
+       "</sheet>\n",
+       ""},
+      {"declared on the element itself, made ignorable there",
+       "<sheet name=\"s\"><frame x:w=\"2\" mc:Ignorable=\"x\" xmlns:x=\"urn:x\" " + mcDecl + " width=\"1\"/></sheet>",
+       // (the markup-compatibility namespace, a known one, is declared on the
+       // document element too, as modelled elements may be written under it)
+       "<sheet " + mcDecl + "\nname=\"s\" >\n<frame width=\"1\" xmlns:x=\"urn:x\" " + mcDecl +
+           " x:w=\"2\" mc:Ignorable=\"x\" />\n</sheet>\n",
+       ""},
+      {"declared on an ancestor that does not write it, rebinding a prefix of the document element",
+       "<sheet name=\"s\" xmlns:x=\"urn:a\"><frame x:v=\"0\"/><row r=\"1\" xmlns:x=\"urn:b\"><c ref=\"A1\" x:v=\"1\"/>"
+       "</row></sheet>",
+       "<sheet xmlns:x=\"urn:a\"\nname=\"s\" >\n<frame x:v=\"0\" />\n<row r=\"1\" >\n"
+       "<c ref=\"A1\" xmlns:x=\"urn:b\" x:v=\"1\" />\n</row>\n</sheet>\n",
+       ""},
+      {"an element that holds nothing else is written for them; a name given twice keeps the later value",
+       "<sheet name=\"s\" xmlns:x=\"urn:x\"><frame x:w=\"1\" x:w=\"2\"/></sheet>",
+       "<sheet xmlns:x=\"urn:x\"\nname=\"s\" >\n<frame x:w=\"2\" />\n</sheet>\n", "", false},
+      {"an undeclared prefix and a prefix of the element's own namespace are unknown attributes",
+       "<sheet xmlns=\"urn:t\" xmlns:t=\"urn:t\" name=\"s\"><frame width=\"1\" t:width=\"2\" u:v=\"3\"/></sheet>",
+       "<sheet xmlns=\"urn:t\"\nxmlns:t=\"urn:t\"\nname=\"s\" >\n<frame width=\"1\" />\n</sheet>\n",
+       "Row 0: Unknown Attribute t:width\nRow 0: Unknown Attribute u:v\n", false},
+      {"a simple-typed child keeps none (its value lives in its parent)",
+       "<sheet name=\"s\" xmlns:x=\"urn:x\"><note x:n=\"1\">t</note></sheet>",
+       "<sheet xmlns:x=\"urn:x\"\nname=\"s\" >\n<note>t</note>\n</sheet>\n", "Row 0: Unknown Attribute x:n\n"},
+  };
+  std::vector<std::string> args;
+  for (const TForeignCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXPGDocTest doc;
+    TWarnings warnings;
+    warnings.Attach(doc);
+    Load(doc, c.In);
+    const std::string written = Save(doc);
+    EXPECT_EQ(Body(written), c.Out);
+    EXPECT_EQ(warnings.Text, c.Warnings);
+    TXPGDocTest again;
+    Load(again, written);
+    EXPECT_EQ(Save(again), written);
+    if (c.NamespaceWellFormed && *c.Warnings == 0) {
+      args.push_back(c.In);
+      args.push_back(written);
+    }
+  }
+
+  // A copy holds them too; in another document it declares what it uses.
+  TXPGDocTest source, sameDoc, otherDoc;
+  Load(source, cases[0].In);
+  TCT_Frame* frame = source.Sheet()->Frame();
+  ASSERT_NE(frame->ForeignAttributes(), nullptr);
+  EXPECT_EQ(frame->ForeignAttributes()->Count(), 2);
+  source.Sheet()->Create_Frame()->Assign(*frame);  // onto itself: unchanged
+  otherDoc.Sheet()->SetName(u"o");
+  otherDoc.Sheet()->Create_Frame()->Assign(*frame);
+  EXPECT_EQ(Body(Save(otherDoc)),
+            "<sheet name=\"o\" >\n<frame width=\"1\" xmlns:x=\"urn:x\" x:b=\"2\" x:a=\"3\" />\n</sheet>\n");
+  args.push_back("<sheet name=\"o\"><frame xmlns:x=\"urn:x\" width=\"1\" x:b=\"2\" x:a=\"3\"/></sheet>");
+  args.push_back(Save(otherDoc));
+  // Clear drops them; a copy of an element without them drops the target's.
+  source.Sheet()->Frame()->Clear();
+  EXPECT_EQ(source.Sheet()->Frame()->ForeignAttributes(), nullptr);
+  Load(sameDoc, cases[0].In);
+  sameDoc.Sheet()->Frame()->Assign(*source.Sheet()->Frame());
+  EXPECT_EQ(sameDoc.Sheet()->Frame()->ForeignAttributes(), nullptr);
+
+  // Beyond the bound on one element, the rest are reported, not kept.
+  std::string many = "<sheet name=\"s\" xmlns:x=\"urn:x\"><frame";
+  for (int i = 0; i < 100000; ++i) many += " x:a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  many += "/></sheet>";
+  TXPGDocTest big;
+  TWarnings warnings;
+  warnings.Attach(big);
+  Load(big, many);
+  EXPECT_EQ(big.Sheet()->Frame()->ForeignAttributes()->Count(), TXPGForeignAttributes::kMaxCount);
+  EXPECT_NE(warnings.Text.find("Unknown Attribute x:a99999\n"), std::string::npos);
+  EXPECT_EQ(warnings.Text.find("Unknown Attribute x:a0\n"), std::string::npos);
+
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const test::TCommandResult oracle = test::RunPython(R"(
+import sys
+from lxml import etree
+def attributes(xml):
+  out = []
+  for el in etree.fromstring(xml.encode()).iter():
+    out.append((el.tag, sorted(el.attrib.items())))
+  return out
+args = sys.argv[1:]
+for i in range(0, len(args), 2):
+  try:
+    read, written = attributes(args[i]), attributes(args[i + 1])
+  except etree.XMLSyntaxError as e:
+    print("case", i // 2, "not well-formed:", e)
+    continue
+  if read != written: print("case", i // 2, read, written)
+)",
+                                                      args);
+  ASSERT_EQ(oracle.ExitCode, 0);
+  EXPECT_EQ(oracle.Output, "");
 }
 
 TEST(XpgSchema, ReaderFailuresPropagate) {

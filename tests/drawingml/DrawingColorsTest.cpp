@@ -92,6 +92,15 @@ TEST(TDrawingColors, OddValuesAndUnknownContentAreReportedAndLeaveTheRest) {
        "<a:clr><a:srgbClr val=\"FF0000\"><a:lumMod val=\"much\"/><a:lumOff val=\"12.5%\"/></a:srgbClr></a:clr>",
        "<a:clr><a:srgbClr val=\"FF0000\"><a:lumMod/><a:lumOff val=\"12500\"/></a:srgbClr></a:clr>",
        {"Row 0: Unknown Attribute val \"much\""}},
+      {"an extension's attribute on a colour comes back after the modelled ones, with the declarations it needs; "
+       "a transform keeps none",
+       "<a:clr><a:srgbClr xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" "
+       "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"a14\" "
+       "a14:legacySpreadsheetColorIndex=\"64\" val=\"FF0000\"><a:alpha a14:x=\"1\" val=\"5\"/></a:srgbClr></a:clr>",
+       "<a:clr><a:srgbClr val=\"FF0000\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+       "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" mc:Ignorable=\"a14\" "
+       "a14:legacySpreadsheetColorIndex=\"64\"><a:alpha val=\"5\"/></a:srgbClr></a:clr>",
+       {"Row 0: Unknown Attribute a14:x"}},
       {"extension content is kept and written back",
        "<a:extLst><a:ext uri=\"{28A0092B-C50C-407E-A947-70E740481C1C}\">"
        "<a14:useLocalDpi xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" val=\"0\"/>"

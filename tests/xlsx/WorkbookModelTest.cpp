@@ -119,16 +119,16 @@ TEST(WorkbookModel, ValuesAndPrefixes) {
   EXPECT_EQ(wb->WorkbookProtection()->WorkbookPassword(), 0x0C1F);
   EXPECT_EQ(wb->WorkbookProtection()->RevisionsPassword(), 0);
   // A relationship id under any prefix of its namespace is read; under
-  // another namespace it is an unknown attribute.
+  // another namespace it is an attribute of that namespace, kept as it is.
   EXPECT_EQ(wb->Sheets()->SheetXpgList()->Items(0)->R_Id(), u"rId1");
   EXPECT_EQ(wb->Sheets()->SheetXpgList()->Items(1)->R_Id(), u"");
   EXPECT_EQ(wb->CalcPr()->CalcMode(), stcmAuto);
   EXPECT_EQ(wb->CalcPr()->CalcId(), 125725);
-  EXPECT_EQ(warnings, "Row 0: Bad Value revisionsPassword \"zz\"\nRow 0: Unknown Attribute o:id\n"
-                      "Row 0: Unknown Attribute calcMode \"sometimes\"\n");
+  EXPECT_EQ(warnings, "Row 0: Bad Value revisionsPassword \"zz\"\nRow 0: Unknown Attribute calcMode \"sometimes\"\n");
   const std::string written = Body(SavePart(doc, TCT_Workbook::kDesc));
   EXPECT_NE(written.find("<workbookProtection workbookPassword=\"0C1F\" />"), std::string::npos) << written;
   EXPECT_NE(written.find("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\" />"), std::string::npos) << written;
+  EXPECT_NE(written.find(" o:id=\"rId2\" />"), std::string::npos) << written;
 }
 
 TEST(WorkbookModel, DefinedNamesStream) {

@@ -411,9 +411,9 @@ TEST(WorksheetModel, ProtectionAndPageLayout) {
            "fitToHeight=\"0\" pageOrder=\"overThenDown\" orientation=\"landscape\" cellComments=\"atEnd\" "
            "useFirstPageNumber=\"1\" errors=\"NA\" copies=\"2\" r:id=\"rId1\" />",
        ""},
-      {"page setup's relationship id under another namespace is not one",
-       "<pageSetup o:id=\"rId1\" paperSize=\"9\"/>", std::string(kData) + "<pageSetup paperSize=\"9\" />",
-       "Row 0: Unknown Attribute o:id\n"},
+      {"page setup's relationship id under another namespace is not one, but an attribute of that namespace",
+       "<pageSetup o:id=\"rId1\" paperSize=\"9\"/>", std::string(kData) + "<pageSetup paperSize=\"9\" o:id=\"rId1\" />",
+       ""},
       {"header and footer texts",
        "<headerFooter differentFirst=\"1\" scaleWithDoc=\"0\"><oddHeader>&amp;CPage &amp;P</oddHeader>"
        "<firstFooter>x</firstFooter></headerFooter>",

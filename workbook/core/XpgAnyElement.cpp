@@ -124,4 +124,58 @@ void TXPGAnyElements::Write(TXpgWriteXML& AWriter) const {
   for (const auto& item : FItems) item->Write(AWriter);
 }
 
+// ---------------------------------------------------------------------------
+// TXPGForeignAttributes
+
+const std::u16string& TXPGForeignAttributes::Name(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FAttributes[static_cast<size_t>(AIndex)].first;
+}
+
+const std::u16string& TXPGForeignAttributes::Value(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  return FAttributes[static_cast<size_t>(AIndex)].second;
+}
+
+bool TXPGForeignAttributes::Set(std::u16string_view AName, std::u16string_view AValue) {
+  // A name twice on one element is no XML: the later value stands.
+  for (auto& [name, value] : FAttributes)
+    if (name == AName) {
+      value = AValue;
+      return true;
+    }
+  if (Count() >= kMaxCount) return false;
+  FAttributes.emplace_back(AName, AValue);
+  return true;
+}
+
+void TXPGForeignAttributes::Truncate(int32_t ACount) {
+  if (ACount >= 0 && ACount < Count()) FAttributes.resize(static_cast<size_t>(ACount));
+}
+
+void TXPGForeignAttributes::Clear() {
+  FAttributes.clear();
+  FDeclarations.clear();
+}
+
+void TXPGForeignAttributes::Declare(std::u16string_view APrefix, std::u16string_view AUri, bool AWritten) {
+  for (const TDeclaration& d : FDeclarations)
+    if (d.Prefix == APrefix) return;
+  FDeclarations.push_back({std::u16string(APrefix), std::u16string(AUri), AWritten});
+}
+
+void TXPGForeignAttributes::Write(TXpgWriteXML& AWriter) const {
+  for (const TDeclaration& d : FDeclarations)
+    if (d.Written) AWriter.AddAttribute(d.Prefix.empty() ? u"xmlns" : u"xmlns:" + d.Prefix, d.Uri);
+  for (const auto& [name, value] : FAttributes) AWriter.AddAttribute(name, value);
+}
+
+void TXPGForeignAttributes::Assign(const TXPGForeignAttributes& ASource, bool AOtherDocument) {
+  if (&ASource == this) return;
+  FAttributes = ASource.FAttributes;
+  FDeclarations = ASource.FDeclarations;
+  if (AOtherDocument)
+    for (TDeclaration& d : FDeclarations) d.Written = true;
+}
+
 }  // namespace xls

@@ -358,6 +358,7 @@ void TXPGBase::Clear() {
   FAssigneds = {};
   FReadField = -1;
   FKept.reset();
+  if (FForeign) FForeign->Clear();  // kept for the next use of a streamed element
   if (FChanged) SetDefaults();
   for (const auto& f : FDesc->Children) {
     switch (f.Node) {
@@ -636,7 +637,12 @@ void TXPGBase::AssignKnownAttributes(TXpgXMLAttributeList& AAttributes) {
       continue;
     }
     const std::u16string& name = AAttributes.Attributes(i);
-    if (XpgIsInfrastructureName(name)) continue;
+    if (XpgMayBeForeign(name)) {  // the reader settles whether it is (TXPGReader::SettleForeignAttributes)
+      if (!FForeign) FForeign = std::make_unique<TXPGForeignAttributes>();
+      if (FForeign->Set(name, AAttributes.Values(i))) continue;
+    } else if (XpgIsInfrastructureName(name)) {
+      continue;
+    }
     if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr) errors->Error(xemUnknownAttribute, name, 0);
   }
 }
@@ -693,6 +699,7 @@ int32_t TXPGBase::CheckAssigned() {
     }
   }
   elements += KeptElementCount();
+  if (FForeign && FForeign->Count() > 0) ++attributes;
   int32_t content = 0;
   if ((FDesc->Flags & xcfContent) && !FStrings[FDesc->StringSlots - 1].empty()) {
     content = 1;
@@ -778,6 +785,7 @@ void TXPGBase::WriteAttributes(TXpgWriteXML& AWriter) {
     else if ((required || ValueCounts(f)) && ValueText(f, text))
       AWriter.AddAttribute(f.WName, text);
   }
+  WriteForeignAttributes(AWriter);
 }
 
 void TXPGBase::WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
@@ -1038,6 +1046,12 @@ void TXPGBase::Assign(const TXPGBase& ASource) {
       FKept->push_back({k.Field, k.Count, std::move(node)});
     }
   }
+  if (ASource.FForeign && ASource.FForeign->Count() > 0) {
+    if (!FForeign) FForeign = std::make_unique<TXPGForeignAttributes>();
+    FForeign->Assign(*ASource.FForeign, ASource.FOwner != FOwner);
+  } else if (FForeign) {
+    FForeign->Clear();
+  }
   FReadField = ASource.FReadField;
   FAssigneds = ASource.FAssigneds;
 }
@@ -1167,22 +1181,8 @@ void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) const {
     const TXPGAnyElement* node = pending.back();
     pending.pop_back();
     use(XpgPrefix(node->ElementName()));
-    for (int32_t i = 0; i < node->AttributeCount(); ++i) {
-      const std::u16string& name = node->AttributeName(i);
-      if (!XpgPrefix(name).empty()) use(XpgPrefix(name));
-      // Markup compatibility names prefixes in its values.
-      const std::u16string_view local = XpgLocalName(name);
-      if (local == u"Requires" || local == u"Ignorable") {
-        const std::u16string& value = node->AttributeValue(i);
-        size_t at = 0;
-        while (at < value.size()) {
-          while (at < value.size() && IsSpaceChar(value[at])) ++at;
-          const size_t start = at;
-          while (at < value.size() && !IsSpaceChar(value[at])) ++at;
-          if (at > start) use(std::u16string_view(value).substr(start, at - start));
-        }
-      }
-    }
+    for (int32_t i = 0; i < node->AttributeCount(); ++i)
+      XpgAttributePrefixes(node->AttributeName(i), node->AttributeValue(i), std::numeric_limits<size_t>::max(), use);
     for (int32_t i = 0; i < node->Count(); ++i) pending.push_back(node->Items(i));
   }
   std::u16string uri;
@@ -1224,6 +1224,33 @@ void TXPGReader::ReportAttributes() {
     const std::u16string& name = attributes.Attributes(i);
     if (!XpgIsInfrastructureName(name)) FErrors->Error(xemUnknownAttribute, name, 0);
   }
+}
+
+void TXPGReader::SettleForeignAttributes(TXPGBase& AElement, int32_t AFrom) {
+  // A hostile value of markup compatibility may name any number of prefixes.
+  constexpr size_t kMaxListed = 64;
+  TXPGForeignAttributes& foreign = *AElement.FForeign;
+  const std::u16string own = Namespace();
+  // The document element's attributes that its class does not model are
+  // kept by the root, with the declarations, and written back from there.
+  const bool documentElement = FStack.size() <= 2;
+  std::u16string uri;
+  bool outer = false;
+  int32_t kept = AFrom;
+  for (int32_t i = AFrom; i < foreign.Count(); ++i) {
+    if (!ForeignAttribute(foreign.Name(i), own)) {
+      if (FErrors) FErrors->Error(xemUnknownAttribute, foreign.Name(i), 0);
+      continue;
+    }
+    if (documentElement) continue;
+    XpgAttributePrefixes(foreign.Name(i), foreign.Value(i), kMaxListed, [&](std::u16string_view AUsed) {
+      if (NamespaceOf(AUsed, uri, outer)) foreign.Declare(AUsed, uri, !outer);
+    });
+    auto& attributes = foreign.FAttributes;
+    if (kept != i) attributes[static_cast<size_t>(kept)] = std::move(attributes[static_cast<size_t>(i)]);
+    ++kept;
+  }
+  foreign.Truncate(kept);
 }
 
 void TXPGReader::BeginTag() {
@@ -1270,7 +1297,11 @@ void TXPGReader::BeginTag() {
     return;
   }
   FStack.push_back({next, fkElement});
-  if (Attributes().Count() > 0) next->AssignAttributes(Attributes());
+  if (Attributes().Count() > 0) {
+    const int32_t kept = next->FForeign ? next->FForeign->Count() : 0;
+    next->AssignAttributes(Attributes());
+    if (next->FForeign && next->FForeign->Count() > kept) SettleForeignAttributes(*next, kept);
+  }
   if (next == FRawElement) SetRawContentReader(FRawContent);
 }
 

@@ -14,7 +14,11 @@
 // and cdr: in a chart's user shapes) is named by the document's prefix. A simple-typed child is stored in its
 // parent at once. An element or attribute the class does not know is
 // reported once to the document's collector ("Unknown Element %s",
-// "Unknown Attribute %s") and skipped with everything inside it. Extension lists declared as raw children, schema wildcards and
+// "Unknown Attribute %s") and skipped with everything inside it. An
+// attribute of another namespace than its element's (a declared prefix other
+// than the element's own) is no unknown one: the element keeps it
+// (TXPGForeignAttributes) and writes it back after the attributes it models.
+// Extension lists declared as raw children, schema wildcards and
 // mc:AlternateContent blocks (as the model's profile says) are kept as raw
 // XML (XpgAnyElement.h) and written back at the place they were read.
 //
@@ -146,10 +150,12 @@ public:
   virtual void Clear();
   // The child elements in schema order (not the element's own tag).
   virtual void Write(TXpgWriteXML& AWriter);
-  // Queues the attributes for the element's tag, in schema order.
+  // Queues the attributes for the element's tag, in schema order, then
+  // those of other namespaces in the order read.
   virtual void WriteAttributes(TXpgWriteXML& AWriter);
   // Copies ASource (an element of the same class) into this one: its
-  // values; its single children, each into the child held here (created
+  // values and its attributes of other namespaces (in place of those held
+  // here); its single children, each into the child held here (created
   // when absent; a child absent in ASource leaves the one here unchanged);
   // copies of the items of its lists, of its kept raw XML and alternate
   // content, appended to what this element holds (a choice group takes the
@@ -164,6 +170,11 @@ public:
   // of another field are not among them).
   int32_t KeptElementCount() const;
   TXPGAnyElement* KeptElement(int32_t AIndex) const;
+  // The attributes of other namespaces than the element's own that it was
+  // read with (nullptr when it has none).
+  const TXPGForeignAttributes* ForeignAttributes() const {
+    return FForeign && FForeign->Count() > 0 ? FForeign.get() : nullptr;
+  }
 
 protected:
   // The generic reading, for overrides that add to it.
@@ -222,6 +233,11 @@ protected:
   // that field themselves.
   void WriteKeptAfter(TXpgWriteXML& AWriter, int32_t AField) const {
     if (FKept) WriteKept(AWriter, AField, 0, true);
+  }
+  // The attributes of other namespaces, for WriteAttributes overrides (the
+  // generic one writes them after the modelled ones).
+  void WriteForeignAttributes(TXpgWriteXML& AWriter) const {
+    if (FForeign) FForeign->Write(AWriter);
   }
 
 private:
@@ -282,6 +298,7 @@ private:
   std::unique_ptr<std::unique_ptr<TXPGAnyElements>[]> FRaws;
   std::unique_ptr<std::unique_ptr<TXPGChoiceList>[]> FChoices;
   std::unique_ptr<std::vector<TKept>> FKept;
+  std::unique_ptr<TXPGForeignAttributes> FForeign;
 };
 
 // A list of elements of one class that owns its items.
@@ -468,6 +485,11 @@ private:
   // document element: a known namespace an inner element declares goes there.
   void HoistDeclarations();
   void ReportAttributes();
+  // The attributes of other namespaces that AElement took from its tag from
+  // AFrom on: each needs a declaration in scope and a namespace other than
+  // the element's, or it is reported as unknown and dropped; the
+  // declarations the written element needs go with them.
+  void SettleForeignAttributes(TXPGBase& AElement, int32_t AFrom);
   void ChildEnded();
 
   TXpgPErrors* FErrors;

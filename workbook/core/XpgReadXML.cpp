@@ -10,6 +10,7 @@
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/core/StrictNames.h"
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/core/XpgWriteXML.h"
 
@@ -1290,18 +1291,41 @@ void TXpgReadXML::EndScope() {
   FScopes.pop_back();
 }
 
-bool TXpgReadXML::InnerDeclaration(std::u16string_view APrefix, std::u16string& AUri) const {
+const TXpgReadXML::TBinding* TXpgReadXML::FindBinding(std::u16string_view AReported) const {
   for (size_t i = FBindings.size(); i-- > 0;) {
     const TBinding& bind = FBindings[i];
-    if (bind.Reported.size() != APrefix.size() ||
-        !std::equal(bind.Reported.begin(), bind.Reported.end(), APrefix.begin(),
-                    [](char c, char16_t w) { return static_cast<char16_t>(static_cast<uint8_t>(c)) == w; }))
-      continue;
-    if (bind.Depth <= 1) return false;  // the document element's: written back with it
-    AUri = bind.Uri;
-    return true;
+    if (bind.Reported.size() == AReported.size() &&
+        std::equal(bind.Reported.begin(), bind.Reported.end(), AReported.begin(),
+                   [](char c, char16_t w) { return static_cast<char16_t>(static_cast<uint8_t>(c)) == w; }))
+      return &bind;
   }
-  return false;
+  return nullptr;
+}
+
+bool TXpgReadXML::InnerDeclaration(std::u16string_view APrefix, std::u16string& AUri) const {
+  const TBinding* bind = FindBinding(APrefix);
+  if (!bind || bind->Depth <= 1) return false;  // the document element's: written back with it
+  AUri = bind->Uri;
+  return true;
+}
+
+bool TXpgReadXML::NamespaceOf(std::u16string_view APrefix, std::u16string& AUri, bool& ADocumentElement) const {
+  const TBinding* bind = FindBinding(APrefix);
+  if (!bind) return false;
+  AUri = bind->Uri;
+  ADocumentElement = bind->Depth <= 1 && bind->Written == bind->Reported;
+  return true;
+}
+
+bool TXpgReadXML::ForeignAttribute(std::u16string_view AName, std::u16string_view AElementPrefix) const {
+  if (!XpgMayBeForeign(AName)) return false;
+  const std::u16string_view prefix = XpgPrefix(AName);
+  if (prefix == AElementPrefix) return false;
+  const TBinding* bind = FindBinding(prefix);
+  if (!bind) return false;
+  // The element's namespace may be bound to other prefixes too.
+  const TBinding* own = FindBinding(AElementPrefix);
+  return !own || own->Uri != bind->Uri;
 }
 
 void TXpgReadXML::SetRawContentReader(TXpgRawContentReader* AReader) {

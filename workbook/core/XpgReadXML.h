@@ -297,6 +297,16 @@ public:
   // below the document element made it: content written elsewhere than
   // below that element needs the declaration with it.
   bool InnerDeclaration(std::u16string_view APrefix, std::u16string& AUri) const;
+  // The namespace the innermost declaration in scope binds to the prefix
+  // reported as APrefix; false when none does. ADocumentElement: the
+  // document element made it under that very prefix (so it is written back
+  // with the document element).
+  bool NamespaceOf(std::u16string_view APrefix, std::u16string& AUri, bool& ADocumentElement) const;
+  // An attribute reported as AName belongs to another namespace than an
+  // element whose prefix is reported as AElementPrefix: it is prefixed
+  // (XpgMayBeForeign) with a prefix declared in scope and bound to another
+  // namespace than the element's.
+  bool ForeignAttribute(std::u16string_view AName, std::u16string_view AElementPrefix) const;
   // The usual prefix of a known namespace; false for another namespace.
   static bool KnownNamespacePrefix(std::u16string_view AUri, std::string_view& APrefix);
 
@@ -352,6 +362,7 @@ private:
   const TPrefixAlias* FindAlias(std::string_view AWritten, size_t ALimit) const;
   void DeclareNamespaces(int32_t ADepth);
   void EndScope();
+  const TBinding* FindBinding(std::u16string_view AReported) const;
   void FireEndTag();
   [[noreturn]] void SyntaxError(const std::string& AWhat, size_t AAt) const;
   [[noreturn]] void EndOfFile() const;

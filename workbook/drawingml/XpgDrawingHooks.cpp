@@ -54,6 +54,7 @@ int32_t TCT_Blip::CheckAssigned() {
 }
 
 void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
+  WriteForeignAttributes(AWriter);
   if (!Image()) return;
   TXc12GraphicManager* store = XpgGrManager(*this);
   if (!store) throw EXLSException("The drawing has no picture store to write its pictures to");

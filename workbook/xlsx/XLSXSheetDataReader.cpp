@@ -241,8 +241,11 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::OtherAttribute(TElement AEle
                               : Declared(other.Reported, kCellAttributes, std::size(kCellAttributes));
     if (declared || other.Reported.empty()) {
       other.Status = rsDecline;
-    } else if (XpgIsInfrastructureName(other.Reported)) {
-      other.Reported.clear();  // read past without a report, as the model does
+    } else if (XpgIsInfrastructureName(other.Reported) || FXml.ForeignAttribute(other.Reported, u"")) {
+      // Read past without a report, as the model does: an attribute of
+      // another namespace is no unknown one (the model's row keeps it, the
+      // sheet's rows have no place for it).
+      other.Reported.clear();
     } else if (!FErrors || !FErrors->NoDuplicates()) {
       // The model reports an unknown attribute and reads on. Only where its
       // reports are made once per name is one report here the same.
