@@ -6,7 +6,11 @@
 // - a text body of 10,000 paragraphs, each with a bullet and two runs with
 //   run formats (a solid fill, a font), as a shape's or a chart's text holds.
 // Read: the part into the model; write: the model back to XML. Both in MB/s
-// of the part (read) or of what is written (write). The parts are written to
+// of the part (read) or of what is written (write). Writing goes to one
+// memory stream whose buffer is kept from one run to the next: a package
+// save deflates the part in pieces and never grows a buffer of the whole
+// part, which would otherwise take most of the time (copies and page faults
+// of a 15 MB buffer). The parts are written to
 // bench-data/ so that bench/dml-peers.py can time python3-lxml on them.
 //
 // Memory: every allocation of the process goes through the counting
@@ -186,8 +190,9 @@ void BM_DrawingWrite(benchmark::State& state) {
   TXPGDocXLSXDrawing doc(nullptr);
   Load(doc, Drawing(), state);
   int64_t bytes = 0;
+  xls::TMemoryStream stream;  // its buffer is kept (above)
   for (auto _ : state) {
-    xls::TMemoryStream stream;
+    stream.Clear();
     doc.SaveToStream(stream);
     bytes += stream.Size();
   }
@@ -211,8 +216,9 @@ void BM_TextWrite(benchmark::State& state) {
   TXPGDocTextSnippets doc;
   Load(doc, Text(), state);
   int64_t bytes = 0;
+  xls::TMemoryStream stream;
   for (auto _ : state) {
-    xls::TMemoryStream stream;
+    stream.Clear();
     doc.SaveToStream(stream);
     bytes += stream.Size();
   }
