@@ -10,7 +10,9 @@
 // memory stream whose buffer is kept from one run to the next: a package
 // save deflates the part in pieces and never grows a buffer of the whole
 // part, which would otherwise take most of the time (copies and page faults
-// of a 15 MB buffer). The parts are written to
+// of a 15 MB buffer). A read document is freed after the next read, out of
+// the time, as the peers script does with lxml's trees: each read builds
+// its tree while the previous one is still held. The parts are written to
 // bench-data/ so that bench/dml-peers.py can time python3-lxml on them.
 //
 // Memory: every allocation of the process goes through the counting
@@ -175,12 +177,13 @@ void Load(TDoc& ADoc, const std::string& APart, benchmark::State& AState) {
 void BM_DrawingRead(benchmark::State& state) {
   static TPeerFiles files;
   const std::string& part = Drawing();
+  std::unique_ptr<TXPGDocXLSXDrawing> previous;
   for (auto _ : state) {
     auto doc = std::make_unique<TXPGDocXLSXDrawing>(nullptr);
     Load(*doc, part, state);
     benchmark::DoNotOptimize(doc->TwoCellAnchors().Count());
-    state.PauseTiming();  // freeing the tree is not reading
-    doc.reset();
+    state.PauseTiming();  // freeing a tree is not reading (above)
+    previous = std::move(doc);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(part.size()));
@@ -201,12 +204,13 @@ void BM_DrawingWrite(benchmark::State& state) {
 
 void BM_TextRead(benchmark::State& state) {
   const std::string& part = Text();
+  std::unique_ptr<TXPGDocTextSnippets> previous;
   for (auto _ : state) {
     auto doc = std::make_unique<TXPGDocTextSnippets>();
     Load(*doc, part, state);
     benchmark::DoNotOptimize(doc->RootElement());
     state.PauseTiming();
-    doc.reset();
+    previous = std::move(doc);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(part.size()));

@@ -17,12 +17,17 @@ from lxml import etree
 
 
 def best(runs, work):
+    """The fastest run of work() and its last result. The previous result
+    is freed after the next run, outside the time, as the benchmark does
+    with its documents."""
     result = None
     fastest = None
     for _ in range(runs):
         start = time.perf_counter()
-        result = work()
+        new = work()
         elapsed = time.perf_counter() - start
+        result = new
+        new = None
         fastest = elapsed if fastest is None else min(fastest, elapsed)
     return fastest, result
 
