@@ -437,7 +437,7 @@ const TXpgFieldDesc* TXPGBase::FindAttribute(uint32_t AHash, const TXpgXMLAttrib
 }
 
 void TXPGBase::NoteRead(int32_t AField) {
-  FReadField = AField;
+  FReadField = static_cast<int16_t>(AField);
 }
 
 TXPGBase* TXPGBase::HandleElement(TXPGReader& AReader) {

@@ -265,9 +265,14 @@ private:
   // A value changed since the defaults were set: Clear sets them again only
   // then (a streamed cell is cleared once per cell, and its formula and
   // inline-string children mostly hold nothing to reset).
-  mutable bool FChanged = false;
+  // The flags and the field index share 4 bytes (a model has many small
+  // elements, and each has these).
+  mutable bool FChanged : 1 = false;
+  bool FSlotsInline : 1 = false;  // FSlots lies in the element's own allocation
+  // The child field read last (for the place of kept elements); a class has
+  // far fewer than 32,767 children.
+  int16_t FReadField = -1;
   int32_t FTag = 0;
-  int32_t FReadField = -1;  // the child field read last (for the place of kept elements)
   // Every slot of the element in one block, laid out by the class's
   // descriptor: the strings, the scalars, the owning pointers of the single
   // elements and groups, lists, value lists, raw XML and lists of choices,
@@ -301,7 +306,6 @@ private:
   }
 
   std::byte* FSlots = nullptr;
-  bool FSlotsInline = false;  // FSlots lies in the element's own allocation
   // The block NewWithSlots allocated for the element being constructed;
   // the base constructor takes it (and clears it) before anything else.
   struct TPendingSlots {
