@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -198,21 +199,60 @@ TXPGDocBase::~TXPGDocBase() = default;
 // ---------------------------------------------------------------------------
 // TXPGBase: construction, defaults, slots
 
-TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOwner), FDesc(&ADesc) {
-  if (ADesc.StringSlots) FStrings = std::make_unique<std::u16string[]>(ADesc.StringSlots);
-  if (ADesc.ScalarSlots) FScalars = std::make_unique<int64_t[]>(ADesc.ScalarSlots);
-  if (ADesc.HasPresence) FPresent = std::make_unique<uint8_t[]>(ADesc.StringSlots + ADesc.ScalarSlots);
-  if (ADesc.ElementSlots) FElements = std::make_unique<std::unique_ptr<TXPGBase>[]>(ADesc.ElementSlots);
-  if (ADesc.ListSlots) FLists = std::make_unique<std::unique_ptr<TXPGBaseObjectList>[]>(ADesc.ListSlots);
-  if (ADesc.ValueListSlots)
-    FValueLists = std::make_unique<std::unique_ptr<TBaseXpgList>[]>(ADesc.ValueListSlots);
-  if (ADesc.RawSlots) FRaws = std::make_unique<std::unique_ptr<TXPGAnyElements>[]>(ADesc.RawSlots);
-  if (ADesc.ChoiceSlots) FChoices = std::make_unique<std::unique_ptr<TXPGChoiceList>[]>(ADesc.ChoiceSlots);
-  SetDefaults();
-  CreateChildren();
+size_t TXPGBase::SlotBlockSize(const TXpgClassDesc& ADesc) {
+  const size_t pointers = size_t(ADesc.ElementSlots) + ADesc.ListSlots + ADesc.ValueListSlots + ADesc.RawSlots +
+                          ADesc.ChoiceSlots;
+  return ADesc.StringSlots * sizeof(std::u16string) + ADesc.ScalarSlots * sizeof(int64_t) +
+         pointers * sizeof(void*) + (ADesc.HasPresence ? size_t(ADesc.StringSlots) + ADesc.ScalarSlots : 0);
 }
 
-TXPGBase::~TXPGBase() = default;
+// The owning pointers of the block are std::unique_ptr objects made in place;
+// the layout relies on their being one pointer each.
+static_assert(sizeof(std::unique_ptr<TXPGBase>) == sizeof(void*));
+static_assert(alignof(std::u16string) <= alignof(std::max_align_t) && alignof(int64_t) == sizeof(void*));
+
+thread_local TXPGBase::TPendingSlots TXPGBase::FPendingSlots{};
+
+TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOwner), FDesc(&ADesc) {
+  const TPendingSlots pending = std::exchange(FPendingSlots, TPendingSlots{});
+  if (const size_t size = SlotBlockSize(ADesc)) {
+    FSlotsInline = pending.Desc == &ADesc;
+    FSlots = FSlotsInline ? pending.Block : static_cast<std::byte*>(::operator new(size));
+    std::uninitialized_value_construct_n(SlotStrings(), ADesc.StringSlots);
+    std::uninitialized_value_construct_n(SlotScalars(), ADesc.ScalarSlots);
+    std::uninitialized_value_construct_n(SlotElements(), ADesc.ElementSlots);
+    std::uninitialized_value_construct_n(SlotLists(), ADesc.ListSlots);
+    std::uninitialized_value_construct_n(SlotValueLists(), ADesc.ValueListSlots);
+    std::uninitialized_value_construct_n(SlotRaws(), ADesc.RawSlots);
+    std::uninitialized_value_construct_n(SlotChoices(), ADesc.ChoiceSlots);
+    if (ADesc.HasPresence) std::uninitialized_value_construct_n(SlotPresent(), ADesc.StringSlots + ADesc.ScalarSlots);
+  }
+  try {
+    SetDefaults();
+    CreateChildren();
+  } catch (...) {
+    FreeSlots();
+    throw;
+  }
+}
+
+TXPGBase::~TXPGBase() {
+  FKept.reset();  // as a member declared after the slots would be
+  FreeSlots();
+}
+
+// The slots in the reverse order of the block.
+void TXPGBase::FreeSlots() {
+  if (!FSlots) return;
+  std::destroy_n(SlotChoices(), FDesc->ChoiceSlots);
+  std::destroy_n(SlotRaws(), FDesc->RawSlots);
+  std::destroy_n(SlotValueLists(), FDesc->ValueListSlots);
+  std::destroy_n(SlotLists(), FDesc->ListSlots);
+  std::destroy_n(SlotElements(), FDesc->ElementSlots);
+  std::destroy_n(SlotStrings(), FDesc->StringSlots);
+  if (!FSlotsInline) ::operator delete(FSlots);
+  FSlots = nullptr;
+}
 
 // A list-typed attribute: its items are separated by runs of white space.
 static void SetListAttribute(TBaseXpgList& AList, std::u16string_view AText) {
@@ -230,46 +270,46 @@ static void SetListAttribute(TBaseXpgList& AList, std::u16string_view AText) {
 void TXPGBase::SetDefaults() {
   const auto set = [this](const TXpgFieldDesc& f) {
     if (f.Node == xnkValueList) {  // a list-typed attribute (the lists of children are emptied by Clear)
-      if (FValueLists && FValueLists[f.Slot]) SetListAttribute(*FValueLists[f.Slot], f.DefaultText);
+      if (FDesc->ValueListSlots && SlotValueLists()[f.Slot]) SetListAttribute(*SlotValueLists()[f.Slot], f.DefaultText);
       return;
     }
     if (f.Node != xnkValue) return;
     if (!XpgInStringSlot(f.Kind))
-      FScalars[f.Slot] = f.Default;
+      SlotScalars()[f.Slot] = f.Default;
     else if (f.DefaultText.empty())
-      FStrings[f.Slot].clear();
+      SlotStrings()[f.Slot].clear();
     else
-      FStrings[f.Slot].assign(f.DefaultText);
+      SlotStrings()[f.Slot].assign(f.DefaultText);
   };
   for (const auto& f : FDesc->Attributes) set(f);
   // Lists of repeated child elements hold items of their own value kind and
   // have no default text; Clear empties them.
   for (const auto& f : FDesc->Children)
     if (f.Node != xnkValueList) set(f);
-  if (FDesc->Flags & xcfContent) FStrings[FDesc->StringSlots - 1].clear();
-  if (FPresent)
-    for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i) FPresent[i] = 0;
+  if (FDesc->Flags & xcfContent) SlotStrings()[FDesc->StringSlots - 1].clear();
+  if (FDesc->HasPresence)
+    for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i) SlotPresent()[i] = 0;
   FChanged = false;
 }
 
 void TXPGBase::CreateChildren() {
   for (const auto& f : FDesc->Attributes) {
     if (f.Node != xnkValueList) continue;
-    FValueLists[f.Slot] = std::make_unique<TStringXpgList>();
-    SetListAttribute(*FValueLists[f.Slot], f.DefaultText);
+    SlotValueLists()[f.Slot] = std::make_unique<TStringXpgList>();
+    SetListAttribute(*SlotValueLists()[f.Slot], f.DefaultText);
   }
   for (const auto& f : FDesc->Children) {
     switch (f.Node) {
       case xnkElement:
       case xnkGroup:
-        if (!(f.Flags & xffOnDemand)) FElements[f.Slot].reset(f.Class->New(FOwner));
+        if (!(f.Flags & xffOnDemand)) SlotElements()[f.Slot].reset(f.Class->New(FOwner));
         break;
       case xnkList:
-        if (!(f.Flags & xffOnDemand)) FLists[f.Slot].reset(f.Class->NewList(FOwner));
+        if (!(f.Flags & xffOnDemand)) SlotLists()[f.Slot].reset(f.Class->NewList(FOwner));
         break;
-      case xnkValueList: FValueLists[f.Slot] = NewValueList(f.Kind); break;
-      case xnkRaw: FRaws[f.Slot] = std::make_unique<TXPGAnyElements>(); break;
-      case xnkChoices: FChoices[f.Slot] = std::make_unique<TXPGChoiceList>(FOwner, f); break;
+      case xnkValueList: SlotValueLists()[f.Slot] = NewValueList(f.Kind); break;
+      case xnkRaw: SlotRaws()[f.Slot] = std::make_unique<TXPGAnyElements>(); break;
+      case xnkChoices: SlotChoices()[f.Slot] = std::make_unique<TXPGChoiceList>(FOwner, f); break;
       default: break;
     }
   }
@@ -277,8 +317,8 @@ void TXPGBase::CreateChildren() {
 
 void TXPGBase::SetStr(uint16_t ASlot, std::u16string AValue) {
   FChanged = true;
-  FStrings[ASlot] = std::move(AValue);
-  if (FPresent) FPresent[ASlot] = 1;
+  SlotStrings()[ASlot] = std::move(AValue);
+  if (FDesc->HasPresence) SlotPresent()[ASlot] = 1;
 }
 
 void TXPGBase::CopyAttribute(const TXPGBase& ASource, int32_t AIndex) {
@@ -289,25 +329,25 @@ void TXPGBase::CopyAttribute(const TXPGBase& ASource, int32_t AIndex) {
   FChanged = true;
   const size_t presence = XpgInStringSlot(f.Kind) ? f.Slot : FDesc->StringSlots + f.Slot;
   if (XpgInStringSlot(f.Kind))
-    FStrings[f.Slot] = ASource.FStrings[f.Slot];
+    SlotStrings()[f.Slot] = ASource.SlotStrings()[f.Slot];
   else
-    FScalars[f.Slot] = ASource.FScalars[f.Slot];
-  if (FPresent) FPresent[presence] = ASource.FPresent[presence];
+    SlotScalars()[f.Slot] = ASource.SlotScalars()[f.Slot];
+  if (FDesc->HasPresence) SlotPresent()[presence] = ASource.SlotPresent()[presence];
 }
 
 void TXPGBase::SetInt(uint16_t ASlot, int64_t AValue) {
   FChanged = true;
-  FScalars[ASlot] = AValue;
-  if (FPresent) FPresent[FDesc->StringSlots + ASlot] = 1;
+  SlotScalars()[ASlot] = AValue;
+  if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + ASlot] = 1;
 }
 
 TXPGBase* TXPGBase::ChildElement(uint16_t AField) const {
-  return FElements[FDesc->Children[AField].Slot].get();
+  return SlotElements()[FDesc->Children[AField].Slot].get();
 }
 
 TXPGBase* TXPGBase::CreateChildElement(uint16_t AField, bool AReplace) {
   const TXpgFieldDesc& f = FDesc->Children[AField];
-  std::unique_ptr<TXPGBase>& slot = FElements[f.Slot];
+  std::unique_ptr<TXPGBase>& slot = SlotElements()[f.Slot];
   if (!slot || AReplace) slot.reset(f.Class->New(FOwner));
   return slot.get();
 }
@@ -319,30 +359,30 @@ TXPGBase* TXPGBase::CreateChoiceElement(uint16_t AField) {
 }
 
 void TXPGBase::FreeChildElement(uint16_t AField) {
-  FElements[FDesc->Children[AField].Slot].reset();
+  SlotElements()[FDesc->Children[AField].Slot].reset();
 }
 
 TXPGBaseObjectList* TXPGBase::ChildList(uint16_t AField) const {
-  return FLists[FDesc->Children[AField].Slot].get();
+  return SlotLists()[FDesc->Children[AField].Slot].get();
 }
 
 TXPGBaseObjectList* TXPGBase::CreateChildList(uint16_t AField, bool AReplace) {
   const TXpgFieldDesc& f = FDesc->Children[AField];
-  std::unique_ptr<TXPGBaseObjectList>& slot = FLists[f.Slot];
+  std::unique_ptr<TXPGBaseObjectList>& slot = SlotLists()[f.Slot];
   if (!slot || AReplace) slot.reset(f.Class->NewList(FOwner));
   return slot.get();
 }
 
 TBaseXpgList* TXPGBase::ChildValueList(uint16_t AField) const {
-  return FValueLists[FDesc->Children[AField].Slot].get();
+  return SlotValueLists()[FDesc->Children[AField].Slot].get();
 }
 
 TXPGAnyElements* TXPGBase::ChildRaw(uint16_t AField) const {
-  return FRaws[FDesc->Children[AField].Slot].get();
+  return SlotRaws()[FDesc->Children[AField].Slot].get();
 }
 
 TXPGChoiceList* TXPGBase::ChildChoices(uint16_t AField) const {
-  return FChoices[FDesc->Children[AField].Slot].get();
+  return SlotChoices()[FDesc->Children[AField].Slot].get();
 }
 
 int32_t TXPGBase::KeptElementCount() const {
@@ -365,19 +405,19 @@ void TXPGBase::Clear() {
       case xnkElement:
       case xnkGroup:
         if (f.Flags & xffOnDemand)
-          FElements[f.Slot].reset();
+          SlotElements()[f.Slot].reset();
         else
-          FElements[f.Slot]->Clear();
+          SlotElements()[f.Slot]->Clear();
         break;
       case xnkList:
         if (f.Flags & xffOnDemand)
-          FLists[f.Slot].reset();
+          SlotLists()[f.Slot].reset();
         else
-          FLists[f.Slot]->Clear();
+          SlotLists()[f.Slot]->Clear();
         break;
-      case xnkValueList: FValueLists[f.Slot]->Clear(); break;
-      case xnkRaw: FRaws[f.Slot]->Clear(); break;
-      case xnkChoices: FChoices[f.Slot]->Clear(); break;
+      case xnkValueList: SlotValueLists()[f.Slot]->Clear(); break;
+      case xnkRaw: SlotRaws()[f.Slot]->Clear(); break;
+      case xnkChoices: SlotChoices()[f.Slot]->Clear(); break;
       default: break;
     }
   }
@@ -415,7 +455,7 @@ const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TX
     const TXpgFieldDesc& f = children[i];
     if (f.Node != xnkGroup) continue;
     int32_t inner;
-    TXPGBase* group = FElements[f.Slot].get();
+    TXPGBase* group = SlotElements()[f.Slot].get();
     if (const TXpgFieldDesc* found = group->FindChild(AHash, AReader, AHolder, inner, AChoice)) {
       ATopField = static_cast<int32_t>(i);
       return found;
@@ -432,7 +472,7 @@ const TXpgFieldDesc* TXPGBase::FindAttribute(uint32_t AHash, const TXpgXMLAttrib
 }
 
 void TXPGBase::NoteRead(int32_t AField) {
-  FReadField = AField;
+  FReadField = static_cast<int16_t>(AField);
 }
 
 TXPGBase* TXPGBase::HandleElement(TXPGReader& AReader) {
@@ -448,7 +488,7 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
       const TXpgFieldDesc& w = FDesc->Children[i];
       if (w.Node == xnkRaw && w.Name == "*") {
         NoteRead(static_cast<int32_t>(i));
-        AReader.CaptureElement(*FRaws[w.Slot]->Add(std::u16string()));
+        AReader.CaptureElement(*SlotRaws()[w.Slot]->Add(std::u16string()));
         return nullptr;
       }
     }
@@ -468,12 +508,12 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
       return this;
     case xnkValueList: holder->ReadListValue(*f, AReader.Text()); return this;
     case xnkRaw: {
-      TXPGAnyElement* node = holder->FRaws[f->Slot]->Add(std::u16string());
+      TXPGAnyElement* node = holder->SlotRaws()[f->Slot]->Add(std::u16string());
       AReader.CaptureElement(*node);
       return nullptr;
     }
     case xnkList: {
-      std::unique_ptr<TXPGBaseObjectList>& list = holder->FLists[f->Slot];
+      std::unique_ptr<TXPGBaseObjectList>& list = holder->SlotLists()[f->Slot];
       if (!list) list.reset(f->Class->NewList(FOwner));
       TXPGBase* item = list->AddItem();
       item->FAssigneds = {xaRead};
@@ -481,13 +521,13 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
       return item;
     }
     case xnkChoices: {
-      TXPGBase* item = holder->FChoices[f->Slot]->AddItem(choice);
+      TXPGBase* item = holder->SlotChoices()[f->Slot]->AddItem(choice);
       item->FAssigneds = {xaRead};
       item->TakeContent(AReader);
       return item;
     }
     default: {
-      std::unique_ptr<TXPGBase>& child = holder->FElements[f->Slot];
+      std::unique_ptr<TXPGBase>& child = holder->SlotElements()[f->Slot];
       if (!child) child.reset(f->Class->New(FOwner));
       child->FAssigneds = {xaRead};
       child->TakeContent(AReader);
@@ -502,7 +542,7 @@ void TXPGBase::TakeContent(TXPGReader& AReader) {
   // In front of child elements, white space is layout, not content.
   if (!FDesc->Children.empty() && IsBlank(text)) return;
   FChanged = true;
-  FStrings[FDesc->StringSlots - 1] = text;
+  SlotStrings()[FDesc->StringSlots - 1] = text;
 }
 
 void TXPGBase::Keep(TXPGReader& AReader) {
@@ -510,8 +550,8 @@ void TXPGBase::Keep(TXPGReader& AReader) {
   int32_t count = 0;
   if (FReadField >= 0) {
     const TXpgFieldDesc& f = FDesc->Children[static_cast<size_t>(FReadField)];
-    if (f.Node == xnkList && FLists[f.Slot]) count = FLists[f.Slot]->Count();
-    if (f.Node == xnkChoices) count = FChoices[f.Slot]->Count();
+    if (f.Node == xnkList && SlotLists()[f.Slot]) count = SlotLists()[f.Slot]->Count();
+    if (f.Node == xnkChoices) count = SlotChoices()[f.Slot]->Count();
   }
   FKept->push_back({FReadField, count, std::make_unique<TXPGAnyElement>()});
   AReader.CaptureElement(*FKept->back().Node);
@@ -532,8 +572,8 @@ bool TXPGBase::ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw
   if (AField.Node == xnkValue && AField.Kind == xvkString) {
     if (AAttribute && MaybeStrictName(ARaw)) return false;  // decoded, it reads as its transitional twin
     FChanged = true;
-    if (FPresent) FPresent[AField.Slot] = 1;
-    FStrings[AField.Slot].assign(wide, n);
+    if (FDesc->HasPresence) SlotPresent()[AField.Slot] = 1;
+    SlotStrings()[AField.Slot].assign(wide, n);
     return true;
   }
   // Up to nine digits are a number of every integer kind.
@@ -542,8 +582,8 @@ bool TXPGBase::ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw
     int64_t value = 0;
     for (size_t i = 0; i < n; ++i) value = value * 10 + (ARaw[i] - '0');
     FChanged = true;
-    if (FPresent) FPresent[FDesc->StringSlots + AField.Slot] = 1;
-    FScalars[AField.Slot] = value;
+    if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + AField.Slot] = 1;
+    SlotScalars()[AField.Slot] = value;
     return true;
   }
   ReadValue(AField, std::u16string_view(wide, n), AAttribute);
@@ -553,19 +593,19 @@ bool TXPGBase::ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw
 void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText, bool AAttribute) {
   FChanged = true;
   if (AField.Node == xnkValueList) {
-    SetListAttribute(*FValueLists[AField.Slot], AText);
+    SetListAttribute(*SlotValueLists()[AField.Slot], AText);
     return;
   }
-  if (FPresent) FPresent[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
+  if (FDesc->HasPresence) SlotPresent()[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
   if (AField.Kind == xvkString) {
-    FStrings[AField.Slot] = AText;
+    SlotStrings()[AField.Slot] = AText;
     return;
   }
   if (AField.Kind == xvkAdjCoordinate || AField.Kind == xvkAdjAngle) {
-    FStrings[AField.Slot] = XpgAdjustText(AText, AField.Kind == xvkAdjAngle);
+    SlotStrings()[AField.Slot] = XpgAdjustText(AText, AField.Kind == xvkAdjAngle);
     return;
   }
-  int64_t& slot = FScalars[AField.Slot];
+  int64_t& slot = SlotScalars()[AField.Slot];
   if (AField.Kind == xvkEnum) {
     const TXpgModelProfile& profile = FDesc->Model->Profile;
     const int32_t ordinal = XpgFindEnumText(*AField.Enum, Trimmed(AText), profile.EnumIgnoreCase);
@@ -577,7 +617,7 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
       throw EXLSException(u"Can not find enum \"" + std::u16string(AField.Enum->Prefix) + std::u16string(AText) +
                           u"\"");
     slot = AField.Default;
-    if (FPresent) FPresent[FDesc->StringSlots + AField.Slot] = 0;
+    if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + AField.Slot] = 0;
     ReportValue(FOwner ? FOwner->Errors() : nullptr, AAttribute, AField.WName, AText);
     return;
   }
@@ -594,7 +634,7 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
 }
 
 void TXPGBase::ReadListValue(const TXpgFieldDesc& AField, const std::u16string& AText) {
-  TBaseXpgList* list = FValueLists[AField.Slot].get();
+  TBaseXpgList* list = SlotValueLists()[AField.Slot].get();
   bool ok = true;
   switch (AField.Kind) {
     case xvkString: static_cast<TStringXpgList*>(list)->Add(AText); break;
@@ -653,11 +693,11 @@ void TXPGBase::EndChild(TXPGReader& /*AReader*/) {}
 // Assignment check
 
 bool TXPGBase::ValueCounts(const TXpgFieldDesc& AField) const {
-  if (AField.Node == xnkValueList) return FValueLists[AField.Slot]->Count() > 0;
+  if (AField.Node == xnkValueList) return SlotValueLists()[AField.Slot]->Count() > 0;
   if (AField.Flags & xffPresence)
-    return FPresent && FPresent[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot];
-  if (XpgInStringSlot(AField.Kind)) return FStrings[AField.Slot] != AField.DefaultText;
-  return !SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
+    return FDesc->HasPresence && SlotPresent()[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot];
+  if (XpgInStringSlot(AField.Kind)) return SlotStrings()[AField.Slot] != AField.DefaultText;
+  return !SameScalar(AField.Kind, SlotScalars()[AField.Slot], AField.Default);
 }
 
 int32_t TXPGBase::CheckAssigned() {
@@ -682,7 +722,7 @@ int32_t TXPGBase::CheckAssigned() {
         break;
       case xnkElement:
       case xnkGroup:
-        if (TXPGBase* child = FElements[f.Slot].get()) {
+        if (TXPGBase* child = SlotElements()[f.Slot].get()) {
           const int32_t held = child->CheckAssigned();
           // A child kept by presence counts even when it holds nothing.
           elements += (f.Flags & (xffPresence | xffRequired)) ? std::max(1, held) : held;
@@ -691,17 +731,17 @@ int32_t TXPGBase::CheckAssigned() {
         }
         break;
       case xnkList:
-        if (TXPGBaseObjectList* list = FLists[f.Slot].get()) elements += list->CheckAssigned();
+        if (TXPGBaseObjectList* list = SlotLists()[f.Slot].get()) elements += list->CheckAssigned();
         break;
-      case xnkValueList: elements += FValueLists[f.Slot]->Count(); break;
-      case xnkRaw: elements += FRaws[f.Slot]->Count(); break;
-      case xnkChoices: elements += FChoices[f.Slot]->CheckAssigned(); break;
+      case xnkValueList: elements += SlotValueLists()[f.Slot]->Count(); break;
+      case xnkRaw: elements += SlotRaws()[f.Slot]->Count(); break;
+      case xnkChoices: elements += SlotChoices()[f.Slot]->CheckAssigned(); break;
     }
   }
   elements += KeptElementCount();
   if (FForeign && FForeign->Count() > 0) ++attributes;
   int32_t content = 0;
-  if ((FDesc->Flags & xcfContent) && !FStrings[FDesc->StringSlots - 1].empty()) {
+  if ((FDesc->Flags & xcfContent) && !SlotStrings()[FDesc->StringSlots - 1].empty()) {
     content = 1;
     FAssigneds.Include(xaContent);
   }
@@ -715,14 +755,14 @@ int32_t TXPGBase::CheckAssigned() {
 
 bool TXPGBase::ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const {
   if (AField.Node == xnkValueList) {  // an empty list is not written, even where the schema requires it
-    AText = FValueLists[AField.Slot]->GetDelimitedText();
+    AText = SlotValueLists()[AField.Slot]->GetDelimitedText();
     return !AText.empty();
   }
   if (XpgInStringSlot(AField.Kind)) {
-    AText = FStrings[AField.Slot];
+    AText = SlotStrings()[AField.Slot];
     return true;
   }
-  return ScalarText(AField, FScalars[AField.Slot], AText);
+  return ScalarText(AField, SlotScalars()[AField.Slot], AText);
 }
 
 bool TXPGBase::ScalarText(const TXpgFieldDesc& AField, int64_t v, std::u16string& AText) {
@@ -746,9 +786,9 @@ bool TXPGBase::ScalarText(const TXpgFieldDesc& AField, int64_t v, std::u16string
 }
 
 bool TXPGBase::RequiredUnset(const TXpgFieldDesc& AField) const {
-  if (!(AField.Flags & xffRequired) || AField.Node != xnkValue || !FPresent) return false;
-  if (XpgInStringSlot(AField.Kind)) return !FPresent[AField.Slot] && FStrings[AField.Slot] == AField.DefaultText;
-  return !FPresent[FDesc->StringSlots + AField.Slot] && SameScalar(AField.Kind, FScalars[AField.Slot], AField.Default);
+  if (!(AField.Flags & xffRequired) || AField.Node != xnkValue || !FDesc->HasPresence) return false;
+  if (XpgInStringSlot(AField.Kind)) return !SlotPresent()[AField.Slot] && SlotStrings()[AField.Slot] == AField.DefaultText;
+  return !SlotPresent()[FDesc->StringSlots + AField.Slot] && SameScalar(AField.Kind, SlotScalars()[AField.Slot], AField.Default);
 }
 
 void TXPGBase::WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
@@ -806,10 +846,10 @@ void TXPGBase::WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u
   if (AChild->FAssigneds.Contains(xaElements)) {
     AWriter.BeginTag(AName);
     AChild->Write(AWriter);
-    if (content) AWriter.SetText(AChild->FStrings[AChild->FDesc->StringSlots - 1]);
+    if (content) AWriter.SetText(AChild->SlotStrings()[AChild->FDesc->StringSlots - 1]);
     AWriter.EndTag();
   } else {
-    if (content) AWriter.SetText(AChild->FStrings[AChild->FDesc->StringSlots - 1]);
+    if (content) AWriter.SetText(AChild->SlotStrings()[AChild->FDesc->StringSlots - 1]);
     AWriter.SimpleTag(AName);
   }
 }
@@ -832,7 +872,7 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
   switch (f.Node) {
     case xnkValue: WriteValue(AWriter, f); break;
     case xnkElement: {
-      TXPGBase* child = FElements[f.Slot].get();
+      TXPGBase* child = SlotElements()[f.Slot].get();
       // A required child never made is written as a new one writes, so
       // that what the schema requires inside it is there too.
       std::unique_ptr<TXPGBase> standIn;
@@ -845,9 +885,9 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
                         (f.Flags & (xffAlways | xffRequired)) || ((f.Flags & xffPresence) && child));
       break;
     }
-    case xnkGroup: FElements[f.Slot]->Write(AWriter); break;
+    case xnkGroup: SlotElements()[f.Slot]->Write(AWriter); break;
     case xnkList: {
-      TXPGBaseObjectList* list = FLists[f.Slot].get();
+      TXPGBaseObjectList* list = SlotLists()[f.Slot].get();
       if (!list) break;
       const std::u16string_view name = WrittenName(f, buffer);
       for (int32_t i = 0; i < list->Count(); ++i) {
@@ -858,7 +898,7 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
       return;
     }
     case xnkChoices: {
-      const TXPGChoiceList& choices = *FChoices[f.Slot];
+      const TXPGChoiceList& choices = *SlotChoices()[f.Slot];
       for (int32_t i = 0; i < choices.Count(); ++i) {
         if (i > 0 && FKept) WriteKept(AWriter, AField, i, false);
         choices.WriteItem(AWriter, i);
@@ -866,8 +906,8 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
       if (FKept) WriteKept(AWriter, AField, choices.Count(), true);
       return;
     }
-    case xnkValueList: FValueLists[f.Slot]->WriteElements(AWriter, f.WName); break;
-    case xnkRaw: FRaws[f.Slot]->Write(AWriter); break;
+    case xnkValueList: SlotValueLists()[f.Slot]->WriteElements(AWriter, f.WName); break;
+    case xnkRaw: SlotRaws()[f.Slot]->Write(AWriter); break;
   }
   if (FKept) WriteKept(AWriter, AField, 0, true);
 }
@@ -998,16 +1038,16 @@ void TXPGBase::Assign(const TXPGBase& ASource) {
     throw EXLSException("Can not assign " + std::string(ASource.FDesc->Name) + " to " + std::string(FDesc->Name));
   // A choice holds one alternative: the one copied replaces whichever is here.
   if (FDesc->Flags & xcfChoice) Clear();
-  for (uint16_t i = 0; i < FDesc->StringSlots; ++i) FStrings[i] = ASource.FStrings[i];
-  for (uint16_t i = 0; i < FDesc->ScalarSlots; ++i) FScalars[i] = ASource.FScalars[i];
-  if (FPresent)
+  for (uint16_t i = 0; i < FDesc->StringSlots; ++i) SlotStrings()[i] = ASource.SlotStrings()[i];
+  for (uint16_t i = 0; i < FDesc->ScalarSlots; ++i) SlotScalars()[i] = ASource.SlotScalars()[i];
+  if (FDesc->HasPresence)
     for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i)
-      FPresent[i] = ASource.FPresent[i];
+      SlotPresent()[i] = ASource.SlotPresent()[i];
   FChanged = true;
   for (const auto& f : FDesc->Attributes) {
     if (f.Node != xnkValueList) continue;  // a list-typed attribute takes the other's texts
-    auto& mine = static_cast<TStringXpgList&>(*FValueLists[f.Slot]);
-    const auto& theirs = static_cast<const TStringXpgList&>(*ASource.FValueLists[f.Slot]);
+    auto& mine = static_cast<TStringXpgList&>(*SlotValueLists()[f.Slot]);
+    const auto& theirs = static_cast<const TStringXpgList&>(*ASource.SlotValueLists()[f.Slot]);
     mine.Clear();
     for (int32_t i = 0; i < theirs.Count(); ++i) mine.Add(theirs.Items(i));
   }
@@ -1015,26 +1055,26 @@ void TXPGBase::Assign(const TXPGBase& ASource) {
     switch (f.Node) {
       case xnkElement:
       case xnkGroup:
-        if (const TXPGBase* theirs = ASource.FElements[f.Slot].get()) {
-          std::unique_ptr<TXPGBase>& mine = FElements[f.Slot];
+        if (const TXPGBase* theirs = ASource.SlotElements()[f.Slot].get()) {
+          std::unique_ptr<TXPGBase>& mine = SlotElements()[f.Slot];
           if (!mine) mine.reset(f.Class->New(FOwner));
           mine->Assign(*theirs);
         }
         break;
       case xnkList:
-        if (const TXPGBaseObjectList* theirs = ASource.FLists[f.Slot].get()) {
-          std::unique_ptr<TXPGBaseObjectList>& mine = FLists[f.Slot];
+        if (const TXPGBaseObjectList* theirs = ASource.SlotLists()[f.Slot].get()) {
+          std::unique_ptr<TXPGBaseObjectList>& mine = SlotLists()[f.Slot];
           if (!mine) mine.reset(f.Class->NewList(FOwner));
           mine->Assign(*theirs);
         }
         break;
       case xnkValueList: {
-        const TBaseXpgList& theirs = *ASource.FValueLists[f.Slot];
+        const TBaseXpgList& theirs = *ASource.SlotValueLists()[f.Slot];
         for (int32_t i = 0; i < theirs.Count(); ++i) ReadListValue(f, theirs.GetAsString(i));
         break;
       }
-      case xnkRaw: FRaws[f.Slot]->Assign(*ASource.FRaws[f.Slot]); break;
-      case xnkChoices: FChoices[f.Slot]->Assign(*ASource.FChoices[f.Slot]); break;
+      case xnkRaw: SlotRaws()[f.Slot]->Assign(*ASource.SlotRaws()[f.Slot]); break;
+      case xnkChoices: SlotChoices()[f.Slot]->Assign(*ASource.SlotChoices()[f.Slot]); break;
       default: break;
     }
   }
@@ -1069,7 +1109,7 @@ TXPGBase* TXPGRootBase::HandleElement(TXPGReader& AReader) {
     AReader.SkipElement();
     return nullptr;
   }
-  std::unique_ptr<TXPGBase>& slot = FElements[f->Slot];
+  std::unique_ptr<TXPGBase>& slot = SlotElements()[f->Slot];
   if (!slot) slot.reset(f->Class->New(Owner()));
   TXPGBase* element = slot.get();
   element->FAssigneds = {xaRead};
@@ -1111,7 +1151,7 @@ void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
   for (const auto& f : Desc().Children) {
     if (f.Node != xnkElement) continue;
     if (f.Flags & xffPrimary) primary = &f;
-    TXPGBase* element = FElements[f.Slot].get();
+    TXPGBase* element = SlotElements()[f.Slot].get();
     // A document element marked presence is written whenever it exists,
     // also when it holds nothing (an empty effect list is a value).
     if (element && (element->Assigned() || (f.Flags & xffPresence))) {
@@ -1120,7 +1160,7 @@ void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
     }
   }
   if (!written && primary) {
-    std::unique_ptr<TXPGBase>& slot = FElements[primary->Slot];
+    std::unique_ptr<TXPGBase>& slot = SlotElements()[primary->Slot];
     if (!slot) slot.reset(primary->Class->New(Owner()));
     WriteChildElement(AWriter, slot.get(), primary->WName, true);
   }

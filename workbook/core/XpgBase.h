@@ -44,10 +44,12 @@
 // behaviour stays available to it as HandleChild and the other protected
 // members.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +124,13 @@ public:
   TXPGBase(const TXPGBase&) = delete;
   TXPGBase& operator=(const TXPGBase&) = delete;
 
+  // A new element of class T with its slot block in the same allocation
+  // (the factories of the descriptor tables make every element read this
+  // way); one made by new T has its block apart. Both are freed by delete.
+  template <class T>
+  static T* NewWithSlots(TXPGDocBase* AOwner);
+  static void operator delete(void* APtr) { ::operator delete(APtr); }
+
   TXPGDocBase* Owner() const { return FOwner; }
   const TXpgClassDesc& Desc() const { return *FDesc; }
   // The child element kinds and the attributes the schema type declares.
@@ -184,14 +193,14 @@ protected:
   // Slot access for the generated accessors: values by slot, children by
   // their index in the class's Children table. Setting a value also marks
   // it present.
-  const std::u16string& GetStr(uint16_t ASlot) const { return FStrings[ASlot]; }
+  const std::u16string& GetStr(uint16_t ASlot) const { return SlotStrings()[ASlot]; }
   void SetStr(uint16_t ASlot, std::u16string AValue);
-  int64_t GetInt(uint16_t ASlot) const { return FScalars[ASlot]; }
+  int64_t GetInt(uint16_t ASlot) const { return SlotScalars()[ASlot]; }
   void SetInt(uint16_t ASlot, int64_t AValue);
-  double GetFloat(uint16_t ASlot) const { return XpgBitsFloat(FScalars[ASlot]); }
+  double GetFloat(uint16_t ASlot) const { return XpgBitsFloat(SlotScalars()[ASlot]); }
   void SetFloat(uint16_t ASlot, double AValue) { SetInt(ASlot, XpgFloatBits(AValue)); }
-  bool StrPresent(uint16_t ASlot) const { return FPresent && FPresent[ASlot]; }
-  bool IntPresent(uint16_t ASlot) const { return FPresent && FPresent[FDesc->StringSlots + ASlot]; }
+  bool StrPresent(uint16_t ASlot) const { return FDesc->HasPresence && SlotPresent()[ASlot]; }
+  bool IntPresent(uint16_t ASlot) const { return FDesc->HasPresence && SlotPresent()[FDesc->StringSlots + ASlot]; }
   // Attribute AIndex (in the class's Attributes table) takes the value of
   // the same attribute of ASource, an element of the same class, unset
   // when it is unset there. EXLSException for an element of another class.
@@ -213,7 +222,7 @@ protected:
   // changed, so the values no longer count as their defaults).
   TStringXpgList* AttributeList(uint16_t ASlot) const {
     FChanged = true;
-    return static_cast<TStringXpgList*>(FValueLists[ASlot].get());
+    return static_cast<TStringXpgList*>(SlotValueLists()[ASlot].get());
   }
   TXPGAnyElements* ChildRaw(uint16_t AField) const;
   TXPGChoiceList* ChildChoices(uint16_t AField) const;
@@ -286,17 +295,54 @@ private:
   // A value changed since the defaults were set: Clear sets them again only
   // then (a streamed cell is cleared once per cell, and its formula and
   // inline-string children mostly hold nothing to reset).
-  mutable bool FChanged = false;
+  // The flags and the field index share 4 bytes (a model has many small
+  // elements, and each has these).
+  mutable bool FChanged : 1 = false;
+  bool FSlotsInline : 1 = false;  // FSlots lies in the element's own allocation
+  // The child field read last (for the place of kept elements); a class has
+  // far fewer than 32,767 children.
+  int16_t FReadField = -1;
   int32_t FTag = 0;
-  int32_t FReadField = -1;  // the child field read last (for the place of kept elements)
-  std::unique_ptr<std::u16string[]> FStrings;
-  std::unique_ptr<int64_t[]> FScalars;
-  std::unique_ptr<uint8_t[]> FPresent;  // per value slot: strings, then scalars
-  std::unique_ptr<std::unique_ptr<TXPGBase>[]> FElements;
-  std::unique_ptr<std::unique_ptr<TXPGBaseObjectList>[]> FLists;
-  std::unique_ptr<std::unique_ptr<TBaseXpgList>[]> FValueLists;
-  std::unique_ptr<std::unique_ptr<TXPGAnyElements>[]> FRaws;
-  std::unique_ptr<std::unique_ptr<TXPGChoiceList>[]> FChoices;
+  // Every slot of the element in one block, laid out by the class's
+  // descriptor: the strings, the scalars, the owning pointers of the single
+  // elements and groups, lists, value lists, raw XML and lists of choices,
+  // then one presence byte per value slot (strings, then scalars) when the
+  // class tracks presence. One allocation per element instead of one per
+  // kind of slot: a drawing is mostly small elements of few slots.
+  static size_t SlotBlockSize(const TXpgClassDesc& ADesc);
+  void FreeSlots();
+  std::u16string* SlotStrings() const { return reinterpret_cast<std::u16string*>(FSlots); }
+  int64_t* SlotScalars() const {
+    return reinterpret_cast<int64_t*>(FSlots + FDesc->StringSlots * sizeof(std::u16string));
+  }
+  std::unique_ptr<TXPGBase>* SlotElements() const {
+    return reinterpret_cast<std::unique_ptr<TXPGBase>*>(SlotScalars() + FDesc->ScalarSlots);
+  }
+  std::unique_ptr<TXPGBaseObjectList>* SlotLists() const {
+    return reinterpret_cast<std::unique_ptr<TXPGBaseObjectList>*>(SlotElements() + FDesc->ElementSlots);
+  }
+  std::unique_ptr<TBaseXpgList>* SlotValueLists() const {
+    return reinterpret_cast<std::unique_ptr<TBaseXpgList>*>(SlotLists() + FDesc->ListSlots);
+  }
+  std::unique_ptr<TXPGAnyElements>* SlotRaws() const {
+    return reinterpret_cast<std::unique_ptr<TXPGAnyElements>*>(SlotValueLists() + FDesc->ValueListSlots);
+  }
+  std::unique_ptr<TXPGChoiceList>* SlotChoices() const {
+    return reinterpret_cast<std::unique_ptr<TXPGChoiceList>*>(SlotRaws() + FDesc->RawSlots);
+  }
+  // nullptr when the class tracks no presence.
+  uint8_t* SlotPresent() const {
+    return FDesc->HasPresence ? reinterpret_cast<uint8_t*>(SlotChoices() + FDesc->ChoiceSlots) : nullptr;
+  }
+
+  std::byte* FSlots = nullptr;
+  // The block NewWithSlots allocated for the element being constructed;
+  // the base constructor takes it (and clears it) before anything else.
+  struct TPendingSlots {
+    const TXpgClassDesc* Desc;
+    std::byte* Block;
+  };
+  static thread_local TPendingSlots FPendingSlots;
   std::unique_ptr<std::vector<TKept>> FKept;
   std::unique_ptr<TXPGForeignAttributes> FForeign;
 };
@@ -396,10 +442,26 @@ public:
   T* Add() { return static_cast<T*>(AddItem()); }
 };
 
+template <class T>
+T* TXPGBase::NewWithSlots(TXPGDocBase* AOwner) {
+  constexpr size_t kAlign = alignof(std::max_align_t);
+  constexpr size_t kHead = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
+  static_assert(alignof(T) <= kAlign);
+  void* memory = ::operator new(kHead + SlotBlockSize(T::kDesc));
+  FPendingSlots = {&T::kDesc, static_cast<std::byte*>(memory) + kHead};
+  try {
+    return ::new (memory) T(AOwner);
+  } catch (...) {
+    FPendingSlots = {};
+    ::operator delete(memory);
+    throw;
+  }
+}
+
 // The factories the descriptor tables point to.
 template <class T>
 TXPGBase* XpgNewElement(TXPGDocBase* AOwner) {
-  return new T(AOwner);
+  return TXPGBase::NewWithSlots<T>(AOwner);
 }
 template <class T>
 TXPGBaseObjectList* XpgNewList(TXPGDocBase* AOwner) {
