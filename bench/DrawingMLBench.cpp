@@ -4,7 +4,11 @@
 //   of three stops with colour transforms, a dashed line with arrow ends
 //   and an effect list (shadow and glow);
 // - a text body of 10,000 paragraphs, each with a bullet and two runs with
-//   run formats (a solid fill, a font), as a shape's or a chart's text holds.
+//   run formats (a solid fill, a font), as a shape's or a chart's text holds;
+// - a group of 10,000 text boxes, each with a transform, a gradient or solid
+//   fill, a line, style references and two formatted paragraphs (read
+//   through the tests' shape snippets, whose document element is a drawn
+//   object, as long as the sheet drawing's anchors hold only pictures).
 // Read: the part into the model; write: the model back to XML. Both in MB/s
 // of the part (read) or of what is written (write). Writing goes to one
 // memory stream whose buffer is kept from one run to the next: a package
@@ -35,6 +39,7 @@
 #include "bench/BenchSupport.h"
 #include "platform/Stream.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "gen/tests/drawingml/XpgShapesSnippets.h"
 #include "gen/tests/drawingml/XpgTextSnippets.h"
 
 namespace {
@@ -78,6 +83,7 @@ namespace {
 
 using xls::drawingml::TXPGDocXLSXDrawing;
 using xls::drawingml_text_test::TXPGDocTextSnippets;
+using xls::shapessnippets::TXPGDocShapesSnippets;
 
 constexpr int kShapes = 10000;
 
@@ -149,6 +155,49 @@ std::string TextPart(int AParagraphs) {
   return xml + "</a:txBody>";
 }
 
+// A text box: a transform, a fill (a gradient on even shapes, a solid
+// colour on odd ones), a line, the style's references and two paragraphs.
+std::string TextBox(int AIndex) {
+  const std::string i = std::to_string(AIndex);
+  const std::string fill =
+      AIndex % 2 == 0
+          ? "<a:gradFill rotWithShape=\"1\"><a:gsLst>" +
+                Stop(0, "<a:schemeClr val=\"accent1\"><a:tint val=\"66000\"/><a:satMod val=\"160000\"/></a:schemeClr>") +
+                Stop(100000, "<a:srgbClr val=\"FFC000\"/>") + "</a:gsLst><a:lin ang=\"5400000\" scaled=\"0\"/></a:gradFill>"
+          : std::string("<a:solidFill><a:srgbClr val=\"E2EFDA\"><a:alpha val=\"80000\"/></a:srgbClr></a:solidFill>");
+  return "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(AIndex + 2) +
+         "\" name=\"TextBox " + i + "\"/><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:xfrm rot=\"" +
+         std::to_string((AIndex % 360) * 60000) + "\"><a:off x=\"" + std::to_string(AIndex * 1000) + "\" y=\"" +
+         std::to_string(AIndex * 2000) +
+         "\"/><a:ext cx=\"1905000\" cy=\"952500\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + fill +
+         "<a:ln w=\"9525\" cmpd=\"sng\"><a:solidFill><a:schemeClr val=\"lt1\"><a:shade val=\"50000\"/></a:schemeClr>"
+         "</a:solidFill><a:prstDash val=\"sysDash\"/></a:ln></xdr:spPr><xdr:style><a:lnRef idx=\"2\"><a:schemeClr "
+         "val=\"accent1\"/></a:lnRef><a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef "
+         "idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"dk1\"/>"
+         "</a:fontRef></xdr:style><xdr:txBody><a:bodyPr vertOverflow=\"clip\" wrap=\"square\" rtlCol=\"0\" "
+         "anchor=\"t\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"fr-FR\" sz=\"1100\" b=\"1\">"
+         "<a:solidFill><a:srgbClr val=\"1F497D\"/></a:solidFill><a:latin typeface=\"Calibri\"/></a:rPr><a:t>Relev\xC3\xA9 " +
+         i + "</a:t></a:r></a:p><a:p><a:r><a:rPr lang=\"fr-FR\" sz=\"1000\" i=\"1\"/><a:t>ventes du label, exercice " + i +
+         "</a:t></a:r><a:endParaRPr lang=\"fr-FR\" sz=\"1000\"/></a:p></xdr:txBody></xdr:sp>";
+}
+
+std::string ShapesPart(int AShapes) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+      "<xdr:grpSp xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" "
+      "name=\"Group 1\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext "
+      "cx=\"10000000\" cy=\"20000000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"10000000\" cy=\"20000000\"/>"
+      "</a:xfrm></xdr:grpSpPr>";
+  for (int i = 0; i < AShapes; ++i) xml += TextBox(i);
+  return xml + "</xdr:grpSp>";
+}
+
+const std::string& Shapes() {
+  static const std::string part = ShapesPart(kShapes);
+  return part;
+}
+
 const std::string& Drawing() {
   static const std::string part = DrawingPart(kShapes);
   return part;
@@ -164,6 +213,7 @@ struct TPeerFiles {
   TPeerFiles() {
     std::ofstream(xls::bench::DataDir() / "DrawingMLBench-drawing.xml", std::ios::binary) << Drawing();
     std::ofstream(xls::bench::DataDir() / "DrawingMLBench-text.xml", std::ios::binary) << Text();
+    std::ofstream(xls::bench::DataDir() / "DrawingMLBench-shapes.xml", std::ios::binary) << Shapes();
   }
 };
 
@@ -279,10 +329,40 @@ void BM_DrawingMillionStops(benchmark::State& state) {
   state.counters["part MB"] = static_cast<double>(part.size()) / 1e6;
 }
 
+void BM_ShapesRead(benchmark::State& state) {
+  static TPeerFiles files;
+  const std::string& part = Shapes();
+  std::unique_ptr<TXPGDocShapesSnippets> previous;
+  for (auto _ : state) {
+    auto doc = std::make_unique<TXPGDocShapesSnippets>();
+    Load(*doc, part, state);
+    benchmark::DoNotOptimize(doc->RootElement());
+    state.PauseTiming();
+    previous = std::move(doc);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(part.size()));
+}
+
+void BM_ShapesWrite(benchmark::State& state) {
+  TXPGDocShapesSnippets doc;
+  Load(doc, Shapes(), state);
+  int64_t bytes = 0;
+  xls::TMemoryStream stream;
+  for (auto _ : state) {
+    stream.Clear();
+    doc.SaveToStream(stream);
+    bytes += stream.Size();
+  }
+  state.SetBytesProcessed(bytes);
+}
+
 BENCHMARK(BM_DrawingRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapesRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapesWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawingMemoryPerAnchor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingMemoryPerGradientStop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingMillionStops)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -38,7 +38,7 @@ def main():
         return 2
     folder = sys.argv[1]
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 5
-    for kind in ("drawing", "text"):
+    for kind in ("drawing", "text", "shapes"):
         path = os.path.join(folder, "DrawingMLBench-%s.xml" % kind)
         with open(path, "rb") as f:
             data = f.read()
