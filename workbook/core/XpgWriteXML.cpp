@@ -160,13 +160,6 @@ void TXpgStrStack::Drop() {
   FNames.resize(FNames.size() - size);
 }
 
-void TXpgByteBuffer::Append(std::string_view ABytes) {
-  if (ABytes.empty()) return;
-  char* out = Reserve(ABytes.size());
-  std::memcpy(out, ABytes.data(), ABytes.size());
-  Commit(out + ABytes.size());
-}
-
 void TXpgByteBuffer::Grow(size_t ACount) {
   // Bounded well below where doubling or a caller's multiple could overflow.
   constexpr size_t kMaxBytes = size_t{1} << 40;
@@ -207,27 +200,22 @@ void TXpgWriteXML::SetAttributes(std::u16string_view AText) {
   FAttributes.Append(Utf16ToUtf8(AText));
 }
 
-void TXpgWriteXML::OpenTag(std::u16string_view AName) {
-  FOut.Append("<");
-  AppendWriterName(AName, FOut);
-  if (!FAttributes.Empty()) {
-    FOut.Append(" ");
-    FOut.Append(FAttributes.View());
-    FAttributes.Clear();
-  }
-}
-
-void TXpgWriteXML::BeginTag(std::u16string_view AName) {
+std::string_view TXpgWriteXML::OpenTag(std::u16string_view AName) {
   FOut.Append("<");
   const size_t nameStart = FOut.Size();
   AppendWriterName(AName, FOut);
-  // The name as just written is what the end tag repeats.
-  FStack.Push(FOut.View().substr(nameStart));
+  const size_t nameSize = FOut.Size() - nameStart;
   if (!FAttributes.Empty()) {
     FOut.Append(" ");
     FOut.Append(FAttributes.View());
     FAttributes.Clear();
   }
+  return FOut.View().substr(nameStart, nameSize);
+}
+
+void TXpgWriteXML::BeginTag(std::u16string_view AName) {
+  // The name as written is what the end tag repeats.
+  FStack.Push(OpenTag(AName));
   FOut.Append(">\r");
   TagDone();
 }
@@ -258,11 +246,16 @@ void TXpgWriteXML::SimpleTag(std::u16string_view AName) {
 }
 
 void TXpgWriteXML::SimpleTextTag(std::u16string_view AName, std::u16string_view AText) {
-  OpenTag(AName);
+  const std::string_view written = OpenTag(AName);
+  // Kept as offsets: the buffer may move while the text is escaped.
+  const size_t nameStart = static_cast<size_t>(written.data() - FOut.View().data());
+  const size_t nameSize = written.size();
   FOut.Append(">");
   AppendEscaped(AText, false, FOut);
   FOut.Append("</");
-  AppendWriterName(AName, FOut);
+  char* out = FOut.Reserve(nameSize);
+  std::memcpy(out, FOut.View().data() + nameStart, nameSize);
+  FOut.Commit(out + nameSize);
   FOut.Append(">\r");
   TagDone();
 }

@@ -19,6 +19,7 @@
 // text of UTF-16 code units exactly.
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,7 +64,12 @@ public:
   }
   // AEnd: one past the last byte written after Reserve.
   void Commit(const char* AEnd) { FSize = static_cast<size_t>(AEnd - FData.get()); }
-  void Append(std::string_view ABytes);
+  void Append(std::string_view ABytes) {
+    // Inline, so that the short fixed pieces of markup become plain stores.
+    char* out = Reserve(ABytes.size());
+    if (!ABytes.empty()) std::memcpy(out, ABytes.data(), ABytes.size());
+    Commit(out + ABytes.size());
+  }
   std::string_view View() const { return {FData.get(), FSize}; }
   size_t Size() const { return FSize; }
   bool Empty() const { return FSize == 0; }
@@ -117,7 +123,9 @@ public:
   void SetWriteIndent(bool AValue) { FWriteIndent = AValue; }
 
 private:
-  void OpenTag(std::u16string_view AName);  // "<name" and the queued attributes
+  // "<name" and the queued attributes; answers the name as written (valid
+  // until the buffer grows).
+  std::string_view OpenTag(std::u16string_view AName);
   // Ends a tag's output: flushes when no element is open or the buffer is full.
   void TagDone();
   void Flush();  // hands what is buffered to the stream
