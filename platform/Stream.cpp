@@ -95,12 +95,20 @@ int64_t TMemoryStream::Write(const void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
   if (FPosition > kMaxMemoryStreamSize - ACount) throw EStreamError("Stream write error: stream too large");
   const int64_t end = FPosition + ACount;
+  const auto* bytes = static_cast<const uint8_t*>(ABuffer);
   if (end > Size()) {
     if (static_cast<size_t>(end) > FData.capacity())
       FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() * 2));
-    FData.resize(static_cast<size_t>(end));
+    // A gap left by a seek past the end reads as zeros.
+    if (FPosition > Size()) FData.resize(static_cast<size_t>(FPosition));
+    // What overwrites is copied over; what lies past the end is appended, so
+    // new space is written once rather than zero-filled and then copied over.
+    const size_t inside = static_cast<size_t>(Size() - FPosition);
+    if (inside) std::memcpy(FData.data() + FPosition, bytes, inside);
+    FData.insert(FData.end(), bytes + inside, bytes + ACount);
+  } else {
+    std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(ACount));
   }
-  std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
   FPosition = end;
   return ACount;
 }

@@ -39,6 +39,34 @@ TEST(Stream, MemoryStreamGrowsAndFillsGapsWithZeros) {
   EXPECT_EQ(s.Position(), 0);
 }
 
+// Writes that overwrite, straddle the end or leave a gap, after the stream
+// has grown and shrunk (so the buffer's spare room holds stale bytes that
+// must never show).
+TEST(Stream, MemoryStreamWritesAroundTheEnd) {
+  struct TCase {
+    int64_t Position;
+    std::string Bytes;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {2, "XY", "abXYefgh"},                            // inside
+      {6, "XYZW", "abcdefXYZW"},                        // straddles the end
+      {8, "XY", "abcdefghXY"},                          // at the end
+      {11, "XY", std::string("abcdefgh\0\0\0XY", 13)},  // past the end
+      {0, "0123456789", "0123456789"},                  // over all of it
+  };
+  for (const TCase& c : cases) {
+    TMemoryStream s;
+    s.WriteBytes(std::string(4096, '#'));
+    s.SetSize(0);
+    s.WriteBytes("abcdefgh");
+    s.SetPosition(c.Position);
+    s.WriteBytes(c.Bytes);
+    EXPECT_EQ(s.Bytes(), c.Expected) << c.Position;
+    EXPECT_EQ(s.Position(), c.Position + static_cast<int64_t>(c.Bytes.size()));
+  }
+}
+
 TEST(Stream, SeekRulesAndReadsAtTheEnd) {
   TMemoryStream s("0123456789");
   EXPECT_EQ(s.Seek(3, soBeginning), 3);

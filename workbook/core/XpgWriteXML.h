@@ -1,8 +1,11 @@
 #pragma once
-// Writes XML as UTF-8 straight to a stream, tag by tag, without building a
-// tree. The output has a fixed shape: a standalone declaration, no
-// indentation, one carriage return (byte 13) after every tag, and each
-// attribute as name="value" followed by one blank.
+// Writes XML as UTF-8 to a stream without building a tree. The output is
+// gathered in one buffer and handed to the stream in large pieces, and
+// whenever no element is open, so a document or a node written whole is in
+// the stream when its last tag returns; what a write that failed halfway
+// left buffered is dropped with the writer. The output has a fixed shape: a
+// standalone declaration, no indentation, one carriage return (byte 13)
+// after every tag, and each attribute as name="value" followed by one blank.
 //
 // Escaping, for attribute values and element text alike: & < > " ' as the
 // five entities; a '_' that starts "_xHHHH" as "_x005F_", so that a text
@@ -16,6 +19,7 @@
 // text of UTF-16 code units exactly.
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,16 +36,51 @@ void XmlEscapeToUtf8(std::u16string_view AText, bool AAttribute, std::string& AO
 // The same escaping, as UTF-16 text.
 std::u16string XmlEscapeText(std::u16string_view AText, bool AAttribute);
 
-// The names of the open elements (kept as their UTF-8 bytes).
+// The names of the open elements, kept as their UTF-8 bytes one after the
+// other in one buffer: a tag costs no string of its own.
 class TXpgStrStack {
 public:
-  void Push(std::string AValue) { FValues.push_back(std::move(AValue)); }
-  // Raises "Empty stack" when empty.
-  std::string Pop();
-  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
+  void Push(std::string_view AValue);
+  // The last name pushed; raises "Empty stack" when empty.
+  std::string_view Top() const;
+  // Removes the last name (Top first, which checks).
+  void Drop();
+  int32_t Count() const { return static_cast<int32_t>(FEnds.size()); }
 
 private:
-  std::vector<std::string> FValues;
+  std::string FNames;
+  std::vector<size_t> FEnds;  // where each name ends in FNames
+};
+
+// A growing byte buffer written through a pointer: room is reserved for the
+// most a piece can take, the piece is written, and the end committed. The
+// room is never filled beforehand, so every byte is written once.
+class TXpgByteBuffer {
+public:
+  // Room for ACount more bytes; answers where they go.
+  char* Reserve(size_t ACount) {
+    if (ACount > FCapacity - FSize) Grow(ACount);
+    return FData.get() + FSize;
+  }
+  // AEnd: one past the last byte written after Reserve.
+  void Commit(const char* AEnd) { FSize = static_cast<size_t>(AEnd - FData.get()); }
+  void Append(std::string_view ABytes) {
+    // Inline, so that the short fixed pieces of markup become plain stores.
+    char* out = Reserve(ABytes.size());
+    if (!ABytes.empty()) std::memcpy(out, ABytes.data(), ABytes.size());
+    Commit(out + ABytes.size());
+  }
+  std::string_view View() const { return {FData.get(), FSize}; }
+  size_t Size() const { return FSize; }
+  bool Empty() const { return FSize == 0; }
+  void Clear() { FSize = 0; }
+
+private:
+  void Grow(size_t ACount);
+
+  std::unique_ptr<char[]> FData;
+  size_t FSize = 0;
+  size_t FCapacity = 0;
 };
 
 class TXpgWriteXML {
@@ -84,14 +123,18 @@ public:
   void SetWriteIndent(bool AValue) { FWriteIndent = AValue; }
 
 private:
-  void OpenTag(std::u16string_view AName);  // "<name" and the queued attributes
-  void Flush();
+  // "<name" and the queued attributes; answers the name as written (valid
+  // until the buffer grows).
+  std::string_view OpenTag(std::u16string_view AName);
+  // Ends a tag's output: flushes when no element is open or the buffer is full.
+  void TagDone();
+  void Flush();  // hands what is buffered to the stream
 
   TStream* FStream = nullptr;
   std::unique_ptr<TStream> FOwnedStream;
   std::u16string FText;
-  std::string FAttributes;  // queued attribute text, UTF-8
-  std::string FOut;         // the tag being written
+  TXpgByteBuffer FAttributes;  // queued attribute text, UTF-8
+  TXpgByteBuffer FOut;         // written, not yet handed to the stream
   TXpgStrStack FStack;
   bool FWriteIndent = true;
 };
