@@ -224,59 +224,62 @@ void Load(TDoc& ADoc, const std::string& APart, benchmark::State& AState) {
   if (ADoc.Errors()->Count() != 0) AState.SkipWithError("the model reported part of the benchmark's part");
 }
 
-void BM_DrawingRead(benchmark::State& state) {
+// Reading APart into a new document of TDoc (made by AMake) over and over;
+// the document read before is freed after the next read, out of the time.
+template <class TDoc, class TMake>
+void ReadBench(benchmark::State& AState, const std::string& APart, TMake AMake) {
   static TPeerFiles files;
-  const std::string& part = Drawing();
-  std::unique_ptr<TXPGDocXLSXDrawing> previous;
-  for (auto _ : state) {
-    auto doc = std::make_unique<TXPGDocXLSXDrawing>(nullptr);
-    Load(*doc, part, state);
-    benchmark::DoNotOptimize(doc->TwoCellAnchors().Count());
-    state.PauseTiming();  // freeing a tree is not reading (above)
+  std::unique_ptr<TDoc> previous;
+  for (auto _ : AState) {
+    std::unique_ptr<TDoc> doc = AMake();
+    Load(*doc, APart, AState);
+    benchmark::DoNotOptimize(doc->RootElement());
+    AState.PauseTiming();  // freeing a tree is not reading (above)
     previous = std::move(doc);
-    state.ResumeTiming();
+    AState.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(part.size()));
+  AState.SetBytesProcessed(static_cast<int64_t>(AState.iterations()) * static_cast<int64_t>(APart.size()));
+}
+
+// Writing ADoc, read from APart, over and over into one memory stream.
+template <class TDoc>
+void WriteBench(benchmark::State& AState, TDoc& ADoc, const std::string& APart) {
+  Load(ADoc, APart, AState);
+  int64_t bytes = 0;
+  xls::TMemoryStream stream;  // its buffer is kept (above)
+  for (auto _ : AState) {
+    stream.Clear();
+    ADoc.SaveToStream(stream);
+    bytes += stream.Size();
+  }
+  AState.SetBytesProcessed(bytes);
+}
+
+void BM_DrawingRead(benchmark::State& state) {
+  ReadBench<TXPGDocXLSXDrawing>(state, Drawing(), [] { return std::make_unique<TXPGDocXLSXDrawing>(nullptr); });
 }
 
 void BM_DrawingWrite(benchmark::State& state) {
   TXPGDocXLSXDrawing doc(nullptr);
-  Load(doc, Drawing(), state);
-  int64_t bytes = 0;
-  xls::TMemoryStream stream;  // its buffer is kept (above)
-  for (auto _ : state) {
-    stream.Clear();
-    doc.SaveToStream(stream);
-    bytes += stream.Size();
-  }
-  state.SetBytesProcessed(bytes);
+  WriteBench(state, doc, Drawing());
 }
 
 void BM_TextRead(benchmark::State& state) {
-  const std::string& part = Text();
-  std::unique_ptr<TXPGDocTextSnippets> previous;
-  for (auto _ : state) {
-    auto doc = std::make_unique<TXPGDocTextSnippets>();
-    Load(*doc, part, state);
-    benchmark::DoNotOptimize(doc->RootElement());
-    state.PauseTiming();
-    previous = std::move(doc);
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(part.size()));
+  ReadBench<TXPGDocTextSnippets>(state, Text(), [] { return std::make_unique<TXPGDocTextSnippets>(); });
 }
 
 void BM_TextWrite(benchmark::State& state) {
   TXPGDocTextSnippets doc;
-  Load(doc, Text(), state);
-  int64_t bytes = 0;
-  xls::TMemoryStream stream;
-  for (auto _ : state) {
-    stream.Clear();
-    doc.SaveToStream(stream);
-    bytes += stream.Size();
-  }
-  state.SetBytesProcessed(bytes);
+  WriteBench(state, doc, Text());
+}
+
+void BM_ShapesRead(benchmark::State& state) {
+  ReadBench<TXPGDocShapesSnippets>(state, Shapes(), [] { return std::make_unique<TXPGDocShapesSnippets>(); });
+}
+
+void BM_ShapesWrite(benchmark::State& state) {
+  TXPGDocShapesSnippets doc;
+  WriteBench(state, doc, Shapes());
 }
 
 // The bytes and allocations a document holds after reading APart, minus an
@@ -327,34 +330,6 @@ void BM_DrawingMillionStops(benchmark::State& state) {
   for (auto _ : state) Footprint<TXPGDocXLSXDrawing>(part, bytes, count, state);
   state.counters["model MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["part MB"] = static_cast<double>(part.size()) / 1e6;
-}
-
-void BM_ShapesRead(benchmark::State& state) {
-  static TPeerFiles files;
-  const std::string& part = Shapes();
-  std::unique_ptr<TXPGDocShapesSnippets> previous;
-  for (auto _ : state) {
-    auto doc = std::make_unique<TXPGDocShapesSnippets>();
-    Load(*doc, part, state);
-    benchmark::DoNotOptimize(doc->RootElement());
-    state.PauseTiming();
-    previous = std::move(doc);
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(part.size()));
-}
-
-void BM_ShapesWrite(benchmark::State& state) {
-  TXPGDocShapesSnippets doc;
-  Load(doc, Shapes(), state);
-  int64_t bytes = 0;
-  xls::TMemoryStream stream;
-  for (auto _ : state) {
-    stream.Clear();
-    doc.SaveToStream(stream);
-    bytes += stream.Size();
-  }
-  state.SetBytesProcessed(bytes);
 }
 
 BENCHMARK(BM_DrawingRead)->Unit(benchmark::kMillisecond);
