@@ -117,26 +117,29 @@ bool ClipWaitForText(const fs::path& AFile, const std::string& AText, double ASe
   return false;
 }
 
-// A virtual display of its own: a free number from :70 on.
+// A virtual display of its own. Xvfb picks the free number itself and says
+// which (-displayfd): two tests that each looked for a free number and
+// started a server on it could both take the same one, and the test whose
+// server won would take the display away from the other when it ended.
 class TClipDisplay {
 public:
   explicit TClipDisplay(const fs::path& ADir) {
-    for (int n = 70; n < 110; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      const std::string name = ":" + std::to_string(n);
-      FServer = std::make_unique<TClipChild>(std::vector<std::string>{"Xvfb", name, "-nolisten", "tcp"}, "",
-                                             ADir / "xvfb.log");
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < until && FServer->Running()) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          FName = name;
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      FServer.reset();
+    const fs::path log = ADir / "xvfb.log";
+    FServer = std::make_unique<TClipChild>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, "",
+                                           log);
+    // A loaded machine can take a while to start even a virtual display.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && FServer->Running()) {
+      std::error_code ec;
+      if (fs::exists(log, ec))
+        for (const std::string& line : test::SplitLines(test::ReadFileBytes(log)))
+          if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+            FName = ":" + line;
+            return;
+          }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    FServer.reset();
   }
   const std::string& Name() const { return FName; }
 
@@ -221,8 +224,9 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
                     "", dir / "office.log");
   // The office itself waits up to two minutes to answer (a first start
   // makes its profile, slow on a loaded machine); opening and copying come
-  // after that.
-  ASSERT_TRUE(ClipWaitForText(dir / "office.log", "ready", 180, office)) << test::ReadFileBytes(dir / "office.log");
+  // after that. The script says when a step fails, so the wait ends early
+  // then; the bound only covers an office that stops answering.
+  ASSERT_TRUE(ClipWaitForText(dir / "office.log", "ready", 300, office)) << test::ReadFileBytes(dir / "office.log");
   const std::vector<std::string> lines = ClipPasteLines(display.Name(), 2, 3);
   test::WriteFileBytes(dir / "done", "");
   office.Stop(60);
