@@ -17,14 +17,11 @@ constexpr std::u16string_view kDrawingMLNS = u"http://schemas.openxmlformats.org
 TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
     : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
 
-TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { TwoCellAnchors().Clear(); }
+TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { WsDr()->Clear(); }
 
 bool TXPGDocXLSXDrawing::HasData() const { return TwoCellAnchors().Count() > 0; }
 
-void TXPGDocXLSXDrawing::ClearWsDr() {
-  TwoCellAnchors().Clear();
-  WsDr()->Clear();
-}
+void TXPGDocXLSXDrawing::ClearWsDr() { WsDr()->Clear(); }
 
 void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
   if (!AEdit.OnEditedSheet()) return;

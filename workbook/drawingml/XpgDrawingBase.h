@@ -42,11 +42,13 @@ TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement);
 
 // a:blip. The picture it shows is a picture of the store (not owned): the
 // reference holds one use of it, which it gives back to its document's
-// store when it shows another picture or none, so that the store frees a
-// picture with its last use (without a store the use stays).
+// store when it shows another picture or none, or goes with whatever holds
+// it, so that the store frees a picture with its last use (without a store
+// the use stays).
 class TXPGDrawingBlipBase : public TXPGBase {
 public:
   using TXPGBase::TXPGBase;
+  ~TXPGDrawingBlipBase() override;
 
   TXc12GraphicImage* Image() const { return FImage; }
   // Shows AValue, whose use whoever binds it has counted already; the use
@@ -65,8 +67,8 @@ private:
 };
 
 // The two-cell anchors of a drawing. An anchor that is taken out of the
-// list (Delete, Clear) gives its picture's use back to the store, which
-// frees the picture with its last use.
+// list (Delete, Clear) goes with its picture reference, which gives the
+// picture's use back to the store.
 class TCT_TwoCellAnchorXpgList : public TXpgListOf<TCT_TwoCellAnchor> {
 public:
   using TXpgListOf<TCT_TwoCellAnchor>::TXpgListOf;
@@ -76,9 +78,6 @@ public:
   // A new last anchor from (ACol1, ARow1) to (ACol2, ARow2), offsets 0;
   // the corners are taken as they are (zero-based, not checked).
   TCT_TwoCellAnchor* Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  // EListError outside the list.
-  void Delete(int32_t AIndex);
-  void Clear();
 };
 
 // The stored picture that an anchor's picture shows, or nullptr.

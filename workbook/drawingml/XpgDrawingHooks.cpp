@@ -23,9 +23,6 @@ void GiveBack(const TXPGBase& AHolder, TXc12GraphicImage* AImage) {
   if (store) store->Images().Delete(AImage);
 }
 
-// The anchor's picture gives its use of the stored picture back.
-void ReleaseImage(const TCT_TwoCellAnchor& AAnchor) { GiveBack(AAnchor, AnchorImage(AAnchor)); }
-
 }  // namespace
 
 TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement) {
@@ -68,6 +65,11 @@ void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
   }
 }
 
+// While the document is destroyed it is no drawing document any more
+// (XpgGrManager finds no store): the document gives its pictures back
+// before, by clearing its anchors.
+TXPGDrawingBlipBase::~TXPGDrawingBlipBase() { GiveBack(*this, FImage); }
+
 void TXPGDrawingBlipBase::SetImage(TXc12GraphicImage* AValue) {
   if (AValue == FImage) return;
   TXc12GraphicImage* old = FImage;
@@ -97,16 +99,6 @@ TCT_TwoCellAnchor* TCT_TwoCellAnchorXpgList::Add(int32_t ACol1, int32_t ARow1, i
   SetMarker(*anchor->From(), ACol1, ARow1);
   SetMarker(*anchor->To_(), ACol2, ARow2);
   return anchor;
-}
-
-void TCT_TwoCellAnchorXpgList::Delete(int32_t AIndex) {
-  ReleaseImage(*Items(AIndex));  // raises outside the list
-  TXPGBaseObjectList::Delete(AIndex);
-}
-
-void TCT_TwoCellAnchorXpgList::Clear() {
-  for (int32_t i = 0; i < Count(); ++i) ReleaseImage(*Items(i));
-  TXPGBaseObjectList::Clear();
 }
 
 }  // namespace xls::drawingml
