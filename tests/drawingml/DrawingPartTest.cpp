@@ -18,6 +18,7 @@
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
+#include "support/XpgModelTestSupport.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12GraphicManager.h"
@@ -88,14 +89,7 @@ TRead Read(const std::string& ABody) {
 }
 
 // The part as text, without the writer's line breaks.
-std::string Saved(TXPGDocXLSXDrawing& ADoc) {
-  TMemoryStream stream;
-  ADoc.SaveToStream(stream, false);
-  std::string text(stream.Bytes());
-  std::erase(text, '\r');
-  std::erase(text, '\n');
-  return text;
-}
+std::string Saved(TXPGDocXLSXDrawing& ADoc) { return test::XpgSavedFlat(ADoc); }
 
 // The element names of the written part in document order (start tags
 // only), as a compact check of order and presence.
@@ -183,6 +177,15 @@ TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
        "<xdr:cNvPr id=\"4\" name=\"p\" /><xdr:cNvPicPr/></xdr:nvPicPr>", ""},
       {"a content part keeps its relationship id", OneCell("<xdr:contentPart r:id=\"rId3\"/>"),
        "<xdr:ext cx=\"100\" cy=\"200\" /><xdr:contentPart r:id=\"rId3\" /><xdr:clientData/>", ""},
+      {"a shape's title, description, hidden flag and extension list come back",
+       TwoCell("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\"><a:extLst>"
+               "<a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId "
+               "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\"/></a:ext></a:extLst>"
+               "</xdr:cNvPr><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr/></xdr:sp>"),
+       "<xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\" ><a:extLst><a:ext "
+       "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\" ><a16:creationId "
+       "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\" />",
+       ""},
       {"a linked picture keeps its link and compression without a picture store",
        TwoCell("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
                "<a:blip r:link=\"rId5\" cstate=\"print\"/></xdr:blipFill><xdr:spPr/></xdr:pic>"),

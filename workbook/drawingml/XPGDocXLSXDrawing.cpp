@@ -284,9 +284,7 @@ void TDrawingTwoCellAnchors::Clear() {
 TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
     : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
 
-// The anchors go while the document is whole, so that their pictures still
-// find the store to give their uses back to.
-TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { Anchors().Clear(); }
+TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { WsDr()->Clear(); }
 
 TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
   TXPGBase* anchor = Anchors().GetItems(AIndex);
@@ -299,10 +297,7 @@ TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
 
 bool TXPGDocXLSXDrawing::HasData() const { return Anchors().Count() > 0; }
 
-void TXPGDocXLSXDrawing::ClearWsDr() {
-  Anchors().Clear();
-  WsDr()->Clear();
-}
+void TXPGDocXLSXDrawing::ClearWsDr() { WsDr()->Clear(); }
 
 void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
   if (!AEdit.OnEditedSheet()) return;

@@ -44,8 +44,9 @@ TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement);
 
 // a:blip. The picture it shows is a picture of the store (not owned): the
 // reference holds one use of it, which it gives back to its document's
-// store when it shows another picture or none, or is freed, so that the
-// store frees a picture with its last use (without a store the use stays).
+// store when it shows another picture or none, or goes with whatever holds
+// it, so that the store frees a picture with its last use (without a store
+// the use stays).
 class TXPGDrawingBlipBase : public TXPGBase {
 public:
   using TXPGBase::TXPGBase;

@@ -58,6 +58,9 @@ void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
   }
 }
 
+// While the document is destroyed it is no drawing document any more
+// (XpgGrManager finds no store): the document gives its pictures back
+// before, by clearing its anchors.
 TXPGDrawingBlipBase::~TXPGDrawingBlipBase() { GiveBack(*this, FImage); }
 
 void TXPGDrawingBlipBase::SetImage(TXc12GraphicImage* AValue) {
