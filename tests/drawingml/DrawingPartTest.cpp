@@ -20,6 +20,8 @@
 #include "platform/Unicode.h"
 #include "support/XpgModelTestSupport.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/model/SheetEdit.h"
+#include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12GraphicManager.h"
 
@@ -385,12 +387,23 @@ TEST(DrawingPart, CellsOffTheGridAreKeptAsReadAndFollowEditsWithinIt) {
   // Markers are what the file says (the model does not judge them): a
   // negative or beyond-grid cell is written back as read; whoever places an
   // object by them clamps to the grid.
-  TRead r = Read(TwoCell(Shape("neg"), -5, -7) + OneCell(Shape("far"), 20000, 2000000));
-  ASSERT_EQ(r.Doc->Anchors().Count(), 2);
+  TRead r = Read(TwoCell(Shape("neg"), -5, -7) + OneCell(Shape("far"), 20000, 2000000) + OneCell(Shape("in"), 2, 5) +
+                 Absolute(Shape("abs")));
+  ASSERT_EQ(r.Doc->Anchors().Count(), 4);
   EXPECT_EQ(r.Doc->TwoCellAnchors()[0]->From()->Col(), -5);
   const std::string xml = Saved(*r.Doc);
   EXPECT_NE(xml.find("<xdr:col>-5</xdr:col>"), std::string::npos);
   EXPECT_NE(xml.find("<xdr:row>2000000</xdr:row>"), std::string::npos);
+  // Three rows inserted above: the one-cell anchor on the grid moves down,
+  // those off it stay within the grid's reach, the absolute one stays.
+  TSheetEdit edit = TSheetEdit::LinesChanged(true, 0, 3);
+  edit.Sheet = edit.Here = 0;
+  r.Doc->FollowEdit(edit);
+  const auto* in = static_cast<TCT_OneCellAnchor*>(r.Doc->Anchors().GetItems(2));
+  EXPECT_EQ(in->From()->Row(), 8);
+  const auto* far = static_cast<TCT_OneCellAnchor*>(r.Doc->Anchors().GetItems(1));
+  EXPECT_LE(far->From()->Row(), XLS_MAXROW);
+  EXPECT_NE(Saved(*r.Doc).find("<xdr:pos x=\"10\" y=\"20\" />"), std::string::npos);
 }
 
 // A part made while it is read: a head, one unit repeated, a tail; only the
