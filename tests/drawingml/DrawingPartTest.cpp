@@ -286,7 +286,8 @@ TEST(DrawingPart, EveryRelationshipIdIsVisitedInDocumentOrder) {
       {u"rId1", drkHyperlink, u"r:id"},   {u"rId2", drkSound, u"r:embed"},       {u"rId3", drkHyperlink, u"r:id"},
       {u"rId7", drkChart, u"r:id"},       {u"rId21", drkKept, u"r:dm"},          {u"rId22", drkKept, u"r:lo"},
       {u"rId23", drkKept, u"r:qs"},       {u"rId24", drkKept, u"r:cs"},          {u"rId6", drkKept, u"r:id"},
-      {u"rId8", drkContentPart, u"r:id"}, {u"rId10", drkPictureEmbed, u"r:embed"}, {u"rId11", drkPictureLink, u"r:link"},
+      {u"rId8", drkContentPart, u"r:id"}, {u"rId10", drkPictureEmbed, u"r:embed"},
+      {u"rId11", drkPictureLink, u"r:link"},
   };
   EXPECT_EQ(got, wanted);
   // Written with the new ids, the old ones nowhere.
@@ -305,7 +306,8 @@ TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {
     std::vector<std::string> Gone, Kept;
   };
   const TCase cases[] = {
-      {"a hyperlink stays without its id", u"rId1", 0, {"r:id=\"rId1\""}, {"<a:hlinkClick", "name=\"linked\""}},
+      {"a hyperlink stays with an empty id", u"rId1", 0, {"r:id=\"rId1\""},
+       {"<a:hlinkClick r:id=\"\"", "name=\"linked\""}},
       {"a sound goes from its hyperlink", u"rId2", 0, {"<a:snd"}, {"<a:hlinkClick r:id=\"rId1\""}},
       {"a chart takes its anchor", u"rId7", 1, {"<c:chart", "<xdr:oneCellAnchor"}, {"name=\"linked\""}},
       {"kept graphic data takes its group member", u"rId24", 1, {"dgm:relIds"}, {"name=\"member\"", "<xdr:grpSp"}},

@@ -91,7 +91,8 @@ void VisitKeptBlock(TXPGAnyElement& ABlock, const TDrawingRelIdVisitor& AVisit, 
   if (!any) return;
   ++ARemoved;
   TXPGAnyElement rest(ABlock.ElementName(), ABlock.Content());
-  for (int32_t i = 0; i < ABlock.AttributeCount(); ++i) rest.AddAttribute(ABlock.AttributeName(i), ABlock.AttributeValue(i));
+  for (int32_t i = 0; i < ABlock.AttributeCount(); ++i)
+    rest.AddAttribute(ABlock.AttributeName(i), ABlock.AttributeValue(i));
   const TXPGAnyElement* fallback = nullptr;
   bool choice = false;
   for (int32_t i = 0; i < ABlock.Count(); ++i) {
@@ -128,7 +129,8 @@ public:
   TRelIdWalk(TXPGChoiceList& AAnchors, const TDrawingRelIdVisitor& AVisit) : FAnchors(AAnchors), FVisit(AVisit) {}
 
   int32_t Run(TCT_Drawing& ADrawing) {
-    for (int32_t i = 0; i < ADrawing.KeptElementCount(); ++i) VisitKeptBlock(*ADrawing.KeptElement(i), FVisit, FRemoved);
+    for (int32_t i = 0; i < ADrawing.KeptElementCount(); ++i)
+      VisitKeptBlock(*ADrawing.KeptElement(i), FVisit, FRemoved);
     for (int32_t i = 0; i < FAnchors.Count(); ++i) {
       FAnchor = FAnchors.GetItems(i);
       // The anchor's own parts and kept blocks stand outside any drawn

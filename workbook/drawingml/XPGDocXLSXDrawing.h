@@ -109,16 +109,23 @@ public:
   // AVisit may also empty the id, to say that its relationship will not be
   // written; then, since no element is written with an id whose
   // relationship was not written:
-  // - an optional reference loses it: a hyperlink is kept without r:id, a
-  //   blip without r:link; a blip emptied of r:embed shows no picture any
-  //   more (its use goes back to the store);
+  // - an optional reference loses it: a hyperlink is kept with an empty
+  //   r:id (the form files give a hyperlink that runs an action), a blip
+  //   without r:link; a blip emptied of r:embed shows no picture any more
+  //   (its use goes back to the store);
   // - a required one takes its holder with it: a sound goes from its
-  //   hyperlink; a chart reference, a content part, or an id kept inside
-  //   graphic data, takes the drawn object that holds it (the anchor goes
-  //   when that object is the anchor's, the member when it is a group's);
-  // - an id in alternate content or another element kept as read outside
-  //   graphic data: the kept block that holds it is written no more.
-  // Answers the number of drawn objects (and kept blocks) so taken out.
+  //   hyperlink; a chart reference, a content part, or any id inside XML
+  //   kept as read within a drawn object (graphic data, alternate content,
+  //   extension lists), takes the drawn object that holds it (the anchor
+  //   goes when that object is the anchor's, the member when it is a
+  //   group's);
+  // - in alternate content kept outside drawn objects (around an anchor's
+  //   object, between anchors) the branch (mc:Choice, mc:Fallback) that
+  //   holds it goes; a block left without a choice stands for its
+  //   fallback's element when that is one element. In other XML kept
+  //   outside drawn objects the attribute goes.
+  // Answers the number of drawn objects taken out and blocks of alternate
+  // content changed.
   int32_t VisitRelationshipIds(const TDrawingRelIdVisitor& AVisit);
 };
 

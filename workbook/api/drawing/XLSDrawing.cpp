@@ -73,7 +73,8 @@ void TXLSDrawing::AfterRead() {
   // the two-cell anchors would walk the list once per anchor.
   const TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    auto* anchor = static_cast<TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
+    auto* anchor =
+        static_cast<TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
     if (!anchor) continue;
     const int64_t id = AnchoredShapeId(*anchor);
     if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX));
