@@ -1,8 +1,12 @@
 // The sheet drawing model on arbitrary bytes: the document reads them as a
-// drawing part and, when that works, writes the tree and reads what it
-// wrote. Any outcome but a clear exception or correct data is a fault.
+// drawing part and, when that works, renames every relationship id (and
+// drops every third, with what cannot stand without it), writes the tree and
+// reads what it wrote. Any outcome but a clear exception or correct data is
+// a fault.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -16,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   } catch (const xls::EXLSException&) {
     return 0;
   }
+  int n = 0;
+  doc.VisitRelationshipIds([&n](std::u16string& AId, xls::drawingml::TDrawingRelIdKind, std::u16string_view) {
+    if (++n % 3 == 0)
+      AId.clear();
+    else
+      AId += u"x";
+  });
   xls::TMemoryStream out;
   doc.SaveToStream(out, false);
   out.SetPosition(0);
