@@ -8,11 +8,15 @@
 #include "platform/ScopeGuard.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
+#include "workbook/api/drawing/XLSDrwShapeProps.h"
+#include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/biff/DrawingObjects.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 
 namespace xls {
 
@@ -35,23 +39,38 @@ void SetCorner(drawingml::TCT_Marker& AMarker, int32_t ACol, int64_t AColEMU, in
   AMarker.SetRowOff(EMU32(ARowEMU));
 }
 
-void CheckCell(int32_t ACol, int32_t ARow) {
+void CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat = u"a picture") {
   if (ACol < 0 || ACol > XLS_MAXCOL || ARow < 0 || ARow > XLS_MAXROW)
-    throw EXLSException(u"Invalid cell for a picture: column " + IntToText(ACol) + u", row " + IntToText(ARow));
+    throw EXLSException(u"Invalid cell for " + std::u16string(AWhat) + u": column " + IntToText(ACol) + u", row " +
+                        IntToText(ARow));
 }
 
 // The shape id of the object an anchor holds, or -1.
 int64_t AnchoredShapeId(const TCT_TwoCellAnchor& AAnchor) {
-  const drawingml::TCT_Picture* pic = AAnchor.Objects()->Pic();
-  const drawingml::TCT_PictureNonVisual* nv = pic ? pic->NvPicPr() : nullptr;
-  const drawingml::TCT_NonVisualDrawingProps* props = nv ? nv->CNvPr() : nullptr;
+  const drawingml::TCT_NonVisualDrawingProps* props = nullptr;
+  if (const drawingml::TCT_Shape* shape = AnchoredShape(&AAnchor)) {
+    props = shape->NvSpPr() ? shape->NvSpPr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_Picture* pic = AAnchor.Objects()->Pic()) {
+    props = pic->NvPicPr() ? pic->NvPicPr()->CNvPr() : nullptr;
+  }
   return props ? static_cast<int64_t>(props->Id()) : -1;
+}
+
+bool IsTextBox(const drawingml::TCT_Shape& AShape) {
+  const drawingml::TCT_ShapeNonVisual* nv = AShape.NvSpPr();
+  return nv && nv->CNvSpPr() && nv->CNvSpPr()->TxBox();
 }
 
 }  // namespace
 
 TXLSDrawing::TXLSDrawing(TXc12Manager* AManager, drawingml::TXPGDocXLSXDrawing* ADrawing, TXLSErrorManager* AErrors)
-    : FManager(AManager), FDocument(ADrawing), FErrors(AErrors), FImages(this) {
+    : FManager(AManager),
+      FDocument(ADrawing),
+      FErrors(AErrors),
+      FImages(this),
+      FShapes(this),
+      FTextBoxes(this),
+      FWordArts(this) {
   if (!FManager || !FDocument) throw EXLSException("A drawing needs the workbook and the sheet's drawing document");
 }
 
@@ -68,20 +87,36 @@ TXc12GraphicImages& TXLSDrawing::Store() const { return FManager->GrManager().Im
 
 void TXLSDrawing::AfterRead() {
   FImages.Clear();
+  FShapes.Clear();
+  FTextBoxes.Clear();
+  FWordArts.Clear();
   FMaxShapeId = kFirstShapeId;
   const drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
     TCT_TwoCellAnchor* anchor = anchors[i];
     const int64_t id = AnchoredShapeId(*anchor);
-    if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX));
+    // The largest id leaves room for the ids the API gives after it.
+    if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX / 2));
     const drawingml::TCT_Picture* pic = anchor->Objects()->Pic();
-    if (pic && pic->BlipFill() && pic->BlipFill()->Blip()) FImages.Add(anchor);
+    if (pic && pic->BlipFill() && pic->BlipFill()->Blip()) {
+      FImages.Add(anchor);
+    } else if (const drawingml::TCT_Shape* shape = AnchoredShape(anchor)) {
+      if (IsTextBox(*shape)) FTextBoxes.AddRead(anchor);
+      else if (shape->SpPr() && shape->SpPr()->Geometry()->PrstGeom()) FShapes.Add(anchor);
+    }
   }
 }
 
 void TXLSDrawing::Clear() {
   FImages.Clear();
+  FShapes.Clear();
+  FWordArts.Clear();
   FMaxShapeId = kFirstShapeId;
+}
+
+int32_t TXLSDrawing::NextShapeId() {
+  if (FMaxShapeId == INT32_MAX) throw EXLSException("The drawing has no shape id left");
+  return ++FMaxShapeId;
 }
 
 void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -91,8 +126,9 @@ void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
     const drawingml::TCT_Marker& from = *anchor->From();
     const drawingml::TCT_Marker& to = *anchor->To_();
     if (from.Col() < ACol1 || from.Row() < ARow1 || to.Col() > ACol2 || to.Row() > ARow2) continue;
-    // The picture object goes first: nothing may use the anchor after it.
-    if (const int32_t at = FImages.IndexOfAnchor(anchor); at >= 0) FImages.Delete(at);
+    // The API object goes first: nothing may use the anchor after it.
+    for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts})
+      if (const int32_t at = list->IndexOfAnchor(anchor); at >= 0) list->Delete(at);
     anchors.Delete(i);
   }
 }
@@ -243,6 +279,92 @@ void TXLSDrawing::FillPicture(TCT_TwoCellAnchor& AAnchor, TXc12GraphicImage& AIm
 
 std::unique_ptr<TXLSDrawingEditorImage> TXLSDrawing::EditImage(TXLSDrawingImage* AImage) {
   return std::make_unique<TXLSDrawingEditorImage>(this, AImage);
+}
+
+// ---- Shapes and text boxes -----------------------------------------------------------------------
+
+TXLSDrawingShape* TXLSDrawing::InsertShape(drawingml::TST_ShapeType AShapeType, int32_t ACol1, int32_t ARow1,
+                                           double ACol1Offset, double ARow1Offset, int32_t ACol2, int32_t ARow2,
+                                           double ACol2Offset, double ARow2Offset) {
+  CheckCell(ACol1, ARow1, u"a shape");
+  CheckCell(ACol2, ARow2, u"a shape");
+  const int32_t id = NextShapeId();
+  TCT_TwoCellAnchor* anchor = FDocument->TwoCellAnchors().Add();
+  drawingml::TCT_Shape* sp = anchor->Objects()->Create_Sp();
+  TXLSDrawingShape* shape = FShapes.Add(anchor);
+  shape->SetShapeType(AShapeType);
+  shape->SetCol1(ACol1);
+  shape->SetCol1Offs(ACol1Offset);
+  shape->SetRow1(ARow1);
+  shape->SetRow1Offs(ARow1Offset);
+  shape->SetCol2(ACol2);
+  shape->SetCol2Offs(ACol2Offset);
+  shape->SetRow2(ARow2);
+  shape->SetRow2Offs(ARow2Offset);
+
+  drawingml::TCT_ShapeNonVisual* nv = sp->Create_NvSpPr();
+  drawingml::TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(static_cast<uint32_t>(id));
+  props->SetName(u"Shape " + IntToText(FShapes.Count()));
+  nv->Create_CNvSpPr();
+  sp->Create_SpPr()->Geometry()->Create_PrstGeom()->SetPrst(AShapeType);
+  drawingml::TCT_ShapeStyle* style = sp->Create_Style();
+  style->A_LnRef()->SetIdx(2);
+  drawingml::TCT_SchemeColor* line = style->A_LnRef()->ColorChoice()->Create_SchemeClr();
+  line->SetVal(drawingml::stscvAccent1);
+  line->ColorTransform()->SetAsInteger(u"shade", 50000);
+  style->A_FillRef()->SetIdx(1);
+  style->A_FillRef()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvAccent1);
+  style->A_EffectRef()->SetIdx(0);
+  style->A_EffectRef()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvAccent1);
+  style->A_FontRef()->SetIdx(drawingml::stfciMinor);
+  style->A_FontRef()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvLt1);
+  return shape;
+}
+
+TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(const std::u16string& AText, int32_t ACol1, int32_t ARow1,
+                                               int32_t ACol2, int32_t ARow2) {
+  CheckCell(ACol1, ARow1, u"a text box");
+  CheckCell(ACol2, ARow2, u"a text box");
+  TXLSDrawingTextBox* box = FTextBoxes.Add();
+  box->SetCol1(ACol1);
+  box->SetRow1(ARow1);
+  box->SetCol2(ACol2);
+  box->SetRow2(ARow2);
+  TXLSDrawingEditorTextBox(AnchoredShape(box->Anchor())->TxBody()).Body().SetPlainText(AText);
+  return box;
+}
+
+TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(const std::u16string& AText, const std::u16string& AArea) {
+  int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  if (!A1TextToArea(AArea, c1, r1, c2, r2)) throw EXLSException(u"Invalid area \"" + AArea + u"\"");
+  return InsertTextBox(AText, c1, r1, c2, r2);
+}
+
+std::unique_ptr<TXLSDrawingEditorShape> TXLSDrawing::EditShape(TXLSDrwTwoPosShape* AShape) {
+  if (!AShape || !AnchoredShape(AShape->Anchor())) {
+    if (FErrors) FErrors->Error(u"", kErrShapeEdit);
+    return nullptr;
+  }
+  return std::make_unique<TXLSDrawingEditorShape>(this, AShape->Anchor());
+}
+
+std::unique_ptr<TXLSDrawingEditorTextBox> TXLSDrawing::EditTextBox(TXLSDrawingTextBox* ATextBox) {
+  drawingml::TCT_Shape* shape = ATextBox ? AnchoredShape(ATextBox->Anchor()) : nullptr;
+  if (!shape || !shape->TxBody()) {
+    if (FErrors) FErrors->Error(u"", kErrTextBoxEdit);
+    return nullptr;
+  }
+  return std::make_unique<TXLSDrawingEditorTextBox>(shape->TxBody());
+}
+
+std::unique_ptr<TXLSDrwShapeProperies> TXLSDrawing::CreateShapeProps() {
+  std::unique_ptr<drawingml::TCT_ShapeProperties> spPr(
+      TXPGBase::NewWithSlots<drawingml::TCT_ShapeProperties>(FDocument));
+  spPr->Create_Ln();
+  auto props = std::make_unique<TXLSDrwShapeProperies>(spPr.get(), FManager, true);
+  spPr.release();
+  return props;
 }
 
 }  // namespace xls

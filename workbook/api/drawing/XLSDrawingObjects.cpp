@@ -29,6 +29,14 @@ void TXLSDrawingObjects::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
+int32_t TXLSDrawingObjects::IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const auto* shape = dynamic_cast<const TXLSDrwTwoPosShape*>(FItems[static_cast<size_t>(i)].get());
+    if (shape && shape->Anchor() == AAnchor) return i;
+  }
+  return -1;
+}
+
 TXLSDrawingObject* TXLSDrawingObjects::GetItem(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[static_cast<size_t>(AIndex)].get();

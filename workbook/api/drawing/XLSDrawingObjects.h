@@ -45,6 +45,8 @@ public:
   void Clear() { FItems.clear(); }
   // EListError outside the list.
   void Delete(int32_t AIndex);
+  // The object bound to AAnchor, or -1.
+  int32_t IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const;
 
 protected:
   // EListError outside the list.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "gen/workbook/drawingml/XpgDrawingShapes.h"
 #include "platform/Exception.h"
+#include "platform/Unicode.h"
 #include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12GraphicManager.h"
 #include "workbook/model/Xc12Manager.h"
@@ -503,6 +505,8 @@ bool TXLSDrwFillPicture::LoadPicture(const std::u16string& APictureName) {
   } else {
     // A picture just loaded counts this use from its loading; one the
     // store had under that name already gets one more.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(U8(APictureName)), error)) return false;
     const int32_t count = store.Count();
     image = store.LoadFromFile(APictureName);
     if (!image) return false;

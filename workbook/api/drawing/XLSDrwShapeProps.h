@@ -270,7 +270,8 @@ public:
   double Contrast() const { return Luminance(true); }
   void SetContrast(double AValue) { SetLuminance(true, AValue); }
   // The store's picture of that file id, else the picture loaded from that
-  // file, becomes the blip's picture; false when neither was found.
+  // file, becomes the blip's picture; false when neither was found (no
+  // such file, or one the store cannot read).
   bool LoadPicture(const std::u16string& APictureName);
   // The same with Filename; true whatever came of it.
   bool LoadPicture();
