@@ -511,5 +511,139 @@ TEST_F(TDrawingShapes, TextBoxesOfASheetWithoutShapesStartAfterTheFirstId) {
   EXPECT_THROW(Drawing().TextBoxes().Items(2), EListError);
 }
 
+
+// ---- A new book saved as .xlsx ------------------------------------------------------------------
+
+// A baseline JPEG of 8 x 8 grey pixels: one block whose coefficients are
+// all 0, coded with one-symbol Huffman tables.
+std::string MakeJPEG() {
+  std::string j = "\xFF\xD8";
+  j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  j += std::string("\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+  const std::string oneCode = std::string("\x01", 1) + std::string(15, '\0') + std::string(1, '\0');
+  j += std::string("\xFF\xC4\x00\x14\x00", 5) + oneCode;
+  j += std::string("\xFF\xC4\x00\x14\x10", 5) + oneCode;
+  j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+  j += "\x3F\xFF\xD9";  // DC 0 and end of block, padded with ones
+  return j;
+}
+
+// A PNG of 16 x 8 pixels.
+std::string MakePNG() {
+  std::string bmp = "BM";
+  const auto u32 = [&](uint32_t v) {
+    for (int32_t i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  u32(54 + 48 * 8);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(16);
+  u32(8);
+  bmp += std::string("\x01\x00\x18\x00", 4);
+  u32(0);
+  u32(48 * 8);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  for (int32_t i = 0; i < 48 * 8; ++i) bmp += static_cast<char>(i * 7);
+  return BMPToPNG(bmp);
+}
+
+TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  test::WriteFileBytes(Dir / "pic.png", MakePNG());
+  test::WriteFileBytes(Dir / "pic.jpg", MakeJPEG());
+  TXLSDrawing& drawing = Drawing();
+  // The start offsets are limited to the pictures' sizes (16 x 8 and 8 x 8
+  // pixels): 16 pixels into B3, 8 pixels into G2 both ways.
+  drawing.InsertImage(PathToText(Dir / "pic.png"), 1, 2, 0.5, 0.25);
+  drawing.InsertImage(PathToText(Dir / "pic.jpg"), 6, 1, 0.25, 0.5);
+
+  // A text box of two paragraphs: a bold 14-point title, then a run that
+  // takes the title's size and a red 11-point one.
+  TXLSDrawingTextBox* box = drawing.InsertTextBox(u"", u"B8:E12");
+  {
+    auto editor = drawing.EditTextBox(box);
+    TXLSDrwTextBody& body = editor->Body();
+    body.Paras().Clear();
+    TXLSDrwTextRun* title = body.Paras().Add()->AddText(u"Ventes 2025");
+    title->Font()->SetBold(true);
+    title->Font()->SetSize(14);
+    TXLSDrwTextPara* second = body.Paras().Add();
+    second->AddText(u"Total ")->Font()->SetBold(false);
+    TXLSDrwTextRun* amount = second->AddText(u"12 345");
+    amount->Font()->SetColor(0x0000FF);
+    amount->Font()->SetSize(11);
+  }
+  // A rotated arrow with a two-stop gradient and a dashed outline.
+  TXLSDrawingShape* arrow = drawing.InsertShape(ststRightArrow, 6, 8, 0, 0, 9, 12, 0.5, 0.5);
+  {
+    auto editor = drawing.EditShape(arrow);
+    editor->SetRotation(30);
+    TXLSDrwShapeProperies& props = editor->ShapeProperies();
+    props.Fill().SetFillType(xdftGradient);
+    TXLSDrwFillGradient& gradient = props.Fill().AsGradient();
+    gradient.Stops()[0]->Color().SetAsRGB(0xFF0000);
+    gradient.Stops()[1]->Color().SetAsRGB(0x0000FF);
+    gradient.SetAngle(90);
+    props.SetHasLine(true);
+    props.Line()->SetWidth(2);
+    props.Line()->SetDashType(stpldvDash);
+    props.Line()->Fill().SetFillType(xdftSolid);
+    props.Line()->Fill().AsSolid().Color().SetAsRGB(0x00FF00);
+    EXPECT_THROW(props.Line()->SetHasEndArrow(true), EXLSException);  // a closed outline
+  }
+  // A dashed line with an arrow at its end.
+  TXLSDrawingShape* line = drawing.InsertShape(ststLine, 1, 14, 0, 0, 5, 16, 0, 0);
+  {
+    auto editor = drawing.EditShape(line);
+    TXLSDrwShapeProperies& props = editor->ShapeProperies();
+    props.SetHasLine(true);
+    props.Line()->SetDashType(stpldvSysDash);
+    props.Line()->SetWidth(1.5);
+    props.Line()->SetHasEndArrow(true);
+    props.Line()->EndArrow()->SetEndType(stletTriangle);
+  }
+  const std::filesystem::path out = Dir / "shapes.xlsx";
+  Book.SaveToFile(PathToText(out));
+
+  const test::TCommandResult pictures =
+      test::RunOracle("openpyxl_pictures.py", {out.string(), (Dir / "pic.png").string(), (Dir / "pic.jpg").string()});
+  EXPECT_EQ(pictures.Output,
+            "Sheet1\t1,152400,2,47625\t1,304800,2,123825\tPicture 1\tfile:1\n"
+            "Sheet1\t6,76200,1,76200\t6,152400,1,152400\tPicture 2\tfile:2\n");
+
+  const test::TCommandResult shapes = test::RunOracle("xlsx_drawing_shapes.py", {out.string()});
+  EXPECT_EQ(shapes.Output,
+            "xl/drawings/drawing1.xml\t1,152400,2,47625\tpic\tid=1 name=Picture_1 prst=rect fill=-\n"
+            "xl/drawings/drawing1.xml\t6,76200,1,76200\tpic\tid=2 name=Picture_2 prst=rect fill=-\n"
+            "xl/drawings/drawing1.xml\t1,0,7,0\tsp\tid=1001 name=TextBox_1 txBox=1 prst=rect fill=solid:scheme "
+            "text=Ventes 2025[b][1400]|Total [1400]12 345[1100][#FF0000]\n"
+            "xl/drawings/drawing1.xml\t6,0,8,0\tsp\tid=1002 name=Shape_1 prst=rightArrow rot=1800000 fill=grad:2:5400000 "
+            "dash=dash\n"
+            "xl/drawings/drawing1.xml\t1,0,14,0\tsp\tid=1003 name=Shape_2 prst=line fill=- dash=sysDash tail=triangle\n")
+      << shapes.Output;
+
+  // LibreOffice shows the shapes at their cells with their texts.
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  const std::filesystem::path ods = Dir / "lo" / "shapes.ods";
+  // LibreOffice writes the shapes cell by cell; a corner on a cell's edge
+  // lies in the cell before, and the rotated arrow's bounds reach K10.
+  EXPECT_EQ(test::RunOracle("ods_shape_texts.py", {ods.string()}).Output,
+            "0\tG2\tframe\t\n"
+            "0\tB3\tframe\t\n"
+            "0\tK10\tcustom-shape\t\n"
+            "0\tD11\tcustom-shape\tVentes 2025|Total 12 345\n"
+            "0\tE16\tline\t\n");
+  // Its PDF of the book shows the text box's text.
+  XLS_REQUIRE_TOOL(test::RunCommand("command -v pdftotext").ExitCode == 0, "pdftotext is not installed");
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "pdf", Dir / "pdf"));
+  const test::TCommandResult text = test::RunCommand("pdftotext " + (Dir / "pdf" / "shapes.pdf").string() + " -");
+  EXPECT_NE(text.Output.find("Ventes 2025\nTotal 12 345"), std::string::npos) << text.Output;
+}
+
 }  // namespace
 }  // namespace xls

@@ -343,7 +343,10 @@ double TXLSDrwFillGradient::Angle() const {
 }
 
 void TXLSDrwFillGradient::SetAngle(double AValue) {
-  if (TCT_LinearShadeProperties* lin = FFill->ShadeProperties()->Lin()) lin->SetAng(RoundTo32(AValue * kDegree));
+  // A gradient without a shade reads as linear, so the angle makes the
+  // linear shade it reads; a path gradient has no angle.
+  if (GradientType() != xdgftLinear) return;
+  FFill->ShadeProperties()->Lin()->SetAng(RoundTo32(AValue * kDegree));
 }
 
 bool TXLSDrwFillGradient::RotateWithShape() const { return FFill->RotWithShape(); }

@@ -190,7 +190,9 @@ public:
   // Without a shade a linear one is made and xdgftLinear given.
   TXLSDrwGradientFillType GradientType();
   void SetGradientType(TXLSDrwGradientFillType AValue);
-  // The linear shade's angle in degrees (0 without one; writing needs one).
+  // The linear shade's angle in degrees (0 without one). Writing gives a
+  // gradient without a shade a linear one, and does nothing to a path
+  // gradient.
   double Angle() const;
   void SetAngle(double AValue);
   bool RotateWithShape() const;
