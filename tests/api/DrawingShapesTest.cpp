@@ -21,6 +21,9 @@
 #include "support/XpgModelTestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/Sheets.h"
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
@@ -511,6 +514,26 @@ TEST_F(TDrawingShapes, TextBoxesOfASheetWithoutShapesStartAfterTheFirstId) {
   EXPECT_THROW(Drawing().TextBoxes().Items(2), EListError);
 }
 
+
+TEST_F(TDrawingShapes, TextBoxesOfABIFFBookAreItsTextObjects) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
+  ASSERT_NE(book.BIFF(), nullptr);
+  TDrwTexts& texts = book.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
+  texts.Add()->SetText(u"first");
+  texts.Add()->SetText(u"second");
+  TXLSDrawing& drawing = book[1]->Drawing();
+  ASSERT_NE(drawing.BIFFDrawing(), nullptr);
+  // One object stands for every BIFF text, at the index last asked for.
+  TXLSDrawingTextBox* first = drawing.TextBoxes().Items(0);
+  EXPECT_EQ(first->PlainText(), u"first");
+  TXLSDrawingTextBox* second = drawing.TextBoxes().Items(1);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(first->PlainText(), u"second");
+  second->SetPlainText(u"changed");
+  EXPECT_EQ(texts[1].Text(), u"changed");
+  EXPECT_EQ(drawing.TextBoxes().Count(), 0);  // no DrawingML text box
+}
 
 // ---- A new book saved as .xlsx ------------------------------------------------------------------
 
