@@ -502,6 +502,39 @@ TEST_F(TDrawingShapes, ReadingSortsShapesTextBoxesAndPictures) {
   EXPECT_EQ(Drawing().MaxShapeId(), TXLSDrawing::kFirstShapeId);
 }
 
+TEST_F(TDrawingShapes, WordArtLiesInOneCellAnchorsAndFramesAreNoShapes) {
+  const std::string scene =
+      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d>";
+  const std::string art = Shape(1040, "", "<a:prstGeom prst=\"rect\"/><a:noFill/>",
+                                "<xdr:txBody><a:bodyPr wrap=\"none\">" + scene +
+                                    "</a:bodyPr><a:p><a:r><a:t>Kelm</a:t></a:r></a:p></xdr:txBody>");
+  const std::string plain = Shape(1041, "", "<a:prstGeom prst=\"rect\"/>",
+                                  "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>no art</a:t></a:r></a:p></xdr:txBody>");
+  const std::string frame =
+      "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"1070\" name=\"Chart 1\"/>"
+      "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+      "</xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/></a:graphicData>"
+      "</a:graphic></xdr:graphicFrame>";
+  const auto oneCell = [](const std::string& AObject) {
+    return "<xdr:oneCellAnchor><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"
+           "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"914400\" cy=\"457200\"/>" +
+           AObject + "<xdr:clientData/></xdr:oneCellAnchor>";
+  };
+  ReadDrawing(oneCell(art) + oneCell(plain) + Anchor(0, 0, frame) +
+              "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"10\" cy=\"10\"/>" + Shape(1060, "", "") +
+              "<xdr:clientData/></xdr:absoluteAnchor>");
+  ASSERT_EQ(Drawing().WordArts().Count(), 1);
+  EXPECT_EQ(Drawing().WordArts()[0]->PlainText(), u"Kelm");
+  EXPECT_NE(Drawing().WordArts()[0]->OneCellAnchor(), nullptr);
+  // A chart's frame is neither a shape nor a picture; every anchor's id
+  // counts.
+  EXPECT_EQ(Drawing().Shapes().Count(), 0);
+  EXPECT_EQ(Drawing().Images().Count(), 0);
+  EXPECT_EQ(Drawing().TextBoxes().Count(), 0);
+  EXPECT_EQ(Drawing().MaxShapeId(), 1070);
+}
+
 TEST_F(TDrawingShapes, TextBoxesOfASheetWithoutShapesStartAfterTheFirstId) {
   TXLSDrawingTextBox* first = Drawing().InsertTextBox(u"A\rB", 0, 0, 2, 2);
   TXLSDrawingTextBox* second = Drawing().TextBoxes().Add();

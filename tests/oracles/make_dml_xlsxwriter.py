@@ -5,7 +5,8 @@
 
 Text boxes with several paragraphs and run formats, solid, gradient and no
 fills, transparency, dashed lines and vertical text; pictures (a PNG made
-here, one scaled, one with a description); charts whose areas, series,
+here, one scaled, one with a description, one that is a link, one marked
+decorative; a text box that is a link); charts whose areas, series,
 axes, titles, labels, trendlines and error bars carry shape properties
 (gradient, pattern and solid fills, dashes, transparency) and text
 properties (fonts, rotation).
@@ -59,6 +60,9 @@ def main():
     })
     ws.insert_image('B18', picture, {'x_scale': 2, 'y_scale': 1.5, 'description': 'Gradient picture'})
     ws.insert_image('H18', picture, {'x_offset': 5, 'y_offset': 7, 'object_position': 1})
+    ws.insert_image('B26', picture, {'url': 'https://example.com/', 'tip': 'A link'})
+    ws.insert_image('H26', picture, {'decorative': True})
+    ws.insert_textbox('B30', 'A linked box', {'url': 'internal:Data!A1', 'tip': 'To the data'})
 
     data = wb.add_worksheet('Data')
     data.write_column('A1', [10, 40, 50, 20, 10, 50])

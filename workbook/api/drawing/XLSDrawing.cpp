@@ -45,15 +45,28 @@ void CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat = u"a picture")
                         IntToText(ARow));
 }
 
-// The shape id of the object an anchor holds, or -1.
-int64_t AnchoredShapeId(const TCT_TwoCellAnchor& AAnchor) {
+// The shape id of the object an anchor holds, or -1. Frames and
+// connectors count too: a new shape's id must be no id of the drawing.
+int64_t AnchoredShapeId(const drawingml::TEG_ObjectChoices& AObjects) {
   const drawingml::TCT_NonVisualDrawingProps* props = nullptr;
-  if (const drawingml::TCT_Shape* shape = AnchoredShape(&AAnchor)) {
+  if (const drawingml::TCT_Shape* shape = AObjects.Sp()) {
     props = shape->NvSpPr() ? shape->NvSpPr()->CNvPr() : nullptr;
-  } else if (const drawingml::TCT_Picture* pic = AAnchor.Objects()->Pic()) {
+  } else if (const drawingml::TCT_GroupShape* group = AObjects.GrpSp()) {
+    props = group->NvGrpSpPr() ? group->NvGrpSpPr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_Picture* pic = AObjects.Pic()) {
     props = pic->NvPicPr() ? pic->NvPicPr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_GraphicalObjectFrame* frame = AObjects.GraphicFrame()) {
+    props = frame->NvGraphicFramePr() ? frame->NvGraphicFramePr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_Connector* connector = AObjects.CxnSp()) {
+    props = connector->NvCxnSpPr() ? connector->NvCxnSpPr()->CNvPr() : nullptr;
   }
   return props ? static_cast<int64_t>(props->Id()) : -1;
+}
+
+// Word art: a shape whose text body's properties hold a 3-D scene.
+bool IsWordArt(const drawingml::TCT_Shape* AShape) {
+  const drawingml::TCT_TextBody* body = AShape ? AShape->TxBody() : nullptr;
+  return body && body->BodyPr() && body->BodyPr()->Scene3d();
 }
 
 bool IsTextBox(const drawingml::TCT_Shape& AShape) {
@@ -91,12 +104,22 @@ void TXLSDrawing::AfterRead() {
   FTextBoxes.Clear();
   FWordArts.Clear();
   FMaxShapeId = kFirstShapeId;
-  const drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+  // The drawing's anchors are walked in one pass: indexes into the view of
+  // the two-cell anchors would walk the list once per anchor. Every kind
+  // of anchor counts for the largest shape id; pictures, text boxes and
+  // shapes are found in two-cell anchors, word art in one-cell anchors.
+  const TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    TCT_TwoCellAnchor* anchor = anchors[i];
-    const int64_t id = AnchoredShapeId(*anchor);
+    const int64_t id = AnchoredShapeId(*FDocument->AnchorObjects(i));
     // The largest id leaves room for the ids the API gives after it.
     if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX / 2));
+    if (auto* oneCell = static_cast<drawingml::TCT_OneCellAnchor*>(
+            anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_OneCellAnchor))) {
+      if (IsWordArt(oneCell->Objects()->Sp())) FWordArts.Add(oneCell);
+      continue;
+    }
+    auto* anchor = static_cast<TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
+    if (!anchor) continue;
     const drawingml::TCT_Picture* pic = anchor->Objects()->Pic();
     if (pic && pic->BlipFill() && pic->BlipFill()->Blip()) {
       FImages.Add(anchor);
@@ -120,9 +143,11 @@ int32_t TXLSDrawing::NextShapeId() {
 }
 
 void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+  TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
-    const TCT_TwoCellAnchor* anchor = anchors[i];
+    const auto* anchor =
+        static_cast<const TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
+    if (!anchor) continue;
     const drawingml::TCT_Marker& from = *anchor->From();
     const drawingml::TCT_Marker& to = *anchor->To_();
     if (from.Col() < ACol1 || from.Row() < ARow1 || to.Col() > ACol2 || to.Row() > ARow2) continue;
@@ -217,7 +242,7 @@ TXLSDrawingImage* TXLSDrawing::InsertStored(TXc12GraphicImage* AImage, bool AReu
     // A picture the workbook's other file cannot take is not inserted at
     // all: the anchor goes with the picture's use.
     const auto onFailure = OnScopeFailure([&] {
-      drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+      TXPGChoiceList& anchors = FDocument->Anchors();
       anchors.Delete(anchors.Count() - 1);
     });
     FOnAddImage97(anchor);

@@ -25,10 +25,16 @@ TXLSDrawingShape* TXLSDrawingShapes::Add(TCT_TwoCellAnchor* AAnchor) {
   return static_cast<TXLSDrawingShape*>(Append(std::move(shape)));
 }
 
-TXLSDrawingWordArt* TXLSDrawingWordArts::Add(TCT_TwoCellAnchor* AAnchor) {
+TXLSDrawingWordArt* TXLSDrawingWordArts::Add(drawingml::TCT_OneCellAnchor* AAnchor) {
   auto art = std::make_unique<TXLSDrawingWordArt>(FOwner);
-  art->SetAnchor(AAnchor);
+  art->SetOneCellAnchor(AAnchor);
   return static_cast<TXLSDrawingWordArt*>(Append(std::move(art)));
+}
+
+std::u16string TXLSDrawingWordArt::PlainText() const {
+  const TCT_Shape* shape = FOneCellAnchor ? FOneCellAnchor->Objects()->Sp() : nullptr;
+  if (!shape || !shape->TxBody()) return {};
+  return TXLSDrwTextBody(shape->TxBody()).PlainText();
 }
 
 // ---- Text boxes ----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class TXLSDrwShapeProperies;
 class TXLSDrwTextBody;
 
 namespace drawingml {
+class TCT_OneCellAnchor;
 class TCT_Shape;
 class TCT_TextBody;
 }  // namespace drawingml
@@ -87,10 +88,19 @@ private:
   std::unique_ptr<TXLSDrawingTextBox> FBIFFTextBox;
 };
 
-// Word art: a shape whose text body carries a 3-D scene.
+// Word art: a shape of a one-cell anchor whose text body carries a 3-D
+// scene. It has no two-cell anchor: its corner cells are not to be had.
 class TXLSDrawingWordArt : public TXLSDrwTwoPosShape {
 public:
   using TXLSDrwTwoPosShape::TXLSDrwTwoPosShape;
+
+  drawingml::TCT_OneCellAnchor* OneCellAnchor() const { return FOneCellAnchor; }
+  void SetOneCellAnchor(drawingml::TCT_OneCellAnchor* AValue) { FOneCellAnchor = AValue; }
+  // The word art's text (paragraphs joined by carriage returns).
+  std::u16string PlainText() const;
+
+private:
+  drawingml::TCT_OneCellAnchor* FOneCellAnchor = nullptr;
 };
 
 class TXLSDrawingWordArts : public TXLSDrawingObjects {
@@ -100,7 +110,7 @@ public:
   // EListError outside the list.
   TXLSDrawingWordArt* Items(int32_t AIndex) const { return static_cast<TXLSDrawingWordArt*>(GetItem(AIndex)); }
   TXLSDrawingWordArt* operator[](int32_t AIndex) const { return Items(AIndex); }
-  TXLSDrawingWordArt* Add(drawingml::TCT_TwoCellAnchor* AAnchor);
+  TXLSDrawingWordArt* Add(drawingml::TCT_OneCellAnchor* AAnchor);
 };
 
 // The properties of an anchored shape (its spPr, made when absent). A

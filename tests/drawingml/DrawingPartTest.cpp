@@ -1,0 +1,466 @@
+// The sheet drawing part as a whole: anchors of the three kinds in document
+// order, the object kinds an anchor holds, graphic frames with chart
+// references and kept graphic data, what the model answers about them, the
+// relationship ids it hands out and takes back, and drawings that are too
+// deep, too large or place objects outside the grid.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/Unicode.h"
+#include "support/XpgModelTestSupport.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12GraphicManager.h"
+
+namespace xls::drawing_part_test {
+namespace {
+
+using namespace drawingml;
+
+const std::string kRoot =
+    "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">";
+
+std::string Marker(const char* AName, int ACol, int ARow) {
+  return std::string("<xdr:") + AName + "><xdr:col>" + std::to_string(ACol) + "</xdr:col><xdr:colOff>0</xdr:colOff>" +
+         "<xdr:row>" + std::to_string(ARow) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + AName + ">";
+}
+
+std::string TwoCell(const std::string& AObject, int ACol = 0, int ARow = 0) {
+  return "<xdr:twoCellAnchor>" + Marker("from", ACol, ARow) + Marker("to", ACol + 1, ARow + 1) + AObject +
+         "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::string OneCell(const std::string& AObject, int ACol = 0, int ARow = 0) {
+  return "<xdr:oneCellAnchor>" + Marker("from", ACol, ARow) + "<xdr:ext cx=\"100\" cy=\"200\"/>" + AObject +
+         "<xdr:clientData/></xdr:oneCellAnchor>";
+}
+
+std::string Absolute(const std::string& AObject) {
+  return "<xdr:absoluteAnchor><xdr:pos x=\"10\" y=\"20\"/><xdr:ext cx=\"100\" cy=\"200\"/>" + AObject +
+         "<xdr:clientData/></xdr:absoluteAnchor>";
+}
+
+std::string Shape(const std::string& AName, const std::string& ANvExtra = "") {
+  return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"" + AName + "\">" + ANvExtra +
+         "</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp>";
+}
+
+std::string Frame(const std::string& AGraphicData) {
+  return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"Frame\"/><xdr:cNvGraphicFramePr/>"
+         "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>" +
+         AGraphicData + "</a:graphic></xdr:graphicFrame>";
+}
+
+const std::string kChart =
+    "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"rId7\"/>"
+    "</a:graphicData>";
+const std::string kDiagram =
+    "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+    "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId21\" "
+    "r:lo=\"rId22\" r:qs=\"rId23\" r:cs=\"rId24\"/></a:graphicData>";
+
+struct TRead {
+  std::unique_ptr<TXPGDocXLSXDrawing> Doc;
+  std::string Reports;
+};
+
+TRead Read(const std::string& ABody) {
+  TRead out{std::make_unique<TXPGDocXLSXDrawing>(nullptr), {}};
+  out.Doc->Errors()->SetOnError([&out](TXpgPErrors* AErrors) { out.Reports += U8(AErrors->LastErrorText()) + "\n"; });
+  TMemoryStream in(kRoot + ABody + "</xdr:wsDr>");
+  out.Doc->LoadFromStream(in);
+  out.Doc->Errors()->SetOnError(nullptr);
+  return out;
+}
+
+// The part as text, without the writer's line breaks.
+std::string Saved(TXPGDocXLSXDrawing& ADoc) { return test::XpgSavedFlat(ADoc); }
+
+// The element names of the written part in document order (start tags
+// only), as a compact check of order and presence.
+std::string Tags(const std::string& AXml, const std::vector<std::string>& AOf) {
+  std::string out;
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+    const size_t end = AXml.find_first_of(" />", at + 1);
+    const std::string name = AXml.substr(at + 1, end - at - 1);
+    for (const std::string& n : AOf)
+      if (name == n) out += (out.empty() ? "" : " ") + name;
+  }
+  return out;
+}
+
+TEST(DrawingPart, AnchorsOfEveryKindKeepTheirDocumentOrder) {
+  const std::string kept =
+      "<mc:AlternateContent><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\">" + TwoCell("<a14:x/>") +
+      "</mc:Choice><mc:Fallback/></mc:AlternateContent>";
+  TRead r = Read(OneCell(Shape("one")) + TwoCell(Shape("two")) + kept + OneCell(Shape("three")) +
+                 Absolute(Shape("four")));
+  EXPECT_EQ(r.Reports, "");
+  TXPGChoiceList& anchors = r.Doc->Anchors();
+  ASSERT_EQ(anchors.Count(), 4);
+  EXPECT_EQ(anchors.Kind(0), TCT_Drawing::kAnchors_OneCellAnchor);
+  EXPECT_EQ(anchors.Kind(1), TCT_Drawing::kAnchors_TwoCellAnchor);
+  EXPECT_EQ(anchors.Kind(3), TCT_Drawing::kAnchors_AbsoluteAnchor);
+  EXPECT_EQ(r.Doc->AnchorObjects(3)->Sp()->NvSpPr()->CNvPr()->Name(), u"four");
+  EXPECT_EQ(r.Doc->TwoCellAnchors().Count(), 1);
+  // A new two-cell anchor goes last, over everything read.
+  r.Doc->TwoCellAnchors().Add(5, 5, 6, 6)->Objects()->Create_Sp()->Create_NvSpPr()->Create_CNvPr()->SetName(u"five");
+  const std::string xml = Saved(*r.Doc);
+  EXPECT_EQ(Tags(xml, {"xdr:oneCellAnchor", "xdr:twoCellAnchor", "xdr:absoluteAnchor", "mc:AlternateContent"}),
+            "xdr:oneCellAnchor xdr:twoCellAnchor mc:AlternateContent xdr:twoCellAnchor xdr:oneCellAnchor "
+            "xdr:absoluteAnchor xdr:twoCellAnchor");
+  for (const char* name : {"one", "two", "three", "four", "five"})
+    EXPECT_NE(xml.find(std::string("name=\"") + name + "\""), std::string::npos) << name;
+  EXPECT_NE(xml.find("<xdr:pos x=\"10\" y=\"20\" /><xdr:ext cx=\"100\" cy=\"200\" />"), std::string::npos) << xml;
+  EXPECT_EQ(r.Doc->TwoCellAnchors()[1]->From()->Col(), 5);
+  EXPECT_THROW(r.Doc->TwoCellAnchors()[2], EListError);
+}
+
+// The Part's edge cases that hold for the anchors' parts and objects: what
+// is written back of each.
+TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Wanted;    // a part of what is written
+    std::string Unwanted;  // "" or text that must not be written
+  };
+  const TCase cases[] = {
+      {"editAs oneCell is written back, twoCell is not",
+       "<xdr:twoCellAnchor editAs=\"oneCell\">" + Marker("from", 1, 1) + Marker("to", 2, 2) +
+           "<xdr:clientData/></xdr:twoCellAnchor>" + "<xdr:twoCellAnchor editAs=\"twoCell\">" + Marker("from", 1, 1) +
+           Marker("to", 2, 2) + "<xdr:clientData/></xdr:twoCellAnchor>",
+       "<xdr:twoCellAnchor editAs=\"oneCell\" >", "editAs=\"twoCell\""},
+      {"client data keeps fLocksWithSheet false, not fPrintsWithSheet true",
+       "<xdr:oneCellAnchor>" + Marker("from", 0, 0) +
+           "<xdr:ext cx=\"1\" cy=\"1\"/><xdr:clientData fLocksWithSheet=\"0\" fPrintsWithSheet=\"1\"/>"
+           "</xdr:oneCellAnchor>",
+       "<xdr:clientData fLocksWithSheet=\"0\" />", "fPrintsWithSheet"},
+      {"group members keep their document order: shape, picture, shape",
+       TwoCell("<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+               "<xdr:grpSpPr/>" +
+               Shape("s1") + "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/></xdr:nvPicPr></xdr:pic>" +
+               Frame(kChart) + Shape("s2") + "<xdr:contentPart r:id=\"rId9\"/></xdr:grpSp>"),
+       "name=\"s1\"", ""},
+      {"a frame read with only its graphic gets its required parts before it",
+       TwoCell("<xdr:graphicFrame><a:graphic>" + kChart + "</a:graphic></xdr:graphicFrame>"),
+       "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/>"
+       "<a:graphic><a:graphicData "
+       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" ><c:chart r:id=\"rId7\" /></a:graphicData>"
+       "</a:graphic></xdr:graphicFrame>",
+       ""},
+      {"a frame's locks and other graphic data come back as read",
+       TwoCell("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"5\" name=\"D\"/>"
+               "<xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
+               "</xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic>" +
+               kDiagram + "</a:graphic></xdr:graphicFrame>"),
+       "<a:graphicFrameLocks noGrp=\"1\" /></xdr:cNvGraphicFramePr></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic>"
+       "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" ><dgm:relIds",
+       ""},
+      {"a picture whose non-visual part holds only cNvPr gets cNvPicPr",
+       TwoCell("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/></xdr:nvPicPr></xdr:pic>"),
+       "<xdr:cNvPr id=\"4\" name=\"p\" /><xdr:cNvPicPr/></xdr:nvPicPr>", ""},
+      {"a content part keeps its relationship id", OneCell("<xdr:contentPart r:id=\"rId3\"/>"),
+       "<xdr:ext cx=\"100\" cy=\"200\" /><xdr:contentPart r:id=\"rId3\" /><xdr:clientData/>", ""},
+      {"a shape's title, description, hidden flag and extension list come back",
+       TwoCell("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\"><a:extLst>"
+               "<a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId "
+               "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\"/></a:ext></a:extLst>"
+               "</xdr:cNvPr><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr/></xdr:sp>"),
+       "<xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\" ><a:extLst><a:ext "
+       "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\" ><a16:creationId "
+       "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\" />",
+       ""},
+      {"a linked picture keeps its link and compression without a picture store",
+       TwoCell("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+               "<a:blip r:link=\"rId5\" cstate=\"print\"/></xdr:blipFill><xdr:spPr/></xdr:pic>"),
+       "r:link=\"rId5\" cstate=\"print\"", "r:embed"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRead r = Read(c.Body);
+    EXPECT_EQ(r.Reports, "");
+    const std::string xml = Saved(*r.Doc);
+    EXPECT_NE(xml.find(c.Wanted), std::string::npos) << xml;
+    if (!c.Unwanted.empty()) {
+      EXPECT_EQ(xml.find(c.Unwanted), std::string::npos) << xml;
+    }
+  }
+  // The members' order, in full.
+  TRead r = Read(cases[2].Body);
+  EXPECT_EQ(Tags(Saved(*r.Doc), {"xdr:sp", "xdr:pic", "xdr:graphicFrame", "xdr:contentPart"}),
+            "xdr:sp xdr:pic xdr:graphicFrame xdr:sp xdr:contentPart");
+}
+
+TEST(DrawingPart, ChartsAndPicturesAreToldApart) {
+  TRead r = Read(TwoCell(Frame(kChart)) + TwoCell(Frame(kDiagram)) +
+                 TwoCell("<xdr:graphicFrame><xdr:nvGraphicFramePr/></xdr:graphicFrame>") +
+                 TwoCell("<xdr:pic><xdr:nvPicPr/></xdr:pic>") + TwoCell(Shape("s")));
+  std::vector<std::tuple<bool, bool>> got;
+  for (int32_t i = 0; i < r.Doc->Anchors().Count(); ++i) {
+    const TEG_ObjectChoices* objects = r.Doc->AnchorObjects(i);
+    got.emplace_back(objects->IsChart(), objects->IsPicture());
+  }
+  const std::vector<std::tuple<bool, bool>> wanted = {
+      {true, false}, {false, false}, {false, false}, {false, true}, {false, false}};
+  EXPECT_EQ(got, wanted);
+  EXPECT_EQ(r.Doc->AnchorObjects(0)->GraphicFrame()->A_Graphic()->A_GraphicData()->Chart()->R_Id(), u"rId7");
+  // The objects of one choice: asked twice, the same picture; another kind
+  // takes the place of the one held.
+  TEG_ObjectChoices* objects = r.Doc->AnchorObjects(4);
+  TCT_Picture* pic = objects->Create_Pic();
+  EXPECT_EQ(objects->Create_Pic(), pic);
+  EXPECT_EQ(objects->Sp(), nullptr);
+  EXPECT_EQ(pic->GetImage(), nullptr);
+
+  // A frame for a new object.
+  TCT_GraphicalObjectFrame* frame = r.Doc->TwoCellAnchors().Add(1, 1, 8, 15)->Objects()->Create_GraphicFrame();
+  frame->CreateDefault(7, u"Chart 7");
+  EXPECT_FALSE(frame->IsChart());
+  frame->Create_A_Graphic()->Create_A_GraphicData()->Create_Chart()->SetR_Id(u"rId1");
+  EXPECT_TRUE(frame->IsChart());
+  EXPECT_NE(Saved(*r.Doc).find("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"7\" name=\"Chart 7\" />"
+                               "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\" />"
+                               "<a:ext cx=\"0\" cy=\"0\" /></xdr:xfrm>"),
+            std::string::npos)
+      << Saved(*r.Doc);
+}
+
+TEST(DrawingPart, AnUnknownChildOfAnAnchorIsReportedAndTheObjectKept) {
+  TRead r = Read("<xdr:oneCellAnchor>" + Marker("from", 0, 0) + "<xdr:ext cx=\"1\" cy=\"1\"/><xdr:later/>" +
+                 Shape("kept") + "<xdr:clientData/></xdr:oneCellAnchor>");
+  EXPECT_NE(r.Reports.find("Unknown Element xdr:later\n"), std::string::npos) << r.Reports;
+  EXPECT_EQ(r.Reports.find('\n'), r.Reports.size() - 1) << r.Reports;
+  ASSERT_EQ(r.Doc->Anchors().Count(), 1);
+  EXPECT_EQ(r.Doc->AnchorObjects(0)->Sp()->NvSpPr()->CNvPr()->Name(), u"kept");
+}
+
+// ---- Relationship ids ----------------------------------------------------------------------------
+
+const std::string kLinkedShape = Shape(
+    "linked", "<a:hlinkClick r:id=\"rId1\"><a:snd r:embed=\"rId2\" name=\"ding\"/></a:hlinkClick>"
+              "<a:hlinkHover r:id=\"rId3\"/>");
+const std::string kKeptBlock =
+    "<mc:AlternateContent><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\"><xdr:contentPart r:id=\"rId6\"/>"
+    "</mc:Choice><mc:Fallback>" +
+    Shape("fallback") + "</mc:Fallback></mc:AlternateContent>";
+const std::string kGroup =
+    "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr/>" +
+    Frame(kDiagram) + Shape("member") + "</xdr:grpSp>";
+
+std::string RelIdDrawing() {
+  return TwoCell(kLinkedShape) + OneCell(Frame(kChart)) + TwoCell(kGroup) +
+         "<xdr:twoCellAnchor>" + Marker("from", 0, 0) + Marker("to", 1, 1) + kKeptBlock +
+         "<xdr:clientData/></xdr:twoCellAnchor>" + Absolute("<xdr:contentPart r:id=\"rId8\"/>") +
+         TwoCell("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+                 "<a:blip r:embed=\"rId10\" r:link=\"rId11\"/></xdr:blipFill><xdr:spPr/></xdr:pic>");
+}
+
+TEST(DrawingPart, EveryRelationshipIdIsVisitedInDocumentOrder) {
+  TRead r = Read(RelIdDrawing());
+  ASSERT_EQ(r.Reports, "");
+  std::vector<std::tuple<std::u16string, TDrawingRelIdKind, std::u16string>> got;
+  EXPECT_EQ(r.Doc->VisitRelationshipIds([&](std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AName) {
+    got.emplace_back(AId, AKind, std::u16string(AName));
+    AId = u"new" + AId;
+  }),
+            0);
+  const std::vector<std::tuple<std::u16string, TDrawingRelIdKind, std::u16string>> wanted = {
+      {u"rId1", drkHyperlink, u"r:id"},   {u"rId2", drkSound, u"r:embed"},       {u"rId3", drkHyperlink, u"r:id"},
+      {u"rId7", drkChart, u"r:id"},       {u"rId21", drkKept, u"r:dm"},          {u"rId22", drkKept, u"r:lo"},
+      {u"rId23", drkKept, u"r:qs"},       {u"rId24", drkKept, u"r:cs"},          {u"rId6", drkKept, u"r:id"},
+      {u"rId8", drkContentPart, u"r:id"}, {u"rId10", drkPictureEmbed, u"r:embed"}, {u"rId11", drkPictureLink, u"r:link"},
+  };
+  EXPECT_EQ(got, wanted);
+  // Written with the new ids, the old ones nowhere.
+  const std::string xml = Saved(*r.Doc);
+  for (const char* id :
+       {"newrId1", "newrId2", "newrId3", "newrId21", "newrId24", "newrId6", "newrId7", "newrId8", "newrId11"})
+    EXPECT_NE(xml.find(std::string("\"") + id + "\""), std::string::npos) << id;
+  EXPECT_EQ(xml.find("\"rId"), std::string::npos) << xml;
+}
+
+TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {
+  struct TCase {
+    const char* Name;
+    std::u16string Emptied;
+    int32_t Removed;
+    std::vector<std::string> Gone, Kept;
+  };
+  const TCase cases[] = {
+      {"a hyperlink stays without its id", u"rId1", 0, {"r:id=\"rId1\""}, {"<a:hlinkClick", "name=\"linked\""}},
+      {"a sound goes from its hyperlink", u"rId2", 0, {"<a:snd"}, {"<a:hlinkClick r:id=\"rId1\""}},
+      {"a chart takes its anchor", u"rId7", 1, {"<c:chart", "<xdr:oneCellAnchor"}, {"name=\"linked\""}},
+      {"kept graphic data takes its group member", u"rId24", 1, {"dgm:relIds"}, {"name=\"member\"", "<xdr:grpSp"}},
+      {"alternate content stands for its fallback", u"rId6", 1, {"mc:AlternateContent", "rId6"},
+       {"name=\"fallback\""}},
+      {"a content part takes its anchor", u"rId8", 1, {"<xdr:absoluteAnchor", "rId8"}, {"rId6"}},
+      {"a blip stays without its link", u"rId11", 0, {"rId11"}, {"name=\"p\""}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRead r = Read(RelIdDrawing());
+    const int32_t anchors = r.Doc->Anchors().Count();
+    EXPECT_EQ(r.Doc->VisitRelationshipIds([&](std::u16string& AId, TDrawingRelIdKind, std::u16string_view) {
+      if (AId == c.Emptied) AId.clear();
+    }),
+              c.Removed);
+    const std::string xml = Saved(*r.Doc);
+    for (const std::string& gone : c.Gone) EXPECT_EQ(xml.find(gone), std::string::npos) << gone << "\n" << xml;
+    for (const std::string& kept : c.Kept) EXPECT_NE(xml.find(kept), std::string::npos) << kept << "\n" << xml;
+    const bool anchorGone = c.Emptied == u"rId7" || c.Emptied == u"rId8";
+    EXPECT_EQ(r.Doc->Anchors().Count(), anchors - (anchorGone ? 1 : 0));
+    // Nothing is visited twice, and nothing is left to take out.
+    EXPECT_EQ(r.Doc->VisitRelationshipIds([](std::u16string&, TDrawingRelIdKind, std::u16string_view) {}), 0);
+  }
+}
+
+TEST(DrawingPart, APictureShownInAGroupGivesItsUseBackWithItsAnchor) {
+  TXLSErrorManager errors;
+  TXc12GraphicManager store(&errors);
+  TMemoryStream bytes(std::string_view("\x89PNG\r\n\x1a\n", 8));
+  TXc12GraphicImage* image = store.Images().Add(bytes, x12itPNG);
+  {
+    TXPGDocXLSXDrawing doc(&store);
+    TCT_GroupShape* group = doc.TwoCellAnchors().Add(0, 0, 1, 1)->Objects()->Create_GrpSp();
+    group->Members()->AddItem(TCT_GroupShape::kMembers_Pic);
+    group->Members_Pic(0)->Create_BlipFill()->Create_Blip()->SetImage(image);
+    EXPECT_EQ(store.Images().Count(), 1);
+    doc.TwoCellAnchors().Delete(0);
+  }
+  EXPECT_EQ(store.Images().Count(), 0);
+}
+
+// ---- Drawings too deep, too large, or off the grid -----------------------------------------------
+
+std::string NestedGroups(int32_t ADepth) {
+  std::string open, close;
+  for (int32_t i = 0; i < ADepth; ++i) {
+    open += "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+            "<xdr:grpSpPr/>";
+    close += "</xdr:grpSp>";
+  }
+  return open + "<xdr:contentPart r:id=\"rIdDeep\"/>" + close;
+}
+
+TEST(DrawingPart, DeeplyNestedGroupsAreReadWalkedAndWrittenOrRefusedClearly) {
+  // The reader takes schema elements up to 1,000 levels deep: a group
+  // nested nearly as deep is read, its ids visited, written and freed; a
+  // group nested 10,000 deep is a clear error (the package keeps such a
+  // part as read).
+  constexpr int32_t kDepth = 990;
+  TRead r = Read(TwoCell(NestedGroups(kDepth)));
+  EXPECT_EQ(r.Reports, "");
+  int32_t visited = 0;
+  r.Doc->VisitRelationshipIds([&](std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view) {
+    visited += AId == u"rIdDeep" && AKind == drkContentPart;
+  });
+  EXPECT_EQ(visited, 1);
+  const std::string xml = Saved(*r.Doc);
+  EXPECT_NE(xml.find("rIdDeep"), std::string::npos);
+  try {
+    Read(TwoCell(NestedGroups(10000)));
+    ADD_FAILURE() << "a group nested 10,000 deep was read";
+  } catch (const EXLSException& e) {
+    EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos) << e.what();
+  }
+}
+
+TEST(DrawingPart, CellsOffTheGridAreKeptAsReadAndFollowEditsWithinIt) {
+  // Markers are what the file says (the model does not judge them): a
+  // negative or beyond-grid cell is written back as read; whoever places an
+  // object by them clamps to the grid.
+  TRead r = Read(TwoCell(Shape("neg"), -5, -7) + OneCell(Shape("far"), 20000, 2000000));
+  ASSERT_EQ(r.Doc->Anchors().Count(), 2);
+  EXPECT_EQ(r.Doc->TwoCellAnchors()[0]->From()->Col(), -5);
+  const std::string xml = Saved(*r.Doc);
+  EXPECT_NE(xml.find("<xdr:col>-5</xdr:col>"), std::string::npos);
+  EXPECT_NE(xml.find("<xdr:row>2000000</xdr:row>"), std::string::npos);
+}
+
+// A part made while it is read: a head, one unit repeated, a tail; only the
+// unit is held in memory.
+class TRepeatedPart : public TStream {
+public:
+  TRepeatedPart(std::string AHead, std::string AUnit, int64_t ATimes, std::string ATail)
+      : FHead(std::move(AHead)), FUnit(std::move(AUnit)), FTimes(ATimes), FTail(std::move(ATail)) {}
+
+  int64_t Read(void* ABuffer, int64_t ACount) override {
+    auto* out = static_cast<char*>(ABuffer);
+    int64_t done = 0;
+    while (done < ACount && FPosition < Size()) {
+      std::string_view from;
+      int64_t at = FPosition;
+      const auto units = static_cast<int64_t>(FUnit.size()) * FTimes;
+      if (at < static_cast<int64_t>(FHead.size())) {
+        from = FHead;
+      } else if ((at -= static_cast<int64_t>(FHead.size())) < units) {
+        from = FUnit;
+        at %= static_cast<int64_t>(FUnit.size());
+      } else {
+        from = FTail;
+        at -= units;
+      }
+      const int64_t n = std::min<int64_t>(ACount - done, static_cast<int64_t>(from.size()) - at);
+      std::copy_n(from.data() + at, n, out + done);
+      done += n;
+      FPosition += n;
+    }
+    return done;
+  }
+  int64_t Write(const void*, int64_t) override { throw EXLSException("read only"); }
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
+    const int64_t base = AOrigin == soBeginning ? 0 : AOrigin == soCurrent ? FPosition : Size();
+    FPosition = std::clamp<int64_t>(base + AOffset, 0, Size());
+    return FPosition;
+  }
+  int64_t Size() const override {
+    return static_cast<int64_t>(FHead.size() + FTail.size()) + static_cast<int64_t>(FUnit.size()) * FTimes;
+  }
+  void SetSize(int64_t) override { throw EXLSException("read only"); }
+  int64_t Position() const override { return FPosition; }
+
+private:
+  std::string FHead, FUnit;
+  int64_t FTimes;
+  std::string FTail;
+  int64_t FPosition = 0;
+};
+
+TEST(DrawingPart, TwoHundredMegabytesOfDrawingAreReadAsTheyStream) {
+  // 200 MB: a hundred anchors whose shapes are padded with 2 MB of layout
+  // each. The reader streams the part; the model holds the hundred shapes,
+  // not the text they were read from. The peak resident size is printed.
+  std::string unit = TwoCell(Shape("padded"));
+  unit.insert(unit.find("<xdr:spPr/>"), std::string(size_t(2) << 20, ' '));
+  TRepeatedPart part(kRoot, unit, 100, "</xdr:wsDr>");
+  ASSERT_GT(part.Size(), int64_t(200) << 20);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  TXPGDocXLSXDrawing doc(nullptr);
+  doc.LoadFromStream(part);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  std::cout << "[ info ] " << part.Size() / (1 << 20) << " MiB part; peak resident size " << before.ru_maxrss / 1024
+            << " MiB before the read, " << after.ru_maxrss / 1024 << " MiB after\n";
+  ASSERT_EQ(doc.Anchors().Count(), 100);
+  EXPECT_EQ(doc.AnchorObjects(99)->Sp()->NvSpPr()->CNvPr()->Name(), u"padded");
+}
+
+}  // namespace
+}  // namespace xls::drawing_part_test
