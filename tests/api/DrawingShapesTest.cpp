@@ -662,6 +662,11 @@ TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) 
     props.Line()->SetHasEndArrow(true);
     props.Line()->EndArrow()->SetEndType(stletTriangle);
   }
+  // Word art at B19.
+  TXLSDrawingWordArt* art = drawing.InsertWordArt(u"Norvane", 1, 18, 0, 0, 28);
+  EXPECT_EQ(art->PlainText(), u"Norvane");
+  EXPECT_EQ(drawing.WordArts().Count(), 1);
+  EXPECT_THROW(drawing.InsertWordArt(u"x", 1, 1, 0, 0, 0), EXLSException);
   const std::filesystem::path out = Dir / "shapes.xlsx";
   Book.SaveToFile(PathToText(out));
 
@@ -679,10 +684,12 @@ TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) 
             "text=Ventes 2025[b][1400]|Total [1400]12 345[1100][#FF0000]\n"
             "xl/drawings/drawing1.xml\t6,0,8,0\tsp\tid=1002 name=Shape_1 prst=rightArrow rot=1800000 fill=grad:2:5400000 "
             "dash=dash\n"
-            "xl/drawings/drawing1.xml\t1,0,14,0\tsp\tid=1003 name=Shape_2 prst=line fill=- dash=sysDash tail=triangle\n")
+            "xl/drawings/drawing1.xml\t1,0,14,0\tsp\tid=1003 name=Shape_2 prst=line fill=- dash=sysDash tail=triangle\n"
+            "xl/drawings/drawing1.xml\t1,0,18,0\tsp\tid=1004 name=WordArt_1 prst=rect fill=none text=Norvane[b][2800]\n")
       << shapes.Output;
 
-  // LibreOffice shows the shapes at their cells with their texts.
+  // LibreOffice shows the shapes at their cells with their texts, the
+  // word art too.
   XLS_REQUIRE_LIBREOFFICE();
   ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
   const std::filesystem::path ods = Dir / "lo" / "shapes.ods";
@@ -693,12 +700,14 @@ TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) 
             "0\tB3\tframe\t\n"
             "0\tK10\tcustom-shape\t\n"
             "0\tD11\tcustom-shape\tVentes 2025|Total 12 345\n"
-            "0\tE16\tline\t\n");
+            "0\tE16\tline\t\n"
+            "0\t-\tcustom-shape\tNorvane\n");  // moved with its cell, not sized: no end cell
   // Its PDF of the book shows the text box's text.
   XLS_REQUIRE_TOOL(test::RunCommand("command -v pdftotext").ExitCode == 0, "pdftotext is not installed");
   ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "pdf", Dir / "pdf"));
   const test::TCommandResult text = test::RunCommand("pdftotext " + (Dir / "pdf" / "shapes.pdf").string() + " -");
   EXPECT_NE(text.Output.find("Ventes 2025\nTotal 12 345"), std::string::npos) << text.Output;
+  EXPECT_NE(text.Output.find("Norvane"), std::string::npos) << text.Output;
 }
 
 }  // namespace

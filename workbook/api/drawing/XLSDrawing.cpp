@@ -366,6 +366,49 @@ TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(const std::u16string& AText, cons
   return InsertTextBox(AText, c1, r1, c2, r2);
 }
 
+TXLSDrawingWordArt* TXLSDrawing::InsertWordArt(const std::u16string& AText, int32_t ACol, int32_t ARow,
+                                               double AColOffset, double ARowOffset, double ASize) {
+  CheckCell(ACol, ARow, u"word art");
+  if (!std::isfinite(ASize) || ASize <= 0 || ASize > 4000) throw EXLSException("Invalid word art size");
+  const int32_t id = NextShapeId();
+  drawingml::TCT_OneCellAnchor* anchor = FDocument->WsDr()->Add_OneCellAnchor();
+  const int64_t colOff = PixelsToEMU(RoundPixels(ColPixelWidth(ACol) * ClampFraction(AColOffset)), DpiX());
+  const int64_t rowOff = PixelsToEMU(RoundPixels(RowPixelHeight(ARow) * ClampFraction(ARowOffset)), DpiY());
+  SetCorner(*anchor->From(), ACol, colOff, ARow, rowOff);
+  // A first size for the text (a point is 12700 EMU): about 0.6 of the
+  // size for each character and 1.5 for the line, with the insets.
+  constexpr double kPoint = 12700;
+  const auto length = static_cast<double>(std::min<size_t>(AText.size(), 1000));
+  anchor->Ext()->SetCx(static_cast<int64_t>(std::nearbyint((0.6 * ASize * std::max(length, 1.0) + 14.4) * kPoint)));
+  anchor->Ext()->SetCy(static_cast<int64_t>(std::nearbyint((1.5 * ASize + 7.2) * kPoint)));
+
+  drawingml::TCT_Shape* sp = anchor->Objects()->Create_Sp();
+  drawingml::TCT_ShapeNonVisual* nv = sp->Create_NvSpPr();
+  nv->Create_CNvPr()->SetId(static_cast<uint32_t>(id));
+  nv->CNvPr()->SetName(u"WordArt " + IntToText(FWordArts.Count() + 1));
+  nv->Create_CNvSpPr();
+  drawingml::TCT_ShapeProperties* spPr = sp->Create_SpPr();
+  spPr->Geometry()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
+  spPr->FillProperties()->Create_NoFill();
+  drawingml::TCT_TextBody* body = sp->Create_TxBody();
+  drawingml::TCT_TextBodyProperties* bodyPr = body->Create_BodyPr();
+  bodyPr->SetWrap(drawingml::sttwtNone);
+  bodyPr->EG_TextAutofit()->Create_A_SpAutoFit();
+  drawingml::TCT_Scene3D* scene = bodyPr->Create_Scene3d();
+  scene->Create_A_Camera()->SetPrst(drawingml::stpctOrthographicFront);
+  scene->Create_A_LightRig()->SetRig(drawingml::stlrtThreePt);
+  scene->A_LightRig()->SetDir(drawingml::stlrdT);
+  TXLSDrwTextBody text(body);
+  TXLSDrwTextPara* para = text.Paras().Add();
+  para->SetAlign(xdtaCentre);
+  TXLSDrwTextFont* font = para->AddText(AText)->Font();
+  font->SetSize(ASize);
+  font->SetBold(true);
+  font->Props()->FillProperties()->Create_SolidFill()->ColorChoice()->Create_SchemeClr()->SetVal(
+      drawingml::stscvAccent1);
+  return FWordArts.Add(anchor);
+}
+
 std::unique_ptr<TXLSDrawingEditorShape> TXLSDrawing::EditShape(TXLSDrwTwoPosShape* AShape) {
   if (!AShape || !AnchoredShape(AShape->Anchor())) {
     if (FErrors) FErrors->Error(u"", kErrShapeEdit);

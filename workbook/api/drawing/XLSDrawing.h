@@ -109,6 +109,14 @@ public:
   // The same over an A1 area ("B2:D8"); text that is no area raises
   // EXLSException.
   TXLSDrawingTextBox* InsertTextBox(const std::u16string& AText, const std::u16string& AArea);
+  // Word art holding AText in one centred paragraph of ASize points, bold,
+  // in the theme's accent colour: a one-cell anchor at (ACol, ARow), the
+  // offsets fractions of that cell (clamped to 0..1), sized for the text,
+  // its shape growing with the text in the programs that show it. A cell
+  // outside the sheet or a size that is not a positive number raises
+  // EXLSException.
+  TXLSDrawingWordArt* InsertWordArt(const std::u16string& AText, int32_t ACol, int32_t ARow, double AColOffset = 0,
+                                    double ARowOffset = 0, double ASize = 36);
   // An editor of the shape's properties, owned by the caller; for an object
   // whose anchor holds no shape, error 3102 and nullptr.
   std::unique_ptr<TXLSDrawingEditorShape> EditShape(TXLSDrwTwoPosShape* AShape);
