@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
@@ -144,18 +145,22 @@ int32_t TXLSDrawing::NextShapeId() {
 
 void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
   TXPGChoiceList& anchors = FDocument->Anchors();
-  for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
+  std::unordered_set<const TCT_TwoCellAnchor*> gone;
+  for (int32_t i = 0; i < anchors.Count(); ++i) {
     const auto* anchor =
         static_cast<const TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
     if (!anchor) continue;
     const drawingml::TCT_Marker& from = *anchor->From();
     const drawingml::TCT_Marker& to = *anchor->To_();
-    if (from.Col() < ACol1 || from.Row() < ARow1 || to.Col() > ACol2 || to.Row() > ARow2) continue;
-    // The API object goes first: nothing may use the anchor after it.
-    for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts})
-      if (const int32_t at = list->IndexOfAnchor(anchor); at >= 0) list->Delete(at);
-    anchors.Delete(i);
+    if (from.Col() >= ACol1 && from.Row() >= ARow1 && to.Col() <= ACol2 && to.Row() <= ARow2) gone.insert(anchor);
   }
+  if (gone.empty()) return;
+  // The API objects go first: nothing may use the anchors after them. One
+  // pass over each list keeps a drawing of many objects quick.
+  for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts})
+    list->DeleteAnchored(gone);
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i)
+    if (gone.contains(static_cast<const TCT_TwoCellAnchor*>(anchors.GetItems(i)))) anchors.Delete(i);
 }
 
 // ---- Cell sizes and units ------------------------------------------------------------------------

@@ -37,6 +37,13 @@ int32_t TXLSDrawingObjects::IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AA
   return -1;
 }
 
+void TXLSDrawingObjects::DeleteAnchored(const std::unordered_set<const drawingml::TCT_TwoCellAnchor*>& AAnchors) {
+  std::erase_if(FItems, [&](const std::unique_ptr<TXLSDrawingObject>& AItem) {
+    const auto* shape = dynamic_cast<const TXLSDrwTwoPosShape*>(AItem.get());
+    return shape && shape->Anchor() && AAnchors.contains(shape->Anchor());
+  });
+}
+
 TXLSDrawingObject* TXLSDrawingObjects::GetItem(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[static_cast<size_t>(AIndex)].get();
