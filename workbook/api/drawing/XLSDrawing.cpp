@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
+#include "workbook/api/drawing/XLSDrwShapeProps.h"
+#include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/biff/DrawingObjects.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 
 namespace xls {
 
@@ -35,23 +40,51 @@ void SetCorner(drawingml::TCT_Marker& AMarker, int32_t ACol, int64_t AColEMU, in
   AMarker.SetRowOff(EMU32(ARowEMU));
 }
 
-void CheckCell(int32_t ACol, int32_t ARow) {
+void CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat = u"a picture") {
   if (ACol < 0 || ACol > XLS_MAXCOL || ARow < 0 || ARow > XLS_MAXROW)
-    throw EXLSException(u"Invalid cell for a picture: column " + IntToText(ACol) + u", row " + IntToText(ARow));
+    throw EXLSException(u"Invalid cell for " + std::u16string(AWhat) + u": column " + IntToText(ACol) + u", row " +
+                        IntToText(ARow));
 }
 
-// The shape id of the object an anchor holds, or -1.
-int64_t AnchoredShapeId(const TCT_TwoCellAnchor& AAnchor) {
-  const drawingml::TCT_Picture* pic = AAnchor.Objects()->Pic();
-  const drawingml::TCT_PictureNonVisual* nv = pic ? pic->NvPicPr() : nullptr;
-  const drawingml::TCT_NonVisualDrawingProps* props = nv ? nv->CNvPr() : nullptr;
+// The shape id of the object an anchor holds, or -1. Frames and
+// connectors count too: a new shape's id must be no id of the drawing.
+int64_t AnchoredShapeId(const drawingml::TEG_ObjectChoices& AObjects) {
+  const drawingml::TCT_NonVisualDrawingProps* props = nullptr;
+  if (const drawingml::TCT_Shape* shape = AObjects.Sp()) {
+    props = shape->NvSpPr() ? shape->NvSpPr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_GroupShape* group = AObjects.GrpSp()) {
+    props = group->NvGrpSpPr() ? group->NvGrpSpPr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_Picture* pic = AObjects.Pic()) {
+    props = pic->NvPicPr() ? pic->NvPicPr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_GraphicalObjectFrame* frame = AObjects.GraphicFrame()) {
+    props = frame->NvGraphicFramePr() ? frame->NvGraphicFramePr()->CNvPr() : nullptr;
+  } else if (const drawingml::TCT_Connector* connector = AObjects.CxnSp()) {
+    props = connector->NvCxnSpPr() ? connector->NvCxnSpPr()->CNvPr() : nullptr;
+  }
   return props ? static_cast<int64_t>(props->Id()) : -1;
+}
+
+// Word art: a shape whose text body's properties hold a 3-D scene.
+bool IsWordArt(const drawingml::TCT_Shape* AShape) {
+  const drawingml::TCT_TextBody* body = AShape ? AShape->TxBody() : nullptr;
+  return body && body->BodyPr() && body->BodyPr()->Scene3d();
+}
+
+bool IsTextBox(const drawingml::TCT_Shape& AShape) {
+  const drawingml::TCT_ShapeNonVisual* nv = AShape.NvSpPr();
+  return nv && nv->CNvSpPr() && nv->CNvSpPr()->TxBox();
 }
 
 }  // namespace
 
 TXLSDrawing::TXLSDrawing(TXc12Manager* AManager, drawingml::TXPGDocXLSXDrawing* ADrawing, TXLSErrorManager* AErrors)
-    : FManager(AManager), FDocument(ADrawing), FErrors(AErrors), FImages(this) {
+    : FManager(AManager),
+      FDocument(ADrawing),
+      FErrors(AErrors),
+      FImages(this),
+      FShapes(this),
+      FTextBoxes(this),
+      FWordArts(this) {
   if (!FManager || !FDocument) throw EXLSException("A drawing needs the workbook and the sheet's drawing document");
 }
 
@@ -68,39 +101,66 @@ TXc12GraphicImages& TXLSDrawing::Store() const { return FManager->GrManager().Im
 
 void TXLSDrawing::AfterRead() {
   FImages.Clear();
+  FShapes.Clear();
+  FTextBoxes.Clear();
+  FWordArts.Clear();
   FMaxShapeId = kFirstShapeId;
   // The drawing's anchors are walked in one pass: indexes into the view of
-  // the two-cell anchors would walk the list once per anchor.
+  // the two-cell anchors would walk the list once per anchor. Every kind
+  // of anchor counts for the largest shape id; pictures, text boxes and
+  // shapes are found in two-cell anchors, word art in one-cell anchors.
   const TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    auto* anchor =
-        static_cast<TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
+    const int64_t id = AnchoredShapeId(*FDocument->AnchorObjects(i));
+    // The largest id leaves room for the ids the API gives after it.
+    if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX / 2));
+    if (auto* oneCell = static_cast<drawingml::TCT_OneCellAnchor*>(
+            anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_OneCellAnchor))) {
+      if (IsWordArt(oneCell->Objects()->Sp())) FWordArts.Add(oneCell);
+      continue;
+    }
+    auto* anchor = static_cast<TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
     if (!anchor) continue;
-    const int64_t id = AnchoredShapeId(*anchor);
-    if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX));
     const drawingml::TCT_Picture* pic = anchor->Objects()->Pic();
-    if (pic && pic->BlipFill() && pic->BlipFill()->Blip()) FImages.Add(anchor);
+    if (pic && pic->BlipFill() && pic->BlipFill()->Blip()) {
+      FImages.Add(anchor);
+    } else if (const drawingml::TCT_Shape* shape = AnchoredShape(anchor)) {
+      if (IsTextBox(*shape)) FTextBoxes.AddRead(anchor);
+      else if (shape->SpPr() && shape->SpPr()->Geometry()->PrstGeom()) FShapes.Add(anchor);
+    }
   }
 }
 
 void TXLSDrawing::Clear() {
   FImages.Clear();
+  FShapes.Clear();
+  FWordArts.Clear();
   FMaxShapeId = kFirstShapeId;
+}
+
+int32_t TXLSDrawing::NextShapeId() {
+  if (FMaxShapeId == INT32_MAX) throw EXLSException("The drawing has no shape id left");
+  return ++FMaxShapeId;
 }
 
 void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
   TXPGChoiceList& anchors = FDocument->Anchors();
-  for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
+  std::unordered_set<const TCT_TwoCellAnchor*> gone;
+  for (int32_t i = 0; i < anchors.Count(); ++i) {
     const auto* anchor =
         static_cast<const TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
     if (!anchor) continue;
     const drawingml::TCT_Marker& from = *anchor->From();
     const drawingml::TCT_Marker& to = *anchor->To_();
-    if (from.Col() < ACol1 || from.Row() < ARow1 || to.Col() > ACol2 || to.Row() > ARow2) continue;
-    // The picture object goes first: nothing may use the anchor after it.
-    if (const int32_t at = FImages.IndexOfAnchor(anchor); at >= 0) FImages.Delete(at);
-    anchors.Delete(i);
+    if (from.Col() >= ACol1 && from.Row() >= ARow1 && to.Col() <= ACol2 && to.Row() <= ARow2) gone.insert(anchor);
   }
+  if (gone.empty()) return;
+  // The API objects go first: nothing may use the anchors after them. One
+  // pass over each list keeps a drawing of many objects quick.
+  for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts})
+    list->DeleteAnchored(gone);
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i)
+    if (gone.contains(static_cast<const TCT_TwoCellAnchor*>(anchors.GetItems(i)))) anchors.Delete(i);
 }
 
 // ---- Cell sizes and units ------------------------------------------------------------------------
@@ -249,6 +309,135 @@ void TXLSDrawing::FillPicture(TCT_TwoCellAnchor& AAnchor, TXc12GraphicImage& AIm
 
 std::unique_ptr<TXLSDrawingEditorImage> TXLSDrawing::EditImage(TXLSDrawingImage* AImage) {
   return std::make_unique<TXLSDrawingEditorImage>(this, AImage);
+}
+
+// ---- Shapes and text boxes -----------------------------------------------------------------------
+
+TXLSDrawingShape* TXLSDrawing::InsertShape(drawingml::TST_ShapeType AShapeType, int32_t ACol1, int32_t ARow1,
+                                           double ACol1Offset, double ARow1Offset, int32_t ACol2, int32_t ARow2,
+                                           double ACol2Offset, double ARow2Offset) {
+  CheckCell(ACol1, ARow1, u"a shape");
+  CheckCell(ACol2, ARow2, u"a shape");
+  const int32_t id = NextShapeId();
+  TCT_TwoCellAnchor* anchor = FDocument->TwoCellAnchors().Add();
+  drawingml::TCT_Shape* sp = anchor->Objects()->Create_Sp();
+  TXLSDrawingShape* shape = FShapes.Add(anchor);
+  shape->SetShapeType(AShapeType);
+  shape->SetCol1(ACol1);
+  shape->SetCol1Offs(ACol1Offset);
+  shape->SetRow1(ARow1);
+  shape->SetRow1Offs(ARow1Offset);
+  shape->SetCol2(ACol2);
+  shape->SetCol2Offs(ACol2Offset);
+  shape->SetRow2(ARow2);
+  shape->SetRow2Offs(ARow2Offset);
+
+  drawingml::TCT_ShapeNonVisual* nv = sp->Create_NvSpPr();
+  drawingml::TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(static_cast<uint32_t>(id));
+  props->SetName(u"Shape " + IntToText(FShapes.Count()));
+  nv->Create_CNvSpPr();
+  sp->Create_SpPr()->Geometry()->Create_PrstGeom()->SetPrst(AShapeType);
+  drawingml::TCT_ShapeStyle* style = sp->Create_Style();
+  style->A_LnRef()->SetIdx(2);
+  drawingml::TCT_SchemeColor* line = style->A_LnRef()->ColorChoice()->Create_SchemeClr();
+  line->SetVal(drawingml::stscvAccent1);
+  line->ColorTransform()->SetAsInteger(u"shade", 50000);
+  style->A_FillRef()->SetIdx(1);
+  style->A_FillRef()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvAccent1);
+  style->A_EffectRef()->SetIdx(0);
+  style->A_EffectRef()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvAccent1);
+  style->A_FontRef()->SetIdx(drawingml::stfciMinor);
+  style->A_FontRef()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvLt1);
+  return shape;
+}
+
+TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(const std::u16string& AText, int32_t ACol1, int32_t ARow1,
+                                               int32_t ACol2, int32_t ARow2) {
+  CheckCell(ACol1, ARow1, u"a text box");
+  CheckCell(ACol2, ARow2, u"a text box");
+  TXLSDrawingTextBox* box = FTextBoxes.Add();
+  box->SetCol1(ACol1);
+  box->SetRow1(ARow1);
+  box->SetCol2(ACol2);
+  box->SetRow2(ARow2);
+  TXLSDrawingEditorTextBox(AnchoredShape(box->Anchor())->TxBody()).Body().SetPlainText(AText);
+  return box;
+}
+
+TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(const std::u16string& AText, const std::u16string& AArea) {
+  int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  if (!A1TextToArea(AArea, c1, r1, c2, r2)) throw EXLSException(u"Invalid area \"" + AArea + u"\"");
+  return InsertTextBox(AText, c1, r1, c2, r2);
+}
+
+TXLSDrawingWordArt* TXLSDrawing::InsertWordArt(const std::u16string& AText, int32_t ACol, int32_t ARow,
+                                               double AColOffset, double ARowOffset, double ASize) {
+  CheckCell(ACol, ARow, u"word art");
+  if (!std::isfinite(ASize) || ASize <= 0 || ASize > 4000) throw EXLSException("Invalid word art size");
+  const int32_t id = NextShapeId();
+  drawingml::TCT_OneCellAnchor* anchor = FDocument->WsDr()->Add_OneCellAnchor();
+  const int64_t colOff = PixelsToEMU(RoundPixels(ColPixelWidth(ACol) * ClampFraction(AColOffset)), DpiX());
+  const int64_t rowOff = PixelsToEMU(RoundPixels(RowPixelHeight(ARow) * ClampFraction(ARowOffset)), DpiY());
+  SetCorner(*anchor->From(), ACol, colOff, ARow, rowOff);
+  // A first size for the text (a point is 12700 EMU): about 0.6 of the
+  // size for each character and 1.5 for the line, with the insets.
+  constexpr double kPoint = 12700;
+  const auto length = static_cast<double>(std::min<size_t>(AText.size(), 1000));
+  anchor->Ext()->SetCx(static_cast<int64_t>(std::nearbyint((0.6 * ASize * std::max(length, 1.0) + 14.4) * kPoint)));
+  anchor->Ext()->SetCy(static_cast<int64_t>(std::nearbyint((1.5 * ASize + 7.2) * kPoint)));
+
+  drawingml::TCT_Shape* sp = anchor->Objects()->Create_Sp();
+  drawingml::TCT_ShapeNonVisual* nv = sp->Create_NvSpPr();
+  nv->Create_CNvPr()->SetId(static_cast<uint32_t>(id));
+  nv->CNvPr()->SetName(u"WordArt " + IntToText(FWordArts.Count() + 1));
+  nv->Create_CNvSpPr();
+  drawingml::TCT_ShapeProperties* spPr = sp->Create_SpPr();
+  spPr->Geometry()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
+  spPr->FillProperties()->Create_NoFill();
+  drawingml::TCT_TextBody* body = sp->Create_TxBody();
+  drawingml::TCT_TextBodyProperties* bodyPr = body->Create_BodyPr();
+  bodyPr->SetWrap(drawingml::sttwtNone);
+  bodyPr->EG_TextAutofit()->Create_A_SpAutoFit();
+  drawingml::TCT_Scene3D* scene = bodyPr->Create_Scene3d();
+  scene->Create_A_Camera()->SetPrst(drawingml::stpctOrthographicFront);
+  scene->Create_A_LightRig()->SetRig(drawingml::stlrtThreePt);
+  scene->A_LightRig()->SetDir(drawingml::stlrdT);
+  TXLSDrwTextBody text(body);
+  TXLSDrwTextPara* para = text.Paras().Add();
+  para->SetAlign(xdtaCentre);
+  TXLSDrwTextFont* font = para->AddText(AText)->Font();
+  font->SetSize(ASize);
+  font->SetBold(true);
+  font->Props()->FillProperties()->Create_SolidFill()->ColorChoice()->Create_SchemeClr()->SetVal(
+      drawingml::stscvAccent1);
+  return FWordArts.Add(anchor);
+}
+
+std::unique_ptr<TXLSDrawingEditorShape> TXLSDrawing::EditShape(TXLSDrwTwoPosShape* AShape) {
+  if (!AShape || !AnchoredShape(AShape->Anchor())) {
+    if (FErrors) FErrors->Error(u"", kErrShapeEdit);
+    return nullptr;
+  }
+  return std::make_unique<TXLSDrawingEditorShape>(this, AShape->Anchor());
+}
+
+std::unique_ptr<TXLSDrawingEditorTextBox> TXLSDrawing::EditTextBox(TXLSDrawingTextBox* ATextBox) {
+  drawingml::TCT_Shape* shape = ATextBox ? AnchoredShape(ATextBox->Anchor()) : nullptr;
+  if (!shape || !shape->TxBody()) {
+    if (FErrors) FErrors->Error(u"", kErrTextBoxEdit);
+    return nullptr;
+  }
+  return std::make_unique<TXLSDrawingEditorTextBox>(shape->TxBody());
+}
+
+std::unique_ptr<TXLSDrwShapeProperies> TXLSDrawing::CreateShapeProps() {
+  std::unique_ptr<drawingml::TCT_ShapeProperties> spPr(
+      TXPGBase::NewWithSlots<drawingml::TCT_ShapeProperties>(FDocument));
+  spPr->Create_Ln();
+  auto props = std::make_unique<TXLSDrwShapeProperies>(spPr.get(), FManager, true);
+  spPr.release();
+  return props;
 }
 
 }  // namespace xls

@@ -1,8 +1,8 @@
 #pragma once
-// The drawing of a worksheet: the pictures of the sheet, found and added
-// through the sheet's DrawingML drawing part (TXPGDocXLSXDrawing), whose
-// two-cell anchors hold them. The drawing keeps a list of small API objects,
-// each pointing at one anchor.
+// The drawing of a worksheet: the pictures, shapes, text boxes and word art
+// of the sheet, found and added through the sheet's DrawingML drawing part
+// (TXPGDocXLSXDrawing), whose two-cell anchors hold them. The drawing keeps
+// lists of small API objects, each pointing at one anchor.
 //
 // Units: an anchor keeps its offsets in EMU (914400 per inch). A pixel count
 // p is 914400 * p div dpi EMU, an EMU value e is e * dpi div 914400 pixels
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "workbook/api/drawing/XLSDrawingImages.h"
+#include "workbook/api/drawing/XLSDrawingShapes.h"
 
 namespace xls {
 
@@ -30,6 +31,7 @@ class TStream;
 class TXc12Manager;
 class TXLSColumns;
 class TXLSErrorManager;
+class TXLSDrwShapeProperies;
 class TXLSRows;
 
 namespace drawingml {
@@ -56,13 +58,17 @@ public:
   // The sheet's column and row accessors (not owned), which give the pixel
   // sizes of the cells.
   void SetProps(TXLSColumns* AColumns, TXLSRows* ARows);
-  // Makes the picture list again from the drawing part's anchors.
+  // Makes the object lists again from the drawing part's anchors: a
+  // picture with a blip is a picture, a shape flagged as text box a text
+  // box, another shape with a preset geometry a shape.
   void AfterRead();
-  // Empties the picture list (the anchors stay and are written).
+  // Empties the picture, shape and word-art lists (text boxes and the
+  // anchors stay, and the anchors are written) and starts the shape ids
+  // anew.
   void Clear();
   // Removes, from the last to the first, every two-cell anchor whose start
   // cell is at or right of ACol1 and at or below ARow1 and whose end cell is
-  // at or left of ACol2 and at or above ARow2, with its picture object.
+  // at or left of ACol2 and at or above ARow2, with its API object.
   void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
   // Loads the picture file into the store (JPEG, PNG, GIF, EMF, WMF by the
@@ -87,12 +93,53 @@ public:
   // A new editor of AImage, owned by the caller.
   std::unique_ptr<TXLSDrawingEditorImage> EditImage(TXLSDrawingImage* AImage);
 
+  // A preset shape from (ACol1, ARow1) to (ACol2, ARow2), the offsets
+  // fractions of those cells (clamped to 0..1), with the theme's look
+  // (accent1 fill, darker accent1 line, lt1 text). Each shape gets an id
+  // of its own above the drawing's largest and the name "Shape %d" with
+  // its number in the shape list. A cell outside the sheet raises
+  // EXLSException.
+  TXLSDrawingShape* InsertShape(drawingml::TST_ShapeType AShapeType, int32_t ACol1, int32_t ARow1,
+                                double ACol1Offset, double ARow1Offset, int32_t ACol2, int32_t ARow2,
+                                double ACol2Offset, double ARow2Offset);
+  // A text box over the cells (ACol1, ARow1) to (ACol2, ARow2), offsets 0,
+  // holding AText as one paragraph of one run.
+  TXLSDrawingTextBox* InsertTextBox(const std::u16string& AText, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                    int32_t ARow2);
+  // The same over an A1 area ("B2:D8"); text that is no area raises
+  // EXLSException.
+  TXLSDrawingTextBox* InsertTextBox(const std::u16string& AText, const std::u16string& AArea);
+  // Word art holding AText in one centred paragraph of ASize points, bold,
+  // in the theme's accent colour: a one-cell anchor at (ACol, ARow), the
+  // offsets fractions of that cell (clamped to 0..1), sized for the text,
+  // its shape growing with the text in the programs that show it. A cell
+  // outside the sheet or a size that is not a positive number raises
+  // EXLSException.
+  TXLSDrawingWordArt* InsertWordArt(const std::u16string& AText, int32_t ACol, int32_t ARow, double AColOffset = 0,
+                                    double ARowOffset = 0, double ASize = 36);
+  // An editor of the shape's properties, owned by the caller; for an object
+  // whose anchor holds no shape, error 3102 and nullptr.
+  std::unique_ptr<TXLSDrawingEditorShape> EditShape(TXLSDrwTwoPosShape* AShape);
+  // An editor of the text box's text; for one whose anchor holds no shape
+  // with a text body, error 3101 and nullptr.
+  std::unique_ptr<TXLSDrawingEditorTextBox> EditTextBox(TXLSDrawingTextBox* ATextBox);
+  // Standalone shape properties with a line, freed with the wrapper.
+  std::unique_ptr<TXLSDrwShapeProperies> CreateShapeProps();
+  // A shape id no shape of the drawing has: one above the largest so far.
+  int32_t NextShapeId();
+
   TXLSDrawingImages& Images() { return FImages; }
   const TXLSDrawingImages& Images() const { return FImages; }
+  TXLSDrawingShapes& Shapes() { return FShapes; }
+  const TXLSDrawingShapes& Shapes() const { return FShapes; }
+  TXLSDrawingTextBoxes& TextBoxes() { return FTextBoxes; }
+  TXLSDrawingWordArts& WordArts() { return FWordArts; }
+  const TXLSDrawingWordArts& WordArts() const { return FWordArts; }
   drawingml::TCT_Drawing* Xc12Drw() const;
   drawingml::TXPGDocXLSXDrawing* Document() const { return FDocument; }
   TXc12Manager* Manager() const { return FManager; }
-  // The largest shape id the drawing part showed; kFirstShapeId without.
+  // The largest shape id the drawing part showed or the API gave;
+  // kFirstShapeId without.
   int32_t MaxShapeId() const { return FMaxShapeId; }
 
   const TOnAddImage97& OnAddImage97() const { return FOnAddImage97; }
@@ -137,6 +184,9 @@ private:
   TXLSColumns* FColumns = nullptr;
   TXLSRows* FRows = nullptr;
   TXLSDrawingImages FImages;
+  TXLSDrawingShapes FShapes;
+  TXLSDrawingTextBoxes FTextBoxes;
+  TXLSDrawingWordArts FWordArts;
   int32_t FMaxShapeId = kFirstShapeId;
   TOnAddImage97 FOnAddImage97;
   TDrawingObjects* FBIFFDrawing = nullptr;

@@ -86,12 +86,6 @@ TXLSDrawingImage* TXLSDrawingImages::Add(TCT_TwoCellAnchor* AAnchor) {
   return static_cast<TXLSDrawingImage*>(Append(std::move(image)));
 }
 
-int32_t TXLSDrawingImages::IndexOfAnchor(const TCT_TwoCellAnchor* AAnchor) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Anchor() == AAnchor) return i;
-  return -1;
-}
-
 TXLSDrawingImage* TXLSDrawingImages::Find(int32_t ACol, int32_t ARow) const {
   for (int32_t i = 0; i < Count(); ++i)
     if (Items(i)->Hit(ACol, ARow)) return Items(i);

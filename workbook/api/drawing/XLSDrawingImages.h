@@ -57,8 +57,6 @@ public:
   TXLSDrawingImage* operator[](int32_t AIndex) const { return Items(AIndex); }
   // A new picture object bound to AAnchor, last in the list.
   TXLSDrawingImage* Add(drawingml::TCT_TwoCellAnchor* AAnchor);
-  // The picture object bound to AAnchor, or -1.
-  int32_t IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const;
 
   // The first picture in list order whose corner cells hold the cell, or
   // nullptr.

@@ -29,6 +29,21 @@ void TXLSDrawingObjects::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
+int32_t TXLSDrawingObjects::IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const auto* shape = dynamic_cast<const TXLSDrwTwoPosShape*>(FItems[static_cast<size_t>(i)].get());
+    if (shape && shape->Anchor() == AAnchor) return i;
+  }
+  return -1;
+}
+
+void TXLSDrawingObjects::DeleteAnchored(const std::unordered_set<const drawingml::TCT_TwoCellAnchor*>& AAnchors) {
+  std::erase_if(FItems, [&](const std::unique_ptr<TXLSDrawingObject>& AItem) {
+    const auto* shape = dynamic_cast<const TXLSDrwTwoPosShape*>(AItem.get());
+    return shape && shape->Anchor() && AAnchors.contains(shape->Anchor());
+  });
+}
+
 TXLSDrawingObject* TXLSDrawingObjects::GetItem(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[static_cast<size_t>(AIndex)].get();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace xls {
@@ -45,6 +46,11 @@ public:
   void Clear() { FItems.clear(); }
   // EListError outside the list.
   void Delete(int32_t AIndex);
+  // The object bound to AAnchor, or -1.
+  int32_t IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const;
+  // Frees every object bound to one of the anchors, keeping the order of
+  // the others.
+  void DeleteAnchored(const std::unordered_set<const drawingml::TCT_TwoCellAnchor*>& AAnchors);
 
 protected:
   // EListError outside the list.

@@ -1,0 +1,714 @@
+// Shapes, text boxes and their properties through the drawing API: the
+// colour, fill and line wrappers in plain units over the DrawingML
+// elements, the text model of a shape's text, the shapes and text boxes a
+// drawing part shows or the API inserts, and a new book with pictures,
+// text boxes and shapes saved as .xlsx and read back by openpyxl, by the
+// package XML alone and by LibreOffice.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gen/workbook/drawingml/XpgDrawing.h"
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "platform/Stream.h"
+#include "platform/StringList.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "support/XpgModelTestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/Sheets.h"
+#include "workbook/api/drawing/XLSDrwShapeProps.h"
+#include "workbook/api/drawing/XLSDrwText.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/model/PictureInfo.h"
+#include "workbook/model/XLSUtils.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+namespace {
+
+using namespace drawingml;
+using test::MessageOf;
+
+constexpr std::string_view kWsDrOpen =
+    "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+
+// A two-cell anchor from (ACol, ARow) holding AObject.
+std::string Anchor(int32_t ACol, int32_t ARow, const std::string& AObject) {
+  const auto marker = [](const char* AName, int32_t ACol, int32_t ARow) {
+    return std::string("<xdr:") + AName + "><xdr:col>" + std::to_string(ACol) + "</xdr:col><xdr:colOff>0</xdr:colOff>" +
+           "<xdr:row>" + std::to_string(ARow) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + AName + ">";
+  };
+  return "<xdr:twoCellAnchor>" + marker("from", ACol, ARow) + marker("to", ACol + 2, ARow + 3) + AObject +
+         "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+// A shape with id AId; ANvExtra goes into cNvSpPr's attributes, ASpPr and
+// ABody into the shape.
+std::string Shape(int32_t AId, const std::string& ANvExtra, const std::string& ASpPr, const std::string& ABody = "") {
+  return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(AId) + "\" name=\"S" + std::to_string(AId) +
+         "\"/><xdr:cNvSpPr" + ANvExtra + "/></xdr:nvSpPr><xdr:spPr>" + ASpPr + "</xdr:spPr>" + ABody + "</xdr:sp>";
+}
+
+class TDrawingShapes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Book.Errors().SetSaveToList(true);
+    Dir = test::MakeTempDir("api_drawing_shapes");
+  }
+
+  TXLSDrawing& Drawing() { return Book[0]->Drawing(); }
+
+  // The sheet's drawing part read from the anchors given, then the API's
+  // lists made from it.
+  void ReadDrawing(const std::string& AAnchors) {
+    Drawing().Document()->ClearWsDr();
+    test::XpgLoad(*Drawing().Document(), std::string(kWsDrOpen) + AAnchors + "</xdr:wsDr>");
+    Drawing().AfterRead();
+  }
+
+  // The one shape of the drawing read from ASpPr: its properties' wrapper.
+  std::unique_ptr<TXLSDrawingEditorShape> ReadShape(const std::string& ASpPr) {
+    ReadDrawing(Anchor(0, 0, Shape(2, "", "<a:prstGeom prst=\"line\"/>" + ASpPr)));
+    return Drawing().EditShape(Drawing().Shapes()[0]);
+  }
+
+  // The drawing part as written, without the blanks before the ends of
+  // tags.
+  std::string Written() {
+    std::string text = test::XpgSavedFlat(*Drawing().Document());
+    for (size_t at; (at = text.find(" />")) != std::string::npos;) text.erase(at, 1);
+    for (size_t at; (at = text.find("\" >")) != std::string::npos;) text.erase(at + 1, 1);
+    return text;
+  }
+
+  std::vector<int32_t> ReportCodes() {
+    std::vector<int32_t> codes;
+    TStringList* list = Book.Errors().ErrorList();
+    for (int32_t i = 0; i < list->Count(); ++i) codes.push_back(static_cast<int32_t>(list->Objects(i)));
+    return codes;
+  }
+
+  TXLSSpreadsheet Book;
+  std::filesystem::path Dir;
+};
+
+// ---- Colours ------------------------------------------------------------------------------------
+
+TEST_F(TDrawingShapes, ColoursReadEveryKindThroughTheTheme) {
+  const uint32_t accent1 = Book.Manager()->Palette().ThemeColors[cscAccent1];
+  const uint32_t dk2 = Book.Manager()->Palette().ThemeColors[cscDk2];
+  struct TCase {
+    const char* Color;
+    TXLSDrwColorType Type;
+    uint32_t RGB;
+  } cases[] = {
+      {"<a:srgbClr val=\"123456\"/>", xdctRGB, 0x123456},
+      {"<a:scrgbClr r=\"100000\" g=\"50000\" b=\"0\"/>", xdctRGB, 0xFF8000},  // 127.5 rounds to even
+      {"<a:hslClr hue=\"0\" sat=\"255\" lum=\"128\"/>", xdctHSL, 0},          // compared below
+      {"<a:sysClr val=\"windowText\" lastClr=\"000000\"/>", xdctSystem, 0xFFFFFF},
+      {"<a:schemeClr val=\"accent1\"/>", xdctScheme, accent1},
+      {"<a:schemeClr val=\"dk2\"/>", xdctScheme, dk2},
+      {"<a:schemeClr val=\"bg1\"/>", xdctScheme, 0xFFFFFF},
+      {"<a:schemeClr val=\"tx2\"/>", xdctScheme, 0x000000},
+      {"<a:prstClr val=\"red\"/>", xdctPreset, 0xFFFFFF},
+      // Transforms of hue, saturation and luminance apply.
+      {"<a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/></a:srgbClr>", xdctRGB, 0x2F5597},
+  };
+  for (const TCase& c : cases) {
+    const auto editor = ReadShape(std::string("<a:solidFill>") + c.Color + "</a:solidFill>");
+    const TXLSDrwColor& color = editor->ShapeProperies().Fill().AsSolid().Color();
+    EXPECT_EQ(color.ColorType(), c.Type) << c.Color;
+    if (c.Type == xdctHSL) {
+      EXPECT_EQ(color.AsHSL(), 0x00FF80u);
+      EXPECT_EQ(color.AsRGB(), PackedHSLToRGB(0x00FF80));
+    } else {
+      EXPECT_EQ(color.AsRGB(), c.RGB) << c.Color;
+      EXPECT_EQ(color.AsTColor(), RGBToTColor(c.RGB)) << c.Color;
+    }
+  }
+  // A theme of the book's own is what scheme colours read.
+  Book.Manager()->Palette().ThemeColors[cscAccent1] = 0x010203;
+  const auto editor = ReadShape("<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>");
+  EXPECT_EQ(editor->ShapeProperies().Fill().AsSolid().Color().AsRGB(), 0x010203u);
+}
+
+TEST_F(TDrawingShapes, ColourKindsTransparencyAndTheirErrors) {
+  // An empty colour group is accent1, and holds it from then on.
+  const auto editor = ReadShape("<a:solidFill/>");
+  TXLSDrwColor& color = editor->ShapeProperies().Fill().AsSolid().Color();
+  EXPECT_EQ(color.ColorType(), xdctScheme);
+  EXPECT_EQ(color.AsScheme(), stscvAccent1);
+  EXPECT_NE(Written().find("<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>"), std::string::npos);
+
+  EXPECT_EQ(MessageOf<EXLSException>([&] { color.AsHSL(); }), "Color is not HSL");
+  EXPECT_EQ(MessageOf<EXLSException>([&] { color.AsSystem(); }), "Color is not System");
+  EXPECT_EQ(MessageOf<EXLSException>([&] { color.AsPreset(); }), "Color is not Preset");
+  color.SetAsRGB(0xABCDEF);
+  EXPECT_EQ(MessageOf<EXLSException>([&] { color.AsScheme(); }), "Color is not Scheme");
+
+  color.SetTransparency(0.25);
+  EXPECT_EQ(color.Transparency(), 0.25);
+  EXPECT_EQ(color.AsARGB(), 0x40ABCDEFu);
+  EXPECT_NE(Written().find("<a:srgbClr val=\"ABCDEF\"><a:alpha val=\"25000\"/></a:srgbClr>"), std::string::npos);
+  color.SetTransparency(7);  // clamped
+  EXPECT_EQ(color.Transparency(), 1.0);
+  color.SetAsARGB(0x8012233Au);
+  EXPECT_EQ(color.AsRGB(), 0x12233Au);
+  EXPECT_DOUBLE_EQ(color.Transparency(), std::nearbyint(128 / 255.0 * 100000) / 100000);
+  // Other kinds keep their colour when written as ARGB.
+  color.SetAsPreset(stpcvBlue);
+  color.SetAsARGB(0x00112233u);
+  EXPECT_EQ(color.AsPreset(), stpcvBlue);
+  EXPECT_EQ(color.Transparency(), 0.0);
+  color.SetAsTColor(0x332211);
+  EXPECT_EQ(color.AsRGB(), 0x112233u);
+  color.SetAsHSL(0x102030);
+  EXPECT_EQ(color.AsHSL(), 0x102030u);
+  color.SetAsSystem(stscvWindow);
+  EXPECT_EQ(color.AsSystem(), stscvWindow);
+}
+
+// ---- Fills --------------------------------------------------------------------------------------
+
+TEST_F(TDrawingShapes, FillChoicesFollowTheElementPresent) {
+  struct TCase {
+    const char* SpPr;
+    TXLSDrwFillType Type;
+    uint32_t RGB;  // RGB_ with the default 0x777777
+  } cases[] = {
+      {"", xdftAutomatic, 0x777777},
+      {"<a:noFill/>", xdftNone, 0xFE000000},
+      {"<a:solidFill><a:srgbClr val=\"0A0B0C\"/></a:solidFill>", xdftSolid, 0x0A0B0C},
+      {"<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"000000\"/></a:gs></a:gsLst></a:gradFill>", xdftGradient,
+       0x777777},
+      {"<a:blipFill><a:stretch><a:fillRect/></a:stretch></a:blipFill>", xdftPicture, 0x777777},
+  };
+  for (const TCase& c : cases) {
+    const auto editor = ReadShape(c.SpPr);
+    TXLSDrwFillChoice& fill = editor->ShapeProperies().Fill();
+    EXPECT_EQ(fill.FillType(), c.Type) << c.SpPr;
+    EXPECT_EQ(fill.RGB_(0x777777), c.RGB) << c.SpPr;
+    EXPECT_EQ(editor->ShapeProperies().FillRGB(0x777777), c.RGB) << c.SpPr;
+  }
+  const auto editor = ReadShape("");
+  TXLSDrwFillChoice& fill = editor->ShapeProperies().Fill();
+  const std::pair<std::function<void()>, const char*> wrongKinds[] = {
+      {[&] { fill.AsNone(); }, "Fill is not None Fill"},
+      {[&] { fill.AsSolid(); }, "Fill is not Solid Fill"},
+      {[&] { fill.AsGradient(); }, "Fill is not Gradient Fill"},
+      {[&] { fill.AsPicture(); }, "Fill is not Pictuer Fill"},
+  };
+  for (const auto& [call, text] : wrongKinds) EXPECT_EQ(MessageOf<EXLSException>(call), text);
+
+  // Each kind set replaces the element of the one before.
+  fill.SetFillType(xdftSolid);
+  fill.AsSolid().Color().SetAsRGB(0xFF0000);
+  fill.SetFillType(xdftNone);
+  EXPECT_EQ(Written().find("solidFill"), std::string::npos);
+  EXPECT_NE(Written().find("<a:noFill/>"), std::string::npos);
+  fill.SetFillType(xdftAutomatic);
+  EXPECT_EQ(Written().find("noFill"), std::string::npos);
+  EXPECT_EQ(fill.FillType(), xdftAutomatic);
+}
+
+TEST_F(TDrawingShapes, GradientStopsTypesAndDirections) {
+  // One stop read is replaced by the two default stops.
+  auto editor = ReadShape(
+      "<a:gradFill><a:gsLst><a:gs pos=\"30000\"><a:srgbClr val=\"000000\"/></a:gs></a:gsLst></a:gradFill>");
+  TXLSDrwFillGradient& gradient = editor->ShapeProperies().Fill().AsGradient();
+  ASSERT_EQ(gradient.Stops().Count(), 2);
+  EXPECT_EQ(gradient.Stops()[0]->StopPosition(), 0.0);
+  EXPECT_EQ(gradient.Stops()[0]->Color().AsRGB(), 0x0000FFu);
+  EXPECT_EQ(gradient.Stops()[1]->StopPosition(), 1.0);
+  EXPECT_EQ(gradient.Stops()[1]->Color().AsRGB(), 0xA0A0FFu);
+  TXLSDrwFillGradientStop* middle = gradient.Stops().Add();
+  middle->SetStopPosition(0.123455);  // 12345.5 rounds to even
+  middle->SetTransparency(0.5);
+  EXPECT_EQ(middle->Stop()->Pos(), 12346);
+  gradient.Stops().Remove(0);
+  EXPECT_EQ(gradient.Stops().Count(), 2);
+  EXPECT_THROW(gradient.Stops().Remove(2), EListError);
+  EXPECT_NE(Written().find("<a:gs pos=\"12346\"><a:schemeClr val=\"accent1\"><a:alpha val=\"50000\"/>"),
+            std::string::npos);
+
+  // Without a shade the gradient is linear; its angle in degrees.
+  EXPECT_EQ(gradient.GradientType(), xdgftLinear);
+  gradient.SetAngle(22.5);
+  EXPECT_EQ(gradient.Angle(), 22.5);
+  EXPECT_NE(Written().find("<a:lin ang=\"1350000\"/>"), std::string::npos);
+  struct TDirection {
+    TXLSDrwGradientFillDirection Direction;
+    double LinearAngle;
+    const char* Rects;  // what a radial gradient writes
+  } directions[] = {
+      // (Zero sides are not written.)
+      {xdgfdCentre, 0, "<a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path></a:gradFill>"},
+      {xdgfdTopLeft, 45,
+       "<a:fillToRect l=\"100000\" b=\"100000\"/></a:path><a:tileRect t=\"-100000\" r=\"-100000\"/>"},
+      {xdgfdTopRight, 135, "<a:fillToRect r=\"100000\" b=\"100000\"/></a:path><a:tileRect l=\"-100000\" t=\"-100000\"/>"},
+      {xdgfdBottomLeft, 315, "<a:fillToRect t=\"100000\" r=\"100000\"/></a:path><a:tileRect l=\"-100000\" b=\"-100000\"/>"},
+      {xdgfdBottomRight, 225, "<a:fillToRect l=\"100000\" t=\"100000\"/></a:path><a:tileRect r=\"-100000\" b=\"-100000\"/>"},
+  };
+  for (const TDirection& d : directions) {
+    gradient.SetGradientType(xdgftLinear);
+    gradient.SetDirection(d.Direction);
+    EXPECT_EQ(gradient.Angle(), d.LinearAngle) << d.Direction;
+    EXPECT_EQ(gradient.Direction(), xdgfdNone) << d.Direction;  // only paths have directions
+    gradient.SetGradientType(xdgftRadial);
+    gradient.SetDirection(d.Direction);
+    EXPECT_EQ(gradient.GradientType(), xdgftRadial) << d.Direction;
+    EXPECT_EQ(gradient.Direction(), d.Direction) << d.Direction;
+    EXPECT_NE(Written().find(d.Rects), std::string::npos) << d.Direction << "\n" << Written();
+  }
+  gradient.SetDirection(xdgfdNone);
+  EXPECT_EQ(gradient.Direction(), xdgfdNone);
+  EXPECT_EQ(Written().find("tileRect"), std::string::npos);
+  gradient.SetGradientType(xdgftRectangular);
+  EXPECT_EQ(gradient.GradientType(), xdgftRectangular);
+  gradient.SetGradientType(xdgftPath);
+  gradient.SetDirection(xdgfdTopLeft);  // a path gradient has no direction to set
+  EXPECT_EQ(gradient.Direction(), xdgfdNone);
+  EXPECT_NE(Written().find("<a:path path=\"shape\"/>"), std::string::npos);
+}
+
+TEST_F(TDrawingShapes, PictureFillsTileStretchAndBlipEffects) {
+  auto editor = ReadShape("<a:blipFill><a:blip/></a:blipFill>");
+  TXLSDrwFillPicture& picture = editor->ShapeProperies().Fill().AsPicture();
+  // No stretch read: the picture is tiled.
+  ASSERT_TRUE(picture.TilePicture());
+  picture.TileOpts()->SetOffsetX(1.5);
+  picture.TileOpts()->SetScale(0.5);
+  picture.TileOpts()->SetMirrorType(xdmtBoth);
+  EXPECT_EQ(picture.TileOpts()->OffsetX(), 1.5);
+  EXPECT_EQ(picture.TileOpts()->ScaleY(), 0.5);
+  EXPECT_EQ(picture.TileOpts()->MirrorType(), xdmtBoth);
+  picture.SetTilePicture(true);  // twice: still the one tile
+  EXPECT_NE(Written().find("<a:tile tx=\"19050\" sx=\"50000\" sy=\"50000\" flip=\"xy\"/>"), std::string::npos)
+      << Written();
+  picture.SetTilePicture(false);
+  ASSERT_NE(picture.StretchOpts(), nullptr);
+  picture.StretchOpts()->SetOffsetLeft(0.1);
+  EXPECT_EQ(picture.StretchOpts()->OffsetLeft(), 0.1);
+  EXPECT_EQ(Written().find("a:tile"), std::string::npos);
+
+  picture.SetTransparency(0.3);
+  EXPECT_EQ(picture.Transparency(), 0.3);
+  picture.SetTransparency(0);
+  EXPECT_EQ(Written().find("alphaModFix"), std::string::npos);
+  picture.SetBrightness(0.3);
+  EXPECT_NE(Written().find("<a:lum bright=\"30000\"/>"), std::string::npos) << Written();
+  picture.SetBrightness(0);  // contrast 0 too: the effect goes
+  EXPECT_EQ(Written().find("a:lum"), std::string::npos);
+  EXPECT_FALSE(picture.LoadPicture(PathToText(Dir / "missing.png")));
+}
+
+// ---- Lines --------------------------------------------------------------------------------------
+
+TEST_F(TDrawingShapes, LinesInPointsDashesJoinsAndArrows) {
+  // A line read with a tail end has no arrow wrapper until one is asked for.
+  auto editor = ReadShape("<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                          "<a:tailEnd type=\"triangle\"/></a:ln>");
+  TXLSDrwLineStyle* line = editor->ShapeProperies().Line();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->CanHaveArrows());  // a line shape is open
+  EXPECT_FALSE(line->HasEndArrow());
+  EXPECT_EQ(line->Width(), 1.0);
+  EXPECT_EQ(line->RGB_(0), 0x00FF00u);
+  EXPECT_EQ(line->DashType(), stpldvSolid);
+  EXPECT_EQ(line->JoinType(), xdljtNone);
+
+  const struct {
+    double Points;
+    int32_t EMU;
+  } widths[] = {{0.75, 9525}, {2.5, 31750}, {1.0 / 25400, 0}, {3.0 / 25400, 2}};  // 0.5 and 1.5 EMU: to even
+  for (const auto& w : widths) {
+    line->SetWidth(w.Points);
+    EXPECT_EQ(line->LineStyle()->W(), w.EMU) << w.Points;
+  }
+  line->SetDashType(stpldvDash);
+  line->SetJoinType(xdljtMiter);
+  line->SetJoinType(xdljtRound);
+  line->SetHasEndArrow(true);
+  line->EndArrow()->SetEndType(stletArrow);
+  line->EndArrow()->SetSize(stlewLg);
+  line->SetHasBeginArrow(true);
+  line->SetHasBeginArrow(false);
+  EXPECT_EQ(line->DashType(), stpldvDash);
+  EXPECT_EQ(line->JoinType(), xdljtRound);
+  EXPECT_NE(Written().find("<a:prstDash val=\"dash\"/><a:round/><a:tailEnd type=\"arrow\" w=\"lg\"/></a:ln>"),
+            std::string::npos)
+      << Written();
+  line->SetJoinType(xdljtNone);
+  EXPECT_EQ(Written().find("a:round"), std::string::npos);
+  line->Fill().SetFillType(xdftNone);
+  EXPECT_EQ(line->RGB_(0x123), 0x123u);
+  EXPECT_THROW(line->Fill().SetFillType(xdftPicture), EXLSException);
+
+  // A rectangle's outline is closed: no arrows.
+  ReadDrawing(Anchor(0, 0, Shape(2, "", "<a:prstGeom prst=\"rect\"/><a:ln/>")));
+  editor = Drawing().EditShape(Drawing().Shapes()[0]);
+  EXPECT_FALSE(editor->ShapeProperies().Line()->CanHaveArrows());
+  EXPECT_EQ(MessageOf<EXLSException>([&] { editor->ShapeProperies().Line()->SetHasEndArrow(true); }),
+            "This line can not have arrows");
+  editor->ShapeProperies().SetHasLine(false);
+  EXPECT_EQ(Written().find("<a:ln"), std::string::npos);
+  editor->ShapeProperies().SetHasLine(true);
+  EXPECT_NE(editor->ShapeProperies().Line(), nullptr);
+
+  // Standalone properties carry a line and free their element.
+  auto props = Drawing().CreateShapeProps();
+  EXPECT_TRUE(props->OwnsSpPr());
+  ASSERT_TRUE(props->HasLine());
+  props->Line()->SetWidth(2);
+  EXPECT_TRUE(props->Assigned());
+}
+
+// ---- Text model ---------------------------------------------------------------------------------
+
+TEST_F(TDrawingShapes, TheTextModelReadsAndWritesParagraphsRunsAndBreaks) {
+  ReadDrawing(Anchor(0, 0,
+                     Shape(5, " txBox=\"1\"", "<a:prstGeom prst=\"rect\"/>",
+                           "<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr b=\"1\" sz=\"1400\"/><a:t>x</a:t></a:r>"
+                           "<a:br/><a:fld id=\"{1}\" type=\"slidenum\"><a:t>7</a:t></a:fld></a:p>"
+                           "<a:p><a:pPr algn=\"ctr\"/><a:r><a:t>y</a:t></a:r></a:p></xdr:txBody>")));
+  ASSERT_EQ(Drawing().TextBoxes().Count(), 1);
+  auto editor = Drawing().EditTextBox(Drawing().TextBoxes()[0]);
+  ASSERT_NE(editor, nullptr);
+  TXLSDrwTextBody& body = editor->Body();
+  // A break reads as a carriage return, a field as nothing; paragraphs
+  // are joined by one.
+  EXPECT_EQ(body.PlainText(), u"x\r\ry");
+  EXPECT_EQ(Drawing().TextBoxes()[0]->PlainText(), u"x\r\ry");
+  ASSERT_EQ(body.Paras().Count(), 2);
+  EXPECT_EQ(body.Paras()[0]->Align(), xdtaLeft);  // no paragraph properties
+  EXPECT_EQ(body.Paras()[1]->Align(), xdtaCentre);
+  TXLSDrwTextRuns& runs = body.Paras()[0]->Runs();
+  ASSERT_EQ(runs.Count(), 3);
+  EXPECT_TRUE(runs[0]->Font()->Bold());
+  EXPECT_EQ(runs[0]->Font()->Size(), 14.0);
+  EXPECT_TRUE(runs[1]->IsLineBreak());
+
+  // A carriage return first makes a run a break, any other text a run.
+  runs[0]->SetText(u"\rwhatever");
+  EXPECT_TRUE(runs[0]->IsLineBreak());
+  EXPECT_EQ(runs[0]->Text(), u"\r");
+  EXPECT_TRUE(runs[0]->Font()->Bold());  // the run properties stay
+  runs[1]->SetText(u"z");
+  EXPECT_EQ(runs[1]->Text(), u"z");
+  EXPECT_EQ(body.Paras()[0]->PlainText(), u"\rz");
+
+  // A new run takes the font of the last run that has one.
+  body.Paras()[1]->Runs()[0]->Font()->SetItalic(true);
+  TXLSDrwTextPara* para = body.Paras().Add();
+  TXLSDrwTextRun* run = para->AddText(u"w");
+  EXPECT_TRUE(run->Font()->Italic());
+  run->Font()->SetBold(true);
+  run->Font()->SetColor(0x0000FF);  // red in the platform's order
+  run->Font()->SetName(u"Arial");
+  run->Font()->SetSize(10.125);  // 1012.5 hundredths: to even
+  TXLSDrwTextRun* bold = para->AddText(u"v");
+  EXPECT_TRUE(bold->Font()->Bold());
+  EXPECT_EQ(bold->Font()->Color(), 0u);  // the font part only
+  // A line break after the last run, with its font.
+  TXLSDrwTextRun* br = para->AddLineBreak();
+  EXPECT_TRUE(br->IsLineBreak());
+  EXPECT_TRUE(br->Font()->Bold());
+  para->AddText(u"u");
+  EXPECT_EQ(body.PlainText(), u"\rz\ry\rwv\ru");
+  para->SetAlign(xdtaJustify);
+  const std::string xml = Written();
+  EXPECT_NE(xml.find("<a:p><a:pPr algn=\"just\"/><a:r><a:rPr sz=\"1012\" b=\"1\" i=\"1\"><a:solidFill>"
+                     "<a:srgbClr val=\"FF0000\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:rPr><a:t>w</a:t>"),
+            std::string::npos)
+      << xml;
+  // A colour read back from a file is the one it holds.
+  EXPECT_EQ(TXLSDrwTextFont(run->Font()->Props()).Color(), 0x0000FFu);
+  runs.Delete(0);
+  EXPECT_EQ(body.Paras()[0]->PlainText(), u"z");
+  EXPECT_THROW(runs.Delete(5), EListError);
+
+  // Plain text written is one paragraph with one run, returns included.
+  body.SetPlainText(u"A\rB");
+  EXPECT_EQ(body.Paras().Count(), 1);
+  EXPECT_EQ(body.Paras()[0]->Runs().Count(), 1);
+  EXPECT_EQ(body.PlainText(), u"A\rB");
+  body.Paras().Clear();
+  EXPECT_EQ(body.PlainText(), u"");
+}
+
+// ---- Shapes and text boxes of a drawing ---------------------------------------------------------
+
+TEST_F(TDrawingShapes, ReadingSortsShapesTextBoxesAndPictures) {
+  ReadDrawing(Anchor(0, 0, Shape(7, " txBox=\"1\"", "<a:prstGeom prst=\"rect\"/>", "<xdr:txBody><a:bodyPr/><a:p/></xdr:txBody>")) +
+              Anchor(1, 1, Shape(1030, "", "<a:prstGeom prst=\"ellipse\"/>")) +
+              Anchor(2, 2, Shape(3, "", "<a:custGeom/>")) +  // neither preset nor text box: no API object
+              Anchor(3, 3,
+                     "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"12\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+                     "<xdr:blipFill><a:blip/></xdr:blipFill><xdr:spPr/></xdr:pic>"));
+  EXPECT_EQ(Drawing().TextBoxes().Count(), 1);
+  ASSERT_EQ(Drawing().Shapes().Count(), 1);
+  EXPECT_EQ(Drawing().Images().Count(), 1);
+  EXPECT_EQ(Drawing().Shapes()[0]->Col1(), 1);
+  EXPECT_EQ(Drawing().Shapes()[0]->ShapeType(), ststLine);  // a shape read keeps the first type
+  EXPECT_EQ(Drawing().MaxShapeId(), 1030);
+
+  // New shapes and text boxes take ids above every id of the drawing, one
+  // each.
+  TXLSDrawingTextBox* box = Drawing().InsertTextBox(u"hello", u"B2:D5");
+  TXLSDrawingShape* shape = Drawing().InsertShape(ststRightArrow, 1, 1, 0.5, 0, 3, 4, 0, 0.25);
+  TXLSDrawingShape* other = Drawing().InsertShape(ststEllipse, 0, 0, 0, 0, 1, 1, 0, 0);
+  EXPECT_EQ(AnchoredShape(box->Anchor())->NvSpPr()->CNvPr()->Id(), 1031u);
+  EXPECT_EQ(AnchoredShape(box->Anchor())->NvSpPr()->CNvPr()->Name(), u"TextBox 2");
+  EXPECT_EQ(AnchoredShape(shape->Anchor())->NvSpPr()->CNvPr()->Id(), 1032u);
+  EXPECT_EQ(AnchoredShape(other->Anchor())->NvSpPr()->CNvPr()->Id(), 1033u);
+  EXPECT_EQ(AnchoredShape(other->Anchor())->NvSpPr()->CNvPr()->Name(), u"Shape 3");
+  EXPECT_EQ(shape->ShapeType(), ststRightArrow);
+  EXPECT_EQ(box->PlainText(), u"hello");
+  EXPECT_EQ(shape->Col1Offs(), 0.5);
+  EXPECT_EQ(shape->Row2Offs(), 0.25);
+  EXPECT_THROW(Drawing().InsertShape(ststRect, -1, 0, 0, 0, 1, 1, 0, 0), EXLSException);
+  EXPECT_THROW(Drawing().InsertTextBox(u"x", u"no area"), EXLSException);
+
+  // A picture is no shape and a shape without text no text box: errors
+  // 3102 and 3101, and no editor.
+  EXPECT_EQ(Drawing().EditShape(Drawing().Images()[0]), nullptr);
+  TXLSDrawingTextBox stray(&Drawing());
+  stray.SetAnchor(shape->Anchor());
+  EXPECT_EQ(Drawing().EditTextBox(&stray), nullptr);
+  EXPECT_EQ(ReportCodes(), (std::vector<int32_t>{3102, 3101}));
+  EXPECT_NE(U8(Book.Errors().ErrorList()->Strings(0)).find("Can not edit this shape"), std::string::npos);
+  EXPECT_NE(U8(Book.Errors().ErrorList()->Strings(1)).find("Can not edit this shape as Text box"),
+            std::string::npos);
+
+  // Deleting an area takes the API objects of its anchors along.
+  Drawing().Delete(1, 1, 5, 10);
+  EXPECT_EQ(Drawing().Shapes().Count(), 1);  // the ellipse from A1 stays
+  EXPECT_EQ(Drawing().TextBoxes().Count(), 1);
+  EXPECT_EQ(Drawing().Images().Count(), 0);
+  Drawing().Clear();
+  EXPECT_EQ(Drawing().Shapes().Count(), 0);
+  EXPECT_EQ(Drawing().TextBoxes().Count(), 1);
+  EXPECT_EQ(Drawing().MaxShapeId(), TXLSDrawing::kFirstShapeId);
+}
+
+TEST_F(TDrawingShapes, WordArtLiesInOneCellAnchorsAndFramesAreNoShapes) {
+  const std::string scene =
+      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d>";
+  const std::string art = Shape(1040, "", "<a:prstGeom prst=\"rect\"/><a:noFill/>",
+                                "<xdr:txBody><a:bodyPr wrap=\"none\">" + scene +
+                                    "</a:bodyPr><a:p><a:r><a:t>Kelm</a:t></a:r></a:p></xdr:txBody>");
+  const std::string plain = Shape(1041, "", "<a:prstGeom prst=\"rect\"/>",
+                                  "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>no art</a:t></a:r></a:p></xdr:txBody>");
+  const std::string frame =
+      "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"1070\" name=\"Chart 1\"/>"
+      "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+      "</xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/></a:graphicData>"
+      "</a:graphic></xdr:graphicFrame>";
+  const auto oneCell = [](const std::string& AObject) {
+    return "<xdr:oneCellAnchor><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"
+           "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"914400\" cy=\"457200\"/>" +
+           AObject + "<xdr:clientData/></xdr:oneCellAnchor>";
+  };
+  ReadDrawing(oneCell(art) + oneCell(plain) + Anchor(0, 0, frame) +
+              "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"10\" cy=\"10\"/>" + Shape(1060, "", "") +
+              "<xdr:clientData/></xdr:absoluteAnchor>");
+  ASSERT_EQ(Drawing().WordArts().Count(), 1);
+  EXPECT_EQ(Drawing().WordArts()[0]->PlainText(), u"Kelm");
+  EXPECT_NE(Drawing().WordArts()[0]->OneCellAnchor(), nullptr);
+  // A chart's frame is neither a shape nor a picture; every anchor's id
+  // counts.
+  EXPECT_EQ(Drawing().Shapes().Count(), 0);
+  EXPECT_EQ(Drawing().Images().Count(), 0);
+  EXPECT_EQ(Drawing().TextBoxes().Count(), 0);
+  EXPECT_EQ(Drawing().MaxShapeId(), 1070);
+}
+
+TEST_F(TDrawingShapes, TextBoxesOfASheetWithoutShapesStartAfterTheFirstId) {
+  TXLSDrawingTextBox* first = Drawing().InsertTextBox(u"A\rB", 0, 0, 2, 2);
+  TXLSDrawingTextBox* second = Drawing().TextBoxes().Add();
+  EXPECT_EQ(AnchoredShape(first->Anchor())->NvSpPr()->CNvPr()->Id(), 1001u);
+  EXPECT_EQ(AnchoredShape(first->Anchor())->NvSpPr()->CNvPr()->Name(), u"TextBox 1");
+  EXPECT_EQ(AnchoredShape(second->Anchor())->NvSpPr()->CNvPr()->Id(), 1002u);
+  EXPECT_EQ(AnchoredShape(second->Anchor())->NvSpPr()->CNvPr()->Name(), u"TextBox 2");
+  EXPECT_EQ(first->PlainText(), u"A\rB");
+  EXPECT_EQ(second->PlainText(), u"");
+  EXPECT_THROW(Drawing().TextBoxes().Items(2), EListError);
+}
+
+
+TEST_F(TDrawingShapes, TextBoxesOfABIFFBookAreItsTextObjects) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
+  ASSERT_NE(book.BIFF(), nullptr);
+  TDrwTexts& texts = book.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
+  texts.Add()->SetText(u"first");
+  texts.Add()->SetText(u"second");
+  TXLSDrawing& drawing = book[1]->Drawing();
+  ASSERT_NE(drawing.BIFFDrawing(), nullptr);
+  // One object stands for every BIFF text, at the index last asked for.
+  TXLSDrawingTextBox* first = drawing.TextBoxes().Items(0);
+  EXPECT_EQ(first->PlainText(), u"first");
+  TXLSDrawingTextBox* second = drawing.TextBoxes().Items(1);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(first->PlainText(), u"second");
+  second->SetPlainText(u"changed");
+  EXPECT_EQ(texts[1].Text(), u"changed");
+  EXPECT_EQ(drawing.TextBoxes().Count(), 0);  // no DrawingML text box
+}
+
+// ---- A new book saved as .xlsx ------------------------------------------------------------------
+
+// A baseline JPEG of 8 x 8 grey pixels: one block whose coefficients are
+// all 0, coded with one-symbol Huffman tables.
+std::string MakeJPEG() {
+  std::string j = "\xFF\xD8";
+  j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  j += std::string("\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+  const std::string oneCode = std::string("\x01", 1) + std::string(15, '\0') + std::string(1, '\0');
+  j += std::string("\xFF\xC4\x00\x14\x00", 5) + oneCode;
+  j += std::string("\xFF\xC4\x00\x14\x10", 5) + oneCode;
+  j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+  j += "\x3F\xFF\xD9";  // DC 0 and end of block, padded with ones
+  return j;
+}
+
+// A PNG of 16 x 8 pixels.
+std::string MakePNG() {
+  std::string bmp = "BM";
+  const auto u32 = [&](uint32_t v) {
+    for (int32_t i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  u32(54 + 48 * 8);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(16);
+  u32(8);
+  bmp += std::string("\x01\x00\x18\x00", 4);
+  u32(0);
+  u32(48 * 8);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  for (int32_t i = 0; i < 48 * 8; ++i) bmp += static_cast<char>(i * 7);
+  return BMPToPNG(bmp);
+}
+
+TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  test::WriteFileBytes(Dir / "pic.png", MakePNG());
+  test::WriteFileBytes(Dir / "pic.jpg", MakeJPEG());
+  TXLSDrawing& drawing = Drawing();
+  // The start offsets are limited to the pictures' sizes (16 x 8 and 8 x 8
+  // pixels): 16 pixels into B3, 8 pixels into G2 both ways.
+  drawing.InsertImage(PathToText(Dir / "pic.png"), 1, 2, 0.5, 0.25);
+  drawing.InsertImage(PathToText(Dir / "pic.jpg"), 6, 1, 0.25, 0.5);
+
+  // A text box of two paragraphs: a bold 14-point title, then a run that
+  // takes the title's size and a red 11-point one.
+  TXLSDrawingTextBox* box = drawing.InsertTextBox(u"", u"B8:E12");
+  {
+    auto editor = drawing.EditTextBox(box);
+    TXLSDrwTextBody& body = editor->Body();
+    body.Paras().Clear();
+    TXLSDrwTextRun* title = body.Paras().Add()->AddText(u"Ventes 2025");
+    title->Font()->SetBold(true);
+    title->Font()->SetSize(14);
+    TXLSDrwTextPara* second = body.Paras().Add();
+    second->AddText(u"Total ")->Font()->SetBold(false);
+    TXLSDrwTextRun* amount = second->AddText(u"12 345");
+    amount->Font()->SetColor(0x0000FF);
+    amount->Font()->SetSize(11);
+  }
+  // A rotated arrow with a two-stop gradient and a dashed outline.
+  TXLSDrawingShape* arrow = drawing.InsertShape(ststRightArrow, 6, 8, 0, 0, 9, 12, 0.5, 0.5);
+  {
+    auto editor = drawing.EditShape(arrow);
+    editor->SetRotation(30);
+    TXLSDrwShapeProperies& props = editor->ShapeProperies();
+    props.Fill().SetFillType(xdftGradient);
+    TXLSDrwFillGradient& gradient = props.Fill().AsGradient();
+    gradient.Stops()[0]->Color().SetAsRGB(0xFF0000);
+    gradient.Stops()[1]->Color().SetAsRGB(0x0000FF);
+    gradient.SetAngle(90);
+    props.SetHasLine(true);
+    props.Line()->SetWidth(2);
+    props.Line()->SetDashType(stpldvDash);
+    props.Line()->Fill().SetFillType(xdftSolid);
+    props.Line()->Fill().AsSolid().Color().SetAsRGB(0x00FF00);
+    EXPECT_THROW(props.Line()->SetHasEndArrow(true), EXLSException);  // a closed outline
+  }
+  // A dashed line with an arrow at its end.
+  TXLSDrawingShape* line = drawing.InsertShape(ststLine, 1, 14, 0, 0, 5, 16, 0, 0);
+  {
+    auto editor = drawing.EditShape(line);
+    TXLSDrwShapeProperies& props = editor->ShapeProperies();
+    props.SetHasLine(true);
+    props.Line()->SetDashType(stpldvSysDash);
+    props.Line()->SetWidth(1.5);
+    props.Line()->SetHasEndArrow(true);
+    props.Line()->EndArrow()->SetEndType(stletTriangle);
+  }
+  // Word art at B19.
+  TXLSDrawingWordArt* art = drawing.InsertWordArt(u"Norvane", 1, 18, 0, 0, 28);
+  EXPECT_EQ(art->PlainText(), u"Norvane");
+  EXPECT_EQ(drawing.WordArts().Count(), 1);
+  EXPECT_THROW(drawing.InsertWordArt(u"x", 1, 1, 0, 0, 0), EXLSException);
+  const std::filesystem::path out = Dir / "shapes.xlsx";
+  Book.SaveToFile(PathToText(out));
+
+  const test::TCommandResult pictures =
+      test::RunOracle("openpyxl_pictures.py", {out.string(), (Dir / "pic.png").string(), (Dir / "pic.jpg").string()});
+  EXPECT_EQ(pictures.Output,
+            "Sheet1\t1,152400,2,47625\t1,304800,2,123825\tPicture 1\tfile:1\n"
+            "Sheet1\t6,76200,1,76200\t6,152400,1,152400\tPicture 2\tfile:2\n");
+
+  const test::TCommandResult shapes = test::RunOracle("xlsx_drawing_shapes.py", {out.string()});
+  EXPECT_EQ(shapes.Output,
+            "xl/drawings/drawing1.xml\t1,152400,2,47625\tpic\tid=1 name=Picture_1 prst=rect fill=-\n"
+            "xl/drawings/drawing1.xml\t6,76200,1,76200\tpic\tid=2 name=Picture_2 prst=rect fill=-\n"
+            "xl/drawings/drawing1.xml\t1,0,7,0\tsp\tid=1001 name=TextBox_1 txBox=1 prst=rect fill=solid:scheme "
+            "text=Ventes 2025[b][1400]|Total [1400]12 345[1100][#FF0000]\n"
+            "xl/drawings/drawing1.xml\t6,0,8,0\tsp\tid=1002 name=Shape_1 prst=rightArrow rot=1800000 fill=grad:2:5400000 "
+            "dash=dash\n"
+            "xl/drawings/drawing1.xml\t1,0,14,0\tsp\tid=1003 name=Shape_2 prst=line fill=- dash=sysDash tail=triangle\n"
+            "xl/drawings/drawing1.xml\t1,0,18,0\tsp\tid=1004 name=WordArt_1 prst=rect fill=none text=Norvane[b][2800]\n")
+      << shapes.Output;
+
+  // LibreOffice shows the shapes at their cells with their texts, the
+  // word art too.
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  const std::filesystem::path ods = Dir / "lo" / "shapes.ods";
+  // LibreOffice writes the shapes cell by cell; a corner on a cell's edge
+  // lies in the cell before, and the rotated arrow's bounds reach K10.
+  EXPECT_EQ(test::RunOracle("ods_shape_texts.py", {ods.string()}).Output,
+            "0\tG2\tframe\t\n"
+            "0\tB3\tframe\t\n"
+            "0\tK10\tcustom-shape\t\n"
+            "0\tD11\tcustom-shape\tVentes 2025|Total 12 345\n"
+            "0\tE16\tline\t\n"
+            "0\t-\tcustom-shape\tNorvane\n");  // moved with its cell, not sized: no end cell
+  // Its PDF of the book shows the text box's text.
+  XLS_REQUIRE_TOOL(test::RunCommand("command -v pdftotext").ExitCode == 0, "pdftotext is not installed");
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "pdf", Dir / "pdf"));
+  const test::TCommandResult text = test::RunCommand("pdftotext " + (Dir / "pdf" / "shapes.pdf").string() + " -");
+  EXPECT_NE(text.Output.find("Ventes 2025\nTotal 12 345"), std::string::npos) << text.Output;
+  EXPECT_NE(text.Output.find("Norvane"), std::string::npos) << text.Output;
+}
+
+}  // namespace
+}  // namespace xls

@@ -1,0 +1,153 @@
+#include "workbook/api/drawing/XLSDrawingShapes.h"
+
+#include <cmath>
+
+#include "gen/workbook/drawingml/XpgDrawing.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/api/drawing/XLSDrwShapeProps.h"
+#include "workbook/api/drawing/XLSDrwText.h"
+#include "workbook/biff/DrawingObjects.h"
+
+namespace xls {
+
+using drawingml::TCT_Shape;
+using drawingml::TCT_TwoCellAnchor;
+
+TCT_Shape* AnchoredShape(const TCT_TwoCellAnchor* AAnchor) { return AAnchor ? AAnchor->Objects()->Sp() : nullptr; }
+
+// ---- Lists ---------------------------------------------------------------------------------------
+
+TXLSDrawingShape* TXLSDrawingShapes::Add(TCT_TwoCellAnchor* AAnchor) {
+  auto shape = std::make_unique<TXLSDrawingShape>(FOwner);
+  shape->SetAnchor(AAnchor);
+  return static_cast<TXLSDrawingShape*>(Append(std::move(shape)));
+}
+
+TXLSDrawingWordArt* TXLSDrawingWordArts::Add(drawingml::TCT_OneCellAnchor* AAnchor) {
+  auto art = std::make_unique<TXLSDrawingWordArt>(FOwner);
+  art->SetOneCellAnchor(AAnchor);
+  return static_cast<TXLSDrawingWordArt*>(Append(std::move(art)));
+}
+
+std::u16string TXLSDrawingWordArt::PlainText() const {
+  const TCT_Shape* shape = FOneCellAnchor ? FOneCellAnchor->Objects()->Sp() : nullptr;
+  if (!shape || !shape->TxBody()) return {};
+  return TXLSDrwTextBody(shape->TxBody()).PlainText();
+}
+
+// ---- Text boxes ----------------------------------------------------------------------------------
+
+std::u16string TXLSDrawingTextBox::PlainText() const {
+  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) return biff->Texts().GetDrwText(FCurrIndex).Text();
+  const TCT_Shape* shape = AnchoredShape(Anchor());
+  if (!shape || !shape->TxBody()) return {};
+  return TXLSDrwTextBody(shape->TxBody()).PlainText();
+}
+
+void TXLSDrawingTextBox::SetPlainText(const std::u16string& AValue) {
+  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) {
+    biff->Texts().GetDrwText(FCurrIndex).SetText(AValue);
+    return;
+  }
+  const TCT_Shape* shape = AnchoredShape(Anchor());
+  if (!shape || !shape->TxBody()) return;
+  TXLSDrwTextBody(shape->TxBody()).SetPlainText(AValue);
+}
+
+TXLSDrawingTextBox* TXLSDrawingTextBoxes::Items(int32_t AIndex) {
+  if (!FOwner->BIFFDrawing()) return static_cast<TXLSDrawingTextBox*>(GetItem(AIndex));
+  if (!FBIFFTextBox) FBIFFTextBox = std::make_unique<TXLSDrawingTextBox>(FOwner);
+  FBIFFTextBox->SetCurrIndex(AIndex);
+  return FBIFFTextBox.get();
+}
+
+TXLSDrawingTextBox* TXLSDrawingTextBoxes::AddRead(TCT_TwoCellAnchor* AAnchor) {
+  auto box = std::make_unique<TXLSDrawingTextBox>(FOwner);
+  box->SetAnchor(AAnchor);
+  return static_cast<TXLSDrawingTextBox*>(Append(std::move(box)));
+}
+
+TXLSDrawingTextBox* TXLSDrawingTextBoxes::Add() {
+  TCT_TwoCellAnchor* anchor = FOwner->Document()->TwoCellAnchors().Add();
+  TCT_Shape* shape = anchor->Objects()->Create_Sp();
+  drawingml::TCT_ShapeNonVisual* nv = shape->Create_NvSpPr();
+  drawingml::TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(static_cast<uint32_t>(FOwner->NextShapeId()));
+  props->SetName(u"TextBox " + IntToText(Count() + 1));
+  nv->Create_CNvSpPr()->SetTxBox(true);
+
+  drawingml::TCT_ShapeProperties* spPr = shape->Create_SpPr();
+  spPr->Geometry()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
+  spPr->FillProperties()->Create_SolidFill()->ColorChoice()->Create_SchemeClr()->SetVal(drawingml::stscvLt1);
+  drawingml::TCT_LineProperties* line = spPr->Create_Ln();
+  line->SetW(9525);
+  line->SetCmpd(drawingml::stclSng);
+  drawingml::TCT_SchemeColor* lineColor =
+      line->LineFillProperties()->Create_SolidFill()->ColorChoice()->Create_SchemeClr();
+  lineColor->SetVal(drawingml::stscvLt1);
+  lineColor->ColorTransform()->SetAsInteger(u"shade", 50000);
+
+  drawingml::TCT_TextBody* body = shape->Create_TxBody();
+  body->Create_BodyPr();
+  body->Create_Paras();
+  return AddRead(anchor);
+}
+
+// ---- Editors -------------------------------------------------------------------------------------
+
+namespace {
+
+// Preset outlines that are open: their ends can carry arrows.
+bool IsOpenPreset(drawingml::TST_ShapeType AType) {
+  using namespace drawingml;
+  switch (AType) {
+    case ststLine:
+    case ststLineInv:
+    case ststStraightConnector1:
+    case ststBentConnector2:
+    case ststBentConnector3:
+    case ststBentConnector4:
+    case ststBentConnector5:
+    case ststCurvedConnector2:
+    case ststCurvedConnector3:
+    case ststCurvedConnector4:
+    case ststCurvedConnector5:
+    case ststArc: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+TXLSDrawingEditorShape::TXLSDrawingEditorShape(TXLSDrawing* AOwner, TCT_TwoCellAnchor* AAnchor)
+    : FAnchor(AAnchor), FShape(AnchoredShape(AAnchor)) {
+  if (!AOwner || !FShape) throw EXLSException("No shape to edit");
+  drawingml::TCT_ShapeProperties* spPr = FShape->Create_SpPr();
+  const drawingml::TCT_PresetGeometry2D* preset = spPr->Geometry()->PrstGeom();
+  FShapeProperies =
+      std::make_unique<TXLSDrwShapeProperies>(spPr, AOwner->Manager(), false, preset && IsOpenPreset(preset->Prst()));
+}
+
+TXLSDrawingEditorShape::~TXLSDrawingEditorShape() = default;
+
+double TXLSDrawingEditorShape::Rotation() const {
+  const drawingml::TCT_Transform2D* xfrm = FShape->SpPr()->Xfrm();
+  return xfrm ? xfrm->Rot() / 60000.0 : 0;
+}
+
+void TXLSDrawingEditorShape::SetRotation(double AValue) {
+  if (!std::isfinite(AValue)) throw EXLSException("Invalid rotation");
+  // One turn either way is enough: the angle is kept within 0..360.
+  double degrees = std::fmod(AValue, 360.0);
+  if (degrees < 0) degrees += 360;
+  FShape->SpPr()->Create_Xfrm()->SetRot(static_cast<int32_t>(std::nearbyint(degrees * 60000)) % 21600000);
+}
+
+TXLSDrawingEditorTextBox::TXLSDrawingEditorTextBox(drawingml::TCT_TextBody* ABody)
+    : FEx12Body(ABody), FBody(std::make_unique<TXLSDrwTextBody>(ABody)) {}
+
+TXLSDrawingEditorTextBox::~TXLSDrawingEditorTextBox() = default;
+
+}  // namespace xls
