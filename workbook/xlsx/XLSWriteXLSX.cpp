@@ -120,17 +120,18 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
   TXc12FileData& data = FContext.Manager->FileData();
   TOPC_XLSX& opc = data.OPC();
   TXLSWriteXLSXKeptParts(FContext).WriteKeptSheetParts(ASheet);
-  // A kept drawing is the sheet's drawing, a kept VML drawing the one of its
-  // headers and footers (the notes' VML is read into the sheet's tree); the
-  // background picture is the one the sheet recorded (the settings take
-  // it).
+  // A drawing part kept as read (one the drawing model could not hold) is
+  // the sheet's drawing; otherwise the drawing is written from the model.
+  // A kept VML drawing is the one of the headers and footers (the notes'
+  // VML is read into the sheet's tree); the background picture is the one
+  // the sheet recorded (the settings take it).
   TOPCItemList list;
   if (FContext.OPCSheet->FindByType(kOPCRelDrawing, list, true)) {
     ADrawingId = list[0]->Id();
     if (ASheet.Drawing().HasData())
       FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() +
-                                              u"\" keeps the drawing it was read with; the pictures added to it "
-                                              u"are not written",
+                                              u"\" keeps the drawing part it was read with, which the drawing "
+                                              u"model could not read; the pictures added to it are not written",
                                           kWarnKeptDrawing);
   } else if (ASheet.Drawing().HasData()) {
     ADrawingId = WriteDrawing(ASheet);
@@ -142,13 +143,14 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
 }
 
 std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
-  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
-  // The part is numbered by the sheet, unless a kept part of an earlier
-  // sheet has that name already.
-  int32_t n = ASheet.Index() + 1;
-  while (opc.Zip() && opc.Zip()->Find(u"xl/drawings/drawing" + IntToText(n) + u".xml") >= 0) ++n;
-  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, n);
+  TXc12FileData& data = FContext.Manager->FileData();
+  TOPC_XLSX& opc = data.OPC();
+  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, opc.NextDrawingNumber());
   const auto onFailure = OnScopeFailure([&] { opc.CloseDrawing(); });
+  // The parts the drawing was read with come first, under the ids its
+  // elements name them by; its pictures then take the next free ids.
+  if (TXLSSavedFileDataSheet* kept = ASheet.RId().empty() ? nullptr : data.SavedSheet(ASheet.RId()))
+    TXLSWriteXLSXKeptParts(FContext).WriteKeptDrawingParts(kept->DrawingData(), item);
   TMemoryStream stream;
   ASheet.Drawing().SaveToStream(stream, false);
   opc.ItemWrite(item, stream);
