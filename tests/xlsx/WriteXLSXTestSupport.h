@@ -19,6 +19,7 @@
 #include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
@@ -27,17 +28,31 @@
 
 namespace xls::test {
 
+// The plain factory, whose sheets may have drawing documents over a
+// picture store (set Pictures before the sheets are made); without one
+// they have drawings that hold nothing.
+class TDrawingClassFactory : public TPlainClassFactory {
+public:
+  TXc12GraphicManager* Pictures = nullptr;
+  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override {
+    if (!Pictures) return TPlainClassFactory::CreateDrawing();
+    return std::make_unique<TXPGDocXLSXDrawing>(Pictures);
+  }
+};
+
 // A workbook in memory, written as the facade writes one: the used areas
-// worked out and the formats compacted first.
+// worked out and the formats compacted first. With ADrawings its sheets'
+// drawing parts are read into drawing documents.
 struct TXlsxWriteBook {
   TXLSErrorManager Errors;
-  TPlainClassFactory Factory;
+  TDrawingClassFactory Factory;
   TXc12Manager Manager{&Factory, &Errors};
   std::unique_ptr<TXLSFormulaHandler> Formulas;
   TStringList Messages;
 
-  TXlsxWriteBook() {
+  explicit TXlsxWriteBook(bool ADrawings = false) {
     Manager.CreateMembers();
+    if (ADrawings) Factory.Pictures = &Manager.GrManager();
     Manager.SetVersion(xvExcel2007);
     Formulas = std::make_unique<TXLSFormulaHandler>(Manager);
     Errors.SetErrorList(&Messages);

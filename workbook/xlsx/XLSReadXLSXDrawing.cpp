@@ -202,7 +202,8 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     }
   }
   std::unordered_set<std::u16string> shown, failed;  // relationship ids, lower case
-  for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
+  std::vector<int32_t> leftOut;
+  for (int32_t i = 0; i < anchors.Count(); ++i) {
     const drawingml::TCT_Picture* pic = anchors[i]->Objects()->Pic();
     drawingml::TCT_Blip* blip = pic && pic->BlipFill() ? pic->BlipFill()->Blip() : nullptr;
     if (!blip || blip->R_Embed().empty()) continue;
@@ -213,9 +214,10 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     } else {
       WarnSheet(ASheet, u"the picture " + blip->R_Embed() + u" of the drawing " + why + u"; it is left out");
       failed.insert(AsciiLowerCase(blip->R_Embed()));
-      anchors.Delete(i);
+      leftOut.push_back(i);
     }
   }
+  for (auto at = leftOut.rbegin(); at != leftOut.rend(); ++at) anchors.Delete(*at);
 
   // What the drawing relates to besides its pictures is kept with the
   // sheet. A part that is missing is reported here, with the sheet.
