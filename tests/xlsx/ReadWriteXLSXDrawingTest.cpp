@@ -129,9 +129,11 @@ std::string DrawingPartsView(const std::filesystem::path& AFile) {
   return r.Output;
 }
 
+// The warnings of a read (hints left out: a drawing kept as read is one).
 std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) {
   std::vector<std::string> out;
-  for (int32_t i = 0; i < ABook.Messages.Count(); ++i) out.push_back(U8(ABook.Messages.Strings(i)));
+  for (int32_t i = 0; i < ABook.Messages.Count(); ++i)
+    if (const std::string text = U8(ABook.Messages.Strings(i)); text.starts_with("W")) out.push_back(text);
   return out;
 }
 
@@ -213,6 +215,52 @@ TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames
     const TCommandResult after = RunOracle("openpyxl_pictures.py", {(dir / "out.xlsx").string()});
     EXPECT_EQ(CountOf(before.Output, "\n"), 4) << before.Output;
     EXPECT_EQ(after.Output, before.Output);
+  }
+}
+
+// Pictures as xlsxwriter writes them (PNG, JPEG, GIF and EMF; moving and
+// sizing with their cells, moving only, neither), beside a sheet with a
+// chart, a text box and a picture: the objects lead to the same parts
+// after a write, openpyxl reads the same pictures, and a second read and
+// write changes no drawing, chart or picture part.
+TEST(ReadWriteXLSXDrawing, XlsxwriterPicturesComeBackAtTheirAnchors) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_xlsxwriter");
+  const std::filesystem::path in = dir / "in.xlsx";
+  const TCommandResult made = RunOracle("make_xlsxwriter_drawings.py", {in.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  const std::string package = ReadFileBytes(in);
+
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 5);
+  const TXc12GraphicImages& store = book.Manager.GrManager().Images();
+  ASSERT_GE(store.Count(), 4);
+  EXPECT_EQ(store.Items(0)->RefCount(), 2);  // the PNG, shown twice
+  EXPECT_EQ(store.Items(3)->ImageType(), x12itEMF);
+
+  const std::string written = book.SaveBytes();
+  const std::filesystem::path out = dir / "out.xlsx";
+  WriteFileBytes(out, written);
+  const std::string view = DrawingPartsView(in);
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 6) << view;
+  EXPECT_EQ(CountOf(view, "\tid\tchart:"), 1) << view;
+  EXPECT_EQ(DrawingPartsView(out), view);
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+
+  TXlsxWriteBook again(true);
+  again.Read(written);
+  const std::string second = again.SaveBytes();
+  for (const std::string& name : ZipNames(written))
+    if (name.starts_with("xl/drawings/") || name.starts_with("xl/charts/") || name.starts_with("xl/media/")) {
+      EXPECT_EQ(ZipMember(second, name), ZipMember(written, name)) << name;
+    }
+
+  if (HavePythonModule("openpyxl")) {
+    const TCommandResult before = RunOracle("openpyxl_pictures.py", {in.string()});
+    EXPECT_EQ(CountOf(before.Output, "\n"), 6) << before.Output;
+    EXPECT_EQ(RunOracle("openpyxl_pictures.py", {out.string()}).Output, before.Output);
   }
 }
 
