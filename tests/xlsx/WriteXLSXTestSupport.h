@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "DrawingClassFactory.h"
 #include "PackageTestSupport.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/PlainClassFactory.h"
 #include "support/TestSupport.h"
 #include "workbook/core/XLSZipArchive.h"
-#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
@@ -27,18 +27,6 @@
 #include "workbook/xlsx/XLSWriteXLSX.h"
 
 namespace xls::test {
-
-// The plain factory, whose sheets may have drawing documents over a
-// picture store (set Pictures before the sheets are made); without one
-// they have drawings that hold nothing.
-class TDrawingClassFactory : public TPlainClassFactory {
-public:
-  TXc12GraphicManager* Pictures = nullptr;
-  std::unique_ptr<TXLSSheetDrawingIntf> CreateDrawing() override {
-    if (!Pictures) return TPlainClassFactory::CreateDrawing();
-    return std::make_unique<TXPGDocXLSXDrawing>(Pictures);
-  }
-};
 
 // A workbook in memory, written as the facade writes one: the used areas
 // worked out and the formats compacted first. With ADrawings its sheets'
