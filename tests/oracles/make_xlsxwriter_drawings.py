@@ -12,19 +12,10 @@ a JPEG. The pictures are made here, without a picture library.
 """
 import struct
 import sys
-import zlib
 
 import xlsxwriter
 
-
-def png(width, height):
-    rows = b''.join(b'\x00' + b''.join(bytes((255 * x // width, 120, 255 - 255 * x // width))
-                                        for x in range(width)) for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
-            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+from make_dml_xlsxwriter import png
 
 
 def jpeg(width, height):

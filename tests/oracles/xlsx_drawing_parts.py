@@ -21,31 +21,15 @@ with the same relationships digests the same). The relationship targets
 inside a part are part of its bytes only as ids.
 """
 import hashlib
-import posixpath
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
+from xlsx_vml_pictures import rels_of
+
 REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-PKG_REL = "{http://schemas.openxmlformats.org/package/2006/relationships}Relationship"
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 XDR = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
-
-
-def rels_of(archive, part):
-    folder, name = posixpath.split(part)
-    path = posixpath.join(folder, "_rels", name + ".rels")
-    out = {}
-    if path not in archive.namelist():
-        return out
-    for rel in ET.fromstring(archive.read(path)).iter(PKG_REL):
-        target = rel.get("Target")
-        if rel.get("TargetMode") == "External":
-            out[rel.get("Id")] = (rel.get("Type"), None, target)
-        else:
-            full = target[1:] if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
-            out[rel.get("Id")] = (rel.get("Type"), full, target)
-    return out
 
 
 def digest(archive, part, seen):
@@ -54,8 +38,8 @@ def digest(archive, part, seen):
     h = hashlib.sha1(archive.read(part))
     if part not in seen:
         seen = seen | {part}
-        for rid, (kind, full, target) in sorted(rels_of(archive, part).items()):
-            inner = "external:" + target if full is None else digest(archive, full, seen)
+        for rid, (kind, target, external) in sorted(rels_of(archive, part).items()):
+            inner = "external:" + target if external else digest(archive, target, seen)
             h.update(("|%s %s %s" % (rid, kind, inner)).encode())
     return h.hexdigest()[:16]
 
@@ -94,8 +78,8 @@ def main():
                     link = links.get(value)
                     if link is None:
                         shown = "none"
-                    elif link[1] is None:
-                        shown = "external:" + link[2]
+                    elif link[2]:
+                        shown = "external:" + link[1]
                     elif link[1] not in root:
                         shown = "none"
                     else:
