@@ -13,6 +13,7 @@
 
 #include "WriteXLSXTestSupport.h"
 #include "workbook/model/Xc12GraphicManager.h"
+#include "workbook/xlsx/XLSReadXLSXDrawing.h"
 
 namespace xls::test {
 namespace {
@@ -273,6 +274,14 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
   for (int i = 0; i < 10000; ++i) deep += "<xdr:grpSp>";
   for (int i = 0; i < 10000; ++i) deep += "</xdr:grpSp>";
   deep += "<xdr:clientData/></xdr:twoCellAnchor>";
+  std::string many;
+  for (int i = 0; i < 100000; ++i)
+    many += "<xdr:twoCellAnchor>" + AnchorMarker("from", i % 50, i / 50) + AnchorMarker("to", i % 50 + 1, i / 50 + 1) +
+            "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+            "<a:blip r:embed=\"rId1\"/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+  // Past the size the model takes a part of: spaces between the anchors.
+  const std::string huge =
+      WsDrXml(PictureAnchor(1, 1, "rId1") + std::string(TXLSXReadDrawing::kMaxModelledBytes, ' '));
   struct TCase {
     const char* Name;
     TPartList Parts;
@@ -315,6 +324,11 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
        "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is no well-formed drawing",
        -1},
       {"a group nested 10,000 deep", {{"xl/drawings/drawing1.xml", WsDrXml(deep)}}, "", -2},
+      {"100,000 anchors", {{"xl/drawings/drawing1.xml", WsDrXml(many)}}, "", 100000},
+      {"a drawing part of 64 MB", {{"xl/drawings/drawing1.xml", huge}},
+       "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is too large to be read into the drawing model; "
+       "it is kept as read",
+       -1},
   };
   const std::filesystem::path dir = MakeTempDir("xlsx_drawing_faults");
   for (const TCase& c : cases) {
