@@ -370,7 +370,7 @@ TEST_F(TDrawingImages, APictureAnXLSFileCannotHoldIsNotInserted) {
   TMemoryStream stream(gif);
   EXPECT_THROW(drawing.InsertImage(u"dot.gif", stream, 1, 1), EXLSException);
   EXPECT_EQ(drawing.Images().Count(), images);
-  EXPECT_EQ(drawing.Xc12Drw()->Anchors()->TwoCellAnchors()->Count(), images);
+  EXPECT_EQ(drawingml::TDrawingTwoCellAnchors(*drawing.Xc12Drw()->Anchors()).Count(), images);
   EXPECT_EQ(book.Manager()->GrManager().Images().Count(), stored);
 }
 

@@ -124,7 +124,8 @@ TEST(TDrawingEffects, APictureKeepsItsEffectsInDocumentOrder) {
       {"a picture fill's blip; its relationship id is written only for a bound picture", "a:blipFill",
        "<a:blip r:embed=\"rId1\" cstate=\"print\"><a:alphaModFix amt=\"40000\"/><a:blur rad=\"2\"/></a:blip>"
        "<a:stretch><a:fillRect/></a:stretch>",
-       "<a:blip><a:alphaModFix amt=\"40000\"/><a:blur rad=\"2\"/></a:blip><a:stretch><a:fillRect/></a:stretch>"},
+       "<a:blip cstate=\"print\"><a:alphaModFix amt=\"40000\"/><a:blur rad=\"2\"/></a:blip><a:stretch><a:fillRect/>"
+       "</a:stretch>"},
   });
 }
 

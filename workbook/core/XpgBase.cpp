@@ -394,6 +394,34 @@ TXPGAnyElement* TXPGBase::KeptElement(int32_t AIndex) const {
   return (*FKept)[static_cast<size_t>(AIndex)].Node.get();
 }
 
+void TXPGBase::ForEachChild(const std::function<void(TXPGBase&)>& AVisit,
+                            const std::function<void(TXPGAnyElement&)>& AVisitRaw) const {
+  for (size_t i = 0; i < FDesc->Children.size(); ++i) {
+    const auto field = static_cast<uint16_t>(i);
+    switch (FDesc->Children[i].Node) {
+      case xnkElement:
+      case xnkGroup:
+        if (TXPGBase* child = AVisit ? ChildElement(field) : nullptr) AVisit(*child);
+        break;
+      case xnkList:
+        if (const TXPGBaseObjectList* list = AVisit ? ChildList(field) : nullptr)
+          for (int32_t k = 0; k < list->Count(); ++k) AVisit(*list->GetItems(k));
+        break;
+      case xnkChoices:
+        if (const TXPGChoiceList* list = AVisit ? ChildChoices(field) : nullptr)
+          for (int32_t k = 0; k < list->Count(); ++k) AVisit(*list->GetItems(k));
+        break;
+      case xnkRaw:
+        if (const TXPGAnyElements* raw = AVisitRaw ? ChildRaw(field) : nullptr)
+          for (int32_t k = 0; k < raw->Count(); ++k) AVisitRaw(*raw->Items(k));
+        break;
+      default: break;
+    }
+  }
+  if (AVisitRaw)
+    for (int32_t k = 0; k < KeptElementCount(); ++k) AVisitRaw(*KeptElement(k));
+}
+
 void TXPGBase::Clear() {
   FAssigneds = {};
   FReadField = -1;

@@ -179,6 +179,14 @@ public:
   // of another field are not among them).
   int32_t KeptElementCount() const;
   TXPGAnyElement* KeptElement(int32_t AIndex) const;
+  // Hands AVisit every element this one holds directly: its single children
+  // and groups, the items of its lists and of its lists of choices, in field
+  // order; then AVisitRaw every element it keeps as raw XML: its raw fields'
+  // elements, then the kept ones above. One level only (a walk over a whole
+  // tree keeps its own stack, so that no depth of nesting can exhaust the
+  // call stack). An empty function is not called.
+  void ForEachChild(const std::function<void(TXPGBase&)>& AVisit,
+                    const std::function<void(TXPGAnyElement&)>& AVisitRaw) const;
   // The attributes of other namespaces than the element's own that it was
   // read with (nullptr when it has none).
   const TXPGForeignAttributes* ForeignAttributes() const {

@@ -1,11 +1,13 @@
 #pragma once
 // The drawing document of a sheet: the sheet's drawing part (xdr:wsDr) with
-// its anchors and the pictures they hold. The workbook data owns one per
-// sheet (made by the class factory, and registered on the sheet's object
-// list by it); the workbook API adds anchors to it, and the .xlsx writer
-// saves it, with its pictures, when it holds data.
+// its anchors, in document order, and the objects they hold. The workbook
+// data owns one per sheet (made by the class factory, and registered on the
+// sheet's object list by it); the workbook API adds anchors to it, and the
+// .xlsx writer saves it, with its pictures, when it holds data.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "gen/workbook/drawingml/XpgDrawing.h"
 #include "workbook/model/SheetObjectList.h"
@@ -13,9 +15,55 @@
 
 namespace xls::drawingml {
 
-// The drawing of a sheet is an object on the sheet's grid: its two-cell
-// anchors follow lines inserted or deleted, and a move of cells that takes
-// the shapes along carries the anchors whose top-left cell lies in the area.
+// The kinds of relationship id that the elements of a drawing carry.
+enum TDrawingRelIdKind : uint8_t {
+  drkPictureEmbed,  // r:embed of a:blip: a picture part (on save the picture store writes its own id)
+  drkPictureLink,   // r:link of a:blip: a linked (external) picture
+  drkHyperlink,     // r:id of a:hlinkClick, a:hlinkHover, a:hlinkMouseOver (shapes and text runs)
+  drkSound,         // r:embed of a:snd (the sound of a hyperlink)
+  drkChart,         // r:id of c:chart in a graphic frame: the chart part
+  drkContentPart,   // r:id of xdr:contentPart
+  drkKept           // an r: attribute in XML kept as read: SmartArt's r:dm, r:lo, r:qs, r:cs, and any other
+};
+
+// Gets each relationship id by reference, with its kind and the attribute's
+// qualified name as the file has it (r:id, r:embed, r:dm, ...).
+using TDrawingRelIdVisitor =
+    std::function<void(std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AAttribute)>;
+
+// The two-cell anchors among a drawing's anchors, in document order: a view
+// over the drawing's one list of anchors of every kind (it owns nothing).
+// An index counts the two-cell anchors only; finding one walks the list, so
+// loops over many anchors walk the drawing's Anchors() instead.
+class TDrawingTwoCellAnchors {
+public:
+  explicit TDrawingTwoCellAnchors(TXPGChoiceList& AAnchors) : FAnchors(&AAnchors) {}
+
+  int32_t Count() const;
+  // EListError outside the view.
+  TCT_TwoCellAnchor* Items(int32_t AIndex) const;
+  TCT_TwoCellAnchor* operator[](int32_t AIndex) const { return Items(AIndex); }
+  // A new last anchor of the drawing with both corners at column 0, row 0,
+  // offsets 0.
+  TCT_TwoCellAnchor* Add();
+  // A new last anchor from (ACol1, ARow1) to (ACol2, ARow2), offsets 0;
+  // the corners are taken as they are (zero-based, not checked).
+  TCT_TwoCellAnchor* Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // The anchor leaves the drawing; the pictures it shows give their uses
+  // back to the store. EListError outside the view.
+  void Delete(int32_t AIndex);
+  // Every two-cell anchor leaves the drawing (the others stay).
+  void Clear();
+
+private:
+  int32_t Position(int32_t AIndex) const;
+
+  TXPGChoiceList* FAnchors;
+};
+
+// The drawing of a sheet is an object on the sheet's grid: its cell anchors
+// follow lines inserted or deleted, and a move of cells that takes the
+// shapes along carries the anchors whose top-left cell lies in the area.
 class TXPGDocXLSXDrawing : public TXPGDocDrawingBase, public TXLSSheetDrawingIntf, public TSheetObject {
 public:
   // AGrManager: the workbook's picture store (not owned).
@@ -28,7 +76,14 @@ public:
   // The drawing element; never nullptr.
   TCT_Drawing* WsDr() const { return Root()->WsDr(); }
   TCT_Drawing* GetWsDr() const { return WsDr(); }
-  TCT_TwoCellAnchorXpgList& TwoCellAnchors() const { return *WsDr()->Anchors()->TwoCellAnchors(); }
+  // The anchors of every kind in document order (their stacking order):
+  // items of the kinds TCT_Drawing::kAnchors_TwoCellAnchor, _OneCellAnchor
+  // and _AbsoluteAnchor.
+  TXPGChoiceList& Anchors() const { return *WsDr()->Anchors(); }
+  TDrawingTwoCellAnchors TwoCellAnchors() const { return TDrawingTwoCellAnchors(Anchors()); }
+  // The object choice of anchor AIndex of Anchors(), whatever its kind.
+  // EListError outside the list.
+  TEG_ObjectChoices* AnchorObjects(int32_t AIndex) const;
 
   // The drawing holds at least one anchor.
   bool HasData() const override;
@@ -42,6 +97,29 @@ public:
   using TXPGDocument::SaveToStream;
 
   void FollowEdit(const TSheetEdit& AEdit) override;
+
+  // Hands AVisit every relationship id that the drawing's elements carry,
+  // in document order: those of the modelled elements (blips, hyperlinks of
+  // shapes and of text runs, sounds, chart references, content parts) and
+  // every r: attribute inside XML kept as read (graphic data other than
+  // charts, such as SmartArt's dgm:relIds; alternate content; extension
+  // lists). AVisit may change the id in place: the element is written with
+  // the new one. An empty id is NOT visited.
+  //
+  // AVisit may also empty the id, to say that its relationship will not be
+  // written; then, since no element is written with an id whose
+  // relationship was not written:
+  // - an optional reference loses it: a hyperlink is kept without r:id, a
+  //   blip without r:link; a blip emptied of r:embed shows no picture any
+  //   more (its use goes back to the store);
+  // - a required one takes its holder with it: a sound goes from its
+  //   hyperlink; a chart reference, a content part, or an id kept inside
+  //   graphic data, takes the drawn object that holds it (the anchor goes
+  //   when that object is the anchor's, the member when it is a group's);
+  // - an id in alternate content or another element kept as read outside
+  //   graphic data: the kept block that holds it is written no more.
+  // Answers the number of drawn objects (and kept blocks) so taken out.
+  int32_t VisitRelationshipIds(const TDrawingRelIdVisitor& AVisit);
 };
 
 }  // namespace xls::drawingml

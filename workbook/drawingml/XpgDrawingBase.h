@@ -1,8 +1,9 @@
 #pragma once
 // The hand-written parts of the DrawingML model that its generated classes
 // build on: the document base that knows the workbook's picture store, the
-// picture reference's binding to a stored picture, and the list of two-cell
-// anchors with the operations the workbook API places pictures with.
+// picture reference's binding to a stored picture, and the questions the
+// workbook API asks of a drawn object (is it a chart, a picture; which
+// stored picture does it show).
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ class TXc12GraphicManager;
 namespace xls::drawingml {
 
 class TCT_TwoCellAnchor;
+class TCT_GraphicalObjectFrame;
 
 // A DrawingML document over the workbook's picture store (not owned; may be
 // nullptr, then no picture can be written). NS is the prefix of the part's
@@ -42,11 +44,12 @@ TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement);
 
 // a:blip. The picture it shows is a picture of the store (not owned): the
 // reference holds one use of it, which it gives back to its document's
-// store when it shows another picture or none, so that the store frees a
-// picture with its last use (without a store the use stays).
+// store when it shows another picture or none, or is freed, so that the
+// store frees a picture with its last use (without a store the use stays).
 class TXPGDrawingBlipBase : public TXPGBase {
 public:
   using TXPGBase::TXPGBase;
+  ~TXPGDrawingBlipBase() override;
 
   TXc12GraphicImage* Image() const { return FImage; }
   // Shows AValue, whose use whoever binds it has counted already; the use
@@ -64,21 +67,35 @@ private:
   TXc12GraphicImage* FImage = nullptr;
 };
 
-// The two-cell anchors of a drawing. An anchor that is taken out of the
-// list (Delete, Clear) gives its picture's use back to the store, which
-// frees the picture with its last use.
-class TCT_TwoCellAnchorXpgList : public TXpgListOf<TCT_TwoCellAnchor> {
+// xdr:pic.
+class TXPGPictureBase : public TXPGBase {
 public:
-  using TXpgListOf<TCT_TwoCellAnchor>::TXpgListOf;
+  using TXPGBase::TXPGBase;
+  // The stored picture its blip fill's a:blip shows; nullptr when it has
+  // no blip or the blip is bound to no stored picture.
+  TXc12GraphicImage* GetImage() const;
+};
 
-  // A new last anchor with both corners at column 0, row 0, offsets 0.
-  TCT_TwoCellAnchor* Add();
-  // A new last anchor from (ACol1, ARow1) to (ACol2, ARow2), offsets 0;
-  // the corners are taken as they are (zero-based, not checked).
-  TCT_TwoCellAnchor* Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  // EListError outside the list.
-  void Delete(int32_t AIndex);
-  void Clear();
+// xdr:graphicFrame.
+class TXPGGraphicFrameBase : public TXPGBase {
+public:
+  using TXPGBase::TXPGBase;
+  // Its graphic data holds a chart reference (c:chart).
+  bool IsChart() const;
+  // Fills a frame for a new object: the frame's non-visual part with
+  // cNvGraphicFramePr and cNvPr (AId, AName), and its transform at offset
+  // 0, 0 with size 0, 0 (the anchor places the frame).
+  void CreateDefault(uint32_t AId, const std::u16string& AName);
+};
+
+// The object an anchor holds (the object choice).
+class TXPGObjectChoicesBase : public TXPGBase {
+public:
+  using TXPGBase::TXPGBase;
+  // It holds a graphic frame with a chart reference.
+  bool IsChart() const;
+  // It holds a picture (xdr:pic), with or without a blip fill.
+  bool IsPicture() const;
 };
 
 // The stored picture that an anchor's picture shows, or nullptr.

@@ -9,22 +9,12 @@ namespace {
 
 constexpr std::u16string_view kRelationshipsNS = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-void SetMarker(TCT_Marker& AMarker, int32_t ACol, int32_t ARow) {
-  AMarker.SetCol(ACol);
-  AMarker.SetColOff(0);
-  AMarker.SetRow(ARow);
-  AMarker.SetRowOff(0);
-}
-
 // AHolder's use of a stored picture goes back to the store of its
 // document, which frees the picture with its last use.
 void GiveBack(const TXPGBase& AHolder, TXc12GraphicImage* AImage) {
   TXc12GraphicManager* store = AImage ? XpgGrManager(AHolder) : nullptr;
   if (store) store->Images().Delete(AImage);
 }
-
-// The anchor's picture gives its use of the stored picture back.
-void ReleaseImage(const TCT_TwoCellAnchor& AAnchor) { GiveBack(AAnchor, AnchorImage(AAnchor)); }
 
 }  // namespace
 
@@ -35,38 +25,40 @@ TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement) {
 
 TXc12GraphicImage* AnchorImage(const TCT_TwoCellAnchor& AAnchor) {
   const TCT_Picture* pic = AAnchor.Objects()->Pic();
-  const TCT_BlipFillProperties* fill = pic ? pic->BlipFill() : nullptr;
-  const TCT_Blip* blip = fill ? fill->Blip() : nullptr;
-  return blip ? blip->Image() : nullptr;
+  return pic ? pic->GetImage() : nullptr;
 }
 
 // ---- a:blip ---------------------------------------------------------------------------------------
 
 int32_t TCT_Blip::CheckAssigned() {
-  // The relationship id is made by the save from the bound picture; the
-  // one read is not data of its own.
+  // The embedding relationship id is made by the save from the bound
+  // picture; the one read is not data of its own. A linked picture's id
+  // and the compression state are, bound or not.
   TXPGBase::CheckAssigned();
   TXpgAssigneds flags = Assigneds();
   flags.Exclude(xaAttributes);
-  if (Image()) flags.Include(xaAttributes);
+  const bool attributes = Image() || !R_Link().empty() || Cstate() != stbcNone || ForeignAttributes();
+  if (attributes) flags.Include(xaAttributes);
   SetAssigneds(flags);
-  return (flags.Contains(xaElements) ? 1 : 0) + (Image() ? 1 : 0);
+  return (flags.Contains(xaElements) ? 1 : 0) + (attributes ? 1 : 0);
 }
 
 void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
   WriteForeignAttributes(AWriter);
-  if (!Image()) return;
-  TXc12GraphicManager* store = XpgGrManager(*this);
-  if (!store) throw EXLSException("The drawing has no picture store to write its pictures to");
-  const std::u16string id = store->SaveImageToOPC(Image());
-  AWriter.AddAttribute(u"xmlns:r", kRelationshipsNS);
-  AWriter.AddAttribute(u"r:embed", id);
+  if (Image() || !R_Link().empty()) AWriter.AddAttribute(u"xmlns:r", kRelationshipsNS);
+  if (Image()) {
+    TXc12GraphicManager* store = XpgGrManager(*this);
+    if (!store) throw EXLSException("The drawing has no picture store to write its pictures to");
+    AWriter.AddAttribute(u"r:embed", store->SaveImageToOPC(Image()));
+  }
   if (!R_Link().empty()) AWriter.AddAttribute(u"r:link", R_Link());
   if (Cstate() != stbcNone) {
     const std::u16string_view state = XpgEnumText(kTST_BlipCompression, Cstate());
     if (!state.empty()) AWriter.AddAttribute(u"cstate", state);
   }
 }
+
+TXPGDrawingBlipBase::~TXPGDrawingBlipBase() { GiveBack(*this, FImage); }
 
 void TXPGDrawingBlipBase::SetImage(TXc12GraphicImage* AValue) {
   if (AValue == FImage) return;
@@ -88,25 +80,41 @@ void TXPGDrawingBlipBase::Clear() {
   TXPGBase::Clear();
 }
 
-// ---- The two-cell anchors -------------------------------------------------------------------------
+// ---- Drawn objects ---------------------------------------------------------------------------------
 
-TCT_TwoCellAnchor* TCT_TwoCellAnchorXpgList::Add() { return Add(0, 0, 0, 0); }
-
-TCT_TwoCellAnchor* TCT_TwoCellAnchorXpgList::Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  TCT_TwoCellAnchor* anchor = TXpgListOf<TCT_TwoCellAnchor>::Add();
-  SetMarker(*anchor->From(), ACol1, ARow1);
-  SetMarker(*anchor->To_(), ACol2, ARow2);
-  return anchor;
+TXc12GraphicImage* TXPGPictureBase::GetImage() const {
+  const TCT_BlipFillProperties* fill = static_cast<const TCT_Picture&>(*this).BlipFill();
+  const TCT_Blip* blip = fill ? fill->Blip() : nullptr;
+  return blip ? blip->Image() : nullptr;
 }
 
-void TCT_TwoCellAnchorXpgList::Delete(int32_t AIndex) {
-  ReleaseImage(*Items(AIndex));  // raises outside the list
-  TXPGBaseObjectList::Delete(AIndex);
+bool TXPGGraphicFrameBase::IsChart() const {
+  const TCT_GraphicalObject* graphic = static_cast<const TCT_GraphicalObjectFrame&>(*this).A_Graphic();
+  const TCT_GraphicalObjectData* data = graphic ? graphic->A_GraphicData() : nullptr;
+  return data && data->Chart();
 }
 
-void TCT_TwoCellAnchorXpgList::Clear() {
-  for (int32_t i = 0; i < Count(); ++i) ReleaseImage(*Items(i));
-  TXPGBaseObjectList::Clear();
+void TXPGGraphicFrameBase::CreateDefault(uint32_t AId, const std::u16string& AName) {
+  auto& self = static_cast<TCT_GraphicalObjectFrame&>(*this);
+  TCT_GraphicalObjectFrameNonVisual* nv = self.Create_NvGraphicFramePr();
+  nv->Create_CNvGraphicFramePr();
+  TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(AId);
+  props->SetName(AName);
+  TCT_Transform2D* xfrm = self.Create_Xfrm();
+  TCT_Point2D* off = xfrm->Create_Off();
+  off->SetX(0);
+  off->SetY(0);
+  TCT_PositiveSize2D* ext = xfrm->Create_Ext();
+  ext->SetCx(0);
+  ext->SetCy(0);
 }
+
+bool TXPGObjectChoicesBase::IsChart() const {
+  const TCT_GraphicalObjectFrame* frame = static_cast<const TEG_ObjectChoices&>(*this).GraphicFrame();
+  return frame && frame->IsChart();
+}
+
+bool TXPGObjectChoicesBase::IsPicture() const { return static_cast<const TEG_ObjectChoices&>(*this).Pic() != nullptr; }
 
 }  // namespace xls::drawingml

@@ -69,9 +69,12 @@ TXc12GraphicImages& TXLSDrawing::Store() const { return FManager->GrManager().Im
 void TXLSDrawing::AfterRead() {
   FImages.Clear();
   FMaxShapeId = kFirstShapeId;
-  const drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+  // The drawing's anchors are walked in one pass: indexes into the view of
+  // the two-cell anchors would walk the list once per anchor.
+  const TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    TCT_TwoCellAnchor* anchor = anchors[i];
+    auto* anchor = static_cast<TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
+    if (!anchor) continue;
     const int64_t id = AnchoredShapeId(*anchor);
     if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX));
     const drawingml::TCT_Picture* pic = anchor->Objects()->Pic();
@@ -85,9 +88,11 @@ void TXLSDrawing::Clear() {
 }
 
 void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+  TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
-    const TCT_TwoCellAnchor* anchor = anchors[i];
+    const auto* anchor =
+        static_cast<const TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
+    if (!anchor) continue;
     const drawingml::TCT_Marker& from = *anchor->From();
     const drawingml::TCT_Marker& to = *anchor->To_();
     if (from.Col() < ACol1 || from.Row() < ARow1 || to.Col() > ACol2 || to.Row() > ARow2) continue;
@@ -181,7 +186,7 @@ TXLSDrawingImage* TXLSDrawing::InsertStored(TXc12GraphicImage* AImage, bool AReu
     // A picture the workbook's other file cannot take is not inserted at
     // all: the anchor goes with the picture's use.
     const auto onFailure = OnScopeFailure([&] {
-      drawingml::TCT_TwoCellAnchorXpgList& anchors = FDocument->TwoCellAnchors();
+      TXPGChoiceList& anchors = FDocument->Anchors();
       anchors.Delete(anchors.Count() - 1);
     });
     FOnAddImage97(anchor);
