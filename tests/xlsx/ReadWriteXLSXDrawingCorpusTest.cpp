@@ -4,7 +4,7 @@
 // diagram or hyperlink as in the original, whatever the parts are now
 // called (tests/oracles/xlsx_drawing_parts.py); openpyxl reloads the same
 // pictures at the same anchors; a second read and write gives the same
-// drawing, chart and picture parts. A difference of a package listed in
+// drawing, chart and picture parts; no drawing is kept as read. A difference of a package listed in
 // tests/xlsx/drawing-known-differences.tsv is reported, not failed.
 
 #include <gtest/gtest.h>
@@ -56,12 +56,16 @@ TEST(ReadWriteXLSXDrawingCorpus, ObjectsLeadToTheSamePartsAndASecondWriteChanges
     try {
       TXlsxWriteBook book(true);
       first = book.ReadAndWrite(input);
+      // Every drawing is read into the model, none kept as read.
+      for (int32_t i = 0; i < book.Messages.Count(); ++i)
+        if (const std::string text = U8(book.Messages.Strings(i)); text.find("it is kept as read") != std::string::npos)
+          problems += text + "\n";
       TXlsxWriteBook again(true);
       second = again.ReadAndWrite(first);
     } catch (const std::exception& e) {
-      problems = std::string("read or write fails: ") + e.what() + "\n";
+      problems += std::string("read or write fails: ") + e.what() + "\n";
     }
-    if (problems.empty()) {
+    if (!first.empty() && !second.empty()) {
       ++compared;
       const std::filesystem::path out = dir / "out.xlsx";
       WriteFileBytes(out, first);

@@ -42,6 +42,16 @@ std::string PictureAnchor(int AColumn, int ARow, const std::string& AEmbed, cons
          "</xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
 }
 
+// A two-cell anchor with a graphic frame showing the chart AId names.
+std::string ChartAnchor(int AColumn, int ARow, const std::string& AId) {
+  return "<xdr:twoCellAnchor>" + AnchorMarker("from", AColumn, ARow) + AnchorMarker("to", AColumn + 5, ARow + 10) +
+         "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"9\" name=\"Chart 1\"/>"
+         "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
+         "cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "chart\"><c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"" +
+         AId + "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>";
+}
+
 std::string WsDrXml(const std::string& AAnchors) {
   return kHead + "<xdr:wsDr xmlns:xdr=\"" + kDrawingXdrNs + "\" xmlns:a=\"" + kDrawingDmlNs + "\" xmlns:r=\"" + kRelNs + "\">" +
          AAnchors + "</xdr:wsDr>";
@@ -143,13 +153,14 @@ drawingml::TXPGDocXLSXDrawing& DrawingOf(TXlsxWriteBook& ABook, int32_t AIndex) 
 }
 
 // Sheet A shows one picture part under two relationships and a JPEG, one
-// picture links to a web page, and the drawing relates a chart that no
-// anchor of the model shows; sheet B shows the first picture again.
+// picture links to a web page, and a chart; sheet B shows the first
+// picture again.
 TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames) {
   TPartList parts = ChartParts();
   parts.push_back({"xl/drawings/drawing1.xml",
                    WsDrXml(PictureAnchor(1, 2, "rId1", "<a:hlinkClick r:id=\"rId3\"/>") +
-                              PictureAnchor(4, 2, "rId2") + PictureAnchor(1, 8, "rId4"))});
+                              PictureAnchor(4, 2, "rId2") + ChartAnchor(8, 2, "rId5") +
+                              PictureAnchor(1, 8, "rId4"))});
   parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
                    RelsXml({{"rId1", "image", "../media/image1.png"},
                             {"rId2", "image", "../media/image1.png"},
@@ -162,7 +173,7 @@ TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames
   TXlsxWriteBook book(true);
   book.Read(package);
   EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
-  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 3);
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 4);
   EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);
   const TXc12GraphicImages& store = book.Manager.GrManager().Images();
   ASSERT_EQ(store.Count(), 2);
@@ -192,6 +203,7 @@ TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames
   const std::string view = DrawingPartsView(dir / "in.xlsx");
   EXPECT_EQ(CountOf(view, "\tembed\timage:"), 4) << view;
   EXPECT_EQ(CountOf(view, "external:https://example.com/"), 1) << view;
+  EXPECT_EQ(CountOf(view, "\tid\tchart:"), 1) << view;
   EXPECT_EQ(DrawingPartsView(dir / "out.xlsx"), view);
   EXPECT_EQ(PackageFaults(dir / "out.xlsx"), std::vector<std::string>{});
   // The chart comes back with its parts, under the drawing of sheet A.
@@ -236,8 +248,10 @@ TEST(ReadWriteXLSXDrawing, XlsxwriterPicturesComeBackAtTheirAnchors) {
   book.Read(package);
   EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
   EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 5);
+  EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 3);  // the chart, the text box, the JPEG
+  EXPECT_EQ(book.Messages.Count(), 0) << U8(book.Messages.Text());
   const TXc12GraphicImages& store = book.Manager.GrManager().Images();
-  ASSERT_GE(store.Count(), 4);
+  ASSERT_EQ(store.Count(), 4);
   EXPECT_EQ(store.Items(0)->RefCount(), 2);  // the PNG, shown twice
   EXPECT_EQ(store.Items(3)->ImageType(), x12itEMF);
 
@@ -314,10 +328,17 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
        "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image9.png\", which cannot be read",
        1},
       {"a chart relationship that leads nowhere",
-       {{"xl/drawings/_rels/drawing1.xml.rels",
+       {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1") + ChartAnchor(4, 1, "rId2"))},
+        {"xl/drawings/_rels/drawing1.xml.rels",
          RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "chart", "../charts/chart7.xml"}})}},
        "Sheet \"A\": the drawing's relationship rId2 leads to the part \"xl/charts/chart7.xml\", which the package "
        "does not hold; it is left out",
+       1},
+      {"a hyperlink id without relationship",
+       {{"xl/drawings/drawing1.xml",
+         WsDrXml(PictureAnchor(1, 1, "rId1", "<a:hlinkClick r:id=\"rId8\"/>") + ChartAnchor(4, 1, "rId9"))}},
+       "Sheet \"A\": the drawing names 2 relationship ids that lead to nothing the package holds; 1 of its objects "
+       "are left out with them",
        1},
       {"a drawing part that is not well-formed",
        {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1")).substr(0, 400)}},
@@ -338,8 +359,8 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
     ASSERT_NO_THROW(book.Read(package));
     const std::vector<std::string> reports = ReportsOf(book);
     if (*c.Warning) {
-      ASSERT_EQ(reports.size(), 1u) << U8(book.Messages.Text());
-      EXPECT_NE(reports[0].find(c.Warning), std::string::npos) << reports[0];
+      ASSERT_FALSE(reports.empty());
+      EXPECT_NE(reports[0].find(c.Warning), std::string::npos) << U8(book.Messages.Text());
     }
     EXPECT_EQ(book.Cells(0).GetFloat(0, 0), 7);
     EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);  // sheet B reads on

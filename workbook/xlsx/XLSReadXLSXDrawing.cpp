@@ -1,5 +1,6 @@
 #include "workbook/xlsx/XLSReadXLSXDrawing.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "platform/CaseMap.h"
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/core/OPCXLSX.h"
@@ -190,33 +192,42 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     return;
   }
 
-  // Each picture shows a picture of the store; one whose part is missing
-  // or no picture is left out with its anchor.
-  drawingml::TCT_TwoCellAnchorXpgList& anchors = doc->TwoCellAnchors();
-  for (int32_t i = 0; i < anchors.Count(); ++i) {
-    const drawingml::TCT_Picture* pic = anchors[i]->Objects()->Pic();
-    const drawingml::TCT_Blip* blip = pic && pic->BlipFill() ? pic->BlipFill()->Blip() : nullptr;
-    if (blip && blip->R_Embed().empty() && !blip->R_Link().empty()) {
-      keepAsRead(u"holds a linked picture", false);
-      return;
-    }
-  }
+  // Each picture shows a picture of the store. One whose part is missing
+  // or no picture is left out: with its anchor when it is the anchor's
+  // object, else (a group's member, a shape's picture fill) it shows none.
   std::unordered_set<std::u16string> shown, failed;  // relationship ids, lower case
   std::vector<int32_t> leftOut;
-  for (int32_t i = 0; i < anchors.Count(); ++i) {
-    const drawingml::TCT_Picture* pic = anchors[i]->Objects()->Pic();
-    drawingml::TCT_Blip* blip = pic && pic->BlipFill() ? pic->BlipFill()->Blip() : nullptr;
-    if (!blip || blip->R_Embed().empty()) continue;
-    std::u16string why;
-    if (TXc12GraphicImage* image = Picture(*part, blip->R_Embed(), why)) {
-      blip->SetImage(image);
-      shown.insert(AsciiLowerCase(blip->R_Embed()));
-    } else {
-      WarnSheet(ASheet, u"the picture " + blip->R_Embed() + u" of the drawing " + why + u"; it is left out");
-      failed.insert(AsciiLowerCase(blip->R_Embed()));
-      leftOut.push_back(i);
+  TXPGChoiceList& anchors = doc->Anchors();
+  struct TFrame {
+    TXPGBase* Element;
+    int32_t Anchor;
+    bool Own;  // the anchor's own object, or below it outside groups
+  };
+  std::vector<TFrame> stack;
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i) stack.push_back({anchors.GetItems(i), i, true});
+  std::vector<TFrame> children;
+  while (!stack.empty()) {
+    const TFrame f = stack.back();
+    stack.pop_back();
+    if (auto* blip = dynamic_cast<drawingml::TCT_Blip*>(f.Element); blip && !blip->R_Embed().empty()) {
+      std::u16string why;
+      if (TXc12GraphicImage* image = Picture(*part, blip->R_Embed(), why)) {
+        blip->SetImage(image);
+        shown.insert(AsciiLowerCase(blip->R_Embed()));
+      } else {
+        WarnSheet(ASheet, u"the picture " + blip->R_Embed() + u" of the drawing " + why + u"; it is left out");
+        failed.insert(AsciiLowerCase(blip->R_Embed()));
+        blip->SetR_Embed({});
+        if (f.Own && (leftOut.empty() || leftOut.back() != f.Anchor)) leftOut.push_back(f.Anchor);
+      }
     }
+    const bool own = f.Own && !dynamic_cast<const drawingml::TCT_GroupShape*>(f.Element);
+    children.clear();
+    f.Element->ForEachChild([&](TXPGBase& AChild) { children.push_back({&AChild, f.Anchor, own}); }, {});
+    stack.insert(stack.end(), children.rbegin(), children.rend());
   }
+  std::sort(leftOut.begin(), leftOut.end());
+  leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
   for (auto at = leftOut.rbegin(); at != leftOut.rend(); ++at) anchors.Delete(*at);
 
   // What the drawing relates to besides its pictures is kept with the
@@ -233,6 +244,27 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     return false;
   });
   part->CheckoutAll();
+
+  // No element is written with an id whose relationship is not written:
+  // an id the drawing has no kept relationship for is emptied, and the
+  // model leaves out what cannot stand without it.
+  std::unordered_set<std::u16string> related;
+  for (int32_t i = 0; i < kept.Count(); ++i) {
+    related.insert(AsciiLowerCase(kept[i]->Id()));
+    for (const TXLSSavedRelationship& more : kept[i]->MoreRelationships()) related.insert(AsciiLowerCase(more.Id));
+  }
+  int32_t emptied = 0;
+  const int32_t removed = doc->VisitRelationshipIds(
+      [&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
+        const std::u16string id = AsciiLowerCase(AId);
+        if (AKind == drawingml::drkPictureEmbed ? shown.count(id) > 0 : related.count(id) > 0) return;
+        AId.clear();
+        ++emptied;
+      });
+  if (emptied > 0)
+    WarnSheet(ASheet, u"the drawing names " + IntToText(emptied) +
+                          u" relationship ids that lead to nothing the package holds; " + IntToText(removed) +
+                          u" of its objects are left out with them");
 }
 
 }  // namespace xls
