@@ -29,15 +29,16 @@ std::string AnchorMarker(const std::string& ATag, int AColumn, int ARow) {
 }
 
 // A two-cell anchor with a picture whose blip names AEmbed.
-std::string PictureAnchor(int AColumn, int ARow, const std::string& AEmbed, const std::string& ALink = "") {
+std::string PictureAnchor(int AColumn, int ARow, const std::string& AEmbed, const std::string& ALink = "",
+                          const std::string& ABlip = "") {
   return "<xdr:twoCellAnchor editAs=\"oneCell\">" + AnchorMarker("from", AColumn, ARow) +
          AnchorMarker("to", AColumn + 2, ARow + 3) +
          "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(ARow + 2) + "\" name=\"Picture " +
          std::to_string(ARow) + "\">" + ALink +
          "</xdr:cNvPr><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
          "<xdr:blipFill><a:blip r:embed=\"" +
-         AEmbed +
-         "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+         AEmbed + "\">" + ABlip +
+         "</a:blip><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
          "<a:ext cx=\"952500\" cy=\"571500\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr>"
          "</xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
 }
@@ -68,7 +69,8 @@ std::string DrawingPackage(const TPartList& AParts) {
   TPartList parts = {
       {"[Content_Types].xml",
        ContentTypesXml("<Default Extension=\"png\" ContentType=\"image/png\"/>"
-                       "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>" +
+                       "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+                       "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>" +
                        OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
                        OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
                        OverrideXml("/xl/worksheets/sheet2.xml", "spreadsheetml.worksheet+xml") +
@@ -229,6 +231,33 @@ TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames
     EXPECT_EQ(CountOf(before.Output, "\n"), 4) << before.Output;
     EXPECT_EQ(after.Output, before.Output);
   }
+}
+
+// A picture whose SVG twin its extension list names (XML the model keeps
+// as read) by a relationship of its own, and whose PNG a second picture
+// and that list both name: the kept XML's ids still lead to their
+// pictures, and the store's picture is related under an id of its own.
+TEST(ReadWriteXLSXDrawing, PicturesNamedByKeptXmlKeepTheirRelationships) {
+  const std::string svg = "<a:extLst><a:ext uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\"><asvg:svgBlip "
+                          "xmlns:asvg=\"http://schemas.microsoft.com/office/drawing/2016/SVG/main\" r:embed=\"";
+  const std::string package = DrawingPackage({
+      {"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 2, "rId1", "", svg + "rId2\"/></a:ext></a:extLst>") +
+                                           PictureAnchor(1, 8, "rId1", "", svg + "rId1\"/></a:ext></a:extLst>"))},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image2.svg"}})},
+      {"xl/media/image2.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
+  });
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 2);
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_svg");
+  WriteFileBytes(dir / "in.xlsx", package);
+  const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+  const std::string view = DrawingPartsView(dir / "in.xlsx");
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 5) << view;
+  EXPECT_EQ(DrawingPartsView(out), view);
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
 }
 
 // Pictures as xlsxwriter writes them (PNG, JPEG, GIF and EMF; moving and

@@ -231,11 +231,17 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   for (auto at = leftOut.rbegin(); at != leftOut.rend(); ++at) anchors.Delete(*at);
 
   // What the drawing relates to besides its pictures is kept with the
-  // sheet. A part that is missing is reported here, with the sheet.
+  // sheet, and so is a picture that XML kept as read names too (the store
+  // writes its pictures under ids of its own). A part that is missing is
+  // reported here, with the sheet.
+  std::unordered_set<std::u16string> named;
+  doc->VisitRelationshipIds([&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
+    if (AKind != drawingml::drkPictureEmbed) named.insert(AsciiLowerCase(AId));
+  });
   TXLSSavedFileDataList& kept = FManager->FileData().MakeSavedSheet(ASheet.RId()).DrawingData();
   KeepRelatedParts(FContext, *part, kept, [&](const TOPCItem& AChild) {
     const std::u16string id = AsciiLowerCase(AChild.Id());
-    if (AChild.Type_() == kOPCRelImage && (shown.count(id) || failed.count(id))) return true;
+    if (AChild.Type_() == kOPCRelImage && !named.count(id) && (shown.count(id) || failed.count(id))) return true;
     if (AChild.TargetMode() == otmInternal && opc.Zip() && opc.Zip()->Find(AChild.AbsoluteTarget()) < 0) {
       WarnSheet(ASheet, u"the drawing's relationship " + AChild.Id() + u" leads to the part \"" +
                             AChild.AbsoluteTarget() + u"\", which the package does not hold; it is left out");
