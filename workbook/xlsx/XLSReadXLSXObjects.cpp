@@ -657,8 +657,8 @@ void TXLSXReadObjects::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorks
 }
 
 void TXLSXReadObjects::ReadChartsheet(TXc12DataWorksheet& ASheet) {
-  // Opening the part checks it out: it is written from the sheet, and the
-  // parts below it (drawing, chart) stay kept with the sheet.
+  // Opening the part checks it out: it is written from the sheet; its
+  // drawing is read as a worksheet's is, the chart below it kept.
   TOPC_XLSX& opc = FManager->FileData().OPC();
   std::unique_ptr<TStream> stream = opc.OpenAndReadChartSheet(ASheet.RId());
   {
