@@ -260,6 +260,28 @@ TEST(ReadWriteXLSXDrawing, PicturesNamedByKeptXmlKeepTheirRelationships) {
   EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
 }
 
+// A drawing whose chart lost the part it names (its kept parts gone, as
+// for objects that came from elsewhere): the writer leaves the chart out
+// with a warning instead of naming a relationship it does not write.
+TEST(ReadWriteXLSXDrawing, AnObjectWhosePartIsNotWrittenIsLeftOut) {
+  TPartList parts = ChartParts();
+  parts.push_back({"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 2, "rId1") + ChartAnchor(4, 2, "rId5"))});
+  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
+                   RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId5", "chart", "../charts/chart1.xml"}})});
+  TXlsxWriteBook book(true);
+  book.Read(DrawingPackage(parts));
+  ASSERT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 2);
+  book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().Clear();
+  const std::filesystem::path out = book.SaveFile(MakeTempDir("xlsx_drawing_lost") / "out.xlsx");
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{"W2007: Sheet \"A\": 1 relationship ids of the drawing lead "
+                                                      "to no part written; 1 of its objects are left out"});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 1);
+  const std::string view = DrawingPartsView(out);
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 2) << view;  // the pictures of both sheets
+  EXPECT_EQ(CountOf(view, "none"), 0) << view;
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+}
+
 // Pictures as xlsxwriter writes them (PNG, JPEG, GIF and EMF; moving and
 // sizing with their cells, moving only, neither), beside a sheet with a
 // chart, a text box and a picture: the objects lead to the same parts

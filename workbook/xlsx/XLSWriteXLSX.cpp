@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSXCells.h"
@@ -151,6 +152,23 @@ std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
   // elements name them by; its pictures then take the next free ids.
   if (TXLSSavedFileDataSheet* kept = ASheet.RId().empty() ? nullptr : data.SavedSheet(ASheet.RId()))
     TXLSWriteXLSXKeptParts(FContext).WriteKeptDrawingParts(kept->DrawingData(), item);
+  // No element is written with an id whose relationship was not written
+  // (objects that came without the parts they name): such ids are emptied,
+  // and what cannot stand without them is left out.
+  if (auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing())) {
+    int32_t emptied = 0;
+    const int32_t removed = doc->VisitRelationshipIds(
+        [&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
+          if (AKind == drawingml::drkPictureEmbed || item->Find(AId)) return;
+          AId.clear();
+          ++emptied;
+        });
+    if (emptied > 0)
+      FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() + u"\": " + IntToText(emptied) +
+                                              u" relationship ids of the drawing lead to no part written; " +
+                                              IntToText(removed) + u" of its objects are left out",
+                                          kWarnPart);
+  }
   TMemoryStream stream;
   ASheet.Drawing().SaveToStream(stream, false);
   opc.ItemWrite(item, stream);
