@@ -400,18 +400,18 @@ TEST_F(TDrawingImages, APackageCarriesItsPicturesToOpenpyxlAndLibreOffice) {
   EXPECT_EQ(lo.Output, "image Sheet1\nimage Sheet1\nimage Two\n");
 }
 
-TEST_F(TDrawingImages, AKeptDrawingStaysAndPicturesGoIntoSheetsWithout) {
+TEST_F(TDrawingImages, ADrawingReadTakesNewPicturesBesideItsOwn) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   Book.Add()->SetName(u"Two");
   Drawing().InsertImage(PicFile(), 2, 3);
   const std::filesystem::path first = Dir / "first.xlsx";
   Book.SaveToFile(PathToText(first));
 
-  // Read again: the drawing is kept as it was read, the sheet's model
-  // drawing stays empty.
+  // Read again: the drawing is read into the sheet's model with its
+  // picture, and pictures added to it are written beside it.
   TXLSSpreadsheet again;
   again.LoadFromFile(PathToText(first));
-  EXPECT_EQ(again[0]->Drawing().Images().Count(), 0);
+  EXPECT_EQ(again[0]->Drawing().Images().Count(), 1);
   const std::string other = MakePNG(30, 40, 200);
   test::WriteFileBytes(Dir / "other.png", other);
   TMemoryStream stream(other);
@@ -420,21 +420,17 @@ TEST_F(TDrawingImages, AKeptDrawingStaysAndPicturesGoIntoSheetsWithout) {
   again.Errors().SetSaveToList(true);
   const std::filesystem::path second = Dir / "second.xlsx";
   again.SaveToFile(PathToText(second));
-  EXPECT_EQ(Reports(again), std::vector<std::string>{"W2010"});
-  // The kept picture and the new one keep apart, though the store numbers
-  // its pictures from 1 as the first package did.
-  EXPECT_EQ(OpenpyxlPictures(second, {Dir / "pic.png"}),
+  EXPECT_EQ(Reports(again), std::vector<std::string>{});
+  EXPECT_EQ(OpenpyxlPictures(second, {Dir / "pic.png", Dir / "other.png"}),
             "Sheet1\t2,0,3,0\t3,342900,5,95250\tPicture 1\tfile:1\n"
-            "Two\t0,0,0,0\t1,342900,2,95250\tPicture 2\tfile:1\n");
+            "Sheet1\t6,0,6,0\t6,285750,8,0\tPicture 2\tfile:2\n"
+            "Two\t0,0,0,0\t1,342900,2,95250\tPicture 3\tfile:1\n");
   const test::TCommandResult parts = test::RunPython(
       "import sys, zipfile\n"
-      "a, b = (zipfile.ZipFile(p) for p in sys.argv[1:])\n"
-      "print(a.read('xl/drawings/drawing1.xml') == b.read('xl/drawings/drawing1.xml'))\n"
-      "print(sorted(n for n in b.namelist() if n.startswith('xl/media/') or n.startswith('xl/drawings/d')))\n",
-      {first.string(), second.string()});
-  EXPECT_EQ(parts.Output,
-            "True\n['xl/drawings/drawing1.xml', 'xl/drawings/drawing2.xml', 'xl/media/image1.png', "
-            "'xl/media/image2.png']\n");
+      "b = zipfile.ZipFile(sys.argv[1])\n"
+      "print(sorted(n for n in b.namelist() if n.startswith('xl/drawings/d')))\n",
+      {second.string()});
+  EXPECT_EQ(parts.Output, "['xl/drawings/drawing1.xml', 'xl/drawings/drawing2.xml']\n");
 }
 
 // A picture reference copied over another gives the use of the picture it

@@ -146,6 +146,32 @@ TEST(OPCXLSX, PartNamesAndCounters) {
   EXPECT_EQ(s->Find(id)->AbsoluteTarget(), u"xl/printerSettings/printerSettings1.bin");
 }
 
+// Drawing and chart numbers pass over the names a write holds already (a
+// kept part's); the drawing numbers start again with every write.
+TEST(OPCXLSX, DrawingAndChartNumbersPassOverNamesTaken) {
+  TOPC_XLSX package;
+  TMemoryStream out;
+  package.OpenWrite(out);
+  package.CreateWorkbook(false);
+  TOPCItem* sheet = package.CreateSheet(1);
+  TMemoryStream bytes(std::string_view("<x/>"));
+  for (const char16_t* name : {u"../drawings/drawing2.xml", u"../charts/chart1.xml"}) {
+    TOPCItem* kept = package.ItemCreate(sheet, u"kept", name, {});
+    package.ItemWrite(kept, bytes);
+    package.ItemClose(kept);
+  }
+  EXPECT_EQ(package.NextDrawingNumber(), 1);
+  EXPECT_EQ(package.NextDrawingNumber(), 3);
+  EXPECT_EQ(package.NextChartNumber(), 2);
+  EXPECT_EQ(package.NextChartNumber(), 3);
+  package.Close();
+  TMemoryStream second;
+  package.Clear();
+  package.OpenWrite(second);
+  EXPECT_EQ(package.NextDrawingNumber(), 1);
+  package.Close();
+}
+
 TEST(OPCXLSX, CreatingNeedsTheSourcePart) {
   TOPC_XLSX package;
   TMemoryStream out;

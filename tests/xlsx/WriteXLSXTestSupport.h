@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingClassFactory.h"
 #include "PackageTestSupport.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
@@ -28,16 +29,18 @@
 namespace xls::test {
 
 // A workbook in memory, written as the facade writes one: the used areas
-// worked out and the formats compacted first.
+// worked out and the formats compacted first. With ADrawings its sheets'
+// drawing parts are read into drawing documents.
 struct TXlsxWriteBook {
   TXLSErrorManager Errors;
-  TPlainClassFactory Factory;
+  TDrawingClassFactory Factory;
   TXc12Manager Manager{&Factory, &Errors};
   std::unique_ptr<TXLSFormulaHandler> Formulas;
   TStringList Messages;
 
-  TXlsxWriteBook() {
+  explicit TXlsxWriteBook(bool ADrawings = false) {
     Manager.CreateMembers();
+    if (ADrawings) Factory.Pictures = &Manager.GrManager();
     Manager.SetVersion(xvExcel2007);
     Formulas = std::make_unique<TXLSFormulaHandler>(Manager);
     Errors.SetErrorList(&Messages);

@@ -2,8 +2,9 @@
 // is: a worksheet part (even: put into a small package with shared strings,
 // styles, a comments part and a second sheet, so that string and style
 // indexes, formulas across sheets and comments meet real tables), or a
-// whole package (odd). Any outcome but a clear exception or a loaded
-// workbook is a fault; so is a worksheet part whose rows read differently
+// whole package (odd), whose sheet drawings are read into drawing
+// documents and which is written again. Any outcome but a clear exception
+// or a loaded workbook is a fault; so is a worksheet part whose rows read differently
 // straight from the bytes than through the model.
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +15,14 @@
 #include <vector>
 
 #include "platform/Stream.h"
-#include "tests/support/PlainClassFactory.h"
+#include "tests/xlsx/DrawingClassFactory.h"
 #include "tests/xlsx/PackageTestSupport.h"
 #include "tests/xlsx/RowsDump.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSX.h"
+#include "workbook/xlsx/XLSWriteXLSX.h"
 
 namespace {
 
@@ -87,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     TStringList messages;
     errors.SetErrorList(&messages);
     errors.SetIgnoreXMLWarnings(false);
-    test::TPlainClassFactory factory;
+    test::TDrawingClassFactory factory;
     TXc12Manager manager(&factory, &errors);
     manager.CreateMembers();
+    if (AData[0] & 1) factory.Pictures = &manager.GrManager();
     TXLSFormulaHandler formulas(manager);
     manager.Clear();
     manager.SetVersion(xvExcel2007);
@@ -102,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
       reader.LoadFromStream(stream, true);
       manager.AfterRead();
       dump = test::RowsDump(manager, messages);
+      if (AData[0] & 1) {
+        manager.BeforeWrite();
+        TMemoryStream out;
+        TXLSWriteXLSX(&manager, &formulas).SaveToStream(out);
+      }
     } catch (const EXLSException& e) {
       dump = {std::string("error ") + e.what()};
     }

@@ -95,6 +95,7 @@ void TOPC_XLSX::OpenRead(TStream& AStream, bool AUseAlternateZip) {
 void TOPC_XLSX::OpenWrite(TStream& AStream, bool AUseAlternateZip) {
   TOPCContainer::OpenWrite(AStream, AUseAlternateZip);
   FPrinterSettingsCount = 0;
+  FDrawingCount = 0;
 }
 
 void TOPC_XLSX::Close() {
@@ -212,6 +213,18 @@ TOPCItem* TOPC_XLSX::CreateChartUserShapes(TOPCItem* AOwner, int32_t AIndex) {
 TOPCItem* TOPC_XLSX::CreateImage(int32_t AIndex, std::u16string_view AImageExt) {
   return Create(FCurrChart ? FCurrChart : FCurrDrawing, kOPCRelImage,
                 Numbered(u"../media/image%d.%s", AIndex, AImageExt), {});
+}
+
+int32_t TOPC_XLSX::NextDrawingNumber() {
+  do ++FDrawingCount;
+  while (Zip() && Zip()->Find(Numbered(u"xl/drawings/drawing%d.xml", FDrawingCount)) >= 0);
+  return FDrawingCount;
+}
+
+int32_t TOPC_XLSX::NextChartNumber() {
+  do ++FChartCount;
+  while (Zip() && Zip()->Find(Numbered(u"xl/charts/chart%d.xml", FChartCount)) >= 0);
+  return FChartCount;
 }
 
 void TOPC_XLSX::WriteOnce(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,

@@ -7,8 +7,11 @@
 // sheet, drawing, chart, table) spares the readers and writers of nested
 // parts from passing their source part, and counters number the parts the
 // package names itself (charts, tables, query tables, pivot tables: they go
-// on counting across writes with the same object; printer settings start
-// again at every OpenWrite).
+// on counting across writes with the same object; printer settings and
+// drawings start again at every OpenWrite). Sheet drawings and chart user
+// shapes share one counter of drawing parts, and a number whose name the
+// package written holds already (a kept part's) is passed over, so that no
+// two parts of a write take one name.
 
 #include <cstdint>
 #include <memory>
@@ -130,6 +133,12 @@ public:
   TOPCItem* CreateChartColors(TOPCItem* AOwner);
   TOPCItem* CreateChartUserShapes(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateImage(int32_t AIndex, std::u16string_view AImageExt);
+  // The next number of a drawing part ("xl/drawings/drawing<n>.xml") and
+  // of a chart part ("xl/charts/chart<n>.xml") whose name the package
+  // written does not hold: sheet drawings and kept charts and user shapes
+  // are named by them.
+  int32_t NextDrawingNumber();
+  int32_t NextChartNumber();
 
   // Parts written in one step.
   void AddDocPropsApp(TStream& AStream);
@@ -209,6 +218,7 @@ private:
   TOPCItem* FCurrTable = nullptr;
   int32_t FPrinterSettingsCount = 0;
   int32_t FChartCount = 0;
+  int32_t FDrawingCount = 0;
   int32_t FTableCount = 0;
   int32_t FQueryTableCount = 0;
   int32_t FPivotTableCount = 0;

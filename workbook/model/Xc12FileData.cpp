@@ -174,6 +174,15 @@ TXLSSavedFileDataSheet* TXc12FileData::SavedSheet(std::u16string_view ASheetRId)
   return nullptr;
 }
 
+TXLSSavedFileDataSheet& TXc12FileData::MakeSavedSheet(std::u16string_view ASheetRId) {
+  for (TSavedSheet& sheet : FSavedSheets)
+    if (sheet.Id == ASheetRId) {
+      if (!sheet.Data) sheet.Data = std::make_unique<TXLSSavedFileDataSheet>();
+      return *sheet.Data;
+    }
+  throw EXLSException(u"Unknown OPC sheet id \"" + std::u16string(ASheetRId) + u"\"");
+}
+
 void TXc12FileData::LoadFromStream(TStream& AZIPStream) {
   FOPC.OpenRead(AZIPStream, FUseAlternateZip);
   if (std::unique_ptr<TStream> types = FOPC.ReadContentType()) FContentType.LoadFromStream(*types);
@@ -234,16 +243,8 @@ void TXc12FileData::ReadUnusedData() {
     if (const auto at = kept.find(parent); at != kept.end()) {
       target = at->second->AddChilds();
     } else if (parent->Type_() == kOPCRelWorksheet || parent->Type_() == kOPCRelChartsheet) {
-      const std::u16string id = parent->Id();
-      TSavedSheet* sheet = nullptr;
-      for (TSavedSheet& s : FSavedSheets)
-        if (s.Id == id) {
-          sheet = &s;
-          break;
-        }
-      if (!sheet) throw EXLSException(u"Unknown OPC sheet id \"" + id + u"\"");
-      if (!sheet->Data) sheet->Data = std::make_unique<TXLSSavedFileDataSheet>();
-      target = item->Type_() == kOPCRelTable ? &sheet->Data->TableData() : &sheet->Data->SheetData();
+      TXLSSavedFileDataSheet& saved = MakeSavedSheet(parent->Id());
+      target = item->Type_() == kOPCRelTable ? &saved.TableData() : &saved.SheetData();
     } else if (parent == FOPC.Workbook()) {
       target = &FSavedWorkbook;
     } else if (parent->IsRoot()) {

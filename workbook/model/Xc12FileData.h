@@ -117,10 +117,16 @@ class TXLSSavedFileDataSheet {
 public:
   TXLSSavedFileDataList& SheetData() { return FSheetData; }
   TXLSSavedFileDataList& TableData() { return FTableData; }
+  // The parts the sheet's drawing part relates to that the drawing model
+  // does not hold (charts with their own parts, diagrams, content parts,
+  // hyperlinks), by the relationship ids the drawing names them with; the
+  // drawing written from the model relates them again.
+  TXLSSavedFileDataList& DrawingData() { return FDrawingData; }
 
 private:
   TXLSSavedFileDataList FSheetData;
   TXLSSavedFileDataList FTableData;
+  TXLSSavedFileDataList FDrawingData;
 };
 
 class TXc12FileData {
@@ -153,6 +159,9 @@ public:
   // The kept parts of a sheet; nullptr when none were kept for it.
   TXLSSavedFileDataSheet* SavedSheet(int32_t AIndex) const;
   TXLSSavedFileDataSheet* SavedSheet(std::u16string_view ASheetRId) const;
+  // The kept parts of a sheet AddSaveSheet announced, made when none were
+  // kept yet; raises "Unknown OPC sheet id "<id>"" for another id.
+  TXLSSavedFileDataSheet& MakeSavedSheet(std::u16string_view ASheetRId);
 
   // Opens the package held in AZIPStream for reading (the stream must
   // outlive the reading) and loads the content types, the core properties

@@ -10,6 +10,7 @@
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSReadXLSXDrawing.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
 
 namespace xls {
@@ -42,6 +43,7 @@ std::unique_ptr<TStream> CopyOfStream(TStream& ASource) {
 
 void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
   FContext.Reset();
+  FObjects.Reset();
   FRawRowsTaken = 0;
   FVBA.reset();
   TXc12FileData& data = FManager->FileData();
@@ -101,52 +103,16 @@ TOPCItem* TXLSReadXLSX::UnmodelledSheetPart(const std::u16string& ARId) const {
   return item;
 }
 
-std::unique_ptr<TStream> TXLSReadXLSX::ReadKeptPart(TOPCItem& AItem) {
-  TOPC_XLSX& opc = FManager->FileData().OPC();
-  try {
-    return opc.ItemReadData(&AItem);
-  } catch (const EXLSException& e) {
-    FContext.Warn(kWarnPart, u"The part \"" + AItem.AbsoluteTarget() + u"\" cannot be read (" + e.Message() +
-                                 u"); it is left out");
-    AItem.Checkout();
-    return nullptr;
-  }
-}
-
 std::unique_ptr<TXLSSavedFileData> TXLSReadXLSX::KeepSheetPart(TOPCItem& APart) {
   TOPC_ContentTypes& types = *FManager->FileData().OPC().ContentTypes();
-  std::unique_ptr<TStream> data = ReadKeptPart(APart);
+  std::unique_ptr<TStream> data = ReadKeptPart(FContext, APart);
   if (!data) return nullptr;
   auto root = std::make_unique<TXLSSavedFileData>(APart.Type_(), APart.Target(),
                                                   types.ReadContentTypeOf(APart.AbsoluteTarget()), std::move(data),
                                                   APart.Id());
   // The part's own bytes name its relationships by id, so all of them go
-  // with it, whatever they lead to. The package's tree is finite and
-  // bounded in depth and size (a cycle is not followed again).
-  struct TPending {
-    TOPCItem* Item;
-    TXLSSavedFileData* Kept;
-  };
-  std::vector<TPending> pending{{&APart, root.get()}};
-  while (!pending.empty()) {
-    const TPending at = pending.back();
-    pending.pop_back();
-    for (int32_t i = 0; i < at.Item->Count(); ++i) {
-      TOPCItem* child = at.Item->GetItems(i);
-      child->Checkout();
-      TXLSSavedFileDataList& list = *at.Kept->AddChilds();
-      if (child->TargetMode() != otmInternal) {
-        list.Keep(child->Type_(), child->Target(), {}, nullptr, child->Id(), true);
-        continue;
-      }
-      // A part related twice is kept once, with both relationships (and its
-      // own relationships, met twice, once).
-      std::unique_ptr<TStream> bytes = ReadKeptPart(*child);
-      const std::u16string content = types.ReadContentTypeOf(child->AbsoluteTarget());
-      if (TXLSSavedFileData* kept = list.Keep(child->Type_(), child->Target(), content, std::move(bytes), child->Id()))
-        pending.push_back({child, kept});
-    }
-  }
+  // with it, whatever they lead to.
+  if (APart.Count() > 0) KeepRelatedParts(FContext, APart, *root->AddChilds());
   APart.CheckoutAll();
   return root;
 }
@@ -218,6 +184,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     FObjects.ReadSheetObjects(*ws, ASheet);
     FObjects.ReadTables(*ws, ASheet);
     if (ws->LegacyDrawing()->Available()) FObjects.ReadVmlDrawing(*ws->LegacyDrawing(), ASheet);
+    if (ws->Drawing()->Available()) FObjects.ReadDrawing(ws->Drawing()->R_Id(), ASheet);
   }
   FCells.EndSheetCells();
   opc.CloseSheet();

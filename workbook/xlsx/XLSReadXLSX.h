@@ -103,9 +103,6 @@ private:
   // Such a part with every part below it and their relationships, all
   // checked out; nullptr (with a warning) when its bytes cannot be read.
   std::unique_ptr<TXLSSavedFileData> KeepSheetPart(TOPCItem& APart);
-  // The bytes of a part, checked out; nullptr with a warning when they
-  // cannot be read.
-  std::unique_ptr<TStream> ReadKeptPart(TOPCItem& AItem);
 
   TXc12Manager* FManager;
   TXLSXReadContext FContext;

@@ -1,6 +1,6 @@
 // Merged cells, hyperlinks, comments and their VML shapes, tables, chart
 // sheets, the background picture, and OLE objects and controls kept whole
-// in alternate content.
+// in alternate content; the drawing part has its reader (XLSReadXLSXDrawing).
 
 #include "workbook/xlsx/XLSReadXLSXObjects.h"
 
@@ -657,8 +657,8 @@ void TXLSXReadObjects::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorks
 }
 
 void TXLSXReadObjects::ReadChartsheet(TXc12DataWorksheet& ASheet) {
-  // Opening the part checks it out: it is written from the sheet, and the
-  // parts below it (drawing, chart) stay kept with the sheet.
+  // Opening the part checks it out: it is written from the sheet; its
+  // drawing is read as a worksheet's is, the chart below it kept.
   TOPC_XLSX& opc = FManager->FileData().OPC();
   std::unique_ptr<TStream> stream = opc.OpenAndReadChartSheet(ASheet.RId());
   {
@@ -697,6 +697,7 @@ void TXLSXReadObjects::ReadChartsheet(TXc12DataWorksheet& ASheet) {
     if (cs.PageMargins()->Available()) FSettings.ReadPageMargins(*cs.PageMargins(), ASheet.PageMargins());
     if (cs.Picture()->Available()) ASheet.SetBackgroundRId(cs.Picture()->R_Id());
     if (cs.LegacyDrawing()->Available()) ReadVmlDrawing(*cs.LegacyDrawing(), ASheet);
+    if (cs.Drawing()->Available()) ReadDrawing(cs.Drawing()->R_Id(), ASheet);
   }
   opc.CloseSheet();
   NoteVmlDrawingMade(ASheet);

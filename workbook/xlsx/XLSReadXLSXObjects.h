@@ -4,6 +4,7 @@
 // background picture, and OLE objects and controls kept whole.
 
 #include "workbook/xlsx/XLSReadXLSXContext.h"
+#include "workbook/xlsx/XLSReadXLSXDrawing.h"
 
 namespace xls {
 
@@ -23,7 +24,10 @@ class TXLSXReadObjects : public TXLSXReadPart {
 public:
   TXLSXReadObjects(TXLSXReadContext& AContext, const TXLSXReadStyles& AStyles, TXLSXReadStrings& AStrings,
                    TXLSXReadSheetSettings& ASettings)
-      : TXLSXReadPart(AContext), FStyles(AStyles), FStrings(AStrings), FSettings(ASettings) {}
+      : TXLSXReadPart(AContext), FStyles(AStyles), FStrings(AStrings), FSettings(ASettings), FDrawing(AContext) {}
+
+  // A new load.
+  void Reset() { FDrawing.Reset(); }
 
   void ReadMergedCell(const TXPGBase& AMergeCell);
   void ReadHyperlink(const TXPGBase& AHyperlink);
@@ -37,6 +41,8 @@ public:
   // tell whether anything of it changed.
   void NoteVmlDrawingMade(TXc12DataWorksheet& ASheet);
   void ReadChartsheet(TXc12DataWorksheet& ASheet);
+  // The sheet's drawing part, named by ARId from the current sheet part.
+  void ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet& ASheet) { FDrawing.ReadDrawing(ARId, ASheet); }
 
 private:
   void ReadComment(const xlsx::TCT_Comment& AComment, TXc12DataWorksheet& ASheet);
@@ -45,6 +51,7 @@ private:
   const TXLSXReadStyles& FStyles;
   TXLSXReadStrings& FStrings;
   TXLSXReadSheetSettings& FSettings;
+  TXLSXReadDrawing FDrawing;
 };
 
 }  // namespace xls

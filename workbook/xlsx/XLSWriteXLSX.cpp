@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSXCells.h"
@@ -120,17 +121,18 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
   TXc12FileData& data = FContext.Manager->FileData();
   TOPC_XLSX& opc = data.OPC();
   TXLSWriteXLSXKeptParts(FContext).WriteKeptSheetParts(ASheet);
-  // A kept drawing is the sheet's drawing, a kept VML drawing the one of its
-  // headers and footers (the notes' VML is read into the sheet's tree); the
-  // background picture is the one the sheet recorded (the settings take
-  // it).
+  // A drawing part kept as read (one the drawing model could not hold) is
+  // the sheet's drawing; otherwise the drawing is written from the model.
+  // A kept VML drawing is the one of the headers and footers (the notes'
+  // VML is read into the sheet's tree); the background picture is the one
+  // the sheet recorded (the settings take it).
   TOPCItemList list;
   if (FContext.OPCSheet->FindByType(kOPCRelDrawing, list, true)) {
     ADrawingId = list[0]->Id();
     if (ASheet.Drawing().HasData())
       FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() +
-                                              u"\" keeps the drawing it was read with; the pictures added to it "
-                                              u"are not written",
+                                              u"\" keeps the drawing part it was read with, which the drawing "
+                                              u"model could not read; the pictures added to it are not written",
                                           kWarnKeptDrawing);
   } else if (ASheet.Drawing().HasData()) {
     ADrawingId = WriteDrawing(ASheet);
@@ -142,13 +144,31 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
 }
 
 std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
-  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
-  // The part is numbered by the sheet, unless a kept part of an earlier
-  // sheet has that name already.
-  int32_t n = ASheet.Index() + 1;
-  while (opc.Zip() && opc.Zip()->Find(u"xl/drawings/drawing" + IntToText(n) + u".xml") >= 0) ++n;
-  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, n);
+  TXc12FileData& data = FContext.Manager->FileData();
+  TOPC_XLSX& opc = data.OPC();
+  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, opc.NextDrawingNumber());
   const auto onFailure = OnScopeFailure([&] { opc.CloseDrawing(); });
+  // The parts the drawing was read with come first, under the ids its
+  // elements name them by; its pictures then take the next free ids.
+  if (TXLSSavedFileDataSheet* kept = ASheet.RId().empty() ? nullptr : data.SavedSheet(ASheet.RId()))
+    TXLSWriteXLSXKeptParts(FContext).WriteKeptDrawingParts(kept->DrawingData(), item);
+  // No element is written with an id whose relationship was not written
+  // (objects that came without the parts they name): such ids are emptied,
+  // and what cannot stand without them is left out.
+  if (auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing())) {
+    int32_t emptied = 0;
+    const int32_t removed = doc->VisitRelationshipIds(
+        [&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
+          if (AKind == drawingml::drkPictureEmbed || item->Find(AId)) return;
+          AId.clear();
+          ++emptied;
+        });
+    if (emptied > 0)
+      FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() + u"\": " + IntToText(emptied) +
+                                              u" relationship ids of the drawing lead to no part written; " +
+                                              IntToText(removed) + u" of its objects are left out",
+                                          kWarnPart);
+  }
   TMemoryStream stream;
   ASheet.Drawing().SaveToStream(stream, false);
   opc.ItemWrite(item, stream);

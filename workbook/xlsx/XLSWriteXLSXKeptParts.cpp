@@ -105,7 +105,32 @@ void TXLSWriteXLSXKeptParts::WriteKeptSheetParts(TXc12DataWorksheet& ASheet) {
 }
 
 void TXLSWriteXLSXKeptParts::WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner) {
-  for (int32_t i = 0; i < AList.Count(); ++i) WriteKeptPart(*AList[i], AOwner);
+  WriteKeptList(AList, AOwner, false);
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner, bool ARenamed) {
+  for (int32_t i = 0; i < AList.Count(); ++i) WriteKeptPart(*AList[i], AOwner, ARenamed);
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptDrawingParts(TXLSSavedFileDataList& AList, TOPCItem* ADrawing) {
+  WriteKeptList(AList, ADrawing, true);
+}
+
+std::u16string TXLSWriteXLSXKeptParts::RenamedTarget(const TXLSSavedFileData& APart, const TOPCItem& AOwner) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  const std::u16string& type = APart.Type_();
+  if (type == kOPCRelChart) return u"../charts/chart" + IntToText(opc.NextChartNumber()) + u".xml";
+  if (type == kOPCRelChartUserShapes) return u"../drawings/drawing" + IntToText(opc.NextDrawingNumber()) + u".xml";
+  if (type == kOPCRelChartStyle || type == kOPCRelChartColorStyle) {
+    // A chart's style and colours take the chart's number.
+    const std::u16string& owner = AOwner.Name();
+    size_t digits = owner.find_first_of(u"0123456789");
+    if (AOwner.Type_() == kOPCRelChart && digits != std::u16string::npos) {
+      const size_t end = owner.find_first_not_of(u"0123456789", digits);
+      return (type == kOPCRelChartStyle ? u"style" : u"colors") + owner.substr(digits, end - digits) + u".xml";
+    }
+  }
+  return APart.Target();
 }
 
 void TXLSWriteXLSXKeptParts::WriteKeptWorkbookParts(bool APivotCaches) {
@@ -132,19 +157,20 @@ void TXLSWriteXLSXKeptParts::WriteKeptWorkbookParts(bool APivotCaches) {
     if (!root[i]->Target().starts_with(u"../theme/themeOverride")) WriteKeptPart(*root[i], opc.Root());
 }
 
-void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner) {
+void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner, bool ARenamed) {
   // A part the writer made itself under the same name wins.
-  if (AOwner->FindByTarget(APart.Target())) return;
+  const std::u16string target = ARenamed && !APart.External() ? RenamedTarget(APart, *AOwner) : APart.Target();
+  if (AOwner->FindByTarget(target)) return;
   TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
   std::u16string id = APart.Id();
   if (!id.empty() && AOwner->Find(id)) id.clear();  // taken: the next free id
   if (APart.External()) {
-    TOPCItem* item = opc.ItemCreateExternal(AOwner, APart.Type_(), APart.Target(), id);
+    TOPCItem* item = opc.ItemCreateExternal(AOwner, APart.Type_(), target, id);
     opc.ItemClose(item);
     APart.WriteMoreRelationships(opc, AOwner, *item);
     return;
   }
-  TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), APart.Target(), APart.Content(), id);
+  TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), target, APart.Content(), id);
   std::u16string name = item->AbsoluteTarget();
   const auto isStored = [&] { return opc.Zip() && opc.Zip()->Find(name) >= 0; };
   bool stored = isStored();
@@ -152,7 +178,6 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
     // The writer stored a part of its own under that name (the notes'
     // VML of an earlier sheet, say): the kept part takes a free name beside
     // it; its source names it by relationship id, never by name.
-    const std::u16string target = APart.Target();
     const size_t slash = target.rfind(u'/');
     size_t dot = target.rfind(u'.');
     if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
@@ -170,7 +195,7 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
   }
   opc.ItemClose(item);
   APart.WriteMoreRelationships(opc, AOwner, *item);
-  if (!stored && APart.Childs()) WriteKeptList(*APart.Childs(), item);
+  if (!stored && APart.Childs()) WriteKeptList(*APart.Childs(), item, ARenamed);
   if (APart.Type_() == kOPCRelPivotCacheDefinition && AOwner == opc.Workbook()) {
     FContext.KeptPivotCaches.emplace_back(name, item->Id());
   } else if (APart.Type_() == kOPCRelPivotTable && !stored && APart.Data()) {

@@ -1,0 +1,91 @@
+// Every package of ../shared/corpus with sheet drawings, read (drawings
+// into the drawing model) and written by the engine: each relationship id
+// an anchor names leads to the same picture, chart (with its own parts),
+// diagram or hyperlink as in the original, whatever the parts are now
+// called (tests/oracles/xlsx_drawing_parts.py); openpyxl reloads the same
+// pictures at the same anchors; a second read and write gives the same
+// drawing, chart and picture parts; no drawing is kept as read. A difference of a package listed in
+// tests/xlsx/drawing-known-differences.tsv is reported, not failed.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "WriteXLSXTestSupport.h"
+#include "support/KnownDifferences.h"
+
+namespace xls::test {
+namespace {
+
+std::string DrawingOracle(const std::string& AScript, const std::filesystem::path& AFile) {
+  const TCommandResult r = RunOracle(AScript, {AFile.string()});
+  return r.ExitCode == 0 ? r.Output : "ORACLE FAILED " + r.Output;
+}
+
+// The drawing, chart and picture parts, by name.
+std::string DrawingPartDigests(const std::string& APackage) {
+  std::string out;
+  for (const auto& [name, bytes] : ZipParts(APackage))
+    if (name.starts_with("xl/drawings/") || name.starts_with("xl/charts/") || name.starts_with("xl/media/") ||
+        name.starts_with("xl/diagrams/"))
+      out += name + " " + std::to_string(std::hash<std::string>{}(bytes)) + "\n";
+  return out;
+}
+
+TEST(ReadWriteXLSXDrawingCorpus, ObjectsLeadToTheSamePartsAndASecondWriteChangesNothing) {
+  XLS_REQUIRE_CORPUS();
+  const bool openpyxl = HavePythonModule("openpyxl");
+  TKnownDifferences listed("tests/xlsx/drawing-known-differences.tsv", 1);
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_corpus");
+  int32_t compared = 0;
+  std::string report, known;
+  for (const std::string& name : CorpusPackages()) {
+    const std::filesystem::path original = CorpusDir() / name;
+    const std::string input = ReadFileBytes(original);
+    std::vector<std::string> names;
+    try {
+      names = ZipNames(input);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (std::none_of(names.begin(), names.end(),
+                     [](const std::string& AName) { return AName.starts_with("xl/drawings/drawing"); }))
+      continue;
+    std::string problems;
+    std::string first, second;
+    try {
+      TXlsxWriteBook book(true);
+      first = book.ReadAndWrite(input);
+      // Every drawing is read into the model, none kept as read.
+      for (int32_t i = 0; i < book.Messages.Count(); ++i)
+        if (const std::string text = U8(book.Messages.Strings(i)); text.find("it is kept as read") != std::string::npos)
+          problems += text + "\n";
+      TXlsxWriteBook again(true);
+      second = again.ReadAndWrite(first);
+    } catch (const std::exception& e) {
+      problems += std::string("read or write fails: ") + e.what() + "\n";
+    }
+    if (!first.empty() && !second.empty()) {
+      ++compared;
+      const std::filesystem::path out = dir / "out.xlsx";
+      WriteFileBytes(out, first);
+      const std::string before = DrawingOracle("xlsx_drawing_parts.py", original);
+      const std::string after = DrawingOracle("xlsx_drawing_parts.py", out);
+      if (after != before) problems += "objects lead elsewhere:\n- " + before + "+ " + after;
+      if (openpyxl) {
+        const std::string pictures = DrawingOracle("openpyxl_pictures.py", original);
+        if (!pictures.starts_with("ORACLE FAILED") && DrawingOracle("openpyxl_pictures.py", out) != pictures)
+          problems += "openpyxl reads other pictures\n";
+      }
+      if (DrawingPartDigests(second) != DrawingPartDigests(first)) problems += "a second read and write changes the parts\n";
+    }
+    if (!problems.empty()) (listed.Has(name) ? known : report) += name + ": " + problems;
+  }
+  std::cout << "compared " << compared << " packages with drawings\nknown differences:\n" << known;
+  EXPECT_GT(compared, 0);
+  EXPECT_EQ(report, "");
+  listed.ExpectAllMet();
+}
+
+}  // namespace
+}  // namespace xls::test

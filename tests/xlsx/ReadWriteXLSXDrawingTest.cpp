@@ -1,0 +1,431 @@
+// Sheet drawings read into the drawing model and written from it: the
+// pictures go into the picture store once, whatever else the drawing
+// relates to (charts with their style, colour and user-shapes parts,
+// hyperlinks) comes back under new part names reachable from the same
+// anchors, a second read and write gives the same parts, and faulty
+// drawings and pictures are reported with their sheet while the rest is
+// read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "WriteXLSXTestSupport.h"
+#include "workbook/model/Xc12GraphicManager.h"
+#include "workbook/xlsx/XLSReadXLSXDrawing.h"
+
+namespace xls::test {
+namespace {
+
+const std::string kDrawingXdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string kDrawingDmlNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string kDrawnPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\rIHDR", 8) + "picture one";
+const std::string kDrawnJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "picture two";
+
+std::string AnchorMarker(const std::string& ATag, int AColumn, int ARow) {
+  return "<xdr:" + ATag + "><xdr:col>" + std::to_string(AColumn) + "</xdr:col><xdr:colOff>9525</xdr:colOff><xdr:row>" +
+         std::to_string(ARow) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + ATag + ">";
+}
+
+// A two-cell anchor with a picture whose blip names AEmbed.
+std::string PictureAnchor(int AColumn, int ARow, const std::string& AEmbed, const std::string& ALink = "",
+                          const std::string& ABlip = "") {
+  return "<xdr:twoCellAnchor editAs=\"oneCell\">" + AnchorMarker("from", AColumn, ARow) +
+         AnchorMarker("to", AColumn + 2, ARow + 3) +
+         "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(ARow + 2) + "\" name=\"Picture " +
+         std::to_string(ARow) + "\">" + ALink +
+         "</xdr:cNvPr><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+         "<xdr:blipFill><a:blip r:embed=\"" +
+         AEmbed + "\">" + ABlip +
+         "</a:blip><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+         "<a:ext cx=\"952500\" cy=\"571500\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr>"
+         "</xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+// A two-cell anchor with a graphic frame showing the chart AId names.
+std::string ChartAnchor(int AColumn, int ARow, const std::string& AId) {
+  return "<xdr:twoCellAnchor>" + AnchorMarker("from", AColumn, ARow) + AnchorMarker("to", AColumn + 5, ARow + 10) +
+         "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"9\" name=\"Chart 1\"/>"
+         "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
+         "cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "chart\"><c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"" +
+         AId + "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::string WsDrXml(const std::string& AAnchors) {
+  return kHead + "<xdr:wsDr xmlns:xdr=\"" + kDrawingXdrNs + "\" xmlns:a=\"" + kDrawingDmlNs + "\" xmlns:r=\"" + kRelNs + "\">" +
+         AAnchors + "</xdr:wsDr>";
+}
+
+std::string DrawnSheetXml() {
+  return kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+         "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>";
+}
+
+// Two sheets A and B with a drawing each; AParts adds parts or takes the
+// place of those given here.
+std::string DrawingPackage(const TPartList& AParts) {
+  TPartList parts = {
+      {"[Content_Types].xml",
+       ContentTypesXml("<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                       "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+                       "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>" +
+                       OverrideXml("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                       OverrideXml("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/worksheets/sheet2.xml", "spreadsheetml.worksheet+xml") +
+                       OverrideXml("/xl/drawings/drawing1.xml", "drawing+xml") +
+                       OverrideXml("/xl/drawings/drawing2.xml", "drawing+xml") +
+                       OverrideXml("/xl/drawings/drawing9.xml", "drawingml.chartshapes+xml") +
+                       OverrideXml("/xl/charts/chart1.xml", "drawingml.chart+xml"))},
+      {"_rels/.rels", RelsXml({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+      {"xl/workbook.xml", WorkbookXml({"A", "B"})},
+      {"xl/_rels/workbook.xml.rels",
+       RelsXml({{"rId1", "worksheet", "worksheets/sheet1.xml"}, {"rId2", "worksheet", "worksheets/sheet2.xml"}})},
+      {"xl/worksheets/sheet1.xml", DrawnSheetXml()},
+      {"xl/worksheets/_rels/sheet1.xml.rels", RelsXml({{"rId1", "drawing", "../drawings/drawing1.xml"}})},
+      {"xl/worksheets/sheet2.xml", DrawnSheetXml()},
+      {"xl/worksheets/_rels/sheet2.xml.rels", RelsXml({{"rId1", "drawing", "../drawings/drawing2.xml"}})},
+      {"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 2, "rId1"))},
+      {"xl/drawings/_rels/drawing1.xml.rels", RelsXml({{"rId1", "image", "../media/image1.png"}})},
+      {"xl/drawings/drawing2.xml", WsDrXml(PictureAnchor(0, 0, "rId1"))},
+      {"xl/drawings/_rels/drawing2.xml.rels", RelsXml({{"rId1", "image", "../media/image1.png"}})},
+      {"xl/media/image1.png", kDrawnPng},
+  };
+  for (const auto& [name, bytes] : AParts) {
+    auto at = std::find_if(parts.begin(), parts.end(), [&](const auto& APart) { return APart.first == name; });
+    if (at != parts.end())
+      at->second = bytes;
+    else
+      parts.emplace_back(name, bytes);
+  }
+  parts.erase(std::remove_if(parts.begin(), parts.end(), [](const auto& APart) { return APart.second == "-"; }),
+              parts.end());
+  return ZipOf(parts);
+}
+
+// A chart of the first drawing, with its style, colours and user shapes,
+// whose own picture only the user shapes show.
+TPartList ChartParts() {
+  const std::string chart = kHead +
+                            "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                            "xmlns:r=\"" +
+                            kRelNs + "\"><c:chart><c:plotArea><c:layout/></c:plotArea></c:chart>"
+                                     "<c:userShapes r:id=\"rId3\"/></c:chartSpace>";
+  return {
+      {"xl/charts/chart1.xml", chart},
+      {"xl/charts/_rels/chart1.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"http://schemas.microsoft.com/office/2011/relationships/chartStyle\" "
+       "Target=\"style1.xml\"/>"
+       "<Relationship Id=\"rId2\" Type=\"http://schemas.microsoft.com/office/2011/relationships/chartColorStyle\" "
+       "Target=\"colors1.xml\"/>"
+       "<Relationship Id=\"rId3\" Type=\"" +
+           kRelTypes + "chartUserShapes\" Target=\"../drawings/drawing9.xml\"/></Relationships>"},
+      {"xl/charts/style1.xml", kHead + "<cs:chartStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/"
+                                       "chartStyle\" id=\"201\"/>"},
+      {"xl/charts/colors1.xml", kHead + "<cs:colorStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/"
+                                        "chartStyle\" meth=\"cycle\" id=\"10\"/>"},
+      {"xl/drawings/drawing9.xml",
+       kHead + "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xmlns:r=\"" + kRelNs +
+           "\"><cdr:relSizeAnchor xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\">"
+           "<cdr:pic><cdr:blipFill><a:blip xmlns:a=\"" +
+           kDrawingDmlNs + "\" r:embed=\"rId1\"/></cdr:blipFill></cdr:pic></cdr:relSizeAnchor></c:userShapes>"},
+      {"xl/drawings/_rels/drawing9.xml.rels", RelsXml({{"rId1", "image", "../media/image3.png"}})},
+      {"xl/media/image3.png", kDrawnPng + " three"},
+  };
+}
+
+std::string DrawingPartsView(const std::filesystem::path& AFile) {
+  const TCommandResult r = RunOracle("xlsx_drawing_parts.py", {AFile.string()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return r.Output;
+}
+
+// The warnings of a read (hints left out: a drawing kept as read is one).
+std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < ABook.Messages.Count(); ++i)
+    if (const std::string text = U8(ABook.Messages.Strings(i)); text.starts_with("W")) out.push_back(text);
+  return out;
+}
+
+drawingml::TXPGDocXLSXDrawing& DrawingOf(TXlsxWriteBook& ABook, int32_t AIndex) {
+  return dynamic_cast<drawingml::TXPGDocXLSXDrawing&>(ABook.Sheet(AIndex).Drawing());
+}
+
+// Sheet A shows one picture part under two relationships and a JPEG, one
+// picture links to a web page, and a chart; sheet B shows the first
+// picture again.
+TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames) {
+  TPartList parts = ChartParts();
+  parts.push_back({"xl/drawings/drawing1.xml",
+                   WsDrXml(PictureAnchor(1, 2, "rId1", "<a:hlinkClick r:id=\"rId3\"/>") +
+                              PictureAnchor(4, 2, "rId2") + ChartAnchor(8, 2, "rId5") +
+                              PictureAnchor(1, 8, "rId4"))});
+  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
+                   RelsXml({{"rId1", "image", "../media/image1.png"},
+                            {"rId2", "image", "../media/image1.png"},
+                            {"rId3", "hyperlink", "https://example.com/", "External"},
+                            {"rId4", "image", "../media/image2.jpeg"},
+                            {"rId5", "chart", "../charts/chart1.xml"}})});
+  parts.push_back({"xl/media/image2.jpeg", kDrawnJpeg});
+  const std::string package = DrawingPackage(parts);
+
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 4);
+  EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);
+  const TXc12GraphicImages& store = book.Manager.GrManager().Images();
+  ASSERT_EQ(store.Count(), 2);
+  EXPECT_EQ(store.Items(0)->Bytes(), kDrawnPng);
+  EXPECT_EQ(store.Items(0)->RefCount(), 3);
+  EXPECT_EQ(store.Items(1)->Bytes(), kDrawnJpeg);
+
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_roundtrip");
+  WriteFileBytes(dir / "in.xlsx", package);
+  const std::string written = book.SaveBytes();
+  WriteFileBytes(dir / "out.xlsx", written);
+  // Every name once: the sheet drawings and the user shapes count on one
+  // counter; the pictures of the store are stored once.
+  std::vector<std::string> names = ZipNames(written);
+  std::vector<std::string> shown;
+  std::copy_if(names.begin(), names.end(), std::back_inserter(shown), [](const std::string& AName) {
+    return (AName.starts_with("xl/drawings/") || AName.starts_with("xl/charts/") || AName.starts_with("xl/media/")) &&
+           !AName.ends_with(".rels");
+  });
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"xl/charts/chart1.xml", "xl/charts/colors1.xml", "xl/charts/style1.xml",
+                                             "xl/drawings/drawing1.xml", "xl/drawings/drawing2.xml",
+                                             "xl/drawings/drawing3.xml", "xl/media/image1.png",
+                                             "xl/media/image2.jpeg", "xl/media/image3.png"}));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+
+  const std::string view = DrawingPartsView(dir / "in.xlsx");
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 4) << view;
+  EXPECT_EQ(CountOf(view, "external:https://example.com/"), 1) << view;
+  EXPECT_EQ(CountOf(view, "\tid\tchart:"), 1) << view;
+  EXPECT_EQ(DrawingPartsView(dir / "out.xlsx"), view);
+  EXPECT_EQ(PackageFaults(dir / "out.xlsx"), std::vector<std::string>{});
+  // The chart comes back with its parts, under the drawing of sheet A.
+  const std::string rels = ZipMember(written, "xl/drawings/_rels/drawing1.xml.rels");
+  EXPECT_NE(rels.find("Id=\"rId5\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Target=\"../charts/chart1.xml\""), std::string::npos) << rels;
+  EXPECT_EQ(ZipMember(written, "xl/charts/style1.xml"), ZipMember(package, "xl/charts/style1.xml"));
+
+  // Read and written again: the same parts.
+  TXlsxWriteBook again(true);
+  again.Read(written);
+  EXPECT_EQ(ReportsOf(again), std::vector<std::string>{});
+  const std::string second = again.SaveBytes();
+  EXPECT_EQ(ZipNames(second), names);
+  for (const std::string& name : names)
+    if (name.starts_with("xl/")) {
+      EXPECT_EQ(ZipMember(second, name), ZipMember(written, name)) << name;
+    }
+
+  if (HavePythonModule("openpyxl")) {
+    const TCommandResult before = RunOracle("openpyxl_pictures.py", {(dir / "in.xlsx").string()});
+    const TCommandResult after = RunOracle("openpyxl_pictures.py", {(dir / "out.xlsx").string()});
+    EXPECT_EQ(CountOf(before.Output, "\n"), 4) << before.Output;
+    EXPECT_EQ(after.Output, before.Output);
+  }
+}
+
+// A picture whose SVG twin its extension list names (XML the model keeps
+// as read) by a relationship of its own, and whose PNG a second picture
+// and that list both name: the kept XML's ids still lead to their
+// pictures, and the store's picture is related under an id of its own.
+TEST(ReadWriteXLSXDrawing, PicturesNamedByKeptXmlKeepTheirRelationships) {
+  const std::string svg = "<a:extLst><a:ext uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\"><asvg:svgBlip "
+                          "xmlns:asvg=\"http://schemas.microsoft.com/office/drawing/2016/SVG/main\" r:embed=\"";
+  const std::string package = DrawingPackage({
+      {"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 2, "rId1", "", svg + "rId2\"/></a:ext></a:extLst>") +
+                                           PictureAnchor(1, 8, "rId1", "", svg + "rId1\"/></a:ext></a:extLst>"))},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image2.svg"}})},
+      {"xl/media/image2.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
+  });
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 2);
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_svg");
+  WriteFileBytes(dir / "in.xlsx", package);
+  const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+  const std::string view = DrawingPartsView(dir / "in.xlsx");
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 5) << view;
+  EXPECT_EQ(DrawingPartsView(out), view);
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+}
+
+// A drawing whose chart lost the part it names (its kept parts gone, as
+// for objects that came from elsewhere): the writer leaves the chart out
+// with a warning instead of naming a relationship it does not write.
+TEST(ReadWriteXLSXDrawing, AnObjectWhosePartIsNotWrittenIsLeftOut) {
+  TPartList parts = ChartParts();
+  parts.push_back({"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 2, "rId1") + ChartAnchor(4, 2, "rId5"))});
+  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
+                   RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId5", "chart", "../charts/chart1.xml"}})});
+  TXlsxWriteBook book(true);
+  book.Read(DrawingPackage(parts));
+  ASSERT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 2);
+  book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().Clear();
+  const std::filesystem::path out = book.SaveFile(MakeTempDir("xlsx_drawing_lost") / "out.xlsx");
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{"W2007: Sheet \"A\": 1 relationship ids of the drawing lead "
+                                                      "to no part written; 1 of its objects are left out"});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 1);
+  const std::string view = DrawingPartsView(out);
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 2) << view;  // the pictures of both sheets
+  EXPECT_EQ(CountOf(view, "none"), 0) << view;
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+}
+
+// Pictures as xlsxwriter writes them (PNG, JPEG, GIF and EMF; moving and
+// sizing with their cells, moving only, neither), beside a sheet with a
+// chart, a text box and a picture: the objects lead to the same parts
+// after a write, openpyxl reads the same pictures, and a second read and
+// write changes no drawing, chart or picture part.
+TEST(ReadWriteXLSXDrawing, XlsxwriterPicturesComeBackAtTheirAnchors) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_xlsxwriter");
+  const std::filesystem::path in = dir / "in.xlsx";
+  const TCommandResult made = RunOracle("make_xlsxwriter_drawings.py", {in.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  const std::string package = ReadFileBytes(in);
+
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 5);
+  EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 3);  // the chart, the text box, the JPEG
+  EXPECT_EQ(book.Messages.Count(), 0) << U8(book.Messages.Text());
+  const TXc12GraphicImages& store = book.Manager.GrManager().Images();
+  ASSERT_EQ(store.Count(), 4);
+  EXPECT_EQ(store.Items(0)->RefCount(), 2);  // the PNG, shown twice
+  EXPECT_EQ(store.Items(3)->ImageType(), x12itEMF);
+
+  const std::string written = book.SaveBytes();
+  const std::filesystem::path out = dir / "out.xlsx";
+  WriteFileBytes(out, written);
+  const std::string view = DrawingPartsView(in);
+  EXPECT_EQ(CountOf(view, "\tembed\timage:"), 6) << view;
+  EXPECT_EQ(CountOf(view, "\tid\tchart:"), 1) << view;
+  EXPECT_EQ(DrawingPartsView(out), view);
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+
+  TXlsxWriteBook again(true);
+  again.Read(written);
+  const std::string second = again.SaveBytes();
+  for (const std::string& name : ZipNames(written))
+    if (name.starts_with("xl/drawings/") || name.starts_with("xl/charts/") || name.starts_with("xl/media/")) {
+      EXPECT_EQ(ZipMember(second, name), ZipMember(written, name)) << name;
+    }
+
+  if (HavePythonModule("openpyxl")) {
+    const TCommandResult before = RunOracle("openpyxl_pictures.py", {in.string()});
+    EXPECT_EQ(CountOf(before.Output, "\n"), 6) << before.Output;
+    EXPECT_EQ(RunOracle("openpyxl_pictures.py", {out.string()}).Output, before.Output);
+  }
+}
+
+// A faulty picture or relationship leaves its object out with a warning
+// that names the sheet; a drawing the model cannot read stays as it was
+// read. The rest of the workbook is read and written in every case.
+TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
+  const std::string twoPictures = WsDrXml(PictureAnchor(1, 1, "rId1") + PictureAnchor(1, 9, "rId2"));
+  std::string deep = "<xdr:twoCellAnchor>" + AnchorMarker("from", 0, 0) + AnchorMarker("to", 1, 1);
+  for (int i = 0; i < 10000; ++i) deep += "<xdr:grpSp>";
+  for (int i = 0; i < 10000; ++i) deep += "</xdr:grpSp>";
+  deep += "<xdr:clientData/></xdr:twoCellAnchor>";
+  std::string many;
+  for (int i = 0; i < 100000; ++i)
+    many += "<xdr:twoCellAnchor>" + AnchorMarker("from", i % 50, i / 50) + AnchorMarker("to", i % 50 + 1, i / 50 + 1) +
+            "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+            "<a:blip r:embed=\"rId1\"/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+  // Past the size the model takes a part of: spaces between the anchors.
+  const std::string huge =
+      WsDrXml(PictureAnchor(1, 1, "rId1") + std::string(TXLSXReadDrawing::kMaxModelledBytes, ' '));
+  struct TCase {
+    const char* Name;
+    TPartList Parts;
+    const char* Warning;  // a fragment of the one warning, "" for none
+    int32_t Anchors;      // of sheet A's model; -1: its part is kept as read
+  };
+  const TCase cases[] = {
+      {"an r:embed without relationship",
+       {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1") + PictureAnchor(1, 9, "rId7"))}},
+       "Sheet \"A\": the picture rId7 of the drawing has no relationship; it is left out",
+       1},
+      {"a picture of 0 bytes",
+       {{"xl/drawings/drawing1.xml", twoPictures},
+        {"xl/drawings/_rels/drawing1.xml.rels",
+         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image2.png"}})},
+        {"xl/media/image2.png", ""}},
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which holds no picture",
+       1},
+      {"a picture that is none",
+       {{"xl/drawings/drawing1.xml", twoPictures},
+        {"xl/drawings/_rels/drawing1.xml.rels",
+         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image2.png"}})},
+        {"xl/media/image2.png", "<html>not found</html>"}},
+       "which holds no picture",
+       1},
+      {"a picture part the package lacks",
+       {{"xl/drawings/drawing1.xml", twoPictures},
+        {"xl/drawings/_rels/drawing1.xml.rels",
+         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image9.png"}})}},
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image9.png\", which cannot be read",
+       1},
+      {"a chart relationship that leads nowhere",
+       {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1") + ChartAnchor(4, 1, "rId2"))},
+        {"xl/drawings/_rels/drawing1.xml.rels",
+         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "chart", "../charts/chart7.xml"}})}},
+       "Sheet \"A\": the drawing's relationship rId2 leads to the part \"xl/charts/chart7.xml\", which the package "
+       "does not hold; it is left out",
+       1},
+      {"a hyperlink id without relationship",
+       {{"xl/drawings/drawing1.xml",
+         WsDrXml(PictureAnchor(1, 1, "rId1", "<a:hlinkClick r:id=\"rId8\"/>") + ChartAnchor(4, 1, "rId9"))}},
+       "Sheet \"A\": the drawing names 2 relationship ids that lead to nothing the package holds; 1 of its objects "
+       "are left out with them",
+       1},
+      {"a drawing part that is not well-formed",
+       {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1")).substr(0, 400)}},
+       "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is no well-formed drawing",
+       -1},
+      {"a group nested 10,000 deep", {{"xl/drawings/drawing1.xml", WsDrXml(deep)}}, "", -2},
+      {"100,000 anchors", {{"xl/drawings/drawing1.xml", WsDrXml(many)}}, "", 100000},
+      {"a drawing part of 64 MB", {{"xl/drawings/drawing1.xml", huge}},
+       "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is too large to be read into the drawing model; "
+       "it is kept as read",
+       -1},
+  };
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_faults");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string package = DrawingPackage(c.Parts);
+    TXlsxWriteBook book(true);
+    ASSERT_NO_THROW(book.Read(package));
+    const std::vector<std::string> reports = ReportsOf(book);
+    if (*c.Warning) {
+      ASSERT_FALSE(reports.empty());
+      EXPECT_NE(reports[0].find(c.Warning), std::string::npos) << U8(book.Messages.Text());
+    }
+    EXPECT_EQ(book.Cells(0).GetFloat(0, 0), 7);
+    EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);  // sheet B reads on
+    if (c.Anchors >= 0) {
+      EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), c.Anchors);
+    }
+    std::string written;
+    ASSERT_NO_THROW(written = book.SaveBytes());
+    if (c.Anchors == -1)
+      EXPECT_EQ(ZipMember(written, "xl/drawings/drawing1.xml"), ZipMember(package, "xl/drawings/drawing1.xml"));
+    else
+      EXPECT_EQ(PackageFaults(book.SaveFile(dir / "out.xlsx")), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace xls::test

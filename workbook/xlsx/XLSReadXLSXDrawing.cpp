@@ -1,0 +1,276 @@
+#include "workbook/xlsx/XLSReadXLSXDrawing.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/CaseMap.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
+#include "platform/Unicode.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/model/PictureInfo.h"
+#include "workbook/model/Xc12FileData.h"
+#include "workbook/model/Xc12GraphicManager.h"
+#include "workbook/model/Xc12Manager.h"
+
+namespace xls {
+
+std::unique_ptr<TStream> ReadKeptPart(TXLSXReadContext& AContext, TOPCItem& AItem) {
+  TOPC_XLSX& opc = AContext.Manager->FileData().OPC();
+  try {
+    return opc.ItemReadData(&AItem);
+  } catch (const EXLSException& e) {
+    AContext.Warn(kWarnPart, u"The part \"" + AItem.AbsoluteTarget() + u"\" cannot be read (" + e.Message() +
+                                 u"); it is left out");
+    AItem.Checkout();
+    return nullptr;
+  }
+}
+
+void KeepRelatedParts(TXLSXReadContext& AContext, TOPCItem& ASource, TXLSSavedFileDataList& AList,
+                      const std::function<bool(const TOPCItem&)>& ASkip) {
+  TOPC_ContentTypes& types = *AContext.Manager->FileData().OPC().ContentTypes();
+  struct TPending {
+    TOPCItem* Item;
+    TXLSSavedFileDataList* List;  // nullptr: made on the kept part's first child
+    TXLSSavedFileData* Kept;
+  };
+  std::vector<TPending> pending{{&ASource, &AList, nullptr}};
+  while (!pending.empty()) {
+    const TPending at = pending.back();
+    pending.pop_back();
+    for (int32_t i = 0; i < at.Item->Count(); ++i) {
+      TOPCItem* child = at.Item->GetItems(i);
+      if (at.Item == &ASource && ASkip && ASkip(*child)) continue;
+      child->Checkout();
+      TXLSSavedFileDataList& list = at.List ? *at.List : *at.Kept->AddChilds();
+      if (child->TargetMode() != otmInternal) {
+        list.Keep(child->Type_(), child->Target(), {}, nullptr, child->Id(), true);
+        continue;
+      }
+      std::unique_ptr<TStream> bytes = ReadKeptPart(AContext, *child);
+      const std::u16string content = types.ReadContentTypeOf(child->AbsoluteTarget());
+      if (TXLSSavedFileData* kept = list.Keep(child->Type_(), child->Target(), content, std::move(bytes), child->Id()))
+        pending.push_back({child, nullptr, kept});
+    }
+  }
+}
+
+namespace {
+
+// The bytes begin as a picture of the kind their part's extension names;
+// a part of another extension is taken as it is.
+bool LooksLikePicture(std::string_view ABytes, std::u16string_view AExt) {
+  const std::u16string ext = AsciiLowerCase(AExt);
+  const TPictureFormat format = DetectPictureFormat(ABytes);
+  if (ext == u"png") return format == pfPNG;
+  if (ext == u"jpg" || ext == u"jpeg" || ext == u"jpe") return format == pfJPEG;
+  if (ext == u"gif") return format == pfGIF;
+  if (ext == u"bmp") return format == pfBMP;
+  if (ext == u"emf") return format == pfEMF;
+  if (ext == u"wmf") {
+    // A plain metafile starts with its type (1 or 2) and its header size
+    // in words (9).
+    return format == pfWMF || (ABytes.size() >= 4 && (ABytes[0] == 1 || ABytes[0] == 2) && ABytes[1] == 0 &&
+                               ABytes[2] == 9 && ABytes[3] == 0);
+  }
+  return true;
+}
+
+std::u16string ExtensionOf(std::u16string_view AName) {
+  const size_t dot = AName.rfind(u'.');
+  if (dot == std::u16string_view::npos || AName.find(u'/', dot) != std::u16string_view::npos) return {};
+  return std::u16string(AName.substr(dot + 1));
+}
+
+}  // namespace
+
+void TXLSXReadDrawing::WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText) {
+  Warn(kWarnPart, u"Sheet \"" + ASheet.Name() + u"\": " + AText);
+}
+
+TXc12GraphicImage* TXLSXReadDrawing::Picture(TOPCItem& ADrawing, const std::u16string& AId, std::u16string& AWhy) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* item = ADrawing.Find(AId);
+  if (!item) {
+    AWhy = u"has no relationship";
+    return nullptr;
+  }
+  if (item->Type_() != kOPCRelImage || item->TargetMode() != otmInternal) {
+    AWhy = u"names no picture part of the package";
+    return nullptr;
+  }
+  const std::u16string name = item->AbsoluteTarget();
+  if (const auto found = FPictures.find(name); found != FPictures.end()) {
+    found->second->IncRefCount();
+    return found->second;
+  }
+  std::unique_ptr<TMemoryStream> bytes;
+  try {
+    bytes = opc.ItemReadData(item);
+  } catch (const EXLSException& e) {
+    AWhy = u"names the part \"" + name + u"\", which cannot be read (" + e.Message() + u")";
+    return nullptr;
+  }
+  const std::string data = bytes->ReadRest();
+  const std::u16string ext = ExtensionOf(name);
+  if (data.empty() || !LooksLikePicture(data, ext)) {
+    AWhy = u"names the part \"" + name + u"\", which holds no picture";
+    return nullptr;
+  }
+  TMemoryStream stream(data);
+  TXc12GraphicImage* image =
+      FManager->GrManager().Images().Xc12_Add(stream, ext, item->Target(), ADrawing.Id(), AId);
+  FPictures.emplace(name, image);
+  return image;
+}
+
+void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet& ASheet) {
+  auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* part = opc.CurrSheet() ? opc.CurrSheet()->Find(ARId) : nullptr;
+  // Without a drawing model the part stays kept as read; so does a
+  // relationship of another kind, which is no drawing to read.
+  if (!doc || !part || part->Type_() != kOPCRelDrawing || part->TargetMode() != otmInternal) return;
+  const auto keepAsRead = [&](const std::u16string& AWhy, bool AWarn) {
+    doc->ClearWsDr();
+    doc->Root()->RootAttributes()->Clear();
+    part->SetCheckedOut(false);
+    const std::u16string text = u"Sheet \"" + ASheet.Name() + u"\": the drawing part \"" + part->AbsoluteTarget() +
+                                u"\" " + AWhy + u"; it is kept as read";
+    if (AWarn)
+      Warn(kWarnPart, text);
+    else
+      FManager->Errors()->Hint(text, kWarnPart);
+  };
+
+  std::unique_ptr<TStream> stream;
+  try {
+    stream = opc.OpenAndReadDrawing(ARId);
+  } catch (const EXLSException& e) {
+    opc.CloseDrawing();
+    part->SetCheckedOut(false);
+    WarnSheet(ASheet, u"the drawing part \"" + part->AbsoluteTarget() + u"\" cannot be read (" + e.Message() + u")");
+    return;
+  }
+  const auto close = OnScopeExit([&] { opc.CloseDrawing(); });
+  if (!stream) return;
+  if (stream->Size() > kMaxModelledBytes) {
+    keepAsRead(u"is too large to be read into the drawing model", true);
+    return;
+  }
+
+  // Content the model does not know would be lost on writing: such a part
+  // stays as it was read, whole.
+  std::u16string unknown;
+  doc->Errors()->SetOnError([&](TXpgPErrors* AErrors) {
+    const std::u16string& text = AErrors->LastErrorText();
+    if (text.find(u"Unknown Element") != std::u16string::npos) {
+      if (unknown.empty()) unknown = text;
+      return;
+    }
+    FManager->Errors()->Warning(text, kWarnXMLRead);
+  });
+  const auto hook = OnScopeExit([&] { HookErrors(*doc); });
+  try {
+    doc->LoadFromStream(*stream);
+  } catch (const EXLSException& e) {
+    keepAsRead(u"is no well-formed drawing (" + e.Message() + u")", true);
+    return;
+  } catch (const std::exception& e) {
+    keepAsRead(u"is no well-formed drawing (" + Utf8ToUtf16(e.what()) + u")", true);
+    return;
+  }
+  stream.reset();
+  if (!unknown.empty()) {
+    keepAsRead(u"holds content the drawing model does not read (" + unknown + u")", false);
+    return;
+  }
+
+  // Each picture shows a picture of the store. One whose part is missing
+  // or no picture is left out: with its anchor when it is the anchor's
+  // object, else (a group's member, a shape's picture fill) it shows none.
+  std::unordered_set<std::u16string> shown, failed;  // relationship ids, lower case
+  std::vector<int32_t> leftOut;
+  TXPGChoiceList& anchors = doc->Anchors();
+  struct TFrame {
+    TXPGBase* Element;
+    int32_t Anchor;
+    bool Own;  // the anchor's own object, or below it outside groups
+  };
+  std::vector<TFrame> stack;
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i) stack.push_back({anchors.GetItems(i), i, true});
+  std::vector<TFrame> children;
+  while (!stack.empty()) {
+    const TFrame f = stack.back();
+    stack.pop_back();
+    if (auto* blip = dynamic_cast<drawingml::TCT_Blip*>(f.Element); blip && !blip->R_Embed().empty()) {
+      std::u16string why;
+      if (TXc12GraphicImage* image = Picture(*part, blip->R_Embed(), why)) {
+        blip->SetImage(image);
+        shown.insert(AsciiLowerCase(blip->R_Embed()));
+      } else {
+        WarnSheet(ASheet, u"the picture " + blip->R_Embed() + u" of the drawing " + why + u"; it is left out");
+        failed.insert(AsciiLowerCase(blip->R_Embed()));
+        blip->SetR_Embed({});
+        if (f.Own && (leftOut.empty() || leftOut.back() != f.Anchor)) leftOut.push_back(f.Anchor);
+      }
+    }
+    const bool own = f.Own && !dynamic_cast<const drawingml::TCT_GroupShape*>(f.Element);
+    children.clear();
+    f.Element->ForEachChild([&](TXPGBase& AChild) { children.push_back({&AChild, f.Anchor, own}); }, {});
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  std::sort(leftOut.begin(), leftOut.end());
+  leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
+  for (auto at = leftOut.rbegin(); at != leftOut.rend(); ++at) anchors.Delete(*at);
+
+  // What the drawing relates to besides its pictures is kept with the
+  // sheet, and so is a picture that XML kept as read names too (the store
+  // writes its pictures under ids of its own). A part that is missing is
+  // reported here, with the sheet.
+  std::unordered_set<std::u16string> named;
+  doc->VisitRelationshipIds([&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
+    if (AKind != drawingml::drkPictureEmbed) named.insert(AsciiLowerCase(AId));
+  });
+  TXLSSavedFileDataList& kept = FManager->FileData().MakeSavedSheet(ASheet.RId()).DrawingData();
+  KeepRelatedParts(FContext, *part, kept, [&](const TOPCItem& AChild) {
+    const std::u16string id = AsciiLowerCase(AChild.Id());
+    if (AChild.Type_() == kOPCRelImage && !named.count(id) && (shown.count(id) || failed.count(id))) return true;
+    if (AChild.TargetMode() == otmInternal && opc.Zip() && opc.Zip()->Find(AChild.AbsoluteTarget()) < 0) {
+      WarnSheet(ASheet, u"the drawing's relationship " + AChild.Id() + u" leads to the part \"" +
+                            AChild.AbsoluteTarget() + u"\", which the package does not hold; it is left out");
+      return true;
+    }
+    return false;
+  });
+  part->CheckoutAll();
+
+  // No element is written with an id whose relationship is not written:
+  // an id the drawing has no kept relationship for is emptied, and the
+  // model leaves out what cannot stand without it.
+  std::unordered_set<std::u16string> related;
+  for (int32_t i = 0; i < kept.Count(); ++i) {
+    related.insert(AsciiLowerCase(kept[i]->Id()));
+    for (const TXLSSavedRelationship& more : kept[i]->MoreRelationships()) related.insert(AsciiLowerCase(more.Id));
+  }
+  int32_t emptied = 0;
+  const int32_t removed = doc->VisitRelationshipIds(
+      [&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
+        const std::u16string id = AsciiLowerCase(AId);
+        if (AKind == drawingml::drkPictureEmbed ? shown.count(id) > 0 : related.count(id) > 0) return;
+        AId.clear();
+        ++emptied;
+      });
+  if (emptied > 0)
+    WarnSheet(ASheet, u"the drawing names " + IntToText(emptied) +
+                          u" relationship ids that lead to nothing the package holds; " + IntToText(removed) +
+                          u" of its objects are left out with them");
+}
+
+}  // namespace xls
