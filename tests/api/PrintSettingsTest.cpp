@@ -333,6 +333,40 @@ TEST(PrintSettingsFiles, XlsxAsOpenpyxlReadsIt) {
   EXPECT_EQ(p.HorizPagebreaks()[1]->Row(), 25);
 }
 
+// A sheet without a page setup prints upright, and is written without one:
+// an orientation of its own would make the paper size's default (letter)
+// stand where a reader took its own default paper before. An orientation
+// read or set is written back.
+TEST(PrintSettingsFiles, ASheetWithoutPageSetupIsWrittenWithoutOne) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  const std::filesystem::path dir = MakeTempDir("api_print_none");
+  const TCommandResult made = RunPython(
+      "import sys, xlsxwriter\n"
+      "wb = xlsxwriter.Workbook(sys.argv[1])\n"
+      "wb.add_worksheet().write(0, 0, 1)\n"
+      "wb.add_worksheet().set_landscape()\n"
+      "wb.close()\n",
+      {(dir / "in.xlsx").string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(dir / "in.xlsx"));
+  EXPECT_TRUE(book[0]->PrintSettings().Options().Contains(psoPortrait));
+  EXPECT_FALSE(book[1]->PrintSettings().Options().Contains(psoPortrait));
+  book.SaveToFile(PathToText(dir / "out.xlsx"));
+  const TCommandResult setups = RunPython(
+      "import re, sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for n in ('xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml'):\n"
+      "    print(n, re.findall(r'<pageSetup[^>]*>', z.read(n).decode()))\n",
+      {(dir / "out.xlsx").string()});
+  EXPECT_EQ(setups.Output,
+            "xl/worksheets/sheet1.xml []\n"
+            "xl/worksheets/sheet2.xml ['<pageSetup orientation=\"landscape\" />']\n");
+  // A new book's sheet prints upright too.
+  TXLSSpreadsheet fresh;
+  EXPECT_TRUE(fresh[0]->PrintSettings().Options().Contains(psoPortrait));
+}
+
 TEST(PrintSettingsFiles, XlsAsXlrdAndLibreOfficeReadIt) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");

@@ -494,6 +494,37 @@ TEST(XpgSchema, DeepNestingIsBounded) {
   EXPECT_NE(out.find("<k/>"), std::string::npos);
 }
 
+// lxml's reading of pairs of parts (read, written) in AParts: what differs
+// between the two of a pair, element by element in document order, in the
+// names of elements and attributes (with the attributes' values when
+// AValues), and which written parts are not well-formed; empty when nothing.
+std::string LxmlTreeDifferences(const std::vector<std::string>& AParts, bool AValues) {
+  std::vector<std::string> args = {AValues ? "values" : "names"};
+  args.insert(args.end(), AParts.begin(), AParts.end());
+  const test::TCommandResult oracle = test::RunPython(R"(
+import sys
+from lxml import etree
+def tree(xml, values):
+  out = []
+  for el in etree.fromstring(xml.encode()).iter():
+    out.append(el.tag)
+    out.append(sorted(el.attrib.items()) if values else sorted(el.attrib.keys()))
+  return out
+values = sys.argv[1] == "values"
+args = sys.argv[2:]
+for i in range(0, len(args), 2):
+  try:
+    read, written = tree(args[i], values), tree(args[i + 1], values)
+  except etree.XMLSyntaxError as e:
+    print("case", i // 2, "not well-formed:", e)
+    continue
+  if read != written: print("case", i // 2, read, written)
+)",
+                                                      args);
+  EXPECT_EQ(oracle.ExitCode, 0);
+  return oracle.Output;
+}
+
 // Declarations that inner elements make are not written back where they
 // stood (a modelled element writes only the attributes it models): what
 // the written part uses must still be declared. lxml parses the part (an
@@ -526,27 +557,7 @@ TEST(XpgSchema, InnerDeclarationsStayDeclaredWhenWritten) {
     args.push_back(xml);
     args.push_back(Save(doc));
   }
-  const test::TCommandResult oracle = test::RunPython(R"(
-import sys
-from lxml import etree
-def names(xml):
-  out = []
-  for el in etree.fromstring(xml.encode()).iter():
-    out.append(el.tag)
-    out.extend(sorted(el.attrib.keys()))
-  return out
-args = sys.argv[1:]
-for i in range(0, len(args), 2):
-  try:
-    read, written = names(args[i]), names(args[i + 1])
-  except etree.XMLSyntaxError as e:
-    print("case", i // 2, "not well-formed:", e)
-    continue
-  if read != written: print("case", i // 2, read, written)
-)",
-                                                      args);
-  ASSERT_EQ(oracle.ExitCode, 0);
-  EXPECT_EQ(oracle.Output, "");
+  EXPECT_EQ(LxmlTreeDifferences(args, false), "");
   EXPECT_NE(args[5].find("xmlns:r=\"" + rel + "\""), std::string::npos) << args[5];
 }
 
@@ -648,26 +659,7 @@ TEST(XpgSchema, AttributesOfOtherNamespacesAreKept) {
   EXPECT_EQ(warnings.Text.find("Unknown Attribute x:a0\n"), std::string::npos);
 
   XLS_REQUIRE_PYTHON_MODULE("lxml");
-  const test::TCommandResult oracle = test::RunPython(R"(
-import sys
-from lxml import etree
-def attributes(xml):
-  out = []
-  for el in etree.fromstring(xml.encode()).iter():
-    out.append((el.tag, sorted(el.attrib.items())))
-  return out
-args = sys.argv[1:]
-for i in range(0, len(args), 2):
-  try:
-    read, written = attributes(args[i]), attributes(args[i + 1])
-  except etree.XMLSyntaxError as e:
-    print("case", i // 2, "not well-formed:", e)
-    continue
-  if read != written: print("case", i // 2, read, written)
-)",
-                                                      args);
-  ASSERT_EQ(oracle.ExitCode, 0);
-  EXPECT_EQ(oracle.Output, "");
+  EXPECT_EQ(LxmlTreeDifferences(args, true), "");
 }
 
 TEST(XpgSchema, ReaderFailuresPropagate) {

@@ -147,6 +147,12 @@ TEST(TDrawingDocument, APictureReferenceGivesItsUseBackWhenItShowsAnotherOrNone)
   EXPECT_EQ(store.Images()[0], other);
   EXPECT_EQ(other->RefCount(), 2);
 
+  // A reference that goes with what holds it gives its use back too: the
+  // picture cleared drops its blip fill, and with it the reference.
+  third->Objects()->Pic()->Clear();
+  EXPECT_EQ(AnchorImage(*third), nullptr);
+  EXPECT_EQ(other->RefCount(), 1);
+
   // Deleting the anchors gives the last uses back; the cleared reference
   // holds none to give.
   doc.ClearWsDr();

@@ -222,7 +222,7 @@ TPrintSetupOptions TXLSPrintSettings::Options() const {
   const TXc12PageSetup& setup = FXc12Sheet->PageSetup();
   const TXc12PrintOptions& print = FXc12Sheet->PrintOptions();
   TPrintSetupOptions result;
-  if (setup.Orientation() == x12oPortrait) result.Include(psoPortrait);
+  if (setup.Orientation() != x12oLandscape) result.Include(psoPortrait);
   if (setup.BlackAndWhite()) result.Include(psoNoColor);
   if (setup.Draft()) result.Include(psoDraftQuality);
   if (setup.CellComments() == x12ccAsDisplayed) result.Include(psoNotes);

@@ -13,7 +13,10 @@ void TXc12PageSetup::Clear() {
   FFitToWidth = 1;
   FFitToHeight = 1;
   FPageOrder = x12poDownThenOver;
-  FOrientation = x12oPortrait;
+  // No orientation of its own: printed upright, and a package written
+  // names none, so that a reader keeps its own default paper (an explicit
+  // orientation makes the paper size's default, letter, stand).
+  FOrientation = x12oDefault;
   FUsePrinterDefaults = true;
   FBlackAndWhite = false;
   FDraft = false;
