@@ -45,6 +45,21 @@
 //       chart    SERIESCOUNT (a chart sheet: cell "-")
 //     Texts are escaped as "cells" escapes them. A sheet whose drawing could
 //     not be parsed is named on stderr.
+//     Of a package (.xlsx, .xlsm): one line per object that is a child of
+//     an anchor of a sheet's drawing, as the drawing model holds it (sheets
+//     in the workbook's order, every kind counting; anchors in document
+//     order; a group's members follow it at once, with its cell; alternate
+//     content stands for its first choice with content, else its fallback):
+//       picture    TYPE BYTES MD5 (the part's extension, jpg as jpeg and tif
+//                  as tiff; "link 0 -" linked, "none 0 -" without a part)
+//       textbox    TEXT (paragraphs and line breaks as line feeds)
+//       shape      PRESET (custom, or - for no geometry)
+//       connector  PRESET
+//       group      MEMBERS
+//       chart      SERIESCOUNT (0 without the chart part)
+//       frame      KIND (the last segment of the graphic data's uri)
+//       other      contentPart
+//     The cell is "-" for an absolute anchor.
 //
 //   wbtool vba FILE
 //     Reads the macro project of FILE (.xls or .xlsm) and prints one line
@@ -88,7 +103,13 @@
 #include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSVBA.h"
+#include "workbook/core/XpgAnyElement.h"
+#include "workbook/core/XpgSimpleDOM.h"
+#include "workbook/core/XpgWriteXML.h"
 #include "workbook/crypto/MD5.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/model/Xc12FileData.h"
+#include "workbook/model/Xc12GraphicManager.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
@@ -478,14 +499,344 @@ void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
   }
 }
 
+
+// ---- objects of a package ----
+//
+// The drawn objects of the sheet drawings as the drawing model holds them.
+// Alternate content, which the model keeps as read, stands for its first
+// choice that has content, else its fallback: those elements are read into
+// a drawing of their own and listed the same way.
+
+namespace dml = xls::drawingml;
+
+struct TPackageObject {
+  std::string Kind, Fields;
+  std::vector<TPackageObject> Members;
+  std::string Cell;  // of the anchor, on the anchor's own objects
+};
+
+struct TPackageDrawing {
+  const TXLSSavedFileDataList* Kept = nullptr;  // the parts the drawing relates to besides its pictures
+  std::u16string Declarations;                  // of the drawing part's document element
+};
+
+TPackageObject Object(std::string AKind, std::string AFields) {
+  TPackageObject o;
+  o.Kind = std::move(AKind);
+  o.Fields = std::move(AFields);
+  return o;
+}
+
+std::string TypeOfPartName(std::u16string_view AName) {
+  const size_t dot = AName.rfind(u'.');
+  std::string ext = dot == std::u16string_view::npos ? std::string() : U8(std::u16string(AName.substr(dot + 1)));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "jpg") return "jpeg";
+  if (ext == "tif") return "tiff";
+  return ext;
+}
+
+const TXLSSavedFileData* KeptPart(const TPackageDrawing& ADrawing, const std::u16string& AId) {
+  for (int32_t i = 0; ADrawing.Kept && !AId.empty() && i < ADrawing.Kept->Count(); ++i)
+    if (ADrawing.Kept->Items(i)->Id() == AId) return ADrawing.Kept->Items(i);
+  return nullptr;
+}
+
+std::string KeptBytes(const TXLSSavedFileData& APart) {
+  TStream* data = APart.Data();
+  if (!data) return {};
+  data->SetPosition(0);
+  return data->ReadRest();
+}
+
+std::string PictureFields(std::string AType, std::string_view ABytes) {
+  return AType + "\t" + std::to_string(ABytes.size()) + "\t" +
+         MD5Hex(reinterpret_cast<const uint8_t*>(ABytes.data()), ABytes.size());
+}
+
+std::string PackagePicture(const TPackageDrawing& ADrawing, const dml::TCT_Picture& APic) {
+  const dml::TCT_BlipFillProperties* fill = APic.BlipFill();
+  const dml::TCT_Blip* blip = fill ? fill->Blip() : nullptr;
+  if (!blip) return "none\t0\t-";
+  if (const TXc12GraphicImage* image = blip->Image())
+    return PictureFields(TypeOfPartName(image->FileId().empty() ? u"." + image->TypeExt() : image->FileId()),
+                         image->Bytes());
+  // A picture of content kept as read is not in the store: the sheet keeps
+  // its part under its relationship id.
+  if (const TXLSSavedFileData* part = KeptPart(ADrawing, blip->R_Embed())) {
+    if (part->External()) return "link\t0\t-";
+    if (!part->Data()) return "none\t0\t-";
+    return PictureFields(TypeOfPartName(part->Target()), KeptBytes(*part));
+  }
+  return blip->R_Embed().empty() && !blip->R_Link().empty() ? "link\t0\t-" : "none\t0\t-";
+}
+
+std::string Geometry(const dml::TCT_ShapeProperties* AProps) {
+  const dml::TEG_Geometry* geometry = AProps ? AProps->Geometry() : nullptr;
+  if (!geometry) return "-";
+  if (const dml::TCT_PresetGeometry2D* preset = geometry->PrstGeom()) {
+    const std::u16string_view text = XpgEnumText(dml::kTST_ShapeType, preset->Prst());
+    return text.empty() ? "-" : U8(std::u16string(text));
+  }
+  return geometry->CustGeom() ? "custom" : "-";
+}
+
+std::u16string ShapeText(const dml::TCT_TextBody* ABody) {
+  std::u16string text;
+  const dml::TCT_TextParagraphXpgList* paras = ABody ? ABody->Paras() : nullptr;
+  for (int32_t p = 0; paras && p < paras->Count(); ++p) {
+    if (p > 0) text += u'\n';
+    const TXPGChoiceList* runs = paras->Items(p)->TextRuns();
+    for (int32_t r = 0; runs && r < runs->Count(); ++r) {
+      switch (runs->Kind(r)) {
+        case dml::TCT_TextParagraph::kTextRuns_R:
+          text += static_cast<const dml::TCT_RegularTextRun*>(runs->GetItems(r))->T();
+          break;
+        case dml::TCT_TextParagraph::kTextRuns_Fld:
+          text += static_cast<const dml::TCT_TextField*>(runs->GetItems(r))->A_T();
+          break;
+        case dml::TCT_TextParagraph::kTextRuns_Br: text += u'\n'; break;
+        default: break;
+      }
+    }
+  }
+  return text;
+}
+
+// Every c:ser below the plot area of the kept chart part; 0 without it.
+int32_t ChartSeries(const TPackageDrawing& ADrawing, const std::u16string& AId) {
+  const TXLSSavedFileData* part = KeptPart(ADrawing, AId);
+  if (!part || !part->Data()) return 0;
+  const std::string bytes = KeptBytes(*part);
+  TXpgSimpleDOM dom;
+  try {
+    TPointerMemoryStream stream(bytes);
+    dom.LoadFromStream(stream);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  const auto local = [](const std::u16string& AName) {
+    const size_t colon = AName.find(u':');
+    return colon == std::u16string::npos ? std::u16string_view(AName) : std::u16string_view(AName).substr(colon + 1);
+  };
+  int32_t series = 0;
+  std::vector<std::pair<const TXpgDOMNode*, bool>> stack{{dom.Root(), false}};
+  while (!stack.empty()) {
+    const auto [node, inPlot] = stack.back();
+    stack.pop_back();
+    if (inPlot && local(node->QName()) == u"ser") ++series;
+    const bool plot = inPlot || local(node->QName()) == u"plotArea";
+    for (int32_t i = 0; i < node->Count(); ++i) stack.emplace_back(node->Items(i), plot);
+  }
+  return series;
+}
+
+std::vector<TPackageObject> KeptObjects(const TPackageDrawing& ADrawing, const TXPGAnyElement& AKept, bool AAnchors);
+
+// The objects of AHolder's choice list AItems (anchors of a drawing or
+// members of a group) in document order, with its kept alternate content
+// among them where it stood; AAnchor(item) gives the objects of an item.
+template <typename TItemObjects>
+std::vector<TPackageObject> ListInOrder(const TPackageDrawing& ADrawing, const TXPGBase& AHolder,
+                                        const TXPGChoiceList* AItems, bool AAnchors, TItemObjects AItemObjects) {
+  std::vector<TPackageObject> out;
+  const auto add = [&out](std::vector<TPackageObject> AMore) {
+    for (TPackageObject& o : AMore) out.push_back(std::move(o));
+  };
+  int32_t choicesField = -1;
+  const auto& fields = AHolder.Desc().Children;
+  for (size_t f = 0; f < fields.size(); ++f)
+    if (fields[f].Node == xnkChoices) choicesField = static_cast<int32_t>(f);
+  const int32_t count = AItems ? AItems->Count() : 0;
+  const auto kept = [&](const std::function<bool(int32_t, int32_t)>& AWhere) {
+    for (int32_t k = 0; k < AHolder.KeptElementCount(); ++k) {
+      int32_t field = 0, at = 0;
+      AHolder.KeptElementPlace(k, field, at);
+      if (AWhere(field, at)) add(KeptObjects(ADrawing, *AHolder.KeptElement(k), AAnchors));
+    }
+  };
+  kept([&](int32_t AField, int32_t) { return AField < choicesField; });
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0) kept([&](int32_t AField, int32_t AAt) { return AField == choicesField && AAt == i; });
+    add(AItemObjects(AItems->Kind(i), *AItems->GetItems(i)));
+  }
+  kept([&](int32_t AField, int32_t AAt) {
+    return AField > choicesField || (AField == choicesField && (AAt == 0 || AAt >= count));
+  });
+  return out;
+}
+
+std::vector<TPackageObject> ObjectOf(const TPackageDrawing& ADrawing, int32_t AKind, const TXPGBase& AObject) {
+  switch (AKind) {
+    case dml::TCT_GroupShape::kMembers_Sp: {
+      const auto& shape = static_cast<const dml::TCT_Shape&>(AObject);
+      const dml::TCT_ShapeNonVisual* nv = shape.NvSpPr();
+      if (nv && nv->CNvSpPr() && nv->CNvSpPr()->TxBox()) return {Object("textbox", Esc(ShapeText(shape.TxBody())))};
+      return {Object("shape", Geometry(shape.SpPr()))};
+    }
+    case dml::TCT_GroupShape::kMembers_GrpSp: {
+      const auto& group = static_cast<const dml::TCT_GroupShape&>(AObject);
+      TPackageObject line = Object("group", "");
+      line.Members = ListInOrder(ADrawing, group, group.Members(), false,
+                                 [&](int32_t AMemberKind, const TXPGBase& AMember) {
+                                   return ObjectOf(ADrawing, AMemberKind, AMember);
+                                 });
+      line.Fields = std::to_string(line.Members.size());
+      return {std::move(line)};
+    }
+    case dml::TCT_GroupShape::kMembers_GraphicFrame: {
+      const auto& frame = static_cast<const dml::TCT_GraphicalObjectFrame&>(AObject);
+      const dml::TCT_GraphicalObject* graphic = frame.A_Graphic();
+      const dml::TCT_GraphicalObjectData* data = graphic ? graphic->A_GraphicData() : nullptr;
+      if (data && data->Chart()) return {Object("chart", std::to_string(ChartSeries(ADrawing, data->Chart()->R_Id())))};
+      std::u16string uri = data ? data->Uri() : std::u16string();
+      while (!uri.empty() && uri.back() == u'/') uri.pop_back();
+      const size_t slash = uri.rfind(u'/');
+      return {Object("frame", U8(slash == std::u16string::npos ? uri : uri.substr(slash + 1)))};
+    }
+    case dml::TCT_GroupShape::kMembers_CxnSp:
+      return {Object("connector", Geometry(static_cast<const dml::TCT_Connector&>(AObject).SpPr()))};
+    case dml::TCT_GroupShape::kMembers_Pic:
+      return {Object("picture", PackagePicture(ADrawing, static_cast<const dml::TCT_Picture&>(AObject)))};
+    case dml::TCT_GroupShape::kMembers_ContentPart: return {Object("other", "contentPart")};
+    default: return {};
+  }
+}
+
+// The objects of an anchor: its object and what kept content it holds.
+std::vector<TPackageObject> AnchorObjects(const TPackageDrawing& ADrawing, const TXPGBase& AAnchor,
+                                          const dml::TEG_ObjectChoices& AChoices) {
+  std::vector<TPackageObject> out;
+  const std::pair<int32_t, const TXPGBase*> kinds[] = {
+      {dml::TCT_GroupShape::kMembers_Sp, AChoices.Sp()},
+      {dml::TCT_GroupShape::kMembers_GrpSp, AChoices.GrpSp()},
+      {dml::TCT_GroupShape::kMembers_GraphicFrame, AChoices.GraphicFrame()},
+      {dml::TCT_GroupShape::kMembers_CxnSp, AChoices.CxnSp()},
+      {dml::TCT_GroupShape::kMembers_Pic, AChoices.Pic()},
+      {dml::TCT_GroupShape::kMembers_ContentPart, AChoices.ContentPart()}};
+  for (const auto& [kind, object] : kinds)
+    if (object)
+      for (TPackageObject& o : ObjectOf(ADrawing, kind, *object)) out.push_back(std::move(o));
+  for (int32_t k = 0; k < AAnchor.KeptElementCount(); ++k)
+    for (TPackageObject& o : KeptObjects(ADrawing, *AAnchor.KeptElement(k), false)) out.push_back(std::move(o));
+  return out;
+}
+
+std::string MarkerCell(const dml::TCT_Marker* AFrom) {
+  if (!AFrom || !AFrom->HasCol() || !AFrom->HasRow()) return "-";
+  return CellName(AFrom->Col(), AFrom->Row());
+}
+
+// The objects of the drawing's anchors, in document order, each with its
+// anchor's cell.
+std::vector<TPackageObject> DrawingObjects(const TPackageDrawing& ADrawing, const dml::TCT_Drawing& AWsDr);
+
+// A group's members follow it at once and carry its cell.
+void PrintObjectLines(int32_t ASheet, const std::string& ACell, const std::vector<TPackageObject>& AObjects) {
+  for (const TPackageObject& o : AObjects) {
+    std::cout << ASheet << '\t' << o.Kind << '\t' << ACell << '\t' << o.Fields << '\n';
+    PrintObjectLines(ASheet, ACell, o.Members);
+  }
+}
+
+// Kept alternate content: the elements of its chosen branch, read into a
+// drawing of their own (as anchors, or as the members of a group).
+std::vector<TPackageObject> KeptObjects(const TPackageDrawing& ADrawing, const TXPGAnyElement& AKept, bool AAnchors) {
+  if (AKept.LocalName() != u"AlternateContent") return {};
+  const TXPGAnyElement* branch = nullptr;
+  for (int32_t i = 0; i < AKept.Count() && !branch; ++i)
+    if (AKept.Items(i)->LocalName() == u"Choice" && AKept.Items(i)->Count() > 0) branch = AKept.Items(i);
+  if (!branch) branch = AKept.ChildByLocalName(u"Fallback");
+  if (!branch) return {};
+  // The declarations the branch's elements may use: those of the part's
+  // document element and those made on the way down.
+  std::u16string declarations = ADrawing.Declarations;
+  for (const TXPGAnyElement* e : {&AKept, branch})
+    for (int32_t a = 0; a < e->AttributeCount(); ++a)
+      if (e->AttributeName(a).starts_with(u"xmlns:"))
+        declarations += u" " + e->AttributeName(a) + u"=\"" + e->AttributeValue(a) + u"\"";
+  TMemoryStream xml;
+  TXpgWriteXML writer;
+  writer.SaveToStream(xml);
+  writer.SetAttributes(declarations);
+  writer.BeginTag(u"xdr:wsDr");
+  if (!AAnchors) {
+    // The members of a group, or an anchor's object: inside a group.
+    writer.BeginTag(u"xdr:twoCellAnchor");
+    writer.BeginTag(u"xdr:grpSp");
+  }
+  for (int32_t i = 0; i < branch->Count(); ++i) branch->Items(i)->Write(writer);
+  if (!AAnchors) {
+    writer.EndTag();
+    writer.EndTag();
+  }
+  writer.EndTag();  // the outermost: what the writer holds goes to the stream
+  dml::TXPGDocXLSXDrawing doc(nullptr);
+  try {
+    xml.SetPosition(0);
+    doc.LoadFromStream(xml);
+  } catch (const std::exception&) {
+    return {};
+  }
+  std::vector<TPackageObject> objects = DrawingObjects(ADrawing, *doc.WsDr());
+  if (AAnchors) return objects;
+  // The one anchor's group: its members.
+  return objects.empty() ? std::vector<TPackageObject>() : std::move(objects.front().Members);
+}
+
+std::vector<TPackageObject> DrawingObjects(const TPackageDrawing& ADrawing, const dml::TCT_Drawing& AWsDr) {
+  const auto itemObjects = [&](int32_t AKind, const TXPGBase& AItem) {
+    std::string cell;
+    std::vector<TPackageObject> out;
+    switch (AKind) {
+      case dml::TCT_Drawing::kAnchors_TwoCellAnchor: {
+        const auto& a = static_cast<const dml::TCT_TwoCellAnchor&>(AItem);
+        cell = MarkerCell(a.From());
+        out = AnchorObjects(ADrawing, a, *a.Objects());
+        break;
+      }
+      case dml::TCT_Drawing::kAnchors_OneCellAnchor: {
+        const auto& a = static_cast<const dml::TCT_OneCellAnchor&>(AItem);
+        cell = MarkerCell(a.From());
+        out = AnchorObjects(ADrawing, a, *a.Objects());
+        break;
+      }
+      case dml::TCT_Drawing::kAnchors_AbsoluteAnchor: {
+        const auto& a = static_cast<const dml::TCT_AbsoluteAnchor&>(AItem);
+        cell = "-";
+        out = AnchorObjects(ADrawing, a, *a.Objects());
+        break;
+      }
+      default: break;
+    }
+    for (TPackageObject& o : out) o.Cell = cell;
+    return out;
+  };
+  return ListInOrder(ADrawing, AWsDr, AWsDr.Anchors(), true, itemObjects);
+}
+
+int PackageObjects(TXLSSpreadsheet& ABook) {
+  TXc12Manager& manager = *ABook.Manager();
+  TXc12DataWorksheets& sheets = manager.Worksheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TXc12DataWorksheet& sheet = *sheets.Items(i);
+    auto* doc = dynamic_cast<dml::TXPGDocXLSXDrawing*>(&sheet.Drawing());
+    if (!doc) continue;
+    TPackageDrawing drawing;
+    if (TXLSSavedFileDataSheet* saved = manager.FileData().SavedSheet(sheet.RId())) drawing.Kept = &saved->DrawingData();
+    const TStringXpgList& declarations = *doc->Root()->RootAttributes();
+    for (int32_t a = 0; a < declarations.Count(); ++a) drawing.Declarations += u" " + declarations.Items(a);
+    for (const TPackageObject& object : DrawingObjects(drawing, *doc->WsDr()))
+      PrintObjectLines(i, object.Cell, {object});
+  }
+  return 0;
+}
+
 int Objects(const std::string& AFile) {
   TXLSSpreadsheet book;
   book.LoadFromFile(PathToText(AFile));
   TBIFF5* biff = book.BIFF();
-  if (!biff) {
-    std::cerr << "wbtool: objects lists the drawings of .xls workbooks only\n";
-    return 1;
-  }
+  if (!biff) return PackageObjects(book);
   TSheets& sheets = biff->Sheets();
   const TSheetCharts& charts = biff->SheetCharts();
   int32_t index = 0;

@@ -394,6 +394,13 @@ TXPGAnyElement* TXPGBase::KeptElement(int32_t AIndex) const {
   return (*FKept)[static_cast<size_t>(AIndex)].Node.get();
 }
 
+void TXPGBase::KeptElementPlace(int32_t AIndex, int32_t& AField, int32_t& ACount) const {
+  if (AIndex < 0 || AIndex >= KeptElementCount()) RaiseListIndexError(AIndex);
+  const TKept& kept = (*FKept)[static_cast<size_t>(AIndex)];
+  AField = kept.Field;
+  ACount = kept.Count;
+}
+
 void TXPGBase::ForEachChild(const std::function<void(TXPGBase&)>& AVisit,
                             const std::function<void(TXPGAnyElement&)>& AVisitRaw) const {
   for (size_t i = 0; i < FDesc->Children.size(); ++i) {

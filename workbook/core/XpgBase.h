@@ -179,6 +179,10 @@ public:
   // of another field are not among them).
   int32_t KeptElementCount() const;
   TXPGAnyElement* KeptElement(int32_t AIndex) const;
+  // Where kept element AIndex stood: after ACount items of child field
+  // AField (the field read last before it; -1 before any child), so that
+  // a walk in document order can put it among the items of that field.
+  void KeptElementPlace(int32_t AIndex, int32_t& AField, int32_t& ACount) const;
   // Hands AVisit every element this one holds directly: its single children
   // and groups, the items of its lists and of its lists of choices, in field
   // order; then AVisitRaw every element it keeps as raw XML: its raw fields'

@@ -1,0 +1,63 @@
+// wbtool objects, which lists the drawn objects of a package as the engine
+// reads them into its drawing model, against a small reader of the
+// package's XML alone (tests/oracles/package_objects.py): for every package
+// at hand with a sheet drawing (the corpus's, those python3-xlsxwriter and
+// LibreOffice make for the drawing tests, and xlsxwriter's pictures, chart
+// and text box), the same lines in the same order, or the package is in
+// objects-known-differences.tsv with the reason.
+
+#include <gtest/gtest.h>
+
+#include "DrawingFixturePackages.h"
+#include "support/KnownDifferences.h"
+
+namespace xls::objects_corpus_test {
+
+using namespace xls::test;
+
+bool HasSheetDrawing(const std::filesystem::path& APackage) {
+  const TCommandResult r =
+      RunPython("import sys, zipfile\n"
+                "try:\n"
+                "    names = zipfile.ZipFile(sys.argv[1]).namelist()\n"
+                "except Exception:\n"
+                "    names = []\n"
+                "print(any(n.startswith('xl/drawings/drawing') for n in names))\n",
+                {APackage.string()});
+  return r.Output.find("True") != std::string::npos;
+}
+
+TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
+  TDmlPackages packages = DmlPackages();
+  if (HavePythonModule("xlsxwriter")) {
+    const std::filesystem::path made = MakeTempDir("dml_objects") / "xlsxwriter_drawings.xlsx";
+    ASSERT_EQ(RunOracle("make_xlsxwriter_drawings.py", {made.string()}).ExitCode, 0);
+    packages.Packages.push_back({"xlsxwriter drawings", made});
+  }
+  TKnownDifferences known("tests/drawingml/objects-known-differences.tsv", 1);
+  int32_t compared = 0, objects = 0;
+  for (const TDmlPackage& package : packages.Packages) {
+    if (!HasSheetDrawing(package.Path)) continue;
+    SCOPED_TRACE(package.Label);
+    const TCommandResult oracle = RunOracle("package_objects.py", {package.Path.string()});
+    const TCommandResult ours =
+        RunCommand(ShellQuote(XLS_WBTOOL) + " objects " + ShellQuote(package.Path.string()) + " 2>/dev/null");
+    if (oracle.ExitCode != 0 && ours.ExitCode != 0) continue;  // a package neither reads
+    ++compared;
+    objects += static_cast<int32_t>(SplitLines(oracle.Output).size());
+    if (ours.Output == oracle.Output && ours.ExitCode == oracle.ExitCode) continue;
+    if (known.Has(package.Label)) continue;
+    ADD_FAILURE() << "wbtool objects (exit " << ours.ExitCode << "):\n"
+                  << ours.Output << "the package's XML (exit " << oracle.ExitCode << "):\n"
+                  << oracle.Output;
+  }
+  known.ExpectAllMet();
+  // Every source at hand holds drawings: xlsxwriter's alone has a dozen
+  // objects, the corpus about a hundred.
+  if (!packages.Packages.empty() && HavePythonModule("xlsxwriter")) {
+    EXPECT_GT(compared, 1);
+    EXPECT_GT(objects, 10);
+  }
+}
+
+}  // namespace xls::objects_corpus_test
