@@ -111,5 +111,55 @@ TEST(XpgGenerator, RefusesMalformedMaps) {
             0);
 }
 
+// The children a constructor would make although a new one holds and writes
+// nothing are made only when used; the others stay made with their parent,
+// so that what is written never depends on whether they were used.
+TEST(XpgGenerator, ChildrenMadeOnlyWhenUsedAreThoseThatNewHoldNothing) {
+  const std::string head = "model Lazy\nnamespace lazy\nheader tests/core/XpgLazy.h\nclass TCT_A\n";
+  struct TCase {
+    const char* Body;  // the fields of TCT_A, then the classes they name
+    bool Lazy;         // TCT_A's field b is made only when used
+  };
+  const TCase cases[] = {
+      {"  child b TCT_B\nclass TCT_B\n  attr x int\n  value v string\n  list l TCT_B ondemand\n", true},
+      {"  child b TCT_B ondemand\nclass TCT_B\n", false},  // on demand already
+      {"  child b TCT_B required\nclass TCT_B\n", false},
+      {"  child b TCT_B presence\nclass TCT_B\n", false},
+      {"  child b TCT_B\nclass TCT_B marker\n", false},
+      {"  child b TCT_B\nclass TCT_B\n  value v int required\n", false},
+      {"  child b TCT_B\nclass TCT_B\n  attr s strings default=x\n", false},
+      {"  child b TCT_B\nclass TCT_B hooks=CheckAssigned\n", false},
+      {"  child b TCT_B\nclass TCT_B\n  child c TCT_C\nclass TCT_C marker\n", false},
+      {"  child b TCT_B\nclass TCT_B\n  child c TCT_C always\nclass TCT_C marker\n", false},
+      // An empty tag either way, unless a new one writes a required attribute.
+      {"  child b TCT_B always\nclass TCT_B\n  attr x int\n", true},
+      {"  child b TCT_B always\nclass TCT_B\n  attr x int required\n", false},
+      // A group is written by its parent's Write: none of its children may be
+      // written regardless.
+      {"  group TEG_B\nclass TEG_B group\n  child c TCT_C ondemand\n  value v int\nclass TCT_C\n", true},
+      {"  group TEG_B\nclass TEG_B group\n  child c TCT_C always\nclass TCT_C\n", false},
+      {"  group TEG_B\nclass TEG_B group\n  group TEG_C\nclass TEG_C group\n  child c TCT_C always\n"
+       "class TCT_C\n",
+       false},
+  };
+  for (const TCase& c : cases) {
+    const auto dir = MakeTempDir("xpggen");
+    WriteFileBytes(dir / "Lazy.xpg", head + c.Body);
+    const TCommandResult r =
+        RunCommand(SystemPython() + " " + ShellQuote((SourceDir() / "tools/xpggen/xpggen.py").string()) +
+                   " --out-dir " + ShellQuote((dir / "out").string()) + " " + ShellQuote((dir / "Lazy.xpg").string()) +
+                   " 2>&1");
+    ASSERT_EQ(r.ExitCode, 0) << c.Body << r.Output;
+    const std::string source = ReadFileBytes(dir / "out" / "XpgLazy.cpp");
+    std::filesystem::remove_all(dir);
+    // TCT_A's children table: its one field b (or the group) is its first row.
+    const size_t table = source.find("kChildren_TCT_A[] = {");
+    ASSERT_NE(table, std::string::npos) << source;
+    const size_t begin = source.find('\n', table) + 1;
+    const std::string row = source.substr(begin, source.find('\n', begin) - begin);
+    EXPECT_EQ(row.find("xffLazy") != std::string::npos, c.Lazy) << c.Body << row;
+  }
+}
+
 }  // namespace
 }  // namespace xls

@@ -375,6 +375,61 @@ TEST(XpgSchema, ACopyWritesWhatTheSourceWrites) {
   EXPECT_THROW(target.Sheet()->Assign(*source.Sheet()->Header()), EXLSException);
 }
 
+// The children that a new element would hold nothing in (header, a content
+// element without required values, and the group TEG_Extra) are made only
+// when read or asked for; made or not, the element reads, counts, writes,
+// clears and copies the same.
+TEST(XpgSchema, ChildrenAreMadeOnlyWhenUsed) {
+  constexpr uint16_t kHeader = 6, kExtra = 21;
+  TXPGDocTest doc;
+  Load(doc, R"(<sheet name="a" count="2"><row r="1"/></sheet>)");
+  TCT_Sheet* sheet = doc.Sheet();
+  EXPECT_FALSE(sheet->HoldsChild(kHeader));
+  EXPECT_FALSE(sheet->HoldsChild(kExtra));
+  const int32_t held = sheet->CheckAssigned();
+  const std::string unused = Save(doc);
+  ASSERT_NE(sheet->Header(), nullptr);
+  EXPECT_TRUE(sheet->HoldsChild(kHeader));
+  EXPECT_EQ(sheet->Extra()->Memo(), nullptr);
+  EXPECT_TRUE(sheet->HoldsChild(kExtra));
+  EXPECT_EQ(sheet->CheckAssigned(), held);
+  EXPECT_EQ(Save(doc), unused);
+
+  // A group is made with the first of its children read, not before.
+  TXPGDocTest grouped;
+  Load(grouped, R"(<sheet name="a"><hint>h</hint></sheet>)");
+  EXPECT_TRUE(grouped.Sheet()->HoldsChild(kExtra));
+  EXPECT_FALSE(grouped.Sheet()->HoldsChild(kHeader));
+  EXPECT_EQ(grouped.Sheet()->Extra()->Hint(), u"h");
+  EXPECT_NE(Save(grouped).find("<hint>h</hint>"), std::string::npos);
+
+  // Clear keeps what was made, as the constructor's children were kept.
+  TCT_Header* header = sheet->Header();
+  header->SetContent(u"x");
+  sheet->Clear();
+  EXPECT_EQ(sheet->Header(), header);
+  EXPECT_TRUE(header->Content().empty());
+}
+
+// A child never made stands for a new one: a copy from it resets the one
+// the target holds, as a copy from a source whose child was made does.
+TEST(XpgSchema, ACopyOfChildrenNeverMadeIsACopyOfNewOnes) {
+  const char* target = R"(<sheet name="t"><header align="square">h</header><hint>x</hint></sheet>)";
+  TXPGDocTest unmade, made, fromUnmade, fromMade;
+  Load(unmade, R"(<sheet name="s"/>)");
+  Load(made, R"(<sheet name="s"/>)");
+  made.Sheet()->Header();
+  made.Sheet()->Extra();
+  Load(fromUnmade, target);
+  Load(fromMade, target);
+  fromUnmade.Sheet()->Assign(*unmade.Sheet());
+  fromMade.Sheet()->Assign(*made.Sheet());
+  EXPECT_EQ(Save(fromUnmade), Save(fromMade));
+  EXPECT_EQ(Save(fromUnmade), Save(unmade));
+  EXPECT_TRUE(fromUnmade.Sheet()->Header()->Content().empty());
+  EXPECT_TRUE(fromUnmade.Sheet()->Extra()->Hint().empty());
+}
+
 // Values with nothing to decode are taken as they stand, the others decoded;
 // both give the same values. A Clear after a second load, or after setting
 // values, still returns every value to its default.

@@ -14,6 +14,9 @@ public:
   // The rows ended so far; with StopAfterRow the load stops after each row.
   int32_t RowsEnded = 0;
   bool StopAfterRow = false;
+  // Whether child field AField (its index among the children) is made: the
+  // children made only when used are not until read or asked for.
+  bool HoldsChild(uint16_t AField) const { return ChildElement(AField) != nullptr; }
 };
 
 class TXpgTestRowBase : public TXPGBase {

@@ -71,12 +71,21 @@ void DumpTree(const TXPGBase& AElement, std::string& AOut) {
     switch (f.Node) {
       case xnkValue: DumpValue(AElement, f, AOut); break;
       case xnkElement:
-      case xnkGroup:
-        if (const TXPGBase* child = TXpgPeek::Child(AElement, field)) {
+      case xnkGroup: {
+        const TXPGBase* child = TXpgPeek::Child(AElement, field);
+        // A child made only when used that never was stands for a new one,
+        // which is what its accessor gives.
+        std::unique_ptr<TXPGBase> fresh;
+        if (!child && (f.Flags & xffLazy)) {
+          fresh.reset(f.Class->New(AElement.Owner()));
+          child = fresh.get();
+        }
+        if (child) {
           AOut += std::string(f.Name) + ":";
           DumpTree(*child, AOut);
         }
         break;
+      }
       case xnkList:
         if (const TXPGBaseObjectList* list = TXpgPeek::List(AElement, field)) {
           AOut += std::string(f.Name) + "[" + std::to_string(list->Count()) + "]";

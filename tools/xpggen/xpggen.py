@@ -456,6 +456,7 @@ def analyse(model):
     for c in model.classes:
         analyse_class(model, r, c)
     check_eager_cycles(model, r)
+    mark_lazy(model)
     xpgmaps.analyse(model, r, enum_model)
     return r
 
@@ -717,6 +718,100 @@ def check_eager_cycles(model, r):
 
 
 # ---------------------------------------------------------------------------
+# Children made only when used
+
+# The hooks after which the generator can no longer tell what a new element
+# of the class holds or writes.
+OPAQUE_HOOKS = {"CheckAssigned", "Write", "WriteAttributes"}
+
+
+def class_hooks(c):
+    return {h for h in str(c.opts.get("hooks", "")).split(",") if h}
+
+
+def resolve_class(c, name, resolvers):
+    """The class a field of class c names, as c's own model resolves it."""
+    if id(c.model) not in resolvers:
+        resolvers[id(c.model)] = Resolver(c.model)
+    return resolvers[id(c.model)].classes.get(name)
+
+
+def holds_nothing(c, memo):
+    """A new element of the class holds nothing: its CheckAssigned gives 0,
+    so that its parent counts and writes it as it would an absent one. A
+    hand-written base keeps to this for what its descriptor says (the colour
+    transforms of a new colour are none); hooks that check or write are not
+    looked into."""
+    if id(c) in memo:
+        return memo[id(c)]
+    memo[id(c)] = False  # a class that holds itself through eager children is refused elsewhere
+    result = not c.opts.get("marker") and not (class_hooks(c) & OPAQUE_HOOKS) and not c.is_root
+    profile = c.model.profile if c.model else {}
+    for f in c.attrs:
+        if not result:
+            break
+        if f.type_name == "strings" and f.opts.get("default"):
+            result = False  # a list attribute with default texts counts
+        elif f.opts.get("required") and profile.get("required") == "true":
+            result = False  # required attributes make the element hold data
+    for f in c.children:
+        if not result:
+            break
+        if f.node == "value" and f.opts.get("required"):
+            result = False
+        elif f.node in ("child", "group"):
+            if f.opts.get("required") or (f.opts.get("presence") and not f.opts.get("ondemand")):
+                result = False
+            elif not f.opts.get("ondemand"):
+                inner = resolve_class(c, f.type_name, memo.setdefault("resolvers", {}))
+                result = inner is not None and holds_nothing(inner, memo)
+    memo[id(c)] = result
+    return result
+
+
+def writes_nothing(c, memo):
+    """A new group writes nothing: it holds nothing, and no child of it is
+    written as an empty tag regardless (always), also in its inner groups."""
+    if not holds_nothing(c, memo):
+        return False
+    for f in c.children:
+        if f.node == "child" and f.opts.get("always"):
+            return False
+        if f.node == "group" and not f.opts.get("ondemand"):
+            inner = resolve_class(c, f.type_name, memo.setdefault("resolvers", {}))
+            if inner is None or not writes_nothing(inner, memo):
+                return False
+    return True
+
+
+def mark_lazy(model):
+    """The children and groups that a constructor would make although a new
+    one holds and writes nothing are made only when read or asked for
+    (xffLazy): a drawing's colours, fills and text are mostly such groups and
+    empty children, and each would be an object of its own. A child written
+    as an empty tag when absent (always) qualifies when a new one would write
+    no attribute either."""
+    memo = {}
+    for c in model.classes:
+        for f in c.children:
+            f.lazy = False
+            if c.is_root or f.opts.get("ondemand") or f.node not in ("child", "group"):
+                continue
+            if f.opts.get("required") or f.opts.get("presence"):
+                continue
+            if f.node == "group":
+                f.lazy = writes_nothing(f.cls, memo)
+                continue
+            if not holds_nothing(f.cls, memo):
+                continue
+            if f.opts.get("always"):
+                # An empty tag either way, unless a new one writes attributes.
+                if "WriteAttributes" in class_hooks(f.cls) or any(a.opts.get("required") for a in f.cls.attrs):
+                    continue
+            f.lazy = True
+
+
+# ---------------------------------------------------------------------------
 # Output
 
 def field_flags(f):
@@ -727,6 +822,8 @@ def field_flags(f):
         flags.append("xffPresence")
     if f.opts.get("ondemand"):
         flags.append("xffOnDemand")
+    if getattr(f, "lazy", False):
+        flags.append("xffLazy")
     if f.opts.get("always"):
         flags.append("xffAlways")
     if f.opts.get("primary"):
@@ -910,6 +1007,8 @@ def emit_header(model, r):
                 getter = "static_cast<%s*>(ChildValueList(%d))" % (t, index)
             elif f.node == "raw":
                 getter = "ChildRaw(%d)" % index
+            elif getattr(f, "lazy", False):  # made when first asked for
+                getter = "static_cast<%s*>(LazyChildElement(%d))" % (t, index)
             else:
                 getter = "static_cast<%s*>(ChildElement(%d))" % (t, index)
             out.append("  %s* %s() const;" % (t, f.prop))
@@ -1012,6 +1111,12 @@ def emit_source(model, r):
                   p["required"], enums_table_name(model) if enums else "{}", u8(model.prefix)))
     out.append("")
     for c in model.classes:
+        held_bits, always_visit = held_tables(c)
+        if held_bits is not None and held_bits:
+            out.append("constexpr uint8_t kHeldBits_%s[] = {%s};" % (c.name, ", ".join(map(str, held_bits))))
+        c.held = ("kHeldBits_" + c.name if held_bits else "nullptr", "0x%XULL" % always_visit, held_bits is not None)
+    out.append("")
+    for c in model.classes:
         flags = []
         if c.opts.get("content"):
             flags.append("xcfContent")
@@ -1028,16 +1133,42 @@ def emit_source(model, r):
             new_list = "&XpgNewListOf<%sXpgList>" % c.name
         else:
             new_list = "&XpgNewList<%s>" % c.name
+        held_bits, always_visit, tracked = c.held
         out.append("constinit const TXpgClassDesc %s::kDesc{%s, &%s, %s, %s, %s, %d, %d, %d, %d, %d, %d, %d, %s, "
-                   "&XpgNewElement<%s>, %s};"
+                   "&XpgNewElement<%s>, %s, %s, %s, %s};"
                    % (c.name, u8(c.name), model_desc_name(model), " | ".join(flags) if flags else "0",
                       "kAttrs_" + c.name if c.attrs else "{}", "kChildren_" + c.name if c.children else "{}",
                       strings, scalars, elements, lists, value_lists, raws, choices,
-                      "true" if c.has_presence else "false", c.name, new_list))
+                      "true" if c.has_presence else "false", c.name, new_list, "true" if tracked else "false",
+                      held_bits, always_visit))
     out.append("")
     out.append("}  // namespace xls::%s" % model.namespace)
     out.append("")
     return "\n".join(out)
+
+
+def held_tables(c):
+    """What the runtime needs to visit only the values an element holds: for
+    every value slot (strings, then scalars) the bit of its field (attribute
+    i: bit i; child i: bit len(attrs) + i; 255 for the content), and the bits
+    of the fields visited whatever was set (required ones, list attributes).
+    (None, 0) for a class of more fields than bits: all are visited."""
+    if len(c.attrs) + len(c.children) > 64:
+        return None, 0
+    strings, scalars = c.slots[0], c.slots[1]
+    bits = [255] * (strings + scalars)
+    always = 0
+    fields = [(i, f) for i, f in enumerate(c.attrs)] + [(len(c.attrs) + i, f) for i, f in enumerate(c.children)]
+    for bit, f in fields:
+        if f.node not in ("attr", "value"):
+            continue
+        if getattr(f, "list_attr", False):
+            always |= 1 << bit
+            continue
+        if f.opts.get("required"):
+            always |= 1 << bit
+        bits[f.slot if f.kind in STRING_KINDS else strings + f.slot] = bit
+    return bits, always
 
 
 def write_file(path, text):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -209,6 +210,9 @@ size_t TXPGBase::SlotBlockSize(const TXpgClassDesc& ADesc) {
 // The owning pointers of the block are std::unique_ptr objects made in place;
 // the layout relies on their being one pointer each.
 static_assert(sizeof(std::unique_ptr<TXPGBase>) == sizeof(void*));
+// A model is mostly small elements: the base stays within the 64 bytes that
+// the slot block's alignment rounds its head to.
+static_assert(sizeof(void*) != 8 || sizeof(TXPGBase) <= 64);
 static_assert(alignof(std::u16string) <= alignof(std::max_align_t) && alignof(int64_t) == sizeof(void*));
 
 thread_local TXPGBase::TPendingSlots TXPGBase::FPendingSlots{};
@@ -290,6 +294,26 @@ void TXPGBase::SetDefaults() {
   if (FDesc->HasPresence)
     for (size_t i = 0, n = size_t(FDesc->StringSlots) + FDesc->ScalarSlots; i < n; ++i) SlotPresent()[i] = 0;
   FChanged = false;
+  FHeld = 0;
+}
+
+uint64_t TXPGBase::FieldBit(const TXpgFieldDesc& AField) const {
+  const auto& attributes = FDesc->Attributes;
+  if (&AField >= attributes.data() && &AField < attributes.data() + attributes.size())
+    return uint64_t{1} << (&AField - attributes.data());
+  return uint64_t{1} << (attributes.size() + static_cast<size_t>(&AField - FDesc->Children.data()));
+}
+
+template <class F>
+void TXPGBase::ForVisitedAttributes(F&& AVisit) const {
+  const auto& attributes = FDesc->Attributes;
+  if (!FDesc->TracksHeld) {
+    for (const auto& f : attributes) AVisit(f);
+    return;
+  }
+  uint64_t visit = VisitedFields();
+  if (attributes.size() < 64) visit &= (uint64_t{1} << attributes.size()) - 1;
+  for (; visit; visit &= visit - 1) AVisit(attributes[static_cast<size_t>(std::countr_zero(visit))]);
 }
 
 void TXPGBase::CreateChildren() {
@@ -302,7 +326,7 @@ void TXPGBase::CreateChildren() {
     switch (f.Node) {
       case xnkElement:
       case xnkGroup:
-        if (!(f.Flags & xffOnDemand)) SlotElements()[f.Slot].reset(f.Class->New(FOwner));
+        if (!(f.Flags & (xffOnDemand | xffLazy))) SlotElements()[f.Slot].reset(f.Class->New(FOwner));
         break;
       case xnkList:
         if (!(f.Flags & xffOnDemand)) SlotLists()[f.Slot].reset(f.Class->NewList(FOwner));
@@ -319,6 +343,7 @@ void TXPGBase::SetStr(uint16_t ASlot, std::u16string AValue) {
   FChanged = true;
   SlotStrings()[ASlot] = std::move(AValue);
   if (FDesc->HasPresence) SlotPresent()[ASlot] = 1;
+  MarkSlotHeld(ASlot);
 }
 
 void TXPGBase::CopyAttribute(const TXPGBase& ASource, int32_t AIndex) {
@@ -333,16 +358,25 @@ void TXPGBase::CopyAttribute(const TXPGBase& ASource, int32_t AIndex) {
   else
     SlotScalars()[f.Slot] = ASource.SlotScalars()[f.Slot];
   if (FDesc->HasPresence) SlotPresent()[presence] = ASource.SlotPresent()[presence];
+  if (FDesc->TracksHeld) FHeld = (FHeld & ~FieldBit(f)) | (ASource.FHeld & FieldBit(f));
 }
 
 void TXPGBase::SetInt(uint16_t ASlot, int64_t AValue) {
   FChanged = true;
   SlotScalars()[ASlot] = AValue;
   if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + ASlot] = 1;
+  MarkSlotHeld(FDesc->StringSlots + ASlot);
 }
 
 TXPGBase* TXPGBase::ChildElement(uint16_t AField) const {
   return SlotElements()[FDesc->Children[AField].Slot].get();
+}
+
+TXPGBase* TXPGBase::LazyChildElement(uint16_t AField) const {
+  const TXpgFieldDesc& f = FDesc->Children[AField];
+  std::unique_ptr<TXPGBase>& slot = SlotElements()[f.Slot];
+  if (!slot) slot.reset(f.Class->New(FOwner));
+  return slot.get();
 }
 
 TXPGBase* TXPGBase::CreateChildElement(uint16_t AField, bool AReplace) {
@@ -430,7 +464,7 @@ void TXPGBase::ForEachChild(const std::function<void(TXPGBase&)>& AVisit,
 }
 
 void TXPGBase::Clear() {
-  FAssigneds = {};
+  FAssignedBits = 0;
   FReadField = -1;
   FKept.reset();
   if (FForeign) FForeign->Clear();  // kept for the next use of a streamed element
@@ -441,8 +475,8 @@ void TXPGBase::Clear() {
       case xnkGroup:
         if (f.Flags & xffOnDemand)
           SlotElements()[f.Slot].reset();
-        else
-          SlotElements()[f.Slot]->Clear();
+        else if (TXPGBase* child = SlotElements()[f.Slot].get())  // one made only when used is kept, as made
+          child->Clear();
         break;
       case xnkList:
         if (f.Flags & xffOnDemand)
@@ -461,36 +495,60 @@ void TXPGBase::Clear() {
 // ---------------------------------------------------------------------------
 // Reading
 
-const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder,
-                                         int32_t& ATopField, int32_t& AChoice) {
-  const auto& children = FDesc->Children;
-  const std::string_view documentPrefix = DocumentPrefixOf(FOwner, *FDesc->Model);
+// The field of class ADesc itself (its groups not looked into) that is the
+// element the reader is on.
+static const TXpgFieldDesc* MatchOwnChild(const TXpgClassDesc& ADesc, uint32_t AHash, const TXPGReader& AReader,
+                                          std::string_view ADocumentPrefix, int32_t& AField, int32_t& AChoice) {
+  const auto& children = ADesc.Children;
   for (size_t i = 0; i < children.size(); ++i) {
     const TXpgFieldDesc& f = children[i];
     if (f.Node == xnkChoices) {
       for (uint16_t k = 0; k < f.ChoiceCount; ++k) {
-        const TXpgFieldDesc& a = f.Choices[k];
-        if (FieldIsCurrent(a, AHash, AReader, documentPrefix)) {
-          AHolder = this;
-          ATopField = static_cast<int32_t>(i);
+        if (FieldIsCurrent(f.Choices[k], AHash, AReader, ADocumentPrefix)) {
+          AField = static_cast<int32_t>(i);
           AChoice = k;
           return &f;
         }
       }
       continue;
     }
-    if (f.Node != xnkGroup && FieldIsCurrent(f, AHash, AReader, documentPrefix)) {
-      AHolder = this;
-      ATopField = static_cast<int32_t>(i);
+    if (f.Node != xnkGroup && FieldIsCurrent(f, AHash, AReader, ADocumentPrefix)) {
+      AField = static_cast<int32_t>(i);
       return &f;
     }
+  }
+  return nullptr;
+}
+
+// Whether a group of class ADesc (or a group inside it) has a field for the
+// element the reader is on: a group made only when used is made then.
+static bool ClassHasChild(const TXpgClassDesc& ADesc, uint32_t AHash, const TXPGReader& AReader,
+                          std::string_view ADocumentPrefix) {
+  int32_t field, choice;
+  if (MatchOwnChild(ADesc, AHash, AReader, ADocumentPrefix, field, choice)) return true;
+  for (const auto& f : ADesc.Children)
+    if (f.Node == xnkGroup && ClassHasChild(*f.Class, AHash, AReader, ADocumentPrefix)) return true;
+  return false;
+}
+
+const TXpgFieldDesc* TXPGBase::FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder,
+                                         int32_t& ATopField, int32_t& AChoice) {
+  const auto& children = FDesc->Children;
+  const std::string_view documentPrefix = DocumentPrefixOf(FOwner, *FDesc->Model);
+  if (const TXpgFieldDesc* f = MatchOwnChild(*FDesc, AHash, AReader, documentPrefix, ATopField, AChoice)) {
+    AHolder = this;
+    return f;
   }
   // Names a class does not know are offered to its groups, in field order.
   for (size_t i = 0; i < children.size(); ++i) {
     const TXpgFieldDesc& f = children[i];
     if (f.Node != xnkGroup) continue;
-    int32_t inner;
     TXPGBase* group = SlotElements()[f.Slot].get();
+    if (!group) {
+      if (!ClassHasChild(*f.Class, AHash, AReader, documentPrefix)) continue;
+      group = LazyChildElement(static_cast<uint16_t>(i));
+    }
+    int32_t inner;
     if (const TXpgFieldDesc* found = group->FindChild(AHash, AReader, AHolder, inner, AChoice)) {
       ATopField = static_cast<int32_t>(i);
       return found;
@@ -551,20 +609,20 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
       std::unique_ptr<TXPGBaseObjectList>& list = holder->SlotLists()[f->Slot];
       if (!list) list.reset(f->Class->NewList(FOwner));
       TXPGBase* item = list->AddItem();
-      item->FAssigneds = {xaRead};
+      item->FAssignedBits = AssignedBit(xaRead);
       item->TakeContent(AReader);
       return item;
     }
     case xnkChoices: {
       TXPGBase* item = holder->SlotChoices()[f->Slot]->AddItem(choice);
-      item->FAssigneds = {xaRead};
+      item->FAssignedBits = AssignedBit(xaRead);
       item->TakeContent(AReader);
       return item;
     }
     default: {
       std::unique_ptr<TXPGBase>& child = holder->SlotElements()[f->Slot];
       if (!child) child.reset(f->Class->New(FOwner));
-      child->FAssigneds = {xaRead};
+      child->FAssignedBits = AssignedBit(xaRead);
       child->TakeContent(AReader);
       return child.get();
     }
@@ -607,6 +665,7 @@ bool TXPGBase::ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw
   if (AField.Node == xnkValue && AField.Kind == xvkString) {
     if (AAttribute && MaybeStrictName(ARaw)) return false;  // decoded, it reads as its transitional twin
     FChanged = true;
+    MarkHeld(AField);
     if (FDesc->HasPresence) SlotPresent()[AField.Slot] = 1;
     SlotStrings()[AField.Slot].assign(wide, n);
     return true;
@@ -617,6 +676,7 @@ bool TXPGBase::ReadPlainValue(const TXpgFieldDesc& AField, std::string_view ARaw
     int64_t value = 0;
     for (size_t i = 0; i < n; ++i) value = value * 10 + (ARaw[i] - '0');
     FChanged = true;
+    MarkHeld(AField);
     if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + AField.Slot] = 1;
     SlotScalars()[AField.Slot] = value;
     return true;
@@ -631,6 +691,7 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
     SetListAttribute(*SlotValueLists()[AField.Slot], AText);
     return;
   }
+  MarkHeld(AField);
   if (FDesc->HasPresence) SlotPresent()[XpgInStringSlot(AField.Kind) ? AField.Slot : FDesc->StringSlots + AField.Slot] = 1;
   if (AField.Kind == xvkString) {
     SlotStrings()[AField.Slot] = AText;
@@ -736,7 +797,7 @@ bool TXPGBase::ValueCounts(const TXpgFieldDesc& AField) const {
 }
 
 int32_t TXPGBase::CheckAssigned() {
-  FAssigneds = {};
+  FAssignedBits = 0;
   if (FDesc->Flags & xcfMarker) return 1;
   int32_t attributes = 0;
   bool requiredCounts = false;
@@ -746,13 +807,18 @@ int32_t TXPGBase::CheckAssigned() {
   if (requiredCounts) {
     attributes = 1;
   } else {
-    for (const auto& f : FDesc->Attributes)
+    ForVisitedAttributes([&](const TXpgFieldDesc& f) {
       if (ValueCounts(f)) ++attributes;
+    });
   }
   int32_t elements = 0;
-  for (const auto& f : FDesc->Children) {
+  const uint64_t visited = VisitedFields();
+  const size_t firstChildBit = FDesc->Attributes.size();
+  for (size_t i = 0; i < FDesc->Children.size(); ++i) {
+    const TXpgFieldDesc& f = FDesc->Children[i];
     switch (f.Node) {
       case xnkValue:  // a required element is written, and counts, whatever its value
+        if (FDesc->TracksHeld && !((visited >> (firstChildBit + i)) & 1)) break;
         if ((f.Flags & xffRequired) || ValueCounts(f)) ++elements;
         break;
       case xnkElement:
@@ -778,10 +844,10 @@ int32_t TXPGBase::CheckAssigned() {
   int32_t content = 0;
   if ((FDesc->Flags & xcfContent) && !SlotStrings()[FDesc->StringSlots - 1].empty()) {
     content = 1;
-    FAssigneds.Include(xaContent);
+    FAssignedBits |= AssignedBit(xaContent);
   }
-  if (attributes > 0) FAssigneds.Include(xaAttributes);
-  if (elements > 0) FAssigneds.Include(xaElements);
+  if (attributes > 0) FAssignedBits |= AssignedBit(xaAttributes);
+  if (elements > 0) FAssignedBits |= AssignedBit(xaElements);
   return attributes + elements + content;
 }
 
@@ -853,17 +919,18 @@ void TXPGBase::WriteMissing(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) 
 
 void TXPGBase::WriteAttributes(TXpgWriteXML& AWriter) {
   std::u16string text;
-  for (const auto& f : FDesc->Attributes) {
+  ForVisitedAttributes([&](const TXpgFieldDesc& f) {
     const bool required = (f.Flags & xffRequired) && f.Node == xnkValue;
     if (required && (RequiredUnset(f) || !ValueText(f, text)))
       WriteMissing(AWriter, f);
     else if ((required || ValueCounts(f)) && ValueText(f, text))
       AWriter.AddAttribute(f.WName, text);
-  }
+  });
   WriteForeignAttributes(AWriter);
 }
 
 void TXPGBase::WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const {
+  if (FDesc->TracksHeld && !(VisitedFields() & FieldBit(AField))) return;
   std::u16string text;
   if (((AField.Flags & xffRequired) || ValueCounts(AField)) && ValueText(AField, text))
     AWriter.SimpleTextTag(AField.WName, text);
@@ -877,8 +944,8 @@ void TXPGBase::WriteChildElement(TXpgWriteXML& AWriter, TXPGBase* AChild, std::u
   const bool marker = AChild->FDesc->Flags & xcfMarker;
   if (!marker && !AChild->Assigned() && !AAlways) return;
   AChild->WriteAttributes(AWriter);
-  const bool content = AChild->FAssigneds.Contains(xaContent);
-  if (AChild->FAssigneds.Contains(xaElements)) {
+  const bool content = (AChild->FAssignedBits & AssignedBit(xaContent)) != 0;
+  if ((AChild->FAssignedBits & AssignedBit(xaElements)) != 0) {
     AWriter.BeginTag(AName);
     AChild->Write(AWriter);
     if (content) AWriter.SetText(AChild->SlotStrings()[AChild->FDesc->StringSlots - 1]);
@@ -908,6 +975,7 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
     case xnkValue: WriteValue(AWriter, f); break;
     case xnkElement: {
       TXPGBase* child = SlotElements()[f.Slot].get();
+      if (!child && !(f.Flags & (xffAlways | xffRequired))) break;  // nothing to write
       // A required child never made is written as a new one writes, so
       // that what the schema requires inside it is there too.
       std::unique_ptr<TXPGBase> standIn;
@@ -920,7 +988,9 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
                         (f.Flags & (xffAlways | xffRequired)) || ((f.Flags & xffPresence) && child));
       break;
     }
-    case xnkGroup: SlotElements()[f.Slot]->Write(AWriter); break;
+    case xnkGroup:
+      if (TXPGBase* group = SlotElements()[f.Slot].get()) group->Write(AWriter);  // absent: made only when used
+      break;
     case xnkList: {
       TXPGBaseObjectList* list = SlotLists()[f.Slot].get();
       if (!list) break;
@@ -1094,6 +1164,11 @@ void TXPGBase::Assign(const TXPGBase& ASource) {
           std::unique_ptr<TXPGBase>& mine = SlotElements()[f.Slot];
           if (!mine) mine.reset(f.Class->New(FOwner));
           mine->Assign(*theirs);
+        } else if (TXPGBase* mine = SlotElements()[f.Slot].get(); mine && (f.Flags & xffLazy)) {
+          // The source's is absent because it was never used: it stands for
+          // a new one, which the one here takes the values of.
+          const std::unique_ptr<TXPGBase> fresh(f.Class->New(FOwner));
+          mine->Assign(*fresh);
         }
         break;
       case xnkList:
@@ -1128,7 +1203,8 @@ void TXPGBase::Assign(const TXPGBase& ASource) {
     FForeign->Clear();
   }
   FReadField = ASource.FReadField;
-  FAssigneds = ASource.FAssigneds;
+  FAssignedBits = ASource.FAssignedBits;
+  FHeld = ASource.FHeld;
 }
 
 // ---------------------------------------------------------------------------
@@ -1147,7 +1223,7 @@ TXPGBase* TXPGRootBase::HandleElement(TXPGReader& AReader) {
   std::unique_ptr<TXPGBase>& slot = SlotElements()[f->Slot];
   if (!slot) slot.reset(f->Class->New(Owner()));
   TXPGBase* element = slot.get();
-  element->FAssigneds = {xaRead};
+  element->FAssignedBits = AssignedBit(xaRead);
   // What the element's class does not model is written back as it was read.
   TXpgXMLAttributeList& attributes = AReader.Attributes();
   for (int32_t i = 0; i < attributes.Count(); ++i) {

@@ -136,11 +136,11 @@ public:
   // The child element kinds and the attributes the schema type declares.
   int32_t ElementCount() const { return static_cast<int32_t>(FDesc->Children.size()); }
   int32_t AttributeCount() const { return static_cast<int32_t>(FDesc->Attributes.size()); }
-  TXpgAssigneds Assigneds() const { return FAssigneds; }
-  void SetAssigneds(TXpgAssigneds AValue) { FAssigneds = AValue; }
+  TXpgAssigneds Assigneds() const { return TXpgAssigneds::FromBits(FAssignedBits); }
+  void SetAssigneds(TXpgAssigneds AValue) { FAssignedBits = static_cast<uint8_t>(AValue.Bits()); }
   // Read from a file, and nothing recomputed the flags since.
-  bool Available() const { return FAssigneds.Contains(xaRead); }
-  bool Assigned() const { return !FAssigneds.Empty(); }
+  bool Available() const { return (FAssignedBits & AssignedBit(xaRead)) != 0; }
+  bool Assigned() const { return FAssignedBits != 0; }
   int32_t Tag() const { return FTag; }
   void SetTag(int32_t AValue) { FTag = AValue; }
 
@@ -219,6 +219,10 @@ protected:
   void CopyAttribute(const TXPGBase& ASource, int32_t AIndex);
 
   TXPGBase* ChildElement(uint16_t AField) const;
+  // A child made only when used (xffLazy): the one held, made when absent.
+  // Making it changes nothing that the element reads, counts or writes, so
+  // a const element may make it (never while another thread uses it).
+  TXPGBase* LazyChildElement(uint16_t AField) const;
   // An on-demand child: the one held (created when absent) or, with
   // AReplace, a new one in place of the one held.
   TXPGBase* CreateChildElement(uint16_t AField, bool AReplace);
@@ -277,6 +281,7 @@ private:
   void CreateChildren();
   // The field of the child the reader is on (for a choice, AChoice gets the
   // index of the alternative); nullptr when the class and its groups have none.
+  // A group made only when used is made when the child is one of its own.
   const TXpgFieldDesc* FindChild(uint32_t AHash, TXPGReader& AReader, TXPGBase*& AHolder, int32_t& ATopField,
                                  int32_t& AChoice);
   const TXpgFieldDesc* FindAttribute(uint32_t AHash, const TXpgXMLAttributeList& AAttributes, int32_t AIndex) const;
@@ -290,6 +295,20 @@ private:
   void NoteRead(int32_t AField);
   void Keep(TXPGReader& AReader);
   bool ValueCounts(const TXpgFieldDesc& AField) const;
+  // The bit of a value field of the class (TXpgClassDesc::TracksHeld).
+  uint64_t FieldBit(const TXpgFieldDesc& AField) const;
+  void MarkHeld(const TXpgFieldDesc& AField) {
+    if (FDesc->TracksHeld) FHeld |= FieldBit(AField);
+  }
+  void MarkSlotHeld(size_t AValueSlot) {
+    if (FDesc->HeldBits && FDesc->HeldBits[AValueSlot] < 64) FHeld |= uint64_t{1} << FDesc->HeldBits[AValueSlot];
+  }
+  // The fields counting and writing look at: those read or set and those
+  // visited whatever was set; every field of a class that tracks nothing.
+  uint64_t VisitedFields() const { return FDesc->TracksHeld ? FHeld | FDesc->AlwaysVisited : ~uint64_t{0}; }
+  // Calls AVisit with each visited attribute, in schema order.
+  template <class F>
+  void ForVisitedAttributes(F&& AVisit) const;
   void WriteValue(TXpgWriteXML& AWriter, const TXpgFieldDesc& AField) const;
   bool ValueText(const TXpgFieldDesc& AField, std::u16string& AText) const;
   static bool ScalarText(const TXpgFieldDesc& AField, int64_t AValue, std::u16string& AText);
@@ -303,7 +322,10 @@ private:
 
   TXPGDocBase* FOwner;
   const TXpgClassDesc* FDesc;
-  TXpgAssigneds FAssigneds;
+  // The flags (TXpgAssigneds) as their bits: one byte beside the others
+  // below, so that the element stays 64 bytes.
+  static constexpr uint8_t AssignedBit(TXpgAssigned AFlag) { return static_cast<uint8_t>(1u << AFlag); }
+  uint8_t FAssignedBits = 0;
   // A value changed since the defaults were set: Clear sets them again only
   // then (a streamed cell is cleared once per cell, and its formula and
   // inline-string children mostly hold nothing to reset).
@@ -315,6 +337,11 @@ private:
   // far fewer than 32,767 children.
   int16_t FReadField = -1;
   int32_t FTag = 0;
+  // The value fields read or set since the defaults were set, by their bits
+  // in the class (TXpgClassDesc::TracksHeld): only these can differ from
+  // their defaults or be present, so counting and writing skip the others.
+  // (The element's allocation is rounded to 16 bytes: this costs none.)
+  uint64_t FHeld = 0;
   // Every slot of the element in one block, laid out by the class's
   // descriptor: the strings, the scalars, the owning pointers of the single
   // elements and groups, lists, value lists, raw XML and lists of choices,

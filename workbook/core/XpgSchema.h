@@ -76,7 +76,12 @@ enum : uint8_t {
   // document that holds it (a shape's parts are xdr: in a sheet drawing and
   // cdr: in a chart's user shapes); Name and WName are the local name, the
   // document gives the prefix (TXPGDocBase::DocumentPrefix).
-  xffDocPrefix = 64
+  xffDocPrefix = 64,
+  // element or group that a constructor would make although a new one holds
+  // and writes nothing: made only when read or asked for (its accessor makes
+  // it), and absent it counts and writes as a new one would, so that a
+  // drawing is not mostly empty groups and children. Never with xffOnDemand.
+  xffLazy = 128
 };
 
 // Class flags.
@@ -167,6 +172,13 @@ struct TXpgClassDesc {
   bool HasPresence;       // some value has xffPresence or xffRequired (presence is tracked)
   TXpgNewElement New;     // creates an element of the class
   TXpgNewList NewList;    // creates a list of elements of the class
+  // Elements track which of their values were read or set (TXPGBase::
+  // FHeld), so that counting and writing visit those only: the fields are
+  // bits, attribute i bit i and child i bit Attributes.size() + i. false
+  // for a class of more than 64 fields, whose every value is visited.
+  bool TracksHeld;
+  const uint8_t* HeldBits;  // per value slot (strings, then scalars): its field's bit; 255 for the content
+  uint64_t AlwaysVisited;   // the fields visited whatever was set: required values, list attributes
 };
 
 // A double's bit pattern for the scalar slots and the default column.

@@ -223,7 +223,7 @@ uint32_t TXPGColorTransformBase::Apply(uint32_t AARGB) const {
   return (AARGB & 0xFF000000u) | (ToByte(r) << 16) | (ToByte(g) << 8) | ToByte(b);
 }
 
-bool TXPGColorTransformBase::ReadTransform(TXPGReader& AReader) {
+int32_t TXPGColorTransformBase::ReadTransformKind(const TXPGReader& AReader) {
   // Found by the name's hash and confirmed by its bytes, as the generated
   // classes find their children, so that no name is built while reading.
   struct TKey {
@@ -239,12 +239,13 @@ bool TXPGColorTransformBase::ReadTransform(TXPGReader& AReader) {
     return out;
   }();
   const uint32_t hash = AReader.QNameHashB();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].Hash != hash || !AReader.QNameIs(keys[i].QName)) continue;
-    FItems.push_back({static_cast<uint8_t>(i), false, 0});
-    return true;
-  }
-  return false;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i].Hash == hash && AReader.QNameIs(keys[i].QName)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void TXPGColorTransformBase::AddReadTransform(int32_t AKind) {
+  FItems.push_back({static_cast<uint8_t>(AKind), false, 0});
 }
 
 TXPGBase* TXPGColorTransformBase::HandleElement(TXPGReader& AReader) {
@@ -299,11 +300,15 @@ void TXPGColorTransformBase::Write(TXpgWriteXML& AWriter) {
 // ---- Colours ----------------------------------------------------------------------------------------
 
 TXPGBase* TXPGColorBase::HandleElement(TXPGReader& AReader) {
+  const int32_t kind = TXPGColorTransformBase::ReadTransformKind(AReader);
+  if (kind < 0) return HandleChild(AReader);
+  // The transforms are made with the colour's first one.
   const auto& children = Desc().Children;
   for (size_t i = 0; i < children.size(); ++i) {
     if (children[i].Node != xnkGroup || children[i].Class != &TEG_ColorTransform::kDesc) continue;
-    auto* transforms = static_cast<TEG_ColorTransform*>(ChildElement(static_cast<uint16_t>(i)));
-    if (transforms->ReadTransform(AReader)) return transforms;
+    auto* transforms = static_cast<TEG_ColorTransform*>(LazyChildElement(static_cast<uint16_t>(i)));
+    transforms->AddReadTransform(kind);
+    return transforms;
   }
   return HandleChild(AReader);
 }

@@ -61,10 +61,11 @@ public:
   // The other transforms are not applied; alpha is passed through.
   uint32_t Apply(uint32_t AARGB) const;
 
-  // The colour elements hand each transform child here: true when the
-  // reader's element is a transform, which is then appended (its val comes
-  // with AssignAttributes).
-  bool ReadTransform(TXPGReader& AReader);
+  // The transform the reader's element is (its index in the schema's
+  // order), -1 when it is none: the colour elements hand each such child to
+  // AddReadTransform, which appends it (its val comes with AssignAttributes).
+  static int32_t ReadTransformKind(const TXPGReader& AReader);
+  void AddReadTransform(int32_t AKind);
 
   TXPGBase* HandleElement(TXPGReader& AReader) override;
   void AssignAttributes(TXpgXMLAttributeList& AAttributes) override;
