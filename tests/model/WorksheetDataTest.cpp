@@ -59,7 +59,7 @@ void ExpectDefaultSheet(TXc12DataWorksheet& S) {
   EXPECT_EQ(p.FitToWidth(), 1);
   EXPECT_EQ(p.FitToHeight(), 1);
   EXPECT_EQ(p.PageOrder(), x12poDownThenOver);
-  EXPECT_EQ(p.Orientation(), x12oPortrait);
+  EXPECT_EQ(p.Orientation(), x12oDefault);  // none of its own: printed upright
   EXPECT_TRUE(p.UsePrinterDefaults());
   EXPECT_FALSE(p.BlackAndWhite() || p.Draft() || p.UseFirstPageNumber());
   EXPECT_EQ(p.CellComments(), x12ccNone);

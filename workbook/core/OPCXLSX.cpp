@@ -107,8 +107,8 @@ void TOPC_XLSX::Close() {
 // Creating parts
 
 TOPCItem* TOPC_XLSX::Create(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
-                            std::u16string_view AContentType) {
-  return ItemCreate(AOwner, AType, ATarget, AContentType);
+                            std::u16string_view AContentType, std::u16string_view AId) {
+  return ItemCreate(AOwner, AType, ATarget, AContentType, AId);
 }
 
 TOPCItem* TOPC_XLSX::CreateWorkbook(bool AMacroEnabled) {
@@ -166,8 +166,8 @@ TOPCItem* TOPC_XLSX::CreateVmlDrawing(TOPCItem* AOwner, int32_t AIndex) {
   return Create(AOwner, kOPCRelVmlDrawing, Numbered(u"../drawings/vmlDrawing%d.vml", AIndex), {});
 }
 
-TOPCItem* TOPC_XLSX::CreateDrawing(TOPCItem* AOwner, int32_t AIndex) {
-  FCurrDrawing = Create(AOwner, kOPCRelDrawing, Numbered(u"../drawings/drawing%d.xml", AIndex), kTypeDrawing);
+TOPCItem* TOPC_XLSX::CreateDrawing(TOPCItem* AOwner, int32_t AIndex, std::u16string_view AId) {
+  FCurrDrawing = Create(AOwner, kOPCRelDrawing, Numbered(u"../drawings/drawing%d.xml", AIndex), kTypeDrawing, AId);
   return FCurrDrawing;
 }
 

@@ -124,7 +124,8 @@ public:
   TOPCItem* CreatePivotCacheRecords(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateComment(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateVmlDrawing(TOPCItem* AOwner, int32_t AIndex);
-  TOPCItem* CreateDrawing(TOPCItem* AOwner, int32_t AIndex);
+  // AId: the relationship id to take (a new one when empty).
+  TOPCItem* CreateDrawing(TOPCItem* AOwner, int32_t AIndex, std::u16string_view AId = {});
   TOPCItem* CreateTable(TOPCItem* AOwner);
   TOPCItem* CreateQueryTable(TOPCItem* AOwner);
   TOPCItem* CreatePivotTable();
@@ -202,7 +203,7 @@ public:
 
 private:
   TOPCItem* Create(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
-                   std::u16string_view AContentType);
+                   std::u16string_view AContentType, std::u16string_view AId = {});
   std::unique_ptr<TStream> ReadSingle(TOPCItem* AOwner, std::u16string_view AType);
   std::unique_ptr<TStream> ReadById(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view AId,
                                     const std::u16string& AMissing);

@@ -122,11 +122,16 @@ public:
   // hyperlinks), by the relationship ids the drawing names them with; the
   // drawing written from the model relates them again.
   TXLSSavedFileDataList& DrawingData() { return FDrawingData; }
+  // The id the sheet related its drawing part by, which the drawing written
+  // from the model takes again (the sheet's other relationships keep theirs).
+  const std::u16string& DrawingRId() const { return FDrawingRId; }
+  void SetDrawingRId(std::u16string AValue) { FDrawingRId = std::move(AValue); }
 
 private:
   TXLSSavedFileDataList FSheetData;
   TXLSSavedFileDataList FTableData;
   TXLSSavedFileDataList FDrawingData;
+  std::u16string FDrawingRId;
 };
 
 class TXc12FileData {

@@ -238,7 +238,9 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   doc->VisitRelationshipIds([&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
     if (AKind != drawingml::drkPictureEmbed) named.insert(AsciiLowerCase(AId));
   });
-  TXLSSavedFileDataList& kept = FManager->FileData().MakeSavedSheet(ASheet.RId()).DrawingData();
+  TXLSSavedFileDataSheet& saved = FManager->FileData().MakeSavedSheet(ASheet.RId());
+  saved.SetDrawingRId(std::u16string(ARId));
+  TXLSSavedFileDataList& kept = saved.DrawingData();
   KeepRelatedParts(FContext, *part, kept, [&](const TOPCItem& AChild) {
     const std::u16string id = AsciiLowerCase(AChild.Id());
     if (AChild.Type_() == kOPCRelImage && !named.count(id) && (shown.count(id) || failed.count(id))) return true;

@@ -146,12 +146,16 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
 std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
   TXc12FileData& data = FContext.Manager->FileData();
   TOPC_XLSX& opc = data.OPC();
-  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, opc.NextDrawingNumber());
+  TXLSSavedFileDataSheet* kept = ASheet.RId().empty() ? nullptr : data.SavedSheet(ASheet.RId());
+  // The sheet relates a drawing it was read with by the id it had, as its
+  // other kept relationships keep theirs, unless that id is taken.
+  std::u16string rId = kept ? kept->DrawingRId() : std::u16string();
+  if (!rId.empty() && FContext.OPCSheet->Find(rId)) rId.clear();
+  TOPCItem* item = opc.CreateDrawing(FContext.OPCSheet, opc.NextDrawingNumber(), rId);
   const auto onFailure = OnScopeFailure([&] { opc.CloseDrawing(); });
   // The parts the drawing was read with come first, under the ids its
   // elements name them by; its pictures then take the next free ids.
-  if (TXLSSavedFileDataSheet* kept = ASheet.RId().empty() ? nullptr : data.SavedSheet(ASheet.RId()))
-    TXLSWriteXLSXKeptParts(FContext).WriteKeptDrawingParts(kept->DrawingData(), item);
+  if (kept) TXLSWriteXLSXKeptParts(FContext).WriteKeptDrawingParts(kept->DrawingData(), item);
   // No element is written with an id whose relationship was not written
   // (objects that came without the parts they name): such ids are emptied,
   // and what cannot stand without them is left out.
