@@ -710,5 +710,45 @@ TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) 
   EXPECT_NE(text.Output.find("Norvane"), std::string::npos) << text.Output;
 }
 
+// A book read from a package: its text box, pictures and kept chart are
+// found, the text box's text is changed, and new shapes, a text box and a
+// picture join them. The written package lists, through the drawing model
+// (wbtool objects), what its XML alone holds, and the chart part comes back.
+TEST(DrawingShapesPackage, ABookReadFromAPackageTakesNewShapesBesideItsOwn) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  const std::filesystem::path dir = test::MakeTempDir("api_drawing_read");
+  const std::filesystem::path in = dir / "in.xlsx", out = dir / "out.xlsx";
+  ASSERT_EQ(test::RunOracle("make_xlsxwriter_drawings.py", {in.string()}).ExitCode, 0);
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(in));
+  EXPECT_EQ(book[0]->Drawing().Images().Count(), 5);
+  TXLSDrawing& mixed = book[1]->Drawing();
+  EXPECT_EQ(mixed.Images().Count(), 1);
+  ASSERT_EQ(mixed.TextBoxes().Count(), 1);
+  EXPECT_EQ(mixed.TextBoxes().Items(0)->PlainText(), u"First paragraph\rSecond one");
+  EXPECT_EQ(mixed.Shapes().Count(), 0);
+
+  mixed.TextBoxes().Items(0)->SetPlainText(u"Changed");
+  mixed.InsertShape(ststEllipse, 8, 20, 0, 0, 10, 24, 0, 0);
+  mixed.InsertTextBox(u"Added", u"H2:J6");
+  book.SaveToFile(PathToText(out));
+
+  const test::TCommandResult ours =
+      test::RunCommand(test::ShellQuote(XLS_WBTOOL) + " objects " + test::ShellQuote(out.string()) + " 2>&1");
+  const test::TCommandResult xml = test::RunOracle("package_objects.py", {out.string()});
+  EXPECT_EQ(ours.Output, xml.Output);
+  EXPECT_EQ(xml.Output,
+            "0\tpicture\tB2\tpng\t212\t63c65b7cc2313d714d535a575c92eecc\n"
+            "0\tpicture\tF2\tjpeg\t82\tb709fd484cc8da887fd8df13a3df64d1\n"
+            "0\tpicture\tB12\tgif\t65\t80467bde369bff17961e25ac1f08a8a7\n"
+            "0\tpicture\tF12\temf\t108\t773b9169cc88d261d3e848b69a7addb2\n"
+            "0\tpicture\tB22\tpng\t212\t63c65b7cc2313d714d535a575c92eecc\n"
+            "1\tpicture\tL2\tjpeg\t82\tb709fd484cc8da887fd8df13a3df64d1\n"
+            "1\tchart\tD2\t2\n"
+            "1\ttextbox\tD18\tChanged\n"
+            "1\tshape\tI21\tellipse\n"
+            "1\ttextbox\tH2\tAdded\n");
+}
+
 }  // namespace
 }  // namespace xls
