@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/CaseMap.h"
 #include "platform/LittleEndian.h"
 #include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaEvaluatorRun.h"
