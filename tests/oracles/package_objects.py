@@ -31,8 +31,8 @@ import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, posixpath.dirname(posixpath.abspath(__file__)))
-from oracle_text import col_letters, esc  # noqa: E402
+from oracle_text import col_letters, esc
+from xlsx_vml_pictures import rels_of
 
 NS = {
     'main': ('http://schemas.openxmlformats.org/spreadsheetml/2006/main',
@@ -47,7 +47,6 @@ NS = {
     'c': ('http://schemas.openxmlformats.org/drawingml/2006/chart',
           'http://purl.oclc.org/ooxml/drawingml/chart'),
     'mc': ('http://schemas.openxmlformats.org/markup-compatibility/2006',),
-    'pr': ('http://schemas.openxmlformats.org/package/2006/relationships',),
 }
 OBJECTS = ('sp', 'grpSp', 'graphicFrame', 'cxnSp', 'pic', 'contentPart')
 ANCHORS = ('twoCellAnchor', 'oneCellAnchor', 'absoluteAnchor')
@@ -121,29 +120,12 @@ class Package:
 
     def rels(self, part):
         """id -> (target part name or None, external)"""
-        folder, base = posixpath.split(part)
-        root = self.xml(posixpath.join(folder, '_rels', base + '.rels'))
-        out = {}
-        if root is None:
-            return out
-        for rel in root:
-            if not is_(rel, 'pr', 'Relationship'):
-                continue
-            target = rel.get('Target', '')
-            if rel.get('TargetMode') == 'External':
-                out[rel.get('Id')] = (None, True)
-                continue
-            name = target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
-            out[rel.get('Id')] = (name, False)
-        return out
+        return {rid: (None if external else target, external)
+                for rid, (_, target, external) in rels_of(self.zip, part).items()}
 
     def main_part(self):
-        root = self.xml('_rels/.rels')
-        for rel in (root if root is not None else []):
-            if rel.get('Type', '').endswith('/officeDocument'):
-                target = rel.get('Target', '')
-                return target[1:] if target.startswith('/') else target
-        return 'xl/workbook.xml'
+        return next((t[1] for t in rels_of(self.zip, "").values() if t[0].endswith("/officeDocument")),
+                    "xl/workbook.xml")
 
 
 def cell(anchor):

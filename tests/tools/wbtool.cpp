@@ -615,17 +615,13 @@ int32_t ChartSeries(const TPackageDrawing& ADrawing, const std::u16string& AId) 
   } catch (const std::exception&) {
     return 0;
   }
-  const auto local = [](const std::u16string& AName) {
-    const size_t colon = AName.find(u':');
-    return colon == std::u16string::npos ? std::u16string_view(AName) : std::u16string_view(AName).substr(colon + 1);
-  };
   int32_t series = 0;
   std::vector<std::pair<const TXpgDOMNode*, bool>> stack{{dom.Root(), false}};
   while (!stack.empty()) {
     const auto [node, inPlot] = stack.back();
     stack.pop_back();
-    if (inPlot && local(node->QName()) == u"ser") ++series;
-    const bool plot = inPlot || local(node->QName()) == u"plotArea";
+    if (inPlot && XpgLocalName(node->QName()) == u"ser") ++series;
+    const bool plot = inPlot || XpgLocalName(node->QName()) == u"plotArea";
     for (int32_t i = 0; i < node->Count(); ++i) stack.emplace_back(node->Items(i), plot);
   }
   return series;
