@@ -52,12 +52,10 @@ TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
                   << oracle.Output;
   }
   known.ExpectAllMet();
-  // Every source at hand holds drawings: xlsxwriter's alone has a dozen
-  // objects, the corpus about a hundred.
-  if (!packages.Packages.empty() && HavePythonModule("xlsxwriter")) {
-    EXPECT_GT(compared, 1);
-    EXPECT_GT(objects, 10);
-  }
+  // The committed fixture always takes part; xlsxwriter's packages alone
+  // hold a dozen objects, the corpus about a hundred.
+  EXPECT_GT(compared, 0);
+  if (HavePythonModule("xlsxwriter")) EXPECT_GT(objects, 10);
 }
 
 }  // namespace xls::objects_corpus_test

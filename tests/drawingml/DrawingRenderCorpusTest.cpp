@@ -2,7 +2,8 @@
 // (pictures of four kinds, one-cell and absolute anchors, text boxes with
 // formatted runs, rotated, flipped and grouped shapes, connectors, fills,
 // dashes and arrow ends) read by the engine and written again (wbtool
-// copy): LibreOffice prints the package read and the package written to
+// copy): the written package holds the same objects (wbtool objects), and
+// LibreOffice prints the package read and the package written to
 // PDF, pdftoppm renders every page at 40 dpi, and the pages agree: at most
 // kTolerance of a page's pixels differ by more than a faint shade from
 // every pixel within one pixel of their place in the other page (an edge
@@ -87,6 +88,12 @@ TEST(DrawingRenderCorpus, PackagesReadAndWrittenPrintAsLibreOfficePrintsThem) {
     const TCommandResult copy =
         RunCommand(ShellQuote(XLS_WBTOOL) + " copy " + ShellQuote(read.string()) + " " + ShellQuote(written.string()));
     ASSERT_EQ(copy.ExitCode, 0) << copy.Output;
+    // Every object is there, of its kind, at its cell, with its text and
+    // picture: a small object lost would change too few pixels to show.
+    const auto objects = [](const fs::path& APackage) {
+      return RunCommand(ShellQuote(XLS_WBTOOL) + " objects " + ShellQuote(APackage.string()) + " 2>&1").Output;
+    };
+    EXPECT_EQ(objects(written), objects(read));
     ASSERT_TRUE(ConvertWithLibreOffice({read.string(), written.string()}, "pdf", dir / ("pdf" + n), 300));
     for (const char* which : {"read", "written"}) {
       const fs::path pdf = dir / ("pdf" + n) / (std::string(which) + n + ".pdf");

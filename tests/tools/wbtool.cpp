@@ -108,6 +108,7 @@
 #include "workbook/core/XpgWriteXML.h"
 #include "workbook/crypto/MD5.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
+#include "workbook/drawingml/XpgDrawingText.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12GraphicManager.h"
 #include "workbook/model/Xc12DataWorksheet.h"
@@ -581,28 +582,6 @@ std::string Geometry(const dml::TCT_ShapeProperties* AProps) {
   return geometry->CustGeom() ? "custom" : "-";
 }
 
-std::u16string ShapeText(const dml::TCT_TextBody* ABody) {
-  std::u16string text;
-  const dml::TCT_TextParagraphXpgList* paras = ABody ? ABody->Paras() : nullptr;
-  for (int32_t p = 0; paras && p < paras->Count(); ++p) {
-    if (p > 0) text += u'\n';
-    const TXPGChoiceList* runs = paras->Items(p)->TextRuns();
-    for (int32_t r = 0; runs && r < runs->Count(); ++r) {
-      switch (runs->Kind(r)) {
-        case dml::TCT_TextParagraph::kTextRuns_R:
-          text += static_cast<const dml::TCT_RegularTextRun*>(runs->GetItems(r))->T();
-          break;
-        case dml::TCT_TextParagraph::kTextRuns_Fld:
-          text += static_cast<const dml::TCT_TextField*>(runs->GetItems(r))->A_T();
-          break;
-        case dml::TCT_TextParagraph::kTextRuns_Br: text += u'\n'; break;
-        default: break;
-      }
-    }
-  }
-  return text;
-}
-
 // Every c:ser below the plot area of the kept chart part; 0 without it.
 int32_t ChartSeries(const TPackageDrawing& ADrawing, const std::u16string& AId) {
   const TXLSSavedFileData* part = KeptPart(ADrawing, AId);
@@ -667,7 +646,7 @@ std::vector<TPackageObject> ObjectOf(const TPackageDrawing& ADrawing, int32_t AK
     case dml::TCT_GroupShape::kMembers_Sp: {
       const auto& shape = static_cast<const dml::TCT_Shape&>(AObject);
       const dml::TCT_ShapeNonVisual* nv = shape.NvSpPr();
-      if (nv && nv->CNvSpPr() && nv->CNvSpPr()->TxBox()) return {Object("textbox", Esc(ShapeText(shape.TxBody())))};
+      if (nv && nv->CNvSpPr() && nv->CNvSpPr()->TxBox()) return {Object("textbox", Esc(shape.TxBody() ? dml::PlainText(*shape.TxBody()) : std::u16string()))};
       return {Object("shape", Geometry(shape.SpPr()))};
     }
     case dml::TCT_GroupShape::kMembers_GrpSp: {
