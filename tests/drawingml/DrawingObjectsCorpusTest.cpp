@@ -55,7 +55,9 @@ TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
   // The committed fixture always takes part; xlsxwriter's packages alone
   // hold a dozen objects, the corpus about a hundred.
   EXPECT_GT(compared, 0);
-  if (HavePythonModule("xlsxwriter")) EXPECT_GT(objects, 10);
+  if (HavePythonModule("xlsxwriter")) {
+    EXPECT_GT(objects, 10);
+  }
 }
 
 }  // namespace xls::objects_corpus_test
