@@ -1,10 +1,11 @@
 // wbtool objects, which lists the drawn objects of a package as the engine
 // reads them into its drawing model, against a small reader of the
 // package's XML alone (tests/oracles/package_objects.py): for every package
-// at hand with a sheet drawing (the corpus's, those python3-xlsxwriter and
-// LibreOffice make for the drawing tests, and xlsxwriter's pictures, chart
-// and text box), the same lines in the same order, or the package is in
-// objects-known-differences.tsv with the reason.
+// at hand with a sheet drawing (the corpus's, those python3-xlsxwriter,
+// openpyxl and LibreOffice make for the drawing tests and those derived
+// from theirs with one-cell and absolute anchors, and xlsxwriter's
+// pictures, chart and text box), the same lines in the same order, or the
+// package is in objects-known-differences.tsv with the reason.
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,9 @@ TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
   // The committed fixture always takes part; xlsxwriter's packages alone
   // hold a dozen objects, the corpus about a hundred.
   EXPECT_GT(compared, 0);
-  if (HavePythonModule("xlsxwriter")) EXPECT_GT(objects, 10);
+  if (HavePythonModule("xlsxwriter")) {
+    EXPECT_GT(objects, 10);
+  }
 }
 
 }  // namespace xls::objects_corpus_test
