@@ -136,4 +136,23 @@ inline TDmlPackages DmlPackages() {
   return found;
 }
 
+// xlsxwriter's pictures of four kinds, chart and text box
+// (make_xlsxwriter_drawings.py, made into AFolder on every call), and the
+// same package with some of them under one-cell and absolute anchors;
+// none without python3-xlsxwriter.
+inline std::vector<TDmlPackage> XlsxwriterDrawings(const std::filesystem::path& AFolder) {
+  std::vector<TDmlPackage> made;
+  if (!HavePythonModule("xlsxwriter")) return made;
+  const std::filesystem::path drawings = AFolder / "xlsxwriter_drawings.xlsx";
+  const std::filesystem::path derived = AFolder / "anchors_xlsxwriter_drawings.xlsx";
+  const TCommandResult make = RunOracle("make_xlsxwriter_drawings.py", {drawings.string()});
+  EXPECT_EQ(make.ExitCode, 0) << make.Output;
+  if (make.ExitCode != 0) return made;
+  made.push_back({"xlsxwriter drawings", drawings});
+  const TCommandResult derive = RunOracle("make_dml_anchors.py", {drawings.string(), derived.string()});
+  EXPECT_EQ(derive.ExitCode, 0) << derive.Output;
+  if (derive.ExitCode == 0) made.push_back({"anchors/xlsxwriter drawings", derived});
+  return made;
+}
+
 }  // namespace xls::test

@@ -30,11 +30,7 @@ bool HasSheetDrawing(const std::filesystem::path& APackage) {
 
 TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
   TDmlPackages packages = DmlPackages();
-  if (HavePythonModule("xlsxwriter")) {
-    const std::filesystem::path made = MakeTempDir("dml_objects") / "xlsxwriter_drawings.xlsx";
-    ASSERT_EQ(RunOracle("make_xlsxwriter_drawings.py", {made.string()}).ExitCode, 0);
-    packages.Packages.push_back({"xlsxwriter drawings", made});
-  }
+  for (TDmlPackage& made : XlsxwriterDrawings(MakeTempDir("dml_objects"))) packages.Packages.push_back(made);
   TKnownDifferences known("tests/drawingml/objects-known-differences.tsv", 1);
   int32_t compared = 0, objects = 0;
   for (const TDmlPackage& package : packages.Packages) {

@@ -86,27 +86,23 @@ TEST(DrawingRenderCorpus, PackagesReadAndWrittenPrintAsLibreOfficePrintsThem) {
     EXPECT_EQ(listed.ExitCode, 0) << listed.Output;
     return listed.Output;
   };
-  std::set<std::string> anchored;  // "ANCHOR OBJECT" of the packages made
-  for (const TDmlPackage& p : packages.Packages) {
+  for (const TDmlPackage& p : packages.Packages)
     if (p.Label == "xlsxwriter" || p.Label == "openpyxl" || p.Label.starts_with("libreoffice/") ||
         p.Label.starts_with("anchors/"))
       made.push_back(p);
+  for (TDmlPackage& p : XlsxwriterDrawings(dir)) made.push_back(p);
+  std::set<std::string> anchored;  // "ANCHOR OBJECT" of the packages made
+  for (const TDmlPackage& p : made)
     if (p.Label.starts_with("anchors/") || p.Label == "openpyxl")
       for (const std::string& line : SplitLines(anchors(p.Path))) {
         const std::vector<std::string> fields = SplitTabs(line);
         if (fields.size() > 2) anchored.insert(fields[1] + " " + fields[2]);
       }
-  }
   // What the header above claims: pictures, text boxes, shapes and charts
   // under one-cell and under absolute anchors.
   for (const char* anchor : {"oneCellAnchor", "absoluteAnchor"})
     for (const char* object : {"picture", "textbox", "shape", "frame"})
       EXPECT_TRUE(anchored.contains(std::string(anchor) + " " + object)) << "no " << object << " under an " << anchor;
-  if (HavePythonModule("xlsxwriter")) {
-    const fs::path drawings = dir / "xlsxwriter_drawings.xlsx";
-    ASSERT_EQ(RunOracle("make_xlsxwriter_drawings.py", {drawings.string()}).ExitCode, 0);
-    made.push_back({"xlsxwriter drawings", drawings});
-  }
   ASSERT_FALSE(made.empty()) << "no package of python3-xlsxwriter or LibreOffice at hand";
   for (size_t i = 0; i < made.size(); ++i) {
     SCOPED_TRACE(made[i].Label);
