@@ -3,9 +3,8 @@
 // committed fixture, packages made at test time by python3-xlsxwriter,
 // openpyxl and LibreOffice from committed scripts and documents, and
 // packages derived from those with one-cell and absolute anchors. The made
-// ones are
-// kept in a cache folder named after their inputs, so that they are made
-// once and not on every run.
+// ones are kept in a cache folder named after their inputs, so that they
+// are made once and not on every run.
 
 #include <gtest/gtest.h>
 
