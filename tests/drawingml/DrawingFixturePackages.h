@@ -1,9 +1,10 @@
 #pragma once
 // The packages whose DrawingML the round-trip tests read: the corpus's, a
-// committed fixture, and packages made at test time by python3-xlsxwriter
-// and LibreOffice from committed scripts and documents. The made ones are
-// kept in a cache folder named after their inputs, so that they are made
-// once and not on every run.
+// committed fixture, packages made at test time by python3-xlsxwriter,
+// openpyxl and LibreOffice from committed scripts and documents, and
+// packages derived from those with one-cell and absolute anchors. The made
+// ones are kept in a cache folder named after their inputs, so that they
+// are made once and not on every run.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ struct TDmlPackages {
 inline std::filesystem::path DmlFixtureCache() {
   std::string stamp;
   for (const std::filesystem::path& input :
-       {OraclesDir() / "make_dml_xlsxwriter.py", SourceDir() / "tests/fixtures/dml/shapes.fods"})
+       {OraclesDir() / "make_dml_xlsxwriter.py", OraclesDir() / "make_dml_openpyxl.py",
+        OraclesDir() / "make_dml_anchors.py", SourceDir() / "tests/fixtures/dml/shapes.fods"})
     stamp += ReadFileBytes(input);
   char name[32];
   std::snprintf(name, sizeof(name), "%016zx", std::hash<std::string>{}(stamp));
@@ -81,6 +83,14 @@ inline TDmlPackages DmlPackages() {
     found.Packages.push_back({"xlsxwriter", xlsxwriter});
   else
     found.Absent.push_back("the python3-xlsxwriter package");
+  // Charts under a one-cell, an absolute and a two-cell anchor.
+  const std::filesystem::path openpyxl = cache / "openpyxl" / "dml_openpyxl.xlsx";
+  if (HavePythonModule("openpyxl") && DmlFixture(openpyxl, [&](const std::filesystem::path& AFolder) {
+        return RunOracle("make_dml_openpyxl.py", {(AFolder / openpyxl.filename()).string()}).ExitCode == 0;
+      }))
+    found.Packages.push_back({"openpyxl", openpyxl});
+  else
+    found.Absent.push_back("the python3-openpyxl package");
   const std::filesystem::path loShapes = cache / "lo-shapes" / "shapes.xlsx";
   const std::filesystem::path loResaved = cache / "lo-resaved" / "dml_xlsxwriter.xlsx";
   if (HaveLibreOffice()) {
@@ -103,12 +113,45 @@ inline TDmlPackages DmlPackages() {
   } else {
     found.Absent.push_back("LibreOffice (soffice)");
   }
+  // Neither writer makes a one-cell or an absolute anchor (they mark how a
+  // two-cell anchor moves instead): these packages are theirs with some
+  // anchors of pictures, text boxes and shapes rewritten into those kinds.
+  for (const auto& [label, source] : {std::pair<std::string, std::filesystem::path>{"xlsxwriter", xlsxwriter},
+                                      {"libreoffice/shapes.fods", loShapes}}) {
+    const std::filesystem::path derived = cache / "anchors" / label / source.filename();
+    if (std::filesystem::exists(source) && DmlFixture(derived, [&](const std::filesystem::path& AFolder) {
+          return RunOracle("make_dml_anchors.py", {source.string(), (AFolder / derived.filename()).string()})
+                     .ExitCode == 0;
+        }))
+      found.Packages.push_back({"anchors/" + label, derived});
+    else
+      found.Absent.push_back("the package with one-cell and absolute anchors derived from " + label);
+  }
   if (InCI() && found.Absent.size() > (HaveCorpus() ? 0u : 1u)) {
     std::string what;
     for (const std::string& a : found.Absent) what += " " + a + ";";
     ADD_FAILURE() << "missing sources of packages:" << what << " (CI must have them: see scripts/install-deps)";
   }
   return found;
+}
+
+// xlsxwriter's pictures of four kinds, chart and text box
+// (make_xlsxwriter_drawings.py, made into AFolder on every call), and the
+// same package with some of them under one-cell and absolute anchors;
+// none without python3-xlsxwriter.
+inline std::vector<TDmlPackage> XlsxwriterDrawings(const std::filesystem::path& AFolder) {
+  std::vector<TDmlPackage> made;
+  if (!HavePythonModule("xlsxwriter")) return made;
+  const std::filesystem::path drawings = AFolder / "xlsxwriter_drawings.xlsx";
+  const std::filesystem::path derived = AFolder / "anchors_xlsxwriter_drawings.xlsx";
+  const TCommandResult make = RunOracle("make_xlsxwriter_drawings.py", {drawings.string()});
+  EXPECT_EQ(make.ExitCode, 0) << make.Output;
+  if (make.ExitCode != 0) return made;
+  made.push_back({"xlsxwriter drawings", drawings});
+  const TCommandResult derive = RunOracle("make_dml_anchors.py", {drawings.string(), derived.string()});
+  EXPECT_EQ(derive.ExitCode, 0) << derive.Output;
+  if (derive.ExitCode == 0) made.push_back({"anchors/xlsxwriter drawings", derived});
+  return made;
 }
 
 }  // namespace xls::test

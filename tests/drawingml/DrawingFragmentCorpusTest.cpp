@@ -1,5 +1,6 @@
 // The DrawingML fragments of real packages (the corpus's, and packages made
-// at test time by python3-xlsxwriter and LibreOffice) read into the model
+// at test time by python3-xlsxwriter, openpyxl and LibreOffice or derived
+// from theirs) read into the model
 // one by one and written back: the written fragment must have the infoset of
 // the one read, after the normalisation tests/oracles/dml_compare.py
 // declares, or its difference must be in fragment-known-differences.tsv.

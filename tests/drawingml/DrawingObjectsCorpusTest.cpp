@@ -1,10 +1,11 @@
 // wbtool objects, which lists the drawn objects of a package as the engine
 // reads them into its drawing model, against a small reader of the
 // package's XML alone (tests/oracles/package_objects.py): for every package
-// at hand with a sheet drawing (the corpus's, those python3-xlsxwriter and
-// LibreOffice make for the drawing tests, and xlsxwriter's pictures, chart
-// and text box), the same lines in the same order, or the package is in
-// objects-known-differences.tsv with the reason.
+// at hand with a sheet drawing (the corpus's, those python3-xlsxwriter,
+// openpyxl and LibreOffice make for the drawing tests and those derived
+// from theirs with one-cell and absolute anchors, and xlsxwriter's
+// pictures, chart and text box), the same lines in the same order, or the
+// package is in objects-known-differences.tsv with the reason.
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,7 @@ bool HasSheetDrawing(const std::filesystem::path& APackage) {
 
 TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
   TDmlPackages packages = DmlPackages();
-  if (HavePythonModule("xlsxwriter")) {
-    const std::filesystem::path made = MakeTempDir("dml_objects") / "xlsxwriter_drawings.xlsx";
-    ASSERT_EQ(RunOracle("make_xlsxwriter_drawings.py", {made.string()}).ExitCode, 0);
-    packages.Packages.push_back({"xlsxwriter drawings", made});
-  }
+  for (TDmlPackage& made : XlsxwriterDrawings(MakeTempDir("dml_objects"))) packages.Packages.push_back(made);
   TKnownDifferences known("tests/drawingml/objects-known-differences.tsv", 1);
   int32_t compared = 0, objects = 0;
   for (const TDmlPackage& package : packages.Packages) {

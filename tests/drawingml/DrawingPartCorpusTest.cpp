@@ -1,5 +1,6 @@
-// Whole sheet drawing parts of real packages (the corpus's, and the packages
-// made at test time by python3-xlsxwriter and LibreOffice): every
+// Whole sheet drawing parts of real packages (the corpus's, the packages
+// made at test time by python3-xlsxwriter, openpyxl and LibreOffice, and
+// those derived from theirs with one-cell and absolute anchors): every
 // xl/drawings/*.xml whose document element is xdr:wsDr (not chart user
 // shapes, not VML) reads alone into the sheet's drawing document and is
 // written back with the same infoset, after the normalisation of

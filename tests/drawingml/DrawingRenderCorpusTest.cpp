@@ -1,19 +1,27 @@
 // Packages with drawings made by python3-xlsxwriter and LibreOffice
-// (pictures of four kinds, one-cell and absolute anchors, text boxes with
-// formatted runs, rotated, flipped and grouped shapes, connectors, fills,
-// dashes and arrow ends) read by the engine and written again (wbtool
-// copy): the written package holds the same objects (wbtool objects), and
-// LibreOffice prints the package read and the package written to
-// PDF, pdftoppm renders every page at 40 dpi, and the pages agree: at most
-// kTolerance of a page's pixels differ by more than a faint shade from
-// every pixel within one pixel of their place in the other page (an edge
-// that a rounding moves by a pixel is no difference; an object missing,
-// moved or filled otherwise is). LibreOffice places the lower objects of
-// its own shapes package a third of a millimetre higher in the package
-// written (the rows are the same; the written package has a theme part,
-// the one read none), which leaves about 0.2 % of such pixels.
+// (pictures of four kinds, text boxes with formatted runs, rotated,
+// flipped and grouped shapes, connectors, fills, dashes and arrow ends, all
+// under two-cell anchors), by openpyxl (charts under one-cell, absolute and
+// two-cell anchors), and derived from the first two with pictures, text
+// boxes and shapes under one-cell and absolute anchors too
+// (tests/oracles/make_dml_anchors.py; the test checks that those anchors
+// are there), read by the engine and written again (wbtool copy): the
+// written package holds the same objects (wbtool objects) under anchors of
+// the same kinds at the same places (their XML), and LibreOffice prints the
+// package read and the package written to PDF, pdftoppm renders every page
+// at 40 dpi, and the pages agree: at most kTolerance of a page's pixels
+// differ by more than a faint shade from every pixel within one pixel of
+// their place in the other page (an edge that a rounding moves by a pixel
+// is no difference; an object missing, moved or filled otherwise is).
+// LibreOffice places the lower objects of its own shapes package a third
+// of a millimetre higher in the package written (the rows are the same;
+// the written package has a theme part, the one read none), which leaves
+// about 0.2 % of such pixels; so it does with the objects anchored to
+// cells in the package derived from it.
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "DrawingFixturePackages.h"
 
@@ -72,13 +80,29 @@ TEST(DrawingRenderCorpus, PackagesReadAndWrittenPrintAsLibreOfficePrintsThem) {
   TDmlPackages packages = DmlPackages();
   const fs::path dir = MakeTempDir("dml_render");
   std::vector<TDmlPackage> made;
+  // The anchors of a package's drawings, from its XML: kind, object and place.
+  const auto anchors = [](const fs::path& APackage) {
+    const TCommandResult listed = RunOracle("make_dml_anchors.py", {"--list", APackage.string()});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Output;
+    return listed.Output;
+  };
   for (const TDmlPackage& p : packages.Packages)
-    if (p.Label == "xlsxwriter" || p.Label.starts_with("libreoffice/")) made.push_back(p);
-  if (HavePythonModule("xlsxwriter")) {
-    const fs::path drawings = dir / "xlsxwriter_drawings.xlsx";
-    ASSERT_EQ(RunOracle("make_xlsxwriter_drawings.py", {drawings.string()}).ExitCode, 0);
-    made.push_back({"xlsxwriter drawings", drawings});
-  }
+    if (p.Label == "xlsxwriter" || p.Label == "openpyxl" || p.Label.starts_with("libreoffice/") ||
+        p.Label.starts_with("anchors/"))
+      made.push_back(p);
+  for (TDmlPackage& p : XlsxwriterDrawings(dir)) made.push_back(p);
+  std::set<std::string> anchored;  // "ANCHOR OBJECT" of the packages made
+  for (const TDmlPackage& p : made)
+    if (p.Label.starts_with("anchors/") || p.Label == "openpyxl")
+      for (const std::string& line : SplitLines(anchors(p.Path))) {
+        const std::vector<std::string> fields = SplitTabs(line);
+        if (fields.size() > 2) anchored.insert(fields[1] + " " + fields[2]);
+      }
+  // What the header above claims: pictures, text boxes, shapes and charts
+  // under one-cell and under absolute anchors.
+  for (const char* anchor : {"oneCellAnchor", "absoluteAnchor"})
+    for (const char* object : {"picture", "textbox", "shape", "frame"})
+      EXPECT_TRUE(anchored.contains(std::string(anchor) + " " + object)) << "no " << object << " under an " << anchor;
   ASSERT_FALSE(made.empty()) << "no package of python3-xlsxwriter or LibreOffice at hand";
   for (size_t i = 0; i < made.size(); ++i) {
     SCOPED_TRACE(made[i].Label);
@@ -94,6 +118,8 @@ TEST(DrawingRenderCorpus, PackagesReadAndWrittenPrintAsLibreOfficePrintsThem) {
       return RunCommand(ShellQuote(XLS_WBTOOL) + " objects " + ShellQuote(APackage.string()) + " 2>&1").Output;
     };
     EXPECT_EQ(objects(written), objects(read));
+    // and under an anchor of its kind, at its place.
+    EXPECT_EQ(anchors(written), anchors(read));
     ASSERT_TRUE(ConvertWithLibreOffice({read.string(), written.string()}, "pdf", dir / ("pdf" + n), 300));
     for (const char* which : {"read", "written"}) {
       const fs::path pdf = dir / ("pdf" + n) / (std::string(which) + n + ".pdf");
