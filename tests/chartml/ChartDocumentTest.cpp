@@ -81,7 +81,8 @@ const TXpgCase kCases[] = {
      "<c:roundedCorners/><c:chart><c:autoTitleDeleted/><c:plotArea><c:barChart><c:barDir val=\"bar\"/>"
      "<c:grouping val=\"clustered\"/><c:varyColors/>" SER(0) "<c:gapWidth/><c:overlap val=\"-20\"/>" AXIDS
      "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:delete/><c:axPos val=\"b\"/>"
-     "<c:majorGridlines/><c:crossAx val=\"2\"/><c:auto/></c:catAx>" VALAX(2, 1)
+     "<c:majorGridlines/><c:numFmt formatCode=\"General\" sourceLinked=\"0\"/><c:crossAx val=\"2\"/><c:auto/>"
+     "</c:catAx>" VALAX(2, 1)
      "</c:plotArea><c:plotVisOnly/></c:chart>",
      nullptr},
     {"LineSeriesAreWrittenWithTheirMarkerOrWithoutAsRead",
