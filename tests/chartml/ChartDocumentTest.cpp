@@ -186,6 +186,15 @@ TEST(TChartDocument, ANewPartDeclaresTheNamespacesOfItsElements) {
   EXPECT_NE(text.find("<c:chart><c:plotArea><c:barChart><c:barDir val=\"bar\"/></c:barChart></c:plotArea></c:chart>"),
             std::string::npos)
       << text;
+  // The declarations are written as a read gives them: the part read and
+  // written again is the same.
+  TXPGDocXLSXChart again;
+  TMemoryStream first, second;
+  doc.SaveToStream(first);
+  first.SetPosition(0);
+  again.LoadFromStream(first);
+  again.SaveToStream(second);
+  EXPECT_EQ(std::string(second.Bytes()), std::string(first.Bytes()));
 }
 
 }  // namespace

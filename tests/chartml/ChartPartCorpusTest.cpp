@@ -1,6 +1,8 @@
 // Whole chart parts of real packages (the corpus's, and the packages made at
 // test time by python3-xlsxwriter and LibreOffice): every xl/charts/*.xml
-// whose document element is c:chartSpace reads alone into the chart document
+// (and those of a package of every chart kind python3-xlsxwriter writes,
+// tests/oracles/make_chart_types_xlsxwriter.py) whose document element is
+// c:chartSpace reads alone into the chart document
 // and is written back with the same infoset, after the normalisation of
 // tests/oracles/dml_compare.py, or its difference is in
 // chart-part-known-differences.tsv. A second read and write of the written
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/drawingml/DrawingElementRoundTrip.h"
@@ -19,9 +23,26 @@ namespace xls::chart_part_test {
 using namespace xls::test;
 namespace fs = std::filesystem;
 
+// The packages of the DrawingML round trips, and the package of chart kinds
+// (made once for its script, in a cache folder named after it).
+TDmlPackages ChartPackages() {
+  TDmlPackages found = DmlPackages();
+  const fs::path script = OraclesDir() / "make_chart_types_xlsxwriter.py";
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "chart-types-%016zx", std::hash<std::string>{}(ReadFileBytes(script)));
+  const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / "chart_types.xlsx";
+  if (HavePythonModule("xlsxwriter") && DmlFixture(package, [&](const fs::path& AFolder) {
+        return RunOracle(script.filename().string(), {(AFolder / package.filename()).string()}).ExitCode == 0;
+      }))
+    found.Packages.push_back({"xlsxwriter/chart_types", package});
+  else
+    found.Absent.push_back("the package of chart kinds (python3-xlsxwriter)");
+  return found;
+}
+
 TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
-  const TDmlPackages found = DmlPackages();
+  const TDmlPackages found = ChartPackages();
   if (testing::Test::HasFailure()) return;
   int32_t series = 0;
   std::string unstable;
@@ -45,9 +66,9 @@ TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
       });
   EXPECT_TRUE(unstable.empty()) << "parts whose second read and write differs from the first:\n" << unstable;
   fs::remove_all(again);
-  if (HaveCorpus()) {
-    EXPECT_GT(r.OfKind.at("c:chartSpace"), 12) << "the packages hold fewer chart parts than they did";
-    EXPECT_GT(series, 10);
+  if (found.Absent.empty()) {
+    EXPECT_GT(r.OfKind.at("c:chartSpace"), 40) << "the packages hold fewer chart parts than they did";
+    EXPECT_GT(series, 20);
   }
 }
 

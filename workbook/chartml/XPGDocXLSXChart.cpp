@@ -1,6 +1,5 @@
 #include "workbook/chartml/XPGDocXLSXChart.h"
 
-#include <string>
 #include <string_view>
 
 namespace xls::chartml {
@@ -19,16 +18,9 @@ TXPGDocXLSXChart::TXPGDocXLSXChart() : TXPGDocument(T__ROOT__::kDesc) {}
 TXPGDocXLSXChart::~TXPGDocXLSXChart() = default;
 
 void TXPGDocXLSXChart::DeclareNamespaces() {
-  TStringXpgList& attributes = *Root()->RootAttributes();
-  const auto declare = [&](std::u16string_view AName, std::u16string_view ANamespace) {
-    const std::u16string name = std::u16string(AName) + u"=";
-    for (int32_t i = 0; i < attributes.Count(); ++i)
-      if (attributes.Items(i).starts_with(name)) return;
-    attributes.AddNameValue(AName, ANamespace);
-  };
-  declare(u"xmlns:c", kChartNS);
-  declare(u"xmlns:a", kDrawingMLNS);
-  declare(u"xmlns:r", kRelationshipsNS);
+  Root()->DeclareNamespace(u"c", kChartNS);
+  Root()->DeclareNamespace(u"a", kDrawingMLNS);
+  Root()->DeclareNamespace(u"r", kRelationshipsNS);
 }
 
 void TXPGDocXLSXChart::SaveToStream(TStream& AStream) {
