@@ -115,6 +115,15 @@ const TXpgCase kCases[] = {
      "<c:chart><c:plotArea><c:areaChart><c:grouping/>" SER(0) AXIDS "</c:areaChart>"
      "</c:plotArea><c:legend><c:legendPos/><c:overlay val=\"0\"/></c:legend></c:chart>",
      "Row 0: Unknown Attribute val \"sideways\"\nRow 0: Unknown Attribute val \"middle\"\n"},
+    {"RequiredValuesAreAlwaysWritten",
+     "<c:chart><c:plotArea><c:barChart><c:barDir/><c:ser><c:idx/><c:order val=\"1\"/><c:val><c:numRef/></c:val>"
+     "</c:ser>" AXIDS "</c:barChart><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos/><c:crossAx val=\"1\"/>"
+     "<c:majorUnit/></c:valAx></c:plotArea></c:chart>",
+     // A required enumeration written with a value it did not have is reported.
+     "<c:chart><c:plotArea><c:barChart><c:barDir/><c:ser><c:idx val=\"0\"/><c:order val=\"1\"/><c:val><c:numRef>"
+     "<c:f></c:f></c:numRef></c:val></c:ser>" AXIDS "</c:barChart><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+     "<c:axPos val=\"b\"/><c:crossAx val=\"1\"/><c:majorUnit val=\"0\"/></c:valAx></c:plotArea></c:chart>",
+     "Row 0: Missing Attribute val \"b\"\n"},
     {"ExtensionListsAndPartReferencesAreWrittenBack",
      "<c:chart><c:plotArea><c:scatterChart><c:scatterStyle val=\"lineMarker\"/>"
      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:xVal><c:numLit><c:ptCount val=\"1\"/>"
