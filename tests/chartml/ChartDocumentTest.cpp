@@ -124,6 +124,14 @@ const TXpgCase kCases[] = {
      "<c:f></c:f></c:numRef></c:val></c:ser>" AXIDS "</c:barChart><c:valAx><c:axId val=\"2\"/><c:scaling/>"
      "<c:axPos val=\"b\"/><c:crossAx val=\"1\"/><c:majorUnit val=\"0\"/></c:valAx></c:plotArea></c:chart>",
      "Row 0: Missing Attribute val \"b\"\n"},
+    {"AlternateContentIsKeptAtItsPlace",
+     "<c:date1904 val=\"0\"/><c:roundedCorners val=\"0\"/>"
+     "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+     "<mc:Choice Requires=\"c14\" xmlns:c14=\"http://schemas.microsoft.com/office/drawing/2007/8/2/chart\">"
+     "<c14:style val=\"102\"/></mc:Choice><mc:Fallback><c:style val=\"2\"/></mc:Fallback></mc:AlternateContent>"
+     "<c:chart><c:plotArea><c:radarChart><c:radarStyle val=\"marker\"/>" SER(0) AXIDS "</c:radarChart>"
+     "</c:plotArea></c:chart>",
+     nullptr},
     {"ExtensionListsAndPartReferencesAreWrittenBack",
      "<c:chart><c:plotArea><c:scatterChart><c:scatterStyle val=\"lineMarker\"/>"
      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:xVal><c:numLit><c:ptCount val=\"1\"/>"
