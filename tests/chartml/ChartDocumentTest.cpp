@@ -196,11 +196,15 @@ TEST(TChartDocument, TheModelHoldsWhatThePartSays) {
 
 TEST(TChartDocument, ANewPartDeclaresTheNamespacesOfItsElements) {
   TXPGDocXLSXChart doc;
-  doc.ChartSpace()->Create_Chart()->Create_PlotArea()->Add_BarChart()->BarChartShared()->Create_BarDir()->SetVal(stbdBar);
+  TEG_BarChartShared* bar = doc.ChartSpace()->Create_Chart()->Create_PlotArea()->Add_BarChart()->BarChartShared();
+  bar->Create_BarDir()->SetVal(stbdBar);
+  // A new series is written with the index and order the schema requires.
+  bar->SerXpgList()->Add();
   const std::string text = Written(doc);
   EXPECT_NE(text.find("xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""), std::string::npos);
   EXPECT_NE(text.find("xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""), std::string::npos);
-  EXPECT_NE(text.find("<c:chart><c:plotArea><c:barChart><c:barDir val=\"bar\"/></c:barChart></c:plotArea></c:chart>"),
+  EXPECT_NE(text.find("<c:chart><c:plotArea><c:barChart><c:barDir val=\"bar\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                      "</c:ser></c:barChart></c:plotArea></c:chart>"),
             std::string::npos)
       << text;
   // The declarations are written as a read gives them: the part read and
