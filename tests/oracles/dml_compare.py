@@ -19,6 +19,9 @@ The two sides are equal when their infosets are, after this normalisation:
   value in thousandths of a percent ("100000"); hexadecimal colours
   (xsd:hexBinary: srgbClr's val, sysClr's lastClr) are one value in either
   letter case;
+- two texts of one xsd:double are one value where either is longer than
+  a double's 15 significant digits or has an exponent (a writer's
+  "3.8194444444444448E-2" is the model's shortest text of that value);
 - text that is only white space beside child elements is as if absent
   (the text of an element without child elements, a:t's " " among them,
   counts as it is); comments and processing instructions do not count.
@@ -34,6 +37,7 @@ own.
 """
 import difflib
 import os
+import re
 import sys
 
 from lxml import etree
@@ -102,6 +106,16 @@ def attributes(element, defaults):
     return out
 
 
+def same_double(left, right):
+    """Two lexical forms of one double (where either is a long form)."""
+    try:
+        if float(left) != float(right):
+            return False
+    except ValueError:
+        return False
+    return any('e' in v.lower() or len(re.sub(r'[^0-9]', '', v).lstrip('0')) > 15 for v in (left, right))
+
+
 def text(value):
     return value if value and value.strip() else None
 
@@ -132,7 +146,7 @@ def compare(left, right, path, defaults, out):
             out.append(('%s/@%s: attribute lost' % (own, a), path))
         elif a not in la:
             out.append(('%s/@%s: attribute added' % (own, a), path))
-        elif la[a] != ra[a]:
+        elif la[a] != ra[a] and not same_double(la[a], ra[a]):
             out.append(('%s/@%s: value changed' % (own, a), path))
     lc, rc = elements(left), elements(right)
     if lc or rc:

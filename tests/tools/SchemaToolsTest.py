@@ -66,6 +66,16 @@ MAIN_XSD = """<?xml version="1.0"?>
   <xsd:complexType name="CT_Leaf">
     <xsd:attribute name="val" type="ST_Mode" use="required"/>
   </xsd:complexType>
+  <xsd:group name="Group_Pair">
+    <xsd:sequence>
+      <xsd:element name="left" type="CT_Leaf" minOccurs="0" maxOccurs="1"/>
+    </xsd:sequence>
+  </xsd:group>
+  <xsd:complexType name="CT_Pair">
+    <xsd:sequence>
+      <xsd:group ref="Group_Pair" minOccurs="1" maxOccurs="1"/>
+    </xsd:sequence>
+  </xsd:complexType>
   <xsd:complexType name="CT_Box">
     <xsd:sequence>
       <xsd:element name="first" type="CT_Leaf" minOccurs="0" maxOccurs="1"/>
@@ -214,6 +224,24 @@ class SchemaToolsTest(unittest.TestCase):
 
             root
               child box TCT_Box primary
+            """)
+        self.assertEqual((keys, failures), (set(), 0))
+
+    def test_a_group_not_named_eg_is_the_group_its_class_names(self):
+        keys, unmet, failures = self.check("""
+            enum TST_Mode stm
+              one
+              "two words" id=stmTwoWords
+              three
+
+            class TCT_Leaf
+              attr val TST_Mode required
+
+            class TGroup_Pair group schema=Group_Pair
+              child left TCT_Leaf ondemand
+
+            class TCT_Pair
+              group TGroup_Pair
             """)
         self.assertEqual((keys, failures), (set(), 0))
 

@@ -155,7 +155,8 @@ class Checker:
         for s in candidates:
             if s is None:
                 continue
-            if name.startswith("EG_") and name in s.groups:
+            # A group is an EG_ name, or any group a class names (Group_DLbl).
+            if name in s.groups and (name.startswith("EG_") or name not in s.complex_types):
                 return s, s.groups[name], True
             if name in s.complex_types:
                 return s, s.complex_types[name], False

@@ -82,6 +82,7 @@ PROFILE_KEYS = {
     "enumcase": {"ignore": "true", "exact": "false"},
     "altcontent": {"raw": "xacKeepRaw", "fallback": "xacFallback", "unknown": "xacUnknown"},
     "required": {"value": "false", "always": "true"},
+    "unknown": {"skip": "false", "keep": "true"},
 }
 
 
@@ -190,7 +191,7 @@ class Model:
         self.includes = []
         self.prefix = ""
         self.profile = {"enums": "xepUnsetWarn", "enumcase": "true", "altcontent": "xacKeepRaw",
-                        "required": "false"}
+                        "required": "false", "unknown": "false"}
         self.defaults = {"int": "0", "uint": "0", "long": "0", "ulong": "0", "bool": "false", "double": "0",
                          "datetime": "0", "hex": "0", "enum": "255"}
         self.enums = []
@@ -1106,9 +1107,9 @@ def emit_source(model, r):
     out.append("}  // namespace")
     out.append("")
     p = model.profile
-    out.append("constinit const TXpgModelDesc %s{%s, {%s, %s, %s, %s}, %s, %s};"
+    out.append("constinit const TXpgModelDesc %s{%s, {%s, %s, %s, %s, %s}, %s, %s};"
                % (model_desc_name(model), u8(model.name), p["enums"], p["enumcase"], p["altcontent"],
-                  p["required"], enums_table_name(model) if enums else "{}", u8(model.prefix)))
+                  p["required"], p["unknown"], enums_table_name(model) if enums else "{}", u8(model.prefix)))
     out.append("")
     for c in model.classes:
         held_bits, always_visit = held_tables(c)

@@ -591,7 +591,10 @@ TXPGBase* TXPGBase::HandleChild(TXPGReader& AReader) {
     }
     if (TXpgPErrors* errors = FOwner ? FOwner->Errors() : nullptr)
       errors->Error(xemUnknownElement, AReader.QName(), 0);
-    AReader.SkipElement();
+    if (FDesc->Model->Profile.KeepUnknown)
+      Keep(AReader);
+    else
+      AReader.SkipElement();
     return nullptr;
   }
   NoteRead(top);

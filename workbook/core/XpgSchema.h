@@ -114,6 +114,9 @@ struct TXpgModelProfile {
   // whatever their values; false: required attributes count like the others
   // (they are written anyway).
   bool RequiredAlwaysCounts = false;
+  // true: an element a class does not know is reported and kept as read at
+  // its place, and written back there; false: reported and skipped.
+  bool KeepUnknown = false;
 };
 
 struct TXpgEnumDesc {

@@ -1,0 +1,75 @@
+// Whole chart parts of real packages (the corpus's, and the packages made at
+// test time by python3-xlsxwriter and LibreOffice): every xl/charts/*.xml
+// (and those of a package of every chart kind python3-xlsxwriter writes,
+// tests/oracles/make_chart_types_xlsxwriter.py) whose document element is
+// c:chartSpace reads alone into the chart document
+// and is written back with the same infoset, after the normalisation of
+// tests/oracles/dml_compare.py, or its difference is in
+// chart-part-known-differences.tsv. A second read and write of the written
+// part gives the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/drawingml/DrawingElementRoundTrip.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
+
+namespace xls::chart_part_test {
+
+using namespace xls::test;
+namespace fs = std::filesystem;
+
+// The packages of the DrawingML round trips, and the package of chart kinds
+// (made once for its script, in a cache folder named after it).
+TDmlPackages ChartPackages() {
+  TDmlPackages found = DmlPackages();
+  const fs::path script = OraclesDir() / "make_chart_types_xlsxwriter.py";
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "chart-types-%016zx", std::hash<std::string>{}(ReadFileBytes(script)));
+  const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / "chart_types.xlsx";
+  if (HavePythonModule("xlsxwriter") && DmlFixture(package, [&](const fs::path& AFolder) {
+        return RunOracle(script.filename().string(), {(AFolder / package.filename()).string()}).ExitCode == 0;
+      }))
+    found.Packages.push_back({"xlsxwriter/chart_types", package});
+  else
+    found.Absent.push_back("the package of chart kinds (python3-xlsxwriter)");
+  return found;
+}
+
+TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const TDmlPackages found = ChartPackages();
+  if (testing::Test::HasFailure()) return;
+  int32_t series = 0;
+  std::string unstable;
+  const fs::path again = MakeTempDir("chart_part_again");
+  const TDmlRoundTrip r = ExpectDmlElementsRoundTrip<TXPGDocXLSXChart>(
+      "chart_parts", {"--kinds", "c:chartSpace"}, "tests/chartml/chart-part-known-differences.tsv", found,
+      [&](TXPGDocXLSXChart& ADoc, const std::string& AFile) {
+        chartml::TCT_PlotArea* plot = ADoc.ChartSpace()->Chart()->PlotArea();
+        for (int32_t i = 0; i < plot->Charts()->Count(); ++i)
+          if (chartml::TCT_BarChart* bar = plot->Charts_BarChart(i))
+            series += bar->BarChartShared()->SerXpgList()->Count();
+        // Written once, the part is what the model writes: a second round
+        // trip changes no byte.
+        const fs::path first = again / (fs::path(AFile).filename().string() + ".1");
+        const fs::path second = again / (fs::path(AFile).filename().string() + ".2");
+        ADoc.SaveToFile(first);
+        TXPGDocXLSXChart reread;
+        reread.LoadFromFile(first);
+        reread.SaveToFile(second);
+        if (ReadFileBytes(first) != ReadFileBytes(second)) unstable += "  " + AFile + "\n";
+      });
+  EXPECT_TRUE(unstable.empty()) << "parts whose second read and write differs from the first:\n" << unstable;
+  fs::remove_all(again);
+  if (found.Absent.empty()) {
+    EXPECT_GT(r.OfKind.at("c:chartSpace"), 40) << "the packages hold fewer chart parts than they did";
+    EXPECT_GT(series, 20);
+  }
+}
+
+}  // namespace xls::chart_part_test

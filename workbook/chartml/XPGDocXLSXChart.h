@@ -1,0 +1,36 @@
+#pragma once
+// The chart part document (xl/charts/chartN.xml, document element
+// c:chartSpace): the chart element model read from a part and written back.
+// Range references (c:f) are held as their text.
+
+#include <filesystem>
+
+#include "gen/workbook/chartml/XpgChart.h"
+#include "platform/Stream.h"
+
+namespace xls::chartml {
+
+class TXPGDocXLSXChart : public TXPGDocument {
+public:
+  TXPGDocXLSXChart();
+  ~TXPGDocXLSXChart() override;
+
+  T__ROOT__* Root() const { return static_cast<T__ROOT__*>(RootElement()); }
+  // The chart space; never nullptr.
+  TCT_ChartSpace* ChartSpace() const { return Root()->ChartSpace(); }
+
+  // The declaration and c:chartSpace. A part read keeps the namespace
+  // declarations it was read with; one made new gets those of the chart,
+  // DrawingML and relationship namespaces its elements are written under.
+  void SaveToStream(TStream& AStream);
+  void SaveToFile(const std::filesystem::path& AFileName);
+
+private:
+  void DeclareNamespaces();
+};
+
+}  // namespace xls::chartml
+
+namespace xls {
+using chartml::TXPGDocXLSXChart;
+}  // namespace xls
