@@ -334,6 +334,37 @@ TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {
   }
 }
 
+TEST(DrawingPart, ManyObjectsThatLoseTheirIdsGoInOnePass) {
+  // 100,000 anchors whose content parts lose their ids, and as many group
+  // members: all but every 1,000th go, the rest keep their order. Taken
+  // out one by one, the time grew with the square of their number.
+  constexpr int32_t kAnchors = 100000;
+  const auto content = [](int32_t AIndex) {
+    return "<xdr:contentPart r:id=\"rId" + std::to_string(AIndex) + "\"/>";
+  };
+  std::string body;
+  for (int32_t i = 0; i < kAnchors; ++i) body += TwoCell(content(i), i % 50, i / 50);
+  std::string members;
+  for (int32_t i = 0; i < kAnchors; ++i) members += content(kAnchors + i);
+  body += TwoCell("<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+                  "<xdr:grpSpPr/>" +
+                  members + "</xdr:grpSp>");
+  TRead r = Read(body);
+  ASSERT_EQ(r.Doc->Anchors().Count(), kAnchors + 1);
+  EXPECT_EQ(r.Doc->VisitRelationshipIds([](std::u16string& AId, TDrawingRelIdKind, std::u16string_view) {
+    if (std::stoi(U8(AId.substr(3))) % 1000 != 0) AId.clear();
+  }),
+            2 * (kAnchors - kAnchors / 1000));
+  ASSERT_EQ(r.Doc->Anchors().Count(), kAnchors / 1000 + 1);
+  for (int32_t i = 0; i < kAnchors / 1000; ++i)
+    EXPECT_EQ(r.Doc->AnchorObjects(i)->ContentPart()->R_Id(), u"rId" + Utf8ToUtf16(std::to_string(i * 1000)));
+  const TXPGChoiceList& kept = *r.Doc->AnchorObjects(kAnchors / 1000)->GrpSp()->Members();
+  ASSERT_EQ(kept.Count(), kAnchors / 1000);
+  for (int32_t i = 0; i < kept.Count(); ++i)
+    EXPECT_EQ(static_cast<TCT_Rel*>(kept.GetItems(i))->R_Id(),
+              u"rId" + Utf8ToUtf16(std::to_string(kAnchors + i * 1000)));
+}
+
 TEST(DrawingPart, APictureShownInAGroupGivesItsUseBackWithItsAnchor) {
   TXLSErrorManager errors;
   TXc12GraphicManager store(&errors);

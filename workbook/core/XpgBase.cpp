@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -1107,6 +1108,18 @@ TXPGBase* TXPGChoiceList::InsertItem(int32_t AIndex, int32_t AKind) {
 void TXPGChoiceList::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   FItems.erase(FItems.begin() + AIndex);
+}
+
+int32_t TXPGChoiceList::DeleteElements(std::span<TXPGBase* const> AElements) {
+  if (AElements.empty()) return 0;
+  std::vector<const TXPGBase*> gone(AElements.begin(), AElements.end());
+  std::sort(gone.begin(), gone.end(), std::less<>());
+  const auto kept = std::remove_if(FItems.begin(), FItems.end(), [&](const TItem& AItem) {
+    return std::binary_search(gone.begin(), gone.end(), AItem.Element.get(), std::less<>());
+  });
+  const auto deleted = static_cast<int32_t>(FItems.end() - kept);
+  FItems.erase(kept, FItems.end());
+  return deleted;
 }
 
 int32_t TXPGChoiceList::CheckAssigned() {

@@ -1,6 +1,9 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,15 +140,18 @@ public:
       // object; its object choice holds the object that goes with it.
       Walk(*FAnchor);
     }
-    std::stable_sort(FRemovals.begin(), FRemovals.end(),
-                     [](const TRemoval& A, const TRemoval& B) { return A.Depth > B.Depth; });
-    for (const TRemoval& r : FRemovals)
-      for (int32_t i = r.List->Count() - 1; i >= 0; --i)
-        if (r.List->GetItems(i) == r.Item) {
-          r.List->Delete(i);
-          ++FRemoved;
-          break;
-        }
+    // The deepest lists first (a group's members before the group), each
+    // list in one pass: a drawing may lose all of its many anchors.
+    std::sort(FRemovals.begin(), FRemovals.end(), [](const TRemoval& A, const TRemoval& B) {
+      return A.Depth != B.Depth ? A.Depth > B.Depth : std::less<>()(A.List, B.List);
+    });
+    std::vector<TXPGBase*> items;
+    for (size_t at = 0; at < FRemovals.size();) {
+      TXPGChoiceList* list = FRemovals[at].List;
+      items.clear();
+      for (; at < FRemovals.size() && FRemovals[at].List == list; ++at) items.push_back(FRemovals[at].Item);
+      FRemoved += list->DeleteElements(items);
+    }
     return FRemoved;
   }
 

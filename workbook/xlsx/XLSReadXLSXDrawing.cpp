@@ -196,15 +196,18 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   // or no picture is left out: with its anchor when it is the anchor's
   // object, else (a group's member, a shape's picture fill) it shows none.
   std::unordered_set<std::u16string> shown, failed;  // relationship ids, lower case
-  std::vector<int32_t> leftOut;
+  std::vector<TXPGBase*> leftOut;  // anchors
   TXPGChoiceList& anchors = doc->Anchors();
   struct TFrame {
     TXPGBase* Element;
-    int32_t Anchor;
+    TXPGBase* Anchor;
     bool Own;  // the anchor's own object, or below it outside groups
   };
   std::vector<TFrame> stack;
-  for (int32_t i = anchors.Count() - 1; i >= 0; --i) stack.push_back({anchors.GetItems(i), i, true});
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
+    TXPGBase* anchor = anchors.GetItems(i);
+    stack.push_back({anchor, anchor, true});
+  }
   std::vector<TFrame> children;
   while (!stack.empty()) {
     const TFrame f = stack.back();
@@ -226,9 +229,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     f.Element->ForEachChild([&](TXPGBase& AChild) { children.push_back({&AChild, f.Anchor, own}); }, {});
     stack.insert(stack.end(), children.rbegin(), children.rend());
   }
-  std::sort(leftOut.begin(), leftOut.end());
-  leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
-  for (auto at = leftOut.rbegin(); at != leftOut.rend(); ++at) anchors.Delete(*at);
+  anchors.DeleteElements(leftOut);
 
   // What the drawing relates to besides its pictures is kept with the
   // sheet, and so is a picture that XML kept as read names too (the store
