@@ -381,6 +381,32 @@ TEST(DrawingPart, APictureShownInAGroupGivesItsUseBackWithItsAnchor) {
   EXPECT_EQ(store.Images().Count(), 0);
 }
 
+TEST(DrawingPart, ADestroyedDrawingOfAnyKindGivesItsPicturesBack) {
+  // Whatever kind of drawing document holds the pictures (a sheet's, or
+  // one on the drawing base alone as for charts), destroying it gives
+  // their uses back to the store.
+  TXLSErrorManager errors;
+  TXc12GraphicManager store(&errors);
+  TMemoryStream bytes(std::string_view("\x89PNG\r\n\x1a\n", 8));
+  const auto show = [&](TXPGDocDrawingBase& ADoc) {
+    auto* root = static_cast<T__ROOT__*>(ADoc.RootElement());
+    auto* anchor = static_cast<TCT_TwoCellAnchor*>(root->WsDr()->Anchors()->AddItem(TCT_Drawing::kAnchors_TwoCellAnchor));
+    bytes.SetPosition(0);
+    anchor->Objects()->Create_Pic()->Create_BlipFill()->Create_Blip()->SetImage(store.Images().Add(bytes, x12itPNG));
+    ASSERT_EQ(store.Images().Count(), 1);
+  };
+  {
+    TXPGDocXLSXDrawing doc(&store);
+    show(doc);
+  }
+  EXPECT_EQ(store.Images().Count(), 0) << "sheet drawing";
+  {
+    TXPGDocDrawingBase doc(T__ROOT__::kDesc, &store);
+    show(doc);
+  }
+  EXPECT_EQ(store.Images().Count(), 0) << "drawing base";
+}
+
 // ---- Drawings too deep, too large, or off the grid -----------------------------------------------
 
 std::string NestedGroups(int32_t ADepth) {

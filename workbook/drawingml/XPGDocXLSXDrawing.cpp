@@ -292,8 +292,6 @@ void TDrawingTwoCellAnchors::Clear() {
 TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
     : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
 
-TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { WsDr()->Clear(); }
-
 TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
   TXPGBase* anchor = Anchors().GetItems(AIndex);
   switch (Anchors().Kind(AIndex)) {

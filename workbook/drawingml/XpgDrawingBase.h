@@ -27,6 +27,10 @@ class TXPGDocDrawingBase : public TXPGDocument {
 public:
   TXPGDocDrawingBase(const TXpgClassDesc& ARootDesc, TXc12GraphicManager* AGrManager)
       : TXPGDocument(ARootDesc), FGrManager(AGrManager) {}
+  // The pictures the document shows give their uses back to the store,
+  // which must outlive the document (the workbook frees its sheets before
+  // its store).
+  ~TXPGDocDrawingBase() override;
 
   TXc12GraphicManager* GrManager() const { return FGrManager; }
   const std::u16string& NS() const { return FNS; }
