@@ -298,6 +298,38 @@ TEST(DrawingPart, EveryRelationshipIdIsVisitedInDocumentOrder) {
   EXPECT_EQ(xml.find("\"rId"), std::string::npos) << xml;
 }
 
+TEST(DrawingPart, KeptXmlNamesRelationshipIdsByTheirNamespaceWhateverThePrefix) {
+  // Kept XML that binds r to another namespace and the relationships
+  // namespace to a prefix of its own (so the reader cannot report it as
+  // r): on an element of graphic data, and on a kept block for its
+  // branches. Elsewhere r is the document element's.
+  const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string data = "<a:graphicData uri=\"urn:other-data\"><x:outer xmlns:x=\"urn:x\" "
+                           "xmlns:r=\"urn:not-relationships\" xmlns:rel=\"" +
+                           relNs +
+                           "\" rel:id=\"rId40\" r:id=\"notAnId\"><x:b rel:embed=\"rId41\"/></x:outer>"
+                           "<x:c xmlns:x=\"urn:x\" r:id=\"rId42\"/></a:graphicData>";
+  const std::string block = "<mc:AlternateContent xmlns:r=\"urn:not-relationships\" xmlns:o=\"" + relNs +
+                            "\"><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\"><a14:x o:id=\"rId43\" "
+                            "r:id=\"notAnId\"/></mc:Choice><mc:Fallback/></mc:AlternateContent>";
+  TRead r = Read(TwoCell(Frame(data)) + block);
+  ASSERT_EQ(r.Reports, "");
+  std::vector<std::pair<std::u16string, std::u16string>> got;
+  r.Doc->VisitRelationshipIds([&](std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AName) {
+    EXPECT_EQ(AKind, drkKept);
+    got.emplace_back(AId, std::u16string(AName));
+    AId = u"new" + AId;
+  });
+  const std::vector<std::pair<std::u16string, std::u16string>> wanted = {
+      {u"rId43", u"o:id"}, {u"rId40", u"rel:id"}, {u"rId41", u"rel:embed"}, {u"rId42", u"r:id"}};
+  EXPECT_EQ(got, wanted);
+  const std::string xml = Saved(*r.Doc);
+  for (const char* id : {"rel:id=\"newrId40\"", "rel:embed=\"newrId41\"", "r:id=\"newrId42\"",
+                         "o:id=\"newrId43\""})
+    EXPECT_NE(xml.find(id), std::string::npos) << id << "\n" << xml;
+  EXPECT_NE(xml.find("r:id=\"notAnId\""), xml.rfind("r:id=\"notAnId\"")) << xml;  // both, as read
+}
+
 TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {
   struct TCase {
     const char* Name;

@@ -985,8 +985,8 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
         standIn->CheckAssigned();
         child = standIn.get();
       }
-      WriteChildElement(AWriter, child, WrittenName(f, buffer),
-                        (f.Flags & (xffAlways | xffRequired)) || ((f.Flags & xffPresence) && child));
+      // Here a child is missing only when written always.
+      WriteChildElement(AWriter, child, WrittenName(f, buffer), (f.Flags & (xffAlways | xffRequired | xffPresence)) != 0);
       break;
     }
     case xnkGroup:

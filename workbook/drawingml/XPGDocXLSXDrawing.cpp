@@ -40,41 +40,102 @@ void ForEachCorner(const TXPGChoiceList& AAnchors, int32_t AIndex, F&& AUse) {
 
 // ---- Relationship ids ----------------------------------------------------------------------------
 
-bool IsRelationshipAttribute(std::u16string_view AName) { return XpgPrefix(AName) == u"r"; }
-
-// Kept XML rebuilt with the attribute values in AValues (an empty value
-// drops its attribute); its children as they are.
+// Kept XML rebuilt with the attribute values in AValues; an attribute
+// whose id was emptied goes. Its children as they are.
 void RewriteAttributes(TXPGAnyElement& AElement, const std::vector<std::u16string>& AValues) {
   TXPGAnyElement copy(AElement.ElementName(), AElement.Content());
   for (int32_t i = 0; i < AElement.AttributeCount(); ++i) {
     const std::u16string& value = AValues[static_cast<size_t>(i)];
-    if (IsRelationshipAttribute(AElement.AttributeName(i)) && value.empty()) continue;
+    if (value.empty() && !AElement.AttributeValue(i).empty()) continue;
     copy.AddAttribute(AElement.AttributeName(i), value);
   }
   for (int32_t i = 0; i < AElement.Count(); ++i) copy.Add(std::u16string())->Assign(*AElement[i]);
   AElement.Assign(copy);
 }
 
+// The namespace prefixes that the declarations of kept XML bind, as the
+// walk of a kept tree enters and leaves its elements: whether each is the
+// relationships namespace.
+class TKeptPrefixes {
+public:
+  // Takes the declarations of AElement; answers the mark to Leave to.
+  size_t Enter(const TXPGAnyElement& AElement) {
+    const size_t mark = FUndo.size();
+    for (int32_t i = 0; i < AElement.AttributeCount(); ++i) {
+      const std::u16string& name = AElement.AttributeName(i);
+      if (XpgPrefix(name) != u"xmlns") continue;
+      std::u16string prefix(XpgLocalName(name));
+      const bool relationships = AElement.AttributeValue(i) == kRelationshipsNS;
+      const auto [at, added] = FBound.try_emplace(std::move(prefix), relationships);
+      FUndo.push_back({at->first, added ? std::nullopt : std::optional<bool>(at->second)});
+      at->second = relationships;
+    }
+    return mark;
+  }
+  // Drops the declarations taken since AMark.
+  void Leave(size_t AMark) {
+    for (; FUndo.size() > AMark; FUndo.pop_back()) {
+      const TUndo& u = FUndo.back();
+      if (u.Was)
+        FBound[u.Prefix] = *u.Was;
+      else
+        FBound.erase(u.Prefix);
+    }
+  }
+  // The attribute is a relationship id: its prefix is bound to the
+  // relationships namespace; bound by no declaration of the kept XML (the
+  // document element's hold it), it is the prefix that namespace has.
+  bool IsRelationshipId(std::u16string_view AName) const {
+    const std::u16string_view prefix = XpgPrefix(AName);
+    if (prefix.empty() || prefix == u"xmlns") return false;
+    const auto at = FBound.find(std::u16string(prefix));
+    return at != FBound.end() ? at->second : prefix == u"r";
+  }
+
+private:
+  struct TUndo {
+    std::u16string Prefix;
+    std::optional<bool> Was;  // none: it was bound by no declaration
+  };
+  std::unordered_map<std::u16string, bool> FBound;
+  std::vector<TUndo> FUndo;
+};
+
 // Visits the ids of kept XML (the whole tree below AElement, without
-// recursion); true when AVisit emptied one.
-bool VisitKept(TXPGAnyElement& AElement, const TDrawingRelIdVisitor& AVisit) {
+// recursion, inside the declarations of AOuter when given); true when
+// AVisit emptied one.
+bool VisitKept(TXPGAnyElement& AElement, const TDrawingRelIdVisitor& AVisit, const TXPGAnyElement* AOuter = nullptr) {
   bool emptied = false;
-  std::vector<TXPGAnyElement*> stack{&AElement};
+  TKeptPrefixes prefixes;
+  if (AOuter) prefixes.Enter(*AOuter);
+  // An element to visit, or (Element nullptr) the end of the declarations
+  // taken at a mark.
+  struct TStep {
+    TXPGAnyElement* Element;
+    size_t Mark;
+  };
+  std::vector<TStep> stack{{&AElement, 0}};
   std::vector<std::u16string> values;
   while (!stack.empty()) {
-    TXPGAnyElement& e = *stack.back();
+    const TStep step = stack.back();
     stack.pop_back();
+    if (!step.Element) {
+      prefixes.Leave(step.Mark);
+      continue;
+    }
+    TXPGAnyElement& e = *step.Element;
+    stack.push_back({nullptr, prefixes.Enter(e)});
     bool changed = false;
     values.clear();
     for (int32_t i = 0; i < e.AttributeCount(); ++i) {
       values.push_back(e.AttributeValue(i));
-      if (!IsRelationshipAttribute(e.AttributeName(i)) || values.back().empty()) continue;
+      if (values.back().empty() || !prefixes.IsRelationshipId(e.AttributeName(i))) continue;
       AVisit(values.back(), drkKept, e.AttributeName(i));
       if (values.back() != e.AttributeValue(i)) changed = true;
       if (values.back().empty()) emptied = true;
     }
     if (changed) RewriteAttributes(e, values);
-    for (int32_t i = e.Count() - 1; i >= 0; --i) stack.push_back(e[i]);
+    for (int32_t i = e.Count() - 1; i >= 0; --i) stack.push_back({e[i], 0});
   }
   return emptied;
 }
@@ -90,7 +151,8 @@ void VisitKeptBlock(TXPGAnyElement& ABlock, const TDrawingRelIdVisitor& AVisit, 
   }
   std::vector<bool> dropped(static_cast<size_t>(ABlock.Count()), false);
   bool any = false;
-  for (int32_t i = 0; i < ABlock.Count(); ++i) any |= dropped[static_cast<size_t>(i)] = VisitKept(*ABlock[i], AVisit);
+  for (int32_t i = 0; i < ABlock.Count(); ++i)
+    any |= dropped[static_cast<size_t>(i)] = VisitKept(*ABlock[i], AVisit, &ABlock);
   if (!any) return;
   ++ARemoved;
   TXPGAnyElement rest(ABlock.ElementName(), ABlock.Content());
@@ -195,50 +257,38 @@ private:
     }
   }
 
+  // Hands FVisit a copy of AId unless it is empty, and the id it leaves
+  // to ASet; true when it emptied the id.
+  template <class F>
+  bool VisitId(const std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AAttribute, F&& ASet) {
+    if (AId.empty()) return false;
+    std::u16string id = AId;
+    FVisit(id, AKind, AAttribute);
+    const bool emptied = id.empty();
+    ASet(std::move(id));
+    return emptied;
+  }
+
   // The ids of one modelled element; true when a required one was emptied.
   bool Visit(TXPGBase& AElement) {
     if (auto* blip = dynamic_cast<TCT_Blip*>(&AElement)) {
-      if (!blip->R_Embed().empty()) {
-        std::u16string id = blip->R_Embed();
-        FVisit(id, drkPictureEmbed, u"r:embed");
-        if (id.empty()) blip->SetImage(nullptr);
-        blip->SetR_Embed(std::move(id));
-      }
-      if (!blip->R_Link().empty()) {
-        std::u16string id = blip->R_Link();
-        FVisit(id, drkPictureLink, u"r:link");
-        blip->SetR_Link(std::move(id));
-      }
+      if (VisitId(blip->R_Embed(), drkPictureEmbed, u"r:embed", [&](std::u16string AId) { blip->SetR_Embed(std::move(AId)); }))
+        blip->SetImage(nullptr);
+      VisitId(blip->R_Link(), drkPictureLink, u"r:link", [&](std::u16string AId) { blip->SetR_Link(std::move(AId)); });
       return false;
     }
     if (auto* link = dynamic_cast<TCT_Hyperlink*>(&AElement)) {
-      if (!link->R_Id().empty()) {
-        std::u16string id = link->R_Id();
-        FVisit(id, drkHyperlink, u"r:id");
-        link->SetR_Id(std::move(id));
-      }
-      if (TCT_EmbeddedWAVAudioFile* sound = link->A_Snd(); sound && !sound->R_Embed().empty()) {
-        std::u16string id = sound->R_Embed();
-        FVisit(id, drkSound, u"r:embed");
-        if (id.empty())
-          link->Free_A_Snd();
-        else
-          sound->SetR_Embed(std::move(id));
-      }
+      VisitId(link->R_Id(), drkHyperlink, u"r:id", [&](std::u16string AId) { link->SetR_Id(std::move(AId)); });
+      if (TCT_EmbeddedWAVAudioFile* sound = link->A_Snd();
+          sound && VisitId(sound->R_Embed(), drkSound, u"r:embed",
+                           [&](std::u16string AId) { sound->SetR_Embed(std::move(AId)); }))
+        link->Free_A_Snd();
       return false;
     }
-    const auto required = [&](const std::u16string& AId, TDrawingRelIdKind AKind, auto ASet) {
-      if (AId.empty()) return false;
-      std::u16string id = AId;
-      FVisit(id, AKind, u"r:id");
-      const bool emptied = id.empty();
-      ASet(std::move(id));
-      return emptied;
-    };
     if (auto* chart = dynamic_cast<TCT_ChartReference*>(&AElement))
-      return required(chart->R_Id(), drkChart, [&](std::u16string AId) { chart->SetR_Id(std::move(AId)); });
+      return VisitId(chart->R_Id(), drkChart, u"r:id", [&](std::u16string AId) { chart->SetR_Id(std::move(AId)); });
     if (auto* part = dynamic_cast<TCT_Rel*>(&AElement))
-      return required(part->R_Id(), drkContentPart, [&](std::u16string AId) { part->SetR_Id(std::move(AId)); });
+      return VisitId(part->R_Id(), drkContentPart, u"r:id", [&](std::u16string AId) { part->SetR_Id(std::move(AId)); });
     return false;
   }
 

@@ -7,8 +7,6 @@ namespace xls::drawingml {
 
 namespace {
 
-constexpr std::u16string_view kRelationshipsNS = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
 // AHolder's use of a stored picture goes back to the store of its
 // document, which frees the picture with its last use.
 void GiveBack(const TXPGBase& AHolder, TXc12GraphicImage* AImage) {
