@@ -133,8 +133,9 @@ TEST(DrawingPart, AnchorsOfEveryKindKeepTheirDocumentOrder) {
   EXPECT_THROW(r.Doc->TwoCellAnchors()[2], EListError);
 }
 
-// The Part's edge cases that hold for the anchors' parts and objects: what
-// is written back of each.
+// What an anchor's parts and its object write back: values equal to their
+// defaults left out, required parts made when missing, group members in
+// document order, ids, links and extension data as read.
 TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
   struct TCase {
     const char* Name;
