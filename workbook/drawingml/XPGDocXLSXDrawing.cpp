@@ -183,15 +183,52 @@ struct TRemoval {
   TXPGBase* Item;
 };
 
-bool IsDrawnObject(const TXPGBase& AElement) {
-  return dynamic_cast<const TCT_Shape*>(&AElement) || dynamic_cast<const TCT_GroupShape*>(&AElement) ||
-         dynamic_cast<const TCT_GraphicalObjectFrame*>(&AElement) || dynamic_cast<const TCT_Connector*>(&AElement) ||
-         dynamic_cast<const TCT_Picture*>(&AElement) || dynamic_cast<const TCT_Rel*>(&AElement);
+// What the walk tells apart among a drawing's elements. An element's class
+// descriptor belongs to its class alone (no class of the model derives
+// from another), so comparing it tells the class for the cost of a load;
+// the drawn objects come last.
+enum TWalkKind : uint8_t {
+  wkOther,
+  wkBlip,
+  wkHyperlink,
+  wkSound,
+  wkChart,
+  wkObjectChoices,
+  wkShape,
+  wkGroup,
+  wkFrame,
+  wkConnector,
+  wkPicture,
+  wkContentPart
+};
+
+TWalkKind KindOf(const TXPGBase& AElement) {
+  const TXpgClassDesc* desc = &AElement.Desc();
+  if (desc == &TCT_Blip::kDesc) return wkBlip;
+  if (desc == &TCT_Hyperlink::kDesc) return wkHyperlink;
+  if (desc == &TEG_ObjectChoices::kDesc) return wkObjectChoices;
+  if (desc == &TCT_Shape::kDesc) return wkShape;
+  if (desc == &TCT_Picture::kDesc) return wkPicture;
+  if (desc == &TCT_GroupShape::kDesc) return wkGroup;
+  if (desc == &TCT_GraphicalObjectFrame::kDesc) return wkFrame;
+  if (desc == &TCT_ChartReference::kDesc) return wkChart;
+  if (desc == &TCT_Connector::kDesc) return wkConnector;
+  if (desc == &TCT_Rel::kDesc) return wkContentPart;
+  if (desc == &TCT_EmbeddedWAVAudioFile::kDesc) return wkSound;
+  return wkOther;
 }
 
+bool IsDrawnObject(TWalkKind AKind) { return AKind >= wkShape; }
+
+// Walks every element once, with one stack and the two callbacks of the
+// element walk made once: a drawing has many small elements.
 class TRelIdWalk {
 public:
-  TRelIdWalk(TXPGChoiceList& AAnchors, const TDrawingRelIdVisitor& AVisit) : FAnchors(AAnchors), FVisit(AVisit) {}
+  TRelIdWalk(TXPGChoiceList& AAnchors, const TDrawingRelIdVisitor& AVisit)
+      : FAnchors(AAnchors),
+        FVisit(AVisit),
+        FOnChild([this](TXPGBase& AChild) { AddChild(AChild); }),
+        FOnRaw([this](TXPGAnyElement& ARaw) { VisitRaw(ARaw); }) {}
 
   int32_t Run(TCT_Drawing& ADrawing) {
     for (int32_t i = 0; i < ADrawing.KeptElementCount(); ++i)
@@ -220,41 +257,45 @@ public:
 private:
   struct TFrame {
     TXPGBase* Element;
+    TWalkKind Kind;
     TRemoval Holder;  // the drawn object that goes with a required id; List nullptr outside objects
     bool InObject;
   };
 
   void Walk(TXPGBase& AAnchor) {
-    std::vector<TFrame> stack{{&AAnchor, {0, nullptr, nullptr}, false}};
-    while (!stack.empty()) {
-      const TFrame f = stack.back();
-      stack.pop_back();
-      bool emptied = Visit(*f.Element);
-      std::vector<TFrame> children;
-      const bool group = dynamic_cast<const TCT_GroupShape*>(f.Element) != nullptr;
-      const bool choices = dynamic_cast<const TEG_ObjectChoices*>(f.Element) != nullptr;
-      f.Element->ForEachChild(
-          [&](TXPGBase& AChild) {
-            if (dynamic_cast<const TCT_EmbeddedWAVAudioFile*>(&AChild)) return;  // its hyperlink's
-            TFrame child{&AChild, f.Holder, f.InObject};
-            if (group && IsDrawnObject(AChild))
-              child.Holder = {f.Holder.Depth + 1, static_cast<TCT_GroupShape*>(f.Element)->Members(), &AChild};
-            else if (choices && !f.InObject) {
-              // The anchor's object: the anchor goes with it.
-              child.Holder = {1, &FAnchors, FAnchor};
-              child.InObject = true;
-            }
-            children.push_back(child);
-          },
-          [&](TXPGAnyElement& ARaw) {
-            if (f.InObject)
-              emptied |= VisitKept(ARaw, FVisit);
-            else
-              VisitKeptBlock(ARaw, FVisit, FRemoved);
-          });
-      if (emptied && f.Holder.List) FRemovals.push_back(f.Holder);
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    FStack.push_back({&AAnchor, KindOf(AAnchor), {0, nullptr, nullptr}, false});
+    while (!FStack.empty()) {
+      FAt = FStack.back();
+      FStack.pop_back();
+      FEmptied = Visit(*FAt.Element, FAt.Kind);
+      // The children go onto the stack as they come, then are turned
+      // round to be walked in document order.
+      const size_t first = FStack.size();
+      FAt.Element->ForEachChild(FOnChild, FOnRaw);
+      if (FEmptied && FAt.Holder.List) FRemovals.push_back(FAt.Holder);
+      std::reverse(FStack.begin() + static_cast<std::ptrdiff_t>(first), FStack.end());
     }
+  }
+
+  void AddChild(TXPGBase& AChild) {
+    const TWalkKind kind = KindOf(AChild);
+    if (kind == wkSound) return;  // its hyperlink's
+    TFrame child{&AChild, kind, FAt.Holder, FAt.InObject};
+    if (FAt.Kind == wkGroup && IsDrawnObject(kind)) {
+      child.Holder = {FAt.Holder.Depth + 1, static_cast<TCT_GroupShape*>(FAt.Element)->Members(), &AChild};
+    } else if (FAt.Kind == wkObjectChoices && !FAt.InObject) {
+      // The anchor's object: the anchor goes with it.
+      child.Holder = {1, &FAnchors, FAnchor};
+      child.InObject = true;
+    }
+    FStack.push_back(child);
+  }
+
+  void VisitRaw(TXPGAnyElement& ARaw) {
+    if (FAt.InObject)
+      FEmptied |= VisitKept(ARaw, FVisit);
+    else
+      VisitKeptBlock(ARaw, FVisit, FRemoved);
   }
 
   // Hands FVisit a copy of AId unless it is empty, and the id it leaves
@@ -270,31 +311,44 @@ private:
   }
 
   // The ids of one modelled element; true when a required one was emptied.
-  bool Visit(TXPGBase& AElement) {
-    if (auto* blip = dynamic_cast<TCT_Blip*>(&AElement)) {
-      if (VisitId(blip->R_Embed(), drkPictureEmbed, u"r:embed", [&](std::u16string AId) { blip->SetR_Embed(std::move(AId)); }))
-        blip->SetImage(nullptr);
-      VisitId(blip->R_Link(), drkPictureLink, u"r:link", [&](std::u16string AId) { blip->SetR_Link(std::move(AId)); });
-      return false;
+  bool Visit(TXPGBase& AElement, TWalkKind AKind) {
+    switch (AKind) {
+      case wkBlip: {
+        auto& blip = static_cast<TCT_Blip&>(AElement);
+        if (VisitId(blip.R_Embed(), drkPictureEmbed, u"r:embed", [&](std::u16string AId) { blip.SetR_Embed(std::move(AId)); }))
+          blip.SetImage(nullptr);
+        VisitId(blip.R_Link(), drkPictureLink, u"r:link", [&](std::u16string AId) { blip.SetR_Link(std::move(AId)); });
+        return false;
+      }
+      case wkHyperlink: {
+        auto& link = static_cast<TCT_Hyperlink&>(AElement);
+        VisitId(link.R_Id(), drkHyperlink, u"r:id", [&](std::u16string AId) { link.SetR_Id(std::move(AId)); });
+        if (TCT_EmbeddedWAVAudioFile* sound = link.A_Snd();
+            sound && VisitId(sound->R_Embed(), drkSound, u"r:embed",
+                             [&](std::u16string AId) { sound->SetR_Embed(std::move(AId)); }))
+          link.Free_A_Snd();
+        return false;
+      }
+      case wkChart: {
+        auto& chart = static_cast<TCT_ChartReference&>(AElement);
+        return VisitId(chart.R_Id(), drkChart, u"r:id", [&](std::u16string AId) { chart.SetR_Id(std::move(AId)); });
+      }
+      case wkContentPart: {
+        auto& part = static_cast<TCT_Rel&>(AElement);
+        return VisitId(part.R_Id(), drkContentPart, u"r:id", [&](std::u16string AId) { part.SetR_Id(std::move(AId)); });
+      }
+      default: return false;
     }
-    if (auto* link = dynamic_cast<TCT_Hyperlink*>(&AElement)) {
-      VisitId(link->R_Id(), drkHyperlink, u"r:id", [&](std::u16string AId) { link->SetR_Id(std::move(AId)); });
-      if (TCT_EmbeddedWAVAudioFile* sound = link->A_Snd();
-          sound && VisitId(sound->R_Embed(), drkSound, u"r:embed",
-                           [&](std::u16string AId) { sound->SetR_Embed(std::move(AId)); }))
-        link->Free_A_Snd();
-      return false;
-    }
-    if (auto* chart = dynamic_cast<TCT_ChartReference*>(&AElement))
-      return VisitId(chart->R_Id(), drkChart, u"r:id", [&](std::u16string AId) { chart->SetR_Id(std::move(AId)); });
-    if (auto* part = dynamic_cast<TCT_Rel*>(&AElement))
-      return VisitId(part->R_Id(), drkContentPart, u"r:id", [&](std::u16string AId) { part->SetR_Id(std::move(AId)); });
-    return false;
   }
 
   TXPGChoiceList& FAnchors;
   TXPGBase* FAnchor = nullptr;  // the anchor walked
   const TDrawingRelIdVisitor& FVisit;
+  const std::function<void(TXPGBase&)> FOnChild;
+  const std::function<void(TXPGAnyElement&)> FOnRaw;
+  std::vector<TFrame> FStack;
+  TFrame FAt{};           // the element walked
+  bool FEmptied = false;  // a required id of FAt was emptied
   std::vector<TRemoval> FRemovals;
   int32_t FRemoved = 0;
 };

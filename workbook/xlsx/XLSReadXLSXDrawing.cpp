@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -208,11 +209,20 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     TXPGBase* anchor = anchors.GetItems(i);
     stack.push_back({anchor, anchor, true});
   }
-  std::vector<TFrame> children;
+  // One callback for every element (a drawing has many small ones); its
+  // children go onto the stack as they come, then are turned round to be
+  // walked in document order. Classes are told by their descriptors, which
+  // no other class shares.
+  TFrame f{};
+  bool own = false;  // f's children are the anchor's own object, or below it outside groups
+  const std::function<void(TXPGBase&)> addChild = [&](TXPGBase& AChild) { stack.push_back({&AChild, f.Anchor, own}); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
   while (!stack.empty()) {
-    const TFrame f = stack.back();
+    f = stack.back();
     stack.pop_back();
-    if (auto* blip = dynamic_cast<drawingml::TCT_Blip*>(f.Element); blip && !blip->R_Embed().empty()) {
+    if (auto* blip = &f.Element->Desc() == &drawingml::TCT_Blip::kDesc ? static_cast<drawingml::TCT_Blip*>(f.Element)
+                                                                        : nullptr;
+        blip && !blip->R_Embed().empty()) {
       std::u16string why;
       if (TXc12GraphicImage* image = Picture(*part, blip->R_Embed(), why)) {
         blip->SetImage(image);
@@ -224,10 +234,10 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
         if (f.Own && (leftOut.empty() || leftOut.back() != f.Anchor)) leftOut.push_back(f.Anchor);
       }
     }
-    const bool own = f.Own && !dynamic_cast<const drawingml::TCT_GroupShape*>(f.Element);
-    children.clear();
-    f.Element->ForEachChild([&](TXPGBase& AChild) { children.push_back({&AChild, f.Anchor, own}); }, {});
-    stack.insert(stack.end(), children.rbegin(), children.rend());
+    own = f.Own && &f.Element->Desc() != &drawingml::TCT_GroupShape::kDesc;
+    const size_t first = stack.size();
+    f.Element->ForEachChild(addChild, noRaw);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
   }
   anchors.DeleteElements(leftOut);
 
