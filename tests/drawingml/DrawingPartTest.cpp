@@ -133,8 +133,9 @@ TEST(DrawingPart, AnchorsOfEveryKindKeepTheirDocumentOrder) {
   EXPECT_THROW(r.Doc->TwoCellAnchors()[2], EListError);
 }
 
-// The Part's edge cases that hold for the anchors' parts and objects: what
-// is written back of each.
+// What an anchor's parts and its object write back: values equal to their
+// defaults left out, required parts made when missing, group members in
+// document order, ids, links and extension data as read.
 TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
   struct TCase {
     const char* Name;
@@ -298,6 +299,38 @@ TEST(DrawingPart, EveryRelationshipIdIsVisitedInDocumentOrder) {
   EXPECT_EQ(xml.find("\"rId"), std::string::npos) << xml;
 }
 
+TEST(DrawingPart, KeptXmlNamesRelationshipIdsByTheirNamespaceWhateverThePrefix) {
+  // Kept XML that binds r to another namespace and the relationships
+  // namespace to a prefix of its own (so the reader cannot report it as
+  // r): on an element of graphic data, and on a kept block for its
+  // branches. Elsewhere r is the document element's.
+  const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string data = "<a:graphicData uri=\"urn:other-data\"><x:outer xmlns:x=\"urn:x\" "
+                           "xmlns:r=\"urn:not-relationships\" xmlns:rel=\"" +
+                           relNs +
+                           "\" rel:id=\"rId40\" r:id=\"notAnId\"><x:b rel:embed=\"rId41\"/></x:outer>"
+                           "<x:c xmlns:x=\"urn:x\" r:id=\"rId42\"/></a:graphicData>";
+  const std::string block = "<mc:AlternateContent xmlns:r=\"urn:not-relationships\" xmlns:o=\"" + relNs +
+                            "\"><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\"><a14:x o:id=\"rId43\" "
+                            "r:id=\"notAnId\"/></mc:Choice><mc:Fallback/></mc:AlternateContent>";
+  TRead r = Read(TwoCell(Frame(data)) + block);
+  ASSERT_EQ(r.Reports, "");
+  std::vector<std::pair<std::u16string, std::u16string>> got;
+  r.Doc->VisitRelationshipIds([&](std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AName) {
+    EXPECT_EQ(AKind, drkKept);
+    got.emplace_back(AId, std::u16string(AName));
+    AId = u"new" + AId;
+  });
+  const std::vector<std::pair<std::u16string, std::u16string>> wanted = {
+      {u"rId43", u"o:id"}, {u"rId40", u"rel:id"}, {u"rId41", u"rel:embed"}, {u"rId42", u"r:id"}};
+  EXPECT_EQ(got, wanted);
+  const std::string xml = Saved(*r.Doc);
+  for (const char* id : {"rel:id=\"newrId40\"", "rel:embed=\"newrId41\"", "r:id=\"newrId42\"",
+                         "o:id=\"newrId43\""})
+    EXPECT_NE(xml.find(id), std::string::npos) << id << "\n" << xml;
+  EXPECT_NE(xml.find("r:id=\"notAnId\""), xml.rfind("r:id=\"notAnId\"")) << xml;  // both, as read
+}
+
 TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {
   struct TCase {
     const char* Name;
@@ -334,6 +367,37 @@ TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {
   }
 }
 
+TEST(DrawingPart, ManyObjectsThatLoseTheirIdsGoInOnePass) {
+  // 100,000 anchors whose content parts lose their ids, and as many group
+  // members: all but every 1,000th go, the rest keep their order. Taken
+  // out one by one, the time grew with the square of their number.
+  constexpr int32_t kAnchors = 100000;
+  const auto content = [](int32_t AIndex) {
+    return "<xdr:contentPart r:id=\"rId" + std::to_string(AIndex) + "\"/>";
+  };
+  std::string body;
+  for (int32_t i = 0; i < kAnchors; ++i) body += TwoCell(content(i), i % 50, i / 50);
+  std::string members;
+  for (int32_t i = 0; i < kAnchors; ++i) members += content(kAnchors + i);
+  body += TwoCell("<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+                  "<xdr:grpSpPr/>" +
+                  members + "</xdr:grpSp>");
+  TRead r = Read(body);
+  ASSERT_EQ(r.Doc->Anchors().Count(), kAnchors + 1);
+  EXPECT_EQ(r.Doc->VisitRelationshipIds([](std::u16string& AId, TDrawingRelIdKind, std::u16string_view) {
+    if (std::stoi(U8(AId.substr(3))) % 1000 != 0) AId.clear();
+  }),
+            2 * (kAnchors - kAnchors / 1000));
+  ASSERT_EQ(r.Doc->Anchors().Count(), kAnchors / 1000 + 1);
+  for (int32_t i = 0; i < kAnchors / 1000; ++i)
+    EXPECT_EQ(r.Doc->AnchorObjects(i)->ContentPart()->R_Id(), u"rId" + Utf8ToUtf16(std::to_string(i * 1000)));
+  const TXPGChoiceList& kept = *r.Doc->AnchorObjects(kAnchors / 1000)->GrpSp()->Members();
+  ASSERT_EQ(kept.Count(), kAnchors / 1000);
+  for (int32_t i = 0; i < kept.Count(); ++i)
+    EXPECT_EQ(static_cast<TCT_Rel*>(kept.GetItems(i))->R_Id(),
+              u"rId" + Utf8ToUtf16(std::to_string(kAnchors + i * 1000)));
+}
+
 TEST(DrawingPart, APictureShownInAGroupGivesItsUseBackWithItsAnchor) {
   TXLSErrorManager errors;
   TXc12GraphicManager store(&errors);
@@ -348,6 +412,32 @@ TEST(DrawingPart, APictureShownInAGroupGivesItsUseBackWithItsAnchor) {
     doc.TwoCellAnchors().Delete(0);
   }
   EXPECT_EQ(store.Images().Count(), 0);
+}
+
+TEST(DrawingPart, ADestroyedDrawingOfAnyKindGivesItsPicturesBack) {
+  // Whatever kind of drawing document holds the pictures (a sheet's, or
+  // one on the drawing base alone as for charts), destroying it gives
+  // their uses back to the store.
+  TXLSErrorManager errors;
+  TXc12GraphicManager store(&errors);
+  TMemoryStream bytes(std::string_view("\x89PNG\r\n\x1a\n", 8));
+  const auto show = [&](TXPGDocDrawingBase& ADoc) {
+    auto* root = static_cast<T__ROOT__*>(ADoc.RootElement());
+    auto* anchor = static_cast<TCT_TwoCellAnchor*>(root->WsDr()->Anchors()->AddItem(TCT_Drawing::kAnchors_TwoCellAnchor));
+    bytes.SetPosition(0);
+    anchor->Objects()->Create_Pic()->Create_BlipFill()->Create_Blip()->SetImage(store.Images().Add(bytes, x12itPNG));
+    ASSERT_EQ(store.Images().Count(), 1);
+  };
+  {
+    TXPGDocXLSXDrawing doc(&store);
+    show(doc);
+  }
+  EXPECT_EQ(store.Images().Count(), 0) << "sheet drawing";
+  {
+    TXPGDocDrawingBase doc(T__ROOT__::kDesc, &store);
+    show(doc);
+  }
+  EXPECT_EQ(store.Images().Count(), 0) << "drawing base";
 }
 
 // ---- Drawings too deep, too large, or off the grid -----------------------------------------------

@@ -282,6 +282,52 @@ TEST(ReadWriteXLSXDrawing, AnObjectWhosePartIsNotWrittenIsLeftOut) {
   EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
 }
 
+// 100,000 anchors: half hold pictures whose parts are missing, the other
+// half content parts whose part is then not written. The read leaves the
+// pictures out, the write the content parts, each in one pass over the
+// anchors (taken out one by one, the time grew with the square of their
+// number); the pictures that stay keep their order.
+TEST(ReadWriteXLSXDrawing, ManyObjectsLeftOutGoInOnePass) {
+  constexpr int kAnchors = 100000;
+  std::string anchors;
+  for (int i = 0; i < kAnchors; ++i) {
+    anchors += "<xdr:twoCellAnchor>" + AnchorMarker("from", 0, i) + AnchorMarker("to", 1, i + 1);
+    if (i % 2)
+      anchors += "<xdr:contentPart r:id=\"rId5\"/>";
+    else
+      anchors += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+                 "<a:blip r:embed=\"" +
+                 std::string(i % 1000 ? "rId7" : "rId1") + "\"/></xdr:blipFill><xdr:spPr/></xdr:pic>";
+    anchors += "<xdr:clientData/></xdr:twoCellAnchor>";
+  }
+  TPartList parts = ChartParts();
+  parts.push_back({"xl/drawings/drawing1.xml", WsDrXml(anchors)});
+  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
+                   RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId5", "chart", "../charts/chart1.xml"}})});
+  TXlsxWriteBook book(true);
+  book.Read(DrawingPackage(parts));
+  const std::vector<std::string> read = ReportsOf(book);
+  ASSERT_FALSE(read.empty());
+  EXPECT_EQ(read[0], "W2007: Sheet \"A\": the picture rId7 of the drawing has no relationship; it is left out");
+  EXPECT_EQ(DrawingOf(book, 0).Anchors().Count(), kAnchors / 2 + kAnchors / 1000);
+
+  book.Messages.Clear();
+  book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().Clear();
+  const std::string written = book.SaveBytes();
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{"W2007: Sheet \"A\": 50000 relationship ids of the drawing "
+                                                      "lead to no part written; 50000 of its objects are left out"});
+  TXlsxWriteBook again(true);
+  again.Read(written);
+  EXPECT_EQ(ReportsOf(again), std::vector<std::string>{});
+  const TXPGChoiceList& kept = DrawingOf(again, 0).Anchors();
+  ASSERT_EQ(kept.Count(), kAnchors / 1000);
+  for (int32_t i = 0; i < kept.Count(); ++i) {
+    const auto* anchor = static_cast<const drawingml::TCT_TwoCellAnchor*>(kept.GetItems(i));
+    EXPECT_EQ(anchor->From()->Row(), i * 1000);
+    EXPECT_NE(anchor->Objects()->Pic(), nullptr);
+  }
+}
+
 // Pictures as xlsxwriter writes them (PNG, JPEG, GIF and EMF; moving and
 // sizing with their cells, moving only, neither), beside a sheet with a
 // chart, a text box and a picture: the objects lead to the same parts

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -987,8 +988,8 @@ void TXPGBase::WriteField(TXpgWriteXML& AWriter, int32_t AField) {
         standIn->CheckAssigned();
         child = standIn.get();
       }
-      WriteChildElement(AWriter, child, WrittenName(f, buffer),
-                        (f.Flags & (xffAlways | xffRequired)) || ((f.Flags & xffPresence) && child));
+      // Here a child is missing only when written always.
+      WriteChildElement(AWriter, child, WrittenName(f, buffer), (f.Flags & (xffAlways | xffRequired | xffPresence)) != 0);
       break;
     }
     case xnkGroup:
@@ -1110,6 +1111,18 @@ TXPGBase* TXPGChoiceList::InsertItem(int32_t AIndex, int32_t AKind) {
 void TXPGChoiceList::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   FItems.erase(FItems.begin() + AIndex);
+}
+
+int32_t TXPGChoiceList::DeleteElements(std::span<TXPGBase* const> AElements) {
+  if (AElements.empty()) return 0;
+  std::vector<const TXPGBase*> gone(AElements.begin(), AElements.end());
+  std::sort(gone.begin(), gone.end(), std::less<>());
+  const auto kept = std::remove_if(FItems.begin(), FItems.end(), [&](const TItem& AItem) {
+    return std::binary_search(gone.begin(), gone.end(), AItem.Element.get(), std::less<>());
+  });
+  const auto deleted = static_cast<int32_t>(FItems.end() - kept);
+  FItems.erase(kept, FItems.end());
+  return deleted;
 }
 
 int32_t TXPGChoiceList::CheckAssigned() {

@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -449,6 +450,11 @@ public:
   TXPGBase* AddItem(int32_t AKind);
   TXPGBase* InsertItem(int32_t AIndex, int32_t AKind);
   void Delete(int32_t AIndex);
+  // Deletes every item whose element is one of AElements (in any order,
+  // repeats and elements of other lists ignored) in one pass, the others
+  // keeping their order; answers the number deleted. Taking out many items
+  // one Delete at a time would move the rest of the list each time.
+  int32_t DeleteElements(std::span<TXPGBase* const> AElements);
   void Clear() { FItems.clear(); }
   // As the lists: every item counts at least 1, since every item is written.
   int32_t CheckAssigned();

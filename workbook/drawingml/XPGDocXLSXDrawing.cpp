@@ -1,6 +1,9 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,41 +40,102 @@ void ForEachCorner(const TXPGChoiceList& AAnchors, int32_t AIndex, F&& AUse) {
 
 // ---- Relationship ids ----------------------------------------------------------------------------
 
-bool IsRelationshipAttribute(std::u16string_view AName) { return XpgPrefix(AName) == u"r"; }
-
-// Kept XML rebuilt with the attribute values in AValues (an empty value
-// drops its attribute); its children as they are.
+// Kept XML rebuilt with the attribute values in AValues; an attribute
+// whose id was emptied goes. Its children as they are.
 void RewriteAttributes(TXPGAnyElement& AElement, const std::vector<std::u16string>& AValues) {
   TXPGAnyElement copy(AElement.ElementName(), AElement.Content());
   for (int32_t i = 0; i < AElement.AttributeCount(); ++i) {
     const std::u16string& value = AValues[static_cast<size_t>(i)];
-    if (IsRelationshipAttribute(AElement.AttributeName(i)) && value.empty()) continue;
+    if (value.empty() && !AElement.AttributeValue(i).empty()) continue;
     copy.AddAttribute(AElement.AttributeName(i), value);
   }
   for (int32_t i = 0; i < AElement.Count(); ++i) copy.Add(std::u16string())->Assign(*AElement[i]);
   AElement.Assign(copy);
 }
 
+// The namespace prefixes that the declarations of kept XML bind, as the
+// walk of a kept tree enters and leaves its elements: whether each is the
+// relationships namespace.
+class TKeptPrefixes {
+public:
+  // Takes the declarations of AElement; answers the mark to Leave to.
+  size_t Enter(const TXPGAnyElement& AElement) {
+    const size_t mark = FUndo.size();
+    for (int32_t i = 0; i < AElement.AttributeCount(); ++i) {
+      const std::u16string& name = AElement.AttributeName(i);
+      if (XpgPrefix(name) != u"xmlns") continue;
+      std::u16string prefix(XpgLocalName(name));
+      const bool relationships = AElement.AttributeValue(i) == kRelationshipsNS;
+      const auto [at, added] = FBound.try_emplace(std::move(prefix), relationships);
+      FUndo.push_back({at->first, added ? std::nullopt : std::optional<bool>(at->second)});
+      at->second = relationships;
+    }
+    return mark;
+  }
+  // Drops the declarations taken since AMark.
+  void Leave(size_t AMark) {
+    for (; FUndo.size() > AMark; FUndo.pop_back()) {
+      const TUndo& u = FUndo.back();
+      if (u.Was)
+        FBound[u.Prefix] = *u.Was;
+      else
+        FBound.erase(u.Prefix);
+    }
+  }
+  // The attribute is a relationship id: its prefix is bound to the
+  // relationships namespace; bound by no declaration of the kept XML (the
+  // document element's hold it), it is the prefix that namespace has.
+  bool IsRelationshipId(std::u16string_view AName) const {
+    const std::u16string_view prefix = XpgPrefix(AName);
+    if (prefix.empty() || prefix == u"xmlns") return false;
+    const auto at = FBound.find(std::u16string(prefix));
+    return at != FBound.end() ? at->second : prefix == u"r";
+  }
+
+private:
+  struct TUndo {
+    std::u16string Prefix;
+    std::optional<bool> Was;  // none: it was bound by no declaration
+  };
+  std::unordered_map<std::u16string, bool> FBound;
+  std::vector<TUndo> FUndo;
+};
+
 // Visits the ids of kept XML (the whole tree below AElement, without
-// recursion); true when AVisit emptied one.
-bool VisitKept(TXPGAnyElement& AElement, const TDrawingRelIdVisitor& AVisit) {
+// recursion, inside the declarations of AOuter when given); true when
+// AVisit emptied one.
+bool VisitKept(TXPGAnyElement& AElement, const TDrawingRelIdVisitor& AVisit, const TXPGAnyElement* AOuter = nullptr) {
   bool emptied = false;
-  std::vector<TXPGAnyElement*> stack{&AElement};
+  TKeptPrefixes prefixes;
+  if (AOuter) prefixes.Enter(*AOuter);
+  // An element to visit, or (Element nullptr) the end of the declarations
+  // taken at a mark.
+  struct TStep {
+    TXPGAnyElement* Element;
+    size_t Mark;
+  };
+  std::vector<TStep> stack{{&AElement, 0}};
   std::vector<std::u16string> values;
   while (!stack.empty()) {
-    TXPGAnyElement& e = *stack.back();
+    const TStep step = stack.back();
     stack.pop_back();
+    if (!step.Element) {
+      prefixes.Leave(step.Mark);
+      continue;
+    }
+    TXPGAnyElement& e = *step.Element;
+    stack.push_back({nullptr, prefixes.Enter(e)});
     bool changed = false;
     values.clear();
     for (int32_t i = 0; i < e.AttributeCount(); ++i) {
       values.push_back(e.AttributeValue(i));
-      if (!IsRelationshipAttribute(e.AttributeName(i)) || values.back().empty()) continue;
+      if (values.back().empty() || !prefixes.IsRelationshipId(e.AttributeName(i))) continue;
       AVisit(values.back(), drkKept, e.AttributeName(i));
       if (values.back() != e.AttributeValue(i)) changed = true;
       if (values.back().empty()) emptied = true;
     }
     if (changed) RewriteAttributes(e, values);
-    for (int32_t i = e.Count() - 1; i >= 0; --i) stack.push_back(e[i]);
+    for (int32_t i = e.Count() - 1; i >= 0; --i) stack.push_back({e[i], 0});
   }
   return emptied;
 }
@@ -87,7 +151,8 @@ void VisitKeptBlock(TXPGAnyElement& ABlock, const TDrawingRelIdVisitor& AVisit, 
   }
   std::vector<bool> dropped(static_cast<size_t>(ABlock.Count()), false);
   bool any = false;
-  for (int32_t i = 0; i < ABlock.Count(); ++i) any |= dropped[static_cast<size_t>(i)] = VisitKept(*ABlock[i], AVisit);
+  for (int32_t i = 0; i < ABlock.Count(); ++i)
+    any |= dropped[static_cast<size_t>(i)] = VisitKept(*ABlock[i], AVisit, &ABlock);
   if (!any) return;
   ++ARemoved;
   TXPGAnyElement rest(ABlock.ElementName(), ABlock.Content());
@@ -118,15 +183,52 @@ struct TRemoval {
   TXPGBase* Item;
 };
 
-bool IsDrawnObject(const TXPGBase& AElement) {
-  return dynamic_cast<const TCT_Shape*>(&AElement) || dynamic_cast<const TCT_GroupShape*>(&AElement) ||
-         dynamic_cast<const TCT_GraphicalObjectFrame*>(&AElement) || dynamic_cast<const TCT_Connector*>(&AElement) ||
-         dynamic_cast<const TCT_Picture*>(&AElement) || dynamic_cast<const TCT_Rel*>(&AElement);
+// What the walk tells apart among a drawing's elements. An element's class
+// descriptor belongs to its class alone (no class of the model derives
+// from another), so comparing it tells the class for the cost of a load;
+// the drawn objects come last.
+enum TWalkKind : uint8_t {
+  wkOther,
+  wkBlip,
+  wkHyperlink,
+  wkSound,
+  wkChart,
+  wkObjectChoices,
+  wkShape,
+  wkGroup,
+  wkFrame,
+  wkConnector,
+  wkPicture,
+  wkContentPart
+};
+
+TWalkKind KindOf(const TXPGBase& AElement) {
+  const TXpgClassDesc* desc = &AElement.Desc();
+  if (desc == &TCT_Blip::kDesc) return wkBlip;
+  if (desc == &TCT_Hyperlink::kDesc) return wkHyperlink;
+  if (desc == &TEG_ObjectChoices::kDesc) return wkObjectChoices;
+  if (desc == &TCT_Shape::kDesc) return wkShape;
+  if (desc == &TCT_Picture::kDesc) return wkPicture;
+  if (desc == &TCT_GroupShape::kDesc) return wkGroup;
+  if (desc == &TCT_GraphicalObjectFrame::kDesc) return wkFrame;
+  if (desc == &TCT_ChartReference::kDesc) return wkChart;
+  if (desc == &TCT_Connector::kDesc) return wkConnector;
+  if (desc == &TCT_Rel::kDesc) return wkContentPart;
+  if (desc == &TCT_EmbeddedWAVAudioFile::kDesc) return wkSound;
+  return wkOther;
 }
 
+bool IsDrawnObject(TWalkKind AKind) { return AKind >= wkShape; }
+
+// Walks every element once, with one stack and the two callbacks of the
+// element walk made once: a drawing has many small elements.
 class TRelIdWalk {
 public:
-  TRelIdWalk(TXPGChoiceList& AAnchors, const TDrawingRelIdVisitor& AVisit) : FAnchors(AAnchors), FVisit(AVisit) {}
+  TRelIdWalk(TXPGChoiceList& AAnchors, const TDrawingRelIdVisitor& AVisit)
+      : FAnchors(AAnchors),
+        FVisit(AVisit),
+        FOnChild([this](TXPGBase& AChild) { AddChild(AChild); }),
+        FOnRaw([this](TXPGAnyElement& ARaw) { VisitRaw(ARaw); }) {}
 
   int32_t Run(TCT_Drawing& ADrawing) {
     for (int32_t i = 0; i < ADrawing.KeptElementCount(); ++i)
@@ -137,108 +239,116 @@ public:
       // object; its object choice holds the object that goes with it.
       Walk(*FAnchor);
     }
-    std::stable_sort(FRemovals.begin(), FRemovals.end(),
-                     [](const TRemoval& A, const TRemoval& B) { return A.Depth > B.Depth; });
-    for (const TRemoval& r : FRemovals)
-      for (int32_t i = r.List->Count() - 1; i >= 0; --i)
-        if (r.List->GetItems(i) == r.Item) {
-          r.List->Delete(i);
-          ++FRemoved;
-          break;
-        }
+    // The deepest lists first (a group's members before the group), each
+    // list in one pass: a drawing may lose all of its many anchors.
+    std::sort(FRemovals.begin(), FRemovals.end(), [](const TRemoval& A, const TRemoval& B) {
+      return A.Depth != B.Depth ? A.Depth > B.Depth : std::less<>()(A.List, B.List);
+    });
+    std::vector<TXPGBase*> items;
+    for (size_t at = 0; at < FRemovals.size();) {
+      TXPGChoiceList* list = FRemovals[at].List;
+      items.clear();
+      for (; at < FRemovals.size() && FRemovals[at].List == list; ++at) items.push_back(FRemovals[at].Item);
+      FRemoved += list->DeleteElements(items);
+    }
     return FRemoved;
   }
 
 private:
   struct TFrame {
     TXPGBase* Element;
+    TWalkKind Kind;
     TRemoval Holder;  // the drawn object that goes with a required id; List nullptr outside objects
     bool InObject;
   };
 
   void Walk(TXPGBase& AAnchor) {
-    std::vector<TFrame> stack{{&AAnchor, {0, nullptr, nullptr}, false}};
-    while (!stack.empty()) {
-      const TFrame f = stack.back();
-      stack.pop_back();
-      bool emptied = Visit(*f.Element);
-      std::vector<TFrame> children;
-      const bool group = dynamic_cast<const TCT_GroupShape*>(f.Element) != nullptr;
-      const bool choices = dynamic_cast<const TEG_ObjectChoices*>(f.Element) != nullptr;
-      f.Element->ForEachChild(
-          [&](TXPGBase& AChild) {
-            if (dynamic_cast<const TCT_EmbeddedWAVAudioFile*>(&AChild)) return;  // its hyperlink's
-            TFrame child{&AChild, f.Holder, f.InObject};
-            if (group && IsDrawnObject(AChild))
-              child.Holder = {f.Holder.Depth + 1, static_cast<TCT_GroupShape*>(f.Element)->Members(), &AChild};
-            else if (choices && !f.InObject) {
-              // The anchor's object: the anchor goes with it.
-              child.Holder = {1, &FAnchors, FAnchor};
-              child.InObject = true;
-            }
-            children.push_back(child);
-          },
-          [&](TXPGAnyElement& ARaw) {
-            if (f.InObject)
-              emptied |= VisitKept(ARaw, FVisit);
-            else
-              VisitKeptBlock(ARaw, FVisit, FRemoved);
-          });
-      if (emptied && f.Holder.List) FRemovals.push_back(f.Holder);
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    FStack.push_back({&AAnchor, KindOf(AAnchor), {0, nullptr, nullptr}, false});
+    while (!FStack.empty()) {
+      FAt = FStack.back();
+      FStack.pop_back();
+      FEmptied = Visit(*FAt.Element, FAt.Kind);
+      // The children go onto the stack as they come, then are turned
+      // round to be walked in document order.
+      const size_t first = FStack.size();
+      FAt.Element->ForEachChild(FOnChild, FOnRaw);
+      if (FEmptied && FAt.Holder.List) FRemovals.push_back(FAt.Holder);
+      std::reverse(FStack.begin() + static_cast<std::ptrdiff_t>(first), FStack.end());
     }
   }
 
+  void AddChild(TXPGBase& AChild) {
+    const TWalkKind kind = KindOf(AChild);
+    if (kind == wkSound) return;  // its hyperlink's
+    TFrame child{&AChild, kind, FAt.Holder, FAt.InObject};
+    if (FAt.Kind == wkGroup && IsDrawnObject(kind)) {
+      child.Holder = {FAt.Holder.Depth + 1, static_cast<TCT_GroupShape*>(FAt.Element)->Members(), &AChild};
+    } else if (FAt.Kind == wkObjectChoices && !FAt.InObject) {
+      // The anchor's object: the anchor goes with it.
+      child.Holder = {1, &FAnchors, FAnchor};
+      child.InObject = true;
+    }
+    FStack.push_back(child);
+  }
+
+  void VisitRaw(TXPGAnyElement& ARaw) {
+    if (FAt.InObject)
+      FEmptied |= VisitKept(ARaw, FVisit);
+    else
+      VisitKeptBlock(ARaw, FVisit, FRemoved);
+  }
+
+  // Hands FVisit a copy of AId unless it is empty, and the id it leaves
+  // to ASet; true when it emptied the id.
+  template <class F>
+  bool VisitId(const std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AAttribute, F&& ASet) {
+    if (AId.empty()) return false;
+    std::u16string id = AId;
+    FVisit(id, AKind, AAttribute);
+    const bool emptied = id.empty();
+    ASet(std::move(id));
+    return emptied;
+  }
+
   // The ids of one modelled element; true when a required one was emptied.
-  bool Visit(TXPGBase& AElement) {
-    if (auto* blip = dynamic_cast<TCT_Blip*>(&AElement)) {
-      if (!blip->R_Embed().empty()) {
-        std::u16string id = blip->R_Embed();
-        FVisit(id, drkPictureEmbed, u"r:embed");
-        if (id.empty()) blip->SetImage(nullptr);
-        blip->SetR_Embed(std::move(id));
+  bool Visit(TXPGBase& AElement, TWalkKind AKind) {
+    switch (AKind) {
+      case wkBlip: {
+        auto& blip = static_cast<TCT_Blip&>(AElement);
+        if (VisitId(blip.R_Embed(), drkPictureEmbed, u"r:embed", [&](std::u16string AId) { blip.SetR_Embed(std::move(AId)); }))
+          blip.SetImage(nullptr);
+        VisitId(blip.R_Link(), drkPictureLink, u"r:link", [&](std::u16string AId) { blip.SetR_Link(std::move(AId)); });
+        return false;
       }
-      if (!blip->R_Link().empty()) {
-        std::u16string id = blip->R_Link();
-        FVisit(id, drkPictureLink, u"r:link");
-        blip->SetR_Link(std::move(id));
+      case wkHyperlink: {
+        auto& link = static_cast<TCT_Hyperlink&>(AElement);
+        VisitId(link.R_Id(), drkHyperlink, u"r:id", [&](std::u16string AId) { link.SetR_Id(std::move(AId)); });
+        if (TCT_EmbeddedWAVAudioFile* sound = link.A_Snd();
+            sound && VisitId(sound->R_Embed(), drkSound, u"r:embed",
+                             [&](std::u16string AId) { sound->SetR_Embed(std::move(AId)); }))
+          link.Free_A_Snd();
+        return false;
       }
-      return false;
+      case wkChart: {
+        auto& chart = static_cast<TCT_ChartReference&>(AElement);
+        return VisitId(chart.R_Id(), drkChart, u"r:id", [&](std::u16string AId) { chart.SetR_Id(std::move(AId)); });
+      }
+      case wkContentPart: {
+        auto& part = static_cast<TCT_Rel&>(AElement);
+        return VisitId(part.R_Id(), drkContentPart, u"r:id", [&](std::u16string AId) { part.SetR_Id(std::move(AId)); });
+      }
+      default: return false;
     }
-    if (auto* link = dynamic_cast<TCT_Hyperlink*>(&AElement)) {
-      if (!link->R_Id().empty()) {
-        std::u16string id = link->R_Id();
-        FVisit(id, drkHyperlink, u"r:id");
-        link->SetR_Id(std::move(id));
-      }
-      if (TCT_EmbeddedWAVAudioFile* sound = link->A_Snd(); sound && !sound->R_Embed().empty()) {
-        std::u16string id = sound->R_Embed();
-        FVisit(id, drkSound, u"r:embed");
-        if (id.empty())
-          link->Free_A_Snd();
-        else
-          sound->SetR_Embed(std::move(id));
-      }
-      return false;
-    }
-    const auto required = [&](const std::u16string& AId, TDrawingRelIdKind AKind, auto ASet) {
-      if (AId.empty()) return false;
-      std::u16string id = AId;
-      FVisit(id, AKind, u"r:id");
-      const bool emptied = id.empty();
-      ASet(std::move(id));
-      return emptied;
-    };
-    if (auto* chart = dynamic_cast<TCT_ChartReference*>(&AElement))
-      return required(chart->R_Id(), drkChart, [&](std::u16string AId) { chart->SetR_Id(std::move(AId)); });
-    if (auto* part = dynamic_cast<TCT_Rel*>(&AElement))
-      return required(part->R_Id(), drkContentPart, [&](std::u16string AId) { part->SetR_Id(std::move(AId)); });
-    return false;
   }
 
   TXPGChoiceList& FAnchors;
   TXPGBase* FAnchor = nullptr;  // the anchor walked
   const TDrawingRelIdVisitor& FVisit;
+  const std::function<void(TXPGBase&)> FOnChild;
+  const std::function<void(TXPGAnyElement&)> FOnRaw;
+  std::vector<TFrame> FStack;
+  TFrame FAt{};           // the element walked
+  bool FEmptied = false;  // a required id of FAt was emptied
   std::vector<TRemoval> FRemovals;
   int32_t FRemoved = 0;
 };
@@ -285,8 +395,6 @@ void TDrawingTwoCellAnchors::Clear() {
 
 TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
     : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
-
-TXPGDocXLSXDrawing::~TXPGDocXLSXDrawing() { WsDr()->Clear(); }
 
 TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
   TXPGBase* anchor = Anchors().GetItems(AIndex);

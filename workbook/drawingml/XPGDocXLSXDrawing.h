@@ -68,9 +68,6 @@ class TXPGDocXLSXDrawing : public TXPGDocDrawingBase, public TXLSSheetDrawingInt
 public:
   // AGrManager: the workbook's picture store (not owned).
   explicit TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager);
-  // The anchors' pictures give their uses back to the store, which must
-  // outlive the document (the workbook frees its sheets before its store).
-  ~TXPGDocXLSXDrawing() override;
 
   T__ROOT__* Root() const { return static_cast<T__ROOT__*>(RootElement()); }
   // The drawing element; never nullptr.

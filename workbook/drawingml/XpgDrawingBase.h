@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "workbook/core/XpgBase.h"
 
@@ -16,6 +17,10 @@ class TXc12GraphicManager;
 }  // namespace xls
 
 namespace xls::drawingml {
+
+// The namespace of relationship ids (r:id, r:embed, ...).
+inline constexpr std::u16string_view kRelationshipsNS =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 class TCT_TwoCellAnchor;
 class TCT_GraphicalObjectFrame;
@@ -27,6 +32,10 @@ class TXPGDocDrawingBase : public TXPGDocument {
 public:
   TXPGDocDrawingBase(const TXpgClassDesc& ARootDesc, TXc12GraphicManager* AGrManager)
       : TXPGDocument(ARootDesc), FGrManager(AGrManager) {}
+  // The pictures the document shows give their uses back to the store,
+  // which must outlive the document (the workbook frees its sheets before
+  // its store).
+  ~TXPGDocDrawingBase() override;
 
   TXc12GraphicManager* GrManager() const { return FGrManager; }
   const std::u16string& NS() const { return FNS; }

@@ -7,8 +7,6 @@ namespace xls::drawingml {
 
 namespace {
 
-constexpr std::u16string_view kRelationshipsNS = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
 // AHolder's use of a stored picture goes back to the store of its
 // document, which frees the picture with its last use.
 void GiveBack(const TXPGBase& AHolder, TXc12GraphicImage* AImage) {
@@ -17,6 +15,10 @@ void GiveBack(const TXPGBase& AHolder, TXc12GraphicImage* AImage) {
 }
 
 }  // namespace
+
+// Cleared while it still is a drawing document: its elements, freed after
+// by the document base, would find no store to give their pictures back to.
+TXPGDocDrawingBase::~TXPGDocDrawingBase() { RootElement()->Clear(); }
 
 TXc12GraphicManager* XpgGrManager(const TXPGBase& AElement) {
   const auto* doc = dynamic_cast<const TXPGDocDrawingBase*>(AElement.Owner());
@@ -60,7 +62,7 @@ void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
 
 // While the document is destroyed it is no drawing document any more
 // (XpgGrManager finds no store): the document gives its pictures back
-// before, by clearing its anchors.
+// before, by clearing its tree.
 TXPGDrawingBlipBase::~TXPGDrawingBlipBase() { GiveBack(*this, FImage); }
 
 void TXPGDrawingBlipBase::SetImage(TXc12GraphicImage* AValue) {

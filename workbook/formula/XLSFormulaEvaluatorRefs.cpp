@@ -239,8 +239,8 @@ void TXLSFormulaEvaluator::PushTable(const TXLSPtgs* AToken) {
 
 void TXLSFormulaEvaluator::PushTableSpecial(const TXLSPtgs* AToken) {
   if (AToken[3] != xptgArea) RaiseInvalid(AToken[0]);
-  const uint8_t spec = AToken[1];
-  if (AToken[2] != 0 || spec < xtssAll || spec > xtssThisRow) {
+  const uint8_t special = AToken[1];
+  if (AToken[2] != 0 || special < xtssAll || special > xtssThisRow) {
     // The table has no rows of that kind.
     FStack->PushTableSpecial(xtssNone, 0, 0, 0, 0);
     return;
@@ -250,8 +250,8 @@ void TXLSFormulaEvaluator::PushTableSpecial(const TXLSPtgs* AToken) {
   int32_t row2 = static_cast<int32_t>(LoadLE32(area + 4) & XLS_PTGS_ROWMASK);
   const int32_t col1 = LoadLE16(area + 8) & XLS_PTGS_COLMASK;
   const int32_t col2 = LoadLE16(area + 10) & XLS_PTGS_COLMASK;
-  if (spec == xtssThisRow) row1 = row2 = FRow;
-  FStack->PushTableSpecial(static_cast<TXLSTableSpecialSpecifier>(spec), col1, row1, col2, row2);
+  if (special == xtssThisRow) row1 = row2 = FRow;
+  FStack->PushTableSpecial(static_cast<TXLSTableSpecialSpecifier>(special), col1, row1, col2, row2);
 }
 
 void TXLSFormulaEvaluator::CombineTableItems(int32_t ACount, int32_t ASheet) {
@@ -259,7 +259,7 @@ void TXLSFormulaEvaluator::CombineTableItems(int32_t ACount, int32_t ASheet) {
   if (ACount > s.Count()) throw EXLSException("Empty stack");
   TXc12CellError error = errUnknown;
   bool haveRows = false, haveCols = false;
-  TXLSCellArea rows, spec, cols;
+  TXLSCellArea rows, firstRows, cols;
   for (int32_t k = 0; k < ACount && error == errUnknown; ++k) {
     const TXLSFormulaValue& v = s.Peek(k);  // the last item first
     if (v.RefType == xfrtNone && v.ValType == xfvtError) {
@@ -269,7 +269,7 @@ void TXLSFormulaEvaluator::CombineTableItems(int32_t ACount, int32_t ASheet) {
         error = errRef;  // rows the table does not have
       } else if (!haveRows) {
         rows = MakeCellArea(v.Col1, v.Row1, v.Col2, v.Row2);
-        spec = rows;
+        firstRows = rows;
         haveRows = true;
       } else {
         ExtendCellArea(rows, v.Col1, v.Row1, v.Col2, v.Row2);
@@ -289,7 +289,7 @@ void TXLSFormulaEvaluator::CombineTableItems(int32_t ACount, int32_t ASheet) {
   if (error != errUnknown)
     s.Push(error);
   else if (haveRows)
-    PushAreaChecked(ASheet, ASheet, haveCols ? cols.Col1 : spec.Col1, rows.Row1, haveCols ? cols.Col2 : spec.Col2,
+    PushAreaChecked(ASheet, ASheet, haveCols ? cols.Col1 : firstRows.Col1, rows.Row1, haveCols ? cols.Col2 : firstRows.Col2,
                     rows.Row2);
   else if (haveCols)
     PushAreaChecked(ASheet, ASheet, cols.Col1, cols.Row1, cols.Col2, cols.Row2);

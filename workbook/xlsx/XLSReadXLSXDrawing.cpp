@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -196,20 +197,32 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   // or no picture is left out: with its anchor when it is the anchor's
   // object, else (a group's member, a shape's picture fill) it shows none.
   std::unordered_set<std::u16string> shown, failed;  // relationship ids, lower case
-  std::vector<int32_t> leftOut;
+  std::vector<TXPGBase*> leftOut;  // anchors
   TXPGChoiceList& anchors = doc->Anchors();
   struct TFrame {
     TXPGBase* Element;
-    int32_t Anchor;
+    TXPGBase* Anchor;
     bool Own;  // the anchor's own object, or below it outside groups
   };
   std::vector<TFrame> stack;
-  for (int32_t i = anchors.Count() - 1; i >= 0; --i) stack.push_back({anchors.GetItems(i), i, true});
-  std::vector<TFrame> children;
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i) {
+    TXPGBase* anchor = anchors.GetItems(i);
+    stack.push_back({anchor, anchor, true});
+  }
+  // One callback for every element (a drawing has many small ones); its
+  // children go onto the stack as they come, then are turned round to be
+  // walked in document order. Classes are told by their descriptors, which
+  // no other class shares.
+  TFrame f{};
+  bool own = false;  // f's children are the anchor's own object, or below it outside groups
+  const std::function<void(TXPGBase&)> addChild = [&](TXPGBase& AChild) { stack.push_back({&AChild, f.Anchor, own}); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
   while (!stack.empty()) {
-    const TFrame f = stack.back();
+    f = stack.back();
     stack.pop_back();
-    if (auto* blip = dynamic_cast<drawingml::TCT_Blip*>(f.Element); blip && !blip->R_Embed().empty()) {
+    if (auto* blip = &f.Element->Desc() == &drawingml::TCT_Blip::kDesc ? static_cast<drawingml::TCT_Blip*>(f.Element)
+                                                                        : nullptr;
+        blip && !blip->R_Embed().empty()) {
       std::u16string why;
       if (TXc12GraphicImage* image = Picture(*part, blip->R_Embed(), why)) {
         blip->SetImage(image);
@@ -221,14 +234,12 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
         if (f.Own && (leftOut.empty() || leftOut.back() != f.Anchor)) leftOut.push_back(f.Anchor);
       }
     }
-    const bool own = f.Own && !dynamic_cast<const drawingml::TCT_GroupShape*>(f.Element);
-    children.clear();
-    f.Element->ForEachChild([&](TXPGBase& AChild) { children.push_back({&AChild, f.Anchor, own}); }, {});
-    stack.insert(stack.end(), children.rbegin(), children.rend());
+    own = f.Own && &f.Element->Desc() != &drawingml::TCT_GroupShape::kDesc;
+    const size_t first = stack.size();
+    f.Element->ForEachChild(addChild, noRaw);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
   }
-  std::sort(leftOut.begin(), leftOut.end());
-  leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
-  for (auto at = leftOut.rbegin(); at != leftOut.rend(); ++at) anchors.Delete(*at);
+  anchors.DeleteElements(leftOut);
 
   // What the drawing relates to besides its pictures is kept with the
   // sheet, and so is a picture that XML kept as read names too (the store
