@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,7 +100,16 @@ protected:
     return codes;
   }
 
+  // The .xls fixture of notes and pictures read into BIFFBook: the BIFF
+  // text objects of its second sheet.
+  TDrwTexts& ReadBIFFBook() {
+    BIFFBook.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
+    if (!BIFFBook.BIFF()) throw EXLSException("The fixture was not read as a BIFF book");
+    return BIFFBook.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
+  }
+
   TXLSSpreadsheet Book;
+  TXLSSpreadsheet BIFFBook;
   std::filesystem::path Dir;
 };
 
@@ -115,7 +125,7 @@ TEST_F(TDrawingShapes, ColoursReadEveryKindThroughTheTheme) {
   } cases[] = {
       {"<a:srgbClr val=\"123456\"/>", xdctRGB, 0x123456},
       {"<a:scrgbClr r=\"100000\" g=\"50000\" b=\"0\"/>", xdctRGB, 0xFF8000},  // 127.5 rounds to even
-      {"<a:hslClr hue=\"0\" sat=\"255\" lum=\"128\"/>", xdctHSL, 0},          // compared below
+      {"<a:hslClr hue=\"0\" sat=\"255\" lum=\"64\"/>", xdctHSL, 0x800000},    // maroon
       {"<a:sysClr val=\"windowText\" lastClr=\"000000\"/>", xdctSystem, 0xFFFFFF},
       {"<a:schemeClr val=\"accent1\"/>", xdctScheme, accent1},
       {"<a:schemeClr val=\"dk2\"/>", xdctScheme, dk2},
@@ -129,18 +139,38 @@ TEST_F(TDrawingShapes, ColoursReadEveryKindThroughTheTheme) {
     const auto editor = ReadShape(std::string("<a:solidFill>") + c.Color + "</a:solidFill>");
     const TXLSDrwColor& color = editor->ShapeProperies().Fill().AsSolid().Color();
     EXPECT_EQ(color.ColorType(), c.Type) << c.Color;
-    if (c.Type == xdctHSL) {
-      EXPECT_EQ(color.AsHSL(), 0x00FF80u);
-      EXPECT_EQ(color.AsRGB(), PackedHSLToRGB(0x00FF80));
-    } else {
-      EXPECT_EQ(color.AsRGB(), c.RGB) << c.Color;
-      EXPECT_EQ(color.AsTColor(), RGBToTColor(c.RGB)) << c.Color;
-    }
+    EXPECT_EQ(color.AsRGB(), c.RGB) << c.Color;
+    EXPECT_EQ(color.AsTColor(), RGBToTColor(c.RGB)) << c.Color;
   }
   // A theme of the book's own is what scheme colours read.
   Book.Manager()->Palette().ThemeColors[cscAccent1] = 0x010203;
   const auto editor = ReadShape("<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>");
   EXPECT_EQ(editor->ShapeProperies().Fill().AsSolid().Color().AsRGB(), 0x010203u);
+}
+
+// The named colours of the HTML colour table with their hue, saturation
+// and lightness as that table gives them (degrees and percentages), each
+// a whole byte in the packed form: hue 360 degrees, saturation and
+// lightness 100 % to 255.
+TEST_F(TDrawingShapes, HSLColoursGiveTheRGBOfKnownColours) {
+  struct TCase {
+    const char* Name;
+    uint32_t HSL;  // packed: hue, saturation, lightness bytes
+    uint32_t RGB;
+  } cases[] = {
+      {"maroon  0, 100 %, 25.1 %", 0x00FF40, 0x800000},  {"green 120, 100 %, 25.1 %", 0x55FF40, 0x008000},
+      {"navy  240, 100 %, 25.1 %", 0xAAFF40, 0x000080},  {"gray    0,   0 %, 50.2 %", 0x000080, 0x808080},
+      {"silver  0,   0 %, 75.3 %", 0x0000C0, 0xC0C0C0},  {"white   0,   0 %,  100 %", 0x0000FF, 0xFFFFFF},
+      {"black 240, 100 %,    0 %", 0xAAFF00, 0x000000},
+  };
+  const auto editor = ReadShape("<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>");
+  TXLSDrwColor& color = editor->ShapeProperies().Fill().AsSolid().Color();
+  for (const TCase& c : cases) {
+    color.SetAsHSL(c.HSL);
+    EXPECT_EQ(color.ColorType(), xdctHSL) << c.Name;
+    EXPECT_EQ(color.AsHSL(), c.HSL) << c.Name;
+    EXPECT_EQ(color.AsRGB(), c.RGB) << c.Name;
+  }
 }
 
 TEST_F(TDrawingShapes, ColourKindsTransparencyAndTheirErrors) {
@@ -499,7 +529,6 @@ TEST_F(TDrawingShapes, ReadingSortsShapesTextBoxesAndPictures) {
   Drawing().Clear();
   EXPECT_EQ(Drawing().Shapes().Count(), 0);
   EXPECT_EQ(Drawing().TextBoxes().Count(), 1);
-  EXPECT_EQ(Drawing().MaxShapeId(), TXLSDrawing::kFirstShapeId);
 }
 
 TEST_F(TDrawingShapes, WordArtLiesInOneCellAnchorsAndFramesAreNoShapes) {
@@ -535,6 +564,90 @@ TEST_F(TDrawingShapes, WordArtLiesInOneCellAnchorsAndFramesAreNoShapes) {
   EXPECT_EQ(Drawing().MaxShapeId(), 1070);
 }
 
+// A group with id AId holding AMembers.
+std::string Group(int32_t AId, const std::string& AMembers) {
+  return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + std::to_string(AId) + "\" name=\"G" + std::to_string(AId) +
+         "\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr/>" + AMembers + "</xdr:grpSp>";
+}
+
+TEST_F(TDrawingShapes, NewShapeIdsPassTheMembersOfGroupsAndOutliveClear) {
+  // The largest id lies with a picture two groups deep; the groups' own
+  // ids and the outer shape's are lower.
+  const std::string pic =
+      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"1050\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+      "<xdr:blipFill/><xdr:spPr/></xdr:pic>";
+  ReadDrawing(Anchor(0, 0, Group(1005, Shape(1020, "", "") + Group(1010, pic) + Shape(1007, "", ""))) +
+              Anchor(4, 4, Shape(1030, "", "<a:prstGeom prst=\"ellipse\"/>")));
+  EXPECT_EQ(Drawing().MaxShapeId(), 1050);
+  TXLSDrawingShape* first = Drawing().InsertShape(ststRect, 8, 8, 0, 0, 9, 9, 0, 0);
+  EXPECT_EQ(AnchoredShape(first->Anchor())->NvSpPr()->CNvPr()->Id(), 1051u);
+
+  // The anchors stay in the drawing part after Clear, with their ids: the
+  // next shape takes none of them.
+  Drawing().Clear();
+  EXPECT_EQ(Drawing().Shapes().Count(), 0);
+  EXPECT_EQ(Drawing().MaxShapeId(), 1051);
+  TXLSDrawingTextBox* box = Drawing().InsertTextBox(u"after", 10, 10, 12, 12);
+  EXPECT_EQ(AnchoredShape(box->Anchor())->NvSpPr()->CNvPr()->Id(), 1052u);
+  // A read made again counts the same ids.
+  Drawing().AfterRead();
+  EXPECT_EQ(Drawing().MaxShapeId(), 1052);
+}
+
+// Objects of one-cell and absolute anchors go with an area that holds them
+// as far as their sizes reach; those reaching out of it stay. The default
+// cells are 64 x 20 pixels at 96 pixels per inch (9525 EMU a pixel).
+TEST_F(TDrawingShapes, DeletingAnAreaTakesObjectsOfEveryAnchorKind) {
+  ASSERT_EQ(Drawing().ColPixelWidth(3), 64);
+  ASSERT_EQ(Drawing().RowPixelHeight(4), 20);
+  const std::string scene =
+      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d>";
+  const auto art = [&](int32_t AId) {
+    return Shape(AId, "", "<a:prstGeom prst=\"rect\"/>",
+                 "<xdr:txBody><a:bodyPr>" + scene + "</a:bodyPr><a:p><a:r><a:t>W</a:t></a:r></a:p></xdr:txBody>");
+  };
+  const auto oneCell = [](int32_t ACol, int32_t ARow, int64_t AWidth, int64_t AHeight, const std::string& AObject) {
+    return "<xdr:oneCellAnchor><xdr:from><xdr:col>" + std::to_string(ACol) + "</xdr:col><xdr:colOff>0</xdr:colOff>" +
+           "<xdr:row>" + std::to_string(ARow) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"" +
+           std::to_string(AWidth * 9525) + "\" cy=\"" + std::to_string(AHeight * 9525) + "\"/>" + AObject +
+           "<xdr:clientData/></xdr:oneCellAnchor>";
+  };
+  const auto absolute = [](int64_t AX, int64_t AY, int64_t AWidth, int64_t AHeight, const std::string& AObject) {
+    return "<xdr:absoluteAnchor><xdr:pos x=\"" + std::to_string(AX * 9525) + "\" y=\"" + std::to_string(AY * 9525) +
+           "\"/><xdr:ext cx=\"" + std::to_string(AWidth * 9525) + "\" cy=\"" + std::to_string(AHeight * 9525) +
+           "\"/>" + AObject + "<xdr:clientData/></xdr:absoluteAnchor>";
+  };
+  // Word art at D5 reaching into E7; word art at K5 reaching into L5; a
+  // shape at A1 in pixels 10..40 and 5..15; one at B2 reaching to C3; a
+  // two-cell shape at U21.
+  ReadDrawing(oneCell(3, 4, 96, 48, art(1001)) + oneCell(10, 4, 96, 10, art(1002)) +
+              absolute(10, 5, 30, 10, Shape(1003, "", "")) + absolute(70, 25, 100, 30, Shape(1004, "", "")) +
+              Anchor(20, 20, Shape(1005, "", "<a:prstGeom prst=\"rect\"/>")));
+  ASSERT_EQ(Drawing().WordArts().Count(), 2);
+  ASSERT_EQ(Drawing().Shapes().Count(), 1);
+  const auto ids = [&] {
+    std::vector<int64_t> result;
+    for (int32_t i = 0; i < Drawing().Document()->Anchors().Count(); ++i)
+      result.push_back(Drawing().Document()->AnchorObjects(i)->Sp()->NvSpPr()->CNvPr()->Id());
+    return result;
+  };
+
+  Drawing().Delete(3, 4, 4, 6);  // D5:E7 holds the first word art
+  EXPECT_EQ(ids(), (std::vector<int64_t>{1002, 1003, 1004, 1005}));
+  ASSERT_EQ(Drawing().WordArts().Count(), 1);
+  EXPECT_EQ(Drawing().WordArts()[0]->OneCellAnchor(), Drawing().Document()->Anchors().GetItems(0));
+  Drawing().Delete(10, 4, 10, 4);  // the second reaches out of K5
+  EXPECT_EQ(ids().size(), 4u);
+  Drawing().Delete(0, 0, 0, 0);  // A1 holds the first absolute shape
+  EXPECT_EQ(ids(), (std::vector<int64_t>{1002, 1004, 1005}));
+  Drawing().Delete(1, 1, 1, 1);  // the second reaches out of B2
+  EXPECT_EQ(ids().size(), 3u);
+  Drawing().Delete(0, 0, 11, 10);
+  EXPECT_EQ(ids(), (std::vector<int64_t>{1005}));
+  EXPECT_EQ(Drawing().WordArts().Count(), 0);
+  EXPECT_EQ(Drawing().Shapes().Count(), 1);
+}
+
 TEST_F(TDrawingShapes, TextBoxesOfASheetWithoutShapesStartAfterTheFirstId) {
   TXLSDrawingTextBox* first = Drawing().InsertTextBox(u"A\rB", 0, 0, 2, 2);
   TXLSDrawingTextBox* second = Drawing().TextBoxes().Add();
@@ -549,13 +662,10 @@ TEST_F(TDrawingShapes, TextBoxesOfASheetWithoutShapesStartAfterTheFirstId) {
 
 
 TEST_F(TDrawingShapes, TextBoxesOfABIFFBookAreItsTextObjects) {
-  TXLSSpreadsheet book;
-  book.LoadFromFile(PathToText(test::SourceDir() / "tests" / "fixtures" / "drawings" / "notes_pictures.xls"));
-  ASSERT_NE(book.BIFF(), nullptr);
-  TDrwTexts& texts = book.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
+  TDrwTexts& texts = ReadBIFFBook();
   texts.Add()->SetText(u"first");
   texts.Add()->SetText(u"second");
-  TXLSDrawing& drawing = book[1]->Drawing();
+  TXLSDrawing& drawing = BIFFBook[1]->Drawing();
   ASSERT_NE(drawing.BIFFDrawing(), nullptr);
   // One object stands for every BIFF text, at the index last asked for.
   TXLSDrawingTextBox* first = drawing.TextBoxes().Items(0);
@@ -566,6 +676,50 @@ TEST_F(TDrawingShapes, TextBoxesOfABIFFBookAreItsTextObjects) {
   second->SetPlainText(u"changed");
   EXPECT_EQ(texts[1].Text(), u"changed");
   EXPECT_EQ(drawing.TextBoxes().Count(), 0);  // no DrawingML text box
+}
+
+// A text box inserted into a book read from an .xls file gets a BIFF text
+// object of its own, which the .xls file is written from: the text goes
+// there, at the text box's cells, and never to another text object.
+TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookIsWrittenWithItsText) {
+  TDrwTexts& texts = ReadBIFFBook();
+  texts.Add()->SetText(u"kept");
+  TXLSDrawing& drawing = BIFFBook[1]->Drawing();
+  TXLSDrawingTextBox* box = drawing.InsertTextBox(u"Inserted", u"C3:E6");
+  TXLSDrawingTextBox* other = drawing.InsertTextBox(u"Other", 6, 1, 8, 4);
+  ASSERT_EQ(texts.Count(), 3);
+  EXPECT_EQ(box->PlainText(), u"Inserted");
+  box->SetPlainText(u"Changed");
+  EXPECT_EQ(other->PlainText(), u"Other");
+  EXPECT_EQ(texts[0].Text(), u"kept");
+  // The drawing part has the same text, for a package written from it.
+  EXPECT_EQ(TXLSDrwTextBody(AnchoredShape(box->Anchor())->TxBody()).PlainText(), u"Changed");
+
+  const std::filesystem::path out = Dir / "textboxes.xls";
+  BIFFBook.SaveToFile(PathToText(out));
+  TXLSSpreadsheet back;
+  back.LoadFromFile(PathToText(out));
+  ASSERT_NE(back.BIFF(), nullptr);
+  TDrwTexts& read = back.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
+  std::vector<std::string> found;
+  for (int32_t i = 0; i < read.Count(); ++i)
+    found.push_back(U8(read[i].Text()) + " " + std::to_string(read[i].Col1()) + "," + std::to_string(read[i].Row1()) +
+                    "-" + std::to_string(read[i].Col2()) + "," + std::to_string(read[i].Row2()));
+  EXPECT_EQ(found, (std::vector<std::string>{"kept 1,1-3,5", "Changed 2,2-4,5", "Other 6,1-8,4"}));
+
+  // LibreOffice shows the three texts, each in a shape of its own (beside
+  // the sheet's pictures and notes, which hold none).
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  const std::string shapes = test::RunOracle("ods_shape_texts.py", {(Dir / "lo" / "textboxes.ods").string()}).Output;
+  std::vector<std::string> shown;
+  for (size_t at = 0, end; (end = shapes.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = shapes.substr(at, end - at);
+    const std::string text = line.substr(line.rfind('\t') + 1);
+    if (!text.empty()) shown.push_back(line.substr(0, 2) + text);
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"1\tChanged", "1\tOther", "1\tkept"})) << shapes;
 }
 
 // ---- A new book saved as .xlsx ------------------------------------------------------------------
@@ -605,6 +759,38 @@ std::string MakePNG() {
   u32(0);
   for (int32_t i = 0; i < 48 * 8; ++i) bmp += static_cast<char>(i * 7);
   return BMPToPNG(bmp);
+}
+
+// A picture fill holds one use of the stored picture it shows, however
+// often a picture is loaded into it: the one it replaces is given back.
+TEST_F(TDrawingShapes, APictureFillHoldsOneUseOfItsPicture) {
+  const std::u16string png = PathToText(Dir / "fill.png"), jpg = PathToText(Dir / "fill.jpg");
+  test::WriteFileBytes(Dir / "fill.png", MakePNG());
+  test::WriteFileBytes(Dir / "fill.jpg", MakeJPEG());
+  TXc12GraphicImages& store = Book.Manager()->GrManager().Images();
+  auto editor = ReadShape("<a:blipFill><a:blip/></a:blipFill>");
+  TXLSDrwFillPicture& fill = editor->ShapeProperies().Fill().AsPicture();
+  ASSERT_TRUE(fill.LoadPicture(png));
+  ASSERT_EQ(store.Count(), 1);
+  TXc12GraphicImage* first = store.Items(0);
+  EXPECT_EQ(first->RefCount(), 1);
+  ASSERT_TRUE(fill.LoadPicture(png));  // the same picture again
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(first->RefCount(), 1);
+  // A picture the sheet shows elsewhere too: one use more, and the png,
+  // replaced, leaves the store.
+  TXLSDrawingImage* image = Drawing().InsertImage(jpg, 5, 5);
+  TXc12GraphicImage* second = image->Image();
+  ASSERT_EQ(second->RefCount(), 1);
+  ASSERT_TRUE(fill.LoadPicture(jpg));
+  EXPECT_EQ(second->RefCount(), 2);
+  EXPECT_EQ(store.Count(), 1);
+  ASSERT_TRUE(fill.LoadPicture(jpg));
+  EXPECT_EQ(second->RefCount(), 2);
+  // The sheet's picture gone, the fill's use keeps it.
+  Drawing().Delete(5, 5, 10, 10);
+  EXPECT_EQ(second->RefCount(), 1);
+  EXPECT_EQ(store.Count(), 1);
 }
 
 TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) {

@@ -352,6 +352,12 @@ TEST(PrintSettingsFiles, ASheetWithoutPageSetupIsWrittenWithoutOne) {
   book.LoadFromFile(PathToText(dir / "in.xlsx"));
   EXPECT_TRUE(book[0]->PrintSettings().Options().Contains(psoPortrait));
   EXPECT_FALSE(book[1]->PrintSettings().Options().Contains(psoPortrait));
+  // Options set through the API that leave the sheet upright give it no
+  // orientation either.
+  TPrintSetupOptions options = book[0]->PrintSettings().Options();
+  options.Include(psoNoColor);
+  book[0]->PrintSettings().SetOptions(options);
+  EXPECT_EQ(book[0]->Xc12Sheet()->PageSetup().Orientation(), x12oDefault);
   book.SaveToFile(PathToText(dir / "out.xlsx"));
   const TCommandResult setups = RunPython(
       "import re, sys, zipfile\n"
@@ -360,11 +366,19 @@ TEST(PrintSettingsFiles, ASheetWithoutPageSetupIsWrittenWithoutOne) {
       "    print(n, re.findall(r'<pageSetup[^>]*>', z.read(n).decode()))\n",
       {(dir / "out.xlsx").string()});
   EXPECT_EQ(setups.Output,
-            "xl/worksheets/sheet1.xml []\n"
+            "xl/worksheets/sheet1.xml ['<pageSetup blackAndWhite=\"1\" />']\n"
             "xl/worksheets/sheet2.xml ['<pageSetup orientation=\"landscape\" />']\n");
-  // A new book's sheet prints upright too.
+  // A new book's sheet prints upright too, and keeps no orientation of its
+  // own through the options until they turn it.
   TXLSSpreadsheet fresh;
-  EXPECT_TRUE(fresh[0]->PrintSettings().Options().Contains(psoPortrait));
+  TXLSPrintSettings& print = fresh[0]->PrintSettings();
+  EXPECT_TRUE(print.Options().Contains(psoPortrait));
+  print.SetOptions({psoPortrait, psoGridlines});
+  EXPECT_EQ(fresh[0]->Xc12Sheet()->PageSetup().Orientation(), x12oDefault);
+  print.SetOptions({psoGridlines});
+  EXPECT_EQ(fresh[0]->Xc12Sheet()->PageSetup().Orientation(), x12oLandscape);
+  print.SetOptions({psoPortrait});
+  EXPECT_EQ(fresh[0]->Xc12Sheet()->PageSetup().Orientation(), x12oPortrait);
 }
 
 TEST(PrintSettingsFiles, XlsAsXlrdAndLibreOfficeReadIt) {

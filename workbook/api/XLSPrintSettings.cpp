@@ -222,7 +222,7 @@ TPrintSetupOptions TXLSPrintSettings::Options() const {
   const TXc12PageSetup& setup = FXc12Sheet->PageSetup();
   const TXc12PrintOptions& print = FXc12Sheet->PrintOptions();
   TPrintSetupOptions result;
-  if (setup.Orientation() != x12oLandscape) result.Include(psoPortrait);
+  if (setup.Upright()) result.Include(psoPortrait);
   if (setup.BlackAndWhite()) result.Include(psoNoColor);
   if (setup.Draft()) result.Include(psoDraftQuality);
   if (setup.CellComments() == x12ccAsDisplayed) result.Include(psoNotes);
@@ -236,7 +236,10 @@ TPrintSetupOptions TXLSPrintSettings::Options() const {
 void TXLSPrintSettings::SetOptions(TPrintSetupOptions AValue) {
   TXc12PageSetup& setup = FXc12Sheet->PageSetup();
   TXc12PrintOptions& print = FXc12Sheet->PrintOptions();
-  setup.SetOrientation(AValue.Contains(psoPortrait) ? x12oPortrait : x12oLandscape);
+  // A sheet printed upright without an orientation of its own keeps none:
+  // only a change of orientation writes one.
+  const bool portrait = AValue.Contains(psoPortrait);
+  if (portrait != setup.Upright()) setup.SetOrientation(portrait ? x12oPortrait : x12oLandscape);
   setup.SetBlackAndWhite(AValue.Contains(psoNoColor));
   setup.SetDraft(AValue.Contains(psoDraftQuality));
   setup.SetCellComments(AValue.Contains(psoNotes) ? x12ccAsDisplayed : x12ccNone);

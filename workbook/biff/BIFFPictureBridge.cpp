@@ -16,13 +16,13 @@
 #include "workbook/model/PictureInfo.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
 
 namespace {
 
-constexpr int64_t kEMUPerInch = 914400;
 constexpr uint32_t kWMFPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kWMFPlaceableSize = 22;
 // The METAHEADER every WMF starts with: type (1 memory, 2 disk), header

@@ -13,6 +13,7 @@
 #include "workbook/biff/XLSStream.h"
 #include "workbook/core/XLSZipStreams.h"
 #include "workbook/crypto/MD4.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
@@ -32,7 +33,6 @@ constexpr int64_t kBitmapFileHeaderSize = 14;
 constexpr int64_t kWMFPlaceableSize = 22;
 constexpr uint32_t kWMFPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEMFSignature = 0x464D4520;  // " EMF"
-constexpr int64_t kEMUPerInch = 914400;
 constexpr int64_t kEMUPerHundredthMM = 360;
 // Inflating starts with at most this much room whatever a metafile header
 // claims; the buffer grows with the real output.

@@ -277,7 +277,7 @@ std::optional<TBIFFRecordBuffer> TXLSWriteII::MakeSheetDefault(TSheetContext& AC
       const TXc12PageSetup& s = ws.PageSetup();
       uint16_t options = 0;
       if (s.PageOrder() == x12poOverThenDown) options |= 0x0001;
-      if (s.Orientation() != x12oLandscape) options |= 0x0002;
+      if (s.Upright()) options |= 0x0002;
       if (s.BlackAndWhite()) options |= 0x0008;
       if (s.Draft()) options |= 0x0010;
       if (s.CellComments() == x12ccAsDisplayed) options |= 0x0020;

@@ -265,10 +265,10 @@ int32_t UnicodeToUTF8Buffer(char* ATarget, int32_t ATargetSize, const char16_t* 
 
 std::string UnicodeToUTF8Text(std::u16string_view AText) { return Utf16ToUtf8(AText); }
 
-double EmuToCm(int64_t AEmu) { return static_cast<double>(AEmu) / 360000.0; }
+double EmuToCm(int64_t AEmu) { return static_cast<double>(AEmu) / kEMUPerCm; }
 
 int64_t CmToEmu(double ACm) {
-  const double emu = RoundEven(ACm * 360000.0);
+  const double emu = RoundEven(ACm * kEMUPerCm);
   if (std::isnan(emu)) return 0;
   // Absurd lengths saturate instead of overflowing.
   if (emu >= 9.2e18) return std::numeric_limits<int64_t>::max();

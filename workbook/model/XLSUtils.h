@@ -68,6 +68,12 @@ int32_t UnicodeToUTF8Buffer(char* ATarget, int32_t ATargetSize, const char16_t* 
 // The UTF-8 bytes of the text.
 std::string UnicodeToUTF8Text(std::u16string_view AText);
 
+// Lengths of drawings are kept in EMU (English metric units): so many to
+// the inch, the point and the centimetre.
+inline constexpr int64_t kEMUPerInch = 914400;
+inline constexpr int64_t kEMUPerPoint = 12700;
+inline constexpr int64_t kEMUPerCm = 360000;
+
 double EmuToCm(int64_t AEmu);
 int64_t CmToEmu(double ACm);
 

@@ -73,6 +73,8 @@ public:
   XC12_PROPERTY(int32_t, FitToHeight)
   XC12_PROPERTY(TXc12PageOrder, PageOrder)
   XC12_PROPERTY(TXc12Orientation, Orientation)
+  // Printed upright: portrait, or no orientation of its own.
+  bool Upright() const { return FOrientation != x12oLandscape; }
   XC12_PROPERTY(bool, UsePrinterDefaults)
   XC12_PROPERTY(bool, BlackAndWhite)
   XC12_PROPERTY(bool, Draft)

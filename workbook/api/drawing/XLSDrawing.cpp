@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
@@ -14,6 +15,7 @@
 #include "workbook/biff/DrawingObjects.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -24,8 +26,6 @@ namespace xls {
 using drawingml::TCT_TwoCellAnchor;
 
 namespace {
-
-constexpr int64_t kEMUPerInch = 914400;
 
 int64_t RoundPixels(double AValue) { return static_cast<int64_t>(std::nearbyint(AValue)); }
 
@@ -46,22 +46,61 @@ void CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat = u"a picture")
                         IntToText(ARow));
 }
 
-// The shape id of the object an anchor holds, or -1. Frames and
-// connectors count too: a new shape's id must be no id of the drawing.
-int64_t AnchoredShapeId(const drawingml::TEG_ObjectChoices& AObjects) {
-  const drawingml::TCT_NonVisualDrawingProps* props = nullptr;
-  if (const drawingml::TCT_Shape* shape = AObjects.Sp()) {
-    props = shape->NvSpPr() ? shape->NvSpPr()->CNvPr() : nullptr;
-  } else if (const drawingml::TCT_GroupShape* group = AObjects.GrpSp()) {
-    props = group->NvGrpSpPr() ? group->NvGrpSpPr()->CNvPr() : nullptr;
-  } else if (const drawingml::TCT_Picture* pic = AObjects.Pic()) {
-    props = pic->NvPicPr() ? pic->NvPicPr()->CNvPr() : nullptr;
-  } else if (const drawingml::TCT_GraphicalObjectFrame* frame = AObjects.GraphicFrame()) {
-    props = frame->NvGraphicFramePr() ? frame->NvGraphicFramePr()->CNvPr() : nullptr;
-  } else if (const drawingml::TCT_Connector* connector = AObjects.CxnSp()) {
-    props = connector->NvCxnSpPr() ? connector->NvCxnSpPr()->CNvPr() : nullptr;
+// The drawing properties of an object of a group's member kind; nullptr
+// for a kind without (a content part).
+const drawingml::TCT_NonVisualDrawingProps* ObjectProps(const TXPGBase& AObject, int32_t AKind) {
+  using drawingml::TCT_GroupShape;
+  switch (AKind) {
+    case TCT_GroupShape::kMembers_Sp: {
+      const auto* nv = static_cast<const drawingml::TCT_Shape&>(AObject).NvSpPr();
+      return nv ? nv->CNvPr() : nullptr;
+    }
+    case TCT_GroupShape::kMembers_GrpSp: {
+      const auto* nv = static_cast<const TCT_GroupShape&>(AObject).NvGrpSpPr();
+      return nv ? nv->CNvPr() : nullptr;
+    }
+    case TCT_GroupShape::kMembers_GraphicFrame: {
+      const auto* nv = static_cast<const drawingml::TCT_GraphicalObjectFrame&>(AObject).NvGraphicFramePr();
+      return nv ? nv->CNvPr() : nullptr;
+    }
+    case TCT_GroupShape::kMembers_CxnSp: {
+      const auto* nv = static_cast<const drawingml::TCT_Connector&>(AObject).NvCxnSpPr();
+      return nv ? nv->CNvPr() : nullptr;
+    }
+    case TCT_GroupShape::kMembers_Pic: {
+      const auto* nv = static_cast<const drawingml::TCT_Picture&>(AObject).NvPicPr();
+      return nv ? nv->CNvPr() : nullptr;
+    }
+    default: return nullptr;
   }
-  return props ? static_cast<int64_t>(props->Id()) : -1;
+}
+
+// The largest shape id of the object an anchor holds and, for a group, of
+// its members at any depth; -1 without. Frames and connectors count too: a
+// new shape's id must be no id of the drawing. The groups wait on a stack
+// of their own, so that deep nesting read from a file needs no deep calls.
+int64_t LargestShapeId(const drawingml::TEG_ObjectChoices& AObjects) {
+  using drawingml::TCT_GroupShape;
+  int64_t largest = -1;
+  std::vector<const TCT_GroupShape*> groups;
+  const auto count = [&](const TXPGBase* AObject, int32_t AKind) {
+    if (!AObject) return;
+    if (const drawingml::TCT_NonVisualDrawingProps* props = ObjectProps(*AObject, AKind))
+      largest = std::max<int64_t>(largest, props->Id());
+    if (AKind == TCT_GroupShape::kMembers_GrpSp) groups.push_back(static_cast<const TCT_GroupShape*>(AObject));
+  };
+  count(AObjects.Sp(), TCT_GroupShape::kMembers_Sp);
+  count(AObjects.GrpSp(), TCT_GroupShape::kMembers_GrpSp);
+  count(AObjects.GraphicFrame(), TCT_GroupShape::kMembers_GraphicFrame);
+  count(AObjects.CxnSp(), TCT_GroupShape::kMembers_CxnSp);
+  count(AObjects.Pic(), TCT_GroupShape::kMembers_Pic);
+  while (!groups.empty()) {
+    const TCT_GroupShape* group = groups.back();
+    groups.pop_back();
+    if (const TXPGChoiceList* members = group->Members())
+      for (int32_t i = 0; i < members->Count(); ++i) count(members->GetItems(i), members->Kind(i));
+  }
+  return largest;
 }
 
 // Word art: a shape whose text body's properties hold a 3-D scene.
@@ -111,7 +150,7 @@ void TXLSDrawing::AfterRead() {
   // shapes are found in two-cell anchors, word art in one-cell anchors.
   const TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    const int64_t id = AnchoredShapeId(*FDocument->AnchorObjects(i));
+    const int64_t id = LargestShapeId(*FDocument->AnchorObjects(i));
     // The largest id leaves room for the ids the API gives after it.
     if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX / 2));
     if (auto* oneCell = static_cast<drawingml::TCT_OneCellAnchor*>(
@@ -135,7 +174,8 @@ void TXLSDrawing::Clear() {
   FImages.Clear();
   FShapes.Clear();
   FWordArts.Clear();
-  FMaxShapeId = kFirstShapeId;
+  // The largest shape id stays: the anchors stay in the drawing part with
+  // their ids, and a new shape must take none of them.
 }
 
 int32_t TXLSDrawing::NextShapeId() {
@@ -143,16 +183,101 @@ int32_t TXLSDrawing::NextShapeId() {
   return ++FMaxShapeId;
 }
 
+namespace {
+
+// The pixel edges of the sheet's columns or rows from the first up to just
+// past the last of an area: Edge(i) is where column or row i starts. An
+// object placed by a size or a position rather than by an end cell (a
+// one-cell or an absolute anchor) is measured against them.
+class TAreaEdges {
+public:
+  TAreaEdges(const TXLSDrawing& ADrawing, TXLSDrawingAxis AAxis, int32_t AFirst, int32_t ALast)
+      : FFirst(AFirst), FLast(ALast), FLastOfSheet(ALast == (AAxis == xdaColumns ? XLS_MAXCOL : XLS_MAXROW)) {
+    FEdges.reserve(static_cast<size_t>(ALast) + 2);
+    int64_t edge = 0;
+    for (int32_t i = 0; i <= ALast; ++i) {
+      FEdges.push_back(edge);
+      edge += ADrawing.CellPixels(AAxis, i);
+    }
+    FEdges.push_back(edge);
+  }
+
+  // The start edge of column or row AIndex, 0..last of the area + 1.
+  int64_t Edge(int32_t AIndex) const { return FEdges[static_cast<size_t>(AIndex)]; }
+  // A run of pixels from AStart to AEnd starts in the area's first column or
+  // row or after it, and ends in its last or before (anything past the
+  // sheet's end ends in its last column or row).
+  bool Holds(int64_t AStart, int64_t AEnd) const {
+    return AStart >= Edge(FFirst) && AStart < Edge(FLast + 1) && (AEnd < Edge(FLast + 1) || FLastOfSheet);
+  }
+
+private:
+  int32_t FFirst, FLast;
+  bool FLastOfSheet;
+  std::vector<int64_t> FEdges;
+};
+
+// EMU from a file in pixels, held within a range that no sum of sheet
+// sizes overflows.
+int64_t FilePixels(int64_t AEMU, int32_t ADpi) {
+  return static_cast<int64_t>(std::clamp(static_cast<double>(AEMU) * ADpi / kEMUPerInch, -1e15, 1e15));
+}
+
+}  // namespace
+
 void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  ACol1 = std::max(ACol1, 0);
+  ARow1 = std::max(ARow1, 0);
+  ACol2 = std::min(ACol2, XLS_MAXCOL);
+  ARow2 = std::min(ARow2, XLS_MAXROW);
+  if (ACol1 > ACol2 || ARow1 > ARow2) return;
+  const auto inArea = [&](const drawingml::TCT_Marker& AMarker) {
+    return AMarker.Col() >= ACol1 && AMarker.Row() >= ARow1 && AMarker.Col() <= ACol2 && AMarker.Row() <= ARow2;
+  };
+  // Only an anchor that is not of two cells needs the pixel edges: they
+  // are measured once, when the first such anchor is met.
+  std::unique_ptr<TAreaEdges> cols, rows;
+  const auto measure = [&] {
+    if (cols) return;
+    cols = std::make_unique<TAreaEdges>(*this, xdaColumns, ACol1, ACol2);
+    rows = std::make_unique<TAreaEdges>(*this, xdaRows, ARow1, ARow2);
+  };
+  const int32_t dpiX = DpiX(), dpiY = DpiY();
   TXPGChoiceList& anchors = FDocument->Anchors();
-  std::unordered_set<const TCT_TwoCellAnchor*> gone;
+  std::unordered_set<const TXPGBase*> gone;
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    const auto* anchor =
-        static_cast<const TCT_TwoCellAnchor*>(anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_TwoCellAnchor));
-    if (!anchor) continue;
-    const drawingml::TCT_Marker& from = *anchor->From();
-    const drawingml::TCT_Marker& to = *anchor->To_();
-    if (from.Col() >= ACol1 && from.Row() >= ARow1 && to.Col() <= ACol2 && to.Row() <= ARow2) gone.insert(anchor);
+    const TXPGBase* item = anchors.GetItems(i);
+    bool inside = false;
+    switch (anchors.Kind(i)) {
+      case drawingml::TCT_Drawing::kAnchors_TwoCellAnchor: {
+        const auto& anchor = static_cast<const TCT_TwoCellAnchor&>(*item);
+        inside = inArea(*anchor.From()) && inArea(*anchor.To_());
+        break;
+      }
+      case drawingml::TCT_Drawing::kAnchors_OneCellAnchor: {
+        // From its start cell, as large as its size says.
+        const auto& anchor = static_cast<const drawingml::TCT_OneCellAnchor&>(*item);
+        const drawingml::TCT_Marker& from = *anchor.From();
+        if (!inArea(from)) break;
+        measure();
+        const int64_t x = cols->Edge(from.Col()) + FilePixels(from.ColOff(), dpiX);
+        const int64_t y = rows->Edge(from.Row()) + FilePixels(from.RowOff(), dpiY);
+        inside = cols->Holds(x, x + FilePixels(anchor.Ext()->Cx(), dpiX)) &&
+                 rows->Holds(y, y + FilePixels(anchor.Ext()->Cy(), dpiY));
+        break;
+      }
+      case drawingml::TCT_Drawing::kAnchors_AbsoluteAnchor: {
+        // At its position on the sheet, as large as its size says.
+        const auto& anchor = static_cast<const drawingml::TCT_AbsoluteAnchor&>(*item);
+        measure();
+        const int64_t x = FilePixels(anchor.Pos()->X(), dpiX), y = FilePixels(anchor.Pos()->Y(), dpiY);
+        inside = cols->Holds(x, x + FilePixels(anchor.Ext()->Cx(), dpiX)) &&
+                 rows->Holds(y, y + FilePixels(anchor.Ext()->Cy(), dpiY));
+        break;
+      }
+      default: break;
+    }
+    if (inside) gone.insert(item);
   }
   if (gone.empty()) return;
   // The API objects go first: nothing may use the anchors after them. One
@@ -160,7 +285,7 @@ void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
   for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts})
     list->DeleteAnchored(gone);
   for (int32_t i = anchors.Count() - 1; i >= 0; --i)
-    if (gone.contains(static_cast<const TCT_TwoCellAnchor*>(anchors.GetItems(i)))) anchors.Delete(i);
+    if (gone.contains(anchors.GetItems(i))) anchors.Delete(i);
 }
 
 // ---- Cell sizes and units ------------------------------------------------------------------------
@@ -332,11 +457,7 @@ TXLSDrawingShape* TXLSDrawing::InsertShape(drawingml::TST_ShapeType AShapeType, 
   shape->SetRow2(ARow2);
   shape->SetRow2Offs(ARow2Offset);
 
-  drawingml::TCT_ShapeNonVisual* nv = sp->Create_NvSpPr();
-  drawingml::TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
-  props->SetId(static_cast<uint32_t>(id));
-  props->SetName(u"Shape " + IntToText(FShapes.Count()));
-  nv->Create_CNvSpPr();
+  NameShape(*sp, id, u"Shape " + IntToText(FShapes.Count()));
   sp->Create_SpPr()->Geometry()->Create_PrstGeom()->SetPrst(AShapeType);
   drawingml::TCT_ShapeStyle* style = sp->Create_Style();
   style->A_LnRef()->SetIdx(2);
@@ -357,11 +478,8 @@ TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(const std::u16string& AText, int3
   CheckCell(ACol1, ARow1, u"a text box");
   CheckCell(ACol2, ARow2, u"a text box");
   TXLSDrawingTextBox* box = FTextBoxes.Add();
-  box->SetCol1(ACol1);
-  box->SetRow1(ARow1);
-  box->SetCol2(ACol2);
-  box->SetRow2(ARow2);
-  TXLSDrawingEditorTextBox(AnchoredShape(box->Anchor())->TxBody()).Body().SetPlainText(AText);
+  box->SetCorners(ACol1, ARow1, ACol2, ARow2);
+  box->SetPlainText(AText);
   return box;
 }
 
@@ -380,18 +498,15 @@ TXLSDrawingWordArt* TXLSDrawing::InsertWordArt(const std::u16string& AText, int3
   const int64_t colOff = PixelsToEMU(RoundPixels(ColPixelWidth(ACol) * ClampFraction(AColOffset)), DpiX());
   const int64_t rowOff = PixelsToEMU(RoundPixels(RowPixelHeight(ARow) * ClampFraction(ARowOffset)), DpiY());
   SetCorner(*anchor->From(), ACol, colOff, ARow, rowOff);
-  // A first size for the text (a point is 12700 EMU): about 0.6 of the
-  // size for each character and 1.5 for the line, with the insets.
-  constexpr double kPoint = 12700;
+  // A first size for the text: about 0.6 of the size for each character
+  // and 1.5 for the line, with the insets.
+  constexpr auto kPoint = static_cast<double>(kEMUPerPoint);
   const auto length = static_cast<double>(std::min<size_t>(AText.size(), 1000));
   anchor->Ext()->SetCx(static_cast<int64_t>(std::nearbyint((0.6 * ASize * std::max(length, 1.0) + 14.4) * kPoint)));
   anchor->Ext()->SetCy(static_cast<int64_t>(std::nearbyint((1.5 * ASize + 7.2) * kPoint)));
 
   drawingml::TCT_Shape* sp = anchor->Objects()->Create_Sp();
-  drawingml::TCT_ShapeNonVisual* nv = sp->Create_NvSpPr();
-  nv->Create_CNvPr()->SetId(static_cast<uint32_t>(id));
-  nv->CNvPr()->SetName(u"WordArt " + IntToText(FWordArts.Count() + 1));
-  nv->Create_CNvSpPr();
+  NameShape(*sp, id, u"WordArt " + IntToText(FWordArts.Count() + 1));
   drawingml::TCT_ShapeProperties* spPr = sp->Create_SpPr();
   spPr->Geometry()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
   spPr->FillProperties()->Create_NoFill();

@@ -63,12 +63,15 @@ public:
   // box, another shape with a preset geometry a shape.
   void AfterRead();
   // Empties the picture, shape and word-art lists (text boxes and the
-  // anchors stay, and the anchors are written) and starts the shape ids
-  // anew.
+  // anchors stay, and the anchors are written). The largest shape id
+  // stays, as the anchors keep their ids.
   void Clear();
-  // Removes, from the last to the first, every two-cell anchor whose start
-  // cell is at or right of ACol1 and at or below ARow1 and whose end cell is
-  // at or left of ACol2 and at or above ARow2, with its API object.
+  // Removes, from the last to the first, every anchor whose object starts
+  // at or right of column ACol1 and at or below row ARow1 and ends at or
+  // left of ACol2 and at or above ARow2, with its API object: a two-cell
+  // anchor by its corner cells, a one-cell anchor from its cell and an
+  // absolute one from its position, both as far as their sizes reach in
+  // the sheet's pixel sizes.
   void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
   // Loads the picture file into the store (JPEG, PNG, GIF, EMF, WMF by the

@@ -29,18 +29,11 @@ void TXLSDrawingObjects::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
-int32_t TXLSDrawingObjects::IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const {
-  for (int32_t i = 0; i < Count(); ++i) {
-    const auto* shape = dynamic_cast<const TXLSDrwTwoPosShape*>(FItems[static_cast<size_t>(i)].get());
-    if (shape && shape->Anchor() == AAnchor) return i;
-  }
-  return -1;
-}
-
-void TXLSDrawingObjects::DeleteAnchored(const std::unordered_set<const drawingml::TCT_TwoCellAnchor*>& AAnchors) {
+void TXLSDrawingObjects::DeleteAnchored(const std::unordered_set<const TXPGBase*>& AAnchors) {
   std::erase_if(FItems, [&](const std::unique_ptr<TXLSDrawingObject>& AItem) {
     const auto* shape = dynamic_cast<const TXLSDrwTwoPosShape*>(AItem.get());
-    return shape && shape->Anchor() && AAnchors.contains(shape->Anchor());
+    const TXPGBase* anchor = shape ? shape->HoldingAnchor() : nullptr;
+    return anchor && AAnchors.contains(anchor);
   });
 }
 
@@ -55,6 +48,8 @@ TXLSDrawingObject* TXLSDrawingObjects::Append(std::unique_ptr<TXLSDrawingObject>
 }
 
 // ---- TXLSDrwTwoPosShape ------------------------------------------------------------------------
+
+const TXPGBase* TXLSDrwTwoPosShape::HoldingAnchor() const { return FAnchor; }
 
 int32_t TXLSDrwTwoPosShape::Cell(bool AEnd, TXLSDrawingAxis AAxis) const {
   const TCT_Marker& m = Corner(FAnchor, AEnd);

@@ -14,6 +14,7 @@
 namespace xls {
 
 class TXLSDrawing;
+class TXPGBase;
 
 // The two directions of a sheet: along the columns (widths, horizontal
 // pixels per inch) or along the rows (heights, vertical ones).
@@ -46,11 +47,9 @@ public:
   void Clear() { FItems.clear(); }
   // EListError outside the list.
   void Delete(int32_t AIndex);
-  // The object bound to AAnchor, or -1.
-  int32_t IndexOfAnchor(const drawingml::TCT_TwoCellAnchor* AAnchor) const;
-  // Frees every object bound to one of the anchors, keeping the order of
-  // the others.
-  void DeleteAnchored(const std::unordered_set<const drawingml::TCT_TwoCellAnchor*>& AAnchors);
+  // Frees every object bound to one of the anchors (of any kind), keeping
+  // the order of the others.
+  void DeleteAnchored(const std::unordered_set<const TXPGBase*>& AAnchors);
 
 protected:
   // EListError outside the list.
@@ -65,6 +64,9 @@ public:
   using TXLSDrawingObject::TXLSDrawingObject;
 
   drawingml::TCT_TwoCellAnchor* Anchor() const { return FAnchor; }
+  // The anchor of the drawing part that holds the object, whatever its
+  // kind; nullptr without.
+  virtual const TXPGBase* HoldingAnchor() const;
   // Binds the object to an anchor of the owner's drawing part.
   virtual void SetAnchor(drawingml::TCT_TwoCellAnchor* AAnchor) { FAnchor = AAnchor; }
 

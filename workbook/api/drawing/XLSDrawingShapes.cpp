@@ -17,6 +17,14 @@ using drawingml::TCT_TwoCellAnchor;
 
 TCT_Shape* AnchoredShape(const TCT_TwoCellAnchor* AAnchor) { return AAnchor ? AAnchor->Objects()->Sp() : nullptr; }
 
+drawingml::TCT_NonVisualDrawingShapeProps* NameShape(TCT_Shape& AShape, int32_t AId, const std::u16string& AName) {
+  drawingml::TCT_ShapeNonVisual* nv = AShape.Create_NvSpPr();
+  drawingml::TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(static_cast<uint32_t>(AId));
+  props->SetName(AName);
+  return nv->Create_CNvSpPr();
+}
+
 // ---- Lists ---------------------------------------------------------------------------------------
 
 TXLSDrawingShape* TXLSDrawingShapes::Add(TCT_TwoCellAnchor* AAnchor) {
@@ -30,6 +38,8 @@ TXLSDrawingWordArt* TXLSDrawingWordArts::Add(drawingml::TCT_OneCellAnchor* AAnch
   art->SetOneCellAnchor(AAnchor);
   return static_cast<TXLSDrawingWordArt*>(Append(std::move(art)));
 }
+
+const TXPGBase* TXLSDrawingWordArt::HoldingAnchor() const { return FOneCellAnchor; }
 
 std::u16string TXLSDrawingWordArt::PlainText() const {
   const TCT_Shape* shape = FOneCellAnchor ? FOneCellAnchor->Objects()->Sp() : nullptr;
@@ -47,13 +57,30 @@ std::u16string TXLSDrawingTextBox::PlainText() const {
 }
 
 void TXLSDrawingTextBox::SetPlainText(const std::u16string& AValue) {
-  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) {
-    biff->Texts().GetDrwText(FCurrIndex).SetText(AValue);
-    return;
-  }
+  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) biff->Texts().GetDrwText(FCurrIndex).SetText(AValue);
   const TCT_Shape* shape = AnchoredShape(Anchor());
   if (!shape || !shape->TxBody()) return;
   TXLSDrwTextBody(shape->TxBody()).SetPlainText(AValue);
+}
+
+void TXLSDrawingTextBox::SetCorners(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  SetCol1(ACol1);
+  SetRow1(ARow1);
+  SetCol2(ACol2);
+  SetRow2(ARow2);
+  for (const bool end : {false, true})
+    for (const TXLSDrawingAxis axis : {xdaColumns, xdaRows}) SetOffsetEMU(end, axis, 0);
+  TDrawingObjects* biff = FOwner->BIFFDrawing();
+  if (!biff) return;
+  TDrwText& text = biff->Texts().GetDrwText(FCurrIndex);
+  text.SetCol1(ACol1);
+  text.SetRow1(ARow1);
+  text.SetCol2(ACol2);
+  text.SetRow2(ARow2);
+  text.SetCol1Offset(0);
+  text.SetRow1Offset(0);
+  text.SetCol2Offset(0);
+  text.SetRow2Offset(0);
 }
 
 TXLSDrawingTextBox* TXLSDrawingTextBoxes::Items(int32_t AIndex) {
@@ -72,11 +99,7 @@ TXLSDrawingTextBox* TXLSDrawingTextBoxes::AddRead(TCT_TwoCellAnchor* AAnchor) {
 TXLSDrawingTextBox* TXLSDrawingTextBoxes::Add() {
   TCT_TwoCellAnchor* anchor = FOwner->Document()->TwoCellAnchors().Add();
   TCT_Shape* shape = anchor->Objects()->Create_Sp();
-  drawingml::TCT_ShapeNonVisual* nv = shape->Create_NvSpPr();
-  drawingml::TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
-  props->SetId(static_cast<uint32_t>(FOwner->NextShapeId()));
-  props->SetName(u"TextBox " + IntToText(Count() + 1));
-  nv->Create_CNvSpPr()->SetTxBox(true);
+  NameShape(*shape, FOwner->NextShapeId(), u"TextBox " + IntToText(Count() + 1))->SetTxBox(true);
 
   drawingml::TCT_ShapeProperties* spPr = shape->Create_SpPr();
   spPr->Geometry()->Create_PrstGeom()->SetPrst(drawingml::ststRect);
@@ -92,7 +115,16 @@ TXLSDrawingTextBox* TXLSDrawingTextBoxes::Add() {
   drawingml::TCT_TextBody* body = shape->Create_TxBody();
   body->Create_BodyPr();
   body->Create_Paras();
-  return AddRead(anchor);
+  TXLSDrawingTextBox* box = AddRead(anchor);
+  // An .xls file is written from the BIFF drawing, which knows nothing of
+  // the drawing part: the text box needs a text object of its own there,
+  // or its text would go to another one.
+  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) {
+    TDrwTexts& texts = biff->Texts();
+    texts.Add();
+    box->SetCurrIndex(texts.Count() - 1);
+  }
+  return box;
 }
 
 // ---- Editors -------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class TXLSDrwShapeProperies;
 class TXLSDrwTextBody;
 
 namespace drawingml {
+class TCT_NonVisualDrawingShapeProps;
 class TCT_OneCellAnchor;
 class TCT_Shape;
 class TCT_TextBody;
@@ -28,6 +29,10 @@ class TCT_TextBody;
 
 // The shape an anchor holds; nullptr when it holds none.
 drawingml::TCT_Shape* AnchoredShape(const drawingml::TCT_TwoCellAnchor* AAnchor);
+// Gives a new shape its non-visual properties: the id and the name, and
+// the shape's own properties, which it answers.
+drawingml::TCT_NonVisualDrawingShapeProps* NameShape(drawingml::TCT_Shape& AShape, int32_t AId,
+                                                     const std::u16string& AName);
 
 class TXLSDrawingShape : public TXLSDrwTwoPosShape {
 public:
@@ -59,9 +64,13 @@ public:
 
   // With a BIFF drawing the text of BIFF text object CurrIndex; otherwise
   // the anchored shape's text (empty, and writing does nothing, without a
-  // text body). Paragraphs are joined by carriage returns.
+  // text body). Paragraphs are joined by carriage returns. Writing writes
+  // both where the text box has both (one the API added to a BIFF book).
   std::u16string PlainText() const;
   void SetPlainText(const std::u16string& AValue);
+  // Sets the corner cells, with offsets 0, of the anchor and, where the
+  // text box has one, of its BIFF text object.
+  void SetCorners(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   int32_t CurrIndex() const { return FCurrIndex; }
   void SetCurrIndex(int32_t AValue) { FCurrIndex = AValue; }
 
@@ -79,7 +88,9 @@ public:
   TXLSDrawingTextBox* operator[](int32_t AIndex) { return Items(AIndex); }
   // A new text box: a two-cell anchor (corners at A1) holding a rectangle
   // shape flagged as text box, with a white fill, a thin line and an
-  // empty text body; its id follows the drawing's largest shape id.
+  // empty text body; its id follows the drawing's largest shape id. With a
+  // BIFF drawing, which is what an .xls file is written from, a new BIFF
+  // text object too, which the text box stands for (its CurrIndex).
   TXLSDrawingTextBox* Add();
   // A text box object bound to an anchor read (AfterRead).
   TXLSDrawingTextBox* AddRead(drawingml::TCT_TwoCellAnchor* AAnchor);
@@ -96,6 +107,7 @@ public:
 
   drawingml::TCT_OneCellAnchor* OneCellAnchor() const { return FOneCellAnchor; }
   void SetOneCellAnchor(drawingml::TCT_OneCellAnchor* AValue) { FOneCellAnchor = AValue; }
+  const TXPGBase* HoldingAnchor() const override;
   // The word art's text (paragraphs joined by carriage returns).
   std::u16string PlainText() const;
 

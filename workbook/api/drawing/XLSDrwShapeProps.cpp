@@ -70,7 +70,7 @@ namespace {
 
 constexpr double kPercent = 100000;  // 100 % in the elements' units
 constexpr double kDegree = 60000;    // one degree
-constexpr double kPoint = 12700;     // EMU per point
+constexpr auto kPoint = static_cast<double>(kEMUPerPoint);
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // The nearest 32-bit integer, ties to even; out-of-range values are
@@ -503,19 +503,21 @@ bool TXLSDrwFillPicture::LoadPicture(const std::u16string& APictureName) {
   if (!FManager) throw EXLSException("The picture fill has no picture store");
   TXc12GraphicImages& store = FManager->GrManager().Images();
   TXc12GraphicImage* image = store.FindByFileId(APictureName);
-  if (image) {
-    image->IncRefCount();
-  } else {
-    // A picture just loaded counts this use from its loading; one the
-    // store had under that name already gets one more.
+  bool loaded = false;
+  if (!image) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(U8(APictureName)), error)) return false;
     const int32_t count = store.Count();
     image = store.LoadFromFile(APictureName);
     if (!image) return false;
-    if (store.Count() == count) image->IncRefCount();
+    loaded = store.Count() != count;
   }
-  FFill->Create_Blip()->SetImage(image);
+  // A picture just loaded counts this use from its loading; one the store
+  // had already gets one more, unless the blip shows it already: the blip
+  // holds one use, and giving back the picture it replaces is its part.
+  drawingml::TCT_Blip* blip = FFill->Create_Blip();
+  if (!loaded && blip->Image() != image) image->IncRefCount();
+  blip->SetImage(image);
   return true;
 }
 
