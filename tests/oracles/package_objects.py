@@ -32,7 +32,7 @@ import zipfile
 import xml.etree.ElementTree as ET
 
 from oracle_text import col_letters, esc
-from package_rels import main_part, rels_of, sheet_drawings
+from package_rels import rels_of, sheet_drawings
 
 NS = {
     'main': ('http://schemas.openxmlformats.org/spreadsheetml/2006/main',

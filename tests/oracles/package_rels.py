@@ -31,7 +31,8 @@ def rels_of(z, member):
         target = rel.get("Target", "")
         external = rel.get("TargetMode") == "External"
         if not external:
-            target = target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
+            target = (target.lstrip("/") if target.startswith("/")
+                      else posixpath.normpath(posixpath.join(folder, target)))
         out[rel.get("Id")] = (rel.get("Type", ""), target, external)
     return out
 
