@@ -139,10 +139,11 @@ public:
   // yet.
   int32_t FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText = {});
   // The number of the next drawing part ("xl/drawings/drawing<n>.xml") and
-  // chart part ("xl/charts/chart<n>.xml"): each counts on from the number
-  // it gave last (a chart part made by CreateChart counts too) to the first
-  // whose name the package does not hold. Sheet drawings and kept charts
-  // and user shapes are named by them.
+  // chart part ("xl/charts/chart<n>.xml"): each counts on from the last
+  // number of its counter (which CreateChart and CreateChartUserShapes move
+  // on too) to the first whose name the package does not hold; a lower
+  // number left free is not taken again. Sheet drawings and kept charts and
+  // user shapes are named by them.
   int32_t NextDrawingNumber();
   int32_t NextChartNumber();
 
