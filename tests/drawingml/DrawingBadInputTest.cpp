@@ -106,10 +106,7 @@ TEST(DrawingBadInput, EachGivesAClearErrorOrAReport) {
                 "</xdr:wsDr>";
        },
        nullptr, nullptr,
-       [](const TOutcome& o) {
-         EXPECT_NE(o.Written.find("<a:x/>"), std::string::npos);
-         EXPECT_EQ(o.Rewritten, o.Written);
-       }},
+       [](const TOutcome& o) { EXPECT_NE(o.Written.find("<a:x/>"), std::string::npos); }},
       {"10,000 transforms on one colour",
        [] {
          return kRoot +
@@ -189,6 +186,9 @@ TEST(DrawingBadInput, EachGivesAClearErrorOrAReport) {
     else
       EXPECT_EQ(o.Reports, "");
     if (c.Check) c.Check(o);
+    // What was read is written so that it reads back the same.
+    EXPECT_TRUE(o.Rewritten == o.Written) << o.Written.size() << " bytes written, " << o.Rewritten.size()
+                                          << " written again";
   }
 }
 

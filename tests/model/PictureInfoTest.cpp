@@ -198,6 +198,12 @@ TEST(PictureInfo, DetectFormat) {
   EXPECT_EQ(DetectPictureFormat("GIF87a...."), pfGIF);
   EXPECT_EQ(DetectPictureFormat(EMFHeader(0, 0, 1, 1)), pfEMF);
   EXPECT_EQ(DetectPictureFormat(WMFHeader(0, 0, 1, 1, 1)), pfWMF);
+  // A plain metafile has no signature: its type (memory or disk) and its
+  // header size in words tell it.
+  EXPECT_EQ(DetectPictureFormat(std::string("\x01\x00\x09\x00\x00\x03", 6)), pfWMF);
+  EXPECT_EQ(DetectPictureFormat(std::string("\x02\x00\x09\x00", 4)), pfWMF);
+  EXPECT_EQ(DetectPictureFormat(std::string("\x03\x00\x09\x00", 4)), pfUnknown);
+  EXPECT_EQ(DetectPictureFormat(std::string("\x01\x00\x09", 3)), pfUnknown);
   EXPECT_EQ(DetectPictureFormat("plain text"), pfUnknown);
   EXPECT_EQ(DetectPictureFormat(""), pfUnknown);
 }

@@ -32,7 +32,7 @@ import zipfile
 import xml.etree.ElementTree as ET
 
 from oracle_text import col_letters, esc
-from xlsx_vml_pictures import rels_of
+from package_rels import rels_of, sheet_drawings
 
 NS = {
     'main': ('http://schemas.openxmlformats.org/spreadsheetml/2006/main',
@@ -123,9 +123,6 @@ class Package:
         return {rid: (None if external else target, external)
                 for rid, (_, target, external) in rels_of(self.zip, part).items()}
 
-    def main_part(self):
-        return next((t[1] for t in rels_of(self.zip, "").values() if t[0].endswith("/officeDocument")),
-                    "xl/workbook.xml")
 
 
 def cell(anchor):
@@ -231,21 +228,9 @@ def describe(pkg, rels, sheet, where, obj, out):
 
 def objects(path):
     pkg = Package(path)
-    book_part = pkg.main_part()
-    book = pkg.xml(book_part)
-    if book is None:
-        return []
-    book_rels = pkg.rels(book_part)
-    sheets = child(book, 'main', 'sheets')
     out = []
-    for index, entry in enumerate(c for c in (sheets if sheets is not None else []) if is_(c, 'main', 'sheet')):
-        part, _ = book_rels.get(attr(entry, 'r', 'id'), (None, False))
-        root = pkg.xml(part) if part else None
-        ref = child(root, 'main', 'drawing') if root is not None else None
-        if ref is None:
-            continue
-        drawing_part, _ = pkg.rels(part).get(attr(ref, 'r', 'id'), (None, False))
-        drawing = pkg.xml(drawing_part) if drawing_part else None
+    for index, _, _, drawing_part, _ in sheet_drawings(pkg.zip):
+        drawing = pkg.xml(drawing_part)
         if drawing is None:
             continue
         rels = pkg.rels(drawing_part)

@@ -35,11 +35,12 @@ through a rewrite.
       sheet name<TAB>ObjectType<TAB>row<TAB>column"""
 import hashlib
 import io
-import posixpath
 import re
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
+
+from package_rels import main_part, rels_of
 
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -191,23 +192,6 @@ def make_kinds(out):
     write_parts(out, parts)
 
 
-def rels_of(z, member):
-    """The relationships of a member ("" for the package's own)."""
-    folder, name = posixpath.split(member)
-    try:
-        tree = ET.fromstring(z.read(posixpath.join(folder, "_rels", name + ".rels")))
-    except KeyError:
-        return []
-    out = []
-    for rel in tree.findall("{%s}Relationship" % PKG_REL):
-        target = rel.get("Target", "")
-        external = rel.get("TargetMode") == "External"
-        if not external:
-            target = target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
-        out.append((rel.get("Id"), rel.get("Type", ""), target, external))
-    return out
-
-
 def facts(path):
     z = zipfile.ZipFile(path)
     types = ET.fromstring(z.read("[Content_Types].xml"))
@@ -228,12 +212,12 @@ def facts(path):
             tree.remove(margins)
         return digest(ET.canonicalize(ET.tostring(tree, encoding="unicode"), strip_text=True).encode())
 
-    book = [r for r in rels_of(z, "") if r[1].endswith("/officeDocument")][0][2]
-    book_rels = {r[0]: r for r in rels_of(z, book)}
+    book = main_part(z)
+    book_rels = rels_of(z, book)
     lines = []
     for sheet in ET.fromstring(z.read(book)).find("{%s}sheets" % MAIN):
         name = sheet.get("name")
-        _, kind, member, _ = book_rels[sheet.get("{%s}id" % REL)]
+        kind, member, _ = book_rels[sheet.get("{%s}id" % REL)]
         lines.append("sheet\t%s\t%s\t%s\t%s" % (name, sheet.get("state", "visible"), kind, type_of(member)))
         modelled = kind.endswith("/chartsheet")
         if not kind.endswith("/worksheet"):
@@ -245,12 +229,12 @@ def facts(path):
                 lines.append("part\t%s\t%s\t%s\t%s\t%s" % (name, path, rtype, type_of(part), fact))
                 if modelled and rtype.endswith("/chart"):
                     continue  # the chart is carried through whole; what it names is its own business
-                for rid, sub_type, target, external in rels_of(z, part):
+                for rid, (sub_type, target, external) in rels_of(z, part).items():
                     if external:
                         lines.append("external\t%s\t%s/%s\t%s\t%s" % (name, path, rid, sub_type, target))
                     else:
                         pending.append((path + "/" + rid, sub_type, target))
-        for rid, sub_type, target, external in rels_of(z, member):
+        for sub_type, target, external in rels_of(z, member).values():
             if sub_type.endswith("/vmlDrawing") and not external and target in z.namelist():
                 lines.append("vml\t%s\t%s" % (name, digest(z.read(target))))
     return lines
@@ -258,12 +242,12 @@ def facts(path):
 
 def shapes(path):
     z = zipfile.ZipFile(path)
-    book = [r for r in rels_of(z, "") if r[1].endswith("/officeDocument")][0][2]
-    book_rels = {r[0]: r for r in rels_of(z, book)}
+    book = main_part(z)
+    book_rels = rels_of(z, book)
     lines = []
     for sheet in ET.fromstring(z.read(book)).find("{%s}sheets" % MAIN):
-        member = book_rels[sheet.get("{%s}id" % REL)][2]
-        for _, sub_type, target, external in rels_of(z, member):
+        member = book_rels[sheet.get("{%s}id" % REL)][1]
+        for sub_type, target, external in rels_of(z, member).values():
             if not sub_type.endswith("/vmlDrawing") or external:
                 continue
             for data in ET.fromstring(z.read(target)).iter("{urn:schemas-microsoft-com:office:excel}ClientData"):

@@ -25,11 +25,7 @@ import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
-from xlsx_vml_pictures import rels_of
-
-REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
-XDR = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
+from package_rels import REL_NS, marker, rels_of, sheet_drawings
 
 
 def digest(archive, part, seen):
@@ -44,32 +40,12 @@ def digest(archive, part, seen):
     return h.hexdigest()[:16]
 
 
-def marker(anchor):
-    m = anchor.find(XDR + "from")
-    if m is None:
-        return "-"
-    return ",".join((m.findtext(XDR + k) or "").strip() for k in ("col", "colOff", "row", "rowOff"))
-
-
 def main():
     archive = zipfile.ZipFile(sys.argv[1])
     root = archive.namelist()
-    workbook = next(t[1] for t in rels_of(archive, "").values() if t[0].endswith("/officeDocument"))
-    book_rels = rels_of(archive, workbook)
-    sheets = ET.fromstring(archive.read(workbook)).find(MAIN + "sheets")
-    for sheet in sheets if sheets is not None else []:
-        rel = book_rels.get(sheet.get("{%s}id" % REL_NS))
-        if not rel or rel[1] not in root:
-            continue
-        sheet_xml = ET.fromstring(archive.read(rel[1]))
-        element = sheet_xml.find(MAIN + "drawing")
-        if element is None:
-            continue
-        drawing = rels_of(archive, rel[1]).get(element.get("{%s}id" % REL_NS))
-        if not drawing or drawing[1] not in root:
-            continue
-        links = rels_of(archive, drawing[1])
-        for index, anchor in enumerate(ET.fromstring(archive.read(drawing[1]))):
+    for _, sheet, _, drawing, _ in sheet_drawings(archive):
+        links = rels_of(archive, drawing)
+        for index, anchor in enumerate(ET.fromstring(archive.read(drawing))):
             kind = anchor.tag.split("}")[-1]
             for e in anchor.iter():
                 for name, value in sorted(e.attrib.items()):

@@ -20,77 +20,67 @@ sRGB colour.
 import re
 import sys
 import zipfile
-import xml.dom.minidom as minidom
+import xml.etree.ElementTree as ET
 
-XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
+from package_rels import XDR_NS as XDR, marker
+
 A = "http://schemas.openxmlformats.org/drawingml/2006/main"
 MAX_PART = 64 * 1024 * 1024
 
 
 def first(node, ns, name):
-    found = node.getElementsByTagNameNS(ns, name)
-    return found[0] if found else None
+    return node.find(".//{%s}%s" % (ns, name))
 
 
 def child(node, ns, name):
-    for c in node.childNodes:
-        if c.nodeType == c.ELEMENT_NODE and c.namespaceURI == ns and c.localName == name:
-            return c
-    return None
+    return node.find("{%s}%s" % (ns, name))
 
 
-def marker(anchor, name):
-    m = child(anchor, XDR, name)
-    if m is None:
-        return "-"
-    vals = []
-    for k in ("col", "colOff", "row", "rowOff"):
-        e = child(m, XDR, k)
-        vals.append(e.firstChild.data if e is not None and e.firstChild else "-")
-    return ",".join(vals)
+def local(node, ns):
+    """The element's local name when it is of namespace NS, else None."""
+    prefix = "{%s}" % ns
+    return node.tag[len(prefix):] if node.tag.startswith(prefix) else None
 
 
 def fill_of(sppr):
-    for c in sppr.childNodes:
-        if c.nodeType != c.ELEMENT_NODE or c.namespaceURI != A:
-            continue
-        if c.localName == "noFill":
+    for c in sppr:
+        name = local(c, A)
+        if name == "noFill":
             return "none"
-        if c.localName == "solidFill":
+        if name == "solidFill":
             rgb = first(c, A, "srgbClr")
-            return "solid:" + (rgb.getAttribute("val") if rgb is not None else "scheme")
-        if c.localName == "gradFill":
+            return "solid:" + (rgb.get("val", "") if rgb is not None else "scheme")
+        if name == "gradFill":
             lin = first(c, A, "lin")
-            ang = lin.getAttribute("ang") if lin is not None else "-"
-            return "grad:%d:%s" % (len(c.getElementsByTagNameNS(A, "gs")), ang)
+            ang = lin.get("ang", "") if lin is not None else "-"
+            return "grad:%d:%s" % (len(list(c.iter("{%s}gs" % A))), ang)
     return "-"
 
 
 def run_text(run):
     t = child(run, A, "t")
-    text = t.firstChild.data if t is not None and t.firstChild else ""
+    text = (t.text or "") if t is not None else ""
     rpr = child(run, A, "rPr")
     if rpr is not None:
-        if rpr.getAttribute("b") in ("1", "true"):
+        if rpr.get("b") in ("1", "true"):
             text += "[b]"
-        if rpr.getAttribute("sz"):
-            text += "[%s]" % rpr.getAttribute("sz")
+        if rpr.get("sz"):
+            text += "[%s]" % rpr.get("sz")
         rgb = first(rpr, A, "srgbClr")
         if rgb is not None:
-            text += "[#%s]" % rgb.getAttribute("val")
+            text += "[#%s]" % rgb.get("val", "")
     return text
 
 
 def text_of(body):
     paras = []
-    for p in body.getElementsByTagNameNS(A, "p"):
+    for p in body.iter("{%s}p" % A):
         parts = []
-        for c in p.childNodes:
-            if c.nodeType == c.ELEMENT_NODE and c.namespaceURI == A:
-                if c.localName == "r":
-                    parts.append(run_text(c))
-                elif c.localName == "br":
-                    parts.append("/")
+        for c in p:
+            if local(c, A) == "r":
+                parts.append(run_text(c))
+            elif local(c, A) == "br":
+                parts.append("/")
         paras.append("".join(parts))
     return "|".join(paras)
 
@@ -99,28 +89,28 @@ def facts_of(obj):
     facts = []
     cnvpr = first(obj, XDR, "cNvPr")
     if cnvpr is not None:
-        facts += ["id=" + cnvpr.getAttribute("id"), "name=" + cnvpr.getAttribute("name").replace(" ", "_")]
+        facts += ["id=" + cnvpr.get("id", ""), "name=" + cnvpr.get("name", "").replace(" ", "_")]
     cnvsppr = first(obj, XDR, "cNvSpPr")
-    if cnvsppr is not None and cnvsppr.getAttribute("txBox") in ("1", "true"):
+    if cnvsppr is not None and cnvsppr.get("txBox") in ("1", "true"):
         facts.append("txBox=1")
     sppr = child(obj, XDR, "spPr")
     if sppr is not None:
         prst = child(sppr, A, "prstGeom")
         if prst is not None:
-            facts.append("prst=" + prst.getAttribute("prst"))
+            facts.append("prst=" + prst.get("prst", ""))
         xfrm = child(sppr, A, "xfrm")
-        if xfrm is not None and xfrm.getAttribute("rot"):
-            facts.append("rot=" + xfrm.getAttribute("rot"))
+        if xfrm is not None and xfrm.get("rot"):
+            facts.append("rot=" + xfrm.get("rot"))
         facts.append("fill=" + fill_of(sppr))
         ln = child(sppr, A, "ln")
         if ln is not None:
             dash = child(ln, A, "prstDash")
             if dash is not None:
-                facts.append("dash=" + dash.getAttribute("val"))
+                facts.append("dash=" + dash.get("val", ""))
             for end in ("headEnd", "tailEnd"):
                 e = child(ln, A, end)
                 if e is not None:
-                    facts.append("%s=%s" % (end[:4], e.getAttribute("type") or "none"))
+                    facts.append("%s=%s" % (end[:4], e.get("type") or "none"))
     body = child(obj, XDR, "txBody")
     if body is not None:
         facts.append("text=" + text_of(body))
@@ -133,14 +123,10 @@ def main():
         for name in names:
             if z.getinfo(name).file_size > MAX_PART:
                 sys.exit("drawing part too large")
-            doc = minidom.parseString(z.read(name))
-            for anchor in doc.documentElement.childNodes:
-                if anchor.nodeType != anchor.ELEMENT_NODE:
-                    continue
-                for obj in anchor.childNodes:
-                    if obj.nodeType == obj.ELEMENT_NODE and obj.namespaceURI == XDR and \
-                            obj.localName in ("sp", "pic", "cxnSp"):
-                        print("%s\t%s\t%s\t%s" % (name, marker(anchor, "from"), obj.localName, facts_of(obj)))
+            for anchor in ET.fromstring(z.read(name)):
+                for obj in anchor:
+                    if local(obj, XDR) in ("sp", "pic", "cxnSp"):
+                        print("%s\t%s\t%s\t%s" % (name, marker(anchor, "from"), local(obj, XDR), facts_of(obj)))
 
 
 if __name__ == "__main__":

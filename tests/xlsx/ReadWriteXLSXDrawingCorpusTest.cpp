@@ -3,8 +3,10 @@
 // an anchor names leads to the same picture, chart (with its own parts),
 // diagram or hyperlink as in the original, whatever the parts are now
 // called (tests/oracles/xlsx_drawing_parts.py); openpyxl reloads the same
-// pictures at the same anchors; a second read and write gives the same
-// drawing, chart and picture parts; no drawing is kept as read. A difference of a package listed in
+// pictures at the same anchors; the copy passes the package checks
+// (tests/oracles/xlsx_package_check.py); a second read and write gives the
+// same drawing, chart and picture parts; no drawing is kept as read. An
+// oracle that fails fails the package. A difference of a package listed in
 // tests/xlsx/drawing-known-differences.tsv is reported, not failed.
 
 #include <gtest/gtest.h>
@@ -17,9 +19,11 @@
 namespace xls::test {
 namespace {
 
-std::string DrawingOracle(const std::string& AScript, const std::filesystem::path& AFile) {
+// What the oracle prints, or with AFailed set what it said when it failed.
+std::string DrawingOracle(const std::string& AScript, const std::filesystem::path& AFile, bool& AFailed) {
   const TCommandResult r = RunOracle(AScript, {AFile.string()});
-  return r.ExitCode == 0 ? r.Output : "ORACLE FAILED " + r.Output;
+  AFailed = r.ExitCode != 0;
+  return r.Output;
 }
 
 // The drawing, chart and picture parts, by name.
@@ -69,13 +73,21 @@ TEST(ReadWriteXLSXDrawingCorpus, ObjectsLeadToTheSamePartsAndASecondWriteChanges
       ++compared;
       const std::filesystem::path out = dir / "out.xlsx";
       WriteFileBytes(out, first);
-      const std::string before = DrawingOracle("xlsx_drawing_parts.py", original);
-      const std::string after = DrawingOracle("xlsx_drawing_parts.py", out);
-      if (after != before) problems += "objects lead elsewhere:\n- " + before + "+ " + after;
+      bool failedBefore = false, failedAfter = false;
+      const std::string before = DrawingOracle("xlsx_drawing_parts.py", original, failedBefore);
+      const std::string after = DrawingOracle("xlsx_drawing_parts.py", out, failedAfter);
+      if (failedBefore || failedAfter)
+        problems += "the drawing oracle fails on the " + std::string(failedBefore ? "original" : "copy") + ": " +
+                    (failedBefore ? before : after) + "\n";
+      else if (after != before)
+        problems += "objects lead elsewhere:\n- " + before + "+ " + after;
+      for (const std::string& fault : PackageFaults(out)) problems += "package fault: " + fault + "\n";
       if (openpyxl) {
-        const std::string pictures = DrawingOracle("openpyxl_pictures.py", original);
-        if (!pictures.starts_with("ORACLE FAILED") && DrawingOracle("openpyxl_pictures.py", out) != pictures)
-          problems += "openpyxl reads other pictures\n";
+        // openpyxl refuses some originals of the corpus; only what it reads
+        // is compared, but the copy of a package it reads must read too.
+        const std::string pictures = DrawingOracle("openpyxl_pictures.py", original, failedBefore);
+        const std::string copied = DrawingOracle("openpyxl_pictures.py", out, failedAfter);
+        if (!failedBefore && (failedAfter || copied != pictures)) problems += "openpyxl reads other pictures\n";
       }
       if (DrawingPartDigests(second) != DrawingPartDigests(first)) problems += "a second read and write changes the parts\n";
     }

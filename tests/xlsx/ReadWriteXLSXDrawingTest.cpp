@@ -136,10 +136,15 @@ TPartList ChartParts() {
   };
 }
 
-std::string DrawingPartsView(const std::filesystem::path& AFile) {
-  const TCommandResult r = RunOracle("xlsx_drawing_parts.py", {AFile.string()});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+// What an oracle prints of AFile; an oracle that fails fails the test.
+std::string OracleView(const std::string& AScript, const std::filesystem::path& AFile) {
+  const TCommandResult r = RunOracle(AScript, {AFile.string()});
+  EXPECT_EQ(r.ExitCode, 0) << AScript << " " << AFile << ":\n" << r.Output;
   return r.Output;
+}
+
+std::string DrawingPartsView(const std::filesystem::path& AFile) {
+  return OracleView("xlsx_drawing_parts.py", AFile);
 }
 
 // The warnings of a read (hints left out: a drawing kept as read is one).
@@ -226,10 +231,9 @@ TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames
     }
 
   if (HavePythonModule("openpyxl")) {
-    const TCommandResult before = RunOracle("openpyxl_pictures.py", {(dir / "in.xlsx").string()});
-    const TCommandResult after = RunOracle("openpyxl_pictures.py", {(dir / "out.xlsx").string()});
-    EXPECT_EQ(CountOf(before.Output, "\n"), 4) << before.Output;
-    EXPECT_EQ(after.Output, before.Output);
+    const std::string before = OracleView("openpyxl_pictures.py", dir / "in.xlsx");
+    EXPECT_EQ(CountOf(before, "\n"), 4) << before;
+    EXPECT_EQ(OracleView("openpyxl_pictures.py", dir / "out.xlsx"), before);
   }
 }
 
@@ -370,26 +374,41 @@ TEST(ReadWriteXLSXDrawing, XlsxwriterPicturesComeBackAtTheirAnchors) {
     }
 
   if (HavePythonModule("openpyxl")) {
-    const TCommandResult before = RunOracle("openpyxl_pictures.py", {in.string()});
-    EXPECT_EQ(CountOf(before.Output, "\n"), 6) << before.Output;
-    EXPECT_EQ(RunOracle("openpyxl_pictures.py", {out.string()}).Output, before.Output);
+    const std::string before = OracleView("openpyxl_pictures.py", in);
+    EXPECT_EQ(CountOf(before, "\n"), 6) << before;
+    EXPECT_EQ(OracleView("openpyxl_pictures.py", out), before);
   }
 }
 
-// A faulty picture or relationship leaves its object out with a warning
-// that names the sheet; a drawing the model cannot read stays as it was
-// read. The rest of the workbook is read and written in every case.
+// A faulty picture or relationship leaves its object out with one warning
+// that names the sheet and the fault, however often the drawing names it; a
+// drawing the model cannot read stays as it was read. What is sound
+// survives: the good picture of sheet A with its anchor, the cells, sheet
+// B's drawing, and a package written whole.
 TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
   const std::string twoPictures = WsDrXml(PictureAnchor(1, 1, "rId1") + PictureAnchor(1, 9, "rId2"));
+  const TPartList twoRelations = {{"xl/drawings/_rels/drawing1.xml.rels",
+                                   RelsXml({{"rId1", "image", "../media/image1.png"},
+                                            {"rId2", "image", "../media/image2.png"}})}};
   std::string deep = "<xdr:twoCellAnchor>" + AnchorMarker("from", 0, 0) + AnchorMarker("to", 1, 1);
   for (int i = 0; i < 10000; ++i) deep += "<xdr:grpSp>";
   for (int i = 0; i < 10000; ++i) deep += "</xdr:grpSp>";
   deep += "<xdr:clientData/></xdr:twoCellAnchor>";
-  std::string many;
-  for (int i = 0; i < 100000; ++i)
-    many += "<xdr:twoCellAnchor>" + AnchorMarker("from", i % 50, i / 50) + AnchorMarker("to", i % 50 + 1, i / 50 + 1) +
-            "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
-            "<a:blip r:embed=\"rId1\"/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+  // 100,000 small anchors showing the picture AId names.
+  const auto many = [](const std::string& AId) {
+    std::string out;
+    for (int i = 0; i < 100000; ++i)
+      out += "<xdr:twoCellAnchor>" + AnchorMarker("from", i % 50, i / 50) +
+             AnchorMarker("to", i % 50 + 1, i / 50 + 1) +
+             "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+             "<a:blip r:embed=\"" +
+             AId + "\"/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+    return out;
+  };
+  const auto withParts = [](TPartList AParts, const TPartList& AMore) {
+    AParts.insert(AParts.end(), AMore.begin(), AMore.end());
+    return AParts;
+  };
   // Past the size the model takes a part of: spaces between the anchors.
   const std::string huge =
       WsDrXml(PictureAnchor(1, 1, "rId1") + std::string(TXLSXReadDrawing::kMaxModelledBytes, ' '));
@@ -405,24 +424,29 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
        "Sheet \"A\": the picture rId7 of the drawing has no relationship; it is left out",
        1},
       {"a picture of 0 bytes",
-       {{"xl/drawings/drawing1.xml", twoPictures},
-        {"xl/drawings/_rels/drawing1.xml.rels",
-         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image2.png"}})},
-        {"xl/media/image2.png", ""}},
-       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which holds no picture",
+       withParts(twoRelations, {{"xl/drawings/drawing1.xml", twoPictures}, {"xl/media/image2.png", ""}}),
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which holds no picture; "
+       "it is left out",
        1},
       {"a picture that is none",
-       {{"xl/drawings/drawing1.xml", twoPictures},
-        {"xl/drawings/_rels/drawing1.xml.rels",
-         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image2.png"}})},
-        {"xl/media/image2.png", "<html>not found</html>"}},
-       "which holds no picture",
+       withParts(twoRelations,
+                 {{"xl/drawings/drawing1.xml", twoPictures}, {"xl/media/image2.png", "<html>not found</html>"}}),
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which holds no picture; "
+       "it is left out",
        1},
       {"a picture part the package lacks",
-       {{"xl/drawings/drawing1.xml", twoPictures},
-        {"xl/drawings/_rels/drawing1.xml.rels",
-         RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId2", "image", "../media/image9.png"}})}},
-       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image9.png\", which cannot be read",
+       withParts(twoRelations, {{"xl/drawings/drawing1.xml", twoPictures}}),
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which cannot be read",
+       1},
+      {"100,000 anchors showing a part that is no picture",
+       withParts(twoRelations, {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1") + many("rId2"))},
+                                {"xl/media/image2.png", "<html>not found</html>"}}),
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which holds no picture; "
+       "it is left out",
+       1},
+      {"100,000 anchors showing a part the package lacks",
+       withParts(twoRelations, {{"xl/drawings/drawing1.xml", WsDrXml(many("rId2") + PictureAnchor(1, 1, "rId1"))}}),
+       "Sheet \"A\": the picture rId2 of the drawing names the part \"xl/media/image2.png\", which cannot be read",
        1},
       {"a chart relationship that leads nowhere",
        {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1") + ChartAnchor(4, 1, "rId2"))},
@@ -441,8 +465,12 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
        {{"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1")).substr(0, 400)}},
        "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is no well-formed drawing",
        -1},
-      {"a group nested 10,000 deep", {{"xl/drawings/drawing1.xml", WsDrXml(deep)}}, "", -2},
-      {"100,000 anchors", {{"xl/drawings/drawing1.xml", WsDrXml(many)}}, "", 100000},
+      {"a group nested 10,000 deep",
+       {{"xl/drawings/drawing1.xml", WsDrXml(deep)}},
+       "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is no well-formed drawing (XML error: schema "
+       "elements nested deeper than 1000); it is kept as read",
+       -1},
+      {"100,000 anchors", {{"xl/drawings/drawing1.xml", WsDrXml(many("rId1"))}}, "", 100000},
       {"a drawing part of 64 MB", {{"xl/drawings/drawing1.xml", huge}},
        "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" is too large to be read into the drawing model; "
        "it is kept as read",
@@ -456,20 +484,36 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
     ASSERT_NO_THROW(book.Read(package));
     const std::vector<std::string> reports = ReportsOf(book);
     if (*c.Warning) {
-      ASSERT_FALSE(reports.empty());
-      EXPECT_NE(reports[0].find(c.Warning), std::string::npos) << U8(book.Messages.Text());
+      ASSERT_EQ(reports.size(), 1u) << U8(book.Messages.Text());
+      EXPECT_NE(reports[0].find(c.Warning), std::string::npos) << reports[0];
+    } else {
+      EXPECT_EQ(reports, std::vector<std::string>{});
     }
     EXPECT_EQ(book.Cells(0).GetFloat(0, 0), 7);
     EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);  // sheet B reads on
+    // The good picture, once, whatever became of the faulty one.
+    const TXc12GraphicImages& store = book.Manager.GrManager().Images();
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.Items(0)->Bytes(), kDrawnPng);
     if (c.Anchors >= 0) {
-      EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), c.Anchors);
+      ASSERT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), c.Anchors);
     }
-    std::string written;
-    ASSERT_NO_THROW(written = book.SaveBytes());
-    if (c.Anchors == -1)
+    const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+    const std::string written = ReadFileBytes(out);
+    if (c.Anchors == -1) {
       EXPECT_EQ(ZipMember(written, "xl/drawings/drawing1.xml"), ZipMember(package, "xl/drawings/drawing1.xml"));
-    else
-      EXPECT_EQ(PackageFaults(book.SaveFile(dir / "out.xlsx")), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+    // The written drawing holds every anchor kept; where the good picture
+    // is all that is left of sheet A, it shows at its anchor, and no
+    // picture written lacks its part.
+    EXPECT_EQ(CountOf(ZipMember(written, "xl/drawings/drawing1.xml"), "<xdr:twoCellAnchor"), c.Anchors);
+    if (c.Anchors == 1) {
+      const std::string view = DrawingPartsView(out);
+      EXPECT_NE(view.find("A\t0\ttwoCellAnchor\t1,9525,1,0\tembed\timage:"), std::string::npos) << view;
+      EXPECT_EQ(CountOf(view, "\tembed\tnone\n"), 0) << view;
+    }
   }
 }
 

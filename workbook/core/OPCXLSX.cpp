@@ -215,15 +215,19 @@ TOPCItem* TOPC_XLSX::CreateImage(int32_t AIndex, std::u16string_view AImageExt) 
                 Numbered(u"../media/image%d.%s", AIndex, AImageExt), {});
 }
 
+int32_t TOPC_XLSX::FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText) {
+  int32_t n = AFrom;
+  while (Zip() && Zip()->Find(Numbered(APattern, n, AText)) >= 0) ++n;
+  return n;
+}
+
 int32_t TOPC_XLSX::NextDrawingNumber() {
-  do ++FDrawingCount;
-  while (Zip() && Zip()->Find(Numbered(u"xl/drawings/drawing%d.xml", FDrawingCount)) >= 0);
+  FDrawingCount = FreeNumber(u"xl/drawings/drawing%d.xml", FDrawingCount + 1);
   return FDrawingCount;
 }
 
 int32_t TOPC_XLSX::NextChartNumber() {
-  do ++FChartCount;
-  while (Zip() && Zip()->Find(Numbered(u"xl/charts/chart%d.xml", FChartCount)) >= 0);
+  FChartCount = FreeNumber(u"xl/charts/chart%d.xml", FChartCount + 1);
   return FChartCount;
 }
 

@@ -134,10 +134,16 @@ public:
   TOPCItem* CreateChartColors(TOPCItem* AOwner);
   TOPCItem* CreateChartUserShapes(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateImage(int32_t AIndex, std::u16string_view AImageExt);
-  // The next number of a drawing part ("xl/drawings/drawing<n>.xml") and
-  // of a chart part ("xl/charts/chart<n>.xml") whose name the package
-  // written does not hold: sheet drawings and kept charts and user shapes
-  // are named by them.
+  // The first number from AFrom on whose part name (APattern with its "%d"
+  // the number and its "%s" AText) the package being written does not hold
+  // yet.
+  int32_t FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText = {});
+  // The number of the next drawing part ("xl/drawings/drawing<n>.xml") and
+  // chart part ("xl/charts/chart<n>.xml"): each counts on from the last
+  // number of its counter (which CreateChart and CreateChartUserShapes move
+  // on too) to the first whose name the package does not hold; a lower
+  // number left free is not taken again. Sheet drawings and kept charts and
+  // user shapes are named by them.
   int32_t NextDrawingNumber();
   int32_t NextChartNumber();
 

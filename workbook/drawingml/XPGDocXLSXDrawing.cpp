@@ -450,6 +450,17 @@ int32_t TXPGDocXLSXDrawing::VisitRelationshipIds(const TDrawingRelIdVisitor& AVi
   return walk.Run(*WsDr());
 }
 
+TXPGDocXLSXDrawing::TDropped TXPGDocXLSXDrawing::DropRelationshipIds(
+    const std::function<bool(std::u16string_view AId, TDrawingRelIdKind AKind)>& AKeep) {
+  TDropped dropped;
+  dropped.Objects = VisitRelationshipIds([&](std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view) {
+    if (AKeep(AId, AKind)) return;
+    AId.clear();
+    ++dropped.Ids;
+  });
+  return dropped;
+}
+
 void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
   // Chart user shapes hold relative-size anchors, which this model does
   // not have yet.

@@ -124,6 +124,16 @@ public:
   // Answers the number of drawn objects taken out and blocks of alternate
   // content changed.
   int32_t VisitRelationshipIds(const TDrawingRelIdVisitor& AVisit);
+
+  // What DropRelationshipIds took out.
+  struct TDropped {
+    int32_t Ids = 0;      // ids emptied
+    int32_t Objects = 0;  // drawn objects taken out and blocks of alternate content changed with them
+  };
+  // Empties every id (as VisitRelationshipIds hands them) whose
+  // relationship AKeep says is not there, with what cannot stand without
+  // it: the reader and the writer keep no element whose id leads nowhere.
+  TDropped DropRelationshipIds(const std::function<bool(std::u16string_view AId, TDrawingRelIdKind AKind)>& AKeep);
 };
 
 }  // namespace xls::drawingml

@@ -135,6 +135,11 @@ TPictureFormat DetectPictureFormat(std::string_view AData) {
   if (AData.size() >= 2 && AData.substr(0, 2) == "BM") return pfBMP;
   if (AData.size() >= 44 && LoadLE32(AData.data()) == 1 && LoadLE32(AData.data() + 40) == 0x464D4520) return pfEMF;
   if (AData.size() >= 4 && LoadLE32(AData.data()) == 0x9AC6CDD7u) return pfWMF;
+  // A plain metafile (no placeable header) starts with its type, 1 or 2,
+  // and its header size in words, 9.
+  if (AData.size() >= 4 && (U8(AData, 0) == 1 || U8(AData, 0) == 2) && U8(AData, 1) == 0 && U8(AData, 2) == 9 &&
+      U8(AData, 3) == 0)
+    return pfWMF;
   return pfUnknown;
 }
 

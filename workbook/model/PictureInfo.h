@@ -48,7 +48,8 @@ bool MeasureEMF(std::string_view AData, int32_t& AWidth, int32_t& AHeight, int32
 // in its own units per inch; a plain metafile has none and answers false.
 bool MeasureWMF(std::string_view AData, int32_t& AWidth, int32_t& AHeight, int32_t APPI = kPictureDefaultPPI);
 
-// The kind the bytes' signature names (pfUnknown when none matches).
+// The kind the bytes' signature names (pfUnknown when none matches); a
+// plain metafile, which has no signature, is known by its header.
 TPictureFormat DetectPictureFormat(std::string_view AData);
 // The reader of AFormat; false for pfUnknown.
 bool MeasurePicture(TPictureFormat AFormat, std::string_view AData, int32_t& AWidth, int32_t& AHeight,

@@ -15,8 +15,6 @@
 
 namespace xls {
 
-namespace {
-
 TPictureFormat FormatOfType(TXc12ImageType AType) {
   switch (AType) {
     case x12itJPEG: return pfJPEG;
@@ -28,6 +26,8 @@ TPictureFormat FormatOfType(TXc12ImageType AType) {
   }
   return pfUnknown;
 }
+
+namespace {
 
 // The bytes of a whole stream, read from position 0; the stream is left at
 // position 0.
@@ -85,9 +85,15 @@ void TXc12GraphicImages::Warning(const std::u16string& AText, int32_t ACode) con
 TXc12GraphicImage* TXc12GraphicImages::Xc12_Add(TStream& AStream, std::u16string_view AImageExt,
                                                  std::u16string_view AFileId, std::u16string_view ADrawingRId,
                                                  std::u16string_view ARId) {
-  auto image = std::make_unique<TXc12GraphicImage>();
   // From the current position: the reader hands the part's stream as it is.
-  image->FImage = AStream.ReadRest();
+  return Xc12_Add(AStream.ReadRest(), AImageExt, AFileId, ADrawingRId, ARId);
+}
+
+TXc12GraphicImage* TXc12GraphicImages::Xc12_Add(std::string ABytes, std::u16string_view AImageExt,
+                                                 std::u16string_view AFileId, std::u16string_view ADrawingRId,
+                                                 std::u16string_view ARId) {
+  auto image = std::make_unique<TXc12GraphicImage>();
+  image->FImage = std::move(ABytes);
   image->FImageType = TypeFromExt(AImageExt);
   image->FFileId = AFileId;
   image->FDrawingRId = ADrawingRId;
@@ -245,9 +251,7 @@ std::u16string TXc12GraphicManager::SaveImageToOPC(TXc12GraphicImage* AImage) {
   if (!AImage->Written()) {
     // A part kept from the package read (a picture of a kept drawing) may
     // hold the picture's name already.
-    int32_t n = AImage->Index() + 1;
-    while (FXLSOPC->Zip() && FXLSOPC->Zip()->Find(u"xl/media/image" + IntToText(n) + u"." + ext) >= 0) ++n;
-    AImage->FPartNumber = n;
+    AImage->FPartNumber = FXLSOPC->FreeNumber(u"xl/media/image%d.%s", AImage->Index() + 1, ext);
   }
   TOPCItem* item = FXLSOPC->CreateImage(AImage->FPartNumber, ext);
   if (!AImage->Written()) {

@@ -13,6 +13,7 @@
 
 #include "platform/Stream.h"
 #include "workbook/model/IndexObjectList.h"
+#include "workbook/model/PictureInfo.h"
 
 namespace xls {
 
@@ -28,6 +29,9 @@ std::u16string ExtFromType(TXc12ImageType AType);
 // The type of a file extension or name (the text after the last ".", any
 // case): jpg/jpeg, png, gif, emf, wmf; anything else x12itUnknown.
 TXc12ImageType TypeFromExt(std::u16string_view AExt);
+// The picture format whose signature a picture of AType begins with
+// (pfUnknown for x12itUnknown).
+TPictureFormat FormatOfType(TXc12ImageType AType);
 
 class TXc12GraphicImage : public TIndexObject {
 public:
@@ -92,6 +96,9 @@ public:
   // its end, the type of AImageExt, the given ids, use count 1. Pictures are
   // not compared: the package decides what is one picture.
   TXc12GraphicImage* Xc12_Add(TStream& AStream, std::u16string_view AImageExt, std::u16string_view AFileId,
+                              std::u16string_view ADrawingRId, std::u16string_view ARId);
+  // The same with the bytes themselves, taken without a copy.
+  TXc12GraphicImage* Xc12_Add(std::string ABytes, std::u16string_view AImageExt, std::u16string_view AFileId,
                               std::u16string_view ADrawingRId, std::u16string_view ARId);
   // A new picture of the whole stream (read from position 0), named
   // "Image<n>.<ext>" with the first n from Count + 1 on that no picture has;

@@ -62,35 +62,6 @@ void KeepRelatedParts(TXLSXReadContext& AContext, TOPCItem& ASource, TXLSSavedFi
   }
 }
 
-namespace {
-
-// The bytes begin as a picture of the kind their part's extension names;
-// a part of another extension is taken as it is.
-bool LooksLikePicture(std::string_view ABytes, std::u16string_view AExt) {
-  const std::u16string ext = AsciiLowerCase(AExt);
-  const TPictureFormat format = DetectPictureFormat(ABytes);
-  if (ext == u"png") return format == pfPNG;
-  if (ext == u"jpg" || ext == u"jpeg" || ext == u"jpe") return format == pfJPEG;
-  if (ext == u"gif") return format == pfGIF;
-  if (ext == u"bmp") return format == pfBMP;
-  if (ext == u"emf") return format == pfEMF;
-  if (ext == u"wmf") {
-    // A plain metafile starts with its type (1 or 2) and its header size
-    // in words (9).
-    return format == pfWMF || (ABytes.size() >= 4 && (ABytes[0] == 1 || ABytes[0] == 2) && ABytes[1] == 0 &&
-                               ABytes[2] == 9 && ABytes[3] == 0);
-  }
-  return true;
-}
-
-std::u16string ExtensionOf(std::u16string_view AName) {
-  const size_t dot = AName.rfind(u'.');
-  if (dot == std::u16string_view::npos || AName.find(u'/', dot) != std::u16string_view::npos) return {};
-  return std::u16string(AName.substr(dot + 1));
-}
-
-}  // namespace
-
 void TXLSXReadDrawing::WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText) {
   Warn(kWarnPart, u"Sheet \"" + ASheet.Name() + u"\": " + AText);
 }
@@ -111,22 +82,30 @@ TXc12GraphicImage* TXLSXReadDrawing::Picture(TOPCItem& ADrawing, const std::u16s
     found->second->IncRefCount();
     return found->second;
   }
-  std::unique_ptr<TMemoryStream> bytes;
+  // A part found to be no picture is not read again for the next anchor
+  // that names it: a drawing may name one part a great many times.
+  if (const auto found = FNoPictures.find(name); found != FNoPictures.end()) {
+    AWhy = found->second;
+    return nullptr;
+  }
+  std::string bytes;
+  std::u16string why;
   try {
-    bytes = opc.ItemReadData(item);
+    bytes = opc.ItemOpenStream(item)->ReadRest();
   } catch (const EXLSException& e) {
-    AWhy = u"names the part \"" + name + u"\", which cannot be read (" + e.Message() + u")";
+    why = u"names the part \"" + name + u"\", which cannot be read (" + e.Message() + u")";
+  }
+  // A part of a picture type the store knows must begin as a picture of
+  // that type; one of another extension (SVG, TIFF) is taken as it is.
+  const TPictureFormat format = FormatOfType(TypeFromExt(name));
+  if (why.empty() && (bytes.empty() || (format != pfUnknown && DetectPictureFormat(bytes) != format)))
+    why = u"names the part \"" + name + u"\", which holds no picture";
+  if (!why.empty()) {
+    AWhy = FNoPictures.emplace(name, std::move(why)).first->second;
     return nullptr;
   }
-  const std::string data = bytes->ReadRest();
-  const std::u16string ext = ExtensionOf(name);
-  if (data.empty() || !LooksLikePicture(data, ext)) {
-    AWhy = u"names the part \"" + name + u"\", which holds no picture";
-    return nullptr;
-  }
-  TMemoryStream stream(data);
   TXc12GraphicImage* image =
-      FManager->GrManager().Images().Xc12_Add(stream, ext, item->Target(), ADrawing.Id(), AId);
+      FManager->GrManager().Images().Xc12_Add(std::move(bytes), name, item->Target(), ADrawing.Id(), AId);
   FPictures.emplace(name, image);
   return image;
 }
@@ -228,8 +207,9 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
         blip->SetImage(image);
         shown.insert(AsciiLowerCase(blip->R_Embed()));
       } else {
-        WarnSheet(ASheet, u"the picture " + blip->R_Embed() + u" of the drawing " + why + u"; it is left out");
-        failed.insert(AsciiLowerCase(blip->R_Embed()));
+        // Once for each id of the drawing, however many anchors name it.
+        if (failed.insert(AsciiLowerCase(blip->R_Embed())).second)
+          WarnSheet(ASheet, u"the picture " + blip->R_Embed() + u" of the drawing " + why + u"; it is left out");
         blip->SetR_Embed({});
         if (f.Own && (leftOut.empty() || leftOut.back() != f.Anchor)) leftOut.push_back(f.Anchor);
       }
@@ -245,7 +225,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   // sheet, and so is a picture that XML kept as read names too (the store
   // writes its pictures under ids of its own). A part that is missing is
   // reported here, with the sheet.
-  std::unordered_set<std::u16string> named;
+  std::unordered_set<std::u16string> named, missing;
   doc->VisitRelationshipIds([&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
     if (AKind != drawingml::drkPictureEmbed) named.insert(AsciiLowerCase(AId));
   });
@@ -258,6 +238,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     if (AChild.TargetMode() == otmInternal && opc.Zip() && opc.Zip()->Find(AChild.AbsoluteTarget()) < 0) {
       WarnSheet(ASheet, u"the drawing's relationship " + AChild.Id() + u" leads to the part \"" +
                             AChild.AbsoluteTarget() + u"\", which the package does not hold; it is left out");
+      missing.insert(id);
       return true;
     }
     return false;
@@ -272,17 +253,18 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
     related.insert(AsciiLowerCase(kept[i]->Id()));
     for (const TXLSSavedRelationship& more : kept[i]->MoreRelationships()) related.insert(AsciiLowerCase(more.Id));
   }
-  int32_t emptied = 0;
-  const int32_t removed = doc->VisitRelationshipIds(
-      [&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
-        const std::u16string id = AsciiLowerCase(AId);
-        if (AKind == drawingml::drkPictureEmbed ? shown.count(id) > 0 : related.count(id) > 0) return;
-        AId.clear();
-        ++emptied;
-      });
-  if (emptied > 0)
-    WarnSheet(ASheet, u"the drawing names " + IntToText(emptied) +
-                          u" relationship ids that lead to nothing the package holds; " + IntToText(removed) +
+  // The objects of a missing part go with it, said above already.
+  const auto keep = [&](std::u16string_view AId, drawingml::TDrawingRelIdKind AKind) {
+    const std::u16string id = AsciiLowerCase(AId);
+    return AKind == drawingml::drkPictureEmbed ? shown.count(id) > 0 : related.count(id) > 0;
+  };
+  doc->DropRelationshipIds([&](std::u16string_view AId, drawingml::TDrawingRelIdKind AKind) {
+    return keep(AId, AKind) || !missing.count(AsciiLowerCase(AId));
+  });
+  const TXPGDocXLSXDrawing::TDropped dropped = doc->DropRelationshipIds(keep);
+  if (dropped.Ids > 0)
+    WarnSheet(ASheet, u"the drawing names " + IntToText(dropped.Ids) +
+                          u" relationship ids that lead to nothing the package holds; " + IntToText(dropped.Objects) +
                           u" of its objects are left out with them");
 }
 

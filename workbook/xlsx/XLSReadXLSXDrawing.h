@@ -46,7 +46,10 @@ public:
   explicit TXLSXReadDrawing(TXLSXReadContext& AContext) : TXLSXReadPart(AContext) {}
 
   // A new load: no picture of the package is in the store yet.
-  void Reset() { FPictures.clear(); }
+  void Reset() {
+    FPictures.clear();
+    FNoPictures.clear();
+  }
   // The drawing part that the package's current sheet part relates to
   // under ARId, read into ASheet's drawing document.
   void ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet& ASheet);
@@ -60,6 +63,9 @@ private:
 
   // The pictures stored during this load, by part name.
   std::unordered_map<std::u16string, TXc12GraphicImage*> FPictures;
+  // The parts found to hold no picture during this load, by part name, with
+  // why (as Picture answers it).
+  std::unordered_map<std::u16string, std::u16string> FNoPictures;
 };
 
 }  // namespace xls

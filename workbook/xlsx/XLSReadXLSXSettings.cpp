@@ -440,11 +440,9 @@ void TXLSXReadSheetSettings::ReadCustomSheetViews(const xlsx::TCT_CustomSheetVie
     if (v.ColBreaks()->Available()) ReadPageBreaks(*v.ColBreaks(), view.ColBreaks());
     if (v.PageMargins()->Available()) ReadPageMargins(*v.PageMargins(), view.PageMargins());
     if (v.PrintOptions()->Available()) ReadPrintOptions(*v.PrintOptions(), view.PrintOptions());
-    // A view keeps its own printer settings, as the sheet does.
-    if (v.PageSetup()->Available())
-      ReadPageSetup(*v.PageSetup(), view.PageSetup(), true);
-    else
-      view.PageSetup().SetOrientation(x12oDefault);  // no page setup: no orientation either
+    // A view keeps its own printer settings, as the sheet does. Without a
+    // page setup the view's stays as made: no orientation either.
+    if (v.PageSetup()->Available()) ReadPageSetup(*v.PageSetup(), view.PageSetup(), true);
     if (v.HeaderFooter()->Available()) ReadHeaderFooter(*v.HeaderFooter(), view.HeaderFooter());
     if (v.AutoFilter()->Available()) ReadAutoFilter(*v.AutoFilter(), view.AutoFilter());
   }

@@ -155,22 +155,19 @@ std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
   const auto onFailure = OnScopeFailure([&] { opc.CloseDrawing(); });
   // The parts the drawing was read with come first, under the ids its
   // elements name them by; its pictures then take the next free ids.
-  if (kept) TXLSWriteXLSXKeptParts(FContext).WriteKeptDrawingParts(kept->DrawingData(), item);
+  if (kept) TXLSWriteXLSXKeptParts(FContext).WriteKeptList(kept->DrawingData(), item, true);
   // No element is written with an id whose relationship was not written
   // (objects that came without the parts they name): such ids are emptied,
   // and what cannot stand without them is left out.
   if (auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing())) {
-    int32_t emptied = 0;
-    const int32_t removed = doc->VisitRelationshipIds(
-        [&](std::u16string& AId, drawingml::TDrawingRelIdKind AKind, std::u16string_view) {
-          if (AKind == drawingml::drkPictureEmbed || item->Find(AId)) return;
-          AId.clear();
-          ++emptied;
+    const TXPGDocXLSXDrawing::TDropped dropped =
+        doc->DropRelationshipIds([&](std::u16string_view AId, drawingml::TDrawingRelIdKind AKind) {
+          return AKind == drawingml::drkPictureEmbed || item->Find(AId);
         });
-    if (emptied > 0)
-      FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() + u"\": " + IntToText(emptied) +
+    if (dropped.Ids > 0)
+      FContext.Manager->Errors()->Warning(u"Sheet \"" + ASheet.Name() + u"\": " + IntToText(dropped.Ids) +
                                               u" relationship ids of the drawing lead to no part written; " +
-                                              IntToText(removed) + u" of its objects are left out",
+                                              IntToText(dropped.Objects) + u" of its objects are left out",
                                           kWarnPart);
   }
   TMemoryStream stream;

@@ -104,16 +104,8 @@ void TXLSWriteXLSXKeptParts::WriteKeptSheetParts(TXc12DataWorksheet& ASheet) {
   }
 }
 
-void TXLSWriteXLSXKeptParts::WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner) {
-  WriteKeptList(AList, AOwner, false);
-}
-
 void TXLSWriteXLSXKeptParts::WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner, bool ARenamed) {
   for (int32_t i = 0; i < AList.Count(); ++i) WriteKeptPart(*AList[i], AOwner, ARenamed);
-}
-
-void TXLSWriteXLSXKeptParts::WriteKeptDrawingParts(TXLSSavedFileDataList& AList, TOPCItem* ADrawing) {
-  WriteKeptList(AList, ADrawing, true);
 }
 
 std::u16string TXLSWriteXLSXKeptParts::RenamedTarget(const TXLSSavedFileData& APart, const TOPCItem& AOwner) {

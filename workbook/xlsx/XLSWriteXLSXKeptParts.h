@@ -28,13 +28,12 @@ public:
   // several parts relate to (a pivot cache of the workbook and of its pivot
   // tables, an image of two drawings) is stored once; the later sources
   // only get their relationship to it.
-  void WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner);
-  // The kept parts a sheet's drawing relates to, below the drawing part
-  // ADrawing just created (before its pictures, so that they keep the ids
-  // the drawing names them by). Charts and the chart's style, colour and
-  // user-shapes parts are named anew from the package's counters; the
-  // other parts keep their names unless the write took them.
-  void WriteKeptDrawingParts(TXLSSavedFileDataList& AList, TOPCItem* ADrawing);
+  // ARenamed: the kept parts a sheet's drawing relates to, below the
+  // drawing part AOwner just created (before its pictures, so that they
+  // keep the ids the drawing names them by). Charts and the chart's style,
+  // colour and user-shapes parts are named anew from the package's
+  // counters; the other parts keep their names unless the write took them.
+  void WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner, bool ARenamed = false);
   // The kept pivot cache definitions of the workbook (written before the
   // workbook part, which names them), or after it the other kept workbook
   // parts, the default theme unless one is kept, and the kept parts of the
@@ -42,10 +41,9 @@ public:
   void WriteKeptWorkbookParts(bool APivotCaches);
 
 private:
-  // ARenamed: the part and the parts below it are named as
-  // WriteKeptDrawingParts names them.
+  // ARenamed: the part and the parts below it are named as WriteKeptList
+  // names a drawing's parts.
   void WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner, bool ARenamed = false);
-  void WriteKeptList(TXLSSavedFileDataList& AList, TOPCItem* AOwner, bool ARenamed);
   // The name a kept part of a drawing is written under.
   std::u16string RenamedTarget(const TXLSSavedFileData& APart, const TOPCItem& AOwner);
   // A kept part whose type came from a default of its extension needs that
