@@ -220,6 +220,7 @@ thread_local TXPGBase::TPendingSlots TXPGBase::FPendingSlots{};
 
 TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOwner), FDesc(&ADesc) {
   const TPendingSlots pending = std::exchange(FPendingSlots, TPendingSlots{});
+  FPoolClass = pending.PoolClass & 0x3F;  // the allocation's, whatever the slots
   if (const size_t size = SlotBlockSize(ADesc)) {
     FSlotsInline = pending.Desc == &ADesc;
     FSlots = FSlotsInline ? pending.Block : static_cast<std::byte*>(::operator new(size));
@@ -239,6 +240,15 @@ TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOw
     FreeSlots();
     throw;
   }
+}
+
+// The object's start is asked for before it is destroyed (an element that
+// is a base of a hand-written class need not start its object).
+void TXPGBase::operator delete(TXPGBase* AElement, std::destroying_delete_t) {
+  const uint8_t poolClass = AElement->FPoolClass;
+  void* block = dynamic_cast<void*>(AElement);
+  AElement->~TXPGBase();
+  TXpgElementPool::Free(block, poolClass);
 }
 
 TXPGBase::~TXPGBase() {

@@ -59,6 +59,7 @@
 #include "platform/Stream.h"
 #include "workbook/core/XpgAdjustValues.h"
 #include "workbook/core/XpgAnyElement.h"
+#include "workbook/core/XpgElementPool.h"
 #include "workbook/core/XpgInt64Lists.h"
 #include "workbook/core/XpgReadXML.h"
 #include "workbook/core/XpgSchema.h"
@@ -125,11 +126,16 @@ public:
   TXPGBase(const TXPGBase&) = delete;
   TXPGBase& operator=(const TXPGBase&) = delete;
 
-  // A new element of class T with its slot block in the same allocation
-  // (the factories of the descriptor tables make every element read this
-  // way); one made by new T has its block apart. Both are freed by delete.
+  // A new element of class T with its slot block in the same allocation,
+  // taken from the element pool (XpgElementPool.h; the factories of the
+  // descriptor tables make every element read this way); one made by new T
+  // has its block apart. Both are freed by delete, which returns the memory
+  // to where it came from.
   template <class T>
   static T* NewWithSlots(TXPGDocBase* AOwner);
+  static void operator delete(TXPGBase* AElement, std::destroying_delete_t);
+  // What frees the memory of a new T whose constructor failed (a delete
+  // expression takes the one above).
   static void operator delete(void* APtr) { ::operator delete(APtr); }
 
   TXPGDocBase* Owner() const { return FOwner; }
@@ -334,6 +340,9 @@ private:
   // elements, and each has these).
   mutable bool FChanged : 1 = false;
   bool FSlotsInline : 1 = false;  // FSlots lies in the element's own allocation
+  // The element pool's size class of the element's allocation (0: the
+  // general allocator's).
+  uint8_t FPoolClass : 6 = 0;
   // The child field read last (for the place of kept elements); a class has
   // far fewer than 32,767 children.
   int16_t FReadField = -1;
@@ -381,6 +390,7 @@ private:
   struct TPendingSlots {
     const TXpgClassDesc* Desc;
     std::byte* Block;
+    uint8_t PoolClass;
   };
   static thread_local TPendingSlots FPendingSlots;
   std::unique_ptr<std::vector<TKept>> FKept;
@@ -492,13 +502,14 @@ T* TXPGBase::NewWithSlots(TXPGDocBase* AOwner) {
   constexpr size_t kAlign = alignof(std::max_align_t);
   constexpr size_t kHead = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
   static_assert(alignof(T) <= kAlign);
-  void* memory = ::operator new(kHead + SlotBlockSize(T::kDesc));
-  FPendingSlots = {&T::kDesc, static_cast<std::byte*>(memory) + kHead};
+  uint8_t poolClass = 0;
+  void* memory = TXpgElementPool::Allocate(kHead + SlotBlockSize(T::kDesc), poolClass);
+  FPendingSlots = {&T::kDesc, static_cast<std::byte*>(memory) + kHead, poolClass};
   try {
     return ::new (memory) T(AOwner);
   } catch (...) {
     FPendingSlots = {};
-    ::operator delete(memory);
+    TXpgElementPool::Free(memory, poolClass);
     throw;
   }
 }

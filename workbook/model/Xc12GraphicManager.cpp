@@ -255,12 +255,28 @@ std::u16string TXc12GraphicManager::SaveImageToOPC(TXc12GraphicImage* AImage) {
   }
   TOPCItem* item = FXLSOPC->CreateImage(AImage->FPartNumber, ext);
   if (!AImage->Written()) {
-    TPointerMemoryStream bytes(AImage->Bytes());
-    FXLSOPC->ItemWrite(item, bytes);
-    FXLSOPC->ItemClose(item);
+    if (FDefer) {
+      FDeferred.emplace_back(item, AImage);
+    } else {
+      TPointerMemoryStream bytes(AImage->Bytes());
+      FXLSOPC->ItemWrite(item, bytes);
+      FXLSOPC->ItemClose(item);
+    }
     AImage->SetWritten(true);
   }
   return item->Id();
+}
+
+void TXc12GraphicManager::DeferImageBytes(bool ADefer) {
+  FDefer = ADefer;
+  if (ADefer) return;
+  std::vector<std::pair<TOPCItem*, TXc12GraphicImage*>> deferred;
+  deferred.swap(FDeferred);
+  for (const auto& [item, image] : deferred) {
+    TPointerMemoryStream bytes(image->Bytes());
+    FXLSOPC->ItemWrite(item, bytes);
+    FXLSOPC->ItemClose(item);
+  }
 }
 
 }  // namespace xls

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Stream.h"
 #include "workbook/model/IndexObjectList.h"
@@ -20,6 +22,7 @@ namespace xls {
 class TXLSErrorManager;
 class TXLSRelCells;
 class TOPC_XLSX;
+class TOPCItem;
 
 enum TXc12ImageType : uint8_t { x12itJPEG, x12itPNG, x12itEMF, x12itWMF, x12itGIF, x12itUnknown };
 
@@ -153,7 +156,15 @@ public:
 
   void Clear() { FImages.Clear(); }
   // Before a package write: no picture is written yet.
-  void BeforeWrite() { FImages.SetWritten(false); }
+  void BeforeWrite() {
+    FImages.SetWritten(false);
+    FDefer = false;
+    FDeferred.clear();
+  }
+  // While a part streams into the package (which writes one member at a
+  // time), the pictures it names get their parts and ids at once and their
+  // bytes after it: ADefer false writes those waiting.
+  void DeferImageBytes(bool ADefer);
 
   // Creates the picture's part (numbered by its position + 1, or the next
   // number whose name the package does not hold yet) below the drawing or
@@ -171,6 +182,8 @@ private:
   TXLSErrorManager* FErrors;
   TXc12GraphicImages FImages;
   TOPC_XLSX* FXLSOPC = nullptr;
+  bool FDefer = false;
+  std::vector<std::pair<TOPCItem*, TXc12GraphicImage*>> FDeferred;
 };
 
 }  // namespace xls

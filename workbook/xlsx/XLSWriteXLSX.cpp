@@ -170,9 +170,19 @@ std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
                                               IntToText(dropped.Objects) + u" of its objects are left out",
                                           kWarnPart);
   }
-  TMemoryStream stream;
-  ASheet.Drawing().SaveToStream(stream, false);
-  opc.ItemWrite(item, stream);
+  // Written straight into the package's compressor, as the sheets are: a
+  // drawing of many objects is tens of megabytes of XML, which a buffer of
+  // the whole part would copy again at each growth. The pictures it shows
+  // are written after it (their parts and ids are the same).
+  {
+    TXc12GraphicManager& pictures = FContext.Manager->GrManager();
+    pictures.DeferImageBytes(true);
+    const auto onPicturesFailure = OnScopeFailure([&] { pictures.BeforeWrite(); });
+    TStream* stream = opc.ItemCreateStream(item);
+    ASheet.Drawing().SaveToStream(*stream, false);
+    opc.ItemCloseStream(item, stream);
+    pictures.DeferImageBytes(false);
+  }
   const std::u16string id = item->Id();
   opc.CloseDrawing();
   return id;
