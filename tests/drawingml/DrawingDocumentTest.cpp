@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -66,6 +67,26 @@ TEST(TDrawingDocument, AnchorsFromCellIndexesAreWrittenWithTheirMarkersAndClient
       << xml;
   EXPECT_NE(xml.find("<xdr:clientData fLocksWithSheet=\"0\" /></xdr:twoCellAnchor></xdr:wsDr>"), std::string::npos)
       << xml;
+}
+
+TEST(TDrawingDocument, ClearingTheTwoCellAnchorsKeepsTheOthersInTheirOrder) {
+  TXLSErrorManager errors;
+  TXc12GraphicManager store(&errors);
+  TXPGDocXLSXDrawing doc(&store);
+  TXPGChoiceList& anchors = doc.Anchors();
+  std::vector<TXPGBase*> others;
+  for (int32_t i = 0; i < 9; ++i) {
+    if (i % 3 == 0) {
+      doc.TwoCellAnchors().Add(i, i, i + 1, i + 1);
+      continue;
+    }
+    others.push_back(
+        anchors.AddItem(i % 3 == 1 ? TCT_Drawing::kAnchors_OneCellAnchor : TCT_Drawing::kAnchors_AbsoluteAnchor));
+  }
+  doc.TwoCellAnchors().Clear();
+  EXPECT_EQ(doc.TwoCellAnchors().Count(), 0);
+  ASSERT_EQ(anchors.Count(), static_cast<int32_t>(others.size()));
+  for (int32_t i = 0; i < anchors.Count(); ++i) EXPECT_EQ(anchors.GetItems(i), others[static_cast<size_t>(i)]);
 }
 
 TEST(TDrawingDocument, APictureIsUsedOnceForEveryAnchorThatShowsIt) {

@@ -387,8 +387,12 @@ TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Add(int32_t ACol1, int32_t ARow1, int
 void TDrawingTwoCellAnchors::Delete(int32_t AIndex) { FAnchors->Delete(Position(AIndex)); }
 
 void TDrawingTwoCellAnchors::Clear() {
-  for (int32_t i = FAnchors->Count() - 1; i >= 0; --i)
-    if (FAnchors->Kind(i) == TCT_Drawing::kAnchors_TwoCellAnchor) FAnchors->Delete(i);
+  // In one pass: anchors of other kinds between them would make deleting
+  // one at a time move the rest of the list each time.
+  std::vector<TXPGBase*> gone;
+  for (int32_t i = 0; i < FAnchors->Count(); ++i)
+    if (FAnchors->Kind(i) == TCT_Drawing::kAnchors_TwoCellAnchor) gone.push_back(FAnchors->GetItems(i));
+  FAnchors->DeleteElements(gone);
 }
 
 // ---- The document --------------------------------------------------------------------------------
