@@ -678,6 +678,45 @@ TEST_F(TDrawingShapes, TextBoxesOfABIFFBookAreItsTextObjects) {
   EXPECT_EQ(drawing.TextBoxes().Count(), 0);  // no DrawingML text box
 }
 
+// The BIFF text objects of a sheet read back from an .xls file, each as
+// "text col1,row1-col2,row2" and, where an offset is not 0, the four
+// offsets in the file's units (1/1024 of a column, 1/256 of a row).
+std::vector<std::string> SavedTexts(const std::filesystem::path& AFile) {
+  TXLSSpreadsheet back;
+  back.LoadFromFile(PathToText(AFile));
+  if (!back.BIFF()) throw EXLSException("The book was not read back as a BIFF book");
+  TDrwTexts& read = back.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
+  std::vector<std::string> found;
+  for (int32_t i = 0; i < read.Count(); ++i) {
+    const TDrwText& t = read[i];
+    std::string line = U8(t.Text()) + " " + std::to_string(t.Col1()) + "," + std::to_string(t.Row1()) + "-" +
+                       std::to_string(t.Col2()) + "," + std::to_string(t.Row2());
+    const long offsets[] = {std::lround(t.Col1Offset() * 1024), std::lround(t.Row1Offset() * 256),
+                            std::lround(t.Col2Offset() * 1024), std::lround(t.Row2Offset() * 256)};
+    if (offsets[0] || offsets[1] || offsets[2] || offsets[3])
+      for (const long o : offsets) line += " " + std::to_string(o);
+    found.push_back(line);
+  }
+  return found;
+}
+
+// The texts of the shapes LibreOffice shows in its conversion of an .xls
+// file, sorted, each as "TABLE<TAB>TEXT"; shapes without text (the
+// fixture's pictures and notes) are left out.
+std::vector<std::string> LibreOfficeShapeTexts(const std::filesystem::path& AFile, const std::filesystem::path& ADir) {
+  if (!test::ConvertWithLibreOffice({AFile.string()}, "ods", ADir)) throw EXLSException("LibreOffice did not convert");
+  const std::filesystem::path ods = ADir / AFile.filename().replace_extension(".ods");
+  const std::string shapes = test::RunOracle("ods_shape_texts.py", {ods.string()}).Output;
+  std::vector<std::string> shown;
+  for (size_t at = 0, end; (end = shapes.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = shapes.substr(at, end - at);
+    const std::string text = line.substr(line.rfind('\t') + 1);
+    if (!text.empty()) shown.push_back(line.substr(0, 2) + text);
+  }
+  std::sort(shown.begin(), shown.end());
+  return shown;
+}
+
 // A text box inserted into a book read from an .xls file gets a BIFF text
 // object of its own, which the .xls file is written from: the text goes
 // there, at the text box's cells, and never to another text object.
@@ -697,29 +736,87 @@ TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookIsWrittenWithItsText) {
 
   const std::filesystem::path out = Dir / "textboxes.xls";
   BIFFBook.SaveToFile(PathToText(out));
-  TXLSSpreadsheet back;
-  back.LoadFromFile(PathToText(out));
-  ASSERT_NE(back.BIFF(), nullptr);
-  TDrwTexts& read = back.BIFF()->Sheets().GetSheet(1).DrawingObjects().Texts();
-  std::vector<std::string> found;
-  for (int32_t i = 0; i < read.Count(); ++i)
-    found.push_back(U8(read[i].Text()) + " " + std::to_string(read[i].Col1()) + "," + std::to_string(read[i].Row1()) +
-                    "-" + std::to_string(read[i].Col2()) + "," + std::to_string(read[i].Row2()));
-  EXPECT_EQ(found, (std::vector<std::string>{"kept 1,1-3,5", "Changed 2,2-4,5", "Other 6,1-8,4"}));
+  EXPECT_EQ(SavedTexts(out), (std::vector<std::string>{"kept 1,1-3,5", "Changed 2,2-4,5", "Other 6,1-8,4"}));
 
   // LibreOffice shows the three texts, each in a shape of its own (beside
   // the sheet's pictures and notes, which hold none).
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
-  const std::string shapes = test::RunOracle("ods_shape_texts.py", {(Dir / "lo" / "textboxes.ods").string()}).Output;
-  std::vector<std::string> shown;
-  for (size_t at = 0, end; (end = shapes.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = shapes.substr(at, end - at);
-    const std::string text = line.substr(line.rfind('\t') + 1);
-    if (!text.empty()) shown.push_back(line.substr(0, 2) + text);
+  EXPECT_EQ(LibreOfficeShapeTexts(out, Dir / "lo"),
+            (std::vector<std::string>{"1\tChanged", "1\tOther", "1\tkept"}));
+}
+
+// A text box the API added to a BIFF book is moved, by whichever setter,
+// with its BIFF text object: the .xls file shows it where the anchor is.
+TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookMovesWithItsBIFFObject) {
+  TDrwTexts& texts = ReadBIFFBook();
+  TXLSDrawing& drawing = BIFFBook[1]->Drawing();
+  TXLSDrawingTextBox* byCells = drawing.InsertTextBox(u"cells", u"B2:C3");
+  byCells->SetCol1(3);
+  byCells->SetRow1(4);
+  byCells->SetCol2(5);
+  byCells->SetRow2(7);
+  byCells->SetCol1Offs(0.5);
+  byCells->SetRow2Offs(0.25);
+  TXLSDrawingTextBox* byArea = drawing.InsertTextBox(u"area", u"B2:C3");
+  byArea->SetArea(u"H2:J4");
+  byArea->SetCol2Offs(0.75);
+  byArea->SetRow2Offs(0.5);
+  ASSERT_EQ(texts.Count(), 2);
+  // The offsets are whole pixels of the cells: in the file's units those
+  // the anchor holds.
+  const auto units = [](double AFraction, int32_t AUnit) { return std::to_string(std::lround(AFraction * AUnit)); };
+  const std::string cellsOffsets = " " + units(byCells->Col1Offs(), 1024) + " 0 0 " + units(byCells->Row2Offs(), 256);
+  const std::string areaOffsets = " 0 0 " + units(byArea->Col2Offs(), 1024) + " " + units(byArea->Row2Offs(), 256);
+  EXPECT_NEAR(byCells->Col1Offs(), 0.5, 0.02);
+  EXPECT_NEAR(byArea->Row2Offs(), 0.5, 0.05);
+
+  const std::filesystem::path out = Dir / "moved.xls";
+  BIFFBook.SaveToFile(PathToText(out));
+  EXPECT_EQ(SavedTexts(out),
+            (std::vector<std::string>{"cells 3,4-5,7" + cellsOffsets, "area 7,1-9,3" + areaOffsets}));
+}
+
+// Deleting the cells of a text box the API added to a BIFF book deletes its
+// BIFF text object too. The text boxes after it keep standing for their
+// own objects, whose indexes move up, and Items gives each by its index.
+TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookIsDeletedWithItsBIFFObject) {
+  TDrwTexts& texts = ReadBIFFBook();
+  texts.Add()->SetText(u"kept");
+  TXLSDrawing& drawing = BIFFBook[1]->Drawing();
+  TXLSDrawingTextBox* gone = drawing.InsertTextBox(u"gone", u"H10:I11");
+  TXLSDrawingTextBox* last = drawing.InsertTextBox(u"last", u"K2:L3");
+  EXPECT_EQ(gone->CurrIndex(), 1);
+  EXPECT_EQ(last->CurrIndex(), 2);
+  EXPECT_EQ(drawing.TextBoxes().Items(1), gone);
+  EXPECT_EQ(drawing.TextBoxes().Items(2), last);
+  EXPECT_EQ(drawing.TextBoxes().Items(0)->PlainText(), u"kept");
+
+  drawing.Delete(7, 9, 8, 10);  // H10:I11
+  ASSERT_EQ(texts.Count(), 2);
+  ASSERT_EQ(drawing.TextBoxes().Count(), 1);
+  EXPECT_EQ(last->CurrIndex(), 1);
+  EXPECT_EQ(drawing.TextBoxes().Items(1), last);
+  drawing.TextBoxes().Items(1)->SetArea(u"K5:L6");
+  last->SetPlainText(u"changed");
+  EXPECT_EQ(texts[0].Text(), u"kept");
+  EXPECT_EQ(texts[1].Text(), u"changed");
+
+  const std::filesystem::path out = Dir / "deleted.xls";
+  BIFFBook.SaveToFile(PathToText(out));
+  EXPECT_EQ(SavedTexts(out), (std::vector<std::string>{"kept 1,1-3,5", "changed 10,4-11,5"}));
+  if (test::HaveLibreOffice()) {  // LibreOffice shows no shape of the deleted text box
+    EXPECT_EQ(LibreOfficeShapeTexts(out, Dir / "lo"), (std::vector<std::string>{"1\tchanged", "1\tkept"}));
   }
-  std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector<std::string>{"1\tChanged", "1\tOther", "1\tkept"})) << shapes;
+
+  // Once its object has left the BIFF drawing another way, the text box
+  // keeps its own text and moves no other object.
+  texts.Delete(1);
+  EXPECT_EQ(last->CurrIndex(), -1);
+  EXPECT_EQ(last->BIFFText(), nullptr);
+  EXPECT_EQ(last->PlainText(), u"changed");
+  last->SetCorners(0, 0, 1, 1);
+  EXPECT_EQ(texts[0].Col1(), 1);
+  EXPECT_EQ(texts[0].Text(), u"kept");
 }
 
 // ---- A new book saved as .xlsx ------------------------------------------------------------------

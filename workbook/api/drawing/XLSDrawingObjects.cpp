@@ -59,6 +59,7 @@ int32_t TXLSDrwTwoPosShape::Cell(bool AEnd, TXLSDrawingAxis AAxis) const {
 void TXLSDrwTwoPosShape::SetCell(bool AEnd, TXLSDrawingAxis AAxis, int32_t AValue) {
   TCT_Marker& m = Corner(FAnchor, AEnd);
   AAxis == xdaColumns ? m.SetCol(AValue) : m.SetRow(AValue);
+  AnchorMoved();
 }
 
 int32_t TXLSDrwTwoPosShape::OffsetEMU(bool AEnd, TXLSDrawingAxis AAxis) const {
@@ -70,6 +71,7 @@ void TXLSDrwTwoPosShape::SetOffsetEMU(bool AEnd, TXLSDrawingAxis AAxis, int64_t 
   TCT_Marker& m = Corner(FAnchor, AEnd);
   const auto emu = static_cast<int32_t>(std::clamp<int64_t>(AValue, 0, std::numeric_limits<int32_t>::max()));
   AAxis == xdaColumns ? m.SetColOff(emu) : m.SetRowOff(emu);
+  AnchorMoved();
 }
 
 double TXLSDrwTwoPosShape::Offs(bool AEnd, TXLSDrawingAxis AAxis) const {

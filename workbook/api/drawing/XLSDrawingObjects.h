@@ -49,7 +49,7 @@ public:
   void Delete(int32_t AIndex);
   // Frees every object bound to one of the anchors (of any kind), keeping
   // the order of the others.
-  void DeleteAnchored(const std::unordered_set<const TXPGBase*>& AAnchors);
+  virtual void DeleteAnchored(const std::unordered_set<const TXPGBase*>& AAnchors);
 
 protected:
   // EListError outside the list.
@@ -104,6 +104,12 @@ public:
   void SetArea(const std::u16string& AArea);
   // The cell lies in the object's corner cells.
   bool Hit(int32_t ACol, int32_t ARow) const;
+
+protected:
+  // Called after every change of a corner cell or offset, which all go
+  // through SetCell and SetOffsetEMU: an object that has a second model
+  // to keep in step follows the anchor here.
+  virtual void AnchorMoved() {}
 
 private:
   drawingml::TCT_TwoCellAnchor* FAnchor = nullptr;

@@ -49,15 +49,64 @@ std::u16string TXLSDrawingWordArt::PlainText() const {
 
 // ---- Text boxes ----------------------------------------------------------------------------------
 
+namespace {
+
+// The index of the BIFF text object of that item id; -1 without.
+int32_t IndexOfText(const TDrwTexts& ATexts, int32_t AId) {
+  for (int32_t i = 0; i < ATexts.Count(); ++i)
+    if (ATexts[i].ID() == AId) return i;
+  return -1;
+}
+
+}  // namespace
+
+int32_t TXLSDrawingTextBox::CurrIndex() const {
+  if (FBIFFId < 0) return FCurrIndex;
+  // Found by its item id, which stays while the objects before it go.
+  TDrawingObjects* biff = FOwner->BIFFDrawing();
+  return biff ? IndexOfText(biff->Texts(), FBIFFId) : -1;
+}
+
+void TXLSDrawingTextBox::SetCurrIndex(int32_t AValue) {
+  FCurrIndex = AValue;
+  FBIFFId = -1;
+}
+
+TDrwText* TXLSDrawingTextBox::BIFFText() const {
+  TDrawingObjects* biff = FOwner->BIFFDrawing();
+  if (!biff) return nullptr;
+  const int32_t index = CurrIndex();
+  if (FBIFFId >= 0 && index < 0) return nullptr;
+  return &biff->Texts().GetDrwText(index);
+}
+
+void TXLSDrawingTextBox::BindBIFFText(int32_t AId) {
+  FBIFFId = AId;
+  AnchorMoved();
+}
+
+void TXLSDrawingTextBox::AnchorMoved() {
+  TDrwText* text = FBIFFId >= 0 ? BIFFText() : nullptr;
+  if (!text) return;
+  text->SetCol1(Col1());
+  text->SetRow1(Row1());
+  text->SetCol2(Col2());
+  text->SetRow2(Row2());
+  text->SetCol1Offset(Col1Offs());
+  text->SetRow1Offset(Row1Offs());
+  text->SetCol2Offset(Col2Offs());
+  text->SetRow2Offset(Row2Offs());
+}
+
 std::u16string TXLSDrawingTextBox::PlainText() const {
-  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) return biff->Texts().GetDrwText(FCurrIndex).Text();
+  if (const TDrwText* text = BIFFText()) return text->Text();
   const TCT_Shape* shape = AnchoredShape(Anchor());
   if (!shape || !shape->TxBody()) return {};
   return TXLSDrwTextBody(shape->TxBody()).PlainText();
 }
 
 void TXLSDrawingTextBox::SetPlainText(const std::u16string& AValue) {
-  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) biff->Texts().GetDrwText(FCurrIndex).SetText(AValue);
+  if (TDrwText* text = BIFFText()) text->SetText(AValue);
   const TCT_Shape* shape = AnchoredShape(Anchor());
   if (!shape || !shape->TxBody()) return;
   TXLSDrwTextBody(shape->TxBody()).SetPlainText(AValue);
@@ -70,24 +119,28 @@ void TXLSDrawingTextBox::SetCorners(int32_t ACol1, int32_t ARow1, int32_t ACol2,
   SetRow2(ARow2);
   for (const bool end : {false, true})
     for (const TXLSDrawingAxis axis : {xdaColumns, xdaRows}) SetOffsetEMU(end, axis, 0);
-  TDrawingObjects* biff = FOwner->BIFFDrawing();
-  if (!biff) return;
-  TDrwText& text = biff->Texts().GetDrwText(FCurrIndex);
-  text.SetCol1(ACol1);
-  text.SetRow1(ARow1);
-  text.SetCol2(ACol2);
-  text.SetRow2(ARow2);
-  text.SetCol1Offset(0);
-  text.SetRow1Offset(0);
-  text.SetCol2Offset(0);
-  text.SetRow2Offset(0);
 }
 
 TXLSDrawingTextBox* TXLSDrawingTextBoxes::Items(int32_t AIndex) {
   if (!FOwner->BIFFDrawing()) return static_cast<TXLSDrawingTextBox*>(GetItem(AIndex));
+  // A BIFF text object the API added with a text box is that text box,
+  // which moves the object with its anchor.
+  for (const std::unique_ptr<TXLSDrawingObject>& item : FItems) {
+    auto* box = static_cast<TXLSDrawingTextBox*>(item.get());
+    if (box->FBIFFId >= 0 && box->CurrIndex() == AIndex) return box;
+  }
   if (!FBIFFTextBox) FBIFFTextBox = std::make_unique<TXLSDrawingTextBox>(FOwner);
   FBIFFTextBox->SetCurrIndex(AIndex);
   return FBIFFTextBox.get();
+}
+
+void TXLSDrawingTextBoxes::DeleteAnchored(const std::unordered_set<const TXPGBase*>& AAnchors) {
+  if (TDrawingObjects* biff = FOwner->BIFFDrawing())
+    for (const std::unique_ptr<TXLSDrawingObject>& item : FItems) {
+      const auto& box = static_cast<const TXLSDrawingTextBox&>(*item);
+      if (box.FBIFFId >= 0 && AAnchors.contains(box.HoldingAnchor())) biff->Texts().DeleteById(box.FBIFFId);
+    }
+  TXLSDrawingObjects::DeleteAnchored(AAnchors);
 }
 
 TXLSDrawingTextBox* TXLSDrawingTextBoxes::AddRead(TCT_TwoCellAnchor* AAnchor) {
@@ -119,11 +172,7 @@ TXLSDrawingTextBox* TXLSDrawingTextBoxes::Add() {
   // An .xls file is written from the BIFF drawing, which knows nothing of
   // the drawing part: the text box needs a text object of its own there,
   // or its text would go to another one.
-  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) {
-    TDrwTexts& texts = biff->Texts();
-    texts.Add();
-    box->SetCurrIndex(texts.Count() - 1);
-  }
+  if (TDrawingObjects* biff = FOwner->BIFFDrawing()) box->BindBIFFText(biff->Texts().Add()->ID());
   return box;
 }
 

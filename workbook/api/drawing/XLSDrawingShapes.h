@@ -6,17 +6,20 @@
 //
 // On a book read from a BIFF file the text boxes are the text objects of
 // the sheet's BIFF drawing: Items gives one shared object that reads and
-// writes the BIFF text at the index last asked for.
+// writes the BIFF text at the index last asked for, or the text box the
+// API added with that text object.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "gen/workbook/drawingml/XpgDrawingEnums.h"
 #include "workbook/api/drawing/XLSDrawingObjects.h"
 
 namespace xls {
 
+class TDrwText;
 class TXLSDrwShapeProperies;
 class TXLSDrwTextBody;
 
@@ -62,20 +65,42 @@ class TXLSDrawingTextBox : public TXLSDrwTwoPosShape {
 public:
   using TXLSDrwTwoPosShape::TXLSDrwTwoPosShape;
 
-  // With a BIFF drawing the text of BIFF text object CurrIndex; otherwise
-  // the anchored shape's text (empty, and writing does nothing, without a
-  // text body). Paragraphs are joined by carriage returns. Writing writes
-  // both where the text box has both (one the API added to a BIFF book).
+  // With a BIFF drawing the text of the BIFF text object the text box
+  // stands for (BIFFText); otherwise, or when that object has left the
+  // BIFF drawing, the anchored shape's text (empty, and writing does
+  // nothing, without a text body). Paragraphs are joined by carriage
+  // returns. Writing writes both where the text box has both (one the API
+  // added to a BIFF book).
   std::u16string PlainText() const;
   void SetPlainText(const std::u16string& AValue);
-  // Sets the corner cells, with offsets 0, of the anchor and, where the
-  // text box has one, of its BIFF text object.
+  // Sets the corner cells, with offsets 0.
   void SetCorners(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  int32_t CurrIndex() const { return FCurrIndex; }
-  void SetCurrIndex(int32_t AValue) { FCurrIndex = AValue; }
+  // The index of the BIFF text object the text box stands for. A text box
+  // the API added to a BIFF book has an object of its own, whose index
+  // follows the deletions of the objects before it (-1 once it has left
+  // the BIFF drawing); setting makes the text box stand for the object at
+  // that index instead.
+  int32_t CurrIndex() const;
+  void SetCurrIndex(int32_t AValue);
+  // That BIFF text object; nullptr without a BIFF drawing or when the text
+  // box's own object has left it. An index outside the BIFF texts raises
+  // EListError.
+  TDrwText* BIFFText() const;
+
+protected:
+  // A text box with a BIFF text object of its own moves that object with
+  // its anchor: the .xls file is written from the BIFF drawing.
+  void AnchorMoved() override;
 
 private:
+  friend class TXLSDrawingTextBoxes;
+  // Makes the text box stand for the BIFF text object of that item id and
+  // puts the object where the anchor is.
+  void BindBIFFText(int32_t AId);
+
   int32_t FCurrIndex = 0;
+  // The item id of the text box's own BIFF text object; -1 without.
+  int32_t FBIFFId = -1;
 };
 
 class TXLSDrawingTextBoxes : public TXLSDrawingObjects {
@@ -83,17 +108,21 @@ public:
   using TXLSDrawingObjects::TXLSDrawingObjects;
 
   // Without a BIFF drawing the text box at that index (EListError outside
-  // the list); with one, the shared BIFF text box set to that index.
+  // the list). With one, the index is that of a BIFF text object: the text
+  // box the API added with that object, else the shared BIFF text box set
+  // to that index.
   TXLSDrawingTextBox* Items(int32_t AIndex);
   TXLSDrawingTextBox* operator[](int32_t AIndex) { return Items(AIndex); }
   // A new text box: a two-cell anchor (corners at A1) holding a rectangle
   // shape flagged as text box, with a white fill, a thin line and an
   // empty text body; its id follows the drawing's largest shape id. With a
   // BIFF drawing, which is what an .xls file is written from, a new BIFF
-  // text object too, which the text box stands for (its CurrIndex).
+  // text object too, which the text box stands for.
   TXLSDrawingTextBox* Add();
   // A text box object bound to an anchor read (AfterRead).
   TXLSDrawingTextBox* AddRead(drawingml::TCT_TwoCellAnchor* AAnchor);
+  // Their own BIFF text objects go with the text boxes.
+  void DeleteAnchored(const std::unordered_set<const TXPGBase*>& AAnchors) override;
 
 private:
   std::unique_ptr<TXLSDrawingTextBox> FBIFFTextBox;
