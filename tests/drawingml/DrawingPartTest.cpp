@@ -333,8 +333,8 @@ TEST(DrawingPart, KeptXmlNamesRelationshipIdsByTheirNamespaceWhateverThePrefix) 
 
 // The prefixed attributes of a written part as "{namespace}local=value",
 // each resolved through the declarations in scope where it stands, and the
-// prefixes used where nothing declares them (what a namespace-aware parser
-// refuses), each followed by a space.
+// prefixes used where nothing declares them and the attributes a tag has
+// twice (what a namespace-aware parser refuses), each followed by a space.
 struct TResolved {
   std::vector<std::string> Attributes;
   std::string Undeclared;
@@ -376,6 +376,8 @@ TResolved ResolveNamespaces(const std::string& AXml) {
       const size_t equals = AXml.find('=', p);
       const size_t close = AXml.find(AXml[equals + 1], equals + 2);
       attributes.emplace_back(AXml.substr(p, equals - p), AXml.substr(equals + 2, close - equals - 2));
+      for (size_t i = 0; i + 1 < attributes.size(); ++i)
+        if (attributes[i].first == attributes.back().first) out.Undeclared += "twice:" + attributes[i].first + " ";
       if (attributes.back().first.starts_with("xmlns:")) own.emplace_back(attributes.back().first.substr(6), attributes.back().second);
       p = close + 1;
     }
@@ -445,6 +447,17 @@ TEST(DrawingPart, KeptXmlIsWrittenWithTheDeclarationsOfEveryPrefixItUses) {
     for (const std::string& id : c.Ids) wanted.push_back(id.substr(0, id.find('=') + 1) + "new" + id.substr(id.find('=') + 1));
     EXPECT_EQ(ids, wanted) << xml;
     EXPECT_EQ(others, std::vector<std::string>{"{urn:not-relationships}id=notAnId"}) << xml;
+    // Read and written again (and again), the part stays as sound.
+    std::string written = xml;
+    for (int round = 0; round < 2; ++round) {
+      const size_t open = written.find('>', written.find("<xdr:wsDr")) + 1;
+      const size_t close = written.rfind("</xdr:wsDr>");
+      TRead again = Read(written.substr(open, close - open), written.substr(0, open));
+      EXPECT_EQ(again.Reports, "");
+      written = Saved(*again.Doc);
+      EXPECT_EQ(ResolveNamespaces(written).Undeclared, "") << written;
+      EXPECT_EQ(ResolveNamespaces(written).Attributes, resolved.Attributes) << written;
+    }
   }
 }
 

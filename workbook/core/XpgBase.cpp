@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/CaseMap.h"
@@ -1348,7 +1349,14 @@ void TXPGReader::SkipElement() {
 void TXPGReader::FillNode(TXPGAnyElement& ANode) {
   ANode.SetElementName(QName());
   TXpgXMLAttributeList& attributes = Attributes();
-  for (int32_t i = 0; i < attributes.Count(); ++i) ANode.AddAttribute(attributes.Attributes(i), attributes.Values(i));
+  // A tag that binds a known namespace to its usual prefix and to another
+  // has both declarations reported under the usual one: it is kept once.
+  std::unordered_set<std::u16string_view> declared;
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& name = attributes.Attributes(i);
+    if (TagDeclares() && (name == u"xmlns" || XpgPrefix(name) == u"xmlns") && !declared.insert(name).second) continue;
+    ANode.AddAttribute(name, attributes.Values(i));
+  }
   if (HasText()) ANode.SetContent(Text());
 }
 
