@@ -153,6 +153,18 @@ const TXpgCase kCases[] = {
      "<c:printSettings><c:headerFooter/><c:pageMargins l=\"0.7\" r=\"0.7\" t=\"0.75\" b=\"0.75\" "
      "header=\"0.3\" footer=\"0.3\"/><c:pageSetup/><c:legacyDrawingHF r:id=\"rId3\"/></c:printSettings>"
      "<c:userShapes r:id=\"rId4\"/><c:extLst><c:ext uri=\"{X}\"><c:anything/></c:ext></c:extLst>"},
+    // The chart binds the relationships namespace to rel, reported as r;
+    // the kept extension list binds r to another namespace, so rel stays
+    // rel inside it, and is declared with it.
+    {"KeptXmlDeclaresEveryPrefixItUses",
+     "<c:chart xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:plotArea>"
+     "<c:radarChart><c:radarStyle val=\"marker\"/>" SER(0) AXIDS "</c:radarChart></c:plotArea>"
+     "<c:extLst xmlns:r=\"urn:other\"><c:ext uri=\"{X}\"><c:anything rel:id=\"rId5\" r:id=\"notAnId\"/></c:ext>"
+     "</c:extLst></c:chart>",
+     "<c:chart><c:plotArea><c:radarChart><c:radarStyle val=\"marker\"/>" SER(0) AXIDS "</c:radarChart>"
+     "</c:plotArea><c:extLst xmlns:r=\"urn:other\" "
+     "xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:ext uri=\"{X}\">"
+     "<c:anything rel:id=\"rId5\" r:id=\"notAnId\"/></c:ext></c:extLst></c:chart>"},
 };
 
 class TChartDocumentCases : public testing::TestWithParam<TXpgCase> {};

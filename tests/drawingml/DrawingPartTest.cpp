@@ -81,10 +81,10 @@ struct TRead {
   std::string Reports;
 };
 
-TRead Read(const std::string& ABody) {
+TRead Read(const std::string& ABody, const std::string& ARoot = kRoot) {
   TRead out{std::make_unique<TXPGDocXLSXDrawing>(nullptr), {}};
   out.Doc->Errors()->SetOnError([&out](TXpgPErrors* AErrors) { out.Reports += U8(AErrors->LastErrorText()) + "\n"; });
-  TMemoryStream in(kRoot + ABody + "</xdr:wsDr>");
+  TMemoryStream in(ARoot + ABody + "</xdr:wsDr>");
   out.Doc->LoadFromStream(in);
   out.Doc->Errors()->SetOnError(nullptr);
   return out;
@@ -329,6 +329,136 @@ TEST(DrawingPart, KeptXmlNamesRelationshipIdsByTheirNamespaceWhateverThePrefix) 
                          "o:id=\"newrId43\""})
     EXPECT_NE(xml.find(id), std::string::npos) << id << "\n" << xml;
   EXPECT_NE(xml.find("r:id=\"notAnId\""), xml.rfind("r:id=\"notAnId\"")) << xml;  // both, as read
+}
+
+// The prefixed attributes of a written part as "{namespace}local=value",
+// each resolved through the declarations in scope where it stands, and the
+// prefixes used where nothing declares them and the attributes a tag has
+// twice (what a namespace-aware parser refuses), each followed by a space.
+struct TResolved {
+  std::vector<std::string> Attributes;
+  std::string Undeclared;
+};
+
+TResolved ResolveNamespaces(const std::string& AXml) {
+  using TDeclarations = std::vector<std::pair<std::string, std::string>>;
+  TResolved out;
+  std::vector<TDeclarations> open;
+  const auto resolve = [&](const std::string& AName, const TDeclarations& AOwn, std::string& AUri) {
+    const size_t colon = AName.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string prefix = AName.substr(0, colon);
+    if (prefix == "xmlns" || prefix == "xml") return false;
+    const auto find = [&](const TDeclarations& AIn) {
+      for (const auto& [p, uri] : AIn)
+        if (p == prefix) {
+          AUri = uri;
+          return true;
+        }
+      return false;
+    };
+    bool found = find(AOwn);
+    for (size_t i = open.size(); i-- > 0 && !found;) found = find(open[i]);
+    if (!found) out.Undeclared += prefix + " ";
+    return found;
+  };
+  for (size_t at = AXml.find('<'); at != std::string::npos; at = AXml.find('<', at + 1)) {
+    if (AXml[at + 1] == '?' || AXml[at + 1] == '!') continue;
+    if (AXml[at + 1] == '/') {
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    size_t p = AXml.find_first_of(" \t\r\n/>", at + 1);
+    const std::string name = AXml.substr(at + 1, p - at - 1);
+    TDeclarations own, attributes;
+    for (p = AXml.find_first_not_of(" \t\r\n", p); AXml[p] != '/' && AXml[p] != '>';
+         p = AXml.find_first_not_of(" \t\r\n", p)) {
+      const size_t equals = AXml.find('=', p);
+      const size_t close = AXml.find(AXml[equals + 1], equals + 2);
+      attributes.emplace_back(AXml.substr(p, equals - p), AXml.substr(equals + 2, close - equals - 2));
+      for (size_t i = 0; i + 1 < attributes.size(); ++i)
+        if (attributes[i].first == attributes.back().first) out.Undeclared += "twice:" + attributes[i].first + " ";
+      if (attributes.back().first.starts_with("xmlns:")) own.emplace_back(attributes.back().first.substr(6), attributes.back().second);
+      p = close + 1;
+    }
+    std::string uri;
+    resolve(name, own, uri);
+    for (const auto& [attribute, value] : attributes)
+      if (resolve(attribute, own, uri))
+        out.Attributes.push_back("{" + uri + "}" + attribute.substr(attribute.find(':') + 1) + "=" + value);
+    if (AXml[p] != '/') open.push_back(std::move(own));
+    at = p;
+  }
+  return out;
+}
+
+TEST(DrawingPart, KeptXmlIsWrittenWithTheDeclarationsOfEveryPrefixItUses) {
+  // The document element binds the relationships namespace to rel, which
+  // is reported as r; where kept XML, or an element around it, binds r to
+  // another namespace, rel is reported as written there. The written part
+  // declares every prefix it uses, and its relationship ids are those the
+  // model handed out, in the relationships namespace.
+  const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::string root = kRoot;
+  root.replace(root.find("xmlns:r="), 8, "xmlns:rel=");
+  const auto data = [](const std::string& AKept) {
+    return Frame("<a:graphicData uri=\"urn:other-data\">" + AKept + "</a:graphicData>");
+  };
+  const auto block = [](const std::string& AOn, const std::string& AChoice) {
+    return "<mc:AlternateContent" + AOn + "><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\">" + AChoice +
+           "</mc:Choice><mc:Fallback/></mc:AlternateContent>";
+  };
+  const std::string other = " xmlns:r=\"urn:not-relationships\"";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::vector<std::string> Ids;  // local=value, in document order
+  };
+  const TCase cases[] = {
+      {"the outermost kept element binds r",
+       TwoCell(data("<x:a xmlns:x=\"urn:x\"" + other + " rel:id=\"rId40\" r:id=\"notAnId\"><x:b rel:embed=\"rId41\"/></x:a>")),
+       {"id=rId40", "embed=rId41"}},
+      {"an inner kept element binds r",
+       TwoCell(data("<x:a xmlns:x=\"urn:x\" rel:id=\"rId40\"><x:b" + other +
+                    " r:id=\"notAnId\"><x:c rel:embed=\"rId41\"/></x:b><x:d rel:link=\"rId42\"/></x:a>")),
+       {"id=rId40", "embed=rId41", "link=rId42"}},
+      {"a kept block binds r", block(other, "<a14:x rel:id=\"rId43\" r:id=\"notAnId\"/>"), {"id=rId43"}},
+      {"an element of a kept block binds r", block("", "<a14:x" + other + " rel:id=\"rId43\" r:id=\"notAnId\"/>"),
+       {"id=rId43"}},
+      {"an anchor around kept XML binds r",
+       "<xdr:oneCellAnchor" + other + ">" + Marker("from", 0, 0) + "<xdr:ext cx=\"1\" cy=\"1\"/>" +
+           data("<x:a xmlns:x=\"urn:x\" rel:embed=\"rId44\" r:id=\"notAnId\"/>") + "<xdr:clientData/></xdr:oneCellAnchor>",
+       {"embed=rId44"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRead r = Read(c.Body, root);
+    EXPECT_EQ(r.Reports, "");
+    r.Doc->VisitRelationshipIds([](std::u16string& AId, TDrawingRelIdKind, std::u16string_view) { AId = u"new" + AId; });
+    const std::string xml = Saved(*r.Doc);
+    const TResolved resolved = ResolveNamespaces(xml);
+    EXPECT_EQ(resolved.Undeclared, "") << xml;
+    std::vector<std::string> ids, others;
+    for (const std::string& a : resolved.Attributes) {
+      if (a.starts_with("{" + relNs + "}")) ids.push_back(a.substr(relNs.size() + 2));
+      if (a.starts_with("{urn:not-relationships}")) others.push_back(a);
+    }
+    std::vector<std::string> wanted;
+    for (const std::string& id : c.Ids) wanted.push_back(id.substr(0, id.find('=') + 1) + "new" + id.substr(id.find('=') + 1));
+    EXPECT_EQ(ids, wanted) << xml;
+    EXPECT_EQ(others, std::vector<std::string>{"{urn:not-relationships}id=notAnId"}) << xml;
+    // Read and written again (and again), the part stays as sound.
+    std::string written = xml;
+    for (int round = 0; round < 2; ++round) {
+      const size_t open = written.find('>', written.find("<xdr:wsDr")) + 1;
+      const size_t close = written.rfind("</xdr:wsDr>");
+      TRead again = Read(written.substr(open, close - open), written.substr(0, open));
+      EXPECT_EQ(again.Reports, "");
+      written = Saved(*again.Doc);
+      EXPECT_EQ(ResolveNamespaces(written).Undeclared, "") << written;
+      EXPECT_EQ(ResolveNamespaces(written).Attributes, resolved.Attributes) << written;
+    }
+  }
 }
 
 TEST(DrawingPart, AnEmptiedRelationshipIdTakesWhatCannotStandWithoutIt) {

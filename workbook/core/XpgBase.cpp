@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/CaseMap.h"
@@ -21,6 +22,10 @@ namespace xls {
 namespace {
 
 constexpr const std::array<bool, 256>& kPlainBytes = kXmlPlainBytes;
+
+// The prefixes one value of markup compatibility may name that are looked
+// at: a hostile value may name any number.
+constexpr size_t kMaxListedPrefixes = 64;
 
 bool IsSpaceChar(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -1321,6 +1326,9 @@ void TXPGReader::Reset() {
   FStack.push_back({FRoot, fkElement});
   FSkipDepth = 0;
   FCapture.clear();
+  FKeptScope.clear();
+  FKeptUndo.clear();
+  FKeptMarks.clear();
   FEndOfDocument = false;
   FSuspended = false;
 }
@@ -1341,34 +1349,92 @@ void TXPGReader::SkipElement() {
 void TXPGReader::FillNode(TXPGAnyElement& ANode) {
   ANode.SetElementName(QName());
   TXpgXMLAttributeList& attributes = Attributes();
-  for (int32_t i = 0; i < attributes.Count(); ++i) ANode.AddAttribute(attributes.Attributes(i), attributes.Values(i));
+  // A tag that binds a known namespace to its usual prefix and to another
+  // has both declarations reported under the usual one: it is kept once.
+  std::unordered_set<std::u16string_view> declared;
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& name = attributes.Attributes(i);
+    if (TagDeclares() && (name == u"xmlns" || XpgPrefix(name) == u"xmlns") && !declared.insert(name).second) continue;
+    ANode.AddAttribute(name, attributes.Values(i));
+  }
   if (HasText()) ANode.SetContent(Text());
 }
 
-void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) const {
-  std::vector<std::u16string> used;
-  const auto use = [&](std::u16string_view APrefix) {
-    if (APrefix == u"xml" || APrefix == u"xmlns") return;
-    for (const auto& u : used)
-      if (u == APrefix) return;
-    used.emplace_back(APrefix);
+void TXPGReader::SettleKeptPrefixes() {
+  TXPGAnyElement& node = *FCapture.back();
+  const size_t depth = FCapture.size();
+  FKeptMarks.push_back(FKeptUndo.size());
+  const auto bind = [&](std::u16string_view APrefix, const std::u16string& AUri) {
+    std::u16string prefix(APrefix);
+    const auto at = FKeptScope.find(prefix);
+    FKeptUndo.push_back({prefix, at == FKeptScope.end() ? std::nullopt : std::optional<TKeptBinding>(at->second)});
+    FKeptScope[std::move(prefix)] = {AUri, false, depth};
   };
+  for (int32_t i = 0; i < node.AttributeCount(); ++i) {
+    const std::u16string& name = node.AttributeName(i);
+    if (name == u"xmlns")
+      bind(std::u16string_view(), node.AttributeValue(i));
+    else if (XpgPrefix(name) == u"xmlns")
+      bind(XpgLocalName(name), node.AttributeValue(i));
+  }
+  std::vector<std::u16string> used{std::u16string(XpgPrefix(node.ElementName()))};
+  for (int32_t i = 0; i < node.AttributeCount(); ++i)
+    XpgAttributePrefixes(node.AttributeName(i), node.AttributeValue(i), kMaxListedPrefixes,
+                         [&](std::u16string_view APrefix) { used.emplace_back(APrefix); });
+  std::u16string uri;
+  for (const std::u16string& prefix : used) {
+    if (prefix == u"xml" || prefix == u"xmlns") continue;
+    // Declared by an element around the kept XML, or by the document element
+    // (written back with it); a prefix declared nowhere is written as read.
+    const bool inner = InnerDeclaration(prefix, uri);
+    bool documentElement = false;
+    if (!inner && !NamespaceOf(prefix, uri, documentElement)) continue;
+    const auto at = FKeptScope.find(prefix);
+    if (at == FKeptScope.end()) {
+      // Nothing in the written XML binds it between here and the
+      // outermost kept element, which takes an inner declaration.
+      FKeptScope.emplace(prefix, TKeptBinding{uri, inner, 0});
+      continue;
+    }
+    if (at->second.Uri == uri || at->second.Depth == depth) continue;
+    // What the written XML binds the prefix to here is not what it was read
+    // under: the element declares it.
+    node.AddAttribute(prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix, uri);
+    bind(prefix, uri);
+  }
+}
+
+void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) {
+  // The declarations go in the order the prefixes are met from the
+  // outermost element down, its last child's subtree first.
   std::vector<const TXPGAnyElement*> pending{&ANode};
+  const auto use = [&](std::u16string_view APrefix) {
+    const auto at = FKeptScope.find(std::u16string(APrefix));
+    if (at == FKeptScope.end() || !at->second.Given) return;
+    ANode.AddAttribute(APrefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(APrefix),
+                       at->second.Uri);
+    at->second.Given = false;
+  };
   while (!pending.empty()) {
     const TXPGAnyElement* node = pending.back();
     pending.pop_back();
     use(XpgPrefix(node->ElementName()));
     for (int32_t i = 0; i < node->AttributeCount(); ++i)
-      XpgAttributePrefixes(node->AttributeName(i), node->AttributeValue(i), std::numeric_limits<size_t>::max(), use);
+      XpgAttributePrefixes(node->AttributeName(i), node->AttributeValue(i), kMaxListedPrefixes, use);
     for (int32_t i = 0; i < node->Count(); ++i) pending.push_back(node->Items(i));
   }
-  std::u16string uri;
-  for (const auto& prefix : used) {
-    const std::u16string name = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix;
-    bool declared = false;
-    for (int32_t i = 0; i < ANode.AttributeCount() && !declared; ++i) declared = ANode.AttributeName(i) == name;
-    if (!declared && InnerDeclaration(prefix, uri)) ANode.AddAttribute(name, uri);
+}
+
+void TXPGReader::LeaveKeptElement() {
+  for (; FKeptUndo.size() > FKeptMarks.back(); FKeptUndo.pop_back()) {
+    TKeptUndo& undo = FKeptUndo.back();
+    if (undo.Was)
+      FKeptScope[undo.Prefix] = std::move(*undo.Was);
+    else
+      FKeptScope.erase(undo.Prefix);
   }
+  FKeptMarks.pop_back();
+  if (FKeptMarks.empty()) FKeptScope.clear();
 }
 
 void TXPGReader::HoistDeclarations() {
@@ -1391,6 +1457,7 @@ void TXPGReader::HoistDeclarations() {
 void TXPGReader::CaptureElement(TXPGAnyElement& ANode) {
   FillNode(ANode);
   FCapture.push_back(&ANode);
+  SettleKeptPrefixes();
   FHandled = true;
 }
 
@@ -1404,8 +1471,6 @@ void TXPGReader::ReportAttributes() {
 }
 
 void TXPGReader::SettleForeignAttributes(TXPGBase& AElement, int32_t AFrom) {
-  // A hostile value of markup compatibility may name any number of prefixes.
-  constexpr size_t kMaxListed = 64;
   TXPGForeignAttributes& foreign = *AElement.FForeign;
   const std::u16string own = Namespace();
   // The document element's attributes that its class does not model are
@@ -1420,7 +1485,7 @@ void TXPGReader::SettleForeignAttributes(TXPGBase& AElement, int32_t AFrom) {
       continue;
     }
     if (documentElement) continue;
-    XpgAttributePrefixes(foreign.Name(i), foreign.Value(i), kMaxListed, [&](std::u16string_view AUsed) {
+    XpgAttributePrefixes(foreign.Name(i), foreign.Value(i), kMaxListedPrefixes, [&](std::u16string_view AUsed) {
       if (NamespaceOf(AUsed, uri, outer)) foreign.Declare(AUsed, uri, !outer);
     });
     auto& attributes = foreign.FAttributes;
@@ -1439,6 +1504,7 @@ void TXPGReader::BeginTag() {
     TXPGAnyElement* node = FCapture.back()->Add(std::u16string());
     FillNode(*node);
     FCapture.push_back(node);
+    SettleKeptPrefixes();
     return;
   }
   const TFrame top = FStack.back();
@@ -1495,10 +1561,9 @@ void TXPGReader::EndTag() {
     TXPGAnyElement* node = FCapture.back();
     if (node->Count() > 0 && IsBlank(node->Content())) node->SetContent(std::u16string());
     FCapture.pop_back();
-    if (FCapture.empty()) {
-      DeclareInherited(*node);
-      ChildEnded();
-    }
+    if (FCapture.empty()) DeclareInherited(*node);
+    LeaveKeptElement();
+    if (FCapture.empty()) ChildEnded();
     return;
   }
   if (FStack.size() <= 1) {

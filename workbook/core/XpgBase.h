@@ -50,9 +50,11 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/EnumSet.h"
@@ -597,8 +599,17 @@ private:
 
   void FillNode(TXPGAnyElement& ANode);
   // Kept XML is written away from the elements around it: the declarations
-  // it uses that those elements made go with it.
-  void DeclareInherited(TXPGAnyElement& ANode) const;
+  // it uses that those elements made go with it. Each kept element, as it
+  // is read (the last of FCapture), settles the namespaces of the prefixes
+  // it uses while the declarations it was read under are in scope (an inner
+  // one may change how an outer declaration's prefix is reported); the
+  // outermost kept element is given those the written XML would lack when
+  // it ends (DeclareInherited), or an element that cannot take its
+  // declaration from there makes it itself.
+  void SettleKeptPrefixes();
+  void DeclareInherited(TXPGAnyElement& ANode);
+  // Ends the declarations of the last kept element.
+  void LeaveKeptElement();
   // Modelled elements are written under the usual prefixes, declared on the
   // document element: a known namespace an inner element declares goes there.
   void HoistDeclarations();
@@ -615,6 +626,23 @@ private:
   std::vector<TFrame> FStack;
   int32_t FSkipDepth = 0;
   std::vector<TXPGAnyElement*> FCapture;
+  // What each prefix stands for where the kept XML being read is written:
+  // the declarations of the kept elements open (undone by FKeptUndo from
+  // the marks of FKeptMarks, one per element of FCapture), and those the
+  // elements around it make (Given: the outermost kept element is to
+  // declare it; else the document element is written with it).
+  struct TKeptBinding {
+    std::u16string Uri;
+    bool Given = false;
+    size_t Depth = 0;  // the kept element that declares it (1: the outermost); 0: from around
+  };
+  struct TKeptUndo {
+    std::u16string Prefix;
+    std::optional<TKeptBinding> Was;  // none: the prefix was not bound
+  };
+  std::unordered_map<std::u16string, TKeptBinding> FKeptScope;
+  std::vector<TKeptUndo> FKeptUndo;
+  std::vector<size_t> FKeptMarks;
   TXPGBase* FRawElement = nullptr;
   TXpgRawContentReader* FRawContent = nullptr;
   bool FHandled = false;  // the handler asked to skip or keep the current tag

@@ -1266,13 +1266,19 @@ void TXpgReadXML::DeclareNamespaces(int32_t ADepth) {
       FAliases.push_back({bind.Written, {}, {}, true});
   }
   // An outer alias onto a prefix that this tag binds to another namespace
-  // would report two namespaces under one prefix: it ends here.
+  // would report two namespaces under one prefix: it ends here. The prefix
+  // is reported as written from here on, which the outer declaration is
+  // not: a binding made here says so, so that what is written from inside
+  // declares it again.
   for (size_t a = 0; a < aliasMark; ++a) {
     const TPrefixAlias outer = FAliases[a];
     if (outer.Identity || FindAlias(outer.Written, FAliases.size()) != &FAliases[a]) continue;
     const TBinding* usual = boundTo(outer.Canonical);
     if (!usual || usual->Depth != ADepth || usual->Uri == outer.Uri) continue;
-    if (FAliases.size() < kMaxAliases) FAliases.push_back({outer.Written, {}, {}, true});
+    if (FAliases.size() >= kMaxAliases || FBindings.size() >= kMaxBindings) continue;
+    FAliases.push_back({outer.Written, {}, {}, true});
+    if (const TBinding* declared = boundTo(outer.Written))
+      FBindings.push_back({outer.Written, outer.Written, declared->Uri, ADepth});
   }
   FScopes.push_back({ADepth, aliasMark, bindMark});
   if (FAliases.empty()) return;
