@@ -13,7 +13,8 @@ constexpr std::u16string_view kRelationshipsNS =
 
 }  // namespace
 
-TXPGDocXLSXChart::TXPGDocXLSXChart() : TXPGDocument(T__ROOT__::kDesc) {}
+TXPGDocXLSXChart::TXPGDocXLSXChart(TXc12GraphicManager* AGrManager)
+    : drawingml::TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
 
 TXPGDocXLSXChart::~TXPGDocXLSXChart() = default;
 

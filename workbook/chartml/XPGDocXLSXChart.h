@@ -7,12 +7,15 @@
 
 #include "gen/workbook/chartml/XpgChart.h"
 #include "platform/Stream.h"
+#include "workbook/drawingml/XpgDrawingBase.h"
 
 namespace xls::chartml {
 
-class TXPGDocXLSXChart : public TXPGDocument {
+class TXPGDocXLSXChart : public drawingml::TXPGDocDrawingBase {
 public:
-  TXPGDocXLSXChart();
+  // AGrManager: the workbook's picture store (not owned); nullptr for a
+  // chart read or made outside a workbook.
+  explicit TXPGDocXLSXChart(TXc12GraphicManager* AGrManager = nullptr);
   ~TXPGDocXLSXChart() override;
 
   T__ROOT__* Root() const { return static_cast<T__ROOT__*>(RootElement()); }
