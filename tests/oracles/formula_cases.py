@@ -6,6 +6,8 @@ normalise FILE: "key<TAB>hex" lines in, "key<TAB>hex" normalised out.
 """
 import os, re, sys, zipfile, warnings, posixpath
 import xml.etree.ElementTree as ET
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_rels import sheet_entries
 warnings.simplefilter('ignore')
 import openpyxl
 from openpyxl.formula.tokenizer import Tokenizer, Token
@@ -90,16 +92,7 @@ def normalise(f):
     return ''.join(s if s.startswith('"') else s.upper() for s in out)
 
 def sheet_xml_paths(z):
-    rels = ET.fromstring(z.read('xl/_rels/workbook.xml.rels'))
-    targets = {r.get('Id'): r.get('Target') for r in rels}
-    wb = ET.fromstring(z.read('xl/workbook.xml'))
-    ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
-    rid = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
-    paths = []
-    for s in wb.find('m:sheets', ns):
-        t = targets.get(s.get(rid), '')
-        paths.append(t.lstrip('/') if t.startswith('/') else posixpath.normpath(posixpath.join('xl', t)))
-    return paths
+    return [part or '' for _, _, part, _ in sheet_entries(z)]
 
 def shared(path):
     z = zipfile.ZipFile(path)

@@ -61,29 +61,40 @@ def _rel_id(element):
     return next((v for k, v in element.attrib.items() if _local(k, REL_NSS) == "id"), None)
 
 
+def sheet_entries(z):
+    """(position, sheet entry, sheet part, relationship type) for each sheet
+    entry of the workbook, in workbook order; the part is None when the
+    entry's relationship is missing or external."""
+    book = main_part(z)
+    root = xml_of(z, book)
+    sheets = next((c for c in root if _local(c.tag, MAIN_NSS) == "sheets"), None) if root is not None else None
+    entries = [s for s in (sheets if sheets is not None else []) if _local(s.tag, MAIN_NSS) == "sheet"]
+    book_rels = rels_of(z, book)
+    for position, sheet in enumerate(entries):
+        rel = book_rels.get(_rel_id(sheet))
+        if not rel or rel[2]:
+            yield position, sheet, None, rel[0] if rel else ""
+        else:
+            yield position, sheet, rel[1], rel[0]
+
+
 def sheet_drawings(z, element="drawing"):
     """(position, sheet entry, sheet part, drawing part, drawing
     relationship type) for each sheet of the workbook, in workbook order,
     whose part names by ELEMENT ("drawing", "legacyDrawing") an internal
     part the package holds; position counts every sheet entry."""
-    book = main_part(z)
-    root = xml_of(z, book)
-    sheets = next((c for c in root if _local(c.tag, MAIN_NSS) == "sheets"), None) if root is not None else None
-    entries = [s for s in (sheets if sheets is not None else []) if _local(s.tag, MAIN_NSS) == "sheet"]
     names = set(z.namelist())
-    book_rels = rels_of(z, book)
-    for position, sheet in enumerate(entries):
-        rel = book_rels.get(_rel_id(sheet))
-        if not rel or rel[2] or rel[1] not in names:
+    for position, sheet, part, _ in sheet_entries(z):
+        if part is None or part not in names:
             continue
-        sheet_xml = xml_of(z, rel[1])
+        sheet_xml = xml_of(z, part)
         ref = next((c for c in sheet_xml if _local(c.tag, MAIN_NSS) == element), None) \
             if sheet_xml is not None else None
         if ref is None:
             continue
-        drawing = rels_of(z, rel[1]).get(_rel_id(ref))
+        drawing = rels_of(z, part).get(_rel_id(ref))
         if drawing and not drawing[2] and drawing[1] in names:
-            yield position, sheet, rel[1], drawing[1], drawing[0]
+            yield position, sheet, part, drawing[1], drawing[0]
 
 
 def marker(anchor, name="from"):

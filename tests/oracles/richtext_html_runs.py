@@ -13,9 +13,13 @@ The HTML is parsed with html.parser. Each cell prints one line per side,
 "KEY reader: ..." and "KEY html: ...", pieces as text|name|b|i|rgb; exit
 status 1 when any cell differs.
 """
+import os
 import re
 import sys
 from html.parser import HTMLParser
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_rels import sheet_entries  # noqa: E402
 
 
 class Spans(HTMLParser):
@@ -74,12 +78,10 @@ def xls_pieces(path, refs):
 def xlsx_pieces(path, refs):
     # The package's own XML, read directly: shared strings with their runs,
     # and the cell formats' fonts for plain pieces.
-    import posixpath
     import zipfile
     import xml.etree.ElementTree as ET
     ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
-          "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-          "p": "http://schemas.openxmlformats.org/package/2006/relationships"}
+          "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}
     pkg = zipfile.ZipFile(path)
 
     def xml(name):
@@ -113,9 +115,7 @@ def xlsx_pieces(path, refs):
     styles = xml("xl/styles.xml")
     fonts = [font_of(f, "name") for f in styles.find("m:fonts", ns).findall("m:font", ns)]
     xfs = [int(x.get("fontId", "0")) for x in styles.find("m:cellXfs", ns).findall("m:xf", ns)]
-    rels = {r.get("Id"): r.get("Target") for r in xml("xl/_rels/workbook.xml.rels").findall("p:Relationship", ns)}
-    sheet_parts = [posixpath.normpath(posixpath.join("xl", rels[s.get("{%s}id" % ns["r"])]))
-                   for s in xml("xl/workbook.xml").find("m:sheets", ns).findall("m:sheet", ns)]
+    sheet_parts = [part for _, _, part, _ in sheet_entries(pkg)]
 
     def cell_ref(row, col):
         letters = ""

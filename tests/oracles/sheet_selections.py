@@ -1,24 +1,22 @@
 r"""One line per selection of every sheet view, "<label>\t<sheet>\t<pane>
 \t<active cell>\t<sqref>", for each pair of label and file given.
 """
-import posixpath, sys, zipfile
+import os, sys, zipfile
 import xml.etree.ElementTree as ET
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_rels import sheet_entries
 M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
-R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
-P = '{http://schemas.openxmlformats.org/package/2006/relationships}'
 args = sys.argv[1:]
 for label, path in zip(args[0::2], args[1::2]):
     try:
         z = zipfile.ZipFile(path)
         names = {n.lower(): n for n in z.namelist()}
-        rels = {r.get('Id'): r.get('Target') for r in ET.fromstring(z.read(names['xl/_rels/workbook.xml.rels'])).iter(P + 'Relationship')}
-        sheets = [(s.get('name'), rels[s.get(R)]) for s in ET.fromstring(z.read(names['xl/workbook.xml'])).iter(M + 'sheet')]
+        sheets = [(s.get('name'), part) for _, s, part, _ in sheet_entries(z)]
     except Exception:
         print('%s\tERROR' % label)
         continue
-    for title, target in sheets:
-        part = target.lstrip('/') if target.startswith('/') else posixpath.normpath(posixpath.join('xl', target))
-        if part.lower() not in names or 'worksheets/' not in part:
+    for title, part in sheets:
+        if part is None or part.lower() not in names or 'worksheets/' not in part:
             continue
         # The views come before the cells: stop at the cells.
         for event, el in ET.iterparse(z.open(names[part.lower()]), events=('start',)):

@@ -22,10 +22,14 @@
 # the content type and bytes of the part it names (see parts_named()).
 
 import hashlib
+import os
 import posixpath
 import sys
 import xml.etree.ElementTree as ET
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_rels import rels_of, sheet_entries  # noqa: E402
 
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -258,27 +262,12 @@ def build(out):
 
 def sheets(z):
     """The (name, part) of each worksheet, in workbook order."""
-    rels = {r.get("Id"): r for r in ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))}
-    out = []
-    for s in ET.fromstring(z.read("xl/workbook.xml")).find("{%s}sheets" % MAIN):
-        r = rels.get(s.get("{%s}id" % REL))
-        if r is None or not r.get("Type").endswith("/worksheet"):
-            continue
-        target = r.get("Target")
-        out.append((s.get("name"), target[1:] if target.startswith("/") else posixpath.normpath("xl/" + target)))
-    return out
+    return [(s.get("name"), part) for _, s, part, kind in sheet_entries(z)
+            if part is not None and kind.endswith("/worksheet")]
 
 
 def sheet_rels(z, name):
-    path = posixpath.join(posixpath.dirname(name), "_rels", posixpath.basename(name) + ".rels")
-    out = {}
-    if path in z.namelist():
-        for r in ET.fromstring(z.read(path)):
-            target = r.get("Target")
-            if r.get("TargetMode") != "External":
-                target = posixpath.normpath(posixpath.join(posixpath.dirname(name), target))
-            out[r.get("Id")] = (r.get("Type").rsplit("/", 1)[-1], target)
-    return out
+    return {rid: (kind.rsplit("/", 1)[-1], target) for rid, (kind, target, _) in rels_of(z, name).items()}
 
 
 SPACE = "{http://www.w3.org/XML/1998/namespace}space"
