@@ -142,7 +142,7 @@ const TXpgCase kCases[] = {
      "</c:plotArea></c:chart><c:externalData r:id=\"rId2\"><c:autoUpdate val=\"0\"/></c:externalData>"
      "<c:printSettings><c:headerFooter/><c:pageMargins b=\"0.75\" l=\"0.7\" r=\"0.7\" t=\"0.75\" "
      "header=\"0.3\" footer=\"0.3\"/><c:pageSetup/><c:legacyDrawingHF r:id=\"rId3\"/></c:printSettings>"
-     "<c:userShapes r:id=\"rId4\"/><c:extLst><c:ext uri=\"{X}\"><c:anything/></c:ext></c:extLst>",
+     "<c:userShapes r:id=\"rId4\"/><c:extLst>L<c:ext uri=\"{X}\">t<c:anything/></c:ext></c:extLst>",
      "<c:chart><c:plotArea><c:scatterChart><c:scatterStyle val=\"lineMarker\"/>"
      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:xVal><c:numLit><c:ptCount val=\"1\"/>"
      "<c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:xVal>"
@@ -152,7 +152,7 @@ const TXpgCase kCases[] = {
      "</c:plotArea></c:chart><c:externalData r:id=\"rId2\"><c:autoUpdate val=\"0\"/></c:externalData>"
      "<c:printSettings><c:headerFooter/><c:pageMargins l=\"0.7\" r=\"0.7\" t=\"0.75\" b=\"0.75\" "
      "header=\"0.3\" footer=\"0.3\"/><c:pageSetup/><c:legacyDrawingHF r:id=\"rId3\"/></c:printSettings>"
-     "<c:userShapes r:id=\"rId4\"/><c:extLst><c:ext uri=\"{X}\"><c:anything/></c:ext></c:extLst>"},
+     "<c:userShapes r:id=\"rId4\"/><c:extLst>L<c:ext uri=\"{X}\">t<c:anything/></c:ext></c:extLst>"},
     // The chart binds the relationships namespace to rel, reported as r;
     // the kept extension list binds r to another namespace, so rel stays
     // rel inside it, and is declared with it.

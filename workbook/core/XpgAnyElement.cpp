@@ -84,7 +84,9 @@ void TXPGAnyElement::Write(TXpgWriteXML& AWriter) const {
       AWriter.SimpleTag(ANode->FElementName);
       return;
     }
-    AWriter.BeginTag(ANode->FElementName);
+    // The reader keeps only the text in front of the first child: it goes
+    // back there.
+    AWriter.BeginTag(ANode->FElementName, ANode->FContent);
     stack.push_back({ANode, 0});
   };
   open(this);
@@ -94,9 +96,6 @@ void TXPGAnyElement::Write(TXpgWriteXML& AWriter) const {
       open(top.Node->FChilds[top.Next++].get());
       continue;
     }
-    // The reader gives only the text in front of the first child; it goes
-    // in front of the end tag, the one place the writer can put it.
-    AWriter.SetText(top.Node->FContent);
     AWriter.EndTag();
     stack.pop_back();
   }

@@ -220,6 +220,15 @@ void TXpgWriteXML::BeginTag(std::u16string_view AName) {
   TagDone();
 }
 
+void TXpgWriteXML::BeginTag(std::u16string_view AName, std::u16string_view AText) {
+  if (AText.empty()) return BeginTag(AName);
+  FStack.Push(OpenTag(AName));
+  // No line break: it would become part of the text when read back.
+  FOut.Append(">");
+  AppendEscaped(AText, false, FOut);
+  TagDone();
+}
+
 void TXpgWriteXML::EndTag() {
   const std::string_view name = FStack.Top();
   if (!FText.empty()) {

@@ -102,6 +102,9 @@ public:
   void AddAttribute(std::u16string_view AName, std::u16string_view AValue);
   // "<name>" or "<name " + queued attributes + ">", CR; pushes the name.
   void BeginTag(std::u16string_view AName);
+  // "<name ...>" and the escaped text AText that comes before the element's
+  // first child; pushes the name.
+  void BeginTag(std::u16string_view AName, std::u16string_view AText);
   // The pending Text (escaped) when not empty, then "</name>" CR for the name
   // popped from the stack ("Empty stack" without an open element).
   void EndTag();
