@@ -599,6 +599,12 @@ TEST(XpgSchema, InnerDeclarationsStayDeclaredWhenWritten) {
       // ancestors, one of them rebinding a prefix of the document element.
       "<sheet name=\"s\" xmlns:x=\"urn:outer\"><self name=\"t\" xmlns:x=\"urn:inner\" xmlns:y=\"urn:y\">"
       "<extLst><x:ext y:v=\"1\"><x:deep/></x:ext></extLst></self><extLst><x:ext/></extLst></sheet>",
+      // Kept content whose own attributes use many prefixes of an ancestor:
+      // it takes a declaration for each.
+      "<sheet name=\"s\"><self name=\"t\" xmlns:x=\"urn:x\" xmlns:p1=\"urn:1\" xmlns:p2=\"urn:2\" "
+      "xmlns:p3=\"urn:3\" xmlns:p4=\"urn:4\" xmlns:p5=\"urn:5\" xmlns:p6=\"urn:6\" xmlns:p7=\"urn:7\">"
+      "<extLst><x:ext p1:a=\"1\" p2:a=\"2\" p3:a=\"3\" p4:a=\"4\" p5:a=\"5\" p6:a=\"6\" p7:a=\"7\">"
+      "<p1:deep/></x:ext></extLst></self></sheet>",
       // A known namespace declared inside, under another prefix, used by a
       // modelled attribute: written under its usual prefix.
       "<sheet name=\"s\"><self name=\"t\" xmlns:rel=\"" + rel + "\" rel:id=\"rId7\"/></sheet>",
@@ -613,7 +619,7 @@ TEST(XpgSchema, InnerDeclarationsStayDeclaredWhenWritten) {
     args.push_back(Save(doc));
   }
   EXPECT_EQ(LxmlTreeDifferences(args, false), "");
-  EXPECT_NE(args[5].find("xmlns:r=\"" + rel + "\""), std::string::npos) << args[5];
+  EXPECT_NE(args[7].find("xmlns:r=\"" + rel + "\""), std::string::npos) << args[7];
 }
 
 // Attributes of other namespaces than their element's are kept with it, in

@@ -1407,12 +1407,15 @@ void TXPGReader::SettleKeptPrefixes() {
 void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) {
   // The declarations go in the order the prefixes are met from the
   // outermost element down, its last child's subtree first.
+  // They are added after the walk: adding one while ANode's own attributes
+  // are walked would move the attributes under the walk.
+  std::vector<std::pair<std::u16string, std::u16string>> declarations;
   std::vector<const TXPGAnyElement*> pending{&ANode};
   const auto use = [&](std::u16string_view APrefix) {
     const auto at = FKeptScope.find(std::u16string(APrefix));
     if (at == FKeptScope.end() || !at->second.Given) return;
-    ANode.AddAttribute(APrefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(APrefix),
-                       at->second.Uri);
+    declarations.emplace_back(APrefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(APrefix),
+                              at->second.Uri);
     at->second.Given = false;
   };
   while (!pending.empty()) {
@@ -1423,6 +1426,7 @@ void TXPGReader::DeclareInherited(TXPGAnyElement& ANode) {
       XpgAttributePrefixes(node->AttributeName(i), node->AttributeValue(i), kMaxListedPrefixes, use);
     for (int32_t i = 0; i < node->Count(); ++i) pending.push_back(node->Items(i));
   }
+  for (auto& [name, uri] : declarations) ANode.AddAttribute(std::move(name), std::move(uri));
 }
 
 void TXPGReader::LeaveKeptElement() {
