@@ -109,10 +109,14 @@ TEST(WbtoolCharts, BiffChartsAsLibreOfficeReadsThem) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const TMadeCharts made = MakeChartPackages();
   ASSERT_FALSE(testing::Test::HasFailure());
-  ASSERT_TRUE(ConvertWithLibreOffice({made.Kinds.string()}, "xls:MS Excel 97", made.Dir / "xls"));
+  ASSERT_TRUE(
+      ConvertWithLibreOffice({made.Kinds.string(), made.Types.string()}, "xls:MS Excel 97", made.Dir / "xls"));
   const std::vector<fs::path> books = {SourceDir() / "tests/fixtures/charts/embedded_charts.xls",
-                                       made.Dir / "xls" / "chart_kinds.xls"};
+                                       made.Dir / "xls" / "chart_kinds.xls", made.Dir / "xls" / "chart_types.xls"};
   ExpectBiffChartsAsLibreOfficeReadsThem(books, made.Dir / "lo", "tests/api/wbtool-charts-known-differences.tsv");
+  // The stock chart is a line group with high-low lines in BIFF.
+  const TCommandResult types = Wbtool({"charts", books[2].string()});
+  EXPECT_NE(types.Output.find("\tchart\tstock\t3\t"), std::string::npos) << types.Output;
 }
 
 }  // namespace

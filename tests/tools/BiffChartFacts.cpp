@@ -12,6 +12,7 @@ namespace xls::test {
 namespace {
 
 // Chart records the record table does not name.
+constexpr uint16_t kRecCHARTLINE = 0x101C;
 constexpr uint16_t kRecSERTOCRT = 0x1045;
 
 // A record of the substream with the records nested below it.
@@ -95,7 +96,11 @@ std::string GroupKind(const TNode& AFormat) {
   for (const TNode& k : AFormat.Kids) {
     switch (k.Id) {
       case kRecBAR: return is3D ? "bar3D" : "bar";
-      case kRecLINE: return is3D ? "line3D" : "line";
+      case kRecLINE:
+        // A line group with high-low lines is a stock chart.
+        for (const TNode& line : AFormat.Kids)
+          if (line.Id == kRecCHARTLINE && Word(line, 0) == 1) return "stock";
+        return is3D ? "line3D" : "line";
       case kRecPIE: return is3D ? "pie3D" : Word(k, 2) > 0 ? "doughnut" : "pie";
       case kRecBOPPOP: return "ofPie";
       case kRecAREA: return is3D ? "area3D" : "area";

@@ -5,7 +5,8 @@
 //
 // The chart groups are the CHARTFORMAT records of the chart's AXISPARENT
 // records in order, each named by its chart-type record: BAR "bar" (with a
-// 3-D record "bar3D"), LINE "line" ("line3D"), PIE "pie" ("pie3D", with a
+// 3-D record "bar3D"), LINE "line" ("line3D"; with high-low lines
+// "stock"), PIE "pie" ("pie3D", with a
 // hole "doughnut"), BOPPOP "ofPie", AREA "area" ("area3D"), SCATTER
 // "scatter" (with the bubble flag "bubble"), RADAR and RADARAREA "radar",
 // SURFACE "surface" ("surface3D"). A group's series are the SERIES records
