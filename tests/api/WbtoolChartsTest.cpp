@@ -117,6 +117,43 @@ TEST(WbtoolCharts, BiffChartsAsLibreOfficeReadsThem) {
   // The stock chart is a line group with high-low lines in BIFF.
   const TCommandResult types = Wbtool({"charts", books[2].string()});
   EXPECT_NE(types.Output.find("\tchart\tstock\t3\t"), std::string::npos) << types.Output;
+  // Titles (literal texts of TEXT records) escaped, sheet names quoted.
+  const TCommandResult kinds = Wbtool({"charts", books[1].string()});
+  const std::vector<std::string> lines = SplitLines(kinds.Output);
+  const std::string data = "'Chart data'!";
+  for (const std::string& expected : std::vector<std::string>{
+           "0\tF2\tchart\tbar3D\t3\t3-D bars",
+           "0\tF2\tseries\tbar3D\t" + data + "$B$2:$B$7\t" + data + "$A$2:$A$7\t" + data + "B1",
+           "0\tF34\tchart\tarea3D\t3\tArea\\tin 3-D",
+           "0\tF130\tchart\tpie\t1\tLine one\\nline two \\\\ back",
+           "0\tF162\tseries\tbubble\t" + data + "$C$2:$C$7\t" + data + "$B$2:$B$7\t#N/A",
+       }) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\nin\n" << kinds.Output;
+  }
+}
+
+// A chart part cut short (no XML): the chart is listed without kinds and
+// series, as the package reader lists it, and the other charts as ever.
+TEST(WbtoolCharts, DamagedChartParts) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const TMadeCharts made = MakeChartPackages();
+  ASSERT_FALSE(testing::Test::HasFailure());
+  const fs::path damaged = made.Dir / "damaged.xlsx";
+  const TCommandResult r = RunPython(
+      "import sys, zipfile\n"
+      "src = zipfile.ZipFile(sys.argv[1])\n"
+      "with zipfile.ZipFile(sys.argv[2], 'w') as dst:\n"
+      "    for i in src.infolist():\n"
+      "        data = src.read(i.filename)\n"
+      "        if i.filename == 'xl/charts/chart1.xml': data = data[:len(data) // 2]\n"
+      "        dst.writestr(i.filename, data)\n",
+      {made.Kinds.string(), damaged.string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  const std::vector<std::string> lines = ExpectChartsAsTheXMLSays(damaged);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "0\tF2\tchart\t\t0\t");
+  EXPECT_EQ(lines[1], "0\tF18\tchart\tline3D\t3\t");
 }
 
 }  // namespace
