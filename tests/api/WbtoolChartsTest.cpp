@@ -17,6 +17,11 @@
 
 #include "ApiTestSupport.h"
 #include "WbtoolChartsTestSupport.h"
+#include "biff/BiffReadTestSupport.h"
+#include "platform/FileUtils.h"
+#include "workbook/biff/BIFF5.h"
+#include "workbook/biff/DrwCharts.h"
+#include "workbook/biff/Sheets.h"
 
 namespace xls::test {
 namespace {
@@ -154,6 +159,41 @@ TEST(WbtoolCharts, DamagedChartParts) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "0\tF2\tchart\t\t0\t");
   EXPECT_EQ(lines[1], "0\tF18\tchart\tline3D\t3\t");
+}
+
+// A chart the engine makes in an .xls workbook: a literal series name (a
+// SERIESTEXT after its AI record) and a title with characters that are
+// escaped, references to a sheet whose name needs quotes.
+TEST(WbtoolCharts, BiffLiteralNameAndTitle) {
+  const fs::path dir = MakeTempDir("api_wbtool_biff_chart");
+  {
+    TReadWorkbook wb;
+    TXc12DataWorksheet& data = *wb.Manager.Worksheets().Add(-1);
+    data.SetName(u"My data");
+    for (int32_t row = 1; row <= 4; ++row) data.Cells().UpdateFloat(1, row, row * 10.0, 0);
+    while (wb.XLS->Sheets().Count() < 1) wb.XLS->Sheets().Add();
+    wb.XLS->SetFilename(PathToText(dir / "base.xls"));
+    wb.XLS->Write();
+  }
+  TReadWorkbook wb;
+  wb.ReadFile(dir / "base.xls");
+  TDrwChart& chart = *wb.XLS->Sheets().GetSheet(0).DrawingObjects().Charts().Add(0);
+  chart.SetCol1(3);
+  chart.SetRow1(1);
+  chart.SetCol2(9);
+  chart.SetRow2(16);
+  chart.Series()[0].SetValues(u"'My data'!$B$2:$B$5");
+  chart.Series()[0].SetCategory(u"'My data'!$A$2:$A$5");
+  chart.Series()[0].SetSerieName(u"\"Tab\tname\"");
+  chart.Labels().Add(cllChartTitle).SetText(u"Back\\slash");
+  wb.XLS->SetFilename(PathToText(dir / "chart.xls"));
+  wb.XLS->Write();
+
+  const TCommandResult r = Wbtool({"charts", (dir / "chart.xls").string()});
+  ASSERT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(SplitLines(r.Output),
+            (std::vector<std::string>{"0\tD2\tchart\tbar\t1\tBack\\\\slash",
+                                      "0\tD2\tseries\tbar\t'My data'!$B$2:$B$5\t'My data'!$A$2:$A$5\tTab\\tname"}));
 }
 
 }  // namespace
