@@ -175,7 +175,7 @@ TEST(WbtoolCommandLine, HelpOnStdoutUsageErrorsOnStderr) {
   EXPECT_EQ(help.ExitCode, 0);
   ASSERT_EQ(help.Output.rfind("usage: wbtool cells", 0), 0u) << help.Output;
   EXPECT_NE(help.Output.find("wbtool copy [--password P] IN OUT"), std::string::npos);
-  for (const char* command : {"cells", "calc", "copy", "objects", "vba"}) {
+  for (const char* command : {"cells", "calc", "copy", "objects", "charts", "vba"}) {
     SCOPED_TRACE(command);
     const TCommandResult r = Wbtool({command, "--help"});
     EXPECT_EQ(r.ExitCode, 0);
@@ -190,6 +190,8 @@ TEST(WbtoolCommandLine, HelpOnStdoutUsageErrorsOnStderr) {
            {"calc"},
            {"cells", "--bogus"},
            {"objects", "--source"},
+           {"charts"},
+           {"charts", "a.xlsx", "b.xlsx"},
            {"vba", "--source"},
            {"copy", "--bogus", "in.xls", "out.xls"}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0]);

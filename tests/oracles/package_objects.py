@@ -226,29 +226,40 @@ def describe(pkg, rels, sheet, where, obj, out):
         out.append('%d\tother\t%s\tcontentPart' % (sheet, where))
 
 
-def objects(path):
-    pkg = Package(path)
-    out = []
+def anchored(pkg):
+    """(sheet position, drawing part, anchor cell, object) for each object
+    that is a child of an anchor, in the order of the lines."""
     for index, _, _, drawing_part, _ in sheet_drawings(pkg.zip):
         drawing = pkg.xml(drawing_part)
         if drawing is None:
             continue
-        rels = pkg.rels(drawing_part)
         for anchor in children(drawing):
             if split(anchor.tag)[1] not in ANCHORS or split(anchor.tag)[0] not in NS['xdr']:
                 continue
             where = cell(anchor)
             for obj in members(anchor):
-                describe(pkg, rels, index, where, obj, out)
+                yield index, drawing_part, where, obj
+
+
+def objects(path):
+    pkg = Package(path)
+    out = []
+    for index, drawing_part, where, obj in anchored(pkg):
+        describe(pkg, pkg.rels(drawing_part), index, where, obj, out)
     return out
 
 
-if __name__ == '__main__':
+def main(lister, name):
+    """Prints the lines of lister(FILE) for the one argument FILE."""
     if len(sys.argv) != 2:
-        sys.exit('usage: package_objects.py FILE')
+        sys.exit('usage: %s FILE' % name)
     try:
-        lines = objects(sys.argv[1])
+        lines = lister(sys.argv[1])
     except zipfile.BadZipFile as e:
-        sys.exit('package_objects.py: %s: %s' % (sys.argv[1], e))
+        sys.exit('%s: %s: %s' % (name, sys.argv[1], e))
     for line in lines:
         print(line)
+
+
+if __name__ == '__main__':
+    main(objects, 'package_objects.py')

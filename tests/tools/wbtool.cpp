@@ -61,6 +61,23 @@
 //       other      contentPart
 //     The cell is "-" for an absolute anchor.
 //
+//   wbtool charts FILE
+//     Prints the charts of FILE in the order "objects" lists them (a chart
+//     sheet's chart at its sheet's position, cell "-"): per chart one line
+//       SHEET CELL chart KINDS NSERIES TITLE
+//     and one per series, chart groups and their series in document order,
+//       SHEET CELL series KIND VALUES CATEGORIES NAME
+//     tab-separated (see tests/tools/ChartFacts.h): KINDS the chart groups
+//     ("bar", "line", "pie", "doughnut", "ofPie", "scatter", "bubble",
+//     "area", "radar", "stock", "surface3D", ...; a column chart is "bar")
+//     joined by "+", KIND the series' group, VALUES and CATEGORIES the
+//     series' range references, NAME its name's reference or literal text,
+//     TITLE the chart title's reference or text; empty when absent. A
+//     package's chart is read from its chart part; a BIFF chart from its
+//     chart records (tests/tools/BiffChartFacts.h), its references as A1
+//     texts with their sheet names. Texts are escaped as "cells" escapes
+//     them.
+//
 //   wbtool vba FILE
 //     Reads the macro project of FILE (.xls or .xlsm) and prints one line
 //     per module, in the project's order: NAME<TAB>KIND<TAB>LINES, KIND
@@ -90,6 +107,8 @@
 #include <string>
 #include <vector>
 
+#include "BiffChartFacts.h"
+#include "ChartFacts.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/Unicode.h"
@@ -99,10 +118,12 @@
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSVBA.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgSimpleDOM.h"
 #include "workbook/core/XpgWriteXML.h"
@@ -116,7 +137,10 @@
 #include "workbook/model/Xc12StyleItems.h"
 
 using namespace xls;
+using xls::test::ChartFactsOf;
+using xls::test::ChartLines;
 using xls::test::Esc;
+using xls::test::TChartFacts;
 using xls::test::PyRepr;
 
 namespace {
@@ -126,10 +150,11 @@ constexpr const char* kUsage =
     "       wbtool calc FILE\n"
     "       wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n"
     "       wbtool objects FILE\n"
+    "       wbtool charts FILE\n"
     "       wbtool vba [--source NAME] FILE\n"
     "       wbtool --help | CMD --help\n";
 
-constexpr const char* kCommands[] = {"cells", "calc", "copy", "objects", "vba"};
+constexpr const char* kCommands[] = {"cells", "calc", "copy", "objects", "charts", "vba"};
 
 // An option the command does not take, where a file name was expected.
 bool IsOption(const std::string& AArg) { return AArg.starts_with("--"); }
@@ -464,7 +489,11 @@ std::string ControlFields(const TShapeOutsideMso& AObject) {
   return std::string(kKinds[AObject.ShapeType()]) + "\t" + (col >= 0 ? CellName(col, row) : "");
 }
 
-void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
+// AShape(shape, its anchor's top-left cell) for each shape of the sheet's
+// drawing, in drawing order; a drawing that could not be parsed is named
+// on stderr.
+template <typename TShapeFn>
+void ForEachShape(int32_t AIndex, TSheet& ASheet, TShapeFn AShape) {
   if (!ASheet.DrawingState().Parsed) {
     std::cerr << "wbtool: the drawing of sheet " << AIndex << " could not be parsed\n";
     return;
@@ -473,7 +502,12 @@ void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
   for (int32_t i = 0; i < drawing.ShapeCount(); ++i) {
     const TMSOShape& shape = drawing.Shapes(i);
     const TMSOObjCLIENTANCHOR* anchor = shape.ClientAnchor();
-    std::string cell = anchor ? CellName(anchor->Col1(), anchor->Row1()) : "-";
+    AShape(shape, anchor ? CellName(anchor->Col1(), anchor->Row1()) : "-");
+  }
+}
+
+void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
+  ForEachShape(AIndex, ASheet, [&](const TMSOShape& shape, std::string cell) {
     const TShapeOutsideMso* object = shape.ShpInterface();
     std::string kind, fields;
     if (const auto* note = dynamic_cast<const TShapeOutsideMsoNote*>(object)) {
@@ -497,7 +531,7 @@ void PrintObjects(TBIFF5& ABIFF, int32_t AIndex, TSheet& ASheet) {
       fields = std::to_string(shape.ShapeType());
     }
     std::cout << AIndex << '\t' << kind << '\t' << cell << '\t' << fields << '\n';
-  }
+  });
 }
 
 
@@ -514,6 +548,7 @@ struct TPackageObject {
   std::string Kind, Fields;
   std::vector<TPackageObject> Members;
   std::string Cell;  // of the anchor, on the anchor's own objects
+  std::u16string ChartId;  // of a chart: its part's relationship id
 };
 
 struct TPackageDrawing {
@@ -663,7 +698,11 @@ std::vector<TPackageObject> ObjectOf(const TPackageDrawing& ADrawing, int32_t AK
       const auto& frame = static_cast<const dml::TCT_GraphicalObjectFrame&>(AObject);
       const dml::TCT_GraphicalObject* graphic = frame.A_Graphic();
       const dml::TCT_GraphicalObjectData* data = graphic ? graphic->A_GraphicData() : nullptr;
-      if (data && data->Chart()) return {Object("chart", std::to_string(ChartSeries(ADrawing, data->Chart()->R_Id())))};
+      if (data && data->Chart()) {
+        TPackageObject chart = Object("chart", std::to_string(ChartSeries(ADrawing, data->Chart()->R_Id())));
+        chart.ChartId = data->Chart()->R_Id();
+        return {std::move(chart)};
+      }
       std::u16string uri = data ? data->Uri() : std::u16string();
       while (!uri.empty() && uri.back() == u'/') uri.pop_back();
       const size_t slash = uri.rfind(u'/');
@@ -790,7 +829,10 @@ std::vector<TPackageObject> DrawingObjects(const TPackageDrawing& ADrawing, cons
   return ListInOrder(ADrawing, AWsDr, AWsDr.Anchors(), true, itemObjects);
 }
 
-int PackageObjects(TXLSSpreadsheet& ABook) {
+// AEach(sheet position, drawing, its objects) for each sheet drawing, in
+// the workbook's order of sheets.
+template <typename TEach>
+void ForEachPackageDrawing(TXLSSpreadsheet& ABook, TEach AEach) {
   TXc12Manager& manager = *ABook.Manager();
   TXc12DataWorksheets& sheets = manager.Worksheets();
   for (int32_t i = 0; i < sheets.Count(); ++i) {
@@ -801,10 +843,63 @@ int PackageObjects(TXLSSpreadsheet& ABook) {
     if (TXLSSavedFileDataSheet* saved = manager.FileData().SavedSheet(sheet.RId())) drawing.Kept = &saved->DrawingData();
     const TStringXpgList& declarations = *doc->Root()->RootAttributes();
     for (int32_t a = 0; a < declarations.Count(); ++a) drawing.Declarations += u" " + declarations.Items(a);
-    for (const TPackageObject& object : DrawingObjects(drawing, *doc->WsDr()))
-      PrintObjectLines(i, object.Cell, {object});
+    AEach(i, drawing, DrawingObjects(drawing, *doc->WsDr()));
   }
+}
+
+int PackageObjects(TXLSSpreadsheet& ABook) {
+  ForEachPackageDrawing(ABook, [](int32_t ASheet, const TPackageDrawing&, const std::vector<TPackageObject>& AObjects) {
+    for (const TPackageObject& object : AObjects) PrintObjectLines(ASheet, object.Cell, {object});
+  });
   return 0;
+}
+
+// The chart model of the part a chart frame names: the kept part's bytes
+// read into ADoc. nullptr without the part, or when it is no chart part.
+const chartml::TCT_ChartSpace* ChartSpaceOf(const TPackageDrawing& ADrawing, const std::u16string& AId,
+                                            TXPGDocXLSXChart& ADoc) {
+  const TXLSSavedFileData* part = KeptPart(ADrawing, AId);
+  if (!part || !part->Data()) return nullptr;
+  const std::string bytes = KeptBytes(*part);
+  try {
+    TPointerMemoryStream stream(bytes);
+    ADoc.LoadFromStream(stream);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return ADoc.ChartSpace();
+}
+
+// The charts among the objects and their members (which carry the cell of
+// their group).
+void PrintPackageCharts(int32_t ASheet, const std::string& ACell, const TPackageDrawing& ADrawing,
+                        const std::vector<TPackageObject>& AObjects) {
+  for (const TPackageObject& o : AObjects) {
+    if (o.Kind == "chart") {
+      TXPGDocXLSXChart doc;
+      const chartml::TCT_ChartSpace* space = ChartSpaceOf(ADrawing, o.ChartId, doc);
+      std::cout << ChartLines(ASheet, ACell, space ? ChartFactsOf(*space) : TChartFacts());
+    }
+    PrintPackageCharts(ASheet, ACell, ADrawing, o.Members);
+  }
+}
+
+// The sheets of a BIFF workbook in order, chart sheets among them, each
+// with its position: AChartSheet(position, chart sheet), ASheet(position,
+// sheet).
+template <typename TChartSheetFn, typename TSheetFn>
+void ForEachBiffSheet(TBIFF5& ABIFF, TChartSheetFn AChartSheet, TSheetFn ASheet) {
+  TSheets& sheets = ABIFF.Sheets();
+  const TSheetCharts& charts = ABIFF.SheetCharts();
+  int32_t index = 0;
+  int32_t chart = 0;
+  for (int32_t i = 0; i < sheets.Count(); ++i) {
+    TSheet& sheet = sheets.GetSheet(i);
+    for (; chart < charts.Count() && charts.Items(chart).SheetIndex() <= sheet.SheetIndex(); ++chart)
+      AChartSheet(index++, charts.Items(chart));
+    ASheet(index++, sheet);
+  }
+  for (; chart < charts.Count(); ++chart) AChartSheet(index++, charts.Items(chart));
 }
 
 int Objects(const std::string& AFile) {
@@ -812,20 +907,61 @@ int Objects(const std::string& AFile) {
   book.LoadFromFile(PathToText(AFile));
   TBIFF5* biff = book.BIFF();
   if (!biff) return PackageObjects(book);
-  TSheets& sheets = biff->Sheets();
-  const TSheetCharts& charts = biff->SheetCharts();
-  int32_t index = 0;
-  int32_t chart = 0;
-  const auto chartSheet = [&](const TSheetChart& AChart) {
-    std::cout << index++ << "\tchart\t-\t" << SeriesCount(AChart.Record(), AChart.RawRecords()) << '\n';
+  ForEachBiffSheet(
+      *biff,
+      [](int32_t AIndex, const TSheetChart& AChart) {
+        std::cout << AIndex << "\tchart\t-\t" << SeriesCount(AChart.Record(), AChart.RawRecords()) << '\n';
+      },
+      [&](int32_t AIndex, TSheet& ASheet) { PrintObjects(*biff, AIndex, ASheet); });
+  return 0;
+}
+
+// ---- charts ----
+
+// A BIFF chart's references as formula text. The formulas of the versions
+// before BIFF8 are encoded otherwise: their references are left empty.
+test::TReferenceText ReferenceText(TBIFF5& ABIFF) {
+  if (ABIFF.OrigVersion() < xvExcel97) return [](std::span<const uint8_t>) { return std::u16string(); };
+  return [&ABIFF](std::span<const uint8_t> ATokens) {
+    std::u16string text;
+    try {
+      ABIFF.FormulaHandler().DecodeFormula(ATokens, text);
+    } catch (const std::exception& e) {
+      std::cerr << "wbtool: a chart reference could not be read: " << e.what() << '\n';
+      return std::u16string();
+    }
+    return text;
   };
-  for (int32_t i = 0; i < sheets.Count(); ++i) {
-    TSheet& sheet = sheets.GetSheet(i);
-    for (; chart < charts.Count() && charts.Items(chart).SheetIndex() <= sheet.SheetIndex(); ++chart)
-      chartSheet(charts.Items(chart));
-    PrintObjects(*biff, index++, sheet);
+}
+
+test::TChartFacts BiffFacts(const TChartRecord* ARecord, const TBaseRecordStorage& ARaw,
+                            const test::TReferenceText& AReference) {
+  return ARecord ? test::BiffChartFacts(*ARecord, AReference) : test::BiffChartFacts(ARaw, AReference);
+}
+
+int Charts(const std::string& AFile) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AFile));
+  TBIFF5* biff = book.BIFF();
+  if (!biff) {
+    ForEachPackageDrawing(book, [](int32_t ASheet, const TPackageDrawing& ADrawing,
+                                   const std::vector<TPackageObject>& AObjects) {
+      for (const TPackageObject& object : AObjects) PrintPackageCharts(ASheet, object.Cell, ADrawing, {object});
+    });
+    return 0;
   }
-  for (; chart < charts.Count(); ++chart) chartSheet(charts.Items(chart));
+  const test::TReferenceText reference = ReferenceText(*biff);
+  ForEachBiffSheet(
+      *biff,
+      [&](int32_t AIndex, const TSheetChart& AChart) {
+        std::cout << ChartLines(AIndex, "-", BiffFacts(AChart.Record(), AChart.RawRecords(), reference));
+      },
+      [&](int32_t AIndex, TSheet& ASheet) {
+        ForEachShape(AIndex, ASheet, [&](const TMSOShape& AShape, const std::string& ACell) {
+          if (const auto* chart = dynamic_cast<const TShapeOutsideMsoChart*>(AShape.ShpInterface()))
+            std::cout << ChartLines(AIndex, ACell, BiffFacts(chart->Record(), chart->Records(), reference));
+        });
+      });
   return 0;
 }
 
@@ -897,6 +1033,7 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && !IsOption(args[1])) {
       if (args[0] == "calc") return Calc(args[1]);
       if (args[0] == "objects") return Objects(args[1]);
+      if (args[0] == "charts") return Charts(args[1]);
       if (args[0] == "vba") return Vba(args[1], nullptr);
     }
     if (args.size() == 4 && args[0] == "vba" && args[1] == "--source" && !IsOption(args[3]))
