@@ -86,6 +86,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -103,6 +104,7 @@
 #include "workbook/biff/ShapeObjectControls.h"
 #include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSVBA.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgSimpleDOM.h"
 #include "workbook/core/XpgWriteXML.h"
@@ -582,9 +584,37 @@ std::string Geometry(const dml::TCT_ShapeProperties* AProps) {
   return geometry->CustGeom() ? "custom" : "-";
 }
 
-// Every c:ser below the plot area of the kept chart part; 0 without it.
-int32_t ChartSeries(const TPackageDrawing& ADrawing, const std::u16string& AId) {
-  const TXLSSavedFileData* part = KeptPart(ADrawing, AId);
+// The series of the chart model: every series element (of whichever chart
+// kind) below the plot area's chart groups.
+int32_t ModelSeries(const TXPGDocXLSXChart& AChart) {
+  const chartml::TCT_Chart* chart = AChart.ChartSpace()->Chart();
+  const chartml::TCT_PlotArea* plot = chart ? chart->PlotArea() : nullptr;
+  if (!plot) return 0;
+  int32_t series = 0;
+  std::vector<TXPGBase*> stack;
+  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
+  plot->ForEachChild(push, noRaw);
+  while (!stack.empty()) {
+    TXPGBase* at = stack.back();
+    stack.pop_back();
+    const std::string_view name = at->Desc().Name;
+    if (name.starts_with("TCT_") && name.ends_with("Ser")) {
+      ++series;
+      continue;
+    }
+    // Axes hold no series.
+    if (!name.ends_with("Ax")) at->ForEachChild(push, noRaw);
+  }
+  return series;
+}
+
+// Every series of the chart: of the chart model the graphic data holds, or
+// (a chart kept as read) every c:ser below the plot area of the kept chart
+// part; 0 without either.
+int32_t ChartSeries(const TPackageDrawing& ADrawing, const dml::TCT_GraphicalObjectData& AData) {
+  if (const TXPGDocXLSXChart* chart = chartml::GraphicChart(AData)) return ModelSeries(*chart);
+  const TXLSSavedFileData* part = KeptPart(ADrawing, AData.Chart()->R_Id());
   if (!part || !part->Data()) return 0;
   const std::string bytes = KeptBytes(*part);
   TXpgSimpleDOM dom;
@@ -663,7 +693,7 @@ std::vector<TPackageObject> ObjectOf(const TPackageDrawing& ADrawing, int32_t AK
       const auto& frame = static_cast<const dml::TCT_GraphicalObjectFrame&>(AObject);
       const dml::TCT_GraphicalObject* graphic = frame.A_Graphic();
       const dml::TCT_GraphicalObjectData* data = graphic ? graphic->A_GraphicData() : nullptr;
-      if (data && data->Chart()) return {Object("chart", std::to_string(ChartSeries(ADrawing, data->Chart()->R_Id())))};
+      if (data && data->Chart()) return {Object("chart", std::to_string(ChartSeries(ADrawing, *data)))};
       std::u16string uri = data ? data->Uri() : std::u16string();
       while (!uri.empty() && uri.back() == u'/') uri.pop_back();
       const size_t slash = uri.rfind(u'/');
