@@ -15,9 +15,10 @@ r:id), sheets in workbook order, anchors in document order:
 anchor), <attribute> the attribute's local name. What it leads to is
 "external:<target>", "none" when the drawing has no such relationship or
 its part is missing, or the relationship type's last segment and a digest
-of the part: its bytes, and in turn the digests of the parts it relates to
-by type and id (names left out, so that a part written under another name
-with the same relationships digests the same). The relationship targets
+of the part: its bytes (not those of a chart part, which the chart model
+writes anew), and in turn the digests of the parts it relates to by type
+and id (names left out, so that a part written under another name with the
+same relationships digests the same). The relationship targets
 inside a part are part of its bytes only as ids.
 """
 import hashlib
@@ -28,10 +29,12 @@ import xml.etree.ElementTree as ET
 from package_rels import REL_NS, marker, rels_of, sheet_drawings
 
 
-def digest(archive, part, seen):
+def digest(archive, part, seen, own_bytes=True):
+    """A digest of PART's bytes (unless OWN_BYTES is false) and of the
+    parts it relates to, by type and id."""
     if part not in archive.namelist():
         return "missing"
-    h = hashlib.sha1(archive.read(part))
+    h = hashlib.sha1(archive.read(part) if own_bytes else b"")
     if part not in seen:
         seen = seen | {part}
         for rid, (kind, target, external) in sorted(rels_of(archive, part).items()):
@@ -59,8 +62,14 @@ def main():
                     elif link[1] not in root:
                         shown = "none"
                     else:
-                        shown = link[0].split("/")[-1] + ":" + digest(archive, link[1], frozenset())
+                        rel = link[0].split("/")[-1]
+                        # A chart part is written anew from the chart model
+                        # (xlsx_chart_parts.py and the chart round trips
+                        # compare its content): only what it relates to
+                        # counts here.
+                        shown = rel + ":" + digest(archive, link[1], frozenset(), rel != "chart")
                     print("\t".join([sheet.get("name"), str(index), kind, marker(anchor), name.split("}")[-1], shown]))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -103,6 +103,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -548,7 +549,7 @@ struct TPackageObject {
   std::string Kind, Fields;
   std::vector<TPackageObject> Members;
   std::string Cell;  // of the anchor, on the anchor's own objects
-  std::u16string ChartId;  // of a chart: its part's relationship id
+  const dml::TCT_GraphicalObjectData* ChartData = nullptr;  // of a chart: its frame's graphic data
 };
 
 struct TPackageDrawing {
@@ -617,9 +618,37 @@ std::string Geometry(const dml::TCT_ShapeProperties* AProps) {
   return geometry->CustGeom() ? "custom" : "-";
 }
 
-// Every c:ser below the plot area of the kept chart part; 0 without it.
-int32_t ChartSeries(const TPackageDrawing& ADrawing, const std::u16string& AId) {
-  const TXLSSavedFileData* part = KeptPart(ADrawing, AId);
+// The series of the chart model: every series element (of whichever chart
+// kind) below the plot area's chart groups.
+int32_t ModelSeries(const TXPGDocXLSXChart& AChart) {
+  const chartml::TCT_Chart* chart = AChart.ChartSpace()->Chart();
+  const chartml::TCT_PlotArea* plot = chart ? chart->PlotArea() : nullptr;
+  if (!plot) return 0;
+  int32_t series = 0;
+  std::vector<TXPGBase*> stack;
+  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
+  plot->ForEachChild(push, noRaw);
+  while (!stack.empty()) {
+    TXPGBase* at = stack.back();
+    stack.pop_back();
+    const std::string_view name = at->Desc().Name;
+    if (name.starts_with("TCT_") && name.ends_with("Ser")) {
+      ++series;
+      continue;
+    }
+    // Axes hold no series.
+    if (!name.ends_with("Ax")) at->ForEachChild(push, noRaw);
+  }
+  return series;
+}
+
+// Every series of the chart: of the chart model the graphic data holds, or
+// (a chart kept as read) every c:ser below the plot area of the kept chart
+// part; 0 without either.
+int32_t ChartSeries(const TPackageDrawing& ADrawing, const dml::TCT_GraphicalObjectData& AData) {
+  if (const TXPGDocXLSXChart* chart = chartml::GraphicChart(AData)) return ModelSeries(*chart);
+  const TXLSSavedFileData* part = KeptPart(ADrawing, AData.Chart()->R_Id());
   if (!part || !part->Data()) return 0;
   const std::string bytes = KeptBytes(*part);
   TXpgSimpleDOM dom;
@@ -699,8 +728,8 @@ std::vector<TPackageObject> ObjectOf(const TPackageDrawing& ADrawing, int32_t AK
       const dml::TCT_GraphicalObject* graphic = frame.A_Graphic();
       const dml::TCT_GraphicalObjectData* data = graphic ? graphic->A_GraphicData() : nullptr;
       if (data && data->Chart()) {
-        TPackageObject chart = Object("chart", std::to_string(ChartSeries(ADrawing, data->Chart()->R_Id())));
-        chart.ChartId = data->Chart()->R_Id();
+        TPackageObject chart = Object("chart", std::to_string(ChartSeries(ADrawing, *data)));
+        chart.ChartData = data;
         return {std::move(chart)};
       }
       std::u16string uri = data ? data->Uri() : std::u16string();
@@ -854,11 +883,13 @@ int PackageObjects(TXLSSpreadsheet& ABook) {
   return 0;
 }
 
-// The chart model of the part a chart frame names: the kept part's bytes
-// read into ADoc. nullptr without the part, or when it is no chart part.
-const chartml::TCT_ChartSpace* ChartSpaceOf(const TPackageDrawing& ADrawing, const std::u16string& AId,
+// The chart model a chart frame holds, or (a chart kept as read) the kept
+// part's bytes read into ADoc. nullptr without the part, or when it is no
+// chart part.
+const chartml::TCT_ChartSpace* ChartSpaceOf(const TPackageDrawing& ADrawing, const dml::TCT_GraphicalObjectData& AData,
                                             TXPGDocXLSXChart& ADoc) {
-  const TXLSSavedFileData* part = KeptPart(ADrawing, AId);
+  if (const TXPGDocXLSXChart* chart = chartml::GraphicChart(AData)) return chart->ChartSpace();
+  const TXLSSavedFileData* part = KeptPart(ADrawing, AData.Chart()->R_Id());
   if (!part || !part->Data()) return nullptr;
   const std::string bytes = KeptBytes(*part);
   try {
@@ -877,7 +908,7 @@ void PrintPackageCharts(int32_t ASheet, const std::string& ACell, const TPackage
   for (const TPackageObject& o : AObjects) {
     if (o.Kind == "chart") {
       TXPGDocXLSXChart doc;
-      const chartml::TCT_ChartSpace* space = ChartSpaceOf(ADrawing, o.ChartId, doc);
+      const chartml::TCT_ChartSpace* space = ChartSpaceOf(ADrawing, *o.ChartData, doc);
       std::cout << ChartLines(ASheet, ACell, space ? ChartFactsOf(*space) : TChartFacts());
     }
     PrintPackageCharts(ASheet, ACell, ADrawing, o.Members);

@@ -55,20 +55,11 @@ TEST(ReadWriteXLSXDrawingCorpus, ObjectsLeadToTheSamePartsAndASecondWriteChanges
     if (std::none_of(names.begin(), names.end(),
                      [](const std::string& AName) { return AName.starts_with("xl/drawings/drawing"); }))
       continue;
-    std::string problems;
-    std::string first, second;
-    try {
-      TXlsxWriteBook book(true);
-      first = book.ReadAndWrite(input);
-      // Every drawing is read into the model, none kept as read.
-      for (int32_t i = 0; i < book.Messages.Count(); ++i)
-        if (const std::string text = U8(book.Messages.Strings(i)); text.find("it is kept as read") != std::string::npos)
-          problems += text + "\n";
-      TXlsxWriteBook again(true);
-      second = again.ReadAndWrite(first);
-    } catch (const std::exception& e) {
-      problems += std::string("read or write fails: ") + e.what() + "\n";
-    }
+    // Every drawing and chart is read into the model, none kept as read.
+    const TTwoWrites writes = ReadAndWriteTwice(input, "it is kept as read");
+    std::string problems = writes.Problems;
+    const std::string& first = writes.First;
+    const std::string& second = writes.Second;
     if (!first.empty() && !second.empty()) {
       ++compared;
       const std::filesystem::path out = dir / "out.xlsx";

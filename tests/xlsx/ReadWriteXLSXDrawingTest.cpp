@@ -12,6 +12,9 @@
 #include <set>
 
 #include "WriteXLSXTestSupport.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12GraphicManager.h"
 #include "workbook/xlsx/XLSReadXLSXDrawing.h"
 
@@ -63,6 +66,21 @@ std::string DrawnSheetXml() {
          "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData><drawing r:id=\"rId1\"/></worksheet>";
 }
 
+// AParts with AWith added: each part of AWith takes the place of the part
+// of its name, or is added; one of the bytes "-" takes it out.
+TPartList WithParts(TPartList AParts, const TPartList& AWith) {
+  for (const auto& [name, bytes] : AWith) {
+    auto at = std::find_if(AParts.begin(), AParts.end(), [&](const auto& APart) { return APart.first == name; });
+    if (at != AParts.end())
+      at->second = bytes;
+    else
+      AParts.emplace_back(name, bytes);
+  }
+  AParts.erase(std::remove_if(AParts.begin(), AParts.end(), [](const auto& APart) { return APart.second == "-"; }),
+               AParts.end());
+  return AParts;
+}
+
 // Two sheets A and B with a drawing each; AParts adds parts or takes the
 // place of those given here.
 std::string DrawingPackage(const TPartList& AParts) {
@@ -92,16 +110,7 @@ std::string DrawingPackage(const TPartList& AParts) {
       {"xl/drawings/_rels/drawing2.xml.rels", RelsXml({{"rId1", "image", "../media/image1.png"}})},
       {"xl/media/image1.png", kDrawnPng},
   };
-  for (const auto& [name, bytes] : AParts) {
-    auto at = std::find_if(parts.begin(), parts.end(), [&](const auto& APart) { return APart.first == name; });
-    if (at != parts.end())
-      at->second = bytes;
-    else
-      parts.emplace_back(name, bytes);
-  }
-  parts.erase(std::remove_if(parts.begin(), parts.end(), [](const auto& APart) { return APart.second == "-"; }),
-              parts.end());
-  return ZipOf(parts);
+  return ZipOf(WithParts(std::move(parts), AParts));
 }
 
 // A chart of the first drawing, with its style, colours and user shapes,
@@ -157,6 +166,13 @@ std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) {
 
 drawingml::TXPGDocXLSXDrawing& DrawingOf(TXlsxWriteBook& ABook, int32_t AIndex) {
   return dynamic_cast<drawingml::TXPGDocXLSXDrawing&>(ABook.Sheet(AIndex).Drawing());
+}
+
+// The graphic data of the graphic frame of anchor AIndex.
+drawingml::TCT_GraphicalObjectData& FrameData(drawingml::TXPGDocXLSXDrawing& ADrawing, int32_t AIndex) {
+  drawingml::TCT_GraphicalObjectFrame* frame = ADrawing.AnchorObjects(AIndex)->GraphicFrame();
+  EXPECT_NE(frame, nullptr);
+  return *frame->A_Graphic()->A_GraphicData();
 }
 
 // Sheet A shows one picture part under two relationships and a JPEG, one
@@ -276,6 +292,8 @@ TEST(ReadWriteXLSXDrawing, AnObjectWhosePartIsNotWrittenIsLeftOut) {
   book.Read(DrawingPackage(parts));
   ASSERT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 2);
   book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().Clear();
+  // The chart the frame owns goes too: its reference names nothing now.
+  FrameData(DrawingOf(book, 0), 1).SetChartDocument(nullptr);
   const std::filesystem::path out = book.SaveFile(MakeTempDir("xlsx_drawing_lost") / "out.xlsx");
   EXPECT_EQ(ReportsOf(book), std::vector<std::string>{"W2007: Sheet \"A\": 1 relationship ids of the drawing lead "
                                                       "to no part written; 1 of its objects are left out"});
@@ -515,6 +533,242 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
       EXPECT_EQ(CountOf(view, "\tembed\tnone\n"), 0) << view;
     }
   }
+}
+
+// A drawing of sheet A with a picture (anchor 0) and the chart of
+// ChartParts (anchor 1), AParts in place of those parts.
+std::string ChartDrawingPackage(const TPartList& AParts = {}) {
+  TPartList parts = ChartParts();
+  parts.push_back({"xl/drawings/drawing1.xml", WsDrXml(PictureAnchor(1, 1, "rId1") + ChartAnchor(4, 1, "rId5"))});
+  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
+                   RelsXml({{"rId1", "image", "../media/image1.png"}, {"rId5", "chart", "../charts/chart1.xml"}})});
+  return DrawingPackage(WithParts(std::move(parts), AParts));
+}
+
+// The chart a graphic frame shows is read into the chart model, which the
+// frame owns; its style, colour and user-shapes parts (with the picture
+// the user shapes show) are kept with the chart, not with the sheet. The
+// write takes the chart from the model (a change made there is in the
+// part written) and relates the kept parts below the new chart part under
+// the ids the chart names them by.
+TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
+  // The chart's area shows a picture of its own too.
+  TPartList parts = ChartParts();
+  std::string& rels = parts[1].second;
+  rels.insert(rels.find("</Relationships>"),
+              "<Relationship Id=\"rId4\" Type=\"" + kRelTypes + "image\" Target=\"../media/image5.png\"/>");
+  std::string& chartXml = parts[0].second;
+  chartXml.insert(chartXml.find("<c:userShapes"),
+                  "<c:spPr><a:blipFill xmlns:a=\"" + kDrawingDmlNs +
+                      "\"><a:blip r:embed=\"rId4\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill></c:spPr>");
+  parts.push_back({"xl/media/image5.png", kDrawnPng + " five"});
+  const std::string package = ChartDrawingPackage(parts);
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 0);
+  TXPGDocXLSXChart* chart = chartml::GraphicChart(FrameData(drawing, 1));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chartml::GraphicChart(*drawing.AnchorObjects(1)->GraphicFrame()), chart);
+  const TXLSSavedFileDataList& related = chart->RelatedParts();
+  ASSERT_EQ(related.Count(), 4);
+  EXPECT_EQ(related[3]->Type_(), kOPCRelImage);
+  EXPECT_EQ(related[0]->Id(), u"rId1");
+  EXPECT_EQ(related[0]->Type_(), kOPCRelChartStyle);
+  EXPECT_EQ(related[1]->Type_(), kOPCRelChartColorStyle);
+  EXPECT_EQ(related[2]->Type_(), kOPCRelChartUserShapes);
+  ASSERT_NE(related[2]->Childs(), nullptr);  // the user shapes' picture
+  EXPECT_EQ(related[2]->Childs()->Count(), 1);
+  EXPECT_EQ(book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().FindByType(kOPCRelChart), nullptr);
+  chart->ChartSpace()->Create_Style()->SetVal(42);
+
+  const std::filesystem::path dir = MakeTempDir("xlsx_chart_model");
+  WriteFileBytes(dir / "in.xlsx", package);
+  const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  const std::string written = ReadFileBytes(out);
+  const std::string part = ZipMember(written, "xl/charts/chart1.xml");
+  EXPECT_NE(part.find("<c:style val=\"42\""), std::string::npos) << part;
+  EXPECT_NE(part.find("<c:userShapes r:id=\"rId3\""), std::string::npos) << part;
+  EXPECT_NE(part.find("r:embed=\"rId4\""), std::string::npos) << part;
+  const std::string before = OracleView("xlsx_chart_parts.py", dir / "in.xlsx");
+  EXPECT_EQ(CountOf(before, "rId4=image:"), 1) << before;
+  EXPECT_EQ(CountOf(before, "rId1=chartStyle:"), 1) << before;
+  EXPECT_EQ(CountOf(before, "rId3=chartUserShapes:"), 1) << before;
+  EXPECT_EQ(OracleView("xlsx_chart_parts.py", out), before);
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+  EXPECT_EQ(ZipMember(written, "xl/charts/style1.xml"), ZipMember(package, "xl/charts/style1.xml"));
+  EXPECT_EQ(ZipMember(written, "xl/charts/colors1.xml"), ZipMember(package, "xl/charts/colors1.xml"));
+}
+
+// A drawn object copied (the model's copy of an element) holds a chart of
+// its own, with copies of the chart's parts: a change to the source's chart
+// is not in the copy's, and the write gives each its own chart part with
+// its own style, colour and user-shapes parts.
+TEST(ReadWriteXLSXDrawing, ACopiedChartFrameHoldsAChartOfItsOwn) {
+  const std::string package = ChartDrawingPackage();
+  TXlsxWriteBook book(true);
+  book.Read(package);
+  drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 0);
+  drawing.TwoCellAnchors().Add(10, 1, 15, 11);
+  drawing.AnchorObjects(2)->Assign(*drawing.AnchorObjects(1));
+  TXPGDocXLSXChart* source = chartml::GraphicChart(FrameData(drawing, 1));
+  TXPGDocXLSXChart* copy = chartml::GraphicChart(FrameData(drawing, 2));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, source);
+  EXPECT_EQ(copy->RelatedParts().Count(), 3);
+  source->ChartSpace()->Create_Style()->SetVal(7);
+  EXPECT_EQ(copy->ChartSpace()->Style(), nullptr);
+
+  const std::filesystem::path dir = MakeTempDir("xlsx_chart_copy");
+  WriteFileBytes(dir / "in.xlsx", package);
+  const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  const std::string written = ReadFileBytes(out);
+  const std::vector<std::string> charts = SplitLines(OracleView("xlsx_chart_parts.py", out));
+  ASSERT_EQ(charts.size(), 2u);
+  const std::vector<std::string> first = SplitTabs(charts[0]), second = SplitTabs(charts[1]);
+  ASSERT_EQ(first.size(), 5u);
+  ASSERT_EQ(second.size(), 5u);
+  EXPECT_NE(first[2], second[2]);  // two chart parts
+  EXPECT_EQ(first[3], second[3]);  // with the same kept parts
+  EXPECT_EQ(first[3], SplitTabs(OracleView("xlsx_chart_parts.py", dir / "in.xlsx"))[3]);
+  EXPECT_NE(ZipMember(written, first[2]).find("<c:style val=\"7\""), std::string::npos);
+  EXPECT_EQ(ZipMember(written, second[2]).find("<c:style "), std::string::npos);
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+}
+
+// A chart part the model cannot hold stays kept as read, with a warning
+// naming the sheet; a chart relationship to a missing part takes its frame
+// out; user shapes that are no XML, or an id of the chart that leads
+// nowhere, go with the element that names them; an element the model does
+// not know is reported and kept. The rest of the workbook is read: the
+// cells, the picture, sheet B's drawing, and a package written whole.
+TEST(ReadWriteXLSXDrawing, FaultyChartsAreReportedAndTheRestIsRead) {
+  const std::string space = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                            "xmlns:r=\"" + kRelNs + "\">";
+  const std::string chart = "<c:chart><c:plotArea><c:layout/></c:plotArea></c:chart>";
+  enum TOutcome { Modelled, KeptAsRead, LeftOut };
+  struct TCase {
+    const char* Name;
+    TPartList Parts;
+    const char* Warning;  // a fragment of the one warning
+    TOutcome Outcome;
+    const char* Written;  // a fragment the chart written holds ("" for none); "!x": does not hold x
+  };
+  const TCase cases[] = {
+      {"a chart part that is not XML",
+       {{"xl/charts/chart1.xml", kHead + space + "<c:chart><c:plotArea"}},
+       "Sheet \"A\": the chart part \"xl/charts/chart1.xml\" is no well-formed chart (",
+       KeptAsRead, ""},
+      {"a chart part whose document element is no c:chartSpace",
+       {{"xl/charts/chart1.xml", kHead + "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                                         "chart\"/>"}},
+       "Sheet \"A\": the chart part \"xl/charts/chart1.xml\" holds no c:chartSpace; it is kept as read",
+       KeptAsRead, ""},
+      {"a chart part over the size bound",
+       {{"xl/charts/chart1.xml",
+         kHead + space + chart + std::string(TXLSXReadDrawing::kMaxChartBytes, ' ') + "</c:chartSpace>"}},
+       "Sheet \"A\": the chart part \"xl/charts/chart1.xml\" is too large to be read into the chart model; it is "
+       "kept as read",
+       KeptAsRead, ""},
+      {"a chart relationship to a missing part",
+       {{"xl/charts/chart1.xml", "-"}},
+       "Sheet \"A\": the drawing's relationship rId5 leads to the part \"xl/charts/chart1.xml\", which the package "
+       "does not hold; it is left out",
+       LeftOut, ""},
+      {"user shapes that are not XML",
+       {{"xl/drawings/drawing9.xml", kHead + "<c:userShapes xmlns:c=\"x\"><cdr:relSizeAnchor"}},
+       "Sheet \"A\": the user shapes \"../drawings/drawing9.xml\" of the chart part \"xl/charts/chart1.xml\" are no "
+       "well-formed XML; they are left out",
+       Modelled, "!userShapes"},
+      {"an id of the chart without its relationship",
+       {{"xl/charts/chart1.xml", kHead + space + chart + "<c:userShapes r:id=\"rId9\"/></c:chartSpace>"}},
+       "Sheet \"A\": the chart part \"xl/charts/chart1.xml\" names the relationship id \"rId9\", which leads to no "
+       "part; its c:userShapes is left out",
+       Modelled, "!userShapes"},
+      {"a picture fill whose picture has no relationship",
+       {{"xl/charts/chart1.xml", kHead + space + chart + "<c:spPr><a:blipFill xmlns:a=\"" + kDrawingDmlNs +
+                                     "\"><a:blip r:embed=\"rId8\"/></a:blipFill></c:spPr><c:userShapes "
+                                     "r:id=\"rId3\"/></c:chartSpace>"}},
+       "Sheet \"A\": the chart part \"xl/charts/chart1.xml\" names the relationship id \"rId8\", which leads to no "
+       "part; its picture is left out",
+       Modelled, "!rId8"},
+      {"an element the chart model does not know",
+       {{"xl/charts/chart1.xml", kHead + space +
+                                     "<c:chart><c:plotArea><c:layout/><c:unheardOf/></c:plotArea></c:chart>"
+                                     "<c:userShapes r:id=\"rId3\"/></c:chartSpace>"}},
+       "Unknown Element c:unheardOf", Modelled, "<c:unheardOf/>"},
+  };
+  const std::filesystem::path dir = MakeTempDir("xlsx_chart_faults");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string package = ChartDrawingPackage(c.Parts);
+    TXlsxWriteBook book(true);
+    book.Errors.SetIgnoreXMLWarnings(false);  // the model's reports
+    ASSERT_NO_THROW(book.Read(package));
+    // One warning, beside what the chart model reports of the XML it read.
+    std::string reports;
+    int32_t warnings = 0;
+    for (const std::string& report : ReportsOf(book)) {
+      reports += report + "\n";
+      if (!report.starts_with("W2001: XML read error")) ++warnings;
+    }
+    EXPECT_NE(reports.find(c.Warning), std::string::npos) << reports;
+    EXPECT_LE(warnings, 1) << reports;
+    EXPECT_EQ(book.Cells(0).GetFloat(0, 0), 7);
+    EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);  // sheet B reads on
+    drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 0);
+    ASSERT_EQ(drawing.TwoCellAnchors().Count(), c.Outcome == LeftOut ? 1 : 2);
+    EXPECT_NE(drawing.AnchorObjects(0)->Pic(), nullptr);
+    if (c.Outcome != LeftOut) {
+      EXPECT_EQ(chartml::GraphicChart(FrameData(drawing, 1)) != nullptr, c.Outcome == Modelled);
+    }
+    book.Messages.Clear();
+    const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+    EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+    const std::string written = ReadFileBytes(out);
+    if (c.Outcome == KeptAsRead) {
+      EXPECT_EQ(ZipMember(written, "xl/charts/chart1.xml"), ZipMember(package, "xl/charts/chart1.xml"));
+      continue;
+    }
+    EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+    const std::string view = OracleView("xlsx_chart_parts.py", out);
+    EXPECT_EQ(CountOf(view, "\n"), c.Outcome == LeftOut ? 0 : 1) << view;
+    if (c.Outcome == LeftOut) continue;
+    EXPECT_TRUE(view.ends_with("\t-\n")) << view;  // no id without its relationship
+    const std::string part = ZipMember(written, "xl/charts/chart1.xml");
+    if (c.Written[0] == '!') {
+      EXPECT_EQ(part.find(c.Written + 1), std::string::npos) << part;
+    } else if (c.Written[0]) {
+      EXPECT_NE(part.find(c.Written), std::string::npos) << part;
+    }
+  }
+}
+
+// A chart sheet's chart (in the graphic frame of its drawing) is read into
+// the chart model as a worksheet's is, and openpyxl reads the copy's chart
+// as the original's.
+TEST(ReadWriteXLSXDrawing, AChartSheetReadsItsChartIntoTheModel) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("xlsx_chart_sheet");
+  const std::filesystem::path in = dir / "in.xlsx";
+  const TCommandResult made = RunOracle("make_chart_sheet.py", {in.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXlsxWriteBook book(true);
+  book.Read(ReadFileBytes(in));
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  ASSERT_EQ(U8(book.Sheet(1).Name()), "Chart");
+  drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 1);
+  ASSERT_EQ(drawing.Anchors().Count(), 1);
+  ASSERT_NE(drawing.AnchorObjects(0)->GraphicFrame(), nullptr);
+  EXPECT_NE(chartml::GraphicChart(*drawing.AnchorObjects(0)->GraphicFrame()), nullptr);
+  const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+  const std::string before = OracleView("openpyxl_charts.py", in);
+  EXPECT_EQ(CountOf(before, "\tbarChart\t"), 1) << before;
+  EXPECT_EQ(OracleView("openpyxl_charts.py", out), before);
+  EXPECT_EQ(OracleView("xlsx_chart_parts.py", out), OracleView("xlsx_chart_parts.py", in));
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
 }
 
 }  // namespace

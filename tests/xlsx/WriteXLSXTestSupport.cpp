@@ -72,6 +72,29 @@ int CountOf(const std::string& AText, const std::string& APart) {
   return n;
 }
 
+TTwoWrites ReadAndWriteTwice(const std::string& AInput, const std::string& AWarned) {
+  TTwoWrites out;
+  TXlsxWriteBook book(true);
+  try {
+    book.Read(AInput);
+  } catch (const std::exception& e) {
+    out.ReadFailed = true;
+    out.Problems = std::string("read fails: ") + e.what() + "\n";
+    return out;
+  }
+  try {
+    out.First = book.SaveBytes();
+    for (int32_t i = 0; i < book.Messages.Count(); ++i)
+      if (const std::string text = U8(book.Messages.Strings(i)); text.find(AWarned) != std::string::npos)
+        out.Problems += text + "\n";
+    TXlsxWriteBook again(true);
+    out.Second = again.ReadAndWrite(out.First);
+  } catch (const std::exception& e) {
+    out.Problems += std::string("write or second read fails: ") + e.what() + "\n";
+  }
+  return out;
+}
+
 std::vector<std::string> PackageFaults(const std::filesystem::path& AFile) {
   const TCommandResult r = RunOracle("xlsx_package_check.py", {AFile.string()});
   std::vector<std::string> faults = SplitLines(r.Output);

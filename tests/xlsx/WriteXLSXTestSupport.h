@@ -119,6 +119,16 @@ int CountOf(const std::string& AText, const std::string& APart);
 // The faults the package checker finds (empty for a sound package).
 std::vector<std::string> PackageFaults(const std::filesystem::path& AFile);
 
+// A package read with its drawings and written, and the copy read and
+// written again: the two writes (empty where one failed), whether the
+// first read failed, and the problems met: a read or write that failed,
+// each warning of the first read that holds AWarned.
+struct TTwoWrites {
+  std::string First, Second, Problems;
+  bool ReadFailed = false;
+};
+TTwoWrites ReadAndWriteTwice(const std::string& AInput, const std::string& AWarned);
+
 bool HaveXmllint();
 
 // The members xmllint refuses ("name: output"); every member but the

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "gen/workbook/drawingml/XpgDrawing.h"
+
 namespace xls::chartml {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr std::u16string_view kRelationshipsNS =
 }  // namespace
 
 TXPGDocXLSXChart::TXPGDocXLSXChart(TXc12GraphicManager* AGrManager)
-    : drawingml::TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
+    : drawingml::TXPGChartDocBase(T__ROOT__::kDesc, AGrManager) {}
 
 TXPGDocXLSXChart::~TXPGDocXLSXChart() = default;
 
@@ -32,6 +34,47 @@ void TXPGDocXLSXChart::SaveToStream(TStream& AStream) {
 void TXPGDocXLSXChart::SaveToFile(const std::filesystem::path& AFileName) {
   DeclareNamespaces();
   TXPGDocument::SaveToFile(AFileName);
+}
+
+namespace {
+
+void CopyParts(const TXLSSavedFileDataList& ASource, TXLSSavedFileDataList& ATarget) {
+  for (int32_t i = 0; i < ASource.Count(); ++i) {
+    const TXLSSavedFileData& part = *ASource[i];
+    std::unique_ptr<TStream> data;
+    if (part.Data()) {
+      const int64_t position = part.Data()->Position();
+      part.Data()->SetPosition(0);
+      data = std::make_unique<TMemoryStream>(part.Data()->ReadRest());
+      part.Data()->SetPosition(position);
+    }
+    TXLSSavedFileData* copy = ATarget.Add(part.Type_(), part.Target(), part.Content(), std::move(data), part.Id());
+    copy->SetExternal(part.External());
+    for (const TXLSSavedRelationship& more : part.MoreRelationships()) copy->AddRelationship(more.Id, more.Type);
+    if (part.Childs()) CopyParts(*part.Childs(), *copy->AddChilds());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<drawingml::TXPGChartDocBase> TXPGDocXLSXChart::CopyChart() const {
+  auto copy = std::make_unique<TXPGDocXLSXChart>(GrManager());
+  TMemoryStream stream;
+  const_cast<TXPGDocXLSXChart*>(this)->SaveToStream(stream);
+  stream.SetPosition(0);
+  copy->LoadFromStream(stream);
+  CopyParts(FRelatedParts, copy->FRelatedParts);
+  return copy;
+}
+
+TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectData& AData) {
+  return dynamic_cast<TXPGDocXLSXChart*>(AData.ChartDocument());
+}
+
+TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectFrame& AFrame) {
+  const drawingml::TCT_GraphicalObject* graphic = AFrame.A_Graphic();
+  const drawingml::TCT_GraphicalObjectData* data = graphic ? graphic->A_GraphicData() : nullptr;
+  return data ? GraphicChart(*data) : nullptr;
 }
 
 }  // namespace xls::chartml

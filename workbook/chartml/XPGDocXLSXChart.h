@@ -1,17 +1,27 @@
 #pragma once
 // The chart part document (xl/charts/chartN.xml, document element
 // c:chartSpace): the chart element model read from a part and written back.
-// Range references (c:f) are held as their text.
+// Range references (c:f) are held as their text. A chart read from a
+// package keeps the parts the chart part relates to (style and colour
+// parts, user shapes, embedded data, pictures) as read, under the ids its
+// elements name them by, for the writer to relate them again.
 
 #include <filesystem>
+#include <memory>
 
 #include "gen/workbook/chartml/XpgChart.h"
 #include "platform/Stream.h"
 #include "workbook/drawingml/XpgDrawingBase.h"
+#include "workbook/model/Xc12FileData.h"
+
+namespace xls::drawingml {
+class TCT_GraphicalObjectData;
+class TCT_GraphicalObjectFrame;
+}  // namespace xls::drawingml
 
 namespace xls::chartml {
 
-class TXPGDocXLSXChart : public drawingml::TXPGDocDrawingBase {
+class TXPGDocXLSXChart : public drawingml::TXPGChartDocBase {
 public:
   // AGrManager: the workbook's picture store (not owned); nullptr for a
   // chart read or made outside a workbook.
@@ -28,9 +38,26 @@ public:
   void SaveToStream(TStream& AStream);
   void SaveToFile(const std::filesystem::path& AFileName);
 
+  // The parts the chart part was read with a relationship to, kept as read
+  // (each with the parts it relates to in turn); empty for a new chart.
+  TXLSSavedFileDataList& RelatedParts() { return FRelatedParts; }
+  const TXLSSavedFileDataList& RelatedParts() const { return FRelatedParts; }
+
+  // The chart written and read again into a new document, with copies of
+  // the related parts.
+  std::unique_ptr<drawingml::TXPGChartDocBase> CopyChart() const override;
+
 private:
+  TXLSSavedFileDataList FRelatedParts;
+
   void DeclareNamespaces();
 };
+
+// The chart document that a graphic frame's graphic data holds (the frame
+// owns it), or nullptr: no chart, or a chart kept as read with the sheet.
+TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectData& AData);
+// The same for the graphic frame itself (nullptr without graphic data).
+TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectFrame& AFrame);
 
 }  // namespace xls::chartml
 

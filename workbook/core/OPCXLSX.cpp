@@ -32,7 +32,6 @@ constexpr std::u16string_view kTypeQueryTable =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml";
 constexpr std::u16string_view kTypePivotTable =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml";
-constexpr std::u16string_view kTypeChart = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 constexpr std::u16string_view kTypeChartStyle = u"application/vnd.ms-office.chartstyle+xml";
 constexpr std::u16string_view kTypeChartColors = u"application/vnd.ms-office.chartcolorstyle+xml";
 constexpr std::u16string_view kTypeChartShapes =
@@ -190,7 +189,7 @@ TOPCItem* TOPC_XLSX::CreatePivotTable() {
 
 TOPCItem* TOPC_XLSX::CreateChart() {
   if (!FCurrDrawing) throw EXLSException("OPC: no source part for a chart");
-  FCurrChart = Create(FCurrDrawing, kOPCRelChart, Numbered(u"../charts/chart%d.xml", ++FChartCount), kTypeChart);
+  FCurrChart = Create(FCurrDrawing, kOPCRelChart, Numbered(u"../charts/chart%d.xml", ++FChartCount), kOPCTypeChart);
   return FCurrChart;
 }
 

@@ -76,6 +76,8 @@ inline constexpr std::u16string_view kOPCRelImage =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 inline constexpr std::u16string_view kOPCRelChart =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+// The content type of a chart part.
+inline constexpr std::u16string_view kOPCTypeChart = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 inline constexpr std::u16string_view kOPCRelChartStyle = u"http://schemas.microsoft.com/office/2011/relationships/chartStyle";
 inline constexpr std::u16string_view kOPCRelChartColorStyle =
     u"http://schemas.microsoft.com/office/2011/relationships/chartColorStyle";

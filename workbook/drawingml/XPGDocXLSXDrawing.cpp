@@ -454,6 +454,37 @@ int32_t TXPGDocXLSXDrawing::VisitRelationshipIds(const TDrawingRelIdVisitor& AVi
   return walk.Run(*WsDr());
 }
 
+std::vector<TCT_GraphicalObjectData*> TXPGDocXLSXDrawing::ChartHolders() const {
+  std::vector<TCT_GraphicalObjectData*> found;
+  // Only the elements on the way to a graphic frame's data are walked: a
+  // drawing's shapes and text are most of its elements.
+  std::vector<TXPGBase*> stack;
+  const auto onTheWay = [&](TXPGBase& AChild) {
+    const TXpgClassDesc* desc = &AChild.Desc();
+    if (desc == &TEG_ObjectChoices::kDesc || desc == &TCT_GroupShape::kDesc ||
+        desc == &TCT_GraphicalObjectFrame::kDesc || desc == &TCT_GraphicalObject::kDesc ||
+        desc == &TCT_GraphicalObjectData::kDesc)
+      stack.push_back(&AChild);
+  };
+  const std::function<void(TXPGBase&)> onChild = onTheWay;
+  const std::function<void(TXPGAnyElement&)> noRaw;
+  TXPGChoiceList& anchors = Anchors();
+  for (int32_t i = anchors.Count() - 1; i >= 0; --i) stack.push_back(anchors.GetItems(i));
+  while (!stack.empty()) {
+    TXPGBase* at = stack.back();
+    stack.pop_back();
+    if (&at->Desc() == &TCT_GraphicalObjectData::kDesc) {
+      auto* data = static_cast<TCT_GraphicalObjectData*>(at);
+      if (data->Chart()) found.push_back(data);
+      continue;
+    }
+    const size_t first = stack.size();
+    at->ForEachChild(onChild, noRaw);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+  }
+  return found;
+}
+
 TXPGDocXLSXDrawing::TDropped TXPGDocXLSXDrawing::DropRelationshipIds(
     const std::function<bool(std::u16string_view AId, TDrawingRelIdKind AKind)>& AKeep) {
   TDropped dropped;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gen/workbook/drawingml/XpgDrawing.h"
 #include "workbook/model/SheetObjectList.h"
@@ -124,6 +125,11 @@ public:
   // Answers the number of drawn objects taken out and blocks of alternate
   // content changed.
   int32_t VisitRelationshipIds(const TDrawingRelIdVisitor& AVisit);
+
+  // The graphic data of every graphic frame that holds a chart reference
+  // (c:chart), in document order, members of groups too (not those inside
+  // XML kept as read, which are kept with it).
+  std::vector<TCT_GraphicalObjectData*> ChartHolders() const;
 
   // What DropRelationshipIds took out.
   struct TDropped {

@@ -6,6 +6,7 @@
 // stored picture does it show).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,17 @@ protected:
 
 private:
   TXc12GraphicManager* FGrManager;
+};
+
+// The document of a chart that a graphic frame shows. The chart model is
+// built on this one, so the drawing holds its charts through this base; the
+// chart model's own accessor gives the chart document as itself.
+class TXPGChartDocBase : public TXPGDocDrawingBase {
+public:
+  using TXPGDocDrawingBase::TXPGDocDrawingBase;
+  // A chart of its own with the same content and the same parts kept with
+  // it, over the same picture store.
+  virtual std::unique_ptr<TXPGChartDocBase> CopyChart() const = 0;
 };
 
 // The picture store of an element's document; nullptr when the element
@@ -96,6 +108,29 @@ public:
   // cNvGraphicFramePr and cNvPr (AId, AName), and its transform at offset
   // 0, 0 with size 0, 0 (the anchor places the frame).
   void CreateDefault(uint32_t AId, const std::u16string& AName);
+};
+
+// a:graphicData. A graphic frame that shows a chart read into the chart
+// model owns that chart: its c:chart reference names the chart part by
+// relationship id, and the chart document, with the parts the chart relates
+// to, is held here. A chart reference without a document is a chart kept
+// as read with the sheet (one the chart model could not hold).
+class TXPGGraphicDataBase : public TXPGBase {
+public:
+  using TXPGBase::TXPGBase;
+  ~TXPGGraphicDataBase() override;
+
+  TXPGChartDocBase* ChartDocument() const { return FChart.get(); }
+  // Takes AChart (nullptr: no chart document); the one held before is freed.
+  void SetChartDocument(std::unique_ptr<TXPGChartDocBase> AChart);
+  // The generic copy, and a chart of its own for a copy of a source that
+  // holds one.
+  void Assign(const TXPGBase& ASource) override;
+  // The chart document goes too.
+  void Clear() override;
+
+private:
+  std::unique_ptr<TXPGChartDocBase> FChart;
 };
 
 // The object an anchor holds (the object choice).

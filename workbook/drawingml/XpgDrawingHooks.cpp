@@ -32,14 +32,25 @@ TXc12GraphicImage* AnchorImage(const TCT_TwoCellAnchor& AAnchor) {
 
 // ---- a:blip ---------------------------------------------------------------------------------------
 
+namespace {
+
+// A chart's pictures are not bound to the store: they are kept with the
+// chart as read, and its blips name them by the ids they were read with.
+bool KeptEmbed(const TCT_Blip& ABlip) {
+  return !ABlip.Image() && !ABlip.R_Embed().empty() && dynamic_cast<const TXPGChartDocBase*>(ABlip.Owner());
+}
+
+}  // namespace
+
 int32_t TCT_Blip::CheckAssigned() {
   // The embedding relationship id is made by the save from the bound
-  // picture; the one read is not data of its own. A linked picture's id
-  // and the compression state are, bound or not.
+  // picture; the one read is not data of its own (but in a chart). A
+  // linked picture's id and the compression state are, bound or not.
   TXPGBase::CheckAssigned();
   TXpgAssigneds flags = Assigneds();
   flags.Exclude(xaAttributes);
-  const bool attributes = Image() || !R_Link().empty() || Cstate() != stbcNone || ForeignAttributes();
+  const bool attributes =
+      Image() || KeptEmbed(*this) || !R_Link().empty() || Cstate() != stbcNone || ForeignAttributes();
   if (attributes) flags.Include(xaAttributes);
   SetAssigneds(flags);
   return (flags.Contains(xaElements) ? 1 : 0) + (attributes ? 1 : 0);
@@ -47,11 +58,14 @@ int32_t TCT_Blip::CheckAssigned() {
 
 void TCT_Blip::WriteAttributes(TXpgWriteXML& AWriter) {
   WriteForeignAttributes(AWriter);
-  if (Image() || !R_Link().empty()) AWriter.AddAttribute(u"xmlns:r", kRelationshipsNS);
+  const bool kept = KeptEmbed(*this);
+  if (Image() || kept || !R_Link().empty()) AWriter.AddAttribute(u"xmlns:r", kRelationshipsNS);
   if (Image()) {
     TXc12GraphicManager* store = XpgGrManager(*this);
     if (!store) throw EXLSException("The drawing has no picture store to write its pictures to");
     AWriter.AddAttribute(u"r:embed", store->SaveImageToOPC(Image()));
+  } else if (kept) {
+    AWriter.AddAttribute(u"r:embed", R_Embed());
   }
   if (!R_Link().empty()) AWriter.AddAttribute(u"r:link", R_Link());
   if (Cstate() != stbcNone) {
@@ -82,6 +96,24 @@ void TXPGDrawingBlipBase::Assign(const TXPGBase& ASource) {
 
 void TXPGDrawingBlipBase::Clear() {
   SetImage(nullptr);
+  TXPGBase::Clear();
+}
+
+// ---- a:graphicData ----------------------------------------------------------------------------
+
+TXPGGraphicDataBase::~TXPGGraphicDataBase() = default;
+
+void TXPGGraphicDataBase::SetChartDocument(std::unique_ptr<TXPGChartDocBase> AChart) { FChart = std::move(AChart); }
+
+void TXPGGraphicDataBase::Assign(const TXPGBase& ASource) {
+  TXPGBase::Assign(ASource);  // raises for an element of another class
+  const TXPGChartDocBase* chart = static_cast<const TXPGGraphicDataBase&>(ASource).ChartDocument();
+  if (chart == FChart.get()) return;
+  FChart = chart ? chart->CopyChart() : nullptr;
+}
+
+void TXPGGraphicDataBase::Clear() {
+  FChart.reset();
   TXPGBase::Clear();
 }
 

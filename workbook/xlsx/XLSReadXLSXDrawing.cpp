@@ -12,7 +12,9 @@
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgSimpleDOM.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/PictureInfo.h"
 #include "workbook/model/Xc12FileData.h"
@@ -20,6 +22,21 @@
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {
+
+namespace {
+
+// The relationship ids (lower case) by which the source of AList names the
+// parts kept in it.
+std::unordered_set<std::u16string> RelatedIds(const TXLSSavedFileDataList& AList) {
+  std::unordered_set<std::u16string> ids;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    ids.insert(AsciiLowerCase(AList[i]->Id()));
+    for (const TXLSSavedRelationship& more : AList[i]->MoreRelationships()) ids.insert(AsciiLowerCase(more.Id));
+  }
+  return ids;
+}
+
+}  // namespace
 
 std::unique_ptr<TStream> ReadKeptPart(TXLSXReadContext& AContext, TOPCItem& AItem) {
   TOPC_XLSX& opc = AContext.Manager->FileData().OPC();
@@ -108,6 +125,103 @@ TXc12GraphicImage* TXLSXReadDrawing::Picture(TOPCItem& ADrawing, const std::u16s
       FManager->GrManager().Images().Xc12_Add(std::move(bytes), name, item->Target(), ADrawing.Id(), AId);
   FPictures.emplace(name, image);
   return image;
+}
+
+bool TXLSXReadDrawing::ReadChart(TOPCItem& ADrawing, drawingml::TCT_GraphicalObjectData& AData,
+                                 const TXc12DataWorksheet& ASheet) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  TOPCItem* item = ADrawing.Find(AData.Chart()->R_Id());
+  // A relationship of another kind, or to a part the package does not
+  // hold, is the drawing's other parts' to keep or report.
+  if (!item || item->Type_() != kOPCRelChart || item->TargetMode() != otmInternal || !opc.Zip() ||
+      opc.Zip()->Find(item->AbsoluteTarget()) < 0)
+    return false;
+  const auto keepAsRead = [&](const std::u16string& AWhy) {
+    WarnSheet(ASheet, u"the chart part \"" + item->AbsoluteTarget() + u"\" " + AWhy + u"; it is kept as read");
+    return false;
+  };
+  std::unique_ptr<TStream> bytes;
+  try {
+    bytes = opc.ItemReadData(item);
+  } catch (const EXLSException&) {
+    return false;  // keeping it says why it cannot be read
+  }
+  if (!bytes) return false;
+  if (bytes->Size() > kMaxChartBytes) return keepAsRead(u"is too large to be read into the chart model");
+  auto chart = std::make_unique<TXPGDocXLSXChart>(&FManager->GrManager());
+  // What the chart holds that the model does not know is reported and kept
+  // in its place.
+  HookErrors(*chart);
+  try {
+    chart->LoadFromStream(*bytes);
+  } catch (const EXLSException& e) {
+    return keepAsRead(u"is no well-formed chart (" + e.Message() + u")");
+  } catch (const std::exception& e) {
+    return keepAsRead(u"is no well-formed chart (" + Utf8ToUtf16(e.what()) + u")");
+  }
+  chartml::TCT_ChartSpace* space = chart->Root()->ChartSpace();
+  if (!space || !space->Available()) return keepAsRead(u"holds no c:chartSpace");
+  // Reported while the part is read; the document outlives this read.
+  chart->Errors()->SetOnError({});
+  bytes.reset();
+  KeepRelatedParts(FContext, *item, chart->RelatedParts());
+  item->Checkout();
+  DropUnrelated(*chart, item->AbsoluteTarget(), ASheet);
+  AData.SetChartDocument(std::move(chart));
+  return true;
+}
+
+void TXLSXReadDrawing::DropUnrelated(TXPGDocXLSXChart& AChart, const std::u16string& APart,
+                                     const TXc12DataWorksheet& ASheet) {
+  // User shapes that are no XML would make the package written unreadable:
+  // they are left out, with the element that names them.
+  std::unordered_set<std::u16string> gone;
+  TXLSSavedFileDataList& parts = AChart.RelatedParts();
+  for (int32_t i = parts.Count() - 1; i >= 0; --i) {
+    if (parts[i]->Type_() != kOPCRelChartUserShapes || !parts[i]->Data()) continue;
+    try {
+      TXpgSimpleDOM dom;
+      parts[i]->Data()->SetPosition(0);
+      dom.LoadFromStream(*parts[i]->Data());
+      parts[i]->Data()->SetPosition(0);
+    } catch (const std::exception&) {
+      WarnSheet(ASheet, u"the user shapes \"" + parts[i]->Target() + u"\" of the chart part \"" + APart +
+                            u"\" are no well-formed XML; they are left out");
+      gone.insert(AsciiLowerCase(parts[i]->Id()));
+      parts.Delete(i);
+    }
+  }
+  // No element of the chart is written with an id whose relationship is
+  // not kept with it (a part the package does not hold was reported as
+  // left out when it was kept): the element goes.
+  const std::unordered_set<std::u16string> related = RelatedIds(parts);
+  const auto leadsNowhere = [&](const std::u16string& AId, std::u16string_view AElement) {
+    if (related.count(AsciiLowerCase(AId))) return false;
+    if (gone.count(AsciiLowerCase(AId))) return true;  // said above
+    WarnSheet(ASheet, u"the chart part \"" + APart + u"\" names the relationship id \"" + AId +
+                          u"\", which leads to no part; its " + std::u16string(AElement) + u" is left out");
+    return true;
+  };
+  chartml::TCT_ChartSpace* space = AChart.ChartSpace();
+  if (space->UserShapes() && leadsNowhere(space->UserShapes()->R_Id(), u"c:userShapes")) space->Free_UserShapes();
+  if (space->ExternalData() && leadsNowhere(space->ExternalData()->R_Id(), u"c:externalData"))
+    space->Free_ExternalData();
+  if (chartml::TCT_PrintSettings* print = space->PrintSettings();
+      print && print->LegacyDrawingHF() && leadsNowhere(print->LegacyDrawingHF()->R_Id(), u"c:legacyDrawingHF"))
+    print->Free_LegacyDrawingHF();
+  // The pictures of picture fills: a blip whose part is not kept shows none.
+  std::vector<TXPGBase*> stack{space};
+  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
+  while (!stack.empty()) {
+    TXPGBase* at = stack.back();
+    stack.pop_back();
+    if (&at->Desc() == &drawingml::TCT_Blip::kDesc) {
+      auto* blip = static_cast<drawingml::TCT_Blip*>(at);
+      if (!blip->R_Embed().empty() && leadsNowhere(blip->R_Embed(), u"picture")) blip->SetR_Embed({});
+    }
+    at->ForEachChild(push, noRaw);
+  }
 }
 
 void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet& ASheet) {
@@ -221,6 +335,13 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   }
   anchors.DeleteElements(leftOut);
 
+  // Each chart a graphic frame shows is read into the chart model (the
+  // frame owns it, with the parts the chart relates to); a chart the model
+  // cannot hold is kept as read with the drawing's other parts.
+  std::unordered_set<std::u16string> charts;  // relationship ids of charts read, lower case
+  for (drawingml::TCT_GraphicalObjectData* data : doc->ChartHolders())
+    if (ReadChart(*part, *data, ASheet)) charts.insert(AsciiLowerCase(data->Chart()->R_Id()));
+
   // What the drawing relates to besides its pictures is kept with the
   // sheet, and so is a picture that XML kept as read names too (the store
   // writes its pictures under ids of its own). A part that is missing is
@@ -234,6 +355,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   TXLSSavedFileDataList& kept = saved.DrawingData();
   KeepRelatedParts(FContext, *part, kept, [&](const TOPCItem& AChild) {
     const std::u16string id = AsciiLowerCase(AChild.Id());
+    if (charts.count(id)) return true;
     if (AChild.Type_() == kOPCRelImage && !named.count(id) && (shown.count(id) || failed.count(id))) return true;
     if (AChild.TargetMode() == otmInternal && opc.Zip() && opc.Zip()->Find(AChild.AbsoluteTarget()) < 0) {
       WarnSheet(ASheet, u"the drawing's relationship " + AChild.Id() + u" leads to the part \"" +
@@ -248,11 +370,8 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   // No element is written with an id whose relationship is not written:
   // an id the drawing has no kept relationship for is emptied, and the
   // model leaves out what cannot stand without it.
-  std::unordered_set<std::u16string> related;
-  for (int32_t i = 0; i < kept.Count(); ++i) {
-    related.insert(AsciiLowerCase(kept[i]->Id()));
-    for (const TXLSSavedRelationship& more : kept[i]->MoreRelationships()) related.insert(AsciiLowerCase(more.Id));
-  }
+  std::unordered_set<std::u16string> related = RelatedIds(kept);
+  related.insert(charts.begin(), charts.end());
   // The objects of a missing part go with it, said above already.
   const auto keep = [&](std::u16string_view AId, drawingml::TDrawingRelIdKind AKind) {
     const std::u16string id = AsciiLowerCase(AId);

@@ -1,10 +1,13 @@
 #pragma once
 // The drawing part of a sheet read into the sheet's drawing document: its
 // pictures go into the workbook's picture store (a part shown by several
-// anchors or drawings once), and the parts its other relationships lead to
-// (charts with their style, colour and user-shapes parts, diagrams, content
-// parts, hyperlinks) are kept as read with the sheet, under the ids the
-// drawing names them by, for the writer to relate them again. A drawing
+// anchors or drawings once), each chart a graphic frame shows into the
+// chart model (the frame owns it; the parts the chart relates to, its style,
+// colour and user-shapes parts among them, are kept as read with it), and
+// the parts its other relationships lead to (diagrams, content parts,
+// hyperlinks, charts the chart model cannot hold) are kept as read with the
+// sheet, under the ids the drawing names them by, for the writer to relate
+// them again. A drawing
 // part the model cannot hold wholly (not well-formed, content the model
 // does not know, far too large) stays a kept part of the sheet and is
 // written back as it was read.
@@ -23,6 +26,12 @@ namespace xls {
 
 class TOPCItem;
 class TXc12DataWorksheet;
+namespace drawingml {
+class TCT_GraphicalObjectData;
+}
+namespace chartml {
+class TXPGDocXLSXChart;
+}
 class TXc12GraphicImage;
 class TXLSSavedFileDataList;
 
@@ -43,6 +52,10 @@ public:
   // takes several times its size.
   static constexpr int64_t kMaxModelledBytes = int64_t{64} << 20;
 
+  // A chart part larger than this is kept as read (charts are small; one
+  // this large is no chart worth a model).
+  static constexpr int64_t kMaxChartBytes = int64_t{16} << 20;
+
   explicit TXLSXReadDrawing(TXLSXReadContext& AContext) : TXLSXReadPart(AContext) {}
 
   // A new load: no picture of the package is in the store yet.
@@ -60,6 +73,17 @@ private:
   // there is none.
   TXc12GraphicImage* Picture(TOPCItem& ADrawing, const std::u16string& AId, std::u16string& AWhy);
   void WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText);
+  // The chart part that AData's chart reference names, read into a chart
+  // document that AData then holds, with the parts the chart relates to.
+  // False (with a warning when the part is there but is no chart the model
+  // holds) leaves the chart to be kept as read with the drawing's other
+  // parts.
+  bool ReadChart(TOPCItem& ADrawing, drawingml::TCT_GraphicalObjectData& AData, const TXc12DataWorksheet& ASheet);
+  // What of AChart (read from the part APart) names a relationship that is
+  // not kept with it goes, with a warning: the chart is never written with
+  // an id that leads nowhere. User shapes that are no XML are left out.
+  void DropUnrelated(chartml::TXPGDocXLSXChart& AChart, const std::u16string& APart,
+                     const TXc12DataWorksheet& ASheet);
 
   // The pictures stored during this load, by part name.
   std::unordered_map<std::u16string, TXc12GraphicImage*> FPictures;

@@ -10,6 +10,7 @@
 #include "gen/workbook/core/XpgDocPropsApp.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/Xc12FileData.h"
@@ -156,10 +157,12 @@ std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
   // The parts the drawing was read with come first, under the ids its
   // elements name them by; its pictures then take the next free ids.
   if (kept) TXLSWriteXLSXKeptParts(FContext).WriteKeptList(kept->DrawingData(), item, true);
+  auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing());
+  if (doc) WriteCharts(*doc, *item);
   // No element is written with an id whose relationship was not written
   // (objects that came without the parts they name): such ids are emptied,
   // and what cannot stand without them is left out.
-  if (auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(&ASheet.Drawing())) {
+  if (doc) {
     const TXPGDocXLSXDrawing::TDropped dropped =
         doc->DropRelationshipIds([&](std::u16string_view AId, drawingml::TDrawingRelIdKind AKind) {
           return AKind == drawingml::drkPictureEmbed || item->Find(AId);
@@ -186,6 +189,29 @@ std::u16string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet) {
   const std::u16string id = item->Id();
   opc.CloseDrawing();
   return id;
+}
+
+void TXLSWriteXLSX::WriteCharts(TXPGDocXLSXDrawing& ADoc, TOPCItem& ADrawing) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  for (drawingml::TCT_GraphicalObjectData* data : ADoc.ChartHolders()) {
+    TXPGDocXLSXChart* chart = chartml::GraphicChart(*data);
+    if (!chart) continue;
+    // Related by the id the frame named it by, as the drawing's kept parts
+    // keep theirs, unless that id is taken.
+    std::u16string id = data->Chart()->R_Id();
+    if (!id.empty() && ADrawing.Find(id)) id.clear();
+    TOPCItem* item = opc.ItemCreate(&ADrawing, kOPCRelChart,
+                                    u"../charts/chart" + IntToText(opc.NextChartNumber()) + u".xml", kOPCTypeChart, id);
+    // The parts the chart was read with come first, under the ids its
+    // elements name them by; style, colours and user shapes are named from
+    // the package's counters as the chart is.
+    TXLSWriteXLSXKeptParts(FContext).WriteKeptList(chart->RelatedParts(), item, true);
+    TMemoryStream stream;
+    chart->SaveToStream(stream);
+    opc.ItemWrite(item, stream);
+    opc.ItemClose(item);
+    data->Chart()->SetR_Id(item->Id());
+  }
 }
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {

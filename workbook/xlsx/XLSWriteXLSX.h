@@ -42,6 +42,10 @@
 
 namespace xls {
 
+namespace drawingml {
+class TXPGDocXLSXDrawing;
+}
+class TOPCItem;
 class TXc12Manager;
 class TXc12DataWorksheet;
 class TXLSFormulaHandler;
@@ -84,6 +88,10 @@ private:
   // The sheet's drawing document as the sheet's drawing part, with its
   // pictures: the relationship id.
   std::u16string WriteDrawing(TXc12DataWorksheet& ASheet);
+  // The charts that ADoc's graphic frames hold, each a new chart part
+  // below ADrawing with the parts kept with it; the frames' chart
+  // references take the new relationship ids.
+  void WriteCharts(drawingml::TXPGDocXLSXDrawing& ADoc, TOPCItem& ADrawing);
 
   TXLSWriteXLSXContext FContext;
   std::unique_ptr<TXLSWriteXLSXObjects> FObjects;

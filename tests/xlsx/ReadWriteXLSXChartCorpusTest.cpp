@@ -1,0 +1,189 @@
+// Every package with charts, of ../shared/corpus and made at test time
+// (tests/oracles/make_chart_types_xlsxwriter.py, make_chart_sheet.py), read
+// and written by the engine, the charts through the chart model:
+// - each chart part that a sheet drawing shows (chart sheets' too) comes
+//   back with the same infoset, after the normalisation of the chart part
+//   round trip (tests/oracles/dml_compare.py; its accepted differences,
+//   tests/chartml/chart-part-known-differences.tsv, are accepted here);
+// - with the same related parts (style, colours, user shapes and what they
+//   relate to, embedded data) under the same relationship ids, and no id
+//   in the chart without its relationship (tests/oracles/xlsx_chart_parts.py);
+// - openpyxl reads the copy of a package it reads with the same chart kinds
+//   and series references (tests/oracles/openpyxl_charts.py);
+// - a second read and write changes no chart part.
+// No chart (nor drawing) is kept as read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "WriteXLSXTestSupport.h"
+#include "support/KnownDifferences.h"
+
+namespace xls::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TChartPackage {
+  std::string Label;
+  fs::path Path;
+};
+
+// The packages with chart parts: the corpus's, and those the chart
+// oracles make (skipped with a note when their module is absent).
+std::vector<TChartPackage> ChartPackages(const fs::path& ADir, std::string& AAbsent) {
+  std::vector<TChartPackage> out;
+  if (HaveCorpus())
+    for (const std::string& name : CorpusPackages()) {
+      const fs::path path = CorpusDir() / name;
+      std::vector<std::string> names;
+      try {
+        names = ZipNames(ReadFileBytes(path));
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (std::any_of(names.begin(), names.end(),
+                      [](const std::string& AName) { return AName.starts_with("xl/charts/chart"); }))
+        out.push_back({name, path});
+    }
+  else
+    AAbsent += "the corpus; ";
+  const std::pair<const char*, const char*> made[] = {{"make_chart_types_xlsxwriter.py", "xlsxwriter"},
+                                                      {"make_chart_sheet.py", "openpyxl"}};
+  for (const auto& [script, module] : made) {
+    const fs::path path = ADir / (std::string(script) + ".xlsx");
+    if (!HavePythonModule(module)) {
+      AAbsent += std::string(script) + " (" + module + "); ";
+      continue;
+    }
+    const TCommandResult r = RunOracle(script, {path.string()});
+    EXPECT_EQ(r.ExitCode, 0) << script << ": " << r.Output;
+    if (r.ExitCode == 0) out.push_back({script, path});
+  }
+  return out;
+}
+
+std::string Oracle(const std::string& AScript, const fs::path& AFile, bool& AFailed) {
+  const TCommandResult r = RunOracle(AScript, {AFile.string()});
+  AFailed = r.ExitCode != 0;
+  return r.Output;
+}
+
+// The lines of xlsx_chart_parts.py without the chart part's name.
+std::string WithoutPartNames(const std::string& ALines) {
+  std::string out;
+  for (const std::string& line : SplitLines(ALines)) {
+    std::vector<std::string> f = SplitTabs(line);
+    if (f.size() == 5) f[2] = "*";
+    for (size_t i = 0; i < f.size(); ++i) out += (i ? "\t" : "") + f[i];
+    out += "\n";
+  }
+  return out;
+}
+
+std::string ChartPartBytes(const std::string& APackage) {
+  std::string out;
+  for (const auto& [name, bytes] : ZipParts(APackage))
+    if (name.starts_with("xl/charts/")) out += name + " " + std::to_string(std::hash<std::string>{}(bytes)) + "\n";
+  return out;
+}
+
+TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const fs::path dir = MakeTempDir("xlsx_chart_corpus");
+  std::string absent;
+  const std::vector<TChartPackage> packages = ChartPackages(dir, absent);
+  if (testing::Test::HasFailure()) return;
+  const bool openpyxl = HavePythonModule("openpyxl");
+  TKnownDifferences known("tests/chartml/chart-part-known-differences.tsv", 2);
+  int32_t charts = 0, compared = 0;
+  std::string report, accepted;
+  for (const TChartPackage& p : packages) {
+    SCOPED_TRACE(p.Label);
+    const std::string input = ReadFileBytes(p.Path);
+    const TTwoWrites writes = ReadAndWriteTwice(input, "it is kept as read");
+    if (writes.ReadFailed) {
+      // A package the engine refuses whole (a damaged archive) has no
+      // chart to compare.
+      std::cout << p.Label << ": " << writes.Problems;
+      continue;
+    }
+    std::string problems = writes.Problems;
+    const std::string& first = writes.First;
+    const std::string& second = writes.Second;
+    if (!first.empty() && !second.empty()) {
+      ++compared;
+      const fs::path out = dir / "out.xlsx";
+      WriteFileBytes(out, first);
+      if (ChartPartBytes(second) != ChartPartBytes(first)) problems += "a second read and write changes the charts\n";
+      bool failedIn = false, failedOut = false;
+      const std::string before = Oracle("xlsx_chart_parts.py", p.Path, failedIn);
+      const std::string after = Oracle("xlsx_chart_parts.py", out, failedOut);
+      if (failedIn || failedOut) {
+        problems += "xlsx_chart_parts.py fails: " + (failedIn ? before : after) + "\n";
+      } else {
+        if (WithoutPartNames(after) != WithoutPartNames(before))
+          problems += "the charts relate to other parts:\n- " + before + "+ " + after;
+        // The infosets: each chart part of the original against the part
+        // that took its place in the copy.
+        const std::vector<std::string> in = SplitLines(before), copied = SplitLines(after);
+        std::map<std::string, std::string> outPartOf;
+        for (size_t i = 0; i < in.size() && i < copied.size(); ++i) {
+          const std::vector<std::string> a = SplitTabs(in[i]), b = SplitTabs(copied[i]);
+          if (a.size() == 5 && b.size() == 5 && a[2] != "none" && b[2] != "none") outPartOf.emplace(a[2], b[2]);
+        }
+        const fs::path fragments = dir / "fragments", written = dir / "written";
+        fs::remove_all(fragments);
+        fs::remove_all(written);
+        fs::create_directories(written);
+        const TCommandResult cut = RunOracle(
+            "dml_fragments.py", {"--kinds", "c:chartSpace", fragments.string(), "in=" + p.Path.string()});
+        EXPECT_EQ(cut.ExitCode, 0) << cut.Output;
+        const std::vector<std::pair<std::string, std::string>> parts = ZipParts(first);
+        for (const std::string& line : SplitLines(ReadFileBytes(fragments / "index.tsv"))) {
+          const std::vector<std::string> f = SplitTabs(line);
+          const auto to = f.size() == 5 ? outPartOf.find(f[3]) : outPartOf.end();
+          if (to == outPartOf.end()) continue;  // a chart no drawing shows
+          const auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& A) { return A.first == to->second; });
+          if (part == parts.end()) continue;
+          WriteFileBytes(written / f[0], part->second);
+          ++charts;
+        }
+        const TCommandResult compare = RunOracle("dml_compare.py", {fragments.string(), written.string()});
+        EXPECT_EQ(compare.ExitCode, 0) << compare.Output;
+        for (const std::string& line : SplitLines(compare.Output)) {
+          const std::vector<std::string> f = SplitTabs(line);
+          if (f.size() != 7) {
+            problems += "dml_compare.py: " + line + "\n";
+            continue;
+          }
+          if (known.Has(f[1] + "\t" + f[5]))
+            accepted += "  " + p.Label + " " + f[3] + ": " + f[5] + "\n";
+          else
+            problems += "  " + f[3] + ": " + f[5] + " at " + f[6] + "\n";
+        }
+      }
+      for (const std::string& fault : PackageFaults(out)) problems += "package fault: " + fault + "\n";
+      if (openpyxl) {
+        const std::string read = Oracle("openpyxl_charts.py", p.Path, failedIn);
+        const std::string reread = Oracle("openpyxl_charts.py", out, failedOut);
+        if (!failedIn && (failedOut || reread != read))
+          problems += "openpyxl reads other charts:\n- " + read + "+ " + reread;
+      }
+    }
+    if (!problems.empty()) report += p.Label + ":\n" + problems;
+  }
+  std::cout << "compared " << compared << " packages, " << charts << " chart parts\naccepted differences:\n"
+            << accepted;
+  if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
+  EXPECT_EQ(report, "");
+  if (absent.empty()) EXPECT_GT(charts, 30);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace xls::test
