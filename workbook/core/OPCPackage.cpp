@@ -264,6 +264,8 @@ void TOPC_ContentTypes::AddOverride(std::u16string_view APartName, std::u16strin
   std::u16string name(APartName);
   if (name.empty() || name.front() != u'/') name.insert(name.begin(), u'/');
   if (FindOverride(name) >= 0) return;
+  FOverrides.emplace(name, Count());
+  FOverridesFolded.emplace(AsciiLowerCase(name), Count());
   FItems.push_back(std::make_unique<TOPC_ContentTypeOverride>(std::move(name), std::u16string(AContentType)));
 }
 
@@ -275,14 +277,14 @@ int32_t TOPC_ContentTypes::FindDefault(std::u16string_view AExtension) const {
 }
 
 int32_t TOPC_ContentTypes::FindOverride(std::u16string_view APartName) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (!FItems[i]->IsDefault() && static_cast<TOPC_ContentTypeOverride&>(*FItems[i]).PartName() == APartName)
-      return static_cast<int32_t>(i);
-  return -1;
+  const auto at = FOverrides.find(std::u16string(APartName));
+  return at == FOverrides.end() ? -1 : at->second;
 }
 
 void TOPC_ContentTypes::Clear() {
   FItems.clear();
+  FOverrides.clear();
+  FOverridesFolded.clear();
   FPackageDefaults.clear();
   if (FXLSXMode)
     for (const auto& d : kXLSXDefaults) AddDefault(d.Extension, d.ContentType);
@@ -298,11 +300,10 @@ std::u16string TOPC_ContentTypes::ReadContentTypeOf(std::u16string_view APartNam
   std::u16string name(APartName);
   if (name.empty() || name.front() != u'/') name.insert(name.begin(), u'/');
   int32_t at = FindOverride(name);
-  if (at < 0)
-    for (size_t i = 0; i < FItems.size() && at < 0; ++i)
-      if (!FItems[i]->IsDefault() &&
-          AsciiSameText(static_cast<TOPC_ContentTypeOverride&>(*FItems[i]).PartName(), name))
-        at = static_cast<int32_t>(i);
+  if (at < 0) {
+    const auto folded = FOverridesFolded.find(AsciiLowerCase(name));
+    if (folded != FOverridesFolded.end()) at = folded->second;
+  }
   if (at >= 0) return GetItems(at)->ContentType();
   const std::u16string_view extension = ExtensionOf(name);
   const std::u16string* declared = nullptr;

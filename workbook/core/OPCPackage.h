@@ -237,6 +237,10 @@ public:
 private:
   bool FXLSXMode = false;
   std::vector<std::unique_ptr<TOPC_ContentType>> FItems;
+  // The overrides by part name, exactly and in ASCII lower case (the first
+  // of the names that differ in case only): a package of many parts looks
+  // every part up.
+  std::unordered_map<std::u16string, int32_t> FOverrides, FOverridesFolded;
   std::vector<std::pair<std::u16string, std::u16string>> FPackageDefaults;
 };
 
