@@ -1,7 +1,9 @@
 #pragma once
 // The chart part document (xl/charts/chartN.xml, document element
 // c:chartSpace): the chart element model read from a part and written back.
-// Range references (c:f) are held as their text.
+// Over the workbook's picture store its data references (c:f) are bound to
+// the workbook's cells and follow its edits (XpgChartRefs.h); without one
+// they are held as their text.
 
 #include <filesystem>
 
