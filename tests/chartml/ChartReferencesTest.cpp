@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,9 @@ struct TRefCase {
   TEdit Edit;           // what is done to the workbook after the load
   const char* Written;  // the c:f text then written
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const TRefCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
 void NoEdit(TBook&) {}
 void InsertRowsAbove(TBook& A) { A.Sheet(0).InsertRows(0, 2); }
