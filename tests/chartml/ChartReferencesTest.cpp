@@ -127,6 +127,9 @@ const TRefCase kRefCases[] = {
      "'Data'!$E$2:$E$6"},
     {"ColumnsInsertedAfter", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertColumns(2, 3); },
      "'Data'!$B$2:$B$6"},
+    // Whole columns stay whole: written as the area of every row.
+    {"WholeColumnsMove", "Data!$B:$C", [](TBook& A) { A.Sheet(0).InsertColumns(0, 1); },
+     "'Data'!$C$1:$D$1048576"},
     // Rows deleted above, from the data, all of it; columns all of it.
     {"RowDeletedAbove", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(0, 0); }, "'Data'!$B$1:$B$5"},
     {"RowsDeletedFromTheData", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(3, 9); }, "'Data'!$B$2:$B$3"},
