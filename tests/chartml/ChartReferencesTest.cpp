@@ -221,6 +221,20 @@ TEST(ChartReferencesBinding, ClearAndASecondFormulaReplaceTheRange) {
   EXPECT_EQ(book.Listed(), 0);
 }
 
+TEST(ChartReferencesBinding, ACopyTakesTheTextOfNow) {
+  TBook book;
+  const auto chart = book.Chart("Data!$B$2:$B$6");
+  book.Book.ResolveVirtualCells();
+  book.Sheet(0).InsertRows(0, 1);
+  TXPGDocXLSXChart copy(book.Store());
+  copy.Root()->Assign(*chart->Root());
+  // The copy is bound to nothing: it keeps the text the source wrote.
+  book.Sheet(0).InsertRows(0, 1);
+  EXPECT_EQ(WrittenRefs(copy), (std::vector<std::string>(3, "'Data'!$B$3:$B$7")));
+  EXPECT_EQ(WrittenRefs(*chart), (std::vector<std::string>(3, "'Data'!$B$4:$B$8")));
+  EXPECT_EQ(book.Listed(), 3);
+}
+
 // ---- Lifetimes ------------------------------------------------------------------------------
 
 TEST(ChartReferencesLifetime, ChartsFreedInAnyOrder) {
