@@ -215,5 +215,49 @@ TEST_F(RelCellsFixture, ListOwnsItsRangesAndForgetsFreedOnes) {
   // The list frees what it still holds when it goes.
 }
 
+TEST_F(RelCellsFixture, RangesHandedOverStayListedButBelongToTheirHolder) {
+  std::unique_ptr<TXLSRelCells> held;
+  std::unique_ptr<TXLSRelCells> cleared;
+  {
+    TXLSRelCellsList list;
+    TXLSRelCells* a = list.Add(Range(0, 0, 1, 1));
+    held = list.HandOver(a);
+    ASSERT_EQ(held.get(), a);
+    // Once only, and only for a listed range.
+    EXPECT_EQ(list.HandOver(a), nullptr);
+    EXPECT_EQ(list.HandOver(nullptr), nullptr);
+    TXLSRelCells* b = list.Add(Range(0, 0, 2, 2));
+    cleared = list.HandOver(b);
+    list.Add(Range(0, 0, 3, 3));
+    std::unique_ptr<TXLSRelCells> d = list.HandOver(list.Add(Range(0, 0, 4, 4)));
+    EXPECT_EQ(list.Count(), 4);
+    // Neither Delete nor Extract frees a range its holder owns: it only
+    // leaves the list.
+    TXLSRelCells* dp = d.get();
+    list.Delete(dp);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Extract(dp), nullptr);
+    d.reset();
+    EXPECT_EQ(Sheet->Alive, 3);
+    // A holder that frees its range takes it off the list.
+    cleared.reset();
+    EXPECT_EQ(list.IndexOf(b), -1);
+    cleared = list.HandOver(list.Add(Range(0, 0, 5, 5)));
+    EXPECT_EQ(list.Count(), 3);
+    // Clear frees what the list owns and lets go of the others.
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Sheet->Alive, 2);
+    // A range let go of may join a list again, which then owns it.
+    list.Add(std::move(cleared));
+    EXPECT_EQ(list.Count(), 1);
+  }
+  // The list went with what it owned; the holder's range went on living.
+  EXPECT_EQ(Sheet->Alive, 1);
+  EXPECT_EQ(held->Col2(), 1);
+  held.reset();
+  EXPECT_EQ(Sheet->Alive, 0);
+}
+
 }  // namespace
 }  // namespace xls

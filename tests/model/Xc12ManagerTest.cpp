@@ -222,6 +222,26 @@ TEST(Xc12Manager, DestroyFreesEverythingInOrder) {
   TXc12Manager shell(&factory, &errors);
 }
 
+TEST_F(ManagerFixture, ReferenceRangesBelongToTheirHolders) {
+  std::unique_ptr<TXLSRelCells> held = Manager.GrManager().CreateReferenceCells(u"Feuil1!A1:B2");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->RawRef(), u"Feuil1!A1:B2");
+  // Listed, so that the end of a load finds it; gone from the list with
+  // its holder.
+  EXPECT_EQ(Manager.VirtualCells().IndexOf(held.get()), 0);
+  held.reset();
+  EXPECT_EQ(Manager.VirtualCells().Count(), 0);
+  // The manager's clearing lets go of the range without freeing it.
+  held = Manager.GrManager().CreateReferenceCells(u"B2");
+  Manager.GrManager().CreateRelativeCells(u"C3");
+  EXPECT_EQ(Sheet->Alive, 2);
+  Manager.Clear();
+  EXPECT_EQ(Manager.VirtualCells().Count(), 0);
+  EXPECT_EQ(Sheet->Alive, 1);
+  held.reset();
+  EXPECT_EQ(Sheet->Alive, 0);
+}
+
 TEST_F(ManagerFixture, RangesNeedAFactoryThatMakesThem) {
   Factory.OnCreateVirtualCells = nullptr;
   EXPECT_THROW(Manager.GrManager().CreateRelativeCells(u"A1"), EXLSClassFactoryError);

@@ -17,6 +17,36 @@ TXLSRelCellsImpl::TXLSRelCellsImpl(TXLSWorksheet* ASheet, int32_t ACol, int32_t 
   if (FSheet) FCommand = &FSheet->Owner()->CmdFormat().Commands();
 }
 
+void TXLSRelCellsImpl::Bind(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  FSheet = &ASheet;
+  FCommand = &ASheet.Owner()->CmdFormat().Commands();
+  SetArea(ACol1, ARow1, ACol2, ARow2);
+}
+
+void TXLSRelCellsImpl::FollowLines(const TSheetEdit& AEdit) {
+  if (AEdit.Kind != sekLines || !FSheet || FSheet->Index() != AEdit.Sheet) return;
+  if (!AEdit.Lines.MapArea(FCol1, FRow1, FCol2, FRow2)) Lose(SheetPart() + u"!#REF!");
+}
+
+void TXLSRelCellsImpl::Lose(std::u16string AText) {
+  FSheet = nullptr;
+  FCommand = nullptr;
+  SetRawRef(std::move(AText));
+}
+
+void TXLSListedRangesFollower::FollowEdit(const TSheetEdit& AEdit) {
+  if (!AEdit.ToWorkbook()) return;
+  for (int32_t i = 0; i < FList.Count(); ++i)
+    if (auto* range = dynamic_cast<TXLSRelCellsImpl*>(FList[i])) range->FollowLines(AEdit);
+}
+
+void ReleaseListedRanges(TXLSRelCellsList& AList, const TXLSWorksheet& ASheet) {
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    auto* range = dynamic_cast<TXLSRelCellsImpl*>(AList[i]);
+    if (range && range->Sheet() == &ASheet) range->SheetGone();
+  }
+}
+
 std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::CreateNew() const {
   return std::make_unique<TXLSRelCellsImpl>(FSheet);
 }

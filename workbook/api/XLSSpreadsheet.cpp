@@ -130,27 +130,7 @@ void TXLSSpreadsheet::FinishRead() {
   AfterRead();
   // Ranges that charts and pivot tables named by text while reading are
   // bound to their sheets.
-  TXLSRelCellsList& ranges = FManagerObj->VirtualCells();
-  for (int32_t i = 0; i < ranges.Count(); ++i) {
-    auto* range = dynamic_cast<TXLSRelCellsImpl*>(ranges[i]);
-    if (!range) continue;
-    const std::u16string& ref = range->RawRef();
-    const size_t bang = ref.find(u'!');
-    if (bang == std::u16string::npos || bang + 1 >= ref.size()) continue;
-    std::u16string sheet = ref.substr(0, bang);
-    // "[1]Sheet": a sheet of another workbook.
-    if (!sheet.empty() && sheet[0] == u'[') {
-      const size_t close = sheet.find(u']');
-      if (close != std::u16string::npos && close > 1) continue;
-    }
-    UnquoteText(sheet);
-    TXLSWorksheet* ws = SheetByName(sheet);
-    if (!ws) continue;
-    int32_t c1, r1, c2, r2;
-    if (!A1TextToArea(std::u16string_view(ref).substr(bang + 1), c1, r1, c2, r2)) continue;
-    range->SetSheet(ws);
-    range->SetArea(c1, r1, c2, r2);
-  }
+  ResolveVirtualCells();
   // The pictures and notes of a BIFF file live in its drawings: the sheets
   // show them as drawing pictures and comments.
   if (FBIFFObj) {

@@ -9,11 +9,14 @@
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
+#include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSWorkbookOptions.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSPtgs.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSUtils.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12Manager.h"
@@ -72,6 +75,10 @@ void TXLSWorkbook::Setup(TXLSClassFactory* AClassFactory, TXc12Manager* AManager
   FClassFactory = AClassFactory;
   FManager = AManager;
   FFormulas = AFormulas;
+  if (FManager) {
+    FRangesFollower = std::make_unique<TXLSListedRangesFollower>(FManager->VirtualCells());
+    FManager->ObjectList().Register(*FRangesFollower, sooAreas);
+  }
 }
 
 TXLSCmdFormat& TXLSWorkbook::CmdFormat() {
@@ -225,6 +232,46 @@ void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
   }
   RenumberSheets();
   AdjustSheetReferences(AIndex, -ACount);
+}
+
+namespace {
+
+// The sheet name and the area text of a reference to an area of a sheet of
+// this workbook ("Sheet1!$A$1:$B$2", "'Year''s end'!C3"); false for any
+// other text: no sheet, another workbook's ("[1]Sheet1!A1"), several areas
+// or a text that goes on after the area.
+bool SplitSheetReference(std::u16string_view ARef, std::u16string& ASheet, std::u16string_view& AArea) {
+  size_t bang;
+  ASheet.clear();
+  if (!ARef.empty() && ARef.front() == u'\'') {
+    size_t pos = 1;
+    if (!ReadQuotedText(ARef, u'\'', pos, ASheet) || pos >= ARef.size() || ARef[pos] != u'!') return false;
+    bang = pos;
+  } else {
+    bang = ARef.find(u'!');
+    if (bang == std::u16string_view::npos) return false;
+    ASheet = ARef.substr(0, bang);
+    UnquoteText(ASheet);
+  }
+  if (ASheet.empty() || ASheet.front() == u'[') return false;
+  AArea = ARef.substr(bang + 1);
+  return !AArea.empty() && AArea.find_first_of(u"!,() ") == std::u16string_view::npos;
+}
+
+}  // namespace
+
+void TXLSWorkbook::ResolveVirtualCells() {
+  TXLSRelCellsList& ranges = FManager->VirtualCells();
+  for (int32_t i = 0; i < ranges.Count(); ++i) {
+    auto* range = dynamic_cast<TXLSRelCellsImpl*>(ranges[i]);
+    if (!range || range->Sheet()) continue;
+    std::u16string sheet;
+    std::u16string_view area;
+    if (!SplitSheetReference(range->RawRef(), sheet, area)) continue;
+    TXLSWorksheet* ws = SheetByName(sheet);
+    int32_t c1, r1, c2, r2;
+    if (ws && A1TextToArea(area, c1, r1, c2, r2)) range->Bind(*ws, c1, r1, c2, r2);
+  }
 }
 
 void TXLSWorkbook::Clear() {

@@ -30,6 +30,7 @@ class TXLSClassFactory;
 class TXLSClipboard;
 class TXLSCmdFormat;
 class TXLSFormulaHandler;
+class TXLSListedRangesFollower;
 class TXLSOptionsDialog;
 class TXLSWorkbookData;
 class TXLSNames;
@@ -60,6 +61,16 @@ public:
   // ones become errors. An index outside the list or a count of 0 or less
   // does nothing.
   void Delete(int32_t AIndex, int32_t ACount);
+  // Binds the ranges of the workbook's list (those that charts and pivot
+  // tables named by text while a file was read) to the sheets and areas
+  // their texts name: "Sheet!A1", "'Sheet name'!$A$1:$B$9" (a doubled
+  // apostrophe inside the quotes is one), the sheet found by its name with
+  // letter case ignored. From then on they follow the edits of the sheets
+  // (TXLSRelCellsImpl::FollowLines, SheetGone). A text that names no area of
+  // a sheet of this workbook (another workbook's, a defined name, a missing
+  // sheet, several areas) leaves its range unbound; a range bound already
+  // stays as it is. The last step of every load.
+  void ResolveVirtualCells();
   // Empties the sheet list (the data model keeps its sheets) and forgets
   // the BIFF object.
   virtual void Clear();
@@ -241,6 +252,8 @@ private:
   std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
   std::unique_ptr<TXLSWorkbookData> FWorkbookData;
   std::unique_ptr<TXLSClipboard> FXLSClipboard;
+  // Has the bound ranges of the manager's list follow the sheets' edits.
+  std::unique_ptr<TXLSListedRangesFollower> FRangesFollower;
   std::u16string FDefaultName = u"Sheet";
   TFormatSettings FFormatSettings;
   TXc12PaperSize FDefaultPaperSize = psA4;

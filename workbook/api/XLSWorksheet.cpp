@@ -55,7 +55,11 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
   FCellFormulas = std::make_unique<TXLSCellFormulas>(*this);
 }
 
-TXLSWorksheet::~TXLSWorksheet() = default;
+TXLSWorksheet::~TXLSWorksheet() {
+  // The workbook's ranges bound to the sheet (a chart's data) must not
+  // keep pointing at it.
+  if (FManager) ReleaseListedRanges(FManager->VirtualCells(), *this);
+}
 
 void* TXLSWorksheet::RequestObject(std::type_index AClass) {
   if (AClass == std::type_index(typeid(TXc12DataWorksheet))) return FXc12Sheet;

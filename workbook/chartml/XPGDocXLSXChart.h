@@ -1,10 +1,12 @@
 #pragma once
 // The chart part document (xl/charts/chartN.xml, document element
 // c:chartSpace): the chart element model read from a part and written back.
-// Range references (c:f) are held as their text. A chart read from a
-// package keeps the parts the chart part relates to (style and colour
-// parts, user shapes, embedded data, pictures) as read, under the ids its
-// elements name them by, for the writer to relate them again.
+// Over the workbook's picture store its data references (c:f) are bound to
+// the workbook's cells and follow its edits (XpgChartRefs.h); without one
+// they are held as their text. A chart read from a package keeps the parts
+// the chart part relates to (style and colour parts, user shapes, embedded
+// data, pictures) as read, under the ids its elements name them by, for the
+// writer to relate them again.
 
 #include <filesystem>
 #include <memory>

@@ -210,6 +210,7 @@ TXLSRelCells* TXLSRelCellsList::Add(std::unique_ptr<TXLSRelCells> AItem) {
   if (AItem->FList) AItem->FList->Forget(AItem.get());
   FItems.push_back(AItem.get());
   AItem->FList = this;
+  AItem->FHeld = false;
   return AItem.release();
 }
 
@@ -225,6 +226,16 @@ std::unique_ptr<TXLSRelCells> TXLSRelCellsList::Extract(TXLSRelCells* AItem) {
   if (at < 0) return nullptr;
   FItems.erase(FItems.begin() + at);
   AItem->FList = nullptr;
+  if (AItem->FHeld) {
+    AItem->FHeld = false;
+    return nullptr;
+  }
+  return std::unique_ptr<TXLSRelCells>(AItem);
+}
+
+std::unique_ptr<TXLSRelCells> TXLSRelCellsList::HandOver(TXLSRelCells* AItem) {
+  if (!AItem || AItem->FHeld || IndexOf(AItem) < 0) return nullptr;
+  AItem->FHeld = true;
   return std::unique_ptr<TXLSRelCells>(AItem);
 }
 
@@ -235,7 +246,10 @@ void TXLSRelCellsList::Clear() {
   items.swap(FItems);
   for (TXLSRelCells* item : items) {
     item->FList = nullptr;
-    delete item;
+    if (item->FHeld)
+      item->FHeld = false;
+    else
+      delete item;
   }
 }
 
@@ -243,6 +257,7 @@ void TXLSRelCellsList::Forget(TXLSRelCells* AItem) {
   const int32_t at = IndexOf(AItem);
   if (at >= 0) FItems.erase(FItems.begin() + at);
   AItem->FList = nullptr;
+  AItem->FHeld = false;
 }
 
 }  // namespace xls

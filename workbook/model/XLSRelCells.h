@@ -7,8 +7,9 @@
 // the class factory), whose abstract operations take absolute positions.
 //
 // Ranges handed out by the workbook manager live in its list of ranges,
-// which owns them; a range that is freed by any other road first leaves that
-// list, so the list never holds a freed range.
+// which owns them unless a holder took one over (a chart's data reference
+// owns its range); a range that is freed by any other road first leaves that
+// list, so the list never holds a freed range and never frees one twice.
 
 #include <cstdint>
 #include <memory>
@@ -230,10 +231,13 @@ private:
   int32_t MapRowOffset(int32_t ARow) const;
 
   std::u16string FRawRef;
-  TXLSRelCellsList* FList = nullptr;  // the list that owns the range, if any
+  TXLSRelCellsList* FList = nullptr;  // the list that holds the range, if any
+  bool FHeld = false;                 // listed, but owned by a holder
 };
 
-// An owning list of ranges. A range freed by anyone else removes itself.
+// A list of ranges that owns them, but for those a holder took over
+// (HandOver), which it only lists. A range freed by anyone else removes
+// itself.
 class TXLSRelCellsList {
 public:
   TXLSRelCellsList() = default;
@@ -248,12 +252,18 @@ public:
   // to another list is taken out of it first.
   TXLSRelCells* Add(std::unique_ptr<TXLSRelCells> AItem);
   int32_t IndexOf(const TXLSRelCells* AItem) const;
-  // Frees the range when it is in the list.
+  // Frees the range when it is in the list (one a holder owns only leaves
+  // the list).
   void Delete(TXLSRelCells* AItem);
   // Hands the range back to the caller, who then owns it; nullptr when it
-  // is not in the list.
+  // is not in the list, or a holder owns it (it then only leaves the list).
   std::unique_ptr<TXLSRelCells> Extract(TXLSRelCells* AItem);
-  // Frees every range.
+  // The caller owns the range from now on, and the range stays in the
+  // list until it is freed: whoever walks the list still finds it, and the
+  // list no longer frees it. nullptr when it is not in the list or was
+  // handed over before.
+  std::unique_ptr<TXLSRelCells> HandOver(TXLSRelCells* AItem);
+  // Frees every range it owns and lets go of the others.
   void Clear();
 
 private:

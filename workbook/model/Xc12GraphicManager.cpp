@@ -10,6 +10,7 @@
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/model/PictureInfo.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12StyleItems.h"
 
@@ -221,6 +222,8 @@ TXc12GraphicManager::TXc12GraphicManager(TXLSErrorManager* AErrors) : FErrors(AE
 TXc12GraphicManager::~TXc12GraphicManager() = default;
 
 TXLSRelCells* TXc12GraphicManager::CreateRelativeCells(const std::u16string&) { return nullptr; }
+
+std::unique_ptr<TXLSRelCells> TXc12GraphicManager::CreateReferenceCells(const std::u16string&) { return nullptr; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,6 +178,12 @@ public:
   // it by reference text; the range belongs to whoever answers it. The
   // store itself has no cells: nullptr.
   virtual TXLSRelCells* CreateRelativeCells(const std::u16string& ARef);
+  // The same range for a holder that owns it (a chart's data reference):
+  // it stays in the workbook's list, so that the end of a load binds it to
+  // its sheet and the workbook's clearing lets go of it without freeing it,
+  // and leaves the list when its holder frees it. The store itself has no
+  // cells: nullptr.
+  virtual std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef);
 
 private:
   TXLSErrorManager* FErrors;

@@ -213,6 +213,10 @@ TXLSRelCells* TXc12GraphicManagerImpl::CreateRelativeCells(const std::u16string&
   return FManager->VirtualCells().Add(std::move(range));
 }
 
+std::unique_ptr<TXLSRelCells> TXc12GraphicManagerImpl::CreateReferenceCells(const std::u16string& ARef) {
+  return FManager->VirtualCells().HandOver(CreateRelativeCells(ARef));
+}
+
 // ---- The manager -----------------------------------------------------------------------------
 
 TXc12Manager::TXc12Manager(TXLSClassFactory* AClassFactory, TXLSErrorManager* AErrors,

@@ -165,6 +165,7 @@ public:
   // A range from the class factory with ARef as its raw reference text,
   // owned by the manager's list of ranges.
   TXLSRelCells* CreateRelativeCells(const std::u16string& ARef) override;
+  std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef) override;
 
 private:
   TXc12Manager* FManager;
@@ -238,7 +239,8 @@ public:
   TXc12GraphicManager& GrManager() const { return *FGrManager; }
   TXc12DocProps& DocProps() const { return *FDocProps; }
   TXLSEventCell& EventCell() const { return *FEventCell; }
-  // Ranges made by CreateRelativeCells; the list owns them.
+  // Ranges made by CreateRelativeCells and CreateReferenceCells; the list
+  // owns the first kind, their holders the second.
   TXLSRelCellsList& VirtualCells() { return FVirtualCells; }
   // The workbook's palette and theme colours.
   TXc12Palette& Palette() { return FPalette; }

@@ -1,0 +1,62 @@
+#pragma once
+// The hand-written part of the chart model's data references (c:numRef,
+// c:strRef, c:multiLvlStrRef): the binding of their range text (c:f) to the
+// workbook's cells.
+//
+// A reference read in a chart document made over the workbook's picture
+// store takes, for the text of its c:f, a range from the store: an unbound
+// range that the workbook binds to the sheet and area the text names at the
+// end of the load, and that then follows the workbook's edits (a sheet
+// renamed, lines inserted or deleted). The reference owns the range. While
+// it has one, the range decides the c:f that is written: bound to a sheet,
+// its absolute reference ('Sheet name'!$A$1:$B$5), with the sheet's name of
+// now and the area of now; not bound, its text: the text read when the
+// workbook could not bind it (another workbook's reference, a defined name,
+// a sheet that does not exist, several areas), so that it goes back exactly
+// as read, or the reference error the workbook left in it when its cells or
+// its sheet were deleted ("'Data'!#REF!", "#REF!"). A document without a
+// store (a chart read or made outside a workbook) keeps c:f as its text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "workbook/core/XpgBase.h"
+
+namespace xls {
+class TXLSRelCells;
+}  // namespace xls
+
+namespace xls::chartml {
+
+class TXPGChartRefBase : public TXPGBase {
+public:
+  // Out of line, as the destructor: the range's class is not known here.
+  TXPGChartRefBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc);
+  ~TXPGChartRefBase() override;
+
+  // The range the reference owns, or nullptr.
+  TXLSRelCells* RCells() const { return FRCells.get(); }
+  // The text c:f is written with: the range's (above), else the text of
+  // c:f as read or set.
+  std::u16string RefText() const;
+
+  // The generic reading; a c:f read takes a new range for its text (a
+  // second c:f replaces the range of the first).
+  TXPGBase* HandleElement(TXPGReader& AReader) override;
+  // The generic writing, c:f with RefText.
+  void Write(TXpgWriteXML& AWriter) override;
+  // The range goes too.
+  void Clear() override;
+  // The generic copy, with the source's RefText as the text of c:f: the
+  // copy is bound to no range.
+  void Assign(const TXPGBase& ASource) override;
+
+private:
+  // The field of c:f.
+  const TXpgFieldDesc& FormulaField() const;
+
+  std::unique_ptr<TXLSRelCells> FRCells;
+};
+
+}  // namespace xls::chartml
