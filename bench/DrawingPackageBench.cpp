@@ -1,13 +1,16 @@
-// Reading and writing a package whose sheet drawing holds 10,000 pictures
-// and 10,000 text boxes, through the workbook facade (the drawing read into
-// the drawing model, written from it), compared in the same run with
-// python3-openpyxl loading and saving the same file. The file is written
-// once with python3-xlsxwriter into the build tree (ten small PNG pictures
-// used a thousand times each, text boxes with a bold run). Counters: our
-// times and openpyxl's (seconds), their ratios, the file size and the peak
-// memory our read added (MB). openpyxl keeps pictures only with Pillow and
-// drops text boxes whatever it has: its counter "openpyxl_pictures" says how
-// many pictures it wrote back.
+// Reading and writing whole packages through the workbook facade, compared
+// in the same run with python3-openpyxl loading and saving the same file,
+// which python3-xlsxwriter writes once into the build tree:
+// - a sheet drawing of 10,000 pictures and 10,000 text boxes (read into the
+//   drawing model, written from it): ten small PNG pictures used a thousand
+//   times each, text boxes with a bold run. openpyxl keeps pictures only
+//   with Pillow and drops text boxes whatever it has;
+// - 1,000 charts of a sheet's drawing, column, bar, line, area, pie and
+//   scatter charts in turn, each with three series (one for a pie) over
+//   cell ranges of a data sheet.
+// Counters: our times and openpyxl's (seconds), their ratios, the file size,
+// the peak memory our read added (MB), and how many pictures and charts
+// openpyxl wrote back ("openpyxl_pictures", "openpyxl_charts").
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@ using namespace xls;
 using namespace xls::bench;
 
 constexpr int kObjects = 10000;
+constexpr int kCharts = 1000;
 
 const char* const kGenerator = R"PY(
 import io, struct, sys, zlib, xlsxwriter
@@ -48,36 +52,59 @@ for i in range(10000):
 wb.close()
 )PY";
 
+const char* const kChartGenerator = R"PY(
+import sys, xlsxwriter
+
+wb = xlsxwriter.Workbook(sys.argv[1])
+data = wb.add_worksheet('Data')
+for r in range(50):
+    data.write_row(r, 0, [r, (r * 7) % 31, (r * 13) % 17 + 0.5, (r * r) % 23])
+ws = wb.add_worksheet('Charts')
+kinds = [('column', None), ('bar', None), ('line', None), ('area', None), ('pie', None),
+         ('scatter', 'straight_with_markers')]
+for i in range(1000):
+    kind, subtype = kinds[i % len(kinds)]
+    chart = wb.add_chart({'type': kind, 'subtype': subtype} if subtype else {'type': kind})
+    first = i % 30
+    for s in range(1 if kind == 'pie' else 3):
+        chart.add_series({'name': 'Series %d' % (s + 1),
+                          'categories': ['Data', first, 0, first + 19, 0],
+                          'values': ['Data', first, s + 1, first + 19, s + 1]})
+    chart.set_title({'name': 'Chart %d' % i})
+    ws.insert_chart((i // 4) * 16, (i % 4) * 9, chart)
+wb.close()
+)PY";
+
 const char* const kOpenpyxlTimer = R"PY(
 import os, sys, time, openpyxl
 t = time.perf_counter()
 wb = openpyxl.load_workbook(sys.argv[1])
 loaded = time.perf_counter() - t
 pictures = sum(len(ws._images) for ws in wb.worksheets)
+charts = sum(len(ws._charts) for ws in wb.worksheets)
 out = sys.argv[1] + '.openpyxl.xlsx'
 t = time.perf_counter()
 wb.save(out)
 saved = time.perf_counter() - t
 os.remove(out)
-print(loaded, saved, pictures)
+print(loaded, saved, pictures, charts)
 )PY";
 
-std::filesystem::path BenchFile() {
-  static const std::filesystem::path path = [] {
-    const std::filesystem::path p = DataDir() / "DrawingPackageBench.xlsx";
-    if (!std::filesystem::exists(p)) RunScript(kGenerator, p.string());
-    return std::filesystem::exists(p) ? p : std::filesystem::path();
-  }();
-  return path;
+// The file AName of the data folder, written by AGenerator once.
+std::filesystem::path BenchFile(const char* AName, const char* AGenerator) {
+  const std::filesystem::path p = DataDir() / AName;
+  if (!std::filesystem::exists(p)) RunScript(AGenerator, p.string());
+  return std::filesystem::exists(p) ? p : std::filesystem::path();
 }
 
-void BM_DrawingPackageVsOpenpyxl(benchmark::State& AState) {
-  const std::filesystem::path file = BenchFile();
-  if (file.empty()) {
+// Our read and write of AFile against openpyxl's load and save of it.
+void PackageVsOpenpyxl(benchmark::State& AState, const std::filesystem::path& AFile, const char* AWrittenName,
+                       double AObjects) {
+  if (AFile.empty()) {
     AState.SkipWithError("python3-xlsxwriter is needed to write the benchmark file");
     return;
   }
-  const std::filesystem::path out = DataDir() / "DrawingPackageBench-written.xlsx";
+  const std::filesystem::path out = DataDir() / AWrittenName;
   double readSeconds = 0, writeSeconds = 0, peakMB = 0;
   int64_t runs = 0;
   for (auto _ : AState) {
@@ -85,7 +112,7 @@ void BM_DrawingPackageVsOpenpyxl(benchmark::State& AState) {
     ResetPeak();
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
-    book.LoadFromFile(PathToText(file));
+    book.LoadFromFile(PathToText(AFile));
     const auto t1 = std::chrono::steady_clock::now();
     peakMB = std::max(peakMB, static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0));
     book.SaveToFile(PathToText(out), xvExcel2007);
@@ -96,8 +123,9 @@ void BM_DrawingPackageVsOpenpyxl(benchmark::State& AState) {
   }
   const double read = readSeconds / static_cast<double>(runs);
   const double write = writeSeconds / static_cast<double>(runs);
-  double openpyxlRead = 0, openpyxlWrite = 0, openpyxlPictures = 0;
-  std::istringstream(RunScript(kOpenpyxlTimer, file.string())) >> openpyxlRead >> openpyxlWrite >> openpyxlPictures;
+  double openpyxlRead = 0, openpyxlWrite = 0, openpyxlPictures = 0, openpyxlCharts = 0;
+  std::istringstream(RunScript(kOpenpyxlTimer, AFile.string())) >> openpyxlRead >> openpyxlWrite >> openpyxlPictures >>
+      openpyxlCharts;
   AState.counters["ours_read_s"] = read;
   AState.counters["ours_write_s"] = write;
   AState.counters["openpyxl_load_s"] = openpyxlRead;
@@ -105,11 +133,23 @@ void BM_DrawingPackageVsOpenpyxl(benchmark::State& AState) {
   AState.counters["openpyxl_over_ours_read"] = read > 0 ? openpyxlRead / read : 0;
   AState.counters["openpyxl_over_ours_write"] = write > 0 ? openpyxlWrite / write : 0;
   AState.counters["openpyxl_pictures"] = openpyxlPictures;
-  AState.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+  AState.counters["openpyxl_charts"] = openpyxlCharts;
+  AState.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(AFile)) / (1024.0 * 1024.0);
   AState.counters["written_MB"] = static_cast<double>(std::filesystem::file_size(out)) / (1024.0 * 1024.0);
   AState.counters["peak_MB"] = peakMB;
-  AState.counters["objects"] = 2.0 * kObjects;
+  AState.counters["objects"] = AObjects;
+}
+
+void BM_DrawingPackageVsOpenpyxl(benchmark::State& AState) {
+  static const std::filesystem::path file = BenchFile("DrawingPackageBench.xlsx", kGenerator);
+  PackageVsOpenpyxl(AState, file, "DrawingPackageBench-written.xlsx", 2.0 * kObjects);
 }
 BENCHMARK(BM_DrawingPackageVsOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ChartPackageVsOpenpyxl(benchmark::State& AState) {
+  static const std::filesystem::path file = BenchFile("ChartPackageBench.xlsx", kChartGenerator);
+  PackageVsOpenpyxl(AState, file, "ChartPackageBench-written.xlsx", kCharts);
+}
+BENCHMARK(BM_ChartPackageVsOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <new>
 
@@ -9,27 +10,37 @@ namespace xls {
 
 namespace {
 
-constexpr size_t kClasses = TXpgElementPool::kMaxBlock / TXpgElementPool::kGranule + 1;
-// A free block; the first block of a batch also links the batches of the
-// depot and holds the batch's length.
-struct TSlot {
-  TSlot* Next;
-  TSlot* NextBatch;
-  size_t Count;
-};
-// The smallest class holds a batch's head.
-constexpr unsigned kMinClass = (sizeof(TSlot) + TXpgElementPool::kGranule - 1) / TXpgElementPool::kGranule;
 constexpr size_t kChunkBytes = 64 * 1024;
+// Chunks are cut from the general allocator this many at a time, so that
+// each can start at a multiple of its size (a block finds its chunk's head
+// by its address) at the cost of one chunk's bytes per group.
+constexpr size_t kGroupChunks = 16;
 
-constexpr size_t BlockSize(unsigned AClass) { return AClass * TXpgElementPool::kGranule; }
-// About 16 KB of blocks move between a thread and the depot at once.
-constexpr size_t BatchCount(unsigned AClass) { return std::max<size_t>(16, 16 * 1024 / BlockSize(AClass)); }
+// The head of a chunk. Live counts the blocks handed out and not yet freed,
+// plus kCurrent while a thread still cuts blocks from the chunk: the thread
+// counts those it hands out by itself and adds them (less kCurrent) when it
+// moves on, so that a block costs no shared write until it is freed, and
+// whoever brings Live to 0 (the last free, or the thread moving on) makes
+// the chunk empty. No chunk holds kCurrent blocks.
+struct TChunkHead {
+  std::atomic<int64_t> Live{0};
+  TChunkHead* NextEmpty = nullptr;
+};
+constexpr int64_t kCurrent = int64_t{1} << 40;
+constexpr size_t kHeadBytes = (sizeof(TChunkHead) + TXpgElementPool::kGranule - 1) / TXpgElementPool::kGranule *
+                              TXpgElementPool::kGranule;
+static_assert(kHeadBytes + TXpgElementPool::kMaxBlock <= kChunkBytes);
 
-// The batches given up by the threads, per class. Never destroyed: a book
-// held by a static object may be freed after every other object.
+TChunkHead* ChunkOf(void* ABlock) {
+  return reinterpret_cast<TChunkHead*>(reinterpret_cast<uintptr_t>(ABlock) & ~uintptr_t{kChunkBytes - 1});
+}
+
+// The chunks whose blocks are all free, and the chunks cut and not yet
+// used. Never destroyed: a book held by a static object may be freed after
+// every other object.
 struct TDepot {
   std::mutex Lock;
-  TSlot* Batches[kClasses] = {};
+  TChunkHead* Empty = nullptr;
   std::atomic<int64_t> ChunkBytes{0};
 };
 TDepot& Depot() {
@@ -37,102 +48,99 @@ TDepot& Depot() {
   return *depot;
 }
 
-// A thread's free blocks, per class. Trivially destructible, so that a block
-// freed while the thread's objects are destroyed still finds it (Retired:
-// from then on blocks go to and come from the depot one by one).
+void PushEmpty(TChunkHead* AChunk) {
+  TDepot& depot = Depot();
+  std::lock_guard lock(depot.Lock);
+  AChunk->NextEmpty = depot.Empty;
+  depot.Empty = AChunk;
+}
+
+// An empty chunk of the depot, else a new group's first (the others go to
+// the depot), marked as a thread's current chunk.
+TChunkHead* TakeEmpty() {
+  TDepot& depot = Depot();
+  std::lock_guard lock(depot.Lock);
+  if (!depot.Empty) {
+    const size_t bytes = (kGroupChunks + 1) * kChunkBytes;
+    const auto start = reinterpret_cast<uintptr_t>(::operator new(bytes));
+    depot.ChunkBytes.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    const uintptr_t first = (start + kChunkBytes - 1) & ~uintptr_t{kChunkBytes - 1};
+    for (size_t i = kGroupChunks; i-- > 0;) {
+      auto* chunk = ::new (reinterpret_cast<void*>(first + i * kChunkBytes)) TChunkHead;
+      chunk->NextEmpty = depot.Empty;
+      depot.Empty = chunk;
+    }
+  }
+  TChunkHead* chunk = depot.Empty;
+  depot.Empty = chunk->NextEmpty;
+  chunk->NextEmpty = nullptr;
+  chunk->Live.store(kCurrent, std::memory_order_relaxed);
+  return chunk;
+}
+
+// The chunk a thread cuts its blocks from, in order, and how many it cut.
+// Trivially destructible, so that a block allocated while the thread's
+// objects are destroyed still finds it (Retired: from then on blocks come
+// from the general allocator).
 struct TThreadCache {
-  TSlot* Head[kClasses];
-  size_t Count[kClasses];
+  TChunkHead* Chunk;
+  std::byte* Next;
+  std::byte* End;
+  int64_t Handed;
   bool Armed;
   bool Retired;
 };
 thread_local constinit TThreadCache tCache{};
 
-// Gives the thread's blocks to the depot when the thread ends.
+// The thread no longer cuts from its chunk: the chunk counts the blocks
+// handed out, and is empty at once if all of them were freed.
+// Whether it is.
+bool LeaveChunk(TThreadCache& ACache) {
+  TChunkHead* chunk = ACache.Chunk;
+  ACache.Chunk = nullptr;
+  ACache.Next = ACache.End = nullptr;
+  const int64_t delta = ACache.Handed - kCurrent;
+  ACache.Handed = 0;
+  return chunk->Live.fetch_add(delta, std::memory_order_acq_rel) + delta == 0;
+}
+
+void UseChunk(TThreadCache& ACache, TChunkHead* AChunk) {
+  AChunk->Live.store(kCurrent, std::memory_order_relaxed);
+  ACache.Chunk = AChunk;
+  ACache.Next = reinterpret_cast<std::byte*>(AChunk) + kHeadBytes;
+  ACache.End = reinterpret_cast<std::byte*>(AChunk) + kChunkBytes;
+  ACache.Handed = 0;
+}
+
+// Leaves the thread's chunk when the thread ends.
 struct TCacheRetirer {
   bool Armed = false;
   ~TCacheRetirer() {
     TThreadCache& cache = tCache;
-    std::lock_guard lock(Depot().Lock);
-    for (unsigned c = kMinClass; c < kClasses; ++c) {
-      if (!cache.Head[c]) continue;
-      cache.Head[c]->NextBatch = Depot().Batches[c];
-      cache.Head[c]->Count = cache.Count[c];
-      Depot().Batches[c] = cache.Head[c];
-      cache.Head[c] = nullptr;
-      cache.Count[c] = 0;
-    }
     cache.Retired = true;
+    if (!cache.Chunk) return;
+    TChunkHead* chunk = cache.Chunk;
+    if (LeaveChunk(cache)) PushEmpty(chunk);
   }
 };
 thread_local TCacheRetirer tRetirer;
 
-void Arm(TThreadCache& ACache) {
-  tRetirer.Armed = true;  // constructs it, so that it runs at the thread's end
-  ACache.Armed = true;
-}
-
-// A new chunk cut into blocks of AClass, linked; its length in ACount.
-// Called with the depot locked (the chunk comes from the general allocator).
-TSlot* CutChunk(unsigned AClass, size_t& ACount) {
-  const size_t size = BlockSize(AClass);
-  const size_t count = kChunkBytes / size;
-  auto* chunk = static_cast<std::byte*>(::operator new(count * size));
-  Depot().ChunkBytes.fetch_add(static_cast<int64_t>(count * size), std::memory_order_relaxed);
-  TSlot* head = nullptr;
-  for (size_t i = count; i-- > 0;) {
-    auto* slot = reinterpret_cast<TSlot*>(chunk + i * size);
-    slot->Next = head;
-    head = slot;
+// The thread's chunk has no room for ASize bytes: the thread moves on to an
+// empty chunk (its own again if all its blocks were freed) and cuts the
+// block there; nullptr once the thread is ending.
+void* Refill(TThreadCache& ACache, size_t ASize) {
+  if (ACache.Retired) return nullptr;
+  if (!ACache.Armed) {
+    tRetirer.Armed = true;  // constructs it, so that it runs at the thread's end
+    ACache.Armed = true;
   }
-  ACount = count;
-  return head;
-}
-
-// The thread's list of AClass is empty: a batch of the depot, else a new
-// chunk, becomes the list (or, once the thread is ending, one block is
-// taken apart).
-TSlot* Refill(TThreadCache& ACache, unsigned AClass) {
-  if (!ACache.Armed && !ACache.Retired) Arm(ACache);
-  TDepot& depot = Depot();
-  std::lock_guard lock(depot.Lock);
-  TSlot* batch = depot.Batches[AClass];
-  size_t count = 0;
-  if (batch) {
-    depot.Batches[AClass] = batch->NextBatch;
-    count = batch->Count;
-  } else {
-    batch = CutChunk(AClass, count);
-  }
-  TSlot* block = batch;
-  TSlot* rest = batch->Next;
-  if (ACache.Retired) {
-    if (rest) {
-      rest->NextBatch = depot.Batches[AClass];
-      rest->Count = count - 1;
-      depot.Batches[AClass] = rest;
-    }
-  } else {
-    ACache.Head[AClass] = rest;
-    ACache.Count[AClass] = count - 1;
-  }
+  TChunkHead* chunk = ACache.Chunk;
+  if (chunk && !LeaveChunk(ACache)) chunk = nullptr;
+  UseChunk(ACache, chunk ? chunk : TakeEmpty());
+  void* block = ACache.Next;
+  ACache.Next += ASize;
+  ++ACache.Handed;
   return block;
-}
-
-// The thread's list of AClass holds two batches: the first goes to the depot.
-void GiveBatch(TThreadCache& ACache, unsigned AClass) {
-  const size_t count = BatchCount(AClass);
-  TSlot* first = ACache.Head[AClass];
-  TSlot* last = first;
-  for (size_t i = 1; i < count; ++i) last = last->Next;
-  ACache.Head[AClass] = last->Next;
-  ACache.Count[AClass] -= count;
-  last->Next = nullptr;
-  first->Count = count;
-  TDepot& depot = Depot();
-  std::lock_guard lock(depot.Lock);
-  first->NextBatch = depot.Batches[AClass];
-  depot.Batches[AClass] = first;
 }
 
 }  // namespace
@@ -142,14 +150,20 @@ void* TXpgElementPool::Allocate(size_t ASize, uint8_t& AClass) {
     AClass = 0;
     return ::operator new(ASize);
   }
-  const auto c = std::max(kMinClass, static_cast<unsigned>((ASize + kGranule - 1) / kGranule));
+  const auto c = std::max(1u, static_cast<unsigned>((ASize + kGranule - 1) / kGranule));
+  const size_t size = c * kGranule;
   TThreadCache& cache = tCache;
-  TSlot* block = cache.Head[c];
-  if (block) [[likely]] {
-    cache.Head[c] = block->Next;
-    --cache.Count[c];
+  void* block;
+  if (static_cast<size_t>(cache.End - cache.Next) >= size) [[likely]] {
+    block = cache.Next;
+    cache.Next += size;
+    ++cache.Handed;
   } else {
-    block = Refill(cache, c);
+    block = Refill(cache, size);
+    if (!block) {
+      AClass = 0;
+      return ::operator new(ASize);
+    }
   }
   AClass = static_cast<uint8_t>(c);
   return block;
@@ -164,23 +178,8 @@ void TXpgElementPool::Free(void* ABlock, uint8_t AClass) noexcept {
     ::operator delete(ABlock);
     return;
   }
-  auto* slot = static_cast<TSlot*>(ABlock);
-  TThreadCache& cache = tCache;
-  if (cache.Retired) [[unlikely]] {
-    TDepot& depot = Depot();
-    std::lock_guard lock(depot.Lock);
-    slot->Next = nullptr;
-    slot->Count = 1;
-    slot->NextBatch = depot.Batches[AClass];
-    depot.Batches[AClass] = slot;
-    return;
-  }
-  if (!cache.Armed) [[unlikely]]
-    Arm(cache);
-  slot->Next = cache.Head[AClass];
-  cache.Head[AClass] = slot;
-  if (++cache.Count[AClass] >= 2 * BatchCount(AClass)) [[unlikely]]
-    GiveBatch(cache, AClass);
+  TChunkHead* chunk = ChunkOf(ABlock);
+  if (chunk->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) PushEmpty(chunk);
 }
 
 }  // namespace xls

@@ -3,17 +3,25 @@
 // mostly small elements (a drawing anchor is some sixty), each allocated
 // when its start tag is read and all freed together with the tree; the
 // general allocator spent more time on them than the reading itself. The
-// pool hands out blocks of a few size classes (multiples of 16 bytes) from
-// large chunks, and a freed block is the next one of its class handed out.
+// pool cuts blocks (multiples of 16 bytes, of any size up to kMaxBlock)
+// one after the other from a 64 KB chunk, so that a tree lies in memory in
+// the order it was read, which is the order in which writing walks it. A
+// freed block is not handed out again by itself: a chunk whose blocks are
+// all freed is cut again from its start. Handing freed blocks out one by
+// one (the last freed first) scattered the next tree over the memory of
+// the one before, and a write walking it missed the cache at nearly every
+// element: writes ran at half the speed of the general allocator's.
+//
+// So the chunks hold the blocks in use and the freed blocks of every chunk
+// that still has a block in use; a tree freed whole gives all its chunks
+// back but the one it shares with the tree read after it. Chunks are kept
+// for the process's life.
 //
 // Threads: a book may be read on one thread and freed on another (the
-// wizard reads on a thread of its own). Each thread keeps its freed blocks
-// in lists of its own, without locking; a list that grows past two batches
-// gives a batch to a depot shared by all threads, where a thread whose list
-// is empty takes one before it cuts a new chunk, and a thread that ends
-// gives all it holds to the depot. So the chunks never exceed the peak of
-// blocks in use plus what the threads' lists hold (at most two batches per
-// class and thread). Chunks are kept for the process's life.
+// wizard reads on a thread of its own). Each thread cuts from a chunk of
+// its own without locking; a free counts down its chunk's blocks in use
+// (atomically), and the empty chunks wait in a depot shared by all threads
+// (locked once per chunk). A thread that ends leaves its chunk.
 //
 // Under AddressSanitizer every block comes from the general allocator, so
 // that the sanitizer sees each element's lifetime.
@@ -31,8 +39,8 @@ public:
   static constexpr size_t kGranule = 16;
 
   // A block of at least ASize bytes (aligned as the general allocator's)
-  // and its size class: 0 for a block of the general allocator, which Free
-  // returns to it.
+  // and its size class (its size in granules): 0 for a block of the general
+  // allocator, which Free returns to it.
   static void* Allocate(size_t ASize, uint8_t& AClass);
   static void Free(void* ABlock, uint8_t AClass) noexcept;
   // The bytes of all chunks cut so far, by every thread: what the pool holds
