@@ -1,0 +1,110 @@
+// The cell ranges a package's charts draw follow the workbook's edits: a
+// sheet renamed and rows inserted above the data through the API change the
+// references written into the chart parts as a spreadsheet user expects,
+// and openpyxl and LibreOffice read the saved package so.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSSpreadsheet.h"
+
+namespace xls::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sheet Data: keys in A1:A5, numbers in B1:B5 with a header in B1, and a
+// bar chart over them; sheet Other: numbers in A1:A3 drawn by a line chart
+// that lies on Data. Written by openpyxl.
+constexpr const char* kMakeBook = R"(
+import sys, openpyxl
+from openpyxl.chart import BarChart, LineChart, Reference
+wb = openpyxl.Workbook()
+ws = wb.active; ws.title = 'Data'
+ws['A1'] = 'key'; ws['B1'] = 'amount'
+for r in range(2, 6):
+    ws.cell(r, 1, 'k%d' % r); ws.cell(r, 2, r * 10)
+other = wb.create_sheet('Other')
+for r in range(1, 4):
+    other.cell(r, 1, r)
+bar = BarChart()
+bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+bar.set_categories(Reference(ws, min_col=1, min_row=2, max_row=5))
+ws.add_chart(bar, 'D2')
+line = LineChart()
+line.add_data(Reference(other, min_col=1, min_row=1, max_row=3))
+ws.add_chart(line, 'D20')
+wb.save(sys.argv[1])
+)";
+
+// Per chart of the first sheet, in order: each series' values, categories
+// and name reference as openpyxl reads them, "|"-separated, one line each.
+constexpr const char* kChartRefs = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ch in wb.worksheets[0]._charts:
+    for s in ch.series:
+        val = s.val.numRef.f if s.val and s.val.numRef else '-'
+        cat = '-'
+        if s.cat is not None:
+            ref = s.cat.numRef or s.cat.strRef
+            cat = ref.f if ref is not None else '-'
+        name = s.tx.strRef.f if s.tx is not None and s.tx.strRef is not None else '-'
+        print('%s|%s|%s|%s' % (type(ch).__name__, val, cat, name))
+)";
+
+TEST(ChartReferencesFollow, ARenamedSheetAndRowsInsertedAboveMoveTheWrittenReferences) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const fs::path dir = MakeTempDir("chart-refs-follow");
+  const fs::path source = dir / "book.xlsx", out = dir / "edited.xlsx";
+  const TCommandResult made = RunPython(kMakeBook, {source.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(source));
+  book[0]->SetName(u"Data's 2");
+  book[0]->InsertRows(0, 2);
+  book.SaveToFile(PathToText(out), xvExcel2007);
+
+  const TCommandResult before = RunPython(kChartRefs, {source.string()});
+  ASSERT_EQ(before.ExitCode, 0) << before.Output;
+  EXPECT_EQ(before.Output,
+            "BarChart|'Data'!$B$2:$B$5|'Data'!$A$2:$A$5|'Data'!B1\n"
+            "LineChart|'Other'!$A$1:$A$3|-|-\n");
+  const TCommandResult after = RunPython(kChartRefs, {out.string()});
+  ASSERT_EQ(after.ExitCode, 0) << after.Output;
+  // The data moved down two rows with its sheet's new name; the line
+  // chart's data on the other sheet did not move.
+  EXPECT_EQ(after.Output,
+            "BarChart|'Data''s 2'!$B$4:$B$7|'Data''s 2'!$A$4:$A$7|'Data''s 2'!$B$3\n"
+            "LineChart|'Other'!$A$1:$A$3|-|-\n");
+}
+
+TEST(ChartReferencesFollow, LibreOfficeDrawsTheMovedRanges) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = MakeTempDir("chart-refs-follow-lo");
+  const fs::path source = dir / "book.xlsx", out = dir / "edited.xlsx";
+  const TCommandResult made = RunPython(kMakeBook, {source.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(source));
+  book[0]->SetName(u"Moved");
+  book[0]->InsertRows(0, 2);
+  book.SaveToFile(PathToText(out), xvExcel2007);
+  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  const TCommandResult facts = RunOracle("lo_chart_facts.py", {(dir / "edited.ods").string()});
+  ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
+  // TABLE CLASS SERIES VALUES LABEL LEGEND: the bar chart's data moved
+  // down with its sheet's new name; the line chart's did not move.
+  EXPECT_EQ(facts.Output,
+            "Moved\tchart:bar\t1\tMoved.B4:Moved.B7\tMoved.B3:Moved.B3\tend\n"
+            "Moved\tchart:line\t1\tOther.A1:Other.A3\t-\tend\n");
+}
+
+}  // namespace
+}  // namespace xls::test
