@@ -182,7 +182,7 @@ public:
   // it stays in the workbook's list, so that the end of a load binds it to
   // its sheet and the workbook's clearing lets go of it without freeing it,
   // and leaves the list when its holder frees it. The store itself has no
-  // cells: nullptr.
+  // cells, nor has a workbook whose class factory makes no ranges: nullptr.
   virtual std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef);
 
 private:

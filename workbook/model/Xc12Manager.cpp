@@ -214,7 +214,14 @@ TXLSRelCells* TXc12GraphicManagerImpl::CreateRelativeCells(const std::u16string&
 }
 
 std::unique_ptr<TXLSRelCells> TXc12GraphicManagerImpl::CreateReferenceCells(const std::u16string& ARef) {
-  return FManager->VirtualCells().HandOver(CreateRelativeCells(ARef));
+  // A workbook model without the API's ranges (no class factory, or one
+  // that makes none) holds references as their text: a chart read there
+  // must not fail for it.
+  TXLSClassFactory* factory = FManager->ClassFactory();
+  std::unique_ptr<TXLSRelCells> range = factory ? factory->CreateVirtualCells() : nullptr;
+  if (!range) return nullptr;
+  range->SetRawRef(ARef);
+  return FManager->VirtualCells().HandOver(FManager->VirtualCells().Add(std::move(range)));
 }
 
 // ---- The manager -----------------------------------------------------------------------------
