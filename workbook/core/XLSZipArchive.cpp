@@ -296,6 +296,7 @@ TXLSZipArchive::~TXLSZipArchive() { Reset(); }
 
 void TXLSZipArchive::Reset() noexcept {
   FCurrStream.reset();
+  FEntryZip.reset();
   FCurrZip.reset();
   FItems.clear();
   FIndex.clear();
@@ -473,7 +474,12 @@ void TXLSZipArchive::AddStream(const std::u16string& AFilename, TStream& AStream
   uint32_t crc = 0;
   if (size > 0) {
     const int64_t start = FStream->Position();
-    TCompressionStream zip(clFastest, *FStream, true);
+    // One compressor serves every entry added whole.
+    if (FEntryZip)
+      FEntryZip->Restart(*FStream);
+    else
+      FEntryZip = std::make_unique<TCompressionStream>(clFastest, *FStream, true);
+    TCompressionStream& zip = *FEntryZip;
     zip.WriteStream(AStream);
     zip.Finish();
     crc = zip.CRC32Val();

@@ -233,6 +233,9 @@ private:
   bool FStoreRelativePath = true;
   std::unique_ptr<TXLSZipFile> FCurrZip;
   std::unique_ptr<TCompressionStream> FCurrStream;
+  // The compressor of AddStream, restarted for each entry; bound to the
+  // archive's stream while it writes.
+  std::unique_ptr<TCompressionStream> FEntryZip;
   int64_t FCurrStreamStart = 0;
   std::shared_ptr<int> FEntriesToken;
 };

@@ -157,14 +157,29 @@ void TCompressionStream::WriteStream(TStream& AStream) {
   CheckOpen();
   Flush();
   AStream.SetPosition(0);
-  std::vector<uint8_t> block(kBufferSize);
+  // Every byte of the block is read before it is used: it need not be
+  // cleared.
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[kBufferSize]);
   // Read to the source's end; a source that yields nothing ends the copy
   // whatever size it claims.
   for (;;) {
-    const int64_t n = AStream.Read(block.data(), kBufferSize);
+    const int64_t n = AStream.Read(block.get(), kBufferSize);
     if (n <= 0) break;
-    DoWrite(block.data(), n);
+    DoWrite(block.get(), n);
   }
+}
+
+void TCompressionStream::Restart(TStream& ADest) {
+  CCheck(deflateReset(&FZRec));
+  FStrm = &ADest;
+  FStrmPos = ADest.Position();
+  FZRec.next_in = nullptr;
+  FZRec.avail_in = 0;
+  FZRec.next_out = FBuffer.data();
+  FZRec.avail_out = kBufferSize;
+  FCRC32 = 0;
+  FTempBufSz = 0;
+  FFinished = false;
 }
 
 void TCompressionStream::Finish() {

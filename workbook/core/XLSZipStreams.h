@@ -100,6 +100,11 @@ public:
   // Completes the compressed data in the destination: the gathered bytes,
   // then everything deflate still holds. Writing afterwards is refused.
   void Finish();
+  // Starts a new compressed stream into ADest at its current position,
+  // with the same level and format, keeping the zlib state and buffers: an
+  // archive of many small entries would otherwise allocate, clear and free
+  // them for every entry.
+  void Restart(TStream& ADest);
 
   // Bytes consumed by deflate (not those still gathered).
   int64_t UncompressedSize() const { return static_cast<int64_t>(FZRec.total_in); }
