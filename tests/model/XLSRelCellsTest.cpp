@@ -197,7 +197,7 @@ TEST_F(RelCellsFixture, ListOwnsItsRangesAndForgetsFreedOnes) {
   // A range freed by its holder leaves the list.
   delete a;
   EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.IndexOf(b), 0);
+  EXPECT_EQ(list.Items(list.IndexOf(b)), b);
   std::unique_ptr<TXLSRelCells> taken = list.Extract(b);
   EXPECT_EQ(list.Count(), 1);
   taken.reset();

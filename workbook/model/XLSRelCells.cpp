@@ -208,6 +208,7 @@ TXLSRelCells* TXLSRelCellsList::Items(int32_t AIndex) const {
 TXLSRelCells* TXLSRelCellsList::Add(std::unique_ptr<TXLSRelCells> AItem) {
   if (!AItem) throw EListError("List item is nil");
   if (AItem->FList) AItem->FList->Forget(AItem.get());
+  AItem->FListIndex = Count();
   FItems.push_back(AItem.get());
   AItem->FList = this;
   AItem->FHeld = false;
@@ -215,17 +216,23 @@ TXLSRelCells* TXLSRelCellsList::Add(std::unique_ptr<TXLSRelCells> AItem) {
 }
 
 int32_t TXLSRelCellsList::IndexOf(const TXLSRelCells* AItem) const {
-  const auto at = std::find(FItems.begin(), FItems.end(), AItem);
-  return at == FItems.end() ? -1 : static_cast<int32_t>(at - FItems.begin());
+  return AItem && AItem->FList == this ? AItem->FListIndex : -1;
 }
 
 void TXLSRelCellsList::Delete(TXLSRelCells* AItem) { Extract(AItem).reset(); }
 
-std::unique_ptr<TXLSRelCells> TXLSRelCellsList::Extract(TXLSRelCells* AItem) {
-  const int32_t at = IndexOf(AItem);
-  if (at < 0) return nullptr;
-  FItems.erase(FItems.begin() + at);
+void TXLSRelCellsList::Remove(TXLSRelCells* AItem) {
+  const auto at = static_cast<size_t>(AItem->FListIndex);
+  FItems[at] = FItems.back();
+  FItems[at]->FListIndex = AItem->FListIndex;
+  FItems.pop_back();
   AItem->FList = nullptr;
+  AItem->FListIndex = -1;
+}
+
+std::unique_ptr<TXLSRelCells> TXLSRelCellsList::Extract(TXLSRelCells* AItem) {
+  if (IndexOf(AItem) < 0) return nullptr;
+  Remove(AItem);
   if (AItem->FHeld) {
     AItem->FHeld = false;
     return nullptr;
@@ -246,6 +253,7 @@ void TXLSRelCellsList::Clear() {
   items.swap(FItems);
   for (TXLSRelCells* item : items) {
     item->FList = nullptr;
+    item->FListIndex = -1;
     if (item->FHeld)
       item->FHeld = false;
     else
@@ -254,8 +262,7 @@ void TXLSRelCellsList::Clear() {
 }
 
 void TXLSRelCellsList::Forget(TXLSRelCells* AItem) {
-  const int32_t at = IndexOf(AItem);
-  if (at >= 0) FItems.erase(FItems.begin() + at);
+  if (IndexOf(AItem) >= 0) Remove(AItem);
   AItem->FList = nullptr;
   AItem->FHeld = false;
 }

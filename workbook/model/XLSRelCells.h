@@ -232,12 +232,15 @@ private:
 
   std::u16string FRawRef;
   TXLSRelCellsList* FList = nullptr;  // the list that holds the range, if any
+  int32_t FListIndex = -1;            // where in FList
   bool FHeld = false;                 // listed, but owned by a holder
 };
 
 // A list of ranges that owns them, but for those a holder took over
 // (HandOver), which it only lists. A range freed by anyone else removes
-// itself.
+// itself. The order of the list is no order of the ranges: a range that
+// leaves it takes the last one's place, so that a workbook of many charts
+// adds and frees each of its ranges at once.
 class TXLSRelCellsList {
 public:
   TXLSRelCellsList() = default;
@@ -270,6 +273,8 @@ private:
   friend class TXLSRelCells;
   // Called by a range that is being freed elsewhere.
   void Forget(TXLSRelCells* AItem);
+  // Takes a listed range out, the last one moving to its place.
+  void Remove(TXLSRelCells* AItem);
 
   std::vector<TXLSRelCells*> FItems;  // owned
 };
