@@ -57,18 +57,27 @@ for ch in wb.worksheets[0]._charts:
         print('%s|%s|%s|%s' % (type(ch).__name__, val, cat, name))
 )";
 
+// The book of kMakeBook written into ADir, and its copy edited.xlsx there
+// with its first sheet renamed to AName and two rows inserted at its top;
+// the path of the book read, or empty when openpyxl failed (reported).
+fs::path WriteEditedBook(const fs::path& ADir, const std::u16string& AName) {
+  const fs::path source = ADir / "book.xlsx";
+  const TCommandResult made = RunPython(kMakeBook, {source.string()});
+  EXPECT_EQ(made.ExitCode, 0) << made.Output;
+  if (made.ExitCode != 0) return {};
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(source));
+  book[0]->SetName(AName);
+  book[0]->InsertRows(0, 2);
+  book.SaveToFile(PathToText(ADir / "edited.xlsx"), xvExcel2007);
+  return source;
+}
+
 TEST(ChartReferencesFollow, ARenamedSheetAndRowsInsertedAboveMoveTheWrittenReferences) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const fs::path dir = MakeTempDir("chart-refs-follow");
-  const fs::path source = dir / "book.xlsx", out = dir / "edited.xlsx";
-  const TCommandResult made = RunPython(kMakeBook, {source.string()});
-  ASSERT_EQ(made.ExitCode, 0) << made.Output;
-
-  TXLSSpreadsheet book;
-  book.LoadFromFile(PathToText(source));
-  book[0]->SetName(u"Data's 2");
-  book[0]->InsertRows(0, 2);
-  book.SaveToFile(PathToText(out), xvExcel2007);
+  const fs::path source = WriteEditedBook(dir, u"Data's 2"), out = dir / "edited.xlsx";
+  ASSERT_FALSE(source.empty());
 
   const TCommandResult before = RunPython(kChartRefs, {source.string()});
   ASSERT_EQ(before.ExitCode, 0) << before.Output;
@@ -88,14 +97,8 @@ TEST(ChartReferencesFollow, LibreOfficeDrawsTheMovedRanges) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_LIBREOFFICE();
   const fs::path dir = MakeTempDir("chart-refs-follow-lo");
-  const fs::path source = dir / "book.xlsx", out = dir / "edited.xlsx";
-  const TCommandResult made = RunPython(kMakeBook, {source.string()});
-  ASSERT_EQ(made.ExitCode, 0) << made.Output;
-  TXLSSpreadsheet book;
-  book.LoadFromFile(PathToText(source));
-  book[0]->SetName(u"Moved");
-  book[0]->InsertRows(0, 2);
-  book.SaveToFile(PathToText(out), xvExcel2007);
+  ASSERT_FALSE(WriteEditedBook(dir, u"Moved").empty());
+  const fs::path out = dir / "edited.xlsx";
   ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
   const TCommandResult facts = RunOracle("lo_chart_facts.py", {(dir / "edited.ods").string()});
   ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
