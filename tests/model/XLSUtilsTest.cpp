@@ -174,6 +174,35 @@ TEST(TextUtils, QuotesTrimIndentAndBytes) {
   EXPECT_EQ(BytesToHexText(bytes, 0), u"");
 }
 
+// A reference that names its sheet: the name unquoted and the rest; a quoted
+// name may hold '!' and doubled quotes.
+TEST(TextUtils, SplitSheetReference) {
+  struct TCase {
+    std::u16string Ref;
+    bool Ok;
+    std::u16string Sheet, Rest;
+  };
+  const TCase cases[] = {{u"Sheet1!$A$1:$B$2", true, u"Sheet1", u"$A$1:$B$2"},
+                         {u"'Year''s end'!C3", true, u"Year's end", u"C3"},
+                         {u"'a!b'!A1", true, u"a!b", u"A1"},
+                         {u"'Data'!#REF!", true, u"Data", u"#REF!"},
+                         {u"[1]Sheet1!A1", true, u"[1]Sheet1", u"A1"},
+                         {u"Sheet1!", true, u"Sheet1", u""},
+                         {u"A1:B2", false, u"", u""},
+                         {u"!A1", false, u"", u""},
+                         {u"'Open!A1", false, u"", u""},
+                         {u"'Name'A1", false, u"", u""},
+                         {u"", false, u"", u""}};
+  for (const TCase& c : cases) {
+    std::u16string sheet = u"stale";
+    std::u16string_view rest;
+    EXPECT_EQ(SplitSheetReference(c.Ref, sheet, rest), c.Ok) << U8(c.Ref);
+    if (!c.Ok) continue;
+    EXPECT_EQ(sheet, c.Sheet) << U8(c.Ref);
+    EXPECT_EQ(std::u16string(rest), c.Rest) << U8(c.Ref);
+  }
+}
+
 TEST(UnicodeToUTF8, BufferNeverEndsInsideASequence) {
   // "a" (1 byte), "é" (2), "€" (3), U+1F600 (4 as a surrogate pair).
   const std::u16string text = u"a\u00E9\u20AC\U0001F600";

@@ -240,21 +240,8 @@ namespace {
 // this workbook ("Sheet1!$A$1:$B$2", "'Year''s end'!C3"); false for any
 // other text: no sheet, another workbook's ("[1]Sheet1!A1"), several areas
 // or a text that goes on after the area.
-bool SplitSheetReference(std::u16string_view ARef, std::u16string& ASheet, std::u16string_view& AArea) {
-  size_t bang;
-  ASheet.clear();
-  if (!ARef.empty() && ARef.front() == u'\'') {
-    size_t pos = 1;
-    if (!ReadQuotedText(ARef, u'\'', pos, ASheet) || pos >= ARef.size() || ARef[pos] != u'!') return false;
-    bang = pos;
-  } else {
-    bang = ARef.find(u'!');
-    if (bang == std::u16string_view::npos) return false;
-    ASheet = ARef.substr(0, bang);
-    UnquoteText(ASheet);
-  }
-  if (ASheet.empty() || ASheet.front() == u'[') return false;
-  AArea = ARef.substr(bang + 1);
+bool SplitSheetArea(std::u16string_view ARef, std::u16string& ASheet, std::u16string_view& AArea) {
+  if (!SplitSheetReference(ARef, ASheet, AArea) || ASheet.front() == u'[') return false;
   return !AArea.empty() && AArea.find_first_of(u"!,() ") == std::u16string_view::npos;
 }
 
@@ -267,7 +254,7 @@ void TXLSWorkbook::ResolveVirtualCells() {
     if (!range || range->Sheet()) continue;
     std::u16string sheet;
     std::u16string_view area;
-    if (!SplitSheetReference(range->RawRef(), sheet, area)) continue;
+    if (!SplitSheetArea(range->RawRef(), sheet, area)) continue;
     TXLSWorksheet* ws = SheetByName(sheet);
     int32_t c1, r1, c2, r2;
     if (ws && A1TextToArea(area, c1, r1, c2, r2)) range->Bind(*ws, c1, r1, c2, r2);

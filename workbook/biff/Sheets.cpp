@@ -9,6 +9,7 @@
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/FormulaHandler.h"
+#include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -357,23 +358,12 @@ bool TSheets::SplitSheetCellRef(std::u16string_view ARef, int32_t& ASheetIndex, 
                                 int32_t& ACol2, int32_t& ARow2) const {
   ASheetIndex = -1;
   std::u16string_view ref = ARef;
-  const size_t bang = ARef.rfind(u'!');
-  if (bang != std::u16string_view::npos) {
-    std::u16string_view raw = ARef.substr(0, bang);
+  if (ARef.find(u'!') != std::u16string_view::npos) {
     std::u16string name;
-    if (raw.size() >= 2 && raw.front() == u'\'' && raw.back() == u'\'') {
-      raw = raw.substr(1, raw.size() - 2);
-      for (size_t i = 0; i < raw.size(); ++i) {
-        name += raw[i];
-        if (raw[i] == u'\'' && i + 1 < raw.size() && raw[i + 1] == u'\'') ++i;
-      }
-    } else {
-      name = std::u16string(raw);
-    }
+    if (!SplitSheetReference(ARef, name, ref)) return false;
     const TSheet* sheet = SheetByName(name);
     if (!sheet) return false;
     ASheetIndex = sheet->Index();
-    ref = ARef.substr(bang + 1);
   }
   const size_t colon = ref.find(u':');
   if (colon != std::u16string_view::npos && colon >= 1) return A1TextToArea(ref, ACol1, ARow1, ACol2, ARow2);

@@ -191,6 +191,23 @@ bool ReadQuotedText(std::u16string_view AText, char16_t AQuote, size_t& APos, st
   return false;
 }
 
+bool SplitSheetReference(std::u16string_view ARef, std::u16string& ASheet, std::u16string_view& ARest) {
+  size_t bang;
+  ASheet.clear();
+  if (!ARef.empty() && ARef.front() == u'\'') {
+    size_t pos = 1;
+    if (!ReadQuotedText(ARef, u'\'', pos, ASheet) || pos >= ARef.size() || ARef[pos] != u'!') return false;
+    bang = pos;
+  } else {
+    bang = ARef.find(u'!');
+    if (bang == std::u16string_view::npos) return false;
+    ASheet = ARef.substr(0, bang);
+    UnquoteText(ASheet);
+  }
+  ARest = ARef.substr(bang + 1);
+  return !ASheet.empty();
+}
+
 std::u16string TrimSpaceCrLf(std::u16string_view AText) {
   const auto blank = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; };
   while (!AText.empty() && blank(AText.front())) AText.remove_prefix(1);

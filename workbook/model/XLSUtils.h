@@ -51,6 +51,11 @@ void UnquoteText(std::u16string& AText);
 // after the closing quote. False, with APos at the end of AText, when no
 // quote closes it.
 bool ReadQuotedText(std::u16string_view AText, char16_t AQuote, size_t& APos, std::u16string& AValue);
+// Splits a reference that names its sheet ("Sheet1!$A$1:$B$2",
+// "'Year''s end'!C3") into the sheet's name, unquoted, and the text after
+// the '!'. False when the text names no sheet: no '!', an empty name, or a
+// quoted name that no "'!" ends.
+bool SplitSheetReference(std::u16string_view ARef, std::u16string& ASheet, std::u16string_view& ARest);
 // Strips spaces, CR and LF (not tabs) from both ends.
 std::u16string TrimSpaceCrLf(std::u16string_view AText);
 // 2 * ALevel spaces.
