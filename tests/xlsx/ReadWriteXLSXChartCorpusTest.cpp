@@ -153,6 +153,9 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
   fs::remove_all(dir);
 }
 
+// The packages of the round trip above and the engine's copies of them,
+// as LibreOffice reads them (its .ods): the same chart objects over the
+// same ranges, with the same titles, scales and 3-D views.
 TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
   XLS_REQUIRE_LIBREOFFICE();
   const fs::path dir = MakeTempDir("xlsx_chart_corpus_lo");
@@ -188,8 +191,8 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
   }
   const fs::path ods = dir / "ods";
   ASSERT_TRUE(ConvertWithLibreOffice(files, "ods", ods, 900));
-  TKnownDifferences known("tests/xlsx/chart-libreoffice-known-differences.tsv", 1);
-  int32_t charts = 0;
+  TKnownDifferences known("tests/xlsx/chart-libreoffice-known-differences.tsv", 2);
+  int32_t charts = 0, compared = 0;
   for (size_t i : copied) {
     const TChartPackage& p = packages[i];
     const std::string stem = std::to_string(i);
@@ -198,18 +201,27 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
       std::cout << p.Label << ": LibreOffice writes no .ods of it\n";
       continue;
     }
-    bool failedIn = false, failedOut = false;
-    const std::string before = Oracle("lo_chart_facts.py", ods / (stem + "-in.ods"), failedIn);
-    const std::string after = Oracle("lo_chart_facts.py", ods / (stem + "-out.ods"), failedOut);
-    if (failedIn || failedOut) {
-      report += p.Label + ": lo_chart_facts.py fails: " + (failedIn ? before : after) + "\n";
-      continue;
+    ++compared;
+    // The charts' kinds, ranges, legends and titles; and apart, their
+    // scales, 3-D views and walls, which LibreOffice reads in part from
+    // the defaults of the application a package names.
+    for (const auto& [facts, options] : {std::pair<std::string, std::vector<std::string>>{"ranges", {"--title"}},
+                                         {"scales", {"--scales"}}}) {
+      std::vector<std::string> before, after;
+      for (const auto& [side, lines] : {std::pair<const char*, std::vector<std::string>*>{"-in.ods", &before},
+                                        {"-out.ods", &after}}) {
+        std::vector<std::string> args = options;
+        args.push_back((ods / (stem + side)).string());
+        const TCommandResult r = RunOracle("lo_chart_facts.py", args);
+        if (r.ExitCode != 0) report += p.Label + ": lo_chart_facts.py fails on " + args.back() + ": " + r.Output;
+        *lines = SplitLines(r.Output);
+      }
+      if (facts == "ranges") charts += static_cast<int32_t>(before.size());
+      if (after != before && !known.Has(p.Label + "\t" + facts))
+        report += p.Label + " (" + facts + "):\n" + Differences(before, after, "the package", "the copy", 20);
     }
-    charts += static_cast<int32_t>(SplitLines(before).size());
-    if (after != before && !known.Has(p.Label))
-      report += p.Label + ":\n" + Differences(SplitLines(before), SplitLines(after), "the package", "the copy", 20);
   }
-  std::cout << "compared " << copied.size() << " packages, " << charts << " charts\n";
+  std::cout << "compared " << compared << " packages, " << charts << " charts\n";
   if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
   EXPECT_EQ(report, "");
   known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
