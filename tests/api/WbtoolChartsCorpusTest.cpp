@@ -3,19 +3,19 @@
 // .xls workbooks with charts (the smaller ones: LibreOffice is slow) the
 // chart kinds, series and references that reader finds in LibreOffice's
 // conversion of the workbook to a package, or the workbook is in
-// wbtool-charts-known-differences.tsv with the reason.
+// wbtool-charts-known-differences.tsv with the reason; and on that
+// conversion the lines the package reader prints.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ApiTestSupport.h"
 #include "WbtoolChartsTestSupport.h"
+#include "xlsx/ChartPackagesTestSupport.h"
 
 namespace xls::test {
 namespace {
@@ -33,26 +33,12 @@ TEST(WbtoolChartsCorpus, PackagesAsTheirXMLSays) {
   EXPECT_GE(charts, 10);
 }
 
-// The BIFF8 workbooks of the catalogue with charts and under 200 KB (the
-// facade reads the sheet drawings of no earlier version).
-std::vector<fs::path> SmallXlsWithCharts() {
-  std::vector<fs::path> books;
-  for (const TCatalogueEntry& e : Catalogue({"xls-biff8"})) {
-    if (!e.Password.empty()) continue;
-    std::istringstream features(e.Features);
-    bool chart = false;
-    for (std::string f; std::getline(features, f, ',');) chart = chart || f == "chart";
-    const fs::path path = CorpusDir() / e.Path;
-    std::error_code error;
-    if (chart && fs::file_size(path, error) < 200 * 1024 && !error) books.push_back(path);
-  }
-  return books;
-}
-
 TEST(WbtoolChartsCorpus, BiffChartsAsLibreOfficeReadsThem) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (soffice) is not installed");
-  const std::vector<fs::path> books = SmallXlsWithCharts();
+  // The BIFF8 ones under 200 KB (LibreOffice is slow; the facade reads the
+  // sheet drawings of no earlier version).
+  const std::vector<fs::path> books = CorpusXlsWithCharts(200 * 1024);
   ASSERT_FALSE(books.empty());
   ExpectBiffChartsAsLibreOfficeReadsThem(books, MakeTempDir("api_wbtool_charts_corpus"),
                                          "tests/api/wbtool-charts-known-differences.tsv");

@@ -2,7 +2,8 @@
 // titles of a workbook's charts, against independent readers: for a
 // package the lines a small reader of the package's XML alone prints
 // (tests/oracles/package_charts.py), on packages of every chart kind
-// python3-xlsxwriter and openpyxl write and a chart sheet; for an .xls
+// python3-xlsxwriter and openpyxl write, a chart sheet, and LibreOffice's
+// packages of these and of an .xls workbook with charts; for an .xls
 // workbook what that reader finds in LibreOffice's conversion of it to a
 // package (chart kinds, series, references). A table pins the form of the
 // fields: escaping, quoted sheet names, empty fields.
@@ -22,28 +23,33 @@
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/DrwCharts.h"
 #include "workbook/biff/Sheets.h"
+#include "xlsx/ChartPackagesTestSupport.h"
 
 namespace xls::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The packages made at test time: every chart kind and subtype xlsxwriter
-// writes, the kinds openpyxl adds (bubble, surface, 3-D, of-pie), a chart
-// sheet between two worksheets.
+// The packages made at test time (ChartPackagesTestSupport.h): every chart
+// kind and subtype xlsxwriter writes, the kinds openpyxl adds (bubble,
+// surface, 3-D, of-pie), a chart sheet between two worksheets.
 struct TMadeCharts {
   fs::path Dir, Types, Kinds, Sheet;
+  std::vector<TChartPackage> All;
 };
 
 TMadeCharts MakeChartPackages() {
   TMadeCharts made;
   made.Dir = MakeTempDir("api_wbtool_charts");
-  made.Types = made.Dir / "chart_types.xlsx";
-  made.Kinds = made.Dir / "chart_kinds.xlsx";
-  made.Sheet = made.Dir / "chart_sheet.xlsx";
-  EXPECT_EQ(RunOracle("make_chart_types_xlsxwriter.py", {made.Types.string()}).ExitCode, 0);
-  EXPECT_EQ(RunOracle("make_chart_kinds_openpyxl.py", {made.Kinds.string()}).ExitCode, 0);
-  EXPECT_EQ(RunOracle("make_chart_sheet.py", {made.Sheet.string()}).ExitCode, 0);
+  std::string absent;
+  made.All = MadeChartPackages(made.Dir, absent);
+  EXPECT_EQ(absent, "");
+  EXPECT_EQ(made.All.size(), 3u);
+  if (made.All.size() == 3) {
+    made.Types = made.All[0].Path;
+    made.Kinds = made.All[1].Path;
+    made.Sheet = made.All[2].Path;
+  }
   return made;
 }
 
@@ -68,6 +74,39 @@ TEST(WbtoolCharts, PackagesAsTheirXMLSays) {
   // Every kind of chart group, and a combination of two.
   for (const char* kind : {"area", "area3D", "bar", "bar3D", "line", "line3D", "pie", "pie3D", "doughnut", "ofPie",
                            "scatter", "bubble", "radar", "stock", "surface", "surface3D", "bar+line"})
+    EXPECT_TRUE(kinds.count(kind)) << kind;
+  EXPECT_GT(charts, 40);
+}
+
+// LibreOffice's packages of the made ones and of the .xls fixture with
+// charts: LibreOffice writes its own chart XML (its kinds of chart group,
+// its order of elements, its references), and wbtool charts prints what
+// the package reader finds in it there too.
+TEST(WbtoolCharts, LibreOfficePackagesAsTheirXMLSays) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const TMadeCharts made = MakeChartPackages();
+  ASSERT_FALSE(testing::Test::HasFailure());
+  std::string absent;
+  const std::vector<TChartPackage> written = LibreOfficeChartPackages(made.All, made.Dir, absent);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  std::set<std::string> kinds;
+  int32_t charts = 0;
+  for (const TChartPackage& package : written) {
+    SCOPED_TRACE(package.Label);
+    for (const std::string& line : ExpectChartsAsTheXMLSays(package.Path)) {
+      const std::vector<std::string> f = SplitTabs(line);
+      if (f.size() == 6 && f[2] == "chart") {
+        ++charts;
+        kinds.insert(f[3]);
+      }
+    }
+  }
+  // LibreOffice has no surface charts (it writes 3-D bars) and writes an
+  // of-pie as a pie.
+  for (const char* kind : {"area", "area3D", "bar", "bar3D", "line", "line3D", "pie", "pie3D", "doughnut", "scatter",
+                           "bubble", "radar", "stock", "bar+line"})
     EXPECT_TRUE(kinds.count(kind)) << kind;
   EXPECT_GT(charts, 40);
 }

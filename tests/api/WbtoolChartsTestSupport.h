@@ -68,7 +68,8 @@ inline std::vector<std::string> KindsSeriesAndReferences(const std::string& AOut
 // wbtool charts on each .xls workbook gives the chart kinds, series and
 // references that the package reader finds in LibreOffice's .xlsx of the
 // workbook (one LibreOffice pass for all, into AOutDir), or the workbook
-// is listed in AKnownFile (key: the workbook's file name) with the reason.
+// is listed in AKnownFile (key: the workbook's file name) with the reason;
+// and on that .xlsx the lines the package reader prints.
 inline void ExpectBiffChartsAsLibreOfficeReadsThem(const std::vector<std::filesystem::path>& ABooks,
                                                    const std::filesystem::path& AOutDir,
                                                    const std::string& AKnownFile) {
@@ -81,6 +82,9 @@ inline void ExpectBiffChartsAsLibreOfficeReadsThem(const std::vector<std::filesy
     SCOPED_TRACE(book.filename().string());
     const std::filesystem::path converted = AOutDir / (book.stem().string() + ".xlsx");
     ASSERT_TRUE(std::filesystem::exists(converted));
+    // LibreOffice's package is one more package wbtool charts reads as
+    // its XML says.
+    ExpectChartsAsTheXMLSays(converted);
     const TCommandResult ours = Wbtool({"charts", book.string()});
     ASSERT_EQ(ours.ExitCode, 0);
     const TCommandResult oracle = RunOracle("package_charts.py", {converted.string()});

@@ -1,7 +1,9 @@
 // Whole chart parts of real packages (the corpus's, and the packages made at
 // test time by python3-xlsxwriter and LibreOffice): every xl/charts/*.xml
-// (and those of a package of every chart kind python3-xlsxwriter writes,
-// tests/oracles/make_chart_types_xlsxwriter.py) whose document element is
+// (and those of the packages of the chart kinds python3-xlsxwriter and
+// openpyxl write, tests/oracles/make_chart_types_xlsxwriter.py and
+// make_chart_kinds_openpyxl.py, and LibreOffice's package of the first)
+// whose document element is
 // c:chartSpace reads alone into the chart document
 // and is written back with the same infoset, after the normalisation of
 // tests/oracles/dml_compare.py, or its difference is in
@@ -23,20 +25,42 @@ namespace xls::chart_part_test {
 using namespace xls::test;
 namespace fs = std::filesystem;
 
-// The packages of the DrawingML round trips, and the package of chart kinds
-// (made once for its script, in a cache folder named after it).
+// The packages of the DrawingML round trips, the packages of chart kinds of
+// python3-xlsxwriter and openpyxl, and LibreOffice's writing of the first
+// (each made once for its script, in a cache folder named after it).
 TDmlPackages ChartPackages() {
   TDmlPackages found = DmlPackages();
-  const fs::path script = OraclesDir() / "make_chart_types_xlsxwriter.py";
-  char stamp[32];
-  std::snprintf(stamp, sizeof(stamp), "chart-types-%016zx", std::hash<std::string>{}(ReadFileBytes(script)));
-  const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / "chart_types.xlsx";
-  if (HavePythonModule("xlsxwriter") && DmlFixture(package, [&](const fs::path& AFolder) {
-        return RunOracle(script.filename().string(), {(AFolder / package.filename()).string()}).ExitCode == 0;
-      }))
-    found.Packages.push_back({"xlsxwriter/chart_types", package});
+  const auto cached = [](const char* AScript, const char* AFile) {
+    const fs::path script = OraclesDir() / AScript;
+    char stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "-%016zx", std::hash<std::string>{}(ReadFileBytes(script)));
+    return fs::path(XLS_DML_FIXTURE_CACHE) / (fs::path(AFile).stem().string() + stamp) / AFile;
+  };
+  const fs::path types = cached("make_chart_types_xlsxwriter.py", "chart_types.xlsx");
+  const fs::path kinds = cached("make_chart_kinds_openpyxl.py", "chart_kinds.xlsx");
+  const fs::path written = types.parent_path().parent_path() / ("libreoffice-" + types.parent_path().filename().string()) /
+                           types.filename();
+  const auto make = [](const fs::path& APackage, const char* AScript) {
+    return DmlFixture(APackage, [&](const fs::path& AFolder) {
+      return RunOracle(AScript, {(AFolder / APackage.filename()).string()}).ExitCode == 0;
+    });
+  };
+  if (HavePythonModule("xlsxwriter") && make(types, "make_chart_types_xlsxwriter.py"))
+    found.Packages.push_back({"xlsxwriter/chart_types", types});
   else
     found.Absent.push_back("the package of chart kinds (python3-xlsxwriter)");
+  if (HavePythonModule("openpyxl") && make(kinds, "make_chart_kinds_openpyxl.py"))
+    found.Packages.push_back({"openpyxl/chart_kinds", kinds});
+  else
+    found.Absent.push_back("the package of chart kinds (python3-openpyxl)");
+  // LibreOffice writes its own chart XML (data labels' number format
+  // before the labels of single points, for one).
+  if (HaveLibreOffice() && fs::exists(types) && DmlFixture(written, [&](const fs::path& AFolder) {
+        return ConvertWithLibreOffice({types.string()}, "xlsx", AFolder, 300);
+      }))
+    found.Packages.push_back({"libreoffice/chart_types", written});
+  else
+    found.Absent.push_back("LibreOffice's package of the chart kinds");
   return found;
 }
 

@@ -1,6 +1,8 @@
-// Every package with charts, of ../shared/corpus and made at test time
-// (tests/oracles/make_chart_types_xlsxwriter.py, make_chart_sheet.py), read
-// and written by the engine, the charts through the chart model:
+// Every package with charts, of ../shared/corpus, made at test time
+// (tests/oracles/make_chart_types_xlsxwriter.py, make_chart_kinds_openpyxl.py,
+// make_chart_sheet.py) and written by LibreOffice (those made and .xls
+// workbooks with charts: ChartPackagesTestSupport.h), read and written by
+// the engine, the charts through the chart model:
 // - each chart part that a sheet drawing shows (chart sheets' too) comes
 //   back with the same infoset, after the normalisation of the chart part
 //   round trip (tests/oracles/dml_compare.py; its accepted differences,
@@ -10,7 +12,11 @@
 //   in the chart without its relationship (tests/oracles/xlsx_chart_parts.py);
 // - openpyxl reads the copy of a package it reads with the same chart kinds
 //   and series references (tests/oracles/openpyxl_charts.py);
-// - a second read and write changes no chart part.
+// - a second read and write changes no chart part;
+// - LibreOffice reads the same chart objects over the same ranges in the
+//   package and in its copy (both converted to .ods, the charts' facts
+//   read by tests/oracles/lo_chart_facts.py), or the package is in
+//   tests/xlsx/chart-libreoffice-known-differences.tsv with the reason.
 // No chart (nor drawing) is kept as read.
 
 #include <gtest/gtest.h>
@@ -20,6 +26,7 @@
 #include <iostream>
 #include <map>
 
+#include "ChartPackagesTestSupport.h"
 #include "WriteXLSXTestSupport.h"
 #include "support/KnownDifferences.h"
 
@@ -27,45 +34,6 @@ namespace xls::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TChartPackage {
-  std::string Label;
-  fs::path Path;
-};
-
-// The packages with chart parts: the corpus's, and those the chart
-// oracles make (skipped with a note when their module is absent).
-std::vector<TChartPackage> ChartPackages(const fs::path& ADir, std::string& AAbsent) {
-  std::vector<TChartPackage> out;
-  if (HaveCorpus())
-    for (const std::string& name : CorpusPackages()) {
-      const fs::path path = CorpusDir() / name;
-      std::vector<std::string> names;
-      try {
-        names = ZipNames(ReadFileBytes(path));
-      } catch (const std::exception&) {
-        continue;
-      }
-      if (std::any_of(names.begin(), names.end(),
-                      [](const std::string& AName) { return AName.starts_with("xl/charts/chart"); }))
-        out.push_back({name, path});
-    }
-  else
-    AAbsent += "the corpus; ";
-  const std::pair<const char*, const char*> made[] = {{"make_chart_types_xlsxwriter.py", "xlsxwriter"},
-                                                      {"make_chart_sheet.py", "openpyxl"}};
-  for (const auto& [script, module] : made) {
-    const fs::path path = ADir / (std::string(script) + ".xlsx");
-    if (!HavePythonModule(module)) {
-      AAbsent += std::string(script) + " (" + module + "); ";
-      continue;
-    }
-    const TCommandResult r = RunOracle(script, {path.string()});
-    EXPECT_EQ(r.ExitCode, 0) << script << ": " << r.Output;
-    if (r.ExitCode == 0) out.push_back({script, path});
-  }
-  return out;
-}
 
 std::string Oracle(const std::string& AScript, const fs::path& AFile, bool& AFailed) {
   const TCommandResult r = RunOracle(AScript, {AFile.string()});
@@ -182,6 +150,84 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
   if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
   EXPECT_EQ(report, "");
   if (absent.empty()) EXPECT_GT(charts, 30);
+  fs::remove_all(dir);
+}
+
+// The packages of the round trip above and the engine's copies of them,
+// as LibreOffice reads them (its .ods): the same chart objects over the
+// same ranges, with the same titles, scales and 3-D views.
+TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = MakeTempDir("xlsx_chart_corpus_lo");
+  std::string absent;
+  const std::vector<TChartPackage> packages = ChartPackages(dir, absent);
+  if (testing::Test::HasFailure()) return;
+  // Each package and the engine's copy of it under names of their own
+  // (corpus packages of two folders may share a name), all converted in
+  // one LibreOffice pass.
+  const fs::path books = dir / "books";
+  fs::create_directories(books);
+  std::vector<std::string> files;
+  std::vector<size_t> copied;
+  std::string report;
+  for (size_t i = 0; i < packages.size(); ++i) {
+    const TChartPackage& p = packages[i];
+    std::string copy;
+    try {
+      TXlsxWriteBook book(true);
+      copy = book.ReadAndWrite(ReadFileBytes(p.Path));
+    } catch (const std::exception& e) {
+      // The round trip test reports a package the engine cannot read or
+      // write; here it has no copy to compare.
+      std::cout << p.Label << ": " << e.what() << "\n";
+      continue;
+    }
+    const std::string stem = std::to_string(i);
+    fs::copy_file(p.Path, books / (stem + "-in" + p.Path.extension().string()));
+    WriteFileBytes(books / (stem + "-out.xlsx"), copy);
+    files.push_back((books / (stem + "-in" + p.Path.extension().string())).string());
+    files.push_back((books / (stem + "-out.xlsx")).string());
+    copied.push_back(i);
+  }
+  const fs::path ods = dir / "ods";
+  ASSERT_TRUE(ConvertWithLibreOffice(files, "ods", ods, 900));
+  TKnownDifferences known("tests/xlsx/chart-libreoffice-known-differences.tsv", 2);
+  int32_t charts = 0, compared = 0;
+  for (size_t i : copied) {
+    const TChartPackage& p = packages[i];
+    const std::string stem = std::to_string(i);
+    if (!fs::exists(ods / (stem + "-in.ods"))) {
+      // LibreOffice opens no damaged package (a fuzzer's case).
+      std::cout << p.Label << ": LibreOffice writes no .ods of it\n";
+      continue;
+    }
+    ++compared;
+    // The charts' kinds, ranges, legends and titles; and apart, their
+    // scales, 3-D views and walls, which LibreOffice reads in part from
+    // the defaults of the application a package names.
+    for (const auto& [facts, options] : {std::pair<std::string, std::vector<std::string>>{"ranges", {"--title"}},
+                                         {"scales", {"--scales"}}}) {
+      std::vector<std::string> before, after;
+      for (const auto& [side, lines] : {std::pair<const char*, std::vector<std::string>*>{"-in.ods", &before},
+                                        {"-out.ods", &after}}) {
+        std::vector<std::string> args = options;
+        args.push_back((ods / (stem + side)).string());
+        const TCommandResult r = RunOracle("lo_chart_facts.py", args);
+        if (r.ExitCode != 0) report += p.Label + ": lo_chart_facts.py fails on " + args.back() + ": " + r.Output;
+        *lines = SplitLines(r.Output);
+      }
+      if (facts == "ranges") charts += static_cast<int32_t>(before.size());
+      if (after != before && !known.Has(p.Label + "\t" + facts))
+        report += p.Label + " (" + facts + "):\n" + Differences(before, after, "the package", "the copy", 20);
+    }
+  }
+  std::cout << "compared " << compared << " packages, " << charts << " charts\n";
+  if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
+  EXPECT_EQ(report, "");
+  known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
+    return std::any_of(copied.begin(), copied.end(), [&](size_t i) { return packages[i].Label == AEntry.Fields[0]; });
+  });
+  if (absent.empty()) EXPECT_GT(charts, 50);
   fs::remove_all(dir);
 }
 
