@@ -1,7 +1,7 @@
 """The charts openpyxl reads of a package: its chart kinds and the cell
 references of its series.
 
-  openpyxl_charts.py FILE
+  openpyxl_charts.py [--classes] FILE
 
 One line per chart, sheets in workbook order (chart sheets among them),
 charts in the order openpyxl lists them:
@@ -12,6 +12,12 @@ charts in the order openpyxl lists them:
 (barChart, lineChart, ...), apart by spaces; <references> every series'
 references (title, categories, values, x and y values, bubble sizes) as
 "f" texts, apart by spaces ("-" for one a series lacks).
+
+With --classes <kinds> are openpyxl's classes of the chart groups instead
+(BarChart3D, ProjectedPieChart, ...), and the number of series of all the
+groups follows them as a field of its own:
+
+    <sheet>\t<n>\t<classes>\t<series>\t<references>
 """
 import sys
 import warnings
@@ -36,13 +42,24 @@ def refs(series):
 
 def main():
     warnings.simplefilter("ignore")
-    book = openpyxl.load_workbook(sys.argv[1])
+    args = sys.argv[1:]
+    classes = bool(args) and args[0] == "--classes"
+    if classes:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit("usage: openpyxl_charts.py [--classes] FILE")
+    book = openpyxl.load_workbook(args[0])
     for sheet in book._sheets:
         for n, chart in enumerate(getattr(sheet, "_charts", []), 1):
             groups = getattr(chart, "_charts", None) or [chart]
-            kinds = " ".join(g.tagname for g in groups)
-            series = " ".join(refs(s) for g in groups for s in g.series)
-            print("\t".join([sheet.title, str(n), kinds, series or "-"]))
+            every = [s for g in groups for s in g.series]
+            series = " ".join(refs(s) for s in every)
+            if classes:
+                kinds = " ".join(type(g).__name__ for g in groups)
+                print("\t".join([sheet.title, str(n), kinds, str(len(every)), series or "-"]))
+            else:
+                kinds = " ".join(g.tagname for g in groups)
+                print("\t".join([sheet.title, str(n), kinds, series or "-"]))
 
 
 main()
