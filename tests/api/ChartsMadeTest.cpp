@@ -1,9 +1,10 @@
 // Charts of every kind made through a sheet drawing's make-chart operations
-// over a block of cells, saved as .xlsx and shown to independent readers: every chart part is well-formed and valid against
-// the published chart schema (chart_schema_check.py), openpyxl reads each
-// chart with its kind, series count and references (openpyxl_charts.py),
-// LibreOffice's .ods shows a chart object of the expected class over the
-// expected ranges (lo_chart_facts.py), and its PDF draws each chart inside
+// over a block of cells, saved as .xlsx and shown to independent readers:
+// every chart part is well-formed and valid against the published chart
+// schema (chart_schema_check.py), openpyxl reads each chart with its kind,
+// series count and references (openpyxl_charts.py), LibreOffice's .ods
+// shows a chart object of the expected class over the expected ranges, 3-D
+// where the kind is (lo_chart_facts.py), and its PDF draws each chart inside
 // the chart's frame, a picture of its own for each kind
 // (lo_chart_pages.py). An edited chart shows its title from a cell, its
 // legend at the bottom, its fixed value axis, a series' colour and
@@ -58,23 +59,24 @@ struct TKind {
   TSeriesFrom From;
   const char* LoClass;  // LibreOffice's chart:class
   TMake Make;           // the engine's make-chart at A1 over the block
+  bool ThreeD = false;  // a 3-D plot area (LibreOffice's chart:three-dimensional)
 };
 
 const TKind kKinds[] = {
     {"Area", "AreaChart", TSeriesFrom::Columns, "chart:area",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeAreaChart(s, 0, 0); }},
     {"Area3D", "AreaChart3D", TSeriesFrom::Columns, "chart:area",
-     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeAreaChart(s, 0, 0, true); }},
+     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeAreaChart(s, 0, 0, true); }, true},
     {"Bar", "BarChart", TSeriesFrom::Columns, "chart:bar",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeBarChart(s, 0, 0); }},
     {"BarNames", "BarChart", TSeriesFrom::Named, "chart:bar",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeBarChart(s, 0, 0, true); }},
     {"Bar3D", "BarChart3D", TSeriesFrom::Columns, "chart:bar",
-     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeBarChart(s, 0, 0, false, true); }},
+     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeBarChart(s, 0, 0, false, true); }, true},
     {"Line", "LineChart", TSeriesFrom::Columns, "chart:line",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeLineChart(s, 0, 0); }},
     {"Line3D", "LineChart3D", TSeriesFrom::Columns, "chart:line",
-     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeLineChart(s, 0, 0, true); }},
+     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeLineChart(s, 0, 0, true); }, true},
     {"Radar", "RadarChart", TSeriesFrom::Columns, "chart:radar",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeRadarChart(s, 0, 0); }},
     {"Scatter", "ScatterChart", TSeriesFrom::Scatter, "chart:scatter",
@@ -84,11 +86,11 @@ const TKind kKinds[] = {
     {"Pie", "PieChart", TSeriesFrom::Columns, "chart:circle",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakePieChart(s, 0, 0); }},
     {"Pie3D", "PieChart3D", TSeriesFrom::Columns, "chart:circle",
-     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakePieChart(s, 0, 0, true); }},
+     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakePieChart(s, 0, 0, true); }, true},
     {"OfPie", "ProjectedPieChart", TSeriesFrom::Columns, "chart:circle",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeOfPieChart(s, 0, 0); }},
     {"Surface", "SurfaceChart3D", TSeriesFrom::Columns, "chart:surface",
-     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeSurfaceChart(s, 0, 0); }},
+     [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeSurfaceChart(s, 0, 0); }, true},
     {"Bubble", "BubbleChart", TSeriesFrom::Bubble, "chart:bubble",
      [](TXLSDrawingCharts& c, const TXLSRelCells& s) { c.MakeBubbleChart(s, 0, 0); }},
     {"Bubble3D", "BubbleChart", TSeriesFrom::Bubble, "chart:bubble",
@@ -108,7 +110,7 @@ void MakeEngineMatrix(const fs::path& AFile) {
     for (int32_t r = 17; r <= 25; ++r)
       for (int32_t c = 0; c < 3; ++c) ws.SetAsFloat(1 + c, r - 1, (r - 16) * (c + 1) + (r * 7 + c * 3) % 5);
     if (k.From == TSeriesFrom::Named)
-      for (int32_t c = 0; c < 3; ++c) ws.SetAsString(1 + c, 16, std::u16string(c == 0 ? u"North" : c == 1 ? u"South" : u"West"));
+      for (int32_t c = 0; c < 3; ++c) ws.SetAsString(1 + c, 16, c == 0 ? u"North" : c == 1 ? u"South" : u"West");
     k.Make(ws.Drawing().Charts(), *ws.CreateRelativeCells(u"B17:D25"));
   }
   book.SaveToFile(PathToText(AFile), xvExcel2007);
@@ -173,7 +175,8 @@ std::string OpenpyxlReferences(const TKind& AKind) {
         series.push_back(s + Col(c) + "17,-," + s + Col(c) + "18:" + Col(c) + "25,-,-,-");
       break;
     case TSeriesFrom::Scatter:
-      for (int32_t c = 1; c < 3; ++c) series.push_back("-,-,-," + s + "B17:B25," + s + Col(c) + "17:" + Col(c) + "25,-");
+      for (int32_t c = 1; c < 3; ++c)
+        series.push_back("-,-,-," + s + "B17:B25," + s + Col(c) + "17:" + Col(c) + "25,-");
       break;
     case TSeriesFrom::Bubble:
       for (int32_t r = 18; r <= 24; r += 2)
@@ -319,19 +322,24 @@ void ExpectOpenpyxlView(const std::string& AWriter, const fs::path& AFile, TKnow
 }
 
 // (3) LibreOffice's .ods shows a chart object of the kind's class over the
-// kind's ranges.
+// kind's ranges, with a 3-D plot area for the 3-D kinds (3-D bubbles are
+// drawn in a flat plot area).
 // A chart made by the engine has no legend (LibreOffice: "none"); the
 // other writers give theirs one at the right ("end").
 void ExpectLibreOfficeCharts(const std::string& AWriter, const fs::path& AOds, const std::string& ALegend,
                              TKnownDifferences& AKnown) {
-  const TCommandResult r = RunOracle("lo_chart_facts.py", {AOds.string()});
+  const TCommandResult r = RunOracle("lo_chart_facts.py", {"--scales", AOds.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   const std::vector<std::string> lines = SplitLines(r.Output);
   ASSERT_EQ(lines.size(), std::size(kKinds)) << r.Output;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TKind& k = kKinds[i];
-    const std::vector<std::string> f = SplitTabs(lines[i]);
-    ASSERT_GE(f.size(), 3u) << lines[i];
+    std::vector<std::string> f = SplitTabs(lines[i]);
+    // The fields --scales adds after the legend: the y axis's minimum, the
+    // plot area's three-dimensional, its turn, the wall's fill.
+    ASSERT_GE(f.size(), 8u) << lines[i];
+    EXPECT_EQ(f[f.size() - 3], k.ThreeD ? "true" : "-") << AWriter << " " << k.Sheet << ": 3-D plot area";
+    f.resize(f.size() - 4);
     EXPECT_EQ(f[0], k.Sheet);
     if (f[1] != k.LoClass && !AKnown.Has(AWriter + "\t" + k.Sheet + "\tlo-class"))
       ADD_FAILURE() << AWriter << " " << k.Sheet << ": LibreOffice shows " << f[1] << ", not " << k.LoClass;

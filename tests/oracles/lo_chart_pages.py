@@ -86,7 +86,8 @@ def page_origins(package):
     origins = {}
     for master in styles.getElementsByTagNameNS(STYLE, 'master-page'):
         left, top, header = layouts.get(master.getAttributeNS(STYLE, 'page-layout-name'), (0.0, 0.0, 0.0))
-        shown = any(h.getAttributeNS(STYLE, 'display') != 'false' for h in master.getElementsByTagNameNS(STYLE, 'header'))
+        shown = any(h.getAttributeNS(STYLE, 'display') != 'false'
+                    for h in master.getElementsByTagNameNS(STYLE, 'header'))
         origins[master.getAttributeNS(STYLE, 'name')] = (left, top + (header if shown else 0.0))
     return origins
 
