@@ -13,7 +13,7 @@
 // The same checks run on charts python3-openpyxl and python3-xlsxwriter
 // made in the same form (make_chart_matrix_openpyxl.py,
 // make_chart_edits_xlsxwriter.py), which shows the checks find what they
-// look for. LibreOffice converts every package of the suite in one pass per
+// look for. LibreOffice converts the packages of a test in one pass per
 // format. What a writer or LibreOffice does otherwise is listed in
 // charts-made-known-differences.tsv.
 
@@ -221,54 +221,44 @@ std::string WithoutQuotesAndDollars(std::string AText) {
   return AText;
 }
 
-// The packages of the suite and LibreOffice's .ods and .pdf of each, made
-// once: one LibreOffice pass per format for all of them.
+// The packages of one test, each writer's, in a folder of their own with
+// LibreOffice's conversions of them: one LibreOffice pass per format for
+// all of them.
 struct TBooks {
   fs::path Dir;
-  std::map<std::string, fs::path> Matrix;  // writer -> package of every kind
-  std::map<std::string, fs::path> Edits;   // writer -> package of the edited chart
-  bool Converted = false;
-  std::string Problem;        // why the other writers' packages could not be made
-  std::string EngineProblem;  // why the engine's could not be made
+  std::map<std::string, fs::path> Files;  // writer -> package
+  std::string Problem;                    // what could not be made or converted
 
   fs::path Ods(const fs::path& AFile) const { return Dir / (AFile.stem().string() + ".ods"); }
   fs::path Pdf(const fs::path& AFile) const { return Dir / (AFile.stem().string() + ".pdf"); }
 };
 
-const TBooks& Books() {
-  static const TBooks books = [] {
-    TBooks b;
-    b.Dir = MakeTempDir("charts-made");
-    try {
-      MakeEngineMatrix(b.Dir / "engine_matrix.xlsx");
-      b.Matrix["engine"] = b.Dir / "engine_matrix.xlsx";
-      MakeEngineEdits(b.Dir / "engine_edits.xlsx");
-      b.Edits["engine"] = b.Dir / "engine_edits.xlsx";
-    } catch (const std::exception& e) {
-      b.EngineProblem = std::string("the engine failed: ") + e.what();
-    }
-    const fs::path matrix = b.Dir / "openpyxl_matrix.xlsx";
-    const fs::path edits = b.Dir / "xlsxwriter_edits.xlsx";
-    if (RunOracle("make_chart_matrix_openpyxl.py", {matrix.string()}).ExitCode != 0)
-      b.Problem += "make_chart_matrix_openpyxl.py failed; ";
-    else
-      b.Matrix["openpyxl"] = matrix;
-    if (RunOracle("make_chart_edits_xlsxwriter.py", {edits.string()}).ExitCode != 0)
-      b.Problem += "make_chart_edits_xlsxwriter.py failed; ";
-    else
-      b.Edits["xlsxwriter"] = edits;
-    if (HaveLibreOffice()) {
-      std::vector<std::string> files;
-      for (const auto& [writer, file] : b.Matrix) files.push_back(file.string());
-      for (const auto& [writer, file] : b.Edits) files.push_back(file.string());
-      // The same folder for both passes: the second reuses the first's
-      // profile.
-      b.Converted = ConvertWithLibreOffice(files, "ods", b.Dir, kLibreOfficeSeconds) &&
-                    ConvertWithLibreOffice(files, "pdf", b.Dir, kLibreOfficeSeconds);
-    }
-    return b;
-  }();
-  return books;
+// The engine's package made by AMakeEngine and the other writer's by the
+// oracle script AScript, converted to each of AFormats.
+TBooks MakeBooks(const std::string& ATag, void (*AMakeEngine)(const fs::path&), const std::string& AWriter,
+                 const std::string& AScript, const std::vector<std::string>& AFormats) {
+  TBooks b;
+  b.Dir = MakeTempDir("charts-made-" + ATag);
+  const fs::path engine = b.Dir / ("engine_" + ATag + ".xlsx");
+  try {
+    AMakeEngine(engine);
+    b.Files["engine"] = engine;
+  } catch (const std::exception& e) {
+    b.Problem += std::string("the engine failed: ") + e.what() + "; ";
+  }
+  const fs::path other = b.Dir / (AWriter + "_" + ATag + ".xlsx");
+  if (RunOracle(AScript, {other.string()}).ExitCode == 0)
+    b.Files[AWriter] = other;
+  else
+    b.Problem += AScript + " failed; ";
+  std::vector<std::string> files;
+  for (const auto& [writer, file] : b.Files) files.push_back(file.string());
+  // The same folder for every pass: the later ones reuse the first's
+  // profile.
+  for (const std::string& format : AFormats)
+    if (!ConvertWithLibreOffice(files, format, b.Dir, kLibreOfficeSeconds))
+      b.Problem += "LibreOffice did not convert the packages to " + format + "; ";
+  return b;
 }
 
 #define XLS_REQUIRE_CHART_ORACLES()                                                      \
@@ -391,37 +381,21 @@ void ExpectDrawnCharts(const std::string& AWriter, const fs::path& AOds, const f
   }
 }
 
-TEST(ChartsMade, OtherWritersChartsPassTheChecks) {
+TEST(ChartsMade, EveryKindPassesTheChecks) {
   XLS_REQUIRE_CHART_ORACLES();
   XLS_REQUIRE_LIBREOFFICE_PAGES();
-  const TBooks& b = Books();
-  ASSERT_TRUE(b.Problem.empty()) << b.Problem;
-  ASSERT_TRUE(b.Converted) << "LibreOffice did not convert the packages";
+  const TBooks b = MakeBooks("matrix", MakeEngineMatrix, "openpyxl", "make_chart_matrix_openpyxl.py", {"ods", "pdf"});
+  EXPECT_TRUE(b.Problem.empty()) << b.Problem;
   TKnownDifferences known(kKnownDifferences, 3);
-  for (const char* writer : {"openpyxl"}) {
-    const fs::path& file = b.Matrix.at(writer);
+  for (const auto& [writer, file] : b.Files) {
+    SCOPED_TRACE(writer);
     ExpectValidChartParts(writer, file, known, std::size(kKinds));
     ExpectOpenpyxlView(writer, file, known);
-    ExpectLibreOfficeCharts(writer, b.Ods(file), "end", known);
+    ExpectLibreOfficeCharts(writer, b.Ods(file), writer == "engine" ? "none" : "end", known);
     ExpectDrawnCharts(writer, b.Ods(file), b.Pdf(file), known);
   }
-  known.ExpectAllMet([](const TKnownDifferences::TEntry& e) { return e.Fields[0] == "openpyxl"; });
-}
-
-TEST(ChartsMade, EngineChartsPassTheChecks) {
-  XLS_REQUIRE_CHART_ORACLES();
-  XLS_REQUIRE_LIBREOFFICE_PAGES();
-  const TBooks& b = Books();
-  ASSERT_TRUE(b.Converted) << "LibreOffice did not convert the packages";
-  TKnownDifferences known(kKnownDifferences, 3);
-  ASSERT_TRUE(b.EngineProblem.empty()) << b.EngineProblem;
-  const fs::path& file = b.Matrix.at("engine");
-  ExpectValidChartParts("engine", file, known, std::size(kKinds));
-  ExpectOpenpyxlView("engine", file, known);
-  ExpectLibreOfficeCharts("engine", b.Ods(file), "none", known);
-  ExpectDrawnCharts("engine", b.Ods(file), b.Pdf(file), known);
-  known.ExpectAllMet(
-      [](const TKnownDifferences::TEntry& e) { return e.Fields[0] == "engine" && e.Fields[1] != "Edit"; });
+  if (b.Problem.empty())
+    known.ExpectAllMet([](const TKnownDifferences::TEntry& e) { return e.Fields[1] != "Edit"; });
 }
 
 // The edited chart as LibreOffice shows it: title, legend, the value axis's
@@ -459,32 +433,20 @@ void ExpectEditedReferences(const std::string& AWriter, const fs::path& AFile, T
       << AWriter;
 }
 
-TEST(ChartsMade, EngineEditsShowInLibreOffice) {
+TEST(ChartsMade, EditsShowInLibreOffice) {
   XLS_REQUIRE_CHART_ORACLES();
   XLS_REQUIRE_LIBREOFFICE();
-  const TBooks& b = Books();
-  ASSERT_TRUE(b.Converted) << "LibreOffice did not convert the packages";
-  ASSERT_TRUE(b.EngineProblem.empty()) << b.EngineProblem;
-  const fs::path& file = b.Edits.at("engine");
+  const TBooks b = MakeBooks("edits", MakeEngineEdits, "xlsxwriter", "make_chart_edits_xlsxwriter.py", {"ods"});
+  EXPECT_TRUE(b.Problem.empty()) << b.Problem;
   TKnownDifferences known(kKnownDifferences, 3);
-  ExpectValidChartParts("engine", file, known, 1);
-  ExpectEditedReferences("engine", file, known);
-  ExpectEditsShown("engine", b.Ods(file), known);
-  known.ExpectAllMet(
-      [](const TKnownDifferences::TEntry& e) { return e.Fields[0] == "engine" && e.Fields[1] == "Edit"; });
-}
-
-TEST(ChartsMade, OtherWritersEditsShowInLibreOffice) {
-  XLS_REQUIRE_CHART_ORACLES();
-  XLS_REQUIRE_LIBREOFFICE();
-  const TBooks& b = Books();
-  ASSERT_TRUE(b.Problem.empty()) << b.Problem;
-  ASSERT_TRUE(b.Converted) << "LibreOffice did not convert the packages";
-  const fs::path& file = b.Edits.at("xlsxwriter");
-  TKnownDifferences known(kKnownDifferences, 3);
-  ExpectValidChartParts("xlsxwriter", file, known, 1);
-  ExpectEditedReferences("xlsxwriter", file, known);
-  ExpectEditsShown("xlsxwriter", b.Ods(file), known);
+  for (const auto& [writer, file] : b.Files) {
+    SCOPED_TRACE(writer);
+    ExpectValidChartParts(writer, file, known, 1);
+    ExpectEditedReferences(writer, file, known);
+    ExpectEditsShown(writer, b.Ods(file), known);
+  }
+  if (b.Problem.empty())
+    known.ExpectAllMet([](const TKnownDifferences::TEntry& e) { return e.Fields[1] == "Edit"; });
 }
 
 }  // namespace
