@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "platform/Unicode.h"
+#include "support/TestSupport.h"
 #include "support/XpgModelTestSupport.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSpreadsheet.h"
@@ -496,6 +498,147 @@ TEST_F(TChartBuild, ALegendEntryIsFoundByItsIndex) {
   EXPECT_EQ(FindIdx(entries, 1), entries.Items(1));
   EXPECT_EQ(FindIdx(entries, 0), nullptr);
   EXPECT_EQ(FindIdx(TCT_LegendEntryXpgList(&Doc), 3), nullptr);
+}
+
+// ---- Whole charts against the schema ----------------------------------------------------------
+
+// The ids of the axes appended to the group's c:axId list.
+template <class TChart, class... TAxes>
+void PlotOn(TChart& AChart, TAxes*... AAxes) {
+  (AChart.AxIdXpgList()->Add()->SetVal(AAxes->AxShared()->AxId()->Val()), ...);
+}
+
+// A category and a value axis crossing each other, with a series axis for
+// surfaces, the group plotted on them.
+template <class TChart>
+void CategoryAxes(TCT_PlotArea& APlotArea, TChart& AChart, bool ASeriesAxis = false) {
+  TCT_CatAx* cat = CreateDefaultCatAx(APlotArea);
+  TCT_ValAx* val = CreateDefaultValAx(APlotArea, cat->AxShared());
+  SetMinMax(*val, 0.0, 100.0);
+  if (ASeriesAxis)
+    PlotOn(AChart, cat, val, CreateDefaultSerAx(APlotArea, val->AxShared()));
+  else
+    PlotOn(AChart, cat, val);
+}
+
+struct TWholeChart {
+  const char* Name;
+  std::function<void(TCT_PlotArea&, const std::function<std::unique_ptr<TXLSRelCells>(std::u16string_view)>&)> Make;
+};
+
+using TRanges = std::function<std::unique_ptr<TXLSRelCells>(std::u16string_view)>;
+
+// Each kind made as a program makes it: the group, series of it, the axes
+// its kind has, a title; bars with colours and names.
+const TWholeChart kWholeCharts[] = {
+    {"Area", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_AreaChart& c = *CreateDefaultAreaChart(P);
+       AddSerie(*c.AreaChartShared(), R(u"B2:B6"));
+       AddSerie(*c.AreaChartShared(), R(u"C2:C6"));
+       CategoryAxes(P, c);
+     }},
+    {"Area3D", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_Area3DChart& c = *CreateDefaultArea3DChart(P);
+       AddSerie(*c.AreaChartShared(), R(u"B2:B6"));
+       CategoryAxes(P, c, true);
+     }},
+    {"Line", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_LineChart& c = *CreateDefaultLineChart(P);
+       AddSerie(*c.LineChartShared(), R(u"B2:B6"), stmsCircle);
+       AddSerie(*c.LineChartShared(), R(u"C2:C6"), stmsNone);
+       CategoryAxes(P, c);
+     }},
+    {"Line3D", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_Line3DChart& c = *CreateDefaultLine3DChart(P);
+       AddSerie(*c.LineChartShared(), R(u"B2:B6"), stmsNone);
+       CategoryAxes(P, c, true);
+     }},
+    {"Bar", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_BarChart& c = *CreateDefaultBarChart(P);
+       TEG_SerShared& first = *AddSerie(*c.BarChartShared(), R(u"B1:B6"), true)->SerShared();
+       SetLineColor(first, 0x00FF00);
+       SetFillColor(first, 0xFF0000);
+       SetTransparency(first, 0.5);
+       AddSerie(*c.BarChartShared(), R(u"C2:C6"), false);
+       SetSerieName(*c.BarChartShared()->SerXpgList()->Items(1)->SerShared(), u"Second");
+       CategoryAxes(P, c);
+     }},
+    {"Bar3D", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_Bar3DChart& c = *CreateDefaultBar3DChart(P);
+       AddSerie(*c.BarChartShared(), R(u"B2:B6"), false);
+       CategoryAxes(P, c, true);
+     }},
+    {"Pie", [](TCT_PlotArea& P, const TRanges& R) { AddSerie(*CreateDefaultPieChart(P)->PieChartShared(), R(u"B2:B6")); }},
+    {"Pie3D", [](TCT_PlotArea& P, const TRanges& R) { AddSerie(*CreateDefaultPie3DChart(P)->PieChartShared(), R(u"B2:B6")); }},
+    {"Doughnut", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_DoughnutChart& c = *CreateDefaultDoughnutChart(P);
+       AddSerie(c, R(u"B2:B6"));
+       AddSerie(c, R(u"C2:C6"));
+     }},
+    {"OfPie", [](TCT_PlotArea& P, const TRanges& R) { AddSerie(*CreateDefaultOfPieChart(P)->PieChartShared(), R(u"B2:B6")); }},
+    {"Radar", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_RadarChart& c = *CreateDefaultRadarChart(P);
+       AddSerie(c, R(u"B2:B6"));
+       AddSerie(c, R(u"C2:C6"));
+       CategoryAxes(P, c);
+     }},
+    {"Scatter", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_ScatterChart& c = *CreateDefaultScatterChart(P);
+       AddSerie(c, nullptr, R(u"B2:B6"));
+       AddSerie(c, R(u"A2:A6"), R(u"C2:C6"));
+       TCT_ValAx* x = CreateDefaultValAx(P);
+       x->AxShared()->Create_AxPos()->SetVal(stapB);
+       Remove_MajorGridlines(*x->AxShared());
+       PlotOn(c, x, CreateDefaultValAx(P, x->AxShared()));
+     }},
+    {"Bubble", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_BubbleChart& c = *CreateDefaultBubbleChart(P);
+       AddSerie(c, R(u"B1:D1"), R(u"B2:D2"), R(u"B3:D3"), false);
+       AddSerie(c, R(u"B1:D1"), R(u"B4:D4"), R(u"B5:D5"), true);
+       const auto [x, y] = CreateDefaultCrossValAx(P);
+       PlotOn(c, x, y);
+     }},
+    {"Surface", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_SurfaceChart& c = *CreateDefaultSurfaceChart(P);
+       AddSerie(*c.SurfaceChartShared(), R(u"B2:B6"));
+       AddSerie(*c.SurfaceChartShared(), R(u"C2:C6"));
+       CategoryAxes(P, c, true);
+     }},
+    {"Surface3D", [](TCT_PlotArea& P, const TRanges& R) {
+       TCT_Surface3DChart& c = *CreateDefaultSurface3DChart(P);
+       AddSerie(*c.SurfaceChartShared(), R(u"B2:B6"));
+       CategoryAxes(P, c, true);
+     }},
+};
+
+TEST(TChartBuildSchema, AWholeChartOfEveryKindFollowsTheSchema) {
+  namespace fs = std::filesystem;
+  TXLSSpreadsheet book;
+  book.Clear(0);
+  book.Add()->SetName(u"Data");
+  const TRanges ranges = [&](std::u16string_view ARef) -> std::unique_ptr<TXLSRelCells> {
+    return book.Items(0)->CreateRelativeCells(ARef);
+  };
+  const fs::path folder = test::MakeTempDir("chart_build_schema");
+  std::vector<std::string> files;
+  for (const TWholeChart& kind : kWholeCharts) {
+    TXPGDocXLSXChart doc;
+    // The writer reports a required value it has to make up.
+    test::TXpgWarnings warnings;
+    warnings.Attach(doc);
+    TCT_Chart& chart = *CreateDefault(*CreateDefault(doc));
+    kind.Make(*CreateDefault(chart), ranges);
+    AddTitleRef(chart, ranges(u"A1"));
+    const fs::path file = folder / (std::string(kind.Name) + ".xml");
+    doc.SaveToFile(file);
+    EXPECT_EQ(warnings.Text, "") << kind.Name;
+    files.push_back(file.string());
+  }
+  const test::TCommandResult result = test::RunOracle("chart_schema_validate.py", files);
+  std::string expected;
+  for (const std::string& file : files) expected += "ok " + file + "\n";
+  EXPECT_EQ(result.Output, expected);
+  EXPECT_EQ(result.ExitCode, 0);
 }
 
 }  // namespace build
