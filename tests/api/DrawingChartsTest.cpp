@@ -21,6 +21,7 @@
 #include "platform/FileUtils.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
+#include "WbtoolChartsTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/XpgModelTestSupport.h"
 #include "workbook/api/XLSRelCellsImpl.h"
@@ -348,6 +349,77 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
   EXPECT_EQ(FrameName(*charts[1]), "2 Chart 2");
 }
 
+// ---- The chart editor ------------------------------------------------------------------------------
+
+// The editor works on the first series of the first chart group: its
+// values and categories (x values of a scatter chart) as reference texts;
+// a text naming cells of the workbook binds them (they follow an insertion
+// of rows), one naming nothing is written as it is; literal data and kept
+// points give way. A chart without series answers empty texts and takes
+// nothing; an object that is no chart gets no editor (error 3103).
+TEST_F(TMakeCharts, EditorReadsAndReplacesTheFirstSeriesReferences) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:D10"), 5, 1);
+  charts.MakeScatterChart(*Source(u"B2:C10"), 5, 20);
+  charts.MakeBubbleChart(*Source(u"B2:C3"), 5, 40);
+  const std::unique_ptr<TXLSDrawingEditorChart> bar = Drawing().EditChart(charts[0]);
+  const std::unique_ptr<TXLSDrawingEditorChart> scatter = Drawing().EditChart(charts[1]);
+  const std::unique_ptr<TXLSDrawingEditorChart> empty = Drawing().EditChart(charts[2]);
+  ASSERT_TRUE(bar && scatter && empty);
+  EXPECT_EQ(U8(bar->Values()), "'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(bar->Categories()), "");
+  EXPECT_EQ(U8(scatter->Values()), "'Sheet1'!$C$2:$C$10");
+  EXPECT_EQ(U8(scatter->Categories()), "'Sheet1'!$B$2:$B$10");
+
+  bar->SetValues(u"Sheet2!$E$1:$E$5");
+  bar->SetCategories(u"'Sheet1'!A2:A10");
+  scatter->SetValues(u"[1]Other!$A$1:$A$3");
+  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
+  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$2:$A$10");
+  EXPECT_EQ(U8(scatter->Values()), "[1]Other!$A$1:$A$3");
+  // Two rows inserted above: the bound references follow.
+  Book[0]->InsertRows(0, 2);
+  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$4:$A$12");
+  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
+  const std::string facts = PlotFacts(*charts[0]->Document());
+  EXPECT_EQ(facts.substr(0, facts.find(" ids")),
+            "barChart; ser cat='Sheet1'!$A$4:$A$12 val='Sheet2'!$E$1:$E$5; ser val='Sheet1'!$C$4:$C$12; "
+            "ser val='Sheet1'!$D$4:$D$12;");
+
+  EXPECT_EQ(U8(empty->Values()), "");
+  empty->SetValues(u"'Sheet1'!$B$2:$B$10");
+  empty->SetCategories(u"'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(empty->Values()), "");
+  EXPECT_EQ(PlotFacts(*charts[2]->Document()).substr(0, 16), "bubbleChart; ids");
+
+  EXPECT_EQ(Drawing().EditChart(nullptr), nullptr);
+  EXPECT_EQ(ReportCodes(), std::vector<int32_t>{3103});
+}
+
+// Literal data and the points kept of a read reference make way for the
+// reference written through the editor; a text reference of categories
+// stays one.
+TEST_F(TMakeCharts, EditorReplacesLiteralsAndKeptPoints) {
+  TXPGDocXLSXChart doc(&Book.Manager()->GrManager());
+  test::XpgLoad(doc, std::string(kChartSpaceOpen) +
+                         "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/>"
+                         "<c:order val=\"0\"/><c:cat><c:strRef><c:f>Sheet1!$A$2:$A$3</c:f><c:strCache>"
+                         "<c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>a</c:v></c:pt></c:strCache></c:strRef></c:cat>"
+                         "<c:val><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:val>"
+                         "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart>"
+                         "</c:chartSpace>");
+  TXLSDrawingEditorChart editor(&Drawing(), doc.ChartSpace()->Chart());
+  EXPECT_EQ(U8(editor.Values()), "");
+  EXPECT_EQ(U8(editor.Categories()), "Sheet1!$A$2:$A$3");
+  editor.SetValues(u"'Sheet1'!$B$2:$B$3");
+  editor.SetCategories(u"'Sheet1'!$C$2:$C$3");
+  const std::string xml = Flat(doc);
+  EXPECT_NE(xml.find("<c:cat><c:strRef><c:f>'Sheet1'!$C$2:$C$3</c:f></c:strRef></c:cat>"
+                     "<c:val><c:numRef><c:f>'Sheet1'!$B$2:$B$3</c:f></c:numRef></c:val>"),
+            std::string::npos)
+      << xml;
+}
+
 // ---- Chart fonts -----------------------------------------------------------------------------------
 
 TEST_F(TDrawingCharts, GetChartFontTable) {
@@ -521,6 +593,98 @@ TEST_F(TDrawingCharts, ChartsReadAreListed) {
   EXPECT_EQ(found, (std::vector<std::string>{"2 B2 'Data'!$A$1:$A$6 ", "2 B20 'Data'!$A$1:$A$6 ",
                                              "2 J2 'Data'!$A$1:$A$4 "}));
   EXPECT_EQ(book[2]->Drawing().Charts().Find(0, 0), nullptr);
+}
+
+// ---- Charts saved ----------------------------------------------------------------------------------
+
+// The members of a package: name and bytes.
+std::map<std::string, std::string> Members(const fs::path& APackage, const fs::path& ADir) {
+  std::map<std::string, std::string> members;
+  for (const std::string& path : test::ExtractZipMembers(APackage, "", ADir))
+    members[fs::relative(path, ADir).generic_string()] = test::ReadFileBytes(path);
+  return members;
+}
+
+// Charts made in a new book and saved: each a new chart part related from
+// the sheet's drawing, which wbtool charts reads back as the package's XML
+// says, with the kinds, series and references made.
+TEST_F(TMakeCharts, MadeChartsAreSavedAsNewChartParts) {
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_saved");
+  const fs::path out = dir / "made.xlsx";
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:C4"), 5, 1, true);
+  charts.MakeScatterChart(*Source(u"B2:C4", 1), 5, 20);
+  Book[1]->Drawing().Charts().MakePieChart(*Source(u"B2:B4", 1), 0, 0);
+  Book.SaveToFile(PathToText(out));
+
+  const std::map<std::string, std::string> members = Members(out, dir / "members");
+  for (const char* part : {"xl/charts/chart1.xml", "xl/charts/chart2.xml", "xl/charts/chart3.xml"})
+    EXPECT_TRUE(members.contains(part)) << part;
+  const std::string rels = members.at("xl/drawings/_rels/drawing1.xml.rels");
+  EXPECT_NE(rels.find("Target=\"../charts/chart1.xml\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Target=\"../charts/chart2.xml\""), std::string::npos) << rels;
+  EXPECT_NE(members.at("[Content_Types].xml").find("/xl/charts/chart3.xml"), std::string::npos);
+
+  const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(out);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0\tF2\tchart\tbar\t2\t",
+                       "0\tF2\tseries\tbar\t'Sheet1'!$B$3:$B$4\t\t'Sheet1'!$B$2",
+                       "0\tF2\tseries\tbar\t'Sheet1'!$C$3:$C$4\t\t'Sheet1'!$C$2",
+                       "0\tF21\tchart\tscatter\t1\t",
+                       "0\tF21\tseries\tscatter\t'Sheet2'!$C$2:$C$4\t'Sheet2'!$B$2:$B$4\t",
+                       "1\tA1\tchart\tpie\t1\t",
+                       "1\tA1\tseries\tpie\t'Sheet2'!$B$2:$B$4\t\t",
+                   }));
+
+  // Read back, the charts are listed again with their references.
+  TXLSSpreadsheet back;
+  back.LoadFromFile(PathToText(out));
+  ASSERT_EQ(back[0]->Drawing().Charts().Count(), 2);
+  EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "'Sheet2'!$B$2:$B$4");
+}
+
+// A chart made in a book read from a package with charts and pictures: the
+// parts the book had are written as they were without it (its other
+// charts, their pictures and the other sheets' drawings byte for byte),
+// and the new chart takes a part name of its own.
+TEST(DrawingChartsPackage, AChartMadeInABookReadLeavesItsOtherPartsAsTheyWere) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_book");
+  const fs::path in = dir / "in.xlsx", plain = dir / "plain.xlsx", made = dir / "made.xlsx";
+  ASSERT_EQ(test::RunOracle("make_dml_xlsxwriter.py", {in.string()}).ExitCode, 0);
+  {
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(in));
+    book.SaveToFile(PathToText(plain));
+  }
+  {
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(in));
+    TXLSDrawing& drawing = book[2]->Drawing();
+    ASSERT_EQ(drawing.Charts().Count(), 3);
+    drawing.Charts().MakeLineChart(*book[1]->CreateRelativeCells(std::u16string_view(u"A1:B6")), 10, 20);
+    EXPECT_EQ(FrameName(*drawing.Charts()[3]), "4 Chart 4");
+    book.SaveToFile(PathToText(made));
+  }
+  const std::map<std::string, std::string> before = Members(plain, dir / "plain"), after = Members(made, dir / "made");
+  // The parts the new chart changes: its drawing with its relationships,
+  // the content types, and the document properties (the time of saving).
+  const std::string drawing = "xl/drawings/drawing2.xml";
+  std::vector<std::string> changed, added;
+  for (const auto& [name, bytes] : after) {
+    const auto at = before.find(name);
+    if (at == before.end()) added.push_back(name);
+    else if (at->second != bytes) changed.push_back(name);
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.contains(name)) << name;
+  std::erase_if(changed, [](const std::string& AName) { return AName.starts_with("docProps/"); });
+  EXPECT_EQ(changed, (std::vector<std::string>{"[Content_Types].xml", "xl/drawings/_rels/drawing2.xml.rels", drawing}));
+  EXPECT_EQ(added, std::vector<std::string>{"xl/charts/chart4.xml"});
+  EXPECT_NE(after.at("xl/drawings/_rels/drawing2.xml.rels").find("../charts/chart4.xml"), std::string::npos);
+  const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(made);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[lines.size() - 3], "2\tK21\tchart\tline\t2\t");
+  EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\t'Data'!$A$1:$A$6\t\t");
 }
 
 }  // namespace
