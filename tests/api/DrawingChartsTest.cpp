@@ -256,13 +256,13 @@ TEST_F(TMakeCharts, EdgeCases) {
   EXPECT_NE(bubbles.find("<c:bubble3D val=\"1\"/>"), std::string::npos) << bubbles;
 }
 
-// A source on another sheet is referred to by that sheet's name; a whole
-// column, a single cell and an anchor at the sheet's last row and column
-// make charts (the anchor's end held inside the sheet).
+// A source on another sheet is referred to by that sheet's name; a single
+// cell, a series of the most points a series holds and an anchor at the sheet's last row and column make charts (the
+// anchor's end held inside the sheet).
 TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
   TXLSDrawingCharts& charts = Drawing().Charts();
   charts.MakeLineChart(*Source(u"B2:C4", 1), 0, 0);
-  charts.MakeBarChart(*Source(u"B:B"), 0, 20);
+  charts.MakeBarChart(*Source(u"B1:B32000"), 0, 20);
   charts.MakePieChart(*Source(u"C3"), 0, 40);
   charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL, XLS_MAXROW);
   charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL - 3, XLS_MAXROW - 5);
@@ -271,7 +271,7 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
             "lineChart; ser val='Sheet2'!$B$2:$B$4; ser val='Sheet2'!$C$2:$C$4; ids 1001 1002;"
             " catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "barChart; ser val='Sheet1'!$B$1:$B$1048576; ids 1003 1004; catAx 1003 b>1004 valAx 1004 l>1003");
+            "barChart; ser val='Sheet1'!$B$1:$B$32000; ids 1003 1004; catAx 1003 b>1004 valAx 1004 l>1003");
   EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val='Sheet1'!$C$3; ids;");
   for (int32_t i : {3, 4}) {
     SCOPED_TRACE(i);
@@ -299,7 +299,8 @@ private:
 // drawing, its chart list and the workbook's ranges as they were: a source
 // on no sheet, on a sheet the workbook does not have, with its bounds out
 // of order, asking for more series than a chart holds (every column of the
-// sheet, a bubble chart of a whole column), and a cell outside the sheet.
+// sheet, a bubble chart of a whole column) or more points than a series
+// holds (a whole column), and a cell outside the sheet.
 // A chart that fails while its series are made is taken out again.
 TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
   TXLSDrawingCharts& charts = Drawing().Charts();
@@ -329,6 +330,10 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
       {"every column", [&] { charts.MakeAreaChart(*everyColumn, 5, 20); }, "at most 255 series"},
       {"every column, scatter", [&] { charts.MakeScatterChart(*everyColumn, 5, 20); }, "at most 255 series"},
       {"bubbles of a whole column", [&] { charts.MakeBubbleChart(*wholeColumn, 5, 20); }, "at most 255 series"},
+      // Every reader would hold a million points.
+      {"whole column", [&] { charts.MakeBarChart(*wholeColumn, 5, 20); }, "at most 32000 points"},
+      {"one more point than a series holds", [&] { charts.MakeScatterChart(*Source(u"B1:C32001"), 5, 20); },
+       "at most 32000 points"},
       {"cell left of the sheet", [&] { charts.MakePieChart(*good, -1, 20); }, "Invalid cell for a chart"},
       {"cell below the sheet", [&] { charts.MakePieChart(*good, 5, XLS_MAXROW + 1); }, "Invalid cell for a chart"},
       {"failing series", [&] { charts.MakeBarChart(failing, 5, 20); }, "no more ranges"},
@@ -685,6 +690,29 @@ TEST(DrawingChartsPackage, AChartMadeInABookReadLeavesItsOtherPartsAsTheyWere) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[lines.size() - 3], "2\tK21\tchart\tline\t2\t");
   EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\t'Data'!$A$1:$A$6\t\t");
+}
+
+// The charts made from the edge sources open in LibreOffice with their
+// ranges: the most points of a series, one cell, another sheet's cells, a
+// chart at the sheet's last row.
+TEST_F(TMakeCharts, EdgeChartsOpenInLibreOffice) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_lo");
+  const fs::path out = dir / "edges.xlsx";
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B1:B32000"), 6, 1);
+  charts.MakePieChart(*Source(u"C3"), 6, 20);
+  charts.MakeLineChart(*Source(u"B2:C4", 1), 6, 40);
+  charts.MakeAreaChart(*Source(u"B2:C4"), 6, XLS_MAXROW);
+  Book.SaveToFile(PathToText(out));
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  const test::TCommandResult facts = test::RunOracle("lo_chart_facts.py", {(dir / "edges.ods").string()});
+  ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
+  EXPECT_EQ(facts.Output,
+            "Sheet1\tchart:bar\t1\tSheet1.B1:Sheet1.B32000\t-\tnone\n"
+            "Sheet1\tchart:circle\t1\tSheet1.C3:Sheet1.C3\t-\tnone\n"
+            "Sheet1\tchart:line\t2\tSheet2.B2:Sheet2.B4\t-\tSheet2.C2:Sheet2.C4\t-\tnone\n"
+            "Sheet1\tchart:area\t2\tSheet1.B2:Sheet1.B4\t-\tSheet1.C2:Sheet1.C4\t-\tnone\n");
 }
 
 }  // namespace
