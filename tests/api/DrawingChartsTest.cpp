@@ -161,7 +161,8 @@ protected:
 // Every make-chart over B2:D10 at (5, 1) on a drawing without charts: the
 // chart group, the series over the source, the axes with their ids and
 // crossings (the first axis id of a run is 1001), the chart named "Chart 1"
-// in a frame of id 1, anchored from (5, 1) to (12, 15).
+// in a frame of id 1, anchored from (5, 1) to (12, 15). Each chart part
+// follows the chart schema's content models.
 TEST_F(TMakeCharts, EveryKindTable) {
   using TMake = std::function<TCT_ChartSpace*(TXLSDrawingCharts&, const TXLSRelCells&)>;
   const std::string b = "'Sheet1'!$B$2:$B$10", c = "'Sheet1'!$C$2:$C$10", d = "'Sheet1'!$D$2:$D$10";
@@ -184,7 +185,9 @@ TEST_F(TMakeCharts, EveryKindTable) {
        "bar3DChart;" + perColumn + catVal},
       {"line", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, false, chartml::stmsDiamond); },
        "lineChart;" + perColumn + catVal},
-      {"line 3-D", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, true); }, "line3DChart;" + perColumn + catVal},
+      // A depth axis too: the group takes three.
+      {"line 3-D", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, true); },
+       "line3DChart;" + perColumn + " ids 1001 1002 1003; catAx 1001 b>1002 valAx 1002 l>1001 serAx 1003 b>1002"},
       {"radar", [](auto& A, auto& S) { return A.MakeRadarChart(S, 5, 1); }, "radarChart;" + perColumn + catVal},
       // No axes at all.
       {"pie", [](auto& A, auto& S) { return A.MakePieChart(S, 5, 1); }, "pieChart;" + perColumn + " ids;"},
@@ -206,6 +209,8 @@ TEST_F(TMakeCharts, EveryKindTable) {
        " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$9:$D$9 bubbleSize='Sheet1'!$B$10:$D$10;"
        " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001"},
   };
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_kinds");
+  std::vector<std::string> parts;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Drawing().Document()->ClearWsDr();
@@ -220,7 +225,11 @@ TEST_F(TMakeCharts, EveryKindTable) {
     EXPECT_EQ((std::vector<int32_t>{chart->Col1(), chart->Row1(), chart->Col2(), chart->Row2()}),
               (std::vector<int32_t>{5, 1, 12, 15}));
     EXPECT_EQ(PlotFacts(*chart->Document()), c.Facts);
+    parts.push_back((dir / (std::string(c.Name) + ".xml")).string());
+    chart->Document()->SaveToFile(parts.back());
   }
+  const test::TCommandResult valid = test::RunOracle("chart_schema_validate.py", parts);
+  EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
 }
 
 // A second chart is "Chart 2" in a frame of id 2; a scatter chart of one
@@ -280,6 +289,29 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
   }
   EXPECT_EQ(charts[4]->Col1(), XLS_MAXCOL - 3);
   EXPECT_EQ(charts[4]->Row1(), XLS_MAXROW - 5);
+}
+
+// Deleting an area takes the charts inside it along, with their anchors;
+// a new chart after it counts the charts left. Clear empties the list and
+// keeps the anchors, which AfterRead lists again.
+TEST_F(TMakeCharts, DeletedAndClearedCharts) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:D10"), 0, 0);
+  charts.MakePieChart(*Source(u"B2:D10"), 0, 20);
+  charts.MakeLineChart(*Source(u"B2:D10"), 0, 40);
+  Drawing().Delete(0, 20, 10, 39);
+  ASSERT_EQ(charts.Count(), 2);
+  EXPECT_EQ(charts[1]->Row1(), 40);
+  EXPECT_EQ(Anchors(), 2);
+  EXPECT_EQ(charts.Find(3, 25), nullptr);
+  EXPECT_EQ(charts.Find(3, 45), charts[1]);
+  charts.MakeRadarChart(*Source(u"B2:D10"), 0, 60);
+  EXPECT_EQ(FrameName(*charts[2]), "3 Chart 3");
+  Drawing().Clear();
+  EXPECT_EQ(charts.Count(), 0);
+  EXPECT_EQ(Anchors(), 3);
+  Drawing().AfterRead();
+  EXPECT_EQ(charts.Count(), 3);
 }
 
 // A source whose column ranges fail after the chart's first series.

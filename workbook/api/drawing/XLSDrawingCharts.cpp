@@ -101,6 +101,13 @@ chartml::TCT_ValAx* CategoryAndValueAxes(TCT_PlotArea& APlotArea, chartml::TCT_U
   return value;
 }
 
+// The depth axis of a chart that has one, crossing its value axis; its id
+// goes to the group's list after the others.
+void SeriesAxis(TCT_PlotArea& APlotArea, chartml::TCT_ValAx& AValue, chartml::TCT_UnsignedIntXpgList& AIds) {
+  chartml::TCT_SerAx* series = chartml::CreateDefaultSerAx(APlotArea, AValue.AxShared());
+  AIds.Add()->SetVal(IdOf(*series->AxShared()));
+}
+
 // A three-dimensional chart is seen with right-angle axes.
 void RightAngleAxes(TCT_Chart& AChart) { AChart.Create_View3D()->Create_RAngAx()->SetVal(true); }
 
@@ -176,7 +183,9 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeLineChart(const TXLSRelCells& ASrcArea, i
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->LineChartShared(), Listed(ASrcArea.CloneCol(col)), AMarker);
-      CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
+      chartml::TCT_ValAx* value = CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
+      // A 3-D line chart has a depth axis too: its group takes three axes.
+      if (A3D) SeriesAxis(APlotArea, *value, *AGroup->AxIdXpgList());
     };
     if (A3D) RightAngleAxes(AChart);
     A3D ? fill(chartml::CreateDefaultLine3DChart(APlotArea)) : fill(chartml::CreateDefaultLineChart(APlotArea));
@@ -225,9 +234,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeSurfaceChart(const TXLSRelCells& ASrcArea
     chartml::TCT_Surface3DChart* surface = chartml::CreateDefaultSurface3DChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
       chartml::AddSerie(*surface->SurfaceChartShared(), Listed(ASrcArea.CloneCol(col)));
-    chartml::TCT_ValAx* value = CategoryAndValueAxes(APlotArea, *surface->AxIdXpgList());
-    chartml::TCT_SerAx* series = chartml::CreateDefaultSerAx(APlotArea, value->AxShared());
-    surface->AxIdXpgList()->Add()->SetVal(IdOf(*series->AxShared()));
+    SeriesAxis(APlotArea, *CategoryAndValueAxes(APlotArea, *surface->AxIdXpgList()), *surface->AxIdXpgList());
   });
 }
 

@@ -79,7 +79,8 @@ public:
   // columns right and 14 rows down, held inside the sheet. Its plot area
   // holds exactly one chart group of the kind and the axes that kind has:
   // a category and a value axis crossing each other (area, bar, line,
-  // radar; surface adds a series axis), two value axes (scatter, bubble),
+  // radar; surface and 3-D line add a series axis crossing the value
+  // axis, as their groups take three axes), two value axes (scatter, bubble),
   // none (pie, of-pie, doughnut). The series are one per column of the
   // source over its rows; a scatter chart's x values are the source's
   // first column and each further column is a series (a source of one
