@@ -1,12 +1,10 @@
 #include "workbook/api/drawing/XLSDrawingCharts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "gen/workbook/chartml/XpgChart.h"
 #include "gen/workbook/drawingml/XpgDrawing.h"
-#include "workbook/chartml/XpgChartBuild.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
@@ -16,6 +14,7 @@
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
+#include "workbook/chartml/XpgChartBuild.h"
 #include "workbook/chartml/XpgChartRefs.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSRelCells.h"
@@ -153,7 +152,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeChart(const TXLSRelCells& ASrcArea, int64
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeAreaChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                  bool A3D) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->AreaChartShared(), Listed(ASrcArea.CloneCol(col)));
@@ -166,7 +166,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeAreaChart(const TXLSRelCells& ASrcArea, i
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeBarChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                 bool AHasSeriesNames, bool A3D) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->BarChartShared(), Listed(ASrcArea.CloneCol(col)), AHasSeriesNames);
@@ -179,7 +180,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeBarChart(const TXLSRelCells& ASrcArea, in
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeLineChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                  bool A3D, chartml::TST_MarkerStyle AMarker) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->LineChartShared(), Listed(ASrcArea.CloneCol(col)), AMarker);
@@ -202,7 +204,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeRadarChart(const TXLSRelCells& ASrcArea, 
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakePieChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow, bool A3D) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->PieChartShared(), Listed(ASrcArea.CloneCol(col)));
@@ -229,7 +232,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeDoughnutChart(const TXLSRelCells& ASrcAre
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeSurfaceChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     AChart.Create_View3D()->Create_Perspective()->SetVal(30);
     chartml::TCT_Surface3DChart* surface = chartml::CreateDefaultSurface3DChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
@@ -239,7 +243,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeSurfaceChart(const TXLSRelCells& ASrcArea
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeScatterChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, ScatterSeries(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, ScatterSeries(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_ScatterChart* scatter = chartml::CreateDefaultScatterChart(APlotArea);
     const int32_t first = ASrcArea.Col1();
     if (ASrcArea.Col2() == first) chartml::AddSerie(*scatter, nullptr, Listed(ASrcArea.CloneCol(first)));
@@ -257,7 +262,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeScatterChart(const TXLSRelCells& ASrcArea
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeBubbleChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                    bool A3D) {
-  return MakeChart(ASrcArea, BubbleSeries(ASrcArea), Columns(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, BubbleSeries(ASrcArea), Columns(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_BubbleChart* bubble = chartml::CreateDefaultBubbleChart(APlotArea);
     // The sizes of the last series of an even number of rows are the row
     // after the source; below the sheet's last row there is none, and that
