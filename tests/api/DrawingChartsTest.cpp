@@ -21,6 +21,7 @@
 #include "platform/FileUtils.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
+#include "WbtoolChartsTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/XpgModelTestSupport.h"
 #include "workbook/api/XLSRelCellsImpl.h"
@@ -160,7 +161,8 @@ protected:
 // Every make-chart over B2:D10 at (5, 1) on a drawing without charts: the
 // chart group, the series over the source, the axes with their ids and
 // crossings (the first axis id of a run is 1001), the chart named "Chart 1"
-// in a frame of id 1, anchored from (5, 1) to (12, 15).
+// in a frame of id 1, anchored from (5, 1) to (12, 15). Each chart part
+// follows the chart schema's content models.
 TEST_F(TMakeCharts, EveryKindTable) {
   using TMake = std::function<TCT_ChartSpace*(TXLSDrawingCharts&, const TXLSRelCells&)>;
   const std::string b = "'Sheet1'!$B$2:$B$10", c = "'Sheet1'!$C$2:$C$10", d = "'Sheet1'!$D$2:$D$10";
@@ -183,7 +185,9 @@ TEST_F(TMakeCharts, EveryKindTable) {
        "bar3DChart;" + perColumn + catVal},
       {"line", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, false, chartml::stmsDiamond); },
        "lineChart;" + perColumn + catVal},
-      {"line 3-D", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, true); }, "line3DChart;" + perColumn + catVal},
+      // A depth axis too: the group takes three.
+      {"line 3-D", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, true); },
+       "line3DChart;" + perColumn + " ids 1001 1002 1003; catAx 1001 b>1002 valAx 1002 l>1001 serAx 1003 b>1002"},
       {"radar", [](auto& A, auto& S) { return A.MakeRadarChart(S, 5, 1); }, "radarChart;" + perColumn + catVal},
       // No axes at all.
       {"pie", [](auto& A, auto& S) { return A.MakePieChart(S, 5, 1); }, "pieChart;" + perColumn + " ids;"},
@@ -205,6 +209,8 @@ TEST_F(TMakeCharts, EveryKindTable) {
        " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$9:$D$9 bubbleSize='Sheet1'!$B$10:$D$10;"
        " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001"},
   };
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_kinds");
+  std::vector<std::string> parts;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Drawing().Document()->ClearWsDr();
@@ -219,7 +225,11 @@ TEST_F(TMakeCharts, EveryKindTable) {
     EXPECT_EQ((std::vector<int32_t>{chart->Col1(), chart->Row1(), chart->Col2(), chart->Row2()}),
               (std::vector<int32_t>{5, 1, 12, 15}));
     EXPECT_EQ(PlotFacts(*chart->Document()), c.Facts);
+    parts.push_back((dir / (std::string(c.Name) + ".xml")).string());
+    chart->Document()->SaveToFile(parts.back());
   }
+  const test::TCommandResult valid = test::RunOracle("chart_schema_validate.py", parts);
+  EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
 }
 
 // A second chart is "Chart 2" in a frame of id 2; a scatter chart of one
@@ -255,13 +265,13 @@ TEST_F(TMakeCharts, EdgeCases) {
   EXPECT_NE(bubbles.find("<c:bubble3D val=\"1\"/>"), std::string::npos) << bubbles;
 }
 
-// A source on another sheet is referred to by that sheet's name; a whole
-// column, a single cell and an anchor at the sheet's last row and column
-// make charts (the anchor's end held inside the sheet).
+// A source on another sheet is referred to by that sheet's name; a single
+// cell, a series of the most points a series holds and an anchor at the sheet's last row and column make charts (the
+// anchor's end held inside the sheet).
 TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
   TXLSDrawingCharts& charts = Drawing().Charts();
   charts.MakeLineChart(*Source(u"B2:C4", 1), 0, 0);
-  charts.MakeBarChart(*Source(u"B:B"), 0, 20);
+  charts.MakeBarChart(*Source(u"B1:B32000"), 0, 20);
   charts.MakePieChart(*Source(u"C3"), 0, 40);
   charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL, XLS_MAXROW);
   charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL - 3, XLS_MAXROW - 5);
@@ -270,7 +280,7 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
             "lineChart; ser val='Sheet2'!$B$2:$B$4; ser val='Sheet2'!$C$2:$C$4; ids 1001 1002;"
             " catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "barChart; ser val='Sheet1'!$B$1:$B$1048576; ids 1003 1004; catAx 1003 b>1004 valAx 1004 l>1003");
+            "barChart; ser val='Sheet1'!$B$1:$B$32000; ids 1003 1004; catAx 1003 b>1004 valAx 1004 l>1003");
   EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val='Sheet1'!$C$3; ids;");
   for (int32_t i : {3, 4}) {
     SCOPED_TRACE(i);
@@ -279,6 +289,29 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
   }
   EXPECT_EQ(charts[4]->Col1(), XLS_MAXCOL - 3);
   EXPECT_EQ(charts[4]->Row1(), XLS_MAXROW - 5);
+}
+
+// Deleting an area takes the charts inside it along, with their anchors;
+// a new chart after it counts the charts left. Clear empties the list and
+// keeps the anchors, which AfterRead lists again.
+TEST_F(TMakeCharts, DeletedAndClearedCharts) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:D10"), 0, 0);
+  charts.MakePieChart(*Source(u"B2:D10"), 0, 20);
+  charts.MakeLineChart(*Source(u"B2:D10"), 0, 40);
+  Drawing().Delete(0, 20, 10, 39);
+  ASSERT_EQ(charts.Count(), 2);
+  EXPECT_EQ(charts[1]->Row1(), 40);
+  EXPECT_EQ(Anchors(), 2);
+  EXPECT_EQ(charts.Find(3, 25), nullptr);
+  EXPECT_EQ(charts.Find(3, 45), charts[1]);
+  charts.MakeRadarChart(*Source(u"B2:D10"), 0, 60);
+  EXPECT_EQ(FrameName(*charts[2]), "3 Chart 3");
+  Drawing().Clear();
+  EXPECT_EQ(charts.Count(), 0);
+  EXPECT_EQ(Anchors(), 3);
+  Drawing().AfterRead();
+  EXPECT_EQ(charts.Count(), 3);
 }
 
 // A source whose column ranges fail after the chart's first series.
@@ -298,7 +331,8 @@ private:
 // drawing, its chart list and the workbook's ranges as they were: a source
 // on no sheet, on a sheet the workbook does not have, with its bounds out
 // of order, asking for more series than a chart holds (every column of the
-// sheet, a bubble chart of a whole column), and a cell outside the sheet.
+// sheet, a bubble chart of a whole column) or more points than a series
+// holds (a whole column), and a cell outside the sheet.
 // A chart that fails while its series are made is taken out again.
 TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
   TXLSDrawingCharts& charts = Drawing().Charts();
@@ -328,6 +362,10 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
       {"every column", [&] { charts.MakeAreaChart(*everyColumn, 5, 20); }, "at most 255 series"},
       {"every column, scatter", [&] { charts.MakeScatterChart(*everyColumn, 5, 20); }, "at most 255 series"},
       {"bubbles of a whole column", [&] { charts.MakeBubbleChart(*wholeColumn, 5, 20); }, "at most 255 series"},
+      // Every reader would hold a million points.
+      {"whole column", [&] { charts.MakeBarChart(*wholeColumn, 5, 20); }, "at most 32000 points"},
+      {"one more point than a series holds", [&] { charts.MakeScatterChart(*Source(u"B1:C32001"), 5, 20); },
+       "at most 32000 points"},
       {"cell left of the sheet", [&] { charts.MakePieChart(*good, -1, 20); }, "Invalid cell for a chart"},
       {"cell below the sheet", [&] { charts.MakePieChart(*good, 5, XLS_MAXROW + 1); }, "Invalid cell for a chart"},
       {"failing series", [&] { charts.MakeBarChart(failing, 5, 20); }, "no more ranges"},
@@ -346,6 +384,77 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
   // The next chart is the second.
   charts.MakeBarChart(*good, 5, 20);
   EXPECT_EQ(FrameName(*charts[1]), "2 Chart 2");
+}
+
+// ---- The chart editor ------------------------------------------------------------------------------
+
+// The editor works on the first series of the first chart group: its
+// values and categories (x values of a scatter chart) as reference texts;
+// a text naming cells of the workbook binds them (they follow an insertion
+// of rows), one naming nothing is written as it is; literal data and kept
+// points give way. A chart without series answers empty texts and takes
+// nothing; an object that is no chart gets no editor (error 3103).
+TEST_F(TMakeCharts, EditorReadsAndReplacesTheFirstSeriesReferences) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:D10"), 5, 1);
+  charts.MakeScatterChart(*Source(u"B2:C10"), 5, 20);
+  charts.MakeBubbleChart(*Source(u"B2:C3"), 5, 40);
+  const std::unique_ptr<TXLSDrawingEditorChart> bar = Drawing().EditChart(charts[0]);
+  const std::unique_ptr<TXLSDrawingEditorChart> scatter = Drawing().EditChart(charts[1]);
+  const std::unique_ptr<TXLSDrawingEditorChart> empty = Drawing().EditChart(charts[2]);
+  ASSERT_TRUE(bar && scatter && empty);
+  EXPECT_EQ(U8(bar->Values()), "'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(bar->Categories()), "");
+  EXPECT_EQ(U8(scatter->Values()), "'Sheet1'!$C$2:$C$10");
+  EXPECT_EQ(U8(scatter->Categories()), "'Sheet1'!$B$2:$B$10");
+
+  bar->SetValues(u"Sheet2!$E$1:$E$5");
+  bar->SetCategories(u"'Sheet1'!A2:A10");
+  scatter->SetValues(u"[1]Other!$A$1:$A$3");
+  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
+  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$2:$A$10");
+  EXPECT_EQ(U8(scatter->Values()), "[1]Other!$A$1:$A$3");
+  // Two rows inserted above: the bound references follow.
+  Book[0]->InsertRows(0, 2);
+  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$4:$A$12");
+  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
+  const std::string facts = PlotFacts(*charts[0]->Document());
+  EXPECT_EQ(facts.substr(0, facts.find(" ids")),
+            "barChart; ser cat='Sheet1'!$A$4:$A$12 val='Sheet2'!$E$1:$E$5; ser val='Sheet1'!$C$4:$C$12; "
+            "ser val='Sheet1'!$D$4:$D$12;");
+
+  EXPECT_EQ(U8(empty->Values()), "");
+  empty->SetValues(u"'Sheet1'!$B$2:$B$10");
+  empty->SetCategories(u"'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(empty->Values()), "");
+  EXPECT_EQ(PlotFacts(*charts[2]->Document()).substr(0, 16), "bubbleChart; ids");
+
+  EXPECT_EQ(Drawing().EditChart(nullptr), nullptr);
+  EXPECT_EQ(ReportCodes(), std::vector<int32_t>{3103});
+}
+
+// Literal data and the points kept of a read reference make way for the
+// reference written through the editor; a text reference of categories
+// stays one.
+TEST_F(TMakeCharts, EditorReplacesLiteralsAndKeptPoints) {
+  TXPGDocXLSXChart doc(&Book.Manager()->GrManager());
+  test::XpgLoad(doc, std::string(kChartSpaceOpen) +
+                         "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/>"
+                         "<c:order val=\"0\"/><c:cat><c:strRef><c:f>Sheet1!$A$2:$A$3</c:f><c:strCache>"
+                         "<c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>a</c:v></c:pt></c:strCache></c:strRef></c:cat>"
+                         "<c:val><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:val>"
+                         "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart>"
+                         "</c:chartSpace>");
+  TXLSDrawingEditorChart editor(&Drawing(), doc.ChartSpace()->Chart());
+  EXPECT_EQ(U8(editor.Values()), "");
+  EXPECT_EQ(U8(editor.Categories()), "Sheet1!$A$2:$A$3");
+  editor.SetValues(u"'Sheet1'!$B$2:$B$3");
+  editor.SetCategories(u"'Sheet1'!$C$2:$C$3");
+  const std::string xml = Flat(doc);
+  EXPECT_NE(xml.find("<c:cat><c:strRef><c:f>'Sheet1'!$C$2:$C$3</c:f></c:strRef></c:cat>"
+                     "<c:val><c:numRef><c:f>'Sheet1'!$B$2:$B$3</c:f></c:numRef></c:val>"),
+            std::string::npos)
+      << xml;
 }
 
 // ---- Chart fonts -----------------------------------------------------------------------------------
@@ -521,6 +630,121 @@ TEST_F(TDrawingCharts, ChartsReadAreListed) {
   EXPECT_EQ(found, (std::vector<std::string>{"2 B2 'Data'!$A$1:$A$6 ", "2 B20 'Data'!$A$1:$A$6 ",
                                              "2 J2 'Data'!$A$1:$A$4 "}));
   EXPECT_EQ(book[2]->Drawing().Charts().Find(0, 0), nullptr);
+}
+
+// ---- Charts saved ----------------------------------------------------------------------------------
+
+// The members of a package: name and bytes.
+std::map<std::string, std::string> Members(const fs::path& APackage, const fs::path& ADir) {
+  std::map<std::string, std::string> members;
+  for (const std::string& path : test::ExtractZipMembers(APackage, "", ADir))
+    members[fs::relative(path, ADir).generic_string()] = test::ReadFileBytes(path);
+  return members;
+}
+
+// Charts made in a new book and saved: each a new chart part related from
+// the sheet's drawing, which wbtool charts reads back as the package's XML
+// says, with the kinds, series and references made.
+TEST_F(TMakeCharts, MadeChartsAreSavedAsNewChartParts) {
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_saved");
+  const fs::path out = dir / "made.xlsx";
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:C4"), 5, 1, true);
+  charts.MakeScatterChart(*Source(u"B2:C4", 1), 5, 20);
+  Book[1]->Drawing().Charts().MakePieChart(*Source(u"B2:B4", 1), 0, 0);
+  Book.SaveToFile(PathToText(out));
+
+  const std::map<std::string, std::string> members = Members(out, dir / "members");
+  for (const char* part : {"xl/charts/chart1.xml", "xl/charts/chart2.xml", "xl/charts/chart3.xml"})
+    EXPECT_TRUE(members.contains(part)) << part;
+  const std::string rels = members.at("xl/drawings/_rels/drawing1.xml.rels");
+  EXPECT_NE(rels.find("Target=\"../charts/chart1.xml\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Target=\"../charts/chart2.xml\""), std::string::npos) << rels;
+  EXPECT_NE(members.at("[Content_Types].xml").find("/xl/charts/chart3.xml"), std::string::npos);
+
+  const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(out);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0\tF2\tchart\tbar\t2\t",
+                       "0\tF2\tseries\tbar\t'Sheet1'!$B$3:$B$4\t\t'Sheet1'!$B$2",
+                       "0\tF2\tseries\tbar\t'Sheet1'!$C$3:$C$4\t\t'Sheet1'!$C$2",
+                       "0\tF21\tchart\tscatter\t1\t",
+                       "0\tF21\tseries\tscatter\t'Sheet2'!$C$2:$C$4\t'Sheet2'!$B$2:$B$4\t",
+                       "1\tA1\tchart\tpie\t1\t",
+                       "1\tA1\tseries\tpie\t'Sheet2'!$B$2:$B$4\t\t",
+                   }));
+
+  // Read back, the charts are listed again with their references.
+  TXLSSpreadsheet back;
+  back.LoadFromFile(PathToText(out));
+  ASSERT_EQ(back[0]->Drawing().Charts().Count(), 2);
+  EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "'Sheet2'!$B$2:$B$4");
+}
+
+// A chart made in a book read from a package with charts and pictures: the
+// parts the book had are written as they were without it (its other
+// charts, their pictures and the other sheets' drawings byte for byte),
+// and the new chart takes a part name of its own.
+TEST(DrawingChartsPackage, AChartMadeInABookReadLeavesItsOtherPartsAsTheyWere) {
+  XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_book");
+  const fs::path in = dir / "in.xlsx", plain = dir / "plain.xlsx", made = dir / "made.xlsx";
+  ASSERT_EQ(test::RunOracle("make_dml_xlsxwriter.py", {in.string()}).ExitCode, 0);
+  {
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(in));
+    book.SaveToFile(PathToText(plain));
+  }
+  {
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(in));
+    TXLSDrawing& drawing = book[2]->Drawing();
+    ASSERT_EQ(drawing.Charts().Count(), 3);
+    drawing.Charts().MakeLineChart(*book[1]->CreateRelativeCells(std::u16string_view(u"A1:B6")), 10, 20);
+    EXPECT_EQ(FrameName(*drawing.Charts()[3]), "4 Chart 4");
+    book.SaveToFile(PathToText(made));
+  }
+  const std::map<std::string, std::string> before = Members(plain, dir / "plain"), after = Members(made, dir / "made");
+  // The parts the new chart changes: its drawing with its relationships,
+  // the content types, and the document properties (the time of saving).
+  const std::string drawing = "xl/drawings/drawing2.xml";
+  std::vector<std::string> changed, added;
+  for (const auto& [name, bytes] : after) {
+    const auto at = before.find(name);
+    if (at == before.end()) added.push_back(name);
+    else if (at->second != bytes) changed.push_back(name);
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.contains(name)) << name;
+  std::erase_if(changed, [](const std::string& AName) { return AName.starts_with("docProps/"); });
+  EXPECT_EQ(changed, (std::vector<std::string>{"[Content_Types].xml", "xl/drawings/_rels/drawing2.xml.rels", drawing}));
+  EXPECT_EQ(added, std::vector<std::string>{"xl/charts/chart4.xml"});
+  EXPECT_NE(after.at("xl/drawings/_rels/drawing2.xml.rels").find("../charts/chart4.xml"), std::string::npos);
+  const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(made);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[lines.size() - 3], "2\tK21\tchart\tline\t2\t");
+  EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\t'Data'!$A$1:$A$6\t\t");
+}
+
+// The charts made from the edge sources open in LibreOffice with their
+// ranges: the most points of a series, one cell, another sheet's cells, a
+// chart at the sheet's last row.
+TEST_F(TMakeCharts, EdgeChartsOpenInLibreOffice) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_lo");
+  const fs::path out = dir / "edges.xlsx";
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B1:B32000"), 6, 1);
+  charts.MakePieChart(*Source(u"C3"), 6, 20);
+  charts.MakeLineChart(*Source(u"B2:C4", 1), 6, 40);
+  charts.MakeAreaChart(*Source(u"B2:C4"), 6, XLS_MAXROW);
+  Book.SaveToFile(PathToText(out));
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  const test::TCommandResult facts = test::RunOracle("lo_chart_facts.py", {(dir / "edges.ods").string()});
+  ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
+  EXPECT_EQ(facts.Output,
+            "Sheet1\tchart:bar\t1\tSheet1.B1:Sheet1.B32000\t-\tnone\n"
+            "Sheet1\tchart:circle\t1\tSheet1.C3:Sheet1.C3\t-\tnone\n"
+            "Sheet1\tchart:line\t2\tSheet2.B2:Sheet2.B4\t-\tSheet2.C2:Sheet2.C4\t-\tnone\n"
+            "Sheet1\tchart:area\t2\tSheet1.B2:Sheet1.B4\t-\tSheet1.C2:Sheet1.C4\t-\tnone\n");
 }
 
 }  // namespace

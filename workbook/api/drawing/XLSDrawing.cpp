@@ -291,7 +291,8 @@ void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
   if (gone.empty()) return;
   // The API objects go first: nothing may use the anchors after them. One
   // pass over each list keeps a drawing of many objects quick.
-  for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts, &FCharts})
+  for (TXLSDrawingObjects* list :
+       std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts, &FCharts})
     list->DeleteAnchored(gone);
   for (int32_t i = anchors.Count() - 1; i >= 0; --i)
     if (gone.contains(anchors.GetItems(i))) anchors.Delete(i);

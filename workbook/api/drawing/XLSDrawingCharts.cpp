@@ -1,12 +1,10 @@
 #include "workbook/api/drawing/XLSDrawingCharts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "gen/workbook/chartml/XpgChart.h"
 #include "gen/workbook/drawingml/XpgDrawing.h"
-#include "workbook/chartml/XpgChartBuild.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
@@ -16,6 +14,7 @@
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
+#include "workbook/chartml/XpgChartBuild.h"
 #include "workbook/chartml/XpgChartRefs.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSRelCells.h"
@@ -76,14 +75,17 @@ using chartml::TCT_PlotArea;
 
 // A source range the chart can be made from: bound to a sheet of the
 // workbook, its bounds in order and inside the sheet, asking for no more
-// than the most series a chart holds.
-void CheckSource(const TXLSRelCells& ASrcArea, int64_t ASeries, int32_t ASheets) {
+// than the most series a chart holds and the most points of a series.
+void CheckSource(const TXLSRelCells& ASrcArea, int64_t ASeries, int64_t APoints, int32_t ASheets) {
   const int32_t sheet = ASrcArea.SheetIndex();
   if (sheet < 0 || sheet >= ASheets) throw EXLSException("The source range of a chart is on no sheet of the workbook");
   if (!ASrcArea.Valid()) throw EXLSException(u"Invalid source range for a chart: " + ASrcArea.ShortRef());
   if (ASeries > TXLSDrawingCharts::kMaxSeries)
     throw EXLSException(u"A chart holds at most " + IntToText(TXLSDrawingCharts::kMaxSeries) +
                         u" series; the source range " + ASrcArea.ShortRef() + u" asks for " + IntToText(ASeries));
+  if (APoints > TXLSDrawingCharts::kMaxPoints)
+    throw EXLSException(u"A chart series holds at most " + IntToText(TXLSDrawingCharts::kMaxPoints) +
+                        u" points; the source range " + ASrcArea.ShortRef() + u" asks for " + IntToText(APoints));
 }
 
 uint32_t IdOf(const chartml::TEG_AxShared& AAxis) { return AAxis.AxId()->Val(); }
@@ -96,6 +98,13 @@ chartml::TCT_ValAx* CategoryAndValueAxes(TCT_PlotArea& APlotArea, chartml::TCT_U
   AIds.Add()->SetVal(IdOf(*category->AxShared()));
   AIds.Add()->SetVal(IdOf(*value->AxShared()));
   return value;
+}
+
+// The depth axis of a chart that has one, crossing its value axis; its id
+// goes to the group's list after the others.
+void SeriesAxis(TCT_PlotArea& APlotArea, chartml::TCT_ValAx& AValue, chartml::TCT_UnsignedIntXpgList& AIds) {
+  chartml::TCT_SerAx* series = chartml::CreateDefaultSerAx(APlotArea, AValue.AxShared());
+  AIds.Add()->SetVal(IdOf(*series->AxShared()));
 }
 
 // A three-dimensional chart is seen with right-angle axes.
@@ -120,9 +129,9 @@ std::unique_ptr<TXLSRelCells> TXLSDrawingCharts::Listed(std::unique_ptr<TXLSRelC
   return ranges.HandOver(ranges.Add(std::move(ARange)));
 }
 
-TCT_ChartSpace* TXLSDrawingCharts::MakeChart(const TXLSRelCells& ASrcArea, int64_t ASeries, int32_t ACol,
-                                             int32_t ARow, const TFillChart& AFill) {
-  CheckSource(ASrcArea, ASeries, FOwner->Manager()->Worksheets().Count());
+TCT_ChartSpace* TXLSDrawingCharts::MakeChart(const TXLSRelCells& ASrcArea, int64_t ASeries, int64_t APoints,
+                                             int32_t ACol, int32_t ARow, const TFillChart& AFill) {
+  CheckSource(ASrcArea, ASeries, APoints, FOwner->Manager()->Worksheets().Count());
   TXLSDrawing::CheckCell(ACol, ARow, u"a chart");
   const int32_t number = Count() + 1;
   drawingml::TXPGDocXLSXDrawing& drawing = *FOwner->Document();
@@ -143,7 +152,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeChart(const TXLSRelCells& ASrcArea, int64
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeAreaChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                  bool A3D) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->AreaChartShared(), Listed(ASrcArea.CloneCol(col)));
@@ -156,7 +166,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeAreaChart(const TXLSRelCells& ASrcArea, i
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeBarChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                 bool AHasSeriesNames, bool A3D) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->BarChartShared(), Listed(ASrcArea.CloneCol(col)), AHasSeriesNames);
@@ -169,11 +180,14 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeBarChart(const TXLSRelCells& ASrcArea, in
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeLineChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                  bool A3D, chartml::TST_MarkerStyle AMarker) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->LineChartShared(), Listed(ASrcArea.CloneCol(col)), AMarker);
-      CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
+      chartml::TCT_ValAx* value = CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
+      // A 3-D line chart has a depth axis too: its group takes three axes.
+      if (A3D) SeriesAxis(APlotArea, *value, *AGroup->AxIdXpgList());
     };
     if (A3D) RightAngleAxes(AChart);
     A3D ? fill(chartml::CreateDefaultLine3DChart(APlotArea)) : fill(chartml::CreateDefaultLineChart(APlotArea));
@@ -181,7 +195,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeLineChart(const TXLSRelCells& ASrcArea, i
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeRadarChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_RadarChart* radar = chartml::CreateDefaultRadarChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
       chartml::AddSerie(*radar, Listed(ASrcArea.CloneCol(col)));
@@ -190,7 +204,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeRadarChart(const TXLSRelCells& ASrcArea, 
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakePieChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow, bool A3D) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
         chartml::AddSerie(*AGroup->PieChartShared(), Listed(ASrcArea.CloneCol(col)));
@@ -201,7 +216,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakePieChart(const TXLSRelCells& ASrcArea, in
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeOfPieChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_OfPieChart* pie = chartml::CreateDefaultOfPieChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
       chartml::AddSerie(*pie->PieChartShared(), Listed(ASrcArea.CloneCol(col)));
@@ -209,7 +224,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeOfPieChart(const TXLSRelCells& ASrcArea, 
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeDoughnutChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_DoughnutChart* doughnut = chartml::CreateDefaultDoughnutChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
       chartml::AddSerie(*doughnut, Listed(ASrcArea.CloneCol(col)));
@@ -217,19 +232,19 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeDoughnutChart(const TXLSRelCells& ASrcAre
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeSurfaceChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, Columns(ASrcArea), ACol, ARow, [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     AChart.Create_View3D()->Create_Perspective()->SetVal(30);
     chartml::TCT_Surface3DChart* surface = chartml::CreateDefaultSurface3DChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
       chartml::AddSerie(*surface->SurfaceChartShared(), Listed(ASrcArea.CloneCol(col)));
-    chartml::TCT_ValAx* value = CategoryAndValueAxes(APlotArea, *surface->AxIdXpgList());
-    chartml::TCT_SerAx* series = chartml::CreateDefaultSerAx(APlotArea, value->AxShared());
-    surface->AxIdXpgList()->Add()->SetVal(IdOf(*series->AxShared()));
+    SeriesAxis(APlotArea, *CategoryAndValueAxes(APlotArea, *surface->AxIdXpgList()), *surface->AxIdXpgList());
   });
 }
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeScatterChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow) {
-  return MakeChart(ASrcArea, ScatterSeries(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, ScatterSeries(ASrcArea), Rows(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_ScatterChart* scatter = chartml::CreateDefaultScatterChart(APlotArea);
     const int32_t first = ASrcArea.Col1();
     if (ASrcArea.Col2() == first) chartml::AddSerie(*scatter, nullptr, Listed(ASrcArea.CloneCol(first)));
@@ -247,7 +262,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeScatterChart(const TXLSRelCells& ASrcArea
 
 TCT_ChartSpace* TXLSDrawingCharts::MakeBubbleChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
                                                    bool A3D) {
-  return MakeChart(ASrcArea, BubbleSeries(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
+  return MakeChart(ASrcArea, BubbleSeries(ASrcArea), Columns(ASrcArea), ACol, ARow,
+                   [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_BubbleChart* bubble = chartml::CreateDefaultBubbleChart(APlotArea);
     // The sizes of the last series of an even number of rows are the row
     // after the source; below the sheet's last row there is none, and that

@@ -51,9 +51,12 @@ public:
 
 class TXLSDrawingCharts : public TXLSDrawingObjects {
 public:
-  // The most series a made chart holds: a source that asks for more is
-  // refused before anything is made.
+  // The most series a made chart holds, and the most points of one of its
+  // series: a source that asks for more is refused before anything is
+  // made (a whole column would give every reader of the file a million
+  // points to hold).
   static constexpr int32_t kMaxSeries = 255;
+  static constexpr int32_t kMaxPoints = 32000;
 
   // AErrors: the workbook's error manager (not owned, may be nullptr).
   TXLSDrawingCharts(TXLSErrorManager* AErrors, TXLSDrawing* AOwner);
@@ -76,7 +79,8 @@ public:
   // columns right and 14 rows down, held inside the sheet. Its plot area
   // holds exactly one chart group of the kind and the axes that kind has:
   // a category and a value axis crossing each other (area, bar, line,
-  // radar; surface adds a series axis), two value axes (scatter, bubble),
+  // radar; surface and 3-D line add a series axis crossing the value
+  // axis, as their groups take three axes), two value axes (scatter, bubble),
   // none (pie, of-pie, doughnut). The series are one per column of the
   // source over its rows; a scatter chart's x values are the source's
   // first column and each further column is a series (a source of one
@@ -84,8 +88,9 @@ public:
   // values from the source's first row and a series from each pair of
   // rows after it (y values, then sizes).
   // A source bound to no sheet, whose bounds are out of order or outside
-  // the sheet, or that asks for more than kMaxSeries series, and a cell
-  // outside the sheet raise EXLSException before the drawing is touched;
+  // the sheet, or that asks for more than kMaxSeries series or kMaxPoints
+  // points a series, and a cell outside the sheet raise EXLSException
+  // before the drawing is touched;
   // a failure while the chart is made takes the chart out again.
   chartml::TCT_ChartSpace* MakeAreaChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow, bool A3D = false);
   // AHasSeriesNames: each column's first cell names its series, whose
@@ -129,10 +134,11 @@ private:
   // (and the chart with what else the kind needs).
   using TFillChart = std::function<void(chartml::TCT_Chart& AChart, chartml::TCT_PlotArea& APlotArea)>;
   // The steps every make-chart shares: the source checked for ASeries
-  // series and the cell, the anchor and its frame made, the chart's
+  // series of APoints points and the cell, the anchor and its frame made, the chart's
   // defaults, AFill, the chart added to the list.
-  chartml::TCT_ChartSpace* MakeChart(const TXLSRelCells& ASrcArea, int64_t ASeries, int32_t ACol, int32_t ARow,
-                                     const TFillChart& AFill);
+  // APoints: the points of each series.
+  chartml::TCT_ChartSpace* MakeChart(const TXLSRelCells& ASrcArea, int64_t ASeries, int64_t APoints, int32_t ACol,
+                                     int32_t ARow, const TFillChart& AFill);
   // A series range over the source's sheet, listed with the workbook's
   // ranges so that it follows the sheet's edits.
   std::unique_ptr<TXLSRelCells> Listed(std::unique_ptr<TXLSRelCells> ARange) const;
