@@ -1,7 +1,7 @@
 """The charts of an OpenDocument spreadsheet as LibreOffice wrote it
 (independent of the engine):
 
-  lo_chart_facts.py [--scales] [--title] ODS
+  lo_chart_facts.py [--scales] [--title] [--edits] ODS
 
 One line per chart, in document order (the frames of content.xml whose
 object is an embedded chart, "Object N/content.xml" inside the package),
@@ -28,6 +28,13 @@ by the gradient's start and end colours ("gradient #0000ff #ff0000").
 
 With --title each line ends with one more field, the text of the chart's
 chart:title ("-" without a title).
+
+With --edits two more fields follow, then one per series: the first y
+axis's chart:minimum and chart:maximum ("-" for an automatic end, or without
+a y axis), and each series' fill as its automatic style gives it: the
+draw:fill-color and the draw:opacity, apart by a space ("#ff0000 60%"; "-"
+for one the style lacks). A transparency of t percent shows as an opacity of
+100 - t percent.
 """
 import posixpath
 import sys
@@ -125,7 +132,19 @@ def scale_fields(package, member, doc, chart):
             turned_axes(attribute(areas[0], DR3D, 'transform')), wall]
 
 
-def chart_fields(package, member, scales=False, with_title=False):
+def graphic_property(doc, node, name):
+    return style_property(doc, node, 'graphic-properties', DRAW, name)
+
+
+def edit_fields(doc, chart, series):
+    axes = [a for a in chart.getElementsByTagNameNS(CHART, 'axis') if attribute(a, CHART, 'dimension') == 'y']
+    fields = [chart_property(doc, axes[0], name) if axes else '-' for name in ('minimum', 'maximum')]
+    for s in series:
+        fields.append(graphic_property(doc, s, 'fill-color') + ' ' + graphic_property(doc, s, 'opacity'))
+    return fields
+
+
+def chart_fields(package, member, scales=False, with_title=False, edits=False):
     """The fields of the chart in the object folder member, or None when the
     object is not a chart."""
     try:
@@ -149,10 +168,12 @@ def chart_fields(package, member, scales=False, with_title=False):
         fields += scale_fields(package, member, doc, chart)
     if with_title:
         fields.append(title_text(chart))
+    if edits:
+        fields += edit_fields(doc, chart, series)
     return fields
 
 
-def facts(path, scales=False, with_title=False):
+def facts(path, scales=False, with_title=False, edits=False):
     lines = []
     with zipfile.ZipFile(path) as package:
         doc = read_xml(package, 'content.xml')
@@ -162,7 +183,7 @@ def facts(path, scales=False, with_title=False):
                 member = posixpath.normpath(href[2:] if href.startswith('./') else href)
                 if not href or href.startswith('/') or member.startswith('..'):
                     continue
-                fields = chart_fields(package, member, scales, with_title)
+                fields = chart_fields(package, member, scales, with_title, edits)
                 if fields is not None:
                     lines.append('\t'.join([table_of(frame)] + fields))
     return lines
@@ -170,10 +191,10 @@ def facts(path, scales=False, with_title=False):
 
 if __name__ == '__main__':
     args = sys.argv[1:]
-    options = {'--scales': False, '--title': False}
+    options = {'--scales': False, '--title': False, '--edits': False}
     while args and args[0] in options:
         options[args.pop(0)] = True
     if len(args) != 1:
-        sys.exit('usage: lo_chart_facts.py [--scales] [--title] ODS')
-    for line in facts(args[0], options['--scales'], options['--title']):
+        sys.exit('usage: lo_chart_facts.py [--scales] [--title] [--edits] ODS')
+    for line in facts(args[0], options['--scales'], options['--title'], options['--edits']):
         print(line)

@@ -1,7 +1,7 @@
 """The charts openpyxl reads of a package: its chart kinds and the cell
 references of its series.
 
-  openpyxl_charts.py FILE
+  openpyxl_charts.py [--classes] FILE
 
 One line per chart, sheets in workbook order (chart sheets among them),
 charts in the order openpyxl lists them:
@@ -12,11 +12,50 @@ charts in the order openpyxl lists them:
 (barChart, lineChart, ...), apart by spaces; <references> every series'
 references (title, categories, values, x and y values, bubble sizes) as
 "f" texts, apart by spaces ("-" for one a series lacks).
+
+With --classes <kinds> are openpyxl's classes of the chart groups instead
+(BarChart3D, ProjectedPieChart, ...), and the number of series of all the
+groups follows them as a field of its own:
+
+    <sheet>\t<n>\t<classes>\t<series>\t<references>
+
+In that form a chart openpyxl refuses does not stop the others: openpyxl's
+drawing reader is run chart by chart, and a chart it cannot read is listed
+in its place as "unreadable: <openpyxl's message>" with 0 series and "-".
 """
 import sys
 import warnings
 
 import openpyxl
+import openpyxl.reader.excel
+from openpyxl.chart.chartspace import ChartSpace
+from openpyxl.chart.reader import read_chart
+from openpyxl.drawing.spreadsheet_drawing import SpreadsheetDrawing
+from openpyxl.packaging.relationship import get_dependents, get_rel, get_rels_path
+from openpyxl.xml.functions import fromstring
+
+
+class Unreadable:
+    """A chart openpyxl could not read, in its place."""
+
+    def __init__(self, message):
+        self.message = message
+
+
+def charts_one_by_one(archive, path):
+    """openpyxl's find_images for charts only, each chart read apart."""
+    drawing = SpreadsheetDrawing.from_tree(fromstring(archive.read(path)))
+    rels_path = get_rels_path(path)
+    deps = get_dependents(archive, rels_path) if rels_path in archive.namelist() else []
+    charts = []
+    for rel in drawing._chart_rels:
+        try:
+            chart = read_chart(get_rel(archive, deps, rel.id, ChartSpace))
+        except (ValueError, TypeError, KeyError) as e:
+            chart = Unreadable(str(e).replace("\t", " ").replace("\n", " "))
+        chart.anchor = rel.anchor
+        charts.append(chart)
+    return charts, []
 
 
 def refs(series):
@@ -36,13 +75,29 @@ def refs(series):
 
 def main():
     warnings.simplefilter("ignore")
-    book = openpyxl.load_workbook(sys.argv[1])
+    args = sys.argv[1:]
+    classes = bool(args) and args[0] == "--classes"
+    if classes:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit("usage: openpyxl_charts.py [--classes] FILE")
+    if classes:
+        openpyxl.reader.excel.find_images = charts_one_by_one
+    book = openpyxl.load_workbook(args[0])
     for sheet in book._sheets:
         for n, chart in enumerate(getattr(sheet, "_charts", []), 1):
+            if isinstance(chart, Unreadable):
+                print("\t".join([sheet.title, str(n), "unreadable: " + chart.message, "0", "-"]))
+                continue
             groups = getattr(chart, "_charts", None) or [chart]
-            kinds = " ".join(g.tagname for g in groups)
-            series = " ".join(refs(s) for g in groups for s in g.series)
-            print("\t".join([sheet.title, str(n), kinds, series or "-"]))
+            every = [s for g in groups for s in g.series]
+            series = " ".join(refs(s) for s in every)
+            if classes:
+                kinds = " ".join(type(g).__name__ for g in groups)
+                print("\t".join([sheet.title, str(n), kinds, str(len(every)), series or "-"]))
+            else:
+                kinds = " ".join(g.tagname for g in groups)
+                print("\t".join([sheet.title, str(n), kinds, series or "-"]))
 
 
 main()

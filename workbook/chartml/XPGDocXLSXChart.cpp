@@ -77,4 +77,24 @@ TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectFrame& AFrame
   return data ? GraphicChart(*data) : nullptr;
 }
 
+TXPGDocXLSXChart& MakeChart(drawingml::TCT_TwoCellAnchor& AAnchor) {
+  AAnchor.ClientData()->Clear();
+  drawingml::TCT_GraphicalObjectFrame* frame = AAnchor.Objects()->Create_GraphicFrame();
+  frame->Create_NvGraphicFramePr();
+  frame->Create_Xfrm();
+  drawingml::TCT_GraphicalObjectData* data = frame->Create_A_Graphic()->Create_A_GraphicData();
+  data->SetUri(std::u16string(kChartNS));
+  data->Create_Chart();
+  // The reference is written as c:chart with an r:id: the drawing's
+  // document element declares both prefixes, as a drawing read has them.
+  if (auto* drawing = dynamic_cast<TXPGDocument*>(AAnchor.Owner())) {
+    drawing->RootElement()->DeclareNamespace(u"c", kChartNS);
+    drawing->RootElement()->DeclareNamespace(u"r", kRelationshipsNS);
+  }
+  auto chart = std::make_unique<TXPGDocXLSXChart>(drawingml::XpgGrManager(AAnchor));
+  TXPGDocXLSXChart& result = *chart;
+  data->SetChartDocument(std::move(chart));
+  return result;
+}
+
 }  // namespace xls::chartml

@@ -19,6 +19,7 @@
 namespace xls::drawingml {
 class TCT_GraphicalObjectData;
 class TCT_GraphicalObjectFrame;
+class TCT_TwoCellAnchor;
 }  // namespace xls::drawingml
 
 namespace xls::chartml {
@@ -60,6 +61,14 @@ private:
 TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectData& AData);
 // The same for the graphic frame itself (nullptr without graphic data).
 TXPGDocXLSXChart* GraphicChart(const drawingml::TCT_GraphicalObjectFrame& AFrame);
+
+// Makes the anchor the holder of a new chart: its client data is emptied,
+// its object becomes a graphic frame (with its non-visual part and its
+// transform, which the caller fills) whose graphic data, of the chart
+// namespace, refers to a new, empty chart document over the picture store
+// of the anchor's drawing. The frame owns the document, which is answered.
+// The writer puts it into a new chart part and gives the reference its id.
+TXPGDocXLSXChart& MakeChart(drawingml::TCT_TwoCellAnchor& AAnchor);
 
 }  // namespace xls::chartml
 

@@ -23,6 +23,8 @@ std::u16string TXPGChartRefBase::RefText() const {
   return FRCells->SheetIndex() >= 0 ? FRCells->RefAbs() : FRCells->RawRef();
 }
 
+void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) { FRCells = std::move(ARange); }
+
 TXPGBase* TXPGChartRefBase::HandleElement(TXPGReader& AReader) {
   const TXpgFieldDesc& field = FormulaField();
   const bool formula = AReader.QNameIs(field.Name);

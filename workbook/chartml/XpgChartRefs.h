@@ -37,6 +37,9 @@ public:
 
   // The range the reference owns, or nullptr.
   TXLSRelCells* RCells() const { return FRCells.get(); }
+  // Binds the reference to ARange (the reference owns it from now on; the
+  // range bound before is freed): c:f is written from it.
+  void SetRCells(std::unique_ptr<TXLSRelCells> ARange);
   // The text c:f is written with: the range's (above), else the text of
   // c:f as read or set.
   std::u16string RefText() const;

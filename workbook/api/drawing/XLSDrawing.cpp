@@ -13,6 +13,7 @@
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/biff/DrawingObjects.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSUtils.h"
@@ -23,6 +24,7 @@
 
 namespace xls {
 
+using chartml::TCT_ChartSpace;
 using drawingml::TCT_TwoCellAnchor;
 
 namespace {
@@ -38,12 +40,6 @@ void SetCorner(drawingml::TCT_Marker& AMarker, int32_t ACol, int64_t AColEMU, in
   AMarker.SetColOff(EMU32(AColEMU));
   AMarker.SetRow(ARow);
   AMarker.SetRowOff(EMU32(ARowEMU));
-}
-
-void CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat = u"a picture") {
-  if (ACol < 0 || ACol > XLS_MAXCOL || ARow < 0 || ARow > XLS_MAXROW)
-    throw EXLSException(u"Invalid cell for " + std::u16string(AWhat) + u": column " + IntToText(ACol) + u", row " +
-                        IntToText(ARow));
 }
 
 // The drawing properties of an object of a group's member kind; nullptr
@@ -123,11 +119,18 @@ TXLSDrawing::TXLSDrawing(TXc12Manager* AManager, drawingml::TXPGDocXLSXDrawing* 
       FImages(this),
       FShapes(this),
       FTextBoxes(this),
-      FWordArts(this) {
+      FWordArts(this),
+      FCharts(AErrors, this) {
   if (!FManager || !FDocument) throw EXLSException("A drawing needs the workbook and the sheet's drawing document");
 }
 
 TXLSDrawing::~TXLSDrawing() = default;
+
+void TXLSDrawing::CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat) {
+  if (ACol < 0 || ACol > XLS_MAXCOL || ARow < 0 || ARow > XLS_MAXROW)
+    throw EXLSException(u"Invalid cell for " + std::u16string(AWhat) + u": column " + IntToText(ACol) + u", row " +
+                        IntToText(ARow));
+}
 
 void TXLSDrawing::SetProps(TXLSColumns* AColumns, TXLSRows* ARows) {
   FColumns = AColumns;
@@ -143,6 +146,7 @@ void TXLSDrawing::AfterRead() {
   FShapes.Clear();
   FTextBoxes.Clear();
   FWordArts.Clear();
+  FCharts.Clear();
   FMaxShapeId = kFirstShapeId;
   // The drawing's anchors are walked in one pass: indexes into the view of
   // the two-cell anchors would walk the list once per anchor. Every kind
@@ -163,6 +167,10 @@ void TXLSDrawing::AfterRead() {
     const drawingml::TCT_Picture* pic = anchor->Objects()->Pic();
     if (pic && pic->BlipFill() && pic->BlipFill()->Blip()) {
       FImages.Add(anchor);
+    } else if (const drawingml::TCT_GraphicalObjectFrame* frame = anchor->Objects()->GraphicFrame()) {
+      // A chart kept as read, which the chart model could not hold, is no
+      // chart of the list.
+      if (chartml::GraphicChart(*frame)) FCharts.Add(anchor);
     } else if (const drawingml::TCT_Shape* shape = AnchoredShape(anchor)) {
       if (IsTextBox(*shape)) FTextBoxes.AddRead(anchor);
       else if (shape->SpPr() && shape->SpPr()->Geometry()->PrstGeom()) FShapes.Add(anchor);
@@ -174,6 +182,7 @@ void TXLSDrawing::Clear() {
   FImages.Clear();
   FShapes.Clear();
   FWordArts.Clear();
+  FCharts.Clear();
   // The largest shape id stays: the anchors stay in the drawing part with
   // their ids, and a new shape must take none of them.
 }
@@ -282,7 +291,8 @@ void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
   if (gone.empty()) return;
   // The API objects go first: nothing may use the anchors after them. One
   // pass over each list keeps a drawing of many objects quick.
-  for (TXLSDrawingObjects* list : std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts})
+  for (TXLSDrawingObjects* list :
+       std::initializer_list<TXLSDrawingObjects*>{&FImages, &FShapes, &FTextBoxes, &FWordArts, &FCharts})
     list->DeleteAnchored(gone);
   for (int32_t i = anchors.Count() - 1; i >= 0; --i)
     if (gone.contains(anchors.GetItems(i))) anchors.Delete(i);
@@ -329,7 +339,7 @@ void TXLSDrawing::EndCell(TXLSDrawingAxis AAxis, int32_t AFirst, int64_t APixels
 
 TXLSDrawingImage* TXLSDrawing::InsertImage(const std::u16string& AFilename, int32_t ACol, int32_t ARow,
                                            double AColOffset, double ARowOffset, double AScale) {
-  CheckCell(ACol, ARow);
+  CheckCell(ACol, ARow, u"a picture");
   const int32_t count = Store().Count();
   TXc12GraphicImage* image = Store().LoadFromFile(AFilename);
   if (!image) throw EXLSException("Image file is not valid");
@@ -338,7 +348,7 @@ TXLSDrawingImage* TXLSDrawing::InsertImage(const std::u16string& AFilename, int3
 
 TXLSDrawingImage* TXLSDrawing::InsertImage(const std::u16string& AImageName, TStream& AImageStream, int32_t ACol,
                                            int32_t ARow, double AColOffset, double ARowOffset, double AScale) {
-  CheckCell(ACol, ARow);
+  CheckCell(ACol, ARow, u"a picture");
   const int32_t count = Store().Count();
   TXc12GraphicImage* image = Store().LoadFromStream(AImageStream, AImageName);
   if (!image) throw EXLSException("Image file is not valid");
@@ -398,8 +408,8 @@ TXLSDrawingImage* TXLSDrawing::InsertImage97(const std::u16string& AImageName, T
     row1 = APicture97->Row1();
     col2 = APicture97->Col2();
     row2 = APicture97->Row2();
-    CheckCell(col1, row1);
-    CheckCell(col2, row2);
+    CheckCell(col1, row1, u"a picture");
+    CheckCell(col2, row2, u"a picture");
     const int32_t dpiX = DpiX(), dpiY = DpiY();
     off1X = PixelsToEMU(RoundPixels(ColPixelWidth(col1) * ClampFraction(APicture97->Col1Offset())), dpiX);
     off1Y = PixelsToEMU(RoundPixels(RowPixelHeight(row1) * ClampFraction(APicture97->Row1Offset())), dpiY);
@@ -544,6 +554,15 @@ std::unique_ptr<TXLSDrawingEditorTextBox> TXLSDrawing::EditTextBox(TXLSDrawingTe
     return nullptr;
   }
   return std::make_unique<TXLSDrawingEditorTextBox>(shape->TxBody());
+}
+
+std::unique_ptr<TXLSDrawingEditorChart> TXLSDrawing::EditChart(TXLSDrawingChart* AChart) {
+  TCT_ChartSpace* space = AChart ? AChart->ChartSpace() : nullptr;
+  if (!space || !space->Chart()) {
+    if (FErrors) FErrors->Error(u"", kErrChartEdit);
+    return nullptr;
+  }
+  return std::make_unique<TXLSDrawingEditorChart>(this, space->Chart());
 }
 
 std::unique_ptr<TXLSDrwShapeProperies> TXLSDrawing::CreateShapeProps() {

@@ -1,6 +1,6 @@
 #pragma once
-// The drawing of a worksheet: the pictures, shapes, text boxes and word art
-// of the sheet, found and added through the sheet's DrawingML drawing part
+// The drawing of a worksheet: the pictures, shapes, text boxes, word art
+// and charts of the sheet, found and added through the sheet's DrawingML drawing part
 // (TXPGDocXLSXDrawing), whose two-cell anchors hold them. The drawing keeps
 // lists of small API objects, each pointing at one anchor.
 //
@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "workbook/api/drawing/XLSDrawingCharts.h"
 #include "workbook/api/drawing/XLSDrawingImages.h"
 #include "workbook/api/drawing/XLSDrawingShapes.h"
 
@@ -60,10 +61,11 @@ public:
   void SetProps(TXLSColumns* AColumns, TXLSRows* ARows);
   // Makes the object lists again from the drawing part's anchors: a
   // picture with a blip is a picture, a shape flagged as text box a text
-  // box, another shape with a preset geometry a shape.
+  // box, another shape with a preset geometry a shape, a graphic frame
+  // holding a chart document a chart.
   void AfterRead();
-  // Empties the picture, shape and word-art lists (text boxes and the
-  // anchors stay, and the anchors are written). The largest shape id
+  // Empties the picture, shape, word-art and chart lists (text boxes and
+  // the anchors stay, and the anchors are written). The largest shape id
   // stays, as the anchors keep their ids.
   void Clear();
   // Removes, from the last to the first, every anchor whose object starts
@@ -126,8 +128,14 @@ public:
   // An editor of the text box's text; for one whose anchor holds no shape
   // with a text body, error 3101 and nullptr.
   std::unique_ptr<TXLSDrawingEditorTextBox> EditTextBox(TXLSDrawingTextBox* ATextBox);
+  // A new editor of the chart's data references, owned by the caller; for
+  // an object that holds no chart, error 3103 and nullptr.
+  std::unique_ptr<TXLSDrawingEditorChart> EditChart(TXLSDrawingChart* AChart);
   // Standalone shape properties with a line, freed with the wrapper.
   std::unique_ptr<TXLSDrwShapeProperies> CreateShapeProps();
+  // A cell outside the sheet raises EXLSException naming AWhat ("a
+  // picture").
+  static void CheckCell(int32_t ACol, int32_t ARow, const char16_t* AWhat);
   // A shape id no shape of the drawing has: one above the largest so far.
   int32_t NextShapeId();
 
@@ -138,6 +146,8 @@ public:
   TXLSDrawingTextBoxes& TextBoxes() { return FTextBoxes; }
   TXLSDrawingWordArts& WordArts() { return FWordArts; }
   const TXLSDrawingWordArts& WordArts() const { return FWordArts; }
+  TXLSDrawingCharts& Charts() { return FCharts; }
+  const TXLSDrawingCharts& Charts() const { return FCharts; }
   drawingml::TCT_Drawing* Xc12Drw() const;
   drawingml::TXPGDocXLSXDrawing* Document() const { return FDocument; }
   TXc12Manager* Manager() const { return FManager; }
@@ -190,6 +200,7 @@ private:
   TXLSDrawingShapes FShapes;
   TXLSDrawingTextBoxes FTextBoxes;
   TXLSDrawingWordArts FWordArts;
+  TXLSDrawingCharts FCharts;
   int32_t FMaxShapeId = kFirstShapeId;
   TOnAddImage97 FOnAddImage97;
   TDrawingObjects* FBIFFDrawing = nullptr;
