@@ -120,12 +120,12 @@ const TGroupCase kGroupCases[] = {
     {"Area3D", [](TCT_PlotArea& A) { CreateDefaultArea3DChart(A); }, "<c:area3DChart/>"},
     // The standard grouping and clustered bars are their elements' defaults.
     {"Line", [](TCT_PlotArea& A) { CreateDefaultLineChart(A); },
-     "<c:lineChart><c:grouping/><c:marker val=\"1\"/></c:lineChart>"},
-    {"Line3D", [](TCT_PlotArea& A) { CreateDefaultLine3DChart(A); }, "<c:line3DChart><c:grouping/></c:line3DChart>"},
+     "<c:lineChart><c:grouping val=\"standard\"/><c:marker val=\"1\"/></c:lineChart>"},
+    {"Line3D", [](TCT_PlotArea& A) { CreateDefaultLine3DChart(A); }, "<c:line3DChart><c:grouping val=\"standard\"/></c:line3DChart>"},
     {"Bar", [](TCT_PlotArea& A) { CreateDefaultBarChart(A); },
-     "<c:barChart><c:barDir val=\"col\"/><c:grouping/></c:barChart>"},
+     "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/></c:barChart>"},
     {"Bar3D", [](TCT_PlotArea& A) { CreateDefaultBar3DChart(A); },
-     "<c:bar3DChart><c:barDir val=\"col\"/><c:grouping/></c:bar3DChart>"},
+     "<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/></c:bar3DChart>"},
     {"Pie", [](TCT_PlotArea& A) { CreateDefaultPieChart(A); }, "<c:pieChart><c:varyColors val=\"1\"/></c:pieChart>"},
     {"Pie3D", [](TCT_PlotArea& A) { CreateDefaultPie3DChart(A); },
      "<c:pie3DChart><c:varyColors val=\"1\"/></c:pie3DChart>"},
@@ -165,7 +165,7 @@ TEST_F(TChartBuild, AGroupMadeAgainReplacesEveryGroupOfItsKindOnly) {
   ASSERT_EQ(plot.Charts()->Count(), 2);
   EXPECT_EQ(plot.Charts_BarChart(1), bar);
   EXPECT_EQ(PlotAreaXml(), "<c:plotArea><c:lineChart><c:grouping val=\"stacked\"/></c:lineChart>"
-                           "<c:barChart><c:barDir val=\"col\"/><c:grouping/></c:barChart></c:plotArea>");
+                           "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/></c:barChart></c:plotArea>");
   bar = Create_BarChart(plot);
   ASSERT_EQ(plot.Charts()->Count(), 2);
   EXPECT_EQ(plot.Charts_BarChart(1), bar);
@@ -305,7 +305,7 @@ TEST_F(TChartBuild, SeriesAreNumberedByTheirPlaceAndBoundToTheirRanges) {
   TEG_BarChartShared& bars = *CreateDefaultBarChart(plot)->BarChartShared();
   for (const char16_t* ref : {u"B2:B6", u"C2:C6", u"D2:D6"}) AddSerie(bars, Range(ref), false);
   EXPECT_EQ(WrittenElement(Doc, "c:barChart"),
-            "<c:barChart><c:barDir val=\"col\"/><c:grouping/>"
+            "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
             "<c:ser>" IDX(0) VAL("$B$2:$B$6") "</c:ser><c:ser>" IDX(1) VAL("$C$2:$C$6") "</c:ser>"
             "<c:ser>" IDX(2) VAL("$D$2:$D$6") "</c:ser></c:barChart>");
 }
@@ -313,7 +313,8 @@ TEST_F(TChartBuild, SeriesAreNumberedByTheirPlaceAndBoundToTheirRanges) {
 TEST_F(TChartBuild, ABarSeriesTakesItsNameFromTheFirstRow) {
   TCT_BarSer* serie = AddSerie(*CreateDefaultBarChart(NewChart())->BarChartShared(), Range(u"B1:B5"), true);
   EXPECT_EQ(WrittenElement(Doc, "c:ser"),
-            "<c:ser>" IDX(0) "<c:tx><c:strRef><c:f>&apos;Data&apos;!$B$1</c:f></c:strRef></c:tx>" VAL("$B$2:$B$5")
+            "<c:ser>" IDX(0) "<c:tx><c:strRef><c:f>&apos;Data&apos;!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/>"
+            "</c:strCache></c:strRef></c:tx>" VAL("$B$2:$B$5")
             "</c:ser>");
   // The range given now starts a row lower.
   EXPECT_EQ(serie->Val()->NumRef()->RCells()->Row1(), 1);
@@ -348,7 +349,7 @@ TEST_F(TChartBuild, LineAreaAndRadarSeries) {
   AddSerie(*CreateDefaultAreaChart(plot)->AreaChartShared(), Range(u"C2:C6"));
   AddSerie(*CreateDefaultRadarChart(plot), Range(u"D2:D6"));
   EXPECT_EQ(WrittenElement(Doc, "c:lineChart"),
-            "<c:lineChart><c:grouping/><c:ser>" IDX(0) "<c:marker><c:symbol val=\"diamond\"/></c:marker>"
+            "<c:lineChart><c:grouping val=\"standard\"/><c:ser>" IDX(0) "<c:marker><c:symbol val=\"diamond\"/></c:marker>"
             VAL("$B$2:$B$6") "</c:ser><c:marker val=\"1\"/></c:lineChart>");
   EXPECT_EQ(WrittenElement(Doc, "c:areaChart"), "<c:areaChart><c:ser>" IDX(0) VAL("$C$2:$C$6") "</c:ser></c:areaChart>");
   EXPECT_EQ(WrittenElement(Doc, "c:radarChart"),
@@ -392,8 +393,19 @@ TEST_F(TChartBuild, ATitleReplacesTheOneTheChartHad) {
   EXPECT_EQ(WrittenElement(Doc, "c:title"),
             "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales &amp; costs</a:t></a:r></a:p></c:rich></c:tx>"
             "</c:title>");
-  AddTitleRef(Chart(), Range(u"A1"));
-  EXPECT_EQ(WrittenElement(Doc, "c:title"), "<c:title><c:tx><c:strRef><c:f>&apos;Data&apos;!$A$1</c:f></c:strRef></c:tx></c:title>");
+  // A title from cells carries their texts of the moment as its cache, as
+  // readers show a title's cache and do not look at the cells.
+  Book.Items(0)->SetAsString(0, 0, u"Totals");
+  AddTitleRef(Chart(), Range(u"A1:B1"));
+  EXPECT_EQ(WrittenElement(Doc, "c:title"),
+            "<c:title><c:tx><c:strRef><c:f>&apos;Data&apos;!$A$1:$B$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
+            "<c:pt idx=\"0\"><c:v>Totals</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title>");
+  Book.Items(0)->SetAsString(0, 0, u"Sums");
+  Book.Items(0)->SetAsFloat(1, 0, 2026);
+  EXPECT_EQ(WrittenElement(Doc, "c:title"),
+            "<c:title><c:tx><c:strRef><c:f>&apos;Data&apos;!$A$1:$B$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
+            "<c:pt idx=\"0\"><c:v>Sums</c:v></c:pt><c:pt idx=\"1\"><c:v>2026</c:v></c:pt></c:strCache></c:strRef>"
+            "</c:tx></c:title>");
   // Before the plot area.
   const std::string xml = Written(Doc);
   EXPECT_LT(xml.find("<c:title>"), xml.find("<c:plotArea>"));

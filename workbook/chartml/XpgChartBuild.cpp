@@ -93,25 +93,26 @@ TCT_Area3DChart* CreateDefaultArea3DChart(TCT_PlotArea& APlotArea) { return Crea
 
 TCT_LineChart* CreateDefaultLineChart(TCT_PlotArea& APlotArea) {
   TCT_LineChart* chart = Create_LineChart(APlotArea);
-  // The standard grouping is the element's default: it is written without
-  // a value.
-  chart->LineChartShared()->Create_Grouping();
+  // The grouping's value is its default, written all the same: some readers
+  // refuse c:grouping without one.
+  chart->LineChartShared()->Create_Grouping()->SetVal(stgStandard);
   chart->Create_Marker()->SetVal(true);
   return chart;
 }
 
 TCT_Line3DChart* CreateDefaultLine3DChart(TCT_PlotArea& APlotArea) {
   TCT_Line3DChart* chart = Create_Line3DChart(APlotArea);
-  chart->LineChartShared()->Create_Grouping();
+  chart->LineChartShared()->Create_Grouping()->SetVal(stgStandard);
   return chart;
 }
 
 namespace {
 
-// Columns, clustered (the grouping's default, written without a value).
+// Columns, clustered (the grouping's default, written with its value as
+// for line charts).
 void DefaultBars(TEG_BarChartShared& AGroup) {
   AGroup.Create_BarDir()->SetVal(stbdCol);
-  AGroup.Create_Grouping();
+  AGroup.Create_Grouping()->SetVal(stbgClustered);
 }
 
 }  // namespace

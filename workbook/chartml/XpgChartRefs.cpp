@@ -1,5 +1,6 @@
 #include "workbook/chartml/XpgChartRefs.h"
 
+#include "gen/workbook/chartml/XpgChartCommon.h"
 #include "platform/Exception.h"
 #include "workbook/drawingml/XpgDrawingBase.h"
 #include "workbook/model/XLSRelCells.h"
@@ -23,7 +24,32 @@ std::u16string TXPGChartRefBase::RefText() const {
   return FRCells->SheetIndex() >= 0 ? FRCells->RefAbs() : FRCells->RawRef();
 }
 
-void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) { FRCells = std::move(ARange); }
+void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) {
+  FRCells = std::move(ARange);
+  FCacheFromCells = FRCells != nullptr;
+}
+
+void TXPGChartRefBase::CacheCellTexts() {
+  // Titles and names are a few cells; a larger range is left without a
+  // cache rather than copied whole into the part.
+  constexpr int64_t kMaxCachedCells = 4096;
+  auto* ref = dynamic_cast<TCT_StrRef*>(this);
+  if (!ref || !FRCells || FRCells->SheetIndex() < 0) return;
+  const int64_t cols = int64_t{FRCells->Col2()} - FRCells->Col1() + 1, rows = int64_t{FRCells->Row2()} - FRCells->Row1() + 1;
+  ref->Free_StrCache();
+  if (cols <= 0 || rows <= 0 || cols * rows > kMaxCachedCells) return;
+  TCT_StrData* cache = ref->Create_StrCache();
+  cache->Create_PtCount()->SetVal(static_cast<uint32_t>(cols * rows));
+  uint32_t index = 0;
+  for (int32_t r = FRCells->Row1(); r <= FRCells->Row2(); ++r)
+    for (int32_t c = FRCells->Col1(); c <= FRCells->Col2(); ++c, ++index) {
+      std::u16string text = FRCells->GetAsFmtString(c, r);
+      if (text.empty()) continue;
+      TCT_StrVal* point = cache->PtXpgList()->Add();
+      point->SetIdx(index);
+      point->SetV(std::move(text));
+    }
+}
 
 TXPGBase* TXPGChartRefBase::HandleElement(TXPGReader& AReader) {
   const TXpgFieldDesc& field = FormulaField();
@@ -31,11 +57,18 @@ TXPGBase* TXPGChartRefBase::HandleElement(TXPGReader& AReader) {
   TXPGBase* result = HandleChild(AReader);
   if (formula) {
     FRCells.reset();
+    FCacheFromCells = false;
     const std::u16string& text = GetStr(field.Slot);
     TXc12GraphicManager* store = drawingml::XpgGrManager(*this);
     if (store && !text.empty()) FRCells = store->CreateReferenceCells(text);
   }
   return result;
+}
+
+int32_t TXPGChartRefBase::CheckAssigned() {
+  // Before the check, so that the cache made counts as content.
+  if (FCacheFromCells) CacheCellTexts();
+  return TXPGBase::CheckAssigned();
 }
 
 void TXPGChartRefBase::Write(TXpgWriteXML& AWriter) {
@@ -59,6 +92,7 @@ void TXPGChartRefBase::Write(TXpgWriteXML& AWriter) {
 
 void TXPGChartRefBase::Clear() {
   FRCells.reset();
+  FCacheFromCells = false;
   TXPGBase::Clear();
 }
 

@@ -38,7 +38,10 @@ public:
   // The range the reference owns, or nullptr.
   TXLSRelCells* RCells() const { return FRCells.get(); }
   // Binds the reference to ARange (the reference owns it from now on; the
-  // range bound before is freed): c:f is written from it.
+  // range bound before is freed): c:f is written from it. A text
+  // reference bound so (a title or a series name taken from cells) writes
+  // the cells' texts of the moment as its cache, as programs that show the
+  // chart draw the cache rather than read the cells.
   void SetRCells(std::unique_ptr<TXLSRelCells> ARange);
   // The text c:f is written with: the range's (above), else the text of
   // c:f as read or set.
@@ -47,6 +50,9 @@ public:
   // The generic reading; a c:f read takes a new range for its text (a
   // second c:f replaces the range of the first).
   TXPGBase* HandleElement(TXPGReader& AReader) override;
+  // The generic check; a text reference bound by the program makes its
+  // cache of the cells' texts first (written with it).
+  int32_t CheckAssigned() override;
   // The generic writing, c:f with RefText.
   void Write(TXpgWriteXML& AWriter) override;
   // The range goes too.
@@ -58,8 +64,12 @@ public:
 private:
   // The field of c:f.
   const TXpgFieldDesc& FormulaField() const;
+  // The c:strCache of a text reference made from the range's cells.
+  void CacheCellTexts();
 
   std::unique_ptr<TXLSRelCells> FRCells;
+  // The range was given by the program (SetRCells), not read.
+  bool FCacheFromCells = false;
 };
 
 }  // namespace xls::chartml
