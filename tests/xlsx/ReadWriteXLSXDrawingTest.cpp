@@ -827,6 +827,39 @@ TEST(ReadWriteXLSXDrawing, ChartsOfAMillionCachedPointsOrOfHugeCounts) {
   }
 }
 
+// A chart of a quarter of a million points whose indexes are no numbers:
+// each bad value is reported apart, as the first hundred XML warnings of
+// the load; the rest are only counted (listed one by one, they took more
+// memory than the chart). The points are read and written, each with the
+// index the schema gives one that has none.
+TEST(ReadWriteXLSXDrawing, AChartOfManyBadValuesListsTheFirstHundred) {
+  int64_t points = 1000000;
+  const std::string numbered = CachedPointsChart("", "1000000", 0, points, TXLSXReadDrawing::kMaxChartBytes / 2);
+  std::string chart;
+  size_t from = 0;
+  for (size_t at = numbered.find("<pt idx=\""); at != std::string::npos; at = numbered.find("<pt idx=\"", at + 1)) {
+    chart.append(numbered, from, at + 9 - from).push_back('x');
+    from = at + 9;
+  }
+  chart.append(numbered, from);
+  ASSERT_GT(points, 250000);
+  TXlsxWriteBook book(true);
+  book.Errors.SetIgnoreXMLWarnings(false);
+  book.Read(ChartDrawingPackage({{"xl/charts/chart1.xml", chart}}));
+  const std::vector<std::string> reports = ReportsOf(book);
+  ASSERT_EQ(reports.size(), 101u);
+  EXPECT_EQ(reports[0], "W2001: XML read error: \"Row 0: Bad Value idx \"x0\"\"");
+  EXPECT_EQ(reports[99], "W2001: XML read error: \"Row 0: Bad Value idx \"x99\"\"");
+  EXPECT_EQ(reports[100],
+            "W2001: XML read error: \"XLSX read: further " + std::to_string(points - 100) +
+                " warnings of this kind were not listed\"");
+  ASSERT_NE(chartml::GraphicChart(FrameData(DrawingOf(book, 0), 1)), nullptr);
+  book.Messages.Clear();
+  const std::string part = ZipMember(book.SaveBytes(), "xl/charts/chart1.xml");
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(CountOf(part, "<c:pt idx=\"0\""), points);
+}
+
 // A chart sheet's chart (in the graphic frame of its drawing) is read into
 // the chart model as a worksheet's is, and openpyxl reads the copy's chart
 // as the original's.

@@ -268,7 +268,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
       if (unknown.empty()) unknown = text;
       return;
     }
-    FManager->Errors()->Warning(text, kWarnXMLRead);
+    Warn(kWarnXMLRead, text);
   });
   const auto hook = OnScopeExit([&] { HookErrors(*doc); });
   try {
