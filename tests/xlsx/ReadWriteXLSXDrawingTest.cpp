@@ -827,12 +827,21 @@ TEST(ReadWriteXLSXDrawing, ChartsOfAMillionCachedPointsOrOfHugeCounts) {
   }
 }
 
-// A chart of a quarter of a million points whose indexes are no numbers:
-// each bad value is reported apart, as the first hundred XML warnings of
-// the load; the rest are only counted (listed one by one, they took more
-// memory than the chart). The points are read and written, each with the
-// index the schema gives one that has none.
-TEST(ReadWriteXLSXDrawing, AChartOfManyBadValuesListsTheFirstHundred) {
+// A drawing of 150 pictures whose offsets are no numbers, and a chart of a
+// quarter of a million points whose indexes are no numbers: each bad value
+// is reported apart, the first hundred of the load listed, the rest only
+// counted (listed one by one, they took more memory than the chart). The
+// pictures and the points are read and written, each with the value the
+// schema gives one that has none.
+TEST(ReadWriteXLSXDrawing, ManyBadValuesListTheFirstHundred) {
+  constexpr int kPictures = 150;
+  std::string anchors;
+  for (int i = 0; i < kPictures; ++i) {
+    std::string anchor = PictureAnchor(0, i, "rId1");
+    const std::string offset = "<a:off x=\"0\"";
+    anchor.replace(anchor.find(offset), offset.size(), "<a:off x=\"x" + std::to_string(i) + "\"");
+    anchors += anchor;
+  }
   int64_t points = 1000000;
   const std::string numbered = CachedPointsChart("", "1000000", 0, points, TXLSXReadDrawing::kMaxChartBytes / 2);
   std::string chart;
@@ -845,19 +854,22 @@ TEST(ReadWriteXLSXDrawing, AChartOfManyBadValuesListsTheFirstHundred) {
   ASSERT_GT(points, 250000);
   TXlsxWriteBook book(true);
   book.Errors.SetIgnoreXMLWarnings(false);
-  book.Read(ChartDrawingPackage({{"xl/charts/chart1.xml", chart}}));
+  book.Read(ChartDrawingPackage({{"xl/charts/chart1.xml", chart},
+                                 {"xl/drawings/drawing1.xml", WsDrXml(anchors + ChartAnchor(4, 1, "rId5"))}}));
   const std::vector<std::string> reports = ReportsOf(book);
   ASSERT_EQ(reports.size(), 101u);
-  EXPECT_EQ(reports[0], "W2001: XML read error: \"Row 0: Bad Value idx \"x0\"\"");
-  EXPECT_EQ(reports[99], "W2001: XML read error: \"Row 0: Bad Value idx \"x99\"\"");
-  EXPECT_EQ(reports[100],
-            "W2001: XML read error: \"XLSX read: further " + std::to_string(points - 100) +
-                " warnings of this kind were not listed\"");
-  ASSERT_NE(chartml::GraphicChart(FrameData(DrawingOf(book, 0), 1)), nullptr);
+  EXPECT_EQ(reports[0], "W2001: XML read error: \"Row 0: Bad Value x \"x0\"\"");
+  EXPECT_EQ(reports[99], "W2001: XML read error: \"Row 0: Bad Value x \"x99\"\"");
+  EXPECT_EQ(reports[100], "W2001: XML read error: \"XLSX read: further " + std::to_string(kPictures - 100 + points) +
+                              " warnings of this kind were not listed\"");
+  drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 0);
+  ASSERT_EQ(drawing.Anchors().Count(), kPictures + 1);
+  ASSERT_NE(chartml::GraphicChart(FrameData(drawing, kPictures)), nullptr);
   book.Messages.Clear();
-  const std::string part = ZipMember(book.SaveBytes(), "xl/charts/chart1.xml");
+  const std::string written = book.SaveBytes();
   EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
-  EXPECT_EQ(CountOf(part, "<c:pt idx=\"0\""), points);
+  EXPECT_EQ(CountOf(ZipMember(written, "xl/drawings/drawing1.xml"), "<a:off x=\"0\""), kPictures + 1);
+  EXPECT_EQ(CountOf(ZipMember(written, "xl/charts/chart1.xml"), "<c:pt idx=\"0\""), points);
 }
 
 // A chart sheet's chart (in the graphic frame of its drawing) is read into
