@@ -1,7 +1,8 @@
 // The cell ranges a package's charts draw follow the workbook's edits: a
 // sheet renamed and rows inserted above the data through the API change the
 // references written into the chart parts as a spreadsheet user expects,
-// and openpyxl and LibreOffice read the saved package so.
+// and openpyxl and LibreOffice read the saved package so. A chart of a
+// hundred thousand series is read, bound, edited, written and freed whole.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/api/XLSWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
+#include "xlsx/ChartPackageSupport.h"
+#include "xlsx/WriteXLSXTestSupport.h"
 
 namespace xls::test {
 namespace {
@@ -107,6 +112,41 @@ TEST(ChartReferencesFollow, LibreOfficeDrawsTheMovedRanges) {
   EXPECT_EQ(facts.Output,
             "Moved\tchart:bar\t1\tMoved.B4:Moved.B7\tMoved.B3:Moved.B3\tend\n"
             "Moved\tchart:line\t1\tOther.A1:Other.A3\t-\tend\n");
+}
+
+// 100,000 series of one chart: each reference read takes a range of the
+// workbook's list, the load binds those that name cells of the workbook,
+// rows inserted move them all, the write gives each its moved text (the
+// others as read), and the workbook and its chart go with every range.
+// Binding, following, writing and freeing go once over the ranges each
+// (the time a build takes is in bench/).
+TEST(ChartReferencesFollow, AHundredThousandSeriesAreBoundMovedWrittenAndFreed) {
+  constexpr int kSeries = 100000;
+  constexpr int kUnbound = 2 * (kSeries / 1000);  // series of "=SUM(" or Sheet9!A1
+  TMemoryStream in(OneChartPackage(ManySeriesChart(kSeries)));
+  auto book = std::make_unique<TXLSSpreadsheet>();
+  book->LoadFromStream(in);
+  EXPECT_EQ(book->Errors().WarningCount(), 0);
+  EXPECT_EQ(book->Manager()->VirtualCells().Count(), 2 * kSeries);
+  EXPECT_EQ((*book)[0]->AsFloat(0, 0), 7);
+  (*book)[0]->InsertRows(0, 1);
+  TMemoryStream out;
+  book->SaveToStream(out, xvExcel2007);
+  const std::string part = ZipMember(std::string(out.Bytes()), "xl/charts/chart1.xml");
+  // The writer escapes the apostrophes of a text.
+  EXPECT_EQ(CountOf(part, "<c:ser>"), kSeries);
+  EXPECT_EQ(CountOf(part, "<c:f>&apos;Data&apos;!$"), 2 * (kSeries - kUnbound));
+  EXPECT_EQ(CountOf(part, "<c:f>=SUM(</c:f>"), kUnbound);
+  EXPECT_EQ(CountOf(part, "<c:f>Sheet9!A1</c:f>"), kUnbound);
+  for (const std::string written : {"$A$2<", "$B$2:$C$2<", "$A$100001<", "$B$100001:$C$100001<"})
+    EXPECT_NE(part.find("<c:f>&apos;Data&apos;!" + written), std::string::npos) << written;
+  book->Clear(1);
+  EXPECT_EQ(book->Manager()->VirtualCells().Count(), 0);
+  // Read again and freed with the workbook, its ranges still bound.
+  in.SetPosition(0);
+  book->LoadFromStream(in);
+  EXPECT_EQ(book->Manager()->VirtualCells().Count(), 2 * kSeries);
+  book.reset();
 }
 
 }  // namespace

@@ -153,6 +153,32 @@ const TXpgCase kCases[] = {
      "<c:printSettings><c:headerFooter/><c:pageMargins l=\"0.7\" r=\"0.7\" t=\"0.75\" b=\"0.75\" "
      "header=\"0.3\" footer=\"0.3\"/><c:pageSetup/><c:legacyDrawingHF r:id=\"rId3\"/></c:printSettings>"
      "<c:userShapes r:id=\"rId4\"/><c:extLst>L<c:ext uri=\"{X}\">t<c:anything/></c:ext></c:extLst>"},
+    // A point count and point indexes at the ends of their range are values
+    // kept as read, not sizes: nothing is made for the points not there. An
+    // index past the range is reported and written as the schema's value.
+    {"CountsAndIndexesOfPointsAreValuesNotSizes",
+     "<c:chart><c:plotArea><c:lineChart><c:grouping val=\"standard\"/>"
+     "<c:ser><c:idx val=\"4294967295\"/><c:order val=\"0\"/><c:cat><c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache>"
+     "<c:ptCount val=\"4294967295\"/><c:pt idx=\"4000000000\"><c:v>a</c:v></c:pt></c:strCache></c:strRef></c:cat>"
+     "<c:val><c:numLit><c:ptCount val=\"2147483647\"/><c:pt idx=\"2147483646\"><c:v>1</c:v></c:pt>"
+     "<c:pt idx=\"4294967295\"><c:v>2</c:v></c:pt><c:pt idx=\"4294967296\"><c:v>3</c:v></c:pt></c:numLit>"
+     "</c:val></c:ser>" AXIDS "</c:lineChart></c:plotArea></c:chart>",
+     "<c:chart><c:plotArea><c:lineChart><c:grouping val=\"standard\"/>"
+     "<c:ser><c:idx val=\"4294967295\"/><c:order val=\"0\"/><c:cat><c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache>"
+     "<c:ptCount val=\"4294967295\"/><c:pt idx=\"4000000000\"><c:v>a</c:v></c:pt></c:strCache></c:strRef></c:cat>"
+     "<c:val><c:numLit><c:ptCount val=\"2147483647\"/><c:pt idx=\"2147483646\"><c:v>1</c:v></c:pt>"
+     "<c:pt idx=\"4294967295\"><c:v>2</c:v></c:pt><c:pt idx=\"0\"><c:v>3</c:v></c:pt></c:numLit>"
+     "</c:val></c:ser>" AXIDS "</c:lineChart></c:plotArea></c:chart>",
+     "Row 0: Bad Value idx \"4294967296\"\n"},
+    // Axis ids are not looked up: a chart group naming axes no axis has, an
+    // axis crossing one that is not there, and two axes of one id are
+    // written as read.
+    {"AxisIdsNamingNoAxisAreKeptAsRead",
+     "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/>" SER(0)
+     "<c:axId val=\"7\"/><c:axId val=\"4294967295\"/><c:axId val=\"9\"/></c:barChart>"
+     "<c:lineChart><c:grouping val=\"standard\"/>" SER(1) "</c:lineChart>"
+     VALAX(2, 99) VALAX(2, 2) "</c:plotArea></c:chart>",
+     nullptr},
     // The chart binds the relationships namespace to rel, reported as r;
     // the kept extension list binds r to another namespace, so rel stays
     // rel inside it, and is declared with it.

@@ -105,6 +105,15 @@ void PrintTo(const TRefCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 void NoEdit(TBook&) {}
 void InsertRowsAbove(TBook& A) { A.Sheet(0).InsertRows(0, 2); }
 
+// 5,000 characters of the marks a reference is made of, in no order that
+// makes one.
+const std::string kGarbage = [] {
+  const std::string marks = "Data!$B$2:'(),;=#REF! \"x\"9Z";
+  std::string text;
+  for (size_t i = 0; text.size() < 5000; ++i) text += marks[(i * 7 + i / 31) % marks.size()];
+  return text;
+}();
+
 // Sheet "Data" (index 0) is the one edited; the data lies in B2:B6.
 const TRefCase kRefCases[] = {
     // Bound as read; the sheet's name as the workbook holds it, quoted.
@@ -160,6 +169,15 @@ const TRefCase kRefCases[] = {
     {"AreaOverTwoSheets", "Data!$A$1:Other!$A$3", InsertRowsAbove, "Data!$A$1:Other!$A$3"},
     {"NoAreaAfterTheSheet", "Data!", InsertRowsAbove, "Data!"},
     {"UnclosedQuote", "'Data!$A$1", InsertRowsAbove, "'Data!$A$1"},
+    // No reference at all: a formula, cut short or whole, and garbage.
+    {"UnfinishedFormula", "=SUM(", InsertRowsAbove, "=SUM("},
+    {"FormulaOverAnArea", "SUM(Data!$B$2:$B$6)", InsertRowsAbove, "SUM(Data!$B$2:$B$6)"},
+    {"Garbage", kGarbage.c_str(), InsertRowsAbove, kGarbage.c_str()},
+    // Areas past the sheet's last row or column, or with a row number no
+    // integer holds.
+    {"RowPastTheSheet", "Data!$A$1:$A$1048577", InsertRowsAbove, "Data!$A$1:$A$1048577"},
+    {"ColumnPastTheSheet", "Data!$XFE$1", InsertRowsAbove, "Data!$XFE$1"},
+    {"RowNumberOverflows", "Data!$A$1:$A$99999999999999999999", InsertRowsAbove, "Data!$A$1:$A$99999999999999999999"},
 };
 
 class ChartReferences : public testing::TestWithParam<TRefCase> {};

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
+#include "ChartPackageSupport.h"
 #include "WriteXLSXTestSupport.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/core/OPCXLSX.h"
@@ -744,6 +746,130 @@ TEST(ReadWriteXLSXDrawing, FaultyChartsAreReportedAndTheRestIsRead) {
       EXPECT_NE(part.find(c.Written), std::string::npos) << part;
     }
   }
+}
+
+// A series of a million cached points. As charts write it (36 MB) the
+// part is over the bound of what the chart model reads: it is kept as read,
+// byte for byte. With the chart namespace as the default one, the most
+// points the bound lets in (over half a million) are read into the model
+// and each written back. A point count of 2^31-1 and indexes near
+// 4,000,000,000 are values kept with the three points there are, not
+// sizes. Each time the rest of the workbook is read and the package is
+// written whole.
+TEST(ReadWriteXLSXDrawing, ChartsOfAMillionCachedPointsOrOfHugeCounts) {
+  constexpr int64_t kBound = TXLSXReadDrawing::kMaxChartBytes;
+  struct TCase {
+    const char* Name;
+    const char* Prefix;
+    const char* Count;
+    uint64_t First;
+    int64_t Points;
+    bool Modelled;
+  };
+  const TCase cases[] = {
+      {"a million points", "c:", "1000000", 0, 1000000, false},
+      {"as many points as the bound lets in", "", "1000000", 0, 1000000, true},
+      {"a count of 2^31-1 and indexes near 4,000,000,000", "c:", "2147483647", 3999999998, 3, true},
+  };
+  const std::filesystem::path dir = MakeTempDir("xlsx_chart_points");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int64_t points = c.Points;
+    const bool upToTheBound = c.Modelled && c.Points == 1000000;
+    const std::string chart = CachedPointsChart(c.Prefix, c.Count, c.First, points,
+                                                upToTheBound ? kBound : std::numeric_limits<int64_t>::max());
+    ASSERT_EQ(chart.size() > static_cast<size_t>(kBound), !c.Modelled);
+    if (upToTheBound)
+      EXPECT_GT(points, 500000);
+    else
+      ASSERT_EQ(points, c.Points);
+    const std::string package = ChartDrawingPackage({{"xl/charts/chart1.xml", chart}});
+    TXlsxWriteBook book(true);
+    book.Errors.SetIgnoreXMLWarnings(false);
+    ASSERT_NO_THROW(book.Read(package));
+    const std::vector<std::string> reports = ReportsOf(book);
+    if (c.Modelled) {
+      EXPECT_EQ(reports, std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(reports, std::vector<std::string>{"W2007: Sheet \"A\": the chart part \"xl/charts/chart1.xml\" is too "
+                                                  "large to be read into the chart model; it is kept as read"});
+    }
+    EXPECT_EQ(book.Cells(0).GetFloat(0, 0), 7);
+    EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);
+    drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 0);
+    ASSERT_EQ(drawing.TwoCellAnchors().Count(), 2);
+    EXPECT_NE(drawing.AnchorObjects(0)->Pic(), nullptr);
+    ASSERT_EQ(chartml::GraphicChart(FrameData(drawing, 1)) != nullptr, c.Modelled);
+
+    book.Messages.Clear();
+    const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+    EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+    // The package checker's parse of a part of many megabytes would take
+    // most of the test's time: the packages of few points show the package
+    // sound (the rest of it does not change with the points), the chart
+    // parts are checked below.
+    if (c.Points < 1000) EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+    const std::string written = ReadFileBytes(out);
+    std::string part = ZipMember(written, "xl/charts/chart1.xml");
+    if (!c.Modelled) {
+      EXPECT_TRUE(part == chart);
+      continue;
+    }
+    std::erase(part, '\r');  // the writer's line ends
+    // Every point, in its order, with its index and value.
+    EXPECT_EQ(CountOf(part, "<c:pt "), points);
+    EXPECT_NE(part.find("<c:ptCount val=\"" + std::string(c.Count) + "\""), std::string::npos);
+    const size_t last = part.rfind("<c:pt ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(part.find("<c:pt idx=\"" + std::to_string(c.First + static_cast<uint64_t>(points - 1)) + "\""), last);
+    EXPECT_EQ(part.find("<c:v>" + std::to_string((points - 1) % 10) + "</c:v></c:pt></c:numCache>", last),
+              part.find('>', last) + 1);
+  }
+}
+
+// A drawing of 150 pictures whose offsets are no numbers, and a chart of a
+// quarter of a million points whose indexes are no numbers: each bad value
+// is reported apart, the first hundred of the load listed, the rest only
+// counted (listed one by one, they took more memory than the chart). The
+// pictures and the points are read and written, each with the value the
+// schema gives one that has none.
+TEST(ReadWriteXLSXDrawing, ManyBadValuesListTheFirstHundred) {
+  constexpr int kPictures = 150;
+  std::string anchors;
+  for (int i = 0; i < kPictures; ++i) {
+    std::string anchor = PictureAnchor(0, i, "rId1");
+    const std::string offset = "<a:off x=\"0\"";
+    anchor.replace(anchor.find(offset), offset.size(), "<a:off x=\"x" + std::to_string(i) + "\"");
+    anchors += anchor;
+  }
+  int64_t points = 1000000;
+  const std::string numbered = CachedPointsChart("", "1000000", 0, points, TXLSXReadDrawing::kMaxChartBytes / 2);
+  std::string chart;
+  size_t from = 0;
+  for (size_t at = numbered.find("<pt idx=\""); at != std::string::npos; at = numbered.find("<pt idx=\"", at + 1)) {
+    chart.append(numbered, from, at + 9 - from).push_back('x');
+    from = at + 9;
+  }
+  chart.append(numbered, from);
+  ASSERT_GT(points, 250000);
+  TXlsxWriteBook book(true);
+  book.Errors.SetIgnoreXMLWarnings(false);
+  book.Read(ChartDrawingPackage({{"xl/charts/chart1.xml", chart},
+                                 {"xl/drawings/drawing1.xml", WsDrXml(anchors + ChartAnchor(4, 1, "rId5"))}}));
+  const std::vector<std::string> reports = ReportsOf(book);
+  ASSERT_EQ(reports.size(), 101u);
+  EXPECT_EQ(reports[0], "W2001: XML read error: \"Row 0: Bad Value x \"x0\"\"");
+  EXPECT_EQ(reports[99], "W2001: XML read error: \"Row 0: Bad Value x \"x99\"\"");
+  EXPECT_EQ(reports[100], "W2001: XML read error: \"XLSX read: further " + std::to_string(kPictures - 100 + points) +
+                              " warnings of this kind were not listed\"");
+  drawingml::TXPGDocXLSXDrawing& drawing = DrawingOf(book, 0);
+  ASSERT_EQ(drawing.Anchors().Count(), kPictures + 1);
+  ASSERT_NE(chartml::GraphicChart(FrameData(drawing, kPictures)), nullptr);
+  book.Messages.Clear();
+  const std::string written = book.SaveBytes();
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(CountOf(ZipMember(written, "xl/drawings/drawing1.xml"), "<a:off x=\"0\""), kPictures + 1);
+  EXPECT_EQ(CountOf(ZipMember(written, "xl/charts/chart1.xml"), "<c:pt idx=\"0\""), points);
 }
 
 // A chart sheet's chart (in the graphic frame of its drawing) is read into

@@ -10,9 +10,9 @@
 namespace xls {
 
 void TXLSXReadContext::HookErrors(TXPGDocBase& ADoc) {
-  ADoc.Errors()->SetOnError([this](TXpgPErrors* AErrors) {
-    Manager->Errors()->Warning(AErrors->LastErrorText(), kWarnXMLRead);
-  });
+  // A part may hold a bad value on each of a million elements, each value
+  // reported apart: listed as the other warnings are.
+  ADoc.Errors()->SetOnError([this](TXpgPErrors* AErrors) { Warn(kWarnXMLRead, AErrors->LastErrorText()); });
 }
 
 void TXLSXReadContext::Warn(int32_t ACode, const std::u16string& AText) {

@@ -20,7 +20,8 @@ class TXPGDocBase;
 struct TXLSXReadContext {
   TXLSXReadContext(TXc12Manager* AManager, TXLSFormulaHandler* AFormulas) : Manager(AManager), Formulas(AFormulas) {}
 
-  // Errors of the document's XML reading become warnings of the workbook.
+  // Errors of the document's XML reading become warnings of the workbook
+  // (through Warn).
   void HookErrors(TXPGDocBase& ADoc);
   void Warn(int32_t ACode, const std::u16string& AText);
   // A new load: counts and warning tallies start again.

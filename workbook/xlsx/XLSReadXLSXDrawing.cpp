@@ -142,12 +142,15 @@ bool TXLSXReadDrawing::ReadChart(TOPCItem& ADrawing, drawingml::TCT_GraphicalObj
   };
   std::unique_ptr<TStream> bytes;
   try {
+    // The archive knows the size before the part is inflated: one over the
+    // bound is inflated once, to be kept, not also here.
+    const std::unique_ptr<TStream> stream = opc.ItemOpenStream(item);
+    if (stream && stream->Size() > kMaxChartBytes) return keepAsRead(u"is too large to be read into the chart model");
     bytes = opc.ItemReadData(item);
   } catch (const EXLSException&) {
     return false;  // keeping it says why it cannot be read
   }
   if (!bytes) return false;
-  if (bytes->Size() > kMaxChartBytes) return keepAsRead(u"is too large to be read into the chart model");
   auto chart = std::make_unique<TXPGDocXLSXChart>(&FManager->GrManager());
   // What the chart holds that the model does not know is reported and kept
   // in its place.
@@ -268,7 +271,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
       if (unknown.empty()) unknown = text;
       return;
     }
-    FManager->Errors()->Warning(text, kWarnXMLRead);
+    Warn(kWarnXMLRead, text);
   });
   const auto hook = OnScopeExit([&] { HookErrors(*doc); });
   try {
