@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Compares DrawingML fragments with the model's writing of them.
+"""Compares DrawingML fragments (and pivot parts) with the model's writing of them.
 
   dml_compare.py FRAGMENTS WRITTEN
 
@@ -22,6 +22,9 @@ The two sides are equal when their infosets are, after this normalisation:
 - two texts of one xsd:double are one value where either is longer than
   a double's 15 significant digits or has an exponent (a writer's
   "3.8194444444444448E-2" is the model's shortest text of that value);
+- two texts of one xsd:dateTime are one value where they differ only in a
+  fraction of zeros or the zone "Z" ("2019-01-01T00:00:00" is the model's
+  "2019-01-01T00:00:00Z");
 - text that is only white space beside child elements is as if absent
   (the text of an element without child elements, a:t's " " among them,
   counts as it is); comments and processing instructions do not count.
@@ -56,6 +59,7 @@ PREFIXES = {
     'http://schemas.microsoft.com/office/drawing/2010/main': 'a14',
     'http://schemas.microsoft.com/office/drawing/2014/main': 'a16',
     'http://www.w3.org/XML/1998/namespace': 'xml',
+    'http://schemas.openxmlformats.org/spreadsheetml/2006/main': 'x',
 }
 BOOLEANS = {'true': '1', 'false': '0'}
 
@@ -116,6 +120,15 @@ def same_double(left, right):
     return any('e' in v.lower() or len(re.sub(r'[^0-9]', '', v).lstrip('0')) > 15 for v in (left, right))
 
 
+DATE_TIME = re.compile(r'^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(\.0*)?Z?$')
+
+
+def same_date_time(left, right):
+    """Two lexical forms of one xsd:dateTime in whole seconds."""
+    ml, mr = DATE_TIME.match(left), DATE_TIME.match(right)
+    return bool(ml and mr and ml.group(1) == mr.group(1))
+
+
 def text(value):
     return value if value and value.strip() else None
 
@@ -146,7 +159,7 @@ def compare(left, right, path, defaults, out):
             out.append(('%s/@%s: attribute lost' % (own, a), path))
         elif a not in la:
             out.append(('%s/@%s: attribute added' % (own, a), path))
-        elif la[a] != ra[a] and not same_double(la[a], ra[a]):
+        elif la[a] != ra[a] and not same_double(la[a], ra[a]) and not same_date_time(la[a], ra[a]):
             out.append(('%s/@%s: value changed' % (own, a), path))
     lc, rc = elements(left), elements(right)
     if lc or rc:

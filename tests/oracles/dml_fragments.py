@@ -4,6 +4,8 @@ packages, for the fragment round trip.
 
   dml_fragments.py [--kinds KIND,...] [--themes] OUTDIR LABEL=PACKAGE...
 
+  dml_fragments.py --kinds KIND,... --parts REGEX OUTDIR LABEL=PACKAGE...
+
 Every drawing part (xl/drawings/*.xml: sheet drawings and chart user
 shapes) and chart part (xl/charts/*.xml) of each package is searched for the
 fragments of the kinds below, or of those --kinds names (such as
@@ -12,7 +14,9 @@ picture in a group is part of the group's fragment), and text bodies
 wherever they stand. With --themes the theme parts (xl/theme/*.xml: the
 line, effect and 3-D styles) are searched too. Each fragment is written to
 OUTDIR/NNNNN.xml as a document of its own, its element carrying every
-namespace declaration in scope where it stood. OUTDIR/index.tsv lists them:
+namespace declaration in scope where it stood. --parts REGEX searches the
+parts whose names match REGEX instead (the pivot parts, whose kinds are the
+spreadsheet namespace's document elements: x:pivotTableDefinition, ...). OUTDIR/index.tsv lists them:
 file, kind, package label, part, path (the elements from the part's root,
 with their positions among same-named siblings). The counts per kind go to
 stdout; a part that is not well-formed XML is listed there as such.
@@ -29,6 +33,7 @@ NS = {
     'xdr': 'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing',
     'c': 'http://schemas.openxmlformats.org/drawingml/2006/chart',
     'cdr': 'http://schemas.openxmlformats.org/drawingml/2006/chartDrawing',
+    'x': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main',
 }
 # The kinds, as (namespace URI, local name) -> kind label.
 KINDS = {}
@@ -163,6 +168,9 @@ def main():
     if args[:1] == ['--themes']:
         parts = PART_OR_THEME
         args = args[1:]
+    elif len(args) >= 2 and args[0] == '--parts':
+        parts = re.compile(args[1])
+        args = args[2:]
     if len(args) < 1:
         sys.exit(__doc__)
     cut(args[0], args[1:], fragments, kind_of, sorted(set(KINDS.values())), parts)

@@ -127,11 +127,11 @@ class SchemaToolsTest(unittest.TestCase):
         with open(os.path.join(self.data, name + ".txt")) as f:
             return f.read()
 
-    def check(self, body, known=""):
+    def check(self, body, known="", header=HEADER):
         """The (subject, code) keys of the mismatches the check reports on a description."""
         path = os.path.join(self.dir.name, "Mini.xpg")
         with open(path, "w") as f:
-            f.write(HEADER + textwrap.dedent(body))
+            f.write(header + textwrap.dedent(body))
         known_path = os.path.join(self.dir.name, "known.tsv")
         with open(known_path, "w") as f:
             f.write(known)
@@ -317,6 +317,21 @@ class SchemaToolsTest(unittest.TestCase):
         self.assertEqual((keys, failures), (set(), 0))
         keys, unmet, failures = self.check(leaf + "class TCT_Box\n  choices Items *:y TCT_Leaf *:x TCT_Leaf\n")
         self.assertIn(("TCT_Box", "order:*:x"), keys)
+
+    def test_a_model_without_prefix_writes_in_its_schemas_namespace(self):
+        # A model without a prefix of its own writes its elements in the
+        # default namespace: a name without a prefix is in the namespace of
+        # the first schema the model is checked against.
+        body = ("class TCT_Leaf\n  attr val TST_Mode\n"
+                "class TCT_Box\n  child first TCT_Leaf\n  choices Items x TCT_Leaf y TCT_Leaf\n"
+                "root\n  child box TCT_Box primary\n")
+        keys, unmet, failures = self.check(body, header=HEADER.replace("prefix a\n", ""))
+        self.assertEqual((keys, failures), (set(), 0))
+        # Another schema's element still needs that schema's prefix.
+        keys, unmet, failures = self.check("class TCT_Leaf\n  attr val TST_Mode\nclass TCT_Box\n  child first TCT_Leaf\n",
+                                           header=HEADER.replace("prefix a\n", "").replace(
+                                               "schema mini-main", "schema mini-rel mini-main"))
+        self.assertIn(("TCT_Box", "prefix:first"), keys)
 
     def test_known_differences_waive_only_their_case_and_must_be_met(self):
         subset = "enum TST_Mode stm\n  one\n  three\n"

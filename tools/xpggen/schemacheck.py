@@ -184,6 +184,7 @@ class Checker:
                 self.failures += 1
                 print("%s:1: %s" % (base, e))
                 return
+        self.model_schemas = model_schemas
         classes = {}
         for m in xpggen.all_uses(model):
             for c in m.classes:
@@ -213,7 +214,7 @@ class Checker:
                 self.report(f.where, "root", "element", "document element %s is no global element of %s" % (
                     written, ", ".join(s.name for s in model_schemas)))
                 continue
-            if prefix != found.prefix:
+            if (prefix or self.default_prefix(model, self.model_schemas)) != found.prefix:
                 self.report(f.where, "root", "prefix", "document element %s should be %s:%s" % (
                     written, found.prefix, name))
             type_text = found.elements[name].get("type")
@@ -308,7 +309,7 @@ class Checker:
             after = [e for e in match if e.key >= last]
             e = after[0] if after else match[0]
             if f.node != "group":
-                if not self.prefix_matches(prefix, e, schema):
+                if not self.prefix_matches(prefix or self.default_prefix(model, self.model_schemas), e, schema):
                     self.report(f.where, c.name, "prefix:" + f.name, "element %s should be %s" % (
                         written, e.qualified()))
                 if f.node in ("child", "list") and e.type_ref:
@@ -318,6 +319,15 @@ class Checker:
                             "of %s is %s" % (label, last_name, type_name, order))
             else:
                 last, last_name = e.key, label
+
+    @staticmethod
+    def default_prefix(model, model_schemas):
+        """The namespace of a name written without a prefix: a model without a
+        prefix of its own writes its elements in the default namespace, that
+        of the first schema it is checked against."""
+        if model.prefix or not model_schemas:
+            return ""
+        return model_schemas[0].prefix
 
     @staticmethod
     def prefix_matches(prefix, entry, schema):
@@ -343,7 +353,7 @@ class Checker:
                 continue
             after = [e for e in match if e.key >= last]
             e = after[0] if after else match[0]
-            if not self.prefix_matches(prefix, e, schema):
+            if not self.prefix_matches(prefix or self.default_prefix(model, self.model_schemas), e, schema):
                 self.report(f.where, c.name, "prefix:" + alt.name, "element %s should be %s" % (written, e.qualified()))
             if e.type_ref:
                 self.check_child_type(alt, classes, e.type_ref, c.name)

@@ -78,7 +78,7 @@ RESERVED = {
 }
 
 PROFILE_KEYS = {
-    "enums": {"warn": "xepUnsetWarn", "raise": "xepRaise"},
+    "enums": {"warn": "xepUnsetWarn", "raise": "xepRaise", "first": "xepFirstWarn"},
     "enumcase": {"ignore": "true", "exact": "false"},
     "altcontent": {"raw": "xacKeepRaw", "fallback": "xacFallback", "unknown": "xacUnknown"},
     "required": {"value": "false", "always": "true"},

@@ -731,8 +731,12 @@ void TXPGBase::ReadValue(const TXpgFieldDesc& AField, std::u16string_view AText,
     if (profile.EnumPolicy == xepRaise)
       throw EXLSException(u"Can not find enum \"" + std::u16string(AField.Enum->Prefix) + std::u16string(AText) +
                           u"\"");
-    slot = AField.Default;
-    if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + AField.Slot] = 0;
+    if (profile.EnumPolicy == xepFirstWarn) {
+      slot = 0;  // held as read (the presence flag stays set), so that it is written back
+    } else {
+      slot = AField.Default;
+      if (FDesc->HasPresence) SlotPresent()[FDesc->StringSlots + AField.Slot] = 0;
+    }
     ReportValue(FOwner ? FOwner->Errors() : nullptr, AAttribute, AField.WName, AText);
     return;
   }

@@ -95,7 +95,8 @@ enum : uint8_t {
 // How an enumeration text that the type does not know is read.
 enum TXpgEnumPolicy : uint8_t {
   xepUnsetWarn,  // the value stays at its default and the collector gets a warning
-  xepRaise       // EXLSException "Can not find enum "<identifier>""
+  xepRaise,      // EXLSException "Can not find enum "<identifier>""
+  xepFirstWarn   // the value becomes the type's first one, held as read, and the collector gets a warning
 };
 
 // What happens to an mc:AlternateContent block that the class does not model.

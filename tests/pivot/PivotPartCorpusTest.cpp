@@ -1,0 +1,95 @@
+// Whole pivot parts of real packages: every pivot table definition, cache
+// definition and cache records part of the corpus's packages, and of those
+// packages as LibreOffice writes them back (its own writing of the pivot
+// tables it read), reads alone into the pivot document and is written back
+// with the same infoset, after the normalisation of
+// tests/oracles/dml_compare.py, or its difference is in
+// pivot-part-known-differences.tsv. A second read and write of the written
+// part gives the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "gen/workbook/pivot/XpgPivotCache.h"
+#include "tests/drawingml/DrawingElementRoundTrip.h"
+
+namespace xls::pivot_part_test {
+
+using namespace xls::test;
+namespace fs = std::filesystem;
+
+// The corpus's packages with pivot tables, which LibreOffice writes again.
+const char* const kPivotPackages[] = {"closedxml/ChartsheetAndPivotTable.xlsx",
+                                      "closedxml/TemplateWithTableSourcePivotTables.xlsx",
+                                      "sheetjs-test_files/formula_stress_test.xlsx"};
+
+// Every corpus package, and the pivot packages as LibreOffice writes them
+// (made once, in a cache folder named after their bytes).
+TDmlPackages PivotPackages() {
+  TDmlPackages found;
+  if (!HaveCorpus()) {
+    found.Absent.push_back("the corpus (" + CorpusDir().string() + ")");
+    return found;
+  }
+  for (const std::string& p : CorpusPackages()) found.Packages.push_back({p, CorpusDir() / p});
+  if (!HaveLibreOffice()) {
+    found.Absent.push_back("LibreOffice (soffice)");
+    return found;
+  }
+  std::string bytes;
+  for (const char* p : kPivotPackages) bytes += ReadFileBytes(CorpusDir() / p);
+  char stamp[40];
+  std::snprintf(stamp, sizeof(stamp), "pivot-lo-%016zx", std::hash<std::string>{}(bytes));
+  for (const char* p : kPivotPackages) {
+    const fs::path source = CorpusDir() / p;
+    const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
+    if (DmlFixture(package, [&](const fs::path& AFolder) {
+          return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
+        }))
+      found.Packages.push_back({std::string("libreoffice/") + p, package});
+    else
+      found.Absent.push_back(std::string("LibreOffice's writing of ") + p);
+  }
+  return found;
+}
+
+TEST(PivotPartRoundTrip, EveryPivotPartOfRealPackagesComesBack) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  const TDmlPackages found = PivotPackages();
+  if (testing::Test::HasFailure()) return;
+  int32_t records = 0;
+  std::string unstable;
+  const fs::path again = MakeTempDir("pivot_part_again");
+  const TDmlRoundTrip r = ExpectDmlElementsRoundTrip<TXPGDocPivot>(
+      "pivot_parts",
+      {"--kinds", "x:pivotTableDefinition,x:pivotCacheDefinition,x:pivotCacheRecords", "--parts",
+       R"(^xl/(pivotTables|pivotCache)/[^/]+\.xml$)"},
+      "tests/pivot/pivot-part-known-differences.tsv", found,
+      [&](TXPGDocPivot& ADoc, const std::string& AFile) {
+        if (ADoc.Root()->PivotCacheRecords()) records += ADoc.PivotCacheRecords()->RXpgList()->Count();
+        // Written once, the part is what the model writes: a second round
+        // trip changes no byte.
+        const fs::path first = again / (fs::path(AFile).filename().string() + ".1");
+        const fs::path second = again / (fs::path(AFile).filename().string() + ".2");
+        ADoc.SaveToFile(first);
+        TXPGDocPivot reread;
+        reread.LoadFromFile(first);
+        reread.SaveToFile(second);
+        if (ReadFileBytes(first) != ReadFileBytes(second)) unstable += "  " + AFile + "\n";
+      });
+  EXPECT_TRUE(unstable.empty()) << "parts whose second read and write differs from the first:\n" << unstable;
+  fs::remove_all(again);
+  if (found.Absent.empty()) {
+    EXPECT_GE(r.OfKind.at("x:pivotTableDefinition"), 30) << "the packages hold fewer pivot tables than they did";
+    EXPECT_GE(r.OfKind.at("x:pivotCacheDefinition"), 20);
+    EXPECT_GE(r.OfKind.at("x:pivotCacheRecords"), 14);
+    EXPECT_GE(records, 20);
+  }
+}
+
+}  // namespace xls::pivot_part_test
