@@ -435,7 +435,7 @@ TEST_F(TMakeCharts, EditorReadsAndReplacesTheFirstSeriesReferences) {
 
 // Literal data and the points kept of a read reference make way for the
 // reference written through the editor; a text reference of categories
-// stays one.
+// stays one, its cache the texts of its new cells.
 TEST_F(TMakeCharts, EditorReplacesLiteralsAndKeptPoints) {
   TXPGDocXLSXChart doc(&Book.Manager()->GrManager());
   test::XpgLoad(doc, std::string(kChartSpaceOpen) +
@@ -451,7 +451,8 @@ TEST_F(TMakeCharts, EditorReplacesLiteralsAndKeptPoints) {
   editor.SetValues(u"'Sheet1'!$B$2:$B$3");
   editor.SetCategories(u"'Sheet1'!$C$2:$C$3");
   const std::string xml = Flat(doc);
-  EXPECT_NE(xml.find("<c:cat><c:strRef><c:f>'Sheet1'!$C$2:$C$3</c:f></c:strRef></c:cat>"
+  EXPECT_NE(xml.find("<c:cat><c:strRef><c:f>'Sheet1'!$C$2:$C$3</c:f><c:strCache><c:ptCount val=\"2\"/>"
+                     "<c:pt idx=\"0\"><c:v>12</c:v></c:pt><c:pt idx=\"1\"><c:v>22</c:v></c:pt></c:strCache></c:strRef></c:cat>"
                      "<c:val><c:numRef><c:f>'Sheet1'!$B$2:$B$3</c:f></c:numRef></c:val>"),
             std::string::npos)
       << xml;

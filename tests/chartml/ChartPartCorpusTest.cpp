@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/drawingml/DrawingElementRoundTrip.h"
+#include "tests/support/XpgRoundTrip.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
 
 namespace xls::chart_part_test {
@@ -80,13 +81,8 @@ TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
             series += bar->BarChartShared()->SerXpgList()->Count();
         // Written once, the part is what the model writes: a second round
         // trip changes no byte.
-        const fs::path first = again / (fs::path(AFile).filename().string() + ".1");
-        const fs::path second = again / (fs::path(AFile).filename().string() + ".2");
-        ADoc.SaveToFile(first);
-        TXPGDocXLSXChart reread;
-        reread.LoadFromFile(first);
-        reread.SaveToFile(second);
-        if (ReadFileBytes(first) != ReadFileBytes(second)) unstable += "  " + AFile + "\n";
+        if (!test::XpgSecondWriteSame(ADoc, again, fs::path(AFile).filename().string()))
+          unstable += "  " + AFile + "\n";
       });
   EXPECT_TRUE(unstable.empty()) << "parts whose second read and write differs from the first:\n" << unstable;
   fs::remove_all(again);

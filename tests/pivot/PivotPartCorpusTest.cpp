@@ -16,6 +16,7 @@
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "tests/drawingml/DrawingElementRoundTrip.h"
+#include "tests/support/XpgRoundTrip.h"
 
 namespace xls::pivot_part_test {
 
@@ -74,13 +75,8 @@ TEST(PivotPartRoundTrip, EveryPivotPartOfRealPackagesComesBack) {
         if (ADoc.Root()->PivotCacheRecords()) records += ADoc.PivotCacheRecords()->RXpgList()->Count();
         // Written once, the part is what the model writes: a second round
         // trip changes no byte.
-        const fs::path first = again / (fs::path(AFile).filename().string() + ".1");
-        const fs::path second = again / (fs::path(AFile).filename().string() + ".2");
-        ADoc.SaveToFile(first);
-        TXPGDocPivot reread;
-        reread.LoadFromFile(first);
-        reread.SaveToFile(second);
-        if (ReadFileBytes(first) != ReadFileBytes(second)) unstable += "  " + AFile + "\n";
+        if (!test::XpgSecondWriteSame(ADoc, again, fs::path(AFile).filename().string()))
+          unstable += "  " + AFile + "\n";
       });
   EXPECT_TRUE(unstable.empty()) << "parts whose second read and write differs from the first:\n" << unstable;
   fs::remove_all(again);
