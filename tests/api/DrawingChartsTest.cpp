@@ -386,6 +386,21 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
   EXPECT_EQ(FrameName(*charts[1]), "2 Chart 2");
 }
 
+// Every range of a made chart follows the workbook's edits, the names a
+// bar series takes from the source's first row too.
+TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:C10"), 5, 1, true);
+  charts.MakeBubbleChart(*Source(u"B2:C4"), 5, 20);
+  Book[0]->InsertRows(0, 2);
+  const std::string bar = Flat(*charts[0]->Document());
+  for (const char* ref : {"$B$4</c:f>", "$B$5:$B$12</c:f>", "$C$4</c:f>", "$C$5:$C$12</c:f>"})
+    EXPECT_NE(bar.find(std::string("'Sheet1'!") + ref), std::string::npos) << ref << "\n" << bar;
+  const std::string bubble = Flat(*charts[1]->Document());
+  for (const char* ref : {"$B$4:$C$4</c:f>", "$B$5:$C$5</c:f>", "$B$6:$C$6</c:f>"})
+    EXPECT_NE(bubble.find(std::string("'Sheet1'!") + ref), std::string::npos) << ref << "\n" << bubble;
+}
+
 // ---- The chart editor ------------------------------------------------------------------------------
 
 // The editor works on the first series of the first chart group: its

@@ -25,7 +25,9 @@ std::u16string TXPGChartRefBase::RefText() const {
 }
 
 void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) {
-  FRCells = std::move(ARange);
+  // Listed with the workbook's ranges, the range follows its edits.
+  TXc12GraphicManager* store = drawingml::XpgGrManager(*this);
+  FRCells = store ? store->ListReferenceCells(std::move(ARange)) : std::move(ARange);
   FCacheFromCells = FRCells != nullptr;
 }
 

@@ -38,7 +38,9 @@ public:
   // The range the reference owns, or nullptr.
   TXLSRelCells* RCells() const { return FRCells.get(); }
   // Binds the reference to ARange (the reference owns it from now on; the
-  // range bound before is freed): c:f is written from it. A text
+  // range bound before is freed): c:f is written from it. In a document
+  // over the workbook's store the range is listed with the workbook's
+  // ranges, so that it follows the workbook's edits. A text
   // reference bound so (a title or a series name taken from cells) writes
   // the cells' texts of the moment as its cache, as programs that show the
   // chart draw the cache rather than read the cells.

@@ -184,6 +184,10 @@ public:
   // and leaves the list when its holder frees it. The store itself has no
   // cells, nor has a workbook whose class factory makes no ranges: nullptr.
   virtual std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef);
+  // ARange, made elsewhere for such a holder, listed in the workbook's list
+  // in the same way (so that it follows the workbook's edits); a range
+  // listed already, and any range of a store without cells, as it is.
+  virtual std::unique_ptr<TXLSRelCells> ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange);
 
 private:
   TXLSErrorManager* FErrors;

@@ -224,6 +224,12 @@ std::unique_ptr<TXLSRelCells> TXc12GraphicManagerImpl::CreateReferenceCells(cons
   return FManager->VirtualCells().HandOver(FManager->VirtualCells().Add(std::move(range)));
 }
 
+std::unique_ptr<TXLSRelCells> TXc12GraphicManagerImpl::ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange) {
+  TXLSRelCellsList& ranges = FManager->VirtualCells();
+  if (!ARange || ranges.IndexOf(ARange.get()) >= 0) return ARange;
+  return ranges.HandOver(ranges.Add(std::move(ARange)));
+}
+
 // ---- The manager -----------------------------------------------------------------------------
 
 TXc12Manager::TXc12Manager(TXLSClassFactory* AClassFactory, TXLSErrorManager* AErrors,

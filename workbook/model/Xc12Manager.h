@@ -166,6 +166,7 @@ public:
   // owned by the manager's list of ranges.
   TXLSRelCells* CreateRelativeCells(const std::u16string& ARef) override;
   std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef) override;
+  std::unique_ptr<TXLSRelCells> ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange) override;
 
 private:
   TXc12Manager* FManager;

@@ -124,11 +124,6 @@ int64_t BubbleSeries(const TXLSRelCells& ASrcArea) { return Rows(ASrcArea) > 2 ?
 
 }  // namespace
 
-std::unique_ptr<TXLSRelCells> TXLSDrawingCharts::Listed(std::unique_ptr<TXLSRelCells> ARange) const {
-  TXLSRelCellsList& ranges = FOwner->Manager()->VirtualCells();
-  return ranges.HandOver(ranges.Add(std::move(ARange)));
-}
-
 TCT_ChartSpace* TXLSDrawingCharts::MakeChart(const TXLSRelCells& ASrcArea, int64_t ASeries, int64_t APoints,
                                              int32_t ACol, int32_t ARow, const TFillChart& AFill) {
   CheckSource(ASrcArea, ASeries, APoints, FOwner->Manager()->Worksheets().Count());
@@ -156,7 +151,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeAreaChart(const TXLSRelCells& ASrcArea, i
                    [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-        chartml::AddSerie(*AGroup->AreaChartShared(), Listed(ASrcArea.CloneCol(col)));
+        chartml::AddSerie(*AGroup->AreaChartShared(), ASrcArea.CloneCol(col));
       CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
     };
     if (A3D) RightAngleAxes(AChart);
@@ -170,7 +165,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeBarChart(const TXLSRelCells& ASrcArea, in
                    [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-        chartml::AddSerie(*AGroup->BarChartShared(), Listed(ASrcArea.CloneCol(col)), AHasSeriesNames);
+        chartml::AddSerie(*AGroup->BarChartShared(), ASrcArea.CloneCol(col), AHasSeriesNames);
       CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
     };
     if (A3D) RightAngleAxes(AChart);
@@ -184,7 +179,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeLineChart(const TXLSRelCells& ASrcArea, i
                    [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-        chartml::AddSerie(*AGroup->LineChartShared(), Listed(ASrcArea.CloneCol(col)), AMarker);
+        chartml::AddSerie(*AGroup->LineChartShared(), ASrcArea.CloneCol(col), AMarker);
       chartml::TCT_ValAx* value = CategoryAndValueAxes(APlotArea, *AGroup->AxIdXpgList());
       // A 3-D line chart has a depth axis too: its group takes three axes.
       if (A3D) SeriesAxis(APlotArea, *value, *AGroup->AxIdXpgList());
@@ -198,7 +193,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeRadarChart(const TXLSRelCells& ASrcArea, 
   return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_RadarChart* radar = chartml::CreateDefaultRadarChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-      chartml::AddSerie(*radar, Listed(ASrcArea.CloneCol(col)));
+      chartml::AddSerie(*radar, ASrcArea.CloneCol(col));
     CategoryAndValueAxes(APlotArea, *radar->AxIdXpgList());
   });
 }
@@ -208,7 +203,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakePieChart(const TXLSRelCells& ASrcArea, in
                    [&](TCT_Chart& AChart, TCT_PlotArea& APlotArea) {
     const auto fill = [&](auto* AGroup) {
       for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-        chartml::AddSerie(*AGroup->PieChartShared(), Listed(ASrcArea.CloneCol(col)));
+        chartml::AddSerie(*AGroup->PieChartShared(), ASrcArea.CloneCol(col));
     };
     if (A3D) RightAngleAxes(AChart);
     A3D ? fill(chartml::CreateDefaultPie3DChart(APlotArea)) : fill(chartml::CreateDefaultPieChart(APlotArea));
@@ -219,7 +214,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeOfPieChart(const TXLSRelCells& ASrcArea, 
   return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_OfPieChart* pie = chartml::CreateDefaultOfPieChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-      chartml::AddSerie(*pie->PieChartShared(), Listed(ASrcArea.CloneCol(col)));
+      chartml::AddSerie(*pie->PieChartShared(), ASrcArea.CloneCol(col));
   });
 }
 
@@ -227,7 +222,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeDoughnutChart(const TXLSRelCells& ASrcAre
   return MakeChart(ASrcArea, Columns(ASrcArea), Rows(ASrcArea), ACol, ARow, [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_DoughnutChart* doughnut = chartml::CreateDefaultDoughnutChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-      chartml::AddSerie(*doughnut, Listed(ASrcArea.CloneCol(col)));
+      chartml::AddSerie(*doughnut, ASrcArea.CloneCol(col));
   });
 }
 
@@ -237,7 +232,7 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeSurfaceChart(const TXLSRelCells& ASrcArea
     AChart.Create_View3D()->Create_Perspective()->SetVal(30);
     chartml::TCT_Surface3DChart* surface = chartml::CreateDefaultSurface3DChart(APlotArea);
     for (int32_t col = ASrcArea.Col1(); col <= ASrcArea.Col2(); ++col)
-      chartml::AddSerie(*surface->SurfaceChartShared(), Listed(ASrcArea.CloneCol(col)));
+      chartml::AddSerie(*surface->SurfaceChartShared(), ASrcArea.CloneCol(col));
     SeriesAxis(APlotArea, *CategoryAndValueAxes(APlotArea, *surface->AxIdXpgList()), *surface->AxIdXpgList());
   });
 }
@@ -247,9 +242,9 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeScatterChart(const TXLSRelCells& ASrcArea
                    [&](TCT_Chart&, TCT_PlotArea& APlotArea) {
     chartml::TCT_ScatterChart* scatter = chartml::CreateDefaultScatterChart(APlotArea);
     const int32_t first = ASrcArea.Col1();
-    if (ASrcArea.Col2() == first) chartml::AddSerie(*scatter, nullptr, Listed(ASrcArea.CloneCol(first)));
+    if (ASrcArea.Col2() == first) chartml::AddSerie(*scatter, nullptr, ASrcArea.CloneCol(first));
     for (int32_t col = first + 1; col <= ASrcArea.Col2(); ++col)
-      chartml::AddSerie(*scatter, Listed(ASrcArea.CloneCol(first)), Listed(ASrcArea.CloneCol(col)));
+      chartml::AddSerie(*scatter, ASrcArea.CloneCol(first), ASrcArea.CloneCol(col));
     // x along the bottom without gridlines, y a default value axis.
     chartml::TCT_ValAx* x = chartml::CreateDefaultValAx(APlotArea);
     x->AxShared()->Create_AxPos()->SetVal(chartml::stapB);
@@ -270,8 +265,8 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeBubbleChart(const TXLSRelCells& ASrcArea,
     // series is left out.
     if (BubbleSeries(ASrcArea) > 0)
       for (int32_t row = ASrcArea.Row1() + 1; row <= ASrcArea.Row2() && row < XLS_MAXROW; row += 2)
-        chartml::AddSerie(*bubble, Listed(ASrcArea.CloneRow(ASrcArea.Row1())), Listed(ASrcArea.CloneRow(row)),
-                          Listed(ASrcArea.CloneRow(row + 1)), A3D);
+        chartml::AddSerie(*bubble, ASrcArea.CloneRow(ASrcArea.Row1()), ASrcArea.CloneRow(row),
+                          ASrcArea.CloneRow(row + 1), A3D);
     const auto [x, y] = chartml::CreateDefaultCrossValAx(APlotArea);
     bubble->AxIdXpgList()->Add()->SetVal(IdOf(*x->AxShared()));
     bubble->AxIdXpgList()->Add()->SetVal(IdOf(*y->AxShared()));

@@ -139,9 +139,6 @@ private:
   // APoints: the points of each series.
   chartml::TCT_ChartSpace* MakeChart(const TXLSRelCells& ASrcArea, int64_t ASeries, int64_t APoints, int32_t ACol,
                                      int32_t ARow, const TFillChart& AFill);
-  // A series range over the source's sheet, listed with the workbook's
-  // ranges so that it follows the sheet's edits.
-  std::unique_ptr<TXLSRelCells> Listed(std::unique_ptr<TXLSRelCells> ARange) const;
 
   TXLSErrorManager* FErrors;
 };
