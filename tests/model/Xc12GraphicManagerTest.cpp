@@ -55,6 +55,7 @@ TEST_F(GraphicFixture, ExtensionsAndTypes) {
     TXc12ImageType Type;
   };
   for (const TCase& c : {TCase{u"jpg", x12itJPEG}, TCase{u"JPEG", x12itJPEG}, TCase{u"photo.Jpg", x12itJPEG},
+                         TCase{u"image1.jpe", x12itJPEG}, TCase{u"scan.JFIF", x12itJPEG},
                          TCase{u"png", x12itPNG}, TCase{u"a.b.PNG", x12itPNG}, TCase{u"gif", x12itGIF},
                          TCase{u"x.emf", x12itEMF}, TCase{u"x.WMF", x12itWMF}, TCase{u"bmp", x12itUnknown},
                          TCase{u"notes.txt", x12itUnknown}, TCase{u"", x12itUnknown}, TCase{u"file.", x12itUnknown}})

@@ -56,7 +56,8 @@ std::u16string ExtFromType(TXc12ImageType AType) {
 TXc12ImageType TypeFromExt(std::u16string_view AExt) {
   const size_t dot = AExt.rfind(u'.');
   const std::u16string ext = AsciiLowerCase(dot == std::u16string_view::npos ? AExt : AExt.substr(dot + 1));
-  if (ext == u"jpg" || ext == u"jpeg") return x12itJPEG;
+  // Cameras and older tools name JPEG files .jpe and .jfif as well.
+  if (ext == u"jpg" || ext == u"jpeg" || ext == u"jpe" || ext == u"jfif") return x12itJPEG;
   if (ext == u"png") return x12itPNG;
   if (ext == u"gif") return x12itGIF;
   if (ext == u"emf") return x12itEMF;

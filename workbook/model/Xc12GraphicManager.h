@@ -31,7 +31,7 @@ enum TXc12ImageType : uint8_t { x12itJPEG, x12itPNG, x12itEMF, x12itWMF, x12itGI
 // "emf", "wmf"; any other type raises EXLSException "Unknown image type".
 std::u16string ExtFromType(TXc12ImageType AType);
 // The type of a file extension or name (the text after the last ".", any
-// case): jpg/jpeg, png, gif, emf, wmf; anything else x12itUnknown.
+// case): jpg/jpeg/jpe/jfif, png, gif, emf, wmf; anything else x12itUnknown.
 TXc12ImageType TypeFromExt(std::u16string_view AExt);
 // The picture format whose signature a picture of AType begins with
 // (pfUnknown for x12itUnknown).
