@@ -81,7 +81,11 @@ std::string TStream::ReadRest() {
 
 // ---------------------------------------------------------------------------
 
-TMemoryStream::TMemoryStream(std::string_view ABytes) : FData(ABytes.begin(), ABytes.end()) {}
+// Through byte pointers, so that the copy is one block move rather than a
+// loop converting char by char.
+TMemoryStream::TMemoryStream(std::string_view ABytes)
+    : FData(reinterpret_cast<const uint8_t*>(ABytes.data()),
+            reinterpret_cast<const uint8_t*>(ABytes.data()) + ABytes.size()) {}
 
 int64_t TMemoryStream::Read(void* ABuffer, int64_t ACount) {
   if (ACount <= 0 || FPosition >= Size()) return 0;

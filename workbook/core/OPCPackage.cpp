@@ -628,12 +628,15 @@ std::unique_ptr<TMemoryStream> TOPCContainer::ItemReadData(TOPCItem* AItem) {
 }
 
 std::unique_ptr<TMemoryStream> TOPCContainer::PartData(const std::u16string& AName, TStream& ASource) const {
+  // The part is read once, straight into the stream kept: a part of tens
+  // of megabytes grown write by write was copied several times over.
   auto data = std::make_unique<TMemoryStream>();
-  data->CopyFrom(ASource, 0);
-  data->SetPosition(0);
+  ASource.SetPosition(0);
+  data->SetSize(ASource.Size());
+  if (data->Size() > 0) ASource.ReadBuffer(data->Memory(), data->Size());
   // An XML part of a strict package goes into a transitional one: its
   // strict names become the twins the XML reader reads them as.
-  if (FContentTypes->ContentTypeOf(AName).ends_with(u"xml")) {
+  if (FContentTypes->ContentTypeOf(AName).ends_with(u"xml") && MayHoldStrictNames(data->Bytes())) {
     std::string bytes(data->Bytes());
     if (MapStrictNames(bytes)) data = std::make_unique<TMemoryStream>(bytes);
   }

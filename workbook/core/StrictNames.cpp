@@ -73,6 +73,8 @@ std::u16string StrictNameTwin(std::u16string_view AName) {
   return std::u16string(best->Transitional) + std::u16string(rest.substr(best->Strict.size()));
 }
 
+bool MayHoldStrictNames(std::string_view AXml) { return AXml.find(kStrictHost8) != std::string_view::npos; }
+
 bool MapStrictNames(std::string& AXml) {
   size_t at = AXml.find(kStrictHost8);
   if (at == std::string::npos) return false;

@@ -28,5 +28,7 @@ bool MaybeStrictName(std::string_view AName);
 // attribute value (between quotes: namespace declarations, the uri of a
 // graphic's data) turned into its twin. Answers whether it changed.
 bool MapStrictNames(std::string& AXml);
+// Whether MapStrictNames may change AXml at all (a quick look, no copy).
+bool MayHoldStrictNames(std::string_view AXml);
 
 }  // namespace xls
