@@ -204,8 +204,13 @@ TEST(UniqueSharedItemsValueList, HoldsEachValueOnce) {
   for (int32_t i = 0; i < 100; ++i) EXPECT_TRUE(list.AddFloat(i));
   for (int32_t i = 0; i < 100; ++i) EXPECT_FALSE(list.AddFloat(i));
   EXPECT_EQ(list.Count(), 100);
+  EXPECT_GT(list.BucketCount(), 2) << "a hundred values in two buckets made them grow";
+  EXPECT_EQ(list.FindValue(*Num(57)), 57);
+  EXPECT_TRUE(list.FindFloat(99));
+  EXPECT_FALSE(list.FindFloat(100));
+  const int32_t grown = list.BucketCount();
   list.Clear();
-  EXPECT_EQ(list.BucketCount(), 2) << "Clear keeps the bucket count";
+  EXPECT_EQ(list.BucketCount(), grown) << "Clear keeps the bucket count";
 }
 
 }  // namespace

@@ -139,7 +139,22 @@ bool TXLSUniqueSharedItemsValues::Take(std::unique_ptr<TXLSSharedItemsValueBase>
     bucket->Add(AValue->Clone());
   }
   Append(std::move(AValue));
+  if (Count() / kMaxLoad > BucketCount()) Grow();
   return AIsNew;
+}
+
+void TXLSUniqueSharedItemsValues::Grow() {
+  std::vector<std::unique_ptr<TXLSSharedItemsValues>> old = std::move(FBuckets);
+  FBuckets.clear();
+  FBuckets.resize(old.size() * 4);
+  for (std::unique_ptr<TXLSSharedItemsValues>& bucket : old) {
+    if (!bucket) continue;
+    for (int32_t i = 0; i < bucket->Count(); ++i) {
+      std::unique_ptr<TXLSSharedItemsValues>& to = FBuckets[BucketOf(*bucket->GetItems(i))];
+      if (!to) to = std::make_unique<TXLSSharedItemsValues>();
+      to->Add(bucket->GetItems(i)->Clone());
+    }
+  }
 }
 
 bool TXLSUniqueSharedItemsValues::Add(std::unique_ptr<TXLSSharedItemsValueBase> AValue) {

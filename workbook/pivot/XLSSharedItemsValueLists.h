@@ -8,7 +8,11 @@
 // bucket 1 (true) or 0 (false), blanks to bucket 0, errors by their code,
 // numbers, dates and texts by their hash, modulo the bucket count; a lookup
 // matches kind and value, so false and a blank share bucket 0 without being
-// taken for each other.
+// taken for each other. The bucket count is the one given (or set by
+// Resize) until the list holds more than kMaxLoad values a bucket on
+// average; then the buckets grow fourfold, so that a field of a great many
+// distinct values (a large part read, a large range filled) keeps short
+// buckets.
 
 #include <memory>
 #include <string>
@@ -76,6 +80,8 @@ public:
   explicit TXLSUniqueSharedItemsValues(int32_t ASize = 256);
   ~TXLSUniqueSharedItemsValues() override;
 
+  static constexpr int32_t kMaxLoad = 8;
+
   int32_t BucketCount() const { return static_cast<int32_t>(FBuckets.size()); }
   // The values of bucket AIndex (nullptr until a value fell into it).
   const TXLSSharedItemsValues* Bucket(int32_t AIndex) const { return FBuckets.at(static_cast<size_t>(AIndex)).get(); }
@@ -99,6 +105,8 @@ public:
 private:
   size_t BucketOf(const TXLSSharedItemsValueBase& AValue) const;
   const TXLSSharedItemsValues* BucketFor(const TXLSSharedItemsValueBase& AValue) const;
+  // Fourfold buckets, the values spread over them again.
+  void Grow();
   // Appends AValue to the list, and a copy of it to its bucket when it is
   // new there; answers AIsNew.
   bool Take(std::unique_ptr<TXLSSharedItemsValueBase> AValue, bool AIsNew);
