@@ -9,6 +9,7 @@
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "support/XpgModelTestSupport.h"
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSRelCellsImpl.h"
@@ -57,6 +58,7 @@ TEST_F(TPivotCacheFill, FieldsNamedByTheHeaderRow) {
       {"repeated names numbered", {u"T", u"T", u"T", u"U"}, {u"T", u"T2", u"T3", u"U"}},
       {"empty headers", {u"A", u"", u""}, {u"A", u"2", u"3"}},
       {"a number taken is skipped", {u"T2", u"T", u"T"}, {u"T2", u"T", u"T3"}},
+      {"a numbered name taken later is numbered in turn", {u"T", u"T", u"T2", u"T"}, {u"T", u"T2", u"T22", u"T3"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -73,6 +75,15 @@ TEST_F(TPivotCacheFill, FieldsNamedByTheHeaderRow) {
     EXPECT_EQ(def.RecordCount(), 9u) << "the rows below the header";
     EXPECT_EQ(def.CacheSource()->Type_(), ststWorksheet);
   }
+}
+
+TEST_F(TPivotCacheFill, WideRowOfOneHeader) {
+  constexpr int32_t kCols = 4000;
+  for (int32_t c = 0; c < kCols; ++c) Sheet().SetAsString(c, 0, u"T");
+  ASSERT_TRUE(PivotCacheAddFields(Definition(), Sheet().CreateRelativeCells(AreaToA1Text(0, 0, kCols - 1, 1))));
+  EXPECT_EQ(Field(1).Name(), u"T2");
+  EXPECT_EQ(Field(kCols - 1).Name(), u"T" + IntToText(kCols));
+  EXPECT_EQ(Definition().CacheFields()->Count_(), uint32_t{kCols});
 }
 
 TEST_F(TPivotCacheFill, BlankHeaderClearsTheDefinition) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "platform/Exception.h"
@@ -11,12 +13,6 @@
 namespace xls::pivot {
 
 namespace {
-
-bool NameTaken(const TCT_CacheFieldXpgList& AFields, const std::u16string& AName) {
-  for (int32_t i = 0; i < AFields.Count(); ++i)
-    if (AFields[i]->Name() == AName) return true;
-  return false;
-}
 
 // Every name holds more than blanks and control characters.
 bool NamesValid(const TCT_CacheFieldXpgList& AFields) {
@@ -45,13 +41,23 @@ bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<
   const TXLSRelCells& range = *sheetSource->RCells();
   TCT_CacheFields& cacheFields = *ADefinition.Create_CacheFields();
   TCT_CacheFieldXpgList& fields = *cacheFields.CacheFieldXpgList();
+  // The names taken, with the empty one: the new field stands in the list,
+  // unnamed, while its name is sought, so an empty header takes 2 at once.
+  // Each header text remembers the number it tried last, so that a row of
+  // one repeated header is named in linear time.
+  std::unordered_set<std::u16string> taken{std::u16string()};
+  for (int32_t i = 0; i < fields.Count(); ++i) taken.insert(fields[i]->Name());
+  std::unordered_map<std::u16string, int64_t> nextNumber;
   for (int32_t col = range.Col1(); col <= range.Col2(); ++col) {
     TCT_CacheField* field = fields.Add();
     const std::u16string text = range.GetAsString(col, range.Row1());
     std::u16string name = text;
-    // The new field stands in the list, unnamed, while the name is sought:
-    // an empty header takes 2 at once.
-    for (int64_t n = 2; NameTaken(fields, name); ++n) name = text + IntToText(n);
+    if (taken.contains(name)) {
+      int64_t& n = nextNumber.try_emplace(text, 2).first->second;
+      do name = text + IntToText(n++);
+      while (taken.contains(name));
+    }
+    taken.insert(name);
     field->SetName(std::move(name));
     field->SetNumFmtId(0);
     field->Create_SharedItems();
