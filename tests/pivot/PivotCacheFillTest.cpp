@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "platform/Exception.h"

@@ -1,5 +1,6 @@
 #include "workbook/model/XLSSharedItemsValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,7 +37,9 @@ std::u16string Padded(int32_t AValue, size_t AWidth) {
 // The date part of a serial number in a short date pattern (d, M and y runs,
 // '/' the settings' date separator, anything else as it stands).
 std::u16string ShortDateText(double ASerial, const TFormatSettings& AFormat) {
-  if (!std::isfinite(ASerial) || std::fabs(ASerial) > 3e6) return FloatToGeneralText(ASerial, 15, AFormat.DecimalSeparator);
+  // No day of the calendar: the number as it stands.
+  if (!std::isfinite(ASerial) || std::fabs(ASerial) > 3e6)
+    return FloatToGeneralText(ASerial, 15, AFormat.DecimalSeparator);
   int32_t year = 0, month = 0, day = 0;
   SerialToDate(static_cast<int64_t>(std::floor(ASerial)), year, month, day);
   const std::u16string& pattern = AFormat.ShortDateFormat;

@@ -12,8 +12,10 @@
 // in the order of TXLSSharedItemsValueType and compares texts without regard
 // to the case of A to Z.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/FormatSettings.h"

@@ -41,13 +41,17 @@ bool TXLSSharedItemsValues::Add(std::unique_ptr<TXLSSharedItemsValueBase> AValue
   return true;
 }
 
-bool TXLSSharedItemsValues::AddBoolean(bool AValue) { return Add(std::make_unique<TXLSSharedItemsValueBoolean>(AValue)); }
+bool TXLSSharedItemsValues::AddBoolean(bool AValue) {
+  return Add(std::make_unique<TXLSSharedItemsValueBoolean>(AValue));
+}
 bool TXLSSharedItemsValues::AddDate(double AValue) { return Add(std::make_unique<TXLSSharedItemsValueDate>(AValue)); }
 bool TXLSSharedItemsValues::AddError(TXc12CellError AValue, std::u16string_view AText) {
   return Add(std::make_unique<TXLSSharedItemsValueError>(AValue, std::u16string(AText)));
 }
 bool TXLSSharedItemsValues::AddBlank() { return Add(std::make_unique<TXLSSharedItemsValueBlank>()); }
-bool TXLSSharedItemsValues::AddFloat(double AValue) { return Add(std::make_unique<TXLSSharedItemsValueNumeric>(AValue)); }
+bool TXLSSharedItemsValues::AddFloat(double AValue) {
+  return Add(std::make_unique<TXLSSharedItemsValueNumeric>(AValue));
+}
 bool TXLSSharedItemsValues::AddString(std::u16string_view AValue) {
   return Add(std::make_unique<TXLSSharedItemsValueString>(std::u16string(AValue)));
 }
