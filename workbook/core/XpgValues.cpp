@@ -464,7 +464,7 @@ void TXpgPErrors::Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t AR
     if (!FReported.insert(std::move(key)).second) return;
   }
   static constexpr std::u16string_view kTexts[] = {u"Unknown Attribute ", u"Unknown Element ", u"Bad Value ",
-                                                   u"Missing Attribute "};
+                                                   u"Missing Attribute ", u"Duplicate Value "};
   FErrorText = u"Row " + IntToText(ARow) + u": " + std::u16string(kTexts[AMsg]) + std::u16string(AArgs);
   if (FErrorEvent) FErrorEvent(this);
 }

@@ -97,8 +97,16 @@ uint32_t XmlNameHashD(std::string_view APrefix, std::string_view AName);
 // xemBadValue: a value whose text is no value of its type ("Bad Value
 // <name> \"<text>\"", read as the model's rule says); xemMissingAttribute:
 // a required attribute that nothing read or set, written as a valid value
-// in place of what it held ("Missing Attribute <name> \"<text written>\"").
-enum TXpgErrorMsg : uint8_t { xemUnknownAttribute, xemUnknownElement, xemBadValue, xemMissingAttribute };
+// in place of what it held ("Missing Attribute <name> \"<text written>\"");
+// xemDuplicateValue: a value read again where each value should stand once
+// ("Duplicate Value <name> \"<text>\"", kept as read).
+enum TXpgErrorMsg : uint8_t {
+  xemUnknownAttribute,
+  xemUnknownElement,
+  xemBadValue,
+  xemMissingAttribute,
+  xemDuplicateValue
+};
 
 class TXpgPErrors;
 using TXpgPErrorEvent = std::function<void(TXpgPErrors* ASender)>;

@@ -1,0 +1,108 @@
+#include "workbook/pivot/PivotCacheFill.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "gen/workbook/pivot/XpgPivotCache.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/model/XLSRelCells.h"
+
+namespace xls::pivot {
+
+namespace {
+
+// Every name holds more than blanks and control characters.
+bool NamesValid(const TCT_CacheFieldXpgList& AFields) {
+  for (int32_t i = 0; i < AFields.Count(); ++i) {
+    const std::u16string& name = AFields[i]->Name();
+    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c <= u' '; })) return false;
+  }
+  return true;
+}
+
+TXLSRelCells& BoundRange(const TCT_PivotCacheDefinition& ADefinition) {
+  const TCT_CacheSource* source = ADefinition.CacheSource();
+  TXLSRelCells* range = source && source->WorksheetSource() ? source->WorksheetSource()->RCells() : nullptr;
+  if (!range) throw EXLSException("The pivot cache is bound to no cell range");
+  return *range;
+}
+
+}  // namespace
+
+bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<TXLSRelCells> ARange) {
+  if (!ARange) throw EXLSException("No cell range for the pivot cache");
+  TCT_CacheSource* source = ADefinition.Create_CacheSource();
+  source->SetType_(ststWorksheet);
+  TCT_WorksheetSource* sheetSource = source->Create_WorksheetSource();
+  sheetSource->SetRCells(std::move(ARange));
+  const TXLSRelCells& range = *sheetSource->RCells();
+  TCT_CacheFields& cacheFields = *ADefinition.Create_CacheFields();
+  TCT_CacheFieldXpgList& fields = *cacheFields.CacheFieldXpgList();
+  // The names taken, with the empty one: the new field stands in the list,
+  // unnamed, while its name is sought, so an empty header takes 2 at once.
+  // Each header text remembers the number it tried last, so that a row of
+  // one repeated header is named in linear time.
+  std::unordered_set<std::u16string> taken{std::u16string()};
+  for (int32_t i = 0; i < fields.Count(); ++i) taken.insert(fields[i]->Name());
+  std::unordered_map<std::u16string, int64_t> nextNumber;
+  for (int32_t col = range.Col1(); col <= range.Col2(); ++col) {
+    TCT_CacheField* field = fields.Add();
+    const std::u16string text = range.GetAsString(col, range.Row1());
+    std::u16string name = text;
+    if (taken.contains(name)) {
+      int64_t& n = nextNumber.try_emplace(text, 2).first->second;
+      do name = text + IntToText(n++);
+      while (taken.contains(name));
+    }
+    taken.insert(name);
+    field->SetName(std::move(name));
+    field->SetNumFmtId(0);
+    field->Create_SharedItems();
+  }
+  cacheFields.SetCount_(static_cast<uint32_t>(fields.Count()));
+  if (!NamesValid(fields)) {
+    ADefinition.Clear();
+    return false;
+  }
+  ADefinition.SetRecordCount(static_cast<uint32_t>(std::max(range.Rows() - 1, 0)));
+  return true;
+}
+
+void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol) {
+  const TXLSRelCells& range = BoundRange(ADefinition);
+  const TCT_CacheFields* cacheFields = ADefinition.CacheFields();
+  const int32_t fieldCount = cacheFields ? cacheFields->CacheFieldXpgList()->Count() : 0;
+  if (ACol < 0 || ACol >= range.Cols() || ACol >= fieldCount)
+    throw EXLSException("Pivot cache field " + std::to_string(ACol) + " is outside the cache");
+  TCT_SharedItems* items = cacheFields->CacheFieldXpgList()->Items(ACol)->Create_SharedItems();
+  items->BeginFill(std::max(range.Rows() / 16, 2));
+  const int32_t col = range.Col1() + ACol;
+  for (int32_t row = range.Row1() + 1; row <= range.Row2(); ++row) {
+    switch (range.GetCellType(col, row)) {
+      case xctNone:
+      case xctBlank: items->UpdateBlank(); break;
+      case xctBoolean:
+      case xctBooleanFormula: items->UpdateBoolean(range.GetAsBoolean(col, row)); break;
+      case xctString:
+      case xctStringFormula: items->UpdateString(range.GetAsString(col, row)); break;
+      case xctFloat:
+      case xctFloatFormula:
+        if (range.GetIsDateTime(col, row)) items->UpdateDate(range.GetAsFloat(col, row));
+        else items->UpdateNum(range.GetAsFloat(col, row));
+        break;
+      // An error has no place among a field's items.
+      case xctError:
+      case xctErrorFormula: break;
+    }
+  }
+}
+
+void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition) {
+  const int32_t cols = BoundRange(ADefinition).Cols();
+  for (int32_t col = 0; col < cols; ++col) PivotCacheValues(ADefinition, col);
+}
+
+}  // namespace xls::pivot

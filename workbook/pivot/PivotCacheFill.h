@@ -1,0 +1,36 @@
+#pragma once
+// A pivot cache made from a range of cells: one cache field per column of
+// the range, named by the range's first row, and each field's values taken
+// from the rows below it.
+
+#include <cstdint>
+#include <memory>
+
+namespace xls {
+class TXLSRelCells;
+}  // namespace xls
+
+namespace xls::pivot {
+
+class TCT_PivotCacheDefinition;
+
+// Makes ADefinition a cache over the cells of ARange, which its worksheet
+// source owns from now on: one cache field per column, named by the text of
+// the column's first cell; a name already taken, the empty one included,
+// gets 2, 3, ... appended (T, T2, T3; empty headers give 2, 3). The record
+// count is the number of rows below the header. When a header is blank
+// (empty or white space only after a number was appended to none of the
+// others), the definition is cleared, with the range, and the answer is
+// false.
+bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<TXLSRelCells> ARange);
+
+// Refills the values of every cache field (or of field ACol, the range's
+// column of that offset) from the cells below the header: blanks, Booleans,
+// texts, numbers, and numbers formatted as dates or times as dates; error
+// cells add nothing. Each field's value list gets a sixteenth of the range's
+// rows as hash buckets, at least 2. EXLSException for a definition bound to
+// no range or a column outside it.
+void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition);
+void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol);
+
+}  // namespace xls::pivot
