@@ -10,6 +10,7 @@
 #include "workbook/chartml/XpgChartRefs.h"
 #include "workbook/drawingml/XpgDrawingText.h"
 #include "workbook/model/XLSRelCells.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls::chartml {
 
@@ -297,12 +298,7 @@ uint32_t ColorOf(const TCT_SRgbColor* AColor) {
   return AColor ? static_cast<uint32_t>(AColor->Val()) : kNoSerieColor;
 }
 
-// Red and blue change places; the top byte goes.
-uint32_t SwapRedBlue(uint32_t AValue) {
-  return ((AValue & 0xFF) << 16) | (AValue & 0xFF00) | ((AValue >> 16) & 0xFF);
-}
-
-uint32_t TColorOf(uint32_t ARGB) { return ARGB == kNoSerieColor ? 0 : SwapRedBlue(ARGB); }
+uint32_t TColorOf(uint32_t ARGB) { return ARGB == kNoSerieColor ? 0 : RGBToTColor(ARGB); }
 
 }  // namespace
 
@@ -314,7 +310,7 @@ void SetFillColor(TEG_SerShared& ASerie, uint32_t ARGB) {
 
 uint32_t FillTColor(const TEG_SerShared& ASerie) { return TColorOf(FillColor(ASerie)); }
 
-void SetFillTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetFillColor(ASerie, SwapRedBlue(ATColor)); }
+void SetFillTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetFillColor(ASerie, TColorToRGB(ATColor)); }
 
 uint32_t LineColor(const TEG_SerShared& ASerie) { return ColorOf(LineRGB(ASerie)); }
 
@@ -324,7 +320,7 @@ void SetLineColor(TEG_SerShared& ASerie, uint32_t ARGB) {
 
 uint32_t LineTColor(const TEG_SerShared& ASerie) { return TColorOf(LineColor(ASerie)); }
 
-void SetLineTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetLineColor(ASerie, SwapRedBlue(ATColor)); }
+void SetLineTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetLineColor(ASerie, TColorToRGB(ATColor)); }
 
 bool NoLineFill(const TEG_SerShared& ASerie) {
   const TCT_ShapeProperties* spPr = ASerie.SpPr();
