@@ -319,8 +319,7 @@ void TXLSDrawingCharts::SetChartFont(drawingml::TCT_TextCharacterProperties& ARP
   font.SetItalic(AFont.Style().Contains(xfsItalic));
   if (!AFont.Name().empty()) font.SetName(AFont.Name());
   const uint32_t rgb = ResolveXc12Color(FOwner->Manager()->Palette(), AFont.Color(), 0) & 0xFFFFFF;
-  if (rgb != 0)
-    ARPr.FillProperties()->Create_SolidFill()->ColorChoice()->Create_SrgbClr()->SetVal(static_cast<int32_t>(rgb));
+  if (rgb != 0) drawingml::SetRGB(*ARPr.FillProperties()->Create_SolidFill()->ColorChoice(), rgb);
 }
 
 // ---- TXLSDrawingEditorChart ----------------------------------------------------------------------
