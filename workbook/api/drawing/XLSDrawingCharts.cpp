@@ -54,18 +54,6 @@ TCT_ChartSpace* TXLSDrawingChart::ChartSpace() const {
 TXLSDrawingCharts::TXLSDrawingCharts(TXLSErrorManager* AErrors, TXLSDrawing* AOwner)
     : TXLSDrawingObjects(AOwner), FErrors(AErrors) {}
 
-TXLSDrawingChart* TXLSDrawingCharts::Add(TCT_TwoCellAnchor* AAnchor) {
-  auto chart = std::make_unique<TXLSDrawingChart>(FOwner);
-  chart->SetAnchor(AAnchor);
-  return static_cast<TXLSDrawingChart*>(Append(std::move(chart)));
-}
-
-TXLSDrawingChart* TXLSDrawingCharts::Find(int32_t ACol, int32_t ARow) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Hit(ACol, ARow)) return Items(i);
-  return nullptr;
-}
-
 // ---- Making charts -------------------------------------------------------------------------------
 
 namespace {
