@@ -393,12 +393,12 @@ TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
   charts.MakeBarChart(*Source(u"B2:C10"), 5, 1, true);
   charts.MakeBubbleChart(*Source(u"B2:C4"), 5, 20);
   Book[0]->InsertRows(0, 2);
-  const std::string bar = Flat(*charts[0]->Document());
-  for (const char* ref : {"$B$4</c:f>", "$B$5:$B$12</c:f>", "$C$4</c:f>", "$C$5:$C$12</c:f>"})
-    EXPECT_NE(bar.find(std::string("'Sheet1'!") + ref), std::string::npos) << ref << "\n" << bar;
-  const std::string bubble = Flat(*charts[1]->Document());
-  for (const char* ref : {"$B$4:$C$4</c:f>", "$B$5:$C$5</c:f>", "$B$6:$C$6</c:f>"})
-    EXPECT_NE(bubble.find(std::string("'Sheet1'!") + ref), std::string::npos) << ref << "\n" << bubble;
+  EXPECT_EQ(PlotFacts(*charts[0]->Document()),
+            "barChart; ser tx='Sheet1'!$B$4 val='Sheet1'!$B$5:$B$12; ser tx='Sheet1'!$C$4 val='Sheet1'!$C$5:$C$12;"
+            " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
+  EXPECT_EQ(PlotFacts(*charts[1]->Document()),
+            "bubbleChart; ser xVal='Sheet1'!$B$4:$C$4 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
+            " ids 1003 1004; valAx 1003 b>1004 valAx 1004 l>1003");
 }
 
 // ---- The chart editor ------------------------------------------------------------------------------
