@@ -401,6 +401,22 @@ TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
             " ids 1003 1004; valAx 1003 b>1004 valAx 1004 l>1003");
 }
 
+// A copy of a made chart, taken before the chart was ever written, writes
+// what the chart writes: its references, and the texts of the cells that
+// name its series as they are when it is copied.
+TEST_F(TMakeCharts, ACopyOfAMadeChartWritesWhatTheChartWrites) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:C10"), 5, 1, true);
+  TXPGDocXLSXChart& chart = *charts[0]->Document();
+  const std::unique_ptr<drawingml::TXPGChartDocBase> copy = chart.CopyChart();
+  const std::string written = Flat(static_cast<TXPGDocXLSXChart&>(*copy));
+  EXPECT_EQ(written, Flat(chart));
+  EXPECT_NE(written.find("<c:tx><c:strRef><c:f>'Sheet1'!$B$2</c:f><c:strCache><c:ptCount val=\"1\"/>"
+                         "<c:pt idx=\"0\"><c:v>11</c:v></c:pt></c:strCache></c:strRef></c:tx>"),
+            std::string::npos)
+      << written;
+}
+
 // ---- The chart editor ------------------------------------------------------------------------------
 
 // The editor works on the first series of the first chart group: its
