@@ -188,6 +188,26 @@ function(xls_add_test_folder label)
   endforeach()
 endfunction()
 
+# xls_add_part_model_test_folder(<label> MODELS <.xpg files>... DEPENDS ...):
+# the test folder of a part model (xls_add_test_folder), with the check of
+# its model descriptions against the published schema (<label>_schema_order:
+# every class's attributes and children in the schema's order and
+# namespace, every enumeration with the schema's values; see
+# tools/xpggen/schemacheck.py). Its corpus suite keeps the packages it makes
+# at test time in the build's fixture cache (XLS_DML_FIXTURE_CACHE), shared
+# with the DrawingML suites.
+function(xls_add_part_model_test_folder label)
+  cmake_parse_arguments(ARG "" "" "MODELS;DEPENDS" ${ARGN})
+  xls_add_test_folder(${label} DEPENDS ${ARG_DEPENDS})
+  add_test(NAME ${label}_schema_order
+    COMMAND "${XLS_PYTHON}" "${PROJECT_SOURCE_DIR}/tools/xpggen/schemacheck.py" ${ARG_MODELS})
+  set_tests_properties(${label}_schema_order PROPERTIES LABELS "${label}")
+  if(TARGET test_${label}_corpus)
+    target_compile_definitions(test_${label}_corpus PRIVATE
+      XLS_DML_FIXTURE_CACHE="${CMAKE_BINARY_DIR}/dml-fragment-fixtures")
+  endif()
+endfunction()
+
 # xls_add_fuzzer(<name> LABEL <folder> SOURCES ... [DEPENDS ...])
 # A fuzz target defines LLVMFuzzerTestOneInput. With XLS_FUZZ (a clang build,
 # see scripts/run-fuzz) it is a real libFuzzer program run for a short time

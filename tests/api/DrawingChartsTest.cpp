@@ -393,12 +393,28 @@ TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
   charts.MakeBarChart(*Source(u"B2:C10"), 5, 1, true);
   charts.MakeBubbleChart(*Source(u"B2:C4"), 5, 20);
   Book[0]->InsertRows(0, 2);
-  const std::string bar = Flat(*charts[0]->Document());
-  for (const char* ref : {"$B$4</c:f>", "$B$5:$B$12</c:f>", "$C$4</c:f>", "$C$5:$C$12</c:f>"})
-    EXPECT_NE(bar.find(std::string("'Sheet1'!") + ref), std::string::npos) << ref << "\n" << bar;
-  const std::string bubble = Flat(*charts[1]->Document());
-  for (const char* ref : {"$B$4:$C$4</c:f>", "$B$5:$C$5</c:f>", "$B$6:$C$6</c:f>"})
-    EXPECT_NE(bubble.find(std::string("'Sheet1'!") + ref), std::string::npos) << ref << "\n" << bubble;
+  EXPECT_EQ(PlotFacts(*charts[0]->Document()),
+            "barChart; ser tx='Sheet1'!$B$4 val='Sheet1'!$B$5:$B$12; ser tx='Sheet1'!$C$4 val='Sheet1'!$C$5:$C$12;"
+            " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
+  EXPECT_EQ(PlotFacts(*charts[1]->Document()),
+            "bubbleChart; ser xVal='Sheet1'!$B$4:$C$4 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
+            " ids 1003 1004; valAx 1003 b>1004 valAx 1004 l>1003");
+}
+
+// A copy of a made chart, taken before the chart was ever written, writes
+// what the chart writes: its references, and the texts of the cells that
+// name its series as they are when it is copied.
+TEST_F(TMakeCharts, ACopyOfAMadeChartWritesWhatTheChartWrites) {
+  TXLSDrawingCharts& charts = Drawing().Charts();
+  charts.MakeBarChart(*Source(u"B2:C10"), 5, 1, true);
+  TXPGDocXLSXChart& chart = *charts[0]->Document();
+  const std::unique_ptr<drawingml::TXPGChartDocBase> copy = chart.CopyChart();
+  const std::string written = Flat(static_cast<TXPGDocXLSXChart&>(*copy));
+  EXPECT_EQ(written, Flat(chart));
+  EXPECT_NE(written.find("<c:tx><c:strRef><c:f>'Sheet1'!$B$2</c:f><c:strCache><c:ptCount val=\"1\"/>"
+                         "<c:pt idx=\"0\"><c:v>11</c:v></c:pt></c:strCache></c:strRef></c:tx>"),
+            std::string::npos)
+      << written;
 }
 
 // ---- The chart editor ------------------------------------------------------------------------------

@@ -462,6 +462,20 @@ TEST_F(TChartBuild, ASeriesWithoutShapePropertiesHasNoColours) {
   EXPECT_EQ(WrittenElement(Doc, "c:spPr"), "<c:spPr><a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill></c:spPr>");
 }
 
+// A colour value's top byte, which an a:srgbClr cannot hold, is dropped:
+// the part keeps six hex digits and the colour reads back without it.
+TEST_F(TChartBuild, AColoursTopByteIsDropped) {
+  TCT_PlotArea& plot = NewChart();
+  TEG_SerShared& serie = *AddSerie(*CreateDefaultAreaChart(plot)->AreaChartShared(), Range(u"B2:B6"))->SerShared();
+  SetFillColor(serie, 0xFF123456);
+  SetLineColor(serie, 0x80ABCDEF);
+  EXPECT_EQ(FillColor(serie), 0x123456u);
+  EXPECT_EQ(LineColor(serie), 0xABCDEFu);
+  EXPECT_EQ(WrittenElement(Doc, "c:spPr"),
+            "<c:spPr><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill>"
+            "<a:ln><a:solidFill><a:srgbClr val=\"ABCDEF\"/></a:solidFill></a:ln></c:spPr>");
+}
+
 struct TAlphaCase {
   double Set;
   const char* Alpha;  // the alpha written

@@ -208,6 +208,9 @@ TEST_P(TChartDocumentCases, ReadsAndWritesBack) {
   TXPGDocXLSXChart again;
   XpgLoad(again, ChartPart(first));
   EXPECT_EQ(WrittenInner(again), first);
+  // A copy writes what the chart writes.
+  const std::unique_ptr<drawingml::TXPGChartDocBase> copy = doc.CopyChart();
+  EXPECT_EQ(Written(static_cast<TXPGDocXLSXChart&>(*copy)), Written(doc));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chart, TChartDocumentCases, testing::ValuesIn(kCases), test::TXpgCaseName());
@@ -230,6 +233,34 @@ TEST(TChartDocument, TheModelHoldsWhatThePartSays) {
   // <c:delete/> is a deleted axis; val="0" one that is shown.
   EXPECT_TRUE(plot->Axes_CatAx(2)->AxShared()->Delete()->Val());
   EXPECT_FALSE(plot->Axes_DateAx(0)->AxShared()->Delete()->Val());
+}
+
+// A copy of a chart writes the part the chart writes, the declarations and
+// attributes of its document element too, and keeps copies of the parts
+// the chart relates to; changing the copy leaves the chart as it was.
+TEST(TChartDocument, ACopyWritesThePartTheChartWritesAndStandsAlone) {
+  TXPGDocXLSXChart doc;
+  XpgLoad(doc,
+          "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+          "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+          "xmlns:c16r2=\"http://schemas.microsoft.com/office/drawing/2015/06/chart\" mc:Ignorable=\"c16r2\">"
+          "<c:date1904 val=\"0\"/><c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/>" SER(0) AXIDS
+          "</c:barChart>" VALAX(2, 1) "</c:plotArea></c:chart><c:userShapes r:id=\"rId1\"/></c:chartSpace>");
+  doc.RelatedParts().Add(u"urn:userShapes", u"../drawings/drawing2.xml", u"application/xml",
+                         std::make_unique<TMemoryStream>(std::string("<shapes/>")), u"rId1");
+  const std::string before = Written(doc);
+  const std::unique_ptr<drawingml::TXPGChartDocBase> made = doc.CopyChart();
+  auto& copy = static_cast<TXPGDocXLSXChart&>(*made);
+  EXPECT_EQ(Written(copy), before);
+  ASSERT_EQ(copy.RelatedParts().Count(), 1);
+  EXPECT_EQ(copy.RelatedParts()[0]->Id(), u"rId1");
+  EXPECT_EQ(copy.RelatedParts()[0]->Target(), u"../drawings/drawing2.xml");
+  ASSERT_NE(copy.RelatedParts()[0]->Data(), nullptr);
+  EXPECT_EQ(std::string(static_cast<TMemoryStream&>(*copy.RelatedParts()[0]->Data()).Bytes()), "<shapes/>");
+  copy.ChartSpace()->Chart()->PlotArea()->Charts_BarChart(0)->BarChartShared()->Create_BarDir()->SetVal(stbdBar);
+  EXPECT_EQ(Written(doc), before);
 }
 
 TEST(TChartDocument, ANewPartDeclaresTheNamespacesOfItsElements) {

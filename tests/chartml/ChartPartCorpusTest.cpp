@@ -8,7 +8,7 @@
 // and is written back with the same infoset, after the normalisation of
 // tests/oracles/dml_compare.py, or its difference is in
 // chart-part-known-differences.tsv. A second read and write of the written
-// part gives the same bytes.
+// part gives the same bytes, and so does a copy of the chart read.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,13 @@ namespace xls::chart_part_test {
 
 using namespace xls::test;
 namespace fs = std::filesystem;
+
+// The bytes the chart document writes.
+std::string Saved(TXPGDocXLSXChart& ADoc) {
+  TMemoryStream stream;
+  ADoc.SaveToStream(stream);
+  return std::string(stream.Bytes());
+}
 
 // The packages of the DrawingML round trips, the packages of chart kinds of
 // python3-xlsxwriter and openpyxl, and LibreOffice's writing of the first
@@ -70,7 +77,7 @@ TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
   const TDmlPackages found = ChartPackages();
   if (testing::Test::HasFailure()) return;
   int32_t series = 0;
-  std::string unstable;
+  std::string unstable, miscopied;
   const fs::path again = MakeTempDir("chart_part_again");
   const TDmlRoundTrip r = ExpectDmlElementsRoundTrip<TXPGDocXLSXChart>(
       "chart_parts", {"--kinds", "c:chartSpace"}, "tests/chartml/chart-part-known-differences.tsv", found,
@@ -83,8 +90,11 @@ TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
         // trip changes no byte.
         if (!test::XpgSecondWriteSame(ADoc, again, fs::path(AFile).filename().string()))
           unstable += "  " + AFile + "\n";
+        const std::unique_ptr<drawingml::TXPGChartDocBase> copy = ADoc.CopyChart();
+        if (Saved(static_cast<TXPGDocXLSXChart&>(*copy)) != Saved(ADoc)) miscopied += "  " + AFile + "\n";
       });
   EXPECT_TRUE(unstable.empty()) << "parts whose second read and write differs from the first:\n" << unstable;
+  EXPECT_TRUE(miscopied.empty()) << "parts whose copy writes other bytes than the chart read:\n" << miscopied;
   fs::remove_all(again);
   if (found.Absent.empty()) {
     EXPECT_GT(r.OfKind.at("c:chartSpace"), 40) << "the packages hold fewer chart parts than they did";

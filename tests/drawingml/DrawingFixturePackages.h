@@ -118,9 +118,12 @@ inline TDmlPackages DmlPackages() {
   // anchors of pictures, text boxes and shapes rewritten into those kinds.
   for (const auto& [label, source] : {std::pair<std::string, std::filesystem::path>{"xlsxwriter", xlsxwriter},
                                       {"libreoffice/shapes.fods", loShapes}}) {
-    const std::filesystem::path derived = cache / "anchors" / label / source.filename();
-    if (std::filesystem::exists(source) && DmlFixture(derived, [&](const std::filesystem::path& AFolder) {
-          return RunOracle("make_dml_anchors.py", {source.string(), (AFolder / derived.filename()).string()})
+    // Clang before 16 refuses a lambda that captures a structured binding:
+    // the lambda captures a copy.
+    const std::filesystem::path from = source;
+    const std::filesystem::path derived = cache / "anchors" / label / from.filename();
+    if (std::filesystem::exists(from) && DmlFixture(derived, [&](const std::filesystem::path& AFolder) {
+          return RunOracle("make_dml_anchors.py", {from.string(), (AFolder / derived.filename()).string()})
                      .ExitCode == 0;
         }))
       found.Packages.push_back({"anchors/" + label, derived});

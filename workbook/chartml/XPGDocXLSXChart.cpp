@@ -59,10 +59,7 @@ void CopyParts(const TXLSSavedFileDataList& ASource, TXLSSavedFileDataList& ATar
 
 std::unique_ptr<drawingml::TXPGChartDocBase> TXPGDocXLSXChart::CopyChart() const {
   auto copy = std::make_unique<TXPGDocXLSXChart>(GrManager());
-  TMemoryStream stream;
-  const_cast<TXPGDocXLSXChart*>(this)->SaveToStream(stream);
-  stream.SetPosition(0);
-  copy->LoadFromStream(stream);
+  copy->Root()->Assign(*Root());
   CopyParts(FRelatedParts, copy->FRelatedParts);
   return copy;
 }

@@ -46,8 +46,8 @@ public:
   TXLSSavedFileDataList& RelatedParts() { return FRelatedParts; }
   const TXLSSavedFileDataList& RelatedParts() const { return FRelatedParts; }
 
-  // The chart written and read again into a new document, with copies of
-  // the related parts.
+  // A new document over the same picture store holding a copy of the
+  // chart (which writes the same part), with copies of the related parts.
   std::unique_ptr<drawingml::TXPGChartDocBase> CopyChart() const override;
 
 private:

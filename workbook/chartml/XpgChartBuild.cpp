@@ -10,11 +10,11 @@
 #include "workbook/chartml/XpgChartRefs.h"
 #include "workbook/drawingml/XpgDrawingText.h"
 #include "workbook/model/XLSRelCells.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls::chartml {
 
 using drawingml::TCT_ShapeProperties;
-using drawingml::TCT_SolidColorFillProperties;
 using drawingml::TCT_SRgbColor;
 
 // ---- The chart space, the chart and the plot area ---------------------------------------------
@@ -268,63 +268,42 @@ TCT_BubbleSer* AddSerie(TCT_BubbleChart& AChart, std::unique_ptr<TXLSRelCells> A
 
 namespace {
 
-// The solid RGB colour of a fill (a:solidFill/a:srgbClr), or nullptr.
-template <class TFill>
-TCT_SRgbColor* SolidRGB(const TFill* AFill) {
-  const TCT_SolidColorFillProperties* solid = AFill ? AFill->SolidFill() : nullptr;
-  return solid ? solid->ColorChoice()->SrgbClr() : nullptr;
-}
-
-// The fill becomes a new solid RGB colour.
-template <class TFill>
-void SetSolidRGB(TFill& AFill, uint32_t ARGB) {
-  AFill.Free_SolidFill();
-  AFill.Create_SolidFill()->ColorChoice()->Create_SrgbClr()->SetVal(static_cast<int32_t>(ARGB));
-}
-
 TCT_SRgbColor* FillRGB(const TEG_SerShared& ASerie) {
   const TCT_ShapeProperties* spPr = ASerie.SpPr();
-  return spPr ? SolidRGB(spPr->FillProperties()) : nullptr;
+  return spPr ? drawingml::SolidRGB(spPr->FillProperties()) : nullptr;
 }
 
 TCT_SRgbColor* LineRGB(const TEG_SerShared& ASerie) {
   const TCT_ShapeProperties* spPr = ASerie.SpPr();
   const drawingml::TCT_LineProperties* line = spPr ? spPr->Ln() : nullptr;
-  return line ? SolidRGB(line->LineFillProperties()) : nullptr;
+  return line ? drawingml::SolidRGB(line->LineFillProperties()) : nullptr;
 }
 
-uint32_t ColorOf(const TCT_SRgbColor* AColor) {
-  return AColor ? static_cast<uint32_t>(AColor->Val()) : kNoSerieColor;
-}
+uint32_t ColorOf(const TCT_SRgbColor* AColor) { return AColor ? drawingml::RGBOf(*AColor) : kNoSerieColor; }
 
-// Red and blue change places; the top byte goes.
-uint32_t SwapRedBlue(uint32_t AValue) {
-  return ((AValue & 0xFF) << 16) | (AValue & 0xFF00) | ((AValue >> 16) & 0xFF);
-}
-
-uint32_t TColorOf(uint32_t ARGB) { return ARGB == kNoSerieColor ? 0 : SwapRedBlue(ARGB); }
+uint32_t TColorOf(uint32_t ARGB) { return ARGB == kNoSerieColor ? 0 : RGBToTColor(ARGB); }
 
 }  // namespace
 
 uint32_t FillColor(const TEG_SerShared& ASerie) { return ColorOf(FillRGB(ASerie)); }
 
 void SetFillColor(TEG_SerShared& ASerie, uint32_t ARGB) {
-  SetSolidRGB(*ASerie.Create_SpPr()->FillProperties(), ARGB);
+  drawingml::SetSolidRGB(*ASerie.Create_SpPr()->FillProperties(), ARGB);
 }
 
 uint32_t FillTColor(const TEG_SerShared& ASerie) { return TColorOf(FillColor(ASerie)); }
 
-void SetFillTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetFillColor(ASerie, SwapRedBlue(ATColor)); }
+void SetFillTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetFillColor(ASerie, TColorToRGB(ATColor)); }
 
 uint32_t LineColor(const TEG_SerShared& ASerie) { return ColorOf(LineRGB(ASerie)); }
 
 void SetLineColor(TEG_SerShared& ASerie, uint32_t ARGB) {
-  SetSolidRGB(*ASerie.Create_SpPr()->Create_Ln()->LineFillProperties(), ARGB);
+  drawingml::SetSolidRGB(*ASerie.Create_SpPr()->Create_Ln()->LineFillProperties(), ARGB);
 }
 
 uint32_t LineTColor(const TEG_SerShared& ASerie) { return TColorOf(LineColor(ASerie)); }
 
-void SetLineTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetLineColor(ASerie, SwapRedBlue(ATColor)); }
+void SetLineTColor(TEG_SerShared& ASerie, uint32_t ATColor) { SetLineColor(ASerie, TColorToRGB(ATColor)); }
 
 bool NoLineFill(const TEG_SerShared& ASerie) {
   const TCT_ShapeProperties* spPr = ASerie.SpPr();

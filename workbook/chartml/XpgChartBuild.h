@@ -117,8 +117,8 @@ TCT_BubbleSer* AddSerie(TCT_BubbleChart& AChart, std::unique_ptr<TXLSRelCells> A
 
 // ---- Colours and names of series --------------------------------------------------------------
 // An RGB value holds red in bits 16-23, green in 8-15 and blue in 0-7; a
-// T-colour red in bits 0-7, green in 8-15 and blue in 16-23. kNoSerieColor
-// is no colour.
+// T-colour red in bits 0-7, green in 8-15 and blue in 16-23. A value set
+// drops its top byte. kNoSerieColor is no colour.
 
 constexpr uint32_t kNoSerieColor = 0xF0000000;
 

@@ -31,21 +31,21 @@ void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) {
   FCacheFromCells = FRCells != nullptr;
 }
 
-void TXPGChartRefBase::CacheCellTexts() {
+void TXPGChartRefBase::CacheCellTexts(const TXLSRelCells& ARange) {
   // Titles and names are a few cells; a larger range is left without a
   // cache rather than copied whole into the part.
   constexpr int64_t kMaxCachedCells = 4096;
   auto* ref = dynamic_cast<TCT_StrRef*>(this);
-  if (!ref || !FRCells || FRCells->SheetIndex() < 0) return;
-  const int64_t cols = int64_t{FRCells->Col2()} - FRCells->Col1() + 1, rows = int64_t{FRCells->Row2()} - FRCells->Row1() + 1;
+  if (!ref || ARange.SheetIndex() < 0) return;
+  const int64_t cols = int64_t{ARange.Col2()} - ARange.Col1() + 1, rows = int64_t{ARange.Row2()} - ARange.Row1() + 1;
   ref->Free_StrCache();
   if (cols <= 0 || rows <= 0 || cols * rows > kMaxCachedCells) return;
   TCT_StrData* cache = ref->Create_StrCache();
   cache->Create_PtCount()->SetVal(static_cast<uint32_t>(cols * rows));
   uint32_t index = 0;
-  for (int32_t r = FRCells->Row1(); r <= FRCells->Row2(); ++r)
-    for (int32_t c = FRCells->Col1(); c <= FRCells->Col2(); ++c, ++index) {
-      std::u16string text = FRCells->GetAsFmtString(c, r);
+  for (int32_t r = ARange.Row1(); r <= ARange.Row2(); ++r)
+    for (int32_t c = ARange.Col1(); c <= ARange.Col2(); ++c, ++index) {
+      std::u16string text = ARange.GetAsFmtString(c, r);
       if (text.empty()) continue;
       TCT_StrVal* point = cache->PtXpgList()->Add();
       point->SetIdx(index);
@@ -69,7 +69,7 @@ TXPGBase* TXPGChartRefBase::HandleElement(TXPGReader& AReader) {
 
 int32_t TXPGChartRefBase::CheckAssigned() {
   // Before the check, so that the cache made counts as content.
-  if (FCacheFromCells) CacheCellTexts();
+  if (FCacheFromCells && FRCells) CacheCellTexts(*FRCells);
   return TXPGBase::CheckAssigned();
 }
 
@@ -101,7 +101,11 @@ void TXPGChartRefBase::Clear() {
 void TXPGChartRefBase::Assign(const TXPGBase& ASource) {
   TXPGBase::Assign(ASource);  // raises for an element of another class
   const auto& source = static_cast<const TXPGChartRefBase&>(ASource);
-  if (source.FRCells) SetStr(FormulaField().Slot, source.RefText());
+  if (!source.FRCells) return;
+  SetStr(FormulaField().Slot, source.RefText());
+  // The cache the source writes of its cells, made now as the source
+  // makes it when it is written.
+  if (source.FCacheFromCells) CacheCellTexts(*source.FRCells);
 }
 
 }  // namespace xls::chartml

@@ -59,15 +59,17 @@ public:
   void Write(TXpgWriteXML& AWriter) override;
   // The range goes too.
   void Clear() override;
-  // The generic copy, with the source's RefText as the text of c:f: the
-  // copy is bound to no range.
+  // The generic copy, with the source's RefText as the text of c:f and,
+  // of a text reference bound by the program, the cache of its cells' texts
+  // of the moment: the copy is bound to no range and writes what the source
+  // writes.
   void Assign(const TXPGBase& ASource) override;
 
 private:
   // The field of c:f.
   const TXpgFieldDesc& FormulaField() const;
-  // The c:strCache of a text reference made from the range's cells.
-  void CacheCellTexts();
+  // The c:strCache of a text reference made from ARange's cells.
+  void CacheCellTexts(const TXLSRelCells& ARange);
 
   std::unique_ptr<TXLSRelCells> FRCells;
   // The range was given by the program (SetRCells), not read.

@@ -1285,6 +1285,14 @@ void TXPGRootBase::Clear() {
   FRootAttributes.Clear();
 }
 
+void TXPGRootBase::Assign(const TXPGBase& ASource) {
+  TXPGBase::Assign(ASource);  // raises for an element of another class
+  // As a read adds them.
+  const TStringXpgList& theirs = static_cast<const TXPGRootBase&>(ASource).FRootAttributes;
+  for (int32_t i = 0; i < theirs.Count(); ++i)
+    if (FRootAttributes.IndexOf(theirs.Items(i)) < 0) FRootAttributes.Add(theirs.Items(i));
+}
+
 void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
   std::u16string attributes;
   for (int32_t i = 0; i < FRootAttributes.Count(); ++i) {

@@ -546,6 +546,9 @@ public:
   void DeclareNamespace(std::u16string_view APrefix, std::u16string_view AUri);
   TXPGBase* HandleElement(TXPGReader& AReader) override;
   void Clear() override;
+  // The generic copy; the source's namespace declarations and other
+  // attributes of the document element join these, as a read adds them.
+  void Assign(const TXPGBase& ASource) override;
   // The document elements that hold data; the primary one (as an empty
   // element) when none does, so that the part is never empty.
   void Write(TXpgWriteXML& AWriter) override;

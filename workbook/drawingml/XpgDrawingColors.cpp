@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gen/workbook/drawingml/XpgDrawingCommon.h"
+#include "gen/workbook/drawingml/XpgDrawingLines.h"
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
 
@@ -337,6 +338,39 @@ void TXPGHslColorBase::SetHSL(uint32_t AValue) {
   self.SetSat(static_cast<int32_t>((AValue >> 8) & 0xFF));
   self.SetLum(static_cast<int32_t>(AValue & 0xFF));
 }
+
+// ---- RGB colours ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kRGBMask = 0xFFFFFF;
+
+template <class TFill>
+TCT_SRgbColor* SolidRGBOf(const TFill* AFill) {
+  const TCT_SolidColorFillProperties* solid = AFill ? AFill->SolidFill() : nullptr;
+  return solid ? solid->ColorChoice()->SrgbClr() : nullptr;
+}
+
+template <class TFill>
+TCT_SRgbColor* SetSolidRGBOf(TFill& AFill, uint32_t ARGB) {
+  AFill.Free_SolidFill();
+  return SetRGB(*AFill.Create_SolidFill()->ColorChoice(), ARGB);
+}
+
+}  // namespace
+
+uint32_t RGBOf(const TCT_SRgbColor& AColor) { return static_cast<uint32_t>(AColor.Val()) & kRGBMask; }
+
+TCT_SRgbColor* SetRGB(TEG_ColorChoice& AColor, uint32_t ARGB) {
+  TCT_SRgbColor* color = AColor.Create_SrgbClr();
+  color->SetVal(static_cast<int32_t>(ARGB & kRGBMask));
+  return color;
+}
+
+TCT_SRgbColor* SolidRGB(const TEG_FillProperties* AFill) { return SolidRGBOf(AFill); }
+TCT_SRgbColor* SolidRGB(const TEG_LineFillProperties* AFill) { return SolidRGBOf(AFill); }
+TCT_SRgbColor* SetSolidRGB(TEG_FillProperties& AFill, uint32_t ARGB) { return SetSolidRGBOf(AFill, ARGB); }
+TCT_SRgbColor* SetSolidRGB(TEG_LineFillProperties& AFill, uint32_t ARGB) { return SetSolidRGBOf(AFill, ARGB); }
 
 // ---- The relative rectangle -------------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // The hand-written parts of the DrawingML colours: the transforms that
 // follow a colour, kept as one ordered list with the colour they give; the
 // colour elements that hand their transform children to that list; the
-// packed values of scRGB and HSL colours; and the relative rectangle's
-// comparison.
+// packed values of scRGB and HSL colours; the RGB colours of solid fills;
+// and the relative rectangle's comparison.
 
 #include <cstdint>
 #include <string_view>
@@ -13,7 +13,11 @@
 
 namespace xls::drawingml {
 
+class TEG_ColorChoice;
 class TEG_ColorTransform;
+class TEG_FillProperties;
+class TEG_LineFillProperties;
+class TCT_SRgbColor;
 
 // The transforms of one colour (a:lumMod, a:alpha, a:gray, ...) in document
 // order. The same transform may occur more than once; each is applied in
@@ -115,6 +119,24 @@ public:
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
 };
+
+// ---- RGB colours ----------------------------------------------------------------------------
+// An RGB value holds red in bits 16-23, green in 8-15 and blue in 0-7; a
+// value set drops its top byte, which an a:srgbClr cannot hold.
+
+// The colour's value as it stands, its transforms not applied.
+uint32_t RGBOf(const TCT_SRgbColor& AColor);
+// The colour becomes an RGB colour of that value; one that is an RGB
+// colour already keeps its transforms.
+TCT_SRgbColor* SetRGB(TEG_ColorChoice& AColor, uint32_t ARGB);
+// The RGB colour of a solid fill (a:solidFill/a:srgbClr); nullptr without
+// a fill, for another fill and for another kind of colour.
+TCT_SRgbColor* SolidRGB(const TEG_FillProperties* AFill);
+TCT_SRgbColor* SolidRGB(const TEG_LineFillProperties* AFill);
+// The fill becomes a new solid fill of that RGB colour, in place of any
+// fill it had (a solid one's transforms too).
+TCT_SRgbColor* SetSolidRGB(TEG_FillProperties& AFill, uint32_t ARGB);
+TCT_SRgbColor* SetSolidRGB(TEG_LineFillProperties& AFill, uint32_t ARGB);
 
 // a:srcRect, a:fillRect, a:fillToRect, a:tileRect.
 class TXPGRelativeRectBase : public TXPGBase {

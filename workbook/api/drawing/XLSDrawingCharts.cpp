@@ -54,18 +54,6 @@ TCT_ChartSpace* TXLSDrawingChart::ChartSpace() const {
 TXLSDrawingCharts::TXLSDrawingCharts(TXLSErrorManager* AErrors, TXLSDrawing* AOwner)
     : TXLSDrawingObjects(AOwner), FErrors(AErrors) {}
 
-TXLSDrawingChart* TXLSDrawingCharts::Add(TCT_TwoCellAnchor* AAnchor) {
-  auto chart = std::make_unique<TXLSDrawingChart>(FOwner);
-  chart->SetAnchor(AAnchor);
-  return static_cast<TXLSDrawingChart*>(Append(std::move(chart)));
-}
-
-TXLSDrawingChart* TXLSDrawingCharts::Find(int32_t ACol, int32_t ARow) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Hit(ACol, ARow)) return Items(i);
-  return nullptr;
-}
-
 // ---- Making charts -------------------------------------------------------------------------------
 
 namespace {
@@ -319,8 +307,7 @@ void TXLSDrawingCharts::SetChartFont(drawingml::TCT_TextCharacterProperties& ARP
   font.SetItalic(AFont.Style().Contains(xfsItalic));
   if (!AFont.Name().empty()) font.SetName(AFont.Name());
   const uint32_t rgb = ResolveXc12Color(FOwner->Manager()->Palette(), AFont.Color(), 0) & 0xFFFFFF;
-  if (rgb != 0)
-    ARPr.FillProperties()->Create_SolidFill()->ColorChoice()->Create_SrgbClr()->SetVal(static_cast<int32_t>(rgb));
+  if (rgb != 0) drawingml::SetRGB(*ARPr.FillProperties()->Create_SolidFill()->ColorChoice(), rgb);
 }
 
 // ---- TXLSDrawingEditorChart ----------------------------------------------------------------------

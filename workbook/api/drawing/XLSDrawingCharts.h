@@ -66,10 +66,10 @@ public:
   TXLSDrawingChart* operator[](int32_t AIndex) const { return Items(AIndex); }
   // A new chart object bound to AAnchor (whose frame holds a chart
   // document), last in the list.
-  TXLSDrawingChart* Add(drawingml::TCT_TwoCellAnchor* AAnchor);
+  TXLSDrawingChart* Add(drawingml::TCT_TwoCellAnchor* AAnchor) { return AddAnchored<TXLSDrawingChart>(AAnchor); }
   // The first chart in list order whose corner cells hold the cell; nullptr
   // without.
-  TXLSDrawingChart* Find(int32_t ACol, int32_t ARow) const;
+  TXLSDrawingChart* Find(int32_t ACol, int32_t ARow) const { return FindHit<TXLSDrawingChart>(ACol, ARow); }
 
   // ---- Making charts ---------------------------------------------------------------------------
   // Each makes a chart at cell (ACol, ARow) of the sheet from the source

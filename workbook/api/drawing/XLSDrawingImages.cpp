@@ -80,18 +80,6 @@ bool TXLSDrawingImage::IsTaggedForWriting() const {
 
 // ---- TXLSDrawingImages -------------------------------------------------------------------------
 
-TXLSDrawingImage* TXLSDrawingImages::Add(TCT_TwoCellAnchor* AAnchor) {
-  auto image = std::make_unique<TXLSDrawingImage>(FOwner);
-  image->SetAnchor(AAnchor);
-  return static_cast<TXLSDrawingImage*>(Append(std::move(image)));
-}
-
-TXLSDrawingImage* TXLSDrawingImages::Find(int32_t ACol, int32_t ARow) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Items(i)->Hit(ACol, ARow)) return Items(i);
-  return nullptr;
-}
-
 TXLSDrawingImage* TXLSDrawingImages::FindTopLeft(int32_t ACol, int32_t ARow) const {
   for (int32_t i = 0; i < Count(); ++i)
     if (Items(i)->Col1() == ACol && Items(i)->Row1() == ARow) return Items(i);

@@ -56,11 +56,11 @@ public:
   TXLSDrawingImage* Items(int32_t AIndex) const { return static_cast<TXLSDrawingImage*>(GetItem(AIndex)); }
   TXLSDrawingImage* operator[](int32_t AIndex) const { return Items(AIndex); }
   // A new picture object bound to AAnchor, last in the list.
-  TXLSDrawingImage* Add(drawingml::TCT_TwoCellAnchor* AAnchor);
+  TXLSDrawingImage* Add(drawingml::TCT_TwoCellAnchor* AAnchor) { return AddAnchored<TXLSDrawingImage>(AAnchor); }
 
   // The first picture in list order whose corner cells hold the cell, or
   // nullptr.
-  TXLSDrawingImage* Find(int32_t ACol, int32_t ARow) const;
+  TXLSDrawingImage* Find(int32_t ACol, int32_t ARow) const { return FindHit<TXLSDrawingImage>(ACol, ARow); }
   // The first picture whose start corner is the cell, or nullptr.
   TXLSDrawingImage* FindTopLeft(int32_t ACol, int32_t ARow) const;
   // The largest end column and the largest end row over all pictures; 0 and

@@ -55,6 +55,14 @@ protected:
   // EListError outside the list.
   TXLSDrawingObject* GetItem(int32_t AIndex) const;
   TXLSDrawingObject* Append(std::unique_ptr<TXLSDrawingObject> AItem);
+  // A new object of the list's kind T (a two-cell object) bound to
+  // AAnchor, last in the list.
+  template <class T>
+  T* AddAnchored(drawingml::TCT_TwoCellAnchor* AAnchor);
+  // The first object in list order (each of the list's kind T) whose corner
+  // cells hold the cell; nullptr without.
+  template <class T>
+  T* FindHit(int32_t ACol, int32_t ARow) const;
 
   std::vector<std::unique_ptr<TXLSDrawingObject>> FItems;
 };
@@ -114,5 +122,21 @@ protected:
 private:
   drawingml::TCT_TwoCellAnchor* FAnchor = nullptr;
 };
+
+template <class T>
+T* TXLSDrawingObjects::AddAnchored(drawingml::TCT_TwoCellAnchor* AAnchor) {
+  auto item = std::make_unique<T>(FOwner);
+  item->SetAnchor(AAnchor);
+  return static_cast<T*>(Append(std::move(item)));
+}
+
+template <class T>
+T* TXLSDrawingObjects::FindHit(int32_t ACol, int32_t ARow) const {
+  for (const std::unique_ptr<TXLSDrawingObject>& item : FItems) {
+    auto* object = static_cast<T*>(item.get());
+    if (object->Hit(ACol, ARow)) return object;
+  }
+  return nullptr;
+}
 
 }  // namespace xls

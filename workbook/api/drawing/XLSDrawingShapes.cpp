@@ -27,12 +27,6 @@ drawingml::TCT_NonVisualDrawingShapeProps* NameShape(TCT_Shape& AShape, int32_t 
 
 // ---- Lists ---------------------------------------------------------------------------------------
 
-TXLSDrawingShape* TXLSDrawingShapes::Add(TCT_TwoCellAnchor* AAnchor) {
-  auto shape = std::make_unique<TXLSDrawingShape>(FOwner);
-  shape->SetAnchor(AAnchor);
-  return static_cast<TXLSDrawingShape*>(Append(std::move(shape)));
-}
-
 TXLSDrawingWordArt* TXLSDrawingWordArts::Add(drawingml::TCT_OneCellAnchor* AAnchor) {
   auto art = std::make_unique<TXLSDrawingWordArt>(FOwner);
   art->SetOneCellAnchor(AAnchor);
@@ -144,9 +138,7 @@ void TXLSDrawingTextBoxes::DeleteAnchored(const std::unordered_set<const TXPGBas
 }
 
 TXLSDrawingTextBox* TXLSDrawingTextBoxes::AddRead(TCT_TwoCellAnchor* AAnchor) {
-  auto box = std::make_unique<TXLSDrawingTextBox>(FOwner);
-  box->SetAnchor(AAnchor);
-  return static_cast<TXLSDrawingTextBox*>(Append(std::move(box)));
+  return AddAnchored<TXLSDrawingTextBox>(AAnchor);
 }
 
 TXLSDrawingTextBox* TXLSDrawingTextBoxes::Add() {

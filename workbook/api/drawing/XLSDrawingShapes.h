@@ -58,7 +58,7 @@ public:
   TXLSDrawingShape* Items(int32_t AIndex) const { return static_cast<TXLSDrawingShape*>(GetItem(AIndex)); }
   TXLSDrawingShape* operator[](int32_t AIndex) const { return Items(AIndex); }
   // A new shape object bound to AAnchor, last in the list.
-  TXLSDrawingShape* Add(drawingml::TCT_TwoCellAnchor* AAnchor);
+  TXLSDrawingShape* Add(drawingml::TCT_TwoCellAnchor* AAnchor) { return AddAnchored<TXLSDrawingShape>(AAnchor); }
 };
 
 class TXLSDrawingTextBox : public TXLSDrwTwoPosShape {

@@ -147,7 +147,7 @@ uint32_t TXLSDrwColor::AsRGB() const {
   EnsureColor();
   const TEG_ColorChoice& c = *FColorChoice;
   uint32_t rgb = kWhite;
-  if (c.SrgbClr()) rgb = static_cast<uint32_t>(c.SrgbClr()->Val()) & 0xFFFFFF;
+  if (c.SrgbClr()) rgb = drawingml::RGBOf(*c.SrgbClr());
   else if (c.ScrgbClr()) rgb = c.ScrgbClr()->RGB();
   else if (c.HslClr()) rgb = PackedHSLToRGB(c.HslClr()->HSL());
   else if (c.SchemeClr()) rgb = SchemeRGB(c.SchemeClr()->Val(), FManager);
@@ -155,9 +155,7 @@ uint32_t TXLSDrwColor::AsRGB() const {
   return transforms->Count() > 0 ? transforms->Apply(rgb) & 0xFFFFFF : rgb;
 }
 
-void TXLSDrwColor::SetAsRGB(uint32_t AValue) {
-  FColorChoice->Create_SrgbClr()->SetVal(static_cast<int32_t>(AValue & 0xFFFFFF));
-}
+void TXLSDrwColor::SetAsRGB(uint32_t AValue) { drawingml::SetRGB(*FColorChoice, AValue); }
 
 uint32_t TXLSDrwColor::AsTColor() const { return RGBToTColor(AsRGB()); }
 
@@ -170,8 +168,8 @@ uint32_t TXLSDrwColor::AsARGB() const {
 
 void TXLSDrwColor::SetAsARGB(uint32_t AValue) {
   SetTransparency((AValue >> 24) / 255.0);
-  const TEG_ColorChoice& c = *FColorChoice;
-  if (c.SrgbClr()) c.SrgbClr()->SetVal(static_cast<int32_t>(AValue & 0xFFFFFF));
+  TEG_ColorChoice& c = *FColorChoice;
+  if (c.SrgbClr()) drawingml::SetRGB(c, AValue);
   else if (c.ScrgbClr()) c.ScrgbClr()->SetRGB(AValue & 0xFFFFFF);
 }
 

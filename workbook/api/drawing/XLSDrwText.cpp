@@ -65,16 +65,14 @@ void TXLSDrwTextFont::SetUnderline(drawingml::TST_TextUnderlineType AValue) { FP
 
 uint32_t TXLSDrwTextFont::Color() const {
   if (FColorSet) return FColor;
-  const drawingml::TCT_SolidColorFillProperties* solid = FProps->FillProperties()->SolidFill();
-  const drawingml::TCT_SRgbColor* rgb = solid ? solid->ColorChoice()->SrgbClr() : nullptr;
-  return rgb ? RGBToTColor(static_cast<uint32_t>(rgb->Val()) & 0xFFFFFF) : 0;
+  const drawingml::TCT_SRgbColor* rgb = drawingml::SolidRGB(FProps->FillProperties());
+  return rgb ? RGBToTColor(drawingml::RGBOf(*rgb)) : 0;
 }
 
 void TXLSDrwTextFont::SetColor(uint32_t AValue) {
   FColor = AValue;
   FColorSet = true;
-  FProps->FillProperties()->Create_SolidFill()->ColorChoice()->Create_SrgbClr()->SetVal(
-      static_cast<int32_t>(TColorToRGB(AValue)));
+  drawingml::SetRGB(*FProps->FillProperties()->Create_SolidFill()->ColorChoice(), TColorToRGB(AValue));
 }
 
 bool TXLSDrwTextFont::Assigned() const { return FProps->CheckAssigned() > 0; }
