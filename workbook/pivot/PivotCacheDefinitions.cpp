@@ -29,6 +29,8 @@ TXPGBase* RootOfKind(const TXPGDocPivot& ADocument, TPivotPartKind AKind) {
 }  // namespace
 
 std::unique_ptr<TXPGDocPivot> LoadPivotPart(TStream& AStream, TPivotPartKind AKind, std::u16string_view AName) {
+  if (AStream.Size() > kMaxPivotPartBytes)
+    throw EXLSPivotPartError(u"The pivot part \"" + std::u16string(AName) + u"\" is too large to be read");
   auto document = std::make_unique<TXPGDocPivot>();
   const std::u16string root = RootName(AKind);
   try {

@@ -34,10 +34,14 @@ public:
 // The document element a pivot part holds.
 enum class TPivotPartKind : uint8_t { TableDefinition, CacheDefinition, CacheRecords };
 
+// The largest pivot part read into elements: a larger one stays a kept part.
+inline constexpr int64_t kMaxPivotPartBytes = int64_t{64} << 20;
+
 // Reads one pivot part of AKind from AStream into a new document; raises
-// EXLSPivotPartError (with AName in its message) when the part is no XML or
-// holds another document element. Nothing the part states is allocated
-// ahead: memory grows with what is read, not with the counts it claims.
+// EXLSPivotPartError (with AName in its message) when the part is larger
+// than kMaxPivotPartBytes, is no XML or holds another document element.
+// Nothing the part states is allocated ahead: memory grows with what is
+// read, not with the counts it claims.
 std::unique_ptr<TXPGDocPivot> LoadPivotPart(TStream& AStream, TPivotPartKind AKind, std::u16string_view AName);
 
 // Writes the document as one complete part.
