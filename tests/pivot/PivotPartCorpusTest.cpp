@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "PivotCorpusPackages.h"
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "tests/drawingml/DrawingElementRoundTrip.h"
 #include "tests/support/XpgRoundTrip.h"
@@ -22,41 +23,6 @@ namespace xls::pivot_part_test {
 
 using namespace xls::test;
 namespace fs = std::filesystem;
-
-// The corpus's packages with pivot tables, which LibreOffice writes again.
-const char* const kPivotPackages[] = {"closedxml/ChartsheetAndPivotTable.xlsx",
-                                      "closedxml/TemplateWithTableSourcePivotTables.xlsx",
-                                      "sheetjs-test_files/formula_stress_test.xlsx"};
-
-// Every corpus package, and the pivot packages as LibreOffice writes them
-// (made once, in a cache folder named after their bytes).
-TDmlPackages PivotPackages() {
-  TDmlPackages found;
-  if (!HaveCorpus()) {
-    found.Absent.push_back("the corpus (" + CorpusDir().string() + ")");
-    return found;
-  }
-  for (const std::string& p : CorpusPackages()) found.Packages.push_back({p, CorpusDir() / p});
-  if (!HaveLibreOffice()) {
-    found.Absent.push_back("LibreOffice (soffice)");
-    return found;
-  }
-  std::string bytes;
-  for (const char* p : kPivotPackages) bytes += ReadFileBytes(CorpusDir() / p);
-  char stamp[40];
-  std::snprintf(stamp, sizeof(stamp), "pivot-lo-%016zx", std::hash<std::string>{}(bytes));
-  for (const char* p : kPivotPackages) {
-    const fs::path source = CorpusDir() / p;
-    const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
-    if (DmlFixture(package, [&](const fs::path& AFolder) {
-          return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
-        }))
-      found.Packages.push_back({std::string("libreoffice/") + p, package});
-    else
-      found.Absent.push_back(std::string("LibreOffice's writing of ") + p);
-  }
-  return found;
-}
 
 TEST(PivotPartRoundTrip, EveryPivotPartOfRealPackagesComesBack) {
   XLS_REQUIRE_CORPUS();
