@@ -5,12 +5,14 @@
   lo_pivot_facts.py --refresh PROFILE_DIR FILE...
 
 With an OpenDocument spreadsheet (LibreOffice's own or its conversion of a
-package), one line per table:data-pilot-table of content.xml, sorted by
-name, tab-separated:
+package), one line per table:data-pilot-table of content.xml, sorted,
+tab-separated:
 
-  NAME  TARGET  SOURCE  FIELD...
+  TARGET  NAME  SOURCE  FIELD...
 
-TARGET the table:target-range-address, SOURCE the cell-range-address of
+TARGET the table:target-range-address (where the table lies: LibreOffice
+renames a table whose name another table has, in the order it reads
+them), NAME its table:name, SOURCE the cell-range-address of
 its table:source-cell-range (the name of a table:source-named-range, "-"
 for another source), then the fields that are not hidden, by orientation
 (row, column, page, data) and in document order within one:
@@ -20,21 +22,24 @@ layout field, followed by the field's grouping in brackets ("[months]",
 else its start, end and step; "[years of Day]" for a group field of
 another).
 
-With --refresh each FILE is opened in one LibreOffice (python3-uno,
-private profile PROFILE_DIR) and each DataPilot table of each sheet is
-refreshed; per table a line
+With --refresh each FILE (a package) is opened in one LibreOffice
+(python3-uno, private profile PROFILE_DIR) and each DataPilot table of each
+sheet is refreshed; per table, in the order of the sheets and of the
+reports' top-left cells (LibreOffice renames a table whose name another
+table has, in the order it reads them), a line
 
-  FILE  NAME  cells  N
+  FILE  WHERE  cells  N
 
-(N the cells of its report after the refresh), then one per cell of the
-report's range, before and after, whose refresh changed it:
+(N the cells of its report after the refresh that are not empty), then one
+per cell of the report whose value is not the one the file holds (read
+by openpyxl, its cached values; dates as serial numbers):
 
-  FILE  NAME  A1  BEFORE  AFTER
+  FILE  WHERE  A1  HELD  SHOWN
 
-values as LibreOffice shows their text, numbers equal within 1e-9
-relatively counting as the same. A file that is not opened gives
-"FILE  not opened". The file's cells, as LibreOffice read them, are then
-the report LibreOffice computes from the table's source.
+WHERE the sheet name and the report's top-left cell ("Report!A3"),
+HELD the file's value (repr of a number, a text as it is, empty for none),
+SHOWN LibreOffice's text of the cell; numbers equal within 1e-9 relatively
+count as the same. A file that is not opened gives "FILE  not opened".
 """
 import os
 import sys
@@ -97,7 +102,7 @@ def facts(path):
         texts = []
         for orientation in ORIENTATIONS:
             texts += [field_text(f) for f in fields if attribute(f, 'orientation') == orientation]
-        lines.append('\t'.join([attribute(pilot, 'name'), attribute(pilot, 'target-range-address'),
+        lines.append('\t'.join([attribute(pilot, 'target-range-address'), attribute(pilot, 'name'),
                                 source_text(pilot)] + texts))
     return sorted(lines)
 
@@ -127,44 +132,56 @@ def range_cells(sheet, area):
     return out
 
 
-def same(a, b):
-    if a[1] is not None and b[1] is not None:
-        return abs(a[1] - b[1]) <= 1e-9 * max(1.0, abs(a[1]), abs(b[1]))
-    return a == b
+def file_cells(path):
+    """{(sheet name, A1): (text, number or None)} of a package's cells as
+    openpyxl reads them (cached values), dates as their serial numbers."""
+    import datetime
+    import openpyxl
+    epoch = datetime.datetime(1899, 12, 30)
+    out = {}
+    book = openpyxl.load_workbook(path, data_only=True)
+    for ws in book.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                v = c.value
+                if v is None:
+                    continue
+                if isinstance(v, datetime.datetime):
+                    v = (v - epoch).total_seconds() / 86400.0
+                elif isinstance(v, datetime.date):
+                    v = float((v - epoch.date()).days)
+                if isinstance(v, bool) or not isinstance(v, (int, float)):
+                    out[(ws.title, c.coordinate)] = (str(v), None)
+                else:
+                    out[(ws.title, c.coordinate)] = (repr(float(v)), float(v))
+    return out
 
 
-def union(a, b):
-    from com.sun.star.table import CellRangeAddress
-    u = CellRangeAddress()
-    u.Sheet = a.Sheet
-    u.StartColumn, u.StartRow = min(a.StartColumn, b.StartColumn), min(a.StartRow, b.StartRow)
-    u.EndColumn, u.EndRow = max(a.EndColumn, b.EndColumn), max(a.EndRow, b.EndRow)
-    return u
+def same(held, shown):
+    if held[1] is not None and shown[1] is not None:
+        return abs(held[1] - shown[1]) <= 1e-9 * max(1.0, abs(held[1]), abs(shown[1]))
+    return held[0] == shown[0] and (held[1] is None) == (shown[1] is None)
 
 
-def refresh_lines(doc, label):
+def refresh_lines(doc, label, held):
     lines = []
     sheets = doc.Sheets
     for s in range(sheets.Count):
         sheet = sheets.getByIndex(s)
         tables = sheet.getDataPilotTables()
-        for name in sorted(tables.getElementNames()):
+        reports = []
+        for name in tables.getElementNames():
             table = tables.getByName(name)
-            before_area = table.getOutputRange()
-            before = range_cells(sheet, before_area)
             table.refresh()
-            after_area = table.getOutputRange()
-            area = union(before_area, after_area)
-            before = range_cells(sheet, area) if area != before_area else before
-            after = range_cells(sheet, area)
-            filled = sum(1 for v in range_cells(sheet, after_area).values() if v[0] != '')
-            lines.append('%s\t%s\tcells\t%d' % (label, name, filled))
-            # The cells before the refresh are those of the range read
-            # before it: outside the old range the file held nothing.
-            for a1 in after:
-                old = before.get(a1, ('', None))
-                if not same(old, after[a1]):
-                    lines.append('%s\t%s\t%s\t%s\t%s' % (label, name, a1, old[0], after[a1][0]))
+            area = table.getOutputRange()
+            reports.append(((area.StartRow, area.StartColumn), range_cells(sheet, area)))
+        for (row, col), shown in sorted(reports):
+            where = '%s!%s%d' % (sheet.Name, col_name(col), row + 1)
+            lines.append('%s\t%s\tcells\t%d' % (label, where, sum(1 for v in shown.values() if v[0] != '')))
+            for a1, value in shown.items():
+                had = held.get((sheet.Name, a1), ('', None))
+                if not same(had, value):
+                    lines.append('%s\t%s\t%s\t%s\t%s' % (label, where, a1, had[0], value[0]))
     return lines
 
 
@@ -176,12 +193,13 @@ def refresh(profile, paths):
             return 1
         for path in paths:
             label = os.path.basename(path)
+            held = file_cells(path)
             doc = lo_uno.load(desktop, path)
             if doc is None:
                 print('%s\tnot opened' % label)
                 continue
             try:
-                for line in refresh_lines(doc, label):
+                for line in refresh_lines(doc, label, held):
                     print(line)
             finally:
                 doc.close(True)

@@ -112,10 +112,10 @@ def add_table(sheet, name, where, source, rows=(), cols=(), pages=(), data=()):
 
 
 def group_fields(table):
-    """Day by years and months, Amount in bands of 100 where the tables
+    """Day by months, Amount in bands of 100 where the tables
     have them."""
     from com.sun.star.sheet import DataPilotFieldGroupInfo
-    from com.sun.star.sheet.DataPilotFieldGroupBy import MONTHS, YEARS
+    from com.sun.star.sheet.DataPilotFieldGroupBy import MONTHS
     fields = table.getDataPilotFields()
     for i in range(fields.Count):
         f = fields.getByIndex(i)
@@ -126,8 +126,6 @@ def group_fields(table):
             info.HasDateValues = True
             info.GroupBy = MONTHS
             f.GroupInfo = info
-            info.GroupBy = YEARS
-            f.createDateGroup(info)
         elif f.Name == 'Amount' and table.Name == 'By amount':
             info = DataPilotFieldGroupInfo()
             info.HasAutoStart = False

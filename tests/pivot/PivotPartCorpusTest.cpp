@@ -17,16 +17,12 @@
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "tests/drawingml/DrawingElementRoundTrip.h"
 #include "tests/support/XpgRoundTrip.h"
+#include "tests/xlsx/PivotPackagesTestSupport.h"
 
 namespace xls::pivot_part_test {
 
 using namespace xls::test;
 namespace fs = std::filesystem;
-
-// The corpus's packages with pivot tables, which LibreOffice writes again.
-const char* const kPivotPackages[] = {"closedxml/ChartsheetAndPivotTable.xlsx",
-                                      "closedxml/TemplateWithTableSourcePivotTables.xlsx",
-                                      "sheetjs-test_files/formula_stress_test.xlsx"};
 
 // Every corpus package, and the pivot packages as LibreOffice writes them
 // (made once, in a cache folder named after their bytes).
@@ -41,19 +37,21 @@ TDmlPackages PivotPackages() {
     found.Absent.push_back("LibreOffice (soffice)");
     return found;
   }
+  // The corpus's packages with pivot tables, which LibreOffice writes again.
+  const std::vector<TPivotPackage> pivots = CorpusPivotPackages();
   std::string bytes;
-  for (const char* p : kPivotPackages) bytes += ReadFileBytes(CorpusDir() / p);
+  for (const TPivotPackage& p : pivots) bytes += ReadFileBytes(p.Path);
   char stamp[40];
   std::snprintf(stamp, sizeof(stamp), "pivot-lo-%016zx", std::hash<std::string>{}(bytes));
-  for (const char* p : kPivotPackages) {
-    const fs::path source = CorpusDir() / p;
+  for (const TPivotPackage& p : pivots) {
+    const fs::path& source = p.Path;
     const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
     if (DmlFixture(package, [&](const fs::path& AFolder) {
           return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
         }))
-      found.Packages.push_back({std::string("libreoffice/") + p, package});
+      found.Packages.push_back({"libreoffice/" + p.Label, package});
     else
-      found.Absent.push_back(std::string("LibreOffice's writing of ") + p);
+      found.Absent.push_back("LibreOffice's writing of " + p.Label);
   }
   return found;
 }
