@@ -10,17 +10,18 @@ OUTDIR/lo_pivots.ods of one workbook:
   "Source data"  (a name that must be quoted) 300 rows under a header:
                  Region   texts with case variants ("north", "North",
                           "NORTH") and empty cells
-                 Product  texts, one with a tab-free ampersand "A&B"
+                 Product  texts, one with an ampersand "A&B"
                  Day      dates of 2023 and 2024 (a date format)
                  Amount   numbers with fractions, some empty
                  Units    integers
   "Pivots"       "By region" at A3: rows Region, columns Product, page
-                 field Day... no: page field Units; data sum of Amount
-                 and count of Units
-                 "By month" at A30: rows Day grouped by years and months,
-                 data average of Amount and max of Units
-  "Bands"        "By amount" at B2: rows Amount grouped in bands of 100
-                 from 0 to 1000, columns Region, data min of Units
+                 field Units; data sum of Amount and count of Units
+                 "By month" at A30: rows Day grouped by months, data
+                 average of Amount and max of Units
+  "Bands"        "By amount" at B2, of the first 200 rows (a cache of its
+                 own): rows Amount grouped in bands of 100 from 0 to 1000,
+                 columns Region, data min of Units (the .ods keeps the
+                 bands; LibreOffice writes no number grouping to a package)
 
 The rows come from a seeded generator: every run writes the same cells.
 Prints the two files written; exits 1 when the office does not answer.

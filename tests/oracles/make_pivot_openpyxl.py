@@ -6,18 +6,19 @@
 
   "Data"          six rows of Region, Product, Amount under a header
   "Report"        "Both" at A3: rows Region, columns Product and the data
-                  pseudo-field, page field... none; two data fields, one
-                  named "Sum\\tof Amount" (a tab), one without a name or a
-                  subtotal (a count field named by its cache field, a sum)
-                  "Pages" at H3: page field Product, rows Region, data max
-                  of Amount; both on the cache of the Data range, with its
-                  records
+                  pseudo-field, two data fields: one named "Sum\tof Amount"
+                  (a tab), one without a name or a subtotal (named by its
+                  cache field, a sum); "Pages" at H3: page field Product,
+                  rows Region, data max of Amount; both on the cache of the
+                  Data range, with its records
   "Sheet & more"  "Named" at A1 on a cache of the defined name "Sales"
                   without a records part; then eleven tables "T1".."T11"
                   on the first cache whose relationships the sheet lists
-                  last to first (rId11 before rId2 before rId1), so that
-                  only their ids give their order
+                  last to first (rId12 first, rId1 last), so that only
+                  their ids give their order
 
+openpyxl writes the first cache twice: the first table's own relationship
+names one part, the workbook's entry of its cacheId the other (alike).
 Prints nothing; exits non-zero on failure.
 """
 import re
@@ -134,7 +135,6 @@ def main():
     for i in range(1, 12):
         more._pivots.append(table('T%d' % i, 'A%d:B%d' % (10 * i, 10 * i + 4), main_cache, 1, rows=(i % 3,),
                                   data=((2, 'Sum %d' % i, None),)))
-    # openpyxl numbers the caches in the order it meets them.
     wb.save(sys.argv[1])
     relist_backwards(sys.argv[1])
 
