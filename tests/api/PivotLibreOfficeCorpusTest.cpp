@@ -1,11 +1,11 @@
 // The engine's written copies of the corpus's packages with pivot tables
 // as LibreOffice reads them: the same DataPilot tables as the originals,
 // and a refresh in LibreOffice that meets the copy's cells as it meets the
-// original's (tests/api/PivotLibreOfficeTestSupport.h).
+// original's (tests/api/WbtoolPivotsTestSupport.h).
 
 #include <gtest/gtest.h>
 
-#include "PivotLibreOfficeTestSupport.h"
+#include "WbtoolPivotsTestSupport.h"
 
 namespace xls::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PivotLibreOfficeTestSupport.h"
+#include "WbtoolPivotsTestSupport.h"
 
 namespace xls::test {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's written copies of packages with pivot tables as LibreOffice
+// wbtool pivots against the package reader of pivot tables, and the
+// engine's written copies of packages with pivot tables as LibreOffice
 // reads them, for the tests on packages made at test time and on the
 // corpus: the DataPilot tables of the copy and of the original are the
 // same (tests/oracles/lo_pivot_facts.py on LibreOffice's .ods of each),
@@ -18,6 +19,36 @@
 #include "xlsx/PivotPackagesTestSupport.h"
 
 namespace xls::test {
+
+// wbtool pivots on a package prints what tests/oracles/package_pivots.py
+// reads in the package's XML, line for line; answers wbtool's lines.
+inline std::vector<std::string> ExpectPivotsAsTheXMLSays(const std::filesystem::path& APackage) {
+  const TCommandResult oracle = RunOracle("package_pivots.py", {APackage.string()});
+  const TCommandResult ours = Wbtool({"pivots", APackage.string()});
+  EXPECT_EQ(oracle.ExitCode, 0);
+  EXPECT_EQ(ours.ExitCode, 0);
+  EXPECT_EQ(ours.Output, oracle.Output);
+  return SplitLines(ours.Output);
+}
+
+// The same on each package and on the engine's written copy of it (wbtool
+// copy into ADir), which holds the same tables; answers the tables seen.
+inline int32_t ExpectPivotsAndCopiesAsTheXMLSays(const std::vector<TPivotPackage>& APackages,
+                                                 const std::filesystem::path& ADir) {
+  int32_t tables = 0;
+  for (const TPivotPackage& p : APackages) {
+    SCOPED_TRACE(p.Label);
+    const std::vector<std::string> read = ExpectPivotsAsTheXMLSays(p.Path);
+    tables += static_cast<int32_t>(read.size());
+    const std::filesystem::path written = ADir / (p.Path.stem().string() + "-written.xlsx");
+    const TCommandResult copy = Wbtool({"copy", p.Path.string(), written.string()}, true);
+    EXPECT_EQ(copy.ExitCode, 0) << copy.Output;
+    if (copy.ExitCode != 0) continue;
+    SCOPED_TRACE("the engine's copy");
+    EXPECT_EQ(ExpectPivotsAsTheXMLSays(written), read);
+  }
+  return tables;
+}
 
 // The lines of lo_pivot_facts.py --refresh, by file label, the label taken
 // off each line.
