@@ -212,11 +212,11 @@ TEST(WriteXLSXKeptParts, SharedPartsAreStoredOnceAndCachesStayNamed) {
   EXPECT_TRUE(std::regex_search(types, std::regex("<Default Extension=\"(jpg|JPG)\" ContentType=\"image/jpeg\"")))
       << types;
 
-  // The workbook names the cache under the id of its relationship, and the
-  // pivot table still relates to the same part.
+  // The workbook names the cache (renumbered from 0) under the id of its
+  // relationship, and the pivot table still relates to the same part.
   const std::string workbook = ZipMember(bytes, "xl/workbook.xml");
   std::smatch cache;
-  ASSERT_TRUE(std::regex_search(workbook, cache, std::regex("<pivotCache cacheId=\"3\" r:id=\"(rId[0-9]+)\"")))
+  ASSERT_TRUE(std::regex_search(workbook, cache, std::regex("<pivotCache cacheId=\"0\" r:id=\"(rId[0-9]+)\"")))
       << workbook;
   const std::string workbookRels = ZipMember(bytes, "xl/_rels/workbook.xml.rels");
   EXPECT_TRUE(std::regex_search(workbookRels, std::regex("Target=\"pivotCache/pivotCacheDefinition1.xml\"[^>]*Id=\"" +
@@ -242,7 +242,7 @@ TEST(WriteXLSXKeptParts, OpenpyxlReadsThePivotTableBack) {
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
       "print(wb.sheetnames, [(p.name, p.cacheId) for p in wb['B']._pivots], wb['A']['A1'].value)\n",
       {file.string()});
-  EXPECT_EQ(r.Output, "['A', 'B'] [('P', 3)] 1\n");
+  EXPECT_EQ(r.Output, "['A', 'B'] [('P', 0)] 1\n");
 }
 
 TEST(WriteXLSXKeptParts, AKeptPartGivesWayToAPartOfTheWriter) {

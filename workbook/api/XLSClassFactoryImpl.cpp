@@ -6,23 +6,10 @@
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/pivot/PivotCacheDefinitions.h"
+#include "workbook/pivot/PivotTableDefinitions.h"
 
 namespace xls {
-
-namespace {
-
-class TXLSEmptyPivotTables : public TXLSPivotTablesIntf {
-public:
-  void Clear() override {}
-  TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition*) const override { return nullptr; }
-};
-
-class TXLSEmptyPivotCaches : public TXLSPivotCachesIntf {
-public:
-  void Clear() override {}
-};
-
-}  // namespace
 
 std::unique_ptr<TXc12DefinedNames> TXLSClassFactoryImpl::CreateNames() {
   return std::make_unique<TXLSNames>(this, FOwner->Formulas(), FOwner->Manager());
@@ -84,11 +71,11 @@ std::unique_ptr<TXLSRelCells> TXLSClassFactoryImpl::CreateVirtualCells() {
 }
 
 std::unique_ptr<TXLSPivotTablesIntf> TXLSClassFactoryImpl::CreatePivotTables() {
-  return std::make_unique<TXLSEmptyPivotTables>();
+  return std::make_unique<TCT_pivotTableDefinitions>();
 }
 
 std::unique_ptr<TXLSPivotCachesIntf> TXLSClassFactoryImpl::CreatePivotCaches() {
-  return std::make_unique<TXLSEmptyPivotCaches>();
+  return std::make_unique<TCT_PivotCacheDefinitions>();
 }
 
 }  // namespace xls

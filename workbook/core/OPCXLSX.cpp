@@ -1,5 +1,7 @@
 #include "workbook/core/OPCXLSX.h"
 
+#include <algorithm>
+
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 
@@ -100,6 +102,7 @@ void TOPC_XLSX::OpenWrite(TStream& AStream, bool AUseAlternateZip) {
 void TOPC_XLSX::Close() {
   TOPCContainer::Close();
   FWorkbook = nullptr;
+  FPivotTableCount = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -147,14 +150,21 @@ TOPCItem* TOPC_XLSX::CreateXLink(int32_t AIndex) {
                 kTypeExternalLink);
 }
 
+int32_t TOPC_XLSX::FreePartNumber(std::u16string_view APattern, int32_t AFrom) const {
+  int32_t n = std::max(AFrom, 1);
+  while (Zip() && Zip()->Find(Numbered(APattern, n)) >= 0) ++n;
+  return n;
+}
+
 TOPCItem* TOPC_XLSX::CreatePivotCacheDefinition(TOPCItem* AOwner, int32_t AIndex) {
+  const int32_t n = FreePartNumber(u"xl/pivotCache/pivotCacheDefinition%d.xml", AIndex);
   return Create(AOwner ? AOwner : FWorkbook, kOPCRelPivotCacheDefinition,
-                Numbered(u"pivotCache/pivotCacheDefinition%d.xml", AIndex), kTypePivotCacheDefinition);
+                Numbered(u"pivotCache/pivotCacheDefinition%d.xml", n), kTypePivotCacheDefinition);
 }
 
 TOPCItem* TOPC_XLSX::CreatePivotCacheRecords(TOPCItem* AOwner, int32_t AIndex) {
-  return Create(AOwner, kOPCRelPivotCacheRecords, Numbered(u"pivotCacheRecords%d.xml", AIndex),
-                kTypePivotCacheRecords);
+  const int32_t n = FreePartNumber(u"xl/pivotCache/pivotCacheRecords%d.xml", AIndex);
+  return Create(AOwner, kOPCRelPivotCacheRecords, Numbered(u"pivotCacheRecords%d.xml", n), kTypePivotCacheRecords);
 }
 
 TOPCItem* TOPC_XLSX::CreateComment(TOPCItem* AOwner, int32_t AIndex) {
@@ -181,10 +191,12 @@ TOPCItem* TOPC_XLSX::CreateQueryTable(TOPCItem* AOwner) {
                 kTypeQueryTable);
 }
 
-TOPCItem* TOPC_XLSX::CreatePivotTable() {
+TOPCItem* TOPC_XLSX::CreatePivotTable(std::u16string_view AId) {
   if (!FCurrSheet) throw EXLSException("OPC: no source part for a pivot table");
-  return Create(FCurrSheet, kOPCRelPivotTable, Numbered(u"../pivotTables/pivotTable%d.xml", ++FPivotTableCount),
-                kTypePivotTable);
+  FPivotTableCount = FreePartNumber(u"xl/pivotTables/pivotTable%d.xml", FPivotTableCount + 1);
+  if (!AId.empty() && FCurrSheet->Find(AId)) AId = {};
+  return Create(FCurrSheet, kOPCRelPivotTable, Numbered(u"../pivotTables/pivotTable%d.xml", FPivotTableCount),
+                kTypePivotTable, AId);
 }
 
 TOPCItem* TOPC_XLSX::CreateChart() {

@@ -122,6 +122,9 @@ public:
   TOPCItem* CreateSheet(int32_t AIndex);
   TOPCItem* CreateChartSheet(int32_t AIndex);
   TOPCItem* CreateXLink(int32_t AIndex);
+  // The pivot parts take the first number from AIndex (from the package's
+  // counter for tables) whose name the package does not hold yet; a table
+  // takes the relationship id AId when the sheet has none of that id.
   TOPCItem* CreatePivotCacheDefinition(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreatePivotCacheRecords(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateComment(TOPCItem* AOwner, int32_t AIndex);
@@ -130,7 +133,7 @@ public:
   TOPCItem* CreateDrawing(TOPCItem* AOwner, int32_t AIndex, std::u16string_view AId = {});
   TOPCItem* CreateTable(TOPCItem* AOwner);
   TOPCItem* CreateQueryTable(TOPCItem* AOwner);
-  TOPCItem* CreatePivotTable();
+  TOPCItem* CreatePivotTable(std::u16string_view AId = {});
   TOPCItem* CreateChart();
   TOPCItem* CreateChartStyle(TOPCItem* AOwner);
   TOPCItem* CreateChartColors(TOPCItem* AOwner);
@@ -210,6 +213,9 @@ public:
   bool GetDrawingImages(TStringList& AList) const;
 
 private:
+  // The first number from AFrom whose part name (APattern with %d) the
+  // package being written does not hold.
+  int32_t FreePartNumber(std::u16string_view APattern, int32_t AFrom) const;
   TOPCItem* Create(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
                    std::u16string_view AContentType, std::u16string_view AId = {});
   std::unique_ptr<TStream> ReadSingle(TOPCItem* AOwner, std::u16string_view AType);

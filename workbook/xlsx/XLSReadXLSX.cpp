@@ -23,7 +23,8 @@ TXLSReadXLSX::TXLSReadXLSX(TXc12Manager* AManager, TXLSFormulaHandler* AFormulas
       FWorkbook(FContext),
       FCells(FContext, FStrings),
       FSettings(FContext, FStyles),
-      FObjects(FContext, FStyles, FStrings, FSettings) {
+      FObjects(FContext, FStyles, FStrings, FSettings),
+      FPivots(FContext) {
   if (!FManager) throw EXLSException("XLSX reader: no workbook to read into");
 }
 
@@ -44,6 +45,7 @@ std::unique_ptr<TStream> CopyOfStream(TStream& ASource) {
 void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
   FContext.Reset();
   FObjects.Reset();
+  FPivots.Reset();
   FRawRowsTaken = 0;
   FVBA.reset();
   TXc12FileData& data = FManager->FileData();
@@ -56,10 +58,14 @@ void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
     if (std::unique_ptr<TStream> connections = opc.ReadConnections())
       FManager->Workbook().Connections().LoadFromStream(*connections);
     FWorkbook.ReadWorkbook();
-    if (AReadSheets)
+    if (AReadSheets) {
+      // Every cache before any sheet, so that each table finds its cache.
+      FPivots.ReadCaches(FWorkbook.PivotCacheEntries());
       ReadSheets();
-    else
+      FPivots.Finish();
+    } else {
       SkipUnreadSheets();
+    }
     if (FExtractVBA)
       if (std::unique_ptr<TStream> vba = opc.ReadVBA()) FVBA = CopyOfStream(*vba);
     data.ReadUnusedData();
@@ -185,6 +191,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     FObjects.ReadTables(*ws, ASheet);
     if (ws->LegacyDrawing()->Available()) FObjects.ReadVmlDrawing(*ws->LegacyDrawing(), ASheet);
     if (ws->Drawing()->Available()) FObjects.ReadDrawing(ws->Drawing()->R_Id(), ASheet);
+    if (TOPCItem* item = opc.CurrSheet()) FPivots.ReadSheetTables(ASheet, *item);
   }
   FCells.EndSheetCells();
   opc.CloseSheet();

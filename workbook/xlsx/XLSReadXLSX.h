@@ -45,6 +45,7 @@
 #include "workbook/xlsx/XLSReadXLSXCells.h"
 #include "workbook/xlsx/XLSReadXLSXContext.h"
 #include "workbook/xlsx/XLSReadXLSXObjects.h"
+#include "workbook/xlsx/XLSReadXLSXPivot.h"
 #include "workbook/xlsx/XLSReadXLSXSettings.h"
 #include "workbook/xlsx/XLSReadXLSXStrings.h"
 #include "workbook/xlsx/XLSReadXLSXStyles.h"
@@ -112,6 +113,7 @@ private:
   TXLSXReadCells FCells;
   TXLSXReadSheetSettings FSettings;
   TXLSXReadObjects FObjects;
+  TXLSXReadPivots FPivots;
   bool FExtractVBA = false;
   bool FRawRows = true;
   std::unique_ptr<TStream> FVBA;

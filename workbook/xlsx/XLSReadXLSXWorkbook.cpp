@@ -1,7 +1,6 @@
 // The workbook part into the workbook data: properties, views, defined
 // names, calculation settings, external links and the list of sheets.
-// Pivot caches stay parts of the package (kept unread, with their
-// relationships) until the pivot model reads them.
+// The pivot caches the workbook lists are noted for the pivot reader.
 
 #include "workbook/xlsx/XLSReadXLSXWorkbook.h"
 
@@ -34,6 +33,10 @@ void TXLSXReadWorkbook::ReadWorkbook() {
 
   ReadSettings(src, wb);
   ReadSheetEntries(src, opc, wb);
+  FPivotCacheEntries.clear();
+  const auto& caches = *src.PivotCaches()->PivotCacheXpgList();
+  for (int32_t i = 0; i < caches.Count(); ++i)
+    FPivotCacheEntries.emplace_back(caches.Items(i)->CacheId(), caches.Items(i)->R_Id());
 }
 
 void TXLSXReadWorkbook::ReadDefinedName(const xlsx::TCT_DefinedName& AName, TXc12DataWorkbook& AWorkbook) {

@@ -3,6 +3,7 @@
 // sheet list) and of the external links it names.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workbook/xlsx/XLSReadXLSXContext.h"
@@ -21,6 +22,9 @@ public:
   explicit TXLSXReadWorkbook(TXLSXReadContext& AContext) : TXLSXReadPart(AContext) {}
 
   void ReadWorkbook();
+  // The workbook's pivotCache entries (cache id, relationship id) the last
+  // ReadWorkbook met, in document order.
+  const std::vector<std::pair<int32_t, std::u16string>>& PivotCacheEntries() const { return FPivotCacheEntries; }
 
 private:
   static void ReadDefinedName(const xlsx::TCT_DefinedName& AName, TXc12DataWorkbook& AWorkbook);
@@ -32,6 +36,8 @@ private:
   // sheet positions that names and views hold, moved to the sheets kept.
   void RenumberSheetPositions(const std::vector<int32_t>& APosition);
   void ReadExternalLink(const std::u16string& AId);
+
+  std::vector<std::pair<int32_t, std::u16string>> FPivotCacheEntries;
 };
 
 }  // namespace xls

@@ -17,6 +17,7 @@
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSXCells.h"
 #include "workbook/xlsx/XLSWriteXLSXKeptParts.h"
+#include "workbook/xlsx/XLSWriteXLSXPivot.h"
 #include "workbook/xlsx/XLSWriteXLSXObjects.h"
 #include "workbook/xlsx/XLSWriteXLSXSheet.h"
 #include "workbook/xlsx/XLSWriteXLSXStrings.h"
@@ -60,6 +61,8 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
     const auto unbind = OnScopeExit([&] { pictures.SetXLSOPC(nullptr); });
     WriteAppProperties();
     TXLSWriteXLSXStyles(FContext).Write();
+    // The tables are written with their sheets, naming their cache by id.
+    TXLSWriteXLSXPivots(FContext).Enumerate();
     TXc12DataWorksheets& sheets = FContext.Manager->Worksheets();
     std::vector<int32_t> kept;
     for (int32_t i = 0; i < sheets.Count(); ++i) {
@@ -85,7 +88,10 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
       opc.ItemWrite(item, stream);
       opc.ItemClose(item);
     }
+    // The kept caches first: they keep their names, the caches written
+    // from the model take free ones.
     TXLSWriteXLSXKeptParts(FContext).WriteKeptWorkbookParts(true);
+    TXLSWriteXLSXPivots(FContext).WriteCaches();
     TXLSWriteXLSXWorkbook(FContext).Write();
     TXLSWriteXLSXKeptParts(FContext).WriteKeptWorkbookParts(false);
     opc.Close();
@@ -122,6 +128,9 @@ void TXLSWriteXLSX::WriteSheetParts(TXc12DataWorksheet& ASheet, std::u16string& 
   TXc12FileData& data = FContext.Manager->FileData();
   TOPC_XLSX& opc = data.OPC();
   TXLSWriteXLSXKeptParts(FContext).WriteKeptSheetParts(ASheet);
+  // Before the sheet's other new parts, so that a table gets back the
+  // relationship id it was read with.
+  TXLSWriteXLSXPivots(FContext).WriteSheetTables(ASheet);
   // A drawing part kept as read (one the drawing model could not hold) is
   // the sheet's drawing; otherwise the drawing is written from the model.
   // A kept VML drawing is the one of the headers and footers (the notes'

@@ -22,6 +22,7 @@ void TXLSWriteXLSXContext::BeginSave() {
   WrittenSheetIds.clear();
   KeptPivotTables.clear();
   KeptPivotCaches.clear();
+  PivotCaches.clear();
   KeptNames.clear();
 }
 

@@ -48,6 +48,9 @@ struct TXLSWriteXLSXContext {
   // workbook: part name and relationship id.
   std::vector<std::pair<int32_t, std::u16string>> KeptPivotTables;
   std::vector<std::pair<std::u16string, std::u16string>> KeptPivotCaches;
+  // The pivot caches written from the workbook's cache list: cache id and
+  // the workbook's relationship id of the definition part.
+  std::vector<std::pair<int32_t, std::u16string>> PivotCaches;
   // The names of the kept parts stored by this save.
   std::unordered_set<std::u16string> KeptNames;
 };

@@ -16,30 +16,13 @@
 #include "workbook/model/Xc12DefaultTheme.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/pivot/PivotTableDefinitions.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
 
 namespace xls {
 
 namespace {
-
-// The cacheId of a pivot table part (an attribute of its root element), or
-// -1. Only the start of the part is looked at.
-int32_t PivotTableCacheId(TStream& AData) {
-  std::string head(static_cast<size_t>(std::min<int64_t>(AData.Size(), 4096)), '\0');
-  const int64_t position = AData.Position();
-  AData.SetPosition(0);
-  head.resize(static_cast<size_t>(AData.Read(head.data(), static_cast<int64_t>(head.size()))));
-  AData.SetPosition(position);
-  const size_t at = head.find(" cacheId=\"");
-  if (at == std::string::npos) return -1;
-  int64_t value = 0;
-  size_t i = at + 10;
-  for (; i < head.size() && head[i] >= '0' && head[i] <= '9' && value <= INT32_MAX; ++i)
-    value = value * 10 + (head[i] - '0');
-  if (i == at + 10 || i >= head.size() || head[i] != '"' || value > INT32_MAX) return -1;
-  return static_cast<int32_t>(value);
-}
 
 bool IsSheetPartType(std::u16string_view AType) { return AType == kOPCRelWorksheet || AType == kOPCRelChartsheet; }
 
@@ -192,7 +175,7 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
     FContext.KeptPivotCaches.emplace_back(name, item->Id());
   } else if (APart.Type_() == kOPCRelPivotTable && !stored && APart.Data()) {
     TOPCItemList caches;
-    const int32_t cacheId = PivotTableCacheId(*APart.Data());
+    const int32_t cacheId = PivotTablePartCacheId(*APart.Data());
     if (cacheId >= 0 && item->FindByType(kOPCRelPivotCacheDefinition, caches, true))
       FContext.KeptPivotTables.emplace_back(cacheId, caches[0]->AbsoluteTarget());
   }

@@ -315,7 +315,7 @@ std::u16string TXLSWriteXLSXWorkbook::WriteExternalLink(int32_t ANumber) {
 }
 
 void TXLSWriteXLSXWorkbook::WritePivotCaches(xlsx::TCT_Workbook& AElement) {
-  std::vector<std::pair<int32_t, std::u16string>> caches;
+  std::vector<std::pair<int32_t, std::u16string>> caches = FContext.PivotCaches;
   for (const auto& table : FContext.KeptPivotTables) {
     const int32_t cacheId = table.first;
     const std::u16string& name = table.second;

@@ -21,9 +21,10 @@ public:
 private:
   void WriteDefinedName(xlsx::TCT_DefinedName& AName, bool& AWriteElement);
   std::u16string WriteExternalLink(int32_t ANumber);
-  // The pivot caches of the workbook element: the kept pivot tables name
-  // their cache by id and relate to its definition part, the kept
-  // definitions hang from the workbook.
+  // The pivot caches of the workbook element, by cache id: those written
+  // from the workbook's cache list, and the kept ones (the kept pivot
+  // tables name their cache by id and relate to its definition part, the
+  // kept definitions hang from the workbook).
   void WritePivotCaches(xlsx::TCT_Workbook& AElement);
 
   TXLSWriteXLSXContext& FContext;

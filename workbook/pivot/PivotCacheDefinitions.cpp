@@ -1,0 +1,124 @@
+#include "workbook/pivot/PivotCacheDefinitions.h"
+
+#include <stdexcept>
+
+#include "platform/Stream.h"
+
+namespace xls {
+
+namespace {
+
+const char16_t* RootName(TPivotPartKind AKind) {
+  switch (AKind) {
+    case TPivotPartKind::TableDefinition: return u"pivotTableDefinition";
+    case TPivotPartKind::CacheDefinition: return u"pivotCacheDefinition";
+    case TPivotPartKind::CacheRecords: return u"pivotCacheRecords";
+  }
+  return u"";
+}
+
+TXPGBase* RootOfKind(const TXPGDocPivot& ADocument, TPivotPartKind AKind) {
+  switch (AKind) {
+    case TPivotPartKind::TableDefinition: return ADocument.PivotTableDefinition();
+    case TPivotPartKind::CacheDefinition: return ADocument.PivotCacheDefinition();
+    case TPivotPartKind::CacheRecords: return ADocument.PivotCacheRecords();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TXPGDocPivot> LoadPivotPart(TStream& AStream, TPivotPartKind AKind, std::u16string_view AName) {
+  auto document = std::make_unique<TXPGDocPivot>();
+  const std::u16string root = RootName(AKind);
+  try {
+    document->LoadFromStream(AStream);
+  } catch (const std::exception& e) {
+    // The reader's own message says where the text stops being XML.
+    const auto* engine = dynamic_cast<const EXLSException*>(&e);
+    throw EXLSPivotPartError(u"The pivot part \"" + std::u16string(AName) + u"\" is not well-formed XML" +
+                             (engine ? u": " + engine->Message() : std::u16string()));
+  }
+  // A part holds one document element: the one its relationship promises,
+  // and none of the other pivot kinds.
+  int32_t read = 0;
+  for (const TPivotPartKind kind :
+       {TPivotPartKind::TableDefinition, TPivotPartKind::CacheDefinition, TPivotPartKind::CacheRecords})
+    if (RootOfKind(*document, kind)->Available()) ++read;
+  if (read != 1 || !RootOfKind(*document, AKind)->Available())
+    throw EXLSPivotPartError(u"The pivot part \"" + std::u16string(AName) + u"\" holds no " + root + u" element");
+  return document;
+}
+
+void SavePivotPart(TXPGDocPivot& ADocument, TStream& AStream) { ADocument.SaveToStream(AStream); }
+
+TCT_pivotCacheDefinition::TCT_pivotCacheDefinition() : FDocument(std::make_unique<TXPGDocPivot>()) {
+  // A new cache is a definition, whatever else its document could hold.
+  FDocument->PivotCacheDefinition()->Create_CacheSource();
+}
+
+TCT_pivotCacheDefinition::~TCT_pivotCacheDefinition() = default;
+
+void TCT_pivotCacheDefinition::SetDocument(std::unique_ptr<TXPGDocPivot> ADocument) {
+  if (ADocument) FDocument = std::move(ADocument);
+}
+
+void TCT_pivotCacheDefinition::SetRecords(std::unique_ptr<TXPGDocPivot> ARecords) { FRecords = std::move(ARecords); }
+
+TCT_PivotCacheDefinitions::TCT_PivotCacheDefinitions() = default;
+TCT_PivotCacheDefinitions::~TCT_PivotCacheDefinitions() = default;
+
+TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::Add() {
+  FItems.push_back(std::make_unique<TCT_pivotCacheDefinition>());
+  return FItems.back().get();
+}
+
+void TCT_PivotCacheDefinitions::Clear() {
+  FItems.clear();
+  FKeptIds.clear();
+}
+
+TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EXLSException("Pivot cache index out of range");
+  return FItems[static_cast<size_t>(AIndex)].get();
+}
+
+void TCT_PivotCacheDefinitions::Delete(int32_t AIndex) {
+  Items(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::Find(int32_t ACacheId) const {
+  for (const auto& item : FItems)
+    if (item->CacheId() == ACacheId) return item.get();
+  return nullptr;
+}
+
+void TCT_PivotCacheDefinitions::Enumerate(const std::function<bool(const TCT_pivotCacheDefinition&)>& AWritten) {
+  int32_t id = 0;
+  for (const bool written : {true, false})
+    for (const auto& item : FItems) {
+      if ((!AWritten || AWritten(*item)) != written) continue;
+      while (FKeptIds.count(id)) ++id;
+      item->SetCacheId(id++);
+    }
+}
+
+TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::LoadFromStream(TStream& AStream, std::u16string_view AName) {
+  std::unique_ptr<TXPGDocPivot> document = LoadPivotPart(AStream, TPivotPartKind::CacheDefinition, AName);
+  TCT_pivotCacheDefinition* cache = Add();
+  cache->SetDocument(std::move(document));
+  return cache;
+}
+
+void TCT_PivotCacheDefinitions::SaveToStream(TStream& AStream, int32_t AIndex) const {
+  SavePivotPart(Items(AIndex)->Document(), AStream);
+}
+
+void TCT_PivotCacheDefinitions::RecordsSaveToStream(TStream& AStream, int32_t AIndex) const {
+  TCT_pivotCacheDefinition& cache = *Items(AIndex);
+  if (!cache.RecordsDocument()) throw EXLSException("The pivot cache holds no records");
+  SavePivotPart(*cache.RecordsDocument(), AStream);
+}
+
+}  // namespace xls

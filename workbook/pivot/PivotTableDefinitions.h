@@ -1,0 +1,95 @@
+#pragma once
+// A sheet's pivot tables: each table is its definition part, read into the
+// pivot element model and written back from it, tied to one cache of the
+// workbook (which it uses and never owns).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gen/workbook/pivot/XpgPivotCache.h"
+#include "workbook/model/XLSClassFactory.h"
+
+namespace xls {
+
+class TCT_pivotCacheDefinition;
+class TOPCItem;
+class TStream;
+
+// The cache id a pivot table part names (its root element's cacheId), read
+// from the start of the part without the model, or -1: for a part kept as
+// read, whose id must stay bound to the same cache.
+int32_t PivotTablePartCacheId(TStream& AData);
+
+// One pivot table.
+class TCT_pivotTableDefinition {
+public:
+  TCT_pivotTableDefinition();
+  ~TCT_pivotTableDefinition();
+  TCT_pivotTableDefinition(const TCT_pivotTableDefinition&) = delete;
+  TCT_pivotTableDefinition& operator=(const TCT_pivotTableDefinition&) = delete;
+
+  // The definition's element tree (never nullptr).
+  pivot::TCT_pivotTableDefinition* Definition() const { return FDocument->PivotTableDefinition(); }
+  TXPGDocPivot& Document() const { return *FDocument; }
+  void SetDocument(std::unique_ptr<TXPGDocPivot> ADocument);
+
+  // The cache the table summarises, or nullptr (a table read with a cache id
+  // the workbook has no cache of).
+  TCT_pivotCacheDefinition* Cache() const { return FCache; }
+  void SetCache(TCT_pivotCacheDefinition* AValue) { FCache = AValue; }
+
+  // The cache id the table was read with (its cacheId attribute).
+  int32_t CacheId() const { return FCacheId; }
+  void SetCacheId(int32_t AValue) { FCacheId = AValue; }
+
+  // The package item the table was last written to (valid during and right
+  // after that write), nullptr before.
+  TOPCItem* PackageItem() const { return FPackageItem; }
+  void SetPackageItem(TOPCItem* AValue) { FPackageItem = AValue; }
+
+  // The id of the sheet's relationship the table was read by: a write
+  // gives it the same id when it is free, so that what the sheet names by
+  // it (a pivot selection) still finds it.
+  const std::u16string& PartId() const { return FPartId; }
+  void SetPartId(std::u16string AValue) { FPartId = std::move(AValue); }
+
+private:
+  std::unique_ptr<TXPGDocPivot> FDocument;
+  TCT_pivotCacheDefinition* FCache = nullptr;
+  int32_t FCacheId = 0;
+  TOPCItem* FPackageItem = nullptr;
+  std::u16string FPartId;
+};
+
+// The pivot tables of one sheet, in package order (the order of the sheet's
+// pivot table relationships) or the order they were added.
+class TCT_pivotTableDefinitions : public TXLSPivotTablesIntf {
+public:
+  TCT_pivotTableDefinitions();
+  ~TCT_pivotTableDefinitions() override;
+
+  TCT_pivotTableDefinition* Add();
+  void Clear() override;
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  TCT_pivotTableDefinition* Items(int32_t AIndex) const;
+  void Delete(int32_t AIndex);
+  TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition* ACache) const override;
+
+  // Reads a table definition part and appends its table (cache id as the
+  // part states it, no cache yet); raises EXLSPivotPartError, with nothing
+  // added, when the part cannot be read.
+  TCT_pivotTableDefinition* LoadFromStream(TStream& AStream, std::u16string_view AName = u"");
+  // Writes the table at AIndex as a complete part to AStream, with the cache
+  // id of its cache, and remembers AItem as the item it was written to.
+  // A table without a cache cannot be written (its cache id would bind it
+  // to whatever cache has that id).
+  void SaveToStream(TStream& AStream, int32_t AIndex, TOPCItem* AItem) const;
+
+private:
+  std::vector<std::unique_ptr<TCT_pivotTableDefinition>> FItems;
+};
+
+}  // namespace xls

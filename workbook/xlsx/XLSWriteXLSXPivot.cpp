@@ -1,0 +1,94 @@
+#include "workbook/xlsx/XLSWriteXLSXPivot.h"
+
+#include "platform/Stream.h"
+#include "workbook/core/OPCXLSX.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
+#include "workbook/model/Xc12DataWorkbook.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12FileData.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/pivot/PivotCacheDefinitions.h"
+#include "workbook/pivot/PivotTableDefinitions.h"
+#include "workbook/xlsx/XLSWriteXLSXContext.h"
+
+namespace xls {
+
+namespace {
+
+TCT_PivotCacheDefinitions* CacheList(TXc12Manager& AManager) {
+  return dynamic_cast<TCT_PivotCacheDefinitions*>(&AManager.Workbook().PivotCaches());
+}
+
+}  // namespace
+
+bool TXLSWriteXLSXPivots::Written(const TCT_pivotCacheDefinition& ACache) const {
+  return ACache.Referred() || FContext.Manager->FindPivotTable(&ACache);
+}
+
+void TXLSWriteXLSXPivots::Enumerate() {
+  if (TCT_PivotCacheDefinitions* caches = CacheList(*FContext.Manager))
+    caches->Enumerate([this](const TCT_pivotCacheDefinition& ACache) { return Written(ACache); });
+}
+
+void TXLSWriteXLSXPivots::WriteSheetTables(TXc12DataWorksheet& ASheet) {
+  auto* tables = dynamic_cast<TCT_pivotTableDefinitions*>(&ASheet.PivotTables());
+  if (!tables) return;
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  for (int32_t i = 0; i < tables->Count(); ++i) {
+    TCT_pivotTableDefinition& table = *tables->Items(i);
+    table.SetPackageItem(nullptr);
+    if (!table.Cache()) {
+      // Its cache id would bind it to whatever cache has that id.
+      FContext.Manager->Errors()->Warning(u"The pivot table \"" + table.Definition()->Name() + u"\" of sheet \"" +
+                                              ASheet.Name() + u"\" has no pivot cache; it is not written",
+                                          kWarnPart);
+      continue;
+    }
+    TOPCItem* item = opc.CreatePivotTable(table.PartId());
+    TMemoryStream stream;
+    tables->SaveToStream(stream, i, item);
+    opc.ItemWrite(item, stream);
+    opc.ItemClose(item);
+  }
+}
+
+void TXLSWriteXLSXPivots::WriteCaches() {
+  TXc12Manager& manager = *FContext.Manager;
+  TCT_PivotCacheDefinitions* caches = CacheList(manager);
+  if (!caches) return;
+  TOPC_XLSX& opc = manager.FileData().OPC();
+  int32_t number = 0;
+  for (int32_t i = 0; i < caches->Count(); ++i) {
+    TCT_pivotCacheDefinition& cache = *caches->Items(i);
+    if (!Written(cache)) continue;
+    TOPCItem* definition = opc.CreatePivotCacheDefinition(nullptr, ++number);
+    pivot::TCT_PivotCacheDefinition& element = *cache.Definition();
+    if (cache.RecordsDocument()) {
+      TOPCItem* records = opc.CreatePivotCacheRecords(definition, number);
+      TMemoryStream stream;
+      caches->RecordsSaveToStream(stream, i);
+      opc.ItemWrite(records, stream);
+      opc.ItemClose(records);
+      element.SetR_Id(records->Id());
+    }
+    TMemoryStream stream;
+    caches->SaveToStream(stream, i);
+    opc.ItemWrite(definition, stream);
+    opc.ItemClose(definition);
+    // Every table that uses the cache relates to its definition part.
+    const std::u16string target = u"../" + definition->Target();
+    for (int32_t s = 0; s < manager.Worksheets().Count(); ++s) {
+      auto* tables = dynamic_cast<TCT_pivotTableDefinitions*>(&manager.Worksheets().Items(s)->PivotTables());
+      for (int32_t t = 0; tables && t < tables->Count(); ++t) {
+        TCT_pivotTableDefinition& table = *tables->Items(t);
+        if (table.Cache() != &cache || !table.PackageItem()) continue;
+        TOPCItem* relation = opc.ItemCreate(table.PackageItem(), kOPCRelPivotCacheDefinition, target, {}, {});
+        opc.ItemClose(relation);
+      }
+    }
+    FContext.PivotCaches.emplace_back(cache.CacheId(), definition->Id());
+  }
+}
+
+}  // namespace xls
