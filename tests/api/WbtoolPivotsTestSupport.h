@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ inline std::vector<std::string> DataPilotFacts(const std::filesystem::path& AOds
 // differs from the copy's cells where (and as) that of the original's
 // differs from the original's cells. Tables are known by where they lie
 // (LibreOffice renames one whose name another has, in the order it reads
-// them). A difference of the first kind listed in AKnown (file name, the
+// them; the names of all are compared together). A difference of the first kind listed in AKnown (file name, the
 // table's target range as lo_pivot_facts.py prints it, reason) is
 // accepted. Answers the number of tables compared.
 inline int32_t ExpectWrittenPivotsAsLibreOfficeReadsThem(const std::vector<TPivotPackage>& APackages,
@@ -114,10 +115,21 @@ inline int32_t ExpectWrittenPivotsAsLibreOfficeReadsThem(const std::vector<TPivo
     const std::vector<std::string> before = DataPilotFacts(ADir / "ods" / (original.stem().string() + ".ods"));
     const std::vector<std::string> after = DataPilotFacts(ADir / "ods" / (written.stem().string() + ".ods"));
     EXPECT_FALSE(before.empty()) << "LibreOffice finds no DataPilot table in the original";
+    // A table's name is compared apart: of two tables of one name
+    // LibreOffice renames the one it reads second, which need not be the
+    // same one in the copy; the names of all tables are the same.
     std::map<std::string, std::string> ours;
-    for (const std::string& line : after) ours[SplitTabs(line)[0]] = line;
-    for (const std::string& line : before) {
-      const std::string where = SplitTabs(line)[0];
+    std::multiset<std::string> namesBefore, namesAfter;
+    for (std::string line : after) {
+      std::vector<std::string> f = SplitTabs(line);
+      namesAfter.insert(f[1]);
+      ours[f[0]] = line.erase(f[0].size() + 1, f[1].size() + 1);
+    }
+    for (std::string line : before) {
+      std::vector<std::string> f = SplitTabs(line);
+      namesBefore.insert(f[1]);
+      line.erase(f[0].size() + 1, f[1].size() + 1);
+      const std::string& where = f[0];
       ++tables;
       const auto found = ours.find(where);
       const std::string got = found == ours.end() ? "(no such table)" : found->second;
@@ -126,6 +138,7 @@ inline int32_t ExpectWrittenPivotsAsLibreOfficeReadsThem(const std::vector<TPivo
                       << "\n  copy:     " << got;
       if (found != ours.end()) ours.erase(found);
     }
+    EXPECT_EQ(namesAfter, namesBefore) << "the DataPilot tables' names";
     for (const auto& [name, line] : ours) ADD_FAILURE() << "the copy has a DataPilot table more: " << line;
     EXPECT_EQ(byFile[written.filename().string()], byFile[label])
         << "a refresh in LibreOffice sets other cells than in the original";
