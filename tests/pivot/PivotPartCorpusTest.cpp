@@ -14,47 +14,15 @@
 #include <functional>
 #include <string>
 
+#include "PivotCorpusPackages.h"
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "tests/drawingml/DrawingElementRoundTrip.h"
 #include "tests/support/XpgRoundTrip.h"
-#include "tests/xlsx/PivotPackagesTestSupport.h"
 
 namespace xls::pivot_part_test {
 
 using namespace xls::test;
 namespace fs = std::filesystem;
-
-// Every corpus package, and the pivot packages as LibreOffice writes them
-// (made once, in a cache folder named after their bytes).
-TDmlPackages PivotPackages() {
-  TDmlPackages found;
-  if (!HaveCorpus()) {
-    found.Absent.push_back("the corpus (" + CorpusDir().string() + ")");
-    return found;
-  }
-  for (const std::string& p : CorpusPackages()) found.Packages.push_back({p, CorpusDir() / p});
-  if (!HaveLibreOffice()) {
-    found.Absent.push_back("LibreOffice (soffice)");
-    return found;
-  }
-  // The corpus's packages with pivot tables, which LibreOffice writes again.
-  const std::vector<TPivotPackage> pivots = CorpusPivotPackages();
-  std::string bytes;
-  for (const TPivotPackage& p : pivots) bytes += ReadFileBytes(p.Path);
-  char stamp[40];
-  std::snprintf(stamp, sizeof(stamp), "pivot-lo-%016zx", std::hash<std::string>{}(bytes));
-  for (const TPivotPackage& p : pivots) {
-    const fs::path& source = p.Path;
-    const fs::path package = fs::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
-    if (DmlFixture(package, [&](const fs::path& AFolder) {
-          return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
-        }))
-      found.Packages.push_back({"libreoffice/" + p.Label, package});
-    else
-      found.Absent.push_back("LibreOffice's writing of " + p.Label);
-  }
-  return found;
-}
 
 TEST(PivotPartRoundTrip, EveryPivotPartOfRealPackagesComesBack) {
   XLS_REQUIRE_CORPUS();

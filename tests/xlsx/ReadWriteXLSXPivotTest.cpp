@@ -400,6 +400,34 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
   }
 }
 
+// A million records is a part of some 24 MB: kept as its bytes, not as
+// elements (which take some fifteen times the part), and written back
+// unchanged; ten thousand cache fields are read into the model and
+// written back whole.
+TEST(ReadWriteXLSXPivot, HugeCachesReadAndWriteWithinBounds) {
+  std::string records = kHead + "<pivotCacheRecords xmlns=\"" + kMainNs + "\" count=\"1000000\">";
+  for (int32_t i = 0; i < 1000000; ++i) records += "<r><n v=\"" + std::to_string(i) + "\"/><x v=\"1\"/></r>";
+  records += "</pivotCacheRecords>";
+  std::string fields = kHead + "<pivotCacheDefinition xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                       "\" r:id=\"rId1\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:B3\" "
+                       "sheet=\"A\"/></cacheSource><cacheFields count=\"10000\">";
+  for (int32_t i = 0; i < 10000; ++i) fields += "<cacheField name=\"F" + std::to_string(i) + "\" numFmtId=\"0\"><sharedItems/></cacheField>";
+  fields += "</cacheFields></pivotCacheDefinition>";
+  ASSERT_GT(records.size(), size_t(TCT_pivotCacheDefinition::kMaxModelledRecordsBytes));
+  const std::string input = PivotPackage({{0, 1, fields, records}}, {{0, "rId1", 1, TableXml("P", 0), 1}});
+  records.clear();
+  TXlsxWriteBook book;
+  book.Read(input);
+  ASSERT_EQ(Caches(book).Count(), 1) << Warnings(book);
+  const TCT_pivotCacheDefinition& cache = *Caches(book).Items(0);
+  EXPECT_EQ(cache.Records(), nullptr);
+  EXPECT_EQ(cache.Definition()->CacheFields()->CacheFieldXpgList()->Count(), 10000);
+  const std::string bytes = book.SaveBytes();
+  EXPECT_EQ(ZipMember(bytes, "xl/pivotCache/pivotCacheRecords1.xml"),
+            ZipMember(input, "xl/pivotCache/pivotCacheRecords1.xml"));
+  EXPECT_EQ(CountOf(ZipMember(bytes, "xl/pivotCache/pivotCacheDefinition1.xml"), "<cacheField "), 10000);
+}
+
 TEST(ReadWriteXLSXPivot, OpenpyxlReadsTheTablesBack) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path file = MakeTempDir("pivot_openpyxl") / "pivot.xlsx";

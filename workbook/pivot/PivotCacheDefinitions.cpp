@@ -63,7 +63,15 @@ void TCT_pivotCacheDefinition::SetDocument(std::unique_ptr<TXPGDocPivot> ADocume
   if (ADocument) FDocument = std::move(ADocument);
 }
 
-void TCT_pivotCacheDefinition::SetRecords(std::unique_ptr<TXPGDocPivot> ARecords) { FRecords = std::move(ARecords); }
+void TCT_pivotCacheDefinition::SetRecords(std::unique_ptr<TXPGDocPivot> ARecords) {
+  FRecords = std::move(ARecords);
+  FRecordsBytes.clear();
+}
+
+void TCT_pivotCacheDefinition::SetRecordsBytes(std::string AValue) {
+  FRecords.reset();
+  FRecordsBytes = std::move(AValue);
+}
 
 TCT_PivotCacheDefinitions::TCT_PivotCacheDefinitions() = default;
 TCT_PivotCacheDefinitions::~TCT_PivotCacheDefinitions() = default;
@@ -117,6 +125,10 @@ void TCT_PivotCacheDefinitions::SaveToStream(TStream& AStream, int32_t AIndex) c
 
 void TCT_PivotCacheDefinitions::RecordsSaveToStream(TStream& AStream, int32_t AIndex) const {
   TCT_pivotCacheDefinition& cache = *Items(AIndex);
+  if (!cache.RecordsBytes().empty()) {
+    AStream.Write(cache.RecordsBytes().data(), static_cast<int64_t>(cache.RecordsBytes().size()));
+    return;
+  }
   if (!cache.RecordsDocument()) throw EXLSException("The pivot cache holds no records");
   SavePivotPart(*cache.RecordsDocument(), AStream);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,12 +55,21 @@ public:
   // The definition's element tree (never nullptr).
   pivot::TCT_PivotCacheDefinition* Definition() const { return FDocument->PivotCacheDefinition(); }
   TXPGDocPivot& Document() const { return *FDocument; }
-  // The records, or nullptr when the cache has none.
+  // The records, or nullptr when the cache has none or holds them as the
+  // bytes of their part (RecordsBytes).
   pivot::TCT_PivotCacheRecords* Records() const { return FRecords ? FRecords->PivotCacheRecords() : nullptr; }
   TXPGDocPivot* RecordsDocument() const { return FRecords.get(); }
+  // The records part as read, kept whole when it was too large to be read
+  // into elements (kMaxModelledRecordsBytes); written back unchanged.
+  const std::string& RecordsBytes() const { return FRecordsBytes; }
+  void SetRecordsBytes(std::string AValue);
+  bool HasRecords() const { return FRecords || !FRecordsBytes.empty(); }
+  // Records parts above this size are kept as their bytes: in elements
+  // they take some fifteen times their size.
+  static constexpr int64_t kMaxModelledRecordsBytes = int64_t{16} << 20;
 
   // Replace the definition or the records by a document read elsewhere
-  // (LoadPivotPart); ARecords nullptr drops the records.
+  // (LoadPivotPart); ARecords nullptr drops the records (and their bytes).
   void SetDocument(std::unique_ptr<TXPGDocPivot> ADocument);
   void SetRecords(std::unique_ptr<TXPGDocPivot> ARecords);
 
@@ -82,6 +92,7 @@ public:
 private:
   std::unique_ptr<TXPGDocPivot> FDocument;
   std::unique_ptr<TXPGDocPivot> FRecords;
+  std::string FRecordsBytes;
   int32_t FCacheId = 0;
   int32_t FUsageCount = 0;
   bool FReferred = false;

@@ -94,6 +94,7 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
       std::unique_ptr<TXPGDocPivot> definition = LoadPivotPart(*stream, TPivotPartKind::CacheDefinition, name);
       stream.reset();
       std::unique_ptr<TXPGDocPivot> records;
+      std::string recordsBytes;
       const std::u16string recordsId = definition->PivotCacheDefinition()->R_Id();
       if (!recordsId.empty()) {
         TOPCItem* recordsItem = item->Find(recordsId);
@@ -101,13 +102,28 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
           throw EXLSPivotPartError(u"The pivot part \"" + name + u"\" names records \"" + recordsId +
                                    u"\" the package does not hold");
         std::unique_ptr<TStream> data = opc.ReadPivotCacheRecords(rId, recordsId);
-        records = LoadPivotPart(*data, TPivotPartKind::CacheRecords, recordsItem->AbsoluteTarget());
+        // The archive tells the size before anything is inflated.
+        if (data->Size() > TCT_pivotCacheDefinition::kMaxModelledRecordsBytes) {
+          recordsBytes.resize(static_cast<size_t>(data->Size()));
+          size_t got = 0;
+          while (got < recordsBytes.size()) {
+            const int64_t n = data->Read(recordsBytes.data() + got, static_cast<int64_t>(recordsBytes.size() - got));
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+          }
+          recordsBytes.resize(got);
+        } else {
+          records = LoadPivotPart(*data, TPivotPartKind::CacheRecords, recordsItem->AbsoluteTarget());
+        }
       } else if (item->Count() > 0) {
         throw EXLSPivotPartError(u"The pivot part \"" + name + u"\" relates to records it does not name");
       }
       TCT_pivotCacheDefinition* cache = caches->Add();
       cache->SetDocument(std::move(definition));
-      cache->SetRecords(std::move(records));
+      if (records)
+        cache->SetRecords(std::move(records));
+      else if (!recordsBytes.empty())
+        cache->SetRecordsBytes(std::move(recordsBytes));
       cache->SetCacheId(cacheId);
       cache->SetReferred(referred);
       item->CheckoutAll();

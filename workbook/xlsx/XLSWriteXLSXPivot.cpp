@@ -64,7 +64,7 @@ void TXLSWriteXLSXPivots::WriteCaches() {
     if (!Written(cache)) continue;
     TOPCItem* definition = opc.CreatePivotCacheDefinition(nullptr, ++number);
     pivot::TCT_PivotCacheDefinition& element = *cache.Definition();
-    if (cache.RecordsDocument()) {
+    if (cache.HasRecords()) {
       TOPCItem* records = opc.CreatePivotCacheRecords(definition, number);
       TMemoryStream stream;
       caches->RecordsSaveToStream(stream, i);
