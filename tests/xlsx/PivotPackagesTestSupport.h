@@ -44,8 +44,8 @@ inline std::vector<TPivotPackage> CorpusPivotPackages() {
 // records, a sheet of twelve tables whose relationships are listed last to
 // first) and make_pivot_libreoffice.py's lo_pivots.xlsx (three DataPilot
 // tables of a 300-row source on two caches: page, row and column fields,
-// six functions, a date grouping in years and months), whose lo_pivots.ods
-// lies beside it. An oracle whose module or program is absent is named in
+// six functions, a date grouping by months; the number grouping in bands
+// only in the .ods), whose lo_pivots.ods lies beside it. An oracle whose module or program is absent is named in
 // AAbsent instead; one that fails fails the running test.
 inline std::vector<TPivotPackage> MadePivotPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
   std::vector<TPivotPackage> out;
