@@ -74,4 +74,20 @@ inline TCommandResult Wbtool(const std::vector<std::string>& AArgs, bool AWithEr
   return RunCommand(cmd + (AWithErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
+// A copy of the package AFrom at ATo whose part APart is cut to its first
+// half (no longer XML); fails the running test when it cannot be made.
+inline void CopyWithPartCutShort(const std::filesystem::path& AFrom, const std::filesystem::path& ATo,
+                                 const std::string& APart) {
+  const TCommandResult r = RunPython(
+      "import sys, zipfile\n"
+      "src = zipfile.ZipFile(sys.argv[1])\n"
+      "with zipfile.ZipFile(sys.argv[2], 'w') as dst:\n"
+      "    for i in src.infolist():\n"
+      "        data = src.read(i.filename)\n"
+      "        if i.filename == sys.argv[3]: data = data[:len(data) // 2]\n"
+      "        dst.writestr(i.filename, data)\n",
+      {AFrom.string(), ATo.string(), APart});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+}
+
 }  // namespace xls::test

@@ -184,16 +184,8 @@ TEST(WbtoolCharts, DamagedChartParts) {
   const TMadeCharts made = MakeChartPackages();
   ASSERT_FALSE(testing::Test::HasFailure());
   const fs::path damaged = made.Dir / "damaged.xlsx";
-  const TCommandResult r = RunPython(
-      "import sys, zipfile\n"
-      "src = zipfile.ZipFile(sys.argv[1])\n"
-      "with zipfile.ZipFile(sys.argv[2], 'w') as dst:\n"
-      "    for i in src.infolist():\n"
-      "        data = src.read(i.filename)\n"
-      "        if i.filename == 'xl/charts/chart1.xml': data = data[:len(data) // 2]\n"
-      "        dst.writestr(i.filename, data)\n",
-      {made.Kinds.string(), damaged.string()});
-  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  CopyWithPartCutShort(made.Kinds, damaged, "xl/charts/chart1.xml");
+  ASSERT_FALSE(testing::Test::HasFailure());
   const std::vector<std::string> lines = ExpectChartsAsTheXMLSays(damaged);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "0\tF2\tchart\t\t0\t");

@@ -9,13 +9,9 @@
 #include <string>
 
 #include "tests/drawingml/DrawingElementRoundTrip.h"
+#include "tests/xlsx/PivotPackagesTestSupport.h"
 
 namespace xls::test {
-
-// The corpus's packages with pivot tables, which LibreOffice writes again.
-inline const char* const kPivotPackages[] = {"closedxml/ChartsheetAndPivotTable.xlsx",
-                                      "closedxml/TemplateWithTableSourcePivotTables.xlsx",
-                                      "sheetjs-test_files/formula_stress_test.xlsx"};
 
 // Every corpus package, and the pivot packages as LibreOffice writes them
 // (made once, in a cache folder named after their bytes).
@@ -30,19 +26,21 @@ inline TDmlPackages PivotPackages() {
     found.Absent.push_back("LibreOffice (soffice)");
     return found;
   }
+  // The corpus's packages with pivot tables, which LibreOffice writes again.
+  const std::vector<TPivotPackage> pivots = CorpusPivotPackages();
   std::string bytes;
-  for (const char* p : kPivotPackages) bytes += ReadFileBytes(CorpusDir() / p);
+  for (const TPivotPackage& p : pivots) bytes += ReadFileBytes(p.Path);
   char stamp[40];
   std::snprintf(stamp, sizeof(stamp), "pivot-lo-%016zx", std::hash<std::string>{}(bytes));
-  for (const char* p : kPivotPackages) {
-    const std::filesystem::path source = CorpusDir() / p;
+  for (const TPivotPackage& p : pivots) {
+    const std::filesystem::path& source = p.Path;
     const std::filesystem::path package = std::filesystem::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
     if (DmlFixture(package, [&](const std::filesystem::path& AFolder) {
           return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
         }))
-      found.Packages.push_back({std::string("libreoffice/") + p, package});
+      found.Packages.push_back({"libreoffice/" + p.Label, package});
     else
-      found.Absent.push_back(std::string("LibreOffice's writing of ") + p);
+      found.Absent.push_back("LibreOffice's writing of " + p.Label);
   }
   return found;
 }

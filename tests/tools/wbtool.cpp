@@ -78,6 +78,23 @@
 //     texts with their sheet names. Texts are escaped as "cells" escapes
 //     them.
 //
+//   wbtool pivots FILE
+//     Prints one line per pivot table of the package FILE as the workbook
+//     holds them: sheets in the workbook's order (every kind counting), a
+//     sheet's tables in the order of its pivotTable relationships (sorted by
+//     the number in their Id), tab-separated:
+//       SHEET LOCATION SOURCE ROWS COLS PAGES DATA RECORDS
+//     LOCATION the location's ref; SOURCE of the table's cache: "external"
+//     for a worksheet source with a relationship, its name when named,
+//     SHEET!REF (the sheet name unquoted) or REF; "external",
+//     "consolidation" or "scenario" for those kinds; ROWS, COLS and PAGES
+//     the cache field names of the row, column and page fields joined by
+//     ",", the data pseudo-field as "\u03a3" and a field the cache lacks as
+//     "?"; DATA each data field as NAME:SUBTOTAL joined by "," (its name or
+//     its cache field's; "sum" when it has no subtotal); RECORDS the count of
+//     the cache's records (their number without one), "-" without records.
+//     Texts are escaped as "cells" escapes them. Nothing for a BIFF file.
+//
 //   wbtool vba FILE
 //     Reads the macro project of FILE (.xls or .xlsm) and prints one line
 //     per module, in the project's order: NAME<TAB>KIND<TAB>LINES, KIND
@@ -136,6 +153,8 @@
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleItems.h"
+#include "workbook/pivot/PivotCacheDefinitions.h"
+#include "workbook/pivot/PivotTableDefinitions.h"
 
 using namespace xls;
 using xls::test::ChartFactsOf;
@@ -152,10 +171,11 @@ constexpr const char* kUsage =
     "       wbtool copy [--password P] IN OUT [--set SHEET!A1=VALUE]... [--red SHEET!A1]...\n"
     "       wbtool objects FILE\n"
     "       wbtool charts FILE\n"
+    "       wbtool pivots FILE\n"
     "       wbtool vba [--source NAME] FILE\n"
     "       wbtool --help | CMD --help\n";
 
-constexpr const char* kCommands[] = {"cells", "calc", "copy", "objects", "charts", "vba"};
+constexpr const char* kCommands[] = {"cells", "calc", "copy", "objects", "charts", "pivots", "vba"};
 
 // An option the command does not take, where a file name was expected.
 bool IsOption(const std::string& AArg) { return AArg.starts_with("--"); }
@@ -996,6 +1016,82 @@ int Charts(const std::string& AFile) {
   return 0;
 }
 
+// ---- pivot tables ----
+
+std::u16string PivotSource(const pivot::TCT_PivotCacheDefinition* ACache) {
+  const pivot::TCT_CacheSource* source = ACache ? ACache->CacheSource() : nullptr;
+  if (!source) return u"-";
+  if (source->Type_() != pivot::ststWorksheet) return std::u16string(pivot::kTST_SourceType.Texts[source->Type_()]);
+  const pivot::TCT_WorksheetSource* ws = source->WorksheetSource();
+  if (!ws) return u"-";
+  if (ws->HasR_Id()) return u"external";
+  if (ws->HasName()) return ws->Name();
+  if (ws->HasSheet()) return ws->Sheet() + u"!" + ws->Ref();
+  return ws->Ref();
+}
+
+// The name of the cache field AIndex; the data pseudo-field (-2) is a
+// sigma, a field the cache lacks (or a table without a cache) "?".
+std::u16string PivotFieldName(const pivot::TCT_PivotCacheDefinition* ACache, int64_t AIndex) {
+  if (AIndex == -2) return u"\u03a3";
+  const pivot::TCT_CacheFields* fields = ACache ? ACache->CacheFields() : nullptr;
+  const auto* list = fields ? fields->CacheFieldXpgList() : nullptr;
+  if (!list || AIndex < 0 || AIndex >= list->Count()) return u"?";
+  return list->Items(static_cast<int32_t>(AIndex))->Name();
+}
+
+// The names of the cache fields of the fields of AList, joined by commas;
+// AIndex gives a field's cache field.
+template <class TList, class TIndex>
+std::u16string PivotFieldNames(const pivot::TCT_PivotCacheDefinition* ACache, const TList* AList, TIndex AIndex) {
+  std::u16string out;
+  for (int32_t i = 0; AList && i < AList->Count(); ++i)
+    out += (i ? u"," : u"") + PivotFieldName(ACache, AIndex(*AList->Items(i)));
+  return out;
+}
+
+std::u16string PivotDataFields(const pivot::TCT_PivotCacheDefinition* ACache, const pivot::TCT_DataFieldXpgList* AList) {
+  std::u16string out;
+  for (int32_t i = 0; AList && i < AList->Count(); ++i) {
+    const pivot::TCT_DataField& field = *AList->Items(i);
+    out += (i ? u"," : u"") + (field.HasName() ? field.Name() : PivotFieldName(ACache, field.Fld())) + u":" +
+           (field.HasSubtotal() ? std::u16string(pivot::kTST_DataConsolidateFunction.Texts[field.Subtotal()])
+                                : u"sum");
+  }
+  return out;
+}
+
+int Pivots(const std::string& AFile) {
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(AFile));
+  if (book.BIFF()) return 0;
+  TXc12DataWorksheets& sheets = book.Manager()->Worksheets();
+  const auto x = [](const pivot::TCT_Field& AField) { return static_cast<int64_t>(AField.X()); };
+  const auto fld = [](const pivot::TCT_PageField& AField) { return static_cast<int64_t>(AField.Fld()); };
+  for (int32_t s = 0; s < sheets.Count(); ++s) {
+    const auto* tables = dynamic_cast<TCT_pivotTableDefinitions*>(&sheets.Items(s)->PivotTables());
+    for (int32_t t = 0; tables && t < tables->Count(); ++t) {
+      const TCT_pivotTableDefinition& table = *tables->Items(t);
+      const pivot::TCT_pivotTableDefinition& def = *table.Definition();
+      const pivot::TCT_PivotCacheDefinition* cache = table.Cache() ? table.Cache()->Definition() : nullptr;
+      const pivot::TCT_PivotCacheRecords* records = table.Cache() ? table.Cache()->Records() : nullptr;
+      std::cout << s << '\t' << Esc(def.Location() ? def.Location()->Ref() : u"") << '\t' << Esc(PivotSource(cache))
+                << '\t' << Esc(PivotFieldNames(cache, def.RowFields() ? def.RowFields()->FieldXpgList() : nullptr, x))
+                << '\t' << Esc(PivotFieldNames(cache, def.ColFields() ? def.ColFields()->FieldXpgList() : nullptr, x))
+                << '\t'
+                << Esc(PivotFieldNames(cache, def.PageFields() ? def.PageFields()->PageFieldXpgList() : nullptr, fld))
+                << '\t'
+                << Esc(PivotDataFields(cache, def.DataFields() ? def.DataFields()->DataFieldXpgList() : nullptr))
+                << '\t'
+                << (!records ? std::string("-")
+                             : std::to_string(records->HasCount_() ? records->Count_()
+                                                                   : static_cast<uint32_t>(records->RXpgList()->Count())))
+                << '\n';
+    }
+  }
+  return 0;
+}
+
 const char* KindName(TVBAModuleKind AKind) {
   switch (AKind) {
     case vmkStandard: return "standard";
@@ -1065,6 +1161,7 @@ int main(int argc, char** argv) {
       if (args[0] == "calc") return Calc(args[1]);
       if (args[0] == "objects") return Objects(args[1]);
       if (args[0] == "charts") return Charts(args[1]);
+      if (args[0] == "pivots") return Pivots(args[1]);
       if (args[0] == "vba") return Vba(args[1], nullptr);
     }
     if (args.size() == 4 && args[0] == "vba" && args[1] == "--source" && !IsOption(args[3]))
