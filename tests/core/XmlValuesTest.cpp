@@ -2,8 +2,10 @@
 // typed value lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -74,6 +76,21 @@ TEST(XmlValues, Integers) {
   EXPECT_EQ(XmlIntToHex(-1, 4), u"FFFFFFFF");
   EXPECT_EQ(XmlIntToHex6(0xFFFFE1), u"FFFFE1");
   EXPECT_EQ(XmlIntToHex6(10), u"00000A");
+}
+
+// Hexadecimal texts (colours) as the formatted print "%0*X" gives them, for
+// values of every length and for widths below, within and beyond 1..8.
+TEST(XmlValues, HexTextsAsFormattedPrint) {
+  std::mt19937 random(53);
+  std::vector<uint32_t> values = {0, 1, 0xF, 0x10, 0xFF, 0x100, 0xFFFFFF, 0x1000000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  for (int i = 0; i < 2000; ++i) values.push_back(random() >> (random() % 32));
+  for (const uint32_t value : values) {
+    for (int32_t width = -1; width <= 10; ++width) {
+      char expected[16];
+      std::snprintf(expected, sizeof(expected), "%0*X", std::clamp(width, 1, 8), value);
+      ASSERT_EQ(U8(XmlIntToHex(static_cast<int32_t>(value), width)), expected) << value << " " << width;
+    }
+  }
 }
 
 TEST(XmlValues, FloatsWithPointDecimals) {

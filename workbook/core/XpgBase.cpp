@@ -6,7 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -223,6 +226,83 @@ static_assert(alignof(std::u16string) <= alignof(std::max_align_t) && alignof(in
 
 thread_local TXPGBase::TPendingSlots TXPGBase::FPendingSlots{};
 
+namespace {
+
+// What a new element of a class holds once its defaults are set and its
+// children made, worked out once per class: the constructor copies the
+// scalars and makes only the children listed, instead of walking every
+// field of the class (a run's properties have some thirty, and a text
+// holds three of them per paragraph).
+struct TConstructPlan {
+  std::vector<int64_t> Scalars;                     // every scalar slot's value after the defaults
+  std::vector<const TXpgFieldDesc*> StringDefaults;  // string values whose default is not empty
+  std::vector<const TXpgFieldDesc*> ListAttributes;  // list-typed attributes
+  std::vector<const TXpgFieldDesc*> Made;            // child fields that the constructor makes
+};
+
+// What SetDefaults and the making of the children do on a new element, field
+// by field.
+std::unique_ptr<TConstructPlan> MakeConstructPlan(const TXpgClassDesc& ADesc) {
+  auto plan = std::make_unique<TConstructPlan>();
+  plan->Scalars.assign(ADesc.ScalarSlots, 0);
+  const auto set = [&](const TXpgFieldDesc& f) {
+    if (f.Node != xnkValue) return;
+    if (!XpgInStringSlot(f.Kind))
+      plan->Scalars[f.Slot] = f.Default;
+    else if (!f.DefaultText.empty())
+      plan->StringDefaults.push_back(&f);
+  };
+  for (const auto& f : ADesc.Attributes) {
+    set(f);
+    if (f.Node == xnkValueList) plan->ListAttributes.push_back(&f);
+  }
+  for (const auto& f : ADesc.Children) {
+    set(f);
+    switch (f.Node) {
+      case xnkElement:
+      case xnkGroup:
+        if (!(f.Flags & (xffOnDemand | xffLazy))) plan->Made.push_back(&f);
+        break;
+      case xnkList:
+        if (!(f.Flags & xffOnDemand)) plan->Made.push_back(&f);
+        break;
+      case xnkValueList:
+      case xnkRaw:
+      case xnkChoices: plan->Made.push_back(&f); break;
+      default: break;
+    }
+  }
+  return plan;
+}
+
+// The plan of a class: the classes' descriptors are static tables, so a
+// plan is made once per class and kept for the process's life (never
+// destroyed: an element held by a static object may be made or freed after
+// every other object). Each thread remembers the plans it used last
+// without locking.
+const TConstructPlan& ConstructPlanOf(const TXpgClassDesc& ADesc) {
+  struct TRecent {
+    const TXpgClassDesc* Desc;
+    const TConstructPlan* Plan;
+  };
+  static thread_local constinit std::array<TRecent, 512> tRecent{};
+  TRecent& recent = tRecent[(reinterpret_cast<uintptr_t>(&ADesc) >> 4) % tRecent.size()];
+  if (recent.Desc == &ADesc) [[likely]]
+    return *recent.Plan;
+  struct TPlans {
+    std::mutex Lock;
+    std::unordered_map<const TXpgClassDesc*, std::unique_ptr<TConstructPlan>> Plans;
+  };
+  static TPlans* plans = new TPlans;
+  std::lock_guard lock(plans->Lock);
+  std::unique_ptr<TConstructPlan>& plan = plans->Plans[&ADesc];
+  if (!plan) plan = MakeConstructPlan(ADesc);
+  recent = {&ADesc, plan.get()};
+  return *plan;
+}
+
+}  // namespace
+
 TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOwner), FDesc(&ADesc) {
   const TPendingSlots pending = std::exchange(FPendingSlots, TPendingSlots{});
   FPoolClass = pending.PoolClass & 0x3F;  // the allocation's, whatever the slots
@@ -230,7 +310,7 @@ TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOw
     FSlotsInline = pending.Desc == &ADesc;
     FSlots = FSlotsInline ? pending.Block : static_cast<std::byte*>(::operator new(size));
     std::uninitialized_value_construct_n(SlotStrings(), ADesc.StringSlots);
-    std::uninitialized_value_construct_n(SlotScalars(), ADesc.ScalarSlots);
+    // The scalars take their defaults from the class's plan (CreateChildren).
     std::uninitialized_value_construct_n(SlotElements(), ADesc.ElementSlots);
     std::uninitialized_value_construct_n(SlotLists(), ADesc.ListSlots);
     std::uninitialized_value_construct_n(SlotValueLists(), ADesc.ValueListSlots);
@@ -239,8 +319,7 @@ TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOw
     if (ADesc.HasPresence) std::uninitialized_value_construct_n(SlotPresent(), ADesc.StringSlots + ADesc.ScalarSlots);
   }
   try {
-    SetDefaults();
-    CreateChildren();
+    if (FSlots) CreateChildren();
   } catch (...) {
     FreeSlots();
     throw;
@@ -332,24 +411,25 @@ void TXPGBase::ForVisitedAttributes(F&& AVisit) const {
   for (; visit; visit &= visit - 1) AVisit(attributes[static_cast<size_t>(std::countr_zero(visit))]);
 }
 
+// A new element's defaults and the children its constructor makes, by its
+// class's plan: the same as SetDefaults (on value-initialised slots) and
+// making every child field that is not made on demand or lazily.
 void TXPGBase::CreateChildren() {
-  for (const auto& f : FDesc->Attributes) {
-    if (f.Node != xnkValueList) continue;
-    SlotValueLists()[f.Slot] = std::make_unique<TStringXpgList>();
-    SetListAttribute(*SlotValueLists()[f.Slot], f.DefaultText);
+  const TConstructPlan& plan = ConstructPlanOf(*FDesc);
+  if (!plan.Scalars.empty()) std::memcpy(SlotScalars(), plan.Scalars.data(), plan.Scalars.size() * sizeof(int64_t));
+  for (const TXpgFieldDesc* f : plan.StringDefaults) SlotStrings()[f->Slot].assign(f->DefaultText);
+  for (const TXpgFieldDesc* f : plan.ListAttributes) {
+    SlotValueLists()[f->Slot] = std::make_unique<TStringXpgList>();
+    SetListAttribute(*SlotValueLists()[f->Slot], f->DefaultText);
   }
-  for (const auto& f : FDesc->Children) {
-    switch (f.Node) {
+  for (const TXpgFieldDesc* f : plan.Made) {
+    switch (f->Node) {
       case xnkElement:
-      case xnkGroup:
-        if (!(f.Flags & (xffOnDemand | xffLazy))) SlotElements()[f.Slot].reset(f.Class->New(FOwner));
-        break;
-      case xnkList:
-        if (!(f.Flags & xffOnDemand)) SlotLists()[f.Slot].reset(f.Class->NewList(FOwner));
-        break;
-      case xnkValueList: SlotValueLists()[f.Slot] = NewValueList(f.Kind); break;
-      case xnkRaw: SlotRaws()[f.Slot] = std::make_unique<TXPGAnyElements>(); break;
-      case xnkChoices: SlotChoices()[f.Slot] = std::make_unique<TXPGChoiceList>(FOwner, f); break;
+      case xnkGroup: SlotElements()[f->Slot].reset(f->Class->New(FOwner)); break;
+      case xnkList: SlotLists()[f->Slot].reset(f->Class->NewList(FOwner)); break;
+      case xnkValueList: SlotValueLists()[f->Slot] = NewValueList(f->Kind); break;
+      case xnkRaw: SlotRaws()[f->Slot] = std::make_unique<TXPGAnyElements>(); break;
+      case xnkChoices: SlotChoices()[f->Slot] = std::make_unique<TXPGChoiceList>(FOwner, *f); break;
       default: break;
     }
   }

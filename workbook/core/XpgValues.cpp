@@ -242,11 +242,17 @@ std::u16string XmlIntToStr(int64_t AValue) {
   return IntToText(AValue);
 }
 
+// Every colour a model writes goes through here: digits by hand, not by a
+// formatted print, which cost more than the rest of the colour's writing.
 std::u16string XmlIntToHex(int32_t AValue, int32_t ADigits) {
-  char buffer[16];
-  const int digits = ADigits < 1 ? 1 : (ADigits > 8 ? 8 : ADigits);
-  std::snprintf(buffer, sizeof(buffer), "%0*X", digits, static_cast<unsigned>(AValue));
-  return Ascii(buffer);
+  const int least = ADigits < 1 ? 1 : (ADigits > 8 ? 8 : ADigits);
+  const auto value = static_cast<uint32_t>(AValue);
+  int digits = 1;
+  while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+  if (digits < least) digits = least;
+  std::u16string text(static_cast<size_t>(digits), u'0');
+  for (int i = 0; i < digits; ++i) text[static_cast<size_t>(digits - 1 - i)] = u"0123456789ABCDEF"[(value >> (4 * i)) & 15];
+  return text;
 }
 
 std::u16string XmlIntToHex6(int32_t AValue) {
