@@ -8,6 +8,8 @@
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12FileData.h"
+#include "workbook/model/XLSRelCells.h"
+#include "workbook/model/Xc12GraphicManager.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/pivot/PivotCacheDefinitions.h"
 #include "workbook/pivot/PivotTableDefinitions.h"
@@ -51,6 +53,23 @@ void RequireOnlyRelationship(const TOPCItem& AItem, std::u16string_view AAllowed
     throw EXLSPivotPartError(u"The pivot part \"" + AItem.AbsoluteTarget() + u"\" relates to \"" + child.Target() +
                              u"\", which is not written from the pivot model");
   }
+}
+
+// A cache whose data comes from an area of a sheet of this workbook takes a
+// range of the workbook for it, bound when the load ends: from then on the
+// source follows the sheet's renaming and the lines inserted or deleted
+// around the area. A named source, another workbook's, or a text the
+// workbook cannot bind keeps the texts it was read with.
+void BindSheetSource(TXc12Manager& AManager, pivot::TCT_PivotCacheDefinition& ADefinition) {
+  pivot::TCT_CacheSource* source = ADefinition.CacheSource();
+  pivot::TCT_WorksheetSource* area = source ? source->WorksheetSource() : nullptr;
+  if (!area || area->Ref().empty() || area->Sheet().empty() || !area->Name().empty() || !area->R_Id().empty())
+    return;
+  std::u16string text = u"'";
+  for (const char16_t c : area->Sheet()) text.append(c == u'\'' ? 2 : 1, c);
+  text += u"'!" + area->Ref();
+  if (std::unique_ptr<TXLSRelCells> range = AManager.GrManager().CreateReferenceCells(text))
+    area->SetRCells(std::move(range));
 }
 
 bool IsSlicerOrTimelineCache(std::u16string_view AType) {
@@ -234,6 +253,9 @@ void TXLSXReadPivots::Finish() {
       }
   }
   for (const int32_t id : FKeptIds) caches->KeepId(id);
+  for (int32_t i = 0; i < caches->Count(); ++i)
+    if (pivot::TCT_PivotCacheDefinition* definition = caches->Items(i)->Definition())
+      BindSheetSource(*FManager, *definition);
   Reset();
 }
 
