@@ -46,6 +46,9 @@ import sys
 import zipfile
 import xml.dom.minidom as minidom
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from oracle_text import col_letters  # noqa: E402
+
 TABLE = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
 MAX_MEMBER = 64 * 1024 * 1024
 ORIENTATIONS = ('row', 'column', 'page', 'data')
@@ -110,15 +113,6 @@ def facts(path):
 # ------------------------------------------------------------- refreshing
 
 
-def col_name(c):
-    s = ''
-    c += 1
-    while c:
-        c, r = divmod(c - 1, 26)
-        s = chr(65 + r) + s
-    return s
-
-
 def range_cells(sheet, area):
     """{A1: (text, number or None)} of the cells of AREA."""
     from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
@@ -128,7 +122,7 @@ def range_cells(sheet, area):
             cell = sheet.getCellByPosition(c, r)
             kind = cell.Type
             number = kind != EMPTY and kind != TEXT and (kind != FORMULA or cell.FormulaResultType2 == 1)
-            out['%s%d' % (col_name(c), r + 1)] = (cell.getString(), cell.getValue() if number else None)
+            out['%s%d' % (col_letters(c), r + 1)] = (cell.getString(), cell.getValue() if number else None)
     return out
 
 
@@ -176,7 +170,7 @@ def refresh_lines(doc, label, held):
             area = table.getOutputRange()
             reports.append(((area.StartRow, area.StartColumn), range_cells(sheet, area)))
         for (row, col), shown in sorted(reports):
-            where = '%s!%s%d' % (sheet.Name, col_name(col), row + 1)
+            where = '%s!%s%d' % (sheet.Name, col_letters(col), row + 1)
             lines.append('%s\t%s\tcells\t%d' % (label, where, sum(1 for v in shown.values() if v[0] != '')))
             for a1, value in shown.items():
                 had = held.get((sheet.Name, a1), ('', None))
