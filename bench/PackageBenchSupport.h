@@ -32,10 +32,11 @@ os.remove(out)
 print(loaded, saved, pictures, charts, pivots)
 )PY";
 
-// The file AName of the data folder, written by AGenerator once.
-inline std::filesystem::path BenchFile(const char* AName, const char* AGenerator) {
+// The file AName of the data folder, written by AGenerator once (given the
+// file's path and AArgument).
+inline std::filesystem::path BenchFile(const char* AName, const char* AGenerator, const std::string& AArgument = "") {
   const std::filesystem::path p = DataDir() / AName;
-  if (!std::filesystem::exists(p)) RunScript(AGenerator, p.string());
+  if (!std::filesystem::exists(p)) RunScript(AGenerator, p.string(), AArgument);
   return std::filesystem::exists(p) ? p : std::filesystem::path();
 }
 

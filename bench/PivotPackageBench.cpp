@@ -1,5 +1,6 @@
 // Reading and writing a package whose pivot cache holds 1,000,000 records
-// of 6 fields (two shared-item fields, a date, a whole number, a fraction
+// (a records part of 88 MB, kept as its bytes), or 150,000 (13 MB, read
+// into the pivot model), of 6 fields (two shared-item fields, a date, a whole number, a fraction
 // and a Boolean) with one pivot table over it, through the workbook facade,
 // against python3-openpyxl's load and save of the same file in the same
 // run. The file is written once by a Python script of its own (zipfile):
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 
 #include "BenchSupport.h"
 #include "PackageBenchSupport.h"
@@ -19,12 +21,11 @@ namespace {
 using namespace xls;
 using namespace xls::bench;
 
-constexpr int kRecords = 1000000;
 
 const char* const kGenerator = R"PY(
 import random, sys, zipfile
 
-RECORDS = 1000000
+RECORDS = int(sys.argv[2])
 regions = ['North', 'South', 'East', 'West', 'Centre']
 products = ['Product %02d' % i for i in range(50)]
 NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
@@ -126,9 +127,11 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
 )PY";
 
 void BM_PivotPackageVsOpenpyxl(benchmark::State& AState) {
-  static const std::filesystem::path file = BenchFile("PivotPackageBench.xlsx", kGenerator);
-  PackageVsOpenpyxl(AState, file, "PivotPackageBench-written.xlsx", kRecords);
+  const int records = static_cast<int>(AState.range(0));
+  const std::string name = "PivotPackageBench" + std::to_string(records);
+  const std::filesystem::path file = BenchFile((name + ".xlsx").c_str(), kGenerator, std::to_string(records));
+  PackageVsOpenpyxl(AState, file, (name + "-written.xlsx").c_str(), records);
 }
-BENCHMARK(BM_PivotPackageVsOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PivotPackageVsOpenpyxl)->Arg(150000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
