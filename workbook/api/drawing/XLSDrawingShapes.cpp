@@ -9,6 +9,7 @@
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
 #include "workbook/biff/DrawingObjects.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 namespace xls {
 
