@@ -1,5 +1,7 @@
 #include "workbook/pivot/XpgPivotSharedItemsBase.h"
 
+#include <utility>
+
 #include "gen/workbook/pivot/XpgPivotSharedItems.h"
 
 namespace xls::pivot {
@@ -50,38 +52,17 @@ void SyncUnused(TCT_SharedItems& AItems, int32_t AIndex, bool AUnused) {
 
 void AddElement(TCT_SharedItems& AItems, const TXLSSharedItemsValueBase& AValue) {
   const bool unused = AValue.Unused();
+  const auto add = [unused](auto* AElement, auto AText) {
+    AElement->SetV(std::move(AText));
+    SetElementUnused(AElement, unused);
+  };
   switch (AValue.Type_()) {
-    case xsivtBoolean: {
-      TCT_Boolean* b = AItems.Add_B();
-      b->SetV(AValue.AsBoolean());
-      SetElementUnused(b, unused);
-      break;
-    }
-    case xsivtDate: {
-      TCT_DateTime* d = AItems.Add_D();
-      d->SetV(AValue.AsDate());
-      SetElementUnused(d, unused);
-      break;
-    }
-    case xsivtError: {
-      TCT_Error* e = AItems.Add_E();
-      e->SetV(AValue.AsIdString());
-      SetElementUnused(e, unused);
-      break;
-    }
+    case xsivtBoolean: add(AItems.Add_B(), AValue.AsBoolean()); break;
+    case xsivtDate: add(AItems.Add_D(), AValue.AsDate()); break;
+    case xsivtError: add(AItems.Add_E(), AValue.AsIdString()); break;
     case xsivtBlank: SetElementUnused(AItems.Add_M(), unused); break;
-    case xsivtNumeric: {
-      TCT_Number* n = AItems.Add_N();
-      n->SetV(AValue.AsNumeric());
-      SetElementUnused(n, unused);
-      break;
-    }
-    case xsivtString: {
-      TCT_String* s = AItems.Add_S();
-      s->SetV(AValue.AsString());
-      SetElementUnused(s, unused);
-      break;
-    }
+    case xsivtNumeric: add(AItems.Add_N(), AValue.AsNumeric()); break;
+    case xsivtString: add(AItems.Add_S(), AValue.AsString()); break;
   }
 }
 
