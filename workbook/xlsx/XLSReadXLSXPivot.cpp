@@ -65,9 +65,7 @@ void BindSheetSource(TXc12Manager& AManager, pivot::TCT_PivotCacheDefinition& AD
   pivot::TCT_WorksheetSource* area = source ? source->WorksheetSource() : nullptr;
   if (!area || area->Ref().empty() || area->Sheet().empty() || !area->Name().empty() || !area->R_Id().empty())
     return;
-  std::u16string text = u"'";
-  for (const char16_t c : area->Sheet()) text.append(c == u'\'' ? 2 : 1, c);
-  text += u"'!" + area->Ref();
+  const std::u16string text = QuoteSheetNameAlways(area->Sheet()) + u"!" + area->Ref();
   if (std::unique_ptr<TXLSRelCells> range = AManager.GrManager().CreateReferenceCells(text))
     area->SetRCells(std::move(range));
 }
@@ -122,15 +120,10 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
                                    u"\" the package does not hold");
         std::unique_ptr<TStream> data = opc.ReadPivotCacheRecords(rId, recordsId);
         // The archive tells the size before anything is inflated.
+        // A part that ends short of its size fails the read: the cache is then
+        // kept as read rather than written back cut.
         if (data->Size() > TCT_pivotCacheDefinition::kMaxModelledRecordsBytes) {
-          recordsBytes.resize(static_cast<size_t>(data->Size()));
-          size_t got = 0;
-          while (got < recordsBytes.size()) {
-            const int64_t n = data->Read(recordsBytes.data() + got, static_cast<int64_t>(recordsBytes.size() - got));
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-          }
-          recordsBytes.resize(got);
+          recordsBytes = data->ReadRest();
         } else {
           records = LoadPivotPart(*data, TPivotPartKind::CacheRecords, recordsItem->AbsoluteTarget());
         }
