@@ -71,12 +71,12 @@ std::string DrawnSheetXml() {
 // AParts with AWith added: each part of AWith takes the place of the part
 // of its name, or is added; one of the bytes "-" takes it out.
 TPartList WithParts(TPartList AParts, const TPartList& AWith) {
-  for (const auto& [name, bytes] : AWith) {
-    auto at = std::find_if(AParts.begin(), AParts.end(), [&](const auto& APart) { return APart.first == name; });
+  for (const auto& part : AWith) {
+    auto at = std::find_if(AParts.begin(), AParts.end(), [&](const auto& APart) { return APart.first == part.first; });
     if (at != AParts.end())
-      at->second = bytes;
+      at->second = part.second;
     else
-      AParts.emplace_back(name, bytes);
+      AParts.push_back(part);
   }
   AParts.erase(std::remove_if(AParts.begin(), AParts.end(), [](const auto& APart) { return APart.second == "-"; }),
                AParts.end());
