@@ -6,8 +6,9 @@ refresh, keyed by labels rather than by cells (independent of the engine):
 
 Each FILE is opened in one LibreOffice (python3-uno, private profile
 PROFILE_DIR); each DataPilot table of each sheet is refreshed, and each
-non-empty cell of its result area gives one tab-separated line, in the
-format of pivot_report_cells.py:
+non-empty cell of its result area gives one tab-separated line (after a
+line "FILE  SHEET  TABLE  cells  N  A1" of their number and the top-left
+cell of the table's output), in the format of pivot_report_cells.py:
 
   FILE  SHEET  TABLE  ROWPATH  COLPATH  DATA  VALUE
 
@@ -22,13 +23,16 @@ Which fields a cell totals comes from the DataPilot API's own position data
 (the fields that filter the cell), never from a caption; so does the
 member of each label.
 
-A table whose report LibreOffice cannot lay out gives "FILE SHEET TABLE
-no report"; a file it does not open, "FILE  not opened". Exits 1 when the
+A table whose report LibreOffice cannot lay out gives "FILE  SHEET  TABLE
+no report  A1"; a file it does not open, "FILE  not opened". Exits 1 when the
 office does not answer.
 """
 import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from oracle_text import col_letters  # noqa: E402
 
 TOTAL = '*total*'
 # com.sun.star.sheet.DataPilotTablePositionType and DataPilotOutputRangeType
@@ -94,8 +98,9 @@ def table_lines(sheet_index, sheet, table):
                      if position(c, result.StartRow).PositionType == ROW_HEADER]
     label_rows = [r for r in range(area.StartRow, result.StartRow)
                   if position(result.StartColumn, r).PositionType == COLUMN_HEADER]
+    corner = '%s%d' % (col_letters(area.StartColumn), area.StartRow + 1)
     if len(label_columns) != len(rows) or len(label_rows) != len(cols):
-        return ['%s\t%s\tno report' % (sheet.Name, table.Name)]
+        return ['%s\t%s\tno report\t%s' % (sheet.Name, table.Name, corner)]
 
     # The data layout field's members in the order they first appear stand
     # for the data fields (LibreOffice names them by their source fields).
@@ -162,13 +167,12 @@ def table_lines(sheet_index, sheet, table):
             index = data_index(member, row_texts if layout in rows else col_texts)
             lines.append('\t'.join([sheet.Name, table.Name, json.dumps(path(rows, row_members), ensure_ascii=False),
                                     json.dumps(path(cols, col_members), ensure_ascii=False), str(index), value]))
-    return lines
+    return ['%s\t%s\tcells\t%d\t%s' % (sheet.Name, table.Name, len(lines), corner)] + lines
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit('usage: lo_pivot_refresh.py PROFILE_DIR FILE...')
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import lo_uno
     with lo_uno.Office(sys.argv[1]) as desktop:
         if desktop is None:
