@@ -23,8 +23,8 @@ Which fields a cell totals comes from the DataPilot API's own position data
 (the fields that filter the cell), never from a caption; so does the
 member of each label.
 
-A table whose report LibreOffice cannot lay out gives "FILE  SHEET  TABLE
-no report  A1"; a file it does not open, "FILE  not opened". Exits 1 when the
+A table whose values LibreOffice lays out without their labels gives
+"FILE  SHEET  TABLE  no report  A1"; a file it does not open, "FILE  not opened". Exits 1 when the
 office does not answer.
 """
 import json
@@ -100,7 +100,13 @@ def table_lines(sheet_index, sheet, table):
                   if position(result.StartColumn, r).PositionType == COLUMN_HEADER]
     corner = '%s%d' % (col_letters(area.StartColumn), area.StartRow + 1)
     if len(label_columns) != len(rows) or len(label_rows) != len(cols):
-        return ['%s\t%s\tno report\t%s' % (sheet.Name, table.Name, corner)]
+        # Without its labels a report's values cannot be keyed; one without
+        # values (nothing passes the page fields) is an empty map.
+        values = [value_text(sheet.getCellByPosition(c, r)) for r in range(result.StartRow, result.EndRow + 1)
+                  for c in range(result.StartColumn, result.EndColumn + 1)]
+        if any(v is not None for v in values):
+            return ['%s\t%s\tno report\t%s' % (sheet.Name, table.Name, corner)]
+        return ['%s\t%s\tcells\t0\t%s' % (sheet.Name, table.Name, corner)]
 
     # The data layout field's members in the order they first appear stand
     # for the data fields (LibreOffice names them by their source fields).
@@ -130,6 +136,15 @@ def table_lines(sheet_index, sheet, table):
             if any(t.endswith(name) for t in texts):
                 return i
         return -1
+
+    # Every label of the data layout field first, values or not, so that
+    # each data field has its place whichever of them have values.
+    if layout in rows:
+        for r in range(result.StartRow, result.EndRow + 1):
+            headers(rows, [(c, r) for c in label_columns])
+    elif layout in cols:
+        for c in range(result.StartColumn, result.EndColumn + 1):
+            headers(cols, [(c, lr) for lr in label_rows])
 
     lines = []
     for r in range(result.StartRow, result.EndRow + 1):

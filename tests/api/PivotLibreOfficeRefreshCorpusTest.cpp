@@ -1,0 +1,25 @@
+// A refresh in LibreOffice against the cells the corpus's packages with
+// pivot tables hold, and against the cells of the engine's read and written
+// copy of each, value by value under the same labels
+// (tests/api/PivotRefreshTestSupport.h).
+
+#include <gtest/gtest.h>
+
+#include "PivotRefreshTestSupport.h"
+
+namespace xls::test {
+namespace {
+
+TEST(PivotLibreOfficeRefreshCorpus, CorpusReportsAndTheirCopiesMeetTheRefresh) {
+  XLS_REQUIRE_CORPUS();
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("uno");
+  const std::vector<TPivotPackage> packages = CorpusPivotPackages();
+  ASSERT_GE(packages.size(), 3u) << "the corpus holds fewer packages with pivot tables than it did";
+  TPivotRefreshRun run = RunPivotRefreshes(packages, {}, MakeTempDir("api_pivot_refresh_corpus"));
+  EXPECT_GE(ExpectRefreshesMeetCells(run, "tests/xlsx/pivot-refresh-known-differences.tsv"), 4);
+}
+
+}  // namespace
+}  // namespace xls::test
