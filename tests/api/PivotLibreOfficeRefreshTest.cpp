@@ -14,86 +14,62 @@ namespace {
 
 const char* const kKnown = "tests/xlsx/pivot-refresh-known-differences.tsv";
 
-// The made packages and both oracles' maps of them and of their copies,
-// from one LibreOffice for the whole program; made by the first test that
-// asks.
-struct TMadeRun {
-  std::string Absent;
-  TPivotRefreshRun Run;
-  std::filesystem::path OpenpyxlTables;  // make_pivot_openpyxl.py's package, without report cells
-};
+// One test, so that one LibreOffice makes its package and one refreshes
+// every table (each test runs in a process of its own): the made packages
+// and the engine's copies of them meet the refresh where they hold reports;
+// a wrong value in the cells is named by its labels; openpyxl's own pivot
+// package holds no report to meet.
+TEST(PivotLibreOfficeRefresh, MadePackagesMeetTheRefreshWhereTheyHoldReports) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("uno");
+  const std::filesystem::path dir = MakeTempDir("api_pivot_refresh");
+  const std::filesystem::path report = dir / "made" / "pivot_report.xlsx";
+  const std::filesystem::path wrong = dir / "made" / "pivot_report_wrong.xlsx";
+  std::string absent;
+  const std::vector<TPivotPackage> made = MadePivotPackages(dir / "made", absent);
+  ASSERT_EQ(absent, "");
+  ASSERT_EQ(made.size(), 2u);
+  ASSERT_EQ(made[0].Label, "make_pivot_openpyxl.py");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{report.string()},
+                                               std::vector<std::string>{wrong.string(), "--wrong"}}) {
+    const TCommandResult r = RunOracle("make_pivot_report_openpyxl.py", args);
+    ASSERT_EQ(r.ExitCode, 0) << args[0] << ": " << r.Output;
+  }
+  // make_pivot_openpyxl.py's package is refreshed but not copied.
+  const std::filesystem::path tablesOnly = made[0].Path;
+  TPivotRefreshRun run = RunPivotRefreshes({{"make_pivot_report_openpyxl.py", report}, made[1]},
+                                           {wrong, tablesOnly}, dir);
+  ASSERT_EQ(run.Pairs.size(), 2u);
 
-TMadeRun& MadeRun() {
-  static TMadeRun made = [] {
-    TMadeRun out;
-    const std::filesystem::path dir = MakeTempDir("api_pivot_refresh");
-    const std::filesystem::path report = dir / "made" / "pivot_report.xlsx";
-    const std::filesystem::path wrong = dir / "made" / "pivot_report_wrong.xlsx";
-    std::vector<TPivotPackage> made = MadePivotPackages(dir / "made", out.Absent);
-    for (const auto& [path, args] : {std::pair{report, std::vector<std::string>{report.string()}},
-                                     std::pair{wrong, std::vector<std::string>{wrong.string(), "--wrong"}}}) {
-      const TCommandResult r = RunOracle("make_pivot_report_openpyxl.py", args);
-      EXPECT_EQ(r.ExitCode, 0) << path << ": " << r.Output;
-    }
-    std::vector<TPivotPackage> compared = {{"make_pivot_report_openpyxl.py", report}};
-    for (const TPivotPackage& p : made) {
-      if (p.Label == "make_pivot_openpyxl.py")
-        out.OpenpyxlTables = p.Path;
-      else
-        compared.push_back(p);
-    }
-    std::vector<std::filesystem::path> more = {wrong};
-    if (!out.OpenpyxlTables.empty()) more.push_back(out.OpenpyxlTables);
-    out.Run = RunPivotRefreshes(compared, more, dir);
-    return out;
-  }();
-  return made;
-}
-
-#define XLS_REQUIRE_PIVOT_REFRESH()            \
-  XLS_REQUIRE_LIBREOFFICE();                   \
-  XLS_REQUIRE_PYTHON_MODULE("openpyxl");       \
-  XLS_REQUIRE_PYTHON_MODULE("uno")
-
-TEST(PivotLibreOfficeRefresh, MadeReportsAndTheirCopiesMeetTheRefresh) {
-  XLS_REQUIRE_PIVOT_REFRESH();
-  TMadeRun& made = MadeRun();
-  ASSERT_EQ(made.Absent, "");
-  ASSERT_EQ(made.Run.Pairs.size(), 2u);
   // openpyxl's nested report and its copy; LibreOffice's own three tables
   // keep no row or column items (listed).
-  EXPECT_EQ(ExpectRefreshesMeetCells(made.Run, kKnown), 2);
-  const TPivotReports& report = made.Run.Maps.Held["pivot_report.xlsx"];
-  ASSERT_EQ(report.Tables.size(), 1u);
-  EXPECT_EQ(report.Tables[0].Values.size(), 18u) << "nine report rows of two data fields";
-}
+  EXPECT_EQ(ExpectRefreshesMeetCells(run, kKnown), 2);
+  const TPivotReports& nested = run.Maps.Held["pivot_report.xlsx"];
+  ASSERT_EQ(nested.Tables.size(), 1u);
+  EXPECT_EQ(nested.Tables[0].Values.size(), 18u) << "nine report rows of two data fields";
 
-TEST(PivotLibreOfficeRefresh, AWrongCellIsNamedByItsLabels) {
-  XLS_REQUIRE_PIVOT_REFRESH();
-  TMadeRun& made = MadeRun();
-  const TPivotReports& shown = made.Run.Maps.Shown["pivot_report_wrong.xlsx"];
-  const TPivotReports& held = made.Run.Maps.Held["pivot_report_wrong.xlsx"];
-  ASSERT_EQ(shown.Tables.size(), 1u);
-  ASSERT_EQ(held.Tables.size(), 1u);
-  EXPECT_EQ(ReportMapDifference(shown.Tables[0], held.Tables[0]),
-            "\n    LibreOffice gives 1.0, the file holds 2.0 at [[\"south\", \"pears\"]\t[]\t0]");
-}
+  {
+    SCOPED_TRACE("a wrong value");
+    const TPivotReports& shown = run.Maps.Shown[wrong.filename().string()];
+    const TPivotReports& held = run.Maps.Held[wrong.filename().string()];
+    ASSERT_EQ(shown.Tables.size(), 1u);
+    ASSERT_EQ(held.Tables.size(), 1u);
+    EXPECT_EQ(ReportMapDifference(shown.Tables[0], held.Tables[0]),
+              "\n    LibreOffice gives 1.0, the file holds 2.0 at [[\"south\", \"pears\"]\t[]\t0]");
+  }
 
-// openpyxl writes no report cells and no row or column items: there is
-// nothing in its package for a refresh to meet.
-TEST(PivotLibreOfficeRefresh, OpenpyxlPackageHoldsNoReport) {
-  XLS_REQUIRE_PIVOT_REFRESH();
-  TMadeRun& made = MadeRun();
-  ASSERT_FALSE(made.OpenpyxlTables.empty());
-  const TPivotReports& held = made.Run.Maps.Held[made.OpenpyxlTables.filename().string()];
-  const TPivotReports& shown = made.Run.Maps.Shown[made.OpenpyxlTables.filename().string()];
+  // openpyxl writes no report cells and no row or column items: there is
+  // nothing in its package for a refresh to meet, though LibreOffice
+  // computes the reports.
+  const TPivotReports& held = run.Maps.Held[tablesOnly.filename().string()];
+  const TPivotReports& shown = run.Maps.Shown[tablesOnly.filename().string()];
   EXPECT_EQ(held.Tables.size(), 14u);
   for (const TPivotReport& t : held.Tables) EXPECT_EQ(t.Note, "no items") << t.Name;
-  // LibreOffice does compute the reports.
   EXPECT_EQ(shown.Tables.size(), 14u);
-  int32_t values = 0;
-  for (const TPivotReport& t : shown.Tables) values += static_cast<int32_t>(t.Values.size());
-  EXPECT_GT(values, 0);
+  size_t values = 0;
+  for (const TPivotReport& t : shown.Tables) values += t.Values.size();
+  EXPECT_GT(values, 0u);
 }
 
 TEST(PivotRefreshMaps, ValuesAlikeWithinTheTolerance) {

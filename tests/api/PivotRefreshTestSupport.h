@@ -50,8 +50,10 @@ inline std::map<std::string, TPivotReports> ParsePivotReports(const std::string&
     TPivotReports& file = out[f[0]];
     if (f[1].empty()) {
       file.Note = f[2];
-    } else if (f.size() == 5) {
-      file.Tables.push_back({f[1], f[2], f[4], f[3] == "cells" ? "" : f[3], {}, {}});
+    } else if (f.size() == 6 && f[3] == "cells") {
+      file.Tables.push_back({f[1], f[2], f[5], "", {}, {}});
+    } else if (f.size() == 5) {  // a table without a map: "no items", "no report", ...
+      file.Tables.push_back({f[1], f[2], f[4], f[3], {}, {}});
     } else if (f.size() == 7 && !file.Tables.empty()) {
       TPivotReport& table = file.Tables.back();
       const std::string key = f[3] + "\t" + f[4] + "\t" + f[5];

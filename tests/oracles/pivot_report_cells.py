@@ -204,8 +204,8 @@ def main():
         label = os.path.basename(path)
         try:
             lines = report_lines(path)
-        except (zipfile.BadZipFile, OSError, KeyError) as e:
-            print('%s\t\tnot opened: %s' % (label, e))
+        except (zipfile.BadZipFile, OSError, KeyError, ValueError) as e:
+            print('%s\t\tunreadable: %s' % (label, e))
             continue
         for line in lines:
             print('%s\t%s' % (label, line))
