@@ -18,7 +18,9 @@ TEST(PivotLibreOfficeRefreshCorpus, CorpusReportsAndTheirCopiesMeetTheRefresh) {
   const std::vector<TPivotPackage> packages = CorpusPivotPackages();
   ASSERT_GE(packages.size(), 3u) << "the corpus holds fewer packages with pivot tables than it did";
   TPivotRefreshRun run = RunPivotRefreshes(packages, {}, MakeTempDir("api_pivot_refresh_corpus"));
-  EXPECT_GE(ExpectRefreshesMeetCells(run, "tests/xlsx/pivot-refresh-known-differences.tsv"), 4);
+  // Three tables hold values (the others' caches have no records), each
+  // met in the original and in the copy.
+  EXPECT_GE(ExpectRefreshesMeetCells(run, "tests/xlsx/pivot-refresh-known-differences.tsv"), 6);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ inline std::vector<std::pair<const TPivotReport*, const TPivotReport*>> PairPivo
 // The file's and LibreOffice's maps of each table of one file compared:
 // each difference not listed in AKnown (by AKnownFile, the sheet and the
 // table's name in the file) fails the running test. Answers the number of
-// tables whose maps were compared and met.
+// tables whose maps met with values in them.
 inline int32_t ExpectRefreshMeetsCells(const std::string& AKnownFile, const TPivotReports& AShown,
                                        const TPivotReports& AHeld, TKnownDifferences& AKnown) {
   EXPECT_EQ(AShown.Note, "") << "LibreOffice";
@@ -161,7 +161,7 @@ inline int32_t ExpectRefreshMeetsCells(const std::string& AKnownFile, const TPiv
                              : shown == nullptr ? "LibreOffice has no such table"
                                                 : ReportMapDifference(*shown, *held);
     if (what.empty()) {
-      ++met;
+      if (!held->Values.empty()) ++met;
       continue;
     }
     if (!AKnown.Has(AKnownFile + "\t" + table.Sheet + "\t" + table.Name))
@@ -212,7 +212,7 @@ inline TPivotRefreshMaps PivotRefreshMaps(const std::vector<std::string>& AFiles
 // builder of pivot tables saved): a refresh of each table in LibreOffice
 // gives the values the cells hold, label path by label path, but for the
 // differences listed in AKnown (file name, sheet, table, reason). Answers
-// the number of tables whose maps met.
+// the number of tables whose maps met with values in them.
 inline int32_t ExpectLibreOfficeRefreshMeetsCells(const std::filesystem::path& AXlsx,
                                                   const std::filesystem::path& AKnown) {
   const std::string label = AXlsx.filename().string();
@@ -261,7 +261,7 @@ inline TPivotRefreshRun RunPivotRefreshes(const std::vector<TPivotPackage>& APac
 // listed in AKnown (the original's file name, sheet, table, reason; a
 // listed table is let pass for both); and the copy's maps, LibreOffice's
 // and the cells', are the original's. Answers the number of tables whose
-// maps met, originals and copies counted.
+// maps met with values in them, originals and copies counted.
 inline int32_t ExpectRefreshesMeetCells(TPivotRefreshRun& ARun, const std::filesystem::path& AKnown) {
   TKnownDifferences known(AKnown, 3);
   int32_t met = 0;
