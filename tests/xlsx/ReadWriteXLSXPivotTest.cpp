@@ -428,6 +428,51 @@ TEST(ReadWriteXLSXPivot, HugeCachesReadAndWriteWithinBounds) {
   EXPECT_EQ(CountOf(ZipMember(bytes, "xl/pivotCache/pivotCacheDefinition1.xml"), "<cacheField "), 10000);
 }
 
+// Pivot parts that name the spreadsheet namespace under a prefix are read;
+// the writer writes elements without one, so each written part must declare
+// the namespace as its default, and the cache's relationships namespace
+// with it: openpyxl then reads the table and its records.
+TEST(ReadWriteXLSXPivot, PartsWithAPrefixedNamespaceAreWrittenInTheirNamespace) {
+  const auto prefixed = [](const std::string& AXml) {
+    std::string text = std::regex_replace(AXml, std::regex("<(/?)([A-Za-z]+)([ />])"), "<$1x:$2$3");
+    return std::regex_replace(text, std::regex(" xmlns=\""), " xmlns:x=\"");
+  };
+  const std::string input = PivotPackage({{5, 1, prefixed(CacheXml()), prefixed(RecordsXml())}},
+                                         {{0, "rId1", 1, prefixed(TableXml("P", 5)), 1}});
+  ASSERT_NE(ZipMember(input, "xl/pivotTables/pivotTable1.xml").find("<x:pivotFields "), std::string::npos);
+  TXlsxWriteBook book;
+  const std::string bytes = book.ReadAndWrite(input);
+  ASSERT_EQ(Tables(book, 0).Count(), 1) << Warnings(book);
+  for (const char* part : {"xl/pivotTables/pivotTable1.xml", "xl/pivotCache/pivotCacheDefinition1.xml",
+                           "xl/pivotCache/pivotCacheRecords1.xml"}) {
+    const std::string written = ZipMember(bytes, part);
+    EXPECT_NE(written.find("xmlns=\"" + kMainNs + "\""), std::string::npos) << part << "\n" << written;
+  }
+  EXPECT_NE(ZipMember(bytes, "xl/pivotCache/pivotCacheDefinition1.xml").find("xmlns:r=\"" + kRelNs + "\""),
+            std::string::npos);
+  const std::filesystem::path file = MakeTempDir("pivot_prefixed") / "pivot.xlsx";
+  WriteFileBytes(file, bytes);
+  EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const TCommandResult r = RunPython(
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "print([(p.name, p.location.ref, len(p.cache.records.r)) for ws in wb for p in ws._pivots])\n",
+      {file.string()});
+  EXPECT_EQ(r.Output, "[('P', 'D1:E4', 2)]\n");
+}
+
+// A cache a program makes has read no namespace declarations: its part
+// still declares the spreadsheet namespace.
+TEST(ReadWriteXLSXPivot, ACacheMadeByAProgramIsWrittenInTheSpreadsheetNamespace) {
+  TCT_PivotCacheDefinitions caches;
+  caches.Add()->Definition()->SetRefreshOnLoad(true);
+  TMemoryStream stream;
+  caches.SaveToStream(stream, 0);
+  const std::string text(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+  EXPECT_NE(text.find("<pivotCacheDefinition xmlns=\"" + kMainNs + "\""), std::string::npos) << text;
+}
+
 TEST(ReadWriteXLSXPivot, OpenpyxlReadsTheTablesBack) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path file = MakeTempDir("pivot_openpyxl") / "pivot.xlsx";

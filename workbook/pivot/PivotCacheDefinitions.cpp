@@ -52,7 +52,16 @@ std::unique_ptr<TXPGDocPivot> LoadPivotPart(TStream& AStream, TPivotPartKind AKi
   return document;
 }
 
-void SavePivotPart(TXPGDocPivot& ADocument, TStream& AStream) { ADocument.SaveToStream(AStream); }
+void SavePivotPart(TXPGDocPivot& ADocument, TStream& AStream) {
+  // Elements are written without a prefix: a part made by a program, or one
+  // read with the spreadsheet namespace under a prefix, would otherwise be
+  // written in no namespace at all, and other readers would see no pivot
+  // element in it.
+  ADocument.Root()->DeclareNamespace(u"", u"http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+  if (ADocument.PivotCacheDefinition() && !ADocument.PivotCacheDefinition()->R_Id().empty())
+    ADocument.Root()->DeclareNamespace(u"r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+  ADocument.SaveToStream(AStream);
+}
 
 TCT_pivotCacheDefinition::TCT_pivotCacheDefinition() : FDocument(std::make_unique<TXPGDocPivot>()) {
   // A new cache is a definition, whatever else its document could hold.
