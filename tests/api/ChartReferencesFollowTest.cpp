@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/FileUtils.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"

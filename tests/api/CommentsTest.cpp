@@ -448,8 +448,11 @@ TEST_F(TFontRunBuilder, MalformedTagsAreError6005) {
       {u"<s:x>", "<s:x>"}, {u"<c:zz>", "<c:zz>"}, {u"<f: >", "<f: >"},
       {u"</x>", "</x>"},   {u"</bold>", "</>"},   {u"<c:123456789>", "<c:123456789>"},
   };
-  for (const auto& [text, tag] : cases)
-    EXPECT_EQ(MessageOf<EXLSException>([&] { Build(text); }), "E6005: Invalid simple tag \"" + tag + "\"") << U8(text);
+  for (const auto& [text, tag] : cases) {
+    const std::u16string& source = text;  // a lambda may not capture a structured binding (clang)
+    EXPECT_EQ(MessageOf<EXLSException>([&] { Build(source); }), "E6005: Invalid simple tag \"" + tag + "\"")
+        << U8(text);
+  }
   // With the errors kept in a list the tag is skipped and the state stays.
   Book.Errors().SetSaveToList(true);
   EXPECT_EQ(Build(u"<b>a<s:x>b</bold>c"), "abc / 0:Calibri 11b | 1:Calibri 11b | 2:Calibri 11b");

@@ -31,6 +31,8 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   FObjectList.Register(*FAutofilter, sooAreas);
   FObjectList.Register(FTables, sooAreas);
   FPivotTables = RequireFactoryObject(factory.CreatePivotTables(), xcftPivotTables);
+  // Pivot tables stand on areas of the grid too.
+  if (auto* placed = dynamic_cast<TSheetObject*>(FPivotTables.get())) FObjectList.Register(*placed, sooAreas);
   FConditionalFormatting = RequireFactoryObject(factory.CreateConditionalFormats(), xcftConditionalFormats);
   FConditionalFormatting->SetXc12Sheet(this);
   FDataValidations = RequireFactoryObject(factory.CreateDataValidations(), xcftDataValidations);

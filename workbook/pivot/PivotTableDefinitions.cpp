@@ -6,6 +6,9 @@
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSRelCells.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/pivot/PivotCacheDefinitions.h"
 
 namespace xls {
@@ -28,10 +31,24 @@ int32_t PivotTablePartCacheId(TStream& AData) {
 
 TCT_pivotTableDefinition::TCT_pivotTableDefinition() : FDocument(std::make_unique<TXPGDocPivot>()) {}
 
-TCT_pivotTableDefinition::~TCT_pivotTableDefinition() = default;
+TCT_pivotTableDefinition::~TCT_pivotTableDefinition() { SetCache(nullptr); }
 
 void TCT_pivotTableDefinition::SetDocument(std::unique_ptr<TXPGDocPivot> ADocument) {
-  if (ADocument) FDocument = std::move(ADocument);
+  if (!ADocument) return;
+  FDocument = std::move(ADocument);
+  if (pivot::TCT_Location* location = Definition()->Location()) location->SetRCells(FLocationCells.get());
+}
+
+void TCT_pivotTableDefinition::SetCache(TCT_pivotCacheDefinition* AValue) {
+  if (AValue == FCache) return;
+  if (FCache) FCache->Release();
+  FCache = AValue;
+  if (FCache) FCache->Use();
+}
+
+void TCT_pivotTableDefinition::SetLocationCells(std::unique_ptr<TXLSRelCells> ARange) {
+  FLocationCells = std::move(ARange);
+  if (pivot::TCT_Location* location = Definition()->Location()) location->SetRCells(FLocationCells.get());
 }
 
 TCT_pivotTableDefinitions::TCT_pivotTableDefinitions() = default;
@@ -58,6 +75,72 @@ TCT_pivotTableDefinition* TCT_pivotTableDefinitions::FindByCache(const TCT_pivot
   for (const auto& item : FItems)
     if (item->Cache() == ACache) return item.get();
   return nullptr;
+}
+
+namespace {
+
+// The range a table covers while it is bound to a sheet, or nullptr.
+TXLSRelCells* PlacedCells(const TCT_pivotTableDefinition& ATable) {
+  TXLSRelCells* range = ATable.LocationCells();
+  return range && range->SheetIndex() >= 0 ? range : nullptr;
+}
+
+TXLSCellArea AreaOf(const TXLSRelCells& ARange) {
+  return MakeCellArea(ARange.Col1(), ARange.Row1(), ARange.Col2(), ARange.Row2());
+}
+
+void Warn(const TSheetEdit& AEdit, const TCT_pivotTableDefinition& ATable, const TXLSRelCells& ARange,
+          std::u16string_view AWhat) {
+  if (AEdit.Errors)
+    AEdit.Errors->Warning(u"The pivot table \"" + ATable.Definition()->Name() + u"\" of sheet \"" +
+                              ARange.SheetName() + u"\" at " + ARange.ShortRef() + u": " + std::u16string(AWhat),
+                          kWarnPart);
+}
+
+}  // namespace
+
+void TCT_pivotTableDefinitions::FollowEdit(const TSheetEdit& AEdit) {
+  if (!AEdit.OnEditedSheet()) return;
+  if (AEdit.Kind == sekLines)
+    FollowLines(AEdit);
+  else if (AEdit.Kind == sekBlockCopy && AEdit.Move)
+    FollowMove(AEdit);
+}
+
+void TCT_pivotTableDefinitions::FollowLines(const TSheetEdit& AEdit) {
+  // The range itself moves with the workbook's ranges, after the sheet's
+  // objects: here it still stands where it stood before the edit.
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TCT_pivotTableDefinition& table = *Items(i);
+    const TXLSRelCells* range = PlacedCells(table);
+    if (!range) continue;
+    const TXLSCellArea before = AreaOf(*range);
+    TXLSCellArea after = before;
+    if (!AEdit.Lines.MapArea(after)) {
+      Warn(AEdit, table, *range, u"every cell of it was deleted, and so is the table");
+      Delete(i);
+    } else if (after.Col2 - after.Col1 != before.Col2 - before.Col1 ||
+               after.Row2 - after.Row1 != before.Row2 - before.Row1) {
+      Warn(AEdit, table, *range, u"lines were inserted or deleted inside it; the report needs a refresh");
+    }
+  }
+}
+
+void TCT_pivotTableDefinitions::FollowMove(const TSheetEdit& AEdit) {
+  for (const auto& item : FItems) {
+    TXLSRelCells* range = PlacedCells(*item);
+    if (!range) continue;
+    TXLSCellArea area = AreaOf(*range);
+    if (!CellAreasMeet(area, AEdit.Source)) continue;
+    // A move that takes only part of the report leaves the table where it
+    // is: which of its cells would it follow?
+    if (!CellAreaInside(area, AEdit.Source)) {
+      Warn(AEdit, *item, *range, u"cells moved took part of it; the table stays where it is");
+      continue;
+    }
+    if (ShiftAreaOnGrid(area, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid))
+      range->SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
+  }
 }
 
 TCT_pivotTableDefinition* TCT_pivotTableDefinitions::LoadFromStream(TStream& AStream, std::u16string_view AName) {

@@ -1,7 +1,9 @@
 #pragma once
 // A sheet's pivot tables: each table is its definition part, read into the
 // pivot element model and written back from it, tied to one cache of the
-// workbook (which it uses and never owns).
+// workbook (which it uses and never owns). A table owns the range of its
+// sheet it covers, which its location element writes its ref from: the
+// table follows the sheet's edits with it.
 
 #include <cstdint>
 #include <memory>
@@ -10,12 +12,14 @@
 #include <vector>
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
+#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSClassFactory.h"
 
 namespace xls {
 
 class TCT_pivotCacheDefinition;
 class TOPCItem;
+class TXLSRelCells;
 class TStream;
 
 // The cache id a pivot table part names (its root element's cacheId), read
@@ -37,9 +41,16 @@ public:
   void SetDocument(std::unique_ptr<TXPGDocPivot> ADocument);
 
   // The cache the table summarises, or nullptr (a table read with a cache id
-  // the workbook has no cache of).
+  // the workbook has no cache of). The table counts as a use of its cache
+  // while it lives and names it.
   TCT_pivotCacheDefinition* Cache() const { return FCache; }
-  void SetCache(TCT_pivotCacheDefinition* AValue) { FCache = AValue; }
+  void SetCache(TCT_pivotCacheDefinition* AValue);
+
+  // The range of the sheet the table covers, which the table owns and its
+  // location refers to; nullptr for a table whose location could not be
+  // bound (it writes its ref as read). Setting one frees the one before.
+  TXLSRelCells* LocationCells() const { return FLocationCells.get(); }
+  void SetLocationCells(std::unique_ptr<TXLSRelCells> ARange);
 
   // The cache id the table was read with (its cacheId attribute).
   int32_t CacheId() const { return FCacheId; }
@@ -57,6 +68,8 @@ public:
   void SetPartId(std::u16string AValue) { FPartId = std::move(AValue); }
 
 private:
+  // Declared first, so that the document that refers to it goes first.
+  std::unique_ptr<TXLSRelCells> FLocationCells;
   std::unique_ptr<TXPGDocPivot> FDocument;
   TCT_pivotCacheDefinition* FCache = nullptr;
   int32_t FCacheId = 0;
@@ -66,7 +79,15 @@ private:
 
 // The pivot tables of one sheet, in package order (the order of the sheet's
 // pivot table relationships) or the order they were added.
-class TCT_pivotTableDefinitions : public TXLSPivotTablesIntf {
+//
+// Registered on its sheet's object list, the list moves a table with a
+// block of cells moved that holds it whole, and drops a table whose every
+// row or column is deleted (with a warning): a report over cells that are
+// gone would point at nonsense. Lines inserted or deleted elsewhere move
+// the table's range by themselves (the workbook's ranges follow line
+// edits), and it takes its sheet's new name; a copy of the sheet holds the
+// report's cells but no table.
+class TCT_pivotTableDefinitions : public TXLSPivotTablesIntf, public TSheetObject {
 public:
   TCT_pivotTableDefinitions();
   ~TCT_pivotTableDefinitions() override;
@@ -77,6 +98,7 @@ public:
   TCT_pivotTableDefinition* Items(int32_t AIndex) const;
   void Delete(int32_t AIndex);
   TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition* ACache) const override;
+  void FollowEdit(const TSheetEdit& AEdit) override;
 
   // Reads a table definition part and appends its table (cache id as the
   // part states it, no cache yet); raises EXLSPivotPartError, with nothing
@@ -89,6 +111,9 @@ public:
   void SaveToStream(TStream& AStream, int32_t AIndex, TOPCItem* AItem) const;
 
 private:
+  void FollowLines(const TSheetEdit& AEdit);
+  void FollowMove(const TSheetEdit& AEdit);
+
   std::vector<std::unique_ptr<TCT_pivotTableDefinition>> FItems;
 };
 

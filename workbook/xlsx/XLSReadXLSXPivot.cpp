@@ -196,15 +196,19 @@ void TXLSXReadPivots::ReadSheetTables(TXc12DataWorksheet& ASheet, TOPCItem& AShe
       }
       table->SetCache(cache);
       table->SetPartId(item->Id());
-      cache->Use();
       item->CheckoutAll();
       FTables.push_back({tables, table, item});
-      // A location outside the sheet is written back as it was read.
+      // The table takes the range it covers on its sheet, bound when the
+      // load ends, and follows the sheet's edits with it; a location outside
+      // the sheet is written back as it was read.
       const std::u16string& ref = table->Definition()->Location()->Ref();
       int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
       if (!A1TextToArea(ref, c1, r1, c2, r2))
         Warn(kWarnPart, u"The pivot table \"" + table->Definition()->Name() + u"\" of sheet \"" + ASheet.Name() +
                             u"\" stands at \"" + ref + u"\", outside the sheet; it is written as it was read");
+      else
+        table->SetLocationCells(
+            FManager->GrManager().CreateReferenceCells(QuoteSheetNameAlways(ASheet.Name()) + u"!" + ref));
     } catch (const EXLSException& e) {
       Warn(kWarnPart, e.Message() + u"; the pivot table is kept as read");
       KeepTable(*item, named, cacheId);

@@ -1,8 +1,11 @@
 #include "workbook/xlsx/XLSWriteXLSXPivot.h"
 
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/Xc12DataWorksheet.h"
@@ -53,6 +56,20 @@ void TXLSWriteXLSXPivots::WriteSheetTables(TXc12DataWorksheet& ASheet) {
   }
 }
 
+void TXLSWriteXLSXPivots::WarnOfLostSource(const TCT_pivotCacheDefinition& ACache) const {
+  const pivot::TCT_CacheSource* source = ACache.Definition()->CacheSource();
+  const pivot::TCT_WorksheetSource* area = source ? source->WorksheetSource() : nullptr;
+  const TXLSRelCells* range = area ? area->RCells() : nullptr;
+  // The sheet or the lines the source stood on were deleted (or it never
+  // named a sheet of the workbook): the records still hold the data, but a
+  // refresh finds none.
+  if (range && range->SheetIndex() < 0)
+    FContext.Manager->Errors()->Warning(u"The source " + QuoteSheetNameAlways(area->Sheet()) + u"!" + area->Ref() +
+                                            u" of pivot cache " + IntToText(ACache.CacheId()) +
+                                            u" is on no sheet of the workbook; it is written as it was read",
+                                        kWarnPart);
+}
+
 void TXLSWriteXLSXPivots::WriteCaches() {
   TXc12Manager& manager = *FContext.Manager;
   TCT_PivotCacheDefinitions* caches = CacheList(manager);
@@ -64,6 +81,7 @@ void TXLSWriteXLSXPivots::WriteCaches() {
     if (!Written(cache)) continue;
     TOPCItem* definition = opc.CreatePivotCacheDefinition(nullptr, ++number);
     pivot::TCT_PivotCacheDefinition& element = *cache.Definition();
+    WarnOfLostSource(cache);
     if (cache.HasRecords()) {
       TOPCItem* records = opc.CreatePivotCacheRecords(definition, number);
       TMemoryStream stream;

@@ -29,6 +29,8 @@ private:
   // The write stores the cache: a table uses it, or something else in the
   // package refers to it.
   bool Written(const TCT_pivotCacheDefinition& ACache) const;
+  // A warning when the cache's sheet source lost its sheet.
+  void WarnOfLostSource(const TCT_pivotCacheDefinition& ACache) const;
 
   TXLSWriteXLSXContext& FContext;
 };
