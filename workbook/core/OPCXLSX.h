@@ -139,9 +139,9 @@ public:
   TOPCItem* CreateChartColors(TOPCItem* AOwner);
   TOPCItem* CreateChartUserShapes(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateImage(int32_t AIndex, std::u16string_view AImageExt);
-  // The first number from AFrom on whose part name (APattern with its "%d"
-  // the number and its "%s" AText) the package being written does not hold
-  // yet.
+  // The first number from AFrom (at least 1) on whose part name (APattern
+  // with its "%d" the number and its "%s" AText) the package being written
+  // does not hold yet.
   int32_t FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText = {});
   // The number of the next drawing part ("xl/drawings/drawing<n>.xml") and
   // chart part ("xl/charts/chart<n>.xml"): each counts on from the last
@@ -213,9 +213,6 @@ public:
   bool GetDrawingImages(TStringList& AList) const;
 
 private:
-  // The first number from AFrom whose part name (APattern with %d) the
-  // package being written does not hold.
-  int32_t FreePartNumber(std::u16string_view APattern, int32_t AFrom) const;
   TOPCItem* Create(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
                    std::u16string_view AContentType, std::u16string_view AId = {});
   std::unique_ptr<TStream> ReadSingle(TOPCItem* AOwner, std::u16string_view AType);
