@@ -103,6 +103,7 @@ void TOPC_XLSX::Close() {
   TOPCContainer::Close();
   FWorkbook = nullptr;
   FPivotTableCount = 0;
+  FReservedNames.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +222,12 @@ TOPCItem* TOPC_XLSX::CreateImage(int32_t AIndex, std::u16string_view AImageExt) 
 }
 
 int32_t TOPC_XLSX::FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText) {
+  const auto taken = [&](int32_t ANumber) {
+    const std::u16string name = Numbered(APattern, ANumber, AText);
+    return FReservedNames.count(name) > 0 || (Zip() && Zip()->Find(name) >= 0);
+  };
   int32_t n = std::max(AFrom, 1);
-  while (Zip() && Zip()->Find(Numbered(APattern, n, AText)) >= 0) ++n;
+  while (taken(n)) ++n;
   return n;
 }
 

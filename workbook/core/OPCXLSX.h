@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,9 @@ public:
   // with its "%d" the number and its "%s" AText) the package being written
   // does not hold yet.
   int32_t FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText = {});
+  // The name of a part to be written later under its own name (a kept
+  // part): FreeNumber passes over it until the package is closed.
+  void ReserveName(std::u16string AName) { FReservedNames.insert(std::move(AName)); }
   // The number of the next drawing part ("xl/drawings/drawing<n>.xml") and
   // chart part ("xl/charts/chart<n>.xml"): each counts on from the last
   // number of its counter (which CreateChart and CreateChartUserShapes move
@@ -234,6 +238,7 @@ private:
   int32_t FTableCount = 0;
   int32_t FQueryTableCount = 0;
   int32_t FPivotTableCount = 0;
+  std::set<std::u16string> FReservedNames;
 };
 
 }  // namespace xls
