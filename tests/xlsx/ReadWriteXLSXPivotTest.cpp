@@ -1,13 +1,15 @@
 // Pivot caches and pivot tables of small packages read into the workbook's
 // pivot lists and written from them: each table tied to its cache, the
 // caches renumbered 0, 1, 2 ... with every table naming its own cache
-// still, a cache no table uses left out unless something else in the
-// package refers to it, and the parts that cannot be read (no XML, another
+// still, a cache no table uses left out and the ids kept when something
+// else in the package (a slicer cache) refers to the caches by id, and the
+// parts that cannot be read (no XML, another
 // document element, a cache id without a cache) kept as read, with their
 // cache and its other tables, under the ids they had.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 
 #include "WriteXLSXTestSupport.h"
@@ -237,6 +239,23 @@ TEST(ReadWriteXLSXPivot, TablesAreTiedToTheirCachesAndWrittenBackWhole) {
   EXPECT_EQ(PackageDifferences(again.ReadAndWrite(bytes), bytes), "");
 }
 
+// Caches that other parts name keep their ids (the first of two claiming
+// one id), the others take the lowest ids left, the written ones first.
+TEST(ReadWriteXLSXPivot, EnumeratePassesOverTheIdsOfReferredCaches) {
+  TCT_PivotCacheDefinitions caches;
+  const std::vector<std::pair<int32_t, bool>> read = {{7, true}, {9, false}, {7, true}, {0, false}, {2, true}};
+  for (const auto& [id, referred] : read) {
+    TCT_pivotCacheDefinition* cache = caches.Add();
+    cache->SetCacheId(id);
+    cache->SetReferred(referred);
+  }
+  caches.KeepId(1);
+  caches.Enumerate([&](const TCT_pivotCacheDefinition& ACache) { return &ACache != caches.Items(1); });
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < caches.Count(); ++i) ids.push_back(caches.Items(i)->CacheId());
+  EXPECT_EQ(ids, (std::vector<int32_t>{7, 4, 0, 3, 2}));
+}
+
 TEST(ReadWriteXLSXPivot, TablesOfASheetFollowTheNumbersOfTheirRelationshipIds) {
   TXlsxWriteBook book;
   book.Read(PivotPackage({{0, 1}}, {{0, "rId10", 1, TableXml("Ten", 0), 1}, {0, "rId2", 2, TableXml("Two", 0), 1}}));
@@ -281,7 +300,7 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
        2,
        "0:pivotCache/pivotCacheDefinition1.xml",
        {{"pivotTable1.xml", "0>pivotCache/pivotCacheDefinition1.xml"}}},
-      {"a slicer cache of the workbook keeps the unused cache",
+      {"a slicer cache of the workbook keeps the unused cache and the ids",
        {{3, 1}, {5, 2}},
        {{0, "rId1", 1, TableXml("P", 5), 2}},
        {{"rId30", "slicerCache", "slicerCaches/slicerCache1.xml"}},
@@ -291,8 +310,19 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
                  "</tabular></data></slicerCacheDefinition>"}},
        0,
        2,
-       "0:pivotCache/pivotCacheDefinition1.xml 1:pivotCache/pivotCacheDefinition2.xml",
-       {{"pivotTable1.xml", "1>pivotCache/pivotCacheDefinition2.xml"}}},
+       "3:pivotCache/pivotCacheDefinition1.xml 5:pivotCache/pivotCacheDefinition2.xml",
+       {{"pivotTable1.xml", "5>pivotCache/pivotCacheDefinition2.xml"}}},
+      {"a timeline cache of the workbook keeps the ids too",
+       {{3, 1}, {5, 2}},
+       {{0, "rId1", 1, TableXml("P", 3), 1}},
+       {{"rId31", "timelineCache", "timelineCaches/timelineCache1.xml"}},
+       {{"xl/timelineCaches/timelineCache1.xml",
+         kHead + "<timelineCacheDefinition xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" "
+                 "name=\"NativeTimeline_D\" sourceName=\"D\"><state pivotCacheId=\"5\"/></timelineCacheDefinition>"}},
+       0,
+       2,
+       "3:pivotCache/pivotCacheDefinition1.xml 5:pivotCache/pivotCacheDefinition2.xml",
+       {{"pivotTable1.xml", "3>pivotCache/pivotCacheDefinition1.xml"}}},
       {"the table's own relationship wins over its cache id",
        {{3, 1}, {5, 2}},
        {{0, "rId1", 1, TableXml("P", 3), 2}},
@@ -343,6 +373,17 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
        {{"pivotTable1.xml", "6>pivotCache/pivotCacheDefinition1.xml"},
         {"pivotTable2.xml", "6>pivotCache/pivotCacheDefinition1.xml"},
         {"pivotTable3.xml", "0>pivotCache/pivotCacheDefinition2.xml"}}},
+      {"a table kept as read on a later sheet keeps its part name from the tables written before it",
+       {{6, 1}, {2, 2}},
+       {{1, "rId1", 1, TableXml("Bad", 6, "D1:E4", "pivotCacheDefinition"), 1},
+        {0, "rId1", 2, TableXml("Good", 2), 2}},
+       {},
+       {},
+       1,
+       1,
+       "0:pivotCache/pivotCacheDefinition2.xml 6:pivotCache/pivotCacheDefinition1.xml",
+       {{"pivotTable1.xml", "6>pivotCache/pivotCacheDefinition1.xml"},
+        {"pivotTable2.xml", "0>pivotCache/pivotCacheDefinition2.xml"}}},
       {"records that are not XML keep the cache and its table as read",
        {{0, 1, CacheXml(), "\x01\x02 not xml <<"}, {1, 2}},
        {{0, "rId1", 1, TableXml("Kept", 0), 1}, {0, "rId2", 2, TableXml("Read", 1), 2}},
@@ -486,6 +527,114 @@ TEST(ReadWriteXLSXPivot, OpenpyxlReadsTheTablesBack) {
       "    print(ws.title, p.name, p.cacheId, p.location.ref, [f.x for f in p.rowFields], len(p.cache.records.r))\n",
       {file.string()});
   EXPECT_EQ(r.Output, "A P 1 D1:E4 [0] 2\nB Q 0 D1:E4 [0] 2\n");
+}
+
+// The package's parts with AText put before the first AEnd of the part
+// AName (the whole part when AEnd is empty), or the part added.
+void Edit(TPartList& AParts, const std::string& AName, const std::string& AText, const std::string& AEnd = "") {
+  for (auto& part : AParts)
+    if (part.first == AName) {
+      if (AEnd.empty())
+        part.second = AText;
+      else
+        part.second.insert(part.second.find(AEnd), AText);
+      return;
+    }
+  AParts.emplace_back(AName, AText);
+}
+
+// Caches 3 and 7 over sheet A's data, table P3 on cache 3 and P7 on cache
+// 7 (both on sheet B), and a slicer on cache 7: its slicer cache, related
+// from the workbook and listed in the workbook's extension list beside the
+// cache it uses, names the cache by id and the table by sheet and name;
+// the slicer is related from sheet B and listed in its extension list.
+std::string SlicerPackage() {
+  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+  const std::string msRels = "http://schemas.microsoft.com/office/2007/relationships/";
+  TPartList parts = ZipParts(PivotPackage(
+      {{3, 1}, {7, 2}}, {{1, "rId1", 1, TableXml("P3", 3), 1}, {1, "rId2", 2, TableXml("P7", 7, "H1:I4"), 2}}));
+  Edit(parts, "xl/workbook.xml",
+       "<extLst><ext uri=\"{876F7934-8845-4945-9796-88D515C7AA90}\" xmlns:x14=\"" + x14 +
+           "\"><x14:pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId12\"/></x14:pivotCaches></ext>"
+           "<ext uri=\"{BBE1A952-AA13-448e-AADC-164F8A28A991}\" xmlns:x14=\"" + x14 +
+           "\"><x14:slicerCaches><x14:slicerCache r:id=\"rId20\"/></x14:slicerCaches></ext></extLst>",
+       "</workbook>");
+  Edit(parts, "xl/_rels/workbook.xml.rels",
+       "<Relationship Id=\"rId20\" Type=\"" + msRels + "slicerCache\" Target=\"slicerCaches/slicerCache1.xml\"/>",
+       "</Relationships>");
+  Edit(parts, "[Content_Types].xml",
+       "<Override PartName=\"/xl/slicerCaches/slicerCache1.xml\" ContentType=\"application/vnd.ms-excel.slicerCache+xml\"/>"
+       "<Override PartName=\"/xl/slicers/slicer1.xml\" ContentType=\"application/vnd.ms-excel.slicer+xml\"/>",
+       "</Types>");
+  Edit(parts, "xl/slicerCaches/slicerCache1.xml",
+       kHead + "<slicerCacheDefinition xmlns=\"" + x14 + "\" name=\"Slicer_K\" sourceName=\"K\"><pivotTables>"
+               "<pivotTable tabId=\"2\" name=\"P7\"/></pivotTables><data><tabular pivotCacheId=\"7\"><items count=\"2\">"
+               "<i x=\"0\" s=\"1\"/><i x=\"1\" s=\"1\"/></items></tabular></data></slicerCacheDefinition>");
+  Edit(parts, "xl/slicers/slicer1.xml",
+       kHead + "<slicers xmlns=\"" + x14 + "\"><slicer name=\"K\" cache=\"Slicer_K\" caption=\"K\" rowHeight=\"241300\"/>"
+               "</slicers>");
+  Edit(parts, "xl/worksheets/_rels/sheet2.xml.rels",
+       "<Relationship Id=\"rId9\" Type=\"" + msRels + "slicer\" Target=\"../slicers/slicer1.xml\"/>", "</Relationships>");
+  const auto cell = [](const std::string& ARef, const std::string& AValue) {
+    return std::isdigit(static_cast<unsigned char>(AValue[0]))
+               ? "<c r=\"" + ARef + "\"><v>" + AValue + "</v></c>"
+               : "<c r=\"" + ARef + "\" t=\"inlineStr\"><is><t>" + AValue + "</t></is></c>";
+  };
+  Edit(parts, "xl/worksheets/sheet1.xml",
+       kHead + "<worksheet xmlns=\"" + kMainNs + "\"><sheetData><row r=\"1\">" + cell("A1", "K") + cell("B1", "V") +
+           "</row><row r=\"2\">" + cell("A2", "x") + cell("B2", "1") + "</row><row r=\"3\">" + cell("A3", "y") +
+           cell("B3", "2.5") + "</row></sheetData></worksheet>");
+  Edit(parts, "xl/worksheets/sheet2.xml",
+       kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheetData/><extLst>"
+               "<ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" xmlns:x14=\"" + x14 + "\"><x14:slicerList>"
+               "<x14:slicer r:id=\"rId9\"/></x14:slicerList></ext></extLst></worksheet>");
+  return ZipOf(parts);
+}
+
+// What names caches by id besides the tables (a slicer cache here) keeps
+// its links: the caches keep the ids they were read with, and every link
+// of the written package holds (pivot_links.py), as read and once more.
+TEST(ReadWriteXLSXPivot, CachesNamedBySlicersKeepTheirIds) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("pivot_slicer");
+  const std::string input = SlicerPackage();
+  WriteFileBytes(dir / "input.xlsx", input);
+  ASSERT_EQ(RunOracle("pivot_links.py", {(dir / "input.xlsx").string()}).Output, "");
+  TXlsxWriteBook book;
+  book.Read(input);
+  ASSERT_EQ(Caches(book).Count(), 2) << Warnings(book);
+  const std::string bytes = book.SaveBytes();
+  EXPECT_EQ(Warnings(book), "");
+  EXPECT_EQ(CacheEntries(bytes), "3:pivotCache/pivotCacheDefinition1.xml 7:pivotCache/pivotCacheDefinition2.xml");
+  EXPECT_EQ(CacheIdOf(ZipMember(bytes, "xl/pivotTables/pivotTable2.xml")), "7");
+  EXPECT_EQ(ZipMember(bytes, "xl/slicerCaches/slicerCache1.xml"), ZipMember(input, "xl/slicerCaches/slicerCache1.xml"));
+  const std::filesystem::path file = dir / "written.xlsx";
+  WriteFileBytes(file, bytes);
+  EXPECT_EQ(RunOracle("pivot_links.py", {file.string()}).Output, "");
+  EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+  const TCommandResult r = RunPython(
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "print(sorted((p.name, p.cacheId) for ws in wb for p in ws._pivots))\n",
+      {file.string()});
+  EXPECT_EQ(r.Output, "[('P3', 3), ('P7', 7)]\n");
+  TXlsxWriteBook again;
+  EXPECT_EQ(PackageDifferences(again.ReadAndWrite(bytes), bytes), "") << "second write";
+}
+
+// LibreOffice reads the same DataPilot tables from the written package as
+// from the one read.
+TEST(ReadWriteXLSXPivot, LibreOfficeReadsTheTablesOfASlicedPackageBack) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const std::filesystem::path dir = MakeTempDir("pivot_slicer_lo");
+  const std::string input = SlicerPackage();
+  WriteFileBytes(dir / "read.xlsx", input);
+  WriteFileBytes(dir / "written.xlsx", TXlsxWriteBook().ReadAndWrite(input));
+  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "read.xlsx").string(), (dir / "written.xlsx").string()}, "ods", dir));
+  const TCommandResult read = RunOracle("lo_pivot_facts.py", {(dir / "read.ods").string()});
+  const TCommandResult written = RunOracle("lo_pivot_facts.py", {(dir / "written.ods").string()});
+  EXPECT_EQ(CountOf(read.Output, "\n"), 2) << read.Output;
+  EXPECT_EQ(written.Output, read.Output);
 }
 
 }  // namespace

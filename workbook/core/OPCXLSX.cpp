@@ -103,6 +103,7 @@ void TOPC_XLSX::Close() {
   TOPCContainer::Close();
   FWorkbook = nullptr;
   FPivotTableCount = 0;
+  FReservedNames.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -150,20 +151,14 @@ TOPCItem* TOPC_XLSX::CreateXLink(int32_t AIndex) {
                 kTypeExternalLink);
 }
 
-int32_t TOPC_XLSX::FreePartNumber(std::u16string_view APattern, int32_t AFrom) const {
-  int32_t n = std::max(AFrom, 1);
-  while (Zip() && Zip()->Find(Numbered(APattern, n)) >= 0) ++n;
-  return n;
-}
-
 TOPCItem* TOPC_XLSX::CreatePivotCacheDefinition(TOPCItem* AOwner, int32_t AIndex) {
-  const int32_t n = FreePartNumber(u"xl/pivotCache/pivotCacheDefinition%d.xml", AIndex);
+  const int32_t n = FreeNumber(u"xl/pivotCache/pivotCacheDefinition%d.xml", AIndex);
   return Create(AOwner ? AOwner : FWorkbook, kOPCRelPivotCacheDefinition,
                 Numbered(u"pivotCache/pivotCacheDefinition%d.xml", n), kTypePivotCacheDefinition);
 }
 
 TOPCItem* TOPC_XLSX::CreatePivotCacheRecords(TOPCItem* AOwner, int32_t AIndex) {
-  const int32_t n = FreePartNumber(u"xl/pivotCache/pivotCacheRecords%d.xml", AIndex);
+  const int32_t n = FreeNumber(u"xl/pivotCache/pivotCacheRecords%d.xml", AIndex);
   return Create(AOwner, kOPCRelPivotCacheRecords, Numbered(u"pivotCacheRecords%d.xml", n), kTypePivotCacheRecords);
 }
 
@@ -193,7 +188,7 @@ TOPCItem* TOPC_XLSX::CreateQueryTable(TOPCItem* AOwner) {
 
 TOPCItem* TOPC_XLSX::CreatePivotTable(std::u16string_view AId) {
   if (!FCurrSheet) throw EXLSException("OPC: no source part for a pivot table");
-  FPivotTableCount = FreePartNumber(u"xl/pivotTables/pivotTable%d.xml", FPivotTableCount + 1);
+  FPivotTableCount = FreeNumber(u"xl/pivotTables/pivotTable%d.xml", FPivotTableCount + 1);
   if (!AId.empty() && FCurrSheet->Find(AId)) AId = {};
   return Create(FCurrSheet, kOPCRelPivotTable, Numbered(u"../pivotTables/pivotTable%d.xml", FPivotTableCount),
                 kTypePivotTable, AId);
@@ -227,8 +222,12 @@ TOPCItem* TOPC_XLSX::CreateImage(int32_t AIndex, std::u16string_view AImageExt) 
 }
 
 int32_t TOPC_XLSX::FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText) {
-  int32_t n = AFrom;
-  while (Zip() && Zip()->Find(Numbered(APattern, n, AText)) >= 0) ++n;
+  const auto taken = [&](int32_t ANumber) {
+    const std::u16string name = Numbered(APattern, ANumber, AText);
+    return FReservedNames.count(name) > 0 || (Zip() && Zip()->Find(name) >= 0);
+  };
+  int32_t n = std::max(AFrom, 1);
+  while (taken(n)) ++n;
   return n;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -139,10 +140,13 @@ public:
   TOPCItem* CreateChartColors(TOPCItem* AOwner);
   TOPCItem* CreateChartUserShapes(TOPCItem* AOwner, int32_t AIndex);
   TOPCItem* CreateImage(int32_t AIndex, std::u16string_view AImageExt);
-  // The first number from AFrom on whose part name (APattern with its "%d"
-  // the number and its "%s" AText) the package being written does not hold
-  // yet.
+  // The first number from AFrom (at least 1) on whose part name (APattern
+  // with its "%d" the number and its "%s" AText) the package being written
+  // does not hold yet.
   int32_t FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText = {});
+  // The name of a part to be written later under its own name (a kept
+  // part): FreeNumber passes over it until the package is closed.
+  void ReserveName(std::u16string AName) { FReservedNames.insert(std::move(AName)); }
   // The number of the next drawing part ("xl/drawings/drawing<n>.xml") and
   // chart part ("xl/charts/chart<n>.xml"): each counts on from the last
   // number of its counter (which CreateChart and CreateChartUserShapes move
@@ -213,9 +217,6 @@ public:
   bool GetDrawingImages(TStringList& AList) const;
 
 private:
-  // The first number from AFrom whose part name (APattern with %d) the
-  // package being written does not hold.
-  int32_t FreePartNumber(std::u16string_view APattern, int32_t AFrom) const;
   TOPCItem* Create(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
                    std::u16string_view AContentType, std::u16string_view AId = {});
   std::unique_ptr<TStream> ReadSingle(TOPCItem* AOwner, std::u16string_view AType);
@@ -237,6 +238,7 @@ private:
   int32_t FTableCount = 0;
   int32_t FQueryTableCount = 0;
   int32_t FPivotTableCount = 0;
+  std::set<std::u16string> FReservedNames;
 };
 
 }  // namespace xls

@@ -114,12 +114,19 @@ TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::Find(int32_t ACacheId) cons
 }
 
 void TCT_PivotCacheDefinitions::Enumerate(const std::function<bool(const TCT_pivotCacheDefinition&)>& AWritten) {
+  // A cache that parts outside the pivot model name by id keeps that id
+  // (the first of two caches claiming one id); the others go around it.
+  std::set<int32_t> taken = FKeptIds;
+  std::vector<bool> keeps(FItems.size(), false);
+  for (size_t i = 0; i < FItems.size(); ++i)
+    keeps[i] = FItems[i]->Referred() && taken.insert(FItems[i]->CacheId()).second;
   int32_t id = 0;
   for (const bool written : {true, false})
-    for (const auto& item : FItems) {
-      if ((!AWritten || AWritten(*item)) != written) continue;
-      while (FKeptIds.count(id)) ++id;
-      item->SetCacheId(id++);
+    for (size_t i = 0; i < FItems.size(); ++i) {
+      TCT_pivotCacheDefinition& item = *FItems[i];
+      if (keeps[i] || (!AWritten || AWritten(item)) != written) continue;
+      while (taken.count(id)) ++id;
+      item.SetCacheId(id++);
     }
 }
 

@@ -88,8 +88,9 @@ public:
     if (FUsageCount > 0) --FUsageCount;
   }
 
-  // Something in the package besides pivot tables refers to the cache (a
-  // slicer or timeline cache): it is written even when no table uses it.
+  // Something in the package besides pivot tables refers to the cache by
+  // its id (a slicer or timeline cache): it is written even when no table
+  // uses it, and under the id it was read with.
   bool Referred() const { return FReferred; }
   void SetReferred(bool AValue) { FReferred = AValue; }
 
@@ -121,9 +122,11 @@ public:
   TCT_pivotCacheDefinition* Find(int32_t ACacheId) const;
 
   // Gives the caches the ids 0, 1, 2, ... in list order, passing over the
-  // ids that pivot parts kept as read name (KeepId). With AWritten, the
-  // caches it answers true for (those a write stores) come first, so that
-  // the ids written have no gaps; the others follow them.
+  // ids that pivot parts kept as read name (KeepId); a cache that other
+  // parts refer to (Referred) keeps its id, which no other cache takes.
+  // With AWritten, the caches it answers true for (those a write stores)
+  // come first, so that the ids written have no gaps but for the kept
+  // ones; the others follow them.
   void Enumerate(const std::function<bool(const TCT_pivotCacheDefinition&)>& AWritten = nullptr);
   // An id that a pivot part kept as read names; no cache of the list takes
   // it in Enumerate.

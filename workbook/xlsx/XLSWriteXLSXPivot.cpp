@@ -32,6 +32,24 @@ bool TXLSWriteXLSXPivots::Written(const TCT_pivotCacheDefinition& ACache) const 
 void TXLSWriteXLSXPivots::Enumerate() {
   if (TCT_PivotCacheDefinitions* caches = CacheList(*FContext.Manager))
     caches->Enumerate([this](const TCT_pivotCacheDefinition& ACache) { return Written(ACache); });
+  // A pivot table kept as read keeps its part name: the tables written
+  // from the model, those of the sheets before its own too, pass over it.
+  TXc12FileData& data = FContext.Manager->FileData();
+  for (int32_t s = 0; s < data.SavedSheetCount(); ++s) {
+    TXLSSavedFileDataSheet* sheet = data.SavedSheet(s);
+    for (int32_t i = 0; sheet && i < sheet->SheetData().Count(); ++i) {
+      const TXLSSavedFileData& part = *sheet->SheetData()[i];
+      if (part.Type_() != kOPCRelPivotTable || part.External()) continue;
+      // The target is relative to the sheet part in xl/worksheets.
+      const std::u16string& target = part.Target();
+      if (target.starts_with(u"/"))
+        data.OPC().ReserveName(target.substr(1));
+      else if (target.starts_with(u"../"))
+        data.OPC().ReserveName(u"xl/" + target.substr(3));
+      else
+        data.OPC().ReserveName(u"xl/worksheets/" + target);
+    }
+  }
 }
 
 void TXLSWriteXLSXPivots::WriteSheetTables(TXc12DataWorksheet& ASheet) {

@@ -17,7 +17,8 @@ class TXLSWriteXLSXPivots {
 public:
   explicit TXLSWriteXLSXPivots(TXLSWriteXLSXContext& AContext) : FContext(AContext) {}
 
-  // Before any sheet: the caches' ids.
+  // Before any sheet: the caches' ids, and the part names of the tables
+  // kept as read, which no table written from the model takes.
   void Enumerate();
   // The pivot tables of the sheet being written, below its part.
   void WriteSheetTables(TXc12DataWorksheet& ASheet);
