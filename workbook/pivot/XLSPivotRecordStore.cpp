@@ -180,6 +180,7 @@ void TXLSPivotRecordStore::Decode(int32_t ARecord, std::vector<TPivotRecordValue
     recordElement = FKept[ReadVarint(pos)].get();
   }
   if (ARecordElement) *ARecordElement = recordElement;
+  if (!AValues && !ACount) return;
   if (AValues) AValues->clear();
   int32_t count = 0;
   while (pos < end) {
