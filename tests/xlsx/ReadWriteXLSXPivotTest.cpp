@@ -418,7 +418,7 @@ void ExpectMillionRecordValues(const pivot::TCT_PivotCacheRecords& ARecords) {
   }
 }
 
-// A million records (a part of some 30 MB) are read into the model and
+// A million records (a part of some 38 MB) are read into the model and
 // written back byte for byte (the part is in the form the writer gives), and
 // the written part reads back value for value; ten thousand cache fields are
 // read into the model and written back whole.
