@@ -1,6 +1,6 @@
 // Reading and writing a package whose pivot cache holds 1,000,000 records
-// (a records part of 88 MB, kept as its bytes), or 150,000 (13 MB, read
-// into the pivot model), of 6 fields (two shared-item fields, a date, a whole number, a fraction
+// (a records part of 88 MB) or 150,000 (13 MB), both read into the pivot
+// model's record store, of 6 fields (two shared-item fields, a date, a whole number, a fraction
 // and a Boolean) with one pivot table over it, through the workbook facade,
 // against python3-openpyxl's load and save of the same file in the same
 // run. The file is written once by a Python script of its own (zipfile):

@@ -93,6 +93,48 @@ const TXpgCase kCases[] = {
     {"CountsAreOnlyValues",
      "<pivotCacheRecords count=\"4294967295\"><r><x v=\"4294967295\"/></r></pivotCacheRecords>",
      "<pivotCacheRecords count=\"4294967295\" ><r><x v=\"4294967295\" /></r></pivotCacheRecords>"},
+    // A record's value that holds more than its value (flags, a caption,
+    // member properties, tuples, an attribute of another namespace), and a
+    // record with an attribute of another namespace, come back whole among
+    // the plain values around them.
+    {"RecordValuesHoldingMoreThanTheirValueKeptWhole",
+     "<pivotCacheRecords xmlns:y=\"urn:y\" count=\"3\"><r><n v=\"1\" u=\"1\"/><s v=\"a\" c=\"cap\"/><x v=\"0\"/></r>"
+     "<r><m in=\"3\"/><b v=\"0\" f=\"1\"/><d v=\"2020-01-01T00:00:00\" cp=\"1\"><x v=\"1\"/></d><e v=\"#N/A\">"
+     "<tpls c=\"1\"><tpl fld=\"0\" item=\"1\"/></tpls></e></r><r y:q=\"z\"><n v=\"2\"/></r>"
+     "<r><n v=\"3\" y:k=\"w\"/><s v=\"a\"/></r></pivotCacheRecords>",
+     "<pivotCacheRecords xmlns:y=\"urn:y\"count=\"3\" ><r><n v=\"1\" u=\"1\" /><s v=\"a\" c=\"cap\" /><x v=\"0\" /></r>"
+     "<r><m in=\"3\" /><b v=\"0\" f=\"1\" /><d v=\"2020-01-01T00:00:00Z\" cp=\"1\" ><x v=\"1\" /></d><e v=\"#N/A\" >"
+     "<tpls c=\"1\" ><tpl fld=\"0\" item=\"1\" /></tpls></e></r><r y:q=\"z\" ><n v=\"2\" /></r>"
+     "<r><n v=\"3\" y:k=\"w\" /><s v=\"a\" /></r></pivotCacheRecords>"},
+    // Unknown elements before, between and after the records, and inside
+    // one, are reported and kept where they stood; an empty record stays.
+    {"EmptyRecordsAndUnknownElementsKeepTheirPlace",
+     "<pivotCacheRecords count=\"4\"><bogus a=\"1\"/><r><x v=\"0\"/></r><r/><bogus2/><r><n v=\"3\"/><zz/><s v=\"a\"/></r>"
+     "<r/><bogus3/><extLst><ext uri=\"{X}\"><a/></ext></extLst></pivotCacheRecords>",
+     "<pivotCacheRecords count=\"4\" ><bogus a=\"1\" /><r><x v=\"0\" /></r><r/><bogus2/><r><n v=\"3\" /><zz/>"
+     "<s v=\"a\" /></r><r/><bogus3/><extLst><ext uri=\"{X}\" ><a/></ext></extLst></pivotCacheRecords>",
+     "Row 0: Unknown Element bogus\nRow 0: Unknown Element bogus2\nRow 0: Unknown Element zz\n"
+     "Row 0: Unknown Element bogus3\n"},
+    // A record value whose text is no value of its kind reads as 0 and is
+    // reported; one without its value is written with 0.
+    {"RecordValueTextsOfAnotherKindReadAsZero",
+     "<pivotCacheRecords count=\"1\"><r><n v=\"abc\"/><x v=\"-1\"/><b v=\"maybe\"/><s/><n/><x/><d/></r>"
+     "</pivotCacheRecords>",
+     "<pivotCacheRecords count=\"1\" ><r><n v=\"0\" /><x v=\"4294967295\" /><b v=\"0\" /><s v=\"\" /><n v=\"0\" />"
+     "<x v=\"0\" /><d v=\"1899-12-30T00:00:00Z\" /></r></pivotCacheRecords>",
+     "Row 0: Bad Value v \"abc\"\nRow 0: Bad Value v \"-1\"\nRow 0: Bad Value v \"maybe\"\n"},
+    // Whole numbers past 2^53, the smallest and the special doubles, texts
+    // that need escaping, a date with a time.
+    {"RecordNumbersAndTextsAtTheirEdges",
+     "<pivotCacheRecords count=\"2\"><r><n v=\"9007199254740992\"/><n v=\"-9007199254740992\"/>"
+     "<n v=\"9007199254740994\"/><n v=\"4294967296\"/><n v=\"-1.5\"/><n v=\"1e-320\"/><n v=\"NaN\"/><n v=\"INF\"/></r>"
+     "<r><n v=\"-0\"/><n v=\"1e300\"/><n v=\"-12345678901\"/><n v=\"0.1\"/><s v=\"&lt;&amp;&quot;&#x1F600;\"/>"
+     "<d v=\"1899-12-30T06:00:00\"/><e v=\"#BOGUS\"/><m/></r></pivotCacheRecords>",
+     "<pivotCacheRecords count=\"2\" ><r><n v=\"9.007199254740992E+15\" /><n v=\"-9.007199254740992E+15\" />"
+     "<n v=\"9.007199254740994E+15\" /><n v=\"4294967296\" /><n v=\"-1.5\" /><n v=\"1E-320\" /><n v=\"NaN\" />"
+     "<n v=\"INF\" /></r><r><n v=\"0\" /><n v=\"1E+300\" /><n v=\"-12345678901\" /><n v=\"0.1\" />"
+     "<s v=\"&lt;&amp;&quot;\xF0\x9F\x98\x80\" /><d v=\"1899-12-30T06:00:00Z\" /><e v=\"#BOGUS\" /><m/></r>"
+     "</pivotCacheRecords>"},
     // Attributes without a default in the schema are written when read,
     // whatever their value; required ones always.
     {"ValuesWithoutDefaultWrittenAsRead",

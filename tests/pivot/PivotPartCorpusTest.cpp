@@ -38,7 +38,7 @@ TEST(PivotPartRoundTrip, EveryPivotPartOfRealPackagesComesBack) {
        R"(^xl/(pivotTables|pivotCache)/[^/]+\.xml$)"},
       "tests/pivot/pivot-part-known-differences.tsv", found,
       [&](TXPGDocPivot& ADoc, const std::string& AFile) {
-        if (ADoc.Root()->PivotCacheRecords()) records += ADoc.PivotCacheRecords()->RXpgList()->Count();
+        if (ADoc.Root()->PivotCacheRecords()) records += ADoc.PivotCacheRecords()->RecordCount();
         // Written once, the part is what the model writes: a second round
         // trip changes no byte.
         if (!test::XpgSecondWriteSame(ADoc, again, fs::path(AFile).filename().string()))

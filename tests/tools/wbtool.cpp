@@ -1085,7 +1085,7 @@ int Pivots(const std::string& AFile) {
                 << '\t'
                 << (!records ? std::string("-")
                              : std::to_string(records->HasCount_() ? records->Count_()
-                                                                   : static_cast<uint32_t>(records->RXpgList()->Count())))
+                                                                   : static_cast<uint32_t>(records->RecordCount())))
                 << '\n';
     }
   }

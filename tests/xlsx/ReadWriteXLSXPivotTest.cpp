@@ -205,7 +205,7 @@ TEST(ReadWriteXLSXPivot, TablesAreTiedToTheirCachesAndWrittenBackWhole) {
   TCT_pivotCacheDefinition* cache = caches.Find(7);
   ASSERT_NE(cache, nullptr);
   ASSERT_NE(cache->Records(), nullptr);
-  EXPECT_EQ(cache->Records()->RXpgList()->Count(), 2);
+  EXPECT_EQ(cache->Records()->RecordCount(), 2);
   ASSERT_EQ(Tables(book, 1).Count(), 1);
   EXPECT_EQ(Tables(book, 1).Items(0)->Cache(), cache);
   EXPECT_EQ(Tables(book, 1).FindByCache(cache), Tables(book, 1).Items(0));
@@ -441,32 +441,89 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
   }
 }
 
-// A million records is a part of some 24 MB: kept as its bytes, not as
-// elements (which take some fifteen times the part), and written back
-// unchanged; ten thousand cache fields are read into the model and
-// written back whole.
+// The values of record I of the million-record part below.
+void ExpectMillionRecordValues(const pivot::TCT_PivotCacheRecords& ARecords) {
+  ASSERT_EQ(ARecords.RecordCount(), 1000000);
+  std::vector<pivot::TPivotRecordValue> values;
+  int32_t wrong = 0;
+  for (int32_t i = 0; i < ARecords.RecordCount() && wrong < 5; ++i) {
+    ARecords.Store()->Values(i, values);
+    const bool rare = i % 1000 == 0;
+    const bool same =
+        values.size() == (rare ? 6u : 2u) && values[0].Kind == pivot::TPivotRecordKind::Number &&
+        values[0].Number == i && values[1].Kind == pivot::TPivotRecordKind::Index && values[1].Index == uint32_t(i % 7) &&
+        (!rare || (values[2].Text == (i % 2000 ? u"t" : u"u") && values[3].Kind == pivot::TPivotRecordKind::Date &&
+                   values[3].Number == 45000.5 && values[4].Boolean && values[5].Kind == pivot::TPivotRecordKind::Missing &&
+                   values[2].Element == nullptr));
+    if (!same) ADD_FAILURE() << "record " << i << " (" << ++wrong << ")";
+  }
+}
+
+// A million records (a part of some 38 MB) are read into the model and
+// written back byte for byte (the part is in the form the writer gives), and
+// the written part reads back value for value; ten thousand cache fields are
+// read into the model and written back whole.
 TEST(ReadWriteXLSXPivot, HugeCachesReadAndWriteWithinBounds) {
-  std::string records = kHead + "<pivotCacheRecords xmlns=\"" + kMainNs + "\" count=\"1000000\">";
-  for (int32_t i = 0; i < 1000000; ++i) records += "<r><n v=\"" + std::to_string(i) + "\"/><x v=\"1\"/></r>";
-  records += "</pivotCacheRecords>";
+  // The writer's form: each tag followed by a carriage return.
+  std::string records = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r<pivotCacheRecords xmlns=\"" +
+                        kMainNs + "\"\r\ncount=\"1000000\" >\r";
+  for (int32_t i = 0; i < 1000000; ++i) {
+    records += "<r>\r<n v=\"" + std::to_string(i) + "\" />\r<x v=\"" + std::to_string(i % 7) + "\" />\r";
+    if (i % 1000 == 0)
+      records += std::string("<s v=\"") + (i % 2000 ? "t" : "u") +
+                 "\" />\r<d v=\"2023-03-15T12:00:00Z\" />\r<b v=\"1\" />\r<m/>\r";
+    records += "</r>\r";
+  }
+  records += "</pivotCacheRecords>\r";
   std::string fields = kHead + "<pivotCacheDefinition xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                        "\" r:id=\"rId1\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:B3\" "
                        "sheet=\"A\"/></cacheSource><cacheFields count=\"10000\">";
   for (int32_t i = 0; i < 10000; ++i) fields += "<cacheField name=\"F" + std::to_string(i) + "\" numFmtId=\"0\"><sharedItems/></cacheField>";
   fields += "</cacheFields></pivotCacheDefinition>";
-  ASSERT_GT(records.size(), size_t(TCT_pivotCacheDefinition::kMaxModelledRecordsBytes));
+  ASSERT_LT(records.size(), size_t(TCT_pivotCacheDefinition::kMaxModelledRecordsBytes));
   const std::string input = PivotPackage({{0, 1, fields, records}}, {{0, "rId1", 1, TableXml("P", 0), 1}});
   records.clear();
   TXlsxWriteBook book;
   book.Read(input);
   ASSERT_EQ(Caches(book).Count(), 1) << Warnings(book);
   const TCT_pivotCacheDefinition& cache = *Caches(book).Items(0);
-  EXPECT_EQ(cache.Records(), nullptr);
+  ASSERT_NE(cache.Records(), nullptr);
+  EXPECT_TRUE(cache.RecordsBytes().empty());
+  ExpectMillionRecordValues(*cache.Records());
   EXPECT_EQ(cache.Definition()->CacheFields()->CacheFieldXpgList()->Count(), 10000);
   const std::string bytes = book.SaveBytes();
-  EXPECT_EQ(ZipMember(bytes, "xl/pivotCache/pivotCacheRecords1.xml"),
-            ZipMember(input, "xl/pivotCache/pivotCacheRecords1.xml"));
+  EXPECT_TRUE(ZipMember(bytes, "xl/pivotCache/pivotCacheRecords1.xml") ==
+              ZipMember(input, "xl/pivotCache/pivotCacheRecords1.xml"));
   EXPECT_EQ(CountOf(ZipMember(bytes, "xl/pivotCache/pivotCacheDefinition1.xml"), "<cacheField "), 10000);
+  TXlsxWriteBook again;
+  again.Read(bytes);
+  ASSERT_EQ(Caches(again).Count(), 1) << Warnings(again);
+  ASSERT_NE(Caches(again).Items(0)->Records(), nullptr);
+  ExpectMillionRecordValues(*Caches(again).Items(0)->Records());
+}
+
+// A records part over the modelled size is kept as its bytes, not read,
+// and written back unchanged.
+TEST(ReadWriteXLSXPivot, RecordsOverTheModelledSizeKeptAsTheirBytes) {
+  std::string records = kHead + "<pivotCacheRecords xmlns=\"" + kMainNs + "\">";
+  const std::string record = "<r><x v=\"0\"/></r>";
+  const size_t count = size_t(TCT_pivotCacheDefinition::kMaxModelledRecordsBytes) / record.size() + 1;
+  records.reserve(records.size() + count * record.size() + 32);
+  for (size_t i = 0; i < count; ++i) records += record;
+  records += "</pivotCacheRecords>";
+  ASSERT_GT(records.size(), size_t(TCT_pivotCacheDefinition::kMaxModelledRecordsBytes));
+  const std::string input = PivotPackage({{0, 1, CacheXml(), records}}, {{0, "rId1", 1, TableXml("P", 0), 1}});
+  const size_t size = records.size();
+  records = std::string();
+  TXlsxWriteBook book;
+  book.Read(input);
+  ASSERT_EQ(Caches(book).Count(), 1) << Warnings(book);
+  const TCT_pivotCacheDefinition& cache = *Caches(book).Items(0);
+  EXPECT_EQ(cache.Records(), nullptr);
+  EXPECT_EQ(cache.RecordsBytes().size(), size);
+  const std::string bytes = book.SaveBytes();
+  EXPECT_TRUE(ZipMember(bytes, "xl/pivotCache/pivotCacheRecords1.xml") ==
+              ZipMember(input, "xl/pivotCache/pivotCacheRecords1.xml"));
 }
 
 // Pivot parts that name the spreadsheet namespace under a prefix are read;

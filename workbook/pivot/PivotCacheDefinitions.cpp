@@ -29,7 +29,9 @@ TXPGBase* RootOfKind(const TXPGDocPivot& ADocument, TPivotPartKind AKind) {
 }  // namespace
 
 std::unique_ptr<TXPGDocPivot> LoadPivotPart(TStream& AStream, TPivotPartKind AKind, std::u16string_view AName) {
-  if (AStream.Size() > kMaxPivotPartBytes)
+  const int64_t limit =
+      AKind == TPivotPartKind::CacheRecords ? TCT_pivotCacheDefinition::kMaxModelledRecordsBytes : kMaxPivotPartBytes;
+  if (AStream.Size() > limit)
     throw EXLSPivotPartError(u"The pivot part \"" + std::u16string(AName) + u"\" is too large to be read");
   auto document = std::make_unique<TXPGDocPivot>();
   const std::u16string root = RootName(AKind);

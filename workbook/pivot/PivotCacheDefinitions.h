@@ -39,7 +39,9 @@ inline constexpr int64_t kMaxPivotPartBytes = int64_t{64} << 20;
 
 // Reads one pivot part of AKind from AStream into a new document; raises
 // EXLSPivotPartError (with AName in its message) when the part is larger
-// than kMaxPivotPartBytes, is no XML or holds another document element.
+// than kMaxPivotPartBytes (a records part: than
+// TCT_pivotCacheDefinition::kMaxModelledRecordsBytes), is no XML or holds
+// another document element.
 // Nothing the part states is allocated ahead: memory grows with what is
 // read, not with the counts it claims.
 std::unique_ptr<TXPGDocPivot> LoadPivotPart(TStream& AStream, TPivotPartKind AKind, std::u16string_view AName);
@@ -68,9 +70,10 @@ public:
   const std::string& RecordsBytes() const { return FRecordsBytes; }
   void SetRecordsBytes(std::string AValue);
   bool HasRecords() const { return FRecords || !FRecordsBytes.empty(); }
-  // Records parts above this size are kept as their bytes: in elements
-  // they take some fifteen times their size.
-  static constexpr int64_t kMaxModelledRecordsBytes = int64_t{16} << 20;
+  // Records parts above this size are kept as their bytes. Read, the
+  // records take about a third of their part's size (XLSPivotRecordStore.h),
+  // so that reading one holds at most about twice its size at once.
+  static constexpr int64_t kMaxModelledRecordsBytes = int64_t{128} << 20;
 
   // Replace the definition or the records by a document read elsewhere
   // (LoadPivotPart); ARecords nullptr drops the records (and their bytes).
