@@ -395,5 +395,57 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
             "0\tH24:I27\tSheet1!A1:E7\tProduct\t\tYear\tVarp of Qty:varp\t-\n");
 }
 
+// A table read back from its file and taken up for editing keeps its
+// fields, functions and hidden items: laid out again, it writes the same
+// cells; then changed, it lays out the change.
+TEST_F(TPivotReport, TablesReadBackAreEdited) {
+  TXLSPivotTable& a = SalesTable();
+  a.ReportFilter().Add(a.Fields()[kYear]);
+  a.Fields()[kYear]->Filter().AddFloat(2024);
+  a.RowLabels().Add(a.Fields()[kRegion]);
+  a.ColumnLabels().Add(a.Fields()[kProduct]);
+  a.Fields()[kRegion]->Filter().AddString(u"East");
+  a.Fields()[kRegion]->Filter().AddString(u"West");
+  a.Fields()[kQty]->SetFunc(xpfMin);
+  a.DataValues().Add(a.Fields()[kQty]);
+  a.Make();
+  const std::vector<std::string> made = Values(a);
+  EXPECT_EQ(made, (std::vector<std::string>{"Year|2024||", "|||", "Min of Qty|Column Labels||", "Row Labels|Ink|Pen|Grand Total",
+                                            "East|0|2|0", "West||3|3", "Grand Total|0|2|0"}));
+  const fs::path file = MakeTempDir("pivot_report_edit") / "edit.xlsx";
+  Book().SaveToFile(U16(file.string()));
+
+  Renew();
+  Book().LoadFromFile(U16(file.string()));
+  for (int32_t r = 0; r < 7; ++r) Sheet().ClearCells(7, r, 10, r);
+  auto& tables = dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables());
+  ASSERT_EQ(tables.Count(), 1);
+  TXLSPivotTable& t = *Pivots().EditTable(tables.Items(0));
+  EXPECT_EQ(t.RowLabels().Count(), 1);
+  EXPECT_EQ(t.ColumnLabels().Count(), 1);
+  ASSERT_EQ(t.DataValues().Count(), 1);
+  EXPECT_EQ(t.DataValues()[0]->Func(), xpfMin);
+  t.Make();
+  EXPECT_EQ(Values(t), made);
+
+  t.ColumnLabels().Remove(t.Fields()[kProduct]);
+  t.Fields()[kRegion]->Filter().Clear();
+  t.Make();
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Year|2024", "|", "|Values", "Row Labels|Min of Qty", "East|0",
+                                                 "West|3", "Grand Total|0"}));
+}
+
+// A cache two tables use cannot be taken up by one of them: its layout
+// sorts the cache's items again.
+TEST_F(TPivotReport, SharedCachesAreNotEdited) {
+  TXLSPivotTable& a = SalesTable();
+  auto& tables = dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables());
+  xls::TCT_pivotTableDefinition* second = tables.Add();
+  second->SetCache(a.TableDef()->Cache());
+  a.TableDef()->Cache()->Use();
+  EXPECT_THROW(Pivots().EditTable(second), EXLSException);
+  EXPECT_EQ(Pivots().Count(), 1);
+}
+
 }  // namespace
 }  // namespace xls::test

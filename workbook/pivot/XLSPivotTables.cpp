@@ -118,7 +118,6 @@ TXLSPivotTable::TXLSPivotTable(TXLSPivotTables* AOwner, xls::TCT_pivotTableDefin
   FBodyRef->SetArea(FDestRef->Col1(), FDestRef->Row1(), FDestRef->Col1(), FDestRef->Row1());
   FDestRef->SetArea(FDestRef->Col1(), FDestRef->Row1(), FDestRef->Col1(), FDestRef->Row1());
   pivot::TCT_pivotTableDefinition& def = *FTableDef->Definition();
-  def.Create_Location()->SetRCells(FBodyRef.get());
   if (TCT_pivotCacheDefinition* cache = FTableDef->Cache()) {
     const pivot::TCT_CacheFields* cacheFields = cache->Definition()->CacheFields();
     const pivot::TCT_PivotFields* pivotFields = def.PivotFields();
@@ -648,6 +647,80 @@ TXLSPivotTable* TXLSPivotTables::Hit(int32_t ACol, int32_t ARow) const {
   for (const auto& t : FItems)
     if (t->DestRef()->Hit(ACol, ARow)) return t.get();
   return nullptr;
+}
+
+TXLSPivotTable* TXLSPivotTables::EditTable(xls::TCT_pivotTableDefinition* ATableDef) {
+  if (!ATableDef || !ATableDef->Cache()) throw EXLSException("The pivot table has no cache to edit it with");
+  TCT_pivotCacheDefinition& cache = *ATableDef->Cache();
+  // Laying the report out sorts the cache's items again, which would move
+  // them under the other tables' feet.
+  if (cache.UsageCount() > 1)
+    throw EXLSException(u"The pivot table \"" + ATableDef->Definition()->Name() +
+                        u"\" shares its cache with other tables and cannot be edited");
+  const pivot::TCT_pivotTableDefinition& def = *ATableDef->Definition();
+  const pivot::TCT_Location* location = def.Location();
+  std::unique_ptr<TXLSRelCells> dest = FOwnerRef->CreateNew();
+  if (!location || !dest->SetShortRef(location->Ref())) throw EXLSException("The pivot table has no location");
+  // The report starts above its location by its report filters (and the
+  // blank row under them), and by its "Values" row when it has no column
+  // labels.
+  const pivot::TCT_PageFields* pages = def.PageFields();
+  const pivot::TCT_ColFields* colFields = def.ColFields();
+  int32_t above = pages && pages->PageFieldXpgList()->Count() > 0 ? pages->PageFieldXpgList()->Count() + 1 : 0;
+  bool colLabels = false;
+  for (int32_t i = 0; colFields && i < colFields->FieldXpgList()->Count(); ++i)
+    colLabels = colLabels || colFields->FieldXpgList()->Items(i)->X() >= 0;
+  if (!colLabels) ++above;
+  const int32_t top = std::max(dest->Row1() - above, 0);
+  dest->SetArea(dest->Col1(), top, dest->Col1(), top);
+  TXLSPivotTable& table = *Add(ATableDef, std::move(dest));
+  TXLSPivotFields& fields = table.Fields();
+  auto field = [&fields](int64_t AIndex) { return AIndex >= 0 && AIndex < fields.Count() ? fields[static_cast<int32_t>(AIndex)] : nullptr; };
+  if (const pivot::TCT_RowFields* rows = def.RowFields())
+    for (int32_t i = 0; i < rows->FieldXpgList()->Count(); ++i)
+      if (TXLSPivotField* f = field(rows->FieldXpgList()->Items(i)->X())) table.RowLabels().Add(f);
+  for (int32_t i = 0; colFields && i < colFields->FieldXpgList()->Count(); ++i)
+    if (TXLSPivotField* f = field(colFields->FieldXpgList()->Items(i)->X())) table.ColumnLabels().Add(f);
+  for (int32_t i = 0; pages && i < pages->PageFieldXpgList()->Count(); ++i)
+    if (TXLSPivotField* f = field(pages->PageFieldXpgList()->Items(i)->Fld())) table.ReportFilter().Add(f);
+  if (const pivot::TCT_DataFields* data = def.DataFields())
+    for (int32_t i = 0; i < data->DataFieldXpgList()->Count(); ++i) {
+      const pivot::TCT_DataField& d = *data->DataFieldXpgList()->Items(i);
+      if (TXLSPivotField* f = field(d.Fld())) {
+        f->SetFunc(PivotFuncOfConsolidate(d.Subtotal()));
+        table.DataValues().Add(f);
+      }
+    }
+  // Hidden items become filters that hold the items shown.
+  for (int32_t i = 0; i < fields.Count(); ++i) {
+    TXLSPivotField& f = *fields[i];
+    const pivot::TCT_Items* items = f.PivotField() ? f.PivotField()->Items() : nullptr;
+    const pivot::TCT_SharedItems* shared = f.CacheField()->SharedItems();
+    if (!items || !shared) continue;
+    const TXLSUniqueSharedItemsValues& values = shared->Store()->ValueList();
+    bool hidden = false;
+    for (int32_t k = 0; k < items->ItemXpgList()->Count() && !hidden; ++k) hidden = items->ItemXpgList()->Items(k)->H();
+    if (!hidden) continue;
+    for (int32_t k = 0; k < items->ItemXpgList()->Count(); ++k) {
+      const pivot::TCT_Item& item = *items->ItemXpgList()->Items(k);
+      if (item.H() || item.T() != pivot::stitData || !item.HasX() || static_cast<int64_t>(item.X()) >= values.Count()) continue;
+      f.Filter().Add(values[static_cast<int32_t>(item.X())]->Clone());
+    }
+  }
+  // A report filter set to one item holds that item.
+  for (int32_t i = 0; pages && i < pages->PageFieldXpgList()->Count(); ++i) {
+    const pivot::TCT_PageField& page = *pages->PageFieldXpgList()->Items(i);
+    TXLSPivotField* f = field(page.Fld());
+    const pivot::TCT_Items* items = f && f->PivotField() ? f->PivotField()->Items() : nullptr;
+    const pivot::TCT_SharedItems* shared = f ? f->CacheField()->SharedItems() : nullptr;
+    if (!f || !page.HasItem() || f->Filter().Count() > 0 || !items || !shared) continue;
+    const int64_t k = page.Item();
+    if (k >= items->ItemXpgList()->Count() || !items->ItemXpgList()->Items(static_cast<int32_t>(k))->HasX()) continue;
+    const uint32_t x = items->ItemXpgList()->Items(static_cast<int32_t>(k))->X();
+    if (static_cast<int64_t>(x) < shared->Store()->ValueList().Count())
+      f->Filter().Add(shared->Store()->ValueList()[static_cast<int32_t>(x)]->Clone());
+  }
+  return &table;
 }
 
 TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef,

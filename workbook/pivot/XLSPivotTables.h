@@ -154,6 +154,12 @@ public:
   // source of fewer than two rows (a header row and data) or with a blank
   // header.
   TXLSPivotTable* CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef, std::unique_ptr<TXLSRelCells> ADestRef);
+  // A report over a table read from a file: its row, column, filter and
+  // data fields (with their functions) as the definition places them, the
+  // items it hides as filters, written from its location (less the filter
+  // rows above it) at the next Make. EXLSException for a table without a
+  // cache or location, or whose cache other tables share.
+  TXLSPivotTable* EditTable(::xls::TCT_pivotTableDefinition* ATableDef);
 
   TXLSPivotFormatter* Formatter() const { return FFormatter.get(); }
   // The sheet's definitions and the workbook's caches.
