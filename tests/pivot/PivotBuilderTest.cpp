@@ -379,14 +379,22 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
       "    c = p.cache\n"
       "    print(p.name, p.location.ref, [f.x for f in p.rowFields], [f.x for f in p.colFields],\n"
       "          [f.fld for f in p.pageFields], [(d.name, d.fld, d.subtotal) for d in p.dataFields],\n"
-      "          c.cacheSource.worksheetSource.ref, [f.name for f in c.cacheFields], c.saveData, c.recordCount)\n",
+      "          c.cacheSource.worksheetSource.ref, [f.name for f in c.cacheFields], c.saveData, c.recordCount)\n"
+      "    for items in (p.rowItems, p.colItems):\n"
+      "        print(' '.join('%s/%d/%d:%s' % (i.t, i.r, i.i, ','.join(str(x.v) for x in i.x)) for i in items))\n",
       {file.string()});
   ASSERT_EQ(py.ExitCode, 0) << py.Output;
   EXPECT_EQ(py.Output,
             "PivotTable1 H1:N7 [0] [1, -2] [] [('Max of Qty', 2, 'max'), ('Count numbers of Note', 3, 'countNums')] "
             "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n"
+            // Rows East, North, West and the grand total; columns Ink and
+            // Pen by data value, then the grand totals of each.
+            "data/0/0:0 data/0/0:1 data/0/0:2 grand/0/0:0\n"
+            "data/0/0:0,0 data/1/1:1 data/0/0:1,0 data/1/1:1 grand/0/0:0 grand/0/1:1\n"
             "PivotTable2 H24:I27 [1] [] [4] [('Varp of Qty', 2, 'varp')] "
-            "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n");
+            "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n"
+            "data/0/0:0 data/0/0:1 grand/0/0:0\n"
+            "data/0/0:\n");
 
   const TCommandResult listed = RunCommand(ShellQuote(XLS_WBTOOL) + " pivots " + ShellQuote(file.string()));
   EXPECT_EQ(listed.ExitCode, 0);

@@ -539,8 +539,10 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
     for (const TXLSPivotRCItem* n = slot.Node; n->Parent(); n = n->Parent()) path.insert(path.begin(), n->Value());
     if (slot.Kind != TLayout::skItem) {
       i->SetT(slot.Kind == TLayout::skGrand ? pivot::stitGrand : pivot::stitDefault);
-      if (path.empty()) path.push_back(0);
+      // A grand total names only its data value; a subtotal its item too.
+      if (slot.Kind == TLayout::skGrand) path.clear();
       if (L.Nd >= 2) path.push_back(slot.Data);
+      if (path.empty()) path.push_back(0);
       for (int32_t v : path) i->XXpgList()->Add()->SetV(v);
       previous.clear();
       continue;
@@ -587,15 +589,17 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
     def.Free_DataFields();
   }
 
-  // The location: without column labels the table starts at its "Row
-  // Labels" row, with them at its caption row.
-  const int32_t top = L.BodyTop() + (L.Nc == 0 && !(L.Nr == 0 && L.Nc == 0) ? 1 : 0);
+  // The location: without column fields (labels, or the data values when
+  // there are two or more) the table starts at its "Row Labels" row, with
+  // them at its caption row.
+  const bool colFields = L.Nc > 0 || L.Nd >= 2;
+  const int32_t top = L.BodyTop() + (!colFields && !(L.Nr == 0 && L.Nc == 0) ? 1 : 0);
   FBodyRef->SetArea(L.Col0, top, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
   pivot::TCT_Location& location = *def.Create_Location();
   location.SetRCells(FBodyRef.get());
   location.SetRef(FBodyRef->ShortRef());
   location.SetFirstHeaderRow(1);
-  location.SetFirstDataRow(static_cast<uint32_t>(L.Nc == 0 ? 1 : L.R0));
+  location.SetFirstDataRow(static_cast<uint32_t>(colFields ? L.R0 : 1));
   location.SetFirstDataCol(1);
   if (L.Np > 0) {
     location.SetRowPageCount(static_cast<uint32_t>(L.Np));
@@ -667,10 +671,7 @@ TXLSPivotTable* TXLSPivotTables::EditTable(xls::TCT_pivotTableDefinition* ATable
   const pivot::TCT_PageFields* pages = def.PageFields();
   const pivot::TCT_ColFields* colFields = def.ColFields();
   int32_t above = pages && pages->PageFieldXpgList()->Count() > 0 ? pages->PageFieldXpgList()->Count() + 1 : 0;
-  bool colLabels = false;
-  for (int32_t i = 0; colFields && i < colFields->FieldXpgList()->Count(); ++i)
-    colLabels = colLabels || colFields->FieldXpgList()->Items(i)->X() >= 0;
-  if (!colLabels) ++above;
+  if (!colFields || colFields->FieldXpgList()->Count() == 0) ++above;
   const int32_t top = std::max(dest->Row1() - above, 0);
   dest->SetArea(dest->Col1(), top, dest->Col1(), top);
   TXLSPivotTable& table = *Add(ATableDef, std::move(dest));
