@@ -304,6 +304,38 @@ TEST_F(TPivotReport, MakeAgainReplacesTheReport) {
   EXPECT_EQ(Sheet().MMUCells().GetStyle(7, 8), 0);
 }
 
+// The location covers the table without its report filters: from the
+// "Row Labels" row when there is no column field, from the caption row when
+// there is one, the data values counting as one when there are two or more.
+TEST_F(TPivotReport, LocationsByColumnFields) {
+  struct TCase {
+    std::vector<int32_t> Cols;
+    std::vector<int32_t> Data;
+    std::string Ref;
+    uint32_t FirstDataRow;
+  };
+  const std::vector<TCase> cases = {
+      {{}, {kQty}, "H4:I8", 1},
+      {{}, {kQty, kNote}, "H3:J8", 2},
+      {{kProduct}, {kQty}, "H3:K8", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Ref);
+    Renew();
+    TXLSPivotTable& t = SalesTable();
+    t.ReportFilter().Add(t.Fields()[kYear]);
+    t.RowLabels().Add(t.Fields()[kRegion]);
+    for (int32_t f : c.Cols) t.ColumnLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Data) t.DataValues().Add(t.Fields()[f]);
+    t.Make();
+    const auto& location = *t.TableDef()->Definition()->Location();
+    EXPECT_EQ(U8(location.Ref()), c.Ref);
+    EXPECT_EQ(location.FirstHeaderRow(), 1u);
+    EXPECT_EQ(location.FirstDataRow(), c.FirstDataRow);
+    EXPECT_EQ(location.RowPageCount(), 1u);
+  }
+}
+
 TEST_F(TPivotReport, NamesCountTheSheetsTables) {
   Put(kSales);
   EXPECT_EQ(U8(Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 0, 7, 0))->Name()), "PivotTable1");
