@@ -405,7 +405,8 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
   Book().SaveToFile(U16(file.string()));
 
   const TCommandResult py = RunPython(
-      "import sys, openpyxl\n"
+      "import sys, zipfile, openpyxl\n"
+      "print([n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'pivotCache' in n])\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
       "for p in wb.worksheets[0]._pivots:\n"
       "    c = p.cache\n"
@@ -416,7 +417,9 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
       "        print(' '.join('%s/%d/%d:%s' % (i.t, i.r, i.i, ','.join(str(x.v) for x in i.x)) for i in items))\n",
       {file.string()});
   ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  // The caches are saved without records, as their recordCount says.
   EXPECT_EQ(py.Output,
+            "['xl/pivotCache/pivotCacheDefinition1.xml', 'xl/pivotCache/pivotCacheDefinition2.xml']\n"
             "PivotTable1 H1:N7 [0] [1, -2] [] [('Max of Qty', 2, 'max'), ('Count numbers of Note', 3, 'countNums')] "
             "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n"
             // Rows East, North, West and the grand total; columns Ink and
