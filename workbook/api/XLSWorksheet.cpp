@@ -19,6 +19,8 @@
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorkbook.h"
+#include "workbook/api/XLSCmdFormat.h"
+#include "workbook/pivot/XLSPivotTables.h"
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/formula/XLSFormulaHandler.h"
@@ -59,6 +61,36 @@ TXLSWorksheet::~TXLSWorksheet() {
   // The workbook's ranges bound to the sheet (a chart's data) must not
   // keep pointing at it.
   if (FManager) ReleaseListedRanges(FManager->VirtualCells(), *this);
+}
+
+namespace {
+
+// Formats report cells through the workbook's formatting command.
+class TSheetPivotFormatter : public TXLSPivotFormatter {
+public:
+  explicit TSheetPivotFormatter(TXLSWorksheet& ASheet) : FSheet(ASheet) {}
+  void Apply(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, const TXLSPivotCellFormat& AFormat) override {
+    TXLSCmdFormat& command = FSheet.Owner()->CmdFormat();
+    command.BeginEdit(&FSheet);
+    if (AFormat.Color >= 0) command.Commands().Add(xcfcCellColor, AFormat.Color);
+    if (AFormat.BorderBottomColor >= 0) command.Commands().Add(xcfcBorderBottomColor, AFormat.BorderBottomColor);
+    if (AFormat.Indent > 0) command.Commands().Add(xcfcIndent, AFormat.Indent);
+    if (AFormat.Bold) command.Commands().Add(xcfcFontBold);
+    command.Apply(ACol1, ARow1, ACol2, ARow2);
+    command.Clear();
+  }
+
+private:
+  TXLSWorksheet& FSheet;
+};
+
+}  // namespace
+
+TXLSPivotTables& TXLSWorksheet::PivotTables() {
+  if (!FPivotTables)
+    FPivotTables = std::make_unique<TXLSPivotTables>(FManager, CreateRelativeCells(),
+                                                     std::make_unique<TSheetPivotFormatter>(*this));
+  return *FPivotTables;
 }
 
 void* TXLSWorksheet::RequestObject(std::type_index AClass) {

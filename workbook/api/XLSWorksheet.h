@@ -47,6 +47,7 @@ class TXLSConditionalFormats;
 class TXLSAutofilter;
 class TXLSComments;
 class TXLSDrawing;
+class TXLSPivotTables;
 
 // Bits of the sheet options: grid lines, row and column headers, formulas
 // shown, zero values shown.
@@ -99,6 +100,10 @@ public:
   TXLSDrawing& Drawing();
   // The drawing, when one was made; nullptr otherwise.
   TXLSDrawing* DrawingIfMade() const { return FDrawing.get(); }
+  // The sheet's pivot reports (workbook/pivot/XLSPivotTables.h), made at
+  // the first call, with a formatter of the sheet's cells through the
+  // workbook's formatting command.
+  TXLSPivotTables& PivotTables();
 
   // ---- Reading -------------------------------------------------------------------------------
   TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
@@ -652,6 +657,7 @@ private:
   std::unique_ptr<TXLSComments> FComments;
   std::unique_ptr<TXLSCellFormulas> FCellFormulas;
   std::unique_ptr<TXLSDrawing> FDrawing;
+  std::unique_ptr<TXLSPivotTables> FPivotTables;
   int32_t FDefDecimals = -1;
   uint32_t FTabColor = 0xF0000000;
   mutable uint32_t FExtentGeneration = 0;

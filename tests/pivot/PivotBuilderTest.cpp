@@ -1,0 +1,494 @@
+// Pivot reports made from a range of cells and laid out in the sheet: the
+// cells written (texts, numbers, bold type, fill colours, indents, borders)
+// as golden grids for row, column and filter layouts, every summary
+// function computed from the rows of each cell (group rows and totals
+// included), letter case, empty and error cells, sorting, the ranges and
+// layouts refused, and the tables saved as .xlsx read back by openpyxl and
+// listed by wbtool pivots.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "gen/workbook/pivot/XpgPivotCache.h"
+#include "gen/workbook/pivot/XpgPivotTable.h"
+#include "platform/Exception.h"
+#include "platform/Unicode.h"
+#include "support/TestSupport.h"
+#include "workbook/api/XLSRelCellsImpl.h"
+#include "workbook/api/XLSSpreadsheet.h"
+#include "workbook/model/Xc12DataStyleSheet.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/pivot/PivotCacheDefinitions.h"
+#include "workbook/pivot/PivotTableDefinitions.h"
+#include "workbook/pivot/XLSPivotTables.h"
+
+namespace xls::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using TCell = std::variant<std::monostate, double, std::u16string, TXc12CellError>;
+using TRows = std::vector<std::vector<TCell>>;
+
+// Region, product, quantity, note and year; "east" is East in another
+// case, a note is missing and one is an error.
+const TRows kSales = {
+    {u"Region", u"Product", u"Qty", u"Note", u"Year"},
+    {u"East", u"Pen", 2.0, u"a", 2024.0},
+    {u"West", u"Ink", 5.0, u"b", 2025.0},
+    {u"east", u"Ink", 0.0, {}, 2024.0},
+    {u"North", u"Pen", 6.0, u"c", 2025.0},
+    {u"West", u"Pen", 3.0, errNA, 2024.0},
+    {u"East", u"Pen", 5.0, u"d", 2025.0},
+};
+enum : int32_t { kRegion, kProduct, kQty, kNote, kYear };
+
+class TPivotReport : public ::testing::Test {
+protected:
+  // Each case of a table starts from a new workbook.
+  void Renew() { FBook = std::make_unique<TXLSSpreadsheet>(); }
+  TXLSSpreadsheet& Book() { return *FBook; }
+  TXLSWorksheet& Sheet() { return *Book()[0]; }
+  TXLSPivotTables& Pivots() { return Sheet().PivotTables(); }
+
+  void Put(const TRows& ARows, int32_t ACol = 0, int32_t ARow = 0) {
+    for (size_t r = 0; r < ARows.size(); ++r)
+      for (size_t c = 0; c < ARows[r].size(); ++c) {
+        const int32_t col = ACol + static_cast<int32_t>(c), row = ARow + static_cast<int32_t>(r);
+        const TCell& cell = ARows[r][c];
+        if (const auto* d = std::get_if<double>(&cell)) Sheet().SetAsFloat(col, row, *d);
+        if (const auto* s = std::get_if<std::u16string>(&cell)) Sheet().SetAsString(col, row, *s);
+        if (const auto* e = std::get_if<TXc12CellError>(&cell)) Sheet().SetAsError(col, row, *e);
+      }
+  }
+
+  std::unique_ptr<TXLSRelCells> Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    std::unique_ptr<TXLSRelCells> range = Sheet().CreateRelativeCells();
+    range->SetArea(ACol1, ARow1, ACol2, ARow2);
+    return range;
+  }
+
+  // A table over the sales (A1:E7) written from H1.
+  TXLSPivotTable& SalesTable() {
+    Put(kSales);
+    TXLSPivotTable* table = Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 0, 7, 0));
+    EXPECT_NE(table, nullptr);
+    return *table;
+  }
+
+  // The destination's cells as text, one line a row, cells joined by "|".
+  std::vector<std::string> Values(const TXLSPivotTable& ATable) {
+    const TXLSRelCells& d = *ATable.DestRef();
+    std::vector<std::string> lines;
+    for (int32_t r = d.Row1(); r <= d.Row2(); ++r) {
+      std::string line;
+      for (int32_t c = d.Col1(); c <= d.Col2(); ++c)
+        line += (c > d.Col1() ? "|" : "") + U8(Sheet().AsString(c, r));
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // Each cell's format as a code: b bold, h the header colour, s the
+  // subtotal colour, _ a bottom border in the header colour, a digit its
+  // indent, . none of them.
+  std::vector<std::string> Styles(const TXLSPivotTable& ATable) {
+    const TXLSRelCells& d = *ATable.DestRef();
+    TXc12DataStyleSheet& styles = Book().Manager()->StyleSheet();
+    std::vector<std::string> lines;
+    for (int32_t r = d.Row1(); r <= d.Row2(); ++r) {
+      std::string line;
+      for (int32_t c = d.Col1(); c <= d.Col2(); ++c) {
+        const TXc12XF& xf = *styles.XFs().Items(Sheet().MMUCells().GetStyle(c, r));
+        std::string code;
+        if (xf.Font()->Style().Contains(xfsBold)) code += "b";
+        if (xf.Fill()->PatternType() == efpSolid) {
+          const uint32_t rgb = Xc12ColorToRGB(styles.Palette(), xf.Fill()->FgColor(), 0);
+          code += rgb == 0xB9E6FD ? "h" : rgb == 0xC0C0C0 ? "s" : "?";
+        }
+        if (xf.Border()->Bottom().Style() != cbsNone)
+          code += xf.Border()->Bottom().ColorRGB(styles.Palette()) == 0xB9E6FDu ? "_" : "?";
+        if (xf.Alignment().Indent() > 0) code += std::to_string(xf.Alignment().Indent());
+        line += (c > d.Col1() ? " " : "") + (code.empty() ? std::string(".") : code);
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::unique_ptr<TXLSSpreadsheet> FBook = std::make_unique<TXLSSpreadsheet>();
+};
+
+struct TLayoutCase {
+  const char* Name;
+  std::vector<int32_t> Rows, Cols, Filters;
+  std::vector<std::pair<int32_t, TXLSPivotFunc>> Data;
+  std::vector<std::string> Values;
+  std::vector<std::string> Styles;  // empty: not checked
+};
+
+TEST_F(TPivotReport, LayoutsAsGoldenGrids) {
+  const std::vector<TLayoutCase> cases = {
+      {"one row field; east joins East",
+       {kRegion}, {}, {}, {{kQty, xpfDefault}},
+       {"|Values", "Row Labels|Sum of Qty", "East|7", "North|6", "West|8", "Grand Total|21"},
+       {"bh bh", "bh bh", ". .", ". .", ". .", "bh bh"}},
+      {"a column field; a cell of one zero shows 0",
+       {kRegion}, {kProduct}, {}, {{kQty, xpfSum}},
+       {"Sum of Qty|Column Labels||", "Row Labels|Ink|Pen|Grand Total", "East|0|7|7", "North||6|6", "West|5|3|8",
+        "Grand Total|5|16|21"},
+       {}},
+      {"two row fields: groups bold with a border, items indented; a Max group is the max of its rows",
+       {kRegion, kProduct}, {}, {}, {{kQty, xpfMax}},
+       {"|Values", "Row Labels|Max of Qty", "East|5", "Ink|0", "Pen|5", "North|6", "Pen|6", "West|5", "Ink|5",
+        "Pen|3", "Grand Total|6"},
+       {"bh bh", "bh bh", "b_ b_", "3 .", "3 .", "b_ b_", "3 .", "b_ b_", "3 .", "3 .", "bh bh"}},
+      {"two column fields: a subtotal column after each first-level group",
+       {kProduct}, {kYear, kRegion}, {}, {{kQty, xpfSum}},
+       {"Sum of Qty|Column Labels|||||||", "|2024||2024 Total|2025|||2025 Total|Grand Total",
+        "Row Labels|East|West||East|North|West||", "Ink|0||0|||5|5|5", "Pen|2|3|5|5|6||11|16",
+        "Grand Total|2|3|5|5|6|5|16|21"},
+       {"bh bh bh bs bh bh bh bs bh", "bh bh bh bs bh bh bh bs bh", "bh bh bh bs bh bh bh bs bh",
+        ". . . s . . . s .", ". . . s . . . s .", "bh bh bh bh bh bh bh bh bh"}},
+      {"a report filter that holds West",
+       {kProduct}, {}, {kRegion}, {{kQty, xpfSum}},
+       {"Region|West", "|", "|Values", "Row Labels|Sum of Qty", "Ink|5", "Pen|3", "Grand Total|8"},
+       {}},
+      {"two data values: their names under each column item",
+       {kRegion}, {kProduct}, {}, {{kQty, xpfSum}, {kNote, xpfCount}},
+       {"|Column Labels|||||", "|Ink||Pen||Grand Total|",
+        "Row Labels|Sum of Qty|Count of Note|Sum of Qty|Count of Note|Total Sum of Qty|Total Count of Note",
+        "East|0|0|7|2|7|2", "North|||6|1|6|1", "West|5|1|3|1|8|2", "Grand Total|5|1|16|4|21|5"},
+       {}},
+      {"no labels: only a coloured block",
+       {}, {}, {}, {{kQty, xpfSum}},
+       {"Pivot table|", "|"},
+       {"h h", "h h"}},
+  };
+  for (const TLayoutCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    TXLSPivotTable& t = SalesTable();
+    for (int32_t f : c.Rows) t.RowLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Cols) t.ColumnLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Filters) {
+      t.ReportFilter().Add(t.Fields()[f]);
+      t.Fields()[f]->Filter().AddString(u"West");
+    }
+    for (const auto& [f, func] : c.Data) {
+      t.Fields()[f]->SetFunc(func);
+      t.DataValues().Add(t.Fields()[f]);
+    }
+    EXPECT_TRUE(t.Make());
+    EXPECT_FALSE(t.Dirty());
+    EXPECT_EQ(Values(t), c.Values);
+    if (!c.Styles.empty()) {
+      EXPECT_EQ(Styles(t), c.Styles);
+    }
+  }
+}
+
+// Each function over East (2, 0 and 5, east among them), North (6), West
+// (5 and 3) and all six rows; NaN: the cell stays empty. Note holds texts,
+// an error and a missing value: Count counts the values that are there,
+// Count numbers none of them.
+TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  struct TCase {
+    int32_t Field;
+    TXLSPivotFunc Func;
+    std::string Caption;
+    pivot::TST_DataConsolidateFunction Stored;
+    std::vector<double> Expected;  // East, North, West, Grand Total
+  };
+  const std::vector<TCase> cases = {
+      {kQty, xpfSum, "Sum of Qty", pivot::stdcfSum, {7, 6, 8, 21}},
+      {kQty, xpfDefault, "Sum of Qty", pivot::stdcfSum, {7, 6, 8, 21}},
+      {kNote, xpfDefault, "Count of Note", pivot::stdcfCount, {2, 1, 2, 5}},
+      {kNote, xpfCount, "Count of Note", pivot::stdcfCount, {2, 1, 2, 5}},
+      {kNote, xpfCountNumbers, "Count numbers of Note", pivot::stdcfCountNums, {0, 0, 0, 0}},
+      {kQty, xpfCountNumbers, "Count numbers of Qty", pivot::stdcfCountNums, {3, 1, 2, 6}},
+      {kQty, xpfAverage, "Average of Qty", pivot::stdcfAverage, {7.0 / 3, 6, 4, 3.5}},
+      {kQty, xpfMax, "Max of Qty", pivot::stdcfMax, {5, 6, 5, 6}},
+      {kQty, xpfMin, "Min of Qty", pivot::stdcfMin, {0, 6, 3, 0}},
+      {kQty, xpfProduct, "Product of Qty", pivot::stdcfProduct, {0, 6, 15, 0}},
+      {kQty, xpfStdDev, "StdDev of Qty", pivot::stdcfStdDev, {std::sqrt(19.0 / 3), none, std::sqrt(2.0), std::sqrt(5.1)}},
+      {kQty, xpfStdDevp, "StdDevp of Qty", pivot::stdcfStdDevp, {std::sqrt(38.0 / 9), 0, 1, std::sqrt(4.25)}},
+      {kQty, xpfVar, "Var of Qty", pivot::stdcfVar, {19.0 / 3, none, 2, 5.1}},
+      {kQty, xpfVarp, "Varp of Qty", pivot::stdcfVarp, {38.0 / 9, 0, 1, 4.25}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption + " " + std::to_string(c.Func));
+    Renew();
+    TXLSPivotTable& t = SalesTable();
+    t.RowLabels().Add(t.Fields()[kRegion]);
+    t.Fields()[c.Field]->SetFunc(c.Func);
+    t.DataValues().Add(t.Fields()[c.Field]);
+    t.Make();
+    EXPECT_EQ(U8(Sheet().AsString(8, 1)), c.Caption);
+    for (int32_t i = 0; i < 4; ++i) {
+      const int32_t row = 2 + i;
+      if (std::isnan(c.Expected[static_cast<size_t>(i)])) {
+        EXPECT_TRUE(Sheet().AsEmpty(8, row)) << "row " << row;
+      } else {
+        ASSERT_EQ(Sheet().CellType(8, row), xctFloat) << "row " << row;
+        EXPECT_NEAR(Sheet().AsFloat(8, row), c.Expected[static_cast<size_t>(i)], 1e-12) << "row " << row;
+      }
+    }
+    const auto* data = t.TableDef()->Definition()->DataFields()->DataFieldXpgList()->Items(0);
+    EXPECT_EQ(data->Subtotal(), c.Stored);
+    EXPECT_EQ(U8(data->Name()), c.Caption);
+  }
+}
+
+// Numbers before texts, texts as words sort (accents after their letter,
+// case aside), Booleans after texts; an empty or error label leaves its row
+// out of every cell.
+TEST_F(TPivotReport, ItemOrderAndRowsLeftOut) {
+  Put({{u"Key", u"V"},
+       {u"Zebra", 1.0},
+       {u"\u00C9cole", 2.0},
+       {10.0, 4.0},
+       {u"eau", 8.0},
+       {9.0, 16.0},
+       {{}, 32.0},
+       {errDiv0, 64.0},
+       {u"ECOLE", 128.0},
+       {u"Ecole", 256.0}});
+  TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 1, 9), Range(3, 0, 3, 0));
+  t.RowLabels().Add(t.Fields()[0]);
+  t.DataValues().Add(t.Fields()[1]);
+  t.Make();
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of V", "9|16", "10|4", "eau|8",
+                                                 "ECOLE|384", "\xc3\x89" "cole|2", "Zebra|1", "Grand Total|415"}));
+  // The cache holds the items in that order, one for ECOLE and Ecole.
+  const auto& store = *t.Fields()[0]->CacheField()->SharedItems()->Store();
+  EXPECT_TRUE(store.Used());
+  EXPECT_EQ(store.ValueList().Count(), 6);
+}
+
+// A filter on a row field leaves the other items out of the rows and the
+// totals; their pivot items are written hidden.
+TEST_F(TPivotReport, FilterOnARowField) {
+  TXLSPivotTable& t = SalesTable();
+  t.RowLabels().Add(t.Fields()[kRegion]);
+  t.DataValues().Add(t.Fields()[kQty]);
+  t.Fields()[kRegion]->Filter().AddString(u"EAST");
+  t.Make();
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of Qty", "East|7", "Grand Total|7"}));
+  const auto* items = t.TableDef()->Definition()->PivotFields()->PivotFieldXpgList()->Items(kRegion)->Items();
+  ASSERT_NE(items, nullptr);
+  std::string hidden;
+  for (int32_t i = 0; i < items->ItemXpgList()->Count(); ++i) hidden += items->ItemXpgList()->Items(i)->H() ? "h" : ".";
+  EXPECT_EQ(hidden, ".hh.");  // East, North, West, the default item
+}
+
+// A second Make over changed labels clears the first report's cells.
+TEST_F(TPivotReport, MakeAgainReplacesTheReport) {
+  TXLSPivotTable& t = SalesTable();
+  t.RowLabels().Add(t.Fields()[kRegion]);
+  t.RowLabels().Add(t.Fields()[kProduct]);
+  t.DataValues().Add(t.Fields()[kQty]);
+  t.Make();
+  t.RowLabels().Remove(t.Fields()[kProduct]);
+  t.Make();
+  EXPECT_EQ(Values(t).size(), 6u);
+  EXPECT_TRUE(Sheet().AsEmpty(7, 8)) << "the longer first report is gone";
+  EXPECT_EQ(Sheet().MMUCells().GetStyle(7, 8), 0);
+}
+
+// The location covers the table without its report filters: from the
+// "Row Labels" row when there is no column field, from the caption row when
+// there is one, the data values counting as one when there are two or more.
+TEST_F(TPivotReport, LocationsByColumnFields) {
+  struct TCase {
+    std::vector<int32_t> Cols;
+    std::vector<int32_t> Data;
+    std::string Ref;
+    uint32_t FirstDataRow;
+  };
+  const std::vector<TCase> cases = {
+      {{}, {kQty}, "H4:I8", 1},
+      {{}, {kQty, kNote}, "H3:J8", 2},
+      {{kProduct}, {kQty}, "H3:K8", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Ref);
+    Renew();
+    TXLSPivotTable& t = SalesTable();
+    t.ReportFilter().Add(t.Fields()[kYear]);
+    t.RowLabels().Add(t.Fields()[kRegion]);
+    for (int32_t f : c.Cols) t.ColumnLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Data) t.DataValues().Add(t.Fields()[f]);
+    t.Make();
+    const auto& location = *t.TableDef()->Definition()->Location();
+    EXPECT_EQ(U8(location.Ref()), c.Ref);
+    EXPECT_EQ(location.FirstHeaderRow(), 1u);
+    EXPECT_EQ(location.FirstDataRow(), c.FirstDataRow);
+    EXPECT_EQ(location.RowPageCount(), 1u);
+  }
+}
+
+TEST_F(TPivotReport, NamesCountTheSheetsTables) {
+  Put(kSales);
+  EXPECT_EQ(U8(Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 0, 7, 0))->Name()), "PivotTable1");
+  EXPECT_EQ(U8(Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 20, 7, 20))->Name()), "PivotTable2");
+  EXPECT_EQ(Pivots().Hit(7, 20), Pivots().GetItems(1));
+}
+
+// Ranges off the sheet, a source without data rows and a report that would
+// reach off the sheet are refused with the engine's exception, and the
+// sheet, its tables and the workbook's caches stay as they were.
+TEST_F(TPivotReport, RefusalsChangeNothing) {
+  Put(kSales);
+  auto& tables = dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables());
+  auto& caches = dynamic_cast<TCT_PivotCacheDefinitions&>(Book().Manager()->Workbook().PivotCaches());
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TXLSRelCells> Source, Dest;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"source off the sheet", Range(0, 0, 16384, 6), Range(7, 0, 7, 0)});
+  cases.push_back({"destination off the sheet", Range(0, 0, 4, 6), Range(7, 1048576, 7, 1048576)});
+  cases.push_back({"no data row", Range(0, 0, 4, 0), Range(7, 0, 7, 0)});
+  Sheet().SetAsString(5, 0, u"  ");
+  cases.push_back({"a blank header", Range(0, 0, 5, 6), Range(7, 0, 7, 0)});
+  cases.push_back({"no source", nullptr, Range(7, 0, 7, 0)});
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_THROW(Pivots().CreateTable(std::move(c.Source), std::move(c.Dest)), EXLSException);
+    EXPECT_EQ(Pivots().Count(), 0);
+    EXPECT_EQ(tables.Count(), 0);
+    EXPECT_EQ(caches.Count(), 0);
+  }
+
+  // A report that would run past the last row: the cell at its start and
+  // the definition stay as they were.
+  Sheet().SetAsString(7, 1048574, u"keep");
+  TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 1048574, 7, 1048574));
+  t.RowLabels().Add(t.Fields()[kRegion]);
+  t.DataValues().Add(t.Fields()[kQty]);
+  EXPECT_THROW(t.Make(), EXLSException);
+  EXPECT_EQ(U8(Sheet().AsString(7, 1048574)), "keep");
+  EXPECT_TRUE(Sheet().AsEmpty(8, 1048575));
+  EXPECT_TRUE(t.Dirty());
+  EXPECT_EQ(t.TableDef()->Definition()->RowFields(), nullptr);
+}
+
+// Saved as .xlsx: openpyxl reads the tables back with their fields and
+// functions, and wbtool pivots lists them.
+TEST_F(TPivotReport, SavedTablesReadBack) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  TXLSPivotTable& a = SalesTable();
+  a.RowLabels().Add(a.Fields()[kRegion]);
+  a.ColumnLabels().Add(a.Fields()[kProduct]);
+  a.Fields()[kQty]->SetFunc(xpfMax);
+  a.DataValues().Add(a.Fields()[kQty]);
+  a.Fields()[kNote]->SetFunc(xpfCountNumbers);
+  a.DataValues().Add(a.Fields()[kNote]);
+  a.Make();
+  TXLSPivotTable& b = *Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 20, 7, 20));
+  b.ReportFilter().Add(b.Fields()[kYear]);
+  b.RowLabels().Add(b.Fields()[kProduct]);
+  b.Fields()[kQty]->SetFunc(xpfVarp);
+  b.DataValues().Add(b.Fields()[kQty]);
+  b.Make();
+  const fs::path dir = MakeTempDir("pivot_report");
+  const fs::path file = dir / "report.xlsx";
+  Book().SaveToFile(U16(file.string()));
+
+  const TCommandResult py = RunPython(
+      "import sys, zipfile, openpyxl\n"
+      "print([n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'pivotCache' in n])\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "for p in wb.worksheets[0]._pivots:\n"
+      "    c = p.cache\n"
+      "    print(p.name, p.location.ref, [f.x for f in p.rowFields], [f.x for f in p.colFields],\n"
+      "          [f.fld for f in p.pageFields], [(d.name, d.fld, d.subtotal) for d in p.dataFields],\n"
+      "          c.cacheSource.worksheetSource.ref, [f.name for f in c.cacheFields], c.saveData, c.recordCount)\n"
+      "    for items in (p.rowItems, p.colItems):\n"
+      "        print(' '.join('%s/%d/%d:%s' % (i.t, i.r, i.i, ','.join(str(x.v) for x in i.x)) for i in items))\n",
+      {file.string()});
+  ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  // The caches are saved without records, as their recordCount says.
+  EXPECT_EQ(py.Output,
+            "['xl/pivotCache/pivotCacheDefinition1.xml', 'xl/pivotCache/pivotCacheDefinition2.xml']\n"
+            "PivotTable1 H1:N7 [0] [1, -2] [] [('Max of Qty', 2, 'max'), ('Count numbers of Note', 3, 'countNums')] "
+            "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n"
+            // Rows East, North, West and the grand total; columns Ink and
+            // Pen by data value, then the grand totals of each.
+            "data/0/0:0 data/0/0:1 data/0/0:2 grand/0/0:0\n"
+            "data/0/0:0,0 data/1/1:1 data/0/0:1,0 data/1/1:1 grand/0/0:0 grand/0/1:1\n"
+            "PivotTable2 H24:I27 [1] [] [4] [('Varp of Qty', 2, 'varp')] "
+            "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n"
+            "data/0/0:0 data/0/0:1 grand/0/0:0\n"
+            "data/0/0:\n");
+
+  const TCommandResult listed = RunCommand(ShellQuote(XLS_WBTOOL) + " pivots " + ShellQuote(file.string()));
+  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(listed.Output,
+            "0\tH1:N7\tSheet1!A1:E7\tRegion\tProduct,\xce\xa3\t\tMax of Qty:max,Count numbers of Note:countNums\t-\n"
+            "0\tH24:I27\tSheet1!A1:E7\tProduct\t\tYear\tVarp of Qty:varp\t-\n");
+}
+
+// A table read back from its file and taken up for editing keeps its
+// fields, functions and hidden items: laid out again, it writes the same
+// cells; then changed, it lays out the change.
+TEST_F(TPivotReport, TablesReadBackAreEdited) {
+  TXLSPivotTable& a = SalesTable();
+  a.ReportFilter().Add(a.Fields()[kYear]);
+  a.Fields()[kYear]->Filter().AddFloat(2024);
+  a.RowLabels().Add(a.Fields()[kRegion]);
+  a.ColumnLabels().Add(a.Fields()[kProduct]);
+  a.Fields()[kRegion]->Filter().AddString(u"East");
+  a.Fields()[kRegion]->Filter().AddString(u"West");
+  a.Fields()[kQty]->SetFunc(xpfMin);
+  a.DataValues().Add(a.Fields()[kQty]);
+  a.Make();
+  const std::vector<std::string> made = Values(a);
+  EXPECT_EQ(made, (std::vector<std::string>{"Year|2024||", "|||", "Min of Qty|Column Labels||", "Row Labels|Ink|Pen|Grand Total",
+                                            "East|0|2|0", "West||3|3", "Grand Total|0|2|0"}));
+  const fs::path file = MakeTempDir("pivot_report_edit") / "edit.xlsx";
+  Book().SaveToFile(U16(file.string()));
+
+  Renew();
+  Book().LoadFromFile(U16(file.string()));
+  for (int32_t r = 0; r < 7; ++r) Sheet().ClearCells(7, r, 10, r);
+  auto& tables = dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables());
+  ASSERT_EQ(tables.Count(), 1);
+  TXLSPivotTable& t = *Pivots().EditTable(tables.Items(0));
+  EXPECT_EQ(t.RowLabels().Count(), 1);
+  EXPECT_EQ(t.ColumnLabels().Count(), 1);
+  ASSERT_EQ(t.DataValues().Count(), 1);
+  EXPECT_EQ(t.DataValues()[0]->Func(), xpfMin);
+  t.Make();
+  EXPECT_EQ(Values(t), made);
+
+  t.ColumnLabels().Remove(t.Fields()[kProduct]);
+  t.Fields()[kRegion]->Filter().Clear();
+  t.Make();
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Year|2024", "|", "|Values", "Row Labels|Min of Qty", "East|0",
+                                                 "West|3", "Grand Total|0"}));
+}
+
+// A cache two tables use cannot be taken up by one of them: its layout
+// sorts the cache's items again.
+TEST_F(TPivotReport, SharedCachesAreNotEdited) {
+  TXLSPivotTable& a = SalesTable();
+  auto& tables = dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables());
+  xls::TCT_pivotTableDefinition* second = tables.Add();
+  second->SetCache(a.TableDef()->Cache());
+  a.TableDef()->Cache()->Use();
+  EXPECT_THROW(Pivots().EditTable(second), EXLSException);
+  EXPECT_EQ(Pivots().Count(), 1);
+}
+
+}  // namespace
+}  // namespace xls::test

@@ -1,0 +1,65 @@
+#include "workbook/pivot/XLSPivotTableResult.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace xls {
+
+void TXLSPivotAccumulator::Add(TXLSPivotFunc AFunc, TXLSPivotSourceKind AKind, double AValue) {
+  if (AKind == xpskEmpty) return;
+  if (AFunc == xpfCount) {
+    ++N;
+    return;
+  }
+  if (AKind != xpskNumber) return;
+  switch (AFunc) {
+    case xpfCountNumbers: break;
+    case xpfMax: A = N == 0 ? AValue : std::max(A, AValue); break;
+    case xpfMin: A = N == 0 ? AValue : std::min(A, AValue); break;
+    case xpfProduct: A = N == 0 ? AValue : A * AValue; break;
+    case xpfStdDev:
+    case xpfStdDevp:
+    case xpfVar:
+    case xpfVarp: {
+      const double delta = AValue - A;
+      A += delta / static_cast<double>(N + 1);
+      B += delta * (AValue - A);
+      break;
+    }
+    default: A += AValue; break;  // sum and average
+  }
+  ++N;
+}
+
+std::optional<double> TXLSPivotAccumulator::Value(TXLSPivotFunc AFunc) const {
+  const double n = static_cast<double>(N);
+  switch (AFunc) {
+    case xpfCount:
+    case xpfCountNumbers: return n;
+    case xpfAverage: return N > 0 ? std::optional<double>(A / n) : std::nullopt;
+    case xpfStdDev: return N > 1 ? std::optional<double>(std::sqrt(B / (n - 1))) : std::nullopt;
+    case xpfStdDevp: return N > 0 ? std::optional<double>(std::sqrt(B / n)) : std::nullopt;
+    case xpfVar: return N > 1 ? std::optional<double>(B / (n - 1)) : std::nullopt;
+    case xpfVarp: return N > 0 ? std::optional<double>(B / n) : std::nullopt;
+    default: return A;  // sum, max, min, product: 0 without numbers
+  }
+}
+
+void TXLSPivotTableResult::Reset(int32_t ADataCount) {
+  FDataCount = std::max(ADataCount, 1);
+  FCells.clear();
+  FValues.clear();
+}
+
+TXLSPivotAccumulator* TXLSPivotTableResult::Cell(int32_t ARowItem, int32_t AColItem) {
+  const auto [it, added] = FCells.try_emplace(KeyOf(ARowItem, AColItem), static_cast<uint32_t>(FValues.size()));
+  if (added) FValues.resize(FValues.size() + static_cast<size_t>(FDataCount));
+  return &FValues[it->second];
+}
+
+const TXLSPivotAccumulator* TXLSPivotTableResult::Find(int32_t ARowItem, int32_t AColItem) const {
+  const auto it = FCells.find(KeyOf(ARowItem, AColItem));
+  return it == FCells.end() ? nullptr : &FValues[it->second];
+}
+
+}  // namespace xls

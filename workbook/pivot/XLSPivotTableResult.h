@@ -1,0 +1,61 @@
+#pragma once
+// The computed values of a pivot report: one cell for each pair of a row
+// item and a column item that some source row matches (group items and the
+// grand totals included, the root of a tree standing for its grand total),
+// each with one accumulator per data value. A source row is added to every
+// cell it belongs to in one pass over the rows, so a cell's value is
+// computed from its own rows with its own data value's function: a Max
+// total is the largest of its rows, an average of a group the average of
+// the group's rows.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "workbook/pivot/XLSPivotFunc.h"
+
+namespace xls {
+
+// What a source cell gives a data value.
+enum TXLSPivotSourceKind : uint8_t { xpskEmpty, xpskNumber, xpskOther };
+
+// The running state of one function over the values added: the values
+// counted (N) and two numbers whose meaning the function decides (a sum, a
+// product, an extreme; the mean and the sum of squared deviations for the
+// statistics, kept by Welford's update so that no value is stored).
+struct TXLSPivotAccumulator {
+  int64_t N = 0;
+  double A = 0;
+  double B = 0;
+
+  // AFunc is never xpfDefault (the caller resolves it).
+  void Add(TXLSPivotFunc AFunc, TXLSPivotSourceKind AKind, double AValue);
+  // The value a cell shows; none when the function has no value for what
+  // was added (an average or a sample statistic of too few numbers).
+  std::optional<double> Value(TXLSPivotFunc AFunc) const;
+};
+
+class TXLSPivotTableResult {
+public:
+  // Empties the result; each cell made from now on has ADataCount
+  // accumulators (at least 1).
+  void Reset(int32_t ADataCount);
+  // The accumulators of the cell, made when missing.
+  TXLSPivotAccumulator* Cell(int32_t ARowItem, int32_t AColItem);
+  // The accumulators, or nullptr when no source row matched the cell.
+  const TXLSPivotAccumulator* Find(int32_t ARowItem, int32_t AColItem) const;
+  int64_t CellCount() const { return static_cast<int64_t>(FCells.size()); }
+  int32_t DataCount() const { return FDataCount; }
+
+private:
+  static uint64_t KeyOf(int32_t ARowItem, int32_t AColItem) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(ARowItem)) << 32) | static_cast<uint32_t>(AColItem);
+  }
+
+  int32_t FDataCount = 1;
+  std::unordered_map<uint64_t, uint32_t> FCells;
+  std::vector<TXLSPivotAccumulator> FValues;
+};
+
+}  // namespace xls

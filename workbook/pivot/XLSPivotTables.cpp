@@ -1,0 +1,781 @@
+#include "workbook/pivot/XLSPivotTables.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "gen/workbook/pivot/XpgPivotCache.h"
+#include "gen/workbook/pivot/XpgPivotTable.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "workbook/model/XLSCellRef.h"
+#include "workbook/model/Xc12DataWorksheet.h"
+#include "workbook/model/Xc12Manager.h"
+#include "workbook/pivot/PivotCacheDefinitions.h"
+#include "workbook/pivot/PivotCacheFill.h"
+#include "workbook/pivot/PivotTableDefinitions.h"
+
+namespace xls {
+
+namespace {
+
+// A label cell's value; nullptr for a cell that holds none (absent, blank,
+// an empty text or an error), which leaves its row out of the report.
+std::unique_ptr<TXLSSharedItemsValueBase> LabelValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow) {
+  switch (ARange.GetCellType(ACol, ARow)) {
+    case xctBoolean:
+    case xctBooleanFormula: return std::make_unique<TXLSSharedItemsValueBoolean>(ARange.GetAsBoolean(ACol, ARow));
+    case xctString:
+    case xctStringFormula: {
+      std::u16string text = ARange.GetAsString(ACol, ARow);
+      if (text.empty()) return nullptr;
+      return std::make_unique<TXLSSharedItemsValueString>(std::move(text));
+    }
+    case xctFloat:
+    case xctFloatFormula:
+      if (ARange.GetIsDateTime(ACol, ARow))
+        return std::make_unique<TXLSSharedItemsValueDate>(ARange.GetAsFloat(ACol, ARow));
+      return std::make_unique<TXLSSharedItemsValueNumeric>(ARange.GetAsFloat(ACol, ARow));
+    default: return nullptr;
+  }
+}
+
+// What a data cell gives its data value: a number, some other value (a
+// text, a Boolean, an error: counted by Count only) or nothing.
+TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, double& AValue) {
+  switch (ARange.GetCellType(ACol, ARow)) {
+    case xctFloat:
+    case xctFloatFormula: AValue = ARange.GetAsFloat(ACol, ARow); return xpskNumber;
+    case xctString:
+    case xctStringFormula: return ARange.GetAsString(ACol, ARow).empty() ? xpskEmpty : xpskOther;
+    case xctBoolean:
+    case xctBooleanFormula:
+    case xctError:
+    case xctErrorFormula: return xpskOther;
+    default: return xpskEmpty;
+  }
+}
+
+void FillStore(pivot::TCT_SharedItems& AItems, const TXLSPivotItemValues& AValues) {
+  AItems.BeginFill(std::max(AValues.Count() / 16, 2));
+  for (int32_t i = 0; i < AValues.Count(); ++i) {
+    const TXLSSharedItemsValueBase& v = AValues.Value(i);
+    switch (v.Type_()) {
+      case xsivtBoolean: AItems.UpdateBoolean(v.AsBoolean()); break;
+      case xsivtDate: AItems.UpdateDate(v.AsDate()); break;
+      case xsivtNumeric: AItems.UpdateNum(v.AsNumeric()); break;
+      case xsivtString: AItems.UpdateString(v.AsString()); break;
+      default: break;
+    }
+  }
+}
+
+template <class TList>
+TList& Emptied(TList* AList) {
+  AList->Clear();
+  return *AList;
+}
+
+}  // namespace
+
+// What one Make works out before anything is written.
+struct TXLSPivotTable::TLayout {
+  enum TSlotKind : uint8_t { skItem, skSubtotal, skGrand };
+  struct TSlot {
+    const TXLSPivotRCItem* Node;  // the column item (the root for values and grand totals)
+    int32_t Data;
+    TSlotKind Kind;
+  };
+  TXLSRelCells* Source = nullptr;
+  int32_t Nr = 0, Nc = 0, Nd = 0, Np = 0, Ndc = 1;
+  // The fields whose values are told apart (labels, report filters and any
+  // field with a filter), their values and, per value, whether it passes.
+  std::vector<TXLSPivotField*> Keyed;
+  std::vector<int32_t> KeyedOf;
+  std::vector<TXLSPivotItemValues> Values;
+  std::vector<std::vector<char>> Held;
+  std::vector<TXLSPivotFunc> Funcs;
+  std::vector<TSlot> Slots;
+  std::vector<std::pair<const TXLSPivotRCItem*, int32_t>> Lines;
+  bool TotalRow = false;
+  int32_t R0 = 2, PageRows = 0, Width = 0, Height = 0, Col0 = 0, Row0 = 0;
+
+  const TXLSSharedItemsValueBase& ValueOf(const TXLSPivotRCItem& AItem) const {
+    return Values[static_cast<size_t>(KeyedOf[static_cast<size_t>(AItem.CacheX())])].Value(AItem.Value());
+  }
+  int32_t BodyTop() const { return Row0 + PageRows; }
+};
+
+// ---- TXLSPivotTable ----------------------------------------------------------------------------
+
+TXLSPivotTable::TXLSPivotTable(TXLSPivotTables* AOwner, xls::TCT_pivotTableDefinition* ATableDef,
+                               std::unique_ptr<TXLSRelCells> ADestRef)
+    : FOwner(AOwner),
+      FTableDef(ATableDef),
+      FDestRef(std::move(ADestRef)),
+      FRows(std::make_unique<TXLSPivotRCItem>(nullptr, -1, -1, 0)),
+      FCols(std::make_unique<TXLSPivotRCItem>(nullptr, -1, -1, 0)) {
+  FBodyRef = FDestRef->CreateNew();
+  FBodyRef->SetArea(FDestRef->Col1(), FDestRef->Row1(), FDestRef->Col1(), FDestRef->Row1());
+  FDestRef->SetArea(FDestRef->Col1(), FDestRef->Row1(), FDestRef->Col1(), FDestRef->Row1());
+  pivot::TCT_pivotTableDefinition& def = *FTableDef->Definition();
+  if (TCT_pivotCacheDefinition* cache = FTableDef->Cache()) {
+    const pivot::TCT_CacheFields* cacheFields = cache->Definition()->CacheFields();
+    const pivot::TCT_PivotFields* pivotFields = def.PivotFields();
+    const int32_t n = cacheFields ? cacheFields->CacheFieldXpgList()->Count() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+      pivot::TCT_PivotField* pf = pivotFields && i < pivotFields->PivotFieldXpgList()->Count()
+                               ? pivotFields->PivotFieldXpgList()->Items(i)
+                               : nullptr;
+      FFields.Add(cacheFields->CacheFieldXpgList()->Items(i), pf);
+    }
+  }
+}
+
+TXLSPivotTable::~TXLSPivotTable() {
+  // The location keeps its ref text but must not refer to the range that
+  // goes with this object. A definition no longer listed is gone already.
+  try {
+    if (!Listed()) return;
+    pivot::TCT_Location* location = FTableDef->Definition()->Location();
+    if (location && location->RCells() == FBodyRef.get()) location->SetRCells(nullptr);
+  } catch (const EXLSException&) {
+    // The sheet is gone: so are its definitions.
+  }
+}
+
+bool TXLSPivotTable::Listed() const {
+  const TCT_pivotTableDefinitions& tables = FOwner->SheetTables();
+  for (int32_t i = 0; i < tables.Count(); ++i)
+    if (tables.Items(i) == FTableDef) return true;
+  return false;
+}
+
+std::u16string TXLSPivotTable::Name() const { return FTableDef->Definition()->Name(); }
+bool TXLSPivotTable::RowsGrandTotals() const { return FTableDef->Definition()->RowGrandTotals(); }
+void TXLSPivotTable::SetRowsGrandTotals(bool AValue) { FTableDef->Definition()->SetRowGrandTotals(AValue); }
+bool TXLSPivotTable::ColsGrandTotals() const { return FTableDef->Definition()->ColGrandTotals(); }
+void TXLSPivotTable::SetColsGrandTotals(bool AValue) { FTableDef->Definition()->SetColGrandTotals(AValue); }
+
+TXLSRelCells* TXLSPivotTable::SrcRef() const {
+  const TCT_pivotCacheDefinition* cache = FTableDef->Cache();
+  const pivot::TCT_CacheSource* source = cache ? cache->Definition()->CacheSource() : nullptr;
+  return source && source->WorksheetSource() ? source->WorksheetSource()->RCells() : nullptr;
+}
+
+void TXLSPivotTable::Clear() {
+  FRows->Clear();
+  FCols->Clear();
+  FPivResult.Reset(1);
+}
+
+void TXLSPivotTable::ClearReport() {
+  FReportFilter.Clear();
+  FColumnLabels.Clear();
+  FRowLabels.Clear();
+  FDataValues.Clear();
+  FPivResult.Reset(1);
+}
+
+std::u16string TXLSPivotTable::Caption(const TLayout& ALayout, int32_t AData) const {
+  return PivotFuncCaption(ALayout.Funcs[static_cast<size_t>(AData)]) + u" of " + FDataValues[AData]->DisplayName();
+}
+
+bool TXLSPivotTable::Make() {
+  if (!Listed() || !FTableDef->Cache()) throw EXLSException("The pivot table is no longer in its sheet's list");
+  TLayout layout;
+  layout.Source = SrcRef();
+  if (!layout.Source || layout.Source->SheetIndex() < 0) throw EXLSException("The pivot cache has no source range");
+  if (layout.Source->Rows() < 2 || !layout.Source->Valid())
+    throw EXLSException("The pivot source needs a header row and at least one row of data on the sheet");
+  BuildItems(layout);
+  PlanLayout(layout);
+  WriteCells(layout);
+  UpdateCache(layout);
+  UpdateDefinition(layout);
+  FDirty = false;
+  return true;
+}
+
+void TXLSPivotTable::BuildItems(TLayout& L) {
+  const TXLSRelCells& src = *L.Source;
+  L.Nr = FRowLabels.Count();
+  L.Nc = FColumnLabels.Count();
+  L.Nd = FDataValues.Count();
+  L.Np = FReportFilter.Count();
+  L.Ndc = std::max(L.Nd, 1);
+  L.KeyedOf.assign(static_cast<size_t>(FFields.Count()), -1);
+  auto keep = [&L](TXLSPivotField* AField) {
+    int32_t& k = L.KeyedOf[static_cast<size_t>(AField->Index())];
+    if (k < 0) {
+      k = static_cast<int32_t>(L.Keyed.size());
+      L.Keyed.push_back(AField);
+    }
+  };
+  for (TXLSPivotFieldsDest* list : {&FRowLabels, &FColumnLabels, &FReportFilter})
+    for (int32_t i = 0; i < list->Count(); ++i) keep((*list)[i]);
+  for (int32_t i = 0; i < FFields.Count(); ++i)
+    if (FFields[i]->Filter().Count() > 0) keep(FFields[i]);
+  pivot::TCT_PivotCacheDefinition& cache = *FTableDef->Cache()->Definition();
+  for (int32_t k = 0; k < L.Nd; ++k) {
+    TXLSPivotField& f = *FDataValues[k];
+    if (f.Index() >= src.Cols()) throw EXLSException("A pivot data field lies outside the source range");
+    if (f.Func() == xpfDefault || f.Func() == xpfNone) {
+      // The default function follows the kinds of the field's values.
+      f.CacheField()->Create_SharedItems()->Store()->SetUsed(true);
+      PivotCacheValues(cache, f.Index());
+    }
+    L.Funcs.push_back(f.EffectiveFunc());
+  }
+
+  // The values of the fields told apart, each row's value by its index.
+  const int32_t firstRow = src.Row1() + 1;
+  const size_t rowCount = static_cast<size_t>(src.Row2() - firstRow + 1);
+  const size_t keyedCount = L.Keyed.size();
+  L.Values.resize(keyedCount);
+  L.Held.resize(keyedCount);
+  std::vector<int32_t> ids(keyedCount * rowCount, -1);
+  for (size_t k = 0; k < keyedCount; ++k) {
+    const int32_t col = src.Col1() + L.Keyed[k]->Index();
+    if (L.Keyed[k]->Index() >= src.Cols()) throw EXLSException("A pivot field lies outside the source range");
+    int32_t* fieldIds = ids.data() + k * rowCount;
+    for (size_t r = 0; r < rowCount; ++r)
+      if (auto value = LabelValue(src, col, firstRow + static_cast<int32_t>(r)))
+        fieldIds[r] = L.Values[k].Add(std::move(value));
+    const std::vector<int32_t> rank = L.Values[k].Sort();
+    for (size_t r = 0; r < rowCount; ++r)
+      if (fieldIds[r] >= 0) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
+    const TXLSUniqueSharedItemsValues& filter = L.Keyed[k]->Filter();
+    std::unordered_set<std::u16string> held;
+    for (int32_t i = 0; i < filter.Count(); ++i) held.insert(TXLSPivotItemValues::Key(*filter[i]));
+    L.Held[k].resize(static_cast<size_t>(L.Values[k].Count()));
+    for (int32_t i = 0; i < L.Values[k].Count(); ++i)
+      L.Held[k][static_cast<size_t>(i)] = held.empty() || held.contains(TXLSPivotItemValues::Key(L.Values[k].Value(i)));
+  }
+
+  // One pass over the rows: each row that takes part joins the item trees
+  // and is added to every cell it belongs to.
+  Clear();
+  FPivResult.Reset(L.Nd);
+  int32_t nextRowId = 1, nextColId = 1;
+  std::vector<const TXLSPivotRCItem*> rowPath(static_cast<size_t>(L.Nr) + 1), colKeys;
+  std::vector<TXLSPivotSourceKind> kinds(static_cast<size_t>(L.Nd));
+  std::vector<double> numbers(static_cast<size_t>(L.Nd));
+  auto idOf = [&](const TXLSPivotField* AField, size_t ARow) {
+    return ids[static_cast<size_t>(L.KeyedOf[static_cast<size_t>(AField->Index())]) * rowCount + ARow];
+  };
+  for (size_t r = 0; r < rowCount; ++r) {
+    bool takesPart = true;
+    for (size_t k = 0; k < keyedCount && takesPart; ++k) {
+      const int32_t id = ids[k * rowCount + r];
+      takesPart = id < 0 || L.Held[k][static_cast<size_t>(id)];
+    }
+    for (const TXLSPivotFieldsDest* list : {&FRowLabels, &FColumnLabels})
+      for (int32_t i = 0; i < list->Count() && takesPart; ++i) takesPart = idOf((*list)[i], r) >= 0;
+    if (!takesPart) continue;
+    TXLSPivotRCItem* node = FRows.get();
+    rowPath[0] = node;
+    for (int32_t l = 0; l < L.Nr; ++l) {
+      const int32_t id = idOf(FRowLabels[l], r);
+      TXLSPivotRCItem* child = node->Find(id);
+      node = child ? child : node->Add(id, FRowLabels[l]->Index(), nextRowId++);
+      rowPath[static_cast<size_t>(l) + 1] = node;
+    }
+    colKeys.assign(1, FCols.get());
+    node = FCols.get();
+    for (int32_t l = 0; l < L.Nc; ++l) {
+      const int32_t id = idOf(FColumnLabels[l], r);
+      TXLSPivotRCItem* child = node->Find(id);
+      node = child ? child : node->Add(id, FColumnLabels[l]->Index(), nextColId++);
+      // The leaf, and the first level when it has subtotal columns.
+      if (l == L.Nc - 1 || (l == 0 && L.Nc >= 2)) colKeys.push_back(node);
+    }
+    if (L.Nd == 0) continue;
+    const int32_t row = firstRow + static_cast<int32_t>(r);
+    for (int32_t k = 0; k < L.Nd; ++k)
+      kinds[static_cast<size_t>(k)] =
+          DataValue(src, src.Col1() + FDataValues[k]->Index(), row, numbers[static_cast<size_t>(k)]);
+    for (const TXLSPivotRCItem* rowItem : rowPath)
+      for (const TXLSPivotRCItem* colItem : colKeys) {
+        TXLSPivotAccumulator* cell = FPivResult.Cell(rowItem->Id(), colItem->Id());
+        for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) cell[k].Add(L.Funcs[k], kinds[k], numbers[k]);
+      }
+  }
+  FRows->Sort();
+  FCols->Sort();
+}
+
+void TXLSPivotTable::PlanLayout(TLayout& L) {
+  using TSlot = TLayout::TSlot;
+  if (L.Nc == 0) {
+    for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back({FCols.get(), k, TLayout::skItem});
+  } else {
+    auto walk = [&](auto& self, const TXLSPivotRCItem& ANode, int32_t ADepth) -> void {
+      for (int32_t i = 0; i < ANode.Count(); ++i) {
+        const TXLSPivotRCItem* child = ANode.GetItems(i);
+        if (ADepth + 1 == L.Nc)
+          for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skItem});
+        else
+          self(self, *child, ADepth + 1);
+        if (ADepth == 0 && L.Nc >= 2)
+          for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skSubtotal});
+      }
+    };
+    walk(walk, *FCols, 0);
+    if (RowsGrandTotals())
+      for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{FCols.get(), k, TLayout::skGrand});
+  }
+  auto lines = [&](auto& self, const TXLSPivotRCItem& ANode, int32_t ADepth) -> void {
+    for (int32_t i = 0; i < ANode.Count(); ++i) {
+      L.Lines.emplace_back(ANode.GetItems(i), ADepth);
+      self(self, *ANode.GetItems(i), ADepth + 1);
+    }
+  };
+  lines(lines, *FRows, 0);
+  L.TotalRow = ColsGrandTotals() || L.Nr == 0;
+  L.R0 = std::max(L.Nc, 1) + 1 + (L.Nc > 0 && L.Nd >= 2 ? 1 : 0);
+  L.PageRows = L.Np > 0 ? L.Np + 1 : 0;
+  L.Col0 = FDestRef->Col1();
+  L.Row0 = FDestRef->Row1();
+  if (L.Nr == 0 && L.Nc == 0) {
+    L.Width = 2;
+    L.Height = L.PageRows + 2;
+  } else {
+    L.Width = 1 + static_cast<int32_t>(L.Slots.size());
+    L.Height = L.PageRows + L.R0 + static_cast<int32_t>(L.Lines.size()) + (L.TotalRow ? 1 : 0);
+  }
+  if (int64_t{L.Col0} + L.Width - 1 > XLS_MAXCOL || int64_t{L.Row0} + L.Height - 1 > XLS_MAXROW)
+    throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
+                        u" rows does not fit on the sheet from " + FDestRef->ShortRef());
+}
+
+void TXLSPivotTable::WriteCells(const TLayout& L) {
+  TXLSRelCells& dest = *FDestRef;
+  if (FWritten) dest.ClearAll(dest.Col1(), dest.Row1(), dest.Col2(), dest.Row2());
+  dest.SetArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  FWritten = true;
+  const int32_t top = L.BodyTop();
+  const int32_t lastCol = L.Col0 + L.Width - 1, lastRow = L.Row0 + L.Height - 1;
+  auto format = [this](int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, const TXLSPivotCellFormat& AFormat) {
+    if (FOwner->Formatter()) FOwner->Formatter()->Apply(ACol1, ARow1, ACol2, ARow2, AFormat);
+  };
+
+  for (int32_t i = 0; i < L.Np; ++i) {
+    const TXLSPivotField& f = *FReportFilter[i];
+    dest.SetAsString(L.Col0, L.Row0 + i, f.DisplayName());
+    const size_t k = static_cast<size_t>(L.KeyedOf[static_cast<size_t>(f.Index())]);
+    int32_t held = 0, last = -1;
+    for (size_t v = 0; v < L.Held[k].size(); ++v)
+      if (L.Held[k][v]) ++held, last = static_cast<int32_t>(v);
+    if (f.Filter().Count() == 0) dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(All)");
+    else if (held == 1) dest.SetAsSharedItem(L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
+    else dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(Multiple Items)");
+  }
+
+  if (L.Nr == 0 && L.Nc == 0) {
+    dest.SetAsString(L.Col0, top, u"Pivot table");
+    format(L.Col0, top, L.Col0 + 1, top + 1, {.Color = FColorCols});
+    return;
+  }
+
+  // The header block.
+  if (L.Nc > 0 && L.Nd == 1) dest.SetAsString(L.Col0, top, Caption(L, 0));
+  if (L.Nc > 0) dest.SetAsString(L.Col0 + 1, top, u"Column Labels");
+  else if (L.Nd > 0) dest.SetAsString(L.Col0 + 1, top, u"Values");
+  if (L.Nr > 0) dest.SetAsString(L.Col0, top + L.R0 - 1, u"Row Labels");
+  std::vector<const TXLSPivotRCItem*> shown(static_cast<size_t>(L.Nc), nullptr);
+  for (size_t s = 0; s < L.Slots.size(); ++s) {
+    const TLayout::TSlot& slot = L.Slots[s];
+    const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
+    if (L.Nc == 0) {
+      if (L.Nd > 0) dest.SetAsString(col, top + 1, Caption(L, slot.Data));
+      continue;
+    }
+    if (slot.Kind == TLayout::skItem && slot.Data == 0) {
+      std::vector<const TXLSPivotRCItem*> chain;
+      for (const TXLSPivotRCItem* n = slot.Node; n->Parent(); n = n->Parent()) chain.insert(chain.begin(), n);
+      for (size_t l = 0; l < chain.size(); ++l)
+        if (shown[l] != chain[l]) {
+          shown[l] = chain[l];
+          dest.SetAsSharedItem(col, top + 1 + static_cast<int32_t>(l), L.ValueOf(*chain[l]));
+        }
+    } else if (slot.Kind == TLayout::skSubtotal && slot.Data == 0) {
+      dest.SetAsString(col, top + 1, L.ValueOf(*slot.Node).AsText() + u" Total");
+    } else if (slot.Kind == TLayout::skGrand && slot.Data == 0) {
+      dest.SetAsString(col, top + 1, u"Grand Total");
+    }
+    if (L.Nd >= 2)
+      dest.SetAsString(col, top + 1 + L.Nc, (slot.Kind == TLayout::skGrand ? u"Total " : u"") + Caption(L, slot.Data));
+  }
+
+  // The rows, then the grand-total row.
+  auto writeValues = [&](const TXLSPivotRCItem& AItem, int32_t ARow) {
+    if (L.Nd == 0) return;
+    for (size_t s = 0; s < L.Slots.size(); ++s) {
+      const TLayout::TSlot& slot = L.Slots[s];
+      const TXLSPivotAccumulator* cell = FPivResult.Find(AItem.Id(), slot.Node->Id());
+      if (!cell) continue;
+      const auto value = cell[slot.Data].Value(L.Funcs[static_cast<size_t>(slot.Data)]);
+      if (value) dest.SetAsFloat(L.Col0 + 1 + static_cast<int32_t>(s), ARow, *value);
+    }
+  };
+  int32_t row = top + L.R0;
+  for (const auto& [item, depth] : L.Lines) {
+    const TXLSSharedItemsValueBase& value = L.ValueOf(*item);
+    dest.SetAsSharedItem(L.Col0, row, value);
+    writeValues(*item, row);
+    if (depth > 0 && value.Type_() == xsivtString) {
+      format(L.Col0, row, L.Col0, row, {.Indent = 3 * depth});
+    }
+    if (item->Count() > 0) {
+      format(L.Col0, row, lastCol, row, {.BorderBottomColor = depth == 0 ? FColorCols : -1, .Bold = true});
+    }
+    ++row;
+  }
+  if (L.TotalRow) {
+    dest.SetAsString(L.Col0, row, u"Grand Total");
+    writeValues(*FRows, row);
+    format(L.Col0, row, lastCol, row, {.Color = FColorCols, .Bold = true});
+  }
+
+  format(L.Col0, top, lastCol, top + L.R0 - 1, {.Color = FColorCols, .Bold = true});
+  for (size_t s = 0; s < L.Slots.size(); ++s)
+    if (L.Slots[s].Kind == TLayout::skSubtotal) {
+      const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
+      format(col, top, col, L.TotalRow ? lastRow - 1 : lastRow, {.Color = FColorSubs});
+    }
+  for (int32_t c = L.Col0; c <= lastCol; ++c) dest.AutoWidthCol(c);
+}
+
+void TXLSPivotTable::UpdateCache(const TLayout& L) {
+  pivot::TCT_PivotCacheDefinition& cache = *FTableDef->Cache()->Definition();
+  // The report is computed from the cells; other programs refresh the
+  // cache from the same cells when they open the workbook, so no records
+  // are kept.
+  cache.SetRefreshOnLoad(true);
+  cache.SetSaveData(false);
+  cache.SetRecordCount(0);
+  FTableDef->Cache()->SetRecords(nullptr);
+  for (int32_t i = 0; i < FFields.Count(); ++i) {
+    TXLSPivotField& f = *FFields[i];
+    pivot::TCT_SharedItems& items = *f.CacheField()->Create_SharedItems();
+    const bool axis = FRowLabels.Find(&f) >= 0 || FColumnLabels.Find(&f) >= 0 || FReportFilter.Find(&f) >= 0;
+    items.Store()->SetUsed(axis);
+    if (axis) FillStore(items, L.Values[static_cast<size_t>(L.KeyedOf[static_cast<size_t>(i)])]);
+    else PivotCacheValues(cache, i);
+  }
+}
+
+void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
+  pivot::TCT_pivotTableDefinition& def = *FTableDef->Definition();
+  // The pivot fields, made again.
+  std::vector<std::u16string> userNames;
+  for (int32_t i = 0; i < FFields.Count(); ++i) userNames.push_back(FFields[i]->UserName());
+  pivot::TCT_PivotFieldXpgList& pivotFields = Emptied(def.Create_PivotFields()->PivotFieldXpgList());
+  for (int32_t i = 0; i < FFields.Count(); ++i) {
+    TXLSPivotField& f = *FFields[i];
+    pivot::TCT_PivotField* pf = pivotFields.Add();
+    f.SetPivotField(pf);
+    if (!userNames[static_cast<size_t>(i)].empty()) pf->SetName(userNames[static_cast<size_t>(i)]);
+    pf->SetShowAll(false);
+    if (FDataValues.Find(&f) >= 0) pf->SetDataField(true);
+    const bool row = FRowLabels.Find(&f) >= 0, col = FColumnLabels.Find(&f) >= 0, page = FReportFilter.Find(&f) >= 0;
+    if (!row && !col && !page) continue;
+    pf->SetAxis(row ? pivot::staAxisRow : col ? pivot::staAxisCol : pivot::staAxisPage);
+    const size_t k = static_cast<size_t>(L.KeyedOf[static_cast<size_t>(i)]);
+    pivot::TCT_Items& items = *pf->Create_Items();
+    for (int32_t v = 0; v < L.Values[k].Count(); ++v) {
+      pivot::TCT_Item* item = items.ItemXpgList()->Add();
+      item->SetX(static_cast<uint32_t>(v));
+      if (!L.Held[k][static_cast<size_t>(v)]) item->SetH(true);
+    }
+    items.ItemXpgList()->Add()->SetT(pivot::stitDefault);
+    items.SetCount_(static_cast<uint32_t>(items.ItemXpgList()->Count()));
+    if (page && f.Filter().Count() > 1) pf->SetMultipleItemSelectionAllowed(true);
+  }
+  def.PivotFields()->SetCount_(static_cast<uint32_t>(FFields.Count()));
+
+  // Row fields and items: one item per row, r its depth (the leading
+  // indexes it shares with the row before), then the grand total.
+  if (L.Nr > 0) {
+    pivot::TCT_FieldXpgList& fields = Emptied(def.Create_RowFields()->FieldXpgList());
+    for (int32_t i = 0; i < L.Nr; ++i) fields.Add()->SetX(FRowLabels[i]->Index());
+    def.RowFields()->SetCount_(static_cast<uint32_t>(L.Nr));
+  } else {
+    def.Free_RowFields();
+  }
+  pivot::TCT_IXpgList& rowItems = Emptied(def.Create_RowItems()->IXpgList());
+  for (const auto& [item, depth] : L.Lines) {
+    pivot::TCT_I* i = rowItems.Add();
+    if (depth > 0) i->SetR(static_cast<uint32_t>(depth));
+    i->XXpgList()->Add()->SetV(item->Value());
+  }
+  if (L.TotalRow) {
+    pivot::TCT_I* i = rowItems.Add();
+    if (L.Nr > 0) {
+      i->SetT(pivot::stitGrand);
+      i->XXpgList()->Add();
+    }
+  }
+  def.RowItems()->SetCount_(static_cast<uint32_t>(rowItems.Count()));
+
+  // Column fields (the data values as field -2 when there are two or
+  // more) and items: each column its path (with the data value's index
+  // last, for two or more) from the first index it does not share with
+  // the column before.
+  if (L.Nc > 0 || L.Nd >= 2) {
+    pivot::TCT_FieldXpgList& fields = Emptied(def.Create_ColFields()->FieldXpgList());
+    for (int32_t i = 0; i < L.Nc; ++i) fields.Add()->SetX(FColumnLabels[i]->Index());
+    if (L.Nd >= 2) fields.Add()->SetX(-2);
+    def.ColFields()->SetCount_(static_cast<uint32_t>(fields.Count()));
+  } else {
+    def.Free_ColFields();
+  }
+  pivot::TCT_IXpgList& colItems = Emptied(def.Create_ColItems()->IXpgList());
+  std::vector<int32_t> previous;
+  for (const TLayout::TSlot& slot : L.Slots) {
+    pivot::TCT_I* i = colItems.Add();
+    if (slot.Data > 0) i->SetI(static_cast<uint32_t>(slot.Data));
+    std::vector<int32_t> path;
+    for (const TXLSPivotRCItem* n = slot.Node; n->Parent(); n = n->Parent()) path.insert(path.begin(), n->Value());
+    if (slot.Kind != TLayout::skItem) {
+      i->SetT(slot.Kind == TLayout::skGrand ? pivot::stitGrand : pivot::stitDefault);
+      // A grand total names only its data value; a subtotal its item too.
+      if (slot.Kind == TLayout::skGrand) path.clear();
+      if (L.Nd >= 2) path.push_back(slot.Data);
+      if (path.empty()) path.push_back(0);
+      for (int32_t v : path) i->XXpgList()->Add()->SetV(v);
+      previous.clear();
+      continue;
+    }
+    if (L.Nd >= 2) path.push_back(slot.Data);
+    size_t r = 0;
+    while (r < path.size() && r < previous.size() && path[r] == previous[r]) ++r;
+    if (r == path.size() && r > 0) --r;
+    if (r > 0) i->SetR(static_cast<uint32_t>(r));
+    for (size_t x = r; x < path.size(); ++x) i->XXpgList()->Add()->SetV(path[x]);
+    previous = std::move(path);
+  }
+  if (L.Slots.empty()) colItems.Add();
+  def.ColItems()->SetCount_(static_cast<uint32_t>(colItems.Count()));
+
+  if (L.Np > 0) {
+    pivot::TCT_PageFieldXpgList& pages = Emptied(def.Create_PageFields()->PageFieldXpgList());
+    for (int32_t p = 0; p < L.Np; ++p) {
+      const TXLSPivotField& f = *FReportFilter[p];
+      pivot::TCT_PageField* page = pages.Add();
+      page->SetFld(f.Index());
+      page->SetHier(-1);
+      const auto& held = L.Held[static_cast<size_t>(L.KeyedOf[static_cast<size_t>(f.Index())])];
+      if (f.Filter().Count() > 0 && std::count(held.begin(), held.end(), 1) == 1)
+        page->SetItem(static_cast<uint32_t>(std::find(held.begin(), held.end(), 1) - held.begin()));
+    }
+    def.PageFields()->SetCount_(static_cast<uint32_t>(L.Np));
+  } else {
+    def.Free_PageFields();
+  }
+
+  if (L.Nd > 0) {
+    pivot::TCT_DataFieldXpgList& data = Emptied(def.Create_DataFields()->DataFieldXpgList());
+    for (int32_t k = 0; k < L.Nd; ++k) {
+      pivot::TCT_DataField* field = data.Add();
+      field->SetName(Caption(L, k));
+      field->SetFld(static_cast<uint32_t>(FDataValues[k]->Index()));
+      field->SetSubtotal(PivotFuncConsolidate(L.Funcs[static_cast<size_t>(k)]));
+      field->SetBaseField(0);
+      field->SetBaseItem(0);
+    }
+    def.DataFields()->SetCount_(static_cast<uint32_t>(L.Nd));
+  } else {
+    def.Free_DataFields();
+  }
+
+  // The location: without column fields (labels, or the data values when
+  // there are two or more) the table starts at its "Row Labels" row, with
+  // them at its caption row.
+  const bool colFields = L.Nc > 0 || L.Nd >= 2;
+  const int32_t top = L.BodyTop() + (!colFields && !(L.Nr == 0 && L.Nc == 0) ? 1 : 0);
+  FBodyRef->SetArea(L.Col0, top, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  pivot::TCT_Location& location = *def.Create_Location();
+  location.SetRCells(FBodyRef.get());
+  location.SetRef(FBodyRef->ShortRef());
+  location.SetFirstHeaderRow(1);
+  location.SetFirstDataRow(static_cast<uint32_t>(colFields ? L.R0 : 1));
+  location.SetFirstDataCol(1);
+  if (L.Np > 0) {
+    location.SetRowPageCount(static_cast<uint32_t>(L.Np));
+    location.SetColPageCount(1);
+  }
+
+  pivot::TCT_PivotTableStyle& style = *def.Create_PivotTableStyleInfo();
+  style.SetName(u"PivotStyleLight16");
+  style.SetShowRowHeaders(true);
+  style.SetShowColHeaders(true);
+  style.SetShowRowStripes(false);
+  style.SetShowColStripes(false);
+  style.SetShowLastColumn(true);
+}
+
+// ---- TXLSPivotTables ---------------------------------------------------------------------------
+
+TXLSPivotTables::TXLSPivotTables(TXc12Manager* AManager, std::unique_ptr<TXLSRelCells> AOwnerRef,
+                                 std::unique_ptr<TXLSPivotFormatter> AFormatter)
+    : FManager(AManager), FOwnerRef(std::move(AOwnerRef)), FFormatter(std::move(AFormatter)) {}
+
+TXLSPivotTables::~TXLSPivotTables() = default;
+
+TXLSPivotTable* TXLSPivotTables::GetItems(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EListError("Pivot table index out of range");
+  return FItems[static_cast<size_t>(AIndex)].get();
+}
+
+TCT_pivotTableDefinitions& TXLSPivotTables::SheetTables() const {
+  const int32_t sheet = FOwnerRef->SheetIndex();
+  if (sheet < 0 || sheet >= FManager->Worksheets().Count()) throw EXLSException("The pivot tables' sheet is gone");
+  auto* tables = dynamic_cast<TCT_pivotTableDefinitions*>(&FManager->Worksheets().Items(sheet)->PivotTables());
+  if (!tables) throw EXLSException("The sheet keeps no pivot tables of this kind");
+  return *tables;
+}
+
+TCT_PivotCacheDefinitions& TXLSPivotTables::Caches() const {
+  auto* caches = dynamic_cast<TCT_PivotCacheDefinitions*>(&FManager->Workbook().PivotCaches());
+  if (!caches) throw EXLSException("The workbook keeps no pivot caches of this kind");
+  return *caches;
+}
+
+TXLSPivotTable* TXLSPivotTables::Add(xls::TCT_pivotTableDefinition* ATableDef, std::unique_ptr<TXLSRelCells> ADestRef) {
+  FItems.push_back(std::make_unique<TXLSPivotTable>(this, ATableDef, std::move(ADestRef)));
+  return FItems.back().get();
+}
+
+TXLSPivotTable* TXLSPivotTables::Hit(int32_t ACol, int32_t ARow) const {
+  for (const auto& t : FItems)
+    if (t->DestRef()->Hit(ACol, ARow)) return t.get();
+  return nullptr;
+}
+
+TXLSPivotTable* TXLSPivotTables::EditTable(xls::TCT_pivotTableDefinition* ATableDef) {
+  if (!ATableDef || !ATableDef->Cache()) throw EXLSException("The pivot table has no cache to edit it with");
+  TCT_pivotCacheDefinition& cache = *ATableDef->Cache();
+  // Laying the report out sorts the cache's items again, which would move
+  // them under the other tables' feet.
+  if (cache.UsageCount() > 1)
+    throw EXLSException(u"The pivot table \"" + ATableDef->Definition()->Name() +
+                        u"\" shares its cache with other tables and cannot be edited");
+  const pivot::TCT_pivotTableDefinition& def = *ATableDef->Definition();
+  const pivot::TCT_Location* location = def.Location();
+  std::unique_ptr<TXLSRelCells> dest = FOwnerRef->CreateNew();
+  if (!location || !dest->SetShortRef(location->Ref())) throw EXLSException("The pivot table has no location");
+  // The report starts above its location by its report filters (and the
+  // blank row under them), and by its "Values" row when it has no column
+  // labels.
+  const pivot::TCT_PageFields* pages = def.PageFields();
+  const pivot::TCT_ColFields* colFields = def.ColFields();
+  int32_t above = pages && pages->PageFieldXpgList()->Count() > 0 ? pages->PageFieldXpgList()->Count() + 1 : 0;
+  if (!colFields || colFields->FieldXpgList()->Count() == 0) ++above;
+  const int32_t top = std::max(dest->Row1() - above, 0);
+  dest->SetArea(dest->Col1(), top, dest->Col1(), top);
+  TXLSPivotTable& table = *Add(ATableDef, std::move(dest));
+  TXLSPivotFields& fields = table.Fields();
+  auto field = [&fields](int64_t AIndex) { return AIndex >= 0 && AIndex < fields.Count() ? fields[static_cast<int32_t>(AIndex)] : nullptr; };
+  if (const pivot::TCT_RowFields* rows = def.RowFields())
+    for (int32_t i = 0; i < rows->FieldXpgList()->Count(); ++i)
+      if (TXLSPivotField* f = field(rows->FieldXpgList()->Items(i)->X())) table.RowLabels().Add(f);
+  for (int32_t i = 0; colFields && i < colFields->FieldXpgList()->Count(); ++i)
+    if (TXLSPivotField* f = field(colFields->FieldXpgList()->Items(i)->X())) table.ColumnLabels().Add(f);
+  for (int32_t i = 0; pages && i < pages->PageFieldXpgList()->Count(); ++i)
+    if (TXLSPivotField* f = field(pages->PageFieldXpgList()->Items(i)->Fld())) table.ReportFilter().Add(f);
+  if (const pivot::TCT_DataFields* data = def.DataFields())
+    for (int32_t i = 0; i < data->DataFieldXpgList()->Count(); ++i) {
+      const pivot::TCT_DataField& d = *data->DataFieldXpgList()->Items(i);
+      if (TXLSPivotField* f = field(d.Fld())) {
+        f->SetFunc(PivotFuncOfConsolidate(d.Subtotal()));
+        table.DataValues().Add(f);
+      }
+    }
+  // Hidden items become filters that hold the items shown.
+  for (int32_t i = 0; i < fields.Count(); ++i) {
+    TXLSPivotField& f = *fields[i];
+    const pivot::TCT_Items* items = f.PivotField() ? f.PivotField()->Items() : nullptr;
+    const pivot::TCT_SharedItems* shared = f.CacheField()->SharedItems();
+    if (!items || !shared) continue;
+    const TXLSUniqueSharedItemsValues& values = shared->Store()->ValueList();
+    bool hidden = false;
+    for (int32_t k = 0; k < items->ItemXpgList()->Count() && !hidden; ++k) hidden = items->ItemXpgList()->Items(k)->H();
+    if (!hidden) continue;
+    for (int32_t k = 0; k < items->ItemXpgList()->Count(); ++k) {
+      const pivot::TCT_Item& item = *items->ItemXpgList()->Items(k);
+      if (item.H() || item.T() != pivot::stitData || !item.HasX() || static_cast<int64_t>(item.X()) >= values.Count()) continue;
+      f.Filter().Add(values[static_cast<int32_t>(item.X())]->Clone());
+    }
+  }
+  // A report filter set to one item holds that item.
+  for (int32_t i = 0; pages && i < pages->PageFieldXpgList()->Count(); ++i) {
+    const pivot::TCT_PageField& page = *pages->PageFieldXpgList()->Items(i);
+    TXLSPivotField* f = field(page.Fld());
+    const pivot::TCT_Items* items = f && f->PivotField() ? f->PivotField()->Items() : nullptr;
+    const pivot::TCT_SharedItems* shared = f ? f->CacheField()->SharedItems() : nullptr;
+    if (!f || !page.HasItem() || f->Filter().Count() > 0 || !items || !shared) continue;
+    const int64_t k = page.Item();
+    if (k >= items->ItemXpgList()->Count() || !items->ItemXpgList()->Items(static_cast<int32_t>(k))->HasX()) continue;
+    const uint32_t x = items->ItemXpgList()->Items(static_cast<int32_t>(k))->X();
+    if (static_cast<int64_t>(x) < shared->Store()->ValueList().Count())
+      f->Filter().Add(shared->Store()->ValueList()[static_cast<int32_t>(x)]->Clone());
+  }
+  return &table;
+}
+
+TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef,
+                                             std::unique_ptr<TXLSRelCells> ADestRef) {
+  if (!ASourceRef || !ADestRef) throw EXLSException("A pivot table needs a source range and a destination");
+  if (ASourceRef->SheetIndex() < 0 || ADestRef->SheetIndex() < 0)
+    throw EXLSException("The pivot source and destination must lie on a sheet");
+  if (!ASourceRef->Valid() || !ADestRef->Valid())
+    throw EXLSException(u"The pivot source " + ASourceRef->ShortRef() + u" or destination " + ADestRef->ShortRef() +
+                        u" lies off the sheet");
+  if (ASourceRef->Rows() < 2)
+    throw EXLSException(u"The pivot source " + ASourceRef->ShortRef() +
+                        u" needs a header row and at least one row of data");
+  TCT_pivotTableDefinitions& tables = SheetTables();
+  TCT_PivotCacheDefinitions& caches = Caches();
+  TCT_pivotCacheDefinition* cache = caches.Add();
+  const std::u16string sourceText = ASourceRef->ShortRef();
+  if (!PivotCacheAddFields(*cache->Definition(), std::move(ASourceRef))) {
+    caches.Delete(caches.Count() - 1);
+    throw EXLSException(u"The pivot source " + sourceText + u" has a blank header");
+  }
+  pivot::TCT_PivotCacheDefinition& cacheDef = *cache->Definition();
+  cacheDef.SetRefreshOnLoad(true);
+  cacheDef.SetSaveData(false);
+  cacheDef.SetRecordCount(0);
+  cacheDef.SetCreatedVersion(3);
+  cacheDef.SetRefreshedVersion(3);
+  cacheDef.SetMinRefreshableVersion(3);
+
+  xls::TCT_pivotTableDefinition* table = tables.Add();
+  table->SetCache(cache);
+  cache->Use();
+  pivot::TCT_pivotTableDefinition& def = *table->Definition();
+  def.SetName(u"PivotTable" + IntToText(Count() + 1));
+  def.SetCacheId(0);
+  def.SetDataCaption(u"Values");
+  def.SetUpdatedVersion(3);
+  def.SetMinRefreshableVersion(3);
+  def.SetCreatedVersion(3);
+  def.SetUseAutoFormatting(true);
+  def.SetItemPrintTitles(true);
+  def.SetIndent(0);
+  def.SetOutline(true);
+  def.SetOutlineData(true);
+  pivot::TCT_Location& location = *def.Create_Location();
+  location.SetRef(ADestRef->ShortRef());
+  location.SetFirstHeaderRow(1);
+  location.SetFirstDataRow(1);
+  location.SetFirstDataCol(1);
+  pivot::TCT_PivotFieldXpgList& pivotFields = *def.Create_PivotFields()->PivotFieldXpgList();
+  const int32_t n = cacheDef.CacheFields()->CacheFieldXpgList()->Count();
+  for (int32_t i = 0; i < n; ++i) pivotFields.Add()->SetShowAll(false);
+  def.PivotFields()->SetCount_(static_cast<uint32_t>(n));
+  return Add(table, std::move(ADestRef));
+}
+
+}  // namespace xls
