@@ -438,6 +438,28 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
             "0\tH24:I27\tSheet1!A1:E7\tProduct\t\tYear\tVarp of Qty:varp\t-\n");
 }
 
+// A built table is one use of its cache, and its location and source follow
+// the lines inserted before them, as a table read from a file does; a table
+// whose every cell goes is deleted with its lines.
+TEST_F(TPivotReport, BuiltTablesFollowTheSheetsEdits) {
+  TXLSPivotTable& t = SalesTable();
+  t.RowLabels().Add(t.Fields()[kRegion]);
+  t.DataValues().Add(t.Fields()[kQty]);
+  t.Make();
+  EXPECT_EQ(t.TableDef()->Cache()->UsageCount(), 1);
+  EXPECT_EQ(U8(t.TableDef()->Definition()->Location()->Ref()), "H2:I6");
+  Sheet().InsertRows(0, 2);
+  const fs::path file = MakeTempDir("pivot_report_follows") / "report.xlsx";
+  Book().SaveToFile(U16(file.string()));
+  const TCommandResult listed = RunCommand(ShellQuote(XLS_WBTOOL) + " pivots " + ShellQuote(file.string()));
+  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(listed.Output, "0\tH4:I8\tSheet1!A3:E9\tRegion\t\t\tSum of Qty:sum\t-\n");
+  EXPECT_EQ(U8(Sheet().AsString(7, 3)), "Row Labels");
+
+  Sheet().DeleteRows(2, 12);
+  EXPECT_EQ(dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables()).Count(), 0);
+}
+
 // A table read back from its file and taken up for editing keeps its
 // fields, functions and hidden items: laid out again, it writes the same
 // cells; then changed, it lays out the change.

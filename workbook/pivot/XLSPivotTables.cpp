@@ -114,7 +114,8 @@ TXLSPivotTable::TXLSPivotTable(TXLSPivotTables* AOwner, xls::TCT_pivotTableDefin
       FDestRef(std::move(ADestRef)),
       FRows(std::make_unique<TXLSPivotRCItem>(nullptr, -1, -1, 0)),
       FCols(std::make_unique<TXLSPivotRCItem>(nullptr, -1, -1, 0)) {
-  FBodyRef = FDestRef->CreateNew();
+  FTableDef->SetLocationCells(FOwner->Followed(FDestRef->CreateNew()));
+  FBodyRef = FTableDef->LocationCells();
   FBodyRef->SetArea(FDestRef->Col1(), FDestRef->Row1(), FDestRef->Col1(), FDestRef->Row1());
   FDestRef->SetArea(FDestRef->Col1(), FDestRef->Row1(), FDestRef->Col1(), FDestRef->Row1());
   pivot::TCT_pivotTableDefinition& def = *FTableDef->Definition();
@@ -131,17 +132,7 @@ TXLSPivotTable::TXLSPivotTable(TXLSPivotTables* AOwner, xls::TCT_pivotTableDefin
   }
 }
 
-TXLSPivotTable::~TXLSPivotTable() {
-  // The location keeps its ref text but must not refer to the range that
-  // goes with this object. A definition no longer listed is gone already.
-  try {
-    if (!Listed()) return;
-    pivot::TCT_Location* location = FTableDef->Definition()->Location();
-    if (location && location->RCells() == FBodyRef.get()) location->SetRCells(nullptr);
-  } catch (const EXLSException&) {
-    // The sheet is gone: so are its definitions.
-  }
-}
+TXLSPivotTable::~TXLSPivotTable() = default;
 
 bool TXLSPivotTable::Listed() const {
   const TCT_pivotTableDefinitions& tables = FOwner->SheetTables();
@@ -596,7 +587,7 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
   const int32_t top = L.BodyTop() + (!colFields && !(L.Nr == 0 && L.Nc == 0) ? 1 : 0);
   FBodyRef->SetArea(L.Col0, top, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
   pivot::TCT_Location& location = *def.Create_Location();
-  location.SetRCells(FBodyRef.get());
+  location.SetRCells(FBodyRef);
   location.SetRef(FBodyRef->ShortRef());
   location.SetFirstHeaderRow(1);
   location.SetFirstDataRow(static_cast<uint32_t>(colFields ? L.R0 : 1));
@@ -642,8 +633,13 @@ TCT_PivotCacheDefinitions& TXLSPivotTables::Caches() const {
   return *caches;
 }
 
+std::unique_ptr<TXLSRelCells> TXLSPivotTables::Followed(std::unique_ptr<TXLSRelCells> ARange) const {
+  TXLSRelCellsList& ranges = FManager->VirtualCells();
+  return ranges.HandOver(ranges.Add(std::move(ARange)));
+}
+
 TXLSPivotTable* TXLSPivotTables::Add(xls::TCT_pivotTableDefinition* ATableDef, std::unique_ptr<TXLSRelCells> ADestRef) {
-  FItems.push_back(std::make_unique<TXLSPivotTable>(this, ATableDef, std::move(ADestRef)));
+  FItems.push_back(std::make_unique<TXLSPivotTable>(this, ATableDef, Followed(std::move(ADestRef))));
   return FItems.back().get();
 }
 
@@ -739,7 +735,7 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   TCT_PivotCacheDefinitions& caches = Caches();
   TCT_pivotCacheDefinition* cache = caches.Add();
   const std::u16string sourceText = ASourceRef->ShortRef();
-  if (!PivotCacheAddFields(*cache->Definition(), std::move(ASourceRef))) {
+  if (!PivotCacheAddFields(*cache->Definition(), Followed(std::move(ASourceRef)))) {
     caches.Delete(caches.Count() - 1);
     throw EXLSException(u"The pivot source " + sourceText + u" has a blank header");
   }
@@ -753,7 +749,6 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
 
   xls::TCT_pivotTableDefinition* table = tables.Add();
   table->SetCache(cache);
-  cache->Use();
   pivot::TCT_pivotTableDefinition& def = *table->Definition();
   def.SetName(u"PivotTable" + IntToText(Count() + 1));
   def.SetCacheId(0);

@@ -77,9 +77,10 @@ public:
   const TXLSPivotTableResult& PivResult() const { return FPivResult; }
   // The cells the last Make wrote (owned); before it, the first cell.
   TXLSRelCells* DestRef() const { return FDestRef.get(); }
-  // The cells of the table without its report filters (owned): the
-  // definition's location refers to them.
-  TXLSRelCells* BodyRef() const { return FBodyRef.get(); }
+  // The cells of the table without its report filters: owned by the table
+  // definition, whose location refers to them, so that the table follows the
+  // sheet's edits whether or not this object lives on.
+  TXLSRelCells* BodyRef() const { return FBodyRef; }
   // The source range: the one the cache's worksheet source owns.
   TXLSRelCells* SrcRef() const;
   // Colours, as RGB values of the formatting commands: of the header block,
@@ -120,7 +121,7 @@ private:
   TXLSPivotFields FFields;
   TXLSPivotFieldsDest FReportFilter, FColumnLabels, FRowLabels, FDataValues;
   std::unique_ptr<TXLSRelCells> FDestRef;
-  std::unique_ptr<TXLSRelCells> FBodyRef;
+  TXLSRelCells* FBodyRef = nullptr;
   std::unique_ptr<TXLSPivotRCItem> FRows, FCols;
   TXLSPivotTableResult FPivResult;
   int32_t FColorCols = 0xB9E6FD;
@@ -165,6 +166,10 @@ public:
   // The sheet's definitions and the workbook's caches.
   TCT_pivotTableDefinitions& SheetTables() const;
   TCT_PivotCacheDefinitions& Caches() const;
+  // ARange, now among the workbook's ranges that follow the sheets' edits
+  // (lines inserted or deleted, sheets renamed or deleted); still owned by
+  // the caller.
+  std::unique_ptr<TXLSRelCells> Followed(std::unique_ptr<TXLSRelCells> ARange) const;
 
 private:
   TXc12Manager* FManager;
