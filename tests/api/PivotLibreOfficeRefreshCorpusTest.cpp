@@ -20,7 +20,7 @@ TEST(PivotLibreOfficeRefreshCorpus, CorpusReportsAndTheirCopiesMeetTheRefresh) {
   TPivotRefreshRun run = RunPivotRefreshes(packages, {}, MakeTempDir("api_pivot_refresh_corpus"));
   // Three tables hold values (the others' caches have no records), each
   // met in the original and in the copy.
-  EXPECT_GE(ExpectRefreshesMeetCells(run, "tests/xlsx/pivot-refresh-known-differences.tsv"), 6);
+  EXPECT_GE(ExpectRefreshesMeetCells(run, kPivotRefreshKnown), 6);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 namespace xls::test {
 namespace {
 
-const char* const kKnown = "tests/xlsx/pivot-refresh-known-differences.tsv";
-
 // One test, so that one LibreOffice makes its package and one refreshes
 // every table (each test runs in a process of its own): the made packages
 // and the engine's copies of them meet the refresh where they hold reports;
@@ -44,7 +42,7 @@ TEST(PivotLibreOfficeRefresh, MadePackagesMeetTheRefreshWhereTheyHoldReports) {
 
   // openpyxl's nested report and its copy; LibreOffice's own three tables
   // keep no row or column items (listed).
-  EXPECT_EQ(ExpectRefreshesMeetCells(run, kKnown), 2);
+  EXPECT_EQ(ExpectRefreshesMeetCells(run, kPivotRefreshKnown), 2);
   const TPivotReports& nested = run.Maps.Held["pivot_report.xlsx"];
   ASSERT_EQ(nested.Tables.size(), 1u);
   EXPECT_EQ(nested.Tables[0].Values.size(), 18u) << "nine report rows of two data fields";

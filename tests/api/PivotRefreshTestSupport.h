@@ -24,6 +24,10 @@
 
 namespace xls::test {
 
+// Tables whose report LibreOffice's refresh computes otherwise, each with
+// its reason.
+inline constexpr const char* kPivotRefreshKnown = "tests/xlsx/pivot-refresh-known-differences.tsv";
+
 // One table's report as one of the oracles gives it.
 struct TPivotReport {
   std::string Sheet;
