@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ApiTestSupport.h"
+#include "WbtoolPivotsTestSupport.h"
 #include "support/KnownDifferences.h"
 #include "xlsx/PivotPackagesTestSupport.h"
 
@@ -239,23 +240,14 @@ struct TPivotRefreshRun {
 inline TPivotRefreshRun RunPivotRefreshes(const std::vector<TPivotPackage>& APackages,
                                           const std::vector<std::filesystem::path>& AMoreFiles,
                                           const std::filesystem::path& ADir) {
-  namespace fs = std::filesystem;
-  fs::create_directories(ADir / "originals");
-  fs::create_directories(ADir / "written");
   TPivotRefreshRun out;
   std::vector<std::string> files;
-  for (const TPivotPackage& p : APackages) {
-    const fs::path original = ADir / "originals" / p.Path.filename();
-    const fs::path written = ADir / "written" / (p.Path.stem().string() + "-written.xlsx");
-    fs::copy_file(p.Path, original, fs::copy_options::overwrite_existing);
-    const TCommandResult copy = Wbtool({"copy", original.string(), written.string()}, true);
-    EXPECT_EQ(copy.ExitCode, 0) << p.Label << ": " << copy.Output;
-    if (copy.ExitCode != 0) continue;
+  for (const auto& [original, written] : CopiedPivotPackages(APackages, ADir)) {
     out.Pairs.emplace_back(original.filename().string(), written.filename().string());
     files.push_back(original.string());
     files.push_back(written.string());
   }
-  for (const fs::path& f : AMoreFiles) files.push_back(f.string());
+  for (const std::filesystem::path& f : AMoreFiles) files.push_back(f.string());
   out.Maps = PivotRefreshMaps(files, ADir);
   return out;
 }

@@ -71,6 +71,26 @@ inline std::vector<std::string> DataPilotFacts(const std::filesystem::path& AOds
   return SplitLines(r.Output);
 }
 
+// Each package copied into ADir/originals and written by the engine
+// (wbtool copy) into ADir/written as "<stem>-written.xlsx": the pairs of
+// the two, the packages the engine fails to copy left out (and failed).
+inline std::vector<std::pair<std::filesystem::path, std::filesystem::path>> CopiedPivotPackages(
+    const std::vector<TPivotPackage>& APackages, const std::filesystem::path& ADir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(ADir / "originals");
+  fs::create_directories(ADir / "written");
+  std::vector<std::pair<fs::path, fs::path>> pairs;
+  for (const TPivotPackage& p : APackages) {
+    const fs::path original = ADir / "originals" / p.Path.filename();
+    const fs::path written = ADir / "written" / (p.Path.stem().string() + "-written.xlsx");
+    fs::copy_file(p.Path, original, fs::copy_options::overwrite_existing);
+    const TCommandResult copy = Wbtool({"copy", original.string(), written.string()}, true);
+    EXPECT_EQ(copy.ExitCode, 0) << p.Label << ": " << copy.Output;
+    if (copy.ExitCode == 0) pairs.emplace_back(original, written);
+  }
+  return pairs;
+}
+
 // Writes each package through the engine (wbtool copy) into ADir/written
 // and compares, with one LibreOffice conversion to .ods of all originals
 // and copies and one LibreOffice refresh of all: every DataPilot table of
@@ -85,18 +105,9 @@ inline int32_t ExpectWrittenPivotsAsLibreOfficeReadsThem(const std::vector<TPivo
                                                          const std::filesystem::path& ADir,
                                                          const std::filesystem::path& AKnown) {
   namespace fs = std::filesystem;
-  fs::create_directories(ADir / "originals");
-  fs::create_directories(ADir / "written");
+  const std::vector<std::pair<fs::path, fs::path>> pairs = CopiedPivotPackages(APackages, ADir);
   std::vector<std::string> files;
-  std::vector<std::pair<fs::path, fs::path>> pairs;  // the original's copy beside the engine's, same stem
-  for (const TPivotPackage& p : APackages) {
-    const fs::path original = ADir / "originals" / p.Path.filename();
-    const fs::path written = ADir / "written" / (p.Path.stem().string() + "-written.xlsx");
-    fs::copy_file(p.Path, original, fs::copy_options::overwrite_existing);
-    const TCommandResult copy = Wbtool({"copy", original.string(), written.string()}, true);
-    EXPECT_EQ(copy.ExitCode, 0) << p.Label << ": " << copy.Output;
-    if (copy.ExitCode != 0) continue;
-    pairs.emplace_back(original, written);
+  for (const auto& [original, written] : pairs) {
     files.push_back(original.string());
     files.push_back(written.string());
   }
