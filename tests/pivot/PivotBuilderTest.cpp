@@ -440,7 +440,7 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
 
 // A built table is one use of its cache, and its location and source follow
 // the lines inserted before them, as a table read from a file does; a table
-// whose every cell goes is deleted with its lines.
+// whose every cell goes is deleted with its lines, and gives its cache back.
 TEST_F(TPivotReport, BuiltTablesFollowTheSheetsEdits) {
   TXLSPivotTable& t = SalesTable();
   t.RowLabels().Add(t.Fields()[kRegion]);
@@ -456,8 +456,14 @@ TEST_F(TPivotReport, BuiltTablesFollowTheSheetsEdits) {
   EXPECT_EQ(listed.Output, "0\tH4:I8\tSheet1!A3:E9\tRegion\t\t\tSum of Qty:sum\t-\n");
   EXPECT_EQ(U8(Sheet().AsString(7, 3)), "Row Labels");
 
+  TCT_pivotCacheDefinition* cache = t.TableDef()->Cache();
   Sheet().DeleteRows(2, 12);
   EXPECT_EQ(dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables()).Count(), 0);
+  EXPECT_EQ(cache->UsageCount(), 0);
+  // The report object outlives its table: it still answers, and refuses to
+  // lay out a table that is gone.
+  EXPECT_EQ(U8(t.Name()), "PivotTable1");
+  EXPECT_THROW(t.Make(), EXLSException);
 }
 
 // A table read back from its file and taken up for editing keeps its

@@ -118,7 +118,9 @@ void TCT_pivotTableDefinitions::FollowLines(const TSheetEdit& AEdit) {
     TXLSCellArea after = before;
     if (!AEdit.Lines.MapArea(after)) {
       Warn(AEdit, table, *range, u"every cell of it was deleted, and so is the table");
-      Delete(i);
+      table.SetCache(nullptr);
+      FGone.push_back(std::move(FItems[static_cast<size_t>(i)]));
+      FItems.erase(FItems.begin() + i);
     } else if (after.Col2 - after.Col1 != before.Col2 - before.Col1 ||
                after.Row2 - after.Row1 != before.Row2 - before.Row1) {
       Warn(AEdit, table, *range, u"lines were inserted or deleted inside it; the report needs a refresh");

@@ -115,6 +115,10 @@ private:
   void FollowMove(const TSheetEdit& AEdit);
 
   std::vector<std::unique_ptr<TCT_pivotTableDefinition>> FItems;
+  // Tables whose every cell an edit deleted: out of the list (never
+  // written, their caches given back), but alive while the sheet is, since
+  // a report a program laid out over one may still refer to it.
+  std::vector<std::unique_ptr<TCT_pivotTableDefinition>> FGone;
 };
 
 }  // namespace xls
