@@ -308,7 +308,7 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
          kHead + "<slicerCacheDefinition xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
                  "name=\"Slicer_K\" sourceName=\"K\"><data><tabular pivotCacheId=\"1\"><items count=\"0\"/>"
                  "</tabular></data></slicerCacheDefinition>"}},
-       0,
+       1,
        2,
        "3:pivotCache/pivotCacheDefinition1.xml 5:pivotCache/pivotCacheDefinition2.xml",
        {{"pivotTable1.xml", "5>pivotCache/pivotCacheDefinition2.xml"}}},
@@ -319,7 +319,7 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
        {{"xl/timelineCaches/timelineCache1.xml",
          kHead + "<timelineCacheDefinition xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" "
                  "name=\"NativeTimeline_D\" sourceName=\"D\"><state pivotCacheId=\"5\"/></timelineCacheDefinition>"}},
-       0,
+       1,
        2,
        "3:pivotCache/pivotCacheDefinition1.xml 5:pivotCache/pivotCacheDefinition2.xml",
        {{"pivotTable1.xml", "3>pivotCache/pivotCacheDefinition1.xml"}}},
@@ -661,7 +661,11 @@ TEST(ReadWriteXLSXPivot, CachesNamedBySlicersKeepTheirIds) {
   book.Read(input);
   ASSERT_EQ(Caches(book).Count(), 2) << Warnings(book);
   const std::string bytes = book.SaveBytes();
-  EXPECT_EQ(Warnings(book), "");
+  // The slicer's lists in the extension lists are not written: said, not
+  // silent.
+  EXPECT_EQ(Warnings(book),
+            "W2007: The workbook's slicers and timelines are kept as parts, but a written copy does not list them: other "
+            "programs will not show them\n");
   EXPECT_EQ(CacheEntries(bytes), "3:pivotCache/pivotCacheDefinition1.xml 7:pivotCache/pivotCacheDefinition2.xml");
   EXPECT_EQ(CacheIdOf(ZipMember(bytes, "xl/pivotTables/pivotTable2.xml")), "7");
   EXPECT_EQ(ZipMember(bytes, "xl/slicerCaches/slicerCache1.xml"), ZipMember(input, "xl/slicerCaches/slicerCache1.xml"));
