@@ -380,6 +380,25 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
   EXPECT_TRUE(Sheet().AsEmpty(8, 1048575));
   EXPECT_TRUE(t.Dirty());
   EXPECT_EQ(t.TableDef()->Definition()->RowFields(), nullptr);
+
+  // A report that would be written over its own source (from inside it, or
+  // from its last cell): the source's cells stay as they were.
+  const auto sourceTexts = [this] {
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < 7; ++r)
+      for (int32_t c = 0; c < 5; ++c) texts.push_back(U8(Sheet().AsString(c, r)));
+    return texts;
+  };
+  const std::vector<std::string> before = sourceTexts();
+  for (const auto& [col, row] : {std::pair{2, 2}, std::pair{4, 6}}) {
+    SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
+    TXLSPivotTable& over = *Pivots().CreateTable(Range(0, 0, 4, 6), Range(col, row, col, row));
+    over.RowLabels().Add(over.Fields()[kRegion]);
+    over.DataValues().Add(over.Fields()[kQty]);
+    EXPECT_THROW(over.Make(), EXLSException);
+    EXPECT_TRUE(over.Dirty());
+  }
+  EXPECT_EQ(sourceTexts(), before);
 }
 
 // Saved as .xlsx: openpyxl reads the tables back with their fields and

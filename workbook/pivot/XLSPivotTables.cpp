@@ -7,6 +7,7 @@
 #include "gen/workbook/pivot/XpgPivotTable.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "workbook/model/SheetEdit.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -337,6 +338,13 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
   if (int64_t{L.Col0} + L.Width - 1 > XLS_MAXCOL || int64_t{L.Row0} + L.Height - 1 > XLS_MAXROW)
     throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
                         u" rows does not fit on the sheet from " + FDestRef->ShortRef());
+  // Written over its own source, the report would destroy the data it sums.
+  const TXLSRelCells& src = *L.Source;
+  if (src.SheetIndex() == FDestRef->SheetIndex() &&
+      CellAreasMeet(MakeCellArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1),
+                    MakeCellArea(src.Col1(), src.Row1(), src.Col2(), src.Row2())))
+    throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
+                        u" rows from " + FDestRef->ShortRef() + u" would overlap its source " + src.ShortRef());
 }
 
 void TXLSPivotTable::WriteCells(const TLayout& L) {
