@@ -112,15 +112,21 @@ def relist_backwards(path):
             dst.writestr(info, data)
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit('usage: make_pivot_openpyxl.py OUT.xlsx')
+def data_book():
+    """A workbook whose sheet "Data" holds the header row and ROWS."""
     wb = openpyxl.Workbook()
     data = wb.active
     data.title = 'Data'
     data.append(['Region', 'Product', 'Amount'])
     for row in ROWS:
         data.append(list(row))
+    return wb
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit('usage: make_pivot_openpyxl.py OUT.xlsx')
+    wb = data_book()
     wb.defined_names.append(DefinedName('Sales', attr_text='Data!$A$1:$C$7'))
 
     main_cache = cache(WorksheetSource(ref='A1:C7', sheet='Data'), True)

@@ -18,11 +18,10 @@ Prints nothing; exits non-zero on failure.
 """
 import sys
 
-import openpyxl
 from openpyxl.pivot.cache import WorksheetSource
 from openpyxl.pivot.table import Index, Location, RowColField, RowColItem
 
-from make_pivot_openpyxl import PRODUCTS, REGIONS, ROWS, cache, table
+from make_pivot_openpyxl import PRODUCTS, REGIONS, ROWS, cache, data_book, table
 
 SUM, MAX = 0, 1
 
@@ -53,12 +52,7 @@ def report():
 def main():
     if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != '--wrong'):
         sys.exit('usage: make_pivot_report_openpyxl.py OUT.xlsx [--wrong]')
-    wb = openpyxl.Workbook()
-    data = wb.active
-    data.title = 'Data'
-    data.append(['Region', 'Product', 'Amount'])
-    for row in ROWS:
-        data.append(list(row))
+    wb = data_book()
     sheet = wb.create_sheet('Report')
     rows = report()
     last = 3 + len(rows)

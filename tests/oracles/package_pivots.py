@@ -119,8 +119,9 @@ def table_line(z, position, table_part, caches):
     return '\t'.join(esc(f) for f in fields)
 
 
-def pivots(path):
-    z = zipfile.ZipFile(path)
+def workbook_caches(z):
+    """The cache definition part of each cacheId of the workbook's
+    pivotCache entries (the first entry of an id wins)."""
     book = main_part(z)
     book_rels = rels_of(z, book)
     caches = {}
@@ -128,6 +129,12 @@ def pivots(path):
         rel = book_rels.get(_rel_id(entry))
         if rel and not rel[2]:
             caches.setdefault(entry.get('cacheId'), rel[1])
+    return caches
+
+
+def pivots(path):
+    z = zipfile.ZipFile(path)
+    caches = workbook_caches(z)
     out = []
     for position, _, part, _ in sheet_entries(z):
         if part is None:

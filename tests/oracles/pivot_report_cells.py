@@ -34,8 +34,8 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from package_pivots import id_order, kid, kids  # noqa: E402
-from package_rels import _rel_id, main_part, rels_of, sheet_entries, xml_of  # noqa: E402
+from package_pivots import id_order, kid, kids, workbook_caches  # noqa: E402
+from package_rels import rels_of, sheet_entries, xml_of  # noqa: E402
 
 TOTAL = '*total*'
 SUBTOTALS = {'default', 'sum', 'countA', 'avg', 'max', 'min', 'product', 'count', 'stdDev', 'stdDevP', 'var',
@@ -178,13 +178,7 @@ def table_lines(z, book, sheet_name, table_part, caches):
 def report_lines(path):
     import openpyxl
     z = zipfile.ZipFile(path)
-    book_part = main_part(z)
-    book_rels = rels_of(z, book_part)
-    caches = {}
-    for entry in kids(kid(xml_of(z, book_part), 'pivotCaches'), 'pivotCache'):
-        rel = book_rels.get(_rel_id(entry))
-        if rel and not rel[2]:
-            caches.setdefault(entry.get('cacheId'), rel[1])
+    caches = workbook_caches(z)
     book = openpyxl.load_workbook(path, data_only=True)
     out = []
     for _, sheet, part, _ in sheet_entries(z):
