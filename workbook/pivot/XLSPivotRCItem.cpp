@@ -44,6 +44,11 @@ int32_t CompareBy(std::u16string_view A, std::u16string_view B, F AMap) {
   return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
+// The text of a value of the text kind.
+const std::u16string& TextOf(const TXLSSharedItemsValueBase& AValue) {
+  return static_cast<const TXLSSharedItemsValueString&>(AValue).Value();
+}
+
 // The rank of a kind among the items: numbers, dates, texts, Booleans.
 int32_t KindRank(TXLSSharedItemsValueType AType) {
   switch (AType) {
@@ -63,19 +68,25 @@ bool SortsBefore(const TXLSSharedItemsValueBase& A, const TXLSSharedItemsValueBa
   switch (A.Type_()) {
     case xsivtNumeric: return A.AsNumeric() < B.AsNumeric();
     case xsivtDate: return A.AsDate() < B.AsDate();
-    case xsivtString: return PivotCompareText(A.AsString(), B.AsString()) < 0;
+    case xsivtString: return PivotCompareText(TextOf(A), TextOf(B)) < 0;
     case xsivtBoolean: return !A.AsBoolean() && B.AsBoolean();
     default: return CompareSharedItemsValues(A, B) < 0;
   }
 }
 
-std::u16string BitsKey(char16_t AKind, double AValue) {
-  if (AValue == 0) AValue = 0;  // -0 and 0 are one item
+// A number's bits, -0 and 0 being one item.
+uint64_t NumberBits(double AValue) {
+  if (AValue == 0) AValue = 0;
   uint64_t bits = 0;
   std::memcpy(&bits, &AValue, sizeof bits);
-  std::u16string key(5, AKind);
-  for (int i = 1; i < 5; ++i, bits >>= 16) key[static_cast<size_t>(i)] = static_cast<char16_t>(bits & 0xFFFF);
-  return key;
+  return bits;
+}
+
+uint32_t Mixed(uint64_t AHash) {
+  AHash ^= AHash >> 33;
+  AHash *= 0xFF51AFD7ED558CCDULL;
+  AHash ^= AHash >> 33;
+  return static_cast<uint32_t>(AHash);
 }
 
 }  // namespace
@@ -87,25 +98,122 @@ int32_t PivotCompareText(std::u16string_view A, std::u16string_view B) {
   return CompareBy(A, B, [](char16_t c) { return static_cast<char16_t>(~c); });
 }
 
-std::u16string TXLSPivotItemValues::Key(const TXLSSharedItemsValueBase& AValue) {
-  switch (AValue.Type_()) {
-    case xsivtNumeric: return BitsKey(u'n', AValue.AsNumeric());
-    case xsivtDate: return BitsKey(u'd', AValue.AsDate());
-    case xsivtString: return u"s" + UnicodeUpperCase(AValue.AsString());
-    case xsivtBoolean: return AValue.AsBoolean() ? u"b1" : u"b0";
-    default: return u"x" + AValue.AsIdString();
+// What identifies an item: its kind and its bits (numbers, dates,
+// Booleans), its text without regard to case, or the identifying text of
+// another kind's value.
+struct TXLSPivotItemValues::TProbe {
+  TXLSSharedItemsValueType Type;
+  uint64_t Bits = 0;
+  std::u16string_view Text;
+  uint32_t Hash = 0;
+
+  TProbe(TXLSSharedItemsValueType AType, uint64_t ABits) : Type(AType), Bits(ABits) {
+    Hash = Mixed(Bits * 31 + static_cast<uint64_t>(Type));
+  }
+  TProbe(TXLSSharedItemsValueType AType, std::u16string_view AText) : Type(AType), Text(AText) {
+    uint64_t h = 0xCBF29CE484222325ULL ^ static_cast<uint64_t>(Type);
+    for (const char16_t c : Text) h = (h ^ UnicodeUpperChar(c)) * 0x100000001B3ULL;
+    Hash = Mixed(h);
+  }
+  bool Matches(const TXLSSharedItemsValueBase& AValue) const {
+    if (AValue.Type_() != Type) return false;
+    switch (Type) {
+      case xsivtNumeric: return NumberBits(AValue.AsNumeric()) == Bits;
+      case xsivtDate: return NumberBits(AValue.AsDate()) == Bits;
+      case xsivtBoolean: return AValue.AsBoolean() == (Bits != 0);
+      case xsivtString: return UnicodeSameText(TextOf(AValue), Text);
+      default: return AValue.AsIdString() == Text;
+    }
+  }
+};
+
+size_t TXLSPivotItemValues::SlotOf(const TProbe& AProbe) const {
+  const size_t mask = FSlots.size() - 1;
+  for (size_t i = AProbe.Hash & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = FSlots[i];
+    if (slot.Item < 0 || (slot.Hash == AProbe.Hash && AProbe.Matches(*FValues[static_cast<size_t>(slot.Item)])))
+      return i;
   }
 }
 
+int32_t TXLSPivotItemValues::Intern(const TProbe& AProbe,
+                                    std::unique_ptr<TXLSSharedItemsValueBase> (*AMake)(const TProbe&),
+                                    std::unique_ptr<TXLSSharedItemsValueBase> AValue) {
+  if ((FValues.size() + 1) * 2 > FSlots.size()) {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(old.empty() ? 16 : old.size() * 2, TSlot{});
+    const size_t mask = FSlots.size() - 1;
+    for (const TSlot& slot : old)
+      if (slot.Item >= 0) {
+        size_t i = slot.Hash & mask;
+        while (FSlots[i].Item >= 0) i = (i + 1) & mask;
+        FSlots[i] = slot;
+      }
+  }
+  TSlot& slot = FSlots[SlotOf(AProbe)];
+  if (slot.Item >= 0) return slot.Item;
+  slot = {AProbe.Hash, Count()};
+  FValues.push_back(AValue ? std::move(AValue) : AMake(AProbe));
+  return slot.Item;
+}
+
+int32_t TXLSPivotItemValues::AddText(std::u16string_view AText) {
+  return Intern(TProbe(xsivtString, AText), [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
+    return std::make_unique<TXLSSharedItemsValueString>(std::u16string(AProbe.Text));
+  });
+}
+
+int32_t TXLSPivotItemValues::AddNumber(double AValue, bool ADate) {
+  if (ADate)
+    return Intern(TProbe(xsivtDate, NumberBits(AValue)), [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
+      double v = 0;
+      std::memcpy(&v, &AProbe.Bits, sizeof v);
+      return std::make_unique<TXLSSharedItemsValueDate>(v);
+    });
+  return Intern(TProbe(xsivtNumeric, NumberBits(AValue)), [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
+    double v = 0;
+    std::memcpy(&v, &AProbe.Bits, sizeof v);
+    return std::make_unique<TXLSSharedItemsValueNumeric>(v);
+  });
+}
+
+int32_t TXLSPivotItemValues::AddBoolean(bool AValue) {
+  return Intern(TProbe(xsivtBoolean, AValue ? 1 : 0), [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
+    return std::make_unique<TXLSSharedItemsValueBoolean>(AProbe.Bits != 0);
+  });
+}
+
 int32_t TXLSPivotItemValues::Add(std::unique_ptr<TXLSSharedItemsValueBase> AValue) {
-  const auto [it, added] = FIndex.try_emplace(Key(*AValue), Count());
-  if (added) FValues.push_back(std::move(AValue));
-  return it->second;
+  switch (AValue->Type_()) {
+    case xsivtNumeric: return AddNumber(AValue->AsNumeric(), false);
+    case xsivtDate: return AddNumber(AValue->AsDate(), true);
+    case xsivtBoolean: return AddBoolean(AValue->AsBoolean());
+    case xsivtString: {
+      // The probe's text is the value's own, which is kept when new.
+      const TProbe probe(xsivtString, std::u16string_view(TextOf(*AValue)));
+      return Intern(probe, nullptr, std::move(AValue));
+    }
+    default: {
+      const std::u16string id = AValue->AsIdString();
+      const TProbe probe(AValue->Type_(), std::u16string_view(id));
+      return Intern(probe, nullptr, std::move(AValue));
+    }
+  }
 }
 
 int32_t TXLSPivotItemValues::Find(const TXLSSharedItemsValueBase& AValue) const {
-  const auto it = FIndex.find(Key(AValue));
-  return it == FIndex.end() ? -1 : it->second;
+  if (FSlots.empty()) return -1;
+  auto item = [this](const TProbe& AProbe) { return FSlots[SlotOf(AProbe)].Item; };
+  switch (AValue.Type_()) {
+    case xsivtNumeric: return item(TProbe(xsivtNumeric, NumberBits(AValue.AsNumeric())));
+    case xsivtDate: return item(TProbe(xsivtDate, NumberBits(AValue.AsDate())));
+    case xsivtBoolean: return item(TProbe(xsivtBoolean, AValue.AsBoolean() ? 1 : 0));
+    case xsivtString: return item(TProbe(xsivtString, std::u16string_view(TextOf(AValue))));
+    default: {
+      const std::u16string id = AValue.AsIdString();
+      return item(TProbe(AValue.Type_(), std::u16string_view(id)));
+    }
+  }
 }
 
 std::vector<int32_t> TXLSPivotItemValues::Sort() {
@@ -121,13 +229,14 @@ std::vector<int32_t> TXLSPivotItemValues::Sort() {
     sorted[i] = std::move(FValues[static_cast<size_t>(order[i])]);
   }
   FValues = std::move(sorted);
-  for (auto& entry : FIndex) entry.second = rank[static_cast<size_t>(entry.second)];
+  for (TSlot& slot : FSlots)
+    if (slot.Item >= 0) slot.Item = rank[static_cast<size_t>(slot.Item)];
   return rank;
 }
 
 void TXLSPivotItemValues::Clear() {
   FValues.clear();
-  FIndex.clear();
+  FSlots.clear();
 }
 
 TXLSPivotRCItem::TXLSPivotRCItem(TXLSPivotRCItem* AParent, int32_t AValue, int32_t ACacheX, int32_t AId)
@@ -135,23 +244,12 @@ TXLSPivotRCItem::TXLSPivotRCItem(TXLSPivotRCItem* AParent, int32_t AValue, int32
 
 TXLSPivotRCItem::~TXLSPivotRCItem() = default;
 
-TXLSPivotRCItem* TXLSPivotRCItem::Find(int32_t AValue) const {
-  if (!FFind) return nullptr;
-  const auto it = FFind->find(AValue);
-  return it == FFind->end() ? nullptr : it->second;
-}
-
 TXLSPivotRCItem* TXLSPivotRCItem::Add(int32_t AValue, int32_t ACacheX, int32_t AId) {
-  if (!FFind) FFind = std::make_unique<std::unordered_map<int32_t, TXLSPivotRCItem*>>();
   FChilds.push_back(std::make_unique<TXLSPivotRCItem>(this, AValue, ACacheX, AId));
-  (*FFind)[AValue] = FChilds.back().get();
   return FChilds.back().get();
 }
 
-void TXLSPivotRCItem::Clear() {
-  FChilds.clear();
-  FFind.reset();
-}
+void TXLSPivotRCItem::Clear() { FChilds.clear(); }
 
 int64_t TXLSPivotRCItem::TotalCount() const {
   int64_t n = 0;

@@ -7,15 +7,12 @@
 // (the first met stands for all). Once sorted, a value's index is its rank:
 // numbers, then dates, by size; then texts, by PivotCompareText; then
 // Booleans, false first. A node of a tree (TXLSPivotRCItem) stands for one
-// value of one field under its parent's value; its children are found by
-// value index through a hash made with the first child, so that a tree of a
-// million nodes is built in one pass.
+// value of one field under its parent's value.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "workbook/model/XLSSharedItemsValues.h"
@@ -28,12 +25,15 @@ int32_t PivotCompareText(std::u16string_view A, std::u16string_view B);
 
 class TXLSPivotItemValues {
 public:
-  // The key of a value: equal for values that make one item.
-  static std::u16string Key(const TXLSSharedItemsValueBase& AValue);
-
   // The index of the value's item, added when new (the value is kept for a
   // new item, freed otherwise).
   int32_t Add(std::unique_ptr<TXLSSharedItemsValueBase> AValue);
+  // The same for a source cell's text (not empty), number (a date when
+  // ADate) or Boolean: a value is made only for a new item, and a text is
+  // matched without a folded copy of it.
+  int32_t AddText(std::u16string_view AText);
+  int32_t AddNumber(double AValue, bool ADate);
+  int32_t AddBoolean(bool AValue);
   // The index of the item the value belongs to, or -1.
   int32_t Find(const TXLSSharedItemsValueBase& AValue) const;
   int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
@@ -43,8 +43,19 @@ public:
   void Clear();
 
 private:
+  struct TProbe;
+  // The slot of the probe's item, or the empty slot where it goes.
+  size_t SlotOf(const TProbe& AProbe) const;
+  int32_t Intern(const TProbe& AProbe, std::unique_ptr<TXLSSharedItemsValueBase> (*AMake)(const TProbe&),
+                 std::unique_ptr<TXLSSharedItemsValueBase> AValue = nullptr);
+
+  struct TSlot {
+    uint32_t Hash = 0;
+    int32_t Item = -1;
+  };
   std::vector<std::unique_ptr<TXLSSharedItemsValueBase>> FValues;
-  std::unordered_map<std::u16string, int32_t> FIndex;
+  // Open addressing by the hash of a value's item key, at most half full.
+  std::vector<TSlot> FSlots;
 };
 
 class TXLSPivotRCItem {
@@ -63,9 +74,8 @@ public:
   int32_t Id() const { return FId; }
   int32_t Count() const { return static_cast<int32_t>(FChilds.size()); }
   TXLSPivotRCItem* GetItems(int32_t AIndex) const { return FChilds.at(static_cast<size_t>(AIndex)).get(); }
-  // The child of that value, or nullptr.
-  TXLSPivotRCItem* Find(int32_t AValue) const;
-  // A new last child (the caller made sure it is not there yet).
+  // A new last child (the caller made sure it is not there yet: the report
+  // finds a node's children through one map of the whole tree).
   TXLSPivotRCItem* Add(int32_t AValue, int32_t ACacheX, int32_t AId);
   void Clear();
   // The number of all nodes below this one.
@@ -79,7 +89,6 @@ private:
   int32_t FCacheX;
   int32_t FId;
   std::vector<std::unique_ptr<TXLSPivotRCItem>> FChilds;
-  std::unique_ptr<std::unordered_map<int32_t, TXLSPivotRCItem*>> FFind;
 };
 
 }  // namespace xls

@@ -47,19 +47,32 @@ std::optional<double> TXLSPivotAccumulator::Value(TXLSPivotFunc AFunc) const {
 
 void TXLSPivotTableResult::Reset(int32_t ADataCount) {
   FDataCount = std::max(ADataCount, 1);
-  FCells.clear();
-  FValues.clear();
+  FColItems = 0;
+  FRowItems = 0;
+  FCellCount = 0;
+  FCells.Clear();
+  FMade = {};
+  FValues = {};
 }
 
-TXLSPivotAccumulator* TXLSPivotTableResult::Cell(int32_t ARowItem, int32_t AColItem) {
-  const auto [it, added] = FCells.try_emplace(KeyOf(ARowItem, AColItem), static_cast<uint32_t>(FValues.size()));
-  if (added) FValues.resize(FValues.size() + static_cast<size_t>(FDataCount));
-  return &FValues[it->second];
+void TXLSPivotTableResult::ResetTable(int32_t ADataCount, int32_t ARowItems, int32_t AColItems) {
+  Reset(ADataCount);
+  if (ARowItems <= 0 || AColItems <= 0) return;
+  FRowItems = ARowItems;
+  FColItems = AColItems;
+  const size_t cells = static_cast<size_t>(ARowItems) * static_cast<size_t>(AColItems);
+  FMade.assign(cells, 0);
+  FValues.assign(cells * static_cast<size_t>(FDataCount), TXLSPivotAccumulator{});
 }
 
 const TXLSPivotAccumulator* TXLSPivotTableResult::Find(int32_t ARowItem, int32_t AColItem) const {
-  const auto it = FCells.find(KeyOf(ARowItem, AColItem));
-  return it == FCells.end() ? nullptr : &FValues[it->second];
+  if (FColItems > 0) {
+    if (ARowItem < 0 || ARowItem >= FRowItems || AColItem < 0 || AColItem >= FColItems) return nullptr;
+    const size_t at = static_cast<size_t>(ARowItem) * static_cast<size_t>(FColItems) + static_cast<size_t>(AColItem);
+    return FMade[at] ? &FValues[at * static_cast<size_t>(FDataCount)] : nullptr;
+  }
+  const int32_t at = FCells.Find(TXLSPivotIdMap::KeyOf(ARowItem, AColItem));
+  return at < 0 ? nullptr : &FValues[static_cast<size_t>(at) * static_cast<size_t>(FDataCount)];
 }
 
 }  // namespace xls

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "workbook/pivot/XLSPivotFunc.h"
+#include "workbook/pivot/XLSPivotIdMap.h"
 
 namespace xls {
 
@@ -39,22 +39,42 @@ struct TXLSPivotAccumulator {
 class TXLSPivotTableResult {
 public:
   // Empties the result; each cell made from now on has ADataCount
-  // accumulators (at least 1).
+  // accumulators (at least 1), found through a map of the cells made.
   void Reset(int32_t ADataCount);
+  // The same with every cell of ARowItems row items by AColItems column
+  // items (ids below those counts) in one table made now: for reports whose
+  // cells are mostly made anyway, each is then found without a search.
+  void ResetTable(int32_t ADataCount, int32_t ARowItems, int32_t AColItems);
   // The accumulators of the cell, made when missing.
-  TXLSPivotAccumulator* Cell(int32_t ARowItem, int32_t AColItem);
+  TXLSPivotAccumulator* Cell(int32_t ARowItem, int32_t AColItem) {
+    if (FColItems > 0) {
+      const size_t at = static_cast<size_t>(ARowItem) * static_cast<size_t>(FColItems) + static_cast<size_t>(AColItem);
+      if (!FMade[at]) {
+        FMade[at] = 1;
+        ++FCellCount;
+      }
+      return &FValues[at * static_cast<size_t>(FDataCount)];
+    }
+    const int32_t at = FCells.Add(TXLSPivotIdMap::KeyOf(ARowItem, AColItem), static_cast<int32_t>(FCellCount));
+    if (at == FCellCount) {
+      ++FCellCount;
+      FValues.resize(FValues.size() + static_cast<size_t>(FDataCount));
+    }
+    return &FValues[static_cast<size_t>(at) * static_cast<size_t>(FDataCount)];
+  }
   // The accumulators, or nullptr when no source row matched the cell.
   const TXLSPivotAccumulator* Find(int32_t ARowItem, int32_t AColItem) const;
-  int64_t CellCount() const { return static_cast<int64_t>(FCells.size()); }
+  int64_t CellCount() const { return FCellCount; }
   int32_t DataCount() const { return FDataCount; }
 
 private:
-  static uint64_t KeyOf(int32_t ARowItem, int32_t AColItem) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(ARowItem)) << 32) | static_cast<uint32_t>(AColItem);
-  }
-
   int32_t FDataCount = 1;
-  std::unordered_map<uint64_t, uint32_t> FCells;
+  // The table's width; 0 for a map of the cells.
+  int32_t FColItems = 0;
+  int32_t FRowItems = 0;
+  int64_t FCellCount = 0;
+  TXLSPivotIdMap FCells;
+  std::vector<uint8_t> FMade;
   std::vector<TXLSPivotAccumulator> FValues;
 };
 

@@ -1,7 +1,6 @@
 #include "workbook/pivot/XLSPivotTables.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "gen/workbook/pivot/XpgPivotTable.h"
@@ -19,24 +18,21 @@ namespace xls {
 
 namespace {
 
-// A label cell's value; nullptr for a cell that holds none (absent, blank,
-// an empty text or an error), which leaves its row out of the report.
-std::unique_ptr<TXLSSharedItemsValueBase> LabelValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow) {
+// The item of a label cell's value among AValues (added when new); -1 for
+// a cell that holds none (absent, blank, an empty text or an error), which
+// leaves its row out of the report.
+int32_t LabelItem(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, TXLSPivotItemValues& AValues) {
   switch (ARange.GetCellType(ACol, ARow)) {
     case xctBoolean:
-    case xctBooleanFormula: return std::make_unique<TXLSSharedItemsValueBoolean>(ARange.GetAsBoolean(ACol, ARow));
+    case xctBooleanFormula: return AValues.AddBoolean(ARange.GetAsBoolean(ACol, ARow));
     case xctString:
     case xctStringFormula: {
-      std::u16string text = ARange.GetAsString(ACol, ARow);
-      if (text.empty()) return nullptr;
-      return std::make_unique<TXLSSharedItemsValueString>(std::move(text));
+      const std::u16string text = ARange.GetAsString(ACol, ARow);
+      return text.empty() ? -1 : AValues.AddText(text);
     }
     case xctFloat:
-    case xctFloatFormula:
-      if (ARange.GetIsDateTime(ACol, ARow))
-        return std::make_unique<TXLSSharedItemsValueDate>(ARange.GetAsFloat(ACol, ARow));
-      return std::make_unique<TXLSSharedItemsValueNumeric>(ARange.GetAsFloat(ACol, ARow));
-    default: return nullptr;
+    case xctFloatFormula: return AValues.AddNumber(ARange.GetAsFloat(ACol, ARow), ARange.GetIsDateTime(ACol, ARow));
+    default: return -1;
   }
 }
 
@@ -231,30 +227,30 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     if (L.Keyed[k]->Index() >= src.Cols()) throw EXLSException("A pivot field lies outside the source range");
     int32_t* fieldIds = ids.data() + k * rowCount;
     for (size_t r = 0; r < rowCount; ++r)
-      if (auto value = LabelValue(src, col, firstRow + static_cast<int32_t>(r)))
-        fieldIds[r] = L.Values[k].Add(std::move(value));
+      fieldIds[r] = LabelItem(src, col, firstRow + static_cast<int32_t>(r), L.Values[k]);
     const std::vector<int32_t> rank = L.Values[k].Sort();
     for (size_t r = 0; r < rowCount; ++r)
       if (fieldIds[r] >= 0) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
     const TXLSUniqueSharedItemsValues& filter = L.Keyed[k]->Filter();
-    std::unordered_set<std::u16string> held;
-    for (int32_t i = 0; i < filter.Count(); ++i) held.insert(TXLSPivotItemValues::Key(*filter[i]));
-    L.Held[k].resize(static_cast<size_t>(L.Values[k].Count()));
-    for (int32_t i = 0; i < L.Values[k].Count(); ++i)
-      L.Held[k][static_cast<size_t>(i)] = held.empty() || held.contains(TXLSPivotItemValues::Key(L.Values[k].Value(i)));
+    L.Held[k].assign(static_cast<size_t>(L.Values[k].Count()), filter.Count() == 0);
+    for (int32_t i = 0; i < filter.Count(); ++i)
+      if (const int32_t item = L.Values[k].Find(*filter[i]); item >= 0) L.Held[k][static_cast<size_t>(item)] = 1;
   }
 
   // One pass over the rows: each row that takes part joins the item trees
-  // and is added to every cell it belongs to.
+  // (a node's child found by the node's id and the value's index in one map
+  // per tree) and keeps its row and column leaves.
   Clear();
-  FPivResult.Reset(L.Nd);
-  int32_t nextRowId = 1, nextColId = 1;
-  std::vector<const TXLSPivotRCItem*> rowPath(static_cast<size_t>(L.Nr) + 1), colKeys;
-  std::vector<TXLSPivotSourceKind> kinds(static_cast<size_t>(L.Nd));
-  std::vector<double> numbers(static_cast<size_t>(L.Nd));
+  std::vector<TXLSPivotRCItem*> rowNodes{FRows.get()}, colNodes{FCols.get()};
+  // Per node: its parent's id (rows), its first-level node's id (columns).
+  std::vector<int32_t> rowParent{-1}, colTop{0};
+  TXLSPivotIdMap rowChilds, colChilds;
+  constexpr int32_t kLeftOut = -1;
+  std::vector<int32_t> rowLeaf(rowCount, kLeftOut), colLeaf(rowCount, 0);
   auto idOf = [&](const TXLSPivotField* AField, size_t ARow) {
     return ids[static_cast<size_t>(L.KeyedOf[static_cast<size_t>(AField->Index())]) * rowCount + ARow];
   };
+  int64_t partRows = 0;
   for (size_t r = 0; r < rowCount; ++r) {
     bool takesPart = true;
     for (size_t k = 0; k < keyedCount && takesPart; ++k) {
@@ -264,33 +260,66 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     for (const TXLSPivotFieldsDest* list : {&FRowLabels, &FColumnLabels})
       for (int32_t i = 0; i < list->Count() && takesPart; ++i) takesPart = idOf((*list)[i], r) >= 0;
     if (!takesPart) continue;
-    TXLSPivotRCItem* node = FRows.get();
-    rowPath[0] = node;
+    ++partRows;
+    int32_t node = 0;
     for (int32_t l = 0; l < L.Nr; ++l) {
       const int32_t id = idOf(FRowLabels[l], r);
-      TXLSPivotRCItem* child = node->Find(id);
-      node = child ? child : node->Add(id, FRowLabels[l]->Index(), nextRowId++);
-      rowPath[static_cast<size_t>(l) + 1] = node;
+      const int32_t next = static_cast<int32_t>(rowNodes.size());
+      const int32_t child = rowChilds.Add(TXLSPivotIdMap::KeyOf(node, id), next);
+      if (child == next) {
+        rowNodes.push_back(rowNodes[static_cast<size_t>(node)]->Add(id, FRowLabels[l]->Index(), next));
+        rowParent.push_back(node);
+      }
+      node = child;
     }
-    colKeys.assign(1, FCols.get());
-    node = FCols.get();
+    rowLeaf[r] = node;
+    node = 0;
     for (int32_t l = 0; l < L.Nc; ++l) {
       const int32_t id = idOf(FColumnLabels[l], r);
-      TXLSPivotRCItem* child = node->Find(id);
-      node = child ? child : node->Add(id, FColumnLabels[l]->Index(), nextColId++);
-      // The leaf, and the first level when it has subtotal columns.
-      if (l == L.Nc - 1 || (l == 0 && L.Nc >= 2)) colKeys.push_back(node);
-    }
-    if (L.Nd == 0) continue;
-    const int32_t row = firstRow + static_cast<int32_t>(r);
-    for (int32_t k = 0; k < L.Nd; ++k)
-      kinds[static_cast<size_t>(k)] =
-          DataValue(src, src.Col1() + FDataValues[k]->Index(), row, numbers[static_cast<size_t>(k)]);
-    for (const TXLSPivotRCItem* rowItem : rowPath)
-      for (const TXLSPivotRCItem* colItem : colKeys) {
-        TXLSPivotAccumulator* cell = FPivResult.Cell(rowItem->Id(), colItem->Id());
-        for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) cell[k].Add(L.Funcs[k], kinds[k], numbers[k]);
+      const int32_t next = static_cast<int32_t>(colNodes.size());
+      const int32_t child = colChilds.Add(TXLSPivotIdMap::KeyOf(node, id), next);
+      if (child == next) {
+        colNodes.push_back(colNodes[static_cast<size_t>(node)]->Add(id, FColumnLabels[l]->Index(), next));
+        colTop.push_back(l == 0 ? next : colTop[static_cast<size_t>(node)]);
       }
+      node = child;
+    }
+    colLeaf[r] = node;
+  }
+  rowChilds.Clear();
+  colChilds.Clear();
+
+  // Each row that takes part is added to every cell it belongs to: its row
+  // item and those above it, by its column leaf, the first level when that
+  // has subtotal columns, and the root. The cells are one table unless it
+  // would be much larger than the cells rows can make.
+  const int64_t tableCells = static_cast<int64_t>(rowNodes.size()) * static_cast<int64_t>(colNodes.size());
+  const int64_t colKeyCount = L.Nc == 0 ? 1 : L.Nc == 1 ? 2 : 3;
+  if (L.Nd > 0 && tableCells <= std::max<int64_t>(int64_t{1} << 16, 2 * partRows * (L.Nr + 1) * colKeyCount))
+    FPivResult.ResetTable(L.Nd, static_cast<int32_t>(rowNodes.size()), static_cast<int32_t>(colNodes.size()));
+  else
+    FPivResult.Reset(L.Nd);
+  if (L.Nd > 0) {
+    std::vector<TXLSPivotSourceKind> kinds(static_cast<size_t>(L.Nd));
+    std::vector<double> numbers(static_cast<size_t>(L.Nd));
+    std::vector<int32_t> dataCols(static_cast<size_t>(L.Nd));
+    for (int32_t k = 0; k < L.Nd; ++k) dataCols[static_cast<size_t>(k)] = src.Col1() + FDataValues[k]->Index();
+    int32_t colKeys[3];
+    for (size_t r = 0; r < rowCount; ++r) {
+      if (rowLeaf[r] == kLeftOut) continue;
+      const int32_t row = firstRow + static_cast<int32_t>(r);
+      for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) kinds[k] = DataValue(src, dataCols[k], row, numbers[k]);
+      const int32_t leaf = colLeaf[r];
+      int32_t keyCount = 0;
+      colKeys[keyCount++] = 0;
+      if (L.Nc >= 2) colKeys[keyCount++] = colTop[static_cast<size_t>(leaf)];
+      if (L.Nc >= 1) colKeys[keyCount++] = leaf;
+      for (int32_t rowItem = rowLeaf[r]; rowItem >= 0; rowItem = rowParent[static_cast<size_t>(rowItem)])
+        for (int32_t c = 0; c < keyCount; ++c) {
+          TXLSPivotAccumulator* cell = FPivResult.Cell(rowItem, colKeys[c]);
+          for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) cell[k].Add(L.Funcs[k], kinds[k], numbers[k]);
+        }
+    }
   }
   FRows->Sort();
   FCols->Sort();
