@@ -304,6 +304,60 @@ TEST_F(TPivotReport, MakeAgainReplacesTheReport) {
   EXPECT_EQ(Sheet().MMUCells().GetStyle(7, 8), 0);
 }
 
+// Each value cell is the sum of the rows that match it, empty when none
+// does and 0 when those rows hold no number: for a report whose cells are
+// few among its row and column items (the diagonal) as for one whose cells
+// are nearly all made (the grid), group totals and grand totals included.
+TEST_F(TPivotReport, CellsOfSparseAndFullReports) {
+  struct TCase {
+    const char* Name;
+    int32_t RowKeys, ColKeys;  // a row's keys are its index modulo these
+  };
+  const int32_t n = 300;
+  const std::vector<TCase> cases = {{"diagonal", n, n}, {"grid", 20, 15}, {"one column", 40, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    Put({{u"A", u"B", u"C"}});
+    for (int32_t i = 0; i < n; ++i) {
+      Sheet().SetAsFloat(0, i + 1, i % c.RowKeys);
+      Sheet().SetAsFloat(1, i + 1, i % c.ColKeys);
+      if (i % 7 != 0) Sheet().SetAsFloat(2, i + 1, i + 1);
+    }
+    TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 2, n), Range(4, 0, 4, 0));
+    t.RowLabels().Add(t.Fields()[0]);
+    t.ColumnLabels().Add(t.Fields()[1]);
+    t.Fields()[2]->SetFunc(xpfSum);
+    t.DataValues().Add(t.Fields()[2]);
+    t.Make();
+    const TXLSRelCells& d = *t.DestRef();
+    ASSERT_EQ(d.Rows(), 2 + c.RowKeys + 1);
+    ASSERT_EQ(d.Cols(), 1 + c.ColKeys + 1);
+    int32_t mismatches = 0;
+    for (int32_t r = 2; r < d.Rows(); ++r)
+      for (int32_t k = 1; k < d.Cols(); ++k) {
+        // The row's and the column's key; -1 for a grand total.
+        const int32_t rowKey = r + 1 == d.Rows() ? -1 : static_cast<int32_t>(Sheet().AsFloat(4, r));
+        const int32_t colKey = k + 1 == d.Cols() ? -1 : static_cast<int32_t>(Sheet().AsFloat(4 + k, 1));
+        bool matched = false;
+        double sum = 0;
+        for (int32_t i = 0; i < n; ++i)
+          if ((rowKey < 0 || i % c.RowKeys == rowKey) && (colKey < 0 || i % c.ColKeys == colKey)) {
+            matched = true;
+            if (i % 7 != 0) sum += i + 1;
+          }
+        const bool shown = Sheet().CellType(4 + k, r) == xctFloat;
+        if (shown != matched || (shown && Sheet().AsFloat(4 + k, r) != sum)) {
+          if (++mismatches <= 5)
+            ADD_FAILURE() << "row key " << rowKey << ", column key " << colKey << ": "
+                          << (shown ? std::to_string(Sheet().AsFloat(4 + k, r)) : std::string("empty")) << ", expected "
+                          << (matched ? std::to_string(sum) : std::string("empty"));
+        }
+      }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
 // The location covers the table without its report filters: from the
 // "Row Labels" row when there is no column field, from the caption row when
 // there is one, the data values counting as one when there are two or more.

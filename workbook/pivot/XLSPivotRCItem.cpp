@@ -26,7 +26,14 @@ constexpr char16_t kLatinBase[] =
     u"SSTTTTTTUUUUUUUU"  // 160
     u"UUUUWWYYYZZZZZZS";  // 170
 
+// The upper case of a unit; ASCII without a call, as most item texts are.
+char16_t UpperUnit(char16_t AChar) {
+  if (AChar < 0x80) return AsciiUpperChar(AChar);
+  return UnicodeUpperChar(AChar);
+}
+
 char16_t BaseLetter(char16_t AChar) {
+  if (AChar < 0x80) return AsciiUpperChar(AChar);
   if (AChar >= 0x00C0 && AChar <= 0x017F) {
     const char16_t base = kLatinBase[AChar - 0x00C0];
     if (base != 0) return base;
@@ -93,7 +100,7 @@ uint32_t Mixed(uint64_t AHash) {
 
 int32_t PivotCompareText(std::u16string_view A, std::u16string_view B) {
   if (int32_t c = CompareBy(A, B, BaseLetter)) return c;
-  if (int32_t c = CompareBy(A, B, UnicodeUpperChar)) return c;
+  if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
   // Lower case before upper case.
   return CompareBy(A, B, [](char16_t c) { return static_cast<char16_t>(~c); });
 }
@@ -112,7 +119,7 @@ struct TXLSPivotItemValues::TProbe {
   }
   TProbe(TXLSSharedItemsValueType AType, std::u16string_view AText) : Type(AType), Text(AText) {
     uint64_t h = 0xCBF29CE484222325ULL ^ static_cast<uint64_t>(Type);
-    for (const char16_t c : Text) h = (h ^ UnicodeUpperChar(c)) * 0x100000001B3ULL;
+    for (const char16_t c : Text) h = (h ^ UpperUnit(c)) * 0x100000001B3ULL;
     Hash = Mixed(h);
   }
   bool Matches(const TXLSSharedItemsValueBase& AValue) const {
@@ -121,7 +128,10 @@ struct TXLSPivotItemValues::TProbe {
       case xsivtNumeric: return NumberBits(AValue.AsNumeric()) == Bits;
       case xsivtDate: return NumberBits(AValue.AsDate()) == Bits;
       case xsivtBoolean: return AValue.AsBoolean() == (Bits != 0);
-      case xsivtString: return UnicodeSameText(TextOf(AValue), Text);
+      case xsivtString: {
+        const std::u16string& text = TextOf(AValue);
+        return text == Text || UnicodeSameText(text, Text);
+      }
       default: return AValue.AsIdString() == Text;
     }
   }
