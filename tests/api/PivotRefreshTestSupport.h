@@ -47,8 +47,10 @@ struct TPivotReports {
 };
 
 // A row or column path (a JSON list) with its blank members as one text:
-// a package's shared items give the blank item as a missing value (""),
-// LibreOffice's refresh captions it "(empty)", a builder's cells "(blank)".
+// a package's shared items and LibreOffice's position data give the blank
+// item as "", while its caption reads "(empty)" in LibreOffice's cells and
+// "(blank)" in a builder's, so that a member taken from a caption is the
+// same member too.
 inline std::string BlankMembersAlike(std::string APath) {
   for (const std::string caption : {"\"(empty)\"", "\"(blank)\""})
     for (size_t at = APath.find(caption); at != std::string::npos; at = APath.find(caption, at + 1)) {
