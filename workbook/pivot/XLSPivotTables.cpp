@@ -19,8 +19,8 @@ namespace xls {
 
 namespace {
 
-// A label cell's value; nullptr for a cell that holds none (absent, blank,
-// an empty text or an error), which leaves its row out of the report.
+// A label cell's value: a cell that holds none (absent, blank or an empty
+// text) gives the blank item, an error cell its error's item.
 std::unique_ptr<TXLSSharedItemsValueBase> LabelValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow) {
   switch (ARange.GetCellType(ACol, ARow)) {
     case xctBoolean:
@@ -28,7 +28,7 @@ std::unique_ptr<TXLSSharedItemsValueBase> LabelValue(const TXLSRelCells& ARange,
     case xctString:
     case xctStringFormula: {
       std::u16string text = ARange.GetAsString(ACol, ARow);
-      if (text.empty()) return nullptr;
+      if (text.empty()) return std::make_unique<TXLSSharedItemsValueBlank>();
       return std::make_unique<TXLSSharedItemsValueString>(std::move(text));
     }
     case xctFloat:
@@ -36,12 +36,20 @@ std::unique_ptr<TXLSSharedItemsValueBase> LabelValue(const TXLSRelCells& ARange,
       if (ARange.GetIsDateTime(ACol, ARow))
         return std::make_unique<TXLSSharedItemsValueDate>(ARange.GetAsFloat(ACol, ARow));
       return std::make_unique<TXLSSharedItemsValueNumeric>(ARange.GetAsFloat(ACol, ARow));
-    default: return nullptr;
+    case xctError:
+    case xctErrorFormula: return std::make_unique<TXLSSharedItemsValueError>(ARange.GetAsError(ACol, ARow));
+    default: return std::make_unique<TXLSSharedItemsValueBlank>();
   }
 }
 
-// What a data cell gives its data value: a number, some other value (a
-// text, a Boolean, an error: counted by Count only) or nothing.
+// An item's label in a cell: its value, the blank item's caption as text.
+void WriteItem(TXLSRelCells& ADest, int32_t ACol, int32_t ARow, const TXLSSharedItemsValueBase& AValue) {
+  if (AValue.Type_() == xsivtBlank) ADest.SetAsString(ACol, ARow, AValue.AsText());
+  else ADest.SetAsSharedItem(ACol, ARow, AValue);
+}
+
+// What a data cell gives its data value: a number, an error, some other
+// value (a text, a Boolean: counted by Count only) or nothing.
 TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, double& AValue) {
   switch (ARange.GetCellType(ACol, ARow)) {
     case xctFloat:
@@ -49,9 +57,9 @@ TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t 
     case xctString:
     case xctStringFormula: return ARange.GetAsString(ACol, ARow).empty() ? xpskEmpty : xpskOther;
     case xctBoolean:
-    case xctBooleanFormula:
+    case xctBooleanFormula: return xpskOther;
     case xctError:
-    case xctErrorFormula: return xpskOther;
+    case xctErrorFormula: return xpskError;
     default: return xpskEmpty;
   }
 }
@@ -65,7 +73,8 @@ void FillStore(pivot::TCT_SharedItems& AItems, const TXLSPivotItemValues& AValue
       case xsivtDate: AItems.UpdateDate(v.AsDate()); break;
       case xsivtNumeric: AItems.UpdateNum(v.AsNumeric()); break;
       case xsivtString: AItems.UpdateString(v.AsString()); break;
-      default: break;
+      case xsivtError: AItems.UpdateError(v.AsError()); break;
+      case xsivtBlank: AItems.UpdateBlank(); break;
     }
   }
 }
@@ -231,11 +240,9 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     if (L.Keyed[k]->Index() >= src.Cols()) throw EXLSException("A pivot field lies outside the source range");
     int32_t* fieldIds = ids.data() + k * rowCount;
     for (size_t r = 0; r < rowCount; ++r)
-      if (auto value = LabelValue(src, col, firstRow + static_cast<int32_t>(r)))
-        fieldIds[r] = L.Values[k].Add(std::move(value));
+      fieldIds[r] = L.Values[k].Add(LabelValue(src, col, firstRow + static_cast<int32_t>(r)));
     const std::vector<int32_t> rank = L.Values[k].Sort();
-    for (size_t r = 0; r < rowCount; ++r)
-      if (fieldIds[r] >= 0) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
+    for (size_t r = 0; r < rowCount; ++r) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
     const TXLSUniqueSharedItemsValues& filter = L.Keyed[k]->Filter();
     std::unordered_set<std::u16string> held;
     for (int32_t i = 0; i < filter.Count(); ++i) held.insert(TXLSPivotItemValues::Key(*filter[i]));
@@ -257,12 +264,8 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
   };
   for (size_t r = 0; r < rowCount; ++r) {
     bool takesPart = true;
-    for (size_t k = 0; k < keyedCount && takesPart; ++k) {
-      const int32_t id = ids[k * rowCount + r];
-      takesPart = id < 0 || L.Held[k][static_cast<size_t>(id)];
-    }
-    for (const TXLSPivotFieldsDest* list : {&FRowLabels, &FColumnLabels})
-      for (int32_t i = 0; i < list->Count() && takesPart; ++i) takesPart = idOf((*list)[i], r) >= 0;
+    for (size_t k = 0; k < keyedCount && takesPart; ++k)
+      takesPart = L.Held[k][static_cast<size_t>(ids[k * rowCount + r])];
     if (!takesPart) continue;
     TXLSPivotRCItem* node = FRows.get();
     rowPath[0] = node;
@@ -278,8 +281,8 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
       const int32_t id = idOf(FColumnLabels[l], r);
       TXLSPivotRCItem* child = node->Find(id);
       node = child ? child : node->Add(id, FColumnLabels[l]->Index(), nextColId++);
-      // The leaf, and the first level when it has subtotal columns.
-      if (l == L.Nc - 1 || (l == 0 && L.Nc >= 2)) colKeys.push_back(node);
+      // The leaf, and every level above it for its subtotal columns.
+      colKeys.push_back(node);
     }
     if (L.Nd == 0) continue;
     const int32_t row = firstRow + static_cast<int32_t>(r);
@@ -308,7 +311,7 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
           for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skItem});
         else
           self(self, *child, ADepth + 1);
-        if (ADepth == 0 && L.Nc >= 2)
+        if (ADepth + 1 < L.Nc)
           for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skSubtotal});
       }
     };
@@ -366,7 +369,7 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
     for (size_t v = 0; v < L.Held[k].size(); ++v)
       if (L.Held[k][v]) ++held, last = static_cast<int32_t>(v);
     if (f.Filter().Count() == 0) dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(All)");
-    else if (held == 1) dest.SetAsSharedItem(L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
+    else if (held == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
     else dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(Multiple Items)");
   }
 
@@ -395,10 +398,13 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       for (size_t l = 0; l < chain.size(); ++l)
         if (shown[l] != chain[l]) {
           shown[l] = chain[l];
-          dest.SetAsSharedItem(col, top + 1 + static_cast<int32_t>(l), L.ValueOf(*chain[l]));
+          WriteItem(dest, col, top + 1 + static_cast<int32_t>(l), L.ValueOf(*chain[l]));
         }
     } else if (slot.Kind == TLayout::skSubtotal && slot.Data == 0) {
-      dest.SetAsString(col, top + 1, L.ValueOf(*slot.Node).AsText() + u" Total");
+      // In the header row of its group's level.
+      int32_t level = 0;
+      for (const TXLSPivotRCItem* n = slot.Node->Parent(); n->Parent(); n = n->Parent()) ++level;
+      dest.SetAsString(col, top + 1 + level, L.ValueOf(*slot.Node).AsText() + u" Total");
     } else if (slot.Kind == TLayout::skGrand && slot.Data == 0) {
       dest.SetAsString(col, top + 1, u"Grand Total");
     }
@@ -413,16 +419,21 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       const TLayout::TSlot& slot = L.Slots[s];
       const TXLSPivotAccumulator* cell = FPivResult.Find(AItem.Id(), slot.Node->Id());
       if (!cell) continue;
+      const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
+      if (cell[slot.Data].Error) {
+        dest.SetAsError(col, ARow, errValue);
+        continue;
+      }
       const auto value = cell[slot.Data].Value(L.Funcs[static_cast<size_t>(slot.Data)]);
-      if (value) dest.SetAsFloat(L.Col0 + 1 + static_cast<int32_t>(s), ARow, *value);
+      if (value) dest.SetAsFloat(col, ARow, *value);
     }
   };
   int32_t row = top + L.R0;
   for (const auto& [item, depth] : L.Lines) {
     const TXLSSharedItemsValueBase& value = L.ValueOf(*item);
-    dest.SetAsSharedItem(L.Col0, row, value);
+    WriteItem(dest, L.Col0, row, value);
     writeValues(*item, row);
-    if (depth > 0 && value.Type_() == xsivtString) {
+    if (depth > 0 && (value.Type_() == xsivtString || value.Type_() == xsivtBlank)) {
       format(L.Col0, row, L.Col0, row, {.Indent = 3 * depth});
     }
     if (item->Count() > 0) {
