@@ -115,6 +115,34 @@ TEST(ChartReferencesFollow, LibreOfficeDrawsTheMovedRanges) {
             "Moved\tchart:line\t1\tOther.A1:Other.A3\t-\tend\n");
 }
 
+// Cells moved through the API take the chart ranges wholly inside the block
+// with them, on the chart's sheet and on another; a range the block takes
+// only part of stays where it is, as a formula's reference does, and a copy
+// moves nothing.
+TEST(ChartReferencesFollow, RangesWhollyInsideMovedCellsGoWithThem) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const fs::path dir = MakeTempDir("chart-refs-move");
+  const fs::path source = dir / "book.xlsx", out = dir / "moved.xlsx";
+  const TCommandResult made = RunPython(kMakeBook, {source.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(source));
+  // The amounts with their header go to F11:F15; the keys' block A1:A3
+  // holds only half of the categories A2:A5.
+  book[0]->MoveCells(1, 0, 1, 4, 5, 10, {});
+  book[0]->MoveCells(0, 0, 0, 2, 8, 0, {});
+  // The line chart's data on the other sheet moves to C11:C13; a copy of it
+  // back leaves the reference there.
+  book[1]->MoveCells(0, 0, 0, 2, 2, 10, {});
+  book[1]->CopyCells(2, 10, 2, 12, 0, 0, {});
+  book.SaveToFile(PathToText(out), xvExcel2007);
+  const TCommandResult after = RunPython(kChartRefs, {out.string()});
+  ASSERT_EQ(after.ExitCode, 0) << after.Output;
+  EXPECT_EQ(after.Output,
+            "BarChart|'Data'!$F$12:$F$15|'Data'!$A$2:$A$5|'Data'!$F$11\n"
+            "LineChart|'Other'!$C$11:$C$13|-|-\n");
+}
+
 // 100,000 series of one chart: each reference read takes a range of the
 // workbook's list, the load binds those that name cells of the workbook,
 // rows inserted move them all, the write gives each its moved text (the

@@ -2,7 +2,8 @@
 // .xlsx and refreshed by LibreOffice: every value LibreOffice computes for
 // a label path (row members, column members, data field) is the value the
 // builder wrote in the cell of that path; so too for a table read back,
-// taken up, changed and laid out again.
+// taken up, changed and laid out again, and for tables built in a workbook
+// read from a package.
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,73 @@ void PutSales(TXLSWorksheet& ASheet) {
   }
 }
 
+enum : int32_t { kTeam, kKind, kShift, kBand, kUnits, kHours, kNote };
+
+// Team (texts differing in case, empty cells, #N/A cells), kind (some
+// empty), shift (some #DIV/0!), band, units, hours (two #N/A, some texts
+// and empty cells) and a note (texts only) of 120 rows under a header row.
+void PutShifts(TXLSWorksheet& ASheet) {
+  const char16_t* header[] = {u"Team", u"Kind", u"Shift", u"Band", u"Units", u"Hours", u"Note"};
+  for (int32_t c = 0; c < 7; ++c) ASheet.SetAsString(c, 0, header[c]);
+  const char16_t* teams[] = {u"Red", u"red", u"Blue", u"Green", u"GREEN"};
+  const char16_t* kinds[] = {u"A", u"B", u"C"};
+  for (int32_t r = 1; r <= 120; ++r) {
+    if (r % 13 == 0) ASheet.SetAsError(kTeam, r, errNA);
+    else if (r % 9 != 0) ASheet.SetAsString(kTeam, r, teams[(r * 7) % 5]);
+    if (r % 11 != 0) ASheet.SetAsString(kKind, r, kinds[(r * 5) % 3]);
+    if (r % 17 == 0) ASheet.SetAsError(kShift, r, errDiv0);
+    else ASheet.SetAsString(kShift, r, r % 2 ? u"Day" : u"Night");
+    ASheet.SetAsFloat(kBand, r, 1 + r % 3);
+    ASheet.SetAsFloat(kUnits, r, (r * 31) % 20 + 1);
+    if (r == 40 || r == 97) ASheet.SetAsError(kHours, r, errNA);
+    else if (r % 23 == 0) ASheet.SetAsString(kHours, r, u"n/a");
+    else if (r % 29 != 0) ASheet.SetAsFloat(kHours, r, 0.5 * ((r * 17) % 16));
+    ASheet.SetAsString(kNote, r, u"n" + std::u16string(1, static_cast<char16_t>(u'0' + r % 4)));
+  }
+}
+
 struct TTableCase {
   std::vector<int32_t> Rows, Cols, Filters;
   std::vector<std::pair<int32_t, TXLSPivotFunc>> Data;
+};
+
+// A sheet with a table over ASource's first ACols columns and ARows rows
+// for each case; answers the number of tables made.
+int32_t MakeTables(TXLSSpreadsheet& ABook, TXLSWorksheet& ASource, int32_t ACols, int32_t ARows,
+                   const std::vector<TTableCase>& ACases) {
+  int32_t made = 0;
+  for (const TTableCase& c : ACases) {
+    TXLSWorksheet& sheet = *ABook.Add();
+    auto source = ASource.CreateRelativeCells();
+    source->SetArea(0, 0, ACols - 1, ARows);
+    auto dest = sheet.CreateRelativeCells();
+    dest->SetArea(1, 2, 1, 2);
+    TXLSPivotTable& t = *sheet.PivotTables().CreateTable(std::move(source), std::move(dest));
+    for (int32_t f : c.Rows) t.RowLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Cols) t.ColumnLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Filters) t.ReportFilter().Add(t.Fields()[f]);
+    for (const auto& [f, func] : c.Data) {
+      t.Fields()[f]->SetFunc(func);
+      t.DataValues().Add(t.Fields()[f]);
+    }
+    t.Make();
+    ++made;
+  }
+  return made;
+}
+
+// Tables over the shifts: blank and error items in rows, columns and
+// filters, error cells among the data under each function, two row and
+// two column fields, three column fields.
+const std::vector<TTableCase> kShiftCases = {
+    {{kTeam}, {}, {}, {{kHours, xpfSum}}},
+    {{kTeam, kKind}, {kShift, kBand}, {}, {{kUnits, xpfSum}}},
+    {{kKind}, {kTeam, kShift, kBand}, {}, {{kUnits, xpfMax}}},
+    {{kBand}, {kKind}, {kTeam}, {{kHours, xpfCountNumbers}, {kUnits, xpfMin}}},
+    {{kShift}, {kTeam}, {}, {{kHours, xpfStdDevp}, {kUnits, xpfProduct}}},
+    {{kKind}, {kShift}, {}, {{kHours, xpfCount}}},
+    {{kBand, kTeam}, {}, {}, {{kHours, xpfAverage}}},
+    {{kTeam}, {kBand}, {}, {{kHours, xpfMax}}},
 };
 
 TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
@@ -58,29 +123,14 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
       {{kYear}, {}, {}, {{kPrice, xpfProduct}}},
   };
   TXLSSpreadsheet book;
-  TXLSWorksheet& data = *book[0];
-  PutSales(data);
-  int32_t made = 0;
-  for (const TTableCase& c : cases) {
-    TXLSWorksheet& sheet = *book.Add();
-    auto source = data.CreateRelativeCells();
-    source->SetArea(0, 0, 4, 300);
-    auto dest = sheet.CreateRelativeCells();
-    dest->SetArea(1, 2, 1, 2);
-    TXLSPivotTable& t = *sheet.PivotTables().CreateTable(std::move(source), std::move(dest));
-    for (int32_t f : c.Rows) t.RowLabels().Add(t.Fields()[f]);
-    for (int32_t f : c.Cols) t.ColumnLabels().Add(t.Fields()[f]);
-    for (int32_t f : c.Filters) t.ReportFilter().Add(t.Fields()[f]);
-    for (const auto& [f, func] : c.Data) {
-      t.Fields()[f]->SetFunc(func);
-      t.DataValues().Add(t.Fields()[f]);
-    }
-    t.Make();
-    ++made;
-  }
-  const std::filesystem::path file = MakeTempDir("pivot_builder_lo") / "built_pivots.xlsx";
+  PutSales(*book[0]);
+  int32_t made = MakeTables(book, *book[0], 5, 300, cases);
+  TXLSWorksheet& shifts = *book.Add();
+  PutShifts(shifts);
+  made += MakeTables(book, shifts, 7, 120, kShiftCases);
+  const std::filesystem::path dir = MakeTempDir("pivot_builder_lo");
+  const std::filesystem::path file = dir / "built_pivots.xlsx";
   book.SaveToFile(U16(file.string()));
-  EXPECT_EQ(ExpectLibreOfficeRefreshMeetsCells(file, kPivotRefreshKnown), made);
 
   // Read back, the table of two row fields is taken up, its second row
   // field moved to the columns and laid out again.
@@ -95,9 +145,29 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
   ASSERT_TRUE(t.RowLabels().Remove(t.Fields()[kProduct]));
   t.ColumnLabels().Add(t.Fields()[kProduct]);
   t.Make();
-  const std::filesystem::path edited = file.parent_path() / "edited_pivots.xlsx";
+  const std::filesystem::path edited = dir / "edited_pivots.xlsx";
   again.SaveToFile(U16(edited.string()));
-  EXPECT_EQ(ExpectLibreOfficeRefreshMeetsCells(edited, kPivotRefreshKnown), made);
+
+  // Tables built in a workbook read from a package that holds the shifts;
+  // a Count numbers over texts alone among them.
+  const std::filesystem::path data = dir / "shifts.xlsx";
+  {
+    TXLSSpreadsheet source;
+    PutShifts(*source[0]);
+    source.SaveToFile(U16(data.string()));
+  }
+  TXLSSpreadsheet read;
+  read.LoadFromFile(U16(data.string()));
+  int32_t madeRead = MakeTables(read, *read[0], 7, 120, kShiftCases);
+  MakeTables(read, *read[0], 7, 120, {{{kKind}, {}, {}, {{kNote, xpfCountNumbers}}}});
+  read[read.Count() - 1]->SetName(u"CountText");
+  const std::filesystem::path built = dir / "read_pivots.xlsx";
+  read.SaveToFile(U16(built.string()));
+
+  // One LibreOffice refreshes them all; the Count numbers over texts is a
+  // known difference.
+  EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file, edited, built}, kPivotRefreshKnown),
+            (std::vector<int32_t>{made, made, madeRead}));
 }
 
 }  // namespace

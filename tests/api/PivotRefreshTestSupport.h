@@ -46,6 +46,22 @@ struct TPivotReports {
   std::string Note;
 };
 
+// A row or column path (a JSON list) with its blank members as one text:
+// a package's shared items and LibreOffice's position data give the blank
+// item as "", while its caption reads "(empty)" in LibreOffice's cells and
+// "(blank)" in a builder's, so that a member taken from a caption is the
+// same member too.
+inline std::string BlankMembersAlike(std::string APath) {
+  for (const std::string caption : {"\"(empty)\"", "\"(blank)\""})
+    for (size_t at = APath.find(caption); at != std::string::npos; at = APath.find(caption, at + 1)) {
+      const size_t end = at + caption.size();
+      if (at > 0 && (APath[at - 1] == '[' || APath[at - 1] == ' ') && end < APath.size() &&
+          (APath[end] == ',' || APath[end] == ']'))
+        APath.replace(at, caption.size(), "\"\"");
+    }
+  return APath;
+}
+
 // The lines of either oracle, by file label.
 inline std::map<std::string, TPivotReports> ParsePivotReports(const std::string& AOutput) {
   std::map<std::string, TPivotReports> out;
@@ -61,7 +77,7 @@ inline std::map<std::string, TPivotReports> ParsePivotReports(const std::string&
       file.Tables.push_back({f[1], f[2], f[4], f[3], {}, {}});
     } else if (f.size() == 7 && !file.Tables.empty()) {
       TPivotReport& table = file.Tables.back();
-      const std::string key = f[3] + "\t" + f[4] + "\t" + f[5];
+      const std::string key = BlankMembersAlike(f[3]) + "\t" + BlankMembersAlike(f[4]) + "\t" + f[5];
       if (!table.Values.emplace(key, f[6]).second) table.Twice.push_back(key);
     }
   }
@@ -213,21 +229,32 @@ inline TPivotRefreshMaps PivotRefreshMaps(const std::vector<std::string>& AFiles
   return out;
 }
 
-// For a workbook with pivot tables whose reports are in its cells (one a
-// builder of pivot tables saved): a refresh of each table in LibreOffice
-// gives the values the cells hold, label path by label path, but for the
-// differences listed in AKnown (file name, sheet, table, reason). Answers
-// the number of tables whose maps met with values in them.
-inline int32_t ExpectLibreOfficeRefreshMeetsCells(const std::filesystem::path& AXlsx,
-                                                  const std::filesystem::path& AKnown) {
-  const std::string label = AXlsx.filename().string();
-  SCOPED_TRACE(label);
-  TPivotRefreshMaps maps = PivotRefreshMaps({AXlsx.string()}, AXlsx.parent_path());
+// For workbooks with pivot tables whose reports are in their cells (ones a
+// builder of pivot tables saved), all refreshed by one LibreOffice: a
+// refresh of each table gives the values the cells hold, label path by
+// label path, but for the differences listed in AKnown (file name, sheet,
+// table, reason). Answers, file by file, the number of tables whose maps
+// met with values in them.
+inline std::vector<int32_t> ExpectLibreOfficeRefreshesMeetCells(const std::vector<std::filesystem::path>& AFiles,
+                                                                const std::filesystem::path& AKnown) {
+  std::vector<std::string> files, labels;
+  for (const std::filesystem::path& f : AFiles) {
+    files.push_back(f.string());
+    labels.push_back(f.filename().string());
+  }
+  TPivotRefreshMaps maps = PivotRefreshMaps(files, AFiles.front().parent_path());
   TKnownDifferences known(AKnown, 3);
-  const int32_t met = ExpectRefreshMeetsCells(label, maps.Shown[label], maps.Held[label], known);
-  known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) { return AEntry.Fields[0] == label; });
+  std::vector<int32_t> met;
+  for (const std::string& label : labels) {
+    SCOPED_TRACE(label);
+    met.push_back(ExpectRefreshMeetsCells(label, maps.Shown[label], maps.Held[label], known));
+  }
+  known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
+    return std::find(labels.begin(), labels.end(), AEntry.Fields[0]) != labels.end();
+  });
   return met;
 }
+
 
 // The packages and the engine's read and written copy of each (wbtool copy
 // into ADir/written), with both oracles' maps of all of them and of

@@ -219,18 +219,29 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
   source.SaveToFile(PathToText(dir / "source.xls"));
   TClipDisplay display(dir);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  TClipChild office({test::SystemPython(), (test::OraclesDir() / "lo_copy_range.py").string(), display.Name(),
-                     (dir / "source.xls").string(), "A1:B2", (dir / "done").string()},
-                    "", dir / "office.log");
-  // The office itself waits up to two minutes to answer (a first start
-  // makes its profile, slow on a loaded machine); opening and copying come
-  // after that. The script says when a step fails, so the wait ends early
-  // then; the bound only covers an office that stops answering.
-  ASSERT_TRUE(ClipWaitForText(dir / "office.log", "ready", 300, office)) << test::ReadFileBytes(dir / "office.log");
-  const std::vector<std::string> lines = ClipPasteLines(display.Name(), 2, 3);
-  test::WriteFileBytes(dir / "done", "");
-  office.Stop(60);
-  ASSERT_FALSE(lines.empty());
+  // An office on a virtual display now and then stops answering half-way
+  // (opening the window or copying) and never says why; one more office,
+  // with a profile of its own, is then tried rather than the whole wait
+  // spent on the first. The office itself waits up to two minutes to
+  // answer (a first start makes its profile, slow on a loaded machine);
+  // opening and copying come after that. The script says when a step
+  // fails, so a wait ends early then.
+  std::vector<std::string> lines;
+  std::string logs;
+  for (int attempt = 1; attempt <= 2 && lines.empty(); ++attempt) {
+    const fs::path run = dir / ("office" + std::to_string(attempt));
+    fs::create_directories(run);
+    TClipChild office({test::SystemPython(), (test::OraclesDir() / "lo_copy_range.py").string(), display.Name(),
+                       (dir / "source.xls").string(), "A1:B2", (run / "done").string()},
+                      "", run / "office.log");
+    const bool ready = ClipWaitForText(run / "office.log", "ready", 180, office);
+    if (ready) lines = ClipPasteLines(display.Name(), 2, 3);
+    test::WriteFileBytes(run / "done", "");
+    office.Stop(ready ? 60 : 0);
+    logs += "office " + std::to_string(attempt) + (ready ? " copied" : " never copied") + ":\n" +
+            test::ReadFileBytes(run / "office.log") + "\n";
+  }
+  ASSERT_FALSE(lines.empty()) << logs;
   // Whichever format LibreOffice offers first that the adapter takes (a
   // Biff8 block or text), the values are the same. The boolean arrives as 1:
   // LibreOffice keeps a workbook's boolean cell as the number 1, and every

@@ -50,6 +50,15 @@ const TRows kSales = {
 };
 enum : int32_t { kRegion, kProduct, kQty, kNote, kYear };
 
+struct TLayoutCase {
+  const char* Name;
+  std::vector<int32_t> Rows, Cols, Filters;
+  std::vector<std::pair<int32_t, TXLSPivotFunc>> Data;
+  std::vector<std::string> Values;
+  std::vector<std::string> Styles;  // empty: not checked
+  std::u16string Held = u"West";    // what the report filters hold; empty: the blank item
+};
+
 class TPivotReport : public ::testing::Test {
 protected:
   // Each case of a table starts from a new workbook.
@@ -123,16 +132,32 @@ protected:
     return lines;
   }
 
+  // Places the case's fields on the table, lays it out and compares the
+  // grids.
+  void ExpectLayout(TXLSPivotTable& ATable, const TLayoutCase& ACase) {
+    TXLSPivotTable& t = ATable;
+    for (int32_t f : ACase.Rows) t.RowLabels().Add(t.Fields()[f]);
+    for (int32_t f : ACase.Cols) t.ColumnLabels().Add(t.Fields()[f]);
+    for (int32_t f : ACase.Filters) {
+      t.ReportFilter().Add(t.Fields()[f]);
+      if (ACase.Held.empty()) t.Fields()[f]->Filter().AddBlank();
+      else t.Fields()[f]->Filter().AddString(ACase.Held);
+    }
+    for (const auto& [f, func] : ACase.Data) {
+      t.Fields()[f]->SetFunc(func);
+      t.DataValues().Add(t.Fields()[f]);
+    }
+    EXPECT_TRUE(t.Make());
+    EXPECT_FALSE(t.Dirty());
+    EXPECT_EQ(Values(t), ACase.Values);
+    if (!ACase.Styles.empty()) {
+      EXPECT_EQ(Styles(t), ACase.Styles);
+    }
+  }
+
   std::unique_ptr<TXLSSpreadsheet> FBook = std::make_unique<TXLSSpreadsheet>();
 };
 
-struct TLayoutCase {
-  const char* Name;
-  std::vector<int32_t> Rows, Cols, Filters;
-  std::vector<std::pair<int32_t, TXLSPivotFunc>> Data;
-  std::vector<std::string> Values;
-  std::vector<std::string> Styles;  // empty: not checked
-};
 
 TEST_F(TPivotReport, LayoutsAsGoldenGrids) {
   const std::vector<TLayoutCase> cases = {
@@ -176,31 +201,110 @@ TEST_F(TPivotReport, LayoutsAsGoldenGrids) {
     SCOPED_TRACE(c.Name);
     Renew();
     TXLSPivotTable& t = SalesTable();
-    for (int32_t f : c.Rows) t.RowLabels().Add(t.Fields()[f]);
-    for (int32_t f : c.Cols) t.ColumnLabels().Add(t.Fields()[f]);
-    for (int32_t f : c.Filters) {
-      t.ReportFilter().Add(t.Fields()[f]);
-      t.Fields()[f]->Filter().AddString(u"West");
-    }
-    for (const auto& [f, func] : c.Data) {
-      t.Fields()[f]->SetFunc(func);
-      t.DataValues().Add(t.Fields()[f]);
-    }
-    EXPECT_TRUE(t.Make());
-    EXPECT_FALSE(t.Dirty());
-    EXPECT_EQ(Values(t), c.Values);
-    if (!c.Styles.empty()) {
-      EXPECT_EQ(Styles(t), c.Styles);
-    }
+    ExpectLayout(t, c);
   }
+}
+
+// Label cells that hold nothing make one item, "(blank)", sorted last;
+// an error label is its error's item. An error among a data value's cells
+// makes #VALUE! of every function but Count, in its groups and totals.
+TEST_F(TPivotReport, BlankAndErrorItemsAsGoldenGrids) {
+  enum : int32_t { kKey, kGrp, kCol, kV };
+  const TRows source = {
+      {u"Key", u"Grp", u"Col", u"V"},
+      {u"b", u"g", u"c1", 1.0},
+      {{}, u"g", u"c1", 2.0},
+      {errNA, u"h", {}, 4.0},
+      {u"B", u"h", u"c1", 8.0},
+      {u"a", u"g", u"c2", errDiv0},
+      {{}, u"h", u"c2", 16.0},
+      {u"b", {}, u"c2", 32.0},
+  };
+  const std::vector<TLayoutCase> cases = {
+      {"a row field",
+       {kKey}, {}, {}, {{kV, xpfSum}},
+       {"|Values", "Row Labels|Sum of V", "a|#VALUE!", "b|41", "#N/A|4", "(blank)|18", "Grand Total|#VALUE!"},
+       {}},
+      {"blank items at both row levels and in the columns, indented as texts",
+       {kGrp, kKey}, {kCol}, {}, {{kV, xpfSum}},
+       {"Sum of V|Column Labels|||", "Row Labels|c1|c2|(blank)|Grand Total", "g|3|#VALUE!||#VALUE!",
+        "a||#VALUE!||#VALUE!", "b|1|||1", "(blank)|2|||2", "h|8|16|4|28", "b|8|||8", "#N/A|||4|4",
+        "(blank)||16||16", "(blank)||32||32", "b||32||32", "Grand Total|11|#VALUE!|4|#VALUE!"},
+       {"bh bh bh bh bh", "bh bh bh bh bh", "b_ b_ b_ b_ b_", "3 . . . .", "3 . . . .", "3 . . . .",
+        "b_ b_ b_ b_ b_", "3 . . . .", ". . . . .", "3 . . . .", "b_ b_ b_ b_ b_", "3 . . . .",
+        "bh bh bh bh bh"}},
+      {"a report filter that holds the blank item",
+       {kGrp}, {}, {kKey}, {{kV, xpfSum}},
+       {"Key|(blank)", "|", "|Values", "Row Labels|Sum of V", "g|2", "h|16", "Grand Total|18"},
+       {},
+       u""},
+  };
+  for (const TLayoutCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    Put(source);
+    ExpectLayout(*Pivots().CreateTable(Range(0, 0, 3, 7), Range(6, 0, 6, 0)), c);
+  }
+
+  // The cache lists the blank item of a label field as a missing value and
+  // the error as an error value, and says that it holds a blank and, with
+  // texts and an error, two kinds.
+  const fs::path file = MakeTempDir("pivot_report_blank") / "blank.xlsx";
+  Book().SaveToFile(U16(file.string()));
+  const TCommandResult py = RunPython(
+      "import sys, zipfile, xml.etree.ElementTree as ET\n"
+      "x = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/pivotCache/pivotCacheDefinition1.xml'))\n"
+      "for f in list(x.iter('{http://schemas.openxmlformats.org/spreadsheetml/2006/main}cacheField'))[:2]:\n"
+      "    s = f[0]\n"
+      "    print(f.get('name'), sorted(s.attrib.items()), [(e.tag.split('}')[1], e.get('v')) for e in s])\n",
+      {file.string()});
+  ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  EXPECT_EQ(py.Output,
+            "Key [('containsBlank', '1'), ('containsMixedTypes', '1'), ('count', '4')] "
+            "[('s', 'a'), ('s', 'b'), ('e', '#N/A'), ('m', None)]\n"
+            "Grp [('containsBlank', '1'), ('count', '3')] [('s', 'g'), ('s', 'h'), ('m', None)]\n");
+}
+
+// With three column fields each group of the first two levels has its
+// subtotal columns, captioned in its level's header row.
+TEST_F(TPivotReport, SubtotalColumnsAtEveryGroupLevel) {
+  enum : int32_t { kR, kA, kB, kC, kV };
+  Put({{u"R", u"A", u"B", u"C", u"V"},
+       {u"x", u"p", u"u", u"k", 1.0},
+       {u"x", u"p", u"u", u"m", 2.0},
+       {u"y", u"p", u"v", u"k", 4.0},
+       {u"x", u"q", u"u", u"k", 8.0}});
+  const TLayoutCase c = {
+      "three column fields",
+      {kR}, {kA, kB, kC}, {}, {{kV, xpfSum}},
+      {"Sum of V|Column Labels|||||||||", "|p|||||p Total|q||q Total|Grand Total",
+       "|u||u Total|v|v Total||u|u Total||", "Row Labels|k|m||k|||k|||", "x|1|2|3|||3|8|8|8|11",
+       "y||||4|4|4||||4", "Grand Total|1|2|3|4|4|7|8|8|8|15"},
+      {"bh bh bh bs bh bs bs bh bs bs bh", "bh bh bh bs bh bs bs bh bs bs bh", "bh bh bh bs bh bs bs bh bs bs bh",
+       "bh bh bh bs bh bs bs bh bs bs bh", ". . . s . s s . s s .", ". . . s . s s . s s .",
+       "bh bh bh bh bh bh bh bh bh bh bh"}};
+  ExpectLayout(*Pivots().CreateTable(Range(0, 0, 4, 4), Range(6, 0, 6, 0)), c);
+  // The definition names each subtotal column by its group's path.
+  std::string items;
+  const auto* colItems = Pivots().GetItems(0)->TableDef()->Definition()->ColItems()->IXpgList();
+  for (int32_t i = 0; i < colItems->Count(); ++i) {
+    const auto* item = colItems->Items(i);
+    items += item->T() == pivot::stitDefault ? "t" : item->T() == pivot::stitGrand ? "g" : "";
+    items += std::to_string(item->R()) + ":";
+    for (int32_t x = 0; x < item->XXpgList()->Count(); ++x) items += std::to_string(item->XXpgList()->Items(x)->V());
+    items += " ";
+  }
+  EXPECT_EQ(items, "0:000 2:1 t0:00 0:010 t0:01 t0:0 0:100 t0:10 t0:1 g0:0 ");
 }
 
 // Each function over East (2, 0 and 5, east among them), North (6), West
 // (5 and 3) and all six rows; NaN: the cell stays empty. Note holds texts,
-// an error and a missing value: Count counts the values that are there,
-// Count numbers none of them.
+// a missing value and an error (West's): Count counts the values that are
+// there, every other function makes the error #VALUE! where it counts;
+// without it, Count numbers counts none of Note's values.
 TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
   const double none = std::numeric_limits<double>::quiet_NaN();
+  const double error = std::numeric_limits<double>::infinity();
   struct TCase {
     int32_t Field;
     TXLSPivotFunc Func;
@@ -213,7 +317,12 @@ TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
       {kQty, xpfDefault, "Sum of Qty", pivot::stdcfSum, {7, 6, 8, 21}},
       {kNote, xpfDefault, "Count of Note", pivot::stdcfCount, {2, 1, 2, 5}},
       {kNote, xpfCount, "Count of Note", pivot::stdcfCount, {2, 1, 2, 5}},
-      {kNote, xpfCountNumbers, "Count numbers of Note", pivot::stdcfCountNums, {0, 0, 0, 0}},
+      {kNote, xpfCountNumbers, "Count numbers of Note", pivot::stdcfCountNums, {0, 0, error, error}},
+      {kNote, xpfSum, "Sum of Note", pivot::stdcfSum, {0, 0, error, error}},
+      {kNote, xpfAverage, "Average of Note", pivot::stdcfAverage, {none, none, error, error}},
+      {kNote, xpfMin, "Min of Note", pivot::stdcfMin, {0, 0, error, error}},
+      {kNote, xpfProduct, "Product of Note", pivot::stdcfProduct, {0, 0, error, error}},
+      {kNote, xpfVar, "Var of Note", pivot::stdcfVar, {none, none, error, error}},
       {kQty, xpfCountNumbers, "Count numbers of Qty", pivot::stdcfCountNums, {3, 1, 2, 6}},
       {kQty, xpfAverage, "Average of Qty", pivot::stdcfAverage, {7.0 / 3, 6, 4, 3.5}},
       {kQty, xpfMax, "Max of Qty", pivot::stdcfMax, {5, 6, 5, 6}},
@@ -237,6 +346,9 @@ TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
       const int32_t row = 2 + i;
       if (std::isnan(c.Expected[static_cast<size_t>(i)])) {
         EXPECT_TRUE(Sheet().AsEmpty(8, row)) << "row " << row;
+      } else if (std::isinf(c.Expected[static_cast<size_t>(i)])) {
+        ASSERT_EQ(Sheet().CellType(8, row), xctError) << "row " << row;
+        EXPECT_EQ(Sheet().AsError(8, row), errValue) << "row " << row;
       } else {
         ASSERT_EQ(Sheet().CellType(8, row), xctFloat) << "row " << row;
         EXPECT_NEAR(Sheet().AsFloat(8, row), c.Expected[static_cast<size_t>(i)], 1e-12) << "row " << row;
@@ -249,9 +361,8 @@ TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
 }
 
 // Numbers before texts, texts as words sort (accents after their letter,
-// case aside), Booleans after texts; an empty or error label leaves its row
-// out of every cell.
-TEST_F(TPivotReport, ItemOrderAndRowsLeftOut) {
+// case aside), then errors, the blank item last.
+TEST_F(TPivotReport, ItemOrder) {
   Put({{u"Key", u"V"},
        {u"Zebra", 1.0},
        {u"\u00C9cole", 2.0},
@@ -267,11 +378,12 @@ TEST_F(TPivotReport, ItemOrderAndRowsLeftOut) {
   t.DataValues().Add(t.Fields()[1]);
   t.Make();
   EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of V", "9|16", "10|4", "eau|8",
-                                                 "ECOLE|384", "\xc3\x89" "cole|2", "Zebra|1", "Grand Total|415"}));
+                                                 "ECOLE|384", "\xc3\x89" "cole|2", "Zebra|1", "#DIV/0!|64",
+                                                 "(blank)|32", "Grand Total|511"}));
   // The cache holds the items in that order, one for ECOLE and Ecole.
   const auto& store = *t.Fields()[0]->CacheField()->SharedItems()->Store();
   EXPECT_TRUE(store.Used());
-  EXPECT_EQ(store.ValueList().Count(), 6);
+  EXPECT_EQ(store.ValueList().Count(), 8);
 }
 
 // A filter on a row field leaves the other items out of the rows and the

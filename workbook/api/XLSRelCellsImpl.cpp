@@ -34,10 +34,20 @@ void TXLSRelCellsImpl::Lose(std::u16string AText) {
   SetRawRef(std::move(AText));
 }
 
+void TXLSRelCellsImpl::FollowMove(const TSheetEdit& AEdit) {
+  if (AEdit.Kind != sekBlockCopy || !AEdit.Move || !FSheet || FSheet->Index() != AEdit.Sheet) return;
+  TXLSCellArea area{.Row1 = FRow1, .Row2 = FRow2, .Col1 = FCol1, .Col2 = FCol2};
+  if (CellAreaInside(area, AEdit.Source) && ShiftAreaOnGrid(area, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid))
+    SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
+}
+
 void TXLSListedRangesFollower::FollowEdit(const TSheetEdit& AEdit) {
   if (!AEdit.ToWorkbook()) return;
   for (int32_t i = 0; i < FList.Count(); ++i)
-    if (auto* range = dynamic_cast<TXLSRelCellsImpl*>(FList[i])) range->FollowLines(AEdit);
+    if (auto* range = dynamic_cast<TXLSRelCellsImpl*>(FList[i])) {
+      range->FollowLines(AEdit);
+      range->FollowMove(AEdit);
+    }
 }
 
 void ReleaseListedRanges(TXLSRelCellsList& AList, const TXLSWorksheet& ASheet) {

@@ -36,6 +36,10 @@ public:
   // the range loses its sheet and its text becomes the sheet's reference
   // error ("'Data'!#REF!").
   void FollowLines(const TSheetEdit& AEdit);
+  // Cells moved on the range's sheet: a range wholly inside the block moved
+  // goes with it (a move that takes part of it leaves it where it stands,
+  // as a formula's reference does). Copies leave it.
+  void FollowMove(const TSheetEdit& AEdit);
   // The range's sheet goes (it is deleted, or the workbook is cleared or
   // freed): the range is bound to no sheet any more and its text is the
   // reference error "#REF!".

@@ -132,6 +132,12 @@ void TXLSWorksheet::TellObjects(TSheetEdit AEdit) {
   if (AEdit.Kind != sekLines || !FOwner) {
     AEdit.Here = AEdit.Sheet;
     FXc12Sheet->ObjectList().Follow(AEdit);
+    // The workbook's ranges (charts' series, pivot sources and reports)
+    // go with cells moved from under them, whichever sheet shows them.
+    if (AEdit.Kind == sekBlockCopy && AEdit.Move && FOwner) {
+      AEdit.Here = -1;
+      FManager->ObjectList().Follow(AEdit);
+    }
     return;
   }
   for (int32_t s = 0; s < FOwner->Count(); ++s) {

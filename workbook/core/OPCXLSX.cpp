@@ -222,13 +222,13 @@ TOPCItem* TOPC_XLSX::CreateImage(int32_t AIndex, std::u16string_view AImageExt) 
 }
 
 int32_t TOPC_XLSX::FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText) {
-  const auto taken = [&](int32_t ANumber) {
-    const std::u16string name = Numbered(APattern, ANumber, AText);
-    return FReservedNames.count(name) > 0 || (Zip() && Zip()->Find(name) >= 0);
-  };
   int32_t n = std::max(AFrom, 1);
-  while (taken(n)) ++n;
+  while (NameTaken(Numbered(APattern, n, AText))) ++n;
   return n;
+}
+
+bool TOPC_XLSX::NameTaken(const std::u16string& AName) {
+  return FReservedNames.count(AName) > 0 || (Zip() && Zip()->Find(AName) >= 0);
 }
 
 int32_t TOPC_XLSX::NextDrawingNumber() {

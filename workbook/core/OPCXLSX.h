@@ -144,6 +144,9 @@ public:
   // with its "%d" the number and its "%s" AText) the package being written
   // does not hold yet.
   int32_t FreeNumber(std::u16string_view APattern, int32_t AFrom, std::u16string_view AText = {});
+  // True when the package being written holds a part of that name or one
+  // is reserved for it.
+  bool NameTaken(const std::u16string& AName);
   // The name of a part to be written later under its own name (a kept
   // part): FreeNumber passes over it until the package is closed.
   void ReserveName(std::u16string AName) { FReservedNames.insert(std::move(AName)); }

@@ -138,10 +138,9 @@ void TCT_pivotTableDefinitions::FollowMove(const TSheetEdit& AEdit) {
     // is: which of its cells would it follow?
     if (!CellAreaInside(area, AEdit.Source)) {
       Warn(AEdit, *item, *range, u"cells moved took part of it; the table stays where it is");
-      continue;
     }
-    if (ShiftAreaOnGrid(area, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid))
-      range->SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
+    // A table wholly inside the block moves with the workbook's ranges,
+    // after the sheet's objects, as a chart's series do.
   }
 }
 

@@ -11,6 +11,7 @@ void TXLSPivotAccumulator::Add(TXLSPivotFunc AFunc, TXLSPivotSourceKind AKind, d
     ++N;
     return;
   }
+  if (AKind == xpskError) Error = true;
   if (AKind != xpskNumber) return;
   switch (AFunc) {
     case xpfCountNumbers: break;

@@ -18,21 +18,25 @@
 namespace xls {
 
 // What a source cell gives a data value.
-enum TXLSPivotSourceKind : uint8_t { xpskEmpty, xpskNumber, xpskOther };
+enum TXLSPivotSourceKind : uint8_t { xpskEmpty, xpskNumber, xpskOther, xpskError };
 
 // The running state of one function over the values added: the values
 // counted (N) and two numbers whose meaning the function decides (a sum, a
 // product, an extreme; the mean and the sum of squared deviations for the
-// statistics, kept by Welford's update so that no value is stored).
+// statistics, kept by Welford's update so that no value is stored). An
+// error cell makes every function but Count an error (Error), as a
+// refresh in other programs shows it; Count counts it as a value.
 struct TXLSPivotAccumulator {
   int64_t N = 0;
   double A = 0;
   double B = 0;
+  bool Error = false;
 
   // AFunc is never xpfDefault (the caller resolves it).
   void Add(TXLSPivotFunc AFunc, TXLSPivotSourceKind AKind, double AValue);
-  // The value a cell shows; none when the function has no value for what
-  // was added (an average or a sample statistic of too few numbers).
+  // The value a cell shows when not an Error; none when the function has
+  // no value for what was added (an average or a sample statistic of too
+  // few numbers).
   std::optional<double> Value(TXLSPivotFunc AFunc) const;
 };
 

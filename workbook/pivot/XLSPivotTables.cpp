@@ -18,9 +18,9 @@ namespace xls {
 
 namespace {
 
-// The item of a label cell's value among AValues (added when new); -1 for
-// a cell that holds none (absent, blank, an empty text or an error), which
-// leaves its row out of the report.
+// The item of a label cell's value among AValues (added when new): a cell
+// that holds none (absent, blank or an empty text) gives the blank item, an
+// error cell its error's item.
 int32_t LabelItem(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, TXLSPivotItemValues& AValues) {
   switch (ARange.GetCellType(ACol, ARow)) {
     case xctBoolean:
@@ -28,16 +28,25 @@ int32_t LabelItem(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, TXLSPi
     case xctString:
     case xctStringFormula: {
       const std::u16string text = ARange.GetAsString(ACol, ARow);
-      return text.empty() ? -1 : AValues.AddText(text);
+      if (text.empty()) return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
+      return AValues.AddText(text);
     }
     case xctFloat:
     case xctFloatFormula: return AValues.AddNumber(ARange.GetAsFloat(ACol, ARow), ARange.GetIsDateTime(ACol, ARow));
-    default: return -1;
+    case xctError:
+    case xctErrorFormula: return AValues.Add(std::make_unique<TXLSSharedItemsValueError>(ARange.GetAsError(ACol, ARow)));
+    default: return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
   }
 }
 
-// What a data cell gives its data value: a number, some other value (a
-// text, a Boolean, an error: counted by Count only) or nothing.
+// An item's label in a cell: its value, the blank item's caption as text.
+void WriteItem(TXLSRelCells& ADest, int32_t ACol, int32_t ARow, const TXLSSharedItemsValueBase& AValue) {
+  if (AValue.Type_() == xsivtBlank) ADest.SetAsString(ACol, ARow, AValue.AsText());
+  else ADest.SetAsSharedItem(ACol, ARow, AValue);
+}
+
+// What a data cell gives its data value: a number, an error, some other
+// value (a text, a Boolean: counted by Count only) or nothing.
 TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, double& AValue) {
   switch (ARange.GetCellType(ACol, ARow)) {
     case xctFloat:
@@ -45,9 +54,9 @@ TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t 
     case xctString:
     case xctStringFormula: return ARange.GetAsString(ACol, ARow).empty() ? xpskEmpty : xpskOther;
     case xctBoolean:
-    case xctBooleanFormula:
+    case xctBooleanFormula: return xpskOther;
     case xctError:
-    case xctErrorFormula: return xpskOther;
+    case xctErrorFormula: return xpskError;
     default: return xpskEmpty;
   }
 }
@@ -61,7 +70,8 @@ void FillStore(pivot::TCT_SharedItems& AItems, const TXLSPivotItemValues& AValue
       case xsivtDate: AItems.UpdateDate(v.AsDate()); break;
       case xsivtNumeric: AItems.UpdateNum(v.AsNumeric()); break;
       case xsivtString: AItems.UpdateString(v.AsString()); break;
-      default: break;
+      case xsivtError: AItems.UpdateError(v.AsError()); break;
+      case xsivtBlank: AItems.UpdateBlank(); break;
     }
   }
 }
@@ -229,8 +239,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     for (size_t r = 0; r < rowCount; ++r)
       fieldIds[r] = LabelItem(src, col, firstRow + static_cast<int32_t>(r), L.Values[k]);
     const std::vector<int32_t> rank = L.Values[k].Sort();
-    for (size_t r = 0; r < rowCount; ++r)
-      if (fieldIds[r] >= 0) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
+    for (size_t r = 0; r < rowCount; ++r) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
     const TXLSUniqueSharedItemsValues& filter = L.Keyed[k]->Filter();
     L.Held[k].assign(static_cast<size_t>(L.Values[k].Count()), filter.Count() == 0);
     for (int32_t i = 0; i < filter.Count(); ++i)
@@ -242,8 +251,8 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
   // per tree) and keeps its row and column leaves.
   Clear();
   std::vector<TXLSPivotRCItem*> rowNodes{FRows.get()}, colNodes{FCols.get()};
-  // Per node: its parent's id (rows), its first-level node's id (columns).
-  std::vector<int32_t> rowParent{-1}, colTop{0};
+  // Per node: its parent's id.
+  std::vector<int32_t> rowParent{-1}, colParent{-1};
   TXLSPivotIdMap rowChilds, colChilds;
   constexpr int32_t kLeftOut = -1;
   std::vector<int32_t> rowLeaf(rowCount, kLeftOut), colLeaf(rowCount, 0);
@@ -253,12 +262,8 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
   int64_t partRows = 0;
   for (size_t r = 0; r < rowCount; ++r) {
     bool takesPart = true;
-    for (size_t k = 0; k < keyedCount && takesPart; ++k) {
-      const int32_t id = ids[k * rowCount + r];
-      takesPart = id < 0 || L.Held[k][static_cast<size_t>(id)];
-    }
-    for (const TXLSPivotFieldsDest* list : {&FRowLabels, &FColumnLabels})
-      for (int32_t i = 0; i < list->Count() && takesPart; ++i) takesPart = idOf((*list)[i], r) >= 0;
+    for (size_t k = 0; k < keyedCount && takesPart; ++k)
+      takesPart = L.Held[k][static_cast<size_t>(ids[k * rowCount + r])];
     if (!takesPart) continue;
     ++partRows;
     int32_t node = 0;
@@ -280,7 +285,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
       const int32_t child = colChilds.Add(TXLSPivotIdMap::KeyOf(node, id), next);
       if (child == next) {
         colNodes.push_back(colNodes[static_cast<size_t>(node)]->Add(id, FColumnLabels[l]->Index(), next));
-        colTop.push_back(l == 0 ? next : colTop[static_cast<size_t>(node)]);
+        colParent.push_back(node);
       }
       node = child;
     }
@@ -290,12 +295,11 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
   colChilds.Clear();
 
   // Each row that takes part is added to every cell it belongs to: its row
-  // item and those above it, by its column leaf, the first level when that
-  // has subtotal columns, and the root. The cells are one table unless it
-  // would be much larger than the cells rows can make.
+  // item and those above it, by its column leaf and every level above it
+  // (their subtotal columns, the root's grand total). The cells are one
+  // table unless it would be much larger than the cells rows can make.
   const int64_t tableCells = static_cast<int64_t>(rowNodes.size()) * static_cast<int64_t>(colNodes.size());
-  const int64_t colKeyCount = L.Nc == 0 ? 1 : L.Nc == 1 ? 2 : 3;
-  if (L.Nd > 0 && tableCells <= std::max<int64_t>(int64_t{1} << 16, 2 * partRows * (L.Nr + 1) * colKeyCount))
+  if (L.Nd > 0 && tableCells <= std::max<int64_t>(int64_t{1} << 16, 2 * partRows * (L.Nr + 1) * (L.Nc + 1)))
     FPivResult.ResetTable(L.Nd, static_cast<int32_t>(rowNodes.size()), static_cast<int32_t>(colNodes.size()));
   else
     FPivResult.Reset(L.Nd);
@@ -304,19 +308,13 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     std::vector<double> numbers(static_cast<size_t>(L.Nd));
     std::vector<int32_t> dataCols(static_cast<size_t>(L.Nd));
     for (int32_t k = 0; k < L.Nd; ++k) dataCols[static_cast<size_t>(k)] = src.Col1() + FDataValues[k]->Index();
-    int32_t colKeys[3];
     for (size_t r = 0; r < rowCount; ++r) {
       if (rowLeaf[r] == kLeftOut) continue;
       const int32_t row = firstRow + static_cast<int32_t>(r);
       for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) kinds[k] = DataValue(src, dataCols[k], row, numbers[k]);
-      const int32_t leaf = colLeaf[r];
-      int32_t keyCount = 0;
-      colKeys[keyCount++] = 0;
-      if (L.Nc >= 2) colKeys[keyCount++] = colTop[static_cast<size_t>(leaf)];
-      if (L.Nc >= 1) colKeys[keyCount++] = leaf;
       for (int32_t rowItem = rowLeaf[r]; rowItem >= 0; rowItem = rowParent[static_cast<size_t>(rowItem)])
-        for (int32_t c = 0; c < keyCount; ++c) {
-          TXLSPivotAccumulator* cell = FPivResult.Cell(rowItem, colKeys[c]);
+        for (int32_t colItem = colLeaf[r]; colItem >= 0; colItem = colParent[static_cast<size_t>(colItem)]) {
+          TXLSPivotAccumulator* cell = FPivResult.Cell(rowItem, colItem);
           for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) cell[k].Add(L.Funcs[k], kinds[k], numbers[k]);
         }
     }
@@ -337,7 +335,7 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
           for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skItem});
         else
           self(self, *child, ADepth + 1);
-        if (ADepth == 0 && L.Nc >= 2)
+        if (ADepth + 1 < L.Nc)
           for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skSubtotal});
       }
     };
@@ -395,7 +393,7 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
     for (size_t v = 0; v < L.Held[k].size(); ++v)
       if (L.Held[k][v]) ++held, last = static_cast<int32_t>(v);
     if (f.Filter().Count() == 0) dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(All)");
-    else if (held == 1) dest.SetAsSharedItem(L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
+    else if (held == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
     else dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(Multiple Items)");
   }
 
@@ -424,10 +422,13 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       for (size_t l = 0; l < chain.size(); ++l)
         if (shown[l] != chain[l]) {
           shown[l] = chain[l];
-          dest.SetAsSharedItem(col, top + 1 + static_cast<int32_t>(l), L.ValueOf(*chain[l]));
+          WriteItem(dest, col, top + 1 + static_cast<int32_t>(l), L.ValueOf(*chain[l]));
         }
     } else if (slot.Kind == TLayout::skSubtotal && slot.Data == 0) {
-      dest.SetAsString(col, top + 1, L.ValueOf(*slot.Node).AsText() + u" Total");
+      // In the header row of its group's level.
+      int32_t level = 0;
+      for (const TXLSPivotRCItem* n = slot.Node->Parent(); n->Parent(); n = n->Parent()) ++level;
+      dest.SetAsString(col, top + 1 + level, L.ValueOf(*slot.Node).AsText() + u" Total");
     } else if (slot.Kind == TLayout::skGrand && slot.Data == 0) {
       dest.SetAsString(col, top + 1, u"Grand Total");
     }
@@ -442,16 +443,21 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       const TLayout::TSlot& slot = L.Slots[s];
       const TXLSPivotAccumulator* cell = FPivResult.Find(AItem.Id(), slot.Node->Id());
       if (!cell) continue;
+      const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
+      if (cell[slot.Data].Error) {
+        dest.SetAsError(col, ARow, errValue);
+        continue;
+      }
       const auto value = cell[slot.Data].Value(L.Funcs[static_cast<size_t>(slot.Data)]);
-      if (value) dest.SetAsFloat(L.Col0 + 1 + static_cast<int32_t>(s), ARow, *value);
+      if (value) dest.SetAsFloat(col, ARow, *value);
     }
   };
   int32_t row = top + L.R0;
   for (const auto& [item, depth] : L.Lines) {
     const TXLSSharedItemsValueBase& value = L.ValueOf(*item);
-    dest.SetAsSharedItem(L.Col0, row, value);
+    WriteItem(dest, L.Col0, row, value);
     writeValues(*item, row);
-    if (depth > 0 && value.Type_() == xsivtString) {
+    if (depth > 0 && (value.Type_() == xsivtString || value.Type_() == xsivtBlank)) {
       format(L.Col0, row, L.Col0, row, {.Indent = 3 * depth});
     }
     if (item->Count() > 0) {

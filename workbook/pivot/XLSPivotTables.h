@@ -11,14 +11,15 @@
 // "Row Labels", "Column Labels" or "Values", the column items), one row per
 // row item (nested levels indented by 3 per level, group rows bold, first
 // level groups with a coloured bottom border), the grand-total row and
-// column, and a subtotal column after each first-level column group when
-// there are two or more column labels. Every value cell is computed from
-// the source rows that match it, with its data value's function.
+// column, and a subtotal column after each column group of every level but
+// the innermost. Every value cell is computed from the source rows that
+// match it, with its data value's function; an error cell among them makes
+// the value #VALUE! for every function but Count, which counts it.
 //
-// Source rows take part when every row and column label cell holds a value
-// (an empty or error cell leaves the row out) and every field's filter
-// holds the row's value (an empty cell passes a filter). Texts that differ
-// only in letter case are one item.
+// Source rows take part when every field's filter holds the row's value.
+// Texts that differ only in letter case are one item; label cells that
+// hold nothing (absent, blank or an empty text) make one item, captioned
+// "(blank)" and sorted last; an error label cell is its error's item.
 
 #include <cstdint>
 #include <memory>

@@ -26,6 +26,16 @@ namespace {
 
 bool IsSheetPartType(std::u16string_view AType) { return AType == kOPCRelWorksheet || AType == kOPCRelChartsheet; }
 
+// A kept part whose name the writer took goes beside it: "x.xml" becomes
+// "x_2.xml", "x_3.xml" and so on (ANumber below 2: the name itself).
+std::u16string NumberedBeside(const std::u16string& ATarget, int32_t ANumber) {
+  if (ANumber < 2) return ATarget;
+  const size_t slash = ATarget.rfind(u'/');
+  size_t dot = ATarget.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = ATarget.size();
+  return ATarget.substr(0, dot) + u"_" + IntToText(ANumber) + ATarget.substr(dot);
+}
+
 }  // namespace
 
 std::u16string TXLSWriteXLSXKeptParts::WriteKeptSheet(TXc12DataWorksheet& ASheet) {
@@ -42,18 +52,12 @@ std::u16string TXLSWriteXLSXKeptParts::WriteKeptSheet(TXc12DataWorksheet& ASheet
   // The part keeps its name unless a part of the writer's took it; then it
   // takes a free one beside it (the workbook names it by relationship id).
   const std::u16string& target = part.Target();
-  const size_t slash = target.rfind(u'/');
-  size_t dot = target.rfind(u'.');
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
-  const auto nameOf = [&](int32_t ANumber) {
-    return ANumber < 2 ? target : target.substr(0, dot) + u"_" + IntToText(ANumber) + target.substr(dot);
-  };
+  const auto nameOf = [&](int32_t ANumber) { return NumberedBeside(target, ANumber); };
   int32_t number = 1;
   while (workbook->FindByTarget(nameOf(number))) ++number;
   TOPCItem* item = opc.ItemCreate(workbook, part.Type_(), nameOf(number), {}, id);
   const auto taken = [&] {
-    return (opc.Zip() && opc.Zip()->Find(item->AbsoluteTarget()) >= 0) ||
-           workbook->FindByTarget(item->Target()) != item;
+    return opc.NameTaken(item->AbsoluteTarget()) || workbook->FindByTarget(item->Target()) != item;
   };
   while (taken()) item->SetTarget(nameOf(++number));
   const std::u16string name = item->AbsoluteTarget();
@@ -147,19 +151,18 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
   }
   TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), target, APart.Content(), id);
   std::u16string name = item->AbsoluteTarget();
-  const auto isStored = [&] { return opc.Zip() && opc.Zip()->Find(name) >= 0; };
-  bool stored = isStored();
+  // Its own name may be reserved for it (a kept pivot table's), so only a
+  // stored part takes it; a name beside it must also be free of others'
+  // reservations.
+  bool stored = opc.Zip() && opc.Zip()->Find(name) >= 0;
   if (stored && !FContext.KeptNames.count(name)) {
     // The writer stored a part of its own under that name (the notes'
     // VML of an earlier sheet, say): the kept part takes a free name beside
     // it; its source names it by relationship id, never by name.
-    const size_t slash = target.rfind(u'/');
-    size_t dot = target.rfind(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = target.size();
     for (int32_t n = 2; stored; ++n) {
-      item->SetTarget(target.substr(0, dot) + u"_" + IntToText(n) + target.substr(dot));
+      item->SetTarget(NumberedBeside(target, n));
       name = item->AbsoluteTarget();
-      stored = isStored();
+      stored = opc.NameTaken(name);
     }
     if (!APart.Content().empty()) opc.ContentTypes()->AddOverride(u"/" + name, APart.Content());
   }
