@@ -62,7 +62,9 @@ TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t 
 }
 
 void FillStore(pivot::TCT_SharedItems& AItems, const TXLSPivotItemValues& AValues) {
-  AItems.BeginFill(std::max(AValues.Count() / 16, 2));
+  // The values are known and distinct: buckets enough that the store never
+  // grows (which would copy every value once more) while it takes them.
+  AItems.BeginFill(std::max(AValues.Count() / (TXLSUniqueSharedItemsValues::kMaxLoad / 2), 2));
   for (int32_t i = 0; i < AValues.Count(); ++i) {
     const TXLSSharedItemsValueBase& v = AValues.Value(i);
     switch (v.Type_()) {
