@@ -386,6 +386,37 @@ TEST_F(TPivotReport, ItemOrder) {
   EXPECT_EQ(store.ValueList().Count(), 8);
 }
 
+// The value met first stands for its item: a text in the case it was met
+// in, a zero with the sign it was met with.
+TEST_F(TPivotReport, FirstValueMetStandsForItsItem) {
+  struct TCase {
+    const char* Name;
+    TCell First, Second;
+  };
+  const std::vector<TCase> cases = {
+      {"text", u"nORTH", u"North"},
+      {"negative zero", -0.0, 0.0},
+      {"zero", 0.0, -0.0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    Put({{u"Key", u"V"}, {c.First, 1.0}, {c.Second, 2.0}});
+    TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 1, 2), Range(3, 0, 3, 0));
+    t.RowLabels().Add(t.Fields()[0]);
+    t.DataValues().Add(t.Fields()[1]);
+    t.Make();
+    ASSERT_EQ(t.DestRef()->Rows(), 4);
+    EXPECT_EQ(Sheet().AsFloat(4, 2), 3);
+    if (const auto* text = std::get_if<std::u16string>(&c.First)) {
+      EXPECT_EQ(Sheet().AsString(3, 2), *text);
+    } else {
+      ASSERT_EQ(Sheet().CellType(3, 2), xctFloat);
+      EXPECT_EQ(std::signbit(Sheet().AsFloat(3, 2)), std::signbit(std::get<double>(c.First)));
+    }
+  }
+}
+
 // A filter on a row field leaves the other items out of the rows and the
 // totals; their pivot items are written hidden.
 TEST_F(TPivotReport, FilterOnARowField) {

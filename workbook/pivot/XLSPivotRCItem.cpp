@@ -111,6 +111,7 @@ int32_t PivotCompareText(std::u16string_view A, std::u16string_view B) {
 struct TXLSPivotItemValues::TProbe {
   TXLSSharedItemsValueType Type;
   uint64_t Bits = 0;
+  double Number = 0;
   std::u16string_view Text;
   uint32_t Hash = 0;
 
@@ -174,16 +175,15 @@ int32_t TXLSPivotItemValues::AddText(std::u16string_view AText) {
 }
 
 int32_t TXLSPivotItemValues::AddNumber(double AValue, bool ADate) {
+  // A new item keeps the number as met (-0 and 0 share an item's bits).
+  TProbe probe(ADate ? xsivtDate : xsivtNumeric, NumberBits(AValue));
+  probe.Number = AValue;
   if (ADate)
-    return Intern(TProbe(xsivtDate, NumberBits(AValue)), [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
-      double v = 0;
-      std::memcpy(&v, &AProbe.Bits, sizeof v);
-      return std::make_unique<TXLSSharedItemsValueDate>(v);
+    return Intern(probe, [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
+      return std::make_unique<TXLSSharedItemsValueDate>(AProbe.Number);
     });
-  return Intern(TProbe(xsivtNumeric, NumberBits(AValue)), [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
-    double v = 0;
-    std::memcpy(&v, &AProbe.Bits, sizeof v);
-    return std::make_unique<TXLSSharedItemsValueNumeric>(v);
+  return Intern(probe, [](const TProbe& AProbe) -> std::unique_ptr<TXLSSharedItemsValueBase> {
+    return std::make_unique<TXLSSharedItemsValueNumeric>(AProbe.Number);
   });
 }
 
