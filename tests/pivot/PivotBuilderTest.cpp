@@ -18,6 +18,7 @@
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "gen/workbook/pivot/XpgPivotTable.h"
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSRelCellsImpl.h"
@@ -384,6 +385,86 @@ TEST_F(TPivotReport, ItemOrder) {
   const auto& store = *t.Fields()[0]->CacheField()->SharedItems()->Store();
   EXPECT_TRUE(store.Used());
   EXPECT_EQ(store.ValueList().Count(), 8);
+}
+
+// The row items of a report over French words and two numbers, in order.
+std::vector<std::string> ItemOrder(TXLSSpreadsheet& ABook, const std::vector<std::u16string>& AWords) {
+  TXLSWorksheet& sheet = *ABook[0];
+  sheet.SetAsString(0, 0, u"Word");
+  sheet.SetAsString(1, 0, u"N");
+  int32_t row = 1;
+  for (const std::u16string& w : AWords) sheet.SetAsString(0, row++, w);
+  sheet.SetAsFloat(0, row++, 10);
+  sheet.SetAsFloat(0, row, 7);
+  for (int32_t r = 1; r <= row; ++r) sheet.SetAsFloat(1, r, r);
+  auto source = sheet.CreateRelativeCells();
+  source->SetArea(0, 0, 1, row);
+  auto dest = sheet.CreateRelativeCells();
+  dest->SetArea(3, 0, 3, 0);
+  TXLSPivotTable& t = *sheet.PivotTables().CreateTable(std::move(source), std::move(dest));
+  t.RowLabels().Add(t.Fields()[0]);
+  t.DataValues().Add(t.Fields()[1]);
+  t.Make();
+  std::vector<std::string> order;
+  for (int32_t r = 2; r < row + 2; ++r) order.push_back(U8(sheet.AsString(3, r)));
+  return order;
+}
+
+const std::vector<std::u16string> kFrenchWords = {u"z\u00E8bre", u"c\u00F4t\u00E9", u"\u0153uvre", u"\u00C9clair", u"cote",
+                                                  u"cot\u00E9",  u"oeuvre",          u"eclair",    u"c\u00F4te"};
+
+// Row items follow the collation of the workbook's settings, numbers
+// first: the linguistic one by letters, then accents, then case, the
+// ligatures as their two letters; the C one by code units, case aside.
+TEST_F(TPivotReport, ItemsFollowTheWorkbooksCollation) {
+  TFormatSettings codeUnits = TFormatSettings::Invariant();
+  codeUnits.Collation = xtcCodeUnits;
+  const std::vector<std::string> linguistic = {"7",      "10",     "cote",   "cot\u00E9", "c\u00F4te", "c\u00F4t\u00E9",
+                                               "eclair", "\u00C9clair", "oeuvre", "\u0153uvre",   "z\u00E8bre"};
+  struct TCase {
+    const char* Name;
+    TFormatSettings Settings;
+    std::vector<std::string> Order;
+  };
+  const std::vector<TCase> cases = {
+      {"French", TFormatSettings::French(), linguistic},
+      {"invariant", TFormatSettings::Invariant(), linguistic},
+      {"C", codeUnits,
+       {"7", "10", "cote", "cot\u00E9", "c\u00F4te", "c\u00F4t\u00E9", "eclair", "oeuvre", "z\u00E8bre", "\u00C9clair",
+        "\u0153uvre"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXLSSpreadsheet book(c.Settings);
+    EXPECT_EQ(ItemOrder(book, kFrenchWords), c.Order);
+  }
+}
+
+// The linguistic order is the order of ICU's fr-FR collator, for words
+// that differ by accents, ligatures and case.
+TEST_F(TPivotReport, FrenchOrderMeetsIcu) {
+  XLS_REQUIRE_PYTHON_MODULE("icu");
+  std::vector<std::u16string> words = kFrenchWords;
+  for (const char16_t* w : {u"ae", u"\u00E6", u"af", u"ss", u"stra\u00DFe", u"strasse", u"st", u"\u0152il", u"oeil", u"of",
+                            u"p\u00E8che", u"p\u00E9ch\u00E9", u"p\u00EAche", u"p\u00EAch\u00E9", u"peche", u"PECHE2",
+                            u"\u00E0 la", u"a la", u"\u00C2ge", u"age", u"\u00E2g\u00E9", u"No\u00EBl", u"noel", u"na\u00EFf", u"naif"})
+    words.emplace_back(w);
+  TXLSSpreadsheet book(TFormatSettings::French());
+  std::vector<std::string> order = ItemOrder(book, words);
+  ASSERT_EQ(order.size(), words.size() + 2);
+  order.erase(order.begin(), order.begin() + 2);  // the numbers
+  std::string input;
+  for (const std::u16string& w : words) input += U8(w) + "\n";
+  const TCommandResult icu = RunPython(
+      "import sys, icu\n"
+      "c = icu.Collator.createInstance(icu.Locale('fr_FR'))\n"
+      "words = sys.argv[1].split('\\n')[:-1]\n"
+      "print('\\n'.join(sorted(words, key=c.getSortKey)))\n",
+      {input});
+  ASSERT_EQ(icu.ExitCode, 0) << icu.Output;
+  std::string engine;
+  for (const std::string& w : order) engine += w + "\n";
+  EXPECT_EQ(engine, icu.Output);
 }
 
 // A filter on a row field leaves the other items out of the rows and the

@@ -241,7 +241,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     int32_t* fieldIds = ids.data() + k * rowCount;
     for (size_t r = 0; r < rowCount; ++r)
       fieldIds[r] = L.Values[k].Add(LabelValue(src, col, firstRow + static_cast<int32_t>(r)));
-    const std::vector<int32_t> rank = L.Values[k].Sort();
+    const std::vector<int32_t> rank = L.Values[k].Sort(FOwner->Collation());
     for (size_t r = 0; r < rowCount; ++r) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
     const TXLSUniqueSharedItemsValues& filter = L.Keyed[k]->Filter();
     std::unordered_set<std::u16string> held;
@@ -651,6 +651,8 @@ TCT_PivotCacheDefinitions& TXLSPivotTables::Caches() const {
   if (!caches) throw EXLSException("The workbook keeps no pivot caches of this kind");
   return *caches;
 }
+
+TTextCollation TXLSPivotTables::Collation() const { return FManager->FormatSettings().Collation; }
 
 std::unique_ptr<TXLSRelCells> TXLSPivotTables::Followed(std::unique_ptr<TXLSRelCells> ARange) const {
   TXLSRelCellsList& ranges = FManager->VirtualCells();

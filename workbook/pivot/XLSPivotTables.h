@@ -164,6 +164,8 @@ public:
   TXLSPivotTable* EditTable(::xls::TCT_pivotTableDefinition* ATableDef);
 
   TXLSPivotFormatter* Formatter() const { return FFormatter.get(); }
+  // The order of the workbook's texts, which the reports' items follow.
+  TTextCollation Collation() const;
   // The sheet's definitions and the workbook's caches.
   TCT_pivotTableDefinitions& SheetTables() const;
   TCT_PivotCacheDefinitions& Caches() const;
