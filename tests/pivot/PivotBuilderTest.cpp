@@ -594,6 +594,103 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
   EXPECT_EQ(sourceTexts(), before);
 }
 
+// Headers that repeat (in any letter case), empty ones and ones longer
+// than 255 characters name distinct fields of at most 255 characters, the
+// long ones reported; captions are cut alike. Item texts keep their length.
+// Saved, the cache reads back in openpyxl with one field a column under
+// those names, and its long item whole.
+TEST_F(TPivotReport, HeadersNameDistinctFields) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::u16string longName(300, u'h'), longItem(300, u'i');
+  Put({{u"Qty", u"QTY", {}, {}, longName, longName, u"qty"}, {1.0, 2.0, 3.0, 4.0, 5.0, longItem, u"x"}});
+  Book().Errors().SetSaveToList(true);
+  TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 6, 1), Range(8, 0, 8, 0));
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < t.Fields().Count(); ++i) names.push_back(t.Fields()[i]->Name());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Qty", u"QTY2", u"2", u"3", longName.substr(0, 255),
+                                                longName.substr(0, 254) + u"2", u"qty3"}));
+  const TStringList& reports = *Book().Errors().ErrorList();
+  ASSERT_EQ(reports.Count(), 1);
+  EXPECT_EQ(static_cast<int32_t>(reports.Objects(0)), 3201);
+  EXPECT_NE(U8(reports.Strings(0)).find("A1:G2"), std::string::npos) << U8(reports.Strings(0));
+
+  t.RowLabels().Add(t.Fields()[5]);
+  t.DataValues().Add(t.Fields()[4]);
+  t.Make();
+  EXPECT_EQ(Sheet().AsString(8, 2), longItem);
+  const std::u16string caption = Sheet().AsString(9, 1);
+  EXPECT_EQ(caption, (u"Sum of " + longName).substr(0, 255));
+  EXPECT_EQ(t.TableDef()->Definition()->DataFields()->DataFieldXpgList()->Items(0)->Name(), caption);
+
+  const fs::path file = MakeTempDir("pivot_headers") / "headers.xlsx";
+  Book().SaveToFile(U16(file.string()));
+  const TCommandResult py = RunPython(
+      "import sys, openpyxl\n"
+      "p = openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots[0]\n"
+      "names = [f.name for f in p.cache.cacheFields]\n"
+      "print(len(names), len(set(n.upper() for n in names)), max(len(n) for n in names))\n"
+      "items = p.cache.cacheFields[5].sharedItems\n"
+      "print(items.longText, [len(x.v) for x in items._fields], [len(d.name) for d in p.dataFields])\n",
+      {file.string()});
+  ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  EXPECT_EQ(py.Output, "7 7 255\nTrue [300] [255]\n");
+}
+
+// A report filter on a value no row holds: the report is empty (its
+// headers and a grand total with no value) and the filter shows the value;
+// saved, openpyxl reads the table back with every item of the field hidden.
+TEST_F(TPivotReport, AFilterNoRowPassesGivesAnEmptyReport) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  TXLSPivotTable& t = SalesTable();
+  t.ReportFilter().Add(t.Fields()[kRegion]);
+  t.Fields()[kRegion]->Filter().AddString(u"South");
+  t.RowLabels().Add(t.Fields()[kProduct]);
+  t.DataValues().Add(t.Fields()[kQty]);
+  EXPECT_TRUE(t.Make());
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Region|South", "|", "|Values", "Row Labels|Sum of Qty", "Grand Total|"}));
+
+  const fs::path file = MakeTempDir("pivot_empty") / "empty.xlsx";
+  Book().SaveToFile(U16(file.string()));
+  const TCommandResult py = RunPython(
+      "import sys, openpyxl\n"
+      "p = openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots[0]\n"
+      "print(p.location.ref, [(f.fld, f.item) for f in p.pageFields], [i.t for i in p.rowItems])\n"
+      "print(''.join('h' if i.h else '.' for i in p.pivotFields[0].items))\n",
+      {file.string()});
+  ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  EXPECT_EQ(py.Output, "H4:I5 [(0, None)] ['grand']\nhhh.\n");
+}
+
+// A source as wide as the sheet makes one field a column. A report whose
+// column items would run past the last column is refused with its cells
+// as they were; one that fits is laid out.
+TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
+  constexpr int32_t kCols = XLS_MAXCOL + 1;
+  for (int32_t c = 0; c < kCols; ++c) {
+    Sheet().SetAsString(c, 0, u"C" + IntToText(c));
+    Sheet().SetAsFloat(c, 1, c);
+    Sheet().SetAsFloat(c, 2, c + 1);
+  }
+  TXLSPivotTable& wide = *Pivots().CreateTable(Range(0, 0, XLS_MAXCOL, 2), Range(XLS_MAXCOL - 2, 4, XLS_MAXCOL - 2, 4));
+  ASSERT_EQ(wide.Fields().Count(), kCols);
+  EXPECT_EQ(U8(wide.Fields()[XLS_MAXCOL]->Name()), "C16383");
+  Sheet().SetAsString(XLS_MAXCOL - 2, 4, u"keep");
+  wide.ColumnLabels().Add(wide.Fields()[XLS_MAXCOL]);
+  wide.DataValues().Add(wide.Fields()[0]);
+  EXPECT_THROW(wide.Make(), EXLSException);  // a label column, two items and the grand total
+  EXPECT_EQ(U8(Sheet().AsString(XLS_MAXCOL - 2, 4)), "keep");
+  EXPECT_TRUE(Sheet().AsEmpty(XLS_MAXCOL, 5));
+  EXPECT_TRUE(wide.Dirty());
+
+  TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, XLS_MAXCOL, 2), Range(0, 10, 0, 10));
+  t.RowLabels().Add(t.Fields()[XLS_MAXCOL]);
+  t.DataValues().Add(t.Fields()[1]);
+  t.Make();
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of C1", "16383|1", "16384|2",
+                                                 "Grand Total|3"}));
+  EXPECT_EQ(t.TableDef()->Definition()->PivotFields()->Count_(), uint32_t{kCols});
+}
+
 // Saved as .xlsx: openpyxl reads the tables back with their fields and
 // functions, and wbtool pivots lists them.
 TEST_F(TPivotReport, SavedTablesReadBack) {

@@ -9,6 +9,8 @@
 #include "platform/NumberText.h"
 #include "workbook/model/SheetEdit.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/pivot/PivotCacheDefinitions.h"
@@ -178,7 +180,8 @@ void TXLSPivotTable::ClearReport() {
 }
 
 std::u16string TXLSPivotTable::Caption(const TLayout& ALayout, int32_t AData) const {
-  return PivotFuncCaption(ALayout.Funcs[static_cast<size_t>(AData)]) + u" of " + FDataValues[AData]->DisplayName();
+  return std::u16string(
+      pivot::PivotClipped(PivotFuncCaption(ALayout.Funcs[static_cast<size_t>(AData)]) + u" of " + FDataValues[AData]->DisplayName()));
 }
 
 bool TXLSPivotTable::Make() {
@@ -370,6 +373,9 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       if (L.Held[k][v]) ++held, last = static_cast<int32_t>(v);
     if (f.Filter().Count() == 0) dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(All)");
     else if (held == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
+    // A filter on one value that no row holds shows that value, over an
+    // empty report.
+    else if (held == 0 && f.Filter().Count() == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, *f.Filter()[0]);
     else dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(Multiple Items)");
   }
 
@@ -756,10 +762,17 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   TCT_PivotCacheDefinitions& caches = Caches();
   TCT_pivotCacheDefinition* cache = caches.Add();
   const std::u16string sourceText = ASourceRef->ShortRef();
-  if (!PivotCacheAddFields(*cache->Definition(), Followed(std::move(ASourceRef)))) {
+  int32_t clipped = 0;
+  if (!PivotCacheAddFields(*cache->Definition(), Followed(std::move(ASourceRef)), &clipped)) {
     caches.Delete(caches.Count() - 1);
     throw EXLSException(u"The pivot source " + sourceText + u" has a blank header");
   }
+  if (clipped > 0 && FManager->Errors())
+    FManager->Errors()->Warning(u"The pivot source " + sourceText + u" has headers longer than " +
+                                    IntToText(int64_t{pivot::kPivotNameLength}) + u" characters (" + IntToText(clipped) +
+                                    u"): their fields are named by the first " +
+                                    IntToText(int64_t{pivot::kPivotNameLength}),
+                                kWarnPivotNamesClipped);
   pivot::TCT_PivotCacheDefinition& cacheDef = *cache->Definition();
   cacheDef.SetRefreshOnLoad(true);
   cacheDef.SetSaveData(false);
