@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -661,7 +662,8 @@ TEST_F(TPivotReport, AFilterNoRowPassesGivesAnEmptyReport) {
   EXPECT_EQ(py.Output, "H4:I5 [(0, None)] ['grand']\nhhh.\n");
 }
 
-// A source as wide as the sheet makes one field a column. A report whose
+// A source as wide as the sheet makes one field a column, each small until
+// its values are filled. A report whose
 // column items would run past the last column is refused with its cells
 // as they were; one that fits is laid out.
 TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
@@ -674,6 +676,15 @@ TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
   TXLSPivotTable& wide = *Pivots().CreateTable(Range(0, 0, XLS_MAXCOL, 2), Range(XLS_MAXCOL - 2, 4, XLS_MAXCOL - 2, 4));
   ASSERT_EQ(wide.Fields().Count(), kCols);
   EXPECT_EQ(U8(wide.Fields()[XLS_MAXCOL]->Name()), "C16383");
+  // A field costs little until its values are filled: its value list and
+  // filter start with two hash buckets, not hundreds.
+  int32_t mostBuckets = 0;
+  for (int32_t i = 0; i < kCols; ++i) {
+    const TXLSPivotField& f = *wide.Fields()[i];
+    mostBuckets = std::max({mostBuckets, f.Filter().BucketCount(),
+                            f.CacheField()->SharedItems()->Store()->ValueList().BucketCount()});
+  }
+  EXPECT_EQ(mostBuckets, 2);
   Sheet().SetAsString(XLS_MAXCOL - 2, 4, u"keep");
   wide.ColumnLabels().Add(wide.Fields()[XLS_MAXCOL]);
   wide.DataValues().Add(wide.Fields()[0]);

@@ -76,7 +76,9 @@ bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<
     taken.insert(std::move(key));
     field->SetName(std::move(name));
     field->SetNumFmtId(0);
-    field->Create_SharedItems();
+    // A field's values get their buckets when they are filled: a source as
+    // wide as the sheet costs little until then.
+    field->Create_SharedItems()->Store()->ValueList().Resize(2);
   }
   cacheFields.SetCount_(static_cast<uint32_t>(fields.Count()));
   if (!NamesValid(fields)) {
