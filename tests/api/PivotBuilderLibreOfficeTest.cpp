@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PivotRefreshTestSupport.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSpreadsheet.h"
@@ -168,6 +169,51 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
   // known difference.
   EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file, edited, built}, kPivotRefreshKnown),
             (std::vector<int32_t>{made, made, madeRead}));
+}
+
+// Tables over awkward input refreshed by LibreOffice: headers that repeat
+// in another letter case or are longer than field names may be, with item
+// texts of 300 characters; and a report filter on a value no row holds,
+// whose empty report LibreOffice's refresh leaves empty too.
+TEST(PivotBuilderLibreOffice, TablesOverAwkwardInputMeetTheRefresh) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("uno");
+  TXLSSpreadsheet book;
+  TXLSWorksheet& data = *book[0];
+  const std::u16string longName(300, u'h');
+  const char16_t* header[] = {u"Item", u"Qty", u"QTY", longName.c_str(), longName.c_str(), u"Region"};
+  for (int32_t c = 0; c < 6; ++c) data.SetAsString(c, 0, header[c]);
+  for (int32_t r = 1; r <= 40; ++r) {
+    data.SetAsString(0, r, std::u16string(300, static_cast<char16_t>(u'a' + r % 4)) + IntToText(r % 3));
+    data.SetAsFloat(1, r, r);
+    data.SetAsFloat(2, r, r % 7);
+    data.SetAsString(3, r, r % 2 ? u"odd" : u"even");
+    data.SetAsFloat(4, r, 0.5 * r);
+    data.SetAsString(5, r, r % 5 ? u"North" : u"South");
+  }
+  auto table = [&](int32_t ARow) -> TXLSPivotTable& {
+    auto source = data.CreateRelativeCells();
+    source->SetArea(0, 0, 5, 40);
+    auto dest = data.CreateRelativeCells();
+    dest->SetArea(8, ARow, 8, ARow);
+    return *data.PivotTables().CreateTable(std::move(source), std::move(dest));
+  };
+  TXLSPivotTable& names = table(0);
+  names.RowLabels().Add(names.Fields()[0]);
+  names.ColumnLabels().Add(names.Fields()[3]);
+  names.DataValues().Add(names.Fields()[2]);
+  names.DataValues().Add(names.Fields()[4]);
+  names.Make();
+  TXLSPivotTable& empty = table(30);
+  empty.ReportFilter().Add(empty.Fields()[5]);
+  empty.Fields()[5]->Filter().AddString(u"West");
+  empty.RowLabels().Add(empty.Fields()[3]);
+  empty.DataValues().Add(empty.Fields()[1]);
+  empty.Make();
+  const std::filesystem::path file = MakeTempDir("pivot_builder_lo_awkward") / "awkward_pivots.xlsx";
+  book.SaveToFile(U16(file.string()));
+  EXPECT_EQ(ExpectLibreOfficeRefreshMeetsCells(file, kPivotRefreshKnown), 1) << "the empty report has no values";
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<
   const TXLSRelCells& range = *sheetSource->RCells();
   TCT_CacheFields& cacheFields = *ADefinition.Create_CacheFields();
   TCT_CacheFieldXpgList& fields = *cacheFields.CacheFieldXpgList();
-  // The names taken, in upper case (readers take names that differ in case
-  // only for one field), with the empty one: the new field stands in the
+  // The names taken, in upper case (spreadsheet programs compare field
+  // names without case), with the empty one: the new field stands in the
   // list, unnamed, while its name is sought, so an empty header takes 2 at
   // once. Each header text remembers the number it tried last, so that a
   // row of one repeated header is named in linear time.
