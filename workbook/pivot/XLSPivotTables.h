@@ -19,7 +19,10 @@
 // Source rows take part when every field's filter holds the row's value.
 // Texts that differ only in letter case are one item; label cells that
 // hold nothing (absent, blank or an empty text) make one item, captioned
-// "(blank)" and sorted last; an error label cell is its error's item.
+// "(blank)" and sorted last; an error label cell is its error's item. Items
+// sort as TXLSPivotItemValues says, texts by the collation of the
+// workbook's settings. A report filter on one value that no row holds
+// shows that value over an empty report.
 
 #include <cstdint>
 #include <memory>
@@ -154,7 +157,8 @@ public:
   // cell; both ranges are taken over. EXLSException, with nothing changed,
   // for a range that is missing, bound to no sheet or off the sheet, a
   // source of fewer than two rows (a header row and data) or with a blank
-  // header.
+  // header. The fields are named as PivotCacheAddFields says: headers longer
+  // than field names may be are cut, with a warning.
   TXLSPivotTable* CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef, std::unique_ptr<TXLSRelCells> ADestRef);
   // A report over a table read from a file: its row, column, filter and
   // data fields (with their functions) as the definition places them, the
