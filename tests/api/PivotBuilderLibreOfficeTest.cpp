@@ -173,8 +173,9 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
 
 // Tables over awkward input refreshed by LibreOffice: headers that repeat
 // in another letter case or are longer than field names may be, with item
-// texts of 300 characters; and a report filter on a value no row holds,
-// whose empty report LibreOffice's refresh leaves empty too.
+// texts of 300 characters; and filters on a value no row holds (a report
+// filter, a row field's), whose empty reports LibreOffice's refresh leaves
+// empty too.
 TEST(PivotBuilderLibreOffice, TablesOverAwkwardInputMeetTheRefresh) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
@@ -211,9 +212,14 @@ TEST(PivotBuilderLibreOffice, TablesOverAwkwardInputMeetTheRefresh) {
   empty.RowLabels().Add(empty.Fields()[3]);
   empty.DataValues().Add(empty.Fields()[1]);
   empty.Make();
+  TXLSPivotTable& emptyRows = table(40);
+  emptyRows.RowLabels().Add(emptyRows.Fields()[5]);
+  emptyRows.Fields()[5]->Filter().AddString(u"West");
+  emptyRows.DataValues().Add(emptyRows.Fields()[1]);
+  emptyRows.Make();
   const std::filesystem::path file = MakeTempDir("pivot_builder_lo_awkward") / "awkward_pivots.xlsx";
   book.SaveToFile(U16(file.string()));
-  EXPECT_EQ(ExpectLibreOfficeRefreshMeetsCells(file, kPivotRefreshKnown), 1) << "the empty report has no values";
+  EXPECT_EQ(ExpectLibreOfficeRefreshMeetsCells(file, kPivotRefreshKnown), 1) << "the empty reports have no values";
 }
 
 }  // namespace

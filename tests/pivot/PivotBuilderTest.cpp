@@ -637,35 +637,51 @@ TEST_F(TPivotReport, HeadersNameDistinctFields) {
   EXPECT_EQ(py.Output, "7 7 255\nTrue [300] [255]\n");
 }
 
-// A report filter on a value no row holds: the report is empty (its
-// headers and a grand total with no value) and the filter shows the value;
-// saved, openpyxl reads the table back with every item of the field hidden.
+// A filter on a value no row holds, on a report filter or on the row
+// field: the report is empty (its headers and a grand total with no value)
+// and a report filter shows the value; saved, openpyxl reads the table
+// back with every item of the field hidden.
 TEST_F(TPivotReport, AFilterNoRowPassesGivesAnEmptyReport) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  TXLSPivotTable& t = SalesTable();
-  t.ReportFilter().Add(t.Fields()[kRegion]);
-  t.Fields()[kRegion]->Filter().AddString(u"South");
-  t.RowLabels().Add(t.Fields()[kProduct]);
-  t.DataValues().Add(t.Fields()[kQty]);
-  EXPECT_TRUE(t.Make());
-  EXPECT_EQ(Values(t), (std::vector<std::string>{"Region|South", "|", "|Values", "Row Labels|Sum of Qty", "Grand Total|"}));
+  struct TCase {
+    const char* Name;
+    bool ReportFilter;
+    std::vector<std::string> Values;
+    std::string Read;  // location, page fields, row items; the filtered field's items
+  };
+  const std::vector<TCase> cases = {
+      {"report filter", true, {"Region|South", "|", "|Values", "Row Labels|Sum of Qty", "Grand Total|"},
+       "H4:I5 [(0, None)] ['grand']\nhhh.\n"},
+      {"row field", false, {"|Values", "Row Labels|Sum of Qty", "Grand Total|"}, "H2:I3 [] ['grand']\nhhh.\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    TXLSPivotTable& t = SalesTable();
+    (c.ReportFilter ? t.ReportFilter() : t.RowLabels()).Add(t.Fields()[kRegion]);
+    t.Fields()[kRegion]->Filter().AddString(u"South");
+    if (c.ReportFilter) t.RowLabels().Add(t.Fields()[kProduct]);
+    t.DataValues().Add(t.Fields()[kQty]);
+    EXPECT_TRUE(t.Make());
+    EXPECT_EQ(Values(t), c.Values);
 
-  const fs::path file = MakeTempDir("pivot_empty") / "empty.xlsx";
-  Book().SaveToFile(U16(file.string()));
-  const TCommandResult py = RunPython(
-      "import sys, openpyxl\n"
-      "p = openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots[0]\n"
-      "print(p.location.ref, [(f.fld, f.item) for f in p.pageFields], [i.t for i in p.rowItems])\n"
-      "print(''.join('h' if i.h else '.' for i in p.pivotFields[0].items))\n",
-      {file.string()});
-  ASSERT_EQ(py.ExitCode, 0) << py.Output;
-  EXPECT_EQ(py.Output, "H4:I5 [(0, None)] ['grand']\nhhh.\n");
+    const fs::path file = MakeTempDir("pivot_empty") / "empty.xlsx";
+    Book().SaveToFile(U16(file.string()));
+    const TCommandResult py = RunPython(
+        "import sys, openpyxl\n"
+        "p = openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots[0]\n"
+        "print(p.location.ref, [(f.fld, f.item) for f in p.pageFields], [i.t for i in p.rowItems])\n"
+        "print(''.join('h' if i.h else '.' for i in p.pivotFields[0].items))\n",
+        {file.string()});
+    ASSERT_EQ(py.ExitCode, 0) << py.Output;
+    EXPECT_EQ(py.Output, c.Read);
+  }
 }
 
 // A source as wide as the sheet makes one field a column, each small until
-// its values are filled. A report whose
-// column items would run past the last column is refused with its cells
-// as they were; one that fits is laid out.
+// its values are filled. A report whose column items would run past the
+// last column is refused with its cells as they were; one that fits is
+// laid out.
 TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
   constexpr int32_t kCols = XLS_MAXCOL + 1;
   for (int32_t c = 0; c < kCols; ++c) {
