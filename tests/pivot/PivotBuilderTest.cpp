@@ -555,6 +555,10 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
   Sheet().SetAsString(5, 0, u"  ");
   cases.push_back({"a blank header", Range(0, 0, 5, 6), Range(7, 0, 7, 0)});
   cases.push_back({"no source", nullptr, Range(7, 0, 7, 0)});
+  // The table would be listed by this sheet and written on the other.
+  std::unique_ptr<TXLSRelCells> elsewhere = Book().Add()->CreateRelativeCells();
+  elsewhere->SetArea(7, 0, 7, 0);
+  cases.push_back({"destination on another sheet", Range(0, 0, 4, 6), std::move(elsewhere)});
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_THROW(Pivots().CreateTable(std::move(c.Source), std::move(c.Dest)), EXLSException);

@@ -752,6 +752,10 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   if (!ASourceRef || !ADestRef) throw EXLSException("A pivot table needs a source range and a destination");
   if (ASourceRef->SheetIndex() < 0 || ADestRef->SheetIndex() < 0)
     throw EXLSException("The pivot source and destination must lie on a sheet");
+  // The sheet lists the table and the report is written from the
+  // destination: both must be the one sheet.
+  if (ADestRef->SheetIndex() != FOwnerRef->SheetIndex())
+    throw EXLSException(u"The pivot destination " + ADestRef->ShortRef() + u" lies on another sheet than the table");
   if (!ASourceRef->Valid() || !ADestRef->Valid())
     throw EXLSException(u"The pivot source " + ASourceRef->ShortRef() + u" or destination " + ADestRef->ShortRef() +
                         u" lies off the sheet");

@@ -156,8 +156,8 @@ public:
   // a new cache of ASourceRef's cells, to be written from ADestRef's first
   // cell; both ranges are taken over. EXLSException, with nothing changed,
   // for a range that is missing, bound to no sheet or off the sheet, a
-  // source of fewer than two rows (a header row and data) or with a blank
-  // header. The fields are named as PivotCacheAddFields says: headers longer
+  // destination on another sheet than this list's, a source of fewer than
+  // two rows (a header row and data) or with a blank header. The fields are named as PivotCacheAddFields says: headers longer
   // than field names may be are cut, with a warning.
   TXLSPivotTable* CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef, std::unique_ptr<TXLSRelCells> ADestRef);
   // A report over a table read from a file: its row, column, filter and
