@@ -722,6 +722,36 @@ TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
   EXPECT_EQ(t.TableDef()->Definition()->PivotFields()->Count_(), uint32_t{kCols});
 }
 
+// A report that would be written over another table of the sheet (inside
+// its report, filter rows included, or on the first cell of one not laid
+// out yet) is refused, and the other table's cells stay as they were.
+TEST_F(TPivotReport, ReportsDoNotOverlap) {
+  TXLSPivotTable& first = SalesTable();
+  first.ReportFilter().Add(first.Fields()[kYear]);
+  first.RowLabels().Add(first.Fields()[kRegion]);
+  first.DataValues().Add(first.Fields()[kQty]);
+  first.Make();
+  const std::vector<std::string> made = Values(first);
+  Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 30, 7, 30));  // H31, not laid out
+  struct TCase {
+    const char* Name;
+    int32_t Col, Row;
+  };
+  const TCase cases[] = {{"from inside the other's report", 8, 3},
+                         {"over the other's filter row", 6, 0},
+                         {"over the first cell of one not laid out", 6, 28}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 4, 6), Range(c.Col, c.Row, c.Col, c.Row));
+    t.RowLabels().Add(t.Fields()[kProduct]);
+    t.DataValues().Add(t.Fields()[kQty]);
+    EXPECT_THROW(t.Make(), EXLSException);
+    EXPECT_TRUE(t.Dirty());
+    EXPECT_EQ(Values(first), made);
+    EXPECT_TRUE(Sheet().AsEmpty(7, 30));
+  }
+}
+
 // Saved as .xlsx: openpyxl reads the tables back with their fields and
 // functions, and wbtool pivots lists them.
 TEST_F(TPivotReport, SavedTablesReadBack) {

@@ -351,6 +351,28 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
                     MakeCellArea(src.Col1(), src.Row1(), src.Col2(), src.Row2())))
     throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
                         u" rows from " + FDestRef->ShortRef() + u" would overlap its source " + src.ShortRef());
+  // Nor over another table of the sheet (its location, or the cells its
+  // report last wrote): that report would be lost, and other programs
+  // refuse tables that overlap.
+  const TXLSCellArea area = MakeCellArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  const auto meets = [&](const TXLSRelCells* ACells) {
+    return ACells && ACells->SheetIndex() == FDestRef->SheetIndex() && ACells->Valid() &&
+           CellAreasMeet(area, MakeCellArea(ACells->Col1(), ACells->Row1(), ACells->Col2(), ACells->Row2()));
+  };
+  const TCT_pivotTableDefinitions& tables = FOwner->SheetTables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const xls::TCT_pivotTableDefinition* other = tables.Items(i);
+    if (other == FTableDef) continue;
+    bool hit = meets(other->LocationCells());
+    for (int32_t r = 0; r < FOwner->Count() && !hit; ++r) {
+      const TXLSPivotTable& report = *FOwner->GetItems(r);
+      hit = report.FTableDef == other && report.FWritten && meets(report.DestRef());
+    }
+    if (hit)
+      throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
+                          u" rows from " + FDestRef->ShortRef() + u" would overlap the pivot table \"" +
+                          other->Definition()->Name() + u"\"");
+  }
 }
 
 void TXLSPivotTable::WriteCells(const TLayout& L) {

@@ -105,7 +105,8 @@ public:
   void ClearReport();
   // Computes and writes the report; EXLSException, with the sheet as it
   // was, when the table lost its definition or cache, the source has no
-  // data row, or the report would reach off the sheet. Answers true.
+  // data row, or the report would reach off the sheet or over its source or
+  // another table of the sheet. Answers true.
   bool Make();
 
 private:
