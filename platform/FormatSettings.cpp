@@ -182,6 +182,8 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
   const locale_t loc = locale.Get();
   if (!loc) return s;
 
+  if (!CategoryIsLocal(loc, LC_COLLATE)) s.Collation = xtcCodeUnits;
+
   if (CategoryIsLocal(loc, LC_NUMERIC)) {
     const auto decimal = static_cast<char16_t>(WordItem(loc, _NL_NUMERIC_DECIMAL_POINT_WC));
     const auto thousands = static_cast<char16_t>(WordItem(loc, _NL_NUMERIC_THOUSANDS_SEP_WC));

@@ -9,6 +9,15 @@
 
 namespace xls {
 
+// How the workbook orders texts where it sorts them (a pivot report's items).
+enum TTextCollation : uint8_t {
+  // As people sort words: letters without their accents and letter case
+  // first (the ligatures as their two letters), then accents, then case.
+  xtcLinguistic,
+  // By UTF-16 code units, letter case aside: the C/POSIX order.
+  xtcCodeUnits,
+};
+
 struct TFormatSettings {
   char16_t DecimalSeparator = u'.';
   char16_t ThousandSeparator = u',';
@@ -41,13 +50,15 @@ struct TFormatSettings {
   // Texts of Boolean values wherever a Boolean becomes text or text a Boolean.
   std::u16string StrTRUE = u"TRUE";
   std::u16string StrFALSE = u"FALSE";
+  TTextCollation Collation = xtcLinguistic;
 
   // The culture-neutral settings: "." decimals, "," lists, English names.
   static TFormatSettings Invariant();
   // French (France): "," decimals, ";" lists, no-break space thousands, euro.
   static TFormatSettings French();
   // Read from the user's locale (LANG/LC_*) without changing the process
-  // locale; the invariant settings when the locale is C/POSIX or unknown.
+  // locale; the invariant settings when the locale is C/POSIX or unknown,
+  // but for the collation: the code-unit one under a C/POSIX LC_COLLATE.
   // Each category set to C keeps the invariant values it covers: LC_NUMERIC
   // the separators, LC_MONETARY the currency, LC_TIME the names and the
   // short date format (where its pattern is simple), LC_PAPER the paper size

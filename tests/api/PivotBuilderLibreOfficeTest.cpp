@@ -2,8 +2,9 @@
 // .xlsx and refreshed by LibreOffice: every value LibreOffice computes for
 // a label path (row members, column members, data field) is the value the
 // builder wrote in the cell of that path; so too for a table read back,
-// taken up, changed and laid out again, and for tables built in a workbook
-// read from a package.
+// taken up, changed and laid out again, for tables built in a workbook
+// read from a package, and for tables over awkward headers, long texts and
+// filters no row passes.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "PivotRefreshTestSupport.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSpreadsheet.h"
@@ -109,6 +111,53 @@ const std::vector<TTableCase> kShiftCases = {
     {{kTeam}, {kBand}, {}, {{kHours, xpfMax}}},
 };
 
+// Tables over awkward input, saved to ADir/awkward_pivots.xlsx: headers
+// that repeat in another letter case or are longer than field names may
+// be, with item texts of 300 characters; and filters on a value no row
+// holds (a report filter, a row field's), whose reports are empty.
+std::filesystem::path SaveAwkwardTables(const std::filesystem::path& ADir) {
+  TXLSSpreadsheet book;
+  TXLSWorksheet& data = *book[0];
+  const std::u16string longName(300, u'h');
+  const char16_t* header[] = {u"Item", u"Qty", u"QTY", longName.c_str(), longName.c_str(), u"Region"};
+  for (int32_t c = 0; c < 6; ++c) data.SetAsString(c, 0, header[c]);
+  for (int32_t r = 1; r <= 40; ++r) {
+    data.SetAsString(0, r, std::u16string(300, static_cast<char16_t>(u'a' + r % 4)) + IntToText(r % 3));
+    data.SetAsFloat(1, r, r);
+    data.SetAsFloat(2, r, r % 7);
+    data.SetAsString(3, r, r % 2 ? u"odd" : u"even");
+    data.SetAsFloat(4, r, 0.5 * r);
+    data.SetAsString(5, r, r % 5 ? u"North" : u"South");
+  }
+  auto table = [&](int32_t ARow) -> TXLSPivotTable& {
+    auto source = data.CreateRelativeCells();
+    source->SetArea(0, 0, 5, 40);
+    auto dest = data.CreateRelativeCells();
+    dest->SetArea(8, ARow, 8, ARow);
+    return *data.PivotTables().CreateTable(std::move(source), std::move(dest));
+  };
+  TXLSPivotTable& names = table(0);
+  names.RowLabels().Add(names.Fields()[0]);
+  names.ColumnLabels().Add(names.Fields()[3]);
+  names.DataValues().Add(names.Fields()[2]);
+  names.DataValues().Add(names.Fields()[4]);
+  names.Make();
+  TXLSPivotTable& empty = table(30);
+  empty.ReportFilter().Add(empty.Fields()[5]);
+  empty.Fields()[5]->Filter().AddString(u"West");
+  empty.RowLabels().Add(empty.Fields()[3]);
+  empty.DataValues().Add(empty.Fields()[1]);
+  empty.Make();
+  TXLSPivotTable& emptyRows = table(40);
+  emptyRows.RowLabels().Add(emptyRows.Fields()[5]);
+  emptyRows.Fields()[5]->Filter().AddString(u"West");
+  emptyRows.DataValues().Add(emptyRows.Fields()[1]);
+  emptyRows.Make();
+  const std::filesystem::path file = ADir / "awkward_pivots.xlsx";
+  book.SaveToFile(U16(file.string()));
+  return file;
+}
+
 TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
@@ -164,10 +213,12 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
   const std::filesystem::path built = dir / "read_pivots.xlsx";
   read.SaveToFile(U16(built.string()));
 
+  const std::filesystem::path awkward = SaveAwkwardTables(dir);
+
   // One LibreOffice refreshes them all; the Count numbers over texts is a
-  // known difference.
-  EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file, edited, built}, kPivotRefreshKnown),
-            (std::vector<int32_t>{made, made, madeRead}));
+  // known difference. Of the awkward tables, the empty ones have no values.
+  EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file, edited, built, awkward}, kPivotRefreshKnown),
+            (std::vector<int32_t>{made, made, madeRead, 1}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "gen/workbook/pivot/XpgPivotTable.h"
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSRelCellsImpl.h"
@@ -417,6 +419,86 @@ TEST_F(TPivotReport, FirstValueMetStandsForItsItem) {
   }
 }
 
+// The row items of a report over French words and two numbers, in order.
+std::vector<std::string> ItemOrder(TXLSSpreadsheet& ABook, const std::vector<std::u16string>& AWords) {
+  TXLSWorksheet& sheet = *ABook[0];
+  sheet.SetAsString(0, 0, u"Word");
+  sheet.SetAsString(1, 0, u"N");
+  int32_t row = 1;
+  for (const std::u16string& w : AWords) sheet.SetAsString(0, row++, w);
+  sheet.SetAsFloat(0, row++, 10);
+  sheet.SetAsFloat(0, row, 7);
+  for (int32_t r = 1; r <= row; ++r) sheet.SetAsFloat(1, r, r);
+  auto source = sheet.CreateRelativeCells();
+  source->SetArea(0, 0, 1, row);
+  auto dest = sheet.CreateRelativeCells();
+  dest->SetArea(3, 0, 3, 0);
+  TXLSPivotTable& t = *sheet.PivotTables().CreateTable(std::move(source), std::move(dest));
+  t.RowLabels().Add(t.Fields()[0]);
+  t.DataValues().Add(t.Fields()[1]);
+  t.Make();
+  std::vector<std::string> order;
+  for (int32_t r = 2; r < row + 2; ++r) order.push_back(U8(sheet.AsString(3, r)));
+  return order;
+}
+
+const std::vector<std::u16string> kFrenchWords = {u"z\u00E8bre", u"c\u00F4t\u00E9", u"\u0153uvre", u"\u00C9clair", u"cote",
+                                                  u"cot\u00E9",  u"oeuvre",          u"eclair",    u"c\u00F4te"};
+
+// Row items follow the collation of the workbook's settings, numbers
+// first: the linguistic one by letters, then accents, then case, the
+// ligatures as their two letters; the C one by code units, case aside.
+TEST_F(TPivotReport, ItemsFollowTheWorkbooksCollation) {
+  TFormatSettings codeUnits = TFormatSettings::Invariant();
+  codeUnits.Collation = xtcCodeUnits;
+  const std::vector<std::string> linguistic = {"7",      "10",     "cote",   "cot\u00E9", "c\u00F4te", "c\u00F4t\u00E9",
+                                               "eclair", "\u00C9clair", "oeuvre", "\u0153uvre",   "z\u00E8bre"};
+  struct TCase {
+    const char* Name;
+    TFormatSettings Settings;
+    std::vector<std::string> Order;
+  };
+  const std::vector<TCase> cases = {
+      {"French", TFormatSettings::French(), linguistic},
+      {"invariant", TFormatSettings::Invariant(), linguistic},
+      {"C", codeUnits,
+       {"7", "10", "cote", "cot\u00E9", "c\u00F4te", "c\u00F4t\u00E9", "eclair", "oeuvre", "z\u00E8bre", "\u00C9clair",
+        "\u0153uvre"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXLSSpreadsheet book(c.Settings);
+    EXPECT_EQ(ItemOrder(book, kFrenchWords), c.Order);
+  }
+}
+
+// The linguistic order is the order of ICU's fr-FR collator, for words
+// that differ by accents, ligatures and case.
+TEST_F(TPivotReport, FrenchOrderMeetsIcu) {
+  XLS_REQUIRE_PYTHON_MODULE("icu");
+  std::vector<std::u16string> words = kFrenchWords;
+  for (const char16_t* w : {u"ae", u"\u00E6", u"af", u"ss", u"stra\u00DFe", u"strasse", u"st", u"\u0152il", u"oeil", u"of",
+                            u"p\u00E8che", u"p\u00E9ch\u00E9", u"p\u00EAche", u"p\u00EAch\u00E9", u"peche", u"PECHE2",
+                            u"\u00E0 la", u"a la", u"\u00C2ge", u"age", u"\u00E2g\u00E9", u"No\u00EBl", u"noel", u"na\u00EFf", u"naif"})
+    words.emplace_back(w);
+  TXLSSpreadsheet book(TFormatSettings::French());
+  std::vector<std::string> order = ItemOrder(book, words);
+  ASSERT_EQ(order.size(), words.size() + 2);
+  order.erase(order.begin(), order.begin() + 2);  // the numbers
+  std::string input;
+  for (const std::u16string& w : words) input += U8(w) + "\n";
+  const TCommandResult icu = RunPython(
+      "import sys, icu\n"
+      "c = icu.Collator.createInstance(icu.Locale('fr_FR'))\n"
+      "words = sys.argv[1].split('\\n')[:-1]\n"
+      "print('\\n'.join(sorted(words, key=c.getSortKey)))\n",
+      {input});
+  ASSERT_EQ(icu.ExitCode, 0) << icu.Output;
+  std::string engine;
+  for (const std::string& w : order) engine += w + "\n";
+  EXPECT_EQ(engine, icu.Output);
+}
+
 // A filter on a row field leaves the other items out of the rows and the
 // totals; their pivot items are written hidden.
 TEST_F(TPivotReport, FilterOnARowField) {
@@ -558,6 +640,10 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
   Sheet().SetAsString(5, 0, u"  ");
   cases.push_back({"a blank header", Range(0, 0, 5, 6), Range(7, 0, 7, 0)});
   cases.push_back({"no source", nullptr, Range(7, 0, 7, 0)});
+  // The table would be listed by this sheet and written on the other.
+  std::unique_ptr<TXLSRelCells> elsewhere = Book().Add()->CreateRelativeCells();
+  elsewhere->SetArea(7, 0, 7, 0);
+  cases.push_back({"destination on another sheet", Range(0, 0, 4, 6), std::move(elsewhere)});
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_THROW(Pivots().CreateTable(std::move(c.Source), std::move(c.Dest)), EXLSException);
@@ -596,6 +682,159 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
     EXPECT_TRUE(over.Dirty());
   }
   EXPECT_EQ(sourceTexts(), before);
+}
+
+// Headers that repeat (in any letter case), empty ones and ones longer
+// than 255 characters name distinct fields of at most 255 characters, the
+// long ones reported; captions are cut alike. Item texts keep their length.
+// Saved, the cache reads back in openpyxl with one field a column under
+// those names, and its long item whole.
+TEST_F(TPivotReport, HeadersNameDistinctFields) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::u16string longName(300, u'h'), longItem(300, u'i');
+  Put({{u"Qty", u"QTY", {}, {}, longName, longName, u"qty"}, {1.0, 2.0, 3.0, 4.0, 5.0, longItem, u"x"}});
+  Book().Errors().SetSaveToList(true);
+  TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 6, 1), Range(8, 0, 8, 0));
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < t.Fields().Count(); ++i) names.push_back(t.Fields()[i]->Name());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Qty", u"QTY2", u"2", u"3", longName.substr(0, 255),
+                                                longName.substr(0, 254) + u"2", u"qty3"}));
+  const TStringList& reports = *Book().Errors().ErrorList();
+  ASSERT_EQ(reports.Count(), 1);
+  EXPECT_EQ(static_cast<int32_t>(reports.Objects(0)), 3201);
+  EXPECT_NE(U8(reports.Strings(0)).find("A1:G2"), std::string::npos) << U8(reports.Strings(0));
+
+  t.RowLabels().Add(t.Fields()[5]);
+  t.DataValues().Add(t.Fields()[4]);
+  t.Make();
+  EXPECT_EQ(Sheet().AsString(8, 2), longItem);
+  const std::u16string caption = Sheet().AsString(9, 1);
+  EXPECT_EQ(caption, (u"Sum of " + longName).substr(0, 255));
+  EXPECT_EQ(t.TableDef()->Definition()->DataFields()->DataFieldXpgList()->Items(0)->Name(), caption);
+
+  const fs::path file = MakeTempDir("pivot_headers") / "headers.xlsx";
+  Book().SaveToFile(U16(file.string()));
+  const TCommandResult py = RunPython(
+      "import sys, openpyxl\n"
+      "p = openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots[0]\n"
+      "names = [f.name for f in p.cache.cacheFields]\n"
+      "print(len(names), len(set(n.upper() for n in names)), max(len(n) for n in names))\n"
+      "items = p.cache.cacheFields[5].sharedItems\n"
+      "print(items.longText, [len(x.v) for x in items._fields], [len(d.name) for d in p.dataFields])\n",
+      {file.string()});
+  ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  EXPECT_EQ(py.Output, "7 7 255\nTrue [300] [255]\n");
+}
+
+// A filter on a value no row holds, on a report filter or on the row
+// field: the report is empty (its headers and a grand total with no value)
+// and a report filter shows the value; saved, openpyxl reads the table
+// back with every item of the field hidden.
+TEST_F(TPivotReport, AFilterNoRowPassesGivesAnEmptyReport) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  struct TCase {
+    const char* Name;
+    bool ReportFilter;
+    std::vector<std::string> Values;
+    std::string Read;  // location, page fields, row items; the filtered field's items
+  };
+  const std::vector<TCase> cases = {
+      {"report filter", true, {"Region|South", "|", "|Values", "Row Labels|Sum of Qty", "Grand Total|"},
+       "H4:I5 [(0, None)] ['grand']\nhhh.\n"},
+      {"row field", false, {"|Values", "Row Labels|Sum of Qty", "Grand Total|"}, "H2:I3 [] ['grand']\nhhh.\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    TXLSPivotTable& t = SalesTable();
+    (c.ReportFilter ? t.ReportFilter() : t.RowLabels()).Add(t.Fields()[kRegion]);
+    t.Fields()[kRegion]->Filter().AddString(u"South");
+    if (c.ReportFilter) t.RowLabels().Add(t.Fields()[kProduct]);
+    t.DataValues().Add(t.Fields()[kQty]);
+    EXPECT_TRUE(t.Make());
+    EXPECT_EQ(Values(t), c.Values);
+
+    const fs::path file = MakeTempDir("pivot_empty") / "empty.xlsx";
+    Book().SaveToFile(U16(file.string()));
+    const TCommandResult py = RunPython(
+        "import sys, openpyxl\n"
+        "p = openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots[0]\n"
+        "print(p.location.ref, [(f.fld, f.item) for f in p.pageFields], [i.t for i in p.rowItems])\n"
+        "print(''.join('h' if i.h else '.' for i in p.pivotFields[0].items))\n",
+        {file.string()});
+    ASSERT_EQ(py.ExitCode, 0) << py.Output;
+    EXPECT_EQ(py.Output, c.Read);
+  }
+}
+
+// A source as wide as the sheet makes one field a column, each small until
+// its values are filled. A report whose column items would run past the
+// last column is refused with its cells as they were; one that fits is
+// laid out.
+TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
+  constexpr int32_t kCols = XLS_MAXCOL + 1;
+  for (int32_t c = 0; c < kCols; ++c) {
+    Sheet().SetAsString(c, 0, u"C" + IntToText(c));
+    Sheet().SetAsFloat(c, 1, c);
+    Sheet().SetAsFloat(c, 2, c + 1);
+  }
+  TXLSPivotTable& wide = *Pivots().CreateTable(Range(0, 0, XLS_MAXCOL, 2), Range(XLS_MAXCOL - 2, 4, XLS_MAXCOL - 2, 4));
+  ASSERT_EQ(wide.Fields().Count(), kCols);
+  EXPECT_EQ(U8(wide.Fields()[XLS_MAXCOL]->Name()), "C16383");
+  // A field costs little until its values are filled: its value list and
+  // filter start with two hash buckets, not hundreds.
+  int32_t mostBuckets = 0;
+  for (int32_t i = 0; i < kCols; ++i) {
+    const TXLSPivotField& f = *wide.Fields()[i];
+    mostBuckets = std::max({mostBuckets, f.Filter().BucketCount(),
+                            f.CacheField()->SharedItems()->Store()->ValueList().BucketCount()});
+  }
+  EXPECT_EQ(mostBuckets, 2);
+  Sheet().SetAsString(XLS_MAXCOL - 2, 4, u"keep");
+  wide.ColumnLabels().Add(wide.Fields()[XLS_MAXCOL]);
+  wide.DataValues().Add(wide.Fields()[0]);
+  EXPECT_THROW(wide.Make(), EXLSException);  // a label column, two items and the grand total
+  EXPECT_EQ(U8(Sheet().AsString(XLS_MAXCOL - 2, 4)), "keep");
+  EXPECT_TRUE(Sheet().AsEmpty(XLS_MAXCOL, 5));
+  EXPECT_TRUE(wide.Dirty());
+
+  TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, XLS_MAXCOL, 2), Range(0, 10, 0, 10));
+  t.RowLabels().Add(t.Fields()[XLS_MAXCOL]);
+  t.DataValues().Add(t.Fields()[1]);
+  t.Make();
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of C1", "16383|1", "16384|2",
+                                                 "Grand Total|3"}));
+  EXPECT_EQ(t.TableDef()->Definition()->PivotFields()->Count_(), uint32_t{kCols});
+}
+
+// A report that would be written over another table of the sheet (inside
+// its report, filter rows included, or on the first cell of one not laid
+// out yet) is refused, and the other table's cells stay as they were.
+TEST_F(TPivotReport, ReportsDoNotOverlap) {
+  TXLSPivotTable& first = SalesTable();
+  first.ReportFilter().Add(first.Fields()[kYear]);
+  first.RowLabels().Add(first.Fields()[kRegion]);
+  first.DataValues().Add(first.Fields()[kQty]);
+  first.Make();
+  const std::vector<std::string> made = Values(first);
+  Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 30, 7, 30));  // H31, not laid out
+  struct TCase {
+    const char* Name;
+    int32_t Col, Row;
+  };
+  const TCase cases[] = {{"from inside the other's report", 8, 3},
+                         {"over the other's filter row", 6, 0},
+                         {"over the first cell of one not laid out", 6, 28}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 4, 6), Range(c.Col, c.Row, c.Col, c.Row));
+    t.RowLabels().Add(t.Fields()[kProduct]);
+    t.DataValues().Add(t.Fields()[kQty]);
+    EXPECT_THROW(t.Make(), EXLSException);
+    EXPECT_TRUE(t.Dirty());
+    EXPECT_EQ(Values(first), made);
+    EXPECT_TRUE(Sheet().AsEmpty(7, 30));
+  }
 }
 
 // Saved as .xlsx: openpyxl reads the tables back with their fields and

@@ -50,6 +50,9 @@ protected:
 };
 
 TEST_F(TPivotCacheFill, FieldsNamedByTheHeaderRow) {
+  // 300 characters; 254 and then a pair across the 255th and 256th.
+  const std::u16string kLong(300, u'h');
+  const std::u16string kLongPair = std::u16string(254, u'h') + u"\U0001D11E" + std::u16string(10, u'h');
   struct TCase {
     const char* Name;
     std::initializer_list<const char16_t*> Header;
@@ -60,6 +63,10 @@ TEST_F(TPivotCacheFill, FieldsNamedByTheHeaderRow) {
       {"empty headers", {u"A", u"", u""}, {u"A", u"2", u"3"}},
       {"a number taken is skipped", {u"T2", u"T", u"T"}, {u"T2", u"T", u"T3"}},
       {"a numbered name taken later is numbered in turn", {u"T", u"T", u"T2", u"T"}, {u"T", u"T2", u"T22", u"T3"}},
+      {"names that differ in case only are numbered", {u"Qty", u"QTY", u"qty", u"QTY2"}, {u"Qty", u"QTY2", u"qty3", u"QTY22"}},
+      {"long names cut, numbered within the cut", {kLong.c_str(), kLong.c_str(), u"x"},
+       {kLong.substr(0, 255), kLong.substr(0, 254) + u"2", u"x"}},
+      {"a cut that would split a surrogate pair is shorter", {kLongPair.c_str()}, {kLongPair.substr(0, 254)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

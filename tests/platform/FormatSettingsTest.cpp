@@ -123,15 +123,22 @@ TEST(FormatSettings, FrenchValues) {
 
 TEST(FormatSettings, CAndUnknownLocalesGiveTheInvariantSettings) {
   TEnvironmentGuard env;
+  // Texts sort by code units under a C collation; a locale that cannot be
+  // loaded keeps the linguistic order.
   const struct {
     const char* Lang;
     const char* LcAll;
-  } cases[] = {{"C", nullptr}, {"POSIX", nullptr}, {nullptr, "C"}, {"C.UTF-8", nullptr}, {nullptr, nullptr},
-               {"xx_NOWHERE.UTF-8", nullptr}, {"fr_FR.UTF-8", "C"}};
+    TTextCollation Collation;
+  } cases[] = {{"C", nullptr, xtcCodeUnits},        {"POSIX", nullptr, xtcCodeUnits},
+               {nullptr, "C", xtcCodeUnits},        {"C.UTF-8", nullptr, xtcCodeUnits},
+               {nullptr, nullptr, xtcCodeUnits},    {"xx_NOWHERE.UTF-8", nullptr, xtcLinguistic},
+               {"fr_FR.UTF-8", "C", xtcCodeUnits}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("LANG=") + (c.Lang ? c.Lang : "(unset)") + " LC_ALL=" + (c.LcAll ? c.LcAll : "(unset)"));
     env.SetLocale(c.Lang, c.LcAll);
-    ExpectSameSettings(TFormatSettings::FromSystemLocale(), TFormatSettings::Invariant());
+    const TFormatSettings s = TFormatSettings::FromSystemLocale();
+    ExpectSameSettings(s, TFormatSettings::Invariant());
+    EXPECT_EQ(s.Collation, c.Collation);
   }
 }
 
@@ -144,6 +151,7 @@ TEST(FormatSettings, FrenchSystemLocale) {
   EXPECT_EQ(s.ListSeparator, u';');
   EXPECT_NE(s.ThousandSeparator, u',');
   EXPECT_EQ(s.PaperSize, 9);
+  EXPECT_EQ(s.Collation, xtcLinguistic);
 }
 
 // Locales compiled for the test with localedef (when the machine has the

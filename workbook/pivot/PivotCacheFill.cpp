@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
+#include "platform/CaseMap.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/model/XLSRelCells.h"
@@ -32,8 +33,16 @@ TXLSRelCells& BoundRange(const TCT_PivotCacheDefinition& ADefinition) {
 
 }  // namespace
 
-bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<TXLSRelCells> ARange) {
+std::u16string_view PivotClipped(std::u16string_view AText, size_t AMax) {
+  if (AText.size() <= AMax) return AText;
+  if (AMax > 0 && AText[AMax - 1] >= 0xD800 && AText[AMax - 1] <= 0xDBFF) --AMax;
+  return AText.substr(0, AMax);
+}
+
+bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<TXLSRelCells> ARange,
+                         int32_t* AClipped) {
   if (!ARange) throw EXLSException("No cell range for the pivot cache");
+  if (AClipped) *AClipped = 0;
   TCT_CacheSource* source = ADefinition.Create_CacheSource();
   source->SetType_(ststWorksheet);
   TCT_WorksheetSource* sheetSource = source->Create_WorksheetSource();
@@ -41,26 +50,35 @@ bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<
   const TXLSRelCells& range = *sheetSource->RCells();
   TCT_CacheFields& cacheFields = *ADefinition.Create_CacheFields();
   TCT_CacheFieldXpgList& fields = *cacheFields.CacheFieldXpgList();
-  // The names taken, with the empty one: the new field stands in the list,
-  // unnamed, while its name is sought, so an empty header takes 2 at once.
-  // Each header text remembers the number it tried last, so that a row of
-  // one repeated header is named in linear time.
+  // The names taken, in upper case (spreadsheet programs compare field
+  // names without case), with the empty one: the new field stands in the
+  // list, unnamed, while its name is sought, so an empty header takes 2 at
+  // once. Each header text remembers the number it tried last, so that a
+  // row of one repeated header is named in linear time.
   std::unordered_set<std::u16string> taken{std::u16string()};
-  for (int32_t i = 0; i < fields.Count(); ++i) taken.insert(fields[i]->Name());
+  for (int32_t i = 0; i < fields.Count(); ++i) taken.insert(UnicodeUpperCase(fields[i]->Name()));
   std::unordered_map<std::u16string, int64_t> nextNumber;
   for (int32_t col = range.Col1(); col <= range.Col2(); ++col) {
     TCT_CacheField* field = fields.Add();
-    const std::u16string text = range.GetAsString(col, range.Row1());
+    const std::u16string header = range.GetAsString(col, range.Row1());
+    if (AClipped && header.size() > kPivotNameLength) ++*AClipped;
+    const std::u16string text(PivotClipped(header));
     std::u16string name = text;
-    if (taken.contains(name)) {
-      int64_t& n = nextNumber.try_emplace(text, 2).first->second;
-      do name = text + IntToText(n++);
-      while (taken.contains(name));
+    std::u16string key = UnicodeUpperCase(name);
+    if (taken.contains(key)) {
+      int64_t& n = nextNumber.try_emplace(key, 2).first->second;
+      do {
+        const std::u16string number = IntToText(n++);
+        name = std::u16string(PivotClipped(text, kPivotNameLength - number.size())) + number;
+        key = UnicodeUpperCase(name);
+      } while (taken.contains(key));
     }
-    taken.insert(name);
+    taken.insert(std::move(key));
     field->SetName(std::move(name));
     field->SetNumFmtId(0);
-    field->Create_SharedItems();
+    // A field's values get their buckets when they are filled: a source as
+    // wide as the sheet costs little until then.
+    field->Create_SharedItems()->Store()->ValueList().Resize(2);
   }
   cacheFields.SetCount_(static_cast<uint32_t>(fields.Count()));
   if (!NamesValid(fields)) {

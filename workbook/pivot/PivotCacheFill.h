@@ -3,8 +3,10 @@
 // the range, named by the range's first row, and each field's values taken
 // from the rows below it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace xls {
 class TXLSRelCells;
@@ -14,15 +16,24 @@ namespace xls::pivot {
 
 class TCT_PivotCacheDefinition;
 
+// The longest field name spreadsheet programs read: longer headers are cut.
+inline constexpr size_t kPivotNameLength = 255;
+
+// The first AMax code units of AText, less half of a surrogate pair at the
+// cut.
+std::u16string_view PivotClipped(std::u16string_view AText, size_t AMax = kPivotNameLength);
+
 // Makes ADefinition a cache over the cells of ARange, which its worksheet
 // source owns from now on: one cache field per column, named by the text of
-// the column's first cell; a name already taken, the empty one included,
-// gets 2, 3, ... appended (T, T2, T3; empty headers give 2, 3). The record
-// count is the number of rows below the header. When a header is blank
-// (empty or white space only after a number was appended to none of the
-// others), the definition is cleared, with the range, and the answer is
+// the column's first cell, cut to kPivotNameLength (AClipped, when given,
+// counts the headers cut); a name already taken in any letter case, the
+// empty one included, gets 2, 3, ... appended, within that length (T, T2,
+// T3; t after T gives t2; empty headers give 2, 3). The record count is the
+// number of rows below the header. When a header is blank (white space
+// only), the definition is cleared, with the range, and the answer is
 // false.
-bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<TXLSRelCells> ARange);
+bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<TXLSRelCells> ARange,
+                         int32_t* AClipped = nullptr);
 
 // Refills the values of every cache field (or of field ACol, the range's
 // column of that offset) from the cells below the header: blanks, Booleans,

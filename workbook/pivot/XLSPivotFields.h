@@ -54,7 +54,8 @@ private:
   pivot::TCT_CacheField* FCacheField;
   pivot::TCT_PivotField* FPivFld;
   TXLSPivotFunc FFunc = xpfDefault;
-  TXLSUniqueSharedItemsValues FFilter{256};
+  // Grows with the values added: most fields have no filter.
+  TXLSUniqueSharedItemsValues FFilter{2};
 };
 
 // Owns its fields.

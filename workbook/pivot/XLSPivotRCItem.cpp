@@ -56,6 +56,72 @@ const std::u16string& TextOf(const TXLSSharedItemsValueBase& AValue) {
   return static_cast<const TXLSSharedItemsValueString&>(AValue).Value();
 }
 
+// The accent of U+00C0 to U+017F by its rank, in the order words are
+// sorted by: none '0'; acute, grave, breve, circumflex, caron, ring,
+// diaeresis, double acute, tilde, dot above, cedilla, ogonek, macron ('1'
+// to '='); a stroke or bar ('>').
+constexpr char kLatinAccent[] =
+    "2149760;21472147"  // C0
+    ">9214970>2147100"  // D0
+    "2149760;21472147"  // E0
+    ">9214970>2147107"  // F0
+    "==33<<1144::5555"  // 100
+    ">>==33::<<554433"  // 110
+    "::;;44>>99==33<<"  // 120
+    ":>0044;;011;;550"  // 130
+    "0>>11;;55000==33"  // 140
+    "880011;;551144;;"  // 150
+    "55;;55>>99==3366"  // 160
+    "88<<4444711::550";  // 170
+
+// A text's letters one at a time: each without its accent and case, with
+// the accent's rank; the ligatures give their two letters (æ as AE, œ as
+// OE, ß as SS), so that they sort among the words spelt with both.
+class TLatinLetters {
+public:
+  explicit TLatinLetters(std::u16string_view AText) : FText(AText) {}
+  // The next letter and its accent; false past the last.
+  bool Next(char16_t& ALetter, char16_t& AAccent) {
+    AAccent = u'0';
+    if (FPending) {
+      ALetter = FPending;
+      FPending = 0;
+      return true;
+    }
+    if (FPos == FText.size()) return false;
+    const char16_t c = FText[FPos++];
+    switch (c) {
+      case u'\u00C6':
+      case u'\u00E6': ALetter = u'A', FPending = u'E'; return true;
+      case u'\u0152':
+      case u'\u0153': ALetter = u'O', FPending = u'E'; return true;
+      case u'\u00DF': ALetter = u'S', FPending = u'S'; return true;
+      default:
+        ALetter = BaseLetter(c);
+        if (c >= 0x00C0 && c <= 0x017F) AAccent = static_cast<char16_t>(kLatinAccent[c - 0x00C0]);
+        return true;
+    }
+  }
+
+private:
+  std::u16string_view FText;
+  size_t FPos = 0;
+  char16_t FPending = 0;
+};
+
+// Compares the letters of two texts (AAccents false) or, for texts of the
+// same letters, their accents.
+int32_t CompareLetters(std::u16string_view A, std::u16string_view B, bool AAccents) {
+  TLatinLetters a(A), b(B);
+  char16_t letterA = 0, letterB = 0, accentA = 0, accentB = 0;
+  for (;;) {
+    const bool moreA = a.Next(letterA, accentA), moreB = b.Next(letterB, accentB);
+    if (!moreA || !moreB) return moreA == moreB ? 0 : (moreA ? 1 : -1);
+    const char16_t x = AAccents ? accentA : letterA, y = AAccents ? accentB : letterB;
+    if (x != y) return x < y ? -1 : 1;
+  }
+}
+
 // The rank of a kind among the items: numbers, dates, texts, Booleans.
 int32_t KindRank(TXLSSharedItemsValueType AType) {
   switch (AType) {
@@ -69,13 +135,13 @@ int32_t KindRank(TXLSSharedItemsValueType AType) {
   return 6;
 }
 
-bool SortsBefore(const TXLSSharedItemsValueBase& A, const TXLSSharedItemsValueBase& B) {
+bool SortsBefore(const TXLSSharedItemsValueBase& A, const TXLSSharedItemsValueBase& B, TTextCollation ACollation) {
   const int32_t ka = KindRank(A.Type_()), kb = KindRank(B.Type_());
   if (ka != kb) return ka < kb;
   switch (A.Type_()) {
     case xsivtNumeric: return A.AsNumeric() < B.AsNumeric();
     case xsivtDate: return A.AsDate() < B.AsDate();
-    case xsivtString: return PivotCompareText(TextOf(A), TextOf(B)) < 0;
+    case xsivtString: return PivotCompareText(TextOf(A), TextOf(B), ACollation) < 0;
     case xsivtBoolean: return !A.AsBoolean() && B.AsBoolean();
     default: return CompareSharedItemsValues(A, B) < 0;
   }
@@ -98,10 +164,15 @@ uint32_t Mixed(uint64_t AHash) {
 
 }  // namespace
 
-int32_t PivotCompareText(std::u16string_view A, std::u16string_view B) {
-  if (int32_t c = CompareBy(A, B, BaseLetter)) return c;
+int32_t PivotCompareText(std::u16string_view A, std::u16string_view B, TTextCollation ACollation) {
+  if (ACollation == xtcCodeUnits) {
+    if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
+    return CompareBy(A, B, [](char16_t c) { return c; });
+  }
+  if (int32_t c = CompareLetters(A, B, false)) return c;
+  if (int32_t c = CompareLetters(A, B, true)) return c;
+  // A ligature after its letters, then lower case before upper case.
   if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
-  // Lower case before upper case.
   return CompareBy(A, B, [](char16_t c) { return static_cast<char16_t>(~c); });
 }
 
@@ -226,12 +297,13 @@ int32_t TXLSPivotItemValues::Find(const TXLSSharedItemsValueBase& AValue) const 
   }
 }
 
-std::vector<int32_t> TXLSPivotItemValues::Sort() {
+std::vector<int32_t> TXLSPivotItemValues::Sort(TTextCollation ACollation) {
   std::vector<int32_t> order(FValues.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [this](int32_t a, int32_t b) { return SortsBefore(*FValues[static_cast<size_t>(a)],
-                                                                     *FValues[static_cast<size_t>(b)]); });
+                   [this, ACollation](int32_t a, int32_t b) {
+                     return SortsBefore(*FValues[static_cast<size_t>(a)], *FValues[static_cast<size_t>(b)], ACollation);
+                   });
   std::vector<int32_t> rank(FValues.size());
   std::vector<std::unique_ptr<TXLSSharedItemsValueBase>> sorted(FValues.size());
   for (size_t i = 0; i < order.size(); ++i) {

@@ -15,13 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FormatSettings.h"
 #include "workbook/model/XLSSharedItemsValues.h"
 
 namespace xls {
 
-// Orders texts as people sort words: letters without their accents and
-// case first (e < é < f), then accents, then case. Negative, 0 or positive.
-int32_t PivotCompareText(std::u16string_view A, std::u16string_view B);
+// Orders texts by the collation: linguistic, as people sort words (letters
+// without their accents and case first, e < é < f, then accents, then
+// case), or by code units with letter case aside. Negative, 0 or positive.
+int32_t PivotCompareText(std::u16string_view A, std::u16string_view B, TTextCollation ACollation = xtcLinguistic);
 
 class TXLSPivotItemValues {
 public:
@@ -38,8 +40,9 @@ public:
   int32_t Find(const TXLSSharedItemsValueBase& AValue) const;
   int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
   const TXLSSharedItemsValueBase& Value(int32_t AIndex) const { return *FValues.at(static_cast<size_t>(AIndex)); }
-  // Sorts the values by rank; answers the new index of each old one.
-  std::vector<int32_t> Sort();
+  // Sorts the values by rank, texts by the collation; answers the new index
+  // of each old one.
+  std::vector<int32_t> Sort(TTextCollation ACollation = xtcLinguistic);
   void Clear();
 
 private:

@@ -8,6 +8,8 @@
 #include "platform/NumberText.h"
 #include "workbook/model/SheetEdit.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/pivot/PivotCacheDefinitions.h"
@@ -177,7 +179,8 @@ void TXLSPivotTable::ClearReport() {
 }
 
 std::u16string TXLSPivotTable::Caption(const TLayout& ALayout, int32_t AData) const {
-  return PivotFuncCaption(ALayout.Funcs[static_cast<size_t>(AData)]) + u" of " + FDataValues[AData]->DisplayName();
+  return std::u16string(
+      pivot::PivotClipped(PivotFuncCaption(ALayout.Funcs[static_cast<size_t>(AData)]) + u" of " + FDataValues[AData]->DisplayName()));
 }
 
 bool TXLSPivotTable::Make() {
@@ -240,7 +243,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     int32_t* fieldIds = ids.data() + k * rowCount;
     for (size_t r = 0; r < rowCount; ++r)
       fieldIds[r] = LabelItem(src, col, firstRow + static_cast<int32_t>(r), L.Values[k]);
-    const std::vector<int32_t> rank = L.Values[k].Sort();
+    const std::vector<int32_t> rank = L.Values[k].Sort(FOwner->Collation());
     for (size_t r = 0; r < rowCount; ++r) fieldIds[r] = rank[static_cast<size_t>(fieldIds[r])];
     const TXLSUniqueSharedItemsValues& filter = L.Keyed[k]->Filter();
     L.Held[k].assign(static_cast<size_t>(L.Values[k].Count()), filter.Count() == 0);
@@ -374,6 +377,28 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
                     MakeCellArea(src.Col1(), src.Row1(), src.Col2(), src.Row2())))
     throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
                         u" rows from " + FDestRef->ShortRef() + u" would overlap its source " + src.ShortRef());
+  // Nor over another table of the sheet (its location, or the cells its
+  // report last wrote): that report would be lost, and other programs
+  // refuse tables that overlap.
+  const TXLSCellArea area = MakeCellArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  const auto meets = [&](const TXLSRelCells* ACells) {
+    return ACells && ACells->SheetIndex() == FDestRef->SheetIndex() && ACells->Valid() &&
+           CellAreasMeet(area, MakeCellArea(ACells->Col1(), ACells->Row1(), ACells->Col2(), ACells->Row2()));
+  };
+  const TCT_pivotTableDefinitions& tables = FOwner->SheetTables();
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const xls::TCT_pivotTableDefinition* other = tables.Items(i);
+    if (other == FTableDef) continue;
+    bool hit = meets(other->LocationCells());
+    for (int32_t r = 0; r < FOwner->Count() && !hit; ++r) {
+      const TXLSPivotTable& report = *FOwner->GetItems(r);
+      hit = report.FTableDef == other && report.FWritten && meets(report.DestRef());
+    }
+    if (hit)
+      throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
+                          u" rows from " + FDestRef->ShortRef() + u" would overlap the pivot table \"" +
+                          other->Definition()->Name() + u"\"");
+  }
 }
 
 void TXLSPivotTable::WriteCells(const TLayout& L) {
@@ -396,6 +421,9 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       if (L.Held[k][v]) ++held, last = static_cast<int32_t>(v);
     if (f.Filter().Count() == 0) dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(All)");
     else if (held == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
+    // A filter on one value that no row holds shows that value, over an
+    // empty report.
+    else if (held == 0 && f.Filter().Count() == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, *f.Filter()[0]);
     else dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(Multiple Items)");
   }
 
@@ -678,6 +706,8 @@ TCT_PivotCacheDefinitions& TXLSPivotTables::Caches() const {
   return *caches;
 }
 
+TTextCollation TXLSPivotTables::Collation() const { return FManager->FormatSettings().Collation; }
+
 std::unique_ptr<TXLSRelCells> TXLSPivotTables::Followed(std::unique_ptr<TXLSRelCells> ARange) const {
   TXLSRelCellsList& ranges = FManager->VirtualCells();
   return ranges.HandOver(ranges.Add(std::move(ARange)));
@@ -770,6 +800,10 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   if (!ASourceRef || !ADestRef) throw EXLSException("A pivot table needs a source range and a destination");
   if (ASourceRef->SheetIndex() < 0 || ADestRef->SheetIndex() < 0)
     throw EXLSException("The pivot source and destination must lie on a sheet");
+  // The sheet lists the table and the report is written from the
+  // destination: both must be the one sheet.
+  if (ADestRef->SheetIndex() != FOwnerRef->SheetIndex())
+    throw EXLSException(u"The pivot destination " + ADestRef->ShortRef() + u" lies on another sheet than the table");
   if (!ASourceRef->Valid() || !ADestRef->Valid())
     throw EXLSException(u"The pivot source " + ASourceRef->ShortRef() + u" or destination " + ADestRef->ShortRef() +
                         u" lies off the sheet");
@@ -780,10 +814,17 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   TCT_PivotCacheDefinitions& caches = Caches();
   TCT_pivotCacheDefinition* cache = caches.Add();
   const std::u16string sourceText = ASourceRef->ShortRef();
-  if (!PivotCacheAddFields(*cache->Definition(), Followed(std::move(ASourceRef)))) {
+  int32_t clipped = 0;
+  if (!PivotCacheAddFields(*cache->Definition(), Followed(std::move(ASourceRef)), &clipped)) {
     caches.Delete(caches.Count() - 1);
     throw EXLSException(u"The pivot source " + sourceText + u" has a blank header");
   }
+  if (clipped > 0 && FManager->Errors())
+    FManager->Errors()->Warning(u"The pivot source " + sourceText + u" has headers longer than " +
+                                    IntToText(int64_t{pivot::kPivotNameLength}) + u" characters (" + IntToText(clipped) +
+                                    u"): their fields are named by the first " +
+                                    IntToText(int64_t{pivot::kPivotNameLength}),
+                                kWarnPivotNamesClipped);
   pivot::TCT_PivotCacheDefinition& cacheDef = *cache->Definition();
   cacheDef.SetRefreshOnLoad(true);
   cacheDef.SetSaveData(false);

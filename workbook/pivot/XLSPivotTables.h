@@ -19,7 +19,10 @@
 // Source rows take part when every field's filter holds the row's value.
 // Texts that differ only in letter case are one item; label cells that
 // hold nothing (absent, blank or an empty text) make one item, captioned
-// "(blank)" and sorted last; an error label cell is its error's item.
+// "(blank)" and sorted last; an error label cell is its error's item. Items
+// sort as TXLSPivotItemValues says, texts by the collation of the
+// workbook's settings. A report filter on one value that no row holds
+// shows that value over an empty report.
 
 #include <cstdint>
 #include <memory>
@@ -102,7 +105,8 @@ public:
   void ClearReport();
   // Computes and writes the report; EXLSException, with the sheet as it
   // was, when the table lost its definition or cache, the source has no
-  // data row, or the report would reach off the sheet. Answers true.
+  // data row, or the report would reach off the sheet or over its source or
+  // another table of the sheet. Answers true.
   bool Make();
 
 private:
@@ -153,8 +157,9 @@ public:
   // a new cache of ASourceRef's cells, to be written from ADestRef's first
   // cell; both ranges are taken over. EXLSException, with nothing changed,
   // for a range that is missing, bound to no sheet or off the sheet, a
-  // source of fewer than two rows (a header row and data) or with a blank
-  // header.
+  // destination on another sheet than this list's, a source of fewer than
+  // two rows (a header row and data) or with a blank header. The fields are named as PivotCacheAddFields says: headers longer
+  // than field names may be are cut, with a warning.
   TXLSPivotTable* CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef, std::unique_ptr<TXLSRelCells> ADestRef);
   // A report over a table read from a file: its row, column, filter and
   // data fields (with their functions) as the definition places them, the
@@ -164,6 +169,8 @@ public:
   TXLSPivotTable* EditTable(::xls::TCT_pivotTableDefinition* ATableDef);
 
   TXLSPivotFormatter* Formatter() const { return FFormatter.get(); }
+  // The order of the workbook's texts, which the reports' items follow.
+  TTextCollation Collation() const;
   // The sheet's definitions and the workbook's caches.
   TCT_pivotTableDefinitions& SheetTables() const;
   TCT_PivotCacheDefinitions& Caches() const;

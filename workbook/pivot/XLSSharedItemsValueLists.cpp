@@ -114,8 +114,8 @@ void TXLSUniqueSharedItemsValues::Clear() {
 
 void TXLSUniqueSharedItemsValues::Resize(int32_t ASize) {
   Clear();
-  FBuckets.clear();
-  FBuckets.resize(static_cast<size_t>(std::max(ASize, 1)));
+  // A new vector: one cleared would keep the room of the old buckets.
+  FBuckets = std::vector<std::unique_ptr<TXLSSharedItemsValues>>(static_cast<size_t>(std::max(ASize, 1)));
 }
 
 size_t TXLSUniqueSharedItemsValues::BucketOf(const TXLSSharedItemsValueBase& AValue) const {
