@@ -12,19 +12,21 @@
 // times include theirs: the process ends). Counters: our seconds and the
 // peer's, their ratio, the peak memory the read added (MB) and per text
 // (bytes). BM_SSTDistinctTexts measures the table alone: texts added as a
-// file read adds them, then hashed, then found again, and the bytes each
-// distinct text adds at the peak.
+// file read or as inline strings add them, then found again, and the bytes
+// each distinct text adds at the peak.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "BenchSupport.h"
+#include "PackageBenchSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Stream.h"
 #include "workbook/biff/BIFF5.h"
@@ -71,33 +73,6 @@ for r in range(200000):
 wb.close()
 )PY";
 
-const char* const kXlrdTimer = R"PY(
-import sys, time, xlrd
-t = time.perf_counter()
-book = xlrd.open_workbook(sys.argv[1])
-cells = sum(book.sheet_by_index(i).nrows * book.sheet_by_index(i).ncols for i in range(book.nsheets))
-print(time.perf_counter() - t, cells)
-)PY";
-
-const char* const kOpenpyxlTimer = R"PY(
-import sys, time, openpyxl
-t = time.perf_counter()
-wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
-cells = 0
-for ws in wb.worksheets:
-    for row in ws.iter_rows(values_only=True):
-        cells += len(row)
-wb.close()
-print(time.perf_counter() - t, cells)
-)PY";
-
-// A file written once by AScript; empty when the writer's module is missing.
-std::filesystem::path Written(const char* AName, const char* AScript, const std::string& AArg = "") {
-  const std::filesystem::path p = DataDir() / AName;
-  if (!std::filesystem::exists(p)) RunScript(AScript, p.string(), AArg);
-  return std::filesystem::exists(p) ? p : std::filesystem::path();
-}
-
 double PeerSeconds(const char* AScript, const std::filesystem::path& AFile) {
   double seconds = 0;
   std::istringstream(RunScript(AScript, AFile.string())) >> seconds;
@@ -111,6 +86,9 @@ void Measure(benchmark::State& AState, double APeerSeconds, const char* APeerNam
   double seconds = 0, peakMB = 0;
   int64_t runs = 0;
   for (auto _ : AState) {
+    // What an earlier run freed goes back to the system, so that the peak
+    // counts this run's memory.
+    malloc_trim(0);
     ResetPeak();
     const int64_t before = StatusBytes("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
@@ -129,7 +107,7 @@ void Measure(benchmark::State& AState, double APeerSeconds, const char* APeerNam
 }
 
 void BM_XlsDistinctTextsVsXlrd(benchmark::State& AState) {
-  const std::filesystem::path file = Written("DistinctTexts.xls", kXlwtTexts);
+  const std::filesystem::path file = BenchFile("DistinctTexts.xls", kXlwtTexts);
   if (file.empty()) {
     AState.SkipWithError("python3-xlwt is needed to write the benchmark file");
     return;
@@ -148,12 +126,12 @@ void BM_XlsDistinctTextsVsXlrd(benchmark::State& AState) {
 BENCHMARK(BM_XlsDistinctTextsVsXlrd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void XlsxDistinctTexts(benchmark::State& AState, const char* AName, const std::string& AMode) {
-  const std::filesystem::path file = Written(AName, kXlsxwriterTexts, AMode);
+  const std::filesystem::path file = BenchFile(AName, kXlsxwriterTexts, AMode);
   if (file.empty()) {
     AState.SkipWithError("python3-xlsxwriter is needed to write the benchmark file");
     return;
   }
-  Measure(AState, PeerSeconds(kOpenpyxlTimer, file), "openpyxl_ro", [&] {
+  Measure(AState, PeerSeconds(kOpenpyxlReadOnlyTimer, file), "openpyxl_ro", [&] {
     TXLSErrorManager errors;
     test::TPlainClassFactory factory;
     auto manager = std::make_unique<TXc12Manager>(&factory, &errors);
@@ -180,10 +158,10 @@ void BM_XlsxInlineDistinctTextsVsOpenpyxl(benchmark::State& AState) {
 }
 BENCHMARK(BM_XlsxInlineDistinctTextsVsOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The table alone. Arg 0: the texts come as a file read adds them, then
-// the table is hashed; arg 1: each text is added and looked for, as cells
-// of inline strings are. Then every text is found again, and the table is
-// freed.
+// The table alone. Arg 0: the texts come as a file read adds them; arg 1:
+// each text is added and looked for, as cells of inline strings are. Then
+// every text is found again (after a file read, the first lookup builds the
+// index), and the table is freed.
 void BM_SSTDistinctTexts(benchmark::State& AState) {
   const bool looked = AState.range(0) != 0;
   const int32_t count = static_cast<int32_t>(kTexts);
@@ -195,6 +173,7 @@ void BM_SSTDistinctTexts(benchmark::State& AState) {
     return text;
   };
   for (auto _ : AState) {
+    malloc_trim(0);
     ResetPeak();
     const int64_t before = StatusBytes("VmRSS:");
     auto sst = std::make_unique<TXc12DataSST>(nullptr);

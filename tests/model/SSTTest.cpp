@@ -400,6 +400,13 @@ TEST_F(SST, FormattedAndUnhashedEntries) {
   EXPECT_EQ(FSST.AddString(u"def"), 3);
   FSST.AfterRead();
   EXPECT_EQ(FSST.AddString(u"def"), 3);
+  // So does one added after a read but before the next lookup, even when
+  // the slot count fell in between.
+  FSST.AfterRead();
+  FSST.ReleaseString(3);
+  EXPECT_EQ(FSST.FileAddString(u"ghi"), 3);
+  EXPECT_EQ(FSST.AddString(u"ghi"), 4);
+  EXPECT_EQ(FSST.AddString(u"def"), 2);
   // After Clear the hash is rebuilt from nothing.
   FSST.Clear();
   EXPECT_EQ(FSST.TotalCount(), 0);

@@ -266,6 +266,7 @@ void TXc12DataSST::Clear() {
   FFirstFree = 0;
   FIndex.Clear();
   FHashValid = false;
+  FIndexBelow = kIndexAll;
 }
 
 void TXc12DataSST::CheckIndex(int32_t AIndex) const {
@@ -275,12 +276,13 @@ void TXc12DataSST::CheckIndex(int32_t AIndex) const {
 void TXc12DataSST::RebuildHash() {
   FIndex.Clear();
   FHashValid = false;
-  FIndex.Reserve(FTotalCount - FFreeCount - FFormattedCount);
+  FIndex.Reserve(std::min(FTotalCount, FIndexBelow) - FFreeCount - FFormattedCount);
   // From the last slot down: of equal texts read from a file, the index
   // finds the one added first, so the last one read is the one answered.
-  for (int32_t i = FTotalCount - 1; i >= 0; --i)
+  for (int32_t i = std::min(FTotalCount, FIndexBelow) - 1; i >= 0; --i)
     if (const PXLSString entry = FSST[static_cast<size_t>(i)]; entry != nullptr && !HasRuns(entry)) FIndex.Add(i);
   FHashValid = true;
+  FIndexBelow = kIndexAll;
 }
 
 int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse, bool AIndexed) {
@@ -372,13 +374,22 @@ void TXc12DataSST::ReleaseString(int32_t AIndex) {
   FreeEntry(entry);
   if (AIndex == FTotalCount - 1) {
     --FTotalCount;
+    // A slot appended from now on comes after the read: not indexed.
+    if (FIndexBelow != kIndexAll) FIndexBelow = std::min(FIndexBelow, FTotalCount);
   } else {
     ++FFreeCount;
     FFirstFree = std::min(FFirstFree, AIndex);
   }
 }
 
-void TXc12DataSST::AfterRead() { RebuildHash(); }
+void TXc12DataSST::AfterRead() {
+  // Built at the next AddString, from the entries there are now: a book only
+  // read and written, or only shown, never needs it, and building it for
+  // millions of texts took a fifth of such a read.
+  FIndex.Clear();
+  FHashValid = false;
+  FIndexBelow = FTotalCount;
+}
 
 PXLSString TXc12DataSST::Items(int32_t AIndex) const {
   CheckIndex(AIndex);

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -172,8 +173,9 @@ public:
   // One use less; the entry is freed when no use is left (its runs' fonts
   // released, its slot taken out of the index). Nothing for a freed slot.
   void ReleaseString(int32_t AIndex);
-  // Makes the index match the entries again after a file read. Among equal
-  // texts read, AddString then answers the last one.
+  // Makes the index match the entries again after a file read (it is
+  // rebuilt when next needed). Among equal texts read, AddString then
+  // answers the last one.
   void AfterRead();
 
   // The entry of a slot, nullptr for a freed slot. Outside 0..TotalCount - 1
@@ -228,6 +230,11 @@ private:
   std::vector<PXLSString> FSST;  // its size is the allocated slot count
   TXLSStringIndex FIndex{FSST};
   bool FHashValid = false;
+  // While the index waits to be built after a read: the slots it will hold
+  // lie below this one (entries added after the read are not indexed until
+  // the next); kIndexAll when it is to hold every plain entry.
+  static constexpr int32_t kIndexAll = std::numeric_limits<int32_t>::max();
+  int32_t FIndexBelow = kIndexAll;
   int32_t FFormattedCount = 0;  // live entries with runs
   int32_t FTotalCount = 0;
   int32_t FFreeCount = 0;
