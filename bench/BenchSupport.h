@@ -73,6 +73,31 @@ inline double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Prints the seconds python3-xlrd takes to open the workbook named by the
+// first argument, and its cell count.
+inline const char* const kXlrdTimer = R"PY(
+import sys, time, xlrd
+t = time.perf_counter()
+book = xlrd.open_workbook(sys.argv[1])
+cells = sum(book.sheet_by_index(i).nrows * book.sheet_by_index(i).ncols for i in range(book.nsheets))
+print(time.perf_counter() - t, cells)
+)PY";
+
+// Prints the seconds python3-openpyxl takes to read the workbook named by
+// the first argument in read-only mode, visiting every value, the count of
+// values and the processor seconds.
+inline const char* const kOpenpyxlReadOnlyTimer = R"PY(
+import sys, time, openpyxl
+t, cpu = time.perf_counter(), time.process_time()
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = 0
+for ws in wb.worksheets:
+    for row in ws.iter_rows(values_only=True):
+        cells += len(row)
+wb.close()
+print(time.perf_counter() - t, cells, time.process_time() - cpu)
+)PY";
+
 // The 2,000,000 cells of the .xls benchmarks (four sheets of 50,000 rows x
 // 10 columns, numbers and shared strings) written by python3-xlwt into the
 // file named by the first argument; with a second argument it prints the

@@ -24,14 +24,6 @@ namespace {
 using namespace xls;
 using namespace xls::bench;
 
-const char* const kXlrdTimer = R"PY(
-import sys, time, xlrd
-t = time.perf_counter()
-book = xlrd.open_workbook(sys.argv[1])
-cells = sum(book.sheet_by_index(i).nrows * book.sheet_by_index(i).ncols for i in range(book.nsheets))
-print(time.perf_counter() - t, cells)
-)PY";
-
 void BM_BiffReadVsXlrd(benchmark::State& AState) {
   const std::filesystem::path file = XlwtWorkbook();
   if (file.empty()) {

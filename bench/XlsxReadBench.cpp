@@ -49,18 +49,6 @@ for r in range(200000):
 wb.close()
 )PY";
 
-const char* const kOpenpyxlTimer = R"PY(
-import sys, time, openpyxl
-t, cpu = time.perf_counter(), time.process_time()
-wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
-cells = 0
-for ws in wb.worksheets:
-    for row in ws.iter_rows(values_only=True):
-        cells += len(row)
-wb.close()
-print(time.perf_counter() - t, cells, time.process_time() - cpu)
-)PY";
-
 // The file, written once; empty when python3-xlsxwriter is missing.
 std::filesystem::path BenchFile() {
   static const std::filesystem::path path = [] {
@@ -106,7 +94,7 @@ void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
     benchmark::DoNotOptimize(manager.Worksheets().Count());
   }
   const double ours = seconds / static_cast<double>(runs);
-  const std::string openpyxl = RunScript(kOpenpyxlTimer, file.string());
+  const std::string openpyxl = RunScript(kOpenpyxlReadOnlyTimer, file.string());
   double openpyxlSeconds = 0, openpyxlCells = 0, openpyxlCpu = 0;
   std::istringstream(openpyxl) >> openpyxlSeconds >> openpyxlCells >> openpyxlCpu;
   const double oursCpu = cpuSeconds / static_cast<double>(runs);

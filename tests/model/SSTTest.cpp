@@ -338,7 +338,7 @@ TEST_F(SST, DuplicateTextsFromAFile) {
     EXPECT_EQ(FSST.FileAddString(u"z"), 4);
     FSST.AfterRead();
     for (int32_t i = 0; i < 5; ++i) FSST.UsesString(i);
-    EXPECT_EQ(FSST.AddString(u"x"), 3);  // the one hashed last
+    EXPECT_EQ(FSST.AddString(u"x"), 3);  // the last one read
     EXPECT_EQ(FSST.AddString(u"y"), 1);
     std::vector<int32_t> live{0, 2, 3};
     for (int32_t gone : order) {
@@ -360,6 +360,33 @@ TEST_F(SST, DuplicateTextsFromAFile) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// Far more texts than a fixed index would hold in short chains: every one
+// stays found through the index's growth, after a file read (texts read
+// twice answer the later one) and after half of them went.
+TEST_F(SST, ManyTexts) {
+  const int32_t count = 150000;
+  const auto text = [](int32_t i) { return U16("ISRC" + std::to_string(i % (count - 1000))); };
+  for (int32_t i = 0; i < count; ++i) {
+    if (i % 3 == 0) {
+      const std::u16string t = text(i);
+      std::vector<uint16_t> units(t.begin(), t.end());
+      FSST.AddRawString(static_cast<int32_t>(units.size()), units.data());
+    } else {
+      FSST.FileAddString(text(i));
+    }
+  }
+  FSST.AfterRead();
+  for (int32_t i = 0; i < count - 1000; ++i)
+    ASSERT_EQ(FSST.AddString(text(i)), i < 1000 ? i + count - 1000 : i) << i;  // the later of two equal texts
+  for (int32_t i = count - 1; i >= count - 1000; --i) FSST.ReleaseString(i);  // the later copies go
+  ASSERT_EQ(FSST.TotalCount(), count - 1000);
+  for (int32_t i = 0; i < 1000; ++i) ASSERT_EQ(FSST.AddString(text(i)), i);
+  for (int32_t i = 0; i < count - 1000; i += 2) FSST.ReleaseString(i);
+  for (int32_t i = 1; i < count - 1000; i += 2) ASSERT_EQ(FSST.AddString(text(i)), i);
+  for (int32_t i = 0; i < count - 1000; i += 2) ASSERT_EQ(FSST.AddString(text(i) + u"'"), i);
+  EXPECT_EQ(FSST.TotalCount(), count - 1000);
+}
+
 TEST_F(SST, FormattedAndUnhashedEntries) {
   const TXc12DynFontRunArray runs{{0, FSheet.Fonts()[0]}};
   EXPECT_EQ(FSST.AddFormattedString(u"abc", runs), 0);
@@ -373,6 +400,13 @@ TEST_F(SST, FormattedAndUnhashedEntries) {
   EXPECT_EQ(FSST.AddString(u"def"), 3);
   FSST.AfterRead();
   EXPECT_EQ(FSST.AddString(u"def"), 3);
+  // So does one added after a read but before the next lookup, even when
+  // the slot count fell in between.
+  FSST.AfterRead();
+  FSST.ReleaseString(3);
+  EXPECT_EQ(FSST.FileAddString(u"ghi"), 3);
+  EXPECT_EQ(FSST.AddString(u"ghi"), 4);
+  EXPECT_EQ(FSST.AddString(u"def"), 2);
   // After Clear the hash is rebuilt from nothing.
   FSST.Clear();
   EXPECT_EQ(FSST.TotalCount(), 0);
@@ -663,68 +697,161 @@ TEST_F(SST, RandomOperationsAgreeWithAReferenceModel) {
   for (TXc12Font* f : fonts) EXPECT_EQ(f->RefCount(), 0);
 }
 
-// ---- The text hash ----------------------------------------------------------
+// ---- The text index ---------------------------------------------------------
 
-class TTestHash : public TXLSStringHash {
-public:
-  using TXLSStringHash::HashOf;
-  using TXLSStringHash::TXLSStringHash;
+// An entry hashes as its text does, whichever form holds the characters:
+// otherwise a text stored 8-bit would never be found by a lookup.
+TEST_F(SST, EntryHashesAsItsText) {
+  const std::u16string texts[] = {u"", u"a", u"ISRC0000001", u"\u00E9t\u00E9\u00FF", std::u16string(u"a\0b", 3),
+                                  u"\u0100", u"a\u20ACb", u"\U0001F600"};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(Utf16ToUtf8(text)));
+    for (bool compress : {true, false}) {
+      FSST.SetCompressStrings(compress);
+      const int32_t at = FSST.FileAddString(text);
+      EXPECT_EQ(TXLSStringIndex::HashOf(FSST.Items(at)), TXLSStringIndex::HashOf(text)) << compress;
+    }
+    std::vector<uint16_t> units(text.begin(), text.end());
+    const int32_t wide = FSST.AddRawString(static_cast<int32_t>(units.size()), units.data());
+    EXPECT_EQ(TXLSStringIndex::HashOf(FSST.Items(wide)), TXLSStringIndex::HashOf(text));
+  }
+}
+
+// Entries made by hand for the index, which refers to them by slot.
+class XLSStringIndex : public ::testing::Test {
+protected:
+  TXc12DataSST FOwner{nullptr};  // owns the entries
+  std::vector<PXLSString> FEntries;
+  TXLSStringIndex FIndex{FEntries};
+
+  // A new slot with the text (not added to the index).
+  int32_t Entry(const std::u16string& AText, bool ACompress = true) {
+    FOwner.SetCompressStrings(ACompress);
+    FEntries.push_back(FOwner.Items(FOwner.FileAddString(AText)));
+    return static_cast<int32_t>(FEntries.size()) - 1;
+  }
 };
 
-TEST(XLSStringHash, KeyHashSpreadsCodeLikeTexts) {
+TEST_F(XLSStringIndex, KeyHashSpreadsCodeLikeTexts) {
   // Texts that differ only in a few digits (ISRC codes, numbered titles) must
   // not pile up in a few buckets.
-  const TTestHash hash(65535);
   for (const char* prefix : {"Titre ", "FRZ03", ""}) {
     std::set<uint32_t> buckets;
     const int count = 200000;
-    for (int i = 0; i < count; ++i) buckets.insert(hash.HashOf(U16(prefix + std::to_string(i))) % 65535u);
-    // A uniform spread of 200,000 keys over 65,535 buckets fills about 95 %.
+    for (int i = 0; i < count; ++i) buckets.insert(TXLSStringIndex::HashOf(U16(prefix + std::to_string(i))) & 65535u);
+    // A uniform spread of 200,000 keys over 65,536 buckets fills about 95 %.
     EXPECT_GT(buckets.size(), 60000u) << prefix;
   }
-  EXPECT_EQ(hash.HashOf(u"abc"), hash.HashOf(std::u16string(u"abc")));
-  EXPECT_NE(hash.HashOf(u"ab"), hash.HashOf(u"ba"));
+  EXPECT_NE(TXLSStringIndex::HashOf(u"ab"), TXLSStringIndex::HashOf(u"ba"));
 }
 
-TEST(XLSStringHash, Operations) {
-  for (int32_t size : {1, 7, 65535}) {
-    SCOPED_TRACE(size);
-    TXLSStringHash hash(size);
-    EXPECT_EQ(hash.BucketCount(), size);
-    EXPECT_EQ(hash.ValueOf(u"k"), -1);
-    hash.Add(u"k", 1);
-    hash.Add(u"K", 2);
-    hash.Add(u"", 3);
-    hash.Add(u"k", 4);  // equal keys are not looked for
-    EXPECT_EQ(hash.ValueOf(u"k"), 4);
-    EXPECT_EQ(hash.ValueOf(u"K"), 2);
-    EXPECT_EQ(hash.ValueOf(u""), 3);
-    EXPECT_TRUE(hash.Modify(u"k", 5));
-    EXPECT_FALSE(hash.Modify(u"kk", 5));
-    EXPECT_EQ(hash.ValueOf(u"k"), 5);
-    EXPECT_FALSE(hash.Remove(u"k", 4));
-    EXPECT_TRUE(hash.Remove(u"k", 1));  // the older of the two
-    EXPECT_EQ(hash.ValueOf(u"k"), 5);
-    hash.Remove(u"k");
-    EXPECT_EQ(hash.ValueOf(u"k"), -1);
-    hash.Remove(u"k");
-    EXPECT_EQ(hash.ValueOf(u"K"), 2);
-    hash.Clear();
-    EXPECT_EQ(hash.ValueOf(u"K"), -1);
-    EXPECT_EQ(hash.ValueOf(u""), -1);
-    EXPECT_EQ(hash.BucketCount(), size);
+TEST_F(XLSStringIndex, Operations) {
+  EXPECT_EQ(FIndex.Find(u"k"), -1);
+  EXPECT_FALSE(FIndex.Remove(Entry(u"unheld")));
+  const int32_t k1 = Entry(u"k"), upper = Entry(u"K"), empty = Entry(u""), k2 = Entry(u"k", false);
+  const int32_t wide = Entry(u"k\u0100");
+  for (int32_t slot : {k1, upper, empty, k2, wide}) FIndex.Add(slot);
+  EXPECT_EQ(FIndex.Count(), 5);
+  EXPECT_EQ(FIndex.Find(u"k"), k1);  // equal texts: the first added
+  EXPECT_EQ(FIndex.Find(u"K"), upper);
+  EXPECT_EQ(FIndex.Find(u""), empty);
+  EXPECT_EQ(FIndex.Find(u"k\u0100"), wide);
+  EXPECT_EQ(FIndex.Find(std::u16string(u"k\0", 2)), -1);  // a prefix is no match, nor a longer text
+  EXPECT_EQ(FIndex.Find(u"kk"), -1);
+  EXPECT_EQ(FIndex.Find(u"\u016B"), -1);  // 'k' in the low byte
+  EXPECT_TRUE(FIndex.Remove(k1));
+  EXPECT_FALSE(FIndex.Remove(k1));
+  EXPECT_EQ(FIndex.Find(u"k"), k2);  // the other stays found
+  EXPECT_TRUE(FIndex.Remove(k2));
+  EXPECT_EQ(FIndex.Find(u"k"), -1);
+  EXPECT_EQ(FIndex.Find(u"K"), upper);
+  EXPECT_EQ(FIndex.Count(), 3);
+  FIndex.Clear();
+  EXPECT_EQ(FIndex.Count(), 0);
+  EXPECT_EQ(FIndex.BucketCount(), 0);
+  EXPECT_EQ(FIndex.Find(u"K"), -1);
+  FIndex.Add(upper);
+  EXPECT_EQ(FIndex.Find(u"K"), upper);
+}
+
+// The buckets grow with the items, keep at least a quarter empty, and every
+// item stays found across the growth.
+TEST_F(XLSStringIndex, GrowsWithItsItems) {
+  const int32_t count = 100000;
+  for (int32_t i = 0; i < count; ++i) Entry(U16("FRZ03" + std::to_string(i)));
+  int32_t grown = 0, last = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    FIndex.Add(i);
+    const int32_t buckets = FIndex.BucketCount();
+    ASSERT_EQ(buckets & (buckets - 1), 0) << buckets;
+    ASSERT_LE(static_cast<int64_t>(FIndex.Count()) * 4, static_cast<int64_t>(buckets) * 3);
+    grown += buckets != last;
+    last = buckets;
   }
-  EXPECT_EQ(TXLSStringHash(0).BucketCount(), 1);
+  EXPECT_GT(grown, 10);
+  EXPECT_LE(FIndex.BucketCount(), 4 * count);
+  for (int32_t i = 0; i < count; ++i) ASSERT_EQ(FIndex.Find(U16("FRZ03" + std::to_string(i))), i);
+  // Room made ahead is not made again.
+  FIndex.Clear();
+  FIndex.Reserve(count);
+  const int32_t reserved = FIndex.BucketCount();
+  for (int32_t i = 0; i < count; ++i) FIndex.Add(i);
+  EXPECT_EQ(FIndex.BucketCount(), reserved);
 }
 
-// A text held many times makes one long chain; clearing and destroying it
-// must not recurse along the chain.
-TEST(XLSStringHash, LongChains) {
-  TXLSStringHash hash(16);
-  for (int32_t i = 0; i < 300000; ++i) hash.Add(u"same", i);
-  EXPECT_EQ(hash.ValueOf(u"same"), 299999);
-  EXPECT_TRUE(hash.Remove(u"same", 0));
-  EXPECT_EQ(hash.ValueOf(u"same"), 299999);
+// Taking items out of runs of neighbouring buckets (equal and unequal texts,
+// runs that wrap around the end of the buckets) must leave every other item
+// found: a text stays answered by the same slot while it is held, and when
+// that slot goes, by the lowest slot of the text still held.
+TEST_F(XLSStringIndex, RandomAddsAndRemovesAgreeWithAReferenceModel) {
+  const std::u16string pool[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"ab", u"\u00E9", u"\u4E2D", u""};
+  std::mt19937 rng(99);
+  for (int i = 0; i < 3000; ++i) Entry(pool[rng() % std::size(pool)], rng() % 2 == 0);
+  std::set<int32_t> held;
+  std::map<std::u16string, int32_t> answer;
+  for (int step = 0; step < 40000; ++step) {
+    const bool small = step < 20000;  // a few slots in 16 buckets, then many
+    const int32_t slot = static_cast<int32_t>(rng() % (small ? 12 : FEntries.size()));
+    const std::u16string text = TXc12DataSST::GetText(FEntries[static_cast<size_t>(slot)]);
+    if (!held.count(slot) && held.size() < (small ? 11u : 2000u)) {
+      FIndex.Add(slot);
+      held.insert(slot);
+      answer.emplace(text, slot);
+    } else {
+      ASSERT_EQ(FIndex.Remove(slot), held.erase(slot) != 0) << "step " << step;
+      if (answer.count(text) && answer[text] == slot) {
+        answer.erase(text);
+        for (int32_t s : held)
+          if (TXc12DataSST::GetText(FEntries[static_cast<size_t>(s)]) == text) {
+            answer[text] = s;
+            break;
+          }
+      }
+    }
+    ASSERT_EQ(FIndex.Count(), static_cast<int32_t>(held.size()));
+    for (const std::u16string& t : pool) {
+      const auto it = answer.find(t);
+      ASSERT_EQ(FIndex.Find(t), it == answer.end() ? -1 : it->second) << "step " << step;
+    }
+  }
+}
+
+// A text a file repeats many times must not make every add, or every
+// removal, walk all its copies.
+TEST_F(XLSStringIndex, ManyEqualTexts) {
+  const int32_t count = 300000;
+  for (int32_t i = 0; i < count; ++i) FIndex.Add(Entry(u"same"));
+  EXPECT_EQ(FIndex.Find(u"same"), 0);
+  EXPECT_TRUE(FIndex.Remove(0));
+  EXPECT_EQ(FIndex.Find(u"same"), 1);
+  EXPECT_TRUE(FIndex.Remove(count - 1));
+  EXPECT_TRUE(FIndex.Remove(2));
+  EXPECT_EQ(FIndex.Find(u"same"), 1);
+  EXPECT_EQ(FIndex.Count(), count - 3);
+  for (int32_t i = count - 2; i >= 1; --i)
+    if (i != 2) ASSERT_TRUE(FIndex.Remove(i)) << i;
+  EXPECT_EQ(FIndex.Count(), 0);
+  EXPECT_EQ(FIndex.Find(u"same"), -1);
 }
 
 }  // namespace

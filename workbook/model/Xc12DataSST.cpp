@@ -16,11 +16,6 @@ namespace {
 
 // ---- Entry bytes ------------------------------------------------------------
 
-struct TEntryDeleter {
-  void operator()(TXLSString* AEntry) const { ::operator delete(AEntry); }
-};
-using TEntryPtr = std::unique_ptr<TXLSString, TEntryDeleter>;
-
 uint8_t* Bytes(TXLSString* AEntry) { return reinterpret_cast<uint8_t*>(AEntry); }
 const uint8_t* Bytes(const TXLSString* AEntry) { return reinterpret_cast<const uint8_t*>(AEntry); }
 
@@ -41,6 +36,18 @@ size_t CharsOffset(uint8_t AOptions) {
 
 bool HasRuns(const TXLSString* AEntry) { return (AEntry->Options & kXLSStringFormatted) != 0; }
 
+size_t CharSize(uint8_t AOptions) { return (AOptions & kXLSStringUnicode) != 0 ? 2 : 1; }
+
+// The bytes of an entry of form 0, 1, 8 or 9 (the forms the table makes).
+size_t EntrySize(uint8_t AOptions, size_t ALen, size_t ARuns) {
+  return std::max(sizeof(TXLSString), CharsOffset(AOptions) + ALen * CharSize(AOptions) + ARuns * kXLSStringRunSize);
+}
+
+size_t EntrySize(const TXLSString* AEntry) {
+  const size_t runs = HasRuns(AEntry) ? LoadLE16(Bytes(AEntry) + 8) : 0;
+  return EntrySize(AEntry->Options, AEntry->Len, runs);
+}
+
 bool FitsIn8Bit(std::u16string_view AText) {
   return std::all_of(AText.begin(), AText.end(), [](char16_t c) { return c < 256; });
 }
@@ -50,34 +57,178 @@ void CheckLength(size_t ALen) {
     throw ESSTError("SST: Text is longer than 65535 characters.");
 }
 
-// A new entry of form 0, 1, 8 or 9 with RefCount 0 and room for its
-// characters and ARuns runs; the lengths were checked by the caller.
-TEntryPtr NewEntry(uint8_t AOptions, size_t ALen, size_t ARuns) {
-  const size_t charSize = (AOptions & kXLSStringUnicode) != 0 ? 2 : 1;
-  const size_t size =
-      std::max(sizeof(TXLSString), CharsOffset(AOptions) + ALen * charSize + ARuns * kXLSStringRunSize);
-  TEntryPtr entry(new (::operator new(size)) TXLSString{});
+const uint8_t* RunsAddress(const TXLSString* AEntry) {
+  return Bytes(AEntry) + CharsOffset(AEntry->Options) + AEntry->Len * CharSize(AEntry->Options);
+}
+
+constexpr uint32_t kFnvBasis = 2166136261u;
+constexpr uint32_t kFnvPrime = 16777619u;
+
+uint32_t FnvByte(uint32_t AHash, uint32_t AByte) { return (AHash ^ AByte) * kFnvPrime; }
+
+uint32_t FinalMix(uint32_t AHash) {
+  AHash ^= AHash >> 16;
+  AHash *= 0x7FEB352Du;
+  AHash ^= AHash >> 15;
+  return AHash;
+}
+
+}  // namespace
+
+// ---- TXLSStringIndex --------------------------------------------------------
+
+uint32_t TXLSStringIndex::HashOf(std::u16string_view AKey) {
+  uint32_t h = kFnvBasis;
+  for (char16_t c : AKey) h = FnvByte(FnvByte(h, c & 0xFFu), static_cast<uint32_t>(c >> 8));
+  return FinalMix(h);
+}
+
+uint32_t TXLSStringIndex::HashOf(const TXLSString* AEntry) {
+  const uint8_t* at = Bytes(AEntry) + CharsOffset(AEntry->Options);
+  const uint8_t* const end = at + AEntry->Len * CharSize(AEntry->Options);
+  uint32_t h = kFnvBasis;
+  if ((AEntry->Options & kXLSStringUnicode) != 0) {
+    // The units lie little-endian: their bytes come in the order hashed.
+    for (; at != end; ++at) h = FnvByte(h, *at);
+  } else {
+    for (; at != end; ++at) h = FnvByte(h, *at) * kFnvPrime;  // a high byte of 0
+  }
+  return FinalMix(h);
+}
+
+namespace {
+
+bool SameText(const TXLSString* AEntry, std::u16string_view AKey) {
+  if (AEntry->Len != AKey.size()) return false;
+  const uint8_t* at = Bytes(AEntry) + CharsOffset(AEntry->Options);
+  if ((AEntry->Options & kXLSStringUnicode) != 0) {
+    for (size_t i = 0; i < AKey.size(); ++i, at += 2)
+      if (LoadLE16(at) != AKey[i]) return false;
+  } else {
+    for (size_t i = 0; i < AKey.size(); ++i)
+      if (at[i] != AKey[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TXLSStringIndex::Rehash(size_t ABuckets) {
+  std::vector<TBucket> buckets(ABuckets, TBucket{0, -1});
+  const size_t mask = ABuckets - 1;
+  for (const TBucket& item : FBuckets)
+    if (item.Slot >= 0) {
+      size_t at = item.Hash & mask;
+      while (buckets[at].Slot >= 0) at = (at + 1) & mask;
+      buckets[at] = item;
+    }
+  FBuckets.swap(buckets);
+}
+
+void TXLSStringIndex::Reserve(int32_t ACount) {
+  // At most three quarters of the buckets hold items, so a lookup always
+  // meets an empty one.
+  size_t size = std::max<size_t>(FBuckets.size(), 16);
+  while (static_cast<size_t>(std::max(ACount, 0)) * 4 > size * 3) size *= 2;
+  if (size != FBuckets.size()) Rehash(size);
+}
+
+void TXLSStringIndex::Add(int32_t ASlot) {
+  Reserve(FUsed + 1);
+  const PXLSString entry = FEntries[static_cast<size_t>(ASlot)];
+  const uint32_t hash = HashOf(entry);
+  const size_t mask = FBuckets.size() - 1;
+  size_t at = hash & mask;
+  for (; FBuckets[at].Slot >= 0; at = (at + 1) & mask) {
+    const TBucket& item = FBuckets[at];
+    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], TXc12DataSST::GetText(entry))) {
+      FSpares.emplace(hash, ASlot);
+      return;
+    }
+  }
+  FBuckets[at] = TBucket{hash, ASlot};
+  ++FUsed;
+}
+
+int32_t TXLSStringIndex::Find(std::u16string_view AKey) const {
+  if (FUsed == 0) return -1;
+  const uint32_t hash = HashOf(AKey);
+  const size_t mask = FBuckets.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const TBucket& item = FBuckets[at];
+    if (item.Slot < 0) return -1;
+    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], AKey)) return item.Slot;
+  }
+}
+
+bool TXLSStringIndex::Remove(int32_t ASlot) {
+  if (Count() == 0) return false;
+  const PXLSString entry = FEntries[static_cast<size_t>(ASlot)];
+  const uint32_t hash = HashOf(entry);
+  const size_t mask = FBuckets.size() - 1;
+  size_t hole = hash & mask;
+  for (;; hole = (hole + 1) & mask) {
+    if (FBuckets[hole].Slot < 0) return FSpares.erase({hash, ASlot}) != 0;
+    if (FBuckets[hole].Slot == ASlot) break;
+  }
+  if (!FSpares.empty()) {
+    const std::u16string text = TXc12DataSST::GetText(entry);
+    for (auto it = FSpares.lower_bound({hash, 0}); it != FSpares.end() && it->first == hash; ++it)
+      if (SameText(FEntries[static_cast<size_t>(it->second)], text)) {
+        FBuckets[hole].Slot = it->second;
+        FSpares.erase(it);
+        return true;
+      }
+  }
+  // Moves back every later item of the run that may sit in the hole (its
+  // home bucket does not lie after the hole): without tombstones, a lookup
+  // still stops at the first empty bucket.
+  for (size_t next = (hole + 1) & mask; FBuckets[next].Slot >= 0; next = (next + 1) & mask) {
+    const size_t home = FBuckets[next].Hash & mask;
+    const bool homeInGap = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+    if (homeInGap) continue;
+    FBuckets[hole] = FBuckets[next];
+    hole = next;
+  }
+  FBuckets[hole].Slot = -1;
+  --FUsed;
+  return true;
+}
+
+void TXLSStringIndex::Clear() {
+  std::vector<TBucket>().swap(FBuckets);
+  FUsed = 0;
+  FSpares.clear();
+}
+
+// ---- TXc12DataSST -----------------------------------------------------------
+
+TXc12DataSST::TXc12DataSST(TXc12DataStyleSheet* AStyles) : FStyles(AStyles) {}
+
+TXc12DataSST::~TXc12DataSST() { Clear(); }
+
+PXLSString TXc12DataSST::NewEntry(uint8_t AOptions, size_t ALen, size_t ARuns) {
+  const size_t size = EntrySize(AOptions, ALen, ARuns);
+  auto* entry = new (FArena.Allocate(size)) TXLSString{};
   entry->Len = static_cast<uint16_t>(ALen);
   entry->Options = AOptions;
-  if ((AOptions & kXLSStringFormatted) != 0) StoreLE16(Bytes(entry.get()) + 8, static_cast<uint16_t>(ARuns));
+  if ((AOptions & kXLSStringFormatted) != 0) StoreLE16(Bytes(entry) + 8, static_cast<uint16_t>(ARuns));
   return entry;
 }
 
-// Writes the text into a new entry: 8-bit when ACompress allows it and every
-// character is below 256, else UTF-16.
-TEntryPtr MakeEntry(std::u16string_view AText, bool ACompress, const TXc12DynFontRunArray* ARuns) {
+PXLSString TXc12DataSST::MakeEntry(std::u16string_view AText, const TXc12DynFontRunArray* ARuns) {
   CheckLength(AText.size());
   const size_t runs = ARuns != nullptr ? ARuns->size() : 0;
   if (runs > static_cast<size_t>(kXLSStringMaxRuns)) throw ESSTError("SST: More than 65535 font runs in a string.");
-  const bool narrow = ACompress && FitsIn8Bit(AText);
+  const bool narrow = FCompress && FitsIn8Bit(AText);
   const uint8_t options =
       static_cast<uint8_t>((narrow ? 0 : kXLSStringUnicode) | (ARuns != nullptr ? kXLSStringFormatted : 0));
-  TEntryPtr entry = NewEntry(options, AText.size(), runs);
-  uint8_t* at = Bytes(entry.get()) + CharsOffset(options);
-  for (char16_t c : AText) {
-    if (narrow) {
-      *at++ = static_cast<uint8_t>(c);
-    } else {
+  const PXLSString entry = NewEntry(options, AText.size(), runs);
+  uint8_t* at = Bytes(entry) + CharsOffset(options);
+  if (narrow) {
+    for (char16_t c : AText) *at++ = static_cast<uint8_t>(c);
+  } else {
+    for (char16_t c : AText) {
       StoreLE16(at, c);
       at += 2;
     }
@@ -91,120 +242,31 @@ TEntryPtr MakeEntry(std::u16string_view AText, bool ACompress, const TXc12DynFon
   return entry;
 }
 
-const uint8_t* RunsAddress(const TXLSString* AEntry) {
-  const size_t charSize = (AEntry->Options & kXLSStringUnicode) != 0 ? 2 : 1;
-  return Bytes(AEntry) + CharsOffset(AEntry->Options) + AEntry->Len * charSize;
-}
-
-}  // namespace
-
-// ---- TXLSStringHash ---------------------------------------------------------
-
-TXLSStringHash::TXLSStringHash(int32_t ASize) : FBuckets(static_cast<size_t>(std::max(ASize, 1))) {}
-
-TXLSStringHash::~TXLSStringHash() { Clear(); }
-
-uint32_t TXLSStringHash::HashOf(std::u16string_view AKey) const {
-  uint32_t h = 2166136261u;
-  for (char16_t c : AKey) {
-    h = (h ^ (c & 0xFFu)) * 16777619u;
-    h = (h ^ (c >> 8)) * 16777619u;
-  }
-  h ^= h >> 16;
-  h *= 0x7FEB352Du;
-  h ^= h >> 15;
-  return h;
-}
-
-std::unique_ptr<TXLSStringHash::TItem>& TXLSStringHash::Bucket(std::u16string_view AKey) {
-  return FBuckets[HashOf(AKey) % FBuckets.size()];
-}
-
-const std::unique_ptr<TXLSStringHash::TItem>& TXLSStringHash::Bucket(std::u16string_view AKey) const {
-  return FBuckets[HashOf(AKey) % FBuckets.size()];
-}
-
-void TXLSStringHash::Add(std::u16string_view AKey, int32_t AValue) {
-  std::unique_ptr<TItem>& head = Bucket(AKey);
-  auto item = std::make_unique<TItem>(TItem{nullptr, std::u16string(AKey), AValue});
-  item->Next = std::move(head);
-  head = std::move(item);
-}
-
-int32_t TXLSStringHash::ValueOf(std::u16string_view AKey) const {
-  for (const TItem* item = Bucket(AKey).get(); item != nullptr; item = item->Next.get())
-    if (item->Key == AKey) return item->Value;
-  return -1;
-}
-
-bool TXLSStringHash::Modify(std::u16string_view AKey, int32_t AValue) {
-  for (TItem* item = Bucket(AKey).get(); item != nullptr; item = item->Next.get())
-    if (item->Key == AKey) {
-      item->Value = AValue;
-      return true;
-    }
-  return false;
-}
-
-namespace {
-
-// Unlinks the first item of the chain that AMatch accepts: its successor
-// takes its place, and the item goes.
-template <typename TItem, typename F>
-bool UnlinkFirst(std::unique_ptr<TItem>& AHead, F AMatch) {
-  for (std::unique_ptr<TItem>* link = &AHead; *link != nullptr; link = &(*link)->Next)
-    if (AMatch(**link)) {
-      *link = std::move((*link)->Next);
-      return true;
-    }
-  return false;
-}
-
-}  // namespace
-
-void TXLSStringHash::Remove(std::u16string_view AKey) {
-  UnlinkFirst(Bucket(AKey), [AKey](const TItem& AItem) { return AItem.Key == AKey; });
-}
-
-bool TXLSStringHash::Remove(std::u16string_view AKey, int32_t AValue) {
-  return UnlinkFirst(Bucket(AKey), [AKey, AValue](const TItem& AItem) {
-    return AItem.Value == AValue && AItem.Key == AKey;
-  });
-}
-
-void TXLSStringHash::Clear() {
-  // Chains are walked, not recursed: a text read many times makes a long one,
-  // and letting the head go would free its successors one inside the other.
-  for (std::unique_ptr<TItem>& head : FBuckets)
-    while (head != nullptr) head = std::move(head->Next);
-}
-
-// ---- TXc12DataSST -----------------------------------------------------------
-
-TXc12DataSST::TXc12DataSST(TXc12DataStyleSheet* AStyles) : FHashTable(kHashSize), FStyles(AStyles) {}
-
-TXc12DataSST::~TXc12DataSST() { Clear(); }
-
 void TXc12DataSST::FreeEntry(PXLSString AEntry) {
   if (AEntry == nullptr) return;
-  if (HasRuns(AEntry) && FStyles != nullptr) {
-    const TXc12DynFontRunArray runs = GetFontRuns(AEntry);
-    FStyles->XFEditor().FreeFonts(runs);
+  if (HasRuns(AEntry)) {
+    --FFormattedCount;
+    if (FStyles != nullptr) FStyles->XFEditor().FreeFonts(GetFontRuns(AEntry));
   }
-  TEntryDeleter()(AEntry);
+  FArena.Free(AEntry, EntrySize(AEntry));
 }
 
 void TXc12DataSST::Clear() {
-  for (PXLSString& entry : FSST) {
-    FreeEntry(entry);
-    entry = nullptr;
+  // Only entries with runs need a look of their own (their fonts' uses);
+  // the memory of all goes with the arena.
+  if (FFormattedCount > 0 && FStyles != nullptr) {
+    for (const PXLSString entry : FSST)
+      if (entry != nullptr && HasRuns(entry)) FStyles->XFEditor().FreeFonts(GetFontRuns(entry));
   }
+  FFormattedCount = 0;
   std::vector<PXLSString>().swap(FSST);
+  FArena.Clear();
   FTotalCount = 0;
   FFreeCount = 0;
   FFirstFree = 0;
-  FHashTable.Clear();
+  FIndex.Clear();
   FHashValid = false;
+  FIndexBelow = kIndexAll;
 }
 
 void TXc12DataSST::CheckIndex(int32_t AIndex) const {
@@ -212,52 +274,61 @@ void TXc12DataSST::CheckIndex(int32_t AIndex) const {
 }
 
 void TXc12DataSST::RebuildHash() {
-  FHashTable.Clear();
+  FIndex.Clear();
   FHashValid = false;
-  for (int32_t i = 0; i < FTotalCount; ++i)
-    if (const PXLSString entry = FSST[static_cast<size_t>(i)]; entry != nullptr && !HasRuns(entry))
-      FHashTable.Add(GetText(entry), i);
+  FIndex.Reserve(std::min(FTotalCount, FIndexBelow) - FFreeCount - FFormattedCount);
+  // From the last slot down: of equal texts read from a file, the index
+  // finds the one added first, so the last one read is the one answered.
+  for (int32_t i = std::min(FTotalCount, FIndexBelow) - 1; i >= 0; --i)
+    if (const PXLSString entry = FSST[static_cast<size_t>(i)]; entry != nullptr && !HasRuns(entry)) FIndex.Add(i);
   FHashValid = true;
+  FIndexBelow = kIndexAll;
 }
 
-int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse, const std::u16string* AHashKey) {
-  TEntryPtr entry(AEntry);
-  int32_t slot = FTotalCount;
-  if (AReuse && FFreeCount > 0) {
-    for (int32_t i = FFirstFree; i < FTotalCount; ++i)
-      if (FSST[static_cast<size_t>(i)] == nullptr) {
-        slot = i;
-        break;
-      }
+int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse, bool AIndexed) {
+  try {
+    int32_t slot = FTotalCount;
+    if (AReuse && FFreeCount > 0) {
+      for (int32_t i = FFirstFree; i < FTotalCount; ++i)
+        if (FSST[static_cast<size_t>(i)] == nullptr) {
+          slot = i;
+          break;
+        }
+    }
+    if (slot == FTotalCount) {
+      if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
+      if (static_cast<size_t>(FTotalCount) == FSST.size()) FSST.resize(FSST.size() + kGrowBy, nullptr);
+    }
+    if (AIndexed) FIndex.Reserve(FIndex.Count() + 1);  // so that adding it below cannot fail
+    // Nothing below can fail.
+    FSST[static_cast<size_t>(slot)] = AEntry;
+    if (AIndexed) FIndex.Add(slot);
+    if (HasRuns(AEntry)) ++FFormattedCount;
+    if (slot == FTotalCount) {
+      ++FTotalCount;
+    } else {
+      --FFreeCount;
+      FFirstFree = slot + 1;
+    }
+    return slot;
+  } catch (...) {
+    FArena.Free(AEntry, EntrySize(AEntry));
+    throw;
   }
-  if (slot == FTotalCount) {
-    if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
-    if (static_cast<size_t>(FTotalCount) == FSST.size()) FSST.resize(FSST.size() + kGrowBy, nullptr);
-  }
-  if (AHashKey != nullptr) FHashTable.Add(*AHashKey, slot);
-  // Nothing below can fail.
-  FSST[static_cast<size_t>(slot)] = entry.release();
-  if (slot == FTotalCount) {
-    ++FTotalCount;
-  } else {
-    --FFreeCount;
-    FFirstFree = slot + 1;
-  }
-  return slot;
 }
 
 int32_t TXc12DataSST::AddString(const std::u16string& AText) {
   if (!FHashValid) RebuildHash();
-  if (const int32_t found = FHashTable.ValueOf(AText); found >= 0) return found;
-  return Store(MakeEntry(AText, FCompress, nullptr).release(), true, &AText);
+  if (const int32_t found = FIndex.Find(AText); found >= 0) return found;
+  return Store(MakeEntry(AText, nullptr), true, true);
 }
 
 int32_t TXc12DataSST::FileAddString(const std::u16string& AText) {
-  return Store(MakeEntry(AText, FCompress, nullptr).release(), false, nullptr);
+  return Store(MakeEntry(AText, nullptr), false, false);
 }
 
 int32_t TXc12DataSST::AddFormattedString(const std::u16string& AText, const TXc12DynFontRunArray& AFontRuns) {
-  const int32_t slot = Store(MakeEntry(AText, FCompress, &AFontRuns).release(), false, nullptr);
+  const int32_t slot = Store(MakeEntry(AText, &AFontRuns), false, false);
   // Counted here because freeing the entry releases them.
   if (FStyles != nullptr) FStyles->XFEditor().UseFonts(AFontRuns);
   return slot;
@@ -266,18 +337,18 @@ int32_t TXc12DataSST::AddFormattedString(const std::u16string& AText, const TXc1
 int32_t TXc12DataSST::AddRawString(int32_t ALen, const uint8_t* AData) {
   if (ALen < 0 || (ALen > 0 && AData == nullptr)) throw ESSTError("SST: Invalid raw string.");
   CheckLength(static_cast<size_t>(ALen));
-  TEntryPtr entry = NewEntry(0, static_cast<size_t>(ALen), 0);
-  if (ALen > 0) std::memcpy(Bytes(entry.get()) + 7, AData, static_cast<size_t>(ALen));
-  return Store(entry.release(), false, nullptr);
+  const PXLSString entry = NewEntry(0, static_cast<size_t>(ALen), 0);
+  if (ALen > 0) std::memcpy(Bytes(entry) + 7, AData, static_cast<size_t>(ALen));
+  return Store(entry, false, false);
 }
 
 int32_t TXc12DataSST::AddRawString(int32_t ALen, const uint16_t* AData) {
   if (ALen < 0 || (ALen > 0 && AData == nullptr)) throw ESSTError("SST: Invalid raw string.");
   CheckLength(static_cast<size_t>(ALen));
-  TEntryPtr entry = NewEntry(kXLSStringUnicode, static_cast<size_t>(ALen), 0);
-  uint8_t* at = Bytes(entry.get()) + 7;
+  const PXLSString entry = NewEntry(kXLSStringUnicode, static_cast<size_t>(ALen), 0);
+  uint8_t* at = Bytes(entry) + 7;
   for (int32_t i = 0; i < ALen; ++i, at += 2) StoreLE16(at, AData[i]);
-  return Store(entry.release(), false, nullptr);
+  return Store(entry, false, false);
 }
 
 void TXc12DataSST::UsesString(int32_t AIndex) {
@@ -298,18 +369,27 @@ void TXc12DataSST::ReleaseString(int32_t AIndex) {
   }
   // Only this slot's own hash item goes: an equal text read from a file may
   // live in another slot and must stay found.
-  if (!HasRuns(entry) && FHashValid) FHashTable.Remove(GetText(entry), AIndex);
+  if (!HasRuns(entry) && FHashValid) FIndex.Remove(AIndex);
   FSST[static_cast<size_t>(AIndex)] = nullptr;
   FreeEntry(entry);
   if (AIndex == FTotalCount - 1) {
     --FTotalCount;
+    // A slot appended from now on comes after the read: not indexed.
+    if (FIndexBelow != kIndexAll) FIndexBelow = std::min(FIndexBelow, FTotalCount);
   } else {
     ++FFreeCount;
     FFirstFree = std::min(FFirstFree, AIndex);
   }
 }
 
-void TXc12DataSST::AfterRead() { RebuildHash(); }
+void TXc12DataSST::AfterRead() {
+  // Built at the next AddString, from the entries there are now: a book only
+  // read and written, or only shown, never needs it, and building it for
+  // millions of texts took a fifth of such a read.
+  FIndex.Clear();
+  FHashValid = false;
+  FIndexBelow = FTotalCount;
+}
 
 PXLSString TXc12DataSST::Items(int32_t AIndex) const {
   CheckIndex(AIndex);

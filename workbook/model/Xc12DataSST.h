@@ -2,11 +2,12 @@
 // The shared-string table of one workbook: every text value is held once and
 // string cells of every sheet refer to it by slot index. Each entry counts
 // the cells that use it; the cell store counts and releases those uses.
-// Plain texts are found again through a hash table, so that adding a text
-// that is already present answers the existing slot.
+// Plain texts are found again through an index, so that adding a text that
+// is already present answers the existing slot. The entries live in an
+// arena of the table, which frees them all at once.
 //
-// An entry is one heap block laid out as below (multi-byte values
-// little-endian):
+// An entry is one block of the table's arena, laid out as below (multi-byte
+// values little-endian):
 //
 //   offset 0  RefCount  32-bit   uses; a new entry starts at 0
 //   offset 4  Len       16-bit   number of characters (UTF-16 units)
@@ -29,12 +30,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Exception.h"
+#include "workbook/model/XLSStringArena.h"
 #include "workbook/model/Xc12XFEditor.h"
 
 namespace xls {
@@ -69,54 +74,66 @@ constexpr int32_t kXLSStringMaxRuns = 65535;
 // Bytes of one stored run: the Index, then the font pointer.
 constexpr size_t kXLSStringRunSize = sizeof(int32_t) + sizeof(TXc12Font*);
 
-// A bucket hash from text to a 32-bit value. Equal keys may occur more than
-// once; among them the one added last is found first.
-class TXLSStringHash {
+// An index from text to the slots of a table's plain entries. It holds slot
+// numbers only, no copy of a text: the key of a slot is its entry's own
+// characters, compared with a text as they lie (8-bit or UTF-16), so each
+// text is stored once. Open addressing with linear probing over a power of
+// two of buckets, each keeping its item's hash code so that probing and
+// growing rarely touch the entries; the buckets double when the items pass
+// three quarters of them.
+//
+// Equal texts may be held more than once (a file may hold a text twice, or
+// a hundred thousand times): the bucket holds the first added, the others
+// wait as spares apart, so that a text held many times costs no long runs
+// of buckets. When the slot of a bucket goes, a spare of the same text (the
+// lowest slot) takes its place.
+class TXLSStringIndex {
 public:
-  // ASize buckets (at least one).
-  explicit TXLSStringHash(int32_t ASize);
-  virtual ~TXLSStringHash();
-  TXLSStringHash(const TXLSStringHash&) = delete;
-  TXLSStringHash& operator=(const TXLSStringHash&) = delete;
+  // AEntries: the slots of the table, read (never changed) by the index;
+  // they must outlive it.
+  explicit TXLSStringIndex(const std::vector<PXLSString>& AEntries) : FEntries(AEntries) {}
+  TXLSStringIndex(const TXLSStringIndex&) = delete;
+  TXLSStringIndex& operator=(const TXLSStringIndex&) = delete;
 
+  // The slots held, spares among them.
+  int32_t Count() const { return FUsed + static_cast<int32_t>(FSpares.size()); }
   int32_t BucketCount() const { return static_cast<int32_t>(FBuckets.size()); }
-  // Puts a new item at the head of the key's chain; equal keys are not
-  // looked for.
-  void Add(std::u16string_view AKey, int32_t AValue);
-  // The value of the first item with an equal key (exact, case-sensitive),
-  // -1 when none.
-  int32_t ValueOf(std::u16string_view AKey) const;
-  // Sets the value of the first equal item; false when none.
-  bool Modify(std::u16string_view AKey, int32_t AValue);
-  // Unlinks and frees the first equal item.
-  void Remove(std::u16string_view AKey);
-  // Unlinks and frees the item with this key and this value; false when
-  // none. Used when one of two equal texts goes, so the other stays found.
-  bool Remove(std::u16string_view AKey, int32_t AValue);
-  // Frees every item; the buckets stay.
+  // Room for ACount texts in the buckets without growing (raises
+  // std::bad_alloc with nothing changed).
+  void Reserve(int32_t ACount);
+  // Adds the slot under its entry's text (the entry must be in place): in a
+  // bucket of its own, or as a spare when an equal text is held.
+  void Add(int32_t ASlot);
+  // The slot found for AKey (exact, case-sensitive), -1 when none.
+  int32_t Find(std::u16string_view AKey) const;
+  // Takes the slot out (its entry still in place); false when not held.
+  // Used when one of two equal texts goes, so the other stays found.
+  bool Remove(int32_t ASlot);
+  // Drops every item and the buckets.
   void Clear();
 
-protected:
-  // FNV-1a over the UTF-16 units, then a final mix. A rotate-and-xor hash
-  // gives codes such as ISRCs and "Titre 123" only a few thousand distinct
-  // values per hundred thousand texts, which turns every lookup into a walk
-  // of a long chain; this one keeps the chains short.
-  virtual uint32_t HashOf(std::u16string_view AKey) const;
+  // FNV-1a over the UTF-16 units (low byte, then high byte), then a final
+  // mix. A rotate-and-xor hash gives codes such as ISRCs and "Titre 123"
+  // only a few thousand distinct values per hundred thousand texts, which
+  // turns every lookup into a walk of a long run of buckets; this one keeps
+  // the runs short. An entry's text hashes alike in either character form.
+  static uint32_t HashOf(std::u16string_view AKey);
+  static uint32_t HashOf(const TXLSString* AEntry);
 
 private:
-  struct TItem {
-    std::unique_ptr<TItem> Next;
-    std::u16string Key;
-    int32_t Value;
+  struct TBucket {
+    uint32_t Hash;
+    int32_t Slot;  // -1: empty
   };
-  std::unique_ptr<TItem>& Bucket(std::u16string_view AKey);
-  const std::unique_ptr<TItem>& Bucket(std::u16string_view AKey) const;
-  std::vector<std::unique_ptr<TItem>> FBuckets;
+  void Rehash(size_t ABuckets);
+  const std::vector<PXLSString>& FEntries;
+  std::vector<TBucket> FBuckets;
+  int32_t FUsed = 0;  // buckets holding a slot
+  std::set<std::pair<uint32_t, int32_t>> FSpares;  // hash code and slot
 };
 
 class TXc12DataSST {
 public:
-  static constexpr int32_t kHashSize = 65535;
   static constexpr int32_t kGrowBy = 255;
 
   // AStyles owns the fonts that font runs refer to and must outlive the
@@ -128,7 +145,8 @@ public:
   TXc12DataSST& operator=(const TXc12DataSST&) = delete;
 
   // Frees every entry (entries with runs release their fonts' uses) and
-  // every slot; the hash table is rebuilt when next needed.
+  // every slot, the entries' memory at once; the index is rebuilt when next
+  // needed.
   void Clear();
 
   // The slot of an equal plain text, or of a new entry (RefCount 0) in the
@@ -153,9 +171,11 @@ public:
   // would pass 32 bits ESSTError).
   void UsesString(int32_t AIndex);
   // One use less; the entry is freed when no use is left (its runs' fonts
-  // released, its hash item removed). Nothing for a freed slot.
+  // released, its slot taken out of the index). Nothing for a freed slot.
   void ReleaseString(int32_t AIndex);
-  // Makes the hash table match the entries again after a file read.
+  // Makes the index match the entries again after a file read (it is
+  // rebuilt when next needed). Among equal texts read, AddString then
+  // answers the last one.
   void AfterRead();
 
   // The entry of a slot, nullptr for a freed slot. Outside 0..TotalCount - 1
@@ -192,16 +212,30 @@ public:
 private:
   void CheckIndex(int32_t AIndex) const;
   void RebuildHash();
-  // Puts a finished entry into a slot: the lowest freed one when AReuse,
-  // else a new one at the end; hashes it under AHashKey when given.
-  int32_t Store(PXLSString AEntry, bool AReuse, const std::u16string* AHashKey);
+  // A new entry of form 0, 1, 8 or 9 in the arena, RefCount 0, with room for
+  // ALen characters and ARuns runs (the lengths checked by the caller).
+  PXLSString NewEntry(uint8_t AOptions, size_t ALen, size_t ARuns);
+  // A new entry holding the text (and the runs when given): 8-bit when
+  // compressing and every character is below 256, else UTF-16.
+  PXLSString MakeEntry(std::u16string_view AText, const TXc12DynFontRunArray* ARuns);
+  // Puts a new entry into a slot: the lowest freed one when AReuse, else a
+  // new one at the end; adds it to the index when AIndexed. Frees the entry
+  // when it fails.
+  int32_t Store(PXLSString AEntry, bool AReuse, bool AIndexed);
   // Releases the fonts of an entry's runs and frees the entry.
   void FreeEntry(PXLSString AEntry);
 
-  TXLSStringHash FHashTable;
-  bool FHashValid = false;
   TXc12DataStyleSheet* FStyles;
+  TXLSStringArena FArena;
   std::vector<PXLSString> FSST;  // its size is the allocated slot count
+  TXLSStringIndex FIndex{FSST};
+  bool FHashValid = false;
+  // While the index waits to be built after a read: the slots it will hold
+  // lie below this one (entries added after the read are not indexed until
+  // the next); kIndexAll when it is to hold every plain entry.
+  static constexpr int32_t kIndexAll = std::numeric_limits<int32_t>::max();
+  int32_t FIndexBelow = kIndexAll;
+  int32_t FFormattedCount = 0;  // live entries with runs
   int32_t FTotalCount = 0;
   int32_t FFreeCount = 0;
   int32_t FFirstFree = 0;  // no freed slot lies below this one
