@@ -190,7 +190,9 @@ TEST(XpgElementPool, TreesReadOnOneThreadAndFreedOnAnotherReuseTheirMemory) {
     // The first rounds fill the threads' lists and the shared depot; then
     // every read finds the blocks the previous one freed.
     if (round == 2) settled = TXpgElementPool::ChunkBytes();
-    if (round > 2) EXPECT_EQ(TXpgElementPool::ChunkBytes(), settled) << "each read took new memory";
+    if (round > 2) {
+      EXPECT_EQ(TXpgElementPool::ChunkBytes(), settled) << "each read took new memory";
+    }
   }
   if (!TXpgElementPool::Enabled()) GTEST_SKIP() << "the pool is off in this build (AddressSanitizer)";
 }

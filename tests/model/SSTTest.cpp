@@ -849,7 +849,9 @@ TEST_F(XLSStringIndex, ManyEqualTexts) {
   EXPECT_EQ(FIndex.Find(u"same"), 1);
   EXPECT_EQ(FIndex.Count(), count - 3);
   for (int32_t i = count - 2; i >= 1; --i)
-    if (i != 2) ASSERT_TRUE(FIndex.Remove(i)) << i;
+    if (i != 2) {
+      ASSERT_TRUE(FIndex.Remove(i)) << i;
+    }
   EXPECT_EQ(FIndex.Count(), 0);
   EXPECT_EQ(FIndex.Find(u"same"), -1);
 }

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/model/PictureInfo.h"
+#include "workbook/model/XLSRelCells.h"
 #include "workbook/model/XLSErrorManager.h"
 
 namespace xls {

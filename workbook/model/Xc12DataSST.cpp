@@ -111,6 +111,23 @@ bool SameText(const TXLSString* AEntry, std::u16string_view AKey) {
   return true;
 }
 
+char16_t UnitAt(const uint8_t* AChars, bool AUnicode, size_t AIndex) {
+  return AUnicode ? LoadLE16(AChars + 2 * AIndex) : AChars[AIndex];
+}
+
+// Two entries of the same characters, whatever form each is stored in (a
+// file may hold 8-bit texts in the UTF-16 form).
+bool SameText(const TXLSString* A, const TXLSString* B) {
+  if (A->Len != B->Len) return false;
+  const bool unicodeA = (A->Options & kXLSStringUnicode) != 0, unicodeB = (B->Options & kXLSStringUnicode) != 0;
+  const uint8_t* a = Bytes(A) + CharsOffset(A->Options);
+  const uint8_t* b = Bytes(B) + CharsOffset(B->Options);
+  if (unicodeA == unicodeB) return std::memcmp(a, b, A->Len * CharSize(A->Options)) == 0;
+  for (size_t i = 0; i < A->Len; ++i)
+    if (UnitAt(a, unicodeA, i) != UnitAt(b, unicodeB, i)) return false;
+  return true;
+}
+
 }  // namespace
 
 void TXLSStringIndex::Rehash(size_t ABuckets) {
@@ -141,7 +158,7 @@ void TXLSStringIndex::Add(int32_t ASlot) {
   size_t at = hash & mask;
   for (; FBuckets[at].Slot >= 0; at = (at + 1) & mask) {
     const TBucket& item = FBuckets[at];
-    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], TXc12DataSST::GetText(entry))) {
+    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], entry)) {
       FSpares.emplace(hash, ASlot);
       return;
     }
@@ -172,9 +189,8 @@ bool TXLSStringIndex::Remove(int32_t ASlot) {
     if (FBuckets[hole].Slot == ASlot) break;
   }
   if (!FSpares.empty()) {
-    const std::u16string text = TXc12DataSST::GetText(entry);
     for (auto it = FSpares.lower_bound({hash, 0}); it != FSpares.end() && it->first == hash; ++it)
-      if (SameText(FEntries[static_cast<size_t>(it->second)], text)) {
+      if (SameText(FEntries[static_cast<size_t>(it->second)], entry)) {
         FBuckets[hole].Slot = it->second;
         FSpares.erase(it);
         return true;

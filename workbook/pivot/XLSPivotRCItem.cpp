@@ -122,6 +122,21 @@ int32_t CompareLetters(std::u16string_view A, std::u16string_view B, bool AAccen
   }
 }
 
+// Orders texts by the collation: linguistic, as people sort words (letters
+// without their accents and case first, e < é < f, then accents, then
+// case), or by code units with letter case aside. Negative, 0 or positive.
+int32_t PivotCompareText(std::u16string_view A, std::u16string_view B, TTextCollation ACollation) {
+  if (ACollation == xtcCodeUnits) {
+    if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
+    return CompareBy(A, B, [](char16_t c) { return c; });
+  }
+  if (int32_t c = CompareLetters(A, B, false)) return c;
+  if (int32_t c = CompareLetters(A, B, true)) return c;
+  // A ligature after its letters, then lower case before upper case.
+  if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
+  return CompareBy(A, B, [](char16_t c) { return static_cast<char16_t>(~c); });
+}
+
 // The rank of a kind among the items: numbers, dates, texts, Booleans.
 int32_t KindRank(TXLSSharedItemsValueType AType) {
   switch (AType) {
@@ -163,18 +178,6 @@ uint32_t Mixed(uint64_t AHash) {
 }
 
 }  // namespace
-
-int32_t PivotCompareText(std::u16string_view A, std::u16string_view B, TTextCollation ACollation) {
-  if (ACollation == xtcCodeUnits) {
-    if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
-    return CompareBy(A, B, [](char16_t c) { return c; });
-  }
-  if (int32_t c = CompareLetters(A, B, false)) return c;
-  if (int32_t c = CompareLetters(A, B, true)) return c;
-  // A ligature after its letters, then lower case before upper case.
-  if (int32_t c = CompareBy(A, B, UpperUnit)) return c;
-  return CompareBy(A, B, [](char16_t c) { return static_cast<char16_t>(~c); });
-}
 
 // What identifies an item: its kind and its bits (numbers, dates,
 // Booleans), its text without regard to case, or the identifying text of

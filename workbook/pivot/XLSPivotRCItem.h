@@ -5,7 +5,7 @@
 // A field's values (TXLSPivotItemValues) are the distinct values of its
 // source column, texts that differ only in letter case being one value
 // (the first met stands for all). Once sorted, a value's index is its rank:
-// numbers, then dates, by size; then texts, by PivotCompareText; then
+// numbers, then dates, by size; then texts, by the collation; then
 // Booleans, false first. A node of a tree (TXLSPivotRCItem) stands for one
 // value of one field under its parent's value.
 
@@ -19,11 +19,6 @@
 #include "workbook/model/XLSSharedItemsValues.h"
 
 namespace xls {
-
-// Orders texts by the collation: linguistic, as people sort words (letters
-// without their accents and case first, e < é < f, then accents, then
-// case), or by code units with letter case aside. Negative, 0 or positive.
-int32_t PivotCompareText(std::u16string_view A, std::u16string_view B, TTextCollation ACollation = xtcLinguistic);
 
 class TXLSPivotItemValues {
 public:
