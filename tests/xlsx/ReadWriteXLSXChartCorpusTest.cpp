@@ -149,7 +149,9 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
             << accepted;
   if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
   EXPECT_EQ(report, "");
-  if (absent.empty()) EXPECT_GT(charts, 30);
+  if (absent.empty()) {
+    EXPECT_GT(charts, 30);
+  }
   fs::remove_all(dir);
 }
 
@@ -227,7 +229,9 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
   known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
     return std::any_of(copied.begin(), copied.end(), [&](size_t i) { return packages[i].Label == AEntry.Fields[0]; });
   });
-  if (absent.empty()) EXPECT_GT(charts, 50);
+  if (absent.empty()) {
+    EXPECT_GT(charts, 50);
+  }
   fs::remove_all(dir);
 }
 

@@ -808,7 +808,9 @@ TEST(ReadWriteXLSXDrawing, ChartsOfAMillionCachedPointsOrOfHugeCounts) {
     // most of the test's time: the packages of few points show the package
     // sound (the rest of it does not change with the points), the chart
     // parts are checked below.
-    if (c.Points < 1000) EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+    if (c.Points < 1000) {
+      EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+    }
     const std::string written = ReadFileBytes(out);
     std::string part = ZipMember(written, "xl/charts/chart1.xml");
     if (!c.Modelled) {

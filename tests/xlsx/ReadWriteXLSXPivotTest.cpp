@@ -430,12 +430,15 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
     }
     // Every part kept as read is stored once, unchanged.
     for (const TTable& t : c.Tables) {
-      if (t.Bytes.find("<pivotCacheDefinition") != std::string::npos)
+      if (t.Bytes.find("<pivotCacheDefinition") != std::string::npos) {
         EXPECT_EQ(ZipMember(bytes, "xl/pivotTables/pivotTable" + std::to_string(t.Part) + ".xml"), t.Bytes);
+      }
     }
     const std::filesystem::path file = MakeTempDir("pivot_cases") / "pivot.xlsx";
     WriteFileBytes(file, bytes);
-    if (c.Sound) EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+    if (c.Sound) {
+      EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+    }
     TXlsxWriteBook again;
     EXPECT_EQ(PackageDifferences(again.ReadAndWrite(bytes), bytes), "") << "second write";
   }
@@ -665,7 +668,9 @@ TEST(ReadWriteXLSXPivot, CachesNamedBySlicersKeepTheirIds) {
   // silent.
   EXPECT_EQ(Warnings(book),
             "W2007: The workbook's slicers and timelines are kept as parts, but a written copy does not list them: other "
-            "programs will not show them\n");
+            "programs will not show them\n"
+            "W2007: The extension {A8765BA9-456A-4dab-B4F3-ACF838C121DE} of sheet \"B\" names parts by relationship "
+            "id (slicers, timelines); a written copy leaves it out\n");
   EXPECT_EQ(CacheEntries(bytes), "3:pivotCache/pivotCacheDefinition1.xml 7:pivotCache/pivotCacheDefinition2.xml");
   EXPECT_EQ(CacheIdOf(ZipMember(bytes, "xl/pivotTables/pivotTable2.xml")), "7");
   EXPECT_EQ(ZipMember(bytes, "xl/slicerCaches/slicerCache1.xml"), ZipMember(input, "xl/slicerCaches/slicerCache1.xml"));

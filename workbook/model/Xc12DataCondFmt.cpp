@@ -144,6 +144,7 @@ void TXc12CfRule::Clear() {
   FColorScale.Clear();
   FDataBar.Clear();
   FIconSet.Clear();
+  FExtId.clear();
 }
 
 void TXc12CfRule::Assign(const TXc12CfRule& ARule) {

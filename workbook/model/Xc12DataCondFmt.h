@@ -237,6 +237,10 @@ public:
   XC12_PROPERTY(double, ValAverage)
   XC12_PROPERTY(double, ValMin)
   XC12_PROPERTY(double, ValMax)
+  // The id that ties the rule to its newer form in the sheet's kept
+  // extension list (a data bar's further settings), empty for none. A copy
+  // is not tied: the newer form covers the original's cells only.
+  XC12_PROPERTY_STR(ExtId)
 
 private:
   static void CheckIndex(int32_t AIndex);
@@ -252,6 +256,7 @@ private:
   bool FBottom;
   TXc12ConditionalFormattingOperator FOperator;
   std::u16string FText;
+  std::u16string FExtId;
   TXc12TimePeriod FTimePeriod;
   int32_t FRank;
   int32_t FStdDev;

@@ -58,6 +58,7 @@ void TXc12DataWorksheet::Clear() {
   FVmlDrawingParts->Clear();
   FVmlDrawingBytes.clear();
   FVmlDrawingMade.clear();
+  FExtensions.reset();
   FHyperlinks->Clear();
   FMergedCells->Clear();
   FAutofilter->Clear();

@@ -125,6 +125,11 @@ public:
   // its kept image parts); empty for none. The other kept images of a
   // sheet are previews of its controls and OLE objects.
   XC12_PROPERTY_STR(BackgroundRId)
+  // The sheet's extension list as read (sparklines, newer conditional
+  // formats and validations), made to stand on its own: written back as
+  // it is, not following the sheet's edits. nullptr for none.
+  const TXPGAnyElement* Extensions() const { return FExtensions.get(); }
+  void SetExtensions(std::unique_ptr<TXPGAnyElement> AValue) { FExtensions = std::move(AValue); }
 
   // The cell store's used area (all -1 while never computed).
   const TXLSCellArea& Dimension() const { return FCells.Dimension(); }
@@ -191,6 +196,7 @@ private:
   bool FIsChartSheet = false;
   std::unique_ptr<TXLSSavedFileData> FKeptPart;
   std::u16string FBackgroundRId;
+  std::unique_ptr<TXPGAnyElement> FExtensions;
 };
 
 class TXc12DataWorksheets : public TIndexObjectListOf<TXc12DataWorksheet> {

@@ -189,6 +189,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     FSettings.ReadSheetSettings(*ws, ASheet);
     FObjects.ReadSheetObjects(*ws, ASheet);
     FObjects.ReadTables(*ws, ASheet);
+    FObjects.ReadExtensions(*ws, ASheet);
     if (ws->LegacyDrawing()->Available()) FObjects.ReadVmlDrawing(*ws->LegacyDrawing(), ASheet);
     if (ws->Drawing()->Available()) FObjects.ReadDrawing(ws->Drawing()->R_Id(), ASheet);
     if (TOPCItem* item = opc.CurrSheet()) FPivots.ReadSheetTables(ASheet, *item);

@@ -214,6 +214,44 @@ void AppendCopy(TXPGAnyElement& AParent, const TXPGAnyElement& ASource) {
   }
 }
 
+// Whether an attribute of the element or below it is of the relationships
+// namespace (declared there, above it, or on the document element; an
+// undeclared "r" is taken for it), without recursion.
+bool NamesRelationships(const TXPGAnyElement& AElement, const TNamespaces& ARoot) {
+  TNamespaces scope = ARoot;  // looked up from the end: the innermost last
+  auto names = [&](const TXPGAnyElement& AItem) {
+    for (int32_t i = 0; i < AItem.AttributeCount(); ++i)
+      if (AItem.AttributeName(i).starts_with(u"xmlns:"))
+        scope.emplace_back(AItem.AttributeName(i).substr(6), AItem.AttributeValue(i));
+    for (int32_t i = 0; i < AItem.AttributeCount(); ++i) {
+      const std::u16string_view prefix = XpgPrefix(AItem.AttributeName(i));
+      if (prefix.empty() || prefix == u"xmlns" || prefix == u"xml") continue;
+      const auto uri = std::find_if(scope.rbegin(), scope.rend(), [&](const auto& ADeclared) { return ADeclared.first == prefix; });
+      if (uri == scope.rend() ? prefix == u"r" : uri->second == kRelationshipsNamespace) return true;
+    }
+    return false;
+  };
+  struct TFrame {
+    const TXPGAnyElement* Element;
+    int32_t Next;
+    size_t Declared;  // size of the scope before this element's own
+  };
+  std::vector<TFrame> stack{{&AElement, 0, scope.size()}};
+  if (names(AElement)) return true;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next >= top.Element->Count()) {
+      scope.resize(top.Declared);
+      stack.pop_back();
+      continue;
+    }
+    const TXPGAnyElement& child = *top.Element->Items(top.Next++);
+    stack.push_back({&child, 0, scope.size()});
+    if (names(child)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TXLSXReadObjects::ReadMergedCell(const TXPGBase& AMergeCell) {
@@ -569,6 +607,34 @@ void TXLSXReadObjects::ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12Dat
       target.SetAlternateContent(std::move(copy));
     }
   }
+}
+
+void TXLSXReadObjects::ReadExtensions(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
+  const TXPGAnyElements& lists = *AWs.ExtLst();
+  if (lists.Count() == 0) return;
+  const TNamespaces root = RootNamespaces(AWs);
+  std::unique_ptr<TXPGAnyElement> kept;
+  for (int32_t l = 0; l < lists.Count(); ++l)
+    for (int32_t i = 0; i < lists.Items(l)->Count(); ++i) {
+      const TXPGAnyElement& ext = *lists.Items(l)->Items(i);
+      const std::u16string& uri = ext.AttributeByLocalName(u"uri");
+      // Slicers and timelines name their parts by relationship id.
+      if (NamesRelationships(ext, root)) {
+        Warn(kWarnPart, u"The extension " + uri + u" of sheet \"" + ASheet.Name() +
+                            u"\" names parts by relationship id (slicers, timelines); a written copy leaves it out");
+        continue;
+      }
+      std::u16string missing;
+      std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(ext, root, missing);
+      if (!copy) {
+        Warn(kWarnPart, u"The extension " + uri + u" of sheet \"" + ASheet.Name() +
+                            u"\" uses the namespace prefix \"" + missing + u"\", which the part does not declare; it is left out");
+        continue;
+      }
+      if (!kept) kept = std::make_unique<TXPGAnyElement>(u"extLst", std::u16string());
+      kept->Add(copy->ElementName())->Assign(*copy);
+    }
+  ASheet.SetExtensions(std::move(kept));
 }
 
 void TXLSXReadObjects::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {

@@ -35,6 +35,9 @@ public:
   // controls, plain and in alternate content.
   void ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
+  // The sheet's extension list, kept to be written back (less what names
+  // parts by relationship id, which the writer numbers anew).
+  void ReadExtensions(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet);
   void ReadVmlDrawing(const xlsx::TCT_LegacyDrawing& ALegacy, TXc12DataWorksheet& ASheet);
   void ReadComments(TXc12DataWorksheet& ASheet);
   // The VML part the writer makes of the sheet as read, so that it can

@@ -575,6 +575,14 @@ void TXLSXReadSheetSettings::ReadConditionalFormatting(const xlsx::TCT_Condition
     rule.SetRank(ClampInt(source.Rank(), 0, INT32_MAX));
     rule.SetStdDev(source.StdDev());
     rule.SetEqualAverage(source.EqualAverage());
+    // A rule with further settings in the sheet's extension list is tied
+    // to them by id.
+    for (int32_t l = 0; l < source.ExtLst()->Count(); ++l) {
+      const TXPGAnyElement& list = *source.ExtLst()->Items(l);
+      for (int32_t e = 0; e < list.Count(); ++e)
+        if (list.Items(e)->AttributeByLocalName(u"uri") == kXLSXCfRuleIdExtension)
+          if (const TXPGAnyElement* id = list.Items(e)->ChildByLocalName(u"id")) rule.SetExtId(id->Content());
+    }
     const TStringXpgList& texts = *source.FormulaXpgList();
     for (int32_t f = 0; f < texts.Count() && f < rule.FormulaMaxCount(); ++f) rule.SetFormulas(f, texts.Items(f));
     if (source.ColorScale()->Available()) {

@@ -250,6 +250,8 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {
   if (!FContext.KeptVmlId.empty()) element->LegacyDrawingHF()->SetR_Id(FContext.KeptVmlId);
   if (!FContext.KeptPictureId.empty()) element->Picture()->SetR_Id(FContext.KeptPictureId);
   if (!printerId.empty()) element->PageSetup()->SetR_Id(printerId);
+  if (const TXPGAnyElement* extensions = ASheet.Extensions())
+    element->ExtLst()->Add(extensions->ElementName())->Assign(*extensions);
 
   sheetData.Initiate();
   {

@@ -394,6 +394,12 @@ void TXLSWriteXLSXSheet::WriteConditionalFormatting(TXc12DataWorksheet& ASheet, 
       ro->SetEqualAverage(rule->EqualAverage());
       for (int32_t f = 0; f < rule->FormulaMaxCount(); ++f)
         if (!rule->Formulas(f).empty()) ro->FormulaXpgList()->Add(rule->Formulas(f));
+      if (!rule->ExtId().empty()) {
+        TXPGAnyElement* ext = ro->ExtLst()->Add(u"extLst")->Add(u"ext");
+        ext->AddAttribute(u"uri", std::u16string(kXLSXCfRuleIdExtension));
+        ext->AddAttribute(u"xmlns:x14", std::u16string(kXLSX2009Namespace));
+        ext->Add(u"x14:id", rule->ExtId());
+      }
       switch (rule->Type_()) {
         case x12ctColorScale: {
           const TXc12ColorScale& scale = rule->ColorScale();

@@ -36,6 +36,11 @@
 
 namespace xls {
 
+// The extension of a conditional format rule that ties it by id to its
+// newer form in the sheet's extension list, and the namespace of the id.
+inline constexpr std::u16string_view kXLSXCfRuleIdExtension = u"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}";
+inline constexpr std::u16string_view kXLSX2009Namespace = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+
 // ---- Colours ----------------------------------------------------------------
 
 // auto -> automatic; theme (not negative) -> theme colour with its tint;
