@@ -79,9 +79,9 @@ TEST(ReadXLSXRawRows, SameCellsRowsAndWarningsBothWays) {
                      "<row x:r=\"4\"><c r=\"A4\"><v>1</v></c></row><row r=\"5\"><c r=\"A5\" x:s=\"1\"><v>2</v></c>"
                      "</row><row r=\"6\"><c r=\"A6\"><v>3</v></c></row>"),
        1},
-      {"rows the model reads: formulas, inline and rich text, dates, entities, escapes, CDATA, comments",
+      {"rows the model reads: formulas, rich inline text, dates, entities, escapes, CDATA, comments",
        SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c></row>"
-                "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>inline</t></is></c></row>"
+                "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>rich</t></r></is></c></row>"
                 "<row r=\"3\"><c r=\"A3\" t=\"d\"><v>2024-02-29T12:00:00</v></c></row>"
                 "<row r=\"4\"><c r=\"A4\" t=\"str\"><v>R&amp;D</v></c></row>"
                 "<row r=\"5\"><c r=\"A5\" t=\"str\"><v>a_x000D_b</v></c></row>"
@@ -132,6 +132,149 @@ TEST(ReadXLSXRawRows, SameCellsRowsAndWarningsBothWays) {
   }
 }
 
+// The shared-string table after a read: every slot's text, in order.
+std::vector<std::string> SharedTexts(TXlsxBook& ABook) {
+  std::vector<std::string> out;
+  TXc12DataSST& sst = ABook.Manager.SST();
+  for (int32_t i = 0; i < sst.TotalCount(); ++i)
+    out.push_back(sst.Items(i) ? Utf16ToUtf8(sst.ItemText(i)) : std::string("(none)"));
+  return out;
+}
+
+// The value of the cell at the dump line's position, as the dump prints it.
+std::string DumpedValue(const std::vector<std::string>& ADump, const std::string& APosition) {
+  for (const std::string& line : ADump) {
+    if (line.rfind("0 " + APosition + " t", 0) != 0) continue;
+    const size_t style = line.find(" s", 2 + APosition.size());
+    const size_t value = line.find(' ', style + 2);
+    return value == std::string::npos ? std::string("(no value)") : line.substr(value + 1);
+  }
+  return "(no cell)";
+}
+
+// Reads the package both ways: the same cells, rows, warnings and shared
+// strings, no error; answers the fast way's dump and the rows it took.
+std::pair<std::vector<std::string>, int64_t> ReadSameBothWays(const std::string& ABook) {
+  TXlsxBook raw, model;
+  std::vector<std::string> rawDump = ReadOneWay(raw, ABook, true);
+  const std::vector<std::string> modelDump = ReadOneWay(model, ABook, false);
+  EXPECT_FALSE(modelDump.empty());
+  if (!modelDump.empty()) EXPECT_NE(modelDump[0].rfind("error", 0), 0u) << modelDump[0];
+  EXPECT_EQ(rawDump, modelDump);
+  EXPECT_EQ(SharedTexts(raw), SharedTexts(model));
+  return {std::move(rawDump), raw.RawRowsTaken};
+}
+
+struct TInlineCase {
+  const char* Name;
+  std::string Cell;   // the c element of A1
+  bool Taken;         // the fast way takes its row
+  const char* Value;  // A1's value as dumped; nullptr: none (a blank)
+};
+
+TEST(ReadXLSXRawRows, InlineStringsReadAsTheModelReadsThem) {
+  const auto inl = [](const std::string& AContent) {
+    return "<c r=\"A1\" t=\"inlineStr\">" + AContent + "</c>";
+  };
+  const std::vector<TInlineCase> cases = {
+      {"plain text", inl("<is><t>plain text</t></is>"), true, "plain text"},
+      {"blanks kept by xml:space", inl("<is><t xml:space=\"preserve\">  two \n</t></is>"), true, "  two \n"},
+      {"any xml:space value keeps them", inl("<is><t xml:space=\"default\"> x </t></is>"), true, " x "},
+      {"blanks and line ends around the text are layout without it",
+       inl("<is>\n  <t>\r\n   trimmed  inside \n </t>\n</is>"), true, "trimmed  inside"},
+      {"a line end in the middle, written CR LF", inl("<is><t>a\r\nb\rc</t></is>"), true, "a\nb\nc"},
+      {"the five entities", inl("<is><t>R&amp;D &lt;x&gt; &quot;q&quot; &apos;s</t></is>"), true,
+       "R&D <x> \"q\" 's"},
+      {"character references, escaped blanks at the ends are content",
+       inl("<is><t>&#10;A&#x42;&#x1F600;&#32;</t></is>"), true, "\nAB\xF0\x9F\x98\x80 "},
+      {"underscore escapes", inl("<is><t>_x000D_a_x000d_b_x005F_x0041_</t></is>"), true, "\ra\rb_x0041_"},
+      {"malformed escapes and references",
+       inl("<is><t>_x00G1_ _x12_ &bogus; & &#xZZ; &#1114112; _x0041</t></is>"), true,
+       "_x00G1_ _x12_  & _ _ _x0041"},
+      {"UTF-8, and bytes that are none", inl("<is><t>accent \xC3\xA9 \xFF end</t></is>"), true,
+       "accent \xC3\xA9 \xEF\xBF\xBD end"},
+      {"an empty is", inl("<is/>"), true, ""},
+      {"is without a text", inl("<is></is>"), true, ""},
+      {"an empty text element", inl("<is><t/></is>"), true, ""},
+      {"a text element without text", inl("<is><t xml:space=\"preserve\"></t></is>"), true, ""},
+      {"blanks inside the tags", inl("<is ><t xml:space = 'preserve' > a </t ></is >"), true, " a "},
+      {"a value instead of is", inl("<v>42</v>"), true, "42"},
+      {"neither value nor is", inl(""), true, nullptr},
+      {"an empty element", "<c r=\"A1\" t=\"inlineStr\" s=\"2\"/>", true, nullptr},
+      {"a style", "<c r=\"A1\" s=\"2\" t=\"inlineStr\"><is><t>0042</t></is></c>", true, "0042"},
+      // The model's own reading for the rest.
+      {"rich runs", inl("<is><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> plain</t></r></is>"),
+       false, "bold plain"},
+      {"text before runs", inl("<is><t>a</t><r><t>b</t></r></is>"), false, "ab"},
+      {"phonetic runs",
+       inl("<is><t>\xE6\xBC\xA2\xE5\xAD\x97</t><rPh sb=\"0\" eb=\"2\"><t>\xE3\x81\x8B\xE3\x82\x93</t></rPh>"
+           "<phoneticPr fontId=\"0\" type=\"noConversion\"/></is>"),
+       false, "\xE6\xBC\xA2\xE5\xAD\x97"},
+      {"a CDATA section", inl("<is><t><![CDATA[ <b> ]]></t></is>"), false, " <b> "},
+      {"a comment in the text", inl("<is><t>a<!-- c -->b</t></is>"), false, "ab"},
+      {"two text elements", inl("<is><t>a</t><t>b</t></is>"), false, "b"},
+      {"an attribute on is", inl("<is foo=\"1\"><t>a</t></is>"), false, "a"},
+      {"another attribute on t", inl("<is><t foo=\"1\"> a </t></is>"), false, "a"},
+      {"an escaped attribute value on t", inl("<is><t xml:space=\"&#112;reserve\"> a</t></is>"), false, " a"},
+      {"a value and is", inl("<v>1</v><is><t>is wins</t></is>"), false, "is wins"},
+      {"is after the value of another type", "<c r=\"A1\" t=\"str\"><v>v</v><is><t>x</t></is></c>", false, "v"},
+      {"is in a shared-string cell", "<c r=\"A1\" t=\"s\"><is><t>x</t></is></c>", false, nullptr},
+      {"text among the children of is", inl("<is>x<t>a</t></is>"), false, "a"},
+      {"an extension after is", inl("<is><t>a</t></is><extLst/>"), false, "a"},
+  };
+  for (const TInlineCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto [rawDump, taken] = ReadSameBothWays(Book(SheetXml("<row r=\"1\">" + c.Cell + "</row>")));
+    EXPECT_EQ(taken, c.Taken ? 1 : 0);
+    const std::string value = DumpedValue(rawDump, "0,0");
+    if (c.Value)
+      EXPECT_EQ(value, c.Value);
+    else
+      EXPECT_TRUE(value == "" || value == "(no cell)") << value;
+  }
+}
+
+TEST(ReadXLSXRawRows, RowsMixingInlineStringsWithOtherCells) {
+  // Inline strings beside shared strings, numbers and formulas whose cached
+  // result is an inline string; with a prefix, and repeated texts that the
+  // shared-string table holds once.
+  const std::string ns = std::string("xmlns=\"") + kXlsxNs + "\"";
+  const std::string row =
+      "<c r=\"A1\" t=\"inlineStr\"><is><t>same</t></is></c><c r=\"B1\" t=\"s\"><v>2</v></c><c r=\"C1\"><v>3.5</v></c>"
+      "<c r=\"D1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">ISRC</t></is></c>"
+      "<c r=\"E1\" t=\"b\"><v>1</v></c><c r=\"F1\" t=\"inlineStr\" s=\"1\"><is><t>same</t></is></c>";
+  const std::string formulaRow =
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>before</t></is></c>"
+      "<c r=\"B2\" t=\"inlineStr\"><f>\"x\"&amp;\"y\"</f><is><t>xy</t></is></c>"
+      "<c r=\"C2\" t=\"str\"><f>A2</f><v>before</v></c></row>";
+  const struct {
+    const char* Name;
+    std::string Sheet;
+    int64_t RawRows;
+  } cases[] = {
+      {"mixed rows, one with formulas",
+       SheetXml("<row r=\"1\">" + row + "</row>" + formulaRow +
+                "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>same</t></is></c><c r=\"B3\"><v>1</v></c></row>"),
+       2},
+      {"a prefix for the worksheet's namespace",
+       SheetWithRoot("xmlns:x=\"" + std::string(kXlsxNs) + "\"", "x:",
+                     "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>pre fixed</x:t></x:is></x:c>"
+                     "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t/></x:is></x:c></x:row>"
+                     // Children without the prefix are no children of the model's.
+                     "<x:row r=\"2\"><x:c r=\"A2\" t=\"inlineStr\"><x:is><t>other</t></x:is></x:c></x:row>"),
+       1},
+      {"an xml prefix bound anew",
+       SheetWithRoot(ns + " xmlns:y=\"http://www.w3.org/XML/1998/namespace\"", "",
+                     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t y:space=\"preserve\"> y </t></is></c></row>"
+                     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> x </t></is></c></row>"),
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ReadSameBothWays(Book(c.Sheet)).second, c.RawRows);
+  }
+}
+
 TEST(ReadXLSXRawRows, UnknownAttributeIsReportedOnce) {
   TXlsxBook book;
   book.Errors.SetIgnoreXMLWarnings(false);
@@ -178,6 +321,28 @@ TEST(ReadXLSXRawRows, RowsAcrossTheReadingWindow) {
   EXPECT_EQ(ReadOneWay(raw, Book(cut), true).at(0).rfind("error", 0), 0u);
 }
 
+TEST(ReadXLSXRawRows, LongInlineStrings) {
+  // Texts with escapes at their ends: one a cell holds, taken here; one
+  // longer than a cell's text may be (the same error both ways); one longer
+  // than the row the fast way takes, left to the model.
+  const struct {
+    size_t Length;
+    int64_t RawRows;
+    bool Error;
+  } cases[] = {{40000, 1, false}, {70000, 0, true}, {300000, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Length);
+    const std::string sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#10;" +
+                                       std::string(c.Length, 'x') + "_x0009_ </t></is></c></row>");
+    const TRawRowsReads reads = ReadBothWays(Book(sheet));
+    ASSERT_EQ(reads.Raw.size(), reads.Model.size());
+    EXPECT_TRUE(reads.Raw == reads.Model);
+    ASSERT_FALSE(reads.Model.empty());
+    EXPECT_EQ(reads.Model[0].rfind("error", 0) == 0, c.Error) << reads.Model[0];
+    if (!c.Error) EXPECT_EQ(reads.RawRowsTaken, c.RawRows);
+  }
+}
+
 TEST(ReadXLSXRawRows, MalformedRowsFailAsTheModelFails) {
   const std::vector<std::string> sheets = {
       SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A<2\"><v>1</v></c></row>"),
@@ -187,14 +352,23 @@ TEST(ReadXLSXRawRows, MalformedRowsFailAsTheModelFails) {
       SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>"),
       SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c>"),
       SheetXml("<row r=\"1\" r=\"2\"><c r=\"A1\" t=\"s\" t=\"n\"><v>1</v></c></row>"),
+      // Inline strings cut short or crossed.
+      SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></row>"),
+      SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</is></t></c></row>"),
+      SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></c></is></row>"),
+      SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row><row r=\"2\"><c r=\"A2\" "
+               "t=\"inlineStr\"><is><t>never ends"),
+      SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<b</t></is></c></row>"),
+      SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"),
   };
   for (size_t i = 0; i < sheets.size(); ++i) {
     SCOPED_TRACE(i);
     const TRawRowsReads reads = ReadBothWays(Book(sheets[i]));
     EXPECT_EQ(reads.Raw, reads.Model);
     // A '<' in a value and repeated attributes (which XML forbids) the
-    // tokenizer lets pass; the rest end the read.
-    if (i != 0 && i + 1 < sheets.size()) {
+    // tokenizer lets pass (and the well-formed last one); the rest end the
+    // read.
+    if (i != 0 && i != 6 && i + 1 < sheets.size()) {
       EXPECT_EQ(reads.Model.at(0).rfind("error", 0), 0u);
     }
   }

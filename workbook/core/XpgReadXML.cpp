@@ -11,6 +11,7 @@
 #include "platform/Unicode.h"
 #include "workbook/core/StrictNames.h"
 #include "workbook/core/XpgAnyElement.h"
+#include "workbook/core/XpgDecodeText.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/core/XpgWriteXML.h"
 
@@ -403,6 +404,10 @@ void SplitName(std::string_view AName, std::string_view& APrefix, std::string_vi
 }
 
 }  // namespace
+
+void XmlDecodeText(std::string_view ARaw, std::u16string& AOut) {
+  DecodeXml(ARaw, dkText, AOut);
+}
 
 // A well-formed name, whose local part (after a prefix) is a name too.
 bool XmlIsName(std::string_view AName) {
@@ -1459,7 +1464,7 @@ std::u16string TXpgReadXML::FindAttribute(std::u16string_view Attr) const {
 const std::u16string& TXpgReadXML::Text() {
   if (!FTextDone) {
     FText.clear();
-    if (FHasText) DecodeXml(FTextSpan, dkText, FText);
+    if (FHasText) XmlDecodeText(FTextSpan, FText);
     FTextDone = true;
   }
   return FText;

@@ -8,11 +8,13 @@
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/DateText.h"
+#include "workbook/core/XpgDecodeText.h"
 #include "workbook/core/XpgValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSReadXLSXStrings.h"
 #include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XLSXSharedHooks.h"
 #include "workbook/xlsx/XLSXSheetDataReader.h"
 
 namespace xls {
@@ -687,6 +689,18 @@ void TXLSXReadCells::TakeRawCells(std::span<const TXLSXRawCell> ACells) {
     int32_t col = 0, row = 0;
     if (!CellPosition(cell.Ref, col, row)) continue;
     const int32_t style = CellStyle(cell.S, col, row);
+    if (cell.InlineText) {
+      // The text as the model reads a t element: decoded, and without the
+      // blanks written around it unless xml:space keeps them.
+      FInlineText.clear();
+      XmlDecodeText(cell.Text, FInlineText);
+      if (!cell.KeepBlanks) {
+        const std::u16string_view trimmed = xlsx::XLSXTrimLayoutBlanks(FInlineText, cell.Text);
+        if (trimmed.size() != FInlineText.size()) FInlineText = std::u16string(trimmed);
+      }
+      cells.StoreString(col, row, style, FInlineText);
+      continue;
+    }
     if (!cell.V.empty()) {
       // Numbers and shared strings, the bulk of a sheet, straight from the
       // bytes; anything unusual (and every warning) the common way.

@@ -92,6 +92,8 @@ private:
   // The row element whose cells are being read (its attributes are known
   // before its cells).
   const xlsx::TCT_Row* FRowElement = nullptr;
+  // The text of an inline string read straight from the bytes.
+  std::u16string FInlineText;
 };
 
 }  // namespace xls

@@ -93,11 +93,16 @@ struct TXLSXRowValues {
 
 // A value cell read straight from the part's bytes: reference, style, type
 // (a TST_CellType) and value text, each as written and needing no decoding.
+// An inline string's one text element (InlineText) comes as written, to be
+// decoded as the model decodes it.
 struct TXLSXRawCell {
   std::string_view Ref;
   uint32_t S = 0;
   int32_t Type = 0;
   std::string_view V;
+  bool InlineText = false;
+  bool KeepBlanks = false;  // the text element has xml:space
+  std::string_view Text;
 };
 
 }  // namespace xls

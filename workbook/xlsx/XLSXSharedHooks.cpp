@@ -68,13 +68,9 @@ TXPGBase* TCT_RPrElt::HandleElement(TXPGReader& AReader) {
 // ---------------------------------------------------------------------------
 // Rich text
 
-namespace {
-
-// Trims the blanks and line ends written around AText in the file (ARaw) and
-// keeps those that were escaped ("_x000D_", "&#10;"): an escape is content.
-// Escapes never end in a blank, so the literal ones are the outermost, and a
-// CR LF pair of the file is one line end of the decoded text.
-std::u16string TrimLayoutBlanks(const std::u16string& AText, std::string_view ARaw) {
+// Escapes never end in a blank, so the literal blanks are the outermost,
+// and a CR LF pair of the file is one line end of the decoded text.
+std::u16string_view XLSXTrimLayoutBlanks(std::u16string_view AText, std::string_view ARaw) {
   const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
   size_t lead = 0, trail = 0;
   size_t i = 0;
@@ -92,15 +88,13 @@ std::u16string TrimLayoutBlanks(const std::u16string& AText, std::string_view AR
   return AText.substr(from, to - from);
 }
 
-}  // namespace
-
 TXPGBase* TCT_Rst::HandleElement(TXPGReader& AReader) {
   if (!AReader.QNameIs("t")) return HandleChild(AReader);
   // Without xml:space the blanks and line ends around the text are layout.
   if (AReader.Attributes().Find(u"xml:space") >= 0)
     SetT(AReader.Text());
   else
-    SetT(TrimLayoutBlanks(AReader.Text(), AReader.RawText()));
+    SetT(std::u16string(XLSXTrimLayoutBlanks(AReader.Text(), AReader.RawText())));
   return this;
 }
 

@@ -19,4 +19,10 @@ TXPGBase* XLSXTakeFontProperty(TXPGBase* AParent, TXPGBase* AChild);
 // xml:space "preserve" when the text begins or ends with a blank, CR or LF.
 void XLSXWriteTextElement(TXpgWriteXML& AWriter, std::u16string_view AName, std::u16string_view AText);
 
+// The text of a t element without xml:space: AText (the decoded text)
+// without the blanks and line ends written around it in the file (ARaw,
+// the text as written), keeping those that were escaped ("_x000D_",
+// "&#10;"): an escape is content.
+std::u16string_view XLSXTrimLayoutBlanks(std::u16string_view AText, std::string_view ARaw);
+
 }  // namespace xls::xlsx

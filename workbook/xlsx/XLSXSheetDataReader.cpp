@@ -1,6 +1,7 @@
 #include "workbook/xlsx/XLSXSheetDataReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gen/workbook/xlsx/XpgXLSXShared.h"
 #include "workbook/core/XpgBase.h"
@@ -27,6 +28,18 @@ int MatchTag(const char*& p, const char* e, std::string_view ATag) {
     if (p[i] != ATag[i]) return 2;
   if (have < ATag.size()) return 1;
   p += ATag.size();
+  return 0;
+}
+
+// The end tag ATag ("</v") at p, its blanks and '>': 0 (p moves past
+// it), 1 when the bytes end first, 2 when something else stands there.
+int MatchEndTag(const char*& p, const char* e, std::string_view ATag) {
+  const char* q = p;
+  if (const int m = MatchTag(q, e, ATag); m != 0) return m;
+  q = SkipBlanks(q, e);
+  if (q == e) return 1;
+  if (*q != '>') return 2;
+  p = q + 1;
   return 0;
 }
 
@@ -77,8 +90,8 @@ bool Height(std::string_view AValue, double& AResult) {
   return TryXmlStrToFloat(AValue, AResult);
 }
 
-// The cell types taken here, as the model's enumeration values; dates and
-// inline strings go through the model.
+// The cell types taken here, as the model's enumeration values; dates go
+// through the model.
 bool CellType(std::string_view AValue, int32_t& AType) {
   if (Is(AValue, "n"))
     AType = xlsx::stctN;
@@ -90,6 +103,8 @@ bool CellType(std::string_view AValue, int32_t& AType) {
     AType = xlsx::stctE;
   else if (Is(AValue, "str"))
     AType = xlsx::stctStr;
+  else if (Is(AValue, "inlineStr"))
+    AType = xlsx::stctInlineStr;
   else
     return false;
   return true;
@@ -154,6 +169,11 @@ void TXLSXSheetDataReader::Prepare() {
   FCellClose = "</" + prefix + "c";
   FValueOpen = "<" + prefix + "v";
   FValueClose = "</" + prefix + "v";
+  FInlineOpen = "<" + prefix + "is";
+  FInlineClose = "</" + prefix + "is";
+  FTextOpen = "<" + prefix + "t";
+  FTextClose = "</" + prefix + "t";
+  FSpaceAsWritten = FXml.ReportedAttributeName("xml:space") == u"xml:space";
   FPrepared = true;
 }
 
@@ -367,7 +387,9 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
     p = SkipBlanks(p, AEnd);
     if (p == AEnd) return rsMore;
     const char* at = p;
+    bool hasValue = false;
     if (const int m = MatchTag(p, AEnd, FValueOpen); m == 0) {
+      hasValue = true;
       if (p == AEnd) return rsMore;
       if (*p == '/') {
         if (p + 1 == AEnd) return rsMore;
@@ -379,11 +401,7 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
         if (p == AEnd) return rsMore;
         cell.V = std::string_view(text, static_cast<size_t>(p - text));
         if (cell.V.size() > kLongestValue || !Plain(cell.V)) return rsDecline;
-        if (const int close = MatchTag(p, AEnd, FValueClose); close != 0) return close == 1 ? rsMore : rsDecline;
-        p = SkipBlanks(p, AEnd);
-        if (p == AEnd) return rsMore;
-        if (*p != '>') return rsDecline;
-        ++p;
+        if (const int close = MatchEndTag(p, AEnd, FValueClose); close != 0) return close == 1 ? rsMore : rsDecline;
       } else {
         return rsDecline;  // attributes on v, or another element
       }
@@ -393,13 +411,75 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
     } else {
       p = at;
     }
-    if (const int m = MatchTag(p, AEnd, FCellClose); m != 0) return m == 1 ? rsMore : rsDecline;
-    p = SkipBlanks(p, AEnd);
-    if (p == AEnd) return rsMore;
-    if (*p != '>') return rsDecline;
-    ++p;
+    at = p;
+    if (const int m = MatchTag(p, AEnd, FInlineOpen); m == 0) {
+      // The model takes is for the cell's text only in an inline string
+      // cell; a cell with both a value and is goes to it too.
+      if (cell.Type != xlsx::stctInlineStr || hasValue) return rsDecline;
+      const TStatus status = ReadInlineText(p, AEnd, cell);
+      if (status != rsOk) return status;
+      p = SkipBlanks(p, AEnd);
+    } else if (m == 1) {
+      return rsMore;
+    } else {
+      p = at;
+    }
+    if (const int m = MatchEndTag(p, AEnd, FCellClose); m != 0) return m == 1 ? rsMore : rsDecline;
   }
   FCells.push_back(cell);
+  AP = p;
+  return rsOk;
+}
+
+TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadInlineText(const char*& AP, const char* AEnd,
+                                                                    TXLSXRawCell& ACell) {
+  const char* p = AP;
+  if (p == AEnd) return rsMore;
+  ACell.InlineText = true;
+  // is has no attributes to take; "<isx" is another element.
+  if (IsBlank(*p)) {
+    p = SkipBlanks(p, AEnd);
+    if (p == AEnd) return rsMore;
+  }
+  if (*p == '/') {
+    if (p + 1 == AEnd) return rsMore;
+    if (p[1] != '>') return rsDecline;
+    AP = p + 2;
+    return rsOk;
+  }
+  if (*p != '>') return rsDecline;
+  p = SkipBlanks(p + 1, AEnd);
+  const char* at = p;
+  if (const int m = MatchTag(p, AEnd, FTextOpen); m == 0) {
+    if (p == AEnd) return rsMore;
+    if (!IsBlank(*p) && *p != '>' && *p != '/') return rsDecline;  // another element ("<tx")
+    bool end = false, empty = false;
+    for (;;) {
+      std::string_view name, value;
+      const TStatus status = NextAttribute(p, AEnd, name, value, end, empty);
+      if (status != rsOk) return status;
+      if (end) break;
+      // Only xml:space, and any value of it, keeps the blanks.
+      if (!FSpaceAsWritten || !Is(name, "xml:space")) return rsDecline;
+      ACell.KeepBlanks = true;
+    }
+    if (!empty) {
+      const char* text = p;
+      p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(AEnd - p)));
+      if (!p) return rsMore;
+      ACell.Text = std::string_view(text, static_cast<size_t>(p - text));
+      // CDATA sections, comments and elements inside the text go to the
+      // model.
+      if (const int close = MatchEndTag(p, AEnd, FTextClose); close != 0) return close == 1 ? rsMore : rsDecline;
+    }
+    p = SkipBlanks(p, AEnd);
+  } else if (m == 1) {
+    return rsMore;
+  } else {
+    p = at;
+  }
+  // Rich and phonetic runs, a second text, anything else: the model's.
+  if (const int m = MatchEndTag(p, AEnd, FInlineClose); m != 0) return m == 1 ? rsMore : rsDecline;
   AP = p;
   return rsOk;
 }

@@ -3,11 +3,12 @@
 // of a million cells spends most of its reading time in the generic
 // machinery (tokens, element objects, their resets) for elements that are
 // all alike; this reader takes the common row whole — row attributes, value
-// cells with r, s and t, one v each — and hands it to the cell reader.
-// A row holding anything else (formulas, inline or rich text, dates,
-// entities, comments, extensions, cells without r, attributes it does not
-// know how to take) is left to the model untouched, so every row reads
-// exactly as the model would read it: same cells, same warnings.
+// cells with r, s and t, one v each, or an inline string of one text
+// element — and hands it to the cell reader. A row holding anything else
+// (formulas, rich or phonetic text, dates, entities in values, comments,
+// extensions, cells without r, attributes it does not know how to take) is
+// left to the model untouched, so every row reads exactly as the model
+// would read it: same cells, same warnings.
 
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ private:
   void Prepare();
   TStatus ReadRow(const char*& AP, const char* AEnd);
   TStatus ReadCell(const char*& AP, const char* AEnd);
+  // The content of an is element (AP past its name) of one t element, or
+  // none, into ACell.
+  TStatus ReadInlineText(const char*& AP, const char* AEnd, TXLSXRawCell& ACell);
   // The next attribute of a start tag, its value needing no decoding; or
   // the tag's end ("/>" sets AEmpty).
   TStatus NextAttribute(const char*& AP, const char* AEnd, std::string_view& AName, std::string_view& AValue,
@@ -66,6 +70,9 @@ private:
   bool FPrepared = false;
   // The tags with the prefix the sheetData element was written with.
   std::string FRowOpen, FRowClose, FCellOpen, FCellClose, FValueOpen, FValueClose;
+  std::string FInlineOpen, FInlineClose, FTextOpen, FTextClose;
+  // "xml:space" is reported as written (no declaration maps its prefix).
+  bool FSpaceAsWritten = false;
   // Attribute names met that the elements do not declare, what was
   // decided for them, and their report (made once).
   struct TOther {
