@@ -159,7 +159,9 @@ std::pair<std::vector<std::string>, int64_t> ReadSameBothWays(const std::string&
   std::vector<std::string> rawDump = ReadOneWay(raw, ABook, true);
   const std::vector<std::string> modelDump = ReadOneWay(model, ABook, false);
   EXPECT_FALSE(modelDump.empty());
-  if (!modelDump.empty()) EXPECT_NE(modelDump[0].rfind("error", 0), 0u) << modelDump[0];
+  if (!modelDump.empty()) {
+    EXPECT_NE(modelDump[0].rfind("error", 0), 0u) << modelDump[0];
+  }
   EXPECT_EQ(rawDump, modelDump);
   EXPECT_EQ(SharedTexts(raw), SharedTexts(model));
   return {std::move(rawDump), raw.RawRowsTaken};
@@ -339,7 +341,9 @@ TEST(ReadXLSXRawRows, LongInlineStrings) {
     EXPECT_TRUE(reads.Raw == reads.Model);
     ASSERT_FALSE(reads.Model.empty());
     EXPECT_EQ(reads.Model[0].rfind("error", 0) == 0, c.Error) << reads.Model[0];
-    if (!c.Error) EXPECT_EQ(reads.RawRowsTaken, c.RawRows);
+    if (!c.Error) {
+      EXPECT_EQ(reads.RawRowsTaken, c.RawRows);
+    }
   }
 }
 
