@@ -244,6 +244,54 @@ TEST(Calculate, RunningWindowsThroughOffsetFollowTheRowsTheyRead) {
   EXPECT_EQ(values, made.Output);
 }
 
+// Exact lookups and counts over a table of constants searched again and
+// again are answered from indexes the calculation makes; the table edited
+// between two calculations (a key changed, one of another kind, a new
+// duplicate before the first, a formula put in) is what the next one sees.
+TEST(Calculate, RepeatedSearchesSeeTheTableAsEditedBetweenCalculations) {
+  TXLSSpreadsheet book;
+  TXLSWorksheet& sheet = *book[0];
+  // A1:A6 the keys 3, "pear", 7, 3, TRUE, "Pear"; B1:B6 10 to 60.
+  sheet.SetAsFloat(0, 0, 3);
+  sheet.SetAsString(0, 1, u"pear");
+  sheet.SetAsFloat(0, 2, 7);
+  sheet.SetAsFloat(0, 3, 3);
+  sheet.SetAsBoolean(0, 4, true);
+  sheet.SetAsString(0, 5, u"Pear");
+  for (int32_t row = 0; row < 6; ++row) sheet.SetAsFloat(1, row, 10.0 * (row + 1));
+  // Each search twice (the second is answered by the index), in D and E.
+  const char16_t* formulas[] = {u"VLOOKUP(3,A1:B6,2,FALSE)", u"VLOOKUP(\"PEAR\",A1:B6,2,FALSE)",
+                                u"MATCH(7,A1:A6,0)",          u"MATCH(TRUE,A1:A6,0)",
+                                u"VLOOKUP(9,A1:B6,2,FALSE)",  u"COUNTIF(A1:A6,3)"};
+  for (int32_t row = 0; row < 6; ++row) {
+    sheet.SetAsFormula(3, row, formulas[row]);
+    sheet.SetAsFormula(4, row, formulas[row]);
+  }
+  const auto results = [&] {
+    std::vector<std::string> texts;
+    for (int32_t col = 3; col <= 4; ++col)
+      for (int32_t row = 0; row < 6; ++row) texts.push_back(U8(sheet.AsFmtString(col, row)));
+    return texts;
+  };
+  const auto twice = [](std::vector<std::string> AColumn) {
+    std::vector<std::string> both = AColumn;
+    both.insert(both.end(), AColumn.begin(), AColumn.end());
+    return both;
+  };
+  book.Calculate();
+  EXPECT_EQ(results(), twice({"10", "20", "3", "5", "#N/A", "2"}));
+  sheet.SetAsFloat(0, 0, 9);          // A1 3 -> 9
+  sheet.SetAsString(0, 1, u"apple");  // A2 "pear" -> "apple"
+  sheet.SetAsString(0, 2, u"7");      // A3 7 -> the text "7"
+  sheet.SetAsFloat(0, 4, 7);          // A5 TRUE -> 7
+  book.Calculate();
+  EXPECT_EQ(results(), twice({"40", "60", "5", "#N/A", "10", "1"}));
+  sheet.SetAsFloat(0, 1, 3);               // A2 -> 3, before A4
+  sheet.SetAsFormula(0, 5, u"1=1");        // A6 -> a formula giving TRUE
+  book.Calculate();
+  EXPECT_EQ(results(), twice({"20", "#N/A", "5", "6", "10", "2"}));
+}
+
 // A formula that refers to its own cell is a loop: every calculation
 // reports it and leaves the value the cell holds, and calculates the rest.
 TEST(Calculate, SelfReferencesKeepTheirValuesAndAreReportedEachTime) {

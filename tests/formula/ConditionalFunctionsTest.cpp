@@ -347,6 +347,42 @@ TEST_F(TConditionalFunctions, WholeColumnsOverASparseSheet) {
   });
 }
 
+// Ranges of cells are walked over the cells they hold, in step by their
+// offsets: a position where one range holds a cell and another none reads
+// the other as empty, and positions none of them holds count as empty in
+// all (Q1:Q6 1, missing, 1, missing, a formatted blank, 1; R1:R6 missing,
+// 5, 7, #DIV/0!, missing, 100).
+TEST_F(TConditionalFunctions, SparseRangesWalkInStep) {
+  Book.Num(u"Q1", 1);
+  Book.Num(u"Q3", 1);
+  Book.Blank(u"Q5");
+  Book.Num(u"Q6", 1);
+  Book.Num(u"R2", 5);
+  Book.Num(u"R3", 7);
+  Book.Err(u"R4", errDiv0);
+  Book.Num(u"R6", 100);
+  Check({
+      {u"SUMIFS(R1:R6,Q1:Q6,1)", u"J1", "107"},
+      {u"SUMIFS(R1:R6,Q1:Q6,\"\")", u"J1", "#DIV/0!"},
+      {u"SUMIFS(R1:R3,Q1:Q3,\"\")", u"J1", "5"},
+      {u"COUNTIFS(Q1:Q6,\"\",R1:R6,\"\")", u"J1", "1"},
+      {u"COUNTIFS(Q1:Q10,\"\",R1:R10,\"\")", u"J1", "5"},
+      {u"COUNTIFS(R1:R10,\"\",Q1:Q10,\"\")", u"J1", "5"},
+      {u"AVERAGEIFS(R1:R6,Q1:Q6,\"<>\")", u"J1", "53.5"},
+      {u"SUMIFS(R1:R6,Q1:Q6,\">0\",R1:R6,\">6\")", u"J1", "107"},
+      {u"COUNTIFS(Q1:Q6,\"<>1\",R1:R6,\"<>5\")", u"J1", "2"},
+      {u"SUMIF(Q4:Q6,1,R1)", u"J1", "7"},
+      {u"SUMIF(Q1:Q3,1,R4)", u"J1", "#DIV/0!"},
+      {u"SUMIFS(R2:R7,Q1:Q6,1)", u"J1", "#DIV/0!"},
+      {u"SUMIFS(R3:R8,Q1:Q6,1)", u"J1", "7"},
+      {u"SUMIFS(B1:B8,Q1:Q8,\"\",R1:R8,\"\")", u"J1", "20"},
+      // Another sheet's cells, in step with this one's.
+      {u"SUMIFS(Sheet2!A1:A1000000,A1:A1000000,10)", u"J1", "3"},
+      {u"COUNTIFS(Sheet2!A:A,\"\",A:A,\"\")", u"J1", "1048568"},
+      {u"SUMIFS(A:A,Sheet2!A:A,\">0\")", u"J1", "10"},
+  });
+}
+
 TEST_F(TConditionalFunctions, BadInputStaysBounded) {
   const int32_t col = 9;
   // A hundred thousand criteria over a column whose stored rows reach the

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "FormulaCaseFixture.h"
+#include "workbook/formula/XLSCriteriaCache.h"
+#include "workbook/formula/XLSFormulaEvaluator.h"
+#include "workbook/formula/XLSValueStack.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 
 namespace xls {
@@ -309,6 +312,105 @@ TEST_F(TLookupFunctions, SearchesOverLongColumns) {
       {u"MATCH(1,A:XFD,0)", u"F1", "#N/A"},
       {u"ROWS(INDEX(A:XFD,0,3))", u"F1", "1048576"},
   });
+}
+
+// Exact searches while a calculation runs: a row or column of constants
+// searched a second time is answered by its index, which must give what
+// the walk in order gives: the first of duplicates, texts without regard
+// to case, a number apart from its text, numbers equal in their last bits,
+// Booleans; texts with wildcards are still walked.
+TEST_F(TLookupFunctions, ExactSearchesByIndexAsByTheWalk) {
+  // M1:M19 the keys, N1:N19 the row numbers; M30:T30 keys across, row 31
+  // the column numbers; P1:P3 keys with a formula among them.
+  Book.Num(u"M1", 5);
+  Book.Str(u"M2", u"Apple");
+  Book.Str(u"M3", u"10");
+  Book.Num(u"M4", 10);
+  Book.Bool(u"M5", true);
+  Book.Err(u"M6", errNA);
+  Book.Str(u"M8", u"apple");
+  Book.Num(u"M9", 5);
+  Book.Bool(u"M10", false);
+  Book.Num(u"M11", 0.3);
+  Book.Blank(u"M12");
+  Book.Str(u"M13", u"");
+  Book.Num(u"M14", 0);
+  Book.Str(u"M15", u"\u00c4rger");
+  Book.Bool(u"M16", true);
+  Book.Str(u"M17", u"a*c");
+  Book.Str(u"M18", u"abc");
+  Book.Num(u"M19", 0.1 + 0.2);
+  for (int32_t row = 1; row <= 19; ++row) Book.Num(u"N" + Utf8ToUtf16(std::to_string(row)), row);
+  const char16_t* across[] = {u"x", u"7", u"X", u"8"};
+  for (int32_t i = 0; i < 8; ++i) {
+    const std::u16string col(1, static_cast<char16_t>(u'M' + i));
+    if (i % 2)
+      Book.Num(col + u"30", i);
+    else
+      Book.Str(col + u"30", across[i / 2]);
+    Book.Num(col + u"31", i + 1);
+  }
+  Book.Num(u"P1", 1);
+  Book.FormulaNum(u"P2", 2);
+  Book.Num(u"P3", 2);
+  const std::vector<test::TFormulaCase> cases = {
+      {u"VLOOKUP(5,M1:N19,2,FALSE)", u"F1", "1"},
+      {u"VLOOKUP(\"APPLE\",M1:N19,2,FALSE)", u"F1", "2"},
+      {u"VLOOKUP(\"apple\",M1:N19,2,0)", u"F1", "2"},
+      {u"VLOOKUP(10,M1:N19,2,FALSE)", u"F1", "4"},
+      {u"VLOOKUP(\"10\",M1:N19,2,FALSE)", u"F1", "3"},
+      {u"VLOOKUP(TRUE,M1:N19,2,FALSE)", u"F1", "5"},
+      {u"VLOOKUP(FALSE,M1:N19,2,FALSE)", u"F1", "10"},
+      {u"VLOOKUP(0.1+0.2,M1:N19,2,FALSE)", u"F1", "11"},
+      {u"VLOOKUP(0.3,M1:N19,2,FALSE)", u"F1", "11"},
+      {u"VLOOKUP(0,M1:N19,2,FALSE)", u"F1", "14"},
+      {u"VLOOKUP(-0,M1:N19,2,FALSE)", u"F1", "14"},
+      {u"VLOOKUP(\"\",M1:N19,2,FALSE)", u"F1", "13"},
+      {u"VLOOKUP(\"\u00e4RGER\",M1:N19,2,FALSE)", u"F1", "15"},
+      {u"VLOOKUP(\"a?c\",M1:N19,2,FALSE)", u"F1", "17"},
+      {u"VLOOKUP(\"a~*c\",M1:N19,2,FALSE)", u"F1", "17"},
+      {u"VLOOKUP(\"ab*\",M1:N19,2,FALSE)", u"F1", "18"},
+      {u"VLOOKUP(99,M1:N19,2,FALSE)", u"F1", "#N/A"},
+      {u"VLOOKUP(\"pear\",M1:N19,2,FALSE)", u"F1", "#N/A"},
+      {u"VLOOKUP(M6,M1:N19,2,FALSE)", u"F1", "#N/A"},
+      {u"VLOOKUP(M7,M1:N19,2,FALSE)", u"F1", "14"},
+      {u"MATCH(\"APPLE\",M1:M19,0)", u"F1", "2"},
+      {u"MATCH(TRUE,M1:M19,0)", u"F1", "5"},
+      {u"MATCH(5,M9:M19,0)", u"F1", "1"},
+      {u"MATCH(5,M:M,0)", u"F1", "1"},
+      {u"INDEX(N:N,MATCH(0.3,M:M,0))", u"F1", "11"},
+      {u"HLOOKUP(\"X\",M30:T31,2,FALSE)", u"F1", "1"},
+      {u"HLOOKUP(7,M30:T31,2,FALSE)", u"F1", "8"},
+      {u"HLOOKUP(\"7\",M30:T31,2,FALSE)", u"F1", "3"},
+      {u"MATCH(5,M30:T30,0)", u"F1", "6"},
+      {u"MATCH(2,P1:P3,0)", u"F1", "2"},
+      {u"VLOOKUP(2,P1:P3,1,FALSE)", u"F1", "2"},
+  };
+  TValueStack& stack = Handler.Evaluator().Stack();
+  for (const test::TFormulaCase& c : cases) {
+    stack.SetCriteriaCaching(false);
+    const std::string walked = Eval(c.Formula, c.Cell);
+    EXPECT_EQ(walked, c.Expected) << U8(c.Formula);
+    stack.SetCriteriaCaching(true);
+    EXPECT_EQ(Eval(c.Formula, c.Cell), walked) << U8(c.Formula);  // notes the range
+    EXPECT_EQ(Eval(c.Formula, c.Cell), walked) << U8(c.Formula);  // its index answers
+  }
+  // The key column was indexed at its second search; a column holding a
+  // formula never is.
+  stack.SetCriteriaCaching(false);
+  stack.SetCriteriaCaching(true);
+  TXLSCriteriaCache& cache = *stack.CriteriaCache();
+  EXPECT_EQ(cache.FindLookup(&Book.Cells(), 12, 0, 12, 18), nullptr);
+  const TXLSLookupIndex* index = cache.FindLookup(&Book.Cells(), 12, 0, 12, 18);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->Cells, 16);  // all but the error, the missing and the blank cell
+  EXPECT_EQ(index->Find(TXLSFormulaValue::Float(5)), 0);
+  EXPECT_EQ(index->Find(TXLSFormulaValue::String(u"aPPle")), 1);
+  EXPECT_EQ(index->Find(TXLSFormulaValue::Boolean(false)), 9);
+  EXPECT_EQ(cache.FindLookup(&Book.Cells(), 15, 0, 15, 2), nullptr);
+  EXPECT_EQ(cache.FindLookup(&Book.Cells(), 15, 0, 15, 2), nullptr);  // P2 holds a formula
+  EXPECT_EQ(cache.FindLookup(&Book.Cells(), 12, 0, 13, 18), nullptr);  // not one row or column
+  stack.SetCriteriaCaching(false);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// The sorted values of ranges searched repeatedly by conditional counting.
+// The indexes of ranges searched repeatedly by conditional counting and by
+// exact lookups.
 
 #include "workbook/formula/XLSCriteriaCache.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/CaseMap.h"
+#include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
 
 namespace xls {
@@ -14,20 +19,19 @@ namespace {
 // area); false when one holds a formula or the cells exceed ABudget.
 bool BuildIndex(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int64_t ABudget,
                 TXLSRangeIndex& AIndex) {
-  if (ACells.IsEmpty()) return true;
-  const TXLSCellArea& used = ACells.Dimension();
-  const int32_t col1 = std::max(ACol1, used.Col1), col2 = std::min(ACol2, used.Col2);
-  const int32_t row1 = std::max(ARow1, used.Row1), row2 = std::min(ARow2, used.Row2);
-  if (col1 > col2 || row1 > row2) return true;
+  int32_t col1 = ACol1, row1 = ARow1, col2 = ACol2, row2 = ARow2;
+  if (!TValueStack::UsedPart(&ACells, col1, row1, col2, row2)) return true;
   std::vector<std::pair<TXLSFormulaValue, int64_t>>& others = AIndex.Others;
   TXLSFormulaValue v;
   AIndex.Cols = int64_t{col2} - col1 + 1;
-  for (int32_t row = ACells.NextRowWithVector(row1); row >= 0 && row <= row2; row = ACells.NextRowWithVector(row + 1)) {
-    ++AIndex.Rows;
-    for (int32_t col = ACells.NextCellInRow(row, col1); col >= 0 && col <= col2;
-         col = col < col2 ? ACells.NextCellInRow(row, col + 1) : -1) {
-      if (ACells.IsFormula(col, row)) return false;
-      ReadCellValue(&ACells, col, row, v);
+  for (TXLSCellAreaWalk walk(ACells, col1, row1, col2, row2); walk.Next();) {
+    double number = 0.0;
+    if (walk.Number(number) && std::isfinite(number)) {
+      AIndex.Numbers.push_back(number);
+    } else {
+      const TXLSCellItem item = walk.Item();
+      if (ACells.IsFormula(item)) return false;
+      ReadCellItemValue(ACells, item, v);
       switch (v.ValType) {
         case xfvtFloat: AIndex.Numbers.push_back(v.vFloat); break;
         case xfvtString:
@@ -52,40 +56,137 @@ bool BuildIndex(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2
         }
         default: continue;  // a blank cell: empty
       }
-      if (++AIndex.NonEmpty > ABudget) return false;
     }
-    if (row >= row2) break;
+    if (++AIndex.NonEmpty > ABudget) return false;
   }
+  // The rows a walk reads: every row the store has within the rectangle.
+  for (int32_t row = ACells.NextRowWithVector(row1); row >= 0 && row <= row2;
+       row = row < row2 ? ACells.NextRowWithVector(row + 1) : -1)
+    ++AIndex.Rows;
   std::sort(AIndex.Numbers.begin(), AIndex.Numbers.end());
+  return true;
+}
+
+// The first position of each value of the row or column of ACells (within
+// its used area); false when a cell holds a formula or the values exceed
+// ABudget.
+bool BuildLookupIndex(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                      int64_t ABudget, TXLSLookupIndex& AIndex) {
+  int32_t col1 = ACol1, row1 = ARow1, col2 = ACol2, row2 = ARow2;
+  if (!TValueStack::UsedPart(&ACells, col1, row1, col2, row2)) return true;
+  std::vector<std::pair<double, int32_t>>& numbers = AIndex.Numbers;
+  TXLSFormulaValue v;
+  for (TXLSCellAreaWalk walk(ACells, col1, row1, col2, row2); walk.Next();) {
+    // One of the two offsets is 0: the range is one row or one column.
+    const int32_t at = (walk.Col() - ACol1) + (walk.Row() - ARow1);
+    double number = 0.0;
+    if (walk.Number(number)) {
+      if (std::isfinite(number)) numbers.emplace_back(number, at);  // others are #NUM!: they match nothing
+    } else if (!walk.IsBlank()) {
+      const TXLSCellItem item = walk.Item();
+      if (ACells.IsFormula(item)) return false;
+      ReadCellItemValue(ACells, item, v);
+      if (v.ValType == xfvtString) {
+        AIndex.Texts.emplace(TXLSLookupIndex::TextKey(v.vStr), at);  // the first stays
+      } else if (v.ValType == xfvtBoolean) {
+        int32_t& first = v.vBool ? AIndex.True : AIndex.False;
+        if (first < 0) first = at;
+      } else {
+        continue;  // an error (a number is no formula result here)
+      }
+    } else {
+      continue;
+    }
+    if (++AIndex.Cells > ABudget) return false;
+  }
+  // Each number once, with its first position (the walk went in order).
+  std::stable_sort(numbers.begin(), numbers.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  numbers.erase(std::unique(numbers.begin(), numbers.end(),
+                            [](const auto& A, const auto& B) { return A.first == B.first; }),
+                numbers.end());
+  numbers.shrink_to_fit();
   return true;
 }
 
 }  // namespace
 
-const TXLSRangeIndex* TXLSCriteriaCache::Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                                              int32_t ARow2) {
-  if (!ACells) return nullptr;
-  const TKey key{ACells, ACol1, ARow1, ACol2, ARow2};
-  if (FRefused.count(key)) return nullptr;
-  const auto found = FRanges.find(key);
-  if (found == FRanges.end()) {
-    if (FRanges.size() + FRefused.size() < kMaxRanges) FRanges.emplace(key, nullptr);  // indexed when asked for again
+std::u16string TXLSLookupIndex::TextKey(std::u16string_view AText) {
+  std::u16string key(AText);
+  for (char16_t& c : key) c = UnicodeUpperChar(c);
+  return key;
+}
+
+int32_t TXLSLookupIndex::Find(const TXLSFormulaValue& AValue) const {
+  switch (AValue.ValType) {
+    case xfvtFloat: {
+      // The numbers equal to it as CompareNumbers sees them: those within
+      // its last bits, the first position among them.
+      const double x = AValue.vFloat;
+      auto it = std::partition_point(Numbers.begin(), Numbers.end(),
+                                     [x](const auto& A) { return CompareNumbers(A.first, x) < 0; });
+      int32_t first = -1;
+      for (; it != Numbers.end() && CompareNumbers(it->first, x) == 0; ++it)
+        if (first < 0 || it->second < first) first = it->second;
+      return first;
+    }
+    case xfvtString: {
+      const auto found = Texts.find(TextKey(AValue.vStr));
+      return found == Texts.end() ? -1 : found->second;
+    }
+    case xfvtBoolean: return AValue.vBool ? True : False;
+    default: return -1;
+  }
+}
+
+template <class TIndex, class TBuild>
+const TIndex* TXLSCriteriaCache::Lookup(std::map<TKey, std::unique_ptr<TIndex>>& AIndexes, const TKey& AKey,
+                                        TBuild&& ABuild) {
+  if (FRefused.count(AKey)) return nullptr;
+  const auto found = AIndexes.find(AKey);
+  if (found == AIndexes.end()) {
+    if (FRanges.size() + FLookups.size() + FRefused.size() < kMaxRanges)
+      AIndexes.emplace(AKey, nullptr);  // indexed when asked for again
     return nullptr;
   }
   if (found->second) return found->second.get();
-  auto index = std::make_unique<TXLSRangeIndex>();
-  if (!BuildIndex(*ACells, ACol1, ARow1, ACol2, ARow2, kMaxCells - FCells, *index)) {
-    FRanges.erase(found);
-    FRefused.insert(key);
+  auto index = std::make_unique<TIndex>();
+  int64_t cells = 0;
+  if (!ABuild(kMaxCells - FCells, *index, cells)) {
+    AIndexes.erase(found);
+    FRefused.insert(AKey);
     return nullptr;
   }
-  FCells += index->NonEmpty;
+  FCells += cells;
   found->second = std::move(index);
   return found->second.get();
 }
 
+const TXLSRangeIndex* TXLSCriteriaCache::Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                              int32_t ARow2) {
+  if (!ACells) return nullptr;
+  return Lookup(FRanges, TKey{ACells, ACol1, ARow1, ACol2, ARow2},
+                [&](int64_t ABudget, TXLSRangeIndex& AIndex, int64_t& AHeld) {
+                  if (!BuildIndex(*ACells, ACol1, ARow1, ACol2, ARow2, ABudget, AIndex)) return false;
+                  AHeld = AIndex.NonEmpty;
+                  return true;
+                });
+}
+
+const TXLSLookupIndex* TXLSCriteriaCache::FindLookup(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1,
+                                                     int32_t ACol2, int32_t ARow2) {
+  if (!ACells || (ACol1 != ACol2 && ARow1 != ARow2)) return nullptr;
+  return Lookup(FLookups, TKey{ACells, ACol1, ARow1, ACol2, ARow2},
+                [&](int64_t ABudget, TXLSLookupIndex& AIndex, int64_t& AHeld) {
+                  if (!BuildLookupIndex(*ACells, ACol1, ARow1, ACol2, ARow2, ABudget, AIndex)) return false;
+                  AHeld = AIndex.Cells;
+                  return true;
+                });
+}
+
 void TXLSCriteriaCache::Clear() {
   FRanges.clear();
+  FLookups.clear();
   FRefused.clear();
   FCells = 0;
 }

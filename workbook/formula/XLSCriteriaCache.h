@@ -1,9 +1,10 @@
 #pragma once
-// The values of cell ranges that conditional counting searches again and
-// again during one calculation (COUNTIF of one range against thousands of
-// criteria), kept sorted and grouped so that a criterion is answered
-// without walking the range: numbers sorted, texts grouped without regard
-// to case, the other values grouped by value.
+// The values of cell ranges that one calculation searches again and again,
+// kept so that a search does not walk the range each time. Conditional
+// counting (COUNTIF of one range against thousands of criteria) keeps them
+// sorted and grouped: numbers sorted, texts grouped without regard to case,
+// the other values grouped by value. Exact lookups (VLOOKUP, HLOOKUP and
+// MATCH in one row or column) keep the first position of each value.
 //
 // Only ranges of constants are kept: the calculation writes formula cells
 // only, so a range without formulas keeps its values while the calculation
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,23 @@ struct TXLSRangeIndex {
   int64_t Cols = 0;
 };
 
+// The first position of each value of one row or column, for exact
+// lookups: as the walk in order finds it, numbers compared as spreadsheets
+// compare them, texts without regard to case.
+struct TXLSLookupIndex {
+  std::vector<std::pair<double, int32_t>> Numbers;  // ascending, each number once with its first position
+  std::unordered_map<std::u16string, int32_t> Texts;  // a text in upper case -> its first position
+  int32_t True = -1;
+  int32_t False = -1;
+  int64_t Cells = 0;  // the values held
+
+  // The first position of a value that equals AValue (a number, a text
+  // without wildcards or a Boolean); -1 for none.
+  int32_t Find(const TXLSFormulaValue& AValue) const;
+  // The key of a text in Texts.
+  static std::u16string TextKey(std::u16string_view AText);
+};
+
 class TXLSCriteriaCache {
 public:
   // The most cells all the indexes hold together; ranges beyond are walked.
@@ -56,12 +75,19 @@ public:
   // nullptr the first time the rectangle is asked for, when it holds a
   // formula, or when the cache is full (of cells or of rectangles).
   const TXLSRangeIndex* Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // The index of the row or column ACol1..ACol2 x ARow1..ARow2 for exact
+  // lookups, position 0 its first cell; nullptr as Find answers it.
+  const TXLSLookupIndex* FindLookup(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   void Clear();
 
 private:
   using TKey = std::tuple<const TXLSCellMMU*, int32_t, int32_t, int32_t, int32_t>;
+  template <class TIndex, class TBuild>
+  const TIndex* Lookup(std::map<TKey, std::unique_ptr<TIndex>>& AIndexes, const TKey& AKey, TBuild&& ABuild);
+
   // Null for a rectangle asked for once.
   std::map<TKey, std::unique_ptr<TXLSRangeIndex>> FRanges;
+  std::map<TKey, std::unique_ptr<TXLSLookupIndex>> FLookups;
   std::set<TKey> FRefused;  // rectangles that cannot be indexed
   int64_t FCells = 0;
 };

@@ -3,6 +3,7 @@
 #include "workbook/formula/XLSFuncConditional.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSFuncIds.h"
 
@@ -192,6 +194,16 @@ bool Matches(const TIfCriterion& ACrit, const TXLSFormulaValue& AValue) {
   return MatchCriterion(value, ACrit.Data.CritVal, ACrit.Data.Op);
 }
 
+// Matches for a cell holding the number AValue, without making a value
+// of it.
+bool NumberMatches(const TIfCriterion& ACrit, double AValue) {
+  if (ACrit.NotBlank) return true;
+  TXLSVarValue value;
+  value.ValType = xfvtFloat;
+  value.vFloat = AValue;
+  return MatchCriterion(value, ACrit.Data.CritVal, ACrit.Data.Op);
+}
+
 // The cells of an indexed range of APositions positions that satisfy the
 // criterion: as many as Matches finds walking them, without the walk.
 double CountIndexed(const TIfCriterion& ACrit, const TXLSRangeIndex& AIndex, int64_t APositions) {
@@ -314,40 +326,129 @@ public:
   // The cells one walk reads.
   int64_t Cost(TIfKind AKind) {
     if (!FLaidOut) LayOut(AKind);
-    return static_cast<int64_t>(FRows.size()) * (FCol2 - FCol1 + 1) * static_cast<int64_t>(Ranges.size() + 1);
+    return FRowCount * (FCol2 - FCol1 + 1) * static_cast<int64_t>(Ranges.size() + 1);
   }
 
   void Run(const std::vector<TIfCriterion>& ACriteria, TIfKind AKind, TIfTotals& ATotals) {
-    const TIfRange& first = Ranges.front();
-    const TIfRange& values = HasValues ? Values : first;
     if (!FLaidOut) LayOut(AKind);
     int64_t visited = 0;
-    for (const int64_t r : FRows) {
-      visited += FCol2 - FCol1 + 1;
-      for (int64_t c = FCol1; c <= FCol2; ++c) {
-        bool all = true;
-        for (size_t i = 0; i < Ranges.size() && all; ++i) all = Matches(ACriteria[i], Ranges[i].At(c, r));
-        if (!all) continue;
-        ATotals.Count += 1.0;
-        if (AKind == ikCount) continue;
-        const TXLSFormulaValue v = values.At(c, r);
-        if (v.ValType == xfvtError) {
-          ATotals.Error = v.vErr;
-          return;
-        }
-        if (v.ValType == xfvtFloat) {
-          ATotals.Sum += v.vFloat;
-          ++ATotals.Numbers;
-        }
-      }
-    }
+    if (FCol1 <= FCol2) visited = FAllCells ? RunCells(ACriteria, AKind, ATotals) : RunPositions(ACriteria, AKind, ATotals);
+    if (ATotals.Error != errUnknown) return;
     // The empty positions left: they hold nothing to sum or average.
+    const TIfRange& first = Ranges.front();
     const int64_t rest = first.Width * first.Height - visited;
     if (rest > 0 && std::all_of(ACriteria.begin(), ACriteria.end(), [](const TIfCriterion& c) { return c.Blank; }))
       ATotals.Count += static_cast<double>(rest);
   }
 
 private:
+  // The ranges a walk reads: the criteria ranges, then the values when
+  // they are a range of their own.
+  std::vector<const TIfRange*> ReadRanges(TIfKind AKind) const {
+    std::vector<const TIfRange*> read;
+    for (const TIfRange& range : Ranges) read.push_back(&range);
+    if (AKind != ikCount && HasValues) read.push_back(&Values);
+    return read;
+  }
+
+  // Adds the position's value to the totals when every criterion matched;
+  // false when an error ends the walk.
+  static bool Take(bool AAll, TIfKind AKind, const TXLSFormulaValue& AValue, TIfTotals& ATotals) {
+    if (!AAll) return true;
+    ATotals.Count += 1.0;
+    if (AKind == ikCount) return true;
+    if (AValue.ValType == xfvtError) {
+      ATotals.Error = AValue.vErr;
+      return false;
+    }
+    if (AValue.ValType == xfvtFloat) {
+      ATotals.Sum += AValue.vFloat;
+      ++ATotals.Numbers;
+    }
+    return true;
+  }
+
+  // Every position of the rows laid out, read by offset; answers the
+  // positions read.
+  int64_t RunPositions(const std::vector<TIfCriterion>& ACriteria, TIfKind AKind, TIfTotals& ATotals) {
+    const TIfRange& values = HasValues ? Values : Ranges.front();
+    int64_t visited = 0;
+    for (int64_t r = FRow1; r <= FRow2; ++r) {
+      visited += FCol2 - FCol1 + 1;
+      for (int64_t c = FCol1; c <= FCol2; ++c) {
+        bool all = true;
+        for (size_t i = 0; i < Ranges.size() && all; ++i) all = Matches(ACriteria[i], Ranges[i].At(c, r));
+        if (!Take(all, AKind, all && AKind != ikCount ? values.At(c, r) : TXLSFormulaValue(), ATotals))
+          return visited;
+      }
+    }
+    return visited;
+  }
+
+  // Ranges of cells only: each walked over its existing cells through the
+  // store's blocks, all in step by their offsets. A position no range holds
+  // a cell at is empty in all of them and is left to the caller's count of
+  // the rest. Answers the positions read.
+  int64_t RunCells(const std::vector<TIfCriterion>& ACriteria, TIfKind AKind, TIfTotals& ATotals) {
+    const std::vector<const TIfRange*> read = ReadRanges(AKind);
+    const size_t n = read.size();
+    const size_t valuesAt = AKind != ikCount && HasValues ? n - 1 : 0;
+    std::vector<TXLSCellAreaWalk> walks;
+    walks.reserve(n);
+    std::vector<int64_t> keys(n, INT64_MAX);
+    // A position as one number: its row offset, then its column offset.
+    const auto keyOf = [&](size_t i) {
+      return ((int64_t{walks[i].Row()} - read[i]->Row) << 20) + (int64_t{walks[i].Col()} - read[i]->Col);
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const TIfRange& range = *read[i];
+      const auto clamp = [](int64_t A) { return static_cast<int32_t>(std::min<int64_t>(A, int64_t{1} << 30)); };
+      walks.emplace_back(*range.Cells, clamp(range.Col + FCol1), clamp(range.Row + FRow1), clamp(range.Col + FCol2),
+                         clamp(range.Row + FRow2));
+      if (walks[i].Next()) keys[i] = keyOf(i);
+    }
+    int64_t visited = 0;
+    TXLSFormulaValue value;
+    for (;;) {
+      const int64_t at = *std::min_element(keys.begin(), keys.end());
+      if (at == INT64_MAX) break;
+      ++visited;
+      bool all = true;
+      for (size_t i = 0; i < ACriteria.size() && all; ++i)
+        all = keys[i] == at ? CellMatches(ACriteria[i], *read[i], walks[i], value) : ACriteria[i].Blank;
+      if (all && AKind != ikCount) {
+        if (keys[valuesAt] == at)
+          CellValue(*read[valuesAt], walks[valuesAt], value);
+        else
+          value = TXLSFormulaValue();
+      }
+      if (!Take(all, AKind, value, ATotals)) return visited;
+      for (size_t i = 0; i < n; ++i)
+        if (keys[i] == at) keys[i] = walks[i].Next() ? keyOf(i) : INT64_MAX;
+    }
+    return visited;
+  }
+
+  // The value of the walk's cell (a number read from its item).
+  static void CellValue(const TIfRange& ARange, const TXLSCellAreaWalk& AWalk, TXLSFormulaValue& AValue) {
+    double number = 0.0;
+    if (AWalk.Number(number) && std::isfinite(number)) {
+      AValue = TXLSFormulaValue::Float(number);
+      return;
+    }
+    ReadCellItemValue(*ARange.Cells, AWalk.Item(), AValue);
+    AValue.RefType = xfrtNone;
+  }
+
+  static bool CellMatches(const TIfCriterion& ACrit, const TIfRange& ARange, const TXLSCellAreaWalk& AWalk,
+                          TXLSFormulaValue& AScratch) {
+    double number = 0.0;
+    if (AWalk.Number(number) && std::isfinite(number)) return NumberMatches(ACrit, number);
+    if (AWalk.IsBlank()) return ACrit.Blank;
+    CellValue(ARange, AWalk, AScratch);
+    return Matches(ACrit, AScratch);
+  }
+
   // The positions read, the same for every criterion: the columns and the
   // rows where some range may hold a value. Rows that no range's sheet
   // stores are left out, so that a whole column costs the rows that exist;
@@ -355,32 +456,54 @@ private:
   void LayOut(TIfKind AKind) {
     FLaidOut = true;
     const TIfRange& first = Ranges.front();
+    const std::vector<const TIfRange*> read = ReadRanges(AKind);
     int64_t c1 = first.Width, r1 = first.Height, c2 = -1, r2 = -1;
-    auto include = [&](const TIfRange& ARange) {
+    FAllCells = true;
+    for (const TIfRange* range : read) {
+      FAllCells = FAllCells && range->Cells;
       int64_t a = 0, b = 0, c = 0, d = 0;
-      if (!ARange.Occupied(a, b, c, d)) return;
+      if (!range->Occupied(a, b, c, d)) continue;
       c1 = std::min(c1, a);
       r1 = std::min(r1, b);
       c2 = std::max(c2, c);
       r2 = std::max(r2, d);
-    };
-    for (const TIfRange& range : Ranges) include(range);
-    if (AKind != ikCount && HasValues) include(Values);
+    }
     FCol1 = c1;
     FCol2 = std::min(c2, first.Width - 1);
-    if (FCol1 > FCol2) return;
-    r2 = std::min(r2, first.Height - 1);
-    for (int64_t r = r1; r <= r2; ++r) {
-      bool stored = AKind != ikCount && HasValues && Values.MayHoldRow(r);
-      for (size_t i = 0; i < Ranges.size() && !stored; ++i) stored = Ranges[i].MayHoldRow(r);
-      if (stored) FRows.push_back(r);
+    FRow1 = r1;
+    FRow2 = std::min(r2, first.Height - 1);
+    if (FCol1 > FCol2 || FRow1 > FRow2) {
+      FCol2 = FCol1 - 1;
+      return;
+    }
+    if (!FAllCells) {
+      // An array or a value may hold something in every row.
+      FRowCount = FRow2 - FRow1 + 1;
+      return;
+    }
+    // The rows some range's sheet stores, found row by row through the
+    // stores' blocks.
+    for (int64_t r = FRow1; r <= FRow2;) {
+      int64_t next = INT64_MAX;
+      for (const TIfRange* range : read) {
+        const int64_t row = range->Row + r;
+        if (row > XLS_MAXROW) continue;
+        const int32_t found = range->Cells->NextRowWithVector(static_cast<int32_t>(row));
+        if (found >= 0) next = std::min(next, found - int64_t{range->Row});
+      }
+      if (next > FRow2) break;
+      ++FRowCount;
+      r = next + 1;
     }
   }
 
   bool FLaidOut = false;
+  bool FAllCells = false;
   int64_t FCol1 = 0;
   int64_t FCol2 = -1;
-  std::vector<int64_t> FRows;
+  int64_t FRow1 = 0;
+  int64_t FRow2 = -1;
+  int64_t FRowCount = 0;
 };
 
 TXLSFormulaValue ResultOf(const TIfTotals& ATotals, TIfKind AKind) {

@@ -9,10 +9,12 @@
 
 #include "platform/CaseMap.h"
 #include "platform/Unicode.h"
+#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/CellAreas.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSFuncIds.h"
@@ -227,21 +229,42 @@ bool ExactMatch(const TXLSFormulaValue& AElement, const TXLSFormulaValue& AValue
 }
 
 // The first element that matches the lookup value exactly; -1 for none.
-// A number is looked for in sheet cells without reading each cell whole.
-int32_t FindExact(const TLookupVector& AVector, const TXLSFormulaValue& AValue) {
-  if (AValue.ValType == xfvtFloat && AVector.Cells) {
-    TXLSCellMMU& cells = *AVector.Cells;
-    for (int32_t i = 0; i < AVector.Used; ++i) {
-      TXLSCellItem cell;
-      if (!cells.FindCell(AVector.ColOf(i), AVector.RowOf(i), cell)) continue;
-      const TXLSCellType kind = cells.CellType(cell);
-      if (kind == xctFloat && CompareNumbers(cells.GetFloat(cell), AValue.vFloat) == 0) return i;
-      if (kind == xctFloatFormula && CompareNumbers(cells.GetFormulaValFloat(cell), AValue.vFloat) == 0) return i;
-    }
+// Sheet cells are walked through the store's blocks, a number compared
+// without reading each cell whole. With ACache (a calculation running), a
+// row or column of constants searched again is answered by its index.
+int32_t FindExact(const TLookupVector& AVector, const TXLSFormulaValue& AValue, TXLSCriteriaCache* ACache) {
+  if (!AVector.Cells) {
+    for (int32_t i = 0; i < AVector.Used; ++i)
+      if (ExactMatch(AVector.At(i), AValue)) return i;
     return -1;
   }
-  for (int32_t i = 0; i < AVector.Used; ++i)
-    if (ExactMatch(AVector.At(i), AValue)) return i;
+  if (AVector.Used <= 0) return -1;
+  TXLSCellMMU& cells = *AVector.Cells;
+  const int32_t col2 = AVector.ColOf(AVector.Used - 1), row2 = AVector.RowOf(AVector.Used - 1);
+  // A text with wildcards is a mask that only a walk can try.
+  const bool indexed = AValue.ValType == xfvtFloat || AValue.ValType == xfvtBoolean ||
+                       (AValue.ValType == xfvtString && AValue.vStr.find_first_of(u"*?~") == std::u16string::npos);
+  if (ACache && indexed)
+    if (const TXLSLookupIndex* index = ACache->FindLookup(&cells, AVector.Col, AVector.Row, col2, row2))
+      return index->Find(AValue);
+  TXLSFormulaValue element;
+  for (TXLSCellAreaWalk walk(cells, AVector.Col, AVector.Row, col2, row2); walk.Next();) {
+    // One of the two offsets is 0.
+    const int32_t i = (walk.Col() - AVector.Col) + (walk.Row() - AVector.Row);
+    if (AValue.ValType == xfvtFloat) {
+      double number = 0.0;
+      if (walk.Number(number)) {
+        if (CompareNumbers(number, AValue.vFloat) == 0) return i;
+        continue;
+      }
+      const TXLSCellItem item = walk.Item();
+      if (cells.CellType(item) == xctFloatFormula && CompareNumbers(cells.GetFormulaValFloat(item), AValue.vFloat) == 0)
+        return i;
+      continue;
+    }
+    ReadCellItemValue(cells, walk.Item(), element);
+    if (ExactMatch(element, AValue)) return i;
+  }
   return -1;
 }
 
@@ -283,10 +306,18 @@ int32_t FindSorted(const TLookupVector& AVector, const TXLSFormulaValue& AValue,
   return best;
 }
 
+// The indexes of the ranges a calculation searches again, for a search in
+// this call: none inside a nested evaluation (a data table's runs change
+// cells that are constants otherwise).
+TXLSCriteriaCache* SearchIndexes(TXLSFuncCall& ACall) {
+  return ACall.Evaluator.Depth() <= 1 ? ACall.Stack.CriteriaCache() : nullptr;
+}
+
 // A search in a vector: type 0 exact, 1 sorted ascending, -1 sorted
 // descending.
-int32_t FindInVector(const TLookupVector& AVector, const TXLSFormulaValue& AValue, int32_t AType) {
-  if (AType == 0) return FindExact(AVector, AValue);
+int32_t FindInVector(const TLookupVector& AVector, const TXLSFormulaValue& AValue, int32_t AType,
+                     TXLSCriteriaCache* ACache) {
+  if (AType == 0) return FindExact(AVector, AValue, ACache);
   return FindSorted(AVector, AValue, AType < 0);
 }
 
@@ -344,7 +375,7 @@ void TableLookup(TXLSFuncCall& ACall, bool AVertical) {
     return;
   }
   const TLookupVector keys = MakeVector(table, col, row, !AVertical, AVertical ? height : width);
-  const int32_t found = FindInVector(keys, value, approximate ? 1 : 0);
+  const int32_t found = FindInVector(keys, value, approximate ? 1 : 0, SearchIndexes(ACall));
   if (found < 0) {
     s.Push(errNA);
     return;
@@ -707,7 +738,8 @@ void DoMatch(TXLSFuncCall& ACall) {
   // A text with wildcards is looked for as a mask whatever the match type.
   if (value.ValType == xfvtString && value.vStr.find_first_of(u"*?") != std::u16string::npos) type = 0;
   const bool across = height == 1 && width > 1;
-  const int32_t found = FindInVector(MakeVector(array, col, row, across, across ? width : height), value, type);
+  const int32_t found =
+      FindInVector(MakeVector(array, col, row, across, across ? width : height), value, type, SearchIndexes(ACall));
   if (found < 0)
     s.Push(errNA);
   else

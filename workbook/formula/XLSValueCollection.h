@@ -76,7 +76,10 @@ void WalkArgumentValues(TValueStack& AStack, const TXLSFormulaValue& AArg, TVisi
 
 }  // namespace xls
 
+#include <cmath>
+
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 
 namespace xls {
 
@@ -117,7 +120,7 @@ TXc12CellError WalkArgumentNumbers(TValueStack& AStack, const TXLSFormulaValue& 
     return error;
   }
   const bool strictCell = ARules.StrictScalars && AArg.RefType == xfrtRef;
-  WalkArgumentValues(AStack, AArg, [&](const TXLSFormulaValue& AValue) {
+  const auto take = [&](const TXLSFormulaValue& AValue) {
     switch (AValue.ValType) {
       case xfvtFloat: AEach(AValue.vFloat); return true;
       case xfvtError: error = AValue.vErr; return false;
@@ -131,7 +134,26 @@ TXc12CellError WalkArgumentNumbers(TValueStack& AStack, const TXLSFormulaValue& 
     }
     if (strictCell) error = errValue;
     return !strictCell;
-  });
+  };
+  int32_t col1 = AArg.Col1, row1 = AArg.Row1, col2 = AArg.Col2, row2 = AArg.Row2;
+  if (AArg.RefType == xfrtArea && AStack.Iterator().TakesEveryCell()) {
+    // Straight over the store's blocks: a number is read from its item,
+    // any other cell as a value.
+    if (!TValueStack::UsedPart(AArg.Cells, col1, row1, col2, row2)) return error;
+    TXLSFormulaValue value;
+    for (TXLSCellAreaWalk walk(*AArg.Cells, col1, row1, col2, row2); walk.Next();) {
+      double number = 0.0;
+      if (walk.Number(number) && std::isfinite(number)) {
+        AEach(number);
+        continue;
+      }
+      if (walk.IsBlank()) continue;
+      ReadCellItemValue(*AArg.Cells, walk.Item(), value);
+      if (!take(value)) break;
+    }
+    return error;
+  }
+  WalkArgumentValues(AStack, AArg, take);
   return error;
 }
 

@@ -10,6 +10,7 @@
 #include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSMatrix.h"
 #include "workbook/model/CellAreas.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/Xc12DataWorkbook.h"
@@ -360,27 +361,30 @@ TValueStack::TValueStack(TXc12Manager& AManager, const TFormatSettings* AFormat)
 
 TValueStack::~TValueStack() = default;
 
+bool TValueStack::UsedPart(const TXLSCellMMU* ACells, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+                          int32_t& ARow2) {
+  if (!ACells || ACells->IsEmpty()) return false;
+  const TXLSCellArea& used = ACells->Dimension();
+  ACol1 = std::max(ACol1, used.Col1);
+  ACol2 = std::min(ACol2, used.Col2);
+  ARow1 = std::max(ARow1, used.Row1);
+  ARow2 = std::min(ARow2, used.Row2);
+  return ACol1 <= ACol2 && ARow1 <= ARow2;
+}
+
 bool TValueStack::ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                                 const std::function<bool(const TXLSFormulaValue&)>& AVisit) const {
-  if (!ACells || ACells->IsEmpty()) return true;
-  const TXLSCellArea& used = ACells->Dimension();
-  const int32_t col1 = std::max(ACol1, used.Col1), col2 = std::min(ACol2, used.Col2);
-  const int32_t row1 = std::max(ARow1, used.Row1), row2 = std::min(ARow2, used.Row2);
-  if (col1 > col2 || row1 > row2) return true;
+  int32_t col1 = ACol1, row1 = ARow1, col2 = ACol2, row2 = ARow2;
+  if (!UsedPart(ACells, col1, row1, col2, row2)) return true;
   // One value serves every cell: only a text's characters are copied.
   TXLSFormulaValue value;
-  for (int32_t row = ACells->NextRowWithVector(row1); row >= 0 && row <= row2;
-       row = row < row2 ? ACells->NextRowWithVector(row + 1) : -1) {
-    int32_t col = col1;
-    for (TXLSCellItem cell = ACells->NextCellItemInRow(row, col); cell.Data && col <= col2;
-         cell = col < col2 ? ACells->NextCellItemInRow(row, ++col) : TXLSCellItem()) {
-      ReadCellItemValue(*ACells, cell, value);
-      value.RefType = xfrtRef;
-      value.Cells = ACells;
-      value.Col1 = value.Col2 = col;
-      value.Row1 = value.Row2 = row;
-      if (!AVisit(value)) return false;
-    }
+  for (TXLSCellAreaWalk walk(*ACells, col1, row1, col2, row2); walk.Next();) {
+    ReadCellItemValue(*ACells, walk.Item(), value);
+    value.RefType = xfrtRef;
+    value.Cells = ACells;
+    value.Col1 = value.Col2 = walk.Col();
+    value.Row1 = value.Row2 = walk.Row();
+    if (!AVisit(value)) return false;
   }
   return true;
 }

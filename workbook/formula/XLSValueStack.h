@@ -162,6 +162,9 @@ public:
   int32_t SheetIndex() const { return FSheetIndex; }
   // The cell store of a sheet of the workbook; nullptr outside.
   TXLSCellMMU* SheetCells(int32_t ASheetIndex) const;
+  // The part of the rectangle inside the used area of ACells (the
+  // coordinates are narrowed to it); false when there is none.
+  static bool UsedPart(const TXLSCellMMU* ACells, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2);
   // Calls AVisit with each cell that exists in the rectangle of ACells
   // (within its used area), row by row, as a reference to that cell
   // (xfrtRef with its content), as an iterator's walk over the existing

@@ -316,8 +316,9 @@ public:
   void ReplayDebug(const TStringList& ALines) { FDebug.ReplayDebug(ALines); }
 
 private:
-  // The integrity walk reads the blocks.
+  // The integrity walk and the walk over an area read the blocks.
   friend class TXLSCellMMUDebug;
+  friend class TXLSCellAreaWalk;
   // Rows per block: 1 shl this.
   static constexpr int32_t kBlockShift = 8;
 

@@ -1,0 +1,133 @@
+// The walk over the existing cells of a rectangle, block by block: it must
+// give exactly the cells a search cell by cell finds, in row and column
+// order, with the same items.
+
+#include "workbook/model/XLSCellAreaWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "CellStoreSupport.h"
+#include "workbook/model/XLSCellRef.h"
+
+namespace xls {
+namespace {
+
+struct CellAreaWalk : test::TCellStoreFixture {
+  // Row, column of every cell stored, in walk order.
+  std::set<std::pair<int32_t, int32_t>> Stored;
+
+  void Put(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle = 0) {
+    Cells.StoreFloat(ACol, ARow, AStyle, AValue);
+    Stored.emplace(ARow, ACol);
+  }
+
+  CellAreaWalk() {
+    // Runs of one code, of mixed codes and sizes (with and without a
+    // format), gaps shorter and longer than a gap byte holds, extended
+    // items, rows at the edges of blocks and of the sheet, and a row with a
+    // header only.
+    for (int32_t col = 0; col < 10; ++col) Put(col, 0, col);             // a run of small integers
+    Put(10, 0, 1000.5, 2);                                                // cents, formatted
+    Put(11, 0, 3.0e9);                                                    // a double
+    Put(300, 0, -7);                                                      // after a gap of 288
+    Put(XLS_MAXCOL, 0, 1.25);
+    for (int32_t row = 250; row < 262; ++row) Put(row % 3, row, row * 0.5);  // across a block edge
+    Cells.StoreString(4, 255, 0, u"text");
+    Stored.emplace(255, 4);
+    Cells.StoreBoolean(5, 255, 0, true);
+    Stored.emplace(255, 5);
+    Cells.StoreError(6, 255, 0, errNA);
+    Stored.emplace(255, 6);
+    Cells.StoreBlank(7, 255, 3);
+    Stored.emplace(255, 7);
+    Cells.AddFormula(8, 255, u"=1+1", 2.0);
+    Stored.emplace(255, 8);
+    Cells.AddFormula(9, 255, 0, u"=\"x\"", std::u16string(u"x"));
+    Stored.emplace(255, 9);
+    Put(10, 255, std::numeric_limits<double>::infinity());
+    Cells.SetRowStyle(600, 1);  // a row vector without cells
+    Put(2, 70000, 42);
+    Put(16000, 70000, 43);
+    Put(0, XLS_MAXROW, 1);
+    Put(XLS_MAXCOL, XLS_MAXROW, 2);
+    Cells.CalcDimensions();
+  }
+
+  // The cells the walk of a rectangle gives, checked item by item against
+  // FindCell.
+  std::vector<std::pair<int32_t, int32_t>> Walk(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (TXLSCellAreaWalk walk(Cells, ACol1, ARow1, ACol2, ARow2); walk.Next();) {
+      cells.emplace_back(walk.Row(), walk.Col());
+      const TXLSCellItem found = Cells.FindCell(walk.Col(), walk.Row());
+      EXPECT_EQ(walk.Item().Data, found.Data) << walk.Col() << "," << walk.Row();
+      EXPECT_EQ(walk.Item().XLate, found.XLate) << walk.Col() << "," << walk.Row();
+      double number = 0.0;
+      const bool isNumber = Cells.CellType(found) == xctFloat;
+      EXPECT_EQ(walk.Number(number), isNumber) << walk.Col() << "," << walk.Row();
+      if (isNumber) {
+        const double stored = Cells.GetFloat(found);
+        EXPECT_TRUE(number == stored || (std::isnan(number) && std::isnan(stored)));
+      }
+      EXPECT_EQ(walk.IsBlank(), Cells.GetBlank(found));
+    }
+    return cells;
+  }
+};
+
+TEST_F(CellAreaWalk, GivesTheCellsASearchFindsInOrder) {
+  const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> rects = {
+      {0, 0, XLS_MAXCOL, XLS_MAXROW},  // everything
+      {0, 0, 0, 0},
+      {3, 0, 5, 0},                    // inside a run
+      {9, 0, 11, 0},                   // across runs of different codes
+      {12, 0, 299, 0},                 // inside the long gap: nothing
+      {12, 0, 300, 0},
+      {300, 0, XLS_MAXCOL, 0},
+      {0, 251, 1, 260},                // one column of two across the block edge
+      {2, 250, 2, 261},
+      {4, 255, 10, 255},               // texts, Booleans, errors, blanks, formulas
+      {0, 256, XLS_MAXCOL, 69999},     // rows with one cell each, a header-only row
+      {0, 262, XLS_MAXCOL, 69999},     // only the header-only row: nothing
+      {2, 70000, 2, 70000},
+      {3, 70000, 15999, 70000},        // between two cells far apart: nothing
+      {0, XLS_MAXROW, XLS_MAXCOL, XLS_MAXROW},
+      {XLS_MAXCOL, 0, XLS_MAXCOL, XLS_MAXROW},
+      {-5, -5, 3, 2},                  // partly outside the sheet
+      {5, 3, 4, 3},                    // empty rectangles
+      {0, 9, 0, 8},
+  };
+  for (const auto& [col1, row1, col2, row2] : rects) {
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const auto& [row, col] : Stored)
+      if (row >= row1 && row <= row2 && col >= col1 && col <= col2) expected.emplace_back(row, col);
+    EXPECT_EQ(Walk(col1, row1, col2, row2), expected) << col1 << "," << row1 << ":" << col2 << "," << row2;
+  }
+}
+
+// A run longer than the rectangle's columns stops at its last column, and
+// the next row starts again at its first.
+TEST_F(CellAreaWalk, RunsAreCutAtTheRectangle) {
+  for (int32_t row = 1; row < 4; ++row)
+    for (int32_t col = 0; col < 200; ++col) Put(col, row, col + row);
+  EXPECT_EQ(Walk(198, 1, 201, 3),
+            (std::vector<std::pair<int32_t, int32_t>>{{1, 198}, {1, 199}, {2, 198}, {2, 199}, {3, 198}, {3, 199}}));
+  double sum = 0.0;
+  for (TXLSCellAreaWalk walk(Cells, 10, 1, 12, 3); walk.Next();) {
+    double number = 0.0;
+    ASSERT_TRUE(walk.Number(number));
+    sum += number;
+  }
+  EXPECT_EQ(sum, (11 + 12 + 13) + (12 + 13 + 14) + (13 + 14 + 15));
+}
+
+}  // namespace
+}  // namespace xls
