@@ -329,5 +329,54 @@ TEST(Calculate, SelfReferencesKeepTheirValuesAndAreReportedEachTime) {
   }
 }
 
+// A column filled with the same formula row by row (most rows), with other
+// formulas between and on a second sheet: every cell keeps its own text and
+// value, before and after rows are inserted through the filled range and one
+// cell of it is edited.
+TEST(Calculate, FormulasFilledDownKeepTheirOwnTextsAndValues) {
+  TXLSSpreadsheet book;
+  book.Add();
+  TXLSWorksheet& sheet = *book[0];
+  TXLSWorksheet& other = *book[1];
+  constexpr int32_t kRows = 40;
+  std::vector<std::u16string> texts;
+  auto n = [](int32_t ARow) { return U16(std::to_string(ARow + 1)); };
+  for (int32_t row = 0; row < kRows; ++row) {
+    sheet.SetAsFloat(1, row, row);
+    sheet.SetAsFloat(2, row, 2);
+    sheet.SetAsFloat(3, row, 0.5);
+    std::u16string text = u"B" + n(row) + u"*C" + n(row) + u"+D" + n(row);
+    if (row % 7 == 3) text = u"B" + n(row) + u"-$C$1";
+    if (row % 11 == 5) text = u"SUM(B$1:B" + n(row) + u")";
+    texts.push_back(text);
+    sheet.SetAsFormula(0, row, text);
+    other.SetAsFormula(0, row, u"B" + n(row) + u"+1");
+  }
+  book.Calculate();
+  auto expected = [](int32_t ARow) {
+    if (ARow % 11 == 5) return ARow * (ARow + 1) / 2.0;
+    return ARow % 7 == 3 ? ARow - 2.0 : ARow * 2 + 0.5;
+  };
+  for (int32_t row = 0; row < kRows; ++row) {
+    EXPECT_EQ(U8(sheet.AsFormula(0, row)), U8(texts[row]));
+    EXPECT_DOUBLE_EQ(sheet.AsFloat(0, row), expected(row)) << row;
+    EXPECT_EQ(U8(other.AsFormula(0, row)), "B" + std::to_string(row + 1) + "+1");
+  }
+  // Two rows inserted above row 11: the formulas below follow their cells.
+  sheet.InsertRows(10, 2);
+  sheet.SetAsFormula(0, 20, u"B21*10");
+  book.Calculate();
+  EXPECT_EQ(U8(sheet.AsFormula(0, 9)), "B10*C10+D10");
+  EXPECT_EQ(U8(sheet.AsFormula(0, 14)), "B15*C15+D15");  // entered in row 13
+  EXPECT_DOUBLE_EQ(sheet.AsFloat(0, 14), expected(12));
+  EXPECT_EQ(U8(sheet.AsFormula(0, 20)), "B21*10");
+  EXPECT_DOUBLE_EQ(sheet.AsFloat(0, 20), 180);
+  EXPECT_EQ(U8(sheet.AsFormula(0, 21)), "B22*C22+D22");
+  EXPECT_EQ(U8(sheet.AsFormula(0, 5)), "SUM(B$1:B6)");
+  EXPECT_EQ(U8(sheet.AsFormula(0, 12)), "B13-$C$1");       // entered in row 11
+  EXPECT_EQ(U8(sheet.AsFormula(0, 18)), "SUM(B$1:B19)");   // entered in row 17
+  EXPECT_DOUBLE_EQ(sheet.AsFloat(0, 18), expected(16));
+}
+
 }  // namespace
 }  // namespace xls

@@ -155,5 +155,88 @@ TEST_F(TModelFixture, FormulasThatCannotBeCompiledWhileReading) {
   EXPECT_NO_THROW(Handler->EncodeFormulaOnRead(std::u16string(2000, u'('), code, 0, 0, 0));
 }
 
+// A formula entered at one cell after another at a second cell: when the
+// second text has the same relative form, its code is the first one's
+// moved, and must be byte for byte what parsing it gives; everything the
+// scan cannot prove alike is parsed.
+TEST_F(TModelFixture, CellFormulasOfTheSameRelativeFormShareTheirParse) {
+  struct TCase {
+    const char16_t* First;
+    int32_t Col1, Row1;
+    const char16_t* Second;
+    int32_t Col2, Row2;
+    bool Reused;
+  };
+  const TCase cases[] = {
+      {u"B1*C1+D1", 0, 0, u"B2*C2+D2", 0, 1, true},
+      {u"B7*C7+D7", 0, 6, u"B3*C3+D3", 0, 2, true},  // upwards
+      {u"B1*C1", 0, 0, u"C1*D1", 1, 0, true},        // across
+      {u"$B$1*B1+B$1*$C1", 0, 0, u"$B$1*C4+C$1*$C4", 1, 3, true},
+      {u"SUM(B1:C3)/ROUND(B1,2)%", 0, 0, u"SUM(B6:C8)/ROUND(B6,2)%", 0, 5, true},
+      {u"IF(B1>0,\"B1\"&LOG10(B1),#N/A)", 0, 0, u"IF(B2>0,\"B1\"&LOG10(B2),#N/A)", 0, 1, true},
+      {u"SUM( B1 , 1E+3 ) - -B1", 0, 0, u"SUM( B2 , 1E+3 ) - -B2", 0, 1, true},
+      {u"XFD1048576+$A$1", 16382, 1048574, u"XFC1048575+$A$1", 16381, 1048573, true},
+      {u"SUM($B$1:$B1)", 2, 0, u"SUM($B$1:$B9)", 2, 8, true},
+      // Different forms.
+      {u"B1+C1", 0, 0, u"B2+C3", 0, 1, false},
+      {u"B1&\"B1\"", 0, 0, u"B2&\"B2\"", 0, 1, false},
+      {u"B1*2", 0, 0, u"B2*3", 0, 1, false},
+      // Alike, but left to the parser.
+      {u"Rate*B1", 0, 0, u"Rate*B2", 0, 1, false},                  // a defined name
+      {u"'Data Sheet'!B1", 0, 0, u"'Data Sheet'!B2", 0, 1, false},  // another sheet
+      {u"SUM(Sales[Qty])+B1", 0, 0, u"SUM(Sales[Qty])+B2", 0, 1, false},
+      {u"SUM(B:B)+B1", 0, 0, u"SUM(B:B)+B2", 0, 1, false},
+      {u"SUM(3:3)", 0, 0, u"SUM(3:3)", 0, 1, false},
+      {u"b1+1", 0, 0, u"b2+1", 0, 1, false},
+      {u"B01+1", 0, 0, u"B02+1", 0, 1, false},
+      {u"SUM(B5:B$3)", 0, 4, u"SUM(B1:B$3)", 0, 0, true},
+      // An area over every row or column stays so when moved, which its
+      // text at the other cell does not.
+      {u"SUM(B$1:B1048576)", 0, 1048575, u"SUM(B$1:B1048575)", 0, 1048574, false},
+      {u"SUM($A1:XFD1)", 1, 0, u"SUM($A1:XFC1)", 0, 0, false},
+      {u"LOG10 (B1)", 0, 0, u"LOG11 (B2)", 0, 1, false},
+      {u"Missing1+B1", 0, 0, u"Missing1+B2", 0, 1, false},
+      {u"B1+XFE1", 0, 0, u"B2+XFE1", 0, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(U8(std::u16string(c.First) + u" -> " + c.Second));
+    std::vector<TXLSPtgs> first, reused, parsed;
+    TXLSRelativeFormulaCache cache;
+    EXPECT_EQ(cache.Reuse(c.First, c.Col1, c.Row1, true, first, *Handler), 0);
+    const int32_t size = Handler->EncodeFormula(c.First, first, 0, c.Col1, c.Row1, true);
+    ASSERT_GT(size, 0);
+    cache.Remember(c.Col1, c.Row1, true, first.data(), size);
+    const int32_t got = cache.Reuse(c.Second, c.Col2, c.Row2, true, reused, *Handler);
+    EXPECT_EQ(got > 0, c.Reused);
+    if (Handler->EncodeFormula(c.Second, parsed, 0, c.Col2, c.Row2, true) > 0 && got > 0) {
+      EXPECT_EQ(HexOf(reused), HexOf(parsed));
+    }
+    // The handler's own path gives what a parse gives, whatever it reuses.
+    std::vector<TXLSPtgs> viaHandler;
+    Handler->EncodeCellFormula(c.First, viaHandler, 0, c.Col1, c.Row1, true);
+    EXPECT_EQ(HexOf(viaHandler), HexOf(first));
+    Handler->EncodeCellFormula(c.Second, viaHandler, 0, c.Col2, c.Row2, true);
+    EXPECT_EQ(HexOf(viaHandler), HexOf(parsed));
+  }
+}
+
+// The syntax the text was given in is part of its form: the same text in
+// the locale notation (a decimal comma here) is another formula.
+TEST_F(TModelFixture, CellFormulasInTheLocaleNotationAreNotTakenForStrictOnes) {
+  std::vector<TXLSPtgs> code, parsed;
+  ASSERT_GT(Handler->EncodeCellFormula(u"B1*1,5", code, 0, 0, 0, false), 0);
+  ASSERT_GT(Handler->EncodeCellFormula(u"B2*1,5", code, 0, 0, 1, false), 0);
+  ASSERT_GT(Handler->EncodeFormula(u"B2*1,5", parsed, 0, 0, 1, false), 0);
+  EXPECT_EQ(HexOf(code), HexOf(parsed));
+  EXPECT_EQ(test::MessageOf<EXLSErrorReport>([&] { Handler->EncodeCellFormula(u"B3*1,5", code, 0, 0, 2, true); }),
+            test::MessageOf<EXLSErrorReport>([&] { Handler->EncodeFormula(u"B3*1,5", parsed, 0, 0, 2, true); }));
+  // The mode the last call set stays, reused or parsed.
+  ASSERT_GT(Handler->EncodeCellFormula(u"B4*2", code, 0, 0, 3, false), 0);
+  ASSERT_GT(Handler->EncodeCellFormula(u"B5*2", code, 0, 0, 4, true), 0);
+  EXPECT_GT(Handler->EncodeCellFormula(u"B6*2", code, 0, 0, 5, true), 0);
+  EXPECT_EQ(test::MessageOf<EXLSErrorReport>([&] { Handler->EncodeFormula(u"SUM(1;2)", code, 0); }),
+            "E4007: Missing right parenthesis \"SUM(1;2)\"");
+}
+
 }  // namespace
 }  // namespace xls

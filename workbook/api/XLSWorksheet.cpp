@@ -522,7 +522,7 @@ void TXLSWorksheet::SetAsFormula(int32_t ACol, int32_t ARow, const std::u16strin
   if (!biff || BIFFSaveFormulasAs2007(*biff)) {
     std::vector<TXLSPtgs> ptgs;
     const int32_t size =
-        FOwner->Formulas()->EncodeFormula(text, ptgs, Index(), ACol, ARow, !FOwner->LocalizedFormulas());
+        FOwner->Formulas()->EncodeCellFormula(text, ptgs, Index(), ACol, ARow, !FOwner->LocalizedFormulas());
     if (size <= 0) return;
     // Not calculated: a file written holds no result for it.
     FCells->AddFormula(ACol, ARow, style, ptgs.data(), size);

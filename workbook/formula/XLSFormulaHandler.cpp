@@ -37,6 +37,7 @@ TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager& AManager)
 void TXLSFormulaHandler::Init() {
   FTokenizer = std::make_unique<TXLSTokenizer>(FContext->Errors());
   FTokenizer->SetLocaleSyntax(FLocaleSyntax);
+  FCellFormulas = std::make_unique<TXLSRelativeFormulaCache>();
   FDecoder = std::make_unique<TXLSPtgsDecoder>(*FContext);
   FDecoder->SetOnDecodeWrapped([this](const TXLSPtgs* APtgs, int32_t ASize, int32_t ASheet, char16_t AListSep) {
     if (!FOnDecodeBIFFFormula) throw EXLSException("No decoder for formulas of the 97 format");
@@ -95,6 +96,16 @@ bool TXLSFormulaHandler::EncodeFormulaOnRead(const std::u16string& AFormula, std
                                kWarnFormulaKeptAsText);
     return false;
   }
+}
+
+int32_t TXLSFormulaHandler::EncodeCellFormula(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs,
+                                              int32_t ASheetId, int32_t ACol, int32_t ARow, bool AStrictMode) {
+  // The tokenizer's mode is left as a parse would leave it.
+  FTokenizer->SetStrictMode(AStrictMode);
+  if (const int32_t size = FCellFormulas->Reuse(AFormula, ACol, ARow, AStrictMode, APtgs, *this)) return size;
+  const int32_t size = EncodeFormula(AFormula, APtgs, ASheetId, ACol, ARow, AStrictMode);
+  FCellFormulas->Remember(ACol, ARow, AStrictMode, APtgs.data(), size);
+  return size;
 }
 
 std::u16string TXLSFormulaHandler::DecodeFormula(TXLSCellMMU* ACells, int32_t ASheetIndex, const TXLSPtgs* APtgs,

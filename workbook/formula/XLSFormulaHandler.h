@@ -21,6 +21,7 @@
 #include "workbook/formula/XLSFormulaSyntax.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/formula/XLSPtgsDecoder.h"
+#include "workbook/formula/XLSRelativeFormulaCache.h"
 #include "workbook/formula/XLSTokenizer.h"
 #include "workbook/model/SheetFormulaCode.h"
 #include "workbook/model/XLSFormulaHelper.h"
@@ -78,6 +79,11 @@ public:
   // the answer is false (the reader keeps the text and its cached value).
   bool EncodeFormulaOnRead(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
                            int32_t ACol, int32_t ARow);
+  // A formula entered into a cell, as the EncodeFormula above; a text of the
+  // same relative form as the formula entered before it (the same formula
+  // filled down or across) gets that one's code moved, without parsing.
+  int32_t EncodeCellFormula(const std::u16string& AFormula, std::vector<TXLSPtgs>& APtgs, int32_t ASheetId,
+                            int32_t ACol, int32_t ARow, bool AStrictMode);
 
   // ---- Decoding: the text of a compiled formula. A cell of an array
   // formula read from a 97 file gives the text of the array's first cell;
@@ -173,6 +179,7 @@ private:
   TXLSFormulaContext* FContext;
   TXLSFormulaSyntax FLocaleSyntax;
   std::unique_ptr<TXLSTokenizer> FTokenizer;
+  std::unique_ptr<TXLSRelativeFormulaCache> FCellFormulas;
   std::unique_ptr<TXLSPtgsDecoder> FDecoder;
   std::unique_ptr<TXLSFormulaEvaluator> FEvaluator;  // only for a workbook model
   std::unique_ptr<TXLSCalcChainBuilder> FCCBuilder;  // only for a workbook model
