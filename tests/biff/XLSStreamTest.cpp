@@ -367,6 +367,55 @@ TEST(XLSStream, CutRecordsAndTheEndOfTheStream) {
   EXPECT_THROW(j.Read(buf.data(), 4), EXLSRecordError);
 }
 
+// Bodies handed out in place: only bytes of the current record that the
+// stream holds, with the readable room the caller asks for after them; a
+// refusal consumes nothing, so the caller's copying read goes on as if it
+// had not asked.
+TEST(XLSStream, ReadInPlaceStaysInsideTheRecordAndTheStream) {
+  const std::string bytes = StreamRec(kRecBOF, Pattern(16)) + StreamRec(0x0203, Pattern(20, 1)) +
+                            StreamRec(kRecEOF, "") + StreamRec(0x0204, Pattern(30, 2)).substr(0, 14);
+  struct TCase {
+    const char* What;
+    int Record;  // headers read first (0: none)
+    int32_t Skip;  // body bytes read before asking
+    int32_t Count, Slack;
+    bool InPlace;
+  };
+  const TCase cases[] = {
+      {"before any record", 0, 0, 4, 0, false},
+      {"a whole body", 1, 0, 16, 0, true},
+      {"the rest of a body", 2, 5, 15, 0, true},
+      {"past the record's end", 2, 5, 16, 0, false},
+      {"more than the record", 1, 0, 17, 0, false},
+      {"room up to the stream's end", 1, 0, 16, static_cast<int32_t>(bytes.size()) - 4, true},
+      {"room past the stream's end", 1, 0, 16, static_cast<int32_t>(bytes.size()) - 3, false},
+      {"nothing asked", 2, 0, 0, 0, false},
+      {"a body cut short", 4, 0, 30, 0, false},
+      {"the part of a cut body held", 4, 0, 10, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TXLSStream r;
+    r.OpenRawMemStreamRead(bytes);
+    TBIFFHeader h;
+    for (int k = 0; k < c.Record; ++k) {
+      if (k > 0) r.Seek(h.Length, 1);
+      ASSERT_EQ(r.ReadHeader(h), 4);
+    }
+    std::string skipped(static_cast<size_t>(c.Skip), '\0');
+    if (c.Skip) r.Read(skipped.data(), c.Skip);
+    const int64_t pos = r.Pos();
+    const uint8_t* p = r.ReadInPlace(c.Count, c.Slack);
+    EXPECT_EQ(p != nullptr, c.InPlace);
+    if (p) {
+      EXPECT_EQ(reinterpret_cast<const char*>(p), r.Memory().data() + pos);
+      EXPECT_EQ(r.Pos(), pos + c.Count);
+    } else {
+      EXPECT_EQ(r.Pos(), pos);
+    }
+  }
+}
+
 // Hostile streams, read record by record (whole logical records when
 // joining): each ends cleanly or with an error naming the record and offset.
 TEST(XLSStream, BadInput) {

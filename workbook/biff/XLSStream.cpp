@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/CompoundFile.h"
@@ -64,7 +65,7 @@ TXLSStream::~TXLSStream() { Release(); }
 
 void TXLSStream::Release() noexcept {
   FStream.reset();
-  FOwnedBytes = std::string();
+  FOwnedBytes = TLargeBuffer();
   FWorkbookEntry = nullptr;
   FStorage.reset();
   FFileName.clear();
@@ -125,7 +126,9 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
     FWorkbookEntry = entry;
     FCompound = true;
     FFileVersion = version;
-    FStream = std::make_unique<TPointerMemoryStream>(std::string_view(entry->Data()));
+    // Read-only access: the writable form would copy a stream that views
+    // the file's buffer.
+    FStream = std::make_unique<TPointerMemoryStream>(std::as_const(*entry).Data());
     if (FVBA) {
       // A project the holder cannot make sense of stays with the kept
       // storages and is written back as read; the workbook reads on.
@@ -138,11 +141,12 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
       }
     }
   } else {
-    FOwnedBytes = ReadWholeFile(AFileName);
-    FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
+    FOwnedBytes = ReadWholeFileLarge(AFileName);
+    const std::string_view bytes = FOwnedBytes.View();
+    FStream = std::make_unique<TPointerMemoryStream>(bytes);
     FFileVersion = xvNone;
-    if (FOwnedBytes.size() >= 2 && static_cast<uint8_t>(FOwnedBytes[0]) == 0x09) {
-      switch (static_cast<uint8_t>(FOwnedBytes[1])) {
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x09) {
+      switch (static_cast<uint8_t>(bytes[1])) {
         case 0x00: FFileVersion = xvExcel21; break;
         case 0x02: FFileVersion = xvExcel30; break;
         case 0x04: FFileVersion = xvExcel40; break;
@@ -173,8 +177,8 @@ void TXLSStream::OpenStorageWrite(const std::filesystem::path& AFileName, TExcel
 
 void TXLSStream::OpenRawFileStreamRead(const std::filesystem::path& AFileName) {
   CloseStorage();
-  FOwnedBytes = ReadWholeFile(AFileName);
-  FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
+  FOwnedBytes = ReadWholeFileLarge(AFileName);
+  FStream = std::make_unique<TPointerMemoryStream>(FOwnedBytes.View());
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -190,8 +194,10 @@ void TXLSStream::OpenRawFileStreamWrite(const std::filesystem::path& AFileName) 
 
 void TXLSStream::OpenRawMemStreamRead(std::string_view ABytes) {
   CloseStorage();
-  FOwnedBytes.assign(ABytes);
-  FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
+  FOwnedBytes = TLargeBuffer(ABytes.size());
+  if (!ABytes.empty()) std::memcpy(FOwnedBytes.Data(), ABytes.data(), ABytes.size());
+  FOwnedBytes.SetSize(ABytes.size());
+  FStream = std::make_unique<TPointerMemoryStream>(FOwnedBytes.View());
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -331,6 +337,20 @@ int32_t TXLSStream::ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt) {
 }
 
 int32_t TXLSStream::Read(void* ABuffer, int32_t ACount) { return ReadBody(ABuffer, ACount, true); }
+
+const uint8_t* TXLSStream::ReadInPlace(int32_t ACount, int32_t ASlack) {
+  // Decrypted bodies go to the caller's buffer: the stream's bytes may be
+  // the file's, which are never written.
+  if (!FStream || FWriting || FRecStart < 0 || ACount <= 0 || (FIsEncrypted && !IsUnencryptedRecord(FRecId)))
+    return nullptr;
+  const int64_t pos = FStream->Position();
+  const int64_t inBody = pos - (FRecStart + 4);
+  if (inBody < 0 || ACount > FRecLength - inBody || pos + std::max(ACount, ASlack) > FStream->Size()) return nullptr;
+  const uint8_t* at = static_cast<const TPointerMemoryStream&>(*FStream).Memory() + pos;
+  FStream->SetPosition(pos + ACount);
+  FReadCONTINUEPos = static_cast<int32_t>(inBody + ACount);
+  return at;
+}
 
 int32_t TXLSStream::ReadUnencrypted(void* ABuffer, int32_t ACount) { return ReadBody(ABuffer, ACount, false); }
 

@@ -44,6 +44,7 @@
 
 #include "workbook/model/ExcelVersion.h"
 #include "platform/Exception.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Stream.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/model/XLSCellRef.h"
@@ -157,6 +158,12 @@ public:
   int32_t ReadHeader(TBIFFHeader& AHeader);
   // The same; joining is not touched either way.
   int32_t ReadOtherHeader(TBIFFHeader& AHeader);
+  // The next ACount body bytes of the current record where they can be
+  // read in place, consumed: they lie inside the record and no decryption
+  // applies to them. At least ASlack bytes of the stream (or ACount when
+  // more) are readable from the answer on, so that a caller may treat it as
+  // a buffer of that size. nullptr when not, and nothing is consumed.
+  const uint8_t* ReadInPlace(int32_t ACount, int32_t ASlack);
   // Reads body bytes without decrypting them.
   int32_t ReadUnencrypted(void* ABuffer, int32_t ACount);
   // The same: the cipher positions itself by stream offsets, so nothing is
@@ -294,7 +301,7 @@ private:
   TXLSVBA* FVBA = nullptr;
   TExcelVersion FFileVersion = xvNone;
   std::unique_ptr<TStream> FStream;  // the record stream in use
-  std::string FOwnedBytes;           // the bytes of a plain stream being read
+  TLargeBuffer FOwnedBytes;          // the bytes of a plain stream being read
   std::filesystem::path FFileName;   // target of a write without target stream
   bool FWriting = false;
   bool FCompound = false;
