@@ -91,13 +91,17 @@ void TLargeBuffer::Reserve(size_t ACapacity) {
   FMapped = mapped;
 }
 
+void DiscardPages(void* AData, size_t ACount) {
+  const uintptr_t page = PageSize();
+  const auto begin = reinterpret_cast<uintptr_t>(AData);
+  const uintptr_t first = (begin + page - 1) / page * page;
+  const uintptr_t end = (begin + ACount) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 void TLargeBuffer::Discard(size_t AOffset, size_t ACount) {
   if (AOffset >= FMapped) return;
-  ACount = std::min(ACount, FMapped - AOffset);
-  const size_t page = PageSize();
-  const size_t first = (AOffset + page - 1) / page * page;
-  const size_t end = (AOffset + ACount) / page * page;
-  if (end > first) ::madvise(FData + first, end - first, MADV_DONTNEED);
+  DiscardPages(FData + AOffset, std::min(ACount, FMapped - AOffset));
 }
 
 TLargeBuffer ReadWholeFileLarge(const std::filesystem::path& APath, int64_t AMaxBytes) {

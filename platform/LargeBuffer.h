@@ -18,6 +18,11 @@ namespace xls {
 // large buffer, asks for huge pages.
 void ReserveLarge(std::string& AText, size_t ACapacity);
 
+// Gives back to the system the whole pages inside the ACount bytes from
+// AData: memory of the process's own (a heap block or a private mapping)
+// that nothing will read again. Pages given back read as zeros.
+void DiscardPages(void* AData, size_t ACount);
+
 // Bytes of fresh memory from the system, never initialised by the process
 // (the system hands out zeroed pages as they are first touched, so filling
 // the buffer is its only pass), with huge pages asked for when it is large.

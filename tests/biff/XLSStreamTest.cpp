@@ -416,6 +416,44 @@ TEST(XLSStream, ReadInPlaceStaysInsideTheRecordAndTheStream) {
   }
 }
 
+// Memory behind the reader goes back to the system in steps of megabytes;
+// what lies after the point given reads as before, and going back before
+// it is refused with a clear error instead of reading given-back bytes.
+TEST(XLSStream, ReleasedMemoryIsNeverReadAgain) {
+  std::string bytes;
+  for (int i = 0; i < 1200; ++i) bytes += StreamRec(0x0203, Pattern(8000, i));
+  TXLSStream r;
+  r.OpenRawMemStreamRead(bytes);
+  TBIFFHeader h;
+  std::string body(8000, '\0');
+  int64_t release = 0;
+  for (int i = 0; i < 1200; ++i) {
+    SCOPED_TRACE(i);
+    const int64_t at = r.Pos();
+    // Every record, as the workbook reader does: only steps of some
+    // megabytes are given back.
+    r.ReleaseBefore(at);
+    if (i == 10) {
+      // Below the step nothing went: going back still works.
+      r.Seek(0, 0);
+      EXPECT_EQ(r.PlainBytes(0, 4).size(), 4u);
+      r.Seek(at, 0);
+    }
+    if (i == 900) release = at;
+    ASSERT_EQ(r.ReadHeader(h), 4);
+    ASSERT_EQ(r.Read(body.data(), h.Length), 8000);
+    ASSERT_EQ(body, Pattern(8000, i));
+  }
+  ASSERT_GT(release, 0);
+  const int64_t end = r.Pos();
+  const std::string seekBack = MessageOf<EXLSException>([&] { r.Seek(release - 4 * 8004, 0); });
+  EXPECT_NE(seekBack.find("cannot go back to offset"), std::string::npos) << seekBack;
+  EXPECT_EQ(r.Pos(), end);
+  EXPECT_THROW(r.PlainBytes(0, 4), EXLSException);
+  // The last records are still there to copy.
+  EXPECT_EQ(r.PlainBytes(end - 8004, 8004).size(), 8004u);
+}
+
 // Hostile streams, read record by record (whole logical records when
 // joining): each ends cleanly or with an error naming the record and offset.
 TEST(XLSStream, BadInput) {

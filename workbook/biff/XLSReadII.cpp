@@ -234,6 +234,9 @@ void TXLSReadII::ReadContinues(std::vector<std::vector<uint8_t>>& APieces) {
 bool TXLSReadII::ReadRecord() {
   if (FXLS->Aborted() || FManager->Aborted()) return false;
   FRecOffset = FXLSStream->Pos();
+  // Nothing reads back before the record being read (a group read again
+  // raw starts at it), so the stream's memory behind it can go.
+  FXLSStream->ReleaseBefore(FRecOffset);
   FBody = PBuf.data();
   if (FXLSStream->ReadHeader(Header) < 4) {
     FStreamEnded = true;

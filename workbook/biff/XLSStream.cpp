@@ -81,6 +81,7 @@ void TXLSStream::Release() noexcept {
   FRecStart = -1;
   FRecId = 0;
   FRecLength = 0;
+  FReleased = 0;
 }
 
 void TXLSStream::RequireOpen() const {
@@ -338,6 +339,25 @@ int32_t TXLSStream::ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt) {
 
 int32_t TXLSStream::Read(void* ABuffer, int32_t ACount) { return ReadBody(ABuffer, ACount, true); }
 
+void TXLSStream::RaiseReleased(int64_t AOffset) const {
+  throw EXLSException("The record stream cannot go back to offset " + std::to_string(AOffset) +
+                      ": the reader let everything before offset " + std::to_string(FReleased) + " go");
+}
+
+void TXLSStream::ReleaseBefore(int64_t AOffset) {
+  // A step of this size keeps the calls to the system rare.
+  constexpr int64_t kStep = int64_t{4} << 20;
+  if (!FStream || FWriting || AOffset - FReleased < kStep) return;
+  AOffset = std::min(AOffset, FStream->Size());
+  // The stream's bytes are the reader's own: a copy, a stream gathered
+  // from its sectors, or a view into the file buffer that the compound
+  // file read holds, where no other stream shares the pages of its
+  // sectors.
+  auto* memory = const_cast<uint8_t*>(static_cast<const TPointerMemoryStream&>(*FStream).Memory());
+  DiscardPages(memory + FReleased, static_cast<size_t>(AOffset - FReleased));
+  FReleased = AOffset;
+}
+
 const uint8_t* TXLSStream::ReadInPlace(int32_t ACount, int32_t ASlack) {
   // Decrypted bodies go to the caller's buffer: the stream's bytes may be
   // the file's, which are never written.
@@ -417,7 +437,12 @@ int64_t TXLSStream::Seek(int64_t AOffset, int32_t AOrigin) {
     case 2: origin = soEnd; break;
     default: return 0;
   }
+  const int64_t old = FStream->Position();
   const int64_t pos = FStream->Seek(AOffset, origin);
+  if (pos < FReleased) {
+    FStream->SetPosition(old);
+    RaiseReleased(pos);
+  }
   if (FRecStart >= 0) {
     // Within the current body (or at its end) the record stays current.
     const int64_t body = FRecStart + 4;
@@ -647,6 +672,7 @@ std::vector<uint8_t> TXLSStream::PlainBytes(int64_t AOffset, int64_t ACount) {
   const std::string_view memory = Memory();
   const int64_t size = static_cast<int64_t>(memory.size());
   if (AOffset < 0 || AOffset >= size || ACount <= 0) return {};
+  if (AOffset < FReleased) RaiseReleased(AOffset);
   const int64_t count = std::min(ACount, size - AOffset);
   std::vector<uint8_t> bytes(memory.begin() + AOffset, memory.begin() + AOffset + count);
   if (!FIsEncrypted || !FCipher) return bytes;

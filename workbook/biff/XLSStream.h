@@ -164,6 +164,11 @@ public:
   // more) are readable from the answer on, so that a caller may treat it as
   // a buffer of that size. nullptr when not, and nothing is consumed.
   const uint8_t* ReadInPlace(int32_t ACount, int32_t ASlack);
+  // The reader is done with everything before AOffset: the memory of
+  // those bytes may go back to the system (it does so in steps of some
+  // megabytes). Seeking or copying before the point given raises
+  // EXLSException afterwards.
+  void ReleaseBefore(int64_t AOffset);
   // Reads body bytes without decrypting them.
   int32_t ReadUnencrypted(void* ABuffer, int32_t ACount);
   // The same: the cipher positions itself by stream offsets, so nothing is
@@ -283,6 +288,7 @@ private:
   void Release() noexcept;
   void RequireOpen() const;
   void RequireWriting() const;
+  [[noreturn]] void RaiseReleased(int64_t AOffset) const;
   // The body read behind Read and its kin.
   int32_t ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt);
   int32_t DoReadHeader(TBIFFHeader& AHeader);
@@ -319,6 +325,8 @@ private:
   int64_t FRecStart = -1;
   uint16_t FRecId = 0;
   uint16_t FRecLength = 0;
+  // Bytes before this offset may have gone back to the system.
+  int64_t FReleased = 0;
 };
 
 }  // namespace xls
