@@ -8,6 +8,7 @@
 
 #include "platform/CaseMap.h"
 #include "platform/FileUtils.h"
+#include "platform/LargeBuffer.h"
 #include "platform/LittleEndian.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
@@ -63,7 +64,7 @@ std::unique_ptr<TCompoundEntry> Clone(const TCompoundEntry& ASource) {
   copy->SetClsid(ASource.Clsid());
   copy->SetStateBits(ASource.StateBits());
   copy->SetTimes(ASource.CreationTime(), ASource.ModifiedTime());
-  copy->SetData(ASource.Data());
+  copy->SetData(std::string(ASource.Data()));
   if (ASource.Count() > 0) ASource.CopyTo(*copy);
   return copy;
 }
@@ -75,6 +76,15 @@ std::unique_ptr<TCompoundEntry> Clone(const TCompoundEntry& ASource) {
 
 TCompoundEntry::TCompoundEntry(std::u16string AName, TCompoundEntryType AType)
     : FName(std::move(AName)), FType(AType) {}
+
+std::string& TCompoundEntry::Data() {
+  if (FIsView) {
+    FData.assign(FView);
+    FView = {};
+    FIsView = false;
+  }
+  return FData;
+}
 
 TCompoundEntry* TCompoundEntry::Items(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
@@ -159,7 +169,12 @@ void TCompoundEntry::CopyTo(TCompoundEntry& ADest, const std::vector<std::u16str
 
 class TCompoundFile::TReader {
 public:
-  explicit TReader(std::string_view ABytes) : FBytes(ABytes) {}
+  // AOwned, when given, holds ABytes and may keep them: large streams
+  // whose sectors follow each other become views into it.
+  explicit TReader(std::string_view ABytes, TLargeBuffer* AOwned = nullptr) : FBytes(ABytes), FOwned(AOwned) {}
+
+  // True when some stream read is a view into the held buffer.
+  bool Viewed() const { return FViewed; }
 
   void Load(TCompoundFile& AFile) {
     ReadHeader();
@@ -318,7 +333,7 @@ private:
   // be cut short by the end of the file; the data then ends with the file.
   std::string Gather(const std::vector<uint32_t>& AIds, uint64_t ASize, uint32_t AOwner) {
     std::string data;
-    data.reserve(std::min<uint64_t>(ASize, static_cast<uint64_t>(AIds.size()) * FSectorSize));
+    ReserveLarge(data, static_cast<size_t>(std::min<uint64_t>(ASize, static_cast<uint64_t>(AIds.size()) * FSectorSize)));
     for (size_t i = 0; i < AIds.size(); ++i) {
       const std::string_view sector = SectorBytes(AIds[i]);
       const uint64_t wanted = std::min<uint64_t>(FSectorSize, ASize - data.size());
@@ -334,11 +349,45 @@ private:
   // sector gives the bytes it still holds: real files end that way (a
   // writer that stopped at its last byte of data), and olefile reads them
   // so. Every other shortfall is an error.
-  std::string ReadFatStream(uint32_t AStart, uint64_t ASize, uint32_t AOwner) {
+  std::vector<uint32_t> FatStreamChain(uint32_t AStart, uint64_t ASize, uint32_t AOwner) {
     const uint64_t sectors = ASize / FSectorSize + (ASize % FSectorSize != 0);
     if (sectors > FSectorCount)
       Fail(FOwnerNames[AOwner] + " declares " + std::to_string(ASize) + " bytes, more than the file holds");
-    return Gather(FatChain(AStart, sectors, AOwner, ASize), ASize, AOwner);
+    return FatChain(AStart, sectors, AOwner, ASize);
+  }
+  std::string ReadFatStream(uint32_t AStart, uint64_t ASize, uint32_t AOwner) {
+    return Gather(FatStreamChain(AStart, ASize, AOwner), ASize, AOwner);
+  }
+
+  // A stream of the tree in the regular sectors, into AEntry. From a held
+  // buffer, a stream whose sectors follow each other is a view of them
+  // (bounded as gathering bounds it: only its last sector can be cut short
+  // by the end of the file, since every sector of a chain lies inside the
+  // file and the sector after a whole one starts where it ends); the
+  // sectors of any other stream are gathered and then given back to the
+  // system, which is safe as every sector has one owner and each chain is
+  // read once.
+  void ReadLargeStream(TCompoundEntry& AEntry, uint32_t AStart, uint64_t ASize, uint32_t AOwner) {
+    const std::vector<uint32_t> ids = FatStreamChain(AStart, ASize, AOwner);
+    const auto runEnd = [&](size_t AFrom) {
+      size_t to = AFrom + 1;
+      while (to < ids.size() && ids[to] == ids[to - 1] + 1) ++to;
+      return to;
+    };
+    if (FOwned && !ids.empty() && runEnd(0) == ids.size()) {
+      const uint64_t offset = (static_cast<uint64_t>(ids[0]) + 1) * FSectorSize;
+      AEntry.FView = FBytes.substr(offset, std::min<uint64_t>(ASize, FBytes.size() - offset));
+      AEntry.FIsView = true;
+      FViewed = true;
+      return;
+    }
+    AEntry.FData = Gather(ids, ASize, AOwner);
+    if (!FOwned) return;
+    for (size_t from = 0; from < ids.size();) {
+      const size_t to = runEnd(from);
+      FOwned->Discard((static_cast<size_t>(ids[from]) + 1) * FSectorSize, (to - from) * FSectorSize);
+      from = to;
+    }
   }
 
   void ReadDirectory() {
@@ -484,7 +533,7 @@ private:
           // A stream's child link has no meaning and is ignored.
           const uint32_t owner = NewOwner("stream \"" + path + "\"");
           if (raw.Size >= kMiniCutoff)
-            entry->FData = ReadFatStream(raw.Start, raw.Size, owner);
+            ReadLargeStream(*entry, raw.Start, raw.Size, owner);
           else if (raw.Size > 0)
             entry->FData = ReadMiniStream(raw.Start, raw.Size, owner);
           pending.Storage->FChildren.push_back(std::move(entry));
@@ -528,6 +577,8 @@ private:
   }
 
   std::string_view FBytes;
+  TLargeBuffer* FOwned = nullptr;
+  bool FViewed = false;
   uint16_t FMajor = 3;
   uint32_t FSectorSize = 512;
   bool FSize32 = true;
@@ -577,7 +628,16 @@ std::unique_ptr<TCompoundFile> TCompoundFile::FromStream(TStream& AStream) {
 }
 
 std::unique_ptr<TCompoundFile> TCompoundFile::FromFile(const std::filesystem::path& APath) {
-  return FromBytes(ReadWholeFile(APath));
+  return FromBuffer(ReadWholeFileLarge(APath));
+}
+
+std::unique_ptr<TCompoundFile> TCompoundFile::FromBuffer(TLargeBuffer ABytes) {
+  auto file = std::make_unique<TCompoundFile>();
+  TReader reader(ABytes.View(), &ABytes);
+  reader.Load(*file);
+  // The buffer is kept only while a stream views it.
+  if (reader.Viewed()) file->FBytes = std::move(ABytes);
+  return file;
 }
 
 // ---------------------------------------------------------------------------
@@ -795,7 +855,7 @@ void TCompoundFile::Save(const std::function<void(std::string_view)>& AOut) cons
   AOut(out);
   static const char kPadding[kWriteSectorSize] = {};
   for (uint32_t i : big) {
-    const std::string& data = slots[i].Entry->Data();
+    const std::string_view data = slots[i].Entry->Data();
     AOut(data);
     if (const size_t tail = data.size() % kWriteSectorSize) AOut(std::string_view(kPadding, kWriteSectorSize - tail));
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/LargeBuffer.h"
 
 namespace xls {
 
@@ -57,10 +58,16 @@ public:
     FModifiedTime = AModified;
   }
 
-  // The bytes of a stream (empty for a storage).
-  const std::string& Data() const { return FData; }
-  std::string& Data() { return FData; }
-  void SetData(std::string AData) { FData = std::move(AData); }
+  // The bytes of a stream (empty for a storage). A large stream read from
+  // a file whose sectors lie in one piece is a view into the file's buffer,
+  // which its compound file holds; the writable form makes it a copy of its
+  // own first.
+  std::string_view Data() const { return FIsView ? FView : std::string_view(FData); }
+  std::string& Data();
+  void SetData(std::string AData) {
+    FData = std::move(AData);
+    FIsView = false;
+  }
 
   // Children of a storage, in the order they were added or read.
   int32_t Count() const { return static_cast<int32_t>(FChildren.size()); }
@@ -94,6 +101,8 @@ private:
   uint64_t FCreationTime = 0;
   uint64_t FModifiedTime = 0;
   std::string FData;
+  std::string_view FView;
+  bool FIsView = false;
   std::vector<std::unique_ptr<TCompoundEntry>> FChildren;
 
   friend class TCompoundFile;
@@ -114,7 +123,11 @@ public:
   static std::unique_ptr<TCompoundFile> FromBytes(std::string_view ABytes);
   // The whole stream from its start; the stream is left at position 0.
   static std::unique_ptr<TCompoundFile> FromStream(TStream& AStream);
+  // Reads the file whole into one buffer, which the result keeps: its
+  // large streams whose sectors lie in one piece are views into it.
   static std::unique_ptr<TCompoundFile> FromFile(const std::filesystem::path& APath);
+  // The same on a file already read.
+  static std::unique_ptr<TCompoundFile> FromBuffer(TLargeBuffer ABytes);
 
   TCompoundEntry& Root() { return *FRoot; }
   const TCompoundEntry& Root() const { return *FRoot; }
@@ -137,6 +150,8 @@ private:
   // so that saving does not copy the streams into a second image.
   void Save(const std::function<void(std::string_view)>& AOut) const;
 
+  // The file read by FromBuffer while some stream is a view into it.
+  TLargeBuffer FBytes;
   std::unique_ptr<TCompoundEntry> FRoot;
   uint16_t FMajorVersion = 3;
 };

@@ -180,39 +180,7 @@ void AtomicSaveFile(const std::filesystem::path& APath, std::string_view ABytes)
 }
 
 std::string ReadWholeFile(const std::filesystem::path& APath, int64_t AMaxBytes) {
-  TFileStream file(APath, fmOpenRead);
-  AMaxBytes = std::max<int64_t>(AMaxBytes, 0);
-  const auto tooLarge = [&] {
-    return EStreamError("File " + Quoted(APath) + " is larger than " + std::to_string(AMaxBytes) + " bytes");
-  };
-  const int64_t size = file.Size();
-  if (size > AMaxBytes) throw tooLarge();
-  // Read to the end rather than trust the size: special files report 0 and
-  // a file may grow while it is read. The bytes go straight into the result
-  // (no intermediate buffer: workbooks are read whole, and each extra pass
-  // over tens of megabytes shows).
-  std::string bytes;
-  ReserveLarge(bytes, static_cast<size_t>(size));
-  bytes.resize(static_cast<size_t>(size));
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      // Full: one byte tells whether there is more, before the buffer
-      // grows (growing first would copy and zero twice the file for
-      // nothing in the usual case, a file of the size it reported).
-      char probe;
-      if (file.Read(&probe, 1) <= 0) break;
-      if (static_cast<int64_t>(used) >= AMaxBytes) throw tooLarge();
-      bytes.resize(std::min<size_t>(std::max<size_t>(used * 2, 65536), static_cast<size_t>(AMaxBytes)));
-      bytes[used++] = probe;
-      continue;
-    }
-    const int64_t n = file.Read(bytes.data() + used, static_cast<int64_t>(bytes.size() - used));
-    if (n <= 0) break;
-    used += static_cast<size_t>(n);
-  }
-  bytes.resize(used);
-  return bytes;
+  return std::string(ReadWholeFileLarge(APath, AMaxBytes).View());
 }
 
 }  // namespace xls

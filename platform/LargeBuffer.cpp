@@ -1,8 +1,17 @@
 #include "platform/LargeBuffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
 
 namespace xls {
 
@@ -12,16 +21,117 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // Below this the faults do not show.
 constexpr size_t kLarge = size_t{4} << 20;
 
+// The advice applies to whole huge pages inside the buffer.
+void AdviseHuge(void* AData, size_t ACapacity) {
+  if (ACapacity < kLarge) return;
+  const auto begin = reinterpret_cast<uintptr_t>(AData);
+  const uintptr_t first = (begin + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  const uintptr_t end = (begin + ACapacity) & ~(uintptr_t{kHugePage} - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+size_t PageSize() {
+  static const size_t size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
 }  // namespace
 
 void ReserveLarge(std::string& AText, size_t ACapacity) {
   AText.reserve(ACapacity);
-  if (ACapacity < kLarge) return;
-  // The advice applies to whole huge pages inside the buffer.
-  const auto begin = reinterpret_cast<uintptr_t>(AText.data());
-  const uintptr_t first = (begin + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-  const uintptr_t end = (begin + ACapacity) & ~(uintptr_t{kHugePage} - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  AdviseHuge(AText.data(), ACapacity);
+}
+
+TLargeBuffer::TLargeBuffer(size_t ACapacity) { Reserve(ACapacity); }
+
+TLargeBuffer::~TLargeBuffer() { Release(); }
+
+TLargeBuffer::TLargeBuffer(TLargeBuffer&& AOther) noexcept
+    : FData(std::exchange(AOther.FData, nullptr)),
+      FSize(std::exchange(AOther.FSize, 0)),
+      FCapacity(std::exchange(AOther.FCapacity, 0)),
+      FMapped(std::exchange(AOther.FMapped, 0)) {}
+
+TLargeBuffer& TLargeBuffer::operator=(TLargeBuffer&& AOther) noexcept {
+  if (this != &AOther) {
+    Release();
+    FData = std::exchange(AOther.FData, nullptr);
+    FSize = std::exchange(AOther.FSize, 0);
+    FCapacity = std::exchange(AOther.FCapacity, 0);
+    FMapped = std::exchange(AOther.FMapped, 0);
+  }
+  return *this;
+}
+
+void TLargeBuffer::Release() noexcept {
+  if (FData) ::munmap(FData, FMapped);
+  FData = nullptr;
+  FSize = FCapacity = FMapped = 0;
+}
+
+void TLargeBuffer::SetSize(size_t ASize) {
+  if (ASize > FCapacity) throw std::length_error("TLargeBuffer::SetSize beyond the capacity");
+  FSize = ASize;
+}
+
+void TLargeBuffer::Reserve(size_t ACapacity) {
+  if (ACapacity <= FCapacity) return;
+  const size_t page = PageSize();
+  if (ACapacity > SIZE_MAX - page) throw std::bad_alloc();
+  const size_t mapped = (ACapacity + page - 1) / page * page;
+  void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  AdviseHuge(memory, mapped);
+  if (FSize > 0) std::memcpy(memory, FData, FSize);
+  const size_t size = FSize;
+  Release();
+  FData = static_cast<char*>(memory);
+  FSize = size;
+  FCapacity = mapped;
+  FMapped = mapped;
+}
+
+void DiscardPages(void* AData, size_t ACount) {
+  const uintptr_t page = PageSize();
+  const auto begin = reinterpret_cast<uintptr_t>(AData);
+  const uintptr_t first = (begin + page - 1) / page * page;
+  const uintptr_t end = (begin + ACount) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+void TLargeBuffer::Discard(size_t AOffset, size_t ACount) {
+  if (AOffset >= FMapped) return;
+  DiscardPages(FData + AOffset, std::min(ACount, FMapped - AOffset));
+}
+
+TLargeBuffer ReadWholeFileLarge(const std::filesystem::path& APath, int64_t AMaxBytes) {
+  TFileStream file(APath, fmOpenRead);
+  const auto limit = static_cast<uint64_t>(std::max<int64_t>(AMaxBytes, 0));
+  const auto tooLarge = [&] {
+    return EStreamError("File \"" + APath.string() + "\" is larger than " + std::to_string(limit) + " bytes");
+  };
+  const int64_t size = file.Size();
+  if (size < 0 || static_cast<uint64_t>(size) > limit) throw tooLarge();
+  // Read to the end rather than trust the size: special files report 0 and
+  // a file may grow while it is read. One byte of room beyond the size
+  // tells at once whether anything follows it, so the usual file of the
+  // size it reported is read without growing the buffer; nothing fills
+  // the buffer before the file does.
+  TLargeBuffer bytes(static_cast<size_t>(size) + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.Capacity()) {
+      if (used > limit) throw tooLarge();
+      bytes.SetSize(used);
+      bytes.Reserve(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(used * 2, 65536), limit + 1)));
+    }
+    const int64_t n = file.Read(bytes.Data() + used, static_cast<int64_t>(bytes.Capacity() - used));
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if (used > limit) throw tooLarge();
+  bytes.SetSize(used);
+  return bytes;
 }
 
 }  // namespace xls

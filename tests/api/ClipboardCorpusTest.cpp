@@ -77,7 +77,7 @@ wb.save(sys.argv[1])
   const TCompoundEntry* stream = file->Root().OpenStream(u"Workbook");
   ASSERT_NE(stream, nullptr);
   TCompoundFile block;
-  block.Root().CreateStream(u"Workbook")->SetData(stream->Data());
+  block.Root().CreateStream(u"Workbook")->SetData(std::string(stream->Data()));
   TListClipboardSource clipboard;
   clipboard.AddData(u"application/x-openoffice-biff-8;windows_formatname=\"Biff8\"", block.SaveToBytes());
 

@@ -170,6 +170,42 @@ TEST(BIFFEncryption, EncryptedStreamReadsBack) {
   EXPECT_TRUE(DecryptedRecords(enc, u"secret").empty());  // wrong password
 }
 
+// Reading bodies in place where the stream allows it, as the workbook
+// reader does: encrypted bodies are never handed out in place (they are
+// decrypted into the reader's buffer), those in clear are, and the
+// stream's own bytes, which may be the file's, are never written.
+TEST(BIFFEncryption, InPlaceReadsOnlyWhatIsInClear) {
+  std::vector<TPlainRecord> plain;
+  const std::string enc = EncryptedStream(PlainRecords(), u"Secret", &plain);
+  TXLSStream r;
+  r.OpenRawMemStreamRead(enc);
+  const std::string before(r.Memory());
+  TBIFFHeader h;
+  size_t i = 0, inPlace = 0;
+  bool decrypting = false;
+  for (; r.ReadHeader(h) == 4; ++i) {
+    ASSERT_LT(i, plain.size());
+    SCOPED_TRACE(i);
+    std::string body;
+    if (const uint8_t* p = r.ReadInPlace(h.Length, 0)) {
+      EXPECT_TRUE(!decrypting || IsUnencryptedRecord(h.RecID)) << std::hex << h.RecID;
+      body.assign(reinterpret_cast<const char*>(p), h.Length);
+      ++inPlace;
+    } else {
+      EXPECT_TRUE(h.Length == 0 || (decrypting && !IsUnencryptedRecord(h.RecID))) << std::hex << h.RecID;
+      body.resize(h.Length);
+      r.Read(body.data(), h.Length);
+    }
+    EXPECT_EQ(body, plain[i].Body) << std::hex << h.RecID;
+    if (h.RecID == kRecFILEPASS)
+      decrypting = r.SetReadDecrypt(reinterpret_cast<const uint8_t*>(body.data()), h.Length, u"Secret");
+  }
+  EXPECT_EQ(i, plain.size());
+  EXPECT_TRUE(decrypting);
+  EXPECT_GT(inPlace, 1u);
+  EXPECT_TRUE(r.Memory() == before);
+}
+
 // What stays in clear in the encrypted bytes: every header, the exempt
 // records and the sheet offset of BOUNDSHEET; everything else changes.
 TEST(BIFFEncryption, RecordsKeptInClear) {

@@ -109,7 +109,7 @@ std::string WorkbookStream(const std::filesystem::path& AFile) {
   const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(AFile);
   const TCompoundEntry* entry = file->Root().OpenStream(u"Workbook");
   if (!entry) entry = file->Root().OpenStream(u"Book");
-  return entry ? entry->Data() : std::string();
+  return entry ? std::string(entry->Data()) : std::string();
 }
 
 // Reads the bytes; answers "" or the message of the read error, which must

@@ -367,6 +367,93 @@ TEST(XLSStream, CutRecordsAndTheEndOfTheStream) {
   EXPECT_THROW(j.Read(buf.data(), 4), EXLSRecordError);
 }
 
+// Bodies handed out in place: only bytes of the current record that the
+// stream holds, with the readable room the caller asks for after them; a
+// refusal consumes nothing, so the caller's copying read goes on as if it
+// had not asked.
+TEST(XLSStream, ReadInPlaceStaysInsideTheRecordAndTheStream) {
+  const std::string bytes = StreamRec(kRecBOF, Pattern(16)) + StreamRec(0x0203, Pattern(20, 1)) +
+                            StreamRec(kRecEOF, "") + StreamRec(0x0204, Pattern(30, 2)).substr(0, 14);
+  struct TCase {
+    const char* What;
+    int Record;  // headers read first (0: none)
+    int32_t Skip;  // body bytes read before asking
+    int32_t Count, Slack;
+    bool InPlace;
+  };
+  const TCase cases[] = {
+      {"before any record", 0, 0, 4, 0, false},
+      {"a whole body", 1, 0, 16, 0, true},
+      {"the rest of a body", 2, 5, 15, 0, true},
+      {"past the record's end", 2, 5, 16, 0, false},
+      {"more than the record", 1, 0, 17, 0, false},
+      {"room up to the stream's end", 1, 0, 16, static_cast<int32_t>(bytes.size()) - 4, true},
+      {"room past the stream's end", 1, 0, 16, static_cast<int32_t>(bytes.size()) - 3, false},
+      {"nothing asked", 2, 0, 0, 0, false},
+      {"a body cut short", 4, 0, 30, 0, false},
+      {"the part of a cut body held", 4, 0, 10, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TXLSStream r;
+    r.OpenRawMemStreamRead(bytes);
+    TBIFFHeader h;
+    for (int k = 0; k < c.Record; ++k) {
+      if (k > 0) r.Seek(h.Length, 1);
+      ASSERT_EQ(r.ReadHeader(h), 4);
+    }
+    std::string skipped(static_cast<size_t>(c.Skip), '\0');
+    if (c.Skip) r.Read(skipped.data(), c.Skip);
+    const int64_t pos = r.Pos();
+    const uint8_t* p = r.ReadInPlace(c.Count, c.Slack);
+    EXPECT_EQ(p != nullptr, c.InPlace);
+    if (p) {
+      EXPECT_EQ(reinterpret_cast<const char*>(p), r.Memory().data() + pos);
+      EXPECT_EQ(r.Pos(), pos + c.Count);
+    } else {
+      EXPECT_EQ(r.Pos(), pos);
+    }
+  }
+}
+
+// Memory behind the reader goes back to the system in steps of megabytes;
+// what lies after the point given reads as before, and going back before
+// it is refused with a clear error instead of reading given-back bytes.
+TEST(XLSStream, ReleasedMemoryIsNeverReadAgain) {
+  std::string bytes;
+  for (int i = 0; i < 1200; ++i) bytes += StreamRec(0x0203, Pattern(8000, i));
+  TXLSStream r;
+  r.OpenRawMemStreamRead(bytes);
+  TBIFFHeader h;
+  std::string body(8000, '\0');
+  int64_t release = 0;
+  for (int i = 0; i < 1200; ++i) {
+    SCOPED_TRACE(i);
+    const int64_t at = r.Pos();
+    // Every record, as the workbook reader does: only steps of some
+    // megabytes are given back.
+    r.ReleaseBefore(at);
+    if (i == 10) {
+      // Below the step nothing went: going back still works.
+      r.Seek(0, 0);
+      EXPECT_EQ(r.PlainBytes(0, 4).size(), 4u);
+      r.Seek(at, 0);
+    }
+    if (i == 900) release = at;
+    ASSERT_EQ(r.ReadHeader(h), 4);
+    ASSERT_EQ(r.Read(body.data(), h.Length), 8000);
+    ASSERT_EQ(body, Pattern(8000, i));
+  }
+  ASSERT_GT(release, 0);
+  const int64_t end = r.Pos();
+  const std::string seekBack = MessageOf<EXLSException>([&] { r.Seek(release - 4 * 8004, 0); });
+  EXPECT_NE(seekBack.find("cannot go back to offset"), std::string::npos) << seekBack;
+  EXPECT_EQ(r.Pos(), end);
+  EXPECT_THROW(r.PlainBytes(0, 4), EXLSException);
+  // The last records are still there to copy.
+  EXPECT_EQ(r.PlainBytes(end - 8004, 8004).size(), 8004u);
+}
+
 // Hostile streams, read record by record (whole logical records when
 // joining): each ends cleanly or with an error naming the record and offset.
 TEST(XLSStream, BadInput) {

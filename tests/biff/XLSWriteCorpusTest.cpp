@@ -113,7 +113,7 @@ std::filesystem::path ForBiffDiff(const std::filesystem::path& AFile, const std:
   const TCompoundEntry* entry = WorkbookEntry(*file);
   if (!entry || entry->Name() == u"Workbook" || entry->Name() == u"Book") return AFile;
   const std::u16string name = entry->Name();
-  std::string data = entry->Data();
+  std::string data(entry->Data());
   file->Root().Remove(name);
   file->Root().CreateStream(u"Workbook")->SetData(std::move(data));
   file->SaveToFile(AScratch);

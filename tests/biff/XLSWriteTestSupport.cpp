@@ -46,7 +46,7 @@ std::vector<std::string> OtherStreams(const std::filesystem::path& AFile) {
 std::string WorkbookStreamOf(const std::filesystem::path& AFile) {
   const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(AFile);
   for (const char16_t* name : {u"Workbook", u"Book", u"WorkBook", u"WORKBOOK", u"BOOK"})
-    if (const TCompoundEntry* entry = file->Root().OpenStream(name)) return entry->Data();
+    if (const TCompoundEntry* entry = file->Root().OpenStream(name)) return std::string(entry->Data());
   return "";
 }
 

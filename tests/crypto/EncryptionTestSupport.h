@@ -27,7 +27,7 @@ inline std::string Container(std::string_view AInfo, std::string_view APackage) 
 inline std::string StreamOf(std::string_view AContainer, std::u16string_view AName) {
   const auto file = TCompoundFile::FromBytes(AContainer);
   const TCompoundEntry* entry = file->Root().OpenStream(AName);
-  return entry ? entry->Data() : std::string();
+  return entry ? std::string(entry->Data()) : std::string();
 }
 
 // Our standard encryption of APlain under APassword.

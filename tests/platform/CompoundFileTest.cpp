@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
@@ -128,6 +129,56 @@ std::string SameTree(const TCompoundEntry& A, const TCompoundEntry& B) {
 
 std::unique_ptr<TCompoundFile> RoundTrip(const TCompoundFile& AFile) {
   return TCompoundFile::FromBytes(AFile.SaveToBytes());
+}
+
+// Reads a file as FromFile does: from a buffer the result takes over, where
+// large streams in one piece are views and the sectors of the others are
+// given back once gathered.
+std::unique_ptr<TCompoundFile> FromHeldBuffer(std::string_view ABytes) {
+  TLargeBuffer buffer(ABytes.size());
+  if (!ABytes.empty()) std::memcpy(buffer.Data(), ABytes.data(), ABytes.size());
+  buffer.SetSize(ABytes.size());
+  return TCompoundFile::FromBuffer(std::move(buffer));
+}
+
+// The outcome of reading ABytes: "error: <message>", or the file.
+std::string ErrorOf(const std::function<std::unique_ptr<TCompoundFile>()>& ARead,
+                    std::unique_ptr<TCompoundFile>& AFile) {
+  try {
+    AFile = ARead();
+    return "";
+  } catch (const ECompoundFileError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+// Reading from bytes the caller keeps and from a held buffer gives the
+// same tree or the same error; answers what differs.
+std::string BothReadsAgree(std::string_view ABytes) {
+  std::unique_ptr<TCompoundFile> copied, held;
+  const std::string a = ErrorOf([&] { return TCompoundFile::FromBytes(ABytes); }, copied);
+  const std::string b = ErrorOf([&] { return FromHeldBuffer(ABytes); }, held);
+  if (a != b) return "from bytes: \"" + a + "\", from a held buffer: \"" + b + "\"";
+  return copied ? SameTree(copied->Root(), held->Root()) : "";
+}
+
+// Moves the pieces of a stream's chain: the piece AOrder[i] of the chain
+// goes to the i-th sector of the chain (in the order of its sector ids), and
+// the chain is relinked, so the stream's bytes stay the same while its
+// sectors are no longer in file order.
+void Scatter(TRaw& ARaw, const std::u16string& AName, const std::vector<size_t>& AOrder) {
+  std::vector<uint32_t> chain{ARaw.U32(ARaw.Field(AName, eoStart))};
+  while (ARaw.Fat(chain.back()) != kEnd) chain.push_back(ARaw.Fat(chain.back()));
+  ASSERT_EQ(chain.size(), AOrder.size());
+  std::vector<std::string> pieces;
+  for (uint32_t id : chain) pieces.push_back(ARaw.B.substr(TRaw::Sector(id), 512));
+  std::vector<uint32_t> ids(chain.size());
+  for (size_t i = 0; i < chain.size(); ++i) ids[AOrder[i]] = chain[i];
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ARaw.B.replace(TRaw::Sector(ids[i]), 512, pieces[i]);
+    ARaw.SetFat(ids[i], i + 1 < ids.size() ? ids[i + 1] : kEnd);
+  }
+  ARaw.Set32(ARaw.Field(AName, eoStart), ids[0]);
 }
 
 class CompoundFile : public ::testing::Test {
@@ -614,6 +665,7 @@ TEST_F(CompoundFile, DamagedFilesRaiseClearErrors) {
     const std::string message = MessageOf<ECompoundFileError>([&] { TCompoundFile::FromBytes(raw.B); });
     EXPECT_NE(message.find(c.Message), std::string::npos) << "message: " << message;
     EXPECT_EQ(message.rfind("Compound file: ", 0), 0u) << message;
+    EXPECT_EQ(MessageOf<ECompoundFileError>([&] { FromHeldBuffer(raw.B); }), message);
   }
 }
 
@@ -666,6 +718,7 @@ TEST_F(CompoundFile, TruncatedAtEveryPosition) {
       continue;
     }
     ++read;
+    EXPECT_EQ(BothReadsAgree(std::string_view(bytes).substr(0, cut)), "");
     const std::string& other = whole->Root().OpenStream(u"Other")->Data();
     const std::string& got = file->Root().OpenStream(u"Other")->Data();
     EXPECT_EQ(other.compare(0, got.size(), got), 0);
@@ -673,6 +726,67 @@ TEST_F(CompoundFile, TruncatedAtEveryPosition) {
     EXPECT_EQ(file->Root().OpenStream(u"Big")->Data(), whole->Root().OpenStream(u"Big")->Data());
   }
   EXPECT_GT(read, 0);
+}
+
+// A file read from a buffer it holds: streams in one piece, streams whose
+// sectors are out of order (gathered, their pages given back), files cut
+// inside or before a stream's last sector. Every stream must read as the
+// copying read gives it, and a stream made writable or copied out must not
+// depend on the buffer.
+TEST_F(CompoundFile, StreamsReadInPlaceOrGathered) {
+  auto sample = SampleFile();
+  sample->Root().CreateStream(u"Huge")->SetData(Bytes(40 * 512 + 100, 5));
+  const std::string bytes = sample->SaveToBytes();
+  std::vector<size_t> swapped(20), reversed(20), huge(41);
+  for (size_t i = 0; i < 20; ++i) {
+    swapped[i] = i == 1 ? 2 : i == 2 ? 1 : i;
+    reversed[i] = 19 - i;
+  }
+  // The first half of the large stream after its second half: whole pages
+  // of both halves are given back.
+  for (size_t i = 0; i < huge.size(); ++i) huge[i] = (i + 20) % huge.size();
+  struct TLayout {
+    const char* What;
+    std::function<void(TRaw&)> Change;
+  };
+  const std::vector<TLayout> layouts = {
+      {"as written", [](TRaw&) {}},
+      {"two sectors swapped", [&](TRaw& r) { Scatter(r, u"Big", swapped); }},
+      {"sectors reversed", [&](TRaw& r) { Scatter(r, u"Big", reversed); }},
+      {"halves swapped", [&](TRaw& r) { Scatter(r, u"Huge", huge); }},
+      {"both scattered",
+       [&](TRaw& r) {
+         Scatter(r, u"Big", reversed);
+         Scatter(r, u"Huge", huge);
+       }},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.What);
+    TRaw raw{bytes};
+    layout.Change(raw);
+    ASSERT_EQ(SameTree(sample->Root(), TCompoundFile::FromBytes(raw.B)->Root()), "");
+    EXPECT_EQ(SameTree(sample->Root(), FromHeldBuffer(raw.B)->Root()), "");
+    // Cut inside the last sector of the file (the file may end with the
+    // last byte of data) and a sector earlier.
+    for (size_t cut : {raw.B.size() - 200, raw.B.size() - 512 - 1}) EXPECT_EQ(BothReadsAgree(std::string_view(raw.B).substr(0, cut)), "");
+
+    auto file = FromHeldBuffer(raw.B);
+    // Copies made from the file outlive it.
+    TCompoundFile kept;
+    file->Root().CopyTo(kept.Root());
+    // A writable stream is a copy of its own: the edit shows there and in
+    // what is saved, and nowhere else.
+    std::string& huge = file->Root().OpenStream(u"Huge")->Data();
+    huge[0] = static_cast<char>(~huge[0]);
+    const std::string edited = huge;
+    const auto again = RoundTrip(*file);
+    EXPECT_TRUE(again->Root().OpenStream(u"Huge")->Data() == edited);
+    EXPECT_TRUE(again->Root().OpenStream(u"Big")->Data() == sample->Root().OpenStream(u"Big")->Data());
+    file.reset();
+    // (Copying leaves the target's own times alone.)
+    kept.Root().SetTimes(sample->Root().CreationTime(), sample->Root().ModifiedTime());
+    EXPECT_EQ(SameTree(sample->Root(), kept.Root()), "");
+  }
 }
 
 // What real software writes with small deviations, read as olefile reads it.

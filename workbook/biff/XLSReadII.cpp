@@ -116,6 +116,7 @@ void TXLSReadII::OpenStream(TStream* AStream) {
 void TXLSReadII::CloseStream() {
   FXLSStream->CloseStorage();
   std::vector<uint8_t>().swap(PBuf);
+  FBody = nullptr;
 }
 
 void TXLSReadII::TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody) {
@@ -184,8 +185,22 @@ void TXLSReadII::NoteTrailingZeros() {
 }
 
 void TXLSReadII::ReadBody() {
+  // In place, a body is followed by as many readable bytes as PBuf holds:
+  // a reader that looks past a record's end (a fault, but one the buffer
+  // used to absorb) stays inside the stream.
+  if (Header.Length) {
+    FBody = FXLSStream->ReadInPlace(Header.Length, static_cast<int32_t>(PBuf.size()));
+    if (FBody) return;
+  }
   if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
+  FBody = PBuf.data();
   if (Header.Length) FXLSStream->Read(PBuf.data(), Header.Length);
+}
+
+void TXLSReadII::ReadBOFBody() {
+  if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
+  FBody = PBuf.data();
+  if (Header.Length) FXLSStream->ReadUnencryptedSync(PBuf.data(), Header.Length);
 }
 
 bool TXLSReadII::ReadNextRecord(TBIFFHeader& AHeader, std::vector<uint8_t>& ABody) {
@@ -219,6 +234,10 @@ void TXLSReadII::ReadContinues(std::vector<std::vector<uint8_t>>& APieces) {
 bool TXLSReadII::ReadRecord() {
   if (FXLS->Aborted() || FManager->Aborted()) return false;
   FRecOffset = FXLSStream->Pos();
+  // Nothing reads back before the record being read (a group read again
+  // raw starts at it), so the stream's memory behind it can go.
+  FXLSStream->ReleaseBefore(FRecOffset);
+  FBody = PBuf.data();
   if (FXLSStream->ReadHeader(Header) < 4) {
     FStreamEnded = true;
     return false;
@@ -299,7 +318,7 @@ void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
   if (InsertRecord) KeepRaw();
 }
 
-void TXLSReadII::KeepRaw() { CurrRecs->AddRec(Header, PBuf.data()); }
+void TXLSReadII::KeepRaw() { CurrRecs->AddRec(Header, FBody); }
 
 void TXLSReadII::MergeDefault(uint16_t AId, std::span<const uint8_t> ABody) {
   if (FCurrAction != braDefault) return;
@@ -337,7 +356,7 @@ void TXLSReadII::HandleRecord() {
     case kRecFORMAT2: case kRecFORMAT: DoFORMAT(); break;
     case kRecXF: case kRecXF2: case kRecXF3: case kRecXF4: DoXF(); break;
     case kRecIXFE:
-      if (Header.Length >= 2) FIXFE = LoadLE16(&PBuf[0]);
+      if (Header.Length >= 2) FIXFE = LoadLE16(FBody);
       break;
     case kRecSTYLE: DoSTYLE(); break;
     case kRecPALETTE: DoPALETTE(); break;
@@ -371,9 +390,7 @@ TSheet* TXLSReadII::CurrSheet() const {
 }
 
 bool TXLSReadII::DoBOF() {
-  if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
-  // BOF bodies are never encrypted.
-  if (Header.Length) FXLSStream->ReadUnencryptedSync(PBuf.data(), Header.Length);
+  ReadBOFBody();
   FSharedFormulas.clear();
   if (FCnt == 0) TakeBOFVersion(Header.RecID, Body());
   FCurrRule = FindBIFFReadRule(Header.RecID);
@@ -424,7 +441,7 @@ bool TXLSReadII::DoBOF() {
 
 void TXLSReadII::KeepSubstreamRaw(TBaseRecordStorage& AStorage, bool AWithCurrent) {
   // Without the current record the substream's BOF is the next one.
-  if (AWithCurrent) AStorage.AddRec(Header, PBuf.data());
+  if (AWithCurrent) AStorage.AddRec(Header, FBody);
   int32_t depth = AWithCurrent ? 1 : 0;
   TBIFFHeader h;
   std::vector<uint8_t> body;
@@ -466,7 +483,7 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
   CurrRecs = &sheet.Records();
   MergeDefault(kRecBOF, Body());
   if (Header.Length >= 16)
-    FBIFFVer = LoadLE32(&PBuf[12]);
+    FBIFFVer = LoadLE32(FBody + 12);
   FInSheet = true;
   FWindow2Read = false;
   FLaterWindow = false;
@@ -658,8 +675,7 @@ void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16
     if (FXLSStream->ReadHeader(Header) < 4) break;
     try {
       if (IsBOFId(Header.RecID)) {
-        if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
-        if (Header.Length) FXLSStream->ReadUnencryptedSync(PBuf.data(), Header.Length);
+        ReadBOFBody();
         if (FCnt == 0) {
           TakeBOFVersion(Header.RecID, Body());
           if (FBIFF < 5) {
@@ -680,12 +696,12 @@ void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16
       } else if (seen) {
         break;
       } else if (Header.RecID == kRecCODEPAGE && Header.Length >= 2) {
-        const uint16_t cp = LoadLE16(&PBuf[0]);
+        const uint16_t cp = LoadLE16(FBody);
         FCodePage = cp != 0 && cp != 1200 && CodePageSupported(cp) ? cp : kCodePageWindows1252;
       } else if (Header.RecID == kRecFILEPASS) {
         // The names follow encrypted; read them with the default password.
         if (FilePassEncryption(Body(), FBIFF >= 8) != beRC4 ||
-            !FXLSStream->SetReadDecrypt(PBuf.data(), Header.Length, kDefaultReadPassword))
+            !FXLSStream->SetReadDecrypt(FBody, Header.Length, kDefaultReadPassword))
           throw EXLSException("File is encrypted");
       }
     } catch (const std::exception& e) {

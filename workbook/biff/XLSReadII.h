@@ -113,13 +113,17 @@ private:
   void CloseStream();
   // Sets the BIFF version from a BOF record.
   void TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody);
-  // Reads the current record's body into PBuf.
+  // Reads the current record's body: in place in the stream where it can
+  // be, else (decrypted) into PBuf; FBody points at it.
   void ReadBody();
+  // Reads a BOF body, never encrypted, into PBuf, where the reader may
+  // patch it.
+  void ReadBOFBody();
   // Notes the zero padding after the last EOF, for the writer.
   // Warns of a macro project the holder could not read.
   void ReportMacroProject();
   void NoteTrailingZeros();
-  std::span<const uint8_t> Body() const { return {PBuf.data(), Header.Length}; }
+  std::span<const uint8_t> Body() const { return {FBody, Header.Length}; }
   // Handles one record; false when reading ends after it.
   bool ReadRecord();
   void Dispatch(TBIFFReadAction AAction);
@@ -249,7 +253,12 @@ private:
   TBIFF5* FXLS;
   TXc12Manager* FManager = nullptr;
   std::unique_ptr<TXLSStream> FXLSStream;
+  // The buffer of bodies that are not read in place, at least as long as
+  // the largest record of the version.
   std::vector<uint8_t> PBuf;
+  // The current record's body: in the stream, or in PBuf. As many bytes as
+  // PBuf holds are readable from it, whichever it is.
+  const uint8_t* FBody = nullptr;
   TBIFFHeader Header;
   int64_t FRecOffset = 0;  // stream offset of the current record's header
   int32_t FCurrSheet = -1;

@@ -171,7 +171,7 @@ void TXLSReadII::DoXCT() {
 }
 
 void TXLSReadII::DoWRITEACCESS() {
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   if (FBIFF < 8) {
     // The 8-bit name becomes the BIFF8 form of the record.
     TBIFFByteReader R(body);

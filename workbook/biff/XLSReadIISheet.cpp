@@ -173,7 +173,7 @@ void TXLSReadII::DoCell() {
   if (!RequireSheet()) return;
   // The cell records are most of a workbook: the fixed layouts are read
   // straight from the body once its length is checked.
-  const uint8_t* p = PBuf.data();
+  const uint8_t* p = FBody;
   const uint16_t id = Header.RecID;
   const size_t need = id == kRecNUMBER ? 14 : id == kRecBLANK ? 6 : id == kRecBOOLERR || id == kRecLABEL ? 8 : 10;
   if (Header.Length < need) throw EBIFFDataError("Cell record too short");
@@ -199,7 +199,7 @@ void TXLSReadII::DoCell() {
 void TXLSReadII::DoLABELSST() {
   if (!RequireSheet()) return;
   if (Header.Length < 10) throw EBIFFDataError("LABELSST record too short");
-  const uint8_t* p = PBuf.data();
+  const uint8_t* p = FBody;
   const int32_t row = LoadLE16(p), col = LoadLE16(p + 2);
   const int32_t xf = CellXF(LoadLE16(p + 4));
   const uint32_t index = LoadLE32(p + 6);
@@ -254,7 +254,7 @@ void TXLSReadII::DoRSTRING() {
 void TXLSReadII::DoMULRK() {
   if (!RequireSheet()) return;
   if (Header.Length < 4) throw EBIFFDataError("MULRK record too short");
-  const uint8_t* p = PBuf.data();
+  const uint8_t* p = FBody;
   const int32_t row = LoadLE16(p), col = LoadLE16(p + 2);
   const size_t count = Header.Length >= 6 ? (Header.Length - 6) / 6 : 0;
   for (size_t i = 0; i < count; ++i) {

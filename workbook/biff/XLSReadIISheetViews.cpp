@@ -250,17 +250,17 @@ void TXLSReadII::DoSELECTION() {
 
 void TXLSReadII::DoSHEETEXT() {
   if (!FCurrXc12Sheet || !FInSheet || Header.Length < 20) return;
-  const uint32_t color = LoadLE32(&PBuf[16]);
+  const uint32_t color = LoadLE32(&FBody[16]);
   if (TSheet* sheet = CurrSheet())
-    sheet->SetTabColor(static_cast<TXc12IndexColor>(std::min<uint32_t>(PBuf[16], xcAutomatic)));
+    sheet->SetTabColor(static_cast<TXc12IndexColor>(std::min<uint32_t>(FBody[16], xcAutomatic)));
   FCurrXc12Sheet->SheetPr().SetTabColor(IndexToXc12Color(FManager->Palette(), static_cast<int32_t>(color & 0x7F)));
 }
 
 void TXLSReadII::DoFEATHEADR() {
   // Only the sheet protection feature is modelled; other features stay raw.
-  if (!FCurrXc12Sheet || !FInSheet || Header.Length < 21 || LoadLE16(&PBuf[12]) != 2) return;
+  if (!FCurrXc12Sheet || !FInSheet || Header.Length < 21 || LoadLE16(&FBody[12]) != 2) return;
   InsertRecord = false;
-  const uint8_t b0 = PBuf[19], b1 = PBuf[20];
+  const uint8_t b0 = FBody[19], b1 = FBody[20];
   TXc12SheetProtection& p = FCurrXc12Sheet->SheetProtection();
   p.SetObjects(b0 & 0x01);
   p.SetScenarios((b0 & 0x02) != 0);
@@ -423,7 +423,7 @@ void TXLSReadII::DoCONDFMT() {
     InsertRecord = true;
     return;
   }
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   ReadGroupOrKeepRaw(u"a conditional format",
                      [&] { sheet->ConditionalFormats().LoadFromStream(*FXLSStream, body); });
 }
@@ -434,7 +434,7 @@ void TXLSReadII::DoDVAL() {
     InsertRecord = true;
     return;
   }
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   ReadGroupOrKeepRaw(u"the data validations", [&] { sheet->Validations().LoadFromStream(*FXLSStream, body); });
 }
 
@@ -444,14 +444,14 @@ void TXLSReadII::DoAutofilter() {
     InsertRecord = true;
     return;
   }
-  std::vector<uint8_t> body(PBuf.begin(), PBuf.begin() + Header.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   sheet->Autofilters().LoadFromStream(*FXLSStream, Header.RecID, body);
 }
 
 void TXLSReadII::DoOBJ() {
   // Kept raw; an embedded chart's OBJ (object type 5) right after its
   // MSODRAWING takes the chart's substream along, raw, up to its EOF.
-  if (FPrevRecId != kRecMSODRAWING || Header.Length < 6 || LoadLE16(&PBuf[4]) != 5 ||
+  if (FPrevRecId != kRecMSODRAWING || Header.Length < 6 || LoadLE16(&FBody[4]) != 5 ||
       !IsBOFId(NextRecId()))
     return;
   KeepRaw();

@@ -82,7 +82,7 @@ void TXLSReadII::DoEFONT() {
   if (Header.Length < 2 || fonts.Count() < 2) return;
   TXc12Font* font = fonts.Items(fonts.Count() - 1);
   if (fonts.Count() == 6) font = fonts.Items(4);  // the placeholder was appended after it
-  font->SetColor(IndexToXc12Color(FManager->Palette(), LoadLE16(&PBuf[0])));
+  font->SetColor(IndexToXc12Color(FManager->Palette(), LoadLE16(&FBody[0])));
 }
 
 void TXLSReadII::DoFORMAT() {

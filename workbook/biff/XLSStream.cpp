@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/CompoundFile.h"
@@ -64,7 +65,7 @@ TXLSStream::~TXLSStream() { Release(); }
 
 void TXLSStream::Release() noexcept {
   FStream.reset();
-  FOwnedBytes = std::string();
+  FOwnedBytes = TLargeBuffer();
   FWorkbookEntry = nullptr;
   FStorage.reset();
   FFileName.clear();
@@ -80,6 +81,7 @@ void TXLSStream::Release() noexcept {
   FRecStart = -1;
   FRecId = 0;
   FRecLength = 0;
+  FReleased = 0;
 }
 
 void TXLSStream::RequireOpen() const {
@@ -125,7 +127,9 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
     FWorkbookEntry = entry;
     FCompound = true;
     FFileVersion = version;
-    FStream = std::make_unique<TPointerMemoryStream>(std::string_view(entry->Data()));
+    // Read-only access: the writable form would copy a stream that views
+    // the file's buffer.
+    FStream = std::make_unique<TPointerMemoryStream>(std::as_const(*entry).Data());
     if (FVBA) {
       // A project the holder cannot make sense of stays with the kept
       // storages and is written back as read; the workbook reads on.
@@ -138,11 +142,12 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
       }
     }
   } else {
-    FOwnedBytes = ReadWholeFile(AFileName);
-    FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
+    FOwnedBytes = ReadWholeFileLarge(AFileName);
+    const std::string_view bytes = FOwnedBytes.View();
+    FStream = std::make_unique<TPointerMemoryStream>(bytes);
     FFileVersion = xvNone;
-    if (FOwnedBytes.size() >= 2 && static_cast<uint8_t>(FOwnedBytes[0]) == 0x09) {
-      switch (static_cast<uint8_t>(FOwnedBytes[1])) {
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x09) {
+      switch (static_cast<uint8_t>(bytes[1])) {
         case 0x00: FFileVersion = xvExcel21; break;
         case 0x02: FFileVersion = xvExcel30; break;
         case 0x04: FFileVersion = xvExcel40; break;
@@ -173,8 +178,8 @@ void TXLSStream::OpenStorageWrite(const std::filesystem::path& AFileName, TExcel
 
 void TXLSStream::OpenRawFileStreamRead(const std::filesystem::path& AFileName) {
   CloseStorage();
-  FOwnedBytes = ReadWholeFile(AFileName);
-  FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
+  FOwnedBytes = ReadWholeFileLarge(AFileName);
+  FStream = std::make_unique<TPointerMemoryStream>(FOwnedBytes.View());
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -190,8 +195,10 @@ void TXLSStream::OpenRawFileStreamWrite(const std::filesystem::path& AFileName) 
 
 void TXLSStream::OpenRawMemStreamRead(std::string_view ABytes) {
   CloseStorage();
-  FOwnedBytes.assign(ABytes);
-  FStream = std::make_unique<TPointerMemoryStream>(std::string_view(FOwnedBytes));
+  FOwnedBytes = TLargeBuffer(ABytes.size());
+  if (!ABytes.empty()) std::memcpy(FOwnedBytes.Data(), ABytes.data(), ABytes.size());
+  FOwnedBytes.SetSize(ABytes.size());
+  FStream = std::make_unique<TPointerMemoryStream>(FOwnedBytes.View());
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -332,6 +339,39 @@ int32_t TXLSStream::ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt) {
 
 int32_t TXLSStream::Read(void* ABuffer, int32_t ACount) { return ReadBody(ABuffer, ACount, true); }
 
+void TXLSStream::RaiseReleased(int64_t AOffset) const {
+  throw EXLSException("The record stream cannot go back to offset " + std::to_string(AOffset) +
+                      ": the reader let everything before offset " + std::to_string(FReleased) + " go");
+}
+
+void TXLSStream::ReleaseBefore(int64_t AOffset) {
+  // A step of this size keeps the calls to the system rare.
+  constexpr int64_t kStep = int64_t{4} << 20;
+  if (!FStream || FWriting || AOffset - FReleased < kStep) return;
+  AOffset = std::min(AOffset, FStream->Size());
+  // The stream's bytes are the reader's own: a copy, a stream gathered
+  // from its sectors, or a view into the file buffer that the compound
+  // file read holds, where no other stream shares the pages of its
+  // sectors.
+  auto* memory = const_cast<uint8_t*>(static_cast<const TPointerMemoryStream&>(*FStream).Memory());
+  DiscardPages(memory + FReleased, static_cast<size_t>(AOffset - FReleased));
+  FReleased = AOffset;
+}
+
+const uint8_t* TXLSStream::ReadInPlace(int32_t ACount, int32_t ASlack) {
+  // Decrypted bodies go to the caller's buffer: the stream's bytes may be
+  // the file's, which are never written.
+  if (!FStream || FWriting || FRecStart < 0 || ACount <= 0 || (FIsEncrypted && !IsUnencryptedRecord(FRecId)))
+    return nullptr;
+  const int64_t pos = FStream->Position();
+  const int64_t inBody = pos - (FRecStart + 4);
+  if (inBody < 0 || ACount > FRecLength - inBody || pos + std::max(ACount, ASlack) > FStream->Size()) return nullptr;
+  const uint8_t* at = static_cast<const TPointerMemoryStream&>(*FStream).Memory() + pos;
+  FStream->SetPosition(pos + ACount);
+  FReadCONTINUEPos = static_cast<int32_t>(inBody + ACount);
+  return at;
+}
+
 int32_t TXLSStream::ReadUnencrypted(void* ABuffer, int32_t ACount) { return ReadBody(ABuffer, ACount, false); }
 
 int32_t TXLSStream::ReadUnencryptedSync(void* ABuffer, int32_t ACount) { return ReadBody(ABuffer, ACount, false); }
@@ -397,7 +437,12 @@ int64_t TXLSStream::Seek(int64_t AOffset, int32_t AOrigin) {
     case 2: origin = soEnd; break;
     default: return 0;
   }
+  const int64_t old = FStream->Position();
   const int64_t pos = FStream->Seek(AOffset, origin);
+  if (pos < FReleased) {
+    FStream->SetPosition(old);
+    RaiseReleased(pos);
+  }
   if (FRecStart >= 0) {
     // Within the current body (or at its end) the record stays current.
     const int64_t body = FRecStart + 4;
@@ -627,6 +672,7 @@ std::vector<uint8_t> TXLSStream::PlainBytes(int64_t AOffset, int64_t ACount) {
   const std::string_view memory = Memory();
   const int64_t size = static_cast<int64_t>(memory.size());
   if (AOffset < 0 || AOffset >= size || ACount <= 0) return {};
+  if (AOffset < FReleased) RaiseReleased(AOffset);
   const int64_t count = std::min(ACount, size - AOffset);
   std::vector<uint8_t> bytes(memory.begin() + AOffset, memory.begin() + AOffset + count);
   if (!FIsEncrypted || !FCipher) return bytes;

@@ -44,6 +44,7 @@
 
 #include "workbook/model/ExcelVersion.h"
 #include "platform/Exception.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Stream.h"
 #include "workbook/biff/BIFFRecordIds.h"
 #include "workbook/model/XLSCellRef.h"
@@ -157,6 +158,17 @@ public:
   int32_t ReadHeader(TBIFFHeader& AHeader);
   // The same; joining is not touched either way.
   int32_t ReadOtherHeader(TBIFFHeader& AHeader);
+  // The next ACount body bytes of the current record where they can be
+  // read in place, consumed: they lie inside the record and no decryption
+  // applies to them. At least ASlack bytes of the stream (or ACount when
+  // more) are readable from the answer on, so that a caller may treat it as
+  // a buffer of that size. nullptr when not, and nothing is consumed.
+  const uint8_t* ReadInPlace(int32_t ACount, int32_t ASlack);
+  // The reader is done with everything before AOffset: the memory of
+  // those bytes may go back to the system (it does so in steps of some
+  // megabytes). Seeking or copying before the point given raises
+  // EXLSException afterwards.
+  void ReleaseBefore(int64_t AOffset);
   // Reads body bytes without decrypting them.
   int32_t ReadUnencrypted(void* ABuffer, int32_t ACount);
   // The same: the cipher positions itself by stream offsets, so nothing is
@@ -276,6 +288,7 @@ private:
   void Release() noexcept;
   void RequireOpen() const;
   void RequireWriting() const;
+  [[noreturn]] void RaiseReleased(int64_t AOffset) const;
   // The body read behind Read and its kin.
   int32_t ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt);
   int32_t DoReadHeader(TBIFFHeader& AHeader);
@@ -294,7 +307,7 @@ private:
   TXLSVBA* FVBA = nullptr;
   TExcelVersion FFileVersion = xvNone;
   std::unique_ptr<TStream> FStream;  // the record stream in use
-  std::string FOwnedBytes;           // the bytes of a plain stream being read
+  TLargeBuffer FOwnedBytes;          // the bytes of a plain stream being read
   std::filesystem::path FFileName;   // target of a write without target stream
   bool FWriting = false;
   bool FCompound = false;
@@ -312,6 +325,8 @@ private:
   int64_t FRecStart = -1;
   uint16_t FRecId = 0;
   uint16_t FRecLength = 0;
+  // Bytes before this offset may have gone back to the system.
+  int64_t FReleased = 0;
 };
 
 }  // namespace xls

@@ -600,7 +600,7 @@ TVBAReadResult TXLSVBA::ReadProject(TCompoundEntry& AProject) {
       if (!stream) throw EVBAError(what + u": its stream " + Quoted(streamName) + u" is missing");
       if (!usedStreams.insert(stream).second)
         throw EVBAError(what + u": its stream " + Quoted(streamName) + u" holds something else");
-      const std::string& data = stream->Data();
+      const std::string_view data = stream->Data();
       if (offset >= data.size())
         throw EVBAError(what + u": its source offset " + Num(offset) + u" lies beyond its stream");
       std::vector<uint8_t> bytes;

@@ -124,7 +124,8 @@ bool TXLSEncryption::LoadFromCompoundFile(const TCompoundFile& AFile) {
   FReason.clear();
   const TCompoundEntry* info = AFile.Root().OpenStream(u"EncryptionInfo");
   if (!info) return false;
-  const std::string& bytes = info->Data();
+  // Small: a copy of its own.
+  const std::string bytes(info->Data());
 
   // The password given, then the default one; the event is asked only when
   // no password was given and the default one does not open the file.

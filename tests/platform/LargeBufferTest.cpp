@@ -1,0 +1,120 @@
+#include "platform/LargeBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/Exception.h"
+#include "platform/FileUtils.h"
+#include "support/TestSupport.h"
+
+namespace xls {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pattern(size_t ACount) {
+  std::string out(ACount, '\0');
+  for (size_t i = 0; i < ACount; ++i) out[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return out;
+}
+
+void Fill(TLargeBuffer& ABuffer, const std::string& ABytes) {
+  ABuffer.Reserve(ABytes.size());
+  std::memcpy(ABuffer.Data(), ABytes.data(), ABytes.size());
+  ABuffer.SetSize(ABytes.size());
+}
+
+TEST(LargeBuffer, GrowsKeepingItsBytesAndMovesWithoutCopying) {
+  TLargeBuffer buffer;
+  EXPECT_EQ(buffer.Size(), 0u);
+  EXPECT_TRUE(buffer.View().empty());
+  EXPECT_THROW(buffer.SetSize(1), std::length_error);
+  // Sizes around pages and around the huge-page threshold.
+  for (size_t size : {size_t{1}, size_t{4095}, size_t{4097}, size_t{5} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size);
+    TLargeBuffer grown(16);
+    Fill(grown, bytes.substr(0, 16));
+    Fill(grown, bytes);
+    EXPECT_GE(grown.Capacity(), size);
+    EXPECT_TRUE(grown.View() == bytes);
+    grown.Reserve(size * 2);
+    EXPECT_TRUE(grown.View() == bytes);
+    EXPECT_THROW(grown.SetSize(grown.Capacity() + 1), std::length_error);
+    const char* data = grown.Data();
+    TLargeBuffer moved(std::move(grown));
+    EXPECT_EQ(moved.Data(), data);
+    EXPECT_EQ(grown.Size(), 0u);
+    EXPECT_EQ(grown.Data(), nullptr);
+    TLargeBuffer assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.View() == bytes);
+  }
+}
+
+TEST(LargeBuffer, DiscardGivesBackOnlyWholePagesInsideTheRange) {
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const std::string bytes = Pattern(page * 8);
+  struct TCase {
+    size_t Offset, Count;
+  };
+  // Offsets and lengths inside pages, across them, past the end.
+  for (const TCase c : {TCase{0, page}, TCase{100, page}, TCase{100, 3 * page}, TCase{page, 2 * page},
+                        TCase{page - 1, page + 2}, TCase{7 * page + 5, 10 * page}, TCase{9 * page, page}}) {
+    SCOPED_TRACE(std::to_string(c.Offset) + "+" + std::to_string(c.Count));
+    TLargeBuffer buffer;
+    Fill(buffer, bytes);
+    buffer.Discard(c.Offset, c.Count);
+    const size_t first = (c.Offset + page - 1) / page * page;
+    const size_t end = std::min(c.Offset + c.Count, bytes.size()) / page * page;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const bool gone = i >= first && i < end;
+      if (buffer.Data()[i] != (gone ? '\0' : bytes[i])) {
+        ADD_FAILURE() << "byte " << i << (gone ? " should read as zero" : " changed");
+        break;
+      }
+    }
+  }
+}
+
+TEST(LargeBuffer, ReadsWholeFiles) {
+  const fs::path dir = test::MakeTempDir("largebuffer");
+  const fs::path file = dir / "data.bin";
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{70000}}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size);
+    test::WriteFileBytes(file, bytes);
+    const TLargeBuffer read = ReadWholeFileLarge(file);
+    EXPECT_TRUE(read.View() == bytes);
+    EXPECT_EQ(ReadWholeFileLarge(file, static_cast<int64_t>(size)).Size(), size);
+    if (size > 0) {
+      const std::string error = test::MessageOf<EStreamError>([&] { ReadWholeFileLarge(file, static_cast<int64_t>(size) - 1); });
+      EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    }
+  }
+  // A file the system reports as empty but longer than the first guess
+  // grows the buffer as it is read, the bytes already read kept.
+  if (fs::exists("/proc/self/smaps")) {
+    const TLargeBuffer smaps = ReadWholeFileLarge("/proc/self/smaps");
+    const std::string maps = ReadWholeFile("/proc/self/maps");
+    ASSERT_GT(smaps.Size(), 8192u);
+    // The first mapping's address range opens both.
+    const std::string_view first = std::string_view(maps).substr(0, maps.find(' ') + 1);
+    EXPECT_EQ(smaps.View().substr(0, first.size()), first);
+    EXPECT_EQ(smaps.View().back(), '\n');
+    EXPECT_THROW(ReadWholeFileLarge("/proc/self/smaps", 5000), EStreamError);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace xls
