@@ -465,6 +465,13 @@ void TXLSZipArchive::FinishEntry(std::unique_ptr<TXLSZipFile> AEntry, int64_t AU
   AppendEntry(std::move(AEntry));
 }
 
+void TXLSZipArchive::SetDeflateLevel(int32_t AValue) {
+  CheckDeflateLevel(AValue);
+  if (AValue == FDeflateLevel) return;
+  FDeflateLevel = AValue;
+  FEntryZip.reset();  // made again at the new level
+}
+
 void TXLSZipArchive::AddStream(const std::u16string& AFilename, TStream& AStream) {
   const std::u16string name = NormalizeName(AFilename);
   CheckWriteMode(name);
@@ -478,7 +485,7 @@ void TXLSZipArchive::AddStream(const std::u16string& AFilename, TStream& AStream
     if (FEntryZip)
       FEntryZip->Restart(*FStream);
     else
-      FEntryZip = std::make_unique<TCompressionStream>(clFastest, *FStream, true);
+      FEntryZip = std::make_unique<TCompressionStream>(FDeflateLevel, *FStream, true);
     TCompressionStream& zip = *FEntryZip;
     zip.WriteStream(AStream);
     zip.Finish();
@@ -494,7 +501,7 @@ TCompressionStream* TXLSZipArchive::CreateStream(const std::u16string& AFilename
   CheckWriteMode(name);
   FCurrZip = NewEntry(name, kMethodDeflated);
   FCurrStreamStart = FStream->Position();
-  FCurrStream = std::make_unique<TCompressionStream>(clFastest, *FStream, true);
+  FCurrStream = std::make_unique<TCompressionStream>(FDeflateLevel, *FStream, true);
   return FCurrStream.get();
 }
 
