@@ -10,7 +10,9 @@
 // the ratios (their time over our fill and save), the file size and the peak
 // memory each write added (MB; for Python the peak of the whole process).
 // The _cpu_ counters are processor time, which a busy machine disturbs less
-// than wall-clock time.
+// than wall-clock time. Our saves deflate at the default level (6, as
+// libxlsxwriter's zlib does); one more save at level 1 gives ours_level1_s
+// and file_level1_MB.
 
 #include <benchmark/benchmark.h>
 
@@ -186,6 +188,22 @@ void BM_XlsxWriteVsOthers(benchmark::State& AState) {
     seconds += std::chrono::duration<double>(t1 - t0).count();
     ++runs;
   }
+  // One save more at level 1, the fastest: what the default level costs.
+  {
+    const std::filesystem::path fastest = DataDir() / "XlsxWriteBench-level1.xlsx";
+    const int32_t level = manager.DeflateLevel();
+    manager.SetDeflateLevel(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      TFileStream stream(fastest, fmCreate);
+      TXLSWriteXLSX writer(&manager, &formulas);
+      writer.SaveToStream(stream);
+    }
+    AState.counters["ours_level1_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    AState.counters["file_level1_MB"] =
+        static_cast<double>(std::filesystem::file_size(fastest)) / (1024.0 * 1024.0);
+    manager.SetDeflateLevel(level);
+  }
   const double oursSeconds = seconds / static_cast<double>(runs);
   const double oursCpu = cpuSeconds / static_cast<double>(runs);
   AState.counters["ours_s"] = oursSeconds;
@@ -195,19 +213,32 @@ void BM_XlsxWriteVsOthers(benchmark::State& AState) {
   AState.counters["ours_peak_MB"] = peakMB;
   AState.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / (1024.0 * 1024.0);
   // The others build and write in one go: their times over our fill and save.
-  const auto report = [&](const std::string& AName, const TWriterRun& ARun) {
+  const auto megabytes = [](const std::filesystem::path& AFile) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(AFile, error);
+    return error ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0);
+  };
+  const auto report = [&](const std::string& AName, const std::filesystem::path& AFile, const TWriterRun& ARun) {
     AState.counters[AName + "_s"] = ARun.Seconds;
     AState.counters[AName + "_cpu_s"] = ARun.CpuSeconds;
     AState.counters[AName + "_peak_MB"] = ARun.PeakMB;
+    AState.counters[AName + "_file_MB"] = megabytes(AFile);
     AState.counters[AName + "_over_ours"] = ARun.Seconds / (oursSeconds + fillSeconds);
     AState.counters[AName + "_over_ours_cpu"] = ARun.CpuSeconds / (oursCpu + fillCpu);
   };
+  const auto run = [&](const std::string& AName, const std::filesystem::path& AFile, auto&& AWriter) {
+    report(AName, AFile, AWriter(AFile));
+  };
 #ifdef XLS_HAVE_LIBXLSXWRITER
-  report("libxlsxwriter_cm", RunLibxlsxwriter(DataDir() / "XlsxWriteBench-libxlsxwriter-cm.xlsx", true));
-  report("libxlsxwriter", RunLibxlsxwriter(DataDir() / "XlsxWriteBench-libxlsxwriter.xlsx", false));
+  run("libxlsxwriter_cm", DataDir() / "XlsxWriteBench-libxlsxwriter-cm.xlsx",
+      [](const std::filesystem::path& AFile) { return RunLibxlsxwriter(AFile, true); });
+  run("libxlsxwriter", DataDir() / "XlsxWriteBench-libxlsxwriter.xlsx",
+      [](const std::filesystem::path& AFile) { return RunLibxlsxwriter(AFile, false); });
 #endif
-  report("openpyxl_wo", RunPythonWriter(kOpenpyxlWriter, DataDir() / "XlsxWriteBench-openpyxl.xlsx"));
-  report("xlsxwriter_cm", RunPythonWriter(kXlsxwriterWriter, DataDir() / "XlsxWriteBench-xlsxwriter.xlsx"));
+  run("openpyxl_wo", DataDir() / "XlsxWriteBench-openpyxl.xlsx",
+      [](const std::filesystem::path& AFile) { return RunPythonWriter(kOpenpyxlWriter, AFile); });
+  run("xlsxwriter_cm", DataDir() / "XlsxWriteBench-xlsxwriter.xlsx",
+      [](const std::filesystem::path& AFile) { return RunPythonWriter(kXlsxwriterWriter, AFile); });
   AState.counters["cells_per_s"] =
       benchmark::Counter(static_cast<double>(kRows) * kCols * static_cast<double>(runs), benchmark::Counter::kIsRate);
 }

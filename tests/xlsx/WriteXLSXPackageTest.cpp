@@ -136,7 +136,7 @@ TEST(WriteXLSXPackage, ErrorExportHasTheMembersIdsAndContentTypesOfTheLayout) {
   const std::string sheet1 = ZipMember(bytes, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet1.find("<dimension ref=\"A1:C3\""), std::string::npos) << sheet1;
   EXPECT_NE(sheet1.find("<sheetFormatPr"), std::string::npos);
-  EXPECT_NE(sheet1.find("<c r=\"A1\" t=\"s\" >\r<v>0</v>"), std::string::npos) << sheet1;
+  EXPECT_NE(sheet1.find("<c r=\"A1\" t=\"s\"><v>0</v>"), std::string::npos) << sheet1;
   EXPECT_EQ(CountOf(sheet1, "<col "), 2);
   EXPECT_EQ(CountOf(ZipMember(bytes, "xl/sharedStrings.xml"), "<si>"), book.Manager.SST().TotalCount());
   // The default font and the gray125 fill have no colour of their own:

@@ -416,9 +416,7 @@ TXLSRow& TXLSRows::Items(int32_t AIndex) {
 }
 
 int32_t TXLSRows::SheetDefaultHeight() const {
-  const double height = FSheetFormat ? FSheetFormat->DefaultRowHeight() : 0;
-  if (!std::isfinite(height) || height <= 0) return TXLSRow::DefaultHeight;
-  return static_cast<int32_t>(std::min<double>(std::nearbyint(height), TXLSRow::MaxHeight));
+  return FSheetFormat ? FSheetFormat->RowHeightTwips() : TXLSRow::DefaultHeight;
 }
 
 int32_t TXLSRows::DefaultPixelHeight() const {

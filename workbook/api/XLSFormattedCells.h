@@ -10,6 +10,7 @@
 #include <string>
 
 #include "workbook/model/XLSCellMMU.h"
+#include "workbook/model/Xc12DataSheetProps.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls {
@@ -189,14 +190,13 @@ private:
 };
 
 class TXLSRows;
-class TXc12SheetFormatPr;
 
 // One row; properties of a row without a record answer the defaults.
 class TXLSRow : public TXLSFormattedObj {
 public:
-  static constexpr int32_t DefaultHeight = 300;
+  static constexpr int32_t DefaultHeight = TXc12SheetFormatPr::kStdRowHeight;
   // The largest height a row takes, in twips (409.5 points).
-  static constexpr int32_t MaxHeight = 8190;
+  static constexpr int32_t MaxHeight = TXc12SheetFormatPr::kMaxRowHeight;
 
   explicit TXLSRow(TXLSRows* AOwner);
   int32_t Index() const { return FIndex; }

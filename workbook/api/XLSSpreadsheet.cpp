@@ -464,6 +464,10 @@ bool TXLSSpreadsheet::UseAlternateZip() const { return FManagerObj->UseAlternate
 
 void TXLSSpreadsheet::SetUseAlternateZip(bool AValue) { FManagerObj->SetUseAlternateZip(AValue); }
 
+int32_t TXLSSpreadsheet::DeflateLevel() const { return FManagerObj->DeflateLevel(); }
+
+void TXLSSpreadsheet::SetDeflateLevel(int32_t AValue) { FManagerObj->SetDeflateLevel(AValue); }
+
 bool TXLSSpreadsheet::CompressStrings() const { return FManagerObj->SST().CompressStrings(); }
 
 void TXLSSpreadsheet::SetCompressStrings(bool AValue) { FManagerObj->SST().SetCompressStrings(AValue); }

@@ -127,6 +127,12 @@ public:
   void SetOnProgress(TXLSProgressEvent AValue);
   bool UseAlternateZip() const;
   void SetUseAlternateZip(bool AValue);
+  // The zlib level an .xlsx save deflates its parts with: 0 (stored, no
+  // compression) to 9 (smallest file, slowest save); 6, zlib's default and
+  // other writers', unless set. 1 saves fastest with a somewhat larger file.
+  // A level outside 0..9 raises EXLSException and changes nothing.
+  int32_t DeflateLevel() const;
+  void SetDeflateLevel(int32_t AValue);
   bool CompressStrings() const;
   void SetCompressStrings(bool AValue);
   // The file monitor is not available yet: reading answers false, setting

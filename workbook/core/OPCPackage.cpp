@@ -368,6 +368,12 @@ void TOPCContainer::OpenWrite(TStream& AStream, bool AUseAlternateZip) {
     FZIP = std::make_unique<TXLSZipArchiveIntfXLS>();
   FState = opcsWrite;
   FZIP->SaveToStream(AStream);
+  FZIP->SetDeflateLevel(FDeflateLevel);
+}
+
+void TOPCContainer::SetDeflateLevel(int32_t AValue) {
+  CheckDeflateLevel(AValue);
+  FDeflateLevel = AValue;
 }
 
 void TOPCContainer::Close() {

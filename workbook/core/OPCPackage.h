@@ -275,6 +275,10 @@ public:
   virtual void OpenRead(TStream& AStream, bool AUseAlternateZip = false);
   // Starts a new archive in AStream; the tree is not cleared.
   virtual void OpenWrite(TStream& AStream, bool AUseAlternateZip = false);
+  // The zlib level the parts written by the next OpenWrite are deflated with
+  // (XLSZipArchive.h); EXLSException outside 0..9.
+  int32_t DeflateLevel() const { return FDeflateLevel; }
+  void SetDeflateLevel(int32_t AValue);
   // When writing: the content types, every relationships part and the
   // archive directory. Closed in every case afterwards.
   virtual void Close();
@@ -334,6 +338,7 @@ private:
 
   TOPCState FState = opcsClosed;
   std::unique_ptr<TXLSZipArchiveIntf> FZIP;
+  int32_t FDeflateLevel = kDefaultDeflateLevel;
   bool FAutoCheckout = false;
   std::unique_ptr<TOPCItem> FRoot;
   std::u16string FXmlns;

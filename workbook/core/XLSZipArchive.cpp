@@ -465,6 +465,13 @@ void TXLSZipArchive::FinishEntry(std::unique_ptr<TXLSZipFile> AEntry, int64_t AU
   AppendEntry(std::move(AEntry));
 }
 
+void TXLSZipArchive::SetDeflateLevel(int32_t AValue) {
+  CheckDeflateLevel(AValue);
+  if (AValue == FDeflateLevel) return;
+  FDeflateLevel = AValue;
+  FEntryZip.reset();  // made again at the new level
+}
+
 void TXLSZipArchive::AddStream(const std::u16string& AFilename, TStream& AStream) {
   const std::u16string name = NormalizeName(AFilename);
   CheckWriteMode(name);
@@ -478,13 +485,25 @@ void TXLSZipArchive::AddStream(const std::u16string& AFilename, TStream& AStream
     if (FEntryZip)
       FEntryZip->Restart(*FStream);
     else
-      FEntryZip = std::make_unique<TCompressionStream>(clFastest, *FStream, true);
-    TCompressionStream& zip = *FEntryZip;
-    zip.WriteStream(AStream);
-    zip.Finish();
-    crc = zip.CRC32Val();
-    uncompressed = zip.UncompressedSize();
-    compressed = FStream->Position() - start;
+      FEntryZip = std::make_unique<TCompressionStream>(FDeflateLevel, *FStream, true);
+    int32_t level = FDeflateLevel;
+    for (;;) {
+      TCompressionStream& zip = *FEntryZip;
+      zip.WriteStream(AStream);
+      zip.Finish();
+      crc = zip.CRC32Val();
+      uncompressed = zip.UncompressedSize();
+      compressed = FStream->Position() - start;
+      // Data that packs tighter than a reader's bound against inflation
+      // bombs (ours refuses it) is deflated again less tightly: at the
+      // fastest level, else in stored blocks.
+      if (level == 0 || uncompressed <= InflateLimit(compressed)) break;
+      level = level > 1 ? 1 : 0;
+      FStream->SetPosition(start);
+      FStream->SetSize(start);
+      FEntryZip = std::make_unique<TCompressionStream>(level, *FStream, true);
+    }
+    if (level != FDeflateLevel) FEntryZip.reset();  // the next entry starts at the archive's level
   }
   FinishEntry(std::move(entry), uncompressed, compressed, crc);
 }
@@ -494,7 +513,7 @@ TCompressionStream* TXLSZipArchive::CreateStream(const std::u16string& AFilename
   CheckWriteMode(name);
   FCurrZip = NewEntry(name, kMethodDeflated);
   FCurrStreamStart = FStream->Position();
-  FCurrStream = std::make_unique<TCompressionStream>(clFastest, *FStream, true);
+  FCurrStream = std::make_unique<TCompressionStream>(FDeflateLevel, *FStream, true);
   return FCurrStream.get();
 }
 

@@ -195,6 +195,12 @@ public:
   void Close();
 
   TXLSZipOpenMode OpenMode() const { return FOpenMode; }
+  // The zlib level entries are deflated with: 0 (stored blocks) to 9, the
+  // fastest (1) unless set; EXLSException outside 0..9. Applies to the
+  // entries begun after it is set. (A workbook's save sets its own level,
+  // kDefaultDeflateLevel unless the workbook asks for another.)
+  int32_t DeflateLevel() const { return FDeflateLevel; }
+  void SetDeflateLevel(int32_t AValue);
   bool StoreRelativePath() const { return FStoreRelativePath; }
   void SetStoreRelativePath(bool AValue) { FStoreRelativePath = AValue; }
   const TEndOfCentralDir& EndOfCentralDir() const { return FEndOfCentralDir; }
@@ -237,6 +243,7 @@ private:
   // archive's stream while it writes.
   std::unique_ptr<TCompressionStream> FEntryZip;
   int64_t FCurrStreamStart = 0;
+  int32_t FDeflateLevel = 1;
   std::shared_ptr<int> FEntriesToken;
 };
 

@@ -44,6 +44,8 @@ public:
   virtual void Write(const std::u16string& AFolderName, const std::u16string& AFilename, TStream& ASource) = 0;
   // Opens a new archive for writing into AStream.
   virtual void SaveToStream(TStream& AStream) = 0;
+  // The zlib level of the members written (XLSZipArchive.h).
+  virtual void SetDeflateLevel(int32_t ALevel) = 0;
   // Finishes the archive (in write mode this writes its directory).
   virtual void Close() = 0;
 
@@ -100,6 +102,7 @@ public:
   void Write(const std::u16string& AFilename, TStream& ASource) override;
   void Write(const std::u16string& AFolderName, const std::u16string& AFilename, TStream& ASource) override;
   void SaveToStream(TStream& AStream) override;
+  void SetDeflateLevel(int32_t ALevel) override { FZip->SetDeflateLevel(ALevel); }
   void Close() override;
 
   TXLSZipArchive& Zip() { return *FZip; }
@@ -126,6 +129,7 @@ public:
   void Write(const std::u16string& AFilename, TStream& ASource) override;
   void Write(const std::u16string& AFolderName, const std::u16string& AFilename, TStream& ASource) override;
   void SaveToStream(TStream& AStream) override;
+  void SetDeflateLevel(int32_t ALevel) override { FZip->SetDeflateLevel(ALevel); }
   void Close() override;
 
 private:

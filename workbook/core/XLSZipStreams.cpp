@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
 
 namespace xls {
@@ -49,6 +51,11 @@ int64_t RoundUp256(int64_t AValue) { return (AValue + 255) / 256 * 256; }
 
 }  // namespace
 
+void CheckDeflateLevel(int32_t ALevel) {
+  if (ALevel < 0 || ALevel > 9)
+    throw EXLSException("The deflate level " + std::to_string(ALevel) + " is none of 0 to 9");
+}
+
 int64_t InflateLimit(int64_t ACompressedSize) {
   const int64_t compressed = std::max<int64_t>(ACompressedSize, 1);
   if (compressed >= kMaxInflatedSize / kMaxInflateRatio) return kMaxInflatedSize;
@@ -73,10 +80,14 @@ void TCustomZlibStream::RestoreStrmPos() {
 // ---------------------------------------------------------------------------
 
 TCompressionStream::TCompressionStream(TCompressionLevel ACompressionLevel, TStream& ADest, bool AsZip)
+    : TCompressionStream(ZlibLevel(ACompressionLevel), ADest, AsZip) {}
+
+TCompressionStream::TCompressionStream(int32_t ALevel, TStream& ADest, bool AsZip)
     : TCustomZlibStream(ADest), FTempBuffer(kTempBufferSize) {
+  if (ALevel != Z_DEFAULT_COMPRESSION) CheckDeflateLevel(ALevel);
   FZRec.next_out = FBuffer.data();
   FZRec.avail_out = kBufferSize;
-  const int level = ZlibLevel(ACompressionLevel);
+  const int level = ALevel;
   if (AsZip)
     CCheck(deflateInit2(&FZRec, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
   else

@@ -42,6 +42,12 @@ public:
 // The zlib levels: 0 (stored blocks), 1, zlib's default, 9.
 enum TCompressionLevel : uint8_t { clNone, clFastest, clDefault, clMax };
 
+// The deflate levels a writer takes: 0 (stored blocks) to 9 (smallest);
+// zlib's default, and that of other writers, is 6.
+constexpr int32_t kDefaultDeflateLevel = 6;
+// Raises EXLSException for a level outside 0..9.
+void CheckDeflateLevel(int32_t ALevel);
+
 // Inflated output is refused beyond this size, and beyond this many times
 // the compressed size: a small input must not turn into gigabytes.
 constexpr int64_t kMaxInflatedSize = int64_t(1) << 31;
@@ -86,6 +92,9 @@ public:
   // Binds to ADest at its current position. AsZip: raw deflate (window bits
   // -15, memory level 8), otherwise the zlib format.
   TCompressionStream(TCompressionLevel ACompressionLevel, TStream& ADest, bool AsZip);
+  // The same with a zlib level: 0 (stored blocks) to 9; EXLSException
+  // outside.
+  TCompressionStream(int32_t ALevel, TStream& ADest, bool AsZip);
   // Releases the zlib state; writes nothing (see Finish).
   ~TCompressionStream() override;
 

@@ -259,48 +259,65 @@ std::u16string XmlIntToHex6(int32_t AValue) {
   return XmlIntToHex(AValue, 6);
 }
 
-std::u16string XmlFloatToStr(double AValue) {
-  if (std::isnan(AValue)) return u"NaN";
-  if (std::isinf(AValue)) return AValue < 0 ? u"-INF" : u"INF";
-  if (AValue == 0) return u"0";
+char* XmlFloatToChars(double AValue, char* AOut) {
+  const auto literal = [&](std::string_view AText) {
+    for (const char c : AText) *AOut++ = c;
+    return AOut;
+  };
+  if (std::isnan(AValue)) return literal("NaN");
+  if (std::isinf(AValue)) return literal(AValue < 0 ? "-INF" : "INF");
+  if (AValue == 0) return literal("0");
   // Shortest round-trip digits, then our own choice of notation.
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof(buffer), AValue, std::chars_format::scientific);
   const std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));  // [-]d[.ddd]e(+|-)XX
   const size_t ePos = text.find('e');
-  std::string digits;
+  char digits[24];  // at most 17 significant digits
+  size_t count = 0;
   for (const char c : text.substr(0, ePos))
-    if (c >= '0' && c <= '9') digits.push_back(c);
+    if (c >= '0' && c <= '9') digits[count++] = c;
   int exponent = 0;
   std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-  std::string out = AValue < 0 ? "-" : "";
+  if (AValue < 0) *AOut++ = '-';
+  const auto put = [&](size_t AFrom, size_t ATo) {
+    for (size_t i = AFrom; i < ATo; ++i) *AOut++ = digits[i];
+  };
   if (exponent >= -5 && exponent <= 14) {
     if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<size_t>(-exponent - 1), '0');
-      out += digits;
+      *AOut++ = '0';
+      *AOut++ = '.';
+      for (int i = 0; i < -exponent - 1; ++i) *AOut++ = '0';
+      put(0, count);
     } else {
       const size_t intDigits = static_cast<size_t>(exponent) + 1;
-      if (digits.size() <= intDigits) {
-        out += digits;
-        out.append(intDigits - digits.size(), '0');
+      if (count <= intDigits) {
+        put(0, count);
+        for (size_t i = count; i < intDigits; ++i) *AOut++ = '0';
       } else {
-        out.append(digits, 0, intDigits);
-        out.push_back('.');
-        out.append(digits, intDigits, std::string::npos);
+        put(0, intDigits);
+        *AOut++ = '.';
+        put(intDigits, count);
       }
     }
   } else {
-    out.push_back(digits[0]);
-    if (digits.size() > 1) {
-      out.push_back('.');
-      out.append(digits, 1, std::string::npos);
+    *AOut++ = digits[0];
+    if (count > 1) {
+      *AOut++ = '.';
+      put(1, count);
     }
-    char e[16];
-    std::snprintf(e, sizeof(e), "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-    out += e;
+    *AOut++ = 'E';
+    *AOut++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude >= 100) *AOut++ = static_cast<char>('0' + magnitude / 100);
+    *AOut++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *AOut++ = static_cast<char>('0' + magnitude % 10);
   }
-  return Ascii(out);
+  return AOut;
+}
+
+std::u16string XmlFloatToStr(double AValue) {
+  char buffer[kXmlFloatChars];
+  return Ascii(std::string_view(buffer, static_cast<size_t>(XmlFloatToChars(AValue, buffer) - buffer)));
 }
 
 std::u16string XmlDateTimeToStr(TDateTime AValue) {

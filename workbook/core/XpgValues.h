@@ -62,6 +62,10 @@ std::u16string XmlIntToHex6(int32_t AValue);
 // otherwise as mantissa and exponent ("1E+20", "2.5E-07"); "INF", "-INF" and
 // "NaN" for the non-finite values.
 std::u16string XmlFloatToStr(double AValue);
+// The same text as ASCII at AOut, which has room for kXmlFloatChars bytes;
+// answers the end.
+constexpr size_t kXmlFloatChars = 32;
+char* XmlFloatToChars(double AValue, char* AOut);
 // "%.4d-%.2d-%.2dT%.2d:%.2d:%.2dZ" in whole seconds, no zone conversion (the
 // year has four digits, as XML wants, also below 1000). A value outside the
 // years 1 to 9999 raises EConvertError.

@@ -110,10 +110,6 @@ char* PutEscaped(std::u16string_view AText, bool AAttribute, char* AOut) {
   return AOut;
 }
 
-void AppendEscaped(std::u16string_view AText, bool AAttribute, TXpgByteBuffer& AOut) {
-  AOut.Commit(PutEscaped(AText, AAttribute, AOut.Reserve(AText.size() * kMaxEscapedUnit)));
-}
-
 // Element and attribute names are written as they are, as UTF-8.
 void AppendWriterName(std::u16string_view AName, TXpgByteBuffer& AOut) {
   char* out = AOut.Reserve(AName.size() * kMaxNameUnit);
@@ -129,6 +125,10 @@ void AppendWriterName(std::u16string_view AName, TXpgByteBuffer& AOut) {
 }
 
 }  // namespace
+
+void XmlEscapeAppend(std::u16string_view AText, bool AAttribute, TXpgByteBuffer& AOut) {
+  AOut.Commit(PutEscaped(AText, AAttribute, AOut.Reserve(AText.size() * kMaxEscapedUnit)));
+}
 
 void XmlEscapeToUtf8(std::u16string_view AText, bool AAttribute, std::string& AOut) {
   const size_t start = AOut.size();
@@ -192,7 +192,7 @@ void TXpgWriteXML::Declaration() {
 void TXpgWriteXML::AddAttribute(std::u16string_view AName, std::u16string_view AValue) {
   AppendWriterName(AName, FAttributes);
   FAttributes.Append("=\"");
-  AppendEscaped(AValue, true, FAttributes);
+  XmlEscapeAppend(AValue, true, FAttributes);
   FAttributes.Append("\" ");
 }
 
@@ -225,14 +225,14 @@ void TXpgWriteXML::BeginTag(std::u16string_view AName, std::u16string_view AText
   FStack.Push(OpenTag(AName));
   // No line break: it would become part of the text when read back.
   FOut.Append(">");
-  AppendEscaped(AText, false, FOut);
+  XmlEscapeAppend(AText, false, FOut);
   TagDone();
 }
 
 void TXpgWriteXML::EndTag() {
   const std::string_view name = FStack.Top();
   if (!FText.empty()) {
-    AppendEscaped(FText, false, FOut);
+    XmlEscapeAppend(FText, false, FOut);
     FText.clear();
   }
   FOut.Append("</");
@@ -260,7 +260,7 @@ void TXpgWriteXML::SimpleTextTag(std::u16string_view AName, std::u16string_view 
   const size_t nameStart = static_cast<size_t>(written.data() - FOut.View().data());
   const size_t nameSize = written.size();
   FOut.Append(">");
-  AppendEscaped(AText, false, FOut);
+  XmlEscapeAppend(AText, false, FOut);
   FOut.Append("</");
   char* out = FOut.Reserve(nameSize);
   std::memcpy(out, FOut.View().data() + nameStart, nameSize);

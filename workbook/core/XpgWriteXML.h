@@ -83,6 +83,9 @@ private:
   size_t FCapacity = 0;
 };
 
+// XmlEscapeToUtf8 into a byte buffer.
+void XmlEscapeAppend(std::u16string_view AText, bool AAttribute, TXpgByteBuffer& AOut);
+
 class TXpgWriteXML {
 public:
   TXpgWriteXML() = default;
@@ -121,6 +124,13 @@ public:
   void SetText(std::u16string AValue) { FText = std::move(AValue); }
   // Appends ready-made attribute text to the queue unchanged (as UTF-8).
   void SetAttributes(std::u16string_view AText);
+  // Markup that a caller formats itself (the rows of a worksheet, the bulk
+  // of a workbook, skip the element model): appended to RawOut as it stands,
+  // UTF-8, between the tags of the open element, every element it opens
+  // closed again; then RawDone, which hands a full buffer to the stream.
+  // No attributes may be queued meanwhile.
+  TXpgByteBuffer& RawOut() { return FOut; }
+  void RawDone() { TagDone(); }
   // Kept for the models; no indentation is ever written.
   bool WriteIndent() const { return FWriteIndent; }
   void SetWriteIndent(bool AValue) { FWriteIndent = AValue; }

@@ -4,6 +4,8 @@
 // consolidation, phonetic properties, ignored errors, smart tags, OLE
 // objects, controls, web publish items and custom properties.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +109,14 @@ public:
   XC12_PROPERTY(bool, ThickBottom)
   XC12_PROPERTY(int32_t, OutlineLevelRow)
   XC12_PROPERTY(int32_t, OutlineLevelCol)
+  // The height of a row without one of its own, in twips: DefaultRowHeight
+  // rounded and at most kMaxRowHeight, 300 (15 points) when it holds none.
+  static constexpr int32_t kStdRowHeight = 300;
+  static constexpr int32_t kMaxRowHeight = 8190;
+  int32_t RowHeightTwips() const {
+    if (!std::isfinite(FDefaultRowHeight) || FDefaultRowHeight <= 0) return kStdRowHeight;
+    return static_cast<int32_t>(std::min<double>(std::nearbyint(FDefaultRowHeight), kMaxRowHeight));
+  }
 
 private:
   int32_t FBaseColWidth = 8;

@@ -153,6 +153,11 @@ public:
   TXpgSimpleDOM& DocPropsCore() { return FDocPropsCore; }
   bool UseAlternateZip() const { return FUseAlternateZip; }
   void SetUseAlternateZip(bool AValue) { FUseAlternateZip = AValue; }
+  // The zlib level a save deflates the parts with: 0 (stored) to 9
+  // (smallest, slowest), 6 unless set; EXLSException outside 0..9. Kept by
+  // Clear.
+  int32_t DeflateLevel() const { return FOPC.DeflateLevel(); }
+  void SetDeflateLevel(int32_t AValue) { FOPC.SetDeflateLevel(AValue); }
   // A kept workbook-level part is the macro project.
   bool HasMacros() const { return FSavedWorkbook.HasMacros(); }
 

@@ -280,6 +280,15 @@ void TXc12Manager::CreateMembers() {
 
 bool TXc12Manager::UseAlternateZip() const { return FFileData ? FFileData->UseAlternateZip() : false; }
 
+int32_t TXc12Manager::DeflateLevel() const {
+  return FFileData ? FFileData->DeflateLevel() : kDefaultDeflateLevel;
+}
+
+void TXc12Manager::SetDeflateLevel(int32_t AValue) {
+  CheckDeflateLevel(AValue);
+  if (FFileData) FFileData->SetDeflateLevel(AValue);
+}
+
 void TXc12Manager::SetUseAlternateZip(bool AValue) {
   if (FFileData) FFileData->SetUseAlternateZip(AValue);
 }

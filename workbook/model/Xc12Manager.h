@@ -282,6 +282,9 @@ public:
   void SetStrSERIES(std::u16string AValue) { FStrSERIES = std::move(AValue); }
   bool UseAlternateZip() const;
   void SetUseAlternateZip(bool AValue);
+  // The deflate level of an .xlsx save (Xc12FileData.h).
+  int32_t DeflateLevel() const;
+  void SetDeflateLevel(int32_t AValue);
   // The BIFF side's names: set and owned by the BIFF side.
   TInternalNames* Names97() const { return FNames97; }
   void SetNames97(TInternalNames* AValue) { FNames97 = AValue; }

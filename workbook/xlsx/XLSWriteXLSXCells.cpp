@@ -21,6 +21,7 @@
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
 #include "workbook/xlsx/XLSWriteXLSXStrings.h"
 #include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XLSXRowMarkup.h"
 
 namespace xls {
 
@@ -30,25 +31,44 @@ namespace {
 // no reader knows.
 std::u16string ErrorText(TXc12CellError ACode) { return std::u16string(XLSXCellErrorToErrorText(ACode)); }
 
-// A number as the package holds it. A value that is no finite number has no
-// number text a reader accepts: the cell becomes the error #NUM!.
-// A whole number of up to 17 digits is written with all its digits when
-// that is no longer than the exponent form (readers then take it for the
-// whole number it is).
-void SetNumber(xlsx::TCT_Cell& ACell, double AValue) {
-  if (std::isfinite(AValue)) {
-    std::u16string text = XmlFloatToStr(AValue);
-    if (AValue == std::trunc(AValue) && std::fabs(AValue) >= 1e15 && std::fabs(AValue) < 1e17) {
-      char buffer[32];
-      const auto r = std::to_chars(buffer, buffer + sizeof(buffer), AValue, std::chars_format::fixed);
-      if (static_cast<size_t>(r.ptr - buffer) <= text.size()) text.assign(buffer, r.ptr);
+// A cell's value as the row markup takes it: a type (empty for a number)
+// and either ASCII (numbers, indexes, booleans) or text to escape.
+struct TCellValue {
+  std::string_view Type;
+  std::string_view Ascii;
+  std::u16string Text;
+  char Buffer[kXmlFloatChars];
+
+  void Number(double AValue) {
+    // A value that is no finite number has no number text a reader
+    // accepts: the cell becomes the error #NUM!.
+    if (std::isfinite(AValue)) {
+      Type = {};
+      Ascii = std::string_view(Buffer, static_cast<size_t>(TXLSXRowMarkup::NumberChars(AValue, Buffer) - Buffer));
+    } else {
+      Type = "e";
+      Ascii = "#NUM!";
     }
-    ACell.SetV(std::move(text));
-  } else {
-    ACell.SetT(xlsx::stctE);
-    ACell.SetV(std::u16string(CellErrorNames[errNum]));
   }
-}
+  void Boolean(bool AValue) {
+    Type = "b";
+    Ascii = AValue ? "1" : "0";
+  }
+  void Error(TXc12CellError ACode) {
+    Type = "e";
+    Text = ErrorText(ACode);
+  }
+  void String(std::u16string AText) {
+    Type = "str";
+    Text = std::move(AText);
+  }
+  void Write(TXLSXRowMarkup& AMarkup) const {
+    if (Ascii.empty())
+      AMarkup.ValueText(Text);
+    else
+      AMarkup.Value(Ascii);
+  }
+};
 
 }  // namespace
 
@@ -67,20 +87,10 @@ void TXLSWriteSheetData::Initiate() {
   FDirect = FManager->DirectWrite() && eventCell.SheetIndex() == FCurrSheet->Index();
   if (FDirect) {
     eventCell.Clear();
-    FSheetData->SetOnWriteRow([this](TXPGBase* ARow, bool& AWrite) {
-      WriteRowDirect(*static_cast<xlsx::TCT_Row*>(ARow), AWrite);
-    });
-    FSheetData->Row()->SetOnWriteC([this](TXPGBase* ACell, bool& AWrite) {
-      WriteCellDirect(*static_cast<xlsx::TCT_Cell*>(ACell), AWrite);
-    });
+    FSheetData->SetOnWriteRows([this](TXpgWriteXML& AWriter) { WriteRowsDirect(AWriter); });
   } else {
     FCurrSheet->Cells().BeginIterateRow(-1);
-    FSheetData->SetOnWriteRow([this](TXPGBase* ARow, bool& AWrite) {
-      WriteRow(*static_cast<xlsx::TCT_Row*>(ARow), AWrite);
-    });
-    FSheetData->Row()->SetOnWriteC([this](TXPGBase* ACell, bool& AWrite) {
-      WriteCell(*static_cast<xlsx::TCT_Cell*>(ACell), AWrite);
-    });
+    FSheetData->SetOnWriteRows([this](TXpgWriteXML& AWriter) { WriteRows(AWriter); });
   }
   // One cols element holds every column record; a sheet without records
   // has none (an empty cols element is not allowed).
@@ -96,95 +106,97 @@ void TXLSWriteSheetData::Initiate() {
 }
 
 void TXLSWriteSheetData::Finish() {
-  FSheetData->SetOnWriteRow(nullptr);
-  FSheetData->Row()->SetOnWriteC(nullptr);
+  FSheetData->SetOnWriteRows(nullptr);
   FContext.XML->SetOnWriteWorksheetColsCol(nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // Normal mode: the cell store's rows and cells
 
-void TXLSWriteSheetData::WriteRow(xlsx::TCT_Row& ARow, bool& AWriteElement) {
+void TXLSWriteSheetData::WriteRows(TXpgWriteXML& AWriter) {
   TXLSCellMMU& cells = FCurrSheet->Cells();
-  AWriteElement = cells.IterateNextRow();
-  if (!AWriteElement) return;
-  ARow.Clear();
-  const TXLSMMURowHeader* header = cells.IterRow();
-  ARow.SetR(static_cast<uint32_t>(cells.IterCellRow()) + 1);
-  if (header->Height() != 0xFFFF) ARow.SetHt(header->Height() / 20.0);
-  const TXLSRowOptions options = header->RowOptions();
-  ARow.SetHidden(options.Contains(xroHidden));
-  ARow.SetCustomHeight(options.Contains(xroCustomHeight));
-  ARow.SetCollapsed(options.Contains(xroCollapsed));
-  ARow.SetThickTop(options.Contains(xroThickTop));
-  ARow.SetThickBot(options.Contains(xroThickBottom));
-  ARow.SetPh(options.Contains(xroPhonetic));
-  if (header->Style() != 0) {
-    ARow.SetCustomFormat(true);
-    ARow.SetS(header->Style());
+  TXLSXRowMarkup markup(AWriter);
+  // A row at the sheet's default height reads back as one without a height
+  // of its own, which has that height: only other heights, and those set by
+  // hand, are written.
+  const int32_t defaultHeight = FCurrSheet->SheetFormatPr().RowHeightTwips();
+  while (cells.IterateNextRow()) {
+    const TXLSMMURowHeader* header = cells.IterRow();
+    const TXLSRowOptions options = header->RowOptions();
+    TXLSXRowMarkupAttributes row;
+    row.R = static_cast<uint32_t>(cells.IterCellRow()) + 1;
+    row.S = header->Style();
+    row.CustomHeight = options.Contains(xroCustomHeight);
+    if (header->Height() != 0xFFFF && (row.CustomHeight || header->Height() != defaultHeight)) {
+      row.HasHt = true;
+      row.Ht = header->Height() / 20.0;
+    }
+    row.Hidden = options.Contains(xroHidden);
+    row.OutlineLevel = header->OutlineLevel();
+    row.Collapsed = options.Contains(xroCollapsed);
+    row.ThickTop = options.Contains(xroThickTop);
+    row.ThickBot = options.Contains(xroThickBottom);
+    row.Ph = options.Contains(xroPhonetic);
+    markup.BeginRow(row);
+    cells.BeginIterateCol();
+    while (cells.IterateNextCol()) WriteCell(markup);
+    markup.EndRow();
   }
-  ARow.SetOutlineLevel(header->OutlineLevel());
-  cells.BeginIterateCol();
 }
 
-void TXLSWriteSheetData::WriteCell(xlsx::TCT_Cell& ACell, bool& AWriteElement) {
+void TXLSWriteSheetData::WriteCell(TXLSXRowMarkup& AMarkup) {
   TXLSCellMMU& cells = FCurrSheet->Cells();
-  AWriteElement = cells.IterateNextCol();
-  if (!AWriteElement) return;
   const TXLSCellItem& item = cells.IterCell();
-  ACell.SetR(CellToA1Text(cells.IterCellCol(), cells.IterCellRow()));
-  const int32_t style = cells.GetStyle(item);
-  if (style != 0) ACell.SetS(static_cast<uint32_t>(style));
+  const int32_t col = cells.IterCellCol();
+  const auto style = static_cast<uint32_t>(cells.GetStyle(item));
+  TCellValue value;
   switch (cells.CellType(item)) {
-    case xctBlank: break;
-    case xctBoolean:
-      ACell.SetT(xlsx::stctB);
-      ACell.SetV(cells.IterGetBoolean() ? u"1" : u"0");
-      break;
-    case xctError:
-      ACell.SetT(xlsx::stctE);
-      ACell.SetV(ErrorText(cells.IterGetError()));
-      break;
-    case xctString:
-      ACell.SetT(xlsx::stctS);
-      ACell.SetV(IntToText(cells.IterGetStringIndex()));
-      break;
-    case xctFloat: SetNumber(ACell, cells.IterGetFloat()); break;
+    case xctString: {
+      // The bulk of most sheets, in one step.
+      char digits[12];
+      const auto end = std::to_chars(digits, digits + sizeof(digits), cells.IterGetStringIndex()).ptr;
+      ++FContext.SharedStringRefs;
+      AMarkup.Cell(col, style, "s", std::string_view(digits, static_cast<size_t>(end - digits)));
+      return;
+    }
+    case xctFloat: value.Number(cells.IterGetFloat()); break;
+    case xctBoolean: value.Boolean(cells.IterGetBoolean()); break;
+    case xctError: value.Error(cells.IterGetError()); break;
     case xctFloatFormula:
     case xctStringFormula:
     case xctBooleanFormula:
-    case xctErrorFormula: {
-      cells.IterGetFormula();
-      const TXLSFormulaHelper& formula = cells.FormulaHelper();
-      // A formula without a result is written without one (no <v>), for
-      // the reading application to calculate.
-      switch (formula.HasResult() ? formula.CellType() : xctNone) {
-        case xctNone: break;
-        case xctStringFormula:
-          ACell.SetT(xlsx::stctStr);
-          ACell.SetV(formula.AsString());
-          break;
-        case xctBooleanFormula:
-          ACell.SetT(xlsx::stctB);
-          ACell.SetV(formula.AsBoolean() ? u"1" : u"0");
-          break;
-        case xctErrorFormula:
-          ACell.SetT(xlsx::stctE);
-          ACell.SetV(ErrorText(formula.AsError()));
-          break;
-        default: SetNumber(ACell, formula.AsFloat()); break;
-      }
-      // The cells inside an array formula or a data table carry only their
-      // value; the formula is the first cell's.
-      const TXLSCellFormulaType type = formula.FormulaType();
-      if (type != xcftArrayChild && type != xcftArrayChild97 && type != xcftDataTableChild) WriteCellFormula(ACell);
-      break;
-    }
-    default: break;
+    case xctErrorFormula: WriteFormulaCell(AMarkup, col, style); return;
+    default: break;  // a blank: its format only
   }
+  AMarkup.BeginCell(col, style, value.Type);
+  value.Write(AMarkup);
+  AMarkup.EndCell();
 }
 
-void TXLSWriteSheetData::WriteCellFormula(xlsx::TCT_Cell& ACell) {
+void TXLSWriteSheetData::WriteFormulaCell(TXLSXRowMarkup& AMarkup, int32_t ACol, uint32_t AStyle) {
+  TXLSCellMMU& cells = FCurrSheet->Cells();
+  cells.IterGetFormula();
+  const TXLSFormulaHelper& formula = cells.FormulaHelper();
+  // A formula without a result is written without one (no <v>), for the
+  // reading application to calculate.
+  TCellValue value;
+  switch (formula.HasResult() ? formula.CellType() : xctNone) {
+    case xctNone: break;
+    case xctStringFormula: value.String(formula.AsString()); break;
+    case xctBooleanFormula: value.Boolean(formula.AsBoolean()); break;
+    case xctErrorFormula: value.Error(formula.AsError()); break;
+    default: value.Number(formula.AsFloat()); break;
+  }
+  AMarkup.BeginCell(ACol, AStyle, value.Type);
+  // The cells inside an array formula or a data table carry only their
+  // value; the formula is the first cell's.
+  const TXLSCellFormulaType type = formula.FormulaType();
+  if (type != xcftArrayChild && type != xcftArrayChild97 && type != xcftDataTableChild) WriteFormula(AMarkup);
+  value.Write(AMarkup);
+  AMarkup.EndCell();
+}
+
+void TXLSWriteSheetData::WriteFormula(TXLSXRowMarkup& AMarkup) {
   TXLSCellMMU& cells = FCurrSheet->Cells();
   const TXLSFormulaHelper& formula = cells.FormulaHelper();
   std::u16string text;
@@ -200,31 +212,30 @@ void TXLSWriteSheetData::WriteCellFormula(xlsx::TCT_Cell& ACell) {
     // keeps its value.
     if (text.empty() || text == u"???") return;
   }
-  xlsx::TCT_CellFormula* f = ACell.F();
+  TXLSXFormulaMarkupAttributes f;
   switch (formula.FormulaType()) {
-    case xcftArray: f->SetT(xlsx::stcftArray); break;
-    case xcftDataTable: f->SetT(xlsx::stcftDataTable); break;
+    case xcftArray: f.T = "array"; break;
+    case xcftDataTable: f.T = "dataTable"; break;
     default: break;
   }
-  if (formula.HasApply()) f->SetRef(formula.StrTargetRef());
+  std::u16string ref, r1, r2;
+  if (formula.HasApply()) f.Ref = ref = formula.StrTargetRef();
   if (formula.IsTABLE()) {
-    f->SetT(xlsx::stcftDataTable);
-    f->SetR1(formula.StrR1());
-    const std::u16string r2 = formula.StrR2();
-    if (!r2.empty()) f->SetR2(r2);
+    f.T = "dataTable";
+    f.R1 = r1 = formula.StrR1();
+    f.R2 = r2 = formula.StrR2();
     const uint8_t options = formula.TableOptions();
-    f->SetDel1((options & 0x01) != 0);
-    f->SetDel2((options & 0x02) != 0);
-    f->SetDt2D((options & 0x04) != 0);
-    f->SetDtr((options & 0x08) != 0);
-  } else {
-    f->SetContent(std::move(text));
+    f.Del1 = (options & 0x01) != 0;
+    f.Del2 = (options & 0x02) != 0;
+    f.Dt2D = (options & 0x04) != 0;
+    f.Dtr = (options & 0x08) != 0;
   }
   const uint8_t options = formula.Options();
-  f->SetAca((options & 0x01) != 0);
-  f->SetBx((options & 0x02) != 0);
+  f.Aca = (options & 0x01) != 0;
+  f.Bx = (options & 0x02) != 0;
   const TXLSFormulaHandler* formulas = FContext.Formulas;
-  f->SetCa((options & 0x04) != 0 || (formulas && formulas->FormulasUncalced()));
+  f.Ca = (options & 0x04) != 0 || (formulas && formulas->FormulasUncalced());
+  AMarkup.Formula(f, text);
 }
 
 void TXLSWriteSheetData::WriteColumn(xlsx::TCT_Col& ACol, bool& AWriteElement) {
@@ -260,55 +271,51 @@ void TXLSWriteSheetData::WriteColumn(xlsx::TCT_Col& ACol, bool& AWriteElement) {
 // ---------------------------------------------------------------------------
 // Direct write: the manager's event supplies every cell
 
-void TXLSWriteSheetData::WriteRowDirect(xlsx::TCT_Row& ARow, bool& AWriteElement) {
+void TXLSWriteSheetData::WriteRowsDirect(TXpgWriteXML& AWriter) {
   TXLSEventCell& eventCell = FManager->EventCell();
-  FManager->FireWriteCellEvent(true);
-  AWriteElement = eventCell.Active();
-  if (!AWriteElement) return;
-  ARow.Clear();
-  if (FManager->CheckDirectWrite()) {
-    ARow.SetR(static_cast<uint32_t>(eventCell.Row()) + 1);
-  } else {
-    // With a handler that consumes it, the row is given up.
-    FManager->Errors()->Error(u"", kErrDirectWriteOrder);
-    AWriteElement = false;
+  TXLSXRowMarkup markup(AWriter);
+  for (;;) {
+    FManager->FireWriteCellEvent(true);
+    if (!eventCell.Active()) return;
+    if (!FManager->CheckDirectWrite()) {
+      // With a handler that consumes it, the rest is given up.
+      FManager->Errors()->Error(u"", kErrDirectWriteOrder);
+      return;
+    }
+    TXLSXRowMarkupAttributes row;
+    row.R = static_cast<uint32_t>(eventCell.Row()) + 1;
+    markup.BeginRow(row);
+    for (;;) {
+      FManager->FireWriteCellEvent(false);
+      if (!eventCell.Active()) break;
+      if (FManager->CheckDirectWrite())
+        WriteCellDirect(markup);
+      else
+        FManager->Errors()->Error(u"", kErrDirectWriteOrder);
+      eventCell.ClearValues();
+    }
+    markup.EndRow();
   }
 }
 
-void TXLSWriteSheetData::WriteCellDirect(xlsx::TCT_Cell& ACell, bool& AWriteElement) {
+void TXLSWriteSheetData::WriteCellDirect(TXLSXRowMarkup& AMarkup) {
   TXLSEventCell& eventCell = FManager->EventCell();
-  FManager->FireWriteCellEvent(false);
-  AWriteElement = eventCell.Active();
-  if (!AWriteElement) return;
-  if (!FManager->CheckDirectWrite()) {
-    FManager->Errors()->Error(u"", kErrDirectWriteOrder);
-    eventCell.ClearValues();
-    return;
-  }
-  ACell.SetR(CellToA1Text(eventCell.Col(), eventCell.Row()));
+  TCellValue value;
   switch (eventCell.CellType()) {
     case xctBoolean:
-    case xctBooleanFormula:
-      ACell.SetT(xlsx::stctB);
-      ACell.SetV(eventCell.AsBoolean() ? u"1" : u"0");
-      break;
+    case xctBooleanFormula: value.Boolean(eventCell.AsBoolean()); break;
     case xctError:
-    case xctErrorFormula:
-      ACell.SetT(xlsx::stctE);
-      ACell.SetV(ErrorText(eventCell.AsError()));
-      break;
+    case xctErrorFormula: value.Error(eventCell.AsError()); break;
     case xctString:
-    case xctStringFormula:
-      ACell.SetT(xlsx::stctStr);
-      ACell.SetV(eventCell.AsString());
-      break;
+    case xctStringFormula: value.String(eventCell.AsString()); break;
     case xctFloat:
-    case xctFloatFormula: SetNumber(ACell, eventCell.AsFloat()); break;
+    case xctFloatFormula: value.Number(eventCell.AsFloat()); break;
     default: break;
   }
-  if (eventCell.IsFormula() && !eventCell.AsFormula().empty()) ACell.F()->SetContent(eventCell.AsFormula());
-  if (eventCell.XF()) ACell.SetS(static_cast<uint32_t>(eventCell.XF()->Index()));
-  eventCell.ClearValues();
+  AMarkup.BeginCell(eventCell.Col(), eventCell.XF() ? static_cast<uint32_t>(eventCell.XF()->Index()) : 0, value.Type);
+  if (eventCell.IsFormula()) AMarkup.Formula({}, eventCell.AsFormula());
+  value.Write(AMarkup);
+  AMarkup.EndCell();
 }
 
 // ---------------------------------------------------------------------------

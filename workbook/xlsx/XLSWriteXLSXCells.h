@@ -10,6 +10,7 @@ namespace xls {
 
 struct TXLSWriteXLSXContext;
 class TOPCItem;
+class TXLSXRowMarkup;
 class TXc12Manager;
 class TXc12DataWorksheet;
 
@@ -27,12 +28,14 @@ public:
   void WriteComments(xlsx::TXPGDocXLSX& AXML, TOPCItem* AOPCSheet);
 
 private:
-  void WriteRow(xlsx::TCT_Row& ARow, bool& AWriteElement);
-  void WriteCell(xlsx::TCT_Cell& ACell, bool& AWriteElement);
-  void WriteCellFormula(xlsx::TCT_Cell& ACell);
+  // The rows and cells, formatted straight into the writer's output.
+  void WriteRows(TXpgWriteXML& AWriter);
+  void WriteCell(TXLSXRowMarkup& AMarkup);
+  void WriteFormulaCell(TXLSXRowMarkup& AMarkup, int32_t ACol, uint32_t AStyle);
+  void WriteFormula(TXLSXRowMarkup& AMarkup);
   void WriteColumn(xlsx::TCT_Col& ACol, bool& AWriteElement);
-  void WriteRowDirect(xlsx::TCT_Row& ARow, bool& AWriteElement);
-  void WriteCellDirect(xlsx::TCT_Cell& ACell, bool& AWriteElement);
+  void WriteRowsDirect(TXpgWriteXML& AWriter);
+  void WriteCellDirect(TXLSXRowMarkup& AMarkup);
   void WriteComment(xlsx::TCT_Comment& AComment, bool& AWriteElement);
 
   TXLSWriteXLSXContext& FContext;

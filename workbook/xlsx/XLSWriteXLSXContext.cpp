@@ -24,6 +24,7 @@ void TXLSWriteXLSXContext::BeginSave() {
   KeptPivotCaches.clear();
   PivotCaches.clear();
   KeptNames.clear();
+  SharedStringRefs = 0;
 }
 
 void TXLSWriteXLSXContext::AddRootNamespaces(TStringXpgList& AAttributes, bool ARelationships) {

@@ -51,6 +51,9 @@ struct TXLSWriteXLSXContext {
   // The pivot caches written from the workbook's cache list: cache id and
   // the workbook's relationship id of the definition part.
   std::vector<std::pair<int32_t, std::u16string>> PivotCaches;
+  // The cells written so far that refer to a shared string: the count of
+  // the shared-strings part, which is written after the sheets.
+  int64_t SharedStringRefs = 0;
   // The names of the kept parts stored by this save.
   std::unordered_set<std::u16string> KeptNames;
 };

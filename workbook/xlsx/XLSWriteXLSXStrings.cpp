@@ -3,6 +3,7 @@
 #include "workbook/xlsx/XLSWriteXLSXStrings.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "workbook/core/OPCXLSX.h"
 #include "platform/ScopeGuard.h"
@@ -45,7 +46,10 @@ void TXLSWriteXLSXStrings::Write() {
   TXLSWriteXLSXContext::AddRootNamespaces(*attributes, false);
   xlsx::TCT_Sst* element = FContext.XML->Sst();
   element->Clear();
-  element->SetCount_(sst.TotalCount());
+  // count: the references from cells (the sheets are written by now);
+  // uniqueCount: the items, one for every slot of the table.
+  element->SetCount_(static_cast<int32_t>(std::min<int64_t>(FContext.SharedStringRefs, INT32_MAX)));
+  element->SetUniqueCount(sst.TotalCount());
   FCurrCount = sst.TotalCount();
   FCurrIndex = 0;
   element->SetOnWriteSi(

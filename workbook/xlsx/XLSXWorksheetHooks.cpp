@@ -82,6 +82,10 @@ int32_t TCT_SheetData::CheckAssigned() {
 }
 
 void TCT_SheetData::Write(TXpgWriteXML& AWriter) {
+  if (OnWriteRows()) {
+    OnWriteRows()(AWriter);
+    return;
+  }
   const TXpgWriteElementEvent& event = OnWriteRow();
   if (!event) return;
   TCT_Row* row = Row();

@@ -12,6 +12,7 @@
 // from these bases; their overrides are in XLSXWorksheetHooks.cpp.
 
 #include <cstdint>
+#include <functional>
 
 #include "workbook/core/XpgBase.h"
 
@@ -28,6 +29,10 @@ public:
   // Asked for each row to write.
   const TXpgWriteElementEvent& OnWriteRow() const { return FOnWriteRow; }
   void SetOnWriteRow(TXpgWriteElementEvent AValue) { FOnWriteRow = std::move(AValue); }
+  // Writes every row itself, as markup straight to the writer (its RawOut),
+  // in place of the row event and the reused row.
+  const std::function<void(TXpgWriteXML&)>& OnWriteRows() const { return FOnWriteRows; }
+  void SetOnWriteRows(std::function<void(TXpgWriteXML&)> AValue) { FOnWriteRows = std::move(AValue); }
   // The load stops after each row (LoadFromStream with restore goes on).
   bool TableMode() const { return FTableMode; }
   void SetTableMode(bool AValue) { FTableMode = AValue; }
@@ -35,6 +40,7 @@ public:
 private:
   TXpgNotifyEvent FOnReadRow;
   TXpgWriteElementEvent FOnWriteRow;
+  std::function<void(TXpgWriteXML&)> FOnWriteRows;
   bool FTableMode = false;
 };
 
