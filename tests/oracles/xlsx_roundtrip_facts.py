@@ -2,7 +2,7 @@
 comparing a package with the same workbook read and written again:
 sheet names, defined names, and per worksheet the cells (value and type,
 cached value of formulas, number format, font, fill), column widths, row
-heights, merged cells, hyperlinks and comments.
+heights (a height that is the sheet's default counts as none), merged cells, hyperlinks and comments.
 
 Formats are compared by content, not by index, so that a writer may number
 them as it likes. A cell without a value whose format is the default one is
@@ -103,9 +103,15 @@ def facts(path):
         for key, d in sorted(ws.column_dimensions.items()):
             if d.width or d.hidden:
                 out.append("col\t%s\t%s:%s\t%s\t%s" % (t, d.min, d.max, round(d.width or 0, 6), bool(d.hidden)))
+        default_height = ws.sheet_format.defaultRowHeight
         for key, d in sorted(ws.row_dimensions.items()):
-            if d.ht is not None or d.hidden:
-                out.append("row\t%s\t%s\t%s\t%s" % (t, key, d.ht, bool(d.hidden)))
+            ht = d.ht
+            # A height that is the sheet's default is no height: a writer
+            # may leave it out (openpyxl does not tell a height set by hand).
+            if ht is not None and default_height is not None and abs(float(ht) - float(default_height)) < 1e-9:
+                ht = None
+            if ht is not None or d.hidden:
+                out.append("row\t%s\t%s\t%s\t%s" % (t, key, ht, bool(d.hidden)))
         for rng in sorted(str(r) for r in ws.merged_cells.ranges):
             out.append("merged\t%s\t%s" % (t, rng))
     return sorted(out)

@@ -9,7 +9,6 @@
 // while it runs (no store, delete or formula result written).
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,17 +46,7 @@ public:
   // cell. A stored infinity or NaN is answered as it is.
   bool Number(double& AValue) const {
     if (FXLate & XLS_XLATE_EXTENDED) return false;
-    const uint8_t* p = FData + ((FXLate & XLS_XLATE_XF) ? 2 : 0);
-    switch (FXLate & XLS_XLATE_CODE) {
-      case xccInt8: AValue = static_cast<int8_t>(p[0]); return true;
-      case xccInt16: AValue = static_cast<int16_t>(LoadLE16(p)); return true;
-      case xccInt32: AValue = static_cast<int32_t>(LoadLE32(p)); return true;
-      case xccCent: AValue = static_cast<int32_t>(LoadLE32(p)) / 100.0; return true;
-      case xccTenThousandth: AValue = static_cast<int32_t>(LoadLE32(p)) / 10000.0; return true;
-      case xccSingle: AValue = static_cast<double>(std::bit_cast<float>(LoadLE32(p))); return true;
-      case xccDouble: AValue = LoadLEDouble(p); return true;
-      default: return false;
-    }
+    return XLSStoredNumber(FXLate & XLS_XLATE_CODE, FData + ((FXLate & XLS_XLATE_XF) ? 2 : 0), AValue);
   }
   // A blank cell: it exists (for its format) and holds nothing.
   bool IsBlank() const { return !(FXLate & XLS_XLATE_EXTENDED) && (FXLate & XLS_XLATE_CODE) == xccBlank; }

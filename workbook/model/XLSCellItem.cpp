@@ -1,7 +1,5 @@
 #include "workbook/model/XLSCellItem.h"
 
-#include <bit>
-
 #include "platform/LittleEndian.h"
 
 namespace xls {
@@ -9,17 +7,9 @@ namespace xls {
 // ---- Item view ----------------------------------------------------------------------
 
 double TXLSCellItemView::Number() const {
-  const size_t o = ValueOffset();
-  switch (Code()) {
-    case xccInt8: return static_cast<int8_t>(FData[o]);
-    case xccInt16: return static_cast<int16_t>(Get16(o));
-    case xccInt32: return static_cast<int32_t>(Get32(o));
-    case xccCent: return static_cast<int32_t>(Get32(o)) / 100.0;
-    case xccTenThousandth: return static_cast<int32_t>(Get32(o)) / 10000.0;
-    case xccSingle: return std::bit_cast<float>(Get32(o));
-    case xccDouble: return LoadLEDouble(FData + o);
-    default: return 0;
-  }
+  double value = 0;
+  XLSStoredNumber(Code(), FData + ValueOffset(), value);
+  return value;
 }
 
 void TXLSCellItemView::Need(size_t AEnd) const {

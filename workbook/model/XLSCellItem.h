@@ -4,6 +4,7 @@
 // item's bytes and the writer of a new item. The store itself is
 // XLSCellMMU.h.
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,22 @@ enum TXLSCellCode : uint8_t {
 constexpr uint8_t XLS_XLATE_CODE = 0x1F;
 constexpr uint8_t XLS_XLATE_XF = 0x40;        // a 16-bit XF index leads the value
 constexpr uint8_t XLS_XLATE_EXTENDED = 0x80;  // an extended item (formulas)
+
+// The number a value of a numeric code holds (AValue: its first byte);
+// false, with AResult untouched, for any other code. A stored infinity or
+// NaN is answered as it is.
+inline bool XLSStoredNumber(uint8_t ACode, const uint8_t* AValue, double& AResult) {
+  switch (ACode) {
+    case xccInt8: AResult = static_cast<int8_t>(AValue[0]); return true;
+    case xccInt16: AResult = static_cast<int16_t>(LoadLE16(AValue)); return true;
+    case xccInt32: AResult = static_cast<int32_t>(LoadLE32(AValue)); return true;
+    case xccCent: AResult = static_cast<int32_t>(LoadLE32(AValue)) / 100.0; return true;
+    case xccTenThousandth: AResult = static_cast<int32_t>(LoadLE32(AValue)) / 10000.0; return true;
+    case xccSingle: AResult = static_cast<double>(std::bit_cast<float>(LoadLE32(AValue))); return true;
+    case xccDouble: AResult = LoadLEDouble(AValue); return true;
+    default: return false;
+  }
+}
 
 // What a lookup answers: the item's XLate byte and its address (nullptr
 // when the cell does not exist). Generation is the store's layout generation
