@@ -99,6 +99,41 @@ TNamespaces RootNamespaces(const TXPGBase& AElement) {
   return out;
 }
 
+// Walks AElement and everything below it in document order, without
+// recursion. AVisit(element, depth) sees in AScope the namespace
+// declarations (prefix, URI) of the element itself and of those above it,
+// the innermost last, after what AScope held on entry; depth is 0 for
+// AElement. A visit answering false ends the walk, and so does the answer.
+template <class TVisit>
+bool WalkInScope(const TXPGAnyElement& AElement, TNamespaces& AScope, const TVisit& AVisit) {
+  struct TFrame {
+    const TXPGAnyElement* Element;
+    int32_t Next;
+    size_t Declared;  // size of the scope before this element's own
+  };
+  std::vector<TFrame> stack;
+  auto enter = [&](const TXPGAnyElement& AItem) {
+    stack.push_back({&AItem, 0, AScope.size()});
+    for (int32_t i = 0; i < AItem.AttributeCount(); ++i)
+      if (AItem.AttributeName(i).starts_with(u"xmlns:"))
+        AScope.emplace_back(AItem.AttributeName(i).substr(6), AItem.AttributeValue(i));
+    return AVisit(AItem, stack.size() - 1);
+  };
+  const size_t outer = AScope.size();
+  bool going = enter(AElement);
+  while (going && !stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next >= top.Element->Count()) {
+      AScope.resize(top.Declared);
+      stack.pop_back();
+      continue;
+    }
+    going = enter(*top.Element->Items(top.Next++));
+  }
+  AScope.resize(outer);
+  return going;
+}
+
 // A copy of a block of alternate content that stands on its own: the
 // prefixes it uses (in names, and in the Requires of its choices) but
 // declares nowhere above their use are declared on it from the document
@@ -108,28 +143,27 @@ TNamespaces RootNamespaces(const TXPGBase& AElement) {
 // copied without recursion.
 std::unique_ptr<TXPGAnyElement> StandAloneCopy(const TXPGAnyElement& ABlock, const TNamespaces& ARoot,
                                                std::u16string& AMissing) {
-  auto copy = std::make_unique<TXPGAnyElement>(ABlock.ElementName(), ABlock.Content());
-  struct TFrame {
-    const TXPGAnyElement* Source;
-    TXPGAnyElement* Target;
-    int32_t Next;
-    size_t Declared;  // size of the declared list before this element's own
-  };
-  std::vector<std::u16string> declared, missing;
+  std::unique_ptr<TXPGAnyElement> copy;
+  std::vector<TXPGAnyElement*> targets;  // the copy of each element on the path, by depth
+  TNamespaces declared;
+  std::vector<std::u16string> missing;
   auto use = [&](std::u16string_view APrefix) {
     if (APrefix.empty() || APrefix == u"xml" || APrefix == u"xmlns") return;
-    if (std::find(declared.begin(), declared.end(), APrefix) != declared.end()) return;
+    if (std::any_of(declared.begin(), declared.end(), [&](const auto& AItem) { return AItem.first == APrefix; })) return;
     if (std::find(missing.begin(), missing.end(), APrefix) == missing.end()) missing.emplace_back(APrefix);
   };
-  // Takes the attributes and names of ASource into ATarget (whose name is
-  // set); answers the frame for its children.
-  auto enter = [&](const TXPGAnyElement& ASource, TXPGAnyElement& ATarget) {
-    const size_t before = declared.size();
-    for (int32_t i = 0; i < ASource.AttributeCount(); ++i) {
-      const std::u16string& name = ASource.AttributeName(i);
-      ATarget.AddAttribute(name, ASource.AttributeValue(i));
-      if (name.starts_with(u"xmlns:")) declared.push_back(name.substr(6));
+  WalkInScope(ABlock, declared, [&](const TXPGAnyElement& ASource, size_t ADepth) {
+    TXPGAnyElement* target;
+    if (ADepth == 0) {
+      copy = std::make_unique<TXPGAnyElement>(ASource.ElementName(), ASource.Content());
+      target = copy.get();
+    } else {
+      target = targets[ADepth - 1]->Add(ASource.ElementName(), ASource.Content());
     }
+    targets.resize(ADepth);
+    targets.push_back(target);
+    for (int32_t i = 0; i < ASource.AttributeCount(); ++i)
+      target->AddAttribute(ASource.AttributeName(i), ASource.AttributeValue(i));
     use(XpgPrefix(ASource.ElementName()));
     for (int32_t i = 0; i < ASource.AttributeCount(); ++i) {
       const std::u16string& name = ASource.AttributeName(i);
@@ -143,20 +177,8 @@ std::unique_ptr<TXPGAnyElement> StandAloneCopy(const TXPGAnyElement& ABlock, con
         at = end + 1;
       }
     }
-    return TFrame{&ASource, &ATarget, 0, before};
-  };
-  std::vector<TFrame> stack{enter(ABlock, *copy)};
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.Next >= top.Source->Count()) {
-      declared.resize(top.Declared);
-      stack.pop_back();
-      continue;
-    }
-    const TXPGAnyElement& child = *top.Source->Items(top.Next++);
-    TXPGAnyElement* target = top.Target->Add(child.ElementName(), child.Content());
-    stack.push_back(enter(child, *target));
-  }
+    return true;
+  });
   for (const std::u16string& prefix : missing) {
     const auto root = std::find_if(ARoot.begin(), ARoot.end(), [&](const auto& AItem) { return AItem.first == prefix; });
     if (root != ARoot.end()) {
@@ -219,37 +241,15 @@ void AppendCopy(TXPGAnyElement& AParent, const TXPGAnyElement& ASource) {
 // undeclared "r" is taken for it), without recursion.
 bool NamesRelationships(const TXPGAnyElement& AElement, const TNamespaces& ARoot) {
   TNamespaces scope = ARoot;  // looked up from the end: the innermost last
-  auto names = [&](const TXPGAnyElement& AItem) {
-    for (int32_t i = 0; i < AItem.AttributeCount(); ++i)
-      if (AItem.AttributeName(i).starts_with(u"xmlns:"))
-        scope.emplace_back(AItem.AttributeName(i).substr(6), AItem.AttributeValue(i));
+  return !WalkInScope(AElement, scope, [&](const TXPGAnyElement& AItem, size_t) {
     for (int32_t i = 0; i < AItem.AttributeCount(); ++i) {
       const std::u16string_view prefix = XpgPrefix(AItem.AttributeName(i));
       if (prefix.empty() || prefix == u"xmlns" || prefix == u"xml") continue;
       const auto uri = std::find_if(scope.rbegin(), scope.rend(), [&](const auto& ADeclared) { return ADeclared.first == prefix; });
-      if (uri == scope.rend() ? prefix == u"r" : uri->second == kRelationshipsNamespace) return true;
+      if (uri == scope.rend() ? prefix == u"r" : uri->second == kRelationshipsNamespace) return false;
     }
-    return false;
-  };
-  struct TFrame {
-    const TXPGAnyElement* Element;
-    int32_t Next;
-    size_t Declared;  // size of the scope before this element's own
-  };
-  std::vector<TFrame> stack{{&AElement, 0, scope.size()}};
-  if (names(AElement)) return true;
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.Next >= top.Element->Count()) {
-      scope.resize(top.Declared);
-      stack.pop_back();
-      continue;
-    }
-    const TXPGAnyElement& child = *top.Element->Items(top.Next++);
-    stack.push_back({&child, 0, scope.size()});
-    if (names(child)) return true;
-  }
-  return false;
+    return true;
+  });
 }
 
 }  // namespace
