@@ -153,6 +153,13 @@ bool TXLSXSheetDataReader::Digits(std::string_view AText, uint32_t& AValue) {
   return true;
 }
 
+TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::MatchOptional(const char*& AP, const char* AEnd,
+                                                                   std::string_view ATag, bool& AFound) {
+  const int m = MatchTag(AP, AEnd, ATag);
+  AFound = m == 0;
+  return m == 1 ? rsMore : rsOk;
+}
+
 TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors)
     : FReader(AReader), FXml(AXml), FErrors(AErrors) {}
 
@@ -386,10 +393,9 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
   if (!empty) {
     p = SkipBlanks(p, AEnd);
     if (p == AEnd) return rsMore;
-    const char* at = p;
     bool hasValue = false;
-    if (const int m = MatchTag(p, AEnd, FValueOpen); m == 0) {
-      hasValue = true;
+    if (const TStatus status = MatchOptional(p, AEnd, FValueOpen, hasValue); status != rsOk) return status;
+    if (hasValue) {
       if (p == AEnd) return rsMore;
       if (*p == '/') {
         if (p + 1 == AEnd) return rsMore;
@@ -406,23 +412,16 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
         return rsDecline;  // attributes on v, or another element
       }
       p = SkipBlanks(p, AEnd);
-    } else if (m == 1) {
-      return rsMore;
-    } else {
-      p = at;
     }
-    at = p;
-    if (const int m = MatchTag(p, AEnd, FInlineOpen); m == 0) {
+    bool hasInline = false;
+    if (const TStatus status = MatchOptional(p, AEnd, FInlineOpen, hasInline); status != rsOk) return status;
+    if (hasInline) {
       // The model takes is for the cell's text only in an inline string
       // cell; a cell with both a value and is goes to it too.
       if (cell.Type != xlsx::stctInlineStr || hasValue) return rsDecline;
       const TStatus status = ReadInlineText(p, AEnd, cell);
       if (status != rsOk) return status;
       p = SkipBlanks(p, AEnd);
-    } else if (m == 1) {
-      return rsMore;
-    } else {
-      p = at;
     }
     if (const int m = MatchEndTag(p, AEnd, FCellClose); m != 0) return m == 1 ? rsMore : rsDecline;
   }
@@ -449,8 +448,9 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadInlineText(const char*& 
   }
   if (*p != '>') return rsDecline;
   p = SkipBlanks(p + 1, AEnd);
-  const char* at = p;
-  if (const int m = MatchTag(p, AEnd, FTextOpen); m == 0) {
+  bool hasText = false;
+  if (const TStatus status = MatchOptional(p, AEnd, FTextOpen, hasText); status != rsOk) return status;
+  if (hasText) {
     if (p == AEnd) return rsMore;
     if (!IsBlank(*p) && *p != '>' && *p != '/') return rsDecline;  // another element ("<tx")
     bool end = false, empty = false;
@@ -473,10 +473,6 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadInlineText(const char*& 
       if (const int close = MatchEndTag(p, AEnd, FTextClose); close != 0) return close == 1 ? rsMore : rsDecline;
     }
     p = SkipBlanks(p, AEnd);
-  } else if (m == 1) {
-    return rsMore;
-  } else {
-    p = at;
   }
   // Rich and phonetic runs, a second text, anything else: the model's.
   if (const int m = MatchEndTag(p, AEnd, FInlineClose); m != 0) return m == 1 ? rsMore : rsDecline;

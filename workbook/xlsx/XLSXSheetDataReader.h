@@ -46,6 +46,10 @@ private:
   enum TElement { elRow, elCell };
 
   void Prepare();
+  // An optional child ATag at AP: AFound and AP past the tag when it stands
+  // there; rsMore when the bytes end inside a match; otherwise AP stays
+  // where it was and AFound is false.
+  static TStatus MatchOptional(const char*& AP, const char* AEnd, std::string_view ATag, bool& AFound);
   TStatus ReadRow(const char*& AP, const char* AEnd);
   TStatus ReadCell(const char*& AP, const char* AEnd);
   // The content of an is element (AP past its name) of one t element, or
