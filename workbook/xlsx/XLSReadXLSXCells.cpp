@@ -684,21 +684,33 @@ void TXLSXReadCells::TakeRawCells(std::span<const TXLSXRawCell> ACells) {
   };
   TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   TXc12DataSST& sst = FManager->SST();
+  // The texts of inline strings first, each as the model reads a t
+  // element: decoded, and without the blanks written around it unless
+  // xml:space keeps them. Their lookups in the shared-string table are
+  // begun together: a sheet of texts that are all new waits for memory at
+  // each, and the waits overlap rather than come one after another.
+  size_t texts = 0;
+  for (const TXLSXRawCell& cell : ACells) {
+    if (!cell.InlineText) continue;
+    if (texts == FInlineTexts.size()) FInlineTexts.emplace_back();
+    std::u16string& text = FInlineTexts[texts++];
+    text.clear();
+    XmlDecodeText(cell.Text, text);
+    if (!cell.KeepBlanks) {
+      const std::u16string_view trimmed = xlsx::XLSXTrimLayoutBlanks(text, cell.Text);
+      if (trimmed.size() != text.size()) text = std::u16string(trimmed);
+    }
+    sst.PrefetchText(text);
+  }
+  texts = 0;
   for (const TXLSXRawCell& cell : ACells) {
     ++FContext.TotCells;
+    const std::u16string* text = cell.InlineText ? &FInlineTexts[texts++] : nullptr;
     int32_t col = 0, row = 0;
     if (!CellPosition(cell.Ref, col, row)) continue;
     const int32_t style = CellStyle(cell.S, col, row);
-    if (cell.InlineText) {
-      // The text as the model reads a t element: decoded, and without the
-      // blanks written around it unless xml:space keeps them.
-      FInlineText.clear();
-      XmlDecodeText(cell.Text, FInlineText);
-      if (!cell.KeepBlanks) {
-        const std::u16string_view trimmed = xlsx::XLSXTrimLayoutBlanks(FInlineText, cell.Text);
-        if (trimmed.size() != FInlineText.size()) FInlineText = std::u16string(trimmed);
-      }
-      cells.StoreString(col, row, style, FInlineText);
+    if (text) {
+      cells.StoreString(col, row, style, *text);
       continue;
     }
     if (!cell.V.empty()) {

@@ -92,8 +92,9 @@ private:
   // The row element whose cells are being read (its attributes are known
   // before its cells).
   const xlsx::TCT_Row* FRowElement = nullptr;
-  // The text of an inline string read straight from the bytes.
-  std::u16string FInlineText;
+  // The texts of the inline strings of a row read straight from the bytes
+  // (kept for their room; a row is at most kLongestRow bytes).
+  std::vector<std::u16string> FInlineTexts;
 };
 
 }  // namespace xls
