@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -578,16 +579,26 @@ TEST_F(SST, ClearAndDestructionReleaseRunFonts) {
 // in a row and again much later, texts equal but for case or a trailing
 // blank, the empty text, texts of equal characters with runs (never found,
 // never finding) and texts read from a file (found only after the read).
+// Room made ahead for the texts (ExpectTexts) changes no answer, whether
+// it was too little, far too much or absurd.
 TEST_F(SST, ManyNewTextsAgreeWithAMapAcrossGrowth) {
   struct TCase {
     const char* Name;
     int32_t Count;
     bool FileFirst;  // a file read of some of the texts before the adds
+    int32_t Expect;  // ExpectTexts(Expect) after ExpectAt adds; 0: none
+    int32_t ExpectAt;
   };
   const TCase cases[] = {
-      {"a few, inside the first buckets", 11, false},
-      {"across every doubling up to 2^17 buckets", 70000, false},
-      {"after a file read", 40000, true},
+      {"a few, inside the first buckets", 11, false, 0, 0},
+      {"across every doubling up to 2^17 buckets", 70000, false, 0, 0},
+      {"after a file read", 40000, true, 0, 0},
+      {"room for too few made ahead", 70000, false, 1000, 0},
+      {"room for too few made on the way", 70000, false, 5000, 20000},
+      {"room for far too many", 20000, false, 1000000, 100},
+      {"room asked for an absurd count", 2000, false, std::numeric_limits<int32_t>::max(), 10},
+      {"room made before the index of a file read is built", 40000, true, 100000, 0},
+      {"a negative count", 100, false, -5, 0},
   };
   const TXc12DynFontRunArray runs{{0, FSheet.Fonts()[0]}};
   for (const TCase& c : cases) {
@@ -616,6 +627,7 @@ TEST_F(SST, ManyNewTextsAgreeWithAMapAcrossGrowth) {
       FSST.AfterRead();
     }
     for (int32_t i = 0; i < c.Count; ++i) {
+      if (c.Expect != 0 && i == c.ExpectAt) FSST.ExpectTexts(c.Expect);
       const std::u16string t = code(i);
       std::u16string lower = t;
       lower[0] = u't';
@@ -630,7 +642,9 @@ TEST_F(SST, ManyNewTextsAgreeWithAMapAcrossGrowth) {
         texts.push_back(rich);
         ASSERT_NO_FATAL_FAILURE(expectAdd(rich));
       }
-      if (i % 7 == 0) ASSERT_NO_FATAL_FAILURE(expectAdd(code(i / 2)));
+      if (i % 7 == 0) {
+        ASSERT_NO_FATAL_FAILURE(expectAdd(code(i / 2)));
+      }
     }
     ASSERT_EQ(FSST.TotalCount(), static_cast<int32_t>(texts.size()));
     for (int32_t slot = 0; slot < FSST.TotalCount(); ++slot)

@@ -369,6 +369,21 @@ int32_t TXc12DataSST::AddString(const std::u16string& AText) {
   return slot;
 }
 
+void TXc12DataSST::ExpectTexts(int32_t ACount) {
+  if (ACount <= 0) return;
+  const int64_t most = (static_cast<int64_t>(FTotalCount) + 65536) * 4;
+  const int64_t count = std::min<int64_t>(ACount, most);
+  // Both stay far below the slot numbers' range.
+  if (FTotalCount + count > std::numeric_limits<int32_t>::max() / 2) return;
+  try {
+    if (!FHashValid) RebuildHash();
+    FIndex.Reserve(FIndex.Count() + static_cast<int32_t>(count));
+    FSST.reserve(static_cast<size_t>(FTotalCount + count));
+  } catch (const std::bad_alloc&) {
+    // The texts are added as they come.
+  }
+}
+
 int32_t TXc12DataSST::FileAddString(const std::u16string& AText) {
   return Store(MakeEntry(AText, nullptr), false);
 }

@@ -177,6 +177,12 @@ public:
   void PrefetchText(std::u16string_view AText) const {
     if (FHashValid) FIndex.Prefetch(AText);
   }
+  // Makes room ahead for ACount more texts of AddString (the index and the
+  // slots), so that a reader expecting many new texts spares the growth
+  // steps on the way. A hint only, which may come from a file: room for at
+  // most four times the slots there are and 65,536 more is made, and
+  // without the memory for it nothing.
+  void ExpectTexts(int32_t ACount);
   // Appends a plain entry without looking for an equal text and without
   // hashing it (file reads; AfterRead hashes them).
   int32_t FileAddString(const std::u16string& AText);

@@ -144,7 +144,8 @@ void TXLSXReadCells::BeginSheetCells() {
 }
 
 std::unique_ptr<TXLSXSheetDataReader> TXLSXReadCells::HookSheetData(xlsx::TXPGDocXLSX& ADoc,
-                                                                    const TXc12DataWorksheet& ASheet, bool ARawRows) {
+                                                                    const TXc12DataWorksheet& ASheet, bool ARawRows,
+                                                                    int64_t APartBytes) {
   std::unique_ptr<TXLSXSheetDataReader> raw;
   xlsx::TCT_SheetData* sheetData = ADoc.Worksheet()->SheetData();
   FRowElement = sheetData->Row();
@@ -154,7 +155,7 @@ std::unique_ptr<TXLSXSheetDataReader> TXLSXReadCells::HookSheetData(xlsx::TXPGDo
     sheetData->SetOnReadRow([this](TXPGBase* ARow) { ReadRowDirect(*static_cast<xlsx::TCT_Row*>(ARow)); });
   } else {
     if (ARawRows) {
-      raw = std::make_unique<TXLSXSheetDataReader>(*this, *ADoc.Reader(), ADoc.Errors());
+      raw = std::make_unique<TXLSXSheetDataReader>(*this, *ADoc.Reader(), ADoc.Errors(), APartBytes);
       ADoc.Reader()->SetRawContent(sheetData, raw.get());
     }
     sheetData->Row()->SetOnReadC([this](TXPGBase* ACell) { ReadCell(*static_cast<xlsx::TCT_Cell*>(ACell)); });
@@ -672,6 +673,8 @@ bool TXLSXReadCells::TakesRawRows() const {
   // through the model.
   return FArrayFormulas.Empty();
 }
+
+void TXLSXReadCells::ExpectInlineTexts(int32_t ACount) { FManager->SST().ExpectTexts(ACount); }
 
 void TXLSXReadCells::TakeRawCells(std::span<const TXLSXRawCell> ACells) {
   // The values are plain ASCII, widened as they stand where the common

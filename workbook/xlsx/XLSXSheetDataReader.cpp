@@ -160,8 +160,10 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::MatchOptional(const char*& A
   return m == 1 ? rsMore : rsOk;
 }
 
-TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors)
-    : FReader(AReader), FXml(AXml), FErrors(AErrors) {}
+TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors,
+                                           int64_t APartBytes)
+    : FReader(AReader), FXml(AXml), FErrors(AErrors), FPartBytes(std::max<int64_t>(APartBytes, 0)),
+      FNextEstimate(kFirstEstimate) {}
 
 void TXLSXSheetDataReader::Prepare() {
   // The rows share the prefix of their sheetData element (the model
@@ -196,7 +198,9 @@ size_t TXLSXSheetDataReader::ReadRaw(const char* ABegin, const char* AEnd, bool&
     const TStatus status = ReadRow(p, AEnd);
     if (status == rsOk && TakeRow()) {
       ++FRowsTaken;
+      FBytesTaken += p - taken;
       taken = p;
+      CountInlineTexts();
       continue;
     }
     // Blanks before a row the model reads are the model's (they are no
@@ -300,6 +304,16 @@ bool TXLSXSheetDataReader::TakeRow() {
   FReader.TakeRawCells(cells.subspan(taken));
   FReader.StoreRow(FRow);
   return true;
+}
+
+void TXLSXSheetDataReader::CountInlineTexts() {
+  for (const TXLSXRawCell& cell : FCells) FInlineTaken += cell.InlineText;
+  if (FInlineTaken < FNextEstimate) return;
+  FNextEstimate = FInlineTaken * 4;
+  if (FPartBytes <= FBytesTaken || FBytesTaken <= 0) return;
+  const double rest = static_cast<double>(FInlineTaken) / static_cast<double>(FBytesTaken) *
+                      static_cast<double>(FPartBytes - FBytesTaken);
+  FReader.ExpectInlineTexts(static_cast<int32_t>(std::min(rest, 1e9)));
 }
 
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, const char* AEnd) {
