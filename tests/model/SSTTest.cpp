@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -571,6 +572,88 @@ TEST_F(SST, ClearAndDestructionReleaseRunFonts) {
 }
 
 // ---- Against a reference model -------------------------------------------------
+
+// Texts added one by one as a sheet of inline strings adds them, most of
+// them new, through many doublings of the index: every add answers what a
+// map of the plain texts held answers. Among them: a new text added twice
+// in a row and again much later, texts equal but for case or a trailing
+// blank, the empty text, texts of equal characters with runs (never found,
+// never finding) and texts read from a file (found only after the read).
+// Room made ahead for the texts (ExpectTexts) changes no answer, whether
+// it was too little, far too much or absurd.
+TEST_F(SST, ManyNewTextsAgreeWithAMapAcrossGrowth) {
+  struct TCase {
+    const char* Name;
+    int32_t Count;
+    bool FileFirst;  // a file read of some of the texts before the adds
+    int32_t Expect;  // ExpectTexts(Expect) after ExpectAt adds; 0: none
+    int32_t ExpectAt;
+  };
+  const TCase cases[] = {
+      {"a few, inside the first buckets", 11, false, 0, 0},
+      {"across every doubling up to 2^17 buckets", 70000, false, 0, 0},
+      {"after a file read", 40000, true, 0, 0},
+      {"room for too few made ahead", 70000, false, 1000, 0},
+      {"room for too few made on the way", 70000, false, 5000, 20000},
+      {"room for far too many", 20000, false, 1000000, 100},
+      {"room asked for an absurd count", 2000, false, std::numeric_limits<int32_t>::max(), 10},
+      {"room made before the index of a file read is built", 40000, true, 100000, 0},
+      {"a negative count", 100, false, -5, 0},
+  };
+  const TXc12DynFontRunArray runs{{0, FSheet.Fonts()[0]}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FSST.Clear();
+    std::map<std::u16string, int32_t> plain;
+    std::vector<std::u16string> texts;  // by slot
+    const auto expectAdd = [&](const std::u16string& AText) {
+      const auto it = plain.find(AText);
+      const int32_t want = it != plain.end() ? it->second : static_cast<int32_t>(texts.size());
+      const int32_t got = FSST.AddString(AText);
+      ASSERT_EQ(got, want) << Utf16ToUtf8(AText);
+      if (it == plain.end()) {
+        plain.emplace(AText, got);
+        texts.push_back(AText);
+      }
+    };
+    const auto code = [](int32_t i) { return U16("T" + std::to_string(10000000 + i)); };
+    if (c.FileFirst) {
+      // Every third text read ahead, the last of two equal ones answered.
+      for (int32_t i = 0; i < c.Count; i += 3) {
+        texts.push_back(code(i));
+        FSST.FileAddString(code(i));
+      }
+      for (int32_t i = 0; i < c.Count; i += 3) plain[code(i)] = i / 3;
+      FSST.AfterRead();
+    }
+    for (int32_t i = 0; i < c.Count; ++i) {
+      if (c.Expect != 0 && i == c.ExpectAt) FSST.ExpectTexts(c.Expect);
+      const std::u16string t = code(i);
+      std::u16string lower = t;
+      lower[0] = u't';
+      for (const std::u16string& text : {t, t, lower, t + u" ", std::u16string(u" ") + t})
+        ASSERT_NO_FATAL_FAILURE(expectAdd(text));
+      if (i % 1000 == 0) {
+        ASSERT_NO_FATAL_FAILURE(expectAdd(u""));
+        // Runs make another entry, which the next plain add of the same
+        // characters neither answers nor is answered by.
+        const std::u16string rich = u"rich " + t;
+        ASSERT_EQ(FSST.AddFormattedString(rich, runs), static_cast<int32_t>(texts.size()));
+        texts.push_back(rich);
+        ASSERT_NO_FATAL_FAILURE(expectAdd(rich));
+      }
+      if (i % 7 == 0) {
+        ASSERT_NO_FATAL_FAILURE(expectAdd(code(i / 2)));
+      }
+    }
+    ASSERT_EQ(FSST.TotalCount(), static_cast<int32_t>(texts.size()));
+    for (int32_t slot = 0; slot < FSST.TotalCount(); ++slot)
+      ASSERT_EQ(FSST.ItemText(slot), texts[static_cast<size_t>(slot)]) << slot;
+    for (const auto& [text, slot] : plain) ASSERT_EQ(FSST.AddString(text), slot) << Utf16ToUtf8(text);
+    EXPECT_EQ(FSST.TotalCount(), static_cast<int32_t>(texts.size()));
+  }
+}
+
 
 TEST_F(SST, RandomOperationsAgreeWithAReferenceModel) {
   struct TRef {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/xlsx/RawRowsTestSupport.h"
+#include "workbook/xlsx/XLSXSheetDataReader.h"
 
 namespace xls::test {
 namespace {
@@ -274,6 +275,48 @@ TEST(ReadXLSXRawRows, RowsMixingInlineStringsWithOtherCells) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(ReadSameBothWays(Book(c.Sheet)).second, c.RawRows);
+  }
+}
+
+// Sheets of more inline texts than the row reader takes before it first
+// estimates those to come (and makes room for them in the shared-string
+// table): the table's order and every cell stay as the model makes them,
+// whether the estimate is about right, far too high (the texts stop early)
+// or made for texts that are mostly repeats. Among the texts: repeats near
+// and far, texts equal but for case or a trailing blank, empty texts.
+TEST(ReadXLSXRawRows, ManyInlineTextsAcrossTheEstimates) {
+  const int64_t marks = TXLSXSheetDataReader::kFirstEstimate * 4 + 1000;  // past the first two estimates
+  const auto cell = [](int64_t ARow, char ACol, const std::string& AText) {
+    return "<c r=\"" + std::string(1, ACol) + std::to_string(ARow) + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+           AText + "</t></is></c>";
+  };
+  const auto textRow = [&](int64_t ARow, int64_t AFirst) {
+    std::string row = "<row r=\"" + std::to_string(ARow) + "\">";
+    const std::string t = "T" + std::to_string(10000000 + AFirst);
+    row += cell(ARow, 'A', t) + cell(ARow, 'B', "t" + t.substr(1)) + cell(ARow, 'C', t + " ") +
+           cell(ARow, 'D', "T" + std::to_string(10000000 + AFirst / 3)) + cell(ARow, 'E', t) +
+           "<c r=\"F" + std::to_string(ARow) + "\" t=\"s\"><v>1</v></c>" +
+           cell(ARow, 'G', ARow % 100 == 0 ? "" : "U" + std::to_string(ARow));
+    return row + "</row>";
+  };
+  const struct {
+    const char* Name;
+    int64_t TextRows;    // rows of six inline texts, three or four of them new
+    int64_t NumberRows;  // rows of numbers after them
+  } cases[] = {
+      {"texts all through the sheet", marks / 5, 0},
+      {"texts in the first rows, numbers after", TXLSXSheetDataReader::kFirstEstimate / 5 + 100, 30000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string rows;
+    for (int64_t r = 1; r <= c.TextRows; ++r) rows += textRow(r, r);
+    for (int64_t r = c.TextRows + 1; r <= c.TextRows + c.NumberRows; ++r)
+      rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+              "</v></c><c r=\"B" + std::to_string(r) + "\"><v>1.5</v></c></row>";
+    const auto [dump, taken] = ReadSameBothWays(Book(SheetXml(rows)));
+    EXPECT_EQ(taken, c.TextRows + c.NumberRows);
+    EXPECT_EQ(DumpedValue(dump, "1,0"), "t10000001");
   }
 }
 

@@ -64,7 +64,7 @@ const uint8_t* RunsAddress(const TXLSString* AEntry) {
 constexpr uint32_t kFnvBasis = 2166136261u;
 constexpr uint32_t kFnvPrime = 16777619u;
 
-uint32_t FnvByte(uint32_t AHash, uint32_t AByte) { return (AHash ^ AByte) * kFnvPrime; }
+uint32_t FnvUnit(uint32_t AHash, uint32_t AUnit) { return (AHash ^ AUnit) * kFnvPrime; }
 
 uint32_t FinalMix(uint32_t AHash) {
   AHash ^= AHash >> 16;
@@ -79,7 +79,7 @@ uint32_t FinalMix(uint32_t AHash) {
 
 uint32_t TXLSStringIndex::HashOf(std::u16string_view AKey) {
   uint32_t h = kFnvBasis;
-  for (char16_t c : AKey) h = FnvByte(FnvByte(h, c & 0xFFu), static_cast<uint32_t>(c >> 8));
+  for (char16_t c : AKey) h = FnvUnit(h, c);
   return FinalMix(h);
 }
 
@@ -88,10 +88,9 @@ uint32_t TXLSStringIndex::HashOf(const TXLSString* AEntry) {
   const uint8_t* const end = at + AEntry->Len * CharSize(AEntry->Options);
   uint32_t h = kFnvBasis;
   if ((AEntry->Options & kXLSStringUnicode) != 0) {
-    // The units lie little-endian: their bytes come in the order hashed.
-    for (; at != end; ++at) h = FnvByte(h, *at);
+    for (; at != end; at += 2) h = FnvUnit(h, LoadLE16(at));
   } else {
-    for (; at != end; ++at) h = FnvByte(h, *at) * kFnvPrime;  // a high byte of 0
+    for (; at != end; ++at) h = FnvUnit(h, *at);
   }
   return FinalMix(h);
 }
@@ -176,6 +175,34 @@ int32_t TXLSStringIndex::Find(std::u16string_view AKey) const {
     if (item.Slot < 0) return -1;
     if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], AKey)) return item.Slot;
   }
+}
+
+int32_t TXLSStringIndex::FindForInsert(std::u16string_view AKey, TProbe& AProbe) {
+  Reserve(FUsed + 1);
+  AProbe.Hash = HashOf(AKey);
+  const size_t mask = FBuckets.size() - 1;
+  for (size_t at = AProbe.Hash & mask;; at = (at + 1) & mask) {
+    const TBucket& item = FBuckets[at];
+    if (item.Slot < 0) {
+      AProbe.At = at;
+      return -1;
+    }
+    if (item.Hash == AProbe.Hash && SameText(FEntries[static_cast<size_t>(item.Slot)], AKey)) return item.Slot;
+  }
+}
+
+void TXLSStringIndex::Prefetch(std::u16string_view AKey) const {
+  if (FBuckets.empty()) return;
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(&FBuckets[HashOf(AKey) & (FBuckets.size() - 1)]);
+#endif
+}
+
+void TXLSStringIndex::Insert(const TProbe& AProbe, int32_t ASlot) {
+  // The walk that found no equal text stopped at the bucket Add would
+  // reach: the same empty bucket after the same run.
+  FBuckets[AProbe.At] = TBucket{AProbe.Hash, ASlot};
+  ++FUsed;
 }
 
 bool TXLSStringIndex::Remove(int32_t ASlot) {
@@ -301,7 +328,7 @@ void TXc12DataSST::RebuildHash() {
   FIndexBelow = kIndexAll;
 }
 
-int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse, bool AIndexed) {
+int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse) {
   try {
     int32_t slot = FTotalCount;
     if (AReuse && FFreeCount > 0) {
@@ -315,10 +342,8 @@ int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse, bool AIndexed) {
       if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
       if (static_cast<size_t>(FTotalCount) == FSST.size()) FSST.resize(FSST.size() + kGrowBy, nullptr);
     }
-    if (AIndexed) FIndex.Reserve(FIndex.Count() + 1);  // so that adding it below cannot fail
     // Nothing below can fail.
     FSST[static_cast<size_t>(slot)] = AEntry;
-    if (AIndexed) FIndex.Add(slot);
     if (HasRuns(AEntry)) ++FFormattedCount;
     if (slot == FTotalCount) {
       ++FTotalCount;
@@ -335,16 +360,36 @@ int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse, bool AIndexed) {
 
 int32_t TXc12DataSST::AddString(const std::u16string& AText) {
   if (!FHashValid) RebuildHash();
-  if (const int32_t found = FIndex.Find(AText); found >= 0) return found;
-  return Store(MakeEntry(AText, nullptr), true, true);
+  // One walk of the index, whether the text is there or not: reading
+  // inline strings adds millions of texts that are all new.
+  TXLSStringIndex::TProbe probe;
+  if (const int32_t found = FIndex.FindForInsert(AText, probe); found >= 0) return found;
+  const int32_t slot = Store(MakeEntry(AText, nullptr), true);
+  FIndex.Insert(probe, slot);  // nothing changed the index since the lookup
+  return slot;
+}
+
+void TXc12DataSST::ExpectTexts(int32_t ACount) {
+  if (ACount <= 0) return;
+  const int64_t most = (static_cast<int64_t>(FTotalCount) + 65536) * 4;
+  const int64_t count = std::min<int64_t>(ACount, most);
+  // Both stay far below the slot numbers' range.
+  if (FTotalCount + count > std::numeric_limits<int32_t>::max() / 2) return;
+  try {
+    if (!FHashValid) RebuildHash();
+    FIndex.Reserve(FIndex.Count() + static_cast<int32_t>(count));
+    FSST.reserve(static_cast<size_t>(FTotalCount + count));
+  } catch (const std::bad_alloc&) {
+    // The texts are added as they come.
+  }
 }
 
 int32_t TXc12DataSST::FileAddString(const std::u16string& AText) {
-  return Store(MakeEntry(AText, nullptr), false, false);
+  return Store(MakeEntry(AText, nullptr), false);
 }
 
 int32_t TXc12DataSST::AddFormattedString(const std::u16string& AText, const TXc12DynFontRunArray& AFontRuns) {
-  const int32_t slot = Store(MakeEntry(AText, &AFontRuns), false, false);
+  const int32_t slot = Store(MakeEntry(AText, &AFontRuns), false);
   // Counted here because freeing the entry releases them.
   if (FStyles != nullptr) FStyles->XFEditor().UseFonts(AFontRuns);
   return slot;
@@ -355,7 +400,7 @@ int32_t TXc12DataSST::AddRawString(int32_t ALen, const uint8_t* AData) {
   CheckLength(static_cast<size_t>(ALen));
   const PXLSString entry = NewEntry(0, static_cast<size_t>(ALen), 0);
   if (ALen > 0) std::memcpy(Bytes(entry) + 7, AData, static_cast<size_t>(ALen));
-  return Store(entry, false, false);
+  return Store(entry, false);
 }
 
 int32_t TXc12DataSST::AddRawString(int32_t ALen, const uint16_t* AData) {
@@ -364,7 +409,7 @@ int32_t TXc12DataSST::AddRawString(int32_t ALen, const uint16_t* AData) {
   const PXLSString entry = NewEntry(kXLSStringUnicode, static_cast<size_t>(ALen), 0);
   uint8_t* at = Bytes(entry) + 7;
   for (int32_t i = 0; i < ALen; ++i, at += 2) StoreLE16(at, AData[i]);
-  return Store(entry, false, false);
+  return Store(entry, false);
 }
 
 void TXc12DataSST::UsesString(int32_t AIndex) {

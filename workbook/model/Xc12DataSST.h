@@ -106,13 +106,31 @@ public:
   void Add(int32_t ASlot);
   // The slot found for AKey (exact, case-sensitive), -1 when none.
   int32_t Find(std::u16string_view AKey) const;
+  // Where a lookup stopped: the key's hash code and the bucket a new item
+  // of that key goes to.
+  struct TProbe {
+    uint32_t Hash = 0;
+    size_t At = 0;
+  };
+  // Find for a key that is then added when absent, in one walk of the
+  // buckets: room for one more item is made first (std::bad_alloc leaves
+  // the index as it was), so that AProbe stays good for Insert until the
+  // index next changes.
+  int32_t FindForInsert(std::u16string_view AKey, TProbe& AProbe);
+  // Asks the processor to fetch the bucket a lookup of AKey starts at
+  // (changes nothing): lookups of keys known ahead then overlap their
+  // waits for memory.
+  void Prefetch(std::u16string_view AKey) const;
+  // Adds ASlot, whose entry holds the key of AProbe (a key FindForInsert
+  // did not find), where that lookup stopped.
+  void Insert(const TProbe& AProbe, int32_t ASlot);
   // Takes the slot out (its entry still in place); false when not held.
   // Used when one of two equal texts goes, so the other stays found.
   bool Remove(int32_t ASlot);
   // Drops every item and the buckets.
   void Clear();
 
-  // FNV-1a over the UTF-16 units (low byte, then high byte), then a final
+  // FNV-1a over the UTF-16 units (one step a unit), then a final
   // mix. A rotate-and-xor hash gives codes such as ISRCs and "Titre 123"
   // only a few thousand distinct values per hundred thousand texts, which
   // turns every lookup into a walk of a long run of buckets; this one keeps
@@ -153,6 +171,18 @@ public:
   // lowest freed slot or at the end. Counts no use. The text is stored as
   // given (the model holds unescaped text).
   int32_t AddString(const std::u16string& AText);
+  // Makes a coming AddString of AText wait less for memory (the index's
+  // part it starts at is fetched ahead): a reader with a row of texts in
+  // hand calls it for each before adding them. Changes nothing.
+  void PrefetchText(std::u16string_view AText) const {
+    if (FHashValid) FIndex.Prefetch(AText);
+  }
+  // Makes room ahead for ACount more texts of AddString (the index and the
+  // slots), so that a reader expecting many new texts spares the growth
+  // steps on the way. A hint only, which may come from a file: room for at
+  // most four times the slots there are and 65,536 more is made, and
+  // without the memory for it nothing.
+  void ExpectTexts(int32_t ACount);
   // Appends a plain entry without looking for an equal text and without
   // hashing it (file reads; AfterRead hashes them).
   int32_t FileAddString(const std::u16string& AText);
@@ -219,9 +249,9 @@ private:
   // compressing and every character is below 256, else UTF-16.
   PXLSString MakeEntry(std::u16string_view AText, const TXc12DynFontRunArray* ARuns);
   // Puts a new entry into a slot: the lowest freed one when AReuse, else a
-  // new one at the end; adds it to the index when AIndexed. Frees the entry
+  // new one at the end (not indexed: AddString indexes it). Frees the entry
   // when it fails.
-  int32_t Store(PXLSString AEntry, bool AReuse, bool AIndexed);
+  int32_t Store(PXLSString AEntry, bool AReuse);
   // Releases the fonts of an entry's runs and frees the entry.
   void FreeEntry(PXLSString AEntry);
 

@@ -179,7 +179,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     auto doc = std::make_unique<TXPGDocXLSX>();
     FContext.HookErrors(*doc);
     xlsx::TCT_Worksheet* ws = doc->Worksheet();
-    raw = FCells.HookSheetData(*doc, ASheet, FRawRows);
+    raw = FCells.HookSheetData(*doc, ASheet, FRawRows, stream->Size());
     ws->MergeCells()->SetOnReadMergeCell([this](TXPGBase* AItem) { FObjects.ReadMergedCell(*AItem); });
     ws->Hyperlinks()->SetOnReadHyperlink([this](TXPGBase* AItem) { FObjects.ReadHyperlink(*AItem); });
     doc->LoadFromStream(*stream);

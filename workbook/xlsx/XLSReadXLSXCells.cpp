@@ -144,7 +144,8 @@ void TXLSXReadCells::BeginSheetCells() {
 }
 
 std::unique_ptr<TXLSXSheetDataReader> TXLSXReadCells::HookSheetData(xlsx::TXPGDocXLSX& ADoc,
-                                                                    const TXc12DataWorksheet& ASheet, bool ARawRows) {
+                                                                    const TXc12DataWorksheet& ASheet, bool ARawRows,
+                                                                    int64_t APartBytes) {
   std::unique_ptr<TXLSXSheetDataReader> raw;
   xlsx::TCT_SheetData* sheetData = ADoc.Worksheet()->SheetData();
   FRowElement = sheetData->Row();
@@ -154,7 +155,7 @@ std::unique_ptr<TXLSXSheetDataReader> TXLSXReadCells::HookSheetData(xlsx::TXPGDo
     sheetData->SetOnReadRow([this](TXPGBase* ARow) { ReadRowDirect(*static_cast<xlsx::TCT_Row*>(ARow)); });
   } else {
     if (ARawRows) {
-      raw = std::make_unique<TXLSXSheetDataReader>(*this, *ADoc.Reader(), ADoc.Errors());
+      raw = std::make_unique<TXLSXSheetDataReader>(*this, *ADoc.Reader(), ADoc.Errors(), APartBytes);
       ADoc.Reader()->SetRawContent(sheetData, raw.get());
     }
     sheetData->Row()->SetOnReadC([this](TXPGBase* ACell) { ReadCell(*static_cast<xlsx::TCT_Cell*>(ACell)); });
@@ -673,6 +674,8 @@ bool TXLSXReadCells::TakesRawRows() const {
   return FArrayFormulas.Empty();
 }
 
+void TXLSXReadCells::ExpectInlineTexts(int32_t ACount) { FManager->SST().ExpectTexts(ACount); }
+
 void TXLSXReadCells::TakeRawCells(std::span<const TXLSXRawCell> ACells) {
   // The values are plain ASCII, widened as they stand where the common
   // forms below do not settle them.
@@ -684,21 +687,33 @@ void TXLSXReadCells::TakeRawCells(std::span<const TXLSXRawCell> ACells) {
   };
   TXLSCellMMU& cells = FContext.CurrSheet->Cells();
   TXc12DataSST& sst = FManager->SST();
+  // The texts of inline strings first, each as the model reads a t
+  // element: decoded, and without the blanks written around it unless
+  // xml:space keeps them. Their lookups in the shared-string table are
+  // begun together: a sheet of texts that are all new waits for memory at
+  // each, and the waits overlap rather than come one after another.
+  size_t texts = 0;
+  for (const TXLSXRawCell& cell : ACells) {
+    if (!cell.InlineText) continue;
+    if (texts == FInlineTexts.size()) FInlineTexts.emplace_back();
+    std::u16string& text = FInlineTexts[texts++];
+    text.clear();
+    XmlDecodeText(cell.Text, text);
+    if (!cell.KeepBlanks) {
+      const std::u16string_view trimmed = xlsx::XLSXTrimLayoutBlanks(text, cell.Text);
+      if (trimmed.size() != text.size()) text = std::u16string(trimmed);
+    }
+    sst.PrefetchText(text);
+  }
+  texts = 0;
   for (const TXLSXRawCell& cell : ACells) {
     ++FContext.TotCells;
+    const std::u16string* text = cell.InlineText ? &FInlineTexts[texts++] : nullptr;
     int32_t col = 0, row = 0;
     if (!CellPosition(cell.Ref, col, row)) continue;
     const int32_t style = CellStyle(cell.S, col, row);
-    if (cell.InlineText) {
-      // The text as the model reads a t element: decoded, and without the
-      // blanks written around it unless xml:space keeps them.
-      FInlineText.clear();
-      XmlDecodeText(cell.Text, FInlineText);
-      if (!cell.KeepBlanks) {
-        const std::u16string_view trimmed = xlsx::XLSXTrimLayoutBlanks(FInlineText, cell.Text);
-        if (trimmed.size() != FInlineText.size()) FInlineText = std::u16string(trimmed);
-      }
-      cells.StoreString(col, row, style, FInlineText);
+    if (text) {
+      cells.StoreString(col, row, style, *text);
       continue;
     }
     if (!cell.V.empty()) {

@@ -36,8 +36,10 @@ public:
   // Sets the document's cell, row and column events for the sheet; with
   // ARawRows (and not a direct read) the reader of rows straight from the
   // bytes, which must outlive the document.
+  // APartBytes: the size of the sheet's part as its stream tells it (0:
+  // unknown), for the row reader's estimate of the texts to come.
   std::unique_ptr<TXLSXSheetDataReader> HookSheetData(xlsx::TXPGDocXLSX& ADoc, const TXc12DataWorksheet& ASheet,
-                                                      bool ARawRows);
+                                                      bool ARawRows, int64_t APartBytes = 0);
   // The part's cells are read (or its reading failed).
   void EndSheetCells() { FRowElement = nullptr; }
   // A row read straight from the bytes: its cells first (TakeRawCells, in
@@ -45,6 +47,8 @@ public:
   // otherwise the row must go through the model.
   bool TakesRawRows() const;
   void TakeRawCells(std::span<const TXLSXRawCell> ACells);
+  // The row reader expects about ACount more inline texts in the sheet.
+  void ExpectInlineTexts(int32_t ACount);
   void StoreRow(const TXLSXRowValues& ARow);
 
 private:
@@ -92,8 +96,9 @@ private:
   // The row element whose cells are being read (its attributes are known
   // before its cells).
   const xlsx::TCT_Row* FRowElement = nullptr;
-  // The text of an inline string read straight from the bytes.
-  std::u16string FInlineText;
+  // The texts of the inline strings of a row read straight from the bytes
+  // (kept for their room; a row is at most kLongestRow bytes).
+  std::vector<std::u16string> FInlineTexts;
 };
 
 }  // namespace xls

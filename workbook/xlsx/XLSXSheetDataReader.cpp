@@ -153,8 +153,17 @@ bool TXLSXSheetDataReader::Digits(std::string_view AText, uint32_t& AValue) {
   return true;
 }
 
-TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors)
-    : FReader(AReader), FXml(AXml), FErrors(AErrors) {}
+TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::MatchOptional(const char*& AP, const char* AEnd,
+                                                                   std::string_view ATag, bool& AFound) {
+  const int m = MatchTag(AP, AEnd, ATag);
+  AFound = m == 0;
+  return m == 1 ? rsMore : rsOk;
+}
+
+TXLSXSheetDataReader::TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors,
+                                           int64_t APartBytes)
+    : FReader(AReader), FXml(AXml), FErrors(AErrors), FPartBytes(std::max<int64_t>(APartBytes, 0)),
+      FNextEstimate(kFirstEstimate) {}
 
 void TXLSXSheetDataReader::Prepare() {
   // The rows share the prefix of their sheetData element (the model
@@ -189,7 +198,9 @@ size_t TXLSXSheetDataReader::ReadRaw(const char* ABegin, const char* AEnd, bool&
     const TStatus status = ReadRow(p, AEnd);
     if (status == rsOk && TakeRow()) {
       ++FRowsTaken;
+      FBytesTaken += p - taken;
       taken = p;
+      CountInlineTexts();
       continue;
     }
     // Blanks before a row the model reads are the model's (they are no
@@ -295,6 +306,16 @@ bool TXLSXSheetDataReader::TakeRow() {
   return true;
 }
 
+void TXLSXSheetDataReader::CountInlineTexts() {
+  for (const TXLSXRawCell& cell : FCells) FInlineTaken += cell.InlineText;
+  if (FInlineTaken < FNextEstimate) return;
+  FNextEstimate = FInlineTaken * 4;
+  if (FPartBytes <= FBytesTaken || FBytesTaken <= 0) return;
+  const double rest = static_cast<double>(FInlineTaken) / static_cast<double>(FBytesTaken) *
+                      static_cast<double>(FPartBytes - FBytesTaken);
+  FReader.ExpectInlineTexts(static_cast<int32_t>(std::min(rest, 1e9)));
+}
+
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, const char* AEnd) {
   const char* p = AP;
   if (const int m = MatchTag(p, AEnd, FRowOpen); m != 0) return m == 1 ? rsMore : rsDecline;
@@ -386,10 +407,9 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
   if (!empty) {
     p = SkipBlanks(p, AEnd);
     if (p == AEnd) return rsMore;
-    const char* at = p;
     bool hasValue = false;
-    if (const int m = MatchTag(p, AEnd, FValueOpen); m == 0) {
-      hasValue = true;
+    if (const TStatus status = MatchOptional(p, AEnd, FValueOpen, hasValue); status != rsOk) return status;
+    if (hasValue) {
       if (p == AEnd) return rsMore;
       if (*p == '/') {
         if (p + 1 == AEnd) return rsMore;
@@ -406,23 +426,16 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, co
         return rsDecline;  // attributes on v, or another element
       }
       p = SkipBlanks(p, AEnd);
-    } else if (m == 1) {
-      return rsMore;
-    } else {
-      p = at;
     }
-    at = p;
-    if (const int m = MatchTag(p, AEnd, FInlineOpen); m == 0) {
+    bool hasInline = false;
+    if (const TStatus status = MatchOptional(p, AEnd, FInlineOpen, hasInline); status != rsOk) return status;
+    if (hasInline) {
       // The model takes is for the cell's text only in an inline string
       // cell; a cell with both a value and is goes to it too.
       if (cell.Type != xlsx::stctInlineStr || hasValue) return rsDecline;
       const TStatus status = ReadInlineText(p, AEnd, cell);
       if (status != rsOk) return status;
       p = SkipBlanks(p, AEnd);
-    } else if (m == 1) {
-      return rsMore;
-    } else {
-      p = at;
     }
     if (const int m = MatchEndTag(p, AEnd, FCellClose); m != 0) return m == 1 ? rsMore : rsDecline;
   }
@@ -449,8 +462,9 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadInlineText(const char*& 
   }
   if (*p != '>') return rsDecline;
   p = SkipBlanks(p + 1, AEnd);
-  const char* at = p;
-  if (const int m = MatchTag(p, AEnd, FTextOpen); m == 0) {
+  bool hasText = false;
+  if (const TStatus status = MatchOptional(p, AEnd, FTextOpen, hasText); status != rsOk) return status;
+  if (hasText) {
     if (p == AEnd) return rsMore;
     if (!IsBlank(*p) && *p != '>' && *p != '/') return rsDecline;  // another element ("<tx")
     bool end = false, empty = false;
@@ -473,10 +487,6 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadInlineText(const char*& 
       if (const int close = MatchEndTag(p, AEnd, FTextClose); close != 0) return close == 1 ? rsMore : rsDecline;
     }
     p = SkipBlanks(p, AEnd);
-  } else if (m == 1) {
-    return rsMore;
-  } else {
-    p = at;
   }
   // Rich and phonetic runs, a second text, anything else: the model's.
   if (const int m = MatchEndTag(p, AEnd, FInlineClose); m != 0) return m == 1 ? rsMore : rsDecline;

@@ -25,8 +25,9 @@ class TXLSXSheetDataReader final : public TXpgRawContentReader {
 public:
   // AXml is the tokenizer reading the part (for the names attributes are
   // reported under); unknown attributes go to AErrors as the model reports
-  // them.
-  TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors);
+  // them. APartBytes: the part's size as its stream tells it (0: unknown).
+  TXLSXSheetDataReader(TXLSXReadCells& AReader, const TXpgReadXML& AXml, TXpgPErrors* AErrors,
+                       int64_t APartBytes = 0);
 
   size_t ReadRaw(const char* ABegin, const char* AEnd, bool& ANeedMore) override;
 
@@ -40,12 +41,21 @@ public:
   // A row longer than this goes through the model rather than have the
   // reading window grow for it.
   static constexpr size_t kLongestRow = size_t(256) << 10;
+  // The inline texts taken before the first estimate of those to come (a
+  // sheet of a few texts makes none); each next estimate at four times the
+  // count. (The part's size is the file's word: the shared-string table
+  // bounds the room it makes for an estimate.)
+  static constexpr int64_t kFirstEstimate = 16384;
 
 private:
   enum TStatus { rsOk, rsMore, rsDecline };
   enum TElement { elRow, elCell };
 
   void Prepare();
+  // An optional child ATag at AP: AFound and AP past the tag when it stands
+  // there; rsMore when the bytes end inside a match; otherwise AP stays
+  // where it was and AFound is false.
+  static TStatus MatchOptional(const char*& AP, const char* AEnd, std::string_view ATag, bool& AFound);
   TStatus ReadRow(const char*& AP, const char* AEnd);
   TStatus ReadCell(const char*& AP, const char* AEnd);
   // The content of an is element (AP past its name) of one t element, or
@@ -63,6 +73,10 @@ private:
   // reports of its attributes where the model makes them; false (nothing
   // stored, nothing reported) when the model must read it.
   bool TakeRow();
+  // After the row's cells went to the cell reader: when the inline texts
+  // taken reach the next mark, tells the cell reader how many more the
+  // rest of the part would hold at the rate seen so far.
+  void CountInlineTexts();
 
   TXLSXReadCells& FReader;
   const TXpgReadXML& FXml;
@@ -95,6 +109,14 @@ private:
   };
   std::vector<TPendingReport> FPending;
   int64_t FRowsTaken = 0;
+  // For the estimate of the inline texts to come: the part's size, the
+  // bytes of the rows taken, their inline texts, and the count at which
+  // the next estimate is made.
+  int64_t FPartBytes;
+  int64_t FBytesTaken = 0;
+  int64_t FInlineTaken = 0;
+  int64_t FNextEstimate;
+
 };
 
 }  // namespace xls
