@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "BiffReadTestSupport.h"
+#include "platform/LittleEndian.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/XLSStream.h"
 #include "workbook/model/Xc12DataSheetViews.h"
 
 namespace xls {
@@ -285,6 +289,175 @@ TEST(XLSReadII, SSTErrors) {
   EXPECT_NE(ReadError(Book8(TStreamBuilder().Rec(0x00FC, split).Rec(0x003C, piece).Bytes, ""))
                 .find("SST split error: unicode part in compressed string."),
             std::string::npos);
+}
+
+// ---- The shared-string table split over records at every offset -----------------------------------
+
+// One string of the table as a writer stores it.
+struct TSSTEntry {
+  std::u16string Text;
+  bool Wide = false;                                // characters stored as UTF-16
+  std::vector<std::pair<uint16_t, uint16_t>> Runs;  // (first character, font)
+  std::string Phonetic;                             // the extension bytes
+};
+
+// How a string's characters go on in a CONTINUE.
+enum class TSSTSplit {
+  Same,    // in the form they started in
+  Flip,    // in the other form where the characters allow it
+  OddPad,  // like Same, but a UTF-16 character that does not fit whole leaves one byte behind
+};
+
+// The bodies of the SST record and its CONTINUEs, each at most ALimit bytes
+// (at least 3: an option byte and a UTF-16 character). Counts, headers,
+// runs and extensions cross records where they fall; characters go on
+// after an option byte of their own.
+std::vector<std::string> SSTBodies(const std::vector<TSSTEntry>& AStrings, size_t ALimit, TSSTSplit AMode) {
+  std::vector<std::string> out(1);
+  const auto put = [&](uint8_t AByte) {
+    if (out.back().size() == ALimit) out.emplace_back();
+    out.back().push_back(static_cast<char>(AByte));
+  };
+  const auto put16 = [&](uint32_t AValue) {
+    put(AValue & 0xFF);
+    put((AValue >> 8) & 0xFF);
+  };
+  const auto put32 = [&](uint32_t AValue) {
+    put16(AValue & 0xFFFF);
+    put16(AValue >> 16);
+  };
+  put32(static_cast<uint32_t>(AStrings.size()));
+  put32(static_cast<uint32_t>(AStrings.size()));
+  for (const TSSTEntry& s : AStrings) {
+    put16(static_cast<uint32_t>(s.Text.size()));
+    put((s.Wide ? 1 : 0) | (s.Phonetic.empty() ? 0 : 4) | (s.Runs.empty() ? 0 : 8));
+    if (!s.Runs.empty()) put16(static_cast<uint32_t>(s.Runs.size()));
+    if (!s.Phonetic.empty()) put32(static_cast<uint32_t>(s.Phonetic.size()));
+    bool wide = s.Wide;
+    for (size_t i = 0; i < s.Text.size(); ++i) {
+      const size_t room = ALimit - out.back().size();
+      const size_t width = wide ? 2 : 1;
+      if (room < width) {
+        if (room == 1 && AMode == TSSTSplit::OddPad) out.back().push_back(static_cast<char>(s.Text[i] & 0xFF));
+        bool narrowable = true;
+        for (size_t j = i; j < s.Text.size(); ++j) narrowable = narrowable && s.Text[j] <= 0xFF;
+        if (AMode == TSSTSplit::Flip && (!wide || narrowable)) wide = !wide;
+        out.emplace_back(1, static_cast<char>(wide ? 1 : 0));
+      }
+      out.back().push_back(static_cast<char>(s.Text[i] & 0xFF));
+      if (wide) out.back().push_back(static_cast<char>(s.Text[i] >> 8));
+    }
+    for (const auto& [at, font] : s.Runs) {
+      put16(at);
+      put16(font);
+    }
+    for (char c : s.Phonetic) put(static_cast<uint8_t>(c));
+  }
+  return out;
+}
+
+// Plain and wide, within Latin-1 or beyond it, with runs, with phonetic
+// bytes, both, and empty.
+std::vector<TSSTEntry> SplitStrings() {
+  return {
+      {u"abc"},
+      {u"d\u00E9f\u0101gh", true},
+      {u"The quick brown fox"},
+      {u"Latin as wide", true},
+      {u"rich text", false, {{0, 0}, {4, 1}}},
+      {u"\u65E5\u672C\u8A9E", true, {}, "PHONE"},
+      {u"both", false, {{1, 0}}, "xyz"},
+      {u""},
+      {u"z"},
+  };
+}
+
+// Book8(AGlobals, "") encrypted with APassword (a FILEPASS after the BOF).
+std::string EncryptedBook8(const std::string& AGlobals, std::u16string_view APassword) {
+  TXLSStream w;
+  w.OpenRawMemStreamWrite();
+  TRecFILEPASS fp;
+  w.CreatePassword(fp, APassword);
+  const auto fpBytes = FilePassToBytes(fp);
+  TStreamBuilder filePass;
+  filePass.Rec(kRecFILEPASS, std::string(reinterpret_cast<const char*>(fpBytes.data()), fpBytes.size()));
+  const std::string plain = Book8(filePass.Bytes + AGlobals, "");
+  for (size_t at = 0; at + 4 <= plain.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(plain.data() + at);
+    const uint16_t length = LoadLE16(p + 2);
+    w.WriteBufHeader(p + 4, LoadLE16(p), length);
+    at += 4 + size_t{length};
+  }
+  w.EncryptFile();
+  return std::string(w.Memory());
+}
+
+void ExpectSSTAsWritten(TReadWorkbook& AWb, const std::vector<TSSTEntry>& AStrings, const std::string& ACase) {
+  TXc12DataSST& sst = AWb.Manager.SST();
+  ASSERT_EQ(sst.TotalCount(), static_cast<int32_t>(AStrings.size())) << ACase;
+  for (size_t i = 0; i < AStrings.size(); ++i) {
+    const int32_t at = static_cast<int32_t>(i);
+    EXPECT_EQ(U8(sst.ItemText(at)), U8(AStrings[i].Text)) << ACase << ", string " << i;
+    EXPECT_EQ(sst.IsFormatted(at), !AStrings[i].Runs.empty()) << ACase << ", string " << i;
+    const TXc12DynFontRunArray runs = TXc12DataSST::GetFontRuns(sst.Items(at));
+    ASSERT_EQ(runs.size(), AStrings[i].Runs.size()) << ACase << ", string " << i;
+    for (size_t r = 0; r < runs.size(); ++r) EXPECT_EQ(runs[r].Index, AStrings[i].Runs[r].first) << ACase;
+  }
+}
+
+TEST(XLSReadII, SSTSplitAtEveryOffset) {
+  // Every record size from the smallest that holds a character to one past
+  // the whole table, so that each string is cut in its header, between its
+  // characters (at odd and even bytes of UTF-16 ones), in its runs and in
+  // its phonetic bytes; read in clear and encrypted (where the bodies are
+  // decrypted into the reader's buffers rather than read in place).
+  const std::vector<TSSTEntry> strings = SplitStrings();
+  const size_t whole = SSTBodies(strings, 0xFFFF, TSSTSplit::Same)[0].size();
+  for (TSSTSplit mode : {TSSTSplit::Same, TSSTSplit::Flip, TSSTSplit::OddPad}) {
+    for (size_t limit = 3; limit <= whole + 1; ++limit) {
+      const std::vector<std::string> bodies = SSTBodies(strings, limit, mode);
+      const std::string label = "mode " + std::to_string(static_cast<int>(mode)) + ", records of " +
+                                std::to_string(limit) + " bytes";
+      TStreamBuilder g;
+      for (size_t i = 0; i < bodies.size(); ++i) g.Rec(i == 0 ? 0x00FC : 0x003C, bodies[i]);
+      TReadWorkbook plain;
+      Read(plain, Book8(g.Bytes, ""));
+      ExpectSSTAsWritten(plain, strings, label);
+
+      TReadWorkbook encrypted;
+      encrypted.Manager.SetPassword(u"pw");
+      const std::string hidden = EncryptedBook8(g.Bytes, u"pw");
+      if (bodies[0].size() >= 16)
+        ASSERT_EQ(hidden.find(bodies[0]), std::string::npos) << label << ": the table is not encrypted";
+      Read(encrypted, hidden);
+      ExpectSSTAsWritten(encrypted, strings, label + ", encrypted");
+    }
+  }
+}
+
+// A table whose data end inside a string (in its header, its characters,
+// its runs or its phonetic bytes) raises; one that ends between two strings
+// holds the strings before the end.
+TEST(XLSReadII, SSTCutShortAnywhere) {
+  const std::vector<TSSTEntry> strings = SplitStrings();
+  const std::string whole = SSTBodies(strings, 0xFFFF, TSSTSplit::Same)[0];
+  std::map<size_t, int32_t> ends;  // where the first n strings end
+  for (size_t n = 0; n <= strings.size(); ++n)
+    ends[SSTBodies({strings.begin(), strings.begin() + static_cast<std::ptrdiff_t>(n)}, 0xFFFF, TSSTSplit::Same)[0]
+             .size()] = static_cast<int32_t>(n);
+  for (size_t length = 8; length < whole.size(); ++length) {
+    TStreamBuilder g;
+    g.Rec(0x00FC, whole.substr(0, length));
+    const std::string book = Book8(g.Bytes, "");
+    const auto end = ends.find(length);
+    if (end == ends.end()) {
+      EXPECT_NE(ReadError(book).find("CONTINUE record is missing in SST"), std::string::npos) << length << " bytes";
+      continue;
+    }
+    TReadWorkbook wb;
+    Read(wb, book);
+    EXPECT_EQ(wb.Manager.SST().TotalCount(), end->second) << length << " bytes";
+  }
 }
 
 TEST(XLSReadII, BIFF5SheetsTextAndVisibility) {

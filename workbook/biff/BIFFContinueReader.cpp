@@ -7,10 +7,16 @@
 
 namespace xls {
 
-TBIFFContinueReader::TBIFFContinueReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText)
+TBIFFContinueReader::TBIFFContinueReader(const std::vector<std::span<const uint8_t>>& APieces,
+                                         std::string AMissingText)
     : FPieces(APieces), FMissingText(std::move(AMissingText)) {}
 
-size_t TBIFFContinueReader::PieceLeft() const { return FPiece < FPieces.size() ? FPieces[FPiece].size() - FPos : 0; }
+const uint8_t* TBIFFContinueReader::Take(size_t ACount) {
+  if (ACount > PieceLeft()) throw EXLSException(FMissingText);
+  const uint8_t* at = FPieces[FPiece].data() + FPos;
+  FPos += ACount;
+  return at;
+}
 
 void TBIFFContinueReader::NextPiece() {
   do {
@@ -37,6 +43,11 @@ uint8_t TBIFFContinueReader::Byte() {
 }
 
 uint16_t TBIFFContinueReader::Word() {
+  if (PieceLeft() >= 2) {
+    const uint8_t* at = FPieces[FPiece].data() + FPos;
+    FPos += 2;
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+  }
   const uint8_t lo = Byte();
   return static_cast<uint16_t>(lo | (Byte() << 8));
 }

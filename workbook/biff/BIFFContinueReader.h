@@ -15,9 +15,18 @@
 
 namespace xls {
 
+// The pieces of such a run: each a view of its record's body, in the
+// stream's own bytes where the stream lets it be read in place, else in a
+// buffer of Owned (a decrypted body). The views stay valid while the stream
+// and this object live and the stream is not released past them.
+struct TBIFFRecordPieces {
+  std::vector<std::span<const uint8_t>> Spans;
+  std::vector<std::vector<uint8_t>> Owned;
+};
+
 class TBIFFContinueReader {
 public:
-  TBIFFContinueReader(const std::vector<std::vector<uint8_t>>& APieces, std::string AMissingText);
+  TBIFFContinueReader(const std::vector<std::span<const uint8_t>>& APieces, std::string AMissingText);
 
   uint8_t Byte();
   uint16_t Word();
@@ -25,7 +34,10 @@ public:
   void Read(uint8_t* ABuffer, size_t ACount);
   void Skip(uint64_t ACount);
   // Bytes left in the current piece.
-  size_t PieceLeft() const;
+  size_t PieceLeft() const { return FPiece < FPieces.size() ? FPieces[FPiece].size() - FPos : 0; }
+  // The next ACount bytes where they all lie in the current piece
+  // (ACount <= PieceLeft()), consumed: a pointer into the piece.
+  const uint8_t* Take(size_t ACount);
   // Moves to the start of the next piece that holds bytes; raises when
   // there is none.
   void NextPiece();
@@ -36,7 +48,7 @@ private:
   // Makes the current piece one with bytes left; raises when there is none.
   void Need();
 
-  const std::vector<std::vector<uint8_t>>& FPieces;
+  const std::vector<std::span<const uint8_t>>& FPieces;
   std::string FMissingText;
   size_t FPiece = 0;
   size_t FPos = 0;

@@ -215,11 +215,25 @@ bool TXLSReadII::ReadNextRecord(TBIFFHeader& AHeader, std::vector<uint8_t>& ABod
   return true;
 }
 
-void TXLSReadII::ReadContinues(std::vector<std::vector<uint8_t>>& APieces) {
+void TXLSReadII::ReadPiece(int32_t ALength, TBIFFRecordPieces& APieces) {
+  if (ALength > 0) {
+    if (const uint8_t* at = FXLSStream->ReadInPlace(ALength, 0)) {
+      APieces.Spans.emplace_back(at, static_cast<size_t>(ALength));
+      return;
+    }
+  }
+  // A body that must be decrypted gets a buffer of its own (moving the
+  // list of buffers keeps each buffer where it is).
+  std::vector<uint8_t>& own = APieces.Owned.emplace_back(static_cast<size_t>(std::max(ALength, 0)));
+  if (!own.empty()) FXLSStream->Read(own.data(), ALength);
+  APieces.Spans.emplace_back(own.data(), own.size());
+}
+
+void TXLSReadII::ReadContinues(TBIFFRecordPieces& APieces) {
   TBIFFHeader h;
   while (NextRecId() == kRecCONTINUE) {
-    APieces.emplace_back();
-    ReadNextRecord(h, APieces.back());
+    FXLSStream->ReadHeader(h);
+    ReadPiece(h.Length, APieces);
   }
 }
 
@@ -580,11 +594,12 @@ void TXLSReadII::DoFILEPASS() {
 }
 
 void TXLSReadII::DoSST() {
-  std::vector<std::vector<uint8_t>> pieces(1);
-  pieces[0].resize(Header.Length);
-  if (Header.Length) FXLSStream->Read(pieces[0].data(), Header.Length);
+  // The table is read from the records where they lie: only a string whose
+  // characters go on in a CONTINUE is assembled.
+  TBIFFRecordPieces pieces;
+  ReadPiece(Header.Length, pieces);
   ReadContinues(pieces);
-  TBIFFContinueReader R(pieces, "CONTINUE record is missing in SST");
+  TBIFFContinueReader R(pieces.Spans, "CONTINUE record is missing in SST");
   TXc12DataSST& sst = FManager->SST();
   R.LongWord();  // total count
   const uint32_t unique = R.LongWord();
@@ -597,6 +612,11 @@ void TXLSReadII::DoSST() {
   while (!R.AtEnd()) {
     const uint16_t count = R.Word();
     const uint8_t option = R.Byte();
+    if (option == 0 && R.PieceLeft() >= count) {
+      // The common case: plain 8-bit characters within one record.
+      sst.AddRawString(count, R.Take(count));
+      continue;
+    }
     if (option & ~0x0D)
       throw EXLSException(FormatText("STT: Unhandled string type in Read (%.2X)", static_cast<unsigned>(option)));
     const uint16_t runs = option & 0x08 ? R.Word() : 0;
@@ -605,6 +625,7 @@ void TXLSReadII::DoSST() {
     bool pieceWide = wide;        // the characters of the current piece are UTF-16
     bytes8.clear();
     chars16.clear();
+    const uint8_t* inPlace = nullptr;  // the 8-bit characters, where they lie in one piece
     uint32_t left = count;
     while (left > 0) {
       if (R.PieceLeft() == 0) {
@@ -628,15 +649,17 @@ void TXLSReadII::DoSST() {
           R.Byte();
           continue;
         }
-        for (uint32_t i = 0; i < take; ++i) chars16.push_back(R.Word());
+        const uint8_t* at = R.Take(size_t{take} * 2);
+        for (uint32_t i = 0; i < take; ++i) chars16.push_back(LoadLE16(at + 2 * i));
       } else {
         take = std::min<uint32_t>(left, static_cast<uint32_t>(R.PieceLeft()));
+        const uint8_t* at = R.Take(take);
         if (wide) {
-          for (uint32_t i = 0; i < take; ++i) chars16.push_back(R.Byte());
+          chars16.insert(chars16.end(), at, at + take);
+        } else if (take == count) {
+          inPlace = at;
         } else {
-          const size_t at = bytes8.size();
-          bytes8.resize(at + take);
-          R.Read(bytes8.data() + at, take);
+          bytes8.insert(bytes8.end(), at, at + take);
         }
       }
       left -= take;
@@ -651,14 +674,15 @@ void TXLSReadII::DoSST() {
       fontRuns.push_back(run);
     }
     R.Skip(ext);
+    const uint8_t* narrow = inPlace ? inPlace : bytes8.data();
     if (runs > 0) {
       std::u16string text = wide ? std::u16string(chars16.begin(), chars16.end())
-                                 : std::u16string(bytes8.begin(), bytes8.end());
+                                 : std::u16string(narrow, narrow + count);
       sst.AddFormattedString(text, fontRuns);
     } else if (wide) {
       sst.AddRawString(static_cast<int32_t>(chars16.size()), chars16.data());
     } else {
-      sst.AddRawString(static_cast<int32_t>(bytes8.size()), bytes8.data());
+      sst.AddRawString(static_cast<int32_t>(count), narrow);
     }
   }
 }

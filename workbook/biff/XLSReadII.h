@@ -44,6 +44,7 @@
 namespace xls {
 
 class TBIFF5;
+struct TBIFFRecordPieces;
 class TBIFFByteReader;
 class TBaseRecordStorage;
 class TRecordStorage;
@@ -139,8 +140,11 @@ private:
   uint16_t NextRecId() { return FXLSStream->PeekHeader(); }
   // Reads the next record (header and body) into ABody; false at the end.
   bool ReadNextRecord(TBIFFHeader& AHeader, std::vector<uint8_t>& ABody);
-  // The bodies of the CONTINUE records that follow the current record.
-  void ReadContinues(std::vector<std::vector<uint8_t>>& APieces);
+  // Adds the rest of the current record's body (ALength bytes) to
+  // APieces, in place where the stream allows it.
+  void ReadPiece(int32_t ALength, TBIFFRecordPieces& APieces);
+  // Adds the bodies of the CONTINUE records that follow the current record.
+  void ReadContinues(TBIFFRecordPieces& APieces);
 
   // ---- Substreams --------------------------------------------------------
   // False when reading ends after it.

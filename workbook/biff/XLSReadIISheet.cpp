@@ -276,13 +276,14 @@ void TXLSReadII::DoMULBLANK() {
 bool TXLSReadII::ReadStringResult(std::u16string& AText) {
   const uint16_t next = NextRecId();
   if (next != kRecSTRING && next != kRecSTRING2) return false;
-  std::vector<std::vector<uint8_t>> pieces(1);
+  TBIFFRecordPieces pieces;
   TBIFFHeader h;
-  ReadNextRecord(h, pieces[0]);
+  FXLSStream->ReadHeader(h);
+  ReadPiece(h.Length, pieces);
   if (FBIFF >= 8) {
     // A long result goes on in CONTINUE records, each after an option byte.
     ReadContinues(pieces);
-    TBIFFContinueReader R(pieces, "STRING record cut short");
+    TBIFFContinueReader R(pieces.Spans, "STRING record cut short");
     uint32_t left = R.Word();
     bool wide = R.Byte() & 1;
     AText.clear();
@@ -300,7 +301,7 @@ bool TXLSReadII::ReadStringResult(std::u16string& AText) {
     }
     return true;
   }
-  TBIFFByteReader R(pieces[0]);
+  TBIFFByteReader R(pieces.Spans[0]);
   const uint32_t count = h.RecID == kRecSTRING2 ? R.Byte() : R.Word();
   AText = Text8(R.Take(count));
   return true;

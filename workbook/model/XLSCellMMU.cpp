@@ -124,6 +124,13 @@ void TXLSCellMMU::UseStyle(int32_t AStyle) {
 
 void TXLSCellMMU::FreeStyle(int32_t AStyle) { FXFEditor->FreeStyle(AStyle); }
 
+void TXLSCellMMU::FreeStyleQuietly(int32_t AStyle) noexcept {
+  try {
+    FreeStyle(AStyle);
+  } catch (...) {
+  }
+}
+
 void TXLSCellMMU::ReleaseItem(const TXLSCellItem& ACell) {
   const TXLSCellItemView v = View(ACell);
   if (!v.Exists()) return;
@@ -146,12 +153,14 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
   uint8_t* p;
   int32_t oldStyle = -1;
   int32_t oldString = -1;
-  {
-    auto releaseStyle = OnScopeFailure([&] { FreeStyle(AStyle); });
+  // The uses counted above are undone in a catch rather than by scope
+  // guards: a guard asks the runtime for the exceptions in flight when it is
+  // made and when it goes, which cost a tenth of reading a file of cells.
+  bool rowStyleUsed = false;
+  try {
     SelectBlockForWrite(ARow);
     const int32_t vec = ARow & 0xFF;
-    const bool newRow = FBlockManager->GetItemsHeader(vec) == nullptr;
-    if (!newRow) {
+    if (FBlockManager->GetItemsHeader(vec) != nullptr) {
       uint8_t oxl = 0;
       if (uint8_t* old = FBlockManager->GetMem(vec, ACol, oxl)) {
         const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
@@ -161,11 +170,13 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
       }
     } else {
       UseStyle(0);
+      rowStyleUsed = true;
     }
-    auto releaseRowStyle = OnScopeFailure([&] {
-      if (newRow) FreeStyle(0);
-    });
     p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
+  } catch (...) {
+    if (rowStyleUsed) FreeStyleQuietly(0);
+    FreeStyleQuietly(AStyle);
+    throw;
   }
   TXLSCellItemView v(TXLSCellItem{AExSize >= 0 ? xl | XLS_XLATE_EXTENDED : xl, p, 0}, 0);
   if (hasXF) v.SetStyle(static_cast<uint16_t>(AStyle));
@@ -177,8 +188,16 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
 
 void TXLSCellMMU::PutString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AIndex) {
   FSST->UsesString(AIndex);
-  auto releaseString = OnScopeFailure([&] { FSST->ReleaseString(AIndex); });
-  uint8_t* p = PutItem(ACol, ARow, AIndex <= 0xFFFF ? xccSST16 : xccSST32, AStyle);
+  uint8_t* p;
+  try {
+    p = PutItem(ACol, ARow, AIndex <= 0xFFFF ? xccSST16 : xccSST32, AStyle);
+  } catch (...) {
+    try {
+      FSST->ReleaseString(AIndex);
+    } catch (...) {
+    }
+    throw;
+  }
   if (AIndex <= 0xFFFF)
     StoreLE16(p, static_cast<uint16_t>(AIndex));
   else

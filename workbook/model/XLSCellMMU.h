@@ -331,6 +331,9 @@ private:
   void CheckStyle(int32_t AStyle) const;
   void UseStyle(int32_t AStyle);
   void FreeStyle(int32_t AStyle);
+  // The same on a path that is already failing: a fault of its own must
+  // not replace the error on its way out.
+  void FreeStyleQuietly(int32_t AStyle) noexcept;
   // Releases what an item holds: its XF use and its string use.
   void ReleaseItem(const TXLSCellItem& ACell);
   // Allocates an item for a store (an extended one of AExSize bytes when

@@ -22,14 +22,16 @@ TXLSMMURowHeader* TXLSCellMMU::AddRow(int32_t ARow, int32_t AStyle) {
   UseStyle(AStyle);
   uint8_t* p;
   int32_t old = -1;
-  {
-    auto releaseStyle = OnScopeFailure([&] { FreeStyle(AStyle); });
+  try {
     SelectBlockForWrite(ARow);
     p = FBlockManager->GetItemsHeader(ARow & 0xFF);
     if (p)
       old = reinterpret_cast<TXLSMMURowHeader*>(p)->Style();
     else
       p = FBlockManager->NewVector(ARow & 0xFF);
+  } catch (...) {
+    FreeStyleQuietly(AStyle);
+    throw;
   }
   auto* hdr = reinterpret_cast<TXLSMMURowHeader*>(p);
   *hdr = FDefaultRowHdr;
