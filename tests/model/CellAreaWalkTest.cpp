@@ -222,5 +222,41 @@ TEST_F(CellAreaWalk, ForEachCellEndsWhenAsked) {
   EXPECT_EQ(numbers, 14 + 6);  // row 0; rows 250..255 before the text
 }
 
+// The walk over extended items gives the formulas (and any other extended
+// item) the walk cell by cell meets, in its order, and nothing else: a run
+// of constants is passed over whole, not skipped past a formula in it.
+TEST_F(CellAreaWalk, ForEachExtendedGivesTheFormulasNextMeets) {
+  Cells.AddFormula(0, 0, u"=1", 1.0);                    // replaces the first constant of a run
+  Cells.AddFormula(5, 0, u"=5", 5.0);                    // splits the run
+  Cells.AddFormula(XLS_MAXCOL, XLS_MAXROW, u"=2", 2.0);  // the sheet's last cell
+  Cells.AddFormula(3, 70000, u"=3", 3.0);                // between two cells far apart
+  Cells.CalcDimensions();
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> rects = Rects();
+  rects.emplace_back(5, 0, 5, 0);
+  rects.emplace_back(6, 0, XLS_MAXCOL, 0);
+  for (const auto& [col1, row1, col2, row2] : rects) {
+    std::vector<std::pair<int32_t, int32_t>> expected, got;
+    for (TXLSCellAreaWalk walk(Cells, col1, row1, col2, row2); walk.Next();)
+      if (walk.Item().XLate & XLS_XLATE_EXTENDED) expected.emplace_back(walk.Row(), walk.Col());
+    TXLSCellAreaWalk walk(Cells, col1, row1, col2, row2);
+    EXPECT_TRUE(walk.ForEachExtended([&] {
+      const TXLSCellItem found = Cells.FindCell(walk.Col(), walk.Row());
+      EXPECT_EQ(walk.Item().Data, found.Data) << walk.Col() << "," << walk.Row();
+      EXPECT_TRUE(Cells.IsFormula(walk.Item())) << walk.Col() << "," << walk.Row();
+      got.emplace_back(walk.Row(), walk.Col());
+      return true;
+    }));
+    EXPECT_EQ(got, expected) << col1 << "," << row1 << ":" << col2 << "," << row2;
+  }
+  // Everything: the five formulas, in rows then columns.
+  std::vector<std::pair<int32_t, int32_t>> all;
+  TXLSCellAreaWalk walk(Cells, 0, 0, XLS_MAXCOL, XLS_MAXROW);
+  EXPECT_FALSE(walk.ForEachExtended([&] {
+    all.emplace_back(walk.Row(), walk.Col());
+    return all.size() < 5;
+  }));
+  EXPECT_EQ(all, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 5}, {255, 8}, {255, 9}, {70000, 3}}));
+}
+
 }  // namespace
 }  // namespace xls

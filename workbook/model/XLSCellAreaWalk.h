@@ -60,6 +60,14 @@ public:
   // per cell. False when AOther ended the walk.
   template <class TNumber, class TOther>
   bool ForEachCell(TNumber&& ANumber, TOther&& AOther);
+  // The whole rectangle in one call, in place of Next: AEach() for each
+  // extended item (a formula, or a cell holding more than its value), with
+  // the walk standing on it (Col, Row, Item); it answers false to end the
+  // walk. Runs of plain items are passed over whole, so finding the
+  // formulas among a sheet of constants costs a load per run. False when
+  // AEach ended the walk.
+  template <class TEach>
+  bool ForEachExtended(TEach&& AEach);
 
 private:
   // One run of a row: its first position, its items (an extended item: its
@@ -233,6 +241,32 @@ bool TXLSCellAreaWalk::ForEachCell(TNumber&& ANumber, TOther&& AOther) {
         FLeft = 0;
         if (!AOther()) return false;
       }
+    }
+    return true;
+  });
+  if (completed) FRow = FRow2;
+  FRun = nullptr;
+  return completed;
+}
+
+template <class TEach>
+bool TXLSCellAreaWalk::ForEachExtended(TEach&& AEach) {
+  const TXLSMMUBlockManager& manager = *FCells.FBlockManager;
+  const int32_t col1 = FCol1, col2 = FCol2;
+  const bool completed = ForEachRowFrom(FRow + 1, [&](int32_t ARow, uint8_t* ARun, int32_t ARowEnd) {
+    int32_t pos = 0;
+    const int32_t end = std::min(ARowEnd - 1, col2);
+    TRun run;
+    while (ReadRun(manager, ARun, pos, end, run)) {
+      // An extended item stands alone in its run.
+      if (!(run.XLate & XLS_XLATE_EXTENDED) || run.First < col1 || run.First > col2) continue;
+      FRow = ARow;
+      FCol = run.First;
+      FData = run.Items;
+      FXLate = run.XLate;
+      FSize = run.Size;
+      FLeft = 0;
+      if (!AEach()) return false;
     }
     return true;
   });
