@@ -375,6 +375,58 @@ TEST_F(TStatisticsFunctions, AnswersForAListWithoutNumbers) {
   });
 }
 
+// The numbers of a long column are read run by run from the store: what
+// counts, which error answers and where the walk stops must not change
+// with it. Sheet2!A1:A600 holds its row numbers but for a text in A300,
+// TRUE in A301, a blank in A302 and #N/A in A550; B1:B5 numbers of every
+// stored width: 1E10, 0.25, -3, 70000, 1.5E-5.
+TEST_F(TStatisticsFunctions, MediansOverLongColumnsOfMixedCells) {
+  for (int32_t row = 1; row <= 600; ++row) Book.Num(u"A" + U16(std::to_string(row)), row, 1);
+  Book.Str(u"A300", u"t", 1);
+  Book.Bool(u"A301", true, 1);
+  Book.Blank(u"A302", 1);
+  Book.Err(u"A550", errNA, 1);
+  Book.Num(u"B1", 1e10, 1);
+  Book.Num(u"B2", 0.25, 1);
+  Book.Num(u"B3", -3, 1);
+  Book.Num(u"B4", 70000, 1);
+  Book.Num(u"B5", 1.5e-5, 1);
+  Check({
+      // 1..299 and 303..549: 546 numbers, the middle two 273 and 274.
+      {u"MEDIAN(Sheet2!A1:A549)", u"F1", "273.5"},
+      {u"MEDIAN(Sheet2!A1:A600)", u"F1", "#N/A"},
+      // Past the used area: 551..600.
+      {u"MEDIAN(Sheet2!A551:A1048576)", u"F1", "575.5"},
+      {u"MEDIAN(Sheet2!C:C)", u"F1", "#NUM!"},
+      {u"MEDIAN(Sheet2!B1:B5)", u"F1", "0.25"},
+      // Two columns: -3, 1.5E-5, 0.25, 1, 2 | 3, 4, 5, 70000, 1E10.
+      {u"MEDIAN(Sheet2!A1:B5)", u"F1", "2.5"},
+      // A text, a Boolean and a blank in a range count for nothing; written
+      // into the formula, a Boolean and a text of a number count.
+      {u"MEDIAN(Sheet2!A300:A302)", u"F1", "#NUM!"},
+      {u"MEDIAN(Sheet2!A300,Sheet2!A301)", u"F1", "#NUM!"},
+      {u"MEDIAN(Sheet2!A300:A302,TRUE,\"4\")", u"F1", "2.5"},
+      {u"MEDIAN(Sheet2!A300:A302,\"x\")", u"F1", "#VALUE!"},
+      // Areas of two sheets: 1..4 and 551..560.
+      {u"MEDIAN(A1:A4,Sheet2!A551:A560)", u"F1", "553.5"},
+      // An area list: 1, 2 and 1..5.
+      {u"MEDIAN((A1:A2,D8:D12))", u"F1", "2"},
+      // The error of the first argument as written that holds one.
+      {u"MEDIAN(B4,B2)", u"F1", "#N/A"},
+      {u"MEDIAN(B2:B4)", u"F1", "#DIV/0!"},
+      {u"MEDIAN(1,Sheet2!A540:A560)", u"F1", "#N/A"},
+      // The other functions that read the same walk.
+      {u"SUM(Sheet2!A1:A549)", u"F1", "150072"},
+      {u"SUM(Sheet2!A1:A600)", u"F1", "#N/A"},
+      {u"SUM(Sheet2!B3:B4)", u"F1", "69997"},
+      {u"AVERAGE(Sheet2!A551:A1048576)", u"F1", "575.5"},
+      {u"AVERAGEA(Sheet2!A298:A302)", u"F1", "149.5"},
+      {u"COUNT(Sheet2!A1:A600)", u"F1", "596"},
+      {u"MIN(Sheet2!A1:B5)", u"F1", "-3"},
+      {u"MAX(Sheet2!A1:B5)", u"F1", "1e+10"},
+  });
+}
+
 // Sheet2 holds four cells at the corners of the sheet, so that its used
 // area is the whole sheet: every walk below would take 17 billion steps if
 // it visited positions rather than the cells that exist.

@@ -81,10 +81,66 @@ struct CellAreaWalk : test::TCellStoreFixture {
     }
     return cells;
   }
+
+  // What ForEachCell gives for a rectangle, each cell as row, column and
+  // its number (NaN for a cell handed over as another cell), next to what
+  // the walk cell by cell gives for the same: finite plain numbers as
+  // numbers, every other cell but a blank one as another cell.
+  using TSeen = std::vector<std::tuple<int32_t, int32_t, double>>;
+  std::pair<TSeen, TSeen> WalkBoth(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    const double other = std::numeric_limits<double>::quiet_NaN();
+    TSeen expected;
+    for (TXLSCellAreaWalk walk(Cells, ACol1, ARow1, ACol2, ARow2); walk.Next();) {
+      double number = 0.0;
+      if (walk.Number(number) && std::isfinite(number))
+        expected.emplace_back(walk.Row(), walk.Col(), number);
+      else if (!walk.IsBlank())
+        expected.emplace_back(walk.Row(), walk.Col(), other);
+    }
+    TSeen got;
+    TXLSCellAreaWalk walk(Cells, ACol1, ARow1, ACol2, ARow2);
+    // A number carries no position: it is the next cell after the last
+    // one given that is not blank.
+    std::pair<int32_t, int32_t> last{-1, -1};
+    const auto nextGiven = [&]() {
+      for (TXLSCellAreaWalk probe(Cells, ACol1, ARow1, ACol2, ARow2); probe.Next();)
+        if (std::make_pair(probe.Row(), probe.Col()) > last && !probe.IsBlank()) {
+          last = {probe.Row(), probe.Col()};
+          return;
+        }
+    };
+    const bool completed = walk.ForEachCell(
+        [&](double ANumber) {
+          nextGiven();
+          got.emplace_back(last.first, last.second, ANumber);
+        },
+        [&]() {
+          nextGiven();
+          EXPECT_EQ(std::make_pair(walk.Row(), walk.Col()), last);
+          EXPECT_EQ(walk.Item().Data, Cells.FindCell(walk.Col(), walk.Row()).Data);
+          EXPECT_FALSE(walk.IsBlank());
+          got.emplace_back(walk.Row(), walk.Col(), other);
+          return true;
+        });
+    EXPECT_TRUE(completed);
+    return {expected, got};
+  }
 };
 
-TEST_F(CellAreaWalk, GivesTheCellsASearchFindsInOrder) {
-  const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> rects = {
+// Cells compare with NaN standing for "another cell".
+bool SameCells(const CellAreaWalk::TSeen& A, const CellAreaWalk::TSeen& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    const auto& [rowA, colA, numA] = A[i];
+    const auto& [rowB, colB, numB] = B[i];
+    if (rowA != rowB || colA != colB || !(numA == numB || (std::isnan(numA) && std::isnan(numB)))) return false;
+  }
+  return true;
+}
+
+// The rectangles of the walk tests, each with the cells it should give.
+const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>>& Rects() {
+  static const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> rects = {
       {0, 0, XLS_MAXCOL, XLS_MAXROW},  // everything
       {0, 0, 0, 0},
       {3, 0, 5, 0},                    // inside a run
@@ -105,7 +161,11 @@ TEST_F(CellAreaWalk, GivesTheCellsASearchFindsInOrder) {
       {5, 3, 4, 3},                    // empty rectangles
       {0, 9, 0, 8},
   };
-  for (const auto& [col1, row1, col2, row2] : rects) {
+  return rects;
+}
+
+TEST_F(CellAreaWalk, GivesTheCellsASearchFindsInOrder) {
+  for (const auto& [col1, row1, col2, row2] : Rects()) {
     std::vector<std::pair<int32_t, int32_t>> expected;
     for (const auto& [row, col] : Stored)
       if (row >= row1 && row <= row2 && col >= col1 && col <= col2) expected.emplace_back(row, col);
@@ -127,6 +187,75 @@ TEST_F(CellAreaWalk, RunsAreCutAtTheRectangle) {
     sum += number;
   }
   EXPECT_EQ(sum, (11 + 12 + 13) + (12 + 13 + 14) + (13 + 14 + 15));
+}
+
+// The walk in one call gives the same cells as the walk cell by cell: the
+// finite plain numbers as numbers, blanks left out, the rest (texts,
+// Booleans, errors, formulas, a stored infinity) with the walk on the cell.
+TEST_F(CellAreaWalk, ForEachCellGivesWhatNextGives) {
+  for (int32_t col = 20; col < 220; ++col) Put(col, 1, col);  // a run longer than a run byte's count
+  Cells.StoreBlank(2, 256, 0);
+  Cells.StoreBlank(3, 256, 0);
+  Put(4, 256, 9, 2);
+  Cells.CalcDimensions();
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> rects = Rects();
+  rects.emplace_back(0, 1, XLS_MAXCOL, 1);
+  rects.emplace_back(100, 1, 150, 1);
+  rects.emplace_back(0, 256, 4, 256);
+  for (const auto& [col1, row1, col2, row2] : rects) {
+    const auto [expected, got] = WalkBoth(col1, row1, col2, row2);
+    EXPECT_TRUE(SameCells(expected, got)) << col1 << "," << row1 << ":" << col2 << "," << row2 << ": "
+                                          << expected.size() << " cells expected, " << got.size() << " given";
+  }
+}
+
+// AOther answering false ends the walk at once.
+TEST_F(CellAreaWalk, ForEachCellEndsWhenAsked) {
+  int32_t numbers = 0, others = 0;
+  TXLSCellAreaWalk walk(Cells, 0, 0, XLS_MAXCOL, XLS_MAXROW);
+  EXPECT_FALSE(walk.ForEachCell([&](double) { ++numbers; },
+                                [&]() {
+                                  ++others;
+                                  return !(walk.Row() == 255 && walk.Col() == 5);  // the Boolean
+                                }));
+  EXPECT_EQ(others, 2);  // the text and the Boolean
+  EXPECT_EQ(numbers, 14 + 6);  // row 0; rows 250..255 before the text
+}
+
+// The walk over extended items gives the formulas (and any other extended
+// item) the walk cell by cell meets, in its order, and nothing else: a run
+// of constants is passed over whole, not skipped past a formula in it.
+TEST_F(CellAreaWalk, ForEachExtendedGivesTheFormulasNextMeets) {
+  Cells.AddFormula(0, 0, u"=1", 1.0);                    // replaces the first constant of a run
+  Cells.AddFormula(5, 0, u"=5", 5.0);                    // splits the run
+  Cells.AddFormula(XLS_MAXCOL, XLS_MAXROW, u"=2", 2.0);  // the sheet's last cell
+  Cells.AddFormula(3, 70000, u"=3", 3.0);                // between two cells far apart
+  Cells.CalcDimensions();
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> rects = Rects();
+  rects.emplace_back(5, 0, 5, 0);
+  rects.emplace_back(6, 0, XLS_MAXCOL, 0);
+  for (const auto& [col1, row1, col2, row2] : rects) {
+    std::vector<std::pair<int32_t, int32_t>> expected, got;
+    for (TXLSCellAreaWalk walk(Cells, col1, row1, col2, row2); walk.Next();)
+      if (walk.Item().XLate & XLS_XLATE_EXTENDED) expected.emplace_back(walk.Row(), walk.Col());
+    TXLSCellAreaWalk walk(Cells, col1, row1, col2, row2);
+    EXPECT_TRUE(walk.ForEachExtended([&] {
+      const TXLSCellItem found = Cells.FindCell(walk.Col(), walk.Row());
+      EXPECT_EQ(walk.Item().Data, found.Data) << walk.Col() << "," << walk.Row();
+      EXPECT_TRUE(Cells.IsFormula(walk.Item())) << walk.Col() << "," << walk.Row();
+      got.emplace_back(walk.Row(), walk.Col());
+      return true;
+    }));
+    EXPECT_EQ(got, expected) << col1 << "," << row1 << ":" << col2 << "," << row2;
+  }
+  // Everything: the five formulas, in rows then columns.
+  std::vector<std::pair<int32_t, int32_t>> all;
+  TXLSCellAreaWalk walk(Cells, 0, 0, XLS_MAXCOL, XLS_MAXROW);
+  EXPECT_FALSE(walk.ForEachExtended([&] {
+    all.emplace_back(walk.Row(), walk.Col());
+    return all.size() < 5;
+  }));
+  EXPECT_EQ(all, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 5}, {255, 8}, {255, 9}, {70000, 3}}));
 }
 
 }  // namespace

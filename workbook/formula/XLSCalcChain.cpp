@@ -10,6 +10,7 @@
 #include "workbook/formula/XLSExcelFuncNames.h"
 #include "workbook/formula/XLSFormulaContext.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSFuncIds.h"
 #include "workbook/model/XLSWarnings.h"
@@ -77,14 +78,16 @@ void TXLSCalcChainBuilder::ForEachFormula(TEach AEach) {
   const int32_t count = std::min(sheets.Count(), static_cast<int32_t>(kNameSheet));
   for (int32_t s = 0; s < count; ++s) {
     TXLSCellMMU& cells = sheets.Items(s)->Cells();
-    cells.BeginIterate(0);
-    while (cells.IterateNext()) {
-      const TXLSCellItem& cell = cells.IterCell();
-      if (!cells.IsFormula(cell)) continue;
+    // Formulas are extended items: the walk passes over runs of constants
+    // whole instead of stepping through every cell of the sheet.
+    TXLSCellAreaWalk walk(cells, 0, 0, XLS_MAXCOL, XLS_MAXROW);
+    walk.ForEachExtended([&] {
+      const TXLSCellItem cell = walk.Item();
+      if (!cells.IsFormula(cell)) return true;
       const TXLSCellFormulaType type = cells.FormulaType(cell);
-      if (type == xcftArrayChild || type == xcftArrayChild97 || type == xcftDataTableChild) continue;
-      const int32_t col = cells.IterCellCol(), row = cells.IterCellRow();
-      if (!CellInSheetLimits(col, row)) continue;
+      if (type == xcftArrayChild || type == xcftArrayChild97 || type == xcftDataTableChild) return true;
+      const int32_t col = walk.Col(), row = walk.Row();
+      if (!CellInSheetLimits(col, row)) return true;
       const TXLSPtgs* ptgs = nullptr;
       int32_t size = 0;
       if (cells.IsFormulaCompiled(cell)) size = cells.GetFormulaPtgs(cell, ptgs);
@@ -94,7 +97,8 @@ void TXLSCalcChainBuilder::ForEachFormula(TEach AEach) {
                          !(area.Col1 == area.Col2 && area.Row1 == area.Row2);
       AEach(TXLS3dCompactRef{static_cast<uint16_t>(s), static_cast<uint16_t>(col), row}, ptgs, size,
             fills ? &area : nullptr);
-    }
+      return true;
+    });
   }
 }
 

@@ -141,16 +141,11 @@ TXc12CellError WalkArgumentNumbers(TValueStack& AStack, const TXLSFormulaValue& 
     // any other cell as a value.
     if (!TValueStack::UsedPart(AArg.Cells, col1, row1, col2, row2)) return error;
     TXLSFormulaValue value;
-    for (TXLSCellAreaWalk walk(*AArg.Cells, col1, row1, col2, row2); walk.Next();) {
-      double number = 0.0;
-      if (walk.Number(number) && std::isfinite(number)) {
-        AEach(number);
-        continue;
-      }
-      if (walk.IsBlank()) continue;
+    TXLSCellAreaWalk walk(*AArg.Cells, col1, row1, col2, row2);
+    walk.ForEachCell(AEach, [&]() {
       ReadCellItemValue(*AArg.Cells, walk.Item(), value);
-      if (!take(value)) break;
-    }
+      return take(value);
+    });
     return error;
   }
   WalkArgumentValues(AStack, AArg, take);

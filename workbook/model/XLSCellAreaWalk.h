@@ -9,6 +9,7 @@
 // while it runs (no store, delete or formula result written).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,7 +52,42 @@ public:
   // A blank cell: it exists (for its format) and holds nothing.
   bool IsBlank() const { return !(FXLate & XLS_XLATE_EXTENDED) && (FXLate & XLS_XLATE_CODE) == xccBlank; }
 
+  // The whole rectangle in one call, in place of Next: each plain number
+  // cell with a finite number goes to ANumber(double); each other cell but
+  // a blank one to AOther(), with the walk standing on it (Col, Row, Item),
+  // which answers false to end the walk. A run of items of one kind is read
+  // in one loop, so a column of numbers costs a row's vector and a load
+  // per cell. False when AOther ended the walk.
+  template <class TNumber, class TOther>
+  bool ForEachCell(TNumber&& ANumber, TOther&& AOther);
+  // The whole rectangle in one call, in place of Next: AEach() for each
+  // extended item (a formula, or a cell holding more than its value), with
+  // the walk standing on it (Col, Row, Item); it answers false to end the
+  // walk. Runs of plain items are passed over whole, so finding the
+  // formulas among a sheet of constants costs a load per run. False when
+  // AEach ended the walk.
+  template <class TEach>
+  bool ForEachExtended(TEach&& AEach);
+
 private:
+  // One run of a row: its first position, its items (an extended item: its
+  // size field), their count, size (0 for an extended item) and XLate.
+  struct TRun {
+    int32_t First = 0;
+    int32_t Count = 0;
+    int32_t Size = 0;
+    uint8_t XLate = 0;
+    uint8_t* Items = nullptr;
+  };
+  // Reads the run at ARun (position APos) of a row, gaps skipped, and moves
+  // both past it; false when the row ends before position AEnd.
+  static bool ReadRun(const TXLSMMUBlockManager& AManager, uint8_t*& ARun, int32_t& APos, int32_t AEnd,
+                      TRun& ARunRead);
+  // Calls AVisit(row, first run, positions covered) for each row vector
+  // from row ARow to the last row, in order, until it answers false; false
+  // then.
+  template <class TVisit>
+  bool ForEachRowFrom(int32_t ARow, TVisit&& AVisit) const;
   // The next cell after the current run's items: the runs left in the
   // row, then the rows left.
   bool Advance();
@@ -90,76 +126,153 @@ inline bool TXLSCellAreaWalk::Advance() {
   return false;
 }
 
-inline bool TXLSCellAreaWalk::NextRow() {
-  FRun = nullptr;
+template <class TVisit>
+inline bool TXLSCellAreaWalk::ForEachRowFrom(int32_t ARow, TVisit&& AVisit) const {
   const std::vector<std::unique_ptr<TXLSMMUBlock>>& blocks = FCells.FBlocks;
-  for (int32_t r = FRow + 1; r <= FRow2;) {
+  for (int32_t r = ARow; r <= FRow2;) {
     const size_t b = static_cast<size_t>(r) >> TXLSCellMMU::kBlockShift;
     if (b >= blocks.size()) break;
-    TXLSMMUBlock* block = blocks[b].get();
-    const int32_t blockEnd = static_cast<int32_t>((b + 1) << TXLSCellMMU::kBlockShift) - 1;
-    if (block && block->MemSize > 0) {
-      const int32_t last = std::min(blockEnd, FRow2);
+    const TXLSMMUBlock* block = blocks[b].get();
+    const int32_t last = std::min(static_cast<int32_t>((b + 1) << TXLSCellMMU::kBlockShift) - 1, FRow2);
+    if (block && block->MemSize > 0)
       for (; r <= last; ++r) {
         const int32_t offs = block->VectorsOffs[static_cast<size_t>(r & (XLS_MMU_BLOCKROWS - 1))];
         if (offs < 0) continue;
         uint8_t* vector = block->Memory + offs;
-        FRow = r;
-        FRowEnd = LoadLE16(vector);
-        FRun = vector + XLS_MMU_VECTHDR + FItemsHeader;
-        FRunPos = 0;
-        FLeft = 0;
-        return true;
+        if (!AVisit(r, vector + XLS_MMU_VECTHDR + FItemsHeader, static_cast<int32_t>(LoadLE16(vector)))) return false;
       }
-    }
-    r = blockEnd + 1;
+    r = last + 1;
   }
-  FRow = FRow2;
+  return true;
+}
+
+inline bool TXLSCellAreaWalk::NextRow() {
+  FRun = nullptr;
+  const bool found = !ForEachRowFrom(FRow + 1, [this](int32_t ARow, uint8_t* ARun, int32_t ARowEnd) {
+    FRow = ARow;
+    FRun = ARun;
+    FRowEnd = ARowEnd;
+    FRunPos = 0;
+    FLeft = 0;
+    return false;
+  });
+  if (!found) FRow = FRow2;
+  return found;
+}
+
+inline bool TXLSCellAreaWalk::ReadRun(const TXLSMMUBlockManager& AManager, uint8_t*& ARun, int32_t& APos,
+                                      int32_t AEnd, TRun& ARunRead) {
+  while (APos <= AEnd) {
+    const uint8_t count = ARun[0];
+    if (count & 0x80) {  // a gap
+      APos += count & 0x7F;
+      ++ARun;
+      continue;
+    }
+    if (count == 0) return false;  // no run covers nothing: the row ends here
+    ARunRead.XLate = ARun[1];
+    ARunRead.First = APos;
+    ARunRead.Items = ARun + 2;
+    if (ARunRead.XLate & XLS_XLATE_EXTENDED) {  // one item with its own size
+      // The item's address is its size field, behind the run's two bytes.
+      ARunRead.Count = 1;
+      ARunRead.Size = 0;
+      ARun += 4 + LoadLE16(ARunRead.Items);
+    } else {
+      ARunRead.Count = count;
+      ARunRead.Size = AManager.XLateSize(ARunRead.XLate);
+      ARun = ARunRead.Items + static_cast<size_t>(count) * static_cast<size_t>(ARunRead.Size);
+    }
+    APos += ARunRead.Count;
+    return true;
+  }
   return false;
 }
 
 inline bool TXLSCellAreaWalk::ScanRow() {
-  const TXLSMMUBlockManager& manager = *FCells.FBlockManager;
   const int32_t end = std::min(FRowEnd - 1, FCol2);
-  while (FRunPos <= end) {
-    const uint8_t count = FRun[0];
-    if (count & 0x80) {  // a gap
-      FRunPos += count & 0x7F;
-      ++FRun;
-      continue;
-    }
-    if (count == 0) break;  // no run covers nothing: the row ends here
-    const uint8_t xlate = FRun[1];
-    const int32_t first = FRunPos;
-    if (xlate & XLS_XLATE_EXTENDED) {  // one item with its own size
-      // The item's address is its size field, behind the run's two bytes.
-      uint8_t* item = FRun + 2;
-      FRun += 4 + LoadLE16(item);
-      ++FRunPos;
-      if (first < FCol1) continue;
-      FData = item;
-      FXLate = xlate;
-      FSize = 0;
-      FCol = first;
-      FLeft = 0;
-      return true;
-    }
-    const int32_t size = manager.XLateSize(xlate);
-    uint8_t* items = FRun + 2;
-    FRun = items + static_cast<size_t>(count) * static_cast<size_t>(size);
-    FRunPos += count;
+  TRun run;
+  while (ReadRun(*FCells.FBlockManager, FRun, FRunPos, end, run)) {
     const int32_t lastPos = FRunPos - 1;
     if (lastPos < FCol1) continue;
-    const int32_t at = std::max(first, FCol1);
-    FData = items + static_cast<size_t>(at - first) * static_cast<size_t>(size);
-    FXLate = xlate;
-    FSize = size;
+    const int32_t at = std::max(run.First, FCol1);
+    FData = run.Items + static_cast<size_t>(at - run.First) * static_cast<size_t>(run.Size);
+    FXLate = run.XLate;
+    FSize = run.Size;
     FCol = at;
     FLeft = lastPos - at;
     return true;
   }
   FLeft = 0;
   return false;
+}
+
+template <class TNumber, class TOther>
+bool TXLSCellAreaWalk::ForEachCell(TNumber&& ANumber, TOther&& AOther) {
+  // Everything the loop reads is held in locals: the walk's own members
+  // are written only when a cell is handed to AOther.
+  const TXLSMMUBlockManager& manager = *FCells.FBlockManager;
+  const int32_t col1 = FCol1, col2 = FCol2;
+  const bool completed = ForEachRowFrom(FRow + 1, [&](int32_t ARow, uint8_t* ARun, int32_t ARowEnd) {
+    int32_t pos = 0;
+    const int32_t end = std::min(ARowEnd - 1, col2);
+    TRun run;
+    while (ReadRun(manager, ARun, pos, end, run)) {
+      const int32_t stop = std::min(pos - 1, col2);
+      if (stop < col1) continue;
+      const uint8_t xlate = run.XLate;
+      const bool plain = !(xlate & XLS_XLATE_EXTENDED);
+      const uint8_t code = xlate & XLS_XLATE_CODE;
+      if (plain && code == xccBlank) continue;
+      const size_t valueOffs = plain && (xlate & XLS_XLATE_XF) ? 2 : 0;
+      int32_t col = std::max(run.First, col1);
+      uint8_t* data = run.Items + static_cast<size_t>(col - run.First) * static_cast<size_t>(run.Size);
+      for (; col <= stop; ++col, data += run.Size) {
+        double number = 0.0;
+        if (plain && XLSStoredNumber(code, data + valueOffs, number) && std::isfinite(number)) {
+          ANumber(number);
+          continue;
+        }
+        FRow = ARow;
+        FCol = col;
+        FData = data;
+        FXLate = xlate;
+        FSize = run.Size;
+        FLeft = 0;
+        if (!AOther()) return false;
+      }
+    }
+    return true;
+  });
+  if (completed) FRow = FRow2;
+  FRun = nullptr;
+  return completed;
+}
+
+template <class TEach>
+bool TXLSCellAreaWalk::ForEachExtended(TEach&& AEach) {
+  const TXLSMMUBlockManager& manager = *FCells.FBlockManager;
+  const int32_t col1 = FCol1, col2 = FCol2;
+  const bool completed = ForEachRowFrom(FRow + 1, [&](int32_t ARow, uint8_t* ARun, int32_t ARowEnd) {
+    int32_t pos = 0;
+    const int32_t end = std::min(ARowEnd - 1, col2);
+    TRun run;
+    while (ReadRun(manager, ARun, pos, end, run)) {
+      // An extended item stands alone in its run.
+      if (!(run.XLate & XLS_XLATE_EXTENDED) || run.First < col1 || run.First > col2) continue;
+      FRow = ARow;
+      FCol = run.First;
+      FData = run.Items;
+      FXLate = run.XLate;
+      FSize = run.Size;
+      FLeft = 0;
+      if (!AEach()) return false;
+    }
+    return true;
+  });
+  if (completed) FRow = FRow2;
+  FRun = nullptr;
+  return completed;
 }
 
 }  // namespace xls
