@@ -695,6 +695,12 @@ TEST_F(CalcChainFixture, RecalculationAfterEditsKeepsDependentsInOrder) {
           {u"A2", u"=SUM(B4:B9)"}, {u"B4", u"1"}, {u"C5", u"=A1"}},
          {{u"DA3", 10}, {u"CZ3", 11}, {u"A1", 12}, {u"A2", 1}, {u"C5", 12}}},
         {{{u"B9", u"=C5+1"}}, {{u"A2", 14}, {u"B9", 13}}}}},
+      // Columns from the 1025th on share one entry of the rows noted.
+      {"far columns",
+       {{{{u"B7", u"3"}, {u"A1", u"=XFA7+1"}, {u"XFA7", u"=B7*2"}, {u"A2", u"=SUM(AMK1:AMM9)"}, {u"AMM9", u"=B7+1"},
+          {u"A3", u"=SUM(AMJ1:AMJ9)+XFD9"}, {u"XFD9", u"5"}},
+         {{u"XFA7", 6}, {u"A1", 7}, {u"AMM9", 4}, {u"A2", 4}, {u"A3", 5}}},
+        {{{u"AMJ2", u"=A1"}}, {{u"A3", 12}, {u"AMJ2", 7}}}}},
       {"another sheet",
        {{{{u"Sheet2!C5", u"3"}, {u"A1", u"=Sheet2!B5+1"}, {u"Sheet2!B5", u"=C5*2"}}, {{u"A1", 7}, {u"Sheet2!B5", 6}}},
         {{{u"Sheet2!C5", u"=B5"}},

@@ -138,9 +138,12 @@ void TXLSCalcChainBuilder::NoteFormulaRows(const TXLS3dCompactRef& ARef) {
     }
   };
   note(FFormulaRows[ARef.SheetId]);
+  // The columns past the first ones share their last entry, so that a
+  // sheet's entries stay few whatever column its formulas stand in.
   std::vector<TRowSpan>& cols = FFormulaCols[ARef.SheetId];
-  if (cols.size() <= ARef.Col) cols.resize(ARef.Col + 1u);
-  note(cols[ARef.Col]);
+  const size_t col = std::min<size_t>(ARef.Col, kColumnsNoted);
+  if (cols.size() <= col) cols.resize(col + 1);
+  note(cols[col]);
 }
 
 bool TXLSCalcChainBuilder::MayHoldFormulas(uint16_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
@@ -151,7 +154,7 @@ bool TXLSCalcChainBuilder::MayHoldFormulas(uint16_t ASheet, int32_t ACol1, int32
   };
   if (!meets(FFormulaRows[ASheet])) return false;
   const std::vector<TRowSpan>& cols = FFormulaCols[ASheet];
-  ACol1 = std::max(ACol1, 0);
+  ACol1 = std::min(std::max(ACol1, 0), kColumnsNoted);
   ACol2 = std::min(ACol2, static_cast<int32_t>(cols.size()) - 1);
   // Wide areas are left to the search rather than looked at column by
   // column.

@@ -170,6 +170,8 @@ private:
     int32_t First = 1, Last = 0;
   };
   std::vector<std::vector<TRowSpan>> FFormulaCols;
+  // Columns from this one on share one entry.
+  static constexpr int32_t kColumnsNoted = 1024;
   std::vector<TRowSpan> FFormulaRows;
   // The areas array formulas and data tables fill, by sheet and first row,
   // and per sheet the most rows one of them spans less one: a formula that
