@@ -652,6 +652,127 @@ TEST_F(CalcChainFixture, DeeplyNestedNamesAreBounded) {
 // References to whole rows or columns of a sparse sheet whose used area is
 // the whole sheet: the chain builder and the sums look at the cells that
 // exist, not at every position the reference spans.
+// Calculations and recalculations after edits, worked out by hand. Most
+// formulas read only constants and go into the chain without being sorted;
+// each case checks that the formulas that do read a formula still come
+// after it, also when an edit makes a formula of a cell that was a
+// constant, in a column or on a sheet that held no formula before.
+TEST_F(CalcChainFixture, RecalculationAfterEditsKeepsDependentsInOrder) {
+  // A cell: "=..." a formula, otherwise a number; "Sheet2!" picks the
+  // second sheet.
+  using TCells = std::vector<std::pair<std::u16string_view, std::u16string_view>>;
+  using TValues = std::vector<std::pair<std::u16string_view, double>>;
+  struct TStep {
+    TCells Cells;
+    TValues Expected;
+    std::vector<std::string> Warnings;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+  };
+  const std::vector<TCase> cases = {
+      {"independent cells",
+       {{{{u"B1", u"2"}, {u"C1", u"3"}, {u"D1", u"4"}, {u"B2", u"5"}, {u"C2", u"6"}, {u"D2", u"7"},
+          {u"A1", u"=B1*C1+D1"}, {u"A2", u"=B2*C2+D2"}},
+         {{u"A1", 10}, {u"A2", 37}}},
+        {{{u"C1", u"10"}}, {{u"A1", 24}, {u"A2", 37}}}}},
+      // A1 comes first in the cells' order but reads A2 once edited.
+      {"a cell becoming dependent after an edit",
+       {{{{u"B1", u"3"}, {u"B2", u"4"}, {u"A1", u"=B1*2"}, {u"A2", u"=B2*2"}}, {{u"A1", 6}, {u"A2", 8}}},
+        {{{u"A1", u"=A2+1"}}, {{u"A1", 9}, {u"A2", 8}}},
+        {{{u"B2", u"10"}}, {{u"A1", 21}, {u"A2", 20}}}}},
+      // Column Z holds no formula until the edit; then A1 and the area sum
+      // read one.
+      {"a constant turned into a formula others read",
+       {{{{u"Z9", u"2"}, {u"Y9", u"4"}, {u"A1", u"=Z9*10"}, {u"A2", u"=SUM(X1:Z20)"}}, {{u"A1", 20}, {u"A2", 6}}},
+        {{{u"Z9", u"=Y9+1"}}, {{u"A1", 50}, {u"Z9", 5}, {u"A2", 9}}},
+        {{{u"Y9", u"6"}}, {{u"A1", 70}, {u"Z9", 7}, {u"A2", 13}}}}},
+      // An area wider than the columns looked at one by one, and formulas
+      // in the area's rows but beside its columns.
+      {"wide and narrow areas",
+       {{{{u"B3", u"1"}, {u"A1", u"=SUM(B3:CZ3)"}, {u"CZ3", u"=DA3+1"}, {u"DA3", u"=C2*2"}, {u"C2", u"5"},
+          {u"A2", u"=SUM(B4:B9)"}, {u"B4", u"1"}, {u"C5", u"=A1"}},
+         {{u"DA3", 10}, {u"CZ3", 11}, {u"A1", 12}, {u"A2", 1}, {u"C5", 12}}},
+        {{{u"B9", u"=C5+1"}}, {{u"A2", 14}, {u"B9", 13}}}}},
+      // Columns from the 1025th on share one entry of the rows noted.
+      {"far columns",
+       {{{{u"B7", u"3"}, {u"A1", u"=XFA7+1"}, {u"XFA7", u"=B7*2"}, {u"A2", u"=SUM(AMK1:AMM9)"}, {u"AMM9", u"=B7+1"},
+          {u"A3", u"=SUM(AMJ1:AMJ9)+XFD9"}, {u"XFD9", u"5"}},
+         {{u"XFA7", 6}, {u"A1", 7}, {u"AMM9", 4}, {u"A2", 4}, {u"A3", 5}}},
+        {{{u"AMJ2", u"=A1"}}, {{u"A3", 12}, {u"AMJ2", 7}}}}},
+      {"another sheet",
+       {{{{u"Sheet2!C5", u"3"}, {u"A1", u"=Sheet2!B5+1"}, {u"Sheet2!B5", u"=C5*2"}}, {{u"A1", 7}, {u"Sheet2!B5", 6}}},
+        {{{u"Sheet2!C5", u"=B5"}},
+         {{u"A1", 7}},
+         {"W3002: Circular formula \"Sheet2!B5->Sheet2!C5\""}}}},
+      {"volatile",
+       {{{{u"B1", u"3"}, {u"A1", u"=IF(RAND()<1,B1,0)"}, {u"A2", u"=A1*2"}}, {{u"A1", 3}, {u"A2", 6}}},
+        {{{u"B1", u"4"}}, {{u"A1", 4}, {u"A2", 8}}}}},
+      // The loop's cells keep their values; C1 beside it is calculated.
+      // Ending the loop by an edit calculates them.
+      {"circular",
+       {{{{u"A1", u"=B1+1"}, {u"B1", u"=A1+1"}, {u"D1", u"3"}, {u"C1", u"=D1*2"}},
+         {{u"A1", 0}, {u"B1", 0}, {u"C1", 6}},
+         {"W3002: Circular formula \"Sheet1!A1->Sheet1!B1\""}},
+        {{{u"B1", u"=D1+2"}}, {{u"A1", 6}, {u"B1", 5}, {u"C1", 6}}}}},
+      // INDIRECT names its cell only as it runs: A1 has no precedent the
+      // chain knows, and still gets the value of the formula it reads.
+      {"INDIRECT",
+       {{{{u"C1", u"2"}, {u"D1", u"4"}, {u"A1", u"=INDIRECT(\"B\"&C1)*2"}, {u"B2", u"=D1+1"}, {u"B3", u"=D1*3"}},
+         {{u"A1", 10}, {u"B2", 5}}},
+        {{{u"C1", u"3"}}, {{u"A1", 24}, {u"B3", 12}}},
+        {{{u"D1", u"1"}}, {{u"A1", 6}, {u"B2", 2}, {u"B3", 3}}}}},
+      // A name's cell in a column without formulas becomes one.
+      {"a name",
+       {{{{u"name:Rate", u"=Sheet1!$Z$9"}, {u"Z9", u"2"}, {u"Y9", u"1"}, {u"A1", u"=Rate*10"}}, {{u"A1", 20}}},
+        {{{u"Z9", u"=Y9+1"}}, {{u"A1", 20}, {u"Z9", 2}}},
+        {{{u"Y9", u"4"}}, {{u"A1", 50}, {u"Z9", 5}}}}},
+  };
+  for (const TCase& c : cases) {
+    test::TEvalTestWorkbook book;
+    TXLSFormulaHandler handler(book.Manager);
+    std::vector<std::string> warnings;
+    book.Errors.SetOnError([&warnings](TXLSErrorManager*, TXLSErrorLevel, const std::u16string& AText) {
+      warnings.push_back(U8(AText));
+    });
+    auto split = [](std::u16string_view ARef, int32_t& ASheet) {
+      ASheet = ARef.starts_with(u"Sheet2!") ? 1 : 0;
+      return ASheet ? ARef.substr(7) : ARef;
+    };
+    for (size_t step = 0; step < c.Steps.size(); ++step) {
+      const TStep& s = c.Steps[step];
+      for (const auto& [at, text] : s.Cells) {
+        int32_t sheet = 0;
+        const std::u16string_view ref = split(at, sheet);
+        if (at.starts_with(u"name:")) {
+          std::vector<TXLSPtgs> code;
+          ASSERT_GT(handler.EncodeFormula(std::u16string(text.substr(1)), code, 0, -1, -1, true), 0) << c.Name;
+          book.Manager.Workbook().DefinedNames().Add(at.substr(5), -1)->SetPtgs(code.data(),
+                                                                                static_cast<int32_t>(code.size()));
+        } else if (text.starts_with(u"=")) {
+          std::vector<TXLSPtgs> code;
+          ASSERT_GT(handler.EncodeFormula(std::u16string(text.substr(1)), code, sheet, -1, -1, true), 0)
+              << c.Name << ": " << U8(text);
+          book.FormulaPtgs(ref, code, 0, sheet);
+        } else {
+          book.Num(ref, std::stod(U8(text)), sheet);
+        }
+      }
+      warnings.clear();
+      handler.Calculate();
+      for (const auto& [at, expected] : s.Expected) {
+        int32_t sheet = 0, col = 0, row = 0;
+        test::TEvalTestWorkbook::Pos(split(at, sheet), col, row);
+        double value = -1;
+        EXPECT_TRUE(book.Cells(sheet).GetFormulaValFloat(col, row, value)) << c.Name << " " << U8(at);
+        EXPECT_EQ(value, expected) << c.Name << ", step " << step << ": " << U8(at);
+      }
+      EXPECT_EQ(warnings, s.Warnings) << c.Name << ", step " << step;
+    }
+  }
+}
+
 TEST_F(CalcChainFixture, WholeSheetReferencesOverSparseSheets) {
   Book.Num(u"A1", 1, 1);
   Book.Num(u"XFD1048576", 2, 1);

@@ -53,6 +53,8 @@ TXLSCalcChainBuilder::TXLSCalcChainBuilder(TXc12Manager& AManager, const TXLSFor
 
 void TXLSCalcChainBuilder::Clear() {
   FFormulas = {};
+  FFormulaCols = {};
+  FFormulaRows = {};
   FFilled = {};
   FFilledHeight = {};
   FChainSheet = -1;
@@ -104,11 +106,14 @@ void TXLSCalcChainBuilder::ForEachFormula(TEach AEach) {
 
 void TXLSCalcChainBuilder::CollectFormulas(int32_t ASheet) {
   FFormulas.clear();
+  FFormulaCols.clear();
+  FFormulaRows.clear();
   FFilled.clear();
   FFilledHeight.clear();
   ForEachFormula([this, ASheet](const TXLS3dCompactRef& ARef, const TXLSPtgs*, int32_t, const TXLSFormulaArea* AFills) {
     if (ASheet >= 0 && ARef.SheetId != ASheet) return;
     FFormulas.push_back(ARef);
+    NoteFormulaRows(ARef);
     if (!AFills) return;
     int32_t c1 = AFills->Col1, r1 = AFills->Row1, c2 = AFills->Col2, r2 = AFills->Row2;
     NormalizeArea(c1, r1, c2, r2);
@@ -121,6 +126,47 @@ void TXLSCalcChainBuilder::CollectFormulas(int32_t ASheet) {
     return A.Anchor.SheetId != B.Anchor.SheetId ? A.Anchor.SheetId < B.Anchor.SheetId : A.Row1 < B.Row1;
   });
   FFormulasHeld = true;
+}
+
+void TXLSCalcChainBuilder::NoteFormulaRows(const TXLS3dCompactRef& ARef) {
+  if (FFormulaRows.size() <= ARef.SheetId) {
+    FFormulaRows.resize(ARef.SheetId + 1u);
+    FFormulaCols.resize(ARef.SheetId + 1u);
+  }
+  auto note = [&ARef](TRowSpan& ASpan) {
+    if (ASpan.First > ASpan.Last) {
+      ASpan.First = ASpan.Last = ARef.Row;
+    } else {
+      ASpan.First = std::min(ASpan.First, ARef.Row);
+      ASpan.Last = std::max(ASpan.Last, ARef.Row);
+    }
+  };
+  note(FFormulaRows[ARef.SheetId]);
+  // The columns past the first ones share their last entry, so that a
+  // sheet's entries stay few whatever column its formulas stand in.
+  std::vector<TRowSpan>& cols = FFormulaCols[ARef.SheetId];
+  const size_t col = std::min<size_t>(ARef.Col, kColumnsNoted);
+  if (cols.size() <= col) cols.resize(col + 1);
+  note(cols[col]);
+}
+
+bool TXLSCalcChainBuilder::MayHoldFormulas(uint16_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                           int32_t ARow2) const {
+  if (ASheet >= FFormulaRows.size()) return false;
+  auto meets = [ARow1, ARow2](const TRowSpan& ASpan) {
+    return ASpan.First <= ASpan.Last && ASpan.First <= ARow2 && ASpan.Last >= ARow1;
+  };
+  if (!meets(FFormulaRows[ASheet])) return false;
+  const std::vector<TRowSpan>& cols = FFormulaCols[ASheet];
+  ACol1 = std::min(std::max(ACol1, 0), kColumnsNoted);
+  ACol2 = std::min(ACol2, static_cast<int32_t>(cols.size()) - 1);
+  // Wide areas are left to the search rather than looked at column by
+  // column.
+  constexpr int32_t kColumnsLookedAt = 64;
+  if (ACol2 - ACol1 >= kColumnsLookedAt) return true;
+  for (int32_t c = ACol1; c <= ACol2; ++c)
+    if (meets(cols[static_cast<size_t>(c)])) return true;
+  return false;
 }
 
 bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
@@ -164,6 +210,8 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
   FPtgsList = {};
   // The searches are done: the sort needs the room more.
   FFormulas = {};
+  FFormulaCols = {};
+  FFormulaRows = {};
   FFilled = {};
   FFormulasHeld = false;
 
@@ -365,6 +413,7 @@ bool TXLSCalcChainBuilder::InputChain(const TXLS3dCompactRef& AFormula, const st
   for (const TXLS3dCompactRef& input : AInputs) {
     const auto at = std::lower_bound(FFormulas.begin(), FFormulas.end(), input);
     if (at == FFormulas.end() || !(*at == input)) FFormulas.insert(at, input);
+    NoteFormulaRows(input);
   }
   auto isInput = [&](const TXLS3dCompactRef& ARef) {
     return std::find(AInputs.begin(), AInputs.end(), ARef) != AInputs.end();
@@ -561,7 +610,9 @@ void TXLSCalcChainBuilder::IgnoreUnreadArguments() {
 void TXLSCalcChainBuilder::AddCell(int32_t ASheet, int32_t ACol, int32_t ARow) {
   if (ASheet < 0 || ASheet > 0xFFFF || !CellInSheetLimits(ACol, ARow)) return;
   const TXLS3dCompactRef ref{static_cast<uint16_t>(ASheet), static_cast<uint16_t>(ACol), ARow};
-  if (std::binary_search(FFormulas.begin(), FFormulas.end(), ref)) AddPrecedent(ref);
+  if (MayHoldFormulas(ref.SheetId, ACol, ARow, ACol, ARow) &&
+      std::binary_search(FFormulas.begin(), FFormulas.end(), ref))
+    AddPrecedent(ref);
   AddFilledBy(ref.SheetId, ACol, ARow, ACol, ARow);
 }
 
@@ -569,6 +620,10 @@ void TXLSCalcChainBuilder::AddArea(int32_t ASheet, int32_t ACol1, int32_t ARow1,
   if (ASheet < 0 || ASheet > 0xFFFF) return;
   NormalizeArea(ACol1, ARow1, ACol2, ARow2);
   const uint16_t sheet = static_cast<uint16_t>(ASheet);
+  if (!MayHoldFormulas(sheet, ACol1, ARow1, ACol2, ARow2)) {
+    AddFilledBy(sheet, ACol1, ARow1, ACol2, ARow2);
+    return;
+  }
   auto it = std::lower_bound(FFormulas.begin(), FFormulas.end(), TXLS3dCompactRef{sheet, 0, ARow1});
   for (; it != FFormulas.end() && it->SheetId == sheet && it->Row <= ARow2; ++it)
     if (it->Col >= ACol1 && it->Col <= ACol2) AddPrecedent(*it);

@@ -102,6 +102,12 @@ private:
   // Fills FFormulas and FFilled with the formulas of sheet ASheet (-1: of
   // every sheet).
   void CollectFormulas(int32_t ASheet);
+  // Notes a cell of FFormulas in the rows each column holds such cells in.
+  void NoteFormulaRows(const TXLS3dCompactRef& ARef);
+  // False when no cell of FFormulas can stand in the area: most references
+  // of most formulas point at columns or rows that hold none, and are
+  // settled without a search.
+  bool MayHoldFormulas(uint16_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
   // Adds the first cells of the array formulas and data tables that fill a
   // cell of the area, beside their first cell.
   void AddFilledBy(uint16_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
@@ -158,6 +164,15 @@ private:
   TXc12Manager& FManager;
   const TXLSFormulaContext* FContext;
   std::vector<TXLS3dCompactRef> FFormulas;  // sorted: filled in sheet, row, column order
+  // Per sheet and column, the first and last row of the cells of FFormulas
+  // there (first past last: none); per sheet the same over every column.
+  struct TRowSpan {
+    int32_t First = 1, Last = 0;
+  };
+  std::vector<std::vector<TRowSpan>> FFormulaCols;
+  // Columns from this one on share one entry.
+  static constexpr int32_t kColumnsNoted = 1024;
+  std::vector<TRowSpan> FFormulaRows;
   // The areas array formulas and data tables fill, by sheet and first row,
   // and per sheet the most rows one of them spans less one: a formula that
   // reads any of their cells comes after their first cell.

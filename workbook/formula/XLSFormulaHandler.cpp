@@ -1,6 +1,8 @@
 #include "workbook/formula/XLSFormulaHandler.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/Exception.h"
 #include "platform/JoinedMessage.h"
@@ -181,14 +183,22 @@ TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t A
   if (!cells.IsFormulaCompiled(cell)) return notEvaluated(u"the formula is kept as text", errName);
   // The store's addresses change when the evaluation writes cells: the code
   // and the area are copied first.
+  // Most codes are short: they are copied to the stack, sparing an
+  // allocation per formula.
   const TXLSPtgs* ptgs = nullptr;
-  const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
-  const std::vector<TXLSPtgs> code(ptgs, ptgs + std::max(size, 0));
+  const int32_t size = std::max(cells.GetFormulaPtgs(cell, ptgs), 0);
+  std::array<TXLSPtgs, 256> shortCode;
+  std::vector<TXLSPtgs> longCode;
+  TXLSPtgs* code = shortCode.data();
+  if (static_cast<size_t>(size) > shortCode.size()) {
+    longCode.resize(static_cast<size_t>(size));
+    code = longCode.data();
+  }
+  if (size > 0) std::memcpy(code, ptgs, static_cast<size_t>(size));
   TXLSFormulaArea area;
   const bool hasArea = cells.GetFormulaTargetArea(cell, area);
   try {
-    return evaluator.Evaluate(ASheetIndex, ACol, ARow, code.data(), static_cast<int32_t>(code.size()),
-                              hasArea ? &area : nullptr);
+    return evaluator.Evaluate(ASheetIndex, ACol, ARow, code, size, hasArea ? &area : nullptr);
   } catch (const std::exception& e) {
     // A function the engine does not know ends the evaluation as one
     // without implementation answers: the calculation keeps the stored
