@@ -366,8 +366,8 @@ TEST(PrintSettingsFiles, ASheetWithoutPageSetupIsWrittenWithoutOne) {
       "    print(n, re.findall(r'<pageSetup[^>]*>', z.read(n).decode()))\n",
       {(dir / "out.xlsx").string()});
   EXPECT_EQ(setups.Output,
-            "xl/worksheets/sheet1.xml ['<pageSetup blackAndWhite=\"1\" />']\n"
-            "xl/worksheets/sheet2.xml ['<pageSetup orientation=\"landscape\" />']\n");
+            "xl/worksheets/sheet1.xml ['<pageSetup blackAndWhite=\"1\"/>']\n"
+            "xl/worksheets/sheet2.xml ['<pageSetup orientation=\"landscape\"/>']\n");
   // A new book's sheet prints upright too, and keeps no orientation of its
   // own through the options until they turn it.
   TXLSSpreadsheet fresh;

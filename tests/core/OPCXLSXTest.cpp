@@ -77,9 +77,9 @@ TEST(OPCXLSX, WritesAWorkbookWithTwoSheets) {
   zip[zip.Find(u"_rels/.rels")].SaveToStream(rels);
   EXPECT_EQ(std::string(rels.Bytes()),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\" \r\n>\r"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\r"
             "<Relationship Target=\"xl/workbook.xml\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Id=\"rId1\" />\r"
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Id=\"rId1\"/>\r"
             "</Relationships>\r");
 }
 

@@ -37,7 +37,7 @@ TEST(SimpleDom, LoadFindAndSave) {
   EXPECT_EQ(dom.Root()->Find(u"a/d", false), nullptr);
   const std::string message = MessageOf<EXLSException>([&] { dom.Root()->Find(u"a/d", true); });
   EXPECT_EQ(message, "XML error: Can not find expected node \"d\"");
-  EXPECT_EQ(dom.SaveToString(), kDomDeclaration + u"<a x=\"1\" >\r<b>t</b>\r<c/>\r</a>\r");
+  EXPECT_EQ(dom.SaveToString(), kDomDeclaration + u"<a x=\"1\">\r<b>t</b>\r<c/>\r</a>\r");
 }
 
 TEST(SimpleDom, ContentAndAttributesAsRead) {
@@ -131,7 +131,7 @@ TEST(SimpleDom, EditingNodes) {
   EXPECT_EQ(r->Items(0)->Parent(), r);
   EXPECT_EQ(dom.SaveToString(),
             kDomDeclaration +
-                u"<r>\r<b i=\"42\" f=\"0\" s=\"x\" >\r<s>text</s>\r<flag>true</flag>\r<num>0.25</num>\r</b>\r</r>\r");
+                u"<r>\r<b i=\"42\" f=\"0\" s=\"x\">\r<s>text</s>\r<flag>true</flag>\r<num>0.25</num>\r</b>\r</r>\r");
   EXPECT_THROW(r->Delete(5), EListError);
   EXPECT_THROW(r->Detach(-1), EListError);
   r->Items(0)->Clear();

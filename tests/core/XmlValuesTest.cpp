@@ -266,8 +266,8 @@ TEST(XmlValues, StringList) {
   EXPECT_EQ(list.Count(), 0);
   list.Add(u"x");
   list.AddNameValue(u"xmlns:r", u"urn:a&\"b\"");
-  EXPECT_EQ(list.Items(1), u"xmlns:r=\"urn:a&amp;&quot;b&quot;\" ");
-  EXPECT_EQ(list.Text(), u"x\r\nxmlns:r=\"urn:a&amp;&quot;b&quot;\" \r\n");
+  EXPECT_EQ(list.Items(1), u"xmlns:r=\"urn:a&amp;&quot;b&quot;\"");
+  EXPECT_EQ(list.Text(), u"x\r\nxmlns:r=\"urn:a&amp;&quot;b&quot;\"\r\n");
   EXPECT_EQ(list.IndexOf(u"x"), 0);
   EXPECT_EQ(list.IndexOf(u"y"), -1);
   list.SetItems(0, u"y");

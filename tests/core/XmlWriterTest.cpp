@@ -41,7 +41,7 @@ TEST(XmlWriter, ExactOutput) {
          w.AddAttribute(u"Target", u"a&b");
          w.SimpleTag(u"Relationship");
        },
-       "<Relationship Id=\"rId1\" Target=\"a&amp;b\" />\r"},
+       "<Relationship Id=\"rId1\" Target=\"a&amp;b\"/>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"x<y"); }, "<t>x&lt;y</t>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"a\tb\nc\rd"); }, "<t>a\tb\nc&#13;d</t>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"\"'>&"); }, "<t>&quot;&apos;&gt;&amp;</t>\r"},
@@ -61,19 +61,19 @@ TEST(XmlWriter, ExactOutput) {
          w.EndTag();
          w.EndTag();
        },
-       "<row r=\"1\" >\r<c>\rx</c>\r</row>\r"},
+       "<row r=\"1\">\r<c>\rx</c>\r</row>\r"},
       {[](TXpgWriteXML& w) {
          w.AddAttribute(u"a", u"1");
          w.EmptyTag(u"e");
-         w.SetAttributes(u"xmlns=\"urn:x\" ");
+         w.SetAttributes(u" xmlns=\"urn:x\"");
          w.SimpleTag(u"f");
        },
-       "<e/>\r<f a=\"1\" xmlns=\"urn:x\" />\r"},
+       "<e/>\r<f a=\"1\" xmlns=\"urn:x\"/>\r"},
       {[](TXpgWriteXML& w) {
          w.AddAttribute(u"v", u"t\tl\nc\r\"<");
          w.SimpleTag(u"e");
        },
-       "<e v=\"t&#9;l&#10;c&#13;&quot;&lt;\" />\r"},
+       "<e v=\"t&#9;l&#10;c&#13;&quot;&lt;\"/>\r"},
       {[](TXpgWriteXML& w) { w.SimpleTextTag(u"t", u"_x0041_|_x12|_x1234|_X0041_|_x004"); },
        "<t>_x005F_x0041_|_x12|_x005F_x1234|_X0041_|_x004</t>\r"},
       {[](TXpgWriteXML& w) {
@@ -136,7 +136,7 @@ TEST(XmlWriter, NoSizeLimit) {
     w.AddAttribute(u"a", value);
     w.SimpleTextTag(u"t", text);
   });
-  EXPECT_EQ(bytes.size(), std::string("<t a=\"\" ></t>\r").size() + value.size() + 3 * text.size());
+  EXPECT_EQ(bytes.size(), std::string("<t a=\"\"></t>\r").size() + value.size() + 3 * text.size());
   const auto [texts, values] = RoundTrip({value + text});
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_TRUE(texts[0] == value + text);

@@ -25,19 +25,19 @@ const test::TXpgCase kCases[] = {
     {"mixed kinds keep their document order, around the fields before and after",
      R"(<path w="4"><note x="9" y="9"/><close/><arcTo r="wd2" ang="0" sweep="5400000"/><moveTo><pt x="0" y="h"/></moveTo>)"
      R"(<curveTo><pt x="1" y="2"/><pt x="3" y="4"/></curveTo><close/><head x="l" y="t"/><arcTo r="1" ang="2"/></path>)",
-     R"(<path w="4" ><head x="l" y="t" /><close/><arcTo r="wd2" ang="0" sweep="5400000" /><moveTo><pt x="0" y="h" /></moveTo>)"
-     R"(<curveTo><pt x="1" y="2" /><pt x="3" y="4" /></curveTo><close/><arcTo r="1" ang="2" /><note x="9" y="9" /></path>)",
+     R"(<path w="4"><head x="l" y="t"/><close/><arcTo r="wd2" ang="0" sweep="5400000"/><moveTo><pt x="0" y="h"/></moveTo>)"
+     R"(<curveTo><pt x="1" y="2"/><pt x="3" y="4"/></curveTo><close/><arcTo r="1" ang="2"/><note x="9" y="9"/></path>)",
      ""},
     {"an item that holds nothing is still written, as an empty tag", "<path><moveTo/><close/><moveTo/></path>",
      "<path><moveTo/><close/><moveTo/></path>", ""},
     {"an unknown element among the items is reported and skipped with its content",
      R"(<path><close/><x:curve a="1"><moveTo/></x:curve><moveTo><pt x="1" y="1"/></moveTo></path>)",
-     R"(<path><close/><moveTo><pt x="1" y="1" /></moveTo></path>)", "Row 0: Unknown Element x:curve\n"},
+     R"(<path><close/><moveTo><pt x="1" y="1"/></moveTo></path>)", "Row 0: Unknown Element x:curve\n"},
     {"alternate content between items stays at its place",
      R"(<path><close/><mc:AlternateContent><mc:Choice Requires="v"><v:q/></mc:Choice></mc:AlternateContent>)"
      R"(<arcTo r="1" ang="1"/></path>)",
-     R"(<path><close/><mc:AlternateContent><mc:Choice Requires="v" ><v:q/></mc:Choice></mc:AlternateContent>)"
-     R"(<arcTo r="1" ang="1" /></path>)",
+     R"(<path><close/><mc:AlternateContent><mc:Choice Requires="v"><v:q/></mc:Choice></mc:AlternateContent>)"
+     R"(<arcTo r="1" ang="1"/></path>)",
      ""},
     // A number is held as a number (written in its decimal form), anything
     // else as a guide name exactly as read; an angle beyond 32 bits is no
@@ -45,14 +45,14 @@ const test::TXpgCase kCases[] = {
     {"numbers and guide names",
      R"(<path><arcTo r=" +0042 " ang="-5400000" sweep="adj1"/><arcTo r="-9223372036854775808" ang="2147483648" sweep="1.5"/>)"
      R"(<arcTo r="9223372036854775808" ang="*/ w 1 2"/></path>)",
-     R"(<path><arcTo r="42" ang="-5400000" sweep="adj1" /><arcTo r="-9223372036854775808" ang="2147483648" sweep="1.5" />)"
-     R"(<arcTo r="9223372036854775808" ang="*/ w 1 2" /></path>)",
+     R"(<path><arcTo r="42" ang="-5400000" sweep="adj1"/><arcTo r="-9223372036854775808" ang="2147483648" sweep="1.5"/>)"
+     R"(<arcTo r="9223372036854775808" ang="*/ w 1 2"/></path>)",
      ""},
     {"a child written whenever it is there, alone or not", "<path><mark/></path>", "<path><mark/></path>", ""},
     {"a child written whenever it is there, among others", "<path><close/><mark/><head x=\"1\" y=\"2\"/></path>",
-     "<path><head x=\"1\" y=\"2\" /><mark/><close/></path>", ""},
+     "<path><head x=\"1\" y=\"2\"/><mark/><close/></path>", ""},
     {"an optional value read empty is not written", R"(<path><arcTo r="0" ang="0" sweep=""/></path>)",
-     R"(<path><arcTo r="0" ang="0" /></path>)", ""},
+     R"(<path><arcTo r="0" ang="0"/></path>)", ""},
 };
 
 class XpgChoicesCase : public testing::TestWithParam<test::TXpgCase> {};
@@ -89,8 +89,8 @@ TEST(XpgChoices, ItemsAreAddedInsertedAndDeletedByKind) {
   EXPECT_EQ(arc->Ang(), (TST_AdjAngle{u"", 0, -60000}));
   EXPECT_EQ(arc->Sweep().nVal, -1);
   EXPECT_EQ(Saved(doc),
-            R"(<path><curveTo><pt x="0" y="-1" /></curveTo><moveTo><pt x="12" y="b" /></moveTo>)"
-            R"(<arcTo r="wd2" ang="-60000" /><close/></path>)");
+            R"(<path><curveTo><pt x="0" y="-1"/></curveTo><moveTo><pt x="12" y="b"/></moveTo>)"
+            R"(<arcTo r="wd2" ang="-60000"/><close/></path>)");
   segments->Delete(0);
   EXPECT_EQ(segments->Kind(0), TCT_Path::kSegments_MoveTo);
   EXPECT_THROW(segments->Delete(3), EListError);
@@ -136,7 +136,7 @@ TEST(XpgChoices, AssignCopiesEveryKindInOrder) {
   TXPGDocChoices small;
   XpgLoad(small, R"(<path><moveTo><pt x="1" y="2"/></moveTo></path>)");
   twice.Path()->Assign(*small.Path());
-  EXPECT_EQ(Saved(twice), R"(<path><close/><moveTo><pt x="1" y="2" /></moveTo></path>)");
+  EXPECT_EQ(Saved(twice), R"(<path><close/><moveTo><pt x="1" y="2"/></moveTo></path>)");
 
   EXPECT_THROW(twice.Path()->Assign(*small.Path()->Segments_MoveTo(0)), EXLSException);
 }

@@ -53,10 +53,10 @@ TEST(OPCRelationshipsModel, ReadsAndWritesInDocumentOrder) {
   EXPECT_EQ(list->Items(2)->TargetMode(), opcrels::sttmExternal);
   EXPECT_EQ(list->Items(2)->Type_(), u"t1");
   EXPECT_EQ(SavePackageModel(doc), std::string(kPackageDeclaration) +
-                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"\r\n>\r"
-                           "<Relationship Target=\"docProps/app.xml\" Type=\"t3\" Id=\"rId3\" />\r"
-                           "<Relationship TargetMode=\"Internal\" Target=\"docProps/core.xml\" Type=\"t2\" Id=\"rId2\" />\r"
-                           "<Relationship TargetMode=\"External\" Target=\"book2.xlsx\" Type=\"t1\" Id=\"rId1\" />\r"
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\r"
+                           "<Relationship Target=\"docProps/app.xml\" Type=\"t3\" Id=\"rId3\"/>\r"
+                           "<Relationship TargetMode=\"Internal\" Target=\"docProps/core.xml\" Type=\"t2\" Id=\"rId2\"/>\r"
+                           "<Relationship TargetMode=\"External\" Target=\"book2.xlsx\" Type=\"t1\" Id=\"rId1\"/>\r"
                            "</Relationships>\r");
 }
 
@@ -71,9 +71,9 @@ TEST(OPCRelationshipsModel, NewDocumentsAndOddInput) {
   r->SetId(u"rId1");
   EXPECT_EQ(SavePackageModel(doc), std::string(kPackageDeclaration) +
                            "<Relationships>\r<Relationship TargetMode=\"External\" Target=\"book2.xlsx\" Type=\"t\" "
-                           "Id=\"rId1\" />\r</Relationships>\r");
+                           "Id=\"rId1\"/>\r</Relationships>\r");
   doc.Root()->RootAttributes()->AddNameValue(u"xmlns", u"urn:r");
-  EXPECT_TRUE(SavePackageModel(doc).starts_with(std::string(kPackageDeclaration) + "<Relationships xmlns=\"urn:r\" \r\n>\r"));
+  EXPECT_TRUE(SavePackageModel(doc).starts_with(std::string(kPackageDeclaration) + "<Relationships xmlns=\"urn:r\">\r"));
 
   // An empty part is still a part; an empty relationship keeps its three
   // required attributes; an unknown target mode is reported and left out.
@@ -85,8 +85,8 @@ TEST(OPCRelationshipsModel, NewDocumentsAndOddInput) {
   LoadPackageModel(odd, R"(<Relationships><Relationship/><Relationship TargetMode="sideways" Id="x">text<y/></Relationship>
     </Relationships>)");
   EXPECT_EQ(SavePackageModel(odd), std::string(kPackageDeclaration) +
-                           "<Relationships>\r<Relationship Target=\"\" Type=\"\" Id=\"\" />\r"
-                           "<Relationship Target=\"\" Type=\"\" Id=\"x\" >text</Relationship>\r</Relationships>\r");
+                           "<Relationships>\r<Relationship Target=\"\" Type=\"\" Id=\"\"/>\r"
+                           "<Relationship Target=\"\" Type=\"\" Id=\"x\">text</Relationship>\r</Relationships>\r");
   EXPECT_EQ(warnings, "Row 0: Unknown Attribute TargetMode \"sideways\"\nRow 0: Unknown Element y\n");
 }
 
@@ -122,10 +122,10 @@ TEST(ContentTypesModel, DefaultsPrecedeOverrides) {
   o->SetPartName(u"/XL/Workbook.xml");  // differs in case only: a separate item
   o->SetContentType(u"other");
   EXPECT_EQ(SavePackageModel(doc), std::string(kPackageDeclaration) +
-                           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\" \r\n>\r"
-                           "<Default Extension=\"xml\" ContentType=\"application/xml\" />\r"
-                           "<Override ContentType=\"wb\" PartName=\"/xl/workbook.xml\" />\r"
-                           "<Override ContentType=\"other\" PartName=\"/XL/Workbook.xml\" />\r</Types>\r");
+                           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\r"
+                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>\r"
+                           "<Override ContentType=\"wb\" PartName=\"/xl/workbook.xml\"/>\r"
+                           "<Override ContentType=\"other\" PartName=\"/XL/Workbook.xml\"/>\r</Types>\r");
   TXPGDocContentType back;
   LoadPackageModel(back, SavePackageModel(doc));
   EXPECT_EQ(back.Types()->DefaultXpgList()->Count(), 1);
@@ -157,12 +157,12 @@ TEST(DocPropsAppModel, WritesTheVectorsOfAWorkbook) {
   for (const char16_t* t : {u"A", u"B & C", u"D"}) titles->Vt_LpstrXpgList()->Add(t);
   EXPECT_EQ(SavePackageModel(doc),
             std::string(kPackageDeclaration) +
-                "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" \r\n"
-                "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" \r\n>\r"
-                "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\" >\r"
+                "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\"\r\n"
+                "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">\r"
+                "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\">\r"
                 "<vt:variant>\r<vt:lpstr>Worksheets</vt:lpstr>\r</vt:variant>\r"
                 "<vt:variant>\r<vt:i4>2</vt:i4>\r</vt:variant>\r</vt:vector>\r</HeadingPairs>\r"
-                "<TitlesOfParts>\r<vt:vector baseType=\"lpstr\" size=\"3\" >\r<vt:lpstr>A</vt:lpstr>\r"
+                "<TitlesOfParts>\r<vt:vector baseType=\"lpstr\" size=\"3\">\r<vt:lpstr>A</vt:lpstr>\r"
                 "<vt:lpstr>B &amp; C</vt:lpstr>\r<vt:lpstr>D</vt:lpstr>\r</vt:vector>\r</TitlesOfParts>\r"
                 "<Application>Norvane</Application>\r</Properties>\r");
 }
@@ -195,7 +195,7 @@ TEST(DocPropsAppModel, VariantsKeepEveryValueTheyHold) {
     <vt:variant><vt:blob>AAECAw==</vt:blob></vt:variant>
     </vt:vector></HLinks></Properties>)");
   EXPECT_EQ(out,
-            "<Properties xmlns:vt=\"urn:vt\"\r\n>\r<HLinks>\r<vt:vector baseType=\"variant\" size=\"8\" >\r"
+            "<Properties xmlns:vt=\"urn:vt\">\r<HLinks>\r<vt:vector baseType=\"variant\" size=\"8\">\r"
             "<vt:variant>\r<vt:i4>0</vt:i4>\r</vt:variant>\r<vt:variant>\r<vt:bool>0</vt:bool>\r</vt:variant>\r"
             "<vt:variant>\r<vt:lpwstr></vt:lpwstr>\r</vt:variant>\r<vt:variant>\r<vt:empty/>\r</vt:variant>\r"
             "<vt:variant>\r<vt:null/>\r</vt:variant>\r<vt:variant>\r<vt:i4>-5</vt:i4>\r</vt:variant>\r"
@@ -209,7 +209,7 @@ TEST(DocPropsAppModel, IntegerListsAre64BitAndSkipOtherText) {
     <vt:i8>9223372036854775807</vt:i8><vt:i8>seven</vt:i8><vt:i8>-9223372036854775808</vt:i8>
     </vt:vector></HLinks></Properties>)",
                                     &warnings);
-  EXPECT_EQ(out, "<Properties xmlns:vt=\"urn:vt\"\r\n>\r<HLinks>\r<vt:vector baseType=\"i8\" size=\"3\" >\r"
+  EXPECT_EQ(out, "<Properties xmlns:vt=\"urn:vt\">\r<HLinks>\r<vt:vector baseType=\"i8\" size=\"3\">\r"
                  "<vt:i8>9223372036854775807</vt:i8>\r<vt:i8>-9223372036854775808</vt:i8>\r</vt:vector>\r"
                  "</HLinks>\r</Properties>\r");
   EXPECT_EQ(warnings, "Row 0: Unknown Element vt:i8 \"seven\"\n");
@@ -222,7 +222,7 @@ TEST(DocPropsAppModel, DefaultsAndUnknownContent) {
     <ext:Foo>1</ext:Foo><Company>ACME &lt;UK&gt;</Company><Pages>x</Pages><DigSig><vt:blob>QUJD</vt:blob></DigSig>
     <Array xmlns:vt="urn:vt"/></Properties>)",
                                     &warnings);
-  EXPECT_EQ(out, "<Properties xmlns:ext=\"urn:ext\"\r\n>\r<Company>ACME &lt;UK&gt;</Company>\r"
+  EXPECT_EQ(out, "<Properties xmlns:ext=\"urn:ext\">\r<Company>ACME &lt;UK&gt;</Company>\r"
                  "<TotalTime>4294967295</TotalTime>\r<LinksUpToDate>1</LinksUpToDate>\r"
                  "<DigSig>\r<vt:blob>QUJD</vt:blob>\r</DigSig>\r</Properties>\r");
   EXPECT_EQ(warnings, "Row 0: Unknown Element ext:Foo\nRow 0: Bad Value Pages \"x\"\nRow 0: Unknown Element Array\n");
@@ -231,7 +231,7 @@ TEST(DocPropsAppModel, DefaultsAndUnknownContent) {
   const std::string array = RoundTrip(R"(<Properties xmlns:vt="urn:vt"><HLinks><vt:vector size="1" baseType="variant">
     <vt:variant><vt:array lBounds="0" uBounds="1" baseType="r8"><vt:r8>1.5</vt:r8><vt:r8>-2e-7</vt:r8></vt:array>
     </vt:variant></vt:vector></HLinks></Properties>)");
-  EXPECT_NE(array.find("<vt:array lBounds=\"0\" uBounds=\"1\" baseType=\"r8\" >\r<vt:r8>1.5</vt:r8>\r"
+  EXPECT_NE(array.find("<vt:array lBounds=\"0\" uBounds=\"1\" baseType=\"r8\">\r<vt:r8>1.5</vt:r8>\r"
                        "<vt:r8>-2E-07</vt:r8>\r</vt:array>"),
             std::string::npos)
       << array;
@@ -246,7 +246,7 @@ TEST(DocPropsAppModel, DocumentElementIsMatchedWithItsPrefix) {
       </x:Properties>)");
   EXPECT_EQ(out,
             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\"\r\n"
-            "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"\r\n>\r"
+            "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">\r"
             "<Application>App</Application>\r</Properties>\r");
 }
 

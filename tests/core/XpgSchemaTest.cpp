@@ -60,25 +60,25 @@ struct TCase {
 const TCase kCases[] = {
     {"defaults are not written", R"(<sheet name="a" title="Untitled" count="0" index="2147483632" visible="true"
        locked="false" scale="NaN" shape="circle" ratio="0"/>)",
-     "<sheet name=\"a\" />\n", ""},
-    {"a required attribute is written even when empty", "<sheet/>", "<sheet name=\"\" />\n", ""},
+     "<sheet name=\"a\"/>\n", ""},
+    {"a required attribute is written even when empty", "<sheet/>", "<sheet name=\"\"/>\n", ""},
     {"values are written in schema order whatever the order read",
      R"(<sheet size="4294967295" count="-5" name="n" big="-9000000000000000000" huge="18446744073709551615"
        visible="0" locked="1" ratio="0.25" scale="1" when="2020-03-01T08:05:09Z" colour="darkBlue"
        shape="square" rgb="ff00ff" r:id="rId7" index="0" title=""/>)",
      "<sheet name=\"n\" title=\"\" count=\"-5\" index=\"0\" size=\"4294967295\" big=\"-9000000000000000000\" "
      "huge=\"18446744073709551615\" visible=\"0\" locked=\"1\" ratio=\"0.25\" scale=\"1\" "
-     "when=\"2020-03-01T08:05:09Z\" colour=\"darkBlue\" shape=\"square\" rgb=\"00FF00FF\" r:id=\"rId7\" />\n",
+     "when=\"2020-03-01T08:05:09Z\" colour=\"darkBlue\" shape=\"square\" rgb=\"00FF00FF\" r:id=\"rId7\"/>\n",
      ""},
     {"enumeration texts are matched ignoring case and written as the schema spells them",
-     R"(<sheet colour="DARKBLUE" shape="Two-Cell"/>)", "<sheet name=\"\" colour=\"darkBlue\" shape=\"two-cell\" />\n",
+     R"(<sheet colour="DARKBLUE" shape="Two-Cell"/>)", "<sheet name=\"\" colour=\"darkBlue\" shape=\"two-cell\"/>\n",
      ""},
     {"an unknown enumeration text leaves the value unset with a warning",
-     R"(<sheet name="a" colour="purple" shape="hexagon"/>)", "<sheet name=\"a\" />\n",
+     R"(<sheet name="a" colour="purple" shape="hexagon"/>)", "<sheet name=\"a\"/>\n",
      "Row 0: Unknown Attribute colour \"purple\"\nRow 0: Unknown Attribute shape \"hexagon\"\n"},
     {"numbers that do not convert read as 0, booleans as their default, each reported",
      R"(<sheet name="a" count="x" size="-1" big="1e3" visible="maybe" locked="yes" ratio="1,5"/>)",
-     "<sheet name=\"a\" size=\"4294967295\" />\n",
+     "<sheet name=\"a\" size=\"4294967295\"/>\n",
      "Row 0: Bad Value count \"x\"\nRow 0: Bad Value size \"-1\"\nRow 0: Bad Value big \"1e3\"\n"
      "Row 0: Bad Value visible \"maybe\"\nRow 0: Bad Value locked \"yes\"\nRow 0: Bad Value ratio \"1,5\"\n"},
     {"an unknown attribute is reported; namespace declarations and attributes of other namespaces are kept, not "
@@ -87,75 +87,75 @@ const TCase kCases[] = {
        mc:Ignorable="foo" name="a" foo:bar="1" width="2"/>)",
      "<sheet xmlns:foo=\"urn:foo\"\n"
      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"\n"
-     "mc:Ignorable=\"foo\"\nfoo:bar=\"1\"\nwidth=\"2\"\nname=\"a\" />\n",
+     "mc:Ignorable=\"foo\"\nfoo:bar=\"1\"\nwidth=\"2\" name=\"a\"/>\n",
      "Row 0: Unknown Attribute width\n"},
     {"an unknown element is reported once and skipped whole",
      R"(<sheet name="a"><bogus name="b" count="3"><header>x</header><bogus/></bogus><note>n</note></sheet>)",
-     "<sheet name=\"a\" >\n<note>n</note>\n</sheet>\n", "Row 0: Unknown Element bogus\n"},
+     "<sheet name=\"a\">\n<note>n</note>\n</sheet>\n", "Row 0: Unknown Element bogus\n"},
     {"an unknown attribute of a child is reported and skipped",
      R"(<sheet name="a"><frame width="3" height="4"/></sheet>)",
-     "<sheet name=\"a\" >\n<frame width=\"3\" />\n</sheet>\n", "Row 0: Unknown Attribute height\n"},
+     "<sheet name=\"a\">\n<frame width=\"3\"/>\n</sheet>\n", "Row 0: Unknown Attribute height\n"},
     {"simple children: read from their text, written when not at their default, in schema order",
      R"(<sheet name="a"><weight>1.5</weight><stamp>2020-03-01T08:05:09Z</stamp><level>0</level>
        <flag>TRUE</flag><tint>green</tint><note>hi &amp; bye</note></sheet>)",
-     "<sheet name=\"a\" >\n<note>hi &amp; bye</note>\n<flag>1</flag>\n<tint>green</tint>\n"
+     "<sheet name=\"a\">\n<note>hi &amp; bye</note>\n<flag>1</flag>\n<tint>green</tint>\n"
      "<stamp>2020-03-01T08:05:09Z</stamp>\n</sheet>\n",
      ""},
     {"a simple child takes no attributes or children",
      R"(<sheet name="a"><note xml:space="preserve" lang="fr">x<b>y</b></note></sheet>)",
-     "<sheet name=\"a\" >\n<note>x</note>\n</sheet>\n", "Row 0: Unknown Attribute lang\nRow 0: Unknown Element b\n"},
+     "<sheet name=\"a\">\n<note>x</note>\n</sheet>\n", "Row 0: Unknown Attribute lang\nRow 0: Unknown Element b\n"},
     {"an unknown enumeration text of a simple child is reported as the element",
-     R"(<sheet name="a"><tint>pink</tint></sheet>)", "<sheet name=\"a\" />\n", "Row 0: Unknown Element tint \"pink\"\n"},
+     R"(<sheet name="a"><tint>pink</tint></sheet>)", "<sheet name=\"a\"/>\n", "Row 0: Unknown Element tint \"pink\"\n"},
     {"single children: content and attributes; read but empty means not written",
      R"(<sheet name="a"><header align="square">Top</header><footer/></sheet>)",
-     "<sheet name=\"a\" >\n<header align=\"square\" >Top</header>\n</sheet>\n", ""},
+     "<sheet name=\"a\">\n<header align=\"square\">Top</header>\n</sheet>\n", ""},
     {"white space is the content of an element without children", R"(<sheet name="a"><header>  </header></sheet>)",
-     "<sheet name=\"a\" >\n<header>  </header>\n</sheet>\n", ""},
+     "<sheet name=\"a\">\n<header>  </header>\n</sheet>\n", ""},
     {"a required child is written even when absent, a marker whenever present",
      R"(<sheet name="a"><col><c/></col><frame/><empty/></sheet>)",
-     "<sheet name=\"a\" >\n<empty/>\n<col>\n<c/>\n<frame/>\n</col>\n</sheet>\n", ""},
+     "<sheet name=\"a\">\n<empty/>\n<col>\n<c/>\n<frame/>\n</col>\n</sheet>\n", ""},
     {"values tracked by presence are written whatever they hold",
      R"(<sheet name="a"><choice><i>0</i><b>false</b><s></s></choice></sheet>)",
-     "<sheet name=\"a\" >\n<choice>\n<i>0</i>\n<b>0</b>\n<s></s>\n</choice>\n</sheet>\n", ""},
+     "<sheet name=\"a\">\n<choice>\n<i>0</i>\n<b>0</b>\n<s></s>\n</choice>\n</sheet>\n", ""},
     {"list items are all written, an empty one as an empty tag",
      R"(<sheet name="a"><row r="1"><c ref="A1">x</c><c/></row><row/><col/><col min="2" max="3"/></sheet>)",
-     "<sheet name=\"a\" >\n<row r=\"1\" >\n<c ref=\"A1\" >x</c>\n<c/>\n</row>\n<row r=\"0\" />\n<col/>\n"
-     "<col min=\"2\" max=\"3\" />\n</sheet>\n",
+     "<sheet name=\"a\">\n<row r=\"1\">\n<c ref=\"A1\">x</c>\n<c/>\n</row>\n<row r=\"0\"/>\n<col/>\n"
+     "<col min=\"2\" max=\"3\"/>\n</sheet>\n",
      ""},
     {"value lists keep their items in order; items that do not convert are skipped with a warning",
      R"(<sheet name="a"><num>-9000000000000000000</num><tag>b</tag><num>x</num><unum>18446744073709551615</unum>
        <yes>t</yes><yes>maybe</yes><real>0.5</real><real>z</real><day>2021-12-31T23:59:59Z</day>
        <word>4294967295</word><word>4294967296</word><tag>a</tag></sheet>)",
-     "<sheet name=\"a\" >\n<tag>b</tag>\n<tag>a</tag>\n<num>-9000000000000000000</num>\n"
+     "<sheet name=\"a\">\n<tag>b</tag>\n<tag>a</tag>\n<num>-9000000000000000000</num>\n"
      "<unum>18446744073709551615</unum>\n<yes>true</yes>\n<real>0.5</real>\n<day>2021-12-31T23:59:59Z</day>\n"
      "<word>4294967295</word>\n</sheet>\n",
      "Row 0: Unknown Element num \"x\"\nRow 0: Unknown Element yes \"maybe\"\nRow 0: Unknown Element real \"z\"\n"
      "Row 0: Unknown Element word \"4294967296\"\n"},
     {"a group's children are read and written at the group's place",
      R"(<sheet name="a"><hint>h</hint><memo>m</memo><row r="1"/></sheet>)",
-     "<sheet name=\"a\" >\n<row r=\"1\" />\n<memo>m</memo>\n<hint>h</hint>\n</sheet>\n", ""},
+     "<sheet name=\"a\">\n<row r=\"1\"/>\n<memo>m</memo>\n<hint>h</hint>\n</sheet>\n", ""},
     {"an extension list is kept as it was read",
      R"(<sheet name="a" xmlns:x14="urn:x14"><extLst><ext uri="{A}" xmlns:p="urn:p"><x14:id a="1&lt;2">t</x14:id>
        <p:empty/></ext><ext uri="{B}"/></extLst></sheet>)",
-     "<sheet xmlns:x14=\"urn:x14\"\nname=\"a\" >\n<extLst>\n<ext uri=\"{A}\" xmlns:p=\"urn:p\" >\n"
-     "<x14:id a=\"1&lt;2\" >t</x14:id>\n<p:empty/>\n</ext>\n<ext uri=\"{B}\" />\n</extLst>\n</sheet>\n",
+     "<sheet xmlns:x14=\"urn:x14\" name=\"a\">\n<extLst>\n<ext uri=\"{A}\" xmlns:p=\"urn:p\">\n"
+     "<x14:id a=\"1&lt;2\">t</x14:id>\n<p:empty/>\n</ext>\n<ext uri=\"{B}\"/>\n</extLst>\n</sheet>\n",
      ""},
     {"alternate content is kept at the place it was read",
      R"(<sheet name="a"><row r="1"/><mc:AlternateContent xmlns:mc="urn:mc"><mc:Choice Requires="x"><row r="9"/>
        </mc:Choice><mc:Fallback><row r="8"/></mc:Fallback></mc:AlternateContent><row r="2"/><note>n</note>
        <mc:AlternateContent><mc:Choice/></mc:AlternateContent></sheet>)",
-     "<sheet name=\"a\" >\n<note>n</note>\n<mc:AlternateContent>\n<mc:Choice/>\n</mc:AlternateContent>\n"
-     "<row r=\"1\" />\n<mc:AlternateContent xmlns:mc=\"urn:mc\" >\n<mc:Choice Requires=\"x\" >\n<row r=\"9\" />\n"
-     "</mc:Choice>\n<mc:Fallback>\n<row r=\"8\" />\n</mc:Fallback>\n</mc:AlternateContent>\n<row r=\"2\" />\n"
+     "<sheet name=\"a\">\n<note>n</note>\n<mc:AlternateContent>\n<mc:Choice/>\n</mc:AlternateContent>\n"
+     "<row r=\"1\"/>\n<mc:AlternateContent xmlns:mc=\"urn:mc\">\n<mc:Choice Requires=\"x\">\n<row r=\"9\"/>\n"
+     "</mc:Choice>\n<mc:Fallback>\n<row r=\"8\"/>\n</mc:Fallback>\n</mc:AlternateContent>\n<row r=\"2\"/>\n"
      "</sheet>\n",
      ""},
     {"a wildcard keeps every element the class does not know", R"(<any id="q"><foo a="1"><bar/></foo><baz>t</baz></any>)",
-     "<any id=\"q\" >\n<foo a=\"1\" >\n<bar/>\n</foo>\n<baz>t</baz>\n</any>\n", ""},
+     "<any id=\"q\">\n<foo a=\"1\">\n<bar/>\n</foo>\n<baz>t</baz>\n</any>\n", ""},
     {"an unknown document element is skipped; the primary one is written empty", R"(<book><sheet name="x"/></book>)",
-     "<sheet name=\"\" />\n", "Row 0: Unknown Element book\n"},
+     "<sheet name=\"\"/>\n", "Row 0: Unknown Element book\n"},
     {"layout white space between elements is not content",
      "<sheet name=\"a\">\n  <header align=\"square\">\n    </header>\n  <row r=\"1\">\n  </row>\n</sheet>\n",
-     "<sheet name=\"a\" >\n<header align=\"square\" >\n    </header>\n<row r=\"1\" />\n</sheet>\n", ""},
+     "<sheet name=\"a\">\n<header align=\"square\">\n    </header>\n<row r=\"1\"/>\n</sheet>\n", ""},
 };
 
 class XpgSchemaCase : public testing::TestWithParam<TCase> {};
@@ -227,7 +227,7 @@ TEST(XpgSchema, ValuesOutOfRangeAreReported) {
     warnings.Attach(doc);
     Load(doc, "<sheet name=\"a\" " + c.Attribute + "=\"" + c.Text + "\"/>");
     const std::string body = Body(Save(doc));
-    EXPECT_EQ(body, c.Written.empty() ? "<sheet name=\"a\" />\n" : "<sheet name=\"a\" " + c.Written + " />\n");
+    EXPECT_EQ(body, c.Written.empty() ? "<sheet name=\"a\"/>\n" : "<sheet name=\"a\" " + c.Written + "/>\n");
     EXPECT_EQ(!warnings.Text.empty(), c.Reported) << warnings.Text;
     EXPECT_LT(warnings.Text.size(), 200u);  // a report quotes only the start of a huge text
   }
@@ -295,9 +295,9 @@ TEST(XpgSchema, BuiltTreesWrite) {
   sheet->NumXpgList()->Add(int64_t{-1});
   sheet->ExtLst()->Add(u"extLst")->Add(u"ext")->AddAttribute(u"uri", u"{U}");
   EXPECT_EQ(Body(Save(doc)),
-            "<sheet xmlns=\"urn:t\" \nname=\"s&lt;1&gt;\" huge=\"18446744073709551615\" rgb=\"FF102030\" >\n"
-            "<header>H</header>\n<choice>\n<b>0</b>\n</choice>\n<row r=\"2\" >\n<c>v</c>\n</row>\n<tag>t</tag>\n"
-            "<num>-1</num>\n<extLst>\n<ext uri=\"{U}\" />\n</extLst>\n</sheet>\n");
+            "<sheet xmlns=\"urn:t\" name=\"s&lt;1&gt;\" huge=\"18446744073709551615\" rgb=\"FF102030\">\n"
+            "<header>H</header>\n<choice>\n<b>0</b>\n</choice>\n<row r=\"2\">\n<c>v</c>\n</row>\n<tag>t</tag>\n"
+            "<num>-1</num>\n<extLst>\n<ext uri=\"{U}\"/>\n</extLst>\n</sheet>\n");
 }
 
 TEST(XpgSchema, CheckAssignedCountsWhatHoldsData) {
@@ -340,7 +340,7 @@ TEST(XpgSchema, ClearReturnsToTheCreatedState) {
   EXPECT_EQ(sheet->Extra()->Memo(), nullptr);
   EXPECT_EQ(doc.Root()->RootAttributes()->Count(), 0);
   EXPECT_FALSE(sheet->Assigned());
-  EXPECT_EQ(Body(Save(doc)), "<sheet name=\"\" />\n");
+  EXPECT_EQ(Body(Save(doc)), "<sheet name=\"\"/>\n");
 
   // Presence goes with Clear too.
   TCT_Choice* choice = sheet->Create_Choice();
@@ -364,8 +364,8 @@ TEST(XpgSchema, ACopyWritesWhatTheSourceWrites) {
   TXPGDocTest source;
   Load(source, xml);
   const std::string expected = Save(source);
-  for (const char* part : {"<real>2.5</real>", "<word>4294967295</word>", "ref=\"A1\" >x y</c>",
-                           "<tag>one two</tag>", "<x a=\"1\" >t</x>", "<mc:Choice Requires=\"x\" >", "name=\"inner\""})
+  for (const char* part : {"<real>2.5</real>", "<word>4294967295</word>", "ref=\"A1\">x y</c>",
+                           "<tag>one two</tag>", "<x a=\"1\">t</x>", "<mc:Choice Requires=\"x\">", "name=\"inner\""})
     EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
   TXPGDocTest target;
   Load(target, R"(<sheet name="b" count="4"/>)");
@@ -641,32 +641,32 @@ TEST(XpgSchema, AttributesOfOtherNamespacesAreKept) {
       {"declared on the document element: kept in order after the modelled attributes",
        "<sheet name=\"s\" xmlns:x=\"urn:x\" " + mcDecl + " mc:Ignorable=\"x\"><frame x:b=\"2\" width=\"1\" x:a=\"3\"/>"
        "</sheet>",
-       "<sheet xmlns:x=\"urn:x\"\n" + mcDecl + "\nmc:Ignorable=\"x\"\nname=\"s\" >\n<frame width=\"1\" x:b=\"2\" x:a=\"3\" />\n"
+       "<sheet xmlns:x=\"urn:x\"\n" + mcDecl + "\nmc:Ignorable=\"x\" name=\"s\">\n<frame width=\"1\" x:b=\"2\" x:a=\"3\"/>\n"
        "</sheet>\n",
        ""},
       {"declared on the element itself, made ignorable there",
        "<sheet name=\"s\"><frame x:w=\"2\" mc:Ignorable=\"x\" xmlns:x=\"urn:x\" " + mcDecl + " width=\"1\"/></sheet>",
        // (the markup-compatibility namespace, a known one, is declared on the
        // document element too, as modelled elements may be written under it)
-       "<sheet " + mcDecl + "\nname=\"s\" >\n<frame width=\"1\" xmlns:x=\"urn:x\" " + mcDecl +
-           " x:w=\"2\" mc:Ignorable=\"x\" />\n</sheet>\n",
+       "<sheet " + mcDecl + " name=\"s\">\n<frame width=\"1\" xmlns:x=\"urn:x\" " + mcDecl +
+           " x:w=\"2\" mc:Ignorable=\"x\"/>\n</sheet>\n",
        ""},
       {"declared on an ancestor that does not write it, rebinding a prefix of the document element",
        "<sheet name=\"s\" xmlns:x=\"urn:a\"><frame x:v=\"0\"/><row r=\"1\" xmlns:x=\"urn:b\"><c ref=\"A1\" x:v=\"1\"/>"
        "</row></sheet>",
-       "<sheet xmlns:x=\"urn:a\"\nname=\"s\" >\n<frame x:v=\"0\" />\n<row r=\"1\" >\n"
-       "<c ref=\"A1\" xmlns:x=\"urn:b\" x:v=\"1\" />\n</row>\n</sheet>\n",
+       "<sheet xmlns:x=\"urn:a\" name=\"s\">\n<frame x:v=\"0\"/>\n<row r=\"1\">\n"
+       "<c ref=\"A1\" xmlns:x=\"urn:b\" x:v=\"1\"/>\n</row>\n</sheet>\n",
        ""},
       {"an element that holds nothing else is written for them; a name given twice keeps the later value",
        "<sheet name=\"s\" xmlns:x=\"urn:x\"><frame x:w=\"1\" x:w=\"2\"/></sheet>",
-       "<sheet xmlns:x=\"urn:x\"\nname=\"s\" >\n<frame x:w=\"2\" />\n</sheet>\n", "", false},
+       "<sheet xmlns:x=\"urn:x\" name=\"s\">\n<frame x:w=\"2\"/>\n</sheet>\n", "", false},
       {"an undeclared prefix and a prefix of the element's own namespace are unknown attributes",
        "<sheet xmlns=\"urn:t\" xmlns:t=\"urn:t\" name=\"s\"><frame width=\"1\" t:width=\"2\" u:v=\"3\"/></sheet>",
-       "<sheet xmlns=\"urn:t\"\nxmlns:t=\"urn:t\"\nname=\"s\" >\n<frame width=\"1\" />\n</sheet>\n",
+       "<sheet xmlns=\"urn:t\"\nxmlns:t=\"urn:t\" name=\"s\">\n<frame width=\"1\"/>\n</sheet>\n",
        "Row 0: Unknown Attribute t:width\nRow 0: Unknown Attribute u:v\n", false},
       {"a simple-typed child keeps none (its value lives in its parent)",
        "<sheet name=\"s\" xmlns:x=\"urn:x\"><note x:n=\"1\">t</note></sheet>",
-       "<sheet xmlns:x=\"urn:x\"\nname=\"s\" >\n<note>t</note>\n</sheet>\n", "Row 0: Unknown Attribute x:n\n"},
+       "<sheet xmlns:x=\"urn:x\" name=\"s\">\n<note>t</note>\n</sheet>\n", "Row 0: Unknown Attribute x:n\n"},
   };
   std::vector<std::string> args;
   for (const TForeignCase& c : cases) {
@@ -697,7 +697,7 @@ TEST(XpgSchema, AttributesOfOtherNamespacesAreKept) {
   otherDoc.Sheet()->SetName(u"o");
   otherDoc.Sheet()->Create_Frame()->Assign(*frame);
   EXPECT_EQ(Body(Save(otherDoc)),
-            "<sheet name=\"o\" >\n<frame width=\"1\" xmlns:x=\"urn:x\" x:b=\"2\" x:a=\"3\" />\n</sheet>\n");
+            "<sheet name=\"o\">\n<frame width=\"1\" xmlns:x=\"urn:x\" x:b=\"2\" x:a=\"3\"/>\n</sheet>\n");
   args.push_back("<sheet name=\"o\"><frame xmlns:x=\"urn:x\" width=\"1\" x:b=\"2\" x:a=\"3\"/></sheet>");
   args.push_back(Save(otherDoc));
   // Clear drops them; a copy of an element without them drops the target's.
@@ -753,8 +753,8 @@ TEST(XpgSchemaProfile, PrefixedNamesAndFallbackContent) {
   EXPECT_EQ(box->Plain()->V(), u"p");
   EXPECT_EQ(warnings.Text, "Row 0: Unknown Element item\n");
   EXPECT_EQ(Body(Save(doc)),
-            "<t:box xmlns:t=\"urn:t\"\nxmlns:mc=\"urn:mc\"\nid=\"4\" >\n<t:item v=\"fallback\" />\n"
-            "<t:item v=\"inner fallback\" />\n<t:item v=\"after\" />\n<plain v=\"p\" />\n</t:box>\n");
+            "<t:box xmlns:t=\"urn:t\"\nxmlns:mc=\"urn:mc\" id=\"4\">\n<t:item v=\"fallback\"/>\n"
+            "<t:item v=\"inner fallback\"/>\n<t:item v=\"after\"/>\n<plain v=\"p\"/>\n</t:box>\n");
 }
 
 TEST(XpgSchemaProfile, RequiredAttributesMakeTheElementCount) {
@@ -763,7 +763,7 @@ TEST(XpgSchemaProfile, RequiredAttributesMakeTheElementCount) {
   Load(doc, R"(<t:box xmlns:t="urn:t" id="0"><t:item/></t:box>)");
   EXPECT_EQ(doc.Box()->CheckAssigned(), 1 + 1);
   EXPECT_TRUE(doc.Box()->Assigneds().Contains(xaAttributes));
-  EXPECT_EQ(Body(Save(doc)), "<t:box xmlns:t=\"urn:t\"\nid=\"0\" >\n<t:item/>\n</t:box>\n");
+  EXPECT_EQ(Body(Save(doc)), "<t:box xmlns:t=\"urn:t\" id=\"0\">\n<t:item/>\n</t:box>\n");
 }
 
 // A required value that nothing read or set is written as a valid value
@@ -777,7 +777,7 @@ TEST(XpgSchemaProfile, RequiredValuesNeverSetAreWrittenAsValidValuesAndReported)
   TWarnings warnings;
   warnings.Attach(doc);
   TCT_Tag* tag = doc.Box()->Create_Tag_();
-  EXPECT_EQ(Body(Save(doc)), "<t:box id=\"0\" >\n<t:tag kind=\"on\" size=\"0\" level=\"3\" label=\"\" />\n</t:box>\n");
+  EXPECT_EQ(Body(Save(doc)), "<t:box id=\"0\">\n<t:tag kind=\"on\" size=\"0\" level=\"3\" label=\"\"/>\n</t:box>\n");
   // The default and the empty text are what the tag holds: written as ever.
   EXPECT_EQ(warnings.Text,
             "Row 0: Missing Attribute id \"0\"\nRow 0: Missing Attribute kind \"on\"\n"
@@ -789,15 +789,15 @@ TEST(XpgSchemaProfile, RequiredValuesNeverSetAreWrittenAsValidValuesAndReported)
   tag->SetSize(-4);
   tag->SetLabel_(u"");
   EXPECT_EQ(Body(Save(doc)),
-            "<t:box id=\"2147483632\" >\n<t:tag kind=\"off\" size=\"-4\" level=\"3\" label=\"\" />\n</t:box>\n");
+            "<t:box id=\"2147483632\">\n<t:tag kind=\"off\" size=\"-4\" level=\"3\" label=\"\"/>\n</t:box>\n");
   EXPECT_EQ(warnings.Text, "");
 
   TXPGDocTestAlt read;
   TWarnings readWarnings;
   readWarnings.Attach(read);
   Load(read, R"(<t:box xmlns:t="urn:t" id="7"><t:tag kind="on" size="2147483632" level="3" label="x"/></t:box>)");
-  EXPECT_EQ(Body(Save(read)), "<t:box xmlns:t=\"urn:t\"\nid=\"7\" >\n<t:tag kind=\"on\" size=\"2147483632\" level=\"3\" "
-                              "label=\"x\" />\n</t:box>\n");
+  EXPECT_EQ(Body(Save(read)), "<t:box xmlns:t=\"urn:t\" id=\"7\">\n<t:tag kind=\"on\" size=\"2147483632\" level=\"3\" "
+                              "label=\"x\"/>\n</t:box>\n");
   EXPECT_EQ(readWarnings.Text, "");
 }
 

@@ -668,6 +668,62 @@ TEST(ZipArchiveRead, EntriesAsStreams) {
   EXPECT_FALSE(ea.IsOpen());
 }
 
+// One byte repeated packs at deflate's tightest, about 1032 to 1 at level 9:
+// such a part, from another writer or from ours, reads whole.
+TEST(ZipArchiveRead, PartsPackedAtDeflatesTightestRead) {
+  const std::string repeated(64 << 20, 'A');
+  const uint32_t crc = Crc(repeated);
+  auto expectReads = [&](const std::string& ABytes, const char* AWhat) {
+    SCOPED_TRACE(AWhat);
+    TPointerMemoryStream stream(ABytes);
+    TXLSZipArchive zip;
+    zip.OpenRead(stream);
+    ASSERT_EQ(zip.Count(), 1);
+    EXPECT_GT(zip[0].UncompressedSize(), zip[0].CompressedSize() * 1000);
+    std::string data;
+    EXPECT_EQ(test::MessageOf<EXLSException>([&] { data = EntryData(zip[0]); }), "");
+    EXPECT_EQ(data.size(), repeated.size());
+    EXPECT_EQ(Crc(data), crc);
+  };
+  // Raw deflate at level 9, as zlib makes it for any writer.
+  TRawEntry raw;
+  raw.Name = "sheet.xml";
+  {
+    TMemoryStream out;
+    TCompressionStream zip(clMax, out, true);
+    zip.Write(repeated.data(), static_cast<int64_t>(repeated.size()));
+    zip.Finish();
+    raw.Data = std::string(out.Bytes());
+  }
+  raw.Crc = crc;
+  raw.CompressedSize = static_cast<uint32_t>(raw.Data.size());
+  raw.UncompressedSize = static_cast<uint32_t>(repeated.size());
+  expectReads(RawArchive({raw}), "raw level 9");
+  // Our writer keeps the level it was given for such a part.
+  for (const int32_t level : {6, 9}) {
+    TMemoryStream out;
+    TXLSZipArchive zip;
+    zip.SetDeflateLevel(level);
+    zip.OpenWrite(out);
+    TMemoryStream source(repeated);
+    zip.AddStream(u"sheet.xml", source);
+    zip.Close();
+    const std::string bytes(out.Bytes());
+    EXPECT_LT(bytes.size(), repeated.size() / 1000) << level;
+    expectReads(bytes, level == 6 ? "ours at level 6" : "ours at level 9");
+  }
+  // Python's zipfile at its tightest.
+  if (!test::HavePythonModule("zipfile")) return;
+  const fs::path dir = test::MakeTempDir("zip_tightest");
+  const auto r = test::RunPython(
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+      "    z.writestr('sheet.xml', b'A' * (64 << 20))\n",
+      {(dir / "tight.zip").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  expectReads(test::ReadFileBytes(dir / "tight.zip"), "Python level 9");
+}
+
 TEST(ZipArchiveRead, NamesWithoutTheUtf8FlagAreWindows1252) {
   std::string bytes = WriteArchive({{u"cafX.txt", "1"}, {u"Xuro.txt", "2"}});
   // Patch the names to 8-bit bytes and clear bit 11 in both headers.
@@ -702,11 +758,12 @@ TEST(ZipArchiveBadInput, ZipBombs) {
   // Stated small: inflating stops one byte past the stated size.
   entry.UncompressedSize = 1000000;
   EXPECT_EQ(ReadMessage(RawArchive({entry})), "ZIP entry \"bomb.xml\" is longer than its stated size");
-  // Below 2 GiB but more than 1,000 times the compressed size.
+  // Below 2 GiB but more than 1,100 times the compressed size: no deflate
+  // data packs that tight, so the stated size alone refuses it.
   TRawEntry smaller = entry;
   smaller.Data = ZeroBomb(255);
   smaller.CompressedSize = static_cast<uint32_t>(smaller.Data.size());
-  smaller.UncompressedSize = smaller.CompressedSize * 1001u;
+  smaller.UncompressedSize = smaller.CompressedSize * 1101u;
   EXPECT_EQ(ReadMessage(RawArchive({smaller})), "ZIP entry \"bomb.xml\" would inflate past the allowed size");
   // A cut-off archive whose entry defers its sizes: the repair walk must
   // inflate to find the end, and stops at the limit.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -404,11 +405,20 @@ TEST(BufferFunctions, BadInputRaisesAndLeavesNothing) {
   EXPECT_EQ(inflateMessage(packed.data(), -1), "ZLib decompress error");
   EXPECT_EQ(test::MessageOf<ECompressionError>([&] { DeflateBuffer(data.data(), -5, out, outSize); }),
             "ZLib decompress error");
-  // 64 MB of zeros deflate to about 64 KB: more than 1,000 times its size.
+}
+
+// 64 MB of zeros deflate at level 9 to about 64 KB, more than 1,000 times
+// smaller: deflate's tightest, which any valid input may reach, reads back.
+TEST(BufferFunctions, TightestPackingInflates) {
   const std::string zeros(64 << 20, '\0');
+  std::vector<uint8_t> packed, out;
+  int32_t packedSize = 0, outSize = 0;
   DeflateBuffer(zeros.data(), static_cast<int32_t>(zeros.size()), packed, packedSize);
-  EXPECT_EQ(inflateMessage(packed.data(), packedSize), "Inflated data exceeds the allowed size");
-  EXPECT_TRUE(out.empty());
+  EXPECT_LT(packedSize * int64_t(1000), int64_t(zeros.size()));
+  EXPECT_EQ(test::MessageOf<EDecompressionError>([&] { InflateBuffer(packed.data(), packedSize, 0, out, outSize); }),
+            "");
+  EXPECT_EQ(outSize, int32_t(zeros.size()));
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t AByte) { return AByte == 0; }));
 }
 
 }  // namespace

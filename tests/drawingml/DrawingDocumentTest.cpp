@@ -46,8 +46,8 @@ TEST(TDrawingDocument, AnchorsFromCellIndexesAreWrittenWithTheirMarkersAndClient
   EXPECT_FALSE(doc.HasData());
   EXPECT_EQ(Saved(doc),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-            "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" />");
+            "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\""
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
 
   TCT_TwoCellAnchor* first = doc.TwoCellAnchors().Add(2, 3, 9, 17);
   TCT_TwoCellAnchor* second = doc.TwoCellAnchors().Add();
@@ -62,10 +62,10 @@ TEST(TDrawingDocument, AnchorsFromCellIndexesAreWrittenWithTheirMarkersAndClient
                      "<xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:clientData/></xdr:twoCellAnchor>"),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("<xdr:twoCellAnchor editAs=\"oneCell\" ><xdr:from><xdr:col>0</xdr:col>"),
+  EXPECT_NE(xml.find("<xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>0</xdr:col>"),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("<xdr:clientData fLocksWithSheet=\"0\" /></xdr:twoCellAnchor></xdr:wsDr>"), std::string::npos)
+  EXPECT_NE(xml.find("<xdr:clientData fLocksWithSheet=\"0\"/></xdr:twoCellAnchor></xdr:wsDr>"), std::string::npos)
       << xml;
 }
 

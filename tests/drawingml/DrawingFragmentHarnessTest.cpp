@@ -202,7 +202,7 @@ TEST(DrawingFragmentRoundTripTool, WritesTheFragmentUnderTheCanonicalPrefixesAnd
       {"another prefix of each namespace",
        Ns(R"(<p:pic xmlns:p="{XDR}" xmlns:d="{A}"><p:nvPicPr><p:cNvPr id="3" name="P"/><p:cNvPicPr/></p:nvPicPr>)"
           R"(<p:blipFill/><p:spPr><d:prstGeom prst="ellipse"/><d:unknown/></p:spPr></p:pic>)"),
-       {"<xdr:pic xmlns:xdr=", "<xdr:cNvPr id=\"3\" name=\"P\"", "<xdr:spPr><a:prstGeom prst=\"ellipse\" /></xdr:spPr></xdr:pic>",
+       {"<xdr:pic xmlns:xdr=", "<xdr:cNvPr id=\"3\" name=\"P\"", "<xdr:spPr><a:prstGeom prst=\"ellipse\"/></xdr:spPr></xdr:pic>",
         std::string("xmlns:a=\"") + kA + "\""},
        {"Unknown Element a:unknown"}},
       {"an empty fragment is written empty", Ns(R"(<k:spPr xmlns:k="{C}"/>)"), {"<c:spPr xmlns:c="}, {}},
@@ -211,7 +211,7 @@ TEST(DrawingFragmentRoundTripTool, WritesTheFragmentUnderTheCanonicalPrefixesAnd
        {"Unknown Element a:lines"}},
       {"truncated XML is an error and the fragment is written as far as it was read",
        Ns(R"(<c:spPr xmlns:c="{C}" xmlns:a="{A}"><a:prstGeom prst="rect"/><a:lines>)"),
-       {"<a:prstGeom prst=\"rect\" /></c:spPr>"}, {"error: "}},
+       {"<a:prstGeom prst=\"rect\"/></c:spPr>"}, {"error: "}},
       {"a kind the root does not take is reported and nothing is written", Ns(R"(<xdr:graphicFrame xmlns:xdr="{XDR}"/>)"),
        {}, {"Unknown Element xdr:graphicFrame"}},
   };

@@ -38,58 +38,58 @@ const test::TXpgCase kLineCases[] = {
     {"width, cap, compound kind and alignment with a solid fill and a preset dash",
      R"(<a:ln w="12700" cap="flat" cmpd="dbl" algn="in"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>)"
      R"(<a:prstDash val="dash"/><a:round/><a:headEnd/><a:tailEnd type="arrow" w="lg" len="sm"/></a:ln>)",
-     R"(<a:ln w="12700" cap="flat" cmpd="dbl" algn="in" ><a:solidFill><a:srgbClr val="FF0000" /></a:solidFill>)"
-     R"(<a:prstDash val="dash" /><a:round/><a:headEnd/><a:tailEnd type="arrow" w="lg" len="sm" /></a:ln>)"},
-    {"a width of 0 is a width", R"(<a:ln w="0"/>)", R"(<a:ln w="0" />)"},
+     R"(<a:ln w="12700" cap="flat" cmpd="dbl" algn="in"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>)"
+     R"(<a:prstDash val="dash"/><a:round/><a:headEnd/><a:tailEnd type="arrow" w="lg" len="sm"/></a:ln>)"},
+    {"a width of 0 is a width", R"(<a:ln w="0"/>)", R"(<a:ln w="0"/>)"},
     {"values that are the first of their enumeration are written when read",
      R"(<a:ln cap="rnd" cmpd="sng" algn="ctr"><a:prstDash val="solid"/></a:ln>)",
-     R"(<a:ln cap="rnd" cmpd="sng" algn="ctr" ><a:prstDash val="solid" /></a:ln>)"},
+     R"(<a:ln cap="rnd" cmpd="sng" algn="ctr"><a:prstDash val="solid"/></a:ln>)"},
     {"every compound kind and cap, texts in any case written in the schema's",
-     R"(<a:ln cmpd="THICKTHIN" cap="Sq"/>)", R"(<a:ln cap="sq" cmpd="thickThin" />)"},
+     R"(<a:ln cmpd="THICKTHIN" cap="Sq"/>)", R"(<a:ln cap="sq" cmpd="thickThin"/>)"},
     {"children come back in schema order",
      R"(<a:ln><a:tailEnd type="oval"/><a:miter lim="800000"/><a:prstDash val="sysDot"/><a:noFill/></a:ln>)",
-     R"(<a:ln><a:noFill/><a:prstDash val="sysDot" /><a:miter lim="800000" /><a:tailEnd type="oval" /></a:ln>)"},
+     R"(<a:ln><a:noFill/><a:prstDash val="sysDot"/><a:miter lim="800000"/><a:tailEnd type="oval"/></a:ln>)"},
     {"a custom dash keeps its stops in order, zero lengths included",
      R"(<a:ln w="9525"><a:custDash><a:ds d="400000" sp="300000"/><a:ds d="0" sp="0"/><a:ds d="100000" sp="300000"/>)"
      R"(</a:custDash></a:ln>)",
-     R"(<a:ln w="9525" ><a:custDash><a:ds d="400000" sp="300000" /><a:ds d="0" sp="0" /><a:ds d="100000" sp="300000" />)"
+     R"(<a:ln w="9525"><a:custDash><a:ds d="400000" sp="300000"/><a:ds d="0" sp="0"/><a:ds d="100000" sp="300000"/>)"
      R"(</a:custDash></a:ln>)"},
     {"an empty custom dash is kept", R"(<a:ln><a:custDash/></a:ln>)",
      R"(<a:ln><a:custDash/></a:ln>)"},
     {"a preset dash without value", R"(<a:ln><a:prstDash/></a:ln>)", R"(<a:ln><a:prstDash/></a:ln>)"},
     {"a line whose only child is a join keeps it", R"(<a:ln><a:bevel/></a:ln>)", R"(<a:ln><a:bevel/></a:ln>)"},
-    {"a miter without limit", R"(<a:ln w="3175"><a:miter/></a:ln>)", R"(<a:ln w="3175" ><a:miter/></a:ln>)"},
+    {"a miter without limit", R"(<a:ln w="3175"><a:miter/></a:ln>)", R"(<a:ln w="3175"><a:miter/></a:ln>)"},
     {"every alternative a file gives is kept, in schema order",
      R"(<a:ln><a:miter lim="0"/><a:round/><a:custDash><a:ds d="1" sp="2"/></a:custDash><a:prstDash val="dot"/>)"
      R"(<a:solidFill><a:schemeClr val="tx1"/></a:solidFill><a:noFill/></a:ln>)",
-     R"(<a:ln><a:noFill/><a:solidFill><a:schemeClr val="tx1" /></a:solidFill><a:prstDash val="dot" /><a:custDash>)"
-     R"(<a:ds d="1" sp="2" /></a:custDash><a:round/><a:miter lim="0" /></a:ln>)"},
+     R"(<a:ln><a:noFill/><a:solidFill><a:schemeClr val="tx1"/></a:solidFill><a:prstDash val="dot"/><a:custDash>)"
+     R"(<a:ds d="1" sp="2"/></a:custDash><a:round/><a:miter lim="0"/></a:ln>)"},
     {"gradient and pattern fills of a line",
      R"(<a:ln w="28575"><a:gradFill rotWithShape="1"><a:gsLst><a:gs pos="0"><a:srgbClr val="000000"/></a:gs>)"
      R"(<a:gs pos="100000"><a:srgbClr val="FFFFFF"><a:alpha val="50000"/></a:srgbClr></a:gs></a:gsLst>)"
      R"(<a:lin ang="5400000" scaled="0"/></a:gradFill></a:ln>)",
-     R"(<a:ln w="28575" ><a:gradFill rotWithShape="1" ><a:gsLst><a:gs pos="0" ><a:srgbClr val="000000" /></a:gs>)"
-     R"(<a:gs pos="100000" ><a:srgbClr val="FFFFFF" ><a:alpha val="50000" /></a:srgbClr></a:gs></a:gsLst>)"
-     R"(<a:lin ang="5400000" scaled="0" /></a:gradFill></a:ln>)"},
+     R"(<a:ln w="28575"><a:gradFill rotWithShape="1"><a:gsLst><a:gs pos="0"><a:srgbClr val="000000"/></a:gs>)"
+     R"(<a:gs pos="100000"><a:srgbClr val="FFFFFF"><a:alpha val="50000"/></a:srgbClr></a:gs></a:gsLst>)"
+     R"(<a:lin ang="5400000" scaled="0"/></a:gradFill></a:ln>)"},
     {"a pattern fill", R"(<a:ln><a:pattFill prst="dkDnDiag"><a:fgClr><a:prstClr val="red"/></a:fgClr></a:pattFill></a:ln>)",
-     R"(<a:ln><a:pattFill prst="dkDnDiag" ><a:fgClr><a:prstClr val="red" /></a:fgClr></a:pattFill></a:ln>)"},
+     R"(<a:ln><a:pattFill prst="dkDnDiag"><a:fgClr><a:prstClr val="red"/></a:fgClr></a:pattFill></a:ln>)"},
     {"arrow ends of every kind with width and length",
      R"(<a:ln><a:headEnd type="triangle" w="sm" len="lg"/><a:tailEnd type="stealth" w="med" len="med"/></a:ln>)",
-     R"(<a:ln><a:headEnd type="triangle" w="sm" len="lg" /><a:tailEnd type="stealth" w="med" len="med" /></a:ln>)"},
+     R"(<a:ln><a:headEnd type="triangle" w="sm" len="lg"/><a:tailEnd type="stealth" w="med" len="med"/></a:ln>)"},
     {"an end of type none is an end", R"(<a:ln><a:tailEnd type="none"/></a:ln>)", R"(<a:ln><a:tailEnd/></a:ln>)"},
     {"the extension list keeps its content",
      R"(<a:ln><a:extLst><a:ext uri="{C807C97D-BFC1-408E-A445-0C87EB9F89A2}"><x:y xmlns:x="urn:x" v="1"/></a:ext></a:extLst></a:ln>)",
-     R"(<a:ln><a:extLst><a:ext uri="{C807C97D-BFC1-408E-A445-0C87EB9F89A2}" ><x:y xmlns:x="urn:x" v="1" /></a:ext>)"
+     R"(<a:ln><a:extLst><a:ext uri="{C807C97D-BFC1-408E-A445-0C87EB9F89A2}"><x:y xmlns:x="urn:x" v="1"/></a:ext>)"
      R"(</a:extLst></a:ln>)"},
     {"unknown enumeration texts are reported and left unset, the rest is read",
      R"(<a:ln w="6350" cap="round" cmpd="quad"><a:prstDash val="dashDotDot"/><a:tailEnd type="arrow" w="huge" len="lg"/></a:ln>)",
-     R"(<a:ln w="6350" ><a:prstDash/><a:tailEnd type="arrow" len="lg" /></a:ln>)",
+     R"(<a:ln w="6350"><a:prstDash/><a:tailEnd type="arrow" len="lg"/></a:ln>)",
      "Row 0: Unknown Attribute cap \"round\"\nRow 0: Unknown Attribute cmpd \"quad\"\nRow 0: Unknown Attribute val "
      "\"dashDotDot\"\nRow 0: Unknown Attribute w \"huge\"\n"},
     {"unknown children and attributes are reported and skipped, the rest kept",
      R"(<a:ln w="12700"><a:noFill/><a:wave amp="3"><a:round/></a:wave><a:custDash><a:ds d="1" sp="2"/>)"
      R"(<a:dd/></a:custDash><a:bevel/><a:headEnd zz="1" len="sm"/></a:ln>)",
-     R"(<a:ln w="12700" ><a:noFill/><a:custDash><a:ds d="1" sp="2" /></a:custDash><a:bevel/><a:headEnd len="sm" />)"
+     R"(<a:ln w="12700"><a:noFill/><a:custDash><a:ds d="1" sp="2"/></a:custDash><a:bevel/><a:headEnd len="sm"/>)"
      R"(</a:ln>)",
      "Row 0: Unknown Element a:wave\nRow 0: Unknown Element a:dd\nRow 0: Unknown Attribute zz\n"},
 };
@@ -105,42 +105,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineCase, testing::ValuesIn(kLineCases), test::T
 const test::TXpgCase k3DCases[] = {
     {"a camera with a preset and a light rig with type and direction",
      R"(<a:scene3d><a:camera prst="orthographicFront"/><a:lightRig rig="threePt" dir="t"/></a:scene3d>)",
-     R"(<a:scene3d><a:camera prst="orthographicFront" /><a:lightRig rig="threePt" dir="t" /></a:scene3d>)"},
+     R"(<a:scene3d><a:camera prst="orthographicFront"/><a:lightRig rig="threePt" dir="t"/></a:scene3d>)"},
     {"a camera with field of view, zoom and rotation; a light rig with rotation",
      R"(<a:scene3d><a:camera prst="perspectiveRelaxedModerately" fov="5400000" zoom="85000"><a:rot lat="19800000" )"
      R"(lon="0" rev="0"/></a:camera><a:lightRig rig="brightRoom" dir="br"><a:rot lat="0" lon="0" rev="1200000"/>)"
      R"(</a:lightRig></a:scene3d>)",
-     R"(<a:scene3d><a:camera prst="perspectiveRelaxedModerately" fov="5400000" zoom="85000" ><a:rot lat="19800000" )"
-     R"(lon="0" rev="0" /></a:camera><a:lightRig rig="brightRoom" dir="br" ><a:rot lat="0" lon="0" rev="1200000" />)"
+     R"(<a:scene3d><a:camera prst="perspectiveRelaxedModerately" fov="5400000" zoom="85000"><a:rot lat="19800000" )"
+     R"(lon="0" rev="0"/></a:camera><a:lightRig rig="brightRoom" dir="br"><a:rot lat="0" lon="0" rev="1200000"/>)"
      R"(</a:lightRig></a:scene3d>)"},
     {"a field of view of 0 is written, a zoom of 100 percent is the default",
      R"(<a:scene3d><a:camera prst="legacyObliqueTopLeft" fov="0" zoom="100000"/><a:lightRig rig="legacyFlat1" dir="tl"/>)"
      R"(</a:scene3d>)",
-     R"(<a:scene3d><a:camera prst="legacyObliqueTopLeft" fov="0" /><a:lightRig rig="legacyFlat1" dir="tl" />)"
+     R"(<a:scene3d><a:camera prst="legacyObliqueTopLeft" fov="0"/><a:lightRig rig="legacyFlat1" dir="tl"/>)"
      R"(</a:scene3d>)"},
     {"a backdrop with anchor, normal and up vector, in schema order",
      R"(<a:scene3d><a:camera prst="obliqueTop"/><a:lightRig rig="flat" dir="l"/><a:backdrop><a:up dx="0" dy="1" dz="0"/>)"
      R"(<a:anchor x="-12700" y="0" z="27273042316900"/><a:norm dx="0" dy="0" dz="-1"/></a:backdrop></a:scene3d>)",
-     R"(<a:scene3d><a:camera prst="obliqueTop" /><a:lightRig rig="flat" dir="l" /><a:backdrop><a:anchor x="-12700" )"
-     R"(y="0" z="27273042316900" /><a:norm dx="0" dy="0" dz="-1" /><a:up dx="0" dy="1" dz="0" /></a:backdrop></a:scene3d>)"},
+     R"(<a:scene3d><a:camera prst="obliqueTop"/><a:lightRig rig="flat" dir="l"/><a:backdrop><a:anchor x="-12700" )"
+     R"(y="0" z="27273042316900"/><a:norm dx="0" dy="0" dz="-1"/><a:up dx="0" dy="1" dz="0"/></a:backdrop></a:scene3d>)"},
     {"bevels with sizes and presets; values at their defaults are not written",
      R"(<a:sp3d extrusionH="12700" contourW="3175" prstMaterial="metal"><a:bevelT w="152400" h="50800" prst="angle"/>)"
      R"(<a:bevelB w="76200" h="76200" prst="circle"/></a:sp3d>)",
-     R"(<a:sp3d extrusionH="12700" contourW="3175" prstMaterial="metal" ><a:bevelT w="152400" h="50800" prst="angle" />)"
+     R"(<a:sp3d extrusionH="12700" contourW="3175" prstMaterial="metal"><a:bevelT w="152400" h="50800" prst="angle"/>)"
      R"(<a:bevelB/></a:sp3d>)"},
     {"colours under extrusion and contour, with transforms",
      R"(<a:sp3d z="-25400" extrusionH="76200"><a:contourClr><a:srgbClr val="00FF00"/></a:contourClr><a:extrusionClr>)"
      R"(<a:schemeClr val="accent1"><a:lumMod val="75000"/></a:schemeClr></a:extrusionClr></a:sp3d>)",
-     R"(<a:sp3d z="-25400" extrusionH="76200" ><a:extrusionClr><a:schemeClr val="accent1" ><a:lumMod val="75000" />)"
-     R"(</a:schemeClr></a:extrusionClr><a:contourClr><a:srgbClr val="00FF00" /></a:contourClr></a:sp3d>)"},
+     R"(<a:sp3d z="-25400" extrusionH="76200"><a:extrusionClr><a:schemeClr val="accent1"><a:lumMod val="75000"/>)"
+     R"(</a:schemeClr></a:extrusionClr><a:contourClr><a:srgbClr val="00FF00"/></a:contourClr></a:sp3d>)"},
     {"a shape 3-D at its defaults is kept as an empty element",
      R"(<a:snippet><a:sp3d prstMaterial="warmMatte"/></a:snippet>)", R"(<a:snippet><a:sp3d/></a:snippet>)"},
     {"an unknown material is reported and left at the default", R"(<a:sp3d prstMaterial="gold"><a:bevelT/></a:sp3d>)",
      R"(<a:sp3d><a:bevelT/></a:sp3d>)", "Row 0: Unknown Attribute prstMaterial \"gold\"\n"},
     {"flat text with its depth", R"(<a:snippet><a:flatTx z="12700"/></a:snippet>)",
-     R"(<a:snippet><a:flatTx z="12700" /></a:snippet>)"},
+     R"(<a:snippet><a:flatTx z="12700"/></a:snippet>)"},
     {"flat text at depth 0, and both alternatives a file gives",
-     R"(<a:snippet><a:flatTx z="0"/><a:sp3d z="1"/></a:snippet>)", R"(<a:snippet><a:sp3d z="1" /><a:flatTx/></a:snippet>)"},
+     R"(<a:snippet><a:flatTx z="0"/><a:sp3d z="1"/></a:snippet>)", R"(<a:snippet><a:sp3d z="1"/><a:flatTx/></a:snippet>)"},
 };
 
 class ThreeDCase : public testing::TestWithParam<test::TXpgCase> {};
@@ -194,8 +194,8 @@ TEST(DrawingLines, AccessorsSwitchDashJoinAndEnds) {
   tail->SetType_(stletDiamond);
   tail->SetLen(stlelLg);
   EXPECT_EQ(Saved(doc),
-            R"(<a:ln w="12700" ><a:solidFill><a:srgbClr val="000000" /></a:solidFill><a:prstDash val="lgDashDot" />)"
-            R"(<a:round/><a:headEnd/><a:tailEnd type="diamond" len="lg" /></a:ln>)");
+            R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="000000"/></a:solidFill><a:prstDash val="lgDashDot"/>)"
+            R"(<a:round/><a:headEnd/><a:tailEnd type="diamond" len="lg"/></a:ln>)");
 
   line->LineJoinProperties()->Clear();
   line->Free_HeadEnd();
@@ -203,7 +203,7 @@ TEST(DrawingLines, AccessorsSwitchDashJoinAndEnds) {
   line->LineDashProperties()->Create_CustDash()->A_DsXpgList()->Add();
   EXPECT_EQ(line->LineDashProperties()->PrstDash(), nullptr);
   EXPECT_EQ(Saved(doc),
-            R"(<a:ln w="12700" ><a:solidFill><a:srgbClr val="000000" /></a:solidFill><a:custDash><a:ds d="0" sp="0" />)"
+            R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="000000"/></a:solidFill><a:custDash><a:ds d="0" sp="0"/>)"
             R"(</a:custDash></a:ln>)");
 }
 

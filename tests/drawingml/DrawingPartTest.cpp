@@ -128,7 +128,7 @@ TEST(DrawingPart, AnchorsOfEveryKindKeepTheirDocumentOrder) {
             "xdr:absoluteAnchor xdr:twoCellAnchor");
   for (const char* name : {"one", "two", "three", "four", "five"})
     EXPECT_NE(xml.find(std::string("name=\"") + name + "\""), std::string::npos) << name;
-  EXPECT_NE(xml.find("<xdr:pos x=\"10\" y=\"20\" /><xdr:ext cx=\"100\" cy=\"200\" />"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<xdr:pos x=\"10\" y=\"20\"/><xdr:ext cx=\"100\" cy=\"200\"/>"), std::string::npos) << xml;
   EXPECT_EQ(r.Doc->TwoCellAnchors()[1]->From()->Col(), 5);
   EXPECT_THROW(r.Doc->TwoCellAnchors()[2], EListError);
 }
@@ -148,12 +148,12 @@ TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
        "<xdr:twoCellAnchor editAs=\"oneCell\">" + Marker("from", 1, 1) + Marker("to", 2, 2) +
            "<xdr:clientData/></xdr:twoCellAnchor>" + "<xdr:twoCellAnchor editAs=\"twoCell\">" + Marker("from", 1, 1) +
            Marker("to", 2, 2) + "<xdr:clientData/></xdr:twoCellAnchor>",
-       "<xdr:twoCellAnchor editAs=\"oneCell\" >", "editAs=\"twoCell\""},
+       "<xdr:twoCellAnchor editAs=\"oneCell\">", "editAs=\"twoCell\""},
       {"client data keeps fLocksWithSheet false, not fPrintsWithSheet true",
        "<xdr:oneCellAnchor>" + Marker("from", 0, 0) +
            "<xdr:ext cx=\"1\" cy=\"1\"/><xdr:clientData fLocksWithSheet=\"0\" fPrintsWithSheet=\"1\"/>"
            "</xdr:oneCellAnchor>",
-       "<xdr:clientData fLocksWithSheet=\"0\" />", "fPrintsWithSheet"},
+       "<xdr:clientData fLocksWithSheet=\"0\"/>", "fPrintsWithSheet"},
       {"group members keep their document order: shape, picture, shape",
        TwoCell("<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
                "<xdr:grpSpPr/>" +
@@ -164,7 +164,7 @@ TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
        TwoCell("<xdr:graphicFrame><a:graphic>" + kChart + "</a:graphic></xdr:graphicFrame>"),
        "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/>"
        "<a:graphic><a:graphicData "
-       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" ><c:chart r:id=\"rId7\" /></a:graphicData>"
+       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"rId7\"/></a:graphicData>"
        "</a:graphic></xdr:graphicFrame>",
        ""},
       {"a frame's locks and other graphic data come back as read",
@@ -172,22 +172,22 @@ TEST(DrawingPart, WhatAnAnchorAndItsObjectWriteBack) {
                "<xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
                "</xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic>" +
                kDiagram + "</a:graphic></xdr:graphicFrame>"),
-       "<a:graphicFrameLocks noGrp=\"1\" /></xdr:cNvGraphicFramePr></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic>"
-       "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" ><dgm:relIds",
+       "<a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic>"
+       "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds",
        ""},
       {"a picture whose non-visual part holds only cNvPr gets cNvPicPr",
        TwoCell("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/></xdr:nvPicPr></xdr:pic>"),
-       "<xdr:cNvPr id=\"4\" name=\"p\" /><xdr:cNvPicPr/></xdr:nvPicPr>", ""},
+       "<xdr:cNvPr id=\"4\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr>", ""},
       {"a content part keeps its relationship id", OneCell("<xdr:contentPart r:id=\"rId3\"/>"),
-       "<xdr:ext cx=\"100\" cy=\"200\" /><xdr:contentPart r:id=\"rId3\" /><xdr:clientData/>", ""},
+       "<xdr:ext cx=\"100\" cy=\"200\"/><xdr:contentPart r:id=\"rId3\"/><xdr:clientData/>", ""},
       {"a shape's title, description, hidden flag and extension list come back",
        TwoCell("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\"><a:extLst>"
                "<a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId "
                "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\"/></a:ext></a:extLst>"
                "</xdr:cNvPr><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr/></xdr:sp>"),
-       "<xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\" ><a:extLst><a:ext "
-       "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\" ><a16:creationId "
-       "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\" />",
+       "<xdr:cNvPr id=\"2\" name=\"s\" descr=\"d\" hidden=\"1\" title=\"t\"><a:extLst><a:ext "
+       "uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId "
+       "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{1}\"/>",
        ""},
       {"a linked picture keeps its link and compression without a picture store",
        TwoCell("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
@@ -237,9 +237,9 @@ TEST(DrawingPart, ChartsAndPicturesAreToldApart) {
   EXPECT_FALSE(frame->IsChart());
   frame->Create_A_Graphic()->Create_A_GraphicData()->Create_Chart()->SetR_Id(u"rId1");
   EXPECT_TRUE(frame->IsChart());
-  EXPECT_NE(Saved(*r.Doc).find("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"7\" name=\"Chart 7\" />"
-                               "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\" />"
-                               "<a:ext cx=\"0\" cy=\"0\" /></xdr:xfrm>"),
+  EXPECT_NE(Saved(*r.Doc).find("<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"7\" name=\"Chart 7\"/>"
+                               "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+                               "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"),
             std::string::npos)
       << Saved(*r.Doc);
 }
@@ -625,7 +625,7 @@ TEST(DrawingPart, CellsOffTheGridAreKeptAsReadAndFollowEditsWithinIt) {
   EXPECT_EQ(in->From()->Row(), 8);
   const auto* far = static_cast<TCT_OneCellAnchor*>(r.Doc->Anchors().GetItems(1));
   EXPECT_LE(far->From()->Row(), XLS_MAXROW);
-  EXPECT_NE(Saved(*r.Doc).find("<xdr:pos x=\"10\" y=\"20\" />"), std::string::npos);
+  EXPECT_NE(Saved(*r.Doc).find("<xdr:pos x=\"10\" y=\"20\"/>"), std::string::npos);
 }
 
 // A part made while it is read: a head, one unit repeated, a tail; only the

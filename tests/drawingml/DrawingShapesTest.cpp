@@ -43,7 +43,7 @@ std::string Snippet(std::string_view AXml) {
 }
 
 // The written part without the declarations Snippet added (the document
-// element writes each followed by a line break).
+// element writes them one to a line).
 std::string Saved(TXPGDocument& ADoc, std::string_view AXml) {
   TMemoryStream stream;
   ADoc.SaveToStream(stream);
@@ -53,8 +53,12 @@ std::string Saved(TXPGDocument& ADoc, std::string_view AXml) {
   for (size_t from = 0; from < declarations.size();) {
     size_t to = declarations.find("\" ", from);
     to = to == std::string::npos ? declarations.size() : to + 1;
-    const std::string one = declarations.substr(from, to - from) + "\r\n";
-    if (const size_t at = text.find(one); at != std::string::npos) text.erase(at, one.size());
+    const std::string one = declarations.substr(from, to - from);
+    for (const std::string_view lead : {"\r\n", " "})
+      if (const size_t at = text.find(std::string(lead) + one); at != std::string::npos) {
+        text.erase(at, lead.size() + one.size());
+        break;
+      }
     from = to + 1;
   }
   if (const size_t at = text.find_first_of(" >", 1); text.compare(at, 2, " >") == 0) text.erase(at, 1);
@@ -214,7 +218,7 @@ TEST(DrawingShapes, PartsAreReadByNamespaceNotByPrefix) {
   const std::string ns = std::string(kCdr);
   const std::string common = std::string(kCommon);
   const std::string expected =
-      R"(<cdr:nvSpPr><cdr:cNvPr id="2" name="S" /><cdr:cNvSpPr/></cdr:nvSpPr><cdr:spPr><a:noFill/></cdr:spPr>)";
+      R"(<cdr:nvSpPr><cdr:cNvPr id="2" name="S"/><cdr:cNvSpPr/></cdr:nvSpPr><cdr:spPr><a:noFill/></cdr:spPr>)";
   for (const std::string& xml :
        {"<q:sp xmlns:q=\"" + ns + "\" " + common +
             R"(><q:nvSpPr><q:cNvPr id="2" name="S"/><q:cNvSpPr/></q:nvSpPr><q:spPr><a:noFill/></q:spPr></q:sp>)",

@@ -42,18 +42,18 @@ std::string Saved(TXPGDocument& ADoc) {
 
 const test::TXpgCase kCases[] = {
     {"a preset keeps an empty adjust list", R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)",
-     R"(<a:prstGeom prst="rect" ><a:avLst/></a:prstGeom>)"},
-    {"a preset without adjust list", R"(<a:prstGeom prst="rect"/>)", R"(<a:prstGeom prst="rect" />)"},
+     R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)"},
+    {"a preset without adjust list", R"(<a:prstGeom prst="rect"/>)", R"(<a:prstGeom prst="rect"/>)"},
     {"a preset's adjust values are guides with formulas, its name in any case",
      R"(<a:prstGeom prst="ROUNDRECT"><a:avLst><a:gd name="adj" fmla="val 16667"/><a:gd name="g2" fmla="*/ w adj 100000"/>)"
      R"(</a:avLst></a:prstGeom>)",
-     R"(<a:prstGeom prst="roundRect" ><a:avLst><a:gd name="adj" fmla="val 16667" /><a:gd name="g2" fmla="*/ w adj 100000" />)"
+     R"(<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 16667"/><a:gd name="g2" fmla="*/ w adj 100000"/>)"
      R"(</a:avLst></a:prstGeom>)"},
     {"a text warp with its adjust values",
      R"(<a:prstTxWarp prst="textCascadeDown"><a:avLst><a:gd name="adj" fmla="val 44444"/></a:avLst></a:prstTxWarp>)",
-     R"(<a:prstTxWarp prst="textCascadeDown" ><a:avLst><a:gd name="adj" fmla="val 44444" /></a:avLst></a:prstTxWarp>)"},
+     R"(<a:prstTxWarp prst="textCascadeDown"><a:avLst><a:gd name="adj" fmla="val 44444"/></a:avLst></a:prstTxWarp>)"},
     {"a custom geometry without path list still writes one", "<a:custGeom><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/></a:custGeom>",
-     R"(<a:custGeom><a:rect l="l" t="t" r="r" b="b" /><a:pathLst/></a:custGeom>)"},
+     R"(<a:custGeom><a:rect l="l" t="t" r="r" b="b"/><a:pathLst/></a:custGeom>)"},
     {"empty lists that a file gives are written back, in schema order",
      "<a:custGeom><a:pathLst/><a:cxnLst/><a:ahLst/><a:gdLst/><a:avLst/></a:custGeom>",
      "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:pathLst/></a:custGeom>"},
@@ -61,44 +61,44 @@ const test::TXpgCase kCases[] = {
      R"(<a:custGeom><a:ahLst><a:ahPolar gdRefAng="adj1" minAng="0" maxAng="21599999"><a:pos x="x1" y="y1"/></a:ahPolar>)"
      R"(<a:ahXY gdRefX="adj2" maxX="0"><a:pos x="0" y="vc"/></a:ahXY><a:ahPolar gdRefR="adj3" minR="0" maxR="50000">)"
      R"(<a:pos x="w" y="0"/></a:ahPolar></a:ahLst><a:pathLst/></a:custGeom>)",
-     R"(<a:custGeom><a:ahLst><a:ahPolar gdRefAng="adj1" minAng="0" maxAng="21599999" ><a:pos x="x1" y="y1" /></a:ahPolar>)"
-     R"(<a:ahXY gdRefX="adj2" maxX="0" ><a:pos x="0" y="vc" /></a:ahXY><a:ahPolar gdRefR="adj3" minR="0" maxR="50000" >)"
-     R"(<a:pos x="w" y="0" /></a:ahPolar></a:ahLst><a:pathLst/></a:custGeom>)"},
+     R"(<a:custGeom><a:ahLst><a:ahPolar gdRefAng="adj1" minAng="0" maxAng="21599999"><a:pos x="x1" y="y1"/></a:ahPolar>)"
+     R"(<a:ahXY gdRefX="adj2" maxX="0"><a:pos x="0" y="vc"/></a:ahXY><a:ahPolar gdRefR="adj3" minR="0" maxR="50000">)"
+     R"(<a:pos x="w" y="0"/></a:ahPolar></a:ahLst><a:pathLst/></a:custGeom>)"},
     {"path segments of every kind keep their document order",
      R"(<a:custGeom><a:pathLst><a:path w="100" h="200"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:close/>)"
      R"(<a:arcTo wR="wd2" hR="hd2" stAng="cd2" swAng="-5400000"/><a:cubicBezTo><a:pt x="1" y="2"/><a:pt x="3" y="4"/>)"
      R"(<a:pt x="5" y="6"/></a:cubicBezTo><a:lnTo><a:pt x="w" y="h"/></a:lnTo><a:quadBezTo><a:pt x="7" y="8"/>)"
      R"(<a:pt x="9" y="10"/></a:quadBezTo><a:close/></a:path></a:pathLst></a:custGeom>)",
-     R"(<a:custGeom><a:pathLst><a:path w="100" h="200" ><a:moveTo><a:pt x="0" y="0" /></a:moveTo><a:close/>)"
-     R"(<a:arcTo wR="wd2" hR="hd2" stAng="cd2" swAng="-5400000" /><a:cubicBezTo><a:pt x="1" y="2" /><a:pt x="3" y="4" />)"
-     R"(<a:pt x="5" y="6" /></a:cubicBezTo><a:lnTo><a:pt x="w" y="h" /></a:lnTo><a:quadBezTo><a:pt x="7" y="8" />)"
-     R"(<a:pt x="9" y="10" /></a:quadBezTo><a:close/></a:path></a:pathLst></a:custGeom>)"},
+     R"(<a:custGeom><a:pathLst><a:path w="100" h="200"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:close/>)"
+     R"(<a:arcTo wR="wd2" hR="hd2" stAng="cd2" swAng="-5400000"/><a:cubicBezTo><a:pt x="1" y="2"/><a:pt x="3" y="4"/>)"
+     R"(<a:pt x="5" y="6"/></a:cubicBezTo><a:lnTo><a:pt x="w" y="h"/></a:lnTo><a:quadBezTo><a:pt x="7" y="8"/>)"
+     R"(<a:pt x="9" y="10"/></a:quadBezTo><a:close/></a:path></a:pathLst></a:custGeom>)"},
     {"a path's attributes at their defaults are not written, others are",
      R"(<a:custGeom><a:pathLst><a:path w="0" h="0" fill="norm" stroke="1" extrusionOk="true"/>)"
      R"(<a:path fill="none" stroke="0" extrusionOk="0" w="27273042316900"/></a:pathLst></a:custGeom>)",
-     R"(<a:custGeom><a:pathLst><a:path/><a:path w="27273042316900" fill="none" stroke="0" extrusionOk="0" />)"
+     R"(<a:custGeom><a:pathLst><a:path/><a:path w="27273042316900" fill="none" stroke="0" extrusionOk="0"/>)"
      R"(</a:pathLst></a:custGeom>)"},
     // A number is held as a number (written in its decimal form), any other
     // text as a guide name, exactly as read.
     {"coordinates and angles are numbers or guide names",
      R"(<a:custGeom><a:rect l=" +012 " t="-27273042329600" r="r-1" b="1.5"/><a:pathLst><a:path>)"
      R"(<a:arcTo wR="9223372036854775807" hR="0" stAng="2147483648" swAng="-2147483648"/></a:path></a:pathLst></a:custGeom>)",
-     R"(<a:custGeom><a:rect l="12" t="-27273042329600" r="r-1" b="1.5" /><a:pathLst><a:path>)"
-     R"(<a:arcTo wR="9223372036854775807" hR="0" stAng="2147483648" swAng="-2147483648" /></a:path></a:pathLst></a:custGeom>)"},
+     R"(<a:custGeom><a:rect l="12" t="-27273042329600" r="r-1" b="1.5"/><a:pathLst><a:path>)"
+     R"(<a:arcTo wR="9223372036854775807" hR="0" stAng="2147483648" swAng="-2147483648"/></a:path></a:pathLst></a:custGeom>)"},
     {"connection sites with and without a position",
      R"(<a:custGeom><a:cxnLst><a:cxn ang="3cd4"><a:pos x="hc" y="t"/></a:cxn><a:cxn ang="0"/></a:cxnLst><a:pathLst/></a:custGeom>)",
-     R"(<a:custGeom><a:cxnLst><a:cxn ang="3cd4" ><a:pos x="hc" y="t" /></a:cxn><a:cxn ang="0" /></a:cxnLst><a:pathLst/></a:custGeom>)"},
+     R"(<a:custGeom><a:cxnLst><a:cxn ang="3cd4"><a:pos x="hc" y="t"/></a:cxn><a:cxn ang="0"/></a:cxnLst><a:pathLst/></a:custGeom>)"},
     {"unknown content is reported and skipped, the segments around it kept",
      R"(<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x="1" y="1"/></a:moveTo><a:curveTo foo="1"><a:close/></a:curveTo>)"
      R"(<a:close/></a:path></a:pathLst><a:rect l="0" t="0" r="0" b="0" z="1"/></a:custGeom>)",
-     R"(<a:custGeom><a:rect l="0" t="0" r="0" b="0" /><a:pathLst><a:path><a:moveTo><a:pt x="1" y="1" /></a:moveTo><a:close/>)"
+     R"(<a:custGeom><a:rect l="0" t="0" r="0" b="0"/><a:pathLst><a:path><a:moveTo><a:pt x="1" y="1"/></a:moveTo><a:close/>)"
      R"(</a:path></a:pathLst></a:custGeom>)",
      "Row 0: Unknown Element a:curveTo\nRow 0: Unknown Attribute z\n"},
     {"alternate content among the segments stays at its place",
      R"(<a:custGeom><a:pathLst><a:path><a:close/><mc:AlternateContent xmlns:mc="urn:mc"><mc:Fallback><a:close/></mc:Fallback>)"
      R"(</mc:AlternateContent><a:lnTo><a:pt x="0" y="0"/></a:lnTo></a:path></a:pathLst></a:custGeom>)",
-     R"(<a:custGeom><a:pathLst><a:path><a:close/><mc:AlternateContent xmlns:mc="urn:mc" ><mc:Fallback><a:close/></mc:Fallback>)"
-     R"(</mc:AlternateContent><a:lnTo><a:pt x="0" y="0" /></a:lnTo></a:path></a:pathLst></a:custGeom>)"},
+     R"(<a:custGeom><a:pathLst><a:path><a:close/><mc:AlternateContent xmlns:mc="urn:mc"><mc:Fallback><a:close/></mc:Fallback>)"
+     R"(</mc:AlternateContent><a:lnTo><a:pt x="0" y="0"/></a:lnTo></a:path></a:pathLst></a:custGeom>)"},
 };
 
 class GeometryCase : public testing::TestWithParam<test::TXpgCase> {};
@@ -159,8 +159,8 @@ TEST(Geometry, BuiltPathsWriteInListOrder) {
   from->SetX(TST_AdjCoordinate{u"", 0, 0});
   from->SetY(TST_AdjCoordinate{u"", 0, 0});
   EXPECT_EQ(Saved(doc),
-            R"(<a:custGeom><a:avLst/><a:pathLst><a:path w="10" fill="none" ><a:moveTo><a:pt x="0" y="0" /></a:moveTo>)"
-            R"(<a:lnTo><a:pt x="10" y="h" /></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
+            R"(<a:custGeom><a:avLst/><a:pathLst><a:path w="10" fill="none"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>)"
+            R"(<a:lnTo><a:pt x="10" y="h"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>)");
   EXPECT_EQ(path->Segments()->Count(), 3);
 }
 

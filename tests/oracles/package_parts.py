@@ -88,13 +88,12 @@ class Writer:
         self.stack = []
 
     def attr(self, name, value):
-        self.attrs += '%s="%s" ' % (name, esc(value, True))
+        self.attrs += ' %s="%s"' % (name, esc(value, True))
 
     def _open(self, name):
         t = "<" + name
-        if self.attrs:
-            t += " " + self.attrs
-            self.attrs = ""
+        t += self.attrs
+        self.attrs = ""
         return t
 
     def begin(self, name):
@@ -162,7 +161,8 @@ def root_attributes(node, known_names=()):
                 continue
         texts.append('%s="%s"' % (name, esc(unescape(a.value), True)))
     texts += inner_declarations(node, set(t.split("=")[0] for t in texts))
-    return "".join(t + "\r\n" for t in texts)
+    # One to a line, CR LF between them, none before the ">".
+    return "".join((" " if i == 0 else "\r\n") + t for i, t in enumerate(texts))
 
 
 def elements(node):

@@ -138,16 +138,16 @@ TEST_F(TPivotCacheFill, ValuesTakenFromTheCells) {
   EXPECT_EQ(when.NumericCount(), 0);
 
   const std::string written = test::XpgSavedFlat(Doc);
-  EXPECT_NE(written.find("<worksheetSource ref=\"A1:C7\" sheet=\"" + U8(Sheet().Name()) + "\" />"), std::string::npos)
+  EXPECT_NE(written.find("<worksheetSource ref=\"A1:C7\" sheet=\"" + U8(Sheet().Name()) + "\"/>"), std::string::npos)
       << written;
   EXPECT_NE(written.find("recordCount=\"6\""), std::string::npos);
-  EXPECT_NE(written.find("<cacheField name=\"Kind\" numFmtId=\"0\" ><sharedItems containsBlank=\"1\" count=\"4\" >"
-                         "<s v=\"b\" /><s v=\"a\" /><s v=\"B\" /><m/></sharedItems>"),
+  EXPECT_NE(written.find("<cacheField name=\"Kind\" numFmtId=\"0\"><sharedItems containsBlank=\"1\" count=\"4\">"
+                         "<s v=\"b\"/><s v=\"a\"/><s v=\"B\"/><m/></sharedItems>"),
             std::string::npos)
       << written;
   EXPECT_NE(written.find("<sharedItems containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" "
                          "containsString=\"0\" minDate=\"2023-03-15T00:00:00Z\" maxDate=\"2023-03-16T00:00:00Z\" "
-                         "count=\"2\" >"),
+                         "count=\"2\">"),
             std::string::npos)
       << written;
 
@@ -178,7 +178,7 @@ TEST_F(TPivotCacheFill, SourceAndLocationWrittenFromTheirRanges) {
   TCT_WorksheetSource& source = *Doc.PivotCacheDefinition()->CacheSource()->WorksheetSource();
   EXPECT_EQ(source.RCells(), nullptr);
   source.SetRCells(data.CreateRelativeCells(u"B2:D20"));
-  EXPECT_NE(test::XpgSavedFlat(Doc).find("<worksheetSource ref=\"B2:D20\" sheet=\"My Data\" />"), std::string::npos);
+  EXPECT_NE(test::XpgSavedFlat(Doc).find("<worksheetSource ref=\"B2:D20\" sheet=\"My Data\"/>"), std::string::npos);
   data.SetName(u"Renamed");
   EXPECT_NE(test::XpgSavedFlat(Doc).find("sheet=\"Renamed\""), std::string::npos) << "the sheet's name of now";
 

@@ -109,7 +109,7 @@ TEST(PivotRecordStore, TenThousandValuesInOneRecordReadAndWritten) {
   EXPECT_EQ(got[6].Index, 3u);
   const std::string written = XpgSavedFlat(doc, kMain);
   EXPECT_EQ(std::count(written.begin(), written.end(), '/'), 10000 + 2);  // each value, the two end tags
-  EXPECT_NE(written.find("<x v=\"3\" /><s v=\"t\" /><b v=\"1\" /><m/><n v=\"1.5\" />"), std::string::npos);
+  EXPECT_NE(written.find("<x v=\"3\"/><s v=\"t\"/><b v=\"1\"/><m/><n v=\"1.5\"/>"), std::string::npos);
 }
 
 // A value that holds more than its value reports the element it is kept
@@ -137,7 +137,7 @@ TEST(PivotRecordStore, KeptElementsAreReportedAndCopied) {
   copy.PivotCacheRecords()->Assign(records);
   source.reset();
   EXPECT_EQ(XpgSavedFlat(copy, kMain), written);
-  EXPECT_NE(written.find("<n v=\"1\" u=\"1\" /><x v=\"2\" /><s v=\"c\" ><x v=\"4\" /></s></r><bogus/><r><zz/><m/></r>"),
+  EXPECT_NE(written.find("<n v=\"1\" u=\"1\"/><x v=\"2\"/><s v=\"c\"><x v=\"4\"/></s></r><bogus/><r><zz/><m/></r>"),
             std::string::npos)
       << written;
 }
@@ -154,12 +154,12 @@ TEST(PivotRecordStore, RecordsGivenThroughTheApiAndTheListAreWritten) {
   records.AddRecord({});
   records.RXpgList()->Add()->Add_N()->SetV(7);
   EXPECT_EQ(XpgSavedFlat(doc, kMain),
-            "<pivotCacheRecords count=\"3\" ><r><x v=\"1\" /><n v=\"2.25\" /><s v=\"&lt;a&amp;b&gt;\" />"
-            "<d v=\"2023-03-15T12:00:00Z\" /><b v=\"1\" /><m/><e v=\"#REF!\" /></r><r/><r><n v=\"7\" /></r>"
+            "<pivotCacheRecords count=\"3\"><r><x v=\"1\"/><n v=\"2.25\"/><s v=\"&lt;a&amp;b&gt;\"/>"
+            "<d v=\"2023-03-15T12:00:00Z\"/><b v=\"1\"/><m/><e v=\"#REF!\"/></r><r/><r><n v=\"7\"/></r>"
             "</pivotCacheRecords>");
   EXPECT_EQ(records.RecordCount(), 3);
   records.ClearRecords();
-  EXPECT_EQ(XpgSavedFlat(doc, kMain), "<pivotCacheRecords count=\"3\" />");
+  EXPECT_EQ(XpgSavedFlat(doc, kMain), "<pivotCacheRecords count=\"3\"/>");
 }
 
 // Records of ten values of the usual kinds (indexes, whole numbers,

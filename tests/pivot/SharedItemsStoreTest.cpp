@@ -44,23 +44,23 @@ const TXpgCase kReadCases[] = {
     // Records and group items refer to a value by its index: a repeat keeps
     // its place and is reported.
     {"RepeatedValueKeptAtItsPlace", "<sharedItems count=\"4\"><s v=\"a\"/><n v=\"1\"/><s v=\"a\"/><n v=\"1\"/></sharedItems>",
-     "<sharedItems count=\"4\" ><s v=\"a\" /><n v=\"1\" /><s v=\"a\" /><n v=\"1\" /></sharedItems>",
+     "<sharedItems count=\"4\"><s v=\"a\"/><n v=\"1\"/><s v=\"a\"/><n v=\"1\"/></sharedItems>",
      "Row 0: Duplicate Value s \"a\"\nRow 0: Duplicate Value n \"1\"\n"},
     {"UnusedFlagsKept", "<sharedItems count=\"2\"><s v=\"a\" u=\"1\"/><m u=\"1\"/></sharedItems>",
-     "<sharedItems count=\"2\" ><s v=\"a\" u=\"1\" /><m u=\"1\" /></sharedItems>"},
+     "<sharedItems count=\"2\"><s v=\"a\" u=\"1\"/><m u=\"1\"/></sharedItems>"},
     // A bad Boolean is reported; the workbook still reads.
     {"BadBooleanIsReported", "<sharedItems count=\"2\"><b v=\"maybe\"/><b v=\"1\" u=\"yes\"/></sharedItems>",
-     "<sharedItems count=\"2\" ><b v=\"0\" /><b v=\"1\" u=\"0\" /></sharedItems>",
+     "<sharedItems count=\"2\"><b v=\"0\"/><b v=\"1\" u=\"0\"/></sharedItems>",
      "Row 0: Bad Value v \"maybe\"\nRow 0: Bad Value u \"yes\"\n"},
     {"DistinctErrorsOfLaterVersions", "<sharedItems count=\"3\"><e v=\"#SPILL!\"/><e v=\"#CALC!\"/><e v=\"#N/A\"/></sharedItems>",
-     "<sharedItems count=\"3\" ><e v=\"#SPILL!\" /><e v=\"#CALC!\" /><e v=\"#N/A\" /></sharedItems>"},
+     "<sharedItems count=\"3\"><e v=\"#SPILL!\"/><e v=\"#CALC!\"/><e v=\"#N/A\"/></sharedItems>"},
     // The values stand in the records: the flags read are all there is.
     {"FlagsWithoutValuesKept",
      "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" minValue=\"1\" maxValue=\"9\"/>",
-     "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" minValue=\"1\" maxValue=\"9\" />"},
+     "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" minValue=\"1\" maxValue=\"9\"/>"},
     // Flags read with values are kept too, even where they say otherwise.
     {"FlagsReadWithValuesKept", "<sharedItems containsBlank=\"1\" count=\"9\"><s v=\"a\"/></sharedItems>",
-     "<sharedItems containsBlank=\"1\" count=\"9\" ><s v=\"a\" /></sharedItems>"},
+     "<sharedItems containsBlank=\"1\" count=\"9\"><s v=\"a\"/></sharedItems>"},
 };
 
 class TSharedItemsRead : public testing::TestWithParam<TXpgCase> {};
@@ -110,8 +110,8 @@ TEST(SharedItemsStore, ReadValuesStandAtTheirIndex) {
   list[1]->SetUnused(true);
   list[0]->SetUnused(false);
   EXPECT_EQ(WrittenItems(doc),
-            "<sharedItems><s v=\"b\" u=\"0\" /><n v=\"2.5\" u=\"1\" /><m/><s v=\"b\" />"
-            "<d v=\"2023-03-15T00:00:00Z\" /><b v=\"1\" /><e v=\"#SPILL!\" /><n v=\"-4\" /></sharedItems>");
+            "<sharedItems><s v=\"b\" u=\"0\"/><n v=\"2.5\" u=\"1\"/><m/><s v=\"b\"/>"
+            "<d v=\"2023-03-15T00:00:00Z\"/><b v=\"1\"/><e v=\"#SPILL!\"/><n v=\"-4\"/></sharedItems>");
 }
 
 TEST(SharedItemsStore, CountsAndExtremes) {
@@ -175,38 +175,38 @@ TEST(SharedItemsStore, FlagsDerivedFromTheKindsFilled) {
          S.UpdateNum(1);
        },
        "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" containsInteger=\"1\" "
-       "minValue=\"1\" maxValue=\"2\" count=\"2\" ><n v=\"1\" /><n v=\"2\" /></sharedItems>"},
+       "minValue=\"1\" maxValue=\"2\" count=\"2\"><n v=\"1\"/><n v=\"2\"/></sharedItems>"},
       {"texts only",
        [](TCT_SharedItems& S) {
          S.UpdateString(u"b");
          S.UpdateString(u"a");
        },
-       "<sharedItems count=\"2\" ><s v=\"b\" /><s v=\"a\" /></sharedItems>"},
+       "<sharedItems count=\"2\"><s v=\"b\"/><s v=\"a\"/></sharedItems>"},
       {"numbers and a blank",
        [](TCT_SharedItems& S) {
          S.UpdateNum(1.5);
          S.UpdateBlank();
        },
        "<sharedItems containsString=\"0\" containsBlank=\"1\" containsNumber=\"1\" minValue=\"1.5\" maxValue=\"1.5\" "
-       "count=\"2\" ><n v=\"1.5\" /><m/></sharedItems>"},
+       "count=\"2\"><n v=\"1.5\"/><m/></sharedItems>"},
       {"text and number",
        [](TCT_SharedItems& S) {
          S.UpdateString(u"x");
          S.UpdateNum(3);
        },
        "<sharedItems containsMixedTypes=\"1\" containsNumber=\"1\" containsInteger=\"1\" minValue=\"3\" maxValue=\"3\" "
-       "count=\"2\" ><s v=\"x\" /><n v=\"3\" /></sharedItems>"},
+       "count=\"2\"><s v=\"x\"/><n v=\"3\"/></sharedItems>"},
       {"dates",
        [](TCT_SharedItems& S) {
          S.UpdateDate(45001);
          S.UpdateDate(45000);
        },
        "<sharedItems containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
-       "minDate=\"2023-03-15T00:00:00Z\" maxDate=\"2023-03-16T00:00:00Z\" count=\"2\" ><d v=\"2023-03-16T00:00:00Z\" />"
-       "<d v=\"2023-03-15T00:00:00Z\" /></sharedItems>"},
+       "minDate=\"2023-03-15T00:00:00Z\" maxDate=\"2023-03-16T00:00:00Z\" count=\"2\"><d v=\"2023-03-16T00:00:00Z\"/>"
+       "<d v=\"2023-03-15T00:00:00Z\"/></sharedItems>"},
       {"blank only",
        [](TCT_SharedItems& S) { S.UpdateBlank(); },
-       "<sharedItems containsNonDate=\"0\" containsString=\"0\" containsBlank=\"1\" count=\"1\" ><m/></sharedItems>"},
+       "<sharedItems containsNonDate=\"0\" containsString=\"0\" containsBlank=\"1\" count=\"1\"><m/></sharedItems>"},
       {"Booleans and a long text",
        [](TCT_SharedItems& S) {
          S.UpdateBoolean(true);
@@ -231,7 +231,7 @@ TEST(SharedItemsStore, FlagsDerivedFromTheKindsFilled) {
     } else {
       EXPECT_NE(written.find("containsMixedTypes=\"1\""), std::string::npos) << written;
       EXPECT_NE(written.find("count=\"3\" longText=\"1\""), std::string::npos) << written;
-      EXPECT_NE(written.find("<b v=\"1\" /><b v=\"0\" /><s v=\"yyy"), std::string::npos) << written;
+      EXPECT_NE(written.find("<b v=\"1\"/><b v=\"0\"/><s v=\"yyy"), std::string::npos) << written;
     }
     TXPGDocPivot again;
     const std::string first = test::XpgSavedFlat(doc);

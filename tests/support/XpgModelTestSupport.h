@@ -22,17 +22,21 @@ inline void XpgLoad(TXPGDocument& ADoc, std::string_view AXml) {
 
 // The written part after the declaration, without the writer's line breaks.
 // ADropAttribute (a ready attribute text such as a namespace declaration)
-// is taken off the document element, which writes its own attributes each
-// followed by a line break.
+// is taken off the document element, which writes its own attributes one
+// to a line.
 inline std::string XpgSavedFlat(TXPGDocument& ADoc, std::string_view ADropAttribute = {}) {
   TMemoryStream stream;
   ADoc.SaveToStream(stream);
   std::string text(stream.Bytes());
   text.erase(0, text.find("?>") + 2);
-  if (!ADropAttribute.empty()) {
-    const std::string drop = " " + std::string(ADropAttribute) + "\r\n";
-    if (const size_t at = text.find(drop); at != std::string::npos)
-      text.replace(at, drop.size(), text.compare(at + drop.size(), 1, ">") == 0 ? "" : " ");
+  for (const std::string_view lead : {" ", "\r\n"}) {
+    if (ADropAttribute.empty()) break;
+    const std::string drop = std::string(lead) + std::string(ADropAttribute);
+    const size_t at = text.find(drop);
+    if (at == std::string::npos) continue;
+    text.erase(at, drop.size());
+    if (text.compare(at, 2, "\r\n") == 0) text.replace(at, 2, " ");  // the next attribute's line break
+    break;
   }
   std::erase(text, '\r');
   std::erase(text, '\n');

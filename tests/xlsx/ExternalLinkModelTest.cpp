@@ -37,27 +37,27 @@ TEST(ExternalLinkModel, LinksReadAndWriteBack) {
        "</definedNames><sheetDataSet><sheetData sheetId=\"0\"/><sheetData sheetId=\"1\" refreshError=\"1\"><row "
        "r=\"1\"><cell r=\"A1\"><v>1.5</v></cell><cell r=\"B1\" t=\"s\"><v>x</v></cell><cell r=\"C1\" t=\"n\"/>"
        "</row></sheetData></sheetDataSet></externalBook>",
-       "<externalBook r:id=\"rId1\" >\r<sheetNames>\r<sheetName val=\"Data\" />\r<sheetName/>\r</sheetNames>\r"
-       "<definedNames>\r<definedName name=\"Rate\" refersTo=\"=Data!$A$1\" sheetId=\"0\" />\r"
-       "<definedName name=\"G\" />\r</definedNames>\r<sheetDataSet>\r<sheetData sheetId=\"0\" />\r"
-       "<sheetData sheetId=\"1\" refreshError=\"1\" >\r<row r=\"1\" >\r<cell r=\"A1\" >\r<v>1.5</v>\r</cell>\r"
-       "<cell r=\"B1\" t=\"s\" >\r<v>x</v>\r</cell>\r<cell r=\"C1\" />\r</row>\r</sheetData>\r</sheetDataSet>\r"
+       "<externalBook r:id=\"rId1\">\r<sheetNames>\r<sheetName val=\"Data\"/>\r<sheetName/>\r</sheetNames>\r"
+       "<definedNames>\r<definedName name=\"Rate\" refersTo=\"=Data!$A$1\" sheetId=\"0\"/>\r"
+       "<definedName name=\"G\"/>\r</definedNames>\r<sheetDataSet>\r<sheetData sheetId=\"0\"/>\r"
+       "<sheetData sheetId=\"1\" refreshError=\"1\">\r<row r=\"1\">\r<cell r=\"A1\">\r<v>1.5</v>\r</cell>\r"
+       "<cell r=\"B1\" t=\"s\">\r<v>x</v>\r</cell>\r<cell r=\"C1\"/>\r</row>\r</sheetData>\r</sheetDataSet>\r"
        "</externalBook>\r"},
       // A DDE item's name defaults to "0"; each value starts as a number.
       {"dde",
        "<ddeLink ddeService=\"WinWord\" ddeTopic=\"doc\"><ddeItems><ddeItem/><ddeItem name=\"R1C1\" advise=\"1\">"
        "<values rows=\"2\"><value t=\"str\"><val>a</val></value><value><val>2</val></value></values></ddeItem>"
        "</ddeItems></ddeLink>",
-       "<ddeLink ddeService=\"WinWord\" ddeTopic=\"doc\" >\r<ddeItems>\r<ddeItem name=\"0\" />\r"
-       "<ddeItem name=\"R1C1\" advise=\"1\" >\r<values rows=\"2\" >\r<value t=\"str\" >\r<val>a</val>\r</value>\r"
+       "<ddeLink ddeService=\"WinWord\" ddeTopic=\"doc\">\r<ddeItems>\r<ddeItem name=\"0\"/>\r"
+       "<ddeItem name=\"R1C1\" advise=\"1\">\r<values rows=\"2\">\r<value t=\"str\">\r<val>a</val>\r</value>\r"
        "<value>\r<val>2</val>\r</value>\r</values>\r</ddeItem>\r</ddeItems>\r</ddeLink>\r"},
       {"ole",
        "<oleLink r:id=\"rId2\" progId=\"Word.Document\"><oleItems><oleItem name=\"'\" icon=\"1\"/></oleItems>"
        "</oleLink>",
-       "<oleLink r:id=\"rId2\" progId=\"Word.Document\" >\r<oleItems>\r<oleItem name=\"&apos;\" icon=\"1\" />\r"
+       "<oleLink r:id=\"rId2\" progId=\"Word.Document\">\r<oleItems>\r<oleItem name=\"&apos;\" icon=\"1\"/>\r"
        "</oleItems>\r</oleLink>\r"},
       {"extension list", "<extLst><ext uri=\"{A}\"><x:y xmlns:x=\"urn:x\"/></ext></extLst>",
-       "<extLst>\r<ext uri=\"{A}\" >\r<x:y xmlns:x=\"urn:x\" />\r</ext>\r</extLst>\r"},
+       "<extLst>\r<ext uri=\"{A}\">\r<x:y xmlns:x=\"urn:x\"/>\r</ext>\r</extLst>\r"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -88,7 +88,7 @@ TEST(ExternalLinkModel, DocumentAndValues) {
   // The namespace declarations of the document element are written back.
   const std::string written = SavePart(doc);
   EXPECT_TRUE(Body(written).starts_with("<externalLink xmlns=\"" + std::string(kPartMainNs) + "\"\r\nxmlns:r=\"" +
-                                        kLinkRelNs + "\"\r\n>\r<externalBook r:id=\"rId1\" >"))
+                                        kLinkRelNs + "\">\r<externalBook r:id=\"rId1\">"))
       << written;
   TXPGDocXLink again;
   LoadPart(again, written);

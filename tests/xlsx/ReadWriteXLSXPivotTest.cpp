@@ -469,12 +469,12 @@ void ExpectMillionRecordValues(const pivot::TCT_PivotCacheRecords& ARecords) {
 TEST(ReadWriteXLSXPivot, HugeCachesReadAndWriteWithinBounds) {
   // The writer's form: each tag followed by a carriage return.
   std::string records = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r<pivotCacheRecords xmlns=\"" +
-                        kMainNs + "\"\r\ncount=\"1000000\" >\r";
+                        kMainNs + "\" count=\"1000000\">\r";
   for (int32_t i = 0; i < 1000000; ++i) {
-    records += "<r>\r<n v=\"" + std::to_string(i) + "\" />\r<x v=\"" + std::to_string(i % 7) + "\" />\r";
+    records += "<r>\r<n v=\"" + std::to_string(i) + "\"/>\r<x v=\"" + std::to_string(i % 7) + "\"/>\r";
     if (i % 1000 == 0)
       records += std::string("<s v=\"") + (i % 2000 ? "t" : "u") +
-                 "\" />\r<d v=\"2023-03-15T12:00:00Z\" />\r<b v=\"1\" />\r<m/>\r";
+                 "\"/>\r<d v=\"2023-03-15T12:00:00Z\"/>\r<b v=\"1\"/>\r<m/>\r";
     records += "</r>\r";
   }
   records += "</pivotCacheRecords>\r";

@@ -35,7 +35,7 @@ std::string RewriteItems(const std::string& AContent) {
     AWrite = true;
   });
   std::string body = Body(SavePart(out, TCT_Sst::kDesc));
-  const std::string head = "<sst count=\"1\" >\r", tail = "</sst>\r";
+  const std::string head = "<sst count=\"1\">\r", tail = "</sst>\r";
   EXPECT_TRUE(body.starts_with(head) && body.ends_with(tail)) << body;
   return body.substr(head.size(), body.size() - head.size() - tail.size());
 }
@@ -56,19 +56,19 @@ TEST(SharedStringsModel, StringItems) {
       // run text is taken as it stands.
       {"trimmed", "<si><t> a </t></si>", u"a", "<si>\r<t>a</t>\r</si>\r"},
       {"preserved", "<si><t xml:space=\"preserve\"> a </t></si>", u" a ",
-       "<si>\r<t xml:space=\"preserve\" > a </t>\r</si>\r"},
+       "<si>\r<t xml:space=\"preserve\"> a </t>\r</si>\r"},
       {"line feeds trimmed", "<si><t>\n\nb\r\n</t></si>", u"b", "<si>\r<t>b</t>\r</si>\r"},
       // An escaped blank or line end is content, even at the ends.
       {"escaped carriage return", "<si><t>_x000D_</t></si>", u"\r",
-       "<si>\r<t xml:space=\"preserve\" >&#13;</t>\r</si>\r"},
+       "<si>\r<t xml:space=\"preserve\">&#13;</t>\r</si>\r"},
       {"escapes inside layout", "<si><t>\r\n _x000A_b&#32; \n</t></si>", u"\nb ",
-       "<si>\r<t xml:space=\"preserve\" >\nb </t>\r</si>\r"},
+       "<si>\r<t xml:space=\"preserve\">\nb </t>\r</si>\r"},
       // A text that ends in a line feed or a tab needs xml:space on writing
       // (the tab is written as it is, not escaped).
       {"line feed kept", "<si><t xml:space=\"preserve\">x\n</t></si>", u"x\n",
-       "<si>\r<t xml:space=\"preserve\" >x\n</t>\r</si>\r"},
+       "<si>\r<t xml:space=\"preserve\">x\n</t>\r</si>\r"},
       {"tabs", "<si><t xml:space=\"preserve\">\tx\t</t></si>", u"\tx\t",
-       "<si>\r<t xml:space=\"preserve\" >\tx\t</t>\r</si>\r"},
+       "<si>\r<t xml:space=\"preserve\">\tx\t</t>\r</si>\r"},
       // An empty string, and an si without t, are an si holding an empty t.
       {"empty", "<si><t></t></si>", u"", "<si>\r<t/>\r</si>\r"},
       {"no t", "<si/>", u"", "<si>\r<t/>\r</si>\r"},
@@ -79,9 +79,9 @@ TEST(SharedStringsModel, StringItems) {
        "<si><r><rPr><b/><strike/><sz val=\"11\"/><color theme=\"1\"/><rFont val=\"Calibri\"/><family val=\"2\"/>"
        "<scheme val=\"minor\"/></rPr><t> bold </t></r><r><t>plain</t></r><r/></si>",
        u"",
-       "<si>\r<t/>\r<r>\r<rPr>\r<rFont val=\"Calibri\" />\r<family val=\"2\" />\r<b/>\r<strike/>\r"
-       "<color theme=\"1\" />\r<sz val=\"11\" />\r<scheme val=\"minor\" />\r</rPr>\r"
-       "<t xml:space=\"preserve\" > bold </t>\r</r>\r<r>\r<t>plain</t>\r</r>\r<r/>\r</si>\r"},
+       "<si>\r<t/>\r<r>\r<rPr>\r<rFont val=\"Calibri\"/>\r<family val=\"2\"/>\r<b/>\r<strike/>\r"
+       "<color theme=\"1\"/>\r<sz val=\"11\"/>\r<scheme val=\"minor\"/>\r</rPr>\r"
+       "<t xml:space=\"preserve\"> bold </t>\r</r>\r<r>\r<t>plain</t>\r</r>\r<r/>\r</si>\r"},
       // A run with properties and no text keeps an empty t; a bare u is a
       // single underline.
       {"run without text", "<si><r><rPr><u/><i/></rPr></r></si>", u"",
@@ -90,10 +90,10 @@ TEST(SharedStringsModel, StringItems) {
       {"phonetic",
        "<si><t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>カンジ</t></rPh><phoneticPr fontId=\"1\" type=\"Hiragana\"/></si>",
        u"漢字",
-       "<si>\r<t>漢字</t>\r<rPh sb=\"0\" eb=\"2\" >\r<t>カンジ</t>\r</rPh>\r"
-       "<phoneticPr fontId=\"1\" type=\"Hiragana\" />\r</si>\r"},
+       "<si>\r<t>漢字</t>\r<rPh sb=\"0\" eb=\"2\">\r<t>カンジ</t>\r</rPh>\r"
+       "<phoneticPr fontId=\"1\" type=\"Hiragana\"/>\r</si>\r"},
       {"phonetic font 0", "<si><t>a</t><phoneticPr fontId=\"0\" alignment=\"noControl\"/></si>", u"a",
-       "<si>\r<t>a</t>\r<phoneticPr fontId=\"0\" alignment=\"noControl\" />\r</si>\r"},
+       "<si>\r<t>a</t>\r<phoneticPr fontId=\"0\" alignment=\"noControl\"/>\r</si>\r"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -130,10 +130,10 @@ TEST(SharedStringsModel, ReusedItemAndEvents) {
   // Without a write handler the sst is written with its counts only; with
   // one that answers true n times, exactly n items follow.
   EXPECT_EQ(Body(SavePart(doc, TCT_Sst::kDesc)),
-            "<sst count=\"3\" uniqueCount=\"3\" >\r<extLst>\r<ext uri=\"{U}\" />\r</extLst>\r</sst>\r");
+            "<sst count=\"3\" uniqueCount=\"3\">\r<extLst>\r<ext uri=\"{U}\"/>\r</extLst>\r</sst>\r");
   TXPGDocXLSX out;
   out.Sst()->SetCount_(5);
-  EXPECT_EQ(Body(SavePart(out, TCT_Sst::kDesc)), "<sst count=\"5\" />\r");
+  EXPECT_EQ(Body(SavePart(out, TCT_Sst::kDesc)), "<sst count=\"5\"/>\r");
   int calls = 0;
   out.Sst()->SetOnWriteSi([&calls](TXPGBase* A, bool& AWrite) {
     EXPECT_FALSE(AWrite);
@@ -143,7 +143,7 @@ TEST(SharedStringsModel, ReusedItemAndEvents) {
     AWrite = true;
   });
   EXPECT_EQ(Body(SavePart(out, TCT_Sst::kDesc)),
-            "<sst count=\"5\" >\r<si>\r<t>s1</t>\r</si>\r<si>\r<t>s2</t>\r</si>\r<si>\r<t>s3</t>\r</si>\r"
+            "<sst count=\"5\">\r<si>\r<t>s1</t>\r</si>\r<si>\r<t>s2</t>\r</si>\r<si>\r<t>s3</t>\r</si>\r"
             "<si>\r<t>s4</t>\r</si>\r</sst>\r");
   EXPECT_EQ(calls, 5);
 
@@ -208,8 +208,8 @@ TEST(CommentsModel, ReadAndWrite) {
   doc.Root()->RootAttributes()->Clear();
   EXPECT_EQ(Body(SavePart(doc, TCT_Comments::kDesc)),
             "<comments>\r<authors>\r<author>Ann</author>\r<author> Bob </author>\r</authors>\r<commentList>\r"
-            "<comment ref=\"C3\" authorId=\"1\" >\r<text>\r<t/>\r<r>\r<rPr>\r<b/>\r</rPr>\r"
-            "<t xml:space=\"preserve\" >Bob: </t>\r</r>\r</text>\r</comment>\r<comment ref=\"D4\" authorId=\"0\" />\r"
+            "<comment ref=\"C3\" authorId=\"1\">\r<text>\r<t/>\r<r>\r<rPr>\r<b/>\r</rPr>\r"
+            "<t xml:space=\"preserve\">Bob: </t>\r</r>\r</text>\r</comment>\r<comment ref=\"D4\" authorId=\"0\"/>\r"
             "</commentList>\r</comments>\r");
 
   // Without authors and extension list the part holds nothing: only the

@@ -34,7 +34,7 @@ TEST(SpreadsheetModel, PartRootsAndPrefixes) {
     EXPECT_EQ(items, 1);
     EXPECT_EQ(doc.Sst()->Count_(), 1);
     EXPECT_EQ(warnings, "");
-    EXPECT_EQ(Body(SavePart(doc, TCT_Sst::kDesc)), "<sst" + Ns() + "\r\n" + kRelDecl + "count=\"1\" uniqueCount=\"1\" />\r");
+    EXPECT_EQ(Body(SavePart(doc, TCT_Sst::kDesc)), "<sst" + Ns() + "\r\n" + kRelDecl + " count=\"1\" uniqueCount=\"1\"/>\r");
   }
   // A document element of another namespace is nothing this model knows.
   {
@@ -71,7 +71,7 @@ TEST(SpreadsheetModel, PartRootsAndPrefixes) {
   }
   TXPGDocXLSX fresh;
   EXPECT_EQ(SavePart(fresh, TCT_Stylesheet::kDesc), kXmlDeclaration);
-  EXPECT_EQ(Body(SavePart(fresh, TCT_Workbook::kDesc)), "<workbook>\r<calcPr calcId=\"125725\" />\r</workbook>\r");
+  EXPECT_EQ(Body(SavePart(fresh, TCT_Workbook::kDesc)), "<workbook>\r<calcPr calcId=\"125725\"/>\r</workbook>\r");
 }
 
 TEST(SpreadsheetModel, ConversionsAndWritingRules) {
@@ -84,37 +84,37 @@ TEST(SpreadsheetModel, ConversionsAndWritingRules) {
   const TCase cases[] = {
       // Colour values: eight digits read, at least six written.
       {"argb colour", "<fonts count=\"1\"><font><color rgb=\"FF000000\"/></font></fonts>",
-       "<fonts count=\"1\" >\r<font>\r<color rgb=\"FF000000\" />\r</font>\r</fonts>\r", ""},
+       "<fonts count=\"1\">\r<font>\r<color rgb=\"FF000000\"/>\r</font>\r</fonts>\r", ""},
       {"six-digit colour", "<fonts count=\"1\"><font><color rgb=\"00FF0000\"/></font></fonts>",
-       "<fonts count=\"1\" >\r<font>\r<color rgb=\"FF0000\" />\r</font>\r</fonts>\r", ""},
+       "<fonts count=\"1\">\r<font>\r<color rgb=\"FF0000\"/>\r</font>\r</fonts>\r", ""},
       // Booleans: TRUE is true; yes is no Boolean and gives the default.
       {"boolean TRUE", "<cellXfs><xf applyFont=\"TRUE\"/></cellXfs>",
-       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" />\r"
+       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>\r"
        "</cellXfs>\r",
        ""},
       {"boolean yes", "<cellXfs><xf applyFont=\"yes\" quotePrefix=\"0\"/></cellXfs>",
-       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" />\r</cellXfs>\r",
+       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>\r</cellXfs>\r",
        "Row 0: Bad Value applyFont \"yes\"\n"},
       // An enumeration text the type does not know leaves the default, with
       // a warning.
       {"unknown enumeration", "<cellXfs><xf><alignment horizontal=\"middle\" wrapText=\"1\"/></xf></cellXfs>",
-       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" >\r"
-       "<alignment wrapText=\"1\" />\r</xf>\r</cellXfs>\r",
+       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\">\r"
+       "<alignment wrapText=\"1\"/>\r</xf>\r</cellXfs>\r",
        "Row 0: Unknown Attribute horizontal \"middle\"\n"},
       // Enumeration texts are matched ignoring case and written as the
       // schema spells them.
       {"enumeration case", "<borders><border><left style=\"THIN\"/></border></borders>",
-       "<borders>\r<border>\r<left style=\"thin\" />\r</border>\r</borders>\r", ""},
+       "<borders>\r<border>\r<left style=\"thin\"/>\r</border>\r</borders>\r", ""},
       // Numbers that do not convert read as 0.
       {"bad number", "<numFmts><numFmt numFmtId=\"x\" formatCode=\"0.0\"/></numFmts>",
-       "<numFmts>\r<numFmt numFmtId=\"0\" formatCode=\"0.0\" />\r</numFmts>\r", "Row 0: Bad Value numFmtId \"x\"\n"},
+       "<numFmts>\r<numFmt numFmtId=\"0\" formatCode=\"0.0\"/>\r</numFmts>\r", "Row 0: Bad Value numFmtId \"x\"\n"},
       // A child that holds nothing is not written by its parent, but an item
       // of a list is written even when it holds nothing.
       {"empty child", "<cellXfs><xf><alignment/><protection><glow/></protection></xf></cellXfs>",
-       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" />\r</cellXfs>\r",
+       "<cellXfs>\r<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>\r</cellXfs>\r",
        "Row 0: Unknown Element glow\n"},
       {"empty items", "<numFmts count=\"2\"><numFmt/><numFmt/></numFmts>",
-       "<numFmts count=\"2\" >\r<numFmt numFmtId=\"0\" formatCode=\"\" />\r<numFmt numFmtId=\"0\" formatCode=\"\" />\r"
+       "<numFmts count=\"2\">\r<numFmt numFmtId=\"0\" formatCode=\"\"/>\r<numFmt numFmtId=\"0\" formatCode=\"\"/>\r"
        "</numFmts>\r",
        ""},
       // Unknown elements and attributes are reported and skipped whole.
@@ -125,8 +125,8 @@ TEST(SpreadsheetModel, ConversionsAndWritingRules) {
       {"extension list",
        "<dxfs count=\"0\"/><extLst><ext uri=\"{X}\" xmlns:x14=\"urn:x14\"><x14:slicerStyles "
        "defaultSlicerStyle=\"S\"/></ext></extLst>",
-       "<extLst>\r<ext uri=\"{X}\" xmlns:x14=\"urn:x14\" >\r<x14:slicerStyles "
-       "defaultSlicerStyle=\"S\" />\r</ext>\r</extLst>\r",
+       "<extLst>\r<ext uri=\"{X}\" xmlns:x14=\"urn:x14\">\r<x14:slicerStyles "
+       "defaultSlicerStyle=\"S\"/>\r</ext>\r</extLst>\r",
        ""},
   };
   for (const TCase& c : cases) {
@@ -148,7 +148,7 @@ TEST(SpreadsheetModel, ConversionsAndWritingRules) {
   doc.StyleSheet()->Fonts()->SetCount_(0);
   doc.StyleSheet()->Dxfs()->SetCount_(2);
   EXPECT_EQ(Body(SavePart(doc, TCT_Stylesheet::kDesc)),
-            "<styleSheet" + Ns() + "\r\n" + kRelDecl + ">\r<dxfs count=\"2\" />\r</styleSheet>\r");
+            "<styleSheet" + Ns() + "\r\n" + kRelDecl + ">\r<dxfs count=\"2\"/>\r</styleSheet>\r");
 }
 
 TEST(SpreadsheetModel, EnumerationRegistry) {

@@ -23,7 +23,7 @@ std::string RewriteWorkbook(const std::string& AContent, std::string* AWarnings 
 }
 
 TEST(WorkbookModel, ChildrenReadAndWriteBack) {
-  const std::string calc = "<calcPr calcId=\"125725\" />\r";
+  const std::string calc = "<calcPr calcId=\"125725\"/>\r";
   struct TCase {
     const char* Name;
     std::string Input;
@@ -33,45 +33,45 @@ TEST(WorkbookModel, ChildrenReadAndWriteBack) {
       // calcPr: calcId counts unless it is 0; once anything else is set it
       // is written whatever it holds. 0.001 is not the default iterateDelta.
       {"calcId 0", "<calcPr calcId=\"0\"/>", ""},
-      {"calcId 0 manual", "<calcPr calcId=\"0\" calcMode=\"manual\"/>", "<calcPr calcId=\"0\" calcMode=\"manual\" />\r"},
+      {"calcId 0 manual", "<calcPr calcId=\"0\" calcMode=\"manual\"/>", "<calcPr calcId=\"0\" calcMode=\"manual\"/>\r"},
       {"iterateDelta", "<calcPr calcId=\"191029\" iterate=\"1\" iterateDelta=\"0.001\" fullCalcOnLoad=\"1\"/>",
-       "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\" iterate=\"1\" iterateDelta=\"0.001\" />\r"},
+       "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\" iterate=\"1\" iterateDelta=\"0.001\"/>\r"},
       {"calc defaults", "<calcPr calcId=\"125725\" calcMode=\"auto\" iterateCount=\"100\" "
                         "iterateDelta=\"0.000999999999748979\" fullPrecision=\"1\" refMode=\"A1\"/>", calc},
       // Sheets: state only when not visible, between sheetId and r:id.
       {"sheets",
        "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"0\" state=\"hidden\" "
        "r:id=\"rId2\"/><sheet name=\"C\" sheetId=\"3\" state=\"visible\" r:id=\"rId3\"/></sheets>",
-       "<sheets>\r<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\" />\r<sheet name=\"B\" sheetId=\"0\" "
-       "state=\"hidden\" r:id=\"rId2\" />\r<sheet name=\"C\" sheetId=\"3\" r:id=\"rId3\" />\r</sheets>\r" + calc},
+       "<sheets>\r<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>\r<sheet name=\"B\" sheetId=\"0\" "
+       "state=\"hidden\" r:id=\"rId2\"/>\r<sheet name=\"C\" sheetId=\"3\" r:id=\"rId3\"/>\r</sheets>\r" + calc},
       // Book views: every view carries activeTab, even with all defaults.
       {"book views",
        "<bookViews><workbookView/><workbookView xWindow=\"-120\" windowWidth=\"20730\" tabRatio=\"600\" "
        "firstSheet=\"1\" activeTab=\"2\" showSheetTabs=\"0\" visibility=\"hidden\"/></bookViews>",
-       "<bookViews>\r<workbookView activeTab=\"0\" />\r<workbookView visibility=\"hidden\" showSheetTabs=\"0\" "
-       "xWindow=\"-120\" windowWidth=\"20730\" firstSheet=\"1\" activeTab=\"2\" />\r</bookViews>\r" + calc},
+       "<bookViews>\r<workbookView activeTab=\"0\"/>\r<workbookView visibility=\"hidden\" showSheetTabs=\"0\" "
+       "xWindow=\"-120\" windowWidth=\"20730\" firstSheet=\"1\" activeTab=\"2\"/>\r</bookViews>\r" + calc},
       // Password hashes: four hexadecimal digits, any case read; the hashes
       // of the newer algorithms are kept.
       {"protection",
        "<workbookProtection workbookPassword=\"0c1f\" lockStructure=\"1\" workbookAlgorithmName=\"SHA-512\" "
        "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\"/>",
        "<workbookProtection workbookPassword=\"0C1F\" lockStructure=\"1\" workbookAlgorithmName=\"SHA-512\" "
-       "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\" />\r" + calc},
+       "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\"/>\r" + calc},
       {"file sharing",
        "<fileSharing readOnlyRecommended=\"1\" userName=\"u\" reservationPassword=\"ABCD\" algorithmName=\"SHA-512\" "
        "hashValue=\"h\" saltValue=\"s\" spinCount=\"10\"/>",
        "<fileSharing readOnlyRecommended=\"1\" userName=\"u\" reservationPassword=\"ABCD\" algorithmName=\"SHA-512\" "
-       "hashValue=\"h\" saltValue=\"s\" spinCount=\"10\" />\r" + calc},
+       "hashValue=\"h\" saltValue=\"s\" spinCount=\"10\"/>\r" + calc},
       {"workbookPr",
        "<workbookPr date1904=\"true\" showObjects=\"placeholders\" codeName=\"ThisWorkbook\" "
        "defaultThemeVersion=\"124226\" autoCompressPictures=\"1\" updateLinks=\"never\"/>",
        "<workbookPr date1904=\"1\" showObjects=\"placeholders\" updateLinks=\"never\" codeName=\"ThisWorkbook\" "
-       "defaultThemeVersion=\"124226\" />\r" + calc},
+       "defaultThemeVersion=\"124226\"/>\r" + calc},
       {"file version", "<fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"24026\"/>",
-       "<fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"24026\" />\r" + calc},
+       "<fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"24026\"/>\r" + calc},
       // Every fileRecoveryPr read is written back, defaults and all.
       {"file recovery", "<fileRecoveryPr/><fileRecoveryPr repairLoad=\"1\"/>",
-       calc + "<fileRecoveryPr/>\r<fileRecoveryPr repairLoad=\"1\" />\r"},
+       calc + "<fileRecoveryPr/>\r<fileRecoveryPr repairLoad=\"1\"/>\r"},
       // Containers and their items, in schema order.
       {"containers",
        "<webPublishObjects count=\"1\"><webPublishObject id=\"1\" divId=\"d\" destinationFile=\"f.htm\"/>"
@@ -81,14 +81,14 @@ TEST(WorkbookModel, ChildrenReadAndWriteBack) {
        "<webPublishing targetScreenSize=\"1024x768\" dpi=\"120\" vml=\"1\"/><oleSize ref=\"A1:D10\"/>"
        "<customWorkbookViews><customWorkbookView name=\"v\" guid=\"{1}\" windowWidth=\"0\" windowHeight=\"9\" "
        "activeSheetId=\"1\" showComments=\"commNone\"/></customWorkbookViews>",
-       "<functionGroups builtInGroupCount=\"17\" >\r<functionGroup name=\"g\" />\r</functionGroups>\r"
-       "<externalReferences>\r<externalReference r:id=\"rId4\" />\r</externalReferences>\r" + calc +
-           "<oleSize ref=\"A1:D10\" />\r<customWorkbookViews>\r<customWorkbookView name=\"v\" guid=\"{1}\" "
-           "windowWidth=\"0\" windowHeight=\"9\" activeSheetId=\"1\" showComments=\"commNone\" />\r"
-           "</customWorkbookViews>\r<pivotCaches>\r<pivotCache cacheId=\"0\" r:id=\"rId9\" />\r</pivotCaches>\r"
-           "<smartTagPr embed=\"1\" show=\"noIndicator\" />\r<webPublishing vml=\"1\" targetScreenSize=\"1024x768\" "
-           "dpi=\"120\" />\r<webPublishObjects count=\"1\" >\r<webPublishObject id=\"1\" divId=\"d\" "
-           "destinationFile=\"f.htm\" />\r</webPublishObjects>\r"},
+       "<functionGroups builtInGroupCount=\"17\">\r<functionGroup name=\"g\"/>\r</functionGroups>\r"
+       "<externalReferences>\r<externalReference r:id=\"rId4\"/>\r</externalReferences>\r" + calc +
+           "<oleSize ref=\"A1:D10\"/>\r<customWorkbookViews>\r<customWorkbookView name=\"v\" guid=\"{1}\" "
+           "windowWidth=\"0\" windowHeight=\"9\" activeSheetId=\"1\" showComments=\"commNone\"/>\r"
+           "</customWorkbookViews>\r<pivotCaches>\r<pivotCache cacheId=\"0\" r:id=\"rId9\"/>\r</pivotCaches>\r"
+           "<smartTagPr embed=\"1\" show=\"noIndicator\"/>\r<webPublishing vml=\"1\" targetScreenSize=\"1024x768\" "
+           "dpi=\"120\"/>\r<webPublishObjects count=\"1\">\r<webPublishObject id=\"1\" divId=\"d\" "
+           "destinationFile=\"f.htm\"/>\r</webPublishObjects>\r"},
       // Without a write event no definedNames element is written.
       {"names dropped", "<definedNames><definedName name=\"x\">Sheet1!$A$1</definedName></definedNames>", calc},
   };
@@ -126,9 +126,9 @@ TEST(WorkbookModel, ValuesAndPrefixes) {
   EXPECT_EQ(wb->CalcPr()->CalcId(), 125725);
   EXPECT_EQ(warnings, "Row 0: Bad Value revisionsPassword \"zz\"\nRow 0: Unknown Attribute calcMode \"sometimes\"\n");
   const std::string written = Body(SavePart(doc, TCT_Workbook::kDesc));
-  EXPECT_NE(written.find("<workbookProtection workbookPassword=\"0C1F\" />"), std::string::npos) << written;
-  EXPECT_NE(written.find("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\" />"), std::string::npos) << written;
-  EXPECT_NE(written.find(" o:id=\"rId2\" />"), std::string::npos) << written;
+  EXPECT_NE(written.find("<workbookProtection workbookPassword=\"0C1F\"/>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"), std::string::npos) << written;
+  EXPECT_NE(written.find(" o:id=\"rId2\"/>"), std::string::npos) << written;
 }
 
 TEST(WorkbookModel, DefinedNamesStream) {
@@ -173,13 +173,13 @@ TEST(WorkbookModel, DefinedNamesStream) {
     AWrite = true;
   });
   EXPECT_EQ(Body(SavePart(doc, TCT_Workbook::kDesc)),
-            "<workbook>\r<definedNames>\r<definedName name=\"Print_Area\" localSheetId=\"0\" >Sheet1!$A$1:$B$2"
-            "</definedName>\r<definedName name=\"x\" >&quot;a&lt;b&quot;</definedName>\r</definedNames>\r"
-            "<calcPr calcId=\"125725\" />\r</workbook>\r");
+            "<workbook>\r<definedNames>\r<definedName name=\"Print_Area\" localSheetId=\"0\">Sheet1!$A$1:$B$2"
+            "</definedName>\r<definedName name=\"x\">&quot;a&lt;b&quot;</definedName>\r</definedNames>\r"
+            "<calcPr calcId=\"125725\"/>\r</workbook>\r");
   EXPECT_EQ(asked, 2);
   // An event that answers false at once writes no definedNames element.
   doc.Workbook()->SetOnWriteDefinedNames([](TXPGBase*, bool&) {});
-  EXPECT_EQ(Body(SavePart(doc, TCT_Workbook::kDesc)), "<workbook>\r<calcPr calcId=\"125725\" />\r</workbook>\r");
+  EXPECT_EQ(Body(SavePart(doc, TCT_Workbook::kDesc)), "<workbook>\r<calcPr calcId=\"125725\"/>\r</workbook>\r");
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(WriteXLSXPackage, ErrorExportHasTheMembersIdsAndContentTypesOfTheLayout) {
   std::string styles = ZipMember(bytes, "xl/styles.xml");
   std::erase(styles, '\r');
   EXPECT_EQ(CountOf(styles, "auto="), 0) << styles;
-  EXPECT_NE(styles.find("<fill><patternFill patternType=\"gray125\" /></fill>"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<fill><patternFill patternType=\"gray125\"/></fill>"), std::string::npos) << styles;
 
   const std::filesystem::path file = MakeTempDir("write_error_export") / "Erreurs.xlsx";
   WriteFileBytes(file, bytes);

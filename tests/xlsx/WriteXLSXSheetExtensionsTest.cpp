@@ -91,7 +91,7 @@ TEST(WriteXLSXSheetExtensions, EachExtensionComesBackOrIsLeftOutWithAWarning) {
        "",
        "<extLst>" + kSparklines + "</extLst>",
        {"<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" xmlns:x14=\"" + kX14 + "\" xmlns:xm=\"" + kXm,
-        "<xm:f>A!A1:A2</xm:f><xm:sqref>B1</xm:sqref>", "<x14:colorSeries rgb=\"FF376092\" />"},
+        "<xm:f>A!A1:A2</xm:f><xm:sqref>B1</xm:sqref>", "<x14:colorSeries rgb=\"FF376092\"/>"},
        {},
        ""},
       // Slicers name their parts by relationship id, which the writer
@@ -117,8 +117,8 @@ TEST(WriteXLSXSheetExtensions, EachExtensionComesBackOrIsLeftOutWithAWarning) {
        kDataBarRule,
        "<extLst>" + kDataBarExt + "</extLst>",
        {"</dataBar><extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" xmlns:x14=\"" + kX14 +
-            "\" ><x14:id>{11111111-2222-3333-4444-555555555555}</x14:id></ext></extLst></cfRule>",
-        "<x14:cfRule type=\"dataBar\" id=\"{11111111-2222-3333-4444-555555555555}\" >"},
+            "\"><x14:id>{11111111-2222-3333-4444-555555555555}</x14:id></ext></extLst></cfRule>",
+        "<x14:cfRule type=\"dataBar\" id=\"{11111111-2222-3333-4444-555555555555}\">"},
        {},
        ""},
   };

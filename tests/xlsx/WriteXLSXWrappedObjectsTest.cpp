@@ -116,7 +116,7 @@ TEST(WriteXLSXWrappedObjects, ABlockIsWrittenWholeOnlyWhereItStaysSound) {
        kMcNs + " " + kX14Ns + " " + kXdrNs,
        {},
        {"<mc:AlternateContent " + kMcNs, "<controlPr defaultSize=\"0\" r:id=\"rId4\"", "<xdr:col>3</xdr:col>",
-        "name=\"Button 2\" ><controlPr", "<mc:Fallback><control shapeId=\"1025\""},
+        "name=\"Button 2\"><controlPr", "<mc:Fallback><control shapeId=\"1025\""},
        {},
        ""},
       // xdr is declared nowhere: a block written whole would not be
@@ -125,21 +125,21 @@ TEST(WriteXLSXWrappedObjects, ABlockIsWrittenWholeOnlyWhereItStaysSound) {
       {"a prefix declared nowhere",
        kMcNs + " " + kX14Ns,
        {},
-       {"<controls><control shapeId=\"1025\" r:id=\"rId2\" name=\"CommandButton1\" /></controls>"},
+       {"<controls><control shapeId=\"1025\" r:id=\"rId2\" name=\"CommandButton1\"/></controls>"},
        {"AlternateContent", "xdr:"},
        "\"xdr\""},
       // The preview's relationship is gone: the block would name nothing.
       {"a preview without its relationship",
        kMcNs + " " + kX14Ns + " " + kXdrNs,
        {"rId4"},
-       {"<control shapeId=\"1025\" r:id=\"rId2\" name=\"CommandButton1\" />", "name=\"Button 2\" ><controlPr"},
+       {"<control shapeId=\"1025\" r:id=\"rId2\" name=\"CommandButton1\"/>", "name=\"Button 2\"><controlPr"},
        {"r:id=\"rId4\""},
        ""},
       // The form control's properties part is gone: the control goes.
       {"a form control without its part",
        kMcNs + " " + kX14Ns + " " + kXdrNs,
        {"rId3"},
-       {"name=\"CommandButton1\" ><controlPr"},
+       {"name=\"CommandButton1\"><controlPr"},
        {"Button 2", "rId3"},
        ""},
   };
@@ -170,9 +170,9 @@ TEST(WriteXLSXWrappedObjects, AControlsElementInAlternateContentComesBack) {
       "<control shapeId=\"1026\" r:id=\"rId3\" name=\"Button 2\"/></controls></mc:Fallback></mc:AlternateContent>";
   const TCopy copy = ReadAndWrite(Package(kMcNs + " " + kX14Ns + " " + kXdrNs, objects), "write_wrapped_list");
   for (const std::string& text :
-       {std::string("<controls><mc:AlternateContent " + kMcNs), std::string("name=\"Button 2\" ><controlPr"),
-        std::string("</mc:Choice><mc:Fallback><control shapeId=\"1026\" r:id=\"rId3\" name=\"Button 2\" />"),
-        std::string("name=\"CommandButton1\" ><controlPr defaultSize=\"0\" r:id=\"rId4\"")})
+       {std::string("<controls><mc:AlternateContent " + kMcNs), std::string("name=\"Button 2\"><controlPr"),
+        std::string("</mc:Choice><mc:Fallback><control shapeId=\"1026\" r:id=\"rId3\" name=\"Button 2\"/>"),
+        std::string("name=\"CommandButton1\"><controlPr defaultSize=\"0\" r:id=\"rId4\"")})
     EXPECT_NE(copy.Sheet.find(text), std::string::npos) << text << "\n" << copy.Sheet;
   EXPECT_EQ(CountOf(copy.Sheet, "<control "), 3);  // one with its fallback
   EXPECT_EQ(copy.Faults, std::vector<std::string>{});
@@ -213,8 +213,8 @@ TEST(WriteXLSXWrappedObjects, TheBackgroundIsThePictureTheSheetNames) {
   const TCase cases[] = {
       {"an image that is no background", "", ""},
       {"a background beside controls with a preview", "<picture r:id=\"rId5\"/>" + kControls,
-       "<picture r:id=\"rId5\" />"},
-      {"a background alone", "<picture r:id=\"rId5\"/>", "<picture r:id=\"rId5\" />"},
+       "<picture r:id=\"rId5\"/>"},
+      {"a background alone", "<picture r:id=\"rId5\"/>", "<picture r:id=\"rId5\"/>"},
       {"a background that names no image", "<picture r:id=\"rId2\"/>", ""},
   };
   for (const TCase& c : cases) {

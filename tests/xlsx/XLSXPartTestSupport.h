@@ -31,7 +31,7 @@ inline constexpr std::string_view kPartMainNs = "http://schemas.openxmlformats.o
 // The declaration of the relationships prefix that a written part adds to the
 // namespace declarations it kept, on a line of its own.
 inline const std::string kRelDecl =
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"\r\n";
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
 void LoadPart(TXPGDocument& ADoc, std::string_view AXml);
 

@@ -486,24 +486,12 @@ void TXLSZipArchive::AddStream(const std::u16string& AFilename, TStream& AStream
       FEntryZip->Restart(*FStream);
     else
       FEntryZip = std::make_unique<TCompressionStream>(FDeflateLevel, *FStream, true);
-    int32_t level = FDeflateLevel;
-    for (;;) {
-      TCompressionStream& zip = *FEntryZip;
-      zip.WriteStream(AStream);
-      zip.Finish();
-      crc = zip.CRC32Val();
-      uncompressed = zip.UncompressedSize();
-      compressed = FStream->Position() - start;
-      // Data that packs tighter than a reader's bound against inflation
-      // bombs (ours refuses it) is deflated again less tightly: at the
-      // fastest level, else in stored blocks.
-      if (level == 0 || uncompressed <= InflateLimit(compressed)) break;
-      level = level > 1 ? 1 : 0;
-      FStream->SetPosition(start);
-      FStream->SetSize(start);
-      FEntryZip = std::make_unique<TCompressionStream>(level, *FStream, true);
-    }
-    if (level != FDeflateLevel) FEntryZip.reset();  // the next entry starts at the archive's level
+    TCompressionStream& zip = *FEntryZip;
+    zip.WriteStream(AStream);
+    zip.Finish();
+    crc = zip.CRC32Val();
+    uncompressed = zip.UncompressedSize();
+    compressed = FStream->Position() - start;
   }
   FinishEntry(std::move(entry), uncompressed, compressed, crc);
 }

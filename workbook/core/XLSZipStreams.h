@@ -49,9 +49,12 @@ constexpr int32_t kDefaultDeflateLevel = 6;
 void CheckDeflateLevel(int32_t ALevel);
 
 // Inflated output is refused beyond this size, and beyond this many times
-// the compressed size: a small input must not turn into gigabytes.
+// the compressed size: a small input must not turn into gigabytes. Deflate
+// itself packs at most about 1032 to 1 (a 258-byte copy in two bits), so the
+// ratio sits above that: any part another program deflated, however
+// repetitive, reads.
 constexpr int64_t kMaxInflatedSize = int64_t(1) << 31;
-constexpr int64_t kMaxInflateRatio = 1000;
+constexpr int64_t kMaxInflateRatio = 1100;
 
 // The bound that both limits give for a compressed size.
 int64_t InflateLimit(int64_t ACompressedSize);

@@ -1373,13 +1373,17 @@ void TXPGRootBase::Assign(const TXPGBase& ASource) {
     if (FRootAttributes.IndexOf(theirs.Items(i)) < 0) FRootAttributes.Add(theirs.Items(i));
 }
 
-void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
+void TXPGRootBase::QueueRootAttributes(TXpgWriteXML& AWriter) const {
   std::u16string attributes;
   for (int32_t i = 0; i < FRootAttributes.Count(); ++i) {
+    attributes += i == 0 ? u" " : u"\r\n";
     attributes += FRootAttributes.Items(i);
-    attributes += u"\r\n";
   }
   AWriter.SetAttributes(attributes);
+}
+
+void TXPGRootBase::Write(TXpgWriteXML& AWriter) {
+  QueueRootAttributes(AWriter);
   const TXpgFieldDesc* primary = nullptr;
   bool written = false;
   for (const auto& f : Desc().Children) {

@@ -535,7 +535,7 @@ TXPGBaseObjectList* XpgNewListOf(TXPGDocBase* AOwner) {
 // elements the schema allows as document element. It keeps the document
 // element's attributes that the element's class does not model (namespace
 // declarations above all) as ready attribute texts, and writes them back
-// first, each followed by CR LF.
+// first, one to a line (CR LF between them).
 class TXPGRootBase : public TXPGBase {
 public:
   using TXPGBase::TXPGBase;
@@ -552,6 +552,10 @@ public:
   // The document elements that hold data; the primary one (as an empty
   // element) when none does, so that the part is never empty.
   void Write(TXpgWriteXML& AWriter) override;
+
+protected:
+  // Queues the kept attributes on AWriter for the document element.
+  void QueueRootAttributes(TXpgWriteXML& AWriter) const;
 
 private:
   TStringXpgList FRootAttributes;

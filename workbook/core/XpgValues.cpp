@@ -623,7 +623,7 @@ int32_t TStringXpgList::Add(std::u16string AValue) {
 }
 
 int32_t TStringXpgList::AddNameValue(std::u16string_view AName, std::u16string_view AValue) {
-  return Add(std::u16string(AName) + u"=\"" + XmlEscapeText(AValue, true) + u"\" ");
+  return Add(std::u16string(AName) + u"=\"" + XmlEscapeText(AValue, true) + u"\"");
 }
 
 int32_t TStringXpgList::IndexOf(std::u16string_view AValue) const {

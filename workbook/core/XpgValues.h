@@ -251,8 +251,8 @@ public:
 class TStringXpgList : public TBaseXpgList {
 public:
   int32_t Add(std::u16string AValue);
-  // Appends the ready attribute text AName="AValue" and a blank (the value
-  // escaped as in an attribute).
+  // Appends the ready attribute text AName="AValue" (the value escaped as
+  // in an attribute).
   int32_t AddNameValue(std::u16string_view AName, std::u16string_view AValue);
   int32_t Count() const override { return static_cast<int32_t>(FItems.size()); }
   void Clear() override { FItems.clear(); }

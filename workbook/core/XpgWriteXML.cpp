@@ -190,10 +190,11 @@ void TXpgWriteXML::Declaration() {
 }
 
 void TXpgWriteXML::AddAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  FAttributes.Append(" ");
   AppendWriterName(AName, FAttributes);
   FAttributes.Append("=\"");
   XmlEscapeAppend(AValue, true, FAttributes);
-  FAttributes.Append("\" ");
+  FAttributes.Append("\"");
 }
 
 void TXpgWriteXML::SetAttributes(std::u16string_view AText) {
@@ -206,7 +207,6 @@ std::string_view TXpgWriteXML::OpenTag(std::u16string_view AName) {
   AppendWriterName(AName, FOut);
   const size_t nameSize = FOut.Size() - nameStart;
   if (!FAttributes.Empty()) {
-    FOut.Append(" ");
     FOut.Append(FAttributes.View());
     FAttributes.Clear();
   }

@@ -5,7 +5,8 @@
 // the stream when its last tag returns; what a write that failed halfway
 // left buffered is dropped with the writer. The output has a fixed shape: a
 // standalone declaration, no indentation, one carriage return (byte 13)
-// after every tag, and each attribute as name="value" followed by one blank.
+// after every tag, and each attribute as one blank and name="value": no
+// blank before a tag's ">" or "/>".
 //
 // Escaping, for attribute values and element text alike: & < > " ' as the
 // five entities; a '_' that starts "_xHHHH" as "_x005F_", so that a text
@@ -101,9 +102,9 @@ public:
 
   // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> and CR.
   void Declaration();
-  // Queues AName="escaped value" and a blank for the next tag.
+  // Queues a blank and AName="escaped value" for the next tag.
   void AddAttribute(std::u16string_view AName, std::u16string_view AValue);
-  // "<name>" or "<name " + queued attributes + ">", CR; pushes the name.
+  // "<name" + queued attributes + ">", CR; pushes the name.
   void BeginTag(std::u16string_view AName);
   // "<name ...>" and the escaped text AText that comes before the element's
   // first child; pushes the name.
@@ -112,7 +113,7 @@ public:
   // popped from the stack ("Empty stack" without an open element).
   void EndTag();
   // With a pending Text: SimpleTextTag(AName, Text) and Text is emptied;
-  // else "<name/>" or "<name " + queued attributes + "/>", CR.
+  // else "<name" + queued attributes + "/>", CR.
   void SimpleTag(std::u16string_view AName);
   // Start tag (with the queued attributes), escaped text, end tag, CR.
   void SimpleTextTag(std::u16string_view AName, std::u16string_view AText);
@@ -122,7 +123,8 @@ public:
   // The text of the next SimpleTag or EndTag.
   const std::u16string& Text() const { return FText; }
   void SetText(std::u16string AValue) { FText = std::move(AValue); }
-  // Appends ready-made attribute text to the queue unchanged (as UTF-8).
+  // Appends ready-made attribute text to the queue unchanged (as UTF-8):
+  // each attribute led by the white space that parts it from the one before.
   void SetAttributes(std::u16string_view AText);
   // Markup that a caller formats itself (the rows of a worksheet, the bulk
   // of a workbook, skip the element model): appended to RawOut as it stands,

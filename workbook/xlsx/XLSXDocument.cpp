@@ -42,12 +42,7 @@ void TXLSXRootBase::Write(TXpgWriteXML& AWriter) {
     if (children[i].Class != FCurrWriteClass) continue;
     TXPGBase* part = ChildElement(static_cast<uint16_t>(i));
     if (!part->Assigned()) return;  // only the declaration
-    std::u16string attributes;
-    for (int32_t a = 0; a < RootAttributes()->Count(); ++a) {
-      attributes += RootAttributes()->Items(a);
-      attributes += u"\r\n";
-    }
-    AWriter.SetAttributes(attributes);
+    QueueRootAttributes(AWriter);
     WriteChildElement(AWriter, part, children[i].WName, false);
     return;
   }
