@@ -51,7 +51,7 @@ TEST(CommentsData, DefaultNoteShapesAreNumberedFromOne) {
   const std::u16string expected =
       u"<v:shape id=\"vodka_2\" type=\"#_x0000_t202\" "
       u"style=\"position:absolute;width:120pt;height:59.25pt;visibility:hidden\" fillcolor=\"#ffffe1\" "
-      u"o:insetmode=\"auto\" >";
+      u"o:insetmode=\"auto\">";
   EXPECT_NE(text.find(expected), std::u16string::npos) << U8(text);
   EXPECT_EQ(Attr(second->VML(), u"type"), std::u16string_view(u"#\0t202", 6)) << "held unescaped";
   const TXpgDOMNode* shape = second->VML();
