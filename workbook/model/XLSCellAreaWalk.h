@@ -93,6 +93,22 @@ private:
   bool Advance();
   // Moves to the next row that has a vector; false after the last row.
   bool NextRow();
+  // Stands a walk in one call on an item it hands over (Col, Row, Item).
+  void StandOn(int32_t ARow, int32_t ACol, uint8_t* AData, uint8_t AXLate, int32_t ASize) {
+    FRow = ARow;
+    FCol = ACol;
+    FData = AData;
+    FXLate = AXLate;
+    FSize = ASize;
+    FLeft = 0;
+  }
+  // Ends a walk in one call: at the end of the rectangle when it went
+  // through, on the last item handed over otherwise; answers ACompleted.
+  bool EndWalk(bool ACompleted) {
+    if (ACompleted) FRow = FRow2;
+    FRun = nullptr;
+    return ACompleted;
+  }
   // Finds the first item of the current row at or after the run position
   // within the columns; false when the row has none left.
   bool ScanRow();
@@ -233,20 +249,13 @@ bool TXLSCellAreaWalk::ForEachCell(TNumber&& ANumber, TOther&& AOther) {
           ANumber(number);
           continue;
         }
-        FRow = ARow;
-        FCol = col;
-        FData = data;
-        FXLate = xlate;
-        FSize = run.Size;
-        FLeft = 0;
+        StandOn(ARow, col, data, xlate, run.Size);
         if (!AOther()) return false;
       }
     }
     return true;
   });
-  if (completed) FRow = FRow2;
-  FRun = nullptr;
-  return completed;
+  return EndWalk(completed);
 }
 
 template <class TEach>
@@ -260,19 +269,12 @@ bool TXLSCellAreaWalk::ForEachExtended(TEach&& AEach) {
     while (ReadRun(manager, ARun, pos, end, run)) {
       // An extended item stands alone in its run.
       if (!(run.XLate & XLS_XLATE_EXTENDED) || run.First < col1 || run.First > col2) continue;
-      FRow = ARow;
-      FCol = run.First;
-      FData = run.Items;
-      FXLate = run.XLate;
-      FSize = run.Size;
-      FLeft = 0;
+      StandOn(ARow, run.First, run.Items, run.XLate, run.Size);
       if (!AEach()) return false;
     }
     return true;
   });
-  if (completed) FRow = FRow2;
-  FRun = nullptr;
-  return completed;
+  return EndWalk(completed);
 }
 
 }  // namespace xls
