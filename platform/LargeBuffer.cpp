@@ -37,6 +37,8 @@ size_t PageSize() {
 
 }  // namespace
 
+void AdviseHugePages(void* AData, size_t ABytes) { AdviseHuge(AData, ABytes); }
+
 void ReserveLarge(std::string& AText, size_t ACapacity) {
   AText.reserve(ACapacity);
   AdviseHuge(AText.data(), ACapacity);

@@ -9,14 +9,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace xls {
 
 // Reserves ACapacity bytes in AText (nothing is initialised) and, for a
 // large buffer, asks for huge pages.
 void ReserveLarge(std::string& AText, size_t ACapacity);
+
+// Asks for huge pages for the whole huge pages inside the ABytes from AData
+// when they are many (nothing for a small block).
+void AdviseHugePages(void* AData, size_t ABytes);
+
+// Room for ACount items in AItems, with huge pages asked for when large.
+template <typename T>
+void ReserveLarge(std::vector<T>& AItems, size_t ACount) {
+  AItems.reserve(ACount);
+  AdviseHugePages(AItems.data(), AItems.capacity() * sizeof(T));
+}
 
 // Gives back to the system the whole pages inside the ACount bytes from
 // AData: memory of the process's own (a heap block or a private mapping)
@@ -59,6 +74,39 @@ private:
   size_t FSize = 0;
   size_t FCapacity = 0;
   size_t FMapped = 0;  // bytes mapped (the capacity rounded up to pages)
+};
+
+// A fixed number of items in fresh memory from the system, every one
+// starting as all-zero bytes without a pass that writes them: the system
+// hands out zeroed pages as they are first touched, so an item whose zero
+// bytes mean "empty" needs no filling. Huge pages are asked for when large.
+template <typename T>
+class TZeroedArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  size_t Size() const { return FBytes.Size() / sizeof(T); }
+  bool Empty() const { return FBytes.Size() == 0; }
+  T* Data() { return reinterpret_cast<T*>(FBytes.Data()); }
+  const T* Data() const { return reinterpret_cast<const T*>(FBytes.Data()); }
+  T& operator[](size_t AIndex) { return Data()[AIndex]; }
+  const T& operator[](size_t AIndex) const { return Data()[AIndex]; }
+  // ACount zero items in place of those held (std::bad_alloc, for a count
+  // beyond memory, keeps them).
+  void Reset(size_t ACount) {
+    if (ACount > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    TLargeBuffer bytes;
+    if (ACount > 0) {
+      bytes.Reserve(ACount * sizeof(T));
+      bytes.SetSize(ACount * sizeof(T));
+    }
+    FBytes = std::move(bytes);
+  }
+  // No items, and their memory back to the system.
+  void Clear() { FBytes = TLargeBuffer(); }
+
+private:
+  TLargeBuffer FBytes;
 };
 
 // Reads a whole file (to its end, whatever size the system reports) into
