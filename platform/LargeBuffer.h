@@ -14,24 +14,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace xls {
 
 // Reserves ACapacity bytes in AText (nothing is initialised) and, for a
 // large buffer, asks for huge pages.
 void ReserveLarge(std::string& AText, size_t ACapacity);
-
-// Asks for huge pages for the whole huge pages inside the ABytes from AData
-// when they are many (nothing for a small block).
-void AdviseHugePages(void* AData, size_t ABytes);
-
-// Room for ACount items in AItems, with huge pages asked for when large.
-template <typename T>
-void ReserveLarge(std::vector<T>& AItems, size_t ACount) {
-  AItems.reserve(ACount);
-  AdviseHugePages(AItems.data(), AItems.capacity() * sizeof(T));
-}
 
 // Gives back to the system the whole pages inside the ACount bytes from
 // AData: memory of the process's own (a heap block or a private mapping)
@@ -61,7 +49,9 @@ public:
   // The first ASize bytes are in use (at most the capacity, else
   // std::length_error); the bytes below it keep what they hold.
   void SetSize(size_t ASize);
-  // Room for at least ACapacity bytes, keeping those in use.
+  // Room for at least ACapacity bytes, keeping those in use. The mapping
+  // grows in place or moves without a copy, so bytes beyond the size keep
+  // what they hold too (zeros where never written).
   void Reserve(size_t ACapacity);
   // Gives back to the system the whole pages inside the ACount bytes from
   // AOffset, which nothing will read again: they read as zeros if they are.
@@ -76,10 +66,10 @@ private:
   size_t FMapped = 0;  // bytes mapped (the capacity rounded up to pages)
 };
 
-// A fixed number of items in fresh memory from the system, every one
-// starting as all-zero bytes without a pass that writes them: the system
-// hands out zeroed pages as they are first touched, so an item whose zero
-// bytes mean "empty" needs no filling. Huge pages are asked for when large.
+// Items in fresh memory from the system, every one starting as all-zero
+// bytes without a pass that writes them: the system hands out zeroed pages
+// as they are first touched, so an item whose zero bytes mean "empty" needs
+// no filling. Huge pages are asked for when large; growing moves no item.
 template <typename T>
 class TZeroedArray {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -101,6 +91,14 @@ public:
       bytes.SetSize(ACount * sizeof(T));
     }
     FBytes = std::move(bytes);
+  }
+  // ACount items (at least those held, which it keeps), the new ones zero
+  // (std::bad_alloc keeps the items as they were).
+  void Grow(size_t ACount) {
+    if (ACount <= Size()) return;
+    if (ACount > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    FBytes.Reserve(ACount * sizeof(T));
+    FBytes.SetSize(ACount * sizeof(T));
   }
   // No items, and their memory back to the system.
   void Clear() { FBytes = TLargeBuffer(); }

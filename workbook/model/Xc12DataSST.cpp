@@ -152,13 +152,13 @@ void TXLSStringIndex::Reserve(int32_t ACount) {
 
 void TXLSStringIndex::Add(int32_t ASlot) {
   Reserve(FUsed + 1);
-  const PXLSString entry = FEntries[static_cast<size_t>(ASlot)];
+  const PXLSString entry = EntryAt(ASlot);
   const uint32_t hash = HashOf(entry);
   const size_t mask = FBuckets.Size() - 1;
   size_t at = hash & mask;
   for (; !FBuckets[at].Empty(); at = (at + 1) & mask) {
     const TBucket& item = FBuckets[at];
-    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot())], entry)) {
+    if (item.Hash == hash && SameText(EntryAt(item.Slot()), entry)) {
       FSpares.emplace(hash, ASlot);
       return;
     }
@@ -174,7 +174,7 @@ int32_t TXLSStringIndex::Find(std::u16string_view AKey) const {
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const TBucket& item = FBuckets[at];
     if (item.Empty()) return -1;
-    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot())], AKey)) return item.Slot();
+    if (item.Hash == hash && SameText(EntryAt(item.Slot()), AKey)) return item.Slot();
   }
 }
 
@@ -188,7 +188,7 @@ int32_t TXLSStringIndex::FindForInsert(std::u16string_view AKey, TProbe& AProbe)
       AProbe.At = at;
       return -1;
     }
-    if (item.Hash == AProbe.Hash && SameText(FEntries[static_cast<size_t>(item.Slot())], AKey)) return item.Slot();
+    if (item.Hash == AProbe.Hash && SameText(EntryAt(item.Slot()), AKey)) return item.Slot();
   }
 }
 
@@ -208,7 +208,7 @@ void TXLSStringIndex::Insert(const TProbe& AProbe, int32_t ASlot) {
 
 bool TXLSStringIndex::Remove(int32_t ASlot) {
   if (Count() == 0) return false;
-  const PXLSString entry = FEntries[static_cast<size_t>(ASlot)];
+  const PXLSString entry = EntryAt(ASlot);
   const uint32_t hash = HashOf(entry);
   const size_t mask = FBuckets.Size() - 1;
   size_t hole = hash & mask;
@@ -218,7 +218,7 @@ bool TXLSStringIndex::Remove(int32_t ASlot) {
   }
   if (!FSpares.empty()) {
     for (auto it = FSpares.lower_bound({hash, 0}); it != FSpares.end() && it->first == hash; ++it)
-      if (SameText(FEntries[static_cast<size_t>(it->second)], entry)) {
+      if (SameText(EntryAt(it->second), entry)) {
         FBuckets[hole] = Held(hash, it->second);
         FSpares.erase(it);
         return true;
@@ -299,11 +299,12 @@ void TXc12DataSST::Clear() {
   // Only entries with runs need a look of their own (their fonts' uses);
   // the memory of all goes with the arena.
   if (FFormattedCount > 0 && FStyles != nullptr) {
-    for (const PXLSString entry : FSST)
-      if (entry != nullptr && HasRuns(entry)) FStyles->XFEditor().FreeFonts(GetFontRuns(entry));
+    for (size_t i = 0; i < FSST.Size(); ++i)
+      if (const PXLSString entry = FSST[i]; entry != nullptr && HasRuns(entry))
+        FStyles->XFEditor().FreeFonts(GetFontRuns(entry));
   }
   FFormattedCount = 0;
-  std::vector<PXLSString>().swap(FSST);
+  FSST.Clear();
   FArena.Clear();
   FTotalCount = 0;
   FFreeCount = 0;
@@ -341,12 +342,8 @@ int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse) {
     }
     if (slot == FTotalCount) {
       if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
-      if (static_cast<size_t>(FTotalCount) == FSST.size()) {
-        // Doubling, as the vector would, but with huge pages for millions
-        // of slots.
-        if (FSST.size() + kGrowBy > FSST.capacity()) ReserveLarge(FSST, std::max(FSST.size() * 2, FSST.size() + kGrowBy));
-        FSST.resize(FSST.size() + kGrowBy, nullptr);
-      }
+      // Doubling: the new slots read as nullptr without being written.
+      if (static_cast<size_t>(FTotalCount) == FSST.Size()) FSST.Grow(FSST.Size() * 2 + kGrowBy);
     }
     // Nothing below can fail.
     FSST[static_cast<size_t>(slot)] = AEntry;
@@ -391,7 +388,7 @@ void TXc12DataSST::ExpectTexts(int32_t ACount) {
   try {
     if (!FHashValid) RebuildHash();
     FIndex.Reserve(FIndex.Count() + static_cast<int32_t>(count));
-    ReserveLarge(FSST, static_cast<size_t>(FTotalCount + count));
+    FSST.Grow(static_cast<size_t>(FTotalCount + count));
     FArena.Reserve(static_cast<size_t>(count) * ExpectedEntryBytes());
   } catch (const std::bad_alloc&) {
     // The texts are added as they come.

@@ -90,9 +90,13 @@ constexpr size_t kXLSStringRunSize = sizeof(int32_t) + sizeof(TXc12Font*);
 // lowest slot) takes its place.
 class TXLSStringIndex {
 public:
-  // AEntries: the slots of the table, read (never changed) by the index;
-  // they must outlive it.
-  explicit TXLSStringIndex(const std::vector<PXLSString>& AEntries) : FEntries(AEntries) {}
+  // AEntries: the slots of the table (any array of PXLSString by slot
+  // number), read (never changed) by the index; they must outlive it.
+  template <typename TEntries>
+  explicit TXLSStringIndex(const TEntries& AEntries)
+      : FEntries(&AEntries), FEntryAt([](const void* AOwner, int32_t ASlot) -> PXLSString {
+          return (*static_cast<const TEntries*>(AOwner))[static_cast<size_t>(ASlot)];
+        }) {}
   TXLSStringIndex(const TXLSStringIndex&) = delete;
   TXLSStringIndex& operator=(const TXLSStringIndex&) = delete;
 
@@ -151,7 +155,9 @@ private:
   };
   static TBucket Held(uint32_t AHash, int32_t ASlot) { return TBucket{AHash, static_cast<uint32_t>(ASlot) + 1}; }
   void Rehash(size_t ABuckets);
-  const std::vector<PXLSString>& FEntries;
+  PXLSString EntryAt(int32_t ASlot) const { return FEntryAt(FEntries, ASlot); }
+  const void* FEntries;
+  PXLSString (*FEntryAt)(const void*, int32_t);
   TZeroedArray<TBucket> FBuckets;
   int32_t FUsed = 0;  // buckets holding a slot
   std::set<std::pair<uint32_t, int32_t>> FSpares;  // hash code and slot
@@ -266,7 +272,8 @@ private:
 
   TXc12DataStyleSheet* FStyles;
   TXLSStringArena FArena;
-  std::vector<PXLSString> FSST;  // its size is the allocated slot count
+  // Its size is the allocated slot count; a slot never used is nullptr.
+  TZeroedArray<PXLSString> FSST;
   TXLSStringIndex FIndex{FSST};
   bool FHashValid = false;
   // While the index waits to be built after a read: the slots it will hold
