@@ -30,6 +30,12 @@ void AdviseHuge(void* AData, size_t ACapacity) {
   if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
+// A mapping of its own is advised whole: advice on a part of it would split
+// it into mappings that mremap cannot grow as one.
+void AdviseHugeMapping(void* AData, size_t AMapped) {
+  if (AMapped >= kLarge) ::madvise(AData, AMapped, MADV_HUGEPAGE);
+}
+
 size_t PageSize() {
   static const size_t size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   return size;
@@ -79,16 +85,20 @@ void TLargeBuffer::Reserve(size_t ACapacity) {
   const size_t page = PageSize();
   if (ACapacity > SIZE_MAX - page) throw std::bad_alloc();
   const size_t mapped = (ACapacity + page - 1) / page * page;
+  if (FData != nullptr) {
+    // The pages move as they are: nothing is copied, nothing touched.
+    void* memory = ::mremap(FData, FMapped, mapped, MREMAP_MAYMOVE);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    AdviseHugeMapping(memory, mapped);
+    FData = static_cast<char*>(memory);
+    FCapacity = FMapped = mapped;
+    return;
+  }
   void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  AdviseHuge(memory, mapped);
-  if (FSize > 0) std::memcpy(memory, FData, FSize);
-  const size_t size = FSize;
-  Release();
+  AdviseHugeMapping(memory, mapped);
   FData = static_cast<char*>(memory);
-  FSize = size;
-  FCapacity = mapped;
-  FMapped = mapped;
+  FCapacity = FMapped = mapped;
 }
 
 void DiscardPages(void* AData, size_t ACount) {

@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace xls {
 
@@ -46,7 +49,9 @@ public:
   // The first ASize bytes are in use (at most the capacity, else
   // std::length_error); the bytes below it keep what they hold.
   void SetSize(size_t ASize);
-  // Room for at least ACapacity bytes, keeping those in use.
+  // Room for at least ACapacity bytes, keeping those in use. The mapping
+  // grows in place or moves without a copy, so bytes beyond the size keep
+  // what they hold too (zeros where never written).
   void Reserve(size_t ACapacity);
   // Gives back to the system the whole pages inside the ACount bytes from
   // AOffset, which nothing will read again: they read as zeros if they are.
@@ -59,6 +64,47 @@ private:
   size_t FSize = 0;
   size_t FCapacity = 0;
   size_t FMapped = 0;  // bytes mapped (the capacity rounded up to pages)
+};
+
+// Items in fresh memory from the system, every one starting as all-zero
+// bytes without a pass that writes them: the system hands out zeroed pages
+// as they are first touched, so an item whose zero bytes mean "empty" needs
+// no filling. Huge pages are asked for when large; growing moves no item.
+template <typename T>
+class TZeroedArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  size_t Size() const { return FBytes.Size() / sizeof(T); }
+  bool Empty() const { return FBytes.Size() == 0; }
+  T* Data() { return reinterpret_cast<T*>(FBytes.Data()); }
+  const T* Data() const { return reinterpret_cast<const T*>(FBytes.Data()); }
+  T& operator[](size_t AIndex) { return Data()[AIndex]; }
+  const T& operator[](size_t AIndex) const { return Data()[AIndex]; }
+  // ACount zero items in place of those held (std::bad_alloc, for a count
+  // beyond memory, keeps them).
+  void Reset(size_t ACount) {
+    if (ACount > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    TLargeBuffer bytes;
+    if (ACount > 0) {
+      bytes.Reserve(ACount * sizeof(T));
+      bytes.SetSize(ACount * sizeof(T));
+    }
+    FBytes = std::move(bytes);
+  }
+  // ACount items (at least those held, which it keeps), the new ones zero
+  // (std::bad_alloc keeps the items as they were).
+  void Grow(size_t ACount) {
+    if (ACount <= Size()) return;
+    if (ACount > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    FBytes.Reserve(ACount * sizeof(T));
+    FBytes.SetSize(ACount * sizeof(T));
+  }
+  // No items, and their memory back to the system.
+  void Clear() { FBytes = TLargeBuffer(); }
+
+private:
+  TLargeBuffer FBytes;
 };
 
 // Reads a whole file (to its end, whatever size the system reports) into

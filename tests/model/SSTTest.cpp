@@ -599,6 +599,7 @@ TEST_F(SST, ManyNewTextsAgreeWithAMapAcrossGrowth) {
       {"room asked for an absurd count", 2000, false, std::numeric_limits<int32_t>::max(), 10},
       {"room made before the index of a file read is built", 40000, true, 100000, 0},
       {"a negative count", 100, false, -5, 0},
+      {"slots and buckets past the size of huge pages, room made on the way", 120000, false, 500000, 16384},
   };
   const TXc12DynFontRunArray runs{{0, FSheet.Fonts()[0]}};
   for (const TCase& c : cases) {
@@ -635,6 +636,7 @@ TEST_F(SST, ManyNewTextsAgreeWithAMapAcrossGrowth) {
         ASSERT_NO_FATAL_FAILURE(expectAdd(text));
       if (i % 1000 == 0) {
         ASSERT_NO_FATAL_FAILURE(expectAdd(u""));
+        ASSERT_NO_FATAL_FAILURE(expectAdd(std::u16string(2, u'\0')));  // zero bytes, as an empty bucket is
         // Runs make another entry, which the next plain add of the same
         // characters neither answers nor is answered by.
         const std::u16string rich = u"rich " + t;

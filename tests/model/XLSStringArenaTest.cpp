@@ -79,6 +79,42 @@ TEST(XLSStringArena, FreedBlocksAreReusedBySize) {
   EXPECT_EQ(arena.HeldBytes(), held);
 }
 
+// Room made ahead is one block that the next entries fill; room asked for
+// below the threshold, or that the current block has, makes nothing.
+TEST(XLSStringArena, ReserveMakesOneBlockForTheEntriesToCome) {
+  if (!TXpgElementPool::Enabled()) GTEST_SKIP() << "every block comes from the general allocator in this build";
+  TXLSStringArena arena;
+  arena.Allocate(16);
+  const size_t small = arena.HeldBytes();
+  arena.Reserve(TXLSStringArena::kReserveAtLeast - 1);
+  EXPECT_EQ(arena.HeldBytes(), small);
+  const size_t room = TXLSStringArena::kReserveAtLeast * 2;
+  arena.Reserve(room);
+  const size_t held = arena.HeldBytes();
+  EXPECT_EQ(held, small + room);
+  arena.Reserve(room / 2);
+  EXPECT_EQ(arena.HeldBytes(), held);
+  std::vector<uint8_t*> entries;
+  for (size_t used = 0; used + 24 <= room; used += 24) {
+    auto* at = static_cast<uint8_t*>(arena.Allocate(20));
+    std::memset(at, static_cast<int>(entries.size() % 251), 20);
+    entries.push_back(at);
+  }
+  EXPECT_EQ(arena.HeldBytes(), held) << "the entries fit in the room made";
+  EXPECT_EQ(arena.CutBytes(), 16 + 24 * entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(entries[i][0], i % 251) << i;
+    ASSERT_EQ(entries[i][19], i % 251) << i;
+  }
+  arena.Allocate(20);
+  EXPECT_GT(arena.HeldBytes(), held) << "past the room, a block of the usual size";
+  arena.Clear();
+  EXPECT_EQ(arena.HeldBytes(), 0u);
+  EXPECT_EQ(arena.CutBytes(), 0u);
+  arena.Reserve(room);
+  EXPECT_EQ(arena.HeldBytes(), room);
+}
+
 // Adding and dropping entries in turn, as editing does, keeps the memory
 // near what the live entries need instead of growing with every round.
 TEST(XLSStringArena, MemoryStaysBoundedUnderChurn) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -58,6 +59,55 @@ TEST(LargeBuffer, GrowsKeepingItsBytesAndMovesWithoutCopying) {
     assigned = std::move(moved);
     EXPECT_TRUE(assigned.View() == bytes);
   }
+}
+
+// Items start as zero bytes without being written, and growing keeps the
+// items held while the new ones read as zero: from nothing, from a page's
+// worth, and across the size where huge pages are asked for (where advice
+// on part of a mapping once kept it from growing).
+TEST(LargeBuffer, ZeroedArrayGrowsKeepingItsItemsAndNewOnesZero) {
+  struct TItem {
+    uint32_t A, B;
+  };
+  const auto check = [](const TZeroedArray<TItem>& AItems, size_t AWritten) {
+    for (size_t i = 0; i < AItems.Size(); ++i) {
+      const TItem want = i < AWritten ? TItem{static_cast<uint32_t>(i), ~static_cast<uint32_t>(i)} : TItem{0, 0};
+      if (AItems[i].A != want.A || AItems[i].B != want.B) return testing::AssertionFailure() << "item " << i;
+    }
+    return testing::AssertionSuccess();
+  };
+  const size_t huge = (size_t{5} << 20) / sizeof(TItem);
+  const size_t steps[][3] = {{0, 1, 3}, {1, 511, 513}, {512, 4096, huge}, {huge, huge + 1, 3 * huge}};
+  for (const auto& sizes : steps) {
+    SCOPED_TRACE(sizes[0]);
+    TZeroedArray<TItem> items;
+    EXPECT_TRUE(items.Empty());
+    items.Reset(sizes[0]);
+    ASSERT_EQ(items.Size(), sizes[0]);
+    size_t written = 0;
+    for (size_t i = 1; i < 3; ++i) {
+      ASSERT_TRUE(check(items, written));
+      for (; written < items.Size(); ++written)
+        items[written] = TItem{static_cast<uint32_t>(written), ~static_cast<uint32_t>(written)};
+      items.Grow(sizes[i]);
+      ASSERT_EQ(items.Size(), sizes[i]);
+    }
+    ASSERT_TRUE(check(items, written));
+    items.Grow(1);  // never shrinks
+    EXPECT_EQ(items.Size(), sizes[2]);
+    ASSERT_TRUE(check(items, written));
+    // Fresh zeros again after a reset and after a clear.
+    items.Reset(sizes[2]);
+    EXPECT_TRUE(check(items, 0));
+    items.Clear();
+    EXPECT_TRUE(items.Empty());
+    items.Grow(sizes[1]);
+    EXPECT_TRUE(check(items, 0));
+  }
+  TZeroedArray<TItem> absurd;
+  EXPECT_THROW(absurd.Reset(SIZE_MAX / 4), std::bad_alloc);
+  EXPECT_THROW(absurd.Grow(SIZE_MAX / 4), std::bad_alloc);
+  EXPECT_TRUE(absurd.Empty());
 }
 
 TEST(LargeBuffer, DiscardGivesBackOnlyWholePagesInsideTheRange) {

@@ -11,20 +11,39 @@ TXLSStringArena::~TXLSStringArena() { Clear(); }
 
 bool TXLSStringArena::IsLarge(size_t ASize) { return ASize > kMaxSmall || !TXpgElementPool::Enabled(); }
 
+void TXLSStringArena::NewBlock(size_t ABytes) {
+  if (ABytes >= kReserveAtLeast) {
+    FReserved.reserve(FReserved.size() + 1);
+    TLargeBuffer block(ABytes);
+    FCursor = reinterpret_cast<std::byte*>(block.Data());
+    FReserved.push_back(std::move(block));
+  } else {
+    std::unique_ptr<std::byte[]> block(new std::byte[ABytes]);  // not zeroed
+    FBlocks.reserve(FBlocks.size() + 1);
+    FCursor = block.get();
+    FBlocks.push_back(std::move(block));
+  }
+  FEnd = FCursor + ABytes;
+  FHeld += ABytes;
+}
+
 void* TXLSStringArena::Cut(size_t ABytes) {
   if (static_cast<size_t>(FEnd - FCursor) < ABytes) {
     // The rest of the current block (less than one large entry) stays unused.
-    std::unique_ptr<std::byte[]> block(new std::byte[FNextBlock]);  // not zeroed
-    FBlocks.reserve(FBlocks.size() + 1);
-    FCursor = block.get();
-    FEnd = FCursor + FNextBlock;
-    FHeld += FNextBlock;
-    FBlocks.push_back(std::move(block));
+    NewBlock(FNextBlock);
     if (FNextBlock < kMaxBlock) FNextBlock *= 2;
   }
   void* at = FCursor;
   FCursor += ABytes;
+  FCut += ABytes;
   return at;
+}
+
+void TXLSStringArena::Reserve(size_t ABytes) {
+  // Without the pool every entry comes from the general allocator.
+  if (!TXpgElementPool::Enabled() || ABytes < kReserveAtLeast) return;
+  if (static_cast<size_t>(FEnd - FCursor) >= ABytes) return;
+  NewBlock(ABytes);
 }
 
 void* TXLSStringArena::Allocate(size_t ASize) {
@@ -73,11 +92,14 @@ void TXLSStringArena::Clear() noexcept {
   }
   FBlocks.clear();
   FBlocks.shrink_to_fit();
+  FReserved.clear();
+  FReserved.shrink_to_fit();
   FCursor = FEnd = nullptr;
   FNextBlock = kFirstBlock;
   FFree.fill(nullptr);
   FHeld = 0;
   FFreeBytes = 0;
+  FCut = 0;
 }
 
 }  // namespace xls

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/LargeBuffer.h"
+
 namespace xls {
 
 class TXLSStringArena {
@@ -42,12 +44,21 @@ public:
   void Free(void* ABlock, size_t ASize) noexcept;
   // Frees everything at once: every block handed out is gone.
   void Clear() noexcept;
+  // Makes room for ABytes of entries to come in one block of fresh memory
+  // (huge pages, no pass over it before the entries fill it), when that is
+  // at least kReserveAtLeast and the current block lacks it; what remains
+  // of the current block stays unused. Memory never touched costs nothing,
+  // so a generous guess is cheap. Raises std::bad_alloc holding nothing new.
+  void Reserve(size_t ABytes);
+  static constexpr size_t kReserveAtLeast = size_t{4} << 20;
 
   // The bytes held from the general allocator: the blocks and the large
   // entries (for measurements and tests).
   size_t HeldBytes() const { return FHeld; }
   // The bytes of the entries on the lists of freed ones.
   size_t FreeListBytes() const { return FFreeBytes; }
+  // The bytes cut from the blocks for entries so far (freed ones among them).
+  size_t CutBytes() const { return FCut; }
 
 private:
   // What lies in front of a large entry: its neighbours on the list of
@@ -61,8 +72,11 @@ private:
   static size_t ClassOf(size_t ASize) { return (ASize + kGranule - 1) / kGranule; }
   static bool IsLarge(size_t ASize);
   void* Cut(size_t ABytes);
+  // A new current block of ABytes.
+  void NewBlock(size_t ABytes);
 
   std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  std::vector<TLargeBuffer> FReserved;  // the blocks of Reserve
   std::byte* FCursor = nullptr;
   std::byte* FEnd = nullptr;
   size_t FNextBlock = kFirstBlock;
@@ -72,6 +86,7 @@ private:
   TLarge* FLarge = nullptr;
   size_t FHeld = 0;
   size_t FFreeBytes = 0;
+  size_t FCut = 0;
 };
 
 }  // namespace xls

@@ -130,95 +130,96 @@ bool SameText(const TXLSString* A, const TXLSString* B) {
 }  // namespace
 
 void TXLSStringIndex::Rehash(size_t ABuckets) {
-  std::vector<TBucket> buckets(ABuckets, TBucket{0, -1});
+  TZeroedArray<TBucket> buckets;
+  buckets.Reset(ABuckets);
   const size_t mask = ABuckets - 1;
-  for (const TBucket& item : FBuckets)
-    if (item.Slot >= 0) {
+  for (size_t i = 0; i < FBuckets.Size(); ++i)
+    if (const TBucket& item = FBuckets[i]; !item.Empty()) {
       size_t at = item.Hash & mask;
-      while (buckets[at].Slot >= 0) at = (at + 1) & mask;
+      while (!buckets[at].Empty()) at = (at + 1) & mask;
       buckets[at] = item;
     }
-  FBuckets.swap(buckets);
+  FBuckets = std::move(buckets);
 }
 
 void TXLSStringIndex::Reserve(int32_t ACount) {
   // At most three quarters of the buckets hold items, so a lookup always
   // meets an empty one.
-  size_t size = std::max<size_t>(FBuckets.size(), 16);
+  size_t size = std::max<size_t>(FBuckets.Size(), 16);
   while (static_cast<size_t>(std::max(ACount, 0)) * 4 > size * 3) size *= 2;
-  if (size != FBuckets.size()) Rehash(size);
+  if (size != FBuckets.Size()) Rehash(size);
 }
 
 void TXLSStringIndex::Add(int32_t ASlot) {
   Reserve(FUsed + 1);
-  const PXLSString entry = FEntries[static_cast<size_t>(ASlot)];
+  const PXLSString entry = EntryAt(ASlot);
   const uint32_t hash = HashOf(entry);
-  const size_t mask = FBuckets.size() - 1;
+  const size_t mask = FBuckets.Size() - 1;
   size_t at = hash & mask;
-  for (; FBuckets[at].Slot >= 0; at = (at + 1) & mask) {
+  for (; !FBuckets[at].Empty(); at = (at + 1) & mask) {
     const TBucket& item = FBuckets[at];
-    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], entry)) {
+    if (item.Hash == hash && SameText(EntryAt(item.Slot()), entry)) {
       FSpares.emplace(hash, ASlot);
       return;
     }
   }
-  FBuckets[at] = TBucket{hash, ASlot};
+  FBuckets[at] = Held(hash, ASlot);
   ++FUsed;
 }
 
 int32_t TXLSStringIndex::Find(std::u16string_view AKey) const {
   if (FUsed == 0) return -1;
   const uint32_t hash = HashOf(AKey);
-  const size_t mask = FBuckets.size() - 1;
+  const size_t mask = FBuckets.Size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const TBucket& item = FBuckets[at];
-    if (item.Slot < 0) return -1;
-    if (item.Hash == hash && SameText(FEntries[static_cast<size_t>(item.Slot)], AKey)) return item.Slot;
+    if (item.Empty()) return -1;
+    if (item.Hash == hash && SameText(EntryAt(item.Slot()), AKey)) return item.Slot();
   }
 }
 
 int32_t TXLSStringIndex::FindForInsert(std::u16string_view AKey, TProbe& AProbe) {
   Reserve(FUsed + 1);
   AProbe.Hash = HashOf(AKey);
-  const size_t mask = FBuckets.size() - 1;
+  const size_t mask = FBuckets.Size() - 1;
   for (size_t at = AProbe.Hash & mask;; at = (at + 1) & mask) {
     const TBucket& item = FBuckets[at];
-    if (item.Slot < 0) {
+    if (item.Empty()) {
       AProbe.At = at;
       return -1;
     }
-    if (item.Hash == AProbe.Hash && SameText(FEntries[static_cast<size_t>(item.Slot)], AKey)) return item.Slot;
+    if (item.Hash == AProbe.Hash && SameText(EntryAt(item.Slot()), AKey)) return item.Slot();
   }
 }
 
 void TXLSStringIndex::Prefetch(std::u16string_view AKey) const {
-  if (FBuckets.empty()) return;
+  if (FBuckets.Empty()) return;
 #if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(&FBuckets[HashOf(AKey) & (FBuckets.size() - 1)]);
+  __builtin_prefetch(&FBuckets[HashOf(AKey) & (FBuckets.Size() - 1)]);
 #endif
 }
 
 void TXLSStringIndex::Insert(const TProbe& AProbe, int32_t ASlot) {
   // The walk that found no equal text stopped at the bucket Add would
   // reach: the same empty bucket after the same run.
-  FBuckets[AProbe.At] = TBucket{AProbe.Hash, ASlot};
+  FBuckets[AProbe.At] = Held(AProbe.Hash, ASlot);
   ++FUsed;
 }
 
 bool TXLSStringIndex::Remove(int32_t ASlot) {
   if (Count() == 0) return false;
-  const PXLSString entry = FEntries[static_cast<size_t>(ASlot)];
+  const PXLSString entry = EntryAt(ASlot);
   const uint32_t hash = HashOf(entry);
-  const size_t mask = FBuckets.size() - 1;
+  const size_t mask = FBuckets.Size() - 1;
   size_t hole = hash & mask;
   for (;; hole = (hole + 1) & mask) {
-    if (FBuckets[hole].Slot < 0) return FSpares.erase({hash, ASlot}) != 0;
-    if (FBuckets[hole].Slot == ASlot) break;
+    if (FBuckets[hole].Empty()) return FSpares.erase({hash, ASlot}) != 0;
+    if (FBuckets[hole].Slot() == ASlot) break;
   }
   if (!FSpares.empty()) {
     for (auto it = FSpares.lower_bound({hash, 0}); it != FSpares.end() && it->first == hash; ++it)
-      if (SameText(FEntries[static_cast<size_t>(it->second)], entry)) {
-        FBuckets[hole].Slot = it->second;
+      if (SameText(EntryAt(it->second), entry)) {
+        FBuckets[hole] = Held(hash, it->second);
         FSpares.erase(it);
         return true;
       }
@@ -226,20 +227,20 @@ bool TXLSStringIndex::Remove(int32_t ASlot) {
   // Moves back every later item of the run that may sit in the hole (its
   // home bucket does not lie after the hole): without tombstones, a lookup
   // still stops at the first empty bucket.
-  for (size_t next = (hole + 1) & mask; FBuckets[next].Slot >= 0; next = (next + 1) & mask) {
+  for (size_t next = (hole + 1) & mask; !FBuckets[next].Empty(); next = (next + 1) & mask) {
     const size_t home = FBuckets[next].Hash & mask;
     const bool homeInGap = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
     if (homeInGap) continue;
     FBuckets[hole] = FBuckets[next];
     hole = next;
   }
-  FBuckets[hole].Slot = -1;
+  FBuckets[hole] = TBucket{};
   --FUsed;
   return true;
 }
 
 void TXLSStringIndex::Clear() {
-  std::vector<TBucket>().swap(FBuckets);
+  FBuckets.Clear();
   FUsed = 0;
   FSpares.clear();
 }
@@ -298,11 +299,12 @@ void TXc12DataSST::Clear() {
   // Only entries with runs need a look of their own (their fonts' uses);
   // the memory of all goes with the arena.
   if (FFormattedCount > 0 && FStyles != nullptr) {
-    for (const PXLSString entry : FSST)
-      if (entry != nullptr && HasRuns(entry)) FStyles->XFEditor().FreeFonts(GetFontRuns(entry));
+    for (size_t i = 0; i < FSST.Size(); ++i)
+      if (const PXLSString entry = FSST[i]; entry != nullptr && HasRuns(entry))
+        FStyles->XFEditor().FreeFonts(GetFontRuns(entry));
   }
   FFormattedCount = 0;
-  std::vector<PXLSString>().swap(FSST);
+  FSST.Clear();
   FArena.Clear();
   FTotalCount = 0;
   FFreeCount = 0;
@@ -340,7 +342,8 @@ int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse) {
     }
     if (slot == FTotalCount) {
       if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
-      if (static_cast<size_t>(FTotalCount) == FSST.size()) FSST.resize(FSST.size() + kGrowBy, nullptr);
+      // Doubling: the new slots read as nullptr without being written.
+      if (static_cast<size_t>(FTotalCount) == FSST.Size()) FSST.Grow(FSST.Size() * 2 + kGrowBy);
     }
     // Nothing below can fail.
     FSST[static_cast<size_t>(slot)] = AEntry;
@@ -369,6 +372,13 @@ int32_t TXc12DataSST::AddString(const std::u16string& AText) {
   return slot;
 }
 
+size_t TXc12DataSST::ExpectedEntryBytes() const {
+  // At least an entry of a short text; texts longer than a few dozen
+  // characters, beyond what is reserved, take the arena's usual blocks.
+  const size_t made = FTotalCount > 0 ? FArena.CutBytes() / static_cast<size_t>(FTotalCount) : 0;
+  return std::clamp<size_t>(made, 16, 64);
+}
+
 void TXc12DataSST::ExpectTexts(int32_t ACount) {
   if (ACount <= 0) return;
   const int64_t most = (static_cast<int64_t>(FTotalCount) + 65536) * 4;
@@ -378,7 +388,8 @@ void TXc12DataSST::ExpectTexts(int32_t ACount) {
   try {
     if (!FHashValid) RebuildHash();
     FIndex.Reserve(FIndex.Count() + static_cast<int32_t>(count));
-    FSST.reserve(static_cast<size_t>(FTotalCount + count));
+    FSST.Grow(static_cast<size_t>(FTotalCount + count));
+    FArena.Reserve(static_cast<size_t>(count) * ExpectedEntryBytes());
   } catch (const std::bad_alloc&) {
     // The texts are added as they come.
   }

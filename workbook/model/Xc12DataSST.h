@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/LargeBuffer.h"
 #include "workbook/model/XLSStringArena.h"
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -89,15 +90,19 @@ constexpr size_t kXLSStringRunSize = sizeof(int32_t) + sizeof(TXc12Font*);
 // lowest slot) takes its place.
 class TXLSStringIndex {
 public:
-  // AEntries: the slots of the table, read (never changed) by the index;
-  // they must outlive it.
-  explicit TXLSStringIndex(const std::vector<PXLSString>& AEntries) : FEntries(AEntries) {}
+  // AEntries: the slots of the table (any array of PXLSString by slot
+  // number), read (never changed) by the index; they must outlive it.
+  template <typename TEntries>
+  explicit TXLSStringIndex(const TEntries& AEntries)
+      : FEntries(&AEntries), FEntryAt([](const void* AOwner, int32_t ASlot) -> PXLSString {
+          return (*static_cast<const TEntries*>(AOwner))[static_cast<size_t>(ASlot)];
+        }) {}
   TXLSStringIndex(const TXLSStringIndex&) = delete;
   TXLSStringIndex& operator=(const TXLSStringIndex&) = delete;
 
   // The slots held, spares among them.
   int32_t Count() const { return FUsed + static_cast<int32_t>(FSpares.size()); }
-  int32_t BucketCount() const { return static_cast<int32_t>(FBuckets.size()); }
+  int32_t BucketCount() const { return static_cast<int32_t>(FBuckets.Size()); }
   // Room for ACount texts in the buckets without growing (raises
   // std::bad_alloc with nothing changed).
   void Reserve(int32_t ACount);
@@ -139,13 +144,21 @@ public:
   static uint32_t HashOf(const TXLSString* AEntry);
 
 private:
+  // All-zero bytes mark an empty bucket, so that fresh buckets from the
+  // system need no pass that fills them: an index of millions of texts
+  // writes each bucket once.
   struct TBucket {
     uint32_t Hash;
-    int32_t Slot;  // -1: empty
+    uint32_t Item;  // the slot + 1; 0: empty
+    bool Empty() const { return Item == 0; }
+    int32_t Slot() const { return static_cast<int32_t>(Item - 1); }
   };
+  static TBucket Held(uint32_t AHash, int32_t ASlot) { return TBucket{AHash, static_cast<uint32_t>(ASlot) + 1}; }
   void Rehash(size_t ABuckets);
-  const std::vector<PXLSString>& FEntries;
-  std::vector<TBucket> FBuckets;
+  PXLSString EntryAt(int32_t ASlot) const { return FEntryAt(FEntries, ASlot); }
+  const void* FEntries;
+  PXLSString (*FEntryAt)(const void*, int32_t);
+  TZeroedArray<TBucket> FBuckets;
   int32_t FUsed = 0;  // buckets holding a slot
   std::set<std::pair<uint32_t, int32_t>> FSpares;  // hash code and slot
 };
@@ -177,8 +190,8 @@ public:
   void PrefetchText(std::u16string_view AText) const {
     if (FHashValid) FIndex.Prefetch(AText);
   }
-  // Makes room ahead for ACount more texts of AddString (the index and the
-  // slots), so that a reader expecting many new texts spares the growth
+  // Makes room ahead for ACount more texts of AddString (the index, the
+  // slots and the entries' memory), so that a reader expecting many new texts spares the growth
   // steps on the way. A hint only, which may come from a file: room for at
   // most four times the slots there are and 65,536 more is made, and
   // without the memory for it nothing.
@@ -242,6 +255,8 @@ public:
 private:
   void CheckIndex(int32_t AIndex) const;
   void RebuildHash();
+  // The bytes an entry to come is expected to take, from those made so far.
+  size_t ExpectedEntryBytes() const;
   // A new entry of form 0, 1, 8 or 9 in the arena, RefCount 0, with room for
   // ALen characters and ARuns runs (the lengths checked by the caller).
   PXLSString NewEntry(uint8_t AOptions, size_t ALen, size_t ARuns);
@@ -257,7 +272,8 @@ private:
 
   TXc12DataStyleSheet* FStyles;
   TXLSStringArena FArena;
-  std::vector<PXLSString> FSST;  // its size is the allocated slot count
+  // Its size is the allocated slot count; a slot never used is nullptr.
+  TZeroedArray<PXLSString> FSST;
   TXLSStringIndex FIndex{FSST};
   bool FHashValid = false;
   // While the index waits to be built after a read: the slots it will hold
