@@ -361,7 +361,8 @@ const uint8_t* TXLSStream::ReadInPlace(int32_t ACount, int32_t ASlack) {
   if (!FView || FRecStart < 0 || ACount <= 0 || (FIsEncrypted && !IsUnencryptedRecord(FRecId))) return nullptr;
   const int64_t pos = FView->TPointerMemoryStream::Position();
   const int64_t inBody = pos - (FRecStart + 4);
-  if (inBody < 0 || ACount > FRecLength - inBody || pos + std::max(ACount, ASlack) > FView->Size()) return nullptr;
+  if (inBody < 0 || ACount > FRecLength - inBody || pos + std::max(ACount, ASlack) > FView->TPointerMemoryStream::Size())
+    return nullptr;
   const uint8_t* at = FView->Take(ACount);
   FReadCONTINUEPos = static_cast<int32_t>(inBody + ACount);
   return at;
