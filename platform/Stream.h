@@ -88,6 +88,15 @@ public:
   void SetSize(int64_t ASize) override;
   int64_t Position() const override { return FPosition; }
   const uint8_t* Memory() const { return FData; }
+  // The next ACount bytes where they lie, consumed; nullptr, with nothing
+  // consumed, when fewer remain. Inline and without a virtual call, for
+  // readers that take many small pieces.
+  const uint8_t* Take(int64_t ACount) noexcept {
+    if (ACount < 0 || FPosition < 0 || ACount > FSize - FPosition) return nullptr;
+    const uint8_t* at = FData + FPosition;
+    FPosition += ACount;
+    return at;
+  }
 
 private:
   const uint8_t* FData = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,63 @@ TEST(XLSStream, CutRecordsAndTheEndOfTheStream) {
   j.ReadHeader(h);
   j.BeginCONTINUERead();
   EXPECT_THROW(j.Read(buf.data(), 4), EXLSRecordError);
+}
+
+// A stream cut at every offset reads the same whether its headers come
+// from the bytes in place (ReadHeader on a stream being read) or through
+// the copying read (ReadOtherHeader): every whole header, its offset, the
+// bytes of a partial header at the end, and the error for a body cut short.
+TEST(XLSStream, HeadersOfAStreamCutAtEveryOffset) {
+  const std::string whole =
+      StreamRec(kRecBOF, Pattern(16)) + StreamRec(0x0203, Pattern(20, 1)) + StreamRec(0x0201, "") + StreamRec(kRecEOF, "");
+  const std::vector<TRecordInfo> records = StreamRecords(whole);
+  enum { kInPlace, kCopied };
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    // What the bytes say, walked by hand.
+    std::string expected;
+    size_t at = 0;
+    for (const TRecordInfo& rec : records) {
+      if (at + 4 > cut) break;
+      expected += "header " + std::to_string(rec.Id) + "/" + std::to_string(rec.Length) + " at " + std::to_string(at) + ";";
+      if (at + 4 + rec.Length > cut) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Record cut short by the end of the stream (record 0x%04X at offset %zu)", rec.Id, at);
+        expected += text;
+        at = std::string::npos;
+        break;
+      }
+      at += 4 + rec.Length;
+      expected += "body to " + std::to_string(at) + ";";
+    }
+    if (at != std::string::npos) expected += "end with " + std::to_string(cut - at) + " bytes";
+    for (const int way : {kInPlace, kCopied}) {
+      SCOPED_TRACE(way == kInPlace ? "in place" : "copied");
+      TXLSStream r;
+      r.OpenRawMemStreamRead(std::string_view(whole).substr(0, cut));
+      std::string got;
+      for (;;) {
+        const int64_t start = r.Pos();
+        TBIFFHeader h;
+        const int32_t n = way == kInPlace ? r.ReadHeader(h) : r.ReadOtherHeader(h);
+        if (n < 4) {
+          got += "end with " + std::to_string(n) + " bytes";
+          break;
+        }
+        got += "header " + std::to_string(h.RecID) + "/" + std::to_string(h.Length) + " at " + std::to_string(start) + ";";
+        std::string body(h.Length, '\0');
+        try {
+          if (h.Length) r.Read(body.data(), h.Length);
+        } catch (const EXLSRecordError& e) {
+          got += e.what();
+          EXPECT_EQ(r.Pos(), start + 4);  // nothing of the cut body is consumed
+          break;
+        }
+        got += "body to " + std::to_string(r.Pos()) + ";";
+      }
+      EXPECT_EQ(got, expected);
+    }
+  }
 }
 
 // Bodies handed out in place: only bytes of the current record that the

@@ -64,6 +64,7 @@ TXLSStream::TXLSStream(TXLSVBA* AVBA) : FVBA(AVBA) {}
 TXLSStream::~TXLSStream() { Release(); }
 
 void TXLSStream::Release() noexcept {
+  FView = nullptr;
   FStream.reset();
   FOwnedBytes = TLargeBuffer();
   FWorkbookEntry = nullptr;
@@ -82,6 +83,11 @@ void TXLSStream::Release() noexcept {
   FRecId = 0;
   FRecLength = 0;
   FReleased = 0;
+}
+
+void TXLSStream::SetReadView(std::unique_ptr<TPointerMemoryStream> AView) {
+  FView = AView.get();
+  FStream = std::move(AView);
 }
 
 void TXLSStream::RequireOpen() const {
@@ -129,7 +135,7 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
     FFileVersion = version;
     // Read-only access: the writable form would copy a stream that views
     // the file's buffer.
-    FStream = std::make_unique<TPointerMemoryStream>(std::as_const(*entry).Data());
+    SetReadView(std::make_unique<TPointerMemoryStream>(std::as_const(*entry).Data()));
     if (FVBA) {
       // A project the holder cannot make sense of stays with the kept
       // storages and is written back as read; the workbook reads on.
@@ -144,7 +150,7 @@ TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName
   } else {
     FOwnedBytes = ReadWholeFileLarge(AFileName);
     const std::string_view bytes = FOwnedBytes.View();
-    FStream = std::make_unique<TPointerMemoryStream>(bytes);
+    SetReadView(std::make_unique<TPointerMemoryStream>(bytes));
     FFileVersion = xvNone;
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x09) {
       switch (static_cast<uint8_t>(bytes[1])) {
@@ -179,7 +185,7 @@ void TXLSStream::OpenStorageWrite(const std::filesystem::path& AFileName, TExcel
 void TXLSStream::OpenRawFileStreamRead(const std::filesystem::path& AFileName) {
   CloseStorage();
   FOwnedBytes = ReadWholeFileLarge(AFileName);
-  FStream = std::make_unique<TPointerMemoryStream>(FOwnedBytes.View());
+  SetReadView(std::make_unique<TPointerMemoryStream>(FOwnedBytes.View()));
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -198,7 +204,7 @@ void TXLSStream::OpenRawMemStreamRead(std::string_view ABytes) {
   FOwnedBytes = TLargeBuffer(ABytes.size());
   if (!ABytes.empty()) std::memcpy(FOwnedBytes.Data(), ABytes.data(), ABytes.size());
   FOwnedBytes.SetSize(ABytes.size());
-  FStream = std::make_unique<TPointerMemoryStream>(FOwnedBytes.View());
+  SetReadView(std::make_unique<TPointerMemoryStream>(FOwnedBytes.View()));
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -251,16 +257,9 @@ int32_t TXLSStream::DoReadHeader(TBIFFHeader& AHeader) {
     FRecStart = -1;
     return static_cast<int32_t>(std::max<int64_t>(n, 0));
   }
-  AHeader.RecID = LoadLE16(&b[0]);
-  AHeader.Length = LoadLE16(&b[2]);
-  FRecStart = pos;
-  FRecId = AHeader.RecID;
-  FRecLength = AHeader.Length;
-  FReadCONTINUEPos = 0;
+  TakeHeader(b, pos, AHeader);
   return 4;
 }
-
-int32_t TXLSStream::ReadHeader(TBIFFHeader& AHeader) { return DoReadHeader(AHeader); }
 
 int32_t TXLSStream::ReadOtherHeader(TBIFFHeader& AHeader) { return DoReadHeader(AHeader); }
 
@@ -344,16 +343,14 @@ void TXLSStream::RaiseReleased(int64_t AOffset) const {
                       ": the reader let everything before offset " + std::to_string(FReleased) + " go");
 }
 
-void TXLSStream::ReleaseBefore(int64_t AOffset) {
-  // A step of this size keeps the calls to the system rare.
-  constexpr int64_t kStep = int64_t{4} << 20;
-  if (!FStream || FWriting || AOffset - FReleased < kStep) return;
-  AOffset = std::min(AOffset, FStream->Size());
+void TXLSStream::DoReleaseBefore(int64_t AOffset) {
+  if (!FView) return;
+  AOffset = std::min(AOffset, FView->Size());
   // The stream's bytes are the reader's own: a copy, a stream gathered
   // from its sectors, or a view into the file buffer that the compound
   // file read holds, where no other stream shares the pages of its
   // sectors.
-  auto* memory = const_cast<uint8_t*>(static_cast<const TPointerMemoryStream&>(*FStream).Memory());
+  auto* memory = const_cast<uint8_t*>(FView->Memory());
   DiscardPages(memory + FReleased, static_cast<size_t>(AOffset - FReleased));
   FReleased = AOffset;
 }
@@ -361,13 +358,12 @@ void TXLSStream::ReleaseBefore(int64_t AOffset) {
 const uint8_t* TXLSStream::ReadInPlace(int32_t ACount, int32_t ASlack) {
   // Decrypted bodies go to the caller's buffer: the stream's bytes may be
   // the file's, which are never written.
-  if (!FStream || FWriting || FRecStart < 0 || ACount <= 0 || (FIsEncrypted && !IsUnencryptedRecord(FRecId)))
-    return nullptr;
-  const int64_t pos = FStream->Position();
+  if (!FView || FRecStart < 0 || ACount <= 0 || (FIsEncrypted && !IsUnencryptedRecord(FRecId))) return nullptr;
+  const int64_t pos = FView->TPointerMemoryStream::Position();
   const int64_t inBody = pos - (FRecStart + 4);
-  if (inBody < 0 || ACount > FRecLength - inBody || pos + std::max(ACount, ASlack) > FStream->Size()) return nullptr;
-  const uint8_t* at = static_cast<const TPointerMemoryStream&>(*FStream).Memory() + pos;
-  FStream->SetPosition(pos + ACount);
+  if (inBody < 0 || ACount > FRecLength - inBody || pos + std::max(ACount, ASlack) > FView->TPointerMemoryStream::Size())
+    return nullptr;
+  const uint8_t* at = FView->Take(ACount);
   FReadCONTINUEPos = static_cast<int32_t>(inBody + ACount);
   return at;
 }

@@ -155,7 +155,17 @@ public:
   int32_t Read(void* ABuffer, int32_t ACount);
   // Reads a 4-byte record header, never decrypted, and makes its record the
   // current one. Answers the bytes read: 4, or less at the end.
-  int32_t ReadHeader(TBIFFHeader& AHeader);
+  int32_t ReadHeader(TBIFFHeader& AHeader) {
+    // Read whole from the view in place, inline: a reader takes one header
+    // per record, millions in a large file.
+    if (FView) {
+      if (const uint8_t* at = FView->Take(4)) {
+        TakeHeader(at, at - FView->Memory(), AHeader);
+        return 4;
+      }
+    }
+    return DoReadHeader(AHeader);
+  }
   // The same; joining is not touched either way.
   int32_t ReadOtherHeader(TBIFFHeader& AHeader);
   // The next ACount body bytes of the current record where they can be
@@ -168,7 +178,9 @@ public:
   // those bytes may go back to the system (it does so in steps of some
   // megabytes). Seeking or copying before the point given raises
   // EXLSException afterwards.
-  void ReleaseBefore(int64_t AOffset);
+  void ReleaseBefore(int64_t AOffset) {
+    if (AOffset - FReleased >= kReleaseStep) DoReleaseBefore(AOffset);
+  }
   // Reads body bytes without decrypting them.
   int32_t ReadUnencrypted(void* ABuffer, int32_t ACount);
   // The same: the cipher positions itself by stream offsets, so nothing is
@@ -188,7 +200,22 @@ public:
   // Origins 0 beginning, 1 current, 2 end; any other origin seeks nothing
   // and answers 0. Answers the new position.
   int64_t Seek(int64_t AOffset, int32_t AOrigin);
-  int64_t Pos() { return Seek(0, 1); }
+  int64_t Pos() {
+    // What Seek(0, 1) answers, without its calls, while the position is
+    // where Seek would leave everything as it is.
+    if (FView) {
+      const int64_t pos = FView->TPointerMemoryStream::Position();
+      if (pos >= FReleased) {
+        if (FRecStart < 0) return pos;
+        const int64_t inBody = pos - (FRecStart + 4);
+        if (inBody >= 0 && inBody <= FRecLength) {
+          FReadCONTINUEPos = static_cast<int32_t>(inBody);
+          return pos;
+        }
+      }
+    }
+    return Seek(0, 1);
+  }
 
   // Joining of continuation records. BeginCONTINUERead raises EXLSException
   // "CONTINUE read active" when joining is already on.
@@ -292,6 +319,21 @@ private:
   // The body read behind Read and its kin.
   int32_t ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt);
   int32_t DoReadHeader(TBIFFHeader& AHeader);
+  // Makes the record whose 4 header bytes, just consumed from offset APos,
+  // lie at AAt (in the stream's bytes or a copy of them) the current one.
+  void TakeHeader(const uint8_t* AAt, int64_t APos, TBIFFHeader& AHeader) {
+    AHeader.RecID = static_cast<uint16_t>(AAt[0] | (AAt[1] << 8));
+    AHeader.Length = static_cast<uint16_t>(AAt[2] | (AAt[3] << 8));
+    FRecStart = APos;
+    FRecId = AHeader.RecID;
+    FRecLength = AHeader.Length;
+    FReadCONTINUEPos = 0;
+  }
+  // Memory goes back to the system in steps of this size, which keeps the
+  // calls to it rare.
+  static constexpr int64_t kReleaseStep = int64_t{4} << 20;
+  void DoReleaseBefore(int64_t AOffset);
+  void SetReadView(std::unique_ptr<TPointerMemoryStream> AView);
   // Moves into the next continuation record of the current one.
   void NextContinuation();
   void CryptBody(uint8_t* AData, int32_t ACount, int64_t AStreamPos);
@@ -307,6 +349,9 @@ private:
   TXLSVBA* FVBA = nullptr;
   TExcelVersion FFileVersion = xvNone;
   std::unique_ptr<TStream> FStream;  // the record stream in use
+  // FStream while it is read: the view of the bytes read, which every read
+  // stream is. nullptr while writing or closed.
+  TPointerMemoryStream* FView = nullptr;
   TLargeBuffer FOwnedBytes;          // the bytes of a plain stream being read
   std::filesystem::path FFileName;   // target of a write without target stream
   bool FWriting = false;

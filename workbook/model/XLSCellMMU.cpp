@@ -160,9 +160,12 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
   try {
     SelectBlockForWrite(ARow);
     const int32_t vec = ARow & 0xFF;
-    if (FBlockManager->GetItemsHeader(vec) != nullptr) {
+    const int32_t count = FBlockManager->VectorItemCount(vec);
+    if (count >= 0) {
       uint8_t oxl = 0;
-      if (uint8_t* old = FBlockManager->GetMem(vec, ACol, oxl)) {
+      // A cell after the row's last one (a reader filling a row left to
+      // right) replaces nothing: no lookup.
+      if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
         const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
         oldStyle = ov.Style();
         if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))

@@ -223,6 +223,13 @@ public:
   uint8_t* GetNextVector(int32_t& AVector);
   uint8_t* GetVector(int32_t AIndex);
   uint8_t* GetItemsHeader(int32_t AVector);
+  // Positions the vector AVector covers (its last item's position + 1);
+  // -1 when it does not exist. Nothing is made current.
+  int32_t VectorItemCount(int32_t AVector) const {
+    if (!FBlock || AVector < 0 || AVector >= XLS_MMU_BLOCKROWS) return -1;
+    const int32_t offs = FBlock->VectorsOffs[static_cast<size_t>(AVector)];
+    return offs < 0 ? -1 : FBlock->Memory[offs] | (FBlock->Memory[offs + 1] << 8);
+  }
   uint8_t* NewVector(int32_t AVector);
   // Over the block: lowest and highest vector, lowest first and highest
   // last position; 0x7FFFFFFF / 0x80000002 stay where nothing was found.

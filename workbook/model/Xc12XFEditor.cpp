@@ -143,15 +143,20 @@ TXc12XF* TXc12XFEditor::StyleXF(int32_t AIndex) const {
 
 void TXc12XFEditor::CountStyle(TXc12XF* AXF, int32_t ADelta) {
   if (AXF == nullptr) return;
-  for (TXLSStyleObject* item : {static_cast<TXLSStyleObject*>(AXF), static_cast<TXLSStyleObject*>(AXF->NumFmt()),
-                                static_cast<TXLSStyleObject*>(AXF->Font()), static_cast<TXLSStyleObject*>(AXF->Fill()),
-                                static_cast<TXLSStyleObject*>(AXF->Border())})
-    if (item != nullptr) {
-      if (ADelta > 0)
-        item->IncRefCount();
-      else
-        item->DecRefCount();
-    }
+  // Once per cell stored or freed: the five counts by hand, without a list
+  // of them to walk.
+  const auto count = [ADelta](TXLSStyleObject* AItem) {
+    if (AItem == nullptr) return;
+    if (ADelta > 0)
+      AItem->IncRefCount();
+    else
+      AItem->DecRefCount();
+  };
+  count(AXF);
+  count(AXF->NumFmt());
+  count(AXF->Font());
+  count(AXF->Fill());
+  count(AXF->Border());
 }
 
 void TXc12XFEditor::UseStyle(int32_t AIndex) { CountStyle(CellXF(AIndex), 1); }
