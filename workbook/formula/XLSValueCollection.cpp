@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/LargeBuffer.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
 
@@ -65,7 +66,7 @@ TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg
     const int64_t cols = int64_t{std::min(AArg.Col2, used.Col2)} - std::max(AArg.Col1, used.Col1) + 1;
     const int64_t rows = int64_t{std::min(AArg.Row2, used.Row2)} - std::max(AArg.Row1, used.Row1) + 1;
     if (cols > 0 && rows > 0 && cols * rows <= kMaxReserved)
-      AResult.reserve(AResult.size() + static_cast<size_t>(cols * rows));
+      ReserveLarge(AResult, AResult.size() + static_cast<size_t>(cols * rows));
   }
   return WalkArgumentNumbers(AStack, AArg, ARules, [&AResult](double AValue) { Append(AResult, AValue); });
 }
