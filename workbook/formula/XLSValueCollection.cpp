@@ -14,7 +14,16 @@ namespace {
 
 // Lists grow geometrically: a fixed step would copy a million numbers
 // thousands of times.
-void Append(TDynDoubleArray& AResult, double AValue) { AResult.push_back(AValue); }
+[[gnu::noinline]] void AppendGrowing(TDynDoubleArray& AResult, double AValue) { AResult.push_back(AValue); }
+
+// Inline where there is room: the walk of a column appends at every cell.
+[[gnu::always_inline]] inline void Append(TDynDoubleArray& AResult, double AValue) {
+  if (AResult.size() == AResult.capacity()) [[unlikely]] {
+    AppendGrowing(AResult, AValue);
+    return;
+  }
+  AResult.push_back(AValue);
+}
 
 // The most numbers reserved ahead for one area (32 MB): a sparse area
 // larger than that grows as it fills.
