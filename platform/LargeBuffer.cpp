@@ -48,6 +48,12 @@ void ReserveLarge(std::string& AText, size_t ACapacity) {
   AdviseHuge(AText.data(), ACapacity);
 }
 
+void ReserveLarge(std::vector<double>& AList, size_t ACount) {
+  if (ACount <= AList.capacity()) return;
+  AList.reserve(ACount);
+  AdviseHuge(AList.data(), AList.capacity() * sizeof(double));
+}
+
 TLargeBuffer::TLargeBuffer(size_t ACapacity) { Reserve(ACapacity); }
 
 TLargeBuffer::~TLargeBuffer() { Release(); }

@@ -14,12 +14,16 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace xls {
 
 // Reserves ACapacity bytes in AText (nothing is initialised) and, for a
 // large buffer, asks for huge pages.
 void ReserveLarge(std::string& AText, size_t ACapacity);
+// Room for ACount numbers in AList, with huge pages asked for when a large
+// list gets new memory.
+void ReserveLarge(std::vector<double>& AList, size_t ACount);
 
 // Gives back to the system the whole pages inside the ACount bytes from
 // AData: memory of the process's own (a heap block or a private mapping)

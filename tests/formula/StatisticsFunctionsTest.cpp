@@ -210,6 +210,32 @@ TEST_F(TStatisticsFunctions, MediansModesAndRanks) {
   });
 }
 
+// The functions that gather numbers into a list share the lists of the
+// stack: a call nested in another's arguments, one that met an error or
+// found nothing, must leave nothing behind for the next. Each answer
+// differs from what the numbers of the call before added to the list
+// would give.
+TEST_F(TStatisticsFunctions, GatheringFunctionsInOneFormulaKeepTheirNumbersApart) {
+  Check({
+      // 1, 2, 3, 4, 10, 100, 53.
+      {u"MEDIAN(A1:A10,100,MEDIAN(D8:D12)+50)", u"F1", "4"},
+      // k = 2 of 1, 2, 3, 4, 10.
+      {u"LARGE(A1:A10,MEDIAN({5,1,2}))", u"F1", "4"},
+      {u"PERCENTILE(A1:A10,MEDIAN({0.1,0.5,0.9}))", u"F1", "3"},
+      // The median of {10, 4, 3}.
+      {u"MEDIAN(LARGE(A1:A10,{1,2,3}))", u"F1", "4"},
+      {u"MEDIAN(SMALL(A1:A10,{1,2}),QUARTILE({7,9,11},4))", u"F1", "2"},
+      // B1 is read before the error of B2 ends the call.
+      {u"IFERROR(MEDIAN(B1:B4),0)+MEDIAN(E1:E4)", u"F1", "2.5"},
+      {u"MEDIAN(A1:A10)+MEDIAN(Z1:Z5)", u"F1", "#NUM!"},
+      // Odd then even counts.
+      {u"MEDIAN(A1:A10)*100+MEDIAN(A1:A4)", u"F1", "302.5"},
+      // Bins and data gathered at once: 1, 2 | 3, 4 | 10.
+      {u"SUM(FREQUENCY(A1:A10,{2,4})*{1;10;100})", u"F1", "122"},
+      {u"RANK(MEDIAN(E1:E4)+0.5,A1:A10)", u"F1", "3"},
+  });
+}
+
 TEST_F(TStatisticsFunctions, PercentilesQuartilesAndTrimmedMeans) {
   Check({
       {u"PERCENTILE({1,2,3,4},0.5)", u"F1", "2.5"},

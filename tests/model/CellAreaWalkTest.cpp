@@ -202,6 +202,10 @@ TEST_F(CellAreaWalk, ForEachCellGivesWhatNextGives) {
   rects.emplace_back(0, 1, XLS_MAXCOL, 1);
   rects.emplace_back(100, 1, 150, 1);
   rects.emplace_back(0, 256, 4, 256);
+  // Whole columns, read a row at a time: inside and at the ends of runs,
+  // in and after gaps, on texts, errors, blanks, formulas and an infinity.
+  for (int32_t col : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 19, 20, 219, 220, 299, 300, 16000, XLS_MAXCOL})
+    rects.emplace_back(col, 0, col, XLS_MAXROW);
   for (const auto& [col1, row1, col2, row2] : rects) {
     const auto [expected, got] = WalkBoth(col1, row1, col2, row2);
     EXPECT_TRUE(SameCells(expected, got)) << col1 << "," << row1 << ":" << col2 << "," << row2 << ": "

@@ -240,13 +240,16 @@ void TXLSFormulaHandler::Calculate() {
   // Ranges searched repeatedly are indexed for the calculation only: it
   // writes formula cells alone, so ranges of constants stay as they are.
   // The cells formulas read through references they make as they run are
-  // noted meanwhile.
+  // noted meanwhile, and the lists functions gather numbers into keep their
+  // room from one formula to the next.
   std::vector<TXLS3dCellArea> reads;
   auto endCalculation = OnScopeExit([&evaluator = Evaluator()] {
     evaluator.Stack().SetCriteriaCaching(false);
+    evaluator.Stack().NumberScratch().SetHolding(false);
     evaluator.SetDynamicReads(nullptr);
   });
   Evaluator().Stack().SetCriteriaCaching(true);
+  Evaluator().Stack().NumberScratch().SetHolding(true);
   Evaluator().SetDynamicReads(&reads);
   FCCBuilder->ResetReads();
   // A formula that read a cell calculated only after it (the chain could

@@ -99,7 +99,8 @@ void LargeSmall(TXLSFuncCall& ACall, bool ALarge) {
   } else if (!stack.PopResFloat(k)) {
     return;
   }
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!CollectSorted(ACall, false, list)) return;
   TXLSFormulaValue one;
   if (!ks) {
@@ -149,7 +150,8 @@ void PercentRank(TXLSFuncCall& ACall, bool AExclusive) {
   double significance = 3.0, x = 0.0;
   if (ACall.ArgCount >= 3 && !stack.PopResFloat(significance)) return;
   if (!stack.PopResFloat(x)) return;
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!CollectSorted(ACall, false, list)) return;
   significance = std::trunc(significance);
   if (list.empty() || significance < 1.0) {
@@ -179,7 +181,8 @@ void PercentRank(TXLSFuncCall& ACall, bool AExclusive) {
 // PERCENTILE.INC and .EXC on the argument below the fraction.
 void PercentileOf(TXLSFuncCall& ACall, double APercent, bool AExclusive) {
   TValueStack& stack = ACall.Stack;
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!CollectSorted(ACall, false, list)) return;
   double result = 0.0;
   bool ok = !list.empty();
@@ -213,7 +216,8 @@ bool PercentileExc(const TDynDoubleArray& ASorted, double APercent, double& ARes
 }
 
 void DoMedian(TXLSFuncCall& ACall) {
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!Collect(ACall, true, list)) return;
   const size_t n = list.size();
   double median = 0.0;
@@ -228,7 +232,8 @@ void DoMedian(TXLSFuncCall& ACall) {
 
 void DoMode(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!CollectForMode(ACall, list)) return;
   const TDynDoubleArray modes = Modes(list);
   PushOr(stack, !modes.empty(), modes.empty() ? 0.0 : modes.front(), errNA);
@@ -236,7 +241,8 @@ void DoMode(TXLSFuncCall& ACall) {
 
 void DoModeMult(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!CollectForMode(ACall, list)) return;
   const TDynDoubleArray modes = Modes(list);
   const int64_t rows = static_cast<int64_t>(list.size() / 2);
@@ -260,7 +266,8 @@ void DoRankEq(TXLSFuncCall& ACall) {
   const TXLSFormulaValue ref = stack.PopRes();
   double number = 0.0;
   if (!stack.PopResFloat(number)) return;
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   const TXc12CellError error = CollectArgument(stack, ref, TCollectRules{}, list);
   if (error != errUnknown) {
     stack.Push(error);
@@ -320,7 +327,8 @@ void DoTrimMean(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
   double percent = 0.0;
   if (!stack.PopResFloat(percent)) return;
-  TDynDoubleArray list;
+  TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
+  TDynDoubleArray& list = lease.List();
   if (!CollectSorted(ACall, false, list)) return;
   if (percent < 0.0 || percent >= 1.0 || list.empty()) {
     stack.Push(errNum);
@@ -335,12 +343,14 @@ void DoTrimMean(TXLSFuncCall& ACall) {
 
 void DoFrequency(TXLSFuncCall& ACall) {
   TValueStack& stack = ACall.Stack;
-  TDynDoubleArray bins;
+  TXLSNumberScratch::TLease binsLease(stack.NumberScratch());
+  TDynDoubleArray& bins = binsLease.List();
   if (CollectArgument(stack, stack.PopRes(), TCollectRules{}, bins) != errUnknown) {
     stack.Push(errNA);
     return;
   }
-  TDynDoubleArray data;
+  TXLSNumberScratch::TLease dataLease(stack.NumberScratch());
+  TDynDoubleArray& data = dataLease.List();
   if (!DoCollectValues(stack, data)) return;
   if (!TXLSArrayItem::SizeAllowed(1, static_cast<int64_t>(bins.size()) + 1)) {
     stack.Push(errNum);

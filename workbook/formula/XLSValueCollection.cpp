@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/LargeBuffer.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellMMU.h"
 
@@ -13,7 +14,16 @@ namespace {
 
 // Lists grow geometrically: a fixed step would copy a million numbers
 // thousands of times.
-void Append(TDynDoubleArray& AResult, double AValue) { AResult.push_back(AValue); }
+[[gnu::noinline]] void AppendGrowing(TDynDoubleArray& AResult, double AValue) { AResult.push_back(AValue); }
+
+// Inline where there is room: the walk of a column appends at every cell.
+[[gnu::always_inline]] inline void Append(TDynDoubleArray& AResult, double AValue) {
+  if (AResult.size() == AResult.capacity()) [[unlikely]] {
+    AppendGrowing(AResult, AValue);
+    return;
+  }
+  AResult.push_back(AValue);
+}
 
 // The most numbers reserved ahead for one area (32 MB): a sparse area
 // larger than that grows as it fills.
@@ -65,7 +75,7 @@ TXc12CellError CollectArgument(TValueStack& AStack, const TXLSFormulaValue& AArg
     const int64_t cols = int64_t{std::min(AArg.Col2, used.Col2)} - std::max(AArg.Col1, used.Col1) + 1;
     const int64_t rows = int64_t{std::min(AArg.Row2, used.Row2)} - std::max(AArg.Row1, used.Row1) + 1;
     if (cols > 0 && rows > 0 && cols * rows <= kMaxReserved)
-      AResult.reserve(AResult.size() + static_cast<size_t>(cols * rows));
+      ReserveLarge(AResult, AResult.size() + static_cast<size_t>(cols * rows));
   }
   return WalkArgumentNumbers(AStack, AArg, ARules, [&AResult](double AValue) { Append(AResult, AValue); });
 }

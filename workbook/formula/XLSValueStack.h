@@ -19,6 +19,7 @@
 
 #include "platform/FormatSettings.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSNumberScratch.h"
 #include "workbook/formula/XLSPtgs.h"
 #include "workbook/model/XLSCellRef.h"
 
@@ -178,6 +179,8 @@ public:
   // calculation keeps them (nullptr otherwise). Turning it off clears it.
   TXLSCriteriaCache* CriteriaCache() const { return FCriteriaCache.get(); }
   void SetCriteriaCaching(bool AValue);
+  // The lists functions gather numbers into; a calculation holds them.
+  TXLSNumberScratch& NumberScratch() { return FNumberScratch; }
 
   // ---- Push.
   void Push();  // an empty value
@@ -322,6 +325,7 @@ private:
   std::vector<TXLSFormulaValue> FStack;
   std::unique_ptr<TValStackIterator> FIterator;
   std::unique_ptr<TXLSCriteriaCache> FCriteriaCache;
+  TXLSNumberScratch FNumberScratch;
 };
 
 }  // namespace xls

@@ -83,6 +83,12 @@ private:
   // both past it; false when the row ends before position AEnd.
   static bool ReadRun(const TXLSMMUBlockManager& AManager, uint8_t*& ARun, int32_t& APos, int32_t AEnd,
                       TRun& ARunRead);
+  // The item of a row at position ACol, which must lie below the positions
+  // the row covers (ARun: the row's first run): its address (an extended
+  // item: its size field), XLate and size (0 for an extended item); null
+  // when no item stands there.
+  static uint8_t* ItemAt(const TXLSMMUBlockManager& AManager, uint8_t* ARun, int32_t ACol, uint8_t& AXLate,
+                         int32_t& ASize);
   // Calls AVisit(row, first run, positions covered) for each row vector
   // from row ARow to the last row, in order, until it answers false; false
   // then.
@@ -205,6 +211,41 @@ inline bool TXLSCellAreaWalk::ReadRun(const TXLSMMUBlockManager& AManager, uint8
   return false;
 }
 
+inline uint8_t* TXLSCellAreaWalk::ItemAt(const TXLSMMUBlockManager& AManager, uint8_t* ARun, int32_t ACol,
+                                         uint8_t& AXLate, int32_t& ASize) {
+  int32_t pos = 0;
+  for (;;) {
+    const uint8_t count = ARun[0];
+    if (count & 0x80) {  // a gap
+      pos += count & 0x7F;
+      if (pos > ACol) return nullptr;
+      ++ARun;
+      continue;
+    }
+    if (count == 0) return nullptr;  // the row ends here
+    const uint8_t xlate = ARun[1];
+    uint8_t* items = ARun + 2;
+    if (xlate & XLS_XLATE_EXTENDED) {
+      if (pos == ACol) {
+        AXLate = xlate;
+        ASize = 0;
+        return items;
+      }
+      ++pos;
+      ARun += 4 + LoadLE16(items);
+      continue;
+    }
+    const int32_t size = AManager.XLateSize(xlate);
+    if (ACol < pos + count) {
+      AXLate = xlate;
+      ASize = size;
+      return items + static_cast<size_t>(ACol - pos) * static_cast<size_t>(size);
+    }
+    pos += count;
+    ARun = items + static_cast<size_t>(count) * static_cast<size_t>(size);
+  }
+}
+
 inline bool TXLSCellAreaWalk::ScanRow() {
   const int32_t end = std::min(FRowEnd - 1, FCol2);
   TRun run;
@@ -229,6 +270,34 @@ bool TXLSCellAreaWalk::ForEachCell(TNumber&& ANumber, TOther&& AOther) {
   // are written only when a cell is handed to AOther.
   const TXLSMMUBlockManager& manager = *FCells.FBlockManager;
   const int32_t col1 = FCol1, col2 = FCol2;
+  // One item: a plain number to ANumber, a blank passed over, any other
+  // cell to AOther; false when AOther ended the walk.
+  const auto visit = [&](int32_t ARow, int32_t ACol, uint8_t* AData, uint8_t AXLate, int32_t ASize) {
+    const bool plain = !(AXLate & XLS_XLATE_EXTENDED);
+    if (plain) {
+      const uint8_t code = AXLate & XLS_XLATE_CODE;
+      double number = 0.0;
+      if (XLSStoredNumber(code, AData + ((AXLate & XLS_XLATE_XF) ? 2 : 0), number) && std::isfinite(number)) {
+        ANumber(number);
+        return true;
+      }
+      if (code == xccBlank) return true;
+    }
+    StandOn(ARow, ACol, AData, AXLate, ASize);
+    return static_cast<bool>(AOther());
+  };
+  if (col1 == col2) {
+    // A column: one item per row at most, found straight from the row's
+    // runs.
+    const bool completed = ForEachRowFrom(FRow + 1, [&](int32_t ARow, uint8_t* ARun, int32_t ARowEnd) {
+      if (col1 >= ARowEnd) return true;
+      uint8_t xlate = 0;
+      int32_t size = 0;
+      uint8_t* data = ItemAt(manager, ARun, col1, xlate, size);
+      return !data || visit(ARow, col1, data, xlate, size);
+    });
+    return EndWalk(completed);
+  }
   const bool completed = ForEachRowFrom(FRow + 1, [&](int32_t ARow, uint8_t* ARun, int32_t ARowEnd) {
     int32_t pos = 0;
     const int32_t end = std::min(ARowEnd - 1, col2);
