@@ -213,37 +213,17 @@ inline bool TXLSCellAreaWalk::ReadRun(const TXLSMMUBlockManager& AManager, uint8
 
 inline uint8_t* TXLSCellAreaWalk::ItemAt(const TXLSMMUBlockManager& AManager, uint8_t* ARun, int32_t ACol,
                                          uint8_t& AXLate, int32_t& ASize) {
+  // The runs up to the column, read as every walk reads them; the last one
+  // read covers the column unless a gap or the row's end came first.
   int32_t pos = 0;
-  for (;;) {
-    const uint8_t count = ARun[0];
-    if (count & 0x80) {  // a gap
-      pos += count & 0x7F;
-      if (pos > ACol) return nullptr;
-      ++ARun;
-      continue;
+  TRun run;
+  while (ReadRun(AManager, ARun, pos, ACol, run))
+    if (pos > ACol) {
+      AXLate = run.XLate;
+      ASize = run.Size;
+      return run.Items + static_cast<size_t>(ACol - run.First) * static_cast<size_t>(run.Size);
     }
-    if (count == 0) return nullptr;  // the row ends here
-    const uint8_t xlate = ARun[1];
-    uint8_t* items = ARun + 2;
-    if (xlate & XLS_XLATE_EXTENDED) {
-      if (pos == ACol) {
-        AXLate = xlate;
-        ASize = 0;
-        return items;
-      }
-      ++pos;
-      ARun += 4 + LoadLE16(items);
-      continue;
-    }
-    const int32_t size = AManager.XLateSize(xlate);
-    if (ACol < pos + count) {
-      AXLate = xlate;
-      ASize = size;
-      return items + static_cast<size_t>(ACol - pos) * static_cast<size_t>(size);
-    }
-    pos += count;
-    ARun = items + static_cast<size_t>(count) * static_cast<size_t>(size);
-  }
+  return nullptr;
 }
 
 inline bool TXLSCellAreaWalk::ScanRow() {
