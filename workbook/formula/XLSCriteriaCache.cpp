@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "platform/CaseMap.h"
+#include "platform/LargeBuffer.h"
+#include "workbook/formula/XLSNumberSort.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -18,52 +20,69 @@ namespace {
 // Indexes the existing cells of the rectangle (within the store's used
 // area); false when one holds a formula or the cells exceed ABudget.
 bool BuildIndex(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int64_t ABudget,
-                TXLSRangeIndex& AIndex) {
+                std::vector<double>* AScratch, TXLSRangeIndex& AIndex) {
   int32_t col1 = ACol1, row1 = ARow1, col2 = ACol2, row2 = ARow2;
   if (!TValueStack::UsedPart(&ACells, col1, row1, col2, row2)) return true;
   std::vector<std::pair<TXLSFormulaValue, int64_t>>& others = AIndex.Others;
   TXLSFormulaValue v;
   AIndex.Cols = int64_t{col2} - col1 + 1;
-  for (TXLSCellAreaWalk walk(ACells, col1, row1, col2, row2); walk.Next();) {
-    double number = 0.0;
-    if (walk.Number(number) && std::isfinite(number)) {
-      AIndex.Numbers.push_back(number);
-    } else {
-      const TXLSCellItem item = walk.Item();
-      if (ACells.IsFormula(item)) return false;
-      ReadCellItemValue(ACells, item, v);
-      switch (v.ValType) {
-        case xfvtFloat: AIndex.Numbers.push_back(v.vFloat); break;
-        case xfvtString:
-          if (!v.vStr.empty()) {
-            ++AIndex.Texts[v.vStr];
-            ++AIndex.TextCount;
+  // Room for every cell of the used part (within the budget), so that a
+  // million numbers are not copied as the list grows, in huge pages: the
+  // faults of fresh memory cost more than the walk.
+  const int64_t cells = AIndex.Cols * (int64_t{row2} - row1 + 1);
+  ReserveLarge(AIndex.Numbers, static_cast<size_t>(std::clamp<int64_t>(cells, 0, std::max<int64_t>(ABudget, 0))));
+  bool over = false;
+  TXLSCellAreaWalk walk(ACells, col1, row1, col2, row2);
+  const bool completed = walk.ForEachCell(
+      [&](double ANumber) {
+        // The walk cannot be ended here: past the budget, the next other
+        // cell (or the end) ends it.
+        if (++AIndex.NonEmpty > ABudget)
+          over = true;
+        else
+          AIndex.Numbers.push_back(ANumber);
+      },
+      [&]() {
+        if (over) return false;
+        const TXLSCellItem item = walk.Item();
+        if (ACells.IsFormula(item)) return false;
+        ReadCellItemValue(ACells, item, v);
+        switch (v.ValType) {
+          case xfvtFloat: AIndex.Numbers.push_back(v.vFloat); break;
+          case xfvtString:
+            if (!v.vStr.empty()) {
+              ++AIndex.Texts[v.vStr];
+              ++AIndex.TextCount;
+              break;
+            }
+            [[fallthrough]];
+          case xfvtBoolean:
+          case xfvtError: {
+            auto same = std::find_if(others.begin(), others.end(), [&](const auto& AOther) {
+              const TXLSFormulaValue& o = AOther.first;
+              return o.ValType == v.ValType && (o.ValType != xfvtBoolean || o.vBool == v.vBool) &&
+                     (o.ValType != xfvtError || o.vErr == v.vErr);
+            });
+            if (same == others.end())
+              others.emplace_back(v, 1);
+            else
+              ++same->second;
             break;
           }
-          [[fallthrough]];
-        case xfvtBoolean:
-        case xfvtError: {
-          auto same = std::find_if(others.begin(), others.end(), [&](const auto& AOther) {
-            const TXLSFormulaValue& o = AOther.first;
-            return o.ValType == v.ValType && (o.ValType != xfvtBoolean || o.vBool == v.vBool) &&
-                   (o.ValType != xfvtError || o.vErr == v.vErr);
-          });
-          if (same == others.end())
-            others.emplace_back(v, 1);
-          else
-            ++same->second;
-          break;
+          default: return true;  // a blank cell: empty
         }
-        default: continue;  // a blank cell: empty
-      }
-    }
-    if (++AIndex.NonEmpty > ABudget) return false;
-  }
+        over = ++AIndex.NonEmpty > ABudget;
+        return !over;
+      });
+  if (!completed || over) return false;
   // The rows a walk reads: every row the store has within the rectangle.
   for (int32_t row = ACells.NextRowWithVector(row1); row >= 0 && row <= row2;
        row = row < row2 ? ACells.NextRowWithVector(row + 1) : -1)
     ++AIndex.Rows;
-  std::sort(AIndex.Numbers.begin(), AIndex.Numbers.end());
+  if (AScratch)
+    SortNumbers(AIndex.Numbers, *AScratch);
+  else
+    SortNumbers(AIndex.Numbers);
   return true;
 }
 
@@ -163,11 +182,11 @@ const TIndex* TXLSCriteriaCache::Lookup(std::map<TKey, std::unique_ptr<TIndex>>&
 }
 
 const TXLSRangeIndex* TXLSCriteriaCache::Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
-                                              int32_t ARow2) {
+                                              int32_t ARow2, std::vector<double>* AScratch) {
   if (!ACells) return nullptr;
   return Lookup(FRanges, TKey{ACells, ACol1, ARow1, ACol2, ARow2},
                 [&](int64_t ABudget, TXLSRangeIndex& AIndex, int64_t& AHeld) {
-                  if (!BuildIndex(*ACells, ACol1, ARow1, ACol2, ARow2, ABudget, AIndex)) return false;
+                  if (!BuildIndex(*ACells, ACol1, ARow1, ACol2, ARow2, ABudget, AScratch, AIndex)) return false;
                   AHeld = AIndex.NonEmpty;
                   return true;
                 });

@@ -4,7 +4,9 @@
 // counting (COUNTIF of one range against thousands of criteria) keeps them
 // sorted and grouped: numbers sorted, texts grouped without regard to case,
 // the other values grouped by value. Exact lookups (VLOOKUP, HLOOKUP and
-// MATCH in one row or column) keep the first position of each value.
+// MATCH in one row or column) keep the first position of each value. The
+// order statistics (MEDIAN, LARGE, PERCENTILE...) of one range read its
+// sorted numbers, so that each further formula over it is an index.
 //
 // Only ranges of constants are kept: the calculation writes formula cells
 // only, so a range without formulas keeps its values while the calculation
@@ -74,7 +76,9 @@ public:
   // The index of the rectangle ACol1..ACol2 x ARow1..ARow2 of ACells;
   // nullptr the first time the rectangle is asked for, when it holds a
   // formula, or when the cache is full (of cells or of rectangles).
-  const TXLSRangeIndex* Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // AScratch: room the sort of the numbers may use (see SortNumbers).
+  const TXLSRangeIndex* Find(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                             std::vector<double>* AScratch = nullptr);
   // The index of the row or column ACol1..ACol2 x ARow1..ARow2 for exact
   // lookups, position 0 its first cell; nullptr as Find answers it.
   const TXLSLookupIndex* FindLookup(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);

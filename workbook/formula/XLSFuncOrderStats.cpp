@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "workbook/formula/XLSCriteriaCache.h"
+#include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSFuncIds.h"
@@ -26,18 +28,59 @@ double ApproxCeil(double AValue) {
   return std::fabs(AValue - r) <= 1e-12 * std::max(1.0, std::fabs(AValue)) ? r : std::ceil(AValue);
 }
 
-// Every argument (AAll) or the next one, sorted; false when an error was
-// met (already pushed as the result).
+// Every argument (AAll) or the next one; false when an error was met
+// (already pushed as the result).
 bool Collect(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
   const bool ok = AAll ? DoCollectAllValues(ACall.Stack, ACall.ArgCount, AList) : DoCollectValues(ACall.Stack, AList);
   if (!ok && AAll && ACall.ArgCount <= 0) ACall.Stack.Push(errValue);
   return ok;
 }
 
-bool CollectSorted(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
-  if (!Collect(ACall, AAll, AList)) return false;
+// The numbers of an area the calculation keeps, ascending: an area of
+// constants read again in this calculation, so that the second and later
+// reads neither walk it nor sort. Null where the area must be walked: not
+// one area, a walk that leaves cells out (SUBTOTAL, AGGREGATE), an
+// evaluation nested in another (a data table's runs change constants), the
+// first read, an area holding a formula, a full cache, or an area holding
+// an error (the walk tells which error comes first). AScratch: an empty
+// list the call holds, room for the sort when the area is kept now (left
+// empty).
+const TDynDoubleArray* KeptNumbers(TXLSFuncCall& ACall, const TXLSFormulaValue& AArg, TDynDoubleArray& AScratch) {
+  TXLSCriteriaCache* cache = ACall.Stack.CriteriaCache();
+  if (!cache || AArg.RefType != xfrtArea || !AArg.Cells || ACall.Evaluator.Depth() > 1 ||
+      !ACall.Stack.Iterator().TakesEveryCell())
+    return nullptr;
+  const TXLSRangeIndex* index = cache->Find(AArg.Cells, AArg.Col1, AArg.Row1, AArg.Col2, AArg.Row2, &AScratch);
+  AScratch.clear();  // what the sort left there
+  if (!index) return nullptr;
+  for (const auto& other : index->Others)
+    if (other.first.ValType == xfvtError) return nullptr;
+  return &index->Numbers;
+}
+
+// As Collect, with one argument (AAll: the only one) read from the
+// calculation's kept numbers where it keeps them: then AKept points at
+// them, ascending, and AList is left empty.
+bool CollectOrKept(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList, const TDynDoubleArray*& AKept) {
+  AKept = nullptr;
+  if (AAll && ACall.ArgCount != 1) return Collect(ACall, AAll, AList);
+  const TXLSFormulaValue arg = ACall.Stack.PopRes();
+  AKept = KeptNumbers(ACall, arg, AList);
+  if (AKept) return true;
+  const TXc12CellError error = CollectArgument(ACall.Stack, arg, TCollectRules{}, AList);
+  if (error == errUnknown) return true;
+  ACall.Stack.Push(error);
+  return false;
+}
+
+// The numbers of the next argument, ascending: the kept ones or AList
+// sorted; null when an error was met (already pushed as the result).
+const TDynDoubleArray* CollectSorted(TXLSFuncCall& ACall, TDynDoubleArray& AList) {
+  const TDynDoubleArray* kept = nullptr;
+  if (!CollectOrKept(ACall, false, AList, kept)) return nullptr;
+  if (kept) return kept;
   std::sort(AList.begin(), AList.end());
-  return true;
+  return &AList;
 }
 
 void PushOr(TValueStack& AStack, bool AOk, double AValue, TXc12CellError AError) {
@@ -100,8 +143,9 @@ void LargeSmall(TXLSFuncCall& ACall, bool ALarge) {
     return;
   }
   TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
-  TDynDoubleArray& list = lease.List();
-  if (!CollectSorted(ACall, false, list)) return;
+  const TDynDoubleArray* sorted = CollectSorted(ACall, lease.List());
+  if (!sorted) return;
+  const TDynDoubleArray& list = *sorted;
   TXLSFormulaValue one;
   if (!ks) {
     KthOf(list, k, ALarge, one);
@@ -151,8 +195,9 @@ void PercentRank(TXLSFuncCall& ACall, bool AExclusive) {
   if (ACall.ArgCount >= 3 && !stack.PopResFloat(significance)) return;
   if (!stack.PopResFloat(x)) return;
   TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
-  TDynDoubleArray& list = lease.List();
-  if (!CollectSorted(ACall, false, list)) return;
+  const TDynDoubleArray* sorted = CollectSorted(ACall, lease.List());
+  if (!sorted) return;
+  const TDynDoubleArray& list = *sorted;
   significance = std::trunc(significance);
   if (list.empty() || significance < 1.0) {
     stack.Push(errNum);
@@ -182,8 +227,9 @@ void PercentRank(TXLSFuncCall& ACall, bool AExclusive) {
 void PercentileOf(TXLSFuncCall& ACall, double APercent, bool AExclusive) {
   TValueStack& stack = ACall.Stack;
   TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
-  TDynDoubleArray& list = lease.List();
-  if (!CollectSorted(ACall, false, list)) return;
+  const TDynDoubleArray* sorted = CollectSorted(ACall, lease.List());
+  if (!sorted) return;
+  const TDynDoubleArray& list = *sorted;
   double result = 0.0;
   bool ok = !list.empty();
   if (ok && AExclusive)
@@ -218,7 +264,14 @@ bool PercentileExc(const TDynDoubleArray& ASorted, double APercent, double& ARes
 void DoMedian(TXLSFuncCall& ACall) {
   TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
   TDynDoubleArray& list = lease.List();
-  if (!Collect(ACall, true, list)) return;
+  const TDynDoubleArray* kept = nullptr;
+  if (!CollectOrKept(ACall, true, list, kept)) return;
+  if (kept) {
+    const size_t n = kept->size();
+    const double median = n == 0 ? 0.0 : n % 2 ? (*kept)[n / 2] : ((*kept)[n / 2 - 1] + (*kept)[n / 2]) / 2.0;
+    PushOr(ACall.Stack, n > 0, median, errNum);
+    return;
+  }
   const size_t n = list.size();
   double median = 0.0;
   if (n > 0) {
@@ -268,6 +321,13 @@ void DoRankEq(TXLSFuncCall& ACall) {
   if (!stack.PopResFloat(number)) return;
   TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
   TDynDoubleArray& list = lease.List();
+  if (const TDynDoubleArray* kept = KeptNumbers(ACall, ref, list)) {
+    // The numbers before it and its own, found in the sorted numbers.
+    const auto [first, last] = std::equal_range(kept->begin(), kept->end(), number);
+    const auto before = order != 0 ? first - kept->begin() : kept->end() - last;
+    PushOr(stack, first != last, static_cast<double>(before) + 1.0, errNA);
+    return;
+  }
   const TXc12CellError error = CollectArgument(stack, ref, TCollectRules{}, list);
   if (error != errUnknown) {
     stack.Push(error);
@@ -328,8 +388,9 @@ void DoTrimMean(TXLSFuncCall& ACall) {
   double percent = 0.0;
   if (!stack.PopResFloat(percent)) return;
   TXLSNumberScratch::TLease lease(ACall.Stack.NumberScratch());
-  TDynDoubleArray& list = lease.List();
-  if (!CollectSorted(ACall, false, list)) return;
+  const TDynDoubleArray* sorted = CollectSorted(ACall, lease.List());
+  if (!sorted) return;
+  const TDynDoubleArray& list = *sorted;
   if (percent < 0.0 || percent >= 1.0 || list.empty()) {
     stack.Push(errNum);
     return;
