@@ -178,6 +178,20 @@ TEST(KeptOrderStatistics, CalculationsSeeTheRangeAsEdited) {
   book.Num(u"E1", 0);
   handler.Calculate();
   EXPECT_EQ(results(), thrice({"4", "4.5", "9", "4.5"}));
+  // Read through INDIRECT the range is no known precedent: its readers run
+  // before H5's formula, then again after it, with its new value.
+  for (int32_t row = 0; row < 4; ++row) book.Cells().StoreFloat(7, row, 0, row + 1);  // H1:H4 1 .. 4
+  book.Num(u"E2", 5);
+  formula(u"H5", u"E2*10");
+  for (const char16_t* cell : {u"I1", u"I2", u"I3"}) formula(cell, u"MEDIAN(INDIRECT(\"H1:H5\"))");
+  handler.Calculate();
+  book.Num(u"E2", -5);
+  handler.Calculate();
+  for (int32_t row = 0; row < 3; ++row) {
+    TXLSFormulaValue v;
+    ReadCellValue(&book.Cells(), 8, row, v);
+    EXPECT_EQ(test::CachedValueText(v), "2") << "I" << row + 1;  // -50, 1, 2, 3, 4
+  }
   // Nothing is kept once the calculation ends.
   EXPECT_EQ(handler.Evaluator().Stack().CriteriaCache(), nullptr);
 }
