@@ -75,6 +75,9 @@ bool BuildIndex(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2
         return !over;
       });
   if (!completed || over) return false;
+  // Room reserved for a sparse rectangle (never touched) is not kept
+  // through the calculation.
+  if (AIndex.Numbers.capacity() / 2 > AIndex.Numbers.size()) AIndex.Numbers.shrink_to_fit();
   // The rows a walk reads: every row the store has within the rectangle.
   for (int32_t row = ACells.NextRowWithVector(row1); row >= 0 && row <= row2;
        row = row < row2 ? ACells.NextRowWithVector(row + 1) : -1)
