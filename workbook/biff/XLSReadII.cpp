@@ -247,24 +247,42 @@ void TXLSReadII::ReadContinues(TBIFFRecordPieces& APieces) {
 
 bool TXLSReadII::ReadRecord() {
   if (FXLS->Aborted() || FManager->Aborted()) return false;
-  FRecOffset = FXLSStream->Pos();
-  // Nothing reads back before the record being read (a group read again
-  // raw starts at it), so the stream's memory behind it can go.
-  FXLSStream->ReleaseBefore(FRecOffset);
-  FBody = PBuf.data();
-  if (FXLSStream->ReadHeader(Header) < 4) {
-    FStreamEnded = true;
-    return false;
+  // Most records are read whole where they lie, in one step. A BOF body is
+  // copied (the reader patches it) and the shared strings are read in
+  // pieces, so those go the long way, as does all of a custom view.
+  int64_t offset = 0;
+  const uint8_t* at =
+      FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(PBuf.size()), offset);
+  bool bodyRead = false;
+  if (at && !IsBOFId(LoadLE16(at)) && LoadLE16(at) != kRecSST) {
+    FRecOffset = offset;
+    FXLSStream->ReleaseBefore(FRecOffset);
+    FBody = FXLSStream->TakeRecord(at, offset, Header);
+    if (!Header.Length) FBody = PBuf.data();
+    bodyRead = true;
+  } else {
+    FRecOffset = FXLSStream->Pos();
+    // Nothing reads back before the record being read (a group read again
+    // raw starts at it), so the stream's memory behind it can go.
+    FXLSStream->ReleaseBefore(FRecOffset);
+    FBody = PBuf.data();
+    if (FXLSStream->ReadHeader(Header) < 4) {
+      FStreamEnded = true;
+      return false;
+    }
   }
   bool goOn = true;
   try {
     const uint16_t id = Header.RecID;
     if (FCnt == 0 && !IsBOFId(id)) throw EXLSException("The stream does not start with a BOF record");
-    if (FXLS->OnProgress() && FXLSStream->Size() > 0) {
-      const int32_t percent =
-          static_cast<int32_t>(std::lround(100.0 * static_cast<double>(FRecOffset) / FXLSStream->Size()));
+    if (FRecOffset >= FProgressAt && FXLS->OnProgress() && FXLSStream->Size() > 0) {
+      const double size = FXLSStream->Size();
+      const int32_t percent = static_cast<int32_t>(std::lround(100.0 * static_cast<double>(FRecOffset) / size));
       if (percent > FLastProgress) {
         FLastProgress = percent;
+        // The next percent is shown from (percent + 0.5) hundredths of the
+        // size on: nothing is worked out again before about that offset.
+        FProgressAt = static_cast<int64_t>((percent + 0.5) * size / 100.0) - 2;
         FXLS->OnProgress()(percent);
       }
     }
@@ -281,26 +299,26 @@ bool TXLSReadII::ReadRecord() {
     } else if (IsBOFId(id)) {
       goOn = DoBOF();
     } else {
-      if (id != kRecSST) ReadBody();
+      if (!bodyRead && id != kRecSST) ReadBody();
       if (id == kRecEOF) {
         goOn = DoEOF();
       } else {
         if (id == kRecUSERSVIEWBEGIN) FInCustomView = true;
-        FCurrRule = FindBIFFReadRule(id);
-        const TBIFFReadAction action = BIFFReadAction(FCurrRule, FBIFF, FInSheet);
+        const TRulePlan& plan = PlanOf(id);
+        FCurrRule = plan.Rule;
         // Where the record stands among those its storage keeps, before its
         // reading merges anything into them: the writer puts what it makes
         // of it back there. Cells are written where their group is.
-        if (FBIFF >= 8 && CurrRecs && action != braDrop && (action != braRaw || (FCurrRule && FCurrRule->Scope == brsBody))) {
-          if (!IsCellRecord(id))
+        if (plan.Note != nkNone && CurrRecs) {
+          if (plan.Note == nkRead)
             FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, CurrRecs->Count());
-          else if (FInSheet && id != kRecCONTINUE)
+          else
             FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
         }
-        Dispatch(action);
+        Dispatch(plan.Action);
         // The bytes of what went into the model (with the records its
         // reading took along), for writing it back unchanged.
-        if (!InsertRecord && FBIFF >= 8 && BIFFOriginalPartOf(id, FInSheet) != bopNone) {
+        if (!InsertRecord && plan.Capture) {
           const int64_t end = FXLSStream->Pos();
           if (FRecOffset >= 0 && end > FRecOffset)
             FXLS->Originals().Capture(FInSheet ? FCurrSheet : -1, id, FXLSStream->PlainBytes(FRecOffset, end - FRecOffset));
@@ -315,6 +333,33 @@ bool TXLSReadII::ReadRecord() {
   FPrevRecId = Header.RecID;
   ++FCnt;
   return goOn;
+}
+
+const TXLSReadII::TRulePlan& TXLSReadII::PlanOf(uint16_t AId) {
+  if (FBIFF != FPlansBIFF || FInSheet != FPlansInSheet) MakePlans();
+  return FPlans[BIFFReadRuleSlot(AId)];
+}
+
+void TXLSReadII::MakePlans() {
+  FPlansBIFF = FBIFF;
+  FPlansInSheet = FInSheet;
+  // Position 0: the ids without a rule, kept raw and never looked at.
+  FPlans[0] = TRulePlan{};
+  const std::span<const TBIFFReadRule> rules = BIFFReadRules();
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const TBIFFReadRule& rule = rules[i];
+    TRulePlan& plan = FPlans[i + 1];
+    plan.Rule = &rule;
+    plan.Action = BIFFReadAction(&rule, FBIFF, FInSheet);
+    plan.Note = nkNone;
+    if (FBIFF >= 8 && plan.Action != braDrop && (plan.Action != braRaw || rule.Scope == brsBody)) {
+      if (!IsCellRecord(rule.Id))
+        plan.Note = nkRead;
+      else if (FInSheet && rule.Id != kRecCONTINUE)
+        plan.Note = nkCells;
+    }
+    plan.Capture = FBIFF >= 8 && BIFFOriginalPartOf(rule.Id, FInSheet) != bopNone;
+  }
 }
 
 void TXLSReadII::Dispatch(TBIFFReadAction AAction) {

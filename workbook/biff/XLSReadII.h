@@ -23,6 +23,7 @@
 // read is kept raw as the file has it, with a warning, and the sheet reads
 // on.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -287,6 +288,24 @@ private:
   bool InsertRecord = false;
   const TBIFFReadRule* FCurrRule = nullptr;   // the rule of the current record
   TBIFFReadAction FCurrAction = braRaw;       // what the rule says for this file and substream
+  // What is done with a record of a rule in the current version and
+  // substream, resolved once for all its records.
+  enum TNoteKind : uint8_t { nkNone, nkRead, nkCells };
+  struct TRulePlan {
+    const TBIFFReadRule* Rule = nullptr;
+    TBIFFReadAction Action = braRaw;
+    TNoteKind Note = nkNone;   // how its place among the storage's records is noted
+    bool Capture = false;      // its bytes are kept when it goes into the model
+  };
+  // The plan of the record id, the plans made again when the version or
+  // the substream changed since they were made.
+  const TRulePlan& PlanOf(uint16_t AId);
+  void MakePlans();
+  std::array<TRulePlan, 256> FPlans;
+  int32_t FPlansBIFF = -1;       // the version and substream they are made for
+  bool FPlansInSheet = false;
+  // Below this offset the progress shown cannot change.
+  int64_t FProgressAt = 0;
   int32_t FCnt = 0;
   TXc12DataWorksheet* FCurrXc12Sheet = nullptr;
   bool FSkipMSO = true;
