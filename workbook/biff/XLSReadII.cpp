@@ -70,6 +70,13 @@ bool IsCellRecord(uint16_t AId) {
   }
 }
 
+// The records ReadRecord handles itself before any rule: the beginnings
+// and ends of substreams, the beginning of a custom view, and the shared
+// strings, read in pieces.
+bool IsLoopRecord(uint16_t AId) {
+  return IsBOFId(AId) || AId == kRecEOF || AId == kRecSST || AId == kRecUSERSVIEWBEGIN;
+}
+
 }  // namespace
 
 // ---- Construction --------------------------------------------------------------------------
@@ -149,8 +156,9 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
   CurrRecs = &FXLS->Records();
   if (FXLS->OnProgress()) FXLS->OnProgress()(0);
-  while (ReadRecord()) {
-  }
+  do {
+    ReadPlainRecords();
+  } while (ReadRecord());
   if (FStreamEnded && (FInSheet || FInGlobals || FBoundsheetIndex + 1 < static_cast<int32_t>(FBoundsheets.size()))) {
     // A stream cut short between two records.
     Header = {0, 0};
@@ -255,10 +263,7 @@ bool TXLSReadII::ReadRecord() {
       FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(PBuf.size()), offset);
   bool bodyRead = false;
   if (at && !IsBOFId(LoadLE16(at)) && LoadLE16(at) != kRecSST) {
-    FRecOffset = offset;
-    FXLSStream->ReleaseBefore(FRecOffset);
-    FBody = FXLSStream->TakeRecord(at, offset, Header);
-    if (!Header.Length) FBody = PBuf.data();
+    TakeInPlace(at, offset);
     bodyRead = true;
   } else {
     FRecOffset = FXLSStream->Pos();
@@ -335,6 +340,42 @@ bool TXLSReadII::ReadRecord() {
   return goOn;
 }
 
+void TXLSReadII::TakeInPlace(const uint8_t* AAt, int64_t AOffset) {
+  FRecOffset = AOffset;
+  // Nothing reads back before the record being read (a group read again
+  // raw starts at it), so the stream's memory behind it can go.
+  FXLSStream->ReleaseBefore(AOffset);
+  FBody = FXLSStream->TakeRecord(AAt, AOffset, Header);
+  if (!Header.Length) FBody = PBuf.data();
+}
+
+void TXLSReadII::ReadPlainRecords() {
+  // What ReadRecord does with these records, without its questions about
+  // the others: they are most of a sheet, millions in a large one.
+  if (FInCustomView || FCnt == 0) return;
+  const int32_t slack = static_cast<int32_t>(PBuf.size());
+  while (!FXLS->Aborted() && !FManager->Aborted()) {
+    int64_t offset = 0;
+    const uint8_t* at = FXLSStream->PeekRecord(slack, offset);
+    if (!at) return;
+    const uint16_t id = LoadLE16(at);
+    const TRulePlan& plan = PlanOf(id);
+    if (!plan.Plain || (offset >= FProgressAt && FXLS->OnProgress())) return;
+    TakeInPlace(at, offset);
+    FCurrRule = plan.Rule;
+    try {
+      if (plan.Note == nkCells && CurrRecs) FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
+      Dispatch(plan.Action);
+    } catch (const EXLSReadError&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseWrapped(e, FRecOffset);
+    }
+    FPrevRecId = id;
+    ++FCnt;
+  }
+}
+
 const TXLSReadII::TRulePlan& TXLSReadII::PlanOf(uint16_t AId) {
   if (FBIFF != FPlansBIFF || FInSheet != FPlansInSheet) MakePlans();
   return FPlans[BIFFReadRuleSlot(AId)];
@@ -359,7 +400,13 @@ void TXLSReadII::MakePlans() {
         plan.Note = nkCells;
     }
     plan.Capture = FBIFF >= 8 && BIFFOriginalPartOf(rule.Id, FInSheet) != bopNone;
+    plan.Plain = !IsLoopRecord(rule.Id) && plan.Note != nkRead && !plan.Capture;
   }
+  // The ids without a rule are plain as long as none of those the loop
+  // itself handles is among them.
+  FPlans[0].Plain = BIFFReadRuleSlot(kRecBOF) && BIFFReadRuleSlot(kRecBOF2) && BIFFReadRuleSlot(kRecBOF3) &&
+                    BIFFReadRuleSlot(kRecBOF4) && BIFFReadRuleSlot(kRecEOF) && BIFFReadRuleSlot(kRecSST) &&
+                    BIFFReadRuleSlot(kRecUSERSVIEWBEGIN);
 }
 
 void TXLSReadII::Dispatch(TBIFFReadAction AAction) {

@@ -128,6 +128,11 @@ private:
   std::span<const uint8_t> Body() const { return {FBody, Header.Length}; }
   // Handles one record; false when reading ends after it.
   bool ReadRecord();
+  // Handles the plain records that come next (see TRulePlan::Plain), as
+  // long as they lie whole in place and no progress is due.
+  void ReadPlainRecords();
+  // Takes the record PeekRecord answered at AAt, as the current one.
+  void TakeInPlace(const uint8_t* AAt, int64_t AOffset);
   void Dispatch(TBIFFReadAction AAction);
   void HandleRecord();
   void HandleSheetRecord();
@@ -296,6 +301,9 @@ private:
     TBIFFReadAction Action = braRaw;
     TNoteKind Note = nkNone;   // how its place among the storage's records is noted
     bool Capture = false;      // its bytes are kept when it goes into the model
+    // Nothing but its handler and the note of the cells' place: the
+    // records of cells and rows, which ReadPlainRecords reads in a row.
+    bool Plain = false;
   };
   // The plan of the record id, the plans made again when the version or
   // the substream changed since they were made.
