@@ -340,7 +340,7 @@ bool TXLSReadII::ReadRecord() {
   return goOn;
 }
 
-void TXLSReadII::TakeInPlace(const uint8_t* AAt, int64_t AOffset) {
+inline void TXLSReadII::TakeInPlace(const uint8_t* AAt, int64_t AOffset) {
   FRecOffset = AOffset;
   // Nothing reads back before the record being read (a group read again
   // raw starts at it), so the stream's memory behind it can go.
@@ -409,7 +409,7 @@ void TXLSReadII::MakePlans() {
                     BIFFReadRuleSlot(kRecUSERSVIEWBEGIN);
 }
 
-void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
+inline void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
   FCurrAction = AAction;
   switch (AAction) {
     case braDrop: InsertRecord = false; return;
