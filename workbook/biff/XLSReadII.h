@@ -301,8 +301,9 @@ private:
     TBIFFReadAction Action = braRaw;
     TNoteKind Note = nkNone;   // how its place among the storage's records is noted
     bool Capture = false;      // its bytes are kept when it goes into the model
-    // Nothing but its handler and the note of the cells' place: the
-    // records of cells and rows, which ReadPlainRecords reads in a row.
+    // It needs nothing but its dispatch and, for a cell, the note of the
+    // cells' place (cells, rows, the index records, records kept raw):
+    // ReadPlainRecords reads such records one after the other.
     bool Plain = false;
   };
   // The plan of the record id, the plans made again when the version or
@@ -312,7 +313,7 @@ private:
   std::array<TRulePlan, 256> FPlans;
   int32_t FPlansBIFF = -1;       // the version and substream they are made for
   bool FPlansInSheet = false;
-  // Below this offset the progress shown cannot change.
+  // Below this offset no higher percent of progress can be due.
   int64_t FProgressAt = 0;
   int32_t FCnt = 0;
   TXc12DataWorksheet* FCurrXc12Sheet = nullptr;
