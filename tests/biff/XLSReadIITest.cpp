@@ -895,6 +895,94 @@ TEST(XLSReadII, ProgressRisesToOneHundred) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
+// The progress shown while reading is lround(100 * offset / size) at the
+// first record that reaches a higher percent than the last one shown. Records
+// of irregular lengths, some longer than a percent of the stream, make every
+// record where a percent is shown count.
+TEST(XLSReadII, ProgressIsShownAtTheFirstRecordOfEachHigherPercent) {
+  TStreamBuilder sheet;
+  uint32_t seed = 7;
+  for (int32_t i = 0; i < 150; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    if (i % 3 == 0)
+      sheet.Rec(0x0203, Cell(static_cast<uint16_t>(i), 0, 0).Double(i));
+    else
+      sheet.Rec(0x0099, std::string((seed >> 16) % 400, '\x11'));  // no record of the table: kept raw
+  }
+  const std::string stream = Book8("", sheet.Bytes);
+  std::vector<int32_t> expected{0};
+  int32_t last = -1;
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + LoadLE16(&stream[at + 2])) {
+    const int32_t percent = static_cast<int32_t>(std::lround(100.0 * static_cast<double>(at) / stream.size()));
+    if (percent > last) expected.push_back(last = percent);
+  }
+  expected.push_back(100);
+  TReadWorkbook wb;
+  std::vector<int32_t> seen;
+  wb.XLS->SetOnProgress([&](int32_t APercent) { seen.push_back(APercent); });
+  Read(wb, stream);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(wb.Cells().GetFloat(0, 147), 147.0);
+}
+
+// What is done with a record depends on the version and on the substream:
+// a WINDOW1 is the globals' window in the globals and kept raw in a sheet,
+// a PASSWORD of a sheet is read and kept raw, and records of ids nobody
+// knows are kept raw where they were, in every sheet after the globals.
+TEST(XLSReadII, RecordsAreHandledAsTheirSubstreamAndVersionSay) {
+  const std::string window1 = TRecordBytes().W16(120).W16(240).W16(9000).W16(5000).W16(0x38).W16(0).W16(0).W16(1).W16(600).Bytes;
+  auto sheetRecords = [&](int32_t ASheet) {
+    TStreamBuilder s;
+    s.Rec(0x0099, "unknown " + std::to_string(ASheet))
+        .Rec(0x0203, Cell(0, 0, 0).Double(ASheet))
+        .Rec(0x003D, std::string(18, static_cast<char>('a' + ASheet)))
+        .Rec(0x0013, TRecordBytes().W16(0x1234))
+        .Rec(0x0208, TRecordBytes().W16(0).W16(0).W16(1).W16(255).W16(0).W16(0).W32(0x000F0100))
+        .Rec(0x7FFF, std::string(3, static_cast<char>(ASheet)));
+    return s.Bytes;
+  };
+  for (const bool biff8 : {true, false}) {
+    SCOPED_TRACE(biff8 ? "BIFF8" : "BIFF5");
+    TStreamBuilder s;
+    s.BOF(0x0005, biff8).Rec(0x003D, window1);
+    for (const char* name : {"A", "B"}) {
+      if (biff8) {
+        s.BoundSheet(name);
+      } else {
+        TRecordBytes bs;
+        bs.W32(0).W8(0).W8(0).W8(1).Raw(name);
+        s.Rec(0x0085, bs);
+      }
+    }
+    s.EOF_();
+    for (int32_t i = 0; i < 2; ++i) {
+      s.BOF(0x0010, biff8);
+      s.Bytes += sheetRecords(i);
+      s.EOF_();
+    }
+    TReadWorkbook wb;
+    Read(wb, s.Bytes);
+    for (int32_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(wb.Cells(i).GetFloat(0, 0), static_cast<double>(i));
+      // The records kept raw in the sheet, in file order.
+      std::string kept;
+      const TRecordStorageSheet& records = wb.XLS->Sheets().GetSheet(i).Records();
+      for (int32_t r = 0; r < records.Count(); ++r) {
+        const TRecordData& rec = *records.Items(r);
+        if (rec.RecId == 0x0099 || rec.RecId == 0x003D || rec.RecId == 0x0013 || rec.RecId == 0x7FFF)
+          kept += TStreamBuilder().Rec(rec.RecId, std::string(rec.Data.begin(), rec.Data.end())).Bytes;
+      }
+      const std::string all = sheetRecords(i);
+      std::string expected;
+      for (size_t at = 0; at < all.size(); at += 4 + LoadLE16(&all[at + 2]))
+        if (LoadLE16(&all[at]) != 0x0203 && LoadLE16(&all[at]) != 0x0208)
+          expected += all.substr(at, 4 + LoadLE16(&all[at + 2]));
+      EXPECT_TRUE(kept == expected) << "the sheet's own records are not kept as they were";
+    }
+  }
+}
+
 TEST(XLSReadII, SheetNamesOnly) {
   TStreamBuilder s;
   s.BOF(0x0005).BoundSheet("One").BoundSheet("Two", 1).Rec(0x0042, TRecordBytes().W16(1200)).EOF_();

@@ -51,15 +51,20 @@ static_assert(std::size(kRules) < 255, "rule positions are kept in one byte");
 
 std::span<const TBIFFReadRule> BIFFReadRules() { return kRules; }
 
+// One byte per id: the rule's position + 1, 0 for none. The reader asks
+// for every record, so the lookup is a plain index.
+namespace {
+constexpr std::array<uint8_t, 65536> kRuleSlots = [] {
+  std::array<uint8_t, 65536> table{};
+  for (size_t i = 0; i < std::size(kRules); ++i) table[kRules[i].Id] = static_cast<uint8_t>(i + 1);
+  return table;
+}();
+}  // namespace
+
+uint8_t BIFFReadRuleSlot(uint16_t AId) { return kRuleSlots[AId]; }
+
 const TBIFFReadRule* FindBIFFReadRule(uint16_t AId) {
-  // One byte per id: the rule's position + 1, 0 for none. The reader asks
-  // for every record, so the lookup is a plain index.
-  static const std::array<uint8_t, 65536> index = [] {
-    std::array<uint8_t, 65536> table{};
-    for (size_t i = 0; i < std::size(kRules); ++i) table[kRules[i].Id] = static_cast<uint8_t>(i + 1);
-    return table;
-  }();
-  const uint8_t at = index[AId];
+  const uint8_t at = kRuleSlots[AId];
   return at ? &kRules[at - 1] : nullptr;
 }
 

@@ -51,6 +51,10 @@ std::span<const TBIFFReadRule> BIFFReadRules();
 
 // The rule of a record id; nullptr for an id the table does not name.
 const TBIFFReadRule* FindBIFFReadRule(uint16_t AId);
+// Where the rule of a record id stands in BIFFReadRules(), + 1; 0 for an id
+// the table does not name. A reader that resolves every rule once per
+// version and substream keeps its answers by this number.
+uint8_t BIFFReadRuleSlot(uint16_t AId);
 
 // What to do with a record of that id in a file of version ABIFF (2, 3, 4, 5
 // or 8), in a sheet substream (AInSheet) or the globals. Ids without a rule

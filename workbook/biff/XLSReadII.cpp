@@ -70,6 +70,13 @@ bool IsCellRecord(uint16_t AId) {
   }
 }
 
+// The records ReadRecord handles itself before any rule: the beginnings
+// and ends of substreams, the beginning of a custom view, and the shared
+// strings, read in pieces.
+bool IsLoopRecord(uint16_t AId) {
+  return IsBOFId(AId) || AId == kRecEOF || AId == kRecSST || AId == kRecUSERSVIEWBEGIN;
+}
+
 }  // namespace
 
 // ---- Construction --------------------------------------------------------------------------
@@ -149,8 +156,9 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
   CurrRecs = &FXLS->Records();
   if (FXLS->OnProgress()) FXLS->OnProgress()(0);
-  while (ReadRecord()) {
-  }
+  do {
+    ReadPlainRecords();
+  } while (ReadRecord());
   if (FStreamEnded && (FInSheet || FInGlobals || FBoundsheetIndex + 1 < static_cast<int32_t>(FBoundsheets.size()))) {
     // A stream cut short between two records.
     Header = {0, 0};
@@ -247,24 +255,39 @@ void TXLSReadII::ReadContinues(TBIFFRecordPieces& APieces) {
 
 bool TXLSReadII::ReadRecord() {
   if (FXLS->Aborted() || FManager->Aborted()) return false;
-  FRecOffset = FXLSStream->Pos();
-  // Nothing reads back before the record being read (a group read again
-  // raw starts at it), so the stream's memory behind it can go.
-  FXLSStream->ReleaseBefore(FRecOffset);
-  FBody = PBuf.data();
-  if (FXLSStream->ReadHeader(Header) < 4) {
-    FStreamEnded = true;
-    return false;
+  // Most records are read whole where they lie, in one step. A BOF body is
+  // copied (the reader patches it) and the shared strings are read in
+  // pieces, so those go the long way, as does all of a custom view.
+  int64_t offset = 0;
+  const uint8_t* at =
+      FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(PBuf.size()), offset);
+  bool bodyRead = false;
+  if (at && !IsBOFId(LoadLE16(at)) && LoadLE16(at) != kRecSST) {
+    TakeInPlace(at, offset);
+    bodyRead = true;
+  } else {
+    FRecOffset = FXLSStream->Pos();
+    // Nothing reads back before the record being read (a group read again
+    // raw starts at it), so the stream's memory behind it can go.
+    FXLSStream->ReleaseBefore(FRecOffset);
+    FBody = PBuf.data();
+    if (FXLSStream->ReadHeader(Header) < 4) {
+      FStreamEnded = true;
+      return false;
+    }
   }
   bool goOn = true;
   try {
     const uint16_t id = Header.RecID;
     if (FCnt == 0 && !IsBOFId(id)) throw EXLSException("The stream does not start with a BOF record");
-    if (FXLS->OnProgress() && FXLSStream->Size() > 0) {
-      const int32_t percent =
-          static_cast<int32_t>(std::lround(100.0 * static_cast<double>(FRecOffset) / FXLSStream->Size()));
+    if (FRecOffset >= FProgressAt && FXLS->OnProgress() && FXLSStream->Size() > 0) {
+      const double size = FXLSStream->Size();
+      const int32_t percent = static_cast<int32_t>(std::lround(100.0 * static_cast<double>(FRecOffset) / size));
       if (percent > FLastProgress) {
         FLastProgress = percent;
+        // The next percent is shown from (percent + 0.5) hundredths of the
+        // size on: nothing is worked out again before about that offset.
+        FProgressAt = static_cast<int64_t>((percent + 0.5) * size / 100.0) - 2;
         FXLS->OnProgress()(percent);
       }
     }
@@ -281,26 +304,26 @@ bool TXLSReadII::ReadRecord() {
     } else if (IsBOFId(id)) {
       goOn = DoBOF();
     } else {
-      if (id != kRecSST) ReadBody();
+      if (!bodyRead && id != kRecSST) ReadBody();
       if (id == kRecEOF) {
         goOn = DoEOF();
       } else {
         if (id == kRecUSERSVIEWBEGIN) FInCustomView = true;
-        FCurrRule = FindBIFFReadRule(id);
-        const TBIFFReadAction action = BIFFReadAction(FCurrRule, FBIFF, FInSheet);
+        const TRulePlan& plan = PlanOf(id);
+        FCurrRule = plan.Rule;
         // Where the record stands among those its storage keeps, before its
         // reading merges anything into them: the writer puts what it makes
         // of it back there. Cells are written where their group is.
-        if (FBIFF >= 8 && CurrRecs && action != braDrop && (action != braRaw || (FCurrRule && FCurrRule->Scope == brsBody))) {
-          if (!IsCellRecord(id))
+        if (plan.Note != nkNone && CurrRecs) {
+          if (plan.Note == nkRead)
             FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, CurrRecs->Count());
-          else if (FInSheet && id != kRecCONTINUE)
+          else
             FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
         }
-        Dispatch(action);
+        Dispatch(plan.Action);
         // The bytes of what went into the model (with the records its
         // reading took along), for writing it back unchanged.
-        if (!InsertRecord && FBIFF >= 8 && BIFFOriginalPartOf(id, FInSheet) != bopNone) {
+        if (!InsertRecord && plan.Capture) {
           const int64_t end = FXLSStream->Pos();
           if (FRecOffset >= 0 && end > FRecOffset)
             FXLS->Originals().Capture(FInSheet ? FCurrSheet : -1, id, FXLSStream->PlainBytes(FRecOffset, end - FRecOffset));
@@ -317,7 +340,76 @@ bool TXLSReadII::ReadRecord() {
   return goOn;
 }
 
-void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
+inline void TXLSReadII::TakeInPlace(const uint8_t* AAt, int64_t AOffset) {
+  FRecOffset = AOffset;
+  // Nothing reads back before the record being read (a group read again
+  // raw starts at it), so the stream's memory behind it can go.
+  FXLSStream->ReleaseBefore(AOffset);
+  FBody = FXLSStream->TakeRecord(AAt, AOffset, Header);
+  if (!Header.Length) FBody = PBuf.data();
+}
+
+void TXLSReadII::ReadPlainRecords() {
+  // What ReadRecord does with these records, without its questions about
+  // the others: they are most of a sheet, millions in a large one.
+  if (FInCustomView || FCnt == 0) return;
+  const int32_t slack = static_cast<int32_t>(PBuf.size());
+  while (!FXLS->Aborted() && !FManager->Aborted()) {
+    int64_t offset = 0;
+    const uint8_t* at = FXLSStream->PeekRecord(slack, offset);
+    if (!at) return;
+    const uint16_t id = LoadLE16(at);
+    const TRulePlan& plan = PlanOf(id);
+    if (!plan.Plain || (offset >= FProgressAt && FXLS->OnProgress())) return;
+    TakeInPlace(at, offset);
+    FCurrRule = plan.Rule;
+    try {
+      if (plan.Note == nkCells && CurrRecs) FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
+      Dispatch(plan.Action);
+    } catch (const EXLSReadError&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseWrapped(e, FRecOffset);
+    }
+    FPrevRecId = id;
+    ++FCnt;
+  }
+}
+
+const TXLSReadII::TRulePlan& TXLSReadII::PlanOf(uint16_t AId) {
+  if (FBIFF != FPlansBIFF || FInSheet != FPlansInSheet) MakePlans();
+  return FPlans[BIFFReadRuleSlot(AId)];
+}
+
+void TXLSReadII::MakePlans() {
+  FPlansBIFF = FBIFF;
+  FPlansInSheet = FInSheet;
+  // Position 0: the ids without a rule, kept raw and never looked at.
+  FPlans[0] = TRulePlan{};
+  const std::span<const TBIFFReadRule> rules = BIFFReadRules();
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const TBIFFReadRule& rule = rules[i];
+    TRulePlan& plan = FPlans[i + 1];
+    plan.Rule = &rule;
+    plan.Action = BIFFReadAction(&rule, FBIFF, FInSheet);
+    plan.Note = nkNone;
+    if (FBIFF >= 8 && plan.Action != braDrop && (plan.Action != braRaw || rule.Scope == brsBody)) {
+      if (!IsCellRecord(rule.Id))
+        plan.Note = nkRead;
+      else if (FInSheet && rule.Id != kRecCONTINUE)
+        plan.Note = nkCells;
+    }
+    plan.Capture = FBIFF >= 8 && BIFFOriginalPartOf(rule.Id, FInSheet) != bopNone;
+    plan.Plain = !IsLoopRecord(rule.Id) && plan.Note != nkRead && !plan.Capture;
+  }
+  // The ids without a rule are plain as long as none of those the loop
+  // itself handles is among them.
+  FPlans[0].Plain = BIFFReadRuleSlot(kRecBOF) && BIFFReadRuleSlot(kRecBOF2) && BIFFReadRuleSlot(kRecBOF3) &&
+                    BIFFReadRuleSlot(kRecBOF4) && BIFFReadRuleSlot(kRecEOF) && BIFFReadRuleSlot(kRecSST) &&
+                    BIFFReadRuleSlot(kRecUSERSVIEWBEGIN);
+}
+
+inline void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
   FCurrAction = AAction;
   switch (AAction) {
     case braDrop: InsertRecord = false; return;

@@ -23,6 +23,7 @@
 // read is kept raw as the file has it, with a warning, and the sheet reads
 // on.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -127,6 +128,11 @@ private:
   std::span<const uint8_t> Body() const { return {FBody, Header.Length}; }
   // Handles one record; false when reading ends after it.
   bool ReadRecord();
+  // Handles the plain records that come next (see TRulePlan::Plain), as
+  // long as they lie whole in place and no progress is due.
+  void ReadPlainRecords();
+  // Takes the record PeekRecord answered at AAt, as the current one.
+  void TakeInPlace(const uint8_t* AAt, int64_t AOffset);
   void Dispatch(TBIFFReadAction AAction);
   void HandleRecord();
   void HandleSheetRecord();
@@ -287,6 +293,28 @@ private:
   bool InsertRecord = false;
   const TBIFFReadRule* FCurrRule = nullptr;   // the rule of the current record
   TBIFFReadAction FCurrAction = braRaw;       // what the rule says for this file and substream
+  // What is done with a record of a rule in the current version and
+  // substream, resolved once for all its records.
+  enum TNoteKind : uint8_t { nkNone, nkRead, nkCells };
+  struct TRulePlan {
+    const TBIFFReadRule* Rule = nullptr;
+    TBIFFReadAction Action = braRaw;
+    TNoteKind Note = nkNone;   // how its place among the storage's records is noted
+    bool Capture = false;      // its bytes are kept when it goes into the model
+    // It needs nothing but its dispatch and, for a cell, the note of the
+    // cells' place (cells, rows, the index records, records kept raw):
+    // ReadPlainRecords reads such records one after the other.
+    bool Plain = false;
+  };
+  // The plan of the record id, the plans made again when the version or
+  // the substream changed since they were made.
+  const TRulePlan& PlanOf(uint16_t AId);
+  void MakePlans();
+  std::array<TRulePlan, 256> FPlans;
+  int32_t FPlansBIFF = -1;       // the version and substream they are made for
+  bool FPlansInSheet = false;
+  // Below this offset no higher percent of progress can be due.
+  int64_t FProgressAt = 0;
   int32_t FCnt = 0;
   TXc12DataWorksheet* FCurrXc12Sheet = nullptr;
   bool FSkipMSO = true;

@@ -168,6 +168,37 @@ public:
   }
   // The same; joining is not touched either way.
   int32_t ReadOtherHeader(TBIFFHeader& AHeader);
+  // Whole records where they lie, for a reader going from record to record:
+  // the bytes of the next record (header, then body) when the stream is a
+  // view standing where Pos answers without a seek, nothing is decrypted,
+  // and the record, with at least ASlack bytes from its body on, lies
+  // within the stream; AOffset gets its offset. nullptr otherwise. Nothing
+  // is consumed.
+  const uint8_t* PeekRecord(int32_t ASlack, int64_t& AOffset) const {
+    if (!FView || FIsEncrypted) return nullptr;
+    const int64_t pos = FView->TPointerMemoryStream::Position();
+    if (pos < FReleased) return nullptr;
+    if (FRecStart >= 0) {
+      const int64_t inBody = pos - (FRecStart + 4);
+      if (inBody < 0 || inBody > FRecLength) return nullptr;
+    }
+    const int64_t left = FView->TPointerMemoryStream::Size() - pos - 4;
+    if (left < 0) return nullptr;
+    const uint8_t* at = FView->Memory() + pos;
+    const int64_t length = at[2] | (at[3] << 8);
+    if (left < length || left < ASlack) return nullptr;
+    AOffset = pos;
+    return at;
+  }
+  // Consumes the record PeekRecord answered, as ReadHeader and a Read of
+  // its whole body would; answers its body.
+  const uint8_t* TakeRecord(const uint8_t* AAt, int64_t AOffset, TBIFFHeader& AHeader) {
+    TakeHeader(AAt, AOffset, AHeader);
+    FReadCONTINUEPos = AHeader.Length;
+    FView->Take(4 + int64_t{AHeader.Length});
+    return AAt + 4;
+  }
+
   // The next ACount body bytes of the current record where they can be
   // read in place, consumed: they lie inside the record and no decryption
   // applies to them. At least ASlack bytes of the stream (or ACount when
