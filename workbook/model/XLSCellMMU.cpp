@@ -158,24 +158,32 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
   // made and when it goes, which cost a tenth of reading a file of cells.
   bool rowStyleUsed = false;
   try {
-    SelectBlockForWrite(ARow);
     const int32_t vec = ARow & 0xFF;
-    const int32_t count = FBlockManager->VectorItemCount(vec);
-    if (count >= 0) {
-      uint8_t oxl = 0;
-      // A cell after the row's last one (a reader filling a row left to
-      // right) replaces nothing: no lookup.
-      if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
-        const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
-        oldStyle = ov.Style();
-        if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
-          oldString = static_cast<int32_t>(ov.StringIndex());
-      }
+    const size_t block = static_cast<size_t>(ARow >> kBlockShift);
+    if (AExSize < 0 && block < FBlocks.size() && FBlocks[block].get() == FBlockManager->Block() &&
+        FBlockManager->CanAppend(vec, ACol)) {
+      // Behind the last cell appended to this row, with nothing changed
+      // since (a reader filling a row left to right): the row exists and no
+      // cell is replaced.
+      p = FBlockManager->Append(ACol, xl);
     } else {
-      UseStyle(0);
-      rowStyleUsed = true;
+      SelectBlockForWrite(ARow);
+      const int32_t count = FBlockManager->VectorItemCount(vec);
+      if (count >= 0) {
+        uint8_t oxl = 0;
+        // A cell after the row's last one replaces nothing: no lookup.
+        if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
+          const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
+          oldStyle = ov.Style();
+          if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
+            oldString = static_cast<int32_t>(ov.StringIndex());
+        }
+      } else {
+        UseStyle(0);
+        rowStyleUsed = true;
+      }
+      p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
     }
-    p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
   } catch (...) {
     if (rowStyleUsed) FreeStyleQuietly(0);
     FreeStyleQuietly(AStyle);
