@@ -119,7 +119,12 @@ void TXLSCellMMU::CheckStyle(int32_t AStyle) const {
 
 void TXLSCellMMU::UseStyle(int32_t AStyle) {
   CheckStyle(AStyle);
-  FXFEditor->UseStyle(AStyle);
+  // Once per cell: the format straight from its slot; an empty slot goes
+  // the editor's way, which raises.
+  if (TXc12XF* xf = FStyles->XFs().Items(AStyle))
+    FXFEditor->UseStyle(xf);
+  else
+    FXFEditor->UseStyle(AStyle);
 }
 
 void TXLSCellMMU::FreeStyle(int32_t AStyle) { FXFEditor->FreeStyle(AStyle); }
@@ -146,7 +151,7 @@ int32_t TXLSCellMMU::KeepStyle(const TXLSCellItem& ACell, int32_t AStyle) const 
 
 uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t AStyle, int32_t AExSize,
                               TXLSCellItem* AItem) {
-  CheckCell(ACol, ARow);
+  if (static_cast<uint32_t>(ACol) > XLS_MAXCOL || static_cast<uint32_t>(ARow) > XLS_MAXROW) CheckCell(ACol, ARow);
   const bool hasXF = AStyle != 0 || ACode == xccBlank;
   const uint8_t xl = static_cast<uint8_t>(ACode | (hasXF ? XLS_XLATE_XF : 0));
   UseStyle(AStyle);

@@ -666,7 +666,7 @@ uint8_t* TXLSMMUBlockManager::Append(int32_t AItem, uint8_t AXLate) {
     join = AItem == count && run[0] < 127 && run[1] == AXLate;
   }
   const int32_t add = join ? size : GapBytes(AItem - count) + 2 + size;
-  Reserve(int64_t{b.MemSize} + add);
+  if (int64_t{b.MemSize} + add > b.AllocSize) Reserve(int64_t{b.MemSize} + add);
   // A row filled after the rows behind it got their vectors (a reader
   // gets a group of row headers before their cells) moves once, not the
   // rows behind it on every cell.
