@@ -787,70 +787,73 @@ TEST_F(CellStoreModel, AppendsMixedWithOtherEditsAgreeWithTheModel) {
   };
   // Checked after every step (the check reads the store, which moves
   // between blocks) and once at the end (nothing between the appends).
-  for (const bool everyStep : {false, true})
-  for (const TScript& script : scripts) {
-    SCOPED_TRACE(std::string(script.Name) + (everyStep ? ", checked after every step" : ""));
-    reset();
-    int32_t n = 0;
-    for (const TStep& s : script.Steps) {
-      SCOPED_TRACE("step " + std::to_string(++n));
-      switch (s.Op) {
-        case oNum:
-          Cells.StoreFloat(s.Col, s.Row, s.Style, s.Value);
-          Model.Store(s.Col, s.Row, StoreMC(xctFloat, s.Style, std::bit_cast<uint64_t>(s.Value)));
-          break;
-        case oStr: {
-          TModelCell cell = StoreMC(xctString, s.Style);
-          cell.Text = u"s" + U16(std::to_string(static_cast<int32_t>(s.Value) % 5));
-          Cells.StoreString(s.Col, s.Row, s.Style, cell.Text);
-          Model.Store(s.Col, s.Row, cell);
-          break;
+  for (const bool everyStep : {false, true}) {
+    for (const TScript& script : scripts) {
+      SCOPED_TRACE(std::string(script.Name) + (everyStep ? ", checked after every step" : ""));
+      reset();
+      int32_t n = 0;
+      for (const TStep& s : script.Steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        switch (s.Op) {
+          case oNum:
+            Cells.StoreFloat(s.Col, s.Row, s.Style, s.Value);
+            Model.Store(s.Col, s.Row, StoreMC(xctFloat, s.Style, std::bit_cast<uint64_t>(s.Value)));
+            break;
+          case oStr: {
+            TModelCell cell = StoreMC(xctString, s.Style);
+            cell.Text = u"s" + U16(std::to_string(static_cast<int32_t>(s.Value) % 5));
+            Cells.StoreString(s.Col, s.Row, s.Style, cell.Text);
+            Model.Store(s.Col, s.Row, cell);
+            break;
+          }
+          case oBlank:
+            Cells.StoreBlank(s.Col, s.Row, s.Style);
+            Model.Store(s.Col, s.Row, StoreMC(xctBlank, s.Style));
+            break;
+          case oFormula: {
+            // A formula keeps the format of the cell it replaces.
+            TModelCell cell =
+                StoreMC(xctFloatFormula, Model.KeepStyle(s.Col, s.Row, s.Style), std::bit_cast<uint64_t>(s.Value));
+            cell.Formula = u"A1+1";
+            Cells.AddFormula(s.Col, s.Row, s.Style, cell.Formula, s.Value);
+            Model.Store(s.Col, s.Row, cell);
+            break;
+          }
+          case oDelete:
+            Cells.DeleteCell(s.Col, s.Row);
+            Model.Delete(s.Col, s.Row);
+            break;
+          case oAddRow:
+            Cells.AddRow(s.Row, s.Style);
+            Model.Rows[s.Row] = TModel::DefaultHeader(s.Style);
+            break;
+          case oInsRows:
+            Cells.InsertRows(s.Row, static_cast<int32_t>(s.Value));
+            Model.InsertRows(s.Row, static_cast<int32_t>(s.Value));
+            break;
+          case oInsCols:
+            Cells.InsertColumns(s.Col, static_cast<int32_t>(s.Value));
+            Model.InsertColumns(s.Col, static_cast<int32_t>(s.Value));
+            break;
+          case oDelCols:
+            Cells.DeleteAndShiftColumns(s.Col, s.Style);
+            Model.DeleteAndShiftColumns(s.Col, s.Style);
+            break;
+          case oRead: {
+            TXLSCellItem item;
+            ASSERT_EQ(Cells.FindCell(s.Col, s.Row, item), Model.Find(s.Col, s.Row) != nullptr);
+            break;
+          }
+          case oClear: reset(); break;
+          case oBadXF: EXPECT_THROW(Cells.StoreFloat(s.Col, s.Row, kFormats + 7, 1), EListError); break;
+          case oBadCol: EXPECT_THROW(Cells.StoreFloat(XLS_MAXCOL + 1, s.Row, 1, 1), EXLSMMUError); break;
         }
-        case oBlank:
-          Cells.StoreBlank(s.Col, s.Row, s.Style);
-          Model.Store(s.Col, s.Row, StoreMC(xctBlank, s.Style));
-          break;
-        case oFormula: {
-          // A formula keeps the format of the cell it replaces.
-          TModelCell cell =
-              StoreMC(xctFloatFormula, Model.KeepStyle(s.Col, s.Row, s.Style), std::bit_cast<uint64_t>(s.Value));
-          cell.Formula = u"A1+1";
-          Cells.AddFormula(s.Col, s.Row, s.Style, cell.Formula, s.Value);
-          Model.Store(s.Col, s.Row, cell);
-          break;
+        if (everyStep) {
+          ASSERT_NO_FATAL_FAILURE(Verify("after the step"));
         }
-        case oDelete:
-          Cells.DeleteCell(s.Col, s.Row);
-          Model.Delete(s.Col, s.Row);
-          break;
-        case oAddRow:
-          Cells.AddRow(s.Row, s.Style);
-          Model.Rows[s.Row] = TModel::DefaultHeader(s.Style);
-          break;
-        case oInsRows:
-          Cells.InsertRows(s.Row, static_cast<int32_t>(s.Value));
-          Model.InsertRows(s.Row, static_cast<int32_t>(s.Value));
-          break;
-        case oInsCols:
-          Cells.InsertColumns(s.Col, static_cast<int32_t>(s.Value));
-          Model.InsertColumns(s.Col, static_cast<int32_t>(s.Value));
-          break;
-        case oDelCols:
-          Cells.DeleteAndShiftColumns(s.Col, s.Style);
-          Model.DeleteAndShiftColumns(s.Col, s.Style);
-          break;
-        case oRead: {
-          TXLSCellItem item;
-          ASSERT_EQ(Cells.FindCell(s.Col, s.Row, item), Model.Find(s.Col, s.Row) != nullptr);
-          break;
-        }
-        case oClear: reset(); break;
-        case oBadXF: EXPECT_ANY_THROW(Cells.StoreFloat(s.Col, s.Row, kFormats + 7, 1)); break;
-        case oBadCol: EXPECT_ANY_THROW(Cells.StoreFloat(XLS_MAXCOL + 1, s.Row, 1, 1)); break;
       }
-      if (everyStep) ASSERT_NO_FATAL_FAILURE(Verify("after the step"));
+      ASSERT_NO_FATAL_FAILURE(Verify("at the end"));
     }
-    ASSERT_NO_FATAL_FAILURE(Verify("at the end"));
   }
 }
 
