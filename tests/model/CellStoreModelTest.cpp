@@ -697,6 +697,166 @@ TEST_F(CellStoreModel, RowEditExamples) {
   ASSERT_TRUE(Cells.CheckIntegrity(nullptr));
 }
 
+// ---- Cells appended behind a row's last one ------------------------------------------
+
+// A store appending behind the last cell it wrote to a row skips the
+// lookups; every other edit in between must leave it on the full path. Each
+// script below mixes appends with what can break that, and the store must
+// end up as the model says: same cells, same row headers, same use counts.
+TEST_F(CellStoreModel, AppendsMixedWithOtherEditsAgreeWithTheModel) {
+  enum TOp { oNum, oStr, oBlank, oFormula, oDelete, oAddRow, oInsRows, oInsCols, oDelCols, oRead, oClear, oBadXF, oBadCol };
+  struct TStep {
+    TOp Op;
+    int32_t Col, Row, Style;
+    double Value;  // number, text number or count
+  };
+  // A run of cells of one row, left to right, as a multi-cell record gives;
+  // formats changing from cell to cell unless AStyle is given.
+  const auto run = [](TOp AOp, int32_t ACol1, int32_t ACol2, int32_t ARow, double AValue, int32_t AStyle = -1) {
+    std::vector<TStep> steps;
+    for (int32_t c = ACol1; c <= ACol2; ++c)
+      steps.push_back({AOp, c, ARow, AStyle < 0 ? c % kFormats : AStyle, AValue + c});
+    return steps;
+  };
+  const auto join = [](std::initializer_list<std::vector<TStep>> AParts) {
+    std::vector<TStep> all;
+    for (const auto& part : AParts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  // Row headers made ahead of their cells, then the rows filled in order.
+  const auto headersFirst = [&](int32_t ARow1, int32_t ARow2, int32_t ACols) {
+    std::vector<TStep> steps;
+    for (int32_t r = ARow1; r <= ARow2; ++r) steps.push_back({oAddRow, 0, r, r % kFormats, 0});
+    for (int32_t r = ARow1; r <= ARow2; ++r)
+      for (int32_t c = 0; c < ACols; ++c) steps.push_back({c % 2 ? oStr : oNum, c, r, (r + c) % kFormats, r * 10.25 + c});
+    return steps;
+  };
+  struct TScript {
+    const char* Name;
+    std::vector<TStep> Steps;
+  };
+  const TScript scripts[] = {
+      {"same kind, kinds changing, gaps of 1, 127 and more, a run past 127",
+       join({run(oNum, 0, 3, 5, 1), run(oStr, 4, 5, 5, 0), {{oNum, 10, 5, 0, 0.5}, {oNum, 138, 5, 1, 2}},
+             run(oNum, 400, 700, 5, 0), run(oNum, 701, 1000, 5, 0, 1),
+             {{oNum, 16383, 5, 2, 1e300}}})},
+      {"an earlier column, then behind the last again",
+       {{oNum, 0, 3, 1, 1}, {oNum, 1, 3, 1, 2}, {oNum, 5, 3, 1, 3}, {oNum, 3, 3, 2, 4.5}, {oNum, 2, 3, 0, 5},
+        {oNum, 6, 3, 3, 6}, {oStr, 7, 3, 0, 7}}},
+      {"the last cell overwritten, by its own kind and by another",
+       {{oStr, 0, 4, 1, 1}, {oStr, 1, 4, 2, 2}, {oStr, 1, 4, 3, 3}, {oNum, 1, 4, 0, 4}, {oNum, 2, 4, 1, 5},
+        {oNum, 2, 4, 1, 6}, {oBlank, 2, 4, 4, 0}, {oNum, 3, 4, 1, 7}, {oStr, 4, 4, 1, 7}}},
+      {"another row of the block and back",
+       {{oNum, 0, 10, 1, 1}, {oNum, 1, 10, 1, 2}, {oNum, 0, 9, 2, 3}, {oNum, 1, 9, 2, 4}, {oNum, 2, 10, 3, 5},
+        {oNum, 2, 9, 3, 6}, {oNum, 3, 10, 0, 7}}},
+      {"another block and back",
+       {{oNum, 0, 10, 1, 1}, {oNum, 1, 10, 1, 2}, {oNum, 0, 700, 2, 3}, {oNum, 2, 10, 3, 5}, {oNum, 1, 700, 3, 6},
+        {oNum, 3, 10, 0, 7}, {oRead, 0, 700, 0, 0}, {oNum, 4, 10, 0, 8}}},
+      {"row headers ahead of their cells, as a reader gets them", headersFirst(0, 31, 10)},
+      {"two hundred row headers ahead of their cells", headersFirst(0, 199, 4)},
+      {"rows crossing a block border, headers ahead", join({headersFirst(240, 270, 5), headersFirst(250, 260, 8)})},
+      {"deletions between appends",
+       {{oNum, 0, 6, 1, 1}, {oNum, 1, 6, 1, 2}, {oNum, 2, 6, 1, 3}, {oDelete, 1, 6, 0, 0}, {oNum, 3, 6, 2, 4},
+        {oDelete, 3, 6, 0, 0}, {oNum, 4, 6, 3, 5}, {oDelete, 4, 6, 0, 0}, {oDelete, 2, 6, 0, 0},
+        {oDelete, 0, 6, 0, 0}, {oNum, 5, 6, 3, 6}, {oNum, 6, 6, 3, 6}}},
+      {"row and column inserts between appends",
+       {{oAddRow, 0, 8, 1, 0}, {oNum, 0, 7, 1, 1}, {oNum, 1, 7, 1, 2}, {oInsCols, 0, 0, 0, 1}, {oNum, 3, 7, 2, 3},
+        {oInsRows, 0, 0, 0, 1}, {oNum, 4, 7, 3, 4}, {oNum, 5, 8, 3, 5}, {oNum, 6, 8, 0, 6},
+        {oDelCols, 0, 0, 2, 0}, {oNum, 7, 8, 4, 7}, {oNum, 8, 8, 4, 8}}},
+      {"multi-cell runs of blanks and numbers mixed with single cells",
+       join({run(oBlank, 0, 4, 2, 0), run(oNum, 5, 9, 2, 100), {{oStr, 10, 2, 1, 1}}, run(oBlank, 11, 13, 2, 0),
+             {{oNum, 12, 2, 0, 9}}, run(oNum, 14, 20, 2, 200)})},
+      {"a formula between appends",
+       {{oNum, 0, 1, 1, 1}, {oNum, 1, 1, 1, 2}, {oFormula, 2, 1, 2, 3}, {oNum, 3, 1, 2, 4}, {oNum, 4, 1, 2, 5},
+        {oFormula, 1, 1, 0, 6}, {oNum, 5, 1, 0, 7}}},
+      {"reads between appends",
+       {{oNum, 0, 3, 1, 1}, {oRead, 0, 3, 0, 0}, {oNum, 1, 3, 1, 2}, {oRead, 5, 3, 0, 0}, {oRead, 0, 900, 0, 0},
+        {oNum, 2, 3, 1, 3}}},
+      {"refused stores between appends",
+       {{oNum, 0, 3, 1, 1}, {oNum, 1, 3, 1, 2}, {oBadXF, 2, 3, 0, 0}, {oBadCol, 0, 3, 0, 0}, {oNum, 2, 3, 1, 3},
+        {oBadXF, 3, 3, 0, 0}, {oNum, 3, 3, 1, 4}}},
+      {"a cleared store, then the same row again",
+       {{oNum, 0, 0, 1, 1}, {oNum, 1, 0, 1, 2}, {oClear, 0, 0, 0, 0}, {oNum, 2, 0, 2, 3}, {oNum, 3, 0, 2, 4},
+        {oClear, 0, 0, 0, 0}, {oNum, 0, 0, 3, 5}, {oNum, 1, 0, 3, 6}}},
+  };
+  const auto reset = [&] {
+    Cells.Clear();
+    Model = TModel();
+    SST.Clear();
+    for (int32_t i = 0; i < kFormats; ++i) Baseline[static_cast<size_t>(i)] = XFCount(i);
+  };
+  // Checked after every step (the check reads the store, which moves
+  // between blocks) and once at the end (nothing between the appends).
+  for (const bool everyStep : {false, true}) {
+    for (const TScript& script : scripts) {
+      SCOPED_TRACE(std::string(script.Name) + (everyStep ? ", checked after every step" : ""));
+      reset();
+      int32_t n = 0;
+      for (const TStep& s : script.Steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        switch (s.Op) {
+          case oNum:
+            Cells.StoreFloat(s.Col, s.Row, s.Style, s.Value);
+            Model.Store(s.Col, s.Row, StoreMC(xctFloat, s.Style, std::bit_cast<uint64_t>(s.Value)));
+            break;
+          case oStr: {
+            TModelCell cell = StoreMC(xctString, s.Style);
+            cell.Text = u"s" + U16(std::to_string(static_cast<int32_t>(s.Value) % 5));
+            Cells.StoreString(s.Col, s.Row, s.Style, cell.Text);
+            Model.Store(s.Col, s.Row, cell);
+            break;
+          }
+          case oBlank:
+            Cells.StoreBlank(s.Col, s.Row, s.Style);
+            Model.Store(s.Col, s.Row, StoreMC(xctBlank, s.Style));
+            break;
+          case oFormula: {
+            // A formula keeps the format of the cell it replaces.
+            TModelCell cell =
+                StoreMC(xctFloatFormula, Model.KeepStyle(s.Col, s.Row, s.Style), std::bit_cast<uint64_t>(s.Value));
+            cell.Formula = u"A1+1";
+            Cells.AddFormula(s.Col, s.Row, s.Style, cell.Formula, s.Value);
+            Model.Store(s.Col, s.Row, cell);
+            break;
+          }
+          case oDelete:
+            Cells.DeleteCell(s.Col, s.Row);
+            Model.Delete(s.Col, s.Row);
+            break;
+          case oAddRow:
+            Cells.AddRow(s.Row, s.Style);
+            Model.Rows[s.Row] = TModel::DefaultHeader(s.Style);
+            break;
+          case oInsRows:
+            Cells.InsertRows(s.Row, static_cast<int32_t>(s.Value));
+            Model.InsertRows(s.Row, static_cast<int32_t>(s.Value));
+            break;
+          case oInsCols:
+            Cells.InsertColumns(s.Col, static_cast<int32_t>(s.Value));
+            Model.InsertColumns(s.Col, static_cast<int32_t>(s.Value));
+            break;
+          case oDelCols:
+            Cells.DeleteAndShiftColumns(s.Col, s.Style);
+            Model.DeleteAndShiftColumns(s.Col, s.Style);
+            break;
+          case oRead: {
+            TXLSCellItem item;
+            ASSERT_EQ(Cells.FindCell(s.Col, s.Row, item), Model.Find(s.Col, s.Row) != nullptr);
+            break;
+          }
+          case oClear: reset(); break;
+          case oBadXF: EXPECT_THROW(Cells.StoreFloat(s.Col, s.Row, kFormats + 7, 1), EListError); break;
+          case oBadCol: EXPECT_THROW(Cells.StoreFloat(XLS_MAXCOL + 1, s.Row, 1, 1), EXLSMMUError); break;
+        }
+        if (everyStep) {
+          ASSERT_NO_FATAL_FAILURE(Verify("after the step"));
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(Verify("at the end"));
+    }
+  }
+}
+
 TEST_F(CellStoreModel, IterationVisitsTheRowsItStartedWith) {
   Cells.StoreFloat(1, 3, 0, 1);
   Cells.StoreFloat(2, 700, 0, 2);

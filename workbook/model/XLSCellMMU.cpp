@@ -119,7 +119,12 @@ void TXLSCellMMU::CheckStyle(int32_t AStyle) const {
 
 void TXLSCellMMU::UseStyle(int32_t AStyle) {
   CheckStyle(AStyle);
-  FXFEditor->UseStyle(AStyle);
+  // Once per cell: the format straight from its slot; an empty slot goes
+  // the editor's way, which raises.
+  if (TXc12XF* xf = FStyles->XFs().Items(AStyle))
+    FXFEditor->UseStyle(xf);
+  else
+    FXFEditor->UseStyle(AStyle);
 }
 
 void TXLSCellMMU::FreeStyle(int32_t AStyle) { FXFEditor->FreeStyle(AStyle); }
@@ -146,7 +151,7 @@ int32_t TXLSCellMMU::KeepStyle(const TXLSCellItem& ACell, int32_t AStyle) const 
 
 uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t AStyle, int32_t AExSize,
                               TXLSCellItem* AItem) {
-  CheckCell(ACol, ARow);
+  if (static_cast<uint32_t>(ACol) > XLS_MAXCOL || static_cast<uint32_t>(ARow) > XLS_MAXROW) CheckCell(ACol, ARow);
   const bool hasXF = AStyle != 0 || ACode == xccBlank;
   const uint8_t xl = static_cast<uint8_t>(ACode | (hasXF ? XLS_XLATE_XF : 0));
   UseStyle(AStyle);
@@ -158,24 +163,32 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
   // made and when it goes, which cost a tenth of reading a file of cells.
   bool rowStyleUsed = false;
   try {
-    SelectBlockForWrite(ARow);
     const int32_t vec = ARow & 0xFF;
-    const int32_t count = FBlockManager->VectorItemCount(vec);
-    if (count >= 0) {
-      uint8_t oxl = 0;
-      // A cell after the row's last one (a reader filling a row left to
-      // right) replaces nothing: no lookup.
-      if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
-        const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
-        oldStyle = ov.Style();
-        if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
-          oldString = static_cast<int32_t>(ov.StringIndex());
-      }
+    const size_t block = static_cast<size_t>(ARow >> kBlockShift);
+    if (AExSize < 0 && block < FBlocks.size() && FBlocks[block].get() == FBlockManager->Block() &&
+        FBlockManager->CanAppend(vec, ACol)) {
+      // Behind the last cell appended to this row, with nothing changed
+      // since (a reader filling a row left to right): the row exists and no
+      // cell is replaced.
+      p = FBlockManager->Append(ACol, xl);
     } else {
-      UseStyle(0);
-      rowStyleUsed = true;
+      SelectBlockForWrite(ARow);
+      const int32_t count = FBlockManager->VectorItemCount(vec);
+      if (count >= 0) {
+        uint8_t oxl = 0;
+        // A cell after the row's last one replaces nothing: no lookup.
+        if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
+          const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
+          oldStyle = ov.Style();
+          if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
+            oldString = static_cast<int32_t>(ov.StringIndex());
+        }
+      } else {
+        UseStyle(0);
+        rowStyleUsed = true;
+      }
+      p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
     }
-    p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
   } catch (...) {
     if (rowStyleUsed) FreeStyleQuietly(0);
     FreeStyleQuietly(AStyle);

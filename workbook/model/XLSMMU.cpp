@@ -368,6 +368,7 @@ uint8_t* TXLSMMUVectorManager::Alloc(int32_t AItem, uint8_t AXLate) {
     StoreLE16(v, static_cast<uint16_t>(AItem + 1));
     p[0] = 1;
     p[1] = AXLate;
+    FBlockManager->NoteAppend(v);
     return p + 2;
   }
   if (AItem >= count) {
@@ -378,6 +379,7 @@ uint8_t* TXLSMMUVectorManager::Alloc(int32_t AItem, uint8_t AXLate) {
       v = FBlockManager->Splice(size, 0, b);
       ++v[eq];
       StoreLE16(v, static_cast<uint16_t>(AItem + 1));
+      FBlockManager->NoteAppend(v);
       return v + size;
     }
     v = FBlockManager->Splice(size, 0, GapBytes(AItem - count) + 2 + b);
@@ -386,6 +388,7 @@ uint8_t* TXLSMMUVectorManager::Alloc(int32_t AItem, uint8_t AXLate) {
     StoreLE16(v, static_cast<uint16_t>(AItem + 1));
     p[0] = 1;
     p[1] = AXLate;
+    FBlockManager->NoteAppend(v);
     return p + 2;
   }
   uint8_t xl = 0;
@@ -547,6 +550,9 @@ void TXLSMMUBlockManager::SetBlock(TXLSMMUBlock* AValue) {
   if (AValue == FBlock) return;
   FBlock = AValue;
   FCurrVectorIndex = -1;
+  // The cursor belongs to the block it was left in (which may be freed
+  // once it is no longer current).
+  FAppend.Gen = 0;
 }
 
 void TXLSMMUBlockManager::SetXLate(int32_t AIndex, int32_t AValue) {
@@ -624,6 +630,66 @@ uint8_t* TXLSMMUBlockManager::Splice(int32_t AAt, int32_t AOldLen, int32_t ANewL
       if (offs > o) offs += delta;
   if (delta < 0 && b.AllocSize > 4096 && b.MemSize < b.AllocSize / 4) Trim();
   return b.Memory + o;
+}
+
+void TXLSMMUBlockManager::NoteAppend(uint8_t* AVector) {
+  FAppend.Gen = FGeneration;
+  FAppend.Vector = FCurrVectorIndex;
+  FAppend.Offs = static_cast<int32_t>(AVector - FBlock->Memory);
+  FAppend.Size = VectorSize(AVector);
+  FAppend.Count = ItemCountOf(AVector);
+}
+
+void TXLSMMUBlockManager::MoveCursorVectorToEnd() {
+  TXLSMMUBlock& b = *FBlock;
+  const int32_t o = FAppend.Offs;
+  const int32_t size = FAppend.Size;
+  FMoveBuffer.assign(b.Memory + o, b.Memory + o + size);
+  std::memmove(b.Memory + o, b.Memory + o + size, static_cast<size_t>(b.MemSize - o - size));
+  std::memcpy(b.Memory + b.MemSize - size, FMoveBuffer.data(), static_cast<size_t>(size));
+  for (int32_t& offs : b.VectorsOffs)
+    if (offs > o) offs -= size;
+  FAppend.Offs = b.MemSize - size;
+  b.VectorsOffs[static_cast<size_t>(FAppend.Vector)] = FAppend.Offs;
+}
+
+uint8_t* TXLSMMUBlockManager::Append(int32_t AItem, uint8_t AXLate) {
+  if (AItem < 0 || AItem >= XLS_MMU_MAXITEMS || (AXLate & 0x80)) throw EXLSMMUError("Item position out of range");
+  TXLSMMUBlock& b = *FBlock;
+  const int32_t size = FXLateSize[AXLate];
+  const int32_t count = FAppend.Count;
+  int32_t eq = 0;
+  bool join = false;
+  if (count > 0) {
+    eq = EqOffsOf(b.Memory + FAppend.Offs);
+    const uint8_t* run = b.Memory + FAppend.Offs + eq;
+    join = AItem == count && run[0] < 127 && run[1] == AXLate;
+  }
+  const int32_t add = join ? size : GapBytes(AItem - count) + 2 + size;
+  if (int64_t{b.MemSize} + add > b.AllocSize) Reserve(int64_t{b.MemSize} + add);
+  // A row filled after the rows behind it got their vectors (a reader
+  // gets a group of row headers before their cells) moves once, not the
+  // rows behind it on every cell.
+  if (FAppend.Offs + FAppend.Size != b.MemSize) MoveCursorVectorToEnd();
+  uint8_t* v = b.Memory + FAppend.Offs;
+  uint8_t* p = v + FAppend.Size;
+  b.MemSize += add;
+  // The bytes Alloc writes for an item behind the last one.
+  if (join) {
+    ++v[eq];
+  } else {
+    p = WriteGap(p, AItem - count);
+    StoreLE32(v + 2, static_cast<uint32_t>(p - v));
+    p[0] = 1;
+    p[1] = AXLate;
+    p += 2;
+  }
+  StoreLE16(v, static_cast<uint16_t>(AItem + 1));
+  FAppend.Count = AItem + 1;
+  FAppend.Size += add;
+  Touch();
+  FAppend.Gen = FGeneration;
+  return p;
 }
 
 uint8_t* TXLSMMUBlockManager::AppendVector(int32_t ASize) {

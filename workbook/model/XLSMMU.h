@@ -53,8 +53,9 @@ constexpr int32_t XLS_MMU_VECTHDR = 6;
 // The largest extended item (its size field is 16-bit).
 constexpr int32_t XLS_MMU_MAXEXSIZE = 0xFFFF;
 
-// The vectors of 256 rows in one buffer, back to back in the order they were
-// created. An unused block costs nothing: the owner keeps null for it.
+// The vectors of 256 rows in one buffer, back to back in any order (a new
+// one goes to the end; a row being filled moves there). An unused block
+// costs nothing: the owner keeps null for it.
 struct TXLSMMUBlock {
   int32_t MemSize = 0;        // bytes in use in Memory
   uint8_t* Memory = nullptr;  // nullptr when nothing was ever stored
@@ -260,6 +261,22 @@ public:
   // the block's buffer; ABlockOffs is the block's first row.
   bool WalkVectors(TStringList* AList, int32_t ABlockOffs);
 
+  // ---- Appending at a vector's end (a reader filling a row left to right).
+  // Every append to a vector's end leaves a cursor on that vector, stamped
+  // with the generation the append left behind. Any other change of the
+  // layout moves the generation on and selecting another block drops the
+  // cursor, so while it holds, the vector's offset, size and item count
+  // are known without a lookup.
+  // True when an item at AItem of AVector in the current block can go
+  // through Append.
+  bool CanAppend(int32_t AVector, int32_t AItem) const {
+    return FAppend.Gen == FGeneration && FAppend.Vector == AVector && AItem >= FAppend.Count;
+  }
+  // A new normal item behind the vector's last one (after CanAppend only):
+  // the address of its bytes, which the caller writes. The bytes written
+  // are those Alloc writes.
+  uint8_t* Append(int32_t AItem, uint8_t AXLate);
+
   // Bytes of a vector (its memory size).
   int32_t VectorSize(const uint8_t* AVector) const;
   // Bytes of the run at ARun.
@@ -282,6 +299,20 @@ private:
   void Touch() {
     if (++FGeneration == 0) FGeneration = 1;
   }
+  // Leaves the append cursor on the current vector, just appended to.
+  void NoteAppend(uint8_t* AVector);
+  // Moves the cursor's vector behind every other one in the buffer, so that
+  // the appends to come move no other vector's bytes or offset.
+  void MoveCursorVectorToEnd();
+
+  // The append cursor (see CanAppend). Gen 0: none.
+  struct TAppendCursor {
+    uint32_t Gen = 0;
+    int32_t Vector = -1;
+    int32_t Offs = 0;   // the vector's offset in the block
+    int32_t Size = 0;   // its bytes
+    int32_t Count = 0;  // its ItemCount
+  };
 
   TXLSMMUBlock* FBlock = nullptr;
   TXLSMMUVectorManager FVectManager;
@@ -291,6 +322,8 @@ private:
   std::vector<uint8_t> FDefaultHeader;
   uint32_t FGeneration = 1;
   TXLSMMURebuildVector FRebuild;
+  TAppendCursor FAppend;
+  std::vector<uint8_t> FMoveBuffer;  // a vector on its way to the end
 };
 
 }  // namespace xls

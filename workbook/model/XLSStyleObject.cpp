@@ -60,15 +60,6 @@ TXLSIndexObjectList::~TXLSIndexObjectList() {
   while (!FItems.empty()) FItems.pop_back();
 }
 
-void TXLSIndexObjectList::CheckIndex(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
-}
-
-TXLSStyleObject* TXLSIndexObjectList::Items(int32_t AIndex) const {
-  CheckIndex(AIndex);
-  return FItems[static_cast<size_t>(AIndex)].get();
-}
-
 int32_t TXLSIndexObjectList::Add(std::unique_ptr<TXLSStyleObject> AItem) {
   if (!AItem) throw EListError("List item is nil");
   AItem->FIndex = Count();

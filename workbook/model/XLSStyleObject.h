@@ -94,7 +94,11 @@ public:
 
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // The item at a position; nullptr for an empty slot.
-  TXLSStyleObject* Items(int32_t AIndex) const;
+  // Inline: every cell stored or freed looks its format up here.
+  TXLSStyleObject* Items(int32_t AIndex) const {
+    CheckIndex(AIndex);
+    return FItems[static_cast<size_t>(AIndex)].get();
+  }
   TXLSStyleObject* operator[](int32_t AIndex) const { return Items(AIndex); }
 
   // Appends the item (nullptr raises EListError), becomes its owner and
@@ -118,7 +122,9 @@ protected:
   virtual void Changed() {}
 
 private:
-  void CheckIndex(int32_t AIndex) const;
+  void CheckIndex(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+  }
   std::vector<std::unique_ptr<TXLSStyleObject>> FItems;
 };
 

@@ -423,7 +423,7 @@ int32_t TXc12DataSST::AddRawString(int32_t ALen, const uint16_t* AData) {
   return Store(entry, false);
 }
 
-void TXc12DataSST::UsesString(int32_t AIndex) {
+void TXc12DataSST::UsesStringChecked(int32_t AIndex) {
   CheckIndex(AIndex);
   const PXLSString entry = FSST[static_cast<size_t>(AIndex)];
   if (entry == nullptr) throw ESSTError("SST String is Nil");
@@ -461,11 +461,6 @@ void TXc12DataSST::AfterRead() {
   FIndex.Clear();
   FHashValid = false;
   FIndexBelow = FTotalCount;
-}
-
-PXLSString TXc12DataSST::Items(int32_t AIndex) const {
-  CheckIndex(AIndex);
-  return FSST[static_cast<size_t>(AIndex)];
 }
 
 std::u16string TXc12DataSST::ItemText(int32_t AIndex) const { return GetText(Items(AIndex)); }

@@ -212,7 +212,18 @@ public:
 
   // One use more; a freed slot raises "SST String is Nil" (and a count that
   // would pass 32 bits ESSTError).
-  void UsesString(int32_t AIndex);
+  void UsesString(int32_t AIndex) {
+    // Inline for the cells of a read, one call each; anything amiss goes
+    // the checked way, which raises.
+    if (AIndex >= 0 && AIndex < FTotalCount) {
+      const PXLSString entry = FSST[static_cast<size_t>(AIndex)];
+      if (entry != nullptr && entry->RefCount != std::numeric_limits<uint32_t>::max()) {
+        ++entry->RefCount;
+        return;
+      }
+    }
+    UsesStringChecked(AIndex);
+  }
   // One use less; the entry is freed when no use is left (its runs' fonts
   // released, its slot taken out of the index). Nothing for a freed slot.
   void ReleaseString(int32_t AIndex);
@@ -224,7 +235,10 @@ public:
   // The entry of a slot, nullptr for a freed slot. Outside 0..TotalCount - 1
   // (here and in ItemText, IsFormatted, UsesString, ReleaseString):
   // EListError "Index out of range".
-  PXLSString Items(int32_t AIndex) const;
+  PXLSString Items(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= FTotalCount) CheckIndex(AIndex);
+    return FSST[static_cast<size_t>(AIndex)];
+  }
   PXLSString operator[](int32_t AIndex) const { return Items(AIndex); }
   // The text of a slot; empty for a freed slot.
   std::u16string ItemText(int32_t AIndex) const;
@@ -254,6 +268,7 @@ public:
 
 private:
   void CheckIndex(int32_t AIndex) const;
+  void UsesStringChecked(int32_t AIndex);
   void RebuildHash();
   // The bytes an entry to come is expected to take, from those made so far.
   size_t ExpectedEntryBytes() const;
