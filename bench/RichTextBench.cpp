@@ -10,8 +10,8 @@
 #include "platform/Stream.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
-#include "workbook/api/richtext/RTDocDocument.h"
-#include "workbook/api/richtext/RTDocReadRTF.h"
+#include "workbook/richtext/RTDocDocument.h"
+#include "workbook/richtext/RTDocReadRTF.h"
 
 namespace xls {
 namespace {

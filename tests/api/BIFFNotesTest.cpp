@@ -15,7 +15,7 @@
 #include "platform/FileUtils.h"
 #include "workbook/api/XLSBIFFNotes.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/escher/DrawingObjects.h"
 #include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12StyleItems.h"
 

@@ -19,8 +19,8 @@
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/EscherShapes.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/EscherShapes.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {

@@ -18,8 +18,8 @@
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/DrwCharts.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/chart/DrwCharts.h"
 
 namespace xls::test {
 namespace {

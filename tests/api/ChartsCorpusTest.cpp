@@ -31,11 +31,11 @@
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/DrwCharts.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/KeptDrawings.h"
-#include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/chart/DrwCharts.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/KeptDrawings.h"
+#include "workbook/biff/escher/ShapeObjectChart.h"
 #include "workbook/model/XLSErrorManager.h"
 
 namespace xls::test {

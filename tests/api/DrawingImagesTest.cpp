@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/NumberText.h"
@@ -25,8 +24,9 @@
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/DrawingObjects.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/escher/DrawingObjects.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/PictureInfo.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"

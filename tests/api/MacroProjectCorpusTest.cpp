@@ -31,7 +31,7 @@
 #include "support/TestSupport.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/vba/XLSVBA.h"
 #include "workbook/model/XLSErrorManager.h"
 
 namespace xls::test {

@@ -20,8 +20,8 @@
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/AutoFilters.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/ControlObjects.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/escher/ControlObjects.h"
 
 namespace xls::test {
 namespace {

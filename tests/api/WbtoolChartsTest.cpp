@@ -21,8 +21,8 @@
 #include "biff/BiffReadTestSupport.h"
 #include "platform/FileUtils.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/DrwCharts.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/chart/DrwCharts.h"
 #include "xlsx/ChartPackagesTestSupport.h"
 
 namespace xls::test {

@@ -18,8 +18,8 @@
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFByteReader.h"
 #include "workbook/biff/InternalNames.h"
-#include "workbook/biff/ControlObjects.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/escher/ControlObjects.h"
 #include "workbook/model/Xc12DefinedNames.h"
 #include "workbook/model/Xc12Manager.h"
 

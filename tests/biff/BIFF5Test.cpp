@@ -8,7 +8,7 @@
 
 #include "BiffReadTestSupport.h"
 #include "platform/CompoundFile.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/vba/XLSVBA.h"
 
 namespace xls {
 namespace {

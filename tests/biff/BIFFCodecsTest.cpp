@@ -1,10 +1,10 @@
 #include "platform/CaseMap.h"
 #include "workbook/biff/BIFFByteReader.h"
-#include "workbook/biff/BIFFEscher.h"
 #include "workbook/biff/BIFFPalette.h"
 #include "workbook/biff/BIFFStrings.h"
 #include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/XLSWideStringList.h"
+#include "workbook/biff/escher/BIFFEscher.h"
 
 #include <gtest/gtest.h>
 

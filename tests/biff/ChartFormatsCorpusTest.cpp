@@ -19,9 +19,9 @@
 #include "BiffReadTestSupport.h"
 #include "ChartFormatsTestSupport.h"
 #include "XLSWriteTestSupport.h"
-#include "workbook/biff/ChartGelFrame.h"
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
+#include "workbook/biff/chart/ChartGelFrame.h"
 
 namespace xls::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "BiffReadTestSupport.h"
 #include "ChartFormatsTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/ChartDataPoint.h"
-#include "workbook/biff/ChartFormats.h"
-#include "workbook/biff/ChartPlotArea.h"
+#include "workbook/biff/chart/ChartDataPoint.h"
+#include "workbook/biff/chart/ChartFormats.h"
+#include "workbook/biff/chart/ChartPlotArea.h"
 
 namespace xls::test {
 namespace {

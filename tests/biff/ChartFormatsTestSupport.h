@@ -12,13 +12,13 @@
 #include "BiffReadTestSupport.h"
 #include "support/KnownDifferences.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/ChartPlotArea.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/EscherShapes.h"
-#include "workbook/biff/EscherGroup.h"
-#include "workbook/biff/ShapeObjectChart.h"
-#include "workbook/biff/SheetCharts.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/chart/ChartPlotArea.h"
+#include "workbook/biff/chart/SheetCharts.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/EscherGroup.h"
+#include "workbook/biff/escher/EscherShapes.h"
+#include "workbook/biff/escher/ShapeObjectChart.h"
 
 namespace xls::test {
 

@@ -14,8 +14,8 @@
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ChartGelFrame.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/chart/ChartGelFrame.h"
 
 namespace xls::test {
 namespace {

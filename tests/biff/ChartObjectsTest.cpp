@@ -14,13 +14,13 @@
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/DrwCharts.h"
-#include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/ExternalNames.h"
 #include "workbook/biff/FormulaHandler.h"
-#include "workbook/biff/KeptDrawings.h"
-#include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/chart/DrwCharts.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/KeptDrawings.h"
+#include "workbook/biff/escher/ShapeObjectChart.h"
 #include "workbook/model/Xc12StyleLists.h"
 
 namespace xls::test {

@@ -9,7 +9,7 @@
 #include "BiffReadTestSupport.h"
 #include "ChartFormatsTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/ChartPlotArea.h"
+#include "workbook/biff/chart/ChartPlotArea.h"
 
 namespace xls::test {
 namespace {

@@ -15,12 +15,12 @@
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ChartRecord.h"
-#include "workbook/biff/DrwCharts.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/KeptDrawings.h"
-#include "workbook/biff/ShapeObjectChart.h"
-#include "workbook/biff/SheetCharts.h"
+#include "workbook/biff/chart/ChartRecord.h"
+#include "workbook/biff/chart/DrwCharts.h"
+#include "workbook/biff/chart/SheetCharts.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/KeptDrawings.h"
+#include "workbook/biff/escher/ShapeObjectChart.h"
 #include "workbook/crypto/SHAHash.h"
 
 namespace xls::test {

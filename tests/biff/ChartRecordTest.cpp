@@ -15,10 +15,10 @@
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ChartRecord.h"
-#include "workbook/biff/KeptDrawings.h"
-#include "workbook/biff/SheetCharts.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/chart/ChartRecord.h"
+#include "workbook/biff/chart/SheetCharts.h"
+#include "workbook/biff/escher/KeptDrawings.h"
 #include "workbook/model/Xc12StyleLists.h"
 
 namespace xls::test {

@@ -11,8 +11,8 @@
 #include "BiffReadTestSupport.h"
 #include "EscherDrawingTestSupport.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/DrawingObjects.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/escher/DrawingObjects.h"
 
 namespace xls::test {
 namespace {

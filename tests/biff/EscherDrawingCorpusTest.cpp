@@ -15,8 +15,8 @@
 #include "EscherDrawingTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 
 namespace xls {
 namespace {

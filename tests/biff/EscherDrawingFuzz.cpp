@@ -9,8 +9,8 @@
 #include <string>
 
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/EscherDrawing.h"
 
 namespace {
 

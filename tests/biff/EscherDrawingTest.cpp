@@ -2,7 +2,7 @@
 // between them, copying, moving and deleting shapes, and drawings that are
 // not what they claim to be.
 
-#include "workbook/biff/EscherDrawing.h"
+#include "workbook/biff/escher/EscherDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "ShapeObjectTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 
 namespace xls {
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 
 namespace xls::test {
 

@@ -23,8 +23,8 @@
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/EscherGroup.h"
 
 namespace xls {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/Stream.h"
-#include "workbook/biff/BIFFPictureBridge.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/BIFFPictureBridge.h"
+#include "workbook/biff/escher/EscherGroup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "EscherTestSupport.h"
 #include "platform/Stream.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/EscherGroup.h"
+#include "workbook/biff/escher/EscherGroup.h"
 #include "workbook/core/XLSZipStreams.h"
 #include "workbook/crypto/MD4.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "workbook/biff/EscherRecords.h"
+#include "workbook/biff/escher/EscherRecords.h"
 
 namespace xls {
 namespace {

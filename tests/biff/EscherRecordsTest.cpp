@@ -6,8 +6,8 @@
 #include "EscherTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherRecords.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/EscherRecords.h"
 
 namespace xls {
 namespace {

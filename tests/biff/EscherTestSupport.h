@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherGroup.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/EscherGroup.h"
 
 namespace xls::test {
 

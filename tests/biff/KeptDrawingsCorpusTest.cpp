@@ -16,8 +16,8 @@
 #include "platform/FileUtils.h"
 #include "support/OracleText.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/KeptDrawings.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/KeptDrawings.h"
 
 namespace xls::test {
 namespace {

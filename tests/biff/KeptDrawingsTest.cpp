@@ -15,10 +15,10 @@
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/KeptDrawings.h"
-#include "workbook/biff/ShapeObjectChart.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/KeptDrawings.h"
+#include "workbook/biff/escher/ShapeObjectChart.h"
 
 namespace xls::test {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "BiffReadTestSupport.h"
 #include "support/GridReference.h"
-#include "workbook/biff/EscherDrawing.h"
-#include "workbook/biff/EscherShapes.h"
-#include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/escher/EscherDrawing.h"
+#include "workbook/biff/escher/EscherShapes.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 #include "workbook/model/SheetEdit.h"
 
 namespace xls {

@@ -2,15 +2,15 @@
 // rebuilt), the chart substream kept after a chart's OBJ, and the object
 // each OBJ type gets.
 
-#include "workbook/biff/ShapeObjectControls.h"
+#include "workbook/biff/escher/ShapeObjectControls.h"
 
 #include <gtest/gtest.h>
 
 #include "ShapeObjectTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ShapeObjectChart.h"
-#include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/escher/ShapeObjectChart.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 
 namespace xls {
 namespace {

@@ -11,9 +11,9 @@
 #include "ShapeObjectTestSupport.h"
 #include "support/TestSupport.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ShapeObject.h"
-#include "workbook/biff/ShapeObjectText.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/ShapeObject.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 
 namespace xls {
 namespace {

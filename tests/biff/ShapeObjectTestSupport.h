@@ -11,8 +11,8 @@
 #include "BiffFormulaTestSupport.h"
 #include "EscherTestSupport.h"  // Cat
 #include "workbook/biff/RecordStorage.h"
-#include "workbook/biff/ShapeObject.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/escher/ShapeObject.h"
 
 namespace xls::test {
 

@@ -2,7 +2,7 @@
 // after an OBJ, notes, and the button, check box and option button
 // controls with their OBJ sub-records and macro names.
 
-#include "workbook/biff/ShapeObjectText.h"
+#include "workbook/biff/escher/ShapeObjectText.h"
 
 #include <gtest/gtest.h>
 

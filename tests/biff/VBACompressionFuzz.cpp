@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "workbook/biff/VBACompression.h"
+#include "workbook/biff/vba/VBACompression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   using namespace xls;

@@ -11,7 +11,7 @@
 
 #include "platform/Stream.h"
 #include "support/TestSupport.h"
-#include "workbook/biff/VBACompression.h"
+#include "workbook/biff/vba/VBACompression.h"
 
 namespace xls {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/CompoundFile.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/vba/XLSVBA.h"
 
 namespace {
 

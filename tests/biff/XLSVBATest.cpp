@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "VBATestSupport.h"
 #include "platform/CodePage.h"
 #include "platform/CompoundFile.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
-#include "VBATestSupport.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/vba/XLSVBA.h"
 
 namespace xls {
 namespace {

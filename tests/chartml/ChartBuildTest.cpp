@@ -415,14 +415,14 @@ TEST_F(TChartBuild, ATitleReplacesTheOneTheChartHad) {
 
 // A series whose shape properties hold a red fill with an alpha, and a
 // dashed line 2 points wide with a blue fill.
-constexpr std::string_view kStyledSerie =
+constexpr std::string_view kStyledSeries =
     "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser>" IDX(0)
     "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"40000\"/></a:srgbClr></a:solidFill>"
     "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln>"
     "</c:spPr></c:ser></c:barChart></c:plotArea></c:chart>";
 
 TEST_F(TChartBuild, AFillColourKeepsTheLine) {
-  TEG_SerShared& serie = *ReadChart(kStyledSerie).Charts_BarChart(0)->BarChartShared()->SerXpgList()->Items(0)->SerShared();
+  TEG_SerShared& serie = *ReadChart(kStyledSeries).Charts_BarChart(0)->BarChartShared()->SerXpgList()->Items(0)->SerShared();
   EXPECT_EQ(FillColor(serie), 0xFF0000u);
   EXPECT_DOUBLE_EQ(Transparency(serie), 0.4);
   SetFillColor(serie, 0x00FF8000);
@@ -434,7 +434,7 @@ TEST_F(TChartBuild, AFillColourKeepsTheLine) {
 }
 
 TEST_F(TChartBuild, ALineColourKeepsTheFillAndTheLinesWidthAndDash) {
-  TEG_SerShared& serie = *ReadChart(kStyledSerie).Charts_BarChart(0)->BarChartShared()->SerXpgList()->Items(0)->SerShared();
+  TEG_SerShared& serie = *ReadChart(kStyledSeries).Charts_BarChart(0)->BarChartShared()->SerXpgList()->Items(0)->SerShared();
   EXPECT_EQ(LineColor(serie), 0x0000FFu);
   EXPECT_EQ(LineTColor(serie), 0xFF0000u);
   SetLineTColor(serie, 0x000080FF);
@@ -448,8 +448,8 @@ TEST_F(TChartBuild, ALineColourKeepsTheFillAndTheLinesWidthAndDash) {
 TEST_F(TChartBuild, ASeriesWithoutShapePropertiesHasNoColours) {
   TCT_PlotArea& plot = NewChart();
   TEG_SerShared& serie = *AddSerie(*CreateDefaultAreaChart(plot)->AreaChartShared(), Range(u"B2:B6"))->SerShared();
-  EXPECT_EQ(FillColor(serie), kNoSerieColor);
-  EXPECT_EQ(LineColor(serie), kNoSerieColor);
+  EXPECT_EQ(FillColor(serie), kNoSeriesColor);
+  EXPECT_EQ(LineColor(serie), kNoSeriesColor);
   EXPECT_EQ(FillTColor(serie), 0u);
   EXPECT_DOUBLE_EQ(Transparency(serie), 1.0);
   EXPECT_FALSE(NoLineFill(serie));
@@ -495,10 +495,10 @@ TEST_F(TChartBuild, TransparencyIsTheFillsAlphaWithinItsRange) {
 }
 
 TEST_F(TChartBuild, TheLineIsHiddenAndShownAgain) {
-  TEG_SerShared& serie = *ReadChart(kStyledSerie).Charts_BarChart(0)->BarChartShared()->SerXpgList()->Items(0)->SerShared();
+  TEG_SerShared& serie = *ReadChart(kStyledSeries).Charts_BarChart(0)->BarChartShared()->SerXpgList()->Items(0)->SerShared();
   SetNoLineFill(serie, true);
   EXPECT_TRUE(NoLineFill(serie));
-  EXPECT_EQ(LineColor(serie), kNoSerieColor);
+  EXPECT_EQ(LineColor(serie), kNoSeriesColor);
   SetNoLineFill(serie, false);
   EXPECT_FALSE(NoLineFill(serie));
   EXPECT_EQ(WrittenElement(Doc, "a:ln"), "<a:ln w=\"25400\"><a:prstDash val=\"dash\"/></a:ln>");

@@ -12,9 +12,9 @@
 
 #include "FormulaCaseFixture.h"
 #include "support/CachedValues.h"
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
@@ -188,18 +188,18 @@ TEST_F(TConditionalFunctions, IndexedRangesCountAsTheWalkDoes) {
   for (const char16_t* range : {u"M1:M20", u"M1:M1048576", u"A1:A8"}) {
     for (const char16_t* criterion : criteria) {
       const std::u16string formula = u"COUNTIF(" + std::u16string(range) + u"," + criterion + u")";
-      stack.SetCriteriaCaching(false);
+      stack.SetRangeIndexing(false);
       const std::string walked = Eval(formula.c_str(), u"J1");
-      stack.SetCriteriaCaching(true);
+      stack.SetRangeIndexing(true);
       Eval(formula.c_str(), u"J1");  // the first search only notes the range
       EXPECT_EQ(Eval(formula.c_str(), u"J1"), walked) << U8(formula);
     }
   }
   // Each criterion above started a new cache: the range is indexed when
   // asked for the second time, unless it holds a formula.
-  stack.SetCriteriaCaching(false);
-  stack.SetCriteriaCaching(true);
-  TXLSCriteriaCache& cache = *stack.CriteriaCache();
+  stack.SetRangeIndexing(false);
+  stack.SetRangeIndexing(true);
+  TXLSRangeIndexes& cache = *stack.RangeIndexes();
   EXPECT_EQ(cache.Find(&Book.Cells(), 12, 0, 12, 19), nullptr);
   const TXLSRangeIndex* index = cache.Find(&Book.Cells(), 12, 0, 12, 19);
   ASSERT_NE(index, nullptr);
@@ -208,8 +208,8 @@ TEST_F(TConditionalFunctions, IndexedRangesCountAsTheWalkDoes) {
   EXPECT_EQ(index->Numbers, (std::vector<double>{-3, 2.5, 10, 10 + 1e-15, 45293}));
   EXPECT_EQ(cache.Find(&Book.Cells(), 0, 0, 0, 7), nullptr);
   EXPECT_EQ(cache.Find(&Book.Cells(), 0, 0, 0, 7), nullptr);  // A4 holds a formula
-  stack.SetCriteriaCaching(false);
-  EXPECT_EQ(stack.CriteriaCache(), nullptr);
+  stack.SetRangeIndexing(false);
+  EXPECT_EQ(stack.RangeIndexes(), nullptr);
 }
 
 TEST_F(TConditionalFunctions, CriteriaFromCellsAreasAndArrays) {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "FormulaCaseFixture.h"
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSNumberSort.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
@@ -69,15 +69,15 @@ struct TKeptOrderStatistics : test::TFormulaCaseFixture {
 
   // The answer of a walk over the cells, without a cache.
   std::string Walked(const std::u16string& AFormula) {
-    Stack().SetCriteriaCaching(false);
+    Stack().SetRangeIndexing(false);
     return Eval(AFormula.c_str(), u"J1");
   }
 
   // The answer of the second evaluation in a fresh cache: where the range
   // can be kept, from its kept numbers.
   std::string Kept(const std::u16string& AFormula) {
-    Stack().SetCriteriaCaching(false);
-    Stack().SetCriteriaCaching(true);
+    Stack().SetRangeIndexing(false);
+    Stack().SetRangeIndexing(true);
     Eval(AFormula.c_str(), u"J1");  // the first read only notes the range
     return Eval(AFormula.c_str(), u"J1");
   }
@@ -125,7 +125,7 @@ TEST_F(TKeptOrderStatistics, KeptNumbersAnswerAsTheWalkDoes) {
   for (const auto& [formula, value] : expected) EXPECT_EQ(Kept(formula), value) << U8(formula);
   // The second read kept the range: a third finds it kept.
   Kept(u"MEDIAN(A1:A13)");
-  EXPECT_NE(Stack().CriteriaCache()->Find(&Book.Cells(), 0, 0, 0, 12), nullptr);
+  EXPECT_NE(Stack().RangeIndexes()->Find(&Book.Cells(), 0, 0, 0, 12), nullptr);
 }
 
 // Formulas over one range and over ranges that overlap it, calculated as
@@ -193,7 +193,7 @@ TEST(KeptOrderStatistics, CalculationsSeeTheRangeAsEdited) {
     EXPECT_EQ(test::CachedValueText(v), "2") << "I" << row + 1;  // -50, 1, 2, 3, 4
   }
   // Nothing is kept once the calculation ends.
-  EXPECT_EQ(handler.Evaluator().Stack().CriteriaCache(), nullptr);
+  EXPECT_EQ(handler.Evaluator().Stack().RangeIndexes(), nullptr);
 }
 
 // The sort by bits gives std::sort's order, with -0.0 before 0.0 and the

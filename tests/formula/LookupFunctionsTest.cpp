@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FormulaCaseFixture.h"
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
-#include "workbook/formula/XLSValueStack.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSRangeIndexes.h"
+#include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
 namespace {
@@ -388,18 +388,18 @@ TEST_F(TLookupFunctions, ExactSearchesByIndexAsByTheWalk) {
   };
   TValueStack& stack = Handler.Evaluator().Stack();
   for (const test::TFormulaCase& c : cases) {
-    stack.SetCriteriaCaching(false);
+    stack.SetRangeIndexing(false);
     const std::string walked = Eval(c.Formula, c.Cell);
     EXPECT_EQ(walked, c.Expected) << U8(c.Formula);
-    stack.SetCriteriaCaching(true);
+    stack.SetRangeIndexing(true);
     EXPECT_EQ(Eval(c.Formula, c.Cell), walked) << U8(c.Formula);  // notes the range
     EXPECT_EQ(Eval(c.Formula, c.Cell), walked) << U8(c.Formula);  // its index answers
   }
   // The key column was indexed at its second search; a column holding a
   // formula never is.
-  stack.SetCriteriaCaching(false);
-  stack.SetCriteriaCaching(true);
-  TXLSCriteriaCache& cache = *stack.CriteriaCache();
+  stack.SetRangeIndexing(false);
+  stack.SetRangeIndexing(true);
+  TXLSRangeIndexes& cache = *stack.RangeIndexes();
   EXPECT_EQ(cache.FindLookup(&Book.Cells(), 12, 0, 12, 18), nullptr);
   const TXLSLookupIndex* index = cache.FindLookup(&Book.Cells(), 12, 0, 12, 18);
   ASSERT_NE(index, nullptr);
@@ -410,7 +410,7 @@ TEST_F(TLookupFunctions, ExactSearchesByIndexAsByTheWalk) {
   EXPECT_EQ(cache.FindLookup(&Book.Cells(), 15, 0, 15, 2), nullptr);
   EXPECT_EQ(cache.FindLookup(&Book.Cells(), 15, 0, 15, 2), nullptr);  // P2 holds a formula
   EXPECT_EQ(cache.FindLookup(&Book.Cells(), 12, 0, 13, 18), nullptr);  // not one row or column
-  stack.SetCriteriaCaching(false);
+  stack.SetRangeIndexing(false);
 }
 
 }  // namespace

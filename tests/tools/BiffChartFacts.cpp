@@ -4,8 +4,8 @@
 
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/ChartRecord.h"
 #include "workbook/biff/RecordStorage.h"
+#include "workbook/biff/chart/ChartRecord.h"
 
 namespace xls::test {
 

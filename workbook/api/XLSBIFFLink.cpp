@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/CompoundFile.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/biff/AutoFilters.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BlankWorkbook.h"
 #include "workbook/biff/DecodeBIFFFormula.h"
-#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/escher/KeptDrawings.h"
+#include "workbook/biff/vba/XLSVBA.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataAutofilter.h"
 #include "workbook/model/Xc12Manager.h"
-#include "platform/CompoundFile.h"
 
 namespace xls {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "gen/workbook/drawingml/XpgDrawing.h"
 #include "platform/Exception.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/biff/BIFF5.h"
-#include "workbook/biff/BIFFPictureBridge.h"
-#include "workbook/biff/DrawingObjects.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/biff/escher/BIFFPictureBridge.h"
+#include "workbook/biff/escher/DrawingObjects.h"
 #include "workbook/drawingml/XpgDrawingBase.h"
 #include "workbook/model/Xc12GraphicManager.h"
-#include "gen/workbook/drawingml/XpgDrawing.h"
 
 namespace xls {
 

@@ -19,7 +19,7 @@
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/vba/XLSVBA.h"
 #include "workbook/crypto/XLSEncryption.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSManagerFormulaContext.h"

@@ -11,12 +11,12 @@
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSWorksheet.h"
-#include "workbook/api/richtext/RTDocDocument.h"
-#include "workbook/api/richtext/RTDocReadRTF.h"
-#include "workbook/api/richtext/RTDocWriteRTF.h"
 #include "workbook/api/richtext/XLSDocConverter.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12DataSST.h"
+#include "workbook/richtext/RTDocDocument.h"
+#include "workbook/richtext/RTDocReadRTF.h"
+#include "workbook/richtext/RTDocWriteRTF.h"
 
 namespace xls {
 

@@ -8,11 +8,11 @@
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFStrings.h"
-#include "workbook/biff/EscherGroup.h"
-#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/XLSReadII.h"
-#include "workbook/biff/XLSVBA.h"
 #include "workbook/biff/XLSWriteII.h"
+#include "workbook/biff/escher/EscherGroup.h"
+#include "workbook/biff/escher/KeptDrawings.h"
+#include "workbook/biff/vba/XLSVBA.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {

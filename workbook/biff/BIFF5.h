@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/BIFFOriginals.h"
+#include "workbook/biff/BIFFValues.h"
 #include "workbook/biff/FormulaHandler.h"
 #include "workbook/biff/KeptSheetObjects.h"
 #include "workbook/biff/RecordStorage.h"
-#include "workbook/biff/SheetCharts.h"
 #include "workbook/biff/Sheets.h"
 #include "workbook/biff/XLSStream.h"
+#include "workbook/biff/chart/SheetCharts.h"
 #include "workbook/model/ExcelVersion.h"
 #include "workbook/model/XLSCellRef.h"
 

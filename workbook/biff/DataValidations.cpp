@@ -25,11 +25,11 @@ constexpr int32_t kMaxDVAreas = 4095;
 // (the input-method mode among them) are kept as read.
 constexpr uint32_t kOptionBitsModelled = 0x0F | 0x70 | 0x80 | 0x100 | 0x200 | 0x40000 | 0x80000 | 0xF00000;
 
-struct TOptionBit {
+struct TValidationOptionBit {
   TValidationOption Option;
   uint32_t Bit;
 };
-constexpr TOptionBit kOptionBits[] = {
+constexpr TValidationOptionBit kValidationOptionBits[] = {
     {voAllowEmptyCells, 0x100}, {voSupressDropDown, 0x200}, {voShowPromptBox, 0x40000}, {voShowErrorBox, 0x80000}};
 
 // A text of the record: character count, flags byte (0: 8-bit characters,
@@ -120,7 +120,7 @@ uint32_t TDataValidation::OptionWord() const {
   if (FValidationType == vtList && !FFormula1.empty() && FFormula1[0] == xptg97Str) w |= 0x80;
   w |= uint32_t(FValidationType) & 0x0F;
   w |= (uint32_t(FValidationStyle) & 0x07) << 4;
-  for (const TOptionBit& b : kOptionBits)
+  for (const TValidationOptionBit& b : kValidationOptionBits)
     if (FValidationOptions.Contains(b.Option)) w |= b.Bit;
   w |= (uint32_t(FValidationOperator) & 0x0F) << 20;
   return w;
@@ -230,7 +230,7 @@ void TDataValidation::ReadRecord(std::span<const uint8_t> ABody) {
   FValidationStyle = static_cast<TValidationStyle>((options >> 4) & 0x07);
   FValidationOperator = static_cast<TValidationOperator>((options >> 20) & 0x0F);
   FValidationOptions = {};
-  for (const TOptionBit& b : kOptionBits)
+  for (const TValidationOptionBit& b : kValidationOptionBits)
     if (options & b.Bit) FValidationOptions.Include(b.Option);
   FInputTitle = std::move(texts[0]);
   FErrorTitle = std::move(texts[1]);

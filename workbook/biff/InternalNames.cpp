@@ -35,12 +35,12 @@ constexpr uint16_t kOptBig = 0x1000;
 constexpr uint16_t kOptPublished = 0x2000;
 constexpr uint16_t kOptWorkbookParam = 0x4000;
 
-struct TOptionBit {
+struct TNameOptionBit {
   TNameOption Option;
   uint16_t Bit;
 };
 // noXLM has no bit of its own in the file.
-constexpr TOptionBit kOptionBits[] = {{noHidden, kOptHidden},       {noFunction, kOptFunction},
+constexpr TNameOptionBit kNameOptionBits[] = {{noHidden, kOptHidden},       {noFunction, kOptFunction},
                                       {noVBProcedure, kOptVBProcedure}, {noMacro, kOptMacro},
                                       {noComplex, kOptComplex},     {noBuiltIn, kOptBuiltIn},
                                       {noBig, kOptBig},             {noPublishToServer, kOptPublished},
@@ -229,13 +229,13 @@ void TInternalName::SetError() {
 
 TNameOptions TInternalName::NameOptions() const {
   TNameOptions set;
-  for (const TOptionBit& b : kOptionBits)
+  for (const TNameOptionBit& b : kNameOptionBits)
     if (FOptions & b.Bit) set.Include(b.Option);
   return set;
 }
 
 void TInternalName::SetNameOptions(TNameOptions AValue) {
-  for (const TOptionBit& b : kOptionBits) {
+  for (const TNameOptionBit& b : kNameOptionBits) {
     if (AValue.Contains(b.Option))
       FOptions |= b.Bit;
     else

@@ -7,8 +7,8 @@
 #include "platform/NumberText.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFStrings.h"
-#include "workbook/biff/EscherDrawing.h"
 #include "workbook/biff/FormulaHandler.h"
+#include "workbook/biff/escher/EscherDrawing.h"
 #include "workbook/model/XLSUtils.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -41,11 +41,11 @@ void SetSheetFieldAt(TRecordData* ARec, size_t AOffset, uint32_t AValue, size_t 
   for (size_t i = 0; i < ASize; ++i) ARec->Data[AOffset + i] = static_cast<uint8_t>(AValue >> (8 * i));
 }
 
-struct TOptionBit {
+struct TSheetOptionBit {
   TSheetOption Option;
   uint16_t Bit;
 };
-constexpr TOptionBit kSheetOptionBits[] = {{soShowFormulas, 0x01},
+constexpr TSheetOptionBit kSheetOptionBits[] = {{soShowFormulas, 0x01},
                                            {soGridlines, 0x02},
                                            {soRowColHeadings, 0x04},
                                            {soFrozenPanes, 0x08},
@@ -203,7 +203,7 @@ void TSheet::SetZoomPreview(uint16_t AValue) {
 TSheetOptions TSheet::Options() const {
   const uint32_t w = SheetFieldAt(FRecords.PWINDOW2, kWin2Options, 2);
   TSheetOptions s;
-  for (const TOptionBit& b : kSheetOptionBits)
+  for (const TSheetOptionBit& b : kSheetOptionBits)
     if (w & b.Bit) s.Include(b.Option);
   return s;
 }
@@ -212,7 +212,7 @@ void TSheet::SetOptions(TSheetOptions AValue) {
   // Only the five bits these options stand for change; right to left, the
   // selected tab and the other flags of the record stay as they are.
   uint32_t w = SheetFieldAt(FRecords.PWINDOW2, kWin2Options, 2) & ~0x1Fu;
-  for (const TOptionBit& b : kSheetOptionBits)
+  for (const TSheetOptionBit& b : kSheetOptionBits)
     if (AValue.Contains(b.Option)) w |= b.Bit;
   SetSheetFieldAt(FRecords.PWINDOW2, kWin2Options, w, 2, kWin2Size);
 }

@@ -14,7 +14,7 @@
 #include "platform/Unicode.h"
 #include "workbook/biff/BIFFEncryption.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/XLSVBA.h"
+#include "workbook/biff/vba/XLSVBA.h"
 
 namespace xls {
 

@@ -7,12 +7,12 @@
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/BIFFFontNumbers.h"
 #include "workbook/biff/BIFFRecordIds.h"
-#include "workbook/biff/KeptDrawings.h"
 #include "workbook/biff/ModelRulesToBIFF.h"
 #include "workbook/biff/PageSetupRecords.h"
 #include "workbook/biff/RowColumnRecords.h"
 #include "workbook/biff/SheetViewRecords.h"
 #include "workbook/biff/XLSWriteIIShared.h"
+#include "workbook/biff/escher/KeptDrawings.h"
 #include "workbook/model/Xc12Manager.h"
 
 namespace xls {

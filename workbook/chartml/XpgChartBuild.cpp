@@ -187,12 +187,12 @@ namespace {
 
 // A new last series of the list, numbered by its place.
 template <class TSer>
-TSer* AppendSerie(TXpgListOf<TSer>& AList) {
-  TSer* serie = AList.Add();
+TSer* AppendSeries(TXpgListOf<TSer>& AList) {
+  TSer* ser = AList.Add();
   const auto place = static_cast<uint32_t>(AList.Count() - 1);
-  serie->SerShared()->Create_Idx()->SetVal(place);
-  serie->SerShared()->Create_Order()->SetVal(place);
-  return serie;
+  ser->SerShared()->Create_Idx()->SetVal(place);
+  ser->SerShared()->Create_Order()->SetVal(place);
+  return ser;
 }
 
 void BindNumbers(TCT_NumDataSource& ASource, std::unique_ptr<TXLSRelCells> ARef) {
@@ -200,37 +200,37 @@ void BindNumbers(TCT_NumDataSource& ASource, std::unique_ptr<TXLSRelCells> ARef)
 }
 
 template <class TSer>
-TSer* AppendValueSerie(TXpgListOf<TSer>& AList, std::unique_ptr<TXLSRelCells> ARef) {
-  TSer* serie = AppendSerie(AList);
-  BindNumbers(*serie->Create_Val(), std::move(ARef));
-  return serie;
+TSer* AppendValueSeries(TXpgListOf<TSer>& AList, std::unique_ptr<TXLSRelCells> ARef) {
+  TSer* ser = AppendSeries(AList);
+  BindNumbers(*ser->Create_Val(), std::move(ARef));
+  return ser;
 }
 
 }  // namespace
 
 TCT_AreaSer* AddSerie(TEG_AreaChartShared& AGroup, std::unique_ptr<TXLSRelCells> ARef) {
-  return AppendValueSerie(*AGroup.SerXpgList(), std::move(ARef));
+  return AppendValueSeries(*AGroup.SerXpgList(), std::move(ARef));
 }
 
 TCT_LineSer* AddSerie(TEG_LineChartShared& AGroup, std::unique_ptr<TXLSRelCells> ARef, TST_MarkerStyle AMarker) {
-  TCT_LineSer* serie = AppendValueSerie(*AGroup.SerXpgList(), std::move(ARef));
-  serie->Create_Marker()->Create_Symbol()->SetVal(AMarker);
-  return serie;
+  TCT_LineSer* ser = AppendValueSeries(*AGroup.SerXpgList(), std::move(ARef));
+  ser->Create_Marker()->Create_Symbol()->SetVal(AMarker);
+  return ser;
 }
 
 TCT_BarSer* AddSerie(TEG_BarChartShared& AGroup, std::unique_ptr<TXLSRelCells> ARef, bool AFirstIsName) {
   if (AFirstIsName) {
     std::unique_ptr<TXLSRelCells> name = ARef->CloneRow(ARef->Row1());
     ARef->SetRow1(ARef->Row1() + 1);
-    TCT_BarSer* serie = AppendValueSerie(*AGroup.SerXpgList(), std::move(ARef));
-    serie->SerShared()->Create_Tx()->Create_StrRef()->SetRCells(std::move(name));
-    return serie;
+    TCT_BarSer* ser = AppendValueSeries(*AGroup.SerXpgList(), std::move(ARef));
+    ser->SerShared()->Create_Tx()->Create_StrRef()->SetRCells(std::move(name));
+    return ser;
   }
-  return AppendValueSerie(*AGroup.SerXpgList(), std::move(ARef));
+  return AppendValueSeries(*AGroup.SerXpgList(), std::move(ARef));
 }
 
 TCT_PieSer* AddSerie(TEG_PieChartShared& AGroup, std::unique_ptr<TXLSRelCells> ARef) {
-  return AppendValueSerie(*AGroup.SerXpgList(), std::move(ARef));
+  return AppendValueSeries(*AGroup.SerXpgList(), std::move(ARef));
 }
 
 TCT_PieSer* AddSerie(TCT_DoughnutChart& AChart, std::unique_ptr<TXLSRelCells> ARef) {
@@ -238,30 +238,30 @@ TCT_PieSer* AddSerie(TCT_DoughnutChart& AChart, std::unique_ptr<TXLSRelCells> AR
 }
 
 TCT_SurfaceSer* AddSerie(TEG_SurfaceChartShared& AGroup, std::unique_ptr<TXLSRelCells> ARef) {
-  return AppendValueSerie(*AGroup.SerXpgList(), std::move(ARef));
+  return AppendValueSeries(*AGroup.SerXpgList(), std::move(ARef));
 }
 
 TCT_RadarSer* AddSerie(TCT_RadarChart& AChart, std::unique_ptr<TXLSRelCells> ARef) {
-  return AppendValueSerie(*AChart.SerXpgList(), std::move(ARef));
+  return AppendValueSeries(*AChart.SerXpgList(), std::move(ARef));
 }
 
 TCT_ScatterSer* AddSerie(TCT_ScatterChart& AChart, std::unique_ptr<TXLSRelCells> AXRef,
                          std::unique_ptr<TXLSRelCells> AYRef) {
-  TCT_ScatterSer* serie = AppendSerie(*AChart.SerXpgList());
-  if (AXRef) serie->Create_XVal()->Create_NumRef()->SetRCells(std::move(AXRef));
-  BindNumbers(*serie->Create_YVal(), std::move(AYRef));
-  SetNoLineFill(*serie->SerShared(), true);
-  return serie;
+  TCT_ScatterSer* ser = AppendSeries(*AChart.SerXpgList());
+  if (AXRef) ser->Create_XVal()->Create_NumRef()->SetRCells(std::move(AXRef));
+  BindNumbers(*ser->Create_YVal(), std::move(AYRef));
+  SetNoLineFill(*ser->SerShared(), true);
+  return ser;
 }
 
 TCT_BubbleSer* AddSerie(TCT_BubbleChart& AChart, std::unique_ptr<TXLSRelCells> AXRef,
                         std::unique_ptr<TXLSRelCells> AYRef, std::unique_ptr<TXLSRelCells> ASizeRef, bool A3D) {
-  TCT_BubbleSer* serie = AppendSerie(*AChart.SerXpgList());
-  serie->Create_XVal()->Create_NumRef()->SetRCells(std::move(AXRef));
-  BindNumbers(*serie->Create_YVal(), std::move(AYRef));
-  BindNumbers(*serie->Create_BubbleSize(), std::move(ASizeRef));
-  serie->Create_Bubble3D()->SetVal(A3D);
-  return serie;
+  TCT_BubbleSer* ser = AppendSeries(*AChart.SerXpgList());
+  ser->Create_XVal()->Create_NumRef()->SetRCells(std::move(AXRef));
+  BindNumbers(*ser->Create_YVal(), std::move(AYRef));
+  BindNumbers(*ser->Create_BubbleSize(), std::move(ASizeRef));
+  ser->Create_Bubble3D()->SetVal(A3D);
+  return ser;
 }
 
 // ---- Colours and names of series --------------------------------------------------------------
@@ -279,9 +279,9 @@ TCT_SRgbColor* LineRGB(const TEG_SerShared& ASerie) {
   return line ? drawingml::SolidRGB(line->LineFillProperties()) : nullptr;
 }
 
-uint32_t ColorOf(const TCT_SRgbColor* AColor) { return AColor ? drawingml::RGBOf(*AColor) : kNoSerieColor; }
+uint32_t ColorOf(const TCT_SRgbColor* AColor) { return AColor ? drawingml::RGBOf(*AColor) : kNoSeriesColor; }
 
-uint32_t TColorOf(uint32_t ARGB) { return ARGB == kNoSerieColor ? 0 : RGBToTColor(ARGB); }
+uint32_t TColorOf(uint32_t ARGB) { return ARGB == kNoSeriesColor ? 0 : RGBToTColor(ARGB); }
 
 }  // namespace
 

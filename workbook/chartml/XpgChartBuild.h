@@ -118,11 +118,11 @@ TCT_BubbleSer* AddSerie(TCT_BubbleChart& AChart, std::unique_ptr<TXLSRelCells> A
 // ---- Colours and names of series --------------------------------------------------------------
 // An RGB value holds red in bits 16-23, green in 8-15 and blue in 0-7; a
 // T-colour red in bits 0-7, green in 8-15 and blue in 16-23. A value set
-// drops its top byte. kNoSerieColor is no colour.
+// drops its top byte. kNoSeriesColor is no colour.
 
-constexpr uint32_t kNoSerieColor = 0xF0000000;
+constexpr uint32_t kNoSeriesColor = 0xF0000000;
 
-// The fill's colour when it is a solid RGB colour, else kNoSerieColor.
+// The fill's colour when it is a solid RGB colour, else kNoSeriesColor.
 uint32_t FillColor(const TEG_SerShared& ASerie);
 // The fill becomes the solid RGB colour (in place of any fill the series
 // had, its transparency too); the line and everything else stay.

@@ -244,11 +244,11 @@ void TXLSFormulaHandler::Calculate() {
   // room from one formula to the next.
   std::vector<TXLS3dCellArea> reads;
   auto endCalculation = OnScopeExit([&evaluator = Evaluator()] {
-    evaluator.Stack().SetCriteriaCaching(false);
+    evaluator.Stack().SetRangeIndexing(false);
     evaluator.Stack().NumberScratch().SetHolding(false);
     evaluator.SetDynamicReads(nullptr);
   });
-  Evaluator().Stack().SetCriteriaCaching(true);
+  Evaluator().Stack().SetRangeIndexing(true);
   Evaluator().Stack().NumberScratch().SetHolding(true);
   Evaluator().SetDynamicReads(&reads);
   FCCBuilder->ResetReads();

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/NumberText.h"
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -542,8 +542,8 @@ void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriter
   // and again: its index answers.
   const TXLSRangeIndex* index = nullptr;
   const TIfRange& range = AWalk.Ranges.front();
-  if (AKind == ikCount && AWalk.Ranges.size() == 1 && range.Cells && AStack.CriteriaCache() && ADepth <= 1)
-    index = AStack.CriteriaCache()->Find(range.Cells, range.Col, range.Row,
+  if (AKind == ikCount && AWalk.Ranges.size() == 1 && range.Cells && AStack.RangeIndexes() && ADepth <= 1)
+    index = AStack.RangeIndexes()->Find(range.Cells, range.Col, range.Row,
                                          static_cast<int32_t>(std::min<int64_t>(range.Col + range.Width - 1, XLS_MAXCOL)),
                                          static_cast<int32_t>(std::min<int64_t>(range.Row + range.Height - 1, XLS_MAXROW)));
   // Bounded work: more than any sheet needs (a used area as large as the

@@ -9,9 +9,9 @@
 
 #include "platform/CaseMap.h"
 #include "platform/Unicode.h"
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellAreaWalk.h"
@@ -232,7 +232,7 @@ bool ExactMatch(const TXLSFormulaValue& AElement, const TXLSFormulaValue& AValue
 // Sheet cells are walked through the store's blocks, a number compared
 // without reading each cell whole. With ACache (a calculation running), a
 // row or column of constants searched again is answered by its index.
-int32_t FindExact(const TLookupVector& AVector, const TXLSFormulaValue& AValue, TXLSCriteriaCache* ACache) {
+int32_t FindExact(const TLookupVector& AVector, const TXLSFormulaValue& AValue, TXLSRangeIndexes* ACache) {
   if (!AVector.Cells) {
     for (int32_t i = 0; i < AVector.Used; ++i)
       if (ExactMatch(AVector.At(i), AValue)) return i;
@@ -309,14 +309,14 @@ int32_t FindSorted(const TLookupVector& AVector, const TXLSFormulaValue& AValue,
 // The indexes of the ranges a calculation searches again, for a search in
 // this call: none inside a nested evaluation (a data table's runs change
 // cells that are constants otherwise).
-TXLSCriteriaCache* SearchIndexes(TXLSFuncCall& ACall) {
-  return ACall.Evaluator.Depth() <= 1 ? ACall.Stack.CriteriaCache() : nullptr;
+TXLSRangeIndexes* SearchIndexes(TXLSFuncCall& ACall) {
+  return ACall.Evaluator.Depth() <= 1 ? ACall.Stack.RangeIndexes() : nullptr;
 }
 
 // A search in a vector: type 0 exact, 1 sorted ascending, -1 sorted
 // descending.
 int32_t FindInVector(const TLookupVector& AVector, const TXLSFormulaValue& AValue, int32_t AType,
-                     TXLSCriteriaCache* ACache) {
+                     TXLSRangeIndexes* ACache) {
   if (AType == 0) return FindExact(AVector, AValue, ACache);
   return FindSorted(AVector, AValue, AType < 0);
 }

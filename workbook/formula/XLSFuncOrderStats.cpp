@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSFuncIds.h"
 
@@ -46,7 +46,7 @@ bool Collect(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
 // list the call holds, room for the sort when the area is kept now (left
 // empty).
 const TDynDoubleArray* KeptNumbers(TXLSFuncCall& ACall, const TXLSFormulaValue& AArg, TDynDoubleArray& AScratch) {
-  TXLSCriteriaCache* cache = ACall.Stack.CriteriaCache();
+  TXLSRangeIndexes* cache = ACall.Stack.RangeIndexes();
   if (!cache || AArg.RefType != xfrtArea || !AArg.Cells || ACall.Evaluator.Depth() > 1 ||
       !ACall.Stack.Iterator().TakesEveryCell())
     return nullptr;

@@ -7,8 +7,8 @@
 #include "platform/Exception.h"
 #include "platform/LittleEndian.h"
 #include "platform/NumberText.h"
-#include "workbook/formula/XLSCriteriaCache.h"
 #include "workbook/formula/XLSMatrix.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
@@ -389,11 +389,11 @@ bool TValueStack::ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow
   return true;
 }
 
-void TValueStack::SetCriteriaCaching(bool AValue) {
+void TValueStack::SetRangeIndexing(bool AValue) {
   if (!AValue)
-    FCriteriaCache.reset();
-  else if (!FCriteriaCache)
-    FCriteriaCache = std::make_unique<TXLSCriteriaCache>();
+    FRangeIndexes.reset();
+  else if (!FRangeIndexes)
+    FRangeIndexes = std::make_unique<TXLSRangeIndexes>();
 }
 
 void TValueStack::SetFormat(const TFormatSettings* AFormat) { FFormat = AFormat ? AFormat : &FManager.FormatSettings(); }

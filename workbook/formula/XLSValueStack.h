@@ -27,7 +27,7 @@ namespace xls {
 
 class TXc12Manager;
 class TXLSCellMMU;
-class TXLSCriteriaCache;
+class TXLSRangeIndexes;
 class TXLSMatrix;
 class TValueStack;
 
@@ -175,10 +175,11 @@ public:
                      const std::function<bool(const TXLSFormulaValue&)>& AVisit) const;
   int32_t Count() const { return FTop + 1; }
   TValStackIterator& Iterator() { return *FIterator; }
-  // The ranges conditional counting searches repeatedly, while a
-  // calculation keeps them (nullptr otherwise). Turning it off clears it.
-  TXLSCriteriaCache* CriteriaCache() const { return FCriteriaCache.get(); }
-  void SetCriteriaCaching(bool AValue);
+  // The indexes of the ranges that conditional counting, exact lookups and
+  // order statistics search repeatedly, while a calculation keeps them
+  // (nullptr otherwise). Turning indexing off clears them.
+  TXLSRangeIndexes* RangeIndexes() const { return FRangeIndexes.get(); }
+  void SetRangeIndexing(bool AValue);
   // The lists functions gather numbers into; a calculation holds them.
   TXLSNumberScratch& NumberScratch() { return FNumberScratch; }
 
@@ -324,7 +325,7 @@ private:
   std::vector<std::unique_ptr<TXLSCellsSource>> FGarbageSources;
   std::vector<TXLSFormulaValue> FStack;
   std::unique_ptr<TValStackIterator> FIterator;
-  std::unique_ptr<TXLSCriteriaCache> FCriteriaCache;
+  std::unique_ptr<TXLSRangeIndexes> FRangeIndexes;
   TXLSNumberScratch FNumberScratch;
 };
 

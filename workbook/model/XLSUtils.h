@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
+#include "platform/QuotedText.h"
 #include "platform/Stream.h"
 
 namespace xls {
@@ -44,13 +45,6 @@ void SplitAtChar(char16_t AChar, std::u16string& ASource, std::u16string& AHead)
 // break (CR LF is one break). Without a break AFound is false and the whole
 // text moves to ALine.
 void SplitFirstLine(std::u16string& ASource, bool& AFound, std::u16string& ALine);
-// Removes a pair of matching quotes (" or ') around the text.
-void UnquoteText(std::u16string& AText);
-// Reads a text in AQuote quotes, APos just after the opening one; a doubled
-// quote stands for one. The text is appended to AValue and APos is left
-// after the closing quote. False, with APos at the end of AText, when no
-// quote closes it.
-bool ReadQuotedText(std::u16string_view AText, char16_t AQuote, size_t& APos, std::u16string& AValue);
 // Splits a reference that names its sheet ("Sheet1!$A$1:$B$2",
 // "'Year''s end'!C3") into the sheet's name, unquoted, and the text after
 // the '!'. False when the text names no sheet: no '!', an empty name, or a

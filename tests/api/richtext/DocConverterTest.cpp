@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "RichTextTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
-#include "workbook/api/richtext/RTDocDocument.h"
 #include "workbook/api/richtext/XLSDocConverter.h"
-#include "RichTextTestSupport.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
-#include "workbook/model/Xc12StyleLists.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/model/Xc12StyleLists.h"
+#include "workbook/richtext/RTDocDocument.h"
 
 namespace xls::test {
 namespace {

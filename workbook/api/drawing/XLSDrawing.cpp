@@ -12,15 +12,15 @@
 #include "workbook/api/XLSFormattedCells.h"
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
-#include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/escher/DrawingObjects.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/XLSUtils.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
-#include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSWarnings.h"
 
 namespace xls {
 

@@ -8,7 +8,7 @@
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
 #include "workbook/api/drawing/XLSDrwText.h"
-#include "workbook/biff/DrawingObjects.h"
+#include "workbook/biff/escher/DrawingObjects.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 namespace xls {

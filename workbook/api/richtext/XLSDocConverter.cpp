@@ -11,14 +11,14 @@
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
-#include "workbook/api/richtext/RTDocDocument.h"
-#include "workbook/api/richtext/RTDocProps.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12Color.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12StyleLists.h"
+#include "workbook/richtext/RTDocDocument.h"
+#include "workbook/richtext/RTDocProps.h"
 
 namespace xls {
 
