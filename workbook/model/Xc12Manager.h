@@ -2,8 +2,8 @@
 // The root of one in-memory workbook. The manager owns every member of the
 // data model (package data, style sheet, shared strings, workbook data, the
 // sheet list, external links, the picture store, document properties, the
-// palette and theme colours, and the workbook's ranges that charts and
-// pivot tables name) and carries what all readers and writers share: the format
+// palette and theme colours, and the ranges that charts and pivot tables
+// name) and carries what all readers and writers share: the format
 // version, file name and password, the separators of array constants in
 // formula text, the default paper size, progress reporting and the event
 // cell of direct reading and writing. A facade makes one manager and keeps
