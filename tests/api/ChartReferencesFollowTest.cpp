@@ -156,7 +156,7 @@ TEST(ChartReferencesFollow, AHundredThousandSeriesAreBoundMovedWrittenAndFreed) 
   auto book = std::make_unique<TXLSSpreadsheet>();
   book->LoadFromStream(in);
   EXPECT_EQ(book->Errors().WarningCount(), 0);
-  EXPECT_EQ(book->Manager()->VirtualCells().Count(), 2 * kSeries);
+  EXPECT_EQ(book->Manager()->Ranges().Listed().Count(), 2 * kSeries);
   EXPECT_EQ((*book)[0]->AsFloat(0, 0), 7);
   (*book)[0]->InsertRows(0, 1);
   TMemoryStream out;
@@ -170,11 +170,11 @@ TEST(ChartReferencesFollow, AHundredThousandSeriesAreBoundMovedWrittenAndFreed) 
   for (const std::string written : {"$A$2<", "$B$2:$C$2<", "$A$100001<", "$B$100001:$C$100001<"})
     EXPECT_NE(part.find("<c:f>&apos;Data&apos;!" + written), std::string::npos) << written;
   book->Clear(1);
-  EXPECT_EQ(book->Manager()->VirtualCells().Count(), 0);
+  EXPECT_EQ(book->Manager()->Ranges().Listed().Count(), 0);
   // Read again and freed with the workbook, its ranges still bound.
   in.SetPosition(0);
   book->LoadFromStream(in);
-  EXPECT_EQ(book->Manager()->VirtualCells().Count(), 2 * kSeries);
+  EXPECT_EQ(book->Manager()->Ranges().Listed().Count(), 2 * kSeries);
   book.reset();
 }
 

@@ -371,14 +371,14 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
       {"failing series", [&] { charts.MakeBarChart(failing, 5, 20); }, "no more ranges"},
   };
   const int32_t anchors = Anchors();
-  const int32_t ranges = Book.Manager()->VirtualCells().Count();
+  const int32_t ranges = Book.Manager()->Ranges().Listed().Count();
   const std::string before = test::XpgSavedFlat(*Drawing().Document());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_NE(test::MessageOf<EXLSException>([&] { c.Make(); }).find(c.Message), std::string::npos);
     EXPECT_EQ(charts.Count(), 1);
     EXPECT_EQ(Anchors(), anchors);
-    EXPECT_EQ(Book.Manager()->VirtualCells().Count(), ranges);
+    EXPECT_EQ(Book.Manager()->Ranges().Listed().Count(), ranges);
     EXPECT_EQ(test::XpgSavedFlat(*Drawing().Document()), before);
   }
   // The next chart is the second.

@@ -80,7 +80,7 @@ struct TBook {
   }
   TXLSWorksheet& Sheet(int32_t AIndex) { return *Book.Items(AIndex); }
   TXc12GraphicManager* Store() { return &Book.Manager()->GrManager(); }
-  int32_t Listed() { return Book.Manager()->VirtualCells().Count(); }
+  int32_t Listed() { return Book.Manager()->Ranges().Listed().Count(); }
   // A chart over the workbook's store read from a part whose references
   // are AF.
   std::unique_ptr<TXPGDocXLSXChart> Chart(std::string_view AF) {
@@ -186,7 +186,7 @@ TEST_P(ChartReferences, FollowTheWorkbook) {
   const TRefCase& c = GetParam();
   TBook book;
   const auto chart = book.Chart(c.Read);
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   c.Edit(book);
   const std::string expected = c.Written;
   // The name, the categories and the values: three kinds of reference.
@@ -202,13 +202,13 @@ TEST(ChartReferencesBinding, BoundAtTheEndOfTheLoad) {
   EXPECT_EQ(WrittenRefs(*chart)[0], "Data!$B$2:$C$2");
   book.Sheet(0).InsertColumns(0, 1);
   EXPECT_EQ(WrittenRefs(*chart)[0], "Data!$B$2:$C$2");
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   book.Sheet(0).InsertColumns(0, 1);
   EXPECT_EQ(WrittenRefs(*chart), (std::vector<std::string>(3, "'Data'!$C$2:$D$2")));
   // The cache is written as read: nothing refreshes it from the cells.
   EXPECT_NE(Saved(*chart).find("<c:v>x</c:v>"), std::string::npos);
   // A second binding leaves bound ranges as they are.
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   EXPECT_EQ(WrittenRefs(*chart)[0], "'Data'!$C$2:$D$2");
 }
 
@@ -216,7 +216,7 @@ TEST(ChartReferencesBinding, WithoutAStoreTheTextStays) {
   TBook book;
   TXPGDocXLSXChart chart;
   XpgLoad(chart, ChartPart("Data!B2:B6"));
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   book.Sheet(0).InsertRows(0, 5);
   EXPECT_EQ(WrittenRefs(chart), (std::vector<std::string>{"Data!B2:B6", "Data!B2:B6", "Data!B2:B6"}));
   EXPECT_EQ(book.Listed(), 0);
@@ -232,7 +232,7 @@ TEST(ChartReferencesBinding, ClearAndASecondFormulaReplaceTheRange) {
   TXPGDocXLSXChart chart(book.Store());
   XpgLoad(chart, twice);
   EXPECT_EQ(book.Listed(), 3);
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   book.Sheet(1).InsertRows(0, 1);
   EXPECT_EQ(WrittenRefs(chart), (std::vector<std::string>{"'Other'!$B$2", "'Data'!$A$1", "'Data'!$A$1"}));
   chart.Root()->Clear();
@@ -242,7 +242,7 @@ TEST(ChartReferencesBinding, ClearAndASecondFormulaReplaceTheRange) {
 TEST(ChartReferencesBinding, ACopyTakesTheTextOfNow) {
   TBook book;
   const auto chart = book.Chart("Data!$B$2:$B$6");
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   book.Sheet(0).InsertRows(0, 1);
   TXPGDocXLSXChart copy(book.Store());
   copy.Root()->Assign(*chart->Root());
@@ -266,7 +266,7 @@ TEST(ChartReferencesLifetime, ChartsFreedInAnyOrder) {
       for (int i = 0; i < kCharts; ++i)
         charts.push_back(book.Chart(i % 3 == 0 ? "Data!$B$2:$B$6" : i % 3 == 1 ? "Other!$A$1" : "Missing!$A$1"));
       EXPECT_EQ(book.Listed(), 3 * kCharts);
-      book.Book.ResolveVirtualCells();
+      book.Book.Manager()->Ranges().BindListed();
       // Some charts go before the edits: every second one, from the last
       // or from the first.
       for (int i = 0; i < kCharts; i += 2) charts[order == 0 ? kCharts - 1 - i : i].reset();
@@ -301,7 +301,7 @@ TEST(ChartReferencesLifetime, ASheetDeletedUnderManyCharts) {
   TBook book;
   std::vector<std::unique_ptr<TXPGDocXLSXChart>> charts;
   for (int i = 0; i < 8; ++i) charts.push_back(book.Chart(i % 2 ? "Data!$B$2" : "'Year''s end'!$A$1:$A$4"));
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   book.Book.Delete(0, 1);  // Data
   book.Sheet(2).InsertRows(0, 1);  // Year's end, now third
   for (size_t i = 0; i < charts.size(); ++i) {
@@ -310,7 +310,7 @@ TEST(ChartReferencesLifetime, ASheetDeletedUnderManyCharts) {
   }
   // A sheet added with the deleted one's name binds nothing afterwards.
   book.Book.Add()->SetName(u"Data");
-  book.Book.ResolveVirtualCells();
+  book.Book.Manager()->Ranges().BindListed();
   EXPECT_EQ(WrittenRefs(*charts[1])[0], "#REF!");
   // The charts go after some of them were cleared, the rest with the vector.
   charts[1]->Root()->Clear();

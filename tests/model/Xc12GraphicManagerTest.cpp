@@ -174,7 +174,7 @@ TEST_F(GraphicFixture, DeleteCountsUsesAndRenumbers) {
   Manager.BeforeWrite();
   EXPECT_FALSE(b->Written());
   EXPECT_EQ(Manager.CreateRelativeCells(u"Sheet1!A1"), nullptr);
-  EXPECT_EQ(Manager.CreateReferenceCells(u"Sheet1!A1"), nullptr);
+  EXPECT_EQ(Manager.Ranges(), nullptr);
   Manager.Clear();
   EXPECT_EQ(Images.Count(), 0);
 }

@@ -171,7 +171,7 @@ TEST_F(ManagerFixture, ClearEmptiesEveryMemberAndFreesTheRanges) {
   TXLSRelCells* range = Manager.GrManager().CreateRelativeCells(u"Feuil1!A1:B2");
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->RawRef(), u"Feuil1!A1:B2");
-  EXPECT_EQ(Manager.VirtualCells().Count(), 1);
+  EXPECT_EQ(Manager.Ranges().Listed().Count(), 1);
   EXPECT_EQ(Sheet->Alive, 1);
   Manager.SetExtNames97(reinterpret_cast<TExternalNames*>(&Manager));
   const int cacheClears = Factory.PivotCacheClears;
@@ -186,7 +186,7 @@ TEST_F(ManagerFixture, ClearEmptiesEveryMemberAndFreesTheRanges) {
   EXPECT_EQ(Manager.DocProps().Creator(), u"");
   EXPECT_EQ(Manager.DocProps().DateCreated(), MakeDate(2000, 1, 1, 12));
   EXPECT_EQ(Manager.FileData().SavedSheetCount(), 0);
-  EXPECT_EQ(Manager.VirtualCells().Count(), 0);
+  EXPECT_EQ(Manager.Ranges().Listed().Count(), 0);
   EXPECT_EQ(Sheet->Alive, 0);
   EXPECT_EQ(Manager.ExtNames97(), nullptr);
   // The model works again after Clear.
@@ -214,7 +214,7 @@ TEST(Xc12Manager, DestroyFreesEverythingInOrder) {
     TXLSRelCells* held = m.GrManager().CreateRelativeCells(u"B2");
     // A range freed by its holder leaves the manager's list.
     delete held;
-    EXPECT_EQ(m.VirtualCells().Count(), 1);
+    EXPECT_EQ(m.Ranges().Listed().Count(), 1);
     EXPECT_EQ(sheet->Alive, 1);
   }
   EXPECT_EQ(sheet->Alive, 0);
@@ -223,20 +223,20 @@ TEST(Xc12Manager, DestroyFreesEverythingInOrder) {
 }
 
 TEST_F(ManagerFixture, ReferenceRangesBelongToTheirHolders) {
-  std::unique_ptr<TXLSRelCells> held = Manager.GrManager().CreateReferenceCells(u"Feuil1!A1:B2");
+  std::unique_ptr<TXLSRelCells> held = Manager.Ranges().CreateReferenceCells(u"Feuil1!A1:B2");
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->RawRef(), u"Feuil1!A1:B2");
   // Listed, so that the end of a load finds it; gone from the list with
   // its holder.
-  EXPECT_EQ(Manager.VirtualCells().IndexOf(held.get()), 0);
+  EXPECT_EQ(Manager.Ranges().Listed().IndexOf(held.get()), 0);
   held.reset();
-  EXPECT_EQ(Manager.VirtualCells().Count(), 0);
+  EXPECT_EQ(Manager.Ranges().Listed().Count(), 0);
   // The manager's clearing lets go of the range without freeing it.
-  held = Manager.GrManager().CreateReferenceCells(u"B2");
+  held = Manager.Ranges().CreateReferenceCells(u"B2");
   Manager.GrManager().CreateRelativeCells(u"C3");
   EXPECT_EQ(Sheet->Alive, 2);
   Manager.Clear();
-  EXPECT_EQ(Manager.VirtualCells().Count(), 0);
+  EXPECT_EQ(Manager.Ranges().Listed().Count(), 0);
   EXPECT_EQ(Sheet->Alive, 1);
   held.reset();
   EXPECT_EQ(Sheet->Alive, 0);
@@ -245,7 +245,7 @@ TEST_F(ManagerFixture, ReferenceRangesBelongToTheirHolders) {
 TEST_F(ManagerFixture, RangesNeedAFactoryThatMakesThem) {
   Factory.OnCreateVirtualCells = nullptr;
   EXPECT_THROW(Manager.GrManager().CreateRelativeCells(u"A1"), EXLSClassFactoryError);
-  EXPECT_EQ(Manager.VirtualCells().Count(), 0);
+  EXPECT_EQ(Manager.Ranges().Listed().Count(), 0);
 }
 
 // ---- Look-ups -------------------------------------------------------------------------------------

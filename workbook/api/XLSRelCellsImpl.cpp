@@ -23,38 +23,16 @@ void TXLSRelCellsImpl::Bind(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1,
   SetArea(ACol1, ARow1, ACol2, ARow2);
 }
 
-void TXLSRelCellsImpl::FollowLines(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekLines || !FSheet || FSheet->Index() != AEdit.Sheet) return;
-  if (!AEdit.Lines.MapArea(FCol1, FRow1, FCol2, FRow2)) Lose(SheetPart() + u"!#REF!");
+bool TXLSRelCellsImpl::BindSheet(TXLSWorksheet* ASheet, const TXLSCellArea& AArea) {
+  if (!ASheet) return false;
+  Bind(*ASheet, AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
+  return true;
 }
 
-void TXLSRelCellsImpl::Lose(std::u16string AText) {
+void TXLSRelCellsImpl::LoseSheet(std::u16string AText) {
   FSheet = nullptr;
   FCommand = nullptr;
   SetRawRef(std::move(AText));
-}
-
-void TXLSRelCellsImpl::FollowMove(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekBlockCopy || !AEdit.Move || !FSheet || FSheet->Index() != AEdit.Sheet) return;
-  TXLSCellArea area{.Row1 = FRow1, .Row2 = FRow2, .Col1 = FCol1, .Col2 = FCol2};
-  if (CellAreaInside(area, AEdit.Source) && ShiftAreaOnGrid(area, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid))
-    SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
-}
-
-void TXLSListedRangesFollower::FollowEdit(const TSheetEdit& AEdit) {
-  if (!AEdit.ToWorkbook()) return;
-  for (int32_t i = 0; i < FList.Count(); ++i)
-    if (auto* range = dynamic_cast<TXLSRelCellsImpl*>(FList[i])) {
-      range->FollowLines(AEdit);
-      range->FollowMove(AEdit);
-    }
-}
-
-void ReleaseListedRanges(TXLSRelCellsList& AList, const TXLSWorksheet& ASheet) {
-  for (int32_t i = 0; i < AList.Count(); ++i) {
-    auto* range = dynamic_cast<TXLSRelCellsImpl*>(AList[i]);
-    if (range && range->Sheet() == &ASheet) range->SheetGone();
-  }
 }
 
 std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::CreateNew() const {

@@ -5,15 +5,14 @@
 // command values is the range's command list. While no sheet is bound the
 // reading operations answer empty values and the writing ones raise.
 //
-// The ranges of the workbook's list that are bound to a sheet (the end of a
-// load binds those that charts and pivot tables named by text) follow the
-// edits of the workbook's sheets as a reference in a formula does, so that
-// what refers to them keeps meaning the same cells.
+// Ranges of the workbook's list (TWorkbookRanges) are of this class: the
+// list binds them to a sheet, moves them with the sheets' edits and lets
+// them go with their sheet through the model's TXLSRelCells operations
+// below.
 
 #include <memory>
 #include <string>
 
-#include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSRelCells.h"
 
 namespace xls {
@@ -25,25 +24,14 @@ public:
   explicit TXLSRelCellsImpl(TXLSWorksheet* ASheet);
   TXLSRelCellsImpl(TXLSWorksheet* ASheet, int32_t ACol, int32_t ARow);
 
-  TXLSWorksheet* Sheet() const { return FSheet; }
+  TXLSWorksheet* Sheet() const override { return FSheet; }
   void SetSheet(TXLSWorksheet* AValue) { FSheet = AValue; }
 
   // Bound to the area of ASheet, with the workbook's formatting command.
   void Bind(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  // A line edit of the workbook (told once, whichever sheet it was on): on
-  // the range's sheet, lines inserted or deleted before the range move it,
-  // inside it grow or shrink it. When all its rows or columns are deleted
-  // the range loses its sheet and its text becomes the sheet's reference
-  // error ("'Data'!#REF!").
-  void FollowLines(const TSheetEdit& AEdit);
-  // Cells moved on the range's sheet: a range wholly inside the block moved
-  // goes with it (a move that takes part of it leaves it where it stands,
-  // as a formula's reference does). Copies leave it.
-  void FollowMove(const TSheetEdit& AEdit);
-  // The range's sheet goes (it is deleted, or the workbook is cleared or
-  // freed): the range is bound to no sheet any more and its text is the
-  // reference error "#REF!".
-  void SheetGone() { Lose(u"#REF!"); }
+  bool BindSheet(TXLSWorksheet* ASheet, const TXLSCellArea& AArea) override;
+  // No sheet, no formatting command, AText as its text.
+  void LoseSheet(std::u16string AText) override;
 
   std::unique_ptr<TXLSRelCells> CreateNew() const override;
   bool GetAsBoolean(int32_t ACol, int32_t ARow) const override;
@@ -90,8 +78,6 @@ public:
   void ApplyCommand(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
 
 private:
-  // Bound to no sheet, with AText as its text.
-  void Lose(std::u16string AText);
   // The bound sheet; raises EXLSException while there is none.
   TXLSWorksheet& BoundSheet() const;
   // Grows the range to the cell when AutoExtend is set and answers the sheet.
@@ -99,20 +85,5 @@ private:
 
   TXLSWorksheet* FSheet;
 };
-
-// Has the bound ranges of a list (the workbook manager's) follow the line
-// edits of the workbook: registered on the workbook's object list, which
-// tells it every line edit once.
-class TXLSListedRangesFollower : public TSheetObject {
-public:
-  explicit TXLSListedRangesFollower(TXLSRelCellsList& AList) : FList(AList) {}
-  void FollowEdit(const TSheetEdit& AEdit) override;
-
-private:
-  TXLSRelCellsList& FList;
-};
-
-// Every range of the list bound to ASheet loses it (TXLSRelCellsImpl::SheetGone).
-void ReleaseListedRanges(TXLSRelCellsList& AList, const TXLSWorksheet& ASheet);
 
 }  // namespace xls

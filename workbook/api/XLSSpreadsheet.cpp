@@ -130,7 +130,7 @@ void TXLSSpreadsheet::FinishRead() {
   AfterRead();
   // Ranges that charts and pivot tables named by text while reading are
   // bound to their sheets.
-  ResolveVirtualCells();
+  FManagerObj->Ranges().BindListed();
   // The pictures and notes of a BIFF file live in its drawings: the sheets
   // show them as drawing pictures and comments.
   if (FBIFFObj) {

@@ -9,7 +9,6 @@
 #include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
-#include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSWorkbookOptions.h"
@@ -75,10 +74,8 @@ void TXLSWorkbook::Setup(TXLSClassFactory* AClassFactory, TXc12Manager* AManager
   FClassFactory = AClassFactory;
   FManager = AManager;
   FFormulas = AFormulas;
-  if (FManager) {
-    FRangesFollower = std::make_unique<TXLSListedRangesFollower>(FManager->VirtualCells());
-    FManager->ObjectList().Register(*FRangesFollower, sooAreas);
-  }
+  // The workbook's ranges bind to the sheets of this workbook.
+  if (FManager) FManager->Ranges().SetSheetByName([this](std::u16string_view AName) { return SheetByName(AName); });
 }
 
 TXLSCmdFormat& TXLSWorkbook::CmdFormat() {
@@ -232,33 +229,6 @@ void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
   }
   RenumberSheets();
   AdjustSheetReferences(AIndex, -ACount);
-}
-
-namespace {
-
-// The sheet name and the area text of a reference to an area of a sheet of
-// this workbook ("Sheet1!$A$1:$B$2", "'Year''s end'!C3"); false for any
-// other text: no sheet, another workbook's ("[1]Sheet1!A1"), several areas
-// or a text that goes on after the area.
-bool SplitSheetArea(std::u16string_view ARef, std::u16string& ASheet, std::u16string_view& AArea) {
-  if (!SplitSheetReference(ARef, ASheet, AArea) || ASheet.front() == u'[') return false;
-  return !AArea.empty() && AArea.find_first_of(u"!,() ") == std::u16string_view::npos;
-}
-
-}  // namespace
-
-void TXLSWorkbook::ResolveVirtualCells() {
-  TXLSRelCellsList& ranges = FManager->VirtualCells();
-  for (int32_t i = 0; i < ranges.Count(); ++i) {
-    auto* range = dynamic_cast<TXLSRelCellsImpl*>(ranges[i]);
-    if (!range || range->Sheet()) continue;
-    std::u16string sheet;
-    std::u16string_view area;
-    if (!SplitSheetArea(range->RawRef(), sheet, area)) continue;
-    TXLSWorksheet* ws = SheetByName(sheet);
-    int32_t c1, r1, c2, r2;
-    if (ws && A1TextToArea(area, c1, r1, c2, r2)) range->Bind(*ws, c1, r1, c2, r2);
-  }
 }
 
 void TXLSWorkbook::Clear() {
@@ -596,10 +566,21 @@ void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
     return;
   }
   NormalizeArea(ACol1, ARow1, ACol2, ARow2);
-  TXLSWorksheet& src = *Items(ASrcSheet);
-  TXLSWorksheet& dest = *Items(ADestSheet);
-  CopyCellsAcross(src, ACol1, ARow1, ACol2, ARow2, dest, ADestCol, ADestRow, AOptions);
-  ClearArea(src, ACol1, ARow1, ACol2, ARow2);
+  MoveCellsAcross(*Items(ASrcSheet), ACol1, ARow1, ACol2, ARow2, *Items(ADestSheet), ADestCol, ADestRow, AOptions,
+                  MakeCellArea(ACol1, ARow1, ACol2, ARow2));
+}
+
+void TXLSWorkbook::MoveCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                   TXLSWorksheet& ADest, int32_t ADestCol, int32_t ADestRow,
+                                   TCopyCellsOptions AOptions, TXLSCellArea ABlock) {
+  CopyCellsAcross(ASrc, ACol1, ARow1, ACol2, ARow2, ADest, ADestCol, ADestRow, AOptions);
+  ClearArea(ASrc, ACol1, ARow1, ACol2, ARow2);
+  // The cells went by the distance from the first cell of the area as it
+  // lies on the sheet, as CopyCellsAcross moves them.
+  int32_t c1 = ACol1, r1 = ARow1, c2 = ACol2, r2 = ARow2;
+  NormalizeArea(c1, r1, c2, r2);
+  if (!ValidateAndClipArea(c1, r1, c2, r2)) return;
+  FManager->Ranges().MoveToSheet(&ASrc, ABlock, &ADest, ADestCol - c1, ADestRow - r1);
 }
 
 void TXLSWorkbook::MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol) {
@@ -610,7 +591,8 @@ void TXLSWorkbook::MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, 
   if (ACol1 > ACol2) std::swap(ACol1, ACol2);
   TXLSWorksheet& src = *Items(ASrcSheet);
   const int32_t lastRow = std::max(src.LastRow(), 0);
-  MoveCells(ASrcSheet, ACol1, 0, ACol2, lastRow, ADestSheet, ADestCol, 0, CopyAllCells);
+  MoveCellsAcross(src, ACol1, 0, ACol2, lastRow, *Items(ADestSheet), ADestCol, 0, CopyAllCells,
+                  MakeCellArea(ACol1, 0, ACol2, XLS_MAXROW));
   CopyColumnFormats(src, ACol1, ACol2, *Items(ADestSheet), ADestCol);
   // The source columns lose their formats.
   TXc12Columns& cols = src.Xc12Sheet()->Columns();
@@ -634,7 +616,8 @@ void TXLSWorkbook::MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int
   TXLSWorksheet& src = *Items(ASrcSheet);
   TXLSWorksheet& dest = *Items(ADestSheet);
   const int32_t lastCol = std::max(src.LastCol(), 0);
-  MoveCells(ASrcSheet, 0, ARow1, lastCol, ARow2, ADestSheet, 0, ADestRow, CopyAllCells);
+  MoveCellsAcross(src, 0, ARow1, lastCol, ARow2, dest, 0, ADestRow, CopyAllCells,
+                  MakeCellArea(0, ARow1, XLS_MAXCOL, ARow2));
   dest.MMUCells().CopyRowHeaders(src.MMUCells(), ARow1, ARow2, ADestRow);
   src.MMUCells().ClearRowHeaders(ARow1, ARow2);
 }

@@ -30,7 +30,6 @@ class TXLSClassFactory;
 class TXLSClipboard;
 class TXLSCmdFormat;
 class TXLSFormulaHandler;
-class TXLSListedRangesFollower;
 class TXLSOptionsDialog;
 class TXLSWorkbookData;
 class TXLSNames;
@@ -61,16 +60,6 @@ public:
   // ones become errors. An index outside the list or a count of 0 or less
   // does nothing.
   void Delete(int32_t AIndex, int32_t ACount);
-  // Binds the ranges of the workbook's list (those that charts and pivot
-  // tables named by text while a file was read) to the sheets and areas
-  // their texts name: "Sheet!A1", "'Sheet name'!$A$1:$B$9" (a doubled
-  // apostrophe inside the quotes is one), the sheet found by its name with
-  // letter case ignored. From then on they follow the edits of the sheets
-  // (TXLSRelCellsImpl::FollowLines, SheetGone). A text that names no area of
-  // a sheet of this workbook (another workbook's, a defined name, a missing
-  // sheet, several areas) leaves its range unbound; a range bound already
-  // stays as it is. The last step of every load.
-  void ResolveVirtualCells();
   // Empties the sheet list (the data model keeps its sheets) and forgets
   // the BIFF object.
   virtual void Clear();
@@ -187,7 +176,9 @@ public:
   void CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);
   void CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet, int32_t ADestRow);
   // CopyCells followed by clearing the source area of everything, its
-  // comments included.
+  // comments included. The workbook's ranges (charts' series, pivot
+  // sources) wholly inside the area go with the cells to the other sheet;
+  // for MoveColumns and MoveRows, those wholly inside the lines.
   void MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestSheet,
                  int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
   void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet, int32_t ADestCol);
@@ -233,6 +224,11 @@ private:
   void AdjustSheetReferences(int32_t AIndex, int32_t ACount);
   void CopyCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                        TXLSWorksheet& ADest, int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
+  // CopyCellsAcross, the source area cleared, and the workbook's ranges
+  // wholly inside ABlock (the area, or the lines it stands for) moved along.
+  void MoveCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                       TXLSWorksheet& ADest, int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions,
+                       TXLSCellArea ABlock);
   // The notes of the area copied to another sheet, moved by the distance;
   // a note already at a target cell is replaced.
   void CopyNotes(TXLSWorksheet& ASrc, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, TXLSWorksheet& ADest,
@@ -252,8 +248,6 @@ private:
   std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
   std::unique_ptr<TXLSWorkbookData> FWorkbookData;
   std::unique_ptr<TXLSClipboard> FXLSClipboard;
-  // Has the bound ranges of the manager's list follow the sheets' edits.
-  std::unique_ptr<TXLSListedRangesFollower> FRangesFollower;
   std::u16string FDefaultName = u"Sheet";
   TFormatSettings FFormatSettings;
   TXc12PaperSize FDefaultPaperSize = psA4;

@@ -60,7 +60,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
 TXLSWorksheet::~TXLSWorksheet() {
   // The workbook's ranges bound to the sheet (a chart's data) must not
   // keep pointing at it.
-  if (FManager) ReleaseListedRanges(FManager->VirtualCells(), *this);
+  if (FManager) FManager->Ranges().SheetGone(this);
 }
 
 namespace {

@@ -3,10 +3,22 @@
 #include "gen/workbook/chartml/XpgChartCommon.h"
 #include "platform/Exception.h"
 #include "workbook/drawingml/XpgDrawingBase.h"
+#include "workbook/model/WorkbookRanges.h"
 #include "workbook/model/XLSRelCells.h"
 #include "workbook/model/Xc12GraphicManager.h"
 
 namespace xls::chartml {
+
+namespace {
+
+// The ranges of the workbook whose drawing shows the chart; nullptr for a
+// chart of no workbook, whose references keep their texts.
+TWorkbookRanges* WorkbookRangesOf(const TXPGBase& AElement) {
+  TXc12GraphicManager* store = drawingml::XpgGrManager(AElement);
+  return store ? store->Ranges() : nullptr;
+}
+
+}  // namespace
 
 TXPGChartRefBase::TXPGChartRefBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : TXPGBase(AOwner, ADesc) {}
 
@@ -26,8 +38,8 @@ std::u16string TXPGChartRefBase::RefText() const {
 
 void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) {
   // Listed with the workbook's ranges, the range follows its edits.
-  TXc12GraphicManager* store = drawingml::XpgGrManager(*this);
-  FRCells = store ? store->ListReferenceCells(std::move(ARange)) : std::move(ARange);
+  TWorkbookRanges* ranges = WorkbookRangesOf(*this);
+  FRCells = ranges ? ranges->ListReferenceCells(std::move(ARange)) : std::move(ARange);
   FCacheFromCells = FRCells != nullptr;
 }
 
@@ -61,8 +73,8 @@ TXPGBase* TXPGChartRefBase::HandleElement(TXPGReader& AReader) {
     FRCells.reset();
     FCacheFromCells = false;
     const std::u16string& text = GetStr(field.Slot);
-    TXc12GraphicManager* store = drawingml::XpgGrManager(*this);
-    if (store && !text.empty()) FRCells = store->CreateReferenceCells(text);
+    TWorkbookRanges* ranges = WorkbookRangesOf(*this);
+    if (ranges && !text.empty()) FRCells = ranges->CreateReferenceCells(text);
   }
   return result;
 }

@@ -6,15 +6,17 @@
 // touches real cells is left to the API's sheet-bound subclass (made through
 // the class factory), whose abstract operations take absolute positions.
 //
-// Ranges handed out by the workbook manager live in its list of ranges,
-// which owns them unless a holder took one over (a chart's data reference
-// owns its range); a range that is freed by any other road first leaves that
-// list, so the list never holds a freed range and never frees one twice.
+// Ranges handed out by the workbook's ranges (TWorkbookRanges,
+// workbook/model/WorkbookRanges.h) live in its list, which owns them unless
+// a holder took one over (a chart's data reference owns its range); a range
+// that is freed by any other road first leaves that list, so the list never
+// holds a freed range and never frees one twice.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "workbook/model/XLSCellRef.h"
@@ -45,6 +47,9 @@ public:
 };
 
 class TXLSRelCellsList;
+// The API's worksheet, to which the implementing class binds its ranges.
+// The model only passes it on and compares it; it never looks inside.
+class TXLSWorksheet;
 
 class TXLSRelCells {
 public:
@@ -88,6 +93,29 @@ public:
   virtual void ApplyCommand() = 0;
   virtual void ApplyCommand(int32_t ACol, int32_t ARow) = 0;
   virtual void ApplyCommand(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) = 0;
+
+  // ---- The sheet the range is bound to ---------------------------------------------------
+  // What the workbook's ranges (TWorkbookRanges) ask of a range they bind,
+  // move with their sheet's edits and let go when the sheet goes. A class
+  // whose ranges bind to no API sheet keeps these: its ranges count as
+  // bound to none, and the workbook's ranges leave them as they are.
+  // The sheet, or nullptr while the range is bound to none.
+  virtual TXLSWorksheet* Sheet() const { return nullptr; }
+  // Binds the range to AArea of ASheet (not null); false, the range
+  // unchanged, when the class binds to no such sheet.
+  virtual bool BindSheet(TXLSWorksheet* ASheet, const TXLSCellArea& AArea) {
+    (void)ASheet;
+    (void)AArea;
+    return false;
+  }
+  // Bound to no sheet any more, AText ("#REF!") its reference text.
+  virtual void LoseSheet(std::u16string AText) { SetRawRef(std::move(AText)); }
+  // The range is the place its holder stands on (a pivot table's report)
+  // rather than cells the holder refers to: it moves with the lines and
+  // cells of its sheet, but never to another sheet, where the holder does
+  // not go.
+  bool StaysOnSheet() const { return FStaysOnSheet; }
+  void SetStaysOnSheet(bool AValue) { FStaysOnSheet = AValue; }
 
   // ---- Range and position ----------------------------------------------------------------
   int32_t Col1() const { return FCol1; }
@@ -223,6 +251,7 @@ protected:
   int32_t FCurrRow = 0;
   bool FAutoExtend = false;
   bool FExpand = true;
+  bool FStaysOnSheet = false;
   TXLSCmdFormatValues* FCommand = nullptr;
 
 private:

@@ -224,12 +224,6 @@ TXc12GraphicManager::~TXc12GraphicManager() = default;
 
 TXLSRelCells* TXc12GraphicManager::CreateRelativeCells(const std::u16string&) { return nullptr; }
 
-std::unique_ptr<TXLSRelCells> TXc12GraphicManager::CreateReferenceCells(const std::u16string&) { return nullptr; }
-
-std::unique_ptr<TXLSRelCells> TXc12GraphicManager::ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange) {
-  return ARange;
-}
-
 namespace {
 
 // The part extension of a picture of a type the store does not know (kept

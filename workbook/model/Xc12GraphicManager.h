@@ -22,6 +22,7 @@ namespace xls {
 
 class TXLSErrorManager;
 class TXLSRelCells;
+class TWorkbookRanges;
 class TOPC_XLSX;
 class TOPCItem;
 
@@ -175,19 +176,13 @@ public:
   std::u16string SaveImageToOPC(TXc12GraphicImage* AImage);
 
   // A range on the cells of a sheet for a chart or pivot table that names
-  // it by reference text; the range belongs to whoever answers it. The
+  // it by reference text, owned by the workbook's ranges (Ranges). The
   // store itself has no cells: nullptr.
   virtual TXLSRelCells* CreateRelativeCells(const std::u16string& ARef);
-  // The same range for a holder that owns it (a chart's data reference):
-  // it stays in the workbook's list, so that the end of a load binds it to
-  // its sheet and the workbook's clearing lets go of it without freeing it,
-  // and leaves the list when its holder frees it. The store itself has no
-  // cells, nor has a workbook whose class factory makes no ranges: nullptr.
-  virtual std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef);
-  // ARange, made elsewhere for such a holder, listed in the workbook's list
-  // in the same way (so that it follows the workbook's edits); a range
-  // listed already, and any range of a store without cells, as it is.
-  virtual std::unique_ptr<TXLSRelCells> ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange);
+  // The ranges of the workbook whose charts the store serves
+  // (workbook/model/WorkbookRanges.h), through which a chart's references
+  // name their cells. The store itself has none: nullptr.
+  virtual TWorkbookRanges* Ranges() const { return nullptr; }
 
 private:
   TXLSErrorManager* FErrors;

@@ -207,34 +207,17 @@ void TXc12DocProps::SetDateModified(TDateTime AValue) {
 // ---- Picture store of the workbook -----------------------------------------------------------
 
 TXLSRelCells* TXc12GraphicManagerImpl::CreateRelativeCells(const std::u16string& ARef) {
-  std::unique_ptr<TXLSRelCells> range = RequireFactoryObject(
-      RequireClassFactory(FManager->ClassFactory(), xcftVirtualCells).CreateVirtualCells(), xcftVirtualCells);
-  range->SetRawRef(ARef);
-  return FManager->VirtualCells().Add(std::move(range));
+  return FManager->Ranges().CreateRelativeCells(ARef);
 }
 
-std::unique_ptr<TXLSRelCells> TXc12GraphicManagerImpl::CreateReferenceCells(const std::u16string& ARef) {
-  // A workbook model without the API's ranges (no class factory, or one
-  // that makes none) holds references as their text: a chart read there
-  // must not fail for it.
-  TXLSClassFactory* factory = FManager->ClassFactory();
-  std::unique_ptr<TXLSRelCells> range = factory ? factory->CreateVirtualCells() : nullptr;
-  if (!range) return nullptr;
-  range->SetRawRef(ARef);
-  return FManager->VirtualCells().HandOver(FManager->VirtualCells().Add(std::move(range)));
-}
-
-std::unique_ptr<TXLSRelCells> TXc12GraphicManagerImpl::ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange) {
-  TXLSRelCellsList& ranges = FManager->VirtualCells();
-  if (!ARange || ranges.IndexOf(ARange.get()) >= 0) return ARange;
-  return ranges.HandOver(ranges.Add(std::move(ARange)));
-}
+TWorkbookRanges* TXc12GraphicManagerImpl::Ranges() const { return &FManager->Ranges(); }
 
 // ---- The manager -----------------------------------------------------------------------------
 
 TXc12Manager::TXc12Manager(TXLSClassFactory* AClassFactory, TXLSErrorManager* AErrors,
                            const TFormatSettings& AFormatSettings)
-    : FErrors(AErrors), FFormatSettings(AFormatSettings), FClassFactory(AClassFactory) {
+    : FErrors(AErrors), FFormatSettings(AFormatSettings), FClassFactory(AClassFactory), FRanges(AClassFactory) {
+  FObjectList.Register(FRanges, sooAreas);
   // The paper codes of the locale are those of the file formats.
   switch (FFormatSettings.PaperSize) {
     case 1: FDefaultPaperSz = psLetter; break;
@@ -263,7 +246,7 @@ TXc12Manager::~TXc12Manager() {
   FEventCell.reset();
   FGrManager.reset();
   FDocProps.reset();
-  FVirtualCells.Clear();
+  FRanges.Clear();
 }
 
 void TXc12Manager::CreateMembers() {
@@ -305,7 +288,7 @@ void TXc12Manager::Clear() {
   FSST->Clear();
   FStyleSheet->Clear();
   FFileData->Clear();
-  FVirtualCells.Clear();
+  FRanges.Clear();
   FGrManager->Clear();
   FExtNames97 = nullptr;
 }

@@ -2,8 +2,8 @@
 // The root of one in-memory workbook. The manager owns every member of the
 // data model (package data, style sheet, shared strings, workbook data, the
 // sheet list, external links, the picture store, document properties, the
-// palette and theme colours, and the ranges handed out to charts and pivot
-// tables) and carries what all readers and writers share: the format
+// palette and theme colours, and the ranges that charts and pivot tables
+// name) and carries what all readers and writers share: the format
 // version, file name and password, the separators of array constants in
 // formula text, the default paper size, progress reporting and the event
 // cell of direct reading and writing. A facade makes one manager and keeps
@@ -27,6 +27,7 @@
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12DataWorkbook.h"
 #include "workbook/model/SheetObjectList.h"
+#include "workbook/model/WorkbookRanges.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12DataXLinks.h"
 #include "workbook/model/Xc12GraphicManager.h"
@@ -156,17 +157,15 @@ private:
 std::u16string XmlUTCDateTimeToStr(TDateTime AValue);
 bool TryXmlUTCStrToDateTime(std::u16string_view AText, TDateTime& AValue);
 
-// The picture store of a workbook, which makes ranges on the workbook's
-// sheets through the class factory.
+// The picture store of a workbook, through which its charts reach the
+// workbook's ranges.
 class TXc12GraphicManagerImpl : public TXc12GraphicManager {
 public:
   TXc12GraphicManagerImpl(TXc12Manager* AManager, TXLSErrorManager* AErrors)
       : TXc12GraphicManager(AErrors), FManager(AManager) {}
-  // A range from the class factory with ARef as its raw reference text,
-  // owned by the manager's list of ranges.
+  // The manager's ranges' CreateRelativeCells.
   TXLSRelCells* CreateRelativeCells(const std::u16string& ARef) override;
-  std::unique_ptr<TXLSRelCells> CreateReferenceCells(const std::u16string& ARef) override;
-  std::unique_ptr<TXLSRelCells> ListReferenceCells(std::unique_ptr<TXLSRelCells> ARange) override;
+  TWorkbookRanges* Ranges() const override;
 
 private:
   TXc12Manager* FManager;
@@ -192,7 +191,7 @@ public:
   // data, sheet list, external links, picture store, document properties.
   void CreateMembers();
   // Empties the workbook; the facade adds its default sheet afterwards.
-  // Ranges handed out earlier are freed.
+  // Ranges handed out earlier are freed (those of holders let go).
   void Clear();
 
   void BeforeRead();
@@ -240,9 +239,10 @@ public:
   TXc12GraphicManager& GrManager() const { return *FGrManager; }
   TXc12DocProps& DocProps() const { return *FDocProps; }
   TXLSEventCell& EventCell() const { return *FEventCell; }
-  // Ranges made by CreateRelativeCells and CreateReferenceCells; the list
-  // owns the first kind, their holders the second.
-  TXLSRelCellsList& VirtualCells() { return FVirtualCells; }
+  // The ranges that charts and pivot tables name on the sheets: made,
+  // bound, moved with the sheets' edits (registered on ObjectList) and let
+  // go here.
+  TWorkbookRanges& Ranges() { return FRanges; }
   // The workbook's palette and theme colours.
   TXc12Palette& Palette() { return FPalette; }
   const TFormatSettings& FormatSettings() const { return FFormatSettings; }
@@ -342,7 +342,7 @@ private:
   TNotifyEvent FXSSAfterRead;
   std::u16string FStrSERIES;
   std::unique_ptr<TXc12DocProps> FDocProps;
-  TXLSRelCellsList FVirtualCells;
+  TWorkbookRanges FRanges;
 };
 
 }  // namespace xls

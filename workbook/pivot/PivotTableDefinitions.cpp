@@ -47,6 +47,8 @@ void TCT_pivotTableDefinition::SetCache(TCT_pivotCacheDefinition* AValue) {
 }
 
 void TCT_pivotTableDefinition::SetLocationCells(std::unique_ptr<TXLSRelCells> ARange) {
+  // The table stays in its sheet's list whatever becomes of its cells.
+  if (ARange) ARange->SetStaysOnSheet(true);
   FLocationCells = std::move(ARange);
   if (pivot::TCT_Location* location = Definition()->Location()) location->SetRCells(FLocationCells.get());
 }

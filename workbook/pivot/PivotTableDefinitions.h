@@ -48,7 +48,9 @@ public:
 
   // The range of the sheet the table covers, which the table owns and its
   // location refers to; nullptr for a table whose location could not be
-  // bound (it writes its ref as read). Setting one frees the one before.
+  // bound (it writes its ref as read). Setting one frees the one before;
+  // the range set stays on its sheet (TXLSRelCells::StaysOnSheet): cells
+  // moved to another sheet do not take the table along.
   TXLSRelCells* LocationCells() const { return FLocationCells.get(); }
   void SetLocationCells(std::unique_ptr<TXLSRelCells> ARange);
 

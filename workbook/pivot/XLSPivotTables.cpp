@@ -709,11 +709,13 @@ TCT_PivotCacheDefinitions& TXLSPivotTables::Caches() const {
 TTextCollation TXLSPivotTables::Collation() const { return FManager->FormatSettings().Collation; }
 
 std::unique_ptr<TXLSRelCells> TXLSPivotTables::Followed(std::unique_ptr<TXLSRelCells> ARange) const {
-  TXLSRelCellsList& ranges = FManager->VirtualCells();
-  return ranges.HandOver(ranges.Add(std::move(ARange)));
+  return FManager->Ranges().ListReferenceCells(std::move(ARange));
 }
 
 TXLSPivotTable* TXLSPivotTables::Add(xls::TCT_pivotTableDefinition* ATableDef, std::unique_ptr<TXLSRelCells> ADestRef) {
+  if (!ADestRef) throw EListError("List item is nil");
+  // The report stands on this list's sheet, where its table stays.
+  ADestRef->SetStaysOnSheet(true);
   FItems.push_back(std::make_unique<TXLSPivotTable>(this, ATableDef, Followed(std::move(ADestRef))));
   return FItems.back().get();
 }

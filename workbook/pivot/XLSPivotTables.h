@@ -175,8 +175,8 @@ public:
   TCT_pivotTableDefinitions& SheetTables() const;
   TCT_PivotCacheDefinitions& Caches() const;
   // ARange, now among the workbook's ranges that follow the sheets' edits
-  // (lines inserted or deleted, sheets renamed or deleted); still owned by
-  // the caller.
+  // (TWorkbookRanges: lines inserted or deleted, cells moved, sheets renamed
+  // or deleted); still owned by the caller.
   std::unique_ptr<TXLSRelCells> Followed(std::unique_ptr<TXLSRelCells> ARange) const;
 
 private:

@@ -66,7 +66,7 @@ void BindSheetSource(TXc12Manager& AManager, pivot::TCT_PivotCacheDefinition& AD
   if (!area || area->Ref().empty() || area->Sheet().empty() || !area->Name().empty() || !area->R_Id().empty())
     return;
   const std::u16string text = QuoteSheetNameAlways(area->Sheet()) + u"!" + area->Ref();
-  if (std::unique_ptr<TXLSRelCells> range = AManager.GrManager().CreateReferenceCells(text))
+  if (std::unique_ptr<TXLSRelCells> range = AManager.Ranges().CreateReferenceCells(text))
     area->SetRCells(std::move(range));
 }
 
@@ -213,7 +213,7 @@ void TXLSXReadPivots::ReadSheetTables(TXc12DataWorksheet& ASheet, TOPCItem& AShe
                             u"\" stands at \"" + ref + u"\", outside the sheet; it is written as it was read");
       else
         table->SetLocationCells(
-            FManager->GrManager().CreateReferenceCells(QuoteSheetNameAlways(ASheet.Name()) + u"!" + ref));
+            FManager->Ranges().CreateReferenceCells(QuoteSheetNameAlways(ASheet.Name()) + u"!" + ref));
     } catch (const EXLSException& e) {
       Warn(kWarnPart, e.Message() + u"; the pivot table is kept as read");
       KeepTable(*item, named, cacheId);

@@ -8,7 +8,6 @@
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeGuard.h"
-#include "workbook/api/XLSClassFactoryImpl.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/api/drawing/XLSDrwShapeProps.h"
@@ -380,17 +379,15 @@ chartml::TXPGChartRefBase* SourceRef(const chartml::TCT_AxDataSource* ASource) {
 std::u16string RefTextOf(const chartml::TXPGChartRefBase* ARef) { return ARef ? ARef->RefText() : std::u16string(); }
 
 // The reference's text becomes AText: a range of the workbook's list made
-// from it, which the workbook binds to the cells it names; the points kept
-// of the reference before go with the range they came from.
+// from it, bound to the cells it names; the points kept of the reference
+// before go with the range they came from.
 template <class TRef>
 void SetRefText(TRef& ARef, const std::u16string& AText, TXc12Manager& AManager) {
   ARef.SetF(AText);
   if constexpr (requires { ARef.Free_NumCache(); }) ARef.Free_NumCache();
   if constexpr (requires { ARef.Free_StrCache(); }) ARef.Free_StrCache();
   if constexpr (requires { ARef.Free_MultiLvlStrCache(); }) ARef.Free_MultiLvlStrCache();
-  ARef.SetRCells(AManager.GrManager().CreateReferenceCells(AText));
-  if (auto* factory = dynamic_cast<TXLSClassFactoryImpl*>(AManager.ClassFactory()); factory && factory->Owner())
-    factory->Owner()->ResolveVirtualCells();
+  ARef.SetRCells(AManager.Ranges().CreateBoundCells(AText));
 }
 
 }  // namespace
