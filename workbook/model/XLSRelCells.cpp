@@ -129,19 +129,16 @@ void TXLSRelCells::SetAsStringRel(int32_t ACol, int32_t ARow, const std::u16stri
 
 bool TXLSRelCells::Equal(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) const {
   const TXLSSharedItemsValueType type = AValue.Type_();
-  switch (GetCellType(ACol, ARow)) {
-    case xctNone: return false;
-    case xctBlank: return type == xsivtBlank;
-    case xctBoolean:
-    case xctBooleanFormula: return type == xsivtBoolean && AValue.AsBoolean() == GetAsBoolean(ACol, ARow);
-    case xctError:
-    case xctErrorFormula: return type == xsivtError && AValue.AsError() == GetAsError(ACol, ARow);
-    case xctString:
-    case xctStringFormula: return type == xsivtString && AValue.AsString() == GetAsString(ACol, ARow);
-    case xctFloat:
-    case xctFloatFormula:
-      if (type == xsivtNumeric) return AValue.AsNumeric() == GetAsFloat(ACol, ARow);
-      if (type == xsivtDate) return AValue.AsDate() == GetAsFloat(ACol, ARow);
+  const TXLSCellValue value = GetValue(ACol, ARow);
+  switch (value.Kind()) {
+    case xcvEmpty: return false;
+    case xcvBlank: return type == xsivtBlank;
+    case xcvBoolean: return type == xsivtBoolean && AValue.AsBoolean() == value.Boolean();
+    case xcvError: return type == xsivtError && AValue.AsError() == value.Error();
+    case xcvText: return type == xsivtString && AValue.AsString() == value.Text();
+    case xcvNumber:
+      if (type == xsivtNumeric) return AValue.AsNumeric() == value.Number();
+      if (type == xsivtDate) return AValue.AsDate() == value.Number();
       return false;
   }
   return false;

@@ -19,6 +19,7 @@
 
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
+#include "workbook/model/XLSCellValue.h"
 
 namespace xls {
 
@@ -65,6 +66,9 @@ public:
   virtual double GetAsFloat(int32_t ACol, int32_t ARow) const = 0;
   virtual std::u16string GetAsString(int32_t ACol, int32_t ARow) const = 0;
   virtual TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const = 0;
+  // The cell's value in one read (empty where there is no cell); valid
+  // until the sheet's cells change.
+  virtual TXLSCellValue GetValue(int32_t ACol, int32_t ARow) const = 0;
   virtual bool GetAsBlank(int32_t ACol, int32_t ARow) const = 0;
   virtual bool GetAsEmpty(int32_t ACol, int32_t ARow) const = 0;
   // The cell's text as the sheet shows it.

@@ -99,21 +99,18 @@ void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol) {
   items->BeginFill(std::max(range.Rows() / 16, 2));
   const int32_t col = range.Col1() + ACol;
   for (int32_t row = range.Row1() + 1; row <= range.Row2(); ++row) {
-    switch (range.GetCellType(col, row)) {
-      case xctNone:
-      case xctBlank: items->UpdateBlank(); break;
-      case xctBoolean:
-      case xctBooleanFormula: items->UpdateBoolean(range.GetAsBoolean(col, row)); break;
-      case xctString:
-      case xctStringFormula: items->UpdateString(range.GetAsString(col, row)); break;
-      case xctFloat:
-      case xctFloatFormula:
-        if (range.GetIsDateTime(col, row)) items->UpdateDate(range.GetAsFloat(col, row));
-        else items->UpdateNum(range.GetAsFloat(col, row));
+    const TXLSCellValue value = range.GetValue(col, row);
+    switch (value.Kind()) {
+      case xcvEmpty:
+      case xcvBlank: items->UpdateBlank(); break;
+      case xcvBoolean: items->UpdateBoolean(value.Boolean()); break;
+      case xcvText: items->UpdateString(value.Text()); break;
+      case xcvNumber:
+        if (range.GetIsDateTime(col, row)) items->UpdateDate(value.Number());
+        else items->UpdateNum(value.Number());
         break;
       // An error has no place among a field's items.
-      case xctError:
-      case xctErrorFormula: break;
+      case xcvError: break;
     }
   }
 }
