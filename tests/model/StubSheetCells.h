@@ -102,11 +102,6 @@ public:
       default: return u"";
     }
   }
-  std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const override {
-    const TStubCell c = FSheet->Get(ACol, ARow);
-    if (c.Type == xctNone) return nullptr;
-    return std::make_unique<TStubSharedItem>(xsivtNumeric, c.Float);
-  }
   TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Type; }
   bool GetIsDateTime(int32_t, int32_t) const override { return false; }
   void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) override {

@@ -94,20 +94,6 @@ std::u16string TXLSRelCellsImpl::GetAsFmtString(int32_t ACol, int32_t ARow) cons
   }
 }
 
-std::unique_ptr<TXLSSharedItemsValue> TXLSRelCellsImpl::GetAsSharedItem(int32_t ACol, int32_t ARow) const {
-  const TXLSCellValue value = GetValue(ACol, ARow);
-  switch (value.Kind()) {
-    case xcvBlank: return std::make_unique<TXLSSharedItemsValueBlank>();
-    case xcvBoolean: return std::make_unique<TXLSSharedItemsValueBoolean>(value.Boolean());
-    case xcvError: return std::make_unique<TXLSSharedItemsValueError>(value.Error());
-    case xcvText: return std::make_unique<TXLSSharedItemsValueString>(value.Text());
-    case xcvNumber:
-      if (FSheet->GetIsDateTime(ACol, ARow)) return std::make_unique<TXLSSharedItemsValueDate>(value.Number());
-      return std::make_unique<TXLSSharedItemsValueNumeric>(value.Number());
-    default: return nullptr;
-  }
-}
-
 TXLSCellType TXLSRelCellsImpl::GetCellType(int32_t ACol, int32_t ARow) const {
   return FSheet ? FSheet->CellType(ACol, ARow) : xctNone;
 }

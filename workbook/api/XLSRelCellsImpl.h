@@ -58,7 +58,6 @@ public:
   // A new value of the cell's kind (a number in a date or time format is a
   // date); nullptr for a missing cell or without a sheet.
   TXLSCellValue GetValue(int32_t ACol, int32_t ARow) const override;
-  std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const override;
   TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const override;
   bool GetIsDateTime(int32_t ACol, int32_t ARow) const override;
   // The writers grow the range to the cell when AutoExtend is set, then

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "workbook/model/XLSSharedItemsValues.h"
 
 namespace xls {
 
@@ -125,6 +126,34 @@ int32_t TXLSRelCells::MapRowOffset(int32_t ARow) const {
 
 void TXLSRelCells::SetAsStringRel(int32_t ACol, int32_t ARow, const std::u16string& AValue) {
   SetAsString(FCol1 + MapColOffset(ACol), FRow1 + MapRowOffset(ARow), AValue);
+}
+
+TXLSSharedItemsValueType TXLSRelCells::GetSharedItemType(int32_t ACol, int32_t ARow, TXLSCellValue& AValue) const {
+  AValue = GetValue(ACol, ARow);
+  switch (AValue.Kind()) {
+    case xcvNumber: return GetIsDateTime(ACol, ARow) ? xsivtDate : xsivtNumeric;
+    case xcvBoolean: return xsivtBoolean;
+    case xcvError: return xsivtError;
+    case xcvText: return xsivtString;
+    case xcvEmpty:
+    case xcvBlank: break;
+  }
+  return xsivtBlank;
+}
+
+std::unique_ptr<TXLSSharedItemsValue> TXLSRelCells::GetAsSharedItem(int32_t ACol, int32_t ARow) const {
+  TXLSCellValue value;
+  const TXLSSharedItemsValueType type = GetSharedItemType(ACol, ARow, value);
+  if (value.IsEmpty()) return nullptr;
+  switch (type) {
+    case xsivtBoolean: return std::make_unique<TXLSSharedItemsValueBoolean>(value.Boolean());
+    case xsivtDate: return std::make_unique<TXLSSharedItemsValueDate>(value.Number());
+    case xsivtError: return std::make_unique<TXLSSharedItemsValueError>(value.Error());
+    case xsivtBlank: return std::make_unique<TXLSSharedItemsValueBlank>();
+    case xsivtNumeric: return std::make_unique<TXLSSharedItemsValueNumeric>(value.Number());
+    case xsivtString: return std::make_unique<TXLSSharedItemsValueString>(value.Text());
+  }
+  return nullptr;
 }
 
 bool TXLSRelCells::Equal(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) const {

@@ -99,18 +99,14 @@ void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol) {
   items->BeginFill(std::max(range.Rows() / 16, 2));
   const int32_t col = range.Col1() + ACol;
   for (int32_t row = range.Row1() + 1; row <= range.Row2(); ++row) {
-    const TXLSCellValue value = range.GetValue(col, row);
-    switch (value.Kind()) {
-      case xcvEmpty:
-      case xcvBlank: items->UpdateBlank(); break;
-      case xcvBoolean: items->UpdateBoolean(value.Boolean()); break;
-      case xcvText: items->UpdateString(value.Text()); break;
-      case xcvNumber:
-        if (range.GetIsDateTime(col, row)) items->UpdateDate(value.Number());
-        else items->UpdateNum(value.Number());
-        break;
-      // An error has no place among a field's items.
-      case xcvError: break;
+    TXLSCellValue value;
+    switch (range.GetSharedItemType(col, row, value)) {
+      case xsivtBlank: items->UpdateBlank(); break;
+      case xsivtBoolean: items->UpdateBoolean(value.Boolean()); break;
+      case xsivtString: items->UpdateString(value.Text()); break;
+      case xsivtNumeric: items->UpdateNum(value.Number()); break;
+      case xsivtDate: items->UpdateDate(value.Number()); break;
+      case xsivtError: items->UpdateError(value.Error()); break;
     }
   }
 }

@@ -20,20 +20,19 @@ namespace xls {
 
 namespace {
 
-// The item of a label cell's value among AValues (added when new): a cell
-// that holds none (absent, blank or an empty text) gives the blank item, an
-// error cell its error's item.
+// The item of a label cell's value among AValues (added when new), by the
+// rule of the cache's items (TXLSRelCells::GetSharedItemType).
 int32_t LabelItem(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, TXLSPivotItemValues& AValues) {
-  const TXLSCellValue value = ARange.GetValue(ACol, ARow);
-  switch (value.Kind()) {
-    case xcvBoolean: return AValues.AddBoolean(value.Boolean());
-    case xcvText:
-      if (value.IsEmptyText()) return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
-      return AValues.AddText(value.Text());
-    case xcvNumber: return AValues.AddNumber(value.Number(), ARange.GetIsDateTime(ACol, ARow));
-    case xcvError: return AValues.Add(std::make_unique<TXLSSharedItemsValueError>(value.Error()));
-    default: return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
+  TXLSCellValue value;
+  switch (ARange.GetSharedItemType(ACol, ARow, value)) {
+    case xsivtBoolean: return AValues.AddBoolean(value.Boolean());
+    case xsivtString: return AValues.AddText(value.Text());
+    case xsivtNumeric: return AValues.AddNumber(value.Number(), false);
+    case xsivtDate: return AValues.AddNumber(value.Number(), true);
+    case xsivtError: return AValues.Add(std::make_unique<TXLSSharedItemsValueError>(value.Error()));
+    case xsivtBlank: break;
   }
+  return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
 }
 
 // An item's label in a cell: its value, the blank item's caption as text.
