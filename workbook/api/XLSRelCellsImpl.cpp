@@ -24,8 +24,9 @@ void TXLSRelCellsImpl::Bind(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1,
 }
 
 void TXLSRelCellsImpl::FollowLines(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekLines || !FSheet || FSheet->Index() != AEdit.Sheet) return;
-  if (!AEdit.Lines.MapArea(FCol1, FRow1, FCol2, FRow2)) Lose(SheetPart() + u"!#REF!");
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!lines || !FSheet || FSheet->Index() != AEdit.Sheet) return;
+  if (!lines->MapArea(FCol1, FRow1, FCol2, FRow2)) Lose(SheetPart() + u"!#REF!");
 }
 
 void TXLSRelCellsImpl::Lose(std::u16string AText) {
@@ -35,9 +36,10 @@ void TXLSRelCellsImpl::Lose(std::u16string AText) {
 }
 
 void TXLSRelCellsImpl::FollowMove(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekBlockCopy || !AEdit.Move || !FSheet || FSheet->Index() != AEdit.Sheet) return;
+  const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>();
+  if (!copy || !copy->Move || !FSheet || FSheet->Index() != AEdit.Sheet) return;
   TXLSCellArea area{.Row1 = FRow1, .Row2 = FRow2, .Col1 = FCol1, .Col2 = FCol2};
-  if (CellAreaInside(area, AEdit.Source) && ShiftAreaOnGrid(area, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid))
+  if (CellAreaInside(area, copy->Source) && ShiftAreaOnGrid(area, copy->DeltaCol, copy->DeltaRow, kSheetGrid))
     SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
 }
 

@@ -53,7 +53,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
   if (FOwner->Formulas()) FCells->SetFormulaDecoder(FOwner->Formulas());
   if (FXc12Sheet->SheetViews().Count() == 0) FOwnedSheetView = std::make_unique<TXc12SheetView>();
   FComments = std::make_unique<TXLSComments>(FManager, &FXc12Sheet->Comments());
-  FXc12Sheet->ObjectList().Register(*FComments, sooAnchors);
+  FXc12Sheet->ObjectList().Register(*FComments, sooAnchors, sosOwnSheet);
   FCellFormulas = std::make_unique<TXLSCellFormulas>(*this);
 }
 
