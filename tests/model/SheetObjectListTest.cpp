@@ -79,6 +79,33 @@ TEST(SheetObjectList, ObjectsFollowInOrderAndLeaveWithTheirLifetime) {
   EXPECT_EQ(other.Count(), 0);
 }
 
+// An object registered for its own sheet hears the edits of that sheet
+// only; one for every edit also those of other sheets and the workbook's
+// (Here -1). Registering again takes the new scope.
+TEST(SheetObjectList, ObjectsOfTheirOwnSheetHearOnlyItsEdits) {
+  std::vector<std::string> log;
+  TSheetObjectList list;
+  TLoggingObject grid(log, "grid"), formulas(log, "formulas");
+  list.Register(grid, sooAreas, sosOwnSheet);
+  list.Register(formulas, sooFormulas);
+  const auto told = [&](int32_t ASheet, int32_t AHere) {
+    for (TSheetEdit edit :
+         {TSheetEdit::LinesChanged(true, 3, 1), TSheetEdit::BlockDelete(MakeCellArea(0, 0, 1, 1), DeleteAll)}) {
+      edit.Sheet = ASheet;
+      edit.Here = AHere;
+      list.Follow(edit);
+    }
+    std::vector<std::string> heard;
+    heard.swap(log);
+    return heard;
+  };
+  EXPECT_EQ(told(2, 2), (std::vector<std::string>{"grid", "formulas", "grid", "formulas"}));
+  EXPECT_EQ(told(1, 2), (std::vector<std::string>{"formulas", "formulas"}));
+  EXPECT_EQ(told(1, -1), (std::vector<std::string>{"formulas", "formulas"}));
+  list.Register(grid, sooAreas);
+  EXPECT_EQ(told(1, 2), (std::vector<std::string>{"grid", "formulas", "grid", "formulas"}));
+}
+
 TEST(SheetObjectList, AListDestroyedFirstLetsItsObjectsGo) {
   std::vector<std::string> log;
   TLoggingObject object(log, "object");

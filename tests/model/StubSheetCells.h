@@ -67,6 +67,25 @@ public:
   double GetAsFloat(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Float; }
   std::u16string GetAsString(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Text; }
   TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Error; }
+  TXLSCellValue GetValue(int32_t ACol, int32_t ARow) const override {
+    const auto at = FSheet->Cells.find({ACol, ARow});
+    if (at == FSheet->Cells.end()) return {};
+    const TStubCell& c = at->second;
+    const bool formula = c.Type >= xctFloatFormula;
+    switch (c.Type) {
+      case xctBlank: return TXLSCellValue::OfBlank();
+      case xctFloat:
+      case xctFloatFormula: return TXLSCellValue::OfNumber(c.Float, formula);
+      case xctString:
+      case xctStringFormula:
+        return TXLSCellValue::OfUnits(c.Text.data(), static_cast<uint16_t>(c.Text.size()), formula);
+      case xctBoolean:
+      case xctBooleanFormula: return TXLSCellValue::OfBoolean(c.Bool, formula);
+      case xctError:
+      case xctErrorFormula: return TXLSCellValue::OfError(c.Error, formula);
+      default: return {};
+    }
+  }
   bool GetAsBlank(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Type == xctBlank; }
   bool GetAsEmpty(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Type == xctNone; }
   std::u16string GetAsFmtString(int32_t ACol, int32_t ARow) const override {
@@ -82,11 +101,6 @@ public:
       case xctErrorFormula: return CellErrorToErrorText(c.Error);
       default: return u"";
     }
-  }
-  std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const override {
-    const TStubCell c = FSheet->Get(ACol, ARow);
-    if (c.Type == xctNone) return nullptr;
-    return std::make_unique<TStubSharedItem>(xsivtNumeric, c.Float);
   }
   TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const override { return FSheet->Get(ACol, ARow).Type; }
   bool GetIsDateTime(int32_t, int32_t) const override { return false; }

@@ -128,7 +128,7 @@ TEST_F(TPivotCacheFill, ValuesTakenFromTheCells) {
   EXPECT_EQ(kind.BlankCount(), 1);
   EXPECT_EQ(kind.ValueList().BucketCount(), 2) << "7 rows give the least, 2 buckets";
   const TXLSSharedItemsValuesHash& amount = Values(1);
-  EXPECT_EQ(amount.ErrorCount(), 0) << "an error cell adds nothing";
+  EXPECT_EQ(amount.ErrorCount(), 1) << "an error cell is an item of its own";
   EXPECT_EQ(amount.NumericCount(), 2);
   EXPECT_EQ(amount.IntegerCount(), 1) << "3.5 is no integer, 2147483647 is";
   EXPECT_EQ(amount.BooleanCount(), 1);

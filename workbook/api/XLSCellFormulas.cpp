@@ -24,10 +24,11 @@ std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) 
 void TXLSCellFormulas::FollowEdit(const TSheetEdit& AEdit) {
   // A block copy or move changes its cells' formulas itself; a block
   // delete leaves the references to the cleared cells.
-  if (AEdit.Kind != sekLines || !AEdit.Code || AEdit.Sheet < 0 || !FSheet.Owner()) return;
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!lines || !AEdit.Code || AEdit.Sheet < 0 || !FSheet.Owner()) return;
   TXLSFormulaHandler& handler = *FSheet.Owner()->Formulas();
   const bool here = AEdit.OnEditedSheet();
-  const TLineEdit& change = AEdit.Lines;
+  const TLineEdit& change = *lines;
   const bool rows = change.Rows;
   const int32_t at = static_cast<int32_t>(change.At), delta = static_cast<int32_t>(change.Delta);
   TXLSCellMMU& cells = FSheet.MMUCells();

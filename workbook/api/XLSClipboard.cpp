@@ -399,15 +399,12 @@ void TXLSBIFF8Clipboard::Read(TStream& AStream) {
     const TXLSCellItem cell = src.FindCell(col, row);
     const int64_t c = int64_t{FCol} + col - firstCol, r = int64_t{FRow} + row - firstRow;
     const int32_t xf = src.GetStyle(cell);
-    switch (src.CellType(cell)) {
-      case xctBoolean: cells.AddBoolean(c, r, src.GetBoolean(cell), xf); break;
-      case xctError: cells.AddError(c, r, src.GetError(cell), xf); break;
-      case xctFloat: cells.AddFloat(c, r, src.GetFloat(cell), xf); break;
-      case xctString: cells.AddString(c, r, src.GetString(cell), xf); break;
-      case xctFloatFormula: cells.AddFloat(c, r, src.GetFormulaValFloat(cell), xf); break;
-      case xctBooleanFormula: cells.AddBoolean(c, r, src.GetFormulaValBoolean(cell), xf); break;
-      case xctErrorFormula: cells.AddError(c, r, src.GetFormulaValError(cell), xf); break;
-      case xctStringFormula: cells.AddString(c, r, src.GetFormulaValString(cell), xf); break;
+    const TXLSCellValue value = src.Value(cell);
+    switch (value.Kind()) {
+      case xcvBoolean: cells.AddBoolean(c, r, value.Boolean(), xf); break;
+      case xcvError: cells.AddError(c, r, value.Error(), xf); break;
+      case xcvNumber: cells.AddFloat(c, r, value.Number(), xf); break;
+      case xcvText: cells.AddString(c, r, value.Text(), xf); break;
       default: break;  // blanks carry no value
     }
   }

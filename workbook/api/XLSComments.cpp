@@ -196,38 +196,35 @@ void TXLSComments::Delete(int32_t ACol, int32_t ARow) {
 }
 
 void TXLSComments::FollowEdit(const TSheetEdit& AEdit) {
-  if (!AEdit.OnEditedSheet()) return;
-  switch (AEdit.Kind) {
-    case sekLines: {
-      // Notes on deleted lines go; the others move.
-      const TLineEdit& change = AEdit.Lines;
-      for (int32_t i = Count() - 1; i >= 0; --i) {
-        TXLSComment& note = *Items(i);
-        int64_t line = change.Rows ? note.Row() : note.Col();
-        if (!change.MapLine(line)) {
-          Delete(i);
-          continue;
-        }
-        if (change.Rows)
-          note.SetRow(static_cast<int32_t>(line));
-        else
-          note.SetCol(static_cast<int32_t>(line));
-      }
-      break;
-    }
-    case sekBlockCopy:
-      if (AEdit.Move && (AEdit.CopyOptions.Contains(ccoCopyValues) || AEdit.CopyOptions.Contains(ccoCopyNotes)))
-        MoveBlock(AEdit.Source, AEdit.DeltaCol, AEdit.DeltaRow);
-      break;
-    case sekBlockDelete:
-      if (AEdit.DeleteOptions.Contains(xdoComments))
-        Delete(AEdit.Source.Col1, AEdit.Source.Row1, AEdit.Source.Col2, AEdit.Source.Row2);
-      break;
-    case sekSheetCopy:
-      // The workbook copies the notes itself: their fonts may have to be
-      // found in another style sheet.
-      break;
-  }
+  std::visit(TSheetEditVisitor{
+                 [&](const TLineEdit& AChange) {
+                   // Notes on deleted lines go; the others move.
+                   for (int32_t i = Count() - 1; i >= 0; --i) {
+                     TXLSComment& note = *Items(i);
+                     int64_t line = AChange.Rows ? note.Row() : note.Col();
+                     if (!AChange.MapLine(line)) {
+                       Delete(i);
+                       continue;
+                     }
+                     if (AChange.Rows)
+                       note.SetRow(static_cast<int32_t>(line));
+                     else
+                       note.SetCol(static_cast<int32_t>(line));
+                   }
+                 },
+                 [&](const TBlockCopyEdit& ACopy) {
+                   if (ACopy.Move && (ACopy.Options.Contains(ccoCopyValues) || ACopy.Options.Contains(ccoCopyNotes)))
+                     MoveBlock(ACopy.Source, ACopy.DeltaCol, ACopy.DeltaRow);
+                 },
+                 [&](const TBlockDeleteEdit& ADelete) {
+                   const TXLSCellArea& s = ADelete.Source;
+                   if (ADelete.Options.Contains(xdoComments)) Delete(s.Col1, s.Row1, s.Col2, s.Row2);
+                 },
+                 // The workbook copies the notes itself: their fonts may have
+                 // to be found in another style sheet.
+                 [](const TSheetCopyEdit&) {},
+             },
+             AEdit.Kind);
 }
 
 void TXLSComments::MoveBlock(const TXLSCellArea& AArea, int32_t ADeltaCol, int32_t ADeltaRow) {

@@ -23,10 +23,10 @@ namespace {
 // its class (number, text, Boolean, error) and its value; texts compare
 // ignoring case. Empty for a blank cell.
 std::u16string CondFmtCellKey(const TXLSCellMMU& ACells, const TXLSCellItem& ACell) {
-  switch (ACells.CellType(ACell)) {
-    case xctFloat:
-    case xctFloatFormula: {
-      double v = ACells.GetFloat(ACell);
+  const TXLSCellValue value = ACells.Value(ACell);
+  switch (value.Kind()) {
+    case xcvNumber: {
+      double v = value.Number();
       if (v == 0) v = 0;  // -0 equals 0
       uint64_t bits;
       std::memcpy(&bits, &v, sizeof bits);
@@ -34,21 +34,18 @@ std::u16string CondFmtCellKey(const TXLSCellMMU& ACells, const TXLSCellItem& ACe
       for (int shift = 0; shift < 64; shift += 16) key += char16_t((bits >> shift) & 0xFFFF);
       return key;
     }
-    case xctString: return u"T" + UnicodeUpperCase(ACells.GetString(ACell));
-    case xctStringFormula: return u"T" + UnicodeUpperCase(ACells.GetFormulaValString(ACell));
-    case xctBoolean: return ACells.GetBoolean(ACell) ? u"B1" : u"B0";
-    case xctBooleanFormula: return ACells.GetFormulaValBoolean(ACell) ? u"B1" : u"B0";
-    case xctError: return u"E" + std::u16string(1, char16_t(ACells.GetError(ACell)));
-    case xctErrorFormula: return u"E" + std::u16string(1, char16_t(ACells.GetFormulaValError(ACell)));
+    case xcvText: return u"T" + UnicodeUpperCase(value.Text());
+    case xcvBoolean: return value.Boolean() ? u"B1" : u"B0";
+    case xcvError: return u"E" + std::u16string(1, char16_t(value.Error()));
     default: return {};
   }
 }
 
 // The number of a numeric cell or of a formula with a number result.
 bool CondFmtNumber(const TXLSCellMMU& ACells, const TXLSCellItem& ACell, double& AValue) {
-  const TXLSCellType type = ACells.CellType(ACell);
-  if (type != xctFloat && type != xctFloatFormula) return false;
-  AValue = ACells.GetFloat(ACell);
+  const TXLSCellValue value = ACells.Value(ACell);
+  if (value.Kind() != xcvNumber) return false;
+  AValue = value.Number();
   return !std::isnan(AValue);
 }
 

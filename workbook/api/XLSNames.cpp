@@ -283,9 +283,10 @@ TXLSNames::TXLSNames(TXLSClassFactory* AClassFactory, TXLSFormulaHandler* AFormu
 }
 
 void TXLSNames::FollowEdit(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekLines || !AEdit.ToWorkbook() || !AEdit.Code || !FFormulas) return;
-  const bool rows = AEdit.Lines.Rows;
-  const int32_t at = static_cast<int32_t>(AEdit.Lines.At), delta = static_cast<int32_t>(AEdit.Lines.Delta);
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!lines || !AEdit.ToWorkbook() || !AEdit.Code || !FFormulas) return;
+  const bool rows = lines->Rows;
+  const int32_t at = static_cast<int32_t>(lines->At), delta = static_cast<int32_t>(lines->Delta);
   std::vector<TXLSPtgs> code;
   for (int32_t i = 0; i < Count(); ++i) {
     TXc12DefinedName* name = TXc12DefinedNames::Items(i);

@@ -39,12 +39,7 @@ std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::CreateNew() const {
   return std::make_unique<TXLSRelCellsImpl>(FSheet);
 }
 
-bool TXLSRelCellsImpl::GetAsBoolean(int32_t ACol, int32_t ARow) const {
-  if (!FSheet) return false;
-  const TXLSCellType type = FSheet->CellType(ACol, ARow);
-  if (type != xctBoolean && type != xctBooleanFormula) return false;
-  return FSheet->AsBoolean(ACol, ARow);
-}
+bool TXLSRelCellsImpl::GetAsBoolean(int32_t ACol, int32_t ARow) const { return GetValue(ACol, ARow).Boolean(); }
 
 double TXLSRelCellsImpl::GetAsFloat(int32_t ACol, int32_t ARow) const {
   return FSheet ? FSheet->AsFloat(ACol, ARow) : 0;
@@ -54,11 +49,10 @@ std::u16string TXLSRelCellsImpl::GetAsString(int32_t ACol, int32_t ARow) const {
   return FSheet ? FSheet->AsString(ACol, ARow) : std::u16string();
 }
 
-TXc12CellError TXLSRelCellsImpl::GetAsError(int32_t ACol, int32_t ARow) const {
-  if (!FSheet) return errUnknown;
-  const TXLSCellType type = FSheet->CellType(ACol, ARow);
-  if (type != xctError && type != xctErrorFormula) return errUnknown;
-  return FSheet->AsError(ACol, ARow);
+TXc12CellError TXLSRelCellsImpl::GetAsError(int32_t ACol, int32_t ARow) const { return GetValue(ACol, ARow).Error(); }
+
+TXLSCellValue TXLSRelCellsImpl::GetValue(int32_t ACol, int32_t ARow) const {
+  return FSheet ? FSheet->Value(ACol, ARow) : TXLSCellValue();
 }
 
 bool TXLSRelCellsImpl::GetAsBlank(int32_t ACol, int32_t ARow) const {
@@ -75,25 +69,6 @@ std::u16string TXLSRelCellsImpl::GetAsFmtString(int32_t ACol, int32_t ARow) cons
     return FSheet->AsFmtString(ACol, ARow);
   } catch (const EXLSException&) {
     return FSheet->AsString(ACol, ARow);
-  }
-}
-
-std::unique_ptr<TXLSSharedItemsValue> TXLSRelCellsImpl::GetAsSharedItem(int32_t ACol, int32_t ARow) const {
-  if (!FSheet) return nullptr;
-  switch (FSheet->CellType(ACol, ARow)) {
-    case xctBlank: return std::make_unique<TXLSSharedItemsValueBlank>();
-    case xctBoolean:
-    case xctBooleanFormula: return std::make_unique<TXLSSharedItemsValueBoolean>(FSheet->AsBoolean(ACol, ARow));
-    case xctError:
-    case xctErrorFormula: return std::make_unique<TXLSSharedItemsValueError>(FSheet->AsError(ACol, ARow));
-    case xctString:
-    case xctStringFormula: return std::make_unique<TXLSSharedItemsValueString>(FSheet->AsString(ACol, ARow));
-    case xctFloat:
-    case xctFloatFormula:
-      if (FSheet->GetIsDateTime(ACol, ARow))
-        return std::make_unique<TXLSSharedItemsValueDate>(FSheet->AsFloat(ACol, ARow));
-      return std::make_unique<TXLSSharedItemsValueNumeric>(FSheet->AsFloat(ACol, ARow));
-    default: return nullptr;
   }
 }
 

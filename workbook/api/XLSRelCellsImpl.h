@@ -45,7 +45,7 @@ public:
   std::u16string GetAsFmtString(int32_t ACol, int32_t ARow) const override;
   // A new value of the cell's kind (a number in a date or time format is a
   // date); nullptr for a missing cell or without a sheet.
-  std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const override;
+  TXLSCellValue GetValue(int32_t ACol, int32_t ARow) const override;
   TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const override;
   bool GetIsDateTime(int32_t ACol, int32_t ARow) const override;
   // The writers grow the range to the cell when AutoExtend is set, then

@@ -53,7 +53,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
   if (FOwner->Formulas()) FCells->SetFormulaDecoder(FOwner->Formulas());
   if (FXc12Sheet->SheetViews().Count() == 0) FOwnedSheetView = std::make_unique<TXc12SheetView>();
   FComments = std::make_unique<TXLSComments>(FManager, &FXc12Sheet->Comments());
-  FXc12Sheet->ObjectList().Register(*FComments, sooAnchors);
+  FXc12Sheet->ObjectList().Register(*FComments, sooAnchors, sosOwnSheet);
   FCellFormulas = std::make_unique<TXLSCellFormulas>(*this);
 }
 
@@ -177,47 +177,34 @@ std::u16string TXLSWorksheet::FormulaText(const TXLSCellItem& ACell) const {
 
 TXLSCellType TXLSWorksheet::CellType(int32_t ACol, int32_t ARow) const { return FCells->CellType(Find(ACol, ARow)); }
 
+TXLSCellValue TXLSWorksheet::Value(int32_t ACol, int32_t ARow) const { return FCells->Value(Find(ACol, ARow)); }
+
 bool TXLSWorksheet::AsBlank(int32_t ACol, int32_t ARow) const { return CellType(ACol, ARow) == xctBlank; }
 
 bool TXLSWorksheet::AsEmpty(int32_t ACol, int32_t ARow) const { return Find(ACol, ARow).Data == nullptr; }
 
 bool TXLSWorksheet::AsBoolean(int32_t ACol, int32_t ARow) const {
-  const TXLSCellItem cell = Find(ACol, ARow);
-  switch (FCells->CellType(cell)) {
-    case xctBoolean: return FCells->GetBoolean(cell);
-    case xctBooleanFormula: return FCells->GetFormulaValBoolean(cell);
-    case xctString:
-    case xctStringFormula: {
-      const std::u16string text =
-          AsciiUpperCase(FCells->CellType(cell) == xctString ? FCells->GetString(cell) : FCells->GetFormulaValString(cell));
-      if (text == u"TRUE") return true;
-      if (text == u"FALSE") return false;
-      break;
-    }
-    default: break;
+  const TXLSCellValue value = Value(ACol, ARow);
+  if (value.Kind() == xcvBoolean) return value.Boolean();
+  if (value.Kind() == xcvText) {
+    const std::u16string text = AsciiUpperCase(value.Text());
+    if (text == u"TRUE") return true;
+    if (text == u"FALSE") return false;
   }
   throw EXLSException(kWrongType);
 }
 
 TXc12CellError TXLSWorksheet::AsError(int32_t ACol, int32_t ARow) const {
-  const TXLSCellItem cell = Find(ACol, ARow);
-  switch (FCells->CellType(cell)) {
-    case xctError: return FCells->GetError(cell);
-    case xctErrorFormula: return FCells->GetFormulaValError(cell);
-    default: throw EXLSException(kWrongType);
-  }
+  const TXLSCellValue value = Value(ACol, ARow);
+  if (value.Kind() != xcvError) throw EXLSException(kWrongType);
+  return value.Error();
 }
 
 double TXLSWorksheet::AsFloat(int32_t ACol, int32_t ARow) const {
-  const TXLSCellItem cell = Find(ACol, ARow);
-  std::u16string text;
-  switch (FCells->CellType(cell)) {
-    case xctFloat: return FCells->GetFloat(cell);
-    case xctFloatFormula: return FCells->GetFormulaValFloat(cell);
-    case xctString: text = FCells->GetString(cell); break;
-    case xctStringFormula: text = FCells->GetFormulaValString(cell); break;
-    default: return 0;
-  }
+  const TXLSCellValue cellValue = Value(ACol, ARow);
+  if (cellValue.Kind() == xcvNumber) return cellValue.Number();
+  if (cellValue.Kind() != xcvText) return 0;
+  const std::u16string text = cellValue.Text();
   // Blanks around the number are allowed, as the platform's conversion does.
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) return 0;
@@ -239,18 +226,14 @@ int32_t TXLSWorksheet::AsInteger(int32_t ACol, int32_t ARow) const {
 
 std::u16string TXLSWorksheet::AsString(int32_t ACol, int32_t ARow) const {
   const TXLSCellItem cell = Find(ACol, ARow);
+  const TXLSCellValue value = FCells->Value(cell);
+  if (value.FromFormula() && FOwner->ShowFormulas()) return FormulaText(cell);
   const TFormatSettings& settings = FOwner->FormatSettings();
-  const TXLSCellType type = FCells->CellType(cell);
-  if (type >= xctFloatFormula && FOwner->ShowFormulas()) return FormulaText(cell);
-  switch (type) {
-    case xctBoolean: return FCells->GetBoolean(cell) ? settings.StrTRUE : settings.StrFALSE;
-    case xctBooleanFormula: return FCells->GetFormulaValBoolean(cell) ? settings.StrTRUE : settings.StrFALSE;
-    case xctError: return CellErrorText(FCells->GetError(cell));
-    case xctErrorFormula: return CellErrorText(FCells->GetFormulaValError(cell));
-    case xctString: return FCells->GetString(cell);
-    case xctStringFormula: return FCells->GetFormulaValString(cell);
-    case xctFloat: return NumberText(FCells->GetFloat(cell));
-    case xctFloatFormula: return NumberText(FCells->GetFormulaValFloat(cell));
+  switch (value.Kind()) {
+    case xcvBoolean: return value.Boolean() ? settings.StrTRUE : settings.StrFALSE;
+    case xcvError: return CellErrorText(value.Error());
+    case xcvText: return value.Text();
+    case xcvNumber: return NumberText(value.Number());
     default: return {};
   }
 }
@@ -258,16 +241,11 @@ std::u16string TXLSWorksheet::AsString(int32_t ACol, int32_t ARow) const {
 std::u16string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow, uint32_t* AColor) const {
   if (AColor) *AColor = 0xFF000000;
   const TXLSCellItem cell = Find(ACol, ARow);
-  const TXLSCellType type = FCells->CellType(cell);
-  if (FOwner->ShowFormulas() && type >= xctFloatFormula) return FormulaText(cell);
-  const bool isText = type == xctString || type == xctStringFormula;
-  double value = 0.0;
-  switch (type) {
-    case xctFloat: value = FCells->GetFloat(cell); break;
-    case xctFloatFormula: value = FCells->GetFormulaValFloat(cell); break;
-    case xctString: case xctStringFormula: break;
-    default: return AsString(ACol, ARow);
-  }
+  const TXLSCellValue cellValue = FCells->Value(cell);
+  if (FOwner->ShowFormulas() && cellValue.FromFormula()) return FormulaText(cell);
+  const bool isText = cellValue.Kind() == xcvText;
+  if (!isText && cellValue.Kind() != xcvNumber) return AsString(ACol, ARow);
+  const double value = cellValue.Number();
   TXc12DataStyleSheet& styles = FManager->StyleSheet();
   int32_t xfIndex = FCells->GetStyle(cell);
   if (xfIndex < 0 || xfIndex >= styles.XFs().Count() || !styles.XFs().Items(xfIndex)) xfIndex = 0;
@@ -326,16 +304,12 @@ std::u16string TXLSWorksheet::AsFormula(int32_t ACol, int32_t ARow) const {
 }
 
 TXLSVariant TXLSWorksheet::AsVariant(int32_t ACol, int32_t ARow) const {
-  const TXLSCellItem cell = Find(ACol, ARow);
-  switch (FCells->CellType(cell)) {
-    case xctBoolean: return TXLSVariant::Boolean(FCells->GetBoolean(cell));
-    case xctBooleanFormula: return TXLSVariant::Boolean(FCells->GetFormulaValBoolean(cell));
-    case xctError: return TXLSVariant::String(CellErrorText(FCells->GetError(cell)));
-    case xctErrorFormula: return TXLSVariant::String(CellErrorText(FCells->GetFormulaValError(cell)));
-    case xctString: return TXLSVariant::String(FCells->GetString(cell));
-    case xctStringFormula: return TXLSVariant::String(FCells->GetFormulaValString(cell));
-    case xctFloat: return TXLSVariant::Float(FCells->GetFloat(cell));
-    case xctFloatFormula: return TXLSVariant::Float(FCells->GetFormulaValFloat(cell));
+  const TXLSCellValue value = Value(ACol, ARow);
+  switch (value.Kind()) {
+    case xcvBoolean: return TXLSVariant::Boolean(value.Boolean());
+    case xcvError: return TXLSVariant::String(CellErrorText(value.Error()));
+    case xcvText: return TXLSVariant::String(value.Text());
+    case xcvNumber: return TXLSVariant::Float(value.Number());
     default: return TXLSVariant::Integer(0);
   }
 }

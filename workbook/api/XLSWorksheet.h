@@ -107,6 +107,8 @@ public:
 
   // ---- Reading -------------------------------------------------------------------------------
   TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
+  // The cell's value in one lookup; valid until the sheet's cells change.
+  TXLSCellValue Value(int32_t ACol, int32_t ARow) const;
   // A blank cell (a cell with a format and no value).
   bool AsBlank(int32_t ACol, int32_t ARow) const;
   // No cell at all.

@@ -129,12 +129,12 @@ void TXLSWorksheet::TellObjects(TSheetEdit AEdit) {
   AEdit.Errors = FManager->Errors();
   AEdit.Sheet = Index();
   AEdit.Code = FOwner ? FOwner->Formulas() : nullptr;
-  if (AEdit.Kind != sekLines || !FOwner) {
+  if (!AEdit.As<TLineEdit>() || !FOwner) {
     AEdit.Here = AEdit.Sheet;
     FXc12Sheet->ObjectList().Follow(AEdit);
     // The workbook's ranges (charts' series, pivot sources and reports)
     // go with cells moved from under them, whichever sheet shows them.
-    if (AEdit.Kind == sekBlockCopy && AEdit.Move && FOwner) {
+    if (const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>(); copy && copy->Move && FOwner) {
       AEdit.Here = -1;
       FManager->ObjectList().Follow(AEdit);
     }

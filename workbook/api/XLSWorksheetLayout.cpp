@@ -228,14 +228,11 @@ void TXLSWorksheet::ApplyAutofilter() {
        row = row < XLS_MAXROW ? FCells->NextRowWithVector(row + 1) : -1) {
     bool passes = true;
     for (const auto& [col, column] : tested) {
-      const TXLSCellItem cell = Find(col, row);
-      switch (FCells->CellType(cell)) {
-        case xctBoolean:
-        case xctBooleanFormula: passes = column->Apply(AsBoolean(col, row)); break;
-        case xctString:
-        case xctStringFormula: passes = column->Apply(AsString(col, row)); break;
-        case xctFloat:
-        case xctFloatFormula: passes = column->Apply(AsFloat(col, row), decimal); break;
+      const TXLSCellValue value = Value(col, row);
+      switch (value.Kind()) {
+        case xcvBoolean: passes = column->Apply(value.Boolean()); break;
+        case xcvText: passes = column->Apply(AsString(col, row)); break;
+        case xcvNumber: passes = column->Apply(value.Number(), decimal); break;
         default: break;
       }
       if (!passes) break;

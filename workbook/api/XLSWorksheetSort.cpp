@@ -95,22 +95,18 @@ private:
 // The key of a stored cell; a text's Value is its pool index until ranked.
 TSortKey SortKeyOf(TXLSCellMMU& ACells, const TXLSCellItem& ACell, TSortTextPool& APool) {
   TSortKey key;
-  switch (ACells.CellType(ACell)) {
-    case xctFloat: key = {srNumber, ACells.GetFloat(ACell)}; break;
-    case xctFloatFormula: key = {srNumber, ACells.GetFormulaValFloat(ACell)}; break;
-    case xctString: {
-      const int32_t index = ACells.GetStringSST(ACell);
-      key = {srText, static_cast<double>(index >= 0 ? APool.OfShared(index, ACell)
-                                                     : APool.OfText(ACells.GetString(ACell)))};
+  const TXLSCellValue value = ACells.Value(ACell);
+  switch (value.Kind()) {
+    case xcvNumber: key = {srNumber, value.Number()}; break;
+    case xcvText: {
+      const int32_t index = value.SSTIndex();
+      key = {srText, static_cast<double>(index >= 0 ? APool.OfShared(index, ACell) : APool.OfText(value.Text()))};
       break;
     }
-    case xctStringFormula: key = {srText, static_cast<double>(APool.OfText(ACells.GetFormulaValString(ACell)))}; break;
-    case xctBoolean: key = {srBoolean, ACells.GetBoolean(ACell) ? 1.0 : 0.0}; break;
-    case xctBooleanFormula: key = {srBoolean, ACells.GetFormulaValBoolean(ACell) ? 1.0 : 0.0}; break;
-    case xctError:
-    case xctErrorFormula: key.Rank = srError; break;
-    case xctBlank: key.Rank = srBlank; break;
-    case xctNone: break;
+    case xcvBoolean: key = {srBoolean, value.Boolean() ? 1.0 : 0.0}; break;
+    case xcvError: key.Rank = srError; break;
+    case xcvBlank: key.Rank = srBlank; break;
+    case xcvEmpty: break;
   }
   return key;
 }

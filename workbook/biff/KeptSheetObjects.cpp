@@ -196,22 +196,22 @@ private:
 }  // namespace
 
 void TKeptSheetObjects::FollowEdit(const TSheetEdit& AEdit) {
-  if (AEdit.Kind == sekLines) {
+  if (const TLineEdit* lines = AEdit.As<TLineEdit>()) {
     if (AEdit.OnEditedSheet()) {
-      FollowLines(AEdit);
+      FollowLines(*lines, AEdit);
     } else {
       FollowKeptRulesElsewhere(FSheet.ConditionalFormats(), AEdit);
       FollowKeptRulesElsewhere(FSheet.Validations(), AEdit);
     }
-  } else if (AEdit.Kind == sekBlockCopy && AEdit.OnEditedSheet()) {
-    FollowBlock(AEdit);
+  } else if (const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>(); copy && AEdit.OnEditedSheet()) {
+    FollowBlock(*copy, AEdit);
   }
 }
 
-void TKeptSheetObjects::FollowLines(const TSheetEdit& AEdit) {
+void TKeptSheetObjects::FollowLines(const TLineEdit& ALines, const TSheetEdit& AEdit) {
   // The same edit within the smaller grid of the .xls format.
-  const bool rows = AEdit.Lines.Rows;
-  const TLineEdit change = AEdit.Lines.OnGrid(rows ? XLS_MAXROW97 : XLS_MAXCOL97);
+  const bool rows = ALines.Rows;
+  const TLineEdit change = ALines.OnGrid(rows ? XLS_MAXROW97 : XLS_MAXCOL97);
   const auto mapCorner = [&](TKeptAnchorCorner& ACorner) {
     if (!change.MapCorner(rows ? ACorner.Row : ACorner.Col)) (rows ? ACorner.RowOffset : ACorner.ColOffset) = 0;
   };
@@ -226,9 +226,9 @@ void TKeptSheetObjects::FollowLines(const TSheetEdit& AEdit) {
   FollowKeptRuleLines(FSheet.Validations(), change, AEdit);
 }
 
-void TKeptSheetObjects::FollowBlock(const TSheetEdit& AEdit) {
-  const TXLSCellArea& s = AEdit.Source;
-  const TCopyCellsOptions& options = AEdit.CopyOptions;
+void TKeptSheetObjects::FollowBlock(const TBlockCopyEdit& ACopy, const TSheetEdit& AEdit) {
+  const TXLSCellArea& s = ACopy.Source;
+  const TCopyCellsOptions& options = ACopy.Options;
   const bool formats = options.Contains(ccoCopyCondFmt), validations = options.Contains(ccoCopyValidations);
   constexpr TGridLimits kGrid{XLS_MAXCOL97, XLS_MAXROW97};
   // A source reaching past the .xls grid holds no more of it than the grid.
@@ -237,29 +237,29 @@ void TKeptSheetObjects::FollowBlock(const TSheetEdit& AEdit) {
         MakeCellArea(s.Col1, s.Row1, std::min(s.Col2, kGrid.MaxCol), std::min(s.Row2, kGrid.MaxRow));
     if (formats) {
       TKeptRuleTransferItems<TConditionalFormats> list(FSheet.ConditionalFormats(), AEdit);
-      TransferAreaItems(list, source, AEdit.DeltaCol, AEdit.DeltaRow, kGrid, AEdit.Move);
+      TransferAreaItems(list, source, ACopy.DeltaCol, ACopy.DeltaRow, kGrid, ACopy.Move);
     }
     if (validations) {
       TKeptRuleTransferItems<TDataValidations> list(FSheet.Validations(), AEdit);
-      TransferAreaItems(list, source, AEdit.DeltaCol, AEdit.DeltaRow, kGrid, AEdit.Move);
+      TransferAreaItems(list, source, ACopy.DeltaCol, ACopy.DeltaRow, kGrid, ACopy.Move);
     }
   }
-  if (options.Contains(ccoCopyShapes) && AEdit.Move) {
+  if (options.Contains(ccoCopyShapes) && ACopy.Move) {
     // The drawing objects move when they lie wholly in the block; the notes
     // go with their comments.
     MapKeptAnchors(FSheet, [&](TKeptAnchor& AAnchor) {
       TKeptAnchorCorner &from = AAnchor.From, &to = AAnchor.To;
       if (AAnchor.Note || from.Col < s.Col1 || to.Col > s.Col2 || from.Row < s.Row1 || to.Row > s.Row2) return;
       for (TKeptAnchorCorner* c : {&from, &to}) {
-        c->Col += AEdit.DeltaCol;
-        c->Row += AEdit.DeltaRow;
+        c->Col += ACopy.DeltaCol;
+        c->Row += ACopy.DeltaRow;
       }
     });
   }
 }
 
 void TKeptChartFormulas::FollowEdit(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekLines || !AEdit.ToWorkbook() || !AEdit.Code) return;
+  if (!AEdit.As<TLineEdit>() || !AEdit.ToWorkbook() || !AEdit.Code) return;
   ForEachChartTree(FBIFF, [&](TChartRecord& ARoot, const std::u16string&) {
     ForEachChartAI(ARoot, [&](TChartRecord& AAI) {
       // The link kind and flags, the number format, the formula's size,

@@ -29,8 +29,8 @@ public:
   void FollowEdit(const TSheetEdit& AEdit) override;
 
 private:
-  void FollowLines(const TSheetEdit& AEdit);
-  void FollowBlock(const TSheetEdit& AEdit);
+  void FollowLines(const TLineEdit& ALines, const TSheetEdit& AEdit);
+  void FollowBlock(const TBlockCopyEdit& ACopy, const TSheetEdit& AEdit);
 
   TSheet& FSheet;
 };

@@ -414,10 +414,9 @@ bool TXPGDocXLSXDrawing::HasData() const { return Anchors().Count() > 0; }
 void TXPGDocXLSXDrawing::ClearWsDr() { WsDr()->Clear(); }
 
 void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
-  if (!AEdit.OnEditedSheet()) return;
   TXPGChoiceList& anchors = Anchors();
-  if (AEdit.Kind == sekLines) {
-    const TLineEdit& change = AEdit.Lines;
+  if (const TLineEdit* lines = AEdit.As<TLineEdit>()) {
+    const TLineEdit& change = *lines;
     const auto mapCorner = [&](TCT_Marker& AMarker, bool) {
       int32_t line = change.Rows ? AMarker.Row() : AMarker.Col();
       const bool kept = change.MapCorner(line);
@@ -432,9 +431,10 @@ void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
     for (int32_t i = 0; i < anchors.Count(); ++i) ForEachCorner(anchors, i, mapCorner);
     return;
   }
-  if (AEdit.Kind != sekBlockCopy || !AEdit.Move || !AEdit.CopyOptions.Contains(ccoCopyShapes)) return;
+  const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>();
+  if (!copy || !copy->Move || !copy->Options.Contains(ccoCopyShapes)) return;
   // Drawing objects whose top-left cell lies in the area move with it.
-  const TXLSCellArea& a = AEdit.Source;
+  const TXLSCellArea& a = copy->Source;
   for (int32_t i = 0; i < anchors.Count(); ++i) {
     bool inside = false;
     ForEachCorner(anchors, i, [&](TCT_Marker& AMarker, bool AFrom) {
@@ -442,8 +442,8 @@ void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
         inside = AMarker.Col() >= a.Col1 && AMarker.Col() <= a.Col2 && AMarker.Row() >= a.Row1 &&
                  AMarker.Row() <= a.Row2;
       if (!inside) return;
-      AMarker.SetCol(std::clamp(AMarker.Col() + AEdit.DeltaCol, 0, XLS_MAXCOL));
-      AMarker.SetRow(std::clamp(AMarker.Row() + AEdit.DeltaRow, 0, XLS_MAXROW));
+      AMarker.SetCol(std::clamp(AMarker.Col() + copy->DeltaCol, 0, XLS_MAXCOL));
+      AMarker.SetRow(std::clamp(AMarker.Row() + copy->DeltaRow, 0, XLS_MAXROW));
     });
   }
 }

@@ -85,11 +85,11 @@ void TXLSFormulaHandler::EditAnchored(uint8_t* ACode, int32_t ASize, const TShee
   const int32_t size = static_cast<int32_t>(code.size());
   try {
     const std::vector<int32_t> turned = ToCells(code, AOldCol, AOldRow);
-    if (AEdit.Kind == sekLines) {
+    if (const TLineEdit* edited = AEdit.As<TLineEdit>()) {
       // The formula is first written for the cell now at the anchor as it
       // stood before the edit (the anchor's own line may be gone), then
       // its references follow the lines as a cell formula's do.
-      const TLineEdit& lines = AEdit.Lines;
+      const TLineEdit& lines = *edited;
       int64_t line = lines.Rows ? ANewRow : ANewCol;
       if (lines.Delta > 0 && line >= lines.At + lines.Delta)
         line -= lines.Delta;
@@ -100,17 +100,17 @@ void TXLSFormulaHandler::EditAnchored(uint8_t* ACode, int32_t ASize, const TShee
       AdjustCell(code.data(), size, fromCol - AOldCol, fromRow - AOldRow, false);
       AdjustLines(code.data(), size, AEdit.Sheet, static_cast<int32_t>(lines.At), static_cast<int32_t>(lines.Delta),
                   lines.Rows, false);
-    } else if (AEdit.Kind == sekBlockCopy) {
+    } else if (const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>()) {
       // A part that went with the cells carries the texts of the source
       // cells now at its anchor, moved as the cells' own formulas are:
       // relative references shift by the distance unless a move leaves
       // formulas as they are.
-      const int32_t fromCol = AMoved ? ANewCol - AEdit.DeltaCol : ANewCol;
-      const int32_t fromRow = AMoved ? ANewRow - AEdit.DeltaRow : ANewRow;
+      const int32_t fromCol = AMoved ? ANewCol - copy->DeltaCol : ANewCol;
+      const int32_t fromRow = AMoved ? ANewRow - copy->DeltaRow : ANewRow;
       AdjustCell(code.data(), size, fromCol - AOldCol, fromRow - AOldRow, false);
-      const TCopyCellsOptions& o = AEdit.CopyOptions;
-      const bool adjust = !AEdit.Move || o.Contains(ccoAdjustCells) || o.Contains(ccoLockStartRow);
-      if (AMoved && adjust) AdjustCell(code.data(), size, AEdit.DeltaCol, AEdit.DeltaRow, o.Contains(ccoLockStartRow));
+      const TCopyCellsOptions& o = copy->Options;
+      const bool adjust = !copy->Move || o.Contains(ccoAdjustCells) || o.Contains(ccoLockStartRow);
+      if (AMoved && adjust) AdjustCell(code.data(), size, copy->DeltaCol, copy->DeltaRow, o.Contains(ccoLockStartRow));
     } else {
       AdjustCell(code.data(), size, ANewCol - AOldCol, ANewRow - AOldRow, false);
     }
@@ -122,11 +122,12 @@ void TXLSFormulaHandler::EditAnchored(uint8_t* ACode, int32_t ASize, const TShee
 }
 
 void TXLSFormulaHandler::EditElsewhere(uint8_t* ACode, int32_t ASize, const TSheetEdit& AEdit) const {
-  if (!ACode || ASize <= 0 || AEdit.Kind != sekLines) return;
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!ACode || ASize <= 0 || !lines) return;
   std::vector<TXLSPtgs> code(ACode, ACode + ASize);
   try {
-    AdjustLines(code.data(), static_cast<int32_t>(code.size()), AEdit.Sheet, static_cast<int32_t>(AEdit.Lines.At),
-                static_cast<int32_t>(AEdit.Lines.Delta), AEdit.Lines.Rows, true);
+    AdjustLines(code.data(), static_cast<int32_t>(code.size()), AEdit.Sheet, static_cast<int32_t>(lines->At),
+                static_cast<int32_t>(lines->Delta), lines->Rows, true);
   } catch (const EXLSException&) {
     return;
   }

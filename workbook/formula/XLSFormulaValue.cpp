@@ -479,38 +479,23 @@ void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaV
 void ReadCellItemValue(TXLSCellMMU& ACells, const TXLSCellItem& ACell, TXLSFormulaValue& AValue) {
   AValue.Empty = false;
   AValue.RefType = xfrtNone;
-  switch (ACells.CellType(ACell)) {
-    case xctBoolean:
+  const TXLSCellValue value = ACells.Value(ACell);
+  switch (value.Kind()) {
+    case xcvBoolean:
       AValue.ValType = xfvtBoolean;
-      AValue.vBool = ACells.GetBoolean(ACell);
+      AValue.vBool = value.Boolean();
       break;
-    case xctError:
+    case xcvError:
       AValue.ValType = xfvtError;
-      AValue.vErr = ACells.GetError(ACell);
+      AValue.vErr = value.Error();
       break;
-    case xctString:
+    case xcvText:
       AValue.ValType = xfvtString;
-      AValue.vStr = ACells.GetString(ACell);
+      AValue.vStr = value.Text();
       break;
-    case xctFloat:
+    case xcvNumber:
       AValue.ValType = xfvtFloat;
-      AValue.vFloat = ACells.GetFloat(ACell);
-      break;
-    case xctFloatFormula:
-      AValue.ValType = xfvtFloat;
-      AValue.vFloat = ACells.GetFormulaValFloat(ACell);
-      break;
-    case xctStringFormula:
-      AValue.ValType = xfvtString;
-      AValue.vStr = ACells.GetFormulaValString(ACell);
-      break;
-    case xctBooleanFormula:
-      AValue.ValType = xfvtBoolean;
-      AValue.vBool = ACells.GetFormulaValBoolean(ACell);
-      break;
-    case xctErrorFormula:
-      AValue.ValType = xfvtError;
-      AValue.vErr = ACells.GetFormulaValError(ACell);
+      AValue.vFloat = value.Number();
       break;
     default: AValue.ValType = xfvtUnknown; break;
   }

@@ -69,35 +69,27 @@ void TLineEdit::MapAreas(TBaseCellAreas& AList, bool ADropSingle) const {
 
 TSheetEdit TSheetEdit::LinesChanged(bool ARows, int32_t AAt, int32_t ADelta) {
   TSheetEdit e;
-  e.Kind = sekLines;
-  e.Lines = TLineEdit::OfSheet(ARows, AAt, ADelta);
+  e.Kind = TLineEdit::OfSheet(ARows, AAt, ADelta);
   return e;
 }
 
 TSheetEdit TSheetEdit::BlockCopy(const TXLSCellArea& ASource, int32_t ADeltaCol, int32_t ADeltaRow,
                                  TCopyCellsOptions AOptions, bool AMove) {
   TSheetEdit e;
-  e.Kind = sekBlockCopy;
-  e.Source = ASource;
-  e.DeltaCol = ADeltaCol;
-  e.DeltaRow = ADeltaRow;
-  e.CopyOptions = AOptions;
-  e.Move = AMove;
+  e.Kind = TBlockCopyEdit{
+      .Source = ASource, .DeltaCol = ADeltaCol, .DeltaRow = ADeltaRow, .Move = AMove, .Options = AOptions};
   return e;
 }
 
 TSheetEdit TSheetEdit::BlockDelete(const TXLSCellArea& AArea, TXLSDeleteOptions AOptions) {
   TSheetEdit e;
-  e.Kind = sekBlockDelete;
-  e.Source = AArea;
-  e.DeleteOptions = AOptions;
+  e.Kind = TBlockDeleteEdit{.Source = AArea, .Options = AOptions};
   return e;
 }
 
 TSheetEdit TSheetEdit::SheetCopy(TXc12DataWorksheet& ATarget) {
   TSheetEdit e;
-  e.Kind = sekSheetCopy;
-  e.Target = &ATarget;
+  e.Kind = TSheetCopyEdit{.Target = &ATarget};
   return e;
 }
 

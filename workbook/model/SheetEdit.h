@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <variant>
 
 #include "platform/EnumSet.h"
 #include "workbook/model/CellAreaEdits.h"
@@ -34,12 +35,15 @@ enum TCopyCellsOption : uint8_t {
 using TCopyCellsOptions = TEnumSet<TCopyCellsOption>;
 // The options of whole column, row and move operations, and of sheet
 // copies within a workbook.
-inline constexpr TCopyCellsOptions CopyAllCells = TCopyCellsOptions::FromBits(1001);
-inline constexpr TCopyCellsOptions CopySheetCells = TCopyCellsOptions::FromBits(488);
+inline constexpr TCopyCellsOptions CopyAllCells = {ccoAdjustCells, ccoCopyValues,      ccoCopyShapes, ccoCopyNotes,
+                                                   ccoCopyCondFmt, ccoCopyValidations, ccoCopyMerged};
+inline constexpr TCopyCellsOptions CopySheetCells = {ccoCopyValues, ccoCopyShapes, ccoCopyNotes, ccoCopyCondFmt,
+                                                     ccoCopyValidations};
 // What whole columns and rows take along when they are copied or moved
 // within one sheet: values, shapes, notes, conditional formats,
 // validations and merged areas.
-inline constexpr TCopyCellsOptions CopyLineCells = TCopyCellsOptions::FromBits(1000);
+inline constexpr TCopyCellsOptions CopyLineCells = {ccoCopyValues,  ccoCopyShapes,      ccoCopyNotes,
+                                                    ccoCopyCondFmt, ccoCopyValidations, ccoCopyMerged};
 
 enum TXLSDeleteOption : uint8_t {
   xdoCellValues,
@@ -51,7 +55,8 @@ enum TXLSDeleteOption : uint8_t {
   xdoDrawing,
 };
 using TXLSDeleteOptions = TEnumSet<TXLSDeleteOption>;
-inline constexpr TXLSDeleteOptions DeleteAll = TXLSDeleteOptions::FromBits(127);
+inline constexpr TXLSDeleteOptions DeleteAll = {xdoCellValues,         xdoFormats,     xdoComments, xdoDataValidations,
+                                                xdoConditionalFormats, xdoAutofilters, xdoDrawing};
 
 // Rows (or columns) of a grid whose last line is Max: Delta lines inserted
 // before line At (Delta > 0), or lines At .. At - Delta - 1 deleted
@@ -121,45 +126,68 @@ class TXLSErrorManager;
 class TSheetFormulaCode;
 class TXc12DataWorksheet;
 
-// The kinds of edit a sheet's objects follow.
-enum TSheetEditKind : uint8_t {
-  sekLines,        // rows or columns inserted or deleted
-  sekBlockCopy,    // a block of cells copied or moved within the sheet
-  sekBlockDelete,  // a block of cells cleared
-  sekSheetCopy,    // the sheet copied onto another (Target)
+// The kinds of edit a sheet's objects follow, each with only its own
+// fields. Rows or columns inserted or deleted are a TLineEdit (above).
+
+// A block of cells copied or moved (Move) within the sheet by DeltaCol and
+// DeltaRow, carrying what Options name.
+struct TBlockCopyEdit {
+  TXLSCellArea Source{};
+  int32_t DeltaCol = 0;
+  int32_t DeltaRow = 0;
+  bool Move = false;
+  TCopyCellsOptions Options;
 };
 
-// One edit of a sheet. Lines is the line edit (sekLines); Source the block
-// (sekBlockCopy, sekBlockDelete), copied or moved (Move) by DeltaCol and
-// DeltaRow with CopyOptions, or cleared of what DeleteOptions name; Target
-// the sheet a copied sheet's objects copy themselves onto (sekSheetCopy,
-// not owned), in this workbook or another; what it held of them goes. Errors
-// takes the warnings of objects that can not follow whole (not owned, may
-// be null).
+// A block of cells cleared of what Options name.
+struct TBlockDeleteEdit {
+  TXLSCellArea Source{};
+  TXLSDeleteOptions Options;
+};
+
+// The sheet copied onto Target (not owned), in this workbook or another:
+// the sheet's objects copy themselves onto it, and what it held of them
+// goes.
+struct TSheetCopyEdit {
+  TXc12DataWorksheet* Target = nullptr;
+};
+
+using TSheetEditKind = std::variant<TLineEdit, TBlockCopyEdit, TBlockDeleteEdit, TSheetCopyEdit>;
+
+// One lambda per kind for a std::visit of an edit's Kind.
+template <class... F>
+struct TSheetEditVisitor : F... {
+  using F::operator()...;
+};
+template <class... F>
+TSheetEditVisitor(F...) -> TSheetEditVisitor<F...>;
+
+// One edit of a sheet: its kind and, beside it, what every kind has.
+// Errors takes the warnings of objects that can not follow whole (not
+// owned, may be null).
 //
 // Sheet is the index of the edited sheet in its workbook. A line edit is
 // told to the objects of every sheet, since formulas elsewhere may refer to
 // the edited one, then to the workbook's own objects; Here is the index of
 // the sheet whose objects are being told (OnEditedSheet when it is the
 // edited one), -1 for the workbook's. A block edit is told to the edited
-// sheet's objects only. Code moves the references of the
-// formulas objects hold (not owned; null where no formula engine is
-// attached: objects then leave their formulas as they are).
+// sheet's objects only. An object that follows only the edits of its own
+// sheet says so when it registers (TSheetObjectList::Register). Code moves
+// the references of the formulas objects hold (not owned; null where no
+// formula engine is attached: objects then leave their formulas as they
+// are).
 struct TSheetEdit {
-  TSheetEditKind Kind = sekLines;
-  TLineEdit Lines;
-  TXLSCellArea Source{};
-  int32_t DeltaCol = 0;
-  int32_t DeltaRow = 0;
-  bool Move = false;
-  TCopyCellsOptions CopyOptions;
-  TXLSDeleteOptions DeleteOptions;
+  TSheetEditKind Kind;
   TXLSErrorManager* Errors = nullptr;
   int32_t Sheet = -1;
   int32_t Here = -1;
   TSheetFormulaCode* Code = nullptr;
-  TXc12DataWorksheet* Target = nullptr;
 
+  // The edit as kind T, nullptr when it is of another kind.
+  template <class T>
+  const T* As() const {
+    return std::get_if<T>(&Kind);
+  }
   bool OnEditedSheet() const { return Here == Sheet; }
   bool ToWorkbook() const { return Here < 0 && Sheet >= 0; }
 

@@ -12,10 +12,10 @@ TSheetObjectList::~TSheetObjectList() {
   for (TEntry& e : FItems) e.Object->FList = nullptr;
 }
 
-void TSheetObjectList::Register(TSheetObject& AObject, TSheetObjectOrder AOrder) {
+void TSheetObjectList::Register(TSheetObject& AObject, TSheetObjectOrder AOrder, TSheetObjectScope AScope) {
   if (AObject.FList) AObject.FList->Unregister(AObject);
   const auto at = std::find_if(FItems.begin(), FItems.end(), [&](const TEntry& E) { return E.Order > AOrder; });
-  FItems.insert(at, TEntry{&AObject, AOrder});
+  FItems.insert(at, TEntry{&AObject, AOrder, AScope});
   AObject.FList = this;
 }
 
@@ -31,9 +31,11 @@ bool TSheetObjectList::Contains(const TSheetObject& AObject) const {
 }
 
 void TSheetObjectList::Follow(const TSheetEdit& AEdit) {
+  const bool here = AEdit.OnEditedSheet();
   std::vector<TSheetObject*> objects;
   objects.reserve(FItems.size());
-  for (const TEntry& e : FItems) objects.push_back(e.Object);
+  for (const TEntry& e : FItems)
+    if (here || e.Scope == sosEveryEdit) objects.push_back(e.Object);
   for (TSheetObject* o : objects)
     if (Contains(*o)) o->FollowEdit(AEdit);
 }

@@ -24,6 +24,14 @@ enum TSheetObjectOrder : uint8_t {
   sooFormulas,
 };
 
+// Which edits of its list an object is told: every one (formulas, which
+// may refer to any sheet), or only those of the sheet it lies on (what
+// moves with the grid: merged areas, hyperlinks, anchors, ...).
+enum TSheetObjectScope : uint8_t {
+  sosEveryEdit,
+  sosOwnSheet,
+};
+
 class TSheetObject {
 public:
   TSheetObject(const TSheetObject&) = delete;
@@ -51,8 +59,9 @@ public:
   ~TSheetObjectList();
 
   // Adds an object (not owned), after those of its order; an object
-  // registered elsewhere leaves that list first.
-  void Register(TSheetObject& AObject, TSheetObjectOrder AOrder);
+  // registered elsewhere leaves that list first. An object of sosOwnSheet
+  // is told only the edits of the sheet it lies on (OnEditedSheet).
+  void Register(TSheetObject& AObject, TSheetObjectOrder AOrder, TSheetObjectScope AScope = sosEveryEdit);
   void Unregister(TSheetObject& AObject);
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   bool Contains(const TSheetObject& AObject) const;
@@ -65,6 +74,7 @@ private:
   struct TEntry {
     TSheetObject* Object;
     TSheetObjectOrder Order;
+    TSheetObjectScope Scope;
   };
   std::vector<TEntry> FItems;
 };

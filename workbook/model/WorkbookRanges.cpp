@@ -71,30 +71,30 @@ void TWorkbookRanges::BindListed() {
 
 void TWorkbookRanges::FollowEdit(const TSheetEdit& AEdit) {
   if (!AEdit.ToWorkbook()) return;
-  if (AEdit.Kind == sekLines)
-    FollowLines(AEdit);
-  else if (AEdit.Kind == sekBlockCopy && AEdit.Move)
-    FollowMove(AEdit);
+  if (const TLineEdit* lines = AEdit.As<TLineEdit>())
+    FollowLines(AEdit.Sheet, *lines);
+  else if (const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>(); copy && copy->Move)
+    FollowMove(AEdit.Sheet, *copy);
 }
 
-void TWorkbookRanges::FollowLines(const TSheetEdit& AEdit) {
+void TWorkbookRanges::FollowLines(int32_t ASheet, const TLineEdit& ALines) {
   for (int32_t i = 0; i < FListed.Count(); ++i) {
     TXLSRelCells& range = *FListed[i];
-    if (!range.Sheet() || range.SheetIndex() != AEdit.Sheet) continue;
+    if (!range.Sheet() || range.SheetIndex() != ASheet) continue;
     TXLSCellArea area = AreaOf(range);
-    if (AEdit.Lines.MapArea(area))
+    if (ALines.MapArea(area))
       range.SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
     else
       range.LoseSheet(range.SheetPart() + u"!#REF!");
   }
 }
 
-void TWorkbookRanges::FollowMove(const TSheetEdit& AEdit) {
+void TWorkbookRanges::FollowMove(int32_t ASheet, const TBlockCopyEdit& AMove) {
   for (int32_t i = 0; i < FListed.Count(); ++i) {
     TXLSRelCells& range = *FListed[i];
-    if (!range.Sheet() || range.SheetIndex() != AEdit.Sheet) continue;
+    if (!range.Sheet() || range.SheetIndex() != ASheet) continue;
     TXLSCellArea area = AreaOf(range);
-    if (CellAreaInside(area, AEdit.Source) && ShiftAreaOnGrid(area, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid))
+    if (CellAreaInside(area, AMove.Source) && ShiftAreaOnGrid(area, AMove.DeltaCol, AMove.DeltaRow, kSheetGrid))
       range.SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
   }
 }

@@ -108,8 +108,8 @@ public:
 private:
   // Binds ARange when its text names an area of a sheet; false otherwise.
   bool Bind(TXLSRelCells& ARange) const;
-  void FollowLines(const TSheetEdit& AEdit);
-  void FollowMove(const TSheetEdit& AEdit);
+  void FollowLines(int32_t ASheet, const TLineEdit& ALines);
+  void FollowMove(int32_t ASheet, const TBlockCopyEdit& AMove);
 
   TXLSClassFactory* FFactory;
   TSheetByName FSheetByName;

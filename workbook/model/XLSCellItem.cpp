@@ -56,6 +56,13 @@ std::u16string TXLSCellItemView::FormulaText() const {
   return text;
 }
 
+const uint8_t* TXLSCellItemView::FormulaTextUnits(uint16_t& ALength) const {
+  const size_t size = ResultSize();
+  Need(ResultOffset() + size);
+  ALength = static_cast<uint16_t>((size - 2) / 2);
+  return FData + ResultOffset() + 2;
+}
+
 uint16_t TXLSCellItemView::FormulaLen() const {
   Need(FormulaPartOffset() + 3);
   return Get16(FormulaPartOffset());

@@ -126,6 +126,8 @@ public:
   double FormulaFloat() const;
   uint8_t FormulaByte() const;
   std::u16string FormulaText() const;
+  // The cached text's units in place and their count.
+  const uint8_t* FormulaTextUnits(uint16_t& ALength) const;
   // Storing a result also marks the formula as having one.
   void SetFormulaFloat(double AValue);
   void SetFormulaByte(uint8_t AValue);

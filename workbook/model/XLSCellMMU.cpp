@@ -469,6 +469,37 @@ TXLSCellType TXLSCellMMU::CellType(const TXLSCellItem& ACell) const {
   throw EXLSMMUError("Invalid XLate code");
 }
 
+TXLSCellValue TXLSCellMMU::Value(const TXLSCellItem& ACell) const {
+  const TXLSCellItemView v = View(ACell);
+  if (!v.Exists()) return {};
+  double number = 0;
+  if (v.IsExtended()) {
+    switch (v.Code()) {
+      case xccFloatFormula: return TXLSCellValue::OfNumber(v.FormulaFloat(), true);
+      case xccStringFormula: {
+        uint16_t length = 0;
+        const uint8_t* units = v.FormulaTextUnits(length);
+        return TXLSCellValue::OfUnits(units, length, true);
+      }
+      case xccBooleanFormula: return TXLSCellValue::OfBoolean(v.FormulaByte() == 1, true);
+      case xccErrorFormula: return TXLSCellValue::OfError(static_cast<TXc12CellError>(v.FormulaByte()), true);
+      default: break;
+    }
+  } else {
+    switch (v.Code()) {
+      case xccBlank: return TXLSCellValue::OfBlank();
+      case xccSST16:
+      case xccSST32: return TXLSCellValue::OfSharedText(*FSST, static_cast<int32_t>(v.StringIndex()));
+      case xccBoolean: return TXLSCellValue::OfBoolean(v.ByteValue() == 1);
+      case xccError: return TXLSCellValue::OfError(static_cast<TXc12CellError>(v.ByteValue()));
+      default:
+        if (XLSStoredNumber(v.Code(), v.Data() + v.ValueOffset(), number)) return TXLSCellValue::OfNumber(number);
+        break;
+    }
+  }
+  throw EXLSMMUError("Invalid XLate code");
+}
+
 int32_t TXLSCellMMU::GetStyle(const TXLSCellItem& ACell) const {
   const TXLSCellItemView v = View(ACell);
   return v.Exists() ? v.Style() : 0;
@@ -539,37 +570,21 @@ int32_t TXLSCellMMU::GetStringSST(const TXLSCellItem& ACell) const {
 }
 
 TXc12CellError TXLSCellMMU::AsFloat(int32_t ACol, int32_t ARow, double& AResult, bool& AEmptyCell) {
-  AResult = 0;
-  AEmptyCell = false;
-  const TXLSCellItem cell = FindCell(ACol, ARow);
-  switch (CellType(cell)) {
-    case xctNone:
-    case xctBlank:
-    case xctBoolean:
-    case xctString:
-    case xctBooleanFormula:
-    case xctStringFormula: AEmptyCell = true; break;
-    case xctFloat:
-    case xctFloatFormula: AResult = GetFloat(cell); break;
-    case xctError: return GetError(cell);
-    case xctErrorFormula: return static_cast<TXc12CellError>(View(cell).FormulaByte());
-  }
-  return errUnknown;
+  const TXLSCellValue value = Value(ACol, ARow);
+  AResult = value.Number();
+  AEmptyCell = value.Kind() != xcvNumber && value.Kind() != xcvError;
+  return value.Error();
 }
 
 bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::u16string& AResult, const TFormatSettings& AFormat) {
-  const TXLSCellItem cell = FindCell(ACol, ARow);
-  switch (CellType(cell)) {
-    case xctNone:
-    case xctBlank: return false;
-    case xctBoolean: AResult = GetBoolean(cell) ? AFormat.StrTRUE : AFormat.StrFALSE; break;
-    case xctBooleanFormula: AResult = View(cell).FormulaByte() != 0 ? AFormat.StrTRUE : AFormat.StrFALSE; break;
-    case xctError: AResult = CellErrorToErrorText(GetError(cell)); break;
-    case xctErrorFormula: AResult = CellErrorToErrorText(View(cell).FormulaByte()); break;
-    case xctFloat:
-    case xctFloatFormula: AResult = FloatToGeneralText(GetFloat(cell), 15, AFormat.DecimalSeparator); break;
-    case xctString: AResult = GetString(cell); break;
-    case xctStringFormula: AResult = View(cell).FormulaText(); break;
+  const TXLSCellValue value = Value(ACol, ARow);
+  switch (value.Kind()) {
+    case xcvEmpty:
+    case xcvBlank: return false;
+    case xcvBoolean: AResult = value.Boolean() ? AFormat.StrTRUE : AFormat.StrFALSE; break;
+    case xcvError: AResult = CellErrorToErrorText(value.Error()); break;
+    case xcvNumber: AResult = FloatToGeneralText(value.Number(), 15, AFormat.DecimalSeparator); break;
+    case xcvText: AResult = value.Text(); break;
   }
   return true;
 }

@@ -33,6 +33,7 @@
 #include "workbook/model/XLSCellMMUDebug.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
+#include "workbook/model/XLSCellValue.h"
 #include "workbook/model/XLSFormulaHelper.h"
 #include "workbook/model/XLSMMU.h"
 #include "workbook/model/Xc12XFEditor.h"
@@ -152,6 +153,9 @@ public:
   void SetStyle(int32_t ACol, int32_t ARow, const TXLSCellItem& ACell, int32_t AStyle);
 
   // ---- Reading values.
+  // The cell's value in one lookup (XLSCellValue.h), valid as the item is.
+  TXLSCellValue Value(const TXLSCellItem& ACell) const;
+  TXLSCellValue Value(int32_t ACol, int32_t ARow) { return Value(FindCell(ACol, ARow)); }
   bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell);
   TXLSCellItem FindCell(int32_t ACol, int32_t ARow);
   bool EmptyCell(int32_t ACol, int32_t ARow);

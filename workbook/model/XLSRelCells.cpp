@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "workbook/model/XLSSharedItemsValues.h"
 
 namespace xls {
 
@@ -127,21 +128,46 @@ void TXLSRelCells::SetAsStringRel(int32_t ACol, int32_t ARow, const std::u16stri
   SetAsString(FCol1 + MapColOffset(ACol), FRow1 + MapRowOffset(ARow), AValue);
 }
 
+TXLSSharedItemsValueType TXLSRelCells::GetSharedItemType(int32_t ACol, int32_t ARow, TXLSCellValue& AValue) const {
+  AValue = GetValue(ACol, ARow);
+  switch (AValue.Kind()) {
+    case xcvNumber: return GetIsDateTime(ACol, ARow) ? xsivtDate : xsivtNumeric;
+    case xcvBoolean: return xsivtBoolean;
+    case xcvError: return xsivtError;
+    case xcvText: return xsivtString;
+    case xcvEmpty:
+    case xcvBlank: break;
+  }
+  return xsivtBlank;
+}
+
+std::unique_ptr<TXLSSharedItemsValue> TXLSRelCells::GetAsSharedItem(int32_t ACol, int32_t ARow) const {
+  TXLSCellValue value;
+  const TXLSSharedItemsValueType type = GetSharedItemType(ACol, ARow, value);
+  if (value.IsEmpty()) return nullptr;
+  switch (type) {
+    case xsivtBoolean: return std::make_unique<TXLSSharedItemsValueBoolean>(value.Boolean());
+    case xsivtDate: return std::make_unique<TXLSSharedItemsValueDate>(value.Number());
+    case xsivtError: return std::make_unique<TXLSSharedItemsValueError>(value.Error());
+    case xsivtBlank: return std::make_unique<TXLSSharedItemsValueBlank>();
+    case xsivtNumeric: return std::make_unique<TXLSSharedItemsValueNumeric>(value.Number());
+    case xsivtString: return std::make_unique<TXLSSharedItemsValueString>(value.Text());
+  }
+  return nullptr;
+}
+
 bool TXLSRelCells::Equal(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) const {
   const TXLSSharedItemsValueType type = AValue.Type_();
-  switch (GetCellType(ACol, ARow)) {
-    case xctNone: return false;
-    case xctBlank: return type == xsivtBlank;
-    case xctBoolean:
-    case xctBooleanFormula: return type == xsivtBoolean && AValue.AsBoolean() == GetAsBoolean(ACol, ARow);
-    case xctError:
-    case xctErrorFormula: return type == xsivtError && AValue.AsError() == GetAsError(ACol, ARow);
-    case xctString:
-    case xctStringFormula: return type == xsivtString && AValue.AsString() == GetAsString(ACol, ARow);
-    case xctFloat:
-    case xctFloatFormula:
-      if (type == xsivtNumeric) return AValue.AsNumeric() == GetAsFloat(ACol, ARow);
-      if (type == xsivtDate) return AValue.AsDate() == GetAsFloat(ACol, ARow);
+  const TXLSCellValue value = GetValue(ACol, ARow);
+  switch (value.Kind()) {
+    case xcvEmpty: return false;
+    case xcvBlank: return type == xsivtBlank;
+    case xcvBoolean: return type == xsivtBoolean && AValue.AsBoolean() == value.Boolean();
+    case xcvError: return type == xsivtError && AValue.AsError() == value.Error();
+    case xcvText: return type == xsivtString && AValue.AsString() == value.Text();
+    case xcvNumber:
+      if (type == xsivtNumeric) return AValue.AsNumeric() == value.Number();
+      if (type == xsivtDate) return AValue.AsDate() == value.Number();
       return false;
   }
   return false;

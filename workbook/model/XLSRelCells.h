@@ -21,6 +21,7 @@
 
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
+#include "workbook/model/XLSCellValue.h"
 
 namespace xls {
 
@@ -70,13 +71,13 @@ public:
   virtual double GetAsFloat(int32_t ACol, int32_t ARow) const = 0;
   virtual std::u16string GetAsString(int32_t ACol, int32_t ARow) const = 0;
   virtual TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const = 0;
+  // The cell's value in one read (empty where there is no cell); valid
+  // until the sheet's cells change.
+  virtual TXLSCellValue GetValue(int32_t ACol, int32_t ARow) const = 0;
   virtual bool GetAsBlank(int32_t ACol, int32_t ARow) const = 0;
   virtual bool GetAsEmpty(int32_t ACol, int32_t ARow) const = 0;
   // The cell's text as the sheet shows it.
   virtual std::u16string GetAsFmtString(int32_t ACol, int32_t ARow) const = 0;
-  // A new value for the cell, owned by the caller; nullptr when there is
-  // no cell.
-  virtual std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const = 0;
   virtual TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const = 0;
   virtual bool GetIsDateTime(int32_t ACol, int32_t ARow) const = 0;
   virtual void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) = 0;
@@ -188,6 +189,17 @@ public:
   // enclosing apostrophes removed, then enclosed in apostrophes with inner
   // ones doubled ('Sales', 'O''Brien').
   std::u16string SheetPart() const;
+
+  // ---- A cell as a pivot cache's item ------------------------------------------------------
+  // The kind of shared item the cell gives a pivot cache's field, with the
+  // cell's value in AValue: the one rule of a cache's items and of a
+  // report's labels. A number is a date when the cell's format shows one;
+  // every error is an item of its own; every text, an empty one too, is a
+  // text item; a blank cell and no cell give the blank item.
+  TXLSSharedItemsValueType GetSharedItemType(int32_t ACol, int32_t ARow, TXLSCellValue& AValue) const;
+  // The same item as a new value, owned by the caller; nullptr when there
+  // is no cell.
+  std::unique_ptr<TXLSSharedItemsValue> GetAsSharedItem(int32_t ACol, int32_t ARow) const;
 
   // ---- Values at offsets from (Col1, Row1) and at the current cell ----------------------------
   bool GetAsBooleanRel(int32_t ACol, int32_t ARow) const { return GetAsBoolean(FCol1 + ACol, FRow1 + ARow); }

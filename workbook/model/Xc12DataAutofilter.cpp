@@ -137,20 +137,21 @@ void TXc12AutoFilter::Clear() {
 }
 
 void TXc12AutoFilter::FollowEdit(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekLines || !AEdit.OnEditedSheet() || !Active()) return;
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!lines || !Active()) return;
   TXLSCellArea ref = FRef;
-  if (!AEdit.Lines.MapArea(ref)) {
+  if (!lines->MapArea(ref)) {
     Clear();
     return;
   }
   // A filter column names its column by its offset in the area: it follows
   // its cells, and goes with them.
-  if (!AEdit.Lines.Rows) {
+  if (!lines->Rows) {
     for (int32_t i = FFilterColumns.Count() - 1; i >= 0; --i) {
       TXc12FilterColumn& column = *FFilterColumns[i];
       if (column.ColId() < 0 || column.ColId() > FRef.Col2 - FRef.Col1) continue;
       int64_t col = int64_t{FRef.Col1} + column.ColId();
-      if (!AEdit.Lines.MapLine(col) || col < ref.Col1 || col > ref.Col2)
+      if (!lines->MapLine(col) || col < ref.Col1 || col > ref.Col2)
         FFilterColumns.Delete(i);
       else
         column.SetColId(static_cast<int32_t>(col - ref.Col1));
@@ -158,7 +159,7 @@ void TXc12AutoFilter::FollowEdit(const TSheetEdit& AEdit) {
   }
   FRef = ref;
   TXLSCellArea sort = FSortState.Ref();
-  if (AEdit.Lines.MapArea(sort)) FSortState.SetRef(sort);
+  if (lines->MapArea(sort)) FSortState.SetRef(sort);
 }
 
 void TXc12AutoFilter::Assign(const TXc12AutoFilter& AAutoFilter) {

@@ -383,7 +383,7 @@ private:
 template <class TList, class TItem>
 void FollowAreaItems(TList& AList, const TSheetEdit& AEdit, TCopyCellsOption ACopy, TXLSDeleteOption ADelete) {
   if (!AEdit.OnEditedSheet()) {
-    if (AEdit.Kind != sekLines || !AEdit.Code || AEdit.Here < 0) return;
+    if (!AEdit.As<TLineEdit>() || !AEdit.Code || AEdit.Here < 0) return;
     TSheetFormulaCode& code = *AEdit.Code;
     int32_t col, row;
     for (int32_t i = 0; i < AList.Count(); ++i)
@@ -392,37 +392,35 @@ void FollowAreaItems(TList& AList, const TSheetEdit& AEdit, TCopyCellsOption ACo
                            [&](uint8_t* ATokens, int32_t ASize) { code.EditElsewhere(ATokens, ASize, AEdit); });
     return;
   }
-  switch (AEdit.Kind) {
-    case sekLines:
-      for (int32_t i = AList.Count() - 1; i >= 0; --i) {
-        TItem& item = *AList[i];
-        // An item read with no area applies nowhere and stays as read.
-        if (ItemAreas(item).Count() == 0) continue;
-        int32_t col = -1, row = -1;
-        ObjectFormulaAnchor(ItemAreas(item), col, row);
-        AEdit.Lines.MapAreas(ItemAreas(item), false);
-        if (ItemAreas(item).Count() == 0)
-          AList.Delete(i);
-        else if (ObjectHasFormulas(item))
-          FollowAnchor(item, AEdit, col, row, false);
-      }
-      break;
-    case sekBlockCopy:
-      if (AEdit.CopyOptions.Contains(ACopy)) {
-        TAreaItemsOf<TList, TItem> list(AList, AEdit);
-        TransferAreaItems(list, AEdit.Source, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid, AEdit.Move);
-      }
-      break;
-    case sekBlockDelete:
-      if (AEdit.DeleteOptions.Contains(ADelete)) {
-        TAreaItemsOf<TList, TItem> list(AList, AEdit);
-        DeleteAreaItems(list, AEdit.Source);
-      }
-      break;
-    case sekSheetCopy:
-      ListOn(*AEdit.Target, AList).Assign(AList);
-      break;
-  }
+  std::visit(TSheetEditVisitor{
+                 [&](const TLineEdit& ALines) {
+                   for (int32_t i = AList.Count() - 1; i >= 0; --i) {
+                     TItem& item = *AList[i];
+                     // An item read with no area applies nowhere and stays as read.
+                     if (ItemAreas(item).Count() == 0) continue;
+                     int32_t col = -1, row = -1;
+                     ObjectFormulaAnchor(ItemAreas(item), col, row);
+                     ALines.MapAreas(ItemAreas(item), false);
+                     if (ItemAreas(item).Count() == 0)
+                       AList.Delete(i);
+                     else if (ObjectHasFormulas(item))
+                       FollowAnchor(item, AEdit, col, row, false);
+                   }
+                 },
+                 [&](const TBlockCopyEdit& ACopyEdit) {
+                   if (!ACopyEdit.Options.Contains(ACopy)) return;
+                   TAreaItemsOf<TList, TItem> list(AList, AEdit);
+                   TransferAreaItems(list, ACopyEdit.Source, ACopyEdit.DeltaCol, ACopyEdit.DeltaRow, kSheetGrid,
+                                     ACopyEdit.Move);
+                 },
+                 [&](const TBlockDeleteEdit& ADeleteEdit) {
+                   if (!ADeleteEdit.Options.Contains(ADelete)) return;
+                   TAreaItemsOf<TList, TItem> list(AList, AEdit);
+                   DeleteAreaItems(list, ADeleteEdit.Source);
+                 },
+                 [&](const TSheetCopyEdit& ASheetCopy) { ListOn(*ASheetCopy.Target, AList).Assign(AList); },
+             },
+             AEdit.Kind);
 }
 
 }  // namespace

@@ -17,45 +17,43 @@ TXc12MergedCell* TXc12MergedCells::Add(const TXLSCellArea& ARef) {
 std::unique_ptr<TCellArea> TXc12MergedCells::CreateMember() { return std::make_unique<TXc12MergedCell>(); }
 
 void TXc12MergedCells::FollowEdit(const TSheetEdit& AEdit) {
-  if (!AEdit.OnEditedSheet()) return;
-  switch (AEdit.Kind) {
-    case sekLines:
-      AEdit.Lines.MapAreas(*this, true);
-      break;
-    case sekBlockCopy:
-      if (AEdit.CopyOptions.Contains(ccoCopyMerged)) FollowBlockCopy(AEdit);
-      break;
-    case sekBlockDelete:
-      if (!AEdit.DeleteOptions.Contains(xdoCellValues)) break;
-      for (int32_t i = Count() - 1; i >= 0; --i)
-        if (CellAreaInside(Items(i)->AsRecArea(), AEdit.Source)) Delete(i);
-      break;
-    case sekSheetCopy: {
-      TXc12MergedCells& target = AEdit.Target->MergedCells();
-      if (&target == this) break;
-      target.Clear();
-      for (int32_t i = 0; i < Count(); ++i) target.Add(Items(i)->AsRecArea());
-      break;
-    }
-  }
+  std::visit(TSheetEditVisitor{
+                 [&](const TLineEdit& ALines) { ALines.MapAreas(*this, true); },
+                 [&](const TBlockCopyEdit& ACopy) {
+                   if (ACopy.Options.Contains(ccoCopyMerged)) FollowBlockCopy(AEdit);
+                 },
+                 [&](const TBlockDeleteEdit& ADelete) {
+                   if (!ADelete.Options.Contains(xdoCellValues)) return;
+                   for (int32_t i = Count() - 1; i >= 0; --i)
+                     if (CellAreaInside(Items(i)->AsRecArea(), ADelete.Source)) Delete(i);
+                 },
+                 [&](const TSheetCopyEdit& ACopy) {
+                   TXc12MergedCells& target = ACopy.Target->MergedCells();
+                   if (&target == this) return;
+                   target.Clear();
+                   for (int32_t i = 0; i < Count(); ++i) target.Add(Items(i)->AsRecArea());
+                 },
+             },
+             AEdit.Kind);
 }
 
 void TXc12MergedCells::FollowBlockCopy(const TSheetEdit& AEdit) {
+  const TBlockCopyEdit& copy = std::get<TBlockCopyEdit>(AEdit.Kind);
   std::vector<TXLSCellArea> placed;
   std::vector<int32_t> inside;
   bool cut = false;
   for (int32_t i = 0; i < Count(); ++i) {
     TXLSCellArea a = Items(i)->AsRecArea();
-    if (!CellAreasMeet(a, AEdit.Source)) continue;
-    if (!CellAreaInside(a, AEdit.Source)) {
+    if (!CellAreasMeet(a, copy.Source)) continue;
+    if (!CellAreaInside(a, copy.Source)) {
       cut = true;  // left where it is
       continue;
     }
     inside.push_back(i);
-    if (ShiftAreaOnGrid(a, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid) && !CellAreaIsSingleCell(a)) placed.push_back(a);
+    if (ShiftAreaOnGrid(a, copy.DeltaCol, copy.DeltaRow, kSheetGrid) && !CellAreaIsSingleCell(a)) placed.push_back(a);
   }
   if (cut && AEdit.Errors) AEdit.Errors->Warning(u"", 3009);
-  if (AEdit.Move)
+  if (copy.Move)
     for (auto i = inside.rbegin(); i != inside.rend(); ++i) Delete(*i);
   // A merged area never overlaps another: those in the way give way.
   for (int32_t i = Count() - 1; i >= 0 && !placed.empty(); --i) {
@@ -70,36 +68,32 @@ void TXc12MergedCells::FollowBlockCopy(const TSheetEdit& AEdit) {
 }
 
 void TXc12Hyperlinks::FollowEdit(const TSheetEdit& AEdit) {
-  if (!AEdit.OnEditedSheet()) return;
-  const TXLSCellArea& src = AEdit.Source;
-  switch (AEdit.Kind) {
-    case sekLines:
-      AEdit.Lines.MapAreas(*this, false);
-      break;
-    case sekBlockCopy: {
-      std::vector<std::unique_ptr<TCellArea>> placed;
-      for (int32_t i = 0; i < Count(); ++i) {
-        TXLSCellArea hit;
-        if (!IntersectCellAreas(Items(i)->AsRecArea(), src, hit)) continue;
-        if (!ShiftAreaOnGrid(hit, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid)) continue;
-        std::unique_ptr<TCellArea> copy = CreateMember();
-        copy->Assign(*Items(i));
-        copy->SetAsRecArea(hit);
-        placed.push_back(std::move(copy));
-      }
-      if (AEdit.Move && !placed.empty()) Delete(src.Col1, src.Row1, src.Col2, src.Row2);
-      for (const auto& p : placed) Delete(p->Col1(), p->Row1(), p->Col2(), p->Row2());
-      for (const auto& p : placed) Add()->Assign(*p);
-      break;
-    }
-    case sekBlockDelete:
-      if (AEdit.DeleteOptions.Contains(xdoCellValues) && AreaInAreas(src.Col1, src.Row1, src.Col2, src.Row2))
-        Delete(src.Col1, src.Row1, src.Col2, src.Row2);
-      break;
-    case sekSheetCopy:
-      AEdit.Target->Hyperlinks().Assign(*this);
-      break;
-  }
+  std::visit(TSheetEditVisitor{
+                 [&](const TLineEdit& ALines) { ALines.MapAreas(*this, false); },
+                 [&](const TBlockCopyEdit& ACopy) {
+                   const TXLSCellArea& src = ACopy.Source;
+                   std::vector<std::unique_ptr<TCellArea>> placed;
+                   for (int32_t i = 0; i < Count(); ++i) {
+                     TXLSCellArea hit;
+                     if (!IntersectCellAreas(Items(i)->AsRecArea(), src, hit)) continue;
+                     if (!ShiftAreaOnGrid(hit, ACopy.DeltaCol, ACopy.DeltaRow, kSheetGrid)) continue;
+                     std::unique_ptr<TCellArea> copy = CreateMember();
+                     copy->Assign(*Items(i));
+                     copy->SetAsRecArea(hit);
+                     placed.push_back(std::move(copy));
+                   }
+                   if (ACopy.Move && !placed.empty()) Delete(src.Col1, src.Row1, src.Col2, src.Row2);
+                   for (const auto& p : placed) Delete(p->Col1(), p->Row1(), p->Col2(), p->Row2());
+                   for (const auto& p : placed) Add()->Assign(*p);
+                 },
+                 [&](const TBlockDeleteEdit& ADelete) {
+                   const TXLSCellArea& src = ADelete.Source;
+                   if (ADelete.Options.Contains(xdoCellValues) && AreaInAreas(src.Col1, src.Row1, src.Col2, src.Row2))
+                     Delete(src.Col1, src.Row1, src.Col2, src.Row2);
+                 },
+                 [&](const TSheetCopyEdit& ACopy) { ACopy.Target->Hyperlinks().Assign(*this); },
+             },
+             AEdit.Kind);
 }
 
 void TXc12Hyperlink::Clear() {

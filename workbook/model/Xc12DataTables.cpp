@@ -107,15 +107,16 @@ void TXc12TableColumns::FollowColumns(const TLineEdit& ALines, const TXLSCellAre
 }
 
 void TXc12Tables::FollowEdit(const TSheetEdit& AEdit) {
-  if (AEdit.Kind != sekLines || !AEdit.OnEditedSheet()) return;
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!lines) return;
   for (int32_t i = Count() - 1; i >= 0; --i) {
     TXc12Table& table = *Items(i);
     TXLSCellArea ref = table.Ref();
-    if (!AEdit.Lines.MapArea(ref)) {
+    if (!lines->MapArea(ref)) {
       Delete(i);
       continue;
     }
-    table.TableColumns().FollowColumns(AEdit.Lines, table.Ref(), ref);
+    table.TableColumns().FollowColumns(*lines, table.Ref(), ref);
     table.SetRef(ref);
     table.AutoFilter().FollowEdit(AEdit);
   }

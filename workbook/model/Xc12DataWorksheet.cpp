@@ -22,17 +22,19 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   TXLSClassFactory& factory = RequireClassFactory(AClassFactory, xcftDrawing);
   FDrawing = RequireFactoryObject(factory.CreateDrawing(), xcftDrawing);
   // A drawing whose anchors lie on the grid follows the sheet's edits.
-  if (auto* anchored = dynamic_cast<TSheetObject*>(FDrawing.get())) FObjectList.Register(*anchored, sooAnchors);
+  if (auto* anchored = dynamic_cast<TSheetObject*>(FDrawing.get()))
+    FObjectList.Register(*anchored, sooAnchors, sosOwnSheet);
   FHyperlinks = RequireFactoryObject(factory.CreateHyperlinks(), xcftHyperlinks);
-  FObjectList.Register(*FHyperlinks, sooAreas);
+  FObjectList.Register(*FHyperlinks, sooAreas, sosOwnSheet);
   FMergedCells = RequireFactoryObject(factory.CreateMergedCells(), xcftMergedCells);
-  FObjectList.Register(*FMergedCells, sooAreas);
+  FObjectList.Register(*FMergedCells, sooAreas, sosOwnSheet);
   FAutofilter = RequireFactoryObject(factory.CreateAutofilter(this), xcftAutofilter);
-  FObjectList.Register(*FAutofilter, sooAreas);
-  FObjectList.Register(FTables, sooAreas);
+  FObjectList.Register(*FAutofilter, sooAreas, sosOwnSheet);
+  FObjectList.Register(FTables, sooAreas, sosOwnSheet);
   FPivotTables = RequireFactoryObject(factory.CreatePivotTables(), xcftPivotTables);
   // Pivot tables stand on areas of the grid too.
-  if (auto* placed = dynamic_cast<TSheetObject*>(FPivotTables.get())) FObjectList.Register(*placed, sooAreas);
+  if (auto* placed = dynamic_cast<TSheetObject*>(FPivotTables.get()))
+    FObjectList.Register(*placed, sooAreas, sosOwnSheet);
   FConditionalFormatting = RequireFactoryObject(factory.CreateConditionalFormats(), xcftConditionalFormats);
   FConditionalFormatting->SetXc12Sheet(this);
   FDataValidations = RequireFactoryObject(factory.CreateDataValidations(), xcftDataValidations);

@@ -99,21 +99,14 @@ void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol) {
   items->BeginFill(std::max(range.Rows() / 16, 2));
   const int32_t col = range.Col1() + ACol;
   for (int32_t row = range.Row1() + 1; row <= range.Row2(); ++row) {
-    switch (range.GetCellType(col, row)) {
-      case xctNone:
-      case xctBlank: items->UpdateBlank(); break;
-      case xctBoolean:
-      case xctBooleanFormula: items->UpdateBoolean(range.GetAsBoolean(col, row)); break;
-      case xctString:
-      case xctStringFormula: items->UpdateString(range.GetAsString(col, row)); break;
-      case xctFloat:
-      case xctFloatFormula:
-        if (range.GetIsDateTime(col, row)) items->UpdateDate(range.GetAsFloat(col, row));
-        else items->UpdateNum(range.GetAsFloat(col, row));
-        break;
-      // An error has no place among a field's items.
-      case xctError:
-      case xctErrorFormula: break;
+    TXLSCellValue value;
+    switch (range.GetSharedItemType(col, row, value)) {
+      case xsivtBlank: items->UpdateBlank(); break;
+      case xsivtBoolean: items->UpdateBoolean(value.Boolean()); break;
+      case xsivtString: items->UpdateString(value.Text()); break;
+      case xsivtNumeric: items->UpdateNum(value.Number()); break;
+      case xsivtDate: items->UpdateDate(value.Number()); break;
+      case xsivtError: items->UpdateError(value.Error()); break;
     }
   }
 }

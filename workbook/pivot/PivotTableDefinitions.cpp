@@ -102,14 +102,13 @@ void Warn(const TSheetEdit& AEdit, const TCT_pivotTableDefinition& ATable, const
 }  // namespace
 
 void TCT_pivotTableDefinitions::FollowEdit(const TSheetEdit& AEdit) {
-  if (!AEdit.OnEditedSheet()) return;
-  if (AEdit.Kind == sekLines)
-    FollowLines(AEdit);
-  else if (AEdit.Kind == sekBlockCopy && AEdit.Move)
-    FollowMove(AEdit);
+  if (const TLineEdit* lines = AEdit.As<TLineEdit>())
+    FollowLines(*lines, AEdit);
+  else if (const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>(); copy && copy->Move)
+    FollowMove(*copy, AEdit);
 }
 
-void TCT_pivotTableDefinitions::FollowLines(const TSheetEdit& AEdit) {
+void TCT_pivotTableDefinitions::FollowLines(const TLineEdit& ALines, const TSheetEdit& AEdit) {
   // The range itself moves with the workbook's ranges, after the sheet's
   // objects: here it still stands where it stood before the edit.
   for (int32_t i = Count() - 1; i >= 0; --i) {
@@ -118,7 +117,7 @@ void TCT_pivotTableDefinitions::FollowLines(const TSheetEdit& AEdit) {
     if (!range) continue;
     const TXLSCellArea before = AreaOf(*range);
     TXLSCellArea after = before;
-    if (!AEdit.Lines.MapArea(after)) {
+    if (!ALines.MapArea(after)) {
       Warn(AEdit, table, *range, u"every cell of it was deleted, and so is the table");
       table.SetCache(nullptr);
       FGone.push_back(std::move(FItems[static_cast<size_t>(i)]));
@@ -130,15 +129,15 @@ void TCT_pivotTableDefinitions::FollowLines(const TSheetEdit& AEdit) {
   }
 }
 
-void TCT_pivotTableDefinitions::FollowMove(const TSheetEdit& AEdit) {
+void TCT_pivotTableDefinitions::FollowMove(const TBlockCopyEdit& AMove, const TSheetEdit& AEdit) {
   for (const auto& item : FItems) {
     TXLSRelCells* range = PlacedCells(*item);
     if (!range) continue;
     TXLSCellArea area = AreaOf(*range);
-    if (!CellAreasMeet(area, AEdit.Source)) continue;
+    if (!CellAreasMeet(area, AMove.Source)) continue;
     // A move that takes only part of the report leaves the table where it
     // is: which of its cells would it follow?
-    if (!CellAreaInside(area, AEdit.Source)) {
+    if (!CellAreaInside(area, AMove.Source)) {
       Warn(AEdit, *item, *range, u"cells moved took part of it; the table stays where it is");
     }
     // A table wholly inside the block moves with the workbook's ranges,

@@ -113,8 +113,8 @@ public:
   void SaveToStream(TStream& AStream, int32_t AIndex, TOPCItem* AItem) const;
 
 private:
-  void FollowLines(const TSheetEdit& AEdit);
-  void FollowMove(const TSheetEdit& AEdit);
+  void FollowLines(const TLineEdit& ALines, const TSheetEdit& AEdit);
+  void FollowMove(const TBlockCopyEdit& AMove, const TSheetEdit& AEdit);
 
   std::vector<std::unique_ptr<TCT_pivotTableDefinition>> FItems;
   // Tables whose every cell an edit deleted: out of the list (never

@@ -20,25 +20,19 @@ namespace xls {
 
 namespace {
 
-// The item of a label cell's value among AValues (added when new): a cell
-// that holds none (absent, blank or an empty text) gives the blank item, an
-// error cell its error's item.
+// The item of a label cell's value among AValues (added when new), by the
+// rule of the cache's items (TXLSRelCells::GetSharedItemType).
 int32_t LabelItem(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, TXLSPivotItemValues& AValues) {
-  switch (ARange.GetCellType(ACol, ARow)) {
-    case xctBoolean:
-    case xctBooleanFormula: return AValues.AddBoolean(ARange.GetAsBoolean(ACol, ARow));
-    case xctString:
-    case xctStringFormula: {
-      const std::u16string text = ARange.GetAsString(ACol, ARow);
-      if (text.empty()) return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
-      return AValues.AddText(text);
-    }
-    case xctFloat:
-    case xctFloatFormula: return AValues.AddNumber(ARange.GetAsFloat(ACol, ARow), ARange.GetIsDateTime(ACol, ARow));
-    case xctError:
-    case xctErrorFormula: return AValues.Add(std::make_unique<TXLSSharedItemsValueError>(ARange.GetAsError(ACol, ARow)));
-    default: return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
+  TXLSCellValue value;
+  switch (ARange.GetSharedItemType(ACol, ARow, value)) {
+    case xsivtBoolean: return AValues.AddBoolean(value.Boolean());
+    case xsivtString: return AValues.AddText(value.Text());
+    case xsivtNumeric: return AValues.AddNumber(value.Number(), false);
+    case xsivtDate: return AValues.AddNumber(value.Number(), true);
+    case xsivtError: return AValues.Add(std::make_unique<TXLSSharedItemsValueError>(value.Error()));
+    case xsivtBlank: break;
   }
+  return AValues.Add(std::make_unique<TXLSSharedItemsValueBlank>());
 }
 
 // An item's label in a cell: its value, the blank item's caption as text.
@@ -50,15 +44,12 @@ void WriteItem(TXLSRelCells& ADest, int32_t ACol, int32_t ARow, const TXLSShared
 // What a data cell gives its data value: a number, an error, some other
 // value (a text, a Boolean: counted by Count only) or nothing.
 TXLSPivotSourceKind DataValue(const TXLSRelCells& ARange, int32_t ACol, int32_t ARow, double& AValue) {
-  switch (ARange.GetCellType(ACol, ARow)) {
-    case xctFloat:
-    case xctFloatFormula: AValue = ARange.GetAsFloat(ACol, ARow); return xpskNumber;
-    case xctString:
-    case xctStringFormula: return ARange.GetAsString(ACol, ARow).empty() ? xpskEmpty : xpskOther;
-    case xctBoolean:
-    case xctBooleanFormula: return xpskOther;
-    case xctError:
-    case xctErrorFormula: return xpskError;
+  const TXLSCellValue value = ARange.GetValue(ACol, ARow);
+  switch (value.Kind()) {
+    case xcvNumber: AValue = value.Number(); return xpskNumber;
+    case xcvText: return value.IsEmptyText() ? xpskEmpty : xpskOther;
+    case xcvBoolean: return xpskOther;
+    case xcvError: return xpskError;
     default: return xpskEmpty;
   }
 }
