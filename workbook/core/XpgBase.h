@@ -90,9 +90,8 @@ using TXpgWriteElementEvent = std::function<void(TXPGBase* ASender, bool& AWrite
 // reports none of them as unknown.
 bool XpgIsInfrastructureName(std::u16string_view AName);
 
-// The base of a model's document: the collector of unknown names, and the
-// column events of the worksheet model (the columns of every cols element
-// stream through them, so they belong to the document, not to one element).
+// The base of a model's document: the collector of unknown names and the
+// prefix of the document's own namespace.
 class TXPGDocBase {
 public:
   TXPGDocBase();
@@ -109,16 +108,9 @@ public:
   const std::string& DocumentPrefix() const { return FDocumentPrefix; }
   void SetDocumentPrefix(std::string AValue) { FDocumentPrefix = std::move(AValue); }
 
-  const TXpgNotifyEvent& OnReadWorksheetColsCol() const { return FOnReadWorksheetColsCol; }
-  void SetOnReadWorksheetColsCol(TXpgNotifyEvent AValue) { FOnReadWorksheetColsCol = std::move(AValue); }
-  const TXpgWriteElementEvent& OnWriteWorksheetColsCol() const { return FOnWriteWorksheetColsCol; }
-  void SetOnWriteWorksheetColsCol(TXpgWriteElementEvent AValue) { FOnWriteWorksheetColsCol = std::move(AValue); }
-
 private:
   std::unique_ptr<TXpgPErrors> FErrors;
   std::string FDocumentPrefix;
-  TXpgNotifyEvent FOnReadWorksheetColsCol;
-  TXpgWriteElementEvent FOnWriteWorksheetColsCol;
 };
 
 class TXPGBase {
