@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/core/XpgBaseShared.h"
 
 namespace xls {
@@ -155,12 +156,10 @@ TXPGBase::TXPGBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : FOwner(AOw
     std::uninitialized_value_construct_n(SlotChoices(), ADesc.ChoiceSlots);
     if (ADesc.HasPresence) std::uninitialized_value_construct_n(SlotPresent(), ADesc.StringSlots + ADesc.ScalarSlots);
   }
-  try {
-    if (FSlots) CreateChildren();
-  } catch (...) {
-    FreeSlots();
-    throw;
-  }
+  // Dismissed once the children stand, as in NewWithSlots (XpgBase.h).
+  auto undo = OnScopeExit([this] { FreeSlots(); });
+  if (FSlots) CreateChildren();
+  undo.Dismiss();
 }
 
 // The object's start is asked for before it is destroyed (an element that

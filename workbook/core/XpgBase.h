@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "platform/EnumSet.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Stream.h"
 #include "workbook/core/XpgAdjustValues.h"
 #include "workbook/core/XpgAnyElement.h"
@@ -499,13 +500,19 @@ T* TXPGBase::NewWithSlots(TXPGDocBase* AOwner) {
   uint8_t poolClass = 0;
   void* memory = TXpgElementPool::Allocate(kHead + SlotBlockSize(T::kDesc), poolClass);
   FPendingSlots = {&T::kDesc, static_cast<std::byte*>(memory) + kHead, poolClass};
-  try {
-    return ::new (memory) T(AOwner);
-  } catch (...) {
+  // Every element read is made here: the guard is an exit guard dismissed
+  // once the element stands, which costs nothing on the way through. A
+  // failure guard asks the runtime for the exceptions in flight when it is
+  // made and when it ends; with the one of the constructor that was 4-5%
+  // more instructions in reading or writing a drawing of many small
+  // elements (bench_drawingml under callgrind).
+  auto release = OnScopeExit([&] {
     FPendingSlots = {};
     TXpgElementPool::Free(memory, poolClass);
-    throw;
-  }
+  });
+  T* element = ::new (memory) T(AOwner);
+  release.Dismiss();
+  return element;
 }
 
 // The factories the descriptor tables point to.
