@@ -244,6 +244,46 @@ TEST(XpgSchema, ValuesOutOfRangeAreReported) {
                                "...\"\nRow 0: Bad Value weight \"1e999\"\nRow 0: Bad Value stamp \"x\"\n");
 }
 
+// Every report carries its kind beside its text, and the kind is what the
+// model found, whatever the name or value the text quotes reads as: a value
+// that reads "Unknown Element" is a bad value. Callers that act on a kind
+// (the drawing reader keeps a drawing with an unknown element as read)
+// test the kind, never the text.
+TEST(XpgSchema, ReportsCarryTheirKind) {
+  const auto attach = [](TXPGDocBase& ADoc, std::vector<std::string>& AReports) {
+    ADoc.Errors()->SetOnError([&AReports](TXpgPErrors* AErrors) {
+      static constexpr const char* kKinds[] = {"unknown attribute", "unknown element", "bad value",
+                                               "missing attribute", "duplicate value"};
+      AReports.push_back(std::string(kKinds[AErrors->LastErrorKind()]) + ": " + U8(AErrors->LastErrorText()));
+    });
+  };
+  std::vector<std::string> reports;
+  TXPGDocTest doc;
+  attach(doc, reports);
+  Load(doc, R"(<sheet name="a" width="2" count="Unknown Element"><bogus name="Unknown Attribute"/>)"
+            R"(<frame height="4"/><tint>pink</tint><num>x</num><level>Unknown Element</level></sheet>)");
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "unknown attribute: Row 0: Unknown Attribute width",
+                         "bad value: Row 0: Bad Value count \"Unknown Element\"",
+                         "unknown element: Row 0: Unknown Element bogus",
+                         "unknown attribute: Row 0: Unknown Attribute height",
+                         // An enumeration text or a list item that is no value reads as the element.
+                         "unknown element: Row 0: Unknown Element tint \"pink\"",
+                         "unknown element: Row 0: Unknown Element num \"x\"",
+                         "bad value: Row 0: Bad Value level \"Unknown Element\"",
+                     }));
+
+  // A required value that nothing set, written as a valid value.
+  reports.clear();
+  xpgtestalt::TXPGDocTestAlt alt;
+  attach(alt, reports);
+  alt.Box()->Create_Tag_();
+  Save(alt);
+  EXPECT_EQ(reports, (std::vector<std::string>{"missing attribute: Row 0: Missing Attribute id \"0\"",
+                                               "missing attribute: Row 0: Missing Attribute kind \"on\"",
+                                               "missing attribute: Row 0: Missing Attribute size \"0\""}));
+}
+
 TEST(XpgSchema, ConstructionSetsDefaultsAndEagerChildren) {
   TXPGDocTest doc;
   TCT_Sheet* sheet = doc.Sheet();
