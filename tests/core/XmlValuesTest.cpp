@@ -202,12 +202,24 @@ TEST(XmlValues, ErrorCollector) {
   });
   errors.Error(xemUnknownAttribute, u"foo");
   EXPECT_EQ(errors.LastErrorText(), u"Row 0: Unknown Attribute foo");
+  EXPECT_EQ(errors.LastErrorKind(), xemUnknownAttribute);
   errors.Error(xemUnknownElement, u"x:bar", 12);
   EXPECT_EQ(errors.LastErrorText(), u"Row 12: Unknown Element x:bar");
-  EXPECT_EQ(calls, 2);
-  EXPECT_EQ(errors.Count(), 0);
+  EXPECT_EQ(errors.LastErrorKind(), xemUnknownElement);
+  // The kind is the one reported, whatever the text it quotes reads as.
+  errors.Error(xemBadValue, u"x \"Unknown Element\"");
+  EXPECT_EQ(errors.LastErrorText(), u"Row 0: Bad Value x \"Unknown Element\"");
+  EXPECT_EQ(errors.LastErrorKind(), xemBadValue);
+  EXPECT_EQ(calls, 3);
   errors.SetNoDuplicates(true);
   EXPECT_TRUE(errors.NoDuplicates());
+  // A repeat that is not reported leaves the last report as it was.
+  errors.Error(xemDuplicateValue, u"v");
+  errors.Error(xemMissingAttribute, u"m");
+  errors.Error(xemDuplicateValue, u"v");
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(errors.LastErrorText(), u"Row 0: Missing Attribute m");
+  EXPECT_EQ(errors.LastErrorKind(), xemMissingAttribute);
 }
 
 TEST(XmlValues, ItemLists) {

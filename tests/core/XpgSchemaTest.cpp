@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,46 @@ TEST(XpgSchema, ValuesOutOfRangeAreReported) {
                                "...\"\nRow 0: Bad Value weight \"1e999\"\nRow 0: Bad Value stamp \"x\"\n");
 }
 
+// Every report carries its kind beside its text, and the kind is what the
+// model found, whatever the name or value the text quotes reads as: a value
+// that reads "Unknown Element" is a bad value. Callers that act on a kind
+// (the drawing reader keeps a drawing with an unknown element as read)
+// test the kind, never the text.
+TEST(XpgSchema, ReportsCarryTheirKind) {
+  const auto attach = [](TXPGDocBase& ADoc, std::vector<std::string>& AReports) {
+    ADoc.Errors()->SetOnError([&AReports](TXpgPErrors* AErrors) {
+      static constexpr const char* kKinds[] = {"unknown attribute", "unknown element", "bad value",
+                                               "missing attribute", "duplicate value"};
+      AReports.push_back(std::string(kKinds[AErrors->LastErrorKind()]) + ": " + U8(AErrors->LastErrorText()));
+    });
+  };
+  std::vector<std::string> reports;
+  TXPGDocTest doc;
+  attach(doc, reports);
+  Load(doc, R"(<sheet name="a" width="2" count="Unknown Element"><bogus name="Unknown Attribute"/>)"
+            R"(<frame height="4"/><tint>pink</tint><num>x</num><level>Unknown Element</level></sheet>)");
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "unknown attribute: Row 0: Unknown Attribute width",
+                         "bad value: Row 0: Bad Value count \"Unknown Element\"",
+                         "unknown element: Row 0: Unknown Element bogus",
+                         "unknown attribute: Row 0: Unknown Attribute height",
+                         // An enumeration text or a list item that is no value reads as the element.
+                         "unknown element: Row 0: Unknown Element tint \"pink\"",
+                         "unknown element: Row 0: Unknown Element num \"x\"",
+                         "bad value: Row 0: Bad Value level \"Unknown Element\"",
+                     }));
+
+  // A required value that nothing set, written as a valid value.
+  reports.clear();
+  xpgtestalt::TXPGDocTestAlt alt;
+  attach(alt, reports);
+  alt.Box()->Create_Tag_();
+  Save(alt);
+  EXPECT_EQ(reports, (std::vector<std::string>{"missing attribute: Row 0: Missing Attribute id \"0\"",
+                                               "missing attribute: Row 0: Missing Attribute kind \"on\"",
+                                               "missing attribute: Row 0: Missing Attribute size \"0\""}));
+}
+
 TEST(XpgSchema, ConstructionSetsDefaultsAndEagerChildren) {
   TXPGDocTest doc;
   TCT_Sheet* sheet = doc.Sheet();
@@ -262,6 +304,66 @@ TEST(XpgSchema, ConstructionSetsDefaultsAndEagerChildren) {
   EXPECT_EQ(sheet->ElementCount(), 23);
   EXPECT_EQ(sheet->AttributeCount(), 16);
   EXPECT_FALSE(sheet->Assigned());
+}
+
+// Classes made by hand for the failures of construction: a leaf that
+// counts how often it is destroyed, a class whose factory fails, a parent
+// whose constructor makes a counted leaf, then the failing child, and a
+// holder of a counted leaf.
+namespace failing {
+
+int GDestroyed = 0;
+
+extern const TXpgClassDesc kLeafDesc, kFailingDesc, kParentDesc, kHolderDesc;
+
+struct TLeaf : TXPGBase {
+  static constexpr const TXpgClassDesc& kDesc = kLeafDesc;
+  explicit TLeaf(TXPGDocBase* AOwner) : TXPGBase(AOwner, kLeafDesc) {}
+  ~TLeaf() override { ++GDestroyed; }
+};
+
+// Its base stands (slots and leaf made) when its own constructor fails.
+struct TFailsAfterItsBase : TXPGBase {
+  static constexpr const TXpgClassDesc& kDesc = kHolderDesc;
+  explicit TFailsAfterItsBase(TXPGDocBase* AOwner) : TXPGBase(AOwner, kHolderDesc) {
+    throw EXLSException(u"no element");
+  }
+};
+
+TXPGBase* NewLeaf(TXPGDocBase* AOwner) { return new TLeaf(AOwner); }
+TXPGBase* NewFailing(TXPGDocBase*) { throw EXLSException(u"no element"); }
+
+const TXpgModelDesc kModel{"failing", {}, {}, ""};
+const TXpgFieldDesc kParentChildren[] = {
+    {"leaf", u"leaf", 0, xnkElement, xvkString, 0, 0, nullptr, &kLeafDesc, 0, u"", 0, nullptr, 0},
+    {"late", u"late", 0, xnkElement, xvkString, 0, 1, nullptr, &kFailingDesc, 0, u"", 0, nullptr, 0},
+};
+const TXpgClassDesc kLeafDesc{"TLeaf", &kModel, 0, {}, {}, 1, 0, 0, 0, 0, 0, 0, false, NewLeaf, nullptr, false, nullptr, 0};
+const TXpgClassDesc kFailingDesc{"TFailing", &kModel, 0, {}, {}, 0, 0, 0, 0, 0, 0, 0, false, NewFailing, nullptr,
+                                 false, nullptr, 0};
+const TXpgClassDesc kParentDesc{"TParent", &kModel, 0, {}, kParentChildren, 1, 0, 2, 0, 0, 0, 0, false, nullptr,
+                                nullptr, false, nullptr, 0};
+const TXpgClassDesc kHolderDesc{"THolder", &kModel, 0, {}, std::span(kParentChildren, 1), 1, 0, 1, 0, 0, 0, 0, false,
+                                nullptr, nullptr, false, nullptr, 0};
+
+}  // namespace failing
+
+// An element that fails to be made frees what it made before the failure
+// (the children its constructor made, its slots, its memory) and lets the
+// next element be made as usual; the failure reaches the caller. Under the
+// sanitizers (scripts/run-sanitized) a slot block or pooled block left
+// behind shows as a leak.
+TEST(XpgSchema, AnElementThatFailsToBeMadeFreesWhatItMade) {
+  using namespace failing;
+  GDestroyed = 0;
+  EXPECT_THROW(std::unique_ptr<TXPGBase>(new TXPGBase(nullptr, kParentDesc)), EXLSException);  // a child fails
+  EXPECT_EQ(GDestroyed, 1);
+  EXPECT_THROW(std::unique_ptr<TXPGBase>(TXPGBase::NewWithSlots<TFailsAfterItsBase>(nullptr)), EXLSException);
+  EXPECT_EQ(GDestroyed, 2);
+  const std::unique_ptr<TXPGBase> leaf(XpgNewElement<TLeaf>(nullptr));
+  EXPECT_EQ(&leaf->Desc(), &kLeafDesc);
+  const std::unique_ptr<TXPGBase> plain(new TLeaf(nullptr));  // its slots apart, not those of the failed element
+  EXPECT_EQ(&plain->Desc(), &kLeafDesc);
 }
 
 TEST(XpgSchema, OnDemandChildrenAreMadeOrReplaced) {

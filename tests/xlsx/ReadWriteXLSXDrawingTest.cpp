@@ -537,6 +537,72 @@ TEST(ReadWriteXLSXDrawing, FaultyDrawingsAreReportedAndTheRestIsRead) {
   }
 }
 
+// An element the drawing model does not know would be lost on writing: a
+// drawing that holds one is kept as read, whole, with a hint and no
+// warning. Whatever else the model reports (an unknown attribute, a value
+// that does not convert, even one whose text reads "Unknown Element") is a
+// warning, and the drawing is read into the model: the kind of the report
+// decides, not its text. Sheet B's drawing is read into the model in every
+// case.
+TEST(ReadWriteXLSXDrawing, ADrawingWithAnUnknownElementIsKeptAsRead) {
+  const auto picture = [](const std::string& AFrom, const std::string& ATo) {
+    std::string anchor = PictureAnchor(1, 1, "rId1");
+    anchor.replace(anchor.find(AFrom), AFrom.size(), ATo);
+    return WsDrXml(anchor);
+  };
+  struct TCase {
+    const char* Name;
+    std::string Drawing;
+    const char* Hint;     // a fragment of the hint of a drawing kept as read; "" when it is read
+    const char* Warning;  // a fragment of the one warning, "" for none
+  };
+  const TCase cases[] = {
+      {"an unknown element of the anchor", picture("<xdr:clientData/>", "<xdr:unheardOf/><xdr:clientData/>"),
+       "Sheet \"A\": the drawing part \"xl/drawings/drawing1.xml\" holds content the drawing model does not read "
+       "(Row 0: Unknown Element xdr:unheardOf); it is kept as read",
+       ""},
+      {"an unknown element deep in a shape", picture("<a:avLst/>", "<a:avLst/><a:unheardOf><a:gd/></a:unheardOf>"),
+       "(Row 0: Unknown Element a:unheardOf); it is kept as read", ""},
+      {"an unknown attribute", picture("<xdr:pic>", "<xdr:pic unheardOf=\"1\">"), "",
+       "Row 0: Unknown Attribute unheardOf"},
+      {"a value whose text reads as an unknown element",
+       picture("<xdr:row>1</xdr:row>", "<xdr:row>Unknown Element</xdr:row>"), "",
+       "Bad Value xdr:row \"Unknown Element\""},
+  };
+  const std::filesystem::path dir = MakeTempDir("xlsx_drawing_unknown");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string package = DrawingPackage({{"xl/drawings/drawing1.xml", c.Drawing}});
+    TXlsxWriteBook book(true);
+    book.Errors.SetIgnoreXMLWarnings(false);  // the model's reports
+    ASSERT_NO_THROW(book.Read(package));
+    std::vector<std::string> hints;
+    for (int32_t i = 0; i < book.Messages.Count(); ++i)
+      if (const std::string text = U8(book.Messages.Strings(i)); text.starts_with("H")) hints.push_back(text);
+    const std::vector<std::string> warnings = ReportsOf(book);
+    if (*c.Warning) {
+      ASSERT_EQ(warnings.size(), 1u) << U8(book.Messages.Text());
+      EXPECT_NE(warnings[0].find(c.Warning), std::string::npos) << warnings[0];
+    } else {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+    }
+    EXPECT_EQ(DrawingOf(book, 1).TwoCellAnchors().Count(), 1);
+    const std::string written = ReadFileBytes(book.SaveFile(dir / "out.xlsx"));
+    const std::string drawing = ZipMember(written, "xl/drawings/drawing1.xml");
+    if (*c.Hint) {
+      ASSERT_EQ(hints.size(), 1u) << U8(book.Messages.Text());
+      EXPECT_NE(hints[0].find(c.Hint), std::string::npos) << hints[0];
+      EXPECT_EQ(drawing, c.Drawing);
+    } else {
+      EXPECT_EQ(hints, std::vector<std::string>{});
+      EXPECT_EQ(DrawingOf(book, 0).TwoCellAnchors().Count(), 1);
+      EXPECT_EQ(CountOf(drawing, "<xdr:twoCellAnchor"), 1);
+      EXPECT_EQ(CountOf(drawing, "unheardOf"), 0);
+    }
+    EXPECT_EQ(PackageFaults(dir / "out.xlsx"), std::vector<std::string>{});
+  }
+}
+
 // A drawing of sheet A with a picture (anchor 0) and the chart of
 // ChartParts (anchor 1), AParts in place of those parts.
 std::string ChartDrawingPackage(const TPartList& AParts = {}) {

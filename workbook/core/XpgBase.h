@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "platform/EnumSet.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Stream.h"
 #include "workbook/core/XpgAdjustValues.h"
 #include "workbook/core/XpgAnyElement.h"
@@ -90,9 +91,8 @@ using TXpgWriteElementEvent = std::function<void(TXPGBase* ASender, bool& AWrite
 // reports none of them as unknown.
 bool XpgIsInfrastructureName(std::u16string_view AName);
 
-// The base of a model's document: the collector of unknown names, and the
-// column events of the worksheet model (the columns of every cols element
-// stream through them, so they belong to the document, not to one element).
+// The base of a model's document: the collector of unknown names and the
+// prefix of the document's own namespace.
 class TXPGDocBase {
 public:
   TXPGDocBase();
@@ -109,16 +109,9 @@ public:
   const std::string& DocumentPrefix() const { return FDocumentPrefix; }
   void SetDocumentPrefix(std::string AValue) { FDocumentPrefix = std::move(AValue); }
 
-  const TXpgNotifyEvent& OnReadWorksheetColsCol() const { return FOnReadWorksheetColsCol; }
-  void SetOnReadWorksheetColsCol(TXpgNotifyEvent AValue) { FOnReadWorksheetColsCol = std::move(AValue); }
-  const TXpgWriteElementEvent& OnWriteWorksheetColsCol() const { return FOnWriteWorksheetColsCol; }
-  void SetOnWriteWorksheetColsCol(TXpgWriteElementEvent AValue) { FOnWriteWorksheetColsCol = std::move(AValue); }
-
 private:
   std::unique_ptr<TXpgPErrors> FErrors;
   std::string FDocumentPrefix;
-  TXpgNotifyEvent FOnReadWorksheetColsCol;
-  TXpgWriteElementEvent FOnWriteWorksheetColsCol;
 };
 
 class TXPGBase {
@@ -507,13 +500,19 @@ T* TXPGBase::NewWithSlots(TXPGDocBase* AOwner) {
   uint8_t poolClass = 0;
   void* memory = TXpgElementPool::Allocate(kHead + SlotBlockSize(T::kDesc), poolClass);
   FPendingSlots = {&T::kDesc, static_cast<std::byte*>(memory) + kHead, poolClass};
-  try {
-    return ::new (memory) T(AOwner);
-  } catch (...) {
+  // Every element read is made here: the guard is an exit guard dismissed
+  // once the element stands, which costs nothing on the way through. A
+  // failure guard asks the runtime for the exceptions in flight when it is
+  // made and when it ends; with the one of the constructor that was 4-5%
+  // more instructions in reading or writing a drawing of many small
+  // elements (bench_drawingml under callgrind).
+  auto release = OnScopeExit([&] {
     FPendingSlots = {};
     TXpgElementPool::Free(memory, poolClass);
-    throw;
-  }
+  });
+  T* element = ::new (memory) T(AOwner);
+  release.Dismiss();
+  return element;
 }
 
 // The factories the descriptor tables point to.

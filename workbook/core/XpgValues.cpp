@@ -489,6 +489,7 @@ void TXpgPErrors::Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t AR
   static constexpr std::u16string_view kTexts[] = {u"Unknown Attribute ", u"Unknown Element ", u"Bad Value ",
                                                    u"Missing Attribute ", u"Duplicate Value "};
   FErrorText = u"Row " + IntToText(ARow) + u": " + std::u16string(kTexts[AMsg]) + std::u16string(AArgs);
+  FErrorKind = AMsg;
   if (FErrorEvent) FErrorEvent(this);
 }
 

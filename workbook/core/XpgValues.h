@@ -13,7 +13,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Exception.h"
-#include "platform/StringList.h"
 
 namespace xls {
 
@@ -118,21 +117,25 @@ using TXpgPErrorEvent = std::function<void(TXpgPErrors* ASender)>;
 class TXpgPErrors {
 public:
   // LastErrorText := "Row %d: Unknown Attribute %s" (or "Unknown Element",
-  // "Bad Value", "Missing Attribute"), then OnError when set. With NoDuplicates a name already reported as
-  // that kind is not reported again (a sheet can hold the same unknown
+  // "Bad Value", "Missing Attribute", "Duplicate Value"), LastErrorKind :=
+  // AMsg, then OnError when set. With NoDuplicates a name already reported
+  // as that kind is not reported again (a sheet can hold the same unknown
   // attribute on every one of a million rows).
   void Error(TXpgErrorMsg AMsg, std::u16string_view AArgs, int32_t ARow = 0);
-  int32_t Count() const { return 0; }
-  void GetDuplicates(TStringList& /*AStrings*/) const {}
 
   bool NoDuplicates() const { return FNoDuplicates; }
   void SetNoDuplicates(bool AValue) { FNoDuplicates = AValue; }
   const std::u16string& LastErrorText() const { return FErrorText; }
+  // The kind of the last report: what a caller that acts on a kind tests
+  // (the text is for people, and the name or value it quotes may read as
+  // any kind). Meaningful once a report was made.
+  TXpgErrorMsg LastErrorKind() const { return FErrorKind; }
   const TXpgPErrorEvent& OnError() const { return FErrorEvent; }
   void SetOnError(TXpgPErrorEvent AValue) { FErrorEvent = std::move(AValue); }
 
 private:
   bool FNoDuplicates = false;
+  TXpgErrorMsg FErrorKind = xemUnknownAttribute;
   std::unordered_set<std::u16string> FReported;
   std::u16string FErrorText;
   TXpgPErrorEvent FErrorEvent;

@@ -267,7 +267,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   std::u16string unknown;
   doc->Errors()->SetOnError([&](TXpgPErrors* AErrors) {
     const std::u16string& text = AErrors->LastErrorText();
-    if (text.find(u"Unknown Element") != std::u16string::npos) {
+    if (AErrors->LastErrorKind() == xemUnknownElement) {
       if (unknown.empty()) unknown = text;
       return;
     }

@@ -37,6 +37,22 @@ public:
   // example TCT_Stylesheet::kDesc) when it holds something.
   void SaveToStream(TStream& AStream, const TXpgClassDesc& AClassToWrite);
   void SaveToFile(const std::filesystem::path& AFileName, const TXpgClassDesc& AClassToWrite);
+
+  // The columns of a worksheet part: every cols element of the sheet
+  // streams its columns through its one reused column (TCT_Cols,
+  // XLSXWorksheetHooks.cpp), so the events belong to the document that
+  // reads or writes the sheet, not to one element. The read event gets the
+  // column when its element has ended; the write event fills it and is
+  // asked again until it leaves AWriteElement false. Without a write event
+  // a cols element writes nothing.
+  const TXpgNotifyEvent& OnReadWorksheetColsCol() const { return FOnReadWorksheetColsCol; }
+  void SetOnReadWorksheetColsCol(TXpgNotifyEvent AValue) { FOnReadWorksheetColsCol = std::move(AValue); }
+  const TXpgWriteElementEvent& OnWriteWorksheetColsCol() const { return FOnWriteWorksheetColsCol; }
+  void SetOnWriteWorksheetColsCol(TXpgWriteElementEvent AValue) { FOnWriteWorksheetColsCol = std::move(AValue); }
+
+private:
+  TXpgNotifyEvent FOnReadWorksheetColsCol;
+  TXpgWriteElementEvent FOnWriteWorksheetColsCol;
 };
 
 }  // namespace xls::xlsx

@@ -1,6 +1,7 @@
 #include "workbook/xlsx/XLSXWorksheetHooks.h"
 
 #include "gen/workbook/xlsx/XpgXLSXWorksheet.h"
+#include "workbook/xlsx/XLSXDocument.h"
 
 namespace xls::xlsx {
 
@@ -25,6 +26,12 @@ void WriteElement(TXPGBase& AElement, std::u16string_view AName, TXpgWriteXML& A
   } else {
     AWriter.SimpleTag(AName);
   }
+}
+
+// The document whose column events the columns of AElement, a cols
+// element, go through; nullptr for one that no SpreadsheetML document holds.
+const TXLSXDocumentBase* ColumnsDocument(const TXPGBase& AElement) {
+  return dynamic_cast<const TXLSXDocumentBase*>(AElement.Owner());
 }
 
 // The cells that the row's event supplies, then the row's extension list.
@@ -140,13 +147,15 @@ TXPGBase* TCT_Cols::HandleElement(TXPGReader& AReader) {
 void TCT_Cols::EndChild(TXPGReader& /*AReader*/) {
   TCT_Col* col = Col();
   if (!col->Available()) return;
-  if (Owner() && Owner()->OnReadWorksheetColsCol()) Owner()->OnReadWorksheetColsCol()(col);
+  const TXLSXDocumentBase* document = ColumnsDocument(*this);
+  if (document && document->OnReadWorksheetColsCol()) document->OnReadWorksheetColsCol()(col);
   DropRead(col);
 }
 
 // Columns exist only through the document's write event.
 int32_t TCT_Cols::CheckAssigned() {
-  if (Owner() && Owner()->OnWriteWorksheetColsCol()) {
+  const TXLSXDocumentBase* document = ColumnsDocument(*this);
+  if (document && document->OnWriteWorksheetColsCol()) {
     SetAssigneds({xaElements});
     return 1;
   }
@@ -155,8 +164,9 @@ int32_t TCT_Cols::CheckAssigned() {
 }
 
 void TCT_Cols::Write(TXpgWriteXML& AWriter) {
-  if (!Owner() || !Owner()->OnWriteWorksheetColsCol()) return;
-  const TXpgWriteElementEvent& event = Owner()->OnWriteWorksheetColsCol();
+  const TXLSXDocumentBase* document = ColumnsDocument(*this);
+  if (!document || !document->OnWriteWorksheetColsCol()) return;
+  const TXpgWriteElementEvent& event = document->OnWriteWorksheetColsCol();
   TCT_Col* col = Col();
   for (;;) {
     bool write = false;

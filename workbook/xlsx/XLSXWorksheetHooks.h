@@ -5,8 +5,8 @@
 // hyperlinks one reused hyperlink. On reading, each of them is handed to its
 // read event when its element ends; on writing, the write event is asked to
 // fill it again and again until it answers that there is no more. The
-// columns of every cols element go through the document's column events
-// (TXPGDocBase).
+// columns of every cols element go through the column events of the
+// document that holds the sheet (TXLSXDocumentBase, XLSXDocument.h).
 //
 // The generated classes (XpgXLSXWorksheet.h, XpgXLSXSheetRanges.h) derive
 // from these bases; their overrides are in XLSXWorksheetHooks.cpp.
