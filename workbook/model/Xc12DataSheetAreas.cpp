@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
@@ -54,7 +55,7 @@ void TXc12MergedCells::FollowBlockCopy(const TSheetEdit& AEdit) {
     inside.push_back(i);
     if (ShiftAreaOnGrid(a, AEdit.DeltaCol, AEdit.DeltaRow, kSheetGrid) && !CellAreaIsSingleCell(a)) placed.push_back(a);
   }
-  if (cut && AEdit.Errors) AEdit.Errors->Warning(u"", 3009);
+  if (cut && AEdit.Errors) AEdit.Errors->Warning(u"", kWarnMergedCellPart);
   if (AEdit.Move)
     for (auto i = inside.rbegin(); i != inside.rend(); ++i) Delete(*i);
   // A merged area never overlaps another: those in the way give way.
