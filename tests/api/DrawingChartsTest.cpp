@@ -28,7 +28,6 @@
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
-#include "workbook/chartml/XpgChartCounters.h"
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -143,7 +142,6 @@ class TMakeCharts : public TDrawingCharts {
 protected:
   void SetUp() override {
     TDrawingCharts::SetUp();
-    chartml::ResetChartCounters();
     Book.Add()->SetName(u"Sheet2");
     for (int32_t sheet = 0; sheet < 2; ++sheet)
       for (int32_t row = 0; row < 12; ++row)
@@ -160,7 +158,7 @@ protected:
 
 // Every make-chart over B2:D10 at (5, 1) on a drawing without charts: the
 // chart group, the series over the source, the axes with their ids and
-// crossings (the first axis id of a run is 1001), the chart named "Chart 1"
+// crossings (the first axis id of a chart is 1001), the chart named "Chart 1"
 // in a frame of id 1, anchored from (5, 1) to (12, 15). Each chart part
 // follows the chart schema's content models.
 TEST_F(TMakeCharts, EveryKindTable) {
@@ -215,7 +213,6 @@ TEST_F(TMakeCharts, EveryKindTable) {
     SCOPED_TRACE(c.Name);
     Drawing().Document()->ClearWsDr();
     Drawing().AfterRead();
-    chartml::ResetChartCounters();
     const std::unique_ptr<TXLSRelCellsImpl> source = Source(u"B2:D10");
     TCT_ChartSpace* space = c.Make(Drawing().Charts(), *source);
     ASSERT_EQ(Drawing().Charts().Count(), 1);
@@ -232,7 +229,8 @@ TEST_F(TMakeCharts, EveryKindTable) {
   EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
 }
 
-// A second chart is "Chart 2" in a frame of id 2; a scatter chart of one
+// A second chart is "Chart 2" in a frame of id 2, its axis ids counted
+// afresh (each chart's from 1001); a scatter chart of one
 // column has a series of y values alone; a bubble chart of five rows has
 // two series, of two rows none but its axes; the three-dimensional charts
 // see with right-angle axes, the surface with a perspective of 30.
@@ -248,12 +246,12 @@ TEST_F(TMakeCharts, EdgeCases) {
   EXPECT_EQ(FrameName(*charts[1]), "2 Chart 2");
   EXPECT_EQ(FrameName(*charts[5]), "6 Chart 6");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "scatterChart; ser yVal='Sheet1'!$B$2:$B$10; ids 1003 1004; valAx 1003 b>1004 valAx 1004 l>1003");
+            "scatterChart; ser yVal='Sheet1'!$B$2:$B$10; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[2]->Document()),
             "bubbleChart; ser xVal='Sheet1'!$B$2:$C$2 yVal='Sheet1'!$B$3:$C$3 bubbleSize='Sheet1'!$B$4:$C$4;"
             " ser xVal='Sheet1'!$B$2:$C$2 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
-            " ids 1005 1006; valAx 1005 b>1006 valAx 1006 l>1005");
-  EXPECT_EQ(PlotFacts(*charts[3]->Document()), "bubbleChart; ids 1007 1008; valAx 1007 b>1008 valAx 1008 l>1007");
+            " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
+  EXPECT_EQ(PlotFacts(*charts[3]->Document()), "bubbleChart; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   const std::string surface = Flat(*charts[4]->Document());
   EXPECT_NE(surface.find("<c:view3D><c:perspective val=\"30\"/></c:view3D>"), std::string::npos) << surface;
   const std::string pie = Flat(*charts[5]->Document());
@@ -280,7 +278,7 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
             "lineChart; ser val='Sheet2'!$B$2:$B$4; ser val='Sheet2'!$C$2:$C$4; ids 1001 1002;"
             " catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "barChart; ser val='Sheet1'!$B$1:$B$32000; ids 1003 1004; catAx 1003 b>1004 valAx 1004 l>1003");
+            "barChart; ser val='Sheet1'!$B$1:$B$32000; ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val='Sheet1'!$C$3; ids;");
   for (int32_t i : {3, 4}) {
     SCOPED_TRACE(i);
@@ -398,7 +396,7 @@ TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
             " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
             "bubbleChart; ser xVal='Sheet1'!$B$4:$C$4 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
-            " ids 1003 1004; valAx 1003 b>1004 valAx 1004 l>1003");
+            " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
 }
 
 // A copy of a made chart, taken before the chart was ever written, writes
@@ -710,6 +708,66 @@ TEST_F(TMakeCharts, MadeChartsAreSavedAsNewChartParts) {
   back.LoadFromFile(PathToText(out));
   ASSERT_EQ(back[0]->Drawing().Charts().Count(), 2);
   EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "'Sheet2'!$B$2:$B$4");
+}
+
+// Each chart's plot area read: the read-order stamps of its children
+// (layout, chart groups, axes), one line per chart of the book.
+std::vector<std::string> PlotAreaStamps(TXLSSpreadsheet& ABook) {
+  std::vector<std::string> lines;
+  for (int32_t sheet = 0; sheet < ABook.Count(); ++sheet) {
+    TXLSDrawingCharts& charts = ABook[sheet]->Drawing().Charts();
+    for (int32_t i = 0; i < charts.Count(); ++i) {
+      const chartml::TCT_PlotArea* plot = charts[i]->ChartSpace()->Chart()->PlotArea();
+      std::string line = std::to_string(sheet) + ":" + std::to_string(i);
+      if (plot->Layout()) line += " layout " + std::to_string(plot->Layout()->Tag());
+      for (int32_t k = 0; k < plot->Charts()->Count(); ++k) line += " group " + std::to_string(plot->Charts()->GetItems(k)->Tag());
+      for (int32_t k = 0; k < plot->Axes()->Count(); ++k) line += " axis " + std::to_string(plot->Axes()->GetItems(k)->Tag());
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The same charts made in two new books, one after the other in one
+// process, are saved as the same chart parts byte for byte: the axis ids
+// are each chart's own, 1001 first. Read twice, the package gives its
+// charts the same plot-area read stamps, each chart's from 0.
+TEST(DrawingChartsPackage, ChartsMadeOrReadTwiceInOneProcessAreTheSame) {
+  const fs::path dir = test::MakeTempDir("api_drawing_charts_twice");
+  std::vector<std::map<std::string, std::string>> saved;
+  for (const std::string name : {"first", "second"}) {
+    TXLSSpreadsheet book;
+    for (int32_t row = 0; row < 6; ++row)
+      for (int32_t col = 0; col < 4; ++col) book[0]->SetAsFloat(col, row, row * 10 + col);
+    const std::unique_ptr<TXLSRelCellsImpl> source = book[0]->CreateRelativeCells(std::u16string_view(u"A1:C6"));
+    TXLSDrawingCharts& charts = book[0]->Drawing().Charts();
+    charts.MakeBarChart(*source, 5, 1);
+    charts.MakeLineChart(*source, 5, 20, true);
+    charts.MakeScatterChart(*source, 5, 40);
+    book.SaveToFile(PathToText(dir / (name + ".xlsx")));
+    std::map<std::string, std::string> parts = Members(dir / (name + ".xlsx"), dir / name);
+    std::erase_if(parts, [](const auto& AMember) { return !AMember.first.starts_with("xl/charts/"); });
+    saved.push_back(std::move(parts));
+  }
+  ASSERT_EQ(saved[0].size(), 3u);
+  for (const auto& [name, bytes] : saved[0]) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(saved[1].contains(name));
+    EXPECT_TRUE(saved[1].at(name) == bytes) << bytes << "\n" << saved[1].at(name);
+  }
+  // The third chart's axes too.
+  EXPECT_NE(saved[1].at("xl/charts/chart3.xml").find("<c:axId val=\"1001\"/>"), std::string::npos);
+
+  std::vector<std::vector<std::string>> stamps;
+  for (int read = 0; read < 2; ++read) {
+    TXLSSpreadsheet book;
+    book.LoadFromFile(PathToText(dir / "first.xlsx"));
+    stamps.push_back(PlotAreaStamps(book));
+  }
+  EXPECT_EQ(stamps[0], (std::vector<std::string>{"0:0 layout 0 group 1 axis 2 axis 3",
+                                                 "0:1 layout 0 group 1 axis 2 axis 3 axis 4",
+                                                 "0:2 layout 0 group 1 axis 2 axis 3"}));
+  EXPECT_EQ(stamps[1], stamps[0]);
 }
 
 // A chart made in a book read from a package with charts and pictures: the

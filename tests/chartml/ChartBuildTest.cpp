@@ -2,7 +2,7 @@
 // kind and axes, series built from ranges of sheet cells, titles, the
 // colours and names of series, value-axis ranges and legend entries, each
 // checked in the XML the chart part writes. The axis ids and read-order
-// stamps start afresh for every test.
+// stamps are the chart document's: every test's document starts them afresh.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
 #include "workbook/chartml/XpgChartBuild.h"
-#include "workbook/chartml/XpgChartCounters.h"
 #include "workbook/chartml/XpgChartRefs.h"
 #include "workbook/model/XLSRelCells.h"
 
@@ -65,14 +64,13 @@ std::string WrittenElement(TXPGDocXLSXChart& ADoc, std::string_view AName) {
 }
 
 // A workbook with the sheet "Data", a chart document, and ranges of that
-// sheet. The counters start afresh.
+// sheet.
 class TChartBuild : public testing::Test {
 protected:
   TXLSSpreadsheet Book;
   TXPGDocXLSXChart Doc;
 
   void SetUp() override {
-    ResetChartCounters();
     Book.Clear(0);
     Book.Add()->SetName(u"Data");
   }
@@ -238,7 +236,7 @@ TEST_F(TChartBuild, EveryAxisMadeOrReadTakesTheNextId) {
   EXPECT_EQ(plot.Axes_ValAx(0)->AxShared()->AxId()->Val(), 8u);
   EXPECT_EQ(plot.Axes_CatAx(1)->AxShared()->AxId()->Val(), 7u);
   EXPECT_EQ(CreateDefaultSerAx(plot)->AxShared()->AxId()->Val(), 1003u);
-  EXPECT_EQ(NextAxisId(), 1004u);
+  EXPECT_EQ(Doc.Counters().NextAxisId(), 1004u);
   // Read axes are written in their order, before the one made.
   const std::string xml = PlotAreaXml();
   EXPECT_LT(xml.find("<c:valAx>"), xml.find("<c:catAx>"));
@@ -251,12 +249,17 @@ TEST_F(TChartBuild, EveryAxisMadeOrReadTakesTheNextId) {
   EXPECT_EQ(plot.Axes()->GetItems(2)->Tag(), 0);
 }
 
-TEST_F(TChartBuild, ResettingTheCountersStartsTheIdsAgain) {
-  NextAxisId();
-  NextPlotAreaReadOrder();
-  ResetChartCounters();
-  EXPECT_EQ(NextAxisId(), 1001u);
-  EXPECT_EQ(NextPlotAreaReadOrder(), 0);
+// Each document counts its own: one made after another's axes and stamps
+// starts at 1001 and 0, and the first goes on where it was.
+TEST_F(TChartBuild, EveryDocumentCountsItsOwnIdsAndStamps) {
+  ReadChart("<c:chart><c:plotArea><c:layout/><c:valAx><c:axId val=\"5\"/><c:scaling/><c:axPos val=\"l\"/>"
+            "<c:crossAx val=\"5\"/></c:valAx></c:plotArea></c:chart>");
+  TXPGDocXLSXChart other;
+  TCT_PlotArea& plot = *CreateDefault(*CreateDefault(*CreateDefault(other)));
+  EXPECT_EQ(CreateDefaultCatAx(plot)->AxShared()->AxId()->Val(), 1001u);
+  EXPECT_EQ(other.Counters().NextPlotAreaReadOrder(), 0);
+  EXPECT_EQ(Doc.Counters().NextAxisId(), 1002u);
+  EXPECT_EQ(Doc.Counters().NextPlotAreaReadOrder(), 2);
 }
 
 // ---- Value-axis ranges ------------------------------------------------------------------------

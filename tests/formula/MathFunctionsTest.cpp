@@ -340,6 +340,20 @@ TEST_F(TMathFunctions, RandomNumbersStayWithinZeroAndOne) {
   EXPECT_NE(Eval(u"RAND()"), Eval(u"RAND()"));
 }
 
+// RAND draws from its workbook's generator: a workbook made after another
+// drew its numbers draws the same ones.
+TEST_F(TMathFunctions, EveryWorkbookDrawsItsOwnRandomNumbers) {
+  struct TOther : TMathFunctions {
+    void TestBody() override {}
+  };
+  std::vector<std::string> drawn, again;
+  for (int i = 0; i < 3; ++i) drawn.push_back(Eval(u"RAND()"));
+  TOther other;
+  for (int i = 0; i < 3; ++i) again.push_back(other.Eval(u"RAND()"));
+  EXPECT_EQ(again, drawn);
+  EXPECT_NE(Eval(u"RAND()"), drawn[0]);
+}
+
 TEST_F(TMathFunctions, RandFillsALargeArrayFormula) {
   // RAND entered as one array formula over 100,000 cells of column F.
   const std::vector<TXLSPtgs> code = Compile(u"RAND()", 5, 0);

@@ -543,6 +543,7 @@ void TXLSBIFF12Clipboard::ReadPackage(TXc12Manager* AManager, int32_t ASheet, in
     try {
       package.Close();
     } catch (...) {
+      // The read's fault is the one reported, not a fault of closing after it.
     }
     throw EXLSException(u"Paste: the BIFF12 clipboard package can not be read (" + e.Message() +
                         u"); nothing was pasted");

@@ -254,9 +254,9 @@ public:
   // references move by the distance (ccoLockStartRow keeps their rows).
   // Cells that would land off the sheet are skipped. Validations
   // (ccoCopyValidations), merged areas (ccoCopyMerged; one the area cuts
-  // records warning 3009 and stays), conditional formats (ccoCopyCondFmt)
-  // and always the hyperlinks of the area are copied and replace those of
-  // the destination. An array formula the area cuts raises "Can not change
+  // records the warning kWarnMergedCellPart and stays), conditional
+  // formats (ccoCopyCondFmt) and always the hyperlinks of the area are
+  // copied and replace those of the destination. An array formula the area cuts raises "Can not change
   // part of an array" and nothing changes.
   void CopyCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
                  TCopyCellsOptions AOptions);

@@ -13,6 +13,7 @@
 
 #include "gen/workbook/chartml/XpgChart.h"
 #include "platform/Stream.h"
+#include "workbook/chartml/XpgChartCounters.h"
 #include "workbook/drawingml/XpgDrawingBase.h"
 #include "workbook/model/Xc12FileData.h"
 
@@ -50,8 +51,13 @@ public:
   // chart (which writes the same part), with copies of the related parts.
   std::unique_ptr<drawingml::TXPGChartDocBase> CopyChart() const override;
 
+  // The axis ids and plot-area read stamps the document's elements draw
+  // (XpgChartCounters.h); a new document starts them afresh.
+  TXpgChartCounters& Counters() { return FCounters; }
+
 private:
   TXLSSavedFileDataList FRelatedParts;
+  TXpgChartCounters FCounters;
 
   void DeclareNamespaces();
 };

@@ -1,28 +1,15 @@
 #include "workbook/chartml/XpgChartCounters.h"
 
-#include <atomic>
-
 #include "gen/workbook/chartml/XpgChartAxes.h"
 #include "platform/Exception.h"
+#include "workbook/chartml/XPGDocXLSXChart.h"
 
 namespace xls::chartml {
 
-namespace {
-
-constexpr uint32_t kAxisIdBase = 1000;
-
-std::atomic<uint32_t> GAxisId{kAxisIdBase};
-std::atomic<int32_t> GPlotAreaReadOrder{0};
-
-}  // namespace
-
-uint32_t NextAxisId() { return ++GAxisId; }
-
-int32_t NextPlotAreaReadOrder() { return GPlotAreaReadOrder++; }
-
-void ResetChartCounters() {
-  GAxisId = kAxisIdBase;
-  GPlotAreaReadOrder = 0;
+TXpgChartCounters& ChartCountersOf(const TXPGBase& AElement) {
+  auto* document = dynamic_cast<TXPGDocXLSXChart*>(AElement.Owner());
+  if (!document) throw EXLSException("A chart element outside a chart document");
+  return document->Counters();
 }
 
 TXPGChartAxisBase::TXPGChartAxisBase(TXPGDocBase* AOwner, const TXpgClassDesc& ADesc) : TXPGBase(AOwner, ADesc) {
@@ -31,12 +18,14 @@ TXPGChartAxisBase::TXPGChartAxisBase(TXPGDocBase* AOwner, const TXpgClassDesc& A
   const TXpgFieldDesc& group = Desc().Children[0];
   if (group.Node != xnkGroup || group.Class != &TEG_AxShared::kDesc)
     throw EXLSException("An axis class without the axis group first");
-  static_cast<TEG_AxShared*>(LazyChildElement(0))->Create_AxId()->SetVal(NextAxisId());
+  const uint32_t id = ChartCountersOf(*this).NextAxisId();
+  static_cast<TEG_AxShared*>(LazyChildElement(0))->Create_AxId()->SetVal(id);
 }
 
 TXPGBase* TXPGPlotAreaBase::HandleElement(TXPGReader& AReader) {
+  TXpgChartCounters& counters = ChartCountersOf(*this);
   TXPGBase* child = HandleChild(AReader);
-  (child ? child : this)->SetTag(NextPlotAreaReadOrder());
+  (child ? child : this)->SetTag(counters.NextPlotAreaReadOrder());
   return child;
 }
 

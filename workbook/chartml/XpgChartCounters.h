@@ -1,16 +1,15 @@
 #pragma once
-// The run-wide counters of the chart model and the two element bases that
-// draw on them.
+// The counters of a chart document and the two element bases that draw on
+// them.
 //
-// Every axis object takes a new axis id from one counter when it is made,
-// whether a program makes it or a chart part is read into it (where the id
-// read then replaces it), so that the axes a program makes in a run never
-// share an id: the first id of a run is 1001. Every child element read into
-// a plot area is stamped with the value of a second counter, which tells
-// the order elements were read in across the plot areas of a run. Both
-// counters run on across the chart documents of the process;
-// ResetChartCounters starts them again (for tests, whose output must not
-// depend on what ran before them).
+// Every axis object takes a new axis id from its chart document when it is
+// made, whether a program makes it or a chart part is read into it (where
+// the id read then replaces it), so that the axes made in one chart never
+// share an id: the first id of a document is 1001. Every child element read
+// into a plot area is stamped with the value of a second counter of the
+// document, which tells the order elements were read in across its plot
+// areas. The counters belong to the document, so that the same chart made
+// or read twice, in one process or in two, has the same ids and stamps.
 
 #include <cstdint>
 
@@ -18,12 +17,24 @@
 
 namespace xls::chartml {
 
-// The next axis id: one more than the last one drawn (1001 first).
-uint32_t NextAxisId();
-// The stamp the next element read into a plot area gets (0 first).
-int32_t NextPlotAreaReadOrder();
-// Back to the start: the next axis id is 1001, the next stamp 0.
-void ResetChartCounters();
+// The counters of one chart document (TXPGDocXLSXChart::Counters).
+class TXpgChartCounters {
+public:
+  // The next axis id: one more than the last one drawn (1001 first).
+  uint32_t NextAxisId() { return ++FAxisId; }
+  // The stamp the next element read into a plot area gets (0 first).
+  int32_t NextPlotAreaReadOrder() { return FPlotAreaReadOrder++; }
+
+private:
+  static constexpr uint32_t kAxisIdBase = 1000;
+
+  uint32_t FAxisId = kAxisIdBase;
+  int32_t FPlotAreaReadOrder = 0;
+};
+
+// The counters of the chart document that AElement belongs to; raises
+// EXLSException for an element of no chart document.
+TXpgChartCounters& ChartCountersOf(const TXPGBase& AElement);
 
 // c:valAx, c:catAx, c:dateAx, c:serAx: made with c:axId holding a new id.
 class TXPGChartAxisBase : public TXPGBase {

@@ -2,6 +2,7 @@
 
 #include "gen/workbook/chartml/XpgChartCommon.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/drawingml/XpgDrawingBase.h"
 #include "workbook/model/WorkbookRanges.h"
 #include "workbook/model/XLSRelCells.h"
@@ -95,13 +96,8 @@ void TXPGChartRefBase::Write(TXpgWriteXML& AWriter) {
   const uint16_t slot = FormulaField().Slot;
   std::u16string own = GetStr(slot);
   SetStr(slot, RefText());
-  try {
-    TXPGBase::Write(AWriter);
-  } catch (...) {
-    SetStr(slot, std::move(own));
-    throw;
-  }
-  SetStr(slot, std::move(own));
+  const auto restore = OnScopeExit([&] { SetStr(slot, std::move(own)); });
+  TXPGBase::Write(AWriter);
 }
 
 void TXPGChartRefBase::Clear() {

@@ -44,6 +44,8 @@ struct TDepot {
   std::atomic<int64_t> ChunkBytes{0};
 };
 TDepot& Depot() {
+  // Process-wide on purpose: the chunks serve every workbook of the
+  // process, as the general allocator's memory does.
   static TDepot* depot = new TDepot;
   return *depot;
 }
@@ -90,6 +92,7 @@ struct TThreadCache {
   bool Armed;
   bool Retired;
 };
+// Process-wide on purpose: each thread's own, as an allocator's caches are.
 thread_local constinit TThreadCache tCache{};
 
 // The thread no longer cuts from its chunk: the chunk counts the blocks
@@ -123,6 +126,7 @@ struct TCacheRetirer {
     if (LeaveChunk(cache)) PushEmpty(chunk);
   }
 };
+// Process-wide on purpose: one per thread, with the cache it retires.
 thread_local TCacheRetirer tRetirer;
 
 // The thread's chunk has no room for ASize bytes: the thread moves on to an

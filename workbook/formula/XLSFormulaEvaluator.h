@@ -109,6 +109,9 @@ public:
   // COLUMNS, AREAS, ISREF or OFFSET (as its base) takes at once, reading no
   // cell of it, is taken back. Null: nothing is noted.
   void SetDynamicReads(std::vector<TXLS3dCellArea>* AReads) { FDynamicReads = AReads; }
+  // The state of the generator RAND draws from (XLSFuncMath.cpp), the
+  // workbook's own: never seeded by the engine, it starts at 0.
+  uint32_t& RandSeed() { return FRandSeed; }
 
   // ---- Services of the function dispatch and the functions.
   // The arguments stand on the stack, the last on top; each call replaces
@@ -250,6 +253,7 @@ private:
   TAxGDIFormulaValueEvent FEvGDIValue;
   TXLSNameCodeCache FNameCodes;
   std::vector<TXLS3dCellArea>* FDynamicReads = nullptr;
+  uint32_t FRandSeed = 0;
 };
 
 }  // namespace xls

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
@@ -227,16 +227,12 @@ void DoUnaryMath(TXLSFuncCall& ACall) {
 
 void DoPi(TXLSFuncCall& ACall) { ACall.Stack.Push(kPi); }
 
-// The process-wide generator RAND draws from: a 32-bit linear congruential
+// RAND draws from the workbook's generator: a 32-bit linear congruential
 // sequence, never seeded by the engine (it starts at 0).
-std::atomic<uint32_t> RandSeed{0};
-
 void DoRand(TXLSFuncCall& ACall) {
-  uint32_t seed = RandSeed.load(std::memory_order_relaxed);
-  uint32_t next = 0;
-  do {
-    next = seed * 134775813u + 1u;
-  } while (!RandSeed.compare_exchange_weak(seed, next, std::memory_order_relaxed));
+  uint32_t& seed = ACall.Evaluator.RandSeed();
+  const uint32_t next = seed * 134775813u + 1u;
+  seed = next;
   // The high half of next x (2^31 - 1): 0 to 2147483646, both ends possible.
   const uint64_t r = (uint64_t{next} * 2147483647u) >> 32;
   ACall.Stack.Push(static_cast<double>(r) / 2147483646.0);

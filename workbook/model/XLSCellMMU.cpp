@@ -133,6 +133,7 @@ void TXLSCellMMU::FreeStyleQuietly(int32_t AStyle) noexcept {
   try {
     FreeStyle(AStyle);
   } catch (...) {
+    // Quiet: the error of the failing path goes on.
   }
 }
 
@@ -158,42 +159,42 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
   uint8_t* p;
   int32_t oldStyle = -1;
   int32_t oldString = -1;
-  // The uses counted above are undone in a catch rather than by scope
-  // guards: a guard asks the runtime for the exceptions in flight when it is
-  // made and when it goes, which cost a tenth of reading a file of cells.
+  // The uses counted above are given back when the cell cannot be placed.
+  // The guard is dismissed once it is, rather than made to run on failure
+  // only: a failure guard asks the runtime for the exceptions in flight when
+  // it is made, which cost a tenth of reading a file of cells.
   bool rowStyleUsed = false;
-  try {
-    const int32_t vec = ARow & 0xFF;
-    const size_t block = static_cast<size_t>(ARow >> kBlockShift);
-    if (AExSize < 0 && block < FBlocks.size() && FBlocks[block].get() == FBlockManager->Block() &&
-        FBlockManager->CanAppend(vec, ACol)) {
-      // Behind the last cell appended to this row, with nothing changed
-      // since (a reader filling a row left to right): the row exists and no
-      // cell is replaced.
-      p = FBlockManager->Append(ACol, xl);
-    } else {
-      SelectBlockForWrite(ARow);
-      const int32_t count = FBlockManager->VectorItemCount(vec);
-      if (count >= 0) {
-        uint8_t oxl = 0;
-        // A cell after the row's last one replaces nothing: no lookup.
-        if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
-          const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
-          oldStyle = ov.Style();
-          if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
-            oldString = static_cast<int32_t>(ov.StringIndex());
-        }
-      } else {
-        UseStyle(0);
-        rowStyleUsed = true;
-      }
-      p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
-    }
-  } catch (...) {
+  auto undoUses = OnScopeExit([&] {
     if (rowStyleUsed) FreeStyleQuietly(0);
     FreeStyleQuietly(AStyle);
-    throw;
+  });
+  const int32_t vec = ARow & 0xFF;
+  const size_t block = static_cast<size_t>(ARow >> kBlockShift);
+  if (AExSize < 0 && block < FBlocks.size() && FBlocks[block].get() == FBlockManager->Block() &&
+      FBlockManager->CanAppend(vec, ACol)) {
+    // Behind the last cell appended to this row, with nothing changed
+    // since (a reader filling a row left to right): the row exists and no
+    // cell is replaced.
+    p = FBlockManager->Append(ACol, xl);
+  } else {
+    SelectBlockForWrite(ARow);
+    const int32_t count = FBlockManager->VectorItemCount(vec);
+    if (count >= 0) {
+      uint8_t oxl = 0;
+      // A cell after the row's last one replaces nothing: no lookup.
+      if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
+        const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
+        oldStyle = ov.Style();
+        if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
+          oldString = static_cast<int32_t>(ov.StringIndex());
+      }
+    } else {
+      UseStyle(0);
+      rowStyleUsed = true;
+    }
+    p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
   }
+  undoUses.Dismiss();
   TXLSCellItemView v(TXLSCellItem{AExSize >= 0 ? xl | XLS_XLATE_EXTENDED : xl, p, 0}, 0);
   if (hasXF) v.SetStyle(static_cast<uint16_t>(AStyle));
   if (oldStyle >= 0) FreeStyle(oldStyle);
@@ -204,16 +205,17 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
 
 void TXLSCellMMU::PutString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AIndex) {
   FSST->UsesString(AIndex);
-  uint8_t* p;
-  try {
-    p = PutItem(ACol, ARow, AIndex <= 0xFFFF ? xccSST16 : xccSST32, AStyle);
-  } catch (...) {
+  // The use is given back when the cell cannot be placed (dismissed once it
+  // is, as in PutItem).
+  auto release = OnScopeExit([&] {
     try {
       FSST->ReleaseString(AIndex);
     } catch (...) {
+      // The error that failed the cell goes on, not one of giving back.
     }
-    throw;
-  }
+  });
+  uint8_t* p = PutItem(ACol, ARow, AIndex <= 0xFFFF ? xccSST16 : xccSST32, AStyle);
+  release.Dismiss();
   if (AIndex <= 0xFFFF)
     StoreLE16(p, static_cast<uint16_t>(AIndex));
   else

@@ -20,19 +20,17 @@ TXLSMMURowHeader* TXLSCellMMU::FindRow(int32_t ARow) {
 TXLSMMURowHeader* TXLSCellMMU::AddRow(int32_t ARow, int32_t AStyle) {
   CheckCell(0, ARow);
   UseStyle(AStyle);
-  uint8_t* p;
+  // The use is given back when the row cannot be made (dismissed once it
+  // is, as in PutItem).
+  auto undoUse = OnScopeExit([&] { FreeStyleQuietly(AStyle); });
+  SelectBlockForWrite(ARow);
+  uint8_t* p = FBlockManager->GetItemsHeader(ARow & 0xFF);
   int32_t old = -1;
-  try {
-    SelectBlockForWrite(ARow);
-    p = FBlockManager->GetItemsHeader(ARow & 0xFF);
-    if (p)
-      old = reinterpret_cast<TXLSMMURowHeader*>(p)->Style();
-    else
-      p = FBlockManager->NewVector(ARow & 0xFF);
-  } catch (...) {
-    FreeStyleQuietly(AStyle);
-    throw;
-  }
+  if (p)
+    old = reinterpret_cast<TXLSMMURowHeader*>(p)->Style();
+  else
+    p = FBlockManager->NewVector(ARow & 0xFF);
+  undoUse.Dismiss();
   auto* hdr = reinterpret_cast<TXLSMMURowHeader*>(p);
   *hdr = FDefaultRowHdr;
   hdr->SetStyle(static_cast<uint16_t>(AStyle));

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/LittleEndian.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -331,34 +332,33 @@ void TXc12DataSST::RebuildHash() {
 }
 
 int32_t TXc12DataSST::Store(PXLSString AEntry, bool AReuse) {
-  try {
-    int32_t slot = FTotalCount;
-    if (AReuse && FFreeCount > 0) {
-      for (int32_t i = FFirstFree; i < FTotalCount; ++i)
-        if (FSST[static_cast<size_t>(i)] == nullptr) {
-          slot = i;
-          break;
-        }
-    }
-    if (slot == FTotalCount) {
-      if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
-      // Doubling: the new slots read as nullptr without being written.
-      if (static_cast<size_t>(FTotalCount) == FSST.Size()) FSST.Grow(FSST.Size() * 2 + kGrowBy);
-    }
-    // Nothing below can fail.
-    FSST[static_cast<size_t>(slot)] = AEntry;
-    if (HasRuns(AEntry)) ++FFormattedCount;
-    if (slot == FTotalCount) {
-      ++FTotalCount;
-    } else {
-      --FFreeCount;
-      FFirstFree = slot + 1;
-    }
-    return slot;
-  } catch (...) {
-    FArena.Free(AEntry, EntrySize(AEntry));
-    throw;
+  // The entry goes back to the arena when it cannot be stored (dismissed
+  // once it is: a guard that asks the runtime nothing, as the cell store's).
+  auto release = OnScopeExit([&] { FArena.Free(AEntry, EntrySize(AEntry)); });
+  int32_t slot = FTotalCount;
+  if (AReuse && FFreeCount > 0) {
+    for (int32_t i = FFirstFree; i < FTotalCount; ++i)
+      if (FSST[static_cast<size_t>(i)] == nullptr) {
+        slot = i;
+        break;
+      }
   }
+  if (slot == FTotalCount) {
+    if (FTotalCount == std::numeric_limits<int32_t>::max()) throw ESSTError("SST: Too many strings.");
+    // Doubling: the new slots read as nullptr without being written.
+    if (static_cast<size_t>(FTotalCount) == FSST.Size()) FSST.Grow(FSST.Size() * 2 + kGrowBy);
+  }
+  release.Dismiss();
+  // Nothing below can fail.
+  FSST[static_cast<size_t>(slot)] = AEntry;
+  if (HasRuns(AEntry)) ++FFormattedCount;
+  if (slot == FTotalCount) {
+    ++FTotalCount;
+  } else {
+    --FFreeCount;
+    FFirstFree = slot + 1;
+  }
+  return slot;
 }
 
 int32_t TXc12DataSST::AddString(const std::u16string& AText) {

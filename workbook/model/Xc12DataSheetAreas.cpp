@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
@@ -52,7 +53,7 @@ void TXc12MergedCells::FollowBlockCopy(const TSheetEdit& AEdit) {
     inside.push_back(i);
     if (ShiftAreaOnGrid(a, copy.DeltaCol, copy.DeltaRow, kSheetGrid) && !CellAreaIsSingleCell(a)) placed.push_back(a);
   }
-  if (cut && AEdit.Errors) AEdit.Errors->Warning(u"", 3009);
+  if (cut && AEdit.Errors) AEdit.Errors->Warning(u"", kWarnMergedCellPart);
   if (copy.Move)
     for (auto i = inside.rbegin(); i != inside.rend(); ++i) Delete(*i);
   // A merged area never overlaps another: those in the way give way.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 
 namespace xls::pivot {
 
@@ -127,7 +128,17 @@ void TXLSPivotRecordStore::Add(std::span<const TPivotRecordValue> AValues, const
   const size_t start = FData.size();
   const size_t kept = FKept.size();
   const size_t textEnd = FText.size(), texts = FTextStarts.size();
-  try {
+  {
+    // Nothing of a record that could not be added stays.
+    const auto undo = OnScopeFailure([&] {
+      FData.resize(start);
+      FKept.resize(kept);
+      FText.resize(textEnd);
+      if (FTextStarts.size() != texts) {
+        FTextStarts.resize(texts);
+        FTextTable.clear();  // rebuilt on the next text
+      }
+    });
     if (ARecordElement) {
       FData.push_back(kRecordKept);
       PutVarint(Keep(*ARecordElement));
@@ -154,16 +165,6 @@ void TXLSPivotRecordStore::Add(std::span<const TPivotRecordValue> AValues, const
         PutVarint(Keep(*v.Element));
       }
     }
-  } catch (...) {
-    // Nothing of a record that could not be added stays.
-    FData.resize(start);
-    FKept.resize(kept);
-    FText.resize(textEnd);
-    if (FTextStarts.size() != texts) {
-      FTextStarts.resize(texts);
-      FTextTable.clear();  // rebuilt on the next text
-    }
-    throw;
   }
   FStarts.push_back(static_cast<uint32_t>(start));
 }

@@ -48,6 +48,7 @@ void TXLSWriteXLSX::SaveToStream(TStream& AStream) {
       try {
         opc.Close();
       } catch (...) {
+        // The save's fault is the one that goes on; the rest is undone still.
       }
       opc.Clear();
       FContext.CurrSheet = nullptr;
