@@ -1,8 +1,13 @@
 #pragma once
-// The one unit through which the API reaches the BIFF workbook object
-// (beside XLSBIFFNotes, which carries the notes to and from the comments).
-// The API holds that object only as the opaque TBIFF5, so that its headers
-// and most of its units compile without the headers of the BIFF side.
+// The API's way to the BIFF workbook object: making, reading and writing
+// it, its settings, its sheet list and its formulas. The API holds that
+// object only as the opaque TBIFF5, so that its headers and most of its
+// units compile without the headers of the BIFF side. The other units that
+// include them carry one thing each across: XLSBIFFNotes the notes and
+// XLSBIFFPictures the pictures of the BIFF drawings, drawing/XLSDrawing and
+// XLSDrawingShapes the BIFF drawing objects behind a sheet's drawing,
+// XLSClipboard the BIFF12 cell records of the clipboard, and XLSSpreadsheet
+// the macro project holder.
 
 #include <cstdint>
 #include <memory>

@@ -146,15 +146,15 @@ bool TXLSSpreadsheet::AddBIFFPicture(drawingml::TCT_TwoCellAnchor* AAnchor, int3
   return true;
 }
 
-void TXLSSpreadsheet::KeepWhatWasRead() noexcept {
+void TXLSSpreadsheet::KeepWhatWasRead() {
   // A read that failed halfway keeps what it read: the sheet objects follow
-  // the data model's sheets, so that the workbook stays usable.
-  try {
-    AfterRead();
-  } catch (...) {
+  // the data model's sheets, so that the workbook stays usable; when even
+  // that fails, the workbook is left without sheet objects.
+  const auto drop = OnScopeFailure([this] {
     FreeBIFF();
     TXLSWorkbook::Clear();
-  }
+  });
+  AfterRead();
 }
 
 void TXLSSpreadsheet::ReadBIFFFile(const std::u16string& AFilename) {
@@ -193,14 +193,10 @@ void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
   reader.SetExtractVBA(FReadVBA);
   {
     // The reader leaves what it read in the data model; the manager ends
-    // its reading state so that the workbook stays usable.
-    const auto keep = OnScopeFailure([this] {
-      try {
-        FManagerObj->AfterRead();
-      } catch (...) {
-      }
-      KeepWhatWasRead();
-    });
+    // its reading state (the guard declared last runs first) so that the
+    // workbook stays usable.
+    const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
+    const auto endRead = OnScopeFailure([this] { FManagerObj->AfterRead(); });
     reader.LoadFromStream(AStream, !FDoNotReadSheets);
     FManagerObj->AfterRead();
   }

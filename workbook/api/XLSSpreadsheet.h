@@ -151,7 +151,8 @@ private:
   void PrepareRead();
   // The last step of every load.
   void FinishRead();
-  void KeepWhatWasRead() noexcept;
+  // Run by the failure guard of a read, which swallows what it raises.
+  void KeepWhatWasRead();
   void PrepareWrite();
   // A new BIFF object over the manager, its formulas joined to the
   // workbook's formula service.

@@ -235,10 +235,9 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
     }
   });
   {
-    TXLSReadII reader(this);
     // The reader keeps every drawing record raw; the drawings are parsed
     // from there once the whole file is read.
-    reader.SetSkipMSO(true);
+    TXLSReadII reader(this);
     reader.LoadFromStream(AStream);
   }
   FManager->SetVersion(FVersion);

@@ -122,7 +122,7 @@ void TXLSReadII::OpenStream(TStream* AStream) {
 
 void TXLSReadII::CloseStream() {
   FXLSStream->CloseStorage();
-  std::vector<uint8_t>().swap(PBuf);
+  std::vector<uint8_t>().swap(FBodyBuffer);
   FBody = nullptr;
 }
 
@@ -153,15 +153,15 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   OpenStream(AStream);
   ReportMacroProject();
   FXLS->SetVersion(VersionOfBIFF(FBIFF));
-  PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
-  CurrRecs = &FXLS->Records();
+  FBodyBuffer.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
+  FSubstreamRecords = &FXLS->Records();
   if (FXLS->OnProgress()) FXLS->OnProgress()(0);
   do {
     ReadPlainRecords();
   } while (ReadRecord());
   if (FStreamEnded && (FInSheet || FInGlobals || FBoundsheetIndex + 1 < static_cast<int32_t>(FBoundsheets.size()))) {
     // A stream cut short between two records.
-    Header = {0, 0};
+    FRecHeader = {0, 0};
     RaiseWrapped(EXLSException("The workbook stream ends before the EOF record of its last substream"), FRecOffset);
   }
   NoteTrailingZeros();
@@ -193,22 +193,22 @@ void TXLSReadII::NoteTrailingZeros() {
 }
 
 void TXLSReadII::ReadBody() {
-  // In place, a body is followed by as many readable bytes as PBuf holds:
-  // a reader that looks past a record's end (a fault, but one the buffer
-  // used to absorb) stays inside the stream.
-  if (Header.Length) {
-    FBody = FXLSStream->ReadInPlace(Header.Length, static_cast<int32_t>(PBuf.size()));
+  // In place, a body is followed by as many readable bytes as FBodyBuffer
+  // holds: a reader that looks past a record's end (a fault, but one the
+  // buffer used to absorb) stays inside the stream.
+  if (FRecHeader.Length) {
+    FBody = FXLSStream->ReadInPlace(FRecHeader.Length, static_cast<int32_t>(FBodyBuffer.size()));
     if (FBody) return;
   }
-  if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
-  FBody = PBuf.data();
-  if (Header.Length) FXLSStream->Read(PBuf.data(), Header.Length);
+  if (FBodyBuffer.size() < FRecHeader.Length) FBodyBuffer.resize(FRecHeader.Length);
+  FBody = FBodyBuffer.data();
+  if (FRecHeader.Length) FXLSStream->Read(FBodyBuffer.data(), FRecHeader.Length);
 }
 
 void TXLSReadII::ReadBOFBody() {
-  if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
-  FBody = PBuf.data();
-  if (Header.Length) FXLSStream->ReadUnencryptedSync(PBuf.data(), Header.Length);
+  if (FBodyBuffer.size() < FRecHeader.Length) FBodyBuffer.resize(FRecHeader.Length);
+  FBody = FBodyBuffer.data();
+  if (FRecHeader.Length) FXLSStream->ReadUnencryptedSync(FBodyBuffer.data(), FRecHeader.Length);
 }
 
 bool TXLSReadII::ReadNextRecord(TBIFFHeader& AHeader, std::vector<uint8_t>& ABody) {
@@ -248,9 +248,9 @@ void TXLSReadII::ReadContinues(TBIFFRecordPieces& APieces) {
 [[noreturn]] void TXLSReadII::RaiseWrapped(const std::exception& AError, int64_t AOffset) {
   const EXLSException* xls = dynamic_cast<const EXLSException*>(&AError);
   std::u16string text = JoinedMessage(
-      FormatText("Error on reading record # %d, %.4X Offs: %.8X", FCnt, Header.RecID, static_cast<unsigned>(AOffset)),
+      FormatText("Error on reading record # %d, %.4X Offs: %.8X", FCnt, FRecHeader.RecID, static_cast<unsigned>(AOffset)),
       xls ? xls->Message() : U16(AError.what()));
-  throw EXLSReadError(std::move(text), FCnt, Header.RecID, AOffset);
+  throw EXLSReadError(std::move(text), FCnt, FRecHeader.RecID, AOffset);
 }
 
 bool TXLSReadII::ReadRecord() {
@@ -260,7 +260,7 @@ bool TXLSReadII::ReadRecord() {
   // pieces, so those go the long way, as does all of a custom view.
   int64_t offset = 0;
   const uint8_t* at =
-      FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(PBuf.size()), offset);
+      FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(FBodyBuffer.size()), offset);
   bool bodyRead = false;
   if (at && !IsBOFId(LoadLE16(at)) && LoadLE16(at) != kRecSST) {
     TakeInPlace(at, offset);
@@ -270,15 +270,15 @@ bool TXLSReadII::ReadRecord() {
     // Nothing reads back before the record being read (a group read again
     // raw starts at it), so the stream's memory behind it can go.
     FXLSStream->ReleaseBefore(FRecOffset);
-    FBody = PBuf.data();
-    if (FXLSStream->ReadHeader(Header) < 4) {
+    FBody = FBodyBuffer.data();
+    if (FXLSStream->ReadHeader(FRecHeader) < 4) {
       FStreamEnded = true;
       return false;
     }
   }
   bool goOn = true;
   try {
-    const uint16_t id = Header.RecID;
+    const uint16_t id = FRecHeader.RecID;
     if (FCnt == 0 && !IsBOFId(id)) throw EXLSException("The stream does not start with a BOF record");
     if (FRecOffset >= FProgressAt && FXLS->OnProgress() && FXLSStream->Size() > 0) {
       const double size = FXLSStream->Size();
@@ -299,7 +299,7 @@ bool TXLSReadII::ReadRecord() {
       // and none is read.
       ReadBody();
       if (id == kRecUSERSVIEWEND) FInCustomView = false;
-      InsertRecord = true;
+      FKeepRecordRaw = true;
       KeepRaw();
     } else if (IsBOFId(id)) {
       goOn = DoBOF();
@@ -314,16 +314,16 @@ bool TXLSReadII::ReadRecord() {
         // Where the record stands among those its storage keeps, before its
         // reading merges anything into them: the writer puts what it makes
         // of it back there. Cells are written where their group is.
-        if (plan.Note != nkNone && CurrRecs) {
+        if (plan.Note != nkNone && FSubstreamRecords) {
           if (plan.Note == nkRead)
-            FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, CurrRecs->Count());
+            FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, FSubstreamRecords->Count());
           else
-            FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
+            FXLS->Originals().NoteCells(FCurrSheet, FSubstreamRecords->Count());
         }
         Dispatch(plan.Action);
         // The bytes of what went into the model (with the records its
         // reading took along), for writing it back unchanged.
-        if (!InsertRecord && plan.Capture) {
+        if (!FKeepRecordRaw && plan.Capture) {
           const int64_t end = FXLSStream->Pos();
           if (FRecOffset >= 0 && end > FRecOffset)
             FXLS->Originals().Capture(FInSheet ? FCurrSheet : -1, id, FXLSStream->PlainBytes(FRecOffset, end - FRecOffset));
@@ -335,7 +335,7 @@ bool TXLSReadII::ReadRecord() {
   } catch (const std::exception& e) {
     RaiseWrapped(e, FRecOffset);
   }
-  FPrevRecId = Header.RecID;
+  FPrevRecId = FRecHeader.RecID;
   ++FCnt;
   return goOn;
 }
@@ -345,15 +345,15 @@ inline void TXLSReadII::TakeInPlace(const uint8_t* AAt, int64_t AOffset) {
   // Nothing reads back before the record being read (a group read again
   // raw starts at it), so the stream's memory behind it can go.
   FXLSStream->ReleaseBefore(AOffset);
-  FBody = FXLSStream->TakeRecord(AAt, AOffset, Header);
-  if (!Header.Length) FBody = PBuf.data();
+  FBody = FXLSStream->TakeRecord(AAt, AOffset, FRecHeader);
+  if (!FRecHeader.Length) FBody = FBodyBuffer.data();
 }
 
 void TXLSReadII::ReadPlainRecords() {
   // What ReadRecord does with these records, without its questions about
   // the others: they are most of a sheet, millions in a large one.
   if (FInCustomView || FCnt == 0) return;
-  const int32_t slack = static_cast<int32_t>(PBuf.size());
+  const int32_t slack = static_cast<int32_t>(FBodyBuffer.size());
   while (!FXLS->Aborted() && !FManager->Aborted()) {
     int64_t offset = 0;
     const uint8_t* at = FXLSStream->PeekRecord(slack, offset);
@@ -364,7 +364,7 @@ void TXLSReadII::ReadPlainRecords() {
     TakeInPlace(at, offset);
     FCurrRule = plan.Rule;
     try {
-      if (plan.Note == nkCells && CurrRecs) FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
+      if (plan.Note == nkCells && FSubstreamRecords) FXLS->Originals().NoteCells(FCurrSheet, FSubstreamRecords->Count());
       Dispatch(plan.Action);
     } catch (const EXLSReadError&) {
       throw;
@@ -412,42 +412,42 @@ void TXLSReadII::MakePlans() {
 inline void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
   FCurrAction = AAction;
   switch (AAction) {
-    case braDrop: InsertRecord = false; return;
+    case braDrop: FKeepRecordRaw = false; return;
     case braRaw:
-      InsertRecord = true;
+      FKeepRecordRaw = true;
       // Kept raw, but the reader may look at the body.
       if (FCurrRule && FCurrRule->Scope == brsBody) HandleRecord();
       break;
-    case braModelKeep: InsertRecord = true; HandleRecord(); break;
-    default: InsertRecord = false; HandleRecord(); break;
+    case braModelKeep: FKeepRecordRaw = true; HandleRecord(); break;
+    default: FKeepRecordRaw = false; HandleRecord(); break;
   }
-  if (InsertRecord) KeepRaw();
+  if (FKeepRecordRaw) KeepRaw();
 }
 
-void TXLSReadII::KeepRaw() { CurrRecs->AddRec(Header, FBody); }
+void TXLSReadII::KeepRaw() { FSubstreamRecords->AddRec(FRecHeader, FBody); }
 
 void TXLSReadII::MergeDefault(uint16_t AId, std::span<const uint8_t> ABody) {
   if (FCurrAction != braDefault) return;
   const TBIFFHeader h{AId, static_cast<uint16_t>(ABody.size())};
   try {
-    CurrRecs->UpdateDefault(h, ABody.data());
+    FSubstreamRecords->UpdateDefault(h, ABody.data());
   } catch (const ERecordStorageError&) {
     // A record of a default id whose length differs from the one already in
     // the list (a BIFF5 WINDOW2 is shorter than the BIFF8 template, a file
     // may hold one twice) replaces it.
     const uint16_t at_id = IsBOFId(AId) ? kRecBOF : AId;
-    const int32_t at = CurrRecs->FindRecord(at_id);
-    if (at < 0 || CurrRecs->Items(at)->Length == h.Length) throw;
-    CurrRecs->UpdateRec(at, h.Length, ABody.data());
+    const int32_t at = FSubstreamRecords->FindRecord(at_id);
+    if (at < 0 || FSubstreamRecords->Items(at)->Length == h.Length) throw;
+    FSubstreamRecords->UpdateRec(at, h.Length, ABody.data());
   }
 }
 
 void TXLSReadII::Placeholder(uint16_t AId) {
-  if (FCurrAction == braPlaceholder) CurrRecs->UpdateInternal(AId);
+  if (FCurrAction == braPlaceholder) FSubstreamRecords->UpdateInternal(AId);
 }
 
 void TXLSReadII::HandleRecord() {
-  const uint16_t id = Header.RecID;
+  const uint16_t id = FRecHeader.RecID;
   switch (id) {
     // Workbook settings (most are merged as default records).
     case kRecCALCCOUNT: case kRecCALCMODE: case kRecPRECISION: case kRecREFMODE: case kRecDELTA: case kRecITERATION:
@@ -462,7 +462,7 @@ void TXLSReadII::HandleRecord() {
     case kRecFORMAT2: case kRecFORMAT: DoFORMAT(); break;
     case kRecXF: case kRecXF2: case kRecXF3: case kRecXF4: DoXF(); break;
     case kRecIXFE:
-      if (Header.Length >= 2) FIXFE = LoadLE16(FBody);
+      if (FRecHeader.Length >= 2) FIXFE = LoadLE16(FBody);
       break;
     case kRecSTYLE: DoSTYLE(); break;
     case kRecPALETTE: DoPALETTE(); break;
@@ -498,24 +498,24 @@ TSheet* TXLSReadII::CurrSheet() const {
 bool TXLSReadII::DoBOF() {
   ReadBOFBody();
   FSharedFormulas.clear();
-  if (FCnt == 0) TakeBOFVersion(Header.RecID, Body());
-  FCurrRule = FindBIFFReadRule(Header.RecID);
+  if (FCnt == 0) TakeBOFVersion(FRecHeader.RecID, Body());
+  FCurrRule = FindBIFFReadRule(FRecHeader.RecID);
   FCurrAction = braDefault;
   if (FInSheet) {
     // A substream inside a sheet (an embedded chart whose OBJ was not where
     // it is expected): kept raw, whole, where it stands.
-    KeepSubstreamRaw(*CurrRecs, true);
+    KeepSubstreamRaw(*FSubstreamRecords, true);
     return true;
   }
-  const uint16_t type = Header.Length >= 4 ? LoadLE16(&PBuf[2]) : 0x0010;
+  const uint16_t type = FRecHeader.Length >= 4 ? LoadLE16(&FBodyBuffer[2]) : 0x0010;
   switch (type) {
     case 0x0005: {
-      if (Header.Length > 256) throw EXLSException("Invalid BOF size");
-      if (Header.Length >= 6) {
-        PBuf[4] = 6319 & 0xFF;
-        PBuf[5] = 6319 >> 8;
+      if (FRecHeader.Length > 256) throw EXLSException("Invalid BOF size");
+      if (FRecHeader.Length >= 6) {
+        FBodyBuffer[4] = 6319 & 0xFF;
+        FBodyBuffer[5] = 6319 >> 8;
       }
-      CurrRecs = &FXLS->Records();
+      FSubstreamRecords = &FXLS->Records();
       if (FBIFF >= 5) MergeDefault(kRecBOF, Body());
       FInGlobals = true;
       return true;
@@ -547,7 +547,7 @@ bool TXLSReadII::DoBOF() {
 
 void TXLSReadII::KeepSubstreamRaw(TBaseRecordStorage& AStorage, bool AWithCurrent) {
   // Without the current record the substream's BOF is the next one.
-  if (AWithCurrent) AStorage.AddRec(Header, FBody);
+  if (AWithCurrent) AStorage.AddRec(FRecHeader, FBody);
   int32_t depth = AWithCurrent ? 1 : 0;
   TBIFFHeader h;
   std::vector<uint8_t> body;
@@ -586,10 +586,8 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
     FCurrXc12Sheet->SetName(entry.Name);
     FCurrXc12Sheet->SetState(entry.Hidden == 1 ? x12vHidden : entry.Hidden == 2 ? x12vVeryHidden : x12vVisible);
   }
-  CurrRecs = &sheet.Records();
+  FSubstreamRecords = &sheet.Records();
   MergeDefault(kRecBOF, Body());
-  if (Header.Length >= 16)
-    FBIFFVer = LoadLE32(FBody + 12);
   FInSheet = true;
   FWindow2Read = false;
   FLaterWindow = false;
@@ -689,7 +687,7 @@ void TXLSReadII::DoSST() {
   // The table is read from the records where they lie: only a string whose
   // characters go on in a CONTINUE is assembled.
   TBIFFRecordPieces pieces;
-  ReadPiece(Header.Length, pieces);
+  ReadPiece(FRecHeader.Length, pieces);
   ReadContinues(pieces);
   TBIFFContinueReader R(pieces.Spans, "CONTINUE record is missing in SST");
   TXc12DataSST& sst = FManager->SST();
@@ -784,16 +782,16 @@ void TXLSReadII::DoSST() {
 void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16string>& AList) {
   const auto closer = OnScopeExit([this] { CloseStream(); });
   OpenStream(AStream);
-  PBuf.resize(kMaxRecordSize97);
+  FBodyBuffer.resize(kMaxRecordSize97);
   bool seen = false;
   for (;;) {
     FRecOffset = FXLSStream->Pos();
-    if (FXLSStream->ReadHeader(Header) < 4) break;
+    if (FXLSStream->ReadHeader(FRecHeader) < 4) break;
     try {
-      if (IsBOFId(Header.RecID)) {
+      if (IsBOFId(FRecHeader.RecID)) {
         ReadBOFBody();
         if (FCnt == 0) {
-          TakeBOFVersion(Header.RecID, Body());
+          TakeBOFVersion(FRecHeader.RecID, Body());
           if (FBIFF < 5) {
             // A BIFF2-4 file is one worksheet.
             AList.push_back(u"Sheet1");
@@ -804,28 +802,28 @@ void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16
         continue;
       }
       ReadBody();
-      if (Header.RecID == kRecBOUNDSHEET) {
+      if (FRecHeader.RecID == kRecBOUNDSHEET) {
         TBIFFByteReader R(Body());
         R.Skip(6);
         AList.push_back(ReadString(R, 1));
         seen = true;
       } else if (seen) {
         break;
-      } else if (Header.RecID == kRecCODEPAGE && Header.Length >= 2) {
+      } else if (FRecHeader.RecID == kRecCODEPAGE && FRecHeader.Length >= 2) {
         const uint16_t cp = LoadLE16(FBody);
         FCodePage = cp != 0 && cp != 1200 && CodePageSupported(cp) ? cp : kCodePageWindows1252;
-      } else if (Header.RecID == kRecFILEPASS) {
+      } else if (FRecHeader.RecID == kRecFILEPASS) {
         // The names follow encrypted; read them with the default password.
         if (FilePassEncryption(Body(), FBIFF >= 8) != beRC4 ||
-            !FXLSStream->SetReadDecrypt(FBody, Header.Length, kDefaultReadPassword))
+            !FXLSStream->SetReadDecrypt(FBody, FRecHeader.Length, kDefaultReadPassword))
           throw EXLSException("File is encrypted");
       }
     } catch (const std::exception& e) {
       const EXLSException* xls = dynamic_cast<const EXLSException*>(&e);
       std::u16string text = JoinedMessage(
-          FormatText("Error on reading record: %.4X Offs: %.8X", Header.RecID, static_cast<unsigned>(FRecOffset)),
+          FormatText("Error on reading record: %.4X Offs: %.8X", FRecHeader.RecID, static_cast<unsigned>(FRecOffset)),
           xls ? xls->Message() : U16(e.what()));
-      throw EXLSReadError(std::move(text), FCnt, Header.RecID, FRecOffset);
+      throw EXLSReadError(std::move(text), FCnt, FRecHeader.RecID, FRecOffset);
     }
     ++FCnt;
   }

@@ -100,10 +100,6 @@ public:
   // The sheet names, without reading the workbook.
   void LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16string>& AList);
 
-  // Drawings are kept raw instead of parsed (the only mode so far).
-  bool SkipMSO() const { return FSkipMSO; }
-  void SetSkipMSO(bool AValue) { FSkipMSO = AValue; }
-
   // The BIFF version read: 2, 3, 4, 5 or 8.
   int32_t BIFFVersion() const { return FBIFF; }
 
@@ -116,16 +112,16 @@ private:
   // Sets the BIFF version from a BOF record.
   void TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody);
   // Reads the current record's body: in place in the stream where it can
-  // be, else (decrypted) into PBuf; FBody points at it.
+  // be, else (decrypted) into FBodyBuffer; FBody points at it.
   void ReadBody();
-  // Reads a BOF body, never encrypted, into PBuf, where the reader may
-  // patch it.
+  // Reads a BOF body, never encrypted, into FBodyBuffer, where the reader
+  // may patch it.
   void ReadBOFBody();
   // Notes the zero padding after the last EOF, for the writer.
   // Warns of a macro project the holder could not read.
   void ReportMacroProject();
   void NoteTrailingZeros();
-  std::span<const uint8_t> Body() const { return {FBody, Header.Length}; }
+  std::span<const uint8_t> Body() const { return {FBody, FRecHeader.Length}; }
   // Handles one record; false when reading ends after it.
   bool ReadRecord();
   // Handles the plain records that come next (see TRulePlan::Plain), as
@@ -137,8 +133,9 @@ private:
   void HandleRecord();
   void HandleSheetRecord();
   void KeepRaw();
-  // Merges the current record into the default records of CurrRecs; one
-  // whose length differs from the record already there replaces it.
+  // Merges the current record into the default records of
+  // FSubstreamRecords; one whose length differs from the record already
+  // there replaces it.
   void MergeDefault(uint16_t AId, std::span<const uint8_t> ABody);
   void Placeholder(uint16_t AId);
   [[noreturn]] void RaiseWrapped(const std::exception& AError, int64_t AOffset);
@@ -265,11 +262,11 @@ private:
   std::unique_ptr<TXLSStream> FXLSStream;
   // The buffer of bodies that are not read in place, at least as long as
   // the largest record of the version.
-  std::vector<uint8_t> PBuf;
-  // The current record's body: in the stream, or in PBuf. As many bytes as
-  // PBuf holds are readable from it, whichever it is.
+  std::vector<uint8_t> FBodyBuffer;
+  // The current record's body: in the stream, or in FBodyBuffer. As many
+  // bytes as FBodyBuffer holds are readable from it, whichever it is.
   const uint8_t* FBody = nullptr;
-  TBIFFHeader Header;
+  TBIFFHeader FRecHeader;  // the current record's id and body length
   int64_t FRecOffset = 0;  // stream offset of the current record's header
   int32_t FCurrSheet = -1;
   struct TBoundsheet {
@@ -280,7 +277,6 @@ private:
   std::vector<TBoundsheet> FBoundsheets;
   int32_t FBoundsheetIndex = -1;
   std::vector<TSharedFormula> FSharedFormulas;
-  uint32_t FBIFFVer = 0;
   // The ARRAY records of the sheet by their first cell (row, column).
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> FArrays;
   // The data tables of the sheet: first cell (row, column) -> the body.
@@ -289,8 +285,11 @@ private:
   int32_t FFormatCnt = 0;
   std::vector<std::u16string> FEx40NumFmts;
   bool FEx40NumFmtsSaved = false;
-  TRecordStorage* CurrRecs = nullptr;
-  bool InsertRecord = false;
+  // The storage of the substream being read (the globals' or the current
+  // sheet's), where the records kept raw go.
+  TRecordStorage* FSubstreamRecords = nullptr;
+  // The current record goes into FSubstreamRecords once it is handled.
+  bool FKeepRecordRaw = false;
   const TBIFFReadRule* FCurrRule = nullptr;   // the rule of the current record
   TBIFFReadAction FCurrAction = braRaw;       // what the rule says for this file and substream
   // What is done with a record of a rule in the current version and
@@ -317,7 +316,6 @@ private:
   int64_t FProgressAt = 0;
   int32_t FCnt = 0;
   TXc12DataWorksheet* FCurrXc12Sheet = nullptr;
-  bool FSkipMSO = true;
 
   int32_t FBIFF = 8;             // the version whose layouts are read
   bool FInSheet = false;         // between a sheet's BOF and its EOF
