@@ -15,6 +15,7 @@
 #include "workbook/biff/AutoFilters.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
 namespace {
@@ -420,7 +421,7 @@ TEST_F(TSpreadsheetFiles, TheBIFFSideFollowsTheSheetList) {
   book[0]->SetAsFormula(1, 0, u"=A1*2+SUM(Second!A1:A3)");
   EXPECT_EQ(U8(book[0]->AsFormula(1, 0)), "A1*2+SUM(Second!A1:A3)");
   const TXLSPtgs* ptgs = nullptr;
-  TXLSCellMMU& cells = book[0]->MMUCells();
+  TXLSCellMMU& cells = book[0]->Xc12Sheet()->Cells();
   ASSERT_GT(cells.GetFormulaPtgs(cells.FindCell(1, 0), ptgs), 0);
   EXPECT_EQ(ptgs[0], 0xFF);
   // Array constants travel with their tokens.

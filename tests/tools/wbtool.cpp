@@ -299,7 +299,7 @@ int PrintCells(TXLSSpreadsheet& book, bool AFormats, bool AValues) {
       if (AFormats) {
         TXLSCellItem item;
         sheet.FindCell(c.Col, c.Row, item);
-        line += FormatText(*book.Manager(), sheet.MMUCells().GetStyle(item));
+        line += FormatText(*book.Manager(), sheet.Xc12Sheet()->Cells().GetStyle(item));
       }
       std::cout << line << '\n';
     }

@@ -152,6 +152,15 @@ bool TXLSWorksheet::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) co
   return ACell.Data != nullptr;
 }
 
+void TXLSWorksheet::BeginIterate() { FCells->BeginIterate(0); }
+
+bool TXLSWorksheet::IterateNext() { return FCells->IterateNext(); }
+
+void TXLSWorksheet::IteratePos(int32_t& ACol, int32_t& ARow) const {
+  ACol = FCells->IterCellCol();
+  ARow = FCells->IterCellRow();
+}
+
 std::u16string TXLSWorksheet::NumberText(double AValue) const {
   return FloatToGeneralText(AValue, 15, FOwner->FormatSettings().DecimalSeparator);
 }

@@ -56,10 +56,10 @@ inline std::vector<TRichTextCellKey> FormattedTextCells(TXLSSpreadsheet& ABook, 
       int32_t col, row;
       ws.IteratePos(col, row);
       TXLSCellItem cell;
-      if (!ws.FindCell(col, row, cell) || ws.MMUCells().CellType(cell) != xctString) continue;
+      if (!ws.FindCell(col, row, cell) || ws.Xc12Sheet()->Cells().CellType(cell) != xctString) continue;
       TXc12DynFontRunArray runs;
       int32_t count = 0;
-      ws.MMUCells().GetString(cell, runs, count);
+      ws.Xc12Sheet()->Cells().GetString(cell, runs, count);
       if (count > 0) keys.push_back({s, row, col});
     }
   }
