@@ -17,6 +17,7 @@
 namespace xls {
 
 class TBIFF5;
+class TCompoundFile;
 class TXLSErrorManager;
 class TXc12AutoFilter;
 class TStream;
@@ -39,9 +40,10 @@ void BIFFSetReadMacros(TBIFF5& ABIFF, bool AValue);
 TXLSVBA* BIFFVBA(const TBIFF5& ABIFF);
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
 
-// Reading the file named by the object, or a stream.
-void BIFFRead(TBIFF5& ABIFF);
+// Reading a stream (a compound file or a plain record stream, from its
+// start), or a compound file already read.
 void BIFFLoadFromStream(TBIFF5& ABIFF, TStream& AStream);
+void BIFFLoadFromStorage(TBIFF5& ABIFF, std::unique_ptr<TCompoundFile> AStorage);
 // The sheet names of a BIFF workbook stream.
 void BIFFSheetNames(TStream& AStream, std::vector<std::u16string>& AList);
 // Writing the file named by the object, or into a stream.

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@
 namespace xls {
 
 class TBIFF5;
+class TCompoundFile;
 struct TBIFFRecordPieces;
 class TBIFFByteReader;
 class TBaseRecordStorage;
@@ -93,19 +95,26 @@ public:
   TXLSReadII(const TXLSReadII&) = delete;
   TXLSReadII& operator=(const TXLSReadII&) = delete;
 
-  // Reads the workbook from AStream, or from the owner's file when AStream
-  // is nullptr. A stream is read as a compound file when it starts with the
-  // compound-file signature, else as a plain BIFF record stream.
-  void LoadFromStream(TStream* AStream);
+  // Reads the workbook from the file, or from AStream (from its start; a
+  // stream held in memory is read where it lies): a compound file when it
+  // starts with the compound-file signature, else a plain BIFF record
+  // stream. The file is opened once, and each is read whole once.
+  void LoadFromFile(const std::filesystem::path& AFileName);
+  void LoadFromStream(TStream& AStream);
+  // The same from a compound file already read.
+  void LoadFromStorage(std::unique_ptr<TCompoundFile> AStorage);
   // The sheet names, without reading the workbook.
-  void LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16string>& AList);
+  void LoadSheetNamesFromStream(TStream& AStream, std::vector<std::u16string>& AList);
 
   // The BIFF version read: 2, 3, 4, 5 or 8.
   int32_t BIFFVersion() const { return FBIFF; }
 
 private:
   // ---- The loop ----------------------------------------------------------
-  void OpenStream(TStream* AStream);
+  // Reads the workbook from the record stream AOpen opens.
+  void Load(const std::function<TExcelVersion()>& AOpen);
+  // The layouts of the version the opened file tells.
+  void TakeFileVersion(TExcelVersion AVersion);
   // Closes the storage and frees the record buffer; runs on every way out
   // of a read.
   void CloseStream();
