@@ -589,7 +589,6 @@ public:
   void BeginIterate();
   bool IterateNext();
   void IteratePos(int32_t& ACol, int32_t& ARow) const;
-  bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const;
 
   // A new range bound to this sheet: one cell (0, 0), one given cell, or
   // the area of an absolute reference text (a text that does not parse
