@@ -99,7 +99,7 @@ void TXLSReadII::TakeFileVersion(TExcelVersion AVersion) {
 
 void TXLSReadII::CloseStream() {
   FXLSStream->CloseStorage();
-  std::vector<uint8_t>().swap(FBodyBuffer);
+  std::vector<uint8_t>().swap(PBuf);
   FBody = nullptr;
 }
 
@@ -142,15 +142,15 @@ void TXLSReadII::Load(const std::function<TExcelVersion()>& AOpen) {
   TakeFileVersion(AOpen());
   ReportMacroProject();
   FXLS->SetVersion(VersionOfBIFF(FBIFF));
-  FBodyBuffer.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
-  FSubstreamRecords = &FXLS->Records();
+  PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
+  CurrRecs = &FXLS->Records();
   if (FXLS->OnProgress()) FXLS->OnProgress()(0);
   do {
     ReadPlainRecords();
   } while (ReadRecord());
   if (FStreamEnded && (FInSheet || FInGlobals || FBoundsheetIndex + 1 < static_cast<int32_t>(FBoundsheets.size()))) {
     // A stream cut short between two records.
-    FRecHeader = {0, 0};
+    Header = {0, 0};
     RaiseWrapped(EXLSException("The workbook stream ends before the EOF record of its last substream"), FRecOffset);
   }
   NoteTrailingZeros();
@@ -182,22 +182,22 @@ void TXLSReadII::NoteTrailingZeros() {
 }
 
 void TXLSReadII::ReadBody() {
-  // In place, a body is followed by as many readable bytes as FBodyBuffer
+  // In place, a body is followed by as many readable bytes as PBuf
   // holds: a reader that looks past a record's end (a fault, but one the
   // buffer used to absorb) stays inside the stream.
-  if (FRecHeader.Length) {
-    FBody = FXLSStream->ReadInPlace(FRecHeader.Length, static_cast<int32_t>(FBodyBuffer.size()));
+  if (Header.Length) {
+    FBody = FXLSStream->ReadInPlace(Header.Length, static_cast<int32_t>(PBuf.size()));
     if (FBody) return;
   }
-  if (FBodyBuffer.size() < FRecHeader.Length) FBodyBuffer.resize(FRecHeader.Length);
-  FBody = FBodyBuffer.data();
-  if (FRecHeader.Length) FXLSStream->Read(FBodyBuffer.data(), FRecHeader.Length);
+  if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
+  FBody = PBuf.data();
+  if (Header.Length) FXLSStream->Read(PBuf.data(), Header.Length);
 }
 
 void TXLSReadII::ReadBOFBody() {
-  if (FBodyBuffer.size() < FRecHeader.Length) FBodyBuffer.resize(FRecHeader.Length);
-  FBody = FBodyBuffer.data();
-  if (FRecHeader.Length) FXLSStream->ReadUnencryptedSync(FBodyBuffer.data(), FRecHeader.Length);
+  if (PBuf.size() < Header.Length) PBuf.resize(Header.Length);
+  FBody = PBuf.data();
+  if (Header.Length) FXLSStream->ReadUnencryptedSync(PBuf.data(), Header.Length);
 }
 
 bool TXLSReadII::ReadNextRecord(TBIFFHeader& AHeader, std::vector<uint8_t>& ABody) {
@@ -237,9 +237,9 @@ void TXLSReadII::ReadContinues(TBIFFRecordPieces& APieces) {
 [[noreturn]] void TXLSReadII::RaiseWrapped(const std::exception& AError, int64_t AOffset) {
   const EXLSException* xls = dynamic_cast<const EXLSException*>(&AError);
   std::u16string text = JoinedMessage(
-      FormatText("Error on reading record # %d, %.4X Offs: %.8X", FCnt, FRecHeader.RecID, static_cast<unsigned>(AOffset)),
+      FormatText("Error on reading record # %d, %.4X Offs: %.8X", FCnt, Header.RecID, static_cast<unsigned>(AOffset)),
       xls ? xls->Message() : U16(AError.what()));
-  throw EXLSReadError(std::move(text), FCnt, FRecHeader.RecID, AOffset);
+  throw EXLSReadError(std::move(text), FCnt, Header.RecID, AOffset);
 }
 
 bool TXLSReadII::ReadRecord() {
@@ -249,7 +249,7 @@ bool TXLSReadII::ReadRecord() {
   // pieces, so those go the long way, as does all of a custom view.
   int64_t offset = 0;
   const uint8_t* at =
-      FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(FBodyBuffer.size()), offset);
+      FInCustomView ? nullptr : FXLSStream->PeekRecord(static_cast<int32_t>(PBuf.size()), offset);
   bool bodyRead = false;
   if (at && !IsBOFId(LoadLE16(at)) && LoadLE16(at) != kRecSST) {
     TakeInPlace(at, offset);
@@ -259,15 +259,15 @@ bool TXLSReadII::ReadRecord() {
     // Nothing reads back before the record being read (a group read again
     // raw starts at it), so the stream's memory behind it can go.
     FXLSStream->ReleaseBefore(FRecOffset);
-    FBody = FBodyBuffer.data();
-    if (FXLSStream->ReadHeader(FRecHeader) < 4) {
+    FBody = PBuf.data();
+    if (FXLSStream->ReadHeader(Header) < 4) {
       FStreamEnded = true;
       return false;
     }
   }
   bool goOn = true;
   try {
-    const uint16_t id = FRecHeader.RecID;
+    const uint16_t id = Header.RecID;
     if (FCnt == 0 && !IsBOFId(id)) throw EXLSException("The stream does not start with a BOF record");
     if (FRecOffset >= FProgressAt && FXLS->OnProgress() && FXLSStream->Size() > 0) {
       const double size = FXLSStream->Size();
@@ -288,7 +288,7 @@ bool TXLSReadII::ReadRecord() {
       // and none is read.
       ReadBody();
       if (id == kRecUSERSVIEWEND) FInCustomView = false;
-      FKeepRecordRaw = true;
+      InsertRecord = true;
       KeepRaw();
     } else if (IsBOFId(id)) {
       goOn = DoBOF();
@@ -303,16 +303,16 @@ bool TXLSReadII::ReadRecord() {
         // Where the record stands among those its storage keeps, before its
         // reading merges anything into them: the writer puts what it makes
         // of it back there. Cells are written where their group is.
-        if (plan.Note != nkNone && FSubstreamRecords) {
+        if (plan.Note != nkNone && CurrRecs) {
           if (plan.Note == nkRead)
-            FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, FSubstreamRecords->Count());
+            FXLS->Originals().NoteRead(FInSheet ? FCurrSheet : -1, id, CurrRecs->Count());
           else
-            FXLS->Originals().NoteCells(FCurrSheet, FSubstreamRecords->Count());
+            FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
         }
         Dispatch(plan.Action);
         // The bytes of what went into the model (with the records its
         // reading took along), for writing it back unchanged.
-        if (!FKeepRecordRaw && plan.Capture) {
+        if (!InsertRecord && plan.Capture) {
           const int64_t end = FXLSStream->Pos();
           if (FRecOffset >= 0 && end > FRecOffset)
             FXLS->Originals().Capture(FInSheet ? FCurrSheet : -1, id, FXLSStream->PlainBytes(FRecOffset, end - FRecOffset));
@@ -324,7 +324,7 @@ bool TXLSReadII::ReadRecord() {
   } catch (const std::exception& e) {
     RaiseWrapped(e, FRecOffset);
   }
-  FPrevRecId = FRecHeader.RecID;
+  FPrevRecId = Header.RecID;
   ++FCnt;
   return goOn;
 }
@@ -334,15 +334,15 @@ inline void TXLSReadII::TakeInPlace(const uint8_t* AAt, int64_t AOffset) {
   // Nothing reads back before the record being read (a group read again
   // raw starts at it), so the stream's memory behind it can go.
   FXLSStream->ReleaseBefore(AOffset);
-  FBody = FXLSStream->TakeRecord(AAt, AOffset, FRecHeader);
-  if (!FRecHeader.Length) FBody = FBodyBuffer.data();
+  FBody = FXLSStream->TakeRecord(AAt, AOffset, Header);
+  if (!Header.Length) FBody = PBuf.data();
 }
 
 void TXLSReadII::ReadPlainRecords() {
   // What ReadRecord does with these records, without its questions about
   // the others: they are most of a sheet, millions in a large one.
   if (FInCustomView || FCnt == 0) return;
-  const int32_t slack = static_cast<int32_t>(FBodyBuffer.size());
+  const int32_t slack = static_cast<int32_t>(PBuf.size());
   while (!FXLS->Aborted() && !FManager->Aborted()) {
     int64_t offset = 0;
     const uint8_t* at = FXLSStream->PeekRecord(slack, offset);
@@ -353,7 +353,7 @@ void TXLSReadII::ReadPlainRecords() {
     TakeInPlace(at, offset);
     FCurrRule = plan.Rule;
     try {
-      if (plan.Note == nkCells && FSubstreamRecords) FXLS->Originals().NoteCells(FCurrSheet, FSubstreamRecords->Count());
+      if (plan.Note == nkCells && CurrRecs) FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
       Dispatch(plan.Action);
     } catch (const EXLSReadError&) {
       throw;
@@ -401,42 +401,42 @@ void TXLSReadII::MakePlans() {
 inline void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
   FCurrAction = AAction;
   switch (AAction) {
-    case braDrop: FKeepRecordRaw = false; return;
+    case braDrop: InsertRecord = false; return;
     case braRaw:
-      FKeepRecordRaw = true;
+      InsertRecord = true;
       // Kept raw, but the reader may look at the body.
       if (FCurrRule && FCurrRule->Scope == brsBody) HandleRecord();
       break;
-    case braModelKeep: FKeepRecordRaw = true; HandleRecord(); break;
-    default: FKeepRecordRaw = false; HandleRecord(); break;
+    case braModelKeep: InsertRecord = true; HandleRecord(); break;
+    default: InsertRecord = false; HandleRecord(); break;
   }
-  if (FKeepRecordRaw) KeepRaw();
+  if (InsertRecord) KeepRaw();
 }
 
-void TXLSReadII::KeepRaw() { FSubstreamRecords->AddRec(FRecHeader, FBody); }
+void TXLSReadII::KeepRaw() { CurrRecs->AddRec(Header, FBody); }
 
 void TXLSReadII::MergeDefault(uint16_t AId, std::span<const uint8_t> ABody) {
   if (FCurrAction != braDefault) return;
   const TBIFFHeader h{AId, static_cast<uint16_t>(ABody.size())};
   try {
-    FSubstreamRecords->UpdateDefault(h, ABody.data());
+    CurrRecs->UpdateDefault(h, ABody.data());
   } catch (const ERecordStorageError&) {
     // A record of a default id whose length differs from the one already in
     // the list (a BIFF5 WINDOW2 is shorter than the BIFF8 template, a file
     // may hold one twice) replaces it.
     const uint16_t at_id = IsBOFId(AId) ? kRecBOF : AId;
-    const int32_t at = FSubstreamRecords->FindRecord(at_id);
-    if (at < 0 || FSubstreamRecords->Items(at)->Length == h.Length) throw;
-    FSubstreamRecords->UpdateRec(at, h.Length, ABody.data());
+    const int32_t at = CurrRecs->FindRecord(at_id);
+    if (at < 0 || CurrRecs->Items(at)->Length == h.Length) throw;
+    CurrRecs->UpdateRec(at, h.Length, ABody.data());
   }
 }
 
 void TXLSReadII::Placeholder(uint16_t AId) {
-  if (FCurrAction == braPlaceholder) FSubstreamRecords->UpdateInternal(AId);
+  if (FCurrAction == braPlaceholder) CurrRecs->UpdateInternal(AId);
 }
 
 void TXLSReadII::HandleRecord() {
-  const uint16_t id = FRecHeader.RecID;
+  const uint16_t id = Header.RecID;
   switch (id) {
     // Workbook settings (most are merged as default records).
     case kRecCALCCOUNT: case kRecCALCMODE: case kRecPRECISION: case kRecREFMODE: case kRecDELTA: case kRecITERATION:
@@ -451,7 +451,7 @@ void TXLSReadII::HandleRecord() {
     case kRecFORMAT2: case kRecFORMAT: DoFORMAT(); break;
     case kRecXF: case kRecXF2: case kRecXF3: case kRecXF4: DoXF(); break;
     case kRecIXFE:
-      if (FRecHeader.Length >= 2) FIXFE = LoadLE16(FBody);
+      if (Header.Length >= 2) FIXFE = LoadLE16(FBody);
       break;
     case kRecSTYLE: DoSTYLE(); break;
     case kRecPALETTE: DoPALETTE(); break;
@@ -487,24 +487,24 @@ TSheet* TXLSReadII::CurrSheet() const {
 bool TXLSReadII::DoBOF() {
   ReadBOFBody();
   FSharedFormulas.clear();
-  if (FCnt == 0) TakeBOFVersion(FRecHeader.RecID, Body());
-  FCurrRule = FindBIFFReadRule(FRecHeader.RecID);
+  if (FCnt == 0) TakeBOFVersion(Header.RecID, Body());
+  FCurrRule = FindBIFFReadRule(Header.RecID);
   FCurrAction = braDefault;
   if (FInSheet) {
     // A substream inside a sheet (an embedded chart whose OBJ was not where
     // it is expected): kept raw, whole, where it stands.
-    KeepSubstreamRaw(*FSubstreamRecords, true);
+    KeepSubstreamRaw(*CurrRecs, true);
     return true;
   }
-  const uint16_t type = FRecHeader.Length >= 4 ? LoadLE16(&FBodyBuffer[2]) : 0x0010;
+  const uint16_t type = Header.Length >= 4 ? LoadLE16(&PBuf[2]) : 0x0010;
   switch (type) {
     case 0x0005: {
-      if (FRecHeader.Length > 256) throw EXLSException("Invalid BOF size");
-      if (FRecHeader.Length >= 6) {
-        FBodyBuffer[4] = 6319 & 0xFF;
-        FBodyBuffer[5] = 6319 >> 8;
+      if (Header.Length > 256) throw EXLSException("Invalid BOF size");
+      if (Header.Length >= 6) {
+        PBuf[4] = 6319 & 0xFF;
+        PBuf[5] = 6319 >> 8;
       }
-      FSubstreamRecords = &FXLS->Records();
+      CurrRecs = &FXLS->Records();
       if (FBIFF >= 5) MergeDefault(kRecBOF, Body());
       FInGlobals = true;
       return true;
@@ -536,7 +536,7 @@ bool TXLSReadII::DoBOF() {
 
 void TXLSReadII::KeepSubstreamRaw(TBaseRecordStorage& AStorage, bool AWithCurrent) {
   // Without the current record the substream's BOF is the next one.
-  if (AWithCurrent) AStorage.AddRec(FRecHeader, FBody);
+  if (AWithCurrent) AStorage.AddRec(Header, FBody);
   int32_t depth = AWithCurrent ? 1 : 0;
   TBIFFHeader h;
   std::vector<uint8_t> body;
@@ -575,7 +575,7 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
     FCurrXc12Sheet->SetName(entry.Name);
     FCurrXc12Sheet->SetState(entry.Hidden == 1 ? x12vHidden : entry.Hidden == 2 ? x12vVeryHidden : x12vVisible);
   }
-  FSubstreamRecords = &sheet.Records();
+  CurrRecs = &sheet.Records();
   MergeDefault(kRecBOF, Body());
   FInSheet = true;
   FWindow2Read = false;
@@ -676,7 +676,7 @@ void TXLSReadII::DoSST() {
   // The table is read from the records where they lie: only a string whose
   // characters go on in a CONTINUE is assembled.
   TBIFFRecordPieces pieces;
-  ReadPiece(FRecHeader.Length, pieces);
+  ReadPiece(Header.Length, pieces);
   ReadContinues(pieces);
   TBIFFContinueReader R(pieces.Spans, "CONTINUE record is missing in SST");
   TXc12DataSST& sst = FManager->SST();
@@ -771,16 +771,16 @@ void TXLSReadII::DoSST() {
 void TXLSReadII::LoadSheetNamesFromStream(TStream& AStream, std::vector<std::u16string>& AList) {
   const auto closer = OnScopeExit([this] { CloseStream(); });
   TakeFileVersion(FXLSStream->OpenStorageRead(AStream));
-  FBodyBuffer.resize(kMaxRecordSize97);
+  PBuf.resize(kMaxRecordSize97);
   bool seen = false;
   for (;;) {
     FRecOffset = FXLSStream->Pos();
-    if (FXLSStream->ReadHeader(FRecHeader) < 4) break;
+    if (FXLSStream->ReadHeader(Header) < 4) break;
     try {
-      if (IsBOFId(FRecHeader.RecID)) {
+      if (IsBOFId(Header.RecID)) {
         ReadBOFBody();
         if (FCnt == 0) {
-          TakeBOFVersion(FRecHeader.RecID, Body());
+          TakeBOFVersion(Header.RecID, Body());
           if (FBIFF < 5) {
             // A BIFF2-4 file is one worksheet.
             AList.push_back(u"Sheet1");
@@ -791,28 +791,28 @@ void TXLSReadII::LoadSheetNamesFromStream(TStream& AStream, std::vector<std::u16
         continue;
       }
       ReadBody();
-      if (FRecHeader.RecID == kRecBOUNDSHEET) {
+      if (Header.RecID == kRecBOUNDSHEET) {
         TBIFFByteReader R(Body());
         R.Skip(6);
         AList.push_back(ReadString(R, 1));
         seen = true;
       } else if (seen) {
         break;
-      } else if (FRecHeader.RecID == kRecCODEPAGE && FRecHeader.Length >= 2) {
+      } else if (Header.RecID == kRecCODEPAGE && Header.Length >= 2) {
         const uint16_t cp = LoadLE16(FBody);
         FCodePage = cp != 0 && cp != 1200 && CodePageSupported(cp) ? cp : kCodePageWindows1252;
-      } else if (FRecHeader.RecID == kRecFILEPASS) {
+      } else if (Header.RecID == kRecFILEPASS) {
         // The names follow encrypted; read them with the default password.
         if (FilePassEncryption(Body(), FBIFF >= 8) != beRC4 ||
-            !FXLSStream->SetReadDecrypt(FBody, FRecHeader.Length, kDefaultReadPassword))
+            !FXLSStream->SetReadDecrypt(FBody, Header.Length, kDefaultReadPassword))
           throw EXLSException("File is encrypted");
       }
     } catch (const std::exception& e) {
       const EXLSException* xls = dynamic_cast<const EXLSException*>(&e);
       std::u16string text = JoinedMessage(
-          FormatText("Error on reading record: %.4X Offs: %.8X", FRecHeader.RecID, static_cast<unsigned>(FRecOffset)),
+          FormatText("Error on reading record: %.4X Offs: %.8X", Header.RecID, static_cast<unsigned>(FRecOffset)),
           xls ? xls->Message() : U16(e.what()));
-      throw EXLSReadError(std::move(text), FCnt, FRecHeader.RecID, FRecOffset);
+      throw EXLSReadError(std::move(text), FCnt, Header.RecID, FRecOffset);
     }
     ++FCnt;
   }

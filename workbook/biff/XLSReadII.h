@@ -121,16 +121,16 @@ private:
   // Sets the BIFF version from a BOF record.
   void TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody);
   // Reads the current record's body: in place in the stream where it can
-  // be, else (decrypted) into FBodyBuffer; FBody points at it.
+  // be, else (decrypted) into PBuf; FBody points at it.
   void ReadBody();
-  // Reads a BOF body, never encrypted, into FBodyBuffer, where the reader
+  // Reads a BOF body, never encrypted, into PBuf, where the reader
   // may patch it.
   void ReadBOFBody();
   // Notes the zero padding after the last EOF, for the writer.
   // Warns of a macro project the holder could not read.
   void ReportMacroProject();
   void NoteTrailingZeros();
-  std::span<const uint8_t> Body() const { return {FBody, FRecHeader.Length}; }
+  std::span<const uint8_t> Body() const { return {FBody, Header.Length}; }
   // Handles one record; false when reading ends after it.
   bool ReadRecord();
   // Handles the plain records that come next (see TRulePlan::Plain), as
@@ -143,7 +143,7 @@ private:
   void HandleSheetRecord();
   void KeepRaw();
   // Merges the current record into the default records of
-  // FSubstreamRecords; one whose length differs from the record already
+  // CurrRecs; one whose length differs from the record already
   // there replaces it.
   void MergeDefault(uint16_t AId, std::span<const uint8_t> ABody);
   void Placeholder(uint16_t AId);
@@ -271,11 +271,11 @@ private:
   std::unique_ptr<TXLSStream> FXLSStream;
   // The buffer of bodies that are not read in place, at least as long as
   // the largest record of the version.
-  std::vector<uint8_t> FBodyBuffer;
-  // The current record's body: in the stream, or in FBodyBuffer. As many
-  // bytes as FBodyBuffer holds are readable from it, whichever it is.
+  std::vector<uint8_t> PBuf;
+  // The current record's body: in the stream, or in PBuf. As many
+  // bytes as PBuf holds are readable from it, whichever it is.
   const uint8_t* FBody = nullptr;
-  TBIFFHeader FRecHeader;  // the current record's id and body length
+  TBIFFHeader Header;  // the current record's id and body length
   int64_t FRecOffset = 0;  // stream offset of the current record's header
   int32_t FCurrSheet = -1;
   struct TBoundsheet {
@@ -296,9 +296,9 @@ private:
   bool FEx40NumFmtsSaved = false;
   // The storage of the substream being read (the globals' or the current
   // sheet's), where the records kept raw go.
-  TRecordStorage* FSubstreamRecords = nullptr;
-  // The current record goes into FSubstreamRecords once it is handled.
-  bool FKeepRecordRaw = false;
+  TRecordStorage* CurrRecs = nullptr;
+  // The current record goes into CurrRecs once it is handled.
+  bool InsertRecord = false;
   const TBIFFReadRule* FCurrRule = nullptr;   // the rule of the current record
   TBIFFReadAction FCurrAction = braRaw;       // what the rule says for this file and substream
   // What is done with a record of a rule in the current version and

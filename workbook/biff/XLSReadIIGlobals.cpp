@@ -171,7 +171,7 @@ void TXLSReadII::DoXCT() {
 }
 
 void TXLSReadII::DoWRITEACCESS() {
-  std::vector<uint8_t> body(FBody, FBody + FRecHeader.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   if (FBIFF < 8) {
     // The 8-bit name becomes the BIFF8 form of the record.
     TBIFFByteReader R(body);
@@ -195,7 +195,7 @@ void TXLSReadII::DoWRITEACCESS() {
 void TXLSReadII::DoWINDOW1() {
   if (FWindow1Read) {
     // Another workbook window: kept as it is, where it is.
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
   FWindow1Read = true;

@@ -38,7 +38,7 @@ TXc12CellError KnownError(uint8_t ACode) {
 // ---- Dispatch of sheet records ----------------------------------------------------------------
 
 void TXLSReadII::HandleSheetRecord() {
-  switch (FRecHeader.RecID) {
+  switch (Header.RecID) {
     case kRecBLANK2: case kRecINTEGER: case kRecNUMBER2: case kRecLABEL2: case kRecBOOLERR2: DoBIFF2Cell(); break;
     case kRecBLANK: case kRecNUMBER: case kRecLABEL: case kRecBOOLERR: case kRecRK_OLD: case kRecRK: DoCell(); break;
     case kRecLABELSST: DoLABELSST(); break;
@@ -53,7 +53,7 @@ void TXLSReadII::HandleSheetRecord() {
     case kRecDIMENSIONS2: case kRecDIMENSIONS: DoDIMENSIONS(); break;
     case kRecDEFAULTROWHEIGHT: case kRecDEFCOLWIDTH: case kRecGUTS: case kRecWSBOOL: case kRecPRINTHEADERS:
     case kRecPRINTGRIDLINES: case kRecGRIDSET: case kRecHCENTER: case kRecVCENTER:
-      DoSheetValue(FRecHeader.RecID);
+      DoSheetValue(Header.RecID);
       break;
     case kRecSETUP: DoSETUP(); break;
     case kRecLEFTMARGIN: case kRecRIGHTMARGIN: case kRecTOPMARGIN: case kRecBOTTOMMARGIN: DoMargin(); break;
@@ -72,7 +72,7 @@ void TXLSReadII::HandleSheetRecord() {
     case kRecOBJ: DoOBJ(); break;
     default:
       // A rule without a handler (none should be left): keep the record.
-      FKeepRecordRaw = true;
+      InsertRecord = true;
       break;
   }
 }
@@ -82,7 +82,7 @@ void TXLSReadII::HandleSheetRecord() {
 bool TXLSReadII::RequireSheet() {
   if (FInSheet && FCurrXc12Sheet) return true;
   // A cell outside a sheet has nowhere to go: it is kept as it came.
-  FKeepRecordRaw = true;
+  InsertRecord = true;
   return false;
 }
 
@@ -155,7 +155,7 @@ void TXLSReadII::DoBIFF2Cell() {
   TBIFFByteReader R(Body());
   const int32_t row = R.Word(), col = R.Word();
   const int32_t xf = BIFF2XF(R.Take(3));
-  switch (FRecHeader.RecID) {
+  switch (Header.RecID) {
     case kRecBLANK2: CellBlank(col, row, xf); break;
     case kRecINTEGER: CellFloat(col, row, xf, R.Word()); break;
     case kRecNUMBER2: CellFloat(col, row, xf, R.Double()); break;
@@ -174,9 +174,9 @@ void TXLSReadII::DoCell() {
   // The cell records are most of a workbook: the fixed layouts are read
   // straight from the body once its length is checked.
   const uint8_t* p = FBody;
-  const uint16_t id = FRecHeader.RecID;
+  const uint16_t id = Header.RecID;
   const size_t need = id == kRecNUMBER ? 14 : id == kRecBLANK ? 6 : id == kRecBOOLERR || id == kRecLABEL ? 8 : 10;
-  if (FRecHeader.Length < need) throw EBIFFDataError("Cell record too short");
+  if (Header.Length < need) throw EBIFFDataError("Cell record too short");
   const int32_t row = LoadLE16(p), col = LoadLE16(p + 2);
   const int32_t xf = CellXF(LoadLE16(p + 4));
   switch (id) {
@@ -198,7 +198,7 @@ void TXLSReadII::DoCell() {
 
 void TXLSReadII::DoLABELSST() {
   if (!RequireSheet()) return;
-  if (FRecHeader.Length < 10) throw EBIFFDataError("LABELSST record too short");
+  if (Header.Length < 10) throw EBIFFDataError("LABELSST record too short");
   const uint8_t* p = FBody;
   const int32_t row = LoadLE16(p), col = LoadLE16(p + 2);
   const int32_t xf = CellXF(LoadLE16(p + 4));
@@ -253,10 +253,10 @@ void TXLSReadII::DoRSTRING() {
 
 void TXLSReadII::DoMULRK() {
   if (!RequireSheet()) return;
-  if (FRecHeader.Length < 4) throw EBIFFDataError("MULRK record too short");
+  if (Header.Length < 4) throw EBIFFDataError("MULRK record too short");
   const uint8_t* p = FBody;
   const int32_t row = LoadLE16(p), col = LoadLE16(p + 2);
-  const size_t count = FRecHeader.Length >= 6 ? (FRecHeader.Length - 6) / 6 : 0;
+  const size_t count = Header.Length >= 6 ? (Header.Length - 6) / 6 : 0;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* cell = p + 4 + 6 * i;
     CellFloat(col + static_cast<int32_t>(i), row, CellXF(LoadLE16(cell)), DecodeRK(LoadLE32(cell + 2)));
@@ -267,7 +267,7 @@ void TXLSReadII::DoMULBLANK() {
   if (!RequireSheet()) return;
   TBIFFByteReader R(Body());
   const int32_t row = R.Word(), col = R.Word();
-  const size_t count = FRecHeader.Length >= 6 ? (FRecHeader.Length - 6) / 2 : 0;
+  const size_t count = Header.Length >= 6 ? (Header.Length - 6) / 2 : 0;
   for (size_t i = 0; i < count; ++i) CellBlank(col + static_cast<int32_t>(i), row, CellXF(R.Word()));
 }
 
@@ -574,7 +574,7 @@ void TXLSReadII::DoFORMULAValue() {
   // cell keeps the value the formula cached.
   TBIFFByteReader R(Body());
   const int32_t row = R.Word(), col = R.Word();
-  const int32_t xf = FRecHeader.RecID == kRecFORMULA && FBIFF < 3 ? BIFF2XF(R.Take(3)) : CellXF(R.Word());
+  const int32_t xf = Header.RecID == kRecFORMULA && FBIFF < 3 ? BIFF2XF(R.Take(3)) : CellXF(R.Word());
   const std::span<const uint8_t> result = R.Take(8);
   // Records that belong to the formula (shared and array ranges, data tables).
   TBIFFHeader h;
@@ -595,7 +595,7 @@ void TXLSReadII::DoFORMULAValue() {
 void TXLSReadII::DoTABLE() {
   // A data table that does not follow its formula cell has no cell to stay
   // with: it is kept as it came.
-  FKeepRecordRaw = true;
+  InsertRecord = true;
 }
 
 // ---- Rows and columns -------------------------------------------------------------------------
@@ -607,7 +607,7 @@ void TXLSReadII::DoROW() {
   uint16_t height = 0;
   int32_t xf = 0;
   uint16_t flags = 0;
-  if (FRecHeader.RecID == kRecROW2) {
+  if (Header.RecID == kRecROW2) {
     row = R.Word();
     R.Skip(4);
     height = R.Word();
@@ -615,10 +615,10 @@ void TXLSReadII::DoROW() {
     R.Skip(2);
     const uint8_t hasXF = R.Byte();
     if (hasXF & 1) {
-      if (FRecHeader.Length >= 18) {
+      if (Header.Length >= 18) {
         R.Seek(16);
         xf = FFileXFCount > 0 ? CellXF(R.Word()) : 0;
-      } else if (FRecHeader.Length >= 16) {
+      } else if (Header.Length >= 16) {
         R.Seek(13);
         xf = BIFF2XF(R.Take(3));
       }

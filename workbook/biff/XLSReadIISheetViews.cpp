@@ -125,7 +125,7 @@ void TXLSReadII::DoMargin() {
   rec.Read(R);
   const double margin = rec.Value;
   TXc12PageMargins& margins = FCurrXc12Sheet->PageMargins();
-  switch (FRecHeader.RecID) {
+  switch (Header.RecID) {
     case kRecLEFTMARGIN: margins.SetLeft(margin); break;
     case kRecRIGHTMARGIN: margins.SetRight(margin); break;
     case kRecTOPMARGIN: margins.SetTop(margin); break;
@@ -135,12 +135,12 @@ void TXLSReadII::DoMargin() {
 
 void TXLSReadII::DoHEADERFOOTER() {
   Placeholder(kRecINT_HEADER);
-  if (!FCurrXc12Sheet || !FInSheet || FRecHeader.Length == 0) return;
+  if (!FCurrXc12Sheet || !FInSheet || Header.Length == 0) return;
   TBIFFByteReader R(Body());
   const std::u16string text = ReadString(R, FBIFF >= 8 ? 2 : 1);
   // The one header and footer of the format are those of every page: the
   // odd pages' ones when the other formats tell pages apart.
-  if (FRecHeader.RecID == kRecHEADER)
+  if (Header.RecID == kRecHEADER)
     FCurrXc12Sheet->HeaderFooter().SetOddHeader(text);
   else
     FCurrXc12Sheet->HeaderFooter().SetOddFooter(text);
@@ -150,7 +150,7 @@ void TXLSReadII::DoPageBreaks() {
   Placeholder(kRecINT_PAGEBREAKES);
   if (!FCurrXc12Sheet || !FInSheet) return;
   TBIFFByteReader R(Body());
-  TXc12PageBreaks& breaks = FRecHeader.RecID == kRecHORIZONTALPAGEBREAKS ? FCurrXc12Sheet->RowBreaks() : FCurrXc12Sheet->ColBreaks();
+  TXc12PageBreaks& breaks = Header.RecID == kRecHORIZONTALPAGEBREAKS ? FCurrXc12Sheet->RowBreaks() : FCurrXc12Sheet->ColBreaks();
   const uint16_t count = R.Word();
   for (uint32_t i = 0; i < count; ++i) {
     TXc12Break* item = breaks.Add();
@@ -169,14 +169,14 @@ void TXLSReadII::DoPageBreaks() {
 
 void TXLSReadII::DoWINDOW2() {
   if (!FCurrXc12Sheet || !FInSheet) {
-    FKeepRecordRaw = FCurrAction == braDefault;
+    InsertRecord = FCurrAction == braDefault;
     return;
   }
   if (FWindow2Read) {
     // The sheet's view in another workbook window: this record and the
     // PANE and SELECTION records after it are kept as they are.
     FLaterWindow = true;
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
   FWindow2Read = true;
@@ -208,7 +208,7 @@ void TXLSReadII::DoWINDOW2() {
 
 void TXLSReadII::DoPANE() {
   if (!FCurrXc12Sheet || !FInSheet || FLaterWindow) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
   TBIFFByteReader R(Body());
@@ -227,7 +227,7 @@ void TXLSReadII::DoPANE() {
 
 void TXLSReadII::DoSELECTION() {
   if (!FCurrXc12Sheet || !FInSheet || FLaterWindow) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
   TBIFFByteReader R(Body());
@@ -249,7 +249,7 @@ void TXLSReadII::DoSELECTION() {
 }
 
 void TXLSReadII::DoSHEETEXT() {
-  if (!FCurrXc12Sheet || !FInSheet || FRecHeader.Length < 20) return;
+  if (!FCurrXc12Sheet || !FInSheet || Header.Length < 20) return;
   const uint32_t color = LoadLE32(&FBody[16]);
   if (TSheet* sheet = CurrSheet())
     sheet->SetTabColor(static_cast<TXc12IndexColor>(std::min<uint32_t>(FBody[16], xcAutomatic)));
@@ -258,8 +258,8 @@ void TXLSReadII::DoSHEETEXT() {
 
 void TXLSReadII::DoFEATHEADR() {
   // Only the sheet protection feature is modelled; other features stay raw.
-  if (!FCurrXc12Sheet || !FInSheet || FRecHeader.Length < 21 || LoadLE16(&FBody[12]) != 2) return;
-  FKeepRecordRaw = false;
+  if (!FCurrXc12Sheet || !FInSheet || Header.Length < 21 || LoadLE16(&FBody[12]) != 2) return;
+  InsertRecord = false;
   const uint8_t b0 = FBody[19], b1 = FBody[20];
   TXc12SheetProtection& p = FCurrXc12Sheet->SheetProtection();
   p.SetObjects(b0 & 0x01);
@@ -281,7 +281,7 @@ void TXLSReadII::DoFEATHEADR() {
 
 void TXLSReadII::DoMERGEDCELLS() {
   if (!FCurrXc12Sheet || !FInSheet) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
   Placeholder(kRecINT_SUFFIXDATA);
@@ -298,7 +298,7 @@ void TXLSReadII::DoMERGEDCELLS() {
 
 void TXLSReadII::DoHLINK() {
   if (!FCurrXc12Sheet || !FInSheet) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
   TBIFFByteReader R(Body());
@@ -407,8 +407,8 @@ void TXLSReadII::ReadGroupOrKeepRaw(std::u16string_view AWhat, const std::functi
     // came: the current record is kept raw, and the records after it are
     // read again from the stream, each kept raw as a record of its own.
     FXLSStream->Seek(after, 0);
-    FXLS->Originals().ForgetRead(FCurrSheet, FRecHeader.RecID);
-    FKeepRecordRaw = true;
+    FXLS->Originals().ForgetRead(FCurrSheet, Header.RecID);
+    InsertRecord = true;
     const TSheet* sheet = CurrSheet();
     FManager->Errors()->Warning(u"Sheet \"" + (sheet ? sheet->Name() : std::u16string()) + u"\": the records of " +
                                     std::u16string(AWhat) + u" cannot be read; they are kept as they are (" +
@@ -420,10 +420,10 @@ void TXLSReadII::ReadGroupOrKeepRaw(std::u16string_view AWhat, const std::functi
 void TXLSReadII::DoCONDFMT() {
   TSheet* sheet = CurrSheet();
   if (!sheet || !FInSheet) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
-  std::vector<uint8_t> body(FBody, FBody + FRecHeader.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   ReadGroupOrKeepRaw(u"a conditional format",
                      [&] { sheet->ConditionalFormats().LoadFromStream(*FXLSStream, body); });
 }
@@ -431,32 +431,32 @@ void TXLSReadII::DoCONDFMT() {
 void TXLSReadII::DoDVAL() {
   TSheet* sheet = CurrSheet();
   if (!sheet || !FInSheet) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
-  std::vector<uint8_t> body(FBody, FBody + FRecHeader.Length);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
   ReadGroupOrKeepRaw(u"the data validations", [&] { sheet->Validations().LoadFromStream(*FXLSStream, body); });
 }
 
 void TXLSReadII::DoAutofilter() {
   TSheet* sheet = CurrSheet();
   if (!sheet || !FInSheet) {
-    FKeepRecordRaw = true;
+    InsertRecord = true;
     return;
   }
-  std::vector<uint8_t> body(FBody, FBody + FRecHeader.Length);
-  sheet->Autofilters().LoadFromStream(*FXLSStream, FRecHeader.RecID, body);
+  std::vector<uint8_t> body(FBody, FBody + Header.Length);
+  sheet->Autofilters().LoadFromStream(*FXLSStream, Header.RecID, body);
 }
 
 void TXLSReadII::DoOBJ() {
   // Kept raw; an embedded chart's OBJ (object type 5) right after its
   // MSODRAWING takes the chart's substream along, raw, up to its EOF.
-  if (FPrevRecId != kRecMSODRAWING || FRecHeader.Length < 6 || LoadLE16(&FBody[4]) != 5 ||
+  if (FPrevRecId != kRecMSODRAWING || Header.Length < 6 || LoadLE16(&FBody[4]) != 5 ||
       !IsBOFId(NextRecId()))
     return;
   KeepRaw();
-  FKeepRecordRaw = false;
-  KeepSubstreamRaw(*FSubstreamRecords, false);
+  InsertRecord = false;
+  KeepSubstreamRaw(*CurrRecs, false);
 }
 
 }  // namespace xls

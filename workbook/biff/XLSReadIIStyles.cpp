@@ -33,7 +33,7 @@ void TXLSReadII::DoFONT() {
   TXc12Font* font = fonts.AddLocked();
   uint16_t height = 0;
   TXc12FontStyles style;
-  if (FRecHeader.RecID == kRecFONT && FBIFF >= 5) {
+  if (Header.RecID == kRecFONT && FBIFF >= 5) {
     TRecFONT head;
     head.Read(R);
     height = head.Height;
@@ -58,7 +58,7 @@ void TXLSReadII::DoFONT() {
     const uint16_t options = R.Word();
     // BIFF2 keeps the colour in a following EFONT record; BIFF3 and BIFF4
     // colour indexes from 24 on are the system's colours.
-    if (FRecHeader.RecID == kRecFONT3) {
+    if (Header.RecID == kRecFONT3) {
       const uint16_t color = R.Word();
       font->SetColor(IndexToXc12Color(palette, color < 24 ? color : 0x7FFF));
     } else {
@@ -79,7 +79,7 @@ void TXLSReadII::DoFONT() {
 void TXLSReadII::DoEFONT() {
   // BIFF2: the colour of the font just read.
   TXc12Fonts& fonts = FManager->StyleSheet().Fonts();
-  if (FRecHeader.Length < 2 || fonts.Count() < 2) return;
+  if (Header.Length < 2 || fonts.Count() < 2) return;
   TXc12Font* font = fonts.Items(fonts.Count() - 1);
   if (fonts.Count() == 6) font = fonts.Items(4);  // the placeholder was appended after it
   font->SetColor(IndexToXc12Color(FManager->Palette(), LoadLE16(&FBody[0])));
@@ -87,7 +87,7 @@ void TXLSReadII::DoEFONT() {
 
 void TXLSReadII::DoFORMAT() {
   TBIFFByteReader R(Body());
-  if (FBIFF >= 5 && FRecHeader.RecID == kRecFORMAT) {
+  if (FBIFF >= 5 && Header.RecID == kRecFORMAT) {
     TRecFORMAT head;
     head.Read(R);
     const std::u16string code = ReadString(R, FBIFF >= 8 ? 2 : 1);
@@ -95,7 +95,7 @@ void TXLSReadII::DoFORMAT() {
     return;
   }
   // Before BIFF5 formats are numbered in file order.
-  if (FRecHeader.RecID == kRecFORMAT) R.Skip(2);
+  if (Header.RecID == kRecFORMAT) R.Skip(2);
   const std::u16string code = ReadString(R, 1);
   if (FEx40NumFmts.empty()) FEx40NumFmts.assign(Ex40NumberFormats.begin(), Ex40NumberFormats.end());
   if (FFormatCnt >= static_cast<int32_t>(FEx40NumFmts.size())) FEx40NumFmts.resize(static_cast<size_t>(FFormatCnt) + 1);
@@ -171,7 +171,7 @@ void TXLSReadII::DoXF() {
   TXc12XF* xf = styles.XFs().AddLocked();
   styles.SetXFDefaultValues(*xf);
   FCurrXF = xf;
-  switch (FRecHeader.RecID) {
+  switch (Header.RecID) {
     case kRecXF:
       if (FBIFF >= 8)
         DoXF8(R);
@@ -271,7 +271,7 @@ void TXLSReadII::DoXF34(TBIFFByteReader& R) {
   TXc12XF& xf = *FCurrXF;
   xf.SetFont(FileFont(R.Byte()));
   xf.SetNumFmt(FileNumFmt(R.Byte()));
-  const bool biff4 = FRecHeader.RecID == kRecXF4;
+  const bool biff4 = Header.RecID == kRecXF4;
   uint8_t protect, alignByte;
   if (biff4) {
     protect = static_cast<uint8_t>(R.Word());
