@@ -30,6 +30,7 @@
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/formula/XLSCalcChain.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ void BM_CalcCorpusWorkbook(benchmark::State& AState) {
   book.LoadFromFile(U16(file.string()));
   int32_t formulas = 0;
   for (int32_t s = 0; s < book.Count(); ++s) {
-    TXLSCellMMU& cells = book.Items(s)->MMUCells();
+    TXLSCellMMU& cells = book.Items(s)->Xc12Sheet()->Cells();
     cells.BeginIterate(0);
     while (cells.IterateNext()) formulas += cells.IsFormula(cells.IterCell()) ? 1 : 0;
   }

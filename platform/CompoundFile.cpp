@@ -170,8 +170,12 @@ void TCompoundEntry::CopyTo(TCompoundEntry& ADest, const std::vector<std::u16str
 class TCompoundFile::TReader {
 public:
   // AOwned, when given, holds ABytes and may keep them: large streams
-  // whose sectors follow each other become views into it.
-  explicit TReader(std::string_view ABytes, TLargeBuffer* AOwned = nullptr) : FBytes(ABytes), FOwned(AOwned) {}
+  // whose sectors follow each other become views into it, and the sectors
+  // of the others go back to the system once gathered. With AView alone
+  // the bytes are someone else's that outlive the file: the same streams
+  // view them, and nothing of them goes back to the system.
+  explicit TReader(std::string_view ABytes, TLargeBuffer* AOwned = nullptr, bool AView = false)
+      : FBytes(ABytes), FOwned(AOwned), FMayView(AView || AOwned) {}
 
   // True when some stream read is a view into the held buffer.
   bool Viewed() const { return FViewed; }
@@ -374,7 +378,7 @@ private:
       while (to < ids.size() && ids[to] == ids[to - 1] + 1) ++to;
       return to;
     };
-    if (FOwned && !ids.empty() && runEnd(0) == ids.size()) {
+    if (FMayView && !ids.empty() && runEnd(0) == ids.size()) {
       const uint64_t offset = (static_cast<uint64_t>(ids[0]) + 1) * FSectorSize;
       AEntry.FView = FBytes.substr(offset, std::min<uint64_t>(ASize, FBytes.size() - offset));
       AEntry.FIsView = true;
@@ -578,6 +582,7 @@ private:
 
   std::string_view FBytes;
   TLargeBuffer* FOwned = nullptr;
+  bool FMayView = false;
   bool FViewed = false;
   uint16_t FMajor = 3;
   uint32_t FSectorSize = 512;
@@ -622,9 +627,17 @@ std::unique_ptr<TCompoundFile> TCompoundFile::FromBytes(std::string_view ABytes)
 
 std::unique_ptr<TCompoundFile> TCompoundFile::FromStream(TStream& AStream) {
   AStream.SetPosition(0);
-  const std::string bytes = AStream.ReadRest();
+  TLargeBuffer bytes = ReadStreamRestLarge(AStream);
   AStream.SetPosition(0);
-  return FromBytes(bytes);
+  return FromBuffer(std::move(bytes));
+}
+
+std::unique_ptr<TCompoundFile> TCompoundFile::FromView(std::string_view ABytes) {
+  auto file = std::make_unique<TCompoundFile>();
+  TReader reader(ABytes, nullptr, true);
+  reader.Load(*file);
+  file->FViewsOuterBytes = reader.Viewed();
+  return file;
 }
 
 std::unique_ptr<TCompoundFile> TCompoundFile::FromFile(const std::filesystem::path& APath) {

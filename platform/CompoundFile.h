@@ -121,8 +121,13 @@ public:
   // Reads a whole file; ECompoundFileError when it is not a valid compound
   // file.
   static std::unique_ptr<TCompoundFile> FromBytes(std::string_view ABytes);
-  // The whole stream from its start; the stream is left at position 0.
+  // The whole stream from its start, read once into a buffer that the
+  // result keeps as FromBuffer's does; the stream is left at position 0.
   static std::unique_ptr<TCompoundFile> FromStream(TStream& AStream);
+  // A file read where it lies: its large streams whose sectors lie in one
+  // piece are views into ABytes, which must outlive the result unchanged;
+  // the others are gathered into copies.
+  static std::unique_ptr<TCompoundFile> FromView(std::string_view ABytes);
   // Reads the file whole into one buffer, which the result keeps: its
   // large streams whose sectors lie in one piece are views into it.
   static std::unique_ptr<TCompoundFile> FromFile(const std::filesystem::path& APath);
@@ -133,6 +138,9 @@ public:
   const TCompoundEntry& Root() const { return *FRoot; }
   // Major version of the file read (3 or 4); 3 for a new file.
   uint16_t MajorVersion() const { return FMajorVersion; }
+  // Some stream views bytes that FromView was given: they are not this
+  // file's to give back to the system.
+  bool ViewsOuterBytes() const { return FViewsOuterBytes; }
 
   // Serialises as version 3: 512-byte sectors, streams below 4,096 bytes in
   // the mini stream, DIFAT sectors when needed, a valid red-black directory
@@ -154,6 +162,7 @@ private:
   TLargeBuffer FBytes;
   std::unique_ptr<TCompoundEntry> FRoot;
   uint16_t FMajorVersion = 3;
+  bool FViewsOuterBytes = false;
 };
 
 }  // namespace xls

@@ -120,34 +120,50 @@ void TLargeBuffer::Discard(size_t AOffset, size_t ACount) {
   DiscardPages(FData + AOffset, std::min(ACount, FMapped - AOffset));
 }
 
-TLargeBuffer ReadWholeFileLarge(const std::filesystem::path& APath, int64_t AMaxBytes) {
-  TFileStream file(APath, fmOpenRead);
-  const auto limit = static_cast<uint64_t>(std::max<int64_t>(AMaxBytes, 0));
-  const auto tooLarge = [&] {
-    return EStreamError("File \"" + APath.string() + "\" is larger than " + std::to_string(limit) + " bytes");
-  };
-  const int64_t size = file.Size();
-  if (size < 0 || static_cast<uint64_t>(size) > limit) throw tooLarge();
+namespace {
+
+// Reads the stream from its position to its end into one buffer; ATooLarge
+// makes the error for more than ALimit bytes.
+template <typename TError>
+TLargeBuffer ReadRestLarge(TStream& AStream, uint64_t ALimit, const TError& ATooLarge) {
+  const int64_t size = AStream.Size() - AStream.Position();
+  if (size > 0 && static_cast<uint64_t>(size) > ALimit) throw ATooLarge();
   // Read to the end rather than trust the size: special files report 0 and
   // a file may grow while it is read. One byte of room beyond the size
   // tells at once whether anything follows it, so the usual file of the
   // size it reported is read without growing the buffer; nothing fills
   // the buffer before the file does.
-  TLargeBuffer bytes(static_cast<size_t>(size) + 1);
+  TLargeBuffer bytes(static_cast<size_t>(std::max<int64_t>(size, 0)) + 1);
   size_t used = 0;
   for (;;) {
     if (used == bytes.Capacity()) {
-      if (used > limit) throw tooLarge();
+      if (used > ALimit) throw ATooLarge();
       bytes.SetSize(used);
-      bytes.Reserve(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(used * 2, 65536), limit + 1)));
+      bytes.Reserve(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(used * 2, 65536), ALimit + 1)));
     }
-    const int64_t n = file.Read(bytes.Data() + used, static_cast<int64_t>(bytes.Capacity() - used));
+    const int64_t n = AStream.Read(bytes.Data() + used, static_cast<int64_t>(bytes.Capacity() - used));
     if (n <= 0) break;
     used += static_cast<size_t>(n);
   }
-  if (used > limit) throw tooLarge();
+  if (used > ALimit) throw ATooLarge();
   bytes.SetSize(used);
   return bytes;
+}
+
+}  // namespace
+
+TLargeBuffer ReadWholeFileLarge(const std::filesystem::path& APath, int64_t AMaxBytes) {
+  TFileStream file(APath, fmOpenRead);
+  const auto limit = static_cast<uint64_t>(std::max<int64_t>(AMaxBytes, 0));
+  return ReadRestLarge(file, limit, [&] {
+    return EStreamError("File \"" + APath.string() + "\" is larger than " + std::to_string(limit) + " bytes");
+  });
+}
+
+TLargeBuffer ReadStreamRestLarge(TStream& AStream, int64_t AMaxBytes) {
+  const auto limit = static_cast<uint64_t>(std::max<int64_t>(AMaxBytes, 0));
+  return ReadRestLarge(AStream, limit,
+                       [&] { return EStreamError("Stream is larger than " + std::to_string(limit) + " bytes"); });
 }
 
 }  // namespace xls

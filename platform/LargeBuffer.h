@@ -18,6 +18,8 @@
 
 namespace xls {
 
+class TStream;
+
 // Reserves ACapacity bytes in AText (nothing is initialised) and, for a
 // large buffer, asks for huge pages.
 void ReserveLarge(std::string& AText, size_t ACapacity);
@@ -114,5 +116,7 @@ private:
 // Reads a whole file (to its end, whatever size the system reports) into
 // one buffer; a file larger than AMaxBytes raises EStreamError.
 TLargeBuffer ReadWholeFileLarge(const std::filesystem::path& APath, int64_t AMaxBytes = INT64_MAX);
+// The same for a stream, from its position to its end.
+TLargeBuffer ReadStreamRestLarge(TStream& AStream, int64_t AMaxBytes = INT64_MAX);
 
 }  // namespace xls

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <typeinfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,17 @@ std::string TStream::ReadRest() {
   std::string bytes(static_cast<size_t>(rest), '\0');
   if (rest > 0) ReadBuffer(bytes.data(), rest);
   return bytes;
+}
+
+std::optional<std::string_view> BytesInMemory(const TStream& AStream) {
+  // The classes themselves only: a class derived from them may read
+  // otherwise than its bytes lie.
+  if (typeid(AStream) == typeid(TMemoryStream)) return static_cast<const TMemoryStream&>(AStream).Bytes();
+  if (typeid(AStream) == typeid(TPointerMemoryStream)) {
+    const auto& view = static_cast<const TPointerMemoryStream&>(AStream);
+    return std::string_view(reinterpret_cast<const char*>(view.Memory()), static_cast<size_t>(view.Size()));
+  }
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,11 @@ private:
   int64_t FSize = 0;
   int64_t FPosition = 0;
 };
+
+// The bytes of a stream held whole in memory (a TMemoryStream or a
+// TPointerMemoryStream), for a reader to use where they lie: valid while
+// the stream lives and nothing writes to it. Nothing for any other stream.
+std::optional<std::string_view> BytesInMemory(const TStream& AStream);
 
 enum TFileMode : uint8_t {
   fmOpenRead,       // existing file, read only

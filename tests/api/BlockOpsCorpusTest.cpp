@@ -64,7 +64,7 @@ std::vector<std::string> ApiFacts(TXLSSpreadsheet& ABook, bool AFormulaText) {
     TXLSWorksheet& ws = *ABook[s];
     const std::string sheet = U8(ws.Name());
     std::vector<std::string> lines;
-    TXLSCellMMU& cells = ws.MMUCells();
+    TXLSCellMMU& cells = ws.Xc12Sheet()->Cells();
     std::vector<std::pair<int32_t, int32_t>> found;
     cells.BeginIterate(0);
     while (cells.IterateNext()) found.emplace_back(cells.IterCellCol(), cells.IterCellRow());
@@ -169,7 +169,7 @@ TEST_F(TBlockOpsCorpus, LibreOfficeRecalculatesOurValues) {
   std::vector<std::string> ours;
   for (int32_t s = 0; s < Book.Count(); ++s) {
     TXLSWorksheet& ws = *Book[s];
-    TXLSCellMMU& cells = ws.MMUCells();
+    TXLSCellMMU& cells = ws.Xc12Sheet()->Cells();
     std::vector<std::pair<int32_t, int32_t>> found;
     cells.BeginIterate(0);
     while (cells.IterateNext())

@@ -39,7 +39,7 @@ protected:
   // "A1=1 B2=x" of every cell holding a value (formulas by their text).
   std::string Cells(int32_t AIndex = 0) {
     TXLSWorksheet& ws = Sheet(AIndex);
-    TXLSCellMMU& cells = ws.MMUCells();
+    TXLSCellMMU& cells = ws.Xc12Sheet()->Cells();
     std::string out;
     cells.BeginIterate(0);
     std::vector<std::pair<int32_t, int32_t>> found;
@@ -141,7 +141,7 @@ TEST_F(TBlockOps, CopiedFormulasMoveTheirReferencesMovedOnesOnlyWhenAsked) {
       Sheet().MoveCells(0, 0, 0, 0, 0, 1, c.Options);
     else
       Sheet().CopyCells(0, 0, 0, 0, 0, 1, c.Options);
-    const std::string a2 = Sheet().MMUCells().IsFormula(0, 1) ? "=" + U8(Sheet().AsFormula(0, 1)) : U8(Sheet().AsString(0, 1));
+    const std::string a2 = Sheet().Xc12Sheet()->Cells().IsFormula(0, 1) ? "=" + U8(Sheet().AsFormula(0, 1)) : U8(Sheet().AsString(0, 1));
     EXPECT_EQ(a2, c.Want);
     EXPECT_EQ(Sheet().AsEmpty(0, 0), c.Move);
   }
@@ -197,15 +197,15 @@ TEST_F(TBlockOps, CopiesAndMovesCarryMergedAreasHyperlinksValidationsAndConditio
 TEST_F(TBlockOps, WholeColumnsAndRowsCopyAndMoveWithTheirRecordsAndHeaders) {
   Fill({{u"B2", u"b"}, {u"C3", u"c"}});
   Sheet().Columns().SetColWidth(1, 1, 5000);
-  Sheet().MMUCells().AddRow(1, 0)->SetHeight(600);
+  Sheet().Xc12Sheet()->Cells().AddRow(1, 0)->SetHeight(600);
   Sheet().CopyColumns(1, 2, 4);
   EXPECT_EQ(Cells(), "B2=b E2=b C3=c F3=c");
   EXPECT_EQ(Sheet().Columns().GetColWidth(4), 5000);
   Sheet().MoveRows(1, 2, 5);
   EXPECT_EQ(Cells(), "B6=b E6=b C7=c F7=c");
-  ASSERT_NE(Sheet().MMUCells().FindRow(5), nullptr);
-  EXPECT_EQ(Sheet().MMUCells().FindRow(5)->Height(), 600);
-  const TXLSMMURowHeader* old = Sheet().MMUCells().FindRow(1);
+  ASSERT_NE(Sheet().Xc12Sheet()->Cells().FindRow(5), nullptr);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().FindRow(5)->Height(), 600);
+  const TXLSMMURowHeader* old = Sheet().Xc12Sheet()->Cells().FindRow(1);
   EXPECT_TRUE(!old || old->Height() != 600);
   Sheet().MoveColumns(4, 5, 0);
   EXPECT_EQ(Cells(), "A6=b B6=b B7=c C7=c");
@@ -295,7 +295,7 @@ TEST_F(TBlockOps, DeleteCellsOptionsDecideWhatGoes) {
     Book.Clear(1);
     const int32_t bold = Bold();
     Fill({{u"A1", u"a"}, {u"B1", u"b"}});
-    Sheet().MMUCells().SetStyle(0, 0, bold);
+    Sheet().Xc12Sheet()->Cells().SetStyle(0, 0, bold);
     Sheet().Comments().Add(1, 0, u"note");
     Data().MergedCells().Add(MakeCellArea(0, 0, 1, 0));
     Sheet().DeleteCells(c.C1, 0, c.C2, 0, c.Options);
@@ -310,12 +310,12 @@ TEST_F(TBlockOps, ClearRowsRemovesCellsNotesAndHeights) {
   Fill({{u"A3", u"x"}, {u"B4", u"y"}, {u"A5", u"z"}});
   Sheet().Comments().Add(0, 2, u"note");
   Sheet().Comments().Add(0, 4, u"kept");
-  Sheet().MMUCells().AddRow(3, 0)->SetHeight(900);
+  Sheet().Xc12Sheet()->Cells().AddRow(3, 0)->SetHeight(900);
   Sheet().ClearRows(2, 3);
   EXPECT_EQ(Cells(), "A5=z");
   ASSERT_EQ(Sheet().Comments().Count(), 1);
   EXPECT_EQ(Sheet().Comments()[0]->Row(), 4);
-  const TXLSMMURowHeader* header = Sheet().MMUCells().FindRow(3);
+  const TXLSMMURowHeader* header = Sheet().Xc12Sheet()->Cells().FindRow(3);
   EXPECT_TRUE(!header || header->Height() != 900);
   Sheet().ClearColumns(0, 16383);
   Sheet().ClearData();
@@ -328,8 +328,8 @@ TEST_F(TBlockOps, ClearRowsRemovesCellsNotesAndHeights) {
 TEST_F(TBlockOps, InsertedRowsAndColumnsTakeTheFormatsBeforeThem) {
   const int32_t bold = Bold();
   Fill({{u"B4", u"b"}, {u"D4", u"d"}, {u"B5", u"below"}});
-  Sheet().MMUCells().SetStyle(1, 3, bold);  // B4
-  Sheet().MMUCells().SetStyle(3, 3, bold);  // D4
+  Sheet().Xc12Sheet()->Cells().SetStyle(1, 3, bold);  // B4
+  Sheet().Xc12Sheet()->Cells().SetStyle(3, 3, bold);  // D4
   Sheet().InsertRows(4, 2);                 // at row 5
   EXPECT_EQ(Cells(), "B4=b D4=d B7=below");
   for (int32_t row : {4, 5}) {
@@ -422,7 +422,7 @@ TEST_F(TBlockOps, ArrayFormulasMoveWholeAndAreNeverCut) {
   Book.Calculate();  // fills the array's other cells
   const auto arrayArea = [&](int32_t ACol, int32_t ARow) {
     TXLSFormulaArea a;
-    if (!Sheet().MMUCells().GetFormulaTargetArea(Sheet().MMUCells().FindCell(ACol, ARow), a)) return std::string("none");
+    if (!Sheet().Xc12Sheet()->Cells().GetFormulaTargetArea(Sheet().Xc12Sheet()->Cells().FindCell(ACol, ARow), a)) return std::string("none");
     return U8(AreaToA1Text(a.Col1, a.Row1, a.Col2, a.Row2));
   };
   for (const auto& cut : std::vector<std::function<void()>>{
@@ -476,11 +476,11 @@ TEST_F(TBlockOps, BadInputIsRefusedAndTheSavedWorkbookIsUnchanged) {
     for (int32_t s = 0; s < copy.Count(); ++s) {
       TXLSWorksheet& ws = *copy[s];
       std::vector<std::pair<int32_t, int32_t>> found;
-      ws.MMUCells().BeginIterate(0);
-      while (ws.MMUCells().IterateNext()) found.emplace_back(ws.MMUCells().IterCellCol(), ws.MMUCells().IterCellRow());
+      ws.Xc12Sheet()->Cells().BeginIterate(0);
+      while (ws.Xc12Sheet()->Cells().IterateNext()) found.emplace_back(ws.Xc12Sheet()->Cells().IterCellCol(), ws.Xc12Sheet()->Cells().IterCellRow());
       for (const auto& [c, r] : found)
         out += U8(CellToA1Text(c, r)) + "=" +
-               U8(ws.MMUCells().IsFormula(c, r) ? ws.AsFormula(c, r) : ws.AsString(c, r)) + " ";
+               U8(ws.Xc12Sheet()->Cells().IsFormula(c, r) ? ws.AsFormula(c, r) : ws.AsString(c, r)) + " ";
       TXc12MergedCells& m = ws.Xc12Sheet()->MergedCells();
       for (int32_t i = 0; i < m.Count(); ++i) out += U8(m[i]->AsString()) + " ";
     }

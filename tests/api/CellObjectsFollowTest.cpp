@@ -246,7 +246,7 @@ TEST(CellObjectsFollow, FormulasOfEverySheetAndNamesFollowRandomEdits) {
       model.Follow(edit);
       for (int32_t s = 0; s < 2; ++s) {
         std::map<TCellKey, std::string> got, want;
-        TXLSCellMMU& cells = book[s]->MMUCells();
+        TXLSCellMMU& cells = book[s]->Xc12Sheet()->Cells();
         for (const auto& [col, row] : BlockFormulaCells(cells))
           got[{col, row}] = U8(book[s]->AsFormula(col, row));
         for (const auto& [key, ref] : model.Cells[s]) want[key] = ref.Text();

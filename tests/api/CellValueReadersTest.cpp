@@ -18,6 +18,7 @@
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/model/XLSSharedItemsValues.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/pivot/XLSPivotTables.h"
 
 namespace xls {
@@ -53,7 +54,7 @@ protected:
     TXLSCmdFormat& cmd = Book.CmdFormat();
     for (size_t i = 0; i < cases.size(); ++i) {
       const int32_t row = static_cast<int32_t>(i) + 1;
-      test::PutCellValueCase(sheet.MMUCells(), cases[i], ACol, row, 0);
+      test::PutCellValueCase(sheet.Xc12Sheet()->Cells(), cases[i], ACol, row, 0);
       if (!cases[i].Date) continue;
       cmd.BeginEdit(&sheet);
       cmd.Number().SetFormat(u"yyyy-mm-dd");

@@ -91,7 +91,7 @@ protected:
   TXLSWorksheet& Sheet() { return *(*Book)[0]; }
   TXc12Manager* Manager() { return Book->Manager(); }
   int32_t NumFmtOf(int32_t ACol, int32_t ARow) {
-    const int32_t xf = Sheet().MMUCells().GetStyle(ACol, ARow);
+    const int32_t xf = Sheet().Xc12Sheet()->Cells().GetStyle(ACol, ARow);
     return Manager()->StyleSheet().XFs().Items(xf)->NumFmt()->Index();
   }
   void PasteText(std::u16string_view AText, int32_t ACol = 0, int32_t ARow = 0) {
@@ -173,7 +173,7 @@ TEST_F(TClipboardPaste, TextValuesAreInferredInOrder) {
 TEST_F(TClipboardPaste, FormulasCompileAtTheOriginAndBadOnesStayText) {
   Sheet().SetAsFloat(0, 0, 41);
   PasteText(u"=A1+1\t=A1+\t=SUM(A1:A1)", 1, 0);
-  EXPECT_TRUE(Sheet().MMUCells().IsFormula(1, 0));
+  EXPECT_TRUE(Sheet().Xc12Sheet()->Cells().IsFormula(1, 0));
   EXPECT_EQ(U8(Sheet().AsFormula(1, 0)), "A1+1");
   EXPECT_EQ(Sheet().CellType(2, 0), xctString);
   EXPECT_EQ(U8(Sheet().AsString(2, 0)), "=A1+");
@@ -240,9 +240,9 @@ TEST_F(TClipboardPaste, ADateKeepsTheRestOfTheCellsFormat) {
     e.SetFontStyle(TXc12FontStyles{xfsBold});
     return e.EndEdit()->Index();
   }();
-  Sheet().MMUCells().StoreString(0, 0, bold, u"old");
+  Sheet().Xc12Sheet()->Cells().StoreString(0, 0, bold, u"old");
   PasteText(u"12/31/2020");
-  const TXc12XF* xf = Manager()->StyleSheet().XFs().Items(Sheet().MMUCells().GetStyle(0, 0));
+  const TXc12XF* xf = Manager()->StyleSheet().XFs().Items(Sheet().Xc12Sheet()->Cells().GetStyle(0, 0));
   EXPECT_TRUE(xf->Font()->Style().Contains(xfsBold));
   EXPECT_EQ(xf->NumFmt()->Index(), 14);
 }
@@ -250,7 +250,7 @@ TEST_F(TClipboardPaste, ADateKeepsTheRestOfTheCellsFormat) {
 TEST_F(TClipboardPaste, PastingOntoAFormulaChangesOnlyItsCachedValue) {
   Sheet().SetAsFormula(0, 0, u"=1+1");
   PasteText(u"7");
-  EXPECT_TRUE(Sheet().MMUCells().IsFormula(0, 0));
+  EXPECT_TRUE(Sheet().Xc12Sheet()->Cells().IsFormula(0, 0));
   EXPECT_EQ(U8(Sheet().AsFormula(0, 0)), "1+1");
   EXPECT_EQ(Sheet().AsFloat(0, 0), 7);
 }
@@ -276,7 +276,7 @@ TEST_F(TClipboardPaste, TextBeyondTheSheetIsRefusedWhole) {
 // Every cell of the sheet, row by row: "B2=text", numbers "B2=#12", line
 // feeds and tabs of a text shown as \n and \t.
 std::string PastedCells(TXLSWorksheet& ASheet) {
-  TXLSCellMMU& cells = ASheet.MMUCells();
+  TXLSCellMMU& cells = ASheet.Xc12Sheet()->Cells();
   std::vector<std::pair<int32_t, int32_t>> found;
   cells.BeginIterate(0);
   while (cells.IterateNext()) found.emplace_back(cells.IterCellCol(), cells.IterCellRow());

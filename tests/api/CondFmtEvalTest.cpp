@@ -434,7 +434,7 @@ TEST_F(TCondFmtEval, DuplicatesCompareByKindTextsIgnoringCase) {
   Sheet().SetAsString(0, 1, u"apple");
   Sheet().SetAsString(0, 2, u"Pear");
   // A4 missing, A5 blank
-  Sheet().MMUCells().StoreBlank(0, 4, 0, true);
+  Sheet().Xc12Sheet()->Cells().StoreBlank(0, 4, 0, true);
   Sheet().SetAsFloat(0, 5, 1);
   Sheet().SetAsString(0, 6, u"1");
   Sheet().SetAsBoolean(0, 7, true);

@@ -24,7 +24,7 @@ class TFormatParts : public ::testing::Test {
 protected:
   TFormatParts() : Cmd(Book.Manager()) { Cmd.BeginEdit(Book[0]); }
   TXc12DataStyleSheet& Styles() { return Book.Manager()->StyleSheet(); }
-  TXLSCellMMU& Cells() { return Book[0]->MMUCells(); }
+  TXLSCellMMU& Cells() { return Book[0]->Xc12Sheet()->Cells(); }
   const TXc12XF& XFOf(int32_t ACol, int32_t ARow) { return *Styles().XFs().Items(Cells().GetStyle(ACol, ARow)); }
   uint32_t RGBOf(const TXc12Color& AColor) { return Xc12ColorToRGB(Styles().Palette(), AColor, 0); }
   // Stores a number at the cell with a format made by the editor.

@@ -30,7 +30,7 @@ protected:
   TFormatCommand() : Cmd(Book.Manager()) { Snapshot(); }
 
   TXLSWorksheet& Sheet() { return *Book[0]; }
-  TXLSCellMMU& Cells() { return Sheet().MMUCells(); }
+  TXLSCellMMU& Cells() { return Sheet().Xc12Sheet()->Cells(); }
   TXc12DataStyleSheet& Styles() { return Book.Manager()->StyleSheet(); }
   TXc12XF& XFOf(int32_t ACol, int32_t ARow) { return *Styles().XFs().Items(Cells().GetStyle(ACol, ARow)); }
   uint32_t FontRGB(const TXc12XF& AXF) { return Xc12ColorToRGB(Styles().Palette(), AXF.Font()->Color(), 0); }

@@ -12,6 +12,7 @@
 #include "FormatTestSupport.h"
 #include "platform/Unicode.h"
 #include "workbook/model/Xc12DataSST.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls::test {
 namespace {
@@ -40,7 +41,7 @@ std::vector<std::string> Biff8Corpus() {
 // The first stored cell of the first sheet holding text with font runs,
 // else the first holding a number or text.
 bool PickTarget(TXLSSpreadsheet& ABook, int32_t& ACol, int32_t& ARow) {
-  TXLSCellMMU& cells = ABook[0]->MMUCells();
+  TXLSCellMMU& cells = ABook[0]->Xc12Sheet()->Cells();
   bool found = false;
   cells.BeginIterate(0);
   while (cells.IterateNext()) {

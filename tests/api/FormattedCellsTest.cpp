@@ -18,7 +18,7 @@ namespace {
 class TFormattedCells : public ::testing::Test {
 protected:
   TXLSWorksheet& Sheet() { return *Book[0]; }
-  TXLSCellMMU& Cells() { return Sheet().MMUCells(); }
+  TXLSCellMMU& Cells() { return Sheet().Xc12Sheet()->Cells(); }
   TXc12DataStyleSheet& Styles() { return Book.Manager()->StyleSheet(); }
   TXc12XF& XFOf(int32_t ACol, int32_t ARow) { return *Styles().XFs().Items(Cells().GetStyle(ACol, ARow)); }
   TXLSSpreadsheet Book;

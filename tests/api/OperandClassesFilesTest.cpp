@@ -20,6 +20,7 @@
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
 namespace {
@@ -86,7 +87,7 @@ struct OperandClassesFiles : ::testing::Test {
       int32_t col = 0, row = 0;
       EXPECT_TRUE(A1TextToCell(U16(c.Cell), col, row));
       TXLSFormulaValue v;
-      ReadCellValue(&ABook[0]->MMUCells(), col, row, v);
+      ReadCellValue(&ABook[0]->Xc12Sheet()->Cells(), col, row, v);
       values[c.Cell] = test::CachedValueText(v);
     }
     return values;
@@ -136,7 +137,7 @@ struct OperandClassesFiles : ::testing::Test {
     s.SetAsFormulaRef(u"A2", u"AVERAGE(ABS(IF((FREQUENCY(E1:E7,E1:E7)-1)>0,1)))");
     s.SetAsFormulaRef(u"A3", u"MMULT(IF(C1,I1:J1,K1:K3),IF(C1,K1:K2,I2:K2))");
     s.SetAsFormulaRef(u"A4", u"SUMPRODUCT((Data!A1:A20=\"x\")*(Data!B1:B20>1),H1:H20)");
-    TXLSCellMMU& cells = s.MMUCells();
+    TXLSCellMMU& cells = s.Xc12Sheet()->Cells();
     for (int32_t row = 9; row <= 11; ++row) {
       TXLSFormulaHelper& h = cells.FormulaHelper();
       h.Clear();

@@ -29,7 +29,7 @@ protected:
   }
   bool Bold(int32_t ACol, int32_t ARow) {
     const TXc12DataStyleSheet& styles = Book.Manager()->StyleSheet();
-    return styles.XFs().Items(Sheet().MMUCells().GetStyle(ACol, ARow))->Font()->Style().Contains(xfsBold);
+    return styles.XFs().Items(Sheet().Xc12Sheet()->Cells().GetStyle(ACol, ARow))->Font()->Style().Contains(xfsBold);
   }
   TXLSSpreadsheet Book;
 };

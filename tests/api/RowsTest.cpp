@@ -22,7 +22,7 @@ class TRows : public ::testing::Test {
 protected:
   TXLSWorksheet& Sheet() { return *Book[0]; }
   TXLSRows& Rows() { return Sheet().Rows(); }
-  TXLSCellMMU& Cells() { return Sheet().MMUCells(); }
+  TXLSCellMMU& Cells() { return Sheet().Xc12Sheet()->Cells(); }
   // "h" for a hidden row, "." for a visible one, rows 0..ALast; "c" marks a
   // collapsed row that is visible, "C" a collapsed hidden one.
   std::string Visibility(int32_t ALast) {

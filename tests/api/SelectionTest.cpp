@@ -98,12 +98,12 @@ TEST(Selection, TheCommandFormatsTheSelectedCellsColumnsAndRows) {
   cmd.Apply();
   TXc12DataStyleSheet& styles = book.Manager()->StyleSheet();
   const auto bold = [&](int32_t AXF) { return styles.XFs().Items(AXF)->Font()->Style().Contains(xfsBold); };
-  EXPECT_TRUE(bold(sheet.MMUCells().GetStyle(1, 1)));
-  EXPECT_TRUE(bold(sheet.MMUCells().GetStyle(4, 100)));
+  EXPECT_TRUE(bold(sheet.Xc12Sheet()->Cells().GetStyle(1, 1)));
+  EXPECT_TRUE(bold(sheet.Xc12Sheet()->Cells().GetStyle(4, 100)));
   EXPECT_TRUE(sheet.Columns()[4].FontStyle().Contains(xfsBold));
-  ASSERT_NE(sheet.MMUCells().FindRow(7), nullptr);
-  EXPECT_TRUE(bold(sheet.MMUCells().FindRow(7)->Style()));
-  EXPECT_EQ(sheet.MMUCells().FindCell(2, 7).Data, nullptr) << "a whole row makes no blanks";
+  ASSERT_NE(sheet.Xc12Sheet()->Cells().FindRow(7), nullptr);
+  EXPECT_TRUE(bold(sheet.Xc12Sheet()->Cells().FindRow(7)->Style()));
+  EXPECT_EQ(sheet.Xc12Sheet()->Cells().FindCell(2, 7).Data, nullptr) << "a whole row makes no blanks";
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void FillOtherSheet(TXLSSpreadsheet& ABook) {
   editor.SetFontStyle(TXc12FontStyles{xfsItalic});
   editor.SetNumberFormat(u"0.000");
   const int32_t italic = editor.EndEdit()->Index();
-  ws.MMUCells().StoreFloat(0, 0, italic, 1.5);
+  ws.Xc12Sheet()->Cells().StoreFloat(0, 0, italic, 1.5);
   ws.SetAsString(1, 0, u"mine");
   ws.SetAsFormula(2, 0, u"A1*2");
   ws.SetAsNumFormulaValue(2, 0, 3);

@@ -52,14 +52,14 @@ void DefineName(TXLSSpreadsheet& ABook, const char16_t* AName, int32_t ALocal, c
 void FillSheet(TXLSSpreadsheet& ABook, int32_t AIndex) {
   TXLSWorksheet& ws = *ABook[AIndex];
   const int32_t bold = BoldFormat(ABook, u"0.00");
-  ws.MMUCells().StoreString(0, 0, bold, u"Title");
+  ws.Xc12Sheet()->Cells().StoreString(0, 0, bold, u"Title");
   ws.SetAsFloat(1, 1, 2.5);
   ws.SetAsBoolean(2, 1, true);
   ws.SetAsError(3, 1, errDiv0);
-  ws.MMUCells().StoreBlank(4, 1, bold);
+  ws.Xc12Sheet()->Cells().StoreBlank(4, 1, bold);
   ws.SetAsFormula(1, 2, u"B2*2");
   ws.SetAsNumFormulaValue(1, 2, 5);
-  ws.MMUCells().AddRow(3, bold)->SetHeight(720);
+  ws.Xc12Sheet()->Cells().AddRow(3, bold)->SetHeight(720);
   ws.Xc12Sheet()->Columns().Add(ABook.Manager()->StyleSheet().XFs().Items(bold))->SetMin(5);
   ABook.Manager()->StyleSheet().XFEditor().UseStyle(bold);
   ws.Xc12Sheet()->MergedCells().Add(MakeCellArea(0, 0, 2, 0));
@@ -118,8 +118,8 @@ TEST(SheetAssign, ClearLeavesAnEmptySheetThatSavesAndReadsBack) {
   FillSheet(book, 0);
   book[1]->SetAsString(0, 0, u"kept");
   book[1]->SetAsFormula(0, 1, u"Sheet1!B2+1");
-  TXc12DataSST& sst = *book[0]->MMUCells().SST();
-  const int32_t titleSlot = book[0]->MMUCells().GetStringSST(book[0]->MMUCells().FindCell(0, 0));
+  TXc12DataSST& sst = *book[0]->Xc12Sheet()->Cells().SST();
+  const int32_t titleSlot = book[0]->Xc12Sheet()->Cells().GetStringSST(book[0]->Xc12Sheet()->Cells().FindCell(0, 0));
   const int32_t xfUses = book.Manager()->StyleSheet().XFs().Items(book[0]->CellFormatIndex(0, 0))->RefCount();
   const std::u16string name = book[0]->Name();
 
@@ -128,7 +128,7 @@ TEST(SheetAssign, ClearLeavesAnEmptySheetThatSavesAndReadsBack) {
   EXPECT_EQ(ws.Name(), name);
   EXPECT_TRUE(ws.IsEmpty());
   EXPECT_EQ(ws.Xc12Sheet()->Dimension(), MakeCellArea(0, 0, 0, 0));
-  EXPECT_EQ(ws.MMUCells().FindRow(3), nullptr);
+  EXPECT_EQ(ws.Xc12Sheet()->Cells().FindRow(3), nullptr);
   EXPECT_EQ(ws.Xc12Sheet()->Columns().Count(), 0);
   EXPECT_EQ(ws.MergedCells().Count(), 0);
   EXPECT_EQ(ws.Hyperlinks().Count(), 0);
@@ -186,8 +186,8 @@ TEST(SheetAssign, WithinOneWorkbookTheTargetBecomesACopy) {
   EXPECT_EQ(U8(target.AsFormula(1, 2)), "B2*2");
   EXPECT_EQ(target.AsFloat(1, 2), 5);
   EXPECT_EQ(U8(target.AsFormula(2, 2)), "Sheet3!A1+B3");
-  ASSERT_NE(target.MMUCells().FindRow(3), nullptr);
-  EXPECT_EQ(target.MMUCells().FindRow(3)->Height(), 720);
+  ASSERT_NE(target.Xc12Sheet()->Cells().FindRow(3), nullptr);
+  EXPECT_EQ(target.Xc12Sheet()->Cells().FindRow(3)->Height(), 720);
   EXPECT_EQ(target.Xc12Sheet()->Columns().Count(), 1);
   ASSERT_EQ(target.MergedCells().Count(), 1);
   EXPECT_EQ(target.MergedCells()[0]->Col2(), 2);
@@ -259,9 +259,9 @@ TEST(SheetAssign, AcrossWorkbooksFormatsTextsAndNamesAreMappedNotShared) {
   ASSERT_LT(xf, styles.XFs().Count());
   EXPECT_TRUE(styles.XFs().Items(xf)->Font()->Style().Contains(xfsBold));
   EXPECT_EQ(U8(ws.CellFormat(0, 0).NumberFormat()), "0.00");
-  ASSERT_NE(ws.MMUCells().FindRow(3), nullptr);
-  EXPECT_EQ(ws.MMUCells().FindRow(3)->Height(), 720);
-  EXPECT_TRUE(styles.XFs().Items(ws.MMUCells().FindRow(3)->Style())->Font()->Style().Contains(xfsBold));
+  ASSERT_NE(ws.Xc12Sheet()->Cells().FindRow(3), nullptr);
+  EXPECT_EQ(ws.Xc12Sheet()->Cells().FindRow(3)->Height(), 720);
+  EXPECT_TRUE(styles.XFs().Items(ws.Xc12Sheet()->Cells().FindRow(3)->Style())->Font()->Style().Contains(xfsBold));
   ASSERT_EQ(ws.Xc12Sheet()->Columns().Count(), 1);
   EXPECT_EQ(ws.Xc12Sheet()->Columns()[0]->Style(), styles.XFs().Items(ws.Xc12Sheet()->Columns()[0]->Style()->Index()));
   const TXc12DXF* dxf = ws.ConditionalFormats()[0]->CfRules()[0]->DXF();
@@ -269,10 +269,10 @@ TEST(SheetAssign, AcrossWorkbooksFormatsTextsAndNamesAreMappedNotShared) {
   EXPECT_EQ(dxf->Owner(), &styles.DXFs());
   EXPECT_TRUE(dxf->Font()->Style().Contains(xfsItalic));
   // Texts in this workbook's shared strings.
-  TXLSCellItem cell = ws.MMUCells().FindCell(0, 0);
-  const int32_t sst = ws.MMUCells().GetStringSST(cell);
+  TXLSCellItem cell = ws.Xc12Sheet()->Cells().FindCell(0, 0);
+  const int32_t sst = ws.Xc12Sheet()->Cells().GetStringSST(cell);
   ASSERT_GE(sst, 0);
-  EXPECT_EQ(U8(ws.MMUCells().SST()->ItemText(sst)), "Title");
+  EXPECT_EQ(U8(ws.Xc12Sheet()->Cells().SST()->ItemText(sst)), "Title");
 
   // Names: the target's own stay, the source's missing ones come, compiled.
   EXPECT_EQ(U8(target.Names().Find(u"Rate")->Content()), "Rates!$A$2");
@@ -290,7 +290,7 @@ TEST(SheetAssign, AcrossWorkbooksFormatsTextsAndNamesAreMappedNotShared) {
 
   // Formulas: compiled here, against this workbook's sheets and names, with
   // the source's cached results until calculated.
-  for (const int32_t row : {0, 1, 2}) EXPECT_TRUE(ws.MMUCells().IsFormulaCompiled(5, row)) << row;
+  for (const int32_t row : {0, 1, 2}) EXPECT_TRUE(ws.Xc12Sheet()->Cells().IsFormulaCompiled(5, row)) << row;
   EXPECT_EQ(U8(ws.AsFormula(5, 0)), "Rate*B2+Tax");
   EXPECT_EQ(ws.AsFloat(5, 0), 1.125);
   EXPECT_EQ(U8(ws.AsFormula(5, 1)), "Rates!A1");
@@ -325,12 +325,12 @@ TEST(SheetAssign, AFormulaNamingASheetTheTargetLacksStaysTextWithAWarning) {
   const int32_t warnings = errors.WarningCount();
   books.Target[0]->Assign(*books.Source[0]);
   TXLSWorksheet& ws = *books.Target[0];
-  EXPECT_FALSE(ws.MMUCells().IsFormulaCompiled(5, 1));
+  EXPECT_FALSE(ws.Xc12Sheet()->Cells().IsFormulaCompiled(5, 1));
   EXPECT_EQ(U8(ws.AsFormula(5, 1)), "Rates!A1");
   EXPECT_EQ(ws.AsFloat(5, 1), 0.25);
   EXPECT_GT(errors.WarningCount(), warnings);
   // The cells that do compile are compiled all the same.
-  EXPECT_TRUE(ws.MMUCells().IsFormulaCompiled(5, 0));
+  EXPECT_TRUE(ws.Xc12Sheet()->Cells().IsFormulaCompiled(5, 0));
 }
 
 TEST(SheetAssign, CopySheetFromAnotherWorkbookBringsTheSheetObjects) {
@@ -347,9 +347,9 @@ TEST(SheetAssign, CopySheetFromAnotherWorkbookBringsTheSheetObjects) {
   EXPECT_EQ(ws.Validations().Count(), 1);
   ASSERT_EQ(ws.ConditionalFormats().Count(), 1);
   EXPECT_EQ(ws.ConditionalFormats()[0]->CfRules()[0]->DXF()->Owner(), &target.Manager()->StyleSheet().DXFs());
-  ASSERT_NE(ws.MMUCells().FindRow(3), nullptr);
-  EXPECT_EQ(ws.MMUCells().FindRow(3)->Height(), 720);
-  EXPECT_TRUE(ws.MMUCells().IsFormulaCompiled(5, 0));
+  ASSERT_NE(ws.Xc12Sheet()->Cells().FindRow(3), nullptr);
+  EXPECT_EQ(ws.Xc12Sheet()->Cells().FindRow(3)->Height(), 720);
+  EXPECT_TRUE(ws.Xc12Sheet()->Cells().IsFormulaCompiled(5, 0));
   EXPECT_NE(target.Names().Find(u"Tax"), nullptr);
   EXPECT_EQ(U8(target.Names().Find(u"Rate")->Content()), "Rates!$A$2");
   // Copied cells of a block move their formulas by the distance.

@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "ApiTestSupport.h"
 #include "biff/BiffReadTestSupport.h"
+#include "platform/CompoundFile.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/biff/AutoFilters.h"
 #include "workbook/biff/BIFF5.h"
 #include "workbook/biff/Sheets.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
 namespace {
@@ -403,6 +408,39 @@ TEST(SpreadsheetBIFF, ADamagedStreamKeepsWhatWasRead) {
   EXPECT_EQ(book[0]->AsFloat(0, 0), 9);
 }
 
+// A workbook held in memory is read where it lies, as a compound file or
+// as its bare workbook stream: the reader never copies it, nor gives its
+// memory back to the system behind it, which it does with bytes of its own
+// (in steps of megabytes: the stream here is longer than two).
+TEST(SpreadsheetBIFF, AWorkbookInMemoryIsReadWhereItLiesAndLeftAsItWas) {
+  const auto value = [](int32_t ACol, int32_t ARow) { return ARow + ACol / 16.0 + 0.1; };
+  TXLSSpreadsheet source;
+  source.SetVersion(xvExcel97);
+  for (int32_t row = 0; row < 50000; ++row)
+    for (int32_t col = 0; col < 12; ++col) source[0]->SetAsFloat(col, row, value(col, row));
+  TMemoryStream file;
+  source.SaveToStream(file, xvExcel97);
+  const std::string bytes(file.Bytes());
+  const std::unique_ptr<TCompoundFile> parts = TCompoundFile::FromView(bytes);
+  const std::string_view workbook = std::as_const(*parts->Root().OpenStream(u"Workbook")).Data();
+  ASSERT_TRUE(parts->ViewsOuterBytes()) << "the workbook stream is not in one piece";
+  ASSERT_GT(workbook.size(), size_t{9} << 20);
+  TPointerMemoryStream view(bytes);
+  TPointerMemoryStream bare(workbook);
+  for (TStream* stream : std::initializer_list<TStream*>{&file, &view, &bare}) {
+    SCOPED_TRACE(stream == &file ? "memory stream" : stream == &view ? "view" : "bare workbook stream");
+    TXLSSpreadsheet book;
+    if (stream == &bare)
+      book.LoadFromStream97(*stream);
+    else
+      book.LoadFromStream(*stream);
+    EXPECT_EQ(book[0]->LastRow(), 49999);
+    EXPECT_EQ(book[0]->AsFloat(11, 49999), value(11, 49999));
+    EXPECT_EQ(book[0]->AsFloat(3, 20000), value(3, 20000));
+    ASSERT_TRUE(file.Bytes() == bytes) << "the stream's bytes changed";
+  }
+}
+
 TEST_F(TSpreadsheetFiles, TheBIFFSideFollowsTheSheetList) {
   TXLSSpreadsheet book;
   book.LoadFromFile(PathToText(Xls));
@@ -420,7 +458,7 @@ TEST_F(TSpreadsheetFiles, TheBIFFSideFollowsTheSheetList) {
   book[0]->SetAsFormula(1, 0, u"=A1*2+SUM(Second!A1:A3)");
   EXPECT_EQ(U8(book[0]->AsFormula(1, 0)), "A1*2+SUM(Second!A1:A3)");
   const TXLSPtgs* ptgs = nullptr;
-  TXLSCellMMU& cells = book[0]->MMUCells();
+  TXLSCellMMU& cells = book[0]->Xc12Sheet()->Cells();
   ASSERT_GT(cells.GetFormulaPtgs(cells.FindCell(1, 0), ptgs), 0);
   EXPECT_EQ(ptgs[0], 0xFF);
   // Array constants travel with their tokens.

@@ -18,6 +18,7 @@
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/model/XLSCellRef.h"
+#include "workbook/model/Xc12DataWorksheet.h"
 
 namespace xls {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(TextCaseFiles, EngineCalculatesAsCased) {
   book.Calculate();
   for (size_t i = 0; i < std::size(kCases); ++i) {
     TXLSFormulaValue v;
-    ReadCellValue(&book[0]->MMUCells(), 0, static_cast<int32_t>(i), v);
+    ReadCellValue(&book[0]->Xc12Sheet()->Cells(), 0, static_cast<int32_t>(i), v);
     EXPECT_EQ(test::CachedValueText(v), kCases[i].Engine) << kCases[i].Formula;
   }
 }

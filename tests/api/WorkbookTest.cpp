@@ -86,7 +86,7 @@ TEST(Workbook, InsertAndDeleteMoveTheSheetReferencesOfFormulasAndNames) {
   EXPECT_EQ(book.GetNameAsFloat(u"Target"), 3);
   // Sheet indexes follow the list and the cell stores follow their sheets.
   EXPECT_EQ(book[1]->Index(), 1);
-  EXPECT_EQ(book[1]->MMUCells().SheetIndex(), 1);
+  EXPECT_EQ(book[1]->Xc12Sheet()->Cells().SheetIndex(), 1);
   // Out of the list: nothing, or an index error.
   book.Delete(5, 1);
   book.Insert(-1, 1);
@@ -205,12 +205,12 @@ TEST(Workbook, CopyingRowsAndWholeSheets) {
   TXLSWorksheet& src = *book[0];
   src.SetAsString(0, 2, u"row 3");
   src.SetAsInteger(4, 2, 5);
-  src.MMUCells().AddRow(2, 0)->SetHeight(600);
+  src.Xc12Sheet()->Cells().AddRow(2, 0)->SetHeight(600);
   book.CopyRows(0, 2, 2, 1, 7);
   EXPECT_EQ(U8(book[1]->AsString(0, 7)), "row 3");
   EXPECT_EQ(book[1]->AsInteger(4, 7), 5);
-  ASSERT_NE(book[1]->MMUCells().FindRow(7), nullptr);
-  EXPECT_EQ(book[1]->MMUCells().FindRow(7)->Height(), 600);
+  ASSERT_NE(book[1]->Xc12Sheet()->Cells().FindRow(7), nullptr);
+  EXPECT_EQ(book[1]->Xc12Sheet()->Cells().FindRow(7)->Height(), 600);
   src.Xc12Sheet()->MergedCells().Add(MakeCellArea(0, 0, 1, 0));
   book.CopySheet(0, 2);
   EXPECT_EQ(U8(book[2]->AsString(0, 2)), "row 3");
@@ -227,7 +227,7 @@ TEST(Workbook, CopyingFromAnotherWorkbook) {
   editor.BeginEdit(nullptr);
   editor.SetFontStyle(TXc12FontStyles{xfsBold});
   const int32_t bold = editor.EndEdit()->Index();
-  src[0]->MMUCells().StoreString(0, 0, bold, u"bold text");
+  src[0]->Xc12Sheet()->Cells().StoreString(0, 0, bold, u"bold text");
   src[0]->SetAsInteger(1, 0, 4);
   src[0]->SetAsFormula(2, 0, u"B1*2");
   src[0]->SetAsNumFormulaValue(2, 0, 8);

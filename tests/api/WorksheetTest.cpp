@@ -52,7 +52,7 @@ TEST_F(TWorksheet, AsStringWritesNumbersInTheGeneralFormWithTheSettingsSeparator
   }
   // Whatever number format the cell has.
   Sheet().SetAsFloat(1, 0, 1234.5);
-  Sheet().MMUCells().SetStyle(1, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
+  Sheet().Xc12Sheet()->Cells().SetStyle(1, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
   EXPECT_EQ(U8(Sheet().AsString(1, 0)), "1234.5");
   // French settings write a comma, and read one back.
   TXLSSpreadsheet french(TFormatSettings::French());
@@ -116,24 +116,24 @@ TEST_F(TWorksheet, BooleansErrorsAndFormulasRaiseOnOtherCells) {
 
 TEST_F(TWorksheet, AValueWrittenOverAFormattedCellKeepsTheFormat) {
   const int32_t bold = MakeFormat([](TXc12XFEditor& E) { E.SetFontStyle(TXc12FontStyles{xfsBold}); });
-  Sheet().MMUCells().StoreString(0, 0, bold, u"to be replaced");
+  Sheet().Xc12Sheet()->Cells().StoreString(0, 0, bold, u"to be replaced");
   TXc12DataSST& sst = Book.Manager()->SST();
-  const int32_t text = Sheet().MMUCells().GetStringSST(Sheet().MMUCells().FindCell(0, 0));
+  const int32_t text = Sheet().Xc12Sheet()->Cells().GetStringSST(Sheet().Xc12Sheet()->Cells().FindCell(0, 0));
   ASSERT_NE(sst.Items(text), nullptr);
   Sheet().SetAsInteger(0, 0, 42);
   EXPECT_EQ(Sheet().CellType(0, 0), xctFloat);
   EXPECT_EQ(Sheet().AsInteger(0, 0), 42);
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 0), bold);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(0, 0), bold);
   // The text is released (its slot freed, or dropped as the last one).
   EXPECT_TRUE(text >= sst.TotalCount() || sst.Items(text) == nullptr);
   // Every setter keeps it, a formula's too.
   Sheet().SetAsString(0, 0, u"again");
   Sheet().SetAsBoolean(0, 0, false);
   Sheet().SetAsFormula(0, 0, u"=1+1");
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 0), bold);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(0, 0), bold);
   Sheet().SetAsBlank(0, 0);
   EXPECT_EQ(Sheet().CellType(0, 0), xctBlank);
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 0), bold);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(0, 0), bold);
 }
 
 TEST_F(TWorksheet, ANewCellTakesTheColumnsFormatElseTheRowsElseTheDefault) {
@@ -144,15 +144,15 @@ TEST_F(TWorksheet, ANewCellTakesTheColumnsFormatElseTheRowsElseTheDefault) {
   TXc12Column* column = Sheet().Xc12Sheet()->Columns().Add(redXF);
   column->SetMin(2);
   column->SetMax(3);
-  Sheet().MMUCells().SetRowStyle(5, blue);
+  Sheet().Xc12Sheet()->Cells().SetRowStyle(5, blue);
   Sheet().SetAsString(2, 0, u"column");
   Sheet().SetAsString(3, 5, u"column wins");
   Sheet().SetAsString(0, 5, u"row");
   Sheet().SetAsString(0, 6, u"neither");
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(2, 0), red);
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(3, 5), red);
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 5), blue);
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(0, 6), 0);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(2, 0), red);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(3, 5), red);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(0, 5), blue);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(0, 6), 0);
 }
 
 TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
@@ -172,12 +172,12 @@ TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
   // A bold cell stays bold: only the number format changes, and a second
   // date of the same kind adds no format.
   const int32_t bold = MakeFormat([](TXc12XFEditor& E) { E.SetFontStyle(TXc12FontStyles{xfsBold}); });
-  Sheet().MMUCells().StoreString(1, 0, bold, u"x");
+  Sheet().Xc12Sheet()->Cells().StoreString(1, 0, bold, u"x");
   Sheet().SetAsDateTime(1, 0, 45000);
   EXPECT_TRUE(FormatOf(1, 0).Font()->Style().Contains(xfsBold));
   EXPECT_EQ(FormatOf(1, 0).NumFmt()->Index(), 14);
   const int32_t formats = Styles().XFs().Count();
-  Sheet().MMUCells().StoreString(1, 1, bold, u"y");
+  Sheet().Xc12Sheet()->Cells().StoreString(1, 1, bold, u"y");
   Sheet().SetAsDateTime(1, 1, 45001);
   EXPECT_EQ(Styles().XFs().Count(), formats);
   EXPECT_EQ(Sheet().CellFormatIndex(1, 1), Sheet().CellFormatIndex(1, 0));
@@ -191,10 +191,10 @@ TEST_F(TWorksheet, FormattedTextGoesThroughTheNumberFormatMask) {
   Sheet().SetAsFloat(0, 1, -1234567.125);
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 1)), "-1,234,567.13");
   Sheet().SetDefDecimals(-1);
-  Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
+  Sheet().Xc12Sheet()->Cells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"#,##0.00"); }));
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "1,234.50");
   // The colour of the section used, as $RRGGBB; none for a section without.
-  Sheet().MMUCells().SetStyle(
+  Sheet().Xc12Sheet()->Cells().SetStyle(
       0, 1, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"[Blue]0.0;[Red]-0.0;0;\"<\"@\">\""); }));
   uint32_t color = 0;
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 1, &color)), "-1234567.1");
@@ -204,11 +204,11 @@ TEST_F(TWorksheet, FormattedTextGoesThroughTheNumberFormatMask) {
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 2, &color)), "text");
   EXPECT_EQ(color, 0xFF000000u);
   // A text shows through the fourth section; AsString is unchanged.
-  Sheet().MMUCells().SetStyle(0, 2, Sheet().CellFormatIndex(0, 1));
+  Sheet().Xc12Sheet()->Cells().SetStyle(0, 2, Sheet().CellFormatIndex(0, 1));
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 2)), "<text>");
   EXPECT_EQ(U8(Sheet().AsString(0, 2)), "text");
   // A custom date code is a date by the mask's own test.
-  Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"yyyy-mm-dd hh:mm"); }));
+  Sheet().Xc12Sheet()->Cells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetNumberFormat(u"yyyy-mm-dd hh:mm"); }));
   EXPECT_TRUE(Sheet().GetIsDateTime(0, 0));
   EXPECT_EQ(U8(Sheet().AsFmtString(0, 0)), "1903-05-18 12:00");
 }
@@ -367,8 +367,8 @@ TEST_F(TWorksheet, TheUsedAreaNeverHidesACell) {
   Sheet().SetAsString(9, 40, u"further");
   EXPECT_EQ(Sheet().LastRow(), 40);
   EXPECT_EQ(Sheet().LastCol(), 9);
-  Sheet().MMUCells().DeleteCell(3, 5);
-  Sheet().MMUCells().DeleteCell(9, 40);
+  Sheet().Xc12Sheet()->Cells().DeleteCell(3, 5);
+  Sheet().Xc12Sheet()->Cells().DeleteCell(9, 40);
   EXPECT_TRUE(Sheet().IsEmpty());
   EXPECT_EQ(Sheet().LastRow(), 0);
   EXPECT_EQ(Sheet().LastCol(), 0);
@@ -415,7 +415,7 @@ TEST_F(TWorksheet, PlainProperties) {
   Sheet().Xc12Sheet()->SheetProtection().SetPasswordAsString(u"pw");
   Sheet().Xc12Sheet()->SheetProtection().SetSheet(true);
   EXPECT_TRUE(Sheet().IsCellLocked(0, 0));
-  Sheet().MMUCells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetProtectionLocked(false); }));
+  Sheet().Xc12Sheet()->Cells().SetStyle(0, 0, MakeFormat([](TXc12XFEditor& E) { E.SetProtectionLocked(false); }));
   EXPECT_FALSE(Sheet().IsCellLocked(0, 0));
 }
 

@@ -51,7 +51,7 @@ struct TReadWorkbook {
   }
   void ReadBytes(const std::string& ABytes) {
     TMemoryStream stream(ABytes);
-    XLS->LoadFromStream(&stream);
+    XLS->LoadFromStream(stream);
   }
   TXc12DataWorksheet& Sheet(int32_t AIndex) { return *Manager.Worksheets().Items(AIndex); }
   TXLSCellMMU& Cells(int32_t AIndex = 0) { return Sheet(AIndex).Cells(); }

@@ -32,13 +32,13 @@ void ReadOnce(const std::string& ABytes, bool ADirect) {
   xls.SetSkipDrawing(false);  // the drawings are parsed (and written once for the snapshot) too
   TMemoryStream stream(ABytes);
   try {
-    xls.LoadFromStream(&stream);
+    xls.LoadFromStream(stream);
   } catch (const EXLSException&) {
   }
   if (ADirect) return;
   std::vector<std::u16string> names;
   try {
-    TXLSReadII(nullptr).LoadSheetNamesFromStream(&stream, names);
+    TXLSReadII(nullptr).LoadSheetNamesFromStream(stream, names);
   } catch (const EXLSException&) {
   }
 }

@@ -989,15 +989,15 @@ TEST(XLSReadII, SheetNamesOnly) {
   // A reader without a workbook object lists the names.
   std::vector<std::u16string> names;
   TMemoryStream stream(CompoundOf(s.Bytes));
-  TXLSReadII(nullptr).LoadSheetNamesFromStream(&stream, names);
+  TXLSReadII(nullptr).LoadSheetNamesFromStream(stream, names);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"One", u"Two"}));
   names.clear();
   TMemoryStream old(TStreamBuilder().Rec(0x0009, TRecordBytes().W16(2).W16(0x10)).EOF_().Bytes);
-  TXLSReadII(nullptr).LoadSheetNamesFromStream(&old, names);
+  TXLSReadII(nullptr).LoadSheetNamesFromStream(old, names);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Sheet1"}));
   // Errors name the record and its offset.
   TMemoryStream bad(CompoundOf(TStreamBuilder().BOF(0x0005).Rec(0x0085, std::string(3, '\0')).Bytes));
-  const std::string message = MessageOf<EXLSException>([&] { TXLSReadII(nullptr).LoadSheetNamesFromStream(&bad, names); });
+  const std::string message = MessageOf<EXLSException>([&] { TXLSReadII(nullptr).LoadSheetNamesFromStream(bad, names); });
   EXPECT_EQ(message.rfind("Error on reading record: 0085 Offs: 00000014: ", 0), 0u) << message;
 }
 

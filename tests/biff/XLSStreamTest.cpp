@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,19 +108,39 @@ TEST(XLSStream, CompoundFileVersionFromTheStreamName) {
   EXPECT_EQ(MessageOf<EXLSException>([&] { s.OpenStorageRead(dir / "f.xls"); }), "The file is not an Excel workbook");
 }
 
-TEST(XLSStream, SourceStreamIsReadAsACompoundFile) {
-  const std::string file = CompoundWith({{u"Workbook", StreamRec(kRecBOF, Pattern(16))}});
-  TMemoryStream source(file);
-  source.SetPosition(100);
-  TXLSStream s;
-  s.SetSourceStream(&source);
-  EXPECT_EQ(s.OpenStorageRead({}), xvExcel97);
-  EXPECT_EQ(source.Position(), 0);
-  EXPECT_EQ(s.Size(), 20);
-  // A plain record stream is no compound file.
-  TMemoryStream plain(StreamRec(kRecBOF2, Pattern(4)));
-  s.SetSourceStream(&plain);
-  EXPECT_THROW(s.OpenStorageRead({}), ECompoundFileError);
+// A stream is read from its start, a compound file or a plain record
+// stream by its first bytes, as a file is; one in memory where it lies
+// (the record stream is its bytes, or a part of them), any other once.
+TEST(XLSStream, AStreamIsReadFromItsStartAsAFileIs) {
+  const auto dir = test::MakeTempDir("xlsstream_source");
+  // A workbook stream past the mini stream's cutoff, whose sectors follow
+  // each other, as a compound file is read in place.
+  const std::string compound =
+      CompoundWith({{u"Workbook", StreamRec(kRecBOF, Pattern(16)) + StreamRec(kRecEOF, Pattern(5000))}});
+  const std::string plain = StreamRec(kRecBOF2, Pattern(4));
+  for (const std::string* bytes : {&compound, &plain}) {
+    const bool isPlain = bytes == &plain;
+    SCOPED_TRACE(isPlain ? "plain" : "compound");
+    test::WriteFileBytes(dir / "f.xls", *bytes);
+    TMemoryStream memory(*bytes);
+    TPointerMemoryStream view(*bytes);
+    TFileStream file(dir / "f.xls", fmOpenRead);
+    for (TStream* source : std::initializer_list<TStream*>{&memory, &view, &file}) {
+      source->SetPosition(3);
+      TXLSStream s;
+      EXPECT_EQ(s.OpenStorageRead(*source), isPlain ? xvExcel21 : xvExcel97);
+      EXPECT_EQ(source->Position(), 0);
+      EXPECT_EQ(s.Size(), isPlain ? 8 : 5024);
+      TBIFFHeader h;
+      ASSERT_EQ(s.ReadHeader(h), 4);
+      EXPECT_EQ(h.RecID, isPlain ? kRecBOF2 : kRecBOF);
+      // Only a stream in memory is read where it lies.
+      const std::optional<std::string_view> inMemory = BytesInMemory(*source);
+      const bool inPlace = s.Memory().data() >= inMemory.value_or("").data() &&
+                           s.Memory().data() < inMemory.value_or("").data() + inMemory.value_or("").size();
+      EXPECT_EQ(inPlace, inMemory.has_value());
+    }
+  }
 }
 
 // Reading a file with other streams and storages and writing it again keeps
@@ -140,8 +162,7 @@ TEST(XLSStream, OtherElementsAreCarriedOverOnWrite) {
   {
     TXLSStream s;
     s.SetExtraObjects(&extra);
-    s.SetSourceStream(&source);
-    s.OpenStorageRead({});
+    s.OpenStorageRead(source);
   }
   ASSERT_NE(extra.SavedStorage(), nullptr);
   EXPECT_EQ(extra.SavedStorage()->Root().Find(u"Workbook"), nullptr);

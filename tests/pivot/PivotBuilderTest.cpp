@@ -117,7 +117,7 @@ protected:
     for (int32_t r = d.Row1(); r <= d.Row2(); ++r) {
       std::string line;
       for (int32_t c = d.Col1(); c <= d.Col2(); ++c) {
-        const TXc12XF& xf = *styles.XFs().Items(Sheet().MMUCells().GetStyle(c, r));
+        const TXc12XF& xf = *styles.XFs().Items(Sheet().Xc12Sheet()->Cells().GetStyle(c, r));
         std::string code;
         if (xf.Font()->Style().Contains(xfsBold)) code += "b";
         if (xf.Fill()->PatternType() == efpSolid) {
@@ -526,7 +526,7 @@ TEST_F(TPivotReport, MakeAgainReplacesTheReport) {
   t.Make();
   EXPECT_EQ(Values(t).size(), 6u);
   EXPECT_TRUE(Sheet().AsEmpty(7, 8)) << "the longer first report is gone";
-  EXPECT_EQ(Sheet().MMUCells().GetStyle(7, 8), 0);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(7, 8), 0);
 }
 
 // Each value cell is the sum of the rows that match it, empty when none

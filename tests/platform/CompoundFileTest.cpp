@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -152,14 +153,19 @@ std::string ErrorOf(const std::function<std::unique_ptr<TCompoundFile>()>& ARead
   }
 }
 
-// Reading from bytes the caller keeps and from a held buffer gives the
-// same tree or the same error; answers what differs.
-std::string BothReadsAgree(std::string_view ABytes) {
-  std::unique_ptr<TCompoundFile> copied, held;
+// Reading from bytes the caller keeps (copied, or viewed where they lie)
+// and from a held buffer gives the same tree or the same error; answers
+// what differs.
+std::string ReadsAgree(std::string_view ABytes) {
+  std::unique_ptr<TCompoundFile> copied, held, viewed;
   const std::string a = ErrorOf([&] { return TCompoundFile::FromBytes(ABytes); }, copied);
   const std::string b = ErrorOf([&] { return FromHeldBuffer(ABytes); }, held);
+  const std::string c = ErrorOf([&] { return TCompoundFile::FromView(ABytes); }, viewed);
   if (a != b) return "from bytes: \"" + a + "\", from a held buffer: \"" + b + "\"";
-  return copied ? SameTree(copied->Root(), held->Root()) : "";
+  if (a != c) return "from bytes: \"" + a + "\", in place: \"" + c + "\"";
+  if (!copied) return "";
+  const std::string diff = SameTree(copied->Root(), held->Root());
+  return diff.empty() ? SameTree(copied->Root(), viewed->Root()) : diff;
 }
 
 // Moves the pieces of a stream's chain: the piece AOrder[i] of the chain
@@ -491,6 +497,9 @@ TEST_F(CompoundFile, FilesAndStreams) {
   const auto read = TCompoundFile::FromStream(stream);
   EXPECT_EQ(stream.Position(), 0);
   EXPECT_EQ(SameTree(file->Root(), read->Root()), "");
+  TFileStream onDisk(path, fmOpenRead);
+  EXPECT_EQ(SameTree(file->Root(), TCompoundFile::FromStream(onDisk)->Root()), "");
+  EXPECT_EQ(onDisk.Position(), 0);
   EXPECT_FALSE(TCompoundFile::HasSignature(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A", 7)));
 }
 
@@ -718,7 +727,7 @@ TEST_F(CompoundFile, TruncatedAtEveryPosition) {
       continue;
     }
     ++read;
-    EXPECT_EQ(BothReadsAgree(std::string_view(bytes).substr(0, cut)), "");
+    EXPECT_EQ(ReadsAgree(std::string_view(bytes).substr(0, cut)), "");
     const std::string& other = whole->Root().OpenStream(u"Other")->Data();
     const std::string& got = file->Root().OpenStream(u"Other")->Data();
     EXPECT_EQ(other.compare(0, got.size(), got), 0);
@@ -766,9 +775,30 @@ TEST_F(CompoundFile, StreamsReadInPlaceOrGathered) {
     layout.Change(raw);
     ASSERT_EQ(SameTree(sample->Root(), TCompoundFile::FromBytes(raw.B)->Root()), "");
     EXPECT_EQ(SameTree(sample->Root(), FromHeldBuffer(raw.B)->Root()), "");
+    {
+      // In place: the streams in one piece view the given bytes, which are
+      // not the file's to give back, and stay as they were.
+      const std::string before = raw.B;
+      const auto view = TCompoundFile::FromView(raw.B);
+      EXPECT_EQ(SameTree(sample->Root(), view->Root()), "");
+      const auto inPlace = [&](const TCompoundEntry& AEntry) {
+        const std::string_view data = AEntry.Data();
+        return !data.empty() && data.data() >= raw.B.data() && data.data() < raw.B.data() + raw.B.size();
+      };
+      const auto big = [&](std::u16string_view AName) { return inPlace(*view->Root().OpenStream(AName)); };
+      EXPECT_EQ(big(u"Big") && big(u"Huge"), std::string_view(layout.What) == "as written");
+      bool any = false;
+      const std::function<void(const TCompoundEntry&)> walk = [&](const TCompoundEntry& AEntry) {
+        any = any || inPlace(AEntry);
+        for (int32_t i = 0; i < AEntry.Count(); ++i) walk(*AEntry.Items(i));
+      };
+      walk(view->Root());
+      EXPECT_EQ(view->ViewsOuterBytes(), any);
+      EXPECT_TRUE(raw.B == before);
+    }
     // Cut inside the last sector of the file (the file may end with the
     // last byte of data) and a sector earlier.
-    for (size_t cut : {raw.B.size() - 200, raw.B.size() - 512 - 1}) EXPECT_EQ(BothReadsAgree(std::string_view(raw.B).substr(0, cut)), "");
+    for (size_t cut : {raw.B.size() - 200, raw.B.size() - 512 - 1}) EXPECT_EQ(ReadsAgree(std::string_view(raw.B).substr(0, cut)), "");
 
     auto file = FromHeldBuffer(raw.B);
     // Copies made from the file outlive it.

@@ -14,6 +14,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
+#include "platform/Stream.h"
 #include "support/TestSupport.h"
 
 namespace xls {
@@ -148,6 +149,16 @@ TEST(LargeBuffer, ReadsWholeFiles) {
     if (size > 0) {
       const std::string error = test::MessageOf<EStreamError>([&] { ReadWholeFileLarge(file, static_cast<int64_t>(size) - 1); });
       EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    }
+    // A stream is read the same way from where it stands, to its end.
+    TFileStream stream(file, fmOpenRead);
+    const size_t skip = std::min<size_t>(size, 3);
+    stream.SetPosition(static_cast<int64_t>(skip));
+    EXPECT_TRUE(ReadStreamRestLarge(stream).View() == std::string_view(bytes).substr(skip));
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(size));
+    if (size > skip) {
+      stream.SetPosition(static_cast<int64_t>(skip));
+      EXPECT_THROW(ReadStreamRestLarge(stream, static_cast<int64_t>(size - skip) - 1), EStreamError);
     }
   }
   // A file the system reports as empty but longer than the first guess

@@ -125,6 +125,27 @@ TEST(Stream, PointerStreamReadsInPlaceAndIsReadOnly) {
   EXPECT_EQ(empty.ReadRest(), "cd");
 }
 
+// Readers may take the bytes of a stream in memory where they lie, all of
+// them wherever the stream stands; other streams, and classes derived from
+// the memory streams (which may read otherwise), give none.
+TEST(Stream, BytesInMemoryAreThoseOfTheMemoryStreamsOnly) {
+  const std::string data = "abcdef";
+  TMemoryStream memory(data);
+  memory.SetPosition(4);
+  ASSERT_TRUE(BytesInMemory(memory).has_value());
+  EXPECT_EQ(BytesInMemory(memory)->data(), reinterpret_cast<const char*>(memory.Memory()));
+  EXPECT_EQ(*BytesInMemory(memory), data);
+  TPointerMemoryStream view(std::string_view(data).substr(1, 3));
+  ASSERT_TRUE(BytesInMemory(view).has_value());
+  EXPECT_EQ(BytesInMemory(view)->data(), data.data() + 1);
+  EXPECT_EQ(BytesInMemory(view)->size(), 3u);
+  class TDerived : public TMemoryStream {};
+  EXPECT_FALSE(BytesInMemory(TDerived()).has_value());
+  const fs::path dir = test::MakeTempDir("stream_in_memory");
+  test::WriteFileBytes(dir / "f.bin", data);
+  EXPECT_FALSE(BytesInMemory(TFileStream(dir / "f.bin", fmOpenRead)).has_value());
+}
+
 TEST(Stream, CopyFromAndReadRest) {
   TMemoryStream source("hello, world");
   TMemoryStream target;

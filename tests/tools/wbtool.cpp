@@ -297,9 +297,8 @@ int PrintCells(TXLSSpreadsheet& book, bool AFormats, bool AValues) {
       }
       std::string line = prefix + U8(CellToA1Text(c.Col, c.Row)) + "\t" + kind + "\t" + value;
       if (AFormats) {
-        TXLSCellItem item;
-        sheet.FindCell(c.Col, c.Row, item);
-        line += FormatText(*book.Manager(), sheet.MMUCells().GetStyle(item));
+        TXLSCellMMU& cells = sheet.Xc12Sheet()->Cells();
+        line += FormatText(*book.Manager(), cells.GetStyle(cells.FindCell(c.Col, c.Row)));
       }
       std::cout << line << '\n';
     }

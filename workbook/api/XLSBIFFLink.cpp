@@ -40,13 +40,15 @@ void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16
   ABIFF.SetStrFALSE(AFalse);
 }
 
-void BIFFRead(TBIFF5& ABIFF) { ABIFF.Read(); }
+void BIFFLoadFromStream(TBIFF5& ABIFF, TStream& AStream) { ABIFF.LoadFromStream(AStream); }
 
-void BIFFLoadFromStream(TBIFF5& ABIFF, TStream& AStream) { ABIFF.LoadFromStream(&AStream); }
+void BIFFLoadFromStorage(TBIFF5& ABIFF, std::unique_ptr<TCompoundFile> AStorage) {
+  ABIFF.LoadFromStorage(std::move(AStorage));
+}
 
 void BIFFSheetNames(TStream& AStream, std::vector<std::u16string>& AList) {
   TXLSReadII reader(nullptr);
-  reader.LoadSheetNamesFromStream(&AStream, AList);
+  reader.LoadSheetNamesFromStream(AStream, AList);
 }
 
 void BIFFWriteFile(TBIFF5& ABIFF) { ABIFF.Write(); }

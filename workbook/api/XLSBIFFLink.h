@@ -1,8 +1,13 @@
 #pragma once
-// The one unit through which the API reaches the BIFF workbook object
-// (beside XLSBIFFNotes, which carries the notes to and from the comments).
-// The API holds that object only as the opaque TBIFF5, so that its headers
-// and most of its units compile without the headers of the BIFF side.
+// The API's way to the BIFF workbook object: making, reading and writing
+// it, its settings, its sheet list and its formulas. The API holds that
+// object only as the opaque TBIFF5, so that its headers and most of its
+// units compile without the headers of the BIFF side. The other units that
+// include them carry one thing each across: XLSBIFFNotes the notes and
+// XLSBIFFPictures the pictures of the BIFF drawings, drawing/XLSDrawing and
+// XLSDrawingShapes the BIFF drawing objects behind a sheet's drawing,
+// XLSClipboard the BIFF12 cell records of the clipboard, and XLSSpreadsheet
+// the macro project holder.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +17,7 @@
 namespace xls {
 
 class TBIFF5;
+class TCompoundFile;
 class TXLSErrorManager;
 class TXc12AutoFilter;
 class TStream;
@@ -34,9 +40,10 @@ void BIFFSetReadMacros(TBIFF5& ABIFF, bool AValue);
 TXLSVBA* BIFFVBA(const TBIFF5& ABIFF);
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
 
-// Reading the file named by the object, or a stream.
-void BIFFRead(TBIFF5& ABIFF);
+// Reading a stream (a compound file or a plain record stream, from its
+// start), or a compound file already read.
 void BIFFLoadFromStream(TBIFF5& ABIFF, TStream& AStream);
+void BIFFLoadFromStorage(TBIFF5& ABIFF, std::unique_ptr<TCompoundFile> AStorage);
 // The sheet names of a BIFF workbook stream.
 void BIFFSheetNames(TStream& AStream, std::vector<std::u16string>& AList);
 // Writing the file named by the object, or into a stream.

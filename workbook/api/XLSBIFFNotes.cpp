@@ -17,6 +17,7 @@
 #include "workbook/biff/escher/ShapeObjectText.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataComments.h"
 #include "workbook/model/Xc12Manager.h"
 

@@ -20,7 +20,6 @@
 
 #include <cstdint>
 
-#include "workbook/model/XLSWarnings.h"
 
 namespace xls {
 

@@ -13,6 +13,34 @@ TXLSCellFormulas::TXLSCellFormulas(TXLSWorksheet& ASheet) : FSheet(ASheet) {
   ASheet.Xc12Sheet()->ObjectList().Register(*this, sooFormulas);
 }
 
+bool BlockIsPseudoCode(const uint8_t* APtgs, int32_t ASize) {
+  return ASize > 0 && APtgs[0] >= xptgArrayChild && APtgs[0] <= xptgDataTableChild;
+}
+
+TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell,
+                              const std::function<void(int32_t& ACol, int32_t& ARow)>& AMap) {
+  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
+  TXLSFormulaArea target;
+  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
+  ACells.RetriveFormula(ACell);
+  TXLSFormulaHelper& h = ACells.FormulaHelper();
+  h.SetCol(ACol);
+  h.SetRow(ARow);
+  if (child) {
+    int32_t col = h.ParentCol(), row = h.ParentRow();
+    AMap(col, row);
+    h.SetParentCol(col);
+    h.SetParentRow(row);
+  } else {
+    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
+    AMap(c1, r1);
+    AMap(c2, r2);
+    h.SetTargetRef(c1, r1, c2, r2);
+  }
+  ACells.StoreFormula();
+  return ACells.FindCell(ACol, ARow);
+}
+
 std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) {
   std::vector<std::pair<int32_t, int32_t>> found;
   ACells.BeginIterate(0);
@@ -31,7 +59,7 @@ void TXLSCellFormulas::FollowEdit(const TSheetEdit& AEdit) {
   const TLineEdit& change = *lines;
   const bool rows = change.Rows;
   const int32_t at = static_cast<int32_t>(change.At), delta = static_cast<int32_t>(change.Delta);
-  TXLSCellMMU& cells = FSheet.MMUCells();
+  TXLSCellMMU& cells = FSheet.Xc12Sheet()->Cells();
   std::vector<TXLSPtgs> code;
   for (const auto& [col, row] : BlockFormulaCells(cells)) {
     FSheet.CompileFormula(col, row);

@@ -9,15 +9,17 @@
 // share with it.
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "workbook/model/SheetObjectList.h"
-#include "workbook/model/XLSCellMMU.h"
-#include "workbook/model/XLSFormulaHelper.h"
+#include "workbook/model/XLSCellTypes.h"
 
 namespace xls {
 
+class TXLSCellMMU;
+struct TXLSCellItem;
 class TXLSWorksheet;
 
 class TXLSCellFormulas : public TSheetObject {
@@ -34,9 +36,7 @@ private:
 
 // Code that only stands for another cell's formula (a cell of an array or
 // of a data table).
-inline bool BlockIsPseudoCode(const TXLSPtgs* APtgs, int32_t ASize) {
-  return ASize > 0 && APtgs[0] >= xptgArrayChild && APtgs[0] <= xptgDataTableChild;
-}
+bool BlockIsPseudoCode(const uint8_t* APtgs, int32_t ASize);
 
 inline bool BlockIsArrayChild(TXLSCellFormulaType AType) {
   return AType == xcftArrayChild || AType == xcftArrayChild97 || AType == xcftDataTableChild;
@@ -46,29 +46,8 @@ inline bool BlockIsArrayChild(TXLSCellFormulaType AType) {
 // first cell's area, or another cell's link to the first cell, with each
 // corner mapped by AMap (a cell position, in place). Answers the cell found
 // again; other formula cells are left as they are.
-template <class TMap>
-TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell, TMap AMap) {
-  const bool child = BlockIsArrayChild(ACells.FormulaType(ACell));
-  TXLSFormulaArea target;
-  if (!child && !ACells.GetFormulaTargetArea(ACell, target)) return ACell;
-  ACells.RetriveFormula(ACell);
-  TXLSFormulaHelper& h = ACells.FormulaHelper();
-  h.SetCol(ACol);
-  h.SetRow(ARow);
-  if (child) {
-    int32_t col = h.ParentCol(), row = h.ParentRow();
-    AMap(col, row);
-    h.SetParentCol(col);
-    h.SetParentRow(row);
-  } else {
-    int32_t c1 = target.Col1, r1 = target.Row1, c2 = target.Col2, r2 = target.Row2;
-    AMap(c1, r1);
-    AMap(c2, r2);
-    h.SetTargetRef(c1, r1, c2, r2);
-  }
-  ACells.StoreFormula();
-  return ACells.FindCell(ACol, ARow);
-}
+TXLSCellItem BlockRelinkArray(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, TXLSCellItem ACell,
+                              const std::function<void(int32_t& ACol, int32_t& ARow)>& AMap);
 
 // The positions of the formula cells of a store.
 std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells);

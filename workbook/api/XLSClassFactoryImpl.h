@@ -2,9 +2,9 @@
 // The facade's class factory: the data model asks it for the collections
 // and items that the API extends, and gets the API's classes, over the
 // facade's data manager and formula service. A sheet's drawing document is
-// the DrawingML drawing over the workbook's picture store; the pivot-table
-// lists, whose model is still to come, are answered with empty stand-ins
-// that keep nothing.
+// the DrawingML drawing over the workbook's picture store; the lists of
+// pivot tables and pivot caches are those of the pivot model
+// (workbook/pivot).
 
 #include <memory>
 

@@ -20,6 +20,7 @@
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/XLSUtils.h"
+#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12DataWorksheet.h"
 #include "workbook/model/Xc12Manager.h"
@@ -385,7 +386,7 @@ void TXLSBIFF8Clipboard::Read(TStream& AStream) {
                         u"); nothing was pasted");
   }
   if (scratch.Count() < 1) return;
-  TXLSCellMMU& src = scratch.Items(0)->MMUCells();
+  TXLSCellMMU& src = scratch.Items(0)->Xc12Sheet()->Cells();
   // The origin is the first used cell as the sheet's dimensions give it.
   const TXLSCellArea dim = src.Dimension();
   int32_t firstCol = dim.Col1, firstRow = dim.Row1;

@@ -15,7 +15,6 @@
 #include "platform/Clipboard.h"
 #include "platform/FormatSettings.h"
 #include "workbook/model/XLSCellRef.h"
-#include "workbook/model/XLSWarnings.h"
 
 namespace xls {
 

@@ -10,6 +10,7 @@
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/model/CellAreas.h"
+#include "workbook/model/IndexObjectList.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12DataStyleSheet.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "workbook/api/XLSCmdFormatParts.h"
-#include "workbook/model/IndexObjectList.h"
 
 namespace xls {
 
+class TIndexObject;
 class TXc12Manager;
 class TXc12DataStyleSheet;
 class TXc12DataWorksheet;

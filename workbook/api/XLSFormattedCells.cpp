@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12DataSheetProps.h"
 #include "workbook/model/Xc12DataStyleSheet.h"
 #include "workbook/model/Xc12XFEditor.h"
@@ -347,6 +348,16 @@ void TXLSRow::SetPixelHeight(int32_t AValue) {
   FStyles->PixelsPerInchXY(x, y);
   SetHeight(RoundHalfEven(std::clamp<double>(AValue, -1, 1e6) * 72.0 / y * 20));
 }
+
+bool TXLSRow::Hidden() const { return Option(xroHidden); }
+
+void TXLSRow::SetHidden(bool AValue) { SetOption(xroHidden, AValue); }
+
+bool TXLSRow::CollapsedOutline() const { return Option(xroCollapsed); }
+
+void TXLSRow::SetCollapsedOutline(bool AValue) { SetOption(xroCollapsed, AValue); }
+
+bool TXLSRow::CustomHeight() const { return Option(xroCustomHeight); }
 
 bool TXLSRow::Option(TXLSRowOption AOption) const {
   const TXLSMMURowHeader* h = Header();

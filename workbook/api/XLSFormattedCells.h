@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <string>
 
-#include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/Xc12DataSheetProps.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls {
 
+class TXLSCellMMU;
+class TXLSMMURowHeader;
 class TXc12DataStyleSheet;
 class TXc12XFEditor;
+enum TXLSRowOption : uint8_t;
 
 class TXLSFormattedObj {
 public:
@@ -145,7 +147,6 @@ public:
   TXLSCell(TXc12DataStyleSheet* AStyles, TXLSCellMMU* ACells) : TXLSFormattedObj(AStyles), FCells(ACells) {}
   // Positions on a stored cell; nullptr for a missing one.
   TXLSCell* GetItems(int32_t ACol, int32_t ARow);
-  TXLSCellMMU& Cells() const { return *FCells; }
   int32_t Col() const { return FCol; }
   int32_t Row() const { return FRow; }
 
@@ -210,11 +211,11 @@ public:
   void SetHeightPt(double AValue);
   int32_t PixelHeight() const;
   void SetPixelHeight(int32_t AValue);
-  bool Hidden() const { return Option(xroHidden); }
-  void SetHidden(bool AValue) { SetOption(xroHidden, AValue); }
-  bool CollapsedOutline() const { return Option(xroCollapsed); }
-  void SetCollapsedOutline(bool AValue) { SetOption(xroCollapsed, AValue); }
-  bool CustomHeight() const { return Option(xroCustomHeight); }
+  bool Hidden() const;
+  void SetHidden(bool AValue);
+  bool CollapsedOutline() const;
+  void SetCollapsedOutline(bool AValue);
+  bool CustomHeight() const;
   int32_t OutlineLevel() const;
   void SetOutlineLevel(int32_t AValue);
 
@@ -257,7 +258,6 @@ public:
   // Whether a row's new format is also given to its stored cells.
   bool ApplyStyleOnCells() const { return FApplyStyleOnCells; }
   void SetApplyStyleOnCells(bool AValue) { FApplyStyleOnCells = AValue; }
-  TXLSCellMMU& Cells() const { return *FCells; }
   TXc12DataStyleSheet* Styles() const { return FStyles; }
 
 private:

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "workbook/model/SheetObjectList.h"
-#include "workbook/model/XLSWarnings.h"
 #include "workbook/model/Xc12DefinedNames.h"
 
 namespace xls {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "platform/CaseMap.h"
 #include "platform/CompoundFile.h"
@@ -49,6 +51,14 @@ bool IsEncryptedPackage(const TCompoundFile& AFile) {
 
 bool IsBIFFWorkbook(const TCompoundFile& AFile) {
   return AFile.Root().OpenStream(u"Workbook") != nullptr || AFile.Root().OpenStream(u"Book") != nullptr;
+}
+
+// The compound file a stream holds, read once: where its bytes lie when
+// they lie in memory (the stream outlives the read), else into a buffer of
+// the file's own.
+std::unique_ptr<TCompoundFile> ReadCompoundFile(TStream& AStream) {
+  if (const std::optional<std::string_view> bytes = BytesInMemory(AStream)) return TCompoundFile::FromView(*bytes);
+  return TCompoundFile::FromStream(AStream);
 }
 
 }  // namespace
@@ -146,18 +156,18 @@ bool TXLSSpreadsheet::AddBIFFPicture(drawingml::TCT_TwoCellAnchor* AAnchor, int3
   return true;
 }
 
-void TXLSSpreadsheet::KeepWhatWasRead() noexcept {
+void TXLSSpreadsheet::KeepWhatWasRead() {
   // A read that failed halfway keeps what it read: the sheet objects follow
-  // the data model's sheets, so that the workbook stays usable.
-  try {
-    AfterRead();
-  } catch (...) {
+  // the data model's sheets, so that the workbook stays usable; when even
+  // that fails, the workbook is left without sheet objects.
+  const auto drop = OnScopeFailure([this] {
     FreeBIFF();
     TXLSWorkbook::Clear();
-  }
+  });
+  AfterRead();
 }
 
-void TXLSSpreadsheet::ReadBIFFFile(const std::u16string& AFilename) {
+void TXLSSpreadsheet::ReadBIFF(const std::u16string& AFilename, const std::function<void(TBIFF5&)>& ARead) {
   FManagerObj->SetVersion(xvExcel97);
   Clear(0);
   PrepareRead();
@@ -166,21 +176,17 @@ void TXLSSpreadsheet::ReadBIFFFile(const std::u16string& AFilename) {
   // The BIFF read refills the data manager and runs its after-read steps.
   {
     const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
-    BIFFRead(*FBIFFObj);
+    ARead(*FBIFFObj);
   }
   FinishRead();
 }
 
-void TXLSSpreadsheet::ReadBIFFStream(TStream& AStream) {
-  FManagerObj->SetVersion(xvExcel97);
-  Clear(0);
-  PrepareRead();
-  CreateBIFF();
-  {
-    const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
-    BIFFLoadFromStream(*FBIFFObj, AStream);
-  }
-  FinishRead();
+void TXLSSpreadsheet::ReadBIFFStream(TStream& AStream, const std::u16string& AFilename) {
+  ReadBIFF(AFilename, [&](TBIFF5& ABIFF) { BIFFLoadFromStream(ABIFF, AStream); });
+}
+
+void TXLSSpreadsheet::ReadBIFFStorage(std::unique_ptr<TCompoundFile> AFile, const std::u16string& AFilename) {
+  ReadBIFF(AFilename, [&](TBIFF5& ABIFF) { BIFFLoadFromStorage(ABIFF, std::move(AFile)); });
 }
 
 void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
@@ -193,14 +199,10 @@ void TXLSSpreadsheet::ReadXLSXStream(TStream& AStream) {
   reader.SetExtractVBA(FReadVBA);
   {
     // The reader leaves what it read in the data model; the manager ends
-    // its reading state so that the workbook stays usable.
-    const auto keep = OnScopeFailure([this] {
-      try {
-        FManagerObj->AfterRead();
-      } catch (...) {
-      }
-      KeepWhatWasRead();
-    });
+    // its reading state (the guard declared last runs first) so that the
+    // workbook stays usable.
+    const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
+    const auto endRead = OnScopeFailure([this] { FManagerObj->AfterRead(); });
     reader.LoadFromStream(AStream, !FDoNotReadSheets);
     FManagerObj->AfterRead();
   }
@@ -262,8 +264,9 @@ void TXLSSpreadsheet::ReadEncryptedPackage(const TCompoundFile& AFile) {
 void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
   SetFilename(AFilename);
   const std::u16string ext = LowerExtension(AFilename);
-  // The file is opened before anything changes: a file that cannot be read
-  // leaves the workbook as it was.
+  // The file is opened once, before anything changes (a file that cannot
+  // be read leaves the workbook as it was), and the reader of its format
+  // reads it from this stream.
   TFileStream stream(PathFromText(AFilename), fmOpenRead);
   const int32_t signature = DetectStreamFormat(stream);
   // A package is read as one whatever its name says.
@@ -273,13 +276,13 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
   }
   if (ext == u".xls" || ext == u".xlm") {
     try {
-      ReadBIFFFile(AFilename);
+      ReadBIFFStream(stream, AFilename);
     } catch (const EXLSException&) {
       // An encrypted package under a BIFF name is read as one.
       if (signature == 1) {
         std::unique_ptr<TCompoundFile> file;
         try {
-          file = TCompoundFile::FromFile(PathFromText(AFilename));
+          file = TCompoundFile::FromStream(stream);
         } catch (const EXLSException&) {
         }
         if (file && IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file)) {
@@ -292,10 +295,10 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
     return;
   }
   if (signature != 1) throw EXLSException("XLSX File read error.");
-  const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromFile(PathFromText(AFilename));
+  std::unique_ptr<TCompoundFile> file = TCompoundFile::FromStream(stream);
   // A compound file is read by what it holds, whatever its extension.
   if (IsBIFFWorkbook(*file)) {
-    ReadBIFFFile(AFilename);
+    ReadBIFFStorage(std::move(file), AFilename);
     return;
   }
   if (IsEncryptedPackage(*file)) {
@@ -308,19 +311,21 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
 void TXLSSpreadsheet::LoadFromStream(TStream& AStream) {
   switch (DetectStreamFormat(AStream)) {
     case 1: {
-      // An encrypted package is decrypted; any other compound file (or one
-      // that does not parse) goes to the BIFF reader, which says what is
-      // wrong with it.
+      // An encrypted package is decrypted; any other compound file goes to
+      // the BIFF reader as read here, and one that does not parse goes to
+      // it as the stream, so that it says what is wrong with it.
       std::unique_ptr<TCompoundFile> file;
       try {
-        file = TCompoundFile::FromStream(AStream);
+        file = ReadCompoundFile(AStream);
       } catch (const EXLSException&) {
       }
       AStream.SetPosition(0);
-      if (file && IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file))
+      if (!file)
+        LoadFromStream97(AStream);
+      else if (IsEncryptedPackage(*file) && !IsBIFFWorkbook(*file))
         ReadEncryptedPackage(*file);
       else
-        LoadFromStream97(AStream);
+        ReadBIFFStorage(std::move(file), {});
       break;
     }
     case 2: ReadXLSXStream(AStream); break;
@@ -328,7 +333,7 @@ void TXLSSpreadsheet::LoadFromStream(TStream& AStream) {
   }
 }
 
-void TXLSSpreadsheet::LoadFromStream97(TStream& AStream) { ReadBIFFStream(AStream); }
+void TXLSSpreadsheet::LoadFromStream97(TStream& AStream) { ReadBIFFStream(AStream, {}); }
 
 int32_t TXLSSpreadsheet::GetSheetNames(const std::u16string& AFilename, std::vector<std::u16string>& AList) const {
   const std::u16string ext = LowerExtension(AFilename);
@@ -426,7 +431,7 @@ void TXLSSpreadsheet::SetVersion(TExcelVersion AValue) {
     // The book becomes the blank BIFF8 workbook, read like any .xls file,
     // and keeps its cell formats as they are.
     TMemoryStream blank(BIFFBlankWorkbookFile());
-    ReadBIFFStream(blank);
+    ReadBIFFStream(blank, {});
     FManagerObj->StyleSheet().XFEditor().LockAll();
     return;
   }

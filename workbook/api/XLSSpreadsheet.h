@@ -62,13 +62,16 @@ public:
 
   // ---- Reading ---------------------------------------------------------------------------------
   void Read() { LoadFromFile(Filename()); }
-  // The file is opened first: a file that cannot be opened, or one that is
-  // no workbook, leaves the old content; a workbook that fails halfway
-  // keeps what was read and raises the reader's error.
+  // The file is opened once, first, and read by the reader of its format
+  // from that stream: a file that cannot be opened, or one that is no
+  // workbook, leaves the old content; a workbook that fails halfway keeps
+  // what was read and raises the reader's error.
   void LoadFromFile(const std::u16string& AFilename);
   // A compound file goes to the BIFF reader, a ZIP package to the .xlsx
   // reader; any other stream reads nothing and raises nothing. A package
   // that fails halfway keeps what was read and raises the reader's error.
+  // A BIFF workbook held in memory (BytesInMemory) is read where it lies,
+  // one in any other stream read once.
   void LoadFromStream(TStream& AStream);
   // A BIFF workbook from a stream (a compound file or a plain record stream).
   void LoadFromStream97(TStream& AStream);
@@ -151,14 +154,20 @@ private:
   void PrepareRead();
   // The last step of every load.
   void FinishRead();
-  void KeepWhatWasRead() noexcept;
+  // Run by the failure guard of a read, which swallows what it raises.
+  void KeepWhatWasRead();
   void PrepareWrite();
   // A new BIFF object over the manager, its formulas joined to the
   // workbook's formula service.
   void CreateBIFF();
   void FreeBIFF();
-  void ReadBIFFFile(const std::u16string& AFilename);
-  void ReadBIFFStream(TStream& AStream);
+  // A BIFF workbook read by ARead; AFilename, the name of the file read
+  // (empty for a stream), stays with the BIFF object.
+  void ReadBIFF(const std::u16string& AFilename, const std::function<void(TBIFF5&)>& ARead);
+  // From a stream (a compound file or a plain record stream), or from a
+  // compound file already read.
+  void ReadBIFFStream(TStream& AStream, const std::u16string& AFilename);
+  void ReadBIFFStorage(std::unique_ptr<TCompoundFile> AFile, const std::u16string& AFilename);
   void ReadXLSXStream(TStream& AStream);
   // Decrypts an encrypted package with Password (the default password
   // first, then OnPassword) and reads it; the result codes of the

@@ -173,7 +173,7 @@ TXLSWorksheet* TXLSWorkbook::Add() {
 
 void TXLSWorkbook::AdjustSheetReferences(int32_t AIndex, int32_t ACount) {
   for (int32_t s = 0; s < Count(); ++s) {
-    TXLSCellMMU& cells = Items(s)->MMUCells();
+    TXLSCellMMU& cells = Items(s)->Xc12Sheet()->Cells();
     std::vector<std::pair<int32_t, int32_t>> formulas;
     cells.BeginIterate(0);
     while (cells.IterateNext())
@@ -198,7 +198,7 @@ void TXLSWorkbook::RenumberSheets() {
   // their sheet) follow the sheets' positions.
   for (int32_t i = 0; i < Count(); ++i) {
     Items(i)->SetIndex(i);
-    Items(i)->MMUCells().SetSheetIndex(i);
+    Items(i)->Xc12Sheet()->Cells().SetSheetIndex(i);
   }
 }
 
@@ -322,7 +322,7 @@ std::u16string TXLSWorkbook::GetNameAsFmtString(std::u16string_view AName) const
 std::u16string TXLSWorkbook::GetNameAsFormula(std::u16string_view AName) const {
   int32_t col, row;
   TXLSWorksheet* sheet = NameCell(AName, col, row);
-  return sheet && sheet->MMUCells().IsFormula(col, row) ? sheet->AsFormula(col, row) : std::u16string();
+  return sheet && sheet->Xc12Sheet()->Cells().IsFormula(col, row) ? sheet->AsFormula(col, row) : std::u16string();
 }
 
 std::u16string TXLSWorkbook::GetNameAsString(std::u16string_view AName) const {
@@ -379,8 +379,8 @@ void TXLSWorkbook::CopyCellsAcross(TXLSWorksheet& ASrc, int32_t ACol1, int32_t A
   NormalizeArea(ACol1, ARow1, ACol2, ARow2);
   if (!ValidateAndClipArea(ACol1, ARow1, ACol2, ARow2)) return;
   const int32_t dCol = ADestCol - ACol1, dRow = ADestRow - ARow1;
-  TXLSCellMMU& src = ASrc.MMUCells();
-  TXLSCellMMU& dest = ADest.MMUCells();
+  TXLSCellMMU& src = ASrc.Xc12Sheet()->Cells();
+  TXLSCellMMU& dest = ADest.Xc12Sheet()->Cells();
   if (AOptions.Contains(ccoCopyValues)) {
     TCellCopies copies(src);
     copies.Take(ACol1, ARow1, ACol2, ARow2);
@@ -538,13 +538,13 @@ void TXLSWorkbook::CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int
   if (ARow1 > ARow2) std::swap(ARow1, ARow2);
   const int32_t lastCol = std::max(src.LastCol(), 0);
   CopyCellsAcross(src, 0, ARow1, lastCol, ARow2, dest, 0, ADestRow, CopyAllCells);
-  dest.MMUCells().CopyRowHeaders(src.MMUCells(), ARow1, ARow2, ADestRow);
+  dest.Xc12Sheet()->Cells().CopyRowHeaders(src.Xc12Sheet()->Cells(), ARow1, ARow2, ADestRow);
 }
 
 void TXLSWorkbook::ClearArea(TXLSWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
   NormalizeArea(ACol1, ARow1, ACol2, ARow2);
   if (!ValidateAndClipArea(ACol1, ARow1, ACol2, ARow2)) return;
-  TXLSCellMMU& cells = ASheet.MMUCells();
+  TXLSCellMMU& cells = ASheet.Xc12Sheet()->Cells();
   std::vector<std::pair<int32_t, int32_t>> found;
   cells.BeginIterate(ARow1);
   while (cells.IterateNext() && cells.IterCellRow() <= ARow2)
@@ -618,8 +618,8 @@ void TXLSWorkbook::MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int
   const int32_t lastCol = std::max(src.LastCol(), 0);
   MoveCellsAcross(src, 0, ARow1, lastCol, ARow2, dest, 0, ADestRow, CopyAllCells,
                   MakeCellArea(0, ARow1, XLS_MAXCOL, ARow2));
-  dest.MMUCells().CopyRowHeaders(src.MMUCells(), ARow1, ARow2, ADestRow);
-  src.MMUCells().ClearRowHeaders(ARow1, ARow2);
+  dest.Xc12Sheet()->Cells().CopyRowHeaders(src.Xc12Sheet()->Cells(), ARow1, ARow2, ADestRow);
+  src.Xc12Sheet()->Cells().ClearRowHeaders(ARow1, ARow2);
 }
 
 void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
@@ -630,7 +630,7 @@ void TXLSWorkbook::CopySheet(int32_t ASrcIndex, int32_t ADestIndex) {
   if (lastCol >= 0 && lastRow >= 0) {
     CopyCellsAcross(src, 0, 0, lastCol, lastRow, dest, 0, 0, CopySheetCells);
     CopyColumnFormats(src, 0, XLS_MAXCOL, dest, 0);
-    dest.MMUCells().CopyRowHeaders(src.MMUCells(), 0, lastRow, 0);
+    dest.Xc12Sheet()->Cells().CopyRowHeaders(src.Xc12Sheet()->Cells(), 0, lastRow, 0);
   }
   CopySheetObjects(src, dest);
 }

@@ -147,9 +147,13 @@ TXLSCellItem TXLSWorksheet::Find(int32_t ACol, int32_t ARow) const {
   return FCells->FindCell(ACol, ARow);
 }
 
-bool TXLSWorksheet::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const {
-  ACell = Find(ACol, ARow);
-  return ACell.Data != nullptr;
+void TXLSWorksheet::BeginIterate() { FCells->BeginIterate(0); }
+
+bool TXLSWorksheet::IterateNext() { return FCells->IterateNext(); }
+
+void TXLSWorksheet::IteratePos(int32_t& ACol, int32_t& ARow) const {
+  ACol = FCells->IterCellCol();
+  ARow = FCells->IterCellRow();
 }
 
 std::u16string TXLSWorksheet::NumberText(double AValue) const {

@@ -26,13 +26,15 @@
 #include "workbook/model/SheetEdit.h"
 #include "workbook/api/XLSVariant.h"
 #include "workbook/model/IndexObjectList.h"
-#include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
+#include "workbook/model/Xc12XFEditor.h"
 
 namespace xls {
 
 class TStream;
+class TXLSCellMMU;
+struct TXLSCellItem;
 class TXc12DataWorksheet;
 class TXc12Manager;
 class TXc12SheetView;
@@ -83,8 +85,9 @@ public:
 
   TXLSWorkbook* Owner() const { return FOwner; }
   TXc12Manager* Manager() const { return FManager; }
+  // The sheet's data-model object; its cell store is the model's
+  // (TXc12DataWorksheet::Cells).
   TXc12DataWorksheet* Xc12Sheet() const { return FXc12Sheet; }
-  TXLSCellMMU& MMUCells() const { return *FCells; }
   // The data sheet's collections, as the API classes the class factory made.
   TXLSMergedCells& MergedCells() const;
   TXLSHyperlinks& Hyperlinks() const;
@@ -585,13 +588,9 @@ public:
   void ImportRichText(int32_t ACol, int32_t ARow, const std::u16string& AFileName);
 
   // ---- Iteration over the stored cells, row by row ---------------------------------------------
-  void BeginIterate() { FCells->BeginIterate(0); }
-  bool IterateNext() { return FCells->IterateNext(); }
-  void IteratePos(int32_t& ACol, int32_t& ARow) const {
-    ACol = FCells->IterCellCol();
-    ARow = FCells->IterCellRow();
-  }
-  bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const;
+  void BeginIterate();
+  bool IterateNext();
+  void IteratePos(int32_t& ACol, int32_t& ARow) const;
 
   // A new range bound to this sheet: one cell (0, 0), one given cell, or
   // the area of an absolute reference text (a text that does not parse

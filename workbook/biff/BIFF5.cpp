@@ -198,11 +198,18 @@ void TBIFF5::Clear() {
 }
 
 void TBIFF5::Read() {
-  LoadFromStream(nullptr);
-  FOrigVersion = FVersion;
+  Load([this](TXLSReadII& AReader) { AReader.LoadFromFile(PathFromText(FFilename)); });
 }
 
-void TBIFF5::LoadFromStream(TStream* AStream) {
+void TBIFF5::LoadFromStream(TStream& AStream) {
+  Load([&](TXLSReadII& AReader) { AReader.LoadFromStream(AStream); });
+}
+
+void TBIFF5::LoadFromStorage(std::unique_ptr<TCompoundFile> AStorage) {
+  Load([&](TXLSReadII& AReader) { AReader.LoadFromStorage(std::move(AStorage)); });
+}
+
+void TBIFF5::Load(const std::function<void(TXLSReadII&)>& ARead) {
   Clear();
   FSheets->ClearAll();
   // Reading replaces the workbook: the model starts empty, so that the
@@ -235,11 +242,10 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
     }
   });
   {
-    TXLSReadII reader(this);
     // The reader keeps every drawing record raw; the drawings are parsed
     // from there once the whole file is read.
-    reader.SetSkipMSO(true);
-    reader.LoadFromStream(AStream);
+    TXLSReadII reader(this);
+    ARead(reader);
   }
   FManager->SetVersion(FVersion);
   const std::filesystem::path folder = PathFromText(FFilename).parent_path();
@@ -248,6 +254,7 @@ void TBIFF5::LoadFromStream(TStream* AStream) {
   FRecords.PostCheck();
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->GetSheet(i).AfterFileRead(FVersion);
   FReadVersion = FVersion;
+  FOrigVersion = FVersion;
   // The reader puts a placeholder where the format's font index 4 would be
   // once the file has four fonts.
   FPlaceholderFont = FManager->StyleSheet().Fonts().Count() >= 6 ? 5 : -1;

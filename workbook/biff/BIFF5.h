@@ -33,7 +33,9 @@
 
 namespace xls {
 
+class TCompoundFile;
 class TXc12Fonts;
+class TXLSReadII;
 class TEscherGroup;
 class TXc12Manager;
 
@@ -73,13 +75,16 @@ public:
   // Everything BIFF-side back to a new object's state (the sheets are
   // emptied, not removed); OrigVersion xvNone.
   void Clear();
-  // Reads Filename; OrigVersion becomes the version read.
+  // Reads the file Filename names. The model is cleared first and
+  // refilled; a read that yields no sheet leaves one new worksheet on the
+  // BIFF side. Errors pass through after the reader has closed the file;
+  // what was read before stays. OrigVersion becomes the version read.
   void Read();
-  // Reads a workbook from AStream (nullptr: the file Filename). The model
-  // is cleared first and refilled; a read that yields no sheet leaves one
-  // new worksheet on the BIFF side. Errors pass through after the reader
-  // has closed the stream; what was read before stays.
-  void LoadFromStream(TStream* AStream);
+  // The same from AStream, from its start: a compound file or a plain
+  // record stream (see TXLSReadII::LoadFromStream).
+  void LoadFromStream(TStream& AStream);
+  // The same from a compound file already read.
+  void LoadFromStorage(std::unique_ptr<TCompoundFile> AStorage);
 
   // Writes Filename.
   void Write();
@@ -213,6 +218,9 @@ public:
 
 private:
   void InstallCallbacks();
+  // Every read: the workbook cleared, ARead filling it through the reader,
+  // then what follows a read.
+  void Load(const std::function<void(TXLSReadII&)>& ARead);
   // The workbook's defined names for the formula service: the position of a
   // name text ("Name" or "Sheet!Name"), and the text of a position.
   void FindModelName(std::u16string_view AName, int32_t& AIndex) const;

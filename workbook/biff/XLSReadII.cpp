@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
-#include "platform/FileUtils.h"
+#include "platform/CompoundFile.h"
 #include "platform/JoinedMessage.h"
 #include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
@@ -42,11 +42,6 @@ bool IsDBCSLeadByte(uint16_t ACodePage, uint8_t AByte) {
     case 1361: return (AByte >= 0x84 && AByte <= 0xD3) || (AByte >= 0xD8 && AByte <= 0xDE) || (AByte >= 0xE0 && AByte <= 0xF9);
     default: return AByte >= 0x81 && AByte <= 0xFE;
   }
-}
-
-bool IsCompoundSignature(std::string_view ABytes) {
-  static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  return ABytes.size() >= 8 && std::memcmp(ABytes.data(), kSignature, 8) == 0;
 }
 
 TExcelVersion VersionOfBIFF(int32_t ABIFF) {
@@ -90,26 +85,8 @@ TXLSReadII::~TXLSReadII() = default;
 
 // ---- Opening ---------------------------------------------------------------------------------
 
-void TXLSReadII::OpenStream(TStream* AStream) {
-  TExcelVersion version;
-  if (AStream) {
-    AStream->SetPosition(0);
-    const std::string bytes = AStream->ReadRest();
-    AStream->SetPosition(0);
-    if (IsCompoundSignature(bytes)) {
-      FXLSStream->SetSourceStream(AStream);
-      version = FXLSStream->OpenStorageRead({});
-    } else {
-      // A plain record stream (BIFF2 to BIFF4 files, or a bare workbook
-      // stream): its first BOF tells the version.
-      FXLSStream->OpenRawMemStreamRead(bytes);
-      version = xvNone;
-    }
-  } else {
-    if (!FXLS) throw EXLSException("No file to read");
-    version = FXLSStream->OpenStorageRead(PathFromText(FXLS->Filename()));
-  }
-  switch (version) {
+void TXLSReadII::TakeFileVersion(TExcelVersion AVersion) {
+  switch (AVersion) {
     case xvOffice2007Encrypted:
       throw EXLSException("The file is an encrypted workbook of the XML format, not a BIFF workbook");
     case xvExcel21: FBIFF = 2; break;
@@ -142,7 +119,19 @@ void TXLSReadII::TakeBOFVersion(uint16_t ARecId, std::span<const uint8_t> ABody)
 
 // ---- The loop --------------------------------------------------------------------------------
 
-void TXLSReadII::LoadFromStream(TStream* AStream) {
+void TXLSReadII::LoadFromFile(const std::filesystem::path& AFileName) {
+  Load([&] { return FXLSStream->OpenStorageRead(AFileName); });
+}
+
+void TXLSReadII::LoadFromStream(TStream& AStream) {
+  Load([&] { return FXLSStream->OpenStorageRead(AStream); });
+}
+
+void TXLSReadII::LoadFromStorage(std::unique_ptr<TCompoundFile> AStorage) {
+  Load([&] { return FXLSStream->OpenStorageRead(std::move(AStorage)); });
+}
+
+void TXLSReadII::Load(const std::function<TExcelVersion()>& AOpen) {
   if (!FXLS) throw EXLSException("Nothing to read the workbook into");
   FCurrSheet = -1;
   FBoundsheets.clear();
@@ -150,7 +139,7 @@ void TXLSReadII::LoadFromStream(TStream* AStream) {
   FXLS->SetWriteDefaultData(false);
   FXLSStream->SetExtraObjects(&FXLS->ExtraObjects());
   const auto closer = OnScopeExit([this] { CloseStream(); });
-  OpenStream(AStream);
+  TakeFileVersion(AOpen());
   ReportMacroProject();
   FXLS->SetVersion(VersionOfBIFF(FBIFF));
   PBuf.resize(static_cast<size_t>(FXLS->MaxBuffSize()));
@@ -193,9 +182,9 @@ void TXLSReadII::NoteTrailingZeros() {
 }
 
 void TXLSReadII::ReadBody() {
-  // In place, a body is followed by as many readable bytes as PBuf holds:
-  // a reader that looks past a record's end (a fault, but one the buffer
-  // used to absorb) stays inside the stream.
+  // In place, a body is followed by as many readable bytes as PBuf
+  // holds: a reader that looks past a record's end (a fault, but one the
+  // buffer used to absorb) stays inside the stream.
   if (Header.Length) {
     FBody = FXLSStream->ReadInPlace(Header.Length, static_cast<int32_t>(PBuf.size()));
     if (FBody) return;
@@ -588,8 +577,6 @@ void TXLSReadII::NextSheet(uint16_t ASubstreamType) {
   }
   CurrRecs = &sheet.Records();
   MergeDefault(kRecBOF, Body());
-  if (Header.Length >= 16)
-    FBIFFVer = LoadLE32(FBody + 12);
   FInSheet = true;
   FWindow2Read = false;
   FLaterWindow = false;
@@ -781,9 +768,9 @@ void TXLSReadII::DoSST() {
 
 // ---- Sheet names only ------------------------------------------------------------------------
 
-void TXLSReadII::LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16string>& AList) {
+void TXLSReadII::LoadSheetNamesFromStream(TStream& AStream, std::vector<std::u16string>& AList) {
   const auto closer = OnScopeExit([this] { CloseStream(); });
-  OpenStream(AStream);
+  TakeFileVersion(FXLSStream->OpenStorageRead(AStream));
   PBuf.resize(kMaxRecordSize97);
   bool seen = false;
   for (;;) {

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@
 namespace xls {
 
 class TBIFF5;
+class TCompoundFile;
 struct TBIFFRecordPieces;
 class TBIFFByteReader;
 class TBaseRecordStorage;
@@ -93,23 +95,26 @@ public:
   TXLSReadII(const TXLSReadII&) = delete;
   TXLSReadII& operator=(const TXLSReadII&) = delete;
 
-  // Reads the workbook from AStream, or from the owner's file when AStream
-  // is nullptr. A stream is read as a compound file when it starts with the
-  // compound-file signature, else as a plain BIFF record stream.
-  void LoadFromStream(TStream* AStream);
+  // Reads the workbook from the file, or from AStream (from its start; a
+  // stream held in memory is read where it lies): a compound file when it
+  // starts with the compound-file signature, else a plain BIFF record
+  // stream. The file is opened once, and each is read whole once.
+  void LoadFromFile(const std::filesystem::path& AFileName);
+  void LoadFromStream(TStream& AStream);
+  // The same from a compound file already read.
+  void LoadFromStorage(std::unique_ptr<TCompoundFile> AStorage);
   // The sheet names, without reading the workbook.
-  void LoadSheetNamesFromStream(TStream* AStream, std::vector<std::u16string>& AList);
-
-  // Drawings are kept raw instead of parsed (the only mode so far).
-  bool SkipMSO() const { return FSkipMSO; }
-  void SetSkipMSO(bool AValue) { FSkipMSO = AValue; }
+  void LoadSheetNamesFromStream(TStream& AStream, std::vector<std::u16string>& AList);
 
   // The BIFF version read: 2, 3, 4, 5 or 8.
   int32_t BIFFVersion() const { return FBIFF; }
 
 private:
   // ---- The loop ----------------------------------------------------------
-  void OpenStream(TStream* AStream);
+  // Reads the workbook from the record stream AOpen opens.
+  void Load(const std::function<TExcelVersion()>& AOpen);
+  // The layouts of the version the opened file tells.
+  void TakeFileVersion(TExcelVersion AVersion);
   // Closes the storage and frees the record buffer; runs on every way out
   // of a read.
   void CloseStream();
@@ -118,8 +123,8 @@ private:
   // Reads the current record's body: in place in the stream where it can
   // be, else (decrypted) into PBuf; FBody points at it.
   void ReadBody();
-  // Reads a BOF body, never encrypted, into PBuf, where the reader may
-  // patch it.
+  // Reads a BOF body, never encrypted, into PBuf, where the reader
+  // may patch it.
   void ReadBOFBody();
   // Notes the zero padding after the last EOF, for the writer.
   // Warns of a macro project the holder could not read.
@@ -137,8 +142,9 @@ private:
   void HandleRecord();
   void HandleSheetRecord();
   void KeepRaw();
-  // Merges the current record into the default records of CurrRecs; one
-  // whose length differs from the record already there replaces it.
+  // Merges the current record into the default records of
+  // CurrRecs; one whose length differs from the record already
+  // there replaces it.
   void MergeDefault(uint16_t AId, std::span<const uint8_t> ABody);
   void Placeholder(uint16_t AId);
   [[noreturn]] void RaiseWrapped(const std::exception& AError, int64_t AOffset);
@@ -266,10 +272,10 @@ private:
   // The buffer of bodies that are not read in place, at least as long as
   // the largest record of the version.
   std::vector<uint8_t> PBuf;
-  // The current record's body: in the stream, or in PBuf. As many bytes as
-  // PBuf holds are readable from it, whichever it is.
+  // The current record's body: in the stream, or in PBuf. As many
+  // bytes as PBuf holds are readable from it, whichever it is.
   const uint8_t* FBody = nullptr;
-  TBIFFHeader Header;
+  TBIFFHeader Header;  // the current record's id and body length
   int64_t FRecOffset = 0;  // stream offset of the current record's header
   int32_t FCurrSheet = -1;
   struct TBoundsheet {
@@ -280,7 +286,6 @@ private:
   std::vector<TBoundsheet> FBoundsheets;
   int32_t FBoundsheetIndex = -1;
   std::vector<TSharedFormula> FSharedFormulas;
-  uint32_t FBIFFVer = 0;
   // The ARRAY records of the sheet by their first cell (row, column).
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> FArrays;
   // The data tables of the sheet: first cell (row, column) -> the body.
@@ -289,7 +294,10 @@ private:
   int32_t FFormatCnt = 0;
   std::vector<std::u16string> FEx40NumFmts;
   bool FEx40NumFmtsSaved = false;
+  // The storage of the substream being read (the globals' or the current
+  // sheet's), where the records kept raw go.
   TRecordStorage* CurrRecs = nullptr;
+  // The current record goes into CurrRecs once it is handled.
   bool InsertRecord = false;
   const TBIFFReadRule* FCurrRule = nullptr;   // the rule of the current record
   TBIFFReadAction FCurrAction = braRaw;       // what the rule says for this file and substream
@@ -317,7 +325,6 @@ private:
   int64_t FProgressAt = 0;
   int32_t FCnt = 0;
   TXc12DataWorksheet* FCurrXc12Sheet = nullptr;
-  bool FSkipMSO = true;
 
   int32_t FBIFF = 8;             // the version whose layouts are read
   bool FInSheet = false;         // between a sheet's BOF and its EOF

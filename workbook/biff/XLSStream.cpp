@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -83,6 +84,7 @@ void TXLSStream::Release() noexcept {
   FRecId = 0;
   FRecLength = 0;
   FReleased = 0;
+  FMayRelease = false;
 }
 
 void TXLSStream::SetReadView(std::unique_ptr<TPointerMemoryStream> AView) {
@@ -100,65 +102,80 @@ void TXLSStream::RequireWriting() const {
 
 TExcelVersion TXLSStream::OpenStorageRead(const std::filesystem::path& AFileName) {
   CloseStorage();
-  if (FSourceStream || TCompoundFile::IsCompoundFile(AFileName)) {
-    if (FSourceStream) {
-      FSourceStream->SetPosition(0);
-      const std::string bytes = FSourceStream->ReadRest();
-      FSourceStream->SetPosition(0);
-      FStorage = TCompoundFile::FromBytes(bytes);
-    } else {
-      FStorage = TCompoundFile::FromFile(AFileName);
+  TFileStream file(AFileName, fmOpenRead);
+  return OpenStorageRead(file);
+}
+
+TExcelVersion TXLSStream::OpenStorageRead(TStream& AStream) {
+  CloseStorage();
+  AStream.SetPosition(0);
+  if (const std::optional<std::string_view> bytes = BytesInMemory(AStream)) {
+    if (TCompoundFile::HasSignature(*bytes)) return OpenStorageRead(TCompoundFile::FromView(*bytes));
+    return OpenPlainRead(*bytes, false);
+  }
+  TLargeBuffer bytes = ReadStreamRestLarge(AStream);
+  AStream.SetPosition(0);
+  if (TCompoundFile::HasSignature(bytes.View())) return OpenStorageRead(TCompoundFile::FromBuffer(std::move(bytes)));
+  FOwnedBytes = std::move(bytes);
+  return OpenPlainRead(FOwnedBytes.View(), true);
+}
+
+TExcelVersion TXLSStream::OpenStorageRead(std::unique_ptr<TCompoundFile> AStorage) {
+  CloseStorage();
+  FStorage = std::move(AStorage);
+  TCompoundEntry& root = FStorage->Root();
+  TExcelVersion version = xvExcel97;
+  TCompoundEntry* entry = root.OpenStream(u"Workbook");
+  if (!entry) {
+    entry = root.OpenStream(u"Book");
+    version = xvExcel50;
+  }
+  if (!entry) {
+    entry = root.OpenStream(u"EncryptionInfo");
+    version = xvOffice2007Encrypted;
+  }
+  if (!entry) {
+    Release();
+    throw EXLSException("The file is not an Excel workbook");
+  }
+  if (FExtraObjects) {
+    auto kept = std::make_unique<TCompoundFile>();
+    root.CopyTo(kept->Root(), {u"Workbook", u"Book"});
+    FExtraObjects->SetSavedStorage(std::move(kept));
+    FExtraObjects->SetWorkbookStreamName(entry->Name());
+  }
+  FWorkbookEntry = entry;
+  FCompound = true;
+  FFileVersion = version;
+  FMayRelease = !FStorage->ViewsOuterBytes();
+  // Read-only access: the writable form would copy a stream that views
+  // the file's buffer.
+  SetReadView(std::make_unique<TPointerMemoryStream>(std::as_const(*entry).Data()));
+  if (FVBA) {
+    // A project the holder cannot make sense of stays with the kept
+    // storages and is written back as read; the workbook reads on.
+    FVBAReadError.clear();
+    try {
+      FVBA->Read(root);
+    } catch (const EXLSException& E) {
+      FVBA->Clear();
+      FVBAReadError = Utf8ToUtf16(E.what());
     }
-    TCompoundEntry& root = FStorage->Root();
-    TExcelVersion version = xvExcel97;
-    TCompoundEntry* entry = root.OpenStream(u"Workbook");
-    if (!entry) {
-      entry = root.OpenStream(u"Book");
-      version = xvExcel50;
-    }
-    if (!entry) {
-      entry = root.OpenStream(u"EncryptionInfo");
-      version = xvOffice2007Encrypted;
-    }
-    if (!entry) {
-      Release();
-      throw EXLSException("The file is not an Excel workbook");
-    }
-    if (FExtraObjects) {
-      auto kept = std::make_unique<TCompoundFile>();
-      root.CopyTo(kept->Root(), {u"Workbook", u"Book"});
-      FExtraObjects->SetSavedStorage(std::move(kept));
-      FExtraObjects->SetWorkbookStreamName(entry->Name());
-    }
-    FWorkbookEntry = entry;
-    FCompound = true;
-    FFileVersion = version;
-    // Read-only access: the writable form would copy a stream that views
-    // the file's buffer.
-    SetReadView(std::make_unique<TPointerMemoryStream>(std::as_const(*entry).Data()));
-    if (FVBA) {
-      // A project the holder cannot make sense of stays with the kept
-      // storages and is written back as read; the workbook reads on.
-      FVBAReadError.clear();
-      try {
-        FVBA->Read(root);
-      } catch (const EXLSException& E) {
-        FVBA->Clear();
-        FVBAReadError = Utf8ToUtf16(E.what());
-      }
-    }
-  } else {
-    FOwnedBytes = ReadWholeFileLarge(AFileName);
-    const std::string_view bytes = FOwnedBytes.View();
-    SetReadView(std::make_unique<TPointerMemoryStream>(bytes));
-    FFileVersion = xvNone;
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x09) {
-      switch (static_cast<uint8_t>(bytes[1])) {
-        case 0x00: FFileVersion = xvExcel21; break;
-        case 0x02: FFileVersion = xvExcel30; break;
-        case 0x04: FFileVersion = xvExcel40; break;
-        default: break;
-      }
+  }
+  FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
+  return FFileVersion;
+}
+
+TExcelVersion TXLSStream::OpenPlainRead(std::string_view ABytes, bool AOwned) {
+  SetReadView(std::make_unique<TPointerMemoryStream>(ABytes));
+  FMayRelease = AOwned;
+  FFileVersion = xvNone;
+  if (ABytes.size() >= 2 && static_cast<uint8_t>(ABytes[0]) == 0x09) {
+    switch (static_cast<uint8_t>(ABytes[1])) {
+      case 0x00: FFileVersion = xvExcel21; break;
+      case 0x02: FFileVersion = xvExcel30; break;
+      case 0x04: FFileVersion = xvExcel40; break;
+      default: break;
     }
   }
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
@@ -186,6 +203,7 @@ void TXLSStream::OpenRawFileStreamRead(const std::filesystem::path& AFileName) {
   CloseStorage();
   FOwnedBytes = ReadWholeFileLarge(AFileName);
   SetReadView(std::make_unique<TPointerMemoryStream>(FOwnedBytes.View()));
+  FMayRelease = true;
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -205,6 +223,7 @@ void TXLSStream::OpenRawMemStreamRead(std::string_view ABytes) {
   if (!ABytes.empty()) std::memcpy(FOwnedBytes.Data(), ABytes.data(), ABytes.size());
   FOwnedBytes.SetSize(ABytes.size());
   SetReadView(std::make_unique<TPointerMemoryStream>(FOwnedBytes.View()));
+  FMayRelease = true;
   FFileVersion = xvExcel97;
   FStreamSize = static_cast<int32_t>(std::min<int64_t>(FStream->Size(), INT32_MAX));
 }
@@ -349,7 +368,7 @@ void TXLSStream::DoReleaseBefore(int64_t AOffset) {
   // The stream's bytes are the reader's own: a copy, a stream gathered
   // from its sectors, or a view into the file buffer that the compound
   // file read holds, where no other stream shares the pages of its
-  // sectors.
+  // sectors; never bytes read where they lie in someone else's memory.
   auto* memory = const_cast<uint8_t*>(FView->Memory());
   DiscardPages(memory + FReleased, static_cast<size_t>(AOffset - FReleased));
   FReleased = AOffset;

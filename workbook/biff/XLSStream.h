@@ -4,9 +4,9 @@
 // TXLSStream opens an .xls workbook, either a compound file (its "Workbook"
 // or "Book" stream) or a plain BIFF2-4 record stream, tells which version it
 // holds, and reads and writes record headers and bodies. Everything is done
-// in memory: opening reads the whole file (through TCompoundFile) and
-// writing builds the whole file, which CloseStorage then saves atomically or
-// copies into a target stream.
+// in memory: opening reads the whole file once (a stream held in memory is
+// read where it lies) and writing builds the whole file, which CloseStorage
+// then saves atomically or copies into a target stream.
 //
 // Reading. ReadHeader reads a record header and makes that record the
 // current one; Read then delivers its body. Every read is bounded by what
@@ -121,16 +121,22 @@ public:
 
   // ---- Opening and closing -------------------------------------------------
 
-  // Opens a workbook for reading, from SourceStream when one is set (always
-  // as a compound file) or else from the file. A compound file gives
-  // xvExcel97 for a "Workbook" stream, xvExcel50 for "Book", and
-  // xvOffice2007Encrypted for "EncryptionInfo" (an encrypted package of the
-  // later format, whose stream is then the one opened); without any of
-  // them: EXLSException "The file is not an Excel workbook". ExtraObjects,
-  // when set, receives a copy of every other element. Any other file is a
-  // plain record stream whose first word gives xvExcel21 (09 00), xvExcel30
-  // (09 02), xvExcel40 (09 04) or xvNone. The stream is left at position 0.
+  // Opens a workbook file for reading. A compound file gives xvExcel97 for
+  // a "Workbook" stream, xvExcel50 for "Book", and xvOffice2007Encrypted
+  // for "EncryptionInfo" (an encrypted package of the later format, whose
+  // stream is then the one opened); without any of them: EXLSException
+  // "The file is not an Excel workbook". ExtraObjects, when set, receives a
+  // copy of every other element. Any other file is a plain record stream
+  // whose first word gives xvExcel21 (09 00), xvExcel30 (09 02), xvExcel40
+  // (09 04) or xvNone. The record stream is left at position 0.
   TExcelVersion OpenStorageRead(const std::filesystem::path& AFileName);
+  // The same from a stream, read from its start and left at position 0:
+  // one held in memory (BytesInMemory) is read where it lies and must stay
+  // as it is until the stream is closed, any other is read once.
+  TExcelVersion OpenStorageRead(TStream& AStream);
+  // The same from a compound file already read, which stays the stream's
+  // until it is closed.
+  TExcelVersion OpenStorageRead(std::unique_ptr<TCompoundFile> AStorage);
   // Starts a write: below xvExcel50 a plain record stream, else a compound
   // file with the stream "Book" (xvExcel50) or "Workbook", holding first a
   // copy of ExtraObjects' kept elements. Without a target stream a file name
@@ -207,10 +213,11 @@ public:
   const uint8_t* ReadInPlace(int32_t ACount, int32_t ASlack);
   // The reader is done with everything before AOffset: the memory of
   // those bytes may go back to the system (it does so in steps of some
-  // megabytes). Seeking or copying before the point given raises
+  // megabytes) when they are the stream's own, not those of a stream read
+  // where it lies. Seeking or copying before the point given raises
   // EXLSException afterwards.
   void ReleaseBefore(int64_t AOffset) {
-    if (AOffset - FReleased >= kReleaseStep) DoReleaseBefore(AOffset);
+    if (FMayRelease && AOffset - FReleased >= kReleaseStep) DoReleaseBefore(AOffset);
   }
   // Reads body bytes without decrypting them.
   int32_t ReadUnencrypted(void* ABuffer, int32_t ACount);
@@ -324,8 +331,6 @@ public:
   void SetWrittenBytes(int32_t AValue) { FWrittenBytes = AValue; }
   TStream* TargetStream() const { return FTargetStream; }
   void SetTargetStream(TStream* AValue) { FTargetStream = AValue; }
-  TStream* SourceStream() const { return FSourceStream; }
-  void SetSourceStream(TStream* AValue) { FSourceStream = AValue; }
   TExtraObjects* ExtraObjects() const { return FExtraObjects; }
   void SetExtraObjects(TExtraObjects* AValue) { FExtraObjects = AValue; }
   // Why the macro project holder gave up on the project of the file
@@ -347,6 +352,9 @@ private:
   void RequireOpen() const;
   void RequireWriting() const;
   [[noreturn]] void RaiseReleased(int64_t AOffset) const;
+  // Reads the plain record stream ABytes where they lie; AOwned: they are
+  // the stream's own (FOwnedBytes), whose memory may go back to the system.
+  TExcelVersion OpenPlainRead(std::string_view ABytes, bool AOwned);
   // The body read behind Read and its kin.
   int32_t ReadBody(void* ABuffer, int32_t ACount, bool ADecrypt);
   int32_t DoReadHeader(TBIFFHeader& AHeader);
@@ -375,7 +383,6 @@ private:
   std::unique_ptr<TCompoundFile> FStorage;  // the compound file read or being written
   TCompoundEntry* FWorkbookEntry = nullptr;  // its workbook stream
   TStream* FTargetStream = nullptr;
-  TStream* FSourceStream = nullptr;
   TExtraObjects* FExtraObjects = nullptr;
   TXLSVBA* FVBA = nullptr;
   TExcelVersion FFileVersion = xvNone;
@@ -403,6 +410,8 @@ private:
   uint16_t FRecLength = 0;
   // Bytes before this offset may have gone back to the system.
   int64_t FReleased = 0;
+  // The bytes read are the stream's own (ReleaseBefore may give them back).
+  bool FMayRelease = false;
 };
 
 }  // namespace xls

@@ -43,7 +43,7 @@ TXc12XF& DocConvXF(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
 
 // The font runs of a text cell's shared string.
 TXc12DynFontRunArray DocConvCellRuns(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
-  TXLSCellMMU& cells = AWs.MMUCells();
+  TXLSCellMMU& cells = AWs.Xc12Sheet()->Cells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
   if (cell.Data == nullptr || cells.CellType(cell) != xctString) return {};
   return TXc12DataSST::GetFontRuns(cells.SST()->Items(cells.GetStringSST(cell)));
@@ -436,8 +436,8 @@ TEST_F(DocConverter, BlankFormattedCellKeepsItsFormat) {
   editor.BeginEdit(nullptr);
   editor.SetNumberFormat(u"0.000");
   TXc12XF* xf = editor.EndEdit();
-  Ws().MMUCells().StoreBlank(0, 0, xf->Index());
-  Ws().MMUCells().StoreBlank(1, 0, xf->Index());
+  Ws().Xc12Sheet()->Cells().StoreBlank(0, 0, xf->Index());
+  Ws().Xc12Sheet()->Cells().StoreBlank(1, 0, xf->Index());
   AddPara({{u"1.5", u""}});
   int32_t end = 0;
   ToSheet(0, 0, &end);

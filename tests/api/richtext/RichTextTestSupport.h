@@ -55,11 +55,12 @@ inline std::vector<TRichTextCellKey> FormattedTextCells(TXLSSpreadsheet& ABook, 
     while (ws.IterateNext() && keys.size() < AMaxCells) {
       int32_t col, row;
       ws.IteratePos(col, row);
-      TXLSCellItem cell;
-      if (!ws.FindCell(col, row, cell) || ws.MMUCells().CellType(cell) != xctString) continue;
+      TXLSCellMMU& cells = ws.Xc12Sheet()->Cells();
+      const TXLSCellItem cell = cells.FindCell(col, row);
+      if (cell.Data == nullptr || cells.CellType(cell) != xctString) continue;
       TXc12DynFontRunArray runs;
       int32_t count = 0;
-      ws.MMUCells().GetString(cell, runs, count);
+      cells.GetString(cell, runs, count);
       if (count > 0) keys.push_back({s, row, col});
     }
   }

@@ -67,7 +67,7 @@ TRTFRunFont RTFRunFontOf(TXc12Manager& AManager, const TXc12FontRun& ARun) {
 
 std::vector<TRTFRunFont> RTFCellRuns(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
   std::vector<TRTFRunFont> result;
-  TXLSCellMMU& cells = AWs.MMUCells();
+  TXLSCellMMU& cells = AWs.Xc12Sheet()->Cells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
   if (cell.Data == nullptr || cells.CellType(cell) != xctString) return result;
   for (const TXc12FontRun& run : TXc12DataSST::GetFontRuns(cells.SST()->Items(cells.GetStringSST(cell))))
@@ -93,7 +93,7 @@ void RTFStoreRich(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow, const std::u16
                   const std::vector<TRTFRunFont>& ARuns) {
   TXc12DynFontRunArray runs;
   for (const TRTFRunFont& r : ARuns) runs.push_back({r.Index, RTFFont(AWs, r)});
-  AWs.MMUCells().StoreString(ACol, ARow, 0, AWs.MMUCells().SST()->AddFormattedString(AText, runs));
+  AWs.Xc12Sheet()->Cells().StoreString(ACol, ARow, 0, AWs.Xc12Sheet()->Cells().SST()->AddFormattedString(AText, runs));
 }
 
 std::string RTFOfCell(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
@@ -152,7 +152,7 @@ TEST(WorksheetRTF, LoadingAgainCountsNoExtraFontUse) {
   const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Georgia;}}\\f0\\fs30 {\\b big} {\\b bold} {\\i it}}";
   ws.SetAsRichText(0, 0, rtf);
   const TXc12DynFontRunArray runs =
-      TXc12DataSST::GetFontRuns(ws.MMUCells().SST()->Items(ws.MMUCells().GetStringSST(ws.MMUCells().FindCell(0, 0))));
+      TXc12DataSST::GetFontRuns(ws.Xc12Sheet()->Cells().SST()->Items(ws.Xc12Sheet()->Cells().GetStringSST(ws.Xc12Sheet()->Cells().FindCell(0, 0))));
   ASSERT_EQ(runs.size(), 5u) << "bold, plain, bold, plain, italic";
   std::vector<int32_t> uses;
   for (const TXc12FontRun& run : runs) uses.push_back(run.Font->RefCount());
@@ -160,9 +160,9 @@ TEST(WorksheetRTF, LoadingAgainCountsNoExtraFontUse) {
   ws.SetAsRichText(0, 0, rtf);
   for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].Font->RefCount(), uses[i]) << i;
   // A position outside the sheet raises and leaves no string and no use.
-  const int32_t strings = ws.MMUCells().SST()->TotalCount();
+  const int32_t strings = ws.Xc12Sheet()->Cells().SST()->TotalCount();
   EXPECT_THROW(ws.SetAsRichText(20000, 0, rtf), EXLSException);
-  EXPECT_EQ(ws.MMUCells().SST()->TotalCount(), strings);
+  EXPECT_EQ(ws.Xc12Sheet()->Cells().SST()->TotalCount(), strings);
   for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].Font->RefCount(), uses[i]) << i;
 }
 
@@ -219,7 +219,7 @@ TEST(WorksheetRTF, LoadedCellKeepsItsFormatElseInheritsOne) {
   editor.BeginEdit(nullptr);
   editor.SetNumberFormat(u"0.0000");
   TXc12XF* column = editor.EndEdit();
-  ws.MMUCells().StoreBlank(0, 0, own->Index());
+  ws.Xc12Sheet()->Cells().StoreBlank(0, 0, own->Index());
   ws.Columns()[2].SetXF(column);
   const std::string rtf = "{\\rtf1\\ansi {\\b bold} plain}";
   ws.SetAsRichText(0, 0, rtf);
@@ -239,7 +239,7 @@ TEST(WorksheetRTF, LoadedCellKeepsItsFormatElseInheritsOne) {
 // cell's own font) each, between blanks.
 std::string RTFRunsAgainstOwnFont(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
   const TXc12Font* own = AWs.Manager()->StyleSheet().XFs().Items(AWs.CellFormatIndex(ACol, ARow))->Font();
-  TXLSCellMMU& cells = AWs.MMUCells();
+  TXLSCellMMU& cells = AWs.Xc12Sheet()->Cells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
   std::string out;
   if (cell.Data == nullptr || cells.CellType(cell) != xctString) return out;
@@ -258,7 +258,7 @@ void RTFCourierCell(TXLSWorksheet& AWs, int32_t ACol, int32_t ARow) {
   editor.BeginEdit(nullptr);
   editor.SetFontName(u"Courier New");
   editor.SetFontSize(14);
-  AWs.MMUCells().StoreBlank(ACol, ARow, editor.EndEdit()->Index());
+  AWs.Xc12Sheet()->Cells().StoreBlank(ACol, ARow, editor.EndEdit()->Index());
 }
 
 // Text that sets no character properties, after \plain or in a group of

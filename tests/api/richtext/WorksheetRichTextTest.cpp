@@ -88,8 +88,8 @@ protected:
 
 TEST_F(TWorksheetRichText, FormattedCellsTakeTheInheritedFormatOrKeepTheirOwn) {
   const int32_t bold = BoldXF();
-  Sheet().MMUCells().AddRow(4, bold);          // row 5 formatted
-  Sheet().MMUCells().StoreFloat(2, 0, bold, 1);  // C1 has a format of its own
+  Sheet().Xc12Sheet()->Cells().AddRow(4, bold);          // row 5 formatted
+  Sheet().Xc12Sheet()->Cells().StoreFloat(2, 0, bold, 1);  // C1 has a format of its own
   TagsCell(0, 0, u"a<b>b");
   TagsCell(0, 4, u"a<i>b");
   TagsCell(2, 0, u"x<u>y");
@@ -97,16 +97,16 @@ TEST_F(TWorksheetRichText, FormattedCellsTakeTheInheritedFormatOrKeepTheirOwn) {
   EXPECT_EQ(Sheet().CellFormatIndex(0, 4), bold);
   EXPECT_EQ(Sheet().CellFormatIndex(2, 0), bold);
   EXPECT_EQ(U8(Sheet().AsString(2, 0)), "xy");
-  EXPECT_TRUE(Book.Manager()->SST().IsFormatted(Sheet().MMUCells().GetStringSST(Sheet().MMUCells().FindCell(2, 0))));
+  EXPECT_TRUE(Book.Manager()->SST().IsFormatted(Sheet().Xc12Sheet()->Cells().GetStringSST(Sheet().Xc12Sheet()->Cells().FindCell(2, 0))));
   EXPECT_EQ(U8(Sheet().AsSimpleTags(2, 0)), "");
 
   // Runs given directly; no runs store a plain string.
   TXc12Font* font = Styles().Fonts().DefaultFont();
   Sheet().RichTextCell(1, 1, u"plain", {});
   Sheet().RichTextCell(1, 2, u"runs", {{0, font}});
-  const TXLSCellMMU& cells = Sheet().MMUCells();
-  EXPECT_FALSE(Book.Manager()->SST().IsFormatted(cells.GetStringSST(Sheet().MMUCells().FindCell(1, 1))));
-  EXPECT_TRUE(Book.Manager()->SST().IsFormatted(cells.GetStringSST(Sheet().MMUCells().FindCell(1, 2))));
+  const TXLSCellMMU& cells = Sheet().Xc12Sheet()->Cells();
+  EXPECT_FALSE(Book.Manager()->SST().IsFormatted(cells.GetStringSST(Sheet().Xc12Sheet()->Cells().FindCell(1, 1))));
+  EXPECT_TRUE(Book.Manager()->SST().IsFormatted(cells.GetStringSST(Sheet().Xc12Sheet()->Cells().FindCell(1, 2))));
 
   // Outside the sheet: an exception, and the string table keeps no entry.
   const int32_t slots = Book.Manager()->SST().TotalCount();

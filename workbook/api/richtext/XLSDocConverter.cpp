@@ -209,7 +209,7 @@ std::u16string DocConvLineText(const TPieces& ALine) {
 }  // namespace
 
 void TXLSDocConverter::AppendToCell(int32_t ACol, int32_t ARow, const std::u16string& AText) {
-  TXLSCellMMU& cells = FSheetObj->MMUCells();
+  TXLSCellMMU& cells = FSheetObj->Xc12Sheet()->Cells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
   // The cell's value stays in front of the new line as its text, and a
   // formatted string keeps its runs.
@@ -238,7 +238,7 @@ void TXLSDocConverter::AppendToCell(int32_t ACol, int32_t ARow, const std::u16st
 }
 
 void TXLSDocConverter::StoreTyped(int32_t ACol, int32_t ARow, int32_t AStyle, const std::u16string& AText) {
-  TXLSCellMMU& cells = FSheetObj->MMUCells();
+  TXLSCellMMU& cells = FSheetObj->Xc12Sheet()->Cells();
   const TFormatSettings& settings =
       FSheetObj->Owner() != nullptr ? FSheetObj->Owner()->FormatSettings() : FManager->FormatSettings();
   const std::u16string upper = AsciiUpperCase(AText);
@@ -261,7 +261,7 @@ void TXLSDocConverter::StoreTyped(int32_t ACol, int32_t ARow, int32_t AStyle, co
 }
 
 bool TXLSDocConverter::LineToCell(const TPieces& ALine, int32_t ACol, int32_t ARow) {
-  TXLSCellMMU& cells = FSheetObj->MMUCells();
+  TXLSCellMMU& cells = FSheetObj->Xc12Sheet()->Cells();
   const TXLSCellItem cell = cells.FindCell(ACol, ARow);
   // A cell that holds a value takes the paragraph as one more line; a blank
   // cell keeps its format and gets the paragraph as a new value would.
