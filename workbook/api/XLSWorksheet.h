@@ -28,6 +28,7 @@
 #include "workbook/model/IndexObjectList.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
+#include "workbook/model/XLSCellValue.h"
 #include "workbook/model/Xc12XFEditor.h"
 
 namespace xls {

@@ -51,6 +51,9 @@ void SavePivotPart(TXPGDocPivot& ADocument, TStream& AStream);
 
 // One pivot cache: its definition and its records (the records are owned
 // by the cache and may be absent: a cache saved without data has none).
+// Like the table, it wraps the generated element of its part's root
+// (pivot::TCT_PivotCacheDefinition, whose capital P is the schema's type
+// name) and adds the documents, the cache id and the uses.
 class TCT_pivotCacheDefinition {
 public:
   TCT_pivotCacheDefinition();

@@ -27,7 +27,11 @@ class TStream;
 // read, whose id must stay bound to the same cache.
 int32_t PivotTablePartCacheId(TStream& AData);
 
-// One pivot table.
+// One pivot table: the part that holds it. It keeps the name of the root
+// element of its part, and wraps the generated element of that name
+// (pivot::TCT_pivotTableDefinition, Definition()), which holds what the
+// part says; this class adds the part's document, its cache and the range
+// the table covers.
 class TCT_pivotTableDefinition {
 public:
   TCT_pivotTableDefinition();

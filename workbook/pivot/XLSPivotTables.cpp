@@ -88,7 +88,11 @@ struct TXLSPivotTable::TLayout {
     TSlotKind Kind;
   };
   TXLSRelCells* Source = nullptr;
-  int32_t Nr = 0, Nc = 0, Nd = 0, Np = 0, Ndc = 1;
+  // How many fields are row labels, column labels, values and report
+  // filters; each column item spans DataColumnsPerItem columns, one per
+  // value (one when there are none).
+  int32_t RowFieldCount = 0, ColumnFieldCount = 0, DataFieldCount = 0, PageFieldCount = 0;
+  int32_t DataColumnsPerItem = 1;
   // The fields whose values are told apart (labels, report filters and any
   // field with a filter), their values and, per value, whether it passes.
   std::vector<TXLSPivotField*> Keyed;
@@ -99,12 +103,16 @@ struct TXLSPivotTable::TLayout {
   std::vector<TSlot> Slots;
   std::vector<std::pair<const TXLSPivotRCItem*, int32_t>> Lines;
   bool TotalRow = false;
-  int32_t R0 = 2, PageRows = 0, Width = 0, Height = 0, Col0 = 0, Row0 = 0;
+  // The first row of values, counted from the top of the body (the
+  // header rows of the column labels come before it); the rows of the
+  // report filters, with the blank row under them; the report's size and
+  // its top left cell.
+  int32_t FirstDataRow = 2, PageRows = 0, Width = 0, Height = 0, FirstCol = 0, FirstRow = 0;
 
   const TXLSSharedItemsValueBase& ValueOf(const TXLSPivotRCItem& AItem) const {
     return Values[static_cast<size_t>(KeyedOf[static_cast<size_t>(AItem.CacheX())])].Value(AItem.Value());
   }
-  int32_t BodyTop() const { return Row0 + PageRows; }
+  int32_t BodyTop() const { return FirstRow + PageRows; }
 };
 
 // ---- TXLSPivotTable ----------------------------------------------------------------------------
@@ -192,11 +200,11 @@ bool TXLSPivotTable::Make() {
 
 void TXLSPivotTable::BuildItems(TLayout& L) {
   const TXLSRelCells& src = *L.Source;
-  L.Nr = FRowLabels.Count();
-  L.Nc = FColumnLabels.Count();
-  L.Nd = FDataValues.Count();
-  L.Np = FReportFilter.Count();
-  L.Ndc = std::max(L.Nd, 1);
+  L.RowFieldCount = FRowLabels.Count();
+  L.ColumnFieldCount = FColumnLabels.Count();
+  L.DataFieldCount = FDataValues.Count();
+  L.PageFieldCount = FReportFilter.Count();
+  L.DataColumnsPerItem = std::max(L.DataFieldCount, 1);
   L.KeyedOf.assign(static_cast<size_t>(FFields.Count()), -1);
   auto keep = [&L](TXLSPivotField* AField) {
     int32_t& k = L.KeyedOf[static_cast<size_t>(AField->Index())];
@@ -210,7 +218,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
   for (int32_t i = 0; i < FFields.Count(); ++i)
     if (FFields[i]->Filter().Count() > 0) keep(FFields[i]);
   pivot::TCT_PivotCacheDefinition& cache = *FTableDef->Cache()->Definition();
-  for (int32_t k = 0; k < L.Nd; ++k) {
+  for (int32_t k = 0; k < L.DataFieldCount; ++k) {
     TXLSPivotField& f = *FDataValues[k];
     if (f.Index() >= src.Cols()) throw EXLSException("A pivot data field lies outside the source range");
     if (f.Func() == xpfDefault || f.Func() == xpfNone) {
@@ -263,7 +271,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     if (!takesPart) continue;
     ++partRows;
     int32_t node = 0;
-    for (int32_t l = 0; l < L.Nr; ++l) {
+    for (int32_t l = 0; l < L.RowFieldCount; ++l) {
       const int32_t id = idOf(FRowLabels[l], r);
       const int32_t next = static_cast<int32_t>(rowNodes.size());
       const int32_t child = rowChilds.Add(TXLSPivotIdMap::KeyOf(node, id), next);
@@ -275,7 +283,7 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     }
     rowLeaf[r] = node;
     node = 0;
-    for (int32_t l = 0; l < L.Nc; ++l) {
+    for (int32_t l = 0; l < L.ColumnFieldCount; ++l) {
       const int32_t id = idOf(FColumnLabels[l], r);
       const int32_t next = static_cast<int32_t>(colNodes.size());
       const int32_t child = colChilds.Add(TXLSPivotIdMap::KeyOf(node, id), next);
@@ -295,23 +303,24 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
   // (their subtotal columns, the root's grand total). The cells are one
   // table unless it would be much larger than the cells rows can make.
   const int64_t tableCells = static_cast<int64_t>(rowNodes.size()) * static_cast<int64_t>(colNodes.size());
-  if (L.Nd > 0 && tableCells <= std::max<int64_t>(int64_t{1} << 16, 2 * partRows * (L.Nr + 1) * (L.Nc + 1)))
-    FPivResult.ResetTable(L.Nd, static_cast<int32_t>(rowNodes.size()), static_cast<int32_t>(colNodes.size()));
+  if (L.DataFieldCount > 0 &&
+      tableCells <= std::max<int64_t>(int64_t{1} << 16, 2 * partRows * (L.RowFieldCount + 1) * (L.ColumnFieldCount + 1)))
+    FPivResult.ResetTable(L.DataFieldCount, static_cast<int32_t>(rowNodes.size()), static_cast<int32_t>(colNodes.size()));
   else
-    FPivResult.Reset(L.Nd);
-  if (L.Nd > 0) {
-    std::vector<TXLSPivotSourceKind> kinds(static_cast<size_t>(L.Nd));
-    std::vector<double> numbers(static_cast<size_t>(L.Nd));
-    std::vector<int32_t> dataCols(static_cast<size_t>(L.Nd));
-    for (int32_t k = 0; k < L.Nd; ++k) dataCols[static_cast<size_t>(k)] = src.Col1() + FDataValues[k]->Index();
+    FPivResult.Reset(L.DataFieldCount);
+  if (L.DataFieldCount > 0) {
+    std::vector<TXLSPivotSourceKind> kinds(static_cast<size_t>(L.DataFieldCount));
+    std::vector<double> numbers(static_cast<size_t>(L.DataFieldCount));
+    std::vector<int32_t> dataCols(static_cast<size_t>(L.DataFieldCount));
+    for (int32_t k = 0; k < L.DataFieldCount; ++k) dataCols[static_cast<size_t>(k)] = src.Col1() + FDataValues[k]->Index();
     for (size_t r = 0; r < rowCount; ++r) {
       if (rowLeaf[r] == kLeftOut) continue;
       const int32_t row = firstRow + static_cast<int32_t>(r);
-      for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) kinds[k] = DataValue(src, dataCols[k], row, numbers[k]);
+      for (size_t k = 0; k < static_cast<size_t>(L.DataFieldCount); ++k) kinds[k] = DataValue(src, dataCols[k], row, numbers[k]);
       for (int32_t rowItem = rowLeaf[r]; rowItem >= 0; rowItem = rowParent[static_cast<size_t>(rowItem)])
         for (int32_t colItem = colLeaf[r]; colItem >= 0; colItem = colParent[static_cast<size_t>(colItem)]) {
           TXLSPivotAccumulator* cell = FPivResult.Cell(rowItem, colItem);
-          for (size_t k = 0; k < static_cast<size_t>(L.Nd); ++k) cell[k].Add(L.Funcs[k], kinds[k], numbers[k]);
+          for (size_t k = 0; k < static_cast<size_t>(L.DataFieldCount); ++k) cell[k].Add(L.Funcs[k], kinds[k], numbers[k]);
         }
     }
   }
@@ -321,23 +330,23 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
 
 void TXLSPivotTable::PlanLayout(TLayout& L) {
   using TSlot = TLayout::TSlot;
-  if (L.Nc == 0) {
-    for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back({FCols.get(), k, TLayout::skItem});
+  if (L.ColumnFieldCount == 0) {
+    for (int32_t k = 0; k < L.DataColumnsPerItem; ++k) L.Slots.push_back({FCols.get(), k, TLayout::skItem});
   } else {
     auto walk = [&](auto& self, const TXLSPivotRCItem& ANode, int32_t ADepth) -> void {
       for (int32_t i = 0; i < ANode.Count(); ++i) {
         const TXLSPivotRCItem* child = ANode.GetItems(i);
-        if (ADepth + 1 == L.Nc)
-          for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skItem});
+        if (ADepth + 1 == L.ColumnFieldCount)
+          for (int32_t k = 0; k < L.DataColumnsPerItem; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skItem});
         else
           self(self, *child, ADepth + 1);
-        if (ADepth + 1 < L.Nc)
-          for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skSubtotal});
+        if (ADepth + 1 < L.ColumnFieldCount)
+          for (int32_t k = 0; k < L.DataColumnsPerItem; ++k) L.Slots.push_back(TSlot{child, k, TLayout::skSubtotal});
       }
     };
     walk(walk, *FCols, 0);
     if (RowsGrandTotals())
-      for (int32_t k = 0; k < L.Ndc; ++k) L.Slots.push_back(TSlot{FCols.get(), k, TLayout::skGrand});
+      for (int32_t k = 0; k < L.DataColumnsPerItem; ++k) L.Slots.push_back(TSlot{FCols.get(), k, TLayout::skGrand});
   }
   auto lines = [&](auto& self, const TXLSPivotRCItem& ANode, int32_t ADepth) -> void {
     for (int32_t i = 0; i < ANode.Count(); ++i) {
@@ -346,32 +355,32 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
     }
   };
   lines(lines, *FRows, 0);
-  L.TotalRow = ColsGrandTotals() || L.Nr == 0;
-  L.R0 = std::max(L.Nc, 1) + 1 + (L.Nc > 0 && L.Nd >= 2 ? 1 : 0);
-  L.PageRows = L.Np > 0 ? L.Np + 1 : 0;
-  L.Col0 = FDestRef->Col1();
-  L.Row0 = FDestRef->Row1();
-  if (L.Nr == 0 && L.Nc == 0) {
+  L.TotalRow = ColsGrandTotals() || L.RowFieldCount == 0;
+  L.FirstDataRow = std::max(L.ColumnFieldCount, 1) + 1 + (L.ColumnFieldCount > 0 && L.DataFieldCount >= 2 ? 1 : 0);
+  L.PageRows = L.PageFieldCount > 0 ? L.PageFieldCount + 1 : 0;
+  L.FirstCol = FDestRef->Col1();
+  L.FirstRow = FDestRef->Row1();
+  if (L.RowFieldCount == 0 && L.ColumnFieldCount == 0) {
     L.Width = 2;
     L.Height = L.PageRows + 2;
   } else {
     L.Width = 1 + static_cast<int32_t>(L.Slots.size());
-    L.Height = L.PageRows + L.R0 + static_cast<int32_t>(L.Lines.size()) + (L.TotalRow ? 1 : 0);
+    L.Height = L.PageRows + L.FirstDataRow + static_cast<int32_t>(L.Lines.size()) + (L.TotalRow ? 1 : 0);
   }
-  if (int64_t{L.Col0} + L.Width - 1 > XLS_MAXCOL || int64_t{L.Row0} + L.Height - 1 > XLS_MAXROW)
+  if (int64_t{L.FirstCol} + L.Width - 1 > XLS_MAXCOL || int64_t{L.FirstRow} + L.Height - 1 > XLS_MAXROW)
     throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
                         u" rows does not fit on the sheet from " + FDestRef->ShortRef());
   // Written over its own source, the report would destroy the data it sums.
   const TXLSRelCells& src = *L.Source;
   if (src.SheetIndex() == FDestRef->SheetIndex() &&
-      CellAreasMeet(MakeCellArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1),
+      CellAreasMeet(MakeCellArea(L.FirstCol, L.FirstRow, L.FirstCol + L.Width - 1, L.FirstRow + L.Height - 1),
                     MakeCellArea(src.Col1(), src.Row1(), src.Col2(), src.Row2())))
     throw EXLSException(u"The pivot report of " + IntToText(L.Width) + u" columns and " + IntToText(L.Height) +
                         u" rows from " + FDestRef->ShortRef() + u" would overlap its source " + src.ShortRef());
   // Nor over another table of the sheet (its location, or the cells its
   // report last wrote): that report would be lost, and other programs
   // refuse tables that overlap.
-  const TXLSCellArea area = MakeCellArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  const TXLSCellArea area = MakeCellArea(L.FirstCol, L.FirstRow, L.FirstCol + L.Width - 1, L.FirstRow + L.Height - 1);
   const auto meets = [&](const TXLSRelCells* ACells) {
     return ACells && ACells->SheetIndex() == FDestRef->SheetIndex() && ACells->Valid() &&
            CellAreasMeet(area, MakeCellArea(ACells->Col1(), ACells->Row1(), ACells->Col2(), ACells->Row2()));
@@ -395,46 +404,46 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
 void TXLSPivotTable::WriteCells(const TLayout& L) {
   TXLSRelCells& dest = *FDestRef;
   if (FWritten) dest.ClearAll(dest.Col1(), dest.Row1(), dest.Col2(), dest.Row2());
-  dest.SetArea(L.Col0, L.Row0, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  dest.SetArea(L.FirstCol, L.FirstRow, L.FirstCol + L.Width - 1, L.FirstRow + L.Height - 1);
   FWritten = true;
   const int32_t top = L.BodyTop();
-  const int32_t lastCol = L.Col0 + L.Width - 1, lastRow = L.Row0 + L.Height - 1;
+  const int32_t lastCol = L.FirstCol + L.Width - 1, lastRow = L.FirstRow + L.Height - 1;
   auto format = [this](int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, const TXLSPivotCellFormat& AFormat) {
     if (FOwner->Formatter()) FOwner->Formatter()->Apply(ACol1, ARow1, ACol2, ARow2, AFormat);
   };
 
-  for (int32_t i = 0; i < L.Np; ++i) {
+  for (int32_t i = 0; i < L.PageFieldCount; ++i) {
     const TXLSPivotField& f = *FReportFilter[i];
-    dest.SetAsString(L.Col0, L.Row0 + i, f.DisplayName());
+    dest.SetAsString(L.FirstCol, L.FirstRow + i, f.DisplayName());
     const size_t k = static_cast<size_t>(L.KeyedOf[static_cast<size_t>(f.Index())]);
     int32_t held = 0, last = -1;
     for (size_t v = 0; v < L.Held[k].size(); ++v)
       if (L.Held[k][v]) ++held, last = static_cast<int32_t>(v);
-    if (f.Filter().Count() == 0) dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(All)");
-    else if (held == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, L.Values[k].Value(last));
+    if (f.Filter().Count() == 0) dest.SetAsString(L.FirstCol + 1, L.FirstRow + i, u"(All)");
+    else if (held == 1) WriteItem(dest, L.FirstCol + 1, L.FirstRow + i, L.Values[k].Value(last));
     // A filter on one value that no row holds shows that value, over an
     // empty report.
-    else if (held == 0 && f.Filter().Count() == 1) WriteItem(dest, L.Col0 + 1, L.Row0 + i, *f.Filter()[0]);
-    else dest.SetAsString(L.Col0 + 1, L.Row0 + i, u"(Multiple Items)");
+    else if (held == 0 && f.Filter().Count() == 1) WriteItem(dest, L.FirstCol + 1, L.FirstRow + i, *f.Filter()[0]);
+    else dest.SetAsString(L.FirstCol + 1, L.FirstRow + i, u"(Multiple Items)");
   }
 
-  if (L.Nr == 0 && L.Nc == 0) {
-    dest.SetAsString(L.Col0, top, u"Pivot table");
-    format(L.Col0, top, L.Col0 + 1, top + 1, {.Color = FColorCols});
+  if (L.RowFieldCount == 0 && L.ColumnFieldCount == 0) {
+    dest.SetAsString(L.FirstCol, top, u"Pivot table");
+    format(L.FirstCol, top, L.FirstCol + 1, top + 1, {.Color = FColorCols});
     return;
   }
 
   // The header block.
-  if (L.Nc > 0 && L.Nd == 1) dest.SetAsString(L.Col0, top, Caption(L, 0));
-  if (L.Nc > 0) dest.SetAsString(L.Col0 + 1, top, u"Column Labels");
-  else if (L.Nd > 0) dest.SetAsString(L.Col0 + 1, top, u"Values");
-  if (L.Nr > 0) dest.SetAsString(L.Col0, top + L.R0 - 1, u"Row Labels");
-  std::vector<const TXLSPivotRCItem*> shown(static_cast<size_t>(L.Nc), nullptr);
+  if (L.ColumnFieldCount > 0 && L.DataFieldCount == 1) dest.SetAsString(L.FirstCol, top, Caption(L, 0));
+  if (L.ColumnFieldCount > 0) dest.SetAsString(L.FirstCol + 1, top, u"Column Labels");
+  else if (L.DataFieldCount > 0) dest.SetAsString(L.FirstCol + 1, top, u"Values");
+  if (L.RowFieldCount > 0) dest.SetAsString(L.FirstCol, top + L.FirstDataRow - 1, u"Row Labels");
+  std::vector<const TXLSPivotRCItem*> shown(static_cast<size_t>(L.ColumnFieldCount), nullptr);
   for (size_t s = 0; s < L.Slots.size(); ++s) {
     const TLayout::TSlot& slot = L.Slots[s];
-    const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
-    if (L.Nc == 0) {
-      if (L.Nd > 0) dest.SetAsString(col, top + 1, Caption(L, slot.Data));
+    const int32_t col = L.FirstCol + 1 + static_cast<int32_t>(s);
+    if (L.ColumnFieldCount == 0) {
+      if (L.DataFieldCount > 0) dest.SetAsString(col, top + 1, Caption(L, slot.Data));
       continue;
     }
     if (slot.Kind == TLayout::skItem && slot.Data == 0) {
@@ -453,18 +462,18 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
     } else if (slot.Kind == TLayout::skGrand && slot.Data == 0) {
       dest.SetAsString(col, top + 1, u"Grand Total");
     }
-    if (L.Nd >= 2)
-      dest.SetAsString(col, top + 1 + L.Nc, (slot.Kind == TLayout::skGrand ? u"Total " : u"") + Caption(L, slot.Data));
+    if (L.DataFieldCount >= 2)
+      dest.SetAsString(col, top + 1 + L.ColumnFieldCount, (slot.Kind == TLayout::skGrand ? u"Total " : u"") + Caption(L, slot.Data));
   }
 
   // The rows, then the grand-total row.
   auto writeValues = [&](const TXLSPivotRCItem& AItem, int32_t ARow) {
-    if (L.Nd == 0) return;
+    if (L.DataFieldCount == 0) return;
     for (size_t s = 0; s < L.Slots.size(); ++s) {
       const TLayout::TSlot& slot = L.Slots[s];
       const TXLSPivotAccumulator* cell = FPivResult.Find(AItem.Id(), slot.Node->Id());
       if (!cell) continue;
-      const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
+      const int32_t col = L.FirstCol + 1 + static_cast<int32_t>(s);
       if (cell[slot.Data].Error) {
         dest.SetAsError(col, ARow, errValue);
         continue;
@@ -473,32 +482,32 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       if (value) dest.SetAsFloat(col, ARow, *value);
     }
   };
-  int32_t row = top + L.R0;
+  int32_t row = top + L.FirstDataRow;
   for (const auto& [item, depth] : L.Lines) {
     const TXLSSharedItemsValueBase& value = L.ValueOf(*item);
-    WriteItem(dest, L.Col0, row, value);
+    WriteItem(dest, L.FirstCol, row, value);
     writeValues(*item, row);
     if (depth > 0 && (value.Type_() == xsivtString || value.Type_() == xsivtBlank)) {
-      format(L.Col0, row, L.Col0, row, {.Indent = 3 * depth});
+      format(L.FirstCol, row, L.FirstCol, row, {.Indent = 3 * depth});
     }
     if (item->Count() > 0) {
-      format(L.Col0, row, lastCol, row, {.BorderBottomColor = depth == 0 ? FColorCols : -1, .Bold = true});
+      format(L.FirstCol, row, lastCol, row, {.BorderBottomColor = depth == 0 ? FColorCols : -1, .Bold = true});
     }
     ++row;
   }
   if (L.TotalRow) {
-    dest.SetAsString(L.Col0, row, u"Grand Total");
+    dest.SetAsString(L.FirstCol, row, u"Grand Total");
     writeValues(*FRows, row);
-    format(L.Col0, row, lastCol, row, {.Color = FColorCols, .Bold = true});
+    format(L.FirstCol, row, lastCol, row, {.Color = FColorCols, .Bold = true});
   }
 
-  format(L.Col0, top, lastCol, top + L.R0 - 1, {.Color = FColorCols, .Bold = true});
+  format(L.FirstCol, top, lastCol, top + L.FirstDataRow - 1, {.Color = FColorCols, .Bold = true});
   for (size_t s = 0; s < L.Slots.size(); ++s)
     if (L.Slots[s].Kind == TLayout::skSubtotal) {
-      const int32_t col = L.Col0 + 1 + static_cast<int32_t>(s);
+      const int32_t col = L.FirstCol + 1 + static_cast<int32_t>(s);
       format(col, top, col, L.TotalRow ? lastRow - 1 : lastRow, {.Color = FColorSubs});
     }
-  for (int32_t c = L.Col0; c <= lastCol; ++c) dest.AutoWidthCol(c);
+  for (int32_t c = L.FirstCol; c <= lastCol; ++c) dest.AutoWidthCol(c);
 }
 
 void TXLSPivotTable::UpdateCache(const TLayout& L) {
@@ -551,10 +560,10 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
 
   // Row fields and items: one item per row, r its depth (the leading
   // indexes it shares with the row before), then the grand total.
-  if (L.Nr > 0) {
+  if (L.RowFieldCount > 0) {
     pivot::TCT_FieldXpgList& fields = Emptied(def.Create_RowFields()->FieldXpgList());
-    for (int32_t i = 0; i < L.Nr; ++i) fields.Add()->SetX(FRowLabels[i]->Index());
-    def.RowFields()->SetCount_(static_cast<uint32_t>(L.Nr));
+    for (int32_t i = 0; i < L.RowFieldCount; ++i) fields.Add()->SetX(FRowLabels[i]->Index());
+    def.RowFields()->SetCount_(static_cast<uint32_t>(L.RowFieldCount));
   } else {
     def.Free_RowFields();
   }
@@ -566,7 +575,7 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
   }
   if (L.TotalRow) {
     pivot::TCT_I* i = rowItems.Add();
-    if (L.Nr > 0) {
+    if (L.RowFieldCount > 0) {
       i->SetT(pivot::stitGrand);
       i->XXpgList()->Add();
     }
@@ -577,10 +586,10 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
   // more) and items: each column its path (with the data value's index
   // last, for two or more) from the first index it does not share with
   // the column before.
-  if (L.Nc > 0 || L.Nd >= 2) {
+  if (L.ColumnFieldCount > 0 || L.DataFieldCount >= 2) {
     pivot::TCT_FieldXpgList& fields = Emptied(def.Create_ColFields()->FieldXpgList());
-    for (int32_t i = 0; i < L.Nc; ++i) fields.Add()->SetX(FColumnLabels[i]->Index());
-    if (L.Nd >= 2) fields.Add()->SetX(-2);
+    for (int32_t i = 0; i < L.ColumnFieldCount; ++i) fields.Add()->SetX(FColumnLabels[i]->Index());
+    if (L.DataFieldCount >= 2) fields.Add()->SetX(-2);
     def.ColFields()->SetCount_(static_cast<uint32_t>(fields.Count()));
   } else {
     def.Free_ColFields();
@@ -596,13 +605,13 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
       i->SetT(slot.Kind == TLayout::skGrand ? pivot::stitGrand : pivot::stitDefault);
       // A grand total names only its data value; a subtotal its item too.
       if (slot.Kind == TLayout::skGrand) path.clear();
-      if (L.Nd >= 2) path.push_back(slot.Data);
+      if (L.DataFieldCount >= 2) path.push_back(slot.Data);
       if (path.empty()) path.push_back(0);
       for (int32_t v : path) i->XXpgList()->Add()->SetV(v);
       previous.clear();
       continue;
     }
-    if (L.Nd >= 2) path.push_back(slot.Data);
+    if (L.DataFieldCount >= 2) path.push_back(slot.Data);
     size_t r = 0;
     while (r < path.size() && r < previous.size() && path[r] == previous[r]) ++r;
     if (r == path.size() && r > 0) --r;
@@ -613,9 +622,9 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
   if (L.Slots.empty()) colItems.Add();
   def.ColItems()->SetCount_(static_cast<uint32_t>(colItems.Count()));
 
-  if (L.Np > 0) {
+  if (L.PageFieldCount > 0) {
     pivot::TCT_PageFieldXpgList& pages = Emptied(def.Create_PageFields()->PageFieldXpgList());
-    for (int32_t p = 0; p < L.Np; ++p) {
+    for (int32_t p = 0; p < L.PageFieldCount; ++p) {
       const TXLSPivotField& f = *FReportFilter[p];
       pivot::TCT_PageField* page = pages.Add();
       page->SetFld(f.Index());
@@ -624,14 +633,14 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
       if (f.Filter().Count() > 0 && std::count(held.begin(), held.end(), 1) == 1)
         page->SetItem(static_cast<uint32_t>(std::find(held.begin(), held.end(), 1) - held.begin()));
     }
-    def.PageFields()->SetCount_(static_cast<uint32_t>(L.Np));
+    def.PageFields()->SetCount_(static_cast<uint32_t>(L.PageFieldCount));
   } else {
     def.Free_PageFields();
   }
 
-  if (L.Nd > 0) {
+  if (L.DataFieldCount > 0) {
     pivot::TCT_DataFieldXpgList& data = Emptied(def.Create_DataFields()->DataFieldXpgList());
-    for (int32_t k = 0; k < L.Nd; ++k) {
+    for (int32_t k = 0; k < L.DataFieldCount; ++k) {
       pivot::TCT_DataField* field = data.Add();
       field->SetName(Caption(L, k));
       field->SetFld(static_cast<uint32_t>(FDataValues[k]->Index()));
@@ -639,7 +648,7 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
       field->SetBaseField(0);
       field->SetBaseItem(0);
     }
-    def.DataFields()->SetCount_(static_cast<uint32_t>(L.Nd));
+    def.DataFields()->SetCount_(static_cast<uint32_t>(L.DataFieldCount));
   } else {
     def.Free_DataFields();
   }
@@ -647,17 +656,17 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
   // The location: without column fields (labels, or the data values when
   // there are two or more) the table starts at its "Row Labels" row, with
   // them at its caption row.
-  const bool colFields = L.Nc > 0 || L.Nd >= 2;
-  const int32_t top = L.BodyTop() + (!colFields && !(L.Nr == 0 && L.Nc == 0) ? 1 : 0);
-  FBodyRef->SetArea(L.Col0, top, L.Col0 + L.Width - 1, L.Row0 + L.Height - 1);
+  const bool colFields = L.ColumnFieldCount > 0 || L.DataFieldCount >= 2;
+  const int32_t top = L.BodyTop() + (!colFields && !(L.RowFieldCount == 0 && L.ColumnFieldCount == 0) ? 1 : 0);
+  FBodyRef->SetArea(L.FirstCol, top, L.FirstCol + L.Width - 1, L.FirstRow + L.Height - 1);
   pivot::TCT_Location& location = *def.Create_Location();
   location.SetRCells(FBodyRef);
   location.SetRef(FBodyRef->ShortRef());
   location.SetFirstHeaderRow(1);
-  location.SetFirstDataRow(static_cast<uint32_t>(colFields ? L.R0 : 1));
+  location.SetFirstDataRow(static_cast<uint32_t>(colFields ? L.FirstDataRow : 1));
   location.SetFirstDataCol(1);
-  if (L.Np > 0) {
-    location.SetRowPageCount(static_cast<uint32_t>(L.Np));
+  if (L.PageFieldCount > 0) {
+    location.SetRowPageCount(static_cast<uint32_t>(L.PageFieldCount));
     location.SetColPageCount(1);
   }
 
