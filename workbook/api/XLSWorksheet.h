@@ -410,6 +410,14 @@ public:
   void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText);
   void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText,
                      const std::u16string& AToolTip);
+  // The width and height in pixels of a two-cell drawing object (picture,
+  // shape, text box, chart) through the column widths and row heights of
+  // the sheet whose drawing holds it (TXLSDrwTwoPosShape::PixelSize): the
+  // first column from the start offset on, the columns between, the last
+  // column up to the end offset; a shape inside one cell is as wide as its
+  // offsets are apart. Rows alike. An object without a two-cell anchor
+  // (word art) or with a corner off the sheet raises EXLSException.
+  void GetShapePixelSize(const class TXLSDrwTwoPosShape& AShape, int32_t& AWidth, int32_t& AHeight) const;
 
   // ---- Rich text -----------------------------------------------------------------------------
   // A cell whose shared string carries font runs is a formatted text cell;
