@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -282,6 +283,90 @@ TEST_F(TDrawingImages, TheEditorResizesFromTheStartCorner) {
   EXPECT_EQ(Corners(*image), "1,95250,1,0 2,438150,6,0");
   EXPECT_THROW(editor->Scale(-1), EXLSException);
   EXPECT_THROW(Drawing().EditImage(nullptr), EXLSException);
+}
+
+TEST_F(TDrawingImages, AShapesPixelSizeGoesThroughTheCellsItSpans) {
+  // 64-pixel columns and 20-pixel rows. A picture of 100 x 50 pixels is as
+  // large as it was made, wherever in its first cell it starts.
+  int32_t width = 0, height = 0;
+  for (const double start : {0.0, 10.0 / 64}) {
+    Book[0]->GetShapePixelSize(*Drawing().InsertImage(PicFile(), 1, 1, start, start), width, height);
+    EXPECT_EQ(width, 100) << start;
+    EXPECT_EQ(height, 50) << start;
+  }
+  // Inside one cell: from 16 to 48 pixels across, 2 to 18 down. (Taking
+  // the first cell from its offset on and the last up to its offset as two
+  // cells would give 96 x 36.)
+  Book[0]->GetShapePixelSize(*Drawing().InsertShape(drawingml::ststRect, 2, 10, 0.25, 0.1, 2, 10, 0.75, 0.9), width,
+                             height);
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 16);
+
+  // From 10 pixels into B2 (5 into its row) to 20 pixels into E6 (10 into
+  // its row): 54 + 64 + 64 + 20 wide, 15 + 3 x 20 + 10 high.
+  TXLSDrawingShape* shape = Drawing().InsertShape(drawingml::ststRect, 1, 1, 10.0 / 64, 0.25, 4, 5, 20.0 / 64, 0.5);
+  const auto size = [&] {
+    Book[0]->GetShapePixelSize(*shape, width, height);
+    return std::to_string(width) + "x" + std::to_string(height);
+  };
+  EXPECT_EQ(size(), "202x85");
+  // Row 4 of 40 pixels. A hidden row keeps its height, as wherever the
+  // drawing measures cells.
+  Book[0]->Rows().Items(3).SetPixelHeight(40);
+  Book[0]->Rows().Items(4).SetHidden(true);
+  EXPECT_EQ(size(), "202x105");
+  // Kept for LibreOffice (below) while no column has a width of its own
+  // (LibreOffice turns a width in characters into pixels its own way).
+  const std::filesystem::path out = Dir / "sizes.xlsx";
+  Book.SaveToFile(PathToText(out));
+  // A hidden column keeps its width.
+  Book[0]->Columns().Items(3).SetHidden(true);
+  EXPECT_EQ(size(), "202x105");
+
+  // Column C of 20 characters: 140 pixels.
+  Book[0]->Columns().Items(2).SetCharWidth(20);
+  EXPECT_EQ(size(), "278x105");
+  // The corner cells count from and up to the offsets only.
+  Book[0]->Columns().Items(1).SetCharWidth(20);
+  Book[0]->Columns().Items(4).SetCharWidth(20);
+  EXPECT_EQ(size(), "354x105");
+
+  // An end offset past its cell counts the whole cell; an end before the
+  // start gives nothing; a corner off the sheet raises, an object without a
+  // two-cell anchor too.
+  shape->SetOffsetEMU(true, xdaRows, 100 * 9525);
+  EXPECT_EQ(size(), "354x115");
+  shape->SetRow2(0);
+  EXPECT_EQ(size(), "354x0");
+  shape->SetRow2(XLS_MAXROW + 1);
+  EXPECT_THROW(size(), EXLSException);
+  TXLSDrawingWordArt* art = Drawing().InsertWordArt(u"Art", 0, 0);
+  EXPECT_THROW(Book[0]->GetShapePixelSize(*art, width, height), EXLSException);
+
+  // LibreOffice sizes the objects of that file alike, the hidden row counted.
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  // Each object's width and height in pixels at 96 dpi, from LibreOffice's
+  // inches; its default columns are 64.2 pixels wide, so within a pixel.
+  std::vector<std::pair<std::string, std::pair<double, double>>> objects;
+  for (const char* kind : {"draw:frame", "draw:custom-shape"}) {
+    const test::TCommandResult lo = test::RunOracle(
+        "ods_elements.py", {(Dir / "lo" / "sizes.ods").string(), kind, "draw:name", "svg:width", "svg:height"});
+    for (const std::string& line : test::SplitLines(lo.Output)) {
+      const size_t h = line.rfind(' '), w = line.rfind(' ', h - 1), n = line.find(' ');
+      objects.push_back({line.substr(n + 1, w - n - 1),
+                         {std::stod(line.substr(w + 1, h - w - 1)) * 96, std::stod(line.substr(h + 1)) * 96}});
+    }
+  }
+  std::sort(objects.begin(), objects.end());
+  const std::pair<const char*, std::pair<int32_t, int32_t>> ours[] = {
+      {"Picture 1", {100, 50}}, {"Picture 1", {100, 50}}, {"Shape 1", {32, 16}}, {"Shape 2", {202, 105}}};
+  ASSERT_EQ(objects.size(), std::size(ours));
+  for (size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_EQ(objects[i].first, ours[i].first);
+    EXPECT_NEAR(objects[i].second.first, ours[i].second.first, 1) << ours[i].first;
+    EXPECT_NEAR(objects[i].second.second, ours[i].second.second, 1) << ours[i].first;
+  }
 }
 
 // What openpyxl reads of the package's pictures.

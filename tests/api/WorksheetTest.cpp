@@ -1,14 +1,19 @@
 // Typed cell access of a worksheet: what each getter answers for every kind
-// of cell, the formats written cells take, dates and formulas, access by
-// reference text, variants, the used area, the sheet name and properties.
+// of cell, the formats written cells take (the workbook's default format
+// among them), dates and formulas, access by reference text, variants, the
+// used area, the sheet name and properties.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "platform/Unicode.h"
 #include "ApiTestSupport.h"
 #include "support/TestSupport.h"
+#include "platform/FileUtils.h"
+#include "platform/NumberText.h"
+#include "workbook/api/XLSCmdFormat.h"
 #include "workbook/api/XLSSpreadsheet.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12Manager.h"
@@ -30,6 +35,14 @@ protected:
     editor.BeginEdit(nullptr);
     AEdit(editor);
     return editor.EndEdit()->Index();
+  }
+  // Columns AMin..AMax get the format (one use counted).
+  void FormatColumns(int32_t AFormat, int32_t AMin, int32_t AMax) {
+    TXc12XF* xf = Styles().XFs().Items(AFormat);
+    Styles().XFEditor().UseStyle(xf);
+    TXc12Column* column = Sheet().Xc12Sheet()->Columns().Add(xf);
+    column->SetMin(AMin);
+    column->SetMax(AMax);
   }
   const TXc12XF& FormatOf(int32_t ACol, int32_t ARow) { return *Styles().XFs().Items(Sheet().CellFormatIndex(ACol, ARow)); }
   std::vector<std::string> Recorded() { return test::TakeRecorded(Book); }
@@ -139,11 +152,7 @@ TEST_F(TWorksheet, AValueWrittenOverAFormattedCellKeepsTheFormat) {
 TEST_F(TWorksheet, ANewCellTakesTheColumnsFormatElseTheRowsElseTheDefault) {
   const int32_t red = MakeFormat([](TXc12XFEditor& E) { E.SetFontColorRGB(0xFF0000); });
   const int32_t blue = MakeFormat([](TXc12XFEditor& E) { E.SetFontColorRGB(0x0000FF); });
-  TXc12XF* redXF = Styles().XFs().Items(red);
-  Styles().XFEditor().UseStyle(redXF);
-  TXc12Column* column = Sheet().Xc12Sheet()->Columns().Add(redXF);
-  column->SetMin(2);
-  column->SetMax(3);
+  FormatColumns(red, 2, 3);
   Sheet().Xc12Sheet()->Cells().SetRowStyle(5, blue);
   Sheet().SetAsString(2, 0, u"column");
   Sheet().SetAsString(3, 5, u"column wins");
@@ -182,6 +191,149 @@ TEST_F(TWorksheet, DatesTakeADateTimeOrDateTimeFormat) {
   EXPECT_EQ(Styles().XFs().Count(), formats);
   EXPECT_EQ(Sheet().CellFormatIndex(1, 1), Sheet().CellFormatIndex(1, 0));
   EXPECT_FALSE(Sheet().GetIsDateTime(2, 0));
+}
+
+// The facts openpyxl reads of the first sheet's cells ("C1 font.bold" ->
+// "True").
+std::map<std::string, std::string> OpenpyxlStyles(const std::filesystem::path& AFile,
+                                                  const std::vector<std::string>& ARefs) {
+  std::vector<std::string> args{AFile.string()};
+  args.insert(args.end(), ARefs.begin(), ARefs.end());
+  const test::TCommandResult r = test::RunOracle("openpyxl_cell_styles.py", args);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  std::map<std::string, std::string> facts;
+  for (const std::string& line : test::SplitLines(r.Output))
+    if (const size_t eq = line.find('='); eq != std::string::npos) facts[line.substr(0, eq)] = line.substr(eq + 1);
+  return facts;
+}
+
+TEST_F(TWorksheet, EveryTypedSetterGivesANewCellTheDefaultFormat) {
+  // Column C is red, so that a written cell shows which format won.
+  const int32_t red = MakeFormat([](TXc12XFEditor& E) { E.SetFontColorRGB(0xFF0000); });
+  FormatColumns(red, 2, 2);
+  TXLSCmdFormat& cmd = Book.CmdFormat();
+  cmd.BeginEdit(&Sheet());
+  cmd.Font().SetBold(true);
+  TXLSDefaultFormat* heading = cmd.AddAsDefault(u"Heading");
+  ASSERT_EQ(Book.DefaultFormat(), nullptr);
+  Book.SetDefaultFormat(heading);
+  EXPECT_EQ(Book.DefaultFormat(), heading);
+  const int32_t bold = heading->XF()->Index();
+  ASSERT_NE(bold, 0);
+
+  const std::pair<const char*, std::function<void(int32_t)>> setters[] = {
+      {"blank", [&](int32_t R) { Sheet().SetAsBlank(2, R); }},
+      {"Boolean", [&](int32_t R) { Sheet().SetAsBoolean(2, R, true); }},
+      {"error", [&](int32_t R) { Sheet().SetAsError(2, R, errNA); }},
+      {"number", [&](int32_t R) { Sheet().SetAsFloat(2, R, 1.5); }},
+      {"integer", [&](int32_t R) { Sheet().SetAsInteger(2, R, 7); }},
+      {"text", [&](int32_t R) { Sheet().SetAsString(2, R, u"x"); }},
+      {"date", [&](int32_t R) { Sheet().SetAsDateTime(2, R, 45000.5); }},
+      {"formula", [&](int32_t R) { Sheet().SetAsFormula(2, R, u"=1+1"); }},
+      {"variant", [&](int32_t R) { Sheet().SetAsVariant(2, R, TXLSVariant::String(u"v")); }},
+      {"reference", [&](int32_t R) { Sheet().SetAsFloatRef(u"C" + IntToText(R + 1), 2); }},
+  };
+  const int32_t formats = Styles().XFs().Count();
+  const int32_t uses = heading->XF()->RefCount();
+  int32_t row = 0;
+  for (const auto& [kind, set] : setters) {
+    set(row);
+    EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(2, row), bold) << kind;
+    ++row;
+  }
+  // Each cell counts one use; the date chose no date format of its own.
+  EXPECT_EQ(heading->XF()->RefCount(), uses + row);
+  EXPECT_EQ(Styles().XFs().Count(), formats);
+  EXPECT_FALSE(Sheet().GetIsDateTime(2, 6));
+  EXPECT_EQ(Sheet().AsDateTime(2, 6), 45000.5);
+
+  // A cell with a format of its own keeps it, a date too.
+  Sheet().Xc12Sheet()->Cells().StoreString(4, 0, red, u"own");
+  Sheet().SetAsInteger(4, 0, 1);
+  Sheet().Xc12Sheet()->Cells().StoreString(4, 1, red, u"own");
+  Sheet().SetAsDateTime(4, 1, 45000);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(4, 0), red);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(4, 1), red);
+  EXPECT_FALSE(Sheet().GetIsDateTime(4, 1));
+  // Rich text is no typed setter: it takes the column's format.
+  Sheet().RichTextCell(2, 20, u"rich", {});
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(2, 20), red);
+
+  // Without a default, the inherited format and the date format again.
+  Book.SetDefaultFormat(nullptr);
+  Sheet().SetAsString(2, 21, u"red");
+  Sheet().SetAsDateTime(5, 0, 45000);
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(2, 21), red);
+  EXPECT_TRUE(Sheet().GetIsDateTime(5, 0));
+
+  // Another reader sees the default format in the file: bold, and the date
+  // written as a plain number.
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path out = test::MakeTempDir("api_default_format") / "defaults.xlsx";
+  Book.SaveToFile(PathToText(out), xvExcel2007);
+  const auto facts = OpenpyxlStyles(out, {"C2", "C7", "C8", "C22", "F1"});
+  for (const char* ref : {"C2", "C7", "C8"}) {
+    EXPECT_EQ(facts.at(std::string(ref) + " font.bold"), "True") << ref;
+    EXPECT_NE(facts.at(std::string(ref) + " font.color"), "FFFF0000") << ref;
+  }
+  EXPECT_EQ(facts.at("C7 numfmt"), "General");
+  EXPECT_EQ(facts.at("C22 font.bold"), "False");
+  EXPECT_EQ(facts.at("C22 font.color"), "FFFF0000");
+  EXPECT_EQ(facts.at("F1 numfmt"), "mm-dd-yy");
+}
+
+TEST_F(TWorksheet, TheDefaultFormatEndsWithItsEntriesAndWithALoad) {
+  TXLSCmdFormat& cmd = Book.CmdFormat();
+  cmd.BeginEdit(&Sheet());
+  cmd.Font().SetItalic(true);
+  // An entry of another workbook's command names a format of its style sheet.
+  TXLSSpreadsheet other;
+  other.CmdFormat().BeginEdit(other[0]);
+  TXLSDefaultFormat* foreign = other.CmdFormat().AddAsDefault(u"Other");
+  EXPECT_EQ(MessageOf<EXLSException>([&] { Book.SetDefaultFormat(foreign); }),
+            "The default format is not an entry of this workbook's formatting command");
+  EXPECT_EQ(Book.DefaultFormat(), nullptr);
+
+  // The command's defaults cleared: the entry is gone, and so is the default.
+  Book.SetDefaultFormat(cmd.AddAsDefault(u"Italic"));
+  cmd.Defaults().Clear();
+  EXPECT_EQ(Book.DefaultFormat(), nullptr);
+  Sheet().SetAsString(0, 0, u"plain");
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(0, 0), 0);
+
+  // A load frees the entries with the style sheet that held their formats:
+  // no default afterwards, and the command is bound to no sheet of the
+  // workbook that was.
+  Book.SetDefaultFormat(cmd.AddAsDefault(u"Italic"));
+  const std::filesystem::path file = test::MakeTempDir("api_default_format_load") / "book.xlsx";
+  Book.SaveToFile(PathToText(file), xvExcel2007);
+  Book.LoadFromFile(PathToText(file));
+  EXPECT_EQ(Book.DefaultFormat(), nullptr);
+  EXPECT_EQ(cmd.Defaults().Count(), 0);
+  Sheet().SetAsString(1, 0, u"after the load");
+  EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(1, 0), 0);
+  EXPECT_EQ(MessageOf<EXLSException>([&] { cmd.Apply(1, 0); }), "No worksheet defined fo Apply");
+  cmd.BeginEdit(&Sheet());
+  cmd.Font().SetItalic(true);
+  cmd.Apply(1, 0);
+  EXPECT_TRUE(FormatOf(1, 0).Font()->Style().Contains(xfsItalic));
+  // A default made after the load serves again.
+  Book.SetDefaultFormat(cmd.AddAsDefault(u"Italic"));
+  Sheet().SetAsFloat(2, 0, 1);
+  EXPECT_TRUE(FormatOf(2, 0).Font()->Style().Contains(xfsItalic));
+}
+
+TEST_F(TWorksheet, TheCellInvalidateEventIsKeptAndNeverRaised) {
+  int32_t calls = 0;
+  Sheet().SetXSSCellInvalidateEvent([&](TXLSWorksheet*, int32_t, int32_t) { ++calls; });
+  ASSERT_TRUE(Sheet().XSSCellInvalidateEvent());
+  Sheet().SetAsString(0, 0, u"x");
+  Sheet().SetAsFloat(1, 1, 2);
+  Book.CmdFormat().BeginEdit(&Sheet());
+  Book.CmdFormat().Font().SetBold(true);
+  Book.CmdFormat().Apply(0, 0, 3, 3);
+  Sheet().DeleteCells(0, 0, 1, 1, DeleteAll);
+  EXPECT_EQ(calls, 0);
 }
 
 TEST_F(TWorksheet, FormattedTextGoesThroughTheNumberFormatMask) {

@@ -2,14 +2,16 @@
 without Pillow (openpyxl drops every picture when Pillow is missing, so
 this walks its own readers the way it does, up to the picture's bytes):
 
-  openpyxl_pictures.py FILE [PICTURE...]
+  openpyxl_pictures.py [--extents] FILE [PICTURE...]
 
 One line per picture, in sheet order and drawing order:
 
     <sheet>\t<col,colOff,row,rowOff>\t<col,colOff,row,rowOff>\t<name>\t<bytes>
 
 where <bytes> is "file:<n>" when the picture's bytes equal those of the
-n-th PICTURE file given (from 1), else "sha1:<hex>". A last line
+n-th PICTURE file given (from 1), else "sha1:<hex>". With --extents each
+line ends with "\t<cx>\t<cy>", the extent in EMU that the picture's shape
+properties give it (its transform; "-" and "-" without one). A last line
 "duplicates: ..." names package members stored twice, when there are any.
 """
 import hashlib
@@ -27,8 +29,18 @@ def corner(marker):
     return "%d,%d,%d,%d" % (marker.col, marker.colOff, marker.row, marker.rowOff)
 
 
+def extent(pic):
+    xfrm = pic.spPr.xfrm if pic.spPr is not None else None
+    ext = xfrm.ext if xfrm is not None else None
+    return [str(ext.cx), str(ext.cy)] if ext is not None else ["-", "-"]
+
+
 def main():
-    path, pictures = sys.argv[1], [open(p, "rb").read() for p in sys.argv[2:]]
+    args = sys.argv[1:]
+    extents = args[:1] == ["--extents"]
+    if extents:
+        args = args[1:]
+    path, pictures = args[0], [open(p, "rb").read() for p in args[1:]]
     reader = ExcelReader(path)
     reader.read_manifest()
     reader.read_workbook()
@@ -39,8 +51,11 @@ def main():
         if rels_path not in names:
             continue
         for drawing_rel in get_dependents(archive, rels_path).find(SpreadsheetDrawing._rel_type):
+            drawing_rels = get_rels_path(drawing_rel.target)
+            if drawing_rels not in names:
+                continue  # shapes only: no picture's bytes to reach
             drawing = SpreadsheetDrawing.from_tree(fromstring(archive.read(drawing_rel.target)))
-            deps = get_dependents(archive, get_rels_path(drawing_rel.target))
+            deps = get_dependents(archive, drawing_rels)
             for anchor in drawing.twoCellAnchor:
                 pic = anchor.pic
                 if pic is None:
@@ -51,7 +66,8 @@ def main():
                 data = archive.read(dep.target)
                 which = [i + 1 for i, p in enumerate(pictures) if p == data]
                 shown = "file:%d" % which[0] if which else "sha1:" + hashlib.sha1(data).hexdigest()
-                print("\t".join([sheet.name, corner(anchor._from), corner(anchor.to), pic.nvPicPr.cNvPr.name, shown]))
+                fields = [sheet.name, corner(anchor._from), corner(anchor.to), pic.nvPicPr.cNvPr.name, shown]
+                print("\t".join(fields + (extent(pic) if extents else [])))
     twice = sorted({n for n in names if names.count(n) > 1})
     if twice:
         print("duplicates: " + " ".join(twice))

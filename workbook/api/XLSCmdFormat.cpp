@@ -122,10 +122,15 @@ TXLSDefaultFormat* TXLSDefaultFormats::Add(TXc12XF* AXF, const std::u16string& A
   return FItems.back().get();
 }
 
+bool TXLSDefaultFormats::Contains(const TXLSDefaultFormat* AItem) const {
+  return std::ranges::any_of(FItems, [AItem](const auto& AEntry) { return AEntry.get() == AItem; });
+}
+
 void TXLSDefaultFormats::Clear() {
   for (const auto& item : FItems)
     if (item->XF() != nullptr) item->XF()->SetLocked(false);
   FItems.clear();
+  if (FOnClear) FOnClear();
 }
 
 // ---- The command --------------------------------------------------------------------------------
@@ -191,6 +196,14 @@ void TXLSCmdFormat::BeginEdit(TXc12DataWorksheet* ASheet, TXLSColumns* AColumns)
     }
   }
   Clear();
+}
+
+void TXLSCmdFormat::Unbind() {
+  FSheet = nullptr;
+  FCells = nullptr;
+  FColumns = nullptr;
+  FOwnColumns.reset();
+  FAreas = nullptr;
 }
 
 void TXLSCmdFormat::CheckSheet() const {

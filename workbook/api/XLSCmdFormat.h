@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -128,11 +129,19 @@ public:
   // Names compare without regard to case; the first entry of that name.
   TXLSDefaultFormat* Find(const std::u16string& AName) const;
   TXLSDefaultFormat* Add(TXc12XF* AXF, const std::u16string& AName);
-  // Unlocks each entry's format (its parts stay locked) and frees the entries.
+  // Whether the entry is one of this list's.
+  bool Contains(const TXLSDefaultFormat* AItem) const;
+  // Unlocks each entry's format (its parts stay locked) and frees the
+  // entries, then calls OnClear.
   void Clear();
+  // Called after Clear freed the entries, so that whoever holds one lets
+  // it go.
+  const std::function<void()>& OnClear() const { return FOnClear; }
+  void SetOnClear(std::function<void()> AValue) { FOnClear = std::move(AValue); }
 
 private:
   std::vector<std::unique_ptr<TXLSDefaultFormat>> FItems;
+  std::function<void()> FOnClear;
 };
 
 class TXLSCmdFormat {
@@ -174,6 +183,9 @@ public:
   // supplies its TXc12DataWorksheet), turns AddBlank on, then Clear.
   void BeginEdit(TIndexObject* ASheet);
   void BeginEdit(TXc12DataWorksheet* ASheet, TXLSColumns* AColumns = nullptr);
+  // Forgets the bound sheet, whose objects are going away (the workbook's
+  // Clear): Apply raises until the next BeginEdit with a sheet.
+  void Unbind();
   // A rectangle; bounds in any order, clamped to the sheet.
   void Apply(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   void Apply(int32_t ACol, int32_t ARow) { Apply(ACol, ARow, ACol, ARow); }

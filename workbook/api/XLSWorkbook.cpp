@@ -79,8 +79,20 @@ void TXLSWorkbook::Setup(TXLSClassFactory* AClassFactory, TXc12Manager* AManager
 }
 
 TXLSCmdFormat& TXLSWorkbook::CmdFormat() {
-  if (!FCmdFormat) FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager);
+  if (!FCmdFormat) {
+    FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager);
+    // The default format is an entry of these defaults: it goes with them.
+    FCmdFormat->Defaults().SetOnClear([this] { FDefaultFormat = nullptr; });
+  }
   return *FCmdFormat;
+}
+
+void TXLSWorkbook::SetDefaultFormat(TXLSDefaultFormat* AValue) {
+  // An entry of another workbook's command names a format of another style
+  // sheet: its index would mean nothing here.
+  if (AValue && !CmdFormat().Defaults().Contains(AValue))
+    throw EXLSException("The default format is not an entry of this workbook's formatting command");
+  FDefaultFormat = AValue;
 }
 
 TXLSClipboard& TXLSWorkbook::Clipboard() {
@@ -232,6 +244,14 @@ void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
 }
 
 void TXLSWorkbook::Clear() {
+  // The command lets go of the sheet objects before they go, and of the
+  // default formats while the style sheet still holds their formats.
+  if (FCmdFormat) {
+    FCmdFormat->Unbind();
+    FCmdFormat->Clear();
+    FCmdFormat->Defaults().Clear();
+  }
+  FDefaultFormat = nullptr;
   FItems.Clear();
   FCompiled = false;
   FBIFF = nullptr;

@@ -29,6 +29,7 @@ class TXc12Manager;
 class TXLSClassFactory;
 class TXLSClipboard;
 class TXLSCmdFormat;
+class TXLSDefaultFormat;
 class TXLSFormulaHandler;
 class TXLSOptionsDialog;
 class TXLSWorkbookData;
@@ -61,7 +62,10 @@ public:
   // does nothing.
   void Delete(int32_t AIndex, int32_t ACount);
   // Empties the sheet list (the data model keeps its sheets) and forgets
-  // the BIFF object.
+  // the BIFF object. The formatting command forgets its sheet and its
+  // pending changes, and frees its default formats: DefaultFormat is none
+  // afterwards, so that a load never leaves it on a format of the
+  // workbook that was.
   virtual void Clear();
   void ClearCells() { Clear(); }
   // A picture the API just anchored on sheet ASheetIndex, for a workbook
@@ -110,6 +114,17 @@ public:
   // The workbook's formatting command, calculation and workbook options and
   // the window data of its first book view, made on first use.
   TXLSCmdFormat& CmdFormat();
+  // The format every cell written through a sheet's typed setters
+  // (blank, Boolean, error, number, integer, text, date, formula, and the
+  // setters that go through them) takes instead of the one its column or
+  // row would give, and instead of the date format SetAsDateTime would
+  // choose; a cell that already carries a format of its own keeps it, as
+  // it does without a default. nullptr (at start): none. The entry is one
+  // of the formatting command's Defaults (AddAsDefault); another raises
+  // EXLSException. Clearing those defaults, which every load does, sets it
+  // back to none.
+  TXLSDefaultFormat* DefaultFormat() const { return FDefaultFormat; }
+  void SetDefaultFormat(TXLSDefaultFormat* AValue);
   TXLSOptionsDialog& OptionsDialog();
   TXLSWorkbookData& WorkbookData();
   // Pasting from a clipboard source given to it (SetSource), made on first
@@ -245,6 +260,7 @@ private:
   TXLSFormulaHandler* FFormulas = nullptr;
   TBIFF5* FBIFF = nullptr;
   std::unique_ptr<TXLSCmdFormat> FCmdFormat;
+  TXLSDefaultFormat* FDefaultFormat = nullptr;
   std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
   std::unique_ptr<TXLSWorkbookData> FWorkbookData;
   std::unique_ptr<TXLSClipboard> FXLSClipboard;

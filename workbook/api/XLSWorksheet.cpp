@@ -437,31 +437,43 @@ int32_t TXLSWorksheet::NewCellFormat(int32_t ACol, int32_t ARow) const {
   return style > 0 && style < xfs.Count() && xfs.Items(style) ? style : 0;
 }
 
+int32_t TXLSWorksheet::WrittenCellFormat(int32_t ACol, int32_t ARow) const {
+  const TXLSDefaultFormat* format = FOwner->DefaultFormat();
+  // The entry's format is locked: it keeps its slot while the entry lives.
+  return format && format->XF() ? format->XF()->Index() : NewCellFormat(ACol, ARow);
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 void TXLSWorksheet::SetAsBlank(int32_t ACol, int32_t ARow) {
-  FCells->UpdateBlankOF(ACol, ARow, NewCellFormat(ACol, ARow));
+  FCells->UpdateBlankOF(ACol, ARow, WrittenCellFormat(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) {
-  FCells->UpdateBooleanOF(ACol, ARow, AValue, NewCellFormat(ACol, ARow));
+  FCells->UpdateBooleanOF(ACol, ARow, AValue, WrittenCellFormat(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
-  FCells->UpdateErrorOF(ACol, ARow, AValue, NewCellFormat(ACol, ARow));
+  FCells->UpdateErrorOF(ACol, ARow, AValue, WrittenCellFormat(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
-  FCells->UpdateFloatOF(ACol, ARow, AValue, NewCellFormat(ACol, ARow));
+  FCells->UpdateFloatOF(ACol, ARow, AValue, WrittenCellFormat(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsString(int32_t ACol, int32_t ARow, const std::u16string& AValue) {
-  FCells->UpdateStringOF(ACol, ARow, AValue, NewCellFormat(ACol, ARow));
+  FCells->UpdateStringOF(ACol, ARow, AValue, WrittenCellFormat(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsDateTime(int32_t ACol, int32_t ARow, double AValue) {
   if (!CellInSheetLimits(ACol, ARow)) {
     FCells->UpdateFloatOF(ACol, ARow, AValue, 0);  // raises the store's error
+    return;
+  }
+  if (FOwner->DefaultFormat()) {
+    // The default format wins over a date format: the number is written
+    // as any other.
+    SetAsFloat(ACol, ARow, AValue);
     return;
   }
   double whole = 0;
@@ -495,7 +507,7 @@ void TXLSWorksheet::SetAsFormula(int32_t ACol, int32_t ARow, const std::u16strin
   }
   const TXLSCellItem existing = Find(ACol, ARow);
   const int32_t existingStyle = existing.Data ? FCells->GetStyle(existing) : 0;
-  const int32_t style = existingStyle != 0 ? existingStyle : NewCellFormat(ACol, ARow);
+  const int32_t style = existingStyle != 0 ? existingStyle : WrittenCellFormat(ACol, ARow);
   TBIFF5* biff = FOwner->BIFF();
   if (!biff || BIFFSaveFormulasAs2007(*biff)) {
     std::vector<TXLSPtgs> ptgs;

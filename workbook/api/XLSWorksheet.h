@@ -14,9 +14,11 @@
 //
 // A value written into a cell that already carries a format (other than the
 // default format 0) keeps that format, whatever the cell held before; a new
-// cell takes the column's format, else the row's, else format 0.
+// cell takes the workbook's DefaultFormat when one is set, else the column's
+// format, else the row's, else format 0.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,7 +190,8 @@ public:
   // integral part and a fraction, date (14) without a fraction, time (20)
   // without an integral part. A cell whose format shows another number
   // format gets a format that differs from its own in the number format
-  // only.
+  // only. With a workbook DefaultFormat the number is written as SetAsFloat
+  // writes it: no date format is chosen.
   void SetAsDateTime(int32_t ACol, int32_t ARow, double AValue);
   // Compiles the text (a leading "=" is allowed) and stores the formula; a
   // text that does not compile is reported through the error manager and
@@ -410,6 +413,14 @@ public:
   void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText);
   void MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16string& AAddress, const std::u16string& AText,
                      const std::u16string& AToolTip);
+  // The width and height in pixels of a two-cell drawing object (picture,
+  // shape, text box, chart) through the column widths and row heights of
+  // the sheet whose drawing holds it (TXLSDrwTwoPosShape::PixelSize): the
+  // first column from the start offset on, the columns between, the last
+  // column up to the end offset; a shape inside one cell is as wide as its
+  // offsets are apart. Rows alike. An object without a two-cell anchor
+  // (word art) or with a corner off the sheet raises EXLSException.
+  void GetShapePixelSize(const class TXLSDrwTwoPosShape& AShape, int32_t& AWidth, int32_t& AHeight) const;
 
   // ---- Rich text -----------------------------------------------------------------------------
   // A cell whose shared string carries font runs is a formatted text cell;
@@ -499,6 +510,12 @@ public:
   // The number of decimals of AsFmtString's fixed form; -1: general form.
   int32_t DefDecimals() const { return FDefDecimals; }
   void SetDefDecimals(int32_t AValue) { FDefDecimals = AValue; }
+  // A handler a grid that shows the sheet may install to hear that a cell
+  // must be drawn again. It is only kept: nothing in the engine raises it,
+  // neither writing cells nor formatting, loading or any other operation.
+  using TXLSCellInvalidateEvent = std::function<void(TXLSWorksheet* ASheet, int32_t ACol, int32_t ARow)>;
+  const TXLSCellInvalidateEvent& XSSCellInvalidateEvent() const { return FXSSCellInvalidateEvent; }
+  void SetXSSCellInvalidateEvent(TXLSCellInvalidateEvent AValue) { FXSSCellInvalidateEvent = std::move(AValue); }
 
   // ---- Text measuring ------------------------------------------------------------------------
   // Sizes rows and columns to their text, measured on a canvas of the
@@ -611,6 +628,9 @@ private:
   TXLSCellItem Find(int32_t ACol, int32_t ARow) const;
   // The format for a value written at the cell.
   int32_t NewCellFormat(int32_t ACol, int32_t ARow) const;
+  // The format a cell written through a typed setter takes when it has
+  // none of its own: the workbook's default format, else NewCellFormat.
+  int32_t WrittenCellFormat(int32_t ACol, int32_t ARow) const;
   // The formula cell's text as held or decoded.
   std::u16string FormulaText(const TXLSCellItem& ACell) const;
   std::u16string NumberText(double AValue) const;
@@ -661,6 +681,7 @@ private:
   std::unique_ptr<TXLSDrawing> FDrawing;
   std::unique_ptr<TXLSPivotTables> FPivotTables;
   int32_t FDefDecimals = -1;
+  TXLSCellInvalidateEvent FXSSCellInvalidateEvent;
   uint32_t FTabColor = 0xF0000000;
   mutable uint32_t FExtentGeneration = 0;
   mutable bool FExtentValid = false;

@@ -1,6 +1,6 @@
 // The sheet's layout operations: merging cells, outline groups of rows and
-// columns, frozen and split panes, applying the autofilter and hyperlink
-// cells.
+// columns, frozen and split panes, applying the autofilter, hyperlink cells
+// and the pixel size of a drawing object.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorkbook.h"
 #include "workbook/api/XLSWorksheet.h"
+#include "workbook/api/drawing/XLSDrawingObjects.h"
 #include "workbook/model/Xc12DataSheetViews.h"
 #include "workbook/model/Xc12Manager.h"
 
@@ -258,6 +259,13 @@ void TXLSWorksheet::MakeHyperlink(int32_t ACol, int32_t ARow, const std::u16stri
                                   const std::u16string& AText, const std::u16string& AToolTip) {
   MakeHyperlink(ACol, ARow, AAddress, AText);
   if (TXLSHyperlink* link = Hyperlinks().Find(ACol, ARow)) link->SetToolTip(AToolTip);
+}
+
+// ---- Drawing objects ---------------------------------------------------------------------------
+
+void TXLSWorksheet::GetShapePixelSize(const TXLSDrwTwoPosShape& AShape, int32_t& AWidth, int32_t& AHeight) const {
+  AWidth = AShape.PixelSize(xdaColumns);
+  AHeight = AShape.PixelSize(xdaRows);
 }
 
 }  // namespace xls

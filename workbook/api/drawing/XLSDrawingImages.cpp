@@ -125,16 +125,7 @@ int32_t TXLSDrawingEditorImage::OriginalHeight() const {
 
 void TXLSDrawingEditorImage::Measure() {
   const TXLSDrawing& d = *FOwner;
-  for (const TXLSDrawingAxis axis : {xdaColumns, xdaRows}) {
-    // The cells before the end cell, less the start offset, plus the end
-    // offset.
-    const int32_t first = FImage->Cell(false, axis), last = FImage->Cell(true, axis);
-    int64_t pixels = 0;
-    for (int32_t i = first; i < last; ++i) pixels += d.CellPixels(axis, i);
-    pixels -= RoundImagePixels(FImage->Offs(false, axis) * d.CellPixels(axis, first));
-    pixels += RoundImagePixels(FImage->Offs(true, axis) * d.CellPixels(axis, last));
-    FPixelSize[axis] = static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, INT32_MAX));
-  }
+  for (const TXLSDrawingAxis axis : {xdaColumns, xdaRows}) FPixelSize[axis] = FImage->PixelSize(axis);
   FCmWidth = FPixelSize[xdaColumns] / (d.DpiX() / 2.54);
   FCmHeight = FPixelSize[xdaRows] / (d.DpiY() / 2.54);
 }

@@ -100,4 +100,20 @@ bool TXLSDrwTwoPosShape::Hit(int32_t ACol, int32_t ARow) const {
   return ACol >= Col1() && ACol <= Col2() && ARow >= Row1() && ARow <= Row2();
 }
 
+int32_t TXLSDrwTwoPosShape::PixelSize(TXLSDrawingAxis AAxis) const {
+  const TXLSDrawing& d = *FOwner;
+  const int32_t first = Cell(false, AAxis), last = Cell(true, AAxis);
+  // The pixels of a corner cell before its offset (the corners are measured
+  // first, so that a corner off the sheet raises before any loop).
+  const auto before = [&](bool AEnd, int32_t ACell) {
+    const int64_t offset = TXLSDrawing::EMUToPixels(OffsetEMU(AEnd, AAxis), d.Dpi(AAxis));
+    return std::clamp<int64_t>(offset, 0, d.CellPixels(AAxis, ACell));
+  };
+  int64_t pixels = before(true, last) - before(false, first);
+  // An end in a cell before the start's lies before the start.
+  if (last < first) return 0;
+  for (int32_t i = first; i < last; ++i) pixels += d.CellPixels(AAxis, i);
+  return static_cast<int32_t>(std::clamp<int64_t>(pixels, 0, std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace xls

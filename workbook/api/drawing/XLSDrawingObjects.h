@@ -112,6 +112,14 @@ public:
   void SetArea(const std::u16string& AArea);
   // The cell lies in the object's corner cells.
   bool Hit(int32_t ACol, int32_t ARow) const;
+  // The object's width (xdaColumns) or height (xdaRows) in pixels, through
+  // the owner's column widths and row heights: the start cell from its
+  // offset on, the cells between, the end cell up to its offset. A hidden
+  // column or row counts its width or height, as it does wherever the
+  // drawing measures cells. An offset counts at most its cell's size; an
+  // end before the start gives 0. A corner cell off the sheet raises
+  // EXLSException.
+  int32_t PixelSize(TXLSDrawingAxis AAxis) const;
 
 protected:
   // Called after every change of a corner cell or offset, which all go
