@@ -8,7 +8,8 @@
 // the chart's frame, a picture of its own for each kind
 // (lo_chart_pages.py). An edited chart shows its title from a cell, its
 // legend at the bottom, its fixed value axis, a series' colour and
-// transparency and series names from cells in LibreOffice's .ods.
+// transparency and series names from cells in LibreOffice's .ods; charts
+// given the default legend and title show them there too.
 //
 // The same checks run on charts python3-openpyxl and python3-xlsxwriter
 // made in the same form (make_chart_matrix_openpyxl.py,
@@ -447,6 +448,48 @@ TEST(ChartsMade, EditsShowInLibreOffice) {
   }
   if (b.Problem.empty())
     known.ExpectAllMet([](const TKnownDifferences::TEntry& e) { return e.Fields[1] == "Edit"; });
+}
+
+// Charts made through the sheet's drawing and given the default legend and
+// title of the chart model: every part follows the schema, and LibreOffice
+// shows the legend at the right ("end") and the title's paragraphs (as the
+// lines of one text); a chart given neither has neither.
+TEST(ChartsMade, DefaultLegendAndTitleShowInLibreOffice) {
+  XLS_REQUIRE_PYTHON_MODULE("lxml");
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = MakeTempDir("charts-made-legend-title");
+  const fs::path file = dir / "legend_title.xlsx";
+  {
+    TXLSSpreadsheet book;
+    TXLSWorksheet& ws = *book[0];
+    ws.SetName(u"Legend");
+    for (int32_t r = 16; r < 24; ++r)
+      for (int32_t c = 1; c <= 3; ++c) ws.SetAsFloat(c, r, r * c % 7 + 1);
+    TXLSDrawingCharts& charts = ws.Drawing().Charts();
+    chartml::TCT_Chart& bar = *charts.MakeBarChart(*ws.CreateRelativeCells(u"B17:D24"), 0, 0)->Chart();
+    chartml::CreateDefaultLegend(bar);
+    chartml::CreateDefaultTitle(bar, u"Sales by region");
+    // Given both twice: one legend, a title of two paragraphs.
+    chartml::TCT_Chart& pie = *charts.MakePieChart(*ws.CreateRelativeCells(u"B17:B24"), 8, 0)->Chart();
+    for (int32_t i = 0; i < 2; ++i) chartml::CreateDefaultLegend(pie);
+    chartml::CreateDefaultTitle(pie, u"North");
+    chartml::CreateDefaultTitle(pie, u"2024");
+    charts.MakeLineChart(*ws.CreateRelativeCells(u"B17:D24"), 16, 0);
+    book.SaveToFile(PathToText(file), xvExcel2007);
+  }
+  TKnownDifferences known(kKnownDifferences, 3);
+  ExpectValidChartParts("engine", file, known, 3);
+  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, kLibreOfficeSeconds));
+  const TCommandResult r = RunOracle("lo_chart_facts.py", {"--title", (dir / "legend_title.ods").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  std::vector<std::string> shown;
+  for (const std::string& line : SplitLines(r.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    ASSERT_GE(f.size(), 4u) << line;
+    shown.push_back(f[1] + " " + f[f.size() - 2] + " " + f.back());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"chart:bar end Sales by region", "chart:circle end North\\n2024",
+                                             "chart:line none -"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Charts made by a program: the default chart space, chart groups of every
 // kind and axes, series built from ranges of sheet cells, titles, the
-// colours and names of series, value-axis ranges and legend entries, each
-// checked in the XML the chart part writes. The axis ids and read-order
+// colours and names of series, value-axis ranges, legends and legend
+// entries, each checked in the XML the chart part writes. The axis ids and read-order
 // stamps are the chart document's: every test's document starts them afresh.
 
 #include <gtest/gtest.h>
@@ -414,6 +414,35 @@ TEST_F(TChartBuild, ATitleReplacesTheOneTheChartHad) {
   EXPECT_LT(xml.find("<c:title>"), xml.find("<c:plotArea>"));
 }
 
+// A default title is made when absent and takes one more paragraph, of one
+// run, with each call; a title from cells gets rich text in place of its
+// reference (a title's text is one or the other), and a title read keeps
+// what it held.
+TEST_F(TChartBuild, ADefaultTitleTakesAParagraphACall) {
+  NewChart();
+  TCT_Title* title = CreateDefaultTitle(Chart(), u"Sales");
+  EXPECT_EQ(WrittenElement(Doc, "c:title"),
+            "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>");
+  EXPECT_EQ(CreateDefaultTitle(Chart(), u"2024 & 2025"), title);
+  EXPECT_EQ(WrittenElement(Doc, "c:title"),
+            "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p>"
+            "<a:p><a:r><a:t>2024 &amp; 2025</a:t></a:r></a:p></c:rich></c:tx></c:title>");
+
+  AddTitleRef(Chart(), Range(u"A1"));
+  CreateDefaultTitle(Chart(), u"Plain");
+  EXPECT_EQ(WrittenElement(Doc, "c:title"),
+            "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Plain</a:t></a:r></a:p></c:rich></c:tx></c:title>");
+}
+
+TEST_F(TChartBuild, ADefaultTitleKeepsWhatTheTitleReadHeld) {
+  ReadChart("<c:chart><c:title><c:tx><c:rich><a:bodyPr rot=\"0\"/><a:p><a:r><a:t>Old</a:t></a:r></a:p></c:rich>"
+            "</c:tx><c:overlay val=\"0\"/></c:title><c:plotArea/></c:chart>");
+  CreateDefaultTitle(Chart(), u"New");
+  EXPECT_EQ(WrittenElement(Doc, "c:title"),
+            "<c:title><c:tx><c:rich><a:bodyPr rot=\"0\"/><a:p><a:r><a:t>Old</a:t></a:r></a:p>"
+            "<a:p><a:r><a:t>New</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>");
+}
+
 // ---- Colours and names of series --------------------------------------------------------------
 
 // A series whose shape properties hold a red fill with an alpha, and a
@@ -529,6 +558,28 @@ TEST_F(TChartBuild, ALegendEntryIsFoundByItsIndex) {
   EXPECT_EQ(FindIdx(TCT_LegendEntryXpgList(&Doc), 3), nullptr);
 }
 
+// A default legend stands at the right with an empty layout; a chart keeps
+// one legend, and a legend read stands at the right and keeps its entries.
+TEST_F(TChartBuild, ADefaultLegendStandsAtTheRight) {
+  NewChart();
+  TCT_Legend* legend = CreateDefaultLegend(Chart());
+  EXPECT_EQ(CreateDefaultLegend(Chart()), legend);
+  const std::string xml = Written(Doc);
+  EXPECT_EQ(WrittenElement(Doc, "c:legend"), "<c:legend><c:legendPos val=\"r\"/><c:layout/></c:legend>");
+  EXPECT_EQ(xml.find("<c:legend>"), xml.rfind("<c:legend>"));
+  EXPECT_LT(xml.find("</c:plotArea>"), xml.find("<c:legend>"));
+  EXPECT_LT(xml.find("</c:legend>"), xml.find("<c:plotVisOnly"));
+}
+
+TEST_F(TChartBuild, ADefaultLegendKeepsTheEntriesOfTheLegendRead) {
+  ReadChart("<c:chart><c:plotArea/><c:legend><c:legendPos val=\"b\"/><c:legendEntry><c:idx val=\"1\"/>"
+            "<c:delete val=\"1\"/></c:legendEntry><c:overlay val=\"0\"/></c:legend></c:chart>");
+  CreateDefaultLegend(Chart());
+  EXPECT_EQ(WrittenElement(Doc, "c:legend"),
+            "<c:legend><c:legendPos val=\"r\"/><c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>"
+            "<c:layout/><c:overlay val=\"0\"/></c:legend>");
+}
+
 // ---- Whole charts against the schema ----------------------------------------------------------
 
 // The ids of the axes appended to the group's c:axId list.
@@ -558,7 +609,7 @@ struct TWholeChart {
 using TRanges = std::function<std::unique_ptr<TXLSRelCells>(std::u16string_view)>;
 
 // Each kind made as a program makes it: the group, series of it, the axes
-// its kind has, a title; bars with colours and names.
+// its kind has, a title and a legend; bars with colours and names.
 const TWholeChart kWholeCharts[] = {
     {"Area", [](TCT_PlotArea& P, const TRanges& R) {
        TCT_AreaChart& c = *CreateDefaultAreaChart(P);
@@ -657,7 +708,14 @@ TEST(TChartBuildSchema, AWholeChartOfEveryKindFollowsTheSchema) {
     warnings.Attach(doc);
     TCT_Chart& chart = *CreateDefault(*CreateDefault(doc));
     kind.Make(*CreateDefault(chart), ranges);
-    AddTitleRef(chart, ranges(u"A1"));
+    // Titles from cells and default titles of two paragraphs by turns.
+    if ((&kind - kWholeCharts) % 2 == 0) {
+      AddTitleRef(chart, ranges(u"A1"));
+    } else {
+      CreateDefaultTitle(chart, u"Sales");
+      CreateDefaultTitle(chart, u"by region");
+    }
+    CreateDefaultLegend(chart);
     const fs::path file = folder / (std::string(kind.Name) + ".xml");
     doc.SaveToFile(file);
     EXPECT_EQ(warnings.Text, "") << kind.Name;

@@ -27,7 +27,9 @@ the fill of the plot area's wall: its draw:fill, for a gradient followed
 by the gradient's start and end colours ("gradient #0000ff #ff0000").
 
 With --title each line ends with one more field, the text of the chart's
-chart:title ("-" without a title).
+chart:title ("-" without a title), escaped as `wbtool cells` escapes texts
+(LibreOffice keeps the paragraphs of a title read as the lines of one
+text: "North\\n2024").
 
 With --edits two more fields follow, then one per series: the first y
 axis's chart:minimum and chart:maximum ("-" for an automatic end, or without
@@ -40,6 +42,8 @@ import posixpath
 import sys
 import zipfile
 import xml.dom.minidom as minidom
+
+from oracle_text import esc
 
 TABLE = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
 DRAW = 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0'
@@ -167,7 +171,7 @@ def chart_fields(package, member, scales=False, with_title=False, edits=False):
     if scales:
         fields += scale_fields(package, member, doc, chart)
     if with_title:
-        fields.append(title_text(chart))
+        fields.append(esc(title_text(chart)))
     if edits:
         fields += edit_fields(doc, chart, series)
     return fields

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gen/workbook/pivot/XpgPivotCache.h"
+#include "platform/Exception.h"
 #include "support/XpgModelTestSupport.h"
 
 namespace xls {
@@ -157,6 +158,26 @@ TEST_P(TPivotPartCases, ReadAndWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pivot, TPivotPartCases, testing::ValuesIn(kCases), test::TXpgCaseName());
+
+// Two items of a pivot field exchanged are written in each other's place,
+// each with what it holds; an index outside the items raises and changes
+// nothing.
+TEST(TPivotItems, ExchangedItemsAreWrittenInEachOthersPlace) {
+  TXPGDocPivot doc;
+  XpgLoad(doc, Declared(DEF_OPEN LOC "<pivotFields count=\"1\"><pivotField axis=\"axisRow\"><items count=\"4\">"
+                                     "<item x=\"0\"/><item h=\"1\" x=\"1\"/><item x=\"2\"/><item t=\"default\"/>"
+                                     "</items></pivotField></pivotFields></pivotTableDefinition>"));
+  TCT_ItemXpgList& items =
+      *doc.PivotTableDefinition()->PivotFields()->PivotFieldXpgList()->Items(0)->Items()->ItemXpgList();
+  items.Exchange(0, 2);
+  items.Exchange(3, 3);
+  EXPECT_THROW(items.Exchange(0, 4), EListError);
+  EXPECT_THROW(items.Exchange(-1, 1), EListError);
+  EXPECT_EQ(XpgSavedFlat(doc, kMain),
+            DEF_OPEN_W LOC_W "<pivotFields count=\"1\"><pivotField axis=\"axisRow\"><items count=\"4\"><item x=\"2\"/>"
+                             "<item h=\"1\" x=\"1\"/><item x=\"0\"/><item t=\"default\"/></items></pivotField>"
+                             "</pivotFields></pivotTableDefinition>");
+}
 
 }  // namespace
 }  // namespace xls

@@ -49,6 +49,15 @@ TCT_Title* AddTitleRef(TCT_Chart& AChart, std::unique_ptr<TXLSRelCells> ARange) 
   return title;
 }
 
+TCT_Title* CreateDefaultTitle(TCT_Chart& AChart, std::u16string_view AText) {
+  TCT_Title* title = AChart.Create_Title();
+  TCT_Tx* tx = title->Create_Tx();
+  // c:tx holds a reference or rich text, never both.
+  tx->Free_StrRef();
+  drawingml::AppendText(*tx->Create_Rich()->Create_Paras()->Add(), AText);
+  return title;
+}
+
 // ---- Chart groups -----------------------------------------------------------------------------
 
 namespace {
@@ -454,6 +463,13 @@ void SetMaxAuto(TCT_ValAx& AAxis) {
 }
 
 // ---- Legend -----------------------------------------------------------------------------------
+
+TCT_Legend* CreateDefaultLegend(TCT_Chart& AChart) {
+  TCT_Legend* legend = AChart.Create_Legend();
+  legend->Create_LegendPos()->SetVal(stlpR);
+  legend->Create_Layout();
+  return legend;
+}
 
 TCT_LegendEntry* FindIdx(const TCT_LegendEntryXpgList& AEntries, uint32_t AIndex) {
   for (int32_t i = 0; i < AEntries.Count(); ++i) {

@@ -45,6 +45,11 @@ TCT_PlotArea* CreateDefault(TCT_Chart& AChart);
 TCT_Title* AddTitle(TCT_Chart& AChart, std::u16string_view ATitle);
 // ... or the text of the cells of ARange.
 TCT_Title* AddTitleRef(TCT_Chart& AChart, std::unique_ptr<TXLSRelCells> ARange);
+// The chart's title (made when absent) with one more paragraph of its rich
+// text, holding one run with AText: called again, the title has a paragraph
+// for each call. A title whose text was a reference to cells has rich text
+// in its place from then on.
+TCT_Title* CreateDefaultTitle(TCT_Chart& AChart, std::u16string_view AText);
 
 // ---- Chart groups -----------------------------------------------------------------------------
 
@@ -179,6 +184,11 @@ void SetMinAuto(TCT_ValAx& AAxis);
 void SetMaxAuto(TCT_ValAx& AAxis);
 
 // ---- Legend -----------------------------------------------------------------------------------
+
+// The chart's legend (made when absent: a chart keeps one legend) at the
+// right, with its layout (an empty one, placed by the reader, when it had
+// none).
+TCT_Legend* CreateDefaultLegend(TCT_Chart& AChart);
 
 // The first entry whose c:idx is AIndex (entries without c:idx are
 // skipped); nullptr when none is.

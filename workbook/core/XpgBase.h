@@ -409,6 +409,9 @@ public:
   // A new last item with the list's owner.
   TXPGBase* AddItem();
   void Delete(int32_t AIndex);
+  // Items AIndex1 and AIndex2 change places (written in the new order);
+  // EListError when either is outside the list.
+  void Exchange(int32_t AIndex1, int32_t AIndex2);
   void Clear() { FItems.clear(); }
   // The sum over the items; every item counts at least 1, since every item
   // is written.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -36,6 +37,12 @@ TXPGBase* TXPGBaseObjectList::AddItem() {
 void TXPGBaseObjectList::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   FItems.erase(FItems.begin() + AIndex);
+}
+
+void TXPGBaseObjectList::Exchange(int32_t AIndex1, int32_t AIndex2) {
+  if (AIndex1 < 0 || AIndex1 >= Count()) RaiseListIndexError(AIndex1);
+  if (AIndex2 < 0 || AIndex2 >= Count()) RaiseListIndexError(AIndex2);
+  std::swap(FItems[static_cast<size_t>(AIndex1)], FItems[static_cast<size_t>(AIndex2)]);
 }
 
 int32_t TXPGBaseObjectList::CheckAssigned() {

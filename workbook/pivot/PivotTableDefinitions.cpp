@@ -10,6 +10,7 @@
 #include "workbook/model/XLSRelCells.h"
 #include "workbook/model/XLSWarnings.h"
 #include "workbook/pivot/PivotCacheDefinitions.h"
+#include "workbook/pivot/XLSSharedItemsValueLists.h"
 
 namespace xls {
 
@@ -51,6 +52,55 @@ void TCT_pivotTableDefinition::SetLocationCells(std::unique_ptr<TXLSRelCells> AR
   if (ARange) ARange->SetStaysOnSheet(true);
   FLocationCells = std::move(ARange);
   if (pivot::TCT_Location* location = Definition()->Location()) location->SetRCells(FLocationCells.get());
+}
+
+namespace {
+
+// The cache value the item AIndex of AItems stands for, its members
+// naming items of the pivot fields AFields lists.
+const TXLSSharedItemsValueBase* ItemValue(const pivot::TCT_pivotTableDefinition& ADefinition,
+                                          const TCT_pivotCacheDefinition* ACache,
+                                          const pivot::TCT_FieldXpgList* AFields, const pivot::TCT_IXpgList* AItems,
+                                          int32_t AIndex) {
+  if (!ACache || !AFields || !AItems || AIndex < 0 || AIndex >= AItems->Count()) return nullptr;
+  const pivot::TCT_I& item = *AItems->Items(AIndex);
+  if (item.T() == pivot::stitGrand || item.T() == pivot::stitBlank || item.XXpgList()->Count() == 0) return nullptr;
+  // An item repeats no member of the fields before its r: its first
+  // member is an item of field r.
+  const uint32_t place = item.R();
+  if (place >= static_cast<uint32_t>(AFields->Count())) return nullptr;
+  const int32_t field = AFields->Items(static_cast<int32_t>(place))->X();
+  const int32_t member = item.XXpgList()->Items(0)->V();
+  const pivot::TCT_PivotFields* pivotFields = ADefinition.PivotFields();
+  if (!pivotFields || field < 0 || field >= pivotFields->PivotFieldXpgList()->Count()) return nullptr;
+  const pivot::TCT_Items* items = pivotFields->PivotFieldXpgList()->Items(field)->Items();
+  if (!items || member < 0 || member >= items->ItemXpgList()->Count()) return nullptr;
+  const pivot::TCT_Item& fieldItem = *items->ItemXpgList()->Items(member);
+  if (!fieldItem.HasX()) return nullptr;
+  const pivot::TCT_CacheFields* cacheFields = ACache->Definition()->CacheFields();
+  if (!cacheFields || field >= cacheFields->CacheFieldXpgList()->Count()) return nullptr;
+  const pivot::TCT_CacheField& cacheField = *cacheFields->CacheFieldXpgList()->Items(field);
+  // The items of a grouped field index its groups, not its values.
+  if (cacheField.FieldGroup() && cacheField.FieldGroup()->GroupItems()) return nullptr;
+  const pivot::TCT_SharedItems* shared = cacheField.SharedItems();
+  if (!shared) return nullptr;
+  const TXLSUniqueSharedItemsValues& values = shared->Store()->ValueList();
+  if (fieldItem.X() >= static_cast<uint32_t>(values.Count())) return nullptr;
+  return values.GetItems(static_cast<int32_t>(fieldItem.X()));
+}
+
+}  // namespace
+
+const TXLSSharedItemsValueBase* TCT_pivotTableDefinition::GetRowItemValue(int32_t AIndex) const {
+  const pivot::TCT_pivotTableDefinition& def = *Definition();
+  return ItemValue(def, FCache, def.RowFields() ? def.RowFields()->FieldXpgList() : nullptr,
+                   def.RowItems() ? def.RowItems()->IXpgList() : nullptr, AIndex);
+}
+
+const TXLSSharedItemsValueBase* TCT_pivotTableDefinition::GetColItemValue(int32_t AIndex) const {
+  const pivot::TCT_pivotTableDefinition& def = *Definition();
+  return ItemValue(def, FCache, def.ColFields() ? def.ColFields()->FieldXpgList() : nullptr,
+                   def.ColItems() ? def.ColItems()->IXpgList() : nullptr, AIndex);
 }
 
 TCT_pivotTableDefinitions::TCT_pivotTableDefinitions() = default;

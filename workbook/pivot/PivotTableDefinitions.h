@@ -19,6 +19,7 @@ namespace xls {
 
 class TCT_pivotCacheDefinition;
 class TOPCItem;
+class TXLSSharedItemsValueBase;
 class TXLSRelCells;
 class TStream;
 
@@ -57,6 +58,17 @@ public:
   // moved to another sheet do not take the table along.
   TXLSRelCells* LocationCells() const { return FLocationCells.get(); }
   void SetLocationCells(std::unique_ptr<TXLSRelCells> ARange);
+
+  // The cache value row item AIndex (column item: GetColItemValue) stands
+  // for: its first member, an item of the pivot field of the row field its
+  // r names, whose x is the value's index among its cache field's shared
+  // items. nullptr for an index outside the row items, a field, an item or
+  // a value that is not there (the data values' field, an item without
+  // x), an item without members, a grand total or blank line (which stand
+  // for no value), a field whose items are groups of its values, and a
+  // table without a cache.
+  const TXLSSharedItemsValueBase* GetRowItemValue(int32_t AIndex) const;
+  const TXLSSharedItemsValueBase* GetColItemValue(int32_t AIndex) const;
 
   // The cache id the table was read with (its cacheId attribute).
   int32_t CacheId() const { return FCacheId; }
