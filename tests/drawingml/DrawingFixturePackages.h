@@ -44,8 +44,8 @@ inline std::filesystem::path DmlFixtureCache() {
 // A fixture package, made by AMake unless a run before made it. Tests of
 // this folder run side by side and may all find the package missing: each
 // makes it in a folder of its own (AMake writes the file named like APackage
-// into the folder it is given) and renames it into place, so that no test
-// reads a package another one is still writing.
+// into the folder it is given) and links it into place, so that no test
+// reads a package another one is still writing, and the first made stays.
 inline bool DmlFixture(const std::filesystem::path& APackage,
                        const std::function<bool(const std::filesystem::path& AFolder)>& AMake) {
   namespace fs = std::filesystem;
@@ -54,8 +54,12 @@ inline bool DmlFixture(const std::filesystem::path& APackage,
   bool made = AMake(folder) && fs::exists(folder / APackage.filename());
   if (made) {
     fs::create_directories(APackage.parent_path());
+    // A link, not a rename: when another test made the package meanwhile,
+    // its file stays. Replacing it would hand the tests that read it first
+    // and look at it again later another package (LibreOffice names its
+    // pivot tables in no fixed order).
     std::error_code error;
-    fs::rename(folder / APackage.filename(), APackage, error);
+    fs::create_hard_link(folder / APackage.filename(), APackage, error);
     made = fs::exists(APackage);
   }
   fs::remove_all(folder);
