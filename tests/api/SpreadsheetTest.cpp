@@ -133,8 +133,6 @@ TEST_F(TSpreadsheetFiles, PathsThatAreNotAvailableYetSaySo) {
     EXPECT_EQ(ErrorOf([&] { book.LoadFromFile(PathToText(Dir / name)); }),
               "Unsupported encryption: encryption version 0.0 is not supported");
   }
-  TXLSSpreadsheet book;
-  EXPECT_EQ(ErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");
 }
 
 TEST_F(TSpreadsheetFiles, AnythingElseUnderAnotherNameIsAReadError) {

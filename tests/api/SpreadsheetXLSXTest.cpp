@@ -293,11 +293,5 @@ TEST_F(TSpreadsheetXLSX, ADamagedPackageRaisesAndKeepsTheWorkbookUsable) {
   EXPECT_EQ(U8(book[0]->AsString(0, 0)), "Code");
 }
 
-TEST(SpreadsheetXLSXRefusals, WhatIsNotAvailableSaysSo) {
-  TXLSSpreadsheet book;
-  EXPECT_EQ(XLSXErrorOf([&] { book.SetMonitorFile(true); }), "Monitoring the workbook file is not supported yet");
-  EXPECT_FALSE(book.MonitorFile());
-}
-
 }  // namespace
 }  // namespace xls

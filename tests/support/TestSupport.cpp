@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -425,6 +427,15 @@ void WriteFileBytes(const fs::path& APath, const std::string& ABytes) {
   std::ofstream out(APath, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot create " + APath.string());
   out.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
+}
+
+bool WaitForInput(int ADescriptor, int AMilliseconds) {
+  pollfd entry{ADescriptor, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&entry, 1, AMilliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 && (entry.revents & POLLIN) != 0;
+  }
 }
 
 }  // namespace xls::test

@@ -164,6 +164,11 @@ bool InCI();
 std::string ReadFileBytes(const std::filesystem::path& APath);
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
 
+// Waits at most AMilliseconds for input on ADescriptor (poll); answers
+// whether there is some. A test waiting for an event waits this way, never
+// by sleeping.
+bool WaitForInput(int ADescriptor, int AMilliseconds);
+
 }  // namespace xls::test
 
 // Skips the current test with a clear message when the corpus is absent.

@@ -9,6 +9,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
+#include "platform/FileWatcher.h"
 #include "platform/JoinedMessage.h"
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
@@ -441,7 +442,18 @@ void TXLSSpreadsheet::SetVersion(TExcelVersion AValue) {
 
 const std::u16string& TXLSSpreadsheet::Filename() const { return FManagerObj->Filename(); }
 
-void TXLSSpreadsheet::SetFilename(const std::u16string& AValue) { FManagerObj->SetFilename(AValue); }
+void TXLSSpreadsheet::SetFilename(const std::u16string& AValue) {
+  FManagerObj->SetFilename(AValue);
+  if (!FMonitor) return;
+  try {
+    FMonitor->Watch(PathFromText(AValue));
+  } catch (const EXLSException&) {
+    // A name that cannot be watched (none, or in a folder that does not
+    // exist, where a load or save fails on its own) leaves the monitor
+    // blind, which MonitorFile() tells; the name is the workbook's all
+    // the same.
+  }
+}
 
 const std::u16string& TXLSSpreadsheet::Password() const { return FManagerObj->Password(); }
 
@@ -477,8 +489,33 @@ bool TXLSSpreadsheet::CompressStrings() const { return FManagerObj->SST().Compre
 
 void TXLSSpreadsheet::SetCompressStrings(bool AValue) { FManagerObj->SST().SetCompressStrings(AValue); }
 
+bool TXLSSpreadsheet::MonitorFile() const { return FMonitor && FMonitor->Watching(); }
+
 void TXLSSpreadsheet::SetMonitorFile(bool AValue) {
-  if (AValue) throw EXLSException("Monitoring the workbook file is not supported yet");
+  if (!AValue) {
+    FMonitor.reset();
+    return;
+  }
+  if (FMonitor) {
+    // On already: the descriptor a caller polls stays the same.
+    FMonitor->Watch(PathFromText(Filename()));
+    return;
+  }
+  auto monitor = std::make_unique<TFileWatcher>();
+  monitor->Watch(PathFromText(Filename()));
+  FMonitor = std::move(monitor);
+}
+
+int TXLSSpreadsheet::MonitorFileDescriptor() const { return FMonitor ? FMonitor->Descriptor() : -1; }
+
+bool TXLSSpreadsheet::DeliverMonitorFile() {
+  if (!FMonitor || !FMonitor->ReadChanges()) return false;
+  if (FMonitorFileEvent) {
+    // A copy: the handler may replace itself.
+    const TNotifyEvent event = FMonitorFileEvent;
+    event(this);
+  }
+  return true;
 }
 
 void TXLSSpreadsheet::SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2,

@@ -21,9 +21,12 @@
 // when Password is not empty. Failures raise "Missing password", "Wrong
 // password", "Unsupported encryption: <why>" or "Unknown crypto error".
 //
-// Not available yet, each with a clear error instead of a silent success:
+// The file monitor watches Filename for changes on disk and tells them on
+// the thread that owns the workbook (see MonitorFile below).
+//
+// Not available yet, with a clear error instead of a silent success:
 // reading macro projects (a package's macro project is kept and written back
-// as it was read), the file monitor.
+// as it was read).
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
+#include "platform/NotifyEvent.h"
 #include "platform/Stream.h"
 #include "workbook/api/XLSBIFFLink.h"
 #include "workbook/api/XLSWorkbook.h"
@@ -47,6 +51,7 @@ class TXc12Manager;
 class TXLSFormulaHandler;
 class TXLSEventCell;
 class TCompoundFile;
+class TFileWatcher;
 
 class TXLSSpreadsheet : public TXLSWorkbook {
 public:
@@ -101,6 +106,7 @@ public:
   // empty BIFF8 sheet "Sheet1"; any other version drops the BIFF side.
   void SetVersion(TExcelVersion AValue);
   const std::u16string& Filename() const;
+  // The file monitor, when on, follows the new name.
   void SetFilename(const std::u16string& AValue);
   TXLSErrorManager& Errors() { return FErrors; }
   const std::u16string& Password() const;
@@ -138,10 +144,44 @@ public:
   void SetDeflateLevel(int32_t AValue);
   bool CompressStrings() const;
   void SetCompressStrings(bool AValue);
-  // The file monitor is not available yet: reading answers false, setting
-  // true raises.
-  bool MonitorFile() const { return false; }
+
+  // ---- File monitor ----------------------------------------------------------------------------
+  // Watches the workbook's file, Filename, for changes on disk: written
+  // (seen when the writer closes it), replaced by a rename as editors save,
+  // deleted, moved away, created again, its folder deleted. The workbook's
+  // own saves to that file are changes like any other.
+  //
+  // No thread is started, and OnMonitorFile is raised only on the thread
+  // that owns the workbook, from DeliverMonitorFile. A caller's event loop
+  // polls MonitorFileDescriptor() for input (POLLIN) and, when it is
+  // readable, calls DeliverMonitorFile(). In a Qt program that is a
+  // QSocketNotifier of type Read on the descriptor, its activated signal
+  // connected to a call of DeliverMonitorFile. The descriptor is the same
+  // from the moment the monitor is switched on until it is switched off or
+  // the workbook is freed, which closes it: take it out of the loop first.
+  //
+  // Switching on watches Filename; an empty Filename, or one whose folder
+  // cannot be watched, raises EXLSException ("Cannot monitor file ..."); a
+  // monitor that was off stays off. While it is on, a new Filename (set, or
+  // by LoadFromFile and SaveToFile) is watched in place of the old one. A
+  // name that cannot be watched, or the folder deleted, leaves the monitor
+  // on but blind: MonitorFile() answers false then, and switching on again
+  // (or another Filename) watches anew with the same descriptor.
+  //
+  // MonitorFile(): whether the file is being watched.
+  bool MonitorFile() const;
   void SetMonitorFile(bool AValue);
+  const TNotifyEvent& OnMonitorFile() const { return FMonitorFileEvent; }
+  void SetOnMonitorFile(TNotifyEvent AValue) { FMonitorFileEvent = std::move(AValue); }
+  // The descriptor to poll; -1 while the monitor is off.
+  int MonitorFileDescriptor() const;
+  // Reads what the monitor has pending, without waiting, and raises
+  // OnMonitorFile once (with this workbook as sender) when the file changed
+  // since the last call; answers whether it did. Nothing of the workbook
+  // is touched after the event, which may switch the monitor off or read
+  // the file again.
+  bool DeliverMonitorFile();
+
   // The direct-write target area of the data manager's event cell.
   void SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
@@ -190,6 +230,9 @@ private:
   // The project of a package read (a BIFF book's is the BIFF object's).
   std::unique_ptr<TXLSVBA> FVBAObj;
   bool FDoNotReadSheets = false;
+  // Present from switching the monitor on until switching it off.
+  std::unique_ptr<TFileWatcher> FMonitor;
+  TNotifyEvent FMonitorFileEvent;
 };
 
 }  // namespace xls

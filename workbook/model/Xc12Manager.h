@@ -17,6 +17,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
+#include "platform/NotifyEvent.h"
 #include "workbook/model/ExcelVersion.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSCellTypes.h"
@@ -173,7 +174,6 @@ private:
 
 using TStringEvent = std::function<void(void* ASender, const std::u16string& AText)>;
 using TCellReadWriteEvent = std::function<void(TXLSEventCell& ACell)>;
-using TNotifyEvent = std::function<void(void* ASender)>;
 
 class TXc12Manager {
 public:
