@@ -430,9 +430,13 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
       << file.Key << ": the calculation replaced the stored values of formulas it cannot compute";
   if (!unlisted.empty())
     ADD_FAILURE() << file.Key << ": divergent cells not in " << ExpectedListPath().filename() << ":\n" << unlisted;
+  // A cell listed for the clock may agree by chance (a weekday formula on
+  // the weekday of its last calculation): only the others are stale when
+  // they agree.
   for (const auto& [cell, reason] : expected.Cells)
-    EXPECT_TRUE(divergent.count(cell)) << file.Key << " " << cell
-                                       << " no longer diverges: remove it from the list (" << reason << ")";
+    if (reason != "@clock")
+      EXPECT_TRUE(divergent.count(cell)) << file.Key << " " << cell
+                                         << " no longer diverges: remove it from the list (" << reason << ")";
   for (const std::string& kind : CountedKinds()) {
     const auto listedAt = expected.Counts.find(kind);
     const int32_t listed = listedAt == expected.Counts.end() ? 0 : listedAt->second;
