@@ -4,7 +4,10 @@
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
 
+#include <locale.h>  // newlocale, uselocale
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,20 +23,35 @@ namespace {
 
 constexpr uint32_t kEMRHeader = 1;
 constexpr uint32_t kEMREOF = 14;
+constexpr uint32_t kEMRExtTextOutA = 83;
+constexpr uint32_t kEMRExtTextOutW = 84;
 constexpr uint32_t kEMFSignature = 0x464D4520;  // " EMF"
 constexpr size_t kEMFHeaderSize = 88;
+// A text record's fixed part: up to the offset of its advances; the count
+// of characters at 44, the options at 52.
+constexpr size_t kTextRecordSize = 76;
+constexpr size_t kTextCountAt = 44;
+constexpr size_t kTextOptionsAt = 52;
+constexpr uint32_t kGlyphIndexText = 0x10;
 // The renderer reads each record as its fixed layout, which a short record
-// does not fill: the copy it reads is followed by zeros, more than any
-// record's fixed part, so that such a read stays inside it.
+// does not fill, and checks the arrays of points it reads against the end
+// of the data at half their size: the copy it reads is followed by zeros,
+// as many as the data and more than any record's fixed part, so that such
+// reads stay inside it.
 constexpr size_t kRendererPadding = 4096;
 // Cairo draws images of at most this many pixels a side.
 constexpr int32_t kMaxCairoSide = 32767;
+// Text is drawn at most this many pixels high, far below what the font
+// library refuses.
+constexpr double kMaxFontPixels = 4096;
 
 [[noreturn]] void Fail(const std::string& AWhy) { throw EBitmapError("EMF: " + AWhy); }
 
-// The frame of the metafile in the device units its records are drawn in.
-struct TEMFFrame {
+// The frame of the metafile in the device units its records are drawn in,
+// and where its text records given as glyph numbers are.
+struct TEMFLayout {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  std::vector<size_t> GlyphTexts;
 };
 
 int32_t FrameToDevice(int32_t AHundredthsOfMm, int32_t ADevice, int32_t AMillimeters) {
@@ -43,8 +61,8 @@ int32_t FrameToDevice(int32_t AHundredthsOfMm, int32_t ADevice, int32_t AMillime
 }
 
 // Checks the header and the record chain (see MetafileBitmap.h) and answers
-// the frame in device units.
-TEMFFrame CheckMetafile(std::string_view AData) {
+// the frame in device units and where the glyph-number texts are.
+TEMFLayout CheckMetafile(std::string_view AData) {
   const char* d = AData.data();
   if (AData.size() < kEMFHeaderSize) Fail("the header is cut short");
   if (LoadLE32(d) != kEMRHeader || LoadLE32(d + 40) != kEMFSignature) Fail("no metafile header");
@@ -55,6 +73,7 @@ TEMFFrame CheckMetafile(std::string_view AData) {
   if (device[0] < 1 || device[1] < 1 || mm[0] < 1 || mm[1] < 1) Fail("the reference device has no size");
 
   size_t at = 0;
+  std::vector<size_t> glyphTexts;
   for (uint64_t index = 0;; ++index) {
     if (AData.size() - at < 8) Fail("record " + std::to_string(index) + " is cut short");
     const uint32_t type = LoadLE32(d + at), size = LoadLE32(d + at + 4);
@@ -63,10 +82,15 @@ TEMFFrame CheckMetafile(std::string_view AData) {
     if (index == 0 && size < kEMFHeaderSize) Fail("the header is cut short");
     if (index > 0 && type == kEMRHeader) Fail("a second header");
     if (type == kEMREOF) break;
+    if (type == kEMRExtTextOutA || type == kEMRExtTextOutW) {
+      if (size < kTextRecordSize) Fail("record " + std::to_string(index) + " is too short for its text");
+      if (LoadLE32(d + at + kTextOptionsAt) & kGlyphIndexText) glyphTexts.push_back(at);
+    }
     at += size;
   }
 
-  TEMFFrame result;
+  TEMFLayout result;
+  result.GlyphTexts = std::move(glyphTexts);
   result.Left = FrameToDevice(frame[0], device[0], mm[0]);
   result.Top = FrameToDevice(frame[1], device[1], mm[1]);
   result.Right = std::max(FrameToDevice(frame[2], device[0], mm[0]), result.Left + 1);
@@ -74,59 +98,75 @@ TEMFFrame CheckMetafile(std::string_view AData) {
   return result;
 }
 
-// The renderer writes the metafile's own texts into the SVG as they come:
-// ANSI text that is no UTF-8 and control characters would make the whole
-// document unreadable. Bytes that are no UTF-8 are taken as Latin-1 and
-// control characters (but tab and line ends) become spaces.
-std::string ValidXMLText(std::string_view AText) {
-  std::string out;
-  out.reserve(AText.size());
-  for (size_t i = 0; i < AText.size();) {
-    const auto c = static_cast<unsigned char>(AText[i]);
-    if (c < 0x80) {
-      out += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ? ' ' : static_cast<char>(c);
-      ++i;
+// The renderer writes the metafile's own texts (font names among them) into
+// the SVG as they come: a control character would make the whole document
+// unreadable. They become spaces, but tab and line ends. And it writes a
+// font's size as the metafile gives it: the SVG renderer stops the process
+// on text in a font the font library cannot scale, so a size that would
+// come out above kMaxFontPixels pixels on the bitmap (or is no number) is
+// given as that many.
+std::string ReadableSVG(std::string_view ASVG, double AMaxFontSize) {
+  std::string out(ASVG);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
+  static constexpr std::string_view kFontSize = "font-size=\"";
+  const std::string limit = std::to_string(AMaxFontSize);
+  for (size_t at = out.find(kFontSize); at != std::string::npos; at = out.find(kFontSize, at)) {
+    at += kFontSize.size();
+    const size_t end = out.find('"', at);
+    if (end == std::string::npos) break;
+    double size = 0;
+    const auto [next, error] = std::from_chars(out.data() + at, out.data() + end, size);
+    if (error == std::errc() && next == out.data() + end && std::isfinite(size) && std::fabs(size) <= AMaxFontSize)
       continue;
-    }
-    size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-    if (len > 0 && i + len <= AText.size()) {
-      uint32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-      for (size_t k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(AText[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-          len = 0;
-          break;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-      }
-      const bool shortest = len == 2 || (len == 3 && cp >= 0x800) || (len == 4 && cp >= 0x10000);
-      if (len > 0 && shortest && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF) {
-        out.append(AText.substr(i, len));
-        i += len;
-        continue;
-      }
-    }
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-    ++i;
+    out.replace(at, end - at, limit);
   }
   return out;
 }
 
+// The renderer writes its numbers with the C library's formatting, which
+// follows the locale's decimal separator: while it works, the calling
+// thread (only) formats numbers as C does.
+class TCNumbers {
+public:
+  TCNumbers() : FLocale(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))) {
+    if (FLocale) FPrevious = uselocale(FLocale);
+  }
+  ~TCNumbers() {
+    if (!FLocale) return;
+    uselocale(FPrevious);
+    freelocale(FLocale);
+  }
+  TCNumbers(const TCNumbers&) = delete;
+  TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+  locale_t FLocale;
+  locale_t FPrevious = nullptr;
+};
+
 // The metafile as SVG whose user units are the bitmap's pixels: the
 // renderer draws in device units from the frame's corner, a view box maps
 // the frame onto the bitmap.
-std::string MetafileSVG(std::string_view AData, const TEMFFrame& AFrame, int32_t AWidth, int32_t AHeight) {
+std::string MetafileSVG(std::string_view AData, const TEMFLayout& ALayout, int32_t AWidth, int32_t AHeight) {
   // The renderer places the drawing by the header's bounds: the copy it
   // reads gets the frame as bounds, so that it draws the frame at scale 1.
-  std::vector<char> copy(AData.size() + kRendererPadding, 0);
+  std::vector<char> copy(2 * AData.size() + kRendererPadding, 0);
   std::memcpy(copy.data(), AData.data(), AData.size());
-  StoreLE32(copy.data() + 8, static_cast<uint32_t>(AFrame.Left));
-  StoreLE32(copy.data() + 12, static_cast<uint32_t>(AFrame.Top));
-  StoreLE32(copy.data() + 16, static_cast<uint32_t>(AFrame.Right));
-  StoreLE32(copy.data() + 20, static_cast<uint32_t>(AFrame.Bottom));
+  // Text given as glyph numbers of a font is left out: to find the font,
+  // the renderer shuts fontconfig down for the whole process afterwards
+  // (FcFini), under every other user of it (the text canvas, the SVG
+  // renderer's own text), which ends the process when they hold its caches.
+  for (size_t at : ALayout.GlyphTexts) {
+    StoreLE32(copy.data() + at + kTextCountAt, 0);
+    StoreLE32(copy.data() + at + kTextOptionsAt, LoadLE32(copy.data() + at + kTextOptionsAt) & ~kGlyphIndexText);
+  }
+  StoreLE32(copy.data() + 8, static_cast<uint32_t>(ALayout.Left));
+  StoreLE32(copy.data() + 12, static_cast<uint32_t>(ALayout.Top));
+  StoreLE32(copy.data() + 16, static_cast<uint32_t>(ALayout.Right));
+  StoreLE32(copy.data() + 20, static_cast<uint32_t>(ALayout.Bottom));
 
-  const int64_t w = int64_t{AFrame.Right} - AFrame.Left, h = int64_t{AFrame.Bottom} - AFrame.Top;
+  const int64_t w = int64_t{ALayout.Right} - ALayout.Left, h = int64_t{ALayout.Bottom} - ALayout.Top;
   generatorOptions options{};
   options.nameSpace = nullptr;
   options.verbose = false;
@@ -136,14 +176,20 @@ std::string MetafileSVG(std::string_view AData, const TEMFFrame& AFrame, int32_t
   options.imgHeight = static_cast<double>(h);
   char* svg = nullptr;
   size_t svgSize = 0;
-  const int ok = emf2svg(copy.data(), AData.size(), &svg, &svgSize, &options);
+  int ok = 0;
+  {
+    const TCNumbers numbers;
+    ok = emf2svg(copy.data(), AData.size(), &svg, &svgSize, &options);
+  }
   auto release = OnScopeExit([&] { std::free(svg); });
   if (!ok || !svg) Fail("its records could not be read");
 
   std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
                     std::to_string(AWidth) + "\" height=\"" + std::to_string(AHeight) + "\" viewBox=\"0 0 " +
                     std::to_string(w) + " " + std::to_string(h) + "\" preserveAspectRatio=\"none\">\n";
-  doc += ValidXMLText(std::string_view(svg, svgSize));
+  const double scale = std::max(static_cast<double>(AWidth) / static_cast<double>(w),
+                                static_cast<double>(AHeight) / static_cast<double>(h));
+  doc += ReadableSVG(std::string_view(svg, svgSize), kMaxFontPixels / scale);
   doc += "</svg>\n";
   return doc;
 }
@@ -171,11 +217,11 @@ void CairoToRGBA(TRGBABitmap& ABitmap) {
 }  // namespace
 
 std::unique_ptr<TRGBABitmap> DrawEMFBitmap(std::string_view AData, int32_t AWidth, int32_t AHeight) {
-  const TEMFFrame frame = CheckMetafile(AData);
+  const TEMFLayout layout = CheckMetafile(AData);
   if (AWidth > kMaxCairoSide || AHeight > kMaxCairoSide)
     Fail("a bitmap of " + std::to_string(AWidth) + " x " + std::to_string(AHeight) + " pixels is too large to draw");
   auto bitmap = std::make_unique<TRGBABitmap>(AWidth, AHeight);
-  const std::string svg = MetafileSVG(AData, frame, AWidth, AHeight);
+  const std::string svg = MetafileSVG(AData, layout, AWidth, AHeight);
 
   GError* error = nullptr;
   auto freeError = OnScopeExit([&] {

@@ -17,10 +17,12 @@ namespace xls {
 // checked before the renderer sees it: one header record (with the " EMF"
 // signature, a frame that is not empty and a reference device of some
 // size) first, every record of a whole number of 4-byte units of at least
-// 8 bytes within the data, and an end-of-file record before the data end.
-// Anything else, a size outside TRGBABitmap's bound or beyond what cairo
-// draws (32767 pixels a side), and records the renderer cannot read raise
-// EBitmapError.
+// 8 bytes within the data, text records that hold their fixed part, and an
+// end-of-file record before the data end. Anything else, a size outside
+// TRGBABitmap's bound or beyond what cairo draws (32767 pixels a side), and
+// records the renderer cannot read raise EBitmapError. Text given as the
+// glyph numbers of a font is left out of the drawing (the renderer cannot
+// look such a font up without disturbing the process's other font users).
 std::unique_ptr<TRGBABitmap> DrawEMFBitmap(std::string_view AData, int32_t AWidth, int32_t AHeight);
 
 }  // namespace xls

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/LittleEndian.h"
+#include "platform/ScopeGuard.h"
 #include "support/BitmapOracle.h"
 #include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
@@ -59,9 +61,55 @@ TEST(MetafileBitmap, TheFrameFillsTheBitmap) {
   EXPECT_EQ(PixelAt(*b, 90, 12), kNone);
   EXPECT_EQ(PixelAt(*b, 150, 40), kNone);
 
+  // Text in a font whose name holds a control character: the renderer
+  // writes the name as it is; the drawing is still read.
+  TMetafileBuilder text;
+  text.RedRectangle(51, 0, 102, 51);
+  text.Text(5, 60, u"Ab", u"Liberation\u0002Sans");
+  b = DrawEMFBitmap(text.Bytes(), 96, 96);
+  EXPECT_EQ(PixelAt(*b, 72, 24), kRed);
+  size_t inked = 0;
+  for (int32_t y = 50; y < 96; ++y)
+    for (int32_t x = 0; x < 48; ++x) inked += (PixelAt(*b, x, y) & 0xFF) != 0;
+  EXPECT_GT(inked, 10u);
+
+  // Text given as glyph numbers is left out (the renderer would shut
+  // fontconfig down under the text already drawn); the rest is drawn.
+  TMetafileBuilder glyphs;
+  glyphs.Text(5, 20, u"Ab", u"Liberation Sans");
+  glyphs.RedRectangle(51, 0, 102, 51);
+  glyphs.Text(5, 75, std::u16string{36, 69}, u"Liberation Sans", true);
+  b = DrawEMFBitmap(glyphs.Bytes(), 96, 96);
+  EXPECT_EQ(PixelAt(*b, 72, 24), kRed);
+  size_t glyphInk = 0;
+  for (int32_t y = 60; y < 96; ++y)
+    for (int32_t x = 0; x < 48; ++x) glyphInk += (PixelAt(*b, x, y) & 0xFF) != 0;
+  EXPECT_EQ(glyphInk, 0u);
+
+  // Text far larger than the bitmap: drawn no larger than the font library
+  // scales.
+  TMetafileBuilder huge;
+  huge.RedRectangle(51, 0, 102, 51);
+  huge.Text(0, 0, u"W", u"Liberation Sans", false, 16000000);
+  b = DrawEMFBitmap(huge.Bytes(), 96, 96);
+  EXPECT_EQ(PixelAt(*b, 72, 24) & 0xFF, 0xFFu);
+
   // A metafile that draws nothing gives a transparent bitmap.
   b = DrawEMFBitmap(TMetafileBuilder().Bytes(), 7, 5);
   EXPECT_EQ(b->Pixels(), std::vector<uint8_t>(7 * 5 * 4, 0));
+}
+
+// The renderer writes its SVG numbers through the C library: a locale
+// whose decimal separator is a comma must not change the drawing.
+TEST(MetafileBitmap, TheLocalesDecimalSeparatorChangesNothing) {
+  const std::string was = std::setlocale(LC_NUMERIC, nullptr);
+  XLS_REQUIRE_TOOL(std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr, "the locale fr_FR.UTF-8 is not installed");
+  auto restore = OnScopeExit([&] { std::setlocale(LC_NUMERIC, was.c_str()); });
+  TMetafileBuilder m;
+  m.RedRectangle(51, 0, 102, 51);
+  const std::unique_ptr<TRGBABitmap> b = DrawEMFBitmap(m.Bytes(), 96, 96);
+  EXPECT_EQ(PixelAt(*b, 72, 24), kRed);
+  EXPECT_EQ(PixelAt(*b, 24, 72), kNone);
 }
 
 TEST(MetafileBitmap, BadRecordChainsAreRefusedBeforeDrawing) {
@@ -79,6 +127,8 @@ TEST(MetafileBitmap, BadRecordChainsAreRefusedBeforeDrawing) {
   emptyFrame.Frame[2] = emptyFrame.Frame[0];
   TMetafileBuilder noDevice;
   noDevice.Millimeters[0] = 0;
+  TMetafileBuilder shortText;
+  shortText.Add(84, {0, 0, 10, 10, 1, 0x3F800000, 0x3F800000, 5, 5, 1});
   TMetafileBuilder farFrame;
   farFrame.Device[0] = 0x7FFFFFFF;
   farFrame.Millimeters[0] = 1;
@@ -99,6 +149,7 @@ TEST(MetafileBitmap, BadRecordChainsAreRefusedBeforeDrawing) {
       {"a record that claims more than there is", patched(first + 4, 0x7FFFFFF0), "record 1 claims"},
       {"no end record", bytes.substr(0, bytes.size() - 20), "record 6 is cut short"},
       {"two headers", twoHeaders.Bytes(), "a second header"},
+      {"text without its fixed part", shortText.Bytes(), "record 1 is too short for its text"},
       {"an empty frame", emptyFrame.Bytes(), "the frame is empty"},
       {"a reference device without size", noDevice.Bytes(), "the reference device has no size"},
       {"a frame beyond any device", farFrame.Bytes(), "the frame is out of range"},

@@ -53,9 +53,15 @@ std::string PNGClaiming(uint32_t AWidth, uint32_t AHeight) {
 }
 
 void TMetafileBuilder::Add(uint32_t AType, std::initializer_list<uint32_t> AFields) {
+  std::string body;
+  for (uint32_t f : AFields) AppendLE32(body, f);
+  Add(AType, body);
+}
+
+void TMetafileBuilder::Add(uint32_t AType, const std::string& ABody) {
   AppendLE32(Records, AType);
-  AppendLE32(Records, static_cast<uint32_t>(8 + 4 * AFields.size()));
-  for (uint32_t f : AFields) AppendLE32(Records, f);
+  AppendLE32(Records, static_cast<uint32_t>(8 + ABody.size()));
+  Records += ABody;
   ++Count;
 }
 
@@ -66,6 +72,38 @@ void TMetafileBuilder::RedRectangle(int32_t ALeft, int32_t ATop, int32_t ARight,
   Add(43, {static_cast<uint32_t>(ALeft), static_cast<uint32_t>(ATop), static_cast<uint32_t>(ARight),
            static_cast<uint32_t>(ABottom)});
   Add(40, {1});  // the brush deleted
+}
+
+void TMetafileBuilder::Text(int32_t AX, int32_t AY, const std::u16string& AText, const std::u16string& AFace,
+                            bool AGlyphNumbers, int32_t AHeight) {
+  // The font: its handle, then the logical font (height, width, angles,
+  // weight, eight flag bytes, a face of 32 code units).
+  std::string font;
+  for (int32_t v : {2, -AHeight, 0, 0, 0, 400}) AppendLE32(font, static_cast<uint32_t>(v));
+  font += std::string(8, '\0');
+  for (size_t i = 0; i < 32; ++i) AppendLE16(font, i < AFace.size() ? AFace[i] : u'\0');
+  Add(82, font);
+  Add(37, {2});
+  Add(24, {0});  // black text
+  Add(18, {1});  // on a transparent background
+  // The text: bounds, graphics mode, scales; its reference point, length,
+  // string offset, options, clip rectangle and offset of the advances.
+  const uint32_t stringAt = 76, length = static_cast<uint32_t>(AText.size());
+  const uint32_t advancesAt = stringAt + ((2 * length + 3) & ~3u);
+  std::string text;
+  for (int32_t v : {0, 0, -1, -1}) AppendLE32(text, static_cast<uint32_t>(v));
+  AppendLE32(text, 1);
+  AppendLE32(text, 0x3F800000);  // 1.0f
+  AppendLE32(text, 0x3F800000);
+  for (int32_t v : {AX, AY}) AppendLE32(text, static_cast<uint32_t>(v));
+  for (uint32_t v : {length, stringAt, AGlyphNumbers ? 0x10u : 0u}) AppendLE32(text, v);
+  for (int32_t v : {0, 0, -1, -1}) AppendLE32(text, static_cast<uint32_t>(v));
+  AppendLE32(text, advancesAt);
+  for (char16_t c : AText) AppendLE16(text, c);
+  text.resize(advancesAt - 8);
+  for (uint32_t i = 0; i < length; ++i) AppendLE32(text, 8);
+  Add(84, text);
+  Add(40, {2});
 }
 
 std::string TMetafileBuilder::Bytes() const {

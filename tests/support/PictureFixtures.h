@@ -33,8 +33,14 @@ struct TMetafileBuilder {
   uint32_t Count = 0;
 
   void Add(uint32_t AType, std::initializer_list<uint32_t> AFields);
+  void Add(uint32_t AType, const std::string& ABody);
   // A rectangle in device pixels, filled red and drawn without a pen.
   void RedRectangle(int32_t ALeft, int32_t ATop, int32_t ARight, int32_t ABottom);
+  // Black text (UTF-16 code units as given, or the font's glyph numbers
+  // with AGlyphNumbers) at a point in device pixels, in a font of the face
+  // AFace, AHeight pixels high.
+  void Text(int32_t AX, int32_t AY, const std::u16string& AText, const std::u16string& AFace,
+            bool AGlyphNumbers = false, int32_t AHeight = 14);
   // The header, the records and the end record.
   std::string Bytes() const;
 };
