@@ -42,8 +42,10 @@ constexpr size_t kRendererPadding = 4096;
 // Cairo draws images of at most this many pixels a side.
 constexpr int32_t kMaxCairoSide = 32767;
 // Text is drawn at most this many pixels high, far below what the font
-// library refuses.
+// library refuses, and is given at most this many units of its own
+// coordinates (the text layout counts 1/1024 of a unit in 32 bits).
 constexpr double kMaxFontPixels = 4096;
+constexpr double kMaxFontUnits = 10000;
 
 [[noreturn]] void Fail(const std::string& AWhy) { throw EBitmapError("EMF: " + AWhy); }
 
@@ -98,28 +100,71 @@ TEMFLayout CheckMetafile(std::string_view AData) {
   return result;
 }
 
+// The value of the attribute AName within the tag [ATag, ATagEnd) of
+// AText: its first and last position, or false without one.
+bool FindAttribute(const std::string& AText, size_t ATag, size_t ATagEnd, std::string_view AName, size_t& AFirst,
+                   size_t& ALast) {
+  const size_t at = AText.find(AName, ATag);
+  if (at == std::string::npos || at >= ATagEnd) return false;
+  AFirst = at + AName.size();
+  ALast = AText.find('"', AFirst);
+  return ALast != std::string::npos && ALast < ATagEnd;
+}
+
+// How much a group's "matrix(a b c d e f)" enlarges what it holds (its
+// larger axis), or 0 when it has no size: a matrix that squeezes its
+// content flat or has no number. Other transforms (translations) keep the
+// size.
+double MatrixScale(std::string_view AValue) {
+  if (!AValue.starts_with("matrix(")) return 1;
+  double m[6] = {};
+  const char* p = AValue.data() + 7;
+  const char* end = AValue.data() + AValue.size();
+  for (double& v : m) {
+    while (p < end && (*p == ' ' || *p == ',')) ++p;
+    const auto [next, error] = std::from_chars(p, end, v);
+    if (error != std::errc() || !std::isfinite(v)) return 0;
+    p = next;
+  }
+  const double scale = std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
+  return std::fabs(m[0] * m[3] - m[1] * m[2]) < 1e-9 * std::max(1.0, scale * scale) ? 0 : scale;
+}
+
 // The renderer writes the metafile's own texts (font names among them) into
 // the SVG as they come: a control character would make the whole document
-// unreadable. They become spaces, but tab and line ends. And it writes a
-// font's size as the metafile gives it: the SVG renderer stops the process
-// on text in a font the font library cannot scale, so a size that would
-// come out above kMaxFontPixels pixels on the bitmap (or is no number) is
-// given as that many.
+// unreadable. They become spaces, but tab and line ends.
+//
+// The SVG renderer stops the process on text whose font the font library
+// cannot scale: one larger than kMaxFontPixels pixels on the bitmap or
+// kMaxFontUnits units, or flattened by its group's transform. Such a size
+// (or one that is no number) is given as the largest that fits,
+// AMaxFontSize being the pixel bound outside any transform; a group whose
+// transform flattens its content is not shown (it would show nothing).
 std::string ReadableSVG(std::string_view ASVG, double AMaxFontSize) {
   std::string out(ASVG);
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
-  static constexpr std::string_view kFontSize = "font-size=\"";
-  const std::string limit = std::to_string(AMaxFontSize);
-  for (size_t at = out.find(kFontSize); at != std::string::npos; at = out.find(kFontSize, at)) {
-    at += kFontSize.size();
-    const size_t end = out.find('"', at);
+  std::vector<double> scales{1};  // of the groups the position is in
+  size_t first = 0, last = 0;
+  for (size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+    const size_t end = out.find('>', at);
     if (end == std::string::npos) break;
-    double size = 0;
-    const auto [next, error] = std::from_chars(out.data() + at, out.data() + end, size);
-    if (error == std::errc() && next == out.data() + end && std::isfinite(size) && std::fabs(size) <= AMaxFontSize)
-      continue;
-    out.replace(at, end - at, limit);
+    const std::string_view tag = std::string_view(out).substr(at + 1, end - at - 1);
+    if (tag.starts_with("/g")) {
+      if (scales.size() > 1) scales.pop_back();
+    } else if (tag.starts_with("g ") || tag == "g") {
+      double scale = 1;
+      if (FindAttribute(out, at, end, "transform=\"", first, last))
+        scale = MatrixScale(std::string_view(out).substr(first, last - first));
+      if (scale == 0 && scales.back() != 0) out.insert(at + 2, " display=\"none\"");
+      scales.push_back(scales.back() * scale);
+    } else if (tag.starts_with("text ") && FindAttribute(out, at, end, "font-size=\"", first, last)) {
+      const double limit = scales.back() > 0 ? std::min(AMaxFontSize / scales.back(), kMaxFontUnits) : 0;
+      double size = 0;
+      const auto [next, error] = std::from_chars(out.data() + first, out.data() + last, size);
+      if (error != std::errc() || next != out.data() + last || !std::isfinite(size) || std::fabs(size) > limit)
+        out.replace(first, last - first, std::to_string(limit));
+    }
   }
   return out;
 }

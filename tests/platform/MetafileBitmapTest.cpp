@@ -93,6 +93,14 @@ TEST(MetafileBitmap, TheFrameFillsTheBitmap) {
   huge.Text(0, 0, u"W", u"Liberation Sans", false, 16000000);
   b = DrawEMFBitmap(huge.Bytes(), 96, 96);
   EXPECT_EQ(PixelAt(*b, 72, 24) & 0xFF, 0xFFu);
+  // The same in a metafile of a vast reference device, where a font of a
+  // few pixels on the bitmap is millions of the metafile's units high.
+  TMetafileBuilder vast;
+  vast.Device[0] = vast.Device[1] = 1000000000;
+  vast.RedRectangle(50800000, 0, 101600000, 50800000);
+  vast.Text(0, 60000000, u"W", u"Liberation Sans", false, 2000000);
+  b = DrawEMFBitmap(vast.Bytes(), 96, 96);
+  EXPECT_EQ(PixelAt(*b, 72, 24), kRed);
 
   // A metafile that draws nothing gives a transparent bitmap.
   b = DrawEMFBitmap(TMetafileBuilder().Bytes(), 7, 5);
