@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/FileUtils.h"
 #include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
+#include "support/BitmapOracle.h"
+#include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSFormattedCells.h"
@@ -262,6 +265,46 @@ TEST_F(TDrawingImages, PositionsDimensionsAndSavedPictures) {
   EXPECT_FALSE(a->IsTaggedForWriting());
   a->TagForWriting();
   EXPECT_TRUE(a->IsTaggedForWriting());
+}
+
+TEST_F(TDrawingImages, ABitmapIsCachedOnceFromTheStoredPicture) {
+  Book.Errors().SetSaveToList(true);
+  TXLSDrawingImage* a = Drawing().InsertImage(PicFile(), 0, 0);
+  TXLSDrawingImage* b = Drawing().InsertImage(PicFile(), 3, 3);  // the same stored picture
+  EXPECT_EQ(a->Bitmap(), nullptr);
+  a->CacheBitmap();
+  const TRGBABitmap* cached = a->Bitmap();
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(cached->Width(), 100);
+  EXPECT_EQ(cached->Height(), 50);
+  // The picture's top row is the bitmap file's last: green 49, blue 10 + x.
+  EXPECT_EQ(test::PixelAt(*cached, 5, 0), 0x0A310FFFu);
+  a->CacheBitmap();
+  EXPECT_EQ(a->Bitmap(), cached);
+  const std::unique_ptr<TRGBABitmap> fresh = a->CreateBitmap();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh.get(), cached);
+  EXPECT_EQ(fresh->Pixels(), cached->Pixels());
+  EXPECT_EQ(b->Bitmap(), nullptr);  // each picture object caches its own
+
+  // A JPEG whose header measures but whose data are cut short is inserted;
+  // it gives no bitmap, and says so once however often it is asked.
+  std::string cut = test::GreyProgressiveJPEG();
+  cut.resize(cut.size() - 3);
+  TMemoryStream stream(cut);
+  TXLSDrawingImage* broken = Drawing().InsertImage(u"cut.jpg", stream, 5, 5);
+  ASSERT_NE(broken, nullptr);
+  broken->CacheBitmap();
+  broken->CacheBitmap();
+  EXPECT_EQ(broken->Bitmap(), nullptr);
+  EXPECT_EQ(Reports(Book), (std::vector<std::string>{"W3008"}));
+
+  // An anchor whose blip holds no stored picture.
+  TXLSDrawingImage* empty = Drawing().Images().Add(Drawing().Document()->TwoCellAnchors().Add(0, 0, 1, 1));
+  EXPECT_EQ(empty->CreateBitmap(), nullptr);
+  empty->CacheBitmap();
+  EXPECT_EQ(empty->Bitmap(), nullptr);
+  EXPECT_EQ(Reports(Book).size(), 1u);
 }
 
 TEST_F(TDrawingImages, TheEditorResizesFromTheStartCorner) {

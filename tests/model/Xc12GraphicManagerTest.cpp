@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
+#include "platform/Bitmap.h"
 #include "platform/Unicode.h"
+#include "support/BitmapOracle.h"
+#include "support/PictureFixtures.h"
 #include "support/TestSupport.h"
 #include "workbook/core/OPCXLSX.h"
 #include "workbook/model/PictureInfo.h"
@@ -117,6 +120,52 @@ TEST_F(GraphicFixture, LoadFailuresReportWarnings) {
   EXPECT_EQ(Images.Count(), 0);
   EXPECT_EQ(Errors.WarningCount(), 3);
   EXPECT_EQ(garbage.Position(), 0);
+}
+
+TEST_F(GraphicFixture, BitmapsOfEachTypeAndOfBytesThatCannotBeOne) {
+  test::TMetafileBuilder emf;
+  emf.RedRectangle(0, 0, 51, 51);  // the upper left quarter of its frame
+  std::string noEnd = emf.Bytes();
+  noEnd.resize(noEnd.size() - 20);
+  const std::string jpeg = test::GreyProgressiveJPEG();
+  const struct {
+    const char* Name;
+    std::u16string Ext;
+    std::string Bytes;
+    int32_t Width, Height;  // 0: no bitmap
+    bool Warns;
+  } cases[] = {
+      {"a JPEG", u"jpeg", jpeg, 8, 8, false},
+      {"a PNG", u"png", test::TwoByTwoPNG(), 2, 2, false},
+      {"an EMF, its frame at 96 dpi", u"emf", emf.Bytes(), 96, 96, false},
+      {"a WMF", u"wmf", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0'), 0, 0, false},
+      {"a GIF", u"gif", GIFBytes(), 0, 0, false},
+      {"a JPEG cut short", u"jpeg", jpeg.substr(0, jpeg.size() - 3), 0, 0, true},
+      {"a PNG claiming 4.9 billion pixels", u"png", test::PNGClaiming(70000, 70000), 0, 0, true},
+      {"an EMF without its end record", u"emf", noEnd, 0, 0, true},
+      {"an EMF whose frame is empty", u"emf", emf.Bytes().replace(32, 4, std::string(4, '\0')), 0, 0, true},
+      {"PNG bytes stored as a JPEG", u"jpeg", test::TwoByTwoPNG(), 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TXc12GraphicImage* image = Images.Xc12_Add(c.Bytes, c.Ext, u"image1." + c.Ext, u"rId1", u"rId2");
+    const int32_t warnings = Errors.WarningCount();
+    const std::unique_ptr<TRGBABitmap> bitmap = image->CreateBitmap();
+    EXPECT_EQ(bitmap ? bitmap->Width() : 0, c.Width);
+    EXPECT_EQ(bitmap ? bitmap->Height() : 0, c.Height);
+    EXPECT_EQ(Errors.WarningCount() - warnings, c.Warns ? 1 : 0);
+    if (c.Warns) {
+      EXPECT_EQ(LastMessage(), u"W3008: Image error");
+    }
+    // A new bitmap each time: the caller owns it.
+    if (bitmap) {
+      EXPECT_NE(image->CreateBitmap().get(), bitmap.get());
+    }
+  }
+  // The metafile is drawn from the bitmap's corner.
+  const std::unique_ptr<TRGBABitmap> drawn = Images[2]->CreateBitmap();
+  EXPECT_EQ(test::PixelAt(*drawn, 24, 24), 0xFF0000FFu);
+  EXPECT_EQ(test::PixelAt(*drawn, 72, 72), 0u);
 }
 
 TEST_F(GraphicFixture, AddNamesAfterTheFirstFreeNumber) {

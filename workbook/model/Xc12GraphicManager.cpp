@@ -3,8 +3,11 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/Bitmap.h"
+#include "platform/BitmapCodecs.h"
 #include "platform/CaseMap.h"
 #include "platform/Exception.h"
+#include "platform/MetafileBitmap.h"
 #include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/core/OPCXLSX.h"
@@ -78,6 +81,27 @@ std::u16string TXc12GraphicImage::UniqueName() const {
   return u"Image" + U16(number) + u"." + TypeExt();
 }
 
+std::unique_ptr<TRGBABitmap> TXc12GraphicImage::CreateBitmap() const {
+  try {
+    switch (FImageType) {
+      case x12itJPEG: return DecodeJPEGBitmap(FImage);
+      case x12itPNG: return DecodePNGBitmap(FImage);
+      case x12itEMF: {
+        int32_t w = 0, h = 0;
+        if (!MeasureEMF(FImage, w, h)) throw EBitmapError("EMF: no metafile header");
+        return DrawEMFBitmap(FImage, w, h);
+      }
+      case x12itWMF:
+      case x12itGIF:
+      case x12itUnknown: break;
+    }
+  } catch (const EBitmapError&) {
+    // The picture stays as it is stored; only its bitmap is not made.
+    if (FErrors) FErrors->Warning(u"", kWarnImageError);
+  }
+  return nullptr;
+}
+
 // ---- The store -------------------------------------------------------------------------------
 
 void TXc12GraphicImages::Warning(const std::u16string& AText, int32_t ACode) const {
@@ -101,6 +125,7 @@ TXc12GraphicImage* TXc12GraphicImages::Xc12_Add(std::string ABytes, std::u16stri
   image->FDrawingRId = ADrawingRId;
   image->FRId = ARId;
   image->FRefCount = 1;
+  image->FErrors = FErrors;
   TXc12GraphicImage* result = image.get();
   TIndexObjectListOf<TXc12GraphicImage>::Add(std::move(image));
   return result;
@@ -118,6 +143,7 @@ TXc12GraphicImage* TXc12GraphicImages::AddBytes(std::string ABytes, TXc12ImageTy
   image->FImageType = AImageType;
   image->FFileId = std::move(fileId);
   image->FRefCount = 1;
+  image->FErrors = FErrors;
   TXc12GraphicImage* result = image.get();
   TIndexObjectListOf<TXc12GraphicImage>::Add(std::move(image));
   return result;

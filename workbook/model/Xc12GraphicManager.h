@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Bitmap.h"
 #include "platform/Stream.h"
 #include "workbook/model/IndexObjectList.h"
 #include "workbook/model/PictureInfo.h"
@@ -75,6 +76,14 @@ public:
   // "Image001.png": the position + 1 and TypeExt.
   std::u16string UniqueName() const;
 
+  // A new bitmap of the picture's pixels, owned by the caller: a JPEG or PNG
+  // picture decoded; an EMF drawn at 0,0 onto a bitmap of the metafile's
+  // width and height (its frame at the screen's 96 pixels per inch); nullptr
+  // for the other types. Bytes that cannot be made into a bitmap (cut
+  // short, a header that lies, more pixels than kMaxBitmapPixels) report
+  // warning 3008 to the store's error manager and give nullptr.
+  std::unique_ptr<TRGBABitmap> CreateBitmap() const;
+
 private:
   friend class TXc12GraphicImages;
   friend class TXc12GraphicManager;
@@ -90,6 +99,7 @@ private:
   int32_t FPartNumber = 0;  // of the part written in the current package write
   int32_t FWidth = 0;
   int32_t FHeight = 0;
+  TXLSErrorManager* FErrors = nullptr;  // the store's, for CreateBitmap's warning
 };
 
 class TXc12GraphicImages : public TIndexObjectListOf<TXc12GraphicImage> {

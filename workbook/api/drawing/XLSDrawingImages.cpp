@@ -78,6 +78,17 @@ bool TXLSDrawingImage::IsTaggedForWriting() const {
   return image && !image->Written();
 }
 
+std::unique_ptr<TRGBABitmap> TXLSDrawingImage::CreateBitmap() const {
+  const TXc12GraphicImage* image = Image();
+  return image ? image->CreateBitmap() : nullptr;
+}
+
+void TXLSDrawingImage::CacheBitmap() {
+  if (FBitmapMade) return;
+  FBitmap = CreateBitmap();
+  FBitmapMade = true;
+}
+
 // ---- TXLSDrawingImages -------------------------------------------------------------------------
 
 TXLSDrawingImage* TXLSDrawingImages::FindTopLeft(int32_t ACol, int32_t ARow) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Bitmap.h"
 #include "workbook/api/drawing/XLSDrawingObjects.h"
 #include "workbook/model/Xc12GraphicManager.h"
 
@@ -46,6 +47,20 @@ public:
   // The next package write writes the picture again.
   void TagForWriting();
   bool IsTaggedForWriting() const;
+
+  // A new bitmap of the stored picture (TXc12GraphicImage::CreateBitmap),
+  // owned by the caller; nullptr when the blip has no stored picture or the
+  // picture gives none.
+  std::unique_ptr<TRGBABitmap> CreateBitmap() const;
+  // Makes Bitmap once, on the first call; later calls keep what it made
+  // (nothing, for a picture that gives no bitmap).
+  void CacheBitmap();
+  // The bitmap CacheBitmap made, owned by the picture object; nullptr before.
+  TRGBABitmap* Bitmap() const { return FBitmap.get(); }
+
+private:
+  std::unique_ptr<TRGBABitmap> FBitmap;
+  bool FBitmapMade = false;
 };
 
 class TXLSDrawingImages : public TXLSDrawingObjects {
