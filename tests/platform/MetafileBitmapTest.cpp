@@ -27,6 +27,15 @@ using test::TMetafileBuilder;
 constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kNone = 0;
 
+// How many pixels of the rows [AY0, AY1) and columns [AX0, AX1) hold ink
+// (any alpha).
+size_t InkedPixels(const TRGBABitmap& ABitmap, int32_t AX0, int32_t AY0, int32_t AX1, int32_t AY1) {
+  size_t inked = 0;
+  for (int32_t y = AY0; y < AY1; ++y)
+    for (int32_t x = AX0; x < AX1; ++x) inked += (PixelAt(ABitmap, x, y) & 0xFF) != 0;
+  return inked;
+}
+
 TEST(MetafileBitmap, TheFrameFillsTheBitmap) {
   // The right half of the upper half of a one-inch frame at (0, 0).
   TMetafileBuilder m;
@@ -68,10 +77,7 @@ TEST(MetafileBitmap, TheFrameFillsTheBitmap) {
   text.Text(5, 60, u"Ab", u"Liberation\u0002Sans");
   b = DrawEMFBitmap(text.Bytes(), 96, 96);
   EXPECT_EQ(PixelAt(*b, 72, 24), kRed);
-  size_t inked = 0;
-  for (int32_t y = 50; y < 96; ++y)
-    for (int32_t x = 0; x < 48; ++x) inked += (PixelAt(*b, x, y) & 0xFF) != 0;
-  EXPECT_GT(inked, 10u);
+  EXPECT_GT(InkedPixels(*b, 0, 50, 48, 96), 10u);
 
   // Text given as glyph numbers is left out (the renderer would shut
   // fontconfig down under the text already drawn); the rest is drawn.
@@ -81,10 +87,7 @@ TEST(MetafileBitmap, TheFrameFillsTheBitmap) {
   glyphs.Text(5, 75, std::u16string{36, 69}, u"Liberation Sans", true);
   b = DrawEMFBitmap(glyphs.Bytes(), 96, 96);
   EXPECT_EQ(PixelAt(*b, 72, 24), kRed);
-  size_t glyphInk = 0;
-  for (int32_t y = 60; y < 96; ++y)
-    for (int32_t x = 0; x < 48; ++x) glyphInk += (PixelAt(*b, x, y) & 0xFF) != 0;
-  EXPECT_EQ(glyphInk, 0u);
+  EXPECT_EQ(InkedPixels(*b, 0, 60, 48, 96), 0u);
 
   // Text far larger than the bitmap: drawn no larger than the font library
   // scales.
