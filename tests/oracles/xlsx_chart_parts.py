@@ -14,19 +14,32 @@ or "none" when the drawing has no such relationship or the package lacks
 the part. <related> lists the chart part's relationships by id as
 "id=type:digest", apart by spaces, where type is the last segment of the
 relationship type and digest one of the related part's bytes and, in turn,
-of the parts it relates to (as xlsx_drawing_parts.py digests them; names
-left out), or "external:<target>". <ids> lists the relationship ids that
-attributes of the chart part name with no relationship of the chart part
-("-" when there is none): an id written without its relationship.
+of the parts it relates to (as xlsx_drawing_parts.py digests them, the
+bytes of user shapes left out as those of charts are; names left out), or
+"external:<target>". <ids> lists the relationship ids that attributes of
+the chart part name with no relationship of the chart part, and, as
+"userShapes:<id>", those of its user-shapes parts with no relationship of
+theirs ("-" when there is none): an id written without its relationship.
 """
 import sys
 import xml.etree.ElementTree as ET
 import zipfile
 
 from package_rels import REL_NS, rels_of, sheet_drawings
-from xlsx_drawing_parts import digest
+from xlsx_drawing_parts import MODELLED, digest
 
 C_NS = "http://schemas.openxmlformats.org/drawingml/2006/chart"
+
+
+def dangling_ids(archive, part, own):
+    """The relationship ids that attributes of PART name with no
+    relationship among OWN."""
+    named = set()
+    for inner in ET.fromstring(archive.read(part)).iter():
+        for key, value in inner.attrib.items():
+            if key.startswith("{%s}" % REL_NS):
+                named.add(value)
+    return sorted(i for i in named if i not in own)
 
 
 def main():
@@ -45,15 +58,14 @@ def main():
             part = link[1]
             own = rels_of(archive, part)
             related = []
+            dangling = dangling_ids(archive, part, own)
             for id_, (kind, target, external) in sorted(own.items()):
-                shown = "external:" + target if external else digest(archive, target, frozenset({part}))
-                related.append("%s=%s:%s" % (id_, kind.split("/")[-1], shown))
-            named = set()
-            for inner in ET.fromstring(archive.read(part)).iter():
-                for key, value in inner.attrib.items():
-                    if key.startswith("{%s}" % REL_NS):
-                        named.add(value)
-            dangling = sorted(i for i in named if i not in own)
+                kind = kind.split("/")[-1]
+                shown = ("external:" + target if external else
+                         digest(archive, target, frozenset({part}), kind not in MODELLED))
+                related.append("%s=%s:%s" % (id_, kind, shown))
+                if kind == "chartUserShapes" and not external and target in names:
+                    dangling += ["userShapes:" + i for i in dangling_ids(archive, target, rels_of(archive, target))]
             print("\t".join([sheet.get("name"), str(n), part, " ".join(related) or "-",
                              " ".join(dangling) or "-"]))
 

@@ -614,11 +614,13 @@ std::string ChartDrawingPackage(const TPartList& AParts = {}) {
 }
 
 // The chart a graphic frame shows is read into the chart model, which the
-// frame owns; its style, colour and user-shapes parts (with the picture
-// the user shapes show) are kept with the chart, not with the sheet. The
-// write takes the chart from the model (a change made there is in the
-// part written) and relates the kept parts below the new chart part under
-// the ids the chart names them by.
+// frame owns; its user shapes into a drawing document of user shapes,
+// which the chart owns; its style and colour parts, and the picture the
+// user shapes show, are kept with the chart and its user shapes, not with
+// the sheet. The write takes the chart and its user shapes from the models
+// (a change made there is in the parts written) and relates the kept parts
+// below the new chart and user-shapes parts under the ids they name them
+// by.
 TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
   // The chart's area shows a picture of its own too.
   TPartList parts = ChartParts();
@@ -639,16 +641,23 @@ TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chartml::GraphicChart(*drawing.AnchorObjects(1)->GraphicFrame()), chart);
   const TXLSSavedFileDataList& related = chart->RelatedParts();
-  ASSERT_EQ(related.Count(), 4);
-  EXPECT_EQ(related[3]->Type_(), kOPCRelImage);
+  ASSERT_EQ(related.Count(), 3);
+  EXPECT_EQ(related[2]->Type_(), kOPCRelImage);
   EXPECT_EQ(related[0]->Id(), u"rId1");
   EXPECT_EQ(related[0]->Type_(), kOPCRelChartStyle);
   EXPECT_EQ(related[1]->Type_(), kOPCRelChartColorStyle);
-  EXPECT_EQ(related[2]->Type_(), kOPCRelChartUserShapes);
-  ASSERT_NE(related[2]->Childs(), nullptr);  // the user shapes' picture
-  EXPECT_EQ(related[2]->Childs()->Count(), 1);
+  drawingml::TXPGDocXLSXDrawing* shapes = chart->Drawing();
+  ASSERT_NE(shapes, nullptr);
+  ASSERT_EQ(shapes->RelSizeAnchors().Count(), 1);
+  const drawingml::TCT_Picture* pic = shapes->RelSizeAnchors()[0]->Objects()->Pic();
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->BlipFill()->Blip()->R_Embed(), u"rId1");
+  EXPECT_EQ(pic->GetImage(), nullptr);  // kept with the user shapes, not in the store
+  ASSERT_EQ(shapes->RelatedParts().Count(), 1);  // the user shapes' picture
+  EXPECT_EQ(shapes->RelatedParts()[0]->Id(), u"rId1");
   EXPECT_EQ(book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().FindByType(kOPCRelChart), nullptr);
   chart->ChartSpace()->Create_Style()->SetVal(42);
+  shapes->RelSizeAnchors()[0]->From()->SetX(0.25);
 
   const std::filesystem::path dir = MakeTempDir("xlsx_chart_model");
   WriteFileBytes(dir / "in.xlsx", package);
@@ -667,6 +676,14 @@ TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
   EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
   EXPECT_EQ(ZipMember(written, "xl/charts/style1.xml"), ZipMember(package, "xl/charts/style1.xml"));
   EXPECT_EQ(ZipMember(written, "xl/charts/colors1.xml"), ZipMember(package, "xl/charts/colors1.xml"));
+  // The user shapes part is the model's: the change, the picture under its
+  // id, and the corners the schema requires.
+  std::string user;
+  for (const auto& [name, bytes] : ZipParts(written))
+    if (name.starts_with("xl/drawings/drawing") && bytes.find("<c:userShapes ") != std::string::npos) user = bytes;
+  std::erase(user, '\r');  // the writer's line ends between elements
+  EXPECT_NE(user.find("<cdr:from><cdr:x>0.25</cdr:x><cdr:y>0</cdr:y></cdr:from>"), std::string::npos) << user;
+  EXPECT_NE(user.find("r:embed=\"rId1\""), std::string::npos) << user;
 }
 
 // A drawn object copied (the model's copy of an element) holds a chart of
@@ -684,9 +701,14 @@ TEST(ReadWriteXLSXDrawing, ACopiedChartFrameHoldsAChartOfItsOwn) {
   TXPGDocXLSXChart* copy = chartml::GraphicChart(FrameData(drawing, 2));
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, source);
-  EXPECT_EQ(copy->RelatedParts().Count(), 3);
+  EXPECT_EQ(copy->RelatedParts().Count(), 2);
+  ASSERT_NE(copy->Drawing(), nullptr);
+  EXPECT_NE(copy->Drawing(), source->Drawing());
+  EXPECT_EQ(copy->Drawing()->RelatedParts().Count(), 1);
   source->ChartSpace()->Create_Style()->SetVal(7);
   EXPECT_EQ(copy->ChartSpace()->Style(), nullptr);
+  source->Drawing()->RelSizeAnchors().Delete(0);
+  EXPECT_EQ(copy->Drawing()->RelSizeAnchors().Count(), 1);
 
   const std::filesystem::path dir = MakeTempDir("xlsx_chart_copy");
   WriteFileBytes(dir / "in.xlsx", package);

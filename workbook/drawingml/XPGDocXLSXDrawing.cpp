@@ -17,6 +17,8 @@ namespace {
 constexpr std::u16string_view kSpreadsheetDrawingNS =
     u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 constexpr std::u16string_view kDrawingMLNS = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::u16string_view kChartNS = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr std::u16string_view kChartDrawingNS = u"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
 
 void SetMarker(TCT_Marker& AMarker, int32_t ACol, int32_t ARow) {
   AMarker.SetCol(ACol);
@@ -230,7 +232,8 @@ public:
         FOnChild([this](TXPGBase& AChild) { AddChild(AChild); }),
         FOnRaw([this](TXPGAnyElement& ARaw) { VisitRaw(ARaw); }) {}
 
-  int32_t Run(TCT_Drawing& ADrawing) {
+  // ADrawing: the element that holds the anchors (xdr:wsDr, c:userShapes).
+  int32_t Run(TXPGBase& ADrawing) {
     for (int32_t i = 0; i < ADrawing.KeptElementCount(); ++i)
       VisitKeptBlock(*ADrawing.KeptElement(i), FVisit, FRemoved);
     for (int32_t i = 0; i < FAnchors.Count(); ++i) {
@@ -395,10 +398,55 @@ void TDrawingTwoCellAnchors::Clear() {
   FAnchors->DeleteElements(gone);
 }
 
+// ---- The relative-size anchors of user shapes ----------------------------------------------------
+
+int32_t TDrawingRelSizeAnchors::Count() const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < FAnchors->Count(); ++i)
+    if (FAnchors->Kind(i) == TCT_UserShapes::kAnchors_RelSizeAnchor) ++n;
+  return n;
+}
+
+int32_t TDrawingRelSizeAnchors::Position(int32_t AIndex) const {
+  if (AIndex >= 0)
+    for (int32_t i = 0, n = 0; i < FAnchors->Count(); ++i)
+      if (FAnchors->Kind(i) == TCT_UserShapes::kAnchors_RelSizeAnchor && n++ == AIndex) return i;
+  RaiseListIndexError(AIndex);
+}
+
+TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Items(int32_t AIndex) const {
+  return static_cast<TCT_RelSizeAnchor*>(FAnchors->GetItems(Position(AIndex)));
+}
+
+TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Add() {
+  auto* anchor = static_cast<TCT_RelSizeAnchor*>(FAnchors->AddItem(TCT_UserShapes::kAnchors_RelSizeAnchor));
+  anchor->From()->SetX(0.2);
+  anchor->From()->SetY(0.2);
+  anchor->To_()->SetX(0.8);
+  anchor->To_()->SetY(0.4);
+  anchor->Objects()->Create_Sp()->Create_SpPr();
+  return anchor;
+}
+
+void TDrawingRelSizeAnchors::Delete(int32_t AIndex) { FAnchors->Delete(Position(AIndex)); }
+
 // ---- The document --------------------------------------------------------------------------------
 
-TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
-    : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
+TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager, bool AUserShapes)
+    : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager), FUserShapes(AUserShapes) {
+  if (!FUserShapes) return;
+  // The drawn objects' own parts are read and written in the chart
+  // drawing namespace; the document element is there from the start, so
+  // that user shapes without anchors are still written as such.
+  SetDocumentPrefix("cdr");
+  FNS = u"cdr";
+  Root()->Create_UserShapes();
+}
+
+TXPGChoiceList& TXPGDocXLSXDrawing::UserShapeAnchors() const {
+  if (!FUserShapes) throw EXLSException("A sheet drawing holds no chart user shapes");
+  return *UserShapes()->Anchors();
+}
 
 TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
   TXPGBase* anchor = Anchors().GetItems(AIndex);
@@ -451,7 +499,12 @@ void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
 int32_t TXPGDocXLSXDrawing::VisitRelationshipIds(const TDrawingRelIdVisitor& AVisit) {
   if (!AVisit) return 0;
   TRelIdWalk walk(Anchors(), AVisit);
-  return walk.Run(*WsDr());
+  int32_t removed = walk.Run(*WsDr());
+  if (TCT_UserShapes* shapes = UserShapes()) {
+    TRelIdWalk user(*shapes->Anchors(), AVisit);
+    removed += user.Run(*shapes);
+  }
+  return removed;
 }
 
 std::vector<TCT_GraphicalObjectData*> TXPGDocXLSXDrawing::ChartHolders() const {
@@ -497,12 +550,13 @@ TXPGDocXLSXDrawing::TDropped TXPGDocXLSXDrawing::DropRelationshipIds(
 }
 
 void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
-  // Chart user shapes hold relative-size anchors, which this model does
-  // not have yet.
-  if (AUserShapes) throw EXLSException("The drawing cannot be written as chart user shapes");
-  FNS = u"xdr";
-  // A drawing made by the API has no root attributes: it gets the two
-  // namespaces its elements are written under.
+  if (AUserShapes != FUserShapes)
+    throw EXLSException(AUserShapes ? "A sheet drawing cannot be written as chart user shapes"
+                                    : "Chart user shapes cannot be written as a sheet drawing");
+  // A drawing made by the API has no root attributes: it gets the
+  // namespaces its elements are written under. User shapes read often
+  // declare the prefixes of their elements on each anchor, which the
+  // model writes without their declarations.
   TStringXpgList& attributes = *Root()->RootAttributes();
   const auto declare = [&](std::u16string_view AName, std::u16string_view ANamespace) {
     const std::u16string name = std::u16string(AName) + u"=";
@@ -510,9 +564,19 @@ void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
       if (attributes.Items(i).starts_with(name)) return;
     attributes.AddNameValue(AName, ANamespace);
   };
-  declare(u"xmlns:xdr", kSpreadsheetDrawingNS);
-  declare(u"xmlns:a", kDrawingMLNS);
+  if (FUserShapes) {
+    declare(u"xmlns:c", kChartNS);
+    declare(u"xmlns:cdr", kChartDrawingNS);
+    declare(u"xmlns:a", kDrawingMLNS);
+    declare(u"xmlns:r", kRelationshipsNS);
+  } else {
+    FNS = u"xdr";
+    declare(u"xmlns:xdr", kSpreadsheetDrawingNS);
+    declare(u"xmlns:a", kDrawingMLNS);
+  }
   TXPGDocument::SaveToStream(AStream);
 }
+
+void TXPGDocXLSXDrawing::WriteUserShapes(TStream& AStream) { SaveToStream(AStream, true); }
 
 }  // namespace xls::drawingml

@@ -4,6 +4,12 @@
 // data owns one per sheet (made by the class factory, and registered on the
 // sheet's object list by it); the workbook API adds anchors to it, and the
 // .xlsx writer saves it, with its pictures, when it holds data.
+//
+// The same document holds the user shapes of a chart (c:userShapes: the
+// shapes, text boxes and pictures drawn over the chart), made so for good:
+// their anchors place the objects in fractions of the chart's size, and the
+// objects' own parts are written under the cdr: prefix. The chart document
+// owns it (XPGDocXLSXChart.h).
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +19,7 @@
 #include "gen/workbook/drawingml/XpgDrawing.h"
 #include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSClassFactory.h"
+#include "workbook/model/Xc12FileData.h"
 
 namespace xls::drawingml {
 
@@ -62,13 +69,44 @@ private:
   TXPGChoiceList* FAnchors;
 };
 
+// The relative-size anchors among the anchors of chart user shapes, in
+// document order: a view over the one list of anchors of both kinds (it
+// owns nothing), as TDrawingTwoCellAnchors is over a sheet's.
+class TDrawingRelSizeAnchors {
+public:
+  explicit TDrawingRelSizeAnchors(TXPGChoiceList& AAnchors) : FAnchors(&AAnchors) {}
+
+  int32_t Count() const;
+  // EListError outside the view.
+  TCT_RelSizeAnchor* Items(int32_t AIndex) const;
+  TCT_RelSizeAnchor* operator[](int32_t AIndex) const { return Items(AIndex); }
+  // A new last anchor from 0.2, 0.2 to 0.8, 0.4 of the chart holding an
+  // empty shape (a rectangle without text; TCT_RelSizeAnchor::AddTextBox
+  // gives it text).
+  TCT_RelSizeAnchor* Add();
+  // The anchor leaves the user shapes. EListError outside the view.
+  void Delete(int32_t AIndex);
+
+private:
+  int32_t Position(int32_t AIndex) const;
+
+  TXPGChoiceList* FAnchors;
+};
+
 // The drawing of a sheet is an object on the sheet's grid: its cell anchors
 // follow lines inserted or deleted, and a move of cells that takes the
 // shapes along carries the anchors whose top-left cell lies in the area.
 class TXPGDocXLSXDrawing : public TXPGDocDrawingBase, public TXLSSheetDrawingIntf, public TSheetObject {
 public:
-  // AGrManager: the workbook's picture store (not owned).
-  explicit TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager);
+  // AGrManager: the workbook's picture store (not owned). AUserShapes: the
+  // document holds the user shapes of a chart (it reads and writes a
+  // c:userShapes part, not a sheet drawing).
+  explicit TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager, bool AUserShapes = false);
+
+  bool IsUserShapes() const { return FUserShapes; }
+  // The pictures of chart user shapes are kept with the chart, as its own
+  // are: not bound to the store.
+  bool KeepsPictures() const override { return FUserShapes; }
 
   T__ROOT__* Root() const { return static_cast<T__ROOT__*>(RootElement()); }
   // The drawing element; never nullptr.
@@ -83,21 +121,37 @@ public:
   // EListError outside the list.
   TEG_ObjectChoices* AnchorObjects(int32_t AIndex) const;
 
-  // The drawing holds at least one anchor.
+  // The user shapes' element (c:userShapes); never nullptr in a document of
+  // user shapes, nullptr in a sheet drawing (unless it read such a part).
+  TCT_UserShapes* UserShapes() const { return Root()->UserShapes(); }
+  // The anchors of user shapes, of both kinds, in document order (their
+  // stacking order over the chart): items of the kinds
+  // TCT_UserShapes::kAnchors_RelSizeAnchor and _AbsSizeAnchor. A sheet
+  // drawing raises EXLSException.
+  TXPGChoiceList& UserShapeAnchors() const;
+  TDrawingRelSizeAnchors RelSizeAnchors() const { return TDrawingRelSizeAnchors(UserShapeAnchors()); }
+
+  // The sheet drawing holds at least one anchor (user shapes do not count).
   bool HasData() const override;
   // Frees every anchor; their pictures' uses go back to the store.
   void ClearWsDr() override;
   // A sheet drawing: the declaration and xdr:wsDr with the namespaces of
   // the drawing and of DrawingML; each picture is put into the package by
-  // the store, related from the package's current drawing part. AUserShapes
-  // raises EXLSException: chart user shapes are not modelled yet.
+  // the store, related from the package's current drawing part. User
+  // shapes: the declaration and c:userShapes (also without anchors) with
+  // the namespaces of charts, their drawings, DrawingML and relationships;
+  // their pictures keep the ids they were read with (WriteUserShapes).
+  // AUserShapes other than the document's kind raises EXLSException.
   void SaveToStream(TStream& AStream, bool AUserShapes) override;
   using TXPGDocument::SaveToStream;
+  // Saves the user shapes (SaveToStream with AUserShapes true).
+  void WriteUserShapes(TStream& AStream);
 
   void FollowEdit(const TSheetEdit& AEdit) override;
 
-  // Hands AVisit every relationship id that the drawing's elements carry,
-  // in document order: those of the modelled elements (blips, hyperlinks of
+  // Hands AVisit every relationship id that the drawing's elements carry
+  // (the user shapes' too), in document order: those of the modelled
+  // elements (blips, hyperlinks of
   // shapes and of text runs, sounds, chart references, content parts) and
   // every r: attribute inside XML kept as read (graphic data other than
   // charts, such as SmartArt's dgm:relIds; alternate content; extension
@@ -140,6 +194,18 @@ public:
   // relationship AKeep says is not there, with what cannot stand without
   // it: the reader and the writer keep no element whose id leads nowhere.
   TDropped DropRelationshipIds(const std::function<bool(std::u16string_view AId, TDrawingRelIdKind AKind)>& AKeep);
+
+  // The parts the user shapes were read with a relationship to (pictures,
+  // hyperlinks, ...), kept as read under the ids the shapes name them by,
+  // for the writer to relate them again from the user-shapes part; empty
+  // for a sheet drawing (whose kept parts the workbook keeps with the
+  // sheet) and for new user shapes.
+  TXLSSavedFileDataList& RelatedParts() { return FRelatedParts; }
+  const TXLSSavedFileDataList& RelatedParts() const { return FRelatedParts; }
+
+private:
+  const bool FUserShapes;
+  TXLSSavedFileDataList FRelatedParts;
 };
 
 }  // namespace xls::drawingml
