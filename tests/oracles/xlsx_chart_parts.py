@@ -1,7 +1,7 @@
 """The chart parts that a package's sheet drawings show, whatever the parts
 are called: read with Python's own XML parser and zipfile.
 
-  xlsx_chart_parts.py FILE
+  xlsx_chart_parts.py [--user-shapes] FILE
 
 One line per chart reference (c:chart r:id) of a sheet drawing's anchors,
 sheets in workbook order (chart sheets among them), anchors and the
@@ -20,6 +20,9 @@ bytes of user shapes left out as those of charts are; names left out), or
 the chart part name with no relationship of the chart part, and, as
 "userShapes:<id>", those of its user-shapes parts with no relationship of
 theirs ("-" when there is none): an id written without its relationship.
+
+With --user-shapes one line per user-shapes part of those charts instead,
+in the same order: "<chart part>\t<user-shapes part>".
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -43,7 +46,8 @@ def dangling_ids(archive, part, own):
 
 
 def main():
-    archive = zipfile.ZipFile(sys.argv[1])
+    user_shapes = sys.argv[1:2] == ["--user-shapes"]
+    archive = zipfile.ZipFile(sys.argv[-1])
     names = set(archive.namelist())
     for _, sheet, _, drawing, _ in sheet_drawings(archive):
         links = rels_of(archive, drawing)
@@ -57,6 +61,11 @@ def main():
                 continue
             part = link[1]
             own = rels_of(archive, part)
+            if user_shapes:
+                for kind, target, external in own.values():
+                    if kind.endswith("/chartUserShapes") and not external and target in names:
+                        print("%s\t%s" % (part, target))
+                continue
             related = []
             dangling = dangling_ids(archive, part, own)
             for id_, (kind, target, external) in sorted(own.items()):
