@@ -549,10 +549,7 @@ TXPGDocXLSXDrawing::TDropped TXPGDocXLSXDrawing::DropRelationshipIds(
   return dropped;
 }
 
-void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
-  if (AUserShapes != FUserShapes)
-    throw EXLSException(AUserShapes ? "A sheet drawing cannot be written as chart user shapes"
-                                    : "Chart user shapes cannot be written as a sheet drawing");
+void TXPGDocXLSXDrawing::DeclareNamespaces() {
   // A drawing made by the API has no root attributes: it gets the
   // namespaces its elements are written under. User shapes read often
   // declare the prefixes of their elements on each anchor, which the
@@ -574,7 +571,19 @@ void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
     declare(u"xmlns:xdr", kSpreadsheetDrawingNS);
     declare(u"xmlns:a", kDrawingMLNS);
   }
+}
+
+void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
+  if (AUserShapes != FUserShapes)
+    throw EXLSException(AUserShapes ? "A sheet drawing cannot be written as chart user shapes"
+                                    : "Chart user shapes cannot be written as a sheet drawing");
+  DeclareNamespaces();
   TXPGDocument::SaveToStream(AStream);
+}
+
+void TXPGDocXLSXDrawing::SaveToFile(const std::filesystem::path& AFileName) {
+  DeclareNamespaces();
+  TXPGDocument::SaveToFile(AFileName);
 }
 
 void TXPGDocXLSXDrawing::WriteUserShapes(TStream& AStream) { SaveToStream(AStream, true); }

@@ -12,6 +12,7 @@
 // owns it (XPGDocXLSXChart.h).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +147,8 @@ public:
   using TXPGDocument::SaveToStream;
   // Saves the user shapes (SaveToStream with AUserShapes true).
   void WriteUserShapes(TStream& AStream);
+  // The part of the document's kind into a file, with the same namespaces.
+  void SaveToFile(const std::filesystem::path& AFileName);
 
   void FollowEdit(const TSheetEdit& AEdit) override;
 
@@ -204,6 +207,8 @@ public:
   const TXLSSavedFileDataList& RelatedParts() const { return FRelatedParts; }
 
 private:
+  void DeclareNamespaces();
+
   const bool FUserShapes;
   TXLSSavedFileDataList FRelatedParts;
 };
