@@ -1,6 +1,7 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "workbook/model/XLSCellRef.h"
 
 namespace xls::drawingml {
@@ -418,13 +420,45 @@ TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Items(int32_t AIndex) const {
   return static_cast<TCT_RelSizeAnchor*>(FAnchors->GetItems(Position(AIndex)));
 }
 
+namespace {
+
+// The largest id of the drawn objects under AElement (0 for none).
+uint32_t LargestShapeId(TXPGBase& AElement) {
+  uint32_t largest = 0;
+  std::vector<TXPGBase*> stack{&AElement};
+  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
+  while (!stack.empty()) {
+    TXPGBase* at = stack.back();
+    stack.pop_back();
+    if (&at->Desc() == &TCT_NonVisualDrawingProps::kDesc) {
+      largest = std::max(largest, static_cast<TCT_NonVisualDrawingProps*>(at)->Id());
+      continue;
+    }
+    at->ForEachChild(push, noRaw);
+  }
+  return largest;
+}
+
+}  // namespace
+
 TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Add() {
+  // An id no other object of the user shapes has (the schema requires one).
+  uint32_t largest = 0;
+  for (int32_t i = 0; i < FAnchors->Count(); ++i) largest = std::max(largest, LargestShapeId(*FAnchors->GetItems(i)));
+  const uint32_t id = largest < UINT32_MAX ? largest + 1 : largest;
   auto* anchor = static_cast<TCT_RelSizeAnchor*>(FAnchors->AddItem(TCT_UserShapes::kAnchors_RelSizeAnchor));
   anchor->From()->SetX(0.2);
   anchor->From()->SetY(0.2);
   anchor->To_()->SetX(0.8);
   anchor->To_()->SetY(0.4);
-  anchor->Objects()->Create_Sp()->Create_SpPr();
+  TCT_Shape* shape = anchor->Objects()->Create_Sp();
+  TCT_ShapeNonVisual* nv = shape->Create_NvSpPr();
+  TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(id);
+  props->SetName(u"Shape " + IntToText(static_cast<int64_t>(id)));
+  nv->Create_CNvSpPr();
+  shape->Create_SpPr();
   return anchor;
 }
 

@@ -81,9 +81,10 @@ public:
   // EListError outside the view.
   TCT_RelSizeAnchor* Items(int32_t AIndex) const;
   TCT_RelSizeAnchor* operator[](int32_t AIndex) const { return Items(AIndex); }
-  // A new last anchor from 0.2, 0.2 to 0.8, 0.4 of the chart holding an
-  // empty shape (a rectangle without text; TCT_RelSizeAnchor::AddTextBox
-  // gives it text).
+  // A new last anchor from 0.2, 0.2 to 0.8, 0.4 of the chart holding a
+  // shape without geometry or text (TCT_RelSizeAnchor::AddTextBox gives it
+  // text) named "Shape <id>", its id one above the largest of the user
+  // shapes' objects.
   TCT_RelSizeAnchor* Add();
   // The anchor leaves the user shapes. EListError outside the view.
   void Delete(int32_t AIndex);

@@ -147,8 +147,8 @@ public:
   using TXPGBase::TXPGBase;
   // Makes the anchor's object a text box and answers a new last paragraph
   // of its text: the object becomes a shape (another object held goes)
-  // whose cNvPr has the id 1 and the name "TextBox" and whose cNvSpPr is
-  // marked a text box.
+  // whose cNvPr has the name "TextBox" (and the id 1 unless the shape had
+  // one) and whose cNvSpPr is marked a text box.
   TCT_TextParagraph* AddTextBox();
   // The same, the paragraph holding one run of AText.
   TCT_TextParagraph* AddTextBox(std::u16string_view AText);

@@ -155,7 +155,7 @@ TCT_TextParagraph* TXPGRelSizeAnchorBase::AddTextBox() {
   TCT_Shape* shape = static_cast<TCT_RelSizeAnchor&>(*this).Objects()->Create_Sp();
   TCT_ShapeNonVisual* nv = shape->Create_NvSpPr();
   TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
-  props->SetId(1);
+  if (props->Id() == 0) props->SetId(1);  // a shape's own id stays
   props->SetName(u"TextBox");
   nv->Create_CNvSpPr()->SetTxBox(true);
   return shape->Create_TxBody()->Create_Paras()->Add();
