@@ -174,13 +174,16 @@ std::string DrawingPartsView(const std::filesystem::path& AFile) {
   return OracleView("xlsx_drawing_parts.py", AFile);
 }
 
-// The warnings of a read (hints left out: a drawing kept as read is one).
-std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) {
+// The reports of a kind ("W" warnings, "H" hints) of a read.
+std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook, const char* AKind) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < ABook.Messages.Count(); ++i)
-    if (const std::string text = U8(ABook.Messages.Strings(i)); text.starts_with("W")) out.push_back(text);
+    if (const std::string text = U8(ABook.Messages.Strings(i)); text.starts_with(AKind)) out.push_back(text);
   return out;
 }
+
+// The warnings of a read (hints left out: a drawing kept as read is one).
+std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) { return ReportsOf(ABook, "W"); }
 
 drawingml::TXPGDocXLSXDrawing& DrawingOf(TXlsxWriteBook& ABook, int32_t AIndex) {
   return dynamic_cast<drawingml::TXPGDocXLSXDrawing&>(ABook.Sheet(AIndex).Drawing());
@@ -592,9 +595,7 @@ TEST(ReadWriteXLSXDrawing, ADrawingWithAnUnknownElementIsKeptAsRead) {
     TXlsxWriteBook book(true);
     book.Errors.SetIgnoreXMLWarnings(false);  // the model's reports
     ASSERT_NO_THROW(book.Read(package));
-    std::vector<std::string> hints;
-    for (int32_t i = 0; i < book.Messages.Count(); ++i)
-      if (const std::string text = U8(book.Messages.Strings(i)); text.starts_with("H")) hints.push_back(text);
+    const std::vector<std::string> hints = ReportsOf(book, "H");
     const std::vector<std::string> warnings = ReportsOf(book);
     if (*c.Warning) {
       ASSERT_EQ(warnings.size(), 1u) << U8(book.Messages.Text());
@@ -890,9 +891,7 @@ TEST(ReadWriteXLSXDrawing, UserShapesTheModelCannotHoldAreKeptAsRead) {
     const std::string package = ChartDrawingPackage({{"xl/drawings/drawing9.xml", c.Shapes}});
     TXlsxWriteBook book(true);
     ASSERT_NO_THROW(book.Read(package));
-    std::vector<std::string> hints;
-    for (int32_t i = 0; i < book.Messages.Count(); ++i)
-      if (const std::string text = U8(book.Messages.Strings(i)); text.starts_with("H")) hints.push_back(text);
+    const std::vector<std::string> hints = ReportsOf(book, "H");
     const std::vector<std::string> warnings = ReportsOf(book);
     TXPGDocXLSXChart* chart = chartml::GraphicChart(FrameData(DrawingOf(book, 0), 1));
     ASSERT_NE(chart, nullptr);

@@ -362,34 +362,14 @@ private:
 
 // ---- The two-cell anchors ------------------------------------------------------------------------
 
-int32_t TDrawingTwoCellAnchors::Count() const {
-  int32_t n = 0;
-  for (int32_t i = 0; i < FAnchors->Count(); ++i)
-    if (FAnchors->Kind(i) == TCT_Drawing::kAnchors_TwoCellAnchor) ++n;
-  return n;
-}
-
-int32_t TDrawingTwoCellAnchors::Position(int32_t AIndex) const {
-  if (AIndex >= 0)
-    for (int32_t i = 0, n = 0; i < FAnchors->Count(); ++i)
-      if (FAnchors->Kind(i) == TCT_Drawing::kAnchors_TwoCellAnchor && n++ == AIndex) return i;
-  RaiseListIndexError(AIndex);
-}
-
-TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Items(int32_t AIndex) const {
-  return static_cast<TCT_TwoCellAnchor*>(FAnchors->GetItems(Position(AIndex)));
-}
-
 TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Add() { return Add(0, 0, 0, 0); }
 
 TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  auto* anchor = static_cast<TCT_TwoCellAnchor*>(FAnchors->AddItem(TCT_Drawing::kAnchors_TwoCellAnchor));
+  TCT_TwoCellAnchor* anchor = AddItem();
   SetMarker(*anchor->From(), ACol1, ARow1);
   SetMarker(*anchor->To_(), ACol2, ARow2);
   return anchor;
 }
-
-void TDrawingTwoCellAnchors::Delete(int32_t AIndex) { FAnchors->Delete(Position(AIndex)); }
 
 void TDrawingTwoCellAnchors::Clear() {
   // In one pass: anchors of other kinds between them would make deleting
@@ -401,24 +381,6 @@ void TDrawingTwoCellAnchors::Clear() {
 }
 
 // ---- The relative-size anchors of user shapes ----------------------------------------------------
-
-int32_t TDrawingRelSizeAnchors::Count() const {
-  int32_t n = 0;
-  for (int32_t i = 0; i < FAnchors->Count(); ++i)
-    if (FAnchors->Kind(i) == TCT_UserShapes::kAnchors_RelSizeAnchor) ++n;
-  return n;
-}
-
-int32_t TDrawingRelSizeAnchors::Position(int32_t AIndex) const {
-  if (AIndex >= 0)
-    for (int32_t i = 0, n = 0; i < FAnchors->Count(); ++i)
-      if (FAnchors->Kind(i) == TCT_UserShapes::kAnchors_RelSizeAnchor && n++ == AIndex) return i;
-  RaiseListIndexError(AIndex);
-}
-
-TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Items(int32_t AIndex) const {
-  return static_cast<TCT_RelSizeAnchor*>(FAnchors->GetItems(Position(AIndex)));
-}
 
 namespace {
 
@@ -447,7 +409,7 @@ TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Add() {
   uint32_t largest = 0;
   for (int32_t i = 0; i < FAnchors->Count(); ++i) largest = std::max(largest, LargestShapeId(*FAnchors->GetItems(i)));
   const uint32_t id = largest < UINT32_MAX ? largest + 1 : largest;
-  auto* anchor = static_cast<TCT_RelSizeAnchor*>(FAnchors->AddItem(TCT_UserShapes::kAnchors_RelSizeAnchor));
+  TCT_RelSizeAnchor* anchor = AddItem();
   anchor->From()->SetX(0.2);
   anchor->From()->SetY(0.2);
   anchor->To_()->SetX(0.8);
@@ -461,8 +423,6 @@ TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Add() {
   shape->Create_SpPr();
   return anchor;
 }
-
-void TDrawingRelSizeAnchors::Delete(int32_t AIndex) { FAnchors->Delete(Position(AIndex)); }
 
 // ---- The document --------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gen/workbook/drawingml/XpgDrawing.h"
+#include "platform/Exception.h"
 #include "workbook/model/SheetObjectList.h"
 #include "workbook/model/XLSClassFactory.h"
 #include "workbook/model/Xc12FileData.h"
@@ -40,59 +41,70 @@ enum TDrawingRelIdKind : uint8_t {
 using TDrawingRelIdVisitor =
     std::function<void(std::u16string& AId, TDrawingRelIdKind AKind, std::u16string_view AAttribute)>;
 
-// The two-cell anchors among a drawing's anchors, in document order: a view
-// over the drawing's one list of anchors of every kind (it owns nothing).
-// An index counts the two-cell anchors only; finding one walks the list, so
-// loops over many anchors walk the drawing's Anchors() instead.
-class TDrawingTwoCellAnchors {
+// The anchors of one kind (AKind of the list's items) among anchors of
+// several kinds, in document order: a view over the one list that holds
+// them all (it owns nothing). An index counts the anchors of that kind
+// only; finding one walks the list, so loops over many anchors walk the
+// list itself instead.
+template <class TAnchor, int32_t AKind>
+class TDrawingAnchorsOfKind {
 public:
-  explicit TDrawingTwoCellAnchors(TXPGChoiceList& AAnchors) : FAnchors(&AAnchors) {}
+  explicit TDrawingAnchorsOfKind(TXPGChoiceList& AAnchors) : FAnchors(&AAnchors) {}
 
-  int32_t Count() const;
+  int32_t Count() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < FAnchors->Count(); ++i)
+      if (FAnchors->Kind(i) == AKind) ++n;
+    return n;
+  }
   // EListError outside the view.
-  TCT_TwoCellAnchor* Items(int32_t AIndex) const;
-  TCT_TwoCellAnchor* operator[](int32_t AIndex) const { return Items(AIndex); }
+  TAnchor* Items(int32_t AIndex) const { return static_cast<TAnchor*>(FAnchors->GetItems(Position(AIndex))); }
+  TAnchor* operator[](int32_t AIndex) const { return Items(AIndex); }
+  // The anchor leaves the list; the pictures it shows give their uses
+  // back to the store. EListError outside the view.
+  void Delete(int32_t AIndex) { FAnchors->Delete(Position(AIndex)); }
+
+protected:
+  // A new last anchor of the kind.
+  TAnchor* AddItem() { return static_cast<TAnchor*>(FAnchors->AddItem(AKind)); }
+
+  TXPGChoiceList* FAnchors;
+
+private:
+  int32_t Position(int32_t AIndex) const {
+    if (AIndex >= 0)
+      for (int32_t i = 0, n = 0; i < FAnchors->Count(); ++i)
+        if (FAnchors->Kind(i) == AKind && n++ == AIndex) return i;
+    RaiseListIndexError(AIndex);
+  }
+};
+
+// The two-cell anchors among a sheet drawing's anchors.
+class TDrawingTwoCellAnchors : public TDrawingAnchorsOfKind<TCT_TwoCellAnchor, TCT_Drawing::kAnchors_TwoCellAnchor> {
+public:
+  using TDrawingAnchorsOfKind::TDrawingAnchorsOfKind;
+
   // A new last anchor of the drawing with both corners at column 0, row 0,
   // offsets 0.
   TCT_TwoCellAnchor* Add();
   // A new last anchor from (ACol1, ARow1) to (ACol2, ARow2), offsets 0;
   // the corners are taken as they are (zero-based, not checked).
   TCT_TwoCellAnchor* Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-  // The anchor leaves the drawing; the pictures it shows give their uses
-  // back to the store. EListError outside the view.
-  void Delete(int32_t AIndex);
   // Every two-cell anchor leaves the drawing (the others stay).
   void Clear();
-
-private:
-  int32_t Position(int32_t AIndex) const;
-
-  TXPGChoiceList* FAnchors;
 };
 
-// The relative-size anchors among the anchors of chart user shapes, in
-// document order: a view over the one list of anchors of both kinds (it
-// owns nothing), as TDrawingTwoCellAnchors is over a sheet's.
-class TDrawingRelSizeAnchors {
+// The relative-size anchors among the anchors of chart user shapes.
+class TDrawingRelSizeAnchors
+    : public TDrawingAnchorsOfKind<TCT_RelSizeAnchor, TCT_UserShapes::kAnchors_RelSizeAnchor> {
 public:
-  explicit TDrawingRelSizeAnchors(TXPGChoiceList& AAnchors) : FAnchors(&AAnchors) {}
+  using TDrawingAnchorsOfKind::TDrawingAnchorsOfKind;
 
-  int32_t Count() const;
-  // EListError outside the view.
-  TCT_RelSizeAnchor* Items(int32_t AIndex) const;
-  TCT_RelSizeAnchor* operator[](int32_t AIndex) const { return Items(AIndex); }
   // A new last anchor from 0.2, 0.2 to 0.8, 0.4 of the chart holding a
   // shape without geometry or text (TCT_RelSizeAnchor::AddTextBox gives it
   // text) named "Shape <id>", its id one above the largest of the user
   // shapes' objects.
   TCT_RelSizeAnchor* Add();
-  // The anchor leaves the user shapes. EListError outside the view.
-  void Delete(int32_t AIndex);
-
-private:
-  int32_t Position(int32_t AIndex) const;
-
-  TXPGChoiceList* FAnchors;
 };
 
 // The drawing of a sheet is an object on the sheet's grid: its cell anchors

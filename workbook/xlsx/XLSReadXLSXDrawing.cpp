@@ -79,6 +79,17 @@ void KeepRelatedParts(TXLSXReadContext& AContext, TOPCItem& ASource, TXLSSavedFi
   }
 }
 
+void TXLSXReadDrawing::WatchUnknown(TXPGDocBase& ADoc, std::u16string& AUnknown) {
+  ADoc.Errors()->SetOnError([this, &AUnknown](TXpgPErrors* AErrors) {
+    const std::u16string& text = AErrors->LastErrorText();
+    if (AErrors->LastErrorKind() == xemUnknownElement) {
+      if (AUnknown.empty()) AUnknown = text;
+      return;
+    }
+    Warn(kWarnXMLRead, text);
+  });
+}
+
 void TXLSXReadDrawing::WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText) {
   Warn(kWarnPart, u"Sheet \"" + ASheet.Name() + u"\": " + AText);
 }
@@ -214,14 +225,7 @@ std::unique_ptr<TXPGDocXLSXDrawing> TXLSXReadDrawing::ReadUserShapes(TOPCItem& A
   // Content the model does not know would be lost on writing: such user
   // shapes stay as they were read, whole, as a sheet's drawing does.
   std::u16string unknown;
-  doc->Errors()->SetOnError([&](TXpgPErrors* AErrors) {
-    const std::u16string& text = AErrors->LastErrorText();
-    if (AErrors->LastErrorKind() == xemUnknownElement) {
-      if (unknown.empty()) unknown = text;
-      return;
-    }
-    Warn(kWarnXMLRead, text);
-  });
+  WatchUnknown(*doc, unknown);
   try {
     doc->LoadFromStream(*bytes);
   } catch (const std::exception&) {
@@ -339,14 +343,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   // Content the model does not know would be lost on writing: such a part
   // stays as it was read, whole.
   std::u16string unknown;
-  doc->Errors()->SetOnError([&](TXpgPErrors* AErrors) {
-    const std::u16string& text = AErrors->LastErrorText();
-    if (AErrors->LastErrorKind() == xemUnknownElement) {
-      if (unknown.empty()) unknown = text;
-      return;
-    }
-    Warn(kWarnXMLRead, text);
-  });
+  WatchUnknown(*doc, unknown);
   const auto hook = OnScopeExit([&] { HookErrors(*doc); });
   try {
     doc->LoadFromStream(*stream);

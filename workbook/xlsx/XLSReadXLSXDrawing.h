@@ -76,6 +76,10 @@ private:
   // there is none.
   TXc12GraphicImage* Picture(TOPCItem& ADrawing, const std::u16string& AId, std::u16string& AWhy);
   void WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText);
+  // While ADoc reads a part, what its model reports is a warning, but the
+  // first element the model does not know, which goes to AUnknown (the
+  // part is to be kept as read then).
+  void WatchUnknown(TXPGDocBase& ADoc, std::u16string& AUnknown);
   // The chart part that AData's chart reference names, read into a chart
   // document that AData then holds, with the parts the chart relates to.
   // False (with a warning when the part is there but is no chart the model
