@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/Exception.h"
 #include "support/XpgModelTestSupport.h"
 #include "workbook/chartml/XPGDocXLSXChart.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 namespace xls {
 namespace {
@@ -261,6 +264,35 @@ TEST(TChartDocument, ACopyWritesThePartTheChartWritesAndStandsAlone) {
   EXPECT_EQ(std::string(static_cast<TMemoryStream&>(*copy.RelatedParts()[0]->Data()).Bytes()), "<shapes/>");
   copy.ChartSpace()->Chart()->PlotArea()->Charts_BarChart(0)->BarChartShared()->Create_BarDir()->SetVal(stbdBar);
   EXPECT_EQ(Written(doc), before);
+}
+
+// A chart's user shapes: made once over the chart's picture store, taken
+// in place of others, never a sheet drawing; a copy of the chart holds a
+// copy of them that stands alone.
+TEST(TChartDocument, TheChartOwnsItsUserShapes) {
+  TXPGDocXLSXChart doc;
+  EXPECT_EQ(doc.Drawing(), nullptr);
+  drawingml::TXPGDocXLSXDrawing& shapes = doc.Create_Drawing();
+  EXPECT_EQ(&doc.Create_Drawing(), &shapes);
+  EXPECT_TRUE(shapes.IsUserShapes());
+  shapes.RelSizeAnchors().Add()->AddTextBox(u"over the chart");
+  const std::unique_ptr<drawingml::TXPGChartDocBase> made = doc.CopyChart();
+  auto& copy = static_cast<TXPGDocXLSXChart&>(*made);
+  ASSERT_NE(copy.Drawing(), nullptr);
+  EXPECT_NE(copy.Drawing(), doc.Drawing());
+  TMemoryStream ours, theirs;
+  shapes.WriteUserShapes(ours);
+  copy.Drawing()->WriteUserShapes(theirs);
+  EXPECT_EQ(std::string(theirs.Bytes()), std::string(ours.Bytes()));
+  shapes.RelSizeAnchors().Delete(0);
+  EXPECT_EQ(copy.Drawing()->RelSizeAnchors().Count(), 1);
+
+  EXPECT_THROW(doc.AddDrawing(std::make_unique<drawingml::TXPGDocXLSXDrawing>(nullptr)), EXLSException);
+  EXPECT_EQ(doc.Drawing(), &shapes);  // refused: the user shapes stay
+  doc.AddDrawing(std::make_unique<drawingml::TXPGDocXLSXDrawing>(nullptr, true));
+  EXPECT_NE(doc.Drawing(), nullptr);
+  doc.AddDrawing(nullptr);
+  EXPECT_EQ(doc.Drawing(), nullptr);
 }
 
 TEST(TChartDocument, ANewPartDeclaresTheNamespacesOfItsElements) {

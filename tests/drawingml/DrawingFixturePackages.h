@@ -1,8 +1,9 @@
 #pragma once
 // The packages whose DrawingML the round-trip tests read: the corpus's, a
 // committed fixture, packages made at test time by python3-xlsxwriter,
-// openpyxl and LibreOffice from committed scripts and documents, and
-// packages derived from those with one-cell and absolute anchors. The made
+// openpyxl and LibreOffice from committed scripts and documents, packages
+// derived from those with one-cell and absolute anchors, and charts with
+// user shapes (a script's, and LibreOffice's writing of them). The made
 // ones are kept in a cache folder named after their inputs, so that they
 // are made once and not on every run.
 
@@ -34,7 +35,8 @@ inline std::filesystem::path DmlFixtureCache() {
   std::string stamp;
   for (const std::filesystem::path& input :
        {OraclesDir() / "make_dml_xlsxwriter.py", OraclesDir() / "make_dml_openpyxl.py",
-        OraclesDir() / "make_dml_anchors.py", SourceDir() / "tests/fixtures/dml/shapes.fods"})
+        OraclesDir() / "make_dml_anchors.py", OraclesDir() / "make_chart_user_shapes.py",
+        SourceDir() / "tests/fixtures/dml/shapes.fods"})
     stamp += ReadFileBytes(input);
   char name[32];
   std::snprintf(name, sizeof(name), "%016zx", std::hash<std::string>{}(stamp));
@@ -95,8 +97,17 @@ inline TDmlPackages DmlPackages() {
     found.Packages.push_back({"openpyxl", openpyxl});
   else
     found.Absent.push_back("the python3-openpyxl package");
+  // Charts with user shapes of every kind.
+  const std::filesystem::path userShapes = cache / "user-shapes" / "chart_user_shapes.xlsx";
+  if (HavePythonModule("xlsxwriter") && DmlFixture(userShapes, [&](const std::filesystem::path& AFolder) {
+        return RunOracle("make_chart_user_shapes.py", {(AFolder / userShapes.filename()).string()}).ExitCode == 0;
+      }))
+    found.Packages.push_back({"user-shapes", userShapes});
+  else
+    found.Absent.push_back("the package of chart user shapes (python3-xlsxwriter)");
   const std::filesystem::path loShapes = cache / "lo-shapes" / "shapes.xlsx";
   const std::filesystem::path loResaved = cache / "lo-resaved" / "dml_xlsxwriter.xlsx";
+  const std::filesystem::path loUserShapes = cache / "lo-user-shapes" / "chart_user_shapes.xlsx";
   if (HaveLibreOffice()) {
     // The committed document's shapes as LibreOffice writes them, and the
     // xlsxwriter package's charts, text boxes and pictures as LibreOffice
@@ -114,6 +125,12 @@ inline TDmlPackages DmlPackages() {
       found.Packages.push_back({"libreoffice/xlsxwriter", loResaved});
     else
       found.Absent.push_back("LibreOffice's conversion of the xlsxwriter package");
+    if (std::filesystem::exists(userShapes) && DmlFixture(loUserShapes, [&](const std::filesystem::path& AFolder) {
+          return ConvertWithLibreOffice({userShapes.string()}, "xlsx", AFolder, 300);
+        }))
+      found.Packages.push_back({"libreoffice/user-shapes", loUserShapes});
+    else
+      found.Absent.push_back("LibreOffice's conversion of the package of chart user shapes");
   } else {
     found.Absent.push_back("LibreOffice (soffice)");
   }

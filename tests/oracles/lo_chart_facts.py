@@ -1,7 +1,7 @@
 """The charts of an OpenDocument spreadsheet as LibreOffice wrote it
 (independent of the engine):
 
-  lo_chart_facts.py [--scales] [--title] [--edits] ODS
+  lo_chart_facts.py [--scales] [--title] [--edits] [--shapes] ODS
 
 One line per chart, in document order (the frames of content.xml whose
 object is an embedded chart, "Object N/content.xml" inside the package),
@@ -37,6 +37,15 @@ a y axis), and each series' fill as its automatic style gives it: the
 draw:fill-color and the draw:opacity, apart by a space ("#ff0000 60%"; "-"
 for one the style lacks). A transparency of t percent shows as an opacity of
 100 - t percent.
+
+With --shapes each line ends with one more field, the shapes drawn over
+the chart (the drawing elements among the chart:chart's children, where
+LibreOffice keeps a chart's user shapes), apart by " | " in document order,
+"-" without any: each as its local name, its draw:name, where it lies
+("x,y wxh" of svg:x, svg:y, svg:width, svg:height, or "x1,y1-x2,y2" of a
+line or connector) and its text (the paragraphs apart by "/"); a group as
+"g name[...]" with its members, a hyperlink around shapes as
+"a href[...]", a picture frame with "image" when it shows one.
 """
 import posixpath
 import sys
@@ -148,7 +157,44 @@ def edit_fields(doc, chart, series):
     return fields
 
 
-def chart_fields(package, member, scales=False, with_title=False, edits=False):
+SVG = 'urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0'
+
+
+def text_of(node):
+    return ''.join(c.data if c.nodeType == c.TEXT_NODE else text_of(c) for c in node.childNodes)
+
+
+def paragraphs(node):
+    texts = [text_of(p) for p in node.getElementsByTagNameNS(TEXT, 'p')]
+    return '/'.join(t for t in texts if t)
+
+
+def shape_text(node):
+    """One shape over a chart (see --shapes)."""
+    kind = node.localName
+    if kind in ('g', 'a'):
+        inner = [shape_text(c) for c in node.childNodes if c.nodeType == c.ELEMENT_NODE and c.namespaceURI == DRAW]
+        head = 'g ' + attribute(node, DRAW, 'name') if kind == 'g' else 'a ' + attribute(node, XLINK, 'href')
+        return '%s[%s]' % (head, ', '.join(inner))
+    if node.hasAttributeNS(SVG, 'x1'):
+        where = '%s,%s-%s,%s' % tuple(attribute(node, SVG, a) for a in ('x1', 'y1', 'x2', 'y2'))
+    else:
+        where = '%s,%s %sx%s' % tuple(attribute(node, SVG, a) for a in ('x', 'y', 'width', 'height'))
+    fields = [kind, attribute(node, DRAW, 'name'), where]
+    if kind == 'frame' and node.getElementsByTagNameNS(DRAW, 'image'):
+        fields.append('image')
+    text = paragraphs(node)
+    if text:
+        fields.append('"%s"' % text)
+    return ' '.join(fields)
+
+
+def shapes_field(chart):
+    shapes = [shape_text(c) for c in chart.childNodes if c.nodeType == c.ELEMENT_NODE and c.namespaceURI == DRAW]
+    return ' | '.join(shapes) or '-'
+
+
+def chart_fields(package, member, scales=False, with_title=False, edits=False, shapes=False):
     """The fields of the chart in the object folder member, or None when the
     object is not a chart."""
     try:
@@ -174,10 +220,12 @@ def chart_fields(package, member, scales=False, with_title=False, edits=False):
         fields.append(esc(title_text(chart)))
     if edits:
         fields += edit_fields(doc, chart, series)
+    if shapes:
+        fields.append(shapes_field(chart))
     return fields
 
 
-def facts(path, scales=False, with_title=False, edits=False):
+def facts(path, scales=False, with_title=False, edits=False, shapes=False):
     lines = []
     with zipfile.ZipFile(path) as package:
         doc = read_xml(package, 'content.xml')
@@ -187,7 +235,7 @@ def facts(path, scales=False, with_title=False, edits=False):
                 member = posixpath.normpath(href[2:] if href.startswith('./') else href)
                 if not href or href.startswith('/') or member.startswith('..'):
                     continue
-                fields = chart_fields(package, member, scales, with_title, edits)
+                fields = chart_fields(package, member, scales, with_title, edits, shapes)
                 if fields is not None:
                     lines.append('\t'.join([table_of(frame)] + fields))
     return lines
@@ -195,10 +243,10 @@ def facts(path, scales=False, with_title=False, edits=False):
 
 if __name__ == '__main__':
     args = sys.argv[1:]
-    options = {'--scales': False, '--title': False, '--edits': False}
+    options = {'--scales': False, '--title': False, '--edits': False, '--shapes': False}
     while args and args[0] in options:
         options[args.pop(0)] = True
     if len(args) != 1:
-        sys.exit('usage: lo_chart_facts.py [--scales] [--title] [--edits] ODS')
-    for line in facts(args[0], options['--scales'], options['--title'], options['--edits']):
+        sys.exit('usage: lo_chart_facts.py [--scales] [--title] [--edits] [--shapes] ODS')
+    for line in facts(args[0], options['--scales'], options['--title'], options['--edits'], options['--shapes']):
         print(line)

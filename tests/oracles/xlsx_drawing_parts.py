@@ -15,9 +15,10 @@ r:id), sheets in workbook order, anchors in document order:
 anchor), <attribute> the attribute's local name. What it leads to is
 "external:<target>", "none" when the drawing has no such relationship or
 its part is missing, or the relationship type's last segment and a digest
-of the part: its bytes (not those of a chart part, which the chart model
-writes anew), and in turn the digests of the parts it relates to by type
-and id (names left out, so that a part written under another name with the
+of the part: its bytes (not those of a chart part or of a chart's user
+shapes, which the chart and drawing models write anew: the round trips
+compare their infosets), and in turn the digests of the parts it relates
+to by type and id (names left out, so that a part written under another name with the
 same relationships digests the same). The relationship targets
 inside a part are part of its bytes only as ids.
 """
@@ -29,16 +30,22 @@ import xml.etree.ElementTree as ET
 from package_rels import REL_NS, marker, rels_of, sheet_drawings
 
 
+# The relationship types of the parts written anew from a model.
+MODELLED = {"chart", "chartUserShapes"}
+
+
 def digest(archive, part, seen, own_bytes=True):
     """A digest of PART's bytes (unless OWN_BYTES is false) and of the
-    parts it relates to, by type and id."""
+    parts it relates to, by type and id (the bytes of those a model writes
+    anew left out)."""
     if part not in archive.namelist():
         return "missing"
     h = hashlib.sha1(archive.read(part) if own_bytes else b"")
     if part not in seen:
         seen = seen | {part}
         for rid, (kind, target, external) in sorted(rels_of(archive, part).items()):
-            inner = "external:" + target if external else digest(archive, target, seen)
+            modelled = kind.split("/")[-1] in MODELLED
+            inner = "external:" + target if external else digest(archive, target, seen, not modelled)
             h.update(("|%s %s %s" % (rid, kind, inner)).encode())
     return h.hexdigest()[:16]
 

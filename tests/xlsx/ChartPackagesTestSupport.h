@@ -38,21 +38,19 @@ inline std::vector<TChartPackage> CorpusChartPackages() {
   return out;
 }
 
-// The packages the chart oracles make into ADir, labelled by the oracle:
-// every chart kind and subtype xlsxwriter writes (chart_types.xlsx), the
-// kinds openpyxl adds, bubble, surface, 3-D and of-pie (chart_kinds.xlsx),
-// and a chart sheet between two worksheets (chart_sheet.xlsx), in that
-// order. An oracle whose module is absent is named in AAbsent instead; one
+// An oracle that makes a package of charts (Script, into a file named
+// File), with the Python module it needs.
+struct TChartMaker {
+  const char *Script, *Module, *File;
+};
+
+// The packages AMakers make into ADir, in that order, labelled by the
+// oracle. An oracle whose module is absent is named in AAbsent instead; one
 // that fails fails the running test.
-inline std::vector<TChartPackage> MadeChartPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
-  struct TMaker {
-    const char *Script, *Module, *File;
-  };
-  static constexpr TMaker makers[] = {{"make_chart_types_xlsxwriter.py", "xlsxwriter", "chart_types.xlsx"},
-                                      {"make_chart_kinds_openpyxl.py", "openpyxl", "chart_kinds.xlsx"},
-                                      {"make_chart_sheet.py", "openpyxl", "chart_sheet.xlsx"}};
+inline std::vector<TChartPackage> PackagesMadeBy(const std::vector<TChartMaker>& AMakers,
+                                                 const std::filesystem::path& ADir, std::string& AAbsent) {
   std::vector<TChartPackage> out;
-  for (const TMaker& maker : makers) {
+  for (const TChartMaker& maker : AMakers) {
     if (!HavePythonModule(maker.Module)) {
       AAbsent += std::string(maker.Script) + " (" + maker.Module + "); ";
       continue;
@@ -63,6 +61,23 @@ inline std::vector<TChartPackage> MadeChartPackages(const std::filesystem::path&
     if (r.ExitCode == 0) out.push_back({maker.Script, path});
   }
   return out;
+}
+
+// The packages the chart oracles make into ADir: every chart kind and
+// subtype xlsxwriter writes (chart_types.xlsx), the kinds openpyxl adds,
+// bubble, surface, 3-D and of-pie (chart_kinds.xlsx), and a chart sheet
+// between two worksheets (chart_sheet.xlsx), in that order (PackagesMadeBy).
+inline std::vector<TChartPackage> MadeChartPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
+  return PackagesMadeBy({{"make_chart_types_xlsxwriter.py", "xlsxwriter", "chart_types.xlsx"},
+                         {"make_chart_kinds_openpyxl.py", "openpyxl", "chart_kinds.xlsx"},
+                         {"make_chart_sheet.py", "openpyxl", "chart_sheet.xlsx"}},
+                        ADir, AAbsent);
+}
+
+// Charts with shapes drawn over them, of every kind (chart_user_shapes.xlsx:
+// text boxes, shapes, a picture, a group, connectors, under both anchors).
+inline std::vector<TChartPackage> UserShapesChartPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
+  return PackagesMadeBy({{"make_chart_user_shapes.py", "xlsxwriter", "chart_user_shapes.xlsx"}}, ADir, AAbsent);
 }
 
 // The BIFF8 workbooks of the corpus catalogue with charts, without a
@@ -107,9 +122,9 @@ inline std::vector<TChartPackage> LibreOfficeChartPackages(const std::vector<TCh
   return out;
 }
 
-// All of them: the corpus's, the oracles', and LibreOffice's of these
-// and of the corpus's .xls workbooks with charts of at most 40 KB (each
-// costs LibreOffice seconds).
+// All of them: the corpus's, the oracles' (with user shapes too), and
+// LibreOffice's of these and of the corpus's .xls workbooks with charts of
+// at most 40 KB (each costs LibreOffice seconds).
 inline std::vector<TChartPackage> ChartPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
   std::vector<TChartPackage> out, books;
   if (HaveCorpus()) {
@@ -119,7 +134,9 @@ inline std::vector<TChartPackage> ChartPackages(const std::filesystem::path& ADi
   } else {
     AAbsent += "the corpus; ";
   }
-  const std::vector<TChartPackage> made = MadeChartPackages(ADir, AAbsent);
+  std::vector<TChartPackage> made = MadeChartPackages(ADir, AAbsent);
+  const std::vector<TChartPackage> shapes = UserShapesChartPackages(ADir, AAbsent);
+  made.insert(made.end(), shapes.begin(), shapes.end());
   books.insert(books.begin(), made.begin(), made.end());
   const std::vector<TChartPackage> written = LibreOfficeChartPackages(books, ADir, AAbsent);
   out.insert(out.end(), made.begin(), made.end());

@@ -3,9 +3,10 @@
 // make_chart_sheet.py) and written by LibreOffice (those made and .xls
 // workbooks with charts: ChartPackagesTestSupport.h), read and written by
 // the engine, the charts through the chart model:
-// - each chart part that a sheet drawing shows (chart sheets' too) comes
-//   back with the same infoset, after the normalisation of the chart part
-//   round trip (tests/oracles/dml_compare.py; its accepted differences,
+// - each chart part that a sheet drawing shows (chart sheets' too), and
+//   each user-shapes part of such a chart, comes back with the same
+//   infoset, after the normalisation of the chart part round trip
+//   (tests/oracles/dml_compare.py; its accepted differences,
 //   tests/chartml/chart-part-known-differences.tsv, are accepted here);
 // - with the same related parts (style, colours, user shapes and what they
 //   relate to, embedded data) under the same relationship ids, and no id
@@ -13,9 +14,10 @@
 // - openpyxl reads the copy of a package it reads with the same chart kinds
 //   and series references (tests/oracles/openpyxl_charts.py);
 // - a second read and write changes no chart part;
-// - LibreOffice reads the same chart objects over the same ranges in the
-//   package and in its copy (both converted to .ods, the charts' facts
-//   read by tests/oracles/lo_chart_facts.py), or the package is in
+// - LibreOffice reads the same chart objects over the same ranges, with
+//   the same shapes drawn over them, in the package and in its copy (both
+//   converted to .ods, the charts' facts read by
+//   tests/oracles/lo_chart_facts.py), or the package is in
 //   tests/xlsx/chart-libreoffice-known-differences.tsv with the reason.
 // No chart (nor drawing) is kept as read.
 
@@ -68,7 +70,7 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
   if (testing::Test::HasFailure()) return;
   const bool openpyxl = HavePythonModule("openpyxl");
   TKnownDifferences known("tests/chartml/chart-part-known-differences.tsv", 2);
-  int32_t charts = 0, compared = 0;
+  int32_t charts = 0, compared = 0, userShapes = 0;
   std::string report, accepted;
   for (const TChartPackage& p : packages) {
     SCOPED_TRACE(p.Label);
@@ -104,22 +106,41 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
           const std::vector<std::string> a = SplitTabs(in[i]), b = SplitTabs(copied[i]);
           if (a.size() == 5 && b.size() == 5 && a[2] != "none" && b[2] != "none") outPartOf.emplace(a[2], b[2]);
         }
+        // The user shapes of each chart, against those of the chart that
+        // took its place.
+        std::map<std::string, std::string> shapesIn, shapesOut;
+        for (const auto& [from, into] : {std::pair<const fs::path*, std::map<std::string, std::string>*>{&p.Path, &shapesIn},
+                                         {&out, &shapesOut}}) {
+          const TCommandResult r = RunOracle("xlsx_chart_parts.py", {"--user-shapes", from->string()});
+          EXPECT_EQ(r.ExitCode, 0) << r.Output;
+          for (const std::string& line : SplitLines(r.Output))
+            if (const std::vector<std::string> f = SplitTabs(line); f.size() == 2) into->emplace(f[0], f[1]);
+        }
+        for (const auto& [chart, shapes] : shapesIn) {
+          const auto to = outPartOf.find(chart);
+          const auto copy = to == outPartOf.end() ? shapesOut.end() : shapesOut.find(to->second);
+          if (copy == shapesOut.end()) {
+            problems += "  the user shapes " + shapes + " of " + chart + " are not in the copy\n";
+            continue;
+          }
+          outPartOf.emplace(shapes, copy->second);
+        }
         const fs::path fragments = dir / "fragments", written = dir / "written";
         fs::remove_all(fragments);
         fs::remove_all(written);
         fs::create_directories(written);
-        const TCommandResult cut = RunOracle(
-            "dml_fragments.py", {"--kinds", "c:chartSpace", fragments.string(), "in=" + p.Path.string()});
+        const TCommandResult cut = RunOracle("dml_fragments.py", {"--kinds", "c:chartSpace,c:userShapes",
+                                                                  fragments.string(), "in=" + p.Path.string()});
         EXPECT_EQ(cut.ExitCode, 0) << cut.Output;
         const std::vector<std::pair<std::string, std::string>> parts = ZipParts(first);
         for (const std::string& line : SplitLines(ReadFileBytes(fragments / "index.tsv"))) {
           const std::vector<std::string> f = SplitTabs(line);
           const auto to = f.size() == 5 ? outPartOf.find(f[3]) : outPartOf.end();
-          if (to == outPartOf.end()) continue;  // a chart no drawing shows
+          if (to == outPartOf.end()) continue;  // a chart no drawing shows, user shapes no chart of one
           const auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& A) { return A.first == to->second; });
           if (part == parts.end()) continue;
           WriteFileBytes(written / f[0], part->second);
-          ++charts;
+          ++(f[1] == "c:userShapes" ? userShapes : charts);
         }
         const TCommandResult compare = RunOracle("dml_compare.py", {fragments.string(), written.string()});
         EXPECT_EQ(compare.ExitCode, 0) << compare.Output;
@@ -145,12 +166,14 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
     }
     if (!problems.empty()) report += p.Label + ":\n" + problems;
   }
-  std::cout << "compared " << compared << " packages, " << charts << " chart parts\naccepted differences:\n"
+  std::cout << "compared " << compared << " packages, " << charts << " chart parts, " << userShapes
+            << " user-shapes parts\naccepted differences:\n"
             << accepted;
   if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
   EXPECT_EQ(report, "");
   if (absent.empty()) {
     EXPECT_GT(charts, 30);
+    EXPECT_GE(userShapes, 4);  // the oracle's three and LibreOffice's
   }
   fs::remove_all(dir);
 }
@@ -194,7 +217,7 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
   const fs::path ods = dir / "ods";
   ASSERT_TRUE(ConvertWithLibreOffice(files, "ods", ods, 900));
   TKnownDifferences known("tests/xlsx/chart-libreoffice-known-differences.tsv", 2);
-  int32_t charts = 0, compared = 0;
+  int32_t charts = 0, compared = 0, shapes = 0;
   for (size_t i : copied) {
     const TChartPackage& p = packages[i];
     const std::string stem = std::to_string(i);
@@ -208,7 +231,8 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
     // scales, 3-D views and walls, which LibreOffice reads in part from
     // the defaults of the application a package names.
     for (const auto& [facts, options] : {std::pair<std::string, std::vector<std::string>>{"ranges", {"--title"}},
-                                         {"scales", {"--scales"}}}) {
+                                         {"scales", {"--scales"}},
+                                         {"shapes", {"--shapes"}}}) {
       std::vector<std::string> before, after;
       for (const auto& [side, lines] : {std::pair<const char*, std::vector<std::string>*>{"-in.ods", &before},
                                         {"-out.ods", &after}}) {
@@ -219,11 +243,16 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
         *lines = SplitLines(r.Output);
       }
       if (facts == "ranges") charts += static_cast<int32_t>(before.size());
+      if (facts == "shapes")
+        shapes += static_cast<int32_t>(std::count_if(before.begin(), before.end(), [](const std::string& ALine) {
+          return !ALine.ends_with("\t-");
+        }));
       if (after != before && !known.Has(p.Label + "\t" + facts))
         report += p.Label + " (" + facts + "):\n" + Differences(before, after, "the package", "the copy", 20);
     }
   }
-  std::cout << "compared " << compared << " packages, " << charts << " charts\n";
+  std::cout << "compared " << compared << " packages, " << charts << " charts, " << shapes
+            << " of them with shapes over them\n";
   if (!absent.empty()) std::cout << "not searched: " << absent << "\n";
   EXPECT_EQ(report, "");
   known.ExpectAllMet([&](const TKnownDifferences::TEntry& AEntry) {
@@ -231,6 +260,7 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
   });
   if (absent.empty()) {
     EXPECT_GT(charts, 50);
+    EXPECT_GE(shapes, 4);  // the oracle's package's, and LibreOffice's of it
   }
   fs::remove_all(dir);
 }

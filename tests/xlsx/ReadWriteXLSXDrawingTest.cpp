@@ -147,24 +147,43 @@ TPartList ChartParts() {
   };
 }
 
-// What an oracle prints of AFile; an oracle that fails fails the test.
-std::string OracleView(const std::string& AScript, const std::filesystem::path& AFile) {
-  const TCommandResult r = RunOracle(AScript, {AFile.string()});
+// What an oracle prints of AFile (after AOption when given); an oracle
+// that fails fails the test.
+std::string OracleView(const std::string& AScript, const std::string& AOption, const std::filesystem::path& AFile) {
+  std::vector<std::string> args;
+  if (!AOption.empty()) args.push_back(AOption);
+  args.push_back(AFile.string());
+  const TCommandResult r = RunOracle(AScript, args);
   EXPECT_EQ(r.ExitCode, 0) << AScript << " " << AFile << ":\n" << r.Output;
   return r.Output;
+}
+
+std::string OracleView(const std::string& AScript, const std::filesystem::path& AFile) {
+  return OracleView(AScript, {}, AFile);
+}
+
+// Part AName of the package APackage written into ADir: its path.
+std::string ZipMemberToFile(const std::filesystem::path& APackage, const std::string& AName,
+                            const std::filesystem::path& ADir) {
+  const std::filesystem::path path = ADir / std::filesystem::path(AName).filename();
+  WriteFileBytes(path, ZipMember(ReadFileBytes(APackage), AName));
+  return path.string();
 }
 
 std::string DrawingPartsView(const std::filesystem::path& AFile) {
   return OracleView("xlsx_drawing_parts.py", AFile);
 }
 
-// The warnings of a read (hints left out: a drawing kept as read is one).
-std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) {
+// The reports of a kind ("W" warnings, "H" hints) of a read.
+std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook, const char* AKind) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < ABook.Messages.Count(); ++i)
-    if (const std::string text = U8(ABook.Messages.Strings(i)); text.starts_with("W")) out.push_back(text);
+    if (const std::string text = U8(ABook.Messages.Strings(i)); text.starts_with(AKind)) out.push_back(text);
   return out;
 }
+
+// The warnings of a read (hints left out: a drawing kept as read is one).
+std::vector<std::string> ReportsOf(const TXlsxWriteBook& ABook) { return ReportsOf(ABook, "W"); }
 
 drawingml::TXPGDocXLSXDrawing& DrawingOf(TXlsxWriteBook& ABook, int32_t AIndex) {
   return dynamic_cast<drawingml::TXPGDocXLSXDrawing&>(ABook.Sheet(AIndex).Drawing());
@@ -576,9 +595,7 @@ TEST(ReadWriteXLSXDrawing, ADrawingWithAnUnknownElementIsKeptAsRead) {
     TXlsxWriteBook book(true);
     book.Errors.SetIgnoreXMLWarnings(false);  // the model's reports
     ASSERT_NO_THROW(book.Read(package));
-    std::vector<std::string> hints;
-    for (int32_t i = 0; i < book.Messages.Count(); ++i)
-      if (const std::string text = U8(book.Messages.Strings(i)); text.starts_with("H")) hints.push_back(text);
+    const std::vector<std::string> hints = ReportsOf(book, "H");
     const std::vector<std::string> warnings = ReportsOf(book);
     if (*c.Warning) {
       ASSERT_EQ(warnings.size(), 1u) << U8(book.Messages.Text());
@@ -614,11 +631,13 @@ std::string ChartDrawingPackage(const TPartList& AParts = {}) {
 }
 
 // The chart a graphic frame shows is read into the chart model, which the
-// frame owns; its style, colour and user-shapes parts (with the picture
-// the user shapes show) are kept with the chart, not with the sheet. The
-// write takes the chart from the model (a change made there is in the
-// part written) and relates the kept parts below the new chart part under
-// the ids the chart names them by.
+// frame owns; its user shapes into a drawing document of user shapes,
+// which the chart owns; its style and colour parts, and the picture the
+// user shapes show, are kept with the chart and its user shapes, not with
+// the sheet. The write takes the chart and its user shapes from the models
+// (a change made there is in the parts written) and relates the kept parts
+// below the new chart and user-shapes parts under the ids they name them
+// by.
 TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
   // The chart's area shows a picture of its own too.
   TPartList parts = ChartParts();
@@ -639,16 +658,23 @@ TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chartml::GraphicChart(*drawing.AnchorObjects(1)->GraphicFrame()), chart);
   const TXLSSavedFileDataList& related = chart->RelatedParts();
-  ASSERT_EQ(related.Count(), 4);
-  EXPECT_EQ(related[3]->Type_(), kOPCRelImage);
+  ASSERT_EQ(related.Count(), 3);
+  EXPECT_EQ(related[2]->Type_(), kOPCRelImage);
   EXPECT_EQ(related[0]->Id(), u"rId1");
   EXPECT_EQ(related[0]->Type_(), kOPCRelChartStyle);
   EXPECT_EQ(related[1]->Type_(), kOPCRelChartColorStyle);
-  EXPECT_EQ(related[2]->Type_(), kOPCRelChartUserShapes);
-  ASSERT_NE(related[2]->Childs(), nullptr);  // the user shapes' picture
-  EXPECT_EQ(related[2]->Childs()->Count(), 1);
+  drawingml::TXPGDocXLSXDrawing* shapes = chart->Drawing();
+  ASSERT_NE(shapes, nullptr);
+  ASSERT_EQ(shapes->RelSizeAnchors().Count(), 1);
+  const drawingml::TCT_Picture* pic = shapes->RelSizeAnchors()[0]->Objects()->Pic();
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->BlipFill()->Blip()->R_Embed(), u"rId1");
+  EXPECT_EQ(pic->GetImage(), nullptr);  // kept with the user shapes, not in the store
+  ASSERT_EQ(shapes->RelatedParts().Count(), 1);  // the user shapes' picture
+  EXPECT_EQ(shapes->RelatedParts()[0]->Id(), u"rId1");
   EXPECT_EQ(book.Manager.FileData().SavedSheet(u"rId1")->DrawingData().FindByType(kOPCRelChart), nullptr);
   chart->ChartSpace()->Create_Style()->SetVal(42);
+  shapes->RelSizeAnchors()[0]->From()->SetX(0.25);
 
   const std::filesystem::path dir = MakeTempDir("xlsx_chart_model");
   WriteFileBytes(dir / "in.xlsx", package);
@@ -667,6 +693,14 @@ TEST(ReadWriteXLSXDrawing, AChartIsReadIntoTheModelAndWrittenFromIt) {
   EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
   EXPECT_EQ(ZipMember(written, "xl/charts/style1.xml"), ZipMember(package, "xl/charts/style1.xml"));
   EXPECT_EQ(ZipMember(written, "xl/charts/colors1.xml"), ZipMember(package, "xl/charts/colors1.xml"));
+  // The user shapes part is the model's: the change, the picture under its
+  // id, and the corners the schema requires.
+  std::string user;
+  for (const auto& [name, bytes] : ZipParts(written))
+    if (name.starts_with("xl/drawings/drawing") && bytes.find("<c:userShapes ") != std::string::npos) user = bytes;
+  std::erase(user, '\r');  // the writer's line ends between elements
+  EXPECT_NE(user.find("<cdr:from><cdr:x>0.25</cdr:x><cdr:y>0</cdr:y></cdr:from>"), std::string::npos) << user;
+  EXPECT_NE(user.find("r:embed=\"rId1\""), std::string::npos) << user;
 }
 
 // A drawn object copied (the model's copy of an element) holds a chart of
@@ -684,9 +718,14 @@ TEST(ReadWriteXLSXDrawing, ACopiedChartFrameHoldsAChartOfItsOwn) {
   TXPGDocXLSXChart* copy = chartml::GraphicChart(FrameData(drawing, 2));
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, source);
-  EXPECT_EQ(copy->RelatedParts().Count(), 3);
+  EXPECT_EQ(copy->RelatedParts().Count(), 2);
+  ASSERT_NE(copy->Drawing(), nullptr);
+  EXPECT_NE(copy->Drawing(), source->Drawing());
+  EXPECT_EQ(copy->Drawing()->RelatedParts().Count(), 1);
   source->ChartSpace()->Create_Style()->SetVal(7);
   EXPECT_EQ(copy->ChartSpace()->Style(), nullptr);
+  source->Drawing()->RelSizeAnchors().Delete(0);
+  EXPECT_EQ(copy->Drawing()->RelSizeAnchors().Count(), 1);
 
   const std::filesystem::path dir = MakeTempDir("xlsx_chart_copy");
   WriteFileBytes(dir / "in.xlsx", package);
@@ -812,6 +851,108 @@ TEST(ReadWriteXLSXDrawing, FaultyChartsAreReportedAndTheRestIsRead) {
       EXPECT_NE(part.find(c.Written), std::string::npos) << part;
     }
   }
+}
+
+// User shapes the drawing model cannot hold whole (an element it does not
+// know, a document element of a sheet drawing) stay kept as read with the
+// chart, with a hint and no warning, and are written back byte for byte;
+// an id of the user shapes that leads nowhere goes with a warning, and the
+// user shapes are read into the model. The chart is read into its model in
+// every case, and the package written has no id without its relationship.
+TEST(ReadWriteXLSXDrawing, UserShapesTheModelCannotHoldAreKeptAsRead) {
+  const std::string head = kHead + "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                                    "xmlns:r=\"" + kRelNs + "\"><cdr:relSizeAnchor xmlns:cdr=\"http://schemas.openxml"
+                                    "formats.org/drawingml/2006/chartDrawing\">";
+  const std::string picture = "<cdr:pic><cdr:blipFill><a:blip xmlns:a=\"" + kDrawingDmlNs +
+                              "\" r:embed=\"rId1\"/></cdr:blipFill></cdr:pic>";
+  const std::string tail = "</cdr:relSizeAnchor></c:userShapes>";
+  struct TCase {
+    const char* Name;
+    std::string Shapes;
+    const char* Hint;     // a fragment of the hint of user shapes kept as read; "" when they are read
+    const char* Warning;  // a fragment of the one warning, "" for none
+  };
+  const TCase cases[] = {
+      {"an element the model does not know", head + "<cdr:unheardOf/>" + picture + tail,
+       "Sheet \"A\": the user shapes \"xl/drawings/drawing9.xml\" of the chart part \"xl/charts/chart1.xml\" hold "
+       "content the drawing model does not read (Row 0: Unknown Element cdr:unheardOf); they are kept as read",
+       ""},
+      {"a sheet drawing's document element",
+       kHead + "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>",
+       "hold no c:userShapes; they are kept as read", ""},
+      {"a picture without its relationship", head + std::string(picture).replace(picture.find("rId1"), 4, "rId7") + tail,
+       "",
+       "Sheet \"A\": the user shapes \"xl/drawings/drawing9.xml\" name 1 relationship ids that lead to nothing the "
+       "package holds; 0 of their objects are left out with them"},
+  };
+  const std::filesystem::path dir = MakeTempDir("xlsx_user_shapes_kept");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string package = ChartDrawingPackage({{"xl/drawings/drawing9.xml", c.Shapes}});
+    TXlsxWriteBook book(true);
+    ASSERT_NO_THROW(book.Read(package));
+    const std::vector<std::string> hints = ReportsOf(book, "H");
+    const std::vector<std::string> warnings = ReportsOf(book);
+    TXPGDocXLSXChart* chart = chartml::GraphicChart(FrameData(DrawingOf(book, 0), 1));
+    ASSERT_NE(chart, nullptr);
+    const std::filesystem::path out = book.SaveFile(dir / "out.xlsx");
+    const std::string written = ReadFileBytes(out);
+    EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+    const std::string view = OracleView("xlsx_chart_parts.py", out);
+    EXPECT_TRUE(view.ends_with("\t-\n")) << view;  // no id without its relationship
+    const std::vector<std::string> shapes = SplitLines(OracleView("xlsx_chart_parts.py", "--user-shapes", out));
+    ASSERT_EQ(shapes.size(), 1u);
+    const std::string part = ZipMember(written, SplitTabs(shapes[0]).back());
+    if (*c.Hint) {
+      ASSERT_EQ(hints.size(), 1u) << U8(book.Messages.Text());
+      EXPECT_NE(hints[0].find(c.Hint), std::string::npos) << hints[0];
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+      EXPECT_EQ(chart->Drawing(), nullptr);
+      EXPECT_NE(chart->RelatedParts().FindByType(kOPCRelChartUserShapes), nullptr);
+      EXPECT_EQ(part, c.Shapes);
+    } else {
+      EXPECT_EQ(hints, std::vector<std::string>{});
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.Warning), std::string::npos) << warnings[0];
+      ASSERT_NE(chart->Drawing(), nullptr);
+      EXPECT_EQ(chart->RelatedParts().FindByType(kOPCRelChartUserShapes), nullptr);
+      EXPECT_EQ(part.find("r:embed"), std::string::npos) << part;
+      EXPECT_NE(part.find("<cdr:pic>"), std::string::npos) << part;
+    }
+  }
+}
+
+// A program draws over a chart that had no user shapes: a text box of the
+// chart's new user shapes goes into a user-shapes part of its own, which
+// the chart part names, and LibreOffice shows it over the chart.
+TEST(ReadWriteXLSXDrawing, AProgramDrawsOverAChart) {
+  int64_t points = 6;
+  TXlsxWriteBook book(true);
+  book.Read(OneChartPackage(CachedPointsChart("c:", "6", 0, points, 1 << 20)));
+  TXPGDocXLSXChart* chart =
+      chartml::GraphicChart(*DrawingOf(book, 0).AnchorObjects(0)->GraphicFrame());
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(chart->Drawing(), nullptr);
+  drawingml::TCT_RelSizeAnchor* anchor = chart->Create_Drawing().RelSizeAnchors().Add();
+  anchor->AddTextBox(u"Drawn by a program");
+  anchor->From()->SetX(0.1);
+  anchor->To_()->SetX(0.6);
+  const std::filesystem::path dir = MakeTempDir("xlsx_user_shapes_new");
+  const std::filesystem::path out = book.SaveFile(dir / "drawn.xlsx");
+  EXPECT_EQ(ReportsOf(book), std::vector<std::string>{});
+  EXPECT_EQ(PackageFaults(out), std::vector<std::string>{});
+  const std::string view = OracleView("xlsx_chart_parts.py", out);
+  EXPECT_EQ(CountOf(view, "=chartUserShapes:"), 1) << view;
+  EXPECT_TRUE(view.ends_with("\t-\n")) << view;  // c:userShapes names the relationship
+  const std::vector<std::string> shapes = SplitLines(OracleView("xlsx_chart_parts.py", "--user-shapes", out));
+  ASSERT_EQ(shapes.size(), 1u);
+  const TCommandResult valid = RunOracle("chart_schema_validate.py", {ZipMemberToFile(out, SplitTabs(shapes[0])[1], dir)});
+  EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
+  if (!HaveLibreOffice()) return;
+  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir / "ods", 300));
+  const std::string facts = OracleView("lo_chart_facts.py", "--shapes", dir / "ods" / "drawn.ods");
+  EXPECT_NE(facts.find("custom-shape TextBox "), std::string::npos) << facts;
+  EXPECT_NE(facts.find("\"Drawn by a program\""), std::string::npos) << facts;
 }
 
 // A series of a million cached points. As charts write it (36 MB) the

@@ -1,8 +1,11 @@
 #include "workbook/chartml/XPGDocXLSXChart.h"
 
 #include <string_view>
+#include <utility>
 
 #include "gen/workbook/drawingml/XpgDrawing.h"
+#include "platform/Exception.h"
+#include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 namespace xls::chartml {
 
@@ -57,10 +60,25 @@ void CopyParts(const TXLSSavedFileDataList& ASource, TXLSSavedFileDataList& ATar
 
 }  // namespace
 
+void TXPGDocXLSXChart::AddDrawing(std::unique_ptr<drawingml::TXPGDocXLSXDrawing> ADrawing) {
+  if (ADrawing && !ADrawing->IsUserShapes()) throw EXLSException("A sheet drawing cannot be the user shapes of a chart");
+  FDrawing = std::move(ADrawing);
+}
+
+drawingml::TXPGDocXLSXDrawing& TXPGDocXLSXChart::Create_Drawing() {
+  if (!FDrawing) FDrawing = std::make_unique<drawingml::TXPGDocXLSXDrawing>(GrManager(), true);
+  return *FDrawing;
+}
+
 std::unique_ptr<drawingml::TXPGChartDocBase> TXPGDocXLSXChart::CopyChart() const {
   auto copy = std::make_unique<TXPGDocXLSXChart>(GrManager());
   copy->Root()->Assign(*Root());
   CopyParts(FRelatedParts, copy->FRelatedParts);
+  if (FDrawing) {
+    drawingml::TXPGDocXLSXDrawing& shapes = copy->Create_Drawing();
+    shapes.Root()->Assign(*FDrawing->Root());
+    CopyParts(FDrawing->RelatedParts(), shapes.RelatedParts());
+  }
   return copy;
 }
 

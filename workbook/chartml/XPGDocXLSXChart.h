@@ -3,10 +3,12 @@
 // c:chartSpace): the chart element model read from a part and written back.
 // Over the workbook's picture store its data references (c:f) are bound to
 // the workbook's cells and follow its edits (XpgChartRefs.h); without one
-// they are held as their text. A chart read from a package keeps the parts
-// the chart part relates to (style and colour parts, user shapes, embedded
-// data, pictures) as read, under the ids its elements name them by, for the
-// writer to relate them again.
+// they are held as their text. The chart's user shapes (the shapes drawn
+// over it, a part of their own) are a drawing document the chart owns. A
+// chart read from a package keeps the other parts the chart part relates to
+// (style and colour parts, embedded data, pictures, user shapes the drawing
+// model cannot hold) as read, under the ids its elements name them by, for
+// the writer to relate them again.
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +23,7 @@ namespace xls::drawingml {
 class TCT_GraphicalObjectData;
 class TCT_GraphicalObjectFrame;
 class TCT_TwoCellAnchor;
+class TXPGDocXLSXDrawing;
 }  // namespace xls::drawingml
 
 namespace xls::chartml {
@@ -47,8 +50,21 @@ public:
   TXLSSavedFileDataList& RelatedParts() { return FRelatedParts; }
   const TXLSSavedFileDataList& RelatedParts() const { return FRelatedParts; }
 
+  // The chart's user shapes (a drawing document of user shapes, whose
+  // c:userShapes part the writer relates from the chart part and names in
+  // c:userShapes), or nullptr when it has none, or none the drawing model
+  // holds (they are among RelatedParts then).
+  drawingml::TXPGDocXLSXDrawing* Drawing() const { return FDrawing.get(); }
+  // Takes ADrawing as the chart's user shapes; those held before are
+  // freed. A sheet drawing raises EXLSException; nullptr takes them away.
+  void AddDrawing(std::unique_ptr<drawingml::TXPGDocXLSXDrawing> ADrawing);
+  // The chart's user shapes, new ones without anchors over the chart's
+  // picture store when it has none.
+  drawingml::TXPGDocXLSXDrawing& Create_Drawing();
+
   // A new document over the same picture store holding a copy of the
-  // chart (which writes the same part), with copies of the related parts.
+  // chart (which writes the same part), with copies of the related parts
+  // and of the user shapes.
   std::unique_ptr<drawingml::TXPGChartDocBase> CopyChart() const override;
 
   // The axis ids and plot-area read stamps the document's elements draw
@@ -58,6 +74,7 @@ public:
 private:
   TXLSSavedFileDataList FRelatedParts;
   TXpgChartCounters FCounters;
+  std::unique_ptr<drawingml::TXPGDocXLSXDrawing> FDrawing;
 
   void DeclareNamespaces();
 };

@@ -36,8 +36,6 @@ constexpr std::u16string_view kTypePivotTable =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml";
 constexpr std::u16string_view kTypeChartStyle = u"application/vnd.ms-office.chartstyle+xml";
 constexpr std::u16string_view kTypeChartColors = u"application/vnd.ms-office.chartcolorstyle+xml";
-constexpr std::u16string_view kTypeChartShapes =
-    u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
 constexpr std::u16string_view kTypeExtendedProperties =
     u"application/vnd.openxmlformats-officedocument.extended-properties+xml";
 constexpr std::u16string_view kTypeCoreProperties = u"application/vnd.openxmlformats-package.core-properties+xml";
@@ -210,7 +208,7 @@ TOPCItem* TOPC_XLSX::CreateChartColors(TOPCItem* AOwner) {
 
 TOPCItem* TOPC_XLSX::CreateChartUserShapes(TOPCItem* AOwner, int32_t AIndex) {
   TOPCItem* item =
-      Create(AOwner, kOPCRelChartUserShapes, Numbered(u"../drawings/drawing%d.xml", AIndex), kTypeChartShapes);
+      Create(AOwner, kOPCRelChartUserShapes, Numbered(u"../drawings/drawing%d.xml", AIndex), kOPCTypeChartShapes);
   ++FChartCount;
   FCurrDrawing = item;
   return item;

@@ -84,6 +84,9 @@ inline constexpr std::u16string_view kOPCRelChartColorStyle =
     u"http://schemas.microsoft.com/office/2011/relationships/chartColorStyle";
 inline constexpr std::u16string_view kOPCRelChartUserShapes =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes";
+// The content type of a chart's user-shapes part.
+inline constexpr std::u16string_view kOPCTypeChartShapes =
+    u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
 inline constexpr std::u16string_view kOPCRelTable =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table";
 inline constexpr std::u16string_view kOPCRelQueryTable =

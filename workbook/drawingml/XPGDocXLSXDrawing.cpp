@@ -1,6 +1,7 @@
 #include "workbook/drawingml/XPGDocXLSXDrawing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "workbook/model/XLSCellRef.h"
 
 namespace xls::drawingml {
@@ -17,6 +19,8 @@ namespace {
 constexpr std::u16string_view kSpreadsheetDrawingNS =
     u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 constexpr std::u16string_view kDrawingMLNS = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::u16string_view kChartNS = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr std::u16string_view kChartDrawingNS = u"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
 
 void SetMarker(TCT_Marker& AMarker, int32_t ACol, int32_t ARow) {
   AMarker.SetCol(ACol);
@@ -230,7 +234,8 @@ public:
         FOnChild([this](TXPGBase& AChild) { AddChild(AChild); }),
         FOnRaw([this](TXPGAnyElement& ARaw) { VisitRaw(ARaw); }) {}
 
-  int32_t Run(TCT_Drawing& ADrawing) {
+  // ADrawing: the element that holds the anchors (xdr:wsDr, c:userShapes).
+  int32_t Run(TXPGBase& ADrawing) {
     for (int32_t i = 0; i < ADrawing.KeptElementCount(); ++i)
       VisitKeptBlock(*ADrawing.KeptElement(i), FVisit, FRemoved);
     for (int32_t i = 0; i < FAnchors.Count(); ++i) {
@@ -357,34 +362,14 @@ private:
 
 // ---- The two-cell anchors ------------------------------------------------------------------------
 
-int32_t TDrawingTwoCellAnchors::Count() const {
-  int32_t n = 0;
-  for (int32_t i = 0; i < FAnchors->Count(); ++i)
-    if (FAnchors->Kind(i) == TCT_Drawing::kAnchors_TwoCellAnchor) ++n;
-  return n;
-}
-
-int32_t TDrawingTwoCellAnchors::Position(int32_t AIndex) const {
-  if (AIndex >= 0)
-    for (int32_t i = 0, n = 0; i < FAnchors->Count(); ++i)
-      if (FAnchors->Kind(i) == TCT_Drawing::kAnchors_TwoCellAnchor && n++ == AIndex) return i;
-  RaiseListIndexError(AIndex);
-}
-
-TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Items(int32_t AIndex) const {
-  return static_cast<TCT_TwoCellAnchor*>(FAnchors->GetItems(Position(AIndex)));
-}
-
 TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Add() { return Add(0, 0, 0, 0); }
 
 TCT_TwoCellAnchor* TDrawingTwoCellAnchors::Add(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  auto* anchor = static_cast<TCT_TwoCellAnchor*>(FAnchors->AddItem(TCT_Drawing::kAnchors_TwoCellAnchor));
+  TCT_TwoCellAnchor* anchor = AddItem();
   SetMarker(*anchor->From(), ACol1, ARow1);
   SetMarker(*anchor->To_(), ACol2, ARow2);
   return anchor;
 }
-
-void TDrawingTwoCellAnchors::Delete(int32_t AIndex) { FAnchors->Delete(Position(AIndex)); }
 
 void TDrawingTwoCellAnchors::Clear() {
   // In one pass: anchors of other kinds between them would make deleting
@@ -395,10 +380,67 @@ void TDrawingTwoCellAnchors::Clear() {
   FAnchors->DeleteElements(gone);
 }
 
+// ---- The relative-size anchors of user shapes ----------------------------------------------------
+
+namespace {
+
+// The largest id of the drawn objects under AElement (0 for none).
+uint32_t LargestShapeId(TXPGBase& AElement) {
+  uint32_t largest = 0;
+  std::vector<TXPGBase*> stack{&AElement};
+  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
+  const std::function<void(TXPGAnyElement&)> noRaw;
+  while (!stack.empty()) {
+    TXPGBase* at = stack.back();
+    stack.pop_back();
+    if (&at->Desc() == &TCT_NonVisualDrawingProps::kDesc) {
+      largest = std::max(largest, static_cast<TCT_NonVisualDrawingProps*>(at)->Id());
+      continue;
+    }
+    at->ForEachChild(push, noRaw);
+  }
+  return largest;
+}
+
+}  // namespace
+
+TCT_RelSizeAnchor* TDrawingRelSizeAnchors::Add() {
+  // An id no other object of the user shapes has (the schema requires one).
+  uint32_t largest = 0;
+  for (int32_t i = 0; i < FAnchors->Count(); ++i) largest = std::max(largest, LargestShapeId(*FAnchors->GetItems(i)));
+  const uint32_t id = largest < UINT32_MAX ? largest + 1 : largest;
+  TCT_RelSizeAnchor* anchor = AddItem();
+  anchor->From()->SetX(0.2);
+  anchor->From()->SetY(0.2);
+  anchor->To_()->SetX(0.8);
+  anchor->To_()->SetY(0.4);
+  TCT_Shape* shape = anchor->Objects()->Create_Sp();
+  TCT_ShapeNonVisual* nv = shape->Create_NvSpPr();
+  TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  props->SetId(id);
+  props->SetName(u"Shape " + IntToText(static_cast<int64_t>(id)));
+  nv->Create_CNvSpPr();
+  shape->Create_SpPr();
+  return anchor;
+}
+
 // ---- The document --------------------------------------------------------------------------------
 
-TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager)
-    : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager) {}
+TXPGDocXLSXDrawing::TXPGDocXLSXDrawing(TXc12GraphicManager* AGrManager, bool AUserShapes)
+    : TXPGDocDrawingBase(T__ROOT__::kDesc, AGrManager), FUserShapes(AUserShapes) {
+  if (!FUserShapes) return;
+  // The drawn objects' own parts are read and written in the chart
+  // drawing namespace; the document element is there from the start, so
+  // that user shapes without anchors are still written as such.
+  SetDocumentPrefix("cdr");
+  FNS = u"cdr";
+  Root()->Create_UserShapes();
+}
+
+TXPGChoiceList& TXPGDocXLSXDrawing::UserShapeAnchors() const {
+  if (!FUserShapes) throw EXLSException("A sheet drawing holds no chart user shapes");
+  return *UserShapes()->Anchors();
+}
 
 TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
   TXPGBase* anchor = Anchors().GetItems(AIndex);
@@ -451,7 +493,12 @@ void TXPGDocXLSXDrawing::FollowEdit(const TSheetEdit& AEdit) {
 int32_t TXPGDocXLSXDrawing::VisitRelationshipIds(const TDrawingRelIdVisitor& AVisit) {
   if (!AVisit) return 0;
   TRelIdWalk walk(Anchors(), AVisit);
-  return walk.Run(*WsDr());
+  int32_t removed = walk.Run(*WsDr());
+  if (TCT_UserShapes* shapes = UserShapes()) {
+    TRelIdWalk user(*shapes->Anchors(), AVisit);
+    removed += user.Run(*shapes);
+  }
+  return removed;
 }
 
 std::vector<TCT_GraphicalObjectData*> TXPGDocXLSXDrawing::ChartHolders() const {
@@ -496,13 +543,11 @@ TXPGDocXLSXDrawing::TDropped TXPGDocXLSXDrawing::DropRelationshipIds(
   return dropped;
 }
 
-void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
-  // Chart user shapes hold relative-size anchors, which this model does
-  // not have yet.
-  if (AUserShapes) throw EXLSException("The drawing cannot be written as chart user shapes");
-  FNS = u"xdr";
-  // A drawing made by the API has no root attributes: it gets the two
-  // namespaces its elements are written under.
+void TXPGDocXLSXDrawing::DeclareNamespaces() {
+  // A drawing made by the API has no root attributes: it gets the
+  // namespaces its elements are written under. User shapes read often
+  // declare the prefixes of their elements on each anchor, which the
+  // model writes without their declarations.
   TStringXpgList& attributes = *Root()->RootAttributes();
   const auto declare = [&](std::u16string_view AName, std::u16string_view ANamespace) {
     const std::u16string name = std::u16string(AName) + u"=";
@@ -510,9 +555,31 @@ void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
       if (attributes.Items(i).starts_with(name)) return;
     attributes.AddNameValue(AName, ANamespace);
   };
-  declare(u"xmlns:xdr", kSpreadsheetDrawingNS);
-  declare(u"xmlns:a", kDrawingMLNS);
+  if (FUserShapes) {
+    declare(u"xmlns:c", kChartNS);
+    declare(u"xmlns:cdr", kChartDrawingNS);
+    declare(u"xmlns:a", kDrawingMLNS);
+    declare(u"xmlns:r", kRelationshipsNS);
+  } else {
+    FNS = u"xdr";
+    declare(u"xmlns:xdr", kSpreadsheetDrawingNS);
+    declare(u"xmlns:a", kDrawingMLNS);
+  }
+}
+
+void TXPGDocXLSXDrawing::SaveToStream(TStream& AStream, bool AUserShapes) {
+  if (AUserShapes != FUserShapes)
+    throw EXLSException(AUserShapes ? "A sheet drawing cannot be written as chart user shapes"
+                                    : "Chart user shapes cannot be written as a sheet drawing");
+  DeclareNamespaces();
   TXPGDocument::SaveToStream(AStream);
 }
+
+void TXPGDocXLSXDrawing::SaveToFile(const std::filesystem::path& AFileName) {
+  DeclareNamespaces();
+  TXPGDocument::SaveToFile(AFileName);
+}
+
+void TXPGDocXLSXDrawing::WriteUserShapes(TStream& AStream) { SaveToStream(AStream, true); }
 
 }  // namespace xls::drawingml

@@ -25,10 +25,12 @@ inline constexpr std::u16string_view kRelationshipsNS =
 
 class TCT_TwoCellAnchor;
 class TCT_GraphicalObjectFrame;
+class TCT_TextParagraph;
 
 // A DrawingML document over the workbook's picture store (not owned; may be
 // nullptr, then no picture can be written). NS is the prefix of the part's
-// elements after a load or save ("xdr" for a sheet drawing).
+// elements after a load or save ("xdr" for a sheet drawing, "cdr" for
+// chart user shapes).
 class TXPGDocDrawingBase : public TXPGDocument {
 public:
   TXPGDocDrawingBase(const TXpgClassDesc& ARootDesc, TXc12GraphicManager* AGrManager)
@@ -40,6 +42,11 @@ public:
 
   TXc12GraphicManager* GrManager() const { return FGrManager; }
   const std::u16string& NS() const { return FNS; }
+  // The pictures of the document are kept with it as read (a chart's, and
+  // its user shapes'): a blip not bound to a stored picture is written with
+  // the embedding id it was read with, which names a kept part. A sheet
+  // drawing's pictures are the store's, which writes their ids.
+  virtual bool KeepsPictures() const { return false; }
 
 protected:
   std::u16string FNS;
@@ -57,6 +64,7 @@ public:
   // A chart of its own with the same content and the same parts kept with
   // it, over the same picture store.
   virtual std::unique_ptr<TXPGChartDocBase> CopyChart() const = 0;
+  bool KeepsPictures() const override { return true; }
 };
 
 // The picture store of an element's document; nullptr when the element
@@ -131,6 +139,19 @@ public:
 
 private:
   std::unique_ptr<TXPGChartDocBase> FChart;
+};
+
+// cdr:relSizeAnchor of chart user shapes.
+class TXPGRelSizeAnchorBase : public TXPGBase {
+public:
+  using TXPGBase::TXPGBase;
+  // Makes the anchor's object a text box and answers a new last paragraph
+  // of its text: the object becomes a shape (another object held goes)
+  // whose cNvPr has the name "TextBox" (and the id 1 unless the shape had
+  // one) and whose cNvSpPr is marked a text box.
+  TCT_TextParagraph* AddTextBox();
+  // The same, the paragraph holding one run of AText.
+  TCT_TextParagraph* AddTextBox(std::u16string_view AText);
 };
 
 // The object an anchor holds (the object choice).

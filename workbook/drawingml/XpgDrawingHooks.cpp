@@ -1,6 +1,7 @@
 // The hand-written operations of the DrawingML model's classes.
 
 #include "gen/workbook/drawingml/XpgDrawing.h"
+#include "workbook/drawingml/XpgDrawingText.h"
 #include "workbook/model/Xc12GraphicManager.h"
 
 namespace xls::drawingml {
@@ -34,10 +35,13 @@ TXc12GraphicImage* AnchorImage(const TCT_TwoCellAnchor& AAnchor) {
 
 namespace {
 
-// A chart's pictures are not bound to the store: they are kept with the
-// chart as read, and its blips name them by the ids they were read with.
+// A chart's pictures, and those of its user shapes, are not bound to the
+// store: they are kept with the chart as read, and its blips name them by
+// the ids they were read with.
 bool KeptEmbed(const TCT_Blip& ABlip) {
-  return !ABlip.Image() && !ABlip.R_Embed().empty() && dynamic_cast<const TXPGChartDocBase*>(ABlip.Owner());
+  if (ABlip.Image() || ABlip.R_Embed().empty()) return false;
+  const auto* doc = dynamic_cast<const TXPGDocDrawingBase*>(ABlip.Owner());
+  return doc && doc->KeepsPictures();
 }
 
 }  // namespace
@@ -145,6 +149,22 @@ void TXPGGraphicFrameBase::CreateDefault(uint32_t AId, const std::u16string& ANa
   TCT_PositiveSize2D* ext = xfrm->Create_Ext();
   ext->SetCx(0);
   ext->SetCy(0);
+}
+
+TCT_TextParagraph* TXPGRelSizeAnchorBase::AddTextBox() {
+  TCT_Shape* shape = static_cast<TCT_RelSizeAnchor&>(*this).Objects()->Create_Sp();
+  TCT_ShapeNonVisual* nv = shape->Create_NvSpPr();
+  TCT_NonVisualDrawingProps* props = nv->Create_CNvPr();
+  if (props->Id() == 0) props->SetId(1);  // a shape's own id stays
+  props->SetName(u"TextBox");
+  nv->Create_CNvSpPr()->SetTxBox(true);
+  return shape->Create_TxBody()->Create_Paras()->Add();
+}
+
+TCT_TextParagraph* TXPGRelSizeAnchorBase::AddTextBox(std::u16string_view AText) {
+  TCT_TextParagraph* paragraph = AddTextBox();
+  AppendText(*paragraph, AText);
+  return paragraph;
 }
 
 bool TXPGObjectChoicesBase::IsChart() const {

@@ -79,6 +79,17 @@ void KeepRelatedParts(TXLSXReadContext& AContext, TOPCItem& ASource, TXLSSavedFi
   }
 }
 
+void TXLSXReadDrawing::WatchUnknown(TXPGDocBase& ADoc, std::u16string& AUnknown) {
+  ADoc.Errors()->SetOnError([this, &AUnknown](TXpgPErrors* AErrors) {
+    const std::u16string& text = AErrors->LastErrorText();
+    if (AErrors->LastErrorKind() == xemUnknownElement) {
+      if (AUnknown.empty()) AUnknown = text;
+      return;
+    }
+    Warn(kWarnXMLRead, text);
+  });
+}
+
 void TXLSXReadDrawing::WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText) {
   Warn(kWarnPart, u"Sheet \"" + ASheet.Name() + u"\": " + AText);
 }
@@ -167,11 +178,77 @@ bool TXLSXReadDrawing::ReadChart(TOPCItem& ADrawing, drawingml::TCT_GraphicalObj
   // Reported while the part is read; the document outlives this read.
   chart->Errors()->SetOnError({});
   bytes.reset();
-  KeepRelatedParts(FContext, *item, chart->RelatedParts());
+  // The user shapes the chart names are read into the drawing model, with
+  // the parts they relate to kept with them; what the model cannot hold is
+  // kept as read with the chart's other parts.
+  TOPCItem* shapes = nullptr;
+  if (const chartml::TCT_RelId* named = space->UserShapes()) {
+    TOPCItem* found = item->Find(named->R_Id());
+    if (found && found->Type_() == kOPCRelChartUserShapes && found->TargetMode() == otmInternal &&
+        opc.Zip()->Find(found->AbsoluteTarget()) >= 0)
+      if (std::unique_ptr<TXPGDocXLSXDrawing> read = ReadUserShapes(*found, item->AbsoluteTarget(), ASheet)) {
+        chart->AddDrawing(std::move(read));
+        shapes = found;
+      }
+  }
+  KeepRelatedParts(FContext, *item, chart->RelatedParts(), [&](const TOPCItem& AChild) { return &AChild == shapes; });
+  if (shapes) {
+    KeepRelatedParts(FContext, *shapes, chart->Drawing()->RelatedParts());
+    shapes->Checkout();
+    DropUnrelated(*chart->Drawing(), shapes->AbsoluteTarget(), ASheet);
+  }
   item->Checkout();
   DropUnrelated(*chart, item->AbsoluteTarget(), ASheet);
   AData.SetChartDocument(std::move(chart));
   return true;
+}
+
+std::unique_ptr<TXPGDocXLSXDrawing> TXLSXReadDrawing::ReadUserShapes(TOPCItem& AItem, const std::u16string& AChart,
+                                                                    const TXc12DataWorksheet& ASheet) {
+  TOPC_XLSX& opc = FManager->FileData().OPC();
+  const auto keepAsRead = [&](const std::u16string& AWhy) {
+    FManager->Errors()->Hint(u"Sheet \"" + ASheet.Name() + u"\": the user shapes \"" + AItem.AbsoluteTarget() +
+                                 u"\" of the chart part \"" + AChart + u"\" " + AWhy + u"; they are kept as read",
+                             kWarnPart);
+    return nullptr;
+  };
+  std::unique_ptr<TStream> bytes;
+  try {
+    const std::unique_ptr<TStream> stream = opc.ItemOpenStream(&AItem);
+    if (stream && stream->Size() > kMaxModelledBytes) return keepAsRead(u"are too large to be read into the drawing model");
+    bytes = opc.ItemReadData(&AItem);
+  } catch (const EXLSException&) {
+    return nullptr;  // keeping them says why they cannot be read
+  }
+  if (!bytes) return nullptr;
+  auto doc = std::make_unique<TXPGDocXLSXDrawing>(&FManager->GrManager(), true);
+  // Content the model does not know would be lost on writing: such user
+  // shapes stay as they were read, whole, as a sheet's drawing does.
+  std::u16string unknown;
+  WatchUnknown(*doc, unknown);
+  try {
+    doc->LoadFromStream(*bytes);
+  } catch (const std::exception&) {
+    return nullptr;  // no well-formed XML: left out where they are kept, with a warning
+  }
+  doc->Errors()->SetOnError({});
+  if (!unknown.empty()) return keepAsRead(u"hold content the drawing model does not read (" + unknown + u")");
+  // A sheet drawing's document element (xdr:wsDr) is no user shapes.
+  if (!doc->UserShapes()->Available() || doc->WsDr()->Available()) return keepAsRead(u"hold no c:userShapes");
+  return doc;
+}
+
+void TXLSXReadDrawing::DropUnrelated(TXPGDocXLSXDrawing& AShapes, const std::u16string& APart,
+                                     const TXc12DataWorksheet& ASheet) {
+  const std::unordered_set<std::u16string> related = RelatedIds(AShapes.RelatedParts());
+  const TXPGDocXLSXDrawing::TDropped dropped =
+      AShapes.DropRelationshipIds([&](std::u16string_view AId, drawingml::TDrawingRelIdKind) {
+        return related.count(AsciiLowerCase(AId)) > 0;
+      });
+  if (dropped.Ids > 0)
+    WarnSheet(ASheet, u"the user shapes \"" + APart + u"\" name " + IntToText(dropped.Ids) +
+                          u" relationship ids that lead to nothing the package holds; " + IntToText(dropped.Objects) +
+                          u" of their objects are left out with them");
 }
 
 void TXLSXReadDrawing::DropUnrelated(TXPGDocXLSXChart& AChart, const std::u16string& APart,
@@ -206,7 +283,8 @@ void TXLSXReadDrawing::DropUnrelated(TXPGDocXLSXChart& AChart, const std::u16str
     return true;
   };
   chartml::TCT_ChartSpace* space = AChart.ChartSpace();
-  if (space->UserShapes() && leadsNowhere(space->UserShapes()->R_Id(), u"c:userShapes")) space->Free_UserShapes();
+  if (space->UserShapes() && !AChart.Drawing() && leadsNowhere(space->UserShapes()->R_Id(), u"c:userShapes"))
+    space->Free_UserShapes();
   if (space->ExternalData() && leadsNowhere(space->ExternalData()->R_Id(), u"c:externalData"))
     space->Free_ExternalData();
   if (chartml::TCT_PrintSettings* print = space->PrintSettings();
@@ -265,14 +343,7 @@ void TXLSXReadDrawing::ReadDrawing(std::u16string_view ARId, TXc12DataWorksheet&
   // Content the model does not know would be lost on writing: such a part
   // stays as it was read, whole.
   std::u16string unknown;
-  doc->Errors()->SetOnError([&](TXpgPErrors* AErrors) {
-    const std::u16string& text = AErrors->LastErrorText();
-    if (AErrors->LastErrorKind() == xemUnknownElement) {
-      if (unknown.empty()) unknown = text;
-      return;
-    }
-    Warn(kWarnXMLRead, text);
-  });
+  WatchUnknown(*doc, unknown);
   const auto hook = OnScopeExit([&] { HookErrors(*doc); });
   try {
     doc->LoadFromStream(*stream);

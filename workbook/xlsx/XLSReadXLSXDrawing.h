@@ -2,8 +2,10 @@
 // The drawing part of a sheet read into the sheet's drawing document: its
 // pictures go into the workbook's picture store (a part shown by several
 // anchors or drawings once), each chart a graphic frame shows into the
-// chart model (the frame owns it; the parts the chart relates to, its style,
-// colour and user-shapes parts among them, are kept as read with it), and
+// chart model (the frame owns it; its user shapes go into a drawing
+// document of user shapes, which the chart owns; the other parts the chart
+// relates to, its style and colour parts among them, and the parts the
+// user shapes relate to, are kept as read with them), and
 // the parts its other relationships lead to (diagrams, content parts,
 // hyperlinks, charts the chart model cannot hold) are kept as read with the
 // sheet, under the ids the drawing names them by, for the writer to relate
@@ -28,6 +30,7 @@ class TOPCItem;
 class TXc12DataWorksheet;
 namespace drawingml {
 class TCT_GraphicalObjectData;
+class TXPGDocXLSXDrawing;
 }
 namespace chartml {
 class TXPGDocXLSXChart;
@@ -73,15 +76,31 @@ private:
   // there is none.
   TXc12GraphicImage* Picture(TOPCItem& ADrawing, const std::u16string& AId, std::u16string& AWhy);
   void WarnSheet(const TXc12DataWorksheet& ASheet, const std::u16string& AText);
+  // While ADoc reads a part, what its model reports is a warning, but the
+  // first element the model does not know, which goes to AUnknown (the
+  // part is to be kept as read then).
+  void WatchUnknown(TXPGDocBase& ADoc, std::u16string& AUnknown);
   // The chart part that AData's chart reference names, read into a chart
   // document that AData then holds, with the parts the chart relates to.
   // False (with a warning when the part is there but is no chart the model
   // holds) leaves the chart to be kept as read with the drawing's other
   // parts.
   bool ReadChart(TOPCItem& ADrawing, drawingml::TCT_GraphicalObjectData& AData, const TXc12DataWorksheet& ASheet);
+  // The user-shapes part AItem of the chart part AChart read into a new
+  // document of user shapes, or nullptr: the part is kept as read with the
+  // chart then, with a hint when it holds what the model does not read
+  // (one that cannot be read or is no XML is reported where it is kept).
+  std::unique_ptr<drawingml::TXPGDocXLSXDrawing> ReadUserShapes(TOPCItem& AItem, const std::u16string& AChart,
+                                                                 const TXc12DataWorksheet& ASheet);
+  // What the user shapes name by a relationship id that is not kept with
+  // them goes, with a warning: they are never written with an id that
+  // leads nowhere.
+  void DropUnrelated(drawingml::TXPGDocXLSXDrawing& AShapes, const std::u16string& APart,
+                     const TXc12DataWorksheet& ASheet);
   // What of AChart (read from the part APart) names a relationship that is
   // not kept with it goes, with a warning: the chart is never written with
-  // an id that leads nowhere. User shapes that are no XML are left out.
+  // an id that leads nowhere. User shapes kept as read that are no XML are
+  // left out.
   void DropUnrelated(chartml::TXPGDocXLSXChart& AChart, const std::u16string& APart,
                      const TXc12DataWorksheet& ASheet);
 

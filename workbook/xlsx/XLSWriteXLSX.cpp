@@ -216,12 +216,45 @@ void TXLSWriteXLSX::WriteCharts(TXPGDocXLSXDrawing& ADoc, TOPCItem& ADrawing) {
     // elements name them by; style, colours and user shapes are named from
     // the package's counters as the chart is.
     TXLSWriteXLSXKeptParts(FContext).WriteKeptList(chart->RelatedParts(), item, true);
+    if (drawingml::TXPGDocXLSXDrawing* shapes = chart->Drawing()) {
+      chartml::TCT_ChartSpace* space = chart->ChartSpace();
+      const std::u16string named = space->UserShapes() ? space->UserShapes()->R_Id() : std::u16string();
+      space->Create_UserShapes()->SetR_Id(WriteUserShapes(*shapes, named, *item));
+    }
     TMemoryStream stream;
     chart->SaveToStream(stream);
     opc.ItemWrite(item, stream);
     opc.ItemClose(item);
     data->Chart()->SetR_Id(item->Id());
   }
+}
+
+std::u16string TXLSWriteXLSX::WriteUserShapes(drawingml::TXPGDocXLSXDrawing& AShapes, std::u16string_view AId,
+                                              TOPCItem& AChartItem) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  // Related by the id the chart named them by, unless a part kept with
+  // the chart took it; named like the drawings.
+  std::u16string id(AId);
+  if (!id.empty() && AChartItem.Find(id)) id.clear();
+  TOPCItem* item = opc.ItemCreate(&AChartItem, kOPCRelChartUserShapes,
+                                  u"../drawings/drawing" + IntToText(opc.NextDrawingNumber()) + u".xml",
+                                  kOPCTypeChartShapes, id);
+  // The parts the user shapes were read with, under the ids their
+  // elements name them by; an id whose part is not written goes, with
+  // what cannot stand without it.
+  TXLSWriteXLSXKeptParts(FContext).WriteKeptList(AShapes.RelatedParts(), item, true);
+  const TXPGDocXLSXDrawing::TDropped dropped = AShapes.DropRelationshipIds(
+      [&](std::u16string_view AIdOf, drawingml::TDrawingRelIdKind) { return item->Find(AIdOf) != nullptr; });
+  if (dropped.Ids > 0)
+    FContext.Manager->Errors()->Warning(u"The user shapes \"" + item->AbsoluteTarget() + u"\" name " +
+                                            IntToText(dropped.Ids) + u" relationship ids that lead to no part written; " +
+                                            IntToText(dropped.Objects) + u" of their objects are left out",
+                                        kWarnPart);
+  TMemoryStream stream;
+  AShapes.WriteUserShapes(stream);
+  opc.ItemWrite(item, stream);
+  opc.ItemClose(item);
+  return item->Id();
 }
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
@@ -92,6 +93,11 @@ private:
   // below ADrawing with the parts kept with it; the frames' chart
   // references take the new relationship ids.
   void WriteCharts(drawingml::TXPGDocXLSXDrawing& ADoc, TOPCItem& ADrawing);
+  // The user shapes of a chart as a new part below AChartItem, with the
+  // parts kept with them: the relationship id, which the chart's
+  // c:userShapes is to name.
+  std::u16string WriteUserShapes(drawingml::TXPGDocXLSXDrawing& AShapes, std::u16string_view AId,
+                                 TOPCItem& AChartItem);
 
   TXLSWriteXLSXContext FContext;
   std::unique_ptr<TXLSWriteXLSXObjects> FObjects;
