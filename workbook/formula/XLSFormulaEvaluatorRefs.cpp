@@ -9,6 +9,7 @@
 
 #include "platform/LittleEndian.h"
 #include "workbook/formula/XLSFormulaEvaluatorRun.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/Xc12DataWorksheet.h"
@@ -221,6 +222,14 @@ void TXLSFormulaEvaluator::PushArray97(TRun& ARun) {
           RaiseCode("Invalid array element %.2X", type);
       }
     }
+  }
+  // A constant the file gives value class, in a cell's formula, is one value:
+  // its first element (VLOOKUP({"a","b"},A1:B4,2) looks up "a" alone), also
+  // where the argument holding it is computed again as an array.
+  if (!FArrayFormula && !ARun.NameMode &&
+      (p[ARun.TokenPos] & xptg97ClassArray) == xptg97ClassValue) {
+    s.Push(array->GetAsFormulaValue(0, 0));
+    return;
   }
   s.Push(std::move(array));
 }

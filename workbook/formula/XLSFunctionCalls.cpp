@@ -10,6 +10,7 @@
 #include "platform/Unicode.h"
 #include "workbook/formula/XLSFunctionDispatch.h"
 #include "workbook/formula/XLSUserFuncData.h"
+#include "workbook/model/BIFFTokens.h"
 #include "workbook/model/CellAreas.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -59,14 +60,25 @@ void TXLSFunctionCalls::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCo
   // takes it element by element; elsewhere the condition is one value (an
   // array's first element) and the answer is taken whole, also inside an
   // argument that takes arrays (MMULT(IF(C1,A1:B1,A1:A2),A1:A2)).
-  const bool elementwise = row.Type_ != xeftArray && (AFuncId != kFuncIf || FEval.FArrayFormula);
+  const bool ifByOneValue = AFuncId == kFuncIf && !FEval.FArrayFormula;
+  const bool elementwise = row.Type_ != xeftArray && !ifByOneValue;
+  // Where a 97 file gives IF reference or array class (it stands directly in
+  // an argument that takes references or arrays,
+  // SUM(IF(FREQUENCY(A:A,A:A)>0,1))), a condition that is an array is taken
+  // element by element, the arguments it picks still whole; only IF of value
+  // class (ABS(IF(...))) decides by one value.
+  const bool ifLifts = ifByOneValue && FunctionTokenClass97(ARun) != xptg97ClassValue;
   if (ARun.ArrayMode && elementwise) {
     EvaluateElementwise(&row, std::u16string(), count, AFixed);
     return;
   }
+  if (ARun.ArrayMode && ifLifts && ValueArgHasArray(row, count)) {
+    EvaluateElementwise(&row, std::u16string(), count, AFixed, true);
+    return;
+  }
   if (!ARun.ArrayMode) {
     if (XLSExcelFuncNames().HasArrayArgs(AFuncId) || ArrayClassArgs(ARun, count)) ComputeArrayArgs(ARun, AFuncId, count);
-    if (elementwise && ValueArgHasArray(row, count)) {
+    if ((elementwise || ifLifts) && ValueArgHasArray(row, count)) {
       EvaluateElementwise(&row, std::u16string(), count, AFixed, true);
       return;
     }
@@ -75,6 +87,14 @@ void TXLSFunctionCalls::CallFunction(TRun& ARun, int32_t AFuncId, int32_t AArgCo
     DoFunctionFixed(AFuncId);
   else
     DoFunctionVar(AFuncId, AArgCount);
+}
+
+uint8_t TXLSFunctionCalls::FunctionTokenClass97(const TRun& ARun) {
+  if (!ARun.Is97 || ARun.TokenPos < 0 || ARun.TokenPos >= ARun.End) return xptg97ClassValue;
+  const uint8_t code = ARun.Ptgs[ARun.TokenPos];
+  if (code < 0x20 || code >= 0x80) return xptg97ClassValue;
+  const uint8_t base = NormalizePtgClass(code);
+  return base == xptg97Func || base == xptg97FuncVar ? static_cast<uint8_t>(code & xptg97ClassArray) : xptg97ClassValue;
 }
 
 bool TXLSFunctionCalls::ArrayClassArgs(const TRun& ARun, int32_t AArgCount) const {

@@ -52,6 +52,9 @@ private:
   // True when, in the 97 format's code, one of the AArgCount values on top
   // of the stack holds a reference of array class.
   bool ArrayClassArgs(const TRun& ARun, int32_t AArgCount) const;
+  // The operand class a 97 file gives the function token being run (value
+  // class for anything else).
+  static uint8_t FunctionTokenClass97(const TRun& ARun);
 
   TXLSFormulaEvaluator& FEval;
 };

@@ -20,6 +20,8 @@ enum TBIFFTokenKind : uint8_t { btkControl, btkOperator, btkOperand, btkClassed,
 // The array class of a classed token (bits 5 and 6 of the code): the
 // operand's every value, not one value or a reference.
 constexpr uint8_t xptg97ClassArray = 0x60;
+// The value class: one value, an array's first element.
+constexpr uint8_t xptg97ClassValue = 0x40;
 
 struct TBIFFTokenInfo {
   uint8_t Code;           // the code; a classed token's reference class
