@@ -5,8 +5,10 @@
 // and the edits the API refuses. The saved packages are shown to
 // independent readers: every chart part is checked against the published
 // chart schema (chart_schema_check.py), openpyxl reads each chart with the
-// kinds and caches of its references (openpyxl_charts.py --kinds), and the
-// sheet drawing's object ids are read from the package's XML.
+// kinds and caches of its references (openpyxl_charts.py --kinds),
+// LibreOffice's .ods shows each chart's series and categories
+// (lo_chart_facts.py --categories), and the sheet drawing's object ids are
+// read from the package's XML.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,35 @@ TEST(ChartsEdited, SourcesGivenThroughTheEditorAreReadByOpenpyxl) {
             "Sales\t2\tLineChart\t1\t-,str:'Sales'!$A$2:$A$5[North|South|East|West],num:'Sales'!$B$2:$B$5,-,-,-\n"
             "Sales\t3\tBarChart\t1\t-,num:'Sales'!$D$2:$D$5,num:'Sales'!$C$2:$C$5,-,-,-\n"
             "Sales\t4\tPieChart\t1\t-,str:'Sales'!$D$2:$D$6[2021|2022|2023|2024|Total],num:'Sales'!$B$2:$B$6,-,-,-\n");
+}
+
+// LibreOffice draws the same charts with the same series, each chart's
+// categories over the cells given, none for the chart given only values.
+TEST(ChartsEdited, SourcesGivenThroughTheEditorShowInLibreOffice) {
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = MakeTempDir("charts-edited-lo");
+  const fs::path file = dir / "sources.xlsx";
+  {
+    TXLSSpreadsheet book;
+    TXLSWorksheet& ws = *book[0];
+    FillSales(ws);
+    TXLSDrawing& drawing = ws.Drawing();
+    TXLSDrawingCharts& charts = drawing.Charts();
+    charts.MakeBarChart(*ws.CreateRelativeCells(u"B2:C5"), 5, 0);
+    drawing.EditChart(charts[0])->SetValues(u"Sales!$C$2:$C$5");
+    charts.MakeLineChart(*ws.CreateRelativeCells(u"B2:B5"), 5, 15);
+    drawing.EditChart(charts[1])->SetCategories(u"Sales!$A$2:$A$5");
+    charts.MakeBarChart(*ws.CreateRelativeCells(u"C2:C5"), 5, 30);
+    drawing.EditChart(charts[2])->SetCategories(u"Sales!$D$2:$D$5");
+    book.SaveToFile(PathToText(file), xvExcel2007);
+  }
+  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
+  const TCommandResult r = RunOracle("lo_chart_facts.py", {"--categories", (dir / "sources.ods").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_EQ(r.Output,
+            "Sales\tchart:bar\t2\tSales.C2:Sales.C5\t-\tSales.C2:Sales.C5\t-\tnone\t-\n"
+            "Sales\tchart:line\t1\tSales.B2:Sales.B5\t-\tnone\tSales.A2:Sales.A5\n"
+            "Sales\tchart:bar\t1\tSales.C2:Sales.C5\t-\tnone\tSales.D2:Sales.D5\n");
 }
 
 // A number reference of categories read from a file becomes a text
