@@ -84,6 +84,29 @@ void FillSales(TXLSWorksheet& AWs) {
   AWs.SetAsString(3, 5, u"Total");
 }
 
+// Four charts over "Sales" whose first series' sources are given through
+// the chart editor, saved to AFile: a bar chart given its values alone,
+// a line chart given categories over the region names, a bar chart over
+// the years, a pie chart over the years and the total's label.
+void SaveEditedSources(const fs::path& AFile) {
+  TXLSSpreadsheet book;
+  TXLSWorksheet& ws = *book[0];
+  FillSales(ws);
+  TXLSDrawing& drawing = ws.Drawing();
+  TXLSDrawingCharts& charts = drawing.Charts();
+  charts.MakeBarChart(*ws.CreateRelativeCells(u"B2:C5"), 5, 0);
+  drawing.EditChart(charts[0])->SetValues(u"Sales!$C$2:$C$5");
+  charts.MakeLineChart(*ws.CreateRelativeCells(u"B2:B5"), 5, 15);
+  drawing.EditChart(charts[1])->SetCategories(u"Sales!$A$2:$A$5");
+  charts.MakeBarChart(*ws.CreateRelativeCells(u"C2:C5"), 5, 30);
+  drawing.EditChart(charts[2])->SetCategories(u"Sales!$D$2:$D$5");
+  charts.MakePieChart(*ws.CreateRelativeCells(u"B2:B6"), 5, 45);
+  drawing.EditChart(charts[3])->SetCategories(u"Sales!$D$2:$D$6");
+  // The chart's part in memory: no c:cat in the first chart.
+  EXPECT_EQ(ChartXml(*charts[0]->Document()).find("<c:cat>"), std::string::npos);
+  book.SaveToFile(PathToText(AFile), xvExcel2007);
+}
+
 // A series' values given alone are written without categories (an empty
 // c:cat breaks the schema, and openpyxl then refuses the whole workbook);
 // categories given over text cells are a text reference whose cache holds
@@ -92,26 +115,8 @@ void FillSales(TXLSWorksheet& AWs) {
 TEST(ChartsEdited, SourcesGivenThroughTheEditorAreReadByOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_PYTHON_MODULE("lxml");
-  const fs::path dir = MakeTempDir("charts-edited-sources");
-  const fs::path file = dir / "sources.xlsx";
-  {
-    TXLSSpreadsheet book;
-    TXLSWorksheet& ws = *book[0];
-    FillSales(ws);
-    TXLSDrawing& drawing = ws.Drawing();
-    TXLSDrawingCharts& charts = drawing.Charts();
-    charts.MakeBarChart(*ws.CreateRelativeCells(u"B2:C5"), 5, 0);
-    drawing.EditChart(charts[0])->SetValues(u"Sales!$C$2:$C$5");
-    charts.MakeLineChart(*ws.CreateRelativeCells(u"B2:B5"), 5, 15);
-    drawing.EditChart(charts[1])->SetCategories(u"Sales!$A$2:$A$5");
-    charts.MakeBarChart(*ws.CreateRelativeCells(u"C2:C5"), 5, 30);
-    drawing.EditChart(charts[2])->SetCategories(u"Sales!$D$2:$D$5");
-    charts.MakePieChart(*ws.CreateRelativeCells(u"B2:B6"), 5, 45);
-    drawing.EditChart(charts[3])->SetCategories(u"Sales!$D$2:$D$6");
-    // The chart's part in memory: no c:cat in the first chart.
-    EXPECT_EQ(ChartXml(*charts[0]->Document()).find("<c:cat>"), std::string::npos);
-    book.SaveToFile(PathToText(file), xvExcel2007);
-  }
+  const fs::path file = MakeTempDir("charts-edited-sources") / "sources.xlsx";
+  SaveEditedSources(file);
   ExpectValidChartParts(file, 4);
   const TCommandResult r = RunOracle("openpyxl_charts.py", {"--classes", "--kinds", file.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
@@ -128,32 +133,20 @@ TEST(ChartsEdited, SourcesGivenThroughTheEditorShowInLibreOffice) {
   XLS_REQUIRE_LIBREOFFICE();
   const fs::path dir = MakeTempDir("charts-edited-lo");
   const fs::path file = dir / "sources.xlsx";
-  {
-    TXLSSpreadsheet book;
-    TXLSWorksheet& ws = *book[0];
-    FillSales(ws);
-    TXLSDrawing& drawing = ws.Drawing();
-    TXLSDrawingCharts& charts = drawing.Charts();
-    charts.MakeBarChart(*ws.CreateRelativeCells(u"B2:C5"), 5, 0);
-    drawing.EditChart(charts[0])->SetValues(u"Sales!$C$2:$C$5");
-    charts.MakeLineChart(*ws.CreateRelativeCells(u"B2:B5"), 5, 15);
-    drawing.EditChart(charts[1])->SetCategories(u"Sales!$A$2:$A$5");
-    charts.MakeBarChart(*ws.CreateRelativeCells(u"C2:C5"), 5, 30);
-    drawing.EditChart(charts[2])->SetCategories(u"Sales!$D$2:$D$5");
-    book.SaveToFile(PathToText(file), xvExcel2007);
-  }
+  SaveEditedSources(file);
   ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
   const TCommandResult r = RunOracle("lo_chart_facts.py", {"--categories", (dir / "sources.ods").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(r.Output,
             "Sales\tchart:bar\t2\tSales.C2:Sales.C5\t-\tSales.C2:Sales.C5\t-\tnone\t-\n"
             "Sales\tchart:line\t1\tSales.B2:Sales.B5\t-\tnone\tSales.A2:Sales.A5\n"
-            "Sales\tchart:bar\t1\tSales.C2:Sales.C5\t-\tnone\tSales.D2:Sales.D5\n");
+            "Sales\tchart:bar\t1\tSales.C2:Sales.C5\t-\tnone\tSales.D2:Sales.D5\n"
+            "Sales\tchart:circle\t1\tSales.B2:Sales.B6\t-\tnone\tSales.D2:Sales.D6\n");
 }
 
-// A number reference of categories read from a file becomes a text
-// reference when it is pointed at text cells; a text reference stays one.
-TEST(ChartsEdited, CategoriesReadAsNumbersBecomeTextOverTextCells) {
+// A number reference of categories becomes a text reference when it is
+// pointed at text cells, its number reference gone.
+TEST(ChartsEdited, NumberCategoriesBecomeTextOverTextCells) {
   TXLSSpreadsheet book;
   FillSales(*book[0]);
   TXLSDrawingCharts& charts = book[0]->Drawing().Charts();
