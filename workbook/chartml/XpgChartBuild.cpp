@@ -461,8 +461,8 @@ void SetMinMax(TCT_ValAx& AAxis, std::optional<double> AMin, std::optional<doubl
   CheckBound(AMin, u"minimum");
   CheckBound(AMax, u"maximum");
   if (AMin && AMax && *AMin > *AMax)
-    throw EXLSException(u"The minimum of a value axis (" + FloatToShortestText(*AMin) + u") must not lie above its maximum (" +
-                        FloatToShortestText(*AMax) + u")");
+    throw EXLSException(u"The minimum of a value axis (" + FloatToShortestText(*AMin) +
+                        u") must not lie above its maximum (" + FloatToShortestText(*AMax) + u")");
   TCT_Scaling* scaling = AAxis.AxShared()->Create_Scaling();
   if (AMin)
     scaling->Create_Min()->SetVal(*AMin);

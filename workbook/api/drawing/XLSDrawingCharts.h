@@ -78,8 +78,8 @@ public:
   // of the list + 1, and its frame gets the drawing's next free shape id
   // (TXLSDrawing::NextShapeId), which no picture, shape or chart of the
   // drawing has; its anchor reaches 7 columns right and 14 rows down, held
-  // inside the sheet. Its plot area
-  // holds exactly one chart group of the kind and the axes that kind has:
+  // inside the sheet. Its plot area holds exactly one chart group of the
+  // kind and the axes that kind has:
   // a category and a value axis crossing each other (area, bar, line,
   // radar; surface and 3-D line add a series axis crossing the value
   // axis, as their groups take three axes), two value axes (scatter, bubble),
