@@ -6,6 +6,7 @@
 #include "gen/workbook/pivot/XpgPivotTable.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/model/SheetEdit.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -187,16 +188,16 @@ bool TXLSPivotTable::Make() {
   TLayout layout;
   layout.Source = SrcRef();
   if (!layout.Source || layout.Source->SheetIndex() < 0) throw EXLSException("The pivot cache has no source range");
-  try {
+  {
+    // A table never laid out has no report to keep: refused, it leaves the
+    // lists as they were before it was made.
+    auto withdraw = OnScopeFailure([this] {
+      if (FTableDef->Unmade()) FOwner->Withdraw(this);
+    });
     if (layout.Source->Rows() < 2 || !layout.Source->Valid())
       throw EXLSException("The pivot source needs a header row and at least one row of data on the sheet");
     BuildItems(layout);
     PlanLayout(layout);
-  } catch (...) {
-    // A table never laid out has no report to keep: the lists are left as
-    // they were before it was made.
-    if (FTableDef->Unmade()) FOwner->Withdraw(this);
-    throw;
   }
   WriteCells(layout);
   UpdateCache(layout);
