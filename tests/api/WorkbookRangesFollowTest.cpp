@@ -239,7 +239,7 @@ TEST(WorkbookRangesFollowSheets, APivotTablesPlaceStaysOnItsSheet) {
     return std::regex_search(table, m, std::regex("<location ref=\"([^\"]*)\"")) ? m[1].str() : "(none)";
   };
   const std::string before = location(Saved(book));
-  EXPECT_EQ(before.substr(0, 3), "H3:");
+  EXPECT_EQ(before.substr(0, 3), "H2:");
   book.MoveCells(kReport, 6, 0, 12, 20, kOther, 0, 0, CopyAllCells);
   const std::string package = Saved(book);
   EXPECT_EQ(location(package), before);

@@ -109,6 +109,12 @@ void TCT_PivotCacheDefinitions::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
+void TCT_PivotCacheDefinitions::Withdraw(int32_t AIndex) {
+  Items(AIndex);
+  FGone.push_back(std::move(FItems[static_cast<size_t>(AIndex)]));
+  FItems.erase(FItems.begin() + AIndex);
+}
+
 TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::Find(int32_t ACacheId) const {
   for (const auto& item : FItems)
     if (item->CacheId() == ACacheId) return item.get();

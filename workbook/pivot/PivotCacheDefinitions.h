@@ -123,6 +123,9 @@ public:
   TCT_pivotCacheDefinition* Items(int32_t AIndex) const;
   // Removes and frees the cache at AIndex (its tables must let go of it).
   void Delete(int32_t AIndex);
+  // Takes the cache at AIndex out of the list, alive while the list is: a
+  // report made over it still refers to its fields.
+  void Withdraw(int32_t AIndex);
 
   // The first cache whose id is ACacheId, or nullptr.
   TCT_pivotCacheDefinition* Find(int32_t ACacheId) const;
@@ -149,6 +152,7 @@ public:
 
 private:
   std::vector<std::unique_ptr<TCT_pivotCacheDefinition>> FItems;
+  std::vector<std::unique_ptr<TCT_pivotCacheDefinition>> FGone;
   std::set<int32_t> FKeptIds;
 };
 

@@ -59,6 +59,8 @@ void TXLSWriteXLSXPivots::WriteSheetTables(TXc12DataWorksheet& ASheet) {
   for (int32_t i = 0; i < tables->Count(); ++i) {
     TCT_pivotTableDefinition& table = *tables->Items(i);
     table.SetPackageItem(nullptr);
+    // Made by a program and never laid out: no fields to save.
+    if (table.Unmade()) continue;
     if (!table.Cache()) {
       // Its cache id would bind it to whatever cache has that id.
       FContext.Manager->Errors()->Warning(u"The pivot table \"" + table.Definition()->Name() + u"\" of sheet \"" +
