@@ -70,10 +70,6 @@ void BindSheetSource(TXc12Manager& AManager, pivot::TCT_PivotCacheDefinition& AD
     area->SetRCells(std::move(range));
 }
 
-bool IsSlicerOrTimelineCache(std::u16string_view AType) {
-  return AType.ends_with(u"/slicerCache") || AType.ends_with(u"/timelineCache");
-}
-
 }  // namespace
 
 void TXLSXReadPivots::Reset() {
@@ -91,12 +87,8 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
   // A slicer or timeline cache of the workbook names pivot caches by their
   // own ids: every cache stays in the package, used by a table or not.
   bool referred = false;
-  for (int32_t i = 0; i < workbook->Count(); ++i) referred = referred || IsSlicerOrTimelineCache(workbook->GetItems(i)->Type_());
-  // The lists that show them live in the extension lists of the workbook
-  // and sheet parts, which a write does not carry over.
-  if (referred)
-    Warn(kWarnPart, u"The workbook's slicers and timelines are kept as parts, but a written copy does not list "
-                    u"them: other programs will not show them");
+  for (int32_t i = 0; i < workbook->Count(); ++i)
+    referred = referred || IsOPCSlicerOrTimelineCacheType(workbook->GetItems(i)->Type_());
   for (const auto& [cacheId, rId] : AEntries) {
     TOPCItem* item = workbook->Find(rId);
     if (!item || item->Type_() != kOPCRelPivotCacheDefinition || item->TargetMode() != otmInternal) {
