@@ -57,7 +57,9 @@ TEST(WbtoolPivots, DamagedPivotParts) {
 
 // Caches a reader meets less often (make_pivot_cache_kinds.py): one whose
 // relationships part holds a relationship with neither Id nor Target, one
-// of an external source (a connection) and one without a source at all.
+// of an external source (a connection), one over a range of another
+// workbook (an external relationship of the cache part), one without a
+// source at all and one whose worksheet source names no area.
 // Every table is listed as the XML says, in the package and in the
 // engine's copy, which openpyxl loads with all its tables and LibreOffice
 // opens.
@@ -67,7 +69,7 @@ TEST(WbtoolPivots, CachesOfOtherSourcesAndDamagedRelationships) {
   const fs::path dir = MakeTempDir("api_wbtool_pivot_cache_kinds");
   const TCommandResult made = RunOracle("make_pivot_cache_kinds.py", {dir.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
-  for (const std::string name : {"damaged_rels", "external_source", "no_source"}) {
+  for (const std::string name : {"damaged_rels", "external_source", "other_book", "no_source", "no_area"}) {
     SCOPED_TRACE(name);
     const fs::path package = dir / (name + ".xlsx");
     EXPECT_EQ(ExpectPivotsAndCopiesAsTheXMLSays({{name, package}}, dir), 14);

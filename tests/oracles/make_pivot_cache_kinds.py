@@ -86,9 +86,13 @@ def external_source(parts):
 
 
 def other_book(parts):
-    named_cache(parts, lambda m: '<cacheSource type="worksheet"><worksheetSource xmlns:r="%s" ref="A1:C7"'
-                                 ' sheet="Data" r:id="rId1"/></cacheSource>' % REL_NS)
+    named_cache(parts, lambda m: '<cacheSource type="worksheet"><worksheetSource ref="A1:C7" sheet="Data"'
+                                 ' r:id="rId1"/></cacheSource>')
     name = workbook_cache_part(parts, 2)
+    text = parts[name].decode('utf-8')
+    if 'xmlns:r=' not in text:
+        text = text.replace('<pivotCacheDefinition ', '<pivotCacheDefinition xmlns:r="%s" ' % REL_NS, 1)
+    parts[name] = text.encode('utf-8')
     rels = name.replace('pivotCache/', 'pivotCache/_rels/') + '.rels'
     parts[rels] = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'

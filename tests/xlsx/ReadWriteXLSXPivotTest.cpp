@@ -751,6 +751,36 @@ TEST(ReadWriteXLSXPivot, ARelationshipWithoutIdOrTargetIsLeftOut) {
   EXPECT_EQ(Caches(book).Items(0)->Records()->RecordCount(), 6);
 }
 
+// A cache over a range of another workbook (make_pivot_cache_kinds.py's
+// other_book.xlsx) names that workbook by an external relationship of its
+// part: the cache is read into the model with its tables, and its written
+// part relates to the same workbook under the id its source names.
+TEST(ReadWriteXLSXPivot, ASourceInAnotherWorkbookKeepsItsRelationship) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("pivot_other_book");
+  const TCommandResult made = RunOracle("make_pivot_cache_kinds.py", {dir.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXlsxWriteBook book;
+  book.Read(ReadFileBytes(dir / "other_book.xlsx"));
+  ASSERT_EQ(Caches(book).Count(), 2) << Warnings(book);
+  EXPECT_EQ(Caches(book).Items(1)->SourceBook(), u"file:///C:/data/sales.xlsx");
+  const std::string bytes = book.SaveBytes();
+  EXPECT_EQ(Warnings(book), "");
+  const std::string rels = ZipMember(bytes, "xl/pivotCache/_rels/pivotCacheDefinition2.xml.rels");
+  const size_t target = rels.find("Target=\"file:///C:/data/sales.xlsx\"");
+  ASSERT_NE(target, std::string::npos) << rels;
+  const size_t start = rels.rfind("<Relationship ", target);
+  const size_t end = rels.find("/>", target);
+  const std::string relationship = rels.substr(start, end - start);
+  EXPECT_NE(relationship.find("TargetMode=\"External\""), std::string::npos) << relationship;
+  EXPECT_NE(relationship.find("/externalLinkPath\""), std::string::npos) << relationship;
+  const size_t id = relationship.find("Id=\"");
+  ASSERT_NE(id, std::string::npos);
+  const std::string rid = relationship.substr(id + 4, relationship.find('"', id + 4) - id - 4);
+  EXPECT_NE(ZipMember(bytes, "xl/pivotCache/pivotCacheDefinition2.xml").find("r:id=\"" + rid + "\""),
+            std::string::npos);
+}
+
 // LibreOffice reads the same DataPilot tables from the written package as
 // from the one read.
 TEST(ReadWriteXLSXPivot, LibreOfficeReadsTheTablesOfASlicedPackageBack) {
