@@ -61,7 +61,8 @@ TEST(WbtoolPivots, DamagedPivotParts) {
 // workbook (an external relationship of the cache part), one without a
 // source at all and one whose worksheet source names no area.
 // Every table is listed as the XML says, in the package and in the
-// engine's copy, which openpyxl loads with all its tables and LibreOffice
+// engine's copy, which openpyxl loads with all its tables as it loads the
+// package (it refuses a cache without a source in both) and LibreOffice
 // opens.
 TEST(WbtoolPivots, CachesOfOtherSourcesAndDamagedRelationships) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
@@ -74,12 +75,19 @@ TEST(WbtoolPivots, CachesOfOtherSourcesAndDamagedRelationships) {
     const fs::path package = dir / (name + ".xlsx");
     EXPECT_EQ(ExpectPivotsAndCopiesAsTheXMLSays({{name, package}}, dir), 14);
     const fs::path written = dir / (name + "-written.xlsx");
-    const TCommandResult tables = RunPython(
-        "import sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "print(sum(len(ws._pivots) for ws in wb))\n",
-        {written.string()});
-    EXPECT_EQ(tables.Output, "14\n");
+    const auto tables = [](const fs::path& AFile) {
+      return RunPython(
+                 "import sys, openpyxl\n"
+                 "try:\n"
+                 "  wb = openpyxl.load_workbook(sys.argv[1])\n"
+                 "  print(sum(len(ws._pivots) for ws in wb))\n"
+                 "except TypeError as e:\n"
+                 "  print('refused')\n",
+                 {AFile.string()})
+          .Output;
+    };
+    EXPECT_EQ(tables(written), name == "no_source" ? "refused\n" : "14\n");
+    EXPECT_EQ(tables(written), tables(package));
     EXPECT_TRUE(ConvertWithLibreOffice({written.string()}, "ods", dir / "ods")) << "LibreOffice does not open the copy";
     EXPECT_TRUE(fs::exists(dir / "ods" / (name + "-written.ods")));
   }
