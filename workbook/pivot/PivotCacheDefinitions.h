@@ -100,6 +100,13 @@ public:
   bool Referred() const { return FReferred; }
   void SetReferred(bool AValue) { FReferred = AValue; }
 
+  // A worksheet source in another workbook names that workbook by an
+  // external relationship of the definition part: its target as read
+  // (empty for none). The writer relates the part written to it again and
+  // names the new relationship in the source.
+  const std::u16string& SourceBook() const { return FSourceBook; }
+  void SetSourceBook(std::u16string AValue) { FSourceBook = std::move(AValue); }
+
 private:
   std::unique_ptr<TXPGDocPivot> FDocument;
   std::unique_ptr<TXPGDocPivot> FRecords;
@@ -107,6 +114,7 @@ private:
   int32_t FCacheId = 0;
   int32_t FUsageCount = 0;
   bool FReferred = false;
+  std::u16string FSourceBook;
 };
 
 // The workbook's pivot caches, in the order they were added (the order of

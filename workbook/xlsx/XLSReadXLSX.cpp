@@ -53,6 +53,9 @@ void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
   data.LoadFromStream(AZIPStream);
   {
     const auto onFailure = OnScopeFailure([&] { opc.Close(); });
+    for (const std::u16string& part : opc.LeftOutRelationships())
+      FContext.Warn(kWarnPart, u"The relationships part \"" + part +
+                                   u"\" holds a relationship without Id or Target; it is left out");
     FStyles.ReadStyles();
     FStrings.ReadSharedStrings();
     if (std::unique_ptr<TStream> connections = opc.ReadConnections())

@@ -110,6 +110,12 @@ void TXLSWriteXLSXPivots::WriteCaches() {
       opc.ItemClose(records);
       element.SetR_Id(records->Id());
     }
+    if (pivot::TCT_WorksheetSource* area = element.CacheSource() ? element.CacheSource()->WorksheetSource() : nullptr;
+        area && !cache.SourceBook().empty()) {
+      TOPCItem* book = opc.ItemCreateExternal(definition, kOPCRelExternalLinkPath, cache.SourceBook());
+      opc.ItemClose(book);
+      area->SetR_Id(book->Id());
+    }
     TMemoryStream stream;
     caches->SaveToStream(stream, i);
     opc.ItemWrite(definition, stream);

@@ -19,6 +19,7 @@
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSWriteXLSXKeptParts.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -156,6 +157,14 @@ void TXLSWriteXLSXWorkbook::Write() {
     out->SetAutoRepublish(object->AutoRepublish());
   }
   if (data.WebPublishObjects().Count() > 0) element->WebPublishObjects()->SetCount_(data.WebPublishObjects().Count());
+
+  // The lists of the kept slicer and timeline caches, by the ids those
+  // parts were written under (before this part).
+  if (const TXPGAnyElement* extensions = data.Extensions())
+    if (std::unique_ptr<TXPGAnyElement> kept =
+            TXLSWriteXLSXKeptParts(FContext).KeptExtensions(*extensions, *opc.Workbook(), u"the workbook"))
+      for (int32_t i = 0; i < kept->Count(); ++i)
+        element->ExtLst()->ExtXpgList()->Add(kept->Items(i)->ElementName())->Assign(*kept->Items(i));
 
   TXLSWriteXLSXContext::AddRootNamespaces(*FContext.XML->Root()->RootAttributes(), true);
   TMemoryStream stream;
