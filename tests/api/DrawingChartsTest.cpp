@@ -164,7 +164,7 @@ protected:
 // follows the chart schema's content models.
 TEST_F(TMakeCharts, EveryKindTable) {
   using TMake = std::function<TCT_ChartSpace*(TXLSDrawingCharts&, const TXLSRelCells&)>;
-  const std::string b = "'Sheet1'!$B$2:$B$10", c = "'Sheet1'!$C$2:$C$10", d = "'Sheet1'!$D$2:$D$10";
+  const std::string b = "Sheet1!$B$2:$B$10", c = "Sheet1!$C$2:$C$10", d = "Sheet1!$D$2:$D$10";
   const std::string catVal = " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001";
   const std::string perColumn = " ser val=" + b + "; ser val=" + c + "; ser val=" + d + ";";
   struct TCase {
@@ -178,8 +178,8 @@ TEST_F(TMakeCharts, EveryKindTable) {
       {"bar", [](auto& A, auto& S) { return A.MakeBarChart(S, 5, 1); }, "barChart;" + perColumn + catVal},
       // The first row names each series; its values start a row lower.
       {"bar with names", [](auto& A, auto& S) { return A.MakeBarChart(S, 5, 1, true); },
-       "barChart; ser tx='Sheet1'!$B$2 val='Sheet1'!$B$3:$B$10; ser tx='Sheet1'!$C$2 val='Sheet1'!$C$3:$C$10;"
-       " ser tx='Sheet1'!$D$2 val='Sheet1'!$D$3:$D$10;" + catVal},
+       "barChart; ser tx=Sheet1!$B$2 val=Sheet1!$B$3:$B$10; ser tx=Sheet1!$C$2 val=Sheet1!$C$3:$C$10;"
+       " ser tx=Sheet1!$D$2 val=Sheet1!$D$3:$D$10;" + catVal},
       {"bar 3-D", [](auto& A, auto& S) { return A.MakeBarChart(S, 5, 1, false, true); },
        "bar3DChart;" + perColumn + catVal},
       {"line", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, false, chartml::stmsDiamond); },
@@ -202,10 +202,10 @@ TEST_F(TMakeCharts, EveryKindTable) {
            "; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001"},
       // Nine rows: x values in the first, then four pairs of rows.
       {"bubble", [](auto& A, auto& S) { return A.MakeBubbleChart(S, 5, 1); },
-       "bubbleChart; ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$3:$D$3 bubbleSize='Sheet1'!$B$4:$D$4;"
-       " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$5:$D$5 bubbleSize='Sheet1'!$B$6:$D$6;"
-       " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$7:$D$7 bubbleSize='Sheet1'!$B$8:$D$8;"
-       " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$9:$D$9 bubbleSize='Sheet1'!$B$10:$D$10;"
+       "bubbleChart; ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$3:$D$3 bubbleSize=Sheet1!$B$4:$D$4;"
+       " ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$5:$D$5 bubbleSize=Sheet1!$B$6:$D$6;"
+       " ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$7:$D$7 bubbleSize=Sheet1!$B$8:$D$8;"
+       " ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$9:$D$9 bubbleSize=Sheet1!$B$10:$D$10;"
        " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001"},
   };
   const fs::path dir = test::MakeTempDir("api_drawing_charts_kinds");
@@ -247,10 +247,10 @@ TEST_F(TMakeCharts, EdgeCases) {
   EXPECT_EQ(FrameName(*charts[1]), "1002 Chart 2");
   EXPECT_EQ(FrameName(*charts[5]), "1006 Chart 6");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "scatterChart; ser yVal='Sheet1'!$B$2:$B$10; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
+            "scatterChart; ser yVal=Sheet1!$B$2:$B$10; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[2]->Document()),
-            "bubbleChart; ser xVal='Sheet1'!$B$2:$C$2 yVal='Sheet1'!$B$3:$C$3 bubbleSize='Sheet1'!$B$4:$C$4;"
-            " ser xVal='Sheet1'!$B$2:$C$2 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
+            "bubbleChart; ser xVal=Sheet1!$B$2:$C$2 yVal=Sheet1!$B$3:$C$3 bubbleSize=Sheet1!$B$4:$C$4;"
+            " ser xVal=Sheet1!$B$2:$C$2 yVal=Sheet1!$B$5:$C$5 bubbleSize=Sheet1!$B$6:$C$6;"
             " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[3]->Document()), "bubbleChart; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   const std::string surface = Flat(*charts[4]->Document());
@@ -277,11 +277,11 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
   charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL - 3, XLS_MAXROW - 5);
   ASSERT_EQ(charts.Count(), 5);
   EXPECT_EQ(PlotFacts(*charts[0]->Document()),
-            "lineChart; ser val='Sheet2'!$B$2:$B$4; ser val='Sheet2'!$C$2:$C$4; ids 1001 1002;"
+            "lineChart; ser val=Sheet2!$B$2:$B$4; ser val=Sheet2!$C$2:$C$4; ids 1001 1002;"
             " catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "barChart; ser val='Sheet1'!$B$1:$B$32000; ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
-  EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val='Sheet1'!$C$3; ids;");
+            "barChart; ser val=Sheet1!$B$1:$B$32000; ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
+  EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val=Sheet1!$C$3; ids;");
   for (int32_t i : {3, 4}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(charts[i]->Col2(), XLS_MAXCOL);
@@ -403,10 +403,10 @@ TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
   charts.MakeBubbleChart(*Source(u"B2:C4"), 5, 20);
   Book[0]->InsertRows(0, 2);
   EXPECT_EQ(PlotFacts(*charts[0]->Document()),
-            "barChart; ser tx='Sheet1'!$B$4 val='Sheet1'!$B$5:$B$12; ser tx='Sheet1'!$C$4 val='Sheet1'!$C$5:$C$12;"
+            "barChart; ser tx=Sheet1!$B$4 val=Sheet1!$B$5:$B$12; ser tx=Sheet1!$C$4 val=Sheet1!$C$5:$C$12;"
             " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "bubbleChart; ser xVal='Sheet1'!$B$4:$C$4 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
+            "bubbleChart; ser xVal=Sheet1!$B$4:$C$4 yVal=Sheet1!$B$5:$C$5 bubbleSize=Sheet1!$B$6:$C$6;"
             " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
 }
 
@@ -420,7 +420,7 @@ TEST_F(TMakeCharts, ACopyOfAMadeChartWritesWhatTheChartWrites) {
   const std::unique_ptr<drawingml::TXPGChartDocBase> copy = chart.CopyChart();
   const std::string written = Flat(static_cast<TXPGDocXLSXChart&>(*copy));
   EXPECT_EQ(written, Flat(chart));
-  EXPECT_NE(written.find("<c:tx><c:strRef><c:f>'Sheet1'!$B$2</c:f><c:strCache><c:ptCount val=\"1\"/>"
+  EXPECT_NE(written.find("<c:tx><c:strRef><c:f>Sheet1!$B$2</c:f><c:strCache><c:ptCount val=\"1\"/>"
                          "<c:pt idx=\"0\"><c:v>11</c:v></c:pt></c:strCache></c:strRef></c:tx>"),
             std::string::npos)
       << written;
@@ -443,25 +443,25 @@ TEST_F(TMakeCharts, EditorReadsAndReplacesTheFirstSeriesReferences) {
   const std::unique_ptr<TXLSDrawingEditorChart> scatter = Drawing().EditChart(charts[1]);
   const std::unique_ptr<TXLSDrawingEditorChart> empty = Drawing().EditChart(charts[2]);
   ASSERT_TRUE(bar && scatter && empty);
-  EXPECT_EQ(U8(bar->Values()), "'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(bar->Values()), "Sheet1!$B$2:$B$10");
   EXPECT_EQ(U8(bar->Categories()), "");
-  EXPECT_EQ(U8(scatter->Values()), "'Sheet1'!$C$2:$C$10");
-  EXPECT_EQ(U8(scatter->Categories()), "'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(scatter->Values()), "Sheet1!$C$2:$C$10");
+  EXPECT_EQ(U8(scatter->Categories()), "Sheet1!$B$2:$B$10");
 
   bar->SetValues(u"Sheet2!$E$1:$E$5");
   bar->SetCategories(u"'Sheet1'!A2:A10");
   scatter->SetValues(u"[1]Other!$A$1:$A$3");
-  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
-  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$2:$A$10");
+  EXPECT_EQ(U8(bar->Values()), "Sheet2!$E$1:$E$5");
+  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!A2:A10");
   EXPECT_EQ(U8(scatter->Values()), "[1]Other!$A$1:$A$3");
   // Two rows inserted above: the bound references follow.
   Book[0]->InsertRows(0, 2);
-  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$4:$A$12");
-  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
+  EXPECT_EQ(U8(bar->Categories()), "Sheet1!A4:A12");
+  EXPECT_EQ(U8(bar->Values()), "Sheet2!$E$1:$E$5");
   const std::string facts = PlotFacts(*charts[0]->Document());
   EXPECT_EQ(facts.substr(0, facts.find(" ids")),
-            "barChart; ser cat='Sheet1'!$A$4:$A$12 val='Sheet2'!$E$1:$E$5; ser val='Sheet1'!$C$4:$C$12; "
-            "ser val='Sheet1'!$D$4:$D$12;");
+            "barChart; ser cat=Sheet1!A4:A12 val=Sheet2!$E$1:$E$5; ser val=Sheet1!$C$4:$C$12; "
+            "ser val=Sheet1!$D$4:$D$12;");
 
   EXPECT_EQ(U8(empty->Values()), "");
   empty->SetValues(u"'Sheet1'!$B$2:$B$10");
@@ -668,8 +668,8 @@ TEST_F(TDrawingCharts, ChartsReadAreListed) {
     }
   }
   // xlsxwriter's series have no categories.
-  EXPECT_EQ(found, (std::vector<std::string>{"2 B2 'Data'!$A$1:$A$6 ", "2 B20 'Data'!$A$1:$A$6 ",
-                                             "2 J2 'Data'!$A$1:$A$4 "}));
+  EXPECT_EQ(found, (std::vector<std::string>{"2 B2 Data!$A$1:$A$6 ", "2 B20 Data!$A$1:$A$6 ",
+                                             "2 J2 Data!$A$1:$A$4 "}));
   EXPECT_EQ(book[2]->Drawing().Charts().Find(0, 0), nullptr);
 }
 
@@ -706,19 +706,19 @@ TEST_F(TMakeCharts, MadeChartsAreSavedAsNewChartParts) {
   const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(out);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "0\tF2\tchart\tbar\t2\t",
-                       "0\tF2\tseries\tbar\t'Sheet1'!$B$3:$B$4\t\t'Sheet1'!$B$2",
-                       "0\tF2\tseries\tbar\t'Sheet1'!$C$3:$C$4\t\t'Sheet1'!$C$2",
+                       "0\tF2\tseries\tbar\tSheet1!$B$3:$B$4\t\tSheet1!$B$2",
+                       "0\tF2\tseries\tbar\tSheet1!$C$3:$C$4\t\tSheet1!$C$2",
                        "0\tF21\tchart\tscatter\t1\t",
-                       "0\tF21\tseries\tscatter\t'Sheet2'!$C$2:$C$4\t'Sheet2'!$B$2:$B$4\t",
+                       "0\tF21\tseries\tscatter\tSheet2!$C$2:$C$4\tSheet2!$B$2:$B$4\t",
                        "1\tA1\tchart\tpie\t1\t",
-                       "1\tA1\tseries\tpie\t'Sheet2'!$B$2:$B$4\t\t",
+                       "1\tA1\tseries\tpie\tSheet2!$B$2:$B$4\t\t",
                    }));
 
   // Read back, the charts are listed again with their references.
   TXLSSpreadsheet back;
   back.LoadFromFile(PathToText(out));
   ASSERT_EQ(back[0]->Drawing().Charts().Count(), 2);
-  EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "'Sheet2'!$B$2:$B$4");
+  EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "Sheet2!$B$2:$B$4");
 }
 
 // Each chart's plot area read: the read-order stamps of its children
@@ -822,7 +822,7 @@ TEST(DrawingChartsPackage, AChartMadeInABookReadLeavesItsOtherPartsAsTheyWere) {
   const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(made);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[lines.size() - 3], "2\tK21\tchart\tline\t2\t");
-  EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\t'Data'!$A$1:$A$6\t\t");
+  EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\tData!$A$1:$A$6\t\t");
 }
 
 // The charts made from the edge sources open in LibreOffice with their

@@ -84,7 +84,7 @@ void TXLSWriteXLSXPivots::WarnOfLostSource(const TCT_pivotCacheDefinition& ACach
   // named a sheet of the workbook): the records still hold the data, but a
   // refresh finds none.
   if (range && range->SheetIndex() < 0)
-    FContext.Manager->Errors()->Warning(u"The source " + QuoteSheetNameAlways(area->Sheet()) + u"!" + area->Ref() +
+    FContext.Manager->Errors()->Warning(u"The source " + QuoteSheetName(area->Sheet()) + u"!" + area->Ref() +
                                             u" of pivot cache " + IntToText(ACache.CacheId()) +
                                             u" is on no sheet of the workbook; it is written as it was read",
                                         kWarnPart);

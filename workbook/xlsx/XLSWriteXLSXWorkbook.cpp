@@ -48,7 +48,7 @@ std::u16string PrintNameText(const TXLSFormulaContext& AContext, const TXc12Defi
   std::u16string text;
   for (const TXLS3dCellArea& a : areas) {
     if (!text.empty()) text += u',';
-    text += QuoteSheetNameAlways(AContext.SheetName(a.SheetIndex)) + u"!";
+    text += QuoteSheetName(AContext.SheetName(a.SheetIndex)) + u"!";
     if (a.Col1 == 0 && a.Col2 == XLS_MAXCOL)
       text += RowRangeToA1Text(a.Row1, a.Row2, true);
     else if (a.Row1 == 0 && a.Row2 == XLS_MAXROW)
