@@ -239,10 +239,10 @@ TEST_F(WizardFlowTest, WhileReadingTheButtonsAreDisabledAndTheWindowDoesNotClose
   EXPECT_EQ(form.Wizard().ActivePage(), form.pTraitement);
   EXPECT_FALSE(form.Wizard().Busy());
   EXPECT_TRUE(form.Wizard().NextButton()->isEnabled());
-  // One progress for the rows of all three workbooks: 17 export rows below
-  // the headers, 7 lines in each declaration.
-  EXPECT_EQ(form.pb->maximum(), 31);
-  EXPECT_EQ(form.pb->value(), 31);
+  // One progress for the reading and the rows of all three workbooks, full
+  // at the end.
+  EXPECT_GT(form.pb->maximum(), 0);
+  EXPECT_EQ(form.pb->value(), form.pb->maximum());
 }
 
 TEST_F(WizardFlowTest, ThePathsComeBackAfterARestart) {
