@@ -13,8 +13,6 @@
 #include "platform/Unicode.h"
 #include "workbook/api/XLSReadFailures.h"
 #include "workbook/api/XLSWorksheet.h"
-#include "workbook/model/XLSErrorManager.h"
-#include "workbook/model/XLSWarnings.h"
 
 namespace xls {
 
@@ -109,10 +107,7 @@ std::map<int32_t, int32_t> HandTotals(const TMemTable& ASales, const std::map<in
 std::u16string ReadFailureKindText(const std::exception& AError, const std::u16string& AFile) {
   if (dynamic_cast<const EXLSNotWorkbook*>(&AError))
     return u"ce fichier n'est pas un classeur (.xls ou .xlsx).";
-  const auto* report = dynamic_cast<const EXLSErrorReport*>(&AError);
-  if (dynamic_cast<const EXLSPasswordError*>(&AError) ||
-      (report && (report->Code() == kErrPasswordMissing || report->Code() == kErrPasswordWrong ||
-                  report->Code() == kErrEncryptionUnknown)))
+  if (dynamic_cast<const EXLSPasswordError*>(&AError))
     return u"ce classeur est protégé par un mot de passe ; enregistrez-le sans mot de passe puis recommencez.";
   if (!dynamic_cast<const EXLSException*>(&AError)) return {};
   if (!std::ifstream(std::filesystem::u8path(U8(AFile)), std::ios::binary)) return {};
