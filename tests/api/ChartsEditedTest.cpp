@@ -121,10 +121,10 @@ TEST(ChartsEdited, SourcesGivenThroughTheEditorAreReadByOpenpyxl) {
   const TCommandResult r = RunOracle("openpyxl_charts.py", {"--classes", "--kinds", file.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(r.Output,
-            "Sales\t1\tBarChart\t2\t-,-,num:'Sales'!$C$2:$C$5,-,-,- -,-,num:'Sales'!$C$2:$C$5,-,-,-\n"
-            "Sales\t2\tLineChart\t1\t-,str:'Sales'!$A$2:$A$5[North|South|East|West],num:'Sales'!$B$2:$B$5,-,-,-\n"
-            "Sales\t3\tBarChart\t1\t-,num:'Sales'!$D$2:$D$5,num:'Sales'!$C$2:$C$5,-,-,-\n"
-            "Sales\t4\tPieChart\t1\t-,str:'Sales'!$D$2:$D$6[2021|2022|2023|2024|Total],num:'Sales'!$B$2:$B$6,-,-,-\n");
+            "Sales\t1\tBarChart\t2\t-,-,num:Sales!$C$2:$C$5,-,-,- -,-,num:Sales!$C$2:$C$5,-,-,-\n"
+            "Sales\t2\tLineChart\t1\t-,str:Sales!$A$2:$A$5[North|South|East|West],num:Sales!$B$2:$B$5,-,-,-\n"
+            "Sales\t3\tBarChart\t1\t-,num:Sales!$D$2:$D$5,num:Sales!$C$2:$C$5,-,-,-\n"
+            "Sales\t4\tPieChart\t1\t-,str:Sales!$D$2:$D$6[2021|2022|2023|2024|Total],num:Sales!$B$2:$B$6,-,-,-\n");
 }
 
 // LibreOffice draws the same charts with the same series, each chart's
@@ -153,16 +153,16 @@ TEST(ChartsEdited, NumberCategoriesBecomeTextOverTextCells) {
   charts.MakeBarChart(*book[0]->CreateRelativeCells(u"B2:B5"), 5, 0);
   const std::unique_ptr<TXLSDrawingEditorChart> editor = book[0]->Drawing().EditChart(charts[0]);
   editor->SetCategories(u"Sales!$D$2:$D$5");
-  EXPECT_NE(ChartXml(*charts[0]->Document()).find("<c:cat><c:numRef><c:f>'Sales'!$D$2:$D$5</c:f>"),
+  EXPECT_NE(ChartXml(*charts[0]->Document()).find("<c:cat><c:numRef><c:f>Sales!$D$2:$D$5</c:f>"),
             std::string::npos);
   editor->SetCategories(u"Sales!$A$2:$A$5");
   const std::string xml = ChartXml(*charts[0]->Document());
-  EXPECT_NE(xml.find("<c:cat><c:strRef><c:f>'Sales'!$A$2:$A$5</c:f><c:strCache><c:ptCount val=\"4\"/>"
+  EXPECT_NE(xml.find("<c:cat><c:strRef><c:f>Sales!$A$2:$A$5</c:f><c:strCache><c:ptCount val=\"4\"/>"
                      "<c:pt idx=\"0\"><c:v>North</c:v></c:pt>"),
             std::string::npos)
       << xml;
-  EXPECT_EQ(xml.find("<c:numRef><c:f>'Sales'!$D"), std::string::npos) << xml;
-  EXPECT_EQ(U8(editor->Categories()), "'Sales'!$A$2:$A$5");
+  EXPECT_EQ(xml.find("<c:numRef><c:f>Sales!$D"), std::string::npos) << xml;
+  EXPECT_EQ(U8(editor->Categories()), "Sales!$A$2:$A$5");
 }
 
 // A chart made in a package whose sheet drawing holds a picture and two
@@ -268,7 +268,7 @@ TEST(ChartsEdited, RefusedEditsChangeNothing) {
             std::string::npos)
       << XpgSavedFlat(doc);
   editor->SetValues(u"sales!$C$2:$C$5");
-  EXPECT_EQ(U8(editor->Values()), "'Sales'!$C$2:$C$5");
+  EXPECT_EQ(U8(editor->Values()), "sales!$C$2:$C$5");
   editor->SetValues(u"[1]Other!$A$1:$A$3");
   EXPECT_EQ(U8(editor->Values()), "[1]Other!$A$1:$A$3");
   editor->SetCategories(u"Regions");

@@ -158,7 +158,7 @@ TEST(SheetAutofilter, AddDefinesTheHiddenFilterNameAndClearRemovesIt) {
   const TXc12DefinedName* name = book.Names().FindBuiltIn(bnFilterDatabase, 1);
   ASSERT_NE(name, nullptr);
   EXPECT_TRUE(name->Hidden());
-  EXPECT_EQ(U8(name->TXc12DefinedName::Content()), "'Data'!$A$1:$D$20");
+  EXPECT_EQ(U8(name->TXc12DefinedName::Content()), "Data!$A$1:$D$20");
   // The name stands for the area: the writers and sheet moves go by it.
   EXPECT_EQ(name->SimpleName(), xsntArea);
   EXPECT_EQ(U8(name->Content()), "Data!$A$1:$D$20");
@@ -174,7 +174,7 @@ TEST(SheetAutofilter, AddDefinesTheHiddenFilterNameAndClearRemovesIt) {
     filterNames += !n->Deleted() && n->BuiltIn() == bnFilterDatabase;
   }
   EXPECT_EQ(filterNames, 1);
-  EXPECT_EQ(U8(name->TXc12DefinedName::Content()), "'Data'!$B$2:$C$5");
+  EXPECT_EQ(U8(name->TXc12DefinedName::Content()), "Data!$B$2:$C$5");
 
   filter.Clear();
   EXPECT_FALSE(filter.Assigned());
@@ -201,7 +201,7 @@ TEST(SheetAutofilter, BoundsOutsideTheSheetRaiseAndChangeNothing) {
   filter.Add(3, 19, 0, 0);
   EXPECT_EQ(filter.Col1(), 3);
   EXPECT_EQ(filter.Row2(), 0);
-  EXPECT_EQ(U8(book.Names().FindBuiltIn(bnFilterDatabase, 0)->TXc12DefinedName::Content()), "'Sheet1'!$D$20:$A$1");
+  EXPECT_EQ(U8(book.Names().FindBuiltIn(bnFilterDatabase, 0)->TXc12DefinedName::Content()), "Sheet1!$D$20:$A$1");
 }
 
 // ---- Autofilter column criteria -------------------------------------------------------------

@@ -33,6 +33,28 @@ TEST(WbtoolChartsCorpus, PackagesAsTheirXMLSays) {
   EXPECT_GE(charts, 10);
 }
 
+// A copy changes nothing of a chart no one edited: the same charts, series
+// and references, each reference written as the package wrote it (quotes
+// and $ marks included).
+TEST(WbtoolChartsCorpus, CopiesKeepEveryReferenceAsRead) {
+  XLS_REQUIRE_CORPUS();
+  const fs::path dir = MakeTempDir("wbtool-chart-copies");
+  int32_t packages = 0;
+  for (const TChartPackage& package : CorpusChartPackages()) {
+    SCOPED_TRACE(package.Label);
+    const TCommandResult before = RunOracle("package_charts.py", {package.Path.string()});
+    // A fuzzed package whose XML the reader refuses has nothing to compare.
+    if (before.ExitCode != 0) continue;
+    const fs::path copy = dir / ("copy" + std::to_string(packages++) + package.Path.extension().string());
+    const TCommandResult copied = Wbtool({"copy", package.Path.string(), copy.string()});
+    ASSERT_EQ(copied.ExitCode, 0) << copied.Output;
+    const TCommandResult after = RunOracle("package_charts.py", {copy.string()});
+    ASSERT_EQ(after.ExitCode, 0) << after.Output;
+    EXPECT_EQ(after.Output, before.Output);
+  }
+  EXPECT_GT(packages, 0);
+}
+
 TEST(WbtoolChartsCorpus, BiffChartsAsLibreOfficeReadsThem) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (soffice) is not installed");

@@ -74,10 +74,10 @@ bool InCI() {
   return ci && std::string_view(ci) == "true";
 }
 
-bool OracleAvailable(bool AHave, const std::string& AMissing, std::source_location AWhere) {
+bool OracleAvailable(bool AHave, const std::string& AMissing, const char* AFile, int ALine) {
   if (AHave) return true;
   if (InCI())
-    GTEST_MESSAGE_AT_(AWhere.file_name(), static_cast<int>(AWhere.line()),
+    GTEST_MESSAGE_AT_(AFile, ALine,
                       (AMissing + " (CI must have it: see scripts/install-deps)").c_str(),
                       ::testing::TestPartResult::kFatalFailure);
   else

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,14 +165,16 @@ bool InCI();
 // An oracle a test uses (an outside program, a python or Node module, a
 // font, a fixture maker) is optional on a developer's machine and required
 // in CI. Answers AHave; when it is false, AMissing says what is missing:
-// in CI that fails the current test at AWhere (the set-up did not install
+// in CI that fails the current test at the caller's line (the set-up did not install
 // what it should; a failure of a fixture's SetUp keeps its test body from
 // running), elsewhere it is printed and the caller leaves out the check the
 // oracle would make. Every test that can do without an oracle asks here, or
 // through the XLS_REQUIRE_* checks below, which skip instead. An oracle
 // that is there but fails is no absence: that is the test's failure.
-bool OracleAvailable(bool AHave, const std::string& AMissing,
-                     std::source_location AWhere = std::source_location::current());
+// (The caller's place comes from the compiler's builtins: the sanitizer
+// build's clang has no std::source_location.)
+bool OracleAvailable(bool AHave, const std::string& AMissing, const char* AFile = __builtin_FILE(),
+                     int ALine = __builtin_LINE());
 
 std::string ReadFileBytes(const std::filesystem::path& APath);
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
