@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "app/EngineBridge.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
+#include "workbook/api/XLSReadFailures.h"
 #include "workbook/api/XLSWorksheet.h"
 
 namespace xls {
@@ -24,8 +27,11 @@ constexpr int32_t KTitresIsrcCol = 19;
 constexpr int32_t KTitresQteCol = 26;
 constexpr int32_t KSupportsHeaderRow = 2;
 constexpr int32_t KSupportsFirstRow = 3;
-// The most progress reports one reading sends.
-constexpr int64_t KProgressReports = 1000;
+// The reading's bar: its steps, and those of them the reading of the three
+// workbooks takes before any row is matched. Reading a large export takes
+// several times as long as matching its rows.
+constexpr int32_t KProgressBarSteps = 1000;
+constexpr int32_t KProgressReadSteps = 800;
 
 std::u16string ErrorText(const std::exception& AError) {
   if (auto e = dynamic_cast<const EXLSException*>(&AError)) return e->Message();
@@ -40,17 +46,9 @@ int32_t AddClamped(int32_t A, int32_t B) {
 
 // The engine's failures are in English and do not say which workbook they
 // concern: the user sees the file named in French before the engine's text.
-std::u16string FileFailure(const std::u16string& AWhat, const std::u16string& AFile, const std::exception& AError) {
-  return AWhat + u" « " + AFile.substr(AFile.find_last_of(u'/') + 1) + u" » : " + ErrorText(AError);
-}
-
-void ReadWorkbook(TXLSSpreadsheet& AXls, const std::u16string& AFile) {
-  AXls.SetFilename(AFile);
-  try {
-    AXls.Read();
-  } catch (const std::exception& e) {
-    throw EXLSException(FileFailure(u"Impossible de lire le fichier", AFile, e));
-  }
+std::u16string FileFailure(const std::u16string& AWhat, const std::u16string& AFile, const std::exception& AError,
+                           const std::u16string& AExplained = {}) {
+  return AWhat + u" « " + AFile.substr(AFile.find_last_of(u'/') + 1) + u" » : " + AExplained + ErrorText(AError);
 }
 
 // A declaration is calculated before it is saved: the totals it stores (a
@@ -102,6 +100,20 @@ std::map<int32_t, int32_t> HandTotals(const TMemTable& ASales, const std::map<in
   return totals;
 }
 
+// What a failed read means to a user, in French, from the kind of the
+// engine's failure: no workbook, a workbook locked by a password, or one
+// the engine could open but not read. Empty when the file itself could not
+// be opened (the engine's text says why) or the failure is of another kind.
+std::u16string ReadFailureKindText(const std::exception& AError, const std::u16string& AFile) {
+  if (dynamic_cast<const EXLSNotWorkbook*>(&AError))
+    return u"ce fichier n'est pas un classeur (.xls ou .xlsx).";
+  if (dynamic_cast<const EXLSPasswordError*>(&AError))
+    return u"ce classeur est protégé par un mot de passe ; enregistrez-le sans mot de passe puis recommencez.";
+  if (!dynamic_cast<const EXLSException*>(&AError)) return {};
+  if (!std::ifstream(std::filesystem::u8path(U8(AFile)), std::ios::binary)) return {};
+  return u"ce classeur est endommagé ou incomplet.";
+}
+
 }  // namespace
 
 TDeclarationWork::TDeclarationWork(TKelmTables& ATables, TDeclarationEvents AEvents)
@@ -115,20 +127,55 @@ TDeclarationWork::TDeclarationWork(TKelmTables& ATables, TDeclarationEvents AEve
       FTitresQtePattern(u"Q2DTVN|QTAVN2") {
   FSupportsCols.fill(-1);
   for (int32_t e = 0; e < scCount; ++e) FSupportsPatterns[e] = std::make_unique<THeaderPattern>(KSupportsPatterns[e]);
+  // The engine reports a read's progress on the reading's own thread; only
+  // the reading of the workbook being read moves the bar (a save's
+  // calculation reports too).
+  TXLSSpreadsheet* books[] = {FXls.get(), FXlsS.get(), FXlsT.get()};
+  for (int32_t i = 0; i < 3; ++i)
+    books[i]->SetOnProgress([this, i](TXLSProgressType AType, TXLSProgressState AState, double AValue) {
+      if (AType != xptReadFile || FReading != i) return;
+      ReadProgress(i, AState == xpsEnd ? 1.0 : AValue);
+    });
 }
 
 TDeclarationWork::~TDeclarationWork() = default;
 
-void TDeclarationWork::StartProgress(int64_t ARows) {
+void TDeclarationWork::StartProgress(const std::array<const std::u16string*, 3>& AFiles) {
+  // Each workbook's share of the reading follows its size: the bytes are
+  // what the reading costs. A file that cannot be sized counts one byte (its
+  // reading will say what is wrong).
+  std::array<uint64_t, 3> sizes{};
+  uint64_t total = 0;
+  for (size_t i = 0; i < AFiles.size(); ++i) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(U8(*AFiles[i])), ec);
+    sizes[i] = ec ? 1 : std::max<uintmax_t>(size, 1);
+    total += sizes[i];
+  }
+  uint64_t before = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    FReadSteps[i] = static_cast<int32_t>(static_cast<double>(before) / static_cast<double>(total) * KProgressReadSteps);
+    before += sizes[i];
+  }
+  FReadSteps[3] = KProgressReadSteps;
+  FReading = -1;
+  FProgressTotal = 0;
+  FProgressPos = 0;
+  FProgressShown = 0;
+  if (FEvents.ProgressMax) FEvents.ProgressMax(KProgressBarSteps);
+  if (FEvents.Progress) FEvents.Progress(0);
+}
+
+void TDeclarationWork::ReadProgress(int32_t AIndex, double AFraction) {
+  const int32_t from = FReadSteps[static_cast<size_t>(AIndex)];
+  const int32_t to = FReadSteps[static_cast<size_t>(AIndex) + 1];
+  ShowProgress(from + static_cast<int32_t>(std::clamp(AFraction, 0.0, 1.0) * (to - from)));
+}
+
+void TDeclarationWork::StartRowProgress(int64_t ARows) {
   FProgressTotal = std::max<int64_t>(ARows, 0);
   FProgressPos = 0;
-  FProgressReported = 0;
-  // The bar counts in 32 bits: absurd row totals are shown in coarser steps.
-  FProgressScale = FProgressTotal / std::numeric_limits<int32_t>::max() + 1;
-  // No bar shows more than a thousand steps: reporting every row of a large
-  // export would only flood the window with updates it cannot show.
-  FProgressReportEvery = std::max<int64_t>(FProgressTotal / KProgressReports, 1);
-  if (FEvents.ProgressMax) FEvents.ProgressMax(ProgressSteps());
+  ShowProgress(KProgressReadSteps);
 }
 
 void TDeclarationWork::ProgressTo(int64_t APos) {
@@ -136,14 +183,38 @@ void TDeclarationWork::ProgressTo(int64_t APos) {
   APos = std::min(APos, FProgressTotal);
   if (APos <= FProgressPos) return;
   FProgressPos = APos;
-  if (FProgressPos - FProgressReported < FProgressReportEvery && FProgressPos < FProgressTotal) return;
-  FProgressReported = FProgressPos;
-  if (FEvents.Progress) FEvents.Progress(static_cast<int32_t>(FProgressPos / FProgressScale));
+  constexpr int32_t rowSteps = KProgressBarSteps - KProgressReadSteps;
+  ShowProgress(KProgressReadSteps +
+               static_cast<int32_t>(static_cast<double>(FProgressPos) / static_cast<double>(FProgressTotal) * rowSteps));
 }
 
 void TDeclarationWork::FinishProgress() {
   FProgressPos = FProgressTotal;
-  if (FEvents.Progress) FEvents.Progress(ProgressSteps());
+  ShowProgress(KProgressBarSteps);
+}
+
+void TDeclarationWork::ShowProgress(int32_t AStep) {
+  // At most one report per step of the bar: reporting every row of a large
+  // export would only flood the window with updates it cannot show.
+  AStep = std::min(AStep, KProgressBarSteps);
+  if (AStep <= FProgressShown) return;
+  FProgressShown = AStep;
+  if (FEvents.Progress) FEvents.Progress(AStep);
+}
+
+void TDeclarationWork::ReadWorkbook(int32_t AIndex, TXLSSpreadsheet& AXls, const std::u16string& AFile) {
+  if (FEvents.Cancelled && FEvents.Cancelled()) throw EXLSException(u"Lecture annulée");
+  AXls.SetFilename(AFile);
+  FReading = AIndex;
+  const auto done = OnScopeExit([this] { FReading = -1; });
+  try {
+    AXls.Read();
+  } catch (const std::exception& e) {
+    // The French sentence first, the engine's own text on the next line.
+    const std::u16string kind = ReadFailureKindText(e, AFile);
+    throw EXLSException(FileFailure(u"Impossible de lire le fichier", AFile, e, kind.empty() ? kind : kind + u"\n"));
+  }
+  ReadProgress(AIndex, 1);
 }
 
 void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const std::u16string& ASupportsFile,
@@ -158,12 +229,13 @@ void TDeclarationWork::ReadAndMatch(const std::u16string& ANorvaneFile, const st
   try {
     // All three are opened first: the progress then covers the rows of all
     // of them from the start.
-    ReadWorkbook(*FXls, ANorvaneFile);
-    ReadWorkbook(*FXlsS, ASupportsFile);
-    ReadWorkbook(*FXlsT, ATitresFile);
+    StartProgress({&ANorvaneFile, &ASupportsFile, &ATitresFile});
+    ReadWorkbook(0, *FXls, ANorvaneFile);
+    ReadWorkbook(1, *FXlsS, ASupportsFile);
+    ReadWorkbook(2, *FXlsT, ATitresFile);
     int64_t rows = DeclarationRows(*FXlsS, KSupportsFirstRow) + DeclarationRows(*FXlsT, KTitresFirstRow);
     for (int32_t i = 0; i < FXls->Count(); ++i) rows += std::max(0, FXls->Items(i)->LastRow());
-    StartProgress(rows);
+    StartRowProgress(rows);
     ReadExport();
     ReadSupports();
     ReadTitres();

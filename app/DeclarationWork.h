@@ -30,7 +30,7 @@ struct TDeclarationEvents {
   std::function<void(const std::u16string&)> Message;   // a modal message box
   std::function<void(const std::u16string&)> MemoLine;  // one more memo line
   std::function<void(int32_t)> ProgressMax;
-  std::function<void(int32_t)> Progress;  // position, at most a thousand times a reading
+  std::function<void(int32_t)> Progress;  // position, at most once per step of the bar
   std::function<void(TCountBox, int32_t)> Count;
   std::function<void(TReadCheck)> Check;
   // Asked at every row of a reading: true stops it with an exception.
@@ -80,17 +80,20 @@ class TDeclarationWork {
   void ReadExportRows(TXLSWorksheet& ASheet, TMemTable& ATable, int32_t AQteCol, const std::u16string& ALinePrefix);
   void ReadSupports();
   void ReadTitres();
-  // The reading's one progress: rows passed over the rows of all three
-  // workbooks; it only moves forward.
-  void StartProgress(int64_t ARows);
+  // The reading's one progress, a bar of KProgressBarSteps: the reading of
+  // the three workbooks takes the first KProgressReadSteps (each its share
+  // by file size, moved by the engine's read progress), the rows matched
+  // the rest. It only moves forward.
+  void StartProgress(const std::array<const std::u16string*, 3>& AFiles);
+  // Reading workbook AIndex (0..2), its fraction AFraction read.
+  void ReadProgress(int32_t AIndex, double AFraction);
+  // The rows matched from here on: ARows in all.
+  void StartRowProgress(int64_t ARows);
   void ProgressTo(int64_t APos);
   void ProgressStep() { ProgressTo(FProgressPos + 1); }
   void FinishProgress();
-  // The steps of the shown progress: at least one, so that a reading of no
-  // rows still ends full.
-  int32_t ProgressSteps() const {
-    return static_cast<int32_t>(std::max(FProgressTotal, FProgressScale) / FProgressScale);
-  }
+  void ShowProgress(int32_t AStep);
+  void ReadWorkbook(int32_t AIndex, TXLSSpreadsheet& AXls, const std::u16string& AFile);
 
   TKelmTables& FTables;
   TDeclarationEvents FEvents;
@@ -105,11 +108,12 @@ class TDeclarationWork {
   // Quantity the automatic matching of the last reading wrote, per
   // declaration row (zero-based).
   std::map<int32_t, int32_t> FSupportsAuto, FTitresAuto;
-  int64_t FProgressTotal = 0;
-  int64_t FProgressPos = 0;
-  int64_t FProgressScale = 1;  // rows per step of the shown progress
-  int64_t FProgressReported = 0;
-  int64_t FProgressReportEvery = 1;  // rows between two reports
+  // The bar's step where each workbook's reading starts (and the last's ends).
+  std::array<int32_t, 4> FReadSteps{};
+  int32_t FReading = -1;  // the workbook being read, -1 outside the reading
+  int64_t FProgressTotal = 0;  // rows to match
+  int64_t FProgressPos = 0;    // rows matched
+  int32_t FProgressShown = 0;  // the bar's position
 };
 
 }  // namespace xls

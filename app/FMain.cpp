@@ -35,7 +35,7 @@ QString Q(const std::u16string& AText) { return QString::fromStdU16String(AText)
 
 const QString KValidationText = QStringLiteral(
     "<p>Vous y êtes presque.\r\n\r\n<p>\r\nEn cliquant sur <b>Terminer</b> vous enregistrerez les ventes dans les "
-    "fichiers \r\nKELM.\r\n\r\n<p>\r\nSi vous avez laissé des titre ou des supports sans corrélation avec la base "
+    "fichiers \r\nKELM.\r\n\r\n<p>\r\nSi vous avez laissé des titres ou des supports sans corrélation avec la base "
     "KELM, \r\nces ventes ne seront pas enregistrées.\r\n\r\n<p>Vous pouvez encore cliquer sur <b>Retour</b> pour "
     "vérifier vos saisies.\r\n\r\n\r\n");
 

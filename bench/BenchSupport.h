@@ -135,4 +135,33 @@ inline std::filesystem::path XlwtWorkbook() {
   return path;
 }
 
+// The 2,000,000 cells of the .xlsx benchmarks (one sheet of 200,000 rows x
+// 10 columns, numbers and shared strings) written by python3-xlsxwriter
+// into the file named by the first argument.
+inline const char* const kXlsxWriterWorkbook = R"PY(
+import sys, xlsxwriter
+# Not in constant-memory mode: that one writes inline strings.
+wb = xlsxwriter.Workbook(sys.argv[1])
+ws = wb.add_worksheet('Data')
+words = ['ISRC%07d' % i for i in range(20000)]
+for r in range(200000):
+    for c in range(10):
+        if c % 2 == 0:
+            ws.write_number(r, c, r * 10.25 + c * 0.5)
+        else:
+            ws.write_string(r, c, words[(r * 7 + c * 13) % len(words)])
+wb.close()
+)PY";
+
+// The .xlsx benchmarks' workbook, written once; empty when
+// python3-xlsxwriter is missing.
+inline std::filesystem::path XlsxWorkbook() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path p = DataDir() / "XlsxReadBench.xlsx";
+    if (!std::filesystem::exists(p)) RunScript(kXlsxWriterWorkbook, p.string());
+    return std::filesystem::exists(p) ? p : std::filesystem::path();
+  }();
+  return path;
+}
+
 }  // namespace xls::bench

@@ -34,33 +34,8 @@ using namespace xls::bench;
 constexpr int kRows = 200000;
 constexpr int kCols = 10;
 
-const char* const kGenerator = R"PY(
-import sys, xlsxwriter
-# Not in constant-memory mode: that one writes inline strings.
-wb = xlsxwriter.Workbook(sys.argv[1])
-ws = wb.add_worksheet('Data')
-words = ['ISRC%07d' % i for i in range(20000)]
-for r in range(200000):
-    for c in range(10):
-        if c % 2 == 0:
-            ws.write_number(r, c, r * 10.25 + c * 0.5)
-        else:
-            ws.write_string(r, c, words[(r * 7 + c * 13) % len(words)])
-wb.close()
-)PY";
-
-// The file, written once; empty when python3-xlsxwriter is missing.
-std::filesystem::path BenchFile() {
-  static const std::filesystem::path path = [] {
-    const std::filesystem::path p = DataDir() / "XlsxReadBench.xlsx";
-    if (!std::filesystem::exists(p)) RunScript(kGenerator, p.string());
-    return std::filesystem::exists(p) ? p : std::filesystem::path();
-  }();
-  return path;
-}
-
 void BM_XlsxReadVsOpenpyxl(benchmark::State& AState) {
-  const std::filesystem::path file = BenchFile();
+  const std::filesystem::path file = XlsxWorkbook();
   if (file.empty()) {
     AState.SkipWithError("python3-xlsxwriter is needed to write the benchmark file");
     return;

@@ -217,8 +217,26 @@ endfunction()
 # the files of the folder SEEDS, and the corpus files (../shared/corpus)
 # that match the glob pattern <name>_corpus_seeds, when the caller sets it
 # and the corpus is there (nothing of the corpus is committed).
+# A target that reads XML parts takes a dictionary (<name>.dict beside it),
+# made at build time from the model descriptions of those parts by
+# tools/xpggen/xpgdict.py: their tags, attribute names and enumeration
+# texts. XLS_FUZZ_DICTIONARY_MODELS lists the targets, each with the
+# descriptions its dictionary is made of (globs below the source tree, apart
+# by commas).
 option(XLS_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
 set(XLS_FUZZ_SECONDS 10 CACHE STRING "How long each libFuzzer target runs under ctest")
+set(XLS_FUZZ_DICTIONARY_MODELS
+  "fuzz_xml_reader=workbook/*/schema/*.xpg"
+  "fuzz_xpg_models=workbook/core/schema/*.xpg"
+  "fuzz_part_models=workbook/xlsx/schema/*.xpg"
+  "fuzz_sheet_parts=workbook/xlsx/schema/*.xpg"
+  "fuzz_chart_model=workbook/chartml/schema/*.xpg"
+  "fuzz_drawing_model=workbook/drawingml/schema/*.xpg,workbook/chartml/schema/*.xpg"
+  "fuzz_pivot_model=workbook/pivot/schema/*.xpg")
+# Targets that read whole packages: libFuzzer keeps their inputs this small
+# (a package of a few parts; a megabyte one runs a few times a second).
+set(XLS_FUZZ_PACKAGE_TARGETS fuzz_opcpackage fuzz_xlsx_sheet_reader fuzz_zip_reader)
+set(XLS_FUZZ_PACKAGE_MAX_LEN 65536)
 function(xls_add_fuzzer name)
   cmake_parse_arguments(ARG "" "LABEL;SEEDS" "SOURCES;DEPENDS" ${ARGN})
   set(seeds "${ARG_SEEDS}")
@@ -226,6 +244,25 @@ function(xls_add_fuzzer name)
   if(DEFINED ${name}_corpus_seeds AND IS_DIRECTORY "${XLS_SHARED_DIR}/corpus")
     file(GLOB corpus_seeds "${XLS_SHARED_DIR}/corpus/${${name}_corpus_seeds}")
   endif()
+  set(dict_args "")
+  foreach(entry IN LISTS XLS_FUZZ_DICTIONARY_MODELS)
+    if(entry MATCHES "^${name}=(.*)$")
+      set(models "")
+      string(REPLACE "," ";" patterns "${CMAKE_MATCH_1}")
+      foreach(pattern IN LISTS patterns)
+        file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${pattern}")
+        list(APPEND models ${found})
+      endforeach()
+      set(dict "${CMAKE_CURRENT_BINARY_DIR}/${name}.dict")
+      set(tool "${PROJECT_SOURCE_DIR}/tools/xpggen/xpgdict.py")
+      add_custom_command(OUTPUT "${dict}"
+        COMMAND "${XLS_PYTHON}" "${tool}" "${dict}" ${models}
+        DEPENDS "${tool}" "${PROJECT_SOURCE_DIR}/tools/xpggen/xpggen.py" ${models}
+        COMMENT "Fuzzing dictionary of ${name}" VERBATIM)
+      add_custom_target(${name}_dictionary DEPENDS "${dict}")
+      set(dict_args "-dict=${dict}")
+    endif()
+  endforeach()
   if(XLS_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -233,7 +270,11 @@ function(xls_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     set(corpus_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus")
     file(MAKE_DIRECTORY "${corpus_dir}")
-    set(args "-max_total_time=${XLS_FUZZ_SECONDS}" "-rss_limit_mb=2048" "-timeout=10" "${corpus_dir}")
+    set(args "-max_total_time=${XLS_FUZZ_SECONDS}" "-rss_limit_mb=2048" "-timeout=10" ${dict_args})
+    if(name IN_LIST XLS_FUZZ_PACKAGE_TARGETS)
+      list(APPEND args "-max_len=${XLS_FUZZ_PACKAGE_MAX_LEN}")
+    endif()
+    list(APPEND args "${corpus_dir}")
     if(seeds AND EXISTS "${seeds}")
       list(APPEND args "${seeds}")
     endif()
@@ -248,7 +289,10 @@ function(xls_add_fuzzer name)
     endif()
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:xls_fuzz_replay>)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
-    add_test(NAME ${name} COMMAND ${name} "${seeds}" ${corpus_seeds})
+    add_test(NAME ${name} COMMAND ${name} ${dict_args} "${seeds}" ${corpus_seeds})
+  endif()
+  if(dict_args)
+    add_dependencies(${name} ${name}_dictionary)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz")
 endfunction()

@@ -58,10 +58,11 @@ TEST(AutoSizeLibreOffice, RowHeightsAndColumnWidthsAgreeWithLibreOffice) {
   XLS_REQUIRE_PYTHON_MODULE("uno");
   std::string file;
   int32_t index = 0;
-  if (!FreeTypeMatchFont(u"Carlito", false, false, file, index) || file.find("Carlito") == std::string::npos ||
-      !FreeTypeMatchFont(u"Liberation Sans", false, false, file, index) ||
-      file.find("LiberationSans") == std::string::npos)
-    GTEST_SKIP() << "fontconfig finds no Carlito or Liberation Sans (fonts-crosextra-carlito, fonts-liberation2)";
+  XLS_REQUIRE_TOOL(FreeTypeMatchFont(u"Carlito", false, false, file, index) &&
+                       file.find("Carlito") != std::string::npos &&
+                       FreeTypeMatchFont(u"Liberation Sans", false, false, file, index) &&
+                       file.find("LiberationSans") != std::string::npos,
+                   "fontconfig finds no Carlito or Liberation Sans (fonts-crosextra-carlito, fonts-liberation2)");
   auto restore = OnScopeExit([] { SelectTextCanvasBackend(TTextCanvasBackend::Deterministic); });
   ASSERT_TRUE(SelectTextCanvasBackend(TTextCanvasBackend::FreeType));
 
@@ -95,7 +96,8 @@ TEST(AutoSizeLibreOffice, RowHeightsAndColumnWidthsAgreeWithLibreOffice) {
 
   const TCommandResult lo = RunOracle("lo_optimal_size.py", {(dir / "cases.tsv").string()}, 600);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
-  if (lo.Output.rfind("NO-OFFICE", 0) == 0) GTEST_SKIP() << "LibreOffice did not answer through UNO";
+  if (lo.Output.rfind("NO-OFFICE", 0) == 0)
+    XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", "it never answered through UNO, each of its tries with a fresh profile");
   // Keyed by case and "row" or "column".
   TKnownDifferences known("tests/api/autosize-known-differences.tsv", 2);
   size_t answered = 0;

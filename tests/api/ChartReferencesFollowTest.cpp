@@ -92,10 +92,11 @@ TEST(ChartReferencesFollow, ARenamedSheetAndRowsInsertedAboveMoveTheWrittenRefer
             "LineChart|'Other'!$A$1:$A$3|-|-\n");
   const TCommandResult after = RunPython(kChartRefs, {out.string()});
   ASSERT_EQ(after.ExitCode, 0) << after.Output;
-  // The data moved down two rows with its sheet's new name; the line
-  // chart's data on the other sheet did not move.
+  // The data moved down two rows with its sheet's new name, each reference
+  // with the "$" marks it was read with; the line chart's data on the
+  // other sheet did not move, and its reference is written as read.
   EXPECT_EQ(after.Output,
-            "BarChart|'Data''s 2'!$B$4:$B$7|'Data''s 2'!$A$4:$A$7|'Data''s 2'!$B$3\n"
+            "BarChart|'Data''s 2'!$B$4:$B$7|'Data''s 2'!$A$4:$A$7|'Data''s 2'!B3\n"
             "LineChart|'Other'!$A$1:$A$3|-|-\n");
 }
 
@@ -139,8 +140,8 @@ TEST(ChartReferencesFollow, RangesWhollyInsideMovedCellsGoWithThem) {
   const TCommandResult after = RunPython(kChartRefs, {out.string()});
   ASSERT_EQ(after.ExitCode, 0) << after.Output;
   EXPECT_EQ(after.Output,
-            "BarChart|'Data'!$F$12:$F$15|'Data'!$A$2:$A$5|'Data'!$F$11\n"
-            "LineChart|'Other'!$C$11:$C$13|-|-\n");
+            "BarChart|Data!$F$12:$F$15|'Data'!$A$2:$A$5|Data!F11\n"
+            "LineChart|Other!$C$11:$C$13|-|-\n");
 }
 
 // 100,000 series of one chart: each reference read takes a range of the
@@ -162,13 +163,12 @@ TEST(ChartReferencesFollow, AHundredThousandSeriesAreBoundMovedWrittenAndFreed) 
   TMemoryStream out;
   book->SaveToStream(out, xvExcel2007);
   const std::string part = ZipMember(std::string(out.Bytes()), "xl/charts/chart1.xml");
-  // The writer escapes the apostrophes of a text.
   EXPECT_EQ(CountOf(part, "<c:ser>"), kSeries);
-  EXPECT_EQ(CountOf(part, "<c:f>&apos;Data&apos;!$"), 2 * (kSeries - kUnbound));
+  EXPECT_EQ(CountOf(part, "<c:f>Data!$"), 2 * (kSeries - kUnbound));
   EXPECT_EQ(CountOf(part, "<c:f>=SUM(</c:f>"), kUnbound);
   EXPECT_EQ(CountOf(part, "<c:f>Sheet9!A1</c:f>"), kUnbound);
   for (const std::string written : {"$A$2<", "$B$2:$C$2<", "$A$100001<", "$B$100001:$C$100001<"})
-    EXPECT_NE(part.find("<c:f>&apos;Data&apos;!" + written), std::string::npos) << written;
+    EXPECT_NE(part.find("<c:f>Data!" + written), std::string::npos) << written;
   book->Clear(1);
   EXPECT_EQ(book->Manager()->Ranges().Listed().Count(), 0);
   // Read again and freed with the workbook, its ranges still bound.

@@ -159,11 +159,12 @@ protected:
 // Every make-chart over B2:D10 at (5, 1) on a drawing without charts: the
 // chart group, the series over the source, the axes with their ids and
 // crossings (the first axis id of a chart is 1001), the chart named "Chart 1"
-// in a frame of id 1, anchored from (5, 1) to (12, 15). Each chart part
+// in a frame of id 1001 (the drawing's first free shape id), anchored from
+// (5, 1) to (12, 15). Each chart part
 // follows the chart schema's content models.
 TEST_F(TMakeCharts, EveryKindTable) {
   using TMake = std::function<TCT_ChartSpace*(TXLSDrawingCharts&, const TXLSRelCells&)>;
-  const std::string b = "'Sheet1'!$B$2:$B$10", c = "'Sheet1'!$C$2:$C$10", d = "'Sheet1'!$D$2:$D$10";
+  const std::string b = "Sheet1!$B$2:$B$10", c = "Sheet1!$C$2:$C$10", d = "Sheet1!$D$2:$D$10";
   const std::string catVal = " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001";
   const std::string perColumn = " ser val=" + b + "; ser val=" + c + "; ser val=" + d + ";";
   struct TCase {
@@ -177,8 +178,8 @@ TEST_F(TMakeCharts, EveryKindTable) {
       {"bar", [](auto& A, auto& S) { return A.MakeBarChart(S, 5, 1); }, "barChart;" + perColumn + catVal},
       // The first row names each series; its values start a row lower.
       {"bar with names", [](auto& A, auto& S) { return A.MakeBarChart(S, 5, 1, true); },
-       "barChart; ser tx='Sheet1'!$B$2 val='Sheet1'!$B$3:$B$10; ser tx='Sheet1'!$C$2 val='Sheet1'!$C$3:$C$10;"
-       " ser tx='Sheet1'!$D$2 val='Sheet1'!$D$3:$D$10;" + catVal},
+       "barChart; ser tx=Sheet1!$B$2 val=Sheet1!$B$3:$B$10; ser tx=Sheet1!$C$2 val=Sheet1!$C$3:$C$10;"
+       " ser tx=Sheet1!$D$2 val=Sheet1!$D$3:$D$10;" + catVal},
       {"bar 3-D", [](auto& A, auto& S) { return A.MakeBarChart(S, 5, 1, false, true); },
        "bar3DChart;" + perColumn + catVal},
       {"line", [](auto& A, auto& S) { return A.MakeLineChart(S, 5, 1, false, chartml::stmsDiamond); },
@@ -201,10 +202,10 @@ TEST_F(TMakeCharts, EveryKindTable) {
            "; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001"},
       // Nine rows: x values in the first, then four pairs of rows.
       {"bubble", [](auto& A, auto& S) { return A.MakeBubbleChart(S, 5, 1); },
-       "bubbleChart; ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$3:$D$3 bubbleSize='Sheet1'!$B$4:$D$4;"
-       " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$5:$D$5 bubbleSize='Sheet1'!$B$6:$D$6;"
-       " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$7:$D$7 bubbleSize='Sheet1'!$B$8:$D$8;"
-       " ser xVal='Sheet1'!$B$2:$D$2 yVal='Sheet1'!$B$9:$D$9 bubbleSize='Sheet1'!$B$10:$D$10;"
+       "bubbleChart; ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$3:$D$3 bubbleSize=Sheet1!$B$4:$D$4;"
+       " ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$5:$D$5 bubbleSize=Sheet1!$B$6:$D$6;"
+       " ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$7:$D$7 bubbleSize=Sheet1!$B$8:$D$8;"
+       " ser xVal=Sheet1!$B$2:$D$2 yVal=Sheet1!$B$9:$D$9 bubbleSize=Sheet1!$B$10:$D$10;"
        " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001"},
   };
   const fs::path dir = test::MakeTempDir("api_drawing_charts_kinds");
@@ -218,7 +219,7 @@ TEST_F(TMakeCharts, EveryKindTable) {
     ASSERT_EQ(Drawing().Charts().Count(), 1);
     TXLSDrawingChart* chart = Drawing().Charts()[0];
     EXPECT_EQ(chart->ChartSpace(), space);
-    EXPECT_EQ(FrameName(*chart), "1 Chart 1");
+    EXPECT_EQ(FrameName(*chart), "1001 Chart 1");
     EXPECT_EQ((std::vector<int32_t>{chart->Col1(), chart->Row1(), chart->Col2(), chart->Row2()}),
               (std::vector<int32_t>{5, 1, 12, 15}));
     EXPECT_EQ(PlotFacts(*chart->Document()), c.Facts);
@@ -229,7 +230,7 @@ TEST_F(TMakeCharts, EveryKindTable) {
   EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
 }
 
-// A second chart is "Chart 2" in a frame of id 2, its axis ids counted
+// A second chart is "Chart 2" in a frame of id 1002, its axis ids counted
 // afresh (each chart's from 1001); a scatter chart of one
 // column has a series of y values alone; a bubble chart of five rows has
 // two series, of two rows none but its axes; the three-dimensional charts
@@ -243,13 +244,13 @@ TEST_F(TMakeCharts, EdgeCases) {
   charts.MakeSurfaceChart(*Source(u"B2:D10"), 5, 80);
   charts.MakePieChart(*Source(u"B2:B10"), 5, 100, true);
   ASSERT_EQ(charts.Count(), 6);
-  EXPECT_EQ(FrameName(*charts[1]), "2 Chart 2");
-  EXPECT_EQ(FrameName(*charts[5]), "6 Chart 6");
+  EXPECT_EQ(FrameName(*charts[1]), "1002 Chart 2");
+  EXPECT_EQ(FrameName(*charts[5]), "1006 Chart 6");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "scatterChart; ser yVal='Sheet1'!$B$2:$B$10; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
+            "scatterChart; ser yVal=Sheet1!$B$2:$B$10; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[2]->Document()),
-            "bubbleChart; ser xVal='Sheet1'!$B$2:$C$2 yVal='Sheet1'!$B$3:$C$3 bubbleSize='Sheet1'!$B$4:$C$4;"
-            " ser xVal='Sheet1'!$B$2:$C$2 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
+            "bubbleChart; ser xVal=Sheet1!$B$2:$C$2 yVal=Sheet1!$B$3:$C$3 bubbleSize=Sheet1!$B$4:$C$4;"
+            " ser xVal=Sheet1!$B$2:$C$2 yVal=Sheet1!$B$5:$C$5 bubbleSize=Sheet1!$B$6:$C$6;"
             " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[3]->Document()), "bubbleChart; ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
   const std::string surface = Flat(*charts[4]->Document());
@@ -264,22 +265,23 @@ TEST_F(TMakeCharts, EdgeCases) {
 }
 
 // A source on another sheet is referred to by that sheet's name; a single
-// cell, a series of the most points a series holds and an anchor at the sheet's last row and column make charts (the
-// anchor's end held inside the sheet).
+// cell, a series of the most points a series holds and an anchor one
+// column and one row short of the sheet's end make charts (the anchor's end
+// held inside the sheet).
 TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
   TXLSDrawingCharts& charts = Drawing().Charts();
   charts.MakeLineChart(*Source(u"B2:C4", 1), 0, 0);
   charts.MakeBarChart(*Source(u"B1:B32000"), 0, 20);
   charts.MakePieChart(*Source(u"C3"), 0, 40);
-  charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL, XLS_MAXROW);
+  charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL - 1, XLS_MAXROW - 1);
   charts.MakeAreaChart(*Source(u"B2:C4"), XLS_MAXCOL - 3, XLS_MAXROW - 5);
   ASSERT_EQ(charts.Count(), 5);
   EXPECT_EQ(PlotFacts(*charts[0]->Document()),
-            "lineChart; ser val='Sheet2'!$B$2:$B$4; ser val='Sheet2'!$C$2:$C$4; ids 1001 1002;"
+            "lineChart; ser val=Sheet2!$B$2:$B$4; ser val=Sheet2!$C$2:$C$4; ids 1001 1002;"
             " catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "barChart; ser val='Sheet1'!$B$1:$B$32000; ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
-  EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val='Sheet1'!$C$3; ids;");
+            "barChart; ser val=Sheet1!$B$1:$B$32000; ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
+  EXPECT_EQ(PlotFacts(*charts[2]->Document()), "pieChart; ser val=Sheet1!$C$3; ids;");
   for (int32_t i : {3, 4}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(charts[i]->Col2(), XLS_MAXCOL);
@@ -290,8 +292,10 @@ TEST_F(TMakeCharts, SourcesAndAnchorsThatMakeCharts) {
 }
 
 // Deleting an area takes the charts inside it along, with their anchors;
-// a new chart after it counts the charts left. Clear empties the list and
-// keeps the anchors, which AfterRead lists again.
+// a new chart after it counts the charts left for its name, and takes an
+// id none of them has (the number of charts would give the id of the last).
+// Clear empties the list and keeps the anchors, which AfterRead lists
+// again.
 TEST_F(TMakeCharts, DeletedAndClearedCharts) {
   TXLSDrawingCharts& charts = Drawing().Charts();
   charts.MakeBarChart(*Source(u"B2:D10"), 0, 0);
@@ -304,7 +308,9 @@ TEST_F(TMakeCharts, DeletedAndClearedCharts) {
   EXPECT_EQ(charts.Find(3, 25), nullptr);
   EXPECT_EQ(charts.Find(3, 45), charts[1]);
   charts.MakeRadarChart(*Source(u"B2:D10"), 0, 60);
-  EXPECT_EQ(FrameName(*charts[2]), "3 Chart 3");
+  EXPECT_EQ(FrameName(*charts[0]), "1001 Chart 1");
+  EXPECT_EQ(FrameName(*charts[1]), "1003 Chart 3");
+  EXPECT_EQ(FrameName(*charts[2]), "1004 Chart 3");
   Drawing().Clear();
   EXPECT_EQ(charts.Count(), 0);
   EXPECT_EQ(Anchors(), 3);
@@ -330,8 +336,9 @@ private:
 // on no sheet, on a sheet the workbook does not have, with its bounds out
 // of order, asking for more series than a chart holds (every column of the
 // sheet, a bubble chart of a whole column) or more points than a series
-// holds (a whole column), and a cell outside the sheet.
-// A chart that fails while its series are made is taken out again.
+// holds (a whole column), a cell outside the sheet, and a cell in its last
+// column or row, where the chart would have no size. A chart that fails
+// while its series are made is taken out again, and takes no id.
 TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
   TXLSDrawingCharts& charts = Drawing().Charts();
   charts.MakeBarChart(*Source(u"B2:D10"), 5, 1);
@@ -366,6 +373,10 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
        "at most 32000 points"},
       {"cell left of the sheet", [&] { charts.MakePieChart(*good, -1, 20); }, "Invalid cell for a chart"},
       {"cell below the sheet", [&] { charts.MakePieChart(*good, 5, XLS_MAXROW + 1); }, "Invalid cell for a chart"},
+      {"the sheet's last cell", [&] { charts.MakeBarChart(*good, XLS_MAXCOL, XLS_MAXROW); },
+       "A chart at XFD1048576 would have no size"},
+      {"the sheet's last column", [&] { charts.MakeLineChart(*good, XLS_MAXCOL, 20); }, "would have no size"},
+      {"the sheet's last row", [&] { charts.MakePieChart(*good, 5, XLS_MAXROW); }, "would have no size"},
       {"failing series", [&] { charts.MakeBarChart(failing, 5, 20); }, "no more ranges"},
   };
   const int32_t anchors = Anchors();
@@ -379,9 +390,9 @@ TEST_F(TMakeCharts, BadInputsLeaveNothingBehind) {
     EXPECT_EQ(Book.Manager()->Ranges().Listed().Count(), ranges);
     EXPECT_EQ(test::XpgSavedFlat(*Drawing().Document()), before);
   }
-  // The next chart is the second.
+  // The next chart is the second, with the id after the first's.
   charts.MakeBarChart(*good, 5, 20);
-  EXPECT_EQ(FrameName(*charts[1]), "2 Chart 2");
+  EXPECT_EQ(FrameName(*charts[1]), "1002 Chart 2");
 }
 
 // Every range of a made chart follows the workbook's edits, the names a
@@ -392,10 +403,10 @@ TEST_F(TMakeCharts, MadeChartsFollowInsertedRows) {
   charts.MakeBubbleChart(*Source(u"B2:C4"), 5, 20);
   Book[0]->InsertRows(0, 2);
   EXPECT_EQ(PlotFacts(*charts[0]->Document()),
-            "barChart; ser tx='Sheet1'!$B$4 val='Sheet1'!$B$5:$B$12; ser tx='Sheet1'!$C$4 val='Sheet1'!$C$5:$C$12;"
+            "barChart; ser tx=Sheet1!$B$4 val=Sheet1!$B$5:$B$12; ser tx=Sheet1!$C$4 val=Sheet1!$C$5:$C$12;"
             " ids 1001 1002; catAx 1001 b>1002 valAx 1002 l>1001");
   EXPECT_EQ(PlotFacts(*charts[1]->Document()),
-            "bubbleChart; ser xVal='Sheet1'!$B$4:$C$4 yVal='Sheet1'!$B$5:$C$5 bubbleSize='Sheet1'!$B$6:$C$6;"
+            "bubbleChart; ser xVal=Sheet1!$B$4:$C$4 yVal=Sheet1!$B$5:$C$5 bubbleSize=Sheet1!$B$6:$C$6;"
             " ids 1001 1002; valAx 1001 b>1002 valAx 1002 l>1001");
 }
 
@@ -409,7 +420,7 @@ TEST_F(TMakeCharts, ACopyOfAMadeChartWritesWhatTheChartWrites) {
   const std::unique_ptr<drawingml::TXPGChartDocBase> copy = chart.CopyChart();
   const std::string written = Flat(static_cast<TXPGDocXLSXChart&>(*copy));
   EXPECT_EQ(written, Flat(chart));
-  EXPECT_NE(written.find("<c:tx><c:strRef><c:f>'Sheet1'!$B$2</c:f><c:strCache><c:ptCount val=\"1\"/>"
+  EXPECT_NE(written.find("<c:tx><c:strRef><c:f>Sheet1!$B$2</c:f><c:strCache><c:ptCount val=\"1\"/>"
                          "<c:pt idx=\"0\"><c:v>11</c:v></c:pt></c:strCache></c:strRef></c:tx>"),
             std::string::npos)
       << written;
@@ -432,25 +443,25 @@ TEST_F(TMakeCharts, EditorReadsAndReplacesTheFirstSeriesReferences) {
   const std::unique_ptr<TXLSDrawingEditorChart> scatter = Drawing().EditChart(charts[1]);
   const std::unique_ptr<TXLSDrawingEditorChart> empty = Drawing().EditChart(charts[2]);
   ASSERT_TRUE(bar && scatter && empty);
-  EXPECT_EQ(U8(bar->Values()), "'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(bar->Values()), "Sheet1!$B$2:$B$10");
   EXPECT_EQ(U8(bar->Categories()), "");
-  EXPECT_EQ(U8(scatter->Values()), "'Sheet1'!$C$2:$C$10");
-  EXPECT_EQ(U8(scatter->Categories()), "'Sheet1'!$B$2:$B$10");
+  EXPECT_EQ(U8(scatter->Values()), "Sheet1!$C$2:$C$10");
+  EXPECT_EQ(U8(scatter->Categories()), "Sheet1!$B$2:$B$10");
 
   bar->SetValues(u"Sheet2!$E$1:$E$5");
   bar->SetCategories(u"'Sheet1'!A2:A10");
   scatter->SetValues(u"[1]Other!$A$1:$A$3");
-  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
-  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$2:$A$10");
+  EXPECT_EQ(U8(bar->Values()), "Sheet2!$E$1:$E$5");
+  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!A2:A10");
   EXPECT_EQ(U8(scatter->Values()), "[1]Other!$A$1:$A$3");
   // Two rows inserted above: the bound references follow.
   Book[0]->InsertRows(0, 2);
-  EXPECT_EQ(U8(bar->Categories()), "'Sheet1'!$A$4:$A$12");
-  EXPECT_EQ(U8(bar->Values()), "'Sheet2'!$E$1:$E$5");
+  EXPECT_EQ(U8(bar->Categories()), "Sheet1!A4:A12");
+  EXPECT_EQ(U8(bar->Values()), "Sheet2!$E$1:$E$5");
   const std::string facts = PlotFacts(*charts[0]->Document());
   EXPECT_EQ(facts.substr(0, facts.find(" ids")),
-            "barChart; ser cat='Sheet1'!$A$4:$A$12 val='Sheet2'!$E$1:$E$5; ser val='Sheet1'!$C$4:$C$12; "
-            "ser val='Sheet1'!$D$4:$D$12;");
+            "barChart; ser cat=Sheet1!A4:A12 val=Sheet2!$E$1:$E$5; ser val=Sheet1!$C$4:$C$12; "
+            "ser val=Sheet1!$D$4:$D$12;");
 
   EXPECT_EQ(U8(empty->Values()), "");
   empty->SetValues(u"'Sheet1'!$B$2:$B$10");
@@ -657,8 +668,8 @@ TEST_F(TDrawingCharts, ChartsReadAreListed) {
     }
   }
   // xlsxwriter's series have no categories.
-  EXPECT_EQ(found, (std::vector<std::string>{"2 B2 'Data'!$A$1:$A$6 ", "2 B20 'Data'!$A$1:$A$6 ",
-                                             "2 J2 'Data'!$A$1:$A$4 "}));
+  EXPECT_EQ(found, (std::vector<std::string>{"2 B2 Data!$A$1:$A$6 ", "2 B20 Data!$A$1:$A$6 ",
+                                             "2 J2 Data!$A$1:$A$4 "}));
   EXPECT_EQ(book[2]->Drawing().Charts().Find(0, 0), nullptr);
 }
 
@@ -695,19 +706,19 @@ TEST_F(TMakeCharts, MadeChartsAreSavedAsNewChartParts) {
   const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(out);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "0\tF2\tchart\tbar\t2\t",
-                       "0\tF2\tseries\tbar\t'Sheet1'!$B$3:$B$4\t\t'Sheet1'!$B$2",
-                       "0\tF2\tseries\tbar\t'Sheet1'!$C$3:$C$4\t\t'Sheet1'!$C$2",
+                       "0\tF2\tseries\tbar\tSheet1!$B$3:$B$4\t\tSheet1!$B$2",
+                       "0\tF2\tseries\tbar\tSheet1!$C$3:$C$4\t\tSheet1!$C$2",
                        "0\tF21\tchart\tscatter\t1\t",
-                       "0\tF21\tseries\tscatter\t'Sheet2'!$C$2:$C$4\t'Sheet2'!$B$2:$B$4\t",
+                       "0\tF21\tseries\tscatter\tSheet2!$C$2:$C$4\tSheet2!$B$2:$B$4\t",
                        "1\tA1\tchart\tpie\t1\t",
-                       "1\tA1\tseries\tpie\t'Sheet2'!$B$2:$B$4\t\t",
+                       "1\tA1\tseries\tpie\tSheet2!$B$2:$B$4\t\t",
                    }));
 
   // Read back, the charts are listed again with their references.
   TXLSSpreadsheet back;
   back.LoadFromFile(PathToText(out));
   ASSERT_EQ(back[0]->Drawing().Charts().Count(), 2);
-  EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "'Sheet2'!$B$2:$B$4");
+  EXPECT_EQ(U8(back[0]->Drawing().EditChart(back[0]->Drawing().Charts()[1])->Categories()), "Sheet2!$B$2:$B$4");
 }
 
 // Each chart's plot area read: the read-order stamps of its children
@@ -790,7 +801,7 @@ TEST(DrawingChartsPackage, AChartMadeInABookReadLeavesItsOtherPartsAsTheyWere) {
     TXLSDrawing& drawing = book[2]->Drawing();
     ASSERT_EQ(drawing.Charts().Count(), 3);
     drawing.Charts().MakeLineChart(*book[1]->CreateRelativeCells(std::u16string_view(u"A1:B6")), 10, 20);
-    EXPECT_EQ(FrameName(*drawing.Charts()[3]), "4 Chart 4");
+    EXPECT_EQ(FrameName(*drawing.Charts()[3]), "1001 Chart 4");
     book.SaveToFile(PathToText(made));
   }
   const std::map<std::string, std::string> before = Members(plain, dir / "plain"), after = Members(made, dir / "made");
@@ -811,12 +822,12 @@ TEST(DrawingChartsPackage, AChartMadeInABookReadLeavesItsOtherPartsAsTheyWere) {
   const std::vector<std::string> lines = test::ExpectChartsAsTheXMLSays(made);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[lines.size() - 3], "2\tK21\tchart\tline\t2\t");
-  EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\t'Data'!$A$1:$A$6\t\t");
+  EXPECT_EQ(lines[lines.size() - 2], "2\tK21\tseries\tline\tData!$A$1:$A$6\t\t");
 }
 
 // The charts made from the edge sources open in LibreOffice with their
 // ranges: the most points of a series, one cell, another sheet's cells, a
-// chart at the sheet's last row.
+// chart one row high at the sheet's end.
 TEST_F(TMakeCharts, EdgeChartsOpenInLibreOffice) {
   XLS_REQUIRE_LIBREOFFICE();
   const fs::path dir = test::MakeTempDir("api_drawing_charts_lo");
@@ -825,7 +836,7 @@ TEST_F(TMakeCharts, EdgeChartsOpenInLibreOffice) {
   charts.MakeBarChart(*Source(u"B1:B32000"), 6, 1);
   charts.MakePieChart(*Source(u"C3"), 6, 20);
   charts.MakeLineChart(*Source(u"B2:C4", 1), 6, 40);
-  charts.MakeAreaChart(*Source(u"B2:C4"), 6, XLS_MAXROW);
+  charts.MakeAreaChart(*Source(u"B2:C4"), 6, XLS_MAXROW - 1);
   Book.SaveToFile(PathToText(out));
   ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
   const test::TCommandResult facts = test::RunOracle("lo_chart_facts.py", {(dir / "edges.ods").string()});

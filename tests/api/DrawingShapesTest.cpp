@@ -804,7 +804,8 @@ TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookIsDeletedWithItsBIFFObject) 
   const std::filesystem::path out = Dir / "deleted.xls";
   BIFFBook.SaveToFile(PathToText(out));
   EXPECT_EQ(SavedTexts(out), (std::vector<std::string>{"kept 1,1-3,5", "changed 10,4-11,5"}));
-  if (test::HaveLibreOffice()) {  // LibreOffice shows no shape of the deleted text box
+  // LibreOffice shows no shape of the deleted text box.
+  if (test::OracleAvailable(test::HaveLibreOffice(), "LibreOffice (soffice) is not installed")) {
     EXPECT_EQ(LibreOfficeShapeTexts(out, Dir / "lo"), (std::vector<std::string>{"1\tchanged", "1\tkept"}));
   }
 

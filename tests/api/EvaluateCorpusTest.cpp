@@ -20,8 +20,9 @@
 //   families land.
 //
 // Every difference that remains is in evaluation-known-differences.tsv next
-// to this file, with its reason; a difference not listed fails, and so does
-// a listed one that no longer occurs.
+// to this file, with the value we give and its reason; a difference not
+// listed fails, and so do a listed one that no longer occurs and a listed
+// one where we now give another value (the entry names its line to update).
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TWorkbookKey KeyOf(const fs::path& AFolder, const fs::path& AFile) {
 struct TKnownDifference {
   std::string Workbook;  // a stem for every copy, a file for that copy alone
   std::string Cell;      // Sheet!A1
+  std::string Ours;      // the value we give, as the comparison shows it
   std::string Reason;    // the sentence, a tag resolved
   int32_t Line = 0;
   bool Matches(const TWorkbookKey& AKey) const { return Workbook == AKey.File || Workbook == AKey.Stem; }
@@ -92,7 +94,10 @@ public:
     const fs::path path = SourceDir() / "tests/api/evaluation-known-differences.tsv";
     std::istringstream in(ReadFileBytes(path));
     std::map<std::string, std::string> reasons;
-    std::set<std::string> usedTags, cells;
+    std::set<std::string> usedTags;
+    // "stem cell" of the entries for every copy, of those for one copy;
+    // "file cell" of those for one copy.
+    std::set<std::string> everyCopyCells, oneCopyCells, fileCells;
     std::string line;
     for (int32_t number = 1; std::getline(in, line); ++number) {
       const auto fault = [&](const std::string& AWhat) {
@@ -111,11 +116,11 @@ public:
           fault("reason " + fields[0] + " given twice");
         continue;
       }
-      if (fields.size() != 3 || fields[0].empty() || fields[2].empty()) {
-        fault("a difference is \"workbook<TAB>Sheet!A1<TAB>reason\"");
+      if (fields.size() != 4 || fields[0].empty() || fields[2].empty() || fields[3].empty()) {
+        fault("a difference is \"workbook<TAB>Sheet!A1<TAB>our value<TAB>reason\"");
         continue;
       }
-      TKnownDifference known{fields[0], fields[1], fields[2], number};
+      TKnownDifference known{fields[0], fields[1], fields[2], fields[3], number};
       const size_t bang = known.Cell.rfind('!');
       int32_t col = 0, row = 0;
       if (bang == 0 || bang == std::string::npos || !A1TextToCell(U16(known.Cell.substr(bang + 1)), col, row) ||
@@ -132,11 +137,17 @@ public:
         usedTags.insert(known.Reason);
         known.Reason = reason->second;
       }
-      // One cell of one workbook once, whether named for every copy or for one.
-      if (!cells.insert(StemOf(known.Workbook) + " " + known.Cell).second) {
+      // One cell of one workbook once for every copy, or once for each copy
+      // (where the copies give different values).
+      const std::string stemCell = StemOf(known.Workbook) + " " + known.Cell;
+      const bool twice = StemOf(known.Workbook) == known.Workbook
+                             ? oneCopyCells.count(stemCell) || !everyCopyCells.insert(stemCell).second
+                             : everyCopyCells.count(stemCell) || !fileCells.insert(known.Workbook + " " + known.Cell).second;
+      if (twice) {
         fault(known.Workbook + " " + known.Cell + " is listed twice");
         continue;
       }
+      if (StemOf(known.Workbook) != known.Workbook) oneCopyCells.insert(stemCell);
       if (Entries.size() >= kMaxListEntries) {
         fault("more than " + std::to_string(kMaxListEntries) + " entries");
         break;
@@ -174,7 +185,7 @@ std::map<std::string, TCachedValueReport> CheckFiles(const std::vector<TCheckedF
   EXPECT_TRUE(list.Faults.empty()) << "the list of known differences cannot be read whole:\n" << list.Faults;
   std::map<std::string, TCachedValueReport> reports;
   std::vector<std::pair<TWorkbookKey, std::set<std::string>>> checked;  // the cells that differed in each file
-  std::vector<std::string> unexpected;
+  std::vector<std::string> unexpected, changed;
   for (const TCheckedFile& file : AFiles) {
     const TWorkbookKey key = KeyOf(file.Folder, file.File);
     TXLSSpreadsheet book, reference;
@@ -195,10 +206,14 @@ std::map<std::string, TCachedValueReport> CheckFiles(const std::vector<TCheckedF
     for (const TCachedValueDifference& d : report.Differences) {
       const std::string cell = d.Sheet + "!" + d.Cell;
       differed.insert(cell);
-      const bool known = std::any_of(list.Entries.begin(), list.Entries.end(), [&](const TKnownDifference& k) {
+      const auto known = std::find_if(list.Entries.begin(), list.Entries.end(), [&](const TKnownDifference& k) {
         return k.Matches(key) && k.Cell == cell;
       });
-      if (!known) unexpected.push_back(key.File + " " + d.Text());
+      if (known == list.Entries.end())
+        unexpected.push_back(key.File + " " + d.Text());
+      else if (known->Ours != d.Got)
+        changed.push_back(key.File + " " + d.Text() + "; the list says we give " + known->Ours + ": update line " +
+                          std::to_string(known->Line) + (known->Workbook == key.File ? "" : " (or list each copy)"));
     }
     reports.emplace(key.File, report);
   }
@@ -206,6 +221,9 @@ std::map<std::string, TCachedValueReport> CheckFiles(const std::vector<TCheckedF
   for (size_t i = 0; i < unexpected.size() && i < 200; ++i) shown += unexpected[i] + "\n";
   EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " differences from the cached values are not known:\n"
                                   << shown;
+  shown.clear();
+  for (size_t i = 0; i < changed.size() && i < 200; ++i) shown += changed[i] + "\n";
+  EXPECT_TRUE(changed.empty()) << changed.size() << " known differences now give another value of ours:\n" << shown;
   for (const TKnownDifference& k : list.Entries) {
     std::vector<std::string> occurred, gone;
     for (const auto& [key, differed] : checked)

@@ -397,7 +397,7 @@ TEST(Layout, SplitPanesReadBackInTwips) {
   const std::filesystem::path dir = MakeTempDir("layout_split");
   for (bool biff : {false, true}) {
     SCOPED_TRACE(biff ? "xls" : "xlsx");
-    if (!HavePythonModule(biff ? "xlrd" : "openpyxl")) GTEST_SKIP() << "oracle module missing";
+    XLS_REQUIRE_PYTHON_MODULE(biff ? "xlrd" : "openpyxl");
     TXLSSpreadsheet book;
     if (biff) book.SetVersion(xvExcel97);
     book[0]->SetAsFloat(0, 0, 1);

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "PivotRefreshTestSupport.h"
+#include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSRelCellsImpl.h"
@@ -219,6 +221,135 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
   // known difference. Of the awkward tables, the empty ones have no values.
   EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file, edited, built, awkward}, kPivotRefreshKnown),
             (std::vector<int32_t>{made, made, madeRead, 1}));
+}
+
+// Key, sub-key and a value of seven rows: keys and cells of one number
+// among them.
+void PutSamples(TXLSWorksheet& ASheet, int32_t ACol, int32_t ARow) {
+  const char16_t* keys[] = {u"Key", u"a", u"a", u"b", u"c", u"c", u"d", u"d"};
+  const char16_t* subs[] = {u"Sub", u"x", u"y", u"x", u"x", u"x", u"y", u"y"};
+  const double values[] = {0, 1, 3, 4, 2, 5, 7, 7};
+  ASheet.SetAsString(ACol + 2, ARow, u"V");
+  for (int32_t r = 0; r < 8; ++r) {
+    ASheet.SetAsString(ACol, ARow + r, keys[r]);
+    ASheet.SetAsString(ACol + 1, ARow + r, subs[r]);
+    if (r > 0) ASheet.SetAsFloat(ACol + 2, ARow + r, values[r]);
+  }
+}
+
+// Tables LibreOffice refreshes where the builder wrote them: a report of
+// one value without column labels starts at its "Row Labels" row, report
+// filters stand one blank row above the table, with one value or two, with
+// column labels or none; a sample statistic of one number is #DIV/0! as in
+// LibreOffice's refresh. Beside a table made, one whose Make was refused
+// (its destination inside its source) and one never made are not saved.
+// After the refresh every cell of each report sheet is the one the builder
+// wrote: none left behind, none moved.
+TEST(PivotBuilderLibreOffice, RefreshedTablesStandWhereTheyWereWritten) {
+  XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("uno");
+  enum : int32_t { kKey, kSub, kV };
+  struct TCase {
+    const char16_t* Sheet;
+    TTableCase Table;
+    bool Samples;
+  };
+  const std::vector<TCase> cases = {
+      {u"OneValue", {{kRegion}, {}, {}, {{kQty, xpfSum}}}, false},
+      {u"Filtered", {{kRegion}, {}, {kYear}, {{kQty, xpfSum}}}, false},
+      {u"TwoFilters", {{kRegion}, {}, {kYear, kProduct}, {{kQty, xpfSum}, {kPrice, xpfAverage}}}, false},
+      {u"Columns", {{kRegion}, {kProduct}, {kYear}, {{kQty, xpfMax}}}, false},
+      {u"StdDev", {{kKey}, {kSub}, {}, {{kV, xpfStdDev}}}, true},
+      {u"Var", {{kKey}, {}, {}, {{kV, xpfVar}}}, true},
+      {u"Varp", {{kKey}, {kSub}, {}, {{kV, xpfVarp}}}, true},
+  };
+  TXLSSpreadsheet book;
+  TXLSWorksheet& sales = *book[0];
+  PutSales(sales);
+  TXLSWorksheet& samples = *book.Add();
+  samples.SetName(u"SampleData");
+  PutSamples(samples, 0, 0);
+  for (const TCase& c : cases) {
+    TXLSWorksheet& sheet = *book.Add();
+    sheet.SetName(c.Sheet);
+    auto source = (c.Samples ? samples : sales).CreateRelativeCells();
+    source->SetArea(0, 0, c.Samples ? 2 : 4, c.Samples ? 7 : 300);
+    auto dest = sheet.CreateRelativeCells();
+    dest->SetArea(1, 2, 1, 2);
+    TXLSPivotTable& t = *sheet.PivotTables().CreateTable(std::move(source), std::move(dest));
+    for (int32_t f : c.Table.Rows) t.RowLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Table.Cols) t.ColumnLabels().Add(t.Fields()[f]);
+    for (int32_t f : c.Table.Filters) t.ReportFilter().Add(t.Fields()[f]);
+    for (const auto& [f, func] : c.Table.Data) {
+      t.Fields()[f]->SetFunc(func);
+      t.DataValues().Add(t.Fields()[f]);
+    }
+    t.Make();
+  }
+
+  // A table made, one refused over its own source and one never made.
+  TXLSWorksheet& beside = *book.Add();
+  beside.SetName(u"Beside");
+  PutSamples(beside, 0, 0);
+  auto table = [&beside](int32_t ACol, int32_t ARow) -> TXLSPivotTable& {
+    auto source = beside.CreateRelativeCells();
+    source->SetArea(0, 0, 2, 7);
+    auto dest = beside.CreateRelativeCells();
+    dest->SetArea(ACol, ARow, ACol, ARow);
+    return *beside.PivotTables().CreateTable(std::move(source), std::move(dest));
+  };
+  TXLSPivotTable& made = table(5, 0);
+  made.RowLabels().Add(made.Fields()[kKey]);
+  made.DataValues().Add(made.Fields()[kV]);
+  made.Make();
+  TXLSPivotTable& refused = table(1, 1);
+  refused.RowLabels().Add(refused.Fields()[kSub]);
+  refused.DataValues().Add(refused.Fields()[kV]);
+  EXPECT_THROW(refused.Make(), EXLSException);
+  table(5, 20);
+  EXPECT_EQ(beside.PivotTables().Count(), 2) << "the table made and the one not made yet";
+
+  const std::filesystem::path dir = MakeTempDir("pivot_builder_lo_places");
+  const std::filesystem::path file = dir / "placed_pivots.xlsx";
+  book.SaveToFile(U16(file.string()));
+
+  // The values by label path, as the other tests compare them.
+  // (A sample statistic of one number is a known difference: LibreOffice
+  // shows #VALUE! where the builder writes #DIV/0!.)
+  EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file}, kPivotRefreshKnown),
+            (std::vector<int32_t>{static_cast<int32_t>(cases.size()) + 1 - 2}));
+  // Cell by cell, every sheet with a table: each cell LibreOffice leaves
+  // or writes is one the builder wrote, at the same place, with the same
+  // number; LibreOffice's captions are its own ("Total Result" for "Grand
+  // Total", ...), an item its first member in another letter case, and its
+  // error for a sample statistic of one number #VALUE!, an error still.
+  const TCommandResult sheets = RunOracle(
+      "lo_pivot_facts.py", {"--refresh-sheets", LibreOfficeProfile(dir / "sheets").string(), file.string()}, 600);
+  ASSERT_EQ(sheets.ExitCode, 0) << sheets.Output;
+  const auto number = [](const std::string& AText) {
+    char* end = nullptr;
+    std::strtod(AText.c_str(), &end);
+    return !AText.empty() && *end == '\0';
+  };
+  std::vector<std::string> counts, faults;
+  int32_t captions = 0;
+  for (const std::string& line : SplitLines(sheets.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() == 4 && f[2] == "cells") {
+      counts.push_back(f[1]);
+      continue;
+    }
+    const std::string held = f.size() > 2 ? f[2] : "", shown = f.size() > 3 ? f[3] : "";
+    const bool fault = held.empty() || shown.empty() || number(held) || number(shown) ||
+                       held.starts_with("#") != shown.starts_with("#");
+    if (fault) faults.push_back(line);
+    else ++captions;
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{"OneValue", "Filtered", "TwoFilters", "Columns", "StdDev", "Var", "Varp",
+                                              "Beside"}));
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_GT(captions, 0) << "LibreOffice's captions are its own";
 }
 
 }  // namespace

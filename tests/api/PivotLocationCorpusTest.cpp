@@ -10,7 +10,7 @@ namespace {
 
 TEST(PivotLocationCorpus, TablesMoveWithLinesInserted) {
   XLS_REQUIRE_CORPUS();
-  if (!HavePythonModule("openpyxl")) GTEST_SKIP() << "openpyxl missing";
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::vector<TPivotPackage> packages = CorpusPivotPackages();
   ASSERT_GE(packages.size(), 3u) << "the corpus holds fewer packages with pivot tables than it did";
   EXPECT_GE(ExpectTablesMoveWithInsertedLines(packages, MakeTempDir("api_pivot_location_corpus")), 16);

@@ -170,7 +170,7 @@ void ExpectNoPivotParts(const std::filesystem::path& AFile) {
 using TBookEdit = std::function<void(TXLSSpreadsheet&)>;
 
 TEST(PivotLocationFollows, EditsOfTheTablesSheetMoveTheLocationWritten) {
-  if (!HavePythonModule("openpyxl")) GTEST_SKIP() << "openpyxl missing";
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   struct TCase {
     const char* Name;
     TBookEdit Edit;
@@ -254,7 +254,7 @@ TEST(PivotLocationFollows, ATableWhoseCellsAreAllDeletedGoesWithAWarning) {
 // sheet deleted takes the table along; the source's sheet deleted leaves
 // the source as read, with a warning.
 TEST(PivotLocationFollows, SheetCopiesAndDeletionsLeaveNothingStale) {
-  if (!HavePythonModule("openpyxl")) GTEST_SKIP() << "openpyxl missing";
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   {
     SCOPED_TRACE("the report's sheet copied, then deleted");
     TXLSSpreadsheet book;
@@ -289,11 +289,11 @@ TEST(PivotLocationFollows, SheetCopiesAndDeletionsLeaveNothingStale) {
 }
 
 TEST(PivotLocationFollows, MadePackagesMoveTheirTablesWithLinesInserted) {
-  if (!HavePythonModule("openpyxl")) GTEST_SKIP() << "openpyxl missing";
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("api_pivot_location_made");
   std::string absent;
   const std::vector<TPivotPackage> packages = MadePivotPackages(dir, absent);
-  if (packages.empty()) GTEST_SKIP() << "no oracle made a package: " << absent;
+  ASSERT_FALSE(packages.empty()) << "no oracle made a package: " << absent;
   EXPECT_GE(ExpectTablesMoveWithInsertedLines(packages, dir), 3);
 }
 

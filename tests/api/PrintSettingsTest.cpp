@@ -42,13 +42,13 @@ protected:
 
 TEST_F(TPrintSettingsFixture, PrintAreaIsTheSheetsAbsoluteArea) {
   Print().PrintArea(0, 0, 3, 19);
-  EXPECT_EQ(Stored(bnPrintArea), "'Data'!$A$1:$D$20");
+  EXPECT_EQ(Stored(bnPrintArea), "Data!$A$1:$D$20");
   int32_t c1 = -1, r1 = -1, c2 = -1, r2 = -1;
   ASSERT_TRUE(Print().GetPrintArea(c1, r1, c2, r2));
   EXPECT_EQ((std::vector<int32_t>{c1, r1, c2, r2}), (std::vector<int32_t>{0, 0, 3, 19}));
   // Setting it again replaces the one name; bounds in any order.
   Print().PrintArea(4, 9, 1, 2);
-  EXPECT_EQ(Stored(bnPrintArea), "'Data'!$B$3:$E$10");
+  EXPECT_EQ(Stored(bnPrintArea), "Data!$B$3:$E$10");
   int32_t names = 0;
   for (int32_t i = 0; i < Book.Names().Count(); ++i)
     names += !Book.Names()[i]->Deleted() && Book.Names()[i]->BuiltIn() == bnPrintArea;
@@ -70,13 +70,13 @@ TEST_F(TPrintSettingsFixture, PrintTitlesByColumnsRowsOrBoth) {
     int32_t First, Last;  // of the columns or rows that are reported
   };
   const TCase cases[] = {
-      {0, 1, -1, -1, "'Data'!$A:$B", true, true, false, 0, 1},
-      {-1, -1, 0, 2, "'Data'!$1:$3", true, false, true, 0, 2},
-      {3, 2, -1, -1, "'Data'!$C:$D", true, true, false, 2, 3},
-      {0, 1, 0, 2, "'Data'!$A:$B,'Data'!$1:$3", false, false, false, 0, 0},
+      {0, 1, -1, -1, "Data!$A:$B", true, true, false, 0, 1},
+      {-1, -1, 0, 2, "Data!$1:$3", true, false, true, 0, 2},
+      {3, 2, -1, -1, "Data!$C:$D", true, true, false, 2, 3},
+      {0, 1, 0, 2, "Data!$A:$B,Data!$1:$3", false, false, false, 0, 0},
       {-1, -1, -1, -1, "<none>", false, false, false, 0, 0},
       // A pair with a negative value other than -1 is given but not used.
-      {-2, 1, 4, 4, "'Data'!$5:$5", true, false, true, 4, 4},
+      {-2, 1, 4, 4, "Data!$5:$5", true, false, true, 4, 4},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Definition);
@@ -449,15 +449,15 @@ TEST(PrintSettingsFiles, WholeColumnsAndRowsAreReadInEitherFormAndWrittenWhole) 
     std::vector<int32_t> Cols, Rows;  // GetPrintTitlesCols/Rows, or GetPrintArea (columns, then rows)
   };
   const TCase cases[] = {
-      {"_xlnm.Print_Titles", "'Data'!$A:$B", "'Data'!$A:$B", {0, 1}, {}},
-      {"_xlnm.Print_Titles", "Data!$A$1:$B$1048576", "'Data'!$A:$B", {0, 1}, {}},
-      {"_xlnm.Print_Titles", "Data!$1:$3", "'Data'!$1:$3", {}, {0, 2}},
-      {"_xlnm.Print_Titles", "'Data'!$A1:$XFD3", "'Data'!$1:$3", {}, {0, 2}},
+      {"_xlnm.Print_Titles", "'Data'!$A:$B", "Data!$A:$B", {0, 1}, {}},
+      {"_xlnm.Print_Titles", "Data!$A$1:$B$1048576", "Data!$A:$B", {0, 1}, {}},
+      {"_xlnm.Print_Titles", "Data!$1:$3", "Data!$1:$3", {}, {0, 2}},
+      {"_xlnm.Print_Titles", "'Data'!$A1:$XFD3", "Data!$1:$3", {}, {0, 2}},
       // Columns and rows together are no one area: neither getter answers.
-      {"_xlnm.Print_Titles", "'Data'!$A:$A,'Data'!$1:$2", "'Data'!$A:$A,'Data'!$1:$2", {}, {}},
-      {"_xlnm.Print_Titles", "Data!$A$1:$A$1048576,Data!$A$1:$XFD$2", "'Data'!$A:$A,'Data'!$1:$2", {}, {}},
-      {"_xlnm.Print_Area", "Data!$B:$C", "'Data'!$B:$C", {1, 2}, {0, XLS_MAXROW}},
-      {"_xlnm.Print_Area", "Data!$B$2:$C$4", "'Data'!$B$2:$C$4", {1, 2}, {1, 3}},
+      {"_xlnm.Print_Titles", "'Data'!$A:$A,'Data'!$1:$2", "Data!$A:$A,Data!$1:$2", {}, {}},
+      {"_xlnm.Print_Titles", "Data!$A$1:$A$1048576,Data!$A$1:$XFD$2", "Data!$A:$A,Data!$1:$2", {}, {}},
+      {"_xlnm.Print_Area", "Data!$B:$C", "Data!$B:$C", {1, 2}, {0, XLS_MAXROW}},
+      {"_xlnm.Print_Area", "Data!$B$2:$C$4", "Data!$B$2:$C$4", {1, 2}, {1, 3}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Stored);

@@ -72,9 +72,11 @@ TEST(Selection, PaneProperties) {
   pane.SetTopRow(5);
   EXPECT_EQ(data.YSplit(), 5);
   EXPECT_EQ(pane.TopRow(), 5);
-  EXPECT_GE(pane.LeftCol(), 0);
+  EXPECT_EQ(pane.LeftCol(), 0);  // the unset column of the top-left cell becomes the first
   pane.SetLeftCol(2);
   EXPECT_EQ(data.XSplit(), 2);
+  EXPECT_EQ(pane.LeftCol(), 2);
+  EXPECT_EQ(pane.TopRow(), 5);
   pane.SetPaneType(ptFrozen);
   pane.SetPaneType(ptNone);
   EXPECT_EQ(pane.PaneType(), ptFrozen);

@@ -371,7 +371,7 @@ TEST(SheetObjects, AutofilterOfAnXlsThroughLibreOffice) {
   // Gnumeric: this LibreOffice reads number conditions of an .xls filter
   // only when they are written as text, as it writes them itself.
   EXPECT_TRUE(facts.count("autofilter A1:B20")) << ::testing::PrintToString(facts);
-  if (!HaveGnumeric()) GTEST_SKIP() << "Gnumeric (ssconvert) is not installed: the conditions go unchecked";
+  XLS_REQUIRE_GNUMERIC();
   ASSERT_TRUE(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
   const std::set<std::string> gnumeric = SheetObjectFacts(dir / "gnumeric.xlsx");
   EXPECT_TRUE(gnumeric.count("filter-column 1 and=True greaterThanOrEqual:'10' lessThan:'20'"))

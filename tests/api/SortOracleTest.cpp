@@ -110,10 +110,9 @@ TEST(SortOracle, TwoKeysOfMixedKindsInLibreOfficesOrder) {
   const TCommandResult lo = RunOracle("lo_sort.py", {file.string(), "3", std::to_string(kRows), "0,1,2", "2"}, 600);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
   const std::vector<std::string> theirs = SplitLines(lo.Output);
-  if (!theirs.empty() && (theirs[0] == "NO-OFFICE" || theirs[0] == "NO-BOOK")) {
-    ASSERT_FALSE(InCI()) << theirs[0];
-    GTEST_SKIP() << "LibreOffice did not sort the workbook: " << theirs[0];
-  }
+  if (!theirs.empty() && theirs[0] == "NO-OFFICE")
+    XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", "it never answered through UNO, each of its tries with a fresh profile");
+  ASSERT_FALSE(!theirs.empty() && theirs[0] == "NO-BOOK") << "LibreOffice does not open the workbook written";
   ASSERT_EQ(theirs.size(), ours.size());
 
   TKnownDifferences list("tests/api/sort-known-differences.tsv", 1);

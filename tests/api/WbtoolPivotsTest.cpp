@@ -55,5 +55,43 @@ TEST(WbtoolPivots, DamagedPivotParts) {
   EXPECT_EQ(shared.Output, "2\tA1:B5\tSales\tProduct\t\t\tAmount:average\t-\n");
 }
 
+// Caches a reader meets less often (make_pivot_cache_kinds.py): one whose
+// relationships part holds a relationship with neither Id nor Target, one
+// of an external source (a connection), one over a range of another
+// workbook (an external relationship of the cache part), one without a
+// source at all and one whose worksheet source names no area.
+// Every table is listed as the XML says, in the package and in the
+// engine's copy, which openpyxl loads with all its tables as it loads the
+// package (it refuses a cache without a source in both) and LibreOffice
+// opens.
+TEST(WbtoolPivots, CachesOfOtherSourcesAndDamagedRelationships) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_LIBREOFFICE();
+  const fs::path dir = MakeTempDir("api_wbtool_pivot_cache_kinds");
+  const TCommandResult made = RunOracle("make_pivot_cache_kinds.py", {dir.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  for (const std::string name : {"damaged_rels", "external_source", "other_book", "no_source", "no_area"}) {
+    SCOPED_TRACE(name);
+    const fs::path package = dir / (name + ".xlsx");
+    EXPECT_EQ(ExpectPivotsAndCopiesAsTheXMLSays({{name, package}}, dir), 14);
+    const fs::path written = dir / (name + "-written.xlsx");
+    const auto tables = [](const fs::path& AFile) {
+      return RunPython(
+                 "import sys, openpyxl\n"
+                 "try:\n"
+                 "  wb = openpyxl.load_workbook(sys.argv[1])\n"
+                 "  print(sum(len(ws._pivots) for ws in wb))\n"
+                 "except TypeError as e:\n"
+                 "  print('refused')\n",
+                 {AFile.string()})
+          .Output;
+    };
+    EXPECT_EQ(tables(written), name == "no_source" ? "refused\n" : "14\n");
+    EXPECT_EQ(tables(written), tables(package));
+    EXPECT_TRUE(ConvertWithLibreOffice({written.string()}, "ods", dir / "ods")) << "LibreOffice does not open the copy";
+    EXPECT_TRUE(fs::exists(dir / "ods" / (name + "-written.ods")));
+  }
+}
+
 }  // namespace
 }  // namespace xls::test

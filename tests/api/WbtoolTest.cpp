@@ -12,6 +12,7 @@
 
 #include "ApiTestSupport.h"
 #include "tests/xlsx/UnusualPartsTestSupport.h"
+#include "tests/xlsx/WriteXLSXTestSupport.h"
 
 namespace xls {
 namespace {
@@ -339,6 +340,71 @@ TEST(WbtoolObjects, ListsControlsNotesAndPictures) {
   // Not an .xls workbook, or no file at all.
   EXPECT_EQ(Wbtool({"objects"}).ExitCode, 2);
   EXPECT_EQ(Wbtool({"objects", (dir / "missing.xls").string()}).ExitCode, 1);
+}
+
+// Drawings as desktop programs write them (make_wrapped_drawings.py): anchors
+// wrapped in alternate content (a form control's shape with an empty
+// fallback, a picture with a choice and a fallback), among other anchors
+// and alone in a drawing, and a picture whose shape properties have no
+// transform. wbtool lists every object the XML holds (package_objects.py),
+// and its copy keeps each drawing part with its children in their order,
+// each block of alternate content as it was read, every relationship id
+// leading to the same bytes; openpyxl and LibreOffice find in the copy the
+// pictures and shapes they find in the source.
+TEST(WbtoolObjects, WrappedAnchorsAndPicturesWithoutATransformAreCopied) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  XLS_REQUIRE_PYTHON_MODULE("PIL");
+  const std::filesystem::path dir = MakeTempDir("api_wbtool_wrapped");
+  const std::filesystem::path source = dir / "wrapped.xlsx", copy = dir / "copy.xlsx";
+  const TCommandResult made = RunOracle("make_wrapped_drawings.py", {source.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+
+  const TCommandResult xml = RunOracle("package_objects.py", {source.string()});
+  ASSERT_EQ(xml.ExitCode, 0) << xml.Output;
+  std::vector<std::string> kinds;  // sheet, kind and cell of what the XML holds
+  for (const std::string& line : SplitLines(xml.Output)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() >= 3) kinds.push_back(f[0] + " " + f[1] + " " + f[2]);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"0 picture B2", "0 shape D2", "0 picture F2", "0 shape H2",
+                                             "1 shape B2", "1 picture D2", "2 picture B2", "2 picture D2"}));
+  EXPECT_EQ(Wbtool({"objects", source.string()}, true).Output, xml.Output);
+
+  const TCommandResult copied = Wbtool({"copy", source.string(), copy.string()}, true);
+  ASSERT_EQ(copied.ExitCode, 0) << copied.Output;
+  EXPECT_EQ(copied.Output, "");
+  EXPECT_EQ(Wbtool({"objects", copy.string()}, true).Output, xml.Output);
+
+  const auto view = [](const std::string& AScript, const std::vector<std::string>& AArgs) {
+    const TCommandResult r = RunOracle(AScript, AArgs);
+    EXPECT_EQ(r.ExitCode, 0) << AScript << ":\n" << r.Output;
+    return r.Output;
+  };
+  // The children of each drawing, alternate content by its branches and
+  // the digest of its infoset.
+  const std::string children = view("make_wrapped_drawings.py", {"--list", source.string()});
+  EXPECT_EQ(CountOf(children, "\tAlternateContent\t"), 4) << children;
+  EXPECT_NE(children.find("Form\t0\tAlternateContent\tChoice(a14): twoCellAnchor B2 sp | Fallback:\t"),
+            std::string::npos)
+      << children;
+  EXPECT_NE(children.find("Form\t1\tAlternateContent\tChoice(a14): twoCellAnchor D2 pic | "
+                          "Fallback: twoCellAnchor D2 pic\t"),
+            std::string::npos)
+      << children;
+  EXPECT_EQ(view("make_wrapped_drawings.py", {"--list", copy.string()}), children);
+  // What each relationship id of the drawings leads to, choices' and
+  // fallbacks' too.
+  const std::string links = view("xlsx_drawing_parts.py", {source.string()});
+  EXPECT_EQ(CountOf(links, "\tAlternateContent\t-\tembed\timage:"), 4) << links;
+  EXPECT_EQ(view("xlsx_drawing_parts.py", {copy.string()}), links);
+  EXPECT_EQ(view("xlsx_package_check.py", {copy.string()}), "");
+  EXPECT_EQ(view("openpyxl_pictures.py", {copy.string()}), view("openpyxl_pictures.py", {source.string()}));
+
+  XLS_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(ConvertWithLibreOffice({source.string(), copy.string()}, "ods", dir / "ods", 300));
+  const std::string shown = view("lo_drawing_facts.py", {"--cells", (dir / "ods" / "wrapped.ods").string()});
+  EXPECT_EQ(CountOf(shown, "\tpicture\t"), 5) << shown;
+  EXPECT_EQ(view("lo_drawing_facts.py", {"--cells", (dir / "ods" / "copy.ods").string()}), shown);
 }
 
 }  // namespace

@@ -109,19 +109,19 @@ struct TEditCase {
   const char* Written;  // WrittenRefs after the edit
 };
 
-constexpr const char* kUnmoved = "'Data'!$A$2:$A$6|'Data'!$B$2:$B$6|Data!A1:C6";
+constexpr const char* kUnmoved = "Data!$A$2:$A$6|Data!$B$2:$B$6|Data!A1:C6";
 
 const TEditCase kEditCases[] = {
     {"nothing", [](TXLSSpreadsheet&) {}, kUnmoved},
     {"rows inserted above", [](TXLSSpreadsheet& b) { b[kData]->InsertRows(0, 2); },
-     "'Data'!$A$4:$A$8|'Data'!$B$4:$B$8|Data!A3:C8"},
+     "Data!$A$4:$A$8|Data!$B$4:$B$8|Data!A3:C8"},
     {"a row deleted inside", [](TXLSSpreadsheet& b) { b[kData]->DeleteRows(3, 3); },
-     "'Data'!$A$2:$A$5|'Data'!$B$2:$B$5|Data!A1:C5"},
+     "Data!$A$2:$A$5|Data!$B$2:$B$5|Data!A1:C5"},
     {"a column inserted between", [](TXLSSpreadsheet& b) { b[kData]->InsertColumns(1, 1); },
-     "'Data'!$A$2:$A$6|'Data'!$C$2:$C$6|Data!A1:D6"},
+     "Data!$A$2:$A$6|Data!$C$2:$C$6|Data!A1:D6"},
     {"rows inserted on another sheet", [](TXLSSpreadsheet& b) { b[kOther]->InsertRows(0, 2); }, kUnmoved},
     {"cells holding them moved on the sheet", [](TXLSSpreadsheet& b) { b[kData]->MoveCells(0, 0, 2, 5, 4, 10, {}); },
-     "'Data'!$E$12:$E$16|'Data'!$F$12:$F$16|Data!E11:G16"},
+     "Data!$E$12:$E$16|Data!$F$12:$F$16|Data!E11:G16"},
     {"cells holding part of them moved on the sheet",
      [](TXLSSpreadsheet& b) { b[kData]->MoveCells(0, 0, 1, 2, 8, 0, {}); }, kUnmoved},
     {"cells holding them copied on the sheet",
@@ -129,14 +129,14 @@ const TEditCase kEditCases[] = {
     {"cells holding them cleared", [](TXLSSpreadsheet& b) { b[kData]->ClearCells(0, 0, 2, 5); }, kUnmoved},
     {"cells holding them moved to another sheet",
      [](TXLSSpreadsheet& b) { b.MoveCells(kData, 0, 0, 2, 5, kOther, 4, 10, CopyAllCells); },
-     "'Other'!$E$12:$E$16|'Other'!$F$12:$F$16|Other!E11:G16"},
+     "Other!$E$12:$E$16|Other!$F$12:$F$16|Other!E11:G16"},
     {"the keys moved to another sheet",
      [](TXLSSpreadsheet& b) { b.MoveCells(kData, 0, 0, 0, 5, kOther, 0, 0, CopyAllCells); },
-     "'Other'!$A$2:$A$6|'Data'!$B$2:$B$6|Data!A1:C6"},
+     "Other!$A$2:$A$6|Data!$B$2:$B$6|Data!A1:C6"},
     {"columns moved to another sheet", [](TXLSSpreadsheet& b) { b.MoveColumns(kData, 0, 2, kOther, 3); },
-     "'Other'!$D$2:$D$6|'Other'!$E$2:$E$6|Other!D1:F6"},
+     "Other!$D$2:$D$6|Other!$E$2:$E$6|Other!D1:F6"},
     {"rows moved to another sheet", [](TXLSSpreadsheet& b) { b.MoveRows(kData, 0, 5, kOther, 10); },
-     "'Other'!$A$12:$A$16|'Other'!$B$12:$B$16|Other!A11:C16"},
+     "Other!$A$12:$A$16|Other!$B$12:$B$16|Other!A11:C16"},
     {"cells holding them copied to another sheet",
      [](TXLSSpreadsheet& b) { b.CopyCells(kData, 0, 0, 2, 5, kOther, 0, 0, CopyAllCells); }, kUnmoved},
     {"the sheet copied onto another", [](TXLSSpreadsheet& b) { b.CopySheet(kData, kOther); }, kUnmoved},
@@ -239,7 +239,7 @@ TEST(WorkbookRangesFollowSheets, APivotTablesPlaceStaysOnItsSheet) {
     return std::regex_search(table, m, std::regex("<location ref=\"([^\"]*)\"")) ? m[1].str() : "(none)";
   };
   const std::string before = location(Saved(book));
-  EXPECT_EQ(before.substr(0, 3), "H3:");
+  EXPECT_EQ(before.substr(0, 3), "H2:");
   book.MoveCells(kReport, 6, 0, 12, 20, kOther, 0, 0, CopyAllCells);
   const std::string package = Saved(book);
   EXPECT_EQ(location(package), before);

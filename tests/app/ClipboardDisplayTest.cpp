@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -219,16 +220,21 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
   source.SaveToFile(PathToText(dir / "source.xls"));
   TClipDisplay display(dir);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  // An office on a virtual display now and then stops answering half-way
-  // (opening the window or copying) and never says why; one more office,
-  // with a profile of its own, is then tried rather than the whole wait
-  // spent on the first. The office itself waits up to two minutes to
+  // An office on a virtual display now and then goes down or stops
+  // answering half-way (opening its window or copying), whatever the
+  // workbook; another office, with a fresh profile of its own, is then
+  // tried rather than the whole wait spent on the first, and each try is
+  // told in the test's output. The office itself waits up to two minutes to
   // answer (a first start makes its profile, slow on a loaded machine);
   // opening and copying come after that. The script says when a step
-  // fails, so a wait ends early then.
+  // fails, so a wait ends early then. An office that never got as far as
+  // copying tested nothing: after the last try the test skips with its
+  // message; one that copied and left nothing to paste is our failure.
+  constexpr int kTries = 3;
   std::vector<std::string> lines;
-  std::string logs;
-  for (int attempt = 1; attempt <= 2 && lines.empty(); ++attempt) {
+  std::string logs, officeFailed;
+  bool copied = false, stepFailed = false;  // stepFailed: the script's own ERROR (the workbook not opened, ...)
+  for (int attempt = 1; attempt <= kTries && lines.empty(); ++attempt) {
     const fs::path run = dir / ("office" + std::to_string(attempt));
     fs::create_directories(run);
     TClipChild office({test::SystemPython(), (test::OraclesDir() / "lo_copy_range.py").string(), display.Name(),
@@ -238,9 +244,25 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
     if (ready) lines = ClipPasteLines(display.Name(), 2, 3);
     test::WriteFileBytes(run / "done", "");
     office.Stop(ready ? 60 : 0);
-    logs += "office " + std::to_string(attempt) + (ready ? " copied" : " never copied") + ":\n" +
-            test::ReadFileBytes(run / "office.log") + "\n";
+    const std::string log = test::ReadFileBytes(run / "office.log");
+    copied = copied || ready;
+    officeFailed.clear();
+    if (!ready) {
+      for (const std::string& line : test::SplitLines(log))
+        if (line.rfind("OFFICE-FAILED\t", 0) == 0) officeFailed = line.substr(14);
+      // Silent till the end of the wait: the office hung on its own too.
+      stepFailed = stepFailed || log.find("ERROR\t") != std::string::npos;
+      if (officeFailed.empty() && log.find("ERROR\t") == std::string::npos)
+        officeFailed = "the office neither copied nor said why within 180 s";
+    }
+    logs += "office " + std::to_string(attempt) + (ready ? " copied" : " never copied") + ":\n" + log + "\n";
+    if (lines.empty())
+      std::printf("office try %d of %d: %s\n", attempt, kTries,
+                  ready ? "copied, but nothing was pasted" : officeFailed.empty() ? "failed" : officeFailed.c_str());
   }
+  if (lines.empty() && !copied && !stepFailed && !officeFailed.empty())
+    XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", "after " << kTries << " tries, each with a fresh profile: " << officeFailed
+                                                     << "\n" << logs);
   ASSERT_FALSE(lines.empty()) << logs;
   // Whichever format LibreOffice offers first that the adapter takes (a
   // Biff8 block or text), the values are the same. The boolean arrives as 1:

@@ -534,7 +534,9 @@ TEST_F(WizardUsabilityTest, AnEngineErrorNamesItsFileBeforeTheEnginesText) {
     TFMain form(services);
     GoToReading(form, dir / "export.xlsx", dir / "supports.xls", dir / "titres.xls");
     ASSERT_FALSE(services.Log.empty());
-    EXPECT_EQ(services.Log.back(), "error: Impossible de lire le fichier « " + broken + " » : " + engine);
+    // A package that breaks off at once is a damaged workbook.
+    EXPECT_EQ(services.Log.back(), "error: Impossible de lire le fichier « " + broken +
+                                       " » : ce classeur est endommagé ou incomplet.\n" + engine);
   }
 }
 

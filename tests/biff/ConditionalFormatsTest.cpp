@@ -402,7 +402,7 @@ TEST(ConditionalFormats, ConditionsWithoutFormattingSurviveAWorkbookCopy) {
   EXPECT_EQ(read[1].Condition1().RecordBody(), alone);
   EXPECT_EQ(read[1].Condition1().Formula2(), u"2");
 
-  if (!test::HavePythonModule("xlrd")) return;  // the oracle is a plus here
+  if (!test::OracleAvailable(test::HavePythonModule("xlrd"), "python3-xlrd is not installed")) return;
   const auto xlrd = test::RunPython(R"(
 import sys, xlrd
 bk = xlrd.open_workbook(sys.argv[1], formatting_info=True)

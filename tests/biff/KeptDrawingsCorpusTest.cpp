@@ -123,8 +123,9 @@ std::vector<std::string> WorksheetLines(TReadWorkbook& AWb, std::vector<std::str
 class KeptDrawingsCorpus : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
-    if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
-    if (!HavePythonModule("olefile") || !HavePythonModule("xlrd")) GTEST_SKIP() << "python3-olefile or python3-xlrd missing";
+    XLS_REQUIRE_CORPUS();
+    XLS_REQUIRE_PYTHON_MODULE("olefile");
+    XLS_REQUIRE_PYTHON_MODULE("xlrd");
   }
   TKnownDifferences FKnown = DrawingKnownDifferences();
 };
@@ -194,7 +195,7 @@ TEST_P(KeptDrawingsCorpus, DrawingsWrittenAnewKeepShapesAndNotes) {
 // the same groups in a workbook whose drawings were written anew.
 TEST(KeptDrawingsLibreOffice, DrawingsWrittenAnewLookTheSame) {
   XLS_REQUIRE_LIBREOFFICE();
-  if (!HaveCorpus()) GTEST_SKIP() << "the corpus folder is absent";
+  XLS_REQUIRE_CORPUS();
   const std::filesystem::path fixtures = SourceDir() / "tests" / "fixtures" / "drawings";
   const std::vector<std::filesystem::path> files = {CorpusDir() / "poi" / "SimpleWithImages.xls",
                                                     CorpusDir() / "exceldatareader" / "Test_LotsOfSheets.xls",

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "SheetStateOracle.h"
 #include "SheetStateTestSupport.h"
@@ -161,22 +163,18 @@ TEST(SheetStateCorpus, ValidationsAndConditionalFormatsEqualLibreOffices) {
   const auto files = ReadCorpus();
   const std::filesystem::path dir = test::MakeTempDir("sheetstate_lo");
   std::vector<const TFileStates*> picked;
-  std::string inputs;
+  std::vector<std::string> inputs;
   for (const auto& f : files) {
     bool any = false;
     for (const auto& s : f->Sheets) any = any || s->Validations.Count() > 0 || s->CondFmts.Count() > 0;
     if (!any) continue;
     const std::string name = std::to_string(picked.size()) + ".xls";
     std::filesystem::copy_file(test::CorpusDir() / f->Path, dir / name);
-    inputs += " " + test::ShellQuote((dir / name).string());
+    inputs.push_back((dir / name).string());
     picked.push_back(f.get());
   }
   ASSERT_GE(picked.size(), 8u);
-  const auto convert = test::RunCommand("cd " + test::ShellQuote(dir.string()) +
-                                        " && timeout 600 soffice -env:UserInstallation=file://" + dir.string() +
-                                        "/profile --headless --convert-to xlsx --outdir " +
-                                        test::ShellQuote(dir.string()) + inputs + " >/dev/null 2>&1");
-  ASSERT_EQ(convert.ExitCode, 0);
+  ASSERT_TRUE(test::ConvertWithLibreOffice(inputs, "xlsx", dir, 600));
   int compared = 0;
   for (size_t i = 0; i < picked.size(); ++i) {
     SCOPED_TRACE(picked[i]->Path);

@@ -103,11 +103,7 @@ wb.save(sys.argv[1])
 )",
                                     {(dir / "source.xlsx").string()});
   ASSERT_EQ(made.ExitCode, 0);
-  const auto convert = test::RunCommand("timeout 300 soffice -env:UserInstallation=file://" + dir.string() +
-                                        "/profile --headless --convert-to xls --outdir " +
-                                        test::ShellQuote(dir.string()) + " " +
-                                        test::ShellQuote((dir / "source.xlsx").string()) + " >/dev/null 2>&1");
-  ASSERT_EQ(convert.ExitCode, 0);
+  ASSERT_TRUE(test::ConvertWithLibreOffice({(dir / "source.xlsx").string()}, "xls", dir, 300));
   const std::filesystem::path xls = dir / "source.xls";
   ASSERT_TRUE(std::filesystem::exists(xls));
 

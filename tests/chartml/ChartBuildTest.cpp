@@ -88,8 +88,8 @@ protected:
 };
 
 // The writer escapes every apostrophe of a text.
-#define VAL(r) "<c:val><c:numRef><c:f>&apos;Data&apos;!" r "</c:f></c:numRef></c:val>"
-#define NUMREF(r) "<c:numRef><c:f>&apos;Data&apos;!" r "</c:f></c:numRef>"
+#define VAL(r) "<c:val><c:numRef><c:f>Data!" r "</c:f></c:numRef></c:val>"
+#define NUMREF(r) "<c:numRef><c:f>Data!" r "</c:f></c:numRef>"
 #define IDX(i) "<c:idx val=\"" #i "\"/><c:order val=\"" #i "\"/>"
 #define NOLINE "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
 
@@ -316,7 +316,7 @@ TEST_F(TChartBuild, SeriesAreNumberedByTheirPlaceAndBoundToTheirRanges) {
 TEST_F(TChartBuild, ABarSeriesTakesItsNameFromTheFirstRow) {
   TCT_BarSer* serie = AddSerie(*CreateDefaultBarChart(NewChart())->BarChartShared(), Range(u"B1:B5"), true);
   EXPECT_EQ(WrittenElement(Doc, "c:ser"),
-            "<c:ser>" IDX(0) "<c:tx><c:strRef><c:f>&apos;Data&apos;!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/>"
+            "<c:ser>" IDX(0) "<c:tx><c:strRef><c:f>Data!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/>"
             "</c:strCache></c:strRef></c:tx>" VAL("$B$2:$B$5")
             "</c:ser>");
   // The range given now starts a row lower.
@@ -401,12 +401,12 @@ TEST_F(TChartBuild, ATitleReplacesTheOneTheChartHad) {
   Book.Items(0)->SetAsString(0, 0, u"Totals");
   AddTitleRef(Chart(), Range(u"A1:B1"));
   EXPECT_EQ(WrittenElement(Doc, "c:title"),
-            "<c:title><c:tx><c:strRef><c:f>&apos;Data&apos;!$A$1:$B$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
+            "<c:title><c:tx><c:strRef><c:f>Data!$A$1:$B$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
             "<c:pt idx=\"0\"><c:v>Totals</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title>");
   Book.Items(0)->SetAsString(0, 0, u"Sums");
   Book.Items(0)->SetAsFloat(1, 0, 2026);
   EXPECT_EQ(WrittenElement(Doc, "c:title"),
-            "<c:title><c:tx><c:strRef><c:f>&apos;Data&apos;!$A$1:$B$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
+            "<c:title><c:tx><c:strRef><c:f>Data!$A$1:$B$1</c:f><c:strCache><c:ptCount val=\"2\"/>"
             "<c:pt idx=\"0\"><c:v>Sums</c:v></c:pt><c:pt idx=\"1\"><c:v>2026</c:v></c:pt></c:strCache></c:strRef>"
             "</c:tx></c:title>");
   // Before the plot area.

@@ -48,27 +48,25 @@ TDmlPackages ChartPackages() {
   const fs::path kinds = cached("make_chart_kinds_openpyxl.py", "chart_kinds.xlsx");
   const fs::path written = types.parent_path().parent_path() / ("libreoffice-" + types.parent_path().filename().string()) /
                            types.filename();
+  // The maker of APackage with the script AScript.
   const auto make = [](const fs::path& APackage, const char* AScript) {
-    return DmlFixture(APackage, [&](const fs::path& AFolder) {
-      return RunOracle(AScript, {(AFolder / APackage.filename()).string()}).ExitCode == 0;
-    });
+    return [APackage, AScript](const fs::path& AFolder) {
+      const TCommandResult r = RunOracle(AScript, {(AFolder / APackage.filename()).string()});
+      EXPECT_EQ(r.ExitCode, 0) << AScript << ": " << r.Output;
+      return r.ExitCode == 0;
+    };
   };
-  if (HavePythonModule("xlsxwriter") && make(types, "make_chart_types_xlsxwriter.py"))
-    found.Packages.push_back({"xlsxwriter/chart_types", types});
-  else
-    found.Absent.push_back("the package of chart kinds (python3-xlsxwriter)");
-  if (HavePythonModule("openpyxl") && make(kinds, "make_chart_kinds_openpyxl.py"))
-    found.Packages.push_back({"openpyxl/chart_kinds", kinds});
-  else
-    found.Absent.push_back("the package of chart kinds (python3-openpyxl)");
+  AddMadePackage(found, "xlsxwriter/chart_types", types, HavePythonModule("xlsxwriter"),
+                 "python3-xlsxwriter is not installed", make(types, "make_chart_types_xlsxwriter.py"));
+  AddMadePackage(found, "openpyxl/chart_kinds", kinds, HavePythonModule("openpyxl"),
+                 "python3-openpyxl is not installed", make(kinds, "make_chart_kinds_openpyxl.py"));
   // LibreOffice writes its own chart XML (data labels' number format
   // before the labels of single points, for one).
-  if (HaveLibreOffice() && fs::exists(types) && DmlFixture(written, [&](const fs::path& AFolder) {
-        return ConvertWithLibreOffice({types.string()}, "xlsx", AFolder, 300);
-      }))
-    found.Packages.push_back({"libreoffice/chart_types", written});
+  if (fs::exists(types))
+    AddMadePackage(found, "libreoffice/chart_types", written, HaveLibreOffice(), "LibreOffice (soffice) is not installed",
+                   [&](const fs::path& AFolder) { return ConvertWithLibreOffice({types.string()}, "xlsx", AFolder, 300); });
   else
-    found.Absent.push_back("LibreOffice's package of the chart kinds");
+    found.Absent.push_back("libreoffice/chart_types: the package of chart kinds is missing");
   return found;
 }
 

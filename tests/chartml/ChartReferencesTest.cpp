@@ -116,47 +116,52 @@ const std::string kGarbage = [] {
 
 // Sheet "Data" (index 0) is the one edited; the data lies in B2:B6.
 const TRefCase kRefCases[] = {
-    // Bound as read; the sheet's name as the workbook holds it, quoted.
-    {"AreaAsRead", "Data!$B$2:$B$6", NoEdit, "'Data'!$B$2:$B$6"},
-    {"SheetNameCaseIgnored", "DATA!$B$2:$B$6", NoEdit, "'Data'!$B$2:$B$6"},
-    {"RelativeBecomesAbsolute", "Data!C5", NoEdit, "'Data'!$C$5"},
+    // Bound, and written as read while no edit touches them.
+    {"AreaAsRead", "Data!$B$2:$B$6", NoEdit, "Data!$B$2:$B$6"},
+    {"QuotedAsRead", "'Data'!$B$2:$B$6", NoEdit, "'Data'!$B$2:$B$6"},
+    {"SheetNameCaseAsRead", "DATA!$B$2:$B$6", NoEdit, "DATA!$B$2:$B$6"},
+    {"RelativeAsRead", "Data!C5", NoEdit, "Data!C5"},
+    {"OneCellAreaAsRead", "data!B2:B2", NoEdit, "data!B2:B2"},
     {"QuotedNameWithBlank", "'Sales 2020'!$A$2:$A$7", NoEdit, "'Sales 2020'!$A$2:$A$7"},
     {"QuotedNameWithApostrophe", "'Year''s end'!$C$3", NoEdit, "'Year''s end'!$C$3"},
-    // A renamed sheet gives its new name.
+    // A renamed sheet gives its new name, quoted only where it needs it.
     {"SheetRenamed", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).SetName(u"Bob's Q1"); },
      "'Bob''s Q1'!$B$2:$B$6"},
     {"SheetWithApostropheRenamed", "'Year''s end'!$C$3", [](TBook& A) { A.Sheet(3).SetName(u"Summary"); },
-     "'Summary'!$C$3"},
-    // Lines inserted above, inside, below; columns before and after.
-    {"RowsInsertedAbove", "Data!$B$2:$B$6", InsertRowsAbove, "'Data'!$B$4:$B$8"},
-    {"RowsInsertedAboveOneCell", "Data!$C$5", InsertRowsAbove, "'Data'!$C$7"},
-    {"RowsInsertedInside", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertRows(3, 1); }, "'Data'!$B$2:$B$7"},
-    {"RowsInsertedBelow", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertRows(6, 4); }, "'Data'!$B$2:$B$6"},
+     "Summary!$C$3"},
+    // Lines inserted above, inside, below; columns before and after. A
+    // reference moved keeps the marks it was read with; one left where it
+    // was keeps its text.
+    {"RowsInsertedAbove", "'Data'!$B$2:$B$6", InsertRowsAbove, "Data!$B$4:$B$8"},
+    {"RowsInsertedAboveOneCell", "Data!$C$5", InsertRowsAbove, "Data!$C$7"},
+    {"RowsInsertedAboveRelative", "data!B2:B2", InsertRowsAbove, "Data!B4:B4"},
+    {"RowsInsertedAboveMixed", "'Data'!$B2:B$6", InsertRowsAbove, "Data!$B4:B$8"},
+    {"RowsInsertedInside", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertRows(3, 1); }, "Data!$B$2:$B$7"},
+    {"RowsInsertedBelow", "'Data'!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertRows(6, 4); }, "'Data'!$B$2:$B$6"},
     {"ColumnsInsertedBefore", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertColumns(0, 3); },
-     "'Data'!$E$2:$E$6"},
+     "Data!$E$2:$E$6"},
     {"ColumnsInsertedAfter", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).InsertColumns(2, 3); },
-     "'Data'!$B$2:$B$6"},
-    // Whole columns stay whole: written as the area of every row.
-    {"WholeColumnsMove", "Data!$B:$C", [](TBook& A) { A.Sheet(0).InsertColumns(0, 1); },
-     "'Data'!$C$1:$D$1048576"},
+     "Data!$B$2:$B$6"},
+    // Whole columns stay whole, and are written so.
+    {"WholeColumnsMove", "Data!$B:$C", [](TBook& A) { A.Sheet(0).InsertColumns(0, 1); }, "Data!$C:$D"},
     // Rows deleted above, from the data, all of it; columns all of it.
-    {"RowDeletedAbove", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(0, 0); }, "'Data'!$B$1:$B$5"},
-    {"RowsDeletedFromTheData", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(3, 9); }, "'Data'!$B$2:$B$3"},
-    {"AllRowsDeleted", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(0, 7); }, "'Data'!#REF!"},
+    {"RowDeletedAbove", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(0, 0); }, "Data!$B$1:$B$5"},
+    {"RowsDeletedFromTheData", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(3, 9); }, "Data!$B$2:$B$3"},
+    {"AllRowsDeleted", "Data!$B$2:$B$6", [](TBook& A) { A.Sheet(0).DeleteRows(0, 7); }, "Data!#REF!"},
     {"ItsColumnDeleted", "'Year''s end'!$C$3", [](TBook& A) { A.Sheet(3).DeleteColumns(1, 2); },
      "'Year''s end'!#REF!"},
     {"SheetDeleted", "Data!$B$2:$B$6", [](TBook& A) { A.Book.Delete(0, 1); }, "#REF!"},
     // A reference to another sheet than the edited one stays; one to a
     // later sheet follows when an earlier one is deleted.
-    {"OtherSheetUnchangedByRows", "Other!$A$1:$A$3", InsertRowsAbove, "'Other'!$A$1:$A$3"},
+    {"OtherSheetUnchangedByRows", "Other!$A$1:$A$3", InsertRowsAbove, "Other!$A$1:$A$3"},
     {"OtherSheetUnchangedByDelete", "Other!$A$1:$A$3", [](TBook& A) { A.Sheet(0).DeleteRows(0, 9); },
-     "'Other'!$A$1:$A$3"},
+     "Other!$A$1:$A$3"},
     {"LaterSheetAfterEarlierDeleted", "Other!$A$1:$A$3",
      [](TBook& A) {
        A.Book.Delete(0, 1);
        A.Sheet(0).InsertRows(0, 1);
      },
-     "'Other'!$A$2:$A$4"},
+     "Other!$A$2:$A$4"},
     // Texts the workbook can not bind go back exactly as read, whatever
     // happens to the sheets they name.
     {"AnotherWorkbook", "[1]Data!$B$2:$B$6", InsertRowsAbove, "[1]Data!$B$2:$B$6"},
@@ -204,12 +209,12 @@ TEST(ChartReferencesBinding, BoundAtTheEndOfTheLoad) {
   EXPECT_EQ(WrittenRefs(*chart)[0], "Data!$B$2:$C$2");
   book.Book.Manager()->Ranges().BindListed();
   book.Sheet(0).InsertColumns(0, 1);
-  EXPECT_EQ(WrittenRefs(*chart), (std::vector<std::string>(3, "'Data'!$C$2:$D$2")));
+  EXPECT_EQ(WrittenRefs(*chart), (std::vector<std::string>(3, "Data!$C$2:$D$2")));
   // The cache is written as read: nothing refreshes it from the cells.
   EXPECT_NE(Saved(*chart).find("<c:v>x</c:v>"), std::string::npos);
   // A second binding leaves bound ranges as they are.
   book.Book.Manager()->Ranges().BindListed();
-  EXPECT_EQ(WrittenRefs(*chart)[0], "'Data'!$C$2:$D$2");
+  EXPECT_EQ(WrittenRefs(*chart)[0], "Data!$C$2:$D$2");
 }
 
 TEST(ChartReferencesBinding, WithoutAStoreTheTextStays) {
@@ -234,23 +239,35 @@ TEST(ChartReferencesBinding, ClearAndASecondFormulaReplaceTheRange) {
   EXPECT_EQ(book.Listed(), 3);
   book.Book.Manager()->Ranges().BindListed();
   book.Sheet(1).InsertRows(0, 1);
-  EXPECT_EQ(WrittenRefs(chart), (std::vector<std::string>{"'Other'!$B$2", "'Data'!$A$1", "'Data'!$A$1"}));
+  EXPECT_EQ(WrittenRefs(chart), (std::vector<std::string>{"Other!$B$2", "Data!$A$1", "Data!$A$1"}));
   chart.Root()->Clear();
   EXPECT_EQ(book.Listed(), 0);
 }
 
-TEST(ChartReferencesBinding, ACopyTakesTheTextOfNow) {
+// A copy of a chart of the workbook binds ranges of its own to the cells
+// its source names: it writes what the source writes, text as read
+// included, and follows the edits made after the copy as the source does,
+// to another sheet too. Freed, it takes its ranges out of the list.
+TEST(ChartReferencesBinding, ACopyFollowsTheWorkbookAsTheSourceDoes) {
   TBook book;
   const auto chart = book.Chart("Data!$B$2:$B$6");
+  const auto unbound = book.Chart("Nowhere!$A$1");
   book.Book.Manager()->Ranges().BindListed();
+  auto asRead = std::make_unique<TXPGDocXLSXChart>(book.Store());
+  asRead->Root()->Assign(*chart->Root());
+  EXPECT_EQ(WrittenRefs(*asRead), (std::vector<std::string>(3, "Data!$B$2:$B$6")));
   book.Sheet(0).InsertRows(0, 1);
-  TXPGDocXLSXChart copy(book.Store());
+  TXPGDocXLSXChart copy(book.Store()), copyOfUnbound(book.Store());
   copy.Root()->Assign(*chart->Root());
-  // The copy is bound to nothing: it keeps the text the source wrote.
+  copyOfUnbound.Root()->Assign(*unbound->Root());
+  EXPECT_EQ(book.Listed(), 12);  // a text no sheet has stays unbound and unlisted in the copy
   book.Sheet(0).InsertRows(0, 1);
-  EXPECT_EQ(WrittenRefs(copy), (std::vector<std::string>(3, "'Data'!$B$3:$B$7")));
-  EXPECT_EQ(WrittenRefs(*chart), (std::vector<std::string>(3, "'Data'!$B$4:$B$8")));
-  EXPECT_EQ(book.Listed(), 3);
+  book.Book.MoveCells(0, 0, 0, 9, 20, 1, 2, 0, CopyAllCells);
+  for (TXPGDocXLSXChart* c : {chart.get(), &copy, asRead.get()})
+    EXPECT_EQ(WrittenRefs(*c), (std::vector<std::string>(3, "Other!$D$4:$D$8")));
+  EXPECT_EQ(WrittenRefs(copyOfUnbound), (std::vector<std::string>(3, "Nowhere!$A$1")));
+  asRead.reset();
+  EXPECT_EQ(book.Listed(), 9);
 }
 
 // ---- Lifetimes ------------------------------------------------------------------------------
@@ -276,7 +293,7 @@ TEST(ChartReferencesLifetime, ChartsFreedInAnyOrder) {
       for (const auto& chart : charts) {
         if (!chart) continue;
         for (const std::string& ref : WrittenRefs(*chart))
-          EXPECT_TRUE(ref == "'Data'!$B$3:$B$7" || ref == "'Other'!#REF!" || ref == "Missing!$A$1") << ref;
+          EXPECT_TRUE(ref == "Data!$B$3:$B$7" || ref == "Other!#REF!" || ref == "Missing!$A$1") << ref;
       }
       if (order == 2) {
         // The sheets go with a clear of the workbook; its list lets go of
@@ -290,7 +307,7 @@ TEST(ChartReferencesLifetime, ChartsFreedInAnyOrder) {
     for (const auto& chart : charts) {
       if (!chart) continue;
       for (const std::string& ref : WrittenRefs(*chart))
-        EXPECT_TRUE(ref == "#REF!" || ref == "'Other'!#REF!" || ref == "Missing!$A$1") << ref;
+        EXPECT_TRUE(ref == "#REF!" || ref == "Other!#REF!" || ref == "Missing!$A$1") << ref;
       chart->Root()->Clear();
     }
     charts.clear();

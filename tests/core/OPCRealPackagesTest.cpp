@@ -22,11 +22,11 @@ protected:
     Dir = MakeTempDir("opc-real");
     if (!HavePythonModule("openpyxl")) return;
     const fs::path made = Dir / "openpyxl.xlsx";
-    RunOracle("make_package_workbook.py", {made.string()});
-    if (fs::exists(made)) Openpyxl = made.string();
+    Made = RunOracle("make_package_workbook.py", {made.string()});
+    if (Made.ExitCode == 0 && fs::exists(made)) Openpyxl = made.string();
     if (Openpyxl.empty() || !HaveLibreOffice()) return;
-    ConvertWithLibreOffice({Openpyxl}, "xlsx", Dir / "lo", 300);
-    if (!fs::exists(Dir / "lo" / "openpyxl.xlsx")) return;
+    Converted = ConvertWithLibreOffice({Openpyxl}, "xlsx", Dir / "lo", 300) && fs::exists(Dir / "lo" / "openpyxl.xlsx");
+    if (!Converted) return;
     fs::rename(Dir / "lo" / "openpyxl.xlsx", Dir / "libreoffice.xlsx");  // names of their own for the CSV
     Libre = (Dir / "libreoffice.xlsx").string();
   }
@@ -47,10 +47,15 @@ protected:
 
   void SetUp() override {
     XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+    ASSERT_EQ(Made.ExitCode, 0) << Made.Output;
     ASSERT_FALSE(Openpyxl.empty()) << "openpyxl wrote no workbook";
-    if (Libre.empty()) std::cout << "soffice is not installed: LibreOffice's package is not checked\n";
+    // LibreOffice there, a conversion that failed is a failure.
+    if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its package is not checked"))
+      ASSERT_TRUE(Converted) << "LibreOffice did not convert " << Openpyxl;
   }
 
+  static inline TCommandResult Made;
+  static inline bool Converted = false;
   static inline fs::path Dir;
   static inline std::string Openpyxl;
   static inline std::string Libre;

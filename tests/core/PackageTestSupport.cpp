@@ -144,6 +144,7 @@ int32_t ExpectSameTree(const TOPC_XLSX& APackage, const std::vector<std::string>
 
 std::map<std::string, std::string> CellValues(const std::vector<std::string>& APaths) {
   const TCommandResult r = RunOracle("cell_values.py", APaths);
+  EXPECT_EQ(r.ExitCode, 0) << "cell_values.py failed: " << r.Output;
   std::map<std::string, std::string> values;
   for (const std::string& line : SplitLines(r.Output)) {
     const size_t tab = line.find('\t');
@@ -155,7 +156,7 @@ std::map<std::string, std::string> CellValues(const std::vector<std::string>& AP
 std::map<std::string, std::string> SofficeCsv(const std::filesystem::path& AWorkDir, const std::string& ATag,
                                               const std::vector<std::string>& APaths) {
   const std::filesystem::path out = AWorkDir / ATag;
-  ConvertWithLibreOffice(APaths, "csv", out);
+  EXPECT_TRUE(ConvertWithLibreOffice(APaths, "csv", out)) << "LibreOffice failed converting to CSV";
   std::map<std::string, std::string> csv;
   for (const std::string& p : APaths) {
     const std::filesystem::path file = out / (std::filesystem::path(p).stem().string() + ".csv");

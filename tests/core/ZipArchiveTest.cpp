@@ -133,7 +133,7 @@ std::string PythonListing(const fs::path& APath) {
 
 // Both independent testers accept the archive.
 void ExpectToolsAccept(const fs::path& APath) {
-  if (test::HavePythonModule("zipfile")) {
+  if (test::OracleAvailable(test::HavePythonModule("zipfile"), "python3's zipfile is missing")) {
     const auto py = test::RunCommand(test::SystemPython() + " -m zipfile -t " + test::ShellQuote(APath.string()));
     EXPECT_EQ(py.Output, "Done testing\n") << APath;
   }
@@ -713,7 +713,7 @@ TEST(ZipArchiveRead, PartsPackedAtDeflatesTightestRead) {
     expectReads(bytes, level == 6 ? "ours at level 6" : "ours at level 9");
   }
   // Python's zipfile at its tightest.
-  if (!test::HavePythonModule("zipfile")) return;
+  if (!test::OracleAvailable(test::HavePythonModule("zipfile"), "python3's zipfile is missing")) return;
   const fs::path dir = test::MakeTempDir("zip_tightest");
   const auto r = test::RunPython(
       "import sys, zipfile\n"
@@ -966,7 +966,7 @@ TEST(ZipArchiveIntf, PlatformBackEnd) {
   none.SaveToStream(empty);
   none.Close();
   test::WriteFileBytes(dir / "empty.zip", std::string(empty.Bytes()));
-  if (test::HavePythonModule("zipfile")) {
+  if (test::OracleAvailable(test::HavePythonModule("zipfile"), "python3's zipfile is missing")) {
     const auto listed =
         test::RunCommand(test::SystemPython() + " -m zipfile -l " + test::ShellQuote((dir / "empty.zip").string()));
     EXPECT_EQ(listed.ExitCode, 0);

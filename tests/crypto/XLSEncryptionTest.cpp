@@ -328,7 +328,8 @@ protected:
     EXPECT_EQ(why, "");
     const std::string container = Container(info, package);
     // (msoffcrypto-tool does not fill keys longer than a SHA-1 digest.)
-    if (HavePythonModule("msoffcrypto") && APlain.size() >= 22 && (AHash != "SHA1" || AKeyBits <= 160)) {
+    if (APlain.size() >= 22 && (AHash != "SHA1" || AKeyBits <= 160) &&
+        OracleAvailable(HavePythonModule("msoffcrypto"), "python3-msoffcrypto-tool is not installed")) {
       WriteFileBytes(Dir / "agile", container);
       EXPECT_TRUE(MsoffcryptoDecrypt(Dir / "agile", "Agile pw", Dir / "plain"));
       EXPECT_TRUE(ReadFileBytes(Dir / "plain") == APlain) << "the fixture does not decrypt with msoffcrypto-tool";

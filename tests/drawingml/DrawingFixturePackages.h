@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -68,6 +69,26 @@ inline bool DmlFixture(const std::filesystem::path& APackage,
   return made;
 }
 
+// The package APackage labelled ALabel, made by AMake (see DmlFixture),
+// added to AFound. Without its maker's oracle (AHave false: AMissing says
+// which) it is absent, which fails the running test in CI (see
+// OracleAvailable); a maker that is there and fails is the running test's
+// failure anywhere. Both go to AFound.Absent, so that no count that needs
+// every package is checked.
+inline void AddMadePackage(TDmlPackages& AFound, const std::string& ALabel, const std::filesystem::path& APackage,
+                           bool AHave, const std::string& AMissing,
+                           const std::function<bool(const std::filesystem::path& AFolder)>& AMake) {
+  if (!OracleAvailable(AHave, AMissing)) {
+    AFound.Absent.push_back(ALabel + ": " + AMissing);
+  } else if (DmlFixture(APackage, AMake)) {
+    AFound.Packages.push_back({ALabel, APackage});
+  } else {
+    ADD_FAILURE() << "the maker of the package " << ALabel << " (" << APackage.filename().string()
+                  << ") failed: its oracle is there, so that is no absence";
+    AFound.Absent.push_back(ALabel + ": its maker failed");
+  }
+}
+
 // Every package at hand, and what is missing. In CI every source but the
 // corpus must be there: the test fails otherwise.
 inline TDmlPackages DmlPackages() {
@@ -82,57 +103,48 @@ inline TDmlPackages DmlPackages() {
 
   const std::filesystem::path cache = DmlFixtureCache();
   const std::filesystem::path xlsxwriter = cache / "xlsxwriter" / "dml_xlsxwriter.xlsx";
-  if (HavePythonModule("xlsxwriter") &&
-      DmlFixture(xlsxwriter, [&](const std::filesystem::path& AFolder) {
-        return RunOracle("make_dml_xlsxwriter.py", {(AFolder / xlsxwriter.filename()).string()}).ExitCode == 0;
-      }))
-    found.Packages.push_back({"xlsxwriter", xlsxwriter});
-  else
-    found.Absent.push_back("the python3-xlsxwriter package");
+  AddMadePackage(found, "xlsxwriter", xlsxwriter, HavePythonModule("xlsxwriter"), "python3-xlsxwriter is not installed",
+                 [&](const std::filesystem::path& AFolder) {
+                   return RunOracle("make_dml_xlsxwriter.py", {(AFolder / xlsxwriter.filename()).string()})
+                              .ExitCode == 0;
+                 });
   // Charts under a one-cell, an absolute and a two-cell anchor.
   const std::filesystem::path openpyxl = cache / "openpyxl" / "dml_openpyxl.xlsx";
-  if (HavePythonModule("openpyxl") && DmlFixture(openpyxl, [&](const std::filesystem::path& AFolder) {
-        return RunOracle("make_dml_openpyxl.py", {(AFolder / openpyxl.filename()).string()}).ExitCode == 0;
-      }))
-    found.Packages.push_back({"openpyxl", openpyxl});
-  else
-    found.Absent.push_back("the python3-openpyxl package");
+  AddMadePackage(found, "openpyxl", openpyxl, HavePythonModule("openpyxl"), "python3-openpyxl is not installed",
+                 [&](const std::filesystem::path& AFolder) {
+                   return RunOracle("make_dml_openpyxl.py", {(AFolder / openpyxl.filename()).string()}).ExitCode ==
+                          0;
+                 });
   // Charts with user shapes of every kind.
   const std::filesystem::path userShapes = cache / "user-shapes" / "chart_user_shapes.xlsx";
-  if (HavePythonModule("xlsxwriter") && DmlFixture(userShapes, [&](const std::filesystem::path& AFolder) {
-        return RunOracle("make_chart_user_shapes.py", {(AFolder / userShapes.filename()).string()}).ExitCode == 0;
-      }))
-    found.Packages.push_back({"user-shapes", userShapes});
-  else
-    found.Absent.push_back("the package of chart user shapes (python3-xlsxwriter)");
+  AddMadePackage(found, "user-shapes", userShapes, HavePythonModule("xlsxwriter"),
+                 "python3-xlsxwriter is not installed", [&](const std::filesystem::path& AFolder) {
+                   return RunOracle("make_chart_user_shapes.py", {(AFolder / userShapes.filename()).string()})
+                              .ExitCode == 0;
+                 });
   const std::filesystem::path loShapes = cache / "lo-shapes" / "shapes.xlsx";
   const std::filesystem::path loResaved = cache / "lo-resaved" / "dml_xlsxwriter.xlsx";
   const std::filesystem::path loUserShapes = cache / "lo-user-shapes" / "chart_user_shapes.xlsx";
-  if (HaveLibreOffice()) {
-    // The committed document's shapes as LibreOffice writes them, and the
-    // xlsxwriter package's charts, text boxes and pictures as LibreOffice
-    // writes them back.
-    if (DmlFixture(loShapes, [&](const std::filesystem::path& AFolder) {
-          return ConvertWithLibreOffice({(SourceDir() / "tests/fixtures/dml/shapes.fods").string()}, "xlsx",
-                                        AFolder, 300);
-        }))
-      found.Packages.push_back({"libreoffice/shapes.fods", loShapes});
+  // The committed document's shapes as LibreOffice writes them, and the
+  // xlsxwriter package's charts, text boxes and pictures as LibreOffice
+  // writes them back. A conversion of a package that is not there (its
+  // maker's absence or failure is told above) is left out.
+  const bool office = HaveLibreOffice();
+  AddMadePackage(found, "libreoffice/shapes.fods", loShapes, office, "LibreOffice (soffice) is not installed",
+                 [&](const std::filesystem::path& AFolder) {
+                   return ConvertWithLibreOffice({(SourceDir() / "tests/fixtures/dml/shapes.fods").string()}, "xlsx",
+                                                 AFolder, 300);
+                 });
+  for (const auto& [label, from, to] : {std::tuple<std::string, std::filesystem::path, std::filesystem::path>{
+                                            "libreoffice/xlsxwriter", xlsxwriter, loResaved},
+                                        {"libreoffice/user-shapes", userShapes, loUserShapes}}) {
+    const std::filesystem::path source = from, package = to;
+    if (office && std::filesystem::exists(source))
+      AddMadePackage(found, label, package, true, "", [&](const std::filesystem::path& AFolder) {
+        return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
+      });
     else
-      found.Absent.push_back("LibreOffice's conversion of shapes.fods");
-    if (std::filesystem::exists(xlsxwriter) && DmlFixture(loResaved, [&](const std::filesystem::path& AFolder) {
-          return ConvertWithLibreOffice({xlsxwriter.string()}, "xlsx", AFolder, 300);
-        }))
-      found.Packages.push_back({"libreoffice/xlsxwriter", loResaved});
-    else
-      found.Absent.push_back("LibreOffice's conversion of the xlsxwriter package");
-    if (std::filesystem::exists(userShapes) && DmlFixture(loUserShapes, [&](const std::filesystem::path& AFolder) {
-          return ConvertWithLibreOffice({userShapes.string()}, "xlsx", AFolder, 300);
-        }))
-      found.Packages.push_back({"libreoffice/user-shapes", loUserShapes});
-    else
-      found.Absent.push_back("LibreOffice's conversion of the package of chart user shapes");
-  } else {
-    found.Absent.push_back("LibreOffice (soffice)");
+      found.Absent.push_back(label + ": LibreOffice or its source package is missing");
   }
   // Neither writer makes a one-cell or an absolute anchor (they mark how a
   // two-cell anchor moves instead): these packages are theirs with some
@@ -143,18 +155,13 @@ inline TDmlPackages DmlPackages() {
     // the lambda captures a copy.
     const std::filesystem::path from = source;
     const std::filesystem::path derived = cache / "anchors" / label / from.filename();
-    if (std::filesystem::exists(from) && DmlFixture(derived, [&](const std::filesystem::path& AFolder) {
-          return RunOracle("make_dml_anchors.py", {from.string(), (AFolder / derived.filename()).string()})
-                     .ExitCode == 0;
-        }))
-      found.Packages.push_back({"anchors/" + label, derived});
+    if (std::filesystem::exists(from))
+      AddMadePackage(found, "anchors/" + label, derived, true, "", [&](const std::filesystem::path& AFolder) {
+        return RunOracle("make_dml_anchors.py", {from.string(), (AFolder / derived.filename()).string()}).ExitCode ==
+               0;
+      });
     else
       found.Absent.push_back("the package with one-cell and absolute anchors derived from " + label);
-  }
-  if (InCI() && found.Absent.size() > (HaveCorpus() ? 0u : 1u)) {
-    std::string what;
-    for (const std::string& a : found.Absent) what += " " + a + ";";
-    ADD_FAILURE() << "missing sources of packages:" << what << " (CI must have them: see scripts/install-deps)";
   }
   return found;
 }
@@ -165,7 +172,7 @@ inline TDmlPackages DmlPackages() {
 // none without python3-xlsxwriter.
 inline std::vector<TDmlPackage> XlsxwriterDrawings(const std::filesystem::path& AFolder) {
   std::vector<TDmlPackage> made;
-  if (!HavePythonModule("xlsxwriter")) return made;
+  if (!OracleAvailable(HavePythonModule("xlsxwriter"), "python3-xlsxwriter is not installed")) return made;
   const std::filesystem::path drawings = AFolder / "xlsxwriter_drawings.xlsx";
   const std::filesystem::path derived = AFolder / "anchors_xlsxwriter_drawings.xlsx";
   const TCommandResult make = RunOracle("make_xlsxwriter_drawings.py", {drawings.string()});

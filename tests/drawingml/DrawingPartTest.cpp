@@ -133,6 +133,31 @@ TEST(DrawingPart, AnchorsOfEveryKindKeepTheirDocumentOrder) {
   EXPECT_THROW(r.Doc->TwoCellAnchors()[2], EListError);
 }
 
+// A drawing whose anchors all come in alternate content (a sheet of form
+// controls) holds no anchor of the model, yet holds data: the writer saves
+// a drawing only when it does. Written, both blocks come back whole, in
+// their order; cleared, the drawing holds nothing.
+TEST(DrawingPart, ADrawingOfAlternateContentAloneHoldsData) {
+  const std::string control =
+      "<mc:AlternateContent><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\">" + TwoCell(Shape("control")) +
+      "</mc:Choice><mc:Fallback/></mc:AlternateContent>";
+  const std::string picture = "<mc:AlternateContent><mc:Choice Requires=\"a14\" xmlns:a14=\"urn:a14\">" +
+                              TwoCell(Shape("choice"), 3) + "</mc:Choice><mc:Fallback>" + TwoCell(Shape("fallback"), 3) +
+                              "</mc:Fallback></mc:AlternateContent>";
+  TRead r = Read(control + picture);
+  EXPECT_EQ(r.Reports, "");
+  EXPECT_EQ(r.Doc->Anchors().Count(), 0);
+  EXPECT_TRUE(r.Doc->HasData());
+  const std::string xml = Saved(*r.Doc);
+  EXPECT_EQ(Tags(xml, {"mc:AlternateContent", "mc:Choice", "mc:Fallback"}),
+            "mc:AlternateContent mc:Choice mc:Fallback mc:AlternateContent mc:Choice mc:Fallback");
+  const size_t at = xml.find("name=\"control\"");
+  EXPECT_LT(at, xml.find("name=\"choice\"")) << xml;
+  EXPECT_LT(xml.find("name=\"choice\""), xml.find("name=\"fallback\"")) << xml;
+  r.Doc->ClearWsDr();
+  EXPECT_FALSE(r.Doc->HasData());
+}
+
 // What an anchor's parts and its object write back: values equal to their
 // defaults left out, required parts made when missing, group members in
 // document order, ids, links and extension data as read.

@@ -172,6 +172,35 @@ TEST_F(MMU, RebuildOverAGapOf127NeedsExactlyTheBytesWritten) {
   EXPECT_NO_THROW(PutEx(0, 127 * 3 + 1, 22, 0, 0));
   EXPECT_NO_THROW(PutEx(0, 200, 21, 4, 9));
   Walk();
+  // Every item reads back with its code, size and bytes, and the gaps hold
+  // none.
+  struct TItem {
+    int32_t Item;
+    uint8_t Code;
+    int32_t Size;  // -1: a normal item of one byte
+    uint8_t Fill;
+  };
+  for (const TItem& it : {TItem{0, 21, 5, 7}, TItem{128, 2, -1, 2}, TItem{200, 21, 4, 9}, TItem{254, 21, 1, 8},
+                          TItem{127 * 3 + 1, 22, 0, 0}}) {
+    SCOPED_TRACE(it.Item);
+    uint8_t xl = 0;
+    const uint8_t* p = M.GetMem(0, it.Item, xl);
+    ASSERT_NE(p, nullptr);
+    if (it.Size < 0) {
+      EXPECT_EQ(xl, it.Code);
+      EXPECT_EQ(*p, it.Fill);
+      continue;
+    }
+    EXPECT_EQ(xl, it.Code | 0x80);
+    uint16_t size;
+    std::memcpy(&size, p, 2);
+    ASSERT_EQ(size, it.Size);
+    EXPECT_EQ(TBytes(p + 2, p + 2 + size), TBytes(size, it.Fill));
+  }
+  for (const int32_t empty : {1, 127, 129, 253, 255, 127 * 3, 127 * 3 + 2}) {
+    uint8_t xl = 0;
+    EXPECT_EQ(M.GetMem(0, empty, xl), nullptr) << empty;
+  }
 }
 
 TEST_F(MMU, FreeingItems) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -445,7 +446,10 @@ TEST(SheetObjectList, AreaItemsOfAnotherSheetStayOnItsLineEdits) {
 
 TBox BoxOf(const TXLSCellArea& A) { return {A.Col1, A.Row1, A.Col2, A.Row2}; }
 
-TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
+// A move of cells takes along the filters, tables and sort states whose
+// whole area it holds; a copy, a clear and a move of part of one leave it
+// where it is.
+TEST(SheetObjectList, AutofilterTablesAndSortStatesFollowRandomEditsAsTheirCellsDo) {
   TTestSheets book;
   TXc12DataWorksheets& sheets = book.Sheets;
   TXc12DataWorksheet& sheet = *sheets.Add(-1);
@@ -453,29 +457,46 @@ TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
   TXc12Tables& tables = sheet.Tables();
   ASSERT_EQ(filter.ObjectList(), &sheet.ObjectList());
   ASSERT_EQ(tables.ObjectList(), &sheet.ObjectList());
+  ASSERT_EQ(sheet.SortState().ObjectList(), &sheet.ObjectList());
   TDraw pick(20261216);
   const auto randomBox = [&] {
     const int32_t c = pick(0, 14), r = pick(0, 14);
     return TBox{c, r, c + pick(0, 3), r + pick(0, 3)};
   };
+  const auto areaOf = [](const TBox& A) { return MakeCellArea(A.C1, A.R1, A.C2, A.R2); };
   // A filter's area and its sort area (std::nullopt: no filter).
   struct TFilterModel {
     TBox Ref, Sort;
   };
-  const auto setFilter = [](TXc12AutoFilter& AFilter, const TFilterModel& AModel) {
+  const auto setFilter = [&](TXc12AutoFilter& AFilter, const TFilterModel& AModel) {
     AFilter.Clear();
-    AFilter.SetRef(MakeCellArea(AModel.Ref.C1, AModel.Ref.R1, AModel.Ref.C2, AModel.Ref.R2));
-    AFilter.SortState().SetRef(MakeCellArea(AModel.Sort.C1, AModel.Sort.R1, AModel.Sort.C2, AModel.Sort.R2));
+    AFilter.SetRef(areaOf(AModel.Ref));
+    AFilter.SortState().SetRef(areaOf(AModel.Sort));
   };
-  // The filter's area as its cells go; a sort area left with nothing keeps
-  // its bounds.
-  const auto mapFilter = [](std::optional<TFilterModel>& AModel, bool ARows, int32_t AAt, int32_t ADelta) {
+  // A sort area as its cells go: one left with nothing keeps its bounds.
+  const auto mapSort = [](TBox& ASort, const TRandomEdit& AEdit, int32_t ADelta) {
+    if (AEdit.Kind <= 1) MapGridBoxLines(ASort, AEdit.Rows, AEdit.At, ADelta);
+  };
+  // A box a move of the block takes along; false when it stays.
+  const auto carried = [](TBox& ABox, const TRandomEdit& AEdit, bool AMove) {
+    if (AEdit.Kind != 3 || !AMove || !ABox.Inside(AEdit.Source)) return false;
+    ABox = {ABox.C1 + AEdit.DeltaCol, ABox.R1 + AEdit.DeltaRow, ABox.C2 + AEdit.DeltaCol, ABox.R2 + AEdit.DeltaRow};
+    return true;
+  };
+  // The filter's area as its cells go (a filter left with nothing goes),
+  // its sort area with it.
+  const auto mapFilter = [&](std::optional<TFilterModel>& AModel, const TRandomEdit& AEdit, int32_t ADelta,
+                             bool AMove) {
     if (!AModel) return;
-    if (!MapGridBoxLines(AModel->Ref, ARows, AAt, ADelta)) {
-      AModel.reset();
-      return;
+    if (AEdit.Kind <= 1) {
+      if (!MapGridBoxLines(AModel->Ref, AEdit.Rows, AEdit.At, ADelta)) {
+        AModel.reset();
+        return;
+      }
+      mapSort(AModel->Sort, AEdit, ADelta);
+    } else if (carried(AModel->Ref, AEdit, AMove)) {
+      carried(AModel->Sort, AEdit, AMove);
     }
-    MapGridBoxLines(AModel->Sort, ARows, AAt, ADelta);
   };
   const auto sameFilter = [](const TXc12AutoFilter& AFilter, const std::optional<TFilterModel>& AModel) {
     if (!AModel) return !AFilter.Active();
@@ -483,21 +504,28 @@ TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
            BoxOf(AFilter.SortState().Ref()) == AModel->Sort;
   };
 
+  int tablesMoved = 0;
   for (int round = 0; round < 2000; ++round) {
     std::optional<TFilterModel> sheetFilter;
     std::vector<std::pair<int32_t, std::optional<TFilterModel>>> tableFilters;  // by table id
-    std::map<int32_t, TBox> tableRefs;
+    std::map<int32_t, TBox> tableRefs, tableSorts;
     filter.Clear();
     tables.Clear();
     if (pick(0, 3) > 0) {
       sheetFilter = TFilterModel{randomBox(), randomBox()};
       setFilter(filter, *sheetFilter);
     }
+    TBox sheetSort = randomBox();
+    sheet.SortState().SetRef(areaOf(sheetSort));
     for (int32_t id = 1; id <= pick(0, 3); ++id) {
       TXc12Table& table = *tables.Add();
       table.SetId(id);
       tableRefs[id] = randomBox();
-      table.SetRef(MakeCellArea(tableRefs[id].C1, tableRefs[id].R1, tableRefs[id].C2, tableRefs[id].R2));
+      table.SetRef(areaOf(tableRefs[id]));
+      // Its sort keys lie inside it.
+      tableSorts[id] = tableRefs[id];
+      tableSorts[id].C2 = tableSorts[id].C1;
+      table.SortState().SetRef(areaOf(tableSorts[id]));
       std::optional<TFilterModel> own;
       if (pick(0, 1) == 1) {
         own = TFilterModel{randomBox(), randomBox()};
@@ -524,86 +552,117 @@ TEST(SheetObjectList, AutofilterAndTablesFollowRandomLineEditsAsTheirCellsDo) {
       for (int32_t k = 0; k < own.FilterColumns().Count(); ++k)
         oldFilterColumns[table.Id()].push_back(own.Ref().Col1 + own.FilterColumns()[k]->ColId());
     }
-    const int kind = pick(0, 3);
-    const bool rows = pick(0, 1) == 1;
-    const int32_t at = pick(0, 18), count = pick(1, 5);
-    const int32_t sc = pick(0, 15), sr = pick(0, 15);
-    const TXLSCellArea source = MakeCellArea(sc, sr, sc + pick(0, 6), sr + pick(0, 6));
+    TRandomEdit e(pick);
+    const bool move = pick(0, 1) == 1;
+    // Half the blocks hold a table with a margin, so that moves take tables
+    // along as often as they miss them.
+    if (e.Kind == 3 && !tableRefs.empty() && pick(0, 1) == 1) {
+      const TBox& t = tableRefs.begin()->second;
+      e.Source = {std::max(t.C1 - pick(0, 2), 0), std::max(t.R1 - pick(0, 2), 0), t.C2 + pick(0, 2), t.R2 + pick(0, 2)};
+    }
+    const int32_t delta = e.Kind == 0 ? e.Count : -e.Count;
+    const TXLSCellArea source = areaOf(e.Source);
     TSheetEdit edit;
     std::string what;
-    switch (kind) {
+    // The distance each table's columns went (0 when the edit is no move
+    // that took it along).
+    std::map<int32_t, int32_t> shifted, filterShifted;
+    switch (e.Kind) {
       case 0:
-      case 1: {
-        const int32_t delta = kind == 0 ? count : -count;
-        edit = TSheetEdit::LinesChanged(rows, at, delta);
-        mapFilter(sheetFilter, rows, at, delta);
-        for (auto& [id, own] : tableFilters) {
-          if (!MapGridBoxLines(tableRefs[id], rows, at, delta)) tableRefs.erase(id);
-          mapFilter(own, rows, at, delta);
-        }
-        what = kind == 0 ? "insert" : "delete";
+      case 1:
+        edit = TSheetEdit::LinesChanged(e.Rows, e.At, delta);
+        what = e.Kind == 0 ? "insert" : "delete";
         break;
-      }
-      // Block edits leave them where they are.
       case 2:
         edit = TSheetEdit::BlockDelete(source, DeleteAll);
         what = "clear";
         break;
       default:
-        edit = TSheetEdit::BlockCopy(source, pick(0, 16) - sc, pick(0, 16) - sr, CopyAllCells, pick(0, 1) == 1);
-        what = "copy";
+        edit = TSheetEdit::BlockCopy(source, e.DeltaCol, e.DeltaRow, CopyAllCells, move);
+        what = move ? "move" : "copy";
         break;
+    }
+    mapFilter(sheetFilter, e, delta, move);
+    mapSort(sheetSort, e, delta);
+    carried(sheetSort, e, move);
+    for (auto& [id, own] : tableFilters) {
+      if (e.Kind <= 1) {
+        if (!MapGridBoxLines(tableRefs[id], e.Rows, e.At, delta)) {
+          tableRefs.erase(id);
+          tableSorts.erase(id);
+        }
+        mapFilter(own, e, delta, move);
+        if (tableSorts.contains(id)) mapSort(tableSorts[id], e, delta);
+      } else if (carried(tableRefs[id], e, move)) {
+        shifted[id] = e.DeltaCol;
+        ++tablesMoved;
+        if (own && own->Ref.Inside(e.Source)) filterShifted[id] = e.DeltaCol;
+        mapFilter(own, e, delta, move);
+        carried(tableSorts[id], e, move);
+      }
     }
     edit.Sheet = edit.Here = 0;
     sheet.ObjectList().Follow(edit);
-    const std::string context = "round " + std::to_string(round) + ": " + what + (rows ? " rows" : " columns") +
-                                " at " + std::to_string(at) + " count " + std::to_string(count);
-    ASSERT_TRUE(sameFilter(filter, sheetFilter)) << context << " sheet filter " << BoxOf(filter.Ref());
-    std::map<int32_t, TBox> gotRefs;
+    std::ostringstream context;
+    context << "round " << round << ": " << what << (e.Rows ? " rows" : " columns") << " at " << e.At << " count "
+            << e.Count << " source " << e.Source << " by " << e.DeltaCol << "," << e.DeltaRow;
+    ASSERT_TRUE(sameFilter(filter, sheetFilter)) << context.str() << " sheet filter " << BoxOf(filter.Ref());
+    ASSERT_EQ(BoxOf(sheet.SortState().Ref()), sheetSort) << context.str() << " sheet sort state";
+    std::map<int32_t, TBox> gotRefs, gotSorts;
     for (int32_t i = 0; i < tables.Count(); ++i) {
       gotRefs[tables[i]->Id()] = BoxOf(tables[i]->Ref());
+      gotSorts[tables[i]->Id()] = BoxOf(tables[i]->SortState().Ref());
       for (const auto& [id, own] : tableFilters) {
         if (id != tables[i]->Id()) continue;
-        ASSERT_TRUE(sameFilter(tables[i]->AutoFilter(), own)) << context << " table " << id;
+        ASSERT_TRUE(sameFilter(tables[i]->AutoFilter(), own)) << context.str() << " table " << id;
       }
     }
-    ASSERT_EQ(gotRefs, tableRefs) << context;
+    ASSERT_EQ(gotRefs, tableRefs) << context.str();
+    ASSERT_EQ(gotSorts, tableSorts) << context.str();
     // The columns follow their cells; columns inserted inside a table get
     // new names and ids. Filter columns follow theirs or go.
+    const auto mapColumn = [&](int32_t& ALine, int32_t AShift) {
+      if (e.Kind > 1) {
+        ALine += AShift;
+        return true;
+      }
+      return e.Rows || MapGridLine(ALine, e.At, delta);
+    };
     for (int32_t i = 0; i < tables.Count(); ++i) {
       const TXc12Table& table = *tables[i];
       const int32_t id = table.Id();
       std::map<int32_t, std::u16string> expected;  // by new cell column
       for (int32_t c : oldColumns[id]) {
         int32_t line = c;
-        if (kind > 1 || rows || MapGridLine(line, at, kind == 0 ? count : -count)) expected[line] = u"N" + IntToText(c);
+        if (mapColumn(line, shifted[id])) expected[line] = u"N" + IntToText(c);
       }
       const TXc12TableColumns& columns = table.TableColumns();
-      ASSERT_EQ(columns.Count(), table.Ref().Col2 - table.Ref().Col1 + 1) << context << " table " << id;
+      ASSERT_EQ(columns.Count(), table.Ref().Col2 - table.Ref().Col1 + 1) << context.str() << " table " << id;
       std::set<std::u16string> names;
       std::set<int32_t> ids;
       for (int32_t k = 0; k < columns.Count(); ++k) {
         const auto known = expected.find(table.Ref().Col1 + k);
         if (known != expected.end())
-          EXPECT_EQ(U8(columns[k]->Name()), U8(known->second)) << context << " table " << id << " column " << k;
+          EXPECT_EQ(U8(columns[k]->Name()), U8(known->second)) << context.str() << " table " << id << " column " << k;
         else
-          EXPECT_TRUE(columns[k]->Name().starts_with(u"Column")) << context << " table " << id << " column " << k;
-        EXPECT_TRUE(names.insert(columns[k]->Name()).second) << context << " table " << id;
-        EXPECT_TRUE(ids.insert(columns[k]->Id()).second) << context << " table " << id;
+          EXPECT_TRUE(columns[k]->Name().starts_with(u"Column")) << context.str() << " table " << id << " column " << k;
+        EXPECT_TRUE(names.insert(columns[k]->Name()).second) << context.str() << " table " << id;
+        EXPECT_TRUE(ids.insert(columns[k]->Id()).second) << context.str() << " table " << id;
       }
       const TXc12AutoFilter& own = table.AutoFilter();
       if (!own.Active()) continue;
       std::vector<int32_t> wantFilter;
       for (int32_t c : oldFilterColumns[id]) {
         int32_t line = c;
-        if (kind > 1 || rows || MapGridLine(line, at, kind == 0 ? count : -count))
+        if (mapColumn(line, filterShifted[id]))
           if (line >= own.Ref().Col1 && line <= own.Ref().Col2) wantFilter.push_back(line - own.Ref().Col1);
       }
       std::vector<int32_t> gotFilter;
       for (int32_t k = 0; k < own.FilterColumns().Count(); ++k) gotFilter.push_back(own.FilterColumns()[k]->ColId());
-      EXPECT_EQ(gotFilter, wantFilter) << context << " table " << id;
+      EXPECT_EQ(gotFilter, wantFilter) << context.str() << " table " << id;
     }
   }
+  EXPECT_GT(tablesMoved, 100) << "the rounds move tables";
 }
 
 // Another sheet's line edit moves neither.

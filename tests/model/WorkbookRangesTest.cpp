@@ -206,7 +206,7 @@ TEST_F(WorkbookRangesFixture, BoundRangesFollowLineEditsAndMovedCells) {
        nullptr},
       {"rows deleted across the top", ToWorkbook(TSheetEdit::LinesChanged(true, 1, -2), 0), MakeCellArea(1, 1, 2, 2),
        nullptr},
-      {"every row deleted", ToWorkbook(TSheetEdit::LinesChanged(true, 2, -3), 0), {}, u"'Data'!#REF!"},
+      {"every row deleted", ToWorkbook(TSheetEdit::LinesChanged(true, 2, -3), 0), {}, u"Data!#REF!"},
       {"rows inserted on another sheet", ToWorkbook(TSheetEdit::LinesChanged(true, 0, 2), 1), data, nullptr},
       {"told to a sheet's objects", [] {
          TSheetEdit e = TSheetEdit::LinesChanged(true, 0, 2);
@@ -268,6 +268,69 @@ TEST_F(WorkbookRangesFixture, CellsMovedToAnotherSheetTakeTheRangesWhollyInside)
   // as an edit told on the workbook's object list).
   Ranges.MoveToSheet(AsSheet(Data), MakeCellArea(0, 0, 9, 9), AsSheet(Data), 1, 1);
   EXPECT_EQ(AreaOf(*across), MakeCellArea(1, 1, 9, 3));
+}
+
+// ---- Texts written ----------------------------------------------------------------------------
+
+// A range bound from its text writes that text, character for character,
+// while no edit touched it; after an edit moved it, moved it to another
+// sheet or renamed its sheet, the range as it stands: the sheet's name
+// quoted only where it needs quotes, the marks and the form of the text
+// read kept. A range the program bound (no text read) is written absolute.
+TEST_F(WorkbookRangesFixture, ReadTextsAreWrittenUntilAnEditChangesTheRange) {
+  const TSheetEdit rowsAbove = ToWorkbook(TSheetEdit::LinesChanged(true, 0, 2), 0);
+  const TSheetEdit columnBefore = ToWorkbook(TSheetEdit::LinesChanged(false, 0, 1), 0);
+  const TSheetEdit rowsBelow = ToWorkbook(TSheetEdit::LinesChanged(true, 100, 2), 0);
+  const TSheetEdit rowsElsewhere = ToWorkbook(TSheetEdit::LinesChanged(true, 0, 2), 1);
+  enum TEdit { kNone, kRowsAbove, kColumnBefore, kRowsBelow, kRowsElsewhere, kToOther, kRenamed };
+  struct TCase {
+    const char16_t* Read;
+    TEdit Edit;
+    const char16_t* Written;
+  };
+  const TCase cases[] = {
+      {u"Data!$B$2:$B$5", kNone, u"Data!$B$2:$B$5"},
+      {u"'Data'!$B$2:$B$5", kNone, u"'Data'!$B$2:$B$5"},
+      {u"data!B2:B2", kNone, u"data!B2:B2"},
+      {u"'Year''s end'!C3", kNone, u"'Year''s end'!C3"},
+      {u"Data!$B$2:$B$5", kRowsBelow, u"Data!$B$2:$B$5"},
+      {u"'Data'!$B$2:$B$5", kRowsElsewhere, u"'Data'!$B$2:$B$5"},
+      {u"'Data'!$B$2:$B$5", kRowsAbove, u"Data!$B$4:$B$7"},
+      {u"data!B2:B2", kRowsAbove, u"Data!B4:B4"},
+      {u"Data!B$2", kRowsAbove, u"Data!B$4"},
+      {u"Data!$B2:C$5", kColumnBefore, u"Data!$C2:D$5"},
+      {u"Data!$A:$B", kColumnBefore, u"Data!$B:$C"},
+      {u"Data!A:A", kRowsAbove, u"Data!A:A"},
+      {u"Data!$2:$3", kRowsAbove, u"Data!$4:$5"},
+      {u"Data!$B$2:$B$5", kToOther, u"'Year''s end'!$B$12:$B$15"},
+      {u"'Year''s end'!C3", kRenamed, u"Totals!C3"},
+      {u"Data!A1,Data!B2", kRowsAbove, u"Data!A1,Data!B2"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Read) + " edit " + std::to_string(c.Edit));
+    Other.Name = u"Year's end";
+    std::unique_ptr<TXLSRelCells> range = Ranges.CreateReferenceCells(c.Read);
+    Ranges.BindListed();
+    switch (c.Edit) {
+      case kNone: break;
+      case kRowsAbove: Ranges.FollowEdit(rowsAbove); break;
+      case kColumnBefore: Ranges.FollowEdit(columnBefore); break;
+      case kRowsBelow: Ranges.FollowEdit(rowsBelow); break;
+      case kRowsElsewhere: Ranges.FollowEdit(rowsElsewhere); break;
+      case kToOther: Ranges.MoveToSheet(AsSheet(Data), MakeCellArea(0, 0, 9, 9), AsSheet(Other), 0, 10); break;
+      case kRenamed: Other.Name = u"Totals"; break;
+    }
+    EXPECT_EQ(Utf16ToUtf8(range->WrittenRef(true)), Utf16ToUtf8(c.Written));
+  }
+  Other.Name = u"Year's end";
+  // Bound by the program: no text read, absolute or relative as asked.
+  std::unique_ptr<TXLSRelCells> made = Bound(Data, MakeCellArea(1, 2, 2, 4));
+  EXPECT_EQ(made->WrittenRef(true), u"Data!$B$3:$C$5");
+  EXPECT_EQ(made->WrittenArea(false), u"B3:C5");
+  made->SetArea(1, 2, 1, 2);
+  EXPECT_EQ(made->WrittenRef(true), u"Data!$B$3");
+  std::unique_ptr<TXLSRelCells> other = Bound(Other, MakeCellArea(0, 0, 0, 0));
+  EXPECT_EQ(other->WrittenRef(false), u"'Year''s end'!A1");
 }
 
 TEST_F(WorkbookRangesFixture, RangesLoseTheirSheetWhenItGoes) {

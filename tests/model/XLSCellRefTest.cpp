@@ -454,7 +454,10 @@ TEST(XLSCellRef, QuoteSheetNameCases) {
       {u"My Sheet", u"'My Sheet'"},
       {u"O'Brien", u"'O''Brien'"},
       {u"''", u"''''''"},
-      {u"Sheet_1", u"'Sheet_1'"},
+      {u"Sheet_1", u"Sheet_1"},
+      {u"_data", u"_data"},
+      {u"A1_", u"A1_"},
+      {u"Q1.2020", u"'Q1.2020'"},
       {u"Données", u"'Données'"},
       {u"a!b", u"'a!b'"},
   };

@@ -1,7 +1,7 @@
 """The charts of an OpenDocument spreadsheet as LibreOffice wrote it
 (independent of the engine):
 
-  lo_chart_facts.py [--scales] [--title] [--edits] [--shapes] ODS
+  lo_chart_facts.py [--scales] [--title] [--edits] [--shapes] [--categories] ODS
 
 One line per chart, in document order (the frames of content.xml whose
 object is an embedded chart, "Object N/content.xml" inside the package),
@@ -46,6 +46,10 @@ LibreOffice keeps a chart's user shapes), apart by " | " in document order,
 line or connector) and its text (the paragraphs apart by "/"); a group as
 "g name[...]" with its members, a hyperlink around shapes as
 "a href[...]", a picture frame with "image" when it shows one.
+
+With --categories each line ends with one more field, the
+table:cell-range-address of the chart's first chart:categories (the
+categories of its x axis), "-" without one.
 """
 import posixpath
 import sys
@@ -194,7 +198,13 @@ def shapes_field(chart):
     return ' | '.join(shapes) or '-'
 
 
-def chart_fields(package, member, scales=False, with_title=False, edits=False, shapes=False):
+def categories_field(chart):
+    for categories in chart.getElementsByTagNameNS(CHART, 'categories')[:1]:
+        return attribute(categories, TABLE, 'cell-range-address')
+    return '-'
+
+
+def chart_fields(package, member, scales=False, with_title=False, edits=False, shapes=False, categories=False):
     """The fields of the chart in the object folder member, or None when the
     object is not a chart."""
     try:
@@ -222,10 +232,12 @@ def chart_fields(package, member, scales=False, with_title=False, edits=False, s
         fields += edit_fields(doc, chart, series)
     if shapes:
         fields.append(shapes_field(chart))
+    if categories:
+        fields.append(categories_field(chart))
     return fields
 
 
-def facts(path, scales=False, with_title=False, edits=False, shapes=False):
+def facts(path, scales=False, with_title=False, edits=False, shapes=False, categories=False):
     lines = []
     with zipfile.ZipFile(path) as package:
         doc = read_xml(package, 'content.xml')
@@ -235,7 +247,7 @@ def facts(path, scales=False, with_title=False, edits=False, shapes=False):
                 member = posixpath.normpath(href[2:] if href.startswith('./') else href)
                 if not href or href.startswith('/') or member.startswith('..'):
                     continue
-                fields = chart_fields(package, member, scales, with_title, edits, shapes)
+                fields = chart_fields(package, member, scales, with_title, edits, shapes, categories)
                 if fields is not None:
                     lines.append('\t'.join([table_of(frame)] + fields))
     return lines
@@ -243,10 +255,11 @@ def facts(path, scales=False, with_title=False, edits=False, shapes=False):
 
 if __name__ == '__main__':
     args = sys.argv[1:]
-    options = {'--scales': False, '--title': False, '--edits': False, '--shapes': False}
+    options = {'--scales': False, '--title': False, '--edits': False, '--shapes': False, '--categories': False}
     while args and args[0] in options:
         options[args.pop(0)] = True
     if len(args) != 1:
-        sys.exit('usage: lo_chart_facts.py [--scales] [--title] [--edits] [--shapes] ODS')
-    for line in facts(args[0], options['--scales'], options['--title'], options['--edits'], options['--shapes']):
+        sys.exit('usage: lo_chart_facts.py [--scales] [--title] [--edits] [--shapes] [--categories] ODS')
+    for line in facts(args[0], options['--scales'], options['--title'], options['--edits'], options['--shapes'],
+                      options['--categories']):
         print(line)

@@ -40,6 +40,20 @@ WHERE the sheet name and the report's top-left cell ("Report!A3"),
 HELD the file's value (repr of a number, a text as it is, empty for none),
 SHOWN LibreOffice's text of the cell; numbers equal within 1e-9 relatively
 count as the same. A file that is not opened gives "FILE  not opened".
+
+  lo_pivot_facts.py --refresh-sheets PROFILE_DIR FILE...
+
+refreshes every table the same way and then compares whole sheets: for
+each sheet that holds a table, a line
+
+  FILE  SHEET  cells  N
+
+(N the cells of the sheet after the refresh that are not empty), then one
+per cell of the sheet, inside or outside any table, whose value after the
+refresh is not the one the file holds (a cell a report left behind, one
+it wrote where the file has none, a value that differs):
+
+  FILE  SHEET!A1  HELD  SHOWN
 """
 import os
 import sys
@@ -179,7 +193,39 @@ def refresh_lines(doc, label, held):
     return lines
 
 
-def refresh(profile, paths):
+def used_area(sheet):
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    end = cursor.getRangeAddress()
+    area = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).getRangeAddress()
+    return area
+
+
+def sheet_lines(doc, label, held):
+    """Every table refreshed, then each sheet that holds one compared with
+    the file's cells, cell by cell."""
+    lines = []
+    sheets = doc.Sheets
+    for s in range(sheets.Count):
+        sheet = sheets.getByIndex(s)
+        tables = sheet.getDataPilotTables()
+        names = tables.getElementNames()
+        for name in names:
+            tables.getByName(name).refresh()
+        if not names:
+            continue
+        shown = range_cells(sheet, used_area(sheet))
+        had = {a1: v for (name, a1), v in held.items() if name == sheet.Name}
+        lines.append('%s\t%s\tcells\t%d' % (label, sheet.Name, sum(1 for v in shown.values() if v[0] != '')))
+        for a1 in sorted(set(shown) | set(had), key=lambda a: (int(''.join(c for c in a if c.isdigit())), len(a), a)):
+            value = shown.get(a1, ('', None))
+            was = had.get(a1, ('', None))
+            if not same(was, value):
+                lines.append('%s\t%s!%s\t%s\t%s' % (label, sheet.Name, a1, was[0], value[0]))
+    return lines
+
+
+def refresh(profile, paths, compare=refresh_lines):
     import lo_uno
     with lo_uno.Office(profile) as desktop:
         if desktop is None:
@@ -193,7 +239,7 @@ def refresh(profile, paths):
                 print('%s\tnot opened' % label)
                 continue
             try:
-                for line in refresh_lines(doc, label, held):
+                for line in compare(doc, label, held):
                     print(line)
             finally:
                 doc.close(True)
@@ -204,8 +250,10 @@ def main():
     args = sys.argv[1:]
     if len(args) >= 3 and args[0] == '--refresh':
         return refresh(args[1], args[2:])
+    if len(args) >= 3 and args[0] == '--refresh-sheets':
+        return refresh(args[1], args[2:], sheet_lines)
     if len(args) != 1:
-        sys.exit('usage: lo_pivot_facts.py ODS | lo_pivot_facts.py --refresh PROFILE_DIR FILE...')
+        sys.exit('usage: lo_pivot_facts.py ODS | lo_pivot_facts.py --refresh[-sheets] PROFILE_DIR FILE...')
     for line in facts(args[0]):
         print(line)
     return 0

@@ -8,16 +8,21 @@ its command line cannot do (a password to open or to save with).
 Each office runs headless with the private profile PROFILE (also its HOME),
 so parallel runs never share one: the test support's conversions keep
 theirs in OUTDIR/.lo-profile, which profile_beside(OUT) names for a script
-that writes OUT.
+that writes OUT. An office that goes down or never answers while starting
+(it does now and then on a loaded machine, whatever the document) is
+started again with a fresh profile beside the first, up to START_TRIES
+times; each try is told on the error output, which the test's log keeps.
 """
 import os
 import subprocess
+import sys
 import time
 
 import uno
 from com.sun.star.beans import PropertyValue
 
 CONNECT_TRIES = 240  # half-second waits for the office to answer
+START_TRIES = 3  # offices started, each with a fresh profile
 
 
 def prop(name, value):
@@ -47,6 +52,23 @@ class Office:
         self.desktop = None
 
     def __enter__(self):
+        first = self.profile
+        for attempt in range(1, START_TRIES + 1):
+            if attempt > 1:
+                self.profile = "%s-try%d" % (first, attempt)
+                self.pipe = "oracle_%d_%d" % (os.getpid(), attempt)
+            if self._start():
+                if attempt > 1:
+                    print("lo_uno: office try %d of %d answered" % (attempt, START_TRIES), file=sys.stderr)
+                break
+            print("lo_uno: office try %d of %d did not answer (exit status %s)%s" %
+                  (attempt, START_TRIES, self.process.poll(),
+                   ": trying again with a fresh profile" if attempt < START_TRIES else ""),
+                  file=sys.stderr, flush=True)
+            self._stop()
+        return self.desktop
+
+    def _start(self):
         os.makedirs(self.profile, exist_ok=True)
         mode = ["--headless", "--invisible"] if self.display is None else ["--display", self.display]
         env = dict(os.environ, HOME=self.profile)
@@ -66,12 +88,19 @@ class Office:
                 self.context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
                 self.desktop = self.context.ServiceManager.createInstanceWithContext(
                     "com.sun.star.frame.Desktop", self.context)
-                break
+                return True
             except Exception:
                 if self.process.poll() is not None:
-                    break
+                    return False
                 time.sleep(0.5)
-        return self.desktop
+        return False
+
+    def _stop(self):
+        try:
+            self.process.wait(timeout=30 if self.desktop is not None else 0.1)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
     def __exit__(self, *exc):
         if self.desktop is not None:
@@ -79,11 +108,7 @@ class Office:
                 self.desktop.terminate()
             except Exception:
                 pass
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        self._stop()
         return False
 
 

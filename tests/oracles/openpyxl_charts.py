@@ -1,7 +1,7 @@
 """The charts openpyxl reads of a package: its chart kinds and the cell
 references of its series.
 
-  openpyxl_charts.py [--classes] FILE
+  openpyxl_charts.py [--classes] [--kinds] FILE
 
 One line per chart, sheets in workbook order (chart sheets among them),
 charts in the order openpyxl lists them:
@@ -22,6 +22,11 @@ groups follows them as a field of its own:
 In that form a chart openpyxl refuses does not stop the others: openpyxl's
 drawing reader is run chart by chart, and a chart it cannot read is listed
 in its place as "unreadable: <openpyxl's message>" with 0 series and "-".
+
+With --kinds (after --classes, if given) each reference is preceded by
+the kind openpyxl read it as, "str:", "num:" or "multi:", and a text
+reference is followed by the texts of its cache, "[North|South]" ("[]"
+with an empty cache, nothing without one).
 """
 import sys
 import warnings
@@ -58,7 +63,17 @@ def charts_one_by_one(archive, path):
     return charts, []
 
 
-def refs(series):
+KIND_TAGS = {"strRef": "str:", "numRef": "num:", "multiLvlStrRef": "multi:"}
+
+
+def cache_texts(ref):
+    cache = getattr(ref, "strCache", None)
+    if cache is None:
+        return ""
+    return "[" + "|".join(str(pt.v) for pt in cache.pt) + "]"
+
+
+def refs(series, kinds=False):
     out = []
     for name in ("tx", "cat", "val", "xVal", "yVal", "bubbleSize"):
         holder = getattr(series, name, None)
@@ -68,6 +83,8 @@ def refs(series):
                 ref = getattr(holder, kind, None)
                 if ref is not None and getattr(ref, "f", None):
                     text = ref.f
+                    if kinds:
+                        text = KIND_TAGS[kind] + text + (cache_texts(ref) if kind == "strRef" else "")
                     break
         out.append(text)
     return ",".join(out)
@@ -79,8 +96,11 @@ def main():
     classes = bool(args) and args[0] == "--classes"
     if classes:
         args = args[1:]
+    ref_kinds = bool(args) and args[0] == "--kinds"
+    if ref_kinds:
+        args = args[1:]
     if len(args) != 1:
-        sys.exit("usage: openpyxl_charts.py [--classes] FILE")
+        sys.exit("usage: openpyxl_charts.py [--classes] [--kinds] FILE")
     if classes:
         openpyxl.reader.excel.find_images = charts_one_by_one
     book = openpyxl.load_workbook(args[0])
@@ -91,7 +111,7 @@ def main():
                 continue
             groups = getattr(chart, "_charts", None) or [chart]
             every = [s for g in groups for s in g.series]
-            series = " ".join(refs(s) for s in every)
+            series = " ".join(refs(s, ref_kinds) for s in every)
             if classes:
                 kinds = " ".join(type(g).__name__ for g in groups)
                 print("\t".join([sheet.title, str(n), kinds, str(len(every)), series or "-"]))

@@ -165,8 +165,8 @@ TEST_F(TPivotReport, LayoutsAsGoldenGrids) {
   const std::vector<TLayoutCase> cases = {
       {"one row field; east joins East",
        {kRegion}, {}, {}, {{kQty, xpfDefault}},
-       {"|Values", "Row Labels|Sum of Qty", "East|7", "North|6", "West|8", "Grand Total|21"},
-       {"bh bh", "bh bh", ". .", ". .", ". .", "bh bh"}},
+       {"Row Labels|Sum of Qty", "East|7", "North|6", "West|8", "Grand Total|21"},
+       {"bh bh", ". .", ". .", ". .", "bh bh"}},
       {"a column field; a cell of one zero shows 0",
        {kRegion}, {kProduct}, {}, {{kQty, xpfSum}},
        {"Sum of Qty|Column Labels||", "Row Labels|Ink|Pen|Grand Total", "East|0|7|7", "North||6|6", "West|5|3|8",
@@ -174,9 +174,9 @@ TEST_F(TPivotReport, LayoutsAsGoldenGrids) {
        {}},
       {"two row fields: groups bold with a border, items indented; a Max group is the max of its rows",
        {kRegion, kProduct}, {}, {}, {{kQty, xpfMax}},
-       {"|Values", "Row Labels|Max of Qty", "East|5", "Ink|0", "Pen|5", "North|6", "Pen|6", "West|5", "Ink|5",
+       {"Row Labels|Max of Qty", "East|5", "Ink|0", "Pen|5", "North|6", "Pen|6", "West|5", "Ink|5",
         "Pen|3", "Grand Total|6"},
-       {"bh bh", "bh bh", "b_ b_", "3 .", "3 .", "b_ b_", "3 .", "b_ b_", "3 .", "3 .", "bh bh"}},
+       {"bh bh", "b_ b_", "3 .", "3 .", "b_ b_", "3 .", "b_ b_", "3 .", "3 .", "bh bh"}},
       {"two column fields: a subtotal column after each first-level group",
        {kProduct}, {kYear, kRegion}, {}, {{kQty, xpfSum}},
        {"Sum of Qty|Column Labels|||||||", "|2024||2024 Total|2025|||2025 Total|Grand Total",
@@ -186,7 +186,7 @@ TEST_F(TPivotReport, LayoutsAsGoldenGrids) {
         ". . . s . . . s .", ". . . s . . . s .", "bh bh bh bh bh bh bh bh bh"}},
       {"a report filter that holds West",
        {kProduct}, {}, {kRegion}, {{kQty, xpfSum}},
-       {"Region|West", "|", "|Values", "Row Labels|Sum of Qty", "Ink|5", "Pen|3", "Grand Total|8"},
+       {"Region|West", "|", "Row Labels|Sum of Qty", "Ink|5", "Pen|3", "Grand Total|8"},
        {}},
       {"two data values: their names under each column item",
        {kRegion}, {kProduct}, {}, {{kQty, xpfSum}, {kNote, xpfCount}},
@@ -225,7 +225,7 @@ TEST_F(TPivotReport, BlankAndErrorItemsAsGoldenGrids) {
   const std::vector<TLayoutCase> cases = {
       {"a row field",
        {kKey}, {}, {}, {{kV, xpfSum}},
-       {"|Values", "Row Labels|Sum of V", "a|#VALUE!", "b|41", "#N/A|4", "(blank)|18", "Grand Total|#VALUE!"},
+       {"Row Labels|Sum of V", "a|#VALUE!", "b|41", "#N/A|4", "(blank)|18", "Grand Total|#VALUE!"},
        {}},
       {"blank items at both row levels and in the columns, indented as texts",
        {kGrp, kKey}, {kCol}, {}, {{kV, xpfSum}},
@@ -237,7 +237,7 @@ TEST_F(TPivotReport, BlankAndErrorItemsAsGoldenGrids) {
         "bh bh bh bh bh"}},
       {"a report filter that holds the blank item",
        {kGrp}, {}, {kKey}, {{kV, xpfSum}},
-       {"Key|(blank)", "|", "|Values", "Row Labels|Sum of V", "g|2", "h|16", "Grand Total|18"},
+       {"Key|(blank)", "|", "Row Labels|Sum of V", "g|2", "h|16", "Grand Total|18"},
        {},
        u""},
   };
@@ -300,13 +300,16 @@ TEST_F(TPivotReport, SubtotalColumnsAtEveryGroupLevel) {
 }
 
 // Each function over East (2, 0 and 5, east among them), North (6), West
-// (5 and 3) and all six rows; NaN: the cell stays empty. Note holds texts,
+// (5 and 3) and all six rows; NaN: the cell stays empty; -inf: #DIV/0!, a
+// sample statistic of North's one number, as STDEV and VAR of one number
+// on a sheet (the population ones are 0 there). Note holds texts,
 // a missing value and an error (West's): Count counts the values that are
 // there, every other function makes the error #VALUE! where it counts;
 // without it, Count numbers counts none of Note's values.
 TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double error = std::numeric_limits<double>::infinity();
+  const double divZero = -error;
   struct TCase {
     int32_t Field;
     TXLSPivotFunc Func;
@@ -330,9 +333,9 @@ TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
       {kQty, xpfMax, "Max of Qty", pivot::stdcfMax, {5, 6, 5, 6}},
       {kQty, xpfMin, "Min of Qty", pivot::stdcfMin, {0, 6, 3, 0}},
       {kQty, xpfProduct, "Product of Qty", pivot::stdcfProduct, {0, 6, 15, 0}},
-      {kQty, xpfStdDev, "StdDev of Qty", pivot::stdcfStdDev, {std::sqrt(19.0 / 3), none, std::sqrt(2.0), std::sqrt(5.1)}},
+      {kQty, xpfStdDev, "StdDev of Qty", pivot::stdcfStdDev, {std::sqrt(19.0 / 3), divZero, std::sqrt(2.0), std::sqrt(5.1)}},
       {kQty, xpfStdDevp, "StdDevp of Qty", pivot::stdcfStdDevp, {std::sqrt(38.0 / 9), 0, 1, std::sqrt(4.25)}},
-      {kQty, xpfVar, "Var of Qty", pivot::stdcfVar, {19.0 / 3, none, 2, 5.1}},
+      {kQty, xpfVar, "Var of Qty", pivot::stdcfVar, {19.0 / 3, divZero, 2, 5.1}},
       {kQty, xpfVarp, "Varp of Qty", pivot::stdcfVarp, {38.0 / 9, 0, 1, 4.25}},
   };
   for (const TCase& c : cases) {
@@ -343,14 +346,14 @@ TEST_F(TPivotReport, EveryFunctionFromTheRowsOfEachCell) {
     t.Fields()[c.Field]->SetFunc(c.Func);
     t.DataValues().Add(t.Fields()[c.Field]);
     t.Make();
-    EXPECT_EQ(U8(Sheet().AsString(8, 1)), c.Caption);
+    EXPECT_EQ(U8(Sheet().AsString(8, 0)), c.Caption);
     for (int32_t i = 0; i < 4; ++i) {
-      const int32_t row = 2 + i;
+      const int32_t row = 1 + i;
       if (std::isnan(c.Expected[static_cast<size_t>(i)])) {
         EXPECT_TRUE(Sheet().AsEmpty(8, row)) << "row " << row;
       } else if (std::isinf(c.Expected[static_cast<size_t>(i)])) {
         ASSERT_EQ(Sheet().CellType(8, row), xctError) << "row " << row;
-        EXPECT_EQ(Sheet().AsError(8, row), errValue) << "row " << row;
+        EXPECT_EQ(Sheet().AsError(8, row), c.Expected[static_cast<size_t>(i)] > 0 ? errValue : errDiv0) << "row " << row;
       } else {
         ASSERT_EQ(Sheet().CellType(8, row), xctFloat) << "row " << row;
         EXPECT_NEAR(Sheet().AsFloat(8, row), c.Expected[static_cast<size_t>(i)], 1e-12) << "row " << row;
@@ -379,7 +382,7 @@ TEST_F(TPivotReport, ItemOrder) {
   t.RowLabels().Add(t.Fields()[0]);
   t.DataValues().Add(t.Fields()[1]);
   t.Make();
-  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of V", "9|16", "10|4", "eau|8",
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Row Labels|Sum of V", "9|16", "10|4", "eau|8",
                                                  "ECOLE|384", "\xc3\x89" "cole|2", "Zebra|1", "#DIV/0!|64",
                                                  "(blank)|32", "Grand Total|511"}));
   // The cache holds the items in that order, one for ECOLE and Ecole.
@@ -408,13 +411,13 @@ TEST_F(TPivotReport, FirstValueMetStandsForItsItem) {
     t.RowLabels().Add(t.Fields()[0]);
     t.DataValues().Add(t.Fields()[1]);
     t.Make();
-    ASSERT_EQ(t.DestRef()->Rows(), 4);
-    EXPECT_EQ(Sheet().AsFloat(4, 2), 3);
+    ASSERT_EQ(t.DestRef()->Rows(), 3);
+    EXPECT_EQ(Sheet().AsFloat(4, 1), 3);
     if (const auto* text = std::get_if<std::u16string>(&c.First)) {
-      EXPECT_EQ(Sheet().AsString(3, 2), *text);
+      EXPECT_EQ(Sheet().AsString(3, 1), *text);
     } else {
-      ASSERT_EQ(Sheet().CellType(3, 2), xctFloat);
-      EXPECT_EQ(std::signbit(Sheet().AsFloat(3, 2)), std::signbit(std::get<double>(c.First)));
+      ASSERT_EQ(Sheet().CellType(3, 1), xctFloat);
+      EXPECT_EQ(std::signbit(Sheet().AsFloat(3, 1)), std::signbit(std::get<double>(c.First)));
     }
   }
 }
@@ -438,7 +441,7 @@ std::vector<std::string> ItemOrder(TXLSSpreadsheet& ABook, const std::vector<std
   t.DataValues().Add(t.Fields()[1]);
   t.Make();
   std::vector<std::string> order;
-  for (int32_t r = 2; r < row + 2; ++r) order.push_back(U8(sheet.AsString(3, r)));
+  for (int32_t r = 1; r < row + 1; ++r) order.push_back(U8(sheet.AsString(3, r)));
   return order;
 }
 
@@ -507,7 +510,7 @@ TEST_F(TPivotReport, FilterOnARowField) {
   t.DataValues().Add(t.Fields()[kQty]);
   t.Fields()[kRegion]->Filter().AddString(u"EAST");
   t.Make();
-  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of Qty", "East|7", "Grand Total|7"}));
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Row Labels|Sum of Qty", "East|7", "Grand Total|7"}));
   const auto* items = t.TableDef()->Definition()->PivotFields()->PivotFieldXpgList()->Items(kRegion)->Items();
   ASSERT_NE(items, nullptr);
   std::string hidden;
@@ -524,7 +527,7 @@ TEST_F(TPivotReport, MakeAgainReplacesTheReport) {
   t.Make();
   t.RowLabels().Remove(t.Fields()[kProduct]);
   t.Make();
-  EXPECT_EQ(Values(t).size(), 6u);
+  EXPECT_EQ(Values(t).size(), 5u);
   EXPECT_TRUE(Sheet().AsEmpty(7, 8)) << "the longer first report is gone";
   EXPECT_EQ(Sheet().Xc12Sheet()->Cells().GetStyle(7, 8), 0);
 }
@@ -583,9 +586,10 @@ TEST_F(TPivotReport, CellsOfSparseAndFullReports) {
   }
 }
 
-// The location covers the table without its report filters: from the
-// "Row Labels" row when there is no column field, from the caption row when
-// there is one, the data values counting as one when there are two or more.
+// The location covers every cell written but the report filters and the
+// blank row under them: from the "Row Labels" row when there is no column
+// field, from the caption row when there is one, the data values counting
+// as one when there are two or more.
 TEST_F(TPivotReport, LocationsByColumnFields) {
   struct TCase {
     std::vector<int32_t> Cols;
@@ -594,7 +598,7 @@ TEST_F(TPivotReport, LocationsByColumnFields) {
     uint32_t FirstDataRow;
   };
   const std::vector<TCase> cases = {
-      {{}, {kQty}, "H4:I8", 1},
+      {{}, {kQty}, "H3:I7", 1},
       {{}, {kQty, kNote}, "H3:J8", 2},
       {{kProduct}, {kQty}, "H3:K8", 2},
   };
@@ -622,9 +626,11 @@ TEST_F(TPivotReport, NamesCountTheSheetsTables) {
   EXPECT_EQ(Pivots().Hit(7, 20), Pivots().GetItems(1));
 }
 
-// Ranges off the sheet, a source without data rows and a report that would
-// reach off the sheet are refused with the engine's exception, and the
-// sheet, its tables and the workbook's caches stay as they were.
+// Ranges off the sheet, a source without data rows or with a header cell
+// that names no field (empty or blank, one or the whole row), a report
+// that would reach off the sheet or over its source are refused with the
+// engine's exception, and the sheet, its tables and the workbook's caches
+// stay as they were: a table whose first Make is refused leaves the lists.
 TEST_F(TPivotReport, RefusalsChangeNothing) {
   Put(kSales);
   auto& tables = dynamic_cast<TCT_pivotTableDefinitions&>(Sheet().Xc12Sheet()->PivotTables());
@@ -639,6 +645,10 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
   cases.push_back({"no data row", Range(0, 0, 4, 0), Range(7, 0, 7, 0)});
   Sheet().SetAsString(5, 0, u"  ");
   cases.push_back({"a blank header", Range(0, 0, 5, 6), Range(7, 0, 7, 0)});
+  Put({{u"A", {}, u"C"}, {1.0, 2.0, 3.0}}, 0, 20);
+  cases.push_back({"an empty header", Range(0, 20, 2, 21), Range(7, 0, 7, 0)});
+  Put({{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}, 0, 31);
+  cases.push_back({"an empty header row", Range(0, 30, 2, 32), Range(7, 0, 7, 0)});
   cases.push_back({"no source", nullptr, Range(7, 0, 7, 0)});
   // The table would be listed by this sheet and written on the other.
   std::unique_ptr<TXLSRelCells> elsewhere = Book().Add()->CreateRelativeCells();
@@ -682,22 +692,85 @@ TEST_F(TPivotReport, RefusalsChangeNothing) {
     EXPECT_TRUE(over.Dirty());
   }
   EXPECT_EQ(sourceTexts(), before);
+  EXPECT_EQ(Pivots().Count(), 0);
+  EXPECT_EQ(tables.Count(), 0);
+  EXPECT_EQ(caches.Count(), 0);
+  // The report refused stays alive, and a Make again is refused too.
+  EXPECT_EQ(U8(t.Name()), "PivotTable1");
+  EXPECT_THROW(t.Make(), EXLSException);
+  EXPECT_EQ(U8(Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 0, 7, 0))->Name()), "PivotTable1");
 }
 
-// Headers that repeat (in any letter case), empty ones and ones longer
-// than 255 characters name distinct fields of at most 255 characters, the
+// Saved, a workbook holds the tables made: not one whose Make was refused,
+// nor one never made (whose cache goes unsaved with it), whichever way it
+// is read.
+TEST_F(TPivotReport, TablesNotMadeAreNotSaved) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  TXLSPivotTable& made = SalesTable();
+  made.RowLabels().Add(made.Fields()[kRegion]);
+  made.DataValues().Add(made.Fields()[kQty]);
+  made.Make();
+  TXLSPivotTable& refused = *Pivots().CreateTable(Range(0, 0, 4, 6), Range(1, 1, 1, 1));
+  refused.RowLabels().Add(refused.Fields()[kProduct]);
+  refused.DataValues().Add(refused.Fields()[kQty]);
+  EXPECT_THROW(refused.Make(), EXLSException);
+  Pivots().CreateTable(Range(0, 0, 4, 6), Range(7, 20, 7, 20));
+  EXPECT_EQ(Pivots().Count(), 2);
+  const fs::path file = MakeTempDir("pivot_not_made") / "made.xlsx";
+  Book().SaveToFile(U16(file.string()));
+  const TCommandResult py = RunPython(
+      "import sys, zipfile, openpyxl\n"
+      "print(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'pivot' in n))\n"
+      "print([(p.name, p.location.ref) for p in openpyxl.load_workbook(sys.argv[1]).worksheets[0]._pivots])\n",
+      {file.string()});
+  ASSERT_EQ(py.ExitCode, 0) << py.Output;
+  EXPECT_EQ(py.Output,
+            "['xl/pivotCache/pivotCacheDefinition1.xml', 'xl/pivotTables/_rels/pivotTable1.xml.rels', "
+            "'xl/pivotTables/pivotTable1.xml']\n"
+            "[('PivotTable1', 'H1:I5')]\n");
+}
+
+// FuncName of a value left at the default function reads the function Make
+// computes, before Make as after it, from the source cells as they are
+// then; asking leaves the cache as it was.
+TEST_F(TPivotReport, DefaultFunctionReadsAsMakeComputesIt) {
+  TXLSPivotTable& t = SalesTable();
+  t.RowLabels().Add(t.Fields()[kRegion]);
+  const auto names = [&t] {
+    std::vector<std::string> out;
+    for (int32_t f : {kQty, kNote, kRegion}) out.push_back(U8(t.Fields()[f]->FuncName()));
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Sum", "Count", "Count"}));
+  EXPECT_FALSE(t.Fields()[kNote]->CacheField()->SharedItems()->FilledFromCells());
+  t.DataValues().Add(t.Fields()[kQty]);
+  t.DataValues().Add(t.Fields()[kNote]);
+  t.Make();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Sum", "Count", "Count"}));
+  EXPECT_EQ(U8(Sheet().AsString(8, 1)), "Sum of Qty");
+  EXPECT_EQ(U8(Sheet().AsString(9, 1)), "Count of Note");
+  // Notes made mostly numbers: Sum, read before the next Make as after it.
+  for (int32_t r = 1; r <= 4; ++r) Sheet().SetAsFloat(kNote, r, r);
+  EXPECT_EQ(U8(t.Fields()[kNote]->FuncName()), "Sum");
+  t.Make();
+  EXPECT_EQ(U8(t.Fields()[kNote]->FuncName()), "Sum");
+  EXPECT_EQ(U8(Sheet().AsString(9, 1)), "Sum of Note");
+}
+
+// Headers that repeat (in any letter case) and ones longer than 255
+// characters name distinct fields of at most 255 characters, the
 // long ones reported; captions are cut alike. Item texts keep their length.
 // Saved, the cache reads back in openpyxl with one field a column under
 // those names, and its long item whole.
 TEST_F(TPivotReport, HeadersNameDistinctFields) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::u16string longName(300, u'h'), longItem(300, u'i');
-  Put({{u"Qty", u"QTY", {}, {}, longName, longName, u"qty"}, {1.0, 2.0, 3.0, 4.0, 5.0, longItem, u"x"}});
+  Put({{u"Qty", u"QTY", u"N", u"n", longName, longName, u"qty"}, {1.0, 2.0, 3.0, 4.0, 5.0, longItem, u"x"}});
   Book().Errors().SetSaveToList(true);
   TXLSPivotTable& t = *Pivots().CreateTable(Range(0, 0, 6, 1), Range(8, 0, 8, 0));
   std::vector<std::u16string> names;
   for (int32_t i = 0; i < t.Fields().Count(); ++i) names.push_back(t.Fields()[i]->Name());
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"Qty", u"QTY2", u"2", u"3", longName.substr(0, 255),
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Qty", u"QTY2", u"N", u"n2", longName.substr(0, 255),
                                                 longName.substr(0, 254) + u"2", u"qty3"}));
   const TStringList& reports = *Book().Errors().ErrorList();
   ASSERT_EQ(reports.Count(), 1);
@@ -707,8 +780,8 @@ TEST_F(TPivotReport, HeadersNameDistinctFields) {
   t.RowLabels().Add(t.Fields()[5]);
   t.DataValues().Add(t.Fields()[4]);
   t.Make();
-  EXPECT_EQ(Sheet().AsString(8, 2), longItem);
-  const std::u16string caption = Sheet().AsString(9, 1);
+  EXPECT_EQ(Sheet().AsString(8, 1), longItem);
+  const std::u16string caption = Sheet().AsString(9, 0);
   EXPECT_EQ(caption, (u"Sum of " + longName).substr(0, 255));
   EXPECT_EQ(t.TableDef()->Definition()->DataFields()->DataFieldXpgList()->Items(0)->Name(), caption);
 
@@ -739,9 +812,9 @@ TEST_F(TPivotReport, AFilterNoRowPassesGivesAnEmptyReport) {
     std::string Read;  // location, page fields, row items; the filtered field's items
   };
   const std::vector<TCase> cases = {
-      {"report filter", true, {"Region|South", "|", "|Values", "Row Labels|Sum of Qty", "Grand Total|"},
-       "H4:I5 [(0, None)] ['grand']\nhhh.\n"},
-      {"row field", false, {"|Values", "Row Labels|Sum of Qty", "Grand Total|"}, "H2:I3 [] ['grand']\nhhh.\n"},
+      {"report filter", true, {"Region|South", "|", "Row Labels|Sum of Qty", "Grand Total|"},
+       "H3:I4 [(0, None)] ['grand']\nhhh.\n"},
+      {"row field", false, {"Row Labels|Sum of Qty", "Grand Total|"}, "H1:I2 [] ['grand']\nhhh.\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -802,7 +875,7 @@ TEST_F(TPivotReport, ASourceAsWideAsTheSheet) {
   t.RowLabels().Add(t.Fields()[XLS_MAXCOL]);
   t.DataValues().Add(t.Fields()[1]);
   t.Make();
-  EXPECT_EQ(Values(t), (std::vector<std::string>{"|Values", "Row Labels|Sum of C1", "16383|1", "16384|2",
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Row Labels|Sum of C1", "16383|1", "16384|2",
                                                  "Grand Total|3"}));
   EXPECT_EQ(t.TableDef()->Definition()->PivotFields()->Count_(), uint32_t{kCols});
 }
@@ -881,7 +954,7 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
             // Pen by data value, then the grand totals of each.
             "data/0/0:0 data/0/0:1 data/0/0:2 grand/0/0:0\n"
             "data/0/0:0,0 data/1/1:1 data/0/0:1,0 data/1/1:1 grand/0/0:0 grand/0/1:1\n"
-            "PivotTable2 H24:I27 [1] [] [4] [('Varp of Qty', 2, 'varp')] "
+            "PivotTable2 H23:I26 [1] [] [4] [('Varp of Qty', 2, 'varp')] "
             "A1:E7 ['Region', 'Product', 'Qty', 'Note', 'Year'] False 0\n"
             "data/0/0:0 data/0/0:1 grand/0/0:0\n"
             "data/0/0:\n");
@@ -890,7 +963,7 @@ TEST_F(TPivotReport, SavedTablesReadBack) {
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(listed.Output,
             "0\tH1:N7\tSheet1!A1:E7\tRegion\tProduct,\xce\xa3\t\tMax of Qty:max,Count numbers of Note:countNums\t-\n"
-            "0\tH24:I27\tSheet1!A1:E7\tProduct\t\tYear\tVarp of Qty:varp\t-\n");
+            "0\tH23:I26\tSheet1!A1:E7\tProduct\t\tYear\tVarp of Qty:varp\t-\n");
 }
 
 // A built table is one use of its cache, and its location and source follow
@@ -902,14 +975,14 @@ TEST_F(TPivotReport, BuiltTablesFollowTheSheetsEdits) {
   t.DataValues().Add(t.Fields()[kQty]);
   t.Make();
   EXPECT_EQ(t.TableDef()->Cache()->UsageCount(), 1);
-  EXPECT_EQ(U8(t.TableDef()->Definition()->Location()->Ref()), "H2:I6");
+  EXPECT_EQ(U8(t.TableDef()->Definition()->Location()->Ref()), "H1:I5");
   Sheet().InsertRows(0, 2);
   const fs::path file = MakeTempDir("pivot_report_follows") / "report.xlsx";
   Book().SaveToFile(U16(file.string()));
   const TCommandResult listed = RunCommand(ShellQuote(XLS_WBTOOL) + " pivots " + ShellQuote(file.string()));
   EXPECT_EQ(listed.ExitCode, 0);
-  EXPECT_EQ(listed.Output, "0\tH4:I8\tSheet1!A3:E9\tRegion\t\t\tSum of Qty:sum\t-\n");
-  EXPECT_EQ(U8(Sheet().AsString(7, 3)), "Row Labels");
+  EXPECT_EQ(listed.Output, "0\tH3:I7\tSheet1!A3:E9\tRegion\t\t\tSum of Qty:sum\t-\n");
+  EXPECT_EQ(U8(Sheet().AsString(7, 2)), "Row Labels");
 
   TCT_pivotCacheDefinition* cache = t.TableDef()->Cache();
   Sheet().DeleteRows(2, 12);
@@ -957,7 +1030,7 @@ TEST_F(TPivotReport, TablesReadBackAreEdited) {
   t.ColumnLabels().Remove(t.Fields()[kProduct]);
   t.Fields()[kRegion]->Filter().Clear();
   t.Make();
-  EXPECT_EQ(Values(t), (std::vector<std::string>{"Year|2024", "|", "|Values", "Row Labels|Min of Qty", "East|0",
+  EXPECT_EQ(Values(t), (std::vector<std::string>{"Year|2024", "|", "Row Labels|Min of Qty", "East|0",
                                                  "West|3", "Grand Total|0"}));
 }
 

@@ -22,7 +22,7 @@ inline TDmlPackages PivotPackages() {
     return found;
   }
   for (const std::string& p : CorpusPackages()) found.Packages.push_back({p, CorpusDir() / p});
-  if (!HaveLibreOffice()) {
+  if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed")) {
     found.Absent.push_back("LibreOffice (soffice)");
     return found;
   }
@@ -35,12 +35,9 @@ inline TDmlPackages PivotPackages() {
   for (const TPivotPackage& p : pivots) {
     const std::filesystem::path& source = p.Path;
     const std::filesystem::path package = std::filesystem::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
-    if (DmlFixture(package, [&](const std::filesystem::path& AFolder) {
-          return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
-        }))
-      found.Packages.push_back({"libreoffice/" + p.Label, package});
-    else
-      found.Absent.push_back("LibreOffice's writing of " + p.Label);
+    AddMadePackage(found, "libreoffice/" + p.Label, package, true, "", [&](const std::filesystem::path& AFolder) {
+      return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
+    });
   }
   return found;
 }

@@ -201,10 +201,7 @@ protected:
   // when asked); expects olefile to see exactly our tree.
   void ExpectOlefileReads(const std::vector<const TCompoundFile*>& AFiles, bool ACheckTree = true,
                           std::vector<test::TOracleEntry>* AEntries = nullptr) {
-    if (!test::HavePythonModule("olefile")) {
-      std::cout << "[ skipped ] olefile is missing: the oracle check is left out\n";
-      return;
-    }
+    if (!test::OracleAvailable(test::HavePythonModule("olefile"), "python3-olefile is not installed")) return;
     std::vector<fs::path> paths;
     for (size_t i = 0; i < AFiles.size(); ++i) {
       paths.push_back(Dir() / ("oracle-" + std::to_string(FCount++) + ".cfb"));
@@ -571,7 +568,7 @@ TEST_F(CompoundFile, ReadsVersionFour) {
   EXPECT_EQ(root.OpenStream(u"Small")->Data(), Bytes(100, 11));
   EXPECT_EQ(root.OpenStorage(u"Sub")->OpenStream(u"Inner")->Data(), Bytes(64, 12));
   // olefile reads our hand-made file the same way.
-  if (test::HavePythonModule("olefile")) {
+  if (test::OracleAvailable(test::HavePythonModule("olefile"), "python3-olefile is not installed")) {
     test::WriteFileBytes(Dir() / "v4.cfb", bytes);
     fs::create_directories(Dir() / "v4");
     const auto listing = test::ReadWithOlefile({Dir() / "v4.cfb"}, Dir() / "v4", true);
@@ -870,7 +867,7 @@ TEST_F(CompoundFile, ToleratedDeviations) {
     test::WriteFileBytes(paths.back(), raw.B);
   }
   // olefile reads each of them as we do.
-  if (!test::HavePythonModule("olefile")) return;
+  if (!test::OracleAvailable(test::HavePythonModule("olefile"), "python3-olefile is not installed")) return;
   fs::create_directories(Dir() / "tolerated");
   const auto listings = test::ReadWithOlefile(paths, Dir() / "tolerated", false);
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(test::CompareWithOracle(*files[i], listings[i]), "") << cases[i].What;

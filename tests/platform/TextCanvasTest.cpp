@@ -131,16 +131,18 @@ TEST(TextCanvasBackend, SelectionIsProcessWideAndFallsBack) {
   }
 }
 
-#define XLS_REQUIRE_FREETYPE_FONTS()                                                         \
-  do {                                                                                       \
-    std::string file_;                                                                       \
-    int32_t index_ = 0;                                                                      \
-    if (!FreeTypeCanvasAvailable() || !FreeTypeMatchFont(u"Carlito", false, false, file_, index_) || \
-        file_.find("Carlito") == std::string::npos ||                                        \
-        !FreeTypeMatchFont(u"Liberation Sans", false, false, file_, index_) ||               \
-        file_.find("LiberationSans") == std::string::npos)                                   \
-      GTEST_SKIP() << "fontconfig finds no Carlito or Liberation Sans (fonts-crosextra-carlito, fonts-liberation2)"; \
-  } while (false)
+bool HaveMetricCompatibleFonts() {
+  std::string file;
+  int32_t index = 0;
+  return FreeTypeCanvasAvailable() && FreeTypeMatchFont(u"Carlito", false, false, file, index) &&
+         file.find("Carlito") != std::string::npos &&
+         FreeTypeMatchFont(u"Liberation Sans", false, false, file, index) &&
+         file.find("LiberationSans") != std::string::npos;
+}
+
+#define XLS_REQUIRE_FREETYPE_FONTS()                                                                     \
+  XLS_REQUIRE_TOOL(HaveMetricCompatibleFonts(), "FreeType or fontconfig finds no Carlito or Liberation Sans " \
+                                                "(libfreetype-dev, fonts-crosextra-carlito, fonts-liberation2)")
 
 TEST(FreeTypeCanvas, WindowsFacesMapToTheirMetricCompatibleFonts) {
   XLS_REQUIRE_FREETYPE_FONTS();

@@ -2,7 +2,11 @@
 // every seed file of the folder given as the first argument, then a fixed
 // number of deterministic mutations of them (bytes flipped, cut, repeated,
 // spliced), so that every test run exercises the target without libFuzzer.
+// Given a dictionary as libFuzzer takes it (-dict=FILE: the tags, attribute
+// names and values of the parts an XML target reads), a mutation also
+// inserts its tokens.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,11 +30,43 @@ void Run(const TBytes& AInput) {
   LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
 }
 
-TBytes Mutate(const TBytes& ASeed, const TBytes& AOther, std::mt19937& ARng) {
+// The tokens of a dictionary in libFuzzer's format: a quoted string a line,
+// optionally behind a name and '=', with the escapes \\, \" and \xNN;
+// other lines are skipped. Bounded: a line of more than 1024 bytes is
+// skipped, and at most 100000 tokens are kept.
+std::vector<TBytes> ReadDictionary(const std::filesystem::path& APath) {
+  std::vector<TBytes> tokens;
+  std::ifstream in(APath);
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::string line; std::getline(in, line) && tokens.size() < 100000;) {
+    const size_t open = line.find('"');
+    if (line.size() > 1024 || line.empty() || line[0] == '#' || open == std::string::npos) continue;
+    TBytes token;
+    bool closed = false;
+    for (size_t i = open + 1; i < line.size() && !closed; ++i) {
+      if (line[i] == '"') {
+        closed = true;
+      } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'x' && i + 3 < line.size() &&
+                 hex(line[i + 2]) && hex(line[i + 3])) {
+        token.push_back(static_cast<uint8_t>(std::stoi(line.substr(i + 2, 2), nullptr, 16)));
+        i += 3;
+      } else if (line[i] == '\\' && i + 1 < line.size()) {
+        token.push_back(static_cast<uint8_t>(line[++i]));
+      } else {
+        token.push_back(static_cast<uint8_t>(line[i]));
+      }
+    }
+    if (closed && !token.empty()) tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+TBytes Mutate(const TBytes& ASeed, const TBytes& AOther, const std::vector<TBytes>& ADictionary,
+              std::mt19937& ARng) {
   TBytes out = ASeed;
   const int steps = 1 + static_cast<int>(ARng() % 4);
   for (int s = 0; s < steps; ++s) {
-    switch (ARng() % 6) {
+    switch (ARng() % (ADictionary.empty() ? 6 : 7)) {
       case 0:  // flip bytes
         for (int i = 0; i < 4 && !out.empty(); ++i) out[ARng() % out.size()] ^= static_cast<uint8_t>(1u << (ARng() % 8));
         break;
@@ -53,6 +89,11 @@ TBytes Mutate(const TBytes& ASeed, const TBytes& AOther, std::mt19937& ARng) {
           out.insert(out.end(), AOther.begin() + static_cast<long>(ARng() % AOther.size()), AOther.end());
         }
         break;
+      case 6: {  // a token of the dictionary inserted
+        const TBytes& token = ADictionary[ARng() % ADictionary.size()];
+        out.insert(out.begin() + static_cast<long>(ARng() % (out.size() + 1)), token.begin(), token.end());
+        break;
+      }
       default:  // extreme values in a 32-bit field
         if (out.size() >= 4) {
           const uint32_t v[] = {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFu};
@@ -69,14 +110,21 @@ TBytes Mutate(const TBytes& ASeed, const TBytes& AOther, std::mt19937& ARng) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Seeds: the files of a folder, or single files.
-  std::vector<TBytes> seeds;
+  // Seeds: the files of a folder, or single files; -dict=FILE names the
+  // dictionary.
+  std::vector<TBytes> seeds, dictionary;
   const auto addSeed = [&](const std::filesystem::path& APath) {
     std::ifstream in(APath, std::ios::binary);
     seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   for (int i = 1; i < argc; ++i) {
-    if (std::filesystem::is_directory(argv[i])) {
+    if (std::string(argv[i]).rfind("-dict=", 0) == 0) {
+      dictionary = ReadDictionary(std::string(argv[i]).substr(6));
+      if (dictionary.empty()) {
+        std::fprintf(stderr, "the dictionary %s holds no token\n", argv[i] + 6);
+        return 1;
+      }
+    } else if (std::filesystem::is_directory(argv[i])) {
       for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
         if (entry.is_regular_file()) addSeed(entry.path());
     } else if (std::filesystem::is_regular_file(argv[i])) {
@@ -95,8 +143,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i) {
     const TBytes& a = seeds[rng() % seeds.size()];
     const TBytes& b = seeds[rng() % seeds.size()];
-    Run(Mutate(a, b, rng));
+    Run(Mutate(a, b, dictionary, rng));
   }
-  std::printf("replayed %zu seeds and %d mutations\n", seeds.size(), rounds);
+  std::printf("replayed %zu seeds and %d mutations (a dictionary of %zu tokens)\n", seeds.size(), rounds,
+              dictionary.size());
   return 0;
 }

@@ -74,6 +74,17 @@ bool InCI() {
   return ci && std::string_view(ci) == "true";
 }
 
+bool OracleAvailable(bool AHave, const std::string& AMissing, std::source_location AWhere) {
+  if (AHave) return true;
+  if (InCI())
+    GTEST_MESSAGE_AT_(AWhere.file_name(), static_cast<int>(AWhere.line()),
+                      (AMissing + " (CI must have it: see scripts/install-deps)").c_str(),
+                      ::testing::TestPartResult::kFatalFailure);
+  else
+    std::printf("[  ORACLE  ] %s: the checks it makes are left out on this machine\n", AMissing.c_str());
+  return false;
+}
+
 bool HaveShared(const fs::path& ARelative) {
   gSharedAskedBy = CurrentTest();
   return fs::exists(SharedRoot() / ARelative);

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <map>
+#include <source_location>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,18 @@ std::string MessageOf(TCall ACall) {
 // where the test command has installed every oracle the tests use.
 bool InCI();
 
+// An oracle a test uses (an outside program, a python or Node module, a
+// font, a fixture maker) is optional on a developer's machine and required
+// in CI. Answers AHave; when it is false, AMissing says what is missing:
+// in CI that fails the current test at AWhere (the set-up did not install
+// what it should; a failure of a fixture's SetUp keeps its test body from
+// running), elsewhere it is printed and the caller leaves out the check the
+// oracle would make. Every test that can do without an oracle asks here, or
+// through the XLS_REQUIRE_* checks below, which skip instead. An oracle
+// that is there but fails is no absence: that is the test's failure.
+bool OracleAvailable(bool AHave, const std::string& AMissing,
+                     std::source_location AWhere = std::source_location::current());
+
 std::string ReadFileBytes(const std::filesystem::path& APath);
 void WriteFileBytes(const std::filesystem::path& APath, const std::string& ABytes);
 
@@ -193,12 +207,21 @@ bool WaitForInput(int ADescriptor, int AMilliseconds);
 #define XLS_REQUIRE_TOOL(cond, message)                                                \
   do {                                                                                 \
     if (!(cond)) {                                                                     \
-      if (::xls::test::InCI())                                                         \
-        GTEST_FAIL() << message << " (CI must have it: see scripts/install-deps)";     \
-      else                                                                             \
-        GTEST_SKIP() << message;                                                       \
+      std::ostringstream xlsMissing_;                                                  \
+      xlsMissing_ << message;                                                          \
+      ::xls::test::OracleAvailable(false, xlsMissing_.str());                          \
+      if (::xls::test::InCI()) return;                                                 \
+      GTEST_SKIP() << xlsMissing_.str();                                               \
     }                                                                                  \
   } while (0)
+
+// An outside program that is there failed on its own after the test's
+// retries (an office that crashed or never answered, whatever the file):
+// the test tested nothing, so it neither passes nor fails but skips, in CI
+// too, with the program's message, which the ctest summary shows as
+// skipped.
+#define XLS_SKIP_OUTSIDE_FAILURE(program, message) \
+  GTEST_SKIP() << (program) << " failed on its own, so nothing was tested: " << message
 
 // The system python must have an oracle module.
 #define XLS_REQUIRE_PYTHON_MODULE(mod)                                                 \

@@ -45,13 +45,15 @@ struct TChartMaker {
 };
 
 // The packages AMakers make into ADir, in that order, labelled by the
-// oracle. An oracle whose module is absent is named in AAbsent instead; one
-// that fails fails the running test.
+// oracle. An oracle whose module is absent is named in AAbsent instead
+// (which fails the running test in CI, see OracleAvailable); one that fails
+// fails the running test.
 inline std::vector<TChartPackage> PackagesMadeBy(const std::vector<TChartMaker>& AMakers,
                                                  const std::filesystem::path& ADir, std::string& AAbsent) {
   std::vector<TChartPackage> out;
   for (const TChartMaker& maker : AMakers) {
-    if (!HavePythonModule(maker.Module)) {
+    if (!OracleAvailable(HavePythonModule(maker.Module),
+                         "python3-" + std::string(maker.Module) + " (" + maker.Script + ") is not installed")) {
       AAbsent += std::string(maker.Script) + " (" + maker.Module + "); ";
       continue;
     }
@@ -104,7 +106,7 @@ inline std::vector<std::filesystem::path> CorpusXlsWithCharts(std::uintmax_t AMa
 // named in AAbsent.
 inline std::vector<TChartPackage> LibreOfficeChartPackages(const std::vector<TChartPackage>& AFrom,
                                                            const std::filesystem::path& ADir, std::string& AAbsent) {
-  if (!HaveLibreOffice()) {
+  if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its packages are left out")) {
     AAbsent += "LibreOffice's packages (soffice); ";
     return {};
   }

@@ -39,7 +39,7 @@ std::string Fingerprint(const std::filesystem::path& APath) {
 
 TEST(PartModelsWriters, RoundTripsReadTheSameInOpenpyxl) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (!HavePythonModule("xlsxwriter")) std::printf("python3-xlsxwriter is absent: only openpyxl writes\n");
+  OracleAvailable(HavePythonModule("xlsxwriter"), "python3-xlsxwriter is not installed: only openpyxl writes");
   const auto dir = MakeTempDir("part-writers");
   const TCommandResult made = RunOracle("make_part_workbooks.py", {dir.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
@@ -47,7 +47,7 @@ TEST(PartModelsWriters, RoundTripsReadTheSameInOpenpyxl) {
   for (const std::string& line : SplitLines(made.Output))
     if (!line.empty()) files.emplace_back(line);
   ASSERT_FALSE(files.empty());
-  if (HaveLibreOffice()) {
+  if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its conversions are not checked")) {
     std::vector<std::string> sources;
     for (const auto& f : files) sources.push_back(f.string());
     ASSERT_TRUE(ConvertWithLibreOffice(sources, "xlsx", dir / "lo"));
@@ -55,8 +55,6 @@ TEST(PartModelsWriters, RoundTripsReadTheSameInOpenpyxl) {
       ASSERT_TRUE(std::filesystem::exists(dir / "lo" / f.filename())) << f;
       files.push_back(dir / "lo" / f.filename());
     }
-  } else {
-    std::printf("LibreOffice is absent: its conversions are not checked\n");
   }
 
   std::map<std::string, int> kinds;

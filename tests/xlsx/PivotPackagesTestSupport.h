@@ -46,11 +46,12 @@ inline std::vector<TPivotPackage> CorpusPivotPackages() {
 // tables of a 300-row source on two caches: page, row and column fields,
 // six functions, a date grouping by months; the number grouping in bands
 // only in the .ods), whose lo_pivots.ods lies beside it. An oracle whose module or program is absent is named in
-// AAbsent instead; one that fails fails the running test.
+// AAbsent instead (which fails the running test in CI, see
+// OracleAvailable); one that fails fails the running test.
 inline std::vector<TPivotPackage> MadePivotPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
   std::vector<TPivotPackage> out;
   std::filesystem::create_directories(ADir);
-  if (HavePythonModule("openpyxl")) {
+  if (OracleAvailable(HavePythonModule("openpyxl"), "python3-openpyxl (make_pivot_openpyxl.py) is not installed")) {
     const std::filesystem::path path = ADir / "pivot_openpyxl.xlsx";
     const TCommandResult r = RunOracle("make_pivot_openpyxl.py", {path.string()});
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
@@ -58,7 +59,8 @@ inline std::vector<TPivotPackage> MadePivotPackages(const std::filesystem::path&
   } else {
     AAbsent += "make_pivot_openpyxl.py (openpyxl); ";
   }
-  if (HaveLibreOffice() && HavePythonModule("uno")) {
+  if (OracleAvailable(HaveLibreOffice() && HavePythonModule("uno"),
+                      "LibreOffice or python3-uno (make_pivot_libreoffice.py) is not installed")) {
     const TCommandResult r = RunOracle("make_pivot_libreoffice.py",
                                        {ADir.string(), LibreOfficeProfile(ADir).string()}, 300);
     EXPECT_EQ(r.ExitCode, 0) << r.Output;

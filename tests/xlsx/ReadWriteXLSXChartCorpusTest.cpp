@@ -68,7 +68,8 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
   std::string absent;
   const std::vector<TChartPackage> packages = ChartPackages(dir, absent);
   if (testing::Test::HasFailure()) return;
-  const bool openpyxl = HavePythonModule("openpyxl");
+  const bool openpyxl =
+      OracleAvailable(HavePythonModule("openpyxl"), "python3-openpyxl is not installed: its charts are not compared");
   TKnownDifferences known("tests/chartml/chart-part-known-differences.tsv", 2);
   int32_t charts = 0, compared = 0, userShapes = 0;
   std::string report, accepted;

@@ -38,7 +38,8 @@ std::string DrawingPartDigests(const std::string& APackage) {
 
 TEST(ReadWriteXLSXDrawingCorpus, ObjectsLeadToTheSamePartsAndASecondWriteChangesNothing) {
   XLS_REQUIRE_CORPUS();
-  const bool openpyxl = HavePythonModule("openpyxl");
+  const bool openpyxl =
+      OracleAvailable(HavePythonModule("openpyxl"), "python3-openpyxl is not installed: its pictures are not compared");
   TKnownDifferences listed("tests/xlsx/drawing-known-differences.tsv", 1);
   const std::filesystem::path dir = MakeTempDir("xlsx_drawing_corpus");
   int32_t compared = 0;

@@ -267,7 +267,7 @@ TEST(ReadWriteXLSXDrawing, PicturesAreStoredOnceAndTheRestComesBackUnderNewNames
       EXPECT_EQ(ZipMember(second, name), ZipMember(written, name)) << name;
     }
 
-  if (HavePythonModule("openpyxl")) {
+  if (OracleAvailable(HavePythonModule("openpyxl"), "python3-openpyxl is not installed")) {
     const std::string before = OracleView("openpyxl_pictures.py", dir / "in.xlsx");
     EXPECT_EQ(CountOf(before, "\n"), 4) << before;
     EXPECT_EQ(OracleView("openpyxl_pictures.py", dir / "out.xlsx"), before);
@@ -412,7 +412,7 @@ TEST(ReadWriteXLSXDrawing, XlsxwriterPicturesComeBackAtTheirAnchors) {
       EXPECT_EQ(ZipMember(second, name), ZipMember(written, name)) << name;
     }
 
-  if (HavePythonModule("openpyxl")) {
+  if (OracleAvailable(HavePythonModule("openpyxl"), "python3-openpyxl is not installed")) {
     const std::string before = OracleView("openpyxl_pictures.py", in);
     EXPECT_EQ(CountOf(before, "\n"), 6) << before;
     EXPECT_EQ(OracleView("openpyxl_pictures.py", out), before);
@@ -948,7 +948,7 @@ TEST(ReadWriteXLSXDrawing, AProgramDrawsOverAChart) {
   ASSERT_EQ(shapes.size(), 1u);
   const TCommandResult valid = RunOracle("chart_schema_validate.py", {ZipMemberToFile(out, SplitTabs(shapes[0])[1], dir)});
   EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
-  if (!HaveLibreOffice()) return;
+  if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed")) return;
   ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir / "ods", 300));
   const std::string facts = OracleView("lo_chart_facts.py", "--shapes", dir / "ods" / "drawn.ods");
   EXPECT_NE(facts.find("custom-shape TextBox "), std::string::npos) << facts;

@@ -308,7 +308,7 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
          kHead + "<slicerCacheDefinition xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
                  "name=\"Slicer_K\" sourceName=\"K\"><data><tabular pivotCacheId=\"1\"><items count=\"0\"/>"
                  "</tabular></data></slicerCacheDefinition>"}},
-       1,
+       0,
        2,
        "3:pivotCache/pivotCacheDefinition1.xml 5:pivotCache/pivotCacheDefinition2.xml",
        {{"pivotTable1.xml", "5>pivotCache/pivotCacheDefinition2.xml"}}},
@@ -319,7 +319,7 @@ TEST(ReadWriteXLSXPivot, CachesAreRenumberedAndTheUnreadablePartsKeptAsRead) {
        {{"xl/timelineCaches/timelineCache1.xml",
          kHead + "<timelineCacheDefinition xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" "
                  "name=\"NativeTimeline_D\" sourceName=\"D\"><state pivotCacheId=\"5\"/></timelineCacheDefinition>"}},
-       1,
+       0,
        2,
        "3:pivotCache/pivotCacheDefinition1.xml 5:pivotCache/pivotCacheDefinition2.xml",
        {{"pivotTable1.xml", "3>pivotCache/pivotCacheDefinition1.xml"}}},
@@ -604,37 +604,63 @@ void Edit(TPartList& AParts, const std::string& AName, const std::string& AText,
 }
 
 // Caches 3 and 7 over sheet A's data, table P3 on cache 3 and P7 on cache
-// 7 (both on sheet B), and a slicer on cache 7: its slicer cache, related
-// from the workbook and listed in the workbook's extension list beside the
-// cache it uses, names the cache by id and the table by sheet and name;
-// the slicer is related from sheet B and listed in its extension list.
+// 7 (both on sheet B), a slicer and a timeline on cache 7: the slicer
+// cache and the timeline cache, related from the workbook and listed in the
+// workbook's extension list (the slicer's beside the cache it uses), name
+// the cache by id and the table by sheet and name; the slicer and the
+// timeline are related from sheet B and listed in its extension list. The
+// timeline cache's id is one the writer gives a part of its own; sheet B
+// has the sheet id 5, which the caches name it by.
 std::string SlicerPackage() {
   const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+  const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
   const std::string msRels = "http://schemas.microsoft.com/office/2007/relationships/";
+  const std::string timelineRels = "http://schemas.microsoft.com/office/2011/relationships/";
   TPartList parts = ZipParts(PivotPackage(
       {{3, 1}, {7, 2}}, {{1, "rId1", 1, TableXml("P3", 3), 1}, {1, "rId2", 2, TableXml("P7", 7, "H1:I4"), 2}}));
   Edit(parts, "xl/workbook.xml",
        "<extLst><ext uri=\"{876F7934-8845-4945-9796-88D515C7AA90}\" xmlns:x14=\"" + x14 +
            "\"><x14:pivotCaches><pivotCache cacheId=\"7\" r:id=\"rId12\"/></x14:pivotCaches></ext>"
            "<ext uri=\"{BBE1A952-AA13-448e-AADC-164F8A28A991}\" xmlns:x14=\"" + x14 +
-           "\"><x14:slicerCaches><x14:slicerCache r:id=\"rId20\"/></x14:slicerCaches></ext></extLst>",
+           "\"><x14:slicerCaches><x14:slicerCache r:id=\"rId20\"/></x14:slicerCaches></ext>"
+           "<ext uri=\"{D0CA8CA8-9F24-4464-BF8E-62219DCF47F9}\" xmlns:x15=\"" + x15 +
+           "\"><x15:timelineCacheRefs><x15:timelineCacheRef r:id=\"rId4\"/></x15:timelineCacheRefs></ext></extLst>",
        "</workbook>");
+  for (auto& part : parts)
+    if (part.first == "xl/workbook.xml") {
+      const size_t at = part.second.find("name=\"B\" sheetId=\"2\"");
+      part.second.replace(at + std::string("name=\"B\" sheetId=\"").size(), 1, "5");
+    }
   Edit(parts, "xl/_rels/workbook.xml.rels",
-       "<Relationship Id=\"rId20\" Type=\"" + msRels + "slicerCache\" Target=\"slicerCaches/slicerCache1.xml\"/>",
+       "<Relationship Id=\"rId20\" Type=\"" + msRels + "slicerCache\" Target=\"slicerCaches/slicerCache1.xml\"/>"
+       "<Relationship Id=\"rId4\" Type=\"" + timelineRels + "timelineCache\" Target=\"timelineCaches/timelineCache1.xml\"/>",
        "</Relationships>");
   Edit(parts, "[Content_Types].xml",
        "<Override PartName=\"/xl/slicerCaches/slicerCache1.xml\" ContentType=\"application/vnd.ms-excel.slicerCache+xml\"/>"
-       "<Override PartName=\"/xl/slicers/slicer1.xml\" ContentType=\"application/vnd.ms-excel.slicer+xml\"/>",
+       "<Override PartName=\"/xl/slicers/slicer1.xml\" ContentType=\"application/vnd.ms-excel.slicer+xml\"/>"
+       "<Override PartName=\"/xl/timelineCaches/timelineCache1.xml\" "
+       "ContentType=\"application/vnd.ms-excel.timelineCache+xml\"/>"
+       "<Override PartName=\"/xl/timelines/timeline1.xml\" ContentType=\"application/vnd.ms-excel.timeline+xml\"/>",
        "</Types>");
+  Edit(parts, "xl/timelineCaches/timelineCache1.xml",
+       kHead + "<timelineCacheDefinition xmlns=\"" + x15 + "\" name=\"NativeTimeline_D\" sourceName=\"D\">"
+               "<pivotTables><pivotTable tabId=\"5\" name=\"P7\"/></pivotTables><state minimalRefreshVersion=\"6\" "
+               "lastRefreshVersion=\"6\" pivotCacheId=\"7\" filterType=\"unknown\"><bounds "
+               "startDate=\"2020-01-01T00:00:00\" endDate=\"2021-01-01T00:00:00\"/></state></timelineCacheDefinition>");
+  Edit(parts, "xl/timelines/timeline1.xml",
+       kHead + "<timelines xmlns=\"" + x15 + "\"><timeline name=\"D\" cache=\"NativeTimeline_D\" caption=\"D\" "
+               "level=\"2\" selectionLevel=\"2\" scrollPosition=\"2020-01-01T00:00:00\"/></timelines>");
   Edit(parts, "xl/slicerCaches/slicerCache1.xml",
        kHead + "<slicerCacheDefinition xmlns=\"" + x14 + "\" name=\"Slicer_K\" sourceName=\"K\"><pivotTables>"
-               "<pivotTable tabId=\"2\" name=\"P7\"/></pivotTables><data><tabular pivotCacheId=\"7\"><items count=\"2\">"
+               "<pivotTable tabId=\"5\" name=\"P7\"/></pivotTables><data><tabular pivotCacheId=\"7\"><items count=\"2\">"
                "<i x=\"0\" s=\"1\"/><i x=\"1\" s=\"1\"/></items></tabular></data></slicerCacheDefinition>");
   Edit(parts, "xl/slicers/slicer1.xml",
        kHead + "<slicers xmlns=\"" + x14 + "\"><slicer name=\"K\" cache=\"Slicer_K\" caption=\"K\" rowHeight=\"241300\"/>"
                "</slicers>");
   Edit(parts, "xl/worksheets/_rels/sheet2.xml.rels",
-       "<Relationship Id=\"rId9\" Type=\"" + msRels + "slicer\" Target=\"../slicers/slicer1.xml\"/>", "</Relationships>");
+       "<Relationship Id=\"rId9\" Type=\"" + msRels + "slicer\" Target=\"../slicers/slicer1.xml\"/>"
+       "<Relationship Id=\"rId10\" Type=\"" + timelineRels + "timeline\" Target=\"../timelines/timeline1.xml\"/>",
+       "</Relationships>");
   const auto cell = [](const std::string& ARef, const std::string& AValue) {
     return std::isdigit(static_cast<unsigned char>(AValue[0]))
                ? "<c r=\"" + ARef + "\"><v>" + AValue + "</v></c>"
@@ -647,13 +673,20 @@ std::string SlicerPackage() {
   Edit(parts, "xl/worksheets/sheet2.xml",
        kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheetData/><extLst>"
                "<ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" xmlns:x14=\"" + x14 + "\"><x14:slicerList>"
-               "<x14:slicer r:id=\"rId9\"/></x14:slicerList></ext></extLst></worksheet>");
+               "<x14:slicer r:id=\"rId9\"/></x14:slicerList></ext><ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\" "
+               "xmlns:x15=\"" + x15 + "\"><x15:timelines><x15:timeline r:id=\"rId10\"/></x15:timelines></ext>"
+               "</extLst></worksheet>");
   return ZipOf(parts);
 }
 
-// What names caches by id besides the tables (a slicer cache here) keeps
-// its links: the caches keep the ids they were read with, and every link
-// of the written package holds (pivot_links.py), as read and once more.
+// What names caches by id besides the tables (a slicer cache and a
+// timeline cache here) keeps its links: the caches keep the ids they were
+// read with, and every link of the written package holds (pivot_links.py),
+// as read and once more. The lists of the slicer and timeline parts in the
+// workbook's and the sheet's extensions come back as read, each id naming
+// a relationship of the kind it named (part_lists.py), the timeline
+// cache's under a new id; the list of caches in the workbook's extensions
+// names a cache written anew, which it is not written with.
 TEST(ReadWriteXLSXPivot, CachesNamedBySlicersKeepTheirIds) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const std::filesystem::path dir = MakeTempDir("pivot_slicer");
@@ -664,20 +697,31 @@ TEST(ReadWriteXLSXPivot, CachesNamedBySlicersKeepTheirIds) {
   book.Read(input);
   ASSERT_EQ(Caches(book).Count(), 2) << Warnings(book);
   const std::string bytes = book.SaveBytes();
-  // The slicer's lists in the extension lists are not written: said, not
-  // silent.
   EXPECT_EQ(Warnings(book),
-            "W2007: The workbook's slicers and timelines are kept as parts, but a written copy does not list them: other "
-            "programs will not show them\n"
-            "W2007: The extension {A8765BA9-456A-4dab-B4F3-ACF838C121DE} of sheet \"B\" names parts by relationship "
-            "id (slicers, timelines); a written copy leaves it out\n");
+            "W2007: The extension {876F7934-8845-4945-9796-88D515C7AA90} of the workbook names the relationship rId12, "
+            "which no part written back has; it is left out\n");
   EXPECT_EQ(CacheEntries(bytes), "3:pivotCache/pivotCacheDefinition1.xml 7:pivotCache/pivotCacheDefinition2.xml");
   EXPECT_EQ(CacheIdOf(ZipMember(bytes, "xl/pivotTables/pivotTable2.xml")), "7");
-  EXPECT_EQ(ZipMember(bytes, "xl/slicerCaches/slicerCache1.xml"), ZipMember(input, "xl/slicerCaches/slicerCache1.xml"));
+  // The caches name sheet B by the id it is written with.
+  const auto renumbered = [&](const std::string& AName) {
+    std::string text = ZipMember(input, AName);
+    text.replace(text.find("tabId=\"5\""), 9, "tabId=\"2\"");
+    return text;
+  };
+  EXPECT_EQ(ZipMember(bytes, "xl/slicerCaches/slicerCache1.xml"), renumbered("xl/slicerCaches/slicerCache1.xml"));
+  EXPECT_EQ(ZipMember(bytes, "xl/timelineCaches/timelineCache1.xml"),
+            renumbered("xl/timelineCaches/timelineCache1.xml"));
   const std::filesystem::path file = dir / "written.xlsx";
   WriteFileBytes(file, bytes);
   EXPECT_EQ(RunOracle("pivot_links.py", {file.string()}).Output, "");
   EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
+  const std::string lists = RunOracle("part_lists.py", {(dir / "input.xlsx").string()}).Output;
+  EXPECT_EQ(CountOf(lists, "\n"), 5) << lists;
+  EXPECT_EQ(CountOf(lists, "->?"), 0) << lists;
+  const std::string written = RunOracle("part_lists.py", {file.string()}).Output;
+  // The list of caches is the only one left out.
+  EXPECT_EQ(written, lists.substr(lists.find('\n') + 1));
+  EXPECT_NE(written.find("timelineCacheRef"), std::string::npos);
   const TCommandResult r = RunPython(
       "import sys, openpyxl\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
@@ -686,6 +730,55 @@ TEST(ReadWriteXLSXPivot, CachesNamedBySlicersKeepTheirIds) {
   EXPECT_EQ(r.Output, "[('P3', 3), ('P7', 7)]\n");
   TXlsxWriteBook again;
   EXPECT_EQ(PackageDifferences(again.ReadAndWrite(bytes), bytes), "") << "second write";
+}
+
+// A relationships part that holds a relationship with neither Id nor
+// Target besides the cache's records (make_pivot_cache_kinds.py's
+// damaged_rels.xlsx): that relationship is left out with a warning, the
+// rest of the package is read, the cache with its records and tables too.
+TEST(ReadWriteXLSXPivot, ARelationshipWithoutIdOrTargetIsLeftOut) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("pivot_damaged_rels");
+  const TCommandResult made = RunOracle("make_pivot_cache_kinds.py", {dir.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXlsxWriteBook book;
+  book.Read(ReadFileBytes(dir / "damaged_rels.xlsx"));
+  EXPECT_EQ(Warnings(book),
+            "W2007: The relationships part \"xl/pivotCache/_rels/pivotCacheDefinition2.xml.rels\" holds a "
+            "relationship without Id or Target; it is left out\n");
+  ASSERT_EQ(Caches(book).Count(), 2);
+  ASSERT_NE(Caches(book).Items(0)->Records(), nullptr);
+  EXPECT_EQ(Caches(book).Items(0)->Records()->RecordCount(), 6);
+}
+
+// A cache over a range of another workbook (make_pivot_cache_kinds.py's
+// other_book.xlsx) names that workbook by an external relationship of its
+// part: the cache is read into the model with its tables, and its written
+// part relates to the same workbook under the id its source names.
+TEST(ReadWriteXLSXPivot, ASourceInAnotherWorkbookKeepsItsRelationship) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = MakeTempDir("pivot_other_book");
+  const TCommandResult made = RunOracle("make_pivot_cache_kinds.py", {dir.string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXlsxWriteBook book;
+  book.Read(ReadFileBytes(dir / "other_book.xlsx"));
+  ASSERT_EQ(Caches(book).Count(), 2) << Warnings(book);
+  EXPECT_EQ(Caches(book).Items(1)->SourceBook(), u"file:///C:/data/sales.xlsx");
+  const std::string bytes = book.SaveBytes();
+  EXPECT_EQ(Warnings(book), "");
+  const std::string rels = ZipMember(bytes, "xl/pivotCache/_rels/pivotCacheDefinition2.xml.rels");
+  const size_t target = rels.find("Target=\"file:///C:/data/sales.xlsx\"");
+  ASSERT_NE(target, std::string::npos) << rels;
+  const size_t start = rels.rfind("<Relationship ", target);
+  const size_t end = rels.find("/>", target);
+  const std::string relationship = rels.substr(start, end - start);
+  EXPECT_NE(relationship.find("TargetMode=\"External\""), std::string::npos) << relationship;
+  EXPECT_NE(relationship.find("/externalLinkPath\""), std::string::npos) << relationship;
+  const size_t id = relationship.find("Id=\"");
+  ASSERT_NE(id, std::string::npos);
+  const std::string rid = relationship.substr(id + 4, relationship.find('"', id + 4) - id - 4);
+  EXPECT_NE(ZipMember(bytes, "xl/pivotCache/pivotCacheDefinition2.xml").find("r:id=\"" + rid + "\""),
+            std::string::npos);
 }
 
 // LibreOffice reads the same DataPilot tables from the written package as

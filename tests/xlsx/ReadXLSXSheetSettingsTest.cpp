@@ -91,7 +91,7 @@ TEST(ReadXLSXSheetSettings, GarbageReadsAsSaneValues) {
   ASSERT_EQ(sheet.SmartTags().Count(), 1);
   EXPECT_EQ(sheet.SmartTags().Items(0)->Items(0)->Type_(), INT32_MAX);
   ASSERT_EQ(sheet.OleObjects().Count(), 1);
-  EXPECT_GE(sheet.OleObjects().Items(0)->ShapeId(), 0);
+  EXPECT_EQ(sheet.OleObjects().Items(0)->ShapeId(), 0);  // beyond any unsignedInt: no id, as when absent
   ASSERT_EQ(sheet.WebPublishItems().Count(), 1);
   EXPECT_EQ(sheet.WebPublishItems().Items(0)->Id(), INT32_MAX);
 }

@@ -387,8 +387,10 @@ TEST(ReadXLSX, ProducersEqualOpenpyxl) {
   const TCommandResult made = RunOracle("make_xlsxwriter_book.py", {file.string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   std::vector<std::filesystem::path> files{file};
-  if (HaveLibreOffice() && ConvertWithLibreOffice({file.string()}, "xlsx", dir / "lo"))
+  if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its copy is not read")) {
+    ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "xlsx", dir / "lo"));
     files.push_back(dir / "lo" / "xlsxwriter.xlsx");
+  }
   for (const std::filesystem::path& f : files) {
     SCOPED_TRACE(f.string());
     TXlsxBook book;

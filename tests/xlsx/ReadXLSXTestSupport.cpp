@@ -84,15 +84,22 @@ std::vector<std::string> DumpBook(TXlsxBook& ABook) {
   return out;
 }
 
-std::vector<std::string> OracleDump(const std::filesystem::path& APath) {
-  const TCommandResult r = RunCellsDump(APath);
-  std::vector<std::string> lines = SplitLines(r.Output);
-  if (r.ExitCode != 0) lines.insert(lines.begin(), "ORACLE FAILED " + std::to_string(r.ExitCode));
+// An oracle's lines, led by a line no reader gives when it failed, so that
+// a comparison with them fails.
+namespace {
+std::vector<std::string> ReaderOracleLines(const TCommandResult& AResult) {
+  std::vector<std::string> lines = SplitLines(AResult.Output);
+  if (AResult.ExitCode != 0) lines.insert(lines.begin(), "ORACLE FAILED " + std::to_string(AResult.ExitCode));
   return lines;
+}
+}  // namespace
+
+std::vector<std::string> OracleDump(const std::filesystem::path& APath) {
+  return ReaderOracleLines(RunCellsDump(APath));
 }
 
 std::vector<std::string> OracleFacts(const std::filesystem::path& APath) {
-  return SplitLines(RunOracle("openpyxl_dump.py", {"facts", APath.string()}).Output);
+  return ReaderOracleLines(RunOracle("openpyxl_dump.py", {"facts", APath.string()}));
 }
 
 std::string FactColor(const TXc12Color& AColor) {

@@ -36,8 +36,8 @@ void CheckPackages(const std::vector<std::filesystem::path>& APackages, const st
 
 TEST(WorksheetWriters, XlsxwriterAndOpenpyxlSheets) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  if (!HavePythonModule("xlsxwriter"))
-    std::cout << "python3-xlsxwriter is not installed: only openpyxl's workbook is checked\n";
+  OracleAvailable(HavePythonModule("xlsxwriter"),
+                  "python3-xlsxwriter is not installed: only openpyxl's workbook is checked");
   const std::filesystem::path dir = MakeTempDir("worksheet_writers");
   const auto samples = WriteSamples(dir);
   ASSERT_FALSE(samples.empty());

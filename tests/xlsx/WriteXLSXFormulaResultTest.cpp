@@ -112,10 +112,8 @@ TEST(WriteXLSXFormulaResult, AFormulaWithoutAResultIsWrittenWithoutOne) {
             "[2, '=A1*3', '=A1+1', '=B1+1', '=A1>1']\n"
             "[2, None, 3, None, True]\n");
 
-  if (!HaveLibreOffice()) {
-    std::printf("LibreOffice is absent: its calculation is not checked\n");
+  if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its calculation is not checked"))
     return;
-  }
   ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "csv", dir / "lo"));
   std::ifstream csv(dir / "lo" / "formulas.csv");
   std::string line;

@@ -2,9 +2,10 @@
 // validations) goes through a read -> write copy: each extension that the
 // copy can hold soundly comes back with the same content, standing on its
 // own where the document element declared its prefixes, and a conditional
-// format rule stays tied to its newer form. What names parts by
-// relationship id (slicers, timelines) or uses a prefix declared nowhere is
-// left out with a warning instead of written broken.
+// format rule stays tied to its newer form. What names by relationship id
+// a part that is not written back (a slicer whose part the package lacks)
+// or uses a prefix declared nowhere is left out with a warning instead of
+// written broken.
 
 #include <gtest/gtest.h>
 
@@ -94,16 +95,17 @@ TEST(WriteXLSXSheetExtensions, EachExtensionComesBackOrIsLeftOutWithAWarning) {
         "<xm:f>A!A1:A2</xm:f><xm:sqref>B1</xm:sqref>", "<x14:colorSeries rgb=\"FF376092\"/>"},
        {},
        ""},
-      // Slicers name their parts by relationship id, which the writer
-      // numbers anew; the other extensions stay.
+      // Slicers name their parts by relationship id; this sheet has no
+      // relationship rId7, so no part is written under it. The other
+      // extensions stay.
       {"slicers beside sparklines",
        rootNs,
        "",
        "<extLst>" + kSlicers + kSparklines + "</extLst>",
        {"<x14:sparklineGroups>"},
        {"slicerList", "rId7"},
-       "names parts by relationship id"},
-      {"only slicers", rootNs, "", "<extLst>" + kSlicers + "</extLst>", {}, {"extLst", "slicer"}, "slicers, timelines"},
+       "names the relationship rId7, which no part written back has"},
+      {"only slicers", rootNs, "", "<extLst>" + kSlicers + "</extLst>", {}, {"extLst", "slicer"}, "it is left out"},
       {"a prefix declared nowhere",
        rootNs,
        "",

@@ -33,6 +33,10 @@ void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue) { ABIFF.SetSkipDrawing(AValu
 
 void BIFFSetReadMacros(TBIFF5& ABIFF, bool AValue) { ABIFF.SetReadMacros(AValue); }
 
+void BIFFSetOnProgress(TBIFF5& ABIFF, std::function<void(int32_t APercent)> AEvent) {
+  ABIFF.SetOnProgress(std::move(AEvent));
+}
+
 TXLSVBA* BIFFVBA(const TBIFF5& ABIFF) { return ABIFF.VBA(); }
 
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse) {

@@ -10,6 +10,7 @@
 // the macro project holder.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ void BIFFSetSkipDrawing(TBIFF5& ABIFF, bool AValue);
 // Whether a read decodes the macro project; its holder, nullptr when not.
 void BIFFSetReadMacros(TBIFF5& ABIFF, bool AValue);
 TXLSVBA* BIFFVBA(const TBIFF5& ABIFF);
+// The read's progress in percent (0 first, 100 at the end, never back);
+// an empty event reports nothing.
+void BIFFSetOnProgress(TBIFF5& ABIFF, std::function<void(int32_t APercent)> AEvent);
 void BIFFSetBoolTexts(TBIFF5& ABIFF, const std::u16string& ATrue, const std::u16string& AFalse);
 
 // Reading a stream (a compound file or a plain record stream, from its

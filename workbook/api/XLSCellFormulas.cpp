@@ -50,11 +50,17 @@ std::vector<std::pair<int32_t, int32_t>> BlockFormulaCells(TXLSCellMMU& ACells) 
 }
 
 void TXLSCellFormulas::FollowEdit(const TSheetEdit& AEdit) {
-  // A block copy or move changes its cells' formulas itself; a block
-  // delete leaves the references to the cleared cells.
-  const TLineEdit* lines = AEdit.As<TLineEdit>();
-  if (!lines || !AEdit.Code || AEdit.Sheet < 0 || !FSheet.Owner()) return;
+  // A block copy or move changes its cells' formulas itself, but the
+  // references to the tables a move takes along follow them from every
+  // cell; a block delete leaves the references to the cleared cells.
+  if (!AEdit.Code || AEdit.Sheet < 0 || !FSheet.Owner()) return;
   TXLSFormulaHandler& handler = *FSheet.Owner()->Formulas();
+  if (const TBlockCopyEdit* move = AEdit.As<TBlockCopyEdit>(); move && move->Move) {
+    FollowTablesMoved(handler, AEdit.Sheet, *move);
+    return;
+  }
+  const TLineEdit* lines = AEdit.As<TLineEdit>();
+  if (!lines) return;
   const bool here = AEdit.OnEditedSheet();
   const TLineEdit& change = *lines;
   const bool rows = change.Rows;
@@ -89,6 +95,24 @@ void TXLSCellFormulas::FollowEdit(const TSheetEdit& AEdit) {
       else
         handler.AdjustCellColsChanged1d(code.data(), size, AEdit.Sheet, at, delta);
     }
+    if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
+  }
+}
+
+void TXLSCellFormulas::FollowTablesMoved(TXLSFormulaHandler& AHandler, int32_t ASheet, const TBlockCopyEdit& AMove) {
+  TXLSWorkbook* book = FSheet.Owner();
+  if (ASheet >= book->Count() || book->Items(ASheet)->Xc12Sheet()->Tables().Count() == 0) return;
+  // Formulas still held as text find their tables when they are compiled.
+  TXLSCellMMU& cells = FSheet.Xc12Sheet()->Cells();
+  std::vector<TXLSPtgs> code;
+  for (const auto& [col, row] : BlockFormulaCells(cells)) {
+    const TXLSCellItem cell = cells.FindCell(col, row);
+    if (!cells.IsFormulaCompiled(cell)) continue;
+    const TXLSPtgs* ptgs = nullptr;
+    const int32_t size = cells.GetFormulaPtgs(cell, ptgs);
+    if (size <= 0 || !ptgs || BlockIsPseudoCode(ptgs, size)) continue;
+    code.assign(ptgs, ptgs + size);
+    AHandler.AdjustTablesMoved(code.data(), size, FSheet.Index(), ASheet, AMove);
     if (!std::equal(code.begin(), code.end(), ptgs)) cells.SetFormulaPtgs(col, row, cell, code.data(), size);
   }
 }

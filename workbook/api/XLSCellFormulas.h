@@ -3,7 +3,9 @@
 // rows or columns of any sheet are inserted or deleted, their references
 // follow, and on the edited sheet the arrays' areas and their cells' links
 // to the first cell follow the lines too. A copy or move of cells carries
-// its own formulas (the block operation changes those cells itself).
+// its own formulas (the block operation changes those cells itself); the
+// references of every sheet's formulas to the tables a move takes along
+// follow the tables.
 //
 // Also the walks over a sheet's formula cells that the block operations
 // share with it.
@@ -19,6 +21,7 @@
 namespace xls {
 
 class TXLSCellMMU;
+class TXLSFormulaHandler;
 struct TXLSCellItem;
 class TXLSWorksheet;
 
@@ -31,6 +34,10 @@ public:
   void FollowEdit(const TSheetEdit& AEdit) override;
 
 private:
+  // The references to tables of sheet ASheet that a move of cells there
+  // took along.
+  void FollowTablesMoved(TXLSFormulaHandler& AHandler, int32_t ASheet, const TBlockCopyEdit& AMove);
+
   TXLSWorksheet& FSheet;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/CaseMap.h"
 #include "platform/Exception.h"
+#include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
 #include "platform/StringList.h"
 #include "platform/Unicode.h"
@@ -283,6 +284,10 @@ TXLSNames::TXLSNames(TXLSClassFactory* AClassFactory, TXLSFormulaHandler* AFormu
 }
 
 void TXLSNames::FollowEdit(const TSheetEdit& AEdit) {
+  if (const TBlockCopyEdit* move = AEdit.As<TBlockCopyEdit>(); move && move->Move && AEdit.ToWorkbook()) {
+    FollowFilterMove(AEdit.Sheet, *move);
+    return;
+  }
   const TLineEdit* lines = AEdit.As<TLineEdit>();
   if (!lines || !AEdit.ToWorkbook() || !AEdit.Code || !FFormulas) return;
   const bool rows = lines->Rows;
@@ -297,9 +302,49 @@ void TXLSNames::FollowEdit(const TSheetEdit& AEdit) {
     else
       FFormulas->AdjustCellColsChanged(code.data(), name->PtgsSz(), AEdit.Sheet, at, delta);
     if (std::equal(code.begin(), code.end(), name->Ptgs())) continue;
+    const bool simple = name->SimpleName() == xsntArea || name->SimpleName() == xsntRef;
     name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
     UpdateSimpleName(*name);
+    // The filter's area is gone, and the filter with it: so is its name.
+    if (name->BuiltIn() == bnFilterDatabase && simple && name->SimpleName() != xsntArea &&
+        name->SimpleName() != xsntRef)
+      DeleteItem(name);
   }
+}
+
+void TXLSNames::FollowFilterMove(int32_t ASheet, const TBlockCopyEdit& AMove) {
+  TXc12DefinedName* name = FindBuiltIn(bnFilterDatabase, ASheet);
+  if (!name || name->Deleted() || !name->Ptgs()) return;
+  const TXc12SimpleNameType kind = name->SimpleName();
+  const TXLS3dCellArea& a = name->SimpleArea();
+  if ((kind != xsntArea && kind != xsntRef) || a.SheetIndex != ASheet) return;
+  // The simple area carries the absolute flags (bit 15 of a column, bit 31
+  // of a row).
+  const TXLSCellArea area = MakeCellArea(a.Col1 & XLS_PTGS_COLMASK, static_cast<int32_t>(a.Row1 & XLS_PTGS_ROWMASK),
+                                         a.Col2 & XLS_PTGS_COLMASK, static_cast<int32_t>(a.Row2 & XLS_PTGS_ROWMASK));
+  if (!AMove.Carries(area)) return;
+  std::vector<TXLSPtgs> code(name->Ptgs(), name->Ptgs() + name->PtgsSz());
+  const auto moveRow = [&](TXLSPtgs* AField) {
+    const uint32_t f = LoadLE32(AField);
+    StoreLE32(AField, ((f & XLS_PTGS_ROWMASK) + static_cast<uint32_t>(AMove.DeltaRow)) | (f & ~XLS_PTGS_ROWMASK));
+  };
+  const auto moveCol = [&](TXLSPtgs* AField) {
+    const uint16_t f = LoadLE16(AField);
+    StoreLE16(AField, static_cast<uint16_t>(((f & XLS_PTGS_COLMASK) + AMove.DeltaCol) | (f & ~XLS_PTGS_COLMASK)));
+  };
+  if (code.size() == 14 && code[0] == xptgArea3d) {
+    moveRow(code.data() + 1);
+    moveRow(code.data() + 5);
+    moveCol(code.data() + 9);
+    moveCol(code.data() + 11);
+  } else if (code.size() == 8 && code[0] == xptgRef3d) {
+    moveRow(code.data() + 1);
+    moveCol(code.data() + 5);
+  } else {
+    return;
+  }
+  name->SetPtgs(code.data(), static_cast<int32_t>(code.size()));
+  UpdateSimpleName(*name);
 }
 
 void TXLSNames::AfterRead() {

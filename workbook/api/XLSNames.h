@@ -120,10 +120,14 @@ public:
   void UpdateSimpleName(TXc12DefinedName& AName) const;
   // Rows or columns of a sheet inserted or deleted: the compiled formulas
   // follow as those of a cell of the edited sheet; a name whose code
-  // changed has its simple kind worked out again.
+  // changed has its simple kind worked out again. The built-in name of a
+  // sheet's filter area goes when its cells all go (the filter goes with
+  // them), and follows a move of cells that takes the whole area along.
   void FollowEdit(const TSheetEdit& AEdit) override;
 
 private:
+  void FollowFilterMove(int32_t ASheet, const TBlockCopyEdit& AMove);
+
   // Reports error AErrorNo; always answers nullptr for the add to return.
   TXLSName* Fail(const std::u16string& AText, int32_t AErrorNo) const;
   // A workbook-level name for AReference (A1 text) on the sheet named

@@ -252,9 +252,9 @@ void TXLSPrintSettings::SetOptions(TPrintSetupOptions AValue) {
 // ---- Print area and titles ----------------------------------------------------------------------------
 
 std::u16string TXLSPrintSettings::SheetPrefix() const {
-  // Always quoted, so that any name, even one that reads as a reference,
-  // compiles; an apostrophe inside is doubled.
-  return QuoteSheetNameAlways(FXc12Sheet->Name()) + u"!";
+  // Quoted only when the name needs it (a name that reads as a reference
+  // does), as references are written everywhere.
+  return QuoteSheetName(FXc12Sheet->Name()) + u"!";
 }
 
 void TXLSPrintSettings::DefineBuiltIn(TXc12BuiltInName AId, const std::u16string& ADefinition) {

@@ -83,11 +83,11 @@ void TXLSAutofilter::Add(int32_t AC1, int32_t AR1, int32_t AC2, int32_t AR2) {
   const int32_t sheet = FSheet->Index();
   TXc12DefinedName* name = FNames->FindBuiltIn(bnFilterDatabase, sheet);
   if (!name) name = FNames->Add(bnFilterDatabase, sheet);
-  // The definition as text, the sheet name always quoted (inner quotes
-  // doubled, so that it compiles), and as the area it stands for, which
-  // is what the writers and sheet moves use.
+  // The definition as text, the sheet name quoted where it needs it, and
+  // as the area it stands for, which is what the writers and sheet moves
+  // use.
   name->ClearPtgs();
-  name->SetContent(QuoteSheetNameAlways(FSheet->Name()) + u"!" + AreaToA1TextAbs(AC1, AR1, AC2, AR2, true, true, true, true));
+  name->SetContent(QuoteSheetName(FSheet->Name()) + u"!" + AreaToA1TextAbs(AC1, AR1, AC2, AR2, true, true, true, true));
   name->SetSimpleName(xsntArea);
   name->SimpleArea() = TXLS3dCellArea{sheet, std::min(AR1, AR2), std::max(AR1, AR2), std::min(AC1, AC2),
                                       std::max(AC1, AC2)};

@@ -11,6 +11,7 @@
 #include "platform/FileUtils.h"
 #include "platform/FileWatcher.h"
 #include "platform/JoinedMessage.h"
+#include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
 #include "platform/Unicode.h"
 #include "workbook/api/XLSBIFFNotes.h"
@@ -18,10 +19,13 @@
 #include "workbook/api/XLSClassFactoryImpl.h"
 #include "workbook/api/XLSComments.h"
 #include "workbook/api/XLSNames.h"
+#include "workbook/api/XLSReadFailures.h"
 #include "workbook/api/XLSRelCellsImpl.h"
 #include "workbook/api/XLSSheetCollections.h"
 #include "workbook/api/XLSWorksheet.h"
 #include "workbook/api/drawing/XLSDrawing.h"
+#include "workbook/biff/BIFFRecordIds.h"
+#include "workbook/biff/XLSReadII.h"
 #include "workbook/biff/vba/XLSVBA.h"
 #include "workbook/crypto/XLSEncryption.h"
 #include "workbook/formula/XLSFormulaHandler.h"
@@ -36,6 +40,14 @@
 namespace xls {
 
 namespace {
+
+// The stream's first record id is one of a BOF record (the start of every
+// record stream, BIFF2 to BIFF8).
+bool StartsWithBOF(TStream& AStream) {
+  uint8_t id[2] = {};
+  AStream.SetPosition(0);
+  return AStream.Read(id, 2) == 2 && IsBOFId(LoadLE16(id));
+}
 
 // The extension of a file name, lower-cased, with its dot ("" when none).
 std::u16string LowerExtension(const std::u16string& AFilename) {
@@ -174,12 +186,35 @@ void TXLSSpreadsheet::ReadBIFF(const std::u16string& AFilename, const std::funct
   PrepareRead();
   CreateBIFF();
   BIFFSetFilename(*FBIFFObj, AFilename);
+  // The record reader's percent is the workbook's read progress; it is
+  // asked for only while someone listens, and only for the read. It may
+  // tell a percent twice (100 from the last records and at the end): only
+  // a higher one is passed on, and the end comes once the read succeeded.
+  const bool progress = static_cast<bool>(FManagerObj->OnProgress());
+  if (progress) {
+    TXc12Manager* manager = FManagerObj.get();
+    manager->BeginProgress(xptReadFile, 100);
+    BIFFSetOnProgress(*FBIFFObj, [manager, last = 0](int32_t APercent) mutable {
+      if (APercent <= last) return;
+      last = std::min(APercent, 100);
+      manager->WorkProgress(last);
+    });
+  }
+  const auto unhook = OnScopeExit([this] {
+    if (FBIFFObj) BIFFSetOnProgress(*FBIFFObj, nullptr);
+  });
   // The BIFF read refills the data manager and runs its after-read steps.
-  {
+  try {
     const auto keep = OnScopeFailure([this] { KeepWhatWasRead(); });
     ARead(*FBIFFObj);
+  } catch (const EXLSReadError& e) {
+    // What stops the read at the encryption record is the password: no
+    // password, a wrong one, or an encryption that is not read.
+    if (e.RecId() == kRecFILEPASS) throw EXLSPasswordError(e.Message());
+    throw;
   }
   FinishRead();
+  if (progress) FManagerObj->EndProgress();
 }
 
 void TXLSSpreadsheet::ReadBIFFStream(TStream& AStream, const std::u16string& AFilename) {
@@ -251,9 +286,9 @@ void TXLSSpreadsheet::ReadEncryptedPackage(const TCompoundFile& AFile) {
   crypto.LoadFromCompoundFile(AFile);
   switch (crypto.CryptoResult()) {
     case xcrOk: break;
-    case xcrMissingPassword: throw EXLSException("Missing password");
-    case xcrWrongPassword: throw EXLSException("Wrong password");
-    case xcrUnsupportedEncryption: throw EXLSException(u"Unsupported encryption: " + crypto.Reason());
+    case xcrMissingPassword: throw EXLSPasswordError("Missing password");
+    case xcrWrongPassword: throw EXLSPasswordError("Wrong password");
+    case xcrUnsupportedEncryption: throw EXLSPasswordError(u"Unsupported encryption: " + crypto.Reason());
     default: throw EXLSException("Unknown crypto error");
   }
   ReadXLSXStream(crypto.OutStream());
@@ -278,7 +313,10 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
   if (ext == u".xls" || ext == u".xlm") {
     try {
       ReadBIFFStream(stream, AFilename);
-    } catch (const EXLSException&) {
+    } catch (const EXLSException& e) {
+      // A file that is no compound file and does not start with a BOF
+      // record is no workbook, whatever its name says.
+      if (signature == 0 && !StartsWithBOF(stream)) throw EXLSNotWorkbook(e.Message());
       // An encrypted package under a BIFF name is read as one.
       if (signature == 1) {
         std::unique_ptr<TCompoundFile> file;
@@ -295,7 +333,7 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
     }
     return;
   }
-  if (signature != 1) throw EXLSException("XLSX File read error.");
+  if (signature != 1) throw EXLSNotWorkbook("XLSX File read error.");
   std::unique_ptr<TCompoundFile> file = TCompoundFile::FromStream(stream);
   // A compound file is read by what it holds, whatever its extension.
   if (IsBIFFWorkbook(*file)) {
@@ -306,7 +344,7 @@ void TXLSSpreadsheet::LoadFromFile(const std::u16string& AFilename) {
     ReadEncryptedPackage(*file);
     return;
   }
-  throw EXLSException("XLSX File read error.");
+  throw EXLSNotWorkbook("XLSX File read error.");
 }
 
 void TXLSSpreadsheet::LoadFromStream(TStream& AStream) {

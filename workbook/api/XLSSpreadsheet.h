@@ -133,6 +133,10 @@ public:
   void SetDirectWrite(bool AValue);
   void SetOnReadCell(std::function<void(TXLSEventCell&)> AValue);
   void SetOnWriteCell(std::function<void(TXLSEventCell&)> AValue);
+  // Progress of the calculation, the sorts and the reads: a read reports
+  // xptReadFile, begun at 0, moving with the records of an .xls file or the
+  // rows of an .xlsx package's worksheets, never back, ended at 1.0 when
+  // the read succeeded. The event is called on the reading thread.
   void SetOnProgress(TXLSProgressEvent AValue);
   bool UseAlternateZip() const;
   void SetUseAlternateZip(bool AValue);

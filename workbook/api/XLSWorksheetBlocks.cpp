@@ -130,16 +130,35 @@ void TXLSWorksheet::TellObjects(TSheetEdit AEdit) {
   AEdit.Sheet = Index();
   AEdit.Code = FOwner ? FOwner->Formulas() : nullptr;
   if (!AEdit.As<TLineEdit>() || !FOwner) {
+    const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>();
+    const bool moved = copy && copy->Move && FOwner;
+    bool tablesMoved = false;
+    if (moved) {
+      const TXc12Tables& tables = FXc12Sheet->Tables();
+      for (int32_t i = 0; i < tables.Count() && !tablesMoved; ++i) tablesMoved = copy->Carries(tables[i]->Ref());
+    }
     AEdit.Here = AEdit.Sheet;
     FXc12Sheet->ObjectList().Follow(AEdit);
+    if (!moved) return;
+    // The formulas of the other sheets that name a table the move took
+    // along follow it.
+    if (tablesMoved)
+      for (int32_t s = 0; s < FOwner->Count(); ++s) {
+        if (s == AEdit.Sheet) continue;
+        AEdit.Here = s;
+        FOwner->Items(s)->FCellFormulas->FollowEdit(AEdit);
+      }
     // The workbook's ranges (charts' series, pivot sources and reports)
     // go with cells moved from under them, whichever sheet shows them.
-    if (const TBlockCopyEdit* copy = AEdit.As<TBlockCopyEdit>(); copy && copy->Move && FOwner) {
-      AEdit.Here = -1;
-      FManager->ObjectList().Follow(AEdit);
-    }
+    AEdit.Here = -1;
+    FManager->ObjectList().Follow(AEdit);
     return;
   }
+  // A formula still held as text names the tables as they stand before the
+  // edit only until they follow it: compiled first, its references to them
+  // then follow the edit once, as its other references do.
+  if (FXc12Sheet->Tables().Count() > 0)
+    for (int32_t s = 0; s < FOwner->Count(); ++s) FOwner->Items(s)->CompileFormulas();
   for (int32_t s = 0; s < FOwner->Count(); ++s) {
     AEdit.Here = s;
     FOwner->Items(s)->FXc12Sheet->ObjectList().Follow(AEdit);

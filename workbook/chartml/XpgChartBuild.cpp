@@ -7,6 +7,8 @@
 #include "gen/workbook/drawingml/XpgDrawingLines.h"
 #include "gen/workbook/drawingml/XpgDrawingShapes.h"
 #include "gen/workbook/drawingml/XpgDrawingText.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
 #include "workbook/chartml/XpgChartRefs.h"
 #include "workbook/drawingml/XpgDrawingText.h"
 #include "workbook/model/XLSRelCells.h"
@@ -442,7 +444,25 @@ void SetMinMax(TCT_ValAx& AAxis, double AMin, double AMax) {
   SetMinMax(AAxis, std::optional<double>(AMin), std::optional<double>(AMax));
 }
 
+namespace {
+
+// A bound the axis can be drawn with: a finite number.
+void CheckBound(std::optional<double> ABound, const char16_t* AWhich) {
+  if (ABound && !std::isfinite(*ABound))
+    throw EXLSException(u"The " + std::u16string(AWhich) + u" of a value axis must be a finite number, not " +
+                        FloatToShortestText(*ABound));
+}
+
+}  // namespace
+
 void SetMinMax(TCT_ValAx& AAxis, std::optional<double> AMin, std::optional<double> AMax) {
+  // Checked before the scaling is touched: readers draw nothing on an
+  // inverted range or one with a bound that is no number.
+  CheckBound(AMin, u"minimum");
+  CheckBound(AMax, u"maximum");
+  if (AMin && AMax && *AMin > *AMax)
+    throw EXLSException(u"The minimum of a value axis (" + FloatToShortestText(*AMin) +
+                        u") must not lie above its maximum (" + FloatToShortestText(*AMax) + u")");
   TCT_Scaling* scaling = AAxis.AxShared()->Create_Scaling();
   if (AMin)
     scaling->Create_Min()->SetVal(*AMin);

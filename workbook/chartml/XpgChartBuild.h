@@ -175,7 +175,9 @@ std::pair<TCT_ValAx*, TCT_ValAx*> CreateDefaultCrossValAx(TCT_PlotArea& APlotAre
 void Remove_MajorGridlines(TEG_AxShared& AAxis);
 
 // The axis' range: c:min and c:max set; with the optional values, an
-// absent one makes that bound automatic again.
+// absent one makes that bound automatic again. A bound that is not a
+// finite number, or a minimum above the maximum, raises EXLSException and
+// leaves the axis as it was.
 void SetMinMax(TCT_ValAx& AAxis, double AMin, double AMax);
 void SetMinMax(TCT_ValAx& AAxis, std::optional<double> AMin, std::optional<double> AMax);
 // The bound becomes automatic (its element goes; the rest of the scaling

@@ -33,8 +33,7 @@ const TXpgFieldDesc& TXPGChartRefBase::FormulaField() const {
 
 std::u16string TXPGChartRefBase::RefText() const {
   if (!FRCells) return GetStr(FormulaField().Slot);
-  // SheetIndex is -1 while the range is bound to no sheet.
-  return FRCells->SheetIndex() >= 0 ? FRCells->RefAbs() : FRCells->RawRef();
+  return FRCells->WrittenRef(true);
 }
 
 void TXPGChartRefBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) {
@@ -109,8 +108,23 @@ void TXPGChartRefBase::Clear() {
 void TXPGChartRefBase::Assign(const TXPGBase& ASource) {
   TXPGBase::Assign(ASource);  // raises for an element of another class
   const auto& source = static_cast<const TXPGChartRefBase&>(ASource);
+  FRCells.reset();
+  FCacheFromCells = false;
   if (!source.FRCells) return;
-  SetStr(FormulaField().Slot, source.RefText());
+  const std::u16string text = source.RefText();
+  SetStr(FormulaField().Slot, text);
+  // A copy in the workbook binds a range of its own to the cells the
+  // source names, so that it follows the edits made after the copy as the
+  // source does; it writes what the source writes until then.
+  TWorkbookRanges* ranges = WorkbookRangesOf(*this);
+  if (ranges && source.FRCells->SheetIndex() >= 0) {
+    std::unique_ptr<TXLSRelCells> range = ranges->CreateBoundCells(text);
+    if (range && range->SheetIndex() >= 0) {
+      FRCells = std::move(range);
+      FCacheFromCells = source.FCacheFromCells;
+      return;
+    }
+  }
   // The cache the source writes of its cells, made now as the source
   // makes it when it is written.
   if (source.FCacheFromCells) CacheCellTexts(*source.FRCells);

@@ -9,12 +9,15 @@
 // end of the load, and that then follows the workbook's edits (a sheet
 // renamed, lines inserted or deleted). The reference owns the range. While
 // it has one, the range decides the c:f that is written: bound to a sheet,
-// its absolute reference ('Sheet name'!$A$1:$B$5), with the sheet's name of
-// now and the area of now; not bound, its text: the text read when the
+// the text as read while no edit moved the range or renamed its sheet, and
+// after one the range as it stands (the sheet's name of now, quoted only
+// when it needs quotes, and the area of now with the "$" marks of the text
+// read: 'Sales 2020'!$A$2:$A$7, Data!B3:B9; a range the program gave,
+// absolute); not bound, its text: the text read when the
 // workbook could not bind it (another workbook's reference, a defined name,
 // a sheet that does not exist, several areas), so that it goes back exactly
 // as read, or the reference error the workbook left in it when its cells or
-// its sheet were deleted ("'Data'!#REF!", "#REF!"). A document without a
+// its sheet were deleted ("Data!#REF!", "#REF!"). A document without a
 // store (a chart read or made outside a workbook) keeps c:f as its text.
 
 #include <cstdint>
@@ -59,10 +62,12 @@ public:
   void Write(TXpgWriteXML& AWriter) override;
   // The range goes too.
   void Clear() override;
-  // The generic copy, with the source's RefText as the text of c:f and,
-  // of a text reference bound by the program, the cache of its cells' texts
-  // of the moment: the copy is bound to no range and writes what the source
-  // writes.
+  // The generic copy, with the source's RefText as the text of c:f. In a
+  // document over the workbook's store, the copy of a reference bound to a
+  // sheet takes a range of its own bound to the same cells, which follows
+  // the workbook's edits from then on. Elsewhere the copy is bound to no
+  // range and writes what the source writes; of a text reference bound by
+  // the program it takes the cache of its cells' texts of the moment.
   void Assign(const TXPGBase& ASource) override;
 
 private:

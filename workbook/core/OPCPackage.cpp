@@ -342,6 +342,7 @@ TOPCContainer::~TOPCContainer() = default;
 void TOPCContainer::Clear() {
   FRoot->Clear();
   FContentTypes->Clear();
+  FLeftOutRelationships.clear();
 }
 
 void TOPCContainer::OpenRead(TStream& AStream, bool AUseAlternateZip) {
@@ -437,6 +438,12 @@ void TOPCContainer::LoadRelationships() {
     opcrels::TCT_RelationshipXpgList* items = doc.Relationships()->RelationshipXpgList();
     for (int32_t i = 0; i < items->Count(); ++i) {
       const opcrels::TCT_Relationship* r = items->Items(i);
+      // A relationship that no one can name or that leads nowhere is a
+      // damaged entry: the others of the part still hold.
+      if (r->Id().empty() || r->Target().empty()) {
+        FLeftOutRelationships.push_back(AName);
+        continue;
+      }
       // The readers look for the transitional relationship types only.
       std::u16string type = StrictNameTwin(r->Type_());
       if (type.empty()) type = r->Type_();

@@ -284,6 +284,10 @@ public:
   virtual void Close();
   // Empties the tree and resets the content types.
   virtual void Clear();
+  // The relationships the last OpenRead left out because they have no Id
+  // or no Target (one text per relationship: the relationships part that
+  // holds it), for the caller to report; the rest of the package is read.
+  const std::vector<std::u16string>& LeftOutRelationships() const { return FLeftOutRelationships; }
 
   // A part below AOwner (found when it has that target already), in state
   // opcsWrite; with a content type, the override for its name.
@@ -343,6 +347,7 @@ private:
   std::unique_ptr<TOPCItem> FRoot;
   std::u16string FXmlns;
   std::unique_ptr<TOPC_ContentTypes> FContentTypes;
+  std::vector<std::u16string> FLeftOutRelationships;
 };
 
 }  // namespace xls

@@ -49,6 +49,11 @@ inline bool IsOPCSheetType(std::u16string_view AType) {
   return AType == kOPCRelWorksheet || AType == kOPCRelChartsheet || AType == kOPCRelDialogsheet ||
          AType == kOPCRelMacrosheet || AType == kOPCRelIntlMacrosheet;
 }
+// A workbook's slicer cache or timeline cache, which name pivot caches by
+// id and the sheets of their tables by sheet id.
+inline bool IsOPCSlicerOrTimelineCacheType(std::u16string_view AType) {
+  return AType.ends_with(u"/slicerCache") || AType.ends_with(u"/timelineCache");
+}
 inline constexpr std::u16string_view kOPCRelStyles =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 inline constexpr std::u16string_view kOPCRelSharedStrings =

@@ -30,6 +30,11 @@ void TXPGAnyElement::AddAttribute(std::u16string AName, std::u16string AValue) {
   FAttributes.emplace_back(std::move(AName), std::move(AValue));
 }
 
+void TXPGAnyElement::SetAttributeValue(int32_t AIndex, std::u16string AValue) {
+  if (AIndex < 0 || AIndex >= AttributeCount()) RaiseListIndexError(AIndex);
+  FAttributes[static_cast<size_t>(AIndex)].second = std::move(AValue);
+}
+
 const std::u16string& TXPGAnyElement::AttributeByLocalName(std::u16string_view ALocal) const {
   static const std::u16string kNone;
   for (const auto& [name, value] : FAttributes)

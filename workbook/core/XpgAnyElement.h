@@ -82,6 +82,7 @@ public:
   const std::u16string& AttributeName(int32_t AIndex) const;
   const std::u16string& AttributeValue(int32_t AIndex) const;
   void AddAttribute(std::u16string AName, std::u16string AValue);
+  void SetAttributeValue(int32_t AIndex, std::u16string AValue);
   // Kept XML is looked into by local name, whatever prefix the file gave.
   std::u16string_view LocalName() const { return XpgLocalName(FElementName); }
   // The value of the first attribute of that local name ("" when none).

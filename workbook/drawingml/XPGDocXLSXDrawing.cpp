@@ -451,7 +451,10 @@ TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
   }
 }
 
-bool TXPGDocXLSXDrawing::HasData() const { return Anchors().Count() > 0; }
+// Content kept as read between the anchors counts: a drawing whose objects
+// all come in alternate content (as form controls do) holds no anchor of
+// the model, and is still a drawing to write.
+bool TXPGDocXLSXDrawing::HasData() const { return Anchors().Count() > 0 || WsDr()->KeptElementCount() > 0; }
 
 void TXPGDocXLSXDrawing::ClearWsDr() { WsDr()->Clear(); }
 

@@ -145,7 +145,8 @@ public:
   TXPGChoiceList& UserShapeAnchors() const;
   TDrawingRelSizeAnchors RelSizeAnchors() const { return TDrawingRelSizeAnchors(UserShapeAnchors()); }
 
-  // The sheet drawing holds at least one anchor (user shapes do not count).
+  // The sheet drawing holds at least one anchor, or content kept as read
+  // among its anchors (alternate content); user shapes do not count.
   bool HasData() const override;
   // Frees every anchor; their pictures' uses go back to the store.
   void ClearWsDr() override;

@@ -6,6 +6,7 @@
 
 #include "platform/LittleEndian.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSPtgs.h"
 #include "workbook/model/SheetEdit.h"
 
 namespace xls {
@@ -289,6 +290,103 @@ void TXLSFormulaHandler::AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t
         break;
     }
     if (!ok) MakeError(t);
+  }
+  AdjustTables(APtgs, APtgsSize, ASheetIndex, !AOtherSheet, &own, nullptr);
+}
+
+void TXLSFormulaHandler::AdjustTablesMoved(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t AFormulaSheet,
+                                           int32_t ASheetIndex, const TBlockCopyEdit& AMove) const {
+  if (AMove.Move) AdjustTables(APtgs, APtgsSize, ASheetIndex, AFormulaSheet == ASheetIndex, nullptr, &AMove);
+}
+
+void TXLSFormulaHandler::AdjustTables(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, bool AOwnSheet,
+                                      const TLineEdit* ALines, const TBlockCopyEdit* AMove) const {
+  // A structured reference names its table and its columns: it follows
+  // them wherever their cells go, and becomes #REF! only when they go. The
+  // areas the tokens carry are where the table stood before the edit; with
+  // the table's header and totals rows they give its whole area, which
+  // follows the edit as the table itself does.
+  std::vector<int32_t> offsets;
+  bool any = false;
+  TXLSIteratePtgs walk(APtgs, APtgsSize);
+  while (walk.Next()) {
+    if (walk.In97()) return;  // the 97 format has no table references
+    offsets.push_back(walk.CurrOffset());
+    any = any || APtgs[walk.CurrOffset()] == xptgTable;
+  }
+  if (!any) return;
+  const std::vector<int32_t> owners = PtgsTableItemOwners(APtgs, offsets);
+  struct TPlaced {
+    bool Seen = false;
+    bool Kept = false;
+    TXLSCellArea Old{};
+    TXLSFormulaTable Table;  // its area where the edit put it
+  };
+  std::vector<TPlaced> placed(offsets.size());
+  const auto tableArea = [](const TXLSPtgs* AField, TXLSCellArea& AArea) {
+    if (AField[0] != xptgArea) return false;
+    AArea = MakeCellArea(LoadLE16(AField + 9) & XLS_PTGS_COLMASK, static_cast<int32_t>(LoadLE32(AField + 1) & XLS_PTGS_ROWMASK),
+                         LoadLE16(AField + 11) & XLS_PTGS_COLMASK, static_cast<int32_t>(LoadLE32(AField + 5) & XLS_PTGS_ROWMASK));
+    return true;
+  };
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    TXLSPtgs* t = APtgs + offsets[i];
+    if (t[0] != xptgTable) continue;
+    const uint16_t field = LoadLE16(t + 3);
+    if (field == 0xFFFF ? !AOwnSheet : field != ASheetIndex) continue;
+    TPlaced& p = placed[i];
+    TXLSCellArea data;
+    if (!tableArea(t + 6, data) || !FContext->GetTable(ASheetIndex, LoadLE16(t + 1), p.Table)) continue;
+    // Header and totals rows stay as they are through any edit.
+    const int32_t header = p.Table.HeaderRowCount, totals = p.Table.TotalsRowCount;
+    p.Old = MakeCellArea(data.Col1, data.Row1 - header, data.Col2, data.Row2 + totals);
+    p.Seen = true;
+    TXLSCellArea now = p.Old;
+    if (ALines) {
+      p.Kept = ALines->MapArea(now);
+    } else {
+      p.Kept = true;
+      if (AMove->Carries(now)) now = AMove->Moved(now);
+    }
+    if (!p.Kept) {
+      StoreLE16(t + 1, 0xFFFF);
+      t[6] = xptgAreaErr;
+      continue;
+    }
+    p.Table.Ref = now;
+    int32_t r1 = 0, r2 = 0;
+    p.Table.SpecialRows(xtssData, r1, r2);
+    PtgsWriteTableArea(t + 6, now.Col1, r1, now.Col2, r2);
+  }
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    if (owners[i] < 0 || !placed[static_cast<size_t>(owners[i])].Kept) continue;
+    const TPlaced& p = placed[static_cast<size_t>(owners[i])];
+    const TXLSCellArea& now = p.Table.Ref;
+    TXLSPtgs* t = APtgs + offsets[i];
+    TXLSCellArea area;
+    if (t[0] == xptgTableCol) {
+      if (!tableArea(t + 5, area)) continue;
+      int64_t col = area.Col1;
+      bool kept = true;
+      if (!ALines)
+        col += now.Col1 - p.Old.Col1;
+      else if (!ALines->Rows)
+        kept = ALines->MapLine(col);
+      if (!kept || col < now.Col1 || col > now.Col2) {
+        StoreLE16(t + 3, 0xFFFF);
+        t[5] = xptgAreaErr;
+        continue;
+      }
+      StoreLE16(t + 3, static_cast<uint16_t>(col - now.Col1));
+      int32_t r1 = 0, r2 = 0;
+      p.Table.SpecialRows(xtssData, r1, r2);
+      PtgsWriteTableArea(t + 5, static_cast<int32_t>(col), r1, static_cast<int32_t>(col), r2);
+    } else if (t[0] == xptgTableSpecial) {
+      if (!tableArea(t + 3, area)) continue;
+      int32_t r1 = 0, r2 = 0;
+      if (!p.Table.SpecialRows(t[1], r1, r2)) r1 = r2 = 0;
+      PtgsWriteTableArea(t + 3, now.Col1, r1, now.Col2, r2);
+    }
   }
 }
 

@@ -2,9 +2,34 @@
 
 #include "platform/CaseMap.h"
 #include "platform/NumberText.h"
+#include "workbook/formula/XLSPtgs.h"
 #include "workbook/model/Xc12StyleItems.h"
 
 namespace xls {
+
+bool TXLSFormulaTable::SpecialRows(int32_t ASpecial, int32_t& ARow1, int32_t& ARow2) const {
+  ARow1 = Ref.Row1 + HeaderRowCount;
+  ARow2 = Ref.Row2 - TotalsRowCount;
+  switch (ASpecial) {
+    case xtssAll:
+      ARow1 = Ref.Row1;
+      ARow2 = Ref.Row2;
+      return true;
+    case xtssHeaders:
+      ARow1 = HeaderRowCount > 0 ? Ref.Row1 : 0;
+      ARow2 = HeaderRowCount > 0 ? Ref.Row1 + HeaderRowCount - 1 : 0;
+      return HeaderRowCount > 0;
+    case xtssTotals:
+      ARow1 = TotalsRowCount > 0 ? Ref.Row2 - TotalsRowCount + 1 : 0;
+      ARow2 = TotalsRowCount > 0 ? Ref.Row2 : 0;
+      return TotalsRowCount > 0;
+    case xtssThisRow:
+      ARow1 = ARow2 = 0;
+      return true;
+    default:
+      return true;
+  }
+}
 
 int32_t TXLSFormulaContext::FindSheet(std::u16string_view AName) const {
   const int32_t count = SheetCount();

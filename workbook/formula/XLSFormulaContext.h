@@ -21,6 +21,13 @@ struct TXLSFormulaTable {
   int32_t HeaderRowCount = 1;
   int32_t TotalsRowCount = 0;
   int32_t ColumnCount = 0;
+
+  // The rows a special item names (a TXLSTableSpecialSpecifier; any other
+  // value names the data rows): false when the table has none of them
+  // (headers of a table without a header row, totals of one without a
+  // totals row). The rows of "this row" are 0 and 0: the formula's row
+  // stands for them.
+  bool SpecialRows(int32_t ASpecial, int32_t& ARow1, int32_t& ARow2) const;
 };
 
 class TXLSFormulaContext {

@@ -811,11 +811,7 @@ bool TXLSFormulaEncoder::FindTable(const std::u16string& AName, int32_t& ASheet,
 
 void TXLSFormulaEncoder::WriteTableArea(uint8_t* AField, const TXLSFormulaTable&, int32_t ARow1, int32_t ARow2,
                                         int32_t ACol1, int32_t ACol2) {
-  AField[0] = xptgArea;
-  StoreLE32(AField + 1, static_cast<uint32_t>(std::max(ARow1, 0)) & XLS_PTGS_ROWMASK);
-  StoreLE32(AField + 5, static_cast<uint32_t>(std::max(ARow2, 0)) & XLS_PTGS_ROWMASK);
-  StoreLE16(AField + 9, static_cast<uint16_t>(std::max(ACol1, 0) & XLS_PTGS_COLMASK));
-  StoreLE16(AField + 11, static_cast<uint16_t>(std::max(ACol2, 0) & XLS_PTGS_COLMASK));
+  PtgsWriteTableArea(AField, ACol1, ARow1, ACol2, ARow2);
 }
 
 void TXLSFormulaEncoder::TableAlone(const std::u16string& AName) {
@@ -922,37 +918,8 @@ bool TXLSFormulaEncoder::WriteTableColumn(const TXLSToken& AToken, int32_t AShee
 }
 
 void TXLSFormulaEncoder::WriteTableSpecial(int32_t ASpecial, const TXLSFormulaTable& AInfo) {
-  int32_t r1 = AInfo.Ref.Row1 + AInfo.HeaderRowCount, r2 = AInfo.Ref.Row2 - AInfo.TotalsRowCount;
-  uint8_t flag = 0;
-  switch (ASpecial) {
-    case xtssAll:
-      r1 = AInfo.Ref.Row1;
-      r2 = AInfo.Ref.Row2;
-      break;
-    case xtssHeaders:
-      if (AInfo.HeaderRowCount > 0) {
-        r1 = AInfo.Ref.Row1;
-        r2 = AInfo.Ref.Row1 + AInfo.HeaderRowCount - 1;
-      } else {
-        flag = 4;
-        r1 = r2 = 0;
-      }
-      break;
-    case xtssTotals:
-      if (AInfo.TotalsRowCount > 0) {
-        r1 = AInfo.Ref.Row2 - AInfo.TotalsRowCount + 1;
-        r2 = AInfo.Ref.Row2;
-      } else {
-        flag = 4;
-        r1 = r2 = 0;
-      }
-      break;
-    case xtssThisRow:
-      r1 = r2 = 0;
-      break;
-    default:
-      break;
-  }
+  int32_t r1 = 0, r2 = 0;
+  const uint8_t flag = AInfo.SpecialRows(ASpecial, r1, r2) ? 0 : 4;
   uint8_t* t = Build(xptgTableSpecial, 16);
   t[1] = static_cast<uint8_t>(ASpecial);
   t[2] = flag;

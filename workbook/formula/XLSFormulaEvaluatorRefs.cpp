@@ -237,6 +237,12 @@ void TXLSFormulaEvaluator::PushArray97(TRun& ARun) {
 int32_t TXLSFormulaEvaluator::TableSheet(uint16_t AField) const { return AField < 256 ? AField : FSheetIndex; }
 
 void TXLSFormulaEvaluator::PushTable(const TXLSPtgs* AToken) {
+  if (AToken[6] == xptgAreaErr) {
+    // The table was deleted: its items stand for nothing.
+    for (int32_t k = 0; k < AToken[5]; ++k) FStack->Pop();
+    FStack->Push(errRef);
+    return;
+  }
   if (AToken[6] != xptgArea) RaiseInvalid(AToken[0]);
   const int32_t sheet = TableSheet(LoadLE16(AToken + 3));
   const int32_t count = AToken[5];

@@ -134,6 +134,10 @@ void TXLSFormulaEvaluator::ExecuteToken(TRun& ARun) {
     case xptgTableCol:
       // Only the data cells of the column count; the embedded area is not
       // a reference of the formula (it never moves with a name's cell).
+      if (t[5] == xptgAreaErr) {
+        s.Push(errRef);  // the column was deleted
+        break;
+      }
       if (t[5] != xptgArea) RaiseInvalid(code);
       PushOwnArea(t + 6, FSheetIndex, FSheetIndex, false);
       break;

@@ -29,6 +29,8 @@
 namespace xls {
 
 class TXc12Manager;
+struct TBlockCopyEdit;
+struct TLineEdit;
 class TXLSManagerFormulaContext;
 
 // A calculation builds its chain again at most this many times, with the
@@ -153,6 +155,12 @@ public:
                              int32_t ADeltaRow) const;
   void AdjustCellRowsChanged1d(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ARow,
                                int32_t ADeltaRow) const;
+  // A move of cells on sheet ASheetIndex that takes whole tables along
+  // (TBlockCopyEdit::Carries): the structured references to those tables
+  // follow them. The code belongs to sheet AFormulaSheet (-1: a defined
+  // name).
+  void AdjustTablesMoved(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t AFormulaSheet, int32_t ASheetIndex,
+                         const TBlockCopyEdit& AMove) const;
   // ACount sheets inserted at ASheetIndex (ACount > 0) or -ACount sheets
   // deleted from ASheetIndex on (ACount < 0).
   void AdjustSheetIndex(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ACount) const;
@@ -174,6 +182,11 @@ private:
                  std::vector<TXLSPtgs>& APtgs, int32_t ASheetId, int32_t ACol, int32_t ARow);
   void AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t AAt, int32_t ADelta, bool ARows,
                    bool AOtherSheet) const;
+  // The structured references to the tables of sheet ASheetIndex follow
+  // lines inserted or deleted there (ALines) or a move of cells (AMove);
+  // AOwnSheet: the code belongs to that sheet.
+  void AdjustTables(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, bool AOwnSheet, const TLineEdit* ALines,
+                    const TBlockCopyEdit* AMove) const;
 
   std::unique_ptr<TXLSFormulaContext> FOwnedContext;
   TXLSFormulaContext* FContext;

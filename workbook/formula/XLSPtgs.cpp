@@ -1,5 +1,6 @@
 #include "workbook/formula/XLSPtgs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -64,6 +65,42 @@ void RaisePtgsError(const char* AFormat, unsigned AValue) {
 }
 
 int32_t PtgsTokenLength(uint8_t ACode) { return kLengths[ACode]; }
+
+void PtgsWriteTableArea(TXLSPtgs* AField, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  AField[0] = xptgArea;
+  StoreLE32(AField + 1, static_cast<uint32_t>(std::max(ARow1, 0)) & XLS_PTGS_ROWMASK);
+  StoreLE32(AField + 5, static_cast<uint32_t>(std::max(ARow2, 0)) & XLS_PTGS_ROWMASK);
+  StoreLE16(AField + 9, static_cast<uint16_t>(std::max(ACol1, 0) & XLS_PTGS_COLMASK));
+  StoreLE16(AField + 11, static_cast<uint16_t>(std::max(ACol2, 0) & XLS_PTGS_COLMASK));
+}
+
+std::vector<int32_t> PtgsTableItemOwners(const TXLSPtgs* APtgs, const std::vector<int32_t>& AOffsets) {
+  // Walking back from a table token over the items it counts (a column, a
+  // special item, or two items joined by ":") finds the tokens it owns.
+  std::vector<int32_t> owners(AOffsets.size(), -1);
+  for (size_t t = 0; t < AOffsets.size(); ++t) {
+    const TXLSPtgs* token = APtgs + AOffsets[t];
+    if (token[0] != xptgTable || token[5] == 0) continue;
+    int64_t idx = static_cast<int64_t>(t) - 1;
+    for (int32_t item = 0; item < token[5] && idx >= 0; ++item) {
+      int32_t need = 1;
+      while (need > 0 && idx >= 0) {
+        const uint8_t code = APtgs[AOffsets[static_cast<size_t>(idx)]];
+        if (code == xptgRange) {
+          ++need;
+        } else if (code == xptgTableCol || code == xptgTableSpecial) {
+          --need;
+          owners[static_cast<size_t>(idx)] = static_cast<int32_t>(t);
+        } else if (code != xptgAttrSpace) {
+          break;
+        }
+        --idx;
+      }
+      if (need > 0) break;
+    }
+  }
+  return owners;
+}
 
 int32_t PtgsResolveCol(uint16_t AField, bool AInName, int32_t ABaseCol) {
   int32_t col = AField & XLS_PTGS_COLMASK;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "workbook/model/BIFFTokens.h"
 #include "workbook/model/XLSFormulaHelper.h"
@@ -122,6 +123,17 @@ void PtgsResolve97(uint16_t ARowField, uint16_t AColField, bool AOffsets, int32_
 // columns and rows stay whole.
 void PtgsResolveArea97(const TXLSPtgs* AField, bool AOffsets, int32_t ABaseCol, int32_t ABaseRow, int32_t& ACol1,
                        int32_t& ARow1, int32_t& ACol2, int32_t& ARow2);
+
+// The table token that each item of a structured reference belongs to: for
+// every token (by its place in AOffsets, the offsets of the code's tokens in
+// order) the place of the table token (0xBC) whose column or special item it
+// is, or -1. A table token follows its items directly; two items joined by
+// ":" count as one of its items.
+std::vector<int32_t> PtgsTableItemOwners(const TXLSPtgs* APtgs, const std::vector<int32_t>& AOffsets);
+
+// Writes the embedded area of a table token (code 0x86, rows and columns
+// without flags; a negative bound is written as 0) at AField.
+void PtgsWriteTableArea(TXLSPtgs* AField, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
 // Raises EXLSException with the message AFormat, a printf format of one
 // unsigned value (a token code or a type), filled with AValue.

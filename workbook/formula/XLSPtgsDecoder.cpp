@@ -256,32 +256,12 @@ std::u16string TXLSPtgsDecoder::ChildText(const TXLSPtgs* AToken) {
 }
 
 void TXLSPtgsDecoder::ResolveTableOwners(const std::vector<int32_t>& AOffsets) {
-  // A table token follows its items directly: walking back over the items
-  // it counts (an item is a column, a special item, or two items joined by
-  // ":") finds the tokens whose table lives on the table token's sheet.
-  FTableSheet.assign(AOffsets.size(), -1);
-  for (size_t t = 0; t < AOffsets.size(); ++t) {
-    const TXLSPtgs* token = FPtgs + AOffsets[t];
-    if (token[0] != xptgTable || token[5] == 0) continue;
-    const uint16_t field = LoadLE16(token + 3);
-    const int32_t sheet = field == 0xFFFF ? FSheetIndex : field;
-    int64_t idx = static_cast<int64_t>(t) - 1;
-    for (int32_t item = 0; item < token[5] && idx >= 0; ++item) {
-      int32_t need = 1;
-      while (need > 0 && idx >= 0) {
-        const uint8_t code = FPtgs[AOffsets[static_cast<size_t>(idx)]];
-        if (code == xptgRange) {
-          ++need;
-        } else if (code == xptgTableCol || code == xptgTableSpecial) {
-          --need;
-          FTableSheet[static_cast<size_t>(idx)] = sheet;
-        } else if (code != xptgAttrSpace) {
-          break;
-        }
-        --idx;
-      }
-      if (need > 0) break;
-    }
+  // An item names a column of the table on its table token's sheet.
+  FTableSheet = PtgsTableItemOwners(FPtgs, AOffsets);
+  for (int32_t& owner : FTableSheet) {
+    if (owner < 0) continue;
+    const uint16_t field = LoadLE16(FPtgs + AOffsets[static_cast<size_t>(owner)] + 3);
+    owner = field == 0xFFFF ? FSheetIndex : field;
   }
 }
 

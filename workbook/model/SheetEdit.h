@@ -137,6 +137,14 @@ struct TBlockCopyEdit {
   int32_t DeltaRow = 0;
   bool Move = false;
   TCopyCellsOptions Options;
+
+  // An object whose whole area lies in a moved block goes with its cells;
+  // a copy, and a block that holds only part of it, leave it where it is.
+  bool Carries(const TXLSCellArea& AArea) const { return Move && CellAreaInside(AArea, Source); }
+  // The area moved by the edit's distance.
+  TXLSCellArea Moved(const TXLSCellArea& AArea) const {
+    return MakeCellArea(AArea.Col1 + DeltaCol, AArea.Row1 + DeltaRow, AArea.Col2 + DeltaCol, AArea.Row2 + DeltaRow);
+  }
 };
 
 // A block of cells cleared of what Options name.

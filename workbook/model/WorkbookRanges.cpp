@@ -59,7 +59,10 @@ bool TWorkbookRanges::Bind(TXLSRelCells& ARange) const {
   if (!FSheetByName || !SplitSheetArea(ARange.RawRef(), name, area)) return false;
   TXLSWorksheet* sheet = FSheetByName(name);
   int32_t c1, r1, c2, r2;
-  return sheet && A1TextToArea(area, c1, r1, c2, r2) && ARange.BindSheet(sheet, MakeCellArea(c1, r1, c2, r2));
+  if (!sheet || !A1TextToArea(area, c1, r1, c2, r2) || !ARange.BindSheet(sheet, MakeCellArea(c1, r1, c2, r2)))
+    return false;
+  ARange.KeepReadText();
+  return true;
 }
 
 void TWorkbookRanges::BindListed() {
@@ -85,7 +88,7 @@ void TWorkbookRanges::FollowLines(int32_t ASheet, const TLineEdit& ALines) {
     if (ALines.MapArea(area))
       range.SetArea(area.Col1, area.Row1, area.Col2, area.Row2);
     else
-      range.LoseSheet(range.SheetPart() + u"!#REF!");
+      range.LoseSheet(QuoteSheetName(range.SheetName()) + u"!#REF!");
   }
 }
 

@@ -20,12 +20,16 @@
 // a missing sheet, several areas) leaves its range unbound: its holder
 // writes the text as read.
 //
+// Texts: a range bound from its text keeps that text (KeepReadText), and
+// its holder writes it as read until an edit moves the range or renames
+// its sheet; then the holder writes the range as it stands.
+//
 // Following: a bound range follows the workbook's edits as a formula's
 // reference to the same cells does, so that what refers to it keeps meaning
 // the same cells:
 //   - rows or columns inserted or deleted on its sheet move, grow or shrink
 //     it; when all its rows or columns are deleted it loses its sheet and
-//     its text becomes "'Sheet'!#REF!";
+//     its text becomes "Sheet!#REF!" ("'My sheet'!#REF!");
 //   - a block of cells moved that holds the range whole takes it along, on
 //     its sheet and to another sheet (MoveToSheet); a block that holds only
 //     part of it leaves it where it is, as it leaves a formula's reference;

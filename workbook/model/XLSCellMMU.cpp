@@ -59,6 +59,8 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TStringList* ADebugList, TXc12Data
 TXLSCellMMU::~TXLSCellMMU() { Clear(); }
 
 void TXLSCellMMU::Clear() {
+  // The blocks go without a change of layout being counted.
+  FFound = TFoundCell();
   FBlockManager->SetBlock(nullptr);
   FBlocks.clear();
   FBlocks.resize(1);
@@ -102,6 +104,7 @@ void TXLSCellMMU::SelectBlockForWrite(int32_t ARow) {
 }
 
 void TXLSCellMMU::DropEmptyTrailingBlocks() {
+  FFound = TFoundCell();
   FBlockManager->SetBlock(nullptr);
   for (auto& block : FBlocks)
     if (block && block->MemSize == 0) block.reset();
@@ -415,6 +418,7 @@ bool TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) {
 }
 
 TXLSCellItem TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow) {
+  if (ACol == FFound.Col && ARow == FFound.Row && FFound.Item.Generation == Generation()) return FFound.Item;
   TXLSCellItem cell;
   if (ACol < 0 || ACol > XLS_MAXCOL || !SelectBlock(ARow)) return cell;
   uint8_t xl = 0;
@@ -422,6 +426,7 @@ TXLSCellItem TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow) {
   if (cell.Data) {
     cell.XLate = xl;
     cell.Generation = Generation();
+    FFound = {ACol, ARow, cell};
   }
   return cell;
 }

@@ -373,6 +373,16 @@ private:
   TXLSCellArea FDimension;
   std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
   TXLSCellMMUIterate FIterate;
+  // The cell FindCell found last, answered again without a lookup while the
+  // layout it was found in stays: a program reading a sheet asks for each
+  // cell's type and then for its value. (Row by row, the next cell of the
+  // row is found by the row's iterator, which walks on from this one.)
+  struct TFoundCell {
+    int32_t Col = -1;
+    int32_t Row = -1;
+    TXLSCellItem Item;
+  };
+  TFoundCell FFound;
   int32_t FSheetIndex;
   TXLSCellMMUDebug FDebug;
   TXLSFormulaDecoder* FFormulaDecoder = nullptr;

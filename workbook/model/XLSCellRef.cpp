@@ -463,7 +463,7 @@ std::u16string QuoteSheetName(std::u16string_view AName) {
   bool plain = !IsDigit(AName[0]);
   std::u16string upper;
   for (char16_t c : AName) {
-    if (!IsDigit(c) && !IsUpper(AsciiUpperChar(c))) plain = false;
+    if (!IsDigit(c) && !IsUpper(AsciiUpperChar(c)) && c != u'_') plain = false;
     upper += AsciiUpperChar(c);
   }
   if (plain && !LooksLikeReferenceOrBoolean(upper)) return std::u16string(AName);

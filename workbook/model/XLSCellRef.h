@@ -246,11 +246,13 @@ bool R1C1TextToArea(std::u16string_view AText, int32_t& ACol1, int32_t& ARow1, i
 
 // ---- Sheet names in references ------------------------------------------------
 
-// The form of a sheet name in front of "!" in a reference: the name itself
-// when it is a plain identifier (ASCII letters and digits, not starting with
-// a digit) that cannot be read as a cell reference (A1 or R1C1, any case) or
-// a Boolean; otherwise the name between apostrophes with every apostrophe in
-// it doubled. Empty gives empty.
+// The form of a sheet name in front of "!" in a reference, the one helper
+// of every writer of references: the name itself when it is a plain
+// identifier (ASCII letters, digits and "_", not starting with a digit)
+// that cannot be read as a cell reference (A1 or R1C1, any case) or a
+// Boolean; otherwise the name between apostrophes with every apostrophe in
+// it doubled. A "." is quoted too: the formula reader of the 97 format
+// ends a name at a dot. Empty gives empty.
 std::u16string QuoteSheetName(std::u16string_view AName);
 // The name between apostrophes, every apostrophe in it doubled, whatever
 // the name (the form built-in names are given).

@@ -4,6 +4,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/model/XLSSharedItemsValues.h"
+#include "workbook/model/XLSUtils.h"
 
 namespace xls {
 
@@ -108,6 +109,70 @@ bool TXLSRelCells::SetRef(std::u16string_view AValue) {
   if (!A1TextToArea(AValue, c1, r1, c2, r2)) return false;
   SetArea(c1, r1, c2, r2);
   return true;
+}
+
+// ---- The text as read ---------------------------------------------------------------------------
+
+namespace {
+
+bool IsAsciiLetter(char16_t C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z'); }
+
+}  // namespace
+
+void TXLSRelCells::KeepReadText() {
+  std::u16string sheet;
+  std::u16string_view area = FRawRef, rest;
+  if (SplitSheetReference(FRawRef, sheet, rest)) area = rest;
+  auto read = std::make_unique<TReadText>();
+  read->Sheet = SheetName();
+  read->Col1 = FCol1;
+  read->Row1 = FRow1;
+  read->Col2 = FCol2;
+  read->Row2 = FRow2;
+  const size_t colon = area.find(u':');
+  read->Area = colon != std::u16string_view::npos;
+  const std::u16string_view corners[2] = {area.substr(0, colon),
+                                          read->Area ? area.substr(colon + 1) : area.substr(0, colon)};
+  bool letters = false, digits = false;
+  for (int i = 0; i < 2; ++i) {
+    const std::u16string_view c = corners[i];
+    // "$B$2": the first "$" marks the column, one after a letter the row;
+    // "$1" alone (a whole row) marks the row.
+    size_t at = 0;
+    const bool first = !c.empty() && c[0] == u'$';
+    if (first) ++at;
+    const bool column = at < c.size() && IsAsciiLetter(c[at]);
+    while (at < c.size() && IsAsciiLetter(c[at])) ++at;
+    letters = letters || column;
+    digits = digits || (at < c.size() && (c[at] == u'$' || (c[at] >= u'0' && c[at] <= u'9')));
+    read->Abs[2 * i] = column && first;
+    read->Abs[2 * i + 1] = column ? (at < c.size() && c[at] == u'$') : first;
+  }
+  read->WholeColumns = read->Area && letters && !digits;
+  read->WholeRows = read->Area && digits && !letters;
+  FReadText = std::move(read);
+}
+
+bool TXLSRelCells::ReadTextHolds() const {
+  return FReadText && FReadText->Col1 == FCol1 && FReadText->Row1 == FRow1 && FReadText->Col2 == FCol2 &&
+         FReadText->Row2 == FRow2 && SheetIndex() >= 0 && FReadText->Sheet == SheetName();
+}
+
+std::u16string TXLSRelCells::WrittenArea(bool AAbsolute) const {
+  if (!FReadText) return IsArea() ? AreaToA1TextAbs(FCol1, FRow1, FCol2, FRow2, AAbsolute, AAbsolute, AAbsolute, AAbsolute)
+                                  : CellToA1TextAbs(FCol1, FRow1, AAbsolute, AAbsolute);
+  const bool* abs = FReadText->Abs;
+  if (FReadText->WholeColumns && FRow1 == 0 && FRow2 == XLS_MAXROW)
+    return ColToA1Text(FCol1, abs[0]) + u":" + ColToA1Text(FCol2, abs[2]);
+  if (FReadText->WholeRows && FCol1 == 0 && FCol2 == XLS_MAXCOL)
+    return RowToA1Text(FRow1, abs[1]) + u":" + RowToA1Text(FRow2, abs[3]);
+  if (!IsArea() && !FReadText->Area) return CellToA1TextAbs(FCol1, FRow1, abs[0], abs[1]);
+  return AreaToA1TextAbs(FCol1, FRow1, FCol2, FRow2, abs[0], abs[1], abs[2], abs[3]);
+}
+
+std::u16string TXLSRelCells::WrittenRef(bool AAbsolute) const {
+  if (IsList() || SheetIndex() < 0 || ReadTextHolds()) return FRawRef;
+  return QuoteSheetName(SheetName()) + u"!" + WrittenArea(AAbsolute);
 }
 
 // ---- Values ----------------------------------------------------------------------------------

@@ -190,6 +190,28 @@ public:
   // ones doubled ('Sales', 'O''Brien').
   std::u16string SheetPart() const;
 
+  // ---- The text as read --------------------------------------------------------------------
+  // A reference read from a file is written back as it was read while no
+  // edit touched it, and, once one did, in the form spreadsheet programs
+  // write: the sheet's name quoted only when it needs quotes, the "$" marks
+  // of the text read kept.
+  // Takes RawRef as the text of the range as it stands now (its sheet's
+  // name and its bounds), with the "$" marks and the form (one cell, an
+  // area, whole columns or rows) of its area; the workbook's ranges call it
+  // when they bind a range to the sheet and area its text names.
+  void KeepReadText();
+  // The text kept still names the range: its sheet has the name it had and
+  // the range the bounds it had.
+  bool ReadTextHolds() const;
+  // The area as a reference writes it: "B2", "B2:C9", "$A:$B" or "$1:$3",
+  // with the marks and the form of the text read; without one, every bound
+  // absolute (AAbsolute) or relative, one cell as "B2".
+  std::u16string WrittenArea(bool AAbsolute) const;
+  // The text a holder writes: RawRef for a list, for a range bound to no
+  // sheet and while ReadTextHolds; otherwise the sheet's name (quoted only
+  // when it needs it), "!" and WrittenArea.
+  std::u16string WrittenRef(bool AAbsolute) const;
+
   // ---- A cell as a pivot cache's item ------------------------------------------------------
   // The kind of shared item the cell gives a pivot cache's field, with the
   // cell's value in AValue: the one rule of a cache's items and of a
@@ -272,6 +294,17 @@ private:
   int32_t MapRowOffset(int32_t ARow) const;
 
   std::u16string FRawRef;
+  // What KeepReadText took: the sheet's name and the bounds RawRef named,
+  // and the form of its area.
+  struct TReadText {
+    std::u16string Sheet;
+    int32_t Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
+    bool Abs[4] = {false, false, false, false};  // column 1, row 1, column 2, row 2
+    bool Area = false;                           // "B2:B2" rather than "B2"
+    bool WholeColumns = false;                   // "$A:$B"
+    bool WholeRows = false;                      // "$1:$3"
+  };
+  std::unique_ptr<TReadText> FReadText;
   TXLSRelCellsList* FList = nullptr;  // the list that holds the range, if any
   int32_t FListIndex = -1;            // where in FList
   bool FHeld = false;                 // listed, but owned by a holder

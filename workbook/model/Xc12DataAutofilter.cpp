@@ -125,6 +125,26 @@ void TXc12SortState::Assign(const TXc12SortState& ASource) {
   FSortConditions.Assign(ASource.FSortConditions);
 }
 
+void TXc12SortState::FollowEdit(const TSheetEdit& AEdit) {
+  if (FRef.Col1 < 0 || FRef.Row1 < 0) return;
+  const auto follow = [&](TXLSCellArea& AArea) {
+    if (const TLineEdit* lines = AEdit.As<TLineEdit>()) {
+      TXLSCellArea area = AArea;
+      if (lines->MapArea(area)) AArea = area;
+    } else if (const TBlockCopyEdit* block = AEdit.As<TBlockCopyEdit>()) {
+      AArea = block->Moved(AArea);
+    }
+  };
+  // A move takes the conditions along with the area they sort.
+  if (const TBlockCopyEdit* block = AEdit.As<TBlockCopyEdit>(); block && !block->Carries(FRef)) return;
+  follow(FRef);
+  for (int32_t i = 0; i < FSortConditions.Count(); ++i) {
+    TXLSCellArea area = FSortConditions[i]->Ref();
+    follow(area);
+    FSortConditions[i]->SetRef(area);
+  }
+}
+
 TXc12AutoFilter::TXc12AutoFilter(TXLSClassFactory* AClassFactory)
     : FClassFactory(AClassFactory), FFilterColumns(AClassFactory) {
   Clear();
@@ -137,8 +157,16 @@ void TXc12AutoFilter::Clear() {
 }
 
 void TXc12AutoFilter::FollowEdit(const TSheetEdit& AEdit) {
+  if (!Active()) return;
+  if (const TBlockCopyEdit* block = AEdit.As<TBlockCopyEdit>()) {
+    if (!block->Carries(FRef)) return;
+    // Filter columns name their columns by offset: they stay as they are.
+    FRef = block->Moved(FRef);
+    FSortState.FollowEdit(AEdit);
+    return;
+  }
   const TLineEdit* lines = AEdit.As<TLineEdit>();
-  if (!lines || !Active()) return;
+  if (!lines) return;
   TXLSCellArea ref = FRef;
   if (!lines->MapArea(ref)) {
     Clear();
@@ -158,8 +186,7 @@ void TXc12AutoFilter::FollowEdit(const TSheetEdit& AEdit) {
     }
   }
   FRef = ref;
-  TXLSCellArea sort = FSortState.Ref();
-  if (lines->MapArea(sort)) FSortState.SetRef(sort);
+  FSortState.FollowEdit(AEdit);
 }
 
 void TXc12AutoFilter::Assign(const TXc12AutoFilter& AAutoFilter) {

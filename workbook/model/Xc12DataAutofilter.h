@@ -258,11 +258,17 @@ public:
 };
 
 // A new sort state has the stroke method and an area of zeros; Clear gives
-// no method and an unset area.
-class TXc12SortState {
+// no method and an unset area. The sheet's follows the sheet's edits by
+// itself, a table's or a filter's with its owner: lines inserted or deleted
+// move and resize its area and its conditions' (an area left with nothing
+// keeps its bounds), and a move of cells that holds its whole area takes it
+// along.
+class TXc12SortState : public TSheetObject {
 public:
+  TXc12SortState() = default;
   void Clear();
   void Assign(const TXc12SortState& ASource);
+  void FollowEdit(const TSheetEdit& AEdit) override;
   XC12_PROPERTY(bool, ColumnSort)
   XC12_PROPERTY(bool, CaseSensitive)
   XC12_PROPERTY(TXc12SortMethod, SortMethod)
@@ -281,7 +287,8 @@ private:
 // sheet's follows the sheet's edits by itself, a table's with its table:
 // lines inserted or deleted move and resize its area and its sort state's
 // (a sort area left with nothing keeps its bounds); a filter whose area goes
-// is cleared.
+// is cleared. A move of cells that holds the filter's whole area takes the
+// filter along, its sort state with it.
 class TXc12AutoFilter : public TSheetObject {
 public:
   explicit TXc12AutoFilter(TXLSClassFactory* AClassFactory);

@@ -107,6 +107,18 @@ void TXc12TableColumns::FollowColumns(const TLineEdit& ALines, const TXLSCellAre
 }
 
 void TXc12Tables::FollowEdit(const TSheetEdit& AEdit) {
+  if (const TBlockCopyEdit* block = AEdit.As<TBlockCopyEdit>()) {
+    // A table goes with a move of all its cells; its columns, filter
+    // columns and sort keys stand where they stood within it.
+    for (int32_t i = 0; i < Count(); ++i) {
+      TXc12Table& table = *Items(i);
+      if (!block->Carries(table.Ref())) continue;
+      table.SetRef(block->Moved(table.Ref()));
+      table.AutoFilter().FollowEdit(AEdit);
+      table.SortState().FollowEdit(AEdit);
+    }
+    return;
+  }
   const TLineEdit* lines = AEdit.As<TLineEdit>();
   if (!lines) return;
   for (int32_t i = Count() - 1; i >= 0; --i) {
@@ -119,6 +131,7 @@ void TXc12Tables::FollowEdit(const TSheetEdit& AEdit) {
     table.TableColumns().FollowColumns(*lines, table.Ref(), ref);
     table.SetRef(ref);
     table.AutoFilter().FollowEdit(AEdit);
+    table.SortState().FollowEdit(AEdit);
   }
 }
 

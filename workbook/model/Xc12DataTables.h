@@ -2,9 +2,10 @@
 // The tables (list objects) of a sheet and their columns. The formula
 // engine's structured references find tables and columns by name here. The
 // tables follow the sheet's edits by themselves: lines inserted or deleted
-// move and resize a table's area and its filter, columns inserted or deleted
-// inside a table add or remove its table columns; a table whose area goes is
-// deleted.
+// move and resize a table's area, its filter and its sort state, columns
+// inserted or deleted inside a table add or remove its table columns; a
+// table whose area goes is deleted. A move of cells that holds a whole table
+// takes the table along.
 
 #include <cstdint>
 #include <memory>

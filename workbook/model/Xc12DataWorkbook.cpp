@@ -92,6 +92,7 @@ void TXc12DataWorkbook::Clear() {
   FFileRecoveryPrs.Clear();
   FWebPublishObjects.Clear();
   FConnections.Clear();
+  FExtensions.reset();
 }
 
 }  // namespace xls

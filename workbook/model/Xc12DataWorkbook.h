@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/StringList.h"
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/core/XpgSimpleDOM.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSStyleObject.h"
@@ -470,6 +471,10 @@ public:
   XC12_MEMBER(TXc12WebPublishObjects, WebPublishObjects)
   // The connections part, kept as a tree.
   XC12_MEMBER(TXpgSimpleDOM, Connections)
+  // The extensions of the workbook part kept as read, for writing back: an
+  // extLst element holding the ext elements, or nullptr.
+  const TXPGAnyElement* Extensions() const { return FExtensions.get(); }
+  void SetExtensions(std::unique_ptr<TXPGAnyElement> AValue) { FExtensions = std::move(AValue); }
   XC12_PROPERTY_STR(UserName)
   TXLSClassFactory* ClassFactory() const { return FClassFactory; }
 
@@ -493,6 +498,7 @@ private:
   TXc12FileRecoveryPrs FFileRecoveryPrs;
   TXc12WebPublishObjects FWebPublishObjects;
   TXpgSimpleDOM FConnections;
+  std::unique_ptr<TXPGAnyElement> FExtensions;
   std::u16string FUserName;
 };
 

@@ -31,6 +31,7 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
   FAutofilter = RequireFactoryObject(factory.CreateAutofilter(this), xcftAutofilter);
   FObjectList.Register(*FAutofilter, sooAreas, sosOwnSheet);
   FObjectList.Register(FTables, sooAreas, sosOwnSheet);
+  FObjectList.Register(FSortState, sooAreas, sosOwnSheet);
   FPivotTables = RequireFactoryObject(factory.CreatePivotTables(), xcftPivotTables);
   // Pivot tables stand on areas of the grid too.
   if (auto* placed = dynamic_cast<TSheetObject*>(FPivotTables.get()))

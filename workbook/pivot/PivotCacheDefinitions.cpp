@@ -60,7 +60,11 @@ void SavePivotPart(TXPGDocPivot& ADocument, TStream& AStream) {
   // written in no namespace at all, and other readers would see no pivot
   // element in it.
   ADocument.Root()->DeclareNamespace(u"", u"http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-  if (ADocument.PivotCacheDefinition() && !ADocument.PivotCacheDefinition()->R_Id().empty())
+  // The records and a source in another workbook are named by relationship.
+  const pivot::TCT_PivotCacheDefinition* cache = ADocument.PivotCacheDefinition();
+  const pivot::TCT_CacheSource* source = cache ? cache->CacheSource() : nullptr;
+  const pivot::TCT_WorksheetSource* area = source ? source->WorksheetSource() : nullptr;
+  if (cache && (!cache->R_Id().empty() || (area && !area->R_Id().empty())))
     ADocument.Root()->DeclareNamespace(u"r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships");
   ADocument.SaveToStream(AStream);
 }
@@ -106,6 +110,12 @@ TCT_pivotCacheDefinition* TCT_PivotCacheDefinitions::Items(int32_t AIndex) const
 
 void TCT_PivotCacheDefinitions::Delete(int32_t AIndex) {
   Items(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+void TCT_PivotCacheDefinitions::Withdraw(int32_t AIndex) {
+  Items(AIndex);
+  FGone.push_back(std::move(FItems[static_cast<size_t>(AIndex)]));
   FItems.erase(FItems.begin() + AIndex);
 }
 

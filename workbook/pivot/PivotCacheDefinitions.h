@@ -100,6 +100,13 @@ public:
   bool Referred() const { return FReferred; }
   void SetReferred(bool AValue) { FReferred = AValue; }
 
+  // A worksheet source in another workbook names that workbook by an
+  // external relationship of the definition part: its target as read
+  // (empty for none). The writer relates the part written to it again and
+  // names the new relationship in the source.
+  const std::u16string& SourceBook() const { return FSourceBook; }
+  void SetSourceBook(std::u16string AValue) { FSourceBook = std::move(AValue); }
+
 private:
   std::unique_ptr<TXPGDocPivot> FDocument;
   std::unique_ptr<TXPGDocPivot> FRecords;
@@ -107,6 +114,7 @@ private:
   int32_t FCacheId = 0;
   int32_t FUsageCount = 0;
   bool FReferred = false;
+  std::u16string FSourceBook;
 };
 
 // The workbook's pivot caches, in the order they were added (the order of
@@ -123,6 +131,9 @@ public:
   TCT_pivotCacheDefinition* Items(int32_t AIndex) const;
   // Removes and frees the cache at AIndex (its tables must let go of it).
   void Delete(int32_t AIndex);
+  // Takes the cache at AIndex out of the list, alive while the list is: a
+  // report made over it still refers to its fields.
+  void Withdraw(int32_t AIndex);
 
   // The first cache whose id is ACacheId, or nullptr.
   TCT_pivotCacheDefinition* Find(int32_t ACacheId) const;
@@ -149,6 +160,7 @@ public:
 
 private:
   std::vector<std::unique_ptr<TCT_pivotCacheDefinition>> FItems;
+  std::vector<std::unique_ptr<TCT_pivotCacheDefinition>> FGone;
   std::set<int32_t> FKeptIds;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 #include "workbook/model/XLSRelCells.h"
+#include "workbook/pivot/XLSSharedItemsValuesHash.h"
 
 namespace xls::pivot {
 
@@ -22,6 +23,22 @@ bool NamesValid(const TCT_CacheFieldXpgList& AFields) {
     if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c <= u' '; })) return false;
   }
   return true;
+}
+
+// Adds the values of the range's column ACol below the header to AStore.
+void AddColumnValues(const TXLSRelCells& ARange, int32_t ACol, TXLSSharedItemsValuesHash& AStore) {
+  const int32_t col = ARange.Col1() + ACol;
+  for (int32_t row = ARange.Row1() + 1; row <= ARange.Row2(); ++row) {
+    TXLSCellValue value;
+    switch (ARange.GetSharedItemType(col, row, value)) {
+      case xsivtBlank: AStore.Add(); break;
+      case xsivtBoolean: AStore.AddBoolean(value.Boolean()); break;
+      case xsivtString: AStore.AddString(value.Text()); break;
+      case xsivtNumeric: AStore.AddFloat(value.Number()); break;
+      case xsivtDate: AStore.AddDateTime(value.Number()); break;
+      case xsivtError: AStore.AddError(value.Error()); break;
+    }
+  }
 }
 
 TXLSRelCells& BoundRange(const TCT_PivotCacheDefinition& ADefinition) {
@@ -97,18 +114,17 @@ void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol) {
     throw EXLSException("Pivot cache field " + std::to_string(ACol) + " is outside the cache");
   TCT_SharedItems* items = cacheFields->CacheFieldXpgList()->Items(ACol)->Create_SharedItems();
   items->BeginFill(std::max(range.Rows() / 16, 2));
-  const int32_t col = range.Col1() + ACol;
-  for (int32_t row = range.Row1() + 1; row <= range.Row2(); ++row) {
-    TXLSCellValue value;
-    switch (range.GetSharedItemType(col, row, value)) {
-      case xsivtBlank: items->UpdateBlank(); break;
-      case xsivtBoolean: items->UpdateBoolean(value.Boolean()); break;
-      case xsivtString: items->UpdateString(value.Text()); break;
-      case xsivtNumeric: items->UpdateNum(value.Number()); break;
-      case xsivtDate: items->UpdateDate(value.Number()); break;
-      case xsivtError: items->UpdateError(value.Error()); break;
-    }
-  }
+  AddColumnValues(range, ACol, *items->Store());
+}
+
+bool PivotSourceNumeric(const TCT_PivotCacheDefinition& ADefinition, int32_t ACol) {
+  const TXLSRelCells& range = BoundRange(ADefinition);
+  if (ACol < 0 || ACol >= range.Cols()) throw EXLSException("Pivot cache field " + std::to_string(ACol) + " is outside the cache");
+  TXLSSharedItemsValuesHash store;
+  store.ValueList().Resize(std::max(range.Rows() / 16, 2));
+  store.SetUsed(true);
+  AddColumnValues(range, ACol, store);
+  return store.IsNumeric();
 }
 
 void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition) {

@@ -44,4 +44,9 @@ bool PivotCacheAddFields(TCT_PivotCacheDefinition& ADefinition, std::unique_ptr<
 void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition);
 void PivotCacheValues(TCT_PivotCacheDefinition& ADefinition, int32_t ACol);
 
+// Whether numbers are the most common kind among the values PivotCacheValues
+// would give field ACol (TXLSSharedItemsValuesHash::IsNumeric), the
+// definition left as it is. EXLSException as PivotCacheValues.
+bool PivotSourceNumeric(const TCT_PivotCacheDefinition& ADefinition, int32_t ACol);
+
 }  // namespace xls::pivot

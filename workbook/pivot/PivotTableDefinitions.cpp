@@ -123,9 +123,15 @@ void TCT_pivotTableDefinitions::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
+void TCT_pivotTableDefinitions::Withdraw(int32_t AIndex) {
+  Items(AIndex)->SetCache(nullptr);
+  FGone.push_back(std::move(FItems[static_cast<size_t>(AIndex)]));
+  FItems.erase(FItems.begin() + AIndex);
+}
+
 TCT_pivotTableDefinition* TCT_pivotTableDefinitions::FindByCache(const TCT_pivotCacheDefinition* ACache) const {
   for (const auto& item : FItems)
-    if (item->Cache() == ACache) return item.get();
+    if (item->Cache() == ACache && !item->Unmade()) return item.get();
   return nullptr;
 }
 
@@ -169,9 +175,7 @@ void TCT_pivotTableDefinitions::FollowLines(const TLineEdit& ALines, const TShee
     TXLSCellArea after = before;
     if (!ALines.MapArea(after)) {
       Warn(AEdit, table, *range, u"every cell of it was deleted, and so is the table");
-      table.SetCache(nullptr);
-      FGone.push_back(std::move(FItems[static_cast<size_t>(i)]));
-      FItems.erase(FItems.begin() + i);
+      Withdraw(i);
     } else if (after.Col2 - after.Col1 != before.Col2 - before.Col1 ||
                after.Row2 - after.Row1 != before.Row2 - before.Row1) {
       Warn(AEdit, table, *range, u"lines were inserted or deleted inside it; the report needs a refresh");

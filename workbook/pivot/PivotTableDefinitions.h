@@ -85,6 +85,11 @@ public:
   const std::u16string& PartId() const { return FPartId; }
   void SetPartId(std::u16string AValue) { FPartId = std::move(AValue); }
 
+  // A program made the table and has not laid its report out yet: it has
+  // no fields to save, and is not written.
+  bool Unmade() const { return FUnmade; }
+  void SetUnmade(bool AValue) { FUnmade = AValue; }
+
 private:
   // Declared first, so that the document that refers to it goes first.
   std::unique_ptr<TXLSRelCells> FLocationCells;
@@ -93,6 +98,7 @@ private:
   int32_t FCacheId = 0;
   TOPCItem* FPackageItem = nullptr;
   std::u16string FPartId;
+  bool FUnmade = false;
 };
 
 // The pivot tables of one sheet, in package order (the order of the sheet's
@@ -115,6 +121,11 @@ public:
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   TCT_pivotTableDefinition* Items(int32_t AIndex) const;
   void Delete(int32_t AIndex);
+  // Takes the table at AIndex out of the list, alive while the list is (a
+  // report laid out over it may still refer to it), and gives its cache
+  // back.
+  void Withdraw(int32_t AIndex);
+  // The first table that uses the cache and is written (not Unmade).
   TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition* ACache) const override;
   void FollowEdit(const TSheetEdit& AEdit) override;
 

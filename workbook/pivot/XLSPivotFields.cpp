@@ -5,11 +5,14 @@
 #include "gen/workbook/pivot/XpgPivotCache.h"
 #include "gen/workbook/pivot/XpgPivotFields.h"
 #include "platform/Exception.h"
+#include "workbook/model/XLSRelCells.h"
+#include "workbook/pivot/PivotCacheFill.h"
 
 namespace xls {
 
-TXLSPivotField::TXLSPivotField(int32_t AIndex, pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField)
-    : FIndex(AIndex), FCacheField(ACacheField), FPivFld(APivotField) {}
+TXLSPivotField::TXLSPivotField(int32_t AIndex, pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField,
+                               const pivot::TCT_PivotCacheDefinition* ACache)
+    : FIndex(AIndex), FCacheField(ACacheField), FPivFld(APivotField), FCache(ACache) {}
 
 const std::u16string& TXLSPivotField::Name() const { return FCacheField->Name(); }
 
@@ -26,14 +29,19 @@ std::u16string TXLSPivotField::DisplayName() const {
 
 TXLSPivotFunc TXLSPivotField::EffectiveFunc() const {
   if (FFunc != xpfDefault && FFunc != xpfNone) return FFunc;
+  const pivot::TCT_CacheSource* source = FCache ? FCache->CacheSource() : nullptr;
+  const TXLSRelCells* range = source && source->WorksheetSource() ? source->WorksheetSource()->RCells() : nullptr;
+  if (range && range->SheetIndex() >= 0 && range->Valid() && FIndex < range->Cols())
+    return pivot::PivotSourceNumeric(*FCache, FIndex) ? xpfSum : xpfCount;
   const pivot::TCT_SharedItems* items = FCacheField->SharedItems();
   return items && items->Store()->IsNumeric() ? xpfSum : xpfCount;
 }
 
 std::u16string TXLSPivotField::FuncName() const { return PivotFuncCaption(EffectiveFunc()); }
 
-TXLSPivotField* TXLSPivotFields::Add(pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField) {
-  FItems.push_back(std::make_unique<TXLSPivotField>(Count(), ACacheField, APivotField));
+TXLSPivotField* TXLSPivotFields::Add(pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField,
+                                     const pivot::TCT_PivotCacheDefinition* ACache) {
+  FItems.push_back(std::make_unique<TXLSPivotField>(Count(), ACacheField, APivotField, ACache));
   return FItems.back().get();
 }
 

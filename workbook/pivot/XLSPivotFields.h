@@ -17,12 +17,15 @@ namespace xls {
 
 namespace pivot {
 class TCT_CacheField;
+class TCT_PivotCacheDefinition;
 class TCT_PivotField;
 }  // namespace pivot
 
 class TXLSPivotField {
 public:
-  TXLSPivotField(int32_t AIndex, pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField);
+  // ACache: the cache the field is one of (nullptr: none known).
+  TXLSPivotField(int32_t AIndex, pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField,
+                 const pivot::TCT_PivotCacheDefinition* ACache = nullptr);
 
   int32_t Index() const { return FIndex; }
   pivot::TCT_CacheField* CacheField() const { return FCacheField; }
@@ -39,10 +42,12 @@ public:
   // The summary function when the field is a data value.
   TXLSPivotFunc Func() const { return FFunc; }
   void SetFunc(TXLSPivotFunc AValue) { FFunc = AValue; }
-  // The caption of Func: xpfDefault reads "Sum" for a field whose source
-  // values are mostly numbers, else "Count" (and is computed as it reads).
+  // The caption of EffectiveFunc, the function Make computes.
   std::u16string FuncName() const;
-  // Func with xpfDefault resolved as FuncName reads.
+  // Func, with xpfDefault (and xpfNone) resolved as Make resolves it: Sum
+  // when numbers are the most common kind of the field's values in the
+  // cache's source cells, else Count; without a source bound to the sheet,
+  // by the values the cache field holds.
   TXLSPivotFunc EffectiveFunc() const;
   // When not empty, only source rows whose value in this field it holds
   // (texts compared without regard to case) take part in the report.
@@ -53,6 +58,7 @@ private:
   int32_t FIndex;
   pivot::TCT_CacheField* FCacheField;
   pivot::TCT_PivotField* FPivFld;
+  const pivot::TCT_PivotCacheDefinition* FCache;
   TXLSPivotFunc FFunc = xpfDefault;
   // Grows with the values added: most fields have no filter.
   TXLSUniqueSharedItemsValues FFilter{2};
@@ -61,7 +67,8 @@ private:
 // Owns its fields.
 class TXLSPivotFields {
 public:
-  TXLSPivotField* Add(pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField);
+  TXLSPivotField* Add(pivot::TCT_CacheField* ACacheField, pivot::TCT_PivotField* APivotField,
+                      const pivot::TCT_PivotCacheDefinition* ACache = nullptr);
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // EListError outside the list.
   TXLSPivotField* GetItems(int32_t AIndex) const;

@@ -35,9 +35,11 @@ struct TXLSPivotAccumulator {
   // AFunc is never xpfDefault (the caller resolves it).
   void Add(TXLSPivotFunc AFunc, TXLSPivotSourceKind AKind, double AValue);
   // The value a cell shows when not an Error; none when the function has
-  // no value for what was added (an average or a sample statistic of too
-  // few numbers).
+  // no value for what was added (an average or a statistic of no number).
   std::optional<double> Value(TXLSPivotFunc AFunc) const;
+  // A sample statistic (StdDev, Var) of one number divides by zero: the
+  // cell shows #DIV/0!, as the sheet functions STDEV and VAR of one number.
+  bool DividesByZero(TXLSPivotFunc AFunc) const { return N == 1 && (AFunc == xpfStdDev || AFunc == xpfVar); }
 };
 
 class TXLSPivotTableResult {

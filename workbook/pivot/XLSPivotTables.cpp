@@ -6,6 +6,7 @@
 #include "gen/workbook/pivot/XpgPivotTable.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/model/SheetEdit.h"
 #include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSErrorManager.h"
@@ -137,7 +138,7 @@ TXLSPivotTable::TXLSPivotTable(TXLSPivotTables* AOwner, xls::TCT_pivotTableDefin
       pivot::TCT_PivotField* pf = pivotFields && i < pivotFields->PivotFieldXpgList()->Count()
                                ? pivotFields->PivotFieldXpgList()->Items(i)
                                : nullptr;
-      FFields.Add(cacheFields->CacheFieldXpgList()->Items(i), pf);
+      FFields.Add(cacheFields->CacheFieldXpgList()->Items(i), pf, cache->Definition());
     }
   }
 }
@@ -187,13 +188,21 @@ bool TXLSPivotTable::Make() {
   TLayout layout;
   layout.Source = SrcRef();
   if (!layout.Source || layout.Source->SheetIndex() < 0) throw EXLSException("The pivot cache has no source range");
-  if (layout.Source->Rows() < 2 || !layout.Source->Valid())
-    throw EXLSException("The pivot source needs a header row and at least one row of data on the sheet");
-  BuildItems(layout);
-  PlanLayout(layout);
+  {
+    // A table never laid out has no report to keep: refused, it leaves the
+    // lists as they were before it was made.
+    auto withdraw = OnScopeFailure([this] {
+      if (FTableDef->Unmade()) FOwner->Withdraw(this);
+    });
+    if (layout.Source->Rows() < 2 || !layout.Source->Valid())
+      throw EXLSException("The pivot source needs a header row and at least one row of data on the sheet");
+    BuildItems(layout);
+    PlanLayout(layout);
+  }
   WriteCells(layout);
   UpdateCache(layout);
   UpdateDefinition(layout);
+  FTableDef->SetUnmade(false);
   FDirty = false;
   return true;
 }
@@ -217,15 +226,9 @@ void TXLSPivotTable::BuildItems(TLayout& L) {
     for (int32_t i = 0; i < list->Count(); ++i) keep((*list)[i]);
   for (int32_t i = 0; i < FFields.Count(); ++i)
     if (FFields[i]->Filter().Count() > 0) keep(FFields[i]);
-  pivot::TCT_PivotCacheDefinition& cache = *FTableDef->Cache()->Definition();
   for (int32_t k = 0; k < L.DataFieldCount; ++k) {
     TXLSPivotField& f = *FDataValues[k];
     if (f.Index() >= src.Cols()) throw EXLSException("A pivot data field lies outside the source range");
-    if (f.Func() == xpfDefault || f.Func() == xpfNone) {
-      // The default function follows the kinds of the field's values.
-      f.CacheField()->Create_SharedItems()->Store()->SetUsed(true);
-      PivotCacheValues(cache, f.Index());
-    }
     L.Funcs.push_back(f.EffectiveFunc());
   }
 
@@ -356,7 +359,13 @@ void TXLSPivotTable::PlanLayout(TLayout& L) {
   };
   lines(lines, *FRows, 0);
   L.TotalRow = ColsGrandTotals() || L.RowFieldCount == 0;
-  L.FirstDataRow = std::max(L.ColumnFieldCount, 1) + 1 + (L.ColumnFieldCount > 0 && L.DataFieldCount >= 2 ? 1 : 0);
+  // Column labels (or the values as columns, two or more of them) take
+  // the header rows above the "Row Labels" row; without them the body
+  // starts at that row, where other programs put it on a refresh.
+  if (L.ColumnFieldCount > 0 || L.DataFieldCount >= 2)
+    L.FirstDataRow = std::max(L.ColumnFieldCount, 1) + 1 + (L.ColumnFieldCount > 0 && L.DataFieldCount >= 2 ? 1 : 0);
+  else
+    L.FirstDataRow = 1;
   L.PageRows = L.PageFieldCount > 0 ? L.PageFieldCount + 1 : 0;
   L.FirstCol = FDestRef->Col1();
   L.FirstRow = FDestRef->Row1();
@@ -436,14 +445,14 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
   // The header block.
   if (L.ColumnFieldCount > 0 && L.DataFieldCount == 1) dest.SetAsString(L.FirstCol, top, Caption(L, 0));
   if (L.ColumnFieldCount > 0) dest.SetAsString(L.FirstCol + 1, top, u"Column Labels");
-  else if (L.DataFieldCount > 0) dest.SetAsString(L.FirstCol + 1, top, u"Values");
+  else if (L.DataFieldCount >= 2) dest.SetAsString(L.FirstCol + 1, top, u"Values");
   if (L.RowFieldCount > 0) dest.SetAsString(L.FirstCol, top + L.FirstDataRow - 1, u"Row Labels");
   std::vector<const TXLSPivotRCItem*> shown(static_cast<size_t>(L.ColumnFieldCount), nullptr);
   for (size_t s = 0; s < L.Slots.size(); ++s) {
     const TLayout::TSlot& slot = L.Slots[s];
     const int32_t col = L.FirstCol + 1 + static_cast<int32_t>(s);
     if (L.ColumnFieldCount == 0) {
-      if (L.DataFieldCount > 0) dest.SetAsString(col, top + 1, Caption(L, slot.Data));
+      if (L.DataFieldCount > 0) dest.SetAsString(col, top + L.FirstDataRow - 1, Caption(L, slot.Data));
       continue;
     }
     if (slot.Kind == TLayout::skItem && slot.Data == 0) {
@@ -474,11 +483,12 @@ void TXLSPivotTable::WriteCells(const TLayout& L) {
       const TXLSPivotAccumulator* cell = FPivResult.Find(AItem.Id(), slot.Node->Id());
       if (!cell) continue;
       const int32_t col = L.FirstCol + 1 + static_cast<int32_t>(s);
-      if (cell[slot.Data].Error) {
-        dest.SetAsError(col, ARow, errValue);
+      const TXLSPivotFunc func = L.Funcs[static_cast<size_t>(slot.Data)];
+      if (cell[slot.Data].Error || cell[slot.Data].DividesByZero(func)) {
+        dest.SetAsError(col, ARow, cell[slot.Data].Error ? errValue : errDiv0);
         continue;
       }
-      const auto value = cell[slot.Data].Value(L.Funcs[static_cast<size_t>(slot.Data)]);
+      const auto value = cell[slot.Data].Value(func);
       if (value) dest.SetAsFloat(col, ARow, *value);
     }
   };
@@ -653,17 +663,14 @@ void TXLSPivotTable::UpdateDefinition(const TLayout& L) {
     def.Free_DataFields();
   }
 
-  // The location: without column fields (labels, or the data values when
-  // there are two or more) the table starts at its "Row Labels" row, with
-  // them at its caption row.
-  const bool colFields = L.ColumnFieldCount > 0 || L.DataFieldCount >= 2;
-  const int32_t top = L.BodyTop() + (!colFields && !(L.RowFieldCount == 0 && L.ColumnFieldCount == 0) ? 1 : 0);
-  FBodyRef->SetArea(L.FirstCol, top, L.FirstCol + L.Width - 1, L.FirstRow + L.Height - 1);
+  // The location: every cell written but the report filters and the blank
+  // row under them, which other programs put that far above it.
+  FBodyRef->SetArea(L.FirstCol, L.BodyTop(), L.FirstCol + L.Width - 1, L.FirstRow + L.Height - 1);
   pivot::TCT_Location& location = *def.Create_Location();
   location.SetRCells(FBodyRef);
   location.SetRef(FBodyRef->ShortRef());
   location.SetFirstHeaderRow(1);
-  location.SetFirstDataRow(static_cast<uint32_t>(colFields ? L.FirstDataRow : 1));
+  location.SetFirstDataRow(static_cast<uint32_t>(L.FirstDataRow));
   location.SetFirstDataCol(1);
   if (L.PageFieldCount > 0) {
     location.SetRowPageCount(static_cast<uint32_t>(L.PageFieldCount));
@@ -720,6 +727,20 @@ TXLSPivotTable* TXLSPivotTables::Add(xls::TCT_pivotTableDefinition* ATableDef, s
   return FItems.back().get();
 }
 
+void TXLSPivotTables::Withdraw(TXLSPivotTable* ATable) {
+  TCT_pivotTableDefinitions& tables = SheetTables();
+  TCT_PivotCacheDefinitions& caches = Caches();
+  TCT_pivotCacheDefinition* cache = ATable->TableDef()->Cache();
+  for (int32_t i = 0; i < tables.Count(); ++i)
+    if (tables.Items(i) == ATable->TableDef()) tables.Withdraw(i);
+  for (int32_t i = 0; cache && cache->UsageCount() == 0 && !cache->Referred() && i < caches.Count(); ++i)
+    if (caches.Items(i) == cache) caches.Withdraw(i);
+  const auto it = std::find_if(FItems.begin(), FItems.end(), [ATable](const auto& AItem) { return AItem.get() == ATable; });
+  if (it == FItems.end()) return;
+  FGone.push_back(std::move(*it));
+  FItems.erase(it);
+}
+
 TXLSPivotTable* TXLSPivotTables::Hit(int32_t ACol, int32_t ARow) const {
   for (const auto& t : FItems)
     if (t->DestRef()->Hit(ACol, ARow)) return t.get();
@@ -738,13 +759,11 @@ TXLSPivotTable* TXLSPivotTables::EditTable(xls::TCT_pivotTableDefinition* ATable
   const pivot::TCT_Location* location = def.Location();
   std::unique_ptr<TXLSRelCells> dest = FOwnerRef->CreateNew();
   if (!location || !dest->SetShortRef(location->Ref())) throw EXLSException("The pivot table has no location");
-  // The report starts above its location by its report filters (and the
-  // blank row under them), and by its "Values" row when it has no column
-  // labels.
+  // The report starts above its location by its report filters and the
+  // blank row under them.
   const pivot::TCT_PageFields* pages = def.PageFields();
   const pivot::TCT_ColFields* colFields = def.ColFields();
-  int32_t above = pages && pages->PageFieldXpgList()->Count() > 0 ? pages->PageFieldXpgList()->Count() + 1 : 0;
-  if (!colFields || colFields->FieldXpgList()->Count() == 0) ++above;
+  const int32_t above = pages && pages->PageFieldXpgList()->Count() > 0 ? pages->PageFieldXpgList()->Count() + 1 : 0;
   const int32_t top = std::max(dest->Row1() - above, 0);
   dest->SetArea(dest->Col1(), top, dest->Col1(), top);
   TXLSPivotTable& table = *Add(ATableDef, std::move(dest));
@@ -812,6 +831,14 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   if (ASourceRef->Rows() < 2)
     throw EXLSException(u"The pivot source " + ASourceRef->ShortRef() +
                         u" needs a header row and at least one row of data");
+  // Every column needs a header to name its field: desktop programs refuse
+  // a list with an unlabelled column too.
+  for (int32_t col = ASourceRef->Col1(); col <= ASourceRef->Col2(); ++col) {
+    const std::u16string header = ASourceRef->GetAsString(col, ASourceRef->Row1());
+    if (std::all_of(header.begin(), header.end(), [](char16_t c) { return c <= u' '; }))
+      throw EXLSException(u"The pivot source " + ASourceRef->ShortRef() + u" has no header in " +
+                          CellToA1Text(col, ASourceRef->Row1()) + u": every column needs one to name its field");
+  }
   TCT_pivotTableDefinitions& tables = SheetTables();
   TCT_PivotCacheDefinitions& caches = Caches();
   TCT_pivotCacheDefinition* cache = caches.Add();
@@ -836,6 +863,7 @@ TXLSPivotTable* TXLSPivotTables::CreateTable(std::unique_ptr<TXLSRelCells> ASour
   cacheDef.SetMinRefreshableVersion(3);
 
   xls::TCT_pivotTableDefinition* table = tables.Add();
+  table->SetUnmade(true);
   table->SetCache(cache);
   pivot::TCT_pivotTableDefinition& def = *table->Definition();
   def.SetName(u"PivotTable" + IntToText(Count() + 1));

@@ -8,13 +8,16 @@
 // column labels and data values and calls Make, which computes the report
 // from the source cells and writes it into the destination: report filters
 // on top (name and selection, then a blank row), the header block (caption,
-// "Row Labels", "Column Labels" or "Values", the column items), one row per
+// "Column Labels" or, for two or more values without them, "Values", the
+// column items; "Row Labels" and the values' captions in its last row:
+// without column labels and with one value the block is that row), one row per
 // row item (nested levels indented by 3 per level, group rows bold, first
 // level groups with a coloured bottom border), the grand-total row and
 // column, and a subtotal column after each column group of every level but
 // the innermost. Every value cell is computed from the source rows that
 // match it, with its data value's function; an error cell among them makes
-// the value #VALUE! for every function but Count, which counts it.
+// the value #VALUE! for every function but Count, which counts it, and a
+// sample statistic (StdDev, Var) of one number is #DIV/0!.
 //
 // Source rows take part when every field's filter holds the row's value.
 // Texts that differ only in letter case are one item; label cells that
@@ -106,7 +109,11 @@ public:
   // Computes and writes the report; EXLSException, with the sheet as it
   // was, when the table lost its definition or cache, the source has no
   // data row, or the report would reach off the sheet or over its source or
-  // another table of the sheet. Answers true.
+  // another table of the sheet. A table that no Make laid out yet (one
+  // CreateTable made) is then taken out of the lists, the sheet's and the
+  // workbook's as they were before it was made (this object stays alive,
+  // and refuses a Make); until a first Make succeeds it is not saved.
+  // Answers true.
   bool Make();
 
 private:
@@ -158,8 +165,9 @@ public:
   // cell; both ranges are taken over. EXLSException, with nothing changed,
   // for a range that is missing, bound to no sheet or off the sheet, a
   // destination on another sheet than this list's, a source of fewer than
-  // two rows (a header row and data) or with a blank header. The fields are named as PivotCacheAddFields says: headers longer
-  // than field names may be are cut, with a warning.
+  // two rows (a header row and data) or with a header cell that is empty
+  // or white space only. The fields are named as PivotCacheAddFields says:
+  // headers longer than field names may be are cut, with a warning.
   TXLSPivotTable* CreateTable(std::unique_ptr<TXLSRelCells> ASourceRef, std::unique_ptr<TXLSRelCells> ADestRef);
   // A report over a table read from a file: its row, column, filter and
   // data fields (with their functions) as the definition places them, the
@@ -180,10 +188,17 @@ public:
   std::unique_ptr<TXLSRelCells> Followed(std::unique_ptr<TXLSRelCells> ARange) const;
 
 private:
+  friend class TXLSPivotTable;
+  // Takes the report out of the list (alive while the list is), its table
+  // out of the sheet's and its cache, when no other table uses it, out of
+  // the workbook's.
+  void Withdraw(TXLSPivotTable* ATable);
+
   TXc12Manager* FManager;
   std::unique_ptr<TXLSRelCells> FOwnerRef;
   std::unique_ptr<TXLSPivotFormatter> FFormatter;
   std::vector<std::unique_ptr<TXLSPivotTable>> FItems;
+  std::vector<std::unique_ptr<TXLSPivotTable>> FGone;
 };
 
 }  // namespace xls

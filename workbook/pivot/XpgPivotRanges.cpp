@@ -21,9 +21,10 @@ TXPGWorksheetSourceBase::~TXPGWorksheetSourceBase() = default;
 void TXPGWorksheetSourceBase::SetRCells(std::unique_ptr<TXLSRelCells> ARange) { FRCells = std::move(ARange); }
 
 void TXPGWorksheetSourceBase::TakeRangeTexts(const TXLSRelCells* ARange) {
-  if (!BoundToSheet(ARange)) return;
+  if (!BoundToSheet(ARange) || ARange->ReadTextHolds()) return;
   auto& self = static_cast<TCT_WorksheetSource&>(*this);
-  if (self.Ref() != ARange->ShortRef() || !self.HasRef()) self.SetRef(ARange->ShortRef());
+  const std::u16string ref = ARange->WrittenArea(false);
+  if (self.Ref() != ref || !self.HasRef()) self.SetRef(ref);
   if (self.Sheet() != ARange->SheetName() || !self.HasSheet()) self.SetSheet(ARange->SheetName());
 }
 

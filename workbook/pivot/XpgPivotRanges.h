@@ -3,9 +3,10 @@
 // cells: a cache's worksheet source, which owns the range its data comes
 // from, and a table's location, which only refers to the range the table
 // covers. While a source is bound to a range of a sheet, its ref and sheet
-// are written as the range's relative reference (A1:D20) and its sheet's
-// name of now, whatever was read; without one (or with a range bound to no
-// sheet), the texts as read. A location writes its ref from its range
+// are the texts as read until an edit moves the range or renames its
+// sheet; then the range's area (A1:D20, with the "$" marks of the ref
+// read) and its sheet's name of now. Without a range (or with one bound to
+// no sheet), the texts as read. A location writes its ref from its range
 // likewise.
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 
 #include "workbook/xlsx/XLSReadXLSX.h"
 
+#include <algorithm>
+
 #include "gen/workbook/xlsx/XpgXLSXDocument.h"
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
@@ -32,6 +34,9 @@ TXLSReadXLSX::~TXLSReadXLSX() = default;
 
 namespace {
 
+// The steps of a load's progress: finer than any bar shows.
+constexpr int32_t kProgressSteps = 1000;
+
 // A part read wholly into memory, so that it outlives the package.
 std::unique_ptr<TStream> CopyOfStream(TStream& ASource) {
   auto copy = std::make_unique<TMemoryStream>();
@@ -48,11 +53,19 @@ void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
   FPivots.Reset();
   FRawRowsTaken = 0;
   FVBA.reset();
+  FProgressSheets = 0;
+  FProgressSheet = 0;
+  FProgressStep = 0;
+  const bool progress = AReadSheets && FManager->OnProgress();
+  if (progress) FManager->BeginProgress(xptReadFile, kProgressSteps);
   TXc12FileData& data = FManager->FileData();
   TOPC_XLSX& opc = data.OPC();
   data.LoadFromStream(AZIPStream);
   {
     const auto onFailure = OnScopeFailure([&] { opc.Close(); });
+    for (const std::u16string& part : opc.LeftOutRelationships())
+      FContext.Warn(kWarnPart, u"The relationships part \"" + part +
+                                   u"\" holds a relationship without Id or Target; it is left out");
     FStyles.ReadStyles();
     FStrings.ReadSharedStrings();
     if (std::unique_ptr<TStream> connections = opc.ReadConnections())
@@ -72,6 +85,7 @@ void TXLSReadXLSX::LoadFromStream(TStream& AZIPStream, bool AReadSheets) {
     FContext.ReportUnlistedWarnings();
   }
   opc.Close();
+  if (progress) FManager->EndProgress();
 }
 
 void TXLSReadXLSX::LoadSheetNamesFromStream(TStream& AZIPStream, std::vector<std::u16string>& AList) {
@@ -151,6 +165,8 @@ void TXLSReadXLSX::ReadSheets() {
     sheet->SetRId(entry.RId());
     sheet->SetKeptPart(std::move(kept));
   }
+  for (int32_t i = first; i < sheets.Count(); ++i)
+    if (!sheets.Items(i)->KeptPart()) ++FProgressSheets;
   for (int32_t i = first; i < sheets.Count(); ++i) {
     TXc12DataWorksheet& sheet = *sheets.Items(i);
     FContext.CurrSheet = &sheet;
@@ -161,6 +177,8 @@ void TXLSReadXLSX::ReadSheets() {
       FObjects.ReadChartsheet(sheet);
     else
       ReadWorksheet(sheet);
+    ReportSheetProgress(1);
+    ++FProgressSheet;
   }
   FContext.CurrSheet = nullptr;
   entries.Clear();
@@ -180,9 +198,20 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
     FContext.HookErrors(*doc);
     xlsx::TCT_Worksheet* ws = doc->Worksheet();
     raw = FCells.HookSheetData(*doc, ASheet, FRawRows, stream->Size());
+    // The rows tell how far the part is read: its bytes up to the window the
+    // XML reader holds.
+    const int64_t partBytes = stream->Size();
+    if (FManager->OnProgress() && partBytes > 0) {
+      TStream* part = stream.get();
+      FCells.SetOnRowStored([this, part, partBytes] {
+        ReportSheetProgress(static_cast<double>(part->Position()) / static_cast<double>(partBytes));
+      });
+    }
+    const auto unhook = OnScopeExit([this] { FCells.SetOnRowStored(nullptr); });
     ws->MergeCells()->SetOnReadMergeCell([this](TXPGBase* AItem) { FObjects.ReadMergedCell(*AItem); });
     ws->Hyperlinks()->SetOnReadHyperlink([this](TXPGBase* AItem) { FObjects.ReadHyperlink(*AItem); });
     doc->LoadFromStream(*stream);
+    FCells.SetOnRowStored(nullptr);
     stream.reset();
     if (raw) FRawRowsTaken += raw->RowsTaken();
 
@@ -198,6 +227,15 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ASheet) {
   opc.CloseSheet();
   FObjects.ReadComments(ASheet);
   FObjects.NoteVmlDrawingMade(ASheet);
+}
+
+void TXLSReadXLSX::ReportSheetProgress(double AShare) {
+  if (!FManager->OnProgress() || FProgressSheets <= 0) return;
+  const double done = (FProgressSheet + std::clamp(AShare, 0.0, 1.0)) / FProgressSheets;
+  const int32_t step = std::min(kProgressSteps, static_cast<int32_t>(done * kProgressSteps));
+  if (step <= FProgressStep) return;
+  FProgressStep = step;
+  FManager->WorkProgress(step);
 }
 
 }  // namespace xls

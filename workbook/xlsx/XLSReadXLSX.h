@@ -73,6 +73,11 @@ public:
   // Loads the package held in AZIPStream (which must outlive the call) into
   // the manager, which the caller cleared. Without AReadSheets the sheets
   // are not read and their parts are not kept; the workbook-level data is.
+  // With the manager's OnProgress assigned, a load that reads the sheets
+  // reports xptReadFile progress: begun at the start, moving as the rows
+  // of the worksheets are read (each worksheet an equal share, the part's
+  // bytes read so far its fraction), never back, ended after the last
+  // part.
   void LoadFromStream(TStream& AZIPStream, bool AReadSheets);
   // Adds the names of the workbook's sheets (chart sheets included), in
   // workbook order; the workbook data keeps what the workbook part holds.
@@ -98,6 +103,9 @@ private:
   void ReadSheets();
   void SkipUnreadSheets();
   void ReadWorksheet(TXc12DataWorksheet& ASheet);
+  // Progress at AShare (0..1) of the worksheet being read, when it is
+  // further than the last report.
+  void ReportSheetProgress(double AShare);
   // The part a sheet entry names when it is of a kind the model does not
   // hold (neither worksheet nor chart sheet); nullptr otherwise.
   TOPCItem* UnmodelledSheetPart(const std::u16string& ARId) const;
@@ -118,6 +126,11 @@ private:
   bool FRawRows = true;
   std::unique_ptr<TStream> FVBA;
   int64_t FRawRowsTaken = 0;
+  // Progress: the worksheets to read, the one being read (0-based), and
+  // the last step reported.
+  int32_t FProgressSheets = 0;
+  int32_t FProgressSheet = 0;
+  int32_t FProgressStep = 0;
 };
 
 }  // namespace xls

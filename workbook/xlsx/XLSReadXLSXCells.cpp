@@ -628,6 +628,7 @@ void TXLSXReadCells::ReadRow(const xlsx::TCT_Row& ARow) {
 
 void TXLSXReadCells::StoreRow(const TXLSXRowValues& ARow) {
   ++FContext.TotRows;
+  if (FOnRowStored) FOnRowStored();
   int32_t index;
   if (ARow.R >= 1 && ARow.R <= static_cast<uint32_t>(XLS_MAXROW) + 1)
     index = static_cast<int32_t>(ARow.R) - 1;

@@ -4,6 +4,7 @@
 // over, or whole rows straight from the part's bytes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ public:
   // The row reader expects about ACount more inline texts in the sheet.
   void ExpectInlineTexts(int32_t ACount);
   void StoreRow(const TXLSXRowValues& ARow);
+  // Called as every row is stored (read either way), so that the reader
+  // can tell how far into the part it is; none by default.
+  void SetOnRowStored(std::function<void()> AEvent) { FOnRowStored = std::move(AEvent); }
 
 private:
   bool CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow);
@@ -99,6 +103,7 @@ private:
   // The texts of the inline strings of a row read straight from the bytes
   // (kept for their room; a row is at most kLongestRow bytes).
   std::vector<std::u16string> FInlineTexts;
+  std::function<void()> FOnRowStored;
 };
 
 }  // namespace xls

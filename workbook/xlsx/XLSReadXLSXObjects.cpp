@@ -26,6 +26,7 @@
 #include "workbook/xlsx/XLSReadXLSXStyles.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSXConvert.h"
+#include "workbook/xlsx/XLSXNamespaceScope.h"
 
 namespace xls {
 
@@ -58,10 +59,7 @@ int32_t IntOfChild(const TXpgDOMNode& ANode, std::u16string_view APath) {
   return value;
 }
 
-constexpr std::u16string_view kRelationshipsNamespace =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-using TNamespaces = std::vector<std::pair<std::u16string, std::u16string>>;
+using TNamespaces = TXLSXNamespaces;
 
 // The prefixed namespace declarations of the part's document element
 // (prefix, URI), which the reader keeps as attribute texts; one whose text
@@ -97,41 +95,6 @@ TNamespaces RootNamespaces(const TXPGBase& AElement) {
     if (plain) out.emplace_back(text.substr(6, equals - 6), std::move(uri));
   }
   return out;
-}
-
-// Walks AElement and everything below it in document order, without
-// recursion. AVisit(element, depth) sees in AScope the namespace
-// declarations (prefix, URI) of the element itself and of those above it,
-// the innermost last, after what AScope held on entry; depth is 0 for
-// AElement. A visit answering false ends the walk, and so does the answer.
-template <class TVisit>
-bool WalkInScope(const TXPGAnyElement& AElement, TNamespaces& AScope, const TVisit& AVisit) {
-  struct TFrame {
-    const TXPGAnyElement* Element;
-    int32_t Next;
-    size_t Declared;  // size of the scope before this element's own
-  };
-  std::vector<TFrame> stack;
-  auto enter = [&](const TXPGAnyElement& AItem) {
-    stack.push_back({&AItem, 0, AScope.size()});
-    for (int32_t i = 0; i < AItem.AttributeCount(); ++i)
-      if (AItem.AttributeName(i).starts_with(u"xmlns:"))
-        AScope.emplace_back(AItem.AttributeName(i).substr(6), AItem.AttributeValue(i));
-    return AVisit(AItem, stack.size() - 1);
-  };
-  const size_t outer = AScope.size();
-  bool going = enter(AElement);
-  while (going && !stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.Next >= top.Element->Count()) {
-      AScope.resize(top.Declared);
-      stack.pop_back();
-      continue;
-    }
-    going = enter(*top.Element->Items(top.Next++));
-  }
-  AScope.resize(outer);
-  return going;
 }
 
 // A copy of a block of alternate content that stands on its own: the
@@ -182,7 +145,7 @@ std::unique_ptr<TXPGAnyElement> StandAloneCopy(const TXPGAnyElement& ABlock, con
   for (const std::u16string& prefix : missing) {
     const auto root = std::find_if(ARoot.begin(), ARoot.end(), [&](const auto& AItem) { return AItem.first == prefix; });
     if (root != ARoot.end()) {
-      if (prefix != u"r" || root->second != kRelationshipsNamespace) copy->AddAttribute(u"xmlns:" + prefix, root->second);
+      if (prefix != u"r" || root->second != kXLSXRelationshipsNamespace) copy->AddAttribute(u"xmlns:" + prefix, root->second);
     } else if (prefix != u"r") {
       AMissing = prefix;
       return nullptr;
@@ -240,14 +203,10 @@ void AppendCopy(TXPGAnyElement& AParent, const TXPGAnyElement& ASource) {
 // namespace (declared there, above it, or on the document element; an
 // undeclared "r" is taken for it), without recursion.
 bool NamesRelationships(const TXPGAnyElement& AElement, const TNamespaces& ARoot) {
-  TNamespaces scope = ARoot;  // looked up from the end: the innermost last
+  TNamespaces scope = ARoot;
   return !WalkInScope(AElement, scope, [&](const TXPGAnyElement& AItem, size_t) {
-    for (int32_t i = 0; i < AItem.AttributeCount(); ++i) {
-      const std::u16string_view prefix = XpgPrefix(AItem.AttributeName(i));
-      if (prefix.empty() || prefix == u"xmlns" || prefix == u"xml") continue;
-      const auto uri = std::find_if(scope.rbegin(), scope.rend(), [&](const auto& ADeclared) { return ADeclared.first == prefix; });
-      if (uri == scope.rend() ? prefix == u"r" : uri->second == kRelationshipsNamespace) return false;
-    }
+    for (int32_t i = 0; i < AItem.AttributeCount(); ++i)
+      if (IsRelationshipAttribute(AItem.AttributeName(i), scope)) return false;
     return true;
   });
 }
@@ -609,32 +568,37 @@ void TXLSXReadObjects::ReadSheetObjects(const xlsx::TCT_Worksheet& AWs, TXc12Dat
   }
 }
 
+std::unique_ptr<TXPGAnyElement> KeepExtensions(TXLSXReadContext& AContext,
+                                               const std::vector<const TXPGAnyElement*>& AExtensions,
+                                               const TXPGBase& AElement, std::u16string_view AWhere,
+                                               bool AOnlyNamingParts) {
+  if (AExtensions.empty()) return nullptr;
+  const TNamespaces root = RootNamespaces(AElement);
+  std::unique_ptr<TXPGAnyElement> kept;
+  for (const TXPGAnyElement* ext : AExtensions) {
+    // Slicers and timelines name their parts by relationship id; the writer
+    // names them by the ids it gives those parts.
+    if (AOnlyNamingParts && !NamesRelationships(*ext, root)) continue;
+    std::u16string missing;
+    std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(*ext, root, missing);
+    if (!copy) {
+      AContext.Warn(kWarnPart, u"The extension " + ext->AttributeByLocalName(u"uri") + u" of " + std::u16string(AWhere) +
+                                   u" uses the namespace prefix \"" + missing +
+                                   u"\", which the part does not declare; it is left out");
+      continue;
+    }
+    if (!kept) kept = std::make_unique<TXPGAnyElement>(u"extLst", std::u16string());
+    kept->Add(copy->ElementName())->Assign(*copy);
+  }
+  return kept;
+}
+
 void TXLSXReadObjects::ReadExtensions(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {
   const TXPGAnyElements& lists = *AWs.ExtLst();
-  if (lists.Count() == 0) return;
-  const TNamespaces root = RootNamespaces(AWs);
-  std::unique_ptr<TXPGAnyElement> kept;
+  std::vector<const TXPGAnyElement*> extensions;
   for (int32_t l = 0; l < lists.Count(); ++l)
-    for (int32_t i = 0; i < lists.Items(l)->Count(); ++i) {
-      const TXPGAnyElement& ext = *lists.Items(l)->Items(i);
-      const std::u16string& uri = ext.AttributeByLocalName(u"uri");
-      // Slicers and timelines name their parts by relationship id.
-      if (NamesRelationships(ext, root)) {
-        Warn(kWarnPart, u"The extension " + uri + u" of sheet \"" + ASheet.Name() +
-                            u"\" names parts by relationship id (slicers, timelines); a written copy leaves it out");
-        continue;
-      }
-      std::u16string missing;
-      std::unique_ptr<TXPGAnyElement> copy = StandAloneCopy(ext, root, missing);
-      if (!copy) {
-        Warn(kWarnPart, u"The extension " + uri + u" of sheet \"" + ASheet.Name() +
-                            u"\" uses the namespace prefix \"" + missing + u"\", which the part does not declare; it is left out");
-        continue;
-      }
-      if (!kept) kept = std::make_unique<TXPGAnyElement>(u"extLst", std::u16string());
-      kept->Add(copy->ElementName())->Assign(*copy);
-    }
-  ASheet.SetExtensions(std::move(kept));
+    for (int32_t i = 0; i < lists.Items(l)->Count(); ++i) extensions.push_back(lists.Items(l)->Items(i));
+  ASheet.SetExtensions(KeepExtensions(FContext, extensions, AWs, u"sheet \"" + ASheet.Name() + u"\"", false));
 }
 
 void TXLSXReadObjects::ReadTables(const xlsx::TCT_Worksheet& AWs, TXc12DataWorksheet& ASheet) {

@@ -3,12 +3,18 @@
 // hyperlinks, comments and their VML shapes, tables, chart sheets, the
 // background picture, and OLE objects and controls kept whole.
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "workbook/xlsx/XLSReadXLSXContext.h"
 #include "workbook/xlsx/XLSReadXLSXDrawing.h"
 
 namespace xls {
 
 class TXc12DataWorksheet;
+class TXPGAnyElement;
 class TXPGBase;
 class TXLSXReadStyles;
 class TXLSXReadStrings;
@@ -19,6 +25,17 @@ class TCT_Worksheet;
 class TCT_Comment;
 class TCT_LegacyDrawing;
 }  // namespace xlsx
+
+// The extensions (ext elements) of a part's extension lists kept for
+// writing back, in an extLst element of their own, nullptr when none is:
+// each a copy that declares the namespaces it uses but the relationships',
+// which the writer declares; AOnlyNamingParts keeps only those that name
+// parts by relationship id. AElement is an element of the part's document;
+// AWhere names the part in warnings.
+std::unique_ptr<TXPGAnyElement> KeepExtensions(TXLSXReadContext& AContext,
+                                               const std::vector<const TXPGAnyElement*>& AExtensions,
+                                               const TXPGBase& AElement, std::u16string_view AWhere,
+                                               bool AOnlyNamingParts);
 
 class TXLSXReadObjects : public TXLSXReadPart {
 public:

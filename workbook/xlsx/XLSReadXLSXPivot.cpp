@@ -44,11 +44,13 @@ int64_t IdNumber(const std::u16string& AId) {
 }
 
 // The part's relationships are those the model writes again: none but, of
-// AAllowedType, at most one to a part inside the package.
-void RequireOnlyRelationship(const TOPCItem& AItem, std::u16string_view AAllowedType) {
+// AAllowedType, at most one to a part inside the package, and AAlso.
+void RequireOnlyRelationship(const TOPCItem& AItem, std::u16string_view AAllowedType,
+                             const TOPCItem* AAlso = nullptr) {
   int32_t allowed = 0;
   for (int32_t i = 0; i < AItem.Count(); ++i) {
     const TOPCItem& child = *AItem.GetItems(i);
+    if (&child == AAlso) continue;
     if (child.Type_() == AAllowedType && child.TargetMode() == otmInternal && ++allowed == 1) continue;
     throw EXLSPivotPartError(u"The pivot part \"" + AItem.AbsoluteTarget() + u"\" relates to \"" + child.Target() +
                              u"\", which is not written from the pivot model");
@@ -70,10 +72,6 @@ void BindSheetSource(TXc12Manager& AManager, pivot::TCT_PivotCacheDefinition& AD
     area->SetRCells(std::move(range));
 }
 
-bool IsSlicerOrTimelineCache(std::u16string_view AType) {
-  return AType.ends_with(u"/slicerCache") || AType.ends_with(u"/timelineCache");
-}
-
 }  // namespace
 
 void TXLSXReadPivots::Reset() {
@@ -91,12 +89,8 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
   // A slicer or timeline cache of the workbook names pivot caches by their
   // own ids: every cache stays in the package, used by a table or not.
   bool referred = false;
-  for (int32_t i = 0; i < workbook->Count(); ++i) referred = referred || IsSlicerOrTimelineCache(workbook->GetItems(i)->Type_());
-  // The lists that show them live in the extension lists of the workbook
-  // and sheet parts, which a write does not carry over.
-  if (referred)
-    Warn(kWarnPart, u"The workbook's slicers and timelines are kept as parts, but a written copy does not list "
-                    u"them: other programs will not show them");
+  for (int32_t i = 0; i < workbook->Count(); ++i)
+    referred = referred || IsOPCSlicerOrTimelineCacheType(workbook->GetItems(i)->Type_());
   for (const auto& [cacheId, rId] : AEntries) {
     TOPCItem* item = workbook->Find(rId);
     if (!item || item->Type_() != kOPCRelPivotCacheDefinition || item->TargetMode() != otmInternal) {
@@ -111,10 +105,15 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
     }
     const std::u16string name = item->AbsoluteTarget();
     try {
-      RequireOnlyRelationship(*item, kOPCRelPivotCacheRecords);
       std::unique_ptr<TStream> stream = opc.ReadPivotCacheDefinition(rId);
       std::unique_ptr<TXPGDocPivot> definition = LoadPivotPart(*stream, TPivotPartKind::CacheDefinition, name);
       stream.reset();
+      // A source in another workbook, named by an external relationship.
+      const pivot::TCT_CacheSource* source = definition->PivotCacheDefinition()->CacheSource();
+      const pivot::TCT_WorksheetSource* area = source ? source->WorksheetSource() : nullptr;
+      const TOPCItem* book = area && !area->R_Id().empty() ? item->Find(area->R_Id()) : nullptr;
+      if (book && (book->TargetMode() != otmExternal || book->Type_() != kOPCRelExternalLinkPath)) book = nullptr;
+      RequireOnlyRelationship(*item, kOPCRelPivotCacheRecords, book);
       std::unique_ptr<TXPGDocPivot> records;
       std::string recordsBytes;
       const std::u16string recordsId = definition->PivotCacheDefinition()->R_Id();
@@ -132,7 +131,7 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
         } else {
           records = LoadPivotPart(*data, TPivotPartKind::CacheRecords, recordsItem->AbsoluteTarget());
         }
-      } else if (item->Count() > 0) {
+      } else if (item->Count() > (book ? 1 : 0)) {
         throw EXLSPivotPartError(u"The pivot part \"" + name + u"\" relates to records it does not name");
       }
       TCT_pivotCacheDefinition* cache = caches->Add();
@@ -143,6 +142,7 @@ void TXLSXReadPivots::ReadCaches(const std::vector<std::pair<int32_t, std::u16st
         cache->SetRecordsBytes(std::move(recordsBytes));
       cache->SetCacheId(cacheId);
       cache->SetReferred(referred);
+      if (book) cache->SetSourceBook(book->Target());
       item->CheckoutAll();
       FCaches.push_back({cache, item});
     } catch (const EXLSException& e) {

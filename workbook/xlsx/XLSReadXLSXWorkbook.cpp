@@ -13,6 +13,7 @@
 #include "workbook/core/XpgValues.h"
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
+#include "workbook/xlsx/XLSReadXLSXObjects.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -33,6 +34,12 @@ void TXLSXReadWorkbook::ReadWorkbook() {
 
   ReadSettings(src, wb);
   ReadSheetEntries(src, opc, wb);
+  // The lists of the workbook's slicer and timeline caches, kept as parts,
+  // live in its extensions; the other extensions are not written back.
+  std::vector<const TXPGAnyElement*> extensions;
+  for (int32_t i = 0; i < src.ExtLst()->ExtXpgList()->Count(); ++i)
+    extensions.push_back(src.ExtLst()->ExtXpgList()->Items(i));
+  wb.SetExtensions(KeepExtensions(FContext, extensions, src, u"the workbook", true));
   FPivotCacheEntries.clear();
   const auto& caches = *src.PivotCaches()->PivotCacheXpgList();
   for (int32_t i = 0; i < caches.Count(); ++i)

@@ -284,8 +284,12 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& ASheet) {
   if (!FContext.KeptVmlId.empty()) element->LegacyDrawingHF()->SetR_Id(FContext.KeptVmlId);
   if (!FContext.KeptPictureId.empty()) element->Picture()->SetR_Id(FContext.KeptPictureId);
   if (!printerId.empty()) element->PageSetup()->SetR_Id(printerId);
+  // The extensions name kept parts (slicers, timelines) by the ids they
+  // were just written under.
   if (const TXPGAnyElement* extensions = ASheet.Extensions())
-    element->ExtLst()->Add(extensions->ElementName())->Assign(*extensions);
+    if (std::unique_ptr<TXPGAnyElement> kept = TXLSWriteXLSXKeptParts(FContext).KeptExtensions(
+            *extensions, *FContext.OPCSheet, u"sheet \"" + ASheet.Name() + u"\""))
+      element->ExtLst()->Add(kept->ElementName())->Assign(*kept);
 
   sheetData.Initiate();
   {

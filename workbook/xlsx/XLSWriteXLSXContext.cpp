@@ -24,6 +24,7 @@ void TXLSWriteXLSXContext::BeginSave() {
   KeptPivotCaches.clear();
   PivotCaches.clear();
   KeptNames.clear();
+  KeptIds.clear();
   SharedStringRefs = 0;
 }
 

@@ -6,6 +6,7 @@
 // parts stored, the kept pivot tables and caches).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -56,6 +57,9 @@ struct TXLSWriteXLSXContext {
   int64_t SharedStringRefs = 0;
   // The names of the kept parts stored by this save.
   std::unordered_set<std::u16string> KeptNames;
+  // The relationship id each kept part was written under, by the part it
+  // belongs to and the id it was read with.
+  std::map<std::pair<const TOPCItem*, std::u16string>, std::u16string> KeptIds;
 };
 
 }  // namespace xls

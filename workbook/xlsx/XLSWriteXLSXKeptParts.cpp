@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
+#include <string_view>
 
 #include "gen/workbook/core/XpgContentTypes.h"
 #include "platform/CaseMap.h"
 #include "platform/NumberText.h"
 #include "workbook/core/OPCXLSX.h"
+#include "workbook/core/XpgAnyElement.h"
 #include "workbook/model/XLSErrorManager.h"
 #include "workbook/model/Xc12DefaultTheme.h"
 #include "workbook/model/Xc12FileData.h"
@@ -19,6 +22,7 @@
 #include "workbook/pivot/PivotTableDefinitions.h"
 #include "workbook/xlsx/XLSWriteXLSX.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSXNamespaceScope.h"
 
 namespace xls {
 
@@ -34,6 +38,41 @@ std::u16string NumberedBeside(const std::u16string& ATarget, int32_t ANumber) {
   size_t dot = ATarget.rfind(u'.');
   if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) dot = ATarget.size();
   return ATarget.substr(0, dot) + u"_" + IntToText(ANumber) + ATarget.substr(dot);
+}
+
+// A slicer or timeline cache names the sheets of its pivot tables by sheet
+// id (tabId), the ids the sheets were read with; the writer numbers the
+// sheets by their place. AXml with each such id the map changes turned into
+// the written one; empty when none changes.
+std::string WithSheetIdsRenumbered(std::string_view AXml, const std::map<int32_t, int32_t>& AIds) {
+  constexpr std::string_view kName = "tabId";
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::string out;
+  size_t copied = 0;
+  for (size_t at = AXml.find(kName); at != std::string_view::npos; at = AXml.find(kName, at + 1)) {
+    if (at == 0 || !blank(AXml[at - 1])) continue;
+    size_t i = at + kName.size();
+    while (i < AXml.size() && blank(AXml[i])) ++i;
+    if (i >= AXml.size() || AXml[i] != '=') continue;
+    ++i;
+    while (i < AXml.size() && blank(AXml[i])) ++i;
+    if (i >= AXml.size() || (AXml[i] != '"' && AXml[i] != '\'')) continue;
+    const char quote = AXml[i];
+    const size_t first = i + 1;
+    size_t last = first;
+    int64_t value = 0;
+    while (last < AXml.size() && last - first < 10 && AXml[last] >= '0' && AXml[last] <= '9')
+      value = value * 10 + (AXml[last++] - '0');
+    if (last == first || last >= AXml.size() || AXml[last] != quote || value > INT32_MAX) continue;
+    const auto written = AIds.find(static_cast<int32_t>(value));
+    if (written == AIds.end() || written->first == written->second) continue;
+    out.append(AXml.substr(copied, first - copied));
+    out += std::to_string(written->second);
+    copied = last;
+  }
+  if (copied == 0) return {};
+  out.append(AXml.substr(copied));
+  return out;
 }
 
 }  // namespace
@@ -116,13 +155,16 @@ void TXLSWriteXLSXKeptParts::WriteKeptWorkbookParts(bool APivotCaches) {
   TXc12FileData& data = FContext.Manager->FileData();
   TOPC_XLSX& opc = data.OPC();
   TXLSSavedFileDataList& workbook = data.SavedWorkbook();
+  const TXPGAnyElement* extensions = FContext.Manager->Workbook().Extensions();
+  const std::set<std::u16string> named = extensions ? NamedRelationshipIds(*extensions) : std::set<std::u16string>();
   for (int32_t i = 0; i < workbook.Count(); ++i) {
     // Every sheet is written from the model; a sheet part kept besides
     // would be a second copy that no sheet of the workbook names (its own
     // kept parts went with the sheet).
     if (IsSheetPartType(workbook[i]->Type_())) continue;
-    if ((workbook[i]->Type_() == kOPCRelPivotCacheDefinition) == APivotCaches)
-      WriteKeptPart(*workbook[i], opc.Workbook());
+    const bool namedByWorkbook =
+        workbook[i]->Type_() == kOPCRelPivotCacheDefinition || (!workbook[i]->External() && named.count(workbook[i]->Id()));
+    if (namedByWorkbook == APivotCaches) WriteKeptPart(*workbook[i], opc.Workbook());
   }
   if (APivotCaches) return;
   if (!workbook.FindByType(kOPCRelTheme)) {
@@ -145,11 +187,13 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
   if (!id.empty() && AOwner->Find(id)) id.clear();  // taken: the next free id
   if (APart.External()) {
     TOPCItem* item = opc.ItemCreateExternal(AOwner, APart.Type_(), target, id);
+    if (!APart.Id().empty()) FContext.KeptIds[{AOwner, APart.Id()}] = item->Id();
     opc.ItemClose(item);
     APart.WriteMoreRelationships(opc, AOwner, *item);
     return;
   }
   TOPCItem* item = opc.ItemCreate(AOwner, APart.Type_(), target, APart.Content(), id);
+  if (!APart.Id().empty()) FContext.KeptIds[{AOwner, APart.Id()}] = item->Id();
   std::u16string name = item->AbsoluteTarget();
   // Its own name may be reserved for it (a kept pivot table's), so only a
   // stored part takes it; a name beside it must also be free of others'
@@ -169,7 +213,7 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
   if (!stored) {
     FContext.KeptNames.insert(name);
     if (APart.Content().empty()) AddKeptDefaultType(name);
-    if (APart.Data()) opc.ItemWrite(item, *APart.Data());
+    if (APart.Data()) WriteKeptData(APart, *item);
   }
   opc.ItemClose(item);
   APart.WriteMoreRelationships(opc, AOwner, *item);
@@ -182,6 +226,69 @@ void TXLSWriteXLSXKeptParts::WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* A
     if (cacheId >= 0 && item->FindByType(kOPCRelPivotCacheDefinition, caches, true))
       FContext.KeptPivotTables.emplace_back(cacheId, caches[0]->AbsoluteTarget());
   }
+}
+
+void TXLSWriteXLSXKeptParts::WriteKeptData(const TXLSSavedFileData& APart, TOPCItem& AItem) {
+  TOPC_XLSX& opc = FContext.Manager->FileData().OPC();
+  if (IsOPCSlicerOrTimelineCacheType(APart.Type_())) {
+    std::map<int32_t, int32_t> ids;
+    const TXc12DataWorksheets& sheets = FContext.Manager->Worksheets();
+    for (int32_t i = 0; i < sheets.Count(); ++i) ids.emplace(sheets.Items(i)->_SheetId(), i + 1);
+    APart.Data()->SetPosition(0);
+    const std::string renumbered = WithSheetIdsRenumbered(APart.Data()->ReadRest(), ids);
+    APart.Data()->SetPosition(0);
+    if (!renumbered.empty()) {
+      TMemoryStream stream{renumbered};
+      opc.ItemWrite(&AItem, stream);
+      return;
+    }
+  }
+  opc.ItemWrite(&AItem, *APart.Data());
+}
+
+std::set<std::u16string> TXLSWriteXLSXKeptParts::NamedRelationshipIds(const TXPGAnyElement& AList) {
+  std::set<std::u16string> ids;
+  TXLSXNamespaces scope;
+  WalkInScope(AList, scope, [&](const TXPGAnyElement& AItem, size_t) {
+    for (int32_t i = 0; i < AItem.AttributeCount(); ++i)
+      if (IsRelationshipAttribute(AItem.AttributeName(i), scope)) ids.insert(AItem.AttributeValue(i));
+    return true;
+  });
+  return ids;
+}
+
+std::unique_ptr<TXPGAnyElement> TXLSWriteXLSXKeptParts::KeptExtensions(const TXPGAnyElement& AList,
+                                                                       const TOPCItem& AOwner,
+                                                                       std::u16string_view AWhere) {
+  std::unique_ptr<TXPGAnyElement> out;
+  for (int32_t e = 0; e < AList.Count(); ++e) {
+    auto copy = std::make_unique<TXPGAnyElement>();
+    copy->Assign(*AList.Items(e));
+    std::u16string lost;
+    TXLSXNamespaces scope;
+    WalkInScope(*copy, scope, [&](TXPGAnyElement& AItem, size_t) {
+      for (int32_t i = 0; i < AItem.AttributeCount(); ++i) {
+        if (!IsRelationshipAttribute(AItem.AttributeName(i), scope)) continue;
+        const auto written = FContext.KeptIds.find({&AOwner, AItem.AttributeValue(i)});
+        if (written == FContext.KeptIds.end()) {
+          lost = AItem.AttributeValue(i);
+          return false;
+        }
+        AItem.SetAttributeValue(i, written->second);
+      }
+      return true;
+    });
+    if (!lost.empty()) {
+      FContext.Manager->Errors()->Warning(u"The extension " + copy->AttributeByLocalName(u"uri") + u" of " +
+                                              std::u16string(AWhere) + u" names the relationship " + lost +
+                                              u", which no part written back has; it is left out",
+                                          kWarnPart);
+      continue;
+    }
+    if (!out) out = std::make_unique<TXPGAnyElement>(AList.ElementName(), std::u16string());
+    out->Add(copy->ElementName())->Assign(*copy);
+  }
+  return out;
 }
 
 void TXLSWriteXLSXKeptParts::AddKeptDefaultType(const std::u16string& AName) {

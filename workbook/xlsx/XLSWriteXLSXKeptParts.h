@@ -4,12 +4,16 @@
 // model does not hold, ...), written back below the part they belong to
 // with the relationship ids and content types they were read with.
 
+#include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace xls {
 
 struct TXLSWriteXLSXContext;
 class TOPCItem;
+class TXPGAnyElement;
 class TXc12DataWorksheet;
 class TXLSSavedFileData;
 class TXLSSavedFileDataList;
@@ -38,12 +42,26 @@ public:
   // workbook part, which names them), or after it the other kept workbook
   // parts, the default theme unless one is kept, and the kept parts of the
   // package root.
+  // The parts the workbook part names by id (its pivot caches, and the
+  // slicer and timeline caches its kept extensions list) come first.
   void WriteKeptWorkbookParts(bool APivotCaches);
+  // A copy of a part's kept extension list AList (an extLst element) to
+  // write below AOwner: each relationship id an extension names becomes the
+  // id its kept part was written under; an extension that names an id no
+  // kept part of AOwner was written under is left out with a warning (AWhere
+  // names the part). nullptr when no extension is left.
+  std::unique_ptr<TXPGAnyElement> KeptExtensions(const TXPGAnyElement& AList, const TOPCItem& AOwner,
+                                                 std::u16string_view AWhere);
+  // The relationship ids the extensions of AList name.
+  static std::set<std::u16string> NamedRelationshipIds(const TXPGAnyElement& AList);
 
 private:
   // ARenamed: the part and the parts below it are named as WriteKeptList
   // names a drawing's parts.
   void WriteKeptPart(TXLSSavedFileData& APart, TOPCItem* AOwner, bool ARenamed = false);
+  // The kept part's bytes into AItem; a slicer or timeline cache names
+  // the sheets of its tables by the ids the writer gives them.
+  void WriteKeptData(const TXLSSavedFileData& APart, TOPCItem& AItem);
   // The name a kept part of a drawing is written under.
   std::u16string RenamedTarget(const TXLSSavedFileData& APart, const TOPCItem& AOwner);
   // A kept part whose type came from a default of its extension needs that

@@ -59,6 +59,8 @@ void TXLSWriteXLSXPivots::WriteSheetTables(TXc12DataWorksheet& ASheet) {
   for (int32_t i = 0; i < tables->Count(); ++i) {
     TCT_pivotTableDefinition& table = *tables->Items(i);
     table.SetPackageItem(nullptr);
+    // Made by a program and never laid out: no fields to save.
+    if (table.Unmade()) continue;
     if (!table.Cache()) {
       // Its cache id would bind it to whatever cache has that id.
       FContext.Manager->Errors()->Warning(u"The pivot table \"" + table.Definition()->Name() + u"\" of sheet \"" +
@@ -82,7 +84,7 @@ void TXLSWriteXLSXPivots::WarnOfLostSource(const TCT_pivotCacheDefinition& ACach
   // named a sheet of the workbook): the records still hold the data, but a
   // refresh finds none.
   if (range && range->SheetIndex() < 0)
-    FContext.Manager->Errors()->Warning(u"The source " + QuoteSheetNameAlways(area->Sheet()) + u"!" + area->Ref() +
+    FContext.Manager->Errors()->Warning(u"The source " + QuoteSheetName(area->Sheet()) + u"!" + area->Ref() +
                                             u" of pivot cache " + IntToText(ACache.CacheId()) +
                                             u" is on no sheet of the workbook; it is written as it was read",
                                         kWarnPart);
@@ -107,6 +109,12 @@ void TXLSWriteXLSXPivots::WriteCaches() {
       opc.ItemWrite(records, stream);
       opc.ItemClose(records);
       element.SetR_Id(records->Id());
+    }
+    if (pivot::TCT_WorksheetSource* area = element.CacheSource() ? element.CacheSource()->WorksheetSource() : nullptr;
+        area && !cache.SourceBook().empty()) {
+      TOPCItem* book = opc.ItemCreateExternal(definition, kOPCRelExternalLinkPath, cache.SourceBook());
+      opc.ItemClose(book);
+      area->SetR_Id(book->Id());
     }
     TMemoryStream stream;
     caches->SaveToStream(stream, i);

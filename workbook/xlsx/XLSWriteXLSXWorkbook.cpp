@@ -19,6 +19,7 @@
 #include "workbook/model/Xc12FileData.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/xlsx/XLSWriteXLSXContext.h"
+#include "workbook/xlsx/XLSWriteXLSXKeptParts.h"
 #include "workbook/xlsx/XLSXConvert.h"
 
 namespace xls {
@@ -47,7 +48,7 @@ std::u16string PrintNameText(const TXLSFormulaContext& AContext, const TXc12Defi
   std::u16string text;
   for (const TXLS3dCellArea& a : areas) {
     if (!text.empty()) text += u',';
-    text += QuoteSheetNameAlways(AContext.SheetName(a.SheetIndex)) + u"!";
+    text += QuoteSheetName(AContext.SheetName(a.SheetIndex)) + u"!";
     if (a.Col1 == 0 && a.Col2 == XLS_MAXCOL)
       text += RowRangeToA1Text(a.Row1, a.Row2, true);
     else if (a.Row1 == 0 && a.Row2 == XLS_MAXROW)
@@ -156,6 +157,14 @@ void TXLSWriteXLSXWorkbook::Write() {
     out->SetAutoRepublish(object->AutoRepublish());
   }
   if (data.WebPublishObjects().Count() > 0) element->WebPublishObjects()->SetCount_(data.WebPublishObjects().Count());
+
+  // The lists of the kept slicer and timeline caches, by the ids those
+  // parts were written under (before this part).
+  if (const TXPGAnyElement* extensions = data.Extensions())
+    if (std::unique_ptr<TXPGAnyElement> kept =
+            TXLSWriteXLSXKeptParts(FContext).KeptExtensions(*extensions, *opc.Workbook(), u"the workbook"))
+      for (int32_t i = 0; i < kept->Count(); ++i)
+        element->ExtLst()->ExtXpgList()->Add(kept->Items(i)->ElementName())->Assign(*kept->Items(i));
 
   TXLSWriteXLSXContext::AddRootNamespaces(*FContext.XML->Root()->RootAttributes(), true);
   TMemoryStream stream;

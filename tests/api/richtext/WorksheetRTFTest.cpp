@@ -322,6 +322,13 @@ TEST(WorksheetRTF, ImportLaysADocumentIntoCells) {
 
 // ---- Oracles ---------------------------------------------------------------------------------------
 
+// Whether LibreOffice has its text document module (Writer) beside its
+// core: the RTF oracles open the files there.
+bool HaveLibreOfficeWriter() {
+  return RunCommand("ls \"$(dirname \"$(readlink -f \"$(command -v soffice)\")\")\"/libswlo.so >/dev/null 2>&1")
+             .ExitCode == 0;
+}
+
 // LibreOffice Writer opens the RTF a cell saves with the same text and the
 // same formatting of each run.
 TEST(WorksheetRTFOracle, LibreOfficeReadsTheRunsOfASavedCell) {
@@ -331,9 +338,10 @@ TEST(WorksheetRTFOracle, LibreOfficeReadsTheRunsOfASavedCell) {
   RTFStoreRich(ws, 0, 0, kRTFRichText, kRTFRichRuns);
   const std::filesystem::path dir = MakeTempDir("worksheet_rtf_lo");
   ws.RichTextSaveToFile(0, 0, PathToText(dir / "cell.rtf"));
-  if (!ConvertWithLibreOffice({(dir / "cell.rtf").string()}, "html", dir, 180) ||
-      !std::filesystem::exists(dir / "cell.html"))
-    GTEST_SKIP() << "LibreOffice Writer could not convert RTF to HTML (Writer is not installed)";
+  XLS_REQUIRE_TOOL(HaveLibreOfficeWriter(), "LibreOffice Writer is not installed (libreoffice-writer-nogui)");
+  // Writer being there, a conversion that fails is the test's failure.
+  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "cell.rtf").string()}, "html", dir, 180));
+  ASSERT_TRUE(std::filesystem::exists(dir / "cell.html")) << "LibreOffice Writer wrote no HTML for the cell's RTF";
   const TCommandResult r = RunOracle("html_text_runs.py", {(dir / "cell.html").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   // One piece per run: text, bold, italic, underline, colour and face.
@@ -359,6 +367,7 @@ TEST(WorksheetRTFOracle, LibreOfficeReadsTheRunsOfASavedCell) {
 // the cell's own font, not in the bold of the word before it.
 TEST(WorksheetRTFOracle, PlainTextOfLibreOfficeRTFIsInTheCellsOwnFont) {
   XLS_REQUIRE_LIBREOFFICE();
+  XLS_REQUIRE_TOOL(HaveLibreOfficeWriter(), "LibreOffice Writer is not installed (libreoffice-writer-nogui)");
   const std::filesystem::path dir = MakeTempDir("worksheet_rtf_lo_plain");
   WriteFileBytes(dir / "words.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n"
                                      "<p><b>Bold</b> plain <i>Italic</i></p>\n</body></html>\n");

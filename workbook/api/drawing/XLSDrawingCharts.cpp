@@ -115,19 +115,28 @@ TCT_ChartSpace* TXLSDrawingCharts::MakeChart(const TXLSRelCells& ASrcArea, int64
                                              int32_t ACol, int32_t ARow, const TFillChart& AFill) {
   CheckSource(ASrcArea, ASeries, APoints, FOwner->Manager()->Worksheets().Count());
   TXLSDrawing::CheckCell(ACol, ARow, u"a chart");
+  // The anchor's far corner is held inside the sheet; a chart whose cell
+  // leaves it no column or no row would be drawn with no size at all.
+  if (ACol == XLS_MAXCOL || ARow == XLS_MAXROW)
+    throw EXLSException(u"A chart at " + CellToA1Text(ACol, ARow) +
+                        u" would have no size: it needs a column right of its cell and a row below it");
   const int32_t number = Count() + 1;
   drawingml::TXPGDocXLSXDrawing& drawing = *FOwner->Document();
   TXPGChoiceList& anchors = drawing.Anchors();
-  // The anchor's far corner is held inside the sheet.
   TCT_TwoCellAnchor* anchor = drawing.TwoCellAnchors().Add(ACol, ARow, std::min(ACol + kChartCols, XLS_MAXCOL),
                                                            std::min(ARow + kChartRows, XLS_MAXROW));
   // A chart that fails while it is made leaves nothing behind: the anchor
   // goes with its chart and the ranges of its series.
   const auto onFailure = OnScopeFailure([&] { anchors.Delete(anchors.Count() - 1); });
   chartml::TXPGDocXLSXChart& document = chartml::MakeChart(*anchor);
-  anchor->Objects()->GraphicFrame()->CreateDefault(static_cast<uint32_t>(number), u"Chart " + IntToText(number));
   TCT_Chart& chart = *chartml::CreateDefault(*chartml::CreateDefault(document));
   AFill(chart, *chartml::CreateDefault(chart));
+  // The frame's id is the drawing's next free one, as every object of a
+  // drawing needs an id of its own (pictures and shapes too, and charts
+  // read or deleted before): the number of charts would repeat ids. It is
+  // taken last, so that a chart that fails takes none.
+  anchor->Objects()->GraphicFrame()->CreateDefault(static_cast<uint32_t>(FOwner->NextShapeId()),
+                                                   u"Chart " + IntToText(number));
   Add(anchor);
   return document.ChartSpace();
 }
@@ -320,22 +329,27 @@ struct TSeriesSources {
   chartml::TCT_AxDataSource* Categories = nullptr;
 };
 
-// The series class TSeries: its sources, made where missing when AMake.
+// Which source of a series is made where missing: the one about to be
+// written, never the other (an empty c:cat or c:val breaks the schema,
+// which wants a reference or literal data inside).
+enum TMakeSource : uint8_t { msNone, msValues, msCategories };
+
+// The series class TSeries: its sources, AMake made where missing.
 template <class TSeries>
-bool SourcesOf(TXPGBase& AElement, bool AMake, TSeriesSources& ASources) {
+bool SourcesOf(TXPGBase& AElement, TMakeSource AMake, TSeriesSources& ASources) {
   auto* series = dynamic_cast<TSeries*>(&AElement);
   if (!series) return false;
   if constexpr (requires { series->YVal(); }) {
-    ASources.Values = AMake ? series->Create_YVal() : series->YVal();
-    ASources.Categories = AMake ? series->Create_XVal() : series->XVal();
+    ASources.Values = AMake == msValues ? series->Create_YVal() : series->YVal();
+    ASources.Categories = AMake == msCategories ? series->Create_XVal() : series->XVal();
   } else {
-    ASources.Values = AMake ? series->Create_Val() : series->Val();
-    ASources.Categories = AMake ? series->Create_Cat() : series->Cat();
+    ASources.Values = AMake == msValues ? series->Create_Val() : series->Val();
+    ASources.Categories = AMake == msCategories ? series->Create_Cat() : series->Cat();
   }
   return true;
 }
 
-bool SeriesSources(TXPGBase& AElement, bool AMake, TSeriesSources& ASources) {
+bool SeriesSources(TXPGBase& AElement, TMakeSource AMake, TSeriesSources& ASources) {
   using namespace chartml;
   return SourcesOf<TCT_BarSer>(AElement, AMake, ASources) || SourcesOf<TCT_LineSer>(AElement, AMake, ASources) ||
          SourcesOf<TCT_AreaSer>(AElement, AMake, ASources) || SourcesOf<TCT_PieSer>(AElement, AMake, ASources) ||
@@ -346,7 +360,7 @@ bool SeriesSources(TXPGBase& AElement, bool AMake, TSeriesSources& ASources) {
 // The sources of the first series of the chart's first chart group; false
 // when the chart has none. A group holds its series directly or in its
 // shared part: the group's elements are searched level by level.
-bool FirstSeriesSources(const chartml::TCT_Chart* AChart, bool AMake, TSeriesSources& ASources) {
+bool FirstSeriesSources(const chartml::TCT_Chart* AChart, TMakeSource AMake, TSeriesSources& ASources) {
   const chartml::TCT_PlotArea* plot = AChart ? AChart->PlotArea() : nullptr;
   const TXPGChoiceList* groups = plot ? plot->Charts() : nullptr;
   if (!groups || groups->Count() == 0) return false;
@@ -378,16 +392,48 @@ chartml::TXPGChartRefBase* SourceRef(const chartml::TCT_AxDataSource* ASource) {
 
 std::u16string RefTextOf(const chartml::TXPGChartRefBase* ARef) { return ARef ? ARef->RefText() : std::u16string(); }
 
-// The reference's text becomes AText: a range of the workbook's list made
-// from it, bound to the cells it names; the points kept of the reference
-// before go with the range they came from.
+// The reference's text becomes AText, bound to ACells (a range of the
+// workbook's list made from it); the points kept of the reference before
+// go with the range they came from.
 template <class TRef>
-void SetRefText(TRef& ARef, const std::u16string& AText, TXc12Manager& AManager) {
+void SetRefText(TRef& ARef, const std::u16string& AText, std::unique_ptr<TXLSRelCells> ACells) {
   ARef.SetF(AText);
   if constexpr (requires { ARef.Free_NumCache(); }) ARef.Free_NumCache();
   if constexpr (requires { ARef.Free_StrCache(); }) ARef.Free_StrCache();
   if constexpr (requires { ARef.Free_MultiLvlStrCache(); }) ARef.Free_MultiLvlStrCache();
-  ARef.SetRCells(AManager.Ranges().CreateBoundCells(AText));
+  ARef.SetRCells(std::move(ACells));
+}
+
+template <class TRef>
+void SetRefText(TRef& ARef, const std::u16string& AText, TXc12Manager& AManager) {
+  SetRefText(ARef, AText, AManager.Ranges().CreateBoundCells(AText));
+}
+
+// A reference text that names a sheet of this workbook by a name no sheet
+// has is refused before anything changes: readers drop a series whose
+// cells are on no sheet. Text that names no sheet (a defined name) or
+// another workbook's ("[1]Sheet!A1") stays the caller's to give.
+void CheckSheetOf(const std::u16string& AText, const TXc12Manager& AManager) {
+  std::u16string sheet;
+  std::u16string_view rest;
+  if (!SplitSheetReference(AText, sheet, rest) || sheet.front() == u'[') return;
+  if (AManager.Worksheets().Find(sheet) < 0)
+    throw EXLSException(u"The chart reference " + AText + u" names the sheet '" + sheet +
+                        u"', which the workbook does not have");
+}
+
+// Whether the cells of ARange hold a text (a formula's text result among
+// them). Only the first kMaxPoints cells are looked at: a chart draws no
+// more points of a series, and a whole column is not walked cell by cell.
+bool HoldsText(const TXLSRelCells& ARange) {
+  if (ARange.SheetIndex() < 0) return false;
+  int64_t looked = 0;
+  for (int32_t r = ARange.Row1(); r <= ARange.Row2(); ++r)
+    for (int32_t c = ARange.Col1(); c <= ARange.Col2(); ++c) {
+      if (++looked > TXLSDrawingCharts::kMaxPoints) return false;
+      if (ARange.GetValue(c, r).Kind() == xcvText) return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -399,35 +445,48 @@ TXLSDrawingEditorChart::TXLSDrawingEditorChart(TXLSDrawing* AOwner, chartml::TCT
 
 std::u16string TXLSDrawingEditorChart::Values() const {
   TSeriesSources sources;
-  return FirstSeriesSources(FChart, false, sources) ? RefTextOf(SourceRef(sources.Values)) : std::u16string();
+  return FirstSeriesSources(FChart, msNone, sources) ? RefTextOf(SourceRef(sources.Values)) : std::u16string();
 }
 
 void TXLSDrawingEditorChart::SetValues(const std::u16string& AValue) {
+  TXc12Manager& manager = *FOwner->Manager();
+  CheckSheetOf(AValue, manager);
   TSeriesSources sources;
-  if (!FirstSeriesSources(FChart, true, sources)) return;
+  if (!FirstSeriesSources(FChart, msValues, sources)) return;
   sources.Values->Free_NumLit();
-  SetRefText(*sources.Values->Create_NumRef(), AValue, *FOwner->Manager());
+  SetRefText(*sources.Values->Create_NumRef(), AValue, manager);
 }
 
 void TXLSDrawingEditorChart::SetCategories(const std::u16string& AValue) {
+  TXc12Manager& manager = *FOwner->Manager();
+  CheckSheetOf(AValue, manager);
   TSeriesSources sources;
-  if (!FirstSeriesSources(FChart, true, sources)) return;
+  if (!FirstSeriesSources(FChart, msCategories, sources)) return;
   chartml::TCT_AxDataSource& source = *sources.Categories;
   if (chartml::TCT_MultiLvlStrRef* multi = source.NumRef() || source.StrRef() ? nullptr : source.MultiLvlStrRef()) {
-    SetRefText(*multi, AValue, *FOwner->Manager());
+    SetRefText(*multi, AValue, manager);
   } else if (chartml::TCT_StrRef* text = source.NumRef() ? nullptr : source.StrRef()) {
-    SetRefText(*text, AValue, *FOwner->Manager());
+    SetRefText(*text, AValue, manager);
   } else {
-    // A reference in place of literal data.
+    // A reference in place of literal data or of a number reference: a
+    // text reference (with the cells' texts as its cache) where the cells
+    // hold text, as readers take the categories of a number reference for
+    // numbers.
+    std::unique_ptr<TXLSRelCells> cells = manager.Ranges().CreateBoundCells(AValue);
     source.Free_NumLit();
     source.Free_StrLit();
-    SetRefText(*source.Create_NumRef(), AValue, *FOwner->Manager());
+    if (cells && HoldsText(*cells)) {
+      source.Free_NumRef();
+      SetRefText(*source.Create_StrRef(), AValue, std::move(cells));
+    } else {
+      SetRefText(*source.Create_NumRef(), AValue, std::move(cells));
+    }
   }
 }
 
 std::u16string TXLSDrawingEditorChart::Categories() const {
   TSeriesSources sources;
-  return FirstSeriesSources(FChart, false, sources) ? RefTextOf(SourceRef(sources.Categories)) : std::u16string();
+  return FirstSeriesSources(FChart, msNone, sources) ? RefTextOf(SourceRef(sources.Categories)) : std::u16string();
 }
 
 }  // namespace xls

@@ -74,10 +74,12 @@ public:
   // ---- Making charts ---------------------------------------------------------------------------
   // Each makes a chart at cell (ACol, ARow) of the sheet from the source
   // range ASrcArea (of this sheet or another of the workbook) and answers
-  // its chart space. The chart is named "Chart N" and its frame gets the
-  // id N, N the number of charts of the list + 1; its anchor reaches 7
-  // columns right and 14 rows down, held inside the sheet. Its plot area
-  // holds exactly one chart group of the kind and the axes that kind has:
+  // its chart space. The chart is named "Chart N", N the number of charts
+  // of the list + 1, and its frame gets the drawing's next free shape id
+  // (TXLSDrawing::NextShapeId), which no picture, shape or chart of the
+  // drawing has; its anchor reaches 7 columns right and 14 rows down, held
+  // inside the sheet. Its plot area holds exactly one chart group of the
+  // kind and the axes that kind has:
   // a category and a value axis crossing each other (area, bar, line,
   // radar; surface and 3-D line add a series axis crossing the value
   // axis, as their groups take three axes), two value axes (scatter, bubble),
@@ -89,8 +91,9 @@ public:
   // rows after it (y values, then sizes).
   // A source bound to no sheet, whose bounds are out of order or outside
   // the sheet, or that asks for more than kMaxSeries series or kMaxPoints
-  // points a series, and a cell outside the sheet raise EXLSException
-  // before the drawing is touched;
+  // points a series, and a cell outside the sheet or in its last column
+  // or row (the chart would have no size) raise EXLSException before the
+  // drawing is touched;
   // a failure while the chart is made takes the chart out again.
   chartml::TCT_ChartSpace* MakeAreaChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow, bool A3D = false);
   // AHasSeriesNames: each column's first cell names its series, whose
@@ -156,12 +159,17 @@ public:
   // The reference text (c:f) of the values; empty without one. Writing a
   // reference of the workbook ('Sheet1'!$B$2:$B$10) binds the values to
   // those cells, which they follow from then on; text that names no area
-  // of the workbook's sheets is written as it is. The values' literal data
-  // and the points kept of the reference before go.
+  // of the workbook's sheets (another workbook's reference, a defined
+  // name) is written as it is. The values' literal data and the points
+  // kept of the reference before go; the categories are left as they are
+  // (none are made). A text that names a sheet the workbook does not have
+  // raises EXLSException and changes nothing.
   std::u16string Values() const;
   void SetValues(const std::u16string& AValue);
-  // The same for the categories: the reference they have (a number, text
-  // or multi-level one), else a new number reference.
+  // The same for the categories: the text or multi-level reference they
+  // have, else a new reference in place of a number reference or literal
+  // data: a text reference (its cache the cells' texts) where the cells
+  // hold text, a number reference otherwise.
   std::u16string Categories() const;
   void SetCategories(const std::u16string& AValue);
 
