@@ -62,7 +62,7 @@ print(f["B2"].value, f["A5"].value, f["B5"].value, v["B5"].value)
 
   const TCommandResult charts = RunOracle("openpyxl_charts.py", {out.string()});
   ASSERT_EQ(charts.ExitCode, 0) << charts.Output;
-  EXPECT_EQ(charts.Output, "Sales\t1\tbarChart\t'Sales'!$B$1,-,'Sales'!$B$2:$B$4,-,-,-\n");
+  EXPECT_EQ(charts.Output, "Sales\t1\tbarChart\tSales!$B$1,-,Sales!$B$2:$B$4,-,-,-\n");
 }
 
 }  // namespace
