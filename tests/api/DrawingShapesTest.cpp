@@ -594,6 +594,45 @@ TEST_F(TDrawingShapes, NewShapeIdsPassTheMembersOfGroupsAndOutliveClear) {
   EXPECT_EQ(Drawing().MaxShapeId(), 1052);
 }
 
+// Objects kept as read count for the next id as the model's do: a form
+// control's shape in alternate content (its id above the model's, as
+// desktop programs number controls from 1025), a picture in a fallback,
+// alternate content among a group's members. Each drawing holds one of them
+// with the largest id; the new shape takes the id above it.
+TEST_F(TDrawingShapes, NewShapeIdsPassTheIdsOfContentKeptAsRead) {
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::string a14 = "http://schemas.microsoft.com/office/drawing/2010/main";
+  const auto wrapped = [&](const std::string& AChoice, const std::string& AFallback) {
+    return "<mc:AlternateContent xmlns:mc=\"" + mc + "\"><mc:Choice xmlns:a14=\"" + a14 + "\" Requires=\"a14\">" +
+           AChoice + "</mc:Choice><mc:Fallback>" + AFallback + "</mc:Fallback></mc:AlternateContent>";
+  };
+  const std::string pic =
+      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"1090\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+      "<xdr:blipFill/><xdr:spPr/></xdr:pic>";
+  const struct {
+    const char* Name;
+    std::string Anchors;
+    int32_t Largest;
+  } cases[] = {
+      {"a control in a choice", Anchor(0, 0, Shape(1002, "", "")) + wrapped(Anchor(2, 2, Shape(1025, "", "")), ""), 1025},
+      {"a picture in a fallback", wrapped(Anchor(2, 2, Shape(1025, "", "")), Anchor(2, 2, pic)), 1090},
+      {"alternate content alone", wrapped(Anchor(2, 2, Shape(1300, "", "")), ""), 1300},
+      {"alternate content among a group's members",
+       Anchor(0, 0, Group(1003, Shape(1004, "", "") + wrapped(Shape(1200, "", ""), Shape(1201, "", "")))), 1201},
+      {"no id beyond the first", wrapped(Anchor(2, 2, Shape(7, "", "")), ""), TXLSDrawing::kFirstShapeId},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReadDrawing(c.Anchors);
+    EXPECT_EQ(Drawing().MaxShapeId(), c.Largest);
+    TXLSDrawingShape* added = Drawing().InsertShape(ststRect, 8, 8, 0, 0, 9, 9, 0, 0);
+    EXPECT_EQ(AnchoredShape(added->Anchor())->NvSpPr()->CNvPr()->Id(), static_cast<uint32_t>(c.Largest + 1));
+    // The kept content is written back, its ids with it.
+    EXPECT_NE(Written().find("id=\"" + std::to_string(c.Largest == TXLSDrawing::kFirstShapeId ? 7 : c.Largest) + "\""),
+              std::string::npos);
+  }
+}
+
 // Objects of one-cell and absolute anchors go with an area that holds them
 // as far as their sizes reach; those reaching out of it stay. The default
 // cells are 64 x 20 pixels at 96 pixels per inch (9525 EMU a pixel).

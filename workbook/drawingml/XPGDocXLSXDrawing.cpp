@@ -384,20 +384,39 @@ void TDrawingTwoCellAnchors::Clear() {
 
 namespace {
 
-// The largest id of the drawn objects under AElement (0 for none).
-uint32_t LargestShapeId(TXPGBase& AElement) {
+// The largest drawing-properties id of XML kept as read (alternate content,
+// unknown elements): its objects keep their ids in the written part.
+uint32_t LargestKeptId(const TXPGAnyElement& AElement) {
   uint32_t largest = 0;
-  std::vector<TXPGBase*> stack{&AElement};
-  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
-  const std::function<void(TXPGAnyElement&)> noRaw;
+  std::vector<const TXPGAnyElement*> stack{&AElement};
   while (!stack.empty()) {
-    TXPGBase* at = stack.back();
+    const TXPGAnyElement* at = stack.back();
     stack.pop_back();
-    if (&at->Desc() == &TCT_NonVisualDrawingProps::kDesc) {
-      largest = std::max(largest, static_cast<TCT_NonVisualDrawingProps*>(at)->Id());
-      continue;
+    if (at->LocalName() == u"cNvPr") {
+      int64_t id = 0;
+      if (TryTextToInt64(at->AttributeByLocalName(u"id"), id) && id > 0)
+        largest = std::max(largest, static_cast<uint32_t>(std::min<int64_t>(id, UINT32_MAX)));
     }
-    at->ForEachChild(push, noRaw);
+    for (int32_t i = 0; i < at->Count(); ++i) stack.push_back(at->Items(i));
+  }
+  return largest;
+}
+
+// The largest id of the drawn objects under AElement, modelled or kept as
+// read (0 for none).
+uint32_t LargestShapeId(const TXPGBase& AElement) {
+  uint32_t largest = 0;
+  std::vector<const TXPGBase*> stack{&AElement};
+  const std::function<void(TXPGBase&)> push = [&](TXPGBase& AChild) { stack.push_back(&AChild); };
+  const std::function<void(TXPGAnyElement&)> kept = [&](TXPGAnyElement& ARaw) {
+    largest = std::max(largest, LargestKeptId(ARaw));
+  };
+  while (!stack.empty()) {
+    const TXPGBase* at = stack.back();
+    stack.pop_back();
+    if (&at->Desc() == &TCT_NonVisualDrawingProps::kDesc)
+      largest = std::max(largest, static_cast<const TCT_NonVisualDrawingProps*>(at)->Id());
+    at->ForEachChild(push, kept);
   }
   return largest;
 }
@@ -454,6 +473,8 @@ TEG_ObjectChoices* TXPGDocXLSXDrawing::AnchorObjects(int32_t AIndex) const {
 // Content kept as read between the anchors counts: a drawing whose objects
 // all come in alternate content (as form controls do) holds no anchor of
 // the model, and is still a drawing to write.
+uint32_t TXPGDocXLSXDrawing::LargestObjectId() const { return LargestShapeId(*WsDr()); }
+
 bool TXPGDocXLSXDrawing::HasData() const { return Anchors().Count() > 0 || WsDr()->KeptElementCount() > 0; }
 
 void TXPGDocXLSXDrawing::ClearWsDr() { WsDr()->Clear(); }

@@ -134,6 +134,10 @@ public:
   // The object choice of anchor AIndex of Anchors(), whatever its kind.
   // EListError outside the list.
   TEG_ObjectChoices* AnchorObjects(int32_t AIndex) const;
+  // The largest id of the sheet drawing's objects, those of groups and of
+  // content kept as read (alternate content) included; 0 without. A new
+  // object takes an id above it.
+  uint32_t LargestObjectId() const;
 
   // The user shapes' element (c:userShapes); never nullptr in a document of
   // user shapes, nullptr in a sheet drawing (unless it read such a part).

@@ -42,63 +42,6 @@ void SetCorner(drawingml::TCT_Marker& AMarker, int32_t ACol, int64_t AColEMU, in
   AMarker.SetRowOff(EMU32(ARowEMU));
 }
 
-// The drawing properties of an object of a group's member kind; nullptr
-// for a kind without (a content part).
-const drawingml::TCT_NonVisualDrawingProps* ObjectProps(const TXPGBase& AObject, int32_t AKind) {
-  using drawingml::TCT_GroupShape;
-  switch (AKind) {
-    case TCT_GroupShape::kMembers_Sp: {
-      const auto* nv = static_cast<const drawingml::TCT_Shape&>(AObject).NvSpPr();
-      return nv ? nv->CNvPr() : nullptr;
-    }
-    case TCT_GroupShape::kMembers_GrpSp: {
-      const auto* nv = static_cast<const TCT_GroupShape&>(AObject).NvGrpSpPr();
-      return nv ? nv->CNvPr() : nullptr;
-    }
-    case TCT_GroupShape::kMembers_GraphicFrame: {
-      const auto* nv = static_cast<const drawingml::TCT_GraphicalObjectFrame&>(AObject).NvGraphicFramePr();
-      return nv ? nv->CNvPr() : nullptr;
-    }
-    case TCT_GroupShape::kMembers_CxnSp: {
-      const auto* nv = static_cast<const drawingml::TCT_Connector&>(AObject).NvCxnSpPr();
-      return nv ? nv->CNvPr() : nullptr;
-    }
-    case TCT_GroupShape::kMembers_Pic: {
-      const auto* nv = static_cast<const drawingml::TCT_Picture&>(AObject).NvPicPr();
-      return nv ? nv->CNvPr() : nullptr;
-    }
-    default: return nullptr;
-  }
-}
-
-// The largest shape id of the object an anchor holds and, for a group, of
-// its members at any depth; -1 without. Frames and connectors count too: a
-// new shape's id must be no id of the drawing. The groups wait on a stack
-// of their own, so that deep nesting read from a file needs no deep calls.
-int64_t LargestShapeId(const drawingml::TEG_ObjectChoices& AObjects) {
-  using drawingml::TCT_GroupShape;
-  int64_t largest = -1;
-  std::vector<const TCT_GroupShape*> groups;
-  const auto count = [&](const TXPGBase* AObject, int32_t AKind) {
-    if (!AObject) return;
-    if (const drawingml::TCT_NonVisualDrawingProps* props = ObjectProps(*AObject, AKind))
-      largest = std::max<int64_t>(largest, props->Id());
-    if (AKind == TCT_GroupShape::kMembers_GrpSp) groups.push_back(static_cast<const TCT_GroupShape*>(AObject));
-  };
-  count(AObjects.Sp(), TCT_GroupShape::kMembers_Sp);
-  count(AObjects.GrpSp(), TCT_GroupShape::kMembers_GrpSp);
-  count(AObjects.GraphicFrame(), TCT_GroupShape::kMembers_GraphicFrame);
-  count(AObjects.CxnSp(), TCT_GroupShape::kMembers_CxnSp);
-  count(AObjects.Pic(), TCT_GroupShape::kMembers_Pic);
-  while (!groups.empty()) {
-    const TCT_GroupShape* group = groups.back();
-    groups.pop_back();
-    if (const TXPGChoiceList* members = group->Members())
-      for (int32_t i = 0; i < members->Count(); ++i) count(members->GetItems(i), members->Kind(i));
-  }
-  return largest;
-}
-
 // Word art: a shape whose text body's properties hold a 3-D scene.
 bool IsWordArt(const drawingml::TCT_Shape* AShape) {
   const drawingml::TCT_TextBody* body = AShape ? AShape->TxBody() : nullptr;
@@ -147,16 +90,17 @@ void TXLSDrawing::AfterRead() {
   FTextBoxes.Clear();
   FWordArts.Clear();
   FCharts.Clear();
-  FMaxShapeId = kFirstShapeId;
+  // Every object counts for the largest shape id, those kept as read too
+  // (a form control's shape in alternate content): a new shape takes none
+  // of their ids. The largest leaves room for the ids the API gives after it.
+  FMaxShapeId = std::max<int32_t>(
+      kFirstShapeId, static_cast<int32_t>(std::min<uint32_t>(FDocument->LargestObjectId(), INT32_MAX / 2)));
   // The drawing's anchors are walked in one pass: indexes into the view of
-  // the two-cell anchors would walk the list once per anchor. Every kind
-  // of anchor counts for the largest shape id; pictures, text boxes and
-  // shapes are found in two-cell anchors, word art in one-cell anchors.
+  // the two-cell anchors would walk the list once per anchor. Pictures,
+  // text boxes and shapes are found in two-cell anchors, word art in
+  // one-cell anchors.
   const TXPGChoiceList& anchors = FDocument->Anchors();
   for (int32_t i = 0; i < anchors.Count(); ++i) {
-    const int64_t id = LargestShapeId(*FDocument->AnchorObjects(i));
-    // The largest id leaves room for the ids the API gives after it.
-    if (id > FMaxShapeId) FMaxShapeId = static_cast<int32_t>(std::min<int64_t>(id, INT32_MAX / 2));
     if (auto* oneCell = static_cast<drawingml::TCT_OneCellAnchor*>(
             anchors.ItemOfKind(i, drawingml::TCT_Drawing::kAnchors_OneCellAnchor))) {
       if (IsWordArt(oneCell->Objects()->Sp())) FWordArts.Add(oneCell);
