@@ -235,6 +235,93 @@ std::string ReportValues(TXLSWorksheet& AReport) {
   return out;
 }
 
+// ---- Tables deleted before others ---------------------------------------------------------------
+
+// Three tables on "Data", one under the other (T1 B3:C5, T2 B11:C13, T3
+// B21:C23, each a header row and two data rows), and formulas naming each
+// on a sheet before Data, on Data and on a sheet after it. A reference
+// names its table by the table's place in the sheet's list: when lines
+// deleted take a table, those after it move up the list, and the
+// references to them keep naming them (by name, with their values); only
+// those of the tables deleted become #REF!. The saved package reads back
+// the same.
+TEST(TableReferencesFollow, TablesDeletedBeforeOthersLeaveTheirReferencesOnTheirTables) {
+  const struct {
+    const char* Name;
+    int32_t First, Last;  // the rows deleted (0-based)
+    bool Gone[3];
+  } cases[] = {
+      {"the first table's rows", 2, 4, {true, false, false}},
+      {"the second table's rows", 10, 12, {false, true, false}},
+      {"the first two tables", 0, 14, {true, true, false}},
+      {"rows between the tables", 6, 8, {false, false, false}},
+      {"the last table with the lines after it", 19, 40, {false, false, true}},
+  };
+  const std::filesystem::path dir = test::MakeTempDir("table_references_deleted");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXLSSpreadsheet book;
+    book.Add();
+    book.Add();
+    TXLSWorksheet* sheets[3] = {book[0], book[1], book[2]};
+    sheets[0]->SetName(u"Before");
+    sheets[1]->SetName(u"Data");
+    sheets[2]->SetName(u"After");
+    TXLSWorksheet& data = *sheets[1];
+    const int32_t rows[3] = {2, 10, 20};
+    for (int32_t k = 0; k < 3; ++k) {
+      const std::u16string name = u"T" + IntToText(k + 1);
+      TXc12Table& table = *data.Xc12Sheet()->Tables().Add();
+      table.SetName(name);
+      table.SetDisplayName(name);
+      table.SetRef(MakeCellArea(1, rows[k], 2, rows[k] + 2));
+      for (int32_t j = 0; j < 2; ++j) {
+        TXc12TableColumn& column = *table.TableColumns().Add();
+        column.SetId(j + 1);
+        column.SetName(name + u"C" + IntToText(j));
+        data.SetAsString(1 + j, rows[k], column.Name());
+        for (int32_t r = 1; r <= 2; ++r) data.SetAsFloat(1 + j, rows[k] + r, 100.0 * (k + 1) + 10 * j + r);
+      }
+    }
+    // Column A of Before and After, column E of Data: one formula a table.
+    const auto formula = [](int32_t K) {
+      const std::u16string t = u"T" + IntToText(K + 1);
+      return K == 1 ? u"SUM(" + t + u"[[#All],[" + t + u"C1]])" : u"SUM(" + t + u"[" + t + u"C" + IntToText(K % 2) + u"])";
+    };
+    const auto place = [&](int32_t S, int32_t K) { return std::pair<int32_t, int32_t>{S == 1 ? 4 : 0, S == 1 ? K + 50 : K}; };
+    for (int32_t s = 0; s < 3; ++s)
+      for (int32_t k = 0; k < 3; ++k) sheets[s]->SetAsFormula(place(s, k).first, place(s, k).second, u"=" + formula(k));
+    book.Calculate();
+    double before[3];
+    for (int32_t k = 0; k < 3; ++k) before[k] = sheets[0]->AsFloat(0, k);
+
+    data.DeleteRows(c.First, c.Last);
+    book.Calculate();
+    const std::filesystem::path saved = dir / (std::to_string(&c - cases) + ".xlsx");
+    book.SaveToFile(PathToText(saved), xvExcel2007);
+    TXLSSpreadsheet read;
+    read.LoadFromFile(PathToText(saved));
+    read.Calculate();
+    for (int32_t s = 0; s < 3; ++s)
+      for (int32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("sheet " + std::to_string(s) + ", table T" + std::to_string(k + 1));
+        // Data's formulas below the rows deleted moved up with their lines.
+        auto [col, row] = place(s, k);
+        if (s == 1 && row > c.Last) row -= c.Last - c.First + 1;
+        const std::u16string text = sheets[s]->AsFormula(col, row);
+        if (c.Gone[k]) {
+          EXPECT_EQ(U8(text), "SUM(#REF!)");
+          continue;
+        }
+        EXPECT_EQ(U8(text), U8(formula(k)));
+        EXPECT_EQ(sheets[s]->AsFloat(col, row), before[k]);
+        EXPECT_EQ(U8(read[s]->AsFormula(col, row)), U8(formula(k)));
+        EXPECT_EQ(read[s]->AsFloat(col, row), before[k]);
+      }
+  }
+}
+
+
 // One edit of the sheet "Data": made through the API and, where it has one,
 // as lo_table_edits.py makes it in LibreOffice; the report's values after
 // it (all six, the same in LibreOffice but where Skip names a cell), and
@@ -347,3 +434,4 @@ TEST(TableReferencesFollow, PackageEditsMatchLibreOfficeRepeatingThem) {
 
 }  // namespace
 }  // namespace xls
+

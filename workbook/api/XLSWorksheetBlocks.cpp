@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/api/XLSCellFormulas.h"
 #include "workbook/api/XLSColumns.h"
 #include "workbook/api/XLSComments.h"
@@ -157,9 +158,29 @@ void TXLSWorksheet::TellObjects(TSheetEdit AEdit) {
   // A formula still held as text names the tables as they stand before the
   // edit only until they follow it: compiled first, its references to them
   // then follow the edit once, as its other references do.
-  if (FXc12Sheet->Tables().Count() > 0)
+  const TXc12Tables& tables = FXc12Sheet->Tables();
+  if (tables.Count() > 0)
     for (int32_t s = 0; s < FOwner->Count(); ++s) FOwner->Items(s)->CompileFormulas();
+  // Tables the edit deletes take their places in the sheet's list with
+  // them: the references to the tables after them follow their new places.
+  TXLSFormulaHandler* code = FOwner->Formulas();
+  std::vector<int32_t> places;
+  int32_t next = 0;
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    TXLSCellArea area = tables[i]->Ref();
+    places.push_back(AEdit.As<TLineEdit>()->MapArea(area) ? next++ : -1);
+  }
+  const bool gone = next < tables.Count();
+  if (code && gone) code->SetTablePlaces(AEdit.Sheet, std::move(places));
+  const TScopeExit forget([&] {
+    if (code && gone) code->SetTablePlaces(-1, {});
+  });
+  // The edited sheet first: its tables follow before any formula does, so
+  // every formula finds them where the edit put them.
+  AEdit.Here = AEdit.Sheet;
+  FXc12Sheet->ObjectList().Follow(AEdit);
   for (int32_t s = 0; s < FOwner->Count(); ++s) {
+    if (s == AEdit.Sheet) continue;
     AEdit.Here = s;
     FOwner->Items(s)->FXc12Sheet->ObjectList().Follow(AEdit);
   }

@@ -294,6 +294,11 @@ void TXLSFormulaHandler::AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t
   AdjustTables(APtgs, APtgsSize, ASheetIndex, !AOtherSheet, &own, nullptr);
 }
 
+void TXLSFormulaHandler::SetTablePlaces(int32_t ASheet, std::vector<int32_t> APlaces) {
+  FTablePlacesSheet = ASheet;
+  FTablePlaces = std::move(APlaces);
+}
+
 void TXLSFormulaHandler::AdjustTablesMoved(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t AFormulaSheet,
                                            int32_t ASheetIndex, const TBlockCopyEdit& AMove) const {
   if (AMove.Move) AdjustTables(APtgs, APtgsSize, ASheetIndex, AFormulaSheet == ASheetIndex, nullptr, &AMove);
@@ -335,8 +340,21 @@ void TXLSFormulaHandler::AdjustTables(TXLSPtgs* APtgs, int32_t APtgsSize, int32_
     const uint16_t field = LoadLE16(t + 3);
     if (field == 0xFFFF ? !AOwnSheet : field != ASheetIndex) continue;
     TPlaced& p = placed[i];
+    // A token names its table by its place in the sheet's list: when lines
+    // deleted take tables before it, the place changes (the tables have
+    // followed the edit already).
+    uint16_t index = LoadLE16(t + 1);
+    if (ALines && ASheetIndex == FTablePlacesSheet && index < FTablePlaces.size()) {
+      if (FTablePlaces[index] < 0) {
+        StoreLE16(t + 1, 0xFFFF);
+        t[6] = xptgAreaErr;
+        continue;
+      }
+      index = static_cast<uint16_t>(FTablePlaces[index]);
+      StoreLE16(t + 1, index);
+    }
     TXLSCellArea data;
-    if (!tableArea(t + 6, data) || !FContext->GetTable(ASheetIndex, LoadLE16(t + 1), p.Table)) continue;
+    if (!tableArea(t + 6, data) || !FContext->GetTable(ASheetIndex, index, p.Table)) continue;
     // Header and totals rows stay as they are through any edit.
     const int32_t header = p.Table.HeaderRowCount, totals = p.Table.TotalsRowCount;
     p.Old = MakeCellArea(data.Col1, data.Row1 - header, data.Col2, data.Row2 + totals);
@@ -366,6 +384,8 @@ void TXLSFormulaHandler::AdjustTables(TXLSPtgs* APtgs, int32_t APtgsSize, int32_
     TXLSCellArea area;
     if (t[0] == xptgTableCol) {
       if (!tableArea(t + 5, area)) continue;
+      // A column names its table by the same place as its owner does.
+      StoreLE16(t + 1, LoadLE16(APtgs + offsets[static_cast<size_t>(owners[i])] + 1));
       int64_t col = area.Col1;
       bool kept = true;
       if (!ALines)

@@ -135,6 +135,12 @@ public:
   // true when ANames holds at least one entry afterwards.
   bool CollectNames(std::vector<int32_t>& ANames, const TXLSPtgs* APtgs, int32_t APtgsSize) const;
 
+  // While a line edit of sheet ASheet is followed: for each table the
+  // sheet held before the edit, its place in the sheet's list after it (-1
+  // for one the edit deleted), since structured references name their
+  // table by its place. ASheet -1 when no table went.
+  void SetTablePlaces(int32_t ASheet, std::vector<int32_t> APlaces);
+
   // ---- Reference adjustment, in place; the size of the code never
   // changes: a reference that cannot be kept becomes the error token of the
   // same size.
@@ -201,6 +207,8 @@ private:
   TUserFunctionEvent FUserFunction;
   bool FFormulasUncalced = false;
   TBIFFDecodeEvent FOnDecodeBIFFFormula;
+  int32_t FTablePlacesSheet = -1;  // SetTablePlaces
+  std::vector<int32_t> FTablePlaces;
 };
 
 // Encodes strict text with a tokenizer and encoder of its own, no table
