@@ -55,11 +55,8 @@ void TDepRefsItems::Clear() {
   FStarts = {};
 }
 
-std::span<const TXLS3dCompactRef> TDepRefsItems::Items(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) throw EXLSException("List index out of bounds (" + std::to_string(AIndex) + ")");
-  const size_t first = FStarts[static_cast<size_t>(AIndex)];
-  const size_t last = AIndex + 1 < Count() ? FStarts[static_cast<size_t>(AIndex) + 1] : FRefs.size();
-  return std::span<const TXLS3dCompactRef>(FRefs.data() + first, last - first);
+void TDepRefsItems::RaiseIndex(int32_t AIndex) {
+  throw EXLSException("List index out of bounds (" + std::to_string(AIndex) + ")");
 }
 
 std::u16string TDepRefsItems::AsText() const {
@@ -91,35 +88,64 @@ std::u16string TTopoSort::AsText() const {
   return text;
 }
 
-size_t FindInSorted(const std::vector<TXLS3dCompactRef>& ACells, const TXLS3dCompactRef& ARef, size_t AHint) {
-  const size_t n = ACells.size();
+namespace {
+
+// The order of cells (sheet, row, column) as one number: comparing two
+// cells costs one comparison.
+inline uint64_t OrderKey(const TXLS3dCompactRef& ARef) {
+  return (uint64_t{ARef.SheetId} << 48) | (uint64_t{static_cast<uint32_t>(ARef.Row) ^ 0x80000000u} << 16) | ARef.Col;
+}
+
+inline bool Before(const TXLS3dCompactRef& A, const TXLS3dCompactRef& B) { return OrderKey(A) < OrderKey(B); }
+
+// The position in a sorted sequence of ACount cells (ACellAt(i) the cell
+// at i) of the first cell not below ARef, searched outward from AHint.
+template <class TCellAt>
+size_t FindNear(size_t ACount, TCellAt ACellAt, const TXLS3dCompactRef& ARef, size_t AHint) {
+  const size_t n = ACount;
   if (n == 0) return 0;
   AHint = std::min(AHint, n - 1);
-  const auto from = ACells.begin();
-  if (ACells[AHint] < ARef) {
+  const uint64_t key = OrderKey(ARef);
+  const auto below = [&ACellAt, key](size_t AAt) { return OrderKey(ACellAt(AAt)) < key; };
+  // The first position in [ALo, AHi) not below ARef (AHi when none is).
+  const auto search = [&below](size_t ALo, size_t AHi) {
+    while (ALo < AHi) {
+      const size_t mid = ALo + (AHi - ALo) / 2;
+      if (below(mid))
+        ALo = mid + 1;
+      else
+        AHi = mid;
+    }
+    return ALo;
+  };
+  if (below(AHint)) {
     // The answer lies right of the hint.
     size_t lo = AHint + 1, hi = lo, step = 1;
-    while (hi < n && ACells[hi] < ARef) {
+    while (hi < n && below(hi)) {
       lo = hi + 1;
       hi += step;
       step <<= 1;
     }
-    hi = std::min(hi, n);
-    return static_cast<size_t>(std::lower_bound(from + static_cast<ptrdiff_t>(lo), from + static_cast<ptrdiff_t>(hi), ARef) - from);
+    return search(lo, std::min(hi, n));
   }
   // The hint's cell is not below ARef: the answer is the hint or left of it.
   size_t hi = AHint, step = 1;
   while (hi > 0) {
     const size_t probe = hi >= step ? hi - step : 0;
-    if (ACells[probe] < ARef)
-      return static_cast<size_t>(std::lower_bound(from + static_cast<ptrdiff_t>(probe) + 1, from + static_cast<ptrdiff_t>(hi), ARef) - from);
+    if (below(probe)) return search(probe + 1, hi);
     hi = probe;
     step <<= 1;
   }
   return 0;
 }
 
-void TTopoSort::MakeItems(const TDepRefsItems& AList, std::vector<int32_t>& AItemOf) {
+}  // namespace
+
+size_t FindInSorted(const std::vector<TXLS3dCompactRef>& ACells, const TXLS3dCompactRef& ARef, size_t AHint) {
+  return FindNear(ACells.size(), [&ACells](size_t AAt) -> const TXLS3dCompactRef& { return ACells[AAt]; }, ARef, AHint);
+}
+
+void TTopoSort::MakeItems(const TDepRefsItems& AList) {
   // The cells of the relations: the first cells of the lists that have
   // more than one entry, and every other entry.
   std::vector<TXLS3dCompactRef> cells;
@@ -139,8 +165,8 @@ void TTopoSort::MakeItems(const TDepRefsItems& AList, std::vector<int32_t>& AIte
   bool ordered = true;
   listsOf([&](std::span<const TXLS3dCompactRef> ARefs, size_t) {
     if (ARefs.size() < 2) return;
-    if (!cells.empty() && ARefs[0] < cells.back()) ordered = false;
-    if (ordered && (cells.empty() || cells.back() < ARefs[0])) cells.push_back(ARefs[0]);
+    if (!cells.empty() && Before(ARefs[0], cells.back())) ordered = false;
+    if (ordered && (cells.empty() || Before(cells.back(), ARefs[0]))) cells.push_back(ARefs[0]);
   });
   if (ordered) {
     std::vector<TXLS3dCompactRef> others;
@@ -154,40 +180,24 @@ void TTopoSort::MakeItems(const TDepRefsItems& AList, std::vector<int32_t>& AIte
       }
     });
     if (!others.empty()) {
-      std::sort(others.begin(), others.end());
+      std::sort(others.begin(), others.end(), Before);
       others.erase(std::unique(others.begin(), others.end()), others.end());
       const size_t heads = cells.size();
       cells.insert(cells.end(), others.begin(), others.end());
-      std::inplace_merge(cells.begin(), cells.begin() + static_cast<ptrdiff_t>(heads), cells.end());
+      std::inplace_merge(cells.begin(), cells.begin() + static_cast<ptrdiff_t>(heads), cells.end(), Before);
     }
   } else {
     cells.clear();
     listsOf([&](std::span<const TXLS3dCompactRef> ARefs, size_t) {
       if (ARefs.size() >= 2) cells.insert(cells.end(), ARefs.begin(), ARefs.end());
     });
-    std::sort(cells.begin(), cells.end());
+    std::sort(cells.begin(), cells.end(), Before);
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   }
   if (cells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw EXLSException("Too many formula cells");
   FItems.resize(cells.size());
   for (size_t i = 0; i < cells.size(); ++i) FItems[i].Dep = cells[i];
-  AItemOf.assign(AList.RefCount(), -1);
-  size_t at = 0;
-  listsOf([&](std::span<const TXLS3dCompactRef> ARefs, size_t AEntry) {
-    if (ARefs.size() < 2) return;
-    for (size_t e = 0; e < ARefs.size(); ++e) {
-      const size_t k = FindInSorted(cells, ARefs[e], at);
-      if (e == 0) at = k;
-      AItemOf[AEntry + e] = static_cast<int32_t>(k);
-    }
-  });
-}
-
-std::vector<int32_t> TTopoSort::InOrder() const {
-  std::vector<int32_t> order(FItems.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  return order;
 }
 
 void TTopoSort::Enqueue(int32_t AItem, int32_t& AHead, int32_t& ATail) {
@@ -218,16 +228,20 @@ void TTopoSort::RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining) {
 
 bool TTopoSort::Sort(const TDepRefsItems& AList) {
   Clear();
-  std::vector<int32_t> itemOf;
-  MakeItems(AList, itemOf);
+  MakeItems(AList);
   FSuccs.reserve(AList.RefCount() - static_cast<size_t>(AList.Count()));
-  size_t entry = 0;
+  // Each cell's item is found among the items, which are in the order of
+  // their cells, near the item of the list's first cell.
+  const auto cellAt = [this](size_t AAt) -> const TXLS3dCompactRef& { return FItems[AAt].Dep; };
+  size_t at = 0;
   for (int32_t l = 0; l < AList.Count(); ++l) {
-    const size_t size = AList.Items(l).size();
-    const int32_t j = itemOf[entry];
+    const std::span<const TXLS3dCompactRef> refs = AList.Items(l);
+    if (refs.size() < 2) continue;
+    at = FindNear(FItems.size(), cellAt, refs[0], at);
+    const int32_t j = static_cast<int32_t>(at);
     bool self = false;
-    for (size_t e = 1; e < size; ++e) {
-      const int32_t k = itemOf[entry + e];
+    for (size_t e = 1; e < refs.size(); ++e) {
+      const int32_t k = static_cast<int32_t>(FindNear(FItems.size(), cellAt, refs[e], at));
       // A formula that refers to itself is a loop of one cell; once is
       // enough to report it.
       if (j == k) {
@@ -240,17 +254,16 @@ bool TTopoSort::Sort(const TDepRefsItems& AList) {
       FSuccs.push_back({k, FItems[static_cast<size_t>(j)].Top});
       FItems[static_cast<size_t>(j)].Top = static_cast<int32_t>(FSuccs.size() - 1);
     }
-    entry += size;
   }
-  itemOf = {};
   int32_t remaining = static_cast<int32_t>(FItems.size());
-  const std::vector<int32_t> order = InOrder();
-  FOutput.reserve(order.size());
+  FOutput.reserve(FItems.size());
   int32_t head = -1, tail = -1;
-  for (int32_t x : order)
-    if (FItems[static_cast<size_t>(x)].Count == 0) Enqueue(x, head, tail);
+  for (size_t x = 0; x < FItems.size(); ++x)
+    if (FItems[x].Count == 0) Enqueue(static_cast<int32_t>(x), head, tail);
   RunQueue(head, tail, remaining);
   if (remaining == 0) return true;
+  std::vector<int32_t> order(FItems.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
   BreakLoops(order, remaining);
   return false;
 }

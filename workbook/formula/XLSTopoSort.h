@@ -62,12 +62,19 @@ public:
   int32_t Count() const { return static_cast<int32_t>(FStarts.size()); }
   // The entries of all lists together.
   size_t RefCount() const { return FRefs.size(); }
-  std::span<const TXLS3dCompactRef> Items(int32_t AIndex) const;
+  std::span<const TXLS3dCompactRef> Items(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= Count()) RaiseIndex(AIndex);
+    const size_t first = FStarts[static_cast<size_t>(AIndex)];
+    const size_t last = AIndex + 1 < Count() ? FStarts[static_cast<size_t>(AIndex) + 1] : FRefs.size();
+    return std::span<const TXLS3dCompactRef>(FRefs.data() + first, last - first);
+  }
   std::span<const TXLS3dCompactRef> Last() const { return Items(Count() - 1); }
   // Every list's text followed by a carriage return and line feed.
   std::u16string AsText() const;
 
 private:
+  [[noreturn]] static void RaiseIndex(int32_t AIndex);
+
   std::vector<TXLS3dCompactRef> FRefs;
   std::vector<uint32_t> FStarts;
 };
@@ -114,15 +121,13 @@ private:
     int32_t Next;
   };
 
-  // Makes an item of every cell of a relation, in the order of the cells,
-  // and gives each entry of the lists its item in AItemOf (-1 for the
-  // first cell of a list of one).
-  void MakeItems(const TDepRefsItems& AList, std::vector<int32_t>& AItemOf);
-  std::vector<int32_t> InOrder() const;
+  // Makes an item of every cell of a relation, in the order of the cells.
+  void MakeItems(const TDepRefsItems& AList);
   // Outputs the queued items and every item whose count drops to 0 meanwhile.
   void RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining);
   void Enqueue(int32_t AItem, int32_t& AHead, int32_t& ATail);
-  // Finds and breaks the loops among the items not yet output.
+  // Finds and breaks the loops among the items not yet output (AOrder:
+  // every item, in the order of their cells).
   void BreakLoops(const std::vector<int32_t>& AOrder, int32_t& ARemaining);
 
   std::vector<TTopoItem> FItems;
