@@ -193,9 +193,10 @@ void BM_CalcLookupCalculate(benchmark::State& AState) {
 }
 BENCHMARK(BM_CalcLookupCalculate)->Unit(benchmark::kMillisecond);
 
-// ../shared/corpus beside the worktree this file belongs to.
+// ../shared/corpus beside the source tree (the build gives its place:
+// the compiler may name this file relative to the build folder).
 fs::path CorpusFile(const char* AName) {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "corpus" / AName;
+  return fs::path(XLS_SOURCE_DIR).parent_path() / "shared" / "corpus" / AName;
 }
 
 void BM_CalcCorpusWorkbook(benchmark::State& AState) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -71,6 +72,17 @@ TEST(TopoSort, OrdersCellsBeforeWhatTheyDependOn) {
       // The cells outside the loop that do not depend on it stay in order.
       {"a loop beside a chain", Lists({{u"A1", u"B1"}, {u"B1", u"A1"}, {u"C1", u"D1"}, {u"E1", u"A1"}}), false,
        "C1 D1", "0!A1->0!B1\r\n"},
+      // Lists in the order of their first cells (as a calculation chain
+      // gives them), first cells repeated, and lists in no order: one
+      // order of the cells whichever way they come.
+      {"lists in order", Lists({{u"A1", u"B1"}, {u"A2", u"A1", u"Z9"}, {u"B2", u"A2"}, {u"A3", u"B2", u"B1"}}), true,
+       "A3 B2 A2 Z9 A1 B1", ""},
+      {"first cells repeated", Lists({{u"A1", u"B1"}, {u"A1", u"C1"}, {u"B1", u"C1"}, {u"B1", u"D1"}}), true,
+       "A1 B1 D1 C1", ""},
+      {"lists in no order", Lists({{u"A3", u"B2", u"B1"}, {u"B2", u"A2"}, {u"A2", u"A1", u"Z9"}, {u"A1", u"B1"}}),
+       true, "A3 B2 A2 Z9 A1 B1", ""},
+      {"a loop in no order", Lists({{u"C1", u"D1"}, {u"B1", u"A1"}, {u"A1", u"B1"}, {u"E1", u"A1"}}), false, "C1 D1",
+       "0!A1->0!B1\r\n"},
   };
   for (const TCase& c : cases) {
     TTopoSort sort;
@@ -78,6 +90,24 @@ TEST(TopoSort, OrdersCellsBeforeWhatTheyDependOn) {
     EXPECT_EQ(OutputText(sort), c.Output) << c.Name;
     EXPECT_EQ(U8(sort.Circular().AsText()), c.Loops) << c.Name;
   }
+}
+
+// The search from a hint answers what a binary search answers, from any
+// hint (past the end too), for cells present, absent, before the first and
+// after the last.
+TEST(TopoSort, SearchFromAHintFindsWhatABinarySearchFinds) {
+  std::vector<TXLS3dCompactRef> cells;
+  for (int32_t r = 0; r < 40; ++r) cells.push_back({static_cast<uint16_t>(r / 20), 1, 3 * r + 1});
+  EXPECT_EQ(FindInSorted({}, cells[0], 5), 0u);
+  for (size_t hint = 0; hint <= cells.size() + 2; ++hint)
+    for (uint16_t sheet = 0; sheet < 3; ++sheet)
+      for (int32_t row = -1; row < 125; ++row)
+        for (uint16_t col : {0, 1, 2}) {
+          const TXLS3dCompactRef ref{sheet, col, row};
+          const auto expected = std::lower_bound(cells.begin(), cells.end(), ref) - cells.begin();
+          ASSERT_EQ(FindInSorted(cells, ref, hint), static_cast<size_t>(expected))
+              << "hint " << hint << ", sheet " << sheet << ", row " << row << ", column " << col;
+        }
 }
 
 // A million cells in a chain and a loop through 100,000 cells: no recursion

@@ -411,6 +411,109 @@ TEST_F(TMathFunctions, SumProduct) {
   });
 }
 
+// SUMPRODUCT of plain areas of one shape reads the cells run by run; given
+// anything else it goes element by element. Both must give one result:
+// each case is checked as written and with a trailing array of ones of its
+// shape (which sends it element by element without changing a product; the
+// areas then lie within the rows the sheet uses, since beside a computed
+// array an area is cut to them).
+// Sheet1: A1:A6 1E+20, 2.5, "t", TRUE, blank, a formula whose result is 4;
+// B1:B6 1, 4, 3, 2, 7, 0.5; C1:C6 1; D1:E2 {1E+20,1;-1E+20,1}, F1:G2 1;
+// H1:H3 1, #N/A, 2; I1:I3 #DIV/0!, 1, 1; K1365:M1366 {1E+20,1,0;-1E+20,1,0}
+// and N1365:P1366 1 (they straddle the rows read at once for three
+// columns). Sheet2: A1:A3 2, "x", 3; B1:B3 5, 7, FALSE.
+struct TSumProductOfAreas : test::TFormulaCaseFixture {
+  TSumProductOfAreas() {
+    Book.Num(u"A1", 1e20);
+    Book.Num(u"A2", 2.5);
+    Book.Str(u"A3", u"t");
+    Book.Bool(u"A4", true);
+    Book.Blank(u"A5");
+    Book.FormulaNum(u"A6", 4);
+    const double b[] = {1, 4, 3, 2, 7, 0.5};
+    for (int32_t i = 0; i < 6; ++i) {
+      const std::u16string row(1, static_cast<char16_t>(u'1' + i));
+      Book.Num(u"B" + row, b[i]);
+      Book.Num(u"C" + row, 1);
+    }
+    for (const char16_t* at : {u"D", u"K"}) {
+      const std::u16string col(at), top = at[0] == u'D' ? u"1" : u"1365", next = at[0] == u'D' ? u"2" : u"1366";
+      const std::u16string right(1, static_cast<char16_t>(at[0] + 1));
+      Book.Num(col + top, 1e20);
+      Book.Num(right + top, 1);
+      Book.Num(col + next, -1e20);
+      Book.Num(right + next, 1);
+    }
+    Book.Num(u"M1365", 0);
+    Book.Num(u"M1366", 0);
+    for (const char16_t* cell : {u"F1", u"G1", u"F2", u"G2", u"N1365", u"O1365", u"P1365", u"N1366", u"O1366", u"P1366"})
+      Book.Num(cell, 1);
+    Book.Num(u"H1", 1);
+    Book.Err(u"H2", errNA);
+    Book.Num(u"H3", 2);
+    Book.Err(u"I1", errDiv0);
+    Book.Num(u"I2", 1);
+    Book.Num(u"I3", 1);
+    Book.Num(u"A1", 2, 1);
+    Book.Str(u"A2", u"x", 1);
+    Book.Num(u"A3", 3, 1);
+    Book.Num(u"B1", 5, 1);
+    Book.Num(u"B2", 7, 1);
+    Book.Bool(u"B3", false, 1);
+  }
+};
+
+TEST_F(TSumProductOfAreas, AreasGiveWhatElementByElementGives) {
+  struct TCase {
+    const char16_t* Args;
+    const char16_t* Shape;  // an area of the arguments' shape
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      // Texts, Booleans, blanks and missing cells count as 0; a formula's
+      // result counts.
+      {u"A2:A6,B2:B6", u"A2:A6", "12"},
+      {u"A2:A6,B2:B6,C2:C6", u"A2:A6", "12"},
+      {u"B1:B6", u"B1:B6", "17.5"},
+      // Added in reading order, row by row: 1E+20+1-1E+20+1.
+      {u"D1:E2,F1:G2", u"D1:E2", "1"},
+      {u"K1:M1366,N1:P1366", u"K1:M1366", "1"},
+      {u"F1:G2,D1:E2", u"F1:G2", "1"},
+      // The first error in reading order is the result, whichever argument
+      // holds it.
+      {u"H1:H3,I1:I3", u"H1:H3", "#DIV/0!"},
+      {u"I2:I3,H2:H3", u"I2:I3", "#N/A"},
+      {u"B1:B3,H1:H3", u"B1:B3", "#N/A"},
+      // Sizes and shapes must match.
+      {u"A1:A6,B1:B5", u"A1:A6", "#VALUE!"},
+      {u"D1:E2,B1:B4", u"D1:E2", "#VALUE!"},
+      // Areas past the cells the sheet holds, in part or whole; another
+      // sheet's cells.
+      {u"B1:B1000,C1:C1000", u"B1:B1000", "17.5"},
+      {u"B100:B200,C100:C200", u"B100:B200", "0"},
+      {u"B5:B10,C5:C10", u"B5:B10", "7.5"},
+      {u"Sheet2!A1:A3,Sheet2!B1:B3", u"A1:A3", "10"},
+      {u"Sheet2!A1:B3,B1:C3", u"A1:B3", "23"},
+  };
+  for (const TCase& c : cases) {
+    const std::u16string areas = u"SUMPRODUCT(" + std::u16string(c.Args) + u")";
+    const std::u16string shape(c.Shape);
+    const std::u16string general =
+        u"SUMPRODUCT(" + std::u16string(c.Args) + u",ROW(" + shape + u")*0+COLUMN(" + shape + u")*0+1)";
+    EXPECT_EQ(Eval(areas.c_str()), c.Expected) << U8(areas);
+    EXPECT_EQ(Eval(general.c_str()), c.Expected) << U8(general);
+  }
+  // Areas past the rows the sheet uses, whole columns and single cells.
+  Check({
+      {u"SUMPRODUCT(K1:M2000,N1:P2000)", u"F9", "1"},
+      {u"SUMPRODUCT(B:B,C:C)", u"F9", "17.5"},
+      {u"SUMPRODUCT(A:A,B:B)", u"F9", "1e+20"},
+      {u"SUMPRODUCT(H:I,H:I)", u"F9", "#DIV/0!"},
+      {u"SUMPRODUCT(A3,B3)", u"F9", "#VALUE!"},
+      {u"SUMPRODUCT(A4,B4)", u"F9", "0"},
+  });
+}
+
 TEST_F(TMathFunctions, PairedSumsOfSquares) {
   Check({
       {u"SUMX2MY2(H1:H2,J1:J2)", u"F1", "-51"},

@@ -53,6 +53,8 @@ TXLSCalcChainBuilder::TXLSCalcChainBuilder(TXc12Manager& AManager, const TXLSFor
 
 void TXLSCalcChainBuilder::Clear() {
   FFormulas = {};
+  FCodes = {};
+  FNear = 0;
   FFormulaCols = {};
   FFormulaRows = {};
   FFilled = {};
@@ -104,15 +106,18 @@ void TXLSCalcChainBuilder::ForEachFormula(TEach AEach) {
   }
 }
 
-void TXLSCalcChainBuilder::CollectFormulas(int32_t ASheet) {
+void TXLSCalcChainBuilder::CollectFormulas(int32_t ASheet, bool AKeepCode) {
   FFormulas.clear();
+  FCodes.clear();
   FFormulaCols.clear();
   FFormulaRows.clear();
   FFilled.clear();
   FFilledHeight.clear();
-  ForEachFormula([this, ASheet](const TXLS3dCompactRef& ARef, const TXLSPtgs*, int32_t, const TXLSFormulaArea* AFills) {
+  ForEachFormula([this, ASheet, AKeepCode](const TXLS3dCompactRef& ARef, const TXLSPtgs* APtgs, int32_t APtgsSize,
+                                           const TXLSFormulaArea* AFills) {
     if (ASheet >= 0 && ARef.SheetId != ASheet) return;
     FFormulas.push_back(ARef);
+    if (AKeepCode) FCodes.push_back({APtgs, APtgsSize});
     NoteFormulaRows(ARef);
     if (!AFills) return;
     int32_t c1 = AFills->Col1, r1 = AFills->Row1, c2 = AFills->Col2, r2 = AFills->Row2;
@@ -172,32 +177,33 @@ bool TXLSCalcChainBuilder::MayHoldFormulas(uint16_t ASheet, int32_t ACol1, int32
 bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
   AChain.Clear();
   Clear();
-  CollectFormulas(-1);
+  CollectFormulas(-1, true);
 
-  ForEachFormula([this, &AChain](const TXLS3dCompactRef& ARef, const TXLSPtgs* APtgs, int32_t APtgsSize,
-                                 const TXLSFormulaArea*) {
-    FDepList.Add(ARef);
+  for (size_t f = 0; f < FFormulas.size(); ++f) {
+    const TXLS3dCompactRef ref = FFormulas[f];
+    FNear = f;
+    FDepList.Add(ref);
     BeginFormula();
     // The lookups of one formula decide which of its references count.
     FHasIgnoreCircularFunc = false;
     try {
-      CollectPtgs(APtgs, APtgsSize, false);
+      CollectPtgs(FCodes[f].Ptgs, FCodes[f].Size, false);
     } catch (const EXLSException&) {
       // Unreadable byte code refers to nothing here; its evaluation
       // reports it.
       FPtgsList.clear();
     }
     if (FHasIgnoreCircularFunc) IgnoreUnreadArguments();
-    ResolvePrecedents(ARef);
+    ResolvePrecedents(ref);
     // What the formula read through references made as it ran, the last
     // time it was calculated.
-    if (const auto read = FReads.find(ARef); read != FReads.end())
+    if (const auto read = FReads.find(ref); read != FReads.end())
       for (const TXLS3dCompactRef& cell : read->second) FDepList.AddRef(cell);
     if (FDepList.Last().size() == 1) {
       FDepList.DeleteLast();
-      AChain.Add(ARef);
+      AChain.Add(ref);
     }
-  });
+  }
   // Names on a loop depend on one another as their codes say. Their lists
   // come last, as their stand-in cells sort: the lists stay sorted by their
   // first cell.
@@ -210,6 +216,8 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
   FPtgsList = {};
   // The searches are done: the sort needs the room more.
   FFormulas = {};
+  FCodes = {};
+  FNear = 0;
   FFormulaCols = {};
   FFormulaRows = {};
   FFilled = {};
@@ -610,9 +618,10 @@ void TXLSCalcChainBuilder::IgnoreUnreadArguments() {
 void TXLSCalcChainBuilder::AddCell(int32_t ASheet, int32_t ACol, int32_t ARow) {
   if (ASheet < 0 || ASheet > 0xFFFF || !CellInSheetLimits(ACol, ARow)) return;
   const TXLS3dCompactRef ref{static_cast<uint16_t>(ASheet), static_cast<uint16_t>(ACol), ARow};
-  if (MayHoldFormulas(ref.SheetId, ACol, ARow, ACol, ARow) &&
-      std::binary_search(FFormulas.begin(), FFormulas.end(), ref))
-    AddPrecedent(ref);
+  if (MayHoldFormulas(ref.SheetId, ACol, ARow, ACol, ARow)) {
+    const size_t at = FindInSorted(FFormulas, ref, FNear);
+    if (at < FFormulas.size() && FFormulas[at] == ref) AddPrecedent(ref);
+  }
   AddFilledBy(ref.SheetId, ACol, ARow, ACol, ARow);
 }
 

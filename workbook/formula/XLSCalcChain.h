@@ -100,8 +100,8 @@ private:
   template <class TEach>
   void ForEachFormula(TEach AEach);
   // Fills FFormulas and FFilled with the formulas of sheet ASheet (-1: of
-  // every sheet).
-  void CollectFormulas(int32_t ASheet);
+  // every sheet); with AKeepCode FCodes too.
+  void CollectFormulas(int32_t ASheet, bool AKeepCode = false);
   // Notes a cell of FFormulas in the rows each column holds such cells in.
   void NoteFormulaRows(const TXLS3dCompactRef& ARef);
   // False when no cell of FFormulas can stand in the area: most references
@@ -164,6 +164,16 @@ private:
   TXc12Manager& FManager;
   const TXLSFormulaContext* FContext;
   std::vector<TXLS3dCompactRef> FFormulas;  // sorted: filled in sheet, row, column order
+  // The code of each formula of FFormulas while a build runs (the store
+  // does not change meanwhile), so that the formulas are walked once.
+  struct TCode {
+    const TXLSPtgs* Ptgs;
+    int32_t Size;
+  };
+  std::vector<TCode> FCodes;
+  // Where the formula being resolved stands in FFormulas: its references
+  // mostly point near it, and are looked for from there.
+  size_t FNear = 0;
   // Per sheet and column, the first and last row of the cells of FFormulas
   // there (first past last: none); per sheet the same over every column.
   struct TRowSpan {

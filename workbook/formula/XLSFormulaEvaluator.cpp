@@ -87,7 +87,16 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     if (int64_t{TargetWidth()} * TargetHeight() > XLS_ARRAY_MAXITEMS) return TXLSFormulaValue::Error(errNum);
   }
 
-  TRun run = MakeRun(APtgs, APtgsSize, ATargetArea != nullptr, false);
+  if (!FTopRun) FTopRun = std::make_unique<TRun>();
+  TRun& run = *FTopRun;
+  {
+    std::vector<TRun::TOperand> operands = std::move(run.Operands);
+    std::vector<TRun::TFuncName> names = std::move(run.FuncNames);
+    run = MakeRun(APtgs, APtgsSize, ATargetArea != nullptr, false);
+    run.Operands = std::move(operands);
+    run.FuncNames = std::move(names);
+    run.FuncNames.clear();
+  }
   FIsExcel97 = run.Is97;
   Execute(run);
 

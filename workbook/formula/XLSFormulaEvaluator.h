@@ -250,6 +250,9 @@ private:
   int32_t FNamesRun = 0;
   int64_t FSteps = 0;
   bool FRunning = false;
+  // The run of the formula evaluated last: its lists keep their room for
+  // the next formula.
+  std::unique_ptr<TRun> FTopRun;
   TAxGDIFormulaValueEvent FEvGDIValue;
   TXLSNameCodeCache FNameCodes;
   std::vector<TXLS3dCellArea>* FDynamicReads = nullptr;

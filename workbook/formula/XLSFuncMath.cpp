@@ -16,6 +16,7 @@
 #include "workbook/formula/XLSFormulaValue.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
+#include "workbook/model/XLSCellAreaWalk.h"
 #include "workbook/model/XLSCellMMU.h"
 #include "workbook/model/XLSFuncIds.h"
 
@@ -527,6 +528,11 @@ public:
   int64_t Width() const { return FWidth; }
   int64_t Height() const { return FHeight; }
   int64_t Count() const { return FWidth * FHeight; }
+  // An area of a cell store (anything else is read element by element).
+  bool IsArea() const { return FValue.RefType == xfrtArea; }
+  // The area's cells, null when its sheet holds none.
+  TXLSCellMMU* Cells() const { return FHasCells ? FValue.Cells : nullptr; }
+  const TXLSFormulaValue& Value() const { return FValue; }
 
   // The elements from Begin() to End() (excluded) are all that can hold
   // anything.
@@ -578,6 +584,54 @@ void ElementRange(const TLists& ALists, int64_t& ABegin, int64_t& AEnd) {
   }
 }
 
+// SUMPRODUCT of areas alone, all of one shape: the elements from ABegin to
+// AEnd (whole rows) are taken a block of rows at a time, each area's cells
+// read run by run into a block of values (a cell that is no number counts
+// as 0), multiplied position by position in the order of the arguments and
+// added in reading order: the sum the element-by-element loop makes, without
+// a search per cell. False, with ASum not to be used, when a cell holds an
+// error: the element-by-element loop then finds which error comes first.
+bool SumProductOfAreas(const std::vector<TElementList>& ALists, int64_t ABegin, int64_t AEnd, double& ASum) {
+  const int64_t width = ALists[0].Width();
+  constexpr int64_t kBlockElements = 4096;
+  const int64_t blockRows = std::max<int64_t>(1, kBlockElements / width);
+  std::vector<double> products, values;
+  ASum = 0.0;
+  for (int64_t row = ABegin / width, endRow = AEnd / width; row < endRow; row += blockRows) {
+    const int64_t rows = std::min(blockRows, endRow - row);
+    const size_t count = static_cast<size_t>(rows * width);
+    products.assign(count, 1.0);
+    for (const TElementList& list : ALists) {
+      values.assign(count, 0.0);
+      if (TXLSCellMMU* cells = list.Cells()) {
+        const TXLSFormulaValue& area = list.Value();
+        const int64_t top = int64_t{area.Row1} + row;
+        const auto at = [&](int32_t ACol, int32_t ARow) {
+          return static_cast<size_t>((ARow - top) * width + (ACol - area.Col1));
+        };
+        TXLSCellAreaWalk walk(*cells, area.Col1, static_cast<int32_t>(top), area.Col2,
+                              static_cast<int32_t>(top + rows - 1));
+        bool error = false;
+        walk.ForEachCell([&](int32_t ACol, int32_t ARow, double AValue) { values[at(ACol, ARow)] = AValue; },
+                         [&] {
+                           TXLSFormulaValue v;
+                           ReadCellItemValue(*cells, walk.Item(), v);
+                           if (v.ValType == xfvtError) {
+                             error = true;
+                             return false;
+                           }
+                           if (v.ValType == xfvtFloat) values[at(walk.Col(), walk.Row())] = v.vFloat;
+                           return true;
+                         });
+        if (error) return false;
+      }
+      for (size_t i = 0; i < count; ++i) products[i] *= values[i];
+    }
+    for (size_t i = 0; i < count; ++i) ASum += products[i];
+  }
+  return true;
+}
+
 // SUMPRODUCT: the sum of the products of the elements at each position of
 // arguments of equal size. An element that is not a number counts as 0; an
 // error is the result. When every argument is a single value, a text among
@@ -600,6 +654,12 @@ void DoSumProduct(TXLSFuncCall& ACall) {
   int64_t begin = 0, end = 0;
   ElementRange(lists, begin, end);
   double sum = 0.0;
+  if (!single && std::all_of(lists.begin(), lists.end(), [](const TElementList& A) { return A.IsArea(); }) &&
+      SumProductOfAreas(lists, begin, end, sum)) {
+    stack.Push(sum);
+    return;
+  }
+  sum = 0.0;
   for (int64_t i = begin; i < end; ++i) {
     double product = 1.0;
     for (const TElementList& list : lists) {

@@ -55,11 +55,8 @@ void TDepRefsItems::Clear() {
   FStarts = {};
 }
 
-std::span<const TXLS3dCompactRef> TDepRefsItems::Items(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) throw EXLSException("List index out of bounds (" + std::to_string(AIndex) + ")");
-  const size_t first = FStarts[static_cast<size_t>(AIndex)];
-  const size_t last = AIndex + 1 < Count() ? FStarts[static_cast<size_t>(AIndex) + 1] : FRefs.size();
-  return std::span<const TXLS3dCompactRef>(FRefs.data() + first, last - first);
+void TDepRefsItems::RaiseIndex(int32_t AIndex) {
+  throw EXLSException("List index out of bounds (" + std::to_string(AIndex) + ")");
 }
 
 std::u16string TDepRefsItems::AsText() const {
@@ -91,117 +88,124 @@ std::u16string TTopoSort::AsText() const {
   return text;
 }
 
-// Height-balanced insertion in one pass down the tree (the classic
-// algorithm): the deepest unbalanced node on the path is the only one that
-// may need a rotation.
-int32_t TTopoSort::FindOrInsert(const TXLS3dCompactRef& ARef) {
-  if (FItems.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    throw EXLSException("Too many formula cells");
-  auto link = [this](int32_t ADir, int32_t ANode) -> int32_t& {
-    return ADir < 0 ? FItems[static_cast<size_t>(ANode)].Left : FItems[static_cast<size_t>(ANode)].Right;
-  };
-  auto make = [this, &ARef]() {
-    TTopoItem item;
-    item.Dep = ARef;
-    FItems.push_back(item);
-    return static_cast<int32_t>(FItems.size() - 1);
-  };
-  if (FItems[0].Right < 0) {
-    const int32_t q = make();
-    FItems[0].Right = q;
-    return q;
-  }
-  int32_t t = 0, s = FItems[0].Right, p = s, q = -1;
-  for (;;) {
-    const auto cmp = ARef <=> FItems[static_cast<size_t>(p)].Dep;
-    if (cmp == 0) return p;
-    const int32_t dir = cmp < 0 ? -1 : 1;
-    q = link(dir, p);
-    if (q < 0) {
-      q = make();
-      link(dir, p) = q;
-      break;
-    }
-    if (FItems[static_cast<size_t>(q)].Balance != 0) {
-      t = p;
-      s = q;
-    }
-    p = q;
-  }
-  const int32_t newItem = q;
-  const int32_t a = ARef < FItems[static_cast<size_t>(s)].Dep ? -1 : 1;
-  const int32_t r = link(a, s);
-  p = r;
-  while (p != newItem) {
-    TTopoItem& item = FItems[static_cast<size_t>(p)];
-    if (ARef < item.Dep) {
-      item.Balance = -1;
-      p = item.Left;
-    } else {
-      item.Balance = 1;
-      p = item.Right;
-    }
-  }
-  TTopoItem& sItem = FItems[static_cast<size_t>(s)];
-  if (sItem.Balance == 0) {
-    sItem.Balance = static_cast<int8_t>(a);
-    return newItem;
-  }
-  if (sItem.Balance == -a) {
-    sItem.Balance = 0;
-    return newItem;
-  }
-  TTopoItem& rItem = FItems[static_cast<size_t>(r)];
-  if (rItem.Balance == a) {
-    // Single rotation.
-    p = r;
-    link(a, s) = link(-a, r);
-    link(-a, r) = s;
-    FItems[static_cast<size_t>(s)].Balance = 0;
-    FItems[static_cast<size_t>(r)].Balance = 0;
-  } else {
-    // Double rotation.
-    p = link(-a, r);
-    link(-a, r) = link(a, p);
-    link(a, p) = r;
-    link(a, s) = link(-a, p);
-    link(-a, p) = s;
-    const int8_t bp = FItems[static_cast<size_t>(p)].Balance;
-    FItems[static_cast<size_t>(s)].Balance = static_cast<int8_t>(bp == a ? -a : 0);
-    FItems[static_cast<size_t>(r)].Balance = static_cast<int8_t>(bp == -a ? a : 0);
-    FItems[static_cast<size_t>(p)].Balance = 0;
-  }
-  if (s == FItems[static_cast<size_t>(t)].Right)
-    FItems[static_cast<size_t>(t)].Right = p;
-  else
-    FItems[static_cast<size_t>(t)].Left = p;
-  return newItem;
+namespace {
+
+// The order of cells (sheet, row, column) as one number: comparing two
+// cells costs one comparison.
+inline uint64_t OrderKey(const TXLS3dCompactRef& ARef) {
+  return (uint64_t{ARef.SheetId} << 48) | (uint64_t{static_cast<uint32_t>(ARef.Row) ^ 0x80000000u} << 16) | ARef.Col;
 }
 
-std::vector<int32_t> TTopoSort::InOrder() const {
-  std::vector<int32_t> order;
-  order.reserve(FItems.size() - 1);
-  std::vector<int32_t> stack;  // the tree is balanced: its depth is logarithmic
-  int32_t p = FItems[0].Right;
-  while (p >= 0 || !stack.empty()) {
-    while (p >= 0) {
-      stack.push_back(p);
-      p = FItems[static_cast<size_t>(p)].Left;
+inline bool Before(const TXLS3dCompactRef& A, const TXLS3dCompactRef& B) { return OrderKey(A) < OrderKey(B); }
+
+// The position in a sorted sequence of ACount cells (ACellAt(i) the cell
+// at i) of the first cell not below ARef, searched outward from AHint.
+template <class TCellAt>
+size_t FindNear(size_t ACount, TCellAt ACellAt, const TXLS3dCompactRef& ARef, size_t AHint) {
+  const size_t n = ACount;
+  if (n == 0) return 0;
+  AHint = std::min(AHint, n - 1);
+  const uint64_t key = OrderKey(ARef);
+  const auto below = [&ACellAt, key](size_t AAt) { return OrderKey(ACellAt(AAt)) < key; };
+  // The first position in [ALo, AHi) not below ARef (AHi when none is).
+  const auto search = [&below](size_t ALo, size_t AHi) {
+    while (ALo < AHi) {
+      const size_t mid = ALo + (AHi - ALo) / 2;
+      if (below(mid))
+        ALo = mid + 1;
+      else
+        AHi = mid;
     }
-    p = stack.back();
-    stack.pop_back();
-    order.push_back(p);
-    p = FItems[static_cast<size_t>(p)].Right;
+    return ALo;
+  };
+  if (below(AHint)) {
+    // The answer lies right of the hint.
+    size_t lo = AHint + 1, hi = lo, step = 1;
+    while (hi < n && below(hi)) {
+      lo = hi + 1;
+      hi += step;
+      step <<= 1;
+    }
+    return search(lo, std::min(hi, n));
   }
-  return order;
+  // The hint's cell is not below ARef: the answer is the hint or left of it.
+  size_t hi = AHint, step = 1;
+  while (hi > 0) {
+    const size_t probe = hi >= step ? hi - step : 0;
+    if (below(probe)) return search(probe + 1, hi);
+    hi = probe;
+    step <<= 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+size_t FindInSorted(const std::vector<TXLS3dCompactRef>& ACells, const TXLS3dCompactRef& ARef, size_t AHint) {
+  return FindNear(ACells.size(), [&ACells](size_t AAt) -> const TXLS3dCompactRef& { return ACells[AAt]; }, ARef, AHint);
+}
+
+void TTopoSort::MakeItems(const TDepRefsItems& AList) {
+  // The cells of the relations: the first cells of the lists that have
+  // more than one entry, and every other entry.
+  std::vector<TXLS3dCompactRef> cells;
+  auto listsOf = [&AList](auto AEach) {
+    size_t entry = 0;
+    for (int32_t l = 0; l < AList.Count(); ++l) {
+      const std::span<const TXLS3dCompactRef> refs = AList.Items(l);
+      AEach(refs, entry);
+      entry += refs.size();
+    }
+  };
+  // A calculation chain gives its lists in the order of their first
+  // cells: those are then in order already, and the other entries, which
+  // are mostly such cells too, are looked for among them near the list's
+  // own; what is not found joins them. Lists in any other order are sorted
+  // whole.
+  bool ordered = true;
+  listsOf([&](std::span<const TXLS3dCompactRef> ARefs, size_t) {
+    if (ARefs.size() < 2) return;
+    if (!cells.empty() && Before(ARefs[0], cells.back())) ordered = false;
+    if (ordered && (cells.empty() || Before(cells.back(), ARefs[0]))) cells.push_back(ARefs[0]);
+  });
+  if (ordered) {
+    std::vector<TXLS3dCompactRef> others;
+    size_t at = 0;
+    listsOf([&](std::span<const TXLS3dCompactRef> ARefs, size_t) {
+      if (ARefs.size() < 2) return;
+      at = FindInSorted(cells, ARefs[0], at);
+      for (size_t e = 1; e < ARefs.size(); ++e) {
+        const size_t k = FindInSorted(cells, ARefs[e], at);
+        if (k == cells.size() || !(cells[k] == ARefs[e])) others.push_back(ARefs[e]);
+      }
+    });
+    if (!others.empty()) {
+      std::sort(others.begin(), others.end(), Before);
+      others.erase(std::unique(others.begin(), others.end()), others.end());
+      const size_t heads = cells.size();
+      cells.insert(cells.end(), others.begin(), others.end());
+      std::inplace_merge(cells.begin(), cells.begin() + static_cast<ptrdiff_t>(heads), cells.end(), Before);
+    }
+  } else {
+    cells.clear();
+    listsOf([&](std::span<const TXLS3dCompactRef> ARefs, size_t) {
+      if (ARefs.size() >= 2) cells.insert(cells.end(), ARefs.begin(), ARefs.end());
+    });
+    std::sort(cells.begin(), cells.end(), Before);
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  }
+  if (cells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw EXLSException("Too many formula cells");
+  FItems.resize(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) FItems[i].Dep = cells[i];
 }
 
 void TTopoSort::Enqueue(int32_t AItem, int32_t& AHead, int32_t& ATail) {
-  FItems[static_cast<size_t>(AItem)].QLink() = -1;
+  FItems[static_cast<size_t>(AItem)].Next = -1;
   if (ATail < 0)
     AHead = AItem;
   else
-    FItems[static_cast<size_t>(ATail)].QLink() = AItem;
+    FItems[static_cast<size_t>(ATail)].Next = AItem;
   ATail = AItem;
 }
 
@@ -209,9 +213,9 @@ void TTopoSort::RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining) {
   while (AHead >= 0) {
     const int32_t x = AHead;
     TTopoItem& item = FItems[static_cast<size_t>(x)];
-    AHead = item.QLink();
+    AHead = item.Next;
     if (AHead < 0) ATail = -1;
-    item.QLink() = -1;
+    item.Next = -1;
     item.Output = true;
     FOutput.push_back(x);
     --ARemaining;
@@ -224,19 +228,20 @@ void TTopoSort::RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining) {
 
 bool TTopoSort::Sort(const TDepRefsItems& AList) {
   Clear();
-  // Room for the most items and relations the lists can give, taken at
-  // once: growing by doubling would copy every item, and would hold the old
-  // and the new array at the same time. Pages not written cost nothing.
-  FItems.reserve(std::min<size_t>(AList.RefCount(), std::numeric_limits<int32_t>::max()) + 1);
+  MakeItems(AList);
   FSuccs.reserve(AList.RefCount() - static_cast<size_t>(AList.Count()));
-  FItems.emplace_back();  // the sentinel
+  // Each cell's item is found among the items, which are in the order of
+  // their cells, near the item of the list's first cell.
+  const auto cellAt = [this](size_t AAt) -> const TXLS3dCompactRef& { return FItems[AAt].Dep; };
+  size_t at = 0;
   for (int32_t l = 0; l < AList.Count(); ++l) {
     const std::span<const TXLS3dCompactRef> refs = AList.Items(l);
-    int32_t j = -1;
+    if (refs.size() < 2) continue;
+    at = FindNear(FItems.size(), cellAt, refs[0], at);
+    const int32_t j = static_cast<int32_t>(at);
     bool self = false;
     for (size_t e = 1; e < refs.size(); ++e) {
-      if (j < 0) j = FindOrInsert(refs[0]);
-      const int32_t k = FindOrInsert(refs[e]);
+      const int32_t k = static_cast<int32_t>(FindNear(FItems.size(), cellAt, refs[e], at));
       // A formula that refers to itself is a loop of one cell; once is
       // enough to report it.
       if (j == k) {
@@ -250,14 +255,15 @@ bool TTopoSort::Sort(const TDepRefsItems& AList) {
       FItems[static_cast<size_t>(j)].Top = static_cast<int32_t>(FSuccs.size() - 1);
     }
   }
-  int32_t remaining = static_cast<int32_t>(FItems.size() - 1);
-  const std::vector<int32_t> order = InOrder();
-  FOutput.reserve(order.size());
+  int32_t remaining = static_cast<int32_t>(FItems.size());
+  FOutput.reserve(FItems.size());
   int32_t head = -1, tail = -1;
-  for (int32_t x : order)
-    if (FItems[static_cast<size_t>(x)].Count == 0) Enqueue(x, head, tail);
+  for (size_t x = 0; x < FItems.size(); ++x)
+    if (FItems[x].Count == 0) Enqueue(static_cast<int32_t>(x), head, tail);
   RunQueue(head, tail, remaining);
   if (remaining == 0) return true;
+  std::vector<int32_t> order(FItems.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
   BreakLoops(order, remaining);
   return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Orders formula cells so that every cell comes after the cells it depends
 // on, and finds the circular references among them: a topological sort over
-// a height-balanced search tree of cells, with a loop tracer that reports
-// one loop at a time and breaks it by removing one relation.
+// the cells in their order, with a loop tracer that reports one loop at a
+// time and breaks it by removing one relation.
 //
 // Everything is iterative (no recursion depth grows with the input), and the
 // nodes live in flat arrays linked by index, so that a million formulas cost
@@ -19,6 +19,12 @@ namespace xls {
 
 // "0!A1->0!B2": each cell as its sheet index, "!" and its A1 text.
 std::u16string CompactRefsAsText(std::span<const TXLS3dCompactRef> ARefs);
+
+// The position of ARef in the sorted ACells (the first cell not below it,
+// the size when none is), searched outward from AHint in steps that
+// double: a cell near the hint costs a few comparisons, any other a binary
+// search.
+size_t FindInSorted(const std::vector<TXLS3dCompactRef>& ACells, const TXLS3dCompactRef& ARef, size_t AHint);
 
 // One dependency list: entry 0 is a formula cell, the others the formula
 // cells it depends on, in the order found, duplicates allowed.
@@ -56,12 +62,19 @@ public:
   int32_t Count() const { return static_cast<int32_t>(FStarts.size()); }
   // The entries of all lists together.
   size_t RefCount() const { return FRefs.size(); }
-  std::span<const TXLS3dCompactRef> Items(int32_t AIndex) const;
+  std::span<const TXLS3dCompactRef> Items(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= Count()) RaiseIndex(AIndex);
+    const size_t first = FStarts[static_cast<size_t>(AIndex)];
+    const size_t last = AIndex + 1 < Count() ? FStarts[static_cast<size_t>(AIndex) + 1] : FRefs.size();
+    return std::span<const TXLS3dCompactRef>(FRefs.data() + first, last - first);
+  }
   std::span<const TXLS3dCompactRef> Last() const { return Items(Count() - 1); }
   // Every list's text followed by a carriage return and line feed.
   std::u16string AsText() const;
 
 private:
+  [[noreturn]] static void RaiseIndex(int32_t AIndex);
+
   std::vector<TXLS3dCompactRef> FRefs;
   std::vector<uint32_t> FStarts;
 };
@@ -94,34 +107,30 @@ public:
   std::u16string AsText() const;
 
 private:
-  // 28 bytes: the queue link shares its field with the left child, since
-  // the queue is used only once the tree is complete and walked.
+  // One cell. Items are numbered in the order of their cells.
   struct TTopoItem {
     TXLS3dCompactRef Dep;
-    int32_t Left = -1;   // the left child; once the tree is walked, the next in the output queue
-    int32_t Right = -1;
+    int32_t Next = -1;   // the next in the output queue
     int32_t Count = 0;   // relations still pointing here (dependents not yet output)
     int32_t Top = -1;    // first successor record
-    int8_t Balance = 0;
     bool Output = false;
-    int32_t& QLink() { return Left; }
   };
-  static_assert(sizeof(TTopoItem) <= 28);
   // "Owner depends on Suc"; Suc -1 once the relation was removed.
   struct TSuccessor {
     int32_t Suc;
     int32_t Next;
   };
 
-  int32_t FindOrInsert(const TXLS3dCompactRef& ARef);
-  std::vector<int32_t> InOrder() const;
+  // Makes an item of every cell of a relation, in the order of the cells.
+  void MakeItems(const TDepRefsItems& AList);
   // Outputs the queued items and every item whose count drops to 0 meanwhile.
   void RunQueue(int32_t& AHead, int32_t& ATail, int32_t& ARemaining);
   void Enqueue(int32_t AItem, int32_t& AHead, int32_t& ATail);
-  // Finds and breaks the loops among the items not yet output.
+  // Finds and breaks the loops among the items not yet output (AOrder:
+  // every item, in the order of their cells).
   void BreakLoops(const std::vector<int32_t>& AOrder, int32_t& ARemaining);
 
-  std::vector<TTopoItem> FItems;  // item 0 is the sentinel: the tree hangs at its right
+  std::vector<TTopoItem> FItems;
   std::vector<TSuccessor> FSuccs;
   std::vector<int32_t> FOutput;
   TDepRefsItems FCircular;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/LittleEndian.h"
@@ -250,15 +251,21 @@ bool TXLSCellAreaWalk::ForEachCell(TNumber&& ANumber, TOther&& AOther) {
   // are written only when a cell is handed to AOther.
   const TXLSMMUBlockManager& manager = *FCells.FBlockManager;
   const int32_t col1 = FCol1, col2 = FCol2;
+  const auto number = [&ANumber](int32_t ACol, int32_t ARow, double AValue) {
+    if constexpr (std::is_invocable_v<TNumber&, int32_t, int32_t, double>)
+      ANumber(ACol, ARow, AValue);
+    else
+      ANumber(AValue);
+  };
   // One item: a plain number to ANumber, a blank passed over, any other
   // cell to AOther; false when AOther ended the walk.
   const auto visit = [&](int32_t ARow, int32_t ACol, uint8_t* AData, uint8_t AXLate, int32_t ASize) {
     const bool plain = !(AXLate & XLS_XLATE_EXTENDED);
     if (plain) {
       const uint8_t code = AXLate & XLS_XLATE_CODE;
-      double number = 0.0;
-      if (XLSStoredNumber(code, AData + ((AXLate & XLS_XLATE_XF) ? 2 : 0), number) && std::isfinite(number)) {
-        ANumber(number);
+      double value = 0.0;
+      if (XLSStoredNumber(code, AData + ((AXLate & XLS_XLATE_XF) ? 2 : 0), value) && std::isfinite(value)) {
+        number(ACol, ARow, value);
         return true;
       }
       if (code == xccBlank) return true;
@@ -293,9 +300,9 @@ bool TXLSCellAreaWalk::ForEachCell(TNumber&& ANumber, TOther&& AOther) {
       int32_t col = std::max(run.First, col1);
       uint8_t* data = run.Items + static_cast<size_t>(col - run.First) * static_cast<size_t>(run.Size);
       for (; col <= stop; ++col, data += run.Size) {
-        double number = 0.0;
-        if (plain && XLSStoredNumber(code, data + valueOffs, number) && std::isfinite(number)) {
-          ANumber(number);
+        double value = 0.0;
+        if (plain && XLSStoredNumber(code, data + valueOffs, value) && std::isfinite(value)) {
+          number(col, ARow, value);
           continue;
         }
         StandOn(ARow, col, data, xlate, run.Size);
