@@ -95,9 +95,8 @@ TEST(AutoSizeLibreOffice, RowHeightsAndColumnWidthsAgreeWithLibreOffice) {
   cases.close();
 
   const TCommandResult lo = RunOracle("lo_optimal_size.py", {(dir / "cases.tsv").string()}, 600);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(lo);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
-  if (lo.Output.rfind("NO-OFFICE", 0) == 0)
-    XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", "it never answered through UNO, each of its tries with a fresh profile");
   // Keyed by case and "row" or "column".
   TKnownDifferences known("tests/api/autosize-known-differences.tsv", 2);
   size_t answered = 0;

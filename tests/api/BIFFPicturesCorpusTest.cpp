@@ -79,7 +79,7 @@ TEST(BIFFPicturesCorpus, PicturesAndAnchorsEqualLibreOfficesPackage) {
   const std::filesystem::path dir = MakeTempDir("biff-pictures-corpus");
   std::vector<std::string> paths;
   for (const char* f : kFiles) paths.push_back((CorpusDir() / f).string());
-  ASSERT_TRUE(ConvertWithLibreOffice(paths, "xlsx", dir, 600));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(paths, "xlsx", dir, 600));
   TKnownDifferences known = DrawingKnownDifferences();
   std::set<std::string> typesSeen;
 

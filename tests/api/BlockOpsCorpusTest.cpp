@@ -162,6 +162,7 @@ TEST_F(TBlockOpsCorpus, LibreOfficeRecalculatesOurValues) {
   const std::filesystem::path out = MakeTempDir("blockops_corpus_lo") / "invoice.xlsx";
   Book.SaveToFile(PathToText(out), xvExcel2007);
   const TCommandResult r = RunOracle("lo_recalc_values.py", {out.string()});
+  XLS_SKIP_IF_OFFICE_GAVE_UP(r);
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> lo;
   for (const std::string& line : SplitLines(r.Output))

@@ -193,7 +193,7 @@ TEST_P(TBlockOpsDrawing, LibreOfficeShowsThemOverTheExpectedCells) {
 
   const std::filesystem::path dir = MakeTempDir("blockops_drawing_lo");
   const std::filesystem::path out = SaveEdited(dir);
-  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
   const std::filesystem::path ods = dir / (std::string(c.Name) + ".ods");
   ASSERT_TRUE(std::filesystem::exists(ods)) << "LibreOffice did not convert " << out;
 

@@ -85,7 +85,7 @@ TEST_F(CalculateFiles, NewValuesReachXlsAndXlsxReaders) {
 // writes it): the FORMULA records carry the new values, not the ones read.
 TEST_F(CalculateFiles, NewValuesReplaceTheCachedOnesOfAnXls) {
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(Dir / "in.xlsx").string()}, "xls:MS Excel 97", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(Dir / "in.xlsx").string()}, "xls:MS Excel 97", Dir / "lo"));
   const test::TCommandResult before = test::RunOracle("xlrd_dump.py", ValuesOf(Dir / "lo" / "in.xls"));
   ASSERT_EQ(before.ExitCode, 0) << before.Output;
   EXPECT_EQ(test::SplitLines(before.Output).at(0).substr(0, 18), "10 big TRUE #DIV/0");
@@ -101,7 +101,7 @@ TEST_F(CalculateFiles, LibreOfficeAgrees) {
   XLS_REQUIRE_LIBREOFFICE();
   std::vector<std::string> warnings;
   Recalculate(Dir / "in.xlsx", Dir / "out.xlsx", xvExcel2007, warnings);
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(Dir / "out.xlsx").string()}, "csv", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(Dir / "out.xlsx").string()}, "csv", Dir / "lo"));
   const std::vector<std::string> lines = test::SplitLines(test::ReadFileBytes(Dir / "lo" / "out.csv"));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "7,14,big,TRUE,#DIV/0!,7!");

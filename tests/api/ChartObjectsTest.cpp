@@ -159,7 +159,7 @@ TEST(ChartObjectsWritten, LibreOfficeShowsAndDrawsTheChartsMadeAndEdited) {
   const fs::path base = WriteBase(dir);
   WriteEdited(base, AddColumnChart, dir / "chart.xls");
   WriteEdited(base, AddEditedChart, dir / "edited.xls");
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "chart.xls").string(), (dir / "edited.xls").string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "chart.xls").string(), (dir / "edited.xls").string()}, "ods", dir, 300));
 
   const TCommandResult made = RunOracle("lo_chart_facts.py", {"--title", (dir / "chart.ods").string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
@@ -172,7 +172,7 @@ TEST(ChartObjectsWritten, LibreOfficeShowsAndDrawsTheChartsMadeAndEdited) {
   // The first page of the PDF is Sheet1: its coloured pixels are the bars,
   // inside the anchor (columns B to H, rows 2 to 17: the page's upper left).
   const fs::path pdfDir = dir / "pdf";
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "chart.xls").string()}, "pdf", pdfDir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "chart.xls").string()}, "pdf", pdfDir, 300));
   const TCommandResult render =
       RunCommand("pdftoppm -r 50 -f 1 -l 1 " + ShellQuote((pdfDir / "chart.pdf").string()) + " " +
                  ShellQuote((dir / "page").string()));

@@ -132,7 +132,7 @@ for ch in openpyxl.load_workbook(sys.argv[1])['data']._charts:
             "-|-|Sales_2020!$A$1:$A$4\n"
             "-|-|data!B4:B4\n"
             "-|-|'Q 1'!$A$1:$A$3\n");
-  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
   const TCommandResult facts = RunOracle("lo_chart_facts.py", {(dir / "edited.ods").string()});
   ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
   // TABLE CLASS SERIES, then each series' values and label, LEGEND.

@@ -106,7 +106,7 @@ TEST(ChartReferencesFollow, LibreOfficeDrawsTheMovedRanges) {
   const fs::path dir = MakeTempDir("chart-refs-follow-lo");
   ASSERT_FALSE(WriteEditedBook(dir, u"Moved").empty());
   const fs::path out = dir / "edited.xlsx";
-  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
   const TCommandResult facts = RunOracle("lo_chart_facts.py", {(dir / "edited.ods").string()});
   ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
   // TABLE CLASS SERIES VALUES LABEL LEGEND: the bar chart's data moved

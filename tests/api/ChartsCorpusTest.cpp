@@ -78,12 +78,12 @@ int32_t ChartSubstreams(const fs::path& AFile) {
 }
 
 // LibreOffice's .ods of an encrypted workbook, through UNO with its
-// password (the command line takes none); whether LibreOffice opened it.
-bool ProtectedToOds(const fs::path& AFile, const std::string& APassword, const fs::path& AOds) {
+// password (the command line takes none); Ok when LibreOffice opened it.
+TConversion ProtectedToOds(const fs::path& AFile, const std::string& APassword, const fs::path& AOds) {
   const TCommandResult r = RunOracle(
       "lo_open_encrypted.py", {AFile.string(), APassword, LibreOfficeProfile(AOds.parent_path()).string(), AOds.string()},
       kLibreOfficeSeconds);
-  return r.ExitCode == 0 && r.Output != "not opened\n" && fs::exists(AOds);
+  return {r.ExitCode == 0 && r.Output != "not opened\n" && fs::exists(AOds), "LibreOffice", OfficeGaveUp(r), r.Output};
 }
 
 // A cell range in LibreOffice's notation with the quotes taken off the
@@ -265,11 +265,11 @@ TEST(ChartsCorpus, OurCopiesShowLibreOfficeTheSameCharts) {
     XLS_REQUIRE_PYTHON_MODULE("uno");
   }
   if (!plain.empty()) {
-    ASSERT_TRUE(ConvertWithLibreOffice(plain, "ods", dir, kLibreOfficeSeconds));
+    XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(plain, "ods", dir, kLibreOfficeSeconds));
   }
   for (const TChartBook* b : encrypted)
     for (const fs::path& f : {b->Source, b->Copy})
-      EXPECT_TRUE(ProtectedToOds(f, b->Entry.Password, dir / (f.stem().string() + ".ods"))) << f;
+      XLS_EXPECT_CONVERTED(ProtectedToOds(f, b->Entry.Password, dir / (f.stem().string() + ".ods"))) << f;
 
   TKnownDifferences known = ChartKnownDifferences();
   int32_t charts = 0;
@@ -329,6 +329,7 @@ TEST(ChartsCorpus, AProtectedCopyRoundTripsWithItsPassword) {
   const fs::path locked = dir / "locked.xls", ours = dir / "ours.xls";
   const TCommandResult saved =
       RunOracle("lo_save_protected_xls.py", {original.string(), locked.string(), password}, kLibreOfficeSeconds);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(saved);
   ASSERT_EQ(saved.Output, "saved\n");
 
   {
@@ -347,8 +348,8 @@ TEST(ChartsCorpus, AProtectedCopyRoundTripsWithItsPassword) {
     EXPECT_NE(MessageOf<EXLSException>([&] { book.LoadFromFile(PathToText(ours)); }).find("E1003"), std::string::npos);
   }
 
-  ASSERT_TRUE(ProtectedToOds(ours, password, dir / "ours.ods")) << "LibreOffice does not open our file";
-  ASSERT_TRUE(ConvertWithLibreOffice({original.string()}, "ods", dir / "plain", kLibreOfficeSeconds));
+  XLS_ASSERT_CONVERTED(ProtectedToOds(ours, password, dir / "ours.ods")) << "LibreOffice does not open our file";
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({original.string()}, "ods", dir / "plain", kLibreOfficeSeconds));
   const std::vector<std::string> theirs = ChartFacts(dir / "plain" / "44010-TwoCharts.ods");
   ASSERT_EQ(theirs.size(), 2u);
   const std::vector<std::string> back = ChartFacts(dir / "ours.ods");

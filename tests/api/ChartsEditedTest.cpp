@@ -134,7 +134,7 @@ TEST(ChartsEdited, SourcesGivenThroughTheEditorShowInLibreOffice) {
   const fs::path dir = MakeTempDir("charts-edited-lo");
   const fs::path file = dir / "sources.xlsx";
   SaveEditedSources(file);
-  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
   const TCommandResult r = RunOracle("lo_chart_facts.py", {"--categories", (dir / "sources.ods").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(r.Output,

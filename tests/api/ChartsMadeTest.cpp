@@ -479,7 +479,7 @@ TEST(ChartsMade, DefaultLegendAndTitleShowInLibreOffice) {
   }
   TKnownDifferences known(kKnownDifferences, 3);
   ExpectValidChartParts("engine", file, known, 3);
-  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, kLibreOfficeSeconds));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "ods", dir, kLibreOfficeSeconds));
   const TCommandResult r = RunOracle("lo_chart_facts.py", {"--title", (dir / "legend_title.ods").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::vector<std::string> shown;

@@ -70,7 +70,7 @@ wb.save(sys.argv[1])
 )",
                                                     {(dir / "source.xlsx").string()});
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(dir / "source.xlsx").string()}, "xls", dir));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(dir / "source.xlsx").string()}, "xls", dir));
   const std::filesystem::path source = dir / "source.xls";
   // The clipboard holds a compound file with the workbook stream alone.
   const std::unique_ptr<TCompoundFile> file = TCompoundFile::FromBytes(test::ReadFileBytes(source));
@@ -150,7 +150,7 @@ TEST_P(TClipboardCorpusBIFF12, AnXlsbPackagePastesItsFirstSheetsValues) {
   if (!std::filesystem::exists(xlsb)) GTEST_SKIP() << xlsb << " is absent";
   const std::filesystem::path dir = test::MakeTempDir("clipboard_biff12");
   std::filesystem::copy_file(xlsb, dir / "book.xlsb");
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(dir / "book.xlsb").string()}, "xlsx", dir));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(dir / "book.xlsb").string()}, "xlsx", dir));
   const std::vector<std::vector<std::string>> oracle = ClipOracleCells(dir / "book.xlsx");
   ASSERT_FALSE(oracle.empty());
 

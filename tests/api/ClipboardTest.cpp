@@ -341,7 +341,7 @@ TEST_F(TClipboardPaste, QuotedFieldsArePastedAsLibreOfficeReadsThem) {
       u" \"x\" \t\" t \"\t\"\"\tz\r\nab\"c\td\r\n\"ab\"c\td\r\ne\t\"open\tf\r\ng\th\r\nlast\t\"unclosed\nmore\tm\r\n";
   const std::filesystem::path dir = test::MakeTempDir("clip_quotes_lo");
   test::WriteFileBytes(dir / "paste.csv", U8(text));
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(dir / "paste.csv").string()}, "xlsx", dir / "lo", 300,
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(dir / "paste.csv").string()}, "xlsx", dir / "lo", 300,
                                            "Text - txt - csv (StarCalc):9,34,76,1"));
   ASSERT_TRUE(std::filesystem::exists(dir / "lo" / "paste.xlsx")) << "LibreOffice did not read " << dir / "paste.csv";
   PasteText(text);

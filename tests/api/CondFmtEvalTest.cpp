@@ -685,6 +685,7 @@ TEST_F(TCondFmtOracle, LibreOfficePaintsTheCellsAndColoursWeEvaluate) {
   std::string list;
   for (const std::string& ref : refs) list += (list.empty() ? "" : ",") + ref;
   const TCommandResult r = RunOracle("lo_cf_colors.py", {file.string(), list, (dir / "lo").string()}, 600);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(r);
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   std::map<std::string, uint32_t> theirs;
   for (const std::string& line : SplitLines(r.Output)) {

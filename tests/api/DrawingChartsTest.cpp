@@ -838,7 +838,7 @@ TEST_F(TMakeCharts, EdgeChartsOpenInLibreOffice) {
   charts.MakeLineChart(*Source(u"B2:C4", 1), 6, 40);
   charts.MakeAreaChart(*Source(u"B2:C4"), 6, XLS_MAXROW - 1);
   Book.SaveToFile(PathToText(out));
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "ods", dir, 300));
   const test::TCommandResult facts = test::RunOracle("lo_chart_facts.py", {(dir / "edges.ods").string()});
   ASSERT_EQ(facts.ExitCode, 0) << facts.Output;
   EXPECT_EQ(facts.Output,

@@ -388,7 +388,7 @@ TEST_F(TDrawingImages, AShapesPixelSizeGoesThroughTheCellsItSpans) {
 
   // LibreOffice sizes the objects of that file alike, the hidden row counted.
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
   // Each object's width and height in pixels at 96 dpi, from LibreOffice's
   // inches; its default columns are 64.2 pixels wide, so within a pixel.
   std::vector<std::pair<std::string, std::pair<double, double>>> objects;
@@ -521,7 +521,7 @@ TEST_F(TDrawingImages, APackageCarriesItsPicturesToOpenpyxlAndLibreOffice) {
 
   // LibreOffice shows each picture as a frame with its image.
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
   // One line per picture of a frame, with its table.
   const test::TCommandResult lo =
       test::RunOracle("ods_elements.py", {(Dir / "lo" / "pictures.ods").string(), "draw:image", "table"});

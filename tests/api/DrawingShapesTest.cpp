@@ -1014,7 +1014,7 @@ TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) 
   // LibreOffice shows the shapes at their cells with their texts, the
   // word art too.
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "ods", Dir / "lo"));
   const std::filesystem::path ods = Dir / "lo" / "shapes.ods";
   // LibreOffice writes the shapes cell by cell; a corner on a cell's edge
   // lies in the cell before, and the rotated arrow's bounds reach K10.
@@ -1027,7 +1027,7 @@ TEST_F(TDrawingShapes, ANewBookCarriesPicturesTextBoxesAndShapesToOtherReaders) 
             "0\t-\tcustom-shape\tNorvane\n");  // moved with its cell, not sized: no end cell
   // Its PDF of the book shows the text box's text.
   XLS_REQUIRE_TOOL(test::RunCommand("command -v pdftotext").ExitCode == 0, "pdftotext is not installed");
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "pdf", Dir / "pdf"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "pdf", Dir / "pdf"));
   const test::TCommandResult text = test::RunCommand("pdftotext " + (Dir / "pdf" / "shapes.pdf").string() + " -");
   EXPECT_NE(text.Output.find("Ventes 2025\nTotal 12 345"), std::string::npos) << text.Output;
   EXPECT_NE(text.Output.find("Norvane"), std::string::npos) << text.Output;

@@ -25,7 +25,7 @@ TEST(FormatCorpus, RedFontOnALibreOfficeDeclarationChangesOnlyThatCellsFontColou
   const std::filesystem::path dir = MakeTempDir("format_libreoffice");
   const std::filesystem::path xlsx = dir / "declaration.xlsx";
   ASSERT_EQ(RunOracle("make_declaration_xlsx.py", {xlsx.string()}).ExitCode, 0) << "openpyxl failed";
-  ASSERT_TRUE(ConvertWithLibreOffice({xlsx.string()}, "xls:MS Excel 97", dir / "lo")) << "soffice failed";
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({xlsx.string()}, "xls:MS Excel 97", dir / "lo")) << "soffice failed";
   ASSERT_TRUE(std::filesystem::exists(dir / "lo" / "declaration.xls"));
   CheckRedRoundTrip(dir / "lo" / "declaration.xls", dir, 2, 4, 2, 6);
 }

@@ -415,7 +415,7 @@ TEST(HyperlinksWritten, XlsConvertedByLibreOffice) {
   HlinkFillSheet(book);
   book.SaveToFile(PathToText(dir / "links.xls"), xvExcel97);
   book.SaveToFile(PathToText(dir / "ours.xlsx"), xvExcel2007);
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "links.xls").string()}, "xlsx", dir / "conv"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "links.xls").string()}, "xlsx", dir / "conv"));
   std::map<std::string, std::string> want = HlinkFieldFacts(dir / "ours.xlsx");
   ASSERT_EQ(want.size(), 20u);
   const std::map<std::string, std::string> theirs = HlinkFieldFacts(dir / "conv" / "links.xlsx");

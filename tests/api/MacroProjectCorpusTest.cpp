@@ -320,7 +320,7 @@ TEST(MacroProjectCorpus, ModulesEqualLibreOfficesImport) {
     files.push_back(edited.Out.string());
     bookOf[original.string()] = bookOf[edited.Out.string()] = &edited;
   }
-  ASSERT_TRUE(ConvertWithLibreOfficeKeepingMacros(files, "ods", dir / "ods"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOfficeKeepingMacros(files, "ods", dir / "ods"));
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     TBook book(path);

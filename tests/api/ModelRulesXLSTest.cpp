@@ -182,7 +182,7 @@ TEST(ModelRulesXLS, ValidationsAndConditionalFormatsReachTheFile) {
             (std::vector<std::string>{"CONDFMT", "CF", "CONDFMT", "CF", "CONDFMT", "CF", "DVAL", "DV", "DV", "DV",
                                       "DV", "DV", "DV", "DV"}));
 
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
   EXPECT_EQ(RulesSeenByOpenpyxl(dir / "lo" / "rules.xlsx"),
             "CF A10:A20 cellIs between 1|5 fill=FF0000 font=bold\n"
             "CF B10:B20 cellIs greaterThan 100 fill=FFFF00 font=plain\n"
@@ -233,7 +233,7 @@ TEST(ModelRulesXLS, EveryCellValueOperatorAndBorders) {
   book.SaveToFile(PathToText(out), xvExcel97);
   EXPECT_EQ(SheetRuleRecords(out, "sheet1"), (std::vector<std::string>{"CONDFMT", "CF", "CF", "CF", "CONDFMT", "CF",
                                                                        "CF", "CF", "CONDFMT", "CF", "CF"}));
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
   const test::TCommandResult r = test::RunPython(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
@@ -254,7 +254,7 @@ for _, sqref, rule in sorted(rules, key=lambda t: t[0]):
             "B2:C9 lessThan 0 thin\n");
   // LibreOffice's .xlsx leaves the colours of differential borders out; its
   // own format shows the one the records hold.
-  ASSERT_TRUE(test::ConvertWithLibreOffice({out.string()}, "ods", dir / "ods"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "ods", dir / "ods"));
   const test::TCommandResult ods = test::RunPython(R"py(
 import sys, re, zipfile
 z = zipfile.ZipFile(sys.argv[1])

@@ -511,7 +511,7 @@ TEST_F(TNamesFiles, ExternalNamesAndLinksAreSavedAsRead) {
   // LibreOffice shows the same values in both (no error where the values
   // were).
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(ConvertWithLibreOffice({original.string(), saved.string()}, "csv", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({original.string(), saved.string()}, "csv", Dir / "lo"));
   const std::string shown = ReadFileBytes(Dir / "lo" / "external.csv");
   EXPECT_EQ(shown, "60,60,20\n");
   EXPECT_EQ(ReadFileBytes(Dir / "lo" / "saved.csv"), shown);

@@ -126,7 +126,7 @@ TEST(NumberFormatCorpus, AsFmtStringShowsWhatLibreOfficeShows) {
       RunPython(kWriteProbes, {(dir / "codes.txt").string(), (dir / "probes.xlsx").string(), probes});
   ASSERT_EQ(written.ExitCode, 0) << "openpyxl could not write the probes";
   // Tab-separated, UTF-8, the texts as shown.
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "probes.xlsx").string()},
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "probes.xlsx").string()},
                                      "csv:Text - txt - csv (StarCalc):9,34,76,1,,1033,false,false,true", dir / "lo"))
       << "soffice failed";
   const std::vector<std::vector<std::string>> shown = ReadCsv(dir / "lo" / "probes.csv");

@@ -183,7 +183,7 @@ TEST_F(OperandClassesFiles, FormulasOfTheEnginesXls) {
 TEST_F(OperandClassesFiles, FormulasOfLibreOfficesXls) {
   MakeXlsx();
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(Dir / "in.xlsx").string()}, "xls:MS Excel 97", Dir / "lo"));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(Dir / "in.xlsx").string()}, "xls:MS Excel 97", Dir / "lo"));
   EXPECT_EQ(Calculated(Dir / "lo" / "in.xls"), Expected());
 }
 
@@ -191,6 +191,7 @@ TEST_F(OperandClassesFiles, LibreOfficeReadsTheClassesTheEngineWrites) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("uno");
   const test::TCommandResult lo = test::RunOracle("lo_recalc_values.py", {OursXls().string()});
+  XLS_SKIP_IF_OFFICE_GAVE_UP(lo);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
   std::map<std::string, std::string> got;
   for (const std::string& line : test::SplitLines(lo.Output)) {

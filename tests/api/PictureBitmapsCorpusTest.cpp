@@ -143,6 +143,7 @@ TEST(PictureBitmapsCorpus, BitmapsAgreeWithPillowAndLibreOffice) {
         for (const auto& f : metafiles) args.push_back(f.string());
         return args;
       }(), 600);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(lo);
   std::vector<std::filesystem::path> pngs;
   for (size_t k = 0; k < metafiles.size(); ++k) pngs.push_back(rendered / (std::to_string(k) + ".png"));
   const std::vector<TOraclePixels> theirs = PillowPixels(pngs);

@@ -219,8 +219,9 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesMeetTheBuiltCells) {
 
   // One LibreOffice refreshes them all; the Count numbers over texts is a
   // known difference. Of the awkward tables, the empty ones have no values.
-  EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file, edited, built, awkward}, kPivotRefreshKnown),
-            (std::vector<int32_t>{made, made, madeRead, 1}));
+  const std::vector<int32_t> met = ExpectLibreOfficeRefreshesMeetCells({file, edited, built, awkward}, kPivotRefreshKnown);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(met, (std::vector<int32_t>{made, made, madeRead, 1}));
 }
 
 // Key, sub-key and a value of seven rows: keys and cells of one number
@@ -317,8 +318,9 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesStandWhereTheyWereWritten) {
   // The values by label path, as the other tests compare them.
   // (A sample statistic of one number is a known difference: LibreOffice
   // shows #VALUE! where the builder writes #DIV/0!.)
-  EXPECT_EQ(ExpectLibreOfficeRefreshesMeetCells({file}, kPivotRefreshKnown),
-            (std::vector<int32_t>{static_cast<int32_t>(cases.size()) + 1 - 2}));
+  const std::vector<int32_t> met = ExpectLibreOfficeRefreshesMeetCells({file}, kPivotRefreshKnown);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(met, (std::vector<int32_t>{static_cast<int32_t>(cases.size()) + 1 - 2}));
   // Cell by cell, every sheet with a table: each cell LibreOffice leaves
   // or writes is one the builder wrote, at the same place, with the same
   // number; LibreOffice's captions are its own ("Total Result" for "Grand
@@ -326,6 +328,7 @@ TEST(PivotBuilderLibreOffice, RefreshedTablesStandWhereTheyWereWritten) {
   // error for a sample statistic of one number #VALUE!, an error still.
   const TCommandResult sheets = RunOracle(
       "lo_pivot_facts.py", {"--refresh-sheets", LibreOfficeProfile(dir / "sheets").string(), file.string()}, 600);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(sheets);
   ASSERT_EQ(sheets.ExitCode, 0) << sheets.Output;
   const auto number = [](const std::string& AText) {
     char* end = nullptr;

@@ -50,7 +50,8 @@ TEST(PivotCellKindsLibreOffice, CacheAndLabelsMakeTheItemsLibreOfficeMakes) {
   const std::filesystem::path dir = MakeTempDir("pivot_cell_kinds_lo");
   const std::filesystem::path made = dir / "cell_kinds.xlsx";
   const TCommandResult r =
-      RunOracle("make_pivot_cell_kinds_libreoffice.py", {made.string(), LibreOfficeProfile(dir).string()}, 300);
+      RunOracle("make_pivot_cell_kinds_libreoffice.py", {made.string(), LibreOfficeProfile(dir).string()}, 600);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(r);
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
 
   TXLSSpreadsheet book;

@@ -19,6 +19,7 @@ TEST(PivotLibreOfficeCorpus, WrittenCopiesOfCorpusPackages) {
   ASSERT_GE(packages.size(), 3u) << "the corpus holds fewer packages with pivot tables than it did";
   const int32_t tables = ExpectWrittenPivotsAsLibreOfficeReadsThem(
       packages, MakeTempDir("api_pivot_libreoffice_corpus"), "tests/xlsx/pivot-libreoffice-known-differences.tsv");
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   EXPECT_GE(tables, 16);
 }
 

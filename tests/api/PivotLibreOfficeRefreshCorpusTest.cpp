@@ -18,6 +18,7 @@ TEST(PivotLibreOfficeRefreshCorpus, CorpusReportsAndTheirCopiesMeetTheRefresh) {
   const std::vector<TPivotPackage> packages = CorpusPivotPackages();
   ASSERT_GE(packages.size(), 3u) << "the corpus holds fewer packages with pivot tables than it did";
   TPivotRefreshRun run = RunPivotRefreshes(packages, {}, MakeTempDir("api_pivot_refresh_corpus"));
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   // Three tables hold values (the others' caches have no records), each
   // met in the original and in the copy.
   EXPECT_GE(ExpectRefreshesMeetCells(run, kPivotRefreshKnown), 6);

@@ -26,6 +26,7 @@ TEST(PivotLibreOfficeRefresh, MadePackagesMeetTheRefreshWhereTheyHoldReports) {
   const std::filesystem::path wrong = dir / "made" / "pivot_report_wrong.xlsx";
   std::string absent;
   const std::vector<TPivotPackage> made = MadePivotPackages(dir / "made", absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_EQ(absent, "");
   ASSERT_EQ(made.size(), 2u);
   ASSERT_EQ(made[0].Label, "make_pivot_openpyxl.py");
@@ -38,6 +39,7 @@ TEST(PivotLibreOfficeRefresh, MadePackagesMeetTheRefreshWhereTheyHoldReports) {
   const std::filesystem::path tablesOnly = made[0].Path;
   TPivotRefreshRun run = RunPivotRefreshes({{"make_pivot_report_openpyxl.py", report}, made[1]},
                                            {wrong, tablesOnly}, dir);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_EQ(run.Pairs.size(), 2u);
 
   // openpyxl's nested report and its copy; LibreOffice's own three tables

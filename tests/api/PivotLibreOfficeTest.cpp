@@ -19,11 +19,14 @@ TEST(PivotLibreOffice, WrittenCopiesOfMadePackages) {
   const std::filesystem::path dir = MakeTempDir("api_pivot_libreoffice");
   std::string absent;
   const std::vector<TPivotPackage> made = MadePivotPackages(dir / "made", absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_EQ(absent, "");
   ASSERT_EQ(made.size(), 2u);
   // openpyxl's fourteen tables and LibreOffice's three.
-  EXPECT_EQ(ExpectWrittenPivotsAsLibreOfficeReadsThem(made, dir, "tests/xlsx/pivot-libreoffice-known-differences.tsv"),
-            17);
+  const int32_t tables =
+      ExpectWrittenPivotsAsLibreOfficeReadsThem(made, dir, "tests/xlsx/pivot-libreoffice-known-differences.tsv");
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(tables, 17);
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ inline TPivotRefreshMaps PivotRefreshMaps(const std::vector<std::string>& AFiles
   std::vector<std::string> args = {LibreOfficeProfile(ADir / "refresh").string()};
   args.insert(args.end(), AFiles.begin(), AFiles.end());
   const TCommandResult shown = RunOracle("lo_pivot_refresh.py", args, 900);
+  if (NoteOfficeGaveUp(OfficeGaveUp(shown))) return out;  // the caller's test skips
   EXPECT_EQ(shown.ExitCode, 0) << shown.Output;
   out.Shown = ParsePivotReports(shown.Output);
   return out;
@@ -243,6 +244,7 @@ inline std::vector<int32_t> ExpectLibreOfficeRefreshesMeetCells(const std::vecto
     labels.push_back(f.filename().string());
   }
   TPivotRefreshMaps maps = PivotRefreshMaps(files, AFiles.front().parent_path());
+  if (!OfficeGaveUpInTest().empty()) return {};
   TKnownDifferences known(AKnown, 3);
   std::vector<int32_t> met;
   for (const std::string& label : labels) {

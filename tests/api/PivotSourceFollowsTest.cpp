@@ -293,6 +293,7 @@ TEST(PivotLocationFollows, MadePackagesMoveTheirTablesWithLinesInserted) {
   const std::filesystem::path dir = MakeTempDir("api_pivot_location_made");
   std::string absent;
   const std::vector<TPivotPackage> packages = MadePivotPackages(dir, absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_FALSE(packages.empty()) << "no oracle made a package: " << absent;
   EXPECT_GE(ExpectTablesMoveWithInsertedLines(packages, dir), 3);
 }

@@ -397,7 +397,7 @@ TEST(PrintSettingsFiles, XlsAsXlrdAndLibreOfficeReadIt) {
             "print_area 1 1 [(1, 0, 20, 0, 4)]\n"
             "print_titles 1 1 [(1, 0, 65536, 0, 1), (1, 0, 2, 0, 256)]\n");
 
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "print.xls").string()}, "xlsx", dir / "lo"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "print.xls").string()}, "xlsx", dir / "lo"));
   const TCommandResult r = RunPython(kOpenpyxlPrint, {(dir / "lo" / "print.xlsx").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   // LibreOffice takes the fit to pages only when the sheet is in that mode,

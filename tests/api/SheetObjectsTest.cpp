@@ -363,7 +363,7 @@ TEST(SheetObjects, AutofilterOfAnXlsThroughLibreOffice) {
   SheetObjectsBook(book);
   book.SaveToFile(PathToText(out), xvExcel97);
   const std::filesystem::path converted = dir / "xlsx";
-  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "xlsx", converted));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({out.string()}, "xlsx", converted));
   const std::set<std::string> facts = SheetObjectFacts(converted / "objects.xlsx");
   EXPECT_TRUE(facts.count("merged F1:G2"));
   EXPECT_TRUE(facts.count("merged F5:H5"));
@@ -372,7 +372,7 @@ TEST(SheetObjects, AutofilterOfAnXlsThroughLibreOffice) {
   // only when they are written as text, as it writes them itself.
   EXPECT_TRUE(facts.count("autofilter A1:B20")) << ::testing::PrintToString(facts);
   XLS_REQUIRE_GNUMERIC();
-  ASSERT_TRUE(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
+  XLS_ASSERT_CONVERTED(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
   const std::set<std::string> gnumeric = SheetObjectFacts(dir / "gnumeric.xlsx");
   EXPECT_TRUE(gnumeric.count("filter-column 1 and=True greaterThanOrEqual:'10' lessThan:'20'"))
       << ::testing::PrintToString(gnumeric);
@@ -404,12 +404,12 @@ TEST(SheetObjects, AutofilterCriteriaOfAnXls) {
   const std::string warnings = U8(book.Errors().ErrorList()->Text());
   EXPECT_NE(warnings.find("autofilter criteria"), std::string::npos) << warnings;
   // LibreOffice: the area and the text value.
-  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({out.string()}, "xlsx", dir / "lo"));
   const std::set<std::string> lo = SheetObjectFacts(dir / "lo" / "criteria.xlsx");
   EXPECT_TRUE(lo.count("autofilter A1:C10")) << ::testing::PrintToString(lo);
   EXPECT_TRUE(lo.count("filter-column 0 values='A'")) << ::testing::PrintToString(lo);
   // Gnumeric: the number condition, and nothing on the column left out.
-  ASSERT_TRUE(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
+  XLS_ASSERT_CONVERTED(ConvertWithGnumeric(out, "Gnumeric_Excel:xlsx2", dir / "gnumeric.xlsx"));
   const std::set<std::string> gnumeric = SheetObjectFacts(dir / "gnumeric.xlsx");
   EXPECT_TRUE(gnumeric.count("autofilter A1:C10")) << ::testing::PrintToString(gnumeric);
   EXPECT_TRUE(gnumeric.count("filter-column 1 and=False greaterThan:'5'")) << ::testing::PrintToString(gnumeric);

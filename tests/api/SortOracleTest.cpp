@@ -108,10 +108,9 @@ TEST(SortOracle, TwoKeysOfMixedKindsInLibreOfficesOrder) {
   for (int32_t r = 0; r < kRows; ++r) ours.push_back(U8(ws.AsString(2, r)));
 
   const TCommandResult lo = RunOracle("lo_sort.py", {file.string(), "3", std::to_string(kRows), "0,1,2", "2"}, 600);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(lo);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
   const std::vector<std::string> theirs = SplitLines(lo.Output);
-  if (!theirs.empty() && theirs[0] == "NO-OFFICE")
-    XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", "it never answered through UNO, each of its tries with a fresh profile");
   ASSERT_FALSE(!theirs.empty() && theirs[0] == "NO-BOOK") << "LibreOffice does not open the workbook written";
   ASSERT_EQ(theirs.size(), ours.size());
 

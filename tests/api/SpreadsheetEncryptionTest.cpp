@@ -86,10 +86,12 @@ TEST_F(TSpreadsheetEncryption, LibreOfficeOpensItWithThePasswordOnly) {
     return RunOracle("lo_open_encrypted.py", {file.string(), APassword, LibreOfficeProfile(Dir).string()}, 600);
   };
   const TCommandResult right = open("LibrePass");
+  XLS_SKIP_IF_OFFICE_GAVE_UP(right);
   ASSERT_EQ(right.ExitCode, 0) << right.Output;
   // (LibreOffice shows the Boolean cell of a package as its number.)
   EXPECT_EQ(right.Output, "Data!A1=Code \xc3\xa9\nData!B1=3700123456789\nData!A2=2.5\nSecond!C3=1\n");
   const TCommandResult wrong = open("librepass");
+  XLS_SKIP_IF_OFFICE_GAVE_UP(wrong);
   EXPECT_EQ(wrong.Output, "not opened\n");
 }
 

@@ -304,7 +304,7 @@ TEST(SpreadsheetBIFF, ANewXlsBookIsTheBlankWorkbook) {
   EXPECT_EQ(back.Version(), xvExcel97);
   // LibreOffice opens it: one empty table named Sheet1.
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
   const TCommandResult lo = RunOracle("ods_elements.py", {(dir / "blank.ods").string(), "table:table", "table:name"});
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
   EXPECT_EQ(lo.Output, "table Sheet1\n");

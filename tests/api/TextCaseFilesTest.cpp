@@ -114,6 +114,7 @@ TEST_F(TextCaseFiles, LibreOfficeAgrees) {
   XLS_REQUIRE_LIBREOFFICE();
   XLS_REQUIRE_PYTHON_MODULE("uno");
   const test::TCommandResult lo = test::RunOracle("lo_recalc_values.py", {Book.string()});
+  XLS_SKIP_IF_OFFICE_GAVE_UP(lo);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
   std::map<std::string, std::string> got;
   for (const std::string& line : test::SplitLines(lo.Output)) {

@@ -153,7 +153,7 @@ TEST(WbtoolCharts, BiffChartsAsLibreOfficeReadsThem) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const TMadeCharts made = MakeChartPackages();
   ASSERT_FALSE(testing::Test::HasFailure());
-  ASSERT_TRUE(
+  XLS_ASSERT_CONVERTED(
       ConvertWithLibreOffice({made.Kinds.string(), made.Types.string()}, "xls:MS Excel 97", made.Dir / "xls"));
   const std::vector<fs::path> books = {SourceDir() / "tests/fixtures/charts/embedded_charts.xls",
                                        made.Dir / "xls" / "chart_kinds.xls", made.Dir / "xls" / "chart_types.xls"};

@@ -75,7 +75,7 @@ inline void ExpectBiffChartsAsLibreOfficeReadsThem(const std::vector<std::filesy
                                                    const std::string& AKnownFile) {
   std::vector<std::string> files;
   for (const std::filesystem::path& book : ABooks) files.push_back(book.string());
-  ASSERT_TRUE(ConvertWithLibreOffice(files, "xlsx", AOutDir, 900));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(files, "xlsx", AOutDir, 900));
   TKnownDifferences known(AKnownFile, 1);
   int32_t charts = 0;
   for (const std::filesystem::path& book : ABooks) {

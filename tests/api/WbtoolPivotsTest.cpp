@@ -21,6 +21,7 @@ TEST(WbtoolPivots, MadePackagesAndTheirCopiesAsTheirXMLSays) {
   const fs::path dir = MakeTempDir("api_wbtool_pivots");
   std::string absent;
   const std::vector<TPivotPackage> made = MadePivotPackages(dir, absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_FALSE(testing::Test::HasFailure());
   ASSERT_FALSE(made.empty());
   // openpyxl's fourteen tables, and LibreOffice's three where it is.
@@ -88,7 +89,7 @@ TEST(WbtoolPivots, CachesOfOtherSourcesAndDamagedRelationships) {
     };
     EXPECT_EQ(tables(written), name == "no_source" ? "refused\n" : "14\n");
     EXPECT_EQ(tables(written), tables(package));
-    EXPECT_TRUE(ConvertWithLibreOffice({written.string()}, "ods", dir / "ods")) << "LibreOffice does not open the copy";
+    XLS_EXPECT_CONVERTED(ConvertWithLibreOffice({written.string()}, "ods", dir / "ods")) << "LibreOffice does not open the copy";
     EXPECT_TRUE(fs::exists(dir / "ods" / (name + "-written.ods")));
   }
 }

@@ -111,10 +111,13 @@ inline int32_t ExpectWrittenPivotsAsLibreOfficeReadsThem(const std::vector<TPivo
     files.push_back(original.string());
     files.push_back(written.string());
   }
-  EXPECT_TRUE(ConvertWithLibreOffice(files, "ods", ADir / "ods", 600)) << "LibreOffice fails to write the .ods";
+  const TConversion ods = ConvertWithLibreOffice(files, "ods", ADir / "ods", 600);
+  if (NoteOfficeGaveUp(ods.GaveUp)) return 0;  // the caller's test skips
+  EXPECT_TRUE(ods) << "LibreOffice fails to write the .ods: " << ods.Said;
   std::vector<std::string> refresh = {"--refresh", LibreOfficeProfile(ADir / "refresh").string()};
   refresh.insert(refresh.end(), files.begin(), files.end());
   const TCommandResult refreshed = RunOracle("lo_pivot_facts.py", refresh, 600);
+  if (NoteOfficeGaveUp(OfficeGaveUp(refreshed))) return 0;
   EXPECT_EQ(refreshed.ExitCode, 0) << refreshed.Output;
   std::map<std::string, std::vector<std::string>> byFile = RefreshLinesByFile(refreshed.Output);
 

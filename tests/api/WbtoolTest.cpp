@@ -401,7 +401,7 @@ TEST(WbtoolObjects, WrappedAnchorsAndPicturesWithoutATransformAreCopied) {
   EXPECT_EQ(view("openpyxl_pictures.py", {copy.string()}), view("openpyxl_pictures.py", {source.string()}));
 
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(ConvertWithLibreOffice({source.string(), copy.string()}, "ods", dir / "ods", 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({source.string(), copy.string()}, "ods", dir / "ods", 300));
   const std::string shown = view("lo_drawing_facts.py", {"--cells", (dir / "ods" / "wrapped.ods").string()});
   EXPECT_EQ(CountOf(shown, "\tpicture\t"), 5) << shown;
   EXPECT_EQ(view("lo_drawing_facts.py", {"--cells", (dir / "ods" / "copy.ods").string()}), shown);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -104,14 +105,18 @@ private:
   pid_t FGroup = -1;
 };
 
-// Waits for AText in the file AWriter writes; gives up early once AWriter
-// has ended without writing it.
-bool ClipWaitForText(const fs::path& AFile, const std::string& AText, double ASeconds, TClipChild& AWriter) {
+// Waits for the line ALine in the file AWriter writes (whole, so that a
+// word of what an office says there is not taken for it); gives up early
+// once AWriter has ended without writing it.
+bool ClipWaitForText(const fs::path& AFile, const std::string& ALine, double ASeconds, TClipChild& AWriter) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(ASeconds);
   while (std::chrono::steady_clock::now() < until) {
     const bool running = AWriter.Running();
     std::error_code ec;
-    if (fs::exists(AFile, ec) && test::ReadFileBytes(AFile).find(AText) != std::string::npos) return true;
+    if (fs::exists(AFile, ec)) {
+      const std::vector<std::string> lines = test::SplitLines(test::ReadFileBytes(AFile));
+      if (std::find(lines.begin(), lines.end(), ALine) != lines.end()) return true;
+    }
     if (!running) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -224,13 +229,16 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
   // answering half-way (opening its window or copying), whatever the
   // workbook; another office, with a fresh profile of its own, is then
   // tried rather than the whole wait spent on the first, and each try is
-  // told in the test's output. The office itself waits up to two minutes to
-  // answer (a first start makes its profile, slow on a loaded machine);
-  // opening and copying come after that. The script says when a step
-  // fails, so a wait ends early then. An office that never got as far as
-  // copying tested nothing: after the last try the test skips with its
-  // message; one that copied and left nothing to paste is our failure.
-  constexpr int kTries = 3;
+  // told in the test's output. The script starts up to test::kOfficeTries
+  // offices, each given two minutes to answer (a first start makes its
+  // profile, slow on a loaded machine), and opening and copying come after
+  // that: the wait for its copy covers all of it. The script says when a
+  // step fails or when its office gave up (lo_uno's NO-OFFICE line), so a
+  // wait ends early then. An office that never got as far as copying
+  // tested nothing: after the last try the test skips with its message;
+  // one that copied and left nothing to paste is our failure.
+  constexpr int kTries = test::kOfficeTries;
+  constexpr int kCopySeconds = test::kOfficeTries * 120 + 60;
   std::vector<std::string> lines;
   std::string logs, officeFailed;
   bool copied = false, stepFailed = false;  // stepFailed: the script's own ERROR (the workbook not opened, ...)
@@ -240,7 +248,7 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
     TClipChild office({test::SystemPython(), (test::OraclesDir() / "lo_copy_range.py").string(), display.Name(),
                        (dir / "source.xls").string(), "A1:B2", (run / "done").string()},
                       "", run / "office.log");
-    const bool ready = ClipWaitForText(run / "office.log", "ready", 180, office);
+    const bool ready = ClipWaitForText(run / "office.log", "ready", kCopySeconds, office);
     if (ready) lines = ClipPasteLines(display.Name(), 2, 3);
     test::WriteFileBytes(run / "done", "");
     office.Stop(ready ? 60 : 0);
@@ -248,12 +256,11 @@ TEST(TClipboardDisplay, ARangeCopiedInLibreOfficeIsPastedThroughTheAdapter) {
     copied = copied || ready;
     officeFailed.clear();
     if (!ready) {
-      for (const std::string& line : test::SplitLines(log))
-        if (line.rfind("OFFICE-FAILED\t", 0) == 0) officeFailed = line.substr(14);
+      officeFailed = test::OfficeGaveUpLine(log);
       // Silent till the end of the wait: the office hung on its own too.
       stepFailed = stepFailed || log.find("ERROR\t") != std::string::npos;
       if (officeFailed.empty() && log.find("ERROR\t") == std::string::npos)
-        officeFailed = "the office neither copied nor said why within 180 s";
+        officeFailed = "the office neither copied nor said why within " + std::to_string(kCopySeconds) + " s";
     }
     logs += "office " + std::to_string(attempt) + (ready ? " copied" : " never copied") + ":\n" + log + "\n";
     if (lines.empty())

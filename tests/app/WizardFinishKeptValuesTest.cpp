@@ -17,7 +17,7 @@ TEST(WizardFinishKeptValues, AnAddInFunctionsStoredValueSurvivesFinish) {
   XLS_REQUIRE_PYTHON_MODULE("xlrd");
   XLS_REQUIRE_PYTHON_MODULE("xlwt");
   XLS_REQUIRE_PYTHON_MODULE("olefile");
-  XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+  XLS_REQUIRE_APP_FIXTURES();
   const fs::path dir = CopyFixtures("app_addin", {"export.xls", "titres.xls"});
   // K4 calls BIN2DEC (stored 42), K5 is K4+1 (stored 43).
   const TCommandResult made = RunOracle("make_declaration_with_addin.py", {(dir / "original.xls").string()});

@@ -30,7 +30,7 @@ class WizardFinishTest : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     EnsureApplication();
     XLS_REQUIRE_PYTHON_MODULE("xlrd");
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+    XLS_REQUIRE_APP_FIXTURES();
   }
 };
 
@@ -39,7 +39,7 @@ class WizardFinishHandSumTest : public ::testing::Test {
   void SetUp() override {
     EnsureApplication();
     XLS_REQUIRE_PYTHON_MODULE("xlrd");
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+    XLS_REQUIRE_APP_FIXTURES();
   }
 };
 
@@ -189,7 +189,7 @@ class WizardFinishFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+    XLS_REQUIRE_APP_FIXTURES();
   }
 };
 

@@ -146,7 +146,7 @@ TEST_F(WizardFlowTest, NextOnTheFilePageIsRefusedForTheFirstMissingFile) {
 }
 
 TEST_F(WizardFlowTest, BackAndNextNeverReadAgainAndTheExportButtonFollowsThePage) {
-  XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+  XLS_REQUIRE_APP_FIXTURES();
   const fs::path dir = CopyFixtures("app_nav", {"export.xls", "supports.xls", "titres.xls"});
   TRecordingServices services;
   TFMain form(services);
@@ -210,7 +210,7 @@ TEST_F(WizardFlowTest, BackAndNextNeverReadAgainAndTheExportButtonFollowsThePage
 }
 
 TEST_F(WizardFlowTest, WhileReadingTheButtonsAreDisabledAndTheWindowDoesNotClose) {
-  XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+  XLS_REQUIRE_APP_FIXTURES();
   const fs::path dir = CopyFixtures("app_busy", {"export.xls", "supports.xls", "titres.xls"});
   TRecordingServices services;
   TFMain form(services);

@@ -33,6 +33,13 @@ void EnsureApplication() {
     for (auto scope : {QSettings::UserScope, QSettings::SystemScope}) QSettings::setPath(format, scope, settings);
 }
 
+namespace {
+
+// The message of the generator's office that gave up, once it ran.
+std::string gFixtureOfficeGaveUp;
+
+}  // namespace
+
 fs::path FixtureDir() {
   // Generated once for every test process of this build and this version
   // of the generator (LibreOffice takes seconds); made in a folder of its
@@ -46,12 +53,18 @@ fs::path FixtureDir() {
     const fs::path out = MakeTempDir("app_fixtures");
     const TCommandResult r =
         RunCommand(SystemPython() + " " + ShellQuote(script.string()) + " " + ShellQuote(out.string()));
+    gFixtureOfficeGaveUp = OfficeGaveUp(r);
     if (r.ExitCode != 0 || !fs::exists(out / "titres.xls")) return fs::path();
     std::error_code ec;
     fs::rename(out, cache, ec);  // another process may have been first
     return fs::exists(cache / "titres.xls") ? cache : out;
   }();
   return dir;
+}
+
+std::string FixtureOfficeGaveUp() {
+  FixtureDir();
+  return gFixtureOfficeGaveUp;
 }
 
 fs::path CopyFixtures(const std::string& ATag, const std::vector<std::string>& ANames) {

@@ -38,8 +38,11 @@ class TRecordingServices : public TWizardServices {
 // The application object and the settings folder, made once per process.
 void EnsureApplication();
 // The fixture workbooks, generated once per process; empty when the
-// generator could not run (the caller skips).
+// generator could not run (the caller skips, XLS_REQUIRE_APP_FIXTURES).
 std::filesystem::path FixtureDir();
+// The office's message when the generator's office failed on its own on
+// every try (it then made no fixtures); "" otherwise.
+std::string FixtureOfficeGaveUp();
 // A copy of the named fixtures in a fresh folder.
 std::filesystem::path CopyFixtures(const std::string& ATag, const std::vector<std::string>& ANames);
 
@@ -58,3 +61,14 @@ void ClickBack(TFMain& AForm);
 void ClickFinish(TFMain& AForm);
 
 }  // namespace xls::test
+
+// The fixture workbooks must be there: the test skips when the office that
+// makes some of them failed on its own, and fails in CI (skips elsewhere)
+// when the generator could not run.
+#define XLS_REQUIRE_APP_FIXTURES()                                                                \
+  do {                                                                                            \
+    if (const std::string xlsGaveUp_ = ::xls::test::FixtureOfficeGaveUp(); !xlsGaveUp_.empty()) \
+      XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", xlsGaveUp_);                                      \
+    XLS_REQUIRE_TOOL(!::xls::test::FixtureDir().empty(),                                          \
+                     "the fixture generator could not run (python3-xlwt, python3-openpyxl)");    \
+  } while (0)

@@ -30,7 +30,7 @@ class WizardReadingTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     EnsureApplication();
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run (python3-xlwt, python3-openpyxl)");
+    XLS_REQUIRE_APP_FIXTURES();
   }
 };
 
@@ -137,7 +137,7 @@ class WizardReadingMessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+    XLS_REQUIRE_APP_FIXTURES();
   }
 };
 
@@ -230,7 +230,7 @@ class WizardLowerCaseExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run");
+    XLS_REQUIRE_APP_FIXTURES();
     Dir = CopyFixtures("app_lower", {"export-lower.xlsx", "supports.xls", "titres.xls"});
   }
   fs::path Dir;

@@ -37,7 +37,7 @@ class WizardUsabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    XLS_REQUIRE_TOOL(!FixtureDir().empty(), "the fixture generator could not run (python3-xlwt, python3-openpyxl)");
+    XLS_REQUIRE_APP_FIXTURES();
   }
 };
 

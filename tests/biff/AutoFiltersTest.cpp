@@ -386,7 +386,7 @@ TEST(AutoFilters, AddedToAWorkbookOpensInXlrdAndShowsLibreOfficesFilterButtons) 
   EXPECT_EQ(x.Output, "_FilterDatabase 0 1 (0, 1, 0, 4, 0, 2)\n");
 
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(test::ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({file.string()}, "ods", dir, 300));
   const test::TCommandResult r =
       test::RunOracle("ods_elements.py", {(dir / "filtered.ods").string(), "table:database-range",
                                           "table:target-range-address", "table:display-filter-buttons"});

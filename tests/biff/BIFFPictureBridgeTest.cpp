@@ -311,7 +311,7 @@ TEST(BIFFPictureTypes, ADIBReadsWithThePixelsLibreOfficeSees) {
     wb.XLS->SetFilename(PathToText(dir / "dib.xls"));
     wb.XLS->Write();
   }
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "dib.xls").string()}, "xlsx", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "dib.xls").string()}, "xlsx", dir, 300));
   // LibreOffice's copy of the bitmap: the 6 x 4 PNG among its pictures.
   const std::vector<std::string> media = ExtractZipMembers(dir / "dib.xlsx", "xl/media/", dir / "media");
   std::vector<std::string> theirs;
@@ -549,8 +549,8 @@ TEST(BIFFPictureAdd, LibreOfficeShowsThePictureAddedAtItsCells) {
                    "pdftoppm (poppler-utils) is not installed");
   const std::filesystem::path dir = MakeTempDir("biff-picture-lo");
   const std::string file = WrittenWithRedPicture(dir).string();
-  ASSERT_TRUE(ConvertWithLibreOffice({file}, "ods", dir, 300));
-  ASSERT_TRUE(ConvertWithLibreOffice({file}, "pdf", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file}, "pdf", dir, 300));
   constexpr int kDPI = 96;
   ASSERT_EQ(RunCommand("pdftoppm -r " + std::to_string(kDPI) + " -f 1 -l 1 " + ShellQuote((dir / "red.pdf").string()) +
                        " " + ShellQuote((dir / "page").string()))

@@ -174,7 +174,7 @@ TEST(BiffFormulaCorpus, DecodedTextMatchesLibreOffice) {
     std::filesystem::create_symlink(files[i], link);
     links.push_back(link.string());
   }
-  ASSERT_TRUE(test::ConvertWithLibreOffice(links, "xlsx", dir, 900)) << "soffice failed";
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice(links, "xlsx", dir, 900)) << "soffice failed";
   const std::string script =
       "import sys, os, openpyxl\n"
       "for fn in sys.argv[1:]:\n"

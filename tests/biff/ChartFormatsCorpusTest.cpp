@@ -121,7 +121,7 @@ TEST(ChartFormatsCorpus, TypeAndLegendAsLibreOfficeShowsThem) {
     sources.push_back(copy.string());
     odsOf[file.string()] = dir / (copy.stem().string() + ".ods");
   }
-  ASSERT_TRUE(ConvertWithLibreOffice(sources, "ods", dir, 900));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(sources, "ods", dir, 900));
   TKnownDifferences known = ChartKnownDifferences();
   std::set<std::string> compared;
   for (const std::filesystem::path& file : ChartFiles()) {
@@ -334,7 +334,7 @@ TEST(ChartFormatsChanges, LibreOfficeShowsTheChangedCharts) {
   std::vector<std::string> files;
   for (const char* name : {"fixture", "twocharts", "typed", "turned", "corpus"})
     files.push_back((dir / (std::string(name) + ".xls")).string());
-  ASSERT_TRUE(ConvertWithLibreOffice(files, "ods", dir, 600));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(files, "ods", dir, 600));
 
   const std::vector<TLoChart> fixtureCharts = LoCharts(dir / "fixture.ods");
   const std::vector<TLoChart> corpusCharts = LoCharts(dir / "twocharts.ods");

@@ -518,7 +518,7 @@ TEST(DrawingObjects, ObjectsAddedAreWrittenAndReadBack) {
 TEST(DrawingObjects, LibreOfficeShowsTheAddedDropDownListBoxAndRotatedShape) {
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("drawing-objects-lo");
-  ASSERT_TRUE(ConvertWithLibreOffice({WrittenWithObjectsAdded(dir).string()}, "ods", dir, 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({WrittenWithObjectsAdded(dir).string()}, "ods", dir, 300));
   // One line per list control: element, drop-down flag, linked cell, range.
   std::vector<std::string> lines;
   for (const char* kind : {"form:listbox", "form:combobox"}) {

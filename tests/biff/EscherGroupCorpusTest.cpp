@@ -350,7 +350,7 @@ TEST(EscherGroupCorpus, SimpleWithImagesPicturesEqualLibreOfficesMedia) {
   XLS_REQUIRE_LIBREOFFICE();
   const auto file = test::CorpusDir() / "poi/SimpleWithImages.xls";
   const auto dir = test::MakeTempDir("escher_group_lo");
-  ASSERT_TRUE(test::ConvertWithLibreOffice({file.string()}, "xlsx", dir, 300));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({file.string()}, "xlsx", dir, 300));
   const std::vector<std::string> media = test::ExtractZipMembers(dir / "SimpleWithImages.xlsx", "xl/media/", dir / "media");
   ASSERT_FALSE(media.empty());
   TEscherGroup g;

@@ -214,8 +214,8 @@ TEST(KeptDrawingsLibreOffice, DrawingsWrittenAnewLookTheSame) {
     all.push_back((dir / (stem + "_in.xls")).string());
     all.push_back((dir / (stem + "_out.xls")).string());
   }
-  ASSERT_TRUE(ConvertWithLibreOffice(all, "xlsx", dir));
-  ASSERT_TRUE(ConvertWithLibreOffice(all, "ods", dir));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(all, "xlsx", dir));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(all, "ods", dir));
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
     const auto facts = [&](const std::string& AName) {

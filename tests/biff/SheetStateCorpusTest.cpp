@@ -174,7 +174,7 @@ TEST(SheetStateCorpus, ValidationsAndConditionalFormatsEqualLibreOffices) {
     picked.push_back(f.get());
   }
   ASSERT_GE(picked.size(), 8u);
-  ASSERT_TRUE(test::ConvertWithLibreOffice(inputs, "xlsx", dir, 600));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice(inputs, "xlsx", dir, 600));
   int compared = 0;
   for (size_t i = 0; i < picked.size(); ++i) {
     SCOPED_TRACE(picked[i]->Path);

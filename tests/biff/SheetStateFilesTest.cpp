@@ -103,7 +103,7 @@ wb.save(sys.argv[1])
 )",
                                     {(dir / "source.xlsx").string()});
   ASSERT_EQ(made.ExitCode, 0);
-  ASSERT_TRUE(test::ConvertWithLibreOffice({(dir / "source.xlsx").string()}, "xls", dir, 300));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({(dir / "source.xlsx").string()}, "xls", dir, 300));
   const std::filesystem::path xls = dir / "source.xls";
   ASSERT_TRUE(std::filesystem::exists(xls));
 

@@ -73,7 +73,7 @@ TEST(XLSReadWriters, GnumericBIFF5) {
   XLS_REQUIRE_GNUMERIC();
   const std::filesystem::path dir = MakeTempDir("xlsread_gnumeric5");
   ASSERT_EQ(RunOracle("make_openpyxl_link_kinds.py", {(dir / "links.xlsx").string()}).ExitCode, 0);
-  ASSERT_TRUE(ConvertWithGnumeric(dir / "links.xlsx", "Gnumeric_Excel:excel_biff7", dir / "links.xls"));
+  XLS_ASSERT_CONVERTED(ConvertWithGnumeric(dir / "links.xlsx", "Gnumeric_Excel:excel_biff7", dir / "links.xls"));
   ReadAndCompare(dir / "links.xls", xvExcel50);
 }
 

@@ -252,9 +252,9 @@ TEST(XLSWriteCorpus, LibreOfficeOpensTheCopiesWithTheOriginalsValues) {
     originals.push_back((dir / "orig" / c.Copy.filename()).string());
     written.push_back(c.Copy.string());
   }
-  ASSERT_TRUE(ConvertWithLibreOffice(originals, "csv", dir / "csv_orig"));
-  ASSERT_TRUE(ConvertWithLibreOffice(originals, "csv", dir / "csv_orig2"));
-  ASSERT_TRUE(ConvertWithLibreOffice(written, "csv", dir / "csv_copy"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(originals, "csv", dir / "csv_orig"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(originals, "csv", dir / "csv_orig2"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(written, "csv", dir / "csv_copy"));
   int32_t compared = 0;
   for (const TCopied& c : copies) {
     SCOPED_TRACE(c.Entry.Path);

@@ -202,7 +202,7 @@ TEST(XLSWrite, ABIFF5WorkbookComesBackAsBIFF8) {
   XLS_REQUIRE_GNUMERIC();
   const std::filesystem::path dir = MakeTempDir("xlswrite_biff5in");
   const std::filesystem::path biff5 = dir / "links5.xls";
-  ASSERT_TRUE(ConvertWithGnumeric(MakeWith("make_openpyxl_links.py", dir / "links.xlsx"), "Gnumeric_Excel:excel_biff7", biff5));
+  XLS_ASSERT_CONVERTED(ConvertWithGnumeric(MakeWith("make_openpyxl_links.py", dir / "links.xlsx"), "Gnumeric_Excel:excel_biff7", biff5));
   ExpectWholeCopy(biff5, false);
 }
 
@@ -213,8 +213,8 @@ TEST(XLSWrite, LibreOfficeOpensTheCopiesWithTheOriginalsValues) {
   const std::filesystem::path original = MakeWith("make_xlwt_book.py", dir / "orig" / "book.xls");
   std::filesystem::create_directories(dir / "copy");
   ReadAndWrite(original, dir / "copy" / "book.xls");
-  ASSERT_TRUE(ConvertWithLibreOffice({original.string()}, "csv", dir / "csv_orig"));
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "copy" / "book.xls").string()}, "csv", dir / "csv_copy"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({original.string()}, "csv", dir / "csv_orig"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "copy" / "book.xls").string()}, "csv", dir / "csv_copy"));
   const std::string csv = ReadFileBytes(dir / "csv_orig" / "book.csv");
   EXPECT_FALSE(csv.empty());
   EXPECT_EQ(ReadFileBytes(dir / "csv_copy" / "book.csv"), csv);

@@ -120,7 +120,7 @@ TEST(DrawingRenderCorpus, PackagesReadAndWrittenPrintAsLibreOfficePrintsThem) {
     EXPECT_EQ(objects(written), objects(read));
     // and under an anchor of its kind, at its place.
     EXPECT_EQ(anchors(written), anchors(read));
-    ASSERT_TRUE(ConvertWithLibreOffice({read.string(), written.string()}, "pdf", dir / ("pdf" + n), 300));
+    XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({read.string(), written.string()}, "pdf", dir / ("pdf" + n), 300));
     for (const char* which : {"read", "written"}) {
       const fs::path pdf = dir / ("pdf" + n) / (std::string(which) + n + ".pdf");
       ASSERT_TRUE(fs::exists(pdf)) << pdf;

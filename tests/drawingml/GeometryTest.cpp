@@ -209,7 +209,7 @@ TEST(GeometryLibreOffice, CustomShapesRoundTrip) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   const auto dir = test::MakeTempDir("custgeom");
   const auto fixture = test::SourceDir() / "tests" / "fixtures" / "drawings" / "custom_shapes.fods";
-  ASSERT_TRUE(test::ConvertWithLibreOffice({fixture.string()}, "xlsx", dir, 300));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({fixture.string()}, "xlsx", dir, 300));
   const test::TDmlPackages package{{{"libreoffice/custom_shapes.fods", dir / "custom_shapes.xlsx"}}, {}};
   test::TDmlRoundTrip r = test::ExpectDmlElementsRoundTrip<TXPGDocGeometrySnippets>(
       "dml_custgeom", {"--kinds", "a:custGeom"}, "tests/drawingml/geometry-known-differences.tsv", package,

@@ -264,10 +264,7 @@ TEST_F(TDateFunctions, TimeTextsAgreeWithGnumeric) {
         ours.push_back(call + " " + Eval(U16(call).c_str()));
       }
   }
-  const test::TCommandResult run =
-      test::RunCommand("cd " + test::ShellQuote(dir.string()) +
-                       " && LC_ALL=C timeout 300 ssconvert --recalc texts.csv values.csv >/dev/null 2>&1");
-  ASSERT_EQ(run.ExitCode, 0) << "ssconvert failed";
+  XLS_ASSERT_CONVERTED(test::RecalcWithGnumeric(dir / "texts.csv", dir / "values.csv"));
   std::ifstream in(dir / "values.csv");
   std::string line;
   for (const std::string& expected : ours) {

@@ -267,9 +267,7 @@ TEST_F(TDistributionOracle, GridAgreesWithGnumeric) {
     std::ofstream csv(dir / "grid.csv");
     for (const TTwin& t : grid) csv << "\"=" << t.Gnumeric << "\"\n";
   }
-  const test::TCommandResult run = test::RunCommand(
-      "cd " + test::ShellQuote(dir.string()) + " && LC_ALL=C timeout 300 ssconvert --recalc grid.csv values.csv >/dev/null 2>&1");
-  ASSERT_EQ(run.ExitCode, 0) << "ssconvert failed";
+  XLS_ASSERT_CONVERTED(test::RecalcWithGnumeric(dir / "grid.csv", dir / "values.csv"));
   std::vector<std::string> values;
   {
     std::ifstream in(dir / "values.csv");

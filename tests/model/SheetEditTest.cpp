@@ -146,10 +146,9 @@ TEST(LineEdit, TableIsLibreOfficesReferenceAdjustment) {
   }
   test::WriteFileBytes(cases, text);
   const test::TCommandResult lo = test::RunOracle("lo_line_edits.py", {cases.string()}, 900);
+  XLS_SKIP_IF_OFFICE_GAVE_UP(lo);
   ASSERT_EQ(lo.ExitCode, 0) << lo.Output;
   const std::vector<std::string> lines = test::SplitLines(lo.Output);
-  if (!lines.empty() && lines[0] == "NO-OFFICE")
-    XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", "it never answered through UNO, each of its tries with a fresh profile");
   ASSERT_EQ(lines.size(), asked.size() + 1) << lo.Output;
   ASSERT_EQ(lines[0], "GRID " + std::to_string(XLS_MAXROW + 1) + " " + std::to_string(XLS_MAXCOL + 1))
       << "the office's sheets are not the size of ours";

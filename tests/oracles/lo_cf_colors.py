@@ -57,9 +57,6 @@ def main():
     pdf = os.path.join(outdir, "cf_colors.pdf")
     places = []
     with lo_uno.Office(os.path.join(outdir, ".lo-profile")) as desktop:
-        if desktop is None:
-            print("no office")
-            return 1
         doc = lo_uno.load(desktop, copy)
         if doc is None:
             print("not opened")

@@ -6,10 +6,10 @@ desktop clipboard and keeps owning it until a file appears.
 Opens BOOK (visible, on DISPLAY), selects RANGE ("A1:C3") of its first
 sheet and dispatches Copy; prints "ready" once copied, then waits for the
 file DONE (60 s at most) and closes the office. Prints "ERROR" and a reason
-when a step fails; "OFFICE-FAILED" and the office's message when the office
-itself never answered or went down opening its window, which says nothing
-of the workbook. A TERM signal also closes the office, so that a caller
-that gives up leaves none running."""
+when a step fails; lo_uno's NO-OFFICE line and the office's message when the
+office itself never answered or went down opening its window, which says
+nothing of the workbook. A TERM signal also closes the office, so that a
+caller that gives up leaves none running."""
 import os
 import signal
 import sys
@@ -29,18 +29,15 @@ signal.signal(signal.SIGTERM, lo_copy_stop)
 display, book, cell_range, done = sys.argv[1:5]
 office = lo_uno.Office(lo_uno.profile_beside(done), display=display)
 with office as desktop:
-    if desktop is None:
-        print("OFFICE-FAILED\tthe office did not answer (exit status %s)" % office.process.poll(), flush=True)
-        sys.exit(0)
     try:
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(book)), "_blank", 0, ())
     except Exception as e:
-        # The office ending here, while it builds the document's window, is
-        # what a spreadsheet module without its user interface (a "nogui"
-        # build beside a full core) does.
-        time.sleep(1)
-        print("OFFICE-FAILED\tthe office failed opening the document window (exit status %s): %s" %
-              (office.process.poll(), e), flush=True)
+        # The office going down here, while it builds the document's window,
+        # is the office's own failure (lo_uno tells it); any other error is
+        # a step that failed.
+        if office.gone(e):
+            raise
+        print("ERROR\topening the workbook: %s" % e, flush=True)
         sys.exit(0)
     if doc is None or not hasattr(doc, "Sheets"):
         print("ERROR\tnot opened as a spreadsheet", flush=True)

@@ -9,7 +9,7 @@ lines, DELTA lines inserted before AT (> 0) or lines AT..AT-DELTA-1 deleted
 (< 0). Prints, a line per case, "FIRST LAST" of the reference afterwards
 (0-based; a whole column or row as 0 and the last line), or "LOST" when the
 reference became an error. Prints GRID ROWS COLS first (the office's sheet
-size), NO-OFFICE when LibreOffice does not answer.
+size); lo_uno's NO-OFFICE line when LibreOffice does not answer.
 """
 import os
 import re
@@ -33,9 +33,6 @@ def col_number(name):
 cases = [line.split() for line in open(sys.argv[1]) if line.strip()]
 
 with lo_uno.Office(lo_uno.profile_beside(sys.argv[1])) as desktop:
-    if desktop is None:
-        print("NO-OFFICE")
-        sys.exit(0)
     doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (lo_uno.prop("Hidden", True),))
     try:
         first_sheet = doc.Sheets.getByIndex(0)

@@ -21,9 +21,6 @@ def main():
         sys.exit("usage: lo_open_encrypted.py FILE PASSWORD PROFILE_DIR [ODS]")
     path, password, profile = sys.argv[1:4]
     with lo_uno.Office(profile) as desktop:
-        if desktop is None:
-            print("no office")
-            return 2
         doc = lo_uno.load(desktop, path, password)
         if doc is None:
             print("not opened")

@@ -9,7 +9,7 @@ CASES is a tab-separated file, one cell a line:
 Case i goes to column i, row i, alone in its row and column. Prints for
 each case "name<TAB>row height<TAB>column width" (pixels, rounded), the row
 height measured with the given column width and the column width measured
-afterwards. Prints NO-OFFICE when LibreOffice does not answer.
+afterwards. Prints lo_uno's NO-OFFICE line when LibreOffice does not answer.
 """
 import os
 import sys
@@ -33,9 +33,6 @@ def to_pixels(hmm):
 
 
 with lo_uno.Office(lo_uno.profile_beside(cases_path)) as desktop:
-    if desktop is None:
-        print("NO-OFFICE")
-        sys.exit(0)
     doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (lo_uno.prop("Hidden", True),))
     try:
         sheet = doc.Sheets.getByIndex(0)

@@ -228,9 +228,6 @@ def sheet_lines(doc, label, held):
 def refresh(profile, paths, compare=refresh_lines):
     import lo_uno
     with lo_uno.Office(profile) as desktop:
-        if desktop is None:
-            print('no office')
-            return 1
         for path in paths:
             label = os.path.basename(path)
             held = file_cells(path)

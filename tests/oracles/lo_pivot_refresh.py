@@ -24,8 +24,8 @@ Which fields a cell totals comes from the DataPilot API's own position data
 member of each label.
 
 A table whose values LibreOffice lays out without their labels gives
-"FILE  SHEET  TABLE  no report  A1"; a file it does not open, "FILE  not opened". Exits 1 when the
-office does not answer.
+"FILE  SHEET  TABLE  no report  A1"; a file it does not open, "FILE  not opened". Ends as lo_uno
+does when the office does not answer.
 """
 import json
 import os
@@ -190,9 +190,6 @@ def main():
         sys.exit('usage: lo_pivot_refresh.py PROFILE_DIR FILE...')
     import lo_uno
     with lo_uno.Office(sys.argv[1]) as desktop:
-        if desktop is None:
-            print('no office')
-            return 1
         for path in sys.argv[2:]:
             label = os.path.basename(path)
             doc = lo_uno.load(desktop, path)

@@ -19,9 +19,6 @@ def main():
     profile = sys.argv[2] if len(sys.argv) > 2 else lo_uno.profile_beside(path)
     from com.sun.star.table.CellContentType import FORMULA as formula_type
     with lo_uno.Office(profile) as desktop:
-        if desktop is None:
-            print("no office")
-            return 1
         doc = lo_uno.load(desktop, path)
         if doc is None:
             print("not opened")

@@ -19,9 +19,6 @@ def main():
     source, out, password = sys.argv[1:4]
     profile = sys.argv[4] if len(sys.argv) == 5 else lo_uno.profile_beside(out)
     with lo_uno.Office(profile) as desktop:
-        if desktop is None:
-            print("no office")
-            return 1
         doc = lo_uno.load(desktop, source)
         if doc is None:
             print("not opened")

@@ -7,7 +7,7 @@ the text of a csv column.
 The block is A1 to COLS columns by ROWS rows, without a header row; KEYS
 are the 0-based key columns, comma-separated, each ascending and
 case-insensitive, in LibreOffice's default (non-natural) collation.
-Prints NO-OFFICE when LibreOffice does not answer, NO-BOOK when it does not
+Prints lo_uno's NO-OFFICE line when LibreOffice does not answer, NO-BOOK when it does not
 open the file.
 """
 import os
@@ -21,9 +21,6 @@ import lo_uno  # noqa: E402
 book, cols, rows, keys, out_col = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 
 with lo_uno.Office(lo_uno.profile_beside(book)) as desktop:
-    if desktop is None:
-        print("NO-OFFICE")
-        sys.exit(0)
     doc = lo_uno.load(desktop, book)
     if doc is None:
         print("NO-BOOK")

@@ -11,7 +11,7 @@ Each ITEM is "FILE" (recalculated as it is) or "FILE|EDIT", EDIT one of
 Prints a line per item: the values of Report!A1:A6 recalculated (numbers
 with repr of a float, errors as LibreOffice shows them), a tab, and the
 area of the table's database range ("B3:E9", "-" when there is none).
-Prints NO-OFFICE when LibreOffice does not answer, NOT-OPENED for a file it
+Prints lo_uno's NO-OFFICE line when LibreOffice does not answer, NOT-OPENED for a file it
 does not open.
 """
 import os
@@ -72,9 +72,6 @@ def report(doc):
 def main():
     items = sys.argv[1:]
     with lo_uno.Office(lo_uno.profile_beside(items[0].split("|")[0])) as desktop:
-        if desktop is None:
-            print("NO-OFFICE")
-            return 0
         for item in items:
             path, _, change = item.partition("|")
             doc = lo_uno.load(desktop, path)

@@ -65,9 +65,6 @@ class Office:
         self.lo_uno = lo_uno
         self.office = lo_uno.Office(os.path.join(workdir, 'profile'))
         self.desktop = self.office.__enter__()
-        if self.desktop is None:
-            self.close()
-            raise RuntimeError('soffice did not answer')
         self.ctx = self.office.context
         self.smgr = self.ctx.ServiceManager
         self.set_author('Ada Tester')

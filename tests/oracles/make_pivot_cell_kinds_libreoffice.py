@@ -11,7 +11,7 @@ text, an empty text (="" only: a constant cannot be one), a blank and
 errors (#DIV/0! and #N/A, formulas only); N holds 1 in every row. The
 table "Kinds" at F2 has the row field Key and the data field sum of N;
 LibreOffice writes the shared items of every field as it filled them.
-Prints the file written; exits 1 when the office does not answer.
+Prints the file written; ends as lo_uno does when the office does not answer.
 """
 import os
 import sys
@@ -67,9 +67,6 @@ def main():
     os.makedirs(os.path.dirname(out), exist_ok=True)
     profile = sys.argv[2] if len(sys.argv) > 2 else lo_uno.profile_beside(out)
     with lo_uno.Office(profile) as desktop:
-        if desktop is None:
-            print('no office')
-            return 1
         make(desktop, out)
         print(out)
     return 0

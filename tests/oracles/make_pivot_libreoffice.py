@@ -24,7 +24,8 @@ OUTDIR/lo_pivots.ods of one workbook:
                  bands; LibreOffice writes no number grouping to a package)
 
 The rows come from a seeded generator: every run writes the same cells.
-Prints the two files written; exits 1 when the office does not answer.
+Prints the two files written; ends as lo_uno does when the office does not
+answer.
 """
 import datetime
 import os
@@ -176,9 +177,6 @@ def main():
     os.makedirs(outdir, exist_ok=True)
     profile = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.abspath(outdir), '.lo-profile')
     with lo_uno.Office(profile) as desktop:
-        if desktop is None:
-            print('no office')
-            return 1
         for path in make(desktop, outdir):
             print(path)
     return 0

@@ -191,7 +191,7 @@ TEST_F(CompoundFileCorpus, RewrittenFilesOpenInLibreOffice) {
     }
     const fs::path out = FDir / ("lo-" + std::to_string(converted) + ".xls");
     file->SaveToFile(out);
-    EXPECT_TRUE(test::ConvertWithLibreOffice({out.string()}, "csv", FDir)) << f.Path;
+    XLS_EXPECT_CONVERTED(test::ConvertWithLibreOffice({out.string()}, "csv", FDir)) << f.Path;
     EXPECT_TRUE(fs::exists(fs::path(out).replace_extension(".csv"))) << f.Path;
     ++converted;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -31,8 +32,15 @@ const ::testing::TestInfo* CurrentTest() { return ::testing::UnitTest::GetInstan
 // next test starts.
 std::atomic<const ::testing::TestInfo*> gSharedAskedBy{nullptr};
 
+// The message of an office that gave up in a helper of the running test
+// (NoteOfficeGaveUp).
+std::string gOfficeGaveUp;
+
 class TSharedAskedReset : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { gSharedAskedBy = nullptr; }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    gSharedAskedBy = nullptr;
+    gOfficeGaveUp.clear();
+  }
 };
 const bool kSharedAskedReset = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new TSharedAskedReset);
@@ -301,7 +309,37 @@ TCommandResult RunOracle(const std::string& AScript, const std::vector<std::stri
                     (ATimeoutSeconds > 0 ? "timeout " + std::to_string(ATimeoutSeconds) + " " : std::string()) +
                     SystemPython() + " " + ShellQuote((OraclesDir() / AScript).string());
   for (const auto& a : AArgs) cmd += " " + ShellQuote(a);
-  return RunCommand(cmd);
+  TCommandResult result = RunCommand(cmd);
+  // The script's office went down half-way: another run starts a fresh one
+  // (lo_uno leaves the failed office's profile unused).
+  for (int run = 2; run <= kOfficeTries && result.ExitCode == kOfficeWentDown && !OfficeGaveUp(result).empty();
+       ++run) {
+    std::printf("[  OFFICE  ] %s, run %d of %d: %s; running it again\n", AScript.c_str(), run - 1, kOfficeTries,
+                OfficeGaveUp(result).c_str());
+    std::fflush(stdout);
+    result = RunCommand(cmd);
+  }
+  return result;
+}
+
+std::string OfficeGaveUpLine(const std::string& AOutput) {
+  static const std::string mark = "NO-OFFICE\t";
+  for (const std::string& line : SplitLines(AOutput))
+    if (line.rfind(mark, 0) == 0 && line.size() > mark.size()) return line.substr(mark.size());
+  return "";
+}
+
+bool NoteOfficeGaveUp(const std::string& AMessage) {
+  if (AMessage.empty()) return false;
+  if (gOfficeGaveUp.empty()) gOfficeGaveUp = AMessage;
+  return true;
+}
+
+std::string OfficeGaveUpInTest() { return gOfficeGaveUp; }
+
+std::string OfficeGaveUp(const TCommandResult& AResult) {
+  if (AResult.ExitCode != kOfficeNeverAnswered && AResult.ExitCode != kOfficeWentDown) return "";
+  return OfficeGaveUpLine(AResult.Output);
 }
 
 fs::path NodeModulesDir() { return OraclesDir() / "node" / "node_modules"; }
@@ -325,39 +363,121 @@ bool HaveLibreOffice() {
 
 fs::path LibreOfficeProfile(const fs::path& AOutDir) { return AOutDir / ".lo-profile"; }
 
-bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
-                            const fs::path& AOutDir, int ATimeoutSeconds, const std::string& AInFilter) {
-  fs::create_directories(AOutDir);
-  const fs::path profile = LibreOfficeProfile(AOutDir);
-  std::string cmd = "cd " + ShellQuote(AOutDir.string()) + " && HOME=" + ShellQuote(profile.string()) +
-                    " timeout " + std::to_string(ATimeoutSeconds) + " soffice -env:UserInstallation=file://" +
-                    profile.string() + " --headless --norestore --convert-to " + ShellQuote(AFormat) +
-                    " --outdir " + ShellQuote(AOutDir.string());
-  if (!AInFilter.empty()) cmd += " " + ShellQuote("--infilter=" + AInFilter);
-  for (const auto& f : AFiles) cmd += " " + ShellQuote(f);
-  return RunCommand(cmd + " >/dev/null 2>&1").ExitCode == 0;
+namespace {
+
+// Whether the exit status of a shell command line says that its program
+// was killed by a signal (the shell's 128 + N; timeout's own 124 is a
+// program that took too long, which is no crash).
+bool KilledBySignal(int AExitCode) { return AExitCode < 0 || AExitCode > 128; }
+
+// The last lines of AText, for a message on one line.
+std::string LastWords(const std::string& AText) {
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(AText))
+    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+  if (lines.empty()) return "it said nothing";
+  std::string out = "it said: ";
+  for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+    out += lines[i] + (i + 1 < lines.size() ? " | " : "");
+  return out;
 }
 
-bool ConvertWithLibreOfficeKeepingMacros(const std::vector<std::string>& AFiles, const std::string& AFormat,
-                                         const fs::path& AOutDir, int ATimeoutSeconds) {
+// Whether AOutDir holds what soffice --convert-to AFormat writes of AFile:
+// FILE.EXT, or FILE-SHEET.EXT for a text format written a sheet a file.
+bool HasConversionOf(const fs::path& AOutDir, const std::string& AFile, const std::string& AFormat) {
+  const std::string stem = fs::path(AFile).stem().string();
+  const std::string ext = "." + AFormat.substr(0, AFormat.find(':'));
+  std::error_code ec;
+  if (fs::exists(AOutDir / (stem + ext), ec)) return true;
+  for (const auto& entry : fs::directory_iterator(AOutDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(stem + "-", 0) == 0 && name.size() > ext.size() && name.ends_with(ext)) return true;
+  }
+  return false;
+}
+
+// Whether LibreOffice's run AResult of a conversion of AFiles went down on
+// its own rather than failed for a file: killed by a signal, a crash or a
+// closed bridge in its words, or a normal end that left a file unconverted
+// without a word of why.
+bool OfficeWentDown(const TCommandResult& AResult, const std::vector<std::string>& AFiles,
+                    const std::string& AFormat, const fs::path& AOutDir) {
+  if (KilledBySignal(AResult.ExitCode)) return true;
+  for (const char* sign : {"Fatal exception", "Unspecified Application Error", "bridge disposed",
+                           "Application Error", "terminate called"})
+    if (AResult.Output.find(sign) != std::string::npos) return true;
+  if (AResult.ExitCode != 0) return false;
+  if (AResult.Output.find("Error") != std::string::npos) return false;
+  for (const std::string& file : AFiles)
+    if (!HasConversionOf(AOutDir, file, AFormat)) return true;
+  return false;
+}
+
+// ConvertWithLibreOffice, with AProfileSetup preparing each fresh profile
+// (its user folder) before the office starts in it.
+TConversion ConvertInFreshProfiles(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                   const fs::path& AOutDir, int ATimeoutSeconds, const std::string& AInFilter,
+                                   const std::function<void(const fs::path&)>& AProfileSetup) {
+  fs::create_directories(AOutDir);
+  TConversion conversion;
+  conversion.Program = "LibreOffice";
+  for (int attempt = 1; attempt <= kOfficeTries; ++attempt) {
+    fs::path profile = LibreOfficeProfile(AOutDir);
+    if (attempt > 1) profile += "-try" + std::to_string(attempt);
+    if (AProfileSetup) AProfileSetup(profile / "user");
+    std::string cmd = "cd " + ShellQuote(AOutDir.string()) + " && HOME=" + ShellQuote(profile.string()) +
+                      " timeout " + std::to_string(ATimeoutSeconds) + " soffice " +
+                      ShellQuote("-env:UserInstallation=file://" + profile.string()) +
+                      " --headless --norestore --convert-to " + ShellQuote(AFormat) + " --outdir " +
+                      ShellQuote(AOutDir.string());
+    if (!AInFilter.empty()) cmd += " " + ShellQuote("--infilter=" + AInFilter);
+    for (const auto& f : AFiles) cmd += " " + ShellQuote(f);
+    const TCommandResult run = RunCommand(cmd + " 2>&1");
+    conversion.Ok = run.ExitCode == 0;
+    conversion.Said = LastWords(run.Output);
+    if (!OfficeWentDown(run, AFiles, AFormat, AOutDir)) {
+      conversion.GaveUp.clear();
+      return conversion;
+    }
+    conversion.Ok = false;
+    conversion.GaveUp = "the office went down converting to " + AFormat + " on each of " +
+                        std::to_string(kOfficeTries) + " tries, each with a fresh profile; the last: exit status " +
+                        std::to_string(run.ExitCode) + ", " + conversion.Said;
+    std::printf("[  OFFICE  ] LibreOffice try %d of %d went down converting to %s (exit status %d, %s)%s\n", attempt,
+                kOfficeTries, AFormat.c_str(), run.ExitCode, conversion.Said.c_str(),
+                attempt < kOfficeTries ? ": trying again with a fresh profile" : "");
+    std::fflush(stdout);
+  }
+  return conversion;
+}
+
+}  // namespace
+
+TConversion ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                   const fs::path& AOutDir, int ATimeoutSeconds, const std::string& AInFilter) {
+  return ConvertInFreshProfiles(AFiles, AFormat, AOutDir, ATimeoutSeconds, AInFilter, nullptr);
+}
+
+TConversion ConvertWithLibreOfficeKeepingMacros(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                                const fs::path& AOutDir, int ATimeoutSeconds) {
   // Calc's import options for VBA: Load brings the modules in, Executable
   // keeps them as code rather than as Rem lines inside one Sub per module.
   // The installation's defaults say true for both; saying so in the
   // profile keeps a changed default from turning the code into comments
   // or leaving it out.
-  const fs::path user = LibreOfficeProfile(AOutDir) / "user";
-  fs::create_directories(user);
-  WriteFileBytes(user / "registrymodifications.xcu",
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                 "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-                 "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\">"
-                 "<prop oor:name=\"Load\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-                 "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\">"
-                 "<prop oor:name=\"Executable\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-                 "</oor:items>\n");
-  return ConvertWithLibreOffice(AFiles, AFormat, AOutDir, ATimeoutSeconds);
+  return ConvertInFreshProfiles(AFiles, AFormat, AOutDir, ATimeoutSeconds, "", [](const fs::path& AUser) {
+    fs::create_directories(AUser);
+    WriteFileBytes(AUser / "registrymodifications.xcu",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                   "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                   "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\">"
+                   "<prop oor:name=\"Load\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+                   "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\">"
+                   "<prop oor:name=\"Executable\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+                   "</oor:items>\n");
+  });
 }
 
 bool HaveGnumeric() {
@@ -365,12 +485,44 @@ bool HaveGnumeric() {
   return have;
 }
 
-bool ConvertWithGnumeric(const fs::path& AFile, const std::string& AExportType, const fs::path& AOut) {
+namespace {
+
+// ssconvert with AOptions from AFile to AOut (ALocale: its LC_ALL, when given).
+TConversion RunGnumeric(const std::string& AOptions, const fs::path& AFile, const fs::path& AOut,
+                        const std::string& ALocale) {
   fs::create_directories(AOut.parent_path());
-  fs::remove(AOut);
-  const std::string cmd = "timeout 300 ssconvert --export-type=" + ShellQuote(AExportType) + " " +
-                          ShellQuote(AFile.string()) + " " + ShellQuote(AOut.string()) + " >/dev/null 2>&1";
-  return RunCommand(cmd).ExitCode == 0 && fs::exists(AOut);
+  // A home of its own beside the output and settings kept in memory: two
+  // converters at once share no configuration files.
+  const fs::path home = AOut.parent_path() / ".gnumeric-home";
+  fs::create_directories(home);
+  TConversion conversion;
+  conversion.Program = "Gnumeric";
+  for (int attempt = 1; attempt <= kOfficeTries; ++attempt) {
+    fs::remove(AOut);
+    const std::string cmd = "HOME=" + ShellQuote(home.string()) + " GSETTINGS_BACKEND=memory" +
+                            (ALocale.empty() ? "" : " LC_ALL=" + ShellQuote(ALocale)) + " timeout 300 ssconvert " +
+                            AOptions + " " + ShellQuote(AFile.string()) + " " + ShellQuote(AOut.string()) + " 2>&1";
+    const TCommandResult run = RunCommand(cmd);
+    conversion.Ok = run.ExitCode == 0 && fs::exists(AOut);
+    conversion.Said = LastWords(run.Output);
+    if (!KilledBySignal(run.ExitCode)) return conversion;
+    conversion.GaveUp = "ssconvert was killed by a signal on each of " + std::to_string(kOfficeTries) +
+                        " tries; the last: exit status " + std::to_string(run.ExitCode) + ", " + conversion.Said;
+    std::printf("[  OFFICE  ] Gnumeric try %d of %d was killed (exit status %d, %s)%s\n", attempt, kOfficeTries,
+                run.ExitCode, conversion.Said.c_str(), attempt < kOfficeTries ? ": trying again" : "");
+    std::fflush(stdout);
+  }
+  return conversion;
+}
+
+}  // namespace
+
+TConversion ConvertWithGnumeric(const fs::path& AFile, const std::string& AExportType, const fs::path& AOut) {
+  return RunGnumeric("--export-type=" + ShellQuote(AExportType), AFile, AOut, "");
+}
+
+TConversion RecalcWithGnumeric(const fs::path& AFile, const fs::path& AOut) {
+  return RunGnumeric("--recalc", AFile, AOut, "C");
 }
 
 std::vector<std::string> SplitLines(const std::string& AText) {

@@ -76,8 +76,33 @@ std::filesystem::path OraclesDir();
 // the system interpreter, passing AArgs as sys.argv[1:]; the scripts import
 // their shared helpers from beside them. A positive ATimeoutSeconds stops
 // the script after that long (for those that drive LibreOffice).
+// A script that drives LibreOffice through UNO (tests/oracles/lo_uno.py)
+// and whose office went down half-way is run again, up to kOfficeTries
+// times in all, each run told on the output.
 TCommandResult RunOracle(const std::string& AScript, const std::vector<std::string>& AArgs = {},
                          int ATimeoutSeconds = 0);
+// How often an office (LibreOffice, Gnumeric) that failed on its own is
+// tried, each time afresh (a new profile), before its test gives up.
+inline constexpr int kOfficeTries = 3;
+// lo_uno's end when the office itself failed, whatever the document: no
+// office answered after its tries (kOfficeNeverAnswered), or the office
+// went down during the script's work (kOfficeWentDown); either way the
+// script's output holds one line "NO-OFFICE<TAB>the office's message".
+inline constexpr int kOfficeNeverAnswered = 75;
+inline constexpr int kOfficeWentDown = 76;
+// That message, when AResult of an oracle script is such an end (its exit
+// status and its line); "" for any other result, a failure included.
+std::string OfficeGaveUp(const TCommandResult& AResult);
+// The message of the NO-OFFICE line in the output AOutput of such a
+// script; "" when it has none.
+std::string OfficeGaveUpLine(const std::string& AOutput);
+// For a helper that answers a value and so cannot skip its caller's test:
+// notes the message AMessage of an office that gave up (OfficeGaveUp, or
+// a TConversion's GaveUp) for the running test, which skips right after
+// the helper returns (XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST); answers whether
+// there was one to note. The note goes with the test.
+bool NoteOfficeGaveUp(const std::string& AMessage);
+std::string OfficeGaveUpInTest();
 // The same with the one argument AFile; for a file of the corpus or of the
 // committed fixtures, which never change during a run, the result is kept
 // in the build tree, so that the suites comparing with the same oracle run
@@ -107,16 +132,32 @@ std::string NodePackageMissing(const std::string& APackage);
 // folder.
 TCommandResult RunNode(const std::string& AScript, const std::vector<std::string>& AArgs = {});
 
+// What a conversion by an outside program came to: Ok when the program
+// ended normally. GaveUp holds the program's message when the program
+// itself failed (went down, or ended without output and without a word
+// about the file) on every one of its kOfficeTries tries: the test then
+// tested nothing (XLS_ASSERT_CONVERTED skips it). A conversion that ran and
+// failed for the file is no such absence but a failure (Ok false, Said
+// holding what the program said).
+struct TConversion {
+  bool Ok = false;
+  std::string Program;  // "LibreOffice", "Gnumeric"
+  std::string GaveUp;
+  std::string Said;
+  operator bool() const { return Ok; }
+};
 // LibreOffice headless, where installed. Each call runs with a user profile
 // of its own under AOutDir, so conversions of parallel tests never share one
-// (a shared profile makes concurrent instances fail). Converts every file to
-// AFormat ("csv", "xlsx", "xls:MS Excel 95", ...) into AOutDir; answers
-// whether soffice exited normally. AInFilter, when given, is the import
-// filter with its options ("Text - txt - csv (StarCalc):9,34,76,1").
+// (a shared profile makes concurrent instances fail); an office that went
+// down is tried again with a fresh profile beside it, each try told on the
+// output. Converts every file to AFormat ("csv", "xlsx", "xls:MS Excel 95",
+// ...) into AOutDir; Ok when soffice exited normally. AInFilter, when given,
+// is the import filter with its options ("Text - txt - csv
+// (StarCalc):9,34,76,1").
 bool HaveLibreOffice();
-bool ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
-                            const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600,
-                            const std::string& AInFilter = "");
+TConversion ConvertWithLibreOffice(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                   const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600,
+                                   const std::string& AInFilter = "");
 // The private profile of those conversions into AOutDir; the oracle
 // scripts that drive LibreOffice through UNO (lo_open_encrypted.py,
 // lo_save_protected_xls.py) take it too.
@@ -125,14 +166,18 @@ std::filesystem::path LibreOfficeProfile(const std::filesystem::path& AOutDir);
 // converted document (Basic/<project>/<module>.xml of an .ods): the profile
 // is told so before the conversion instead of trusting the installation's
 // defaults. Its other settings are reset.
-bool ConvertWithLibreOfficeKeepingMacros(const std::vector<std::string>& AFiles, const std::string& AFormat,
-                                         const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
+TConversion ConvertWithLibreOfficeKeepingMacros(const std::vector<std::string>& AFiles, const std::string& AFormat,
+                                                const std::filesystem::path& AOutDir, int ATimeoutSeconds = 600);
 // Gnumeric's converter (ssconvert), where installed; it still writes BIFF5,
 // which LibreOffice 7 no longer does. Writes AFile to AOut with the exporter
-// AExportType ("Gnumeric_Excel:excel_biff7", ...); answers whether it did.
+// AExportType ("Gnumeric_Excel:excel_biff7", ...); Ok when it did. A
+// converter killed by a signal is tried again.
 bool HaveGnumeric();
-bool ConvertWithGnumeric(const std::filesystem::path& AFile, const std::string& AExportType,
-                         const std::filesystem::path& AOut);
+TConversion ConvertWithGnumeric(const std::filesystem::path& AFile, const std::string& AExportType,
+                                const std::filesystem::path& AOut);
+// Gnumeric's recalculation of the text file AFile (formulas in its cells)
+// into AOut, the exporter taken from AOut's name, in the C locale.
+TConversion RecalcWithGnumeric(const std::filesystem::path& AFile, const std::filesystem::path& AOut);
 std::vector<std::string> SplitLines(const std::string& AText);
 // The members of the zip package AZip whose names start with APrefix
 // ("xl/media/"), extracted below ADir: their paths; none when the package
@@ -223,6 +268,35 @@ bool WaitForInput(int ADescriptor, int AMilliseconds);
 // skipped.
 #define XLS_SKIP_OUTSIDE_FAILURE(program, message) \
   GTEST_SKIP() << (program) << " failed on its own, so nothing was tested: " << message
+
+// The result AResult of an oracle script driving LibreOffice through UNO:
+// when the office itself failed after its tries, the test skips with the
+// office's message; any other result goes on to the test's own checks.
+#define XLS_SKIP_IF_OFFICE_GAVE_UP(result)                                             \
+  do {                                                                                 \
+    const std::string xlsGaveUp_ = ::xls::test::OfficeGaveUp(result);                  \
+    if (!xlsGaveUp_.empty()) XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", xlsGaveUp_);      \
+  } while (0)
+
+// A helper called by the test noted an office that gave up
+// (NoteOfficeGaveUp): the test skips with its message.
+#define XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST()                                           \
+  do {                                                                                 \
+    const std::string xlsGaveUp_ = ::xls::test::OfficeGaveUpInTest();                  \
+    if (!xlsGaveUp_.empty()) XLS_SKIP_OUTSIDE_FAILURE("LibreOffice", xlsGaveUp_);      \
+  } while (0)
+
+// A conversion (TConversion) must have run: skips when the program itself
+// failed on every try, fails (ASSERT or EXPECT) when it failed for the file;
+// further messages can be streamed as after ASSERT_TRUE.
+#define XLS_CHECK_CONVERTED_(conversion, check)                                        \
+  GTEST_AMBIGUOUS_ELSE_BLOCKER_                                                        \
+  if (const ::xls::test::TConversion xlsConversion_ = (conversion); !xlsConversion_.GaveUp.empty()) \
+    XLS_SKIP_OUTSIDE_FAILURE(xlsConversion_.Program, xlsConversion_.GaveUp);           \
+  else                                                                                 \
+    check(xlsConversion_.Ok) << xlsConversion_.Program << " said: " << xlsConversion_.Said << "\n"
+#define XLS_ASSERT_CONVERTED(conversion) XLS_CHECK_CONVERTED_(conversion, ASSERT_TRUE)
+#define XLS_EXPECT_CONVERTED(conversion) XLS_CHECK_CONVERTED_(conversion, EXPECT_TRUE)
 
 // The system python must have an oracle module.
 #define XLS_REQUIRE_PYTHON_MODULE(mod)                                                 \

@@ -50,7 +50,7 @@ TEST(PartModelsWriters, RoundTripsReadTheSameInOpenpyxl) {
   if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its conversions are not checked")) {
     std::vector<std::string> sources;
     for (const auto& f : files) sources.push_back(f.string());
-    ASSERT_TRUE(ConvertWithLibreOffice(sources, "xlsx", dir / "lo"));
+    XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(sources, "xlsx", dir / "lo"));
     for (const auto& f : std::vector<std::filesystem::path>(files)) {
       ASSERT_TRUE(std::filesystem::exists(dir / "lo" / f.filename())) << f;
       files.push_back(dir / "lo" / f.filename());

@@ -216,7 +216,7 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
     copied.push_back(i);
   }
   const fs::path ods = dir / "ods";
-  ASSERT_TRUE(ConvertWithLibreOffice(files, "ods", ods, 900));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(files, "ods", ods, 900));
   TKnownDifferences known("tests/xlsx/chart-libreoffice-known-differences.tsv", 2);
   int32_t charts = 0, compared = 0, shapes = 0;
   for (size_t i : copied) {

@@ -949,7 +949,7 @@ TEST(ReadWriteXLSXDrawing, AProgramDrawsOverAChart) {
   const TCommandResult valid = RunOracle("chart_schema_validate.py", {ZipMemberToFile(out, SplitTabs(shapes[0])[1], dir)});
   EXPECT_EQ(valid.ExitCode, 0) << valid.Output;
   if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed")) return;
-  ASSERT_TRUE(ConvertWithLibreOffice({out.string()}, "ods", dir / "ods", 300));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({out.string()}, "ods", dir / "ods", 300));
   const std::string facts = OracleView("lo_chart_facts.py", "--shapes", dir / "ods" / "drawn.ods");
   EXPECT_NE(facts.find("custom-shape TextBox "), std::string::npos) << facts;
   EXPECT_NE(facts.find("\"Drawn by a program\""), std::string::npos) << facts;

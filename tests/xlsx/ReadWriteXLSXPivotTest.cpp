@@ -789,7 +789,7 @@ TEST(ReadWriteXLSXPivot, LibreOfficeReadsTheTablesOfASlicedPackageBack) {
   const std::string input = SlicerPackage();
   WriteFileBytes(dir / "read.xlsx", input);
   WriteFileBytes(dir / "written.xlsx", TXlsxWriteBook().ReadAndWrite(input));
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "read.xlsx").string(), (dir / "written.xlsx").string()}, "ods", dir));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "read.xlsx").string(), (dir / "written.xlsx").string()}, "ods", dir));
   const TCommandResult read = RunOracle("lo_pivot_facts.py", {(dir / "read.ods").string()});
   const TCommandResult written = RunOracle("lo_pivot_facts.py", {(dir / "written.ods").string()});
   EXPECT_EQ(CountOf(read.Output, "\n"), 2) << read.Output;

@@ -97,7 +97,7 @@ TEST(ReadXLSXStrict, TheStrictWorkbookOfTheCorpus) {
   ASSERT_EQ(r.Output, "OK\n");
   ASSERT_NE(ZipMember(ReadFileBytes(plain), "xl/workbook.xml").find("http://purl.oclc.org/ooxml/spreadsheetml/main"),
             std::string::npos);
-  ASSERT_TRUE(ConvertWithLibreOffice({plain.string()}, "xlsx", dir / "lo"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({plain.string()}, "xlsx", dir / "lo"));
   const std::vector<std::string> cells = OracleDump(dir / "lo" / "strict.xlsx");
   ASSERT_FALSE(cells.empty());
 

@@ -388,7 +388,7 @@ TEST(ReadXLSX, ProducersEqualOpenpyxl) {
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
   std::vector<std::filesystem::path> files{file};
   if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its copy is not read")) {
-    ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "xlsx", dir / "lo"));
+    XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "xlsx", dir / "lo"));
     files.push_back(dir / "lo" / "xlsxwriter.xlsx");
   }
   for (const std::filesystem::path& f : files) {

@@ -54,7 +54,7 @@ TEST(WorksheetWriters, LibreOfficeSheets) {
     if (p.filename() != "xlsxwriter_constant_memory.xlsx") sources.push_back(p.string());
   ASSERT_FALSE(sources.empty());
   const std::filesystem::path converted = dir / "libreoffice";
-  ASSERT_TRUE(ConvertWithLibreOffice(sources, "xlsx", converted));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice(sources, "xlsx", converted));
   std::vector<std::filesystem::path> packages;
   for (const auto& s : sources) {
     const std::filesystem::path p = converted / std::filesystem::path(s).filename();

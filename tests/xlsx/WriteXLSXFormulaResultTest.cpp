@@ -114,7 +114,7 @@ TEST(WriteXLSXFormulaResult, AFormulaWithoutAResultIsWrittenWithoutOne) {
 
   if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its calculation is not checked"))
     return;
-  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "csv", dir / "lo"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "csv", dir / "lo"));
   std::ifstream csv(dir / "lo" / "formulas.csv");
   std::string line;
   std::getline(csv, line);

@@ -185,7 +185,7 @@ TEST(WriteXLSXKeptParts, LibreOfficeShowsBothPicturesOfTheRewrite) {
   EXPECT_EQ(PackageFaults(file), std::vector<std::string>{});
 
   XLS_REQUIRE_LIBREOFFICE();
-  ASSERT_TRUE(ConvertWithLibreOffice({fixture.string(), file.string()}, "ods", dir / "lo"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({fixture.string(), file.string()}, "ods", dir / "lo"));
   // The images of its conversions that hold a picture of the document.
   const auto pictures = [&](const char* AOds) {
     const std::string content = ZipMember(ReadFileBytes(dir / "lo" / AOds), "content.xml");

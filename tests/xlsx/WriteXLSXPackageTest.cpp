@@ -184,7 +184,7 @@ TEST(WriteXLSXPackage, LibreOfficeReadsTheErrorExport) {
   FillErrorExport(book);
   const std::filesystem::path dir = MakeTempDir("write_libreoffice");
   const std::filesystem::path file = book.SaveFile(dir / "Erreurs.xlsx");
-  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "csv:Text - txt - csv (StarCalc):44,34,76", dir / "out"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "csv:Text - txt - csv (StarCalc):44,34,76", dir / "out"));
   const std::string csv = ReadFileBytes(dir / "out" / "Erreurs.csv");
   EXPECT_NE(csv.find("ISRC,Titre,Artiste"), std::string::npos) << csv;
   EXPECT_NE(csv.find("FRX202400001,Chanson d'été,Zoé & Co"), std::string::npos) << csv;
@@ -192,7 +192,7 @@ TEST(WriteXLSXPackage, LibreOfficeReadsTheErrorExport) {
   // Both sheets, their texts (the UPC still a text) and their column
   // widths, as LibreOffice saves them again.
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
-  ASSERT_TRUE(ConvertWithLibreOffice({file.string()}, "xlsx:Calc MS Excel 2007 XML", dir / "again"));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({file.string()}, "xlsx:Calc MS Excel 2007 XML", dir / "again"));
   const TCommandResult r = RunPython(
       "import sys, openpyxl\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"

@@ -340,7 +340,7 @@ TEST(WorksheetRTFOracle, LibreOfficeReadsTheRunsOfASavedCell) {
   ws.RichTextSaveToFile(0, 0, PathToText(dir / "cell.rtf"));
   XLS_REQUIRE_TOOL(HaveLibreOfficeWriter(), "LibreOffice Writer is not installed (libreoffice-writer-nogui)");
   // Writer being there, a conversion that fails is the test's failure.
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "cell.rtf").string()}, "html", dir, 180));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "cell.rtf").string()}, "html", dir, 180));
   ASSERT_TRUE(std::filesystem::exists(dir / "cell.html")) << "LibreOffice Writer wrote no HTML for the cell's RTF";
   const TCommandResult r = RunOracle("html_text_runs.py", {(dir / "cell.html").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
@@ -371,7 +371,7 @@ TEST(WorksheetRTFOracle, PlainTextOfLibreOfficeRTFIsInTheCellsOwnFont) {
   const std::filesystem::path dir = MakeTempDir("worksheet_rtf_lo_plain");
   WriteFileBytes(dir / "words.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n"
                                      "<p><b>Bold</b> plain <i>Italic</i></p>\n</body></html>\n");
-  ASSERT_TRUE(ConvertWithLibreOffice({(dir / "words.html").string()}, "rtf:Rich Text Format", dir, 180));
+  XLS_ASSERT_CONVERTED(ConvertWithLibreOffice({(dir / "words.html").string()}, "rtf:Rich Text Format", dir, 180));
   const std::filesystem::path rtf = dir / "words.rtf";
   ASSERT_TRUE(std::filesystem::exists(rtf)) << "LibreOffice Writer made no RTF of " << dir / "words.html";
   TXLSSpreadsheet book;

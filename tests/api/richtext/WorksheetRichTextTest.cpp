@@ -242,7 +242,7 @@ TEST(WorksheetRichTextFiles, CellRTFOpensInLibreOfficeWithEachRunsFormatting) {
   const auto dir = test::MakeTempDir("richtext-cell-rtf");
   const auto rtf = dir / "cell.rtf";
   std::ofstream(rtf, std::ios::binary) << ws.AsRichText(0, 0);
-  ASSERT_TRUE(test::ConvertWithLibreOffice({rtf.string()}, "html", dir));
+  XLS_ASSERT_CONVERTED(test::ConvertWithLibreOffice({rtf.string()}, "html", dir));
   const test::TCommandResult r = test::RunOracle("html_text_runs.py", {(dir / "cell.html").string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   // text|face|bold|italic|underline|colour per run.
