@@ -157,9 +157,9 @@ public:
   TXLSCellValue Value(const TXLSCellItem& ACell) const;
   TXLSCellValue Value(int32_t ACol, int32_t ARow) { return Value(FindCell(ACol, ARow)); }
   bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell);
-  // A cell of the row looked up last, with the layout unchanged since, is
-  // found from where that lookup left off: in line, without selecting the
-  // block or the row again.
+  // No cell (Data nullptr) outside the sheet. A cell of the row looked up
+  // last, with the layout unchanged since, is found from where that lookup
+  // left off: in line, without selecting the block or the row again.
   TXLSCellItem FindCell(int32_t ACol, int32_t ARow) {
     if (ARow != FFound.Row || FFound.Generation != Generation()) return FindCellInRow(ACol, ARow);
     if (ACol != FFound.Col) {
