@@ -177,6 +177,21 @@ bool TryTextToFloat(std::string_view AText, double& AValue, char ADecimal) {
   }
   if (i != n) return false;
 
+  // At most 15 digits without an exponent (the form of nearly every number
+  // a workbook file holds): the digits as an integer are exact in a double,
+  // and so is the power of ten of the fraction, so one division rounds
+  // once, to the value from_chars gives.
+  if (expAt == n && intPart.size() + fracPart.size() <= 15) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    for (const char c : intPart) digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    for (const char c : fracPart) digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    const double value = static_cast<double>(digits) / kPowersOfTen[fracPart.size()];
+    AValue = negative ? -value : value;
+    return true;
+  }
+
   // from_chars reads the text as it stands unless it has a "+" sign, another
   // decimal separator or a separator without digits after it; otherwise the
   // number is spelled out again in its form.

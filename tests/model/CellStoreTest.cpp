@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CellStoreSupport.h"
+#include "platform/NumberText.h"
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
 
@@ -461,6 +462,78 @@ TEST_F(CellStore, ItemsCarryTheLayoutGeneration) {
   EXPECT_TRUE(ItemIsCurrent(copy, Cells.Generation()));
   TXLSCellItem c = copy;
   Cells.FreeCell(c);
+}
+
+// Lookups go on from the row looked up last: whatever the order of the
+// columns asked for (forward, back, over gaps and long runs, outside the
+// sheet) and whatever changed the store in between, each answers what is
+// stored there.
+TEST_F(CellStore, LookupsInARowInAnyOrderAnswerWhatIsStored) {
+  // Row 3: a run of 200 numbers (more than one run header holds), a gap of
+  // 300, texts, a blank with a format, and the sheet's last column.
+  std::vector<std::pair<int32_t, double>> numbers;
+  for (int32_t c = 0; c < 200; ++c) numbers.emplace_back(c, c * 0.5);
+  for (const auto& [c, v] : numbers) Cells.StoreFloat(c, 3, 0, v);
+  Cells.StoreString(500, 3, 0, u"a");
+  Cells.StoreString(501, 3, 1, u"b");
+  Cells.StoreBlank(600, 3, 2);
+  Cells.StoreFloat(XLS_MAXCOL, 3, 0, 7);
+  Cells.StoreFloat(0, 4, 0, 9);  // the next row, in the same block
+  const auto expect = [&](int32_t ACol, int32_t ARow) -> std::string {
+    if (ARow == 4) return ACol == 0 ? "9" : "";
+    if (ARow != 3 || ACol < 0 || ACol > XLS_MAXCOL) return "";
+    if (ACol < 200) return U8(FloatToShortestText(ACol * 0.5));
+    if (ACol == 500) return "a";
+    if (ACol == 501) return "b";
+    if (ACol == 600) return "blank";
+    if (ACol == XLS_MAXCOL) return "7";
+    return "";
+  };
+  const auto found = [&](int32_t ACol, int32_t ARow) -> std::string {
+    const TXLSCellItem cell = Cells.FindCell(ACol, ARow);
+    switch (Cells.CellType(cell)) {
+      case xctNone: return "";
+      case xctBlank: return "blank";
+      case xctFloat: return U8(FloatToShortestText(Cells.GetFloat(cell)));
+      case xctString: return U8(Cells.GetString(cell));
+      default: return "?";
+    }
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int32_t, int32_t>> Cells;  // column, row
+  };
+  const TCase cases[] = {
+      {"forward over the runs and the gap", {{0, 3}, {1, 3}, {127, 3}, {128, 3}, {199, 3}, {200, 3}, {499, 3},
+                                              {500, 3}, {501, 3}, {502, 3}, {600, 3}, {601, 3}, {XLS_MAXCOL, 3}}},
+      {"back", {{XLS_MAXCOL, 3}, {600, 3}, {501, 3}, {500, 3}, {300, 3}, {150, 3}, {0, 3}}},
+      {"the same cell twice, then its neighbours", {{130, 3}, {130, 3}, {129, 3}, {131, 3}, {131, 3}}},
+      {"outside the sheet", {{5, 3}, {-1, 3}, {XLS_MAXCOL + 1, 3}, {5, -1}, {5, XLS_MAXROW + 1}, {6, 3}}},
+      {"rows in turn", {{0, 3}, {0, 4}, {1, 3}, {1, 4}, {0, 2}, {0, 3}, {0, 300}, {0, 4}, {500, 3}}},
+  };
+  for (const TCase& c : cases)
+    for (const auto& [col, row] : c.Cells) EXPECT_EQ(found(col, row), expect(col, row)) << c.Name << ": " << col << "," << row;
+
+  // Changes between two lookups in the row: each shows at once.
+  ASSERT_EQ(found(10, 3), "5");
+  Cells.StoreString(11, 3, 0, u"x");  // breaks the run in two
+  EXPECT_EQ(found(11, 3), "x");
+  EXPECT_EQ(found(12, 3), "6");
+  Cells.DeleteCell(12, 3);
+  EXPECT_EQ(found(12, 3), "");
+  EXPECT_EQ(found(13, 3), "6.5");
+  Cells.StoreFloat(XLS_MAXCOL - 1, 3, 0, 8);  // in the gap before the last column
+  EXPECT_EQ(found(XLS_MAXCOL - 1, 3), "8");
+  EXPECT_EQ(found(XLS_MAXCOL, 3), "7");
+  Cells.InsertColumns(0, 1);
+  EXPECT_EQ(found(0, 3), "");
+  EXPECT_EQ(found(1, 3), "0");
+  EXPECT_EQ(found(XLS_MAXCOL, 3), "8");
+  Cells.Clear();
+  EXPECT_EQ(found(1, 3), "");
+  Cells.StoreFloat(2, 3, 0, 1);
+  EXPECT_EQ(found(1, 3), "");
+  EXPECT_EQ(found(2, 3), "1");
 }
 
 // A move the destination refuses leaves everything as it was: the string use

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "platform/Unicode.h"
 #include "support/TestSupport.h"
@@ -231,6 +233,31 @@ TEST(NumberText, StrictFloatParsing) {
   EXPECT_TRUE(TryTextToFloat("1e-99999999999999999999", value));
   EXPECT_EQ(value, 0);
   EXPECT_FALSE(TryTextToFloat("1e99999999999999999999", value));
+}
+
+// Decimal texts of every length up to 17 digits, signs, separators and
+// exponents read as the standard library's correctly rounded reading gives
+// them, bit for bit (the short forms take a path of their own).
+TEST(NumberText, FloatParsingMatchesTheStandardReading) {
+  std::mt19937_64 rng(20261217);
+  for (int32_t i = 0; i < 2'000'000; ++i) {
+    std::string text;
+    if (rng() % 4 == 0) text += "-";
+    const size_t digits = 1 + rng() % 17;
+    const size_t point = rng() % (digits + 2);  // past the end: no separator
+    for (size_t d = 0; d < digits; ++d) {
+      if (d == point) text += ".";
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    if (point == digits) text += ".";
+    if (rng() % 8 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 41) - 20);
+    double expected = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(r.ptr, text.data() + text.size()) << text;
+    double value = -12345;
+    ASSERT_TRUE(TryTextToFloat(std::string_view(text), value)) << text;
+    ASSERT_TRUE(SameBits(value, expected)) << text << ": " << value << " against " << expected;
+  }
 }
 
 TEST(NumberText, StrictIntegerParsing) {

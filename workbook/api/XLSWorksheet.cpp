@@ -142,10 +142,8 @@ bool TXLSWorksheet::RefToCell(std::u16string_view ARef, int32_t& ACol, int32_t& 
   return false;
 }
 
-TXLSCellItem TXLSWorksheet::Find(int32_t ACol, int32_t ARow) const {
-  if (!CellInSheetLimits(ACol, ARow)) return {};
-  return FCells->FindCell(ACol, ARow);
-}
+// The store answers no cell for a position outside the sheet.
+TXLSCellItem TXLSWorksheet::Find(int32_t ACol, int32_t ARow) const { return FCells->FindCell(ACol, ARow); }
 
 void TXLSWorksheet::BeginIterate() { FCells->BeginIterate(0); }
 

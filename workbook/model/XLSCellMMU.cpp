@@ -47,6 +47,7 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TStringList* ADebugList, TXc12Data
       FDefaultRowHdr(TXLSMMURowHeader::Make(0, 0, 0, 300)),
       FBlockManager(std::make_unique<TXLSMMUBlockManager>()),
       FFormulaHelper(std::make_unique<TXLSFormulaHelper>()),
+      FFoundRow(FBlockManager.get()),
       FSheetIndex(ASheetIndex),
       FDebug(*this, ADebugList) {
   for (const auto& [code, size] : kItemSizes) FBlockManager->SetXLate(code, size);
@@ -417,18 +418,16 @@ bool TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) {
   return ACell.Data != nullptr;
 }
 
-TXLSCellItem TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow) {
-  if (ACol == FFound.Col && ARow == FFound.Row && FFound.Item.Generation == Generation()) return FFound.Item;
-  TXLSCellItem cell;
-  if (ACol < 0 || ACol > XLS_MAXCOL || !SelectBlock(ARow)) return cell;
-  uint8_t xl = 0;
-  cell.Data = FBlockManager->GetMem(ARow & 0xFF, ACol, xl);
-  if (cell.Data) {
-    cell.XLate = xl;
-    cell.Generation = Generation();
-    FFound = {ACol, ARow, cell};
-  }
-  return cell;
+TXLSCellItem TXLSCellMMU::FindCellInRow(int32_t ACol, int32_t ARow) {
+  if (ARow < 0 || ARow > XLS_MAXROW) return {};
+  // A row without a block or a vector is remembered too: its cells are
+  // answered as missing without a lookup.
+  FFoundRow.Clear(SelectBlock(ARow) ? FBlockManager->GetVector(ARow & 0xFF) : nullptr);
+  FFound.Row = ARow;
+  FFound.Generation = Generation();
+  FFound.Col = ACol;
+  FFound.Item = FindInFoundRow(ACol);
+  return FFound.Item;
 }
 
 bool TXLSCellMMU::EmptyCell(int32_t ACol, int32_t ARow) { return FindCell(ACol, ARow).Data == nullptr; }

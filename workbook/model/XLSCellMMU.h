@@ -157,7 +157,17 @@ public:
   TXLSCellValue Value(const TXLSCellItem& ACell) const;
   TXLSCellValue Value(int32_t ACol, int32_t ARow) { return Value(FindCell(ACol, ARow)); }
   bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell);
-  TXLSCellItem FindCell(int32_t ACol, int32_t ARow);
+  // No cell (Data nullptr) outside the sheet. A cell of the row looked up
+  // last, with the layout unchanged since, is found from where that lookup
+  // left off: in line, without selecting the block or the row again.
+  TXLSCellItem FindCell(int32_t ACol, int32_t ARow) {
+    if (ARow != FFound.Row || FFound.Generation != Generation()) return FindCellInRow(ACol, ARow);
+    if (ACol != FFound.Col) {
+      FFound.Col = ACol;
+      FFound.Item = FindInFoundRow(ACol);
+    }
+    return FFound.Item;
+  }
   bool EmptyCell(int32_t ACol, int32_t ARow);
   bool GetBlank(int32_t ACol, int32_t ARow);
   bool GetBlank(const TXLSCellItem& ACell) const;
@@ -373,16 +383,27 @@ private:
   TXLSCellArea FDimension;
   std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
   TXLSCellMMUIterate FIterate;
-  // The cell FindCell found last, answered again without a lookup while the
-  // layout it was found in stays: a program reading a sheet asks for each
-  // cell's type and then for its value. (Row by row, the next cell of the
-  // row is found by the row's iterator, which walks on from this one.)
+  // The cell FindCell found last (Data nullptr when there is none) and the
+  // row it was looked up in, while the layout they were found in stays: a
+  // program reading a sheet asks for each cell's type and then for its
+  // value, and for the cells of a row one after the other. The row's
+  // iterator (FFoundRow) walks on from the last cell to the next.
   struct TFoundCell {
     int32_t Col = -1;
     int32_t Row = -1;
+    uint32_t Generation = 0;  // 0: none (never a layout's generation)
     TXLSCellItem Item;
   };
+  // The first lookup in a row: selects its block and vector and sets FFound.
+  TXLSCellItem FindCellInRow(int32_t ACol, int32_t ARow);
+  // A column of FFound's row.
+  TXLSCellItem FindInFoundRow(int32_t ACol) {
+    int32_t col = ACol;
+    if (!FFoundRow.Find(col)) return {};
+    return TXLSCellItem{FFoundRow.ItemXL(), FFoundRow.ResItem(), FFound.Generation};
+  }
   TFoundCell FFound;
+  TXLSMMUVectorIterator FFoundRow;
   int32_t FSheetIndex;
   TXLSCellMMUDebug FDebug;
   TXLSFormulaDecoder* FFormulaDecoder = nullptr;

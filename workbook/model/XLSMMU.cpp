@@ -56,47 +56,6 @@ TXLSMMUBlock::~TXLSMMUBlock() { std::free(Memory); }
 
 // ---- Iterator -------------------------------------------------------------------
 
-void TXLSMMUVectorIterator::Clear(uint8_t* AVector) {
-  FVector = AVector;
-  FResItem = nullptr;
-  FItem = 0;
-  if (!AVector || ItemCountOf(AVector) == 0) {
-    FEQIndex = -1;
-    FSlotCount = 0;
-    FIsEmpty = false;
-    FItemXL = 0;
-    return;
-  }
-  FItem = XLS_MMU_VECTHDR + FOwner->ItemsHeaderSize();
-  FEQIndex = 0;
-  LoadRun();
-}
-
-void TXLSMMUVectorIterator::LoadRun() {
-  const uint8_t* p = FVector + FItem;
-  FSlotCount = p[0] & 0x7F;
-  FIsEmpty = (p[0] & 0x80) != 0;
-  FItemXL = FIsEmpty ? 0 : p[1];
-}
-
-bool TXLSMMUVectorIterator::Find(int32_t& AItem) {
-  if (!FVector || AItem < 0 || AItem >= ItemCountOf(FVector)) return false;
-  if (AItem < FEQIndex || FEQIndex < 0) Clear(FVector);
-  while (AItem >= FEQIndex + FSlotCount) {
-    FItem += FIsEmpty ? 1 : FOwner->RunSize(FVector + FItem);
-    FEQIndex += FSlotCount;
-    LoadRun();
-  }
-  if (FIsEmpty) {
-    AItem = FEQIndex + FSlotCount - 1;
-    return false;
-  }
-  uint8_t* p = FVector + FItem + 2;
-  if (!(FItemXL & 0x80)) p += static_cast<size_t>(AItem - FEQIndex) * FOwner->XLateSize(FItemXL);
-  FResItem = p;
-  return true;
-}
-
 bool TXLSMMUVectorIterator::FindNext(int32_t& AItem) {
   if (!FVector) return false;
   if (AItem < 0) AItem = 0;
@@ -567,14 +526,6 @@ void TXLSMMUBlockManager::SetItemsHeaderSize(int32_t ASize, const uint8_t* ADefa
   FDefaultHeader.assign(static_cast<size_t>(ASize), 0);
   if (ADefaultData && ADefaultDataSize > 0)
     std::memcpy(FDefaultHeader.data(), ADefaultData, static_cast<size_t>(std::min(ASize, ADefaultDataSize)));
-}
-
-int32_t TXLSMMUBlockManager::RunSize(const uint8_t* ARun) const {
-  const uint8_t c = ARun[0];
-  if (c & 0x80) return 1;
-  const uint8_t x = ARun[1];
-  if (x & 0x80) return 4 + LoadLE16(ARun + 2);
-  return 2 + c * FXLateSize[x];
 }
 
 int32_t TXLSMMUBlockManager::VectorSize(const uint8_t* AVector) const {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/LittleEndian.h"
 #include "platform/StringList.h"
 
 namespace xls {
@@ -280,7 +281,13 @@ public:
   // Bytes of a vector (its memory size).
   int32_t VectorSize(const uint8_t* AVector) const;
   // Bytes of the run at ARun.
-  int32_t RunSize(const uint8_t* ARun) const;
+  int32_t RunSize(const uint8_t* ARun) const {
+    const uint8_t c = ARun[0];
+    if (c & 0x80) return 1;
+    const uint8_t x = ARun[1];
+    if (x & 0x80) return 4 + LoadLE16(ARun + 2);
+    return 2 + c * FXLateSize[x];
+  }
 
 private:
   friend class TXLSMMUVectorManager;
@@ -325,5 +332,49 @@ private:
   TAppendCursor FAppend;
   std::vector<uint8_t> FMoveBuffer;  // a vector on its way to the end
 };
+
+// The iterator's steps are here, in line: a program reading a sheet looks up
+// every cell of a row in turn, and a step is a few loads.
+
+inline void TXLSMMUVectorIterator::Clear(uint8_t* AVector) {
+  FVector = AVector;
+  FResItem = nullptr;
+  FItem = 0;
+  if (!AVector || LoadLE16(AVector) == 0) {
+    FEQIndex = -1;
+    FSlotCount = 0;
+    FIsEmpty = false;
+    FItemXL = 0;
+    return;
+  }
+  FItem = XLS_MMU_VECTHDR + FOwner->ItemsHeaderSize();
+  FEQIndex = 0;
+  LoadRun();
+}
+
+inline void TXLSMMUVectorIterator::LoadRun() {
+  const uint8_t* p = FVector + FItem;
+  FSlotCount = p[0] & 0x7F;
+  FIsEmpty = (p[0] & 0x80) != 0;
+  FItemXL = FIsEmpty ? 0 : p[1];
+}
+
+inline bool TXLSMMUVectorIterator::Find(int32_t& AItem) {
+  if (!FVector || AItem < 0 || AItem >= LoadLE16(FVector)) return false;
+  if (AItem < FEQIndex || FEQIndex < 0) Clear(FVector);
+  while (AItem >= FEQIndex + FSlotCount) {
+    FItem += FIsEmpty ? 1 : FOwner->RunSize(FVector + FItem);
+    FEQIndex += FSlotCount;
+    LoadRun();
+  }
+  if (FIsEmpty) {
+    AItem = FEQIndex + FSlotCount - 1;
+    return false;
+  }
+  uint8_t* p = FVector + FItem + 2;
+  if (!(FItemXL & 0x80)) p += static_cast<size_t>(AItem - FEQIndex) * FOwner->XLateSize(FItemXL);
+  FResItem = p;
+  return true;
+}
 
 }  // namespace xls

@@ -475,14 +475,14 @@ bool TXc12DataSST::IsFormatted(int32_t AIndex) const {
 std::u16string TXc12DataSST::GetText(const TXLSString* AXString) {
   if (AXString == nullptr) return {};
   const uint8_t* at = Bytes(AXString) + CharsOffset(AXString->Options);
-  std::u16string text(AXString->Len, u'\0');
-  if ((AXString->Options & kXLSStringUnicode) != 0) {
-    for (char16_t& c : text) {
-      c = static_cast<char16_t>(LoadLE16(at));
-      at += 2;
-    }
-  } else {
-    for (char16_t& c : text) c = *at++;
+  const size_t length = AXString->Len;
+  // Built in one pass from the stored characters: a reader of a whole sheet
+  // asks for a text per cell.
+  if ((AXString->Options & kXLSStringUnicode) == 0) return std::u16string(at, at + length);
+  std::u16string text(length, u'\0');
+  for (char16_t& c : text) {
+    c = static_cast<char16_t>(LoadLE16(at));
+    at += 2;
   }
   return text;
 }
