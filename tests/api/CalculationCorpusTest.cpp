@@ -433,10 +433,11 @@ TEST_P(CalculationCorpus, FormulaCellsGiveTheirCachedValues) {
   // A cell listed for the clock may agree by chance (a weekday formula on
   // the weekday of its last calculation): only the others are stale when
   // they agree.
-  for (const auto& [cell, reason] : expected.Cells)
+  for (const auto& [cell, reason] : expected.Cells) {
     if (reason != "@clock")
       EXPECT_TRUE(divergent.count(cell)) << file.Key << " " << cell
                                          << " no longer diverges: remove it from the list (" << reason << ")";
+  }
   for (const std::string& kind : CountedKinds()) {
     const auto listedAt = expected.Counts.find(kind);
     const int32_t listed = listedAt == expected.Counts.end() ? 0 : listedAt->second;
