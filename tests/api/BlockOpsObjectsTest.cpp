@@ -238,39 +238,43 @@ TEST_F(TBlockOpsObjects, XlsxSavedAfterLineChangesHoldsTheMovedFormulasForOpenpy
 }
 
 // The fixture made .xls by LibreOffice, read, edited by AEdit, saved as
-// .xls, and the rules of that file as LibreOffice and openpyxl read them.
+// .xls, and the rules of that file as LibreOffice and openpyxl read them
+// (an office that gave up is noted: the caller's test skips).
 std::string LibreOfficeRulesAfter(TXLSSpreadsheet& ABook, const char* ADir, const std::function<void()>& AEdit) {
   const std::filesystem::path dir = test::MakeTempDir(ADir);
   const std::filesystem::path xlsx = BlockObjectsFixture(dir);
   // Both conversions go to one folder, so that they share one profile.
   const std::filesystem::path lo = dir / "lo";
-  if (!test::ConvertWithLibreOffice({xlsx.string()}, "xls", lo)) return "no .xls from LibreOffice";
+  if (!test::ConvertedOrNoted(test::ConvertWithLibreOffice({xlsx.string()}, "xls", lo)))
+    return "no .xls from LibreOffice";
   ABook.LoadFromFile(PathToText(lo / "rules.xls"));
   AEdit();
   const std::filesystem::path out = dir / "out.xls";
   ABook.SaveToFile(PathToText(out), xvExcel97);
-  if (!test::ConvertWithLibreOffice({out.string()}, "xlsx", lo)) return "no .xlsx from LibreOffice";
+  if (!test::ConvertedOrNoted(test::ConvertWithLibreOffice({out.string()}, "xlsx", lo)))
+    return "no .xlsx from LibreOffice";
   return OpenpyxlRules(lo / "out.xlsx");
 }
 
 TEST_F(TBlockOpsObjects, XlsSavedAfterInsertRowsHoldsTheMovedRulesForLibreOffice) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_LIBREOFFICE();
-  EXPECT_EQ(LibreOfficeRulesAfter(Book, "blockops_objects_xls", [&] { Sheet().InsertRows(0, 2); }),
-            "CF A7:A12: $B7>10\nDV C3:C7: $Z$3:$Z$11\n");
+  const std::string rules = LibreOfficeRulesAfter(Book, "blockops_objects_xls", [&] { Sheet().InsertRows(0, 2); });
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(rules, "CF A7:A12: $B7>10\nDV C3:C7: $Z$3:$Z$11\n");
 }
 
 TEST_F(TBlockOpsObjects, XlsSavedAfterLineChangesHoldsTheMovedRulesForLibreOffice) {
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   XLS_REQUIRE_LIBREOFFICE();
-  EXPECT_EQ(LibreOfficeRulesAfter(Book, "blockops_objects_xls_lines",
-                                  [&] {
-                                    Sheet().InsertRows(0, 2);     // rule on A7:A12, list on C3:C7 from Z3:Z11
-                                    Sheet().DeleteRows(5, 5);     // the rule's first row goes, Z3:Z10
-                                    Sheet().InsertColumns(1, 1);  // B becomes C, Z becomes AA
-                                    Sheet().DeleteRows(2, 5);     // the list's rows D3:D6 go, and the list
-                                  }),
-            "CF A3:A7: $C3>10\n");
+  const std::string rules = LibreOfficeRulesAfter(Book, "blockops_objects_xls_lines", [&] {
+    Sheet().InsertRows(0, 2);     // rule on A7:A12, list on C3:C7 from Z3:Z11
+    Sheet().DeleteRows(5, 5);     // the rule's first row goes, Z3:Z10
+    Sheet().InsertColumns(1, 1);  // B becomes C, Z becomes AA
+    Sheet().DeleteRows(2, 5);     // the list's rows D3:D6 go, and the list
+  });
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(rules, "CF A3:A7: $C3>10\n");
 }
 
 TEST_F(TBlockOpsObjects, XlsSavedAfterMovesAndCopiesHoldsTheRulesForLibreOffice) {
@@ -278,16 +282,16 @@ TEST_F(TBlockOpsObjects, XlsSavedAfterMovesAndCopiesHoldsTheRulesForLibreOffice)
   XLS_REQUIRE_LIBREOFFICE();
   const TCopyCellsOptions adjusted{ccoCopyValues, ccoAdjustCells, ccoCopyCondFmt, ccoCopyValidations};
   const TCopyCellsOptions plain{ccoCopyValues, ccoCopyCondFmt, ccoCopyValidations};
-  EXPECT_EQ(LibreOfficeRulesAfter(Book, "blockops_objects_xls_blocks",
-                                  [&] {
-                                    // The rule's last three rows go to column C as a rule of their own.
-                                    Sheet().MoveCells(0, 7, 0, 9, 2, 7, adjusted);
-                                    // Two cells of the list copied down column E.
-                                    Sheet().CopyCells(2, 0, 2, 1, 4, 9, plain);
-                                    // Cells moved onto the list's last row take it from the list.
-                                    Sheet().MoveCells(6, 0, 6, 0, 2, 4, plain);
-                                  }),
-            "CF A5:A7: $B5>10\nCF C8:C10: $B8>10\nDV C1:C4: $Z$1:$Z$9\nDV E10:E11: $Z$1:$Z$9\n");
+  const std::string rules = LibreOfficeRulesAfter(Book, "blockops_objects_xls_blocks", [&] {
+    // The rule's last three rows go to column C as a rule of their own.
+    Sheet().MoveCells(0, 7, 0, 9, 2, 7, adjusted);
+    // Two cells of the list copied down column E.
+    Sheet().CopyCells(2, 0, 2, 1, 4, 9, plain);
+    // Cells moved onto the list's last row take it from the list.
+    Sheet().MoveCells(6, 0, 6, 0, 2, 4, plain);
+  });
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(rules, "CF A5:A7: $B5>10\nCF C8:C10: $B8>10\nDV C1:C4: $Z$1:$Z$9\nDV E10:E11: $Z$1:$Z$9\n");
 }
 
 // A table whose columns change: the saved table has one column per cell

@@ -235,7 +235,8 @@ struct TBooks {
 };
 
 // The engine's package made by AMakeEngine and the other writer's by the
-// oracle script AScript, converted to each of AFormats.
+// oracle script AScript, converted to each of AFormats (an office that gave
+// up is noted: the caller's test skips).
 TBooks MakeBooks(const std::string& ATag, void (*AMakeEngine)(const fs::path&), const std::string& AWriter,
                  const std::string& AScript, const std::vector<std::string>& AFormats) {
   TBooks b;
@@ -256,9 +257,11 @@ TBooks MakeBooks(const std::string& ATag, void (*AMakeEngine)(const fs::path&), 
   for (const auto& [writer, file] : b.Files) files.push_back(file.string());
   // The same folder for every pass: the later ones reuse the first's
   // profile.
-  for (const std::string& format : AFormats)
-    if (!ConvertWithLibreOffice(files, format, b.Dir, kLibreOfficeSeconds))
-      b.Problem += "LibreOffice did not convert the packages to " + format + "; ";
+  for (const std::string& format : AFormats) {
+    const TConversion converted = ConvertWithLibreOffice(files, format, b.Dir, kLibreOfficeSeconds);
+    if (NoteOfficeGaveUp(converted.GaveUp)) break;
+    if (!converted) b.Problem += "LibreOffice did not convert the packages to " + format + ": " + converted.Said + "; ";
+  }
   return b;
 }
 
@@ -387,6 +390,7 @@ TEST(ChartsMade, EveryKindPassesTheChecks) {
   XLS_REQUIRE_LIBREOFFICE_PAGES();
   const TBooks b = MakeBooks("matrix", MakeEngineMatrix, "openpyxl", "make_chart_matrix_openpyxl.py", {"ods", "pdf"});
   EXPECT_TRUE(b.Problem.empty()) << b.Problem;
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   TKnownDifferences known(kKnownDifferences, 3);
   for (const auto& [writer, file] : b.Files) {
     SCOPED_TRACE(writer);
@@ -439,6 +443,7 @@ TEST(ChartsMade, EditsShowInLibreOffice) {
   XLS_REQUIRE_LIBREOFFICE();
   const TBooks b = MakeBooks("edits", MakeEngineEdits, "xlsxwriter", "make_chart_edits_xlsxwriter.py", {"ods"});
   EXPECT_TRUE(b.Problem.empty()) << b.Problem;
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   TKnownDifferences known(kKnownDifferences, 3);
   for (const auto& [writer, file] : b.Files) {
     SCOPED_TRACE(writer);

@@ -741,9 +741,12 @@ std::vector<std::string> SavedTexts(const std::filesystem::path& AFile) {
 
 // The texts of the shapes LibreOffice shows in its conversion of an .xls
 // file, sorted, each as "TABLE<TAB>TEXT"; shapes without text (the
-// fixture's pictures and notes) are left out.
+// fixture's pictures and notes) are left out. None when the office gave up
+// (noted: the caller's test skips).
 std::vector<std::string> LibreOfficeShapeTexts(const std::filesystem::path& AFile, const std::filesystem::path& ADir) {
-  if (!test::ConvertWithLibreOffice({AFile.string()}, "ods", ADir)) throw EXLSException("LibreOffice did not convert");
+  const test::TConversion converted = test::ConvertWithLibreOffice({AFile.string()}, "ods", ADir);
+  if (test::NoteOfficeGaveUp(converted.GaveUp)) return {};
+  if (!converted) throw EXLSException("LibreOffice did not convert");
   const std::filesystem::path ods = ADir / AFile.filename().replace_extension(".ods");
   const std::string shapes = test::RunOracle("ods_shape_texts.py", {ods.string()}).Output;
   std::vector<std::string> shown;
@@ -780,8 +783,9 @@ TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookIsWrittenWithItsText) {
   // LibreOffice shows the three texts, each in a shape of its own (beside
   // the sheet's pictures and notes, which hold none).
   XLS_REQUIRE_LIBREOFFICE();
-  EXPECT_EQ(LibreOfficeShapeTexts(out, Dir / "lo"),
-            (std::vector<std::string>{"1\tChanged", "1\tOther", "1\tkept"}));
+  const std::vector<std::string> shown = LibreOfficeShapeTexts(out, Dir / "lo");
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  EXPECT_EQ(shown, (std::vector<std::string>{"1\tChanged", "1\tOther", "1\tkept"}));
 }
 
 // A text box the API added to a BIFF book is moved, by whichever setter,
@@ -845,7 +849,9 @@ TEST_F(TDrawingShapes, ATextBoxInsertedIntoABIFFBookIsDeletedWithItsBIFFObject) 
   EXPECT_EQ(SavedTexts(out), (std::vector<std::string>{"kept 1,1-3,5", "changed 10,4-11,5"}));
   // LibreOffice shows no shape of the deleted text box.
   if (test::OracleAvailable(test::HaveLibreOffice(), "LibreOffice (soffice) is not installed")) {
-    EXPECT_EQ(LibreOfficeShapeTexts(out, Dir / "lo"), (std::vector<std::string>{"1\tchanged", "1\tkept"}));
+    const std::vector<std::string> shown = LibreOfficeShapeTexts(out, Dir / "lo");
+    XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+    EXPECT_EQ(shown, (std::vector<std::string>{"1\tchanged", "1\tkept"}));
   }
 
   // Once its object has left the BIFF drawing another way, the text box

@@ -90,6 +90,7 @@ TEST(WbtoolCharts, LibreOfficePackagesAsTheirXMLSays) {
   ASSERT_FALSE(testing::Test::HasFailure());
   std::string absent;
   const std::vector<TChartPackage> written = LibreOfficeChartPackages(made.All, made.Dir, absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_FALSE(testing::Test::HasFailure());
   std::set<std::string> kinds;
   int32_t charts = 0;

@@ -46,8 +46,10 @@ TEST(XLSReadWriters, Xlwt) {
   ReadAndCompare(file, xvExcel97);
 }
 
+// Whether LibreOffice wrote AInput's .xls into AOutDir (an office that gave
+// up is noted: the caller's test skips).
 bool Convert(const std::filesystem::path& AInput, const std::string& AFilter, const std::filesystem::path& AOutDir) {
-  return ConvertWithLibreOffice({AInput.string()}, AFilter, AOutDir) &&
+  return ConvertedOrNoted(ConvertWithLibreOffice({AInput.string()}, AFilter, AOutDir)) &&
          std::filesystem::exists(AOutDir / (AInput.stem().string() + ".xls"));
 }
 
@@ -61,7 +63,9 @@ TEST(XLSReadWriters, LibreOfficeBIFF8) {
   ASSERT_EQ(RunOracle("make_openpyxl_link_kinds.py", {(dir / "links.xlsx").string()}).ExitCode, 0);
   ASSERT_EQ(RunOracle("make_xlwt_every_format.py", {(dir / "styles.xls").string()}).ExitCode, 0);
   for (const char* input : {"links.xlsx", "styles.xls"}) {
-    ASSERT_TRUE(Convert(dir / input, "xls", dir / "out")) << input;
+    const bool converted = Convert(dir / input, "xls", dir / "out");
+    XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+    ASSERT_TRUE(converted) << input;
     ReadAndCompare(dir / "out" / (std::filesystem::path(input).stem().string() + ".xls"), xvExcel97);
   }
 }

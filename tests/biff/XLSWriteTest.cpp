@@ -35,9 +35,11 @@ std::filesystem::path MakeWith(const char* AScript, const std::filesystem::path&
   return AFile;
 }
 
+// LibreOffice's .xls of AFile in AOutDir; none when it failed (an office
+// that gave up is noted: the caller's test skips).
 std::filesystem::path ConvertTo(const std::filesystem::path& AFile, const std::string& AFilter,
                                 const std::filesystem::path& AOutDir) {
-  if (!ConvertWithLibreOffice({AFile.string()}, AFilter, AOutDir)) return {};
+  if (!ConvertedOrNoted(ConvertWithLibreOffice({AFile.string()}, AFilter, AOutDir))) return {};
   const std::filesystem::path out = AOutDir / (AFile.stem().string() + ".xls");
   return std::filesystem::exists(out) ? out : std::filesystem::path();
 }
@@ -96,6 +98,7 @@ TEST(XLSWrite, WorkbooksOfOtherProgramsComeBackWhole) {
   const std::filesystem::path links = MakeWith("make_openpyxl_links.py", dir / "links.xlsx");
   for (const std::filesystem::path& input : {links, dir / "xlwt.xls"}) {
     const std::filesystem::path out = ConvertTo(input, "xls", dir / "lo8");
+    XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
     ASSERT_FALSE(out.empty()) << input;
     ExpectWholeCopy(out, true);
   }
@@ -111,6 +114,7 @@ TEST(XLSWrite, AChartSheetBetweenWorksheetsStaysInPlace) {
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_chartsheet");
   const std::filesystem::path original = ConvertTo(MakeWith("make_chart_sheet.py", dir / "chart.xlsx"), "xls", dir);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_FALSE(original.empty());
   ExpectWholeCopy(original, true);
   const TCommandResult names = RunPython(
@@ -251,6 +255,7 @@ TEST(XLSWrite, ADeclarationChangedInThreeCellsChangesExactlyThere) {
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_declaration");
   const std::filesystem::path original = ConvertTo(MakeWith("make_declaration_form.py", dir / "declaration.xlsx"), "xls", dir);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_FALSE(original.empty());
   const std::filesystem::path saved = dir / "saved.xls";
   {
@@ -1035,6 +1040,7 @@ TEST(XLSWrite, ColourScalesAndDataBarsSavedByLibreOfficeComeBack) {
   XLS_REQUIRE_LIBREOFFICE();
   const std::filesystem::path dir = MakeTempDir("xlswrite_colourscale");
   const std::filesystem::path original = ConvertTo(MakeWith("make_color_scales.py", dir / "scales.xlsx"), "xls:MS Excel 97", dir);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_FALSE(original.empty());
   // The file shows the fault: biffdump finds a CONDFMT with no CF after it.
   const TCommandResult dump = RunCommand(ShellQuote(SystemPython()) + " " +

@@ -35,7 +35,8 @@ std::string Saved(TXPGDocXLSXChart& ADoc) {
 
 // The packages of the DrawingML round trips, the packages of chart kinds of
 // python3-xlsxwriter and openpyxl, and LibreOffice's writing of the first
-// (each made once for its script, in a cache folder named after it).
+// (each made once for its script, in a cache folder named after it). An
+// office that gave up making one is noted: the caller's test skips.
 TDmlPackages ChartPackages() {
   TDmlPackages found = DmlPackages();
   const auto cached = [](const char* AScript, const char* AFile) {
@@ -64,7 +65,7 @@ TDmlPackages ChartPackages() {
   // before the labels of single points, for one).
   if (fs::exists(types))
     AddMadePackage(found, "libreoffice/chart_types", written, HaveLibreOffice(), "LibreOffice (soffice) is not installed",
-                   [&](const fs::path& AFolder) { return ConvertWithLibreOffice({types.string()}, "xlsx", AFolder, 300); });
+                   LibreOfficeXlsxMaker(types));
   else
     found.Absent.push_back("libreoffice/chart_types: the package of chart kinds is missing");
   return found;
@@ -73,6 +74,7 @@ TDmlPackages ChartPackages() {
 TEST(ChartPartRoundTrip, EveryChartPartOfRealPackagesComesBack) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   const TDmlPackages found = ChartPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   int32_t series = 0;
   std::string unstable, miscopied;

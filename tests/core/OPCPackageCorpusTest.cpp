@@ -180,7 +180,9 @@ TEST(OPCPackageCorpus, UntouchedPackagesWriteBackWithTheSameCells) {
     pickedCopies.push_back(copies[i]);
   }
   const auto before = SofficeCsv(dir, "before", pickedOriginals);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   const auto after = SofficeCsv(dir, "after", pickedCopies);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   for (size_t i = 0; i < pickedOriginals.size(); ++i) {
     const auto a = before.find(pickedOriginals[i]);
     if (a == before.end()) continue;

@@ -25,7 +25,8 @@ protected:
     Made = RunOracle("make_package_workbook.py", {made.string()});
     if (Made.ExitCode == 0 && fs::exists(made)) Openpyxl = made.string();
     if (Openpyxl.empty() || !HaveLibreOffice()) return;
-    Converted = ConvertWithLibreOffice({Openpyxl}, "xlsx", Dir / "lo", 300) && fs::exists(Dir / "lo" / "openpyxl.xlsx");
+    Conversion = ConvertWithLibreOffice({Openpyxl}, "xlsx", Dir / "lo", 300);
+    Converted = Conversion && fs::exists(Dir / "lo" / "openpyxl.xlsx");
     if (!Converted) return;
     fs::rename(Dir / "lo" / "openpyxl.xlsx", Dir / "libreoffice.xlsx");  // names of their own for the CSV
     Libre = (Dir / "libreoffice.xlsx").string();
@@ -49,12 +50,16 @@ protected:
     XLS_REQUIRE_PYTHON_MODULE("openpyxl");
     ASSERT_EQ(Made.ExitCode, 0) << Made.Output;
     ASSERT_FALSE(Openpyxl.empty()) << "openpyxl wrote no workbook";
-    // LibreOffice there, a conversion that failed is a failure.
-    if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its package is not checked"))
-      ASSERT_TRUE(Converted) << "LibreOffice did not convert " << Openpyxl;
+    // LibreOffice there, a conversion that failed is a failure; an office
+    // that failed on its own skips every test of the suite.
+    if (OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its package is not checked")) {
+      if (!Conversion.GaveUp.empty()) XLS_SKIP_OUTSIDE_FAILURE(Conversion.Program, Conversion.GaveUp);
+      ASSERT_TRUE(Converted) << "LibreOffice did not convert " << Openpyxl << ": " << Conversion.Said;
+    }
   }
 
   static inline TCommandResult Made;
+  static inline TConversion Conversion;
   static inline bool Converted = false;
   static inline fs::path Dir;
   static inline std::string Openpyxl;
@@ -101,7 +106,9 @@ TEST_F(OPCRealPackages, UntouchedCopiesReadTheSame) {
   }
   XLS_REQUIRE_LIBREOFFICE();
   const auto before = SofficeCsv(Dir, "csv-before", packages);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   const auto after = SofficeCsv(Dir, "csv-after", copies);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   ASSERT_EQ(before.size(), packages.size());
   ASSERT_EQ(after.size(), copies.size());
   for (size_t i = 0; i < packages.size(); ++i) EXPECT_EQ(after.at(copies[i]), before.at(packages[i])) << packages[i];

@@ -156,7 +156,9 @@ std::map<std::string, std::string> CellValues(const std::vector<std::string>& AP
 std::map<std::string, std::string> SofficeCsv(const std::filesystem::path& AWorkDir, const std::string& ATag,
                                               const std::vector<std::string>& APaths) {
   const std::filesystem::path out = AWorkDir / ATag;
-  EXPECT_TRUE(ConvertWithLibreOffice(APaths, "csv", out)) << "LibreOffice failed converting to CSV";
+  const TConversion converted = ConvertWithLibreOffice(APaths, "csv", out);
+  if (NoteOfficeGaveUp(converted.GaveUp)) return {};
+  EXPECT_TRUE(converted.Ok) << "LibreOffice failed converting to CSV: " << converted.Said;
   std::map<std::string, std::string> csv;
   for (const std::string& p : APaths) {
     const std::filesystem::path file = out / (std::filesystem::path(p).stem().string() + ".csv");

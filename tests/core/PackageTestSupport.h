@@ -67,7 +67,8 @@ int32_t ExpectSameTree(const TOPC_XLSX& APackage, const std::vector<std::string>
 std::map<std::string, std::string> CellValues(const std::vector<std::string>& APaths);
 
 // The first sheet of each workbook as LibreOffice writes it to CSV, for the
-// workbooks it converted (in one run, with a profile of its own).
+// workbooks it converted (in one run, with a profile of its own). None when
+// the office gave up (noted: the caller's test skips).
 std::map<std::string, std::string> SofficeCsv(const std::filesystem::path& AWorkDir, const std::string& ATag,
                                               const std::vector<std::string>& APaths);
 

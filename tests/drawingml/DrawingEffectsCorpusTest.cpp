@@ -17,6 +17,7 @@ TEST(DrawingEffectsRoundTrip, EveryEffectAndPictureReferenceComesBackOrIsAKnownD
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   TDmlRoundTrip r = ExpectDmlElementsRoundTrip<effectssnippets::TXPGDocEffectsSnippets>(
       "dml_effects", {"--kinds", "a:effectLst,a:effectDag,a:blip"}, "tests/drawingml/effects-known-differences.tsv");
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (HaveCorpus()) {
     EXPECT_GT(r.OfKind["a:effectLst"], 0);
   }

@@ -98,12 +98,13 @@ TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<s
   return out;
 }
 
-// The round trip over every package at hand (DmlPackages).
+// The round trip over every package at hand (DmlPackages); none when an
+// office gave up making one (noted: the caller's test skips).
 template <class TDoc>
 TDmlRoundTrip ExpectDmlElementsRoundTrip(const std::string& AWork, std::vector<std::string> AExtract,
                                          const std::filesystem::path& AKnown) {
   const TDmlPackages found = DmlPackages();
-  if (testing::Test::HasFailure()) return {};
+  if (testing::Test::HasFailure() || !OfficeGaveUpInTest().empty()) return {};
   return ExpectDmlElementsRoundTrip<TDoc>(AWork, std::move(AExtract), AKnown, found);
 }
 

@@ -74,14 +74,18 @@ inline bool DmlFixture(const std::filesystem::path& APackage,
 // which) it is absent, which fails the running test in CI (see
 // OracleAvailable); a maker that is there and fails is the running test's
 // failure anywhere. Both go to AFound.Absent, so that no count that needs
-// every package is checked.
+// every package is checked. An office that gave up making a package (noted
+// by its maker, LibreOfficeXlsxMaker) leaves it absent and no package after
+// it is made: the caller's test skips.
 inline void AddMadePackage(TDmlPackages& AFound, const std::string& ALabel, const std::filesystem::path& APackage,
                            bool AHave, const std::string& AMissing,
                            const std::function<bool(const std::filesystem::path& AFolder)>& AMake) {
   if (!OracleAvailable(AHave, AMissing)) {
     AFound.Absent.push_back(ALabel + ": " + AMissing);
-  } else if (DmlFixture(APackage, AMake)) {
+  } else if (OfficeGaveUpInTest().empty() && DmlFixture(APackage, AMake)) {
     AFound.Packages.push_back({ALabel, APackage});
+  } else if (!OfficeGaveUpInTest().empty()) {
+    AFound.Absent.push_back(ALabel + ": LibreOffice failed on its own");
   } else {
     ADD_FAILURE() << "the maker of the package " << ALabel << " (" << APackage.filename().string()
                   << ") failed: its oracle is there, so that is no absence";
@@ -89,7 +93,17 @@ inline void AddMadePackage(TDmlPackages& AFound, const std::string& ALabel, cons
   }
 }
 
-// Every package at hand, and what is missing. In CI every source but the
+// The maker (see AddMadePackage) of LibreOffice's .xlsx of ASource; an
+// office that gave up is noted for the running test, which skips.
+inline std::function<bool(const std::filesystem::path& AFolder)> LibreOfficeXlsxMaker(
+    const std::filesystem::path& ASource) {
+  return [ASource](const std::filesystem::path& AFolder) {
+    return ConvertedOrNoted(ConvertWithLibreOffice({ASource.string()}, "xlsx", AFolder, 300));
+  };
+}
+
+// Every package at hand, and what is missing (an office that gave up making
+// one is noted: the caller's test skips). In CI every source but the
 // corpus must be there: the test fails otherwise.
 inline TDmlPackages DmlPackages() {
   TDmlPackages found;
@@ -131,18 +145,13 @@ inline TDmlPackages DmlPackages() {
   // maker's absence or failure is told above) is left out.
   const bool office = HaveLibreOffice();
   AddMadePackage(found, "libreoffice/shapes.fods", loShapes, office, "LibreOffice (soffice) is not installed",
-                 [&](const std::filesystem::path& AFolder) {
-                   return ConvertWithLibreOffice({(SourceDir() / "tests/fixtures/dml/shapes.fods").string()}, "xlsx",
-                                                 AFolder, 300);
-                 });
+                 LibreOfficeXlsxMaker(SourceDir() / "tests/fixtures/dml/shapes.fods"));
   for (const auto& [label, from, to] : {std::tuple<std::string, std::filesystem::path, std::filesystem::path>{
                                             "libreoffice/xlsxwriter", xlsxwriter, loResaved},
                                         {"libreoffice/user-shapes", userShapes, loUserShapes}}) {
     const std::filesystem::path source = from, package = to;
     if (office && std::filesystem::exists(source))
-      AddMadePackage(found, label, package, true, "", [&](const std::filesystem::path& AFolder) {
-        return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
-      });
+      AddMadePackage(found, label, package, true, "", LibreOfficeXlsxMaker(source));
     else
       found.Absent.push_back(label + ": LibreOffice or its source package is missing");
   }

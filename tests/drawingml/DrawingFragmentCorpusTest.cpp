@@ -39,6 +39,7 @@ std::string Quoted(const std::vector<std::string>& AWords) {
 TEST(DrawingFragmentRoundTrip, EveryFragmentOfACoveredKindComesBackOrIsAKnownDifference) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   TDmlPackages found = DmlPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   const std::vector<TDmlPackage>& packages = found.Packages;
   const std::vector<std::string>& absent = found.Absent;

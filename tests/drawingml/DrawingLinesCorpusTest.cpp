@@ -19,6 +19,7 @@ TEST(DrawingLinesRoundTrip, EveryLineAndSceneOfRealPackagesComesBack) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   TDmlRoundTrip r = ExpectDmlElementsRoundTrip<linessnippets::TXPGDocLinesSnippets>(
       "dml_lines3d", {"--kinds", "a:ln,a:scene3d,a:sp3d", "--themes"}, "tests/drawingml/lines3d-known-differences.tsv");
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   // The corpus alone holds lines of charts and shapes in the hundreds.
   if (HaveCorpus()) {
     EXPECT_GT(r.OfKind["a:ln"], 100) << "the packages hold fewer lines than they did";

@@ -30,6 +30,7 @@ bool HasSheetDrawing(const std::filesystem::path& APackage) {
 
 TEST(DrawingObjectsCorpus, WbtoolListsWhatThePackagesXMLHolds) {
   TDmlPackages packages = DmlPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   for (TDmlPackage& made : XlsxwriterDrawings(MakeTempDir("dml_objects"))) packages.Packages.push_back(made);
   TKnownDifferences known("tests/drawingml/objects-known-differences.tsv", 1);
   int32_t compared = 0, objects = 0;

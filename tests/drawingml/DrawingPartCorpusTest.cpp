@@ -95,6 +95,7 @@ TPartCounts ExpectPartsRoundTrip(const std::string& AWork, const std::vector<std
 TEST(DrawingPartRoundTrip, EveryDrawingPartOfRealPackagesComesBack) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   const TDmlPackages found = DmlPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   const TPartCounts r = ExpectPartsRoundTrip<TDrawingPart>(
       "dml_parts", {"--kinds", "xdr:wsDr"}, "tests/drawingml/drawing-part-known-differences.tsv", found,
@@ -112,6 +113,7 @@ TEST(DrawingPartRoundTrip, EveryUserShapesPartOfRealPackagesComesBack) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   XLS_REQUIRE_PYTHON_MODULE("xlsxwriter");
   const TDmlPackages found = DmlPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   const TPartCounts r = ExpectPartsRoundTrip<TUserShapesPart>(
       "dml_user_shapes", {"--kinds", "c:userShapes", "--parts", "^xl/drawings/[^/]+\\.xml$"},

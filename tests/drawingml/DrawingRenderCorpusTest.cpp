@@ -78,6 +78,7 @@ TEST(DrawingRenderCorpus, PackagesReadAndWrittenPrintAsLibreOfficePrintsThem) {
   XLS_REQUIRE_TOOL(RunCommand("command -v pdftoppm >/dev/null 2>&1").ExitCode == 0,
                    "pdftoppm (poppler-utils) is not installed");
   TDmlPackages packages = DmlPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   const fs::path dir = MakeTempDir("dml_render");
   std::vector<TDmlPackage> made;
   // The anchors of a package's drawings, from its XML: kind, object and place.

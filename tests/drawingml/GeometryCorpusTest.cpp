@@ -19,6 +19,7 @@ TEST(GeometryCorpus, EveryGeometryRoundTrips) {
   TDmlRoundTrip r = ExpectDmlElementsRoundTrip<drawingml_test::TXPGDocGeometrySnippets>(
       "dml_geometry", {"--kinds", "a:custGeom,a:prstGeom,a:prstTxWarp"},
       "tests/drawingml/geometry-known-differences.tsv");
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (HaveCorpus()) {
     EXPECT_GT(r.OfKind["a:prstGeom"] + r.OfKind["a:custGeom"] + r.OfKind["a:prstTxWarp"], 50)
         << "the packages hold fewer geometries than they did";

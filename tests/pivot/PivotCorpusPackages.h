@@ -14,7 +14,8 @@
 namespace xls::test {
 
 // Every corpus package, and the pivot packages as LibreOffice writes them
-// (made once, in a cache folder named after their bytes).
+// (made once, in a cache folder named after their bytes); an office that
+// gave up making one is noted: the caller's test skips.
 inline TDmlPackages PivotPackages() {
   TDmlPackages found;
   if (!HaveCorpus()) {
@@ -35,9 +36,7 @@ inline TDmlPackages PivotPackages() {
   for (const TPivotPackage& p : pivots) {
     const std::filesystem::path& source = p.Path;
     const std::filesystem::path package = std::filesystem::path(XLS_DML_FIXTURE_CACHE) / stamp / source.filename();
-    AddMadePackage(found, "libreoffice/" + p.Label, package, true, "", [&](const std::filesystem::path& AFolder) {
-      return ConvertWithLibreOffice({source.string()}, "xlsx", AFolder, 300);
-    });
+    AddMadePackage(found, "libreoffice/" + p.Label, package, true, "", LibreOfficeXlsxMaker(source));
   }
   return found;
 }

@@ -28,6 +28,7 @@ TEST(PivotPackageRoundTrip, EveryPivotTableComesBackThroughTheWorkbook) {
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   XLS_REQUIRE_PYTHON_MODULE("openpyxl");
   const TDmlPackages found = PivotPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   const fs::path work = MakeTempDir("pivot_packages");
   const fs::path fragments = work / "fragments", written = work / "written";

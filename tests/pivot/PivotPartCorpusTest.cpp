@@ -28,6 +28,7 @@ TEST(PivotPartRoundTrip, EveryPivotPartOfRealPackagesComesBack) {
   XLS_REQUIRE_CORPUS();
   XLS_REQUIRE_PYTHON_MODULE("lxml");
   const TDmlPackages found = PivotPackages();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   int32_t records = 0;
   std::string unstable;

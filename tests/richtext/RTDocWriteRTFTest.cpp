@@ -395,8 +395,12 @@ TEST(RTDocWriteRTFTest, LibreOfficeReadsTheSameTextAndRuns) {
   const std::filesystem::path rtf = dir / "doc.rtf";
   TRTDocWriteRTF(&doc).SaveToFile(U16(rtf.string()));
 
-  const bool html = test::ConvertWithLibreOffice({rtf.string()}, "html", dir / "html", 300);
-  const bool txt = test::ConvertWithLibreOffice({rtf.string()}, "txt:Text", dir / "txt", 300);
+  // An office that failed on its own skips the test; one that could not
+  // convert lacks its Writer.
+  const test::TConversion html = test::ConvertWithLibreOffice({rtf.string()}, "html", dir / "html", 300);
+  if (!html.GaveUp.empty()) XLS_SKIP_OUTSIDE_FAILURE(html.Program, html.GaveUp);
+  const test::TConversion txt = test::ConvertWithLibreOffice({rtf.string()}, "txt:Text", dir / "txt", 300);
+  if (!txt.GaveUp.empty()) XLS_SKIP_OUTSIDE_FAILURE(txt.Program, txt.GaveUp);
   XLS_REQUIRE_TOOL(html && txt && std::filesystem::exists(dir / "html/doc.html") &&
                        std::filesystem::exists(dir / "txt/doc.txt"),
                    "LibreOffice cannot convert RTF to HTML and text (install libreoffice-writer-nogui)");

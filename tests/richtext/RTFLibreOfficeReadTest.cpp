@@ -101,15 +101,16 @@ struct TLoExpect {
 class RTFLibreOfficeRead : public ::testing::Test {
 protected:
   // Writes AHtml, has LibreOffice Writer make RTF and text of it; reads the
-  // RTF into FDoc.
+  // RTF into FDoc. An office that gave up is noted: the caller skips.
   bool Convert(const std::string& AHtml) {
     FDir = test::MakeTempDir("rtf_lo_read");
     test::WriteFileBytes(FDir / "doc.html", AHtml);
-    if (!test::ConvertWithLibreOffice({(FDir / "doc.html").string()}, "rtf:Rich Text Format", FDir / "rtf"))
+    if (!test::ConvertedOrNoted(
+            test::ConvertWithLibreOffice({(FDir / "doc.html").string()}, "rtf:Rich Text Format", FDir / "rtf")))
       return false;
     const fs::path rtf = FDir / "rtf" / "doc.rtf";
     if (!fs::exists(rtf)) return false;
-    if (!test::ConvertWithLibreOffice({rtf.string()}, "txt:Text", FDir / "txt")) return false;
+    if (!test::ConvertedOrNoted(test::ConvertWithLibreOffice({rtf.string()}, "txt:Text", FDir / "txt"))) return false;
     FLoText = test::ReadFileBytes(FDir / "txt" / "doc.txt");
     FReader = std::make_unique<TRTDocReadRTF>(&FDoc);
     FReader->LoadFromFile(rtf.u16string());
@@ -188,7 +189,9 @@ TEST_F(RTFLibreOfficeRead, RunsTextTablesAndLinks) {
       "<tr><td>\xC3\xA9t\xC3\xA9</td><td>c22</td></tr></table>\n"
       "<p>see <a href=\"http://example.com/page?a=1\">the link</a> here</p>\n"
       "</body></html>\n";
-  ASSERT_TRUE(Convert(html)) << "LibreOffice could not convert " << FDir;
+  const bool converted = Convert(html);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  ASSERT_TRUE(converted) << "LibreOffice could not convert " << FDir;
   CheckText();
   CheckRuns({
       {.Text = u"Plain Arial", .Bold = 0, .Italic = 0, .Underline = 0, .Font = u"Arial"},
@@ -226,7 +229,9 @@ TEST_F(RTFLibreOfficeRead, NestedTable) {
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n"
       "<table border=\"1\"><tr><td>outer a</td><td><table border=\"1\"><tr><td>in 1</td><td>in 2</td></tr>"
       "</table>after inner</td></tr></table>\n<p>body end</p></body></html>\n";
-  ASSERT_TRUE(Convert(html)) << "LibreOffice could not convert " << FDir;
+  const bool converted = Convert(html);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  ASSERT_TRUE(converted) << "LibreOffice could not convert " << FDir;
   CheckText();
   // Writer's RTF of this HTML puts the inner table into the first outer
   // cell and ends the row with one \\cell more than it has \\cellx; Writer
@@ -261,7 +266,9 @@ TEST_F(RTFLibreOfficeRead, SizesStrikeAndScripts) {
       "<s>struck</s> H<sub>2</sub>O x<sup>2</sup> <span style=\"font-family:'Times New Roman'\">"
       "\xC5\x93uvre \xE2\x82\xAC \xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xB0</span></p>\n"
       "</body></html>\n";
-  ASSERT_TRUE(Convert(html)) << "LibreOffice could not convert " << FDir;
+  const bool converted = Convert(html);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  ASSERT_TRUE(converted) << "LibreOffice could not convert " << FDir;
   CheckText();
   std::vector<TLoChar> chars;
   LoCollectChars(*FDoc.Paras(), chars);

@@ -141,6 +141,47 @@ TEST(OfficeGaveUp, AnOfficeThatNeverAnswersThroughUnoSkipsWithItsMessage) {
             "with a fresh profile; the last: exit status 3, said: no display here\n");
 }
 
+// A helper that answers a value and its caller, as the suites use them.
+bool BookConverted() { return ConvertedOrNoted(ConvertWithLibreOffice({gBook.string()}, "csv", gOutDir, 60)); }
+
+void ConvertThroughAHelper() {
+  const bool converted = BookConverted();
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
+  ASSERT_TRUE(converted);
+}
+
+// A helper that answers a value notes the office that gave up, and its
+// caller skips with the office's message; an office that refused the file
+// is still the test's failure. The note lasts until the test ends, so the
+// office that gives up comes last.
+TEST(OfficeGaveUp, AHelpersCallerSkipsOnlyWhenTheOfficeGaveUp) {
+  const struct {
+    const char* Behaviour;
+    size_t Runs;
+    bool Skips;           // every result a skip, else every one a failure
+    const char* Message;  // in the results
+  } cases[] = {
+      {"echo 'Error: source file could not be loaded' >&2; exit 1", 1, false,
+       "LibreOffice did not convert: it said: Error: source file could not be loaded"},
+      {"kill -KILL $$", kOfficeTries, true,
+       "skipped: LibreOffice failed on its own, so nothing was tested: the office went down converting to csv on "
+       "each of 3 tries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Behaviour);
+    TFakeProgram fake("soffice", c.Behaviour);
+    gOutDir = fake.Dir() / "out";
+    gBook = fake.Dir() / "book.xls";
+    WriteFileBytes(gBook, "");
+    const std::vector<::testing::TestPartResult> results = Recorded(ConvertThroughAHelper);
+    const std::string outcome = Outcome(results);
+    EXPECT_EQ(fake.Runs(), c.Runs);
+    ASSERT_FALSE(results.empty());
+    for (const auto& r : results) EXPECT_EQ(r.skipped(), c.Skips) << outcome;
+    EXPECT_NE(outcome.find(c.Message), std::string::npos) << outcome;
+  }
+}
+
 // What makes a script's result an office that gave up: lo_uno's exit
 // status and its line together; any other result is the script's own.
 TEST(OfficeGaveUp, OnlyLoUnosEndIsAnOfficeThatGaveUp) {

@@ -337,6 +337,12 @@ bool NoteOfficeGaveUp(const std::string& AMessage) {
 
 std::string OfficeGaveUpInTest() { return gOfficeGaveUp; }
 
+bool ConvertedOrNoted(const TConversion& AConversion) {
+  if (NoteOfficeGaveUp(AConversion.GaveUp)) return false;
+  EXPECT_TRUE(AConversion.Ok) << AConversion.Program << " did not convert: " << AConversion.Said;
+  return AConversion.Ok;
+}
+
 std::string OfficeGaveUp(const TCommandResult& AResult) {
   if (AResult.ExitCode != kOfficeNeverAnswered && AResult.ExitCode != kOfficeWentDown) return "";
   return OfficeGaveUpLine(AResult.Output);

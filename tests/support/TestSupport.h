@@ -178,6 +178,12 @@ TConversion ConvertWithGnumeric(const std::filesystem::path& AFile, const std::s
 // Gnumeric's recalculation of the text file AFile (formulas in its cells)
 // into AOut, the exporter taken from AOut's name, in the C locale.
 TConversion RecalcWithGnumeric(const std::filesystem::path& AFile, const std::filesystem::path& AOut);
+// For a helper that answers a value: whether the conversion AConversion
+// ran. An office that gave up on it is noted for the running test
+// (NoteOfficeGaveUp), which skips right after the helper returns
+// (XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST); one that failed for the file is
+// the test's failure, with what the program said.
+bool ConvertedOrNoted(const TConversion& AConversion);
 std::vector<std::string> SplitLines(const std::string& AText);
 // The members of the zip package AZip whose names start with APrefix
 // ("xl/media/"), extracted below ADir: their paths; none when the package

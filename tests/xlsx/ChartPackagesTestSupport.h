@@ -103,7 +103,8 @@ inline std::vector<std::filesystem::path> CorpusXlsWithCharts(std::uintmax_t AMa
 // pass into ADir/libreoffice and labelled "LibreOffice's " and the
 // source's label. A source LibreOffice writes no package of is left out
 // (the tests count the charts they compare); LibreOffice's absence is
-// named in AAbsent.
+// named in AAbsent. An office that gave up is noted: the caller's test
+// skips.
 inline std::vector<TChartPackage> LibreOfficeChartPackages(const std::vector<TChartPackage>& AFrom,
                                                            const std::filesystem::path& ADir, std::string& AAbsent) {
   if (!OracleAvailable(HaveLibreOffice(), "LibreOffice (soffice) is not installed: its packages are left out")) {
@@ -115,7 +116,9 @@ inline std::vector<TChartPackage> LibreOfficeChartPackages(const std::vector<TCh
   std::vector<std::string> files;
   for (const TChartPackage& p : sources) files.push_back(p.Path.string());
   const std::filesystem::path dir = ADir / "libreoffice";
-  EXPECT_TRUE(ConvertWithLibreOffice(files, "xlsx", dir, 600)) << "LibreOffice fails to write the packages";
+  const TConversion conversion = ConvertWithLibreOffice(files, "xlsx", dir, 600);
+  if (NoteOfficeGaveUp(conversion.GaveUp)) return {};
+  EXPECT_TRUE(conversion.Ok) << "LibreOffice fails to write the packages: " << conversion.Said;
   std::vector<TChartPackage> out;
   for (const TChartPackage& p : sources) {
     const std::filesystem::path converted = dir / (p.Path.stem().string() + ".xlsx");
@@ -126,7 +129,8 @@ inline std::vector<TChartPackage> LibreOfficeChartPackages(const std::vector<TCh
 
 // All of them: the corpus's, the oracles' (with user shapes too), and
 // LibreOffice's of these and of the corpus's .xls workbooks with charts of
-// at most 40 KB (each costs LibreOffice seconds).
+// at most 40 KB (each costs LibreOffice seconds). An office that gave up
+// is noted: the caller's test skips.
 inline std::vector<TChartPackage> ChartPackages(const std::filesystem::path& ADir, std::string& AAbsent) {
   std::vector<TChartPackage> out, books;
   if (HaveCorpus()) {

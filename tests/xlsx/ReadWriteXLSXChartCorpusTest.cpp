@@ -67,6 +67,7 @@ TEST(ReadWriteXLSXChartCorpus, ChartsComeBackThroughTheModelWithTheirParts) {
   const fs::path dir = MakeTempDir("xlsx_chart_corpus");
   std::string absent;
   const std::vector<TChartPackage> packages = ChartPackages(dir, absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   const bool openpyxl =
       OracleAvailable(HavePythonModule("openpyxl"), "python3-openpyxl is not installed: its charts are not compared");
@@ -187,6 +188,7 @@ TEST(ReadWriteXLSXChartCorpus, LibreOfficeReadsTheSameChartsInTheCopy) {
   const fs::path dir = MakeTempDir("xlsx_chart_corpus_lo");
   std::string absent;
   const std::vector<TChartPackage> packages = ChartPackages(dir, absent);
+  XLS_SKIP_IF_OFFICE_GAVE_UP_IN_TEST();
   if (testing::Test::HasFailure()) return;
   // Each package and the engine's copy of it under names of their own
   // (corpus packages of two folders may share a name), all converted in
