@@ -428,7 +428,7 @@ void TValueStack::Grow() {
 TXLSFormulaValue& TValueStack::PushSlot() {
   if (FTop + 1 >= static_cast<int32_t>(FStack.size())) Grow();
   TXLSFormulaValue& slot = FStack[static_cast<size_t>(++FTop)];
-  slot = TXLSFormulaValue();
+  slot.Clear();
   return slot;
 }
 
@@ -458,10 +458,17 @@ void TValueStack::PushRef(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
 }
 
 void TValueStack::PushRef(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
-  if (!ACells || !CellInSheetLimits(ACol, ARow))
+  if (!ACells || !CellInSheetLimits(ACol, ARow)) {
     Push(errRef);
-  else
-    PushSlot() = CellRefValue(ACells, ACol, ARow);
+    return;
+  }
+  // CellRefValue, read straight into the slot.
+  TXLSFormulaValue& slot = PushSlot();
+  ReadCellValue(ACells, ACol, ARow, slot);
+  slot.RefType = xfrtRef;
+  slot.Cells = ACells;
+  slot.Col1 = slot.Col2 = ACol;
+  slot.Row1 = slot.Row2 = ARow;
 }
 
 void TValueStack::PushArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -803,6 +810,8 @@ bool TValueStack::ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, dou
 bool TValueStack::ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const {
   ANumber = 0.0;
   AError = errUnknown;
+  // A plain value or a cell is its own scalar: no copy is needed.
+  if (AValue.RefType == xfrtNone || AValue.RefType == xfrtRef) return ScalarAsFloat(AValue, true, ANumber, AError);
   TXLSFormulaValue v;
   if (!ScalarOf(AValue, v, AError)) return true;
   return ScalarAsFloat(v, true, ANumber, AError);
