@@ -26,8 +26,6 @@ namespace {
 constexpr int32_t kStackStep = 127;
 constexpr int32_t kStackMax = 1 << 20;
 
-[[noreturn]] void RaiseEmptyStack() { throw EXLSException("Empty stack"); }
-
 bool IsStackRefOrArea(const TXLSFormulaValue& AValue) {
   return AValue.RefType == xfrtRef || AValue.RefType == xfrtArea;
 }
@@ -414,7 +412,10 @@ void TValueStack::Clear(bool AIsArrayRes, int32_t ASheetIndex, int32_t ACol, int
   FTop = -1;
   FArgIndex = -1;
   // The iterator may still hold values that point at the garbage.
-  FIterator->BeginIterate(TXLSFormulaValue(), false);
+  if (FIteratorUsed) {
+    FIterator->BeginIterate(TXLSFormulaValue(), false);
+    FIteratorUsed = false;
+  }
   FGarbageArrays.clear();
   FGarbageAreas.clear();
   FGarbageSources.clear();
@@ -556,10 +557,7 @@ TXLSFormulaValue TValueStack::Pop() {
   return FStack[static_cast<size_t>(FTop--)];
 }
 
-TXLSFormulaValue& TValueStack::Peek(int32_t ALevel) {
-  if (ALevel < 0 || ALevel > FTop) RaiseEmptyStack();
-  return FStack[static_cast<size_t>(FTop - ALevel)];
-}
+void TValueStack::RaiseEmptyStack() { throw EXLSException("Empty stack"); }
 
 TXLSFormulaValue& TValueStack::PeekRes(int32_t ALevel) {
   if (ALevel < 0 || ALevel > FArgIndex || FArgIndex >= static_cast<int32_t>(FStack.size())) RaiseEmptyStack();
@@ -592,15 +590,15 @@ TXLSFormulaValue TValueStack::AreaResult(const TXLSFormulaValue& AValue) const {
 }
 
 bool TValueStack::PopResult(TXLSFormulaValue& AValue) {
-  TXLSFormulaValue v = Pop();
-  if (!FIsArrayRes) {
-    if (v.RefType == xfrtArea)
-      v = AreaResult(v);
-    else if (v.RefType == xfrtAreaList || v.RefType == xfrtXArea)
-      v = TXLSFormulaValue::Error(errValue);
-  }
-  if (v.RefType == xfrtNone && v.ValType == xfvtUnknown) v = TXLSFormulaValue::Float(0.0);
-  AValue = std::move(v);
+  if (FTop < 0) RaiseEmptyStack();
+  const TXLSFormulaValue& v = FStack[static_cast<size_t>(FTop--)];
+  if (!FIsArrayRes && v.RefType == xfrtArea)
+    AValue = AreaResult(v);
+  else if (!FIsArrayRes && (v.RefType == xfrtAreaList || v.RefType == xfrtXArea))
+    AValue = TXLSFormulaValue::Error(errValue);
+  else
+    AValue = v;
+  if (AValue.RefType == xfrtNone && AValue.ValType == xfvtUnknown) AValue.SetFloat(0.0);
   return AValue.RefType == xfrtNone;
 }
 

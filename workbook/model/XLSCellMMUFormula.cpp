@@ -426,6 +426,19 @@ int32_t TXLSCellMMU::GetFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& 
   return length;
 }
 
+bool TXLSCellMMU::CompiledFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs, int32_t& ASize) const {
+  APtgs = nullptr;
+  ASize = 0;
+  if (!IsFormula(ACell)) return false;
+  uint8_t form = 0;
+  uint16_t length = 0;
+  const uint8_t* data = View(ACell).FormulaPart(form, length);
+  if (form != XLS_FMLA_COMPILED) return false;
+  APtgs = data;
+  ASize = length;
+  return true;
+}
+
 bool TXLSCellMMU::GetFormulaTargetArea(const TXLSCellItem& ACell, TXLSFormulaArea& AArea) const {
   return IsFormula(ACell) && View(ACell).TargetArea(AArea);
 }
