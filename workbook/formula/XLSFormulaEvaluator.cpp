@@ -162,10 +162,16 @@ void TXLSFormulaEvaluator::Execute(TRun& ARun) {
     ARun.TokenPos = ARun.Pos;
     const int32_t constPos = ARun.ConstPos;
     const int32_t before = s.Count() - ARun.Base;
-    if (ARun.Is97)
+    if (ARun.Is97) {
       ExecuteToken97(ARun);
-    else
+    } else {
       ExecuteToken(ARun);
+      // Most tokens push one value on the values noted: that is noted here.
+      if (s.Count() - ARun.Base == before + 1 && before == static_cast<int32_t>(ARun.Operands.size())) {
+        ARun.Operands.push_back(TRun::TOperand{ARun.TokenPos, constPos, 1, false});
+        continue;
+      }
+    }
     NoteOperands(ARun, before, constPos);
   }
 }
