@@ -378,5 +378,48 @@ TEST(Calculate, FormulasFilledDownKeepTheirOwnTextsAndValues) {
   EXPECT_DOUBLE_EQ(sheet.AsFloat(0, 18), expected(16));
 }
 
+// A calculation stores each result in the cell item it found before the
+// evaluation while the store keeps its layout. Here the layout changes under
+// the formulas: the array formula B1:D1 writes texts of new lengths into its
+// other cells before its own result is stored, and the formulas beside it
+// change kind (number, text, Boolean, error) from one calculation to the
+// next. Each result still lands in its own cell.
+TEST(Calculate, ResultsLandInTheirCellsWhileTheRowChangesShape) {
+  XLS_REQUIRE_PYTHON_MODULE("openpyxl");
+  const std::filesystem::path dir = test::MakeTempDir("calculate_reshape");
+  const test::TCommandResult made = test::RunPython(
+      "import sys, openpyxl\n"
+      "wb = openpyxl.Workbook(); ws = wb.active\n"
+      "ws['A2'] = 1; ws['B2'] = 2; ws['C2'] = 3\n"
+      "ws['B1'] = '=REPT(\"x\",A2:C2)'; ws.formula_attributes['B1'] = {'t': 'array', 'ref': 'B1:D1'}\n"
+      "ws['E1'] = '=IF(A2>1,A2*2,\"t\"&A2)'\n"
+      "ws['F1'] = '=IF(A2>2,A2>3,NA())'\n"
+      "ws['G1'] = '=IF(A2=1,1/0,A2)'\n"
+      "wb.save(sys.argv[1])\n",
+      {(dir / "in.xlsx").string()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  TXLSSpreadsheet book;
+  book.LoadFromFile(PathToText(dir / "in.xlsx"));
+  TXLSWorksheet& sheet = *book[0];
+  struct TCase {
+    double A, B, C;
+    const char* Row1;  // B1:G1 as GetAsArray shows them
+  };
+  const TCase cases[] = {
+      {1, 2, 3, R"({"x","xx","xxx","t1","#N/A","#DIV/0!"})"},
+      {4, 0, 12, R"({"xxxx","","xxxxxxxxxxxx","8","TRUE","4"})"},
+      {3, 30, 1, R"({"xxx","xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","x","6","FALSE","3"})"},
+      {1, 2, 3, R"({"x","xx","xxx","t1","#N/A","#DIV/0!"})"},
+  };
+  for (const TCase& c : cases) {
+    sheet.SetAsFloat(0, 1, c.A);
+    sheet.SetAsFloat(1, 1, c.B);
+    sheet.SetAsFloat(2, 1, c.C);
+    book.Calculate();
+    EXPECT_EQ(U8(sheet.GetAsArray(1, 0, 6, 0, 1000)), c.Row1) << c.A << " " << c.B << " " << c.C;
+    EXPECT_EQ(U8(sheet.AsFormula(4, 0)), "IF(A2>1,A2*2,\"t\"&A2)");
+  }
+}
+
 }  // namespace
 }  // namespace xls

@@ -94,7 +94,7 @@ void TXLSCalcChainBuilder::ForEachFormula(TEach AEach) {
       if (!CellInSheetLimits(col, row)) return true;
       const TXLSPtgs* ptgs = nullptr;
       int32_t size = 0;
-      if (cells.IsFormulaCompiled(cell)) size = cells.GetFormulaPtgs(cell, ptgs);
+      cells.CompiledFormulaPtgs(cell, ptgs, size);
       TXLSFormulaArea area;
       const bool fills = (type == xcftArray || type == xcftDataTable) && cells.GetFormulaTargetArea(cell, area) &&
                          CellInSheetLimits(area.Col1, area.Row1) && CellInSheetLimits(area.Col2, area.Row2) &&
@@ -618,11 +618,17 @@ void TXLSCalcChainBuilder::IgnoreUnreadArguments() {
 void TXLSCalcChainBuilder::AddCell(int32_t ASheet, int32_t ACol, int32_t ARow) {
   if (ASheet < 0 || ASheet > 0xFFFF || !CellInSheetLimits(ACol, ARow)) return;
   const TXLS3dCompactRef ref{static_cast<uint16_t>(ASheet), static_cast<uint16_t>(ACol), ARow};
-  if (MayHoldFormulas(ref.SheetId, ACol, ARow, ACol, ARow)) {
-    const size_t at = FindInSorted(FFormulas, ref, FNear);
-    if (at < FFormulas.size() && FFormulas[at] == ref) AddPrecedent(ref);
+  // MayHoldFormulas of one cell: its column's rows (a column's rows lie
+  // within its sheet's).
+  if (ref.SheetId < FFormulaCols.size()) {
+    const std::vector<TRowSpan>& cols = FFormulaCols[ref.SheetId];
+    const size_t col = std::min<size_t>(ref.Col, kColumnsNoted);
+    if (col < cols.size() && cols[col].First <= ARow && ARow <= cols[col].Last) {
+      const size_t at = FindInSorted(FFormulas, ref, FNear);
+      if (at < FFormulas.size() && FFormulas[at] == ref) AddPrecedent(ref);
+    }
   }
-  AddFilledBy(ref.SheetId, ACol, ARow, ACol, ARow);
+  if (!FFilled.empty()) AddFilledBy(ref.SheetId, ACol, ARow, ACol, ARow);
 }
 
 void TXLSCalcChainBuilder::AddArea(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {

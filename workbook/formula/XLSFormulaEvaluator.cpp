@@ -34,26 +34,37 @@ TXLSFormulaEvaluator::~TXLSFormulaEvaluator() = default;
 TXLSFormulaEvaluator::TRun TXLSFormulaEvaluator::MakeRun(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode,
                                                          bool ANameMode) const {
   TRun run;
-  run.Ptgs = APtgs;
-  run.End = APtgs ? std::max(APtgsSize, 0) : 0;
-  run.ArrayMode = AArrayMode;
-  run.NameMode = ANameMode;
-  if (run.End > 0 && APtgs[0] == xptgBIFF8) {
-    run.Is97 = true;
-    run.Pos = 1;
-  } else if (run.End > 0 && APtgs[0] == xptgBIFF8ArrayConsts) {
+  StartRun(run, APtgs, APtgsSize, AArrayMode, ANameMode);
+  return run;
+}
+
+void TXLSFormulaEvaluator::StartRun(TRun& ARun, const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode,
+                                    bool ANameMode) const {
+  ARun.Ptgs = APtgs;
+  ARun.Pos = 0;
+  ARun.End = APtgs ? std::max(APtgsSize, 0) : 0;
+  ARun.ConstPos = 0;
+  ARun.ConstEnd = 0;
+  ARun.ArrayMode = AArrayMode;
+  ARun.NameMode = ANameMode;
+  ARun.Is97 = false;
+  ARun.Base = 0;
+  ARun.TokenPos = 0;
+  if (ARun.End > 0 && APtgs[0] == xptgBIFF8) {
+    ARun.Is97 = true;
+    ARun.Pos = 1;
+  } else if (ARun.End > 0 && APtgs[0] == xptgBIFF8ArrayConsts) {
     // The last m bytes hold the array constants; they are read by the
     // array tokens, never walked.
-    run.Need(3);
+    ARun.Need(3);
     const int32_t constSize = LoadLE16(APtgs + 1);
-    if (constSize > run.End - 3) RaiseTruncated(xptgBIFF8ArrayConsts);
-    run.Is97 = true;
-    run.Pos = 3;
-    run.ConstEnd = run.End;
-    run.End -= constSize;
-    run.ConstPos = run.End;
+    if (constSize > ARun.End - 3) RaiseTruncated(xptgBIFF8ArrayConsts);
+    ARun.Is97 = true;
+    ARun.Pos = 3;
+    ARun.ConstEnd = ARun.End;
+    ARun.End -= constSize;
+    ARun.ConstPos = ARun.End;
   }
-  return run;
 }
 
 TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
@@ -89,14 +100,8 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
 
   if (!FTopRun) FTopRun = std::make_unique<TRun>();
   TRun& run = *FTopRun;
-  {
-    std::vector<TRun::TOperand> operands = std::move(run.Operands);
-    std::vector<TRun::TFuncName> names = std::move(run.FuncNames);
-    run = MakeRun(APtgs, APtgsSize, ATargetArea != nullptr, false);
-    run.Operands = std::move(operands);
-    run.FuncNames = std::move(names);
-    run.FuncNames.clear();
-  }
+  StartRun(run, APtgs, APtgsSize, ATargetArea != nullptr, false);
+  run.FuncNames.clear();
   FIsExcel97 = run.Is97;
   Execute(run);
 
@@ -157,10 +162,16 @@ void TXLSFormulaEvaluator::Execute(TRun& ARun) {
     ARun.TokenPos = ARun.Pos;
     const int32_t constPos = ARun.ConstPos;
     const int32_t before = s.Count() - ARun.Base;
-    if (ARun.Is97)
+    if (ARun.Is97) {
       ExecuteToken97(ARun);
-    else
+    } else {
       ExecuteToken(ARun);
+      // Most tokens push one value on the values noted: that is noted here.
+      if (s.Count() - ARun.Base == before + 1 && before == static_cast<int32_t>(ARun.Operands.size())) {
+        ARun.Operands.push_back(TRun::TOperand{ARun.TokenPos, constPos, 1, false});
+        continue;
+      }
+    }
     NoteOperands(ARun, before, constPos);
   }
 }
@@ -199,7 +210,11 @@ void TXLSFormulaEvaluator::NoteOperands(TRun& ARun, int32_t ABefore, int32_t ACo
   if (after > ABefore) {
     // A token that pushed its value.
     const bool arrayRef = ARun.Is97 && IsArrayReference97(ARun.Ptgs[ARun.TokenPos]);
-    operands.resize(static_cast<size_t>(after), TRun::TOperand{ARun.TokenPos, AConstPos, 1, arrayRef});
+    const TRun::TOperand operand{ARun.TokenPos, AConstPos, 1, arrayRef};
+    if (after == ABefore + 1)
+      operands.push_back(operand);
+    else
+      operands.resize(static_cast<size_t>(after), operand);
     return;
   }
   if (after == 0) {

@@ -152,6 +152,8 @@ private:
   // bound.
   void ExecuteNested(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode);
   TRun MakeRun(const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode) const;
+  // MakeRun on a run whose lists keep their room (a formula's own run).
+  void StartRun(TRun& ARun, const TXLSPtgs* APtgs, int32_t APtgsSize, bool AArrayMode, bool ANameMode) const;
 
   // ---- Operands.
   // A coordinate of own byte code: flags removed, or in name mode a

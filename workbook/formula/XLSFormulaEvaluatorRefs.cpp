@@ -36,6 +36,12 @@ void TXLSFormulaEvaluator::Resolve97(uint16_t ARowField, uint16_t AColField, boo
 }
 
 void TXLSFormulaEvaluator::PushCell(int32_t ASheet, int32_t ACol, int32_t ARow) {
+  // Most references are to the formula's own sheet, whose store the stack
+  // holds.
+  if (ASheet == FSheetIndex) {
+    FStack->PushRef(FStack->Cells(), ACol, ARow);
+    return;
+  }
   if (ASheet < 0 || ASheet >= FManager.Worksheets().Count() || !CellInSheetLimits(ACol, ARow)) {
     FStack->Push(errRef);
     return;

@@ -167,12 +167,18 @@ std::u16string TXLSFormulaHandler::EvaluateFormulaStr(TXLSCellMMU* ACells, int32
 }
 
 TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
+  TXLSCellItem found;
+  return EvaluateCell(ASheetIndex, ACol, ARow, found);
+}
+
+TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                                  TXLSCellItem& AFound) {
   TXLSFormulaEvaluator& evaluator = Evaluator();
   TXc12Manager& manager = evaluator.Manager();
   if (ASheetIndex < 0 || ASheetIndex >= manager.Worksheets().Count() || !CellInSheetLimits(ACol, ARow))
     throw EXLSException("Cell is not formula");
   TXLSCellMMU& cells = manager.Worksheets().Items(ASheetIndex)->Cells();
-  TXLSCellItem cell;
+  TXLSCellItem& cell = AFound;
   if (!cells.FindCell(ACol, ARow, cell) || !cells.IsFormula(cell)) throw EXLSException("Cell is not formula");
   auto notEvaluated = [&](const std::u16string& AReason, TXc12CellError AError) {
     FContext->Errors().Warning(QuoteSheetName(FContext->SheetName(ASheetIndex)) + u"!" + CellToA1Text(ACol, ARow) +
@@ -180,13 +186,14 @@ TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t A
                                kWarnCellNotEvaluated);
     return TXLSFormulaValue::Error(AError);
   };
-  if (!cells.IsFormulaCompiled(cell)) return notEvaluated(u"the formula is kept as text", errName);
+  const TXLSPtgs* ptgs = nullptr;
+  int32_t size = 0;
+  if (!cells.CompiledFormulaPtgs(cell, ptgs, size)) return notEvaluated(u"the formula is kept as text", errName);
   // The store's addresses change when the evaluation writes cells: the code
   // and the area are copied first.
   // Most codes are short: they are copied to the stack, sparing an
   // allocation per formula.
-  const TXLSPtgs* ptgs = nullptr;
-  const int32_t size = std::max(cells.GetFormulaPtgs(cell, ptgs), 0);
+  size = std::max(size, 0);
   std::array<TXLSPtgs, 256> shortCode;
   std::vector<TXLSPtgs> longCode;
   TXLSPtgs* code = shortCode.data();
@@ -212,8 +219,9 @@ TXLSFormulaValue TXLSFormulaHandler::EvaluateCell(int32_t ASheetIndex, int32_t A
 
 void TXLSFormulaHandler::CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
   TXLSFormulaValue value;
+  TXLSCellItem found;
   try {
-    value = EvaluateCell(ASheetIndex, ACol, ARow);
+    value = EvaluateCell(ASheetIndex, ACol, ARow, found);
   } catch (const EXLSException&) {
     return;  // the cell holds no formula any more
   }
@@ -223,13 +231,21 @@ void TXLSFormulaHandler::CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_
     FKeptUncomputed.insert(TXLS3dCompactRef{static_cast<uint16_t>(ASheetIndex), static_cast<uint16_t>(ACol), ARow});
     return;
   }
-  // The evaluation may have moved the cell in its store: it is found again.
+  // The evaluation may have moved the cell in its store: it is found again,
+  // unless the store's layout is still the one it was found in.
   TXLSCellMMU& cells = Evaluator().Manager().Worksheets().Items(ASheetIndex)->Cells();
+  const bool current = found.Data && found.Generation == cells.Generation();
+  auto store = [&](const auto& AValue) {
+    if (current)
+      cells.AddFormulaVal(found, ACol, ARow, AValue);
+    else
+      cells.AddFormulaVal(ACol, ARow, AValue);
+  };
   switch (value.ValType) {
-    case xfvtFloat: cells.AddFormulaVal(ACol, ARow, value.vFloat); break;
-    case xfvtBoolean: cells.AddFormulaVal(ACol, ARow, value.vBool); break;
-    case xfvtError: cells.AddFormulaVal(ACol, ARow, value.vErr == errUnknown ? errValue : value.vErr); break;
-    case xfvtString: cells.AddFormulaVal(ACol, ARow, value.vStr); break;
+    case xfvtFloat: store(value.vFloat); break;
+    case xfvtBoolean: store(value.vBool); break;
+    case xfvtError: store(value.vErr == errUnknown ? errValue : value.vErr); break;
+    case xfvtString: store(value.vStr); break;
     default: break;  // nothing a cell can hold: the cell keeps its value
   }
 }

@@ -184,6 +184,9 @@ private:
   // Evaluates the formula at the cell and stores its result as the cached
   // value; nothing raises.
   void CalculateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+  // EvaluateCell, giving the cell's item as it was found before the
+  // evaluation.
+  TXLSFormulaValue EvaluateCell(int32_t ASheetIndex, int32_t ACol, int32_t ARow, TXLSCellItem& AFound);
   int32_t Encode(TXLSTokenizer& ATokenizer, TXLSErrorManager& AErrors, const std::u16string& AFormula,
                  std::vector<TXLSPtgs>& APtgs, int32_t ASheetId, int32_t ACol, int32_t ARow);
   void AdjustLines(TXLSPtgs* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t AAt, int32_t ADelta, bool ARows,

@@ -468,7 +468,7 @@ void TXLSCellsSource::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
 
 void ReadCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow, TXLSFormulaValue& AValue) {
   TXLSCellItem cell;
-  if (!ACells || !CellInSheetLimits(ACol, ARow) || !ACells->FindCell(ACol, ARow, cell)) {
+  if (!ACells || !CellInSheetLimits(ACol, ARow) || !(cell = ACells->FindCell(ACol, ARow)).Data) {
     AValue.Empty = true;
     AValue.ValType = xfvtUnknown;
     return;

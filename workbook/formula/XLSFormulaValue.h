@@ -113,6 +113,25 @@ struct TXLSFormulaValue {
   };
   TXLSFormulaValue() : vSource(nullptr) { vFloat = 0.0; }
 
+  // As a value made new, keeping the text's room: a stack slot used again
+  // for every value of every formula.
+  void Clear() {
+    Empty = false;
+    RefType = xfrtNone;
+    Cells = nullptr;
+    Col1 = Col2 = Row1 = Row2 = 0;
+    vStr.clear();
+    ValType = xfvtUnknown;
+    vSource = nullptr;
+    vFloat = 0.0;
+  }
+  // Clear, then the plain number.
+  void SetFloat(double AValue) {
+    Clear();
+    ValType = xfvtFloat;
+    vFloat = AValue;
+  }
+
   TXLSArrayItem* Array() const { return static_cast<TXLSArrayItem*>(vSource); }
   TCellAreas* AreaList() const { return static_cast<TCellAreas*>(vSource); }
 

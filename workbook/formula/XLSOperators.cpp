@@ -189,18 +189,33 @@ void TValueStack::OpFloat(uint8_t AOperator) {
       return;
     }
   }
-  const TXLSFormulaValue right = Pop();
-  TXLSFormulaValue& left = Peek(0);
+  // Both operands are read where they stand; the right one's slot is
+  // given up after.
+  TXLSFormulaValue& left = Peek(1);
   double a = 0.0, b = 0.0;
   TXc12CellError errorA = errUnknown, errorB = errUnknown;
-  ValueAsFloat(left, a, errorA);
-  ValueAsFloat(right, b, errorB);
-  if (errorA != errUnknown)
+  // A number, plain or read from a cell, is taken as it is.
+  auto asFloat = [this](const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) {
+    if ((AValue.RefType == xfrtNone || AValue.RefType == xfrtRef) && AValue.ValType == xfvtFloat)
+      ANumber = AValue.vFloat;
+    else
+      ValueAsFloat(AValue, ANumber, AError);
+  };
+  asFloat(left, a, errorA);
+  asFloat(Peek(0), b, errorB);
+  --FTop;
+  if (errorA != errUnknown) {
     left = TXLSFormulaValue::Error(errorA);
-  else if (errorB != errUnknown)
+  } else if (errorB != errUnknown) {
     left = TXLSFormulaValue::Error(errorB);
-  else
-    left = FloatResult(AOperator, a, b);
+  } else {
+    double r = 0.0;
+    const TXc12CellError error = FloatOperation(AOperator, a, b, r);
+    if (error != errUnknown)
+      left = TXLSFormulaValue::Error(error);
+    else
+      left.SetFloat(r);
+  }
 }
 
 TXLSFormulaValue TValueStack::ConcatValues(const TXLSFormulaValue& ALeft, const TXLSFormulaValue& ARight) const {

@@ -102,18 +102,6 @@ std::vector<int32_t> PtgsTableItemOwners(const TXLSPtgs* APtgs, const std::vecto
   return owners;
 }
 
-int32_t PtgsResolveCol(uint16_t AField, bool AInName, int32_t ABaseCol) {
-  int32_t col = AField & XLS_PTGS_COLMASK;
-  if (AInName && !(AField & XLS_PTGS_COLABS)) col = (col + ABaseCol) % (XLS_MAXCOL + 1);
-  return col;
-}
-
-int32_t PtgsResolveRow(uint32_t AField, bool AInName, int32_t ABaseRow) {
-  int64_t row = AField & XLS_PTGS_ROWMASK;
-  if (AInName && !(AField & XLS_PTGS_ROWABS)) row = (row + ABaseRow) % (XLS_MAXROW + 1);
-  return static_cast<int32_t>(row);
-}
-
 void PtgsResolveArea(uint32_t ARow1, uint32_t ARow2, uint16_t ACol1, uint16_t ACol2, bool AInName, int32_t ABaseCol,
                      int32_t ABaseRow, int32_t& ACol1Out, int32_t& ARow1Out, int32_t& ACol2Out, int32_t& ARow2Out) {
   ARow1Out = PtgsResolveRow(ARow1, AInName, ABaseRow);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "workbook/model/BIFFTokens.h"
+#include "workbook/model/XLSCellRef.h"
 #include "workbook/model/XLSFormulaHelper.h"
 
 namespace xls {
@@ -104,8 +105,16 @@ constexpr uint16_t XLS_PTGS97_COLMASK = 0x3FFFu;
 // A coordinate of own byte code without its flags. In a defined name's code
 // (AInName) a relative coordinate counts from the cell that uses the name
 // (ABaseCol, ABaseRow) and wraps around the sheet.
-int32_t PtgsResolveCol(uint16_t AField, bool AInName, int32_t ABaseCol);
-int32_t PtgsResolveRow(uint32_t AField, bool AInName, int32_t ABaseRow);
+inline int32_t PtgsResolveCol(uint16_t AField, bool AInName, int32_t ABaseCol) {
+  int32_t col = AField & XLS_PTGS_COLMASK;
+  if (AInName && !(AField & XLS_PTGS_COLABS)) col = (col + ABaseCol) % (XLS_MAXCOL + 1);
+  return col;
+}
+inline int32_t PtgsResolveRow(uint32_t AField, bool AInName, int32_t ABaseRow) {
+  int64_t row = AField & XLS_PTGS_ROWMASK;
+  if (AInName && !(AField & XLS_PTGS_ROWABS)) row = (row + ABaseRow) % (XLS_MAXROW + 1);
+  return static_cast<int32_t>(row);
+}
 // An own area from its fields, resolved so; whole columns (rows 0 to the
 // last, both relative) and whole rows stay whole wherever a name is used.
 void PtgsResolveArea(uint32_t ARow1, uint32_t ARow2, uint16_t ACol1, uint16_t ACol2, bool AInName, int32_t ABaseCol,

@@ -26,8 +26,6 @@ namespace {
 constexpr int32_t kStackStep = 127;
 constexpr int32_t kStackMax = 1 << 20;
 
-[[noreturn]] void RaiseEmptyStack() { throw EXLSException("Empty stack"); }
-
 bool IsStackRefOrArea(const TXLSFormulaValue& AValue) {
   return AValue.RefType == xfrtRef || AValue.RefType == xfrtArea;
 }
@@ -414,7 +412,10 @@ void TValueStack::Clear(bool AIsArrayRes, int32_t ASheetIndex, int32_t ACol, int
   FTop = -1;
   FArgIndex = -1;
   // The iterator may still hold values that point at the garbage.
-  FIterator->BeginIterate(TXLSFormulaValue(), false);
+  if (FIteratorUsed) {
+    FIterator->BeginIterate(TXLSFormulaValue(), false);
+    FIteratorUsed = false;
+  }
   FGarbageArrays.clear();
   FGarbageAreas.clear();
   FGarbageSources.clear();
@@ -428,7 +429,7 @@ void TValueStack::Grow() {
 TXLSFormulaValue& TValueStack::PushSlot() {
   if (FTop + 1 >= static_cast<int32_t>(FStack.size())) Grow();
   TXLSFormulaValue& slot = FStack[static_cast<size_t>(++FTop)];
-  slot = TXLSFormulaValue();
+  slot.Clear();
   return slot;
 }
 
@@ -458,10 +459,17 @@ void TValueStack::PushRef(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
 }
 
 void TValueStack::PushRef(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
-  if (!ACells || !CellInSheetLimits(ACol, ARow))
+  if (!ACells || !CellInSheetLimits(ACol, ARow)) {
     Push(errRef);
-  else
-    PushSlot() = CellRefValue(ACells, ACol, ARow);
+    return;
+  }
+  // CellRefValue, read straight into the slot.
+  TXLSFormulaValue& slot = PushSlot();
+  ReadCellValue(ACells, ACol, ARow, slot);
+  slot.RefType = xfrtRef;
+  slot.Cells = ACells;
+  slot.Col1 = slot.Col2 = ACol;
+  slot.Row1 = slot.Row2 = ARow;
 }
 
 void TValueStack::PushArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -549,10 +557,7 @@ TXLSFormulaValue TValueStack::Pop() {
   return FStack[static_cast<size_t>(FTop--)];
 }
 
-TXLSFormulaValue& TValueStack::Peek(int32_t ALevel) {
-  if (ALevel < 0 || ALevel > FTop) RaiseEmptyStack();
-  return FStack[static_cast<size_t>(FTop - ALevel)];
-}
+void TValueStack::RaiseEmptyStack() { throw EXLSException("Empty stack"); }
 
 TXLSFormulaValue& TValueStack::PeekRes(int32_t ALevel) {
   if (ALevel < 0 || ALevel > FArgIndex || FArgIndex >= static_cast<int32_t>(FStack.size())) RaiseEmptyStack();
@@ -585,15 +590,15 @@ TXLSFormulaValue TValueStack::AreaResult(const TXLSFormulaValue& AValue) const {
 }
 
 bool TValueStack::PopResult(TXLSFormulaValue& AValue) {
-  TXLSFormulaValue v = Pop();
-  if (!FIsArrayRes) {
-    if (v.RefType == xfrtArea)
-      v = AreaResult(v);
-    else if (v.RefType == xfrtAreaList || v.RefType == xfrtXArea)
-      v = TXLSFormulaValue::Error(errValue);
-  }
-  if (v.RefType == xfrtNone && v.ValType == xfvtUnknown) v = TXLSFormulaValue::Float(0.0);
-  AValue = std::move(v);
+  if (FTop < 0) RaiseEmptyStack();
+  const TXLSFormulaValue& v = FStack[static_cast<size_t>(FTop--)];
+  if (!FIsArrayRes && v.RefType == xfrtArea)
+    AValue = AreaResult(v);
+  else if (!FIsArrayRes && (v.RefType == xfrtAreaList || v.RefType == xfrtXArea))
+    AValue = TXLSFormulaValue::Error(errValue);
+  else
+    AValue = v;
+  if (AValue.RefType == xfrtNone && AValue.ValType == xfvtUnknown) AValue.SetFloat(0.0);
   return AValue.RefType == xfrtNone;
 }
 
@@ -803,6 +808,8 @@ bool TValueStack::ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, dou
 bool TValueStack::ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const {
   ANumber = 0.0;
   AError = errUnknown;
+  // A plain value or a cell is its own scalar: no copy is needed.
+  if (AValue.RefType == xfrtNone || AValue.RefType == xfrtRef) return ScalarAsFloat(AValue, true, ANumber, AError);
   TXLSFormulaValue v;
   if (!ScalarOf(AValue, v, AError)) return true;
   return ScalarAsFloat(v, true, ANumber, AError);

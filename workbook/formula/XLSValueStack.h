@@ -174,7 +174,10 @@ public:
   bool ForEachCellIn(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                      const std::function<bool(const TXLSFormulaValue&)>& AVisit) const;
   int32_t Count() const { return FTop + 1; }
-  TValStackIterator& Iterator() { return *FIterator; }
+  TValStackIterator& Iterator() {
+    FIteratorUsed = true;
+    return *FIterator;
+  }
   // The indexes of the ranges that conditional counting, exact lookups and
   // order statistics search repeatedly, while a calculation keeps them
   // (nullptr otherwise). Turning indexing off clears them.
@@ -215,7 +218,10 @@ public:
 
   // ---- Pop and peek; "Empty stack" past the bottom.
   TXLSFormulaValue Pop();
-  TXLSFormulaValue& Peek(int32_t ALevel);
+  TXLSFormulaValue& Peek(int32_t ALevel) {
+    if (ALevel < 0 || ALevel > FTop) RaiseEmptyStack();
+    return FStack[static_cast<size_t>(FTop - ALevel)];
+  }
   TXLSFormulaValue& PeekRes(int32_t ALevel);
   bool PeekFloat(int32_t ALevel, double& AValue);
   // The formula's final result. Outside an array formula an area becomes
@@ -285,6 +291,7 @@ public:
   void OpArrayUnary(uint8_t AOperator);
 
 private:
+  [[noreturn]] static void RaiseEmptyStack();
   void Grow();
   TXLSFormulaValue& PushSlot();
   void CheckOperands(int32_t ACount) const;
@@ -325,6 +332,7 @@ private:
   std::vector<std::unique_ptr<TXLSCellsSource>> FGarbageSources;
   std::vector<TXLSFormulaValue> FStack;
   std::unique_ptr<TValStackIterator> FIterator;
+  bool FIteratorUsed = true;  // handed out since the last Clear
   std::unique_ptr<TXLSRangeIndexes> FRangeIndexes;
   TXLSNumberScratch FNumberScratch;
 };

@@ -85,6 +85,15 @@ const uint8_t* TXLSCellItemView::FormulaData() const {
   return FData + FormulaPartOffset() + 3;
 }
 
+const uint8_t* TXLSCellItemView::FormulaPart(uint8_t& AForm, uint16_t& ALen) const {
+  const size_t o = FormulaPartOffset();
+  Need(o + 3);
+  ALen = Get16(o);
+  AForm = FData[o + 2];
+  Need(o + 3 + (AForm == XLS_FMLA_UTF16 ? 2 * size_t{ALen} : size_t{ALen}));
+  return FData + o + 3;
+}
+
 bool TXLSCellItemView::TargetArea(TXLSFormulaArea& AArea) const {
   if (!(FormulaFlags() & XLS_FMLA_HASAPPLY)) return false;
   const size_t o = TailOffset();

@@ -137,6 +137,9 @@ public:
   // L bytes of byte code or 8-bit text, 2L of UTF-16 text.
   size_t FormulaDataSize() const;
   const uint8_t* FormulaData() const;
+  // FormulaForm, FormulaData and FormulaLen at once: the formula part is
+  // found once.
+  const uint8_t* FormulaPart(uint8_t& AForm, uint16_t& ALen) const;
   // Offset of what follows the formula part (target area, table block).
   size_t TailOffset() const { return FormulaPartOffset() + 3 + FormulaDataSize(); }
   bool TargetArea(TXLSFormulaArea& AArea) const;

@@ -299,6 +299,9 @@ public:
   std::u16string GetFormula(int32_t ACol, int32_t ARow);
   // L and the address of the byte code.
   int32_t GetFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs) const;
+  // IsFormulaCompiled and GetFormulaPtgs at once: false, APtgs null and
+  // ASize 0, for a cell that holds no compiled formula.
+  bool CompiledFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs, int32_t& ASize) const;
   // True with the area when the item has one.
   bool GetFormulaTargetArea(const TXLSCellItem& ACell, TXLSFormulaArea& AArea) const;
   double GetFormulaValFloat(const TXLSCellItem& ACell) const;

@@ -418,10 +418,25 @@ std::u16string TXLSCellMMU::GetFormula(int32_t ACol, int32_t ARow) { return GetF
 
 int32_t TXLSCellMMU::GetFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs) const {
   if (!IsFormula(ACell)) throw EXLSMMUError("Cell is not formula");
-  const TXLSCellItemView v = View(ACell);
-  if (v.FormulaForm() != XLS_FMLA_COMPILED) throw EXLSMMUError("Formula is not compiled");
-  APtgs = v.FormulaData();
-  return v.FormulaLen();
+  uint8_t form = 0;
+  uint16_t length = 0;
+  const uint8_t* data = View(ACell).FormulaPart(form, length);
+  if (form != XLS_FMLA_COMPILED) throw EXLSMMUError("Formula is not compiled");
+  APtgs = data;
+  return length;
+}
+
+bool TXLSCellMMU::CompiledFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs, int32_t& ASize) const {
+  APtgs = nullptr;
+  ASize = 0;
+  if (!IsFormula(ACell)) return false;
+  uint8_t form = 0;
+  uint16_t length = 0;
+  const uint8_t* data = View(ACell).FormulaPart(form, length);
+  if (form != XLS_FMLA_COMPILED) return false;
+  APtgs = data;
+  ASize = length;
+  return true;
 }
 
 bool TXLSCellMMU::GetFormulaTargetArea(const TXLSCellItem& ACell, TXLSFormulaArea& AArea) const {

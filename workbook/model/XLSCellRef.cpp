@@ -71,14 +71,6 @@ bool ValidateAndClipArea(int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t
   return true;
 }
 
-bool CellInSheetLimits(int32_t ACol, int32_t ARow) {
-  return ACol >= 0 && ACol <= XLS_MAXCOL && ARow >= 0 && ARow <= XLS_MAXROW;
-}
-
-bool AreaInSheetLimits(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-  return CellInSheetLimits(ACol1, ARow1) && CellInSheetLimits(ACol2, ARow2);
-}
-
 bool AreaWithinSheet(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
   return AreaInSheetLimits(ACol1, ARow1, ACol2, ARow2);
 }
@@ -526,12 +518,6 @@ std::u16string CellErrorToErrorText(int32_t AError) {
   const int32_t v = AError & ~0x80;
   if (v < 0 || v >= int32_t(CellErrorNames.size())) return std::u16string(CellErrorNames[errUnknown]);
   return std::u16string(CellErrorNames[size_t(v)]);
-}
-
-uint8_t NormalizePtgClass(uint8_t AId) {
-  if (AId >= 0x80) return AId;
-  if (AId & 0x40) return uint8_t((AId & 0x3F) | 0x20);
-  return uint8_t(AId & 0x3F);
 }
 
 }  // namespace xls

@@ -186,8 +186,13 @@ void ClipArea(int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2);
 // False, changing nothing, when the area lies wholly outside the sheet;
 // otherwise clips it as ClipArea and answers true.
 bool ValidateAndClipArea(int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2);
-bool CellInSheetLimits(int32_t ACol, int32_t ARow);
-bool AreaInSheetLimits(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+// Every reference a formula runs is checked: in line.
+inline bool CellInSheetLimits(int32_t ACol, int32_t ARow) {
+  return ACol >= 0 && ACol <= XLS_MAXCOL && ARow >= 0 && ARow <= XLS_MAXROW;
+}
+inline bool AreaInSheetLimits(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  return CellInSheetLimits(ACol1, ARow1) && CellInSheetLimits(ACol2, ARow2);
+}
 bool AreaWithinSheet(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
 
 // ---- Text output (A1 notation) ----------------------------------------------
@@ -279,6 +284,10 @@ TXc12CellError ErrorCode97ToCellError(uint8_t ACode);
 // Folds the class bits of a formula token id so that ids can be compared
 // whatever their reference or value class: ids from 0x80 on are returned as
 // they are, ids with bit 6 set give (id and 0x3F) or 0x20, others id and 0x3F.
-uint8_t NormalizePtgClass(uint8_t AId);
+inline uint8_t NormalizePtgClass(uint8_t AId) {
+  if (AId >= 0x80) return AId;
+  if (AId & 0x40) return uint8_t((AId & 0x3F) | 0x20);
+  return uint8_t(AId & 0x3F);
+}
 
 }  // namespace xls
