@@ -153,6 +153,24 @@ bool TXLSXSheetDataReader::Digits(std::string_view AText, uint32_t& AValue) {
   return true;
 }
 
+const char* TXLSXSheetDataReader::PlainCellRef(const char* AP, const char* AEnd, int32_t& ACol, int32_t& ARow) {
+  const char* p = AP;
+  const char* letters = p + std::min<ptrdiff_t>(3, AEnd - p);
+  int32_t col = 0;
+  while (p < letters && *p >= 'A' && *p <= 'Z') col = col * 26 + (*p++ - 'A' + 1);
+  if (p == AP || p == AEnd || *p < '1' || *p > '9') return nullptr;
+  const char* digits = p;
+  int32_t row = 0;
+  while (p < AEnd && *p >= '0' && *p <= '9') {
+    if (p - digits == 7) return nullptr;
+    row = row * 10 + (*p++ - '0');
+  }
+  if (col - 1 > XLS_MAXCOL || row - 1 > XLS_MAXROW) return nullptr;
+  ACol = col - 1;
+  ARow = row - 1;
+  return p;
+}
+
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::MatchOptional(const char*& AP, const char* AEnd,
                                                                    std::string_view ATag, bool& AFound) {
   const int m = MatchTag(AP, AEnd, ATag);
@@ -182,6 +200,9 @@ void TXLSXSheetDataReader::Prepare() {
   FInlineClose = "</" + prefix + "is";
   FTextOpen = "<" + prefix + "t";
   FTextClose = "</" + prefix + "t";
+  FValueStart = FValueOpen + ">";
+  FCellEnd = FCellClose + ">";
+  FValueEnd = FValueClose + ">" + FCellEnd;
   FSpaceAsWritten = FXml.ReportedAttributeName("xml:space") == u"xml:space";
   FPrepared = true;
 }
@@ -373,7 +394,82 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   return rsOk;
 }
 
+bool TXLSXSheetDataReader::ReadCommonCell(const char*& AP, const char* AEnd) {
+  const auto at = [AEnd](const char* p, const std::string& ATag) {
+    return static_cast<size_t>(AEnd - p) >= ATag.size() && std::memcmp(p, ATag.data(), ATag.size()) == 0;
+  };
+  if (!at(AP, FCellOpen)) return false;
+  const char* p = AP + FCellOpen.size();
+  TXLSXRawCell cell;
+  cell.Type = xlsx::stctN;
+  bool hasRef = false, hasStyle = false, hasType = false, empty = false;
+  for (;;) {
+    if (p == AEnd) return false;
+    const char c = *p++;
+    if (c == '>') break;
+    if (c == '/') {
+      if (p == AEnd || *p != '>') return false;
+      ++p;
+      empty = true;
+      break;
+    }
+    // ' r="', ' s="' or ' t="'; the value's closing quote is checked below.
+    if (c != ' ' || AEnd - p < 4 || p[1] != '=' || p[2] != '"') return false;
+    const char name = *p;
+    p += 3;
+    const char* value = p;
+    switch (name) {
+      case 'r':
+        if (hasRef) return false;
+        hasRef = true;
+        p = PlainCellRef(p, AEnd, cell.Col, cell.Row);
+        if (!p) return false;
+        break;
+      case 's': {
+        if (hasStyle) return false;
+        hasStyle = true;
+        uint32_t v = 0;
+        while (p < AEnd && *p >= '0' && *p <= '9' && p - value < 9) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+        if (p == value) return false;
+        cell.S = v;
+        break;
+      }
+      case 't': {
+        if (hasType) return false;
+        hasType = true;
+        p = Find(p, p + std::min<ptrdiff_t>(AEnd - p, 4), '"');
+        if (!CellType(std::string_view(value, static_cast<size_t>(p - value)), cell.Type)) return false;
+        break;
+      }
+      default: return false;
+    }
+    if (p == AEnd || *p != '"') return false;
+    if (name == 'r') cell.Ref = std::string_view(value, static_cast<size_t>(p - value));
+    ++p;
+  }
+  if (!hasRef) return false;
+  if (!empty) {
+    if (at(p, FValueStart)) {
+      const char* text = p += FValueStart.size();
+      const char* last = p + std::min<ptrdiff_t>(AEnd - p, kLongestValue + 1);
+      while (p < last && kXmlPlainBytes[static_cast<uint8_t>(*p)]) ++p;
+      if (p == last || *p != '<') return false;
+      cell.V = std::string_view(text, static_cast<size_t>(p - text));
+      if (!at(p, FValueEnd)) return false;
+      p += FValueEnd.size();
+    } else if (at(p, FCellEnd)) {
+      p += FCellEnd.size();
+    } else {
+      return false;
+    }
+  }
+  FCells.push_back(cell);
+  AP = p;
+  return true;
+}
+
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, const char* AEnd) {
+  if (ReadCommonCell(AP, AEnd)) return rsOk;
   const char* p = AP;
   if (const int m = MatchTag(p, AEnd, FCellOpen); m != 0) return m == 1 ? rsMore : rsDecline;
   if (p == AEnd) return rsMore;

@@ -34,6 +34,12 @@ public:
   // One to nine digits (a number every integer attribute takes as it
   // stands); false for anything else.
   static bool Digits(std::string_view AText, uint32_t& AValue);
+  // A cell reference in the form nearly every writer uses at AP: one to
+  // three capital letters and a row number without leading zeros, inside
+  // the sheet ("B12"), decoded into a 0-based ACol and ARow. Answers where
+  // the reference stops (at AEnd or at the first byte that is neither
+  // letter nor digit), or nullptr for anything else.
+  static const char* PlainCellRef(const char* AP, const char* AEnd, int32_t& ACol, int32_t& ARow);
 
   // Rows taken here; the rest went through the model.
   int64_t RowsTaken() const { return FRowsTaken; }
@@ -58,6 +64,13 @@ private:
   static TStatus MatchOptional(const char*& AP, const char* AEnd, std::string_view ATag, bool& AFound);
   TStatus ReadRow(const char*& AP, const char* AEnd);
   TStatus ReadCell(const char*& AP, const char* AEnd);
+  // The cell of the form nearly every writer uses, taken whole at AP in one
+  // pass: r, s and t (in any order, each once, one blank before each,
+  // double quotes), a plain reference, and an empty element, or one v of
+  // plain text closed at once by the cell. False, with nothing taken, for
+  // anything else (or bytes that end first): ReadCell's general scan then
+  // reads the cell.
+  bool ReadCommonCell(const char*& AP, const char* AEnd);
   // The content of an is element (AP past its name) of one t element, or
   // none, into ACell.
   TStatus ReadInlineText(const char*& AP, const char* AEnd, TXLSXRawCell& ACell);
@@ -85,6 +98,8 @@ private:
   // The tags with the prefix the sheetData element was written with.
   std::string FRowOpen, FRowClose, FCellOpen, FCellClose, FValueOpen, FValueClose;
   std::string FInlineOpen, FInlineClose, FTextOpen, FTextClose;
+  // "<v>", "</v></c>" and "</c>" with that prefix, for the common cell.
+  std::string FValueStart, FValueEnd, FCellEnd;
   // "xml:space" is reported as written (no declaration maps its prefix).
   bool FSpaceAsWritten = false;
   // Attribute names met that the elements do not declare, what was
