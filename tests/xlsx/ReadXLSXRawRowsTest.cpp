@@ -217,11 +217,19 @@ TEST(ReadXLSXRawRows, CellsNearTheCommonFormReadAsTheModelReadsThem) {
        true},
       {"attributes the fast way leaves to the general scan",
        row("<c r=\"A1\" cm=\"1\"><v>1</v></c><c r=\"B1\" ph=\"1\" vm=\"1\"><v>2</v></c>"), true},
+      {"rows: spans first, leading zeros", "<row spans=\"1:2\" r=\"0003\"><c r=\"A3\"><v>1</v></c></row>", true},
+      {"rows: nine digits, blanks and a colon only", "<row  r=\"000000007\" spans=\" : \"><c r=\"A7\"/></row>", true},
+      {"rows: ten digits", "<row r=\"1234567890\"><c r=\"A1\"><v>1</v></c></row>", false},
+      {"rows: an empty number", "<row r=\"\" spans=\"1:1\"><c r=\"A1\"><v>1</v></c></row>", false},
+      {"rows: spans of another form", "<row r=\"2\" spans=\"1-2\"><c r=\"A2\"><v>1</v></c></row>", false},
+      {"rows: attributes after r and spans",
+       "<row r=\"2\" spans=\"1:2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>1</v></c></row>", true},
+      {"rows: no attributes, and empty", "<row><c r=\"A1\"><v>1</v></c></row><row r=\"2\" spans=\"1:1\"/>", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto [dump, taken] = ReadSameBothWays(Book(SheetXml(c.Row)));
-    EXPECT_EQ(taken, c.Taken ? 1 : 0);
+    EXPECT_EQ(taken > 0, c.Taken);
   }
 }
 

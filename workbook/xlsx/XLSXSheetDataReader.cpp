@@ -153,24 +153,6 @@ bool TXLSXSheetDataReader::Digits(std::string_view AText, uint32_t& AValue) {
   return true;
 }
 
-const char* TXLSXSheetDataReader::PlainCellRef(const char* AP, const char* AEnd, int32_t& ACol, int32_t& ARow) {
-  const char* p = AP;
-  const char* letters = p + std::min<ptrdiff_t>(3, AEnd - p);
-  int32_t col = 0;
-  while (p < letters && *p >= 'A' && *p <= 'Z') col = col * 26 + (*p++ - 'A' + 1);
-  if (p == AP || p == AEnd || *p < '1' || *p > '9') return nullptr;
-  const char* digits = p;
-  int32_t row = 0;
-  while (p < AEnd && *p >= '0' && *p <= '9') {
-    if (p - digits == 7) return nullptr;
-    row = row * 10 + (*p++ - '0');
-  }
-  if (col - 1 > XLS_MAXCOL || row - 1 > XLS_MAXROW) return nullptr;
-  ACol = col - 1;
-  ARow = row - 1;
-  return p;
-}
-
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::MatchOptional(const char*& AP, const char* AEnd,
                                                                    std::string_view ATag, bool& AFound) {
   const int m = MatchTag(AP, AEnd, ATag);
@@ -200,9 +182,10 @@ void TXLSXSheetDataReader::Prepare() {
   FInlineClose = "</" + prefix + "is";
   FTextOpen = "<" + prefix + "t";
   FTextClose = "</" + prefix + "t";
-  FValueStart = FValueOpen + ">";
-  FCellEnd = FCellClose + ">";
-  FValueEnd = FValueClose + ">" + FCellEnd;
+  FCellStart.Set(FCellOpen);
+  FValueStart.Set(FValueOpen + ">");
+  FCellEnd.Set(FCellClose + ">");
+  FValueEnd.Set(FValueClose + "></" + prefix + "c>");
   FSpaceAsWritten = FXml.ReportedAttributeName("xml:space") == u"xml:space";
   FPrepared = true;
 }
@@ -344,7 +327,15 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   FCells.clear();
   FPending.clear();
   bool end = false, empty = false;
-  for (;;) {
+  // The common start tag in one pass; any other afresh, attribute by
+  // attribute.
+  const char* attributes = p;
+  end = ReadCommonRowStart(p, AEnd);
+  if (!end) {
+    p = attributes;
+    FRow = TXLSXRowValues();
+  }
+  while (!end) {
     std::string_view name, value;
     const TStatus status = NextAttribute(p, AEnd, name, value, end, empty);
     if (status != rsOk) return status;
@@ -374,6 +365,7 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   if (!empty) {
     for (;;) {
       p = SkipBlanks(p, AEnd);
+      if (ReadCommonCell(p, AEnd)) continue;
       if (p == AEnd) return rsMore;
       const char* at = p;
       if (const int m = MatchTag(p, AEnd, FRowClose); m == 0) {
@@ -394,12 +386,61 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   return rsOk;
 }
 
-bool TXLSXSheetDataReader::ReadCommonCell(const char*& AP, const char* AEnd) {
-  const auto at = [AEnd](const char* p, const std::string& ATag) {
-    return static_cast<size_t>(AEnd - p) >= ATag.size() && std::memcmp(p, ATag.data(), ATag.size()) == 0;
+void TXLSXSheetDataReader::TCommonTag::Set(std::string AText) {
+  Text = std::move(AText);
+  Word = Mask = 0;
+  if (Text.size() > sizeof(Word)) return;
+  std::memcpy(&Word, Text.data(), Text.size());
+  std::memset(&Mask, 0xFF, Text.size());
+}
+
+bool TXLSXSheetDataReader::TCommonTag::At(const char* AP, const char* AEnd) const {
+  const size_t have = static_cast<size_t>(AEnd - AP);
+  if (Mask != 0 && have >= sizeof(Word)) {
+    uint64_t word;
+    std::memcpy(&word, AP, sizeof(word));
+    return (word & Mask) == Word;
+  }
+  return have >= Text.size() && std::memcmp(AP, Text.data(), Text.size()) == 0;
+}
+
+bool TXLSXSheetDataReader::ReadCommonRowStart(const char*& AP, const char* AEnd) {
+  const auto at = [AEnd](const char* p, std::string_view AText) {
+    return static_cast<size_t>(AEnd - p) >= AText.size() && std::memcmp(p, AText.data(), AText.size()) == 0;
   };
-  if (!at(AP, FCellOpen)) return false;
-  const char* p = AP + FCellOpen.size();
+  const char* p = AP;
+  bool hasRef = false, hasSpans = false;
+  for (;;) {
+    if (p == AEnd) return false;
+    const char c = *p++;
+    if (c == '>') break;
+    if (c != ' ') return false;
+    if (at(p, "r=\"")) {
+      if (hasRef) return false;
+      hasRef = true;
+      const char* value = p += 3;
+      uint32_t v = 0;
+      while (p < AEnd && *p >= '0' && *p <= '9' && p - value < 9) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+      if (p == value) return false;
+      FRow.R = v;
+    } else if (at(p, "spans=\"")) {
+      if (hasSpans) return false;
+      hasSpans = true;
+      p += 7;
+      while (p < AEnd && ((*p >= '0' && *p <= '9') || *p == ':' || *p == ' ')) ++p;
+    } else {
+      return false;
+    }
+    if (p == AEnd || *p != '"') return false;
+    ++p;
+  }
+  AP = p;
+  return true;
+}
+
+bool TXLSXSheetDataReader::ReadCommonCell(const char*& AP, const char* AEnd) {
+  if (!FCellStart.At(AP, AEnd)) return false;
+  const char* p = AP + FCellStart.Text.size();
   TXLSXRawCell cell;
   cell.Type = xlsx::stctN;
   bool hasRef = false, hasStyle = false, hasType = false, empty = false;
@@ -449,16 +490,16 @@ bool TXLSXSheetDataReader::ReadCommonCell(const char*& AP, const char* AEnd) {
   }
   if (!hasRef) return false;
   if (!empty) {
-    if (at(p, FValueStart)) {
-      const char* text = p += FValueStart.size();
+    if (FValueStart.At(p, AEnd)) {
+      const char* text = p += FValueStart.Text.size();
       const char* last = p + std::min<ptrdiff_t>(AEnd - p, kLongestValue + 1);
       while (p < last && kXmlPlainBytes[static_cast<uint8_t>(*p)]) ++p;
       if (p == last || *p != '<') return false;
       cell.V = std::string_view(text, static_cast<size_t>(p - text));
-      if (!at(p, FValueEnd)) return false;
-      p += FValueEnd.size();
-    } else if (at(p, FCellEnd)) {
-      p += FCellEnd.size();
+      if (!FValueEnd.At(p, AEnd)) return false;
+      p += FValueEnd.Text.size();
+    } else if (FCellEnd.At(p, AEnd)) {
+      p += FCellEnd.Text.size();
     } else {
       return false;
     }
@@ -469,7 +510,6 @@ bool TXLSXSheetDataReader::ReadCommonCell(const char*& AP, const char* AEnd) {
 }
 
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, const char* AEnd) {
-  if (ReadCommonCell(AP, AEnd)) return rsOk;
   const char* p = AP;
   if (const int m = MatchTag(p, AEnd, FCellOpen); m != 0) return m == 1 ? rsMore : rsDecline;
   if (p == AEnd) return rsMore;
