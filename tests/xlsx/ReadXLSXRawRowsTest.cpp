@@ -168,6 +168,71 @@ std::pair<std::vector<std::string>, int64_t> ReadSameBothWays(const std::string&
   return {std::move(rawDump), raw.RawRowsTaken};
 }
 
+// The cells nearly every writer makes are taken in one pass, their
+// references decoded on the way; a cell a little off that form must read
+// as the model reads it all the same. Each row below is read both ways.
+TEST(ReadXLSXRawRows, CellsNearTheCommonFormReadAsTheModelReadsThem) {
+  const auto row = [](const std::string& ACells) { return "<row r=\"1\">" + ACells + "</row>"; };
+  const struct {
+    const char* Name;
+    std::string Row;
+    bool Taken;  // the fast way takes the row
+  } cases[] = {
+      {"the last cell of the sheet", "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"2\"><v>1</v></c></row>", true},
+      {"three letters and seven digits short of the limits",
+       "<row r=\"999999\"><c r=\"AAA999999\"><v>2</v></c><c r=\"XFC999999\"><v>3</v></c></row>", true},
+      {"beyond the last column and row", row("<c r=\"XFE1\"><v>1</v></c><c r=\"A1048577\"><v>2</v></c>"), true},
+      {"four letters, eight digits", row("<c r=\"AAAA1\"><v>1</v></c><c r=\"A10000000\"><v>2</v></c>"), true},
+      {"lower case, absolute, leading zeros, row 0",
+       row("<c r=\"b1\"><v>1</v></c><c r=\"$C$1\"><v>2</v></c><c r=\"D01\"><v>3</v></c><c r=\"E0\"><v>4</v></c>"),
+       true},
+      {"letters after the digits, an empty reference", row("<c r=\"A1B\"><v>1</v></c><c r=\"\"><v>2</v></c>"), false},
+      {"no reference after cells with one", row("<c r=\"C1\"><v>1</v></c><c s=\"1\"><v>2</v></c>"), false},
+      {"attributes in another order", row("<c t=\"s\" s=\"2\" r=\"B1\"><v>1</v></c><c s=\"1\" r=\"C1\"/>"), true},
+      {"a style index with leading zeros, nine and ten digits",
+       row("<c r=\"A1\" s=\"002\"><v>1</v></c><c r=\"B1\" s=\"000000001\"><v>2</v></c>"
+           "<c r=\"C1\" s=\"4294967297\"><v>3</v></c>"),
+       false},
+      {"every type, one a cell", row("<c r=\"A1\" t=\"n\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>3</v></c>"
+                                     "<c r=\"C1\" t=\"b\"><v>0</v></c><c r=\"D1\" t=\"e\"><v>#DIV/0!</v></c>"
+                                     "<c r=\"E1\" t=\"str\"><v>text</v></c>"
+                                     "<c r=\"F1\" t=\"inlineStr\"><is><t>inline</t></is></c>"),
+       true},
+      {"types the fast way does not know", row("<c r=\"A1\" t=\"x\"><v>1</v></c>"), false},
+      {"an empty type", row("<c r=\"A1\" t=\"\"><v>1</v></c>"), false},
+      {"numbers: signs, exponents, long digit strings",
+       row("<c r=\"A1\"><v>-1.5E-3</v></c><c r=\"B1\"><v>+7</v></c><c r=\"C1\"><v>12345678901234567890123</v></c>"
+           "<c r=\"D1\"><v>0.1000000000000000055511151231257827</v></c><c r=\"E1\"><v>1e308</v></c>"
+           "<c r=\"F1\"><v>2.2250738585072011e-308</v></c><c r=\"G1\"><v>.5</v></c><c r=\"H1\"><v>1e</v></c>"),
+       true},
+      {"values of 64 and 65 bytes",
+       row("<c r=\"A1\" t=\"str\"><v>" + std::string(64, 'x') + "</v></c><c r=\"B1\" t=\"str\"><v>" +
+           std::string(65, 'y') + "</v></c>"),
+       false},
+      {"empty values and cells", row("<c r=\"A1\"><v></v></c><c r=\"B1\"><v/></c><c r=\"C1\"></c><c r=\"D1\"/>"),
+       true},
+      {"blanks, tabs and single quotes where one blank stands as a rule",
+       row("<c  r=\"A1\"><v>1</v></c><c\tr=\"B1\"><v>2</v></c><c r='C1'><v>3</v></c><c r=\"D1\" ><v>4</v></c>"
+           "<c r=\"E1\"><v>5</v ></c><c r=\"F1\"><v>6</v></c ><c r=\"G1\"> <v>7</v></c>"),
+       true},
+      {"attributes the fast way leaves to the general scan",
+       row("<c r=\"A1\" cm=\"1\"><v>1</v></c><c r=\"B1\" ph=\"1\" vm=\"1\"><v>2</v></c>"), true},
+      {"rows: spans first, leading zeros", "<row spans=\"1:2\" r=\"0003\"><c r=\"A3\"><v>1</v></c></row>", true},
+      {"rows: nine digits, blanks and a colon only", "<row  r=\"000000007\" spans=\" : \"><c r=\"A7\"/></row>", true},
+      {"rows: ten digits", "<row r=\"1234567890\"><c r=\"A1\"><v>1</v></c></row>", false},
+      {"rows: an empty number", "<row r=\"\" spans=\"1:1\"><c r=\"A1\"><v>1</v></c></row>", false},
+      {"rows: spans of another form", "<row r=\"2\" spans=\"1-2\"><c r=\"A2\"><v>1</v></c></row>", false},
+      {"rows: attributes after r and spans",
+       "<row r=\"2\" spans=\"1:2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>1</v></c></row>", true},
+      {"rows: no attributes, and empty", "<row><c r=\"A1\"><v>1</v></c></row><row r=\"2\" spans=\"1:1\"/>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto [dump, taken] = ReadSameBothWays(Book(SheetXml(c.Row)));
+    EXPECT_EQ(taken > 0, c.Taken);
+  }
+}
+
 struct TInlineCase {
   const char* Name;
   std::string Cell;   // the c element of A1

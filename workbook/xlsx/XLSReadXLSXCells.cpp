@@ -114,21 +114,13 @@ bool ParseISODate(std::u16string_view AText, double& AValue) {
   return true;
 }
 
-// "B12": one to three capital letters and a row number without leading
-// zeros, inside the sheet — the form nearly every writer uses.
+// "B12": the form nearly every writer uses, the whole of ARef.
 bool PlainCellRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
-  size_t i = 0;
-  int32_t col = 0;
-  while (i < ARef.size() && i < 3 && ARef[i] >= 'A' && ARef[i] <= 'Z') col = col * 26 + (ARef[i++] - 'A' + 1);
-  if (i == 0 || i == ARef.size() || ARef[i] < '1' || ARef[i] > '9' || ARef.size() - i > 7) return false;
-  int32_t row = 0;
-  for (; i < ARef.size(); ++i) {
-    if (ARef[i] < '0' || ARef[i] > '9') return false;
-    row = row * 10 + (ARef[i] - '0');
-  }
-  if (col - 1 > XLS_MAXCOL || row - 1 > XLS_MAXROW) return false;
-  ACol = col - 1;
-  ARow = row - 1;
+  const char* end = ARef.data() + ARef.size();
+  int32_t col = 0, row = 0;
+  if (ARef.empty() || TXLSXSheetDataReader::PlainCellRef(ARef.data(), end, col, row) != end) return false;
+  ACol = col;
+  ARow = row;
   return true;
 }
 
@@ -205,15 +197,20 @@ bool TXLSXReadCells::CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, in
   return CellPosition(ACell.R(), ACol, ARow);
 }
 
-bool TXLSXReadCells::CellPosition(std::string_view ARef, int32_t& ACol, int32_t& ARow) {
-  if (readcells::PlainCellRef(ARef, ACol, ARow)) {
+bool TXLSXReadCells::CellPosition(const TXLSXRawCell& ACell, int32_t& ACol, int32_t& ARow) {
+  const std::string_view ref = ACell.Ref;
+  if (ACell.Col >= 0) {
+    ACol = ACell.Col;
+    ARow = ACell.Row;
+  }
+  if (ACell.Col >= 0 || readcells::PlainCellRef(ref, ACol, ARow)) {
     FLastCol = ACol;
     FLastRow = ARow;
     FRowOfCells = ARow;
     return true;
   }
   // Rarer forms ("$A$1", lower case, leading zeros) and faults the common way.
-  const std::u16string wide(ARef.begin(), ARef.end());
+  const std::u16string wide(ref.begin(), ref.end());
   return CellPosition(std::u16string_view(wide), ACol, ARow);
 }
 
@@ -711,7 +708,7 @@ void TXLSXReadCells::TakeRawCells(std::span<const TXLSXRawCell> ACells) {
     ++FContext.TotCells;
     const std::u16string* text = cell.InlineText ? &FInlineTexts[texts++] : nullptr;
     int32_t col = 0, row = 0;
-    if (!CellPosition(cell.Ref, col, row)) continue;
+    if (!CellPosition(cell, col, row)) continue;
     const int32_t style = CellStyle(cell.S, col, row);
     if (text) {
       cells.StoreString(col, row, style, *text);

@@ -58,9 +58,9 @@ public:
 private:
   bool CellPosition(const xlsx::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow);
   bool CellPosition(std::u16string_view ARef, int32_t& ACol, int32_t& ARow);
-  // The same for a reference read straight from the part's bytes (no
-  // longer than the raw reader lets through).
-  bool CellPosition(std::string_view ARef, int32_t& ACol, int32_t& ARow);
+  // The same for a cell read straight from the part's bytes (its reference
+  // no longer than the raw reader lets through, or decoded already).
+  bool CellPosition(const TXLSXRawCell& ACell, int32_t& ACol, int32_t& ARow);
   // The cell format index s of a cell, checked.
   int32_t CellStyle(uint32_t AS, int32_t ACol, int32_t ARow);
   // A cell format index of the file that names a format; 0 (with a

@@ -97,6 +97,10 @@ struct TXLSXRowValues {
 // decoded as the model decodes it.
 struct TXLSXRawCell {
   std::string_view Ref;
+  // The position Ref names when the row reader decoded it on the way
+  // (0-based); Col < 0: decode Ref.
+  int32_t Col = -1;
+  int32_t Row = -1;
   uint32_t S = 0;
   int32_t Type = 0;
   std::string_view V;

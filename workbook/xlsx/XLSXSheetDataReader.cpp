@@ -182,6 +182,10 @@ void TXLSXSheetDataReader::Prepare() {
   FInlineClose = "</" + prefix + "is";
   FTextOpen = "<" + prefix + "t";
   FTextClose = "</" + prefix + "t";
+  FCellStart.Set(FCellOpen);
+  FValueStart.Set(FValueOpen + ">");
+  FCellEnd.Set(FCellClose + ">");
+  FValueEnd.Set(FValueClose + "></" + prefix + "c>");
   FSpaceAsWritten = FXml.ReportedAttributeName("xml:space") == u"xml:space";
   FPrepared = true;
 }
@@ -323,7 +327,15 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   FCells.clear();
   FPending.clear();
   bool end = false, empty = false;
-  for (;;) {
+  // The common start tag in one pass; any other afresh, attribute by
+  // attribute.
+  const char* attributes = p;
+  end = ReadCommonRowStart(p, AEnd);
+  if (!end) {
+    p = attributes;
+    FRow = TXLSXRowValues();
+  }
+  while (!end) {
     std::string_view name, value;
     const TStatus status = NextAttribute(p, AEnd, name, value, end, empty);
     if (status != rsOk) return status;
@@ -353,6 +365,7 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   if (!empty) {
     for (;;) {
       p = SkipBlanks(p, AEnd);
+      if (ReadCommonCell(p, AEnd)) continue;
       if (p == AEnd) return rsMore;
       const char* at = p;
       if (const int m = MatchTag(p, AEnd, FRowClose); m == 0) {
@@ -371,6 +384,129 @@ TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadRow(const char*& AP, con
   }
   AP = p;
   return rsOk;
+}
+
+void TXLSXSheetDataReader::TCommonTag::Set(std::string AText) {
+  Text = std::move(AText);
+  Word = Mask = 0;
+  if (Text.size() > sizeof(Word)) return;
+  std::memcpy(&Word, Text.data(), Text.size());
+  std::memset(&Mask, 0xFF, Text.size());
+}
+
+bool TXLSXSheetDataReader::TCommonTag::At(const char* AP, const char* AEnd) const {
+  const size_t have = static_cast<size_t>(AEnd - AP);
+  if (Mask != 0 && have >= sizeof(Word)) {
+    uint64_t word;
+    std::memcpy(&word, AP, sizeof(word));
+    return (word & Mask) == Word;
+  }
+  return have >= Text.size() && std::memcmp(AP, Text.data(), Text.size()) == 0;
+}
+
+bool TXLSXSheetDataReader::ReadCommonRowStart(const char*& AP, const char* AEnd) {
+  const auto at = [AEnd](const char* p, std::string_view AText) {
+    return static_cast<size_t>(AEnd - p) >= AText.size() && std::memcmp(p, AText.data(), AText.size()) == 0;
+  };
+  const char* p = AP;
+  bool hasRef = false, hasSpans = false;
+  for (;;) {
+    if (p == AEnd) return false;
+    const char c = *p++;
+    if (c == '>') break;
+    if (c != ' ') return false;
+    if (at(p, "r=\"")) {
+      if (hasRef) return false;
+      hasRef = true;
+      const char* value = p += 3;
+      uint32_t v = 0;
+      while (p < AEnd && *p >= '0' && *p <= '9' && p - value < 9) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+      if (p == value) return false;
+      FRow.R = v;
+    } else if (at(p, "spans=\"")) {
+      if (hasSpans) return false;
+      hasSpans = true;
+      p += 7;
+      while (p < AEnd && ((*p >= '0' && *p <= '9') || *p == ':' || *p == ' ')) ++p;
+    } else {
+      return false;
+    }
+    if (p == AEnd || *p != '"') return false;
+    ++p;
+  }
+  AP = p;
+  return true;
+}
+
+bool TXLSXSheetDataReader::ReadCommonCell(const char*& AP, const char* AEnd) {
+  if (!FCellStart.At(AP, AEnd)) return false;
+  const char* p = AP + FCellStart.Text.size();
+  TXLSXRawCell cell;
+  cell.Type = xlsx::stctN;
+  bool hasRef = false, hasStyle = false, hasType = false, empty = false;
+  for (;;) {
+    if (p == AEnd) return false;
+    const char c = *p++;
+    if (c == '>') break;
+    if (c == '/') {
+      if (p == AEnd || *p != '>') return false;
+      ++p;
+      empty = true;
+      break;
+    }
+    // ' r="', ' s="' or ' t="'; the value's closing quote is checked below.
+    if (c != ' ' || AEnd - p < 4 || p[1] != '=' || p[2] != '"') return false;
+    const char name = *p;
+    p += 3;
+    const char* value = p;
+    switch (name) {
+      case 'r':
+        if (hasRef) return false;
+        hasRef = true;
+        p = PlainCellRef(p, AEnd, cell.Col, cell.Row);
+        if (!p) return false;
+        break;
+      case 's': {
+        if (hasStyle) return false;
+        hasStyle = true;
+        uint32_t v = 0;
+        while (p < AEnd && *p >= '0' && *p <= '9' && p - value < 9) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+        if (p == value) return false;
+        cell.S = v;
+        break;
+      }
+      case 't': {
+        if (hasType) return false;
+        hasType = true;
+        p = Find(p, p + std::min<ptrdiff_t>(AEnd - p, 4), '"');
+        if (!CellType(std::string_view(value, static_cast<size_t>(p - value)), cell.Type)) return false;
+        break;
+      }
+      default: return false;
+    }
+    if (p == AEnd || *p != '"') return false;
+    if (name == 'r') cell.Ref = std::string_view(value, static_cast<size_t>(p - value));
+    ++p;
+  }
+  if (!hasRef) return false;
+  if (!empty) {
+    if (FValueStart.At(p, AEnd)) {
+      const char* text = p += FValueStart.Text.size();
+      const char* last = p + std::min<ptrdiff_t>(AEnd - p, kLongestValue + 1);
+      while (p < last && kXmlPlainBytes[static_cast<uint8_t>(*p)]) ++p;
+      if (p == last || *p != '<') return false;
+      cell.V = std::string_view(text, static_cast<size_t>(p - text));
+      if (!FValueEnd.At(p, AEnd)) return false;
+      p += FValueEnd.Text.size();
+    } else if (FCellEnd.At(p, AEnd)) {
+      p += FCellEnd.Text.size();
+    } else {
+      return false;
+    }
+  }
+  FCells.push_back(cell);
+  AP = p;
+  return true;
 }
 
 TXLSXSheetDataReader::TStatus TXLSXSheetDataReader::ReadCell(const char*& AP, const char* AEnd) {

@@ -10,6 +10,9 @@
 // left to the model untouched, so every row reads exactly as the model
 // would read it: same cells, same warnings.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +37,27 @@ public:
   // One to nine digits (a number every integer attribute takes as it
   // stands); false for anything else.
   static bool Digits(std::string_view AText, uint32_t& AValue);
+  // A cell reference in the form nearly every writer uses at AP: one to
+  // three capital letters and a row number without leading zeros, inside
+  // the sheet ("B12"), decoded into a 0-based ACol and ARow. Answers where
+  // the reference stops (at AEnd or at the first byte that is neither
+  // letter nor digit), or nullptr for anything else.
+  static const char* PlainCellRef(const char* AP, const char* AEnd, int32_t& ACol, int32_t& ARow) {
+    const char* p = AP;
+    const char* letters = p + std::min<ptrdiff_t>(3, AEnd - p);
+    int32_t col = 0;
+    while (p < letters && static_cast<uint8_t>(*p - 'A') < 26) col = col * 26 + (*p++ - 'A' + 1);
+    if (p == AP || p == AEnd || *p < '1' || *p > '9') return nullptr;
+    // Seven digits at most; an eighth makes it no reference.
+    const char* digits = p;
+    const char* last = p + std::min<ptrdiff_t>(8, AEnd - p);
+    int32_t row = 0;
+    while (p < last && static_cast<uint8_t>(*p - '0') < 10) row = row * 10 + (*p++ - '0');
+    if (p - digits > 7 || col - 1 > XLS_MAXCOL || row - 1 > XLS_MAXROW) return nullptr;
+    ACol = col - 1;
+    ARow = row - 1;
+    return p;
+  }
 
   // Rows taken here; the rest went through the model.
   int64_t RowsTaken() const { return FRowsTaken; }
@@ -58,6 +82,18 @@ private:
   static TStatus MatchOptional(const char*& AP, const char* AEnd, std::string_view ATag, bool& AFound);
   TStatus ReadRow(const char*& AP, const char* AEnd);
   TStatus ReadCell(const char*& AP, const char* AEnd);
+  // The rest of a row's start tag (AP past its name) of the form nearly
+  // every writer uses, into FRow in one pass: r and spans (each once, one
+  // blank before each, double quotes) and '>'. False for anything else:
+  // ReadRow's general scan then reads the tag afresh.
+  bool ReadCommonRowStart(const char*& AP, const char* AEnd);
+  // The cell of the form nearly every writer uses, taken whole at AP in one
+  // pass: r, s and t (in any order, each once, one blank before each,
+  // double quotes), a plain reference, and an empty element, or one v of
+  // plain text closed at once by the cell. False, with nothing taken, for
+  // anything else (or bytes that end first): ReadCell's general scan then
+  // reads it.
+  bool ReadCommonCell(const char*& AP, const char* AEnd);
   // The content of an is element (AP past its name) of one t element, or
   // none, into ACell.
   TStatus ReadInlineText(const char*& AP, const char* AEnd, TXLSXRawCell& ACell);
@@ -85,6 +121,15 @@ private:
   // The tags with the prefix the sheetData element was written with.
   std::string FRowOpen, FRowClose, FCellOpen, FCellClose, FValueOpen, FValueClose;
   std::string FInlineOpen, FInlineClose, FTextOpen, FTextClose;
+  // A tag of the common cell, compared as one word where it fits in one.
+  struct TCommonTag {
+    std::string Text;
+    uint64_t Word = 0, Mask = 0;  // Text's bytes as read from memory; 0: longer than a word
+    void Set(std::string AText);
+    bool At(const char* AP, const char* AEnd) const;
+  };
+  // "<c", "<v>", "</v></c>" and "</c>" with that prefix.
+  TCommonTag FCellStart, FValueStart, FValueEnd, FCellEnd;
   // "xml:space" is reported as written (no declaration maps its prefix).
   bool FSpaceAsWritten = false;
   // Attribute names met that the elements do not declare, what was
