@@ -120,6 +120,59 @@ TEST_F(MMU, RunOf127SplitsBothWhenAppendedAndWhenRebuilt) {
   Walk();
 }
 
+// Append (what a reader filling a row left to right goes through) writes
+// the bytes AllocMem writes for the same items, whether it takes its short
+// way (the next position, room in the buffer, the row last in it) or not.
+TEST_F(MMU, AppendWritesWhatAllocWrites) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int32_t, uint8_t>> Items;  // position, code; the first one is allocated
+    bool RowBehind;                                   // another row's vector lies behind the row
+  };
+  std::vector<std::pair<int32_t, uint8_t>> alternating, sameCode, widening;
+  for (int32_t i = 0; i < 300; ++i) alternating.emplace_back(i, i % 2 ? 8 : 3);
+  for (int32_t i = 0; i < 260; ++i) sameCode.emplace_back(i, 2);
+  for (int32_t i = 0; i < 40; ++i) widening.emplace_back(i * 3, 72);
+  const TCase cases[] = {
+      {"joins a run", {{0, 2}, {1, 2}, {2, 2}}, false},
+      {"a different code starts a run", {{0, 2}, {1, 3}, {2, 2}, {3, 8}}, false},
+      {"gaps of 1, 127 and 128", {{0, 2}, {2, 2}, {130, 2}, {259, 3}, {260, 3}}, false},
+      {"runs split at 127", sameCode, false},
+      {"codes alternating as the buffer grows", alternating, false},
+      {"items with gaps as the buffer grows", widening, false},
+      {"the row moves behind the next one first", {{0, 3}, {1, 3}, {2, 8}, {3, 8}, {5, 2}}, true},
+      {"the last position", {{16382, 2}, {16383, 2}}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    M.FreeVectors(0, XLS_MMU_BLOCKROWS - 1);
+    for (const auto& [pos, code] : c.Items) Put(0, pos, code, static_cast<uint8_t>(pos));
+    if (c.RowBehind) {
+      // Row headers made ahead of their cells, as a reader gets them.
+      M.NewVector(1);
+      M.NewVector(2);
+    }
+    bool first = true;
+    for (const auto& [pos, code] : c.Items) {
+      uint8_t* p;
+      if (first) {
+        p = M.AllocMem(1, pos, code);
+        first = false;
+      } else {
+        ASSERT_TRUE(M.CanAppend(1, pos)) << pos;
+        p = M.Append(pos, code);
+      }
+      std::memset(p, static_cast<uint8_t>(pos), static_cast<size_t>(M.XLateSize(code)));
+    }
+    const TVec alloc = Vec(0), append = Vec(1);
+    EXPECT_EQ(append.Count, alloc.Count);
+    EXPECT_EQ(append.EqOffs, alloc.EqOffs);
+    EXPECT_EQ(append.Runs, alloc.Runs);
+    EXPECT_TRUE(append.HeaderKept);
+    Walk();
+  }
+}
+
 TEST_F(MMU, AllocInsideARowRewritesItAndKeepsTheHeader) {
   Put(0, 0, 2, 0xAA);
   Put(0, 5, 8, 0xBB);

@@ -354,7 +354,18 @@ void TXLSReadII::ReadPlainRecords() {
     FCurrRule = plan.Rule;
     try {
       if (plan.Note == nkCells && CurrRecs) FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
-      Dispatch(plan.Action);
+      if (plan.Action == braModel && (id == kRecLABELSST || id == kRecNUMBER || id == kRecRK)) {
+        // The cells of most sheets, straight to their readers: what
+        // Dispatch and the record switches come to for them.
+        FCurrAction = braModel;
+        InsertRecord = false;
+        if (id == kRecLABELSST)
+          DoLABELSST();
+        else
+          DoCell();
+      } else {
+        Dispatch(plan.Action);
+      }
     } catch (const EXLSReadError&) {
       throw;
     } catch (const std::exception& e) {

@@ -156,9 +156,37 @@ int32_t TXLSCellMMU::KeepStyle(const TXLSCellItem& ACell, int32_t AStyle) const 
 
 uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t AStyle, int32_t AExSize,
                               TXLSCellItem* AItem) {
+  const size_t block = static_cast<size_t>(ARow >> kBlockShift);
+  const TXc12XFs& xfs = FStyles->XFs();
+  if (AExSize < 0 && static_cast<uint32_t>(ACol) <= XLS_MAXCOL && static_cast<uint32_t>(ARow) <= XLS_MAXROW &&
+      block < FBlocks.size() && FBlocks[block].get() == FBlockManager->Block() &&
+      FBlockManager->CanAppend(ARow & 0xFF, ACol) && static_cast<uint32_t>(AStyle) <= 0xFFFF &&
+      AStyle < xfs.Count()) {
+    // Behind the last cell appended to this row, with nothing changed
+    // since (a reader filling a row left to right): the row exists and no
+    // cell is replaced. The use of the format is counted once the cell is
+    // placed, so a failure has nothing to give back; an empty slot goes
+    // the general way, which raises.
+    if (TXc12XF* xf = xfs.Items(AStyle)) {
+      const bool hasXF = AStyle != 0 || ACode == xccBlank;
+      const uint8_t xl = static_cast<uint8_t>(ACode | (hasXF ? XLS_XLATE_XF : 0));
+      uint8_t* p = FBlockManager->Append(ACol, xl);
+      FXFEditor->UseStyle(xf);
+      TXLSCellItemView v(TXLSCellItem{xl, p, 0}, 0);
+      if (hasXF) v.SetStyle(static_cast<uint16_t>(AStyle));
+      if (AItem) *AItem = TXLSCellItem{xl, p, Generation()};
+      return p + v.ValueOffset();
+    }
+  }
+  return PlaceItem(ACol, ARow, ACode, AStyle, AExSize, AItem);
+}
+
+[[gnu::noinline]] uint8_t* TXLSCellMMU::PlaceItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t AStyle,
+                                                  int32_t AExSize, TXLSCellItem* AItem) {
   if (static_cast<uint32_t>(ACol) > XLS_MAXCOL || static_cast<uint32_t>(ARow) > XLS_MAXROW) CheckCell(ACol, ARow);
   const bool hasXF = AStyle != 0 || ACode == xccBlank;
   const uint8_t xl = static_cast<uint8_t>(ACode | (hasXF ? XLS_XLATE_XF : 0));
+  const int32_t vec = ARow & 0xFF;
   UseStyle(AStyle);
   uint8_t* p;
   int32_t oldStyle = -1;
@@ -172,32 +200,22 @@ uint8_t* TXLSCellMMU::PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t
     if (rowStyleUsed) FreeStyleQuietly(0);
     FreeStyleQuietly(AStyle);
   });
-  const int32_t vec = ARow & 0xFF;
-  const size_t block = static_cast<size_t>(ARow >> kBlockShift);
-  if (AExSize < 0 && block < FBlocks.size() && FBlocks[block].get() == FBlockManager->Block() &&
-      FBlockManager->CanAppend(vec, ACol)) {
-    // Behind the last cell appended to this row, with nothing changed
-    // since (a reader filling a row left to right): the row exists and no
-    // cell is replaced.
-    p = FBlockManager->Append(ACol, xl);
-  } else {
-    SelectBlockForWrite(ARow);
-    const int32_t count = FBlockManager->VectorItemCount(vec);
-    if (count >= 0) {
-      uint8_t oxl = 0;
-      // A cell after the row's last one replaces nothing: no lookup.
-      if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
-        const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
-        oldStyle = ov.Style();
-        if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
-          oldString = static_cast<int32_t>(ov.StringIndex());
-      }
-    } else {
-      UseStyle(0);
-      rowStyleUsed = true;
+  SelectBlockForWrite(ARow);
+  const int32_t count = FBlockManager->VectorItemCount(vec);
+  if (count >= 0) {
+    uint8_t oxl = 0;
+    // A cell after the row's last one replaces nothing: no lookup.
+    if (uint8_t* old = ACol < count ? FBlockManager->GetMem(vec, ACol, oxl) : nullptr) {
+      const TXLSCellItemView ov(TXLSCellItem{oxl, old, 0}, 0);
+      oldStyle = ov.Style();
+      if (!ov.IsExtended() && (ov.Code() == xccSST16 || ov.Code() == xccSST32))
+        oldString = static_cast<int32_t>(ov.StringIndex());
     }
-    p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
+  } else {
+    UseStyle(0);
+    rowStyleUsed = true;
   }
+  p = AExSize >= 0 ? FBlockManager->AllocMemEx(vec, ACol, xl, AExSize) : FBlockManager->AllocMem(vec, ACol, xl);
   undoUses.Dismiss();
   TXLSCellItemView v(TXLSCellItem{AExSize >= 0 ? xl | XLS_XLATE_EXTENDED : xl, p, 0}, 0);
   if (hasXF) v.SetStyle(static_cast<uint16_t>(AStyle));

@@ -359,6 +359,10 @@ private:
   // value address; AItem receives the item.
   uint8_t* PutItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t AStyle, int32_t AExSize = -1,
                    TXLSCellItem* AItem = nullptr);
+  // PutItem's way for everything but a cell behind the last one appended
+  // to its row: a new row, a gap, an extended item, a replaced cell.
+  uint8_t* PlaceItem(int32_t ACol, int32_t ARow, uint8_t ACode, int32_t AStyle, int32_t AExSize,
+                     TXLSCellItem* AItem);
   void PutString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AIndex);
   // The XF of an existing cell when not 0, else AStyle.
   int32_t KeepStyle(const TXLSCellItem& ACell, int32_t AStyle) const;

@@ -604,7 +604,7 @@ void TXLSMMUBlockManager::MoveCursorVectorToEnd() {
   b.VectorsOffs[static_cast<size_t>(FAppend.Vector)] = FAppend.Offs;
 }
 
-uint8_t* TXLSMMUBlockManager::Append(int32_t AItem, uint8_t AXLate) {
+uint8_t* TXLSMMUBlockManager::AppendAny(int32_t AItem, uint8_t AXLate) {
   if (AItem < 0 || AItem >= XLS_MMU_MAXITEMS || (AXLate & 0x80)) throw EXLSMMUError("Item position out of range");
   TXLSMMUBlock& b = *FBlock;
   const int32_t size = FXLateSize[AXLate];

@@ -275,8 +275,36 @@ public:
   }
   // A new normal item behind the vector's last one (after CanAppend only):
   // the address of its bytes, which the caller writes. The bytes written
-  // are those Alloc writes.
-  uint8_t* Append(int32_t AItem, uint8_t AXLate);
+  // are those Alloc writes. In line for the next position of a vector that
+  // ends the buffer, with room behind it: a reader's cells one by one.
+  uint8_t* Append(int32_t AItem, uint8_t AXLate) {
+    TXLSMMUBlock& b = *FBlock;
+    if (AItem != FAppend.Count || AItem == 0 || AItem >= XLS_MMU_MAXITEMS || (AXLate & 0x80) ||
+        FAppend.Offs + FAppend.Size != b.MemSize)
+      return AppendAny(AItem, AXLate);
+    uint8_t* v = b.Memory + FAppend.Offs;
+    uint8_t* run = v + LoadLE32(v + 2);
+    const int32_t size = FXLateSize[AXLate];
+    const bool join = run[0] < 127 && run[1] == AXLate;
+    const int32_t add = join ? size : 2 + size;
+    if (b.MemSize + add > b.AllocSize) return AppendAny(AItem, AXLate);
+    uint8_t* p = v + FAppend.Size;
+    b.MemSize += add;
+    if (join) {
+      ++run[0];
+    } else {
+      StoreLE32(v + 2, static_cast<uint32_t>(p - v));
+      p[0] = 1;
+      p[1] = AXLate;
+      p += 2;
+    }
+    StoreLE16(v, static_cast<uint16_t>(AItem + 1));
+    FAppend.Count = AItem + 1;
+    FAppend.Size += add;
+    Touch();
+    FAppend.Gen = FGeneration;
+    return p;
+  }
 
   // Bytes of a vector (its memory size).
   int32_t VectorSize(const uint8_t* AVector) const;
@@ -306,6 +334,8 @@ private:
   void Touch() {
     if (++FGeneration == 0) FGeneration = 1;
   }
+  // Append for any position behind the vector's last item.
+  uint8_t* AppendAny(int32_t AItem, uint8_t AXLate);
   // Leaves the append cursor on the current vector, just appended to.
   void NoteAppend(uint8_t* AVector);
   // Moves the cursor's vector behind every other one in the buffer, so that

@@ -141,26 +141,7 @@ TXc12XF* TXc12XFEditor::StyleXF(int32_t AIndex) const {
   return xf;
 }
 
-void TXc12XFEditor::CountStyle(TXc12XF* AXF, int32_t ADelta) {
-  if (AXF == nullptr) return;
-  // Once per cell stored or freed: the five counts by hand, without a list
-  // of them to walk.
-  const auto count = [ADelta](TXLSStyleObject* AItem) {
-    if (AItem == nullptr) return;
-    if (ADelta > 0)
-      AItem->IncRefCount();
-    else
-      AItem->DecRefCount();
-  };
-  count(AXF);
-  count(AXF->NumFmt());
-  count(AXF->Font());
-  count(AXF->Fill());
-  count(AXF->Border());
-}
-
 void TXc12XFEditor::UseStyle(int32_t AIndex) { CountStyle(CellXF(AIndex), 1); }
-void TXc12XFEditor::UseStyle(TXc12XF* AXF) { CountStyle(AXF, 1); }
 void TXc12XFEditor::UseStyleStyle(int32_t AIndex) { CountStyle(StyleXF(AIndex), 1); }
 
 TXc12XF* TXc12XFEditor::UseDefault() {
@@ -170,7 +151,6 @@ TXc12XF* TXc12XFEditor::UseDefault() {
 }
 
 void TXc12XFEditor::FreeStyle(int32_t AIndex) { CountStyle(CellXF(AIndex), -1); }
-void TXc12XFEditor::FreeStyle(TXc12XF* AXF) { CountStyle(AXF, -1); }
 void TXc12XFEditor::DecStyle(int32_t AIndex) { CountStyle(CellXF(AIndex), -1); }
 
 void TXc12XFEditor::UseFont(TXc12Font* AFont) {

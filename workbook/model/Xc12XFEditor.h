@@ -44,14 +44,14 @@ public:
   // One more use of a cell format and of its four parts. An index outside
   // the list or at an empty slot raises EListError.
   void UseStyle(int32_t AIndex);
-  void UseStyle(TXc12XF* AXF);
+  void UseStyle(TXc12XF* AXF) { CountStyle(AXF, 1); }
   // The same for a style format.
   void UseStyleStyle(int32_t AIndex);
   // UseStyle on the default format, which it answers.
   TXc12XF* UseDefault();
   // One use less of the format and its four parts.
   void FreeStyle(int32_t AIndex);
-  void FreeStyle(TXc12XF* AXF);
+  void FreeStyle(TXc12XF* AXF) { CountStyle(AXF, -1); }
   void DecStyle(int32_t AIndex);
 
   void UseFont(TXc12Font* AFont);
@@ -133,7 +133,23 @@ private:
   void SetProtection(TXc12CellProtection AItem, bool AValue);
   TXc12XF* CellXF(int32_t AIndex) const;
   TXc12XF* StyleXF(int32_t AIndex) const;
-  static void CountStyle(TXc12XF* AXF, int32_t ADelta);
+  // Once per cell stored or freed, in line: the five counts by hand,
+  // without a list of them to walk.
+  static void CountStyle(TXc12XF* AXF, int32_t ADelta) {
+    if (AXF == nullptr) return;
+    const auto count = [ADelta](TXLSStyleObject* AItem) {
+      if (AItem == nullptr) return;
+      if (ADelta > 0)
+        AItem->IncRefCount();
+      else
+        AItem->DecRefCount();
+    };
+    count(AXF);
+    count(AXF->NumFmt());
+    count(AXF->Font());
+    count(AXF->Fill());
+    count(AXF->Border());
+  }
   bool FontReferenced(const TXc12Font* AFont) const;
 
   TXc12DataStyleSheet* FStyles;
