@@ -354,18 +354,7 @@ void TXLSReadII::ReadPlainRecords() {
     FCurrRule = plan.Rule;
     try {
       if (plan.Note == nkCells && CurrRecs) FXLS->Originals().NoteCells(FCurrSheet, CurrRecs->Count());
-      if (plan.Action == braModel && (id == kRecLABELSST || id == kRecNUMBER || id == kRecRK)) {
-        // The cells of most sheets, straight to their readers: what
-        // Dispatch and the record switches come to for them.
-        FCurrAction = braModel;
-        InsertRecord = false;
-        if (id == kRecLABELSST)
-          DoLABELSST();
-        else
-          DoCell();
-      } else {
-        Dispatch(plan.Action);
-      }
+      Dispatch(plan.Action);
     } catch (const EXLSReadError&) {
       throw;
     } catch (const std::exception& e) {
@@ -419,6 +408,17 @@ inline void TXLSReadII::Dispatch(TBIFFReadAction AAction) {
       if (FCurrRule && FCurrRule->Scope == brsBody) HandleRecord();
       break;
     case braModelKeep: InsertRecord = true; HandleRecord(); break;
+    case braModel:
+      InsertRecord = false;
+      // The cells of most sheets, straight to their readers: what the
+      // record switches come to for them.
+      if (Header.RecID == kRecLABELSST)
+        DoLABELSST();
+      else if (Header.RecID == kRecNUMBER || Header.RecID == kRecRK)
+        DoCell();
+      else
+        HandleRecord();
+      break;
     default: InsertRecord = false; HandleRecord(); break;
   }
   if (InsertRecord) KeepRaw();

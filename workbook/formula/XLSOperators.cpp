@@ -194,15 +194,8 @@ void TValueStack::OpFloat(uint8_t AOperator) {
   TXLSFormulaValue& left = Peek(1);
   double a = 0.0, b = 0.0;
   TXc12CellError errorA = errUnknown, errorB = errUnknown;
-  // A number, plain or read from a cell, is taken as it is.
-  auto asFloat = [this](const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) {
-    if ((AValue.RefType == xfrtNone || AValue.RefType == xfrtRef) && AValue.ValType == xfvtFloat)
-      ANumber = AValue.vFloat;
-    else
-      ValueAsFloat(AValue, ANumber, AError);
-  };
-  asFloat(left, a, errorA);
-  asFloat(Peek(0), b, errorB);
+  ValueAsFloat(left, a, errorA);
+  ValueAsFloat(Peek(0), b, errorB);
   --FTop;
   if (errorA != errUnknown) {
     left = TXLSFormulaValue::Error(errorA);

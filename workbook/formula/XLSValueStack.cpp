@@ -805,7 +805,7 @@ bool TValueStack::ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, dou
   }
 }
 
-bool TValueStack::ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const {
+bool TValueStack::AnyValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const {
   ANumber = 0.0;
   AError = errUnknown;
   // A plain value or a cell is its own scalar: no copy is needed.

@@ -258,7 +258,15 @@ public:
   // wherever the formula is; #VALUE! without one), an array for its first
   // element, an area list for #VALUE!.
   // True when the value is not empty.
-  bool ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
+  bool ValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const {
+    // A number, plain or read from a cell, as it stands: the common case.
+    if ((AValue.RefType == xfrtNone || AValue.RefType == xfrtRef) && AValue.ValType == xfvtFloat) {
+      ANumber = AValue.vFloat;
+      AError = errUnknown;
+      return true;
+    }
+    return AnyValueAsFloat(AValue, ANumber, AError);
+  }
   TXc12CellError ValueAsBoolean(const TXLSFormulaValue& AValue, bool& ABool) const;
   TXc12CellError ValueAsString(const TXLSFormulaValue& AValue, std::u16string& AText) const;
   TXc12CellError ValueError(const TXLSFormulaValue& AValue) const;
@@ -299,6 +307,8 @@ private:
   // value is needed: an area its intersection cell, an array its first
   // element; false with the error (#VALUE!) when there is none.
   bool ScalarOf(const TXLSFormulaValue& AValue, TXLSFormulaValue& AScalar, TXc12CellError& AError) const;
+  // ValueAsFloat of any value.
+  bool AnyValueAsFloat(const TXLSFormulaValue& AValue, double& ANumber, TXc12CellError& AError) const;
   // A plain value as a number: ValueAsFloat's table, texts read as dates
   // too when ADates is set.
   bool ScalarAsFloat(const TXLSFormulaValue& AValue, bool ADates, double& ANumber, TXc12CellError& AError) const;

@@ -418,12 +418,9 @@ std::u16string TXLSCellMMU::GetFormula(int32_t ACol, int32_t ARow) { return GetF
 
 int32_t TXLSCellMMU::GetFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs) const {
   if (!IsFormula(ACell)) throw EXLSMMUError("Cell is not formula");
-  uint8_t form = 0;
-  uint16_t length = 0;
-  const uint8_t* data = View(ACell).FormulaPart(form, length);
-  if (form != XLS_FMLA_COMPILED) throw EXLSMMUError("Formula is not compiled");
-  APtgs = data;
-  return length;
+  int32_t size = 0;
+  if (!CompiledFormulaPtgs(ACell, APtgs, size)) throw EXLSMMUError("Formula is not compiled");
+  return size;
 }
 
 bool TXLSCellMMU::CompiledFormulaPtgs(const TXLSCellItem& ACell, const TXLSPtgs*& APtgs, int32_t& ASize) const {

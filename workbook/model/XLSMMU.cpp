@@ -623,24 +623,9 @@ uint8_t* TXLSMMUBlockManager::AppendAny(int32_t AItem, uint8_t AXLate) {
   // rows behind it on every cell.
   if (FAppend.Offs + FAppend.Size != b.MemSize) MoveCursorVectorToEnd();
   uint8_t* v = b.Memory + FAppend.Offs;
-  uint8_t* p = v + FAppend.Size;
-  b.MemSize += add;
   // The bytes Alloc writes for an item behind the last one.
-  if (join) {
-    ++v[eq];
-  } else {
-    p = WriteGap(p, AItem - count);
-    StoreLE32(v + 2, static_cast<uint32_t>(p - v));
-    p[0] = 1;
-    p[1] = AXLate;
-    p += 2;
-  }
-  StoreLE16(v, static_cast<uint16_t>(AItem + 1));
-  FAppend.Count = AItem + 1;
-  FAppend.Size += add;
-  Touch();
-  FAppend.Gen = FGeneration;
-  return p;
+  if (join) return WriteAppended(v, v + FAppend.Size, v + eq, AItem, AXLate, add);
+  return WriteAppended(v, WriteGap(v + FAppend.Size, AItem - count), nullptr, AItem, AXLate, add);
 }
 
 uint8_t* TXLSMMUBlockManager::AppendVector(int32_t ASize) {

@@ -288,22 +288,7 @@ public:
     const bool join = run[0] < 127 && run[1] == AXLate;
     const int32_t add = join ? size : 2 + size;
     if (b.MemSize + add > b.AllocSize) return AppendAny(AItem, AXLate);
-    uint8_t* p = v + FAppend.Size;
-    b.MemSize += add;
-    if (join) {
-      ++run[0];
-    } else {
-      StoreLE32(v + 2, static_cast<uint32_t>(p - v));
-      p[0] = 1;
-      p[1] = AXLate;
-      p += 2;
-    }
-    StoreLE16(v, static_cast<uint16_t>(AItem + 1));
-    FAppend.Count = AItem + 1;
-    FAppend.Size += add;
-    Touch();
-    FAppend.Gen = FGeneration;
-    return p;
+    return WriteAppended(v, v + FAppend.Size, join ? run : nullptr, AItem, AXLate, add);
   }
 
   // Bytes of a vector (its memory size).
@@ -333,6 +318,28 @@ private:
   // 0 is never a generation: it marks detached copies of items.
   void Touch() {
     if (++FGeneration == 0) FGeneration = 1;
+  }
+  // The end of an append: the item AItem written at AP, the end of the
+  // cursor's vector AVector (after the gap before it), as one more of the
+  // last run AJoinRun or, without one, as a new run; AAdd bytes in all,
+  // room for them made. Answers the address of the item's bytes.
+  uint8_t* WriteAppended(uint8_t* AVector, uint8_t* AP, uint8_t* AJoinRun, int32_t AItem, uint8_t AXLate,
+                         int32_t AAdd) {
+    FBlock->MemSize += AAdd;
+    if (AJoinRun) {
+      ++AJoinRun[0];
+    } else {
+      StoreLE32(AVector + 2, static_cast<uint32_t>(AP - AVector));
+      AP[0] = 1;
+      AP[1] = AXLate;
+      AP += 2;
+    }
+    StoreLE16(AVector, static_cast<uint16_t>(AItem + 1));
+    FAppend.Count = AItem + 1;
+    FAppend.Size += AAdd;
+    Touch();
+    FAppend.Gen = FGeneration;
+    return AP;
   }
   // Append for any position behind the vector's last item.
   uint8_t* AppendAny(int32_t AItem, uint8_t AXLate);
