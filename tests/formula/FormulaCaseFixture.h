@@ -15,6 +15,15 @@
 
 namespace xls::test {
 
+// Puts the formula AText into ACell of the first sheet, compiled with no
+// cached value, for a calculation to compute.
+inline void PutFormula(TEvalTestWorkbook& ABook, TXLSFormulaHandler& AHandler, const char16_t* ACell,
+                       const char16_t* AText) {
+  std::vector<TXLSPtgs> code;
+  ASSERT_GT(AHandler.EncodeFormula(AText, code, 0, -1, -1, true), 0) << U8(AText);
+  ABook.FormulaPtgs(ACell, code, 0);
+}
+
 struct TFormulaCase {
   const char16_t* Formula;
   const char16_t* Cell;  // where the formula stands

@@ -135,9 +135,7 @@ TEST(KeptOrderStatistics, CalculationsSeeTheRangeAsEdited) {
   test::TEvalTestWorkbook book;
   TXLSFormulaHandler handler(book.Manager);
   const auto formula = [&](const char16_t* ACell, const char16_t* AText) {
-    std::vector<TXLSPtgs> code;
-    ASSERT_GT(handler.EncodeFormula(AText, code, 0, -1, -1, true), 0);
-    book.FormulaPtgs(ACell, code, 0);
+    test::PutFormula(book, handler, ACell, AText);
   };
   const double numbers[] = {4, 1, 3, 5, 2, 10};
   for (int32_t row = 0; row < 6; ++row) book.Cells().StoreFloat(0, row, 0, numbers[row]);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FormulaCaseFixture.h"
 #include "support/CachedValues.h"
 #include "workbook/formula/XLSFormulaHandler.h"
+#include "workbook/formula/XLSValueStack.h"
 
 namespace xls {
 namespace {
@@ -512,6 +515,147 @@ TEST_F(TSumProductOfAreas, AreasGiveWhatElementByElementGives) {
       {u"SUMPRODUCT(A3,B3)", u"F9", "#VALUE!"},
       {u"SUMPRODUCT(A4,B4)", u"F9", "0"},
   });
+}
+
+// SUMPRODUCT over areas of a block or more, inside a calculation, reads
+// each area of constants from its numbers laid out for the calculation;
+// areas holding a formula or an error are walked. Either way the sum must
+// be the walk's, bit for bit.
+// Rows 1..6000: P numbers with a text (P100), TRUE (P200), a blank (P300)
+// and no cell (P400); Q numbers; R numbers in rows 1..5000 only; Y numbers
+// with #N/A (Y3000) before #DIV/0! (Y4000); Z numbers with a formula whose
+// result is 4 (Z10). S1:U2000 ±1E+20, 1, the row, V1:X2000 1 (reading
+// order matters). Sheet2 A1:A6000 numbers.
+struct TKeptSumProductAreas : test::TFormulaCaseFixture {
+  TKeptSumProductAreas() {
+    for (int32_t row = 1; row <= 6000; ++row) {
+      const std::u16string at = U16(std::to_string(row));
+      if (row != 400) Book.Num(u"P" + at, static_cast<double>((row * 37) % 101 - 50) / 4.0);
+      Book.Num(u"Q" + at, row % 7 + 0.25);
+      if (row <= 5000) Book.Num(u"R" + at, row % 3 + 0.1);
+      Book.Num(u"Y" + at, row % 5);
+      Book.Num(u"Z" + at, row % 11 - 5);
+      Book.Num(u"A" + at, row % 13 * 0.5, 1);
+      if (row <= 2000) {
+        Book.Num(u"S" + at, row % 2 ? 1e20 : -1e20);
+        Book.Num(u"T" + at, 1);
+        Book.Num(u"U" + at, row);
+        for (const char16_t* col : {u"V", u"W", u"X"}) Book.Num(col + at, 1);
+      }
+    }
+    Book.Str(u"P100", u"t");
+    Book.Bool(u"P200", true);
+    Book.Blank(u"P300");
+    Book.Err(u"Y3000", errNA);
+    Book.Err(u"Y4000", errDiv0);
+    Book.FormulaNum(u"Z10", 4);
+  }
+
+  TValueStack& Stack() { return Handler.Evaluator().Stack(); }
+
+  TXLSFormulaValue Value(const std::u16string& AFormula) {
+    const std::vector<TXLSPtgs> code = Compile(AFormula.c_str(), 0, 0);
+    return Handler.EvaluateFormula(0, 0, 0, code.data(), static_cast<int32_t>(code.size()));
+  }
+  // The answer with the calculation's kept areas (a fresh set), and with
+  // none: the walk.
+  TXLSFormulaValue Kept(const std::u16string& AFormula) {
+    Stack().SetRangeIndexing(false);
+    Stack().SetRangeIndexing(true);
+    return Value(AFormula);
+  }
+  TXLSFormulaValue Walked(const std::u16string& AFormula) {
+    Stack().SetRangeIndexing(false);
+    return Value(AFormula);
+  }
+};
+
+TEST_F(TKeptSumProductAreas, KeptAreasSumAsTheWalkDoes) {
+  const struct {
+    const char16_t* Formula;
+    const char* Expected;  // the value to 15 digits, or the error
+    // The element-by-element loop checked too: only for areas within the
+    // rows the sheet uses (beside a computed array an area is cut to them).
+    bool Elements = true;
+  } cases[] = {
+      // Texts, Booleans, blanks and missing cells count as 0.
+      {u"SUMPRODUCT(P1:P6000,Q1:Q6000)", nullptr},
+      {u"SUMPRODUCT(P1:P6000,Q1:Q6000,Q1:Q6000)", nullptr},
+      {u"SUMPRODUCT(Q1:Q6000)", nullptr},
+      // A formula among the constants: that area walked, the others kept.
+      {u"SUMPRODUCT(P1:P6000,Z1:Z6000,Q1:Q6000)", nullptr},
+      // The first error in reading order, whichever area holds it.
+      {u"SUMPRODUCT(P1:P6000,Y1:Y6000)", "#N/A"},
+      {u"SUMPRODUCT(Y2:Y6000,Z1:Z5999)", "#N/A"},
+      // Areas of unequal stored lengths, past the rows the sheet uses, whole
+      // columns, shifted, on another sheet.
+      {u"SUMPRODUCT(Q1:Q6000,R1:R6000)", nullptr},
+      {u"SUMPRODUCT(R1:R9000,Q1:Q9000)", nullptr, false},
+      {u"SUMPRODUCT(P:P,Q:Q)", nullptr, false},
+      {u"SUMPRODUCT(Q3001:Q9000,P3001:P9000)", nullptr, false},
+      {u"SUMPRODUCT(P2:P6000,Q1:Q5999)", nullptr},
+      {u"SUMPRODUCT(Q1:Q6000,Sheet2!A1:A6000)", nullptr},
+      // Three columns a row: ±1E+20 cancel only when added in reading order.
+      {u"SUMPRODUCT(S1:U2000,V1:X2000)", "2001"},
+  };
+  for (const auto& c : cases) {
+    const TXLSFormulaValue kept = Kept(c.Formula), walked = Walked(c.Formula);
+    EXPECT_EQ(kept.ValType, walked.ValType) << U8(c.Formula);
+    if (kept.ValType == xfvtFloat && walked.ValType == xfvtFloat) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(kept.vFloat), std::bit_cast<uint64_t>(walked.vFloat))
+          << U8(c.Formula) << ": " << kept.vFloat << " against " << walked.vFloat;
+    }
+    if (c.Expected) {
+      EXPECT_EQ(test::CachedValueText(kept), c.Expected) << U8(c.Formula);
+    }
+    if (!c.Elements) continue;
+    // The element-by-element loop (an array of ones added) agrees.
+    const std::u16string formula(c.Formula);
+    const std::u16string first = formula.substr(11, formula.find_first_of(u",)", 11) - 11);
+    const std::u16string general =
+        formula.substr(0, formula.size() - 1) + u",ROW(" + first + u")*0+COLUMN(" + first + u")*0+1)";
+    EXPECT_EQ(test::CachedValueText(Kept(general)), test::CachedValueText(kept)) << U8(general);
+  }
+}
+
+// Formulas over the same areas calculated as a workbook: the constants
+// edited between calculations, then a formula put into an area whose value
+// changes in the calculation that reads it.
+TEST(KeptSumProductAreas, CalculationsSeeTheAreasAsEdited) {
+  test::TEvalTestWorkbook book;
+  TXLSFormulaHandler handler(book.Manager);
+  const auto formula = [&](const char16_t* ACell, const char16_t* AText) {
+    test::PutFormula(book, handler, ACell, AText);
+  };
+  for (int32_t row = 0; row < 5000; ++row) {
+    book.Cells().StoreFloat(0, row, 0, 1);
+    book.Cells().StoreFloat(1, row, 0, 2);
+  }
+  const char16_t* cells[] = {u"C1", u"C2", u"C3"};
+  for (const char16_t* cell : cells) formula(cell, u"SUMPRODUCT(A1:A5000,B1:B5000)");
+  const auto results = [&] {
+    std::vector<std::string> texts;
+    for (int32_t row = 0; row < 3; ++row) {
+      TXLSFormulaValue v;
+      ReadCellValue(&book.Cells(), 2, row, v);
+      texts.push_back(test::CachedValueText(v));
+    }
+    return texts;
+  };
+  handler.Calculate();
+  EXPECT_EQ(results(), std::vector<std::string>(3, "10000"));
+  book.Num(u"A10", 3);
+  handler.Calculate();
+  EXPECT_EQ(results(), std::vector<std::string>(3, "10004"));
+  // A20 a formula, =E1*10, its stored value stale until calculated.
+  book.Num(u"E1", 7);
+  formula(u"A20", u"E1*10");
+  handler.Calculate();
+  EXPECT_EQ(results(), std::vector<std::string>(3, "10142"));
+  book.Num(u"E1", 0);
+  handler.Calculate();
+  EXPECT_EQ(results(), std::vector<std::string>(3, "10002"));
+  EXPECT_EQ(handler.Evaluator().Stack().RangeIndexes(), nullptr);
 }
 
 TEST_F(TMathFunctions, PairedSumsOfSquares) {

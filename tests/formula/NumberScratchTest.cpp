@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "EvalTestWorkbook.h"
+#include "FormulaCaseFixture.h"
 #include "workbook/formula/XLSFormulaHandler.h"
 #include "workbook/formula/XLSNumberScratch.h"
 #include "workbook/formula/XLSValueStack.h"
@@ -77,9 +77,7 @@ TEST(NumberScratch, CalculationKeepsNoLargeListAfterwards) {
   TXLSFormulaHandler handler(book.Manager);
   for (int32_t row = 0; row < kRows; ++row) book.Cells().StoreFloat(0, row, 0, row + 1);
   const auto formula = [&](const char16_t* ACell, const char16_t* AText) {
-    std::vector<TXLSPtgs> code;
-    ASSERT_GT(handler.EncodeFormula(AText, code, 0, -1, -1, true), 0);
-    book.FormulaPtgs(ACell, code, 0);
+    test::PutFormula(book, handler, ACell, AText);
   };
   formula(u"B1", u"MEDIAN(A1:A300000)");
   formula(u"B2", u"MEDIAN(A1:A3)");

@@ -306,13 +306,6 @@ int32_t FindSorted(const TLookupVector& AVector, const TXLSFormulaValue& AValue,
   return best;
 }
 
-// The indexes of the ranges a calculation searches again, for a search in
-// this call: none inside a nested evaluation (a data table's runs change
-// cells that are constants otherwise).
-TXLSRangeIndexes* SearchIndexes(TXLSFuncCall& ACall) {
-  return ACall.Evaluator.Depth() <= 1 ? ACall.Stack.RangeIndexes() : nullptr;
-}
-
 // A search in a vector: type 0 exact, 1 sorted ascending, -1 sorted
 // descending.
 int32_t FindInVector(const TLookupVector& AVector, const TXLSFormulaValue& AValue, int32_t AType,
@@ -375,7 +368,7 @@ void TableLookup(TXLSFuncCall& ACall, bool AVertical) {
     return;
   }
   const TLookupVector keys = MakeVector(table, col, row, !AVertical, AVertical ? height : width);
-  const int32_t found = FindInVector(keys, value, approximate ? 1 : 0, SearchIndexes(ACall));
+  const int32_t found = FindInVector(keys, value, approximate ? 1 : 0, ACall.KeptRanges());
   if (found < 0) {
     s.Push(errNA);
     return;
@@ -739,7 +732,7 @@ void DoMatch(TXLSFuncCall& ACall) {
   if (value.ValType == xfvtString && value.vStr.find_first_of(u"*?") != std::u16string::npos) type = 0;
   const bool across = height == 1 && width > 1;
   const int32_t found =
-      FindInVector(MakeVector(array, col, row, across, across ? width : height), value, type, SearchIndexes(ACall));
+      FindInVector(MakeVector(array, col, row, across, across ? width : height), value, type, ACall.KeptRanges());
   if (found < 0)
     s.Push(errNA);
   else

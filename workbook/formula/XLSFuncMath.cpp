@@ -14,6 +14,7 @@
 
 #include "workbook/formula/XLSFormulaEvaluator.h"
 #include "workbook/formula/XLSFormulaValue.h"
+#include "workbook/formula/XLSRangeIndexes.h"
 #include "workbook/formula/XLSValueCollection.h"
 #include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSCellAreaWalk.h"
@@ -584,16 +585,68 @@ void ElementRange(const TLists& ALists, int64_t& ABegin, int64_t& AEnd) {
   }
 }
 
+// The sum in order of the products of AFrom's lists at positions ABegin to
+// AEnd (excluded), each product taken in the order of the lists; two lists
+// have their own loop. Kept out of line: inlined into the large caller,
+// the running sum was kept in memory, a store and a load per position.
+[[gnu::noinline]] double SumOfProducts(const double* A, const double* B, size_t ABegin, size_t AEnd) {
+  double sum = 0.0;
+  for (size_t i = ABegin; i < AEnd; ++i) sum += A[i] * B[i];
+  return sum;
+}
+[[gnu::noinline]] double SumOfProducts(const std::vector<const double*>& AFrom, size_t ABegin, size_t AEnd) {
+  double sum = 0.0;
+  for (size_t i = ABegin; i < AEnd; ++i) {
+    double product = AFrom[0][i];
+    for (size_t k = 1; k < AFrom.size(); ++k) product *= AFrom[k][i];
+    sum += product;
+  }
+  return sum;
+}
+
 // SUMPRODUCT of areas alone, all of one shape: the elements from ABegin to
 // AEnd (whole rows) are taken a block of rows at a time, each area's cells
 // read run by run into a block of values (a cell that is no number counts
 // as 0), multiplied position by position in the order of the arguments and
 // added in reading order: the sum the element-by-element loop makes, without
-// a search per cell. False, with ASum not to be used, when a cell holds an
-// error: the element-by-element loop then finds which error comes first.
-bool SumProductOfAreas(const std::vector<TElementList>& ALists, int64_t ABegin, int64_t AEnd, double& ASum) {
+// a search per cell. An area the calculation keeps (ACache) is read from its
+// numbers laid out in reading order, so that further formulas over the same
+// areas cost a pass over memory. False, with ASum not to be used, when a
+// cell holds an error: the element-by-element loop then finds which error
+// comes first.
+bool SumProductOfAreas(const std::vector<TElementList>& ALists, int64_t ABegin, int64_t AEnd,
+                       TXLSRangeIndexes* ACache, double& ASum) {
   const int64_t width = ALists[0].Width();
   constexpr int64_t kBlockElements = 4096;
+  std::vector<const TXLSAreaNumbers*> kept(ALists.size(), nullptr);
+  // Areas of less than a block are read as they stand: keeping them costs
+  // more than reading them again.
+  if (ACache && AEnd - ABegin >= kBlockElements)
+    for (size_t k = 0; k < ALists.size(); ++k) {
+      const TXLSFormulaValue& area = ALists[k].Value();
+      kept[k] = ACache->FindNumbers(ALists[k].Cells(), area.Col1, area.Row1, area.Col2, area.Row2);
+    }
+  if (std::all_of(kept.begin(), kept.end(), [](const TXLSAreaNumbers* A) { return A != nullptr; })) {
+    // Every area kept: one pass over the positions all of them hold, then
+    // the rest with 0 for the numbers past a list's end (an infinity times
+    // 0 is still NaN there).
+    std::vector<const double*> from(kept.size());
+    size_t held = static_cast<size_t>(AEnd);
+    for (size_t k = 0; k < kept.size(); ++k) {
+      from[k] = kept[k]->Values.Data();
+      held = std::min(held, kept[k]->Values.Size());
+    }
+    const size_t lists = from.size();
+    size_t i = static_cast<size_t>(ABegin);
+    double sum = lists == 2 ? SumOfProducts(from[0], from[1], i, held) : SumOfProducts(from, i, held);
+    for (i = std::max(i, held); i < static_cast<size_t>(AEnd); ++i) {
+      double product = 1.0;
+      for (size_t k = 0; k < lists; ++k) product *= i < kept[k]->Values.Size() ? from[k][i] : 0.0;
+      sum += product;
+    }
+    ASum = sum;
+    return true;
+  }
   const int64_t blockRows = std::max<int64_t>(1, kBlockElements / width);
   std::vector<double> products, values;
   ASum = 0.0;
@@ -601,7 +654,17 @@ bool SumProductOfAreas(const std::vector<TElementList>& ALists, int64_t ABegin, 
     const int64_t rows = std::min(blockRows, endRow - row);
     const size_t count = static_cast<size_t>(rows * width);
     products.assign(count, 1.0);
-    for (const TElementList& list : ALists) {
+    for (size_t k = 0; k < ALists.size(); ++k) {
+      const TElementList& list = ALists[k];
+      if (const TXLSAreaNumbers* numbers = kept[k]) {
+        // Its positions past the numbers held are 0.
+        const size_t first = static_cast<size_t>(row * width);
+        const size_t held = numbers->Values.Size() > first ? std::min(count, numbers->Values.Size() - first) : 0;
+        const double* from = numbers->Values.Data() + first;
+        for (size_t i = 0; i < held; ++i) products[i] *= from[i];
+        for (size_t i = held; i < count; ++i) products[i] *= 0.0;
+        continue;
+      }
       values.assign(count, 0.0);
       if (TXLSCellMMU* cells = list.Cells()) {
         const TXLSFormulaValue& area = list.Value();
@@ -655,7 +718,7 @@ void DoSumProduct(TXLSFuncCall& ACall) {
   ElementRange(lists, begin, end);
   double sum = 0.0;
   if (!single && std::all_of(lists.begin(), lists.end(), [](const TElementList& A) { return A.IsArea(); }) &&
-      SumProductOfAreas(lists, begin, end, sum)) {
+      SumProductOfAreas(lists, begin, end, ACall.KeptRanges(), sum)) {
     stack.Push(sum);
     return;
   }

@@ -46,9 +46,8 @@ bool Collect(TXLSFuncCall& ACall, bool AAll, TDynDoubleArray& AList) {
 // list the call holds, room for the sort when the area is kept now (left
 // empty).
 const TDynDoubleArray* KeptNumbers(TXLSFuncCall& ACall, const TXLSFormulaValue& AArg, TDynDoubleArray& AScratch) {
-  TXLSRangeIndexes* cache = ACall.Stack.RangeIndexes();
-  if (!cache || AArg.RefType != xfrtArea || !AArg.Cells || ACall.Evaluator.Depth() > 1 ||
-      !ACall.Stack.Iterator().TakesEveryCell())
+  TXLSRangeIndexes* cache = ACall.KeptRanges();
+  if (!cache || AArg.RefType != xfrtArea || !AArg.Cells || !ACall.Stack.Iterator().TakesEveryCell())
     return nullptr;
   const TXLSRangeIndex* index = cache->Find(AArg.Cells, AArg.Col1, AArg.Row1, AArg.Col2, AArg.Row2, &AScratch);
   AScratch.clear();  // what the sort left there

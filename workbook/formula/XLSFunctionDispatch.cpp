@@ -4,6 +4,7 @@
 
 #include "platform/Exception.h"
 #include "workbook/formula/XLSFormulaEvaluator.h"
+#include "workbook/formula/XLSValueStack.h"
 #include "workbook/model/XLSFuncIds.h"
 
 namespace xls {
@@ -69,6 +70,10 @@ void TXLSFuncTable::Add(int32_t AFuncId, TXLSFuncImpl AImpl) {
 TXLSFuncImpl TXLSFuncTable::Find(int32_t AFuncId, bool AFixed) const {
   if (AFuncId < 0 || AFuncId > XLS_FUNC_MAXID) return nullptr;
   return AFixed ? FFixed[static_cast<size_t>(AFuncId)] : FVar[static_cast<size_t>(AFuncId)];
+}
+
+TXLSRangeIndexes* TXLSFuncCall::KeptRanges() const {
+  return Evaluator.Depth() <= 1 ? Stack.RangeIndexes() : nullptr;
 }
 
 const TXLSFuncTable& XLSFuncTable() {

@@ -13,6 +13,7 @@ namespace xls {
 
 class TValueStack;
 class TXLSFormulaEvaluator;
+class TXLSRangeIndexes;
 
 // One call: the stack has had SetResult(ArgCount); the implementation reads
 // its arguments and pushes exactly one result.
@@ -21,6 +22,11 @@ struct TXLSFuncCall {
   TXLSFormulaEvaluator& Evaluator;
   int32_t FuncId;
   int32_t ArgCount;
+
+  // The ranges this calculation keeps, for a read in this call; null
+  // outside a calculation and inside a nested evaluation (a data table's
+  // runs change cells that are constants otherwise).
+  TXLSRangeIndexes* KeptRanges() const;
 };
 using TXLSFuncImpl = void (*)(TXLSFuncCall& ACall);
 

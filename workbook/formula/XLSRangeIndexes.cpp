@@ -131,6 +131,33 @@ bool BuildLookupIndex(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t
   return true;
 }
 
+// The numbers of the rectangle in reading order (see TXLSAreaNumbers);
+// false when a cell holds a formula or an error, or the positions up to
+// the last stored row exceed ABudget.
+bool BuildAreaNumbers(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                      int64_t ABudget, TXLSAreaNumbers& ANumbers) {
+  int32_t col1 = ACol1, row1 = ARow1, col2 = ACol2, row2 = ARow2;
+  if (!TValueStack::UsedPart(&ACells, col1, row1, col2, row2)) return true;
+  const int64_t width = int64_t{ACol2} - ACol1 + 1;
+  const int64_t count = (int64_t{row2} - ARow1 + 1) * width;
+  if (count > ABudget) return false;
+  ANumbers.Values.Reset(static_cast<size_t>(count));
+  double* values = ANumbers.Values.Data();
+  const auto put = [&](int32_t ACol, int32_t ARow, double AValue) {
+    values[static_cast<size_t>((int64_t{ARow} - ARow1) * width + (ACol - ACol1))] = AValue;
+  };
+  TXLSFormulaValue v;
+  TXLSCellAreaWalk walk(ACells, col1, row1, col2, row2);
+  return walk.ForEachCell(put, [&] {
+    const TXLSCellItem item = walk.Item();
+    if (ACells.IsFormula(item)) return false;
+    ReadCellItemValue(ACells, item, v);
+    if (v.ValType == xfvtError) return false;
+    if (v.ValType == xfvtFloat) put(walk.Col(), walk.Row(), v.vFloat);
+    return true;
+  });
+}
+
 }  // namespace
 
 std::u16string TXLSLookupIndex::TextKey(std::u16string_view AText) {
@@ -163,13 +190,13 @@ int32_t TXLSLookupIndex::Find(const TXLSFormulaValue& AValue) const {
 
 template <class TIndex, class TBuild>
 const TIndex* TXLSRangeIndexes::Lookup(std::map<TKey, std::unique_ptr<TIndex>>& AIndexes, const TKey& AKey,
-                                        TBuild&& ABuild) {
+                                        TBuild&& ABuild, bool AAtOnce) {
   if (FRefused.count(AKey)) return nullptr;
-  const auto found = AIndexes.find(AKey);
+  auto found = AIndexes.find(AKey);
   if (found == AIndexes.end()) {
-    if (FRanges.size() + FLookups.size() + FRefused.size() < kMaxRanges)
-      AIndexes.emplace(AKey, nullptr);  // indexed when asked for again
-    return nullptr;
+    if (FRanges.size() + FLookups.size() + FNumbers.size() + FRefused.size() >= kMaxRanges) return nullptr;
+    found = AIndexes.emplace(AKey, nullptr).first;
+    if (!AAtOnce) return nullptr;  // indexed when asked for again
   }
   if (found->second) return found->second.get();
   auto index = std::make_unique<TIndex>();
@@ -206,9 +233,23 @@ const TXLSLookupIndex* TXLSRangeIndexes::FindLookup(TXLSCellMMU* ACells, int32_t
                 });
 }
 
+const TXLSAreaNumbers* TXLSRangeIndexes::FindNumbers(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1,
+                                                      int32_t ACol2, int32_t ARow2) {
+  if (!ACells) return nullptr;
+  return Lookup(
+      FNumbers, TKey{ACells, ACol1, ARow1, ACol2, ARow2},
+      [&](int64_t ABudget, TXLSAreaNumbers& ANumbers, int64_t& AHeld) {
+        if (!BuildAreaNumbers(*ACells, ACol1, ARow1, ACol2, ARow2, ABudget, ANumbers)) return false;
+        AHeld = static_cast<int64_t>(ANumbers.Values.Size());
+        return true;
+      },
+      true);
+}
+
 void TXLSRangeIndexes::Clear() {
   FRanges.clear();
   FLookups.clear();
+  FNumbers.clear();
   FRefused.clear();
   FCells = 0;
 }

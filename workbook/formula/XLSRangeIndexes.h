@@ -7,12 +7,16 @@
 // MATCH in one row or column) keep the first position of each value. The
 // order statistics (MEDIAN, LARGE, PERCENTILE...) of one range read its
 // sorted numbers, so that each further formula over it is an index.
+// Products over whole areas (SUMPRODUCT) read an area's numbers laid out in
+// reading order, so that each further formula over it is a pass over
+// memory.
 //
 // Only ranges of constants are kept: the calculation writes formula cells
 // only, so a range without formulas keeps its values while the calculation
 // runs. The calculation turns the cache on and clears it when it ends; a
 // range is indexed the second time it is searched, so that a range searched
-// once costs nothing more.
+// once costs nothing more. An area's numbers in reading order are kept the
+// first time: laying them out costs no more than the walk that reads them.
 
 #include <cstdint>
 #include <map>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "platform/CaseMap.h"
+#include "platform/LargeBuffer.h"
 #include "workbook/formula/XLSFormulaValue.h"
 
 namespace xls {
@@ -65,6 +70,14 @@ struct TXLSLookupIndex {
   static std::u16string TextKey(std::u16string_view AText);
 };
 
+// The numbers of one rectangle in reading order, position 0 its first cell:
+// a cell that holds no number (blank, text, Boolean) counts as 0, and so do
+// the positions past Values (rows below the stored ones). Fresh zeroed
+// memory from the system: only the numbers are written.
+struct TXLSAreaNumbers {
+  TZeroedArray<double> Values;
+};
+
 class TXLSRangeIndexes {
 public:
   // The most cells all the indexes hold together; ranges beyond are walked.
@@ -82,16 +95,24 @@ public:
   // The index of the row or column ACol1..ACol2 x ARow1..ARow2 for exact
   // lookups, position 0 its first cell; nullptr as Find answers it.
   const TXLSLookupIndex* FindLookup(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // The numbers of the rectangle ACol1..ACol2 x ARow1..ARow2 in reading
+  // order; nullptr when it holds a formula or an error (the walk tells
+  // which error comes first) or when the cache is full.
+  const TXLSAreaNumbers* FindNumbers(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   void Clear();
 
 private:
   using TKey = std::tuple<const TXLSCellMMU*, int32_t, int32_t, int32_t, int32_t>;
+  // The index of AKey, built by ABuild(budget, index, cells held) the
+  // second time it is asked for (the first time with AAtOnce).
   template <class TIndex, class TBuild>
-  const TIndex* Lookup(std::map<TKey, std::unique_ptr<TIndex>>& AIndexes, const TKey& AKey, TBuild&& ABuild);
+  const TIndex* Lookup(std::map<TKey, std::unique_ptr<TIndex>>& AIndexes, const TKey& AKey, TBuild&& ABuild,
+                       bool AAtOnce = false);
 
   // Null for a rectangle asked for once.
   std::map<TKey, std::unique_ptr<TXLSRangeIndex>> FRanges;
   std::map<TKey, std::unique_ptr<TXLSLookupIndex>> FLookups;
+  std::map<TKey, std::unique_ptr<TXLSAreaNumbers>> FNumbers;
   std::set<TKey> FRefused;  // rectangles that cannot be indexed
   int64_t FCells = 0;
 };
