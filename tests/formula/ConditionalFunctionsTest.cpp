@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +212,90 @@ TEST_F(TConditionalFunctions, IndexedRangesCountAsTheWalkDoes) {
   EXPECT_EQ(cache.Find(&Book.Cells(), 0, 0, 0, 7), nullptr);  // A4 holds a formula
   stack.SetRangeIndexing(false);
   EXPECT_EQ(stack.RangeIndexes(), nullptr);
+}
+
+// Ranges of numbers a calculation reads again are read from their kept
+// numbers (the second time they are asked for) when every cell of each
+// holds a number; the answers must be the walk's, bit for bit.
+// Rows 1..3000 of Sheet1: P the row modulo 10, Q numbers with halves, R
+// quarters in rows 1..2000 only, S numbers with a text in S1500, T 10,
+// 10+1E-15 and 45293 in turn (equal within the last bits counts), U:V and
+// W:X two columns of numbers.
+TEST_F(TConditionalFunctions, KeptRangesSumAndCountAsTheWalkDoes) {
+  for (int32_t row = 1; row <= 3000; ++row) {
+    const std::u16string at = U16(std::to_string(row));
+    Book.Num(u"P" + at, row % 10);
+    Book.Num(u"Q" + at, (row * 7) % 100 + 0.5);
+    if (row <= 2000) Book.Num(u"R" + at, row * 0.25);
+    Book.Num(u"S" + at, row % 6);
+    Book.Num(u"T" + at, row % 3 == 0 ? 10 : row % 3 == 1 ? 10 + 1e-15 : 45293);
+    Book.Num(u"U" + at, row % 17);
+    Book.Num(u"V" + at, row % 19 + 0.125);
+    Book.Num(u"W" + at, row % 23);
+    Book.Num(u"X" + at, row % 29);
+  }
+  Book.Str(u"S1500", u"x");
+  const char16_t* formulas[] = {
+      u"SUMIFS(Q1:Q3000,P1:P3000,3,Q1:Q3000,\">50\")",
+      u"COUNTIFS(P1:P3000,\"<5\",T1:T3000,10)",
+      u"AVERAGEIFS(Q1:Q3000,T1:T3000,\"<>10\")",
+      u"SUMIFS(Q1:Q3000,P1:P3000,\"apple\")",
+      u"SUMIFS(Q1:Q3000,P1:P3000,\"<>apple\")",
+      u"SUMIFS(Q1:Q3000,P1:P3000,TRUE)",
+      u"SUMIFS(Q1:Q3000,P1:P3000,\"#N/A\")",
+      u"SUMIFS(Q1:Q3000,P1:P3000,\"*\")",
+      u"SUMIFS(Q1:Q3000,P1:P3000,\">=1/1/1900\")",
+      // R ends at row 2000: past it its range holds no cell.
+      u"AVERAGEIFS(R1:R3000,P1:P3000,\">=7\")",
+      u"SUMIFS(Q1:Q3000,R1:R3000,\"\")",
+      u"COUNTIFS(R1:R5000,\"=\",P1:P5000,\"<>\")",
+      u"COUNTIFS(R1:R5000,\"<>\",P1:P5000,\"<>3\")",
+      u"SUMIFS(R1:R3000,Q1:Q3000,\">20\")",
+      // One criterion: SUMIF, AVERAGEIF (COUNTIF has its index), the sum
+      // range taking the criteria range's shape.
+      u"SUMIF(P1:P3000,\">4\",Q1:Q3000)",
+      u"SUMIF(P1:P3000,\">4\")",
+      u"SUMIF(P1:P3000,3,Q5:Q5)",
+      u"AVERAGEIF(T1:T3000,10,Q1:Q3000)",
+      // Arrays of criteria, two columns a range, whole columns, a range
+      // with a text (walked).
+      u"SUM(SUMIFS(Q1:Q3000,P1:P3000,{1,2,3}))",
+      u"SUMIFS(U1:V3000,W1:X3000,\">10\")",
+      u"SUMIFS(Q:Q,P:P,2)",
+      u"SUMIFS(Q1:Q3000,S1:S3000,0)",
+      u"COUNTIFS(S1:S3000,\"<1\")",
+  };
+  TValueStack& stack = Handler.Evaluator().Stack();
+  for (const char16_t* formula : formulas) {
+    stack.SetRangeIndexing(false);
+    const TXLSFormulaValue walked = Handler.EvaluateFormula(0, 9, 0, Compile(formula, 9, 0).data(),
+                                                            static_cast<int32_t>(Compile(formula, 9, 0).size()));
+    stack.SetRangeIndexing(true);
+    Eval(formula, u"J1");  // the first read only notes the ranges
+    const std::vector<TXLSPtgs> code = Compile(formula, 9, 0);
+    const TXLSFormulaValue kept = Handler.EvaluateFormula(0, 9, 0, code.data(), static_cast<int32_t>(code.size()));
+    EXPECT_EQ(test::CachedValueText(kept), test::CachedValueText(walked)) << U8(formula);
+    if (kept.ValType == xfvtFloat && walked.ValType == xfvtFloat) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(kept.vFloat), std::bit_cast<uint64_t>(walked.vFloat)) << U8(formula);
+    }
+  }
+  // The second read laid the ranges out; a range with a text is not dense.
+  stack.SetRangeIndexing(false);
+  stack.SetRangeIndexing(true);
+  TXLSRangeIndexes& cache = *stack.RangeIndexes();
+  EXPECT_EQ(cache.FindNumbers(&Book.Cells(), 15, 0, 15, 2999, false), nullptr);
+  const TXLSAreaNumbers* p = cache.FindNumbers(&Book.Cells(), 15, 0, 15, 2999, false);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Dense);
+  EXPECT_EQ(p->Filled, 3000u);
+  const TXLSAreaNumbers* s = cache.FindNumbers(&Book.Cells(), 18, 0, 18, 2999);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->Dense);
+  const TXLSAreaNumbers* r = cache.FindNumbers(&Book.Cells(), 17, 0, 17, 4999);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->Dense);
+  EXPECT_EQ(r->Filled, 2000u);
+  stack.SetRangeIndexing(false);
 }
 
 TEST_F(TConditionalFunctions, CriteriaFromCellsAreasAndArrays) {

@@ -316,7 +316,22 @@ TEST(FormulaCriteria, MatchTable) {
     TXLSVarValue value = Var(c.Value);
     if (c.Value.ValType == xfvtUnknown) value = TXLSVarValue();
     EXPECT_EQ(MatchCriterion(value, crit, op), c.Match);
+    // A number tested without making a value of it matches alike.
+    if (c.Value.ValType == xfvtFloat) {
+      EXPECT_EQ(MatchNumber(c.Value.vFloat, crit, op), c.Match);
+    }
   }
+  // Every operator with numbers on both sides of a number criterion, equal
+  // within the last bits, and the criteria that are no number.
+  for (const char16_t* criterion : {u"10", u"=10", u"<>10", u">10", u">=10", u"<10", u"<=10", u"<>", u"=", u"",
+                                    u"abc", u"<>abc", u"TRUE", u"#N/A", u"<>#N/A", u"*", u"1*"})
+    for (const double number : {9.0, 10.0, 10 + 1e-15, 10.5, -10.0, 0.0}) {
+      TXLSDbCondOperator op = xdcoEQ;
+      TXLSVarValue crit;
+      ParseCriterion(criterion, op, crit, fs);
+      EXPECT_EQ(MatchNumber(number, crit, op), MatchCriterion(Var(V::Float(number)), crit, op))
+          << number << " against " << U8(criterion);
+    }
   // A value that cannot be a criterion value is #VALUE!.
   TXLSVarValue v;
   EXPECT_FALSE(FormulaValueToVarValue(V(), v));

@@ -631,30 +631,37 @@ TEST(KeptSumProductAreas, CalculationsSeeTheAreasAsEdited) {
     book.Cells().StoreFloat(0, row, 0, 1);
     book.Cells().StoreFloat(1, row, 0, 2);
   }
-  const char16_t* cells[] = {u"C1", u"C2", u"C3"};
-  for (const char16_t* cell : cells) formula(cell, u"SUMPRODUCT(A1:A5000,B1:B5000)");
+  // SUMIFS over the same areas reads them kept from its second formula.
+  for (const char16_t* cell : {u"C1", u"C2", u"C3"}) formula(cell, u"SUMPRODUCT(A1:A5000,B1:B5000)");
+  for (const char16_t* cell : {u"D1", u"D2", u"D3"}) formula(cell, u"SUMIFS(B1:B5000,A1:A5000,1)");
   const auto results = [&] {
     std::vector<std::string> texts;
-    for (int32_t row = 0; row < 3; ++row) {
-      TXLSFormulaValue v;
-      ReadCellValue(&book.Cells(), 2, row, v);
-      texts.push_back(test::CachedValueText(v));
-    }
+    for (int32_t col : {2, 3})
+      for (int32_t row = 0; row < 3; ++row) {
+        TXLSFormulaValue v;
+        ReadCellValue(&book.Cells(), col, row, v);
+        texts.push_back(test::CachedValueText(v));
+      }
     return texts;
   };
+  const auto expect = [&](const char* ASumProduct, const char* ASumifs) {
+    std::vector<std::string> texts(3, ASumProduct);
+    texts.insert(texts.end(), 3, ASumifs);
+    EXPECT_EQ(results(), texts);
+  };
   handler.Calculate();
-  EXPECT_EQ(results(), std::vector<std::string>(3, "10000"));
+  expect("10000", "10000");
   book.Num(u"A10", 3);
   handler.Calculate();
-  EXPECT_EQ(results(), std::vector<std::string>(3, "10004"));
+  expect("10004", "9998");
   // A20 a formula, =E1*10, its stored value stale until calculated.
   book.Num(u"E1", 7);
   formula(u"A20", u"E1*10");
   handler.Calculate();
-  EXPECT_EQ(results(), std::vector<std::string>(3, "10142"));
+  expect("10142", "9996");
   book.Num(u"E1", 0);
   handler.Calculate();
-  EXPECT_EQ(results(), std::vector<std::string>(3, "10002"));
+  expect("10002", "9996");
   EXPECT_EQ(handler.Evaluator().Stack().RangeIndexes(), nullptr);
 }
 

@@ -607,6 +607,18 @@ bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, 
   }
 }
 
+bool MatchNumber(double AValue, const TXLSVarValue& ACriterion, TXLSDbCondOperator AOp) {
+  if (AOp == xdcoNone || AOp == xdcoError) return true;
+  if (AOp == xdcoNE) {
+    // "<>" alone finds every number.
+    if (ACriterion.ValType == xfvtString && ACriterion.vStr.empty()) return true;
+    return !MatchNumber(AValue, ACriterion, xdcoEQ);
+  }
+  // A number matches a number criterion only.
+  if (ACriterion.ValType != xfvtFloat) return false;
+  return CompareOrdered(CompareNumbers(AValue, ACriterion.vFloat), 0, AOp);
+}
+
 bool CompareFormulaValues(const TXLSFormulaValue& A, const TXLSFormulaValue& B, TXLSDbCondOperator AOp) {
   TXLSVarValue a, b;
   if (!FormulaValueToVarValue(A, a) || !FormulaValueToVarValue(B, b)) return false;

@@ -283,6 +283,9 @@ bool ParseCriterionValue(std::u16string_view AText, TXLSVarValue& AValue, const 
 // empty nor the empty text. "=" on texts is a wildcard match (MatchWildcard),
 // the orderings compare with UnicodeCompareText, numbers with CompareNumbers.
 bool MatchCriterion(const TXLSVarValue& AValue, const TXLSVarValue& ACriterion, TXLSDbCondOperator AOp);
+// MatchCriterion for the number AValue, without making a value of it (the
+// conditional functions test millions of cells).
+bool MatchNumber(double AValue, const TXLSVarValue& ACriterion, TXLSDbCondOperator AOp);
 bool CompareFormulaValues(const TXLSFormulaValue& A, const TXLSFormulaValue& B, TXLSDbCondOperator AOp);
 // The whole text matches the mask: "*" any run, "?" one code unit, "~*",
 // "~?" and "~~" a literal star, question mark and tilde (another "~" is

@@ -197,11 +197,7 @@ bool Matches(const TIfCriterion& ACrit, const TXLSFormulaValue& AValue) {
 // Matches for a cell holding the number AValue, without making a value
 // of it.
 bool NumberMatches(const TIfCriterion& ACrit, double AValue) {
-  if (ACrit.NotBlank) return true;
-  TXLSVarValue value;
-  value.ValType = xfvtFloat;
-  value.vFloat = AValue;
-  return MatchCriterion(value, ACrit.Data.CritVal, ACrit.Data.Op);
+  return ACrit.NotBlank || MatchNumber(AValue, ACrit.Data.CritVal, ACrit.Data.Op);
 }
 
 // The cells of an indexed range of APositions positions that satisfy the
@@ -329,10 +325,41 @@ public:
     return FRowCount * (FCol2 - FCol1 + 1) * static_cast<int64_t>(Ranges.size() + 1);
   }
 
+  // The most cells one walk could read, whatever the sheets hold.
+  int64_t MostReads() const {
+    const TIfRange& first = Ranges.front();
+    return first.Width * first.Height * static_cast<int64_t>(Ranges.size() + 1);
+  }
+
+  // Reads the ranges from the numbers the calculation keeps (ACache, laid
+  // out the second time they are asked for) when every range read is an
+  // area of cells inside the sheet holding plain numbers from its first
+  // cell to its last; false, nothing kept, otherwise.
+  bool Keep(TXLSRangeIndexes& ACache, TIfKind AKind) {
+    const std::vector<const TIfRange*> read = ReadRanges(AKind);
+    for (const TIfRange* range : read)
+      if (!range->Cells || range->Col + range->Width - 1 > XLS_MAXCOL || range->Row + range->Height - 1 > XLS_MAXROW)
+        return false;
+    // Every range asked for, so that all are laid out by the same call.
+    std::vector<const TXLSAreaNumbers*> kept;
+    for (const TIfRange* range : read)
+      kept.push_back(ACache.FindNumbers(range->Cells, range->Col, range->Row,
+                                        static_cast<int32_t>(range->Col + range->Width - 1),
+                                        static_cast<int32_t>(range->Row + range->Height - 1), false));
+    if (!std::all_of(kept.begin(), kept.end(), [](const TXLSAreaNumbers* A) { return A && A->Dense; })) return false;
+    FKept = std::move(kept);
+    return true;
+  }
+
   void Run(const std::vector<TIfCriterion>& ACriteria, TIfKind AKind, TIfTotals& ATotals) {
-    if (!FLaidOut) LayOut(AKind);
     int64_t visited = 0;
-    if (FCol1 <= FCol2) visited = FAllCells ? RunCells(ACriteria, AKind, ATotals) : RunPositions(ACriteria, AKind, ATotals);
+    if (!FKept.empty()) {
+      visited = RunKept(ACriteria, AKind, ATotals);
+    } else {
+      if (!FLaidOut) LayOut(AKind);
+      if (FCol1 <= FCol2)
+        visited = FAllCells ? RunCells(ACriteria, AKind, ATotals) : RunPositions(ACriteria, AKind, ATotals);
+    }
     if (ATotals.Error != errUnknown) return;
     // The empty positions left: they hold nothing to sum or average.
     const TIfRange& first = Ranges.front();
@@ -429,6 +456,32 @@ private:
     return visited;
   }
 
+  // The kept numbers position by position in reading order, as RunCells
+  // visits the cells: up to the end of the longest list, a position past a
+  // shorter list's end holding no cell in its range. Answers the positions
+  // read.
+  int64_t RunKept(const std::vector<TIfCriterion>& ACriteria, TIfKind AKind, TIfTotals& ATotals) const {
+    const size_t valuesAt = AKind != ikCount && HasValues ? FKept.size() - 1 : 0;
+    size_t end = 0;
+    for (const TXLSAreaNumbers* numbers : FKept) end = std::max(end, numbers->Filled);
+    const TXLSAreaNumbers& values = *FKept[valuesAt];
+    for (size_t at = 0; at < end; ++at) {
+      bool all = true;
+      for (size_t i = 0; i < ACriteria.size() && all; ++i) {
+        const TXLSAreaNumbers& list = *FKept[i];
+        all = at < list.Filled ? NumberMatches(ACriteria[i], list.Values[at]) : ACriteria[i].Blank;
+      }
+      if (!all) continue;
+      // Take's work for a number or an empty position (no error is kept).
+      ATotals.Count += 1.0;
+      if (AKind != ikCount && at < values.Filled) {
+        ATotals.Sum += values.Values[at];
+        ++ATotals.Numbers;
+      }
+    }
+    return static_cast<int64_t>(end);
+  }
+
   // The value of the walk's cell (a number read from its item).
   static void CellValue(const TIfRange& ARange, const TXLSCellAreaWalk& AWalk, TXLSFormulaValue& AValue) {
     double number = 0.0;
@@ -497,6 +550,7 @@ private:
     }
   }
 
+  std::vector<const TXLSAreaNumbers*> FKept;  // the ranges read, when kept
   bool FLaidOut = false;
   bool FAllCells = false;
   int64_t FCol1 = 0;
@@ -546,10 +600,17 @@ void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriter
     index = AStack.RangeIndexes()->Find(range.Cells, range.Col, range.Row,
                                          static_cast<int32_t>(std::min<int64_t>(range.Col + range.Width - 1, XLS_MAXCOL)),
                                          static_cast<int32_t>(std::min<int64_t>(range.Row + range.Height - 1, XLS_MAXROW)));
+  // Otherwise, ranges of numbers that the calculation reads again are read
+  // from their kept numbers.
+  const bool kept = !index && AStack.RangeIndexes() && ADepth <= 1 && AWalk.Keep(*AStack.RangeIndexes(), AKind);
   // Bounded work: more than any sheet needs (a used area as large as the
   // whole sheet walked for many criteria) is #NUM!, whether or not an
-  // index answers (it knows what the walk would read).
-  const int64_t cost = index ? index->Rows * index->Cols * 2 : AWalk.Cost(AKind);
+  // index answers (it knows what the walk would read). Kept ranges need
+  // not be laid out for it when even their whole rectangles are within
+  // the bound.
+  const int64_t cost = index ? index->Rows * index->Cols * 2
+                       : kept && AWalk.MostReads() <= kMaxReads / (int64_t{width} * height) ? 0
+                                                                                             : AWalk.Cost(AKind);
   if (cost > 0 && int64_t{width} * height > kMaxReads / cost) {
     AStack.Push(errNum);
     return;

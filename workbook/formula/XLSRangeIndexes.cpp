@@ -143,19 +143,32 @@ bool BuildAreaNumbers(TXLSCellMMU& ACells, int32_t ACol1, int32_t ARow1, int32_t
   if (count > ABudget) return false;
   ANumbers.Values.Reset(static_cast<size_t>(count));
   double* values = ANumbers.Values.Data();
+  size_t& filled = ANumbers.Filled;
   const auto put = [&](int32_t ACol, int32_t ARow, double AValue) {
-    values[static_cast<size_t>((int64_t{ARow} - ARow1) * width + (ACol - ACol1))] = AValue;
+    const size_t at = static_cast<size_t>((int64_t{ARow} - ARow1) * width + (ACol - ACol1));
+    values[at] = AValue;
+    filled = std::max(filled, at + 1);
   };
+  size_t plain = 0;  // positions holding a plain finite number
+  bool others = false;
   TXLSFormulaValue v;
   TXLSCellAreaWalk walk(ACells, col1, row1, col2, row2);
-  return walk.ForEachCell(put, [&] {
-    const TXLSCellItem item = walk.Item();
-    if (ACells.IsFormula(item)) return false;
-    ReadCellItemValue(ACells, item, v);
-    if (v.ValType == xfvtError) return false;
-    if (v.ValType == xfvtFloat) put(walk.Col(), walk.Row(), v.vFloat);
-    return true;
-  });
+  const bool completed = walk.ForEachCell(
+      [&](int32_t ACol, int32_t ARow, double AValue) {
+        put(ACol, ARow, AValue);
+        ++plain;
+      },
+      [&] {
+        others = true;
+        const TXLSCellItem item = walk.Item();
+        if (ACells.IsFormula(item)) return false;
+        ReadCellItemValue(ACells, item, v);
+        if (v.ValType == xfvtError) return false;
+        if (v.ValType == xfvtFloat) put(walk.Col(), walk.Row(), v.vFloat);
+        return true;
+      });
+  ANumbers.Dense = completed && !others && plain == filled;
+  return completed;
 }
 
 }  // namespace
@@ -234,7 +247,7 @@ const TXLSLookupIndex* TXLSRangeIndexes::FindLookup(TXLSCellMMU* ACells, int32_t
 }
 
 const TXLSAreaNumbers* TXLSRangeIndexes::FindNumbers(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1,
-                                                      int32_t ACol2, int32_t ARow2) {
+                                                      int32_t ACol2, int32_t ARow2, bool AAtOnce) {
   if (!ACells) return nullptr;
   return Lookup(
       FNumbers, TKey{ACells, ACol1, ARow1, ACol2, ARow2},
@@ -243,7 +256,7 @@ const TXLSAreaNumbers* TXLSRangeIndexes::FindNumbers(TXLSCellMMU* ACells, int32_
         AHeld = static_cast<int64_t>(ANumbers.Values.Size());
         return true;
       },
-      true);
+      AAtOnce);
 }
 
 void TXLSRangeIndexes::Clear() {

@@ -16,7 +16,9 @@
 // runs. The calculation turns the cache on and clears it when it ends; a
 // range is indexed the second time it is searched, so that a range searched
 // once costs nothing more. An area's numbers in reading order are kept the
-// first time: laying them out costs no more than the walk that reads them.
+// first time for products (laying them out costs no more than the walk that
+// reads them) and the second time for conditional sums and counts, which
+// can use them only when every cell holds a number.
 
 #include <cstdint>
 #include <map>
@@ -76,6 +78,12 @@ struct TXLSLookupIndex {
 // memory from the system: only the numbers are written.
 struct TXLSAreaNumbers {
   TZeroedArray<double> Values;
+  // The positions up to the last number (those past it are 0).
+  size_t Filled = 0;
+  // Every position below Filled holds a cell with a plain finite number,
+  // and none after it holds a cell: no blank, text, Boolean or missing
+  // cell among them.
+  bool Dense = false;
 };
 
 class TXLSRangeIndexes {
@@ -97,8 +105,11 @@ public:
   const TXLSLookupIndex* FindLookup(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
   // The numbers of the rectangle ACol1..ACol2 x ARow1..ARow2 in reading
   // order; nullptr when it holds a formula or an error (the walk tells
-  // which error comes first) or when the cache is full.
-  const TXLSAreaNumbers* FindNumbers(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  // which error comes first) or when the cache is full. Laid out the first
+  // time it is asked for, or with AAtOnce false the second time, as the
+  // indexes are.
+  const TXLSAreaNumbers* FindNumbers(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                     bool AAtOnce = true);
   void Clear();
 
 private:
