@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,51 @@ TEST_F(CellValueReaders, TypedGettersAndRangesAnswerEachCasesValue) {
     EXPECT_EQ(item->Type_(), ItemOf(c));
     EXPECT_TRUE(range->Equal(0, row, *item)) << "a cell equals the item it gives";
   }
+}
+
+// A plain number and a constant text are read without making the cell's
+// value: every stored form of a number, and texts of several lengths and
+// forms, answer exactly what the value does. A constant text shows as
+// itself when formulas are shown; a formula's text result does not.
+TEST_F(CellValueReaders, NumbersOfEveryFormAndSharedTextsReadAsTheirValue) {
+  TXLSWorksheet& sheet = *Book[0];
+  TXLSCellMMU& cells = sheet.Xc12Sheet()->Cells();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double numbers[] = {0,    7,     -128,  127,    -129, 32767, -32768,   40000, 2147483647.0, -2147483646.0,
+                            12.34, -12.34, 1.2345, 0.15625, 0.1, -0.5, 1e300, -0.0, 1e-9, inf, -inf,
+                            std::numeric_limits<double>::quiet_NaN()};
+  const std::u16string texts[] = {u"", u"a", u"ISRC000", u"ISRC0000", u"ISRC0000123", u"caf\u00E9\u00FF",
+                                  u"\u20AC and more than eight", std::u16string(100, u'x')};
+  int32_t row = 0;
+  for (const double number : numbers) {
+    SCOPED_TRACE(number);
+    cells.StoreFloat(0, row, 0, number);
+    ASSERT_EQ(sheet.CellType(0, row), xctFloat);
+    EXPECT_EQ(std::bit_cast<uint64_t>(sheet.AsFloat(0, row)), std::bit_cast<uint64_t>(number));
+    EXPECT_EQ(std::bit_cast<uint64_t>(sheet.AsFloat(0, row)), std::bit_cast<uint64_t>(sheet.Value(0, row).Number()));
+    ++row;
+  }
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(U8(text));
+    cells.StoreString(0, row, 0, text);
+    ASSERT_EQ(sheet.CellType(0, row), xctString);
+    EXPECT_EQ(sheet.AsString(0, row), text);
+    EXPECT_EQ(sheet.AsString(0, row), sheet.Value(0, row).Text());
+    Book.SetShowFormulas(true);
+    EXPECT_EQ(sheet.AsString(0, row), text);
+    Book.SetShowFormulas(false);
+    ++row;
+  }
+  // A text that reads as a number: AsFloat converts it, as before.
+  cells.StoreString(0, row, 0, u" 2.5 ");
+  EXPECT_EQ(sheet.AsFloat(0, row), 2.5);
+  ++row;
+  cells.AddFormula(0, row, 0, u"A1&\"\"", std::u16string(u"pear"));
+  EXPECT_EQ(sheet.AsString(0, row), u"pear");
+  Book.SetShowFormulas(true);
+  EXPECT_EQ(sheet.AsString(0, row), sheet.AsFormula(0, row));
+  EXPECT_NE(sheet.AsString(0, row), u"pear");
+  Book.SetShowFormulas(false);
 }
 
 // A table whose row field is column A and whose column B, no field of the

@@ -237,6 +237,25 @@ TEST_F(SST, EightBitCharactersAreLatin1) {
   EXPECT_EQ(FSST.ItemText(FSST.AddString(u"caf\u00E9")), u"caf\u00E9");
 }
 
+// 8-bit texts are widened eight units at a time: every length around a
+// block's edge reads back whole, each unit in its place (Latin-1 above 0x7F
+// among them), in the plain and the formatted 8-bit form.
+TEST_F(SST, EightBitTextsOfEveryLengthAroundABlockReadBackWhole) {
+  const TXc12DynFontRunArray runs{{0, FSheet.Fonts()[0]}};
+  for (const size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24, 25, 63, 64, 65, 300}) {
+    SCOPED_TRACE(length);
+    std::u16string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char16_t>(0x21 + (i * 37) % 0xDE);
+    const int32_t plain = FSST.FileAddString(text);
+    EXPECT_EQ(FSST.Items(plain)->Options, 0);
+    EXPECT_EQ(FSST.ItemText(plain), text);
+    if (length == 0) continue;
+    const int32_t formatted = FSST.AddFormattedString(text, runs);
+    EXPECT_EQ(FSST.Items(formatted)->Options, 8);
+    EXPECT_EQ(TXc12DataSST::GetText(FSST.Items(formatted)), text);
+  }
+}
+
 // ---- Adding, using and releasing ----------------------------------------------
 
 TEST_F(SST, AddStringFindsAnEqualTextAndCountsNothing) {

@@ -27,6 +27,7 @@
 #include "workbook/model/ExcelMask.h"
 #include "workbook/model/XLSUtils.h"
 #include "workbook/model/XLSWarnings.h"
+#include "workbook/model/Xc12DataSST.h"
 #include "workbook/model/Xc12Manager.h"
 #include "workbook/model/Xc12XFEditor.h"
 
@@ -203,7 +204,10 @@ TXc12CellError TXLSWorksheet::AsError(int32_t ACol, int32_t ARow) const {
 }
 
 double TXLSWorksheet::AsFloat(int32_t ACol, int32_t ARow) const {
-  const TXLSCellValue cellValue = Value(ACol, ARow);
+  const TXLSCellItem cell = Find(ACol, ARow);
+  double number;
+  if (FCells->PlainNumber(cell, number)) return number;
+  const TXLSCellValue cellValue = FCells->Value(cell);
   if (cellValue.Kind() == xcvNumber) return cellValue.Number();
   if (cellValue.Kind() != xcvText) return 0;
   const std::u16string text = cellValue.Text();
@@ -228,6 +232,9 @@ int32_t TXLSWorksheet::AsInteger(int32_t ACol, int32_t ARow) const {
 
 std::u16string TXLSWorksheet::AsString(int32_t ACol, int32_t ARow) const {
   const TXLSCellItem cell = Find(ACol, ARow);
+  // A constant text is never shown as a formula: straight from its entry.
+  if (const int32_t slot = FCells->SharedTextSlot(cell); slot >= 0)
+    return TXc12DataSST::GetText(FCells->SST()->Items(slot));
   const TXLSCellValue value = FCells->Value(cell);
   if (value.FromFormula() && FOwner->ShowFormulas()) return FormulaText(cell);
   const TFormatSettings& settings = FOwner->FormatSettings();

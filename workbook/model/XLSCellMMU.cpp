@@ -462,36 +462,7 @@ bool TXLSCellMMU::GetEmpty(int32_t ACol, int32_t ARow) {
   return !cell.Data || GetBlank(cell);
 }
 
-TXLSCellType TXLSCellMMU::CellType(const TXLSCellItem& ACell) const {
-  const TXLSCellItemView v = View(ACell);
-  if (!v.Exists()) return xctNone;
-  if (v.IsExtended()) {
-    switch (v.Code()) {
-      case xccFloatFormula: return xctFloatFormula;
-      case xccStringFormula: return xctStringFormula;
-      case xccBooleanFormula: return xctBooleanFormula;
-      case xccErrorFormula: return xctErrorFormula;
-      default: break;
-    }
-  } else {
-    switch (v.Code()) {
-      case xccBlank: return xctBlank;
-      case xccInt8:
-      case xccInt16:
-      case xccInt32:
-      case xccCent:
-      case xccTenThousandth:
-      case xccSingle:
-      case xccDouble: return xctFloat;
-      case xccSST16:
-      case xccSST32: return xctString;
-      case xccBoolean: return xctBoolean;
-      case xccError: return xctError;
-      default: break;
-    }
-  }
-  throw EXLSMMUError("Invalid XLate code");
-}
+void TXLSCellMMU::RaiseInvalidXLate() { throw EXLSMMUError("Invalid XLate code"); }
 
 TXLSCellValue TXLSCellMMU::Value(const TXLSCellItem& ACell) const {
   const TXLSCellItemView v = View(ACell);

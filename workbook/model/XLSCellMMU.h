@@ -156,6 +156,20 @@ public:
   // The cell's value in one lookup (XLSCellValue.h), valid as the item is.
   TXLSCellValue Value(const TXLSCellItem& ACell) const;
   TXLSCellValue Value(int32_t ACol, int32_t ARow) { return Value(FindCell(ACol, ARow)); }
+  // The two values a program reading a whole sheet asks for most, in line
+  // and without building a TXLSCellValue: the number of a plain number cell
+  // (false for any other cell, a formula's result among them) and the
+  // shared-string slot of a constant text (-1 for any other cell). Value
+  // answers the same for these cells and everything for the others.
+  bool PlainNumber(const TXLSCellItem& ACell, double& AValue) const {
+    const TXLSCellItemView v = View(ACell);
+    return v.Exists() && !v.IsExtended() && XLSStoredNumber(v.Code(), v.Data() + v.ValueOffset(), AValue);
+  }
+  int32_t SharedTextSlot(const TXLSCellItem& ACell) const {
+    const TXLSCellItemView v = View(ACell);
+    if (!v.Exists() || v.IsExtended() || (v.Code() != xccSST16 && v.Code() != xccSST32)) return -1;
+    return static_cast<int32_t>(v.StringIndex());
+  }
   bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell);
   // No cell (Data nullptr) outside the sheet. A cell of the row looked up
   // last, with the layout unchanged since, is found from where that lookup
@@ -172,8 +186,38 @@ public:
   bool GetBlank(int32_t ACol, int32_t ARow);
   bool GetBlank(const TXLSCellItem& ACell) const;
   bool GetEmpty(int32_t ACol, int32_t ARow);
-  // "Invalid XLate code" for an item of an unknown kind.
-  TXLSCellType CellType(const TXLSCellItem& ACell) const;
+  // "Invalid XLate code" for an item of an unknown kind. In line: a program
+  // reading a sheet asks for the type of every cell.
+  TXLSCellType CellType(const TXLSCellItem& ACell) const {
+    const TXLSCellItemView v = View(ACell);
+    if (!v.Exists()) return xctNone;
+    if (v.IsExtended()) {
+      switch (v.Code()) {
+        case xccFloatFormula: return xctFloatFormula;
+        case xccStringFormula: return xctStringFormula;
+        case xccBooleanFormula: return xctBooleanFormula;
+        case xccErrorFormula: return xctErrorFormula;
+        default: break;
+      }
+    } else {
+      switch (v.Code()) {
+        case xccBlank: return xctBlank;
+        case xccInt8:
+        case xccInt16:
+        case xccInt32:
+        case xccCent:
+        case xccTenThousandth:
+        case xccSingle:
+        case xccDouble: return xctFloat;
+        case xccSST16:
+        case xccSST32: return xctString;
+        case xccBoolean: return xctBoolean;
+        case xccError: return xctError;
+        default: break;
+      }
+    }
+    RaiseInvalidXLate();
+  }
   int32_t GetStyle(const TXLSCellItem& ACell) const;
   int32_t GetStyle(int32_t ACol, int32_t ARow);
   bool GetBoolean(int32_t ACol, int32_t ARow, bool& AValue);
@@ -340,6 +384,7 @@ private:
   static constexpr int32_t kBlockShift = 8;
 
   TXLSCellItemView View(const TXLSCellItem& ACell) const { return TXLSCellItemView(ACell, Generation()); }
+  [[noreturn]] static void RaiseInvalidXLate();
   // Selects the block of ARow for reading; false when it holds nothing.
   bool SelectBlock(int32_t ARow);
   // Selects (creating) the block of ARow for writing.

@@ -20,8 +20,28 @@ namespace {
 uint8_t* Bytes(TXLSString* AEntry) { return reinterpret_cast<uint8_t*>(AEntry); }
 const uint8_t* Bytes(const TXLSString* AEntry) { return reinterpret_cast<const uint8_t*>(AEntry); }
 
+// ALength 8-bit characters at AFrom as the UTF-16 units of the same value.
+inline void WidenBytes(const uint8_t* AFrom, size_t ALength, char16_t* ATo) {
+  // Through copies, so that the compiler need not fear that a unit written
+  // changes a byte still to be read.
+  const auto block = [AFrom, ATo](size_t AAt) {
+    uint8_t bytes[8];
+    std::memcpy(bytes, AFrom + AAt, sizeof bytes);
+    char16_t units[8];
+    for (size_t k = 0; k < 8; ++k) units[k] = bytes[k];
+    std::memcpy(ATo + AAt, units, sizeof units);
+  };
+  if (ALength < 8) {
+    for (size_t i = 0; i < ALength; ++i) ATo[i] = AFrom[i];
+    return;
+  }
+  for (size_t i = 0; i + 8 <= ALength; i += 8) block(i);
+  // The last units as one more block, overlapping the one before.
+  if (ALength % 8 != 0) block(ALength - 8);
+}
+
 // Where the characters of an entry begin.
-size_t CharsOffset(uint8_t AOptions) {
+inline size_t CharsOffset(uint8_t AOptions) {
   switch (AOptions) {
     case 0:
     case 1: return 7;
@@ -473,16 +493,21 @@ bool TXc12DataSST::IsFormatted(int32_t AIndex) const {
 }
 
 std::u16string TXc12DataSST::GetText(const TXLSString* AXString) {
-  if (AXString == nullptr) return {};
+  // A reader of a whole sheet asks for a text per cell: made at its size,
+  // one text for every way out, so that it is built where the caller
+  // receives it; an 8-bit one widened in blocks of eight units (a few
+  // vector steps).
+  std::u16string text(AXString ? AXString->Len : 0, u'\0');
+  if (AXString == nullptr) return text;
   const uint8_t* at = Bytes(AXString) + CharsOffset(AXString->Options);
-  const size_t length = AXString->Len;
-  // Built in one pass from the stored characters: a reader of a whole sheet
-  // asks for a text per cell.
-  if ((AXString->Options & kXLSStringUnicode) == 0) return std::u16string(at, at + length);
-  std::u16string text(length, u'\0');
-  for (char16_t& c : text) {
-    c = static_cast<char16_t>(LoadLE16(at));
-    at += 2;
+  const size_t length = text.size();
+  if ((AXString->Options & kXLSStringUnicode) == 0) {
+    WidenBytes(at, length, text.data());
+  } else {
+    for (char16_t& c : text) {
+      c = static_cast<char16_t>(LoadLE16(at));
+      at += 2;
+    }
   }
   return text;
 }
