@@ -472,7 +472,8 @@ private:
         all = at < list.Filled ? NumberMatches(ACriteria[i], list.Values[at]) : ACriteria[i].Blank;
       }
       if (!all) continue;
-      // Take's work for a number or an empty position (no error is kept).
+      // Take's work for a number or an empty position (no error is kept),
+      // without making a value of each: that cost more than the test.
       ATotals.Count += 1.0;
       if (AKind != ikCount && at < values.Filled) {
         ATotals.Sum += values.Values[at];
@@ -573,10 +574,10 @@ TXLSFormulaValue ResultOf(const TIfTotals& ATotals, TIfKind AKind) {
 // Walks once per criterion, or once per element when criteria are arrays
 // (a one-row or one-column array repeats over the others; positions beyond
 // a larger one's size are #N/A), and pushes the result.
-// ADepth: the evaluator's nesting; inside a data table's evaluations the
-// cells change, and no index is used.
+// ACache: the ranges the calculation keeps (TXLSFuncCall::KeptRanges),
+// null where none may be used.
 void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriterionArg>& AArgs, TIfKind AKind,
-                 int32_t ADepth) {
+                 TXLSRangeIndexes* ACache) {
   // The last criterion that cannot be read decides the error.
   for (auto it = AArgs.rbegin(); it != AArgs.rend(); ++it)
     if (it->Error != errUnknown) {
@@ -596,13 +597,13 @@ void WalkAndPush(TValueStack& AStack, TIfsWalk& AWalk, const std::vector<TCriter
   // and again: its index answers.
   const TXLSRangeIndex* index = nullptr;
   const TIfRange& range = AWalk.Ranges.front();
-  if (AKind == ikCount && AWalk.Ranges.size() == 1 && range.Cells && AStack.RangeIndexes() && ADepth <= 1)
-    index = AStack.RangeIndexes()->Find(range.Cells, range.Col, range.Row,
+  if (AKind == ikCount && AWalk.Ranges.size() == 1 && range.Cells && ACache)
+    index = ACache->Find(range.Cells, range.Col, range.Row,
                                          static_cast<int32_t>(std::min<int64_t>(range.Col + range.Width - 1, XLS_MAXCOL)),
                                          static_cast<int32_t>(std::min<int64_t>(range.Row + range.Height - 1, XLS_MAXROW)));
   // Otherwise, ranges of numbers that the calculation reads again are read
   // from their kept numbers.
-  const bool kept = !index && AStack.RangeIndexes() && ADepth <= 1 && AWalk.Keep(*AStack.RangeIndexes(), AKind);
+  const bool kept = !index && ACache && AWalk.Keep(*ACache, AKind);
   // Bounded work: more than any sheet needs (a used area as large as the
   // whole sheet walked for many criteria) is #NUM!, whether or not an
   // index answers (it knows what the walk would read). Kept ranges need
@@ -665,7 +666,7 @@ void SingleCriterion(TXLSFuncCall& ACall, TIfKind AKind) {
     return;
   }
   walk.HasValues = args.size() > 2;
-  WalkAndPush(stack, walk, {ReadCriterionArg(stack, args[1])}, AKind, ACall.Evaluator.Depth());
+  WalkAndPush(stack, walk, {ReadCriterionArg(stack, args[1])}, AKind, ACall.KeptRanges());
 }
 
 // COUNTIFS: pairs of criteria range and criterion. SUMIFS and AVERAGEIFS:
@@ -705,7 +706,7 @@ void MultiCriteria(TXLSFuncCall& ACall, TIfKind AKind) {
     }
     walk.HasValues = true;
   }
-  WalkAndPush(stack, walk, criteria, AKind, ACall.Evaluator.Depth());
+  WalkAndPush(stack, walk, criteria, AKind, ACall.KeptRanges());
 }
 
 }  // namespace
