@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/Exception.h"
@@ -122,6 +124,47 @@ void TLargeBuffer::Discard(size_t AOffset, size_t ACount) {
 
 namespace {
 
+// A file at least this large is read in two halves at once.
+constexpr int64_t kHalvesRead = int64_t{8} << 20;
+
+// Reads the ASize bytes of the file from its position into ADest, the
+// second half on a thread of its own: most of the time of reading a large
+// file is the system's, zeroing fresh pages and copying into them, and two
+// processors do that in about half the time. Answers the bytes read in one
+// run from the start (the position moved past them): all of them, or fewer
+// when no thread could be had or the second half came short (the file
+// changed while it was read), and the caller reads on in order.
+size_t ReadHalvesAtOnce(TFileStream& AFile, char* ADest, int64_t ASize) {
+  if (ASize < kHalvesRead || std::thread::hardware_concurrency() < 2) return 0;
+  const int64_t start = AFile.Position();
+  // On a huge-page boundary, so that no page is zeroed by both threads.
+  const int64_t half = (ASize / 2) & ~static_cast<int64_t>(kHugePage - 1);
+  int64_t second = -1;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        second = AFile.ReadAt(ADest + half, ASize - half, start + half);
+      } catch (const std::exception&) {
+        // The bytes are read again in order, which reports the error.
+      }
+    });
+  } catch (const std::system_error&) {
+    return 0;
+  }
+  int64_t first = 0;
+  try {
+    first = AFile.ReadAt(ADest, half, start);
+  } catch (...) {
+    worker.join();
+    throw;
+  }
+  worker.join();
+  const int64_t done = first == half && second == ASize - half ? ASize : first;
+  AFile.SetPosition(start + done);
+  return static_cast<size_t>(done);
+}
+
 // Reads the stream from its position to its end into one buffer; ATooLarge
 // makes the error for more than ALimit bytes.
 template <typename TError>
@@ -135,6 +178,7 @@ TLargeBuffer ReadRestLarge(TStream& AStream, uint64_t ALimit, const TError& AToo
   // the buffer before the file does.
   TLargeBuffer bytes(static_cast<size_t>(std::max<int64_t>(size, 0)) + 1);
   size_t used = 0;
+  if (auto* file = dynamic_cast<TFileStream*>(&AStream)) used = ReadHalvesAtOnce(*file, bytes.Data(), size);
   for (;;) {
     if (used == bytes.Capacity()) {
       if (used > ALimit) throw ATooLarge();

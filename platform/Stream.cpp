@@ -219,6 +219,19 @@ int64_t TFileStream::Read(void* ABuffer, int64_t ACount) {
   }
 }
 
+int64_t TFileStream::ReadAt(void* ABuffer, int64_t ACount, int64_t AOffset) const {
+  int64_t done = 0;
+  while (done < ACount) {
+    const ssize_t n = ::pread(FHandle, static_cast<char*>(ABuffer) + done, static_cast<size_t>(ACount - done),
+                              AOffset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EStreamError("Error reading file \"" + FPath.string() + "\". " + SystemReason());
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
 int64_t TFileStream::Write(const void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
   for (;;) {

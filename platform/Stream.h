@@ -131,6 +131,10 @@ public:
   int64_t Size() const override;
   void SetSize(int64_t ASize) override;
   int64_t Position() const override { return FPosition; }
+  // Up to ACount bytes from AOffset, the position left alone: as many as
+  // the file holds there (fewer only at its end). Safe beside reads from
+  // other threads, none of which moves what this one reads.
+  int64_t ReadAt(void* ABuffer, int64_t ACount, int64_t AOffset) const;
   // Flushes the file's data to the disk.
   void Flush();
   const std::filesystem::path& FileName() const { return FPath; }

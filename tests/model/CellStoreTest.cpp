@@ -417,6 +417,63 @@ TEST_F(CellStore, RowHeaders) {
   Check();
 }
 
+// A count of hundredths is stored as StoreFloat stores the number it
+// makes: the same code and the same bytes, in rows a reader made first
+// (their first cell appended to the new row) and in rows it did not.
+TEST_F(CellStore, HundredthsAreStoredAsTheirNumberIs) {
+  std::vector<int32_t> cents = {0,    1,     -1,    99,         -99,        100,         -100,        101,
+                                -101, 12345, -12345, 1'000'000, -1'000'000, 2147483647, -2147483646, -2147483647,
+                                std::numeric_limits<int32_t>::min(), 536870911, -536870912, 127'00, 128'00, 32767'00};
+  std::mt19937 rng(7);
+  for (int32_t i = 0; i < 20000; ++i) cents.push_back(static_cast<int32_t>(rng()));
+  for (int32_t i = 0; i < 2000; ++i) cents.push_back(static_cast<int32_t>(rng() % 20001) - 10000);
+  for (size_t i = 0; i < cents.size(); ++i) {
+    const auto row = static_cast<int32_t>(i);
+    if (i % 3 == 0) Cells.AddRow(row, static_cast<int32_t>(i % kFormats));
+    const int32_t style = static_cast<int32_t>(i % 2);
+    Cells.StoreFloat(0, row, style, cents[i] / 100.0);
+    Cells.StoreCents(1, row, style, cents[i]);
+  }
+  for (size_t i = 0; i < cents.size(); ++i) {
+    const auto row = static_cast<int32_t>(i);
+    const TXLSCellItemView want(Cells.FindCell(0, row), Cells.Generation());
+    const TXLSCellItemView got(Cells.FindCell(1, row), Cells.Generation());
+    ASSERT_TRUE(want.Exists() && got.Exists()) << cents[i];
+    ASSERT_EQ(+got.Code(), +want.Code()) << cents[i];
+    ASSERT_EQ(got.Style(), want.Style()) << cents[i];
+    // The same code and the same number: the same bytes.
+    ASSERT_EQ(Bits(got.Number()), Bits(want.Number())) << cents[i];
+    ASSERT_EQ(Bits(got.Number()), Bits(cents[i] / 100.0)) << cents[i];
+  }
+  Check();
+}
+
+// A reader may make a group of rows before their cells, or a row and then
+// its cells; either way each row keeps its header and its cells.
+TEST_F(CellStore, RowsMadeBeforeTheirCellsKeepTheirHeadersAndCells) {
+  for (int32_t r = 0; r < 8; ++r) Cells.AddRow(r, 1)->SetHeight(static_cast<uint16_t>(400 + r));
+  for (int32_t r = 0; r < 8; ++r)
+    for (int32_t c = r % 2; c < 6; c += 1 + r % 3) Cells.StoreFloat(c, r, c % 2 ? 2 : 0, r * 10 + c);
+  for (int32_t r = 8; r < 16; ++r) {
+    Cells.AddRow(r, 0)->SetHeight(static_cast<uint16_t>(400 + r));
+    for (int32_t c = r % 2; c < 6; c += 1 + r % 3) Cells.StoreFloat(c, r, c % 2 ? 2 : 0, r * 10 + c);
+  }
+  for (int32_t r = 0; r < 16; ++r) {
+    ASSERT_NE(Cells.FindRow(r), nullptr);
+    EXPECT_EQ(Cells.FindRow(r)->Height(), 400 + r);
+    EXPECT_EQ(Cells.GetRowStyle(r), r < 8 ? 1 : 0);
+    for (int32_t c = 0; c < 6; ++c) {
+      const bool stored = c >= r % 2 && (c - r % 2) % (1 + r % 3) == 0;
+      EXPECT_EQ(Cells.FindCell(c, r).Data != nullptr, stored) << c << "," << r;
+      if (stored) {
+        EXPECT_EQ(Cells.GetFloat(c, r), r * 10 + c);
+        EXPECT_EQ(Cells.GetStyle(c, r), c % 2 ? 2 : 0);
+      }
+    }
+  }
+  Check();
+}
+
 TEST_F(CellStore, Dimensions) {
   EXPECT_TRUE(Cells.CalcDimensions());
   EXPECT_EQ(Cells.Dimension(), (TXLSCellArea{0, 0, 0, 0}));

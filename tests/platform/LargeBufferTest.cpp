@@ -139,7 +139,8 @@ TEST(LargeBuffer, DiscardGivesBackOnlyWholePagesInsideTheRange) {
 TEST(LargeBuffer, ReadsWholeFiles) {
   const fs::path dir = test::MakeTempDir("largebuffer");
   const fs::path file = dir / "data.bin";
-  for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{70000}}) {
+  // The last is read in two halves at once.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{70000}, (size_t{8} << 20) + 12345}) {
     SCOPED_TRACE(size);
     const std::string bytes = Pattern(size);
     test::WriteFileBytes(file, bytes);

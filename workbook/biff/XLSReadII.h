@@ -200,6 +200,7 @@ private:
   int32_t BIFF2XF(std::span<const uint8_t> AAttr);
   void CellBlank(int32_t ACol, int32_t ARow, int32_t AXF);
   void CellFloat(int32_t ACol, int32_t ARow, int32_t AXF, double AValue);
+  void CellRK(int32_t ACol, int32_t ARow, int32_t AXF, uint32_t ARK);
   void CellString(int32_t ACol, int32_t ARow, int32_t AXF, const std::u16string& AValue);
   void CellBoolErr(int32_t ACol, int32_t ARow, int32_t AXF, uint8_t AValue, bool AIsError);
   // The manager's event cell, cleared and placed at the cell (direct reading).

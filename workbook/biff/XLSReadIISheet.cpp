@@ -125,6 +125,16 @@ void TXLSReadII::CellFloat(int32_t ACol, int32_t ARow, int32_t AXF, double AValu
   FCurrXc12Sheet->Cells().StoreFloat(ACol, ARow, AXF, AValue);
 }
 
+void TXLSReadII::CellRK(int32_t ACol, int32_t ARow, int32_t AXF, uint32_t ARK) {
+  // An integer of hundredths, the usual RK of a decimal number, is stored
+  // as one without working out its form.
+  if ((ARK & 3) == 3 && !FManager->DirectRead()) {
+    FCurrXc12Sheet->Cells().StoreCents(ACol, ARow, AXF, static_cast<int32_t>(ARK) >> 2);
+    return;
+  }
+  CellFloat(ACol, ARow, AXF, DecodeRK(ARK));
+}
+
 void TXLSReadII::CellString(int32_t ACol, int32_t ARow, int32_t AXF, const std::u16string& AValue) {
   if (FManager->DirectRead()) {
     EventCell(ACol, ARow).SetAsString(AValue);
@@ -192,7 +202,7 @@ void TXLSReadII::DoCell() {
       break;
     }
     case kRecBOOLERR: CellBoolErr(col, row, xf, p[6], p[7] != 0); break;
-    default: CellFloat(col, row, xf, DecodeRK(LoadLE32(p + 6))); break;
+    default: CellRK(col, row, xf, LoadLE32(p + 6)); break;
   }
 }
 
@@ -259,7 +269,7 @@ void TXLSReadII::DoMULRK() {
   const size_t count = Header.Length >= 6 ? (Header.Length - 6) / 6 : 0;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* cell = p + 4 + 6 * i;
-    CellFloat(col + static_cast<int32_t>(i), row, CellXF(LoadLE16(cell)), DecodeRK(LoadLE32(cell + 2)));
+    CellRK(col + static_cast<int32_t>(i), row, CellXF(LoadLE16(cell)), LoadLE32(cell + 2));
   }
 }
 

@@ -59,11 +59,17 @@ inline bool XLSStoredNumber(uint8_t ACode, const uint8_t* AValue, double& AResul
 // What a lookup answers: the item's XLate byte and its address (nullptr
 // when the cell does not exist). Generation is the store's layout generation
 // when it was found; 0 marks a detached copy (CopyCell).
+// Sixteen bytes, the address first: a lookup answers it in two registers.
 struct TXLSCellItem {
-  int32_t XLate = 0;
+  constexpr TXLSCellItem() = default;
+  constexpr TXLSCellItem(int32_t AXLate, uint8_t* AData, uint32_t AGeneration)
+      : Data(AData), XLate(AXLate), Generation(AGeneration) {}
+
   uint8_t* Data = nullptr;
+  int32_t XLate = 0;
   uint32_t Generation = 0;
 };
+static_assert(sizeof(TXLSCellItem) == 16);
 
 // True when the item's address may still be used in a store of generation
 // AGeneration.

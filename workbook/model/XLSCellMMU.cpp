@@ -319,6 +319,22 @@ void TXLSCellMMU::StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double 
   if (FDebug.DebugSave()) FDebug.Journal("Float", {ACol, ARow, AStyle}, {U8(FloatToShortestText(AValue))});
 }
 
+void TXLSCellMMU::StoreCents(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t ACents) {
+  // What PackFloat finds for ACents / 100.0 when it has a fraction: the
+  // hundredths themselves, except for the negative fractions above -1,
+  // which it keeps as full doubles. A whole number or a count beyond what
+  // the hundredths code holds takes the general way.
+  constexpr int32_t kLeastCents = -2147483646;
+  if (ACents % 100 == 0 || (ACents > -100 && ACents < 0) || ACents < kLeastCents) {
+    StoreFloat(ACol, ARow, AStyle, ACents / 100.0);
+    return;
+  }
+  uint8_t* p = PutItem(ACol, ARow, xccCent, AStyle);
+  StoreLE32(p, static_cast<uint32_t>(ACents));
+  if (FDebug.DebugSave())
+    FDebug.Journal("Float", {ACol, ARow, AStyle}, {U8(FloatToShortestText(ACents / 100.0))});
+}
+
 void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AValue) {
   PutString(ACol, ARow, AStyle, AValue);
   if (FDebug.DebugSave()) FDebug.Journal("String", {ACol, ARow, AStyle, AValue});
@@ -443,9 +459,7 @@ TXLSCellItem TXLSCellMMU::FindCellInRow(int32_t ACol, int32_t ARow) {
   FFoundRow.Clear(SelectBlock(ARow) ? FBlockManager->GetVector(ARow & 0xFF) : nullptr);
   FFound.Row = ARow;
   FFound.Generation = Generation();
-  FFound.Col = ACol;
-  FFound.Item = FindInFoundRow(ACol);
-  return FFound.Item;
+  return FindInFoundRow(ACol);
 }
 
 bool TXLSCellMMU::EmptyCell(int32_t ACol, int32_t ARow) { return FindCell(ACol, ARow).Data == nullptr; }

@@ -127,6 +127,10 @@ public:
   void StoreBoolean(int32_t ACol, int32_t ARow, int32_t AStyle, bool AValue);
   void StoreError(int32_t ACol, int32_t ARow, int32_t AStyle, TXc12CellError AValue);
   void StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double AValue);
+  // The number ACents / 100.0, stored exactly as StoreFloat stores it, its
+  // form known without the divisions that prove it: a file's numbers of two
+  // decimals (prices, amounts) come as such a count of hundredths.
+  void StoreCents(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t ACents);
   // A shared-string index (counts one use of it) or a text (found or added
   // in the shared-string table).
   void StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t AValue);
@@ -176,11 +180,8 @@ public:
   // left off: in line, without selecting the block or the row again.
   TXLSCellItem FindCell(int32_t ACol, int32_t ARow) {
     if (ARow != FFound.Row || FFound.Generation != Generation()) return FindCellInRow(ACol, ARow);
-    if (ACol != FFound.Col) {
-      FFound.Col = ACol;
-      FFound.Item = FindInFoundRow(ACol);
-    }
-    return FFound.Item;
+    if (ACol != FFound.Col) return FindInFoundRow(ACol);
+    return TXLSCellItem(FFound.XLate, FFound.Data, FFound.ItemGeneration);
   }
   bool EmptyCell(int32_t ACol, int32_t ARow);
   bool GetBlank(int32_t ACol, int32_t ARow);
@@ -444,15 +445,27 @@ private:
     int32_t Col = -1;
     int32_t Row = -1;
     uint32_t Generation = 0;  // 0: none (never a layout's generation)
-    TXLSCellItem Item;
+    // The cell found, field by field: each is loaded again as it was
+    // stored. A copy of the whole item may be stored in narrow parts and
+    // loaded in wide ones, and such a load waits for the stores to finish.
+    int32_t XLate = 0;
+    uint8_t* Data = nullptr;
+    uint32_t ItemGeneration = 0;
   };
   // The first lookup in a row: selects its block and vector and sets FFound.
   TXLSCellItem FindCellInRow(int32_t ACol, int32_t ARow);
-  // A column of FFound's row.
+  // A column of FFound's row, kept as FFound's cell. The answer is built
+  // once and both stored and returned from registers.
   TXLSCellItem FindInFoundRow(int32_t ACol) {
     int32_t col = ACol;
-    if (!FFoundRow.Find(col)) return {};
-    return TXLSCellItem{FFoundRow.ItemXL(), FFoundRow.ResItem(), FFound.Generation};
+    const TXLSCellItem item = FFoundRow.Find(col)
+                                  ? TXLSCellItem(FFoundRow.ItemXL(), FFoundRow.ResItem(), FFound.Generation)
+                                  : TXLSCellItem();
+    FFound.Col = ACol;
+    FFound.XLate = item.XLate;
+    FFound.Data = item.Data;
+    FFound.ItemGeneration = item.Generation;
+    return item;
   }
   TFoundCell FFound;
   TXLSMMUVectorIterator FFoundRow;

@@ -705,7 +705,11 @@ uint8_t* TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) {
 uint8_t* TXLSMMUBlockManager::NewVector(int32_t AVector) {
   SetCurrent(AVector);
   uint8_t* v = FVectManager.Vector();
-  if (!v) v = FVectManager.New();
+  if (!v) {
+    v = FVectManager.New();
+    // A reader makes a row before its cells: the first of them is appended.
+    NoteAppend(v);
+  }
   return v + XLS_MMU_VECTHDR;
 }
 
