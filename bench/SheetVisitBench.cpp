@@ -10,7 +10,9 @@
 // process and its own read-and-visit time, and the ratios of the peer's
 // whole process to ours; the _cpu_ counters are processor seconds (ours in
 // this process, the peer's of its whole process), which a busy machine
-// disturbs less.
+// disturbs less. The first read and visit of the process (first_s, and
+// the peer's ratio to it) and the mean of the later ones (later_s) are
+// given apart: the first pays the system for fresh memory.
 
 #include <benchmark/benchmark.h>
 
@@ -119,7 +121,7 @@ void ReadAndVisit(benchmark::State& AState, const std::filesystem::path& AFile, 
     AState.SkipWithError("the benchmark file could not be written (python3-xlwt, python3-xlsxwriter)");
     return;
   }
-  double read = 0, visit = 0, readCpu = 0, visitCpu = 0, sum = 0;
+  double read = 0, visit = 0, readCpu = 0, visitCpu = 0, sum = 0, first = 0;
   size_t chars = 0;
   int64_t runs = 0, cells = 0;
   for (auto _ : AState) {
@@ -134,6 +136,7 @@ void ReadAndVisit(benchmark::State& AState, const std::filesystem::path& AFile, 
     const double cpu2 = CpuSeconds();
     read += std::chrono::duration<double>(t1 - t0).count();
     visit += std::chrono::duration<double>(t2 - t1).count();
+    if (runs == 0) first = std::chrono::duration<double>(t2 - t0).count();
     readCpu += cpu1 - cpu0;
     visitCpu += cpu2 - cpu1;
     ++runs;
@@ -147,6 +150,10 @@ void ReadAndVisit(benchmark::State& AState, const std::filesystem::path& AFile, 
   AState.counters["read_s"] = read / static_cast<double>(runs);
   AState.counters["visit_s"] = visit / static_cast<double>(runs);
   AState.counters["ours_s"] = ours;
+  // The first read of the process takes its memory fresh from the system;
+  // the later ones reuse what the earlier ones gave back.
+  AState.counters["first_s"] = first;
+  AState.counters["later_s"] = runs > 1 ? (read + visit - first) / static_cast<double>(runs - 1) : 0;
   AState.counters["read_cpu_s"] = readCpu / static_cast<double>(runs);
   AState.counters["visit_cpu_s"] = visitCpu / static_cast<double>(runs);
   AState.counters["ours_cpu_s"] = oursCpu;
@@ -155,6 +162,7 @@ void ReadAndVisit(benchmark::State& AState, const std::filesystem::path& AFile, 
   AState.counters[std::string(APeerName) + "_inside_s"] = inside;
   AState.counters[std::string(APeerName) + "_cells"] = peerCells;
   AState.counters[std::string(APeerName) + "_over_ours"] = ours > 0 ? process / ours : 0;
+  AState.counters[std::string(APeerName) + "_over_first"] = first > 0 ? process / first : 0;
   AState.counters[std::string(APeerName) + "_process_cpu_s"] = processCpu;
   AState.counters[std::string(APeerName) + "_over_ours_cpu"] = oursCpu > 0 ? processCpu / oursCpu : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/CaseMap.h"
+#include "platform/CompoundFile.h"
 #include "platform/FileUtils.h"
 #include "platform/LittleEndian.h"
 #include "platform/ScopeGuard.h"
