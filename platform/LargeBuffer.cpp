@@ -145,8 +145,9 @@ size_t ReadHalvesAtOnce(TFileStream& AFile, char* ADest, int64_t ASize) {
     worker = std::thread([&] {
       try {
         second = AFile.ReadAt(ADest + half, ASize - half, start + half);
-      } catch (const std::exception&) {
-        // The bytes are read again in order, which reports the error.
+      } catch (...) {
+        // Nothing leaves the thread: the bytes are read again in order,
+        // which reports the error.
       }
     });
   } catch (const std::system_error&) {
