@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Stream.h"
 
 namespace xls {
@@ -153,13 +154,11 @@ size_t ReadHalvesAtOnce(TFileStream& AFile, char* ADest, int64_t ASize) {
   } catch (const std::system_error&) {
     return 0;
   }
-  int64_t first = 0;
-  try {
-    first = AFile.ReadAt(ADest, half, start);
-  } catch (...) {
-    worker.join();
-    throw;
-  }
+  // Joined on every way out, an error of the first half's read too.
+  const auto joined = OnScopeExit([&] {
+    if (worker.joinable()) worker.join();
+  });
+  const int64_t first = AFile.ReadAt(ADest, half, start);
   worker.join();
   const int64_t done = first == half && second == ASize - half ? ASize : first;
   AFile.SetPosition(start + done);
